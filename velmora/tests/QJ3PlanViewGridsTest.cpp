@@ -59,6 +59,14 @@ protected:
     return grid.GetValue(column, row, &value, nullptr, nullptr, nullptr, nullptr);
   }
   static BOOL Enabled(CQJ3PlanView* view, UINT id) { return Update(view, id).enabled; }
+  // A project whose one grid, current, is FullGrid's; its plan view.
+  CQJ3PlanView* OpenFullGrid(const char* name)
+  {
+    CQJ3File project;
+    project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
+    project.SetCurrentGridIndex(0);
+    return Open(project, name);
+  }
 };
 
 // One visible TIN (and a hidden one) merges into a copy named by the date and time that becomes
@@ -123,10 +131,7 @@ TEST_F(QJ3PlanViewGridsTest, OverlappingTinsRefuseAndHiddenOnesDisableTheMerge)
 // points or more over a project with a current grid.
 TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePoints)
 {
-  CQJ3File project;
-  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
-  project.SetCurrentGridIndex(0);
-  CQJ3PlanView* view = Open(project, "grid.qj3");
+  CQJ3PlanView* view = OpenFullGrid("grid.qj3");
   ASSERT_NE(view, nullptr);
   const geo_nee a{2, 2, 0}, b{2, 6, 0}, c{6, 6, 0}, d{6, 2, 0};
   struct Case {
@@ -168,10 +173,7 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
 // open with the cursor beside its first vertex; a third point clicked closes an area that trims.
 TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonWaitsForAPolygonThatEnclosesAnArea)
 {
-  CQJ3File project;
-  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
-  project.SetCurrentGridIndex(0);
-  CQJ3PlanView* view = Open(project, "drawn.qj3");
+  CQJ3PlanView* view = OpenFullGrid("drawn.qj3");
   ASSERT_NE(view, nullptr);
   view->SetView(geo_nee{5, 5, 0}, 20.0, 0);
   view->SetCursorMode(planview_Polygon);
