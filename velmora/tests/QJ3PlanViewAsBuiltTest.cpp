@@ -189,28 +189,6 @@ protected:
         kWaitLimit);
     return offered && Choose(view, 0, L"Number of Passes");
   }
-  // Waits until the view's layer has its session at the site; then the view is asked for once
-  // more (as any site message does), which asks the site for the tiles the view sees.
-  bool AskForTiles(CQJ3PlanView* view)
-  {
-    const auto project = ProjectOf(view);
-    const bool ready = testsupport::WaitFor(
-        [&] {
-          return OnWorker(worker, [&] {
-            std::lock_guard lock(project->lock);
-            if (!project->remoteUpdater)
-              return false;
-            for (const auto& [key, session] : project->remoteUpdater->Sessions())
-              if (!session->sessionId.empty())
-                return true;
-            return false;
-          });
-        },
-        kWaitLimit);
-    view->SetView(view->Centre(), view->Scale(), 0);
-    return ready;
-  }
-
   // The colour of a pass count as the project's stored pass colours give it: the background
   // where the site has no passes, the last colour for counts past the list.
   std::function<COLORREF(int)> StoredPassColours(CQJ3PlanView* view)
@@ -268,7 +246,7 @@ protected:
     site.ScriptTile(0, 0, 0, PassBlock());
     site.ScriptTile(0, kTileCells, 0, Silent());
     CQJ3PlanView* view = ShowSite(name);
-    if (!view || !ShowPasses(view) || !AskForTiles(view) || !Shows(view, 0, 0, StoredPassColours(view)))
+    if (!view || !ShowPasses(view) || !Shows(view, 0, 0, StoredPassColours(view)))
       return nullptr;
     return view;
   }
@@ -283,8 +261,9 @@ protected:
 };
 
 // The layer chosen in the AsBuilt menu, then the mode the menu then offers, shows the pass counts
-// the site sent in their colours inside the block's window rectangle, and the layer's item is
-// checked; the tile east of it, still on its way, shows the background.
+// the site sent in their colours inside the block's window rectangle, with no further view
+// request (the layer's session at the site opens after the view asked for its tiles), and the
+// layer's item is checked; the tile east of it, still on its way, shows the background.
 TEST_F(QJ3PlanViewAsBuiltTest, TheChosenPassLayerShowsItsColoursInTheBlocksWindowRectangle)
 {
   site.ScriptTile(0, kTileCells, 0, Silent());
@@ -297,7 +276,6 @@ TEST_F(QJ3PlanViewAsBuiltTest, TheChosenPassLayerShowsItsColoursInTheBlocksWindo
   EXPECT_EQ(Update(view, AsBuiltItem(view, 1, L"passes")).checked, 1);
   EXPECT_EQ(Update(view, ID_ASBUILT_LAYER_FIRST).checked, 0);
   EXPECT_EQ(view->RenderMode(), asbuilt_client_view_orvan::kPassCount);
-  ASSERT_TRUE(AskForTiles(view));
   EXPECT_TRUE(Shows(view, 0, 0, StoredPassColours(view))) << WrongPixels(view, 0, 0, StoredPassColours(view));
   EXPECT_EQ(WrongPixels(view, kTileCells, 0, Plain), 0);
 }
