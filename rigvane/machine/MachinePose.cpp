@@ -155,10 +155,12 @@ void CMachine::CalcHeading(double minimumMove)
     }
   }
 
-  // 7. The reverse switch, of the machine or of its controller's switch box.
+  // 7. The reverse switch, of the machine or else of its controller's switch box: a machine
+  // always holds a reverse switch object (the null one when its file names none), and one that is
+  // not installed leaves the switch box to decide.
   bool installed = false, engaged = false;
-  if (m_reverseSwitch) {
-    installed = m_reverseSwitch->ReverseSwitchInstalled();
+  if (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) {
+    installed = true;
     engaged = m_reverseSwitch->ReverseSwitchEnabled();
   } else if (m_switchStates) {
     const SwitchData data = m_switchStates->ReverseSwitch();
