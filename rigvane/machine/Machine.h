@@ -854,6 +854,9 @@ public:
   bool Is3DSensorActive() const { return m_3DSensorActive.load(); }
   bool MachineLoggingEnabled() const { return m_positionLog != nullptr; }
   bool IsReversing() const { return m_reversing; }
+  // Overwrites the machine's last position (a virtual machine's simulation step stores the
+  // position its wrapped machine's sensor reports).
+  void StorePosition(const CGeoPoint& position);
   void SetDirection(bool reversing) { m_reversing = reversing; }
   CGeoLine& PrimaryNavTargetDeltas() { return m_primaryNavTargetDeltas; }
   CGeoLine& SecondaryNavTargetDeltas() { return m_secondaryNavTargetDeltas; }
