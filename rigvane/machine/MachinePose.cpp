@@ -235,6 +235,12 @@ double CMachine::Bearing()
 
 double CMachine::Velocity() { return m_primarySensor->Velocity(); }
 
+void CMachine::StorePosition(const CGeoPoint& position)
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_lastPosition = position;
+}
+
 double CMachine::GetPositionAndBearing(CGeoPoint& position, double& bearing)
 {
   CSingleLock hold(&m_positionLock, TRUE);
