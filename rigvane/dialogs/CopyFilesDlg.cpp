@@ -79,20 +79,6 @@ bool ReadSurfaceName(const CString& path, bool cutFill, CString& name)
   return true;
 }
 
-void CopyIntoDispInfo(const CString& text, LVITEMW& item)
-{
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
-    return;
-  std::wcsncpy(item.pszText, text.GetString(), static_cast<size_t>(item.cchTextMax - 1));
-  item.pszText[item.cchTextMax - 1] = L'\0';
-}
-
-VU21BitmapButton* MakeTextButton(CWnd* parent, UINT id, const wchar_t* text)
-{
-  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-}
-
 } // namespace
 
 CString copyfile_Title(copyfile_Type kind)
@@ -193,7 +179,7 @@ BOOL CCopyFilesDlg::OnInitDialog()
   CString title = L"Copy files";
   SetTitle(kTitle, title);
   EnumerateCopyOperations();
-  m_deleteButton = MakeTextButton(this, kDelete, L"Delete");
+  m_deleteButton = dlgfile_TextButton(this, kDelete, L"Delete");
   if (m_deleteButton->GetSafeHwnd())
     m_deleteButton->ShowWindow(SW_HIDE);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -381,7 +367,7 @@ void CCopyFilesDlg::OnGetdispinfoListFiles(NMHDR* pNMHDR, LRESULT* pResult)
     text = dlgfile_LocalTimeText(e.modified);
   else if (info->item.iSubItem == 2)
     text.Format(L"%llu", static_cast<unsigned long long>((e.size + 512) / 1024));
-  CopyIntoDispInfo(text, info->item);
+  dlgfile_SetDispInfoText(text, info->item);
 }
 
 void CCopyFilesDlg::OnColumnClickListFiles(NMHDR* pNMHDR, LRESULT* pResult)

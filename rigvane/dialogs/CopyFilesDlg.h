@@ -111,7 +111,8 @@ protected:
 private:
   using Folders = std::pair<CString, CString>; // source, destination
 
-  void AddDirection(const CString& from, const CString& to, const CString& source, const CString& destination);
+  void AddDirection(const CString& from, const CString& to, const CString& source,
+                    const CString& destination);
   void FreeDirections();
   void ReadEntries(const CString& folder);
   // Selects the row of the selected path (and makes it the selection mark), unselects the rest.

@@ -1,12 +1,15 @@
 #include "rigvane/dialogs/FileHelpers.h"
 
+#include "pemrin/BitmapButton.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
 #include "platform/base/WinTime.h"
+#include "platform/gui/CommCtrl.h"
 #include "zentha/EpochTime.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -86,7 +89,8 @@ bool dlgfile_SizeAndTime(const CString& path, std::uint64_t& size, std::uint64_t
   FileHandle file(OpenForSharedRead(path));
   LARGE_INTEGER bytes{};
   FILETIME written{};
-  if (!file.Valid() || !GetFileSizeEx(file.Get(), &bytes) || !GetFileTime(file.Get(), nullptr, nullptr, &written))
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &bytes) ||
+      !GetFileTime(file.Get(), nullptr, nullptr, &written))
     return false;
   size = static_cast<std::uint64_t>(bytes.QuadPart);
   modified = EpochOfFileTime(written);
@@ -100,4 +104,18 @@ CString dlgfile_LocalTimeText(std::uint64_t ms)
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     local = utc;
   return CTime(local).Format(L"%x %X");
+}
+
+void dlgfile_SetDispInfoText(const CString& text, LVITEMW& item)
+{
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+    return;
+  std::wcsncpy(item.pszText, text.GetString(), static_cast<size_t>(item.cchTextMax - 1));
+  item.pszText[item.cchTextMax - 1] = L'\0';
+}
+
+VU21BitmapButton* dlgfile_TextButton(CWnd* parent, UINT id, const wchar_t* text)
+{
+  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
+  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
 }

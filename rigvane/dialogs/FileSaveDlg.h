@@ -30,7 +30,8 @@ public:
   static constexpr int kMaxListedName = 128;
 
   // `extension` with its dot (".txt").
-  CFileSaveDlg(const CString& title, const CString& extension, CWnd* parent = nullptr, UINT centreControlId = 0);
+  CFileSaveDlg(const CString& title, const CString& extension, CWnd* parent = nullptr,
+               UINT centreControlId = 0);
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;

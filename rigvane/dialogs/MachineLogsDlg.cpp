@@ -21,12 +21,6 @@ constexpr UINT kMarqueeBegin = LVN_FIRST - 56;
 // More logs than a logs folder holds in real use; the rest are not listed.
 constexpr size_t kMaxLogs = 20000;
 
-VU21BitmapButton* LogsTextButton(CWnd* parent, UINT id, const wchar_t* text)
-{
-  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-}
-
 int Sign(long long v)
 {
   return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -49,7 +43,10 @@ ON_NOTIFY(NM_CLICK, CMachineLogsDlg::kList, &CMachineLogsDlg::OnClickList)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CMachineLogsDlg::CMachineLogsDlg(CWnd* parent, UINT centreControlId) : VU21GenericDlg(IDD, parent, centreControlId) {}
+CMachineLogsDlg::CMachineLogsDlg(CWnd* parent, UINT centreControlId)
+    : VU21GenericDlg(IDD, parent, centreControlId)
+{
+}
 
 CMachineLogsDlg::CMachineLogsDlg() : VU21GenericDlg(IDD, nullptr) {}
 
@@ -70,9 +67,9 @@ BOOL CMachineLogsDlg::OnInitDialog()
   SetOKCancelButtons(kOk, kCancel);
   CString title = L"Log files";
   SetTitle(kTitle, title);
-  m_deleteButton = LogsTextButton(this, kDelete, L"Delete");
-  m_copyButton = LogsTextButton(this, kCopy, L"Copy");
-  m_playbackButton = LogsTextButton(this, kPlayback, L"Playback");
+  m_deleteButton = dlgfile_TextButton(this, kDelete, L"Delete");
+  m_copyButton = dlgfile_TextButton(this, kCopy, L"Copy");
+  m_playbackButton = dlgfile_TextButton(this, kPlayback, L"Playback");
   m_listFont.CreatePointFont(180, L"Arial Bold");
   m_list.SetFont(&m_listFont);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -149,8 +146,7 @@ void CMachineLogsDlg::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
   *pResult = 0;
   const int entry = m_list.GetItemIndex(info->item.iItem);
   LVITEMW& item = info->item;
-  if (entry < 0 || entry >= static_cast<int>(s_entries.size()) || !(item.mask & LVIF_TEXT) || !item.pszText ||
-      item.cchTextMax <= 0)
+  if (entry < 0 || entry >= static_cast<int>(s_entries.size()))
     return;
   const Entry& e = s_entries[static_cast<size_t>(entry)];
   CString text;
@@ -162,8 +158,7 @@ void CMachineLogsDlg::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     const auto minutes = static_cast<int>(std::min<std::uint64_t>(e.duration / 60, INT_MAX));
     text.Format(L"%0i:%02i", minutes, static_cast<int>(e.duration % 60));
   }
-  std::wcsncpy(item.pszText, text.GetString(), static_cast<size_t>(item.cchTextMax - 1));
-  item.pszText[item.cchTextMax - 1] = L'\0';
+  dlgfile_SetDispInfoText(text, item);
 }
 
 void CMachineLogsDlg::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
