@@ -6,10 +6,8 @@
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
-#include "pemrin/XMLMachineFile.h"
-#include "pemrin/machinefile/XMLMachine.h"
 #include "platform/base/Path.h"
-#include "rigvane/machine/MachinePositionLogFile.h"
+#include "rigvane/tests/support/PositionLogFiles.h"
 #include "testsupport/FakeSysfs.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
@@ -21,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,37 +41,8 @@ inline std::string ReadText(const fs::path& path)
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The XML of a machine file whose header names `machine`.
-inline std::string MachineXml(const wchar_t* machine)
-{
-  CXMLMachineFile file;
-  file.NewDocument();
-  XMLMachine header;
-  header.Name = machine;
-  file.CreateHeader(header);
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
-// A position log of `machine` holding one position at each of `times` (ms since 1970).
-inline void WriteLog(const fs::path& path, const wchar_t* machine, std::initializer_list<std::uint64_t> times)
-{
-  CMachinePositionLogFile log;
-  ASSERT_TRUE(log.Open(CString(path.wstring().c_str()), CFile::modeCreate | CFile::modeReadWrite)) << path;
-  ASSERT_TRUE(log.SetMachineInfo(MachineXml(machine)));
-  for (std::uint64_t t : times) {
-    mblog_Position p;
-    p.time = t;
-    p.easting = 1000.0;
-    p.northing = 2000.0;
-    ASSERT_EQ(log.WritePosition(p), 1);
-  }
-  log.Close();
-}
-
-inline std::wstring Wide(const fs::path& p)
-{
-  return p.wstring();
-}
+using logfiletest::MachineXml;
+using logfiletest::WriteLog;
 
 class MachineDialogsFixture : public dialogtest::DialogsFixture {
 protected:
