@@ -2,11 +2,14 @@
 // block devices, by a fake mount table and a fake sysfs tree.
 #include "platform/base/Path.h"
 #include "testsupport/FakeSysfs.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,9 @@ TEST_F(DriveTypes, RemovableWhenTheFolderLiesOnTheMountOfARemovableDisk)
     for (const auto& [disk, removable] : c.disks)
       m_tree.BlockDevice(disk, removable);
     Map('Q', c.folder);
+    std::ifstream in(m_tree.MountTable(), std::ios::binary);
+    testsupport::LeaveFuzzSeed("mounttable", std::string(c.name) + ".txt",
+                               std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(GetDriveTypeW(L"Q:\\"), c.expected);
     EXPECT_EQ(platform::IsRemovableDrive(L'Q'), c.expected == DRIVE_REMOVABLE);
   }
