@@ -16,8 +16,6 @@
 
 namespace {
 
-// The list's notification that a marquee (rubber band) selection begins.
-constexpr UINT kMarqueeBegin = LVN_FIRST - 56;
 // More logs than a logs folder holds in real use; the rest are not listed.
 constexpr size_t kMaxLogs = 20000;
 
@@ -38,7 +36,7 @@ ON_BN_CLICKED(CMachineLogsDlg::kCopy, &CMachineLogsDlg::OnCopy)
 ON_BN_CLICKED(CMachineLogsDlg::kPlayback, &CMachineLogsDlg::OnPlayback)
 ON_NOTIFY(LVN_GETDISPINFOW, CMachineLogsDlg::kList, &CMachineLogsDlg::OnGetDispInfo)
 ON_NOTIFY(LVN_COLUMNCLICK, CMachineLogsDlg::kList, &CMachineLogsDlg::OnColumnClick)
-ON_NOTIFY(kMarqueeBegin, CMachineLogsDlg::kList, &CMachineLogsDlg::OnMarqueeBegin)
+ON_NOTIFY(CMachineLogsDlg::kMarqueeBegin, CMachineLogsDlg::kList, &CMachineLogsDlg::OnMarqueeBegin)
 ON_NOTIFY(NM_CLICK, CMachineLogsDlg::kList, &CMachineLogsDlg::OnClickList)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()

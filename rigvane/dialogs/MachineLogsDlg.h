@@ -21,6 +21,8 @@ public:
   static constexpr UINT kCopy = 13096;
   static constexpr UINT kPlayback = 13146;
   static constexpr UINT IDS_CONFIRM_DELETE = 13583;
+  // The list's notification that a marquee (rubber band) selection begins.
+  static constexpr UINT kMarqueeBegin = LVN_FIRST - 56;
 
   // One listed log.
   struct Entry {

@@ -171,4 +171,23 @@ TEST_F(MachineLogsDlgTest, DeleteAsksAndOnlyOkRemovesTheLog)
   EXPECT_TRUE(boxes.empty()) << "nothing selected: nothing asked";
 }
 
+TEST_F(MachineLogsDlgTest, AMarqueeSelectionStartsWithNoLogSelected)
+{
+  WriteLog(Logs() / "a.ml3", L"Dozer 7", {kMorning, kMorning + 1000});
+  WriteLog(Logs() / "b.ml3", L"Grader 2", {kMorning + 5000, kMorning + 6000});
+  CMachineLogsDlg dlg(nullptr);
+  ASSERT_TRUE(dlg.Create());
+  dlg.ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  ClickRow(dlg.List(), 1);
+  ASSERT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), 1);
+  NMHDR marquee{dlg.List().m_hWnd, CMachineLogsDlg::kList, CMachineLogsDlg::kMarqueeBegin};
+  ::SendMessageW(dlg.m_hWnd, WM_NOTIFY, CMachineLogsDlg::kList, reinterpret_cast<LPARAM>(&marquee));
+  EXPECT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), -1);
+  boxes.clear();
+  Press(dlg.m_hWnd, CMachineLogsDlg::kDelete);
+  EXPECT_TRUE(boxes.empty()) << "no log is selected to delete";
+  EXPECT_EQ(dlg.List().GetItemCount(), 2);
+}
+
 } // namespace
