@@ -21,6 +21,7 @@
 
 using namespace positionlogtest;
 
+namespace position_log_file_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -676,3 +677,4 @@ TEST(PositionLogHelpers, APositionMovesAlongABearingAndInTimeAndCarriesAPointOfI
 }
 
 } // namespace
+} // namespace position_log_file_test
