@@ -85,6 +85,9 @@ bool CMachine::EnableMachineLogging(bool enable)
   }
   if (m_positionLog)
     return true;
+  // Without a data root the folder would be one at the top of the file system.
+  if (!_halvexOrvanPath()[0])
+    return false;
   const CString folder = CString(_halvexOrvanPath()) + L"\\Logs";
   ::CreateDirectoryW(folder.GetString(), nullptr);
   CMachinePositionLog::Seams seams;

@@ -185,10 +185,12 @@ std::int16_t MachineAngle(double radians)
 
 double Angle(std::int16_t value) { return value * kPi / kAngleSteps; }
 
-// A coordinate in its field's unit, or false when it is not finite or does not fit 32 bits.
+// A coordinate in its field's unit, rounded half away from zero (so that a negative value read
+// back and written again keeps its bytes), or false when it is not finite or does not fit 32
+// bits.
 bool Scaled(double metres, double perMetre, std::int32_t& out)
 {
-  const double scaled = metres * perMetre + 0.5;
+  const double scaled = metres * perMetre + (metres < 0 ? -0.5 : 0.5);
   if (!std::isfinite(scaled) || scaled <= -2147483649.0 || scaled >= 2147483648.0)
     return false;
   out = static_cast<std::int32_t>(std::trunc(scaled));
@@ -706,8 +708,10 @@ int CMachinePositionLogFile::SeekToPosition(std::uint64_t time, UINT origin)
 
 // Walks from the origin toward the target: forward while the records lie before it, two back
 // (to the record before) when one lies at or after it, until a record within 60 s is no farther
-// from the target than the one read before it. A target inside a gap of more than 60 s on both
-// sides ends at the nearer of the two records around it.
+// from the target than the one read before it; the next read returns that record, whichever
+// side of the target it lies on. A target inside a gap of more than 60 s on both sides ends at
+// the nearer of the two records around it. The first record (offset 0) never serves as the one
+// read before.
 int CMachinePositionLogFile::LinearSeek(std::int64_t target, UINT origin)
 {
   PlaceAtOrigin(origin);
@@ -722,11 +726,8 @@ int CMachinePositionLogFile::LinearSeek(std::int64_t target, UINT origin)
       return 0;
     const std::int64_t c = record.timeOffset;
     const std::int64_t distance = std::llabs(target - c);
-    if (previous != 0 && distance <= std::llabs(previous - c) && distance <= kSeekTolerance) {
-      if (c < target && !StepBack(1))
-        return 0;
-      return 1;
-    }
+    if (previous != 0 && distance <= std::llabs(previous - c) && distance <= kSeekTolerance)
+      return StepBack(1) ? 1 : 0;
     if (c < target && previous > target && previous - target > kSeekTolerance) {
       // c and previous are neighbours around the target; the next read returns the nearer.
       if (target - c <= previous - target && !StepBack(1))

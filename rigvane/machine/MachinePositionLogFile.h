@@ -18,7 +18,8 @@
 // 0 or false. Machine XML longer than the 51200-byte area enlarges the area (its size recorded in
 // the header) while the file holds no record; with records behind it the XML is refused. A
 // position before the first record or 2^32 ms or more after it, or with a coordinate that does
-// not fit its field, is refused.
+// not fit its field, is refused. Coordinates round half away from zero; body angles add a half
+// and truncate toward zero, as the format has always stored them.
 #pragma once
 
 #include "platform/base/CFile.h"
