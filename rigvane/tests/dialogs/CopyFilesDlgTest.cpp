@@ -88,13 +88,13 @@ TEST_F(CopyFilesDlgTest, DirectionsAreTheRemovableDrivesBothWaysAndTheInboxButFo
 TEST_F(CopyFilesDlgTest, EachKindListsTheFilesItsReaderAccepts)
 {
   WriteProject(root / "site.qj3", L"Site");
-  WriteText(root / "junk.qj3", "not a project");
-  WriteText(root / "dozer.mx3", MachineXml(L"Dozer 7"));
-  WriteText(root / "bad.mx3", "<not a machine");
-  WriteText(root / "notes.txt", "notes");
-  WriteText(root / "bad.pt3", "not a point file");
+  WriteBytes(root / "junk.qj3", "not a project");
+  WriteBytes(root / "dozer.mx3", MachineXml(L"Dozer 7"));
+  WriteBytes(root / "bad.mx3", "<not a machine");
+  WriteBytes(root / "notes.txt", "notes");
+  WriteBytes(root / "bad.pt3", "not a point file");
   WriteLog(Logs() / "run.ml3", L"Grader 2", {1700000000000ull, 1700000005000ull});
-  WriteText(Logs() / "broken.ml3", "short");
+  WriteBytes(Logs() / "broken.ml3", "short");
   const struct {
     copyfile_Type kind;
     std::vector<std::wstring> names; // sorted
@@ -125,14 +125,14 @@ TEST_F(CopyFilesDlgTest, EachKindListsTheFilesItsReaderAccepts)
 
 TEST_F(CopyFilesDlgTest, CopyingOntoTheDriveReplacesAFileOfTheSameName)
 {
-  WriteText(root / "a.txt", "the new content");
-  WriteText(Usb() / "a.txt", "old");
+  WriteBytes(root / "a.txt", "the new content");
+  WriteBytes(Usb() / "a.txt", "old");
   CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
   script.Run({[&] { ClickRow(dlg.List(), 0); }, [&] { Press(dlg.m_hWnd, CCopyFilesDlg::kOk); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(ReadText(Usb() / "a.txt"), "the new content");
+  EXPECT_EQ(Bytes(Usb() / "a.txt"), "the new content");
   EXPECT_EQ(std::wstring(dlg.SelectedPath().GetString()), root.wstring() + L"\\a.txt");
   // Nothing but the copy is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(Usb()), fs::directory_iterator()), 1);
@@ -140,7 +140,7 @@ TEST_F(CopyFilesDlgTest, CopyingOntoTheDriveReplacesAFileOfTheSameName)
 
 TEST_F(CopyFilesDlgTest, OkWithoutASelectionClosesAndCopiesNothing)
 {
-  WriteText(root / "a.txt", "a");
+  WriteBytes(root / "a.txt", "a");
   CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
   script.Run({[&] { Press(dlg.m_hWnd, CCopyFilesDlg::kOk); }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -149,8 +149,8 @@ TEST_F(CopyFilesDlgTest, OkWithoutASelectionClosesAndCopiesNothing)
 
 TEST_F(CopyFilesDlgTest, AFailedCopySaysSoStaysOpenAndKeepsTheEarlierFile)
 {
-  WriteText(root / "a.txt", "new");
-  WriteText(Usb() / "a.txt", "old");
+  WriteBytes(root / "a.txt", "new");
+  WriteBytes(Usb() / "a.txt", "old");
   ::chmod((Usb() / "a.txt").c_str(), 0444); // a read-only file on the drive is not replaced
   CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
   bool stayedOpen = false;
@@ -164,7 +164,7 @@ TEST_F(CopyFilesDlgTest, AFailedCopySaysSoStaysOpenAndKeepsTheEarlierFile)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"File copy failed !");
   EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONEXCLAMATION));
-  EXPECT_EQ(ReadText(Usb() / "a.txt"), "old");
+  EXPECT_EQ(Bytes(Usb() / "a.txt"), "old");
 }
 
 TEST_F(CopyFilesDlgTest, TheOpenProjectWithUnsavedChangesIsSavedBeforeItIsCopied)
@@ -194,9 +194,9 @@ TEST_F(CopyFilesDlgTest, TheOpenProjectWithUnsavedChangesIsSavedBeforeItIsCopied
 
 TEST_F(CopyFilesDlgTest, SortingBySizeOrdersByTheByteCountNotTheShownKilobytes)
 {
-  WriteText(root / "big.txt", std::string(2000, 'b'));    // shown as 2
-  WriteText(root / "middle.txt", std::string(1500, 'm')); // 1
-  WriteText(root / "small.txt", std::string(600, 's'));   // 1
+  WriteBytes(root / "big.txt", std::string(2000, 'b'));    // shown as 2
+  WriteBytes(root / "middle.txt", std::string(1500, 'm')); // 1
+  WriteBytes(root / "small.txt", std::string(600, 's'));   // 1
   CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
   Open(dlg);
   // The name and time columns made narrow, so that the size column's title lies on the screen.
@@ -257,7 +257,7 @@ TEST_F(CopyFilesDlgTest, InboxFilesAreDeletedOnlyWhenConfirmedAndTheSelectionMov
   const auto now = fs::file_time_type::clock::now();
   int age = 3;
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-    WriteText(Inbox() / name, name);
+    WriteBytes(Inbox() / name, name);
     fs::last_write_time(Inbox() / name, now - std::chrono::hours(age--));
   }
   CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
@@ -308,13 +308,13 @@ TEST(CopyFilesHelpers, AFailedCopyLeavesTheTargetAsItWas)
 {
   testsupport::TempFolder temp("rigvane-copy");
   const fs::path target = temp.Path() / "t.txt";
-  WriteText(target, "kept");
+  WriteBytes(target, "kept");
   const CString to = target.wstring().c_str();
   EXPECT_FALSE(dlgfile_CopyReplacing(CString((temp.Path() / "missing").wstring().c_str()), to));
-  EXPECT_EQ(ReadText(target), "kept");
-  WriteText(temp.Path() / "s.txt", "fresh");
+  EXPECT_EQ(Bytes(target), "kept");
+  WriteBytes(temp.Path() / "s.txt", "fresh");
   EXPECT_TRUE(dlgfile_CopyReplacing(CString((temp.Path() / "s.txt").wstring().c_str()), to));
-  EXPECT_EQ(ReadText(target), "fresh");
+  EXPECT_EQ(Bytes(target), "fresh");
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2)
       << "no temporary left";
 }

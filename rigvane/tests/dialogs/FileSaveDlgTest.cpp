@@ -23,11 +23,11 @@ protected:
 
 TEST_F(FileSaveDlgTest, OffersOnlyRemovableDrivesAndListsTheirFilesOfTheType)
 {
-  WriteText(Usb() / "b.txt", "b");
-  WriteText(Usb() / "a.txt", "a");
-  WriteText(Usb() / "c.csv", "c");
+  WriteBytes(Usb() / "b.txt", "b");
+  WriteBytes(Usb() / "a.txt", "a");
+  WriteBytes(Usb() / "c.csv", "c");
   fs::create_directories(Usb() / "dir.txt");
-  WriteText(root / "disk" / "fixed.txt", "on the fixed drive");
+  WriteBytes(root / "disk" / "fixed.txt", "on the fixed drive");
   CFileSaveDlg dlg(L"Save LPS Handover Report", L".txt");
   std::vector<std::wstring> drives, files;
   int selected = -1, mark = -1;
@@ -98,7 +98,7 @@ TEST_F(FileSaveDlgTest, OkGivesThePathOnTheDriveOrRefusesTheName)
 TEST_F(FileSaveDlgTest, WithoutARemovableDriveNothingIsListedAndThePathStartsAtTheRoot)
 {
   MountDrives(false);
-  WriteText(Usb() / "a.txt", "a");
+  WriteBytes(Usb() / "a.txt", "a");
   CFileSaveDlg dlg(L"Save", L".txt");
   int drives = -1, files = -1;
   script.Run({[&] {
@@ -115,7 +115,7 @@ TEST_F(FileSaveDlgTest, WithoutARemovableDriveNothingIsListedAndThePathStartsAtT
 
 TEST_F(FileSaveDlgTest, AnEmptyExtensionListsNothing)
 {
-  WriteText(Usb() / "a.txt", "a");
+  WriteBytes(Usb() / "a.txt", "a");
   CFileSaveDlg dlg(L"Save", L"");
   int files = -1;
   script.Run({[&] {

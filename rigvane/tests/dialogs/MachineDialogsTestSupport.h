@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,19 +29,11 @@ using sorviktxtest::Pick;
 using sorviktxtest::Press;
 using sorviktxtest::VisibleItem;
 
-inline void WriteText(const fs::path& path, const std::string& text)
-{
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
+// Whole files as bytes.
 using logfiletest::MachineXml;
 using logfiletest::WriteLog;
+using positionlogtest::Bytes;
+using positionlogtest::WriteBytes;
 
 class MachineDialogsFixture : public dialogtest::DialogsFixture {
 protected:

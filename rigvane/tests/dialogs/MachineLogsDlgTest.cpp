@@ -33,7 +33,7 @@ TEST_F(MachineLogsDlgTest, ListsEveryReadableLogWithItsMachineStartAndDuration)
   WriteLog(Logs() / "long.ml3", L"Dozer 7", {kMorning, kMorning + 60000, kMorning + 125999});
   WriteLog(Logs() / "single.ml3", L"Grader 2", {kMorning + 3600000});
   WriteLog(Logs() / "empty.ml3", L"Roller 1", {});
-  WriteText(Logs() / "junk.ml3", "not a log at all");
+  WriteBytes(Logs() / "junk.ml3", "not a log at all");
   WriteLog(Logs() / "other.log", L"Elsewhere", {kMorning});
   WriteLog(root / "outside.ml3", L"Elsewhere", {kMorning});
   CMachineLogsDlg dlg(nullptr);

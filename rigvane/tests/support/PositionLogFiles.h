@@ -5,6 +5,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
+#include "rigvane/tests/support/PositionLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,8 @@ inline void WriteLog(const std::filesystem::path& path, const wchar_t* machine,
   CMachinePositionLogFile log;
   ASSERT_TRUE(log.Open(CString(path.wstring().c_str()), CFile::modeCreate | CFile::modeReadWrite)) << path;
   ASSERT_TRUE(log.SetMachineInfo(MachineXml(machine)));
-  for (std::uint64_t t : times) {
-    mblog_Position p;
-    p.time = t;
-    p.easting = 1000.0;
-    p.northing = 2000.0;
-    ASSERT_EQ(log.WritePosition(p), 1);
-  }
+  for (std::uint64_t t : times)
+    ASSERT_EQ(log.WritePosition(positionlogtest::PositionAt(t)), 1);
   log.Close();
 }
 

@@ -26,12 +26,6 @@ using namespace xvfbtest;
 
 constexpr std::uint64_t kStart = 1700000000000ull;
 
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A data folder with its "Logs" folder, and drive U: on a removable disk for the demo: the
 // variables the platform reads point the demo at the fake tables.
 class LogsOnX : public ::testing::Test {
@@ -155,7 +149,8 @@ TEST_F(LogsOnX, CopyPutsTheLogOnTheRemovableDriveOverTheOldOne)
   ASSERT_TRUE(WaitForValue(out, "copyselected", "0", 30s)) << ReadAll(out);
   ASSERT_TRUE(Click(report, "copyok"));
   ASSERT_TRUE(WaitForValue(out, "copyclosed", "1", 30s)) << ReadAll(out);
-  EXPECT_EQ(ReadBytes(usb / "run.ml3"), ReadBytes(log)) << "the same-name file is replaced";
+  EXPECT_EQ(positionlogtest::Bytes(usb / "run.ml3"), positionlogtest::Bytes(log))
+      << "the same-name file is replaced";
   EXPECT_TRUE(fs::exists(log)) << "a copy, not a move";
 
   CancelDemo(report);
