@@ -159,6 +159,9 @@ CCopyFilesDlg::CCopyFilesDlg(copyfile_Type type, CWnd* parent, UINT flags)
 
 CCopyFilesDlg::~CCopyFilesDlg()
 {
+  // A window still up goes while this object can still free what it holds (its OnDestroy).
+  if (GetSafeHwnd())
+    DestroyWindow();
   delete m_deleteButton;
 }
 

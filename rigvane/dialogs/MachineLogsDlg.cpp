@@ -50,6 +50,9 @@ CMachineLogsDlg::CMachineLogsDlg() : VU21GenericDlg(IDD, nullptr) {}
 
 CMachineLogsDlg::~CMachineLogsDlg()
 {
+  // A window still up goes while this object can still free what it holds (its OnDestroy).
+  if (GetSafeHwnd())
+    DestroyWindow();
   DeleteButtons();
 }
 
