@@ -85,6 +85,23 @@ TEST_F(CopyFilesDlgTest, DirectionsAreTheRemovableDrivesBothWaysAndTheInboxButFo
   }
 }
 
+TEST_F(CopyFilesDlgTest, WithoutADirectionTheListStaysEmptyAndOkCloses)
+{
+  MountDrives(false);
+  logfiletest::WriteLog(Logs() / "run.ml3", L"Grader 2", {1700000000000ull});
+  CCopyFilesDlg dlg(copyfile_MachineLogFiles, nullptr);
+  int rows = -1;
+  bool deleteShown = true;
+  script.Run({[&] {
+    rows = dlg.List().GetItemCount();
+    deleteShown = ::IsWindowVisible(dlg.DeleteButton()->m_hWnd);
+    Press(dlg.m_hWnd, CCopyFilesDlg::kOk);
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(rows, 0);
+  EXPECT_FALSE(deleteShown) << "machine logs never offer the inbox, so never Delete";
+}
+
 TEST_F(CopyFilesDlgTest, EachKindListsTheFilesItsReaderAccepts)
 {
   WriteProject(root / "site.qj3", L"Site");
