@@ -1,13 +1,20 @@
-// The machine profile views: the view transform (the position at the centre, ahead to the right,
+// The machine profile views: the window's throttle through the shared drawing thread, its compass,
+// its profile line and what it draws without a surface, the view transform (the position at the centre, ahead to the right,
 // up the screen), window points back to the section plane, clipping, the text rectangles of the
 // window and the button, the compass place and arrow, and the section line.
 #include "rigvane/views/ProfileGeometry.h"
+#include "rigvane/views/ProfileWnd.h"
 
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Geodesy.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -159,6 +166,180 @@ TEST(ProfileGeometry, TheCompassMovesToTheRightEdgeWhenReversedAndItsArrowTurnsA
   ProfileCompassArrow(8, kPi / 2, arrow);
   EXPECT_EQ(arrow[0].x, 48 - 35);
   EXPECT_NEAR(arrow[0].y, 94, 1);
+}
+
+// ---- The window ----
+
+struct ColourBox {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  int count = 0;
+};
+
+using viewstest::HandClock;
+using viewstest::kMachineColour;
+using viewstest::ProfileTestMachine;
+
+constexpr auto kBound = std::chrono::seconds(10);
+constexpr COLORREF kProfileGreen = RGB(0, 223, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+class ProfileWindow : public viewstest::ViewHost {
+protected:
+  void SetUp() override
+  {
+    ViewHost::SetUp();
+    file = rigvanetest::PlainMachineFile();
+    machine = std::make_unique<ProfileTestMachine>(*file);
+  }
+  void TearDown() override
+  {
+    for (auto& view : views)
+      if (::IsWindow(view->m_hWnd))
+        view->DestroyWindow();
+    views.clear();
+    ViewHost::TearDown();
+  }
+  CProfileWnd* Make(int width = 600, int height = 300)
+  {
+    views.push_back(std::make_unique<CProfileWnd>(clock.Source()));
+    CProfileWnd* view = views.back().get();
+    EXPECT_TRUE(view->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), frame, 4000));
+    return view;
+  }
+  void Request(CProfileWnd& view, std::uint64_t flags = 0, double elevation = 100.0)
+  {
+    CGeoPoint p(geo_nee{1050.0, 2000.0, elevation});
+    view.SetView(machine.get(), p, 0.0, 0.0, 10.0, flags);
+  }
+  // Every front-buffer pixel of a colour, as a bounding box.
+  static ColourBox Box(const CProfileWnd& view, COLORREF colour)
+  {
+    ColourBox box;
+    const CViewBackBuffers& b = view.BackBuffers();
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if (b.FrontPixel(x, y) == colour) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+          ++box.count;
+        }
+    return box;
+  }
+
+  HandClock clock;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<ProfileTestMachine> machine;
+  std::vector<std::unique_ptr<CProfileWnd>> views;
+};
+
+// Requests inside the throttle window are put off to its end and drawn then with the latest
+// view; a request at 150 ms or later draws at once.
+TEST_F(ProfileWindow, ASecondRequestInsideTheThrottleWindowDrawsOnlyAtItsEndWithTheLatestView)
+{
+  struct Case {
+    std::uint64_t gap;
+    bool putOff;
+  } cases[] = {{100, true}, {149, true}, {150, false}, {400, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    CProfileWnd* view = Make();
+    clock.now = 1000;
+    Request(*view);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+    clock.now += c.gap;
+    Request(*view, kProfileCompass);
+    if (c.putOff) {
+      EXPECT_TRUE(view->DrawingThread().HasDeferred());
+      EXPECT_EQ(view->DrawingThread().FrameCount(), 1u);
+      clock.now = 1150;
+      view->DrawingThread().CheckDeferred();
+    }
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2, kBound));
+    // The second frame shows the second request: its compass.
+    EXPECT_GT(Box(*view, kWhite).count, 0);
+  }
+}
+
+TEST_F(ProfileWindow, ARequestWhileTheThreadDrawsAddsNoFrame)
+{
+  CProfileWnd* view = Make();
+  machine->gate.Close();
+  Request(*view);
+  ASSERT_TRUE(machine->gate.WaitEntered(1));
+  clock.now += 200;
+  Request(*view);
+  machine->gate.Open();
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_EQ(view->DrawingThread().FrameCount(), 1u);
+  EXPECT_EQ(machine->drawn.load(), 1);
+}
+
+TEST_F(ProfileWindow, FlagBitZeroMovesTheCompassToTheRightEdge)
+{
+  struct Case {
+    std::uint64_t flags;
+    int left;
+  } cases[] = {{kProfileCompass, 8}, {kProfileCompass | kProfileCompassInset, 134},
+               {kProfileCompass | kProfileReversed, 600 - 144}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    CProfileWnd* view = Make(600, 300);
+    Request(*view, c.flags);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+    const ColourBox box = Box(*view, kWhite);
+    EXPECT_NEAR(box.left, c.left, 1);
+    EXPECT_NEAR(box.right, c.left + 80, 1);
+    EXPECT_NEAR(box.top, 54, 1);
+    EXPECT_NEAR(box.bottom, 134, 1);
+  }
+}
+
+// Without a surface the window draws the machine and its texts and no profile line; with a plane
+// the line lies on the rows the plane gives, one frame after the request (the section of a cycle
+// is drawn in the next).
+TEST_F(ProfileWindow, WithoutASurfaceOnlyTheMachineAndTextsShowAndAPlaneDrawsOnItsRows)
+{
+  CProfileWnd* view = Make(600, 300);
+  CString label = L"Cut 0.25";
+  for (int i = 0; i < 11; ++i)
+    EXPECT_EQ(view->SetText(&label, 20 + 40 * i, 250, nullptr, kWhite, DT_LEFT), i);
+  EXPECT_EQ(view->SetText(&label, 480, 20, nullptr, kWhite, DT_LEFT), 11); // any number
+  Request(*view);
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_EQ(Box(*view, kProfileGreen).count, 0);
+  const ColourBox red = Box(*view, kMachineColour);
+  EXPECT_NEAR(red.left, 296, 1);
+  EXPECT_NEAR(red.top, 146, 1);
+  const ColourBox text = Box(*view, kWhite);
+  EXPECT_GE(text.top, 20);
+  EXPECT_GT(text.count, 0);
+
+  // z = 98 + 0.1 (north - 1050): the machine stands 2 m above the plane, looking north.
+  CGeoSurface surface(viewstest::PlaneTIN(900.0, 1900.0, 1200.0, 2100.0, 83.0, 0.1, 0.0), geosurf_TIN);
+  CGeoSurfaceIterator iterator;
+  iterator.Set(&surface);
+  view->SetSurfaceData(&surface, &iterator);
+  view->RemoveAllText();
+  for (int i = 0; i < 2; ++i) {
+    clock.now += 150;
+    Request(*view);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2 + i, kBound));
+  }
+  // y = 150 + 10 * 2 - 0.1 (x - 300).
+  for (int x : {20, 100, 250, 420, 580}) {
+    SCOPED_TRACE(x);
+    const int row = static_cast<int>(std::lround(170.0 - 0.1 * (x - 300)));
+    int hits = 0;
+    for (int y = row - 2; y <= row + 2; ++y)
+      hits += view->BackBuffers().FrontPixel(x, y) == kProfileGreen;
+    EXPECT_GT(hits, 0);
+    EXPECT_NE(view->BackBuffers().FrontPixel(x, row - 6), kProfileGreen);
+    EXPECT_NE(view->BackBuffers().FrontPixel(x, row + 6), kProfileGreen);
+  }
+  view->SetSurfaceData(nullptr, nullptr);
+  view->DestroyWindow();
 }
 
 } // namespace

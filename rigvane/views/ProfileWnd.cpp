@@ -53,9 +53,16 @@ ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CProfileWnd::CProfileWnd() { m_crossPen.CreatePen(PS_SOLID, 3, RGB(255, 255, 255)); }
+CProfileWnd::CProfileWnd(ViewClock clock, std::uint64_t periodMs)
+{
+  m_crossPen.CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+  m_pens.Create(3);
+  m_thread = std::make_unique<CViewDrawingThread>([this] { DrawFrame(); }, std::move(clock), periodMs);
+}
 
-CProfileWnd::~CProfileWnd() = default;
+CProfileWnd::~CProfileWnd() { StopDrawing(); }
+
+void CProfileWnd::StopDrawing() { m_thread->Stop(); }
 
 // ---- Setters ----
 
@@ -75,21 +82,28 @@ void CProfileWnd::SetAsBuiltData(CGeoZGrid*, CGeoZGridIterator*)
 
 void CProfileWnd::SetColors(COLORREF colour, COLORREF colour2)
 {
-  m_viewLock.Lock();
+  m_styleLock.Lock();
   m_pens.SetColors(colour, colour2, colour);
-  m_viewLock.Unlock();
+  m_styleLock.Unlock();
 }
 
 void CProfileWnd::SetMapBkColor(COLORREF colour)
 {
-  m_viewLock.Lock();
+  m_styleLock.Lock();
   m_mapBkColor = colour;
   m_crossPen.DeleteObject();
   m_crossPen.CreatePen(PS_SOLID, 3, _complementarycolor(colour));
-  m_viewLock.Unlock();
+  m_styleLock.Unlock();
 }
 
-COLORREF CProfileWnd::GetMapBkColor() const { return m_mapBkColor; }
+COLORREF CProfileWnd::GetMapBkColor() const
+{
+  auto& lock = const_cast<CCriticalSection&>(m_styleLock);
+  lock.Lock();
+  const COLORREF colour = m_mapBkColor;
+  lock.Unlock();
+  return colour;
+}
 
 int CProfileWnd::SetText(const CString* text, int x, int y, HFONT font, COLORREF colour, UINT format)
 {
@@ -135,10 +149,10 @@ double CProfileWnd::PixelsToMeters(int pixels) const { return pixels / m_scale; 
 
 int CProfileWnd::ClipLine(int& x0, int& y0, int& x1, int& y1) const
 {
-  return ProfileClipLine(x0, y0, x1, y1, m_clientRect.Width(), m_clientRect.Height());
+  return ProfileClipLine(x0, y0, x1, y1, m_frameWidth, m_frameHeight);
 }
 
-int CProfileWnd::OutCode(int x, int y) const { return ProfileOutCode(x, y, m_clientRect.Width(), m_clientRect.Height()); }
+int CProfileWnd::OutCode(int x, int y) const { return ProfileOutCode(x, y, m_frameWidth, m_frameHeight); }
 
 void CProfileWnd::DrawWorldLine(CDC& dc, const geo_nee& a, const geo_nee& b)
 {
@@ -191,8 +205,10 @@ void CProfileWnd::CalcSectionData(geo_nee& start, geo_nee& end)
 void CProfileWnd::RenderSectionData(CDC& dc)
 {
   CPen* old = dc.SelectObject(&m_pens.surface);
+  // The surface's elevation at the start when the section found one, else the position's.
   geo_nee point = m_drawnSection.Start();
-  point.elev = m_position.elev;
+  if (point.elev == GEO_UNSET)
+    point.elev = m_position.elev;
   const POINT start = WorldToWindow(point);
   dc.MoveTo(start.x, start.y);
   for (int n = 0; n < m_drawnSection.NumberOfSegments(); ++n) {
@@ -227,14 +243,25 @@ void CProfileWnd::TakeRequest(geo_nee& start, geo_nee& end)
     drawingBearing = m_machine->DrawingBearing();
   }
   ProfileSetViewTransform(m_viewTrans, m_position, ProfileViewBearing(drawingBearing, m_flags), m_scale,
-                          m_clientRect.Width(), m_clientRect.Height());
+                          m_frameWidth, m_frameHeight);
   start = m_pendingStart;
   end = m_pendingEnd;
   m_viewLock.Unlock();
 }
 
-void CProfileWnd::DrawCycle(CDC& dc)
+void CProfileWnd::DrawFrame()
 {
+  m_buffers.DrawAndSwap([this](CDC& dc, int width, int height) { DrawCycle(dc, width, height); });
+  if (HWND window = m_hWnd)
+    ::InvalidateRect(window, nullptr, FALSE);
+}
+
+void CProfileWnd::DrawCycle(CDC& dc, int width, int height)
+{
+  m_viewLock.Lock();
+  m_frameWidth = width;
+  m_frameHeight = height;
+  m_viewLock.Unlock();
   geo_nee start, end;
   TakeRequest(start, end);
   // Shown in the next cycle: the drawn section is the one the previous cycle computed.
@@ -244,9 +271,10 @@ void CProfileWnd::DrawCycle(CDC& dc)
 
 void CProfileWnd::RenderView(CDC& dc)
 {
+  m_styleLock.Lock();
   const COLORREF background = m_mapBkColor;
   const COLORREF ink = _complementarycolor(background);
-  dc.FillSolidRect(&m_clientRect, background);
+  dc.FillSolidRect(0, 0, m_frameWidth, m_frameHeight, background);
   if (m_machine)
     m_machine->DrawProfileToDC(&dc, background, m_viewTrans);
   const COLORREF oldText = dc.SetTextColor(RGB(255, 255, 255));
@@ -259,6 +287,7 @@ void CProfileWnd::RenderView(CDC& dc)
   DrawTexts(dc, ink);
   dc.SetTextColor(oldText);
   dc.SetBkMode(oldMode);
+  m_styleLock.Unlock();
 }
 
 void CProfileWnd::DrawCross(CDC& dc)
@@ -306,7 +335,6 @@ int CProfileWnd::OnCreate(LPCREATESTRUCT create)
     return -1;
   if (CWnd* parent = GetParent())
     m_parentWnd = parent->GetSafeHwnd();
-  m_pens.Create(3);
   m_labelFont.CreatePointFont(240, kLabelFace);
   return 0;
 }
@@ -314,18 +342,20 @@ int CProfileWnd::OnCreate(LPCREATESTRUCT create)
 void CProfileWnd::OnSize(UINT type, int cx, int cy)
 {
   CWnd::OnSize(type, cx, cy);
-  m_viewLock.Lock();
   m_clientRect = CRect(0, 0, cx, cy);
-  m_viewLock.Unlock();
+  CClientDC dc(this);
+  m_buffers.Resize(&dc, cx, cy);
 }
 
 void CProfileWnd::OnPaint()
 {
   CPaintDC dc(this);
+  m_buffers.Paint(dc);
 }
 
 void CProfileWnd::OnDestroy()
 {
+  StopDrawing();
   RemoveAllButtons();
   CWnd::OnDestroy();
 }
@@ -366,7 +396,6 @@ void CProfileWnd::OnRButtonDown(UINT, CPoint point)
 void CProfileWnd::SetView(CMachine* machine, CGeoPoint& position, double value, double bearing, double scale,
                           std::uint64_t flags)
 {
-  // TODO(throttle): the shared drawing thread's request gate.
   const geo_nee grid = position.Grid();
   geo_nee start, end;
   const double half = (m_clientRect.Width() / 2) / scale;
@@ -382,4 +411,5 @@ void CProfileWnd::SetView(CMachine* machine, CGeoPoint& position, double value, 
   m_pendingStart = start;
   m_pendingEnd = end;
   m_viewLock.Unlock();
+  m_thread->Request();
 }

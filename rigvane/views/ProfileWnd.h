@@ -13,9 +13,12 @@
 #include "platform/mfc/Afx.h"
 #include "morvath/Geo7PTrans.h"
 #include "tessam/GeoSection.h"
+#include "rigvane/views/ViewDrawingThread.h"
 #include "zentha/GeoTypes.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CGeoPoint;
 class CGeoSurface;
@@ -53,11 +56,14 @@ public:
     UINT format;
   };
 
-  CProfileWnd();
+  // The throttle's clock and period are seams for tests.
+  explicit CProfileWnd(ViewClock clock = ViewSteadyMilliseconds, std::uint64_t periodMs = VIEW_REQUEST_PERIOD);
   ~CProfileWnd() override;
 
-  // Throttled to one accepted request per 150 ms; `value` is kept and not read; the section
-  // runs along `bearing` half the view's width either side of the position.
+  // Throttled to one frame per 150 ms; `value` is kept and not read; the section runs along
+  // `bearing` half the view's width either side of the position. A request inside the throttle
+  // window, or one that finds the thread drawing, is kept as the pending view and drawn once at
+  // the end of the window, so the last position always reaches the screen.
   void SetView(CMachine* machine, CGeoPoint& position, double value, double bearing, double scale,
                std::uint64_t flags);
   void SetSurfaceData(CGeoSurface* surface, CGeoSurfaceIterator* iterator);
@@ -87,6 +93,9 @@ public:
   // What the last mouse message stored; the posted messages point at these.
   const POINT& MousePoint() const { return m_mousePoint; }
   const geo_nee& MouseWorldPoint() const { return m_mouseWorld; }
+  const CViewDrawingThread& DrawingThread() const { return *m_thread; }
+  CViewDrawingThread& DrawingThread() { return *m_thread; }
+  const CViewBackBuffers& BackBuffers() const { return m_buffers; }
 
 protected:
   virtual void CopySectionData();
@@ -95,8 +104,11 @@ protected:
 
   // One cycle of the drawing thread: takes the pending request, computes the section for the
   // next cycle and renders the view into `dc`.
-  void DrawCycle(CDC& dc);
+  void DrawCycle(CDC& dc, int width, int height);
   void RenderView(CDC& dc);
+  // Ends the drawing thread after the frame in progress; derived windows call it first in their
+  // destructors, so no frame runs their overrides while they are taken down.
+  void StopDrawing();
 
   afx_msg int OnCreate(LPCREATESTRUCT create);
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -118,7 +130,7 @@ protected:
   CGeoSurfaceIterator* m_iterator = nullptr;
   POINT m_mousePoint{0, 0};
   geo_nee m_mouseWorld{0.0, 0.0, 0.0};
-  double m_scale = 1.0;
+  std::atomic<double> m_scale{1.0};
   double m_pendingScale = 1.0;
   geo_nee m_position{0.0, 0.0, 0.0};
   geo_nee m_pendingPosition{0.0, 0.0, 0.0};
@@ -126,12 +138,17 @@ protected:
   double m_bearing = 0.0, m_pendingBearing = 0.0;
   std::uint32_t m_flags = 0, m_pendingFlags = 0;
   std::uint32_t m_flagsHigh = 0, m_pendingFlagsHigh = 0;
+  // Guards the pens and the background colour; held for a whole frame.
+  CCriticalSection m_styleLock;
   COLORREF m_mapBkColor = 0;
   HWND m_parentWnd = nullptr;
   ProfilePens m_pens;
   CPen m_crossPen;
   CFont m_labelFont;
   CRect m_clientRect{0, 0, 0, 0};
+  // The size of the frame being drawn (the back buffer's), under the view lock.
+  int m_frameWidth = 0;
+  int m_frameHeight = 0;
   CMachine* m_machine = nullptr;
   CMachine* m_pendingMachine = nullptr;
   CTypedPtrArray<CPtrArray, VU21BitmapButton*> m_buttons;
@@ -141,7 +158,11 @@ protected:
   CArray<pw_text> m_texts;
   CCriticalSection m_textLock;
 
+  CViewBackBuffers m_buffers;
+  std::unique_ptr<CViewDrawingThread> m_thread;
+
 private:
+  void DrawFrame();
   void TakeRequest(geo_nee& start, geo_nee& end);
   void DrawCross(CDC& dc);
   void DrawTexts(CDC& dc, COLORREF colour);

@@ -40,3 +40,117 @@ protected:
 };
 
 } // namespace viewstest
+
+// ---- Machines, surfaces and clocks of the profile and section view tests ----
+
+#include "morvath/Geo7PTrans.h"
+#include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/ViewDrawingThread.h"
+#include "tessam/GeoTIN.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace viewstest {
+
+// The test's clock: milliseconds that only the test moves.
+struct HandClock {
+  std::atomic<std::uint64_t> now{1000};
+  ViewClock Source()
+  {
+    return [this] { return now.load(); };
+  }
+};
+
+// A frame that waits inside the machine's drawing until the test lets it go.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = true;
+  int entered = 0;
+
+  void Pass()
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ++entered;
+    changed.notify_all();
+    changed.wait(guard, [&] { return open; });
+  }
+  void Close()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = false;
+  }
+  void Open()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = true;
+    changed.notify_all();
+  }
+  bool WaitEntered(int count)
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered >= count; });
+  }
+};
+
+inline constexpr COLORREF kMachineColour = RGB(255, 0, 0);
+
+// A machine whose side is a red 9 x 9 pixel square centred on its position in the view, with a
+// drawing bearing, bearing and string id the test sets.
+class ProfileTestMachine : public CDefaultMachine {
+public:
+  explicit ProfileTestMachine(CXMLMachineFile& file) : CDefaultMachine(L"Profile 1", file) {}
+
+  std::atomic<double> drawingBearing{0.0};
+  std::atomic<double> bearing{0.0};
+  std::atomic<UINT> stringId{0};
+  Gate gate;
+  geo_nee poi{0.0, 0.0, 0.0};
+  std::atomic<bool> hasPoi{false};
+  std::atomic<int> drawn{0};
+
+  double DrawingBearing() override { return drawingBearing.load(); }
+  double Bearing() override { return bearing.load(); }
+  UINT StringID() const override { return stringId.load(); }
+  bool PrimaryPointOfInterest(CGeoPoint& point, bool) override
+  {
+    if (!hasPoi.load())
+      return false;
+    point = CGeoPoint(poi);
+    return true;
+  }
+  void DrawProfileToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override
+  {
+    gate.Pass();
+    ++drawn;
+    if (!dc)
+      return;
+    geo_nee centre = viewTrans.Origin();
+    viewTrans.Transform(centre);
+    const int x = static_cast<int>(centre.elev), y = static_cast<int>(centre.north);
+    dc->FillSolidRect(x - 4, y - 4, 9, 9, kMachineColour);
+  }
+};
+
+// A plane as a TIN: z = z0 + gn (north - n0) + ge (east - e0) over [n0, n1] x [e0, e1].
+inline CGeoTIN* PlaneTIN(double n0, double e0, double n1, double e1, double z0, double gn, double ge)
+{
+  auto* tin = new CGeoTIN;
+  std::vector<geo_nee> points;
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 2; ++j) {
+      const double n = n0 + (n1 - n0) * i / 2, e = e0 + (e1 - e0) * j / 2;
+      points.push_back(geo_nee{n, e, z0 + gn * (n - n0) + ge * (e - e0)});
+    }
+  tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  return tin;
+}
+
+} // namespace viewstest
