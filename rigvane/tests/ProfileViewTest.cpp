@@ -1,8 +1,10 @@
-// The machine profile views: the window's throttle through the shared drawing thread, its compass,
+// The machine profile views: the button's ten text slots, its throttle and the section of a
+// held-back request; the window's throttle through the shared drawing thread, its compass,
 // its profile line and what it draws without a surface, the view transform (the position at the centre, ahead to the right,
 // up the screen), window points back to the section plane, clipping, the text rectangles of the
 // window and the button, the compass place and arrow, and the section line.
 #include "rigvane/views/ProfileGeometry.h"
+#include "rigvane/views/ProfileViewButton.h"
 #include "rigvane/views/ProfileWnd.h"
 
 #include "morvath/Geo7PTrans.h"
@@ -340,6 +342,141 @@ TEST_F(ProfileWindow, WithoutASurfaceOnlyTheMachineAndTextsShowAndAPlaneDrawsOnI
   }
   view->SetSurfaceData(nullptr, nullptr);
   view->DestroyWindow();
+}
+
+// ---- The button ----
+
+class ProfileButton : public ProfileWindow {
+protected:
+  void TearDown() override
+  {
+    buttons.clear();
+    ProfileWindow::TearDown();
+  }
+  CProfileViewButton* MakeButton(int width = 202, int height = 102)
+  {
+    buttons.push_back(std::make_unique<CProfileViewButton>(frame, Placeholder(10, 400, width, height), kFace,
+                                                           clock.Source()));
+    return buttons.back().get();
+  }
+  void Request(CProfileViewButton& button, double elevation, double north = 1050.0, std::uint64_t flags = 0)
+  {
+    CGeoPoint p(geo_nee{north, 2000.0, elevation});
+    const double scale = 10.0;
+    button.SetView(machine.get(), p, scale, flags);
+  }
+  static COLORREF FacePixel(CProfileViewButton& button, int x, int y)
+  {
+    button.LockBitmap();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(button.Bitmap());
+    const COLORREF c = dc.GetPixel(x, y);
+    dc.SelectObject(old);
+    button.UnlockBitmap();
+    return c;
+  }
+  // The rows of the face's profile-green pixels in column x.
+  static std::vector<int> GreenRows(CProfileViewButton& button, int x)
+  {
+    std::vector<int> rows;
+    for (int y = 0; y < button.Rect().Height() - 2; ++y)
+      if (FacePixel(button, x, y) == kProfileGreen)
+        rows.push_back(y);
+    return rows;
+  }
+
+  static constexpr COLORREF kFace = RGB(0, 0, 64);
+  std::vector<std::unique_ptr<CProfileViewButton>> buttons;
+};
+
+TEST_F(ProfileButton, TheEleventhTextHasNoSlotAndRemovingAllFreesThemAgain)
+{
+  CProfileViewButton* button = MakeButton();
+  CString label = L"1.25";
+  for (int i = 0; i < CProfileViewButton::kTextSlots; ++i)
+    EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), i);
+  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), -1);
+  button->RemoveAllText();
+  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), 0);
+}
+
+TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequestWhileDrawingAddsNone)
+{
+  struct Case {
+    std::uint64_t gap;
+    unsigned long framesAtOnce;
+  } cases[] = {{100, 1}, {150, 2}, {1000, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    CProfileViewButton* button = MakeButton();
+    clock.now = 5000;
+    Request(*button, 100.0);
+    ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+    clock.now += c.gap;
+    Request(*button, 100.0);
+    if (c.framesAtOnce == 2)
+      ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kBound));
+    else
+      EXPECT_TRUE(button->DrawingThread().HasDeferred());
+    EXPECT_EQ(button->DrawingThread().FrameCount(), c.framesAtOnce);
+  }
+  CProfileViewButton* button = MakeButton();
+  machine->gate.Close();
+  const int before = machine->gate.entered;
+  clock.now += 1000;
+  Request(*button, 100.0);
+  ASSERT_TRUE(machine->gate.WaitEntered(before + 1));
+  clock.now += 200;
+  Request(*button, 100.0);
+  machine->gate.Open();
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_EQ(button->DrawingThread().FrameCount(), 1u);
+}
+
+// A request held back by the throttle is drawn at the end of the window with the section of its
+// own position, not the section of the request before it.
+TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
+{
+  // z = 98 + 0.1 (north - 1050), the button looking north (the machine's drawing bearing 0).
+  CGeoSurface surface(viewstest::PlaneTIN(900.0, 1900.0, 1200.0, 2100.0, 83.0, 0.1, 0.0), geosurf_TIN);
+  CGeoSurfaceIterator iterator;
+  iterator.Set(&surface);
+  CProfileViewButton* button = MakeButton(202, 102);
+  CString label = L"Profile";
+  button->SetText(&label, 5, 5, nullptr, kWhite, DT_LEFT);
+  Request(*button, 100.0);
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  // No surface: the machine and the text, no profile.
+  EXPECT_TRUE(GreenRows(*button, 30).empty());
+  EXPECT_EQ(FacePixel(*button, 101, 51), kMachineColour);
+  button->SetSurfaceData(&surface, &iterator);
+  clock.now += 150;
+  Request(*button, 100.0);
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kBound));
+  // Centre (101, 51) at elevation 100, the plane 2 m (20 px) below: row 71 - 0.1 (x - 101).
+  for (int x : {20, 101, 180}) {
+    SCOPED_TRACE(x);
+    const std::vector<int> rows = GreenRows(*button, x);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(rows.front(), 71.0 - 0.1 * (x - 101), 2.0);
+  }
+  // 100 ms later, 5 m further north: held back, then drawn with the section about the new
+  // position (the old one would end 50 px right of the centre), 0.5 m nearer the plane.
+  clock.now += 100;
+  Request(*button, 100.0, 1055.0);
+  ASSERT_TRUE(button->DrawingThread().HasDeferred());
+  clock.now += 50;
+  button->DrawingThread().CheckDeferred();
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(3, kBound));
+  for (int x : {20, 101, 180}) {
+    SCOPED_TRACE(x);
+    const std::vector<int> rows = GreenRows(*button, x);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(rows.front(), 66.0 - 0.1 * (x - 101), 2.0);
+  }
+  button->SetSurfaceData(nullptr, nullptr);
+  buttons.clear();
 }
 
 } // namespace
