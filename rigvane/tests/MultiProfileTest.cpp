@@ -1,0 +1,307 @@
+// The multi-surface profile views: which surfaces they take (none from an empty vector or one
+// null entry), the main surface chosen by name (first in order, ignoring case, never a hidden
+// one), every visible surface drawn in its colour on the rows its plane gives, the main surface in
+// the view's pen with its vertex ticks, and the surface names placed by the site's reversal.
+#include "rigvane/views/MultiProfile.h"
+
+#include "project/QJ3Surface.h"
+#include "project/SiteParameters.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "rigvane/views/ProfileGeometry.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoSurfaceIterator.h"
+
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+namespace {
+
+using viewstest::HandClock;
+using viewstest::kMachineColour;
+using viewstest::ProfileTestMachine;
+
+constexpr auto kBound = std::chrono::seconds(10);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kMainPen = RGB(0, 200, 200);
+constexpr COLORREF kTickPen = RGB(200, 100, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A site whose profile machine runs reversed, installed for one test.
+class ReversedSite : public CSiteParameters {
+public:
+  bool IsProfileMachineReversed() override { return true; }
+};
+
+struct SiteScope {
+  explicit SiteScope(CSiteParameters* site) : previous(CSiteParameters::m_singleton) { CSiteParameters::m_singleton = site; }
+  ~SiteScope() { CSiteParameters::m_singleton = previous; }
+  CSiteParameters* previous;
+};
+
+// The surfaces of a project: flat TINs at given elevations around north 1050, east 2000, and the
+// parallel iterator array.
+struct Project {
+  std::vector<std::unique_ptr<CQJ3Surface>> owned;
+  std::vector<CQJ3Surface*> surfaces;
+  std::vector<CGeoSurfaceIterator> iterators;
+
+  CQJ3Surface* Add(const wchar_t* name, double elevation, COLORREF colour, bool visible = true)
+  {
+    owned.push_back(std::make_unique<CQJ3Surface>(
+        nullptr, viewstest::PlaneTIN(900.0, 1900.0, 1200.0, 2100.0, elevation, 0.0, 0.0), geosurf_TIN));
+    CQJ3Surface* s = owned.back().get();
+    s->SetName(name);
+    s->SetProfileColor(colour);
+    if (!visible)
+      s->SetFlags(0);
+    surfaces.push_back(s);
+    return s;
+  }
+  void AddNull() { surfaces.push_back(nullptr); }
+  CGeoSurfaceIterator* Iterators()
+  {
+    iterators.assign(surfaces.size(), CGeoSurfaceIterator());
+    for (std::size_t i = 0; i < surfaces.size(); ++i)
+      if (surfaces[i])
+        iterators[i].Set(surfaces[i]);
+    return iterators.data();
+  }
+};
+
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, count = 0;
+  void Add(int x, int y)
+  {
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ++count;
+  }
+};
+
+class MultiProfile : public viewstest::ViewHost {
+protected:
+  void SetUp() override
+  {
+    ViewHost::SetUp();
+    file = rigvanetest::PlainMachineFile();
+    machine = std::make_unique<ProfileTestMachine>(*file);
+  }
+  void TearDown() override
+  {
+    for (auto& view : windows)
+      if (::IsWindow(view->m_hWnd))
+        view->DestroyWindow();
+    windows.clear();
+    buttons.clear();
+    ViewHost::TearDown();
+  }
+  CMultiProfileWindow* MakeWindow()
+  {
+    windows.push_back(std::make_unique<CMultiProfileWindow>(clock.Source()));
+    CMultiProfileWindow* view = windows.back().get();
+    EXPECT_TRUE(view->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), frame, 4100));
+    view->SetColors(kMainPen, kTickPen);
+    return view;
+  }
+  CMultiProfileViewButton* MakeButton()
+  {
+    buttons.push_back(
+        std::make_unique<CMultiProfileViewButton>(frame, Placeholder(10, 400, 302, 152), RGB(0, 0, 64), clock.Source()));
+    buttons.back()->SetColors(kMainPen, kTickPen);
+    return buttons.back().get();
+  }
+  // Two frames: the window draws the section of a request one frame after it.
+  void Draw(CMultiProfileWindow& view, std::uint64_t flags)
+  {
+    for (int i = 0; i < 2; ++i) {
+      clock.now += 150;
+      const unsigned long before = view.DrawingThread().FrameCount();
+      CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+      view.SetView(machine.get(), p, 0.0, 0.0, 10.0, flags);
+      ASSERT_TRUE(view.DrawingThread().WaitForFrames(before + 1, kBound));
+    }
+  }
+  void Draw(CMultiProfileViewButton& button, std::uint64_t flags)
+  {
+    clock.now += 150;
+    const unsigned long before = button.DrawingThread().FrameCount();
+    CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+    button.SetView(machine.get(), p, 10.0, flags);
+    ASSERT_TRUE(button.DrawingThread().WaitForFrames(before + 1, kBound));
+  }
+  static Box BoxOf(const CMultiProfileWindow& view, COLORREF colour, int top = 0, int bottom = INT_MAX)
+  {
+    Box box;
+    const CViewBackBuffers& b = view.BackBuffers();
+    for (int y = std::max(0, top); y < std::min(b.Height(), bottom); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if (b.FrontPixel(x, y) == colour)
+          box.Add(x, y);
+    return box;
+  }
+  static Box BoxOf(CMultiProfileViewButton& button, COLORREF colour, int top = 0, int bottom = INT_MAX)
+  {
+    Box box;
+    button.LockBitmap();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(button.Bitmap());
+    const int w = button.Rect().Width() - 2, h = button.Rect().Height() - 2;
+    for (int y = std::max(0, top); y < std::min(h, bottom); ++y)
+      for (int x = 0; x < w; ++x)
+        if (dc.GetPixel(x, y) == colour)
+          box.Add(x, y);
+    dc.SelectObject(old);
+    button.UnlockBitmap();
+    return box;
+  }
+
+  HandClock clock;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<ProfileTestMachine> machine;
+  std::vector<std::unique_ptr<CMultiProfileWindow>> windows;
+  std::vector<std::unique_ptr<CMultiProfileViewButton>> buttons;
+};
+
+TEST_F(MultiProfile, AnEmptyVectorOrOneNullSurfaceDrawsNoProfileButTheMachineCompassAndTexts)
+{
+  for (bool oneNull : {false, true}) {
+    SCOPED_TRACE(oneNull ? "one null surface" : "empty");
+    Project project;
+    if (oneNull)
+      project.AddNull();
+    CMultiProfileWindow* view = MakeWindow();
+    CString label = L"Fill";
+    view->SetText(&label, 300, 250, nullptr, kWhite, DT_CENTER);
+    view->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
+    EXPECT_EQ(view->Sections().Count(), 0u);
+    Draw(*view, kProfileCompass | kProfileVertexTicks);
+    EXPECT_EQ(BoxOf(*view, kMainPen).count, 0);
+    EXPECT_EQ(BoxOf(*view, kTickPen).count, 0);
+    EXPECT_GT(BoxOf(*view, kMachineColour).count, 0);
+    EXPECT_GT(BoxOf(*view, kWhite, 50, 140).count, 0); // the compass
+    EXPECT_GT(BoxOf(*view, kWhite, 240, 300).count, 0); // the text
+  }
+}
+
+TEST_F(MultiProfile, TheMainSurfaceIsTheFirstVisibleMatchIgnoringCaseAndAHiddenSurfaceKeepsItsPlace)
+{
+  struct Case {
+    const wchar_t* mainName;
+    int main;
+  } cases[] = {{L"finish", 2}, {L"FINISH", 2}, {L"Subgrade", 0}, {L"subgrade ", -1}, {L"", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mainName);
+    Project project;
+    project.Add(L"Subgrade", 94.0, kBlue);
+    project.Add(L"Finish", 96.0, kYellow, false); // hidden
+    project.Add(L"finish", 98.0, kMagenta);
+    project.Add(L"FINISH", 97.0, kBlue);
+    CMultiProfileWindow* view = MakeWindow();
+    view->SetQJ3Data(project.surfaces, project.Iterators(), c.mainName, 0.001);
+    EXPECT_EQ(view->Sections().MainIndex(), c.main);
+    EXPECT_EQ(view->Sections().Count(), 4u);
+    Draw(*view, 0);
+    EXPECT_EQ(view->Sections().Drawn(1).NumberOfSegments(), 0);
+    EXPECT_GT(view->Sections().Drawn(0).NumberOfSegments(), 0);
+    EXPECT_EQ(BoxOf(*view, kYellow).count, 0);
+  }
+}
+
+// Flat surfaces at 98, 96 and 94 m under a position at 100 m, 10 px/m: rows 170, 190 and 210.
+TEST_F(MultiProfile, EachVisibleSurfaceIsDrawnInItsColourOnItsRowAndTheMainOneInTheViewPenWithTicks)
+{
+  Project project;
+  project.Add(L"Top", 98.0, kBlue);
+  project.Add(L"Middle", 96.0, kYellow);
+  project.Add(L"Bottom", 94.0, kMagenta);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"none", 0.001);
+  Draw(*view, 0);
+  const struct {
+    COLORREF colour;
+    int row;
+  } rows[] = {{kBlue, 170}, {kYellow, 190}, {kMagenta, 210}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    const Box box = BoxOf(*view, r.colour);
+    EXPECT_EQ(box.top, r.row);
+    EXPECT_EQ(box.bottom, r.row);
+    EXPECT_LE(box.left, 1);
+    EXPECT_GE(box.right, 598);
+  }
+  // "middle" is the main surface: the view's surface pen takes its place, and ticks mark its
+  // vertices in the second pen.
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"middle", 0.001);
+  Draw(*view, kProfileVertexTicks);
+  EXPECT_EQ(BoxOf(*view, kYellow).count, 0);
+  const Box main = BoxOf(*view, kMainPen);
+  EXPECT_NEAR(main.top, 189, 1);
+  EXPECT_NEAR(main.bottom, 191, 1);
+  const Box ticks = BoxOf(*view, kTickPen);
+  EXPECT_GT(ticks.count, 0);
+  EXPECT_NEAR(ticks.top, 180, 1);
+  EXPECT_NEAR(ticks.bottom, 200, 1);
+  EXPECT_GT(BoxOf(*view, kBlue).count, 0);
+}
+
+// A name's box starts 220 px (window) or 60 px (button) along the line, left-aligned; with the
+// machine reversed it starts 120 px along in both twins and the name is right-aligned in it.
+TEST_F(MultiProfile, SurfaceNamesStartAlongTheLineByTheTwinAndMoveTo120RightAlignedWhenReversed)
+{
+  ReversedSite reversedSite;
+  const struct {
+    bool reversed;
+    bool button;
+    int edge;      // the box's edge the name touches
+    bool leftEdge; // whether that is the name's left edge
+  } cases[] = {{false, false, 220, true}, {true, false, 220, false}, {false, true, 60, true}, {true, true, 220, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.button ? "button" : "window") << (c.reversed ? " reversed" : ""));
+    SiteScope scope(c.reversed ? static_cast<CSiteParameters*>(&reversedSite) : CSiteParameters::m_singleton);
+    Project project;
+    project.Add(L"WWWW", 98.0, kMagenta);
+    Box name;
+    if (c.button) {
+      CMultiProfileViewButton* button = MakeButton();
+      button->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
+      Draw(*button, kProfileSurfaceNames);
+      // The line at row 76 + 20 (2 m below the centre); the name below it.
+      name = BoxOf(*button, kMagenta, 96 + 2, 96 + 40);
+      buttons.clear();
+    } else {
+      CMultiProfileWindow* view = MakeWindow();
+      view->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
+      Draw(*view, kProfileSurfaceNames);
+      name = BoxOf(*view, kMagenta, 170 + 2, 170 + 40);
+      view->DestroyWindow();
+    }
+    ASSERT_GT(name.count, 0);
+    if (c.leftEdge) {
+      EXPECT_NEAR(name.left, c.edge, 3);
+      EXPECT_GT(name.right, c.edge + 10);
+    } else {
+      EXPECT_NEAR(name.right, c.edge, 5); // the last glyph's side bearing
+      EXPECT_LT(name.left, c.edge - 10);
+    }
+  }
+}
+
+TEST(ProfileLabelFonts, AnglesTakeTheNearestWholeDegreeHeldToTheSetsRange)
+{
+  const double degree = 3.14159265358979323846 / 180.0;
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(0.0), 45);
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(10.4 * degree), 55);
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(-45.0 * degree), 0);
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(80.0 * degree), 89);
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(-90.0 * degree), 0);
+  EXPECT_EQ(ProfileLabelFonts::DegreeIndex(GEO_UNSET), 45);
+  ProfileLabelFonts fonts;
+  EXPECT_NE(fonts.GetFont(0.0), nullptr);
+  EXPECT_NE(fonts.GetFont(0.0), fonts.GetFont(20 * degree));
+}
+
+} // namespace
