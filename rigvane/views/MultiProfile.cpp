@@ -192,12 +192,7 @@ void CMultiProfileSections::RenderMain(CDC& dc, const MultiProfileFrame& frame)
     m_mainDrawn.GetNthSegmentPoint(n, point);
     if (m_mainDrawn.NthSegmentType(n) == geosect_OnSurface) {
       dc.SelectObject(m_mainDrawn.NthUserDWORD(n) == kDottedPiece ? frame.dottedPen : frame.surfacePen);
-      POINT a = ToWindow(frame, previous), b = ToWindow(frame, point);
-      int x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-      if (ProfileClipLine(x0, y0, x1, y1, frame.width, frame.height)) {
-        dc.MoveTo(x0, y0);
-        dc.LineTo(x1, y1);
-      }
+      ProfileDrawWorldLine(dc, *frame.trans, previous, point, frame.width, frame.height);
     }
     previous = point;
   }

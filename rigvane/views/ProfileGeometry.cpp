@@ -1,6 +1,7 @@
 #include "rigvane/views/ProfileGeometry.h"
 
 #include "morvath/Geo7PTrans.h"
+#include "tessam/GeoSection.h"
 #include "zentha/Geodesy.h"
 
 #include <cmath>
@@ -158,4 +159,42 @@ void ProfileDrawCompass(CDC& dc, int left, double bearing, COLORREF colour)
   }
   dc.SelectObject(oldBrush);
   dc.SelectObject(oldPen);
+}
+
+void ProfileDrawWorldLine(CDC& dc, CGeo7PTrans& trans, const geo_nee& a, const geo_nee& b, int width, int height)
+{
+  const POINT p = ProfileWorldToWindow(trans, a), q = ProfileWorldToWindow(trans, b);
+  int x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
+  if (!ProfileClipLine(x0, y0, x1, y1, width, height))
+    return;
+  dc.MoveTo(x0, y0);
+  dc.LineTo(x1, y1);
+}
+
+void ProfileDrawSection(CDC& dc, CGeo7PTrans& trans, CGeoSection& section, double fallbackElevation)
+{
+  geo_nee point = section.Start();
+  if (point.elev == GEO_UNSET)
+    point.elev = fallbackElevation;
+  const POINT start = ProfileWorldToWindow(trans, point);
+  dc.MoveTo(start.x, start.y);
+  for (int n = 0; n < section.NumberOfSegments(); ++n) {
+    section.GetNthSegmentPoint(n, point);
+    const POINT p = ProfileWorldToWindow(trans, point);
+    if (section.NthSegmentType(n) == geosect_Gap)
+      dc.MoveTo(p.x, p.y);
+    else
+      dc.LineTo(p.x, p.y);
+  }
+}
+
+void ProfileDrawLabel(CDC& dc, const CRect& rect, const CString& text, HFONT font, UINT format, COLORREF colour)
+{
+  HGDIOBJ old = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
+  dc.SetTextColor(colour);
+  dc.SetBkMode(TRANSPARENT);
+  CRect r = rect;
+  dc.DrawText(text, &r, format);
+  if (old)
+    ::SelectObject(dc.GetSafeHdc(), old);
 }

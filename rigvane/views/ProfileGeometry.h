@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class CGeo7PTrans;
+class CGeoSection;
 
 // Out-code bits of a window point against 0..width and 0..height.
 enum profile_OutCode : int {
@@ -62,3 +63,11 @@ int ProfileCompassLeft(int width, std::uint32_t flags);
 void ProfileCompassArrow(int left, double bearing, POINT (&out)[7]);
 // Draws the compass (circle, arrow, four ticks) in `colour` with a hollow brush.
 void ProfileDrawCompass(CDC& dc, int left, double bearing, COLORREF colour);
+
+// Drawing both views share: a world line through the view and clipped to it; a surface's
+// profile from the section's start (at `fallbackElevation` when the section has none there), a
+// gap segment moving the pen and any other drawing to its point, in the DC's pen; one text label
+// in its font and the given colour, transparent.
+void ProfileDrawWorldLine(CDC& dc, CGeo7PTrans& trans, const geo_nee& a, const geo_nee& b, int width, int height);
+void ProfileDrawSection(CDC& dc, CGeo7PTrans& trans, CGeoSection& section, double fallbackElevation);
+void ProfileDrawLabel(CDC& dc, const CRect& rect, const CString& text, HFONT font, UINT format, COLORREF colour);

@@ -156,12 +156,7 @@ int CProfileWnd::OutCode(int x, int y) const { return ProfileOutCode(x, y, m_fra
 
 void CProfileWnd::DrawWorldLine(CDC& dc, const geo_nee& a, const geo_nee& b)
 {
-  POINT p = WorldToWindow(a), q = WorldToWindow(b);
-  int x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
-  if (!ClipLine(x0, y0, x1, y1))
-    return;
-  dc.MoveTo(x0, y0);
-  dc.LineTo(x1, y1);
+  ProfileDrawWorldLine(dc, m_viewTrans, a, b, m_frameWidth, m_frameHeight);
 }
 
 void CProfileWnd::DrawAntennaMast(CDC& dc, double height)
@@ -205,20 +200,7 @@ void CProfileWnd::CalcSectionData(geo_nee& start, geo_nee& end)
 void CProfileWnd::RenderSectionData(CDC& dc)
 {
   CPen* old = dc.SelectObject(&m_pens.surface);
-  // The surface's elevation at the start when the section found one, else the position's.
-  geo_nee point = m_drawnSection.Start();
-  if (point.elev == GEO_UNSET)
-    point.elev = m_position.elev;
-  const POINT start = WorldToWindow(point);
-  dc.MoveTo(start.x, start.y);
-  for (int n = 0; n < m_drawnSection.NumberOfSegments(); ++n) {
-    m_drawnSection.GetNthSegmentPoint(n, point);
-    const POINT p = WorldToWindow(point);
-    if (m_drawnSection.NthSegmentType(n) == geosect_Gap)
-      dc.MoveTo(p.x, p.y);
-    else
-      dc.LineTo(p.x, p.y);
-  }
+  ProfileDrawSection(dc, m_viewTrans, m_drawnSection, m_position.elev);
   dc.SelectObject(old);
 }
 
@@ -281,7 +263,7 @@ void CProfileWnd::RenderView(CDC& dc)
   const int oldMode = dc.SetBkMode(TRANSPARENT);
   RenderSectionData(dc);
   if (m_flags & kProfileCompass)
-    ProfileDrawCompass(dc, ProfileCompassLeft(m_clientRect.Width(), m_flags), m_machine ? m_machine->Bearing() : 0.0,
+    ProfileDrawCompass(dc, ProfileCompassLeft(m_frameWidth, m_flags), m_machine ? m_machine->Bearing() : 0.0,
                        ink);
   DrawCross(dc);
   DrawTexts(dc, ink);
@@ -316,13 +298,7 @@ void CProfileWnd::DrawTexts(CDC& dc, COLORREF colour)
     const pw_text& t = m_texts[i];
     if (!t.text)
       continue;
-    HGDIOBJ old = t.font ? ::SelectObject(dc.GetSafeHdc(), t.font) : nullptr;
-    dc.SetTextColor(colour);
-    dc.SetBkMode(TRANSPARENT);
-    CRect r(t.left, t.top, t.right, t.bottom);
-    dc.DrawText(*t.text, &r, t.format);
-    if (old)
-      ::SelectObject(dc.GetSafeHdc(), old);
+    ProfileDrawLabel(dc, CRect(t.left, t.top, t.right, t.bottom), *t.text, t.font, t.format, colour);
   }
   m_textLock.Unlock();
 }
