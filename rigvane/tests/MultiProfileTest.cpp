@@ -15,6 +15,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -302,6 +303,78 @@ TEST(ProfileLabelFonts, AnglesTakeTheNearestWholeDegreeHeldToTheSetsRange)
   ProfileLabelFonts fonts;
   EXPECT_NE(fonts.GetFont(0.0), nullptr);
   EXPECT_NE(fonts.GetFont(0.0), fonts.GetFont(20 * degree));
+}
+
+// ---- The owner and the drawing thread ----
+
+// The owner changes colours, texts, surfaces and the view while frames are drawn (a run for the
+// thread sanitizer as much as for the pictures), and the view ends in the middle of a frame: the
+// frame finishes before the sections go.
+TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
+{
+  Project first, second;
+  first.Add(L"Top", 98.0, kBlue);
+  first.Add(L"Middle", 96.0, kYellow);
+  second.Add(L"Bottom", 94.0, kMagenta);
+  CGeoSurfaceIterator* firstIterators = first.Iterators();
+  CGeoSurfaceIterator* secondIterators = second.Iterators();
+  CMultiProfileWindow* view = MakeWindow();
+  CMultiProfileViewButton* button = MakeButton();
+  CString texts[3] = {L"A", L"B", L"C"};
+  for (int i = 0; i < 120; ++i) {
+    Project& project = i % 2 ? second : first;
+    CGeoSurfaceIterator* iterators = i % 2 ? secondIterators : firstIterators;
+    view->SetQJ3Data(project.surfaces, iterators, L"middle", 0.001);
+    button->SetQJ3Data(project.surfaces, iterators, L"bottom", 0.001);
+    view->SetColors(RGB(i, 200, 200), kTickPen);
+    view->SetMapBkColor(RGB(0, 0, i));
+    button->SetColors(kMainPen, RGB(i, 100, 0));
+    if (i % 10 == 0) {
+      view->RemoveAllText();
+      button->RemoveAllText();
+    }
+    view->SetText(&texts[i % 3], 10 * (i % 50), 200, nullptr, kWhite, DT_LEFT);
+    button->SetText(&texts[i % 3], 10, 10, nullptr, kWhite, DT_LEFT);
+    clock.now += 150;
+    CGeoPoint p(geo_nee{1050.0 + i % 7, 2000.0, 100.0});
+    view->SetView(machine.get(), p, 0.0, 0.0, 10.0, kProfileCompass | kProfileSurfaceNames | kProfileVertexTicks);
+    button->SetView(machine.get(), p, 10.0, kProfileSurfaceNames | kProfileVertexTicks | kProfileVertexNames);
+  }
+  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+
+  // A frame held inside the machine's drawing while each view is taken down: the helper lets it
+  // go once the owner waits for the thread (raised above normal to finish).
+  for (bool isButton : {false, true}) {
+    SCOPED_TRACE(isButton ? "button" : "window");
+    CViewDrawingThread& thread = isButton ? button->DrawingThread() : view->DrawingThread();
+    const int entered = machine->gate.entered;
+    machine->gate.Close();
+    clock.now += 150;
+    CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+    if (isButton)
+      button->SetView(machine.get(), p, 10.0, 0);
+    else
+      view->SetView(machine.get(), p, 0.0, 0.0, 10.0, 0);
+    // A put-off frame of the run above may have opened a throttle window at this time.
+    if (thread.HasDeferred()) {
+      clock.now += 150;
+      thread.CheckDeferred();
+    }
+    ASSERT_TRUE(machine->gate.WaitEntered(entered + 1));
+    std::thread release([&] {
+      while (thread.Priority() != THREAD_PRIORITY_ABOVE_NORMAL && thread.IsRunning())
+        std::this_thread::yield();
+      machine->gate.Open();
+    });
+    if (isButton) {
+      buttons.clear();
+    } else {
+      view->DestroyWindow();
+      windows.clear();
+    }
+    release.join();
+  }
 }
 
 } // namespace

@@ -479,4 +479,44 @@ TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
   buttons.clear();
 }
 
+// ---- Clicks ----
+
+// Each button message posts its message to the parent with the addresses of the stored window
+// point and its world point, which lies in the section plane; a move posts only while the left
+// button is held.
+TEST_F(ProfileWindow, ClicksPostTheStoredWindowAndWorldPointsToTheParent)
+{
+  CProfileWnd* view = Make(600, 300);
+  Request(*view);
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  const struct {
+    UINT message;
+    WPARAM keys;
+    UINT posted; // 0: nothing
+  } cases[] = {{WM_LBUTTONDOWN, MK_LBUTTON, WM_PROFILE_LBUTTONDOWN},
+               {WM_MOUSEMOVE, MK_LBUTTON, WM_PROFILE_MOUSEMOVE},
+               {WM_MOUSEMOVE, 0, 0},
+               {WM_RBUTTONDOWN, MK_RBUTTON, WM_PROFILE_RBUTTONDOWN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ::SendMessageW(view->m_hWnd, c.message, c.keys, MAKELPARAM(400, 120));
+    MSG msg{};
+    const BOOL got = ::PeekMessageW(&msg, frame->m_hWnd, WM_PROFILE_LBUTTONDOWN, WM_PROFILE_RBUTTONDOWN, PM_REMOVE);
+    if (!c.posted) {
+      EXPECT_FALSE(got);
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(msg.message, c.posted);
+    EXPECT_EQ(reinterpret_cast<const POINT*>(msg.wParam), &view->MousePoint());
+    EXPECT_EQ(reinterpret_cast<const geo_nee*>(msg.lParam), &view->MouseWorldPoint());
+    EXPECT_EQ(view->MousePoint().x, 400);
+    // 100 px ahead of the centre, 30 px up, at 10 px/m: north + 10 m, elevation + 3 m.
+    const geo_nee& world = view->MouseWorldPoint();
+    EXPECT_NEAR(world.north, 1060.0, 0.1);
+    EXPECT_NEAR(world.east, 2000.0, 0.1);
+    EXPECT_NEAR(world.elev, 103.0, 0.1);
+  }
+}
+
 } // namespace
