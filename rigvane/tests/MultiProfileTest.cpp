@@ -10,6 +10,7 @@
 #include "rigvane/views/ProfileGeometry.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoZGrid.h"
 
 #include <climits>
 #include <cmath>
@@ -188,6 +189,18 @@ TEST_F(MultiProfile, AnEmptyVectorOrOneNullSurfaceDrawsNoProfileButTheMachineCom
   }
 }
 
+// Surfaces are counted with 16-bit counters: a view takes the first 65,535.
+TEST(MultiProfileSections, AViewTakesAtMost65535Surfaces)
+{
+  CMultiProfileSections sections;
+  std::vector<CQJ3Surface*> surfaces(70000, nullptr);
+  std::vector<CGeoSurfaceIterator> iterators(1);
+  sections.Set(surfaces, iterators.data(), L"", 0.001);
+  EXPECT_EQ(sections.Count(), 65535u);
+  sections.Set({}, nullptr, L"", 0.001);
+  EXPECT_EQ(sections.Count(), 0u);
+}
+
 TEST_F(MultiProfile, TheMainSurfaceIsTheFirstVisibleMatchIgnoringCaseAndAHiddenSurfaceKeepsItsPlace)
 {
   struct Case {
@@ -247,6 +260,36 @@ TEST_F(MultiProfile, EachVisibleSurfaceIsDrawnInItsColourOnItsRowAndTheMainOneIn
   EXPECT_NEAR(ticks.top, 180, 1);
   EXPECT_NEAR(ticks.bottom, 200, 1);
   EXPECT_GT(BoxOf(*view, kBlue).count, 0);
+}
+
+// A grid that is not the main surface is drawn dotted in its colour; a TIN at the same height
+// solid.
+TEST_F(MultiProfile, AGridThatIsNotTheMainSurfaceIsDrawnDotted)
+{
+  Project project;
+  auto* grid = new CGeoZGrid;
+  grid->SetGrid(1990.0, 1000.0, 0.0, 1.0, 20, 100);
+  const float z = 97.0f;
+  for (int c = 0; c < 20; ++c)
+    for (int r = 0; r < 100; ++r)
+      grid->SetValue(c, r, &z, nullptr, nullptr, nullptr, nullptr);
+  project.owned.push_back(std::make_unique<CQJ3Surface>(nullptr, grid, geosurf_Grid));
+  project.owned.back()->SetProfileColor(kYellow);
+  project.owned.back()->SetName(L"As built");
+  project.surfaces.push_back(project.owned.back().get());
+  project.Add(L"Top", 98.0, kBlue);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
+  Draw(*view, 0);
+  // 97 m at row 180 over north 1020..1080 (the whole view), 98 m at row 170.
+  int dotted = 0, solid = 0;
+  for (int x = 20; x < 580; ++x) {
+    dotted += view->BackBuffers().FrontPixel(x, 180) == kYellow;
+    solid += view->BackBuffers().FrontPixel(x, 170) == kBlue;
+  }
+  EXPECT_EQ(solid, 560);
+  EXPECT_GT(dotted, 100);
+  EXPECT_LT(dotted, 460);
 }
 
 // A name's box starts 220 px (window) or 60 px (button) along the line, left-aligned; with the

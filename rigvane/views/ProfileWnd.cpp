@@ -261,12 +261,16 @@ void CProfileWnd::RenderView(CDC& dc)
     m_machine->DrawProfileToDC(&dc, background, m_viewTrans);
   const COLORREF oldText = dc.SetTextColor(RGB(255, 255, 255));
   const int oldMode = dc.SetBkMode(TRANSPARENT);
+  // The label font is the back buffer's font: texts without a font of their own take it.
+  CFont* oldFont = m_labelFont.m_hObject ? dc.SelectObject(&m_labelFont) : nullptr;
   RenderSectionData(dc);
   if (m_flags & kProfileCompass)
     ProfileDrawCompass(dc, ProfileCompassLeft(m_frameWidth, m_flags), m_machine ? m_machine->Bearing() : 0.0,
                        ink);
   DrawCross(dc);
   DrawTexts(dc, ink);
+  if (oldFont)
+    dc.SelectObject(oldFont);
   dc.SetTextColor(oldText);
   dc.SetBkMode(oldMode);
   m_styleLock.Unlock();
