@@ -262,6 +262,41 @@ TEST_F(MultiProfile, EachVisibleSurfaceIsDrawnInItsColourOnItsRowAndTheMainOneIn
   EXPECT_GT(BoxOf(*view, kBlue).count, 0);
 }
 
+// The machine's simulator moved by hand: each position it reports reaches the view through the
+// machine, and the surfaces' rows follow its elevation.
+TEST_F(MultiProfile, TheSimulatorDrivesTheMachineAndTheViewFollowsItsPosition)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  viewstest::SimulatedProfileMachine driven(*file, CGeoPoint(1040.0, 2000.0, 100.0));
+  Project project;
+  project.Add(L"Top", 98.0, kBlue);
+  project.Add(L"Bottom", 94.0, kMagenta);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
+  const struct {
+    double north, elevation;
+    int topRow, bottomRow;
+  } steps[] = {{1045.0, 100.0, 170, 210}, {1050.0, 101.0, 180, 220}, {1055.0, 99.5, 165, 205}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.north);
+    driven.DriveTo(step.north, 2000.0, step.elevation);
+    CGeoPoint position;
+    double bearing = 0.0;
+    driven.GetPositionAndBearing(position, bearing);
+    ASSERT_NEAR(position.Northing(), step.north, 1e-6);
+    for (int i = 0; i < 2; ++i) {
+      clock.now += 150;
+      const unsigned long before = view->DrawingThread().FrameCount();
+      view->SetView(&driven, position, 0.0, 0.0, 10.0, 0);
+      ASSERT_TRUE(view->DrawingThread().WaitForFrames(before + 1, kBound));
+    }
+    EXPECT_EQ(BoxOf(*view, kBlue).top, step.topRow);
+    EXPECT_EQ(BoxOf(*view, kMagenta).top, step.bottomRow);
+    EXPECT_NEAR(BoxOf(*view, kMachineColour).top, 146, 1);
+  }
+  view->DestroyWindow();
+}
+
 // A grid that is not the main surface is drawn dotted in its colour; a TIN at the same height
 // solid.
 TEST_F(MultiProfile, AGridThatIsNotTheMainSurfaceIsDrawnDotted)

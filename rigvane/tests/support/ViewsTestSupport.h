@@ -45,6 +45,7 @@ protected:
 
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/views/ViewDrawingThread.h"
 #include "tessam/GeoTIN.h"
@@ -135,6 +136,33 @@ public:
     const int x = static_cast<int>(centre.elev), y = static_cast<int>(centre.north);
     dc->FillSolidRect(x - 4, y - 4, 9, 9, kMachineColour);
   }
+};
+
+// The test machine with the GNSS simulator of the receiver tests as its primary sensor (needs a
+// calibrated site localization, simtest::ScopedLocalization): the test moves the simulator by
+// hand and runs the machine's position pass, which takes the simulator's position.
+class SimulatedProfileMachine : public ProfileTestMachine {
+public:
+  SimulatedProfileMachine(CXMLMachineFile& file, CGeoPoint start) : ProfileTestMachine(file)
+  {
+    m_receiver = rigvanetest::MakeSimulator(L"Body", file, m_positionEvent, start, nullptr);
+    m_primarySensor = m_receiver.get();
+    m_positionSensors.push_back(m_receiver.get());
+  }
+  ~SimulatedProfileMachine() override
+  {
+    m_positionSensors.clear();
+    m_primarySensor = m_noPositionSensor;
+  }
+  // Moves the simulator and runs the pass that reads it.
+  void DriveTo(double north, double east, double elevation)
+  {
+    rigvanetest::MoveSimulator(*m_receiver, north, east, elevation);
+    PositionChangeEventOccurred();
+  }
+
+private:
+  std::unique_ptr<rigvanetest::MachineGPSSimulator> m_receiver;
 };
 
 // A plane as a TIN: z = z0 + gn (north - n0) + ge (east - e0) over [n0, n1] x [e0, e1].
