@@ -434,6 +434,28 @@ TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequ
   EXPECT_EQ(button->DrawingThread().FrameCount(), 1u);
 }
 
+// A visible child button's face is composited into the profile's face at the child's place (its
+// grey see-through), and a hidden child's is not.
+TEST_F(ProfileButton, TheFacesOfVisibleChildButtonsAreCompositedIn)
+{
+  CProfileViewButton* button = MakeButton(202, 102);
+  const COLORREF childFace = RGB(0, 0, 255);
+  VU21BitmapButton shown(frame, Placeholder(10 + 20, 400 + 20, 40, 30), L"", childFace, RGB(128, 128, 128),
+                         static_cast<COLORREF>(-1), nullptr, RGB(255, 255, 255), 0, false);
+  VU21BitmapButton hidden(frame, Placeholder(10 + 120, 400 + 20, 40, 30), L"", childFace, RGB(128, 128, 128),
+                          static_cast<COLORREF>(-1), nullptr, RGB(255, 255, 255), 0, false);
+  hidden.ShowWindow(SW_HIDE);
+  frame->ShowWindow(SW_SHOW); // "visible" takes the whole chain of parents
+  button->AddButton(&shown);
+  button->AddButton(&hidden);
+  Request(*button, 100.0);
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  // The child's face at (20, 20) in the profile button's client coordinates, 38 x 28 pixels.
+  EXPECT_EQ(FacePixel(*button, 20 + 19, 20 + 14), childFace);
+  EXPECT_NE(FacePixel(*button, 120 + 19, 20 + 14), childFace);
+  button->RemoveAllButtons();
+}
+
 // A request held back by the throttle is drawn at the end of the window with the section of its
 // own position, not the section of the request before it.
 TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
