@@ -43,42 +43,17 @@ std::uint64_t CTextWnd::Flags() const
 
 int CTextWnd::SetText(CString* text, int x, int y, HFONT font, COLORREF colour, UINT format)
 {
-  std::lock_guard<std::recursive_mutex> guard(m_textLock);
-  m_texts.push_back(tw_text{PlaceViewText(x, y, format, false), text, font, colour, format});
-  return static_cast<int>(m_texts.size()) - 1;
+  return m_texts.Append(view_text{PlaceViewText(x, y, format, false), text, font, colour, format});
 }
 
 void CTextWnd::RemoveAllText()
 {
-  std::lock_guard<std::recursive_mutex> guard(m_textLock);
-  m_texts.clear();
+  m_texts.Clear();
 }
 
 bool CTextWnd::GetTextRecord(int index, tw_text& out)
 {
-  std::lock_guard<std::recursive_mutex> guard(m_textLock);
-  if (index < 0 || index >= static_cast<int>(m_texts.size()))
-    return false;
-  out = m_texts[static_cast<size_t>(index)];
-  return true;
-}
-
-void CTextWnd::AddButton(VU21BitmapButton* button)
-{
-  if (!button)
-    return;
-  {
-    std::lock_guard<std::mutex> guard(m_buttonLock);
-    m_buttons.push_back(button);
-  }
-  if (::IsWindow(button->GetSafeHwnd()))
-    button->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-void CTextWnd::RemoveAllButtons()
-{
-  std::lock_guard<std::mutex> guard(m_buttonLock);
-  m_buttons.clear();
+  return m_texts.Get(index, out);
 }
 
 void CTextWnd::RenderView()
@@ -90,8 +65,7 @@ void CTextWnd::RenderView()
   const COLORREF background = m_background;
   const bool drawn = m_buffers.DrawAndSwap([&](CDC& dc, int width, int height) {
     dc.FillSolidRect(0, 0, width, height, background);
-    std::lock_guard<std::recursive_mutex> guard(m_textLock);
-    DrawViewTexts(dc, m_texts, _complementarycolor(background));
+    m_texts.Draw(dc, _complementarycolor(background));
   });
   if (drawn && m_window.load())
     ::InvalidateRect(m_window.load(), nullptr, FALSE);

@@ -37,10 +37,10 @@ public:
   // Appends a text (placed as PlaceViewText without vertical placement) and returns its index.
   int SetText(CString* text, int x, int y, HFONT font, COLORREF colour, UINT format);
   void RemoveAllText();
-  void LockUpdateText() { m_textLock.lock(); }
-  void UnlockUpdateText() { m_textLock.unlock(); }
-  void AddButton(VU21BitmapButton* button);
-  void RemoveAllButtons();
+  void LockUpdateText() { m_texts.Lock(); }
+  void UnlockUpdateText() { m_texts.Unlock(); }
+  void AddButton(VU21BitmapButton* button) { m_buttons.Add(button); }
+  void RemoveAllButtons() { m_buttons.Clear(); }
   void SetMapBkColor(COLORREF colour) { m_background = colour; }
   COLORREF GetMapBkColor() const { return m_background; }
 
@@ -69,10 +69,8 @@ private:
   void PostClick(UINT message, CPoint point);
 
   std::atomic<COLORREF> m_background{0};
-  std::recursive_mutex m_textLock;
-  std::vector<tw_text> m_texts;
-  std::mutex m_buttonLock;
-  std::vector<VU21BitmapButton*> m_buttons;
+  CViewTextList m_texts;
+  CViewButtonList m_buttons;
   mutable std::mutex m_viewLock;
   std::uint64_t m_requestFlags = 0;
   std::uint64_t m_drawnFlags = 0;

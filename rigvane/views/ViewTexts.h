@@ -8,7 +8,10 @@
 
 #include "platform/mfc/Afx.h"
 
+#include <mutex>
 #include <vector>
+
+class VU21BitmapButton;
 
 struct view_text {
   CRect rect;               // window pixels
@@ -32,3 +35,34 @@ inline void DrawViewTexts(CDC& dc, const std::vector<view_text>& texts, COLORREF
 {
   DrawViewTexts(dc, texts.data(), texts.size(), colour);
 }
+
+// The growable text list of the section and text windows, under its own (re-entrant) lock, so
+// that a caller can change several texts between two drawings.
+class CViewTextList {
+public:
+  void Lock() { m_lock.lock(); }
+  void Unlock() { m_lock.unlock(); }
+  // Appends and returns the new index.
+  int Append(const view_text& text);
+  void Clear();
+  // A copy of record `index`; false out of range.
+  bool Get(int index, view_text& out);
+  // DrawViewTexts of every record, under the lock.
+  void Draw(CDC& dc, COLORREF colour);
+
+private:
+  std::recursive_mutex m_lock;
+  std::vector<view_text> m_texts;
+};
+
+// The child buttons of a machine view (not owned), under their own lock.
+class CViewButtonList {
+public:
+  // Appends and raises the button to the top of the z-order without moving or sizing it.
+  void Add(VU21BitmapButton* button);
+  void Clear();
+
+private:
+  std::mutex m_lock;
+  std::vector<VU21BitmapButton*> m_buttons;
+};

@@ -111,3 +111,66 @@ inline bool TakePosted(HWND window, UINT message, MSG& out)
 }
 
 } // namespace viewtest
+
+#include "rigvane/machine/Machine.h"
+
+namespace viewtest {
+
+// A machine that draws a 7 x 7 square of `colour` centred on the window point of `mark` in
+// section and bullseye views, and reports nothing else.
+class MarkMachine : public CMachine {
+public:
+  MarkMachine() = default;
+  ~MarkMachine() override { ShutDownEventThread(false); }
+
+  CString Identifier() const override { return L"Mark Machine"; }
+  UINT StringID() const override { return 0; }
+  UINT MenuIconID() const override { return 0; }
+  bool PlatformOK() const override { return true; }
+  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
+  bool StartSimulator() override { return false; }
+
+  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override { Mark(dc, viewTrans); }
+  void DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool onTarget) override
+  {
+    lastOnTarget = onTarget;
+    Mark(dc, viewTrans);
+  }
+
+  geo_nee mark{0, 0, 0};
+  COLORREF colour = RGB(255, 0, 255);
+  std::atomic<bool> lastOnTarget{false};
+
+private:
+  void Mark(CDC* dc, CGeo7PTrans& viewTrans)
+  {
+    if (!dc)
+      return;
+    geo_nee p = mark;
+    viewTrans.Transform(p);
+    dc->FillSolidRect(static_cast<int>(p.east) - 3, static_cast<int>(p.north) - 3, 7, 7, colour);
+  }
+};
+
+// A pixel of a bitmap button's face, read under its bitmap lock.
+template <class Button> COLORREF FacePixel(Button& button, int x, int y)
+{
+  button.LockBitmap();
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap* old = dc.SelectObject(button.Bitmap());
+  const COLORREF c = dc.GetPixel(x, y);
+  dc.SelectObject(old);
+  button.UnlockBitmap();
+  return c;
+}
+
+// A child placeholder control of `parent` at (x, y), w x h, for a bitmap button to stand on.
+inline UINT Placeholder(CWnd* parent, UINT id, int x, int y, int w, int h)
+{
+  ::CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, w, h, parent->GetSafeHwnd(),
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  return id;
+}
+
+} // namespace viewtest
