@@ -65,12 +65,11 @@ public:
   // The face's size in pixels.
   int FaceWidth();
   int FaceHeight();
+  COLORREF SectionBackground() const override { return m_viewBackground; }
 
 protected:
   virtual void RenderView();
   void DrawFrame();
-  // The background colour the texts are drawn against.
-  COLORREF ViewBackground() const { return m_viewBackground; }
 
 private:
   void MakePens(COLORREF colour);

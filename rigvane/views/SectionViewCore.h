@@ -26,6 +26,7 @@ class CMachine;
 class CGeoSurface;
 class CGeoZGrid;
 class CGeoZGridIterator;
+class CMultiSectionPart;
 class CGeoSurfaceIterator;
 
 // The unset value of coordinates, offsets and headings.
@@ -124,6 +125,9 @@ public:
   // filter; the first such with `firstMatch`, else the last; -1 for none or an empty name.
   static int SteerSegment(const CGeoSection& section, const CString& name, std::uint32_t side, bool firstMatch);
 
+  // The background the view's texts are drawn against.
+  virtual COLORREF SectionBackground() const { return 0; }
+
   // Read by tests and the views.
   std::recursive_mutex& ViewLock() { return m_viewLock; }
   SectionViewRequest Request();
@@ -140,6 +144,8 @@ public:
   int DrawHeight() const { return m_height; }
 
 protected:
+  friend class CMultiSectionPart;
+
   std::recursive_mutex m_viewLock;
   SectionViewRequest m_request;
   SectionViewRequest m_drawing;

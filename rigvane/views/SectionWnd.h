@@ -37,6 +37,7 @@ public:
   void SetColors(COLORREF c1, COLORREF c2, COLORREF c3);
   void SetMapBkColor(COLORREF colour);
   COLORREF GetMapBkColor() const { return m_background; }
+  COLORREF SectionBackground() const override { return m_background; }
   // Appends a text placed as PlaceViewText with vertical placement; returns its index.
   int SetText(CString* text, int x, int y, HFONT font, COLORREF colour, UINT format);
   void RemoveAllText();
