@@ -4,6 +4,7 @@
 #include "rigvane/views/ViewDrawingThread.h"
 
 #include "platform/base/Thread.h"
+#include "rigvane/tests/support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace platform::gui {
-void UseHeadlessDisplay(int width, int height);
-}
-
 namespace viewthread_test {
 namespace {
 
-constexpr std::chrono::seconds kBound(10);
-
-// The test's clock: milliseconds that only the test moves.
-struct HandClock {
-  std::atomic<std::uint64_t> now{1000};
-  ViewClock Source()
-  {
-    return [this] { return now.load(); };
-  }
-};
+using viewtest::HandClock;
+using viewtest::kBound;
 
 // A frame that waits inside the draw until the test lets it go.
 struct Gate {
