@@ -365,17 +365,7 @@ protected:
     const double scale = 10.0;
     button.SetView(machine.get(), p, scale, flags);
   }
-  static COLORREF FacePixel(CProfileViewButton& button, int x, int y)
-  {
-    button.LockBitmap();
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap* old = dc.SelectObject(button.Bitmap());
-    const COLORREF c = dc.GetPixel(x, y);
-    dc.SelectObject(old);
-    button.UnlockBitmap();
-    return c;
-  }
+  static COLORREF FacePixel(CProfileViewButton& button, int x, int y) { return viewtest::FacePixel(button, x, y); }
   // The rows of the face's profile-green pixels in column x.
   static std::vector<int> GreenRows(CProfileViewButton& button, int x)
   {

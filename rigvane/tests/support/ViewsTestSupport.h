@@ -47,6 +47,7 @@ protected:
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/tests/support/ViewTestSupport.h"
 #include "rigvane/views/ViewDrawingThread.h"
 #include "tessam/GeoTIN.h"
 
@@ -59,13 +60,7 @@ protected:
 namespace viewstest {
 
 // The test's clock: milliseconds that only the test moves.
-struct HandClock {
-  std::atomic<std::uint64_t> now{1000};
-  ViewClock Source()
-  {
-    return [this] { return now.load(); };
-  }
-};
+using viewtest::HandClock;
 
 // A frame that waits inside the machine's drawing until the test lets it go.
 struct Gate {
