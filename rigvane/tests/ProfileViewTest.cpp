@@ -8,6 +8,7 @@
 #include "rigvane/views/ProfileWnd.h"
 
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoSurface.h"
@@ -489,6 +490,36 @@ TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
   }
   button->SetSurfaceData(nullptr, nullptr);
   buttons.clear();
+}
+
+// The mast stands on the implement's origin: a 30 x 3 px base plate, a 12 x 33 px housing and a
+// 6 px wide mast up to the height less the sensor's offset above the implement, at 100 px/m about
+// the view's centre.
+TEST_F(ProfileWindow, TheAntennaMastStandsOnTheImplementsOrigin)
+{
+  CProfileWnd* view = Make(600, 300);
+  CGeoPoint origin(geo_nee{0.0, 0.0, 0.0});
+  view->SetView(machine.get(), origin, 0.0, 0.0, 100.0, 0);
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  drawtest::Canvas canvas(600, 300, RGB(0, 0, 0));
+  CBrush brush(RGB(255, 255, 0));
+  CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+  CBrush* oldBrush = canvas.Dc()->SelectObject(&brush);
+  CPen* oldPen = canvas.Dc()->SelectObject(&pen);
+  view->DrawAntennaMast(*canvas.Dc(), 1.0);
+  canvas.Dc()->SelectObject(oldPen);
+  canvas.Dc()->SelectObject(oldBrush);
+  const drawtest::Box box = canvas.BoxOf(RGB(255, 255, 0));
+  const double above = machine->Implement() ? machine->Implement()->SensorOffsetAbove() : 0.0;
+  EXPECT_NEAR(box.left, 285, 1);
+  EXPECT_NEAR(box.right, 315, 1);
+  EXPECT_NEAR(box.bottom, 153, 1);
+  EXPECT_NEAR(box.top, 150 - 100 * (1.03 - above), 1);
+  // Between the mast's top (1.03 m less the sensor's offset above the implement) and the
+  // housing's (0.3 m): only the mast.
+  EXPECT_TRUE(canvas.Is(300, 150 - 100 * 0.3 - 3, RGB(255, 255, 0)));
+  EXPECT_FALSE(canvas.Is(290, 150 - 100 * 0.3 - 3, RGB(255, 255, 0)));
+  EXPECT_LT(above, 0.9);
 }
 
 // ---- Clicks ----
