@@ -426,7 +426,7 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
   for (bool isButton : {false, true}) {
     SCOPED_TRACE(isButton ? "button" : "window");
     CViewDrawingThread& thread = isButton ? button->DrawingThread() : view->DrawingThread();
-    const int entered = machine->gate.entered;
+    const int entered = machine->gate.Entered();
     machine->gate.Close();
     clock.now += 150;
     CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});

@@ -414,7 +414,7 @@ TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequ
   }
   CProfileViewButton* button = MakeButton();
   machine->gate.Close();
-  const int before = machine->gate.entered;
+  const int before = machine->gate.Entered();
   clock.now += 1000;
   Request(*button, 100.0);
   ASSERT_TRUE(machine->gate.WaitEntered(before + 1));

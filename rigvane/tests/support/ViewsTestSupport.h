@@ -87,6 +87,11 @@ struct Gate {
     open = true;
     changed.notify_all();
   }
+  int Entered()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    return entered;
+  }
   bool WaitEntered(int count)
   {
     std::unique_lock<std::mutex> guard(lock);
