@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -263,6 +264,29 @@ TEST_F(ProfileWindow, ASecondRequestInsideTheThrottleWindowDrawsOnlyAtItsEndWith
     // The second frame shows the second request: its compass.
     EXPECT_GT(Box(*view, kWhite).count, 0);
   }
+}
+
+// A scale of 0, below 0 or not finite would stretch the section line without end: such a request
+// is refused, and the view keeps drawing the requests around it.
+TEST_F(ProfileWindow, ARequestWithoutAUsableScaleIsRefused)
+{
+  CProfileWnd* view = Make();
+  CProfileViewButton button(frame, Placeholder(10, 400, 202, 102), RGB(0, 0, 64), clock.Source());
+  CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+  for (double scale : {0.0, -10.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    SCOPED_TRACE(scale);
+    clock.now += 150;
+    view->SetView(machine.get(), p, 0.0, 0.0, scale, 0);
+    button.SetView(machine.get(), p, scale, 0);
+    EXPECT_FALSE(view->DrawingThread().HasDeferred());
+    EXPECT_EQ(view->DrawingThread().FrameCount(), 0u);
+    EXPECT_EQ(button.DrawingThread().FrameCount(), 0u);
+  }
+  clock.now += 150;
+  Request(*view);
+  button.SetView(machine.get(), p, 10.0, 0);
+  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_TRUE(button.DrawingThread().WaitForFrames(1, kBound));
 }
 
 TEST_F(ProfileWindow, ARequestWhileTheThreadDrawsAddsNoFrame)

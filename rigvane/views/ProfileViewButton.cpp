@@ -7,6 +7,8 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/DrawingHelpers.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr COLORREF kButtonBackground = RGB(128, 128, 128);
@@ -128,6 +130,9 @@ void CProfileViewButton::RenderSectionData(CDC& dc)
 
 void CProfileViewButton::SetView(CMachine* machine, CGeoPoint& position, double scale, std::uint64_t flags)
 {
+  // Half the view divided by a scale of 0 (or an absurd one) would make an endless section line.
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return;
   const geo_nee grid = position.Grid();
   const double bearing = machine ? machine->DrawingBearing() : 0.0;
   geo_nee start, end;

@@ -9,6 +9,8 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/DrawingHelpers.h"
 
+#include <cmath>
+
 namespace {
 
 // The machines whose primary point of interest the window marks with a cross: the generic
@@ -376,6 +378,9 @@ void CProfileWnd::OnRButtonDown(UINT, CPoint point)
 void CProfileWnd::SetView(CMachine* machine, CGeoPoint& position, double value, double bearing, double scale,
                           std::uint64_t flags)
 {
+  // Half the view divided by a scale of 0 (or an absurd one) would make an endless section line.
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return;
   const geo_nee grid = position.Grid();
   geo_nee start, end;
   const double half = (m_clientRect.Width() / 2) / scale;
