@@ -10,6 +10,7 @@
 #include "rigvane/views/ProfileGeometry.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
 
 #include <climits>
@@ -295,6 +296,56 @@ TEST_F(MultiProfile, TheSimulatorDrivesTheMachineAndTheViewFollowsItsPosition)
     EXPECT_NEAR(BoxOf(*view, kMachineColour).top, 146, 1);
   }
   view->DestroyWindow();
+}
+
+// The main surface isolated: its full profile in its own colour at its own elevation (the
+// iterator's additional offset taken off again), and its isolated region in the view's surface
+// pen with the offset.
+TEST_F(MultiProfile, AnIsolatedMainSurfaceShowsItsRegionInTheViewPenOverItsLoweredFullProfile)
+{
+  // Flat at 98 m up to north 1050, then rising 0.5 m a metre: the grade change bounds the region
+  // about a seed in the flat part.
+  auto* tin = new CGeoTIN;
+  std::vector<geo_nee> points;
+  for (double n : {900.0, 1000.0, 1050.0, 1100.0, 1200.0})
+    for (double e : {1900.0, 2000.0, 2100.0})
+      points.push_back(geo_nee{n, e, n <= 1050.0 ? 98.0 : 98.0 + 0.5 * (n - 1050.0)});
+  tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
+  Project project;
+  project.owned.push_back(std::make_unique<CQJ3Surface>(nullptr, tin, geosurf_TIN));
+  CQJ3Surface* surface = project.owned.back().get();
+  surface->SetName(L"Design");
+  surface->SetProfileColor(kYellow);
+  project.surfaces.push_back(surface);
+  geo_nee seed{1000.0, 2000.0, 98.0};
+  ASSERT_TRUE(surface->IsolateSurfaceRegion(seed, 0.1, 0.0, GEO_UNSET, 0.0));
+  ASSERT_TRUE(surface->SurfaceIsIsolated());
+  CGeoSurfaceIterator* iterators = project.Iterators();
+  iterators[0].EnableIsolatedSurfaceRegionOnly(true);
+  iterators[0].SetAdditionalOffset(0.5);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, iterators, L"design", 0.001);
+  Draw(*view, 0);
+  ASSERT_EQ(view->Sections().MainIndex(), 0);
+  EXPECT_GT(view->Sections().MainDrawn().NumberOfSegments(), 0);
+  // The region's section ends where the region does (north 1050, 30 m along), with the offset.
+  const CGeoSection& region = view->Sections().MainDrawn();
+  for (int n = 0; n < region.NumberOfSegments(); ++n) {
+    EXPECT_LE(region.NthStation(n), 30.0 + 1e-6);
+    EXPECT_NEAR(region.NthElevation(n), 98.5, 1e-6);
+  }
+  // Behind the machine (north 1020..1050) the full profile lies at 98 m (row 170), without the
+  // offset; ahead it climbs; the region's pen stays behind the machine.
+  const CViewBackBuffers& b = view->BackBuffers();
+  for (int x : {50, 150, 250})
+    EXPECT_EQ(b.FrontPixel(x, 170), kYellow) << x;
+  EXPECT_GT(BoxOf(*view, kYellow).right, 500);
+  EXPECT_LT(BoxOf(*view, kYellow).top, 100);
+  const Box pen = BoxOf(*view, kMainPen);
+  EXPECT_GT(pen.count, 0);
+  EXPECT_LE(pen.right, 305);
 }
 
 // A grid that is not the main surface is drawn dotted in its colour; a TIN at the same height
