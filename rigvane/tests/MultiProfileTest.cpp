@@ -436,7 +436,7 @@ TEST(ProfileLabelFonts, AnglesTakeTheNearestWholeDegreeHeldToTheSetsRange)
 
 // ---- The owner and the drawing thread ----
 
-// The owner changes colours, texts, surfaces and the view while frames are drawn (a run for the
+// The owner changes colours, texts, child buttons, surfaces and the view while frames are drawn (a run for the
 // thread sanitizer as much as for the pictures), and the view ends in the middle of a frame: the
 // frame finishes before the sections go.
 TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
@@ -450,7 +450,14 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
   CMultiProfileWindow* view = MakeWindow();
   CMultiProfileViewButton* button = MakeButton();
   CString texts[3] = {L"A", L"B", L"C"};
+  frame->ShowWindow(SW_SHOW);
+  VU21BitmapButton child(frame, Placeholder(20, 410, 40, 30), L"", RGB(0, 0, 255), RGB(128, 128, 128),
+                         static_cast<COLORREF>(-1), nullptr, kWhite, 0, false);
   for (int i = 0; i < 120; ++i) {
+    if (i % 3 == 0)
+      button->AddButton(&child);
+    else if (i % 3 == 2)
+      button->RemoveAllButtons();
     Project& project = i % 2 ? second : first;
     CGeoSurfaceIterator* iterators = i % 2 ? secondIterators : firstIterators;
     view->SetQJ3Data(project.surfaces, iterators, L"middle", 0.001);

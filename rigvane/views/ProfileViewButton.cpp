@@ -223,10 +223,25 @@ void CProfileViewButton::DrawTexts(CDC& dc)
   m_textLock.Unlock();
 }
 
+void CProfileViewButton::AddButton(VU21BitmapButton* button)
+{
+  m_childLock.Lock();
+  VU21BitmapButton::AddButton(button);
+  m_childLock.Unlock();
+}
+
+void CProfileViewButton::RemoveAllButtons()
+{
+  m_childLock.Lock();
+  VU21BitmapButton::RemoveAllButtons();
+  m_childLock.Unlock();
+}
+
 // The visible child buttons' faces over this face (their grey RGB(128,128,128) see-through),
 // and that part of the composed face onto each child's window.
 void CProfileViewButton::CompositeChildButtons(CDC& dc)
 {
+  m_childLock.Lock();
   const auto& buttons = Buttons();
   for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
     VU21BitmapButton* child = buttons[i];
@@ -251,4 +266,5 @@ void CProfileViewButton::CompositeChildButtons(CDC& dc)
     child->UnlockBitmap();
     child->ValidateRect(nullptr);
   }
+  m_childLock.Unlock();
 }

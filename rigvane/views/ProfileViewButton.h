@@ -55,6 +55,11 @@ public:
   int OutCode(int x, int y) const;
   void DrawWorldLine(CDC& dc, const geo_nee& a, const geo_nee& b);
 
+  // The child buttons whose faces are composited in; guarded by a lock of their own, since the
+  // drawing thread walks the list while the owner changes it.
+  void AddButton(VU21BitmapButton* button) override;
+  void RemoveAllButtons() override;
+
   const CViewDrawingThread& DrawingThread() const { return *m_thread; }
   CViewDrawingThread& DrawingThread() { return *m_thread; }
 
@@ -69,6 +74,7 @@ protected:
 
   CCriticalSection m_viewLock;
   CCriticalSection m_textLock;
+  CCriticalSection m_childLock;
   CGeoSection m_drawnSection;
   CGeoSection m_workingSection;
   CGeo7PTrans m_viewTrans;
