@@ -75,23 +75,10 @@ struct Project {
   }
 };
 
-struct Box {
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, count = 0;
-  void Add(int x, int y)
-  {
-    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    ++count;
-  }
-};
+using Box = viewstest::ColourBox;
 
-class MultiProfile : public viewstest::ViewHost {
+class MultiProfile : public viewstest::MachineViewHost {
 protected:
-  void SetUp() override
-  {
-    ViewHost::SetUp();
-    file = rigvanetest::PlainMachineFile();
-    machine = std::make_unique<ProfileTestMachine>(*file);
-  }
   void TearDown() override
   {
     for (auto& view : windows)
@@ -99,7 +86,7 @@ protected:
         view->DestroyWindow();
     windows.clear();
     buttons.clear();
-    ViewHost::TearDown();
+    MachineViewHost::TearDown();
   }
   CMultiProfileWindow* MakeWindow()
   {
@@ -137,13 +124,7 @@ protected:
   }
   static Box BoxOf(const CMultiProfileWindow& view, COLORREF colour, int top = 0, int bottom = INT_MAX)
   {
-    Box box;
-    const CViewBackBuffers& b = view.BackBuffers();
-    for (int y = std::max(0, top); y < std::min(b.Height(), bottom); ++y)
-      for (int x = 0; x < b.Width(); ++x)
-        if (b.FrontPixel(x, y) == colour)
-          box.Add(x, y);
-    return box;
+    return viewstest::FrontBox(view.BackBuffers(), colour, top, bottom);
   }
   static Box BoxOf(CMultiProfileViewButton& button, COLORREF colour, int top = 0, int bottom = INT_MAX)
   {
@@ -162,9 +143,6 @@ protected:
     return box;
   }
 
-  HandClock clock;
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<ProfileTestMachine> machine;
   std::vector<std::unique_ptr<CMultiProfileWindow>> windows;
   std::vector<std::unique_ptr<CMultiProfileViewButton>> buttons;
 };

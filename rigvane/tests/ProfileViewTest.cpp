@@ -174,10 +174,7 @@ TEST(ProfileGeometry, TheCompassMovesToTheRightEdgeWhenReversedAndItsArrowTurnsA
 
 // ---- The window ----
 
-struct ColourBox {
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-  int count = 0;
-};
+using viewstest::ColourBox;
 
 using viewstest::HandClock;
 using viewstest::kMachineColour;
@@ -187,21 +184,15 @@ constexpr auto kBound = std::chrono::seconds(10);
 constexpr COLORREF kProfileGreen = RGB(0, 223, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-class ProfileWindow : public viewstest::ViewHost {
+class ProfileWindow : public viewstest::MachineViewHost {
 protected:
-  void SetUp() override
-  {
-    ViewHost::SetUp();
-    file = rigvanetest::PlainMachineFile();
-    machine = std::make_unique<ProfileTestMachine>(*file);
-  }
   void TearDown() override
   {
     for (auto& view : views)
       if (::IsWindow(view->m_hWnd))
         view->DestroyWindow();
     views.clear();
-    ViewHost::TearDown();
+    MachineViewHost::TearDown();
   }
   CProfileWnd* Make(int width = 600, int height = 300)
   {
@@ -216,25 +207,8 @@ protected:
     view.SetView(machine.get(), p, 0.0, 0.0, 10.0, flags);
   }
   // Every front-buffer pixel of a colour, as a bounding box.
-  static ColourBox Box(const CProfileWnd& view, COLORREF colour)
-  {
-    ColourBox box;
-    const CViewBackBuffers& b = view.BackBuffers();
-    for (int y = 0; y < b.Height(); ++y)
-      for (int x = 0; x < b.Width(); ++x)
-        if (b.FrontPixel(x, y) == colour) {
-          box.left = std::min(box.left, x);
-          box.right = std::max(box.right, x);
-          box.top = std::min(box.top, y);
-          box.bottom = std::max(box.bottom, y);
-          ++box.count;
-        }
-    return box;
-  }
+  static ColourBox Box(const CProfileWnd& view, COLORREF colour) { return viewstest::FrontBox(view.BackBuffers(), colour); }
 
-  HandClock clock;
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<ProfileTestMachine> machine;
   std::vector<std::unique_ptr<CProfileWnd>> views;
 };
 

@@ -4,7 +4,9 @@
 
 #include "platform/mfc/Afx.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace platform::gui {
@@ -180,5 +182,42 @@ inline CGeoTIN* PlaneTIN(double n0, double e0, double n1, double e1, double z0, 
   tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
   return tin;
 }
+
+// The bounding box of a colour's pixels and their count; empty: left > right.
+struct ColourBox {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  int count = 0;
+  void Add(int x, int y)
+  {
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ++count;
+  }
+};
+
+// The front buffer's pixels of a colour in rows top..bottom (excluded).
+inline ColourBox FrontBox(const CViewBackBuffers& b, COLORREF colour, int top = 0, int bottom = INT_MAX)
+{
+  ColourBox box;
+  for (int y = std::max(0, top); y < std::min(b.Height(), bottom); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.FrontPixel(x, y) == colour)
+        box.Add(x, y);
+  return box;
+}
+
+// The host with a test machine and the hand clock the views under test run on.
+class MachineViewHost : public ViewHost {
+protected:
+  void SetUp() override
+  {
+    ViewHost::SetUp();
+    file = rigvanetest::PlainMachineFile();
+    machine = std::make_unique<ProfileTestMachine>(*file);
+  }
+
+  HandClock clock;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<ProfileTestMachine> machine;
+};
 
 } // namespace viewstest
