@@ -241,7 +241,7 @@ void CMultiProfileSections::VertexNames(CDC& dc, const MultiProfileFrame& frame,
 // ---- The window ----
 
 CMultiProfileWindow::CMultiProfileWindow(ViewClock clock, std::uint64_t periodMs)
-    : CProfileWnd(std::move(clock), periodMs)
+    : CMultiProfileSteps<CProfileWnd>(std::move(clock), periodMs)
 {
 }
 
@@ -249,87 +249,23 @@ CMultiProfileWindow::~CMultiProfileWindow()
 {
   // No frame may run these overrides while the window is taken down.
   StopDrawing();
-  m_viewLock.Lock();
-  m_sections.Set({}, nullptr, nullptr, 0.001);
-  m_viewLock.Unlock();
+  ReleaseSections();
 }
 
-void CMultiProfileWindow::SetQJ3Data(const std::vector<CQJ3Surface*>& surfaces, CGeoSurfaceIterator* iterators,
-                                     const wchar_t* mainName, double tolerance)
-{
-  m_viewLock.Lock();
-  m_sections.Set(surfaces, iterators, mainName, tolerance);
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileWindow::CopySectionData()
-{
-  m_viewLock.Lock();
-  m_sections.Copy();
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileWindow::CalcSectionData(geo_nee& start, geo_nee& end)
-{
-  m_viewLock.Lock();
-  m_sections.Calc(start, end);
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileWindow::RenderSectionData(CDC& dc)
-{
-  m_viewLock.Lock();
-  const MultiProfileFrame frame{&m_viewTrans,       m_frameWidth,   m_frameHeight, m_scale.load(), m_flags,
-                                m_mapBkColor,       &m_pens.surface, &m_pens.second, &m_pens.dotted, 220,
-                                20};
-  m_sections.Render(dc, frame);
-  m_viewLock.Unlock();
-}
+void CMultiProfileWindow::RenderSectionData(CDC& dc) { RenderSections(dc, m_mapBkColor, 220, 20); }
 
 // ---- The button ----
 
 CMultiProfileViewButton::CMultiProfileViewButton(CWnd* parent, UINT id, COLORREF face, ViewClock clock,
                                                  std::uint64_t periodMs)
-    : CProfileViewButton(parent, id, face, std::move(clock), periodMs)
+    : CMultiProfileSteps<CProfileViewButton>(parent, id, face, std::move(clock), periodMs)
 {
 }
 
 CMultiProfileViewButton::~CMultiProfileViewButton()
 {
   Destroy();
-  m_viewLock.Lock();
-  m_sections.Set({}, nullptr, nullptr, 0.001);
-  m_viewLock.Unlock();
+  ReleaseSections();
 }
 
-void CMultiProfileViewButton::SetQJ3Data(const std::vector<CQJ3Surface*>& surfaces, CGeoSurfaceIterator* iterators,
-                                         const wchar_t* mainName, double tolerance)
-{
-  m_viewLock.Lock();
-  m_sections.Set(surfaces, iterators, mainName, tolerance);
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileViewButton::CopySectionData()
-{
-  m_viewLock.Lock();
-  m_sections.Copy();
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileViewButton::CalcSectionData(geo_nee& start, geo_nee& end)
-{
-  m_viewLock.Lock();
-  m_sections.Calc(start, end);
-  m_viewLock.Unlock();
-}
-
-void CMultiProfileViewButton::RenderSectionData(CDC& dc)
-{
-  m_viewLock.Lock();
-  const MultiProfileFrame frame{&m_viewTrans,  m_frameWidth,    m_frameHeight,   m_scale.load(), m_flags,
-                                FaceColor(),   &m_pens.surface, &m_pens.second, &m_pens.dotted, 60,
-                                40};
-  m_sections.Render(dc, frame);
-  m_viewLock.Unlock();
-}
+void CMultiProfileViewButton::RenderSectionData(CDC& dc) { RenderSections(dc, FaceColor(), 60, 40); }

@@ -14,6 +14,7 @@
 #include "tessam/GeoSection.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CQJ3Surface;
@@ -89,42 +90,77 @@ private:
   ProfileLabelFonts m_fonts;
 };
 
-class CMultiProfileWindow : public CProfileWnd {
+// The multi-surface section steps over a single-surface profile view (the window or the button);
+// each holds the view lock for its whole run.
+template <class View> class CMultiProfileSteps : public View {
+public:
+  template <class... Args>
+  explicit CMultiProfileSteps(Args&&... args) : View(std::forward<Args>(args)...)
+  {
+  }
+
+  void SetQJ3Data(const std::vector<CQJ3Surface*>& surfaces, CGeoSurfaceIterator* iterators, const wchar_t* mainName,
+                  double tolerance)
+  {
+    this->m_viewLock.Lock();
+    m_sections.Set(surfaces, iterators, mainName, tolerance);
+    this->m_viewLock.Unlock();
+  }
+  HFONT LabelFont(double angle) const { return m_sections.LabelFont(angle); }
+  const CMultiProfileSections& Sections() const { return m_sections; }
+
+protected:
+  void CopySectionData() override
+  {
+    this->m_viewLock.Lock();
+    m_sections.Copy();
+    this->m_viewLock.Unlock();
+  }
+  void CalcSectionData(geo_nee& start, geo_nee& end) override
+  {
+    this->m_viewLock.Lock();
+    m_sections.Calc(start, end);
+    this->m_viewLock.Unlock();
+  }
+  // Draws with the twin's label distances and the background its vertex names stand on.
+  void RenderSections(CDC& dc, COLORREF nameBackground, int labelDistance, int labelElevation)
+  {
+    this->m_viewLock.Lock();
+    const MultiProfileFrame frame{&this->m_viewTrans,    this->m_frameWidth,   this->m_frameHeight,
+                                  this->m_scale.load(),  this->m_flags,        nameBackground,
+                                  &this->m_pens.surface, &this->m_pens.second, &this->m_pens.dotted,
+                                  labelDistance,         labelElevation};
+    m_sections.Render(dc, frame);
+    this->m_viewLock.Unlock();
+  }
+  // Lets go of the caller's surfaces; the twins' destructors call it once their thread stopped.
+  void ReleaseSections()
+  {
+    this->m_viewLock.Lock();
+    m_sections.Set({}, nullptr, nullptr, 0.001);
+    this->m_viewLock.Unlock();
+  }
+
+  CMultiProfileSections m_sections;
+};
+
+class CMultiProfileWindow : public CMultiProfileSteps<CProfileWnd> {
 public:
   explicit CMultiProfileWindow(ViewClock clock = ViewSteadyMilliseconds, std::uint64_t periodMs = VIEW_REQUEST_PERIOD);
   ~CMultiProfileWindow() override;
 
-  void SetQJ3Data(const std::vector<CQJ3Surface*>& surfaces, CGeoSurfaceIterator* iterators, const wchar_t* mainName,
-                  double tolerance);
-  HFONT LabelFont(double angle) const { return m_sections.LabelFont(angle); }
-  // The sections as last drawn (tests read them under no frame).
-  const CMultiProfileSections& Sections() const { return m_sections; }
-
 protected:
-  void CopySectionData() override;
-  void CalcSectionData(geo_nee& start, geo_nee& end) override;
+  // Names 220 px along the line, their elevation at 20 px; vertex names on the map background.
   void RenderSectionData(CDC& dc) override;
-
-private:
-  CMultiProfileSections m_sections;
 };
 
-class CMultiProfileViewButton : public CProfileViewButton {
+class CMultiProfileViewButton : public CMultiProfileSteps<CProfileViewButton> {
 public:
   CMultiProfileViewButton(CWnd* parent, UINT id, COLORREF face, ViewClock clock = ViewSteadyMilliseconds,
                           std::uint64_t periodMs = VIEW_REQUEST_PERIOD);
   ~CMultiProfileViewButton() override;
 
-  void SetQJ3Data(const std::vector<CQJ3Surface*>& surfaces, CGeoSurfaceIterator* iterators, const wchar_t* mainName,
-                  double tolerance);
-  HFONT LabelFont(double angle) const { return m_sections.LabelFont(angle); }
-  const CMultiProfileSections& Sections() const { return m_sections; }
-
 protected:
-  void CopySectionData() override;
-  void CalcSectionData(geo_nee& start, geo_nee& end) override;
+  // Names 60 px along the line, their elevation at 40 px; vertex names on the face colour.
   void RenderSectionData(CDC& dc) override;
-
-private:
-  CMultiProfileSections m_sections;
 };
