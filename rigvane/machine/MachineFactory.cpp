@@ -4,32 +4,23 @@
 #include "rigvane/machine/MachineFactory.h"
 
 #include "pemrin/XMLMachineFile.h"
-#include "rigvane/graders/MiningDozer.h"
-#include "rigvane/graders/MiningGrader.h"
-#include "rigvane/graders/SurfaceMiner.h"
-#include "rigvane/graders/TowScraper.h"
 #include "rigvane/machine/AgFormMachine.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/VirtualMachine.h"
-#include "rigvane/pavers/RotaryMixer.h"
-#include "rigvane/smallmachines/RangePole.h"
-#include "rigvane/smallmachines/SnowGroomer.h"
-#include "rigvane/smallmachines/WheelLoader.h"
 
 #include <memory>
 
 CMachineFactory* CMachineFactory::s_instance = nullptr;
 
-namespace {
-
-// A machine document of its own for a creation without a file.
-std::unique_ptr<CXMLMachineFile> NewDocumentFile()
+std::unique_ptr<CXMLMachineFile> CMachineFactory::NewDocumentFile()
 {
   auto file = std::make_unique<CXMLMachineFile>();
   file->NewDocument();
   return file;
 }
+
+namespace {
 
 // Clears the availability filter while a virtual machine's inner machine is created; it is set
 // again on every way out.
@@ -60,30 +51,6 @@ XMLMachine NamedHeader(CXMLMachineFile& file, const CString& name, const CString
 
 } // namespace
 
-template <class Machine>
-CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
-{
-  if (bare)
-    return new Machine();
-  if (!file) {
-    const auto temporary = NewDocumentFile();
-    return new Machine(name, *temporary);
-  }
-  return new Machine(name, *file);
-}
-
-template <class Machine> Machine* CMachineFactory::CreateDirect(const CString& name, CXMLMachineFile* file)
-{
-  std::unique_ptr<CXMLMachineFile> temporary;
-  if (!file) {
-    temporary = NewDocumentFile();
-    file = temporary.get();
-  }
-  auto machine = std::make_unique<Machine>(name, *file);
-  machine->UpdateParametersFromXML(*file);
-  return machine.release();
-}
-
 CMachineFactory* CMachineFactory::Instance()
 {
   if (!s_instance) {
@@ -109,52 +76,6 @@ CMachineFactory::CMachineFactory()
 }
 
 CMachineFactory::~CMachineFactory() = default;
-
-void CMachineFactory::RegisterBuiltTypes()
-{
-  // The 32 machine classes in their registration order. A class that is not part of the build
-  // yet has no creator here: its family registers the row with RegisterMachineType when it
-  // lands (the dozer chooser for CBullDozer and CMastlessDozer, the excavator chooser for
-  // CExcavator, the plain creator otherwise), and until then its files take the unregistered
-  // path and become the default machine.
-  const MachineCreator kRows[32] = {
-      &CreatePlain<CDefaultMachine>,
-      &CreatePlain<CRangePole>,
-      nullptr, // CMotorGrader
-      nullptr, // CLightTruck
-      nullptr, // CBullDozer (dozer chooser)
-      &CreatePlain<CWheelLoader>,
-      &CreatePlain<CRotaryMixer>,
-      nullptr, // CDrillMachine
-      &CreatePlain<CMiningDozer>,
-      &CreatePlain<CMiningGrader>,
-      &CreatePlain<CCustomMachine>,
-      nullptr, // CScraperMachine
-      &CreatePlain<CAgFormMachine>,
-      &CreatePlain<CSurfaceMiner>,
-      nullptr, // CAsphaltPaver
-      nullptr, // CConcretePaver
-      nullptr, // CCurber
-      nullptr, // CTrimmer
-      nullptr, // CSkidSteer
-      nullptr, // CMillingMachine
-      nullptr, // CBridgeDeck
-      &CreatePlain<CSnowGroomer>,
-      nullptr, // CExcavator (excavator chooser)
-      nullptr, // CDumpTruck
-      &CreatePlain<CTowScraper>,
-      nullptr, // CElevatingScraper
-      nullptr, // CCompactor
-      nullptr, // CMastlessDozer (dozer chooser)
-      nullptr, // CVodozoriDozer
-      nullptr, // CConcreteScreedMachine
-      nullptr, // CTrencher
-      nullptr, // CAsphaltCompactor
-  };
-  for (MachineCreator creator : kRows)
-    if (creator)
-      RegisterMachineType(creator(CString(), nullptr, true), creator);
-}
 
 void CMachineFactory::RegisterMachineType(CMachine* prototype, MachineCreator creator)
 {
@@ -253,16 +174,6 @@ void CMachineFactory::DestroyMachine(CMachine* machine)
     return;
   machine->SaveXML(false);
   delete machine;
-}
-
-CRangePole* CMachineFactory::CreateRangePole(const CString& name, CXMLMachineFile* file)
-{
-  return CreateDirect<CRangePole>(name, file);
-}
-
-CAgFormMachine* CMachineFactory::CreateAgFormMachine(const CString& name, CXMLMachineFile* file)
-{
-  return CreateDirect<CAgFormMachine>(name, file);
 }
 
 // ---- Lists and lookups ----

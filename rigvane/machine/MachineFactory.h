@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,10 @@ private:
   // The class's creation function of the registry's rows.
   template <class Machine> static CMachine* CreatePlain(const CString& name, CXMLMachineFile* file, bool bare);
   template <class Machine> static Machine* CreateDirect(const CString& name, CXMLMachineFile* file);
+  // Defined with the machine classes it registers (rigvane/factory/), above the machine base.
   void RegisterBuiltTypes();
+  // A machine document of its own for a creation without a file.
+  static std::unique_ptr<CXMLMachineFile> NewDocumentFile();
   // "DSR", "Kordel" and "None"; the default switch is "None".
   void RegisterReverseSwitches();
   // The registered row of a type identifier, or null.

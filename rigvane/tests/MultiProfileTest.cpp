@@ -25,13 +25,13 @@ using viewstest::HandClock;
 using viewstest::kMachineColour;
 using viewstest::ProfileTestMachine;
 
-constexpr auto kBound = std::chrono::seconds(10);
+using viewstest::kFrameWait;
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kMainPen = RGB(0, 200, 200);
 constexpr COLORREF kTickPen = RGB(200, 100, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+using viewstest::kWhiteBackground;
 
 // A site whose profile machine runs reversed, installed for one test.
 class ReversedSite : public CSiteParameters {
@@ -111,7 +111,7 @@ protected:
       const unsigned long before = view.DrawingThread().FrameCount();
       CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
       view.SetView(machine.get(), p, 0.0, 0.0, 10.0, flags);
-      ASSERT_TRUE(view.DrawingThread().WaitForFrames(before + 1, kBound));
+      ASSERT_TRUE(view.DrawingThread().WaitForFrames(before + 1, kFrameWait));
     }
   }
   void Draw(CMultiProfileViewButton& button, std::uint64_t flags)
@@ -120,7 +120,7 @@ protected:
     const unsigned long before = button.DrawingThread().FrameCount();
     CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
     button.SetView(machine.get(), p, 10.0, flags);
-    ASSERT_TRUE(button.DrawingThread().WaitForFrames(before + 1, kBound));
+    ASSERT_TRUE(button.DrawingThread().WaitForFrames(before + 1, kFrameWait));
   }
   static Box BoxOf(const CMultiProfileWindow& view, COLORREF colour, int top = 0, int bottom = INT_MAX)
   {
@@ -156,15 +156,15 @@ TEST_F(MultiProfile, AnEmptyVectorOrOneNullSurfaceDrawsNoProfileButTheMachineCom
       project.AddNull();
     CMultiProfileWindow* view = MakeWindow();
     CString label = L"Fill";
-    view->SetText(&label, 300, 250, nullptr, kWhite, DT_CENTER);
+    view->SetText(&label, 300, 250, nullptr, kWhiteBackground, DT_CENTER);
     view->SetQJ3Data(project.surfaces, project.Iterators(), L"", 0.001);
     EXPECT_EQ(view->Sections().Count(), 0u);
     Draw(*view, kProfileCompass | kProfileVertexTicks);
     EXPECT_EQ(BoxOf(*view, kMainPen).count, 0);
     EXPECT_EQ(BoxOf(*view, kTickPen).count, 0);
     EXPECT_GT(BoxOf(*view, kMachineColour).count, 0);
-    EXPECT_GT(BoxOf(*view, kWhite, 50, 140).count, 0); // the compass
-    EXPECT_GT(BoxOf(*view, kWhite, 240, 300).count, 0); // the text
+    EXPECT_GT(BoxOf(*view, kWhiteBackground, 50, 140).count, 0); // the compass
+    EXPECT_GT(BoxOf(*view, kWhiteBackground, 240, 300).count, 0); // the text
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(MultiProfile, TheSimulatorDrivesTheMachineAndTheViewFollowsItsPosition)
       clock.now += 150;
       const unsigned long before = view->DrawingThread().FrameCount();
       view->SetView(&driven, position, 0.0, 0.0, 10.0, 0);
-      ASSERT_TRUE(view->DrawingThread().WaitForFrames(before + 1, kBound));
+      ASSERT_TRUE(view->DrawingThread().WaitForFrames(before + 1, kFrameWait));
     }
     EXPECT_EQ(BoxOf(*view, kBlue).top, step.topRow);
     EXPECT_EQ(BoxOf(*view, kMagenta).top, step.bottomRow);
@@ -430,7 +430,7 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
   CString texts[3] = {L"A", L"B", L"C"};
   frame->ShowWindow(SW_SHOW);
   VU21BitmapButton child(frame, Placeholder(20, 410, 40, 30), L"", RGB(0, 0, 255), RGB(128, 128, 128),
-                         static_cast<COLORREF>(-1), nullptr, kWhite, 0, false);
+                         static_cast<COLORREF>(-1), nullptr, kWhiteBackground, 0, false);
   for (int i = 0; i < 120; ++i) {
     if (i % 3 == 0)
       button->AddButton(&child);
@@ -447,15 +447,15 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
       view->RemoveAllText();
       button->RemoveAllText();
     }
-    view->SetText(&texts[i % 3], 10 * (i % 50), 200, nullptr, kWhite, DT_LEFT);
-    button->SetText(&texts[i % 3], 10, 10, nullptr, kWhite, DT_LEFT);
+    view->SetText(&texts[i % 3], 10 * (i % 50), 200, nullptr, kWhiteBackground, DT_LEFT);
+    button->SetText(&texts[i % 3], 10, 10, nullptr, kWhiteBackground, DT_LEFT);
     clock.now += 150;
     CGeoPoint p(geo_nee{1050.0 + i % 7, 2000.0, 100.0});
     view->SetView(machine.get(), p, 0.0, 0.0, 10.0, kProfileCompass | kProfileSurfaceNames | kProfileVertexTicks);
     button->SetView(machine.get(), p, 10.0, kProfileSurfaceNames | kProfileVertexTicks | kProfileVertexNames);
   }
-  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
-  EXPECT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
+  EXPECT_TRUE(button->DrawingThread().WaitForFrames(1, kFrameWait));
 
   // A frame held inside the machine's drawing while each view is taken down: the helper lets it
   // go once the owner waits for the thread (raised above normal to finish).

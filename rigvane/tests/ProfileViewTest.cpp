@@ -180,9 +180,9 @@ using viewstest::HandClock;
 using viewstest::kMachineColour;
 using viewstest::ProfileTestMachine;
 
-constexpr auto kBound = std::chrono::seconds(10);
+using viewstest::kFrameWait;
 constexpr COLORREF kProfileGreen = RGB(0, 223, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+using viewstest::kWhiteBackground;
 
 class ProfileWindow : public viewstest::MachineViewHost {
 protected:
@@ -225,7 +225,7 @@ TEST_F(ProfileWindow, ASecondRequestInsideTheThrottleWindowDrawsOnlyAtItsEndWith
     CProfileWnd* view = Make();
     clock.now = 1000;
     Request(*view);
-    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
     clock.now += c.gap;
     Request(*view, kProfileCompass);
     if (c.putOff) {
@@ -234,9 +234,9 @@ TEST_F(ProfileWindow, ASecondRequestInsideTheThrottleWindowDrawsOnlyAtItsEndWith
       clock.now = 1150;
       view->DrawingThread().CheckDeferred();
     }
-    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2, kBound));
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2, kFrameWait));
     // The second frame shows the second request: its compass.
-    EXPECT_GT(Box(*view, kWhite).count, 0);
+    EXPECT_GT(Box(*view, kWhiteBackground).count, 0);
   }
 }
 
@@ -259,8 +259,8 @@ TEST_F(ProfileWindow, ARequestWithoutAUsableScaleIsRefused)
   clock.now += 150;
   Request(*view);
   button.SetView(machine.get(), p, 10.0, 0);
-  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
-  EXPECT_TRUE(button.DrawingThread().WaitForFrames(1, kBound));
+  EXPECT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
+  EXPECT_TRUE(button.DrawingThread().WaitForFrames(1, kFrameWait));
 }
 
 TEST_F(ProfileWindow, ARequestWhileTheThreadDrawsAddsNoFrame)
@@ -272,7 +272,7 @@ TEST_F(ProfileWindow, ARequestWhileTheThreadDrawsAddsNoFrame)
   clock.now += 200;
   Request(*view);
   machine->gate.Open();
-  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
   EXPECT_EQ(view->DrawingThread().FrameCount(), 1u);
   EXPECT_EQ(machine->drawn.load(), 1);
 }
@@ -288,8 +288,8 @@ TEST_F(ProfileWindow, FlagBitZeroMovesTheCompassToTheRightEdge)
     SCOPED_TRACE(c.flags);
     CProfileWnd* view = Make(600, 300);
     Request(*view, c.flags);
-    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
-    const ColourBox box = Box(*view, kWhite);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
+    const ColourBox box = Box(*view, kWhiteBackground);
     EXPECT_NEAR(box.left, c.left, 1);
     EXPECT_NEAR(box.right, c.left + 80, 1);
     EXPECT_NEAR(box.top, 54, 1);
@@ -305,15 +305,15 @@ TEST_F(ProfileWindow, WithoutASurfaceOnlyTheMachineAndTextsShowAndAPlaneDrawsOnI
   CProfileWnd* view = Make(600, 300);
   CString label = L"Cut 0.25";
   for (int i = 0; i < 11; ++i)
-    EXPECT_EQ(view->SetText(&label, 20 + 40 * i, 250, nullptr, kWhite, DT_LEFT), i);
-  EXPECT_EQ(view->SetText(&label, 480, 20, nullptr, kWhite, DT_LEFT), 11); // any number
+    EXPECT_EQ(view->SetText(&label, 20 + 40 * i, 250, nullptr, kWhiteBackground, DT_LEFT), i);
+  EXPECT_EQ(view->SetText(&label, 480, 20, nullptr, kWhiteBackground, DT_LEFT), 11); // any number
   Request(*view);
-  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
   EXPECT_EQ(Box(*view, kProfileGreen).count, 0);
   const ColourBox red = Box(*view, kMachineColour);
   EXPECT_NEAR(red.left, 296, 1);
   EXPECT_NEAR(red.top, 146, 1);
-  const ColourBox text = Box(*view, kWhite);
+  const ColourBox text = Box(*view, kWhiteBackground);
   EXPECT_GE(text.top, 20);
   EXPECT_GT(text.count, 0);
 
@@ -326,7 +326,7 @@ TEST_F(ProfileWindow, WithoutASurfaceOnlyTheMachineAndTextsShowAndAPlaneDrawsOnI
   for (int i = 0; i < 2; ++i) {
     clock.now += 150;
     Request(*view);
-    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2 + i, kBound));
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(2 + i, kFrameWait));
   }
   // y = 150 + 10 * 2 - 0.1 (x - 300).
   for (int x : {20, 100, 250, 420, 580}) {
@@ -384,10 +384,10 @@ TEST_F(ProfileButton, TheEleventhTextHasNoSlotAndRemovingAllFreesThemAgain)
   CProfileViewButton* button = MakeButton();
   CString label = L"1.25";
   for (int i = 0; i < CProfileViewButton::kTextSlots; ++i)
-    EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), i);
-  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), -1);
+    EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhiteBackground, DT_LEFT), i);
+  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhiteBackground, DT_LEFT), -1);
   button->RemoveAllText();
-  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhite, DT_LEFT), 0);
+  EXPECT_EQ(button->SetText(&label, 10, 10, nullptr, kWhiteBackground, DT_LEFT), 0);
 }
 
 TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequestWhileDrawingAddsNone)
@@ -401,11 +401,11 @@ TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequ
     CProfileViewButton* button = MakeButton();
     clock.now = 5000;
     Request(*button, 100.0);
-    ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+    ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kFrameWait));
     clock.now += c.gap;
     Request(*button, 100.0);
     if (c.framesAtOnce == 2)
-      ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kBound));
+      ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kFrameWait));
     else
       EXPECT_TRUE(button->DrawingThread().HasDeferred());
     EXPECT_EQ(button->DrawingThread().FrameCount(), c.framesAtOnce);
@@ -419,7 +419,7 @@ TEST_F(ProfileButton, TheThrottleDrawsOneFrameForRequestsInsideItsWindowAndARequ
   clock.now += 200;
   Request(*button, 100.0);
   machine->gate.Open();
-  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kFrameWait));
   EXPECT_EQ(button->DrawingThread().FrameCount(), 1u);
 }
 
@@ -438,7 +438,7 @@ TEST_F(ProfileButton, TheFacesOfVisibleChildButtonsAreCompositedIn)
   button->AddButton(&shown);
   button->AddButton(&hidden);
   Request(*button, 100.0);
-  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kFrameWait));
   // The child's face at (20, 20) in the profile button's client coordinates, 38 x 28 pixels.
   EXPECT_EQ(FacePixel(*button, 20 + 19, 20 + 14), childFace);
   EXPECT_NE(FacePixel(*button, 120 + 19, 20 + 14), childFace);
@@ -455,16 +455,16 @@ TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
   iterator.Set(&surface);
   CProfileViewButton* button = MakeButton(202, 102);
   CString label = L"Profile";
-  button->SetText(&label, 5, 5, nullptr, kWhite, DT_LEFT);
+  button->SetText(&label, 5, 5, nullptr, kWhiteBackground, DT_LEFT);
   Request(*button, 100.0);
-  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(1, kFrameWait));
   // No surface: the machine and the text, no profile.
   EXPECT_TRUE(GreenRows(*button, 30).empty());
   EXPECT_EQ(FacePixel(*button, 101, 51), kMachineColour);
   button->SetSurfaceData(&surface, &iterator);
   clock.now += 150;
   Request(*button, 100.0);
-  ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kBound));
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(2, kFrameWait));
   // Centre (101, 51) at elevation 100, the plane 2 m (20 px) below: row 71 - 0.1 (x - 101).
   for (int x : {20, 101, 180}) {
     SCOPED_TRACE(x);
@@ -479,7 +479,7 @@ TEST_F(ProfileButton, AHeldBackRequestIsDrawnWithItsOwnSection)
   ASSERT_TRUE(button->DrawingThread().HasDeferred());
   clock.now += 50;
   button->DrawingThread().CheckDeferred();
-  ASSERT_TRUE(button->DrawingThread().WaitForFrames(3, kBound));
+  ASSERT_TRUE(button->DrawingThread().WaitForFrames(3, kFrameWait));
   for (int x : {20, 101, 180}) {
     SCOPED_TRACE(x);
     const std::vector<int> rows = GreenRows(*button, x);
@@ -498,7 +498,7 @@ TEST_F(ProfileWindow, TheAntennaMastStandsOnTheImplementsOrigin)
   CProfileWnd* view = Make(600, 300);
   CGeoPoint origin(geo_nee{0.0, 0.0, 0.0});
   view->SetView(machine.get(), origin, 0.0, 0.0, 100.0, 0);
-  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
   drawtest::Canvas canvas(600, 300, RGB(0, 0, 0));
   CBrush brush(RGB(255, 255, 0));
   CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
@@ -529,7 +529,7 @@ TEST_F(ProfileWindow, ClicksPostTheStoredWindowAndWorldPointsToTheParent)
 {
   CProfileWnd* view = Make(600, 300);
   Request(*view);
-  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kBound));
+  ASSERT_TRUE(view->DrawingThread().WaitForFrames(1, kFrameWait));
   const struct {
     UINT message;
     WPARAM keys;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ void UseHeadlessDisplay(int width, int height);
 }
 
 namespace viewstest {
+
+// How long a test waits for a drawing thread's frame before it fails (a bound, not a pause).
+constexpr auto kFrameWait = std::chrono::seconds(10);
+constexpr COLORREF kWhiteBackground = RGB(255, 255, 255);
 
 class ViewHost : public ::testing::Test {
 protected:
