@@ -464,6 +464,10 @@ public:
   void EndAtomicQuery() const { LeaveCriticalSection(&m_lock); }
   void SetModifiedFlag(int modified) { m_modified = modified; }
   int IsModified() const { return m_modified; }
+  // Set when a grid's cells changed from outside the file's own edits (as-built cells taken in,
+  // a query that filled the current grid); cleared by whoever asks. Not stored in the file.
+  void SetGridChanged(bool changed) { m_gridChanged = changed; }
+  bool GridChanged() const { return m_gridChanged; }
   const char* Signature() const { return m_signature; }
   const qelv_util::ColorPalette& GetColorPalette() const { return m_palette; }
   jp_Calvoro::CStdTransform& Transformation() { return m_transformation; }
@@ -1218,6 +1222,7 @@ private:
   qjfile_ProgressCallback m_progressCallback = nullptr;
   void* m_progressData = nullptr;
   int m_modified = 0;
+  bool m_gridChanged = false;
   mutable CRITICAL_SECTION m_lock;
   std::unique_ptr<CPointList> m_sortedList;
   std::unique_ptr<CPolyLineQTree> m_plineIndex;

@@ -469,6 +469,27 @@ TEST_F(QJ3PlanViewLifecycleTest, AsBuiltCellsGoIntoTheirGridByAge)
   EXPECT_FLOAT_EQ(working, 4.0f);
 }
 
+// One notification's cells: a batch in which a cell changed sets the project file's
+// grid-changed flag; a batch of cells that are all left alone does not.
+TEST_F(QJ3PlanViewLifecycleTest, ABatchOfAsBuiltCellsThatChangesAGridMarksTheProject)
+{
+  CQJ3PlanView* view = OpenGridProject();
+  ASSERT_NE(view, nullptr);
+  CQJ3File& project = *view->GetDocument()->Project();
+  CGeoZGrid* grid = project.CurrentGrid();
+  ASSERT_NE(grid, nullptr);
+  std::uint64_t t = 0;
+  ASSERT_TRUE(grid->GetValue(1, 1, nullptr, nullptr, nullptr, &t, nullptr));
+  project.SetGridChanged(false);
+  EXPECT_EQ(view->TakeAsBuiltCells({{7, 1, 1, 13.0f, t - 10, 0}, {8, 1, 1, 13.0f, t + 100, 0}}), 0);
+  EXPECT_FALSE(project.GridChanged());
+  EXPECT_EQ(view->TakeAsBuiltCells({{8, 1, 1, 13.0f, t + 100, 0}, {7, 1, 1, 12.5f, t + 100, 0}}), 1);
+  EXPECT_TRUE(project.GridChanged());
+  float value = 0;
+  ASSERT_TRUE(grid->GetValue(1, 1, &value, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FLOAT_EQ(value, 12.5f);
+}
+
 // The render cache's content shows in the frame buffer: a cache configured with a pattern of
 // cells publishes, posts 33237, and the next tick draws the pattern under the plan; each posted
 // 33237 costs one drawing pass.

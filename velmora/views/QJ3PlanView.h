@@ -263,6 +263,10 @@ public:
   // float when either is missing) is stored, the working grid gets value minus the current TIN's
   // elevation and the cell is drawn. True when a cell changed.
   bool TakeAsBuiltCell(const AsBuiltCell& cell);
+  // Takes the cells the site client yielded in one notification, in order; when any changed, the
+  // window is repainted at once and the project file's grid-changed flag is set. The number of
+  // cells taken.
+  int TakeAsBuiltCells(const std::vector<AsBuiltCell>& cells);
   // Background colour: the base view's, then the render configuration's colour key and apply.
   void ApplyBackgroundColor(COLORREF colour);
   // The render configuration's current mode index; 0 without a configuration.

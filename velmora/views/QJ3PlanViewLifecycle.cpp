@@ -204,7 +204,7 @@ LRESULT CQJ3PlanView::OnSiteChanged(WPARAM, LPARAM)
 LRESULT CQJ3PlanView::OnAsBuiltNotification(WPARAM, LPARAM)
 {
   // The cells come from the site client's as-built queue, which is not part of the program yet;
-  // TakeAsBuiltCell is the intake of each cell it will yield.
+  // TakeAsBuiltCells is the intake of the cells it will yield.
   return 0;
 }
 
@@ -248,6 +248,20 @@ bool CQJ3PlanView::TakeAsBuiltCell(const AsBuiltCell& cell)
   if (m_dib)
     DrawGridCells(*project, doc->m_nPlanDrawFlags, grid, cell.column, cell.column, cell.row, cell.row);
   return true;
+}
+
+int CQJ3PlanView::TakeAsBuiltCells(const std::vector<AsBuiltCell>& cells)
+{
+  int taken = 0;
+  for (const AsBuiltCell& cell : cells)
+    taken += TakeAsBuiltCell(cell) ? 1 : 0;
+  if (taken == 0)
+    return 0;
+  InvalidateRect(nullptr, FALSE);
+  UpdateWindow();
+  if (CQJ3Doc* doc = GetDocument(); doc && doc->Project())
+    doc->Project()->SetGridChanged(true);
+  return taken;
 }
 
 void CQJ3PlanView::OnRenderCacheUpdated()
