@@ -408,18 +408,6 @@ TEST_F(PositionLogSet, LoggingSwitchedFromAnotherThreadWhileTheEventThreadWrites
 
 // ---- The machine's switch ----
 
-// The data root, set for one test and put back.
-class ScopedDataRoot {
-public:
-  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath()) { _setHalvexOrvanPath(path.GetString()); }
-  ~ScopedDataRoot() { _setHalvexOrvanPath(m_old.GetString()); }
-  ScopedDataRoot(const ScopedDataRoot&) = delete;
-  ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
-
-private:
-  CString m_old;
-};
-
 class SetTimeClock : public CSensorClock {
 public:
   ULONGLONG JavaTime() const override { return time.load(); }

@@ -1,9 +1,11 @@
 // What the position log tests share: little-endian byte builders for hand-made log and MB3
-// files, the bytes of a file, a hand-made log head, and a position at a time.
+// files, the bytes of a file, a hand-made log head, a position at a time, and the data root
+// set for one test.
 #pragma once
 
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
+#include "zentha/Paths.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,5 +67,17 @@ inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double
   p.elevation = elevation;
   return p;
 }
+
+// The data root, set for one test and put back.
+class ScopedDataRoot {
+public:
+  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath()) { _setHalvexOrvanPath(path.GetString()); }
+  ~ScopedDataRoot() { _setHalvexOrvanPath(m_old.GetString()); }
+  ScopedDataRoot(const ScopedDataRoot&) = delete;
+  ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
+
+private:
+  CString m_old;
+};
 
 } // namespace positionlogtest
