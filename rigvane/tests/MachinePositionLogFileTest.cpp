@@ -11,6 +11,7 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/FuzzSeeds.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ TEST_F(PositionLogFile, WhatIsReadBackAndWrittenAgainGivesTheSameBytes)
   EXPECT_EQ(reader.ReadPosition(past), 0);
   second.Close();
   EXPECT_TRUE(FileBytes("two.ml3") == FileBytes("one.ml3"));
+  testsupport::LeaveFuzzSeed("machinepositionlog", "five_records.ml3", FileBytes("one.ml3"));
 }
 
 TEST_F(PositionLogFile, TheMachineEncodesAndDecodesItsOwnAngles)
@@ -301,6 +303,9 @@ TEST_F(PositionLogFile, OlderLayoutsDecodeIntoTheSameFields)
     SCOPED_TRACE(c.what);
     // A small information area: the header's size places the records.
     WriteBytes(folder.Path("old.ml3"), Head(c.version, 16, 0, kT0, c.recordSize) + std::string(16, '\0') + c.records);
+    testsupport::LeaveFuzzSeed("machinepositionlog",
+                               "version" + std::to_string(c.version) + "_" + std::to_string(c.recordSize) + ".ml3",
+                               FileBytes("old.ml3"));
     CMachinePositionLogFile file;
     ASSERT_EQ(file.Open(Path("old.ml3"), kRead), 1);
     EXPECT_EQ(file.GetFileVersion(), c.version);

@@ -6,6 +6,7 @@
 #include "rigvane/machine/MachinePositionLogFile.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,8 @@ TEST_F(MB3Converter, AVersion2LogCarriesItsMachineAsAnMB3File)
   std::string bytes = Head(2, static_cast<std::uint32_t>(mb3.size()), static_cast<std::uint32_t>(mb3.size()), kT0, 44) +
                       mb3 + std::string(44, '\0');
   WriteBytes(folder.Path("old.ml3"), bytes);
+  testsupport::LeaveFuzzSeed("mb3", "grader.mb3", mb3);
+  testsupport::LeaveFuzzSeed("machinepositionlog", "version2_mb3.ml3", bytes);
   CMachinePositionLogFile log;
   ASSERT_EQ(log.Open(folder.PathText("old.ml3"), CFile::modeRead | CFile::shareDenyWrite), 1);
   CXMLMachineFile file;
