@@ -28,7 +28,8 @@ constexpr int kMaxReads = 100000;
 CString InputPath()
 {
   CString path;
-  path.Format(L"%smachinepositionlog_fuzz_%u.ml3", _tempFilePath().GetString(), unsigned(::GetCurrentProcessId()));
+  path.Format(L"%smachinepositionlog_fuzz_%u.ml3", _tempFilePath().GetString(),
+              unsigned(::GetCurrentProcessId()));
   return path;
 }
 

@@ -44,7 +44,8 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 inline std::string Head(std::uint32_t version, std::uint32_t infoSize, std::uint32_t xmlLength,
                         std::uint64_t firstTime, std::uint32_t recordSize, std::uint32_t headerLength = 24)
 {
-  std::string out = LE(headerLength) + LE(version) + LE(infoSize) + LE(xmlLength) + LE(firstTime) + LE(recordSize);
+  std::string out =
+      LE(headerLength) + LE(version) + LE(infoSize) + LE(xmlLength) + LE(firstTime) + LE(recordSize);
   if (headerLength > 24)
     out += std::string(headerLength - 24, '\x5A');
   return out;
@@ -58,7 +59,8 @@ template <class T> T At(const std::string& bytes, std::size_t offset)
   return value;
 }
 
-inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double north = 200.0, double elevation = 30.0)
+inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double north = 200.0,
+                                 double elevation = 30.0)
 {
   mblog_Position p;
   p.time = time;
@@ -71,7 +73,10 @@ inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double
 // The data root, set for one test and put back.
 class ScopedDataRoot {
 public:
-  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath()) { _setHalvexOrvanPath(path.GetString()); }
+  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath())
+  {
+    _setHalvexOrvanPath(path.GetString());
+  }
   ~ScopedDataRoot() { _setHalvexOrvanPath(m_old.GetString()); }
   ScopedDataRoot(const ScopedDataRoot&) = delete;
   ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
