@@ -60,7 +60,8 @@ XMLMachine NamedHeader(CXMLMachineFile& file, const CString& name, const CString
 
 } // namespace
 
-template <class Machine> CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
+template <class Machine>
+CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
 {
   if (bare)
     return new Machine();
@@ -85,8 +86,12 @@ template <class Machine> Machine* CMachineFactory::CreateDirect(const CString& n
 
 CMachineFactory* CMachineFactory::Instance()
 {
-  if (!s_instance)
+  if (!s_instance) {
+    // The singleton is in place before the prototypes are made: a prototype that asks the
+    // factory (for its reverse switch) finds it instead of building another.
     s_instance = new CMachineFactory();
+    s_instance->RegisterBuiltTypes();
+  }
   return s_instance;
 }
 
@@ -99,7 +104,6 @@ void CMachineFactory::DestroyInstance()
 CMachineFactory::CMachineFactory()
 {
   CPositionSensorFactory::Instance()->SensorIdentifiers(m_sensorIdentifiers);
-  RegisterBuiltTypes();
   m_defaultType = CDefaultMachine::StaticIdentifier();
   RegisterReverseSwitches();
 }
@@ -209,7 +213,9 @@ CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
   // The temporary document holds the header, so the machine is built with the header's
   // settings (its virtual flag among them), not with a blank machine's.
   const auto temporary = NewDocumentFile();
+  // A new header leaves out some fields (the virtual flag among them); the rewrite puts them in.
   temporary->CreateHeader(header);
+  temporary->ModifyHeader(header, 0);
   const TypeEntry* entry = Resolve(header.Type);
   std::unique_ptr<CMachine> machine(entry ? entry->second(header.Name, temporary.get(), false)
                                           : CreateDefault(header.Name, *temporary));
@@ -286,9 +292,10 @@ void CMachineFactory::GetSensorDisplayNames(const CString&, const CString& type,
                                             int& locationIndex)
 {
   const TypeEntry* entry = Find(type);
-  const MachineSensorConfiguration configuration = entry ? entry->first.sensors : CMachineFlags(nullptr, {}).sensors;
-  CPositionSensorFactory::Instance()->GetSensorDisplayNames(configuration, currentText, file, sensorTypes, locations,
-                                                            typeIndex, locationIndex);
+  const MachineSensorConfiguration configuration =
+      entry ? entry->first.sensors : CMachineFlags(nullptr, {}).sensors;
+  CPositionSensorFactory::Instance()->GetSensorDisplayNames(configuration, currentText, file, sensorTypes,
+                                                            locations, typeIndex, locationIndex);
 }
 
 CString CMachineFactory::MachineIdentifier(UINT stringId)
@@ -301,7 +308,10 @@ CString CMachineFactory::MachineIdentifier(UINT stringId)
 
 // ---- Modes ----
 
-void CMachineFactory::UseAgMachines(bool use) { m_agMode = use; }
+void CMachineFactory::UseAgMachines(bool use)
+{
+  m_agMode = use;
+}
 
 void CMachineFactory::SetRusmaneSimulatedLightBars(ILightBar* top, ILightBar* left, ILightBar* right)
 {
@@ -310,6 +320,15 @@ void CMachineFactory::SetRusmaneSimulatedLightBars(ILightBar* top, ILightBar* le
   m_rightLightBar = right;
 }
 
-ILightBar* CMachineFactory::RusmaneSimulatedTopLightBar() const { return m_topLightBar; }
-ILightBar* CMachineFactory::RusmaneSimulatedLeftLightBar() const { return m_leftLightBar; }
-ILightBar* CMachineFactory::RusmaneSimulatedRightLightBar() const { return m_rightLightBar; }
+ILightBar* CMachineFactory::RusmaneSimulatedTopLightBar() const
+{
+  return m_topLightBar;
+}
+ILightBar* CMachineFactory::RusmaneSimulatedLeftLightBar() const
+{
+  return m_leftLightBar;
+}
+ILightBar* CMachineFactory::RusmaneSimulatedRightLightBar() const
+{
+  return m_rightLightBar;
+}

@@ -95,10 +95,17 @@ public:
   CMachineFactory(const CMachineFactory&) = delete;
   CMachineFactory& operator=(const CMachineFactory&) = delete;
 
-  // ---- Creation ----
+  // ---- Creation (every machine made belongs to the caller) ----
+  // The class of the type the named machine's header gives (the default machine for a file
+  // without that header, for an unregistered type, and for a type not available here or not of
+  // the ag mode), then its settings from the file. Without a file: on a new document.
   CMachine* CreateMachine(const CString& name, CXMLMachineFile* file);
+  // The same from a header alone, on a new document that holds the header.
   CMachine* CreateMachine(const XMLMachine& header);
+  // The file's first header is marked virtual, the machine is created with the availability
+  // filter off (any registered type) and wrapped; the virtual machine then reads the file.
   CVirtualMachine* CreateVirtualMachine(const CString& name, CXMLMachineFile* file);
+  // The header is marked virtual (in place) and the machine made from it is wrapped.
   CVirtualMachine* CreateVirtualMachine(XMLMachine& header);
   // Null is ignored; a machine is saved (SaveXML(false)) and deleted.
   void DestroyMachine(CMachine* machine);

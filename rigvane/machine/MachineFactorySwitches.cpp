@@ -67,7 +67,8 @@ void CMachineFactory::RadioDefaults(XMLGNSSRadio& radio)
   radio.UDPComPortNum = 0;
 }
 
-void CMachineFactory::PopulateRadioCombo(VU21ComboBox& box, const std::vector<CString>& antennas, XMLGNSSRadio& radio)
+void CMachineFactory::PopulateRadioCombo(VU21ComboBox& box, const std::vector<CString>& antennas,
+                                         XMLGNSSRadio& radio)
 {
   std::vector<std::unique_ptr<CGNSSAntenna>> owned;
   for (const CString& identifier : antennas)

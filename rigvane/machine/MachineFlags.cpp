@@ -9,14 +9,22 @@ using MountQuestion = bool (CMachine::*)(const CString&);
 // The mount-point questions in the order of the configuration's location sets (see the
 // header's table).
 constexpr MountQuestion kMountQuestions[17] = {
-    &CMachine::SensorMidMountOK,          &CMachine::SensorMachineBodyOK,
-    &CMachine::SensorLeftMountOK,         &CMachine::SensorRightMountOK,
-    &CMachine::SensorLeftAndRightMountOK, &CMachine::SensorTopOfPoleOK,
-    &CMachine::SensorOnCabOK,             &CMachine::SensorMoldOK,
-    &CMachine::SensorLeftOK,              &CMachine::SensorCurberMountOK,
-    &CMachine::SensorDualOK,              &CMachine::SensorDualScraperOK,
-    &CMachine::SensorBoomOK,              &CMachine::SensorBodyAndBoomOK,
-    &CMachine::SensorBodyMastlessMountOK, &CMachine::SensorBodyFrontAndRearMountOK,
+    &CMachine::SensorMidMountOK,
+    &CMachine::SensorMachineBodyOK,
+    &CMachine::SensorLeftMountOK,
+    &CMachine::SensorRightMountOK,
+    &CMachine::SensorLeftAndRightMountOK,
+    &CMachine::SensorTopOfPoleOK,
+    &CMachine::SensorOnCabOK,
+    &CMachine::SensorMoldOK,
+    &CMachine::SensorLeftOK,
+    &CMachine::SensorCurberMountOK,
+    &CMachine::SensorDualOK,
+    &CMachine::SensorDualScraperOK,
+    &CMachine::SensorBoomOK,
+    &CMachine::SensorBodyAndBoomOK,
+    &CMachine::SensorBodyMastlessMountOK,
+    &CMachine::SensorBodyFrontAndRearMountOK,
     &CMachine::SensorBodyLeftAndRightMountOK,
 };
 

@@ -36,7 +36,10 @@ CVirtualMachine::CVirtualMachine(CMachine* machine) : m_machine(machine)
     sensor->GoVirtual();
 }
 
-CVirtualMachine::~CVirtualMachine() { delete m_machine; }
+CVirtualMachine::~CVirtualMachine()
+{
+  delete m_machine;
+}
 
 void CVirtualMachine::EmulatePositionChangeEvent()
 {
@@ -53,12 +56,30 @@ void CVirtualMachine::EmulatePositionChangeEvent()
 
 // ---- Forwarded unchanged ----
 
-void CVirtualMachine::ChangePosition(CGeoPoint& position) { m_machine->ChangePosition(position); }
-void CVirtualMachine::BuildXML(CXMLMachineFile& file) { m_machine->BuildXML(file); }
-void CVirtualMachine::UpdateParametersFromXML(CXMLMachineFile& file) { m_machine->UpdateParametersFromXML(file); }
-CString CVirtualMachine::Identifier() const { return m_machine->Identifier(); }
-UINT CVirtualMachine::StringID() const { return m_machine->StringID(); }
-bool CVirtualMachine::PlatformOK() const { return m_machine->PlatformOK(); }
+void CVirtualMachine::ChangePosition(CGeoPoint& position)
+{
+  m_machine->ChangePosition(position);
+}
+void CVirtualMachine::BuildXML(CXMLMachineFile& file)
+{
+  m_machine->BuildXML(file);
+}
+void CVirtualMachine::UpdateParametersFromXML(CXMLMachineFile& file)
+{
+  m_machine->UpdateParametersFromXML(file);
+}
+CString CVirtualMachine::Identifier() const
+{
+  return m_machine->Identifier();
+}
+UINT CVirtualMachine::StringID() const
+{
+  return m_machine->StringID();
+}
+bool CVirtualMachine::PlatformOK() const
+{
+  return m_machine->PlatformOK();
+}
 
 void CVirtualMachine::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file)
 {
@@ -75,7 +96,10 @@ void CVirtualMachine::AddButtonTemplate(CWnd* parent, unsigned templateId)
   m_machine->AddButtonTemplate(parent, templateId);
 }
 
-bool CVirtualMachine::SorvikUsed() { return m_machine->SorvikUsed(); }
+bool CVirtualMachine::SorvikUsed()
+{
+  return m_machine->SorvikUsed();
+}
 
 bool CVirtualMachine::PrimaryPointOfInterest(CGeoPoint& point, bool grid)
 {
@@ -92,33 +116,61 @@ bool CVirtualMachine::GetLatestCutFill(double& cutFill, double& enhanced)
   return m_machine->GetLatestCutFill(cutFill, enhanced);
 }
 
-void CVirtualMachine::SetAdditionalSteerOffset(double offset) { m_machine->SetAdditionalSteerOffset(offset); }
-double CVirtualMachine::AdditionalSteerOffset() { return m_machine->AdditionalSteerOffset(); }
+void CVirtualMachine::SetAdditionalSteerOffset(double offset)
+{
+  m_machine->SetAdditionalSteerOffset(offset);
+}
+double CVirtualMachine::AdditionalSteerOffset()
+{
+  return m_machine->AdditionalSteerOffset();
+}
 
 void CVirtualMachine::SetElevationSurface(CGeoSurface* surface, bool extend)
 {
   m_machine->SetElevationSurface(surface, extend);
 }
 
-double CVirtualMachine::SelectedImplementCrossSlope() { return m_machine->SelectedImplementCrossSlope(); }
-double CVirtualMachine::SelectedImplementDZ() { return m_machine->SelectedImplementDZ(); }
-double CVirtualMachine::LeftCutFill() { return m_machine->LeftCutFill(); }
-double CVirtualMachine::RightCutFill() { return m_machine->RightCutFill(); }
-CString CVirtualMachine::GetPOINames(std::vector<CString>& names) { return m_machine->GetPOINames(names); }
+double CVirtualMachine::SelectedImplementCrossSlope()
+{
+  return m_machine->SelectedImplementCrossSlope();
+}
+double CVirtualMachine::SelectedImplementDZ()
+{
+  return m_machine->SelectedImplementDZ();
+}
+double CVirtualMachine::LeftCutFill()
+{
+  return m_machine->LeftCutFill();
+}
+double CVirtualMachine::RightCutFill()
+{
+  return m_machine->RightCutFill();
+}
+CString CVirtualMachine::GetPOINames(std::vector<CString>& names)
+{
+  return m_machine->GetPOINames(names);
+}
 
 CString CVirtualMachine::GetPOINames(const CString& implement, std::vector<CString>& names)
 {
   return m_machine->GetPOINames(implement, names);
 }
 
-void CVirtualMachine::GetPOINames(std::vector<PointOfInterestName>& list) { m_machine->GetPOINames(list); }
+void CVirtualMachine::GetPOINames(std::vector<PointOfInterestName>& list)
+{
+  m_machine->GetPOINames(list);
+}
 
-PointOfInterestName CVirtualMachine::GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list)
+PointOfInterestName CVirtualMachine::GetPOINames(PointOfInterestType type,
+                                                 std::vector<PointOfInterestName>& list)
 {
   return m_machine->GetPOINames(type, list);
 }
 
-CString CVirtualMachine::GetPrimaryPOIName() { return m_machine->GetPrimaryPOIName(); }
+CString CVirtualMachine::GetPrimaryPOIName()
+{
+  return m_machine->GetPrimaryPOIName();
+}
 
 CGeoPoint CVirtualMachine::CalculatePOIPosition(const CString& implement, const CString& name)
 {
@@ -141,7 +193,10 @@ void CVirtualMachine::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindow
   *flags |= kept;
 }
 
-void CVirtualMachine::SetSteeringSurface(CGeoRoad* road) { m_machine->SetSteeringSurface(road, true); }
+void CVirtualMachine::SetSteeringSurface(CGeoRoad* road)
+{
+  m_machine->SetSteeringSurface(road, true);
+}
 
 bool CVirtualMachine::GetNavigationDataFront(double& station, double& crossTrack, double& value, bool& flag)
 {

@@ -6,4 +6,7 @@ CRangePole::CRangePole(const CString& name, CXMLMachineFile& file) : CMachine(na
 
 CRangePole::~CRangePole() = default;
 
-bool CRangePole::PlatformOK() const { return _handheldVersion() == kRangePoleHandheld; }
+bool CRangePole::PlatformOK() const
+{
+  return _handheldVersion() == kRangePoleHandheld;
+}

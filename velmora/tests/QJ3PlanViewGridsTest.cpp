@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -117,6 +120,51 @@ TEST_F(QJ3PlanViewGridsTest, OverlappingTinsRefuseAndHiddenOnesDisableTheMerge)
   CQJ3PlanView* none = Open(hidden, "hidden.qj3");
   ASSERT_NE(none, nullptr);
   EXPECT_FALSE(Enabled(none, ID_TIN_MERGE_VISIBLE));
+}
+
+// One triangle (east, north pairs) at elevation z.
+CGeoTIN* TriangleTin(std::initializer_list<double> corners, double z)
+{
+  auto* tin = new CGeoTIN;
+  std::vector<double> points;
+  for (auto it = corners.begin(); it != corners.end(); it += 2)
+    points.insert(points.end(), {it[0], it[1], z});
+  const int triangle[] = {0, 1, 2};
+  tin->SetBasicTINData(points.data(), 3, triangle, 1, nullptr);
+  return tin;
+}
+
+// Overlap is found also where no corner and no centre of either surface lies inside the other:
+// two long thin triangles crossing like a plus sign refuse, while squares that only share an edge
+// (or a corner) merge into one surface.
+TEST_F(QJ3PlanViewGridsTest, CrossingTinsRefuseAndTinsSharingABoundaryMerge)
+{
+  struct Case {
+    const char* name;
+    CGeoTIN* first;
+    CGeoTIN* second;
+    bool merges;
+  } cases[] = {
+      {"plus sign", TriangleTin({-10, -0.5, -10, 0.5, 10, 0}, 1), TriangleTin({-0.5, -10, 0.5, -10, 0, 10}, 2), false},
+      {"shared edge", SquareTin(0, 0, 10, 1), SquareTin(10, 0, 10, 2), true},
+      {"shared corner", SquareTin(0, 0, 10, 1), SquareTin(10, 10, 10, 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQJ3File project;
+    project.AddTin(c.first, 0xFFFF, 0x100, 0, 0);
+    project.AddTin(c.second, 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    const std::string file = std::string(c.name) + ".qj3";
+    CQJ3PlanView* view = Open(project, file.c_str());
+    ASSERT_NE(view, nullptr);
+    Command(view, ID_TIN_MERGE_VISIBLE);
+    CQJ3File& after = *view->GetDocument()->Project();
+    EXPECT_EQ(after.NumberOfTins(), c.merges ? 3 : 2);
+    if (c.merges) {
+      EXPECT_EQ(after.Tin(2)->NumberOfTriangles(), 4u);
+    }
+  }
 }
 
 // "Outside selection polygon" is enabled only in polygon mode with a closed polygon of three

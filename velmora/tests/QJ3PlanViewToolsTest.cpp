@@ -558,8 +558,14 @@ TEST_F(QJ3PlanViewToolsTest, StatusPanesShowTheCursorAndTheSurfaceUnderIt)
         EXPECT_STREQ(Pane(661), CString(L"Offset ") + offset);
       }
     }
-    // A hidden TIN gives no elevation.
     CQJ3File& project = ProjectOf(view);
+    // A project without a current alignment shows no station or offset.
+    project.SetCurrentAlignmentIndex(qjfile_None16);
+    view->SetView(geo_nee{1050, 2001, 0}, 10, 0);
+    MoveTo(view, 2001, 1050);
+    EXPECT_TRUE(Pane(660).IsEmpty());
+    EXPECT_TRUE(Pane(661).IsEmpty());
+    // A hidden TIN gives no elevation.
     project.Surface(project.ChildSurfaceIndex(0, project.CurrentTinIndex()))->SetFlags(0);
     view->SetView(geo_nee{50, 50, 0}, 10, 0);
     MoveTo(view, 50, 50);

@@ -19,9 +19,12 @@
 
 #include <Poco/Logger.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,7 @@ bool TrimProgress(void* context, double percent)
 
 // Whether a triangle of `b` reaches into `a`: its centroid, or a corner drawn one percent towards
 // the centroid, lies in a triangle of `a`. Surfaces that only share edges do not reach into each
-// other; two triangles that cross without a corner inside each other are not seen.
+// other; two triangles that cross without a corner inside each other are found by EdgesCross.
 bool ReachesInto(CGeoTIN& a, const CGeoTIN& b)
 {
   if (b.MinEasting() > a.MaxEasting() || b.MaxEasting() < a.MinEasting() ||
@@ -56,10 +59,92 @@ bool ReachesInto(CGeoTIN& a, const CGeoTIN& b)
   return false;
 }
 
+struct TinEdge {
+  geo_nee from, to;
+  double minEast, maxEast, minNorth, maxNorth;
+};
+
+// The edges of a TIN's triangles whose boxes meet the given box (an edge shared by two triangles
+// is listed twice: harmless for a crossing test).
+std::vector<TinEdge> EdgesWithin(const CGeoTIN& tin, double minEast, double maxEast, double minNorth,
+                                 double maxNorth)
+{
+  std::vector<TinEdge> edges;
+  for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); ++i) {
+    const geotin_Triangle& t = *tin.NthTriangle(i);
+    for (int k = 0; k < 3; ++k) {
+      const geo_nee& a = tin.NthPoint(t.point[k])->nee;
+      const geo_nee& b = tin.NthPoint(t.point[(k + 1) % 3])->nee;
+      TinEdge edge{a, b, std::min(a.east, b.east), std::max(a.east, b.east), std::min(a.north, b.north),
+                   std::max(a.north, b.north)};
+      if (edge.maxEast >= minEast && edge.minEast <= maxEast && edge.maxNorth >= minNorth &&
+          edge.minNorth <= maxNorth)
+        edges.push_back(edge);
+    }
+  }
+  return edges;
+}
+
+// The side of `p` from the line through `a` and `b`: -1, 0 (on it, within a tolerance relative
+// to the lengths involved) or 1.
+int Side(const geo_nee& a, const geo_nee& b, const geo_nee& p)
+{
+  const double cross = (b.east - a.east) * (p.north - a.north) - (b.north - a.north) * (p.east - a.east);
+  const double scale = std::hypot(b.east - a.east, b.north - a.north) * std::hypot(p.east - a.east, p.north - a.north);
+  if (std::abs(cross) <= 1e-9 * scale)
+    return 0;
+  return cross > 0 ? 1 : -1;
+}
+
+// Two edges cross at a point inside both: edges that touch, share an end or run along each other
+// (surfaces that meet along a boundary) do not.
+bool ProperlyCross(const TinEdge& p, const TinEdge& q)
+{
+  if (p.maxEast < q.minEast || q.maxEast < p.minEast || p.maxNorth < q.minNorth || q.maxNorth < p.minNorth)
+    return false;
+  return Side(p.from, p.to, q.from) * Side(p.from, p.to, q.to) < 0 &&
+         Side(q.from, q.to, p.from) * Side(q.from, q.to, p.to) < 0;
+}
+
+// Whether an edge of `a` crosses an edge of `b` inside the box both TINs cover. The edges of `a`
+// are filed in a square grid of buckets over that box, so each edge of `b` meets only its
+// neighbours: linear in the edges for surfaces of even triangles.
+bool EdgesCross(const CGeoTIN& a, const CGeoTIN& b)
+{
+  const double minEast = std::max(a.MinEasting(), b.MinEasting());
+  const double maxEast = std::min(a.MaxEasting(), b.MaxEasting());
+  const double minNorth = std::max(a.MinNorthing(), b.MinNorthing());
+  const double maxNorth = std::min(a.MaxNorthing(), b.MaxNorthing());
+  if (minEast > maxEast || minNorth > maxNorth)
+    return false;
+  const std::vector<TinEdge> ours = EdgesWithin(a, minEast, maxEast, minNorth, maxNorth);
+  const std::vector<TinEdge> theirs = EdgesWithin(b, minEast, maxEast, minNorth, maxNorth);
+  if (ours.empty() || theirs.empty())
+    return false;
+  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(ours.size()))), 1, 512);
+  const double cellEast = std::max(maxEast - minEast, 1e-9) / side;
+  const double cellNorth = std::max(maxNorth - minNorth, 1e-9) / side;
+  const auto column = [&](double east) { return std::clamp(static_cast<int>((east - minEast) / cellEast), 0, side - 1); };
+  const auto row = [&](double north) { return std::clamp(static_cast<int>((north - minNorth) / cellNorth), 0, side - 1); };
+  std::vector<std::vector<std::uint32_t>> buckets(static_cast<size_t>(side) * side);
+  for (std::uint32_t i = 0; i < ours.size(); ++i)
+    for (int r = row(ours[i].minNorth); r <= row(ours[i].maxNorth); ++r)
+      for (int c = column(ours[i].minEast); c <= column(ours[i].maxEast); ++c)
+        buckets[static_cast<size_t>(r) * side + c].push_back(i);
+  for (const TinEdge& edge : theirs)
+    for (int r = row(edge.minNorth); r <= row(edge.maxNorth); ++r)
+      for (int c = column(edge.minEast); c <= column(edge.maxEast); ++c)
+        for (std::uint32_t i : buckets[static_cast<size_t>(r) * side + c])
+          if (ProperlyCross(ours[i], edge))
+            return true;
+  return false;
+}
+
 // Merging overlapping surfaces would leave triangles over triangles: refused before they are added.
+// One surface inside the other is found by the probes, two that cross by their edges.
 bool TinsOverlap(CGeoTIN& merged, CGeoTIN& next)
 {
-  return ReachesInto(merged, next) || ReachesInto(next, merged);
+  return ReachesInto(merged, next) || ReachesInto(next, merged) || EdgesCross(merged, next);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "project/QJ3File.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/QJ3Doc.h"
@@ -170,7 +171,9 @@ CString CQJ3PlanView::PaneText(UINT pane)
     break;
   case ID_INDICATOR_VIEW_4:
   case ID_INDICATOR_VIEW_5: {
-    if (!m_roadIterator.Surface())
+    // The project's current alignment decides, not only what the iterator last held.
+    CQJ3Doc* doc = GetDocument();
+    if (!doc || !doc->Project() || !doc->Project()->CurrentAlignment() || !m_roadIterator.Surface())
       break;
     CGeoPoint point(geo_nee{at.north, at.east, at.elev});
     double station = GEO_UNSET, offset = GEO_UNSET, deltaZ = 0, azimuth = 0, grade = 0;
