@@ -11,14 +11,14 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "morvath/StdTransform.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/File.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/MachinePositionLog.h"
-#include "pemrin/QuantityUnits.h"
-#include "platform/base/File.h"
-#include "zentha/Paths.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoNavIterator.h"
+#include "zentha/Paths.h"
 
 #include <cmath>
 
@@ -92,7 +92,8 @@ bool CMachine::EnableMachineLogging(bool enable)
   ::CreateDirectoryW(folder.GetString(), nullptr);
   CMachinePositionLog::Seams seams;
   seams.now = [this] { return JavaNow(); };
-  auto log = std::make_unique<CMachinePositionLog>(CQuantityUnits::Instance(), folder, 0, 0, std::move(seams));
+  auto log =
+      std::make_unique<CMachinePositionLog>(CQuantityUnits::Instance(), folder, 0, 0, std::move(seams));
   if (!log->Open(this, kMachineLogInterval))
     return false;
   m_positionLog = log.release();

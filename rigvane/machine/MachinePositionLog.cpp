@@ -82,7 +82,10 @@ CMachinePositionLog::CMachinePositionLog(CQuantityUnits* units, const CString& f
     m_seams.creationTime = FileCreationTime;
 }
 
-CMachinePositionLog::~CMachinePositionLog() { Close(); }
+CMachinePositionLog::~CMachinePositionLog()
+{
+  Close();
+}
 
 CString CMachinePositionLog::FileNameOfMachine(const CString& name)
 {
@@ -125,7 +128,8 @@ int CMachinePositionLog::OpenLocked(const std::string& xml, CFileException* erro
   if (m_seams.freeSpace(m_folder, freeBytes) && freeBytes < kMinFreeSpace)
     return 0;
   const CString path = NextFileName();
-  if (path.IsEmpty() || !CMachinePositionLogFile::Open(path, modeCreate | modeReadWrite | shareExclusive, error))
+  if (path.IsEmpty() ||
+      !CMachinePositionLogFile::Open(path, modeCreate | modeReadWrite | shareExclusive, error))
     return 0;
   m_lastLogged = m_seams.now();
   if (!SetMachineInfo(xml)) {

@@ -171,10 +171,16 @@ std::int64_t Truncated(double value)
   return static_cast<std::int64_t>(std::trunc(std::fmax(-kBound, std::fmin(kBound, value))));
 }
 
-std::int16_t LowWord(std::int64_t value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+std::int16_t LowWord(std::int64_t value)
+{
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
 
 // Body angles: integer part of angle * 32768 / pi + 0.5.
-std::int16_t BodyAngle(double radians) { return LowWord(Truncated(radians * kAngleSteps / kPi + 0.5)); }
+std::int16_t BodyAngle(double radians)
+{
+  return LowWord(Truncated(radians * kAngleSteps / kPi + 0.5));
+}
 
 // Machine angles without a machine to encode them: rounded half away from zero.
 std::int16_t MachineAngle(double radians)
@@ -183,7 +189,10 @@ std::int16_t MachineAngle(double radians)
   return LowWord(Truncated(scaled + (radians > 0 ? 0.5 : -0.5)));
 }
 
-double Angle(std::int16_t value) { return value * kPi / kAngleSteps; }
+double Angle(std::int16_t value)
+{
+  return value * kPi / kAngleSteps;
+}
 
 // A coordinate in its field's unit, rounded half away from zero (so that a negative value read
 // back and written again keeps its bytes), or false when it is not finite or does not fit 32
@@ -241,12 +250,14 @@ CString TemporaryMachineFilePath()
 // write fails (nothing is left behind then).
 bool WritePrivateFile(const CString& path, const std::string& bytes)
 {
-  HANDLE file = ::CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_OWNER_ONLY, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_OWNER_ONLY, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;
   DWORD written = 0;
-  const bool ok = bytes.empty() || (::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                    written == bytes.size());
+  const bool ok = bytes.empty() ||
+                  (::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                   written == bytes.size());
   ::CloseHandle(file);
   if (!ok)
     ::DeleteFileW(path.GetString());
@@ -518,7 +529,8 @@ bool CMachinePositionLogFile::BuildRecord(const mblog_Position& position, CMachi
 {
   if (position.time < m_firstRecordTime || position.time - m_firstRecordTime > kMaxTimeOffset)
     return false;
-  if (!Scaled(position.easting, 100.0, record.easting) || !Scaled(position.northing, 100.0, record.northing) ||
+  if (!Scaled(position.easting, 100.0, record.easting) ||
+      !Scaled(position.northing, 100.0, record.northing) ||
       !Scaled(position.elevation, 1000.0, record.elevation))
     return false;
   record.timeOffset = static_cast<std::uint32_t>(position.time - m_firstRecordTime);
@@ -541,7 +553,8 @@ bool CMachinePositionLogFile::BuildRecord(const mblog_Position& position, CMachi
     for (int i = 0; i < 5; ++i)
       record.componentAngles[i] = MachineAngle(position.componentAngles[i]);
   }
-  record.speed = static_cast<std::uint8_t>(static_cast<std::uint64_t>(Truncated(position.velocity * 10.0 + 0.5)));
+  record.speed =
+      static_cast<std::uint8_t>(static_cast<std::uint64_t>(Truncated(position.velocity * 10.0 + 0.5)));
   record.reserved = 0;
   return true;
 }
@@ -702,7 +715,8 @@ int CMachinePositionLogFile::SeekToPosition(std::uint64_t time, UINT origin)
     return 0;
   if (time < m_firstRecordTime)
     return SeekToFirstPosition();
-  const auto target = static_cast<std::int64_t>(std::min<std::uint64_t>(time - m_firstRecordTime, kMaxTimeOffset));
+  const auto target =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(time - m_firstRecordTime, kMaxTimeOffset));
   return Guarded([&] { return LinearSeek(target, origin); }, 0);
 }
 
@@ -749,7 +763,8 @@ int CMachinePositionLogFile::SeekToPositionBinarySearch(std::uint64_t time, UINT
     return 0;
   if (time < m_firstRecordTime)
     return SeekToFirstPosition();
-  const auto target = static_cast<std::int64_t>(std::min<std::uint64_t>(time - m_firstRecordTime, kMaxTimeOffset));
+  const auto target =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(time - m_firstRecordTime, kMaxTimeOffset));
   return Guarded(
       [&] {
         PlaceAtOrigin(origin);
@@ -800,18 +815,20 @@ void CMachinePositionLogFile::UnlockRange(std::uint32_t position, std::uint32_t 
 
 // ---- Helpers on a position ----
 
-void CMachinePositionLogFile::ReduceToPrimaryPointOfInterest(CMachine* machine, const mblog_Position& position,
-                                                             CGeoPoint& point)
+void CMachinePositionLogFile::ReduceToPrimaryPointOfInterest(CMachine* machine,
+                                                             const mblog_Position& position, CGeoPoint& point)
 {
   if (!machine)
     return;
   machine->PrimaryPointOfInterest(point, false);
-  CGeo7PTrans transformation(geo_nee{0.0, 0.0, 0.0}, -position.mainSlope, position.crossSlope, position.heading,
-                             position.easting, position.northing, position.elevation, 1.0, 0.0, 0.0);
+  CGeo7PTrans transformation(geo_nee{0.0, 0.0, 0.0}, -position.mainSlope, position.crossSlope,
+                             position.heading, position.easting, position.northing, position.elevation, 1.0,
+                             0.0, 0.0);
   point.GridTransform(transformation);
 }
 
-void CMachinePositionLogFile::MovePosition(mblog_Position& position, double bearing, double distance, double grade)
+void CMachinePositionLogFile::MovePosition(mblog_Position& position, double bearing, double distance,
+                                           double grade)
 {
   const geo_nee from{position.northing, position.easting, position.elevation};
   geo_nee to = from;

@@ -123,7 +123,8 @@ public:
   // The full records the file holds.
   std::uint64_t GetRecordCount() const;
 
-  static void ReduceToPrimaryPointOfInterest(CMachine* machine, const mblog_Position& position, CGeoPoint& point);
+  static void ReduceToPrimaryPointOfInterest(CMachine* machine, const mblog_Position& position,
+                                             CGeoPoint& point);
   static void MovePosition(mblog_Position& position, double bearing, double distance, double grade);
   static void MovePositionTime(mblog_Position& position, std::uint64_t delta);
 

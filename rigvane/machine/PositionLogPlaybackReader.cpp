@@ -1,12 +1,13 @@
 // A position log file read by the playback thread.
 #include "rigvane/machine/PositionLogPlaybackReader.h"
 
-std::unique_ptr<CPositionLogPlaybackReader> CPositionLogPlaybackReader::Over(
-    std::unique_ptr<CMachinePositionLogFile> file, CMachine* machine)
+std::unique_ptr<CPositionLogPlaybackReader>
+CPositionLogPlaybackReader::Over(std::unique_ptr<CMachinePositionLogFile> file, CMachine* machine)
 {
   if (!file || !file->IsOpen())
     return nullptr;
-  return std::unique_ptr<CPositionLogPlaybackReader>(new CPositionLogPlaybackReader(std::move(file), machine));
+  return std::unique_ptr<CPositionLogPlaybackReader>(
+      new CPositionLogPlaybackReader(std::move(file), machine));
 }
 
 CPositionLogPlaybackReader::CPositionLogPlaybackReader(std::unique_ptr<CMachinePositionLogFile> file,
@@ -15,11 +16,20 @@ CPositionLogPlaybackReader::CPositionLogPlaybackReader(std::unique_ptr<CMachineP
 {
 }
 
-ULONGLONG CPositionLogPlaybackReader::StartTime() { return m_file->GetFirstPosRecordTime(); }
+ULONGLONG CPositionLogPlaybackReader::StartTime()
+{
+  return m_file->GetFirstPosRecordTime();
+}
 
-bool CPositionLogPlaybackReader::SeekToFirstPosition() { return m_file->SeekToFirstPosition() == 1; }
+bool CPositionLogPlaybackReader::SeekToFirstPosition()
+{
+  return m_file->SeekToFirstPosition() == 1;
+}
 
-bool CPositionLogPlaybackReader::SeekToLastPosition() { return m_file->SeekToLastPosition() == 1; }
+bool CPositionLogPlaybackReader::SeekToLastPosition()
+{
+  return m_file->SeekToLastPosition() == 1;
+}
 
 bool CPositionLogPlaybackReader::SeekToRecord(std::uint64_t index)
 {

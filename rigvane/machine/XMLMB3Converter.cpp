@@ -19,7 +19,10 @@ constexpr DWORD kBladeRecord = 50;      // doubles at 2, 26, 34 and 42
 constexpr DWORD kReceiverRecord = 12;   // kind at 0, baud rate at 4, correction format at 10
 constexpr DWORD kEntrySize = 10;
 
-std::uint16_t Word(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
+std::uint16_t Word(const std::uint8_t* bytes)
+{
+  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 std::uint32_t DoubleWord(const std::uint8_t* bytes)
 {
@@ -36,7 +39,19 @@ bool ReadExactly(HANDLE file, void* buffer, DWORD count)
 bool KnownBlock(std::uint16_t type)
 {
   switch (type) {
-  case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 15: case 18: case 20: case 22:
+  case 1:
+  case 2:
+  case 3:
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  case 9:
+  case 10:
+  case 15:
+  case 18:
+  case 20:
+  case 22:
   case 26:
     return true;
   default:
@@ -59,7 +74,8 @@ DWORD RecordSize(std::uint16_t type)
 }
 
 // A count (capped at 10) and its entries.
-bool ReadDirectory(HANDLE file, std::uint16_t& count, mb3def_DirectoryEntry (&entries)[mb3def_FileHeader::kMaxEntries])
+bool ReadDirectory(HANDLE file, std::uint16_t& count,
+                   mb3def_DirectoryEntry (&entries)[mb3def_FileHeader::kMaxEntries])
 {
   if (count > mb3def_FileHeader::kMaxEntries)
     count = mb3def_FileHeader::kMaxEntries;
@@ -91,10 +107,13 @@ private:
 
 CXMLMB3Converter::CXMLMB3Converter()
 {
-  m_machineTypes = {{0, L"BullDozer"}, {1, L"Motor Grader"}, {2, L"Range Pole"}, {5, L"Generic Elevation"},
+  m_machineTypes = {{0, L"BullDozer"},
+                    {1, L"Motor Grader"},
+                    {2, L"Range Pole"},
+                    {5, L"Generic Elevation"},
                     {14, L"Light Truck"}};
-  m_correctionFormats = {{0, L"CMR"},     {1, L"RTCM21"},  {2, L"CMR_PLUS"},
-                         {3, L"RTCM30"},  {4, L"RTCMVRS"}, {6, L"RTCM32_MSM3"}};
+  m_correctionFormats = {{0, L"CMR"},    {1, L"RTCM21"},  {2, L"CMR_PLUS"},
+                         {3, L"RTCM30"}, {4, L"RTCMVRS"}, {6, L"RTCM32_MSM3"}};
   m_receiverKinds = {
       {0, L"Machine Control Box"}, {1, L"Turvane Rover"}, {2, L"Dremo Rover"}, {3, L"Brasmund E Rover"}};
 }
@@ -149,7 +168,8 @@ bool CXMLMB3Converter::ReadMB3Header(HANDLE file, mb3def_FileHeader& header)
 bool CXMLMB3Converter::LoadAndConvert(const CString& path, CXMLMachineFile& file)
 {
   m_errorStringId = 0;
-  HANDLE handle = ::CreateFileW(path.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle =
+      ::CreateFileW(path.GetString(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return false;
   HandleCloser closer(handle);

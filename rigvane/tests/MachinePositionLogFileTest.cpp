@@ -11,6 +11,7 @@
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/FuzzSeeds.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,8 @@ TEST_F(PositionLogFile, EachFieldIsScaledTruncatedAndStoredInItsPlace)
       {[](mblog_Position& p) { p.easting = -0.004; }, 8, -4, 0, "easting -0.004 m: 0 cm"},
       {[](mblog_Position& p) { p.easting = 1.234; }, 8, -4, 123, "easting 1.234 m: 123 cm"},
       {[](mblog_Position& p) { p.northing = -2.5; }, 12, -4, -250, "northing -2.5 m: -250 cm"},
-      {[](mblog_Position& p) { p.northing = -1.235; }, 12, -4, -124, "northing -1.235 m: half away from zero"},
+      {[](mblog_Position& p) { p.northing = -1.235; }, 12, -4, -124,
+       "northing -1.235 m: half away from zero"},
       {[](mblog_Position& p) { p.elevation = 10.0006; }, 16, -4, 10001, "elevation 10.0006 m: 10001 mm"},
       {[](mblog_Position& p) { p.mainSlope = kPi / 2; }, 20, -2, 16384, "pitch pi/2"},
       {[](mblog_Position& p) { p.crossSlope = -kPi / 2; }, 22, -2, -16383, "roll -pi/2: truncated toward 0"},
@@ -112,11 +114,20 @@ TEST_F(PositionLogFile, EachFieldIsScaledTruncatedAndStoredInItsPlace)
     EXPECT_EQ(bytes[at + 47], '\0');
     long long stored = 0;
     switch (c.size) {
-    case -4: stored = At<std::int32_t>(bytes, at + c.offset); break;
-    case -2: stored = At<std::int16_t>(bytes, at + c.offset); break;
-    case 4: stored = At<std::uint32_t>(bytes, at + c.offset); break;
-    case 2: stored = At<std::uint16_t>(bytes, at + c.offset); break;
-    default: stored = static_cast<unsigned char>(bytes[at + c.offset]);
+    case -4:
+      stored = At<std::int32_t>(bytes, at + c.offset);
+      break;
+    case -2:
+      stored = At<std::int16_t>(bytes, at + c.offset);
+      break;
+    case 4:
+      stored = At<std::uint32_t>(bytes, at + c.offset);
+      break;
+    case 2:
+      stored = At<std::uint16_t>(bytes, at + c.offset);
+      break;
+    default:
+      stored = static_cast<unsigned char>(bytes[at + c.offset]);
     }
     EXPECT_EQ(stored, c.stored);
   }
@@ -174,6 +185,7 @@ TEST_F(PositionLogFile, WhatIsReadBackAndWrittenAgainGivesTheSameBytes)
   EXPECT_EQ(reader.ReadPosition(past), 0);
   second.Close();
   EXPECT_TRUE(FileBytes("two.ml3") == FileBytes("one.ml3"));
+  testsupport::LeaveFuzzSeed("machinepositionlog", "five_records.ml3", FileBytes("one.ml3"));
 }
 
 TEST_F(PositionLogFile, TheMachineEncodesAndDecodesItsOwnAngles)
@@ -273,9 +285,9 @@ std::string Version1Record(std::uint32_t offset, std::int32_t east)
 // Version 2 to 6 record: 44 bytes, then `extra` bytes of a longer stride.
 std::string Version2Record(std::uint32_t offset, std::int32_t east, std::size_t extra = 0)
 {
-  std::string r = LE(offset) + LE<std::uint32_t>(0x21) + LE(east) + LE<std::int32_t>(-500) + LE<std::int32_t>(10001) +
-                  LE<std::int16_t>(16384) + LE<std::int16_t>(-16384) + LE<std::int16_t>(0) + LE<std::int16_t>(8192) +
-                  std::string{'\x37', '\x03', '\x04', '\x05'};
+  std::string r = LE(offset) + LE<std::uint32_t>(0x21) + LE(east) + LE<std::int32_t>(-500) +
+                  LE<std::int32_t>(10001) + LE<std::int16_t>(16384) + LE<std::int16_t>(-16384) +
+                  LE<std::int16_t>(0) + LE<std::int16_t>(8192) + std::string{'\x37', '\x03', '\x04', '\x05'};
   for (std::int16_t angle : {100, -100, 0, 0, 16384})
     r += LE(angle);
   return r + std::string{'\x09', '\x00'} + std::string(extra, '\x77');
@@ -300,7 +312,12 @@ TEST_F(PositionLogFile, OlderLayoutsDecodeIntoTheSameFields)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A small information area: the header's size places the records.
-    WriteBytes(folder.Path("old.ml3"), Head(c.version, 16, 0, kT0, c.recordSize) + std::string(16, '\0') + c.records);
+    WriteBytes(folder.Path("old.ml3"),
+               Head(c.version, 16, 0, kT0, c.recordSize) + std::string(16, '\0') + c.records);
+    testsupport::LeaveFuzzSeed("machinepositionlog",
+                               "version" + std::to_string(c.version) + "_" + std::to_string(c.recordSize) +
+                                   ".ml3",
+                               FileBytes("old.ml3"));
     CMachinePositionLogFile file;
     ASSERT_EQ(file.Open(Path("old.ml3"), kRead), 1);
     EXPECT_EQ(file.GetFileVersion(), c.version);
@@ -508,8 +525,9 @@ TEST_F(PositionLogSeek, TheLinearSeekEndsAtARecordWithin60sNoFartherThanTheOneBe
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.what);
     StandAt(c.standAt);
-    EXPECT_EQ(file.SeekToPosition(static_cast<std::uint64_t>(static_cast<long long>(kT0) + c.target), c.origin),
-              c.result);
+    EXPECT_EQ(
+        file.SeekToPosition(static_cast<std::uint64_t>(static_cast<long long>(kT0) + c.target), c.origin),
+        c.result);
     if (c.result == 1) {
       EXPECT_EQ(NextOffset(), c.next);
     }
@@ -530,8 +548,8 @@ TEST_F(PositionLogSeek, TheBinarySeekTakesTheFirstProbeWithin60s)
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.what);
     StandAt(c.standAt);
-    EXPECT_EQ(file.SeekToPositionBinarySearch(static_cast<std::uint64_t>(static_cast<long long>(kT0) + c.target),
-                                              c.origin),
+    EXPECT_EQ(file.SeekToPositionBinarySearch(
+                  static_cast<std::uint64_t>(static_cast<long long>(kT0) + c.target), c.origin),
               c.result);
     if (c.result == 1) {
       EXPECT_EQ(NextOffset(), c.next);
@@ -664,7 +682,8 @@ TEST(PositionLogHelpers, APositionMovesAlongABearingAndInTimeAndCarriesAPointOfI
   auto machineFile = rigvanetest::PlainMachineFile();
   FixedPointMachine machine(L"Test", *machineFile);
   CGeoPoint point;
-  CMachinePositionLogFile::ReduceToPrimaryPointOfInterest(&machine, PositionAt(kT0, 100.0, 200.0, 30.0), point);
+  CMachinePositionLogFile::ReduceToPrimaryPointOfInterest(&machine, PositionAt(kT0, 100.0, 200.0, 30.0),
+                                                          point);
   EXPECT_NEAR(point.Easting(), 101.0, 1e-9);
   EXPECT_NEAR(point.Northing(), 202.0, 1e-9);
   EXPECT_NEAR(point.Elevation(), 33.0, 1e-9);

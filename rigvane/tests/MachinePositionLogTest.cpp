@@ -41,7 +41,8 @@ std::string LocalStamp(std::uint64_t ms)
 
 class PositionLogSet : public ::testing::Test {
 protected:
-  PositionLogSet() : folder("positionlogset"), file(rigvanetest::PlainMachineFile()), machine(L"Excavator 1", *file)
+  PositionLogSet()
+      : folder("positionlogset"), file(rigvanetest::PlainMachineFile()), machine(L"Excavator 1", *file)
   {
     fs::create_directories(Root());
     now.store(kT0);
@@ -72,7 +73,8 @@ protected:
   }
   std::unique_ptr<CMachinePositionLog> MakeLog(UINT maxFile = 0, UINT maxFolder = 0)
   {
-    return std::make_unique<CMachinePositionLog>(CQuantityUnits::Instance(), RootText(), maxFile, maxFolder, Seams());
+    return std::make_unique<CMachinePositionLog>(CQuantityUnits::Instance(), RootText(), maxFile, maxFolder,
+                                                 Seams());
   }
   // The log files of the folder by name.
   std::set<std::string> Files() const
@@ -174,7 +176,8 @@ TEST_F(PositionLogSet, AMachineNameNeverLeadsOutOfTheFolder)
       {L"\x01tab\t", L"_tab_"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CMachinePositionLog::FileNameOfMachine(c.name), CString(c.inFileName)) << CStringA(c.name).GetString();
+    EXPECT_EQ(CMachinePositionLog::FileNameOfMachine(c.name), CString(c.inFileName))
+        << CStringA(c.name).GetString();
 
   auto hostileFile = rigvanetest::PlainMachineFile();
   rigvanetest::RecordingMachine hostile(L"../../escape", *hostileFile);
@@ -221,7 +224,8 @@ TEST_F(PositionLogSet, PositionsLessThanTheIntervalLessTwentyMillisecondsApartAr
 }
 
 // Writes `count` positions `step` ms apart after `start`; the number written.
-int WriteRun(CMachinePositionLog& log, CMachine& machine, std::uint64_t start, int count, std::uint64_t step = 100)
+int WriteRun(CMachinePositionLog& log, CMachine& machine, std::uint64_t start, int count,
+             std::uint64_t step = 100)
 {
   int written = 0;
   for (int i = 1; i <= count; ++i)
@@ -380,7 +384,8 @@ TEST_F(PositionLogSet, LoggingSwitchedFromAnotherThreadWhileTheEventThreadWrites
   // it opened, so that writes meet opens, closes and rolls.
   std::thread writer([&] {
     for (std::uint64_t i = 1; !stop.load(); ++i)
-      written.fetch_add(log->WritePosition(PositionAt(kT0 + 100 * i, static_cast<double>(i % 1000)), &machine));
+      written.fetch_add(
+          log->WritePosition(PositionAt(kT0 + 100 * i, static_cast<double>(i % 1000)), &machine));
   });
   bool progressed = true;
   for (int switches = 0; switches < 30 && progressed; ++switches) {
@@ -408,18 +413,6 @@ TEST_F(PositionLogSet, LoggingSwitchedFromAnotherThreadWhileTheEventThreadWrites
 
 // ---- The machine's switch ----
 
-// The data root, set for one test and put back.
-class ScopedDataRoot {
-public:
-  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath()) { _setHalvexOrvanPath(path.GetString()); }
-  ~ScopedDataRoot() { _setHalvexOrvanPath(m_old.GetString()); }
-  ScopedDataRoot(const ScopedDataRoot&) = delete;
-  ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
-
-private:
-  CString m_old;
-};
-
 class SetTimeClock : public CSensorClock {
 public:
   ULONGLONG JavaTime() const override { return time.load(); }
@@ -436,7 +429,7 @@ TEST_F(PositionLogSet, TheMachinesSwitchOpensALogInItsDataRootAndEachPassWritesA
   ASSERT_TRUE(machine.EnableMachineLogging(true));
   EXPECT_TRUE(machine.MachineLoggingEnabled());
   EXPECT_TRUE(machine.EnableMachineLogging(true)); // already logging
-  machine.DoMachineLogging();                       // at the open's time: too early
+  machine.DoMachineLogging();                      // at the open's time: too early
   clock.time.store(kT0 + 100);
   machine.DoMachineLogging();
   clock.time.store(kT0 + 150);

@@ -6,6 +6,7 @@
 #include "rigvane/machine/MachinePositionLogFile.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ std::string MB3(const std::wstring& name, const std::vector<Block>& blocks, std:
   const int entries = count < 0 ? static_cast<int>(blocks.size()) : count;
   out += LE<std::uint16_t>(static_cast<std::uint16_t>(entries));
   const bool second = major >= 2 || minor >= 4;
-  std::uint32_t next =
-      static_cast<std::uint32_t>(out.size() + 10 * blocks.size() + (second ? 2 + 10 : 0));
+  std::uint32_t next = static_cast<std::uint32_t>(out.size() + 10 * blocks.size() + (second ? 2 + 10 : 0));
   std::string data;
   for (const Block& b : blocks) {
-    const std::uint32_t size = b.declaredSize == 0xFFFFFFFF ? static_cast<std::uint32_t>(b.bytes.size()) : b.declaredSize;
+    const std::uint32_t size =
+        b.declaredSize == 0xFFFFFFFF ? static_cast<std::uint32_t>(b.bytes.size()) : b.declaredSize;
     const std::uint32_t offset = b.offset ? b.offset : next;
     out += LE(b.type) + LE(size) + LE(offset);
     if (!b.offset) {
@@ -88,12 +89,16 @@ TEST_F(MB3Converter, TheNameAndTheTypeBlockGiveTheHeader)
       {{{2, blade}, {1, LE<std::uint16_t>(14) + "more"}}, true, L"Light Truck", "after a blade block"},
       {{{2, blade}, {3, std::string(12, '\0')}}, true, L"None", "no type-1 block"},
       {{{1, LE<std::uint16_t>(3)}}, true, L"", "an unknown code: an empty type"},
-      {{{4, "x", 4, 0x7FFFFFF0}, {1, LE<std::uint16_t>(0)}}, true, L"BullDozer",
+      {{{4, "x", 4, 0x7FFFFFF0}, {1, LE<std::uint16_t>(0)}},
+       true,
+       L"BullDozer",
        "a block of type 4 beyond the end is not read"},
       {{{1, LE<std::uint16_t>(5), 2, 0x7FFFFFF0}}, false, L"None", "a known block beyond the end fails"},
       {{{1, LE<std::uint16_t>(2), 5000}}, false, L"None", "a known block longer than the file fails"},
       {{{1, std::string(1, '\x02')}}, false, L"None", "a type block too short for its code"},
-      {{{1, LE<std::uint16_t>(2) + std::string(400, '\x7F')}}, true, L"Range Pole",
+      {{{1, LE<std::uint16_t>(2) + std::string(400, '\x7F')}},
+       true,
+       L"Range Pole",
        "a block larger than its record is read to the record's size"},
   };
   for (const Case& c : cases) {
@@ -183,9 +188,12 @@ TEST_F(MB3Converter, AConverterCopiesItsTables)
 TEST_F(MB3Converter, AVersion2LogCarriesItsMachineAsAnMB3File)
 {
   const std::string mb3 = MB3(L"Grader 7", {{1, LE<std::uint16_t>(1)}});
-  std::string bytes = Head(2, static_cast<std::uint32_t>(mb3.size()), static_cast<std::uint32_t>(mb3.size()), kT0, 44) +
-                      mb3 + std::string(44, '\0');
+  std::string bytes =
+      Head(2, static_cast<std::uint32_t>(mb3.size()), static_cast<std::uint32_t>(mb3.size()), kT0, 44) + mb3 +
+      std::string(44, '\0');
   WriteBytes(folder.Path("old.ml3"), bytes);
+  testsupport::LeaveFuzzSeed("mb3", "grader.mb3", mb3);
+  testsupport::LeaveFuzzSeed("machinepositionlog", "version2_mb3.ml3", bytes);
   CMachinePositionLogFile log;
   ASSERT_EQ(log.Open(folder.PathText("old.ml3"), CFile::modeRead | CFile::shareDenyWrite), 1);
   CXMLMachineFile file;

@@ -209,8 +209,10 @@ TEST_F(FileTest, ARangeLockExcludesOtherHandlesUntilItIsUnlockedOrItsHandleClose
 {
   const std::wstring name = W("lock.bin");
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE first = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, 0, nullptr);
-  HANDLE second = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE first =
+      CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE second =
+      CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
   ASSERT_NE(second, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(LockFile(first, 100, 0, 50, 0));
@@ -221,10 +223,8 @@ TEST_F(FileTest, ARangeLockExcludesOtherHandlesUntilItIsUnlockedOrItsHandleClose
     const char* what;
   };
   const Case cases[] = {
-      {120, 10, false, "inside the held range"},
-      {149, 1, false, "its last byte"},
-      {90, 11, false, "overlapping its start"},
-      {150, 10, true, "right after it"},
+      {120, 10, false, "inside the held range"}, {149, 1, false, "its last byte"},
+      {90, 11, false, "overlapping its start"},  {150, 10, true, "right after it"},
       {0, 100, true, "right before it"},
   };
   for (const Case& c : cases) {

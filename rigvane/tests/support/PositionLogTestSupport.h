@@ -1,9 +1,11 @@
 // What the position log tests share: little-endian byte builders for hand-made log and MB3
-// files, the bytes of a file, a hand-made log head, and a position at a time.
+// files, the bytes of a file, a hand-made log head, a position at a time, and the data root
+// set for one test.
 #pragma once
 
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
+#include "zentha/Paths.h"
 
 #include <cstdint>
 #include <cstring>
@@ -42,7 +44,8 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 inline std::string Head(std::uint32_t version, std::uint32_t infoSize, std::uint32_t xmlLength,
                         std::uint64_t firstTime, std::uint32_t recordSize, std::uint32_t headerLength = 24)
 {
-  std::string out = LE(headerLength) + LE(version) + LE(infoSize) + LE(xmlLength) + LE(firstTime) + LE(recordSize);
+  std::string out =
+      LE(headerLength) + LE(version) + LE(infoSize) + LE(xmlLength) + LE(firstTime) + LE(recordSize);
   if (headerLength > 24)
     out += std::string(headerLength - 24, '\x5A');
   return out;
@@ -56,7 +59,8 @@ template <class T> T At(const std::string& bytes, std::size_t offset)
   return value;
 }
 
-inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double north = 200.0, double elevation = 30.0)
+inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double north = 200.0,
+                                 double elevation = 30.0)
 {
   mblog_Position p;
   p.time = time;
@@ -65,5 +69,20 @@ inline mblog_Position PositionAt(std::uint64_t time, double east = 100.0, double
   p.elevation = elevation;
   return p;
 }
+
+// The data root, set for one test and put back.
+class ScopedDataRoot {
+public:
+  explicit ScopedDataRoot(const CString& path) : m_old(_halvexOrvanPath())
+  {
+    _setHalvexOrvanPath(path.GetString());
+  }
+  ~ScopedDataRoot() { _setHalvexOrvanPath(m_old.GetString()); }
+  ScopedDataRoot(const ScopedDataRoot&) = delete;
+  ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
+
+private:
+  CString m_old;
+};
 
 } // namespace positionlogtest
