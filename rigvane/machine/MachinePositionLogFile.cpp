@@ -239,10 +239,15 @@ template <class Body, class Result> Result Guarded(Body body, Result failed)
   }
 }
 
-CString TemporaryMachineFilePath()
+// "_mobj_<process id>.mx3" in the temporary folder; while that name is taken (a read of another
+// thread, a file an ended process left, a planted one) "_mobj_<process id>_<n>.mx3".
+CString TemporaryMachineFilePath(int attempt)
 {
   CString name;
-  name.Format(L"_mobj_%i.mx3", static_cast<int>(::GetCurrentProcessId()));
+  if (attempt == 0)
+    name.Format(L"_mobj_%i.mx3", static_cast<int>(::GetCurrentProcessId()));
+  else
+    name.Format(L"_mobj_%i_%i.mx3", static_cast<int>(::GetCurrentProcessId()), attempt);
   return _tempFilePath() + name;
 }
 
@@ -447,8 +452,15 @@ bool CMachinePositionLogFile::GetMachineXML(CXMLMachineFile& file)
   std::string bytes;
   if (!GetMachineInfo(bytes))
     return false;
-  const CString path = TemporaryMachineFilePath();
-  if (!WritePrivateFile(path, bytes))
+  // A name that is taken is never written through: the next one is tried.
+  constexpr int kNameAttempts = 64;
+  CString path;
+  bool written = false;
+  for (int attempt = 0; attempt < kNameAttempts && !written; ++attempt) {
+    path = TemporaryMachineFilePath(attempt);
+    written = WritePrivateFile(path, bytes);
+  }
+  if (!written)
     return false;
   bool loaded = false;
   if (file.NewDocument()) {

@@ -619,10 +619,15 @@ TEST_F(PositionLogFile, TheTemporaryMachineFileIsCreatedAfreshForTheOwnerAndGoes
   ASSERT_TRUE(file.GetMachineXML(document));
   EXPECT_FALSE(std::filesystem::exists(tempPath));
 
-  // A file planted under the name is neither written through nor removed: the read fails.
+  // A file planted under the name (or left by an ended process of the same id) is neither
+  // written through nor removed, and does not stop the read: the next name is taken, and goes.
   WriteBytes(tempPath, "planted");
-  EXPECT_FALSE(file.GetMachineXML(document));
+  CXMLMachineFile again;
+  EXPECT_TRUE(file.GetMachineXML(again));
   EXPECT_EQ(Bytes(tempPath), "planted");
+  CString next;
+  next.Format(L"%s_mobj_%i_1.mx3", _tempFilePath().GetString(), static_cast<int>(::GetCurrentProcessId()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(next.GetString())));
   std::filesystem::remove(tempPath);
 }
 
