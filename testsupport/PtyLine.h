@@ -127,4 +127,21 @@ private:
   std::thread thread_;
 };
 
+// A device that hears everything the port sends and never answers: the line is known silent,
+// so a read that waits for an answer ends after the port's quiet pause instead of at its
+// time-out (a line nobody listens on waits every time-out out).
+class SilentDevice {
+public:
+  explicit SilentDevice(PtyLine& line)
+      : peer_(line, LineSettings{}, [](std::string& heard) {
+          heard.clear();
+          return std::string();
+        })
+  {
+  }
+
+private:
+  PtyPeer peer_;
+};
+
 } // namespace testsupport
