@@ -87,6 +87,9 @@ public:
   void Answered();
   // Hangs up the device's end: the port's transfers fail from then on.
   void CloseMaster();
+  // Whether the line is silent as the port's reads see it: a device listens, has heard all the
+  // port sent and answered it, and the port has taken all the device wrote.
+  bool Silent() const;
 
   bool Rts() const;
   bool Dtr() const;

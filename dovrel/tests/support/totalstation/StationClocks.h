@@ -66,8 +66,8 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
-    const DWORD real = m_silent && m_silent() ? 0 : std::min(ms, m_cap);
-    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, real);
+    const DWORD r = m_silent ? WaitUnlessSilent(count, handles, std::min(ms, m_cap))
+                             : ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
     if (r == WAIT_TIMEOUT && Owns())
       m_tick.fetch_add(ms);
     return r;
@@ -79,13 +79,25 @@ public:
       m_tick.fetch_add(ms);
   }
   void SetOwner(std::thread::id owner) { m_owner = owner; }
-  // A far end known to answer nothing while `silent` holds (a muted peer): a wait then looks at
-  // its handles and times out at once, instead of giving an answer on its way the cap's real
-  // time. Set before the station runs.
+  // A far end known to answer nothing while `silent` holds (a muted peer, a line with nothing on
+  // its way to a device that will not answer): a wait looks again each millisecond and, once it
+  // holds, looks at its handles and times out at once, instead of waiting the cap's real time
+  // for an answer that cannot come. Set before the station runs.
   void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
 
 private:
   bool Owns() const { return m_everyThread || std::this_thread::get_id() == m_owner; }
+  // Up to `real` ms in steps of one, each after a look at the handles; times out at the first
+  // look that finds the far end silent.
+  DWORD WaitUnlessSilent(DWORD count, const HANDLE* handles, DWORD real) const
+  {
+    for (DWORD waited = 0;; ++waited) {
+      const bool silent = m_silent();
+      const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, silent || waited >= real ? 0 : 1);
+      if (r != WAIT_TIMEOUT || silent || waited >= real)
+        return r;
+    }
+  }
   std::function<bool()> m_silent;
 
   std::thread::id m_owner;
