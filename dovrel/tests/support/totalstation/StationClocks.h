@@ -46,6 +46,18 @@ public:
   }
 
 protected:
+  // Up to `real` ms in steps of one, each after a look at the handles; times out at the first
+  // look that finds the far end silent, after a last wait of `quiet` ms for the handles.
+  static DWORD WaitUnlessSilent(const std::function<bool()>& silent, DWORD count, const HANDLE* handles,
+                                DWORD real, DWORD quiet)
+  {
+    for (DWORD waited = 0;; ++waited) {
+      const bool now = silent();
+      const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, now ? quiet : waited >= real ? 0 : 1);
+      if (r != WAIT_TIMEOUT || now || waited >= real)
+        return r;
+    }
+  }
   void Record(DWORD ms) const
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -66,7 +78,7 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
-    const DWORD r = m_silent ? WaitUnlessSilent(count, handles, std::min(ms, m_cap))
+    const DWORD r = m_silent ? WaitUnlessSilent(m_silent, count, handles, std::min(ms, m_cap), 0)
                              : ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
     if (r == WAIT_TIMEOUT && Owns())
       m_tick.fetch_add(ms);
@@ -87,17 +99,6 @@ public:
 
 private:
   bool Owns() const { return m_everyThread || std::this_thread::get_id() == m_owner; }
-  // Up to `real` ms in steps of one, each after a look at the handles; times out at the first
-  // look that finds the far end silent.
-  DWORD WaitUnlessSilent(DWORD count, const HANDLE* handles, DWORD real) const
-  {
-    for (DWORD waited = 0;; ++waited) {
-      const bool silent = m_silent();
-      const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, silent || waited >= real ? 0 : 1);
-      if (r != WAIT_TIMEOUT || silent || waited >= real)
-        return r;
-    }
-  }
   std::function<bool()> m_silent;
 
   std::thread::id m_owner;
@@ -112,6 +113,8 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
+    if (m_silent)
+      return WaitUnlessSilent(m_silent, count, handles, std::min(ms, m_cap), kQuietPause);
     return ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
   }
   void Sleep(DWORD ms) const override
@@ -120,8 +123,15 @@ public:
     CStationClock::Sleep(ms == 0 ? 0 : 1);
   }
   void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+  // A far end known to send nothing while `silent` holds: a wait looks again each millisecond
+  // and, once it holds, times out after a quiet pause of 2 ms (the tick count does not move, so a
+  // thread paced by such waits makes a few hundred rounds a second, not a spin). Set before the
+  // station runs.
+  void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
 
 private:
+  static constexpr DWORD kQuietPause = 2;
+  std::function<bool()> m_silent;
   DWORD m_cap;
   mutable std::atomic<DWORD> m_tick{100000};
 };
