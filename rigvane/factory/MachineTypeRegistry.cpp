@@ -1,0 +1,99 @@
+// The machine classes the factory registers itself, and the creators that name a class: kept
+// apart from the factory's own code, which the machine base uses, because they include the
+// machine families above it.
+#include "rigvane/machine/MachineFactory.h"
+
+#include "pemrin/XMLMachineFile.h"
+#include "rigvane/graders/MiningDozer.h"
+#include "rigvane/graders/MiningGrader.h"
+#include "rigvane/graders/SurfaceMiner.h"
+#include "rigvane/graders/TowScraper.h"
+#include "rigvane/machine/AgFormMachine.h"
+#include "rigvane/machine/CustomMachine.h"
+#include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/pavers/RotaryMixer.h"
+#include "rigvane/smallmachines/RangePole.h"
+#include "rigvane/smallmachines/SnowGroomer.h"
+#include "rigvane/smallmachines/WheelLoader.h"
+
+#include <memory>
+
+template <class Machine>
+CMachine* CMachineFactory::CreatePlain(const CString& name, CXMLMachineFile* file, bool bare)
+{
+  if (bare)
+    return new Machine();
+  if (!file) {
+    const auto temporary = NewDocumentFile();
+    return new Machine(name, *temporary);
+  }
+  return new Machine(name, *file);
+}
+
+template <class Machine> Machine* CMachineFactory::CreateDirect(const CString& name, CXMLMachineFile* file)
+{
+  std::unique_ptr<CXMLMachineFile> temporary;
+  if (!file) {
+    temporary = NewDocumentFile();
+    file = temporary.get();
+  }
+  auto machine = std::make_unique<Machine>(name, *file);
+  machine->UpdateParametersFromXML(*file);
+  return machine.release();
+}
+
+void CMachineFactory::RegisterBuiltTypes()
+{
+  // The 32 machine classes in their registration order. A class that is not part of the build
+  // yet has no creator here: its family registers the row with RegisterMachineType when it
+  // lands (the dozer chooser for CBullDozer and CMastlessDozer, the excavator chooser for
+  // CExcavator, the plain creator otherwise), and until then its files take the unregistered
+  // path and become the default machine.
+  const MachineCreator kRows[32] = {
+      &CreatePlain<CDefaultMachine>,
+      &CreatePlain<CRangePole>,
+      nullptr, // CMotorGrader
+      nullptr, // CLightTruck
+      nullptr, // CBullDozer (dozer chooser)
+      &CreatePlain<CWheelLoader>,
+      &CreatePlain<CRotaryMixer>,
+      nullptr, // CDrillMachine
+      &CreatePlain<CMiningDozer>,
+      &CreatePlain<CMiningGrader>,
+      &CreatePlain<CCustomMachine>,
+      nullptr, // CScraperMachine
+      &CreatePlain<CAgFormMachine>,
+      &CreatePlain<CSurfaceMiner>,
+      nullptr, // CAsphaltPaver
+      nullptr, // CConcretePaver
+      nullptr, // CCurber
+      nullptr, // CTrimmer
+      nullptr, // CSkidSteer
+      nullptr, // CMillingMachine
+      nullptr, // CBridgeDeck
+      &CreatePlain<CSnowGroomer>,
+      nullptr, // CExcavator (excavator chooser)
+      nullptr, // CDumpTruck
+      &CreatePlain<CTowScraper>,
+      nullptr, // CElevatingScraper
+      nullptr, // CCompactor
+      nullptr, // CMastlessDozer (dozer chooser)
+      nullptr, // CVodozoriDozer
+      nullptr, // CConcreteScreedMachine
+      nullptr, // CTrencher
+      nullptr, // CAsphaltCompactor
+  };
+  for (MachineCreator creator : kRows)
+    if (creator)
+      RegisterMachineType(creator(CString(), nullptr, true), creator);
+}
+
+CRangePole* CMachineFactory::CreateRangePole(const CString& name, CXMLMachineFile* file)
+{
+  return CreateDirect<CRangePole>(name, file);
+}
+
+CAgFormMachine* CMachineFactory::CreateAgFormMachine(const CString& name, CXMLMachineFile* file)
+{
+  return CreateDirect<CAgFormMachine>(name, file);
+}
