@@ -261,6 +261,11 @@ void PtyLine::CloseMaster()
   master_ = -1;
 }
 
+bool PtyLine::Silent() const
+{
+  return seam_->Silence() == platform::SerialLineSeam::FarEnd::Silent;
+}
+
 bool PtyLine::Rts() const
 {
   return seam_->Rts();

@@ -87,6 +87,9 @@ public:
   void Answered();
   // Hangs up the device's end: the port's transfers fail from then on.
   void CloseMaster();
+  // Whether the line is silent as the port's reads see it: a device listens, has heard all the
+  // port sent and answered it, and the port has taken all the device wrote.
+  bool Silent() const;
 
   bool Rts() const;
   bool Dtr() const;
@@ -125,6 +128,23 @@ private:
   std::atomic<size_t> noise_{0};
   int stop_ = -1;
   std::thread thread_;
+};
+
+// A device that hears everything the port sends and never answers: the line is known silent,
+// so a read that waits for an answer ends after the port's quiet pause instead of at its
+// time-out (a line nobody listens on waits every time-out out).
+class SilentDevice {
+public:
+  explicit SilentDevice(PtyLine& line)
+      : peer_(line, LineSettings{}, [](std::string& heard) {
+          heard.clear();
+          return std::string();
+        })
+  {
+  }
+
+private:
+  PtyPeer peer_;
 };
 
 } // namespace testsupport

@@ -10,9 +10,23 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace testsupport {
+
+// A memory-backed folder that every user may enter ("/dev/shm") when the machine has one, else
+// "/tmp": for the folders of tests whose files sync on every change (a database's journal), since
+// a disk's sync takes milliseconds and the syncs are not what those tests check. The folder made
+// in it stays the test's own (a random name, removed by the test).
+inline std::string SyncFreeTempRoot()
+{
+  const char* memory = "/dev/shm";
+  struct stat st {};
+  const bool inMemory = ::stat(memory, &st) == 0 && S_ISDIR(st.st_mode) && ::access(memory, W_OK | X_OK) == 0;
+  return inMemory ? memory : "/tmp";
+}
 
 class TempFolder {
 public:

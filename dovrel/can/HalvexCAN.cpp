@@ -8,9 +8,6 @@
 
 namespace {
 
-// How long a polled back-end's receive thread waits between reads.
-constexpr DWORD kPolledWaitMs = 50;
-
 enum EventIndex { kReceiveEvent = 0, kStopEvent = 5 };
 
 } // namespace
@@ -163,7 +160,7 @@ void CHalvexCAN::ReceiveLoop()
       continue;
     }
     const DWORD wait = WaitForMultipleObjects(static_cast<DWORD>(std::size(handles)), handles, FALSE,
-                                              interruptDriven ? INFINITE : kPolledWaitMs);
+                                              interruptDriven ? INFINITE : m_polledWaitMs);
     if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED)
       break;
     if (wait == WAIT_OBJECT_0 + 1 || (!interruptDriven && wait == WAIT_TIMEOUT))

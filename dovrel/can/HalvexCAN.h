@@ -90,6 +90,8 @@ protected:
   // How long one emulator read waits for a datagram; it bounds how long CloseComms waits for
   // the receive thread to see the stop.
   DWORD m_emulatorReadWaitMs = 100;
+  // How long a polled back-end's receive thread waits between reads.
+  DWORD m_polledWaitMs = 50;
 
   std::atomic<HalvexCANInterface> m_interface{CANInterfaceNone};
   std::atomic<bool> m_running{false};

@@ -101,6 +101,10 @@ bool CUDPCommsServer::CommsClose()
 void CUDPCommsServer::Shut()
 {
   m_readThreadRunning = false;
+  // Ends the read thread's wait on the socket at once instead of at its poll time-out (the
+  // system wakes the waits on a socket shut down, bound or connected or not).
+  if (const SOCKET s = m_socket.load(); s != INVALID_SOCKET && m_readThread.joinable())
+    shutdown(s, SHUT_RDWR);
   if (m_readThread.joinable())
     m_readThread.join();
   if (m_socket != INVALID_SOCKET)

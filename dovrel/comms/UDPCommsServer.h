@@ -5,7 +5,8 @@
 // without a queue are dropped. A queue keeps the newest 65536 bytes.
 //
 // The read thread waits for the socket with poll (no descriptor-number limit) for at most
-// 100 ms at a time, so a close that clears its run flag joins it within that time.
+// 100 ms at a time; a close clears its run flag and shuts the socket down, which ends that wait
+// at once, then joins it.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -91,3 +91,25 @@ bool ParseCompassSentence(std::string_view line, CompassReading& reading)
   reading.magZ = fields[4];
   return true;
 }
+
+std::vector<std::string> CompassLineReader::Take(std::string_view bytes)
+{
+  std::vector<std::string> lines;
+  for (const char byte : bytes) {
+    if (m_skipping) {
+      m_skipping = byte != '\n';
+      continue;
+    }
+    m_line.push_back(byte);
+    if (byte == '\n') {
+      lines.push_back(std::move(m_line));
+      m_line.clear();
+    } else if (m_line.size() >= m_limit) {
+      // Its line feed would make it longer than the limit.
+      m_line.clear();
+      m_skipping = true;
+      ++m_dropped;
+    }
+  }
+  return lines;
+}

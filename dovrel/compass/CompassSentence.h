@@ -3,8 +3,10 @@
 // 2^15 and the three raw magnetometer components.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One reading of the module: pitch and roll slopes (tangents), raw magnetometer X, Y, Z.
 struct CompassReading {
@@ -23,3 +25,26 @@ std::string FrameCompassCommand(std::string_view command);
 // sentence of seven fields whose checksum matches and whose first five fields are finite
 // decimal numbers; false for anything else.
 bool ParseCompassSentence(std::string_view line, CompassReading& reading);
+
+// Cuts the bytes the module streams into lines, each ending in its line feed (kept). A line of
+// more than `limit` bytes (its line feed counted) is not the module's: its bytes are dropped up to
+// and with its line feed, and the bytes after that are read on, so a good sentence behind a run of
+// noise is kept. Never holds more than `limit` bytes of an unfinished line.
+class CompassLineReader {
+public:
+  static constexpr std::size_t kDefaultLimit = 100;
+  explicit CompassLineReader(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
+
+  // The lines `bytes` completes, in order.
+  std::vector<std::string> Take(std::string_view bytes);
+  // The bytes of the unfinished line held.
+  std::size_t Held() const { return m_line.size(); }
+  // The lines dropped for their length since the reader was made.
+  std::size_t Dropped() const { return m_dropped; }
+
+private:
+  const std::size_t m_limit;
+  std::string m_line;
+  bool m_skipping = false; // inside an over-long line, up to its line feed
+  std::size_t m_dropped = 0;
+};

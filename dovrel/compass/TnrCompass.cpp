@@ -28,7 +28,6 @@ std::string Command(const char* text)
   return buffer;
 }
 
-constexpr std::size_t kLineLimit = 100;
 constexpr DWORD kReadSize = 100;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -217,7 +216,7 @@ void CTnrCompass::Stream()
     std::atomic<bool>& streaming;
     ~Leaving() { streaming.store(false); }
   } leaving{m_streaming};
-  std::string buffer;
+  CompassLineReader lines;
   while (!Stopping()) {
     if (!InUse() || !Enabled()) {
       Pause(m_waits.IdlePause);
@@ -232,17 +231,8 @@ void CTnrCompass::Stream()
     }
     if (Stopping())
       return;
-    if (buffer.size() >= kLineLimit) {
-      buffer.clear();
-      continue;
-    }
-    for (DWORD i = 0; i < read; ++i) {
-      buffer.push_back(static_cast<char>(bytes[i]));
-      if (bytes[i] == '\n') {
-        ProcessNmeaString(buffer);
-        buffer.clear();
-      }
-    }
+    for (const std::string& line : lines.Take(std::string_view(reinterpret_cast<const char*>(bytes), read)))
+      ProcessNmeaString(line);
   }
 }
 

@@ -62,7 +62,7 @@ void CDiagnosticsDlg::Set()
   VU21TabDialog::OnInitDialog();
   for (const auto& box : m_boxes)
     SetDlgItemText(box->LabelId(), box->Label().c_str());
-  SetTimer(kRefreshTimer, kRefreshPeriod, nullptr);
+  SetTimer(kRefreshTimer, m_refreshPeriod, nullptr);
 }
 
 BOOL CDiagnosticsDlg::OnInitDialog()

@@ -40,6 +40,8 @@ public:
   void Finish();
   // Lets a derived page set its own texts after the labels.
   virtual void InitDialog() {}
+  // The refresh timer's period in ms (kRefreshPeriod unless set), for a page not yet open.
+  void SetRefreshPeriod(UINT ms) { m_refreshPeriod = ms; }
 
   BOOL OnInitDialog() override;
 
@@ -53,6 +55,7 @@ protected:
 
 private:
   std::vector<std::unique_ptr<CEditBox>> m_boxes;
+  UINT m_refreshPeriod = kRefreshPeriod;
 };
 
 class CGyroDiagnosticsDlg : public CDiagnosticsDlg {

@@ -251,6 +251,9 @@ TEST(TCPComms, TwoOpensOnTwoThreadsDuringALoginBothEndAndLeaveTheLinkUsable)
     }
     ReceiverSession(link);
   });
+  // The second open's login may wait for prompts the first open's took: once the receiver waits
+  // for input with none on its way, those waits end at once.
+  server.ReportSilenceFrom(2);
   auto* comms = new CTCPComms(TcpRecord(server.Port()));
   comms->SetWaits(QuickWaits());
   comms->LoginRequired(ReceiverLogin());

@@ -1,8 +1,15 @@
 #include "platform/net/Winsock.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <unistd.h>
 
 int WSAStartup(WORD versionRequested, LPWSADATA data)
@@ -71,9 +78,20 @@ int ioctlsocket(SOCKET s, long command, u_long* arg)
   return SOCKET_ERROR;
 }
 
-int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rounded up: a wait never ends before its deadline.
+int MillisLeft(Clock::time_point deadline)
 {
-  using Clock = std::chrono::steady_clock;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// poll(), resumed after an interruption for the time that is left.
+int PollResuming(LPWSAPOLLFD fds, ULONG count, INT timeout)
+{
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
   int wait = timeout;
   for (;;) {
@@ -82,11 +100,61 @@ int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
       return n;
     if (errno != EINTR)
       return SOCKET_ERROR;
-    if (timeout >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
+    if (timeout >= 0)
+      wait = MillisLeft(deadline);
   }
+}
+
+using Seam = platform::net::SocketPeerSeam;
+
+std::mutex g_seamLock;
+std::atomic<int> g_seamCount{0};
+
+std::map<std::uint16_t, std::shared_ptr<Seam>>& Seams()
+{
+  static std::map<std::uint16_t, std::shared_ptr<Seam>> seams;
+  return seams;
+}
+
+// The seam of the loopback port `fd` is connected to, if it has one.
+std::shared_ptr<Seam> SeamOf(int fd)
+{
+  if (g_seamCount.load() == 0)
+    return nullptr;
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+      peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+    return nullptr;
+  std::lock_guard<std::mutex> guard(g_seamLock);
+  const auto found = Seams().find(ntohs(peer.sin_port));
+  return found == Seams().end() ? nullptr : found->second;
+}
+
+// The wait for input on one socket whose far end the seam knows.
+int PollBeside(Seam& seam, LPWSAPOLLFD fd, INT timeout)
+{
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
+  for (;;) {
+    const int left = MillisLeft(deadline);
+    const Seam::FarEnd farEnd = seam.Silence();
+    if (farEnd == Seam::FarEnd::Unknown)
+      return PollResuming(fd, 1, left);
+    const bool silent = farEnd == Seam::FarEnd::Silent;
+    const int ready = PollResuming(fd, 1, std::min(left, silent ? platform::net::kSocketQuietPauseMs : 1));
+    if (ready != 0 || silent || MillisLeft(deadline) == 0)
+      return ready;
+  }
+}
+
+} // namespace
+
+int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
+{
+  if (timeout > 0 && count == 1 && (fds[0].events & POLLIN) != 0)
+    if (const std::shared_ptr<Seam> seam = SeamOf(fds[0].fd))
+      return PollBeside(*seam, fds, timeout);
+  return PollResuming(fds, count, timeout);
 }
 
 namespace platform::net {
@@ -115,6 +183,16 @@ int ToWindowsSocketError(int posixError)
     if (p.posix == posixError)
       return p.windows;
   return 10022;
+}
+
+void SetSocketPeerSeam(std::uint16_t port, std::shared_ptr<SocketPeerSeam> seam)
+{
+  std::lock_guard<std::mutex> guard(g_seamLock);
+  if (seam)
+    Seams()[port] = std::move(seam);
+  else
+    Seams().erase(port);
+  g_seamCount.store(static_cast<int>(Seams().size()));
 }
 
 } // namespace platform::net

@@ -18,6 +18,8 @@
 #include "platform/base/WinTypes.h"
 
 #include <arpa/inet.h>
+#include <cstdint>
+#include <memory>
 #include <cerrno>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -87,7 +89,8 @@ using WSAPOLLFD = pollfd;
 using LPWSAPOLLFD = pollfd*;
 // Waits up to `timeout` ms (negative: for good) for an event on any of the sockets; returns
 // the number of sockets with events, 0 on time-out, SOCKET_ERROR on failure. An interrupted
-// wait is resumed for the time that is left.
+// wait is resumed for the time that is left. A wait for input on one socket connected to a
+// loopback port with a peer seam (below) asks the seam where the far end stands.
 int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout);
 
 namespace platform::net {
@@ -95,5 +98,22 @@ namespace platform::net {
 // The Windows number of a socket error (errno value), for codes that leave a library;
 // 0 stays 0 and an errno without a Winsock counterpart gives WSAEINVAL's Windows number.
 int ToWindowsSocketError(int posixError);
+
+// Where the far end of a loopback connection stands (a test's peer, which knows it), for a wait
+// for input that would otherwise run its whole time-out on a peer that has nothing more to say.
+class SocketPeerSeam {
+public:
+  virtual ~SocketPeerSeam() = default;
+  // Busy (answering, or bytes on their way) looks again after a millisecond; Silent ends the
+  // wait as timed out after the quiet pause; Unknown waits the time-out out.
+  enum class FarEnd { Unknown, Busy, Silent };
+  virtual FarEnd Silence() = 0;
+};
+
+// How long a wait for input on a silent peer still waits before it ends as timed out.
+constexpr int kSocketQuietPauseMs = 2;
+
+// Installs `seam` for sockets connected to 127.0.0.1:`port` (host order); null removes it.
+void SetSocketPeerSeam(std::uint16_t port, std::shared_ptr<SocketPeerSeam> seam);
 
 } // namespace platform::net

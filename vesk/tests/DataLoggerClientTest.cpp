@@ -19,6 +19,7 @@
 #include "vesk/tests/support/DataLoggerService.h"
 #include "vesk/tests/support/SiteServer.h"
 
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,8 @@ TEST(DataLoggerRecords, HostObjectRecordOfExactly32768BytesIsPostedAndALongerOne
 struct ActorTest : ::testing::Test {
   ActorTest()
   {
-    char folder[] = "/tmp/velmora-actor-XXXXXX";
-    EXPECT_TRUE(::mkdtemp(folder));
+    std::string folder = testsupport::SyncFreeTempRoot() + "/velmora-actor-XXXXXX";
+    EXPECT_TRUE(::mkdtemp(folder.data()));
     dir = folder;
   }
   ~ActorTest() override { fs::remove_all(dir); }
@@ -277,8 +278,8 @@ TEST(DataLoggerTunnel, TeardownReturnsOnlyAfterWhatThePublishersLeftQueuedHasRun
   multi_stream_test::PeerSide peer;
   qelv_vesk::test::DataLoggerService service(peer);
   service.SetReply("status=503");
-  char folder[] = "/tmp/velmora-teardown-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(folder));
+  std::string folder = testsupport::SyncFreeTempRoot() + "/velmora-teardown-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(folder.data()));
   {
     auto storage = std::make_shared<data_logger::core::EventQueueStoreSQLite::Storage>();
     ASSERT_TRUE(storage->Create(std::string(folder) + "/store"));
@@ -316,7 +317,7 @@ class DataLoggerEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    root = fs::temp_directory_path() / ("vesk-datalogger-" + std::to_string(::getpid()) + "-" +
+    root = fs::path(testsupport::SyncFreeTempRoot()) / ("vesk-datalogger-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);

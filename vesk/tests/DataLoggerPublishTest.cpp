@@ -11,6 +11,7 @@
 
 #include "MultiStream/TunnelTcpClient.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "RPC/MessageCodec.h"
 
@@ -203,8 +204,8 @@ TEST(AcknowledgementStatus, FramedResponsesDecodeToTheirStatusesInOrder)
 struct PublishTest : ::testing::Test {
   PublishTest()
   {
-    char folder[] = "/tmp/velmora-publish-XXXXXX";
-    EXPECT_TRUE(::mkdtemp(folder));
+    std::string folder = testsupport::SyncFreeTempRoot() + "/velmora-publish-XXXXXX";
+    EXPECT_TRUE(::mkdtemp(folder.data()));
     dir = folder;
     storage = std::make_shared<EventQueueStoreSQLite::Storage>();
     EXPECT_TRUE(storage->Create(dir + "/store"));

@@ -7,6 +7,7 @@
 
 #include "RPC/StreamBufferMessage.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ std::string RandomText(std::size_t n, std::uint32_t seed)
 struct StoreTest : ::testing::Test {
   StoreTest()
   {
-    char folder[] = "/tmp/velmora-eventstore-XXXXXX";
-    EXPECT_TRUE(::mkdtemp(folder));
+    std::string folder = testsupport::SyncFreeTempRoot() + "/velmora-eventstore-XXXXXX";
+    EXPECT_TRUE(::mkdtemp(folder.data()));
     dir = folder;
     base = dir + "/store";
   }
@@ -566,6 +567,9 @@ void AsUnprivileged(const std::string& dir, const std::function<std::string()>& 
         const std::string failure = check();
         std::fputs(failure.c_str(), stderr);
         std::fflush(stderr);
+        // The child leaves by _Exit, past its fixture's clean-up: it removes its own folder.
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
         std::_Exit(failure.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

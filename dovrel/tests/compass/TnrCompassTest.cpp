@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace tnrcompasstest {
 namespace {
@@ -358,6 +359,45 @@ namespace {
 constexpr int kModulePort = 41;
 
 // The compass on a pseudo-terminal against the module.
+TEST(CompassLineReader, DropsOnlyTheOverLongLineAndKeepsWhatFollows)
+{
+  const std::string good = compasstest::SentenceOf("PTNTCCD,0,0,120.5,-7,44.25,0,0");
+  const std::string junk(150, 'x');
+  const std::string atLimit = std::string(CompassLineReader::kDefaultLimit - 1, 'y') + "\n";
+  const std::string overLimit = std::string(CompassLineReader::kDefaultLimit, 'y') + "\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> lines;
+    std::size_t dropped;
+  } cases[] = {
+      {"two sentences in one read", {good + good}, {good, good}, 0},
+      {"a sentence cut between reads", {good.substr(0, 9), good.substr(9)}, {good}, 0},
+      {"cut between CR and LF", {good.substr(0, good.size() - 1), "\n"}, {good}, 0},
+      {"a sentence behind an over-long line in the same read", {junk + "\r\n" + good}, {good}, 1},
+      {"the over-long line's end in a later read", {junk.substr(0, 120), junk.substr(120) + "\r\n" + good},
+       {good}, 1},
+      {"the sentence in the read after the over-long line's end", {junk + "\r\n", good}, {good}, 1},
+      {"a line of the limit's length is read", {atLimit + good}, {atLimit, good}, 0},
+      {"a line one byte longer is not", {overLimit + good}, {good}, 1},
+      {"no line feed: nothing yet", {junk, junk}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    CompassLineReader reader;
+    std::vector<std::string> lines;
+    std::string stream;
+    for (const std::string& read : c.reads) {
+      stream += read;
+      for (std::string& line : reader.Take(read))
+        lines.push_back(std::move(line));
+      EXPECT_LT(reader.Held(), CompassLineReader::kDefaultLimit) << c.name;
+    }
+    testsupport::LeaveFuzzSeed("compasssentence", c.name, stream);
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(reader.Dropped(), c.dropped) << c.name;
+  }
+}
+
 class SerialCompassTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -482,6 +522,23 @@ TEST_F(SerialCompassTest, LongLinesWithoutALineFeedAreDropped)
   ASSERT_TRUE(compasstest::Deliver(peer, *compass, next, std::chrono::seconds(10), std::chrono::milliseconds(20)));
   EXPECT_LT(HeadingError(compass->GetRawHeading(), std::atan2(next.magY, next.magX)), 0.01)
       << "uncorrected: the heading of the raw field";
+}
+
+TEST_F(SerialCompassTest, ASentenceInTheReadAfterAnOverLongLineIsKept)
+{
+  Open();
+  AwaitConfigured();
+  const SyntheticField field;
+  Deliver(field.Reading(0.5));
+  // Sent once, with the over-long line's end before it: a resend would hide a lost sentence.
+  const CompassReading next = field.Reading(1.5);
+  peer.Send(std::string(150, 'x') + "\r\n" + compasstest::Sentence(next));
+  CompassReading sent;
+  ASSERT_TRUE(ParseCompassSentence(compasstest::Sentence(next), sent));
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] { return compass->GetMagX() == sent.magX && compass->GetMagY() == sent.magY; }, kCommsPatience,
+      std::chrono::milliseconds(1)))
+      << "the sentence behind the over-long line was dropped with it";
 }
 
 TEST_F(SerialCompassTest, APortChangeReopensAndAnUnchangedOneDoesNot)

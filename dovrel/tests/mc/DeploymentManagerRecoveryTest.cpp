@@ -49,6 +49,9 @@ private:
 
 class DeploymentManagerRecovery : public mctest::RuntimeFixture {
 protected:
+  // The refused replies are asked again after a millisecond: the retries are what these tests
+  // count, not how long the manager pauses between them.
+  std::unique_ptr<mc::DeploymentManager> Connect() { return mctest::ConnectedManager(runtime, 1); }
   std::size_t ListingsAsked() const
   {
     std::size_t count = 0;

@@ -107,6 +107,7 @@ TEST_F(LPSDiagnosticsPage, ItsOwnTimerShowsEachNewRecord)
 {
   mc::CSharedRecord<mc::CLPSPositionData> record;
   CLPSDiagnosticsDlg page("ts", L"ts", &record, nullptr);
+  page.SetRefreshPeriod(USER_TIMER_MINIMUM); // its ticks, not their period, are what is shown
   Open(page);
   mc::CLPSPositionData data;
   data.hasData = true;
@@ -224,6 +225,7 @@ TEST_F(LPSStationPage, TheStationsPageFollowsTheComponentWhileRecordsStream)
   ASSERT_NE(page, nullptr);
   // Without a name of its own the tab is the component's.
   EXPECT_EQ(page->TabName(), L"total_station");
+  page->SetRefreshPeriod(USER_TIMER_MINIMUM); // refreshes as often as the platform's timers fire
   ASSERT_TRUE(page->Create(page->GetTemplateId(), CWnd::FromHandle(host)));
   page->ShowWindow(SW_SHOW);
 

@@ -55,9 +55,9 @@ inline std::vector<unsigned char> Distance(double distance)
   return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
 }
 
-// A deployment manager connected to `runtime` with short passes (also for fixtures of another
-// kind, such as the dialogs').
-inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime)
+// A deployment manager connected to `runtime` with short passes, a refused request asked again
+// after `retryMs` (also for fixtures of another kind, such as the dialogs').
+inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime, int retryMs = 20)
 {
   mc::DeploymentManager::Settings settings;
   settings.address = "127.0.0.1";
@@ -65,7 +65,7 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
   settings.receiverPort = 0;
   settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
   settings.passMs = 20;
-  settings.retryMs = 20;
+  settings.retryMs = retryMs;
   settings.selectMs = 20;
   auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
   EXPECT_TRUE(testsupport::WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; },

@@ -230,6 +230,7 @@ TEST_F(AlincoDialogTest, KeepAliveRunsOnItsClockWhileTheUserChooses)
 
 TEST_F(AlincoDialogTest, SilentRadioReportsTheFailedConnectAndCancels)
 {
+  testsupport::SilentDevice silent(line_);
   CRadioAlincoAnalog radio(L"CMR", 8);
   CAlincoAnalogRadioDlg dlg(nullptr, CString(L"COM8:"), &radio, nullptr);
   Prepare(dlg, 20);

@@ -207,6 +207,7 @@ TEST_F(DrelvinSSDialogTest, NumericRepliesSelectByTheFirstRuleThatMatches)
 
 TEST_F(DrelvinSSDialogTest, SilentRadioCancelsTheDialogWithItsMessage)
 {
+  testsupport::SilentDevice silent(line_);
   CDrelvinSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg, 20);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -273,6 +273,7 @@ TEST_F(DrelvinUHFDialogTest, FailedReadsLeaveTheFirstEntryAndFailedSetsAreTold)
 
 TEST_F(DrelvinUHFDialogTest, SilentRadioCancelsTheDialogWithItsMessage)
 {
+  testsupport::SilentDevice silent(line_);
   CDrelvinUHFRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr, false);
   Prepare(dlg, 20);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -183,6 +183,7 @@ TEST_F(HalvexSSDialogTest, ChoosingTheProtocolSwapsTheLinkRatesByProtocolNumber)
 
 TEST_F(HalvexSSDialogTest, SilentModemCancelsTheDialogWithItsMessage)
 {
+  testsupport::SilentDevice silent(line_);
   CHalvexSSRadioDlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg, 20);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

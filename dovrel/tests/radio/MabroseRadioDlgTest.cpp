@@ -284,6 +284,7 @@ TEST_F(MabroseDialogTest, UhfProtocolChoiceSetsTheModulationsAndLocksTheScramble
 
 TEST_F(MabroseDialogTest, SilentRadioCancelsTheDialogWithItsMessage)
 {
+  testsupport::SilentDevice silent(line_);
   Dlg dlg(nullptr, CString(L"COM8:"), &radio_, nullptr);
   Prepare(dlg, 20);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

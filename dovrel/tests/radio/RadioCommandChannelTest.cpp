@@ -230,6 +230,7 @@ TEST_F(RadioCommandChannelTest, SetBaudRateAtThePortRateSendsNothing)
 
 TEST_F(RadioCommandChannelTest, SilentRadioFailsAfterEveryOfferedRate)
 {
+  testsupport::SilentDevice silent(line_);
   CRadioArwestUHF radio(L"CMR", 8, 38400);
   auto channel = Direct<CArwestUHFComms>(radio, 20);
   EXPECT_EQ(channel->SoftConnect(nullptr), 0);

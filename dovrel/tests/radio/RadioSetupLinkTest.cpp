@@ -90,6 +90,7 @@ TEST_F(RadioSetupLinkTest, SearchTriesTheOtherRatesAscendingAfterTheInitialOne)
 
 TEST_F(RadioSetupLinkTest, SilentRadioOnItsOnlyRateFails)
 {
+  testsupport::SilentDevice silent(line_);
   CRadioTarvelloSerial radio(L"CMR", 8, 115200); // lists 115200 alone
   auto link = DirectLink(radio, 20);
   EXPECT_EQ(link->SoftConnect(nullptr), 0);

@@ -206,14 +206,22 @@ TEST_F(RadioTypeDlgTest, ConfigureSetsTheRoverUpAgainAsTheAntennaNeeds)
     receiver->SetRadioData(RecordOf(L"Halvex Digital UHF", 0));
     CRadioTypeDlg dlg(receiver.get());
     bool enabled = false;
-    // The radio's own dialog and then this one are cancelled once the script has nothing left.
+    // The radio's own dialog, once its loop is idle, and then this one are cancelled; what is
+    // still up after that is cancelled once the script has nothing left.
     testsupport::ModalScript script(20);
     script.Run({[&] {
-      enabled = dlg.ConfigureButton() && dlg.ConfigureButton()->IsWindowEnabled() != FALSE;
-      if (enabled)
-        Press(dlg.ConfigureButton());
-    }});
+                  enabled = dlg.ConfigureButton() && dlg.ConfigureButton()->IsWindowEnabled() != FALSE;
+                  if (enabled)
+                    Press(dlg.ConfigureButton());
+                },
+                [&] {
+                  const HWND radioDialog = ::GetActiveWindow();
+                  if (radioDialog != nullptr && radioDialog != dlg.m_hWnd)
+                    ::PostMessageW(radioDialog, WM_COMMAND, IDCANCEL, 0);
+                },
+                [&] { dlg.PostMessage(WM_COMMAND, IDCANCEL); }});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(script.GaveUp()) << "a dialog was still up after the script";
     ASSERT_TRUE(enabled) << "Configure is not offered for a connected receiver";
     EXPECT_EQ(*calls, c.calls);
   }

@@ -272,6 +272,7 @@ TEST_F(SatelDialogTest, PowerNoItemCarriesKeepsTheFirstAndAnUnlistedFCSLetterSel
 TEST_F(SatelDialogTest, SetAfterAFailedConnectionReportsEveryWriteAndStillCloses)
 {
   // No radio on the line: every read and write fails.
+  testsupport::SilentDevice silent(line_);
   CRadioSatel3AS radio(L"CMR", 8, 115200);
   CSatelRadioDlg dlg(nullptr, CString(L"COM8:"), &radio, nullptr);
   Prepare(dlg, 20);

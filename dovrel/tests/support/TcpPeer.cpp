@@ -1,4 +1,5 @@
 #include "dovrel/tests/support/TcpPeer.h"
+#include "platform/net/Winsock.h"
 #include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
@@ -33,6 +34,39 @@ void Signal(int fd)
 
 } // namespace
 
+// The peer's side of the transport's waits: silent while a reporting session waits for input
+// with nothing readable on its connection and nothing waiting on the listener.
+class TcpPeer::SilenceReport : public platform::net::SocketPeerSeam {
+public:
+  SilenceReport(int from, int listener) : from_(from), listener_(listener) {}
+  FarEnd Silence() override
+  {
+    std::lock_guard hold(lock_);
+    if (waiting_ < 0 || connection_ < from_)
+      return FarEnd::Busy;
+    pollfd fds[2] = {{waiting_, POLLIN, 0}, {listener_, POLLIN, 0}};
+    return ::poll(fds, listener_ >= 0 ? 2 : 1, 0) == 0 ? FarEnd::Silent : FarEnd::Busy;
+  }
+  void Waiting(int fd, int connection)
+  {
+    std::lock_guard hold(lock_);
+    waiting_ = fd;
+    connection_ = connection;
+  }
+  void ListenerGone()
+  {
+    std::lock_guard hold(lock_);
+    listener_ = -1;
+  }
+
+private:
+  std::mutex lock_;
+  const int from_;
+  int listener_;
+  int waiting_ = -1;
+  int connection_ = 0;
+};
+
 std::uint32_t TcpPeer::Address()
 {
   return htonl(INADDR_LOOPBACK);
@@ -57,10 +91,28 @@ TcpPeer::~TcpPeer()
 {
   Signal(stop_);
   thread_.join();
+  if (silence_) {
+    platform::net::SetSocketPeerSeam(port_, nullptr);
+    silence_->ListenerGone();
+  }
   if (listener_ >= 0)
     ::close(listener_);
   ::close(stop_);
   ::close(control_);
+}
+
+void TcpPeer::ReportSilenceFrom(int connection)
+{
+  std::lock_guard hold(lock_);
+  silence_ = std::make_shared<SilenceReport>(connection, listener_);
+  platform::net::SetSocketPeerSeam(port_, silence_);
+}
+
+void TcpPeer::Waiting(int fd)
+{
+  std::lock_guard hold(lock_);
+  if (silence_)
+    silence_->Waiting(fd, connections_.load());
 }
 
 void TcpPeer::StopListening()
@@ -82,6 +134,8 @@ void TcpPeer::Run()
       std::uint64_t count = 0;
       (void)!::read(control_, &count, sizeof count);
       std::lock_guard lock(lock_);
+      if (silence_)
+        silence_->ListenerGone();
       ::close(listener_);
       listener_ = -1;
       listening_ = false;
@@ -93,7 +147,7 @@ void TcpPeer::Run()
       continue;
     testsupport::SendAtOnce(fd);
     ++connections_;
-    Link link(fd, stop_);
+    Link link(fd, stop_, this);
     session_(link);
     link.Close();
   }
@@ -104,8 +158,12 @@ bool TcpPeer::Link::WaitReadable()
   if (fd_ < 0)
     return false;
   pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_, POLLIN, 0}};
+  if (owner_)
+    owner_->Waiting(fd_);
   while (::poll(fds, 2, -1) < 0) {
   }
+  if (owner_)
+    owner_->Waiting(-1);
   return fds[1].revents == 0;
 }
 

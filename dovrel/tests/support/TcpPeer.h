@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +17,7 @@ public:
   // One accepted connection, as a session sees it.
   class Link {
   public:
-    Link(int fd, int stop) : fd_(fd), stop_(stop) {}
+    Link(int fd, int stop, TcpPeer* owner = nullptr) : fd_(fd), stop_(stop), owner_(owner) {}
     // Reads until `needle` is among the bytes heard since the last call that found one; those
     // bytes up to and including it are taken (into `taken` when given). False when the
     // connection or the peer ends first.
@@ -38,6 +39,7 @@ public:
     bool Stopping() const;
     int fd_;
     int stop_;
+    TcpPeer* owner_;
     std::string heard_;
   };
   using Session = std::function<void(Link&)>;
@@ -54,11 +56,21 @@ public:
   // Closes the listening socket: connections are refused from then on.
   void StopListening();
 
+  // From its `connection`-th connection on (1: the first), the peer tells the transport under
+  // test when it is silent: its session waits for input, none is on its way and no connection
+  // waits to be taken. A wait for the peer's input then ends after the quiet pause instead of at
+  // its time-out, so a test need not wait out a reply that cannot come. Sessions before that one
+  // count as busy (a silent session the test means the transport to wait on).
+  void ReportSilenceFrom(int connection);
+
   // A loopback port that refuses connections (one the system handed out and took back).
   static std::uint16_t RefusingPort();
 
 private:
+  class SilenceReport;
   void Run();
+  // The session waits for input on `fd` (-1: no longer).
+  void Waiting(int fd);
 
   Session session_;
   int listener_ = -1;
@@ -69,5 +81,6 @@ private:
   std::mutex lock_;
   std::condition_variable changed_;
   bool listening_ = true;
+  std::shared_ptr<SilenceReport> silence_; // while silence is reported
   std::thread thread_;
 };

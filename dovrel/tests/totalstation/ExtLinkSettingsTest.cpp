@@ -192,8 +192,11 @@ TEST(ExtLinkSettings, StoppingTheOutputDependsOnItsAcknowledgementAndThePort)
     // Not acknowledged on another port: resent for the whole command time-out (6000 ms in steps
     // of 500 ms), then the error; tracking stays on.
     SettingsRig<SettingsStation, JumpClock> rig(L"Serial Modem");
+    std::atomic<bool> stopping{false}; // from here on the instrument answers nothing
+    rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
     rig.OpenConnected();
     rig.station->Track();
+    stopping = true;
     EXPECT_FALSE(rig.station->StopFastPositioning());
     EXPECT_TRUE(rig.station->TrackingActive());
     EXPECT_EQ(rig.HeardFrom(0), std::vector<std::string>(12, "N"));
@@ -201,8 +204,11 @@ TEST(ExtLinkSettings, StoppingTheOutputDependsOnItsAcknowledgementAndThePort)
   {
     // Not acknowledged on the handheld's internal radio port: stopped here.
     SettingsRig<SettingsStation, JumpClock> rig(L"Serial Modem", 3);
+    std::atomic<bool> stopping{false};
+    rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
     rig.OpenConnected();
     rig.station->Track();
+    stopping = true;
     EXPECT_TRUE(rig.station->StopFastPositioning());
     EXPECT_FALSE(rig.station->TrackingActive());
     EXPECT_FALSE(rig.station->Stopping());

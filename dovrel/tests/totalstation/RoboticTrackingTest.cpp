@@ -82,6 +82,9 @@ TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
 {
   HeldClock clock;
   StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+  // While the stream is held and until the station asks for the mode, the instrument sends
+  // nothing: the station's waits for a message end once the line is silent.
+  clock.SetSilent([&] { return rig.peer.StreamHeld() && rig.peer.Count("C50") == 0 && rig.line.Silent(); });
   ASSERT_TRUE(rig.Connect());
   ASSERT_TRUE(rig.station->StartFastPositioning());
   ASSERT_TRUE(Locked(rig));

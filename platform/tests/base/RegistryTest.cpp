@@ -3,6 +3,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Process.h"
 #include "platform/base/WinError.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ namespace {
 // in the two-process test spent about 4 s there), and the syncs are not what these tests check.
 std::string RegistryFolderTemplate()
 {
-  const char* memory = "/dev/shm";
-  struct stat st {};
-  const bool inMemory = ::stat(memory, &st) == 0 && S_ISDIR(st.st_mode) && ::access(memory, W_OK | X_OK) == 0;
-  return std::string(inMemory ? memory : "/tmp") + "/velmora-registry-XXXXXX";
+  return testsupport::SyncFreeTempRoot() + "/velmora-registry-XXXXXX";
 }
 
 // Points the registry at a file of its own for the duration of a test.

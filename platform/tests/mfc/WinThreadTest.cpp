@@ -1,8 +1,10 @@
 #include "platform/mfc/Afx.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -87,8 +89,8 @@ TEST(AfxBeginThread, ClosingTheThreadsMainWindowEndsItsLoop)
   CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CWindowThread));
   ASSERT_NE(thread, nullptr);
   thread->m_bAutoDelete = FALSE;
-  for (int i = 0; i < 1000 && !CWindowThread::s_mainWindow.load(); ++i)
-    ::Sleep(5);
+  testsupport::WaitFor([] { return CWindowThread::s_mainWindow.load() != nullptr; }, std::chrono::seconds(5),
+                       std::chrono::milliseconds(1));
   HWND main = CWindowThread::s_mainWindow.load();
   ASSERT_NE(main, nullptr);
   ::PostMessageW(main, WM_CLOSE, 0, 0); // the default closing destroys the window

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -120,4 +123,117 @@ TEST(Winsock, BadCallsFailWithTheirErrors)
   closesocket(s);
   WSASetLastError(WSAETIMEDOUT);
   EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+}
+
+namespace {
+
+using PeerFarEnd = platform::net::SocketPeerSeam::FarEnd;
+constexpr int kSeamedWaitLimit = 60000; // a wait the seam must end long before
+
+// Busy for the first `busyAsks` asks, then `then`.
+class ScriptedPeerSeam : public platform::net::SocketPeerSeam {
+public:
+  PeerFarEnd Silence() override
+  {
+    const int ask = asks.fetch_add(1);
+    if (ask == writeAtAsk.load() && peer >= 0)
+      (void)!::send(peer, "late", 4, MSG_NOSIGNAL);
+    return ask < busyAsks.load() ? PeerFarEnd::Busy : then.load();
+  }
+  std::atomic<int> busyAsks{0};
+  std::atomic<PeerFarEnd> then{PeerFarEnd::Silent};
+  std::atomic<int> asks{0};
+  std::atomic<int> writeAtAsk{-1}; // the far end sends "late" at this ask
+  int peer = -1;
+};
+
+// A loopback TCP connection: `client` connected to the listener's port, `server` its other end;
+// the seam is installed for that port while the connection lives.
+struct SeamedConnection {
+  explicit SeamedConnection(std::shared_ptr<platform::net::SocketPeerSeam> seam)
+  {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(0);
+    socklen_t length = sizeof a;
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(listener, 1), 0);
+    EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    port = ntohs(a.sin_port);
+    platform::net::SetSocketPeerSeam(port, std::move(seam));
+    client = ::socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    server = ::accept(listener, nullptr, nullptr);
+  }
+  ~SeamedConnection()
+  {
+    platform::net::SetSocketPeerSeam(port, nullptr);
+    closesocket(client);
+    closesocket(server);
+    closesocket(listener);
+  }
+  int Poll(int timeout)
+  {
+    WSAPOLLFD wait{client, POLLIN, 0};
+    return WSAPoll(&wait, 1, timeout);
+  }
+  SOCKET listener = INVALID_SOCKET, client = INVALID_SOCKET, server = INVALID_SOCKET;
+  std::uint16_t port = 0;
+};
+
+} // namespace
+
+TEST(WinsockPeerSeam, AWaitForInputEndsOnceTheFarEndIsSilentAndTakesWhatCameWhileItWasBusy)
+{
+  const struct {
+    const char* name;
+    int busyAsks;
+    int writeAtAsk;
+    int ready;
+  } cases[] = {
+      {"silent at once", 0, -1, 0},
+      {"busy for a while, then silent", 20, -1, 0},
+      {"bytes while busy", 1 << 30, 5, 1},
+      {"bytes at the silent ask", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto seam = std::make_shared<ScriptedPeerSeam>();
+    seam->busyAsks = c.busyAsks;
+    seam->writeAtAsk = c.writeAtAsk;
+    SeamedConnection link(seam);
+    seam->peer = link.server;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Poll(kSeamedWaitLimit), c.ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSeamedWaitLimit / 2));
+    if (c.ready == 0) {
+      // Busy asks again each millisecond, then one silent ask ends the wait.
+      EXPECT_EQ(seam->asks.load(), c.busyAsks + 1);
+    }
+  }
+}
+
+TEST(WinsockPeerSeam, OnlyAWaitForInputOnASeamedConnectionAsks)
+{
+  auto seam = std::make_shared<ScriptedPeerSeam>();
+  seam->then = PeerFarEnd::Unknown;
+  SeamedConnection link(seam);
+  // Unknown: the time-out is waited out.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.Poll(30), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_EQ(seam->asks.load(), 1);
+
+  // An at-once look, a wait for output and the other end's wait never ask.
+  seam->asks = 0;
+  EXPECT_EQ(link.Poll(0), 0);
+  WSAPOLLFD writable{link.client, POLLOUT, 0};
+  EXPECT_EQ(WSAPoll(&writable, 1, 1000), 1);
+  WSAPOLLFD other{link.server, POLLIN, 0};
+  EXPECT_EQ(WSAPoll(&other, 1, 5), 0);
+  EXPECT_EQ(seam->asks.load(), 0);
+
+  // Removed: no more asks.
+  platform::net::SetSocketPeerSeam(link.port, nullptr);
+  EXPECT_EQ(link.Poll(5), 0);
+  EXPECT_EQ(seam->asks.load(), 0);
 }

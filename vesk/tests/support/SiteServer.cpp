@@ -533,6 +533,9 @@ SiteServer::SiteServer(const std::function<std::uint64_t()>& clock)
   m_answering = std::make_unique<Behavior>(*m_transport, m_behavior);
   EngineTiming timing;
   timing.wakeInterval = 5;
+  // A datagram the client lost is sent again after at most 200 ms, as the tests' clients do,
+  // instead of the system's two seconds.
+  timing.retransmitCeiling = 200;
   timing.clock = clock;
   m_engine = std::make_unique<CProtocolEngine>(m_transport.get(), m_answering.get(), timing);
   m_answering->SetEngine(m_engine.get());

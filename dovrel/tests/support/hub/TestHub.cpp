@@ -1,4 +1,5 @@
 #include "dovrel/tests/support/hub/TestHub.h"
+#include "platform/net/Winsock.h"
 
 #include "dovrel/vendrak/BaseMessage.h"
 #include "testsupport/SendAtOnce.h"
@@ -78,6 +79,33 @@ void ApplyItems(InclinometerConfig& record, const InclinometerConfig& update)
 
 } // namespace
 
+// The hub as the program's waits for a reply on the control link see it: silent while its
+// thread waits with nothing to read, take or wake it (a reply held back until the test releases
+// it counts as never coming).
+class TestHub::HubSilence : public platform::net::SocketPeerSeam {
+public:
+  FarEnd Silence() override
+  {
+    std::lock_guard hold(m_lock);
+    if (m_waiting.empty())
+      return FarEnd::Busy;
+    std::vector<pollfd> fds;
+    for (int fd : m_waiting)
+      fds.push_back({fd, POLLIN, 0});
+    return ::poll(fds.data(), fds.size(), 0) == 0 ? FarEnd::Silent : FarEnd::Busy;
+  }
+  // The descriptors the hub's thread waits on; empty while it works.
+  void Waiting(std::vector<int> fds)
+  {
+    std::lock_guard hold(m_lock);
+    m_waiting = std::move(fds);
+  }
+
+private:
+  std::mutex m_lock;
+  std::vector<int> m_waiting;
+};
+
 std::uint16_t FreeUdpPort()
 {
   std::uint16_t port = 0;
@@ -94,6 +122,8 @@ TestHub::TestHub()
   m_udpOther = BoundSocket(SOCK_DGRAM, "127.0.0.2", unused);
   if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::runtime_error("test hub: no pipe");
+  m_silence = std::make_shared<HubSilence>();
+  platform::net::SetSocketPeerSeam(m_controlPort, m_silence);
   m_thread = std::thread([this] { Run(); });
 }
 
@@ -102,6 +132,8 @@ TestHub::~TestHub()
   m_stop.store(true);
   Wake();
   m_thread.join();
+  platform::net::SetSocketPeerSeam(m_controlPort, nullptr);
+  m_silence->Waiting({});
   if (m_client.load() >= 0)
     ::close(m_client.load());
   for (int fd : {m_listener, m_udp, m_udpOther, m_wake[0], m_wake[1]})
@@ -278,7 +310,11 @@ void TestHub::Run()
   while (!m_stop.load()) {
     pollfd fds[3] = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}, {m_client.load(), POLLIN, 0}};
     const nfds_t count = m_client.load() >= 0 ? 3 : 2;
-    if (::poll(fds, count, -1) < 0)
+    m_silence->Waiting(count == 3 ? std::vector<int>{m_wake[0], m_listener, m_client.load()}
+                                  : std::vector<int>{m_wake[0], m_listener});
+    const int ready = ::poll(fds, count, -1);
+    m_silence->Waiting({});
+    if (ready < 0)
       continue;
     if (fds[0].revents) {
       char drained[64];

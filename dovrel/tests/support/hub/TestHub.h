@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -94,6 +95,7 @@ public:
   void SendData(std::uint16_t port, const Bytes& frame, bool fromOtherAddress = false);
 
 private:
+  class HubSilence;
   void Run();
   void Accept();
   void ReadClient();
@@ -128,6 +130,8 @@ private:
   std::atomic<int> m_connections{0};
   std::atomic<bool> m_connected{false};
   std::atomic<bool> m_stop{false};
+  // Tells the program's waits for a reply when the hub has nothing more to send.
+  std::shared_ptr<HubSilence> m_silence;
   std::thread m_thread;
 };
 

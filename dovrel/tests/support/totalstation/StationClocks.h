@@ -46,6 +46,18 @@ public:
   }
 
 protected:
+  // Up to `real` ms in steps of one, each after a look at the handles; times out at the first
+  // look that finds the far end silent, after a last wait of `quiet` ms for the handles.
+  static DWORD WaitUnlessSilent(const std::function<bool()>& silent, DWORD count, const HANDLE* handles,
+                                DWORD real, DWORD quiet)
+  {
+    for (DWORD waited = 0;; ++waited) {
+      const bool now = silent();
+      const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, now ? quiet : waited >= real ? 0 : 1);
+      if (r != WAIT_TIMEOUT || now || waited >= real)
+        return r;
+    }
+  }
   void Record(DWORD ms) const
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -66,8 +78,8 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
-    const DWORD real = m_silent && m_silent() ? 0 : std::min(ms, m_cap);
-    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, real);
+    const DWORD r = m_silent ? WaitUnlessSilent(m_silent, count, handles, std::min(ms, m_cap), 0)
+                             : ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
     if (r == WAIT_TIMEOUT && Owns())
       m_tick.fetch_add(ms);
     return r;
@@ -79,9 +91,10 @@ public:
       m_tick.fetch_add(ms);
   }
   void SetOwner(std::thread::id owner) { m_owner = owner; }
-  // A far end known to answer nothing while `silent` holds (a muted peer): a wait then looks at
-  // its handles and times out at once, instead of giving an answer on its way the cap's real
-  // time. Set before the station runs.
+  // A far end known to answer nothing while `silent` holds (a muted peer, a line with nothing on
+  // its way to a device that will not answer): a wait looks again each millisecond and, once it
+  // holds, looks at its handles and times out at once, instead of waiting the cap's real time
+  // for an answer that cannot come. Set before the station runs.
   void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
 
 private:
@@ -100,6 +113,8 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
+    if (m_silent)
+      return WaitUnlessSilent(m_silent, count, handles, std::min(ms, m_cap), kQuietPause);
     return ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
   }
   void Sleep(DWORD ms) const override
@@ -108,8 +123,15 @@ public:
     CStationClock::Sleep(ms == 0 ? 0 : 1);
   }
   void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+  // A far end known to send nothing while `silent` holds: a wait looks again each millisecond
+  // and, once it holds, times out after a quiet pause of 2 ms (the tick count does not move, so a
+  // thread paced by such waits makes a few hundred rounds a second, not a spin). Set before the
+  // station runs.
+  void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
 
 private:
+  static constexpr DWORD kQuietPause = 2;
+  std::function<bool()> m_silent;
   DWORD m_cap;
   mutable std::atomic<DWORD> m_tick{100000};
 };

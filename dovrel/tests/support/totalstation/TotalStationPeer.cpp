@@ -31,7 +31,7 @@ bool StartsWith(const std::string& s, const std::string& prefix)
 } // namespace
 
 TotalStationPeer::TotalStationPeer(testsupport::PtyLine& line, Model model)
-    : m_line(line), m_model(model), m_wake(::eventfd(0, EFD_CLOEXEC))
+    : m_line(line), m_listening(line), m_model(model), m_wake(::eventfd(0, EFD_CLOEXEC))
 {
   m_reader = std::thread([this] { Run(); });
   m_streamer = std::thread([this] { Stream(); });
@@ -288,10 +288,14 @@ void TotalStationPeer::Run()
     if (!(fds[0].revents & POLLIN))
       return;
     char buffer[256];
-    const ssize_t n = ::read(m_line.Master(), buffer, sizeof buffer);
+    const long n = m_line.Hear(buffer, sizeof buffer);
     if (n <= 0)
       return;
     pending.append(buffer, static_cast<size_t>(n));
+    struct Answered {
+      testsupport::PtyLine& line;
+      ~Answered() { line.Answered(); }
+    } answered{m_line};
     for (size_t end; (end = pending.find(kETX)) != std::string::npos;) {
       std::string frame = pending.substr(0, end);
       pending.erase(0, end + 1);

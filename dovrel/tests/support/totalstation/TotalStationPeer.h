@@ -86,6 +86,7 @@ public:
   void SetTrackingPeriod(std::chrono::milliseconds period);
   // Holds the stream (the instrument stays silent) without leaving continuous mode.
   void HoldStream(bool hold);
+  bool StreamHeld() const { return m_hold.load(); }
   // Holds the end-of-turn message of TTA and TTR until ReleaseTurnEnd.
   void HoldTurnEnd(bool hold);
   // The instrument answers nothing at all.
@@ -133,6 +134,9 @@ private:
   std::string Distance(int width, double unitsPerMetre) const;
 
   testsupport::PtyLine& m_line;
+  // The line's accounting of what the instrument heard and answered, so a read on a silent
+  // line ends after the port's quiet pause.
+  testsupport::PtyLine::Listening m_listening;
   mutable std::mutex m_lock;
   mutable std::condition_variable m_changed;
   Model m_model;
