@@ -117,7 +117,8 @@ protected:
 
 TEST_F(MultiSectionWindowTest, EmptyProjectOrOneNullSurfaceDrawsOnlyTheMachineAndTexts)
 {
-  CString text(L"WWW");
+  CString& text = strings[0];
+  text = L"WWW";
   window->SetText(&text, 10, 10, Font(), 0, DT_LEFT | DT_SINGLELINE);
   window->SetSteerFeature(geodef_BothSides, L"EP", 0.0);
   Project earlier;
@@ -256,6 +257,33 @@ TEST_F(MultiSectionWindowTest, DesignTicksAndNamesWithTheirFlags)
   EXPECT_GE(viewtest::Count(Picture(), RGB(255, 128, 0), CRect(128, 0, 133, 300)), 15);
   EXPECT_GE(viewtest::Count(Picture(), RGB(128, 0, 255), CRect(198, 0, 203, 300)), 15);
   EXPECT_GT(viewtest::Count(Picture(), RGB(255, 255, 255), CRect(130, 50, 240, 170)), 0);
+}
+
+TEST_F(MultiSectionWindowTest, ProjectsChangeWhileFramesAreDrawn)
+{
+  Project a;
+  a.Road(3, kBlue);
+  a.Plane(4, kYellow, 99.0);
+  CGeoSurfaceIterator* aIterators = a.Iterators();
+  Project b;
+  b.Grid(5, kCyan, 98.0);
+  CGeoSurfaceIterator* bIterators = b.Iterators();
+  window->SetSteerFeature(geodef_BothSides, L"EP", 0.2);
+  for (int i = 0; i < 60; ++i) {
+    clock.now += 150;
+    CGeoPoint point(1100, 2000, 101);
+    window->SetView(&machine, point, 0.0, 0.0, 20.0, SECTION_FLAG_FEATURE_TICKS | SECTION_FLAG_SURFACE_NAMES);
+    if (i % 3 == 0)
+      window->SetQJ3Data(a.surfaces, aIterators, 3, 3, 0.001);
+    else if (i % 3 == 1)
+      window->SetQJ3Data(b.surfaces, bIterators, 5, 5, 0.01);
+    else
+      window->SetQJ3Data({}, nullptr, 0, 0, 0.001);
+  }
+  ASSERT_TRUE(window->DrawingThread().WaitForFrames(1, kBound));
+  // The last project stays until the window's drawing thread has stopped.
+  window->DestroyWindow();
+  EXPECT_FALSE(window->DrawingThread().IsRunning());
 }
 
 class MultiSectionButtonTest : public viewtest::HostedViewTest {};

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace sectionview_test {
 namespace {
@@ -203,7 +204,8 @@ TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
   CGeoSurfaceIterator iterator(&empty, 0.0, CGeoSurfaceIterator::kNeverReassess, 0.001, false, false);
   CSectionWnd* window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  CString text(L"WWW");
+  CString& text = strings[0];
+  text = L"WWW";
   window->SetText(&text, 10, 10, Font(), RGB(255, 0, 0), DT_LEFT | DT_SINGLELINE);
   window->SetSteerFeature(geodef_BothSides, L"EP", 0.0);
   machine.mark = geo_nee{1000, 2000, 101};
@@ -318,7 +320,8 @@ TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
 {
   CSectionWnd* window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  CString text(L"A");
+  CString& text = strings[0];
+  text = L"A";
   const struct {
     UINT format;
     CRect rect;
@@ -330,6 +333,55 @@ TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
     ASSERT_TRUE(window->GetTextRecord(window->SetText(&text, 300, 50, nullptr, 0, c.format), record));
     EXPECT_EQ(record.rect, c.rect);
   }
+}
+
+TEST_F(SectionWndTest, OwnerSettersRunWhileFramesAreDrawn)
+{
+  auto road = StraightRoadNorth();
+  CGeoSurfaceIterator iterator(road.get(), 0.0, CGeoSurfaceIterator::kNeverReassess, 0.001, false, false);
+  CSectionWnd* window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  CString* texts = strings;
+  for (int i = 0; i < 4; ++i)
+    texts[i] = CString(static_cast<wchar_t>(L'a' + i));
+  for (int i = 0; i < 60; ++i) {
+    clock.now += 150;
+    CGeoPoint point(1100, 2000 + 0.01 * i, 101);
+    window->SetView(&machine, point, 0.0, 0.0, 20.0, SECTION_FLAG_FEATURE_TICKS);
+    window->SetSurfaceData(i % 3 ? road.get() : nullptr, i % 3 ? &iterator : nullptr);
+    window->SetSteerFeature(i % 2 ? geodef_LeftSide : geodef_RightSide, i % 2 ? L"EP" : L"CL###", 0.1 * (i % 4));
+    window->SetColors(RGB(0, i, 0), RGB(i, 0, 0), RGB(0, 0, i));
+    window->SetMapBkColor(i % 2 ? RGB(255, 255, 255) : 0);
+    window->SetText(&texts[i % 4], i, i, Font(), 0, DT_LEFT);
+    if (i % 7 == 0)
+      window->RemoveAllText();
+  }
+  clock.now += 150;
+  window->DrawingThread().WaitForFrames(1, kBound);
+  EXPECT_GE(window->DrawingThread().FrameCount(), 1u);
+}
+
+TEST_F(SectionWndTest, DestroyingTheWindowDuringAFrameWaitsForIt)
+{
+  viewtest::Gate gate;
+  machine.gate = &gate;
+  CSectionWnd* window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  gate.Close();
+  CGeoPoint point(1000, 2000, 101);
+  window->SetView(&machine, point, 0.0, 0.0, 20.0, 0);
+  ASSERT_TRUE(gate.WaitEntered(1));
+  // Let the frame go once the stop has begun; the destruction returns only after it.
+  std::thread opener([&] {
+    while (window->DrawingThread().IsRunning())
+      std::this_thread::yield();
+    gate.Open();
+  });
+  window->DestroyWindow();
+  opener.join();
+  EXPECT_EQ(window->DrawingThread().FrameCount(), 1u);
+  EXPECT_FALSE(window->DrawingThread().IsDrawing());
+  machine.gate = nullptr;
 }
 
 // ---- The button ----
@@ -346,7 +398,8 @@ protected:
 TEST_F(SectionButtonTest, ThirtyTextSlotsThenMinusOneAndSlotZeroAfterRemoval)
 {
   auto button = MakeButton();
-  CString text(L"t");
+  CString& text = strings[0];
+  text = L"t";
   for (int i = 0; i < SECTION_BUTTON_TEXT_SLOTS; ++i)
     ASSERT_EQ(button->SetText(&text, 300, 50, nullptr, 0, DT_RIGHT | DT_BOTTOM), i);
   EXPECT_EQ(button->SetText(&text, 0, 0, nullptr, 0, 0), -1);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <algorithm>
 #include <climits>
@@ -29,6 +31,38 @@ struct HandClock {
   ViewClock Source()
   {
     return [this] { return now.load(); };
+  }
+};
+
+// A frame that waits inside the draw until the test lets it go.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = true;
+  int entered = 0;
+
+  void Pass()
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ++entered;
+    changed.notify_all();
+    changed.wait(guard, [&] { return open; });
+  }
+  void Close()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = false;
+  }
+  void Open()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = true;
+    changed.notify_all();
+  }
+  bool WaitEntered(int count)
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, kBound, [&] { return entered >= count; });
   }
 };
 
@@ -72,6 +106,8 @@ protected:
   CFrameWnd* frame = nullptr;
   std::vector<CWnd*> hosted;
   CFont font;
+  // Strings the hosted views' texts point at: they outlive the views, as a caller's must.
+  CString strings[8];
 };
 
 // Pixels of `colour` in the front buffer inside `within` (the whole buffer when empty).
@@ -130,7 +166,12 @@ public:
   void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
   bool StartSimulator() override { return false; }
 
-  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override { Mark(dc, viewTrans); }
+  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override
+  {
+    if (gate)
+      gate->Pass();
+    Mark(dc, viewTrans);
+  }
   void DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool onTarget) override
   {
     lastOnTarget = onTarget;
@@ -139,6 +180,8 @@ public:
 
   geo_nee mark{0, 0, 0};
   COLORREF colour = RGB(255, 0, 255);
+  // When set, every section drawing passes it (a test holds a frame in progress).
+  Gate* gate = nullptr;
   std::atomic<bool> lastOnTarget{false};
 
 private:
