@@ -196,6 +196,7 @@ TEST_F(SectionWndTest, PlaneDesignLineLiesOnTheRowsOfThePlaneAndTheViewTransform
     // The machine's section picture at the view point: the centre of the view.
     EXPECT_EQ(viewtest::BoundsOf(b, kMagenta, CRect(0, 0, 400, 300)), CRect(197, 147, 204, 154));
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
@@ -224,6 +225,7 @@ TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
     EXPECT_GT(viewtest::Count(b, kMagenta), 0);
     EXPECT_GT(viewtest::Count(b, RGB(255, 255, 255), CRect(10, 10, 110, 30)), 0);
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, SteerLineStandsAtTheLastSegmentOfItsNameAndSide)
@@ -252,6 +254,7 @@ TEST_F(SectionWndTest, SteerLineStandsAtTheLastSegmentOfItsNameAndSide)
     EXPECT_TRUE(ColumnAt(b, c.x, kRed));
     EXPECT_EQ(viewtest::Count(b, kRed, CRect(0, 0, 400, 5)), viewtest::Count(b, kRed, CRect(c.x - 2, 0, c.x + 3, 5)));
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, SteerOffsetAtRightAnglesToTheRoadPutsNoLineInView)
@@ -268,6 +271,7 @@ TEST_F(SectionWndTest, SteerOffsetAtRightAnglesToTheRoadPutsNoLineInView)
   // Facing east, at right angles to the road (|c| < 0.01): the line leaves the view.
   ASSERT_TRUE(Draw(window, CGeoPoint(1100, 2000, 101), kPi / 2));
   EXPECT_EQ(viewtest::Count(window->BackBuffers(), kRed, CRect(0, 0, 400, 5)), 0);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, FeatureTicksOnlyWithTheirFlagAndNotAtUnmarkedPoints)
@@ -285,6 +289,7 @@ TEST_F(SectionWndTest, FeatureTicksOnlyWithTheirFlagAndNotAtUnmarkedPoints)
   for (int x : {130, 200, 270})
     EXPECT_GE(viewtest::Count(b, kRed, CRect(x - 2, 0, x + 3, 300)), 20) << x;
   EXPECT_EQ(viewtest::Count(b, kRed, CRect(390, 0, 400, 300)), 0);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, ClickPostsTheWindowPointAndTheWorldPointUnderIt)
@@ -314,6 +319,7 @@ TEST_F(SectionWndTest, ClickPostsTheWindowPointAndTheWorldPointUnderIt)
   MSG msg{};
   EXPECT_FALSE(viewtest::TakePosted(frame->GetSafeHwnd(), 0x805B, msg));
   EXPECT_NEAR(window->PixelsToMeters(50), 2.5, 1e-12);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
@@ -333,6 +339,7 @@ TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
     ASSERT_TRUE(window->GetTextRecord(window->SetText(&text, 300, 50, nullptr, 0, c.format), record));
     EXPECT_EQ(record.rect, c.rect);
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, OwnerSettersRunWhileFramesAreDrawn)
@@ -359,6 +366,7 @@ TEST_F(SectionWndTest, OwnerSettersRunWhileFramesAreDrawn)
   clock.now += 150;
   window->DrawingThread().WaitForFrames(1, kBound);
   EXPECT_GE(window->DrawingThread().FrameCount(), 1u);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, DestroyingTheWindowDuringAFrameWaitsForIt)
@@ -382,6 +390,7 @@ TEST_F(SectionWndTest, DestroyingTheWindowDuringAFrameWaitsForIt)
   EXPECT_EQ(window->DrawingThread().FrameCount(), 1u);
   EXPECT_FALSE(window->DrawingThread().IsDrawing());
   machine.gate = nullptr;
+  EndViews();
 }
 
 // ---- The button ----

@@ -77,9 +77,7 @@ protected:
   }
   void TearDown() override
   {
-    for (CWnd* w : hosted)
-      if (::IsWindow(w->GetSafeHwnd()))
-        w->DestroyWindow();
+    EndViews();
     for (CWnd* w : hosted)
       delete w;
     hosted.clear();
@@ -88,6 +86,14 @@ protected:
     MSG msg;
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+  // Destroys the hosted windows, which stops their drawing threads: a test calls it before the
+  // surfaces its views draw go, as an owner must.
+  void EndViews()
+  {
+    for (CWnd* w : hosted)
+      if (::IsWindow(w->GetSafeHwnd()))
+        w->DestroyWindow();
   }
   // Creates `window` as a child of the frame at (0, 0) in the given size; the test owns it.
   bool Host(CWnd* window, int width, int height)
