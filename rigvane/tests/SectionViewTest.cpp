@@ -438,6 +438,40 @@ TEST_F(SectionButtonTest, FittingScaleFromTheHeightAboveTheSurface)
   EXPECT_DOUBLE_EQ(button->CalcMaxViewOfSectionWnd(below), 25.0);
 }
 
+// A machine whose primary point of interest lies 1 m ahead of its origin.
+class PoiMachine : public viewtest::MarkMachine {
+public:
+  using CMachine::PrimaryPointOfInterest;
+  bool PrimaryPointOfInterest(CGeoPoint& point, bool) override
+  {
+    point.SetGrid(1.0, 0.0, 0.0);
+    return true;
+  }
+  double DrawingBearing() override { return 0.25; }
+};
+
+TEST_F(SectionButtonTest, MachineFormTakesThePointOfInterestShiftedAcrossTheBody)
+{
+  auto button = MakeButton();
+  PoiMachine machine;
+  // The body frame: a plain shift of 100 m east, 200 m north and 10 m up.
+  machine.Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 100.0, 200.0, 10.0, 1.0, 0.0, 0.0);
+  const struct {
+    double shift, heading, north, east, expectedHeading;
+  } cases[] = {{2.0, SECTION_UNSET, 201.0, 102.0, 0.25}, {-1.5, 1.0, 201.0, 98.5, 1.0}, {0.0, 0.0, 201.0, 100.0, 0.0}};
+  for (const auto& c : cases) {
+    clock.now += 150;
+    button->SetView(&machine, 20.0, c.shift, 0.0, c.heading, 0);
+    const SectionViewRequest request = button->Request();
+    EXPECT_NEAR(request.point.north, c.north, 1e-9) << c.shift;
+    EXPECT_NEAR(request.point.east, c.east, 1e-9) << c.shift;
+    EXPECT_NEAR(request.point.elev, 10.0, 1e-9);
+    EXPECT_EQ(request.heading, c.expectedHeading);
+    EXPECT_EQ(request.scale, 20.0);
+  }
+  button->Destroy();
+}
+
 TEST(SectionScaleBar, LabelDecimalsFollowTheLength)
 {
   pemvistest::FixedUnits units;
