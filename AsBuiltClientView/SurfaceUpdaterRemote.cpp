@@ -277,6 +277,7 @@ void SurfaceUpdaterRemote::OnCreateSession(const std::shared_ptr<Session>& sessi
       session->blockSize = answer.blockSize;
       session->subBlockSize = answer.subBlockSize;
       session->highestMip = int(answer.levelCount) - 1;
+      QueryVisibleTiles(*session);
       return;
     }
   } catch (...) {
@@ -286,6 +287,15 @@ void SurfaceUpdaterRemote::OnCreateSession(const std::shared_ptr<Session>& sessi
   FailCall(current);
   if (current)
     m_sessions.clear();
+}
+
+void SurfaceUpdaterRemote::QueryVisibleTiles(const Session& session)
+{
+  for (const auto& [key, entry] : m_sessions)
+    if (entry.get() == &session && m_owner.FindAsBuiltLayer(key.first)) {
+      m_owner.UpdateLayer(key.first);
+      return;
+    }
 }
 
 void SurfaceUpdaterRemote::DisconnectAllRequests(bool retry)

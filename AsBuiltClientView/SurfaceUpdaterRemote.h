@@ -130,6 +130,9 @@ private:
   void CreateSession(const std::shared_ptr<Session>& session);
   void OnCreateSession(const std::shared_ptr<Session>& session, const boost::system::error_code& error,
                        const std::string& parameters, serial::MessageList& messages);
+  // The layer of a session just made asks for the tiles its observers see: tile queries wait for
+  // the session, and the views that asked before it was there would not ask again until they move.
+  void QueryVisibleTiles(const Session& session);
   // A failed answer: of a current call, drops everything and retries; otherwise ignored.
   void FailCall(bool current);
   void OnRetryTimer(const boost::system::error_code& error);

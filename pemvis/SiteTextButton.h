@@ -91,6 +91,10 @@ protected:
   // The text of one line, made under the lock.
   CString FormatSiteTextString(SiteTextItemID id);
   void ResetNavigationValues();
+  // The layout-refresh flag that the next Update consumes: a hook that sees the panel's layout
+  // change (a warning appearing, another text) raises it; both are called with m_lock held.
+  void RequestLayoutRefresh() { m_redraw = true; }
+  bool LayoutRefreshRequested() const { return m_redraw; }
   void AddOnTrackingMessage() {}
 
   afx_msg LRESULT OnUpdate(WPARAM, LPARAM);

@@ -1,6 +1,8 @@
 // A sysfs tree of network adapters in a temporary folder, for the adapter walk's tests: each
 // adapter gets the files and links the kernel shows under class/net/<name> and the device
-// folder it points to (with its bus and driver links).
+// folder it points to (with its bus and driver links). For the drive types it also holds block
+// devices (block/<disk>/removable) and, beside them, a mount table ("mounts") in the form of
+// /proc/self/mounts.
 #pragma once
 
 #include <filesystem>
@@ -44,7 +46,8 @@ public:
     std::filesystem::create_directories(m_root / "bus" / bus / "drivers" / "fakenic");
     std::error_code ec;
     std::filesystem::create_directory_symlink(m_root / "bus" / bus, device / "subsystem", ec);
-    std::filesystem::create_directory_symlink(m_root / "bus" / bus / "drivers" / "fakenic", device / "driver", ec);
+    std::filesystem::create_directory_symlink(m_root / "bus" / bus / "drivers" / "fakenic", device / "driver",
+                                              ec);
     std::filesystem::create_directory_symlink(device, dir / "device", ec);
   }
 
@@ -56,8 +59,31 @@ public:
     std::ofstream(dir / "DMI", std::ios::binary) << bytes;
   }
 
+  // A disk under block/ whose "removable" attribute is 1 or 0.
+  void BlockDevice(const std::string& disk, bool removable)
+  {
+    const auto dir = m_root / "block" / disk;
+    std::filesystem::create_directories(dir);
+    Write(dir / "removable", removable ? "1" : "0");
+  }
+
+  // The mount table's path, and one more line of it: `device` mounted on `point` (blanks in
+  // the point escaped as the kernel does).
+  std::filesystem::path MountTable() const { return m_root / "mounts"; }
+  void Mount(const std::string& device, const std::string& point, const std::string& type = "vfat")
+  {
+    std::string escaped;
+    for (char c : point)
+      escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
+    std::ofstream(MountTable(), std::ios::app)
+        << device << " " << escaped << " " << type << " rw,relatime 0 0\n";
+  }
+
 private:
-  static void Write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text << "\n"; }
+  static void Write(const std::filesystem::path& p, const std::string& text)
+  {
+    std::ofstream(p) << text << "\n";
+  }
   std::filesystem::path m_root;
 };
 

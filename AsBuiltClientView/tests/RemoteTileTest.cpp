@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <shared_mutex>
 
@@ -139,6 +140,26 @@ TEST_F(RemoteTileTest, ABlockAnswerWritesItsCellsAndTellsTheObserversOfItsLevel)
   ByteWriter request;
   request.Text("session1").Put(std::uint64_t(0));
   EXPECT_EQ(Bytes(query[0].request.begin(), query[0].request.begin() + 20), request.bytes);
+}
+
+// The tiles an observer's view took in while its layer's session was still being made are asked
+// for once the session is there: the view need not move again for them (nor after a reconnect,
+// which makes every session anew).
+TEST_F(RemoteTileTest, TheTilesSeenBeforeTheSessionOpenedAreAskedForWhenItOpens)
+{
+  site.Script("create_session", Silent());
+  auto observer = std::make_shared<RecordingObserver>();
+  auto layer = ObservedLayer("a", 7, observer);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldCount() == 1; }, kWaitLimit));
+  Worker([&] { manager->SetObserverView("a", observer, ViewOver(0, 0, 300, 100), {0, 0}, 0); });
+  Worker([] {}); // the layer's update, queued by the view, has run
+  EXPECT_EQ(site.CountOf("tile_update_stream"), 0u);
+
+  site.AnswerHeld(site.SessionAnswer());
+  ASSERT_TRUE(site.WaitForCalls("tile_update_stream", 2));
+  std::vector<TileKey> keys = PendingKeys();
+  std::sort(keys.begin(), keys.end(), [](const TileKey& a, const TileKey& b) { return a.x < b.x; });
+  EXPECT_EQ(keys, (std::vector<TileKey>{{0, 0, 0}, {256, 0, 0}}));
 }
 
 TEST_F(RemoteTileTest, ASequenceOnlyAnswerStoresItAndReportsAnEmptyRegion)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <future>
+#include <semaphore>
 #include <thread>
 
 using namespace asbuilt_client_view;
@@ -312,13 +313,30 @@ TEST_F(RenderCaches, PassesRaceViewsConfigurationsReadersAndShutdown)
 {
   stack.Make(256);
   stack.cache->Configure(PatternDocument());
+  // The viewer and the changer race the configurations with requests granted by count: a few
+  // per configuration and one more at each look for its update (a configuration alone runs no
+  // pass). Requests bound by time would flood the cache faster than its passes drain.
+  constexpr std::ptrdiff_t kRequestsPerConfiguration = 50;
+  std::counting_semaphore<> views{0};
+  std::counting_semaphore<> changes{0};
+  const auto grant = [&](std::ptrdiff_t count) {
+    views.release(count);
+    changes.release(count);
+  };
   std::atomic<bool> stop{false};
   std::thread viewer([&] {
-    for (int i = 0; !stop; ++i)
+    for (int i = 0;; ++i) {
+      views.acquire();
+      if (stop)
+        break;
       stack.cache->SetViewport(0, 0, (i % 97) * 7.0, (i % 13) * 11.0, 0.01 * i, 200 + i % 300, 150);
+    }
   });
   std::thread changer([&] {
-    for (int i = 0; !stop; ++i) {
+    for (int i = 0;; ++i) {
+      changes.acquire();
+      if (stop)
+        break;
       RectSet region;
       region.Add({i % 200 - 100, i % 50, i % 200 - 90, i % 50 + 20});
       stack.cache->OnSurfaceChanged(region);
@@ -335,8 +353,15 @@ TEST_F(RenderCaches, PassesRaceViewsConfigurationsReadersAndShutdown)
   });
   for (int i = 0; i < 20; ++i) {
     stack.cache->Configure(i % 5 == 4 ? std::string() : PatternDocument(1.0 + i % 3));
+    grant(kRequestsPerConfiguration);
     const bool updated = testsupport::WaitFor(
-        [&, target = stack.updates + 1] { return stack.updates >= target || i % 5 == 4; }, kWaitLimit);
+        [&, target = stack.updates + 1] {
+          if (stack.updates >= target || i % 5 == 4)
+            return true;
+          grant(1);
+          return false;
+        },
+        kWaitLimit);
     EXPECT_TRUE(updated) << "configuration " << i;
     if (!updated)
       break; // the threads below are stopped and joined either way
@@ -344,6 +369,7 @@ TEST_F(RenderCaches, PassesRaceViewsConfigurationsReadersAndShutdown)
   stack.cache->Shutdown();
   const int after = stack.updates; // Shutdown returns after any callback that was running
   stop = true;
+  grant(1); // wakes the viewer and the changer to see the stop
   viewer.join();
   changer.join();
   reader.join();

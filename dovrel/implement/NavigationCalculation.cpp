@@ -309,15 +309,17 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
     if (sameRoad)
       w.steerOffset[i] = m_propulsion->SteeringFeatureOffset(stations[i], false);
     else
-      CalcIntersectionPoint(stations[i], w.steerOffset[i], w.crossingStation[i], position);
+      CalcIntersectionPoint(stations[i], i == 0 ? At::kCurrent : At::kAway, w.steerOffset[i],
+                            w.crossingStation[i], position);
   }
   if (sameRoad && m_useDaylight) {
     const int side = IsSet(w.offset) && w.offset > 0 ? 2 : 1;
     if (IsSet(w.station))
-      w.daylightCurrent = CGeoPoint(CalcDaylightPointRunning(w.station, position, side, w.steerOffset[0]));
+      w.daylightCurrent =
+          CGeoPoint(CalcDaylightPointRunning(w.station, At::kCurrent, position, side, w.steerOffset[0]));
     if (IsSet(m_targetStation))
       w.daylightTarget =
-          CGeoPoint(CalcDaylightPointRunning(m_targetStation, position, side, w.steerOffset[1]));
+          CGeoPoint(CalcDaylightPointRunning(m_targetStation, At::kAway, position, side, w.steerOffset[1]));
   }
   if (IsSet(w.offset))
     for (int i = 0; i < 3; ++i)
@@ -332,9 +334,16 @@ bool CNavigationData::CalcXTrack(CGeoPoint& position)
   return true;
 }
 
-CGeoRoadIterator* CNavigationData::SteeringAt(double station)
+// By role, never by comparing stations: in follow mode the target station is the current one,
+// and a crossing station may equal it by chance.
+CGeoRoadIterator* CNavigationData::SteeringAt(At at)
 {
-  return station == m_work.station ? m_propulsion->SteeringSurfaceIterator() : m_steeringTarget.get();
+  return at == At::kCurrent ? m_propulsion->SteeringSurfaceIterator() : m_steeringTarget.get();
+}
+
+CGeoRoadIterator* CNavigationData::StationingAt(At at)
+{
+  return at == At::kCurrent ? m_propulsion->StationingSurfaceIterator() : m_stationingTarget.get();
 }
 
 namespace {
@@ -358,12 +367,12 @@ void CrossingsWithRetry(CGeoRoadIterator& steering, CGeoLine line, CGeoPointArra
 
 } // namespace
 
-bool CNavigationData::CalcIntersectionPoint(double station, double& steeringOffset, double& crossingStation,
-                                            CGeoPoint& position)
+bool CNavigationData::CalcIntersectionPoint(double station, At at, double& steeringOffset,
+                                            double& crossingStation, CGeoPoint& position)
 {
   steeringOffset = kUnset;
-  CGeoRoadIterator* stationing = StationingAt(station);
-  CGeoRoadIterator* steering = SteeringAt(station);
+  CGeoRoadIterator* stationing = StationingAt(at);
+  CGeoRoadIterator* steering = SteeringAt(at);
   CGeoPoint centre;
   double azimuth = kUnset;
   if (!AlignedRoad(steering) || !CLPoint(stationing, station, 0.0, centre, azimuth) || !IsSet(azimuth))
@@ -385,9 +394,9 @@ bool CNavigationData::CalcIntersectionPoint(double station, double& steeringOffs
   if (crossings.GetSize() == 0)
     return false;
   int nearest = 0;
-  const geo_nee at = position.Grid();
+  const geo_nee from = position.Grid();
   for (int i = 1; i < crossings.GetSize(); ++i)
-    if (geo_horz_dist(crossings[i].Grid(), at) < geo_horz_dist(crossings[nearest].Grid(), at))
+    if (geo_horz_dist(crossings[i].Grid(), from) < geo_horz_dist(crossings[nearest].Grid(), from))
       nearest = i;
   CGeoPoint crossing = crossings[nearest];
   if (!IsSet(crossing.Elevation()))
@@ -456,17 +465,38 @@ void CNavigationData::SetUserdefinedGrade(double grade, bool addToCL)
   CSingleLock lock(&m_lock, TRUE);
   m_userGrade = grade;
   m_userGradeAddedToCL = addToCL;
+  BuildGradeRoad();
+}
+
+CGeoRoad* CNavigationData::GradeAlignment()
+{
+  if (!m_propulsion)
+    return nullptr;
+  CGeoRoadIterator* source = m_userGradeAddedToCL ? m_propulsion->StationingSurfaceIterator()
+                                                  : m_propulsion->SteeringSurfaceIterator();
+  return source ? source->Surface() : nullptr;
+}
+
+CNavigationData::GradeSource CNavigationData::SourceOf(const CGeoRoad* road)
+{
+  if (!road)
+    return GradeSource{};
+  return GradeSource{road, road->NumberHorizontalElements(), road->NumberVerticalElements(),
+                     road->StartStationHorizontal(), road->EndStationHorizontal()};
+}
+
+void CNavigationData::BuildGradeRoad()
+{
   m_gradeIterator->Set(nullptr);
   m_gradeRoad = std::make_unique<CGeoRoad>();
   CGeoTemplate plane;
   plane.SetName(CString(L"User defined"));
-  const double values[2] = {grade, 100.0};
+  const double values[2] = {m_userGrade, 100.0};
   plane.AddElement(geotemp_Grade, values);
   plane.SetElementFeatureName(0, CString(L"Grade"));
-  CGeoRoadIterator* source = nullptr;
-  if (m_propulsion)
-    source = addToCL ? m_propulsion->StationingSurfaceIterator() : m_propulsion->SteeringSurfaceIterator();
-  if (CGeoRoad* alignment = source ? source->Surface() : nullptr) {
+  CGeoRoad* alignment = GradeAlignment();
+  m_gradeSource = SourceOf(alignment);
+  if (alignment) {
     m_gradeRoad->CopyHorizontal(alignment);
     m_gradeRoad->CopyVertical(alignment);
   }
@@ -480,6 +510,10 @@ void CNavigationData::SetUserdefinedGrade(double grade, bool addToCL)
 
 void CNavigationData::CalcUserGradeElevations()
 {
+  // A grade set or loaded before this road was known (before the first calculation, or on
+  // another road) is hung from this one.
+  if (SourceOf(GradeAlignment()) != m_gradeSource)
+    BuildGradeRoad();
   Working& w = m_work;
   double* elevation = w.elevation[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
   double* grade = w.placeGrade[NAVIGATION_ELEVATION_USERDEFINED_GRADE];
@@ -520,21 +554,22 @@ void CNavigationData::CalcGradeBetweenElevations()
   Working& w = m_work;
   double* elevation = w.elevation[NAVIGATION_ELEVATION_GRADE_IN_BETWEEN];
   double* grade = w.placeGrade[NAVIGATION_ELEVATION_GRADE_IN_BETWEEN];
-  CalcTargetElevationToGradeBetween(w.station, w.offset, w.crossingStation[0], elevation[kPosition],
-                                    grade[kPosition]);
-  CalcTargetElevationToGradeBetween(w.station, w.steerOffset[0], w.crossingStation[0], elevation[kCrossTrack],
-                                    grade[kCrossTrack]);
-  CalcTargetElevationToGradeBetween(m_targetStation, w.steerOffset[1], w.crossingStation[1],
+  CalcTargetElevationToGradeBetween(w.station, At::kCurrent, w.offset, w.crossingStation[0],
+                                    elevation[kPosition], grade[kPosition]);
+  CalcTargetElevationToGradeBetween(w.station, At::kCurrent, w.steerOffset[0], w.crossingStation[0],
+                                    elevation[kCrossTrack], grade[kCrossTrack]);
+  CalcTargetElevationToGradeBetween(m_targetStation, At::kAway, w.steerOffset[1], w.crossingStation[1],
                                     elevation[kTarget], grade[kTarget]);
-  CalcTargetElevationToGradeBetween(w.transitionStation, w.steerOffset[2], w.crossingStation[2],
+  CalcTargetElevationToGradeBetween(w.transitionStation, At::kAway, w.steerOffset[2], w.crossingStation[2],
                                     elevation[kTransition], grade[kTransition]);
 }
 
-bool CNavigationData::CalcTargetElevationToGradeBetween(double station, double offset, double crossing,
+bool CNavigationData::CalcTargetElevationToGradeBetween(double station, At at, double offset, double crossing,
                                                         double& elevation, double& grade)
 {
-  CGeoRoadIterator* stationing = StationingAt(station);
-  CGeoRoadIterator* steering = SteeringAt(station);
+  // The steering centre line is taken at a crossing station: away from the current station.
+  CGeoRoadIterator* stationing = StationingAt(at);
+  CGeoRoadIterator* steering = SteeringAt(At::kAway);
   const auto profiled = [](CGeoRoadIterator* iterator) {
     CGeoRoad* road = AlignedRoad(iterator);
     return road && road->NumberVerticalElements() > 0;
@@ -548,21 +583,16 @@ bool CNavigationData::CalcTargetElevationToGradeBetween(double station, double o
   if (!a.Ok3DGrid() || !b.Ok3DGrid())
     return false;
   CGeoLine line(a, b);
-  CGeoPoint at;
-  line.GridHorzPoint(offset, at);
+  CGeoPoint along;
+  line.GridHorzPoint(offset, along);
   const double lineGrade = line.GeoidGrade();
-  if (!IsSet(at.Elevation()) || !IsSet(lineGrade))
+  if (!IsSet(along.Elevation()) || !IsSet(lineGrade))
     return false;
-  elevation = at.Elevation();
+  elevation = along.Elevation();
   // A level line (two centre lines at one height, the usual case) keeps its elevation; only the
   // grade, whose 1 / tan has no value there, stays unset.
   grade = std::tan(lineGrade) == 0.0 ? kUnset : 1.0 / std::tan(lineGrade);
   return true;
-}
-
-CGeoRoadIterator* CNavigationData::StationingAt(double station)
-{
-  return station == m_work.station ? m_propulsion->StationingSurfaceIterator() : m_stationingTarget.get();
 }
 
 void CNavigationData::CalcFeatureElevations()
@@ -577,7 +607,8 @@ void CNavigationData::CalcFeatureElevations()
                               sameRoad ? w.transitionStation : w.crossingStation[2]};
   const int places[3] = {kPosition, kTarget, kTransition};
   for (int i = 0; i < 3; ++i)
-    CalcTargetElevationToCurrentFeature(stations[i], w.elevation[NAVIGATION_ELEVATION_FEATURE][places[i]],
+    CalcTargetElevationToCurrentFeature(stations[i], sameRoad ? AtPlace(places[i]) : At::kAway,
+                                        w.elevation[NAVIGATION_ELEVATION_FEATURE][places[i]],
                                         w.placeGrade[NAVIGATION_ELEVATION_FEATURE][places[i]]);
   w.elevation[NAVIGATION_ELEVATION_FEATURE][kCrossTrack] =
       w.elevation[NAVIGATION_ELEVATION_FEATURE][kPosition];
@@ -585,11 +616,11 @@ void CNavigationData::CalcFeatureElevations()
       w.placeGrade[NAVIGATION_ELEVATION_FEATURE][kPosition];
 }
 
-bool CNavigationData::CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade)
+bool CNavigationData::CalcTargetElevationToCurrentFeature(double station, At at, double& elevation,
+                                                          double& grade)
 {
   CGeoRoadIterator* stationing = m_propulsion->StationingSurfaceIterator();
-  CGeoRoadIterator* steering =
-      station == m_work.station ? m_propulsion->SteeringSurfaceIterator() : m_steeringTarget.get();
+  CGeoRoadIterator* steering = SteeringAt(at);
   if (!AlignedRoad(stationing) || !AlignedRoad(steering) || !IsSet(station))
     return false;
   const CPropulsion::RoadFeature feature = m_propulsion->GetRoadFeature();
@@ -611,21 +642,21 @@ void CNavigationData::CalcExtendedGradeElevations()
   Working& w = m_work;
   double* elevation = w.elevation[NAVIGATION_ELEVATION_EXTEND_GRADE];
   double* grade = w.placeGrade[NAVIGATION_ELEVATION_EXTEND_GRADE];
-  CalcTargetElevationToExtendedGrade(w.station, w.offset, elevation[kPosition], grade[kPosition],
-                                     w.extendedPoint);
-  CalcTargetElevationToExtendedGrade(w.station, w.steerOffset[0], elevation[kCrossTrack], grade[kCrossTrack],
-                                     w.extendedPoint);
+  CalcTargetElevationToExtendedGrade(w.station, At::kCurrent, w.offset, elevation[kPosition],
+                                     grade[kPosition], w.extendedPoint);
+  CalcTargetElevationToExtendedGrade(w.station, At::kCurrent, w.steerOffset[0], elevation[kCrossTrack],
+                                     grade[kCrossTrack], w.extendedPoint);
   CGeoPoint unused;
-  CalcTargetElevationToExtendedGrade(m_targetStation, w.steerOffset[1], elevation[kTarget], grade[kTarget],
-                                     unused);
-  CalcTargetElevationToExtendedGrade(w.transitionStation, w.steerOffset[2], elevation[kTransition],
+  CalcTargetElevationToExtendedGrade(m_targetStation, At::kAway, w.steerOffset[1], elevation[kTarget],
+                                     grade[kTarget], unused);
+  CalcTargetElevationToExtendedGrade(w.transitionStation, At::kAway, w.steerOffset[2], elevation[kTransition],
                                      grade[kTransition], unused);
 }
 
-bool CNavigationData::CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation,
-                                                         double& grade, CGeoPoint& point)
+bool CNavigationData::CalcTargetElevationToExtendedGrade(double station, At at, double offset,
+                                                         double& elevation, double& grade, CGeoPoint& point)
 {
-  CGeoRoadIterator* iterator = StationingAt(station);
+  CGeoRoadIterator* iterator = StationingAt(at);
   if (!m_surface || !m_surface->Surface() || !m_surface->Surface()->IsAUsefulSurface() ||
       !AlignedRoad(iterator) || !IsSet(station) || !IsSet(offset) || !IsSet(m_extendFeatureOffset))
     return false;
@@ -664,7 +695,7 @@ bool CNavigationData::GetExtendedGradePosition(CGeoPoint& point, double& grade)
   return true;
 }
 
-geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& position, int side,
+geo_nee CNavigationData::CalcDaylightPointRunning(double station, At at, CGeoPoint& position, int side,
                                                   double& offset)
 {
   CGeoPoint start = position;
@@ -675,7 +706,7 @@ geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& pos
     break;
   default: {
     double azimuth = kUnset;
-    CLPoint(SteeringAt(station), station, side == 2 ? 0.0001 : -0.0001, start, azimuth);
+    CLPoint(SteeringAt(at), station, side == 2 ? 0.0001 : -0.0001, start, azimuth);
   }
   }
   if (!start.Ok3DGrid() || !IsSet(position.Elevation()))
@@ -683,8 +714,10 @@ geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& pos
   // An unset vertical offset raises the level line by nothing.
   start.SetGridElevation(position.Elevation() + (IsSet(m_daylightVertical) ? m_daylightVertical : 0.0));
   CGeoPoint daylight, second;
-  const bool found = m_surface->IntersectionHorizontal(start, daylight, second, false, nullptr);
-  m_details.DaylightValue = found ? 1.0 : 0.0;
+  // The search's value is the design elevation of the inner start of the template element met;
+  // a search that finds nothing leaves it as it was (0 after the clear).
+  const bool found =
+      m_surface->IntersectionHorizontal(start, daylight, second, false, &m_details.DaylightValue);
   if (!found || !daylight.Ok2DGrid())
     return start.Grid();
   if (second.Ok3DGrid() && daylight.Ok3DGrid()) {
@@ -693,7 +726,7 @@ geo_nee CNavigationData::CalcDaylightPointRunning(double station, CGeoPoint& pos
   }
   if (!IsSet(daylight.Elevation()))
     daylight.SetGridElevation(0.0);
-  CGeoRoadIterator* stationing = StationingAt(station);
+  CGeoRoadIterator* stationing = StationingAt(at);
   double s = kUnset, o = kUnset, dz = kUnset, azimuth = kUnset, grade = kUnset;
   stationing->CenterlineDeltas(daylight, s, o, dz, azimuth, grade, nullptr);
   if (!IsSet(o))
@@ -808,8 +841,11 @@ bool CNavigationData::CalculateNavigationVariables(CGeoPoint position, CPropulsi
   m_heading = heading;
   m_propulsion = propulsion;
   m_surface = elevationSurface;
-  // Both are required: without either nothing can be placed.
+  // Both are required: without either nothing can be placed, but the record still tells the
+  // position it was asked for.
   if (!propulsion || !elevationSurface) {
+    CGeoPoint none = UnsetPoint();
+    FillPositionAndTarget(position, none);
     if (storeStake)
       m_stake = m_details;
     return false;
@@ -856,21 +892,28 @@ bool CNavigationData::Place(CGeoPoint& position, double heading, CGeoPoint& targ
   return true;
 }
 
-void CNavigationData::FillDetails(CGeoPoint& position, CGeoPoint& target)
+void CNavigationData::FillPositionAndTarget(CGeoPoint& position, CGeoPoint& target)
 {
   Working& w = m_work;
   CNavigationDetails& d = m_details;
-  if (target.Ok2DGrid())
+  if (m_propulsion && target.Ok2DGrid())
     m_propulsion->SetNavigationTarget(target.Grid());
-  const double vertical = d.VerticalDelta;
   d.PositionGrid = position.Grid();
   d.TargetGrid = target.Grid();
   d.SurfaceElevation = w.elevation[NAVIGATION_ELEVATION_SURFACE][kPosition];
-  d.SurfaceAdditionalOffset = m_surface->AdditionalOffset();
+  d.SurfaceAdditionalOffset = m_surface ? m_surface->AdditionalOffset() : kUnset;
   d.Offset = w.offset;
   d.Station = w.station;
   d.TargetNavigationMode = m_targetMode;
   d.PositionWGS84 = position.WGS84();
+}
+
+void CNavigationData::FillDetails(CGeoPoint& position, CGeoPoint& target)
+{
+  Working& w = m_work;
+  CNavigationDetails& d = m_details;
+  const double vertical = d.VerticalDelta;
+  FillPositionAndTarget(position, target);
   const double height = position.Elevation();
   const double* surfaceGrade = w.placeGrade[NAVIGATION_ELEVATION_SURFACE];
   if (m_method == NAVIGATION_METHOD_ROAD) {

@@ -20,21 +20,44 @@ constexpr unsigned short kFixCarrier = 0x08;
 constexpr unsigned short kFixInitialized = 0x10;
 constexpr unsigned short kFixLaser = 0x20;
 
-CString QualityText(unsigned short status, int value, bool acceptable)
+// The position-quality texts of the library's string table (all but the last two shared with the
+// static GNSS observation).
+enum : UINT {
+  IDS_WAITING_FOR_CORRECTIONS = 15055,
+  IDS_DGPS = 15245,
+  IDS_INITIALIZED = 15307,
+  IDS_INITIALIZED_PZ = 15308,
+  IDS_INITIALIZING = 15310,
+  IDS_INITIALIZING_PZ = 15311,
+  IDS_WAITING_FOR_SATELLITES = 15610,
+  IDS_WAITING_TO_INITIALIZE = 15315,
+  IDS_AUTONOMOUS = 15316,
+};
+
+UINT QualityTextId(unsigned short status, int value, bool acceptable)
 {
   if (!(status & kFixPosition))
-    return L"Waiting for satellites...";
+    return IDS_WAITING_FOR_SATELLITES;
   const bool laser = (status & kFixLaser) != 0;
   if (status & kFixCarrier) {
     if (status & kFixInitialized)
-      return laser ? L"Initialized + pzGPS !" : L"Initialized !";
-    return laser ? L"Initializing + pzGPS..." : L"Initializing...";
+      return laser ? IDS_INITIALIZED_PZ : IDS_INITIALIZED;
+    // The receiver status sheet's fix text shows "Initializing..." for every float fix; the
+    // navigation record tells a laser-aided float fix apart, as it does a fixed one.
+    return laser ? IDS_INITIALIZING_PZ : IDS_INITIALIZING;
   }
   if (status & kFixDifferential)
-    return L"DGPS";
+    return IDS_DGPS;
   if (acceptable)
-    return L"Autonomous";
-  return value < 10 ? L"Waiting to initialize..." : L"Waiting for corrections...";
+    return IDS_AUTONOMOUS;
+  return value < 10 ? IDS_WAITING_TO_INITIALIZE : IDS_WAITING_FOR_CORRECTIONS;
+}
+
+CString QualityText(unsigned short status, int value, bool acceptable)
+{
+  CString text;
+  text.LoadString(QualityTextId(status, value, acceptable));
+  return text;
 }
 
 } // namespace
@@ -95,6 +118,8 @@ void CNavigationData::UpdateParametersFromXML(CXMLMachineFile& file)
   m_extendFeature.index = record.Feature.Index;
   m_extendFeature.side = record.Feature.Side;
   m_extendFeature.type = record.Feature.Type;
+  // A grade read is a grade set: its road is built now, not left for the next setting.
+  BuildGradeRoad();
 }
 
 void CNavigationData::Set(double station, double crossTrack, double value)

@@ -57,7 +57,8 @@ public:
   // The "Navigation" record from the persisted settings; an existing record is rewritten, else
   // every one is removed and one created.
   virtual void BuildXML(CXMLMachineFile& file);
-  // Takes every persisted setting from the record; without a record nothing changes.
+  // Takes every persisted setting from the record, and builds the grade road for the user grade
+  // read; without a record nothing changes.
   virtual void UpdateParametersFromXML(CXMLMachineFile& file);
 
   // The caller store: station, cross-track and a third value (the steering angle of a track
@@ -78,7 +79,9 @@ public:
   void SetSteeringFeatureVerticalOffset(double offset);
   double SteeringFeatureVerticalOffset();
   // Stores the user grade and rebuilds the grade road: one template element of that grade on
-  // the alignment of the last calculation's stationing road (`addToCL`) or steering road.
+  // the alignment of the last calculation's stationing road (`addToCL`) or steering road. A
+  // calculation whose road differs from the one the grade road was built on (none before the
+  // first calculation) builds it again on its own.
   void SetUserdefinedGrade(double grade, bool addToCL);
   double UserdefinedGrade();
   bool UserdefinedGradeAddedToCL();
@@ -131,8 +134,9 @@ public:
 
   // Where `position` lies against the design of `propulsion` and the surface, into the current
   // details (filled whatever the result) and, with `storeStake`, the stake record. A position
-  // with an unset coordinate is replaced by the last one. False, with the details cleared,
-  // without a propulsion model or surface iterator.
+  // with an unset coordinate is replaced by the last one. False without a propulsion model or
+  // surface iterator: the details are then cleared and hold only the position, the target mode
+  // and the surface's additional offset.
   bool CalculateNavigationVariables(CGeoPoint position, CPropulsion* propulsion, double heading,
                                     CGeoSurfaceIterator* elevationSurface, bool storeStake);
   // The daylight point at the target station of the last calculation.
@@ -186,6 +190,14 @@ private:
   // The four places the design is evaluated at: the position at the current station, the
   // cross-track point there, the target and the transition point.
   enum Place { kPosition = 0, kCrossTrack = 1, kTarget = 2, kTransition = 3, kPlaces = 4 };
+  // The role of an evaluation, which chooses its road iterators: at the current station (the
+  // position and the cross-track point) on the propulsion's, at any other station (the target,
+  // the transition and every crossing station) on the own target iterators.
+  enum class At { kCurrent, kAway };
+  static At AtPlace(int place)
+  {
+    return place == kPosition || place == kCrossTrack ? At::kCurrent : At::kAway;
+  }
   static constexpr int kElevationModes = 5;
   // The working values of one calculation, all unset at its start.
   struct Working {
@@ -215,36 +227,43 @@ private:
   bool CalcTargetElevation(CGeoPoint& position);
   bool CalcTargetElevationToCurrentSurface(CGeoPoint point, double azimuth, double offset, double& elevation,
                                            double& grade);
-  // The stationing iterator of an evaluation at `station`: the propulsion's at the current
-  // station, the own target iterator elsewhere.
-  CGeoRoadIterator* StationingAt(double station);
-  CGeoRoadIterator* SteeringAt(double station);
+  // The stationing and steering iterators of an evaluation in the role `at`.
+  CGeoRoadIterator* StationingAt(At at);
+  CGeoRoadIterator* SteeringAt(At at);
   // Where the stationing road's perpendicular at `station` crosses another steering road: the
   // steering offset along it (negative to the left) and the steering road's station there.
-  bool CalcIntersectionPoint(double station, double& steeringOffset, double& crossingStation,
+  bool CalcIntersectionPoint(double station, At at, double& steeringOffset, double& crossingStation,
                              CGeoPoint& position);
   void CalcFeatureElevations();
-  bool CalcTargetElevationToCurrentFeature(double station, double& elevation, double& grade);
+  bool CalcTargetElevationToCurrentFeature(double station, At at, double& elevation, double& grade);
   void CalcExtendedGradeElevations();
   void CalcUserGradeElevations();
   bool CalcTargetElevationToUserdefinedGrade(CGeoPoint point, double azimuth, double& elevation,
                                              double& grade);
   void CalcGradeBetweenElevations();
-  bool CalcTargetElevationToGradeBetween(double station, double offset, double crossing, double& elevation,
-                                         double& grade);
-  bool CalcTargetElevationToExtendedGrade(double station, double offset, double& elevation, double& grade,
-                                          CGeoPoint& point);
+  bool CalcTargetElevationToGradeBetween(double station, At at, double offset, double crossing,
+                                         double& elevation, double& grade);
+  bool CalcTargetElevationToExtendedGrade(double station, At at, double offset, double& elevation,
+                                          double& grade, CGeoPoint& point);
+  // The road the grade road takes its alignment from: the propulsion's stationing road when the
+  // grade is added to the centre line, else its steering road; none without either.
+  CGeoRoad* GradeAlignment();
+  // Empties the grade road and builds it anew: the user grade's template on the alignment of
+  // `GradeAlignment`, which it remembers.
+  void BuildGradeRoad();
   // The daylight point at `station`: where a level line from the position (raised by the
   // vertical daylight offset) meets the elevation surface's template, moved out by the horizontal
   // daylight offset; `offset` receives its offset from the centre line. The position's grid when
   // the search finds nothing (offset unchanged), unset without a place to start from.
-  geo_nee CalcDaylightPointRunning(double station, CGeoPoint& position, int side, double& offset);
+  geo_nee CalcDaylightPointRunning(double station, At at, CGeoPoint& position, int side, double& offset);
   bool CalcPointDeltas(CGeoPoint& target, CGeoPoint& position);
   // Where the position lies and which target it has, by the navigation method; false when a
   // step the method needs failed.
   bool Place(CGeoPoint& position, double heading, CGeoPoint& target);
   void ChooseTarget(CGeoPoint& target);
   void FillDetails(CGeoPoint& position, CGeoPoint& target);
+  // The part of the details every calculation fills, also one that cannot run.
+  void FillPositionAndTarget(CGeoPoint& position, CGeoPoint& target);
   // The centre-line point at `station` and `offset` of the road of `iterator` (elevation 0 when
   // it has none) and the centre-line azimuth there; false without an iterator or a point.
   static bool CLPoint(CGeoRoadIterator* iterator, double station, double offset, CGeoPoint& point,
@@ -252,6 +271,16 @@ private:
 
   std::unique_ptr<CGeoRoad> m_gradeRoad;
   std::unique_ptr<CGeoRoadIterator> m_gradeIterator;
+  // What the grade road was built on: the road, its element counts and its extent, so that a
+  // road replaced or edited since is told apart.
+  struct GradeSource {
+    const CGeoRoad* road = nullptr;
+    int horizontal = 0, vertical = 0;
+    double start = kUnset, end = kUnset;
+    bool operator==(const GradeSource&) const = default;
+  };
+  static GradeSource SourceOf(const CGeoRoad* road);
+  GradeSource m_gradeSource;
   std::unique_ptr<CGeoRoadIterator> m_stationingTarget;
   std::unique_ptr<CGeoRoadIterator> m_steeringTarget;
   CPropulsion* m_propulsion = nullptr;

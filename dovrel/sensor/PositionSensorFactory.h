@@ -42,6 +42,13 @@ struct MachineSensorConfiguration {
   BYTE totalStation = 0;
   BYTE reserved = 0; // not read by the factory
   BYTE dualAntenna = 0;
+  // The machine type's other positioning answers, which this factory does not read (the machine
+  // factory fills them with the nine flags above, in the machine's answer order).
+  bool pzGPSAndLPS = false;
+  bool LPSAndGPS = false;
+  bool pzGPSAndGPS = false;
+  bool quolvern = false;
+  bool prismAndHobrisk = false;
   // In the order of the location rows: middle of blade, machine body, left side of blade, right
   // side of blade, left and right sides, top of pole, top of cab, mold, left, dual sensors, left
   // and right sides (second form), dual scraper middle, boom, body and boom, cab roof single, cab

@@ -247,10 +247,13 @@ TEST_F(MCServerTest, WritesDoNotWaitForTheReadThreadsReads)
 
 // The reply limits count the time the modem's silent reads stand for: on a line whose clock
 // runs on once the modem is silent, a limit far beyond the test's patience still ends within it.
+// Each silent read stands for tens of milliseconds and takes a few, so the patience is a second
+// and the limit three.
 TEST_F(MCServerTest, RepliesThatNeverComeEndAfterTheLimitOfSilentReads)
 {
+  constexpr auto kPatience = 1s;
   CommsWaits waits = QuickWaits();
-  waits.McReplyLimit = 2 * std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
+  waits.McReplyLimit = 3 * std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
   const auto Took = [](auto call) {
     const auto start = std::chrono::steady_clock::now();
     call();

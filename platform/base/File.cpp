@@ -284,7 +284,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
   if (deleteOnClose)
     access |= DELETE;
   const std::string path = platform::MapPath(fileName);
-  const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  if (flagsAndAttributes & FILE_FLAG_OWNER_ONLY)
+    mode &= 0600;
   bool existed = false;
   int fd = platform::OpenWithDisposition(path, platform::OpenFlags(access), disposition, mode, existed);
   if (fd < 0 && errno == EACCES && (access & (platform::kReadRights | platform::kWriteRights)) == 0)
@@ -541,6 +543,52 @@ BOOL SetEndOfFile(HANDLE file)
     return FALSE;
   }
   return TRUE;
+}
+
+namespace {
+
+// An open-file-description lock, so that two handles of one process exclude each other too.
+BOOL SetRangeLock(HANDLE file, short type, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh)
+{
+  auto f = LookupFile(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const unsigned long long bytes = (static_cast<unsigned long long>(bytesHigh) << 32) | bytesLow;
+  const unsigned long long offset = (static_cast<unsigned long long>(offsetHigh) << 32) | offsetLow;
+  if (bytes == 0 || offset > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) ||
+      bytes > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) - offset) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = static_cast<off_t>(bytes);
+  int result = ::fcntl(f->Fd(), F_OFD_SETLK, &range);
+  if (result != 0 && errno == EBADF && type == F_WRLCK) {
+    range.l_type = F_RDLCK; // a handle without write access
+    result = ::fcntl(f->Fd(), F_OFD_SETLK, &range);
+  }
+  if (result != 0) {
+    SetLastError(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : platform::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+} // namespace
+
+BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh)
+{
+  return SetRangeLock(file, F_WRLCK, offsetLow, offsetHigh, bytesLow, bytesHigh);
+}
+
+BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh)
+{
+  return SetRangeLock(file, F_UNLCK, offsetLow, offsetHigh, bytesLow, bytesHigh);
 }
 
 BOOL FlushFileBuffers(HANDLE file)

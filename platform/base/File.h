@@ -68,6 +68,10 @@ constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000u;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+// The layer's own flag, in place of a security descriptor that grants the owner alone: a file
+// this call creates gets the permission bits 0600 (0400 with FILE_ATTRIBUTE_READONLY). An
+// existing file keeps its own bits.
+constexpr DWORD FILE_FLAG_OWNER_ONLY = 0x00400000u;
 
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
@@ -176,6 +180,13 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
+// Byte-range locks of a handle, exclusive against every other handle of the file (in this or
+// another process), as on Windows: a range that overlaps another handle's lock fails at once
+// with ERROR_LOCK_VIOLATION. Locks go with the handle when it closes. A range of no bytes is
+// refused (ERROR_INVALID_PARAMETER). A handle opened for reading only takes a lock that other
+// readers' locks may share.
+BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
+BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
 DWORD GetFileType(HANDLE file);
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 // A null time, or one of all zero or all one bits, leaves that time unchanged.

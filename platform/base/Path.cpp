@@ -4,6 +4,8 @@
 #include "platform/base/Utf8.h"
 #include "platform/base/WinError.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -263,6 +267,180 @@ std::vector<std::wstring> MappedDrives()
       drives.push_back(std::wstring(1, letter) + L":");
   }
   return drives;
+}
+
+namespace {
+
+// Bounds of the two tables read for drive types: generous for any real system.
+constexpr size_t kMountTableBytes = 4 * 1024 * 1024;
+constexpr size_t kMountTableLines = 50000;
+constexpr size_t kRemovableFileBytes = 16;
+
+std::mutex g_driveTablesLock;
+std::string g_mountTable;
+std::string g_sysfsRoot;
+
+// The setting made last, else the environment variable, else the system's file.
+std::string TableSetting(const std::string& set, const char* variable, const char* fallback)
+{
+  if (!set.empty())
+    return set;
+  if (const char* v = std::getenv(variable); v && *v)
+    return v;
+  return fallback;
+}
+
+// At most `limit` bytes of a file (a mount table or a sysfs attribute, which report no size);
+// false when it cannot be opened or holds more.
+bool ReadBounded(const std::string& path, size_t limit, std::string& text)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  text.clear();
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (text.size() + static_cast<size_t>(got) > limit) {
+      ok = false;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A mount table field with its octal escapes ("\040" for a blank) undone.
+std::string UnescapeMountField(std::string_view field)
+{
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out.push_back(
+          static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
+// Whether `folder` is `mountPoint` or lies below it.
+bool LiesOn(const std::string& folder, const std::string& mountPoint)
+{
+  if (mountPoint == "/")
+    return !folder.empty() && folder.front() == '/';
+  return folder.compare(0, mountPoint.size(), mountPoint) == 0 &&
+         (folder.size() == mountPoint.size() || folder[mountPoint.size()] == '/');
+}
+
+// The device mounted on the longest mount point that holds `folder` (the later of two on the
+// same point, which covers the first); empty when the table cannot be read or none holds it.
+std::string DeviceHolding(const std::string& folder, const std::string& table)
+{
+  std::string text;
+  if (!ReadBounded(table, kMountTableBytes, text))
+    return {};
+  std::string device;
+  size_t best = 0, lines = 0, start = 0;
+  while (start < text.size() && lines++ < kMountTableLines) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    const size_t gap = line.find(' ');
+    if (gap == std::string_view::npos)
+      continue;
+    const size_t gap2 = line.find(' ', gap + 1);
+    const std::string point = UnescapeMountField(
+        line.substr(gap + 1, gap2 == std::string_view::npos ? std::string_view::npos : gap2 - gap - 1));
+    if (point.empty() || !LiesOn(folder, point) || point.size() < best)
+      continue;
+    best = point.size();
+    device = UnescapeMountField(line.substr(0, gap));
+  }
+  return device;
+}
+
+// The block device's "removable" attribute under the sysfs root: 1, 0, or -1 when it has none.
+int RemovableAttribute(const std::string& sysfs, const std::string& name)
+{
+  std::string text;
+  if (name.empty() || name == "." || name == ".." ||
+      !ReadBounded(sysfs + "/block/" + name + "/removable", kRemovableFileBytes, text))
+    return -1;
+  return !text.empty() && text[0] == '1' ? 1 : 0;
+}
+
+// The disk of a partition's name: "sdb1" -> "sdb", "mmcblk0p1" -> "mmcblk0", "nvme0n1p2" ->
+// "nvme0n1"; a name without a partition number comes back unchanged.
+std::string DiskOfPartition(std::string name)
+{
+  const size_t digits = name.find_last_not_of("0123456789");
+  if (digits == std::string::npos || digits + 1 == name.size())
+    return name;
+  name.erase(digits + 1);
+  if (name.size() > 2 && name.back() == 'p' &&
+      std::isdigit(static_cast<unsigned char>(name[name.size() - 2])))
+    name.pop_back();
+  return name;
+}
+
+bool OnRemovableDevice(const std::string& folder)
+{
+  std::string table, sysfs;
+  {
+    std::lock_guard<std::mutex> hold(g_driveTablesLock);
+    table = TableSetting(g_mountTable, "VELMORA_MOUNT_TABLE", "/proc/self/mounts");
+    sysfs = TableSetting(g_sysfsRoot, "VELMORA_SYSFS_ROOT", "/sys");
+  }
+  const std::string device = DeviceHolding(folder, table);
+  if (device.rfind("/dev/", 0) != 0)
+    return false;
+  const std::string name = device.substr(device.rfind('/') + 1);
+  const int own = RemovableAttribute(sysfs, name);
+  if (own >= 0)
+    return own == 1;
+  return RemovableAttribute(sysfs, DiskOfPartition(name)) == 1;
+}
+
+// The drive letter a root text names ("X:\", "X:/" or "X:"), or 0.
+wchar_t DriveLetterOfRoot(LPCWSTR root)
+{
+  if (!root || !std::iswalpha(static_cast<wint_t>(root[0])) || root[0] >= 0x80 || root[1] != L':')
+    return 0;
+  if (root[2] != 0 && !(IsPathSeparator(root[2]) && root[3] == 0))
+    return 0;
+  return root[0] >= L'a' ? static_cast<wchar_t>(root[0] - 32) : root[0];
+}
+
+} // namespace
+
+void SetDriveTables(const std::string& mountTable, const std::string& sysfsRoot)
+{
+  std::lock_guard<std::mutex> hold(g_driveTablesLock);
+  g_mountTable = mountTable;
+  g_sysfsRoot = sysfsRoot;
+}
+
+bool IsRemovableDrive(wchar_t letter)
+{
+  bool fromSetting = false;
+  const std::string folder = DriveFolder(letter, fromSetting);
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+  return OnRemovableDevice(error ? folder : real.string());
 }
 
 std::string MapPath(const std::wstring& windowsPath)
@@ -755,4 +933,32 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR temp
   }
   SetLastError(ERROR_FILE_EXISTS);
   return 0;
+}
+
+DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer)
+{
+  std::wstring all;
+  for (const std::wstring& drive : platform::MappedDrives()) {
+    all += drive;
+    all += L'\\';
+    all += L'\0';
+  }
+  const DWORD length = static_cast<DWORD>(all.size());
+  if (!buffer || bufferLength < length + 1)
+    return length + 1;
+  std::wmemcpy(buffer, all.data(), all.size());
+  buffer[length] = L'\0';
+  return length;
+}
+
+UINT GetDriveTypeW(LPCWSTR rootPath)
+{
+  const wchar_t letter = platform::DriveLetterOfRoot(rootPath);
+  if (letter == 0)
+    return DRIVE_NO_ROOT_DIR;
+  const std::wstring drive = std::wstring(1, letter) + L":";
+  const std::vector<std::wstring> mapped = platform::MappedDrives();
+  if (std::find(mapped.begin(), mapped.end(), drive) == mapped.end())
+    return DRIVE_NO_ROOT_DIR;
+  return platform::IsRemovableDrive(letter) ? DRIVE_REMOVABLE : DRIVE_FIXED;
 }

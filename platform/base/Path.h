@@ -38,6 +38,17 @@ std::string DriveRoot(wchar_t letter);
 // The drives of this computer, as "C:" texts in letter order: the letters whose folder is set
 // by its environment variable or whose default folder exists (no folder is made).
 std::vector<std::wstring> MappedDrives();
+
+// Drive types (GetDriveTypeW): a mapped letter is removable when its folder is, or lies below,
+// the mount point of a removable block device, and fixed otherwise. The mount table is
+// "/proc/self/mounts" and the block devices are read under the sysfs root "/sys"
+// (<root>/block/<disk>/removable, a partition "sdb1" counting as its disk "sdb"); tests replace
+// them with SetDriveTables or $VELMORA_MOUNT_TABLE and $VELMORA_SYSFS_ROOT. Both files are read
+// bounded in bytes and lines.
+// Replaces the mount table file and the sysfs root; an empty text goes back to the default.
+void SetDriveTables(const std::string& mountTable, const std::string& sysfsRoot);
+// Whether the folder of a mapped drive letter lies on a removable block device.
+bool IsRemovableDrive(wchar_t letter);
 // The Linux path (UTF-8) for a path as the system's code spells it.
 std::string MapPath(LPCWSTR windowsPath);
 std::string MapPath(const std::wstring& windowsPath);
@@ -156,6 +167,20 @@ inline BOOL PathStripToRoot(LPWSTR p)
   return PathStripToRootW(p);
 }
 
+// The drive types GetDriveTypeW answers.
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+
+// The roots of the mapped drives ("C:\\"), each with its terminator, in letter order and ended
+// by one more terminator. The length without that last terminator; when the buffer is too
+// small, the size it needs (nothing is written then).
+DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer);
+// The type of the drive whose root is "X:\\" (or "X:"): DRIVE_REMOVABLE or DRIVE_FIXED for a
+// mapped letter, DRIVE_NO_ROOT_DIR for an unmapped letter or a text that names no drive root.
+UINT GetDriveTypeW(LPCWSTR rootPath);
+
 // Kernel path functions. Lengths follow Windows: on success the length without the
 // terminator; when the buffer is too small, the size needed including the terminator.
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
@@ -170,6 +195,14 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 // Returns the number used, 0 on failure. The result buffer holds MAX_PATH characters.
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWSTR tempFileName);
 
+inline DWORD GetLogicalDriveStrings(DWORD n, LPWSTR b)
+{
+  return GetLogicalDriveStringsW(n, b);
+}
+inline UINT GetDriveType(LPCWSTR r)
+{
+  return GetDriveTypeW(r);
+}
 inline DWORD GetFullPathName(LPCWSTR f, DWORD n, LPWSTR b, LPWSTR* p)
 {
   return GetFullPathNameW(f, n, b, p);

@@ -8,6 +8,7 @@
 #include "morvath/StdTransform.h"
 #include "pemrin/XMLMachineFile.h"
 #include "project/SiteParameters.h"
+#include "rigvane/bench/BenchDesign.h"
 #include "rigvane/machine/GenericElevation.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -24,27 +25,10 @@ namespace {
 
 using BenchClock = std::chrono::steady_clock;
 
-// About a million triangles: a 708 x 708 grid of points, 2.83 m apart over a 2 km square of
-// rolling ground, each point nudged so that no four lie on one circle.
+// The shared design of about a million triangles.
 CGeoSurface& BenchDesign()
 {
-  static CGeoSurface* surface = [] {
-    constexpr int kSide = 708;
-    const double spacing = 2000.0 / (kSide - 1);
-    std::vector<geo_nee> points;
-    points.reserve(kSide * kSide);
-    for (int i = 0; i < kSide; ++i)
-      for (int j = 0; j < kSide; ++j) {
-        const double n = i * spacing + 0.37 * std::sin(j * 1.7);
-        const double e = j * spacing + 0.41 * std::cos(i * 2.3);
-        points.push_back(geo_nee{n, e, 100.0 + 0.01 * e + 1.5 * std::sin(n / 40.0)});
-      }
-    auto* tin = new CGeoTIN;
-    tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
-    geotin_Error error = geotin_NoError;
-    tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
-    return new CGeoSurface(tin, geosurf_TIN);
-  }();
+  static CGeoSurface* surface = new CGeoSurface(rigvanebench::MakeMillionTriangleTIN(), geosurf_TIN);
   return *surface;
 }
 

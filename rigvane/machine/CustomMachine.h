@@ -113,6 +113,8 @@ public:
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
 protected:
+  // The factory makes the prototypes it asks.
+  friend class CMachineFactory;
   // A bare machine, used to ask the type for its properties: no receiver, no tracks.
   CCustomMachine();
 

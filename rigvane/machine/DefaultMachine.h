@@ -43,6 +43,8 @@ public:
   void PopulateSensorButtonList() override {}
 
 protected:
+  // The factory makes the prototypes it asks.
+  friend class CMachineFactory;
   // A bare machine, used to ask the type for its properties.
   CDefaultMachine() = default;
 };

@@ -19,6 +19,7 @@
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineDrawing.h"
+#include "rigvane/machine/MachinePositionLog.h"
 #include "rigvane/machine/NoPositionSensor.h"
 
 namespace {
@@ -168,6 +169,8 @@ CMachine::~CMachine()
   ShutDownEventThread(false);
   m_eventThreadLock.Lock();
   m_eventThreadLock.Unlock();
+  delete m_positionLog;
+  m_positionLog = nullptr;
   ReleaseOwnedObjects();
   ReleaseAvoidanceData();
 }

@@ -597,9 +597,9 @@ public:
   // log's duration) and the absolute log time to start at instead (0: use the offset). Playback
   // mode is on while a path is set; an empty path turns it off.
   void SetSimulatorPlaybackFile(const CString& path, ULONGLONG offset, ULONGLONG startTime);
-  // Opens the playback file and plays it at the pace it was recorded; false when nothing plays.
-  // No reader of position log files is built in yet: this ends playback and answers false.
-  // Nothing happens, false, while a playback thread runs.
+  // Opens the playback file as a position log and plays it at the pace it was recorded; false
+  // (and playback ended) when it cannot be opened or holds no record. Nothing happens, false,
+  // while a playback thread runs.
   bool BeginSimulatorPlayback();
   // Plays an opened log through the machine: the playback thread applies each record under the
   // event-processing lock, waiting the recorded time between two records on the event clock.
@@ -854,6 +854,9 @@ public:
   bool Is3DSensorActive() const { return m_3DSensorActive.load(); }
   bool MachineLoggingEnabled() const { return m_positionLog != nullptr; }
   bool IsReversing() const { return m_reversing; }
+  // Overwrites the machine's last position (a virtual machine's simulation step stores the
+  // position its wrapped machine's sensor reports).
+  void StorePosition(const CGeoPoint& position);
   void SetDirection(bool reversing) { m_reversing = reversing; }
   CGeoLine& PrimaryNavTargetDeltas() { return m_primaryNavTargetDeltas; }
   CGeoLine& SecondaryNavTargetDeltas() { return m_secondaryNavTargetDeltas; }
@@ -1180,7 +1183,9 @@ public:
   // Copies of the machine's as-built configurations and selected name (under m_asBuiltLock).
   void GetAsBuiltUpdateParameters(AsBuiltUpdateParameters& out);
   void SetAsBuiltUpdateParameters(const AsBuiltUpdateParameters& in);
-  // Opens (true) or closes the position log; true when closing or when a log was opened.
+  // Opens (true) or closes the position log; true when closing or when a log is open. The log
+  // records into "\Logs" under the data root, one position per 100 ms at most, in files of the
+  // default sizes.
   bool EnableMachineLogging(bool enable);
   // Writes one record to the open position log; nothing without a log.
   void DoMachineLogging();

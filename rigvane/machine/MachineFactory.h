@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+class CAgFormMachine;
 class CMachine;
+class CRangePole;
 class CReverseSwitch;
 class CVirtualMachine;
 class CXMLMachineFile;
@@ -31,9 +33,36 @@ struct XMLMachine;
 
 // The capability record of one machine type, built once from a default-constructed prototype.
 // Ordered by identifier alone (ordinal, case-sensitive).
+//
+// Its sensor configuration is the position-sensor factory's record. The machine's fourteen
+// positioning answers fill it in the answers' order: CanUseGPS -> gnss, CanUsepzGPS -> pzGPS,
+// CanUseAugmentedGPS -> sbas, CanUseGenericNMEAGPS -> genericNMEA, CanUseBuiltInGPSSensor ->
+// builtInGNSS, CanUseCodeDifferentialGPS -> codeDifferential, CanUsePrism -> totalStation,
+// CanUseHobrisk -> reserved, CanUseGPSAux -> dualAntenna (the second antenna), then
+// CanUsepzGPSAndLPS, CanUseLPSAndGPS, CanUsepzGPSAndGPS, CanUseQuolvern and CanUsePrismAndHobrisk
+// into the fields of those names. The seventeen mount-point questions fill the location sets of
+// the same index, each set the row of the mount point the question asks about:
+//   0 SensorMidMountOK              -> middle of blade (mount 4)
+//   1 SensorMachineBodyOK           -> machine body (3)
+//   2 SensorLeftMountOK             -> left side of blade (5)
+//   3 SensorRightMountOK            -> right side of blade (6)
+//   4 SensorLeftAndRightMountOK     -> left and right sides (7)
+//   5 SensorTopOfPoleOK             -> top of pole (8)
+//   6 SensorOnCabOK                 -> top of cab (9)
+//   7 SensorMoldOK                  -> mold (10)
+//   8 SensorLeftOK                  -> left (11)
+//   9 SensorCurberMountOK           -> "Dual Sensors" (12, the dual curber mount)
+//  10 SensorDualOK                  -> "Left and Right Sides" (13, the dual sensors)
+//  11 SensorDualScraperOK           -> dual scraper middle (14)
+//  12 SensorBoomOK                  -> boom (15)
+//  13 SensorBodyAndBoomOK           -> body and boom (16)
+//  14 SensorBodyMastlessMountOK     -> cab roof single (3, the body of a mastless machine)
+//  15 SensorBodyFrontAndRearMountOK -> cab roof dual (17, body front and rear)
+//  16 SensorBodyLeftAndRightMountOK -> body left and right (18)
 class CMachineFlags {
 public:
-  // Without a machine: the "All" record (every listed sensor identifier in every mount set).
+  // Without a machine: the "All" record (every listed sensor identifier in every mount set;
+  // every positioning answer true but pzGPS with LPS, code differential and prism with Hobrisk).
   CMachineFlags(CMachine* machine, const std::vector<CString>& sensorIdentifiers);
   virtual ~CMachineFlags() = default;
   CMachineFlags(const CMachineFlags&) = default;
@@ -66,10 +95,17 @@ public:
   CMachineFactory(const CMachineFactory&) = delete;
   CMachineFactory& operator=(const CMachineFactory&) = delete;
 
-  // ---- Creation ----
+  // ---- Creation (every machine made belongs to the caller) ----
+  // The class of the type the named machine's header gives (the default machine for a file
+  // without that header, for an unregistered type, and for a type not available here or not of
+  // the ag mode), then its settings from the file. Without a file: on a new document.
   CMachine* CreateMachine(const CString& name, CXMLMachineFile* file);
+  // The same from a header alone, on a new document that holds the header.
   CMachine* CreateMachine(const XMLMachine& header);
+  // The file's first header is marked virtual, the machine is created with the availability
+  // filter off (any registered type) and wrapped; the virtual machine then reads the file.
   CVirtualMachine* CreateVirtualMachine(const CString& name, CXMLMachineFile* file);
+  // The header is marked virtual (in place) and the machine made from it is wrapped.
   CVirtualMachine* CreateVirtualMachine(XMLMachine& header);
   // Null is ignored; a machine is saved (SaveXML(false)) and deleted.
   void DestroyMachine(CMachine* machine);
@@ -100,6 +136,40 @@ public:
   void RegisterMachineType(CMachine* prototype, MachineCreator creator);
   void RegisterReverseSwitch(const CString& identifier, ReverseSwitchCreator creator);
 
+  // Creates that class directly, bypassing the registry and the filters; the machine reads its
+  // settings from the file (a temporary new document when none is given).
+  CRangePole* CreateRangePole(const CString& name, CXMLMachineFile* file);
+  CAgFormMachine* CreateAgFormMachine(const CString& name, CXMLMachineFile* file);
+
 private:
+  using TypeRegistry = std::map<CMachineFlags, MachineCreator>;
+  using TypeEntry = TypeRegistry::value_type;
+
   CMachineFactory();
+  // The class's creation function of the registry's rows.
+  template <class Machine> static CMachine* CreatePlain(const CString& name, CXMLMachineFile* file, bool bare);
+  template <class Machine> static Machine* CreateDirect(const CString& name, CXMLMachineFile* file);
+  void RegisterBuiltTypes();
+  // "DSR", "Kordel" and "None"; the default switch is "None".
+  void RegisterReverseSwitches();
+  // The registered row of a type identifier, or null.
+  const TypeEntry* Find(const CString& type) const;
+  // The row the creation uses: registered, and available with the ag mode unless the filter is
+  // off; null when the default machine stands in.
+  const TypeEntry* Resolve(const CString& type) const;
+  static CMachine* CreateDefault(const CString& name, CXMLMachineFile& file);
+
+  TypeRegistry m_types;
+  std::map<CString, ReverseSwitchCreator> m_reverseSwitches;
+  CString m_defaultType;
+  CString m_defaultReverseSwitch;
+  ILightBar* m_topLightBar = nullptr;
+  ILightBar* m_leftLightBar = nullptr;
+  ILightBar* m_rightLightBar = nullptr;
+  bool m_agMode = false;
+  bool m_availabilityFilter = true;
+  // The position sensor identifiers every record's mount sets are asked for.
+  std::vector<CString> m_sensorIdentifiers;
+
+  static CMachineFactory* s_instance;
 };

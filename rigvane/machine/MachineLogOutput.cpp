@@ -1,9 +1,10 @@
 // The machine's position log record and its ASCII data output, both written after a position
 // pass on the event thread, and the 16-bit packing of the logged component angles.
 //
-// The position log file is not part of this build: EnableMachineLogging(true) opens nothing and
-// answers false, so no log is ever open and DoMachineLogging writes nothing. The machine-side
-// site client is not part of it either, so a record's ids stay 0.
+// EnableMachineLogging(true) opens a position log set in "\Logs" under the data root, on the
+// machine's clock; each guidance pass then hands it one record (DoMachineLogging), which the set
+// throttles to the 100 ms interval. The machine-side site client is not part of this build, so a
+// record's ids stay 0.
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/comms/AsciiIO.h"
@@ -12,6 +13,10 @@
 #include "morvath/StdTransform.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineLogOutput.h"
+#include "rigvane/machine/MachinePositionLog.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/File.h"
+#include "zentha/Paths.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoNavIterator.h"
 
@@ -21,6 +26,8 @@ namespace {
 
 constexpr double kLogPi = 3.14159265358979323846;
 constexpr double kLogHalfTurnSteps = 32768.0;
+// The least time between two logged positions, milliseconds.
+constexpr UINT kMachineLogInterval = 100;
 
 } // namespace
 
@@ -71,8 +78,25 @@ char AsciiPositionQuality(CPositionSensor* sensor)
 bool CMachine::EnableMachineLogging(bool enable)
 {
   CSingleLock hold(&m_eventProcessingLock, TRUE);
-  // No log can be opened in this build, so none is ever held to close.
-  return !enable;
+  if (!enable) {
+    delete m_positionLog;
+    m_positionLog = nullptr;
+    return true;
+  }
+  if (m_positionLog)
+    return true;
+  // Without a data root the folder would be one at the top of the file system.
+  if (!_halvexOrvanPath()[0])
+    return false;
+  const CString folder = CString(_halvexOrvanPath()) + L"\\Logs";
+  ::CreateDirectoryW(folder.GetString(), nullptr);
+  CMachinePositionLog::Seams seams;
+  seams.now = [this] { return JavaNow(); };
+  auto log = std::make_unique<CMachinePositionLog>(CQuantityUnits::Instance(), folder, 0, 0, std::move(seams));
+  if (!log->Open(this, kMachineLogInterval))
+    return false;
+  m_positionLog = log.release();
+  return true;
 }
 
 void CMachine::BuildMachineLogRecord(mblog_Position& record)
@@ -102,9 +126,15 @@ void CMachine::BuildMachineLogRecord(mblog_Position& record)
   OnDoMachineLogging(&record);
 }
 
-// The record of BuildMachineLogRecord goes to the open log's writer; this build never opens a
-// log, so there is nothing to write to.
-void CMachine::DoMachineLogging() {}
+// Runs on the event thread inside a pass (under the event-processing lock, as the switch does).
+void CMachine::DoMachineLogging()
+{
+  if (!m_positionLog)
+    return;
+  mblog_Position record;
+  BuildMachineLogRecord(record);
+  m_positionLog->WritePosition(record, this);
+}
 
 void CMachine::EncodeLogAngles(mblog_Position* record, WORD values[5])
 {

@@ -20,6 +20,7 @@
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
+#include "rigvane/machine/MachineFactory.h"
 
 #include <cmath>
 #include <cstdint>
@@ -237,8 +238,12 @@ void CMachine::BuildXML(CXMLMachineFile& file)
     file.CreateRecord(record);
   }
 
-  if (m_reverseSwitch)
+  // The switch's record follows the set-point presets, which are written anew each time: an
+  // old record is removed first so that a file written twice keeps its order.
+  if (m_reverseSwitch) {
+    RemoveAll(file, XMLReverseSwitch());
     m_reverseSwitch->BuildXML(file);
+  }
 
   std::lock_guard<std::mutex> lock(m_asBuiltLock);
   // The as-built record's removal takes every set at once.
@@ -451,9 +456,11 @@ void CMachine::UpdateParametersFromXML(CXMLMachineFile& file)
     target.lockedCrossSlope = preset.Slope;
   }
 
-  // 19. The reverse switch comes anew from the machine factory, which may give none.
+  // 19. The reverse switch comes anew from the machine factory: the kind the file's record
+  // names ("None" without a record).
   delete m_reverseSwitch;
   m_reverseSwitch = nullptr;
+  m_reverseSwitch = CMachineFactory::Instance()->CreateReverseSwitch(&file);
 
   // 20, 21. Heading estimator and soft wand.
   m_primarySensor->SetHeadingEstimator(&m_path);

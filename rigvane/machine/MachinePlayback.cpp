@@ -2,6 +2,8 @@
 // after the other at the recorded pace, and its end.
 #include "rigvane/machine/MachinePlayback.h"
 
+#include "rigvane/machine/PositionLogPlaybackReader.h"
+
 #include "dovrel/sensor/SensorClock.h"
 #include "platform/mfc/WinThread.h"
 
@@ -78,10 +80,14 @@ bool CMachine::BeginSimulatorPlayback()
 {
   if (PlaybackThreadRunning())
     return false;
-  // Nothing here reads position log files yet: the file cannot be opened, and a playback that
-  // cannot open its log ends.
-  EndSimulatorPlayback();
-  return false;
+  // Read-only, and no writer while it plays; a playback that cannot open its log ends.
+  auto file = std::make_unique<CMachinePositionLogFile>();
+  if (m_simulatorPlaybackFile.IsEmpty() ||
+      !file->Open(m_simulatorPlaybackFile, CFile::modeRead | CFile::shareDenyWrite)) {
+    EndSimulatorPlayback();
+    return false;
+  }
+  return BeginSimulatorPlayback(CPositionLogPlaybackReader::Over(std::move(file), this));
 }
 
 bool CMachine::BeginSimulatorPlayback(std::unique_ptr<CMachinePlaybackLog> log)

@@ -155,10 +155,12 @@ void CMachine::CalcHeading(double minimumMove)
     }
   }
 
-  // 7. The reverse switch, of the machine or of its controller's switch box.
+  // 7. The reverse switch, of the machine or else of its controller's switch box: a machine
+  // always holds a reverse switch object (the null one when its file names none), and one that is
+  // not installed leaves the switch box to decide.
   bool installed = false, engaged = false;
-  if (m_reverseSwitch) {
-    installed = m_reverseSwitch->ReverseSwitchInstalled();
+  if (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) {
+    installed = true;
     engaged = m_reverseSwitch->ReverseSwitchEnabled();
   } else if (m_switchStates) {
     const SwitchData data = m_switchStates->ReverseSwitch();
@@ -234,6 +236,12 @@ double CMachine::Bearing()
 }
 
 double CMachine::Velocity() { return m_primarySensor->Velocity(); }
+
+void CMachine::StorePosition(const CGeoPoint& position)
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_lastPosition = position;
+}
 
 double CMachine::GetPositionAndBearing(CGeoPoint& position, double& bearing)
 {

@@ -11,6 +11,15 @@
 // description instead of XML); 7 is written. The header's lengths, not constants, place the
 // records. One thread uses an object at a time; the log set (CMachinePositionLog) holds its own
 // lock around every write.
+//
+// A file is untrusted: a header length under 24, a record size under its version's record, or
+// lengths past the bounds below fail the open; a longer header or record is read for its known
+// part and stepped over. Every operation catches the framework's file exceptions and answers
+// 0 or false. Machine XML longer than the 51200-byte area enlarges the area (its size recorded in
+// the header) while the file holds no record; with records behind it the XML is refused. A
+// position before the first record or 2^32 ms or more after it, or with a coordinate that does
+// not fit its field, is refused. Coordinates round half away from zero; body angles add a half
+// and truncate toward zero, as the format has always stored them.
 #pragma once
 
 #include "platform/base/CFile.h"
@@ -64,6 +73,13 @@ public:
   static constexpr std::uint32_t kInfoSize = 51200;
   static constexpr std::uint32_t kFirstRecordOffset = 4 + kHeaderLength + kInfoSize; // 51228
   static constexpr std::uint32_t kVersion = 7;
+  static constexpr std::uint32_t kRecordSize = 48;
+  // Bounds a read file must keep.
+  static constexpr std::uint32_t kMaxHeaderLength = 4096;
+  static constexpr std::uint32_t kMaxInfoSize = 16u << 20;
+  static constexpr std::uint32_t kMaxRecordSize = 65536;
+  // The largest time offset a record holds.
+  static constexpr std::uint64_t kMaxTimeOffset = 0xFFFFFFFFull;
 
   CMachinePositionLogFile();
   ~CMachinePositionLogFile() override;
@@ -71,11 +87,16 @@ public:
   // Create (modeCreate): writes an empty version-7 head and stands at the first record.
   // Otherwise reads the head and stands at the first record. Non-zero on success.
   virtual int Open(const CString& path, UINT openFlags, CFileException* error = nullptr);
-  using CFile::Open;
+  // The framework's own form reaches the same format.
+  BOOL Open(LPCWSTR path, UINT openFlags, CFileException* error = nullptr) override;
+  bool IsOpen() const { return m_hFile != hFileNull; }
 
   // The machine's configuration into the information area; the position is kept.
   bool SetMachineInfo(CMachine* machine);
   bool SetMachineInfo(const std::string& xml);
+  // The machine's configuration as the information area holds it (UTF-8 machine XML); "" without
+  // a machine.
+  static std::string MachineXML(CMachine* machine);
   bool GetMachineInfo(std::string& xml);
   // The embedded machine file into `file` (a fresh document).
   bool GetMachineXML(CXMLMachineFile& file);
@@ -97,6 +118,10 @@ public:
 
   std::uint64_t GetFirstPosRecordTime() const { return m_firstRecordTime; }
   std::uint32_t GetFileVersion() const { return m_version; }
+  std::uint32_t GetRecordSize() const { return m_recordSize; }
+  std::int32_t GetFirstRecordOffset() const { return m_firstRecordOffset; }
+  // The full records the file holds.
+  std::uint64_t GetRecordCount() const;
 
   static void ReduceToPrimaryPointOfInterest(CMachine* machine, const mblog_Position& position, CGeoPoint& point);
   static void MovePosition(mblog_Position& position, double bearing, double distance, double grade);
@@ -106,6 +131,25 @@ protected:
   bool ReadRecord(mblog_PosRecord& record);
   void LockRange(std::uint32_t position, std::uint32_t count);
   void UnlockRange(std::uint32_t position, std::uint32_t count);
+
+private:
+  // The header length and header at the file's start, checked against the bounds; the file
+  // position is left after the header.
+  bool ReadHeader(mblog_Header& header, std::uint32_t& headerLength);
+  void WriteHeader(const mblog_Header& header);
+  bool StartNewFile();
+  bool ReadHead();
+  void ForgetFormat();
+  bool FixFirstRecordTime(std::uint64_t time);
+  bool BuildRecord(const mblog_Position& position, CMachine* machine, mblog_PosRecord& record) const;
+  void DecodeRecord(const mblog_PosRecord& record, mblog_Position& position, CMachine* machine) const;
+  // Moves to the record the origin names (0 first, 1 the one at or before here, 2 last).
+  void PlaceAtOrigin(UINT origin);
+  void SeekToRecord(std::uint64_t index);
+  // Moves `records` records back; false when that would leave the record area.
+  bool StepBack(std::uint64_t records);
+  int LinearSeek(std::int64_t target, UINT origin);
+  int BinarySeek(std::int64_t target);
 
   std::int32_t m_firstRecordOffset = 0;
   std::uint64_t m_firstRecordTime = 0;

@@ -135,6 +135,33 @@ TEST_F(MachineGuidanceTest, AReverseSwitchActsOnlyWhileTheMachineMoves)
   EXPECT_NEAR(machine->Bearing(), 0.4 + kGuidancePi, kGuidanceTight);
 }
 
+// A machine whose file names no reverse switch holds the null one, which is not installed: the
+// controller's switch box decides then, while the machine moves.
+TEST_F(MachineGuidanceTest, WithoutAnInstalledReverseSwitchTheSwitchBoxDecides)
+{
+  CNoReverseSwitch none(*file);
+  TestSwitches switches;
+  machine->SetReverse(&none);
+  machine->SetSwitches(&switches);
+  MachineClock clock;
+  machine->Path().SetClock(&clock);
+  for (int i = 0; i < 6 && machine->Path().Velocity() <= 0.0; ++i) {
+    CGeoPoint p(100.0 + i, 100.0, 10.0);
+    machine->Path().UpdatePosition(p, 0.01);
+    clock.Advance(1000);
+  }
+  ASSERT_GT(machine->Path().Velocity(), 0.0);
+  switches.Set(TestSwitches::Reverse, true, false, true);
+  machine->CalcHeading(0.01);
+  EXPECT_TRUE(machine->IsReversing());
+  switches.Set(TestSwitches::Reverse, true, false, false);
+  machine->CalcHeading(0.01);
+  EXPECT_FALSE(machine->IsReversing());
+  machine->SetSwitches(nullptr);
+  machine->SetReverse(nullptr);
+  machine->Path().SetClock(nullptr);
+}
+
 TEST_F(MachineGuidanceTest, PlacingTheMachineTurnsTheImplementByItsRotationAndSetsTheBodyFrame)
 {
   CGeoPoint at(500.0, 300.0, 20.0);

@@ -8,6 +8,7 @@
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "tessam/GeoNavIterator.h"
+#include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,9 @@ TEST_F(MachineLogOutputTest, TheMachinePacksAndUnpacksItsFiveComponentAngles)
 
 // ---- The position log ----
 
-TEST_F(MachineLogOutputTest, NoPositionLogCanBeOpened)
+TEST_F(MachineLogOutputTest, WithoutADataRootNoPositionLogIsOpened)
 {
+  ASSERT_EQ(_halvexOrvanPath()[0], L'\0');
   EXPECT_TRUE(machine->EnableMachineLogging(false));
   EXPECT_FALSE(machine->EnableMachineLogging(true));
   EXPECT_FALSE(machine->MachineLoggingEnabled());

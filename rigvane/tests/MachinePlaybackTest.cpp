@@ -189,7 +189,7 @@ TEST(MachinePlayback, ALogWithoutRecordsOrNoneAtAllPlaysNothing)
   EXPECT_EQ(rig.sensor.PlacedCount(), 0u);
 }
 
-TEST(MachinePlayback, APlaybackFileCannotBeOpenedYetSoItsStartAnswersFalseAndEndsPlayback)
+TEST(MachinePlayback, APlaybackFileThatCannotBeOpenedAnswersFalseAndEndsPlayback)
 {
   PlaybackRig rig;
   rig.machine.SetSimulatorPlaybackFile(L"Excavator 1_05Mar2024_140503.ml3", 0, 0);

@@ -62,6 +62,14 @@ protected:
     return grid.GetValue(column, row, &value, nullptr, nullptr, nullptr, nullptr);
   }
   static BOOL Enabled(CQJ3PlanView* view, UINT id) { return Update(view, id).enabled; }
+  // A project whose one grid, current, is FullGrid's; its plan view.
+  CQJ3PlanView* OpenFullGrid(const char* name)
+  {
+    CQJ3File project;
+    project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
+    project.SetCurrentGridIndex(0);
+    return Open(project, name);
+  }
 };
 
 // One visible TIN (and a hidden one) merges into a copy named by the date and time that becomes
@@ -171,10 +179,7 @@ TEST_F(QJ3PlanViewGridsTest, CrossingTinsRefuseAndTinsSharingABoundaryMerge)
 // points or more over a project with a current grid.
 TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePoints)
 {
-  CQJ3File project;
-  project.AddGrid(FullGrid(), 0xFFFF, 0x100, 0, 0, nullptr);
-  project.SetCurrentGridIndex(0);
-  CQJ3PlanView* view = Open(project, "grid.qj3");
+  CQJ3PlanView* view = OpenFullGrid("grid.qj3");
   ASSERT_NE(view, nullptr);
   const geo_nee a{2, 2, 0}, b{2, 6, 0}, c{6, 6, 0}, d{6, 2, 0};
   struct Case {
@@ -186,7 +191,8 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
       {"two points", {a, b}, TRUE, FALSE},
       {"three points, open", {a, b, c}, FALSE, FALSE},
       {"four points, open", {a, b, c, d}, FALSE, FALSE},
-      {"three points, closed", {a, b, c}, TRUE, TRUE},
+      {"closed on its second point", {a, b, a}, TRUE, FALSE},
+      {"three points, closed", {a, b, c, a}, TRUE, TRUE},
       {"closed square", {a, b, c, d, a}, TRUE, TRUE},
   };
   for (const Case& k : cases) {
@@ -208,6 +214,48 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   GridsViewAccess::Polygon(*noGrid, {a, b, c, d, a}, TRUE);
   EXPECT_FALSE(Enabled(noGrid, ID_GRID_TRIM_OUTSIDE_POLYGON));
   EXPECT_FALSE(Enabled(noGrid, ID_GRID_SAME_AS_CURRENT_UPDATE));
+}
+
+// Drawn with the mouse: a polygon whose third vertex is dragged onto the first closes with two
+// points and leaves the command disabled (the trim would do nothing), as does a polygon still
+// open with the cursor beside its first vertex; a third point clicked closes an area that trims.
+TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonWaitsForAPolygonThatEnclosesAnArea)
+{
+  CQJ3PlanView* view = OpenFullGrid("drawn.qj3");
+  ASSERT_NE(view, nullptr);
+  view->SetView(geo_nee{5, 5, 0}, 20.0, 0);
+  view->SetCursorMode(planview_Polygon);
+  auto at = [&](double east, double north) {
+    int x = 0, y = 0;
+    view->WorldToWindow(east, north, x, y);
+    return MAKELPARAM(x, y);
+  };
+  auto click = [&](double east, double north) {
+    view->SendMessage(WM_MOUSEMOVE, 0, at(east, north));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(east, north));
+    view->SendMessage(WM_LBUTTONUP, 0, at(east, north));
+  };
+  click(2, 2);
+  click(6, 2);
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(6, 6));
+  view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(2, 2)); // the third vertex dragged onto the first
+  view->SendMessage(WM_LBUTTONUP, 0, at(2, 2));
+  ASSERT_EQ(view->SelectionBoundary().size(), 2u) << "closed on its second point";
+  EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON));
+
+  click(2, 2); // a press on the closed polygon starts anew
+  click(2, 2);
+  click(6, 2);
+  click(6, 6);
+  view->SendMessage(WM_MOUSEMOVE, 0, at(2, 2)); // beside the first vertex, still open
+  EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON)) << "open";
+  click(2, 2);
+  ASSERT_EQ(view->SelectionBoundary().size(), 3u);
+  ASSERT_TRUE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON));
+  Command(view, ID_GRID_TRIM_OUTSIDE_POLYGON);
+  CGeoZGrid& grid = *view->GetDocument()->Project()->CurrentGrid();
+  EXPECT_TRUE(HasValue(grid, 5, 3));  // centre (5.5, 3.5), inside the triangle
+  EXPECT_FALSE(HasValue(grid, 3, 5)); // centre (3.5, 5.5), outside
 }
 
 // Trimming outside the closed polygon keeps the cells inside and empties the rest; the grids hint

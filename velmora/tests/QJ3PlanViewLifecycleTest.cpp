@@ -27,6 +27,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/VeskClientManager.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/tests/AsBuiltStackFixture.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/views/QJ3PlanFrame.h"
 
@@ -64,26 +65,13 @@ protected:
       asbuilt_core::Initialize();
       asbuilt_client_view::Initialize();
     });
-    thread = std::make_unique<asbuilt_client_view::AsBuiltIOServiceThread>(worker);
     PlanViewFixture::SetUp();
-    fs::create_directories(Folder() / "asbuilt");
-    clientView = std::make_shared<asbuilt_client_view::ClientView>(
-        worker, (Folder() / "asbuilt").wstring() + L"/", nullptr);
-    asbuilt_client_view::SurfaceManager::Config config;
-    config.filePath = (Folder() / "asbuilt" / "cache").string();
-    config.commitPeriod = std::chrono::hours(1);
-    clientView->surfaceManager.Open(config);
-    g_clientViewOverride = [this] { return clientView; };
+    stack.Open(Folder() / "asbuilt", nullptr);
   }
   void TearDown() override
   {
     PlanViewFixture::TearDown(); // the documents close their views and as-built projects
-    g_clientViewOverride = nullptr;
-    clientView->surfaceManager.CancelCommitTimer();
-    thread->Stop();
-    clientView->surfaceManager.Close();
-    clientView.reset();
-    thread.reset();
+    stack.Close();
     EXPECT_EQ(CQJ3PlanView::s_lastActivePlanView, nullptr);
   }
   static std::shared_ptr<asbuilt_client_view::ClientView::Project> ProjectOf(CQJ3PlanView* view)
@@ -122,9 +110,9 @@ protected:
     return project ? project->GetConfig()["RenderCache"]["ColorKey"].asString() : std::string();
   }
 
-  boost::asio::io_context worker;
-  std::unique_ptr<asbuilt_client_view::AsBuiltIOServiceThread> thread;
-  std::shared_ptr<asbuilt_client_view::ClientView> clientView;
+  velmora::test::AsBuiltStackFixture stack;
+  boost::asio::io_context& worker = stack.worker;
+  std::shared_ptr<asbuilt_client_view::ClientView>& clientView = stack.clientView;
 };
 
 // Initial update makes the three render objects on the document's as-built project and gives the
@@ -218,6 +206,37 @@ TEST_F(QJ3PlanViewLifecycleTest, AsBuiltLayerItemsChooseTheNamesInOrder)
   Command(view, ID_ASBUILT_LAYER_FIRST);
   EXPECT_EQ(project->GetCurrentAsBuiltLayer().kind, 1);
   EXPECT_EQ(Update(view, ID_ASBUILT_LAYER_FIRST).checked, 1);
+}
+
+// The check mark goes to the item whose name is the current layer's, whatever its kind: a
+// template layer standing in under a site layer's name checks that name, one of another name
+// checks nothing, and "None" only the empty name.
+TEST_F(QJ3PlanViewLifecycleTest, TheCheckedLayerItemIsTheOneOfTheCurrentLayersName)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  GiveSiteLayers(view, {L"passes", L"lifts"}); // items: None, lifts, passes
+  struct Case {
+    const wchar_t* what;
+    const wchar_t* chosen;   // a site layer
+    const wchar_t* standing; // a template layer
+    int checked[3];
+  } cases[] = {
+      {L"no layer", L"", L"", {1, 0, 0}},
+      {L"site layer lifts", L"lifts", L"", {0, 1, 0}},
+      {L"template named as the site's passes", L"", L"passes", {0, 0, 1}},
+      {L"template of its own name", L"", L"compaction", {0, 0, 0}},
+  };
+  auto project = ProjectOf(view);
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(project->lock);
+      project->chosenLayer = c.chosen;
+      project->templateLayer = c.standing;
+    }
+    for (UINT k = 0; k < 3; ++k)
+      EXPECT_EQ(Update(view, ID_ASBUILT_LAYER_FIRST + k).checked, c.checked[k]) << c.what << " item " << k;
+  }
 }
 
 // The plan frame fills the as-built pop-ups: the modes the configuration offers, and "None" with
@@ -470,6 +489,8 @@ TEST_F(QJ3PlanViewLifecycleTest, TheRenderCachePaintsIntoTheFrameBufferOnItsRedr
     return n;
   };
   EXPECT_EQ(painted(), 0);
+  // The view draws its cache while a render mode is chosen; the pattern stands in for the mode's.
+  view->m_renderConfigure->renderMode = asbuilt_client_view_orvan::kPassCount;
   view->m_renderCache->Configure(asbuilt_view_test::PatternDocument(1.0, 1.0));
   view->SetView(view->Centre(), view->Scale(), 0);
   ASSERT_TRUE(testsupport::WaitFor(
@@ -488,6 +509,7 @@ TEST_F(QJ3PlanViewLifecycleTest, TheRenderCachePaintsIntoTheFrameBufferOnItsRedr
   velmora::test::PumpMessages();
   view->SendMessage(WM_TIMER, 1, 0);
   EXPECT_EQ(view->DrawPasses(), passes + 1);
+  view->m_renderConfigure->renderMode = asbuilt_client_view_orvan::kNone;
 }
 
 // The current grid is drawn from its own surface entry (a TIN before it in the file does not

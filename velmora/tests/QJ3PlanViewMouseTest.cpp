@@ -107,6 +107,31 @@ TEST_F(QJ3PlanViewMouseTest, TheRotatedRectanglePromptsForEachClick)
   EXPECT_EQ(Str(view->m_toolTipText), L"Width 15.000m\nHeight 40.000m");
 }
 
+// On the base line the corners are not computed (they keep those of an earlier cursor, or none):
+// the tooltip shows the base line alone, a width of nothing, however the cursor came there.
+TEST_F(QJ3PlanViewMouseTest, TheRotatedRectangleOnItsBaseLineHasNoWidth)
+{
+  CQJ3PlanView* view = ShowEmpty();
+  ASSERT_NE(view, nullptr);
+  UseTool(view, toolGridRotated, planview_RotatedRect);
+  Click(view, CPoint(100, 300));
+  Move(view, CPoint(260, 300));
+  Click(view, CPoint(260, 300));
+  struct Case {
+    CPoint cursor;
+    const wchar_t* tip;
+  } cases[] = {
+      {CPoint(230, 300), L"Width 0.000m\nHeight 40.000m"}, // before any corners
+      {CPoint(200, 240), L"Width 15.000m\nHeight 40.000m"},
+      {CPoint(200, 300), L"Width 0.000m\nHeight 40.000m"}, // after corners of another cursor
+      {CPoint(180, 302), L"Width 0.500m\nHeight 40.000m"}, // off a level base line by 2 pixels
+  };
+  for (const Case& c : cases) {
+    Move(view, c.cursor);
+    EXPECT_EQ(Str(view->m_toolTipText), c.tip) << c.cursor.x << "," << c.cursor.y;
+  }
+}
+
 // Placing a profile line: the tooltip names its start, then its start and end.
 TEST_F(QJ3PlanViewMouseTest, PlacingAProfileLineNamesItsEnds)
 {

@@ -210,6 +210,9 @@ public:
   // (N1, E1), (N1, E2), (N2, E2), (N2, E1) in select mode, the polygon's vertices without its
   // closing vertex in polygon mode, nothing in any other mode.
   std::vector<geo_nee> SelectionBoundary() const;
+  // Polygon mode with a closed selection polygon that encloses an area: three vertices or more
+  // besides the closing one (a polygon closed on its second vertex has two).
+  bool SelectionPolygonEnclosesArea() const;
   // The project that cut and copy fill and paste reads: the application's, unless a test set one.
   CQJ3File* ClipboardProject() const;
   static CQJ3File* s_clipboardForTests;

@@ -70,6 +70,11 @@ std::vector<geo_nee> CQJ3PlanView::SelectionBoundary() const
   return boundary;
 }
 
+bool CQJ3PlanView::SelectionPolygonEnclosesArea() const
+{
+  return m_cursorMode == planview_Polygon && m_polygonClosed && SelectionBoundary().size() > 2;
+}
+
 void CQJ3PlanView::NotifyAndRecord(LPARAM hint, UINT undoId, UINT redoId)
 {
   CQJ3Doc* doc = GetDocument();
@@ -275,8 +280,7 @@ void CQJ3PlanView::OnPlaneBoundaryFromSelection()
 
 void CQJ3PlanView::OnUpdatePlaneBoundaryFromSelection(CCmdUI* pCmdUI)
 {
-  pCmdUI->Enable(GetDocument()->ProjectFile().CurrentPlane() && m_cursorMode == planview_Polygon &&
-                 m_polygonPoints.size() > 2 && m_polygonClosed);
+  pCmdUI->Enable(GetDocument()->ProjectFile().CurrentPlane() && SelectionPolygonEnclosesArea());
 }
 
 void CQJ3PlanView::OnPlaneBoundaryFromPolyline()

@@ -241,7 +241,7 @@ void CQJ3PlanView::OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI)
 {
   CQJ3Doc* doc = GetDocument();
   const bool grid = doc && doc->Project() && doc->Project()->CurrentGrid();
-  pCmdUI->Enable(grid && m_cursorMode == planview_Polygon && m_polygonPoints.size() > 2 && m_polygonClosed);
+  pCmdUI->Enable(grid && SelectionPolygonEnclosesArea());
 }
 
 void CQJ3PlanView::OnTrimOutsidePolyline()

@@ -255,10 +255,15 @@ void CQJ3PlanView::OnRenderCacheUpdated()
   SetView(m_centre, m_scale, m_rotation);
 }
 
+// The render cache takes a new configuration without evaluating it (and announces no image it
+// empties): the redraw request that follows each change makes its next pass evaluate the new
+// expression, and the drawing shows the cache only while a render mode is chosen.
 void CQJ3PlanView::OnRenderConfigurationChanged()
 {
-  if (m_renderConfigure)
-    Guarded("render configuration", m_renderConfigure.get(), [&] { m_renderConfigure->Refresh(); });
+  if (!m_renderConfigure)
+    return;
+  Guarded("render configuration", m_renderConfigure.get(), [&] { m_renderConfigure->Refresh(); });
+  SetView(m_centre, m_scale, m_rotation);
 }
 
 void CQJ3PlanView::OnBackgroundColor()
@@ -290,6 +295,7 @@ void CQJ3PlanView::OnConfigureRenderModes()
     CAsBuiltRenderModeOptionsDlg dialog(*m_renderConfigure, *units);
     dialog.DoModal();
   });
+  SetView(m_centre, m_scale, m_rotation);
 }
 
 void CQJ3PlanView::OnUpdateConfigureRenderModes(CCmdUI* pCmdUI)
@@ -299,9 +305,11 @@ void CQJ3PlanView::OnUpdateConfigureRenderModes(CCmdUI* pCmdUI)
 
 void CQJ3PlanView::OnRenderMode(UINT id)
 {
-  if (m_renderConfigure)
-    Guarded("render mode", m_renderConfigure.get(),
-            [&] { m_renderConfigure->SetRenderMode(static_cast<int>(id - ID_RENDER_MODE_FIRST)); });
+  if (!m_renderConfigure)
+    return;
+  Guarded("render mode", m_renderConfigure.get(),
+          [&] { m_renderConfigure->SetRenderMode(static_cast<int>(id - ID_RENDER_MODE_FIRST)); });
+  SetView(m_centre, m_scale, m_rotation);
 }
 
 void CQJ3PlanView::OnUpdateRenderMode(CCmdUI* pCmdUI)
@@ -336,15 +344,15 @@ void CQJ3PlanView::OnUpdateAsBuiltLayer(CCmdUI* pCmdUI)
     return;
   }
   pCmdUI->Enable(TRUE);
-  const asbuilt_client_view::LayerKey current = project->GetCurrentAsBuiltLayer();
-  // "None" is checked while no site layer is chosen (a template layer may stand in).
-  const bool chosen = current.kind == 2 ? current.name == list[k] : k == 0;
-  pCmdUI->SetCheck(chosen ? 1 : 0);
+  // The item of the current layer's name is checked, whichever kind of layer bears it ("None",
+  // the empty name, while no named layer is current).
+  pCmdUI->SetCheck(project->GetCurrentAsBuiltLayer().name == list[k] ? 1 : 0);
 }
 
 void CQJ3PlanView::DrawAsBuiltLayer()
 {
-  if (!m_renderCacheRender || m_printing || !m_bits || !(m_scale > 0))
+  if (!m_renderCacheRender || RenderMode() == asbuilt_client_view_orvan::kNone || m_printing || !m_bits ||
+      !(m_scale > 0))
     return;
   RunGuarded("as-built drawing", [&] {
     m_renderCacheRender->Render(m_centre.east, m_centre.north, m_rotation, 1.0 / m_scale, m_width, m_height,

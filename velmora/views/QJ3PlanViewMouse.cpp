@@ -178,9 +178,12 @@ void CQJ3PlanView::RotatedRectangleFeedback(CPoint point)
   WindowToWorld(m_rotRectPt1.x, m_rotRectPt1.y, p1.east, p1.north);
   WindowToWorld(m_rotRectPt2.x, m_rotRectPt2.y, p2.east, p2.north);
   WindowToWorld(m_rotRectPt4.x, m_rotRectPt4.y, p4.east, p4.north);
-  // The width is the side from P1 to the corner beside it (P4); P3 lies across the diagonal.
+  // The width is the side from P1 to the corner beside it (P4); P3 lies across the diagonal. On
+  // the base line the corners are not computed and keep an earlier cursor's (or none): the
+  // rectangle is the base line alone.
+  const double side = m_rotRectResult == CRRP_Corners ? geo_horz_dist(p1, p4) : 0.0;
   wchar_t width[kTextBuffer], height[kTextBuffer];
-  m_units->FormatHDistance(geo_horz_dist(p1, p4), m_units->HDistPrecision(), width, kTextBuffer);
+  m_units->FormatHDistance(side, m_units->HDistPrecision(), width, kTextBuffer);
   m_units->FormatHDistance(geo_horz_dist(p1, p2), m_units->HDistPrecision(), height, kTextBuffer);
   m_toolTipText.Format(Text(IDS_FEEDBACK_SIZE_TIP), Text(IDS_FEEDBACK_WIDTH).GetString(), width,
                        Text(IDS_FEEDBACK_HEIGHT).GetString(), height);

@@ -158,12 +158,15 @@ public:
   }
 
   // Answers the calls held silent with text, then ends their streams.
-  void ReleaseHeld(const std::string& text)
+  void ReleaseHeld(const std::string& text) { AnswerHeld({text, {}}); }
+  // Answers the calls held silent with the answer's text and message lists (a tile that comes
+  // later than its query), then ends their streams.
+  void AnswerHeld(const FakeAnswer& answer)
   {
-    peer.thread.Run([this, text] {
+    peer.thread.Run([this, answer] {
       for (auto& response : m_held) {
-        response->Respond(text);
-        response->Close();
+        response->Respond(answer.text);
+        WriteNext(response, answer.lists, 0);
       }
       m_held.clear();
       return 0;

@@ -197,20 +197,21 @@ protected:
     baseData = inclinometer->DataEvent().HandlerCount();
     baseOnline = inclinometer->OnlineEvent().HandlerCount();
   }
-  // Sends attitude frames until the sensor has taken one with this pitch.
+  // Sends attitude frames until the sensor has taken one with this pitch: it looks every
+  // millisecond and sends the frame again every twentieth look.
   void Feed(float pitch, float roll, std::uint32_t status)
   {
-    bool again = false;
+    int looks = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
-          SendAttitude(pitch, roll, status, again);
-          again = true;
+          if (looks++ % 20 == 0)
+            SendAttitude(pitch, roll, status, looks > 1);
           // Read into copies: the frame sent again on the next look must keep this roll.
           float gotPitch = 0, gotRoll = 0;
           return inclinometer->GetPitchRoll(gotPitch, gotRoll) == ((status & 0x3000) == 0x3000) &&
                  gotPitch == pitch;
         },
-        kPatience, std::chrono::milliseconds(20)));
+        kPatience, std::chrono::milliseconds(1)));
   }
 
   vendrak::CAttitudeSensor* inclinometer = nullptr;

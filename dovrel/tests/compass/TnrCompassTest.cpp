@@ -476,9 +476,10 @@ TEST_F(SerialCompassTest, LongLinesWithoutALineFeedAreDropped)
   const SyntheticField field;
   Deliver(field.Reading(0.5));
   peer.Send(std::string(150, 'x'));
-  // The next sentence may fall with the junk; a later one is read whole.
+  // The next sentence may fall with the junk; a later one is read whole. A read on the test's
+  // line takes a millisecond or two: the sentence is sent again after 20.
   const CompassReading next = field.Reading(1.5);
-  Deliver(next);
+  ASSERT_TRUE(compasstest::Deliver(peer, *compass, next, std::chrono::seconds(10), std::chrono::milliseconds(20)));
   EXPECT_LT(HeadingError(compass->GetRawHeading(), std::atan2(next.magY, next.magX)), 0.01)
       << "uncorrected: the heading of the raw field";
 }

@@ -145,6 +145,7 @@ TEST(RoverClose, ARoverWithCorrectionsShutsItsRadioDownOnClose)
     int shutdowns = 0;
     auto file = gnsstest::MachineFileWith(XMLGPS{});
     CorrectingGPS gps(L"Body", *file, nullptr);
+    gps.SetWaits(gnsstest::FastWaits());
     gps.corrections = c.corrections;
     gps.satellite = c.satellite;
     gps.SetRadio(new ShutdownCountingRadio(shutdowns, GPS_CORRECTION_CMR));
@@ -158,6 +159,18 @@ TEST(RoverClose, ARoverWithCorrectionsShutsItsRadioDownOnClose)
 class CorrectionLinks : public ReceiverOnTcp {
 protected:
   void SetUp() override { Connect(); }
+  // Whether `condition` came to hold. The driver asks for the link's state every five seconds of
+  // receiver time: each look sends an epoch at once besides those of the running set, so that
+  // time passes sooner.
+  template <class Condition> bool WithEpochsUntil(Condition condition)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          sim->EmitEpoch();
+          return condition();
+        },
+        kPatience, std::chrono::milliseconds(1));
+  }
   std::vector<std::string> WaitForFrames(std::size_t count)
   {
     EXPECT_TRUE(testsupport::WaitFor([&] { return sim->Tunnelled().size() >= count; }, kPatience));
@@ -389,14 +402,14 @@ TEST_F(CorrectionLinks, GSMModemIsSetUpAndItsLinkStateFollowsThePolls)
     EXPECT_EQ(sim->CountOf(line), 1u) << line;
   EXPECT_EQ(gps->PPPModemPort(), 2);
   // The driver polls the link's state every 5 s of receiver time once a modem port is set.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->CountOf("%PPP_STATE%print,/par/ppp/state") >= 1; }, kPatience));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->PPPState() == 2; }, kPatience));
+  ASSERT_TRUE(WithEpochsUntil([&] { return sim->CountOf("%PPP_STATE%print,/par/ppp/state") >= 1; }));
+  ASSERT_TRUE(WithEpochsUntil([&] { return gps->PPPState() == 2; }));
   int status = -1, speed = -1;
   ASSERT_TRUE(gps->GetPPPConnectionStatus(status, speed));
   EXPECT_EQ(status, 2);
   EXPECT_EQ(speed, 115200);
   sim->SetQueryAnswer("print,/par/ppp/state", "connected");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->PPPState() == 4; }, kPatience));
+  ASSERT_TRUE(WithEpochsUntil([&] { return gps->PPPState() == 4; }));
   // Without an answer naming a rate the speed is the slowest.
   sim->SetQueryAnswer("print,/par/ppp/speed", "");
   ASSERT_TRUE(gps->GetPPPConnectionStatus(status, speed));
@@ -473,15 +486,13 @@ TEST_F(CorrectionLinks, CorrectionsDialogShowsTheReceiversNetworkState)
   CWnd* status = dlg.GetDlgItem(CNetworkCorrectionsDlg::kStatus);
   ASSERT_NE(status, nullptr);
   auto shows = [&](const wchar_t* expected) {
-    return testsupport::WaitFor(
-        [&] {
-          dlgtest::Pump();
-          dlg.SendMessage(WM_TIMER, CNetworkCorrectionsDlg::kStatusTimer, 0);
-          CString text;
-          status->GetWindowText(text);
-          return text == expected;
-        },
-        kPatience);
+    return WithEpochsUntil([&] {
+      dlgtest::Pump();
+      dlg.SendMessage(WM_TIMER, CNetworkCorrectionsDlg::kStatusTimer, 0);
+      CString text;
+      status->GetWindowText(text);
+      return text == expected;
+    });
   };
   // No modem link: the receiver gives no state and the status stays empty.
   EXPECT_TRUE(shows(L""));

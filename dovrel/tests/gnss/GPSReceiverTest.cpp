@@ -81,6 +81,8 @@ TEST_F(ReceiverOnTcp, CommandWithoutAnswerGoesOutThreeTimes)
 {
   Connect();
   sim->IgnoreCommand(0x055);
+  // No answer is to come: each of the three waits for it can be a few milliseconds.
+  gps->SetCommandTimeout(10);
   const size_t before = sim->CountOf("%055%print,/par/rcv/id");
   EXPECT_FALSE(gps->SendJCommand(0x055));
   EXPECT_EQ(sim->CountOf("%055%print,/par/rcv/id") - before, 3u);

@@ -405,6 +405,7 @@ protected:
     waits.PipeAnswerStep = 1;
     // A read of a silent link (the purges, a pipe's opening behind the read thread) ends soon.
     waits.Read = 5;
+    waits.PipePurgeRead = 5;
     receiver.SetWaits(waits);
   }
   virtual DWORD SensorAnswerLimit() const { return 500; }

@@ -335,16 +335,18 @@ protected:
     com.reset();
     dlgtest::DialogFixture::TearDown();
   }
-  // Sets what the running message set carries and waits until the receiver has read it.
+  // Sets what the running message set carries and waits until the receiver has read it: each
+  // look sends an epoch at once rather than wait for the set's next one.
   void Records(const gnsstest::SimDozerNav& blade, const gnsstest::SimDozerNav& body)
   {
     sim->SetBladeNav(blade, body);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
+          sim->EmitEpoch();
           const GPSBladeValues values = gps->BladeValues();
           return values.Blade.TimeTag == blade.TimeTag && values.Body.TimeTag == body.TimeTag;
         },
-        kPatience));
+        kPatience, std::chrono::milliseconds(1)));
   }
   template <class Page> Page* Open(Page* page)
   {

@@ -77,9 +77,12 @@ std::unique_ptr<CGeoRoad> CurvedRoad()
 constexpr double kEdgeWidth = 3.5;
 constexpr double kEdgeGrade = -0.02; // the edge element's grade angle
 
+constexpr double kDitchWidth = 2.0;
+constexpr double kDitchGrade = -0.2; // the ditch element's grade angle, beyond the edge
+
 // The straight road with a profile rising 0.01 from 60 and, both sides, one template element
-// named "Edge" 3.5 wide.
-std::unique_ptr<CGeoRoad> TemplatedRoad()
+// named "Edge" 3.5 wide (with `ditch`, followed by one named "Ditch" 2 wide).
+std::unique_ptr<CGeoRoad> TemplatedRoad(bool ditch = false)
 {
   auto road = StraightRoad();
   road->AddVertical(georoad_VertPoint, 0.0, 60.0, 0.0, nullptr);
@@ -89,6 +92,11 @@ std::unique_ptr<CGeoRoad> TemplatedRoad()
   const double grade[2] = {kEdgeGrade, kEdgeWidth};
   edge.AddElement(geotemp_Grade, grade);
   edge.SetElementFeatureName(0, CString(L"Edge"));
+  if (ditch) {
+    const double ditchGrade[2] = {kDitchGrade, kDitchWidth};
+    edge.AddElement(geotemp_Grade, ditchGrade);
+    edge.SetElementFeatureName(1, CString(L"Ditch"));
+  }
   road->AddTemplate(&edge);
   road->AddTemplateApplication(CString(L"T"), 0.0, 3);
   road->AddTemplateApplication(CString(L"T"), 200.0, 3);
@@ -631,7 +639,7 @@ TEST_F(NavigationCalculationTest, TheDaylightPointIsWhereALevelLineMeetsTheRoadS
   ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 - 1, 60.45), &track, 0.0,
                                                       &design, false));
   CNavigationDetails d = Details();
-  EXPECT_EQ(d.DaylightValue, 1.0);
+  EXPECT_NEAR(d.DaylightValue, 60.5, 1e-9) << "the start elevation of the edge element met";
   EXPECT_NEAR(d.TargetGrid.east, kE0 - reach, 1e-3);
   EXPECT_NEAR(d.TargetGrid.north, kN0 + 50, 1e-3);
   EXPECT_NEAR(d.OffsetToGo, -1.0 + reach, 1e-3) << "the daylight's offset is the steering offset";
@@ -682,6 +690,171 @@ TEST_F(NavigationCalculationTest, ACalculationEmptiesTheCallerStore)
   EXPECT_EQ(value, 0.0);
   EXPECT_FALSE(stored);
   EXPECT_FALSE(navigation.m_filled);
+}
+
+// The daylight value is the design elevation of the inner start of the template element the level
+// line met: the centre line's for the edge, the edge's outer end for the ditch beyond it.
+TEST_F(NavigationCalculationTest, TheDaylightValueIsTheStartElevationOfTheElementMet)
+{
+  CGeoRoad* road = TemplatedRoad(true).release();
+  CGeoSurface roadSurface(road, geosurf_Road);
+  CGeoSurfaceIterator design;
+  design.Set(&roadSurface);
+  Use(road);
+  navigation.UseDaylightAsTargetPoint(true);
+  const double edgeEnd = 60.5 + kEdgeWidth * std::tan(kEdgeGrade);
+  const struct {
+    const char* name;
+    double level;
+    double value;
+  } cases[] = {
+      {"a level line meeting the edge", 60.45, 60.5},
+      {"a level line meeting the ditch", 60.3, edgeEnd},
+      {"a level line above the template meets nothing", 65.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 - 1, c.level), &track, 0.0,
+                                                        &design, false));
+    EXPECT_NEAR(Details().DaylightValue, c.value, 1e-9);
+  }
+}
+
+// Which road an evaluation uses follows its role, not its station's value: the target's
+// evaluations use the own target roads even when the target station is the current one.
+TEST_F(NavigationCalculationTest, TheTargetIsTakenOnTheTargetRoadsAlsoAtTheCurrentStation)
+{
+  auto steering = SteeringRoad(kN0 - 10, 4.0, 300.0);
+  auto forTargets = SteeringRoad(kN0 - 10, 6.0, 300.0);
+  forTargets->SetName(L"Targets");
+  track.SetSteeringSurface(steering.get(), false);
+  navigation.SetSteeringTargetSurfaceIterator(forTargets.get(), false);
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+  navigation.SetTargetStation(120.0);
+  for (double station : {50.0, 120.0}) {
+    ASSERT_TRUE(Calculate(kN0 + station, kE0 + 1, 51.0)) << station;
+    const CNavigationDetails d = Details();
+    EXPECT_NEAR(d.OffsetToGo, 1.0 - 6.0, 1e-6) << "to the target road " << station;
+    EXPECT_NEAR(d.TargetGrid.east, kE0 + 6.0, 1e-6) << station;
+    EXPECT_NEAR(d.TargetGrid.north, kN0 + 120.0, 1e-6) << station;
+  }
+}
+
+// In follow mode the target station is the current one. On another steering road the feature
+// is taken at the crossing station on the own steering-target road, whether or not that station
+// happens to equal the current one (the two steering roads here differ only in their profiles).
+TEST_F(NavigationCalculationTest, InFollowModeTheFeatureIsTakenOnTheSteeringTargetRoadAtEveryCrossing)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_RUNNING_STATION);
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_FEATURE);
+  const struct {
+    const char* name;
+    double start; // north of both steering roads' start
+  } cases[] = {{"crossed at its station 60", kN0 - 10}, {"crossed at its station 50, the current one", kN0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto steering = SteeringRoad(c.start, 10.0, 300.0);
+    steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+    steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+    auto forTargets = SteeringRoad(c.start, 10.0, 300.0);
+    forTargets->SetName(L"Targets");
+    forTargets->AddVertical(georoad_VertPoint, 0.0, 80.0, 0.0, nullptr);
+    forTargets->AddVertical(georoad_VertPoint, 300.0, 80.0, 0.0, nullptr);
+    track.SetSteeringSurface(steering.get(), false);
+    navigation.SetSteeringTargetSurfaceIterator(forTargets.get(), false);
+    ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 4, 75.0));
+    const CNavigationDetails d = Details();
+    EXPECT_NEAR(d.VerticalDelta, 75.0 - 80.0, 1e-6);
+    EXPECT_NEAR(d.TargetGrid.elev, 80.0, 1e-6);
+  }
+}
+
+// A user grade set or loaded before any calculation hangs from the road of the first one, and
+// one set on the steering road follows that road's profile.
+TEST_F(NavigationCalculationTest, AUserGradeSetOrLoadedBeforeAnyCalculationIsUsedByTheFirst)
+{
+  auto road = TemplatedRoad();
+  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
+  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+  steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+  track.SetStationingSurface(road.get(), false);
+  const struct {
+    const char* name;
+    bool load;
+    bool addToCL;
+    double design; // at station 50, 3 right of the stationing centre line
+  } cases[] = {
+      {"set, on the centre line", false, true, 60.5 + 3.0 * std::tan(0.03)},
+      {"loaded, on the centre line", true, true, 60.5 + 3.0 * std::tan(0.03)},
+      {"set, on the steering road", false, false, 70.0 + 7.0 * std::tan(0.03)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    track.SetSteeringSurface(c.addToCL ? road.get() : steering.get(), false);
+    CNavigationData fresh;
+    if (c.load) {
+      CNavigationData saved;
+      saved.SetElevationMode(NAVIGATION_ELEVATION_USERDEFINED_GRADE);
+      saved.SetUserdefinedGrade(0.03, c.addToCL);
+      std::unique_ptr<CXMLMachineFile> machine = EmptyMachineFile();
+      saved.BuildXML(*machine);
+      fresh.UpdateParametersFromXML(*machine);
+      ASSERT_EQ(fresh.GetElevationMode(), NAVIGATION_ELEVATION_USERDEFINED_GRADE);
+    } else {
+      fresh.SetElevationMode(NAVIGATION_ELEVATION_USERDEFINED_GRADE);
+      fresh.SetUserdefinedGrade(0.03, c.addToCL);
+    }
+    fresh.SetNavigationMethod(NAVIGATION_METHOD_STEERING);
+    fresh.SetStationingTargetSurfaceIterator(road.get(), false);
+    fresh.SetSteeringTargetSurfaceIterator(c.addToCL ? road.get() : steering.get(), false);
+    ASSERT_TRUE(fresh.CalculateNavigationVariables(CGeoPoint(kN0 + 50, kE0 + 3, 61.0), &track, 0.0,
+                                                   surface.Iterator(), false));
+    CNavigationDetails d;
+    fresh.GetNavigationDetails(d);
+    EXPECT_NEAR(d.VerticalDelta, 61.0 - c.design, 1e-6);
+  }
+}
+
+// A calculation that cannot run for want of a propulsion model or a surface still clears the
+// record and fills what it knows: the position, the target mode and the surface's additional
+// offset; the values given by the position's source stay, and the stake record takes it.
+TEST_F(NavigationCalculationTest, ACalculationWithoutAPropulsionOrSurfaceStillFillsTheRecord)
+{
+  surface.Iterator()->SetAdditionalOffset(0.25);
+  navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+  navigation.SetTargetStation(120.0);
+  navigation.SetRMSValues(0.02, 0.03);
+  const struct {
+    const char* name;
+    CPropulsion* propulsion;
+    CGeoSurfaceIterator* surface;
+    double additionalOffset;
+  } cases[] = {{"no propulsion", nullptr, surface.Iterator(), 0.25},
+               {"no surface", &track, nullptr, kNoValue}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Calculate(kN0 + 50, kE0, 51.0));
+    const geo_nee written = track.NavigationTarget();
+    EXPECT_FALSE(navigation.CalculateNavigationVariables(CGeoPoint(kN0 + 70, kE0 + 2, 52.0), c.propulsion,
+                                                         0.0, c.surface, true));
+    const CNavigationDetails d = Details();
+    EXPECT_EQ(d.PositionGrid.north, kN0 + 70);
+    EXPECT_EQ(d.PositionGrid.east, kE0 + 2);
+    EXPECT_EQ(d.PositionGrid.elev, 52.0);
+    EXPECT_EQ(d.TargetNavigationMode, NAVIGATION_MODE_SPECIFIC_STATION);
+    EXPECT_EQ(d.SurfaceAdditionalOffset, c.additionalOffset);
+    EXPECT_EQ(d.Station, kNoValue);
+    EXPECT_EQ(d.StationToGo, kNoValue);
+    EXPECT_EQ(d.TargetGrid.north, kNoValue) << "no target is worked out";
+    EXPECT_EQ(d.HorizontalRMS, 0.02);
+    EXPECT_EQ(track.NavigationTarget().north, written.north) << "the propulsion's target is left";
+    CNavigationDetails stake;
+    navigation.GetLastStakeDeltas(stake);
+    EXPECT_EQ(stake.PositionGrid.north, kN0 + 70);
+    EXPECT_EQ(stake.TargetNavigationMode, NAVIGATION_MODE_SPECIFIC_STATION);
+  }
 }
 
 } // namespace navigationcalculationtest

@@ -183,24 +183,26 @@ TEST(NavigationDetails, MethodZeroReturnsTheObjectToItsIdleLookAndOtherMethodsOn
   EXPECT_TRUE(AllUnset(navigation.GetTargetPointAsSet()));
 }
 
+// Each text is the library's string-table entry of its id.
 TEST(NavigationDetails, TheQualityTextFollowsTheFixFlags)
 {
   const struct {
     unsigned short status;
     int value;
     bool acceptable;
+    UINT id;
     const wchar_t* text;
   } cases[] = {
-      {0x00, 20, true, L"Waiting for satellites..."},
-      {0x0A, 20, false, L"Initializing..."},
-      {0x2A, 20, false, L"Initializing + pzGPS..."},
-      {0x1A, 20, false, L"Initialized !"},
-      {0x3A, 20, false, L"Initialized + pzGPS !"},
-      {0x06, 20, false, L"DGPS"},
-      {0x02, 20, false, L"Waiting for corrections..."},
-      {0x02, 9, false, L"Waiting to initialize..."},
-      {0x02, 9, true, L"Autonomous"},
-      {0x02, 20, true, L"Autonomous"},
+      {0x00, 20, true, 15610, L"Waiting for satellites..."},
+      {0x0A, 20, false, 15310, L"Initializing..."},
+      {0x2A, 20, false, 15311, L"Initializing + pzGPS..."},
+      {0x1A, 20, false, 15307, L"Initialized !"},
+      {0x3A, 20, false, 15308, L"Initialized + pzGPS !"},
+      {0x06, 20, false, 15245, L"DGPS"},
+      {0x02, 20, false, 15055, L"Waiting for corrections..."},
+      {0x02, 9, false, 15315, L"Waiting to initialize..."},
+      {0x02, 9, true, 15316, L"Autonomous"},
+      {0x02, 20, true, 15316, L"Autonomous"},
   };
   for (const auto& c : cases) {
     CNavigationData navigation;
@@ -209,6 +211,9 @@ TEST(NavigationDetails, TheQualityTextFollowsTheFixFlags)
     CNavigationDetails d;
     navigation.GetNavigationDetails(d);
     EXPECT_EQ(Text(d.QualityText), c.text) << std::hex << c.status << " " << std::dec << c.value;
+    CString entry;
+    entry.LoadString(c.id);
+    EXPECT_EQ(Text(entry), c.text) << "string " << c.id;
     EXPECT_EQ(d.QualityCount, 5);
   }
 }

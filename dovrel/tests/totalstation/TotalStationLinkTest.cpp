@@ -114,6 +114,7 @@ TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
   for (const Case& c : cases) {
     JumpClock clock;
     StationRig<CHalvexTS> rig(Peer::Model::Conventional, c.connection, &clock);
+    clock.SetSilent([&] { return rig.peer.Muted(); });
     ASSERT_TRUE(rig.station->OpenTotalStationComms());
     rig.peer.SetMute(true);
     const DWORD start = clock.TickCount();

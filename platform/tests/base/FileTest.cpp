@@ -162,6 +162,91 @@ TEST_F(FileTest, DeleteOnCloseRemovesTheFileWithTheLastHandle)
   EXPECT_FALSE(fs::exists(L("scratch.mem")));
 }
 
+TEST_F(FileTest, AnOwnerOnlyCreateGivesTheOwnerAloneAndLeavesAnExistingFileItsBits)
+{
+  struct Case {
+    DWORD disposition;
+    DWORD attributes;
+    bool existsBefore;
+    unsigned expected; // permission bits afterwards
+    const char* what;
+  };
+  const Case cases[] = {
+      {CREATE_NEW, FILE_FLAG_OWNER_ONLY, false, 0600, "a new file: owner read and write"},
+      {CREATE_ALWAYS, FILE_FLAG_OWNER_ONLY, false, 0600, "created by CREATE_ALWAYS"},
+      {CREATE_NEW, FILE_FLAG_OWNER_ONLY | FILE_ATTRIBUTE_READONLY, false, 0400, "read-only: owner read"},
+      {CREATE_ALWAYS, FILE_FLAG_OWNER_ONLY, true, 0644, "an existing file keeps its bits"},
+  };
+  // The mask every case runs under, put back however the test ends.
+  struct MaskGuard {
+    mode_t old = ::umask(022);
+    ~MaskGuard() { ::umask(old); }
+  } mask;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "owner.bin";
+    fs::remove(L(name));
+    if (c.existsBefore) {
+      std::ofstream(L(name)) << "old";
+      fs::permissions(L(name), static_cast<fs::perms>(0644));
+    }
+    HANDLE h = CreateFileW(W(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition,
+                           c.attributes, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(h));
+    struct stat st {};
+    ASSERT_EQ(::stat(L(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.expected);
+  }
+  // Without the flag the process's mask alone decides.
+  HANDLE h = CreateFileW(W("plain.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(L("plain.bin")).permissions()), 0644u);
+}
+
+TEST_F(FileTest, ARangeLockExcludesOtherHandlesUntilItIsUnlockedOrItsHandleCloses)
+{
+  const std::wstring name = W("lock.bin");
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE first = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE second = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(first, 100, 0, 50, 0));
+  struct Case {
+    DWORD offset;
+    DWORD bytes;
+    bool granted;
+    const char* what;
+  };
+  const Case cases[] = {
+      {120, 10, false, "inside the held range"},
+      {149, 1, false, "its last byte"},
+      {90, 11, false, "overlapping its start"},
+      {150, 10, true, "right after it"},
+      {0, 100, true, "right before it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LockFile(second, c.offset, 0, c.bytes, 0), c.granted ? TRUE : FALSE);
+    if (c.granted)
+      EXPECT_TRUE(UnlockFile(second, c.offset, 0, c.bytes, 0));
+    else
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+  }
+  EXPECT_FALSE(LockFile(second, 0, 0, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // Unlocked, the range is free; locked again and the handle closed, it is free too.
+  EXPECT_TRUE(UnlockFile(first, 100, 0, 50, 0));
+  EXPECT_TRUE(LockFile(second, 120, 0, 10, 0));
+  EXPECT_TRUE(UnlockFile(second, 120, 0, 10, 0));
+  ASSERT_TRUE(LockFile(first, 100, 0, 50, 0));
+  EXPECT_TRUE(CloseHandle(first));
+  EXPECT_TRUE(LockFile(second, 120, 0, 10, 0));
+  EXPECT_TRUE(CloseHandle(second));
+}
+
 TEST_F(FileTest, FilePointerFollowsTheWindowsContract)
 {
   HANDLE h =

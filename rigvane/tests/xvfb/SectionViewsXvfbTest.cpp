@@ -32,7 +32,7 @@ TEST(SectionViewsOnX, DesignLineMachineAndClickWorldPoint)
     GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  Demo demo(x, VIEWSDEMO_PROGRAM, "viewsdemo", {"60000"});
+  Demo demo(x, SECTIONVIEWSDEMO_PROGRAM, "sectionviewsdemo", {"60000"});
   ASSERT_TRUE(demo.Started());
   const auto report = WaitForReport(demo.out, "shot", 30s);
   ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);

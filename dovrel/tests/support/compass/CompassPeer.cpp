@@ -75,7 +75,7 @@ CTnrCompass::Waits QuickPortWaits()
 }
 
 bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
-             std::chrono::milliseconds patience)
+             std::chrono::milliseconds patience, std::chrono::milliseconds resend)
 {
   const std::string sentence = Sentence(reading);
   CompassReading sent;
@@ -94,7 +94,7 @@ bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading
               return compass.GetMagX() == sent.magX && compass.GetMagY() == sent.magY &&
                      !compass.TakingReading();
             },
-            std::chrono::milliseconds(400), std::chrono::milliseconds(1)))
+            resend, std::chrono::milliseconds(1)))
       return true;
   }
   return false;

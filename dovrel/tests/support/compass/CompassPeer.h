@@ -55,15 +55,18 @@ std::string SentenceOf(const std::string& body);
 
 class CompassPeer;
 
-// Sends `reading` to the compass until it has taken it, once the compass streams (a sentence
-// that comes while the compass still reads its last acknowledgement is not looked at); false
-// when it never did.
 // The compass's waits with the system's values but for the port's gap between bytes, which ends
 // each read once the peer's sentence is in: a millisecond or two instead of the port's 10 ms.
 CTnrCompass::Waits QuickPortWaits();
 
+// Sends `reading` to the compass until it has taken it, once the compass streams (a sentence
+// that comes while the compass still reads its last acknowledgement is not looked at); false
+// when it never did. `resend`: how long a sentence sent is given before it is sent again. A resend while the
+// compass calibrates would count its sample twice, so only a test whose sentence is known to fall
+// (behind a junk line) shortens it.
 bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading& reading,
-             std::chrono::milliseconds patience = std::chrono::seconds(10));
+             std::chrono::milliseconds patience = std::chrono::seconds(10),
+             std::chrono::milliseconds resend = std::chrono::milliseconds(400));
 
 class CompassPeer {
 public:

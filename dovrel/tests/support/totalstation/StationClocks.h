@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,7 +66,8 @@ public:
   DWORD TickCount() const override { return m_tick.load(); }
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
-    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, std::min(ms, m_cap));
+    const DWORD real = m_silent && m_silent() ? 0 : std::min(ms, m_cap);
+    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, real);
     if (r == WAIT_TIMEOUT && Owns())
       m_tick.fetch_add(ms);
     return r;
@@ -77,9 +79,14 @@ public:
       m_tick.fetch_add(ms);
   }
   void SetOwner(std::thread::id owner) { m_owner = owner; }
+  // A far end known to answer nothing while `silent` holds (a muted peer): a wait then looks at
+  // its handles and times out at once, instead of giving an answer on its way the cap's real
+  // time. Set before the station runs.
+  void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
 
 private:
   bool Owns() const { return m_everyThread || std::this_thread::get_id() == m_owner; }
+  std::function<bool()> m_silent;
 
   std::thread::id m_owner;
   DWORD m_cap;

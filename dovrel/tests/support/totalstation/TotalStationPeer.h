@@ -90,6 +90,7 @@ public:
   void HoldTurnEnd(bool hold);
   // The instrument answers nothing at all.
   void SetMute(bool mute);
+  bool Muted() const { return m_mute.load(); }
   // The next `times` commands starting with `prefix` get `action` instead of their answer.
   void Script(const std::string& prefix, Action action, int times = 1);
   // Answers of a further command set, asked before the built-in ones: an answer (possibly empty,

@@ -1,0 +1,58 @@
+// CSurfaceMiner: a surface miner cutting rock with its drum, a GNSS receiver on each side. It
+// keeps the depth of cut at the drum's left, middle and right as its controller reports them.
+//
+// The answers here are the type's own; its family extends the class with its implement, sensors,
+// pages and drawing.
+#pragma once
+
+#include "rigvane/machine/Machine.h"
+
+class CSurfaceMiner : public CMachine {
+public:
+  CSurfaceMiner(const CString& name, CXMLMachineFile& file);
+  ~CSurfaceMiner() override;
+
+  static CString StaticIdentifier() { return L"SurfaceMiner"; }
+  static constexpr UINT kStringId = 14037;
+
+  CString Identifier() const override { return StaticIdentifier(); }
+  UINT StringID() const override { return kStringId; }
+  UINT MenuIconID() const override { return 0; }
+  bool PlatformOK() const override { return true; }
+  // The family's setup pages are not part of this build: nothing is appended.
+  void GetSetupPages(std::vector<CWnd*>&, CXMLMachineFile&) override {}
+  // The family's simulator is not part of this build: nothing is simulated; false.
+  bool StartSimulator() override { return false; }
+
+  bool CanUseGPS() override { return true; }
+  bool SensorLeftAndRightMountOK(const CString&) override { return true; }
+  bool UsesSoftwand() override { return true; }
+  bool RaiseImplementViewPoint() override { return true; }
+  // Topographic points may be taken with the machine.
+  virtual bool AllowTopoPoints() { return true; }
+
+  double MidCrossTrack() const { return m_midCrossTrack; }
+  // Depth of cut at the drum's left, middle and right as the controller reports it, with its
+  // error and mode bytes.
+  short DepthOfCutLeft() const { return m_depthOfCut[0]; }
+  short DepthOfCutMid() const { return m_depthOfCut[1]; }
+  short DepthOfCutRight() const { return m_depthOfCut[2]; }
+  BYTE DepthOfCutLeftError() const { return m_depthOfCutError[0]; }
+  BYTE DepthOfCutMidError() const { return m_depthOfCutError[1]; }
+  BYTE DepthOfCutRightError() const { return m_depthOfCutError[2]; }
+  BYTE DepthOfCutLeftMode() const { return m_depthOfCutMode[0]; }
+  BYTE DepthOfCutMidMode() const { return m_depthOfCutMode[1]; }
+  BYTE DepthOfCutRightMode() const { return m_depthOfCutMode[2]; }
+
+protected:
+  // The factory makes the prototypes it asks.
+  friend class CMachineFactory;
+  // A bare machine, used to ask the type for its properties.
+  CSurfaceMiner() = default;
+
+private:
+  double m_midCrossTrack = 0.0;
+  short m_depthOfCut[3] = {};
+  BYTE m_depthOfCutError[3] = {};
+  BYTE m_depthOfCutMode[3] = {};
+};
