@@ -4,6 +4,8 @@
 #include "rigvane/views/PlanWnd.h"
 #include "rigvane/views/PolyWnd.h"
 
+#include "rigvane/machine/VirtualMachine.h"
+
 #include "dovrel/implement/Implement.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
@@ -22,6 +24,7 @@ namespace {
 class TestPlanWnd : public CPlanWnd {
 public:
   using CPlanWnd::DrawMachines;
+  using CPlanWnd::DrawVirtualMachine;
   using CPlanWnd::m_InstrumentPosition;
   using CPlanWnd::m_NewMachineTrans;
   bool MakeBuffer(int width, int height)
@@ -96,21 +99,32 @@ XMLPolygon2D Square(std::vector<XMLPolygon2D::Point> points)
   return polygon;
 }
 
-TEST_F(MachinePlanWndTest, DrawsTheCustomMachineOutlineAtItsComputedPixels)
+// A custom machine whose plan drawing is a green square 5 m a side at its origin, standing at
+// north 100, east 200; `file` (the machine's file) is kept by the caller for the machine's life.
+std::unique_ptr<CMachine> SquareMachine(std::unique_ptr<CXMLMachineFile>& file)
 {
   rigvanetest::MachineFileSpec spec;
   spec.header.Name = L"Rig 5";
   spec.header.Type = CCustomMachine::StaticIdentifier();
-  auto file = rigvanetest::MakeMachineFile(spec);
+  file = rigvanetest::MakeMachineFile(spec);
   file->CreateRecord(simtest::Record(CCustomMachine::kReceiverName, 17));
   XMLPolygonDrawing plan;
   plan.View = 0;
   plan.Polygons = {Square({{0, 0}, {5, 0}, {5, 5}, {0, 5}})};
   file->CreateRecord(plan);
   std::unique_ptr<CMachine> machine = custommachinetest::MachineFor(*file);
+  if (machine) {
+    CGeoPoint at(100.0, 200.0, 0.0);
+    machine->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  }
+  return machine;
+}
+
+TEST_F(MachinePlanWndTest, DrawsTheCustomMachineOutlineAtItsComputedPixels)
+{
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CMachine> machine = SquareMachine(file);
   ASSERT_TRUE(machine);
-  CGeoPoint at(100.0, 200.0, 0.0);
-  machine->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
 
   TestPlanWnd window;
   ASSERT_TRUE(window.MakeBuffer(80, 80));
@@ -135,6 +149,26 @@ TEST_F(MachinePlanWndTest, DrawsTheCustomMachineOutlineAtItsComputedPixels)
   EXPECT_EQ(window.m_NewMachineTrans.Origin().north, implement->Origin().north);
   EXPECT_EQ(window.m_NewMachineTrans.Origin().east, implement->Origin().east);
   EXPECT_EQ(window.m_NewMachineTrans.RotZ(), implement->RotZ());
+}
+
+TEST_F(MachinePlanWndTest, DrawsAVirtualMachineAsItsWrappedMachine)
+{
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CMachine> wrapped = SquareMachine(file);
+  ASSERT_TRUE(wrapped);
+  CVirtualMachine virtualMachine(wrapped.release());
+  CGeoPoint at(100.0, 200.0, 0.0);
+  virtualMachine.Machine()->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  TestPlanWnd window;
+  ASSERT_TRUE(window.MakeBuffer(80, 80));
+  window.SetMapBkColor(RGB(0, 0, 64));
+  window.SetView(200.0, 100.0, 0.0, 4.0, 0);
+  window.Activate();
+  window.Fill(RGB(0, 0, 64));
+  window.DrawVirtualMachine(nullptr);
+  EXPECT_EQ(window.BoxOf(RGB(0, 200, 0)).left, INT_MAX);
+  window.DrawVirtualMachine(&virtualMachine);
+  EXPECT_EQ(window.BoxOf(RGB(0, 200, 0)), CRect(41, 21, 59, 39));
 }
 
 // ---- The polygon drawing window ----

@@ -2,6 +2,7 @@
 
 #include "dovrel/implement/Implement.h"
 #include "rigvane/machine/Machine.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "tessam/GeoPoint.h"
 
 void CPlanWnd::SetMachine(CMachine* machine)
@@ -46,6 +47,13 @@ void CPlanWnd::DrawMachine(CMachine* machine, CGeo7PTrans*, CGeo7PTrans*)
 {
   if (!machine)
     machine = m_machine;
+  if (!machine)
+    return;
+  machine->DrawPlanToDC(&m_BackBufferDC, GetMapBkColor(), &CPlanWnd::MapPoint, this);
+}
+
+void CPlanWnd::DrawVirtualMachine(CVirtualMachine* machine)
+{
   if (!machine)
     return;
   machine->DrawPlanToDC(&m_BackBufferDC, GetMapBkColor(), &CPlanWnd::MapPoint, this);

@@ -1,15 +1,13 @@
 // CPlanWnd: the plan (map) window of the plan-window base turned into a machine window. It holds
 // one machine (not owned), shows the machine's instrument (station) position and draws the
-// machine through the base window's own transform into its back buffer.
-//
-// Drawing a virtual machine (the site's machines as the site service reports them) waits for the
-// virtual machine itself, which the machine factory builds: DrawVirtualMachine is left out until
-// then.
+// machine, or a virtual machine (a site machine as the site service reports it), through the base
+// window's own transform into its back buffer.
 #pragma once
 
 #include "project/planwnd/PlanWndB.h"
 
 class CMachine;
+class CVirtualMachine;
 class CGeo7PTrans;
 class CGeoPoint;
 
@@ -30,6 +28,8 @@ protected:
   void DrawMachines() override;
   // The given machine, else the attached one; the two transformations are not used.
   void DrawMachine(CMachine* machine, CGeo7PTrans* first, CGeo7PTrans* second);
+  // The virtual machine as it draws itself in plan; nothing for none.
+  void DrawVirtualMachine(CVirtualMachine* machine);
   // The point mapper handed to CMachine::DrawPlanToDC: the point's grid coordinates through the
   // given transformation (when there is one) to this window's pixels, visible or not.
   static void MapPoint(void* window, const CGeoPoint& point, CGeo7PTrans* trans, POINT& out);
