@@ -10,7 +10,7 @@
 //                                        "<screen.png>.release" appears or the give-up time)
 //   click=<x>,<y> world=<east>,<north>,<elevation>   (each left click the window posted)
 // The program exits 0 when the screen was saved.
-#include "rigvane/machine/Machine.h"
+#include "rigvane/tests/support/ViewTestMachine.h"
 #include "rigvane/views/SectionWnd.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
@@ -25,25 +25,6 @@
 #include <string>
 
 namespace {
-
-// A machine that draws a 7 x 7 magenta square at the window point of its position.
-class DemoMachine : public CMachine {
-public:
-  ~DemoMachine() override { ShutDownEventThread(false); }
-  CString Identifier() const override { return L"Demo Machine"; }
-  UINT StringID() const override { return 0; }
-  UINT MenuIconID() const override { return 0; }
-  bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
-  bool StartSimulator() override { return false; }
-  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override
-  {
-    geo_nee p = at;
-    viewTrans.Transform(p);
-    dc->FillSolidRect(static_cast<int>(p.east) - 3, static_cast<int>(p.north) - 3, 7, 7, RGB(255, 0, 255));
-  }
-  geo_nee at{1000, 2000, 101};
-};
 
 class CViewsDemoFrame : public CFrameWnd {
 public:
@@ -64,6 +45,7 @@ public:
     m_iterator = std::make_unique<CGeoSurfaceIterator>(m_surface.get(), 0.0, CGeoSurfaceIterator::kNeverReassess,
                                                        0.001, false, false);
     m_section->SetSurfaceData(m_surface.get(), m_iterator.get());
+    m_machine.mark = geo_nee{1000, 2000, 101};
     m_clock += VIEW_REQUEST_PERIOD;
     CGeoPoint point(1000, 2000, 101);
     m_section->SetView(&m_machine, point, 0.0, 0.0, 20.0, 0);
@@ -109,7 +91,7 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   std::atomic<std::uint64_t> m_clock{1000};
-  DemoMachine m_machine;
+  viewtest::MarkMachine m_machine;
   std::unique_ptr<CGeoSurface> m_surface;
   std::unique_ptr<CGeoSurfaceIterator> m_iterator;
   CSectionWnd* m_section = nullptr;
