@@ -40,6 +40,18 @@ public:
     TakeOverView();
     ::LeaveCriticalSection(&m_RenderLock);
   }
+  // A buffer of this size showing the view centred on (east, north) at `scale` pixels a metre,
+  // cleared to `background`.
+  bool ShowAt(int width, int height, double east, double north, double scale, COLORREF background)
+  {
+    if (!MakeBuffer(width, height))
+      return false;
+    SetMapBkColor(background);
+    SetView(east, north, 0.0, scale, 0);
+    Activate();
+    Fill(background);
+    return true;
+  }
   void Fill(COLORREF colour) { m_BackBufferDC.FillSolidRect(0, 0, m_Width + 1, m_Height + 1, colour); }
   COLORREF Pixel(int x, int y) { return m_BackBufferDC.GetPixel(x, y); }
   CRect BoxOf(COLORREF colour)
@@ -127,11 +139,7 @@ TEST_F(MachinePlanWndTest, DrawsTheCustomMachineOutlineAtItsComputedPixels)
   ASSERT_TRUE(machine);
 
   TestPlanWnd window;
-  ASSERT_TRUE(window.MakeBuffer(80, 80));
-  window.SetMapBkColor(RGB(0, 0, 64));
-  window.SetView(200.0, 100.0, 0.0, 4.0, 0);
-  window.Activate();
-  window.Fill(RGB(0, 0, 64));
+  ASSERT_TRUE(window.ShowAt(80, 80, 200.0, 100.0, 4.0, RGB(0, 0, 64)));
   window.DrawMachines(); // no machine: nothing drawn
   EXPECT_EQ(window.BoxOf(RGB(0, 200, 0)).left, INT_MAX);
   window.SetMachine(machine.get());
@@ -160,11 +168,7 @@ TEST_F(MachinePlanWndTest, DrawsAVirtualMachineAsItsWrappedMachine)
   CGeoPoint at(100.0, 200.0, 0.0);
   virtualMachine.Machine()->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
   TestPlanWnd window;
-  ASSERT_TRUE(window.MakeBuffer(80, 80));
-  window.SetMapBkColor(RGB(0, 0, 64));
-  window.SetView(200.0, 100.0, 0.0, 4.0, 0);
-  window.Activate();
-  window.Fill(RGB(0, 0, 64));
+  ASSERT_TRUE(window.ShowAt(80, 80, 200.0, 100.0, 4.0, RGB(0, 0, 64)));
   window.DrawVirtualMachine(nullptr);
   EXPECT_EQ(window.BoxOf(RGB(0, 200, 0)).left, INT_MAX);
   window.DrawVirtualMachine(&virtualMachine);
