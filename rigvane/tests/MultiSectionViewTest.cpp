@@ -117,7 +117,8 @@ protected:
 
 TEST_F(MultiSectionWindowTest, EmptyProjectOrOneNullSurfaceDrawsOnlyTheMachineAndTexts)
 {
-  CString text(L"WWW");
+  CString& text = strings[0];
+  text = L"WWW";
   window->SetText(&text, 10, 10, Font(), 0, DT_LEFT | DT_SINGLELINE);
   window->SetSteerFeature(geodef_BothSides, L"EP", 0.0);
   Project earlier;
@@ -137,6 +138,7 @@ TEST_F(MultiSectionWindowTest, EmptyProjectOrOneNullSurfaceDrawsOnlyTheMachineAn
     EXPECT_GT(viewtest::Count(Picture(), RGB(255, 255, 255), CRect(10, 10, 110, 30)), 0);
     EXPECT_EQ(window->Multi().DesignIndex(), -1);
   }
+  EndViews();
 }
 
 TEST_F(MultiSectionWindowTest, HiddenSurfaceKeepsItsPlaceAndIsNeitherDrawnNorTheDesign)
@@ -155,6 +157,7 @@ TEST_F(MultiSectionWindowTest, HiddenSurfaceKeepsItsPlaceAndIsNeitherDrawnNorThe
   EXPECT_EQ(viewtest::Count(Picture(), kBlue), 0);
   EXPECT_TRUE(Near(Picture(), 100, 190, kYellow)); // z 99: y = 150 + 40
   EXPECT_EQ(viewtest::Count(Picture(), kColour1), 0);
+  EndViews();
 }
 
 TEST_F(MultiSectionWindowTest, DesignIsTheFirstWithItsIdAndDrawnInColourOneOthersInTheirOwn)
@@ -175,6 +178,7 @@ TEST_F(MultiSectionWindowTest, DesignIsTheFirstWithItsIdAndDrawnInColourOneOther
   const int solid = viewtest::Count(Picture(), kYellow, CRect(20, 185, 380, 195));
   EXPECT_GT(grid, 20);
   EXPECT_LT(grid, solid * 3 / 4);
+  EndViews();
 }
 
 TEST_F(MultiSectionWindowTest, SteerLineStandsAtTheFirstMatchingFeature)
@@ -206,6 +210,7 @@ TEST_F(MultiSectionWindowTest, SteerLineStandsAtTheFirstMatchingFeature)
   window->SetSteerFeature(geodef_RightSide, L"EP", 0.5);
   ASSERT_TRUE(Draw(kPi / 2));
   EXPECT_EQ(viewtest::Count(Picture(), RGB(255, 255, 255), CRect(0, 0, 400, 5)), 0);
+  EndViews();
 }
 
 TEST_F(MultiSectionWindowTest, IsolatedDesignShowsItsFullLineLoweredAndItsRegionInColourOne)
@@ -241,6 +246,7 @@ TEST_F(MultiSectionWindowTest, IsolatedDesignShowsItsFullLineLoweredAndItsRegion
   EXPECT_FALSE(Near(Picture(), 200, 170, kColour1));
   EXPECT_EQ(viewtest::Count(Picture(), kColour1, CRect(310, 0, 400, 300)), 0);
   EXPECT_TRUE(iterators[0].UsesIsolatedSurfaceRegionOnly()); // switched back after the full section
+  EndViews();
 }
 
 TEST_F(MultiSectionWindowTest, DesignTicksAndNamesWithTheirFlags)
@@ -256,6 +262,35 @@ TEST_F(MultiSectionWindowTest, DesignTicksAndNamesWithTheirFlags)
   EXPECT_GE(viewtest::Count(Picture(), RGB(255, 128, 0), CRect(128, 0, 133, 300)), 15);
   EXPECT_GE(viewtest::Count(Picture(), RGB(128, 0, 255), CRect(198, 0, 203, 300)), 15);
   EXPECT_GT(viewtest::Count(Picture(), RGB(255, 255, 255), CRect(130, 50, 240, 170)), 0);
+  EndViews();
+}
+
+TEST_F(MultiSectionWindowTest, ProjectsChangeWhileFramesAreDrawn)
+{
+  Project a;
+  a.Road(3, kBlue);
+  a.Plane(4, kYellow, 99.0);
+  CGeoSurfaceIterator* aIterators = a.Iterators();
+  Project b;
+  b.Grid(5, kCyan, 98.0);
+  CGeoSurfaceIterator* bIterators = b.Iterators();
+  window->SetSteerFeature(geodef_BothSides, L"EP", 0.2);
+  for (int i = 0; i < 60; ++i) {
+    clock.now += 150;
+    CGeoPoint point(1100, 2000, 101);
+    window->SetView(&machine, point, 0.0, 0.0, 20.0, SECTION_FLAG_FEATURE_TICKS | SECTION_FLAG_SURFACE_NAMES);
+    if (i % 3 == 0)
+      window->SetQJ3Data(a.surfaces, aIterators, 3, 3, 0.001);
+    else if (i % 3 == 1)
+      window->SetQJ3Data(b.surfaces, bIterators, 5, 5, 0.01);
+    else
+      window->SetQJ3Data({}, nullptr, 0, 0, 0.001);
+  }
+  ASSERT_TRUE(window->DrawingThread().WaitForFrames(1, kBound));
+  // The last project stays until the window's drawing thread has stopped.
+  window->DestroyWindow();
+  EXPECT_FALSE(window->DrawingThread().IsRunning());
+  EndViews();
 }
 
 class MultiSectionButtonTest : public viewtest::HostedViewTest {};

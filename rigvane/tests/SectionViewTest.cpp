@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace sectionview_test {
 namespace {
@@ -195,6 +196,7 @@ TEST_F(SectionWndTest, PlaneDesignLineLiesOnTheRowsOfThePlaneAndTheViewTransform
     // The machine's section picture at the view point: the centre of the view.
     EXPECT_EQ(viewtest::BoundsOf(b, kMagenta, CRect(0, 0, 400, 300)), CRect(197, 147, 204, 154));
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
@@ -203,7 +205,8 @@ TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
   CGeoSurfaceIterator iterator(&empty, 0.0, CGeoSurfaceIterator::kNeverReassess, 0.001, false, false);
   CSectionWnd* window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  CString text(L"WWW");
+  CString& text = strings[0];
+  text = L"WWW";
   window->SetText(&text, 10, 10, Font(), RGB(255, 0, 0), DT_LEFT | DT_SINGLELINE);
   window->SetSteerFeature(geodef_BothSides, L"EP", 0.0);
   machine.mark = geo_nee{1000, 2000, 101};
@@ -222,6 +225,7 @@ TEST_F(SectionWndTest, WithoutAConcreteSurfaceOnlyTheMachineAndTextsAreDrawn)
     EXPECT_GT(viewtest::Count(b, kMagenta), 0);
     EXPECT_GT(viewtest::Count(b, RGB(255, 255, 255), CRect(10, 10, 110, 30)), 0);
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, SteerLineStandsAtTheLastSegmentOfItsNameAndSide)
@@ -250,6 +254,7 @@ TEST_F(SectionWndTest, SteerLineStandsAtTheLastSegmentOfItsNameAndSide)
     EXPECT_TRUE(ColumnAt(b, c.x, kRed));
     EXPECT_EQ(viewtest::Count(b, kRed, CRect(0, 0, 400, 5)), viewtest::Count(b, kRed, CRect(c.x - 2, 0, c.x + 3, 5)));
   }
+  EndViews();
 }
 
 TEST_F(SectionWndTest, SteerOffsetAtRightAnglesToTheRoadPutsNoLineInView)
@@ -266,6 +271,7 @@ TEST_F(SectionWndTest, SteerOffsetAtRightAnglesToTheRoadPutsNoLineInView)
   // Facing east, at right angles to the road (|c| < 0.01): the line leaves the view.
   ASSERT_TRUE(Draw(window, CGeoPoint(1100, 2000, 101), kPi / 2));
   EXPECT_EQ(viewtest::Count(window->BackBuffers(), kRed, CRect(0, 0, 400, 5)), 0);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, FeatureTicksOnlyWithTheirFlagAndNotAtUnmarkedPoints)
@@ -283,6 +289,7 @@ TEST_F(SectionWndTest, FeatureTicksOnlyWithTheirFlagAndNotAtUnmarkedPoints)
   for (int x : {130, 200, 270})
     EXPECT_GE(viewtest::Count(b, kRed, CRect(x - 2, 0, x + 3, 300)), 20) << x;
   EXPECT_EQ(viewtest::Count(b, kRed, CRect(390, 0, 400, 300)), 0);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, ClickPostsTheWindowPointAndTheWorldPointUnderIt)
@@ -312,13 +319,15 @@ TEST_F(SectionWndTest, ClickPostsTheWindowPointAndTheWorldPointUnderIt)
   MSG msg{};
   EXPECT_FALSE(viewtest::TakePosted(frame->GetSafeHwnd(), 0x805B, msg));
   EXPECT_NEAR(window->PixelsToMeters(50), 2.5, 1e-12);
+  EndViews();
 }
 
 TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
 {
   CSectionWnd* window = MakeWindow();
   ASSERT_NE(window, nullptr);
-  CString text(L"A");
+  CString& text = strings[0];
+  text = L"A";
   const struct {
     UINT format;
     CRect rect;
@@ -330,6 +339,58 @@ TEST_F(SectionWndTest, TextsArePlacedVerticallyToo)
     ASSERT_TRUE(window->GetTextRecord(window->SetText(&text, 300, 50, nullptr, 0, c.format), record));
     EXPECT_EQ(record.rect, c.rect);
   }
+  EndViews();
+}
+
+TEST_F(SectionWndTest, OwnerSettersRunWhileFramesAreDrawn)
+{
+  auto road = StraightRoadNorth();
+  CGeoSurfaceIterator iterator(road.get(), 0.0, CGeoSurfaceIterator::kNeverReassess, 0.001, false, false);
+  CSectionWnd* window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  CString* texts = strings;
+  for (int i = 0; i < 4; ++i)
+    texts[i] = CString(static_cast<wchar_t>(L'a' + i));
+  for (int i = 0; i < 60; ++i) {
+    clock.now += 150;
+    CGeoPoint point(1100, 2000 + 0.01 * i, 101);
+    window->SetView(&machine, point, 0.0, 0.0, 20.0, SECTION_FLAG_FEATURE_TICKS);
+    window->SetSurfaceData(i % 3 ? road.get() : nullptr, i % 3 ? &iterator : nullptr);
+    window->SetSteerFeature(i % 2 ? geodef_LeftSide : geodef_RightSide, i % 2 ? L"EP" : L"CL###", 0.1 * (i % 4));
+    window->SetColors(RGB(0, i, 0), RGB(i, 0, 0), RGB(0, 0, i));
+    window->SetMapBkColor(i % 2 ? RGB(255, 255, 255) : 0);
+    window->SetText(&texts[i % 4], i, i, Font(), 0, DT_LEFT);
+    if (i % 7 == 0)
+      window->RemoveAllText();
+  }
+  clock.now += 150;
+  window->DrawingThread().WaitForFrames(1, kBound);
+  EXPECT_GE(window->DrawingThread().FrameCount(), 1u);
+  EndViews();
+}
+
+TEST_F(SectionWndTest, DestroyingTheWindowDuringAFrameWaitsForIt)
+{
+  viewtest::Gate gate;
+  machine.gate = &gate;
+  CSectionWnd* window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  gate.Close();
+  CGeoPoint point(1000, 2000, 101);
+  window->SetView(&machine, point, 0.0, 0.0, 20.0, 0);
+  ASSERT_TRUE(gate.WaitEntered(1));
+  // Let the frame go once the stop has begun; the destruction returns only after it.
+  std::thread opener([&] {
+    while (window->DrawingThread().IsRunning())
+      std::this_thread::yield();
+    gate.Open();
+  });
+  window->DestroyWindow();
+  opener.join();
+  EXPECT_EQ(window->DrawingThread().FrameCount(), 1u);
+  EXPECT_FALSE(window->DrawingThread().IsDrawing());
+  machine.gate = nullptr;
+  EndViews();
 }
 
 // ---- The button ----
@@ -346,7 +407,8 @@ protected:
 TEST_F(SectionButtonTest, ThirtyTextSlotsThenMinusOneAndSlotZeroAfterRemoval)
 {
   auto button = MakeButton();
-  CString text(L"t");
+  CString& text = strings[0];
+  text = L"t";
   for (int i = 0; i < SECTION_BUTTON_TEXT_SLOTS; ++i)
     ASSERT_EQ(button->SetText(&text, 300, 50, nullptr, 0, DT_RIGHT | DT_BOTTOM), i);
   EXPECT_EQ(button->SetText(&text, 0, 0, nullptr, 0, 0), -1);
@@ -374,6 +436,40 @@ TEST_F(SectionButtonTest, FittingScaleFromTheHeightAboveTheSurface)
   EXPECT_DOUBLE_EQ(button->CalcMaxViewOfSectionWnd(twoMetres), 25.0); // (202 / 4) / 2
   CGeoPoint below(1000, 2000, 98.0);
   EXPECT_DOUBLE_EQ(button->CalcMaxViewOfSectionWnd(below), 25.0);
+}
+
+// A machine whose primary point of interest lies 1 m ahead of its origin.
+class PoiMachine : public viewtest::MarkMachine {
+public:
+  using CMachine::PrimaryPointOfInterest;
+  bool PrimaryPointOfInterest(CGeoPoint& point, bool) override
+  {
+    point.SetGrid(1.0, 0.0, 0.0);
+    return true;
+  }
+  double DrawingBearing() override { return 0.25; }
+};
+
+TEST_F(SectionButtonTest, MachineFormTakesThePointOfInterestShiftedAcrossTheBody)
+{
+  auto button = MakeButton();
+  PoiMachine machine;
+  // The body frame: a plain shift of 100 m east, 200 m north and 10 m up.
+  machine.Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 100.0, 200.0, 10.0, 1.0, 0.0, 0.0);
+  const struct {
+    double shift, heading, north, east, expectedHeading;
+  } cases[] = {{2.0, SECTION_UNSET, 201.0, 102.0, 0.25}, {-1.5, 1.0, 201.0, 98.5, 1.0}, {0.0, 0.0, 201.0, 100.0, 0.0}};
+  for (const auto& c : cases) {
+    clock.now += 150;
+    button->SetView(&machine, 20.0, c.shift, 0.0, c.heading, 0);
+    const SectionViewRequest request = button->Request();
+    EXPECT_NEAR(request.point.north, c.north, 1e-9) << c.shift;
+    EXPECT_NEAR(request.point.east, c.east, 1e-9) << c.shift;
+    EXPECT_NEAR(request.point.elev, 10.0, 1e-9);
+    EXPECT_EQ(request.heading, c.expectedHeading);
+    EXPECT_EQ(request.scale, 20.0);
+  }
+  button->Destroy();
 }
 
 TEST(SectionScaleBar, LabelDecimalsFollowTheLength)

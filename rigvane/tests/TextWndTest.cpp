@@ -45,8 +45,10 @@ TEST_F(TextWndTest, DrawsTextsInTheComplementInsideTheirRectanglesOnly)
   auto* window = new CTextWnd(clock.Source(), 150);
   ASSERT_TRUE(Host(window, 500, 100));
   window->SetMapBkColor(RGB(0, 0, 0));
-  CString right(L"WWWWWWWWWW");
-  CString centre(L"WWWWWWWWWWWWWWWWWW");
+  CString& right = strings[0];
+  right = L"WWWWWWWWWW";
+  CString& centre = strings[1];
+  centre = L"WWWWWWWWWWWWWWWWWW";
   window->SetText(&right, 300, 10, Font(), RGB(255, 0, 0), DT_RIGHT | DT_SINGLELINE);
   window->SetText(&centre, 300, 60, Font(), RGB(255, 0, 0), DT_CENTER | DT_SINGLELINE);
   window->SetView(1);
@@ -75,7 +77,7 @@ TEST_F(TextWndTest, ThrottleAndTheLatestStringAndRemovingTexts)
   auto* window = new CTextWnd(clock.Source(), 150);
   ASSERT_TRUE(Host(window, 300, 60));
   window->SetMapBkColor(RGB(255, 255, 255)); // light: texts in dark grey
-  CString text(L"");
+  CString& text = strings[0];
   window->SetText(&text, 0, 0, Font(), 0, DT_LEFT | DT_SINGLELINE);
   window->SetView(0);
   ASSERT_TRUE(window->DrawingThread().WaitForFrames(1, kBound));

@@ -21,37 +21,7 @@ namespace {
 using viewtest::HandClock;
 using viewtest::kBound;
 
-// A frame that waits inside the draw until the test lets it go.
-struct Gate {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool open = true;
-  int entered = 0;
-
-  void Pass()
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    ++entered;
-    changed.notify_all();
-    changed.wait(guard, [&] { return open; });
-  }
-  void Close()
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    open = false;
-  }
-  void Open()
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    open = true;
-    changed.notify_all();
-  }
-  bool WaitEntered(int count)
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    return changed.wait_for(guard, kBound, [&] { return entered >= count; });
-  }
-};
+using viewtest::Gate;
 
 struct ThrottleCase {
   std::uint64_t gap;

@@ -182,7 +182,8 @@ void CViewDrawingThread::Run()
     {
       std::lock_guard<std::mutex> guard(m_lock);
       if (woke == WAIT_OBJECT_0) {
-        draw = !m_stopped;
+        // An update signalled with the stop is served first; the next wait ends the thread.
+        draw = true;
       } else {
         draw = TakeDueDeferred();
       }

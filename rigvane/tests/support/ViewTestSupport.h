@@ -2,6 +2,7 @@
 // with a frame that hosts the view under test, a font, and readers of the views' front buffers.
 #pragma once
 
+#include "rigvane/tests/support/ViewTestMachine.h"
 #include "rigvane/views/ViewDrawingThread.h"
 
 #include "platform/mfc/Afx.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <algorithm>
 #include <climits>
@@ -32,6 +35,7 @@ struct HandClock {
   }
 };
 
+
 // A headless screen and a frame window; hosted views are children of the frame and go with it.
 class HostedViewTest : public ::testing::Test {
 protected:
@@ -43,9 +47,7 @@ protected:
   }
   void TearDown() override
   {
-    for (CWnd* w : hosted)
-      if (::IsWindow(w->GetSafeHwnd()))
-        w->DestroyWindow();
+    EndViews();
     for (CWnd* w : hosted)
       delete w;
     hosted.clear();
@@ -54,6 +56,14 @@ protected:
     MSG msg;
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+  // Destroys the hosted windows, which stops their drawing threads: a test calls it before the
+  // surfaces its views draw go, as an owner must.
+  void EndViews()
+  {
+    for (CWnd* w : hosted)
+      if (::IsWindow(w->GetSafeHwnd()))
+        w->DestroyWindow();
   }
   // Creates `window` as a child of the frame at (0, 0) in the given size; the test owns it.
   bool Host(CWnd* window, int width, int height)
@@ -72,6 +82,8 @@ protected:
   CFrameWnd* frame = nullptr;
   std::vector<CWnd*> hosted;
   CFont font;
+  // Strings the hosted views' texts point at: they outlive the views, as a caller's must.
+  CString strings[8];
 };
 
 // Pixels of `colour` in the front buffer inside `within` (the whole buffer when empty).
@@ -112,45 +124,7 @@ inline bool TakePosted(HWND window, UINT message, MSG& out)
 
 } // namespace viewtest
 
-#include "rigvane/machine/Machine.h"
-
 namespace viewtest {
-
-// A machine that draws a 7 x 7 square of `colour` centred on the window point of `mark` in
-// section and bullseye views, and reports nothing else.
-class MarkMachine : public CMachine {
-public:
-  MarkMachine() = default;
-  ~MarkMachine() override { ShutDownEventThread(false); }
-
-  CString Identifier() const override { return L"Mark Machine"; }
-  UINT StringID() const override { return 0; }
-  UINT MenuIconID() const override { return 0; }
-  bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
-  bool StartSimulator() override { return false; }
-
-  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override { Mark(dc, viewTrans); }
-  void DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool onTarget) override
-  {
-    lastOnTarget = onTarget;
-    Mark(dc, viewTrans);
-  }
-
-  geo_nee mark{0, 0, 0};
-  COLORREF colour = RGB(255, 0, 255);
-  std::atomic<bool> lastOnTarget{false};
-
-private:
-  void Mark(CDC* dc, CGeo7PTrans& viewTrans)
-  {
-    if (!dc)
-      return;
-    geo_nee p = mark;
-    viewTrans.Transform(p);
-    dc->FillSolidRect(static_cast<int>(p.east) - 3, static_cast<int>(p.north) - 3, 7, 7, colour);
-  }
-};
 
 // A pixel of a bitmap button's face, read under its bitmap lock.
 template <class Button> COLORREF FacePixel(Button& button, int x, int y)

@@ -70,41 +70,7 @@ namespace viewstest {
 using viewtest::HandClock;
 
 // A frame that waits inside the machine's drawing until the test lets it go.
-struct Gate {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool open = true;
-  int entered = 0;
-
-  void Pass()
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    ++entered;
-    changed.notify_all();
-    changed.wait(guard, [&] { return open; });
-  }
-  void Close()
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    open = false;
-  }
-  void Open()
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    open = true;
-    changed.notify_all();
-  }
-  int Entered()
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    return entered;
-  }
-  bool WaitEntered(int count)
-  {
-    std::unique_lock<std::mutex> guard(lock);
-    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered >= count; });
-  }
-};
+using viewtest::Gate;
 
 inline constexpr COLORREF kMachineColour = RGB(255, 0, 0);
 

@@ -1,0 +1,97 @@
+// The machine views' test machine and frame gate, without the test framework, so that the demo
+// programs on the X server use them too.
+#pragma once
+
+#include "morvath/Geo7PTrans.h"
+#include "platform/mfc/Afx.h"
+#include "rigvane/machine/Machine.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace viewtest {
+
+// A frame that waits inside the draw until the test lets it go.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = true;
+  int entered = 0;
+
+  void Pass()
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ++entered;
+    changed.notify_all();
+    changed.wait(guard, [&] { return open; });
+  }
+  void Close()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = false;
+  }
+  void Open()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    open = true;
+    changed.notify_all();
+  }
+  int Entered()
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    return entered;
+  }
+  bool WaitEntered(int count)
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered >= count; });
+  }
+};
+
+// A machine that draws a 7 x 7 square of `colour` centred on the window point of `mark` in
+// section and bullseye views, and reports nothing else.
+class MarkMachine : public CMachine {
+public:
+  MarkMachine() = default;
+  ~MarkMachine() override { ShutDownEventThread(false); }
+
+  CString Identifier() const override { return L"Mark Machine"; }
+  UINT StringID() const override { return 0; }
+  UINT MenuIconID() const override { return 0; }
+  bool PlatformOK() const override { return true; }
+  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
+  bool StartSimulator() override { return false; }
+
+  void DrawSectionToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans) override
+  {
+    if (gate)
+      gate->Pass();
+    Mark(dc, viewTrans);
+  }
+  void DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool onTarget) override
+  {
+    lastOnTarget = onTarget;
+    Mark(dc, viewTrans);
+  }
+
+  geo_nee mark{0, 0, 0};
+  COLORREF colour = RGB(255, 0, 255);
+  // When set, every section drawing passes it (a test holds a frame in progress).
+  Gate* gate = nullptr;
+  std::atomic<bool> lastOnTarget{false};
+
+private:
+  void Mark(CDC* dc, CGeo7PTrans& viewTrans)
+  {
+    if (!dc)
+      return;
+    geo_nee p = mark;
+    viewTrans.Transform(p);
+    dc->FillSolidRect(static_cast<int>(p.east) - 3, static_cast<int>(p.north) - 3, 7, 7, colour);
+  }
+};
+
+} // namespace viewtest
