@@ -96,6 +96,13 @@ std::vector<std::string> CompassLineReader::Take(std::string_view bytes)
 {
   std::vector<std::string> lines;
   for (const char byte : bytes) {
+    // Every sentence starts with "$": bytes held before one are noise, and one that follows an
+    // over-long line without its line feed ends the skip.
+    if (byte == '$') {
+      m_skipping = false;
+      m_line.assign(1, byte);
+      continue;
+    }
     if (m_skipping) {
       m_skipping = byte != '\n';
       continue;

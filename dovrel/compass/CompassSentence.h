@@ -28,8 +28,9 @@ bool ParseCompassSentence(std::string_view line, CompassReading& reading);
 
 // Cuts the bytes the module streams into lines, each ending in its line feed (kept). A line of
 // more than `limit` bytes (its line feed counted) is not the module's: its bytes are dropped up to
-// and with its line feed, and the bytes after that are read on, so a good sentence behind a run of
-// noise is kept. Never holds more than `limit` bytes of an unfinished line.
+// and with its line feed or up to the next "$", with which every sentence starts (a "$" also drops
+// the bytes held before it), so a good sentence behind a run of noise is kept, line feed or not.
+// Never holds more than `limit` bytes of an unfinished line.
 class CompassLineReader {
 public:
   static constexpr std::size_t kDefaultLimit = 100;

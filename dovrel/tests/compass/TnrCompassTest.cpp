@@ -381,6 +381,9 @@ TEST(CompassLineReader, DropsOnlyTheOverLongLineAndKeepsWhatFollows)
       {"a line of the limit's length is read", {atLimit + good}, {atLimit, good}, 0},
       {"a line one byte longer is not", {overLimit + good}, {good}, 1},
       {"no line feed: nothing yet", {junk, junk}, {}, 1},
+      {"a sentence right behind noise without a line feed", {junk + good}, {good}, 1},
+      {"noise short of the limit before a sentence", {junk.substr(0, 60) + good}, {good}, 0},
+      {"a sentence behind noise that ended in an earlier read", {junk, good}, {good}, 1},
   };
   for (const auto& c : cases) {
     CompassLineReader reader;
@@ -516,10 +519,10 @@ TEST_F(SerialCompassTest, LongLinesWithoutALineFeedAreDropped)
   const SyntheticField field;
   Deliver(field.Reading(0.5));
   peer.Send(std::string(150, 'x'));
-  // The next sentence may fall with the junk; a later one is read whole. A read on the test's
-  // line takes a millisecond or two: the sentence is sent again after 20.
+  // The junk goes; the next sentence, which starts a line of its own with its "$", is read on
+  // its first send (no resend within the bound).
   const CompassReading next = field.Reading(1.5);
-  ASSERT_TRUE(compasstest::Deliver(peer, *compass, next, std::chrono::seconds(10), std::chrono::milliseconds(20)));
+  ASSERT_TRUE(compasstest::Deliver(peer, *compass, next, std::chrono::seconds(10), std::chrono::seconds(10)));
   EXPECT_LT(HeadingError(compass->GetRawHeading(), std::atan2(next.magY, next.magX)), 0.01)
       << "uncorrected: the heading of the raw field";
 }
