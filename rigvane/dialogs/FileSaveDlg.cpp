@@ -58,6 +58,11 @@ BOOL CFileSaveDlg::OnInitDialog()
   return TRUE;
 }
 
+namespace {
+// A drive holding more files of the kind lists the first ones: the list stays a list.
+constexpr int kMaxListedFiles = 20000;
+} // namespace
+
 void CFileSaveDlg::FillDrives()
 {
   wchar_t drives[MAX_PATH] = {};
@@ -86,7 +91,7 @@ void CFileSaveDlg::FillFiles()
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       continue;
     m_files.InsertItem(m_files.GetItemCount(), CString(found.cFileName).Left(kMaxListedName));
-  } while (FindNextFileW(find, &found));
+  } while (m_files.GetItemCount() < kMaxListedFiles && FindNextFileW(find, &found));
   FindClose(find);
   if (m_files.GetItemCount() == 0)
     return;

@@ -95,8 +95,11 @@ void CNavigationSiteTextButton::CopyDetails(const CNavigationDetails& d)
   CopyPrecision(d.VerticalRMS, v.maxVerticalRMS, v.verticalRMS, v.previousVerticalRMS);
   CopyQuality(d);
   v.guidanceMode = d.TargetNavigationMode;
+  // A point kind without a label clears the last one's.
   if (const wchar_t* format = PointLabelFormat(d.TransitionPointType))
     v.pointName.Format(format, L"");
+  else
+    v.pointName.Empty();
 }
 
 // A value equal to the maximum counts as below it: the low-precision warning comes and goes only

@@ -189,13 +189,12 @@ void CProfileWnd::CopySectionData() { m_drawnSection = m_workingSection; }
 void CProfileWnd::CalcSectionData(geo_nee& start, geo_nee& end)
 {
   m_workingSection.Set(start, end, L"");
-  m_viewLock.Lock();
-  CGeoSurface* surface = m_surface;
-  CGeoSurfaceIterator* iterator = m_iterator;
-  m_viewLock.Unlock();
-  if (!surface || !iterator || !surface->Child() || surface->Type() == geosurf_None)
+  // The surface is used under the view lock: SetSurfaceData may not hand the old one back to its
+  // owner while this thread still sections it.
+  CSingleLock hold(&m_viewLock, TRUE);
+  if (!m_surface || !m_iterator || !m_surface->Child() || m_surface->Type() == geosurf_None)
     return;
-  iterator->Section(m_workingSection, GEO_UNSET);
+  m_iterator->Section(m_workingSection, GEO_UNSET);
   m_workingSection.Consolidate(0.001);
 }
 

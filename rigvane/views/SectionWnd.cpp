@@ -4,6 +4,8 @@
 #include "rigvane/machine/Machine.h"
 #include "zentha/DrawingHelpers.h"
 
+#include <mutex>
+
 IMPLEMENT_DYNAMIC(CSectionWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CSectionWnd, CWnd)
@@ -185,7 +187,11 @@ void CSectionWnd::OnSize(UINT type, int cx, int cy)
 void CSectionWnd::PostMouse(UINT message, CPoint point)
 {
   m_mousePoint = point;
-  m_mouseWorld = WindowToWorld(point);
+  {
+    // The drawing thread rewrites the view transform under the view lock.
+    std::lock_guard<std::recursive_mutex> hold(ViewLock());
+    m_mouseWorld = WindowToWorld(point);
+  }
   if (m_parentWindow)
     ::PostMessage(m_parentWindow, message, reinterpret_cast<WPARAM>(&m_mousePoint),
                   reinterpret_cast<LPARAM>(&m_mouseWorld));
