@@ -278,7 +278,7 @@ constexpr size_t kRemovableFileBytes = 16;
 
 std::mutex g_driveTablesLock;
 std::string g_mountTable;
-std::string g_sysfsRoot;
+std::string g_sysfsRoot; // the sysfs root set last; empty: $VELMORA_SYSFS_ROOT, else "/sys"
 
 // The setting made last, else the environment variable, else the system's file.
 std::string TableSetting(const std::string& set, const char* variable, const char* fallback)
@@ -403,8 +403,8 @@ bool OnRemovableDevice(const std::string& folder)
   {
     std::lock_guard<std::mutex> hold(g_driveTablesLock);
     table = TableSetting(g_mountTable, "VELMORA_MOUNT_TABLE", "/proc/self/mounts");
-    sysfs = TableSetting(g_sysfsRoot, "VELMORA_SYSFS_ROOT", "/sys");
   }
+  sysfs = SysfsRoot();
   const std::string device = DeviceHolding(folder, table);
   if (device.rfind("/dev/", 0) != 0)
     return false;
@@ -426,6 +426,18 @@ wchar_t DriveLetterOfRoot(LPCWSTR root)
 }
 
 } // namespace
+
+std::string SysfsRoot()
+{
+  std::lock_guard<std::mutex> hold(g_driveTablesLock);
+  return TableSetting(g_sysfsRoot, "VELMORA_SYSFS_ROOT", "/sys");
+}
+
+void SetSysfsRoot(const std::string& root)
+{
+  std::lock_guard<std::mutex> hold(g_driveTablesLock);
+  g_sysfsRoot = root;
+}
 
 void SetDriveTables(const std::string& mountTable, const std::string& sysfsRoot)
 {

@@ -47,6 +47,10 @@ std::vector<std::wstring> MappedDrives();
 // bounded in bytes and lines.
 // Replaces the mount table file and the sysfs root; an empty text goes back to the default.
 void SetDriveTables(const std::string& mountTable, const std::string& sysfsRoot);
+// The sysfs root every reader of the layer uses (block devices here, network adapters in the
+// network part): the one set last, else $VELMORA_SYSFS_ROOT, else "/sys".
+std::string SysfsRoot();
+void SetSysfsRoot(const std::string& root);
 // Whether the folder of a mapped drive letter lies on a removable block device.
 bool IsRemovableDrive(wchar_t letter);
 // The Linux path (UTF-8) for a path as the system's code spells it.

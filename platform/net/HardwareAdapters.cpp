@@ -1,5 +1,7 @@
 #include "platform/net/HardwareAdapters.h"
 
+#include "platform/base/Path.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -23,19 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The system's own sysfs root: only there does the kernel answer for the adapters it lists.
 constexpr const char* kSystemRoot = "/sys";
-
-std::mutex& RootLock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-std::string& SetRoot()
-{
-  static std::string root;
-  return root;
-}
 
 // The first line of a small sysfs file, without its line end; empty when it cannot be read.
 std::string ReadLine(const fs::path& path)
@@ -117,22 +108,9 @@ bool Before(const HardwareAdapter& a, const HardwareAdapter& b)
 
 } // namespace
 
-std::string SysfsRoot()
-{
-  {
-    std::lock_guard<std::mutex> hold(RootLock());
-    if (!SetRoot().empty())
-      return SetRoot();
-  }
-  const char* env = std::getenv("VELMORA_SYSFS_ROOT");
-  return env && *env ? env : kSystemRoot;
-}
+std::string SysfsRoot() { return platform::SysfsRoot(); }
 
-void SetSysfsRoot(const std::string& root)
-{
-  std::lock_guard<std::mutex> hold(RootLock());
-  SetRoot() = root;
-}
+void SetSysfsRoot(const std::string& root) { platform::SetSysfsRoot(root); }
 
 bool ParsePciAddress(const std::string& text, unsigned& domain, unsigned& bus, unsigned& device,
                      unsigned& function)
