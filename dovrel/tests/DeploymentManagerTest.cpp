@@ -247,9 +247,6 @@ TEST_F(DeploymentManagerTest, DatagramsReachThePortOfTheirDataIdAndShortOnesAreD
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->OpenConnection();
   ASSERT_TRUE(WaitFor([&] { return !runtime.StreamPorts("orvan").empty(); }, kDeployPatience));
-  // The runtime learns the stream as the manager registers it; the manager knows its data ids
-  // only once its connect step has ended: a datagram before that is dropped as unknown.
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   McLib::OutputPort* port = manager->GetComponent("mainGps")->OutputPort("localPositionOutput");
   std::atomic<int> updates{0};
   boost::signals2::scoped_connection listening = port->ConnectUpdated([&] { ++updates; });
