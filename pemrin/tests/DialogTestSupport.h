@@ -84,9 +84,13 @@ inline std::vector<std::wstring> ComboItems(CComboBox& combo)
 
 inline void Pump()
 {
+  // Bounded: a timer whose handling outlasts its period (a slow build painting a page that
+  // refreshes every few milliseconds) keeps the queue from ever running dry, and the caller's
+  // wait must still see its condition and its time-out.
+  constexpr int kMessagesPerRound = 100;
   MSG m;
   for (int round = 0; round < 3; ++round) {
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    for (int n = 0; n < kMessagesPerRound && ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
       if (AfxPreTranslateMessage(&m))
         continue;
       ::TranslateMessage(&m);
