@@ -330,6 +330,9 @@ protected:
     if (host)
       ::DestroyWindow(host);
     dlgtest::Pump();
+    // The read thread ends while the receiver is whole: ended by the base's destructor, it could
+    // still be calling the receiver's virtual operations while the derived parts were gone.
+    gps->CloseComms();
     gps.reset();
     sim.reset();
     com.reset();
