@@ -238,7 +238,7 @@ TEST_F(MultiSectionWindowTest, IsolatedDesignShowsItsFullLineLoweredAndItsRegion
   ASSERT_TRUE(Draw());
   ASSERT_GT(window->Multi().DrawnMainSection().NumberOfSegments(), 0);
   // The full line lowered by the offset in the surface's colour: z 100 (y 170) at x 200 and
-  // z 102.5 (y 120) at x 350; the isolated part 0.5 m higher (y 160) in colour 1, only inside
+  // z 102.5 (y 120) at x 350; the isolated region's line 0.5 m higher (y 160) in colour 1, only inside
   // the region (west of x 300).
   EXPECT_TRUE(Near(Picture(), 200, 170, kBlue));
   EXPECT_TRUE(Near(Picture(), 350, 120, kBlue));

@@ -59,6 +59,16 @@ std::unique_ptr<CGeoRoad> SteeringRoad(double north, double east, double length)
   return road;
 }
 
+// The steering road 10 east of the road, from 10 south of its start, 300 long, its profile rising
+// straight from `start` to `end`.
+std::unique_ptr<CGeoRoad> ProfiledSteeringRoad(double start, double end)
+{
+  auto road = SteeringRoad(kN0 - 10, 10.0, 300.0);
+  road->AddVertical(georoad_VertPoint, 0.0, start, 0.0, nullptr);
+  road->AddVertical(georoad_VertPoint, 300.0, end, 0.0, nullptr);
+  return road;
+}
+
 // A tangent of 100 north, then an arc of radius 100 to the right and one to the left, each 50.
 std::unique_ptr<CGeoRoad> CurvedRoad()
 {
@@ -593,9 +603,7 @@ TEST_F(NavigationCalculationTest, TheGradeBetweenRunsStraightFromOneCentreLineTo
 {
   auto road = TemplatedRoad();
   Use(road.get());
-  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
-  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
-  steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+  auto steering = ProfiledSteeringRoad(70.0, 70.0);
   track.SetSteeringSurface(steering.get(), false);
   navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
   navigation.SetElevationMode(NAVIGATION_ELEVATION_GRADE_IN_BETWEEN);
@@ -613,9 +621,7 @@ TEST_F(NavigationCalculationTest, ALevelGradeBetweenKeepsItsElevation)
 {
   auto road = TemplatedRoad();
   Use(road.get());
-  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
-  steering->AddVertical(georoad_VertPoint, 0.0, 60.5, 0.0, nullptr);
-  steering->AddVertical(georoad_VertPoint, 300.0, 60.5, 0.0, nullptr);
+  auto steering = ProfiledSteeringRoad(60.5, 60.5);
   track.SetSteeringSurface(steering.get(), false);
   navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
   navigation.SetElevationMode(NAVIGATION_ELEVATION_GRADE_IN_BETWEEN);
@@ -666,9 +672,7 @@ TEST_F(NavigationCalculationTest, OnAnotherSteeringRoadTheFeatureIsTakenWhereThe
   auto road = TemplatedRoad();
   Use(road.get());
   // The steering road's profile rises 0.1 a metre from 70 at its start 10 south of the road's.
-  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
-  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
-  steering->AddVertical(georoad_VertPoint, 300.0, 100.0, 0.0, nullptr);
+  auto steering = ProfiledSteeringRoad(70.0, 100.0);
   track.SetSteeringSurface(steering.get(), false);
   navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
   navigation.SetElevationMode(NAVIGATION_ELEVATION_FEATURE);
@@ -776,9 +780,7 @@ TEST_F(NavigationCalculationTest, InFollowModeTheFeatureIsTakenOnTheSteeringTarg
 TEST_F(NavigationCalculationTest, AUserGradeSetOrLoadedBeforeAnyCalculationIsUsedByTheFirst)
 {
   auto road = TemplatedRoad();
-  auto steering = SteeringRoad(kN0 - 10, 10.0, 300.0);
-  steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
-  steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+  auto steering = ProfiledSteeringRoad(70.0, 70.0);
   track.SetStationingSurface(road.get(), false);
   const struct {
     const char* name;
