@@ -464,18 +464,28 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
     CViewDrawingThread& thread = isButton ? button->DrawingThread() : view->DrawingThread();
     const int entered = machine->gate.Entered();
     machine->gate.Close();
-    clock.now += 150;
-    CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
-    if (isButton)
-      button->SetView(machine.get(), p, 10.0, 0);
-    else
-      view->SetView(machine.get(), p, 0.0, 0.0, 10.0, 0);
-    // A put-off frame of the run above may have opened a throttle window at this time.
-    if (thread.HasDeferred()) {
+    // The gate opens on every way out, so a failed wait cannot leave the thread held forever.
+    struct Reopen {
+      decltype(machine->gate)& gate;
+      ~Reopen() { gate.Open(); }
+    } reopen{machine->gate};
+    // A request that finds the thread still busy with a frame of the run above is put off or
+    // dropped: each try opens a new throttle window and lets a put-off frame go.
+    bool held = false;
+    for (int attempt = 0; attempt < 50 && !held; ++attempt) {
       clock.now += 150;
-      thread.CheckDeferred();
+      CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+      if (isButton)
+        button->SetView(machine.get(), p, 10.0, 0);
+      else
+        view->SetView(machine.get(), p, 0.0, 0.0, 10.0, 0);
+      if (thread.HasDeferred()) {
+        clock.now += 150;
+        thread.CheckDeferred();
+      }
+      held = machine->gate.WaitEntered(entered + 1, std::chrono::milliseconds(200));
     }
-    ASSERT_TRUE(machine->gate.WaitEntered(entered + 1));
+    ASSERT_TRUE(held);
     std::thread release([&] {
       while (thread.Priority() != THREAD_PRIORITY_ABOVE_NORMAL && thread.IsRunning())
         std::this_thread::yield();

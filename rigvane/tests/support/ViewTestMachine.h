@@ -44,10 +44,10 @@ struct Gate {
     std::lock_guard<std::mutex> guard(lock);
     return entered;
   }
-  bool WaitEntered(int count)
+  bool WaitEntered(int count, std::chrono::milliseconds bound = std::chrono::seconds(10))
   {
     std::unique_lock<std::mutex> guard(lock);
-    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return entered >= count; });
+    return changed.wait_for(guard, bound, [&] { return entered >= count; });
   }
 };
 
