@@ -20,7 +20,7 @@ public:
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
   // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CWnd*>&, CXMLMachineFile&) override {}
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
   // The family's simulator is not part of this build: nothing is simulated; false.
   bool StartSimulator() override { return false; }
 

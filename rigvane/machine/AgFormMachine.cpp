@@ -207,7 +207,7 @@ void CAgFormMachine::BuildXML(CXMLMachineFile& file)
   StoreRadio(file, m_radio);
 }
 
-void CAgFormMachine::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) { pages.clear(); }
+void CAgFormMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) { pages.clear(); }
 
 void CAgFormMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
 

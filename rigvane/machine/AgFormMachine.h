@@ -48,7 +48,7 @@ public:
   bool SensorMidMountOK(const CString&) override { return true; }
   bool IsAgMachine() override { return true; }
   bool RaiseImplementViewPoint() override { return true; }
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   // The foot of the range pole: the receiver's position reduced by the implement's sensor offset
   // above (grid; false while the receiver has no position), or (0, 0, -offset) in the machine
   // frame.

@@ -171,7 +171,7 @@ CCustomMachine::~CCustomMachine()
   m_tracks = nullptr;
 }
 
-void CCustomMachine::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) { pages.clear(); }
+void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) { pages.clear(); }
 
 void CCustomMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
 

@@ -58,7 +58,7 @@ public:
   bool CanUseGPS() override { return true; }
   bool SensorMachineBodyOK(const CString&) override { return true; }
   // The setup pages are not part of this build: the list stays empty.
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
 
   // ---- The point-of-interest menu ----
   // The base entries, then "Points of interest..." and a separator; answers the next free id.

@@ -13,6 +13,6 @@ CDefaultMachine::~CDefaultMachine()
   ShutDownEventThread(false);
 }
 
-void CDefaultMachine::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) { pages.clear(); }
+void CDefaultMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) { pages.clear(); }
 
 void CDefaultMachine::GetSensorButtons(std::vector<CSensorButton*>& out) { out.clear(); }

@@ -17,7 +17,7 @@ public:
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
   // Empties the page list.
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   // Empties the button list.
   void GetSensorButtons(std::vector<CSensorButton*>& out) override;
   void AddButtonTemplate(CWnd*, std::vector<unsigned>&, bool) override {}

@@ -46,7 +46,7 @@ CGenericElevation::~CGenericElevation()
 
 void CGenericElevation::BuildXML(CXMLMachineFile& file) { CMachine::BuildXML(file); }
 
-void CGenericElevation::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) { pages.clear(); }
+void CGenericElevation::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) { pages.clear(); }
 
 void CGenericElevation::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
 

@@ -33,7 +33,7 @@ public:
   // No sensor may be mounted on the cab, although the receiver is named so.
   bool SensorOnCabOK(const CString&) override { return false; }
   // The radio and switches setup pages are not part of this build: the list stays empty.
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   bool AllowNavigation() override { return true; }
   // Replaces the receiver by a simulator made from the machine's own configuration; true.
   bool StartSimulator() override;

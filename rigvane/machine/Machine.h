@@ -69,6 +69,7 @@ class CGPSSimulator;
 class CHeadingSensor;
 class CImplement;
 class CMachineDrawing;
+class CMachineOptionsDlg;
 class CMachinePlayback;
 class CMachinePlaybackLog;
 class CMachinePositionLog;
@@ -81,6 +82,7 @@ class CPositionSensor;
 class CPropulsion;
 class CQJ3File;
 class CReverseSwitch;
+class CRigvanePage;
 class CSensorAdjustDlg;
 class CSensorButton;
 class CSensorButtonList;
@@ -250,8 +252,8 @@ public:
   virtual bool ShortcutsNoTopRow();
 
   // ---- 6. Setup ----
-  virtual void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) = 0;
-  virtual CWnd* GetOptionsPage(const CString& name);
+  virtual void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) = 0;
+  virtual CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint);
 
   // ---- 7. Sensor buttons and adjustment ----
   virtual void GetSensorButtons(std::vector<CSensorButton*>& out);

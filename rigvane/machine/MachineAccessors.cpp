@@ -55,7 +55,7 @@ bool CMachine::ExtendRoadBeyondExtents() { return false; }
 bool CMachine::CanReverseSteeringLightBar() { return false; }
 bool CMachine::Allow3DView() { return true; }
 bool CMachine::ShortcutsNoTopRow() { return true; }
-CWnd* CMachine::GetOptionsPage(const CString&) { return nullptr; }
+CMachineOptionsDlg* CMachine::GetOptionsPage(const CString&, SensorMountPoint) { return nullptr; }
 bool CMachine::ShortcutsChanged() { return false; }
 bool CMachine::RaiseImplementViewPoint() { return false; }
 bool CMachine::GetControlMenuFont(CFont&) { return false; }

@@ -81,9 +81,9 @@ bool CVirtualMachine::PlatformOK() const
   return m_machine->PlatformOK();
 }
 
-void CVirtualMachine::GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file)
+void CVirtualMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options)
 {
-  m_machine->GetSetupPages(pages, file);
+  m_machine->GetSetupPages(pages, sensorId, mountPoint, options);
 }
 
 void CVirtualMachine::AddButtonTemplate(CWnd* parent, std::vector<unsigned>& templateIds, bool populate)

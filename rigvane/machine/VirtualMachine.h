@@ -42,7 +42,7 @@ public:
   CString Identifier() const override;
   UINT StringID() const override;
   bool PlatformOK() const override;
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile& file) override;
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   void AddButtonTemplate(CWnd* parent, std::vector<unsigned>& templateIds, bool populate) override;
   void AddButtonTemplate(CWnd* parent, unsigned templateId) override;
   bool SorvikUsed() override;

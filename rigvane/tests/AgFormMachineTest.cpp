@@ -187,8 +187,8 @@ TEST(AgFormMachine, TheTypeIsAnAgriculturalMachineWithoutPagesOrOutline)
   EXPECT_TRUE(machine.RaiseImplementViewPoint());
   for (const wchar_t* sensor : {L"GPS", L"Blade Cross", L""})
     EXPECT_TRUE(machine.SensorMidMountOK(sensor)) << CStringA(sensor).GetString();
-  std::vector<CWnd*> pages{nullptr, nullptr};
-  machine.GetSetupPages(pages, *file);
+  std::vector<CRigvanePage*> pages{nullptr, nullptr};
+  machine.GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   EXPECT_TRUE(pages.empty());
 
   // No outline, and the plan view gets nothing drawn.

@@ -144,8 +144,8 @@ TEST(CustomMachine, ACustomMachineFileMakesItWithItsReceiverAndTwoTracks)
   EXPECT_EQ(machine->Path().MaxRegressionCount(), 20);
   EXPECT_EQ(machine->Path().MinPosTolerance(), 0.015);
 
-  std::vector<CWnd*> pages{nullptr};
-  machine->GetSetupPages(pages, *file);
+  std::vector<CRigvanePage*> pages{nullptr};
+  machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   EXPECT_TRUE(pages.empty());
 }
 

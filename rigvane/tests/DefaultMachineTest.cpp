@@ -79,8 +79,8 @@ TEST(DefaultMachine, ItOffersNoPagesButtonsMenusPointsOrControlData)
   auto file = UnknownTypeFile();
   CDefaultMachine machine(L"Crane 12", *file);
 
-  std::vector<CWnd*> pages{nullptr, nullptr};
-  machine.GetSetupPages(pages, *file);
+  std::vector<CRigvanePage*> pages{nullptr, nullptr};
+  machine.GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   EXPECT_TRUE(pages.empty());
   std::vector<CSensorButton*> buttons{nullptr};
   machine.GetSensorButtons(buttons);

@@ -108,8 +108,8 @@ TEST(GenericElevation, AGenericElevationFileMakesTheMachineWithItsCabReceiverAnd
   EXPECT_TRUE(machine->Drawing(1)->IsPolyline(0));
   EXPECT_EQ(machine->Drawing(1)->PointCount(0), 4);
 
-  std::vector<CWnd*> pages{nullptr};
-  machine->GetSetupPages(pages, *file);
+  std::vector<CRigvanePage*> pages{nullptr};
+  machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   EXPECT_TRUE(pages.empty());
 }
 

@@ -30,7 +30,7 @@ TEST_F(MachineAccessors, ABareMachineTypeHasNoSensorCapabilitiesButDoesAsBuiltAn
   for (bool can : {m.CanDoAsBuilt(), m.ShowInMachineList(), m.Allow3DView(), m.ShortcutsNoTopRow(),
                    m.NoShortcutTopRow(), m.CanDoElevationGuidance(), m.ShowMachineOnScreen()})
     EXPECT_TRUE(can);
-  EXPECT_EQ(m.GetOptionsPage(L"Any"), nullptr);
+  EXPECT_EQ(m.GetOptionsPage(L"Any", SensorMountPoint{}), nullptr);
   EXPECT_EQ(m.GetDensityOverviewRenderer(), nullptr);
   EXPECT_EQ(m.GetMaterialThickness(), 0.0);
   EXPECT_EQ(m.JDStatus(), 0);

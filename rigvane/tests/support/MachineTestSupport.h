@@ -218,7 +218,7 @@ public:
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override { pages.clear(); }
   bool StartSimulator() override { return false; }
 
   // Hooks.

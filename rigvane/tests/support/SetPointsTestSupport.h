@@ -189,7 +189,7 @@ public:
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CWnd*>& pages, CXMLMachineFile&) override { pages.clear(); }
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override { pages.clear(); }
   bool StartSimulator() override { return false; }
   // The passes would move the sensors the tests script: the event thread only handles switches.
   void CalcMainCrossSlope(CGeoPoint&) override {}
