@@ -164,12 +164,20 @@ void CMachineOptionsDlg::FillCombos(const CString& positionInput, const CString&
   Refill(m_auxiliaryCombo, m_auxiliarySystems, auxiliaryExcluded, sensor);
 }
 
-void CMachineOptionsDlg::SaveSelections()
+void CMachineOptionsDlg::StoreSelections()
 {
   Selected(m_positionCombo, m_positionInputs, m_positionInput);
   Selected(m_controlCombo, m_controlInterfaces, m_controlType);
   Selected(m_auxiliaryCombo, m_auxiliarySystems, m_sensorInput);
+}
+
+void CMachineOptionsDlg::SaveSelections()
+{
+  StoreSelections();
   FillCombos(m_positionInput, m_controlType, m_sensorInput);
+  // A choice the new lists no longer offer was replaced in its combo: the choice follows, so what
+  // the page stores is what it shows.
+  StoreSelections();
 }
 
 void CMachineOptionsDlg::OnSelectionMade() { SaveSelections(); }

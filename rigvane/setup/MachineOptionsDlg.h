@@ -75,7 +75,8 @@ public:
   // Refills the three combos (the rules narrowing the second and third) and selects the choices.
   virtual void FillCombos(const CString& positionInput, const CString& controlType, const CString& sensorInput);
   // The selected identifiers into the choice statics (a combo without items leaves its static),
-  // then FillCombos with them. Every choice made in a combo comes here.
+  // then FillCombos with them; a choice the refilled lists replaced is stored as replaced. Every
+  // choice made in a combo comes here.
   virtual void SaveSelections();
 
   // True when a stored choice (not empty) differs from its static.
@@ -102,6 +103,7 @@ protected:
   // The position input's default connections into m_primaryCommsDefault and
   // m_secondaryCommsDefault, applied to the receivers' records when the input names them.
   void SetCommsDefaults();
+  void StoreSelections();
   // Closes the sensor hub's connections, or gives it the file's (or the default) parameters when
   // the position input or the auxiliary system is the hub.
   void UpdateSensorHub();

@@ -324,6 +324,29 @@ protected:
 
   CNameAndTypeDlg* FirstPage() const { return wizard ? wizard->FirstPage() : nullptr; }
 
+  // A modeless wizard on the test type (registered here) whose setup pages are plain pages of
+  // these labels, without options page, moved on to its first setup page; the pages it made
+  // last are `setupPages`.
+  void OpenOnSetupPages(std::vector<std::wstring> labels)
+  {
+    RegisterTestType();
+    TestPages().setupPages = [this, labels](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                            CMachineOptionsDlg*) {
+      setupPages.clear();
+      for (const std::wstring& label : labels) {
+        auto* page = new TestSetupPage(label);
+        pages.push_back(page);
+        setupPages.push_back(page);
+      }
+    };
+    StartWizard();
+    OpenModeless();
+    PressNext();
+    ASSERT_EQ(ActiveIndex(), 1) << "Next on the first page goes to the first setup page";
+    ASSERT_EQ(setupPages.size(), labels.size());
+  }
+  std::vector<TestSetupPage*> setupPages;
+
   fs::path dataFolder;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<CRigvane> wizard;

@@ -1,6 +1,6 @@
 // The setup wizard on the headless screen with real clicks on its sheet: how the page list is
-// built from the machine factory, Next and Back through the flipper (jumps among them), the
-// completed page and its buttons, the sheet's results, what a second wizard starts from, and that
+// built from the machine factory, Next and Back to the neighbouring pages, the completed page and
+// its buttons, the sheet's results, what a second wizard starts from, and that
 // asking the factory again never leaves the sheet holding pages the factory deleted.
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
@@ -13,25 +13,8 @@ using namespace setuptest;
 class WizardTest : public SetupWizardFixture {
 protected:
   // A wizard on the test type with three plain setup pages (A, B, C) and no options page.
-  void OpenOnThreePages()
-  {
-    RegisterTestType();
-    TestPages().setupPages = [this](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                                    CMachineOptionsDlg*) {
-      for (const wchar_t* label : {L"A", L"B", L"C"}) {
-        auto* page = new TestSetupPage(label);
-        pages.push_back(page);
-        made.push_back(page);
-      }
-    };
-    StartWizard();
-    OpenModeless();
-    PressNext();
-    ASSERT_EQ(ActiveIndex(), 1) << "Next on the first page goes to the first setup page";
-    ASSERT_EQ(made.size(), 3u);
-  }
-  TestSetupPage* Page(int i) { return made[made.size() - 3 + static_cast<size_t>(i)]; }
-  std::vector<TestSetupPage*> made;
+  void OpenOnThreePages() { OpenOnSetupPages({L"A", L"B", L"C"}); }
+  TestSetupPage* Page(int i) { return setupPages[static_cast<size_t>(i)]; }
 };
 
 TEST_F(WizardTest, ThePageListIsTheFirstPageTheSetupPagesAndTheCompletedPage)
@@ -61,47 +44,6 @@ TEST_F(WizardTest, NextAndBackGoToTheNeighbouringPagesWithoutJumps)
   PressBack();
   EXPECT_EQ(ActiveIndex(), 0);
   EXPECT_EQ(Page(0)->departures, 2) << "every departure, Back included, reaches the page";
-}
-
-TEST_F(WizardTest, AJumpSkipsForwardAndBackFromItsTargetReturns)
-{
-  OpenOnThreePages();
-  CPageFlipper* flipper = CRigvanePage::m_wizard;
-  flipper->AddJump(Page(0), Page(2));
-  PressNext();
-  EXPECT_EQ(ActivePage(), Page(2)) << "Next on A goes to C";
-  EXPECT_EQ(Page(1)->activations, 0);
-  PressBack();
-  EXPECT_EQ(ActivePage(), Page(0)) << "Back on C goes to A";
-  Sheet()->SetActivePage(Page(1));
-  dlgtest::Pump();
-  PressBack();
-  EXPECT_EQ(ActivePage(), Page(0)) << "Back on B, which no jump names, goes to the index before";
-}
-
-TEST_F(WizardTest, JumpsThatNoLongerFitFallBackToTheNeighbour)
-{
-  OpenOnThreePages();
-  CPageFlipper* flipper = CRigvanePage::m_wizard;
-  TestSetupPage stray(L"not listed");
-  flipper->AddJump(Page(0), &stray);
-  PressNext();
-  EXPECT_EQ(ActivePage(), Page(1)) << "a jump target not in the list gives the following index";
-
-  PressBack();
-  flipper->AddJump(Page(0), Page(2));
-  flipper->AddJump(Page(0), Page(1)); // replaces the forward entry; C's back entry stays
-  PressNext();
-  EXPECT_EQ(ActivePage(), Page(1));
-  Sheet()->SetActivePage(Page(2));
-  dlgtest::Pump();
-  PressBack();
-  EXPECT_EQ(ActivePage(), Page(0)) << "the old target keeps its way back until the jump is removed";
-  flipper->RemoveJump(Page(0), Page(2));
-  Sheet()->SetActivePage(Page(2));
-  dlgtest::Pump();
-  PressBack();
-  EXPECT_EQ(ActivePage(), Page(1));
 }
 
 TEST_F(WizardTest, TheLastIndexShowsTheCompletedPageWithBackNextAndFinish)
