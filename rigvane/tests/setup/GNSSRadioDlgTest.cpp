@@ -6,8 +6,12 @@
 
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/tests/setup/GnssPagesTestSupport.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -293,6 +297,95 @@ TEST_F(GNSSRadioPage, TheExternalRadioPortFollowsTheSensorInput)
     Leave();
     EXPECT_EQ(Stored().Radio.Serial.ComPortNum, c.port);
   }
+}
+
+// A receiver's pages as a family lists them, under the running wizard: each page finds the record
+// the one before it wrote, Next and Back go through the flipper, and a page that refuses Next
+// stays with its message.
+class GnssPagesInTheWizard : public setuptest::SetupWizardFixture {
+protected:
+  void OpenOnReceiverPages()
+  {
+    RegisterTestType();
+    setuptest::TestPages().setupPages = [this](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                               CMachineOptionsDlg*) {
+      comms = new CGPSCommsDlg;
+      precisions = new CGPSPrecisionsDlg;
+      radio = new CGNSSRadioDlg;
+      comms->SetPlatformCodes(12, 1);
+      pages.insert(pages.end(), {comms, precisions, radio});
+    };
+    StartWizard();
+    OpenModeless();
+    PressNext();
+    ASSERT_EQ(ActivePage(), comms);
+  }
+  void SetText(CWnd* page, UINT id, const wchar_t* text)
+  {
+    ::SetWindowTextW(::GetDlgItem(page->m_hWnd, static_cast<int>(id)), text);
+  }
+  XMLGPS Record()
+  {
+    XMLGPS gps;
+    gps.Name = L"Implement Left";
+    gps.Type = L"GPS";
+    EXPECT_TRUE(file->ExtractRecord(gps) || gps.PresentFields != 0);
+    return gps;
+  }
+  CGPSCommsDlg* comms = nullptr;
+  CGPSPrecisionsDlg* precisions = nullptr;
+  CGNSSRadioDlg* radio = nullptr;
+};
+
+TEST_F(GnssPagesInTheWizard, TheReceiversPagesWriteOneRecordAndARefusingPageStays)
+{
+  OpenOnReceiverPages();
+  PressNext();
+  ASSERT_EQ(ActivePage(), precisions) << "the communications page never holds the user back";
+  // A new record starts from the wizard's comms default (any type but serial, UDP or Bluetooth
+  // opens on TCP/IP).
+  EXPECT_EQ(Record().Comms.ConnectionType, CString(L"TCP")) << "it created the record on leaving";
+
+  ::SetFocus(::GetDlgItem(precisions->m_hWnd, 13911));
+  SetText(precisions, 13911, L"");
+  PressNext();
+  EXPECT_EQ(ActivePage(), precisions);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Null value not allowed");
+  PressBack();
+  EXPECT_EQ(ActivePage(), comms) << "Back goes without a check";
+  EXPECT_EQ(Record().MaxRovingHRMS, 2e-308) << "and writes the empty marker";
+  PressNext();
+  ::SetFocus(::GetDlgItem(precisions->m_hWnd, 13911));
+  SetText(precisions, 13911, L"0.05");
+  PressNext();
+  ASSERT_EQ(ActivePage(), radio);
+
+  const int dialup = [&] {
+    for (int i = 0; i < radio->RadioTypeCombo().GetCount(); ++i)
+      if (TraitsOf(static_cast<DWORD>(radio->RadioTypeCombo().GetItemData(i))).dialup)
+        return i;
+    return -1;
+  }();
+  ASSERT_GE(dialup, 0);
+  HWND combo = ::GetDlgItem(radio->m_hWnd, static_cast<int>(kRadioType));
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(dialup), 0);
+  ::SendMessageW(radio->m_hWnd, WM_COMMAND, MAKEWPARAM(kRadioType, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+  dlgtest::Pump();
+  boxes.clear();
+  PressNext();
+  EXPECT_EQ(ActivePage(), radio) << "a dial-up modem without PIN keeps the page";
+  ASSERT_EQ(boxes.size(), 1u);
+  SetText(radio, kGsmPin, L"1212");
+  SetText(radio, kGsmNumber, L"0170 3");
+  PressNext();
+  EXPECT_NE(ActivePage(), radio);
+
+  const XMLGPS gps = Record();
+  EXPECT_EQ(gps.Comms.ConnectionType, CString(L"TCP"));
+  EXPECT_NEAR(gps.MaxRovingHRMS, 0.05 * (CQuantityUnits::Instance()->LengthToMetres(1.0)), 1e-6);
+  EXPECT_EQ(gps.Radio.GSMModemPIN, CString(L"1212"));
+  EXPECT_TRUE(radio->ReloadRequired());
 }
 
 } // namespace gnssradiotest
