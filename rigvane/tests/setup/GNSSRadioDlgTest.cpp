@@ -6,12 +6,14 @@
 
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
+#include "pemrin/KeypadIds.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/tests/setup/GnssPagesTestSupport.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
+#include "testsupport/ModalScript.h"
 
 #include <functional>
 #include <memory>
@@ -82,6 +84,7 @@ bool Network(const Traits& t) { return t.network; }
 TEST_F(GNSSRadioPage, WithoutAGPSRecordTheRadioDefaultsShowAndLeavingCreatesTheRecordWithTheImplement)
 {
   Open();
+  EXPECT_NE(TextOfSheet().find(L"GPS radio configuration"), std::wstring::npos) << "the page's title";
   EXPECT_EQ(Selected().identifier, XMLGNSSRadio().RadioType);
   EXPECT_EQ(TextOf(kGsmPin), L"");
   EXPECT_EQ(page->BaseStationCombo().GetCurSel(), 0) << "\"Closest\"";
@@ -297,6 +300,87 @@ TEST_F(GNSSRadioPage, TheExternalRadioPortFollowsTheSensorInput)
     Leave();
     EXPECT_EQ(Stored().Radio.Serial.ComPortNum, c.port);
   }
+}
+
+TEST_F(GNSSRadioPage, ChangingTheRadioKeepsTheChoicesTheNewRadioAlsoOffersAndOtherwiseTakesItsDefaults)
+{
+  Open();
+  VU21ComboBox* combos[3] = {&page->ConnectedToCombo(), &page->BaudCombo(), &page->FormatCombo()};
+  int kept = 0, defaulted = 0;
+  for (int r = 0; r < page->RadioTypeCombo().GetCount(); ++r) {
+    // Before the change: the last item of each list chosen.
+    ChooseItem(kBaud, page->BaudCombo().GetCount() - 1);
+    DWORD before[3];
+    for (int c = 0; c < 3; ++c) {
+      if (c != 1)
+        combos[c]->SetCurSel(combos[c]->GetCount() - 1);
+      before[c] = combos[c]->GetCurSelItemData();
+    }
+    ChooseItem(kRadioType, r);
+    for (int c = 0; c < 3; ++c) {
+      VU21ComboBox& combo = *combos[c];
+      int offered = -1;
+      for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<DWORD>(combo.GetItemData(i)) == before[c])
+          offered = i;
+      const int fallback = c == 0 ? (combo.GetCount() > 1 ? 1 : 0) : c == 1 ? 0 : combo.GetCount() - 1;
+      EXPECT_EQ(combo.GetCurSel(), offered >= 0 ? offered : fallback) << "radio " << r << " combo " << c;
+      EXPECT_EQ(combo.IsWindowEnabled() != FALSE, combo.GetCount() > 1) << "radio " << r << " combo " << c;
+      (offered >= 0 ? kept : defaulted) += 1;
+    }
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(defaulted, 0);
+}
+
+// The keypad of the "Set" button: the modal keypad's edit gets `text`, then `button` (OK or
+// Cancel) is pressed; `seen` keeps what the keypad opened with.
+std::function<void()> KeypadStep(const wchar_t* text, int button, std::vector<std::wstring>& seen)
+{
+  return [text, button, &seen] {
+    HWND keypad = ::GetActiveWindow();
+    HWND edit = ::GetDlgItem(keypad, IDC_KEYPAD_EDIT);
+    wchar_t shown[128] = {};
+    ::GetWindowTextW(edit, shown, 128);
+    seen.push_back(shown);
+    ::SetWindowTextW(edit, text);
+    ::SendMessageW(keypad, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  };
+}
+
+TEST_F(GNSSRadioPage, TheSetKeypadTakesAnAddressWithAPortAndOpensAgainOnAnythingElseUntilCancelled)
+{
+  Open();
+  ChooseItem(kBaseAddress, 3);
+  std::vector<std::wstring> seen;
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({KeypadStep(L"no port", IDC_KEYPAD_OK, seen), KeypadStep(L"10.1.1.1/", IDC_KEYPAD_OK, seen),
+                KeypadStep(L"10.2.3.4/2101", IDC_KEYPAD_OK, seen)});
+    ClickButton(CGNSSRadioDlg::kSet);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  ASSERT_EQ(seen.size(), 3u) << "the keypad opened again after each entry without a port";
+  EXPECT_EQ(seen[0], L"0.0.0.0/0");
+  CString text;
+  page->BaseAddressCombo().GetLBText(3, text);
+  EXPECT_EQ(text, CString(L"10.2.3.4/2101"));
+  EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4"));
+  EXPECT_EQ(page->IPModem().Servers[3].Port, 2101);
+  EXPECT_EQ(page->IPModem().ServerName, CString(L"10.2.3.4")) << "the entry becomes the current server";
+  EXPECT_EQ(page->IPModem().ServerPort, 2101);
+
+  seen.clear();
+  ChooseItem(kBaseAddress, 3);
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({KeypadStep(L"10.9.9.9/1", IDC_KEYPAD_CANCEL, seen)});
+    ClickButton(CGNSSRadioDlg::kSet);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], L"10.2.3.4/2101");
+  EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4")) << "Cancel leaves the entry as it was";
 }
 
 // A receiver's pages as a family lists them, under the running wizard: each page finds the record
