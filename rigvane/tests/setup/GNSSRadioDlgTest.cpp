@@ -4,6 +4,7 @@
 // and when the machine must be rebuilt.
 #include "rigvane/setup/GNSSRadioDlg.h"
 
+#include "dovrel/comms/NetworkCorrectionsDlg.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
 #include "pemrin/KeypadIds.h"
@@ -381,6 +382,44 @@ TEST_F(GNSSRadioPage, TheSetKeypadTakesAnAddressWithAPortAndOpensAgainOnAnything
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], L"10.2.3.4/2101");
   EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4")) << "Cancel leaves the entry as it was";
+}
+
+TEST_F(GNSSRadioPage, TheNetworkButtonEditsACopyOfTheModemSettingsThatOkTakesBack)
+{
+  Open();
+  ASSERT_TRUE(ChooseRadio(Network));
+  struct Case {
+    const char* name;
+    UINT button;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{"Cancel", CNetworkCorrectionsDlg::kCancel, L""}, {"OK", CNetworkCorrectionsDlg::kOk, L"rover7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND dialog = ::GetActiveWindow();
+      opened = dialog != sheet->m_hWnd;
+      ::SetWindowTextW(::GetDlgItem(dialog, CNetworkCorrectionsDlg::kNtripUser), L"rover7");
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    }});
+    ClickButton(CGNSSRadioDlg::kNetwork);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(page->IPModem().NTRIPUsername, CString(c.expected));
+  }
+  Leave();
+  EXPECT_EQ(Stored().Radio.IPModem.NTRIPUsername, CString(L"rover7"));
+}
+
+TEST_F(GNSSRadioPage, TheNetworkButtonRunsTheChecksFirst)
+{
+  Open();
+  ASSERT_TRUE(ChooseRadio(DialUp));
+  ClickButton(CGNSSRadioDlg::kNetwork);
+  ASSERT_EQ(boxes.size(), 1u) << "no dialog: the empty PIN is refused first";
+  EXPECT_EQ(boxes[0].text, L"Null value not allowed");
 }
 
 // A receiver's pages as a family lists them, under the running wizard: each page finds the record
