@@ -5,6 +5,7 @@
 #include "rigvane/setup/GNSSRadioDlg.h"
 
 #include "dovrel/comms/NetworkCorrectionsDlg.h"
+#include "dovrel/radio/ExternalRadioDlg.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
 #include "pemrin/KeypadIds.h"
@@ -411,6 +412,34 @@ TEST_F(GNSSRadioPage, TheNetworkButtonEditsACopyOfTheModemSettingsThatOkTakesBac
   }
   Leave();
   EXPECT_EQ(Stored().Radio.IPModem.NTRIPUsername, CString(L"rover7"));
+}
+
+TEST_F(GNSSRadioPage, TheExternalRadioDialogEditsACopyOfTheSerialLinkThatOkTakesBack)
+{
+  Open();
+  struct Case {
+    const char* name;
+    UINT button;
+    int dataBitsItem;
+    int expected;
+  };
+  const Case cases[] = {{"OK with 7 data bits", CExternalRadioDlg::kOk, 2, 7},
+                        {"Cancel with 5", CExternalRadioDlg::kCancel, 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND dialog = ::GetActiveWindow();
+      ::SendMessageW(::GetDlgItem(dialog, CExternalRadioDlg::kDataBits), CB_SETCURSEL,
+                     static_cast<WPARAM>(c.dataBitsItem), 0);
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    }});
+    page->EditExternalRadio();
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(page->SerialConnection().DataBits, c.expected);
+  }
+  Leave();
+  EXPECT_EQ(Stored().Radio.Serial.DataBits, 7);
 }
 
 TEST_F(GNSSRadioPage, TheNetworkButtonRunsTheChecksFirst)
