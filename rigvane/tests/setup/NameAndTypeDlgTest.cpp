@@ -154,10 +154,27 @@ TEST_F(NameAndTypeDlgTest, AnExistingFileKeepsItsMachineWhenNothingChanged)
 {
   MakeFile(CGPS::StaticIdentifier(), L"Body");
   ASSERT_TRUE(file->CreateRecord(Sensor(L"Body", L"GPS", L"UDP")));
+  XMLHobrisk laser;
+  laser.Use2DMode = true;
+  ASSERT_TRUE(file->CreateRecord(laser));
   Open(false);
+  CRigvanePage::m_onlyCommsAllowed = L"UDP";
   PressNext();
   EXPECT_EQ(Sensors().size(), 1u);
   EXPECT_FALSE(FirstPage()->ReloadRequired());
+  XMLHobrisk stored;
+  ASSERT_TRUE(file->ExtractRecord(stored, 0));
+  EXPECT_FALSE(stored.Use2DMode) << "leaving the page turns the laser receiver's 2D mode off";
+  EXPECT_TRUE(CRigvanePage::m_onlyCommsAllowed.IsEmpty()) << "the next pages offer every connection again";
+}
+
+TEST_F(NameAndTypeDlgTest, AFileOfATypeNotOfferedShowsTheFirstType)
+{
+  file = MachineFile(L"NoSuchType", L"Rig 1");
+  Open(true);
+  EXPECT_EQ(FirstPage()->MachineTypeCombo().GetCurSel(), 0);
+  EXPECT_GT(FirstPage()->SensorTypeCombo().GetCount(), 0) << "the first type's sensors are listed";
+  EXPECT_EQ(FirstPage()->SensorTypeCombo().GetCurSel(), 0);
 }
 
 TEST_F(NameAndTypeDlgTest, SwitchingTotalStationTypesKeepsOnlyNetworkStations)
