@@ -5,12 +5,15 @@
 // question.
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
+#include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/vendrak/SensorFactory.h"
+#include "testsupport/WaitFor.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -347,6 +350,39 @@ TEST_F(MachineOptionsDlgTest, LeavingThePageWritesTheDefaultsAndStartsNoHub)
   EXPECT_EQ(Receiver(L"GPS", L"Body").Comms.Port, 8012);
   EXPECT_EQ(vendrak::CSensorFactory::HasInstance(), hubBefore) << "no hub is started to be closed";
   EXPECT_EQ(TestPages().optionsHandedToSetup, options);
+}
+
+TEST_F(MachineOptionsDlgTest, TheHubChosenGetsTheFilesHubAndIsClosedWhenNoLongerChosen)
+{
+  using namespace std::chrono_literals;
+  vendrak::CSensorFactory::Settings quick;
+  quick.connectRetryMs = 5;
+  quick.dataSelectMs = 5;
+  vendrak::CSensorFactory::SetInstanceSettings(quick);
+  vendraktest::TestHub hub;
+  const std::uint16_t dataPort = vendraktest::FreeUdpPort();
+  file = MachineFile(CSetupTestMachine::kType, L"Rig 1");
+  XMLVendrak record;
+  record.IpAddr = L"127.0.0.1";
+  record.TcpPort = hub.ControlPort();
+  record.UdpPort = dataPort;
+  ASSERT_TRUE(file->CreateRecord(record));
+  CRigvanePage::m_xml = file.get();
+  CRigvanePage::m_sensorInput = L"Vendrak";
+  OpenOptionsDlg page;
+  page.UpdateSensorHub();
+  ASSERT_TRUE(vendrak::CSensorFactory::HasInstance());
+  vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return hub.Connected(); }, 10s)) << "the file's hub was reached";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, 10s));
+
+  CRigvanePage::m_sensorInput = L"None";
+  page.UpdateSensorHub();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !factory.IsControlConnected(); }, 10s))
+      << "another choice closes the hub's connections";
+  vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings({});
+  CRigvanePage::m_xml = nullptr;
 }
 
 TEST_F(MachineOptionsDlgTest, ReloadIsAskedOnlyWhenAStoredChoiceChanged)
