@@ -66,7 +66,8 @@ protected:
   void AskForSensors(const CString& sensorText, const CString& locationText, bool sensors);
 
   // The steps of leaving the page that bring the file in line with the choices.
-  void RebuildMachine(const CString& name, const CString& type, const CString& sensor, const CString& location);
+  void RebuildMachine(const CString& name, const CString& type, const CString& sensor,
+                      const CString& location);
   void ChangeSensorType(const CString& sensor, const CString& location);
   void MoveSensor(const CString& sensor, const CString& location);
   // Removes every position-sensor record but the total-station ones not on a serial cable.

@@ -7,8 +7,8 @@
 
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/vendrak/SensorFactory.h"
-#include "testsupport/WaitFor.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "testsupport/WaitFor.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -37,13 +37,16 @@ DWORD Address(const CString& text)
 std::wstring Link(const XMLComms& c)
 {
   CString text;
-  text.Format(L"%s %u:%u listen %u:%u to %u:%u pw %s com %d rts %d", c.ConnectionType.GetString(), c.IPAddress, c.Port,
-              c.ListenIPAddress, c.ListenPort, c.DestinationIPAddress, c.DestinationPort, c.Password.GetString(),
-              c.ComPortNum, c.UseRTS ? 1 : 0);
+  text.Format(L"%s %u:%u listen %u:%u to %u:%u pw %s com %d rts %d", c.ConnectionType.GetString(),
+              c.IPAddress, c.Port, c.ListenIPAddress, c.ListenPort, c.DestinationIPAddress, c.DestinationPort,
+              c.Password.GetString(), c.ComPortNum, c.UseRTS ? 1 : 0);
   return text.GetString();
 }
 
-std::vector<std::wstring> Items(CComboBox& combo) { return dlgtest::ComboItems(combo); }
+std::vector<std::wstring> Items(CComboBox& combo)
+{
+  return dlgtest::ComboItems(combo);
+}
 
 // A page of the kind a family builds: three position inputs, three control interfaces, three
 // auxiliary systems, a rule for the "Dostrel" input and one for the "Kordel" interface.
@@ -90,7 +93,8 @@ protected:
   }
   void Choose(UINT comboId, const wchar_t* text)
   {
-    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(options->m_hWnd, static_cast<int>(comboId))));
+    auto* combo =
+        static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(options->m_hWnd, static_cast<int>(comboId))));
     const int item = combo->FindStringExact(-1, text);
     ASSERT_GE(item, 0) << "no entry " << text;
     sorviktxtest::Pick(options->m_hWnd, comboId, item);
@@ -133,7 +137,8 @@ TEST_F(MachineOptionsDlgTest, ARuleNarrowsTheOtherListsWhileItsChoiceIsMade)
             (std::vector<std::wstring>{L"None", L"Orvan Squared", L"Vendrak hub"}));
   Choose(CMachineOptionsDlg::kPositionInput, L"Dostrel box");
   EXPECT_EQ(TestOptionsDlg::PositionInput(), CString(L"Dostrel"));
-  EXPECT_EQ(Items(options->ControlInterfaceCombo()), (std::vector<std::wstring>{L"Kordel valves", L"No control"}));
+  EXPECT_EQ(Items(options->ControlInterfaceCombo()),
+            (std::vector<std::wstring>{L"Kordel valves", L"No control"}));
   EXPECT_EQ(Items(options->AuxiliarySystemCombo()), (std::vector<std::wstring>{L"None", L"Vendrak hub"}));
   Choose(CMachineOptionsDlg::kPositionInput, L"Hublen receiver");
   EXPECT_EQ(Items(options->ControlInterfaceCombo()),
@@ -181,9 +186,22 @@ TEST_F(MachineOptionsDlgTest, ChoicesAreCompletedFromTheMachineFile)
     const wchar_t *position, *control, *sensor;
   } cases[] = {
       {"only a Kordel interface", {L"Kordel"}, {}, -1, L"", L"Kordel", L"Kordel", L"Kordel"},
-      {"an enhanced slope sensor", {L"Kordel"}, {L"Mast", L"IMU Enhanced Kordel"}, -1, L"", L"Kordel", L"Kordel",
+      {"an enhanced slope sensor",
+       {L"Kordel"},
+       {L"Mast", L"IMU Enhanced Kordel"},
+       -1,
+       L"",
+       L"Kordel",
+       L"Kordel",
        L"Orvan Squared"},
-      {"a named slope sensor", {L"Kordel"}, {L"Orvan Squared"}, -1, L"", L"Kordel", L"Kordel", L"Orvan Squared"},
+      {"a named slope sensor",
+       {L"Kordel"},
+       {L"Orvan Squared"},
+       -1,
+       L"",
+       L"Kordel",
+       L"Kordel",
+       L"Orvan Squared"},
       {"dual mode on", {L"Kordel"}, {}, 1, L"", L"Kordel", L"Kordel", L"Orvan Squared"},
       {"dual mode off", {L"Kordel"}, {}, 0, L"", L"Kordel", L"Kordel", L"Kordel"},
       {"the older interface's name", {L"Razoriv"}, {}, -1, L"", L"Kordel", L"Kordel", L"Kordel"},
@@ -298,7 +316,8 @@ TEST_F(MachineOptionsDlgTest, EachPositionInputGivesItsDefaultConnections)
       EXPECT_EQ(Link(body.Comms), Link(primary)) << label;
       EXPECT_EQ(Link(body.AuxComms), Link(secondary)) << label;
       EXPECT_TRUE(body.RazorivMode) << label;
-      EXPECT_EQ(Link(mold.Comms), Link(secondary)) << label << ": the second mount takes the secondary connection";
+      EXPECT_EQ(Link(mold.Comms), Link(secondary))
+          << label << ": the second mount takes the secondary connection";
     } else {
       EXPECT_EQ(Link(body.Comms), Link(XMLComms{})) << label << ": an input of no row leaves the receivers";
       EXPECT_EQ(Link(mold.Comms), Link(XMLComms{})) << label;
@@ -330,7 +349,8 @@ TEST_F(MachineOptionsDlgTest, ATotalStationChangesTheConnectionTypesForLaterReco
     OpenOptionsDlg page;
     page.SetCommsDefaults();
     EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.ConnectionType, CString(c.primary)) << c.sensor << c.mount;
-    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ConnectionType, CString(c.secondary)) << c.sensor << c.mount;
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ConnectionType, CString(c.secondary))
+        << c.sensor << c.mount;
     EXPECT_EQ(Receiver(L"GPS", L"Body").Comms.ConnectionType, CString(L"TCP"))
         << "the receivers were written before the change";
   }

@@ -79,10 +79,7 @@ protected:
     sorviktxtest::Pick(Page(), comboId, item);
     ASSERT_EQ(sorviktxtest::Chosen(Page(), comboId), std::wstring(text.GetString()));
   }
-  void TypeName(const wchar_t* name)
-  {
-    ::SetWindowTextW(::GetDlgItem(Page(), CNameAndTypeDlg::kName), name);
-  }
+  void TypeName(const wchar_t* name) { ::SetWindowTextW(::GetDlgItem(Page(), CNameAndTypeDlg::kName), name); }
   // The position-sensor records as (name, type), in file order.
   std::vector<std::pair<std::wstring, std::wstring>> Sensors()
   {
@@ -180,15 +177,16 @@ TEST_F(NameAndTypeDlgTest, AFileOfATypeNotOfferedShowsTheFirstType)
 TEST_F(NameAndTypeDlgTest, SwitchingTotalStationTypesKeepsOnlyNetworkStations)
 {
   MakeFile(L"TotalStation", L"Body");
-  for (const auto& record : {Sensor(L"Pole", L"Arvelund", L"UDP"), Sensor(L"Body", L"GPS", L"UDP"),
-                             Sensor(L"Cab", L"Belmoran", L"Serial Cable"), Sensor(L"Mast", L"TotalStation", L"TCP")})
+  for (const auto& record :
+       {Sensor(L"Pole", L"Arvelund", L"UDP"), Sensor(L"Body", L"GPS", L"UDP"),
+        Sensor(L"Cab", L"Belmoran", L"Serial Cable"), Sensor(L"Mast", L"TotalStation", L"TCP")})
     ASSERT_TRUE(file->CreateRecord(record));
   Open(false);
   // The sensor in force was the total station with a receiver; the page now shows the station.
   InForce::Sensor(*FirstPage()) = L"TotalStation+GPS";
   PressNext();
   EXPECT_EQ(Sensors(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"Pole", L"Arvelund"},
-                                                                            {L"Mast", L"TotalStation"}}));
+                                                                           {L"Mast", L"TotalStation"}}));
 }
 
 TEST_F(NameAndTypeDlgTest, ASimilarSensorTypeAtTheSameLocationConvertsItsRecords)
@@ -201,7 +199,8 @@ TEST_F(NameAndTypeDlgTest, ASimilarSensorTypeAtTheSameLocationConvertsItsRecords
   Open(false);
   Choose(CNameAndTypeDlg::kSensorType, Resource(kPzGnssText));
   PressNext();
-  EXPECT_EQ(Sensors(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"Body", L"pzGPS"}, {L"Cab", L"pzGPS"}}));
+  EXPECT_EQ(Sensors(),
+            (std::vector<std::pair<std::wstring, std::wstring>>{{L"Body", L"pzGPS"}, {L"Cab", L"pzGPS"}}));
   EXPECT_EQ(ImplementOffsets(), 1u) << "converting keeps the implement's offsets";
   EXPECT_TRUE(FirstPage()->ReloadRequired()) << "the sensor type is not the initial one";
   EXPECT_EQ(Header(L"Rig 1").CurrentSensorType, CpzGPS::StaticIdentifier());

@@ -22,7 +22,8 @@ protected:
 TEST_F(WizardTest, ThePageListIsTheFirstPageTheSetupPagesAndTheCompletedPage)
 {
   OpenOnThreePages();
-  const std::vector<CPropertyPage*> expected{FirstPage(), Page(0), Page(1), Page(2), CRigvanePage::m_completedDlg};
+  const std::vector<CPropertyPage*> expected{FirstPage(), Page(0), Page(1), Page(2),
+                                             CRigvanePage::m_completedDlg};
   EXPECT_EQ(ListedPages(), expected);
   EXPECT_EQ(SheetPages(), expected) << "index i in the list is index i in the sheet";
   for (CPropertyPage* page : SheetPages())
