@@ -11,6 +11,8 @@
 #include "rigvane/setup/Rigvane.h"
 #include "zentha/Paths.h"
 
+#include <algorithm>
+
 namespace {
 
 bool ContainsTotalStation(const CString& sensor)
@@ -211,7 +213,11 @@ BOOL CNameAndTypeDlg::OnSetActive()
       const CString name(found.cFileName);
       if (name == L"." || name == L".." || name.GetLength() <= 4 || name.Right(4).CompareNoCase(L".mx3") != 0)
         continue;
-      m_nameEdit.SetInvalidSetOfStrings(name.Left(name.GetLength() - 4));
+      // The edit keeps its forbidden names for its life: each is added once, not per activation.
+      const CString stem = name.Left(name.GetLength() - 4);
+      const auto& listed = m_nameEdit.InvalidStrings();
+      if (std::find(listed.begin(), listed.end(), stem) == listed.end())
+        m_nameEdit.SetInvalidSetOfStrings(stem);
     } while (FindNextFile(search, &found));
     FindClose(search);
   }

@@ -300,11 +300,17 @@ TEST_F(NameAndTypeDlgTest, TheNamesOfTheDataFoldersMachineFilesAreForbidden)
     std::ofstream(dataFolder / name) << "x";
   MakeFile(CGPS::StaticIdentifier(), L"Body");
   Open(true);
-  std::vector<std::wstring> forbidden;
-  for (const CString& text : FirstPage()->NameEdit().InvalidStrings())
-    forbidden.emplace_back(text.GetString());
-  std::sort(forbidden.begin(), forbidden.end());
-  EXPECT_EQ(forbidden, (std::vector<std::wstring>{L"Grader 2", L"Loader"}));
+  const auto forbidden = [this] {
+    std::vector<std::wstring> names;
+    for (const CString& text : FirstPage()->NameEdit().InvalidStrings())
+      names.emplace_back(text.GetString());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(forbidden(), (std::vector<std::wstring>{L"Grader 2", L"Loader"}));
+  PressNext();
+  PressBack();
+  EXPECT_EQ(forbidden(), (std::vector<std::wstring>{L"Grader 2", L"Loader"})) << "each name once";
   std::vector<std::wstring> disabled;
   for (const auto& key : FirstPage()->NameEdit().DisabledKeys())
     disabled.emplace_back(key.label.GetString());
