@@ -61,6 +61,8 @@ CString IdentifierShown(const std::vector<std::pair<CString, CString>>& entries,
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CNameAndTypeDlg, CRigvanePage)
+
 BEGIN_MESSAGE_MAP(CNameAndTypeDlg, CRigvanePage)
 ON_CBN_SELENDOK(CNameAndTypeDlg::kMachineType, &CNameAndTypeDlg::OnMachineTypeChosen)
 ON_CBN_SELENDOK(CNameAndTypeDlg::kSensorType, &CNameAndTypeDlg::OnSensorTypeChosen)

@@ -15,6 +15,8 @@
 #include <vector>
 
 class CNameAndTypeDlg : public CRigvanePage {
+  // Made by its run-time class, the page is for the machine "New".
+  DECLARE_DYNCREATE(CNameAndTypeDlg)
 public:
   static constexpr UINT IDD = 13065;
   static constexpr UINT kName = 13799;

@@ -317,4 +317,13 @@ TEST_F(NameAndTypeDlgTest, TheNamesOfTheDataFoldersMachineFilesAreForbidden)
   EXPECT_EQ(disabled, (std::vector<std::wstring>{L"&&", L"*", L"?", L"/"}));
 }
 
+TEST_F(NameAndTypeDlgTest, MadeByItsRunTimeClassThePageIsForTheMachineNew)
+{
+  CRigvanePage::m_machineName = L"Rig 1";
+  std::unique_ptr<CObject> made(RUNTIME_CLASS(CNameAndTypeDlg)->CreateObject());
+  ASSERT_NE(dynamic_cast<CNameAndTypeDlg*>(made.get()), nullptr);
+  EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CRigvanePage)));
+  EXPECT_EQ(CRigvanePage::m_machineName, CString(L"New"));
+}
+
 } // namespace
