@@ -78,5 +78,4 @@ private:
   std::array<CDescriptionEdit, kGroups + 1> m_edits;
   VU21ComboBox m_locationCombo;
   VU21BitmapButton* m_inUseButton = nullptr;
-  int m_flags = 0;
 };
