@@ -6,6 +6,7 @@
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/views/MachineDrawingDesignPages.h"
 #include "rigvane/views/POISelectDlg.h"
 #include "rigvane/views/POISetupDialog.h"
 
@@ -76,10 +77,12 @@ void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStr
                                    CMachineOptionsDlg*)
 {
   pages.clear();
-  m_setupDlg = new CCustomMachineSetupDlg;
-  m_poiSetupDlg = custom_machine_pages::NewPointsOfInterestPage();
-  pages.push_back(m_setupDlg);
-  pages.push_back(m_poiSetupDlg);
+  pages.push_back(new CCustomMachineSetupDlg);
+  pages.push_back(custom_machine_pages::NewPointsOfInterestPage());
+  pages.push_back(new CMachinePlanviewDesignDlg);
+  pages.push_back(new CMachineProfileviewDesignDlg);
+  pages.push_back(new CMachineSectionviewDesignDlg);
+  m_setupPages = pages;
   custom_machine_pages::SetCommsDefaults(CRigvanePage::m_primaryCommsDefault, CRigvanePage::m_secondaryCommsDefault);
 }
 

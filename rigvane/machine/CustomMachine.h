@@ -25,9 +25,7 @@
 #include <vector>
 
 class C2Track;
-class CCustomMachineSetupDlg;
 class CPOISelectDlg;
-class CPOISetupDialog;
 struct GPSSimulatorSeams;
 
 class CCustomMachine : public CMachine {
@@ -153,9 +151,8 @@ private:
   CGeoPoint m_poiPosition; // under m_poiPositionLock
   mutable std::mutex m_poiPositionLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
-  // The pages GetSetupPages made last (owned by the wizard).
-  CCustomMachineSetupDlg* m_setupDlg = nullptr;
-  CPOISetupDialog* m_poiSetupDlg = nullptr;
+  // The pages GetSetupPages made last, in wizard order (owned by the wizard).
+  std::vector<CRigvanePage*> m_setupPages;
   // The point-of-interest selection dialog (a CPOISelectDlg) while a menu request is open.
   std::unique_ptr<CWnd> m_poiSelectDlg;
 };

@@ -25,7 +25,7 @@ BOOL CPOISelectDlg::OnInitDialog()
   SetOKCancelButtons(kOk, kCancel);
   CRect client;
   m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, L"", LVCFMT_LEFT, client.Width());
+  m_list.InsertColumn(0, title, LVCFMT_LEFT, client.Width());
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   for (const XMLOffset3D& point : m_pointsOfInterest) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), point.Name);

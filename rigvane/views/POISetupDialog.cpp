@@ -53,7 +53,7 @@ BOOL CPOISetupDialog::OnInitDialog()
   }
   CRect client;
   m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, L"", LVCFMT_LEFT, client.Width());
+  m_list.InsertColumn(0, StringOf(IDS_POINTS_OF_INTEREST), LVCFMT_LEFT, client.Width());
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   FillList();
   return TRUE;
