@@ -65,8 +65,8 @@ void CAddPOIDialog::OnOK()
 {
   UpdateData(TRUE);
   const CString name = m_name.Value() ? CString(m_name.Value()) : CString();
-  const bool unset = m_right.m_value == kUnsetOffset || m_ahead.m_value == kUnsetOffset ||
-                     m_above.m_value == kUnsetOffset;
+  const bool unset =
+      m_right.m_value == kUnsetOffset || m_ahead.m_value == kUnsetOffset || m_above.m_value == kUnsetOffset;
   if (name.IsEmpty() || unset) {
     V21MessageBoxB(0, IDS_NULL_VALUE, MB_ICONSTOP, this);
     return;
@@ -78,4 +78,7 @@ void CAddPOIDialog::OnOK()
   EndDialog(IDOK);
 }
 
-void CAddPOIDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CAddPOIDialog::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}

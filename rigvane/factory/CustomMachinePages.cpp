@@ -83,7 +83,8 @@ void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStr
   pages.push_back(new CMachineProfileviewDesignDlg);
   pages.push_back(new CMachineSectionviewDesignDlg);
   m_setupPages = pages;
-  custom_machine_pages::SetCommsDefaults(CRigvanePage::m_primaryCommsDefault, CRigvanePage::m_secondaryCommsDefault);
+  custom_machine_pages::SetCommsDefaults(CRigvanePage::m_primaryCommsDefault,
+                                         CRigvanePage::m_secondaryCommsDefault);
 }
 
 // ---- The point-of-interest menu ----
@@ -93,7 +94,8 @@ CPOISelectDlg* CCustomMachine::PointOfInterestDialog() const
   return static_cast<CPOISelectDlg*>(m_poiSelectDlg.get());
 }
 
-bool CCustomMachine::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
+bool CCustomMachine::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId,
+                                 unsigned& result)
 {
   if (CMachine::MenuRequest(id, dialogOut, parent, dialogId, result))
     return true;

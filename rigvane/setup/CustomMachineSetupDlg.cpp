@@ -119,11 +119,15 @@ std::wstring CCustomMachineSetupDlg::ChosenIdentifier(VU21ComboBox& combo)
   return CAntennaFactory::Instance()->Identifier(stringId);
 }
 
-bool CCustomMachineSetupDlg::AuxChosen() { return ChosenIdentifier(m_aux) != kUnknownAntenna; }
+bool CCustomMachineSetupDlg::AuxChosen()
+{
+  return ChosenIdentifier(m_aux) != kUnknownAntenna;
+}
 
 void CCustomMachineSetupDlg::ShowOffsets(bool show)
 {
-  for (UINT id : {kOffsetGroup, kOffsetRight, kOffsetAhead, kOffsetAbove, kRightLabel, kAheadLabel, kAboveLabel})
+  for (UINT id :
+       {kOffsetGroup, kOffsetRight, kOffsetAhead, kOffsetAbove, kRightLabel, kAheadLabel, kAboveLabel})
     if (CWnd* control = GetDlgItem(id))
       control->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
@@ -137,7 +141,10 @@ void CCustomMachineSetupDlg::OnPrimaryChanged()
   OnAuxChanged();
 }
 
-void CCustomMachineSetupDlg::OnAuxChanged() { ShowOffsets(AuxChosen()); }
+void CCustomMachineSetupDlg::OnAuxChanged()
+{
+  ShowOffsets(AuxChosen());
+}
 
 LRESULT CCustomMachineSetupDlg::OnWizardNext()
 {
@@ -151,7 +158,10 @@ LRESULT CCustomMachineSetupDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CCustomMachineSetupDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CCustomMachineSetupDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}
 
 BOOL CCustomMachineSetupDlg::OnKillActive()
 {
@@ -185,6 +195,7 @@ void CCustomMachineSetupDlg::WriteCustomRecord()
   m_xml->ExtractRecord(custom, 0);
   custom.DualGPS = AuxChosen();
   if (custom.DualGPS)
-    custom.PointOfInterest = XMLOffset3D{kAuxOffsetName, 0, m_above.m_value, m_ahead.m_value, m_right.m_value};
+    custom.PointOfInterest =
+        XMLOffset3D{kAuxOffsetName, 0, m_above.m_value, m_ahead.m_value, m_right.m_value};
   StoreRecord(*m_xml, custom);
 }

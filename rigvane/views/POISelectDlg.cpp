@@ -47,4 +47,7 @@ void CPOISelectDlg::OnOK()
   EndDialog(IDOK);
 }
 
-void CPOISelectDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CPOISelectDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}

@@ -3,9 +3,9 @@
 // antenna and an offset left empty shows "Null value not allowed" and stays; leaving writes the
 // receiver "Custom GPS" (a new one with the wizard's comms defaults) and the custom record; and
 // the page shows what the file holds when it comes back.
+#include "rigvane/setup/CustomMachineSetupDlg.h"
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GPS.h"
-#include "rigvane/setup/CustomMachineSetupDlg.h"
 #include "rigvane/tests/setup/CustomPagesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@ protected:
   bool OffsetsShown()
   {
     bool any = false, all = true;
-    for (UINT id : {Page::kOffsetGroup, Page::kOffsetRight, Page::kOffsetAhead, Page::kOffsetAbove, Page::kRightLabel,
-                    Page::kAheadLabel, Page::kAboveLabel}) {
+    for (UINT id : {Page::kOffsetGroup, Page::kOffsetRight, Page::kOffsetAhead, Page::kOffsetAbove,
+                    Page::kRightLabel, Page::kAheadLabel, Page::kAboveLabel}) {
       any = any || Shown(id);
       all = all && Shown(id);
     }

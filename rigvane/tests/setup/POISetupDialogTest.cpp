@@ -2,10 +2,10 @@
 // by real clicks: a file without points starts with the two edges and leaving writes them; Add
 // and Edit refuse a name another point has (case-sensitively) with message 13763 and keep the
 // list; an edit keeps the point's id; Edit and Delete without a selection do nothing.
+#include "rigvane/views/POISetupDialog.h"
 #include "rigvane/dialogs/AddPOIDialog.h"
 #include "rigvane/factory/CustomMachinePages.h"
 #include "rigvane/tests/setup/CustomPagesTestSupport.h"
-#include "rigvane/views/POISetupDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,7 @@ TEST_F(POISetupDialogTest, AddTakesANewNameAndRefusesOneThatExists)
     const wchar_t* name;
     bool added;
   } cases[] = {
-      {L"Tip", true},
-      {L"Left Edge", false},
-      {L"left edge", true}, // names compare case-sensitively
+      {L"Tip", true}, {L"Left Edge", false}, {L"left edge", true}, // names compare case-sensitively
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,9 +112,9 @@ TEST_F(POISetupDialogTest, EditRenamesInPlaceKeepingTheIdUnlessAnotherPointHasTh
     const wchar_t* name;
     bool renamed;
   } cases[] = {
-      {L"Blade", true},     // its own name: the check leaves the edited point out
+      {L"Blade", true}, // its own name: the check leaves the edited point out
       {L"Main Blade", true},
-      {L"tip", true},       // another point's name in another case
+      {L"tip", true}, // another point's name in another case
       {L"Tip", false},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 // The point selection dialog on the headless screen with real clicks: the current point is
 // selected when the dialog opens, OK takes the clicked row's name, and OK without a selection
 // (a current name the list does not hold) keeps the current name.
-#include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/views/POISelectDlg.h"
+#include "rigvane/tests/setup/CustomPagesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,9 @@ TEST_F(POISelectDlgTest, OpensOnTheCurrentPointAndOkTakesTheClickedOne)
     int result;
     const wchar_t* chosen;
   } cases[] = {
-      {L"Tip", 1, -1, IDOK, L"Tip"},
-      {L"Tip", 1, 2, IDOK, L"Right Edge"},
+      {L"Tip", 1, -1, IDOK, L"Tip"},          {L"Tip", 1, 2, IDOK, L"Right Edge"},
       {L"tip", -1, -1, IDOK, L"tip"}, // not in the list: nothing selected, the name kept
-      {L"Absent", -1, 0, IDOK, L"Left Edge"},
-      {L"Tip", 1, 0, IDCANCEL, L"Tip"},
+      {L"Absent", -1, 0, IDOK, L"Left Edge"}, {L"Tip", 1, 0, IDCANCEL, L"Tip"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::wstring(c.current) + L" " + std::to_wstring(c.clicked));
