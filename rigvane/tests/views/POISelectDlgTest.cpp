@@ -53,8 +53,9 @@ TEST_F(POISelectDlgTest, OpensOnTheCurrentPointAndOkTakesTheClickedOne)
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"Left Edge", L"Tip", L"Right Edge"}));
     EXPECT_EQ(title, L"Points of interest");
     EXPECT_EQ(selected, c.shownSelected);
-    if (c.shownSelected >= 0)
+    if (c.shownSelected >= 0) {
       EXPECT_EQ(mark, c.shownSelected);
+    }
     EXPECT_EQ(std::wstring(dlg.m_selectedName.GetString()), c.chosen);
   }
 }
