@@ -111,16 +111,7 @@ void ExpectOffsetsOf(CCustomMachine& machine, const XMLOffset3D& point)
 }
 
 // Every point-of-interest record directly in the machine, in file order.
-std::vector<XMLOffset3D> PointRecords(CXMLMachineFile& file)
-{
-  std::vector<XMLOffset3D> points;
-  for (int index = 0;; ++index) {
-    XMLOffset3D point;
-    if (!file.ExtractRecord(point, index))
-      return points;
-    points.push_back(point);
-  }
-}
+using custompagestest::PointRecords;
 
 // ---- Construction and type ----
 
