@@ -5,8 +5,7 @@
 // the other views' drawings alone. A triangle clicked onto the plan board lands in the file in
 // metres.
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/tests/DialogTestSupport.h"
-#include "rigvane/setup/Rigvane.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
 #include "rigvane/views/MachineDrawingDesignPages.h"
 
 #include <gtest/gtest.h>
@@ -47,59 +46,32 @@ const XMLPolygonDrawing kProfile = Drawing(1, {Polygon({{0.0, 0.0}, {2.5, 0.5}, 
 const XMLPolygonDrawing kSection = Drawing(2, {Polygon({{-2.0, 0.0}, {2.0, 0.0}, {0.0, 3.0}, {-2.0, 0.0}}, 9, 99, 199)});
 
 // A running setup wizard whose pages are the three drawing pages, on an in-memory machine file.
-class DrawingPagesTest : public dlgtest::DialogFixture {
+class DrawingPagesTest : public setuptest::SetupWizardFixture {
 protected:
   void SetUp() override
   {
-    DialogFixture::SetUp();
-    ASSERT_TRUE(file.NewDocument());
-    XMLMachine header;
-    header.Name = L"Rig 1";
-    header.Type = L"Custom Machine";
-    ASSERT_TRUE(file.CreateHeader(header));
-  }
-  void TearDown() override
-  {
-    if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-    CRigvanePage::m_pages.clear();
-    wizard.reset();
-    DialogFixture::TearDown();
+    SetupWizardFixture::SetUp();
+    file = MachineFile(L"Custom Machine", L"Rig 1");
   }
   // Shows the wizard on page `first` (0 plan, 1 profile, 2 section).
   void Start(int first)
   {
-    wizard.emplace(L"Rig 1", file, true);
-    CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
-    sheet->RemovePage(0); // the name and type page: these tests start on the drawing pages
+    StartWizard();
+    Sheet()->RemovePage(0); // the name and type page: these tests start on the drawing pages
     for (CMachineDrawingDesignDlg* page : Pages()) {
-      sheet->AddPage(page);
+      Sheet()->AddPage(page);
       CRigvanePage::m_pages.push_back(page);
     }
-    sheet->SetWizardMode();
-    sheet->SetActivePage(first);
-    ASSERT_TRUE(sheet->Create());
-    sheet->SetWizardButtons(Pages()[static_cast<size_t>(first)]->WizardButtons());
-    sheet->ShowWindow(SW_SHOW);
+    Sheet()->SetActivePage(first);
+    OpenModeless();
+    Sheet()->SetWizardButtons(Pages()[static_cast<size_t>(first)]->WizardButtons());
     dlgtest::Pump();
   }
   std::array<CMachineDrawingDesignDlg*, 3> Pages() { return {&plan, &profile, &section}; }
-  static CWizardSheet& Sheet() { return *CRigvanePage::m_wizardSheet; }
-  // A real click on one of the wizard's buttons.
-  static void Press(int id)
-  {
-    HWND button = ::GetDlgItem(Sheet().m_hWnd, id);
-    ASSERT_NE(button, nullptr);
-    RECT r{};
-    ::GetClientRect(button, &r);
-    dlgtest::Click(button, r.right / 2, r.bottom / 2);
-    dlgtest::Pump();
-  }
   static std::wstring SheetTitle()
   {
     wchar_t text[128] = {};
-    ::GetWindowTextW(Sheet().m_hWnd, text, 128);
+    ::GetWindowTextW(SheetWindow(), text, 128);
     return text;
   }
   // The file's drawing of `view`, if it has one.
@@ -107,11 +79,11 @@ protected:
   {
     XMLPolygonDrawing drawing;
     drawing.View = view;
-    if (!file.ExtractRecord(drawing))
+    if (!file->ExtractRecord(drawing))
       return std::nullopt;
     return drawing;
   }
-  void Store(const XMLPolygonDrawing& drawing) { ASSERT_TRUE(file.CreateRecord(drawing)); }
+  void Store(const XMLPolygonDrawing& drawing) { ASSERT_TRUE(file->CreateRecord(drawing)); }
   static RECT FrameOf(CMachineDrawingDesignDlg& page)
   {
     RECT r{};
@@ -127,17 +99,15 @@ protected:
     return r;
   }
 
-  CXMLMachineFile file;
   CMachinePlanviewDesignDlg plan;
   CMachineProfileviewDesignDlg profile;
   CMachineSectionviewDesignDlg section;
-  std::optional<CRigvane> wizard;
 };
 
 TEST_F(DrawingPagesTest, EachPageShowsItsBoardOverItsFrameTitledWithThePointsOfInterest)
 {
   for (const XMLOffset3D& point : kEdges)
-    ASSERT_TRUE(file.CreateRecord(point));
+    ASSERT_TRUE(file->CreateRecord(point));
   const struct {
     const wchar_t* title;
     const wchar_t* boardName;
@@ -151,7 +121,7 @@ TEST_F(DrawingPagesTest, EachPageShowsItsBoardOverItsFrameTitledWithThePointsOfI
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     CMachineDrawingDesignDlg& page = *Pages()[static_cast<size_t>(i)];
-    ASSERT_EQ(Sheet().GetActivePage(), &page);
+    ASSERT_EQ(Sheet()->GetActivePage(), &page);
     CPolyWnd& board = page.Board();
     ASSERT_TRUE(::IsWindow(board.GetSafeHwnd()));
     EXPECT_EQ(SheetTitle(), expected[i].title);
@@ -186,20 +156,20 @@ TEST_F(DrawingPagesTest, AMissingDrawingOpensEmptyAndIsCreatedOnLeavingEitherWay
   EXPECT_TRUE(plan.Board().Offsets().empty()) << "no points of interest: no reference points";
   EXPECT_FALSE(Stored(0));
   Press(ID_WIZNEXT);
-  ASSERT_EQ(Sheet().GetActivePage(), &profile);
+  ASSERT_EQ(Sheet()->GetActivePage(), &profile);
   ASSERT_TRUE(Stored(0));
   EXPECT_EQ(*Stored(0), Drawing(0, {}));
   EXPECT_FALSE(Stored(1)) << "written when left, not when shown";
   EXPECT_FALSE(Stored(2));
   Press(ID_WIZBACK);
-  ASSERT_EQ(Sheet().GetActivePage(), &plan);
+  ASSERT_EQ(Sheet()->GetActivePage(), &plan);
   ASSERT_TRUE(Stored(1));
   EXPECT_EQ(*Stored(1), Drawing(1, {}));
   EXPECT_FALSE(Stored(2));
   // A second departure modifies the record instead of adding another (a modified drawing is
   // written anew at the end).
   Press(ID_WIZNEXT);
-  EXPECT_EQ(file.SelectTextNodes(L"//PolygonDrawing/View"), CString(L"10")) << "one record per view";
+  EXPECT_EQ(file->SelectTextNodes(L"//PolygonDrawing/View"), CString(L"10")) << "one record per view";
 }
 
 TEST_F(DrawingPagesTest, TheProfilePageLoadsItsOwnDrawingAndNeverTouchesThePlanOrSection)
@@ -208,7 +178,7 @@ TEST_F(DrawingPagesTest, TheProfilePageLoadsItsOwnDrawingAndNeverTouchesThePlanO
   Store(kProfile);
   Store(kSection);
   Start(1);
-  ASSERT_EQ(Sheet().GetActivePage(), &profile);
+  ASSERT_EQ(Sheet()->GetActivePage(), &profile);
   XMLPolygonDrawing shown;
   profile.Board().GetDrawing(shown);
   EXPECT_EQ(shown, kProfile) << "the board shows the profile drawing in metres";
@@ -223,7 +193,7 @@ TEST_F(DrawingPagesTest, TheProfilePageLoadsItsOwnDrawingAndNeverTouchesThePlanO
   ASSERT_EQ(profile.Board().Polygons().size(), 3u);
   // Next: the profile page has left, the section page has not yet.
   Press(ID_WIZNEXT);
-  ASSERT_EQ(Sheet().GetActivePage(), &section);
+  ASSERT_EQ(Sheet()->GetActivePage(), &section);
   ASSERT_TRUE(Stored(0));
   EXPECT_EQ(*Stored(0), kPlan);
   ASSERT_TRUE(Stored(2));
@@ -254,9 +224,9 @@ TEST_F(DrawingPagesTest, ReturningToAPageShowsWhatWasDrawnThereAndLeavingUnchang
   for (const POINT& p : {POINT{cx, cy - 50}, POINT{cx + 50, cy + 25}, POINT{cx - 50, cy + 25}, POINT{cx + 2, cy - 48}})
     dlgtest::Click(board, p.x, p.y);
   Press(ID_WIZBACK);
-  ASSERT_EQ(Sheet().GetActivePage(), &profile);
+  ASSERT_EQ(Sheet()->GetActivePage(), &profile);
   Press(ID_WIZNEXT);
-  ASSERT_EQ(Sheet().GetActivePage(), &section);
+  ASSERT_EQ(Sheet()->GetActivePage(), &section);
   ASSERT_TRUE(::IsWindow(section.Board().GetSafeHwnd())) << "a new board on every activation";
   ASSERT_EQ(section.Board().Polygons().size(), 2u);
   XMLPolygonDrawing shown;
@@ -277,7 +247,7 @@ TEST_F(DrawingPagesTest, ATriangleClickedOnThePlanBoardIsStoredInMetresFromTheBo
   RECT client{};
   ::GetClientRect(board, &client);
   const int cx = client.right / 2, cy = client.bottom / 2;
-  // 50 pixels a metre at the starting zoom; x to the right, y up in the file.
+  // 50 pixels a metre at the starting zoom; x to the right, y up in the file->
   const POINT a{cx - 50, cy + 25}, b{cx + 75, cy + 25}, c{cx, cy - 50};
   for (const POINT& p : {a, b, c, POINT{a.x + 3, a.y - 3}})
     dlgtest::Click(board, p.x, p.y);
