@@ -189,4 +189,19 @@ TEST_F(AddLRBtLPSDlgTest, TheInUseButtonTogglesBetweenYesAndNo)
   }
 }
 
+TEST_F(AddLRBtLPSDlgTest, WhatWasTypedSurvivesTheInUseButtonsReload)
+{
+  Dlg dlg(nullptr, 0);
+  // Empty fields: the typed keys are their whole text (letters come lower case without Shift).
+  dlg.m_address = L"00:1A::DA:71:13";
+  script.Run({[&] { ClickWindow(Item(dlg, Dlg::kName)); }, [&] { Type(L"B"); },
+              [&] { ClickWindow(Item(dlg, Dlg::kFirstGroup + 2)); }, [&] { Type(L"C4"); },
+              [&] { Press(dlg.m_hWnd, Dlg::kInUse); }, [&] { Press(dlg.m_hWnd, Dlg::kOk); }});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(dlg.m_inUse);
+  EXPECT_EQ(dlg.m_name, CString(L"b"));
+  EXPECT_EQ(dlg.m_address, CString(L"00:1A:c4:DA:71:13"));
+}
+
 } // namespace
