@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -257,6 +258,24 @@ TEST_F(DrawingPagesTest, ATriangleClickedOnThePlanBoardIsStoredInMetresFromTheBo
   ASSERT_EQ(stored.Polygons.size(), 1u);
   const std::vector<XMLPolygon2D::Point> expected = {{-1.0, -0.5}, {1.5, -0.5}, {0.0, 1.0}, {-1.0, -0.5}};
   EXPECT_EQ(stored.Polygons[0].Points, expected) << "closing repeats the first corner";
+}
+
+TEST_F(DrawingPagesTest, AStoredPolygonWithAnAbsurdCornerIsRefusedAndNotWrittenBack)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const XMLPolygon2D good = kPlan.Polygons[0];
+  Store(Drawing(0, {Polygon({{0.0, 0.0}, {nan, 1.0}, {1.0, 1.0}, {0.0, 0.0}}, 1, 1, 1), good,
+                    Polygon({{0.0, 0.0}, {1.0, 1e300}, {1.0, 0.0}, {0.0, 0.0}}, 2, 2, 2),
+                    Polygon({{0.0, 0.0}, {-1000.5, 0.0}, {0.0, 1.0}, {0.0, 0.0}}, 3, 3, 3),
+                    Polygon({{0.0, 0.0}, {-1000.0, 0.0}, {0.0, 1000.0}, {0.0, 0.0}}, 4, 4, 4)}));
+  Start(0);
+  EXPECT_EQ(plan.RefusedPolygons(), 3);
+  ASSERT_EQ(plan.Board().Polygons().size(), 2u);
+  plan.Board().UpdateWindow(); // paints what it holds
+  Press(ID_WIZNEXT);
+  ASSERT_TRUE(Stored(0));
+  EXPECT_EQ(*Stored(0), Drawing(0, {good, Polygon({{0.0, 0.0}, {-1000.0, 0.0}, {0.0, 1000.0}, {0.0, 0.0}}, 4, 4, 4)}))
+      << "the farthest corner a machine may have is kept";
 }
 
 } // namespace
