@@ -15,6 +15,9 @@
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
@@ -160,15 +163,29 @@ TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+  ASSERT_EQ(pages.size(), 8u);
   const std::vector<bool> kinds{
       dynamic_cast<CCustomMachineSetupDlg*>(pages.at(0)) != nullptr,
       dynamic_cast<CPOISetupDialog*>(pages.at(1)) != nullptr,
       dynamic_cast<CMachinePlanviewDesignDlg*>(pages.at(2)) != nullptr,
       dynamic_cast<CMachineProfileviewDesignDlg*>(pages.at(3)) != nullptr,
       dynamic_cast<CMachineSectionviewDesignDlg*>(pages.at(4)) != nullptr,
+      dynamic_cast<CGPSPrecisionsDlg*>(pages.at(5)) != nullptr,
+      dynamic_cast<CGNSSRadioDlg*>(pages.at(6)) != nullptr,
+      dynamic_cast<CGPSCommsDlg*>(pages.at(7)) != nullptr,
   };
-  EXPECT_EQ(kinds, std::vector<bool>(5, true));
-  ASSERT_EQ(pages.size(), 5u);
+  EXPECT_EQ(kinds, std::vector<bool>(8, true));
+  // The receiver's pages edit "Custom GPS" of the sensor type the wizard chose.
+  auto* precisions = dynamic_cast<CGPSPrecisionsDlg*>(pages[5]);
+  auto* radio = dynamic_cast<CGNSSRadioDlg*>(pages[6]);
+  auto* comms = dynamic_cast<CGPSCommsDlg*>(pages[7]);
+  ASSERT_TRUE(precisions && radio && comms);
+  for (const CString* name : {&precisions->m_gpsName, &radio->m_gpsName, &comms->m_gpsName})
+    EXPECT_EQ(*name, CString(L"Custom GPS"));
+  for (const CString* type : {&precisions->m_gpsType, &radio->m_gpsType, &comms->m_gpsType})
+    EXPECT_EQ(*type, CString(L"CGPS"));
+  EXPECT_EQ(radio->m_implementName, CString(L"Body"));
+  EXPECT_EQ(comms->m_antennaName, CString(L"Primary Antenna"));
 
   const XMLComms& primary = CRigvanePage::m_primaryCommsDefault;
   const XMLComms& secondary = CRigvanePage::m_secondaryCommsDefault;
