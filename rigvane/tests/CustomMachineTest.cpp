@@ -14,6 +14,7 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
+#include "platform/base/Registry.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -36,6 +37,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <numbers>
 
@@ -209,6 +213,74 @@ TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
   EXPECT_EQ(primary.Password, CString(L"Qelv"));
   EXPECT_NE(secondary.Password, CString(L"Qelv"));
   CRigvanePage::ResetSharedState();
+}
+
+// The machine network's settings in a registry file of the test's own.
+class CustomMachineNetworkSettings : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (const char* old = std::getenv("VELMORA_REGISTRY_FILE"))
+      m_saved = old;
+    m_file = ::testing::TempDir() + "custom-machine-registry-" + std::to_string(::getpid()) + ".dat";
+    std::remove(m_file.c_str());
+    ::setenv("VELMORA_REGISTRY_FILE", m_file.c_str(), 1);
+    platform::RegistryReloadForTest();
+    CRigvanePage::ResetSharedState();
+  }
+  void TearDown() override
+  {
+    CRigvanePage::ResetSharedState();
+    if (m_saved)
+      ::setenv("VELMORA_REGISTRY_FILE", m_saved->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_REGISTRY_FILE");
+    platform::RegistryReloadForTest();
+    std::remove(m_file.c_str());
+  }
+  static void Set(const wchar_t* name, const std::wstring& value)
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+
+private:
+  std::string m_file;
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(CustomMachineNetworkSettings, TheCommsDefaultsTakeTheSettingsAndNoAddressFromAMalformedOne)
+{
+  const struct {
+    const wchar_t* first;
+    DWORD expected; // network byte order
+  } cases[] = {
+      {L"10.1.2.3", htonl(0x0A010203)},
+      {L"10.1.2.300", 0}, // an octet past 255: no address, never the broadcast one
+      {L"receiver.local", 0},
+      {L"10.1.2", 0},
+  };
+  Set(L"SecondReceiverAddress", L"10.1.2.4");
+  Set(L"ListenAddress", L"10.1.2.50");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.first).GetString());
+    Set(L"FirstReceiverAddress", c.first);
+    auto file = CustomFile();
+    auto machine = CustomMachineFor(*file);
+    std::vector<CRigvanePage*> pages;
+    machine->GetSetupPages(pages, L"GPS", SensorMountPoint{}, nullptr);
+    std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.IPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.DestinationIPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.IPAddress, htonl(0x0A010204));
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+  }
 }
 
 TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)
