@@ -104,11 +104,24 @@ CSiteMachineClient::~CSiteMachineClient()
   Disconnect();
 }
 
+CString CSiteMachineClient::Name(const CString& name) const
+{
+  std::lock_guard<std::mutex> guard(m_nameLock);
+  return CString(name);
+}
+
+void CSiteMachineClient::StoreName(CString& stored, const CString& name)
+{
+  std::lock_guard<std::mutex> guard(m_nameLock);
+  stored = name;
+}
+
 void CSiteMachineClient::TakeRecord(CXMLSiteFile& file)
 {
   XMLSiteMachineClient record;
   if (!file.ExtractRecord(record, 0))
     return;
+  std::lock_guard<std::mutex> guard(m_nameLock);
   m_operatorName = record.CurrentOperator;
   m_activityName = record.CurrentActivity;
   m_delayName = record.CurrentDelay;
@@ -121,6 +134,7 @@ void CSiteMachineClient::TakeRecord(CXMLSiteFile& file)
 XMLSiteMachineClient CSiteMachineClient::Record() const
 {
   XMLSiteMachineClient record;
+  std::lock_guard<std::mutex> guard(m_nameLock);
   record.CurrentOperator = m_operatorName;
   record.CurrentActivity = m_activityName;
   record.CurrentDelay = m_delayName;
@@ -142,7 +156,7 @@ bool CSiteMachineClient::Connect(const wchar_t* clientName, const wchar_t* machi
   }
   m_connection->Connect(false, kConnectionTimeOut, IsConnectedToServer());
   ConnectToServer(Wide(clientName), Wide(machineType), Wide(third), Wide(server), port);
-  m_clientName = clientName ? clientName : L"";
+  StoreName(m_clientName, clientName ? clientName : L"");
   ReapplyNames();
   return true;
 }
@@ -185,11 +199,11 @@ void CSiteMachineClient::OnServerConnected()
 
 void CSiteMachineClient::ReapplyNames()
 {
-  SetOperatorName(CString(m_operatorName));
-  SetMachineActivity(CString(m_activityName));
-  SetMachineDelay(CString(m_delayName));
-  SetMachineMaterial(CString(m_materialName));
-  SetMachineClientName(CString(m_clientName));
+  SetOperatorName(OperatorName());
+  SetMachineActivity(MachineActivity());
+  SetMachineDelay(MachineDelay());
+  SetMachineMaterial(MachineMaterial());
+  SetMachineClientName(MachineClientName());
 }
 
 // ---- Machine identity ----
@@ -197,7 +211,7 @@ void CSiteMachineClient::ReapplyNames()
 void CSiteMachineClient::SelectByName(CString& stored, std::atomic<DWORD>& id, qelv_vesk::CVeskCollection* list,
                                       long (qelv_vesk::CVesk::*send)(std::uint32_t), const CString& name)
 {
-  stored = name;
+  StoreName(stored, name);
   id = 0;
   id = FindId(*this, list, name);
   (this->*send)(id);
@@ -229,7 +243,7 @@ bool CSiteMachineClient::SetMachineMaterial(const CString& name)
 
 bool CSiteMachineClient::SetNoMachineDelay()
 {
-  m_delayName.Empty();
+  StoreName(m_delayName, CString());
   m_delayId = 0;
   SetDelay(0);
   return false;
@@ -237,7 +251,7 @@ bool CSiteMachineClient::SetNoMachineDelay()
 
 bool CSiteMachineClient::SetMachineClientName(const CString& name)
 {
-  m_clientName = name;
+  StoreName(m_clientName, name);
   return true;
 }
 

@@ -7,8 +7,8 @@
 // Singleton: CreateInstance makes it once, Instance returns it or null, DestroyInstance deletes it.
 // Instance may be read from any thread (a machine's event thread reads the ids for its site
 // record); everything else but MachineTaskRegions and the id accessors runs on the user-interface
-// thread. The ids are atomics for that reason; the names and the virtual machines are the
-// user-interface thread's alone.
+// thread. The ids are atomics for that reason and the names sit under a lock of their own; the
+// virtual machines are the user-interface thread's alone.
 //
 // The supervisor password is a setting kept only in its protected form (CUserDataProtection,
 // purpose "SupervisorPassword"); with none set, only an empty password enables supervisor mode.
@@ -76,11 +76,12 @@ public:
   bool SetNoMachineDelay();
   bool MachineIsDelayed() const { return false; }
   bool SetMachineClientName(const CString& name);
-  CString OperatorName() const { return m_operatorName; }
-  CString MachineActivity() const { return m_activityName; }
-  CString MachineDelay() const { return m_delayName; }
-  CString MachineMaterial() const { return m_materialName; }
-  CString MachineClientName() const { return m_clientName; }
+  // Copies; a machine's event thread reads the operator name for its text.
+  CString OperatorName() const { return Name(m_operatorName); }
+  CString MachineActivity() const { return Name(m_activityName); }
+  CString MachineDelay() const { return Name(m_delayName); }
+  CString MachineMaterial() const { return Name(m_materialName); }
+  CString MachineClientName() const { return Name(m_clientName); }
   DWORD MachineOperatorId() const { return m_operatorId.load(); }
   DWORD MachineActivityId() const { return m_activityId.load(); }
   DWORD MachineDelayId() const { return m_delayId.load(); }
@@ -140,12 +141,15 @@ private:
   void SelectByName(CString& stored, std::atomic<DWORD>& id, qelv_vesk::CVeskCollection* list,
                     long (qelv_vesk::CVesk::*send)(std::uint32_t), const CString& name);
   void ReleaseLog();
+  CString Name(const CString& name) const;
+  void StoreName(CString& stored, const CString& name);
 
   std::unique_ptr<CConnectionToInternet> m_connection;
   std::atomic<bool> m_supervisor{false};
   CQuantityUnits* m_logUnits = nullptr;
   CLogFile* m_positionLog = nullptr;
   CString m_protectedSupervisorPassword; // empty: none set
+  mutable std::mutex m_nameLock; // the five names below
   CString m_operatorName;
   CString m_delayName;
   CString m_activityName;

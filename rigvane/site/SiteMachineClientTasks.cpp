@@ -28,6 +28,13 @@ CString MaterialText(qelv_vesk::CVesk& vesk, DWORD materialId)
   return material ? CString(material->GetName().c_str()) : CString(L"?");
 }
 
+// A list the tree handed back, unless it is the site client's own object, is only a view of a handle.
+void ReleaseWrapper(CImageList* handedBack, CImageList* own)
+{
+  if (handedBack && handedBack != own)
+    handedBack->Detach();
+}
+
 void InsertChild(CTreeCtrl& tree, HTREEITEM parent, const CString& text, int image, DWORD taskId)
 {
   HTREEITEM item = tree.InsertItem(text, image, image, parent);
@@ -104,6 +111,9 @@ int CSiteMachineClient::GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedI
   // The icon strip: its height is the icon size (48 when the bitmap is missing).
   if (!m_taskIcons)
     m_taskIcons = std::make_unique<CImageList>();
+  // The tree lets go of the old list before it goes. The framework layer hands the previous list
+  // back in a wrapper that would destroy the handle again at thread exit: the wrapper is detached.
+  ReleaseWrapper(tree->SetImageList(nullptr, kNormalImageList), m_taskIcons.get());
   m_taskIcons->DeleteImageList();
   CBitmap strip;
   int size = kDefaultIconSize;
@@ -114,7 +124,7 @@ int CSiteMachineClient::GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedI
   m_taskIcons->Create(size, size, ILC_COLOR32, 5, 1);
   if (loaded)
     m_taskIcons->Add(&strip, static_cast<CBitmap*>(nullptr));
-  tree->SetImageList(m_taskIcons.get(), kNormalImageList);
+  ReleaseWrapper(tree->SetImageList(m_taskIcons.get(), kNormalImageList), m_taskIcons.get());
 
   const CQuantityUnits* units = CQuantityUnits::Instance();
   const DWORD assigned = TaskGetAssigned();
