@@ -5,6 +5,7 @@
 
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
@@ -104,8 +105,9 @@ void CQJ3Doc::OnProjectOptions()
   TarvelloConnectionParams& record = FindTarvelloConnectionParams(LoggedName());
   CMainFrame* frame = GetMainFrame();
   const int siteState = frame ? frame->SiteState() : 5;
-  // The site client is not part of the program yet: the page shows no site name.
-  QJ3ProjectVeskConnectionPage connection(record, CString(), siteState);
+  // The site name as the site client knows it (empty while it is not connected).
+  const CSiteMachineClient* site = CSiteMachineClient::Instance();
+  QJ3ProjectVeskConnectionPage connection(record, site ? CString(site->GetSiteName().c_str()) : CString(), siteState);
   QJ3ProjectCommentPage comment(record);
   CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS));
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
