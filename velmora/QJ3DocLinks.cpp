@@ -4,15 +4,19 @@
 #include "velmora/QJ3Doc.h"
 
 #include "platform/mfc/WaitCursor.h"
+#include "pemrin/AudioReporter.h"
+#include "pemrin/V21MessageBox.h"
 #include "project/QJ3File.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectOptionsPages.h"
+#include "velmora/SiteInbox.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/ProjectCommands.h"
+#include "zentha/Paths.h"
 #include "velmora/resources/ProjectLinkResource.h"
 
 namespace {
@@ -124,4 +128,25 @@ void CQJ3Doc::OnProjectOptions()
     StoreTarvelloConnection();
   ApplyReferenceFrameRotation();
   UpdateAllViews(nullptr, 0x17C000);
+}
+
+// ----- The site in-box -------------------------------------------------------------------------------
+
+void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
+{
+  CMainFrame* frame = GetMainFrame();
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (!frame || !site || frame->ActiveChildDocument() != this || !m_pQJ3File)
+    return;
+  const CString inbox = CString(_halvexOrvanPath()) + L"\\Inbox\\";
+  const SiteInboxPass pass = TakeSiteInbox(*site, fileId, *m_pQJ3File, inbox);
+  if (pass.merged + pass.unreadable > 0) {
+    SetModifiedFlag();
+    UpdateAllViews(nullptr, 0);
+  }
+  // The notices close themselves after 5 s.
+  for (const CString& notice : pass.notices)
+    V21MessageBox(L"", notice, MB_ICONINFORMATION, nullptr, 5000);
+  if (CAudioReporter* audio = CAudioReporter::Instance())
+    audio->Announce(2, 0.0);
 }
