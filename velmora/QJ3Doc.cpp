@@ -227,6 +227,7 @@ CQJ3Doc::CQJ3Doc()
 {
   m_positionTarget.Bind(this, &CQJ3Doc::OnMachinePositionUpdated);
   m_inboxTarget.Bind(this, &CQJ3Doc::OnInboxUpdated);
+  m_queryTarget.Bind(this, &CQJ3Doc::OnQueryParametersUpdated);
   CMyVelmoraApp* app = GetTheApp();
   m_pUnits = app ? app->Units() : nullptr;
   if (!m_pUnits)
@@ -244,6 +245,7 @@ CQJ3Doc::CQJ3Doc()
   if (CMainFrame* frame = GetMainFrame()) {
     frame->RegisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
     frame->RegisterCallback(WM_VESK_FILE_INBOX_UPDATED, &m_inboxTarget);
+    frame->RegisterCallback(WM_VESK_QUERY_PARAMETERS_UPDATED, &m_queryTarget);
   }
 }
 
@@ -261,6 +263,7 @@ CQJ3Doc::~CQJ3Doc()
   if (CMainFrame* frame = GetMainFrame()) {
     frame->UnregisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
     frame->UnregisterCallback(WM_VESK_FILE_INBOX_UPDATED, &m_inboxTarget);
+    frame->UnregisterCallback(WM_VESK_QUERY_PARAMETERS_UPDATED, &m_queryTarget);
   }
 }
 

@@ -4,11 +4,15 @@
 #include "velmora/QJ3Doc.h"
 
 #include "platform/mfc/WaitCursor.h"
+#include "AsBuiltClientView/ClientView.h"
+#include "AsBuiltClientView/TarvelloClient.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/V21MessageBox.h"
+#include "platform/base/CodePage.h"
 #include "project/QJ3File.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
+#include "velmora/AsBuiltProjectHandle.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectOptionsPages.h"
@@ -149,4 +153,23 @@ void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
     V21MessageBox(L"", notice, MB_ICONINFORMATION, nullptr, 5000);
   if (CAudioReporter* audio = CAudioReporter::Instance())
     audio->Announce(2, 0.0);
+}
+
+// ----- The site's query port ---------------------------------------------------------------------
+
+void CQJ3Doc::OnQueryParametersUpdated(unsigned int port)
+{
+  CMainFrame* frame = GetMainFrame();
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (!frame || !site || frame->ActiveChildDocument() != this || !m_asBuiltProject || !m_asBuiltProject->project)
+    return;
+  // A value beyond 16 bits names no port.
+  if (port > 0xFFFFu)
+    return;
+  const std::shared_ptr<asbuilt_client_view::ClientView> view = ProgramClientView();
+  asbuilt_client_view::TarvelloClient* tunnel = view ? view->siteClient : nullptr;
+  if (!tunnel)
+    return;
+  tunnel->SetServer(platform::ToUtf8(CString(site->GetConnectedServerName().c_str())), static_cast<std::uint16_t>(port));
+  tunnel->Start();
 }
