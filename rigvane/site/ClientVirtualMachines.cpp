@@ -83,6 +83,12 @@ void CClientVirtualMachines::Load(const CString& siteFolder, Entry& entry)
   entry.failureTick = entry.failed ? m_tick() : 0;
 }
 
-void CClientVirtualMachines::Remove(DWORD clientId) { m_entries.erase(clientId); }
+void CClientVirtualMachines::Remove(DWORD clientId)
+{
+  m_entries.erase(clientId);
+}
 
-void CClientVirtualMachines::Clear() { m_entries.clear(); }
+void CClientVirtualMachines::Clear()
+{
+  m_entries.clear();
+}

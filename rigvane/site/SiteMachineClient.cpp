@@ -25,7 +25,10 @@ std::mutex g_instanceLock;
 // The connection mark's time-out, milliseconds.
 constexpr DWORD kConnectionTimeOut = 10000;
 
-std::wstring Wide(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring Wide(const wchar_t* text)
+{
+  return text ? std::wstring(text) : std::wstring();
+}
 
 // The id of the first entry (ascending ids) whose name equals `name` exactly; 0 when none.
 DWORD FindId(qelv_vesk::CVesk& vesk, qelv_vesk::CVeskCollection* list, const CString& name)
@@ -53,8 +56,8 @@ void CSiteMachineClient::Make(const qelv_vesk::VeskClientSettings* settings, con
   CXMLSiteFile file;
   if (!siteFile || !file.ReadFromFile(siteFile))
     file.NewDocument();
-  CSiteMachineClient* client = settings ? new CSiteMachineClient(*settings, file, uniqueId)
-                                        : new CSiteMachineClient(file, uniqueId);
+  CSiteMachineClient* client =
+      settings ? new CSiteMachineClient(*settings, file, uniqueId) : new CSiteMachineClient(file, uniqueId);
   g_instance.store(client);
 }
 
@@ -63,15 +66,21 @@ void CSiteMachineClient::CreateInstance(const wchar_t* siteFile, const wchar_t* 
   Make(nullptr, siteFile, uniqueId);
 }
 
-void CSiteMachineClient::CreateInstance() { Make(nullptr, nullptr, nullptr); }
+void CSiteMachineClient::CreateInstance()
+{
+  Make(nullptr, nullptr, nullptr);
+}
 
-void CSiteMachineClient::CreateInstance(const qelv_vesk::VeskClientSettings& settings, const wchar_t* siteFile,
-                                        const wchar_t* uniqueId)
+void CSiteMachineClient::CreateInstance(const qelv_vesk::VeskClientSettings& settings,
+                                        const wchar_t* siteFile, const wchar_t* uniqueId)
 {
   Make(&settings, siteFile, uniqueId);
 }
 
-CSiteMachineClient* CSiteMachineClient::Instance() { return g_instance.load(); }
+CSiteMachineClient* CSiteMachineClient::Instance()
+{
+  return g_instance.load();
+}
 
 void CSiteMachineClient::DestroyInstance()
 {
@@ -208,7 +217,8 @@ void CSiteMachineClient::ReapplyNames()
 
 // ---- Machine identity ----
 
-void CSiteMachineClient::SelectByName(CString& stored, std::atomic<DWORD>& id, qelv_vesk::CVeskCollection* list,
+void CSiteMachineClient::SelectByName(CString& stored, std::atomic<DWORD>& id,
+                                      qelv_vesk::CVeskCollection* list,
                                       long (qelv_vesk::CVesk::*send)(std::uint32_t), const CString& name)
 {
   StoreName(stored, name);
@@ -323,7 +333,8 @@ void CSiteMachineClient::SetMachineHostObject(CMachine* machine)
   machine->BuildXML(file);
   machine->PrepareXMLForTarvello(file);
   const CStringA bytes = file.WriteToStringUtf8(false);
-  SetHostObject(reinterpret_cast<const std::uint8_t*>(bytes.GetString()), static_cast<std::uint32_t>(bytes.GetLength()));
+  SetHostObject(reinterpret_cast<const std::uint8_t*>(bytes.GetString()),
+                static_cast<std::uint32_t>(bytes.GetLength()));
 }
 
 // ---- Virtual machines ----
@@ -335,4 +346,7 @@ CVirtualMachine* CSiteMachineClient::GetClientVirtualMachine(qelv_vesk::CVeskCli
   return m_virtualMachines->Get(CString(GetSitePath().c_str()), *client);
 }
 
-void CSiteMachineClient::RemoveClientVirtualMachine(DWORD clientId) { m_virtualMachines->Remove(clientId); }
+void CSiteMachineClient::RemoveClientVirtualMachine(DWORD clientId)
+{
+  m_virtualMachines->Remove(clientId);
+}

@@ -42,7 +42,7 @@ struct XMLSiteMachineClient;
 namespace qelv_vesk {
 class CVeskClient;
 class CVeskCollection;
-}
+} // namespace qelv_vesk
 
 class CSiteMachineClient : public qelv_vesk::CVesk {
 public:
@@ -61,8 +61,8 @@ public:
 
   // ---- Connection ----
   // A null or "Default" machine type disconnects instead. Always true.
-  bool Connect(const wchar_t* clientName, const wchar_t* machineType, const wchar_t* third, const wchar_t* server,
-               int port, bool unused = false, unsigned long unusedValue = 0);
+  bool Connect(const wchar_t* clientName, const wchar_t* machineType, const wchar_t* third,
+               const wchar_t* server, int port, bool unused = false, unsigned long unusedValue = 0);
   void Disconnect();
   virtual void Initialize(const CString& unused, const wchar_t* logPath);
   virtual void OnServerConnected();
@@ -129,11 +129,13 @@ public:
 
 protected:
   CSiteMachineClient(CXMLSiteFile& file, const wchar_t* uniqueId);
-  CSiteMachineClient(const qelv_vesk::VeskClientSettings& settings, CXMLSiteFile& file, const wchar_t* uniqueId);
+  CSiteMachineClient(const qelv_vesk::VeskClientSettings& settings, CXMLSiteFile& file,
+                     const wchar_t* uniqueId);
   ~CSiteMachineClient() override;
 
 private:
-  static void Make(const qelv_vesk::VeskClientSettings* settings, const wchar_t* siteFile, const wchar_t* uniqueId);
+  static void Make(const qelv_vesk::VeskClientSettings* settings, const wchar_t* siteFile,
+                   const wchar_t* uniqueId);
   void TakeRecord(CXMLSiteFile& file);
   XMLSiteMachineClient Record() const;
   void ReapplyNames();
@@ -149,7 +151,7 @@ private:
   CQuantityUnits* m_logUnits = nullptr;
   CLogFile* m_positionLog = nullptr;
   CString m_protectedSupervisorPassword; // empty: none set
-  mutable std::mutex m_nameLock; // the five names below
+  mutable std::mutex m_nameLock;         // the five names below
   CString m_operatorName;
   CString m_delayName;
   CString m_activityName;

@@ -136,11 +136,13 @@ int CSiteMachineClient::GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedI
     qelv_vesk::CVeskTaskDetail details;
     if (TaskDetails(taskId, details) != 0)
       continue;
-    InsertChild(*tree, item, site_task::DesignSurfaceText(details.GetDesignSurface(), details.GetSurfaceOffset(), *units),
+    InsertChild(*tree, item,
+                site_task::DesignSurfaceText(details.GetDesignSurface(), details.GetSurfaceOffset(), *units),
                 kSurfaceImage, taskId);
     InsertChild(*tree, item, MaterialText(*this, details.GetMaterialId()), kMaterialImage, taskId);
     InsertChild(*tree, item, site_task::RegionsText(details.Areas().size()), kRegionsImage, taskId);
-    InsertChild(*tree, item, site_task::QuantityText(details.GetTotalVolume(), *units), kQuantityImage, taskId);
+    InsertChild(*tree, item, site_task::QuantityText(details.GetTotalVolume(), *units), kQuantityImage,
+                taskId);
     InsertChild(*tree, item, site_task::DurationText(details.GetDuration()), kDurationImage, taskId);
     if (taskId == assigned)
       assignedItem = item;

@@ -56,7 +56,8 @@ TEST(SiteInboxPass, ASentProjectMergesAndAnyOtherFileIsAnnounced)
                               kMergeFlags),
             0);
   ASSERT_TRUE(officeLog.WaitForCount(10, 1));
-  ASSERT_EQ(machine->SendFile(id, (root.Path() / "note.txt").wstring(), {office->ClientId()}, L"pit note", 0), 0);
+  ASSERT_EQ(machine->SendFile(id, (root.Path() / "note.txt").wstring(), {office->ClientId()}, L"pit note", 0),
+            0);
   ASSERT_TRUE(officeLog.WaitForCount(10, 2));
   ASSERT_TRUE(std::filesystem::exists(inbox / "note.txt"));
 
@@ -64,7 +65,8 @@ TEST(SiteInboxPass, ASentProjectMergesAndAnyOtherFileIsAnnounced)
   const std::uint16_t layer = InboxPoints(project, {L"OLD"});
   std::uint32_t first = 0;
   ASSERT_EQ(office->GetNextInboxFileId(first), 0);
-  const SiteInboxPass pass = TakeSiteInbox(*office, first, project, CString((inbox.wstring() + L"/").c_str()));
+  const SiteInboxPass pass =
+      TakeSiteInbox(*office, first, project, CString((inbox.wstring() + L"/").c_str()));
   EXPECT_EQ(pass.merged, 1);
   EXPECT_EQ(pass.unreadable, 0);
   EXPECT_EQ(project.NumberOfPoints(layer, 0), 3u);

@@ -70,8 +70,8 @@ TEST_F(VirtualMachineCache, AnUnreadableHostObjectIsReadAgainOnlyAfterTheRetryPa
     bool machine;
   };
   const Step steps[] = {
-      {0, false, 1, false},    {1, false, 1, false},     {9999, true, 1, false},
-      {10000, true, 2, true},  {30000, true, 2, true}, // a machine once made stays
+      {0, false, 1, false},   {1, false, 1, false},   {9999, true, 1, false},
+      {10000, true, 2, true}, {30000, true, 2, true}, // a machine once made stays
   };
   const auto client = Client(7, 100);
   for (const Step& step : steps) {

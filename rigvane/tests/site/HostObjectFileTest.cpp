@@ -49,9 +49,9 @@ TEST(HostObjectFileName, OnlyOnePlainNameIsJoinedToTheFolder)
     bool plain;
   };
   const Case cases[] = {
-      {L"17.mx3", true},   {L"", false},       {L".", false},         {L"..", false},
-      {L"../17.mx3", false}, {L"a/17.mx3", false}, {L"a\\17.mx3", false}, {L"C:17.mx3", false},
-      {L"/17.mx3", false},
+      {L"17.mx3", true},     {L"", false},          {L".", false},
+      {L"..", false},        {L"../17.mx3", false}, {L"a/17.mx3", false},
+      {L"a\\17.mx3", false}, {L"C:17.mx3", false},  {L"/17.mx3", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host_object::IsPlainFileName(c.name), c.plain) << platform::ToUtf8(CString(c.name));

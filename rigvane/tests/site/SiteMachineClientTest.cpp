@@ -100,17 +100,20 @@ TEST_F(SiteClient, TheSiteFileRecordGivesTheNamesOnlyWhenComplete)
     DWORD lastTask;
   };
   const Case cases[] = {
-      {"whole", L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
-                L"<CurrentDelay>rain</CurrentDelay><CurrentMaterial>clay</CurrentMaterial>"
-                L"<ClientName>Dozer 4</ClientName><LastSelectedClient>17</LastSelectedClient>"
-                L"<LastAssignedTask>9</LastAssignedTask>",
+      {"whole",
+       L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
+       L"<CurrentDelay>rain</CurrentDelay><CurrentMaterial>clay</CurrentMaterial>"
+       L"<ClientName>Dozer 4</ClientName><LastSelectedClient>17</LastSelectedClient>"
+       L"<LastAssignedTask>9</LastAssignedTask>",
        L"Ann", 17, 9},
-      {"without the optional ones", L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
-                                    L"<CurrentDelay>rain</CurrentDelay><CurrentMaterial>clay</CurrentMaterial>"
-                                    L"<LastSelectedClient>17</LastSelectedClient>",
+      {"without the optional ones",
+       L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
+       L"<CurrentDelay>rain</CurrentDelay><CurrentMaterial>clay</CurrentMaterial>"
+       L"<LastSelectedClient>17</LastSelectedClient>",
        L"Ann", 17, 0},
-      {"a required one missing", L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
-                                 L"<CurrentDelay>rain</CurrentDelay><LastSelectedClient>17</LastSelectedClient>",
+      {"a required one missing",
+       L"<CurrentOperator>Ann</CurrentOperator><CurrentActivity>dig</CurrentActivity>"
+       L"<CurrentDelay>rain</CurrentDelay><LastSelectedClient>17</LastSelectedClient>",
        L"", 0, 0},
   };
   for (const Case& c : cases) {
@@ -225,17 +228,22 @@ TEST_F(SiteClient, SupervisorModeFollowsThePasswordSetting)
     bool modeAfter;
   };
   // No password set: only an empty one enables; disabling always works.
-  const Step unset[] = {{true, L"x", false, false}, {true, L"", true, true}, {true, L"x", false, true},
+  const Step unset[] = {{true, L"x", false, false},
+                        {true, L"", true, true},
+                        {true, L"x", false, true},
                         {false, L"wrong", true, false}};
   for (const Step& s : unset) {
     EXPECT_EQ(client->EnableSupervisorMode(s.enable, s.password), s.result);
     EXPECT_EQ(client->IsSupervisorMode(), s.modeAfter);
   }
   CString stored;
-  ASSERT_TRUE(CUserDataProtection::Protect(L"letmein", CSiteMachineClient::SupervisorPasswordPurpose(), stored));
+  ASSERT_TRUE(
+      CUserDataProtection::Protect(L"letmein", CSiteMachineClient::SupervisorPasswordPurpose(), stored));
   ASSERT_TRUE(client->SetProtectedSupervisorPassword(stored));
-  const Step set[] = {{true, L"LETMEIN", false, false}, {true, L"letmein", true, true},
-                      {false, L"", true, false},        {true, L"", true, true}};
+  const Step set[] = {{true, L"LETMEIN", false, false},
+                      {true, L"letmein", true, true},
+                      {false, L"", true, false},
+                      {true, L"", true, true}};
   for (const Step& s : set) {
     EXPECT_EQ(client->EnableSupervisorMode(s.enable, s.password), s.result);
     EXPECT_EQ(client->IsSupervisorMode(), s.modeAfter);
@@ -263,8 +271,9 @@ TEST_F(SiteClient, SaveParametersCreatesTheRecordChangesItInPlaceAndWritesOnlyOn
 
   // A file with another record and none of this client's.
   const std::filesystem::path path = Path("_params.xml");
-  std::ofstream(path, std::ios::binary) << "<?xml version='1.0' encoding='UTF-8'?><HalvexSiteParameters>"
-                                           "<Project><Filename>a.qj3</Filename></Project></HalvexSiteParameters>";
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version='1.0' encoding='UTF-8'?><HalvexSiteParameters>"
+         "<Project><Filename>a.qj3</Filename></Project></HalvexSiteParameters>";
   ASSERT_TRUE(client->SaveParameters(path.wstring().c_str()));
   CXMLSiteFile file;
   ASSERT_TRUE(file.ReadFromFile(path.wstring().c_str()));

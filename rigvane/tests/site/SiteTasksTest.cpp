@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::uint16_t kTaskDetailsRequest = 65;
 
-qelv_vesk::CVeskArea Area(std::initializer_list<qelv_vesk::VeskPoint> points, std::uint32_t line, std::uint32_t fill,
-                          std::uint32_t type)
+qelv_vesk::CVeskArea Area(std::initializer_list<qelv_vesk::VeskPoint> points, std::uint32_t line,
+                          std::uint32_t fill, std::uint32_t type)
 {
   qelv_vesk::CVeskArea area;
   area.SetId(1);
@@ -39,7 +39,8 @@ qelv_vesk::CVeskArea Area(std::initializer_list<qelv_vesk::VeskPoint> points, st
 TEST(SiteTaskRegion, AnAreaBecomesAClosedGridRegionWithItsColours)
 {
   // Two points still make a closed region; x is the easting, y the northing.
-  CSiteTaskRegion region = CSiteTaskRegion::FromArea(Area({{100.0, 200.0}, {110.0, 250.0}}, 0x00FF0000, 0x0000FF00, 3));
+  CSiteTaskRegion region =
+      CSiteTaskRegion::FromArea(Area({{100.0, 200.0}, {110.0, 250.0}}, 0x00FF0000, 0x0000FF00, 3));
   ASSERT_EQ(region.GetSize(), 2);
   EXPECT_TRUE(region.IsClosed());
   EXPECT_EQ(region[0].Northing(), 200.0);
@@ -61,8 +62,11 @@ TEST(SiteTaskRegion, AnAreaBecomesAClosedGridRegionWithItsColours)
     std::uint32_t server;
     COLORREF stored;
   };
-  const Colour colours[] = {{0x00FF0000, 0x000000FF}, {0x000000FF, 0x00FF0000}, {0x00123456, 0x00563412},
-                            {0x00FFFFFF, 0x00FFFFFF}, {0xAB000001, 0xAB010000}};
+  const Colour colours[] = {{0x00FF0000, 0x000000FF},
+                            {0x000000FF, 0x00FF0000},
+                            {0x00123456, 0x00563412},
+                            {0x00FFFFFF, 0x00FFFFFF},
+                            {0xAB000001, 0xAB010000}};
   for (const Colour& c : colours)
     EXPECT_EQ(site_task::ColorFromServer(c.server), c.stored) << std::hex << c.server;
 }
@@ -157,7 +161,8 @@ protected:
     for (const auto& r : server.Recorder().ReceivedItems())
       count += r.type == kTaskDetailsRequest && r.peerId == static_cast<std::int32_t>(client->ClientId()) &&
                r.payload.size() >= 4 &&
-               (std::uint32_t(r.payload[0]) << 24 | r.payload[1] << 16 | r.payload[2] << 8 | r.payload[3]) == taskId;
+               (std::uint32_t(r.payload[0]) << 24 | r.payload[1] << 16 | r.payload[2] << 8 | r.payload[3]) ==
+                   taskId;
     return count;
   }
 };
