@@ -1,8 +1,9 @@
 // The custom machine: made from a "Custom Machine" file with its "Custom GPS" receiver and two
 // tracks; its points of interest and their selection, the save that choosing a point makes
 // first, the cut/fill at the selected point against a TIN design (and without one), the menu
-// entry, the user-drawn outlines on a raster device context, a fixture file read and written
-// back, and the simulator driven by a stepped clock while the event thread tells a window.
+// entry and its selection dialog, the setup pages and their comms defaults, the user-drawn
+// outlines on a raster device context, a fixture file read and written back, and the simulator
+// driven by a stepped clock while the event thread tells a window.
 #include "rigvane/machine/CustomMachine.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -13,9 +14,19 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
+#include "platform/base/Registry.h"
+#include "rigvane/setup/CustomMachineSetupDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/MachineDrawingDesignPages.h"
+#include "rigvane/views/POISelectDlg.h"
+#include "rigvane/views/POISetupDialog.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -25,6 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <numbers>
 
@@ -103,16 +118,7 @@ void ExpectOffsetsOf(CCustomMachine& machine, const XMLOffset3D& point)
 }
 
 // Every point-of-interest record directly in the machine, in file order.
-std::vector<XMLOffset3D> PointRecords(CXMLMachineFile& file)
-{
-  std::vector<XMLOffset3D> points;
-  for (int index = 0;; ++index) {
-    XMLOffset3D point;
-    if (!file.ExtractRecord(point, index))
-      return points;
-    points.push_back(point);
-  }
-}
+using custompagestest::PointRecords;
 
 // ---- Construction and type ----
 
@@ -143,10 +149,138 @@ TEST(CustomMachine, ACustomMachineFileMakesItWithItsReceiverAndTwoTracks)
   EXPECT_EQ(machine->Propulsion()->Identifier(), C2Track::StaticIdentifier());
   EXPECT_EQ(machine->Path().MaxRegressionCount(), 20);
   EXPECT_EQ(machine->Path().MinPosTolerance(), 0.015);
+}
 
+// The address of a machine network setting as the comms records hold it (network byte order).
+DWORD NetworkAddress(const CString& setting)
+{
+  in_addr address{};
+  EXPECT_EQ(::inet_pton(AF_INET, std::string(CStringA(setting).GetString()).c_str(), &address), 1);
+  return address.s_addr;
+}
+
+TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
+{
+  CRigvanePage::ResetSharedState();
+  auto file = CustomFile();
+  auto machine = CustomMachineFor(*file);
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
-  EXPECT_TRUE(pages.empty());
+  std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+  ASSERT_EQ(pages.size(), 8u);
+  const std::vector<bool> kinds{
+      dynamic_cast<CCustomMachineSetupDlg*>(pages.at(0)) != nullptr,
+      dynamic_cast<CPOISetupDialog*>(pages.at(1)) != nullptr,
+      dynamic_cast<CMachinePlanviewDesignDlg*>(pages.at(2)) != nullptr,
+      dynamic_cast<CMachineProfileviewDesignDlg*>(pages.at(3)) != nullptr,
+      dynamic_cast<CMachineSectionviewDesignDlg*>(pages.at(4)) != nullptr,
+      dynamic_cast<CGPSPrecisionsDlg*>(pages.at(5)) != nullptr,
+      dynamic_cast<CGNSSRadioDlg*>(pages.at(6)) != nullptr,
+      dynamic_cast<CGPSCommsDlg*>(pages.at(7)) != nullptr,
+  };
+  EXPECT_EQ(kinds, std::vector<bool>(8, true));
+  // The receiver's pages edit "Custom GPS" of the sensor type the wizard chose.
+  auto* precisions = dynamic_cast<CGPSPrecisionsDlg*>(pages[5]);
+  auto* radio = dynamic_cast<CGNSSRadioDlg*>(pages[6]);
+  auto* comms = dynamic_cast<CGPSCommsDlg*>(pages[7]);
+  ASSERT_TRUE(precisions && radio && comms);
+  for (const CString* name : {&precisions->m_gpsName, &radio->m_gpsName, &comms->m_gpsName})
+    EXPECT_EQ(*name, CString(L"Custom GPS"));
+  for (const CString* type : {&precisions->m_gpsType, &radio->m_gpsType, &comms->m_gpsType})
+    EXPECT_EQ(*type, CString(L"CGPS"));
+  EXPECT_EQ(radio->m_implementName, CString(L"Body"));
+  EXPECT_EQ(comms->m_antennaName, CString(L"Primary Antenna"));
+
+  const XMLComms& primary = CRigvanePage::m_primaryCommsDefault;
+  const XMLComms& secondary = CRigvanePage::m_secondaryCommsDefault;
+  const struct {
+    const XMLComms* comms;
+    CString receiver;
+  } receivers[] = {{&primary, machine_network::FirstReceiverAddress()},
+                   {&secondary, machine_network::SecondReceiverAddress()}};
+  for (const auto& r : receivers) {
+    SCOPED_TRACE(CStringA(r.receiver).GetString());
+    EXPECT_EQ(r.comms->ConnectionType, CString(L"TCP"));
+    EXPECT_EQ(r.comms->IPAddress, NetworkAddress(r.receiver));
+    EXPECT_NE(r.comms->IPAddress, 0u);
+    EXPECT_EQ(r.comms->Port, 8002);
+    EXPECT_EQ(r.comms->ListenIPAddress, NetworkAddress(machine_network::ListenAddress()));
+    EXPECT_EQ(r.comms->ListenPort, 423);
+    EXPECT_EQ(r.comms->DestinationIPAddress, r.comms->IPAddress);
+    EXPECT_EQ(r.comms->DestinationPort, 423);
+  }
+  EXPECT_NE(primary.IPAddress, secondary.IPAddress);
+  EXPECT_EQ(primary.Password, CString(L"Qelv"));
+  EXPECT_NE(secondary.Password, CString(L"Qelv"));
+  CRigvanePage::ResetSharedState();
+}
+
+// The machine network's settings in a registry file of the test's own.
+class CustomMachineNetworkSettings : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (const char* old = std::getenv("VELMORA_REGISTRY_FILE"))
+      m_saved = old;
+    m_file = ::testing::TempDir() + "custom-machine-registry-" + std::to_string(::getpid()) + ".dat";
+    std::remove(m_file.c_str());
+    ::setenv("VELMORA_REGISTRY_FILE", m_file.c_str(), 1);
+    platform::RegistryReloadForTest();
+    CRigvanePage::ResetSharedState();
+  }
+  void TearDown() override
+  {
+    CRigvanePage::ResetSharedState();
+    if (m_saved)
+      ::setenv("VELMORA_REGISTRY_FILE", m_saved->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_REGISTRY_FILE");
+    platform::RegistryReloadForTest();
+    std::remove(m_file.c_str());
+  }
+  static void Set(const wchar_t* name, const std::wstring& value)
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+
+private:
+  std::string m_file;
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(CustomMachineNetworkSettings, TheCommsDefaultsTakeTheSettingsAndNoAddressFromAMalformedOne)
+{
+  const struct {
+    const wchar_t* first;
+    DWORD expected; // network byte order
+  } cases[] = {
+      {L"10.1.2.3", htonl(0x0A010203)},
+      {L"10.1.2.300", 0}, // an octet past 255: no address, never the broadcast one
+      {L"receiver.local", 0},
+      {L"10.1.2", 0},
+  };
+  Set(L"SecondReceiverAddress", L"10.1.2.4");
+  Set(L"ListenAddress", L"10.1.2.50");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.first).GetString());
+    Set(L"FirstReceiverAddress", c.first);
+    auto file = CustomFile();
+    auto machine = CustomMachineFor(*file);
+    std::vector<CRigvanePage*> pages;
+    machine->GetSetupPages(pages, L"GPS", SensorMountPoint{}, nullptr);
+    std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.IPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.DestinationIPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.IPAddress, htonl(0x0A010204));
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+  }
 }
 
 TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)
@@ -335,14 +469,78 @@ TEST(CustomMachine, TheMenuEntryFollowsTheBaseEntriesWithASeparator)
   EXPECT_TRUE(separator.text.IsEmpty());
   EXPECT_TRUE(separator.children.empty());
 
-  // The entry has no dialog in this build: nothing is shown and nothing changes.
+  // Ids that are neither the base's nor the entry's are not the machine's.
   CWnd* dialog = nullptr;
   unsigned result = 0;
   bool save = false;
-  EXPECT_FALSE(machine->MenuRequest(static_cast<unsigned>(baseNext), &dialog, nullptr, 0, result));
+  EXPECT_FALSE(machine->MenuRequest(777, &dialog, nullptr, 0, result));
   EXPECT_EQ(dialog, nullptr);
-  EXPECT_FALSE(machine->EndMenuRequest(static_cast<unsigned>(baseNext), 1, save));
   EXPECT_FALSE(machine->EndMenuRequest(777, 1, save));
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
+}
+
+// The menu entry's selection dialog on the headless screen, clicked as the operator does.
+class CustomMachineMenu : public custompagestest::CustomPagesFixture {
+protected:
+  void SetUp() override
+  {
+    CustomPagesFixture::SetUp();
+    machineFile = CustomFile(L"A");
+    machine = CustomMachineFor(*machineFile);
+    std::vector<MenuTree> menus;
+    machine->GetControlMenuIDs(500, menus);
+    entry = machine->PointOfInterestMenuID();
+  }
+  void TearDown() override
+  {
+    machine.reset();
+    CustomPagesFixture::TearDown();
+  }
+  // Opens the entry's dialog, clicks row `row` and presses `button`; the dialog's answer.
+  int ChooseInDialog(int row, UINT button)
+  {
+    CWnd* shown = nullptr;
+    unsigned result = 0;
+    EXPECT_TRUE(machine->MenuRequest(entry, &shown, nullptr, 0, result));
+    auto* dialog = dynamic_cast<CPOISelectDlg*>(shown);
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, machine->PointOfInterestDialog());
+    if (!dialog)
+      return -1;
+    EXPECT_EQ(dialog->m_selectedName, CString(L"A"));
+    EXPECT_EQ(dialog->m_pointsOfInterest, (std::vector<XMLOffset3D>{kPointA, kPointB}));
+    testsupport::ModalScript steps;
+    steps.Run({[&] { custompagestest::ClickRow(dialog->List(), row); },
+               [&] { custompagestest::Press(dialog->m_hWnd, button); }});
+    return static_cast<int>(dialog->DoModal());
+  }
+
+  std::unique_ptr<CXMLMachineFile> machineFile;
+  std::unique_ptr<CustomMachineUnderTest> machine;
+  unsigned entry = 0;
+};
+
+TEST_F(CustomMachineMenu, TheEntryOpensTheSelectionDialogAndOkChoosesTheClickedPoint)
+{
+  const int answer = ChooseInDialog(1, CPOISelectDlg::kOk);
+  EXPECT_EQ(answer, IDOK);
+  bool save = false;
+  EXPECT_TRUE(machine->EndMenuRequest(entry, answer, save));
+  EXPECT_EQ(machine->PointOfInterestDialog(), nullptr) << "the dialog goes with the request";
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"B"));
+  ExpectOffsetsOf(*machine, kPointB);
+}
+
+TEST_F(CustomMachineMenu, CancelOrAnEndWithoutADialogKeepsTheSelection)
+{
+  const int answer = ChooseInDialog(1, CPOISelectDlg::kCancel);
+  EXPECT_EQ(answer, IDCANCEL);
+  bool save = false;
+  EXPECT_TRUE(machine->EndMenuRequest(entry, answer, save));
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
+  ExpectOffsetsOf(*machine, kPointA);
+  // A second end, without a dialog, is the entry's and changes nothing.
+  EXPECT_TRUE(machine->EndMenuRequest(entry, IDOK, save));
   EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
 }
 
