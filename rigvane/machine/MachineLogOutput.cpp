@@ -16,7 +16,7 @@
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/MachinePositionLog.h"
-#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoNavIterator.h"
 #include "zentha/Paths.h"
@@ -125,7 +125,7 @@ void CMachine::BuildMachineLogRecord(mblog_Position& record)
     record.flags |= kMachineLogReversing;
   if (AsBuiltSurfaceUpdatesActive())
     record.flags |= kMachineLogAsBuiltActive;
-  if (const CSiteMachineClient* site = CSiteMachineClient::Instance()) {
+  if (const CMachineSiteLink* site = CMachineSiteLink::Instance()) {
     // The log keeps 16 bits of each id.
     record.activity = static_cast<std::uint16_t>(site->MachineActivityId());
     record.operatorId = static_cast<std::uint16_t>(site->MachineOperatorId());

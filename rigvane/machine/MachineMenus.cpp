@@ -19,7 +19,7 @@
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineMenuTypes.h"
-#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "rigvane/views/SensorButtonList.h"
 
 #include <algorithm>
@@ -284,8 +284,8 @@ int CMachine::GetSetupMenuIDs(int firstId, std::vector<MenuTree>& menus)
 bool CMachine::OperatorNameAvailable()
 {
   // The operator name comes from the machine-side site client while it is connected.
-  CSiteMachineClient* site = CSiteMachineClient::Instance();
-  return site && site->IsConnectedToServer();
+  CMachineSiteLink* site = CMachineSiteLink::Instance();
+  return site && site->SiteConnected();
 }
 
 int CMachine::GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus)

@@ -21,7 +21,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/machine/MachineSiteLink.h"
 
 #include <cmath>
 #include <cstdint>
@@ -546,7 +546,7 @@ bool CMachine::SaveXML(bool reapply)
   // A failed write is not reported: the machine goes on with what it holds.
   file.WriteToFile(m_machineFilePath, true);
   // The site client publishes the saved machine as this client's host object.
-  if (CSiteMachineClient* site = CSiteMachineClient::Instance())
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance())
     site->SetMachineHostObject(this);
   if (reapply)
     UpdateParametersFromXML(file);

@@ -16,7 +16,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "rigvane/machine/VeskMachinePositionSubscriber.h"
-#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
@@ -152,12 +152,12 @@ void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
     }
   }
   record.statusFlags = state;
-  if (CSiteMachineClient* site = CSiteMachineClient::Instance()) {
-    record.clientId = site->ClientId();
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance()) {
+    record.clientId = site->SiteClientId();
     record.activityId = site->MachineActivityId();
     record.delayId = site->MachineDelayId();
     record.operatorId = site->MachineOperatorId();
-    record.assignedTaskId = site->TaskGetAssigned();
+    record.assignedTaskId = site->SiteAssignedTask();
     record.materialId = site->MachineMaterialId();
   }
 }
@@ -201,8 +201,8 @@ void CMachine::DoVeskLogging()
     for (VeskMachinePositionSubscriber* subscriber : m_positionSubscribers)
       subscriber->OnVeskMachinePosition(record, this);
   }
-  if (CSiteMachineClient* site = CSiteMachineClient::Instance())
-    site->SetPosition(record);
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance())
+    site->SendPosition(record);
   m_lastSentTime = record.timeStamp;
   if (storeAsLast)
     m_lastLoggedRecord = record;

@@ -11,7 +11,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/QuantityUnits.h"
-#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/road/GeoRoad.h"
@@ -157,8 +157,8 @@ void CMachine::DoMachineTextUpdate(bool clear)
     return grade;
   };
   // The operator as the connected machine-side site client names it; "?" without one.
-  CSiteMachineClient* site = CSiteMachineClient::Instance();
-  const CString operatorText = site && site->IsConnectedToServer() ? site->OperatorName() : CString(kUnknown);
+  CMachineSiteLink* site = CMachineSiteLink::Instance();
+  const CString operatorText = site && site->SiteConnected() ? site->OperatorName() : CString(kUnknown);
 
   if (In2DMode()) {
     double slope = GEO_UNSET;

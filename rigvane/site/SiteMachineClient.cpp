@@ -59,6 +59,7 @@ void CSiteMachineClient::Make(const qelv_vesk::VeskClientSettings* settings, con
   CSiteMachineClient* client =
       settings ? new CSiteMachineClient(*settings, file, uniqueId) : new CSiteMachineClient(file, uniqueId);
   g_instance.store(client);
+  Register(client);
 }
 
 void CSiteMachineClient::CreateInstance(const wchar_t* siteFile, const wchar_t* uniqueId)
@@ -86,6 +87,7 @@ void CSiteMachineClient::DestroyInstance()
 {
   std::lock_guard<std::mutex> guard(g_instanceLock);
   CSiteMachineClient* client = g_instance.exchange(nullptr);
+  Unregister(client);
   delete client;
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "rigvane/site/ClientVirtualMachines.h"
 #include "rigvane/site/TaskRegion.h"
 #include "vesk/client/Vesk.h"
@@ -44,7 +45,7 @@ class CVeskClient;
 class CVeskCollection;
 } // namespace qelv_vesk
 
-class CSiteMachineClient : public qelv_vesk::CVesk {
+class CSiteMachineClient : public qelv_vesk::CVesk, public CMachineSiteLink {
 public:
   using TaskRegion = CSiteTaskRegion;
 
@@ -77,15 +78,15 @@ public:
   bool MachineIsDelayed() const { return false; }
   bool SetMachineClientName(const CString& name);
   // Copies; a machine's event thread reads the operator name for its text.
-  CString OperatorName() const { return Name(m_operatorName); }
+  CString OperatorName() const override { return Name(m_operatorName); }
   CString MachineActivity() const { return Name(m_activityName); }
   CString MachineDelay() const { return Name(m_delayName); }
   CString MachineMaterial() const { return Name(m_materialName); }
   CString MachineClientName() const { return Name(m_clientName); }
-  DWORD MachineOperatorId() const { return m_operatorId.load(); }
-  DWORD MachineActivityId() const { return m_activityId.load(); }
-  DWORD MachineDelayId() const { return m_delayId.load(); }
-  DWORD MachineMaterialId() const { return m_materialId.load(); }
+  DWORD MachineOperatorId() const override { return m_operatorId.load(); }
+  DWORD MachineActivityId() const override { return m_activityId.load(); }
+  DWORD MachineDelayId() const override { return m_delayId.load(); }
+  DWORD MachineMaterialId() const override { return m_materialId.load(); }
   // The machine id of this client's own entry in the client list; 0 when it is not listed.
   DWORD MachineId();
   void SetLastSelectedClientId(DWORD id) { m_lastSelectedClient = id; }
@@ -107,7 +108,12 @@ public:
   bool SaveParameters(const wchar_t* path);
   // Publishes the machine's description (prepared for the site service, secrets blanked) as this
   // client's host object, UTF-8 without a terminating zero. Null is ignored.
-  void SetMachineHostObject(CMachine* machine);
+  void SetMachineHostObject(CMachine* machine) override;
+  // What a machine asks of the site client (see CMachineSiteLink).
+  std::uint32_t SiteClientId() const override { return ClientId(); }
+  std::uint32_t SiteAssignedTask() const override { return TaskGetAssigned(); }
+  bool SiteConnected() const override { return IsConnectedToServer(); }
+  void SendPosition(const qelv_vesk::VeskMachinePosition& record) override { SetPosition(record); }
 
   // ---- Tasks ----
   DWORD MachineTaskId() const { return TaskGetAssigned(); }
