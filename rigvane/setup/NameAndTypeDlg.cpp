@@ -223,9 +223,14 @@ BOOL CNameAndTypeDlg::OnSetActive()
     } while (FindNextFile(search, &found));
     FindClose(search);
   }
+  // The edit drops its disabled keys when it loses the focus; an activation that finds them still
+  // listed adds none twice.
   for (const auto& [label, ch] :
-       {std::pair{L"&&", UINT{'&'}}, {L"*", UINT{'*'}}, {L"?", UINT{'?'}}, {L"/", UINT{'/'}}})
-    m_nameEdit.AddDisabledKeys(false, label, ch);
+       {std::pair{L"&&", UINT{'&'}}, {L"*", UINT{'*'}}, {L"?", UINT{'?'}}, {L"/", UINT{'/'}}}) {
+    const auto& keys = m_nameEdit.DisabledKeys();
+    if (std::none_of(keys.begin(), keys.end(), [ch](const auto& key) { return key.ch == ch; }))
+      m_nameEdit.AddDisabledKeys(false, label, ch);
+  }
   m_nameEdit.SetValue(m_machineName);
   m_nameEdit.Refresh();
   if (CPropertySheet* sheet = GetParent())

@@ -317,6 +317,17 @@ TEST_F(NameAndTypeDlgTest, TheNamesOfTheDataFoldersMachineFilesAreForbidden)
   EXPECT_EQ(disabled, (std::vector<std::wstring>{L"&&", L"*", L"?", L"/"}));
 }
 
+TEST_F(NameAndTypeDlgTest, AnotherActivationDisablesNoKeyTwice)
+{
+  MakeFile(CGPS::StaticIdentifier(), L"Body");
+  Open(true);
+  ASSERT_TRUE(FirstPage()->OnSetActive());
+  std::vector<std::wstring> disabled;
+  for (const auto& key : FirstPage()->NameEdit().DisabledKeys())
+    disabled.emplace_back(key.label.GetString());
+  EXPECT_EQ(disabled, (std::vector<std::wstring>{L"&&", L"*", L"?", L"/"}));
+}
+
 TEST_F(NameAndTypeDlgTest, MadeByItsRunTimeClassThePageIsForTheMachineNew)
 {
   CRigvanePage::m_machineName = L"Rig 1";
