@@ -7,6 +7,9 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/RecordStore.h"
+#include "zentha/GeoTypes.h"
 
 namespace {
 
@@ -31,11 +34,7 @@ bool ReadReceiver(CXMLMachineFile& file, XMLGPS& record)
 // Stores `record` whatever the file holds: rewritten in place, or written anew alone.
 template <class Record> void StoreRecord(CXMLMachineFile& file, const Record& record)
 {
-  if (file.ModifyRecord(record, 0))
-    return;
-  while (file.RemoveRecord(record, 0)) {
-  }
-  file.CreateRecord(record);
+  record_store::ModifyOrCreate(file, record, record_store::Replace::RemoveEvery);
 }
 
 } // namespace

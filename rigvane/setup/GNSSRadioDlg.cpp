@@ -12,6 +12,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/RecordStore.h"
 
 #include <climits>
 #include <cwchar>
@@ -41,8 +42,6 @@ constexpr int kBaseStations = 32;
 constexpr DWORD kClosest = 0xFFFFFFFE; // item data of "Closest" (-1 would read as no selection)
 constexpr size_t kMinimumServers = 10;
 constexpr int kKeypadLimit = 64;
-// Bounds the removal of matching records before a record is created anew.
-constexpr int kMaximumRemovals = 1000;
 // The serial port of an external radio on the sensor inputs that carry one.
 constexpr BYTE kExternalRadioPort = 100;
 
@@ -423,12 +422,8 @@ void CGNSSRadioDlg::SaveInto(const GPSTarget& target)
     gps.MountedOn = target.implementName;
   BuildRadioRecord(gps.Radio);
   m_saved = RadioKey{gps.Radio.RadioType, gps.Radio.ComPortNum, gps.Radio.BaudRate, gps.Radio.CorrectionType};
-  if (m_xml->ModifyRecord(gps))
-    return;
   // A record that cannot be modified is replaced by a new one.
-  for (int removed = 0; removed < kMaximumRemovals && m_xml->RemoveRecord(gps); ++removed) {
-  }
-  m_xml->CreateRecord(gps);
+  record_store::ModifyOrCreate(*m_xml, gps, record_store::Replace::RemoveEvery);
 }
 
 BOOL CGNSSRadioDlg::OnKillActive()

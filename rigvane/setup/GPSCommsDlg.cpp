@@ -8,6 +8,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/setup/RecordStore.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/PlatformInfo.h"
 
@@ -310,8 +311,8 @@ BOOL CGPSCommsDlg::OnKillActive()
   UpdateData(TRUE);
   XMLGPS gps = ReadRecord(false);
   StoreInto(gps);
-  if (m_xml && !m_xml->ModifyRecord(gps))
-    m_xml->CreateRecord(gps);
+  if (m_xml)
+    record_store::ModifyOrCreate(*m_xml, gps, record_store::Replace::CreateOnly);
   return CRigvanePage::OnKillActive();
 }
 

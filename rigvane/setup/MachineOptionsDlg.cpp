@@ -8,6 +8,7 @@
 #include "platform/mfc/DataExchange.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/setup/RecordStore.h"
 #include "rigvane/setup/Rigvane.h"
 
 #include <arpa/inet.h>
@@ -84,10 +85,7 @@ void AddIfNotEmpty(std::set<CString>& set, const CString& identifier)
 // Stores a GPS record; one that cannot be rewritten is removed and written anew.
 void StoreGPS(CXMLMachineFile& file, const XMLGPS& gps)
 {
-  if (file.ModifyRecord(gps, 0))
-    return;
-  file.RemoveRecord(gps, 0);
-  file.CreateRecord(gps);
+  record_store::ModifyOrCreate(file, gps, record_store::Replace::RemoveFirst);
 }
 
 } // namespace

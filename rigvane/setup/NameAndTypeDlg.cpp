@@ -8,6 +8,7 @@
 #include "platform/base/File.h"
 #include "platform/mfc/DataExchange.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
+#include "rigvane/setup/RecordStore.h"
 #include "rigvane/setup/Rigvane.h"
 #include "zentha/Paths.h"
 
@@ -242,8 +243,7 @@ BOOL CNameAndTypeDlg::OnSetActive()
 
 void CNameAndTypeDlg::RemovePositionSensors()
 {
-  while (m_xml->RemoveRecord(XMLPositionSensor{}, 0)) {
-  }
+  record_store::RemoveEvery(*m_xml, XMLPositionSensor{});
 }
 
 void CNameAndTypeDlg::KeepNetworkTotalStations()
@@ -271,8 +271,7 @@ void CNameAndTypeDlg::ClearImplementOffsets()
 void CNameAndTypeDlg::RebuildMachine(const CString& name, const CString& type, const CString& sensor,
                                      const CString& location)
 {
-  while (m_xml->RemoveMachine(m_machineName)) {
-  }
+  record_store::RepeatRemoval([this] { return m_xml->RemoveMachine(m_machineName); });
   XMLMachine header;
   header.Name = name;
   header.Type = type;

@@ -5,6 +5,8 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/RecordStore.h"
 
 namespace {
 
@@ -77,8 +79,7 @@ BOOL CPOISetupDialog::OnSetActive()
 BOOL CPOISetupDialog::OnKillActive()
 {
   if (m_xml) {
-    while (m_xml->RemoveRecord(XMLOffset3D{}, 0)) {
-    }
+    record_store::RemoveEvery(*m_xml, XMLOffset3D{});
     for (const XMLOffset3D& point : m_points)
       m_xml->CreateRecord(point);
   }
