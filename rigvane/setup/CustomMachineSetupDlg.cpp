@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kUnsetOffset = 2e-308;
 constexpr const wchar_t* kUnknownAntenna = L"Unknown";
 
 CString StringOf(UINT id)
@@ -149,7 +148,7 @@ LRESULT CCustomMachineSetupDlg::OnWizardNext()
 {
   UpdateData(TRUE);
   const bool offsetsSet =
-      m_right.m_value != kUnsetOffset && m_ahead.m_value != kUnsetOffset && m_above.m_value != kUnsetOffset;
+      m_right.m_value != GEO_UNSET && m_ahead.m_value != GEO_UNSET && m_above.m_value != GEO_UNSET;
   if (AuxChosen() && !offsetsSet) {
     V21MessageBoxB(IDS_ERROR, IDS_NULL_VALUE, MB_ICONSTOP, this);
     return -1;

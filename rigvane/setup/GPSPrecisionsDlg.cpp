@@ -5,10 +5,9 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/setup/GnssPageSupport.h"
+#include "zentha/GeoTypes.h"
 
 namespace gpsprecisions {
-
-constexpr double kUnset = 2e-308;
 
 constexpr UINT kEditIds[4] = {13911, 13912, 13953, 13954};
 constexpr UINT kNullValueNotAllowed = 13713;
@@ -99,7 +98,7 @@ LRESULT CGPSPrecisionsDlg::OnWizardNext()
 {
   UpdateData(TRUE);
   for (double value : {m_maxRovingHRMS, m_maxRovingVRMS, m_maxStaticHRMS, m_maxStaticVRMS})
-    if (value == kUnset) {
+    if (value == GEO_UNSET) {
       V21MessageBoxB(0, kNullValueNotAllowed, MB_ICONSTOP, this);
       return -1;
     }
