@@ -8,12 +8,11 @@
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/views/MachineDrawingDesignPages.h"
 #include "rigvane/views/POISelectDlg.h"
 #include "rigvane/views/POISetupDialog.h"
-
-#include <arpa/inet.h>
 
 namespace {
 
@@ -25,12 +24,7 @@ constexpr const wchar_t* kRadioMountName = L"Body";
 
 // The address of a setting in network byte order; 0 (no address) when the setting is not a
 // dotted IPv4 address, rather than the broadcast address a lenient parser would give.
-DWORD AddressOf(const CString& setting)
-{
-  in_addr address{};
-  const std::string text(CStringA(setting).GetString());
-  return ::inet_pton(AF_INET, text.c_str(), &address) == 1 ? address.s_addr : 0;
-}
+DWORD AddressOf(const CString& setting) { return gnss_page::AddressValue(setting).value_or(0); }
 
 XMLComms ReceiverComms(const CString& receiverAddress)
 {

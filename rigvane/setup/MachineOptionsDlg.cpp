@@ -7,11 +7,10 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/DataExchange.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/setup/RecordStore.h"
 #include "rigvane/setup/Rigvane.h"
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <set>
@@ -27,13 +26,7 @@ constexpr WORD kHubSecondPort = 3001;
 
 // A dotted address in the byte order the connection records keep (that of inet_addr); 0 when the
 // text is not an address.
-DWORD AddressValue(const CString& text)
-{
-  const std::wstring wide(text.GetString());
-  const std::string narrow(wide.begin(), wide.end());
-  in_addr address{};
-  return inet_pton(AF_INET, narrow.c_str(), &address) == 1 ? static_cast<DWORD>(address.s_addr) : 0;
-}
+DWORD AddressValue(const CString& text) { return gnss_page::AddressValue(text).value_or(0); }
 
 template <class Entry> bool Listed(const std::vector<Entry>& entries, const CString& text)
 {
