@@ -45,8 +45,6 @@ void CPOISetupDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CPOISetupDialog::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
-  if (GetParent())
-    GetParent()->SetTitle(StringOf(IDS_POINTS_OF_INTEREST));
   const std::pair<UINT, UINT> buttons[] = {{kAdd, IDS_ADD}, {kEdit, IDS_EDIT}, {kDelete, IDS_DELETE}};
   for (const auto& [id, text] : buttons) {
     const COLORREF standard = static_cast<COLORREF>(-1);
@@ -73,6 +71,7 @@ BOOL CPOISetupDialog::OnSetActive()
   if (m_points.empty())
     m_points = DefaultPoints();
   FillList();
+  gnss_page::SetSheetTitle(*this, IDS_POINTS_OF_INTEREST);
   return CRigvanePage::OnSetActive();
 }
 

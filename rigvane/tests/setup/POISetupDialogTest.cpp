@@ -75,6 +75,23 @@ TEST_F(POISetupDialogTest, EveryActivationReadsTheFileAndEveryDepartureWritesThe
   EXPECT_EQ(PointRecords(file), std::vector<XMLOffset3D>{kTip});
 }
 
+TEST_F(POISetupDialogTest, EveryActivationTitlesTheSheetWithThePoints)
+{
+  OpenPage();
+  const auto title = [this] {
+    wchar_t text[128] = {};
+    ::GetWindowTextW(sheet->m_hWnd, text, 128);
+    return std::wstring(text);
+  };
+  const std::wstring points = L"Points of interest";
+  EXPECT_EQ(title(), points);
+  Leave();
+  sheet->SetTitle(L"Machine plan view");
+  ASSERT_EQ(title(), L"Machine plan view");
+  Return();
+  EXPECT_EQ(title(), points) << "coming back titles the sheet again";
+}
+
 TEST_F(POISetupDialogTest, AddTakesANewNameAndRefusesOneThatExists)
 {
   const struct {
