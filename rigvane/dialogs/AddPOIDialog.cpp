@@ -4,17 +4,10 @@
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "zentha/GeoTypes.h"
 
 namespace {
-
-constexpr double kUnsetOffset = 2e-308;
-
-CString StringOf(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 } // namespace
 
@@ -49,12 +42,12 @@ BOOL CAddPOIDialog::OnInitDialog()
   for (CHorizontalDistanceEdit* edit : {&m_right, &m_ahead, &m_above})
     edit->SetUnits(CQuantityUnits::Instance());
   VU21GenericDlg::OnInitDialog();
-  SetDlgItemText(kNameLabel, StringOf(IDS_NAME));
-  SetDlgItemText(kAboveLabel, StringOf(IDS_OFFSET_ABOVE));
-  SetDlgItemText(kAheadLabel, StringOf(IDS_OFFSET_AHEAD));
-  SetDlgItemText(kRightLabel, StringOf(IDS_OFFSET_RIGHT));
-  SetDlgItemText(kNote, StringOf(IDS_NOTE));
-  CString title = StringOf(m_editing ? IDS_EDIT_TITLE : IDS_ADD_TITLE);
+  gnss_page::SetLabels(*this, {{kNameLabel, IDS_NAME},
+                               {kAboveLabel, IDS_OFFSET_ABOVE},
+                               {kAheadLabel, IDS_OFFSET_AHEAD},
+                               {kRightLabel, IDS_OFFSET_RIGHT},
+                               {kNote, IDS_NOTE}});
+  CString title = gnss_page::Text(m_editing ? IDS_EDIT_TITLE : IDS_ADD_TITLE);
   SetTitle(kTitle, title);
   SetOKCancelButtons(kOk, kCancel);
   UpdateData(FALSE);
@@ -66,7 +59,7 @@ void CAddPOIDialog::OnOK()
   UpdateData(TRUE);
   const CString name = m_name.Value() ? CString(m_name.Value()) : CString();
   const bool unset =
-      m_right.m_value == kUnsetOffset || m_ahead.m_value == kUnsetOffset || m_above.m_value == kUnsetOffset;
+      m_right.m_value == GEO_UNSET || m_ahead.m_value == GEO_UNSET || m_above.m_value == GEO_UNSET;
   if (name.IsEmpty() || unset) {
     V21MessageBoxB(0, IDS_NULL_VALUE, MB_ICONSTOP, this);
     return;

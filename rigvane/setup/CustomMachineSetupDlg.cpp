@@ -15,13 +15,6 @@ namespace {
 
 constexpr const wchar_t* kUnknownAntenna = L"Unknown";
 
-CString StringOf(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 // The receiver record the page edits, as the file holds it; false when the file has none.
 bool ReadReceiver(CXMLMachineFile& file, XMLGPS& record)
 {
@@ -65,13 +58,13 @@ BOOL CCustomMachineSetupDlg::OnInitDialog()
   for (CLengthEdit* edit : {&m_right, &m_ahead, &m_above})
     edit->SetUnits(CQuantityUnits::Instance());
   CRigvanePage::OnInitDialog();
-  const std::pair<UINT, UINT> labels[] = {{kPrimaryLabel, IDS_PRIMARY_GPS}, {kAuxLabel, IDS_AUX_GPS},
-                                          {kOffsetGroup, IDS_AUX_OFFSET},   {kRightLabel, IDS_OFFSET_RIGHT},
-                                          {kAheadLabel, IDS_OFFSET_AHEAD},  {kAboveLabel, IDS_OFFSET_ABOVE}};
-  for (const auto& [control, text] : labels)
-    SetDlgItemText(control, StringOf(text));
-  if (GetParent())
-    GetParent()->SetTitle(StringOf(IDS_TITLE));
+  gnss_page::SetLabels(*this, {{kPrimaryLabel, IDS_PRIMARY_GPS},
+                               {kAuxLabel, IDS_AUX_GPS},
+                               {kOffsetGroup, IDS_AUX_OFFSET},
+                               {kRightLabel, IDS_OFFSET_RIGHT},
+                               {kAheadLabel, IDS_OFFSET_AHEAD},
+                               {kAboveLabel, IDS_OFFSET_ABOVE}});
+  gnss_page::SetSheetTitle(*this, IDS_TITLE);
   return TRUE;
 }
 
@@ -92,7 +85,7 @@ BOOL CCustomMachineSetupDlg::OnSetActive()
   catalogue->PopulateCombo(m_aux, auxId, kAntennaRequired, kAuxExcluded);
   // "None" goes in front; the choice made by the catalogue stays chosen.
   const int auxChoice = m_aux.GetCurSel();
-  m_aux.InsertString(0, StringOf(IDS_NONE));
+  m_aux.InsertString(0, gnss_page::Text(IDS_NONE));
   m_aux.SetItemData(0, IDS_NONE);
   m_aux.SetCurSel(auxChoice == CB_ERR ? 0 : auxChoice + 1);
 

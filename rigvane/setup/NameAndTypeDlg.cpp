@@ -7,6 +7,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/File.h"
 #include "platform/mfc/DataExchange.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/setup/RecordStore.h"
 #include "rigvane/setup/Rigvane.h"
@@ -129,11 +130,8 @@ CString CNameAndTypeDlg::ChosenLocation() const
 BOOL CNameAndTypeDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
-  for (UINT label : kLabels) {
-    CString text;
-    text.LoadString(label);
-    SetDlgItemText(static_cast<int>(label), text);
-  }
+  for (UINT label : kLabels)
+    SetDlgItemText(static_cast<int>(label), gnss_page::Text(label));
   SetupPagePicture(*this, kPicturePlaceholder, kPicture, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
 
   m_machineTypes.clear();

@@ -2,6 +2,7 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/PropertySheet.h"
+#include "rigvane/setup/GnssPageSupport.h"
 
 #include <cmath>
 #include <vector>
@@ -46,11 +47,7 @@ void CMachineDrawingDesignDlg::DoDataExchange(CDataExchange*) {}
 
 BOOL CMachineDrawingDesignDlg::OnSetActive()
 {
-  if (CPropertySheet* sheet = GetParent()) {
-    CString title;
-    title.LoadString(m_design.titleId);
-    sheet->SetTitle(title);
-  }
+  gnss_page::SetSheetTitle(*this, m_design.titleId);
   CRect place;
   if (CWnd* placeholder = GetDlgItem(kBoardPlaceholder)) {
     placeholder->GetWindowRect(&place);

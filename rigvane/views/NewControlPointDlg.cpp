@@ -3,6 +3,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/setup/GnssPageSupport.h"
 
 BEGIN_MESSAGE_MAP(CNewControlPointDlg, VU21GenericDlg)
 ON_BN_CLICKED(CNewControlPointDlg::kOk, &CNewControlPointDlg::OnOK)
@@ -33,20 +34,14 @@ BOOL CNewControlPointDlg::OnInitDialog()
     edit->m_value = 0.0;
   }
   VU21GenericDlg::OnInitDialog();
-  const std::pair<UINT, UINT> labels[] = {{kReferenceLabel, IDS_OFFSET_FROM},
-                                          {kAheadLabel, IDS_OFFSET_AHEAD},
-                                          {kRightLabel, IDS_OFFSET_RIGHT},
-                                          {kAboveLabel, IDS_OFFSET_ABOVE},
-                                          {kNameLabel, IDS_NAME}};
-  for (const auto& [control, id] : labels) {
-    CString text;
-    text.LoadString(id);
-    SetDlgItemText(control, text);
-  }
+  gnss_page::SetLabels(*this, {{kReferenceLabel, IDS_OFFSET_FROM},
+                               {kAheadLabel, IDS_OFFSET_AHEAD},
+                               {kRightLabel, IDS_OFFSET_RIGHT},
+                               {kAboveLabel, IDS_OFFSET_ABOVE},
+                               {kNameLabel, IDS_NAME}});
   for (const Choice& choice : m_choices)
     static_cast<CComboBox&>(m_reference).AddString(ChoiceText(choice));
-  CString title;
-  title.LoadString(IDS_TITLE);
+  CString title = gnss_page::Text(IDS_TITLE);
   SetTitle(kTitle, title);
   SetOKCancelButtons(kOk, kCancel);
   UpdateData(FALSE);

@@ -10,13 +10,6 @@
 
 namespace {
 
-CString StringOf(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 // The points a machine file without any starts with: the two edges, a metre up and half a metre
 // ahead of the antenna's reference, two metres to either side.
 std::vector<XMLOffset3D> DefaultPoints()
@@ -48,12 +41,12 @@ BOOL CPOISetupDialog::OnInitDialog()
   const std::pair<UINT, UINT> buttons[] = {{kAdd, IDS_ADD}, {kEdit, IDS_EDIT}, {kDelete, IDS_DELETE}};
   for (const auto& [id, text] : buttons) {
     const COLORREF standard = static_cast<COLORREF>(-1);
-    m_buttons.push_back(std::make_unique<VU21BitmapButton>(this, id, StringOf(text).GetString(), standard,
+    m_buttons.push_back(std::make_unique<VU21BitmapButton>(this, id, gnss_page::Text(text).GetString(), standard,
                                                            standard, standard, nullptr, standard, 1, false));
   }
   CRect client;
   m_list.GetClientRect(&client);
-  m_list.InsertColumn(0, StringOf(IDS_POINTS_OF_INTEREST), LVCFMT_LEFT, client.Width());
+  m_list.InsertColumn(0, gnss_page::Text(IDS_POINTS_OF_INTEREST), LVCFMT_LEFT, client.Width());
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   FillList();
   return TRUE;
