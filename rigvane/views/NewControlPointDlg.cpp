@@ -54,18 +54,11 @@ void CNewControlPointDlg::OnOK()
   m_right = m_rightEdit.m_value;
   m_ahead = m_aheadEdit.m_value;
   m_above = m_aboveEdit.m_value;
-  CString shown;
-  if (m_reference.GetCurSel() != CB_ERR)
-    m_reference.GetLBText(m_reference.GetCurSel(), shown);
-  m_hasChoice = false;
-  m_choice = Choice{};
-  for (const Choice& choice : m_choices) {
-    if (!shown.IsEmpty() && ChoiceText(choice) == shown) {
-      m_choice = choice;
-      m_hasChoice = true;
-      break;
-    }
-  }
+  // The list is filled in the order of the choices and not sorted: its index is the choice's.
+  const int selected = m_reference.GetCurSel();
+  m_choice.reset();
+  if (selected >= 0 && selected < static_cast<int>(m_choices.size()))
+    m_choice = m_choices[static_cast<size_t>(selected)];
   m_name = m_nameEdit.Value() ? CString(m_nameEdit.Value()) : CString();
   EndDialog(IDOK);
 }

@@ -8,6 +8,7 @@
 #include "pemrin/GenericDlg.h"
 #include "pemrin/StringEdit.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,8 @@ public:
   double m_right = 0.0;
   double m_ahead = 0.0;
   double m_above = 0.0;
-  bool m_hasChoice = false; // false when no choice showed the combo's text
-  Choice m_choice;
+  std::optional<Choice> m_choice; // the reference chosen; nothing when none was
+
 
   VU21ComboBox& Reference() { return m_reference; }
   CHorizontalDistanceEdit& Right() { return m_rightEdit; }

@@ -87,10 +87,27 @@ TEST_F(NewControlPointDlgTest, OkGivesTheNameTheOffsetsAndTheChosenReference)
     EXPECT_EQ(dlg.m_ahead, 2.5);
     EXPECT_EQ(dlg.m_right, 0.0);
     EXPECT_EQ(dlg.m_above, 0.0);
-    EXPECT_EQ(dlg.m_hasChoice, c.hasChoice);
-    EXPECT_EQ(dlg.m_choice.first, CString(c.group));
-    EXPECT_EQ(dlg.m_choice.second, CString(c.item));
+    EXPECT_EQ(dlg.m_choice.has_value(), c.hasChoice);
+    const Dlg::Choice chosen = dlg.m_choice.value_or(Dlg::Choice{});
+    EXPECT_EQ(chosen.first, CString(c.group));
+    EXPECT_EQ(chosen.second, CString(c.item));
   }
+}
+
+TEST_F(NewControlPointDlgTest, TwoChoicesShownAlikeGiveTheOnePicked)
+{
+  Dlg dlg;
+  dlg.AddChoice(L"Blade", L"Tip");
+  dlg.AddChoice(L"", L"Blade: Tip");
+  script.Run({[&] {
+    ::SetDlgItemTextW(dlg.m_hWnd, Dlg::kName, L"Steer point");
+    Pick(dlg.m_hWnd, Dlg::kReference, 1);
+    Press(dlg.m_hWnd, Dlg::kOk);
+  }});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_TRUE(dlg.m_choice.has_value());
+  EXPECT_EQ(dlg.m_choice->first, CString(L""));
+  EXPECT_EQ(dlg.m_choice->second, CString(L"Blade: Tip"));
 }
 
 } // namespace
