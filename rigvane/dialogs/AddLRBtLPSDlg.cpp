@@ -27,10 +27,7 @@ CAddLRBtLPSDlg::CAddLRBtLPSDlg(CWnd* parent, int flags)
 {
 }
 
-CAddLRBtLPSDlg::~CAddLRBtLPSDlg()
-{
-  delete m_inUseButton;
-}
+CAddLRBtLPSDlg::~CAddLRBtLPSDlg() = default;
 
 std::array<CString, CAddLRBtLPSDlg::kGroups> CAddLRBtLPSDlg::SplitAddress(const CString& address)
 {
@@ -63,8 +60,9 @@ void CAddLRBtLPSDlg::DoDataExchange(CDataExchange* pDX)
 {
   VU21GenericDlg::DoDataExchange(pDX);
   DDX_V21ComboControl(pDX, kLocation, m_locationCombo);
-  for (int i = 0; i <= kGroups; ++i)
+  for (int i = 0; i < kGroups; ++i)
     DDX_DescriptionControl(pDX, static_cast<int>(kFirstGroup) + i, m_edits[static_cast<size_t>(i)]);
+  DDX_DescriptionControl(pDX, kPasskey, m_edits[kGroups]);
   DDX_NameControl(pDX, kName, m_nameEdit);
 }
 
@@ -85,7 +83,8 @@ BOOL CAddLRBtLPSDlg::OnInitDialog()
   passkey.SetValue(m_passkey);
   passkey.Refresh();
   FillLocations();
-  m_inUseButton = new VU21BitmapButton(this, kInUse, L"", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
+  m_inUseButton =
+      std::make_unique<VU21BitmapButton>(this, kInUse, L"", kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
   ShowInUse();
   SetOKCancelButtons(kOk, kCancel);
   CString title = L"LPS Setup";
@@ -134,7 +133,6 @@ void CAddLRBtLPSDlg::OnInUse()
 {
   m_inUse = !m_inUse;
   ShowInUse();
-  UpdateData(FALSE);
 }
 
 void CAddLRBtLPSDlg::OnOK()

@@ -9,11 +9,13 @@
 // edit is masked.
 #pragma once
 
+#include "pemrin/BitmapButton.h"
 #include "pemrin/ComboBox.h"
 #include "pemrin/GenericDlg.h"
 #include "pemrin/StringEdit.h"
 
 #include <array>
+#include <memory>
 
 class CAddLRBtLPSDlg : public VU21GenericDlg {
 public:
@@ -56,7 +58,7 @@ public:
   // 0..5 the address groups, 6 the passkey.
   CDescriptionEdit& DescriptionEdit(int index) { return m_edits[static_cast<size_t>(index)]; }
   VU21ComboBox& LocationCombo() { return m_locationCombo; }
-  VU21BitmapButton* InUseButton() const { return m_inUseButton; }
+  VU21BitmapButton* InUseButton() const { return m_inUseButton.get(); }
 
   // The six groups an address shows: the text before each ":" in turn, the rest in the next
   // group, "00" for every group no text is left for.
@@ -77,5 +79,5 @@ private:
   CNameEdit m_nameEdit;
   std::array<CDescriptionEdit, kGroups + 1> m_edits;
   VU21ComboBox m_locationCombo;
-  VU21BitmapButton* m_inUseButton = nullptr;
+  std::unique_ptr<VU21BitmapButton> m_inUseButton;
 };
