@@ -97,7 +97,6 @@ void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStr
   // The antennas page names the primary antenna so: its model may restrict the receiver's port.
   comms->m_antennaName = CCustomMachineSetupDlg::kPrimaryAntennaName;
   pages.push_back(comms);
-  m_setupPages = pages;
   custom_machine_pages::SetCommsDefaults(CRigvanePage::m_primaryCommsDefault,
                                          CRigvanePage::m_secondaryCommsDefault);
 }

@@ -153,8 +153,6 @@ private:
   CGeoPoint m_poiPosition; // under m_poiPositionLock
   mutable std::mutex m_poiPositionLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
-  // The pages GetSetupPages made last, in wizard order (owned by its caller).
-  std::vector<CRigvanePage*> m_setupPages;
   // The point-of-interest selection dialog (a CPOISelectDlg) while a menu request is open.
   std::unique_ptr<CWnd> m_poiSelectDlg;
 };

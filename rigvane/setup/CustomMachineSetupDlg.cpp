@@ -149,11 +149,6 @@ LRESULT CCustomMachineSetupDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CCustomMachineSetupDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
-}
-
 BOOL CCustomMachineSetupDlg::OnKillActive()
 {
   const BOOL leave = CRigvanePage::OnKillActive();

@@ -57,7 +57,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   VU21ComboBox& PrimaryAntenna() { return m_primary; }
   VU21ComboBox& AuxAntenna() { return m_aux; }

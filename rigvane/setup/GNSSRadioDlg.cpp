@@ -89,8 +89,6 @@ void CGNSSRadioDlg::AddGPSRecord(const CString& name, const CString& type, const
   m_further.push_back(GPSTarget{name, type, implementName});
 }
 
-DWORD CGNSSRadioDlg::WizardButtons() { return CRigvanePage::WizardButtons(); }
-
 bool CGNSSRadioDlg::ReloadRequired() { return !(m_initial == m_saved); }
 
 void CGNSSRadioDlg::DoDataExchange(CDataExchange* dx)
@@ -306,12 +304,10 @@ void CGNSSRadioDlg::FillBaseAddressCombo()
 
 bool CGNSSRadioDlg::SelectData(VU21ComboBox& combo, DWORD data)
 {
-  for (int i = 0; i < combo.GetCount(); ++i)
-    if (static_cast<DWORD>(combo.GetItemData(i)) == data) {
-      combo.SetCurSel(i);
-      return true;
-    }
-  return false;
+  // Without an entry of that data the selection stays, and differs from it.
+  combo.SetCurSelByItemData(data);
+  const int selected = combo.GetCurSel();
+  return selected >= 0 && static_cast<DWORD>(combo.GetItemData(selected)) == data;
 }
 
 void CGNSSRadioDlg::OnSetBaseAddress()
@@ -441,8 +437,6 @@ LRESULT CGNSSRadioDlg::OnWizardNext()
     return -1;
   return CRigvanePage::OnWizardNext();
 }
-
-LRESULT CGNSSRadioDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
 
 BOOL CGNSSRadioDlg::OnWizardFinish()
 {

@@ -45,7 +45,6 @@ public:
   // A further GPS record that gets the same radio settings when the page is left.
   void AddGPSRecord(const CString& name, const CString& type, const CString& implementName);
 
-  DWORD WizardButtons() override;
   // True when the radio type, receiver port, baud rate or correction type last saved differs
   // from the value found at the first activation.
   bool ReloadRequired() override;
@@ -54,7 +53,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
   BOOL OnWizardFinish() override;
 
   // Runs the external radio dialog on a copy of the page's serial connection; OK takes it back.

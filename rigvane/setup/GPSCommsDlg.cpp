@@ -316,10 +316,6 @@ BOOL CGPSCommsDlg::OnKillActive()
   return CRigvanePage::OnKillActive();
 }
 
-LRESULT CGPSCommsDlg::OnWizardNext() { return CRigvanePage::OnWizardNext(); }
-
-LRESULT CGPSCommsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
-
 void CGPSCommsDlg::OnButtonDefaultClicked()
 {
   const XMLComms& defaults = m_secondary ? m_secondaryCommsDefault : m_primaryCommsDefault;

@@ -47,8 +47,6 @@ public:
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // The connection type was chosen: re-reads the record and lays the page out for the type.
   afx_msg void OnSelendokComboConnectionType();

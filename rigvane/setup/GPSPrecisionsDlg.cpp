@@ -105,4 +105,3 @@ LRESULT CGPSPrecisionsDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CGPSPrecisionsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }

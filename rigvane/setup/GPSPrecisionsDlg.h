@@ -26,7 +26,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // The four limits in metres as last moved between the edits and the page (2e-308: empty).
   double m_maxRovingHRMS = 0.0;

@@ -294,9 +294,8 @@ void CNameAndTypeDlg::ChangeSensorType(const CString& sensor, const CString& loc
           break;
         continue;
       }
-      // Found again by its place, not its name (index 0 would look the name up).
-      XMLPositionSensor converted;
-      m_xml->ExtractRecord(converted, i);
+      // Written back by its place, not its name (index 0 would look the name up).
+      XMLPositionSensor converted = record;
       converted.Type = sensors->SensorTypeForXML(sensor);
       m_xml->ModifyRecord(converted, i);
       ++i;

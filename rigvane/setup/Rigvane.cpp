@@ -40,8 +40,6 @@ BOOL CCompletedDlg::OnSetActive()
   return CRigvanePage::OnSetActive();
 }
 
-LRESULT CCompletedDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
-
 // ---- CRigvane ----
 
 CRigvane::CRigvane(const CString& machineName, CXMLMachineFile& file, bool newMachine)

@@ -28,7 +28,6 @@ public:
   DWORD WizardButtons() override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  LRESULT OnWizardBack() override;
 };
 
 class CRigvane {

@@ -182,8 +182,6 @@ LRESULT CRigvanePageBase::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CRigvanePageBase::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
-
 void CRigvanePageBase::OnPaint()
 {
   CPaintDC dc(this);

@@ -108,7 +108,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   const RECT& PictureRect() const { return m_pictureRect; }
 

@@ -69,10 +69,6 @@ BOOL CMachineDrawingDesignDlg::OnKillActive()
   return CRigvanePage::OnKillActive();
 }
 
-LRESULT CMachineDrawingDesignDlg::OnWizardNext() { return CRigvanePage::OnWizardNext(); }
-
-LRESULT CMachineDrawingDesignDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
-
 void CMachineDrawingDesignDlg::LoadPointsOfInterest()
 {
   std::vector<XMLOffset3D> points;

@@ -29,7 +29,6 @@ class CMachineDrawingDesignDlg : public CRigvanePage {
 public:
   // The drawing board's placeholder control and its own control id.
   static constexpr UINT kBoardPlaceholder = 14293;
-  static constexpr UINT kTitle = 13199;
 
   explicit CMachineDrawingDesignDlg(const MachineDrawingDesign& design, CWnd* parent = nullptr);
   ~CMachineDrawingDesignDlg() override;
@@ -44,8 +43,6 @@ public:
   int RefusedPolygons() const { return m_refusedPolygons; }
 
 protected:
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
   void DoDataExchange(CDataExchange* dx) override;
 
 private:

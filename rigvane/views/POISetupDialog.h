@@ -20,7 +20,6 @@ class VU21BitmapButton;
 class CPOISetupDialog : public CRigvanePage {
 public:
   static constexpr UINT IDD = 13070;
-  static constexpr UINT kTitle = 13199;
   static constexpr UINT kList = 14047;
   static constexpr UINT kAdd = 13076;
   static constexpr UINT kEdit = 13112;

@@ -70,7 +70,7 @@ TEST_F(GPSPrecisionsPage, AnEmptyLimitIsRefusedOnNextButWrittenAsEmptyOnBack)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Null value not allowed");
   EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
-  EXPECT_EQ(page->OnWizardBack(), 1) << "Back goes without a check";
+  EXPECT_EQ(static_cast<CPropertyPage&>(*page).OnWizardBack(), 1) << "Back goes without a check";
   EXPECT_EQ(boxes.size(), 1u);
   Leave();
   XMLGPS gps;
