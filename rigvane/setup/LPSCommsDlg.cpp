@@ -264,13 +264,20 @@ BOOL CLPSCommsDlg::OnInitDialog()
   return TRUE;
 }
 
-BOOL CLPSCommsDlg::OnSetActive()
+XMLTotalStation CLPSCommsDlg::ReadStation()
 {
   XMLTotalStation record;
   record.Name = m_name;
   record.Type = m_type;
   if (m_xml)
     m_xml->ExtractRecord(record, 0);
+  record.Name = m_name;
+  return record;
+}
+
+BOOL CLPSCommsDlg::OnSetActive()
+{
+  const XMLTotalStation record = ReadStation();
   const CLPSConfigurationDefaults defaults;
   CString address = record.Comms.LRBluetoothMACAddress;
   if (address.IsEmpty())
@@ -320,12 +327,7 @@ CString CLPSCommsDlg::JoinedAddress()
 
 BOOL CLPSCommsDlg::OnKillActive()
 {
-  XMLTotalStation record;
-  record.Name = m_name;
-  record.Type = m_type;
-  if (m_xml)
-    m_xml->ExtractRecord(record, 0);
-  record.Name = m_name;
+  XMLTotalStation record = ReadStation();
   record.MountedOn = m_mount;
   record.Comms.ConnectionType = L"LRBluetooth";
   record.Comms.LRBluetoothMACAddress = JoinedAddress();

@@ -123,6 +123,8 @@ protected:
   void DoDataExchange(CDataExchange* dx) override;
 
 private:
+  // The station's record by the page's name and type (the record defaults when there is none).
+  XMLTotalStation ReadStation();
   CString GroupText(int group);
   // Field 1 as typed, then ":" and the first two characters of each further field ("00" when
   // empty).

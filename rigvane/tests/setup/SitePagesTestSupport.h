@@ -84,6 +84,8 @@ protected:
     sheet->SetActivePage(1);
     ASSERT_TRUE(sheet->Create());
     sheet->ShowWindow(SW_SHOW);
+    // The buttons the page asks for, as the wizard sets them when it shows a page.
+    sheet->SetWizardButtons(m_page->WizardButtons());
     dlgtest::Pump();
     ASSERT_EQ(Active(), 1);
   }
