@@ -3,6 +3,7 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/dialogs/AddLRBtLPSDlg.h"
 #include "rigvane/setup/SitePageTexts.h"
 
 using site_pages::Text;
@@ -198,10 +199,7 @@ void CLPSCommsLRBtDlg::ChangeInstrument(const CString& name, const Instrument& e
     return;
   XMLTervascLPS names = ReadNames();
   XMLTotalStation record;
-  bool found = false;
-  for (int index = 0; !found && ReadStation(*m_xml, index, record); ++index)
-    found = record.Name == name;
-  if (!found)
+  if (!FindInstrument(name, record))
     return;
   m_xml->RemoveRecord(record, 0);
   record.Name = edited.name;
@@ -269,10 +267,52 @@ void CLPSCommsLRBtDlg::OnButtonDelete()
   RefreshList();
 }
 
-// The instrument dialog and the machine list are not part of the library yet: until they are,
-// the edit, new and import buttons open nothing and change nothing.
-void CLPSCommsLRBtDlg::OnButtonEdit() {}
+// The instrument dialog on `instrument`, labelled as the page labels the roles; true on OK with
+// the dialog's values in `instrument`.
+bool CLPSCommsLRBtDlg::AskInstrument(Instrument& instrument)
+{
+  CAddLRBtLPSDlg dialog(this, 0);
+  dialog.m_name = instrument.name;
+  dialog.m_address = instrument.address;
+  dialog.m_passkey = instrument.passkey;
+  dialog.m_location = instrument.role;
+  dialog.m_inUse = instrument.inUse;
+  dialog.m_singleLocation = m_primaryIdle;
+  dialog.m_mainAux = m_mainAux;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  instrument = {dialog.m_name, dialog.m_address, dialog.m_passkey, dialog.m_location, dialog.m_inUse};
+  return true;
+}
 
-void CLPSCommsLRBtDlg::OnButtonNew() {}
+bool CLPSCommsLRBtDlg::FindInstrument(const CString& name, XMLTotalStation& record)
+{
+  for (int index = 0; m_xml && ReadStation(*m_xml, index, record); ++index)
+    if (record.Name == name)
+      return true;
+  return false;
+}
 
+void CLPSCommsLRBtDlg::OnButtonEdit()
+{
+  const CString name = SelectedName();
+  XMLTotalStation record;
+  if (name.IsEmpty() || !FindInstrument(name, record))
+    return;
+  const XMLTervascLPS names = ReadNames();
+  Instrument instrument{name, record.Comms.LRBluetoothMACAddress, record.Comms.LRBluetoothPIN,
+                        name == names.PrimaryLPSName ? 1 : name == names.SecondaryLPSName ? 2 : 0, record.InUse};
+  if (AskInstrument(instrument))
+    ChangeInstrument(name, instrument);
+}
+
+void CLPSCommsLRBtDlg::OnButtonNew()
+{
+  Instrument instrument;
+  if (AskInstrument(instrument))
+    AddInstrument(instrument);
+}
+
+// The machine list dialog that chooses the file is not part of the library yet: until it is,
+// Import opens nothing and changes nothing (ImportInstruments takes the chosen file).
 void CLPSCommsLRBtDlg::OnButtonImport() {}

@@ -80,6 +80,9 @@ private:
   XMLTervascLPS ReadNames();
   CString RoleText(const XMLTervascLPS& names, const CString& name) const;
   CString SelectedName();
+  bool AskInstrument(Instrument& instrument);
+  // The first total station of that name, serial or not.
+  bool FindInstrument(const CString& name, XMLTotalStation& record);
   // Role 1 or 2 names the instrument primary or secondary; true when a name changed.
   static bool TakeRole(XMLTervascLPS& names, int role, const CString& name);
 

@@ -13,7 +13,9 @@
 
 class CSorvikReceiverDlg : public CRigvanePage {
 public:
-  static constexpr UINT IDD = 13066;
+  // The page's template. Its own id is 13066, which the wizard's generic options template holds
+  // for now; until that one moves, the page's template stands under 19066.
+  static constexpr UINT IDD = 19066;
   static constexpr UINT kChannels = 13405;
   static constexpr UINT kPort = 13354;
   static constexpr UINT kSensitivity = 13353;

@@ -3,6 +3,8 @@
 // the buttons' dialogs hand it, and whether the wizard must rebuild the machine.
 #include "rigvane/setup/LPSCommsLRBtDlg.h"
 #include "rigvane/tests/setup/SitePagesTestSupport.h"
+#include "rigvane/dialogs/AddLRBtLPSDlg.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,79 @@ TEST_F(BluetoothInstrumentListTest, ImportAppendsUnderscoresUntilTheNameIsFree)
 
   page->ImportInstruments(CString((temp.Path() / "missing.mx3").wstring().c_str()));
   EXPECT_EQ(Column().size(), 5u) << "an unreadable file imports nothing";
+}
+
+} // namespace
+
+namespace {
+
+using namespace sitepagestest;
+
+class BluetoothInstrumentDialogTest : public BluetoothInstrumentListTest {
+protected:
+  // Replaces the text of an edit of the dialog on top by clicks and keys.
+  static void TypeIntoActive(UINT id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(::GetActiveWindow(), static_cast<int>(id));
+    ASSERT_NE(edit, nullptr);
+    ClickWindow(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    dlgtest::Key(VK_DELETE);
+    for (const wchar_t* c = text; *c; ++c)
+      dlgtest::Key(static_cast<int>(std::towupper(*c)));
+  }
+  testsupport::ModalScript script{500, testsupport::ModalScript::Start::Dialog};
+};
+
+TEST_F(BluetoothInstrumentDialogTest, EditButtonOpensTheInstrumentAndItsNewRoleMovesThePrimary)
+{
+  ThreeStations();
+  ASSERT_TRUE(file->CreateRecord(Instrument(L"C", L"01:02:03:04:05:06")));
+  page = &Make<CLPSCommsLRBtDlg>();
+  Open();
+  ClickRow(page->List(), 2);
+  std::wstring shownName, shownGroup, shownRole;
+  script.Run({[&] {
+    HWND dialog = ::GetActiveWindow();
+    shownName = Text(::GetDlgItem(dialog, CAddLRBtLPSDlg::kName));
+    shownGroup = Text(::GetDlgItem(dialog, CAddLRBtLPSDlg::kFirstGroup + 5));
+    shownRole = Chosen(dialog, CAddLRBtLPSDlg::kLocation);
+    TypeIntoActive(CAddLRBtLPSDlg::kName, L"c2");
+    Pick(dialog, CAddLRBtLPSDlg::kLocation, 1);
+    Press(dialog, CAddLRBtLPSDlg::kOk);
+  }});
+  Press(Page(), CLPSCommsLRBtDlg::kEdit);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(shownName, L"C");
+  EXPECT_EQ(shownGroup, L"06");
+  EXPECT_EQ(shownRole, L"Idle");
+  EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B", L"c2"}));
+  EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"Idle", L"Right", L"Left"}));
+  EXPECT_EQ(FileNames().PrimaryLPSName, L"c2");
+}
+
+TEST_F(BluetoothInstrumentDialogTest, NewButtonAddsWhatTheDialogTookAndCancelAddsNothing)
+{
+  ThreeStations();
+  page = &Make<CLPSCommsLRBtDlg>();
+  Open();
+  script.Run({[&] {
+    TypeIntoActive(CAddLRBtLPSDlg::kName, L"n1");
+    Press(::GetActiveWindow(), CAddLRBtLPSDlg::kCancel);
+  }});
+  Press(Page(), CLPSCommsLRBtDlg::kNew);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B"}));
+
+  script.Run({[&] {
+    TypeIntoActive(CAddLRBtLPSDlg::kName, L"n1");
+    Press(::GetActiveWindow(), CAddLRBtLPSDlg::kOk);
+  }});
+  Press(Page(), CLPSCommsLRBtDlg::kNew);
+  EXPECT_FALSE(script.GaveUp());
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[2], (std::vector<std::wstring>{L"n1", L"00:00:00:00:00:00", L"", L"Idle", L"No"}));
+  EXPECT_EQ(FileNames().PrimaryLPSName, L"A");
 }
 
 } // namespace
