@@ -97,7 +97,7 @@ TEST_F(BluetoothInstrumentListTest, ListsTheInstrumentsNotOnASerialLinkWithTheir
     };
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(page->List().GetNextItem(-1, LVNI_SELECTED), 0);
-    EXPECT_EQ(Text(Sheet()), L"LPS Setup");
+    EXPECT_EQ(Text(SheetHwnd()), L"LPS Setup");
     Close();
   }
 }
@@ -119,7 +119,7 @@ TEST_F(BluetoothInstrumentListTest, DeleteAsksAndRemovesTheClickedInstrumentLeav
   Open();
   answer = IDNO;
   ClickRow(page->List(), 1);
-  Press(Page(), CLPSCommsLRBtDlg::kDelete);
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kDelete);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Delete LPS Record.\nAre you sure?");
   EXPECT_EQ(boxes[0].type & 0xF0u, static_cast<UINT>(MB_ICONQUESTION));
@@ -127,7 +127,7 @@ TEST_F(BluetoothInstrumentListTest, DeleteAsksAndRemovesTheClickedInstrumentLeav
 
   answer = IDYES;
   ClickRow(page->List(), 1);
-  Press(Page(), CLPSCommsLRBtDlg::kDelete);
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kDelete);
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A"}));
   EXPECT_EQ(FileNames().SecondaryLPSName, L"B") << "the names are left as they are";
   EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"Left"})) << "no row shows the secondary role";
@@ -255,9 +255,9 @@ TEST_F(BluetoothInstrumentDialogTest, EditButtonOpensTheInstrumentAndItsNewRoleM
     shownRole = Chosen(dialog, CAddLRBtLPSDlg::kLocation);
     TypeIntoActive(CAddLRBtLPSDlg::kName, L"c2");
     Pick(dialog, CAddLRBtLPSDlg::kLocation, 1);
-    Press(dialog, CAddLRBtLPSDlg::kOk);
+    sorviktxtest::Press(dialog, CAddLRBtLPSDlg::kOk);
   }});
-  Press(Page(), CLPSCommsLRBtDlg::kEdit);
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kEdit);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(shownName, L"C");
   EXPECT_EQ(shownGroup, L"06");
@@ -274,17 +274,17 @@ TEST_F(BluetoothInstrumentDialogTest, NewButtonAddsWhatTheDialogTookAndCancelAdd
   Open();
   script.Run({[&] {
     TypeIntoActive(CAddLRBtLPSDlg::kName, L"n1");
-    Press(::GetActiveWindow(), CAddLRBtLPSDlg::kCancel);
+    sorviktxtest::Press(::GetActiveWindow(), CAddLRBtLPSDlg::kCancel);
   }});
-  Press(Page(), CLPSCommsLRBtDlg::kNew);
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kNew);
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B"}));
 
   script.Run({[&] {
     TypeIntoActive(CAddLRBtLPSDlg::kName, L"n1");
-    Press(::GetActiveWindow(), CAddLRBtLPSDlg::kOk);
+    sorviktxtest::Press(::GetActiveWindow(), CAddLRBtLPSDlg::kOk);
   }});
-  Press(Page(), CLPSCommsLRBtDlg::kNew);
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kNew);
   EXPECT_FALSE(script.GaveUp());
   ASSERT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Rows()[2], (std::vector<std::wstring>{L"n1", L"00:00:00:00:00:00", L"", L"Idle", L"No"}));

@@ -60,7 +60,7 @@ TEST_F(LaserReceiverPageTest, StoredGainAndChannelsSelectTheirItems)
     EXPECT_EQ(Chosen(Page(), CSorvikReceiverDlg::kPort), L"Serial Port B");
     EXPECT_EQ(::IsDlgButtonChecked(Page(), CSorvikReceiverDlg::kAidedInit), BST_UNCHECKED);
     EXPECT_EQ(::IsDlgButtonChecked(Page(), CSorvikReceiverDlg::kWeightedElevations), BST_CHECKED);
-    EXPECT_EQ(Text(Sheet()), L"pzGPS Receiver");
+    EXPECT_EQ(Text(SheetHwnd()), L"pzGPS Receiver");
     Close();
   }
 }

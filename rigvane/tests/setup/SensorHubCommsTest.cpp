@@ -76,7 +76,7 @@ TEST_F(SensorHubCommsTest, WithoutARecordTheDefaultsShowAndLeavingWritesThem)
   EXPECT_EQ(ItemText(CVendrakCommsDlg::kTcpPort), L"3000");
   EXPECT_EQ(ItemText(CVendrakCommsDlg::kUdpPort), L"3001");
   EXPECT_EQ(ItemText(CVendrakCommsDlg::kDotLabels[1]), L".");
-  EXPECT_EQ(Text(Sheet()), L"Vendrak Comms Config");
+  EXPECT_EQ(Text(SheetHwnd()), L"Vendrak Comms Config");
   Next();
   EXPECT_EQ(Active(), 2);
   EXPECT_EQ(Stored().IpAddr, machine_network::ControlBoxAddress());

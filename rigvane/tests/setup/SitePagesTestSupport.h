@@ -1,16 +1,11 @@
-// What the site-side setup page tests share: a machine file of the test's own, and the setup
-// wizard's sheet open modeless on the headless screen with the page under test between two blank
-// neighbours, so that Next and Back really leave it through the page flipper. Clicks and keys go
-// through the window manager; message boxes are answered by the test (DialogsFixture).
+// What the site-side setup page tests share, on the wizard's own test fixture: a machine file of
+// the test's own, and the setup wizard's sheet open modeless on the headless screen with the page
+// under test between two plain setup pages, so that Next and Back really leave it through the
+// page flipper. Clicks and keys go through the window manager; message boxes are answered by the
+// test.
 #pragma once
 
-#include "dovrel/tests/dialogs/DialogsTestSupport.h"
-#include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
-#include "pemrin/XMLMachineFile.h"
-#include "platform/gui/PropSheet.h"
-#include "rigvane/setup/NameAndTypeDlg.h"
-#include "rigvane/setup/Rigvane.h"
-#include "rigvane/setup/RigvanePage.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,43 +18,22 @@ namespace sitepagestest {
 using sorviktxtest::Chosen;
 using sorviktxtest::ClickRow;
 using sorviktxtest::Pick;
-using sorviktxtest::Press;
 using sorviktxtest::Row;
+// A click on a visible control of a page or dialog (the fixture's Press clicks the sheet's).
+using sorviktxtest::Press;
 
-// A wizard page with nothing on it, standing before and after the page under test.
-class CNeighbourPage : public CRigvanePage {
-public:
-  CNeighbourPage() : CRigvanePage(0)
-  {
-    platform::gui::DialogTemplate blank;
-    blank.style = WS_CHILD | DS_CONTROL;
-    blank.caption = L"Neighbour";
-    blank.rect = {0, 0, 300, 150};
-    ConstructFromTemplate(blank);
-  }
-};
-
-class SitePageFixture : public dialogtest::DialogsFixture {
+class SitePageFixture : public setuptest::SetupWizardFixture {
 protected:
   void SetUp() override
   {
-    DialogsFixture::SetUp();
+    SetupWizardFixture::SetUp();
     NewFile();
   }
   // An empty machine file "Rig" (a table test's case starts each with one).
   void NewFile()
   {
-    file = std::make_unique<CXMLMachineFile>();
-    ASSERT_TRUE(file->NewDocument());
-    XMLMachine header;
-    header.Name = L"Rig";
-    ASSERT_TRUE(file->CreateHeader(header));
+    file = MachineFile(L"DefaultMachine", L"Rig");
     boxes.clear();
-  }
-  void TearDown() override
-  {
-    Close();
-    DialogsFixture::TearDown();
   }
 
   // Makes the page under test; the creator's settings go on it before Open.
@@ -75,49 +49,34 @@ protected:
   void Open(bool newMachine = false)
   {
     ASSERT_TRUE(m_page);
-    m_wizard = std::make_unique<CRigvane>(L"Rig", *file, newMachine);
-    CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
-    sheet->RemovePage(m_wizard->FirstPage());
+    StartWizard(L"Rig", newMachine);
+    Sheet()->RemovePage(FirstPage());
     CRigvanePage::m_pages = {&m_before, m_page.get(), &m_after};
     for (CRigvanePage* page : CRigvanePage::m_pages)
-      sheet->AddPage(page);
-    sheet->SetActivePage(1);
-    ASSERT_TRUE(sheet->Create());
-    sheet->ShowWindow(SW_SHOW);
+      Sheet()->AddPage(page);
+    Sheet()->SetActivePage(1);
+    OpenModeless();
     // The buttons the page asks for, as the wizard sets them when it shows a page.
-    sheet->SetWizardButtons(m_page->WizardButtons());
+    Sheet()->SetWizardButtons(m_page->WizardButtons());
     dlgtest::Pump();
     ASSERT_EQ(Active(), 1);
   }
   void Close()
   {
-    if (CRigvanePage::m_wizardSheet && CRigvanePage::m_wizardSheet->m_hWnd)
-      CRigvanePage::m_wizardSheet->DestroyWindow();
-    dlgtest::Pump();
-    m_wizard.reset();
+    CloseWizard();
     CRigvanePage::m_pages.clear();
   }
-  // Closes the wizard and opens it again on the same page object (a later visit of the page
-  // keeps its first values) or on a new one.
-  void Reopen(bool newMachine = false)
+  void TearDown() override
   {
     Close();
-    Open(newMachine);
+    SetupWizardFixture::TearDown();
   }
 
-  static HWND Sheet() { return CRigvanePage::m_wizardSheet->m_hWnd; }
-  static int Active() { return CRigvanePage::m_wizardSheet->GetActiveIndex(); }
-  static void ClickSheetButton(int id)
-  {
-    HWND button = ::GetDlgItem(Sheet(), id);
-    ASSERT_NE(button, nullptr);
-    RECT r{};
-    ::GetClientRect(button, &r);
-    dlgtest::Click(button, r.right / 2, r.bottom / 2);
-  }
-  static void Next() { ClickSheetButton(ID_WIZNEXT); }
-  static void Back() { ClickSheetButton(ID_WIZBACK); }
-  // Next, then back to the page from the neighbour after it.
+  static HWND SheetHwnd() { return SheetWindow(); }
+  static int Active() { return ActiveIndex(); }
+  static void Next() { PressNext(); }
+  static void Back() { PressBack(); }
+  // Next, then back to the page from the page after it.
   static void NextAndBack()
   {
     Next();
@@ -150,13 +109,10 @@ protected:
     ASSERT_TRUE(file->ExtractHeader(header, 0));
   }
 
-  std::unique_ptr<CXMLMachineFile> file;
-
 private:
-  CNeighbourPage m_before;
-  CNeighbourPage m_after;
+  setuptest::TestSetupPage m_before{L"before"};
+  setuptest::TestSetupPage m_after{L"after"};
   std::unique_ptr<CRigvanePage> m_page;
-  std::unique_ptr<CRigvane> m_wizard;
 };
 
 } // namespace sitepagestest

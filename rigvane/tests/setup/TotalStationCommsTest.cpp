@@ -52,7 +52,7 @@ TEST_F(TotalStationCommsTest, NewMachineShowsChannelSixOnComOneAndWritesBothStat
   EXPECT_FALSE(Shown(CLPSCommsDlg::kSecondaryPort));
   EXPECT_FALSE(Shown(CLPSCommsDlg::kSecondaryChannelLabel));
   EXPECT_TRUE(Shown(CLPSCommsDlg::kSecondaryConnection));
-  EXPECT_EQ(Text(Sheet()), L"LPS Radio (Left)");
+  EXPECT_EQ(Text(SheetHwnd()), L"LPS Radio (Left)");
 
   Next();
   EXPECT_EQ(Active(), 2);
@@ -186,7 +186,7 @@ TEST_F(BluetoothStationTest, MissingRecordShowsTheDefaultsAndWritesTheLink)
     EXPECT_EQ(Group(i), L"00");
   EXPECT_EQ(ItemText(mc::CLPSCommsDlg::kPasskey), L"9382");
   EXPECT_FALSE(Shown(mc::CLPSCommsDlg::kSeries));
-  EXPECT_EQ(Text(Sheet()), L"LPS Connection");
+  EXPECT_EQ(Text(SheetHwnd()), L"LPS Connection");
   TypeInto(mc::CLPSCommsDlg::kFirstGroup, L"a1");
   TypeInto(mc::CLPSCommsDlg::kFirstGroup + 5, L"ff");
   Next();
