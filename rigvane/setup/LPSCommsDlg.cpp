@@ -46,7 +46,10 @@ void FillChannels(VU21ComboBox& combo)
   }
 }
 
-void ShowCombo(VU21ComboBox& combo, bool show) { combo.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+void ShowCombo(VU21ComboBox& combo, bool show)
+{
+  combo.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
 
 void SetWizardTitle(int titleId)
 {
@@ -54,7 +57,10 @@ void SetWizardTitle(int titleId)
     CRigvanePage::m_wizardSheet->SetTitle(Text(static_cast<UINT>(titleId)));
 }
 
-bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
+bool IsHexDigit(wchar_t c)
+{
+  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
 
 } // namespace
 
@@ -101,7 +107,8 @@ BOOL CLPSCommsDlg::OnInitDialog()
   return TRUE;
 }
 
-void CLPSCommsDlg::ShowStation(const XMLTotalStation& record, bool found, VU21ComboBox& port, VU21ComboBox& channel)
+void CLPSCommsDlg::ShowStation(const XMLTotalStation& record, bool found, VU21ComboBox& port,
+                               VU21ComboBox& channel)
 {
   const int index = record.Channel - 1;
   channel.SetCurSel(found && index >= 0 && index < channel.GetCount() ? index : kDefaultChannelIndex);
@@ -173,13 +180,14 @@ XMLTotalStation CLPSCommsDlg::WriteStation(const CString& name, const CString& t
 
 BOOL CLPSCommsDlg::OnKillActive()
 {
-  const XMLTotalStation primary = WriteStation(m_primaryName, m_primaryType, m_primaryMount, m_port, m_channel, nullptr);
+  const XMLTotalStation primary =
+      WriteStation(m_primaryName, m_primaryType, m_primaryMount, m_port, m_channel, nullptr);
   m_last.primaryChannel = primary.Channel;
   m_last.primaryPort = primary.Comms.ComPortNum;
   if (!m_singleStation) {
     const bool inUse = !SecondaryNotUsed();
-    const XMLTotalStation secondary =
-        WriteStation(m_secondaryName, m_secondaryType, m_secondaryMount, m_secondaryPort, m_secondaryChannel, &inUse);
+    const XMLTotalStation secondary = WriteStation(m_secondaryName, m_secondaryType, m_secondaryMount,
+                                                   m_secondaryPort, m_secondaryChannel, &inUse);
     m_last.secondaryChannel = secondary.Channel;
     m_last.secondaryPort = secondary.Comms.ComPortNum;
     m_last.secondaryInUse = inUse ? 1 : -1;
@@ -203,7 +211,10 @@ LRESULT CLPSCommsDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CLPSCommsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CLPSCommsDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}
 
 bool CLPSCommsDlg::ReloadRequired()
 {
@@ -351,6 +362,9 @@ LRESULT CLPSCommsDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CLPSCommsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CLPSCommsDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}
 
 } // namespace mc

@@ -76,7 +76,8 @@ private:
   bool SecondaryNotUsed();
   // Selects the record's channel (channel 6 when `found` is false or the channel is out of range)
   // and, when found, its port.
-  static void ShowStation(const XMLTotalStation& record, bool found, VU21ComboBox& port, VU21ComboBox& channel);
+  static void ShowStation(const XMLTotalStation& record, bool found, VU21ComboBox& port,
+                          VU21ComboBox& channel);
   // Writes one station's record from its combos; returns it as written.
   XMLTotalStation WriteStation(const CString& name, const CString& type, const CString& mount,
                                VU21ComboBox& port, VU21ComboBox& channel, const bool* inUse);

@@ -26,7 +26,10 @@ struct Column {
 };
 constexpr Column kColumnsOfList[] = {{13499, 36}, {14301, 30}, {14302, 12}, {14243, 12}, {14406, 10}};
 
-bool OnSerialLink(const XMLTotalStation& record) { return record.Comms.ConnectionType.Left(6) == L"Serial"; }
+bool OnSerialLink(const XMLTotalStation& record)
+{
+  return record.Comms.ConnectionType.Left(6) == L"Serial";
+}
 
 // The index-th total station of `file`; false past the last.
 bool ReadStation(CXMLMachineFile& file, int index, XMLTotalStation& record)
@@ -74,8 +77,8 @@ BOOL CLPSCommsLRBtDlg::OnInitDialog()
   if (m_wizardSheet)
     m_wizardSheet->SetTitle(Text(kTitle));
   // Edit, New and Delete keep their template captions.
-  m_buttons = {MakeButton(this, kEdit, nullptr), MakeButton(this, kNew, nullptr), MakeButton(this, kDelete, nullptr),
-               MakeButton(this, kImport, Text(kImportText))};
+  m_buttons = {MakeButton(this, kEdit, nullptr), MakeButton(this, kNew, nullptr),
+               MakeButton(this, kDelete, nullptr), MakeButton(this, kImport, Text(kImportText))};
   CRect client;
   m_list.GetClientRect(&client);
   int column = 0;
@@ -94,11 +97,20 @@ BOOL CLPSCommsLRBtDlg::OnSetActive()
   return CRigvanePage::OnSetActive();
 }
 
-BOOL CLPSCommsLRBtDlg::OnKillActive() { return CRigvanePage::OnKillActive(); }
+BOOL CLPSCommsLRBtDlg::OnKillActive()
+{
+  return CRigvanePage::OnKillActive();
+}
 
-LRESULT CLPSCommsLRBtDlg::OnWizardNext() { return CRigvanePage::OnWizardNext(); }
+LRESULT CLPSCommsLRBtDlg::OnWizardNext()
+{
+  return CRigvanePage::OnWizardNext();
+}
 
-LRESULT CLPSCommsLRBtDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CLPSCommsLRBtDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}
 
 void CLPSCommsLRBtDlg::OnDestroy()
 {
@@ -301,7 +313,10 @@ void CLPSCommsLRBtDlg::OnButtonEdit()
     return;
   const XMLTervascLPS names = ReadNames();
   Instrument instrument{name, record.Comms.LRBluetoothMACAddress, record.Comms.LRBluetoothPIN,
-                        name == names.PrimaryLPSName ? 1 : name == names.SecondaryLPSName ? 2 : 0, record.InUse};
+                        name == names.PrimaryLPSName     ? 1
+                        : name == names.SecondaryLPSName ? 2
+                                                         : 0,
+                        record.InUse};
   if (AskInstrument(instrument))
     ChangeInstrument(name, instrument);
 }

@@ -17,7 +17,10 @@ inline CString Text(UINT id)
 }
 
 // Control `id` of `page` shows string `textId`.
-inline void SetLabel(CWnd& page, UINT id, UINT textId) { page.SetDlgItemText(static_cast<int>(id), Text(textId)); }
+inline void SetLabel(CWnd& page, UINT id, UINT textId)
+{
+  page.SetDlgItemText(static_cast<int>(id), Text(textId));
+}
 
 // Shows or hides control `id` of `page` when it exists.
 inline void ShowItem(CWnd& page, UINT id, bool show)

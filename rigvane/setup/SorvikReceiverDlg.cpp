@@ -52,7 +52,10 @@ int IndexOf(VU21ComboBox& combo, DWORD data)
   return 0;
 }
 
-WORD WithBit(WORD flags, WORD bit, bool on) { return static_cast<WORD>(on ? flags | bit : flags & ~bit); }
+WORD WithBit(WORD flags, WORD bit, bool on)
+{
+  return static_cast<WORD>(on ? flags | bit : flags & ~bit);
+}
 
 } // namespace
 
@@ -104,7 +107,8 @@ BOOL CSorvikReceiverDlg::OnSetActive()
   XMLGPS receiver;
   receiver.Name = m_name;
   receiver.Type = m_receiverType;
-  const bool laserAntenna = m_xml && m_xml->ExtractRecord(receiver, 0) && receiver.Antenna.Type == kLaserAntenna;
+  const bool laserAntenna =
+      m_xml && m_xml->ExtractRecord(receiver, 0) && receiver.Antenna.Type == kLaserAntenna;
   m_port.ShowWindow(laserAntenna ? SW_HIDE : SW_SHOW);
   SetDlgItemText(static_cast<int>(kPortLabel), laserAntenna ? CString() : Text(kPortText));
 
@@ -131,8 +135,9 @@ BOOL CSorvikReceiverDlg::OnKillActive()
   record.TXCompatibility = static_cast<WORD>(m_channels.GetCurSelItemData());
   record.Flags = WithBit(record.Flags, kAidedInitBit, m_aidedInit.GetCheck() == BST_CHECKED);
   record.Flags = WithBit(record.Flags, kWeightedBit, m_weightedElevations.GetCheck() == BST_CHECKED);
-  if (m_newMachine && (header.CurrentPositionInput == L"Dostrel-SLR4" || header.CurrentMountPoint == L"Dual Curber" ||
-                       header.CurrentMountPoint == L"Dual Sensors"))
+  if (m_newMachine &&
+      (header.CurrentPositionInput == L"Dostrel-SLR4" || header.CurrentMountPoint == L"Dual Curber" ||
+       header.CurrentMountPoint == L"Dual Sensors"))
     record.SynchronizeGPSClock = false;
   if (m_xml)
     m_xml->ModifyRecord(m_name, record, 0);
@@ -152,7 +157,10 @@ LRESULT CSorvikReceiverDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CSorvikReceiverDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CSorvikReceiverDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}
 
 void CSorvikReceiverDlg::OnAdvanced()
 {

@@ -57,7 +57,10 @@ std::vector<CString> Octets(const CString& address)
   return parts;
 }
 
-int PortOrZero(long long value) { return value < 0 || value > kMaxPort ? 0 : static_cast<int>(value); }
+int PortOrZero(long long value)
+{
+  return value < 0 || value > kMaxPort ? 0 : static_cast<int>(value);
+}
 
 void SetWizardTitle()
 {
@@ -188,6 +191,12 @@ BOOL CVendrakCommsDlg::OnKillActive()
   return CRigvanePage::OnKillActive();
 }
 
-LRESULT CVendrakCommsDlg::OnWizardNext() { return CRigvanePage::OnWizardNext(); }
+LRESULT CVendrakCommsDlg::OnWizardNext()
+{
+  return CRigvanePage::OnWizardNext();
+}
 
-LRESULT CVendrakCommsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CVendrakCommsDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}

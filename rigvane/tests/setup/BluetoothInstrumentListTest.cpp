@@ -1,9 +1,9 @@
 // The long-range Bluetooth instrument list page in a running setup wizard: the instruments it
 // lists with their roles, deleting with a click and the question answered, the edits and imports
 // the buttons' dialogs hand it, and whether the wizard must rebuild the machine.
+#include "rigvane/dialogs/AddLRBtLPSDlg.h"
 #include "rigvane/setup/LPSCommsLRBtDlg.h"
 #include "rigvane/tests/setup/SitePagesTestSupport.h"
-#include "rigvane/dialogs/AddLRBtLPSDlg.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 
@@ -154,7 +154,8 @@ TEST_F(BluetoothInstrumentListTest, EditedRoleMovesTheNameAndTheInstrumentToTheE
   const CLPSCommsLRBtDlg::Instrument edited{L"C2", L"0A:0B:0C:0D:0E:0F", L"2222", 1, false};
   page->ChangeInstrument(L"C", edited);
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B", L"C2"}));
-  EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"Idle", L"Right", L"Left"})) << "the former primary is idle";
+  EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"Idle", L"Right", L"Left"}))
+      << "the former primary is idle";
   EXPECT_EQ(FileNames().PrimaryLPSName, L"C2");
   EXPECT_EQ(FileNames().SecondaryLPSName, L"B");
 
@@ -164,7 +165,8 @@ TEST_F(BluetoothInstrumentListTest, EditedRoleMovesTheNameAndTheInstrumentToTheE
   page->ChangeInstrument(L"B", {L"B", L"66:77:88:99:AA:BB", L"3333", 0, true});
   EXPECT_EQ(FileNames().SecondaryLPSName, L"B");
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"C3", L"B"}));
-  EXPECT_EQ(Rows().back(), (std::vector<std::wstring>{L"B", L"66:77:88:99:AA:BB", L"3333", L"Right", L"Yes"}));
+  EXPECT_EQ(Rows().back(),
+            (std::vector<std::wstring>{L"B", L"66:77:88:99:AA:BB", L"3333", L"Right", L"Yes"}));
   page->ChangeInstrument(L"Gone", edited);
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"C3", L"B"})) << "an instrument not in the file";
   NextAndBack();
@@ -179,7 +181,8 @@ TEST_F(BluetoothInstrumentListTest, NewInstrumentCopiesTheFirstStationAndTakesIt
   page = &Make<CLPSCommsLRBtDlg>();
   Open();
   page->AddInstrument({L"N", L"01:00:00:00:00:02", L"", 2, true});
-  EXPECT_EQ(Rows(), (std::vector<std::vector<std::wstring>>{{L"N", L"01:00:00:00:00:02", L"", L"Right", L"Yes"}}));
+  EXPECT_EQ(Rows(),
+            (std::vector<std::vector<std::wstring>>{{L"N", L"01:00:00:00:00:02", L"", L"Right", L"Yes"}}));
   EXPECT_EQ(FileNames().SecondaryLPSName, L"N");
   XMLTotalStation added;
   added.Name = L"N";
@@ -210,7 +213,8 @@ TEST_F(BluetoothInstrumentListTest, ImportAppendsUnderscoresUntilTheNameIsFree)
   Open();
   page->ImportInstruments(path);
   EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B", L"A_", L"A__", L"D"}));
-  EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"Yes", L"No", L"No", L"No", L"No"})) << "imported not in use";
+  EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"Yes", L"No", L"No", L"No", L"No"}))
+      << "imported not in use";
   EXPECT_EQ(Column(1)[3], L"0A:00:00:00:00:02");
   EXPECT_EQ(FileNames().PrimaryLPSName, L"A") << "an import changes no role";
 

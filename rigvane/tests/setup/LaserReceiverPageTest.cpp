@@ -1,8 +1,12 @@
 // The laser receiver page in a running setup wizard, with real clicks: the stored sensitivity and
 // channels it shows, what leaving it writes (the hidden port too), the clock option of a new
 // machine and the radio port check on Next.
+#include "dovrel/gnss/SorvikReceiverParams.h"
+#include "dovrel/laser/SorvikReceiverDlgs.h"
 #include "rigvane/setup/SorvikReceiverDlg.h"
 #include "rigvane/tests/setup/SitePagesTestSupport.h"
+
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -128,10 +132,8 @@ TEST_F(LaserReceiverPageTest, NewMachineOnTheControlBoxReceiverClearsTheClockOpt
     bool newMachine;
     bool clock;
   } cases[] = {
-      {L"Dostrel-SLR4", L"Implement Left", true, false},
-      {L"Serial", L"Dual Curber", true, false},
-      {L"Serial", L"Dual Sensors", true, false},
-      {L"Serial", L"Implement Left", true, true},
+      {L"Dostrel-SLR4", L"Implement Left", true, false}, {L"Serial", L"Dual Curber", true, false},
+      {L"Serial", L"Dual Sensors", true, false},         {L"Serial", L"Implement Left", true, true},
       {L"Dostrel-SLR4", L"Implement Left", false, true},
   };
   for (const auto& c : cases) {
@@ -180,6 +182,29 @@ TEST_F(LaserReceiverPageTest, WithoutAReceiverRecordTheDefaultsAreShownAndNextPa
   Next();
   EXPECT_EQ(Active(), 2);
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LaserReceiverPageTest, AdvancedEditsTheHandOffRulesAndOkWritesThem)
+{
+  XMLSorvik laser;
+  laser.LossStrategy = CSorvikReceiverParams::LossStrategyToString(SorvikLossPermanent);
+  Receiver(laser);
+  Make<CSorvikReceiverDlg>();
+  Open();
+  EXPECT_EQ(ItemText(CSorvikReceiverDlg::kAdvanced), L"Advanced...");
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { Pick(::GetActiveWindow(), CSorvikHandoffDlg::kLossStrategy, 1); },
+              [&] { sorviktxtest::Press(::GetActiveWindow(), sorvik_rx::kCancel); }});
+  sorviktxtest::Press(Page(), CSorvikReceiverDlg::kAdvanced);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(Laser().LossStrategy, CSorvikReceiverParams::LossStrategyToString(SorvikLossPermanent))
+      << "Cancel";
+
+  script.Run({[&] { Pick(::GetActiveWindow(), CSorvikHandoffDlg::kLossStrategy, 1); },
+              [&] { sorviktxtest::Press(::GetActiveWindow(), sorvik_rx::kOk); }});
+  sorviktxtest::Press(Page(), CSorvikReceiverDlg::kAdvanced);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(Laser().LossStrategy, CSorvikReceiverParams::LossStrategyToString(SorvikLossArrange));
 }
 
 } // namespace

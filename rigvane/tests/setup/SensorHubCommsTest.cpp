@@ -56,9 +56,17 @@ TEST(OctetText, LeadingNumberFromZeroTo255WithZeroOnlyAsItself)
     bool valid;
     int value;
   } cases[] = {
-      {L"0", true, 0},     {L"255", true, 255}, {L"192", true, 192}, {L"256", false, 256},
-      {L"-1", false, -1},  {L"", false, 0},     {L"00", false, 0},   {L"1a", true, 1},
-      {L"a1", false, 0},   {L"007", true, 7},   {L"99999999999", false, 2147483647},
+      {L"0", true, 0},
+      {L"255", true, 255},
+      {L"192", true, 192},
+      {L"256", false, 256},
+      {L"-1", false, -1},
+      {L"", false, 0},
+      {L"00", false, 0},
+      {L"1a", true, 1},
+      {L"a1", false, 0},
+      {L"007", true, 7},
+      {L"99999999999", false, 2147483647},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(CStringA(c.text).GetString());
