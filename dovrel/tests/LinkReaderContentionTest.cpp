@@ -82,11 +82,10 @@ void WriteAndPurgeWhileRead(CCommsAbstractionLayer& link, const Reader& reader)
   }
 }
 
-// The far end sends nothing back: each purge read looks at what has come and returns.
 CommsWaits ShortPurge()
 {
   CommsWaits waits;
-  waits.PurgeReadTimeout = 0;
+  waits.PurgeReadTimeout = 2;
   return waits;
 }
 
