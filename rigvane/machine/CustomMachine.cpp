@@ -10,6 +10,7 @@
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "pemrin/XMLMachineFile.h"
+#include "platform/mfc/Afx.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "rigvane/machine/NoPositionSensor.h"
@@ -171,8 +172,6 @@ CCustomMachine::~CCustomMachine()
   m_tracks = nullptr;
 }
 
-void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) { pages.clear(); }
-
 void CCustomMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
 
 void CCustomMachine::Reset()
@@ -280,18 +279,6 @@ int CCustomMachine::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   menus.push_back(entry);
   menus.push_back(MenuTree{}); // separator
   return next + 1;
-}
-
-bool CCustomMachine::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
-{
-  // The point-of-interest entry has no selection dialog to show in this build.
-  return CMachine::MenuRequest(id, dialogOut, parent, dialogId, result);
-}
-
-bool CCustomMachine::EndMenuRequest(unsigned id, int result, bool& save)
-{
-  // No point-of-interest dialog is ever open: only the base's requests end here.
-  return CMachine::EndMenuRequest(id, result, save);
 }
 
 // ---- Guidance ----

@@ -25,6 +25,7 @@
 #include <vector>
 
 class C2Track;
+class CPOISelectDlg;
 struct GPSSimulatorSeams;
 
 class CCustomMachine : public CMachine {
@@ -57,15 +58,22 @@ public:
   bool PlatformOK() const override { return true; }
   bool CanUseGPS() override { return true; }
   bool SensorMachineBodyOK(const CString&) override { return true; }
-  // The setup pages are not part of this build: the list stays empty.
+  // The setup pages, in wizard order: the antennas, the points of interest, then the receiver's
+  // pages; the wizard's comms defaults become TCP at the machine network's receiver addresses.
+  // The wizard owns the pages.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
 
   // ---- The point-of-interest menu ----
   // The base entries, then "Points of interest..." and a separator; answers the next free id.
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
-  // The base's requests; the point-of-interest entry has no dialog in this build (false).
+  // The base's requests; the point-of-interest entry hands out the selection dialog, filled with
+  // the machine's points and the selected name (the caller shows it).
   bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  // The base's requests; the point-of-interest entry deletes its dialog and, when it ended with
+  // OK, chooses the dialog's point (ChoosePointOfInterest).
   bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // The selection dialog between the entry's MenuRequest and its EndMenuRequest, else null.
+  CPOISelectDlg* PointOfInterestDialog() const;
   // What choosing a point with OK does: the machine is saved first (the file keeps the point
   // selected until now, with the offsets the implement holds), then `name` becomes the selection
   // and its offsets move the cut/fill point and the implement's sensor offset. False (the
@@ -143,4 +151,8 @@ private:
   CGeoPoint m_poiPosition; // under m_poiPositionLock
   mutable std::mutex m_poiPositionLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // The pages GetSetupPages made last, in wizard order (owned by the wizard).
+  std::vector<CRigvanePage*> m_setupPages;
+  // The point-of-interest selection dialog (a CPOISelectDlg) while a menu request is open.
+  std::unique_ptr<CWnd> m_poiSelectDlg;
 };

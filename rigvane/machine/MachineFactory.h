@@ -14,6 +14,7 @@
 
 #include "dovrel/sensor/PositionSensorFactory.h"
 #include "platform/base/String.h"
+#include "pemrin/SensorMountPoint.h"
 #include "platform/base/WinTypes.h"
 
 #include <map>
@@ -23,8 +24,10 @@
 
 class CAgFormMachine;
 class CMachine;
+class CMachineOptionsDlg;
 class CRangePole;
 class CReverseSwitch;
+class CRigvanePage;
 class CVirtualMachine;
 class CXMLMachineFile;
 class ILightBar;
@@ -120,6 +123,23 @@ public:
   // The identifier of the first type, in registry order, with that display string id; "" when none.
   CString MachineIdentifier(UINT stringId);
 
+  // ---- The setup wizard's pages (owned by the factory) ----
+  // Deletes the pages handed out before, then appends the type's setup pages (made by a bare
+  // prototype of the type, or of the default machine) to `pages`. The factory owns the pages
+  // the type appended (not those the caller put there before) until the next GetSetupPages,
+  // FreeSetupPages or its own end: a caller removes them from any sheet before asking again.
+  void GetSetupPages(const CString& type, std::vector<CRigvanePage*>& pages, const CString& sensorId,
+                     SensorMountPoint mountPoint, CMachineOptionsDlg* options);
+  // The same with the mount point as its identifier text and no options page.
+  void GetSetupPages(const CString& type, std::vector<CRigvanePage*>& pages, const CString& sensorId,
+                     const CString& mountPoint);
+  // Deletes the setup pages handed out and empties the wizard's page list (without deleting its
+  // entries: the factory's own pages are among them).
+  void FreeSetupPages();
+  // Deletes the options page handed out before; the type's options page (null when it has
+  // none), owned by the factory until the next GetOptionPage or its own end.
+  CMachineOptionsDlg* GetOptionPage(const CString& type, const CString& sensorId, SensorMountPoint mountPoint);
+
   // ---- Modes ----
   void UseAgMachines(bool use);
   void SetRusmaneSimulatedLightBars(ILightBar* top, ILightBar* left, ILightBar* right);
@@ -162,6 +182,9 @@ private:
   // off; null when the default machine stands in.
   const TypeEntry* Resolve(const CString& type) const;
   static CMachine* CreateDefault(const CString& name, CXMLMachineFile& file);
+  // A bare machine of the type the resolution gives (the default machine when it gives none).
+  std::unique_ptr<CMachine> Prototype(const CString& type) const;
+  void DeleteOwnedPages();
 
   TypeRegistry m_types;
   std::map<CString, ReverseSwitchCreator> m_reverseSwitches;
@@ -172,6 +195,9 @@ private:
   ILightBar* m_rightLightBar = nullptr;
   bool m_agMode = false;
   bool m_availabilityFilter = true;
+  // The setup pages and the options page handed out last.
+  std::vector<CRigvanePage*> m_ownedPages;
+  CMachineOptionsDlg* m_ownedOptionsPage = nullptr;
   // The position sensor identifiers every record's mount sets are asked for.
   std::vector<CString> m_sensorIdentifiers;
 

@@ -101,6 +101,30 @@ void CRigvane::PageFinished(int from, int to)
     ::PostMessage(sheet->GetSafeHwnd(), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(buttons));
 }
 
+void CRigvane::ReplacePagesBehind(const std::vector<CRigvanePage*>& kept,
+                                  const std::function<void(std::vector<CRigvanePage*>&)>& request)
+{
+  CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
+  if (!sheet)
+    return;
+  const int keep = static_cast<int>(kept.size());
+  while (sheet->GetPageCount() > keep)
+    sheet->RemovePage(sheet->GetPageCount() - 1);
+  CRigvanePage::m_pages = kept;
+  std::vector<CRigvanePage*> pages;
+  request(pages);
+  for (CRigvanePage* page : pages) {
+    if (!page)
+      continue;
+    AddWithoutHelp(sheet, page);
+    CRigvanePage::m_pages.push_back(page);
+  }
+  if (CRigvanePage::m_completedDlg) {
+    AddWithoutHelp(sheet, CRigvanePage::m_completedDlg);
+    CRigvanePage::m_pages.push_back(CRigvanePage::m_completedDlg);
+  }
+}
+
 bool CRigvane::ReloadRequired()
 {
   for (CRigvanePage* page : CRigvanePage::m_pages)

@@ -12,6 +12,9 @@
 
 #include "rigvane/setup/RigvanePage.h"
 
+#include <functional>
+#include <vector>
+
 class CNameAndTypeDlg;
 
 // The last page: "Machine configuration is complete! ...", Back, Next and Finish.
@@ -46,6 +49,13 @@ public:
   bool ConfirmOverwrite();
 
   CNameAndTypeDlg* FirstPage() const { return m_firstPage; }
+
+  // Rebuilds the page list behind `kept` (the first pages of the sheet, in order): every sheet
+  // page behind them is removed first, and only then is `request` asked for the new pages, since
+  // the factory deletes the pages it handed out before; the non-null pages it appends and the
+  // completed page then follow the kept ones in the sheet and in m_pages, help flags cleared.
+  static void ReplacePagesBehind(const std::vector<CRigvanePage*>& kept,
+                                 const std::function<void(std::vector<CRigvanePage*>&)>& request);
 
 private:
   CNameAndTypeDlg* m_firstPage = nullptr;

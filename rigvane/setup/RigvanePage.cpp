@@ -88,6 +88,33 @@ void CRigvanePage::ResetSharedState()
   m_sensorPlacements.clear();
 }
 
+// ---- Page pictures ----
+
+void SetupPagePicture(CWnd& page, int placeholderId, int bitmapId, CDC& memDC, CBitmap& bitmap,
+                      CBitmap*& oldBitmap, RECT& pictureRect)
+{
+  CClientDC pageDC(&page);
+  memDC.CreateCompatibleDC(&pageDC);
+  if (CWnd* placeholder = placeholderId != -1 ? page.GetDlgItem(placeholderId) : nullptr) {
+    CRect r;
+    placeholder->GetWindowRect(&r);
+    page.ScreenToClient(&r);
+    pictureRect = r;
+  }
+  if (bitmapId > 0 && bitmap.LoadBitmap(static_cast<UINT>(bitmapId)))
+    oldBitmap = memDC.SelectObject(&bitmap);
+}
+
+void ReleaseSetupPagePicture(CDC& memDC, CBitmap& bitmap, CBitmap*& oldBitmap)
+{
+  if (oldBitmap)
+    memDC.SelectObject(oldBitmap);
+  oldBitmap = nullptr;
+  if (memDC.GetSafeHdc())
+    memDC.DeleteDC();
+  bitmap.DeleteObject();
+}
+
 // ---- CRigvanePageBase ----
 
 BEGIN_MESSAGE_MAP(CRigvanePageBase, CRigvanePage)
@@ -126,16 +153,7 @@ BOOL CRigvanePageBase::OnInitDialog()
     title.LoadString(static_cast<UINT>(m_titleId));
     GetParent()->SetTitle(title);
   }
-  CClientDC pageDC(this);
-  m_memDC.CreateCompatibleDC(&pageDC);
-  if (CWnd* placeholder = m_placeholderId != -1 ? GetDlgItem(m_placeholderId) : nullptr) {
-    CRect r;
-    placeholder->GetWindowRect(&r);
-    ScreenToClient(&r);
-    m_pictureRect = r;
-  }
-  if (m_bitmapId > 0 && m_bitmap.LoadBitmap(static_cast<UINT>(m_bitmapId)))
-    m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
+  SetupPagePicture(*this, m_placeholderId, m_bitmapId, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
   return TRUE;
 }
 
@@ -178,11 +196,6 @@ void CRigvanePageBase::OnPaint()
 
 void CRigvanePageBase::OnDestroy()
 {
-  if (m_oldBitmap)
-    m_memDC.SelectObject(m_oldBitmap);
-  m_oldBitmap = nullptr;
-  if (m_memDC.GetSafeHdc())
-    m_memDC.DeleteDC();
-  m_bitmap.DeleteObject();
+  ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
   CRigvanePage::OnDestroy();
 }

@@ -81,6 +81,14 @@ protected:
   static std::map<UINT, DWORD> m_sensorPlacements;
 };
 
+// A setup page's picture: a memory context compatible with the page's, the rectangle of the
+// placeholder control (in page coordinates; left as it is without the control) and the bitmap
+// resource selected into the context (nothing selected when it cannot be loaded).
+void SetupPagePicture(CWnd& page, int placeholderId, int bitmapId, CDC& memDC, CBitmap& bitmap,
+                      CBitmap*& oldBitmap, RECT& pictureRect);
+// Deselects and deletes what SetupPagePicture made.
+void ReleaseSetupPagePicture(CDC& memDC, CBitmap& bitmap, CBitmap*& oldBitmap);
+
 class CRigvanePageBase : public CRigvanePage {
 public:
   CRigvanePageBase();

@@ -1,8 +1,9 @@
 // The custom machine: made from a "Custom Machine" file with its "Custom GPS" receiver and two
 // tracks; its points of interest and their selection, the save that choosing a point makes
 // first, the cut/fill at the selected point against a TIN design (and without one), the menu
-// entry, the user-drawn outlines on a raster device context, a fixture file read and written
-// back, and the simulator driven by a stepped clock while the event thread tells a window.
+// entry and its selection dialog, the setup pages and their comms defaults, the user-drawn
+// outlines on a raster device context, a fixture file read and written back, and the simulator
+// driven by a stepped clock while the event thread tells a window.
 #include "rigvane/machine/CustomMachine.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -13,9 +14,15 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/setup/CustomMachineSetupDlg.h"
+#include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/MachineDrawingDesignPages.h"
+#include "rigvane/views/POISelectDlg.h"
+#include "rigvane/views/POISetupDialog.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -25,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cmath>
 #include <numbers>
 
@@ -103,16 +111,7 @@ void ExpectOffsetsOf(CCustomMachine& machine, const XMLOffset3D& point)
 }
 
 // Every point-of-interest record directly in the machine, in file order.
-std::vector<XMLOffset3D> PointRecords(CXMLMachineFile& file)
-{
-  std::vector<XMLOffset3D> points;
-  for (int index = 0;; ++index) {
-    XMLOffset3D point;
-    if (!file.ExtractRecord(point, index))
-      return points;
-    points.push_back(point);
-  }
-}
+using custompagestest::PointRecords;
 
 // ---- Construction and type ----
 
@@ -143,10 +142,56 @@ TEST(CustomMachine, ACustomMachineFileMakesItWithItsReceiverAndTwoTracks)
   EXPECT_EQ(machine->Propulsion()->Identifier(), C2Track::StaticIdentifier());
   EXPECT_EQ(machine->Path().MaxRegressionCount(), 20);
   EXPECT_EQ(machine->Path().MinPosTolerance(), 0.015);
+}
 
+// The address of a machine network setting as the comms records hold it (network byte order).
+DWORD NetworkAddress(const CString& setting)
+{
+  in_addr address{};
+  EXPECT_EQ(::inet_pton(AF_INET, std::string(CStringA(setting).GetString()).c_str(), &address), 1);
+  return address.s_addr;
+}
+
+TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
+{
+  CRigvanePage::ResetSharedState();
+  auto file = CustomFile();
+  auto machine = CustomMachineFor(*file);
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
-  EXPECT_TRUE(pages.empty());
+  std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+  const std::vector<bool> kinds{
+      dynamic_cast<CCustomMachineSetupDlg*>(pages.at(0)) != nullptr,
+      dynamic_cast<CPOISetupDialog*>(pages.at(1)) != nullptr,
+      dynamic_cast<CMachinePlanviewDesignDlg*>(pages.at(2)) != nullptr,
+      dynamic_cast<CMachineProfileviewDesignDlg*>(pages.at(3)) != nullptr,
+      dynamic_cast<CMachineSectionviewDesignDlg*>(pages.at(4)) != nullptr,
+  };
+  EXPECT_EQ(kinds, std::vector<bool>(5, true));
+  ASSERT_EQ(pages.size(), 5u);
+
+  const XMLComms& primary = CRigvanePage::m_primaryCommsDefault;
+  const XMLComms& secondary = CRigvanePage::m_secondaryCommsDefault;
+  const struct {
+    const XMLComms* comms;
+    CString receiver;
+  } receivers[] = {{&primary, machine_network::FirstReceiverAddress()},
+                   {&secondary, machine_network::SecondReceiverAddress()}};
+  for (const auto& r : receivers) {
+    SCOPED_TRACE(CStringA(r.receiver).GetString());
+    EXPECT_EQ(r.comms->ConnectionType, CString(L"TCP"));
+    EXPECT_EQ(r.comms->IPAddress, NetworkAddress(r.receiver));
+    EXPECT_NE(r.comms->IPAddress, 0u);
+    EXPECT_EQ(r.comms->Port, 8002);
+    EXPECT_EQ(r.comms->ListenIPAddress, NetworkAddress(machine_network::ListenAddress()));
+    EXPECT_EQ(r.comms->ListenPort, 423);
+    EXPECT_EQ(r.comms->DestinationIPAddress, r.comms->IPAddress);
+    EXPECT_EQ(r.comms->DestinationPort, 423);
+  }
+  EXPECT_NE(primary.IPAddress, secondary.IPAddress);
+  EXPECT_EQ(primary.Password, CString(L"Qelv"));
+  EXPECT_NE(secondary.Password, CString(L"Qelv"));
+  CRigvanePage::ResetSharedState();
 }
 
 TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)
@@ -335,14 +380,78 @@ TEST(CustomMachine, TheMenuEntryFollowsTheBaseEntriesWithASeparator)
   EXPECT_TRUE(separator.text.IsEmpty());
   EXPECT_TRUE(separator.children.empty());
 
-  // The entry has no dialog in this build: nothing is shown and nothing changes.
+  // Ids that are neither the base's nor the entry's are not the machine's.
   CWnd* dialog = nullptr;
   unsigned result = 0;
   bool save = false;
-  EXPECT_FALSE(machine->MenuRequest(static_cast<unsigned>(baseNext), &dialog, nullptr, 0, result));
+  EXPECT_FALSE(machine->MenuRequest(777, &dialog, nullptr, 0, result));
   EXPECT_EQ(dialog, nullptr);
-  EXPECT_FALSE(machine->EndMenuRequest(static_cast<unsigned>(baseNext), 1, save));
   EXPECT_FALSE(machine->EndMenuRequest(777, 1, save));
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
+}
+
+// The menu entry's selection dialog on the headless screen, clicked as the operator does.
+class CustomMachineMenu : public custompagestest::CustomPagesFixture {
+protected:
+  void SetUp() override
+  {
+    CustomPagesFixture::SetUp();
+    machineFile = CustomFile(L"A");
+    machine = CustomMachineFor(*machineFile);
+    std::vector<MenuTree> menus;
+    machine->GetControlMenuIDs(500, menus);
+    entry = machine->PointOfInterestMenuID();
+  }
+  void TearDown() override
+  {
+    machine.reset();
+    CustomPagesFixture::TearDown();
+  }
+  // Opens the entry's dialog, clicks row `row` and presses `button`; the dialog's answer.
+  int ChooseInDialog(int row, UINT button)
+  {
+    CWnd* shown = nullptr;
+    unsigned result = 0;
+    EXPECT_TRUE(machine->MenuRequest(entry, &shown, nullptr, 0, result));
+    auto* dialog = dynamic_cast<CPOISelectDlg*>(shown);
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, machine->PointOfInterestDialog());
+    if (!dialog)
+      return -1;
+    EXPECT_EQ(dialog->m_selectedName, CString(L"A"));
+    EXPECT_EQ(dialog->m_pointsOfInterest, (std::vector<XMLOffset3D>{kPointA, kPointB}));
+    testsupport::ModalScript steps;
+    steps.Run({[&] { custompagestest::ClickRow(dialog->List(), row); },
+               [&] { custompagestest::Press(dialog->m_hWnd, button); }});
+    return static_cast<int>(dialog->DoModal());
+  }
+
+  std::unique_ptr<CXMLMachineFile> machineFile;
+  std::unique_ptr<CustomMachineUnderTest> machine;
+  unsigned entry = 0;
+};
+
+TEST_F(CustomMachineMenu, TheEntryOpensTheSelectionDialogAndOkChoosesTheClickedPoint)
+{
+  const int answer = ChooseInDialog(1, CPOISelectDlg::kOk);
+  EXPECT_EQ(answer, IDOK);
+  bool save = false;
+  EXPECT_TRUE(machine->EndMenuRequest(entry, answer, save));
+  EXPECT_EQ(machine->PointOfInterestDialog(), nullptr) << "the dialog goes with the request";
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"B"));
+  ExpectOffsetsOf(*machine, kPointB);
+}
+
+TEST_F(CustomMachineMenu, CancelOrAnEndWithoutADialogKeepsTheSelection)
+{
+  const int answer = ChooseInDialog(1, CPOISelectDlg::kCancel);
+  EXPECT_EQ(answer, IDCANCEL);
+  bool save = false;
+  EXPECT_TRUE(machine->EndMenuRequest(entry, answer, save));
+  EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
+  ExpectOffsetsOf(*machine, kPointA);
+  // A second end, without a dialog, is the entry's and changes nothing.
+  EXPECT_TRUE(machine->EndMenuRequest(entry, IDOK, save));
   EXPECT_EQ(machine->SelectedPointOfInterest(), CString(L"A"));
 }
 

@@ -1,0 +1,96 @@
+// CGPSCommsDlg: the setup page on which the user says how the control system talks to one GNSS
+// receiver: a serial port, TCP/IP, UDP/IP or the system's Bluetooth, with the port, or the
+// address, port number and password that go with it. It edits the primary communications block
+// (and, for the machine network's default receiver over TCP, the secondary block) of the GNSS
+// position-sensor record named by m_gpsName and m_gpsType. The record is read on every entry and
+// written on every exit, Back included; the page never holds the user back.
+//
+// A machine family constructs one page per receiver and sets the public members before the
+// wizard shows it.
+#pragma once
+
+#include "pemrin/ComboBox.h"
+#include "pemrin/NumberEdits.h"
+#include "pemrin/StringEdit.h"
+#include "pemvis/COMPortCombo.h"
+#include "rigvane/setup/RigvanePage.h"
+
+class VU21BitmapButton;
+struct XMLGPS;
+struct XMLGNSSAntenna;
+
+class CGPSCommsDlg : public CRigvanePage {
+public:
+  static constexpr UINT IDD = 13015;
+  // Connection-type entries, in list order (the index is what the page stores and tests).
+  enum ConnectionIndex { kSerial = 0, kTcp = 1, kUdp = 2, kBluetooth = 3 };
+
+  CGPSCommsDlg();
+  ~CGPSCommsDlg() override;
+
+  // ---- Set by the machine family ----
+  CString m_gpsName = L"Implement Left"; // Name of the record edited
+  CString m_gpsType;                     // Type of the record; the GNSS receiver's identifier
+  UINT m_titleID = 13477;                // sheet title while active ("GPS Comms Configuration")
+  CString m_antennaName = L"Antenna";    // the antenna entry whose model may restrict the port
+  bool m_secondary = false;              // a new record starts from the secondary defaults
+
+  // Copies the record's antenna entry named m_antennaName (first entry tested first) into
+  // `antenna`; false when neither entry has that name.
+  bool ExtractAntennaType(const XMLGPS& gps, XMLGNSSAntenna& antenna) const;
+  // Refills the serial-port list honouring the antenna model's port restriction and selects
+  // `port` (the page itself does not call it).
+  void DetermineAvailableCOMPorts(unsigned char port);
+
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
+
+  // Loads the picture for the chosen connection type and repaints it.
+  void ChangeMCBitmap();
+  // The bitmap id of the picture for the selected type (0 when none is selected).
+  UINT CurrentBitmapId() const { return m_bitmapId; }
+
+  // ---- Controls, for the tests and the family's checks ----
+  VU21ComboBox& ConnectionCombo() { return m_connection; }
+  CCOMPortCombo& PortCombo() { return m_port; }
+  CIntegerEdit& OctetEdit(int i) { return m_octets[i]; }
+  CIntegerEdit& PortEdit() { return m_ipPort; }
+  CDescriptionEdit& PasswordEdit() { return m_password; }
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  afx_msg void OnSelendokComboConnectionType();
+  afx_msg void OnButtonDefaultClicked();
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+private:
+  XMLGPS ReadRecord(bool withDefaults) const;
+  void SelectByConnectionType(const XMLComms& comms);
+  void LayOut(const XMLComms& comms);
+  void PutAddress(DWORD address);
+  void PutAddressAndPort(DWORD address, WORD port);
+  DWORD AddressFromEdits(DWORD fallback) const;
+  WORD PortFromEdit() const;
+  void StoreInto(XMLGPS& gps) const;
+  int SelectedIndex() const;
+
+  VU21ComboBox m_connection;
+  CCOMPortCombo m_port;
+  CIntegerEdit m_octets[4];
+  CIntegerEdit m_ipPort;
+  CDescriptionEdit m_password;
+  CWnd m_comLabel;
+  CWnd m_portLabel;
+  CWnd m_passwordLabel;
+  CWnd m_dots[3];
+  VU21BitmapButton* m_defaults = nullptr;
+  CDC m_memDC;
+  CBitmap m_bitmap;
+  RECT m_pictureRect{};
+  UINT m_bitmapId = 0;
+};
