@@ -41,6 +41,16 @@ CString ComboText(const VU21ComboBox& combo)
   return text;
 }
 
+// The identifier of the (identifier, text) entry whose text the combo shows; "" for none.
+CString IdentifierShown(const std::vector<std::pair<CString, CString>>& entries, const VU21ComboBox& combo)
+{
+  const CString text = ComboText(combo);
+  for (const auto& [identifier, shown] : entries)
+    if (shown == text)
+      return identifier;
+  return CString();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CNameAndTypeDlg, CRigvanePage)
@@ -73,23 +83,9 @@ void CNameAndTypeDlg::DoDataExchange(CDataExchange* dx)
 
 // ---- The chosen entries ----
 
-CString CNameAndTypeDlg::ChosenType() const
-{
-  const CString text = ComboText(m_typeCombo);
-  for (const auto& [identifier, shown] : m_machineTypes)
-    if (shown == text)
-      return identifier;
-  return CString();
-}
+CString CNameAndTypeDlg::ChosenType() const { return IdentifierShown(m_machineTypes, m_typeCombo); }
 
-CString CNameAndTypeDlg::ChosenSensor() const
-{
-  const CString text = ComboText(m_sensorCombo);
-  for (const auto& [identifier, shown] : m_sensorTypes)
-    if (shown == text)
-      return identifier;
-  return CString();
-}
+CString CNameAndTypeDlg::ChosenSensor() const { return IdentifierShown(m_sensorTypes, m_sensorCombo); }
 
 SensorMountPoint CNameAndTypeDlg::ChosenMountPoint() const
 {
