@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CGNSSRadioDlg;
 struct GPSSimulatorSeams;
 
 class CGenericElevation : public CMachine {
@@ -32,7 +33,8 @@ public:
   bool CanUseGPS() override { return true; }
   // No sensor may be mounted on the cab, although the receiver is named so.
   bool SensorOnCabOK(const CString&) override { return false; }
-  // The radio and switches setup pages are not part of this build: the list stays empty.
+  // Empties the list and appends the radio page of the receiver "Cab" (the machine factory
+  // takes the pages it is handed as its own).
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   bool AllowNavigation() override { return true; }
   // Replaces the receiver by a simulator made from the machine's own configuration; true.
@@ -51,6 +53,7 @@ protected:
   CGenericElevation();
 
   CPositionSensor* m_gps = nullptr;
+  CGNSSRadioDlg* m_radioPage = nullptr; // made by GetSetupPages; the factory owns it
 
 private:
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;

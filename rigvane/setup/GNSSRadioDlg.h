@@ -19,6 +19,19 @@ class VU21BitmapButton;
 class CGNSSRadioDlg : public CRigvanePage {
 public:
   static constexpr UINT IDD = 13060;
+  // Control ids of the template.
+  static constexpr UINT kRadioType = 13369;
+  static constexpr UINT kConnectedTo = 13325;
+  static constexpr UINT kBaud = 13323;
+  static constexpr UINT kFormat = 13324;
+  static constexpr UINT kBaseStation = 13297;
+  static constexpr UINT kPCSerialPort = 13406;
+  static constexpr UINT kBaseAddress = 13327;
+  static constexpr UINT kUdpPort = 14002;
+  static constexpr UINT kGsmPin = 13694;
+  static constexpr UINT kGsmNumber = 13693;
+  static constexpr UINT kSet = 13077;
+  static constexpr UINT kNetwork = 13141;
 
   CGNSSRadioDlg();
   ~CGNSSRadioDlg() override;
@@ -57,6 +70,8 @@ public:
   VU21ComboBox& BaseAddressCombo() { return m_baseAddress; }
   CDescriptionEdit& GSMPinEdit() { return m_gsmPin; }
   CDescriptionEdit& GSMNumberEdit() { return m_gsmNumber; }
+  VU21BitmapButton* SetButton() const { return m_set; }
+  VU21BitmapButton* NetworkButton() const { return m_network; }
   const XMLIPModem& IPModem() const { return m_ipModem; }
   const XMLSerialConnection& SerialConnection() const { return m_serial; }
 
@@ -78,6 +93,7 @@ private:
   // What the catalogue says about the selected radio type.
   struct RadioTraits {
     CString identifier;
+    DWORD stringId = 0; // the radio-type item's data
     bool udpSerial = false;
     bool dialup = false;
     bool network = false;
@@ -95,15 +111,21 @@ private:
     bool operator==(const RadioKey&) const = default;
   };
 
+  // The GPS record of that Name and Type (`found`: whether the file has it).
+  XMLGPS ReadGPS(const CString& name, const CString& type, bool* found = nullptr) const;
+  void TakeSerialConnection(const XMLGNSSRadio& radio);
+  void TakeDefaultRadio();
   RadioTraits SelectedTraits() const;
   void ShowGroups(const RadioTraits& traits);
-  void FillOtherCombos(bool keepSelections);
+  // Refills the connected-to, baud-rate and format combos for m_radio's type; with `reselect`
+  // the item data selected before is selected again where it still exists.
+  void FillOtherCombos(const RadioTraits& traits, bool reselect);
   void FillBaseAddressCombo();
+  // The checks of Next, Finish and the network button; false after showing the refusal.
   bool ChecksPass();
   void BuildRadioRecord(XMLGNSSRadio& radio);
   void SaveInto(const GPSTarget& target);
-  static DWORD_PTR SelectedData(const VU21ComboBox& combo, DWORD_PTR fallback);
-  static bool SelectData(VU21ComboBox& combo, DWORD_PTR data);
+  static bool SelectData(VU21ComboBox& combo, DWORD data);
 
   std::vector<GPSTarget> m_further;
   XMLGNSSRadio m_radio;          // the radio record as read at the last activation

@@ -15,6 +15,8 @@
 #include "pemvis/COMPortCombo.h"
 #include "rigvane/setup/RigvanePage.h"
 
+#include <optional>
+
 class VU21BitmapButton;
 struct XMLGPS;
 struct XMLGNSSAntenna;
@@ -53,12 +55,21 @@ public:
   // The bitmap id of the picture for the selected type (0 when none is selected).
   UINT CurrentBitmapId() const { return m_bitmapId; }
 
+  // The operating-system code and handheld model code the page follows (-1: the running
+  // system's), for tests of other platforms. Set before the page's window is made.
+  void SetPlatformCodes(int operatingSystem, int handheldModel)
+  {
+    m_operatingSystem = operatingSystem;
+    m_handheldModel = handheldModel;
+  }
+
   // ---- Controls, for the tests and the family's checks ----
   VU21ComboBox& ConnectionCombo() { return m_connection; }
   CCOMPortCombo& PortCombo() { return m_port; }
   CIntegerEdit& OctetEdit(int i) { return m_octets[i]; }
   CIntegerEdit& PortEdit() { return m_ipPort; }
   CDescriptionEdit& PasswordEdit() { return m_password; }
+  VU21BitmapButton* DefaultsButton() const { return m_defaults; }
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -69,15 +80,23 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  int OperatingSystem() const;
+  int HandheldModel() const;
   XMLGPS ReadRecord(bool withDefaults) const;
-  void SelectByConnectionType(const XMLComms& comms);
-  void LayOut(const XMLComms& comms);
-  void PutAddress(DWORD address);
-  void PutAddressAndPort(DWORD address, WORD port);
-  DWORD AddressFromEdits(DWORD fallback) const;
-  WORD PortFromEdit() const;
-  void StoreInto(XMLGPS& gps) const;
   int SelectedIndex() const;
+  void SelectConnection(int index);
+  void SelectPort(int port);
+  void SelectByConnectionType(const XMLComms& comms);
+  void ShowAddressControls(bool address, bool password);
+  void LayOut(const XMLComms& comms);
+  void PutAddressAndPort(DWORD address, WORD port);
+  void PutPassword(const CString& password);
+  // The address of the four octet edits; nothing when one is empty or outside 0-255.
+  std::optional<DWORD> AddressFromEdits() const;
+  static CString EditText(const CWnd& edit);
+  WORD PortFromEdit() const;
+  void StoreSerial(XMLComms& comms) const;
+  void StoreInto(XMLGPS& gps) const;
 
   VU21ComboBox m_connection;
   CCOMPortCombo m_port;
@@ -93,4 +112,6 @@ private:
   CBitmap m_bitmap;
   RECT m_pictureRect{};
   UINT m_bitmapId = 0;
+  int m_operatingSystem = -1;
+  int m_handheldModel = -1;
 };

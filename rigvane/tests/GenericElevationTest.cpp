@@ -11,6 +11,7 @@
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/machine/MachineDrawing.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoSurface.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace rigvanetest;
 
@@ -108,9 +110,16 @@ TEST(GenericElevation, AGenericElevationFileMakesTheMachineWithItsCabReceiverAnd
   EXPECT_TRUE(machine->Drawing(1)->IsPolyline(0));
   EXPECT_EQ(machine->Drawing(1)->PointCount(0), 4);
 
+  // The setup pages: the list is emptied, then the radio page of the "Cab" receiver (the
+  // switches page is not part of this build).
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
-  EXPECT_TRUE(pages.empty());
+  ASSERT_EQ(pages.size(), 1u);
+  std::unique_ptr<CRigvanePage> owned(pages[0]);
+  auto* radio = dynamic_cast<CGNSSRadioDlg*>(owned.get());
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->m_gpsName, CString(L"Cab"));
+  EXPECT_EQ(radio->m_gpsType, CString(L"GPS"));
 }
 
 TEST(GenericElevation, TheCabRecordIsWrittenBackAsReadAndAFileWithoutOneStaysWithout)

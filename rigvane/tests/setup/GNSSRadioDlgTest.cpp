@@ -1,0 +1,298 @@
+// The GNSS radio page: the radio record read on entry (its defaults when the file has no GPS
+// record), the control groups the catalogue's answers show, the checks that keep the page,
+// the network base list, what leaving writes into the page's own and the further GPS records,
+// and when the machine must be rebuilt.
+#include "rigvane/setup/GNSSRadioDlg.h"
+
+#include "dovrel/radio/GNSSRadio.h"
+#include "dovrel/radio/RadioFactory.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/tests/setup/GnssPagesTestSupport.h"
+
+#include <functional>
+#include <memory>
+
+namespace gnssradiotest {
+
+using gnsspagetest::LogCapture;
+
+constexpr UINT kRadioType = CGNSSRadioDlg::kRadioType;
+constexpr UINT kBaud = CGNSSRadioDlg::kBaud;
+constexpr UINT kFormat = CGNSSRadioDlg::kFormat;
+constexpr UINT kBaseStation = CGNSSRadioDlg::kBaseStation;
+constexpr UINT kPCSerialPort = CGNSSRadioDlg::kPCSerialPort;
+constexpr UINT kBaseAddress = CGNSSRadioDlg::kBaseAddress;
+constexpr UINT kUdpPort = CGNSSRadioDlg::kUdpPort;
+constexpr UINT kGsmPin = CGNSSRadioDlg::kGsmPin;
+constexpr UINT kGsmNumber = CGNSSRadioDlg::kGsmNumber;
+
+// What the catalogue says of a radio-type item.
+struct Traits {
+  CString identifier;
+  bool udpSerial = false, dialup = false, network = false, network2 = false, configurable = false;
+  CString caption;
+  bool combos = false;
+};
+
+Traits TraitsOf(DWORD item)
+{
+  Traits t;
+  t.identifier = CRadioFactory::Instance()->RadioIdentifier(item, t.udpSerial, t.dialup, t.network, t.network2,
+                                                            t.configurable, t.caption, t.combos);
+  return t;
+}
+
+class GNSSRadioPage : public gnsspagetest::GnssPageFixture<CGNSSRadioDlg> {
+protected:
+  // The index of the first offered radio type the predicate accepts (-1 when none).
+  int FindRadio(const std::function<bool(const Traits&)>& accept)
+  {
+    VU21ComboBox& combo = page->RadioTypeCombo();
+    for (int i = 0; i < combo.GetCount(); ++i)
+      if (accept(TraitsOf(static_cast<DWORD>(combo.GetItemData(i)))))
+        return i;
+    return -1;
+  }
+  Traits Selected() { return TraitsOf(page->RadioTypeCombo().GetCurSelItemData()); }
+  // Chooses the first radio the predicate accepts; false when none is offered.
+  bool ChooseRadio(const std::function<bool(const Traits&)>& accept)
+  {
+    const int index = FindRadio(accept);
+    if (index < 0)
+      return false;
+    ChooseItem(kRadioType, index);
+    return true;
+  }
+  XMLGPS Stored(const CString& name = L"Implement Left")
+  {
+    XMLGPS gps;
+    EXPECT_TRUE(Read(gps, name)) << CStringA(name).GetString();
+    return gps;
+  }
+};
+
+bool DialUp(const Traits& t) { return t.dialup; }
+bool UdpSerial(const Traits& t) { return t.udpSerial; }
+bool Network(const Traits& t) { return t.network; }
+
+TEST_F(GNSSRadioPage, WithoutAGPSRecordTheRadioDefaultsShowAndLeavingCreatesTheRecordWithTheImplement)
+{
+  Open();
+  EXPECT_EQ(Selected().identifier, XMLGNSSRadio().RadioType);
+  EXPECT_EQ(TextOf(kGsmPin), L"");
+  EXPECT_EQ(page->BaseStationCombo().GetCurSel(), 0) << "\"Closest\"";
+  EXPECT_FALSE(Shown(kBaseAddress));
+  Leave();
+  const XMLGPS gps = Stored();
+  EXPECT_EQ(gps.MountedOn, CString(L"Blade"));
+  EXPECT_EQ(gps.Radio.RadioType, XMLGNSSRadio().RadioType);
+  EXPECT_EQ(gps.Radio.GSMModemPIN, CString());
+  EXPECT_FALSE(page->ReloadRequired()) << "nothing was changed";
+}
+
+TEST_F(GNSSRadioPage, ADialUpModemShowsItsGsmFieldsAndRefusesAnEmptyPin)
+{
+  Open();
+  EXPECT_FALSE(Shown(kGsmPin));
+  ASSERT_TRUE(ChooseRadio(DialUp)) << "the catalogue offers a dial-up modem";
+  EXPECT_TRUE(Shown(kGsmPin));
+  EXPECT_TRUE(Shown(kGsmNumber));
+  EXPECT_EQ(page->OnWizardNext(), -1);
+  EXPECT_EQ(page->OnWizardFinish(), FALSE);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.text, L"Null value not allowed");
+    EXPECT_EQ(box.type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
+  }
+  SetText(kGsmPin, L"4321");
+  SetText(kGsmNumber, L"0170 555");
+  EXPECT_EQ(page->OnWizardNext(), 1);
+  EXPECT_EQ(boxes.size(), 2u);
+  Leave();
+  const XMLGNSSRadio radio = Stored().Radio;
+  EXPECT_EQ(radio.RadioType, Selected().identifier);
+  EXPECT_EQ(radio.GSMModemPIN, CString(L"4321"));
+  EXPECT_EQ(radio.GSMModemNumber, CString(L"0170 555"));
+}
+
+TEST_F(GNSSRadioPage, TheGsmPinIsTypedMaskedStoredAsTheFileHoldsItAndNeverLogged)
+{
+  LogCapture log;
+  Open();
+  ASSERT_TRUE(ChooseRadio(DialUp));
+  EXPECT_TRUE(Masked(kGsmPin));
+  EXPECT_FALSE(Masked(kGsmNumber));
+  SetText(kGsmPin, L"9087");
+  SetText(kGsmNumber, L"0170 1");
+  Leave();
+  Enter();
+  EXPECT_EQ(CString(page->GSMPinEdit().Value()), CString(L"9087"));
+  Leave();
+  EXPECT_EQ(Stored().Radio.GSMModemPIN, CString(L"9087"));
+  EXPECT_TRUE(NoLineHolds(log, "9087"));
+}
+
+TEST_F(GNSSRadioPage, AUdpBridgedRadioOnTheReceiversOwnPortIsRefused)
+{
+  Open();
+  if (FindRadio(UdpSerial) < 0) {
+    // The catalogue lists no UDP-bridged radio for these antennas: its entry is added as the
+    // catalogue would list it.
+    const std::unique_ptr<CGNSSRadio> bridge(CRadioFactory::Instance()->CreateRadio(CString(L"UDP/IP To Serial")));
+    ASSERT_TRUE(bridge && bridge->IsUDPSerial());
+    page->RadioTypeCombo().AddString(L"UDP/IP To Serial", 0, bridge->StringID());
+  }
+  ASSERT_TRUE(ChooseRadio(UdpSerial));
+  EXPECT_TRUE(Shown(kPCSerialPort));
+  EXPECT_TRUE(Shown(kUdpPort));
+  EXPECT_FALSE(::IsWindowEnabled(Control(kUdpPort)));
+  const int receiverPort = CRadioFactory::PortIdentifier(page->ConnectedToCombo().GetCurSelItemData());
+  ASSERT_GE(receiverPort, 1);
+  ASSERT_LE(receiverPort, 9);
+  ChooseItem(kPCSerialPort, receiverPort - 1);
+  EXPECT_EQ(page->OnWizardNext(), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"UDP serial port can not be same as the current communications port !");
+  EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
+  const int other = receiverPort == 9 ? 8 : receiverPort + 1;
+  ChooseItem(kPCSerialPort, other - 1);
+  EXPECT_EQ(page->OnWizardNext(), 1);
+  Leave();
+  EXPECT_EQ(Stored().Radio.UDPComPortNum, other);
+}
+
+TEST_F(GNSSRadioPage, TheServerListOffersAtLeastTenEntriesThePaddedOnesAtNoAddress)
+{
+  Create(L"Implement Left", [](XMLGPS& gps) {
+    gps.Radio.IPModem.Servers = {{L"10.0.0.1", 2101}, {L"base.example", 2102}};
+    gps.Radio.IPModem.ServerName = L"base.example";
+    gps.Radio.IPModem.ServerPort = 2102;
+  });
+  Open();
+  VU21ComboBox& servers = page->BaseAddressCombo();
+  ASSERT_EQ(servers.GetCount(), 10);
+  CString text;
+  servers.GetLBText(0, text);
+  EXPECT_EQ(text, CString(L"10.0.0.1/2101"));
+  for (int i = 2; i < 10; ++i) {
+    servers.GetLBText(i, text);
+    EXPECT_EQ(text, CString(L"0.0.0.0/0")) << i;
+  }
+  EXPECT_EQ(servers.GetCurSel(), 1) << "the current server's entry";
+  ASSERT_TRUE(ChooseRadio(Network)) << "the catalogue offers a network modem";
+  EXPECT_TRUE(Shown(kBaseAddress));
+  ASSERT_NE(page->SetButton(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(page->SetButton()->m_hWnd));
+  EXPECT_TRUE(::IsWindowVisible(page->NetworkButton()->m_hWnd));
+  Leave();
+  const XMLIPModem stored = Stored().Radio.IPModem;
+  ASSERT_EQ(stored.Servers.size(), 10u);
+  EXPECT_EQ(stored.Servers[9].Name, CString(L"0.0.0.0"));
+}
+
+TEST_F(GNSSRadioPage, TheBaseStationIsOfferedOnlyForAUhfRadioWithAFormatThatUsesOne)
+{
+  Open();
+  int shown = 0, hidden = 0;
+  for (int r = 0; r < page->RadioTypeCombo().GetCount(); ++r) {
+    ChooseItem(kRadioType, r);
+    const CString transport =
+        CRadioFactory::Instance()->TransportIdentifier(page->RadioTypeCombo().GetCurSelItemData());
+    for (int f = 0; f < page->FormatCombo().GetCount(); ++f) {
+      ChooseItem(kFormat, f);
+      bool usesBase = false;
+      CRadioFactory::CorrectionIdentifier(page->FormatCombo().GetCurSelItemData(), usesBase);
+      const bool expected = usesBase && transport == L"UHF";
+      EXPECT_EQ(Shown(kBaseStation), expected) << "radio " << r << " format " << f;
+      (expected ? shown : hidden) += 1;
+    }
+  }
+  EXPECT_GT(shown, 0) << "some UHF radio has a format with a base station";
+  EXPECT_GT(hidden, 0);
+}
+
+TEST_F(GNSSRadioPage, OnlyTheRadioTypePortBaudRateOrFormatMakeAReloadRequired)
+{
+  // A first run stores a dial-up modem as the page saves it.
+  Open();
+  ASSERT_TRUE(ChooseRadio(DialUp));
+  const CString identifier = Selected().identifier;
+  SetText(kGsmPin, L"1111");
+  SetText(kGsmNumber, L"555 0100");
+  Leave();
+  EXPECT_TRUE(page->ReloadRequired()) << "the radio type changed";
+  CloseSheet();
+  page = std::make_unique<CGNSSRadioDlg>();
+  Open();
+  ASSERT_EQ(Selected().identifier, identifier);
+  Leave();
+  EXPECT_FALSE(page->ReloadRequired()) << "the values found are the values saved";
+  Enter();
+  SetText(kGsmNumber, L"555 0101");
+  Leave();
+  EXPECT_EQ(Stored().Radio.GSMModemNumber, CString(L"555 0101"));
+  EXPECT_FALSE(page->ReloadRequired()) << "the GSM number alone needs no rebuild";
+  Enter();
+  ASSERT_GT(page->BaudCombo().GetCount(), 1);
+  const int other = page->BaudCombo().GetCurSel() == 0 ? 1 : 0;
+  ChooseItem(kBaud, other);
+  Leave();
+  EXPECT_TRUE(page->ReloadRequired()) << "a new baud rate does";
+  EXPECT_EQ(Stored().Radio.BaudRate,
+            CRadioFactory::BaudrateIdentifier(static_cast<UINT>(page->BaudCombo().GetItemData(other))));
+}
+
+TEST_F(GNSSRadioPage, LeavingWritesTheFurtherRecordsTooButFinishOnlyThePagesOwn)
+{
+  page->AddGPSRecord(L"Implement Right", L"GPS", L"Right Blade");
+  Open();
+  ASSERT_TRUE(ChooseRadio(DialUp));
+  SetText(kGsmPin, L"2468");
+  SetText(kGsmNumber, L"0170 2");
+  Leave();
+  const CString identifier = Selected().identifier;
+  EXPECT_EQ(Stored().Radio.RadioType, identifier);
+  const XMLGPS right = Stored(L"Implement Right");
+  EXPECT_EQ(right.Radio.RadioType, identifier);
+  EXPECT_EQ(right.Radio.GSMModemPIN, CString(L"2468"));
+  EXPECT_EQ(right.MountedOn, CString(L"Right Blade"));
+
+  Enter();
+  SetText(kGsmPin, L"1357");
+  EXPECT_TRUE(page->OnWizardFinish());
+  EXPECT_EQ(Stored().Radio.GSMModemPIN, CString(L"1357"));
+  EXPECT_EQ(Stored(L"Implement Right").Radio.GSMModemPIN, CString(L"2468")) << "Finish writes the page's own only";
+}
+
+TEST_F(GNSSRadioPage, TheExternalRadioPortFollowsTheSensorInput)
+{
+  struct Case {
+    const char* name;
+    const wchar_t* input;
+    int recordPort;
+    int port;
+    int stopBits;
+  };
+  const Case cases[] = {{"an input with an external radio", L"Pindlow", 4, 100, 1},
+                        {"its record already on port 100 keeps its settings", L"Dostrel-SLR4", 100, 100, 2},
+                        {"another input", L"Other", 100, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    XMLMachine parameters;
+    file->ExtractMachineParameters(parameters);
+    parameters.CurrentSensorInput = c.input;
+    ASSERT_TRUE(file->ModifyMachineParameters(parameters));
+    Create(L"Implement Left", [&](XMLGPS& gps) {
+      gps.Radio.Serial.ComPortNum = static_cast<BYTE>(c.recordPort);
+      gps.Radio.Serial.StopBits = 2;
+    });
+    Open();
+    EXPECT_EQ(page->SerialConnection().ComPortNum, c.port);
+    EXPECT_EQ(page->SerialConnection().StopBits, c.stopBits);
+    Leave();
+    EXPECT_EQ(Stored().Radio.Serial.ComPortNum, c.port);
+  }
+}
+
+} // namespace gnssradiotest
