@@ -163,6 +163,12 @@ std::uint16_t DeploymentManager::ReceiverPort() const
   return m_receiver->BoundPort();
 }
 
+bool DeploymentManager::DataStreamRouted(const std::string& component, const std::string& port)
+{
+  std::lock_guard<std::mutex> hold(m_dataStreamsLock);
+  return m_dataStreams->IsActive() && m_dataStreams->IsConfigured(component + "." + port);
+}
+
 void DeploymentManager::Dispatch(const std::uint8_t* datagram, std::size_t size)
 {
   m_dataStreams->HandleDatagram(datagram, size);

@@ -135,6 +135,10 @@ public:
   void SetDebugTrace(std::function<void(const std::wstring&)> trace);
   // The UDP port the receiver is bound to (0 while it is stopped).
   std::uint16_t ReceiverPort() const;
+  // True once the component's output port is routed: the box confirmed it under a data id, so a
+  // datagram carrying that id reaches the port (the box learns the port before this side has its
+  // answer, so a caller that feeds datagrams waits for this rather than for the box).
+  bool DataStreamRouted(const std::string& component, const std::string& port);
   IFileTransfer* FileTransfer() { return m_fileTransfer.get(); }
 
 private:

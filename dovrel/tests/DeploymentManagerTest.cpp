@@ -247,6 +247,7 @@ TEST_F(DeploymentManagerTest, DatagramsReachThePortOfTheirDataIdAndShortOnesAreD
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->OpenConnection();
   ASSERT_TRUE(WaitFor([&] { return !runtime.StreamPorts("orvan").empty(); }, kDeployPatience));
+  ASSERT_TRUE(WaitFor([&] { return manager->DataStreamRouted("mainGps", "localPositionOutput"); }, kDeployPatience));
   McLib::OutputPort* port = manager->GetComponent("mainGps")->OutputPort("localPositionOutput");
   std::atomic<int> updates{0};
   boost::signals2::scoped_connection listening = port->ConnectUpdated([&] { ++updates; });

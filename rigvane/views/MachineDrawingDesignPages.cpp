@@ -3,6 +3,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/PropertySheet.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -18,6 +19,19 @@ constexpr MachineDrawingDesign kProfile{CMachineProfileviewDesignDlg::IDD,
 constexpr MachineDrawingDesign kSection{CMachineSectionviewDesignDlg::IDD,
                                         CMachineSectionviewDesignDlg::kTitleString, L"SectionViewDesign",
                                         CMachineSectionviewDesignDlg::kView};
+
+// Farther from the machine's origin than any outline reaches (metres); the board turns corners
+// into pixels as integers, and a corner beyond this (or not a number) has no place on it.
+constexpr double kFarthestCorner = 1000.0;
+
+bool Drawable(const XMLPolygon2D& polygon)
+{
+  for (const XMLPolygon2D::Point& p : polygon.Points)
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::fabs(p.X) > kFarthestCorner ||
+        std::fabs(p.Y) > kFarthestCorner)
+      return false;
+  return true;
+}
 
 } // namespace
 
@@ -76,12 +90,19 @@ void CMachineDrawingDesignDlg::LoadPointsOfInterest()
 
 void CMachineDrawingDesignDlg::LoadDrawing()
 {
-  XMLPolygonDrawing drawing;
-  drawing.View = m_design.view;
-  if (m_xml && m_xml->ExtractRecord(drawing))
-    m_polyWnd.SetDrawing(drawing);
-  else
-    m_polyWnd.SetDrawing(XMLPolygonDrawing{m_design.view, {}});
+  XMLPolygonDrawing stored;
+  stored.View = m_design.view;
+  XMLPolygonDrawing shown{m_design.view, {}};
+  m_refusedPolygons = 0;
+  if (m_xml && m_xml->ExtractRecord(stored)) {
+    for (XMLPolygon2D& polygon : stored.Polygons) {
+      if (Drawable(polygon))
+        shown.Polygons.push_back(std::move(polygon));
+      else
+        ++m_refusedPolygons;
+    }
+  }
+  m_polyWnd.SetDrawing(shown);
 }
 
 void CMachineDrawingDesignDlg::StoreDrawing()

@@ -7,7 +7,8 @@
 // board exists only while its page is active: it is created on every activation, loaded from the
 // record of the page's view, and destroyed on every departure, when its drawing is written back
 // (modified, or created when the file has none of that view). A page touches no other view's
-// record and never saves the file.
+// record and never saves the file. A stored polygon with a corner that is not a number or lies
+// beyond any machine's reach is refused (counted, not shown, not written back).
 //
 // A machine family that offers these pages constructs the three (no arguments) and adds them, in
 // the order plan, profile, section, to its setup page list after its points-of-interest page.
@@ -39,6 +40,8 @@ public:
   const MachineDrawingDesign& Design() const { return m_design; }
   // The page's drawing board; its window exists only while the page is active.
   CPolyWnd& Board() { return m_polyWnd; }
+  // Polygons of the view's record refused at the last activation.
+  int RefusedPolygons() const { return m_refusedPolygons; }
 
 protected:
   LRESULT OnWizardNext() override;
@@ -52,6 +55,7 @@ private:
 
   MachineDrawingDesign m_design;
   CPolyWnd m_polyWnd;
+  int m_refusedPolygons = 0;
 };
 
 // The plan: the outline seen from above (View 0).

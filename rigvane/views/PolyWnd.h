@@ -51,6 +51,9 @@ public:
   void SetDrawing(const XMLPolygonDrawing& drawing);
   void GetDrawing(XMLPolygonDrawing& drawing) const;
   void SetViewKind(int kind) { m_viewKind = kind; }
+  int ViewKind() const { return m_viewKind; }
+  // The reference points shown (the machine's points of interest).
+  const std::vector<XMLOffset3D>& Offsets() const { return m_offsets; }
 
   // Drawing point to window point and back.
   Point ToWindow(const Point& drawing) const;
