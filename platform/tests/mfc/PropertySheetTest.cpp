@@ -326,4 +326,37 @@ TEST_F(PropertySheetTest, ModelessSheetManagesPages)
   EXPECT_EQ(three.m_hWnd, nullptr);
 }
 
+// A modal sheet that ends, by Cancel or by Finish, gives the keyboard back to its owner, which
+// was disabled while the sheet ran.
+TEST_F(PropertySheetTest, EndingGivesTheKeyboardBackToTheOwner)
+{
+  HWND owner = ::CreateWindowExW(0, L"Static", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  CWnd parent;
+  parent.Attach(owner);
+  for (int button : {IDCANCEL, ID_WIZFINISH}) {
+    SCOPED_TRACE(button);
+    ::SetActiveWindow(owner);
+    ASSERT_EQ(::GetActiveWindow(), owner);
+    CTestPage one(361, L"Only");
+    one.m_buttons = PSWIZB_FINISH;
+    CPropertySheet sheet(L"Setup", &parent);
+    sheet.AddPage(&one);
+    sheet.SetWizardMode();
+    bool sheetActive = false, ownerDisabled = false;
+    Run(sheet, {[&] {
+                  sheetActive = ::GetActiveWindow() == sheet.m_hWnd;
+                  ownerDisabled = !::IsWindowEnabled(owner);
+                },
+                [button] { ClickButton(button); }});
+    EXPECT_TRUE(sheetActive);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    EXPECT_EQ(::GetActiveWindow(), owner) << "the owner was left without the keyboard";
+  }
+  parent.Detach();
+  ::DestroyWindow(owner);
+}
+
 } // namespace

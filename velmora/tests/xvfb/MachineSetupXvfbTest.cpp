@@ -60,7 +60,11 @@ protected:
   bool CancelWizard(const xgrab::Picture& empty)
   {
     Keys("Escape");
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }).width > 0;
+    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0)
+      return true;
+    xvfbprogram::WritePpm(empty, m_work / "expected.ppm");
+    xvfbprogram::WritePpm(Settled(), m_work / "after-cancel.ppm");
+    return false;
   }
 
   std::unique_ptr<testsupport::ChildProcess> m_program;

@@ -13,13 +13,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace xvfbprogram {
+
+// A picture of the screen as a PPM file, for a failed test to leave behind.
+inline void WritePpm(const xgrab::Picture& p, const std::filesystem::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  for (std::uint32_t v : p.pixels) {
+    const char rgb[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.write(rgb, 3);
+  }
+}
 
 class ProgramOnX : public ::testing::Test {
 protected:
