@@ -9,15 +9,18 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "rigvane/machine/CustomMachine.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -59,56 +62,75 @@ protected:
     FrameFixture::TearDown();
   }
 
-  // Runs the command with `file` typed into its file dialog and the wizard ended as `ending`;
-  // what the wizard was given, or nothing when no wizard came up.
-  std::optional<WizardSeen> Run(UINT command, const fs::path& file, Ending ending)
+  // Runs the command with `file` typed into its file dialog, Next pressed `nexts` times on the
+  // wizard and the wizard ended as `ending`; what the wizard was given, or nothing when no wizard
+  // came up.
+  std::optional<WizardSeen> Run(UINT command, const fs::path& file, Ending ending, int nexts = 0)
   {
     std::optional<WizardSeen> seen;
+    std::vector<std::function<void()>> steps = {[typed = file.wstring()] {
+                                                  HWND dialog = ::GetActiveWindow();
+                                                  ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId,
+                                                                    typed.c_str());
+                                                  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                                                },
+                                                [&seen] { seen = Seen(); }};
+    // The steps on the wizard do nothing when none came up (the command ended after its dialog).
+    auto onSheet = [](auto act) {
+      return [act] {
+        if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
+          act(sheet->GetSafeHwnd());
+      };
+    };
+    for (int i = 0; i < nexts; ++i)
+      steps.push_back(onSheet([](HWND sheet) { ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0); }));
+    steps.push_back(onSheet([ending](HWND sheet) {
+      if (ending == Ending::Cancel) {
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        return;
+      }
+      // The completed page's buttons, then Finish as the user presses it there.
+      ::SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
+      ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    }));
     testsupport::ModalScript script;
-    script.Run({[typed = file.wstring()] {
-                  HWND dialog = ::GetActiveWindow();
-                  ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
-                  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-                },
-                [&seen, ending] {
-                  CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
-                  if (!sheet || !sheet->GetSafeHwnd())
-                    return; // no wizard: the command ended after its file dialog
-                  WizardSeen s;
-                  s.machineName = CRigvanePage::m_machineName;
-                  s.newMachine = CRigvanePage::m_newMachine;
-                  if (CXMLMachineFile* open = CRigvanePage::m_xml) {
-                    s.filePath = open->FilePath();
-                    XMLMachine header;
-                    header.Name.Empty();
-                    if (CXMLMachineFile(open).ExtractHeader(header, 0))
-                      s.firstMachine = header.Name;
-                  }
-                  seen = s;
-                  HWND hwnd = sheet->GetSafeHwnd();
-                  if (ending == Ending::Cancel) {
-                    ::PostMessageW(hwnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-                  } else {
-                    // The completed page's buttons, then Finish as the user presses it there.
-                    ::SendMessageW(hwnd, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
-                    ::PostMessageW(hwnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
-                  }
-                }});
+    script.Run(steps);
     frame->SendMessage(WM_COMMAND, command, 0);
     PumpMessages();
     EXPECT_FALSE(script.GaveUp()) << "a dialog of the command needed cancelling";
     EXPECT_EQ(CRigvanePage::m_wizardSheet, nullptr) << "the wizard was not deleted";
     return seen;
   }
+  // What the running wizard was given; nothing when no wizard is up.
+  static std::optional<WizardSeen> Seen()
+  {
+    CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
+    if (!sheet || !sheet->GetSafeHwnd())
+      return std::nullopt;
+    WizardSeen s;
+    s.machineName = CRigvanePage::m_machineName;
+    s.newMachine = CRigvanePage::m_newMachine;
+    if (CXMLMachineFile* open = CRigvanePage::m_xml) {
+      s.filePath = open->FilePath();
+      XMLMachine header;
+      header.Name.Empty();
+      if (CXMLMachineFile(open).ExtractHeader(header, 0))
+        s.firstMachine = header.Name;
+    }
+    return s;
+  }
 
   // A machine file of one machine with one value of its own, written compactly (not as the
   // program writes files), so that a rewrite shows in its bytes.
-  fs::path WriteMachine(const char* fileName, const wchar_t* machineName)
+  fs::path WriteMachine(const char* fileName, const wchar_t* machineName, const wchar_t* type = L"DefaultMachine")
   {
     CXMLMachineFile file;
     EXPECT_TRUE(file.NewDocument());
     XMLMachine header;
     header.Name = machineName;
+    header.Type = type;
+    header.CurrentSensorType = L"GPS";
+    header.CurrentMountPoint = L"Body";
     EXPECT_TRUE(file.CreateHeader(header));
     EXPECT_TRUE(file.CreateStringElement(L"Remark", L"kept"));
     const fs::path path = Folder() / fileName;
@@ -200,6 +222,18 @@ TEST_F(MachineSetupCommands, EditMachineSetupWritesBackOnFinishOnly)
     EXPECT_EQ(name, CString(L"Grader 7"));
     EXPECT_EQ(remark, CString(L"kept"));
   }
+}
+
+// Edit machine setup on a custom machine: leaving the first page unchanged keeps the machine and
+// its values (a wizard for a new machine would rebuild it there and drop them), and Finish writes
+// them back.
+TEST_F(MachineSetupCommands, EditMachineSetupKeepsTheMachineOnLeavingTheFirstPage)
+{
+  const fs::path path = WriteMachine("rig.mx3", L"Rig 3", CCustomMachine::StaticIdentifier().GetString());
+  ASSERT_TRUE(Run(ID_TOOLS_EDIT_MACHINE, path, Ending::Finish, 1).has_value()) << "no wizard came up";
+  const auto [name, remark] = NameAndRemark(path);
+  EXPECT_EQ(name, CString(L"Rig 3"));
+  EXPECT_EQ(remark, CString(L"kept")) << "leaving the first page rebuilt the machine being edited";
 }
 
 // Edit machine setup on a file that is not a machine file, or one without a machine: no wizard,
