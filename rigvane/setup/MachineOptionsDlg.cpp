@@ -42,7 +42,8 @@ template <class Entry> bool Listed(const std::vector<Entry>& entries, const CStr
 // Refills a combo with the entries not excluded (item data: the entry's index) and selects the
 // first whose identifier is `chosen`, else item 0; `chosen` becomes the selected identifier.
 template <class Entry>
-void Refill(VU21ComboBox& combo, const std::vector<Entry>& entries, const std::set<CString>& excluded, CString& chosen)
+void Refill(VU21ComboBox& combo, const std::vector<Entry>& entries, const std::set<CString>& excluded,
+            CString& chosen)
 {
   if (!combo.GetSafeHwnd())
     return;
@@ -92,9 +93,9 @@ void StoreGPS(CXMLMachineFile& file, const XMLGPS& gps)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMachineOptionsDlg, CRigvanePage)
-  ON_CBN_SELENDOK(CMachineOptionsDlg::kPositionInput, &CMachineOptionsDlg::OnSelectionMade)
-  ON_CBN_SELENDOK(CMachineOptionsDlg::kControlInterface, &CMachineOptionsDlg::OnSelectionMade)
-  ON_CBN_SELENDOK(CMachineOptionsDlg::kAuxiliarySystem, &CMachineOptionsDlg::OnSelectionMade)
+ON_CBN_SELENDOK(CMachineOptionsDlg::kPositionInput, &CMachineOptionsDlg::OnSelectionMade)
+ON_CBN_SELENDOK(CMachineOptionsDlg::kControlInterface, &CMachineOptionsDlg::OnSelectionMade)
+ON_CBN_SELENDOK(CMachineOptionsDlg::kAuxiliarySystem, &CMachineOptionsDlg::OnSelectionMade)
 END_MESSAGE_MAP()
 
 CMachineOptionsDlg::CMachineOptionsDlg(UINT templateId) : CRigvanePage(templateId) {}
@@ -117,8 +118,8 @@ void CMachineOptionsDlg::AddPositionInput(const CString& text, const CString& id
     m_positionInputs.push_back({text, identifier});
 }
 
-void CMachineOptionsDlg::AddControlInterface(const CString& text, const CString& identifier, bool flag0, bool flag1,
-                                             bool flag2)
+void CMachineOptionsDlg::AddControlInterface(const CString& text, const CString& identifier, bool flag0,
+                                             bool flag1, bool flag2)
 {
   if (!Listed(m_controlInterfaces, text))
     m_controlInterfaces.push_back({text, identifier, {flag0, flag1, flag2}});
@@ -180,7 +181,10 @@ void CMachineOptionsDlg::SaveSelections()
   StoreSelections();
 }
 
-void CMachineOptionsDlg::OnSelectionMade() { SaveSelections(); }
+void CMachineOptionsDlg::OnSelectionMade()
+{
+  SaveSelections();
+}
 
 void CMachineOptionsDlg::InitChoicesFromXML(XMLMachine& r)
 {
@@ -266,10 +270,10 @@ void CMachineOptionsDlg::SetCommsDefaults()
 {
   enum class Row { Tcp, Udp, Serial, Other };
   const CString& input = m_positionInput;
-  const Row row = input == L"Dostrel" || input == L"Dostrel-SLR4"                         ? Row::Tcp
+  const Row row = input == L"Dostrel" || input == L"Dostrel-SLR4"                     ? Row::Tcp
                   : input == L"Hublen" || input == L"Hublen-SLR4" || input == kKordel ? Row::Udp
-                  : input == L"Dostrel-UHF/SS"                                          ? Row::Serial
-                                                                                        : Row::Other;
+                  : input == L"Dostrel-UHF/SS"                                        ? Row::Serial
+                                                                                      : Row::Other;
   XMLComms& primary = m_primaryCommsDefault;
   XMLComms& secondary = m_secondaryCommsDefault;
   if (row == Row::Serial) {
@@ -301,8 +305,9 @@ void CMachineOptionsDlg::SetCommsDefaults()
     primary.Password = machine_network::DevicePassword();
   }
   if (row != Row::Other)
-    for (const CString& gnss : {CGPS::StaticIdentifier(), CpzGPS::StaticIdentifier(),
-                                CHalvexCodeDifferentialGPS::StaticIdentifier(), CHalvexSBASGPS::StaticIdentifier()})
+    for (const CString& gnss :
+         {CGPS::StaticIdentifier(), CpzGPS::StaticIdentifier(),
+          CHalvexCodeDifferentialGPS::StaticIdentifier(), CHalvexSBASGPS::StaticIdentifier()})
       ApplyCommsDefaults(gnss);
   // The total-station types change only what is written later: the receivers' records are done.
   const CString station = CTotalStation::StaticIdentifier();
@@ -331,7 +336,8 @@ void CMachineOptionsDlg::UpdateSensorHub()
     if (m_xml)
       m_xml->CreateRecord(hub);
   }
-  vendrak::CSensorFactory::Instance().UpdateParameters(hub.IpAddr.GetString(), static_cast<std::uint16_t>(hub.TcpPort),
+  vendrak::CSensorFactory::Instance().UpdateParameters(hub.IpAddr.GetString(),
+                                                       static_cast<std::uint16_t>(hub.TcpPort),
                                                        static_cast<std::uint16_t>(hub.UdpPort));
 }
 

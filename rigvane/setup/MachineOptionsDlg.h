@@ -53,7 +53,8 @@ public:
   // ---- Filled by the machine class that builds the page ----
   // Each appends unless an entry with the same display text is listed already.
   void AddPositionInput(const CString& text, const CString& identifier);
-  void AddControlInterface(const CString& text, const CString& identifier, bool flag0, bool flag1, bool flag2);
+  void AddControlInterface(const CString& text, const CString& identifier, bool flag0, bool flag1,
+                           bool flag2);
   void AddAuxiliarySystem(const CString& text, const CString& identifier);
   // Appends a rule (no duplicate check).
   void AddValidCombination(const CString& positionInput, const CString& controlInterface,
@@ -73,7 +74,8 @@ public:
   // Writes the comms defaults into the GPS records of sensor type `gnssIdentifier`.
   virtual void ApplyCommsDefaults(const CString& gnssIdentifier);
   // Refills the three combos (the rules narrowing the second and third) and selects the choices.
-  virtual void FillCombos(const CString& positionInput, const CString& controlType, const CString& sensorInput);
+  virtual void FillCombos(const CString& positionInput, const CString& controlType,
+                          const CString& sensorInput);
   // The selected identifiers into the choice statics (a combo without items leaves its static),
   // then FillCombos with them; a choice the refilled lists replaced is stored as replaced. Every
   // choice made in a combo comes here.

@@ -11,9 +11,14 @@
 #include "rigvane/setup/Rigvane.h"
 #include "zentha/Paths.h"
 
+#include <algorithm>
+
 namespace {
 
-bool ContainsTotalStation(const CString& sensor) { return sensor.Find(CTotalStation::StaticIdentifier()) >= 0; }
+bool ContainsTotalStation(const CString& sensor)
+{
+  return sensor.Find(CTotalStation::StaticIdentifier()) >= 0;
+}
 
 // A position-sensor record of a total station: its type is the total-station identifier or one
 // of the station models'.
@@ -23,7 +28,10 @@ bool IsTotalStationRecord(const XMLPositionSensor& record)
          CPositionSensorFactory::Instance()->TotalStationIdentifier(record.Type) != static_cast<UINT>(-1);
 }
 
-bool StartsWithSerial(const CString& connection) { return connection.Left(6) == L"Serial"; }
+bool StartsWithSerial(const CString& connection)
+{
+  return connection.Left(6) == L"Serial";
+}
 
 // Selects the item showing `text`, else item 0.
 void SelectText(VU21ComboBox& combo, const CString& text)
@@ -53,11 +61,13 @@ CString IdentifierShown(const std::vector<std::pair<CString, CString>>& entries,
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CNameAndTypeDlg, CRigvanePage)
+
 BEGIN_MESSAGE_MAP(CNameAndTypeDlg, CRigvanePage)
-  ON_CBN_SELENDOK(CNameAndTypeDlg::kMachineType, &CNameAndTypeDlg::OnMachineTypeChosen)
-  ON_CBN_SELENDOK(CNameAndTypeDlg::kSensorType, &CNameAndTypeDlg::OnSensorTypeChosen)
-  ON_WM_PAINT()
-  ON_WM_DESTROY()
+ON_CBN_SELENDOK(CNameAndTypeDlg::kMachineType, &CNameAndTypeDlg::OnMachineTypeChosen)
+ON_CBN_SELENDOK(CNameAndTypeDlg::kSensorType, &CNameAndTypeDlg::OnSensorTypeChosen)
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CNameAndTypeDlg::CNameAndTypeDlg(const CString& machineName) : CRigvanePage(IDD)
@@ -67,9 +77,15 @@ CNameAndTypeDlg::CNameAndTypeDlg(const CString& machineName) : CRigvanePage(IDD)
 
 CNameAndTypeDlg::~CNameAndTypeDlg() = default;
 
-DWORD CNameAndTypeDlg::WizardButtons() { return PSWIZB_NEXT; }
+DWORD CNameAndTypeDlg::WizardButtons()
+{
+  return PSWIZB_NEXT;
+}
 
-bool CNameAndTypeDlg::ReloadRequired() { return m_reload; }
+bool CNameAndTypeDlg::ReloadRequired()
+{
+  return m_reload;
+}
 
 void CNameAndTypeDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -83,9 +99,15 @@ void CNameAndTypeDlg::DoDataExchange(CDataExchange* dx)
 
 // ---- The chosen entries ----
 
-CString CNameAndTypeDlg::ChosenType() const { return IdentifierShown(m_machineTypes, m_typeCombo); }
+CString CNameAndTypeDlg::ChosenType() const
+{
+  return IdentifierShown(m_machineTypes, m_typeCombo);
+}
 
-CString CNameAndTypeDlg::ChosenSensor() const { return IdentifierShown(m_sensorTypes, m_sensorCombo); }
+CString CNameAndTypeDlg::ChosenSensor() const
+{
+  return IdentifierShown(m_sensorTypes, m_sensorCombo);
+}
 
 SensorMountPoint CNameAndTypeDlg::ChosenMountPoint() const
 {
@@ -176,7 +198,10 @@ void CNameAndTypeDlg::OnMachineTypeChosen()
   AskForSensors(ComboText(m_sensorCombo), ComboText(m_locationCombo), true);
 }
 
-void CNameAndTypeDlg::OnSensorTypeChosen() { AskForSensors(ComboText(m_sensorCombo), ComboText(m_locationCombo), false); }
+void CNameAndTypeDlg::OnSensorTypeChosen()
+{
+  AskForSensors(ComboText(m_sensorCombo), ComboText(m_locationCombo), false);
+}
 
 // ---- Activation ----
 
@@ -190,11 +215,16 @@ BOOL CNameAndTypeDlg::OnSetActive()
       const CString name(found.cFileName);
       if (name == L"." || name == L".." || name.GetLength() <= 4 || name.Right(4).CompareNoCase(L".mx3") != 0)
         continue;
-      m_nameEdit.SetInvalidSetOfStrings(name.Left(name.GetLength() - 4));
+      // The edit keeps its forbidden names for its life: each is added once, not per activation.
+      const CString stem = name.Left(name.GetLength() - 4);
+      const auto& listed = m_nameEdit.InvalidStrings();
+      if (std::find(listed.begin(), listed.end(), stem) == listed.end())
+        m_nameEdit.SetInvalidSetOfStrings(stem);
     } while (FindNextFile(search, &found));
     FindClose(search);
   }
-  for (const auto& [label, ch] : {std::pair{L"&&", UINT{'&'}}, {L"*", UINT{'*'}}, {L"?", UINT{'?'}}, {L"/", UINT{'/'}}})
+  for (const auto& [label, ch] :
+       {std::pair{L"&&", UINT{'&'}}, {L"*", UINT{'*'}}, {L"?", UINT{'?'}}, {L"/", UINT{'/'}}})
     m_nameEdit.AddDisabledKeys(false, label, ch);
   m_nameEdit.SetValue(m_machineName);
   m_nameEdit.Refresh();

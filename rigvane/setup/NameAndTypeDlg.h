@@ -15,6 +15,8 @@
 #include <vector>
 
 class CNameAndTypeDlg : public CRigvanePage {
+  // Made by its run-time class, the page is for the machine "New".
+  DECLARE_DYNCREATE(CNameAndTypeDlg)
 public:
   static constexpr UINT IDD = 13065;
   static constexpr UINT kName = 13799;
@@ -66,7 +68,8 @@ protected:
   void AskForSensors(const CString& sensorText, const CString& locationText, bool sensors);
 
   // The steps of leaving the page that bring the file in line with the choices.
-  void RebuildMachine(const CString& name, const CString& type, const CString& sensor, const CString& location);
+  void RebuildMachine(const CString& name, const CString& type, const CString& sensor,
+                      const CString& location);
   void ChangeSensorType(const CString& sensor, const CString& location);
   void MoveSensor(const CString& sensor, const CString& location);
   // Removes every position-sensor record but the total-station ones not on a serial cable.

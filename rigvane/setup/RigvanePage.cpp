@@ -23,6 +23,8 @@ CString CRigvanePage::m_sensorType;
 SensorMountPoint CRigvanePage::m_sensorMountPoint = SMP_IMPLEMENT_MIDDLE;
 std::map<UINT, DWORD> CRigvanePage::m_sensorPlacements;
 
+IMPLEMENT_DYNAMIC(CRigvanePage, CWizardPage)
+
 CRigvanePage::CRigvanePage(UINT templateId, CWnd* parent) : CWizardPage(templateId, parent) {}
 
 CRigvanePage::~CRigvanePage() = default;

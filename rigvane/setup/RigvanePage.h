@@ -28,6 +28,7 @@ class CPageFlipper;
 class CXMLMachineFile;
 
 class CRigvanePage : public CWizardPage {
+  DECLARE_DYNAMIC(CRigvanePage)
 public:
   CRigvanePage(UINT templateId, CWnd* parent = nullptr);
   ~CRigvanePage() override;

@@ -5,12 +5,15 @@
 // question.
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
+#include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "testsupport/WaitFor.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -34,13 +37,16 @@ DWORD Address(const CString& text)
 std::wstring Link(const XMLComms& c)
 {
   CString text;
-  text.Format(L"%s %u:%u listen %u:%u to %u:%u pw %s com %d rts %d", c.ConnectionType.GetString(), c.IPAddress, c.Port,
-              c.ListenIPAddress, c.ListenPort, c.DestinationIPAddress, c.DestinationPort, c.Password.GetString(),
-              c.ComPortNum, c.UseRTS ? 1 : 0);
+  text.Format(L"%s %u:%u listen %u:%u to %u:%u pw %s com %d rts %d", c.ConnectionType.GetString(),
+              c.IPAddress, c.Port, c.ListenIPAddress, c.ListenPort, c.DestinationIPAddress, c.DestinationPort,
+              c.Password.GetString(), c.ComPortNum, c.UseRTS ? 1 : 0);
   return text.GetString();
 }
 
-std::vector<std::wstring> Items(CComboBox& combo) { return dlgtest::ComboItems(combo); }
+std::vector<std::wstring> Items(CComboBox& combo)
+{
+  return dlgtest::ComboItems(combo);
+}
 
 // A page of the kind a family builds: three position inputs, three control interfaces, three
 // auxiliary systems, a rule for the "Dostrel" input and one for the "Kordel" interface.
@@ -87,7 +93,8 @@ protected:
   }
   void Choose(UINT comboId, const wchar_t* text)
   {
-    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(options->m_hWnd, static_cast<int>(comboId))));
+    auto* combo =
+        static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(options->m_hWnd, static_cast<int>(comboId))));
     const int item = combo->FindStringExact(-1, text);
     ASSERT_GE(item, 0) << "no entry " << text;
     sorviktxtest::Pick(options->m_hWnd, comboId, item);
@@ -130,7 +137,8 @@ TEST_F(MachineOptionsDlgTest, ARuleNarrowsTheOtherListsWhileItsChoiceIsMade)
             (std::vector<std::wstring>{L"None", L"Orvan Squared", L"Vendrak hub"}));
   Choose(CMachineOptionsDlg::kPositionInput, L"Dostrel box");
   EXPECT_EQ(TestOptionsDlg::PositionInput(), CString(L"Dostrel"));
-  EXPECT_EQ(Items(options->ControlInterfaceCombo()), (std::vector<std::wstring>{L"Kordel valves", L"No control"}));
+  EXPECT_EQ(Items(options->ControlInterfaceCombo()),
+            (std::vector<std::wstring>{L"Kordel valves", L"No control"}));
   EXPECT_EQ(Items(options->AuxiliarySystemCombo()), (std::vector<std::wstring>{L"None", L"Vendrak hub"}));
   Choose(CMachineOptionsDlg::kPositionInput, L"Hublen receiver");
   EXPECT_EQ(Items(options->ControlInterfaceCombo()),
@@ -178,9 +186,22 @@ TEST_F(MachineOptionsDlgTest, ChoicesAreCompletedFromTheMachineFile)
     const wchar_t *position, *control, *sensor;
   } cases[] = {
       {"only a Kordel interface", {L"Kordel"}, {}, -1, L"", L"Kordel", L"Kordel", L"Kordel"},
-      {"an enhanced slope sensor", {L"Kordel"}, {L"Mast", L"IMU Enhanced Kordel"}, -1, L"", L"Kordel", L"Kordel",
+      {"an enhanced slope sensor",
+       {L"Kordel"},
+       {L"Mast", L"IMU Enhanced Kordel"},
+       -1,
+       L"",
+       L"Kordel",
+       L"Kordel",
        L"Orvan Squared"},
-      {"a named slope sensor", {L"Kordel"}, {L"Orvan Squared"}, -1, L"", L"Kordel", L"Kordel", L"Orvan Squared"},
+      {"a named slope sensor",
+       {L"Kordel"},
+       {L"Orvan Squared"},
+       -1,
+       L"",
+       L"Kordel",
+       L"Kordel",
+       L"Orvan Squared"},
       {"dual mode on", {L"Kordel"}, {}, 1, L"", L"Kordel", L"Kordel", L"Orvan Squared"},
       {"dual mode off", {L"Kordel"}, {}, 0, L"", L"Kordel", L"Kordel", L"Kordel"},
       {"the older interface's name", {L"Razoriv"}, {}, -1, L"", L"Kordel", L"Kordel", L"Kordel"},
@@ -295,7 +316,8 @@ TEST_F(MachineOptionsDlgTest, EachPositionInputGivesItsDefaultConnections)
       EXPECT_EQ(Link(body.Comms), Link(primary)) << label;
       EXPECT_EQ(Link(body.AuxComms), Link(secondary)) << label;
       EXPECT_TRUE(body.RazorivMode) << label;
-      EXPECT_EQ(Link(mold.Comms), Link(secondary)) << label << ": the second mount takes the secondary connection";
+      EXPECT_EQ(Link(mold.Comms), Link(secondary))
+          << label << ": the second mount takes the secondary connection";
     } else {
       EXPECT_EQ(Link(body.Comms), Link(XMLComms{})) << label << ": an input of no row leaves the receivers";
       EXPECT_EQ(Link(mold.Comms), Link(XMLComms{})) << label;
@@ -327,7 +349,8 @@ TEST_F(MachineOptionsDlgTest, ATotalStationChangesTheConnectionTypesForLaterReco
     OpenOptionsDlg page;
     page.SetCommsDefaults();
     EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.ConnectionType, CString(c.primary)) << c.sensor << c.mount;
-    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ConnectionType, CString(c.secondary)) << c.sensor << c.mount;
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ConnectionType, CString(c.secondary))
+        << c.sensor << c.mount;
     EXPECT_EQ(Receiver(L"GPS", L"Body").Comms.ConnectionType, CString(L"TCP"))
         << "the receivers were written before the change";
   }
@@ -347,6 +370,39 @@ TEST_F(MachineOptionsDlgTest, LeavingThePageWritesTheDefaultsAndStartsNoHub)
   EXPECT_EQ(Receiver(L"GPS", L"Body").Comms.Port, 8012);
   EXPECT_EQ(vendrak::CSensorFactory::HasInstance(), hubBefore) << "no hub is started to be closed";
   EXPECT_EQ(TestPages().optionsHandedToSetup, options);
+}
+
+TEST_F(MachineOptionsDlgTest, TheHubChosenGetsTheFilesHubAndIsClosedWhenNoLongerChosen)
+{
+  using namespace std::chrono_literals;
+  vendrak::CSensorFactory::Settings quick;
+  quick.connectRetryMs = 5;
+  quick.dataSelectMs = 5;
+  vendrak::CSensorFactory::SetInstanceSettings(quick);
+  vendraktest::TestHub hub;
+  const std::uint16_t dataPort = vendraktest::FreeUdpPort();
+  file = MachineFile(CSetupTestMachine::kType, L"Rig 1");
+  XMLVendrak record;
+  record.IpAddr = L"127.0.0.1";
+  record.TcpPort = hub.ControlPort();
+  record.UdpPort = dataPort;
+  ASSERT_TRUE(file->CreateRecord(record));
+  CRigvanePage::m_xml = file.get();
+  CRigvanePage::m_sensorInput = L"Vendrak";
+  OpenOptionsDlg page;
+  page.UpdateSensorHub();
+  ASSERT_TRUE(vendrak::CSensorFactory::HasInstance());
+  vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return hub.Connected(); }, 10s)) << "the file's hub was reached";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, 10s));
+
+  CRigvanePage::m_sensorInput = L"None";
+  page.UpdateSensorHub();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !factory.IsControlConnected(); }, 10s))
+      << "another choice closes the hub's connections";
+  vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings({});
+  CRigvanePage::m_xml = nullptr;
 }
 
 TEST_F(MachineOptionsDlgTest, ReloadIsAskedOnlyWhenAStoredChoiceChanged)

@@ -79,10 +79,7 @@ protected:
     sorviktxtest::Pick(Page(), comboId, item);
     ASSERT_EQ(sorviktxtest::Chosen(Page(), comboId), std::wstring(text.GetString()));
   }
-  void TypeName(const wchar_t* name)
-  {
-    ::SetWindowTextW(::GetDlgItem(Page(), CNameAndTypeDlg::kName), name);
-  }
+  void TypeName(const wchar_t* name) { ::SetWindowTextW(::GetDlgItem(Page(), CNameAndTypeDlg::kName), name); }
   // The position-sensor records as (name, type), in file order.
   std::vector<std::pair<std::wstring, std::wstring>> Sensors()
   {
@@ -154,24 +151,42 @@ TEST_F(NameAndTypeDlgTest, AnExistingFileKeepsItsMachineWhenNothingChanged)
 {
   MakeFile(CGPS::StaticIdentifier(), L"Body");
   ASSERT_TRUE(file->CreateRecord(Sensor(L"Body", L"GPS", L"UDP")));
+  XMLHobrisk laser;
+  laser.Use2DMode = true;
+  ASSERT_TRUE(file->CreateRecord(laser));
   Open(false);
+  CRigvanePage::m_onlyCommsAllowed = L"UDP";
   PressNext();
   EXPECT_EQ(Sensors().size(), 1u);
   EXPECT_FALSE(FirstPage()->ReloadRequired());
+  XMLHobrisk stored;
+  ASSERT_TRUE(file->ExtractRecord(stored, 0));
+  EXPECT_FALSE(stored.Use2DMode) << "leaving the page turns the laser receiver's 2D mode off";
+  EXPECT_TRUE(CRigvanePage::m_onlyCommsAllowed.IsEmpty()) << "the next pages offer every connection again";
+}
+
+TEST_F(NameAndTypeDlgTest, AFileOfATypeNotOfferedShowsTheFirstType)
+{
+  file = MachineFile(L"NoSuchType", L"Rig 1");
+  Open(true);
+  EXPECT_EQ(FirstPage()->MachineTypeCombo().GetCurSel(), 0);
+  EXPECT_GT(FirstPage()->SensorTypeCombo().GetCount(), 0) << "the first type's sensors are listed";
+  EXPECT_EQ(FirstPage()->SensorTypeCombo().GetCurSel(), 0);
 }
 
 TEST_F(NameAndTypeDlgTest, SwitchingTotalStationTypesKeepsOnlyNetworkStations)
 {
   MakeFile(L"TotalStation", L"Body");
-  for (const auto& record : {Sensor(L"Pole", L"Arvelund", L"UDP"), Sensor(L"Body", L"GPS", L"UDP"),
-                             Sensor(L"Cab", L"Belmoran", L"Serial Cable"), Sensor(L"Mast", L"TotalStation", L"TCP")})
+  for (const auto& record :
+       {Sensor(L"Pole", L"Arvelund", L"UDP"), Sensor(L"Body", L"GPS", L"UDP"),
+        Sensor(L"Cab", L"Belmoran", L"Serial Cable"), Sensor(L"Mast", L"TotalStation", L"TCP")})
     ASSERT_TRUE(file->CreateRecord(record));
   Open(false);
   // The sensor in force was the total station with a receiver; the page now shows the station.
   InForce::Sensor(*FirstPage()) = L"TotalStation+GPS";
   PressNext();
   EXPECT_EQ(Sensors(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"Pole", L"Arvelund"},
-                                                                            {L"Mast", L"TotalStation"}}));
+                                                                           {L"Mast", L"TotalStation"}}));
 }
 
 TEST_F(NameAndTypeDlgTest, ASimilarSensorTypeAtTheSameLocationConvertsItsRecords)
@@ -184,7 +199,8 @@ TEST_F(NameAndTypeDlgTest, ASimilarSensorTypeAtTheSameLocationConvertsItsRecords
   Open(false);
   Choose(CNameAndTypeDlg::kSensorType, Resource(kPzGnssText));
   PressNext();
-  EXPECT_EQ(Sensors(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"Body", L"pzGPS"}, {L"Cab", L"pzGPS"}}));
+  EXPECT_EQ(Sensors(),
+            (std::vector<std::pair<std::wstring, std::wstring>>{{L"Body", L"pzGPS"}, {L"Cab", L"pzGPS"}}));
   EXPECT_EQ(ImplementOffsets(), 1u) << "converting keeps the implement's offsets";
   EXPECT_TRUE(FirstPage()->ReloadRequired()) << "the sensor type is not the initial one";
   EXPECT_EQ(Header(L"Rig 1").CurrentSensorType, CpzGPS::StaticIdentifier());
@@ -284,15 +300,30 @@ TEST_F(NameAndTypeDlgTest, TheNamesOfTheDataFoldersMachineFilesAreForbidden)
     std::ofstream(dataFolder / name) << "x";
   MakeFile(CGPS::StaticIdentifier(), L"Body");
   Open(true);
-  std::vector<std::wstring> forbidden;
-  for (const CString& text : FirstPage()->NameEdit().InvalidStrings())
-    forbidden.emplace_back(text.GetString());
-  std::sort(forbidden.begin(), forbidden.end());
-  EXPECT_EQ(forbidden, (std::vector<std::wstring>{L"Grader 2", L"Loader"}));
+  const auto forbidden = [this] {
+    std::vector<std::wstring> names;
+    for (const CString& text : FirstPage()->NameEdit().InvalidStrings())
+      names.emplace_back(text.GetString());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(forbidden(), (std::vector<std::wstring>{L"Grader 2", L"Loader"}));
+  PressNext();
+  PressBack();
+  EXPECT_EQ(forbidden(), (std::vector<std::wstring>{L"Grader 2", L"Loader"})) << "each name once";
   std::vector<std::wstring> disabled;
   for (const auto& key : FirstPage()->NameEdit().DisabledKeys())
     disabled.emplace_back(key.label.GetString());
   EXPECT_EQ(disabled, (std::vector<std::wstring>{L"&&", L"*", L"?", L"/"}));
+}
+
+TEST_F(NameAndTypeDlgTest, MadeByItsRunTimeClassThePageIsForTheMachineNew)
+{
+  CRigvanePage::m_machineName = L"Rig 1";
+  std::unique_ptr<CObject> made(RUNTIME_CLASS(CNameAndTypeDlg)->CreateObject());
+  ASSERT_NE(dynamic_cast<CNameAndTypeDlg*>(made.get()), nullptr);
+  EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CRigvanePage)));
+  EXPECT_EQ(CRigvanePage::m_machineName, CString(L"New"));
 }
 
 } // namespace

@@ -75,7 +75,8 @@ private:
 // factory asks a prototype it makes for the occasion).
 struct TestTypePages {
   // Appends the type's setup pages (new pages; the factory owns them once handed out).
-  std::function<void(std::vector<CRigvanePage*>&, const CString& sensorId, SensorMountPoint, CMachineOptionsDlg*)>
+  std::function<void(std::vector<CRigvanePage*>&, const CString& sensorId, SensorMountPoint,
+                     CMachineOptionsDlg*)>
       setupPages;
   // A new options page, or null.
   std::function<CMachineOptionsDlg*(const CString& sensorId, SensorMountPoint)> optionsPage;
@@ -141,7 +142,8 @@ public:
 // pages of its kind (a page the factory deleted is gone from the count).
 class TestSetupPage : public CRigvanePage, public Counted<TestSetupPage> {
 public:
-  explicit TestSetupPage(std::wstring label = L"") : CRigvanePage(CCompletedDlg::IDD), Counted(this), label(std::move(label))
+  explicit TestSetupPage(std::wstring label = L"")
+      : CRigvanePage(CCompletedDlg::IDD), Counted(this), label(std::move(label))
   {
   }
   BOOL OnSetActive() override
@@ -330,8 +332,8 @@ protected:
   void OpenOnSetupPages(std::vector<std::wstring> labels)
   {
     RegisterTestType();
-    TestPages().setupPages = [this, labels](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                                            CMachineOptionsDlg*) {
+    TestPages().setupPages = [this, labels](std::vector<CRigvanePage*>& pages, const CString&,
+                                            SensorMountPoint, CMachineOptionsDlg*) {
       setupPages.clear();
       for (const std::wstring& label : labels) {
         auto* page = new TestSetupPage(label);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 using namespace setuptest;
@@ -20,7 +22,8 @@ protected:
 TEST_F(WizardTest, ThePageListIsTheFirstPageTheSetupPagesAndTheCompletedPage)
 {
   OpenOnThreePages();
-  const std::vector<CPropertyPage*> expected{FirstPage(), Page(0), Page(1), Page(2), CRigvanePage::m_completedDlg};
+  const std::vector<CPropertyPage*> expected{FirstPage(), Page(0), Page(1), Page(2),
+                                             CRigvanePage::m_completedDlg};
   EXPECT_EQ(ListedPages(), expected);
   EXPECT_EQ(SheetPages(), expected) << "index i in the list is index i in the sheet";
   for (CPropertyPage* page : SheetPages())
@@ -126,6 +129,43 @@ TEST_F(WizardTest, ANewWizardStartsFromFreshChoices)
   EXPECT_TRUE(CRigvanePage::m_onlyCommsAllowed.IsEmpty());
   EXPECT_TRUE(CRigvanePage::SensorPlacements(3, true).IsEmpty());
   EXPECT_EQ(CRigvanePage::m_machineName, CString(L"Rig 2"));
+}
+
+TEST_F(WizardTest, OverwritingAnotherMachineFileIsAskedFirst)
+{
+  std::ofstream(dataFolder / "Rig 1.mx3") << "x";
+  const CString ownPath = CString(dataFolder.wstring().c_str()) + L"\\Rig 1.mx3";
+  const struct {
+    const char* name;
+    const wchar_t* machine;
+    bool newMachine;
+    bool openedFromThatFile;
+    int answer;
+    bool asked, result;
+  } cases[] = {
+      {"no such file", L"Rig 2", true, false, IDNO, false, true},
+      {"a new machine over a file", L"Rig 1", true, true, IDNO, true, false},
+      {"a new machine, Yes", L"Rig 1", true, true, IDYES, true, true},
+      {"editing that very file", L"Rig 1", false, true, IDNO, false, true},
+      {"editing another file", L"Rig 1", false, false, IDNO, true, false},
+  };
+  for (const auto& c : cases) {
+    file = MachineFile(CSetupTestMachine::kType, c.machine);
+    if (c.openedFromThatFile) {
+      ASSERT_TRUE(file->WriteToFile(ownPath, true));
+      ASSERT_TRUE(file->ReadFromFile(ownPath));
+    }
+    StartWizard(c.machine, c.newMachine);
+    boxes.clear();
+    answer = c.answer;
+    EXPECT_EQ(wizard->ConfirmOverwrite(), c.result) << c.name;
+    ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u) << c.name;
+    if (c.asked) {
+      EXPECT_EQ(boxes[0].text, L"File exists already !\r\nDo you want to overwrite it?") << c.name;
+    }
+    CloseWizard();
+    std::ofstream(dataFolder / "Rig 1.mx3") << "x";
+  }
 }
 
 // The factory deletes the pages it handed out whenever it is asked again: the sheet gives them

@@ -91,11 +91,20 @@ public:
   bool CanUseGPS() override { return true; }
   bool SensorMachineBodyOK(const CString&) override { return true; }
   bool SensorMidMountOK(const CString&) override { return true; }
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return new CDemoOptionsDlg(); }
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
+                     CMachineOptionsDlg*) override
+  {
+  }
+  CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override
+  {
+    return new CDemoOptionsDlg();
+  }
 };
 
-std::string Utf8(const CString& text) { return platform::ToUtf8(text); }
+std::string Utf8(const CString& text)
+{
+  return platform::ToUtf8(text);
+}
 
 std::string Items(HWND combo)
 {
@@ -203,7 +212,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
 int main(int argc, char** argv)
 {
   if (argc != 5) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <data folder> <machine file>\n";
+    std::cerr << "usage: " << argv[0]
+              << " <screen.png> <give-up-milliseconds> <data folder> <machine file>\n";
     return 2;
   }
   const long giveUp = std::strtol(argv[2], nullptr, 10);

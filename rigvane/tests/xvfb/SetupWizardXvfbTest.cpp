@@ -138,6 +138,14 @@ TEST_F(SetupWizardOnX, TypedNameChosenTypeAndOptionsAreWrittenOnFinish)
       << "the rule of the new input replaced the interface\n"
       << ReadAll(out);
 
+  // Back to the first page and on again: the factory's new options page shows the choices kept.
+  ASSERT_TRUE(Click(report, "back"));
+  WaitForPage("0");
+  ASSERT_TRUE(Click(report, "next"));
+  report = WaitForPage("1");
+  ASSERT_EQ(report.count("position"), 1u) << ReadAll(out);
+  EXPECT_TRUE(WaitForValue(out, "chosenposition", "Dostrel box", 30s)) << ReadAll(out);
+
   ASSERT_TRUE(Click(report, "next"));
   report = WaitForPage("2");
   EXPECT_EQ(report.at("title"), "Configuration complete !");
