@@ -57,6 +57,8 @@ void CStringEdit::OnKeypadClick(UINT nFlags, CPoint point)
   for (const DisabledKey& key : m_disabledKeys)
     keypad.Enable_Disable_Key(key.enable, key.label, key.ch);
   keypad.m_invalidStrings = m_invalidStrings;
+  // A masked edit (a password or PIN) keeps its text masked on the keypad too.
+  keypad.m_password = (GetStyle() & ES_PASSWORD) ? 1 : 0;
   keypad.m_text = m_pText;
   if (keypad.DoModal() != IDOK)
     return;

@@ -184,3 +184,29 @@ TEST_F(StringEdit, EveryPrintableCharacterCanBeTyped)
     EXPECT_EQ(Text(d->name), part);
   }
 }
+
+TEST_F(StringEdit, AMaskedEditsKeypadMasksItsTextAndAPlainOnesDoesNot)
+{
+  Units().EnablePopUps(1);
+  for (bool masked : {true, false}) {
+    SCOPED_TRACE(masked ? "masked" : "plain");
+    CEditsDlg* d = OpenEdits([](CEditsDlg& dlg) { dlg.description.SetValue(L"4711"); });
+    if (masked)
+      d->description.ModifyStyle(0, ES_PASSWORD);
+    LRESULT passwordChar = -1;
+    std::wstring opened;
+    m_script.Run({[&] {
+      HWND edit = Item(Active(), IDC_KEYPAD_EDIT);
+      passwordChar = ::SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0);
+      opened = Text(edit);
+      PressKey(IDC_KEYPAD_OK);
+    }});
+    ClickOn(d->description);
+    EXPECT_FALSE(m_script.GaveUp());
+    EXPECT_EQ(opened, L"4711") << "the keypad still edits the text itself";
+    EXPECT_EQ(passwordChar, masked ? LRESULT(L'*') : LRESULT(0));
+    EXPECT_EQ(std::wstring(d->description.Value()), L"4711");
+    m_script.Stop();
+    d->DestroyWindow();
+  }
+}

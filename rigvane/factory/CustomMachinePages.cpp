@@ -5,6 +5,9 @@
 #include "rigvane/dialogs/AddPOIDialog.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/views/MachineDrawingDesignPages.h"
 #include "rigvane/views/POISelectDlg.h"
@@ -17,6 +20,8 @@ namespace {
 constexpr WORD kReceiverPort = 8002;
 constexpr WORD kUdpPort = 423;
 constexpr const wchar_t* kPrimaryLogin = L"Qelv";
+// The mount the radio page names in a receiver record it creates.
+constexpr const wchar_t* kRadioMountName = L"Body";
 
 // The address of a setting in network byte order; 0 (no address) when the setting is not a
 // dotted IPv4 address, rather than the broadcast address a lenient parser would give.
@@ -73,8 +78,8 @@ void SetCommsDefaults(XMLComms& primary, XMLComms& secondary)
 
 } // namespace custom_machine_pages
 
-void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                                   CMachineOptionsDlg*)
+void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId,
+                                   SensorMountPoint, CMachineOptionsDlg*)
 {
   pages.clear();
   pages.push_back(new CCustomMachineSetupDlg);
@@ -82,6 +87,22 @@ void CCustomMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStr
   pages.push_back(new CMachinePlanviewDesignDlg);
   pages.push_back(new CMachineProfileviewDesignDlg);
   pages.push_back(new CMachineSectionviewDesignDlg);
+  // The receiver's pages edit the record "Custom GPS" of the chosen sensor type.
+  auto* precisions = new CGPSPrecisionsDlg;
+  precisions->m_gpsName = kReceiverName;
+  precisions->m_gpsType = sensorId;
+  pages.push_back(precisions);
+  auto* radio = new CGNSSRadioDlg;
+  radio->m_gpsName = kReceiverName;
+  radio->m_gpsType = sensorId;
+  radio->m_implementName = kRadioMountName;
+  pages.push_back(radio);
+  auto* comms = new CGPSCommsDlg;
+  comms->m_gpsName = kReceiverName;
+  comms->m_gpsType = sensorId;
+  // The antennas page names the primary antenna so: its model may restrict the receiver's port.
+  comms->m_antennaName = CCustomMachineSetupDlg::kPrimaryAntennaName;
+  pages.push_back(comms);
   m_setupPages = pages;
   custom_machine_pages::SetCommsDefaults(CRigvanePage::m_primaryCommsDefault,
                                          CRigvanePage::m_secondaryCommsDefault);

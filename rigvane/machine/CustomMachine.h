@@ -58,9 +58,11 @@ public:
   bool PlatformOK() const override { return true; }
   bool CanUseGPS() override { return true; }
   bool SensorMachineBodyOK(const CString&) override { return true; }
-  // The setup pages, in wizard order: the antennas, the points of interest, then the receiver's
-  // pages; the wizard's comms defaults become TCP at the machine network's receiver addresses.
-  // The wizard owns the pages.
+  // The setup pages, in wizard order: the antennas, the points of interest, the three drawings,
+  // then the receiver's precisions, radio and comms; the wizard's comms defaults become TCP at
+  // the machine network's receiver addresses. The caller owns the pages. This and the two menu
+  // requests below are defined on the library's top floor (factory/CustomMachinePages.cpp),
+  // which knows the concrete pages and dialogs.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
 
   // ---- The point-of-interest menu ----
@@ -151,7 +153,7 @@ private:
   CGeoPoint m_poiPosition; // under m_poiPositionLock
   mutable std::mutex m_poiPositionLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
-  // The pages GetSetupPages made last, in wizard order (owned by the wizard).
+  // The pages GetSetupPages made last, in wizard order (owned by its caller).
   std::vector<CRigvanePage*> m_setupPages;
   // The point-of-interest selection dialog (a CPOISelectDlg) while a menu request is open.
   std::unique_ptr<CWnd> m_poiSelectDlg;

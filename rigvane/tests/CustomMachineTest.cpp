@@ -14,7 +14,11 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
+#include "platform/base/Registry.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
@@ -33,6 +37,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <numbers>
 
@@ -160,15 +167,29 @@ TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
   std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+  ASSERT_EQ(pages.size(), 8u);
   const std::vector<bool> kinds{
       dynamic_cast<CCustomMachineSetupDlg*>(pages.at(0)) != nullptr,
       dynamic_cast<CPOISetupDialog*>(pages.at(1)) != nullptr,
       dynamic_cast<CMachinePlanviewDesignDlg*>(pages.at(2)) != nullptr,
       dynamic_cast<CMachineProfileviewDesignDlg*>(pages.at(3)) != nullptr,
       dynamic_cast<CMachineSectionviewDesignDlg*>(pages.at(4)) != nullptr,
+      dynamic_cast<CGPSPrecisionsDlg*>(pages.at(5)) != nullptr,
+      dynamic_cast<CGNSSRadioDlg*>(pages.at(6)) != nullptr,
+      dynamic_cast<CGPSCommsDlg*>(pages.at(7)) != nullptr,
   };
-  EXPECT_EQ(kinds, std::vector<bool>(5, true));
-  ASSERT_EQ(pages.size(), 5u);
+  EXPECT_EQ(kinds, std::vector<bool>(8, true));
+  // The receiver's pages edit "Custom GPS" of the sensor type the wizard chose.
+  auto* precisions = dynamic_cast<CGPSPrecisionsDlg*>(pages[5]);
+  auto* radio = dynamic_cast<CGNSSRadioDlg*>(pages[6]);
+  auto* comms = dynamic_cast<CGPSCommsDlg*>(pages[7]);
+  ASSERT_TRUE(precisions && radio && comms);
+  for (const CString* name : {&precisions->m_gpsName, &radio->m_gpsName, &comms->m_gpsName})
+    EXPECT_EQ(*name, CString(L"Custom GPS"));
+  for (const CString* type : {&precisions->m_gpsType, &radio->m_gpsType, &comms->m_gpsType})
+    EXPECT_EQ(*type, CString(L"CGPS"));
+  EXPECT_EQ(radio->m_implementName, CString(L"Body"));
+  EXPECT_EQ(comms->m_antennaName, CString(L"Primary Antenna"));
 
   const XMLComms& primary = CRigvanePage::m_primaryCommsDefault;
   const XMLComms& secondary = CRigvanePage::m_secondaryCommsDefault;
@@ -192,6 +213,74 @@ TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
   EXPECT_EQ(primary.Password, CString(L"Qelv"));
   EXPECT_NE(secondary.Password, CString(L"Qelv"));
   CRigvanePage::ResetSharedState();
+}
+
+// The machine network's settings in a registry file of the test's own.
+class CustomMachineNetworkSettings : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (const char* old = std::getenv("VELMORA_REGISTRY_FILE"))
+      m_saved = old;
+    m_file = ::testing::TempDir() + "custom-machine-registry-" + std::to_string(::getpid()) + ".dat";
+    std::remove(m_file.c_str());
+    ::setenv("VELMORA_REGISTRY_FILE", m_file.c_str(), 1);
+    platform::RegistryReloadForTest();
+    CRigvanePage::ResetSharedState();
+  }
+  void TearDown() override
+  {
+    CRigvanePage::ResetSharedState();
+    if (m_saved)
+      ::setenv("VELMORA_REGISTRY_FILE", m_saved->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_REGISTRY_FILE");
+    platform::RegistryReloadForTest();
+    std::remove(m_file.c_str());
+  }
+  static void Set(const wchar_t* name, const std::wstring& value)
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+
+private:
+  std::string m_file;
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(CustomMachineNetworkSettings, TheCommsDefaultsTakeTheSettingsAndNoAddressFromAMalformedOne)
+{
+  const struct {
+    const wchar_t* first;
+    DWORD expected; // network byte order
+  } cases[] = {
+      {L"10.1.2.3", htonl(0x0A010203)},
+      {L"10.1.2.300", 0}, // an octet past 255: no address, never the broadcast one
+      {L"receiver.local", 0},
+      {L"10.1.2", 0},
+  };
+  Set(L"SecondReceiverAddress", L"10.1.2.4");
+  Set(L"ListenAddress", L"10.1.2.50");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.first).GetString());
+    Set(L"FirstReceiverAddress", c.first);
+    auto file = CustomFile();
+    auto machine = CustomMachineFor(*file);
+    std::vector<CRigvanePage*> pages;
+    machine->GetSetupPages(pages, L"GPS", SensorMountPoint{}, nullptr);
+    std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.IPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.DestinationIPAddress, c.expected);
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.IPAddress, htonl(0x0A010204));
+    EXPECT_EQ(CRigvanePage::m_primaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+    EXPECT_EQ(CRigvanePage::m_secondaryCommsDefault.ListenIPAddress, htonl(0x0A010232));
+  }
 }
 
 TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)

@@ -27,16 +27,19 @@ BOOL CPOISelectDlg::OnInitDialog()
   m_list.GetClientRect(&client);
   m_list.InsertColumn(0, title, LVCFMT_LEFT, client.Width());
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  bool focused = false;
   for (const XMLOffset3D& point : m_pointsOfInterest) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), point.Name);
-    if (point.Name != m_selectedName)
+    if (focused || point.Name != m_selectedName)
       continue;
+    focused = true;
     m_list.EnsureVisible(row, FALSE);
     m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetSelectionMark(row);
     m_list.SetFocus();
   }
-  return TRUE;
+  // FALSE keeps the focus on the list when it went there.
+  return focused ? FALSE : TRUE;
 }
 
 void CPOISelectDlg::OnOK()

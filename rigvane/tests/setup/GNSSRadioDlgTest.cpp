@@ -4,10 +4,18 @@
 // and when the machine must be rebuilt.
 #include "rigvane/setup/GNSSRadioDlg.h"
 
+#include "dovrel/comms/NetworkCorrectionsDlg.h"
+#include "dovrel/radio/ExternalRadioDlg.h"
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioFactory.h"
+#include "pemrin/KeypadIds.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/tests/setup/GnssPagesTestSupport.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
+#include "testsupport/ModalScript.h"
 
 #include <functional>
 #include <memory>
@@ -78,6 +86,7 @@ bool Network(const Traits& t) { return t.network; }
 TEST_F(GNSSRadioPage, WithoutAGPSRecordTheRadioDefaultsShowAndLeavingCreatesTheRecordWithTheImplement)
 {
   Open();
+  EXPECT_NE(TextOfSheet().find(L"GPS radio configuration"), std::wstring::npos) << "the page's title";
   EXPECT_EQ(Selected().identifier, XMLGNSSRadio().RadioType);
   EXPECT_EQ(TextOf(kGsmPin), L"");
   EXPECT_EQ(page->BaseStationCombo().GetCurSel(), 0) << "\"Closest\"";
@@ -293,6 +302,242 @@ TEST_F(GNSSRadioPage, TheExternalRadioPortFollowsTheSensorInput)
     Leave();
     EXPECT_EQ(Stored().Radio.Serial.ComPortNum, c.port);
   }
+}
+
+TEST_F(GNSSRadioPage, ChangingTheRadioKeepsTheChoicesTheNewRadioAlsoOffersAndOtherwiseTakesItsDefaults)
+{
+  Open();
+  VU21ComboBox* combos[3] = {&page->ConnectedToCombo(), &page->BaudCombo(), &page->FormatCombo()};
+  int kept = 0, defaulted = 0;
+  for (int r = 0; r < page->RadioTypeCombo().GetCount(); ++r) {
+    // Before the change: the last item of each list chosen.
+    ChooseItem(kBaud, page->BaudCombo().GetCount() - 1);
+    DWORD before[3];
+    for (int c = 0; c < 3; ++c) {
+      if (c != 1)
+        combos[c]->SetCurSel(combos[c]->GetCount() - 1);
+      before[c] = combos[c]->GetCurSelItemData();
+    }
+    ChooseItem(kRadioType, r);
+    for (int c = 0; c < 3; ++c) {
+      VU21ComboBox& combo = *combos[c];
+      int offered = -1;
+      for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<DWORD>(combo.GetItemData(i)) == before[c])
+          offered = i;
+      const int fallback = c == 0 ? (combo.GetCount() > 1 ? 1 : 0) : c == 1 ? 0 : combo.GetCount() - 1;
+      EXPECT_EQ(combo.GetCurSel(), offered >= 0 ? offered : fallback) << "radio " << r << " combo " << c;
+      EXPECT_EQ(combo.IsWindowEnabled() != FALSE, combo.GetCount() > 1) << "radio " << r << " combo " << c;
+      (offered >= 0 ? kept : defaulted) += 1;
+    }
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(defaulted, 0);
+}
+
+// The keypad of the "Set" button: the modal keypad's edit gets `text`, then `button` (OK or
+// Cancel) is pressed; `seen` keeps what the keypad opened with.
+std::function<void()> KeypadStep(const wchar_t* text, int button, std::vector<std::wstring>& seen)
+{
+  return [text, button, &seen] {
+    HWND keypad = ::GetActiveWindow();
+    HWND edit = ::GetDlgItem(keypad, IDC_KEYPAD_EDIT);
+    wchar_t shown[128] = {};
+    ::GetWindowTextW(edit, shown, 128);
+    seen.push_back(shown);
+    ::SetWindowTextW(edit, text);
+    ::SendMessageW(keypad, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  };
+}
+
+TEST_F(GNSSRadioPage, TheSetKeypadTakesAnAddressWithAPortAndOpensAgainOnAnythingElseUntilCancelled)
+{
+  Open();
+  ChooseItem(kBaseAddress, 3);
+  std::vector<std::wstring> seen;
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({KeypadStep(L"no port", IDC_KEYPAD_OK, seen), KeypadStep(L"10.1.1.1/", IDC_KEYPAD_OK, seen),
+                KeypadStep(L"10.2.3.4/2101", IDC_KEYPAD_OK, seen)});
+    ClickButton(CGNSSRadioDlg::kSet);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  ASSERT_EQ(seen.size(), 3u) << "the keypad opened again after each entry without a port";
+  EXPECT_EQ(seen[0], L"0.0.0.0/0");
+  CString text;
+  page->BaseAddressCombo().GetLBText(3, text);
+  EXPECT_EQ(text, CString(L"10.2.3.4/2101"));
+  EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4"));
+  EXPECT_EQ(page->IPModem().Servers[3].Port, 2101);
+  EXPECT_EQ(page->IPModem().ServerName, CString(L"10.2.3.4")) << "the entry becomes the current server";
+  EXPECT_EQ(page->IPModem().ServerPort, 2101);
+
+  seen.clear();
+  ChooseItem(kBaseAddress, 3);
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({KeypadStep(L"10.9.9.9/1", IDC_KEYPAD_CANCEL, seen)});
+    ClickButton(CGNSSRadioDlg::kSet);
+    EXPECT_FALSE(script.GaveUp());
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], L"10.2.3.4/2101");
+  EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4")) << "Cancel leaves the entry as it was";
+}
+
+TEST_F(GNSSRadioPage, TheNetworkButtonEditsACopyOfTheModemSettingsThatOkTakesBack)
+{
+  Open();
+  ASSERT_TRUE(ChooseRadio(Network));
+  struct Case {
+    const char* name;
+    UINT button;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{"Cancel", CNetworkCorrectionsDlg::kCancel, L""}, {"OK", CNetworkCorrectionsDlg::kOk, L"rover7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND dialog = ::GetActiveWindow();
+      opened = dialog != sheet->m_hWnd;
+      ::SetWindowTextW(::GetDlgItem(dialog, CNetworkCorrectionsDlg::kNtripUser), L"rover7");
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    }});
+    ClickButton(CGNSSRadioDlg::kNetwork);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(page->IPModem().NTRIPUsername, CString(c.expected));
+  }
+  Leave();
+  EXPECT_EQ(Stored().Radio.IPModem.NTRIPUsername, CString(L"rover7"));
+}
+
+TEST_F(GNSSRadioPage, TheExternalRadioDialogEditsACopyOfTheSerialLinkThatOkTakesBack)
+{
+  Open();
+  struct Case {
+    const char* name;
+    UINT button;
+    int dataBitsItem;
+    int expected;
+  };
+  const Case cases[] = {{"OK with 7 data bits", CExternalRadioDlg::kOk, 2, 7},
+                        {"Cancel with 5", CExternalRadioDlg::kCancel, 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND dialog = ::GetActiveWindow();
+      ::SendMessageW(::GetDlgItem(dialog, CExternalRadioDlg::kDataBits), CB_SETCURSEL,
+                     static_cast<WPARAM>(c.dataBitsItem), 0);
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    }});
+    page->EditExternalRadio();
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(page->SerialConnection().DataBits, c.expected);
+  }
+  Leave();
+  EXPECT_EQ(Stored().Radio.Serial.DataBits, 7);
+}
+
+TEST_F(GNSSRadioPage, TheNetworkButtonRunsTheChecksFirst)
+{
+  Open();
+  ASSERT_TRUE(ChooseRadio(DialUp));
+  ClickButton(CGNSSRadioDlg::kNetwork);
+  ASSERT_EQ(boxes.size(), 1u) << "no dialog: the empty PIN is refused first";
+  EXPECT_EQ(boxes[0].text, L"Null value not allowed");
+}
+
+// A receiver's pages as a family lists them, under the running wizard: each page finds the record
+// the one before it wrote, Next and Back go through the flipper, and a page that refuses Next
+// stays with its message.
+class GnssPagesInTheWizard : public setuptest::SetupWizardFixture {
+protected:
+  void OpenOnReceiverPages()
+  {
+    RegisterTestType();
+    setuptest::TestPages().setupPages = [this](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                               CMachineOptionsDlg*) {
+      comms = new CGPSCommsDlg;
+      precisions = new CGPSPrecisionsDlg;
+      radio = new CGNSSRadioDlg;
+      comms->SetPlatformCodes(12, 1);
+      pages.insert(pages.end(), {comms, precisions, radio});
+    };
+    StartWizard();
+    OpenModeless();
+    PressNext();
+    ASSERT_EQ(ActivePage(), comms);
+  }
+  void SetText(CWnd* page, UINT id, const wchar_t* text)
+  {
+    ::SetWindowTextW(::GetDlgItem(page->m_hWnd, static_cast<int>(id)), text);
+  }
+  XMLGPS Record()
+  {
+    XMLGPS gps;
+    gps.Name = L"Implement Left";
+    gps.Type = L"GPS";
+    EXPECT_TRUE(file->ExtractRecord(gps) || gps.PresentFields != 0);
+    return gps;
+  }
+  CGPSCommsDlg* comms = nullptr;
+  CGPSPrecisionsDlg* precisions = nullptr;
+  CGNSSRadioDlg* radio = nullptr;
+};
+
+TEST_F(GnssPagesInTheWizard, TheReceiversPagesWriteOneRecordAndARefusingPageStays)
+{
+  OpenOnReceiverPages();
+  PressNext();
+  ASSERT_EQ(ActivePage(), precisions) << "the communications page never holds the user back";
+  // A new record starts from the wizard's comms default (any type but serial, UDP or Bluetooth
+  // opens on TCP/IP).
+  EXPECT_EQ(Record().Comms.ConnectionType, CString(L"TCP")) << "it created the record on leaving";
+
+  ::SetFocus(::GetDlgItem(precisions->m_hWnd, 13911));
+  SetText(precisions, 13911, L"");
+  PressNext();
+  EXPECT_EQ(ActivePage(), precisions);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Null value not allowed");
+  PressBack();
+  EXPECT_EQ(ActivePage(), comms) << "Back goes without a check";
+  EXPECT_EQ(Record().MaxRovingHRMS, 2e-308) << "and writes the empty marker";
+  PressNext();
+  ::SetFocus(::GetDlgItem(precisions->m_hWnd, 13911));
+  SetText(precisions, 13911, L"0.05");
+  PressNext();
+  ASSERT_EQ(ActivePage(), radio);
+
+  const int dialup = [&] {
+    for (int i = 0; i < radio->RadioTypeCombo().GetCount(); ++i)
+      if (TraitsOf(static_cast<DWORD>(radio->RadioTypeCombo().GetItemData(i))).dialup)
+        return i;
+    return -1;
+  }();
+  ASSERT_GE(dialup, 0);
+  HWND combo = ::GetDlgItem(radio->m_hWnd, static_cast<int>(kRadioType));
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(dialup), 0);
+  ::SendMessageW(radio->m_hWnd, WM_COMMAND, MAKEWPARAM(kRadioType, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+  dlgtest::Pump();
+  boxes.clear();
+  PressNext();
+  EXPECT_EQ(ActivePage(), radio) << "a dial-up modem without PIN keeps the page";
+  ASSERT_EQ(boxes.size(), 1u);
+  SetText(radio, kGsmPin, L"1212");
+  SetText(radio, kGsmNumber, L"0170 3");
+  PressNext();
+  EXPECT_NE(ActivePage(), radio);
+
+  const XMLGPS gps = Record();
+  EXPECT_EQ(gps.Comms.ConnectionType, CString(L"TCP"));
+  EXPECT_NEAR(gps.MaxRovingHRMS, 0.05 * (CQuantityUnits::Instance()->LengthToMetres(1.0)), 1e-6);
+  EXPECT_EQ(gps.Radio.GSMModemPIN, CString(L"1212"));
+  EXPECT_TRUE(radio->ReloadRequired());
 }
 
 } // namespace gnssradiotest

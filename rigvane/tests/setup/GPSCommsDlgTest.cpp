@@ -125,6 +125,7 @@ TEST_F(GPSCommsPage, TcpAndUdpEntriesShowTheRecordsAddressOctetsPortAndPassword)
 {
   CreateRecord(Tcp(L"192.168.7.40", 8020, L"gate"));
   Open();
+  EXPECT_NE(TextOfSheet().find(L"GPS Comms Configuration"), std::wstring::npos) << "the page's title";
   EXPECT_EQ(TextOf(kOctets[0]), L"192");
   EXPECT_EQ(TextOf(kOctets[1]), L"168");
   EXPECT_EQ(TextOf(kOctets[2]), L"7");

@@ -33,6 +33,7 @@ TEST_F(GPSPrecisionsPage, ANewMachineShowsTheDefaultLimitsInFeetAndLeavingStores
 {
   CQuantityUnits::Instance()->SetLength(length_Feet);
   Open();
+  EXPECT_NE(TextOfSheet().find(L"GPS Precisions"), std::wstring::npos) << "the page's title";
   const double feet[4] = {0.2, 0.3, 0.1, 0.2};
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(ShownValue(i), feet[i], 1e-6) << "edit " << i;

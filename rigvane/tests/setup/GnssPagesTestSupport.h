@@ -184,6 +184,7 @@ protected:
   }
   void SetText(UINT id, const wchar_t* text) { ::SetWindowTextW(Control(id), text); }
   std::wstring TextOf(UINT id) { return Text(Control(id)); }
+  std::wstring TextOfSheet() { return Text(sheet->m_hWnd); }
   bool Shown(UINT id) { return ::IsWindowVisible(Control(id)) != FALSE; }
   bool Masked(UINT id) { return (::GetWindowLongW(Control(id), GWL_STYLE) & ES_PASSWORD) != 0; }
   // True when no logged line holds `secret`.

@@ -40,11 +40,13 @@ TEST_F(POISelectDlgTest, OpensOnTheCurrentPointAndOkTakesTheClickedOne)
     int selected = -2, mark = -2;
     std::vector<std::wstring> rows;
     std::wstring title;
+    bool listFocused = false;
     script.Run({[&] {
                   rows = ListTexts(dlg.List());
                   selected = dlg.List().GetNextItem(-1, LVNI_SELECTED);
                   mark = dlg.List().GetSelectionMark();
                   title = DialogsFixture::Text(dlg.m_hWnd);
+                  listFocused = ::GetFocus() == dlg.List().m_hWnd;
                   if (c.clicked >= 0)
                     ClickRow(dlg.List(), c.clicked);
                 },
@@ -55,6 +57,7 @@ TEST_F(POISelectDlgTest, OpensOnTheCurrentPointAndOkTakesTheClickedOne)
     EXPECT_EQ(selected, c.shownSelected);
     if (c.shownSelected >= 0) {
       EXPECT_EQ(mark, c.shownSelected);
+      EXPECT_TRUE(listFocused) << "the current point's list has the focus";
     }
     EXPECT_EQ(std::wstring(dlg.m_selectedName.GetString()), c.chosen);
   }

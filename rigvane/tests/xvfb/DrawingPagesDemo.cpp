@@ -20,6 +20,7 @@
 #include "rigvane/views/MachineDrawingDesignPages.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
+#include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -110,26 +111,7 @@ int main(int argc, char** argv)
     CMachineProfileviewDesignDlg profile;
     CMachineSectionviewDesignDlg section;
     g_plan = &plan;
-    CRigvane wizard(L"Rig 1", file, true);
-    CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
-    sheet->RemovePage(0); // the demo starts on the plan page
-    for (CRigvanePage* page : {static_cast<CRigvanePage*>(&plan), static_cast<CRigvanePage*>(&profile),
-                               static_cast<CRigvanePage*>(&section)}) {
-      sheet->AddPage(page);
-      CRigvanePage::m_pages.push_back(page);
-    }
-    const UINT_PTR watch = ::SetTimer(nullptr, 0, demo::kWatchMilliseconds, Watch);
-    const UINT_PTR end = ::SetTimer(nullptr, 0, static_cast<UINT>(giveUp), GiveUp);
-    const int result = wizard.RunWizard();
-    ::KillTimer(nullptr, watch);
-    ::KillTimer(nullptr, end);
-    if (platform::gui::SaveScreenPng(argv[1]))
-      std::cout << "shot=" << argv[1] << "\n";
-    const bool written = file.WriteToFile(platform::FromUtf8(argv[3]), true);
-    std::cout << "written=" << (written ? 1 : 0) << "\n"
-              << "end=" << result << std::endl;
-    status = result == IDCANCEL && written ? 0 : 1;
-    CRigvanePage::m_pages.clear();
+    status = pagesdemo::RunWizardOverPages(file, {&plan, &profile, &section}, Watch, GiveUp, giveUp, argv[1], argv[3]);
     g_plan = nullptr;
   }
   CQuantityUnits::DestroyInstance();
