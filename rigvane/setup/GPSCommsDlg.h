@@ -50,6 +50,10 @@ public:
   LRESULT OnWizardNext() override;
   LRESULT OnWizardBack() override;
 
+  // The connection type was chosen: re-reads the record and lays the page out for the type.
+  afx_msg void OnSelendokComboConnectionType();
+  // "Defaults": the shared default connection's values for the chosen type into the edits.
+  afx_msg void OnButtonDefaultClicked();
   // Loads the picture for the chosen connection type and repaints it.
   void ChangeMCBitmap();
   // The bitmap id of the picture for the selected type (0 when none is selected).
@@ -73,8 +77,6 @@ public:
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;
-  afx_msg void OnSelendokComboConnectionType();
-  afx_msg void OnButtonDefaultClicked();
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
