@@ -161,8 +161,9 @@ TEST_F(MachineSetupOnX, NewMachineAndEditMachineSetupCancelledWriteNothing)
 // The whole round from the running program: Equipment > "New machine..." on "Rig 1.mx3"; the first
 // page offers the file's title as the name and the custom machine with a GNSS receiver; the
 // antennas page keeps its receiver; on the points-of-interest page "Add" takes the point "Tip";
-// a triangle is clicked onto the plan drawing page; the profile and section pages are passed;
-// Finish writes the file. Edit machine setup on it and Cancel leave it byte for byte. The machine
+// a triangle is clicked onto the plan drawing page; the profile and section drawing pages and the
+// receiver's precisions, radio and communications pages are passed as offered; Finish writes the
+// file. Edit machine setup on it and Cancel leave it byte for byte. The machine
 // factory then makes the custom machine "Rig 1" of the file with its three points, the drawing and
 // the receiver "Custom GPS" over TCP at the machine network's first receiver address, port 8002.
 TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeavesIt)
@@ -208,17 +209,22 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   }
   page = Shot("plan");
 
-  // Profile and section pages, then Finish (the completed page's default button).
-  for (const char* leaving : {"plan", "profile", "section"}) {
+  // The profile and section drawing pages, the receiver's precisions, radio and communications
+  // pages (the communications keep their default, TCP to the first receiver), then Finish (the
+  // completed page's default button).
+  for (const char* leaving : {"plan", "profile", "section", "precisions", "radio", "comms"}) {
     page = Next(page);
     ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
+    Shot(std::string("after-") + leaving);
   }
   Shot("completed");
   Keys("Return");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(rig) && fs::file_size(rig) > 0; }, 60s, kLook))
-      << "Finish wrote no machine file";
-  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width, 0)
-      << "the wizard did not close on Finish";
+  const bool closed =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0;
+  if (!closed)
+    Shot("after-finish");
+  ASSERT_TRUE(closed) << "the wizard did not close on Finish";
+  ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
 
   // Edit machine setup on the written file, Cancel: the file as it was.
   const std::string written = Bytes(rig);
