@@ -74,6 +74,17 @@ protected:
     return false;
   }
 
+  // Equipment > "Edit machine setup..." (its second item) on `path`, Cancel: the file byte for
+  // byte as it was. Then File > Exit ends the run.
+  void EditCancelledAndExit(const fs::path& path, const xgrab::Picture& empty)
+  {
+    const std::string before = Bytes(path);
+    ASSERT_GT(OpenWizard(2, path, empty).width, 0) << "Edit machine setup... brought no wizard up";
+    ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
+    EXPECT_EQ(Bytes(path), before) << "a cancelled wizard changed the machine file";
+    m_xvfb->KeysInto(m_window, "alt+f x", 120);
+    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  }
   // The settled screen, kept as `name`.ppm in the folder a failed test leaves.
   xgrab::Picture Shot(const std::string& name)
   {
@@ -149,13 +160,7 @@ TEST_F(MachineSetupOnX, NewMachineAndEditMachineSetupCancelledWriteNothing)
     ASSERT_TRUE(file.CreateHeader(header));
     ASSERT_TRUE(file.WriteToFile(CString(grader.wstring().c_str()), false));
   }
-  const std::string before = Bytes(grader);
-  ASSERT_GT(OpenWizard(2, grader, empty).width, 0) << "Edit machine setup... brought no wizard up";
-  ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
-  EXPECT_EQ(Bytes(grader), before) << "a cancelled wizard changed the machine file";
-
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  EditCancelledAndExit(grader, empty);
 }
 
 // The whole round from the running program: Equipment > "New machine..." on "Rig 1.mx3"; the first
@@ -227,12 +232,9 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
 
   // Edit machine setup on the written file, Cancel: the file as it was.
-  const std::string written = Bytes(rig);
-  ASSERT_GT(OpenWizard(2, rig, empty).width, 0) << "Edit machine setup... brought no wizard up";
-  ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
-  EXPECT_EQ(Bytes(rig), written) << "a cancelled wizard changed the machine file";
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  EditCancelledAndExit(rig, empty);
+  if (HasFatalFailure())
+    return;
 
   // The machine the factory makes of the file.
   ::setenv("VELMORA_REGISTRY_FILE", (m_work / "registry.dat").c_str(), 1);
