@@ -7,7 +7,6 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/machine/NoPositionSensor.h"
-#include "rigvane/setup/GNSSRadioDlg.h"
 #include "tessam/GeoSurfaceIterator.h"
 
 #include <vector>
@@ -46,17 +45,6 @@ CGenericElevation::~CGenericElevation()
 }
 
 void CGenericElevation::BuildXML(CXMLMachineFile& file) { CMachine::BuildXML(file); }
-
-void CGenericElevation::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                                      CMachineOptionsDlg*)
-{
-  pages.clear();
-  m_radioPage = new CGNSSRadioDlg;
-  // The page edits the radio of this machine's own receiver record.
-  m_radioPage->m_gpsName = kReceiverName;
-  pages.push_back(m_radioPage);
-  // The switches page follows the radio page; it is not part of this build yet.
-}
 
 void CGenericElevation::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
 

@@ -8,7 +8,6 @@
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/VirtualMachine.h"
-#include "rigvane/setup/MachineOptionsDlg.h"
 
 #include <algorithm>
 #include <memory>
@@ -80,7 +79,7 @@ CMachineFactory::CMachineFactory()
 CMachineFactory::~CMachineFactory()
 {
   DeleteOwnedPages();
-  delete m_ownedOptionsPage;
+  DeleteOwnedOptionsPage();
 }
 
 void CMachineFactory::RegisterMachineType(CMachine* prototype, MachineCreator creator)
@@ -190,53 +189,6 @@ std::unique_ptr<CMachine> CMachineFactory::Prototype(const CString& type) const
   if (entry)
     return std::unique_ptr<CMachine>(entry->second(CString(), nullptr, true));
   return std::unique_ptr<CMachine>(new CDefaultMachine());
-}
-
-void CMachineFactory::DeleteOwnedPages()
-{
-  for (CRigvanePage* page : m_ownedPages)
-    delete page;
-  m_ownedPages.clear();
-}
-
-void CMachineFactory::GetSetupPages(const CString& type, std::vector<CRigvanePage*>& pages, const CString& sensorId,
-                                    SensorMountPoint mountPoint, CMachineOptionsDlg* options)
-{
-  DeleteOwnedPages();
-  const std::unique_ptr<CMachine> prototype = Prototype(type);
-  if (!prototype)
-    return;
-  // Only what the type appended becomes the factory's: a page the caller listed before is the
-  // caller's, and taking it too would delete it twice.
-  const std::vector<CRigvanePage*> before = pages;
-  prototype->GetSetupPages(pages, sensorId, mountPoint, options);
-  for (CRigvanePage* page : pages)
-    if (page && page != m_ownedOptionsPage && std::find(before.begin(), before.end(), page) == before.end() &&
-        std::find(m_ownedPages.begin(), m_ownedPages.end(), page) == m_ownedPages.end())
-      m_ownedPages.push_back(page);
-}
-
-void CMachineFactory::GetSetupPages(const CString& type, std::vector<CRigvanePage*>& pages, const CString& sensorId,
-                                    const CString& mountPoint)
-{
-  GetSetupPages(type, pages, sensorId, SensorMountPointFromIdentifier(mountPoint), nullptr);
-}
-
-void CMachineFactory::FreeSetupPages()
-{
-  DeleteOwnedPages();
-  CRigvanePage::m_pages.clear();
-}
-
-CMachineOptionsDlg* CMachineFactory::GetOptionPage(const CString& type, const CString& sensorId,
-                                                   SensorMountPoint mountPoint)
-{
-  delete m_ownedOptionsPage;
-  m_ownedOptionsPage = nullptr;
-  const std::unique_ptr<CMachine> prototype = Prototype(type);
-  if (prototype)
-    m_ownedOptionsPage = prototype->GetOptionsPage(sensorId, mountPoint);
-  return m_ownedOptionsPage;
 }
 
 // ---- Lists and lookups ----

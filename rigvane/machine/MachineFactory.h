@@ -184,7 +184,9 @@ private:
   static CMachine* CreateDefault(const CString& name, CXMLMachineFile& file);
   // A bare machine of the type the resolution gives (the default machine when it gives none).
   std::unique_ptr<CMachine> Prototype(const CString& type) const;
+  // The pages the factory handed out (defined with the page operations, in the factory folder).
   void DeleteOwnedPages();
+  void DeleteOwnedOptionsPage();
 
   TypeRegistry m_types;
   std::map<CString, ReverseSwitchCreator> m_reverseSwitches;
