@@ -1,8 +1,10 @@
-// The running program on a private X server (Xvfb), driven with the keyboard through its machine
-// setup commands: with the project closed (the no-document menu holds the Equipment menu),
+// The running program on a private X server (Xvfb), driven with keys and clicks through its
+// machine setup commands: with the project closed (the no-document menu holds the Equipment menu),
 // Equipment > "New machine..." on a new file name brings the machine setup wizard up, and Escape
-// (its Cancel) leaves no file behind; Equipment > "Edit machine setup..." on a machine file
-// brings the wizard up on it, and Cancel leaves the file byte for byte as it was.
+// (its Cancel) leaves no file behind; a whole custom machine set up page by page and finished is
+// read back with the machine factory; Equipment > "Edit machine setup..." on a machine file and
+// Cancel leave the file byte for byte as it was. The wizard's clicked controls are found where the
+// wizard, centred on the program's 1024 x 768 screen, shows them.
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/MachineFactory.h"
