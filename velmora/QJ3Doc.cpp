@@ -226,6 +226,8 @@ CString ProcessDocumentTag()
 CQJ3Doc::CQJ3Doc()
 {
   m_positionTarget.Bind(this, &CQJ3Doc::OnMachinePositionUpdated);
+  m_inboxTarget.Bind(this, &CQJ3Doc::OnInboxUpdated);
+  m_queryTarget.Bind(this, &CQJ3Doc::OnQueryParametersUpdated);
   CMyVelmoraApp* app = GetTheApp();
   m_pUnits = app ? app->Units() : nullptr;
   if (!m_pUnits)
@@ -240,8 +242,11 @@ CQJ3Doc::CQJ3Doc()
   ReadSettings();
   m_nPlanDrawFlags = NormalisePlanFlags(m_nPlanDrawFlags);
   m_undoTag = ProcessDocumentTag();
-  if (CMainFrame* frame = GetMainFrame())
+  if (CMainFrame* frame = GetMainFrame()) {
     frame->RegisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
+    frame->RegisterCallback(WM_VESK_FILE_INBOX_UPDATED, &m_inboxTarget);
+    frame->RegisterCallback(WM_VESK_QUERY_PARAMETERS_UPDATED, &m_queryTarget);
+  }
 }
 
 CQJ3Doc::~CQJ3Doc()
@@ -255,8 +260,11 @@ CQJ3Doc::~CQJ3Doc()
   delete m_pPointFile;
   delete m_pMS3File;
   WriteSettings();
-  if (CMainFrame* frame = GetMainFrame())
+  if (CMainFrame* frame = GetMainFrame()) {
     frame->UnregisterCallback(WM_VESK_MACHINE_POSITION_UPDATED, &m_positionTarget);
+    frame->UnregisterCallback(WM_VESK_FILE_INBOX_UPDATED, &m_inboxTarget);
+    frame->UnregisterCallback(WM_VESK_QUERY_PARAMETERS_UPDATED, &m_queryTarget);
+  }
 }
 
 CString CQJ3Doc::SettingsKeyName()

@@ -286,6 +286,12 @@ public:
 protected:
   // The site client's machine positions: nothing to do for a project.
   void OnMachinePositionUpdated(unsigned int) {}
+  // The site client's in-box from the notified file on, while this is the active document: sent
+  // projects merged into this one, the other files announced.
+  void OnInboxUpdated(unsigned int fileId);
+  // The site's query port (`port`): the as-built project's site tunnel goes to the connected
+  // server on that port, while this is the active document.
+  void OnQueryParametersUpdated(unsigned int port);
 
 private:
   void ReadSettings();

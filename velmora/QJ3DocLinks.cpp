@@ -4,14 +4,23 @@
 #include "velmora/QJ3Doc.h"
 
 #include "platform/mfc/WaitCursor.h"
+#include "AsBuiltClientView/ClientView.h"
+#include "AsBuiltClientView/TarvelloClient.h"
+#include "pemrin/AudioReporter.h"
+#include "pemrin/V21MessageBox.h"
+#include "platform/base/CodePage.h"
 #include "project/QJ3File.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
+#include "velmora/AsBuiltProjectHandle.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectOptionsPages.h"
+#include "velmora/SiteInbox.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/ProjectCommands.h"
+#include "zentha/Paths.h"
 #include "velmora/resources/ProjectLinkResource.h"
 
 namespace {
@@ -104,8 +113,9 @@ void CQJ3Doc::OnProjectOptions()
   TarvelloConnectionParams& record = FindTarvelloConnectionParams(LoggedName());
   CMainFrame* frame = GetMainFrame();
   const int siteState = frame ? frame->SiteState() : 5;
-  // The site client is not part of the program yet: the page shows no site name.
-  QJ3ProjectVeskConnectionPage connection(record, CString(), siteState);
+  // The site name as the site client knows it (empty while it is not connected).
+  const CSiteMachineClient* site = CSiteMachineClient::Instance();
+  QJ3ProjectVeskConnectionPage connection(record, site ? CString(site->GetSiteName().c_str()) : CString(), siteState);
   QJ3ProjectCommentPage comment(record);
   CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS));
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
@@ -122,4 +132,44 @@ void CQJ3Doc::OnProjectOptions()
     StoreTarvelloConnection();
   ApplyReferenceFrameRotation();
   UpdateAllViews(nullptr, 0x17C000);
+}
+
+// ----- The site in-box -------------------------------------------------------------------------------
+
+void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
+{
+  CMainFrame* frame = GetMainFrame();
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (!frame || !site || frame->ActiveChildDocument() != this || !m_pQJ3File)
+    return;
+  const CString inbox = CString(_halvexOrvanPath()) + L"\\Inbox\\";
+  const SiteInboxPass pass = TakeSiteInbox(*site, fileId, *m_pQJ3File, inbox);
+  if (pass.merged + pass.unreadable > 0) {
+    SetModifiedFlag();
+    UpdateAllViews(nullptr, 0);
+  }
+  // The notices close themselves after 5 s.
+  for (const CString& notice : pass.notices)
+    V21MessageBox(L"", notice, MB_ICONINFORMATION, nullptr, 5000);
+  if (CAudioReporter* audio = CAudioReporter::Instance())
+    audio->Announce(2, 0.0);
+}
+
+// ----- The site's query port ---------------------------------------------------------------------
+
+void CQJ3Doc::OnQueryParametersUpdated(unsigned int port)
+{
+  CMainFrame* frame = GetMainFrame();
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (!frame || !site || frame->ActiveChildDocument() != this || !m_asBuiltProject || !m_asBuiltProject->project)
+    return;
+  // A value beyond 16 bits names no port.
+  if (port > 0xFFFFu)
+    return;
+  const std::shared_ptr<asbuilt_client_view::ClientView> view = ProgramClientView();
+  asbuilt_client_view::TarvelloClient* tunnel = view ? view->siteClient : nullptr;
+  if (!tunnel)
+    return;
+  tunnel->SetServer(platform::ToUtf8(CString(site->GetConnectedServerName().c_str())), static_cast<std::uint16_t>(port));
+  tunnel->Start();
 }

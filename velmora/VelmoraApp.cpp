@@ -16,6 +16,7 @@
 #include "platform/gui/HtmlHelp.h"
 #include "platform/net/Winsock.h"
 #include "project/QJ3File.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
@@ -219,15 +220,16 @@ CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
   if (installCrashHandlers)
     InstallCrashHandlers();
   m_socketStartResult = 10091;
-  // The device's client id for the site service ("Kvor_" and the device id); finding it once
-  // here keeps it for the process. The machine-side site client that is given it is not part of
-  // the program yet.
+  // The device's client id for the site service ("Kvor_" and the device id), found once here and
+  // given to the machine-side site client, the process's one site client (no site file).
   std::wstring clientId;
   GetUniqueId(clientId, true, L"Kvor_");
+  CSiteMachineClient::CreateInstance(nullptr, clientId.c_str());
   m_settings = std::make_unique<CAppSettings>();
 }
 
-CMyVelmoraApp::~CMyVelmoraApp() = default;
+// The site client goes at exit; an application object that never ran its exit leaves none behind.
+CMyVelmoraApp::~CMyVelmoraApp() { CSiteMachineClient::DestroyInstance(); }
 
 // ----- Start-up -------------------------------------------------------------------------------------
 
@@ -325,7 +327,13 @@ BOOL CMyVelmoraApp::StartUp()
   // New site-server records register under the name stored in the settings.
   SetTarvelloDefaultClientName(m_settings->localMachineName);
 
+  // The site client keeps its folders (other clients' host objects among them) under the data
+  // folder and puts received files into its in-box.
   CreateFolder(folders.data + L"\\Inbox");
+  if (CSiteMachineClient* site = CSiteMachineClient::Instance()) {
+    site->SetOrvanPath(platform::PathFromUtf8(platform::MapPath(std::wstring(folders.data))));
+    site->SetInboxPath(platform::PathFromUtf8(platform::MapPath(std::wstring(folders.data + L"\\Inbox"))));
+  }
 
   RegisterDocTemplates();
   ConfigureLogging(exeFolder);
@@ -448,6 +456,8 @@ int CMyVelmoraApp::ExitInstance()
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();
   m_units = nullptr;
+  // Disconnects and frees the virtual machines of other clients.
+  CSiteMachineClient::DestroyInstance();
   CAudioReporter::DestroyInstance();
   m_audio = nullptr;
   m_project.reset();

@@ -1,5 +1,11 @@
 #include "velmora/VeskClientManager.h"
 
+#include "platform/base/WinTime.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/data/Tasks.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
@@ -12,6 +18,15 @@ namespace {
 UINT Register(const wchar_t* name)
 {
   return ::RegisterWindowMessageW(name);
+}
+
+CSiteMachineClient* Site() { return CSiteMachineClient::Instance(); }
+
+CString Dotted(uint32_t address)
+{
+  CString text;
+  text.Format(L"%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+  return text;
 }
 
 } // namespace
@@ -182,11 +197,115 @@ LRESULT VeskClientManagerBase::Relay(UINT message, WPARAM w, LPARAM l, unsigned 
   return result;
 }
 
+void VeskClientManagerBase::RebuildNameTable(UINT message, std::map<uint32_t, CString>& table)
+{
+  table.clear();
+  CSiteMachineClient* site = Site();
+  if (!site)
+    return;
+  {
+    qelv_vesk::CVeskListsLock lock(site);
+    qelv_vesk::CVeskCollection* list = nullptr;
+    if (message == WM_VESK_TASK_LIST_UPDATED)
+      list = site->Tasks();
+    else if (message == WM_VESK_ACTIVITY_LIST_UPDATED)
+      list = site->Activities();
+    else if (message == WM_VESK_DELAY_LIST_UPDATED)
+      list = site->Delays();
+    else if (message == WM_VESK_OPERATOR_LIST_UPDATED)
+      list = site->Operators();
+    else if (message == WM_VESK_MATERIAL_LIST_UPDATED)
+      list = site->Materials();
+    if (list)
+      for (const auto& [id, entry] : *list)
+        table[id] = CString(entry->GetName().c_str());
+  }
+  // The next accepted position looks the names up again.
+  for (auto& [id, record] : m_clients) {
+    if (message == WM_VESK_MATERIAL_LIST_UPDATED)
+      record.MaterialId = 0;
+    else if (record.HasVirtualMachine && message == WM_VESK_TASK_LIST_UPDATED)
+      record.TaskId = 0;
+    else if (record.HasVirtualMachine && message == WM_VESK_DELAY_LIST_UPDATED)
+      record.DelayId = 0;
+    else if (record.HasVirtualMachine && message == WM_VESK_ACTIVITY_LIST_UPDATED)
+      record.ActivityId = 0;
+  }
+}
+
 LRESULT VeskClientManagerBase::OnNameListUpdated(UINT message, std::map<uint32_t, CString>& table)
 {
-  // The site client's lists are not available to the program yet: the table stays empty.
-  table.clear();
+  RebuildNameTable(message, table);
   return Relay(message, 0, 0, 0);
+}
+
+void VeskClientManagerBase::RefreshClientRecords()
+{
+  CSiteMachineClient* site = Site();
+  if (!site)
+    return;
+  const int64_t stamp = static_cast<int64_t>(::GetTickCount64() / 1000) + 1;
+  {
+    qelv_vesk::CVeskListsLock lock(site);
+    const uint32_t own = site->ClientId();
+    for (const auto& [id, element] : *site->Clients()) {
+      auto* client = static_cast<qelv_vesk::CVeskClient*>(element.get());
+      const uint32_t address = static_cast<uint32_t>(client->GetClientAddress());
+      if (id == own || address == 0)
+        continue;
+      auto [at, made] = m_clients.try_emplace(id);
+      VeskClientRecord& record = at->second;
+      if (made) {
+        record.ClientId = id;
+        record.Name = client->GetName().c_str();
+        record.Type = client->GetClientType();
+        record.TypeText = ClientTypeText(record.Type);
+        record.SubType = client->GetClientSubType().c_str();
+        record.Tracked = IsTrackedClient(record.Type, record.SubType);
+        record.HasVirtualMachine = record.Type == 1 && record.Tracked;
+      }
+      record.Address = address;
+      record.AddressText = Dotted(address);
+      record.ProjectName = client->GetProjectName().c_str();
+      record.DesignSurface = client->GetDesignSurface().c_str();
+      record.Alignment = client->GetAlignment().c_str();
+      record.AsBuiltSurface = client->GetAsBuiltSurface().c_str();
+      record.DesignSurfaceOffset = client->GetDesignSurfaceOffset();
+      // A machine's host object may have arrived since: its virtual machine is made or renewed.
+      if (record.HasVirtualMachine)
+        site->GetClientVirtualMachine(client);
+      record.Stamp = stamp;
+    }
+  }
+  for (auto it = m_clients.begin(); it != m_clients.end();) {
+    if (it->second.Stamp == stamp) {
+      ++it;
+      continue;
+    }
+    m_unread.erase(it->first);
+    site->RemoveClientVirtualMachine(it->first);
+    it = m_clients.erase(it);
+  }
+}
+
+LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
+{
+  CSiteMachineClient* site = Site();
+  if (!site || m_bSwitching)
+    return 0;
+  const auto found = m_clients.find(static_cast<uint32_t>(clientId));
+  if (found == m_clients.end() || !found->second.HasVirtualMachine)
+    return 0;
+  qelv_vesk::CVeskListsLock lock(site);
+  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(static_cast<uint32_t>(clientId));
+  if (!client || client->GetClientAddress() == 0)
+    return 0;
+  if (CVirtualMachine* machine = site->GetClientVirtualMachine(client)) {
+    qelv_vesk::VeskMachinePosition position{};
+    client->GetPosition(&position);
+    machine->UpdateFromVeskMachineData(position);
+  }
+  return 0;
 }
 
 LRESULT VeskClientManagerBase::OnServerConnected(WPARAM, LPARAM)
@@ -194,11 +313,23 @@ LRESULT VeskClientManagerBase::OnServerConnected(WPARAM, LPARAM)
   if (m_bSwitching)
     return -1;
   m_connectTick = ::GetTickCount() - m_connectTick;
+  CString server;
+  if (CSiteMachineClient* site = Site()) {
+    // The site client sends the machine's names again and forgets the task detail.
+    site->OnServerConnected();
+    server = site->GetConnectedServerName().c_str();
+    RebuildNameTable(WM_VESK_TASK_LIST_UPDATED, m_taskNames);
+    RebuildNameTable(WM_VESK_ACTIVITY_LIST_UPDATED, m_activityNames);
+    RebuildNameTable(WM_VESK_DELAY_LIST_UPDATED, m_delayNames);
+    RebuildNameTable(WM_VESK_OPERATOR_LIST_UPDATED, m_operatorNames);
+    RebuildNameTable(WM_VESK_MATERIAL_LIST_UPDATED, m_materialNames);
+    RefreshClientRecords();
+  }
   Relay(WM_VESK_SERVER_CONNECTED, 0, 0, m_connectTick);
   TarvelloConnectionParams& active = ActiveRecord();
   CString text, shortText;
-  text.Format(L"Connected to Tarvello3D server %s : %d", L"", active.serverPort[0]);
-  shortText.Format(L"Connected to %s", L"");
+  text.Format(L"Connected to Tarvello3D server %s : %d", static_cast<LPCWSTR>(server), active.serverPort[0]);
+  shortText.Format(L"Connected to %s", static_cast<LPCWSTR>(server));
   SetConnectionStatusText(text, shortText);
   m_applied.connectionState = 2;
   active.connectionState = 2;
@@ -212,6 +343,9 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
     return -1;
   if (m_applied.connectionState != 1)
     m_applied.Clear();
+  if (CSiteMachineClient* site = Site())
+    for (const auto& [id, record] : m_clients)
+      site->RemoveClientVirtualMachine(id);
   m_clients.clear();
   m_operatorNames.clear();
   m_delayNames.clear();
@@ -226,8 +360,13 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
 
 LRESULT VeskClientManagerBase::OnSiteAuthRequired(WPARAM, LPARAM)
 {
-  // The site login dialog is not part of the program yet.
-  return m_bSwitching ? -1 : 0;
+  if (m_bSwitching)
+    return -1;
+  // The site login dialog is not part of the program yet: the request ends the connection, as a
+  // refused login does.
+  if (CSiteMachineClient* site = Site())
+    site->Disconnect();
+  return 0;
 }
 
 LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM, LPARAM)
@@ -252,6 +391,7 @@ LRESULT VeskClientManagerBase::OnClientListUpdated(WPARAM, LPARAM)
   const DWORD now = ::GetTickCount();
   const DWORD since = m_clientListTick ? now - m_clientListTick : 0;
   m_clientListTick = now;
+  RefreshClientRecords();
   return Relay(WM_VESK_CLIENT_LIST_UPDATED, 0, 0, since);
 }
 
@@ -295,8 +435,10 @@ void VeskClientManagerBase::ToggleConnection()
 {
   const int state = m_applied.connectionState;
   if (state == 1 || state == 2 || state == 3) {
-    // The disconnection itself is the site client's (not part of the program yet).
-    AskUser(L"Tarvello3D is connected. Do you want to disconnect from this site?", MB_YESNO | MB_ICONQUESTION);
+    if (AskUser(L"Tarvello3D is connected. Do you want to disconnect from this site?", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+      if (CSiteMachineClient* site = Site())
+        site->Disconnect();
     return;
   }
   ApplyProjectConnection(false);
@@ -304,6 +446,8 @@ void VeskClientManagerBase::ToggleConnection()
 
 bool VeskClientManagerBase::ApplyProjectConnection(bool forget)
 {
+  if (CSiteMachineClient* site = Site())
+    site->RegisterInterest(FrameWindow());
   SiteStatePaneCache() = 5;
   TarvelloConnectionParams& active = ActiveRecord();
   if (forget) {
@@ -316,6 +460,8 @@ bool VeskClientManagerBase::ApplyProjectConnection(bool forget)
     return false;
   m_bConnectAfterVpn = false;
   m_bSwitching = true;
+  if (CSiteMachineClient* site = Site(); site && site->IsConnectedToServer())
+    DisconnectFromServer();
   m_applied = active;
   m_applied.connectionState = 1;
   SyncVpnWithProject();
@@ -340,15 +486,32 @@ bool VeskClientManagerBase::ConnectToProjectServer()
   if (m_bConnectAfterVpn)
     return true;
   m_bSwitching = false;
-  // The connect is the site client's, which is not part of the program yet: until it is, no
-  // connect goes out, so the connection is not available (false) and its states stay as they are.
-  return false;
+  // Without the site client no connect goes out: the connection is not available (false) and
+  // its states stay as they are.
+  CSiteMachineClient* site = Site();
+  if (!site)
+    return false;
+  std::wstring servers[4];
+  int ports[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    servers[i] = static_cast<LPCWSTR>(active.serverAddress[i]);
+    ports[i] = active.serverPort[i];
+  }
+  site->ConnectToServer(static_cast<LPCWSTR>(active.clientName), L"Velmora", static_cast<LPCWSTR>(active.siteId),
+                        servers[0], ports[0], servers[1], ports[1], servers[2], ports[2], servers[3], ports[3]);
+  active.connectionState = 1;
+  m_applied.connectionState = 1;
+  return true;
 }
 
 void VeskClientManagerBase::DisconnectFromServer()
 {
   m_applied.serverAddress[0] = L"0.0.0.0";
   m_applied.serverPort[0] = 0;
+  // The frame calls this on every idle update without a document: a client already at rest is
+  // left alone rather than stopped and started again.
+  if (CSiteMachineClient* site = Site(); site && site->IsActive())
+    site->ConnectToServer(L"", L"Velmora", L"0.0.0.0", 0);
   NotifyCallbacks(WM_RASDIAL_DISCONNECTED, 0);
 }
 

@@ -8,9 +8,10 @@
 // VeskClientManagerBase holds the state and the logic; VeskClientManager<T> adds it to a frame
 // class T together with the dial-up mix-in and binds the messages.
 //
-// The site client itself is not part of the program yet: its notifications are registered by
-// name and handled, but no call is made into it (no list is read, no server connected); the
-// states, tables, broadcasts, callbacks and the whole VPN chain work on their own.
+// The site client is the machine-side site client (CSiteMachineClient::Instance): the manager
+// connects and disconnects it, reads its lists into the tables and client records, and keeps a
+// virtual machine for every machine client. Without an instance no call is made and a connect
+// is not available; the states, tables, broadcasts, callbacks and the VPN chain work on their own.
 #pragma once
 
 #include "platform/mfc/Afx.h"
@@ -59,6 +60,8 @@ struct VeskClientRecord {
   CString ProjectName, DesignSurface, Alignment, AsBuiltSurface;
   double DesignSurfaceOffset = 0.0;
   int64_t Stamp = 0;
+  // A machine client: the site client keeps a virtual machine for it (fetched again on each use).
+  bool HasVirtualMachine = false;
 };
 
 // Whether the common-controls library (string 1613) reports major version 6; asked once, false
@@ -114,6 +117,8 @@ public:
   LRESULT Relay(UINT message, WPARAM w, LPARAM l, unsigned int value, LRESULT result = 0);
   // The name tables of the site lists.
   LRESULT OnNameListUpdated(UINT message, std::map<uint32_t, CString>& table);
+  // A machine position of the client (lParam): its record's virtual machine follows it.
+  LRESULT OnMachinePositionUpdated(WPARAM, LPARAM clientId);
 
   // The manager's site state and the active project's VPN state, for the status panes.
   int SiteState() const { return m_applied.connectionState; }
@@ -150,6 +155,9 @@ protected:
   void Broadcast(UINT message, WPARAM w, LPARAM l);
   // Dials the record's entry with its user name and password (the shared part of DialVpn).
   template <class Dial> bool DialVpnWith(TarvelloConnectionParams& record, Dial&& dial);
+  // The tables and records from the site client's lists.
+  void RebuildNameTable(UINT message, std::map<uint32_t, CString>& table);
+  void RefreshClientRecords();
 
   bool m_bConnectAfterVpn = false;
   bool m_bSwitching = false;
@@ -257,8 +265,9 @@ protected:
     OnNameListUpdated(WM_VESK_MATERIAL_LIST_UPDATED, m_materialNames);
     return 1;
   }
-  LRESULT OnVeskMachinePosition(WPARAM, LPARAM l)
+  LRESULT OnVeskMachinePosition(WPARAM w, LPARAM l)
   {
+    OnMachinePositionUpdated(w, l);
     return Relay(WM_VESK_MACHINE_POSITION_UPDATED, 0, l, static_cast<unsigned>(l));
   }
   LRESULT OnVeskMachineConfiguration(WPARAM, LPARAM l)

@@ -3,8 +3,8 @@
 //
 // EnableMachineLogging(true) opens a position log set in "\Logs" under the data root, on the
 // machine's clock; each guidance pass then hands it one record (DoMachineLogging), which the set
-// throttles to the 100 ms interval. The machine-side site client is not part of this build, so a
-// record's ids stay 0.
+// throttles to the 100 ms interval. A record carries the machine-side site client's activity,
+// operator, delay and material ids (0 without a site client).
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/comms/AsciiIO.h"
@@ -16,6 +16,7 @@
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/MachinePositionLog.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoNavIterator.h"
 #include "zentha/Paths.h"
@@ -124,6 +125,13 @@ void CMachine::BuildMachineLogRecord(mblog_Position& record)
     record.flags |= kMachineLogReversing;
   if (AsBuiltSurfaceUpdatesActive())
     record.flags |= kMachineLogAsBuiltActive;
+  if (const CMachineSiteLink* site = CMachineSiteLink::Instance()) {
+    // The log keeps 16 bits of each id.
+    record.activity = static_cast<std::uint16_t>(site->MachineActivityId());
+    record.operatorId = static_cast<std::uint16_t>(site->MachineOperatorId());
+    record.delay = static_cast<std::uint16_t>(site->MachineDelayId());
+    record.material = static_cast<std::uint16_t>(site->MachineMaterialId());
+  }
   OnDoMachineLogging(&record);
 }
 

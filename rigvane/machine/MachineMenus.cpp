@@ -19,6 +19,7 @@
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineMenuTypes.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "rigvane/views/SensorButtonList.h"
 
 #include <algorithm>
@@ -282,9 +283,9 @@ int CMachine::GetSetupMenuIDs(int firstId, std::vector<MenuTree>& menus)
 
 bool CMachine::OperatorNameAvailable()
 {
-  // The operator name comes from the machine-side site client, which this library does not hold:
-  // the item is not offered.
-  return false;
+  // The operator name comes from the machine-side site client while it is connected.
+  CMachineSiteLink* site = CMachineSiteLink::Instance();
+  return site && site->SiteConnected();
 }
 
 int CMachine::GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus)

@@ -21,6 +21,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/MachineSiteLink.h"
 
 #include <cmath>
 #include <cstdint>
@@ -544,7 +545,9 @@ bool CMachine::SaveXML(bool reapply)
   BuildXML(file);
   // A failed write is not reported: the machine goes on with what it holds.
   file.WriteToFile(m_machineFilePath, true);
-  // The machine-side site client would now send the machine as its host object (not built).
+  // The site client publishes the saved machine as this client's host object.
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance())
+    site->SetMachineHostObject(this);
   if (reapply)
     UpdateParametersFromXML(file);
   return true;

@@ -5,8 +5,9 @@
 // received record. With them the as-built update settings and the as-built queries on the
 // implement's edges.
 //
-// The machine-side site client (its ids, SetPosition) is not part of this build: its fields stay
-// 0 and a record goes to the subscribers only. The automatic topographic survey is not part of it
+// With the machine-side site client, a record carries its client, operator, activity, delay,
+// material and assigned-task ids and goes to its SetPosition after the subscribers; without
+// one those fields stay 0 and a record goes to the subscribers only. The automatic topographic survey is not part of it
 // either, so the survey flag is never set.
 #include "rigvane/machine/Machine.h"
 
@@ -15,6 +16,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "rigvane/machine/VeskMachinePositionSubscriber.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
@@ -150,6 +152,14 @@ void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
     }
   }
   record.statusFlags = state;
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance()) {
+    record.clientId = site->SiteClientId();
+    record.activityId = site->MachineActivityId();
+    record.delayId = site->MachineDelayId();
+    record.operatorId = site->MachineOperatorId();
+    record.assignedTaskId = site->SiteAssignedTask();
+    record.materialId = site->MachineMaterialId();
+  }
 }
 
 void CMachine::DoVeskLogging()
@@ -191,6 +201,8 @@ void CMachine::DoVeskLogging()
     for (VeskMachinePositionSubscriber* subscriber : m_positionSubscribers)
       subscriber->OnVeskMachinePosition(record, this);
   }
+  if (CMachineSiteLink* site = CMachineSiteLink::Instance())
+    site->SendPosition(record);
   m_lastSentTime = record.timeStamp;
   if (storeAsLast)
     m_lastLoggedRecord = record;

@@ -11,6 +11,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/QuantityUnits.h"
+#include "rigvane/machine/MachineSiteLink.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/road/GeoRoad.h"
@@ -155,9 +156,9 @@ void CMachine::DoMachineTextUpdate(bool clear)
       return Prefixed(kFallsRight, grade);
     return grade;
   };
-  // The machine-side site client is not part of this library: with no client there is no
-  // operator to name.
-  const CString operatorText = kUnknown;
+  // The operator as the connected machine-side site client names it; "?" without one.
+  CMachineSiteLink* site = CMachineSiteLink::Instance();
+  const CString operatorText = site && site->SiteConnected() ? site->OperatorName() : CString(kUnknown);
 
   if (In2DMode()) {
     double slope = GEO_UNSET;

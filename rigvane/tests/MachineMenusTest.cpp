@@ -72,7 +72,7 @@ class MachineMenusContext : public MachineMenusFixture, public testing::WithPara
 TEST_P(MachineMenusContext, OffersTheItemsOfItsTextArea)
 {
   // Every condition that can hold holds: distance to the transmitter, softwand, a total station
-  // as primary sensor; the operator name has no site client to come from and is never offered.
+  // as primary sensor; the operator name is not offered, as no machine-side site client exists here.
   const ContextCase& c = GetParam();
   machine->distanceToTransmitter = true;
   machine->softwand = true;

@@ -133,7 +133,7 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
   for (long result : forwarder.Results())
     EXPECT_EQ(result, 0);
   const VeskMachinePosition sent = forwarder.Sent().back();
-  EXPECT_EQ(sent.clientId, 0u); // the machine has no site client of its own in this build
+  EXPECT_EQ(sent.clientId, 0u); // no machine-side site client exists in this test
   EXPECT_NEAR(sent.machineValues[3], 0.7, 1e-3);
   EXPECT_GT(sent.northing, start.Northing());
 

@@ -1,0 +1,158 @@
+// The site-client manager with the machine-side site client against the scripted site server on
+// loopback: the project's connection connects and the frame hears it, the name tables come from
+// the site lists, a machine client gets a record and, once its host object is known, a virtual
+// machine; a machine that leaves loses both, and "disconnect" on Yes ends the connection.
+#include "velmora/VeskClientManager.h"
+
+#include "pemrin/XMLMachineFile.h"
+#include "platform/ras/Ras.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "testsupport/TempFolder.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+} // namespace platform::gui
+
+namespace {
+
+const CString kSiteProject = L"/site/project-S.QJ3";
+
+class SiteFrame : public VeskClientManager<CFrameWnd> {
+public:
+  SiteFrame() : VeskClientManager<CFrameWnd>(5) {}
+  std::deque<int> answers;
+  const std::map<uint32_t, CString>& OperatorNames() const { return m_operatorNames; }
+
+protected:
+  CString ActiveProjectKey() override { return kSiteProject; }
+  void SetConnectionStatusText(const CString& text, const CString&) override { status = text; }
+  int AskUser(const CString&, UINT) override
+  {
+    if (answers.empty())
+      return IDNO;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+public:
+  CString status;
+};
+
+std::vector<std::uint8_t> MachineFileBytes(const wchar_t* name)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  XMLMachine header;
+  header.Name = name;
+  file.CreateHeader(header);
+  const CStringA utf8 = file.WriteToStringUtf8(false);
+  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+}
+
+class ManagerWithSiteClient : public ::testing::Test {
+protected:
+  vesk_test::SiteServer server;
+  testsupport::TempFolder data{"velmora-siteclient"};
+  SiteFrame* frame = nullptr;
+  CSiteMachineClient* site = nullptr;
+
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(640, 480);
+    ClearTarvelloConnectionTable();
+    platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
+    server.SetGenericEntry(4, 3, "Ann");
+    ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
+    CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
+    site = CSiteMachineClient::Instance();
+    ASSERT_NE(site, nullptr);
+    site->SetOrvanPath(data.Path().wstring());
+    frame = new SiteFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"site manager"));
+    TarvelloConnectionParams& record = FindTarvelloConnectionParams(kSiteProject);
+    record.serverAddress[0] = L"127.0.0.1";
+    record.serverPort[0] = server.Port();
+    record.clientName = L"office";
+    record.UpdateValid();
+  }
+  void TearDown() override
+  {
+    if (site)
+      site->LoseInterest(frame);
+    CSiteMachineClient::DestroyInstance();
+    frame->DestroyWindow();
+    ClearTarvelloConnectionTable();
+    CMachineFactory::DestroyInstance();
+  }
+  // Serves the frame's queue until `done` holds; the site notifications arrive as posted messages.
+  template <class F> bool ServeUntil(F done)
+  {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+      if (::GetTickCount() - start > 10000u)
+        return false;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    }
+    return true;
+  }
+  CVirtualMachine* VirtualMachineOf(std::uint32_t id)
+  {
+    qelv_vesk::CVeskListsLock lock(site);
+    return site->GetClientVirtualMachine(site->GetVeskMachineFromClientId(id));
+  }
+};
+
+TEST_F(ManagerWithSiteClient, AMachineClientGetsARecordAndAVirtualMachineUntilTheOfficeDisconnects)
+{
+  EXPECT_TRUE(frame->ApplyProjectConnection(false));
+  ASSERT_TRUE(ServeUntil([&] { return frame->SiteState() == 2; }));
+  EXPECT_TRUE(site->IsConnectedToServer());
+  EXPECT_EQ(frame->status.Find(L"Connected to Tarvello3D server "), 0);
+  EXPECT_EQ(server.ClientIds().size(), 1u);
+  ASSERT_TRUE(ServeUntil([&] { return frame->OperatorNames().count(3) == 1; }));
+  EXPECT_EQ(frame->OperatorNames().at(3), CString(L"Ann"));
+
+  vesk_test::NotificationLog machineLog;
+  qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-dozer");
+  machine.RegisterInterest(&machineLog);
+  machine.ConnectToServer(L"Dozer 4", L"Bulldozer", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  const std::uint32_t id = machine.ClientId();
+  ASSERT_TRUE(ServeUntil([&] { return frame->FindClient(id) != nullptr; }));
+  EXPECT_TRUE(frame->FindClient(id)->HasVirtualMachine);
+  EXPECT_EQ(frame->FindClient(id)->Name, CString(L"Dozer 4"));
+  EXPECT_EQ(VirtualMachineOf(id), nullptr); // no host object yet
+
+  const std::vector<std::uint8_t> bytes = MachineFileBytes(L"Dozer 4");
+  ASSERT_EQ(machine.SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0);
+  ASSERT_TRUE(ServeUntil([&] { return VirtualMachineOf(id) != nullptr; }));
+  EXPECT_TRUE(site->VirtualMachines().Contains(id));
+
+  // "Disconnect" answered No keeps the connection; Yes ends it, and with it every record and
+  // every virtual machine. (The scripted server keeps a client that left on its list, so a
+  // departure is seen here through the office's own disconnection.)
+  frame->answers = {IDNO, IDYES};
+  frame->ToggleConnection();
+  EXPECT_TRUE(site->IsConnectedToServer());
+  frame->ToggleConnection();
+  EXPECT_FALSE(site->IsConnectedToServer());
+  ASSERT_TRUE(ServeUntil([&] { return frame->FindClient(id) == nullptr; }));
+  EXPECT_FALSE(site->VirtualMachines().Contains(id));
+  EXPECT_NE(frame->SiteState(), 2);
+  machine.LoseInterest(&machineLog);
+  machine.DisconnectFromServer();
+}
+
+} // namespace
