@@ -29,18 +29,25 @@ template <class T> LPARAM Ptr(T* p)
   return reinterpret_cast<LPARAM>(p);
 }
 
-// The image lists that controls hand back are wrapped once per handle for the caller.
+// The image lists that controls hand back are wrapped once per handle for the caller. A wrapper
+// is only a view of a list its owner keeps: it lets go of the handle when the thread ends rather
+// than destroy a list that is not its own.
+struct ImageListView {
+  CImageList list;
+  ~ImageListView() { list.Detach(); }
+};
+
 CImageList* WrapImageList(HIMAGELIST h)
 {
   if (!h)
     return nullptr;
-  thread_local std::map<HIMAGELIST, std::unique_ptr<CImageList>> wrappers;
+  thread_local std::map<HIMAGELIST, std::unique_ptr<ImageListView>> wrappers;
   auto& w = wrappers[h];
   if (!w) {
-    w = std::make_unique<CImageList>();
-    w->m_hImageList = h;
+    w = std::make_unique<ImageListView>();
+    w->list.m_hImageList = h;
   }
-  return w.get();
+  return &w->list;
 }
 
 } // namespace

@@ -19,20 +19,12 @@ constexpr int kQuantityImage = 4;
 constexpr int kDurationImage = 5;
 constexpr int kDefaultIconSize = 48;
 // The tree's normal image list (the list kind 0).
-constexpr int kNormalImageList = 0;
 
 CString MaterialText(qelv_vesk::CVesk& vesk, DWORD materialId)
 {
   const qelv_vesk::CVeskCollectionElement* material =
       materialId != 0 && vesk.Materials() ? vesk.Materials()->Find(materialId) : nullptr;
   return material ? CString(material->GetName().c_str()) : CString(L"?");
-}
-
-// A list the tree handed back, unless it is the site client's own object, is only a view of a handle.
-void ReleaseWrapper(CImageList* handedBack, CImageList* own)
-{
-  if (handedBack && handedBack != own)
-    handedBack->Detach();
 }
 
 void InsertChild(CTreeCtrl& tree, HTREEITEM parent, const CString& text, int image, DWORD taskId)
@@ -111,9 +103,8 @@ int CSiteMachineClient::GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedI
   // The icon strip: its height is the icon size (48 when the bitmap is missing).
   if (!m_taskIcons)
     m_taskIcons = std::make_unique<CImageList>();
-  // The tree lets go of the old list before it goes. The framework layer hands the previous list
-  // back in a wrapper that would destroy the handle again at thread exit: the wrapper is detached.
-  ReleaseWrapper(tree->SetImageList(nullptr, kNormalImageList), m_taskIcons.get());
+  // The tree lets go of the old list before it goes.
+  tree->SetImageList(nullptr, TVSIL_NORMAL);
   m_taskIcons->DeleteImageList();
   CBitmap strip;
   int size = kDefaultIconSize;
@@ -124,7 +115,7 @@ int CSiteMachineClient::GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedI
   m_taskIcons->Create(size, size, ILC_COLOR32, 5, 1);
   if (loaded)
     m_taskIcons->Add(&strip, static_cast<CBitmap*>(nullptr));
-  ReleaseWrapper(tree->SetImageList(m_taskIcons.get(), kNormalImageList), m_taskIcons.get());
+  tree->SetImageList(m_taskIcons.get(), TVSIL_NORMAL);
 
   const CQuantityUnits* units = CQuantityUnits::Instance();
   const DWORD assigned = TaskGetAssigned();
