@@ -32,6 +32,7 @@
 #include "velmora/SetForegroundThread.h"
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
+#include "velmora/commands/MachineCommands.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
@@ -210,6 +211,8 @@ BEGIN_MESSAGE_MAP(CMyVelmoraApp, CWinAppEx)
 ON_COMMAND(ID_APP_ABOUT, &CMyVelmoraApp::OnAppAbout)
 ON_COMMAND(ID_HELP_TOPICS, &CMyVelmoraApp::OnHelpTopics)
 ON_COMMAND(ID_FILE_OPEN_DRAWING, &CMyVelmoraApp::OnFileOpenDrawing)
+ON_COMMAND(ID_TOOLS_NEW_MACHINE, &CMyVelmoraApp::OnToolsNewMachine)
+ON_COMMAND(ID_TOOLS_EDIT_MACHINE, &CMyVelmoraApp::OnToolsEditMachine)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -504,6 +507,22 @@ void CMyVelmoraApp::OnFileOpenDrawing()
   CFileDialog dialog(TRUE, nullptr, nullptr, 0x800006, GetString(IDS_DRAWING_FILE_FILTER));
   if (dialog.DoModal() == IDOK)
     velmora::OpenDrawingAsNewProject(dialog.GetPathName(), m_units ? m_units->HDistanceToMetres(1.0) : 1.0);
+}
+
+// The machine setup commands: a save dialog for the new machine file, an open dialog for the one
+// to edit (prompt before overwriting, no read-only box, sizable), then the wizard on it.
+void CMyVelmoraApp::OnToolsNewMachine()
+{
+  CFileDialog dialog(FALSE, GetString(IDS_MACHINE_EXTENSION), nullptr, 0x800006, GetString(IDS_MACHINE_FILE_FILTER));
+  if (dialog.DoModal() == IDOK)
+    velmora::commands::SetUpNewMachine(dialog.GetPathName(), dialog.GetFileTitle());
+}
+
+void CMyVelmoraApp::OnToolsEditMachine()
+{
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0x800006, GetString(IDS_MACHINE_FILE_FILTER));
+  if (dialog.DoModal() == IDOK)
+    velmora::commands::EditMachineSetup(dialog.GetPathName());
 }
 
 void CMyVelmoraApp::OnHelpTopics()

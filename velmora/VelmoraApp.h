@@ -70,6 +70,8 @@ protected:
   afx_msg void OnAppAbout();
   afx_msg void OnHelpTopics();
   afx_msg void OnFileOpenDrawing();
+  afx_msg void OnToolsNewMachine();
+  afx_msg void OnToolsEditMachine();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -208,7 +208,7 @@ int CNetworkCorrectionsClient::ReceiveData(char* buffer, int size)
 
 bool CNetworkCorrectionsClient::SendGGAData()
 {
-  if (m_positionCallback == nullptr || GetTickCount() - m_lastGGATime.load() < m_waits.GGAInterval)
+  if (m_positionCallback == nullptr || Now() - m_lastGGATime.load() < m_waits.GGAInterval)
     return false;
   geo_llh position{kNoValue, kNoValue, kNoValue};
   SYSTEMTIME utc{};
@@ -230,7 +230,7 @@ bool CNetworkCorrectionsClient::SendGGAData()
       BuildGGASentence(position, altitude, position.height - altitude, utc, dop, satellites, fix);
   if (m_log != nullptr)
     m_log->SBText(sentence.c_str(), 1);
-  m_lastGGATime = GetTickCount();
+  m_lastGGATime = Now();
   return SendData(sentence.data(), static_cast<int>(sentence.size()));
 }
 
@@ -443,7 +443,7 @@ bool CNetworkCorrectionsClient::ReadSourceTable(DWORD start, std::vector<CGPSNTR
   size_t total = 0;
   for (;;) {
     // The limits hold on every read, so a caster that keeps sending slowly is stopped too.
-    if (GetTickCount() - start > (seenTable ? m_waits.TableLimit : m_waits.TableQuietLimit)) {
+    if (Now() - start > (seenTable ? m_waits.TableLimit : m_waits.TableQuietLimit)) {
       Log("NTRIP source table not complete within its time limit");
       return false;
     }
@@ -477,7 +477,7 @@ bool CNetworkCorrectionsClient::GetNTRIPMountpoints(const char* host, int port, 
     mountPoints.clear();
     const std::string request =
         std::string("GET / HTTP/1.0\r\n") + kUserAgent + "Accept: */*\r\nConnection: close\r\n\r\n";
-    const DWORD start = GetTickCount();
+    const DWORD start = Now();
     if (SendData(request.data(), static_cast<int>(request.size()))) {
       Sleep(m_waits.AnswerPause);
       complete = ReadSourceTable(start, mountPoints);

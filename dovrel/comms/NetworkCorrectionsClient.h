@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,6 +87,9 @@ public:
   void SetLog(CLogFile* log) { m_log = log; }
   // The fixed waits (see CommsWaits); set before opening.
   void SetWaits(const CommsWaits& waits) { m_waits = waits; }
+  // Where the time limits and the position reports' interval read the time (milliseconds on the
+  // tick counter; the system's when empty); set before opening.
+  void SetTicks(std::function<DWORD()> ticks) { m_ticks = std::move(ticks); }
 
   // The request for a mount point: with an authorization line when the user name is not empty.
   // `forLog` puts asterisks in place of the credentials.
@@ -122,6 +126,7 @@ private:
   bool TransportOpen();
   // Reads the source table after its request (sent at `start`); true when its end came.
   bool ReadSourceTable(DWORD start, std::vector<CGPSNTRIPMountPoint>& mountPoints);
+  DWORD Now() const { return m_ticks ? m_ticks() : GetTickCount(); }
   // The data loop: the reason it ended, or null when a close ended it.
   const char* StreamCorrections();
 
@@ -144,4 +149,5 @@ private:
   NetRTKStateCallback m_stateCallback = nullptr;
   CLogFile* m_log = nullptr;
   CommsWaits m_waits;
+  std::function<DWORD()> m_ticks;
 };

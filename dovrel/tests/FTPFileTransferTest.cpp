@@ -55,8 +55,8 @@ protected:
   {
     FTPFileTransfer::Timing timing;
     timing.retryMs = 10;
-    timing.responseWaitMs = 40;
-    timing.keepAliveMs = 130; // "PWD" on every fourth idle wait, as 3000 and 10000 give
+    timing.responseWaitMs = 10;
+    timing.keepAliveMs = 35; // "PWD" on every fourth idle wait, as 3000 and 10000 give
     timing.connectTimeoutMs = 2000;
     return timing;
   }

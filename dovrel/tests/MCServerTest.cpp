@@ -363,11 +363,11 @@ TEST(MCServerLines, AChannelReadPausesBetweenItsLooks)
   server.ClearChannel(5);
   timespec before{}, after{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-  EXPECT_EQ(Take(server, 5, 300), "");
+  EXPECT_EQ(Take(server, 5, 100), "");
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
   const double used = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
-  // Looking without a pause would keep the thread busy for the whole 300 ms.
-  EXPECT_LT(used, 0.1);
+  // Looking without a pause would keep the thread busy for the whole 100 ms.
+  EXPECT_LT(used, 0.033);
   // No time-out: one look.
   EXPECT_EQ(Take(server, 5, 0), "");
 }

@@ -127,6 +127,21 @@ protected:
     client_.SetWaits(waits);
   }
 
+  // The client's clock moves on by kTick at each reading and no other way: a fetch meets its
+  // time limit after a number of its reads, not after that time has passed.
+  static constexpr DWORD kTick = 50;
+  void SteppedTicks()
+  {
+    client_.SetTicks([this] { return ticks_.fetch_add(kTick) + kTick; });
+  }
+  // The client's time that `run` took.
+  template <class Run> std::chrono::milliseconds ClientTime(Run run)
+  {
+    const DWORD start = ticks_.load();
+    run();
+    return std::chrono::milliseconds(ticks_.load() - start);
+  }
+
   bool OpenNTRIP(std::uint16_t port, const char* user = "", const char* password = "",
                  const char* mount = "MP1")
   {
@@ -160,6 +175,7 @@ protected:
   }
 
   Seen seen_;
+  std::atomic<DWORD> ticks_{100000};
   CNetworkCorrectionsClient client_;
   int logs_ = 0;
 };
@@ -411,20 +427,22 @@ TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit
     Caster caster("{22,Unable to authenticate}\r\n");
     EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
   }
+  SteppedTicks();
   {
     Caster caster(kTable);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kTableLimit);
+    EXPECT_GE(ClientTime([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); }),
+              kTableLimit);
     EXPECT_EQ(found.size(), 2u);
   }
   {
     Caster caster("");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took =
+        ClientTime([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
     EXPECT_GE(took, kTableQuietLimit);
-    EXPECT_LT(took, kTableLimit + kCommsPatience);
+    // The quiet limit ends it, not the whole one.
+    EXPECT_LT(took, kTableLimit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kCommsPatience);
   }
   EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", TcpPeer::RefusingPort(), "", "", found));
 }
@@ -481,15 +499,17 @@ const std::string kRecord =
 TEST_F(NetworkCorrectionsClientTest, ASlowEndlessSourceTableEndsAtTheTimeLimit)
 {
   Caster caster = EndlessTable(kRecord, 1, 5ms);
+  SteppedTicks();
   std::vector<CGPSNTRIPMountPoint> found;
   const auto start = std::chrono::steady_clock::now();
-  const std::string log =
-      Logged([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
-  const auto took = std::chrono::steady_clock::now() - start;
+  std::chrono::milliseconds took{};
+  const std::string log = Logged([&] {
+    took = ClientTime([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
+  });
   EXPECT_NE(log.find("NTRIP source table not complete within its time limit"), std::string::npos);
   EXPECT_GE(took, kTableLimit);
   // An unbounded fetch would run for the caster's whole bound (over 15 minutes).
-  EXPECT_LT(took, kTableLimit + kCommsPatience / 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kCommsPatience / 2);
   EXPECT_FALSE(found.empty());
   EXPECT_FALSE(client_.IsConnected());
 }

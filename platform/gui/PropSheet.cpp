@@ -327,9 +327,17 @@ void Sheet::Present(int index, HWND old)
     SetWindowTextW(m_hwnd, m_pages[static_cast<size_t>(index)]->title.c_str());
   HWND focus = GetFocus();
   if (!focus || !IsChild(m_hwnd, focus) || (old && (focus == old || IsChild(old, focus))) ||
-      !IsWindowVisible(focus))
-    if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE))
+      !IsWindowVisible(focus)) {
+    // A page without a tab stop (a closing text) gives the keyboard to the sheet's default
+    // button, so that Enter still presses it rather than reaching the hidden page's control.
+    HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    if (!first) {
+      const LRESULT def = SendMessageW(m_hwnd, DM_GETDEFID, 0, 0);
+      first = HIWORD(def) == DC_HASDEFID ? Item(LOWORD(def)) : nullptr;
+    }
+    if (first)
       SetFocus(first);
+  }
 }
 
 // Makes `index` the current page: the current one may refuse to go (PSN_KILLACTIVE), the new
@@ -496,8 +504,11 @@ void Sheet::SetButtons(DWORD flags)
     def = ID_WIZNEXT;
   else if (IsWindowEnabled(Item(ID_WIZFINISH)) && Shown(Item(ID_WIZFINISH)))
     def = ID_WIZFINISH;
+  // The keyboard moves to the default button when its window went disabled or hidden (hiding
+  // the focused button may leave the active sheet with no focus at all).
   HWND focus = GetFocus();
-  if (focus && !IsWindowEnabled(focus))
+  const bool lost = focus ? !IsWindowEnabled(focus) || !IsWindowVisible(focus) : GetActiveWindow() == m_hwnd;
+  if (lost)
     SetFocus(Item(def));
   SendMessageW(m_hwnd, DM_SETDEFID, static_cast<WPARAM>(def), 0);
   for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL})

@@ -446,13 +446,16 @@ INT_PTR CPropertySheet::DoModal()
       result = m_nModalResult;
     else
       result = sheetResult > 0 ? (IsWizard() ? ID_WIZFINISH : IDOK) : IDCANCEL;
-    if (m_hWnd)
-      ::ShowWindow(m_hWnd, SW_HIDE);
   }
+  // Whether the sheet has the keyboard as it ends: hiding it takes the activation away, after
+  // which the owner would be left inactive and the keys would reach no window.
+  const bool wasActive = m_hWnd && ::GetActiveWindow() == m_hWnd;
+  if (m_hWnd)
+    ::ShowWindow(m_hWnd, SW_HIDE);
   m_nFlags &= ~WF_CONTINUEMODAL;
   if (enableOwner)
     ::EnableWindow(owner, TRUE);
-  if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd)
+  if (owner && wasActive)
     ::SetActiveWindow(owner);
   if (m_hWnd)
     DestroyWindow();

@@ -45,7 +45,7 @@ public:
   static constexpr UINT kControlInterface = 13315;
   static constexpr UINT kAuxiliarySystem = 13387;
   // A template with the three combos that a family's options page may use.
-  static constexpr UINT kGenericTemplate = 13066;
+  static constexpr UINT kGenericTemplate = 19065;
 
   explicit CMachineOptionsDlg(UINT templateId);
   ~CMachineOptionsDlg() override;

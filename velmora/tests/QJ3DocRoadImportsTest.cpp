@@ -5,6 +5,7 @@
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "velmora/BackgroundImport.h"
 #include "velmora/StringManager.h"
+#include "velmora/commands/ImportMerges.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/ImportCommandFixture.h"
 #include "velmora/tests/ScriptedImportReader.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <string>
 #include <system_error>
 
@@ -83,8 +84,18 @@ void CUdpIpv4::Close()
     m_stop = true;
   }
   m_stopSignal.notify_all();
-  if (m_thread.joinable())
+  if (m_thread.joinable()) {
+    // Ends the receive thread's wait on its sockets at once instead of at its poll time-out (the
+    // system wakes the waits on a socket shut down); the thread then sees the stop.
+    {
+      cPosixLock lock(&m_interfaceLock);
+      for (const InterfaceRecord& r : m_records)
+        for (const SOCKET s : {r.mainSocket, r.groupSocket})
+          if (s != INVALID_SOCKET)
+            ::shutdown(s, SHUT_RDWR);
+    }
     m_thread.join();
+  }
   cPosixLock lock(&m_interfaceLock);
   for (InterfaceRecord& r : m_records)
     CloseSockets(r);

@@ -51,7 +51,7 @@ struct UdpTransportSettings {
   std::uint16_t basePort = 20211;      // first local port tried for the main socket
   unsigned portsToTry = 250;           // ports tried from the base port
   std::uint32_t retryPause = 1000;     // ms between maintenance attempts while no socket is open
-  std::uint32_t pollInterval = 100;    // ms the receive thread waits for its sockets
+  std::uint32_t pollInterval = 100;    // ms the receive thread waits for its sockets (a close ends it)
   std::uint32_t silenceLimit = 60000;  // ms without a datagram on the main socket before reopening it
   std::uint32_t recentExpiry = 60000;  // ms a unicast destination keeps getting group sends
   unsigned passesBeforeRetry = 20;     // receive passes before a closed main socket is reopened

@@ -337,7 +337,7 @@ protected:
     settings.dataLogger.live.stream.retryDelayMs = 20;
     settings.dataLogger.live.livenessPeriodMs = 10;
     settings.dataLogger.live.livenessLimitMs = 5000;
-    settings.dataLogger.live.storeLimitMs = 100;
+    settings.dataLogger.live.storeLimitMs = 30;
     settings.dataLogger.stored.stream.retryDelayMs = 20;
     settings.dataLogger.stored.pollPeriodMs = 20;
     settings.dataLogger.tunnelTiming = multi_stream_test::FastTiming();

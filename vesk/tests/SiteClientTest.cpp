@@ -8,12 +8,15 @@
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SitePeer.h"
 #include "vesk/tests/support/SiteServer.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <bit>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <thread>
@@ -102,14 +105,27 @@ TEST_F(SiteClientSession, DisconnectingPostsTwoAndLeavesTheClientInactive)
 
 TEST_F(SiteClientSession, SilentServerIsLostThenFoundAgain)
 {
+  // The client's time runs as the system's plus what the test moves it on by.
+  // Shared with the clock, which the client's threads read until the fixture destroys it.
+  const auto ahead = std::make_shared<std::atomic<std::uint64_t>>(0);
+  const MonotonicClock clock = [ahead] { return SteadyMilliseconds() + ahead->load(); };
   VeskClientSettings settings = FastClientSettings();
   settings.engine.silenceLimit = 400;
   settings.engine.keepAliveAfter = 100;
+  settings.engine.clock = clock;
+  settings.clock = clock;
   Make(settings);
   Connect();
   ASSERT_TRUE(log.WaitForIndex(1));
+  EXPECT_EQ(log.Count(2), 0);
   server.SetSilent(true);
-  ASSERT_TRUE(log.WaitForIndex(2));
+  // The silence lasts on the client's clock while the test moves it on, 50 ms at each look.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        *ahead += 50;
+        return log.Count(2) > 0;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(1)));
   server.SetSilent(false);
   ASSERT_TRUE(log.WaitForCount(1, 2));
   EXPECT_TRUE(client->IsConnectedToServer());

@@ -152,14 +152,15 @@ struct TransportUnderTest {
   std::uint16_t basePort;
 
   explicit TransportUnderTest(std::uint16_t base = FreeUdpPort(), unsigned portsToTry = 250,
-                              std::size_t queueLimit = UdpTransportSettings{}.receiveQueueLimit)
+                              std::size_t queueLimit = UdpTransportSettings{}.receiveQueueLimit,
+                              std::uint32_t pollInterval = 10)
       : basePort(base)
   {
     UdpTransportSettings s;
     s.basePort = base;
     s.portsToTry = portsToTry;
     s.receiveQueueLimit = queueLimit;
-    s.pollInterval = 10;
+    s.pollInterval = pollInterval;
     s.retryPause = 10;
     s.clock = clock.Function();
     transport = std::make_unique<CUdpIpv4>(s);
@@ -419,6 +420,20 @@ TEST(UdpTransport, CloseReportsTheTransportClosed)
   EXPECT_FALSE(t.transport->IsOpen());
   EXPECT_EQ(t.transport->GetBoundPort(), 0);
   // Opening again works.
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+}
+
+// A close does not wait for the receive thread's poll to time out: with a poll of a minute it
+// returns at once.
+TEST(UdpTransport, CloseEndsTheReceiveThreadsWaitAtOnce)
+{
+  SitePeer server;
+  TransportUnderTest t(FreeUdpPort(), 250, UdpTransportSettings{}.receiveQueueLimit, 60000);
+  ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
+  const auto start = std::chrono::steady_clock::now();
+  t.transport->Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(t.transport->IsOpen());
   ASSERT_TRUE(t.OpenOn({{"127.0.0.1", server.Port(), 0}}));
 }
 

@@ -219,9 +219,11 @@ TEST(VendrakInclinometers, HubInclinometersThroughTheHub)
   config.orientation = 2;
   hub.SetInclinometerConfig(2, config);
   // The process's factory waits for a datagram a few milliseconds at a time, so its end does not
-  // wait out the system's quarter second.
+  // wait out the system's quarter second, and tries the connection again after 5 ms, not 500.
   vendrak::CSensorFactory::Settings quick;
   quick.dataSelectMs = 5;
+  quick.connectRetryMs = 5;
+  quick.dataIdleMs = 5;
   vendrak::CSensorFactory::SetInstanceSettings(quick);
   auto& factory = vendrak::CSensorFactory::Instance();
   ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), vendraktest::FreeUdpPort()));

@@ -64,7 +64,7 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
   settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
   settings.receiverPort = 0;
   settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-  settings.passMs = 20;
+  settings.passMs = 5;
   settings.retryMs = retryMs;
   settings.selectMs = 20;
   auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());

@@ -10,7 +10,7 @@
 
 namespace radiotest {
 
-// The receiver's waits with its pipes' pauses cut short and its stream reads 20 ms long.
+// The receiver's waits with its pipes' pauses cut short and its stream reads 2 ms long.
 inline GPSWaits PipeWaits()
 {
   GPSWaits waits = gnsstest::FastWaits();
@@ -18,7 +18,7 @@ inline GPSWaits PipeWaits()
   waits.PipeDrain = 20;
   waits.PipeDrainRead = 5;
   waits.PipeClosePause = 0;
-  waits.Read = 20;
+  waits.Read = 2;
   // The simulator answers at once: what an exchange left on the link is there before the next
   // purge looks, which then ends after a few milliseconds of a clean link.
   waits.PipePurgeRead = 5;

@@ -283,6 +283,7 @@ TEST(HalvexRobot, ConnectionFailsWhenThePingIsNotAnsweredTwice)
 {
   JumpClock clock(20, true);
   StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+  clock.SetSilent([&] { return rig.peer.Muted(); });
   rig.peer.SetMute(true);
   rig.station->OpenComms(true);
   ASSERT_TRUE(rig.peer.AwaitCount("N", 1));

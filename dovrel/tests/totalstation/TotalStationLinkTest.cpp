@@ -302,8 +302,9 @@ TEST(TotalStationLink, RoboticCommandsHaveTheirOwnTimeOutsOverTheCable)
       {"TTA+0000000+0000000d", false, 20}, // at least 10000 ms for a turn
   };
   for (const Case& c : cases) {
-    JumpClock clock(5); // nothing answers: each resend waits five real milliseconds
+    JumpClock clock(5); // nothing answers: once the peer is muted, each resend's wait ends at once
     StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
+    clock.SetSilent([&] { return rig.peer.Muted(); });
     ASSERT_TRUE(rig.station->OpenTotalStationComms());
     rig.peer.SetMute(true);
     EXPECT_FALSE(rig.station->Request(c.command, c.replyExpected));

@@ -14,18 +14,19 @@ namespace {
 
 constexpr int IDC_PAGE_VALUE = 210;
 
-platform::gui::DialogTemplate PageTemplate(const wchar_t* caption, int cx = 280, int cy = 140)
+// A page with an edit, or (`textOnly`) with a static text and no tab stop.
+platform::gui::DialogTemplate PageTemplate(const wchar_t* caption, bool textOnly = false, int cx = 280, int cy = 140)
 {
   platform::gui::DialogTemplate t;
   t.style = WS_CHILD | DS_CONTROL;
   t.caption = caption;
   t.rect = {0, 0, cx, cy};
-  platform::gui::DialogItemTemplate edit;
-  edit.className = L"Edit";
-  edit.id = IDC_PAGE_VALUE;
-  edit.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-  edit.rect = {10, 10, 150, 32};
-  t.items.push_back(edit);
+  platform::gui::DialogItemTemplate item;
+  item.className = textOnly ? L"Static" : L"Edit";
+  item.id = textOnly ? 0xFFFF : IDC_PAGE_VALUE;
+  item.style = textOnly ? WS_CHILD | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+  item.rect = {10, 10, 150, 32};
+  t.items.push_back(item);
   return t;
 }
 
@@ -34,23 +35,30 @@ std::vector<CString>* g_calls = nullptr;
 
 class CTestPage : public CPropertyPage {
 public:
-  CTestPage(UINT id, const wchar_t* caption) : CPropertyPage(id)
+  CTestPage(UINT id, const wchar_t* caption, bool textOnly = false) : CPropertyPage(id)
   {
-    ConstructFromTemplate(PageTemplate(caption));
+    ConstructFromTemplate(PageTemplate(caption, textOnly));
     m_psp.pszTemplate = MAKEINTRESOURCE(id); // the id the wizard jumps by
     m_name = caption;
   }
   int m_value = 0;
   DWORD m_buttons = 0; // set on activation when nonzero
+  bool m_postButtons = false; // set by a posted message, after the activation
   int m_vetoKill = 0;  // refuse to go this many times
   LRESULT m_next = 0;
   BOOL m_applyOk = TRUE;
 
-  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_PAGE_VALUE, m_value); }
+  void DoDataExchange(CDataExchange* pDX) override
+  {
+    if (GetDlgItem(IDC_PAGE_VALUE))
+      DDX_Text(pDX, IDC_PAGE_VALUE, m_value);
+  }
   BOOL OnSetActive() override
   {
     Log(L"SetActive");
-    if (m_buttons)
+    if (m_buttons && m_postButtons)
+      ::PostMessageW(GetParent()->m_hWnd, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(m_buttons));
+    else if (m_buttons)
       GetParent()->SetWizardButtons(m_buttons);
     return CPropertyPage::OnSetActive();
   }
@@ -324,6 +332,66 @@ TEST_F(PropertySheetTest, ModelessSheetManagesPages)
   EXPECT_EQ(::SendMessageW(sheet.m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0), 0) << "OK closed the sheet";
   sheet.DestroyWindow();
   EXPECT_EQ(three.m_hWnd, nullptr);
+}
+
+// A modal sheet that ends, by Cancel or by Finish, gives the keyboard back to its owner, which
+// was disabled while the sheet ran.
+TEST_F(PropertySheetTest, EndingGivesTheKeyboardBackToTheOwner)
+{
+  HWND owner = ::CreateWindowExW(0, L"Static", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  CWnd parent;
+  parent.Attach(owner);
+  for (int button : {IDCANCEL, ID_WIZFINISH}) {
+    SCOPED_TRACE(button);
+    ::SetActiveWindow(owner);
+    ASSERT_EQ(::GetActiveWindow(), owner);
+    CTestPage one(361, L"Only");
+    one.m_buttons = PSWIZB_FINISH;
+    CPropertySheet sheet(L"Setup", &parent);
+    sheet.AddPage(&one);
+    sheet.SetWizardMode();
+    bool sheetActive = false, ownerDisabled = false;
+    Run(sheet, {[&] {
+                  sheetActive = ::GetActiveWindow() == sheet.m_hWnd;
+                  ownerDisabled = !::IsWindowEnabled(owner);
+                },
+                [button] { ClickButton(button); }});
+    EXPECT_TRUE(sheetActive);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    EXPECT_EQ(::GetActiveWindow(), owner) << "the owner was left without the keyboard";
+  }
+  parent.Detach();
+  ::DestroyWindow(owner);
+}
+
+// Enter on a last page without a tab stop presses its default button (Finish): the keyboard moves
+// off the hidden page's edit that had it.
+// The last page's buttons are set during its activation or by a message it posts (the Next
+// button that had the keyboard is then hidden behind Finish).
+TEST_F(PropertySheetTest, EnterFinishesOnALastPageWithoutTabStops)
+{
+  for (bool posted : {false, true}) {
+    SCOPED_TRACE(posted ? "posted buttons" : "buttons set on activation");
+    calls.clear();
+    CTestPage one(371, L"Values"), done(372, L"Done", true);
+    one.m_buttons = PSWIZB_NEXT;
+    done.m_buttons = PSWIZB_BACK | PSWIZB_FINISH;
+    done.m_postButtons = posted;
+    CPropertySheet sheet(L"Setup");
+    sheet.AddPage(&one);
+    sheet.AddPage(&done);
+    sheet.SetWizardMode();
+    int shown = -1;
+    const INT_PTR result =
+        Run(sheet, {[] { TypeInPage(L"4"); }, [] { platform::gui::InjectKeyPress(VK_RETURN); },
+                    [&] { shown = Active(); }, [] { platform::gui::InjectKeyPress(VK_RETURN); }});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(result, ID_WIZFINISH) << "Enter on the last page did not finish";
+    EXPECT_EQ(one.m_value, 4);
+  }
 }
 
 } // namespace

@@ -7,11 +7,7 @@
 // TIN can be exported at once as the current one.
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
-#include "testsupport/WaitFor.h"
-#include "testsupport/XScreenGrab.h"
-#include "testsupport/XServer.h"
-#include "velmora/tests/xvfb/PressUntil.h"
-#include "velmora/tests/xvfb/ProgramFolder.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr std::chrono::milliseconds kPause{100};
 
 // The LandXML surface: a grid of kLxSide x kLxSide points 2 m apart, point ids from 101 (not 1..n),
 // two faces per cell. Its height at a grid node.
@@ -208,81 +202,8 @@ CGeoTIN* TinNamed(CQJ3File& project, const wchar_t* name)
   return tin && tin->Name() == name ? tin : nullptr;
 }
 
-class SurfaceImportOnX : public ::testing::Test {
+class SurfaceImportOnX : public xvfbprogram::ProgramOnX {
 protected:
-  void SetUp() override
-  {
-    if (!testsupport::XServer::Installed())
-      GTEST_SKIP() << "Xvfb is not installed";
-    if (!testsupport::ProgramInstalled("xdotool"))
-      GTEST_SKIP() << "xdotool is not installed";
-    if (!xgrab::Available())
-      GTEST_SKIP() << "built without the X library";
-    // The program as installed: the import plug-in beside it.
-    ASSERT_TRUE(m_folder.Make(VELMORA_PROGRAM, {VELMORA_RAVENDA})) << "no folder for the runs";
-    m_work = m_folder.Root();
-    m_xvfb = std::make_unique<testsupport::XServer>();
-    ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
-    m_display = ":" + std::to_string(m_xvfb->Number());
-  }
-  void TearDown() override
-  {
-    if (m_xvfb)
-      m_xvfb->Stop();
-  }
-
-  std::unique_ptr<testsupport::ChildProcess> StartProgram()
-  {
-    return std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{m_folder.Program().string()},
-                                                       m_folder.Environment(m_display));
-  }
-  std::string XDo(const std::string& args)
-  {
-    return testsupport::ShellOutput("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null");
-  }
-  // The program's first window, once it shows; empty at the time-out.
-  std::string WaitForWindow()
-  {
-    std::string window;
-    testsupport::WaitFor(
-        [&] {
-          std::istringstream lines(XDo("search --name '^Velmora$'"));
-          std::getline(lines, window);
-          return !window.empty();
-        },
-        120s, kPause);
-    return window;
-  }
-  void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
-  // The screen once `shown` holds and two grabs a pause apart are the same; empty at the time-out.
-  template <class Shown>
-  xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
-  {
-    xgrab::Picture last, settled;
-    testsupport::WaitFor(
-        [&] {
-          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
-          if (now.width > 0 && now.pixels == last.pixels && shown(now))
-            settled = now;
-          last = std::move(now);
-          return settled.width > 0;
-        },
-        timeout, kPause);
-    return settled;
-  }
-  xgrab::Picture Settled()
-  {
-    return ScreenOnce([](const xgrab::Picture&) { return true; });
-  }
-  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
-  {
-    if (a.width != b.width || a.height != b.height || a.width == 0)
-      return static_cast<size_t>(-1);
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-      n += a.pixels[i] != b.pixels[i];
-    return n;
-  }
   // Opens a menu with its Alt key, walks it with `walk` once it shows and chooses the item with
   // Return; the screen with the menu open, before the choice.
   xgrab::Picture Choose(const std::string& menuKey, const std::string& walk)
@@ -299,16 +220,6 @@ protected:
     const xgrab::Picture menu = Settled();
     Keys("Return");
     return menu;
-  }
-  // Chooses the item as Choose does; then, once a dialog covers the screen, types the path into
-  // it and confirms it.
-  void ChooseAndName(const std::string& menuKey, const std::string& walk, const fs::path& path)
-  {
-    const xgrab::Picture menu = Choose(menuKey, walk);
-    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
-        << "no file dialog after " << menuKey << " " << walk;
-    XDo("type --delay 5 '" + path.string() + "'");
-    Keys("Return");
   }
   // The undo snapshots in the program's temporary folder.
   size_t Snapshots()
@@ -329,11 +240,6 @@ protected:
     }
   }
 
-  xvfbprogram::ProgramFolder m_folder;
-  fs::path m_work;
-  std::unique_ptr<testsupport::XServer> m_xvfb;
-  std::string m_display;
-  std::string m_window;
 };
 
 TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWithoutAlignments)
@@ -346,28 +252,27 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
 
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
-  m_window = WaitForWindow();
-  ASSERT_FALSE(m_window.empty()) << "the program's window did not appear";
+  ASSERT_TRUE(WaitForWindow()) << "the program's window did not appear";
   ASSERT_GT(Settled().width, 0);
 
   // TIN > Import TIN (the fourth item) > "From LandXML file..." (its third item). The view keeps
   // its extent, so the merge is seen by the undo checkpoint it takes (a snapshot file).
   const size_t initial = Snapshots();
   ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", landxml);
-  if (!testsupport::WaitFor([&] { return Snapshots() > initial; }, 120s, kPause))
+  if (!testsupport::WaitFor([&] { return Snapshots() > initial; }, 120s, kLook))
     WritePpm("no-landxml-tin.ppm");
   ASSERT_GT(Snapshots(), initial) << "the LandXML import took no undo checkpoint";
 
   // TIN > Import TIN > "From Autocad file..." (its second item).
   const size_t withLandXml = Snapshots();
   ChooseAndName("alt+t", "Down Down Down Down Right Down Down", drawing);
-  if (!testsupport::WaitFor([&] { return Snapshots() > withLandXml; }, 120s, kPause))
+  if (!testsupport::WaitFor([&] { return Snapshots() > withLandXml; }, 120s, kLook))
     WritePpm("no-drawing-tin.ppm");
   ASSERT_GT(Snapshots(), withLandXml) << "the drawing import took no undo checkpoint";
 
   // File > Save As.
   ChooseAndName("alt+f", "Down Down Down Down Down", saved);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s, kPause))
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s, kLook))
       << "File > Save As wrote nothing";
 
   // Alignment > Import alignment (the fourth item) > "From LandXML file..." on a file without
@@ -425,8 +330,7 @@ TEST_F(SurfaceImportOnX, ALandXmlTinInANewProjectIsDrawnInItsColourAndIsTheCurre
   WriteOneTinLandXml(landxml);
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
-  m_window = WaitForWindow();
-  ASSERT_FALSE(m_window.empty()) << "the program's window did not appear";
+  ASSERT_TRUE(WaitForWindow()) << "the program's window did not appear";
   ASSERT_GT(Settled().width, 0);
 
   // File > New (its first item).
@@ -460,7 +364,7 @@ TEST_F(SurfaceImportOnX, ALandXmlTinInANewProjectIsDrawnInItsColourAndIsTheCurre
 
   // TIN > Export current TIN surface (the fifth item) > "To 3D TIN file (*.TN3)..." (its first).
   ChooseAndName("alt+t", "Down Down Down Down Down Right Down", exported);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }, 60s, kPause))
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }, 60s, kLook))
       << "TIN > Export current TIN surface wrote nothing";
   program->Stop();
   CGeoTIN tin;

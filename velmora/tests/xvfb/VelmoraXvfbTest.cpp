@@ -20,6 +20,7 @@
 #include "testsupport/XServer.h"
 #include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramFolder.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -189,15 +190,7 @@ char Diagonal(const xgrab::Picture& p)
   return horizontal == vertical ? '?' : horizontal ? 'h' : 'v';
 }
 
-void WritePpm(const xgrab::Picture& p, const fs::path& file)
-{
-  std::ofstream out(file, std::ios::binary);
-  out << "P6\n" << p.width << " " << p.height << "\n255\n";
-  for (uint32_t v : p.pixels) {
-    const char rgb[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-    out.write(rgb, 3);
-  }
-}
+using xvfbprogram::WritePpm;
 
 class VelmoraOnX : public ::testing::Test {
 protected:

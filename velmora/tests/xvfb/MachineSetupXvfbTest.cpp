@@ -1,0 +1,269 @@
+// The running program on a private X server (Xvfb), driven with keys and clicks through its
+// machine setup commands: with the project closed (the no-document menu holds the Equipment menu),
+// Equipment > "New machine..." on a new file name brings the machine setup wizard up, and Escape
+// (its Cancel) leaves no file behind; a whole custom machine set up page by page and finished is
+// read back with the machine factory; Equipment > "Edit machine setup..." on a machine file and
+// Cancel leave the file byte for byte as it was. The wizard's clicked controls are found where the
+// wizard, centred on the program's 1024 x 768 screen, shows them.
+#include "pemrin/XMLMachineFile.h"
+#include "rigvane/machine/CustomMachine.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/setup/MachineNetworkSettings.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Bytes(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MachineSetupOnX : public xvfbprogram::ProgramOnX {
+protected:
+  // Starts the program (which makes a new project) and closes the project: the no-document
+  // screen.
+  xgrab::Picture StartWithoutProject()
+  {
+    m_program = StartProgram();
+    if (!m_program->Started() || !WaitForWindow())
+      return {};
+    const xgrab::Picture project = Settled();
+    xgrab::Picture empty;
+    xvfbprogram::PressUntil([&] { Keys("alt+f c"); },
+                            [&] {
+                              empty = ScreenOnce(
+                                  [&](const xgrab::Picture& p) { return Difference(project, p) > 1000u; }, 15s);
+                              return empty.width > 0;
+                            });
+    return empty;
+  }
+  // Equipment's `item`-th command on the file `path`; the wizard's screen once it is up (it
+  // differs from both the no-document screen and the file dialog), empty when it did not come.
+  xgrab::Picture OpenWizard(int item, const fs::path& path, const xgrab::Picture& empty)
+  {
+    std::string walk;
+    for (int i = 0; i < item; ++i)
+      walk += i ? " Down" : "Down";
+    xgrab::Picture dialog;
+    ChooseAndName("alt+e", walk, path, &dialog);
+    return ScreenOnce(
+        [&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u && Difference(dialog, p) > 2000u; });
+  }
+  // Escape on the wizard: the no-document screen again.
+  bool CancelWizard(const xgrab::Picture& empty)
+  {
+    Keys("Escape");
+    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0)
+      return true;
+    xvfbprogram::WritePpm(empty, m_work / "expected.ppm");
+    xvfbprogram::WritePpm(Settled(), m_work / "after-cancel.ppm");
+    return false;
+  }
+
+  // Equipment > "Edit machine setup..." (its second item) on `path`, Cancel: the file byte for
+  // byte as it was. Then File > Exit ends the run.
+  void EditCancelledAndExit(const fs::path& path, const xgrab::Picture& empty)
+  {
+    const std::string before = Bytes(path);
+    ASSERT_GT(OpenWizard(2, path, empty).width, 0) << "Edit machine setup... brought no wizard up";
+    ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
+    EXPECT_EQ(Bytes(path), before) << "a cancelled wizard changed the machine file";
+    m_xvfb->KeysInto(m_window, "alt+f x", 120);
+    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  }
+  // The settled screen, kept as `name`.ppm in the folder a failed test leaves.
+  xgrab::Picture Shot(const std::string& name)
+  {
+    xgrab::Picture p = Settled();
+    xvfbprogram::WritePpm(p, m_work / (name + ".ppm"));
+    return p;
+  }
+
+  // Next (Alt+N) on the wizard showing `page`: the next page once it has settled; empty when
+  // nothing changed.
+  xgrab::Picture Next(const xgrab::Picture& page)
+  {
+    Keys("alt+n");
+    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, 30s);
+  }
+  // The drawing board of a drawing page: the box of the board's grey around the middle of the
+  // wizard's page area.
+  struct Board {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  static Board FindBoard(const xgrab::Picture& p)
+  {
+    constexpr std::uint32_t kBoard = 0xB4B4B4, kGrid = 0xC8C8C8;
+    auto onBoard = [&](int x, int y) { return p.At(x, y) == kBoard || p.At(x, y) == kGrid; };
+    const int y = kBoardProbe.y;
+    int x0 = kBoardProbe.x, x1 = kBoardProbe.x, y0 = y, y1 = y;
+    if (!onBoard(x0, y))
+      return {};
+    while (x0 > 0 && onBoard(x0 - 1, y))
+      --x0;
+    while (x1 + 1 < p.width && onBoard(x1 + 1, y))
+      ++x1;
+    while (y0 > 0 && onBoard(kBoardProbe.x, y0 - 1))
+      --y0;
+    while (y1 + 1 < p.height && onBoard(kBoardProbe.x, y1 + 1))
+      ++y1;
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+
+  // Where the wizard, centred on the 1024 x 768 screen, shows what the test clicks: the points
+  // page's "Add" button, the entry dialog's OK, and a point inside the drawing pages' board.
+  struct Spot {
+    int x, y;
+  };
+  static constexpr Spot kAddButton{290, 509};
+  static constexpr Spot kEntryOk{280, 414};
+  static constexpr Spot kBoardProbe{300, 400};
+
+  std::unique_ptr<testsupport::ChildProcess> m_program;
+};
+
+} // namespace
+
+TEST_F(MachineSetupOnX, NewMachineAndEditMachineSetupCancelledWriteNothing)
+{
+  const xgrab::Picture empty = StartWithoutProject();
+  ASSERT_GT(empty.width, 0) << "the program did not come up, or File > Close left the project";
+
+  // Equipment > "New machine..." (its first item) on a new file, then Cancel: no file.
+  const fs::path rig = m_work / "Rig 1.mx3";
+  ASSERT_GT(OpenWizard(1, rig, empty).width, 0) << "New machine... brought no wizard up";
+  ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
+  EXPECT_FALSE(fs::exists(rig)) << "a cancelled wizard wrote the new machine file";
+
+  // Equipment > "Edit machine setup..." (its second item) on a machine file, then Cancel: the
+  // file is byte for byte as it was.
+  const fs::path grader = m_work / "grader.mx3";
+  {
+    CXMLMachineFile file;
+    ASSERT_TRUE(file.NewDocument());
+    XMLMachine header;
+    header.Name = L"Grader 7";
+    ASSERT_TRUE(file.CreateHeader(header));
+    ASSERT_TRUE(file.WriteToFile(CString(grader.wstring().c_str()), false));
+  }
+  EditCancelledAndExit(grader, empty);
+}
+
+// The whole round from the running program: Equipment > "New machine..." on "Rig 1.mx3"; the first
+// page offers the file's title as the name and the custom machine with a GNSS receiver; the
+// antennas page keeps its receiver; on the points-of-interest page "Add" takes the point "Tip";
+// a triangle is clicked onto the plan drawing page; the profile and section drawing pages and the
+// receiver's precisions, radio and communications pages are passed as offered; Finish writes the
+// file. Edit machine setup on it and Cancel leave it byte for byte. The machine
+// factory then makes the custom machine "Rig 1" of the file with its three points, the drawing and
+// the receiver "Custom GPS" over TCP at the machine network's first receiver address, port 8002.
+TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeavesIt)
+{
+  const xgrab::Picture empty = StartWithoutProject();
+  ASSERT_GT(empty.width, 0) << "the program did not come up, or File > Close left the project";
+  const fs::path rig = m_work / "Rig 1.mx3";
+  xgrab::Picture page = OpenWizard(1, rig, empty);
+  ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
+  const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
+
+  // Name and type (as offered), then the antennas page: Next (Alt+N) on each.
+  for (const char* leaving : {"name and type", "antennas"}) {
+    ASSERT_GT(Next(page).width, 0) << "Next on the " << leaving << " page showed nothing new";
+    page = Shot(std::string("after-") + leaving);
+  }
+  // Points of interest: "Add" (the page's first button) opens the entry dialog with the name
+  // edit focused; "Tip" typed, OK.
+  ASSERT_TRUE(m_xvfb->ClickAt(origin, kAddButton.x, kAddButton.y));
+  const xgrab::Picture entry = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; });
+  ASSERT_GT(entry.width, 0) << "Add opened no entry dialog";
+  XDo("type --delay 20 Tip");
+  const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(entry, p) > 20u; });
+  ASSERT_GT(typed.width, 0) << "the name did not take the typed text";
+  ASSERT_TRUE(m_xvfb->ClickAt(origin, kEntryOk.x, kEntryOk.y));
+  page = ScreenOnce([&](const xgrab::Picture& p) { return Difference(typed, p) > 2000u; });
+  ASSERT_GT(page.width, 0) << "OK did not close the entry dialog";
+  Shot("points");
+
+  // The plan drawing page: a triangle clicked onto its board, closed by a click near its first
+  // corner.
+  page = Next(page);
+  ASSERT_GT(page.width, 0) << "Next on the points page showed nothing new";
+  const Board board = FindBoard(page);
+  ASSERT_GT(board.width, 200) << "no drawing board on the plan page";
+  const int cx = board.left + board.width / 2, cy = board.top + board.height / 2;
+  const int corners[][2] = {{cx - 50, cy + 25}, {cx + 75, cy + 25}, {cx, cy - 50}, {cx - 47, cy + 22}};
+  for (const auto& c : corners) {
+    const xgrab::Picture before = Settled();
+    ASSERT_TRUE(m_xvfb->ClickAt(origin, c[0], c[1]));
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 0u; }, 15s).width, 0)
+        << "the click at " << c[0] << "," << c[1] << " drew nothing";
+  }
+  page = Shot("plan");
+
+  // The profile and section drawing pages, the receiver's precisions, radio and communications
+  // pages (the communications keep their default, TCP to the first receiver), then Finish (the
+  // completed page's default button).
+  for (const char* leaving : {"plan", "profile", "section", "precisions", "radio", "comms"}) {
+    page = Next(page);
+    ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
+    Shot(std::string("after-") + leaving);
+  }
+  Shot("completed");
+  Keys("Return");
+  const bool closed =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0;
+  if (!closed)
+    Shot("after-finish");
+  ASSERT_TRUE(closed) << "the wizard did not close on Finish";
+  ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
+
+  // Edit machine setup on the written file, Cancel: the file as it was.
+  EditCancelledAndExit(rig, empty);
+  if (HasFatalFailure())
+    return;
+
+  // The machine the factory makes of the file.
+  ::setenv("VELMORA_REGISTRY_FILE", (m_work / "registry.dat").c_str(), 1);
+  CXMLMachineFile file;
+  ASSERT_TRUE(file.ReadFromFile(CString(rig.wstring().c_str())));
+  XMLMachine header;
+  header.Name = L"Rig 1";
+  ASSERT_TRUE(file.ExtractHeader(header, true)) << "no machine \"Rig 1\" in the file";
+  EXPECT_EQ(header.Type, CCustomMachine::StaticIdentifier());
+  XMLGPS gps;
+  gps.Name = CCustomMachine::kReceiverName;
+  ASSERT_TRUE(file.ExtractRecord(gps, 0)) << "no receiver \"Custom GPS\"";
+  EXPECT_EQ(gps.Comms.ConnectionType, CString(L"TCP"));
+  in_addr receiver{};
+  ASSERT_EQ(::inet_pton(AF_INET, CStringA(machine_network::FirstReceiverAddress()).GetString(), &receiver), 1);
+  EXPECT_EQ(gps.Comms.IPAddress, receiver.s_addr);
+  EXPECT_EQ(gps.Comms.Port, 8002);
+  CMachine* machine = CMachineFactory::Instance()->CreateMachine(L"Rig 1", &file);
+  auto* custom = dynamic_cast<CCustomMachine*>(machine);
+  ASSERT_NE(custom, nullptr) << "the factory made no custom machine of the file";
+  EXPECT_EQ(custom->Name(), CString(L"Rig 1"));
+  std::vector<std::wstring> points;
+  for (const XMLOffset3D& point : custom->PointsOfInterest())
+    points.emplace_back(point.Name.GetString());
+  EXPECT_EQ(points, (std::vector<std::wstring>{L"Left Edge", L"Right Edge", L"Tip"}));
+  ASSERT_EQ(custom->PlanDrawing().Polygons.size(), 1u) << "the clicked triangle is not the plan drawing";
+  EXPECT_EQ(custom->PlanDrawing().Polygons[0].Points.size(), 4u) << "three corners, the first repeated";
+  delete machine;
+  ::unsetenv("VELMORA_REGISTRY_FILE");
+}

@@ -1,0 +1,145 @@
+// The fixture of the tests that run the program as installed on a private X server (Xvfb) and
+// drive it with the keyboard: the program's folder (the import plug-in beside it), the server,
+// starting the program, keys, and pictures of its screen taken once they have settled.
+#pragma once
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/XScreenGrab.h"
+#include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PressUntil.h"
+#include "velmora/tests/xvfb/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace xvfbprogram {
+
+// A picture of the screen as a PPM file, for a failed test to leave behind.
+inline void WritePpm(const xgrab::Picture& p, const std::filesystem::path& file)
+{
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  for (std::uint32_t v : p.pixels) {
+    const char rgb[3] = {static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.write(rgb, 3);
+  }
+}
+
+class ProgramOnX : public ::testing::Test {
+protected:
+  // How often the screen and the files are looked at again while waiting for them.
+  static constexpr std::chrono::milliseconds kLook{100};
+
+  void SetUp() override
+  {
+    if (!testsupport::XServer::Installed())
+      GTEST_SKIP() << "Xvfb is not installed";
+    if (!testsupport::ProgramInstalled("xdotool"))
+      GTEST_SKIP() << "xdotool is not installed";
+    if (!xgrab::Available())
+      GTEST_SKIP() << "built without the X library";
+    // The program as installed: the import plug-in beside it.
+    ASSERT_TRUE(m_folder.Make(VELMORA_PROGRAM, {VELMORA_RAVENDA})) << "no folder for the runs";
+    m_work = m_folder.Root();
+    m_xvfb = std::make_unique<testsupport::XServer>();
+    ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
+    m_display = ":" + std::to_string(m_xvfb->Number());
+  }
+  void TearDown() override
+  {
+    if (m_xvfb)
+      m_xvfb->Stop();
+  }
+
+  std::unique_ptr<testsupport::ChildProcess> StartProgram()
+  {
+    return std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{m_folder.Program().string()},
+                                                       m_folder.Environment(m_display));
+  }
+  std::string XDo(const std::string& args)
+  {
+    return testsupport::ShellOutput("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null");
+  }
+  bool WaitForWindow()
+  {
+    return testsupport::WaitFor(
+        [&] {
+          std::istringstream lines(XDo("search --name '^Velmora$'"));
+          std::getline(lines, m_window);
+          return !m_window.empty();
+        },
+        std::chrono::seconds(120), kLook);
+  }
+  void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
+  // The screen once `shown` holds for two grabs in a row; empty at the time-out.
+  template <class Shown>
+  xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+  {
+    xgrab::Picture last, settled;
+    testsupport::WaitFor(
+        [&] {
+          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          if (now.width > 0 && now.pixels == last.pixels && shown(now))
+            settled = now;
+          last = std::move(now);
+          return settled.width > 0;
+        },
+        timeout, kLook);
+    return settled;
+  }
+  xgrab::Picture Settled()
+  {
+    return ScreenOnce([](const xgrab::Picture&) { return true; });
+  }
+  static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
+  {
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+      return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+  // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
+  // file dialog covers the screen, types the path into it and confirms it.
+  // The file dialog's picture with the path typed is kept in `typed`.
+  void ChooseAndName(const std::string& menuKey, const std::string& walk, const std::filesystem::path& path,
+                     xgrab::Picture* typed = nullptr)
+  {
+    const xgrab::Picture before = Settled();
+    ASSERT_TRUE(PressUntil(
+        [&] { Keys(menuKey); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
+                            std::chrono::seconds(15))
+                     .width > 0;
+        }))
+        << menuKey << " did not open";
+    Keys(walk);
+    const xgrab::Picture menu = Settled();
+    Keys("Return");
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
+        << "no file dialog after " << menuKey << " " << walk;
+    XDo("type --delay 5 '" + path.string() + "'");
+    if (typed)
+      *typed = Settled();
+    Keys("Return");
+  }
+
+  ProgramFolder m_folder;
+  std::filesystem::path m_work;
+  std::unique_ptr<testsupport::XServer> m_xvfb;
+  std::string m_display;
+  std::string m_window;
+};
+
+} // namespace xvfbprogram
