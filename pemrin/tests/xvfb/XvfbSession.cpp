@@ -78,6 +78,16 @@ Box ParseBox(const std::string& text)
   return b;
 }
 
+bool ClickReported(const XServer& x, XServer::Origin origin, const std::map<std::string, std::string>& report,
+                   const std::string& key)
+{
+  const auto box = report.find(key);
+  if (box == report.end())
+    return false;
+  const Box b = ParseBox(box->second);
+  return b.Width() > 0 && x.ClickAt(origin, b.CentreX(), b.CentreY());
+}
+
 xgrab::Picture LoadPng(const fs::path& path)
 {
   xgrab::Picture out;

@@ -69,6 +69,11 @@ struct Box {
 // "<left>,<top>,<right>,<bottom>"; an empty box when the text is not one.
 Box ParseBox(const std::string& text);
 
+// Clicks the centre of the box the program reported under `key` (its window at `origin`); false when
+// the report has no such box or the box is empty.
+bool ClickReported(const XServer& x, XServer::Origin origin, const std::map<std::string, std::string>& report,
+                   const std::string& key);
+
 xgrab::Picture LoadPng(const fs::path& path);
 // Whether a 0xRRGGBB colour is dark enough to be text.
 bool IsDark(uint32_t c);

@@ -69,11 +69,7 @@ protected:
   // Clicks the centre of the box the demo reported under `key`.
   bool Click(const std::map<std::string, std::string>& report, const std::string& key)
   {
-    const auto box = report.find(key);
-    if (box == report.end())
-      return false;
-    const Box b = ParseBox(box->second);
-    return b.Width() > 0 && x->ClickAt(origin, b.CentreX(), b.CentreY());
+    return ClickReported(*x, origin, report, key);
   }
   // Cancels the logs dialog and sees the demo end.
   void CancelDemo(const std::map<std::string, std::string>& report)

@@ -77,11 +77,7 @@ protected:
   }
   bool Click(const std::map<std::string, std::string>& report, const std::string& key)
   {
-    const auto box = report.find(key);
-    if (box == report.end())
-      return false;
-    const Box b = ParseBox(box->second);
-    return b.Width() > 0 && x->ClickAt(origin, b.CentreX(), b.CentreY());
+    return ClickReported(*x, origin, report, key);
   }
   bool Keys(const std::string& keys) { return x->KeysInto(window, keys); }
   // Drops the list of the combo reported under `key` and takes entry `item` with the keys.
