@@ -211,11 +211,6 @@ LRESULT CLPSCommsDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CLPSCommsDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
-}
-
 bool CLPSCommsDlg::ReloadRequired()
 {
   const bool primarySame =
@@ -360,11 +355,6 @@ LRESULT CLPSCommsDlg::OnWizardNext()
       return site_pages::Stop(kInvalidNameText);
   }
   return CRigvanePage::OnWizardNext();
-}
-
-LRESULT CLPSCommsDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
 }
 
 } // namespace mc

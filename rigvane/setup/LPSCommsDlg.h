@@ -45,7 +45,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // ---- Set by the creator before the page is shown ----
   CString m_primaryName = L"Implement Left";
@@ -112,7 +111,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // ---- Set by the creator before the page is shown ----
   CString m_name = L"Implement Left";

@@ -107,11 +107,6 @@ LRESULT CLPSCommsLRBtDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CLPSCommsLRBtDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
-}
-
 void CLPSCommsLRBtDlg::OnDestroy()
 {
   for (VU21BitmapButton*& button : m_buttons) {

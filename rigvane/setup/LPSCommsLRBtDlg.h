@@ -47,7 +47,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // ---- What the buttons do once their dialog answered ----
   // The instrument `name` takes the edited values and moves to the end of the file's records;

@@ -4,17 +4,12 @@
 #pragma once
 
 #include "pemrin/V21MessageBox.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "platform/mfc/Afx.h"
 
 namespace site_pages {
 
-// The text of string `id`; empty when the table has none.
-inline CString Text(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
+using gnss_page::Text;
 
 // Control `id` of `page` shows string `textId`.
 inline void SetLabel(CWnd& page, UINT id, UINT textId)

@@ -157,11 +157,6 @@ LRESULT CSorvikReceiverDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CSorvikReceiverDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
-}
-
 void CSorvikReceiverDlg::OnAdvanced()
 {
   if (!m_xml)

@@ -35,7 +35,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // ---- Set by the creator before the page is shown ----
   CString m_name = L"Implement Left";

@@ -195,8 +195,3 @@ LRESULT CVendrakCommsDlg::OnWizardNext()
 {
   return CRigvanePage::OnWizardNext();
 }
-
-LRESULT CVendrakCommsDlg::OnWizardBack()
-{
-  return CRigvanePage::OnWizardBack();
-}

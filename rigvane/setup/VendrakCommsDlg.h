@@ -43,7 +43,6 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;
