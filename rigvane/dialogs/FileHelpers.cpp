@@ -97,13 +97,13 @@ bool dlgfile_SizeAndTime(const CString& path, std::uint64_t& size, std::uint64_t
   return true;
 }
 
-CString dlgfile_LocalTimeText(std::uint64_t ms)
+CString dlgfile_LocalTimeText(std::uint64_t ms, const wchar_t* format)
 {
   SYSTEMTIME utc{}, local{};
   _javatime2systemtime(ms, &utc);
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     local = utc;
-  return CTime(local).Format(L"%x %X");
+  return CTime(local).Format(format);
 }
 
 void dlgfile_SetDispInfoText(const CString& text, LVITEMW& item)

@@ -28,8 +28,8 @@ bool dlgfile_CopyReplacing(const CString& from, const CString& to);
 bool dlgfile_SizeAndTime(const CString& path, std::uint64_t& size, std::uint64_t& modified);
 
 // An epoch time (ms since 1970-01-01 UTC) in local time as the short date, a blank and the
-// time ("%x %X").
-CString dlgfile_LocalTimeText(std::uint64_t ms);
+// time ("%x %X"), or in another strftime `format`.
+CString dlgfile_LocalTimeText(std::uint64_t ms, const wchar_t* format = L"%x %X");
 
 // Copies a cell's text into the list's request, cut to the room it gives.
 void dlgfile_SetDispInfoText(const CString& text, LVITEMW& item);

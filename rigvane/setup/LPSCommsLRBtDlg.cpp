@@ -4,6 +4,7 @@
 #include "pemrin/BitmapButton.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dialogs/AddLRBtLPSDlg.h"
+#include "rigvane/dialogs/MX3ListDlg.h"
 #include "rigvane/setup/SitePageTexts.h"
 
 using site_pages::Text;
@@ -323,6 +324,13 @@ void CLPSCommsLRBtDlg::OnButtonNew()
     AddInstrument(instrument);
 }
 
-// The machine list dialog that chooses the file is not part of the library yet: until it is,
-// Import opens nothing and changes nothing (ImportInstruments takes the chosen file).
-void CLPSCommsLRBtDlg::OnButtonImport() {}
+// The machine list dialog picks another machine's file; its instruments are imported on OK.
+void CLPSCommsLRBtDlg::OnButtonImport()
+{
+  CMX3ListDlg dialog(m_machineName, this, 0);
+  if (dialog.DoModal() != IDOK)
+    return;
+  const CString path = dialog.GetSelectedFile();
+  if (!path.IsEmpty())
+    ImportInstruments(path);
+}

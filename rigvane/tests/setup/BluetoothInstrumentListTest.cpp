@@ -2,6 +2,7 @@
 // lists with their roles, deleting with a click and the question answered, the edits and imports
 // the buttons' dialogs hand it, and whether the wizard must rebuild the machine.
 #include "rigvane/dialogs/AddLRBtLPSDlg.h"
+#include "rigvane/dialogs/MX3ListDlg.h"
 #include "rigvane/setup/LPSCommsLRBtDlg.h"
 #include "rigvane/tests/setup/SitePagesTestSupport.h"
 #include "testsupport/ModalScript.h"
@@ -293,6 +294,46 @@ TEST_F(BluetoothInstrumentDialogTest, NewButtonAddsWhatTheDialogTookAndCancelAdd
   ASSERT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Rows()[2], (std::vector<std::wstring>{L"n1", L"00:00:00:00:00:00", L"", L"Idle", L"No"}));
   EXPECT_EQ(FileNames().PrimaryLPSName, L"A");
+}
+
+TEST_F(BluetoothInstrumentDialogTest, ImportTakesTheInstrumentsOfTheFileChosenInTheMachineList)
+{
+  auto write = [&](const wchar_t* machine, std::initializer_list<XMLTotalStation> stations) {
+    auto other = MachineFile(L"Curber", machine);
+    for (const XMLTotalStation& s : stations)
+      ASSERT_TRUE(other->CreateRecord(s));
+    const std::filesystem::path path = dataFolder / (std::wstring(machine) + L".mx3");
+    ASSERT_TRUE(other->WriteToFile(CString(path.wstring().c_str()), true));
+  };
+  write(L"Rig", {Instrument(L"Own", L"0F:00:00:00:00:00")});
+  write(L"Other", {Instrument(L"D", L"0D:00:00:00:00:00"), Instrument(L"Radio", L"", true, L"Serial Cable")});
+  CRigvanePage::m_machineName = L"Rig";
+  ThreeStations();
+  page = &Make<CLPSCommsLRBtDlg>();
+  Open();
+  int listed = -1;
+  auto clickFirstRow = [&] {
+    auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(::GetActiveWindow(), CMX3ListDlg::kList)));
+    ASSERT_NE(list, nullptr);
+    listed = list->GetItemCount();
+    ClickRow(*list, 0);
+  };
+  script.Run({clickFirstRow, [&] { sorviktxtest::Press(::GetActiveWindow(), CMX3ListDlg::kCancel); }});
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kImport);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(listed, 1) << "the machine being set up is not offered";
+  EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B"})) << "cancelled";
+
+  script.Run({clickFirstRow, [&] { sorviktxtest::Press(::GetActiveWindow(), CMX3ListDlg::kOk); }});
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kImport);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(Column(), (std::vector<std::wstring>{L"A", L"B", L"D"}));
+  EXPECT_EQ(Column(4)[2], L"No");
+
+  script.Run({[&] { sorviktxtest::Press(::GetActiveWindow(), CMX3ListDlg::kOk); }});
+  sorviktxtest::Press(Page(), CLPSCommsLRBtDlg::kImport);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(Column().size(), 3u) << "OK without a chosen file imports nothing";
 }
 
 } // namespace
