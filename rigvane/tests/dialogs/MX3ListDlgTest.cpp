@@ -12,11 +12,11 @@
 #include <ctime>
 #include <cwchar>
 
-namespace {
+namespace mx3listtest {
 
 using namespace machinedlgtest;
 
-constexpr std::int64_t kMorning = 1700000000; // 2023-11-14 22:13:20 UTC, in seconds
+constexpr std::int64_t kWritten = 1700000000; // 2023-11-14 22:13:20 UTC, in seconds
 constexpr std::int64_t kDay = 86400;
 
 struct Station {
@@ -29,7 +29,7 @@ protected:
   // A machine file `file` in the data folder of machine `name` of `type` with `stations`, last
   // written at `written` (seconds since 1970).
   fs::path WriteMachine(const char* file, const wchar_t* name, const wchar_t* type,
-                        std::initializer_list<Station> stations, std::int64_t written = kMorning)
+                        std::initializer_list<Station> stations, std::int64_t written = kWritten)
   {
     CXMLMachineFile machine;
     EXPECT_TRUE(machine.NewDocument());
@@ -115,14 +115,14 @@ TEST_F(MX3ListDlgTest, ListsOtherMachinesWhoseFirstStationIsNotOnASerialLink)
 
 TEST_F(MX3ListDlgTest, OpensNewestFirstAndTheNameTitleSortsIgnoringCaseThenReverses)
 {
-  const fs::path bravo = WriteMachine("b.mx3", L"Bravo", L"Curber", {{L"A", L"TCP"}}, kMorning);
-  WriteMachine("a.mx3", L"alpha", L"Curber", {{L"A", L"TCP"}}, kMorning + 2 * kDay);
-  WriteMachine("c.mx3", L"Charlie", L"Curber", {{L"A", L"TCP"}}, kMorning + kDay);
+  const fs::path bravo = WriteMachine("b.mx3", L"Bravo", L"Curber", {{L"A", L"TCP"}}, kWritten);
+  WriteMachine("a.mx3", L"alpha", L"Curber", {{L"A", L"TCP"}}, kWritten + 2 * kDay);
+  WriteMachine("c.mx3", L"Charlie", L"Curber", {{L"A", L"TCP"}}, kWritten + kDay);
   CMX3ListDlg dlg(L"Rig", nullptr);
   Open(dlg);
   EXPECT_EQ(dlg.SortColumn(), -3);
   EXPECT_EQ(Column(dlg, 1), (std::vector<std::wstring>{L"alpha", L"Charlie", L"Bravo"}));
-  EXPECT_EQ(Column(dlg, 2)[2], LocalDate(kMorning));
+  EXPECT_EQ(Column(dlg, 2)[2], LocalDate(kWritten));
   ClickTitle(dlg, 1);
   EXPECT_EQ(dlg.SortColumn(), 2);
   EXPECT_EQ(Column(dlg, 1), (std::vector<std::wstring>{L"alpha", L"Bravo", L"Charlie"}));
@@ -131,7 +131,7 @@ TEST_F(MX3ListDlgTest, OpensNewestFirstAndTheNameTitleSortsIgnoringCaseThenRever
   EXPECT_EQ(Column(dlg, 1), (std::vector<std::wstring>{L"Charlie", L"Bravo", L"alpha"}));
   for (const MX3ListItem& item : dlg.Items()) {
     if (item.machineName == L"Bravo")
-      EXPECT_EQ(item.modified, static_cast<std::uint64_t>(kMorning) * 1000u) << bravo;
+      EXPECT_EQ(item.modified, static_cast<std::uint64_t>(kWritten) * 1000u) << bravo;
   }
 }
 
@@ -155,11 +155,14 @@ TEST_F(MX3ListDlgTest, ARowShowsTheIconOfItsMachineType)
   item.iItem = 0;
   ASSERT_TRUE(dlg.List().GetItem(&item));
   EXPECT_EQ(item.iImage, 10);
+  CImageList* icons = dlg.List().GetImageList(LVSIL_SMALL);
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->GetImageCount(), 22) << "the strip's icons, one per 48 pixels";
 }
 
 TEST_F(MX3ListDlgTest, SortTextsAndTheirComparison)
 {
-  WriteMachine("m.mx3", L"Mill", L"MillingMachine", {{L"A", L"TCP"}}, kMorning);
+  WriteMachine("m.mx3", L"Mill", L"MillingMachine", {{L"A", L"TCP"}}, kWritten);
   CMX3ListDlg dlg(L"Rig", nullptr);
   Open(dlg);
   const struct {
@@ -188,8 +191,8 @@ TEST_F(MX3ListDlgTest, SortTextsAndTheirComparison)
 
 TEST_F(MX3ListDlgTest, OkHandsBackTheClickedFileAndNothingWithoutOne)
 {
-  WriteMachine("a.mx3", L"Alpha", L"Curber", {{L"A", L"TCP"}}, kMorning + kDay);
-  WriteMachine("b.mx3", L"Bravo", L"Curber", {{L"A", L"TCP"}}, kMorning);
+  WriteMachine("a.mx3", L"Alpha", L"Curber", {{L"A", L"TCP"}}, kWritten + kDay);
+  WriteMachine("b.mx3", L"Bravo", L"Curber", {{L"A", L"TCP"}}, kWritten);
   {
     CMX3ListDlg dlg(L"Rig", nullptr);
     script.Run({[&] { ClickRow(dlg.List(), 1); }, [&] { Press(dlg.m_hWnd, CMX3ListDlg::kOk); }});
@@ -210,4 +213,4 @@ TEST_F(MX3ListDlgTest, OkHandsBackTheClickedFileAndNothingWithoutOne)
   }
 }
 
-} // namespace
+} // namespace mx3listtest
