@@ -263,8 +263,10 @@ TEST_F(RelayToReceiver, FramesGoIntoTheReceiversTunnel)
     joined += frame.substr(6, frame.size() - 9);
   }
   EXPECT_EQ(joined, d.Frame());
-  EXPECT_EQ(relay.Relayed.load(), 1);
+  // The relay counts a datagram once it has passed it on, which may be after the receiver has it.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return relay.Relayed.load() == 1; }, kPatience));
   relay.Close();
+  EXPECT_EQ(relay.Relayed.load(), 1);
 }
 
 TEST_F(RelayToReceiver, ReceiverRefusingTheTunnelFailsTheOpen)

@@ -133,9 +133,15 @@ TEST(RadioModem, TheRemoteUnitsQueriesAndSetters)
   EXPECT_TRUE(rig.station->SetVesbrikChannel(7));
   EXPECT_FALSE(rig.station->SetVesbrikChannel(9));
   EXPECT_TRUE(rig.station->SetVesbrikSensitivity(1));
-  const size_t before = rig.peer.Heard().size();
+  // The station's acknowledgements of the values it read may still be on their way to the peer:
+  // only the commands count.
+  auto commands = [&] {
+    const auto heard = rig.peer.Heard();
+    return std::count_if(heard.begin(), heard.end(), [](const std::string& c) { return c != "\x06"; });
+  };
+  const auto before = commands();
   EXPECT_FALSE(rig.station->SetVesbrikSensitivity(2)); // nothing sent for a value but 0 or 1
-  EXPECT_EQ(rig.peer.Heard().size(), before);
+  EXPECT_EQ(commands(), before);
   // Every value found was acknowledged with the acknowledgement frame (radio, unit, battery,
   // sensitivity and the three read-backs).
   auto acks = [&] {
