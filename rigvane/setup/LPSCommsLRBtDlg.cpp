@@ -3,8 +3,6 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/XMLMachineFile.h"
-#include "rigvane/dialogs/AddLRBtLPSDlg.h"
-#include "rigvane/dialogs/MX3ListDlg.h"
 #include "rigvane/setup/SitePageTexts.h"
 
 using site_pages::Text;
@@ -279,18 +277,7 @@ void CLPSCommsLRBtDlg::OnButtonDelete()
 // the dialog's values in `instrument`.
 bool CLPSCommsLRBtDlg::AskInstrument(Instrument& instrument)
 {
-  CAddLRBtLPSDlg dialog(this, 0);
-  dialog.m_name = instrument.name;
-  dialog.m_address = instrument.address;
-  dialog.m_passkey = instrument.passkey;
-  dialog.m_location = instrument.role;
-  dialog.m_inUse = instrument.inUse;
-  dialog.m_singleLocation = m_primaryIdle;
-  dialog.m_mainAux = m_mainAux;
-  if (dialog.DoModal() != IDOK)
-    return false;
-  instrument = {dialog.m_name, dialog.m_address, dialog.m_passkey, dialog.m_location, dialog.m_inUse};
-  return true;
+  return s_instrumentDialog && s_instrumentDialog(instrument, m_primaryIdle, m_mainAux, this);
 }
 
 bool CLPSCommsLRBtDlg::FindInstrument(const CString& name, XMLTotalStation& record)
@@ -327,10 +314,7 @@ void CLPSCommsLRBtDlg::OnButtonNew()
 // The machine list dialog picks another machine's file; its instruments are imported on OK.
 void CLPSCommsLRBtDlg::OnButtonImport()
 {
-  CMX3ListDlg dialog(m_machineName, this, 0);
-  if (dialog.DoModal() != IDOK)
-    return;
-  const CString path = dialog.GetSelectedFile();
+  const CString path = s_machineFileDialog ? s_machineFileDialog(m_machineName, this) : CString();
   if (!path.IsEmpty())
     ImportInstruments(path);
 }

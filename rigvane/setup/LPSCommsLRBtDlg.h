@@ -13,6 +13,7 @@
 #include "rigvane/setup/RigvanePage.h"
 
 #include <array>
+#include <functional>
 #include <map>
 
 class VU21BitmapButton;
@@ -61,6 +62,16 @@ public:
   // The role labels: "Primary" and "Idle", or "Main" and "Aux", else "Left" and "Right".
   bool m_primaryIdle = false;
   bool m_mainAux = false;
+
+  // The two dialogs the buttons open, which stand in the machine library's dialogs folder above
+  // this page's: the instrument entry dialog (true on OK with its values in the instrument; the
+  // page's role labels given) and the machine list (the file chosen, empty when none). Defined
+  // with the dialogs they open, in the factory folder.
+  using InstrumentDialog =
+      std::function<bool(Instrument& instrument, bool primaryIdle, bool mainAux, CWnd* parent)>;
+  using MachineFileDialog = std::function<CString(const CString& machineName, CWnd* parent)>;
+  static InstrumentDialog s_instrumentDialog;
+  static MachineFileDialog s_machineFileDialog;
 
   CListCtrl& List() { return m_list; }
 
