@@ -144,8 +144,12 @@ protected:
     for (const auto& area : areas)
       detail.Areas().push_back(area);
     ASSERT_EQ(office->TaskAddUpdate(detail), 0);
+    // The details are held once they came whole: with every area (a detail can be held before
+    // the last of its areas has come in).
+    const std::size_t areaCount = areas.size();
     qelv_vesk::CVeskTaskDetail held;
-    ASSERT_TRUE(testsupport::WaitFor([&] { return client->TaskDetails(id, held) == 0; }, 10s));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return client->TaskDetails(id, held) == 0 && held.Areas().size() == areaCount; }, 10s));
   }
   // The server assigns a task to the machine.
   bool Assign(std::uint32_t taskId)
