@@ -2,6 +2,8 @@
 // page with a missing measurement is not left by Next.
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
+using namespace setuptest;
+
 namespace {
 
 // Two labels of the library's string table.
