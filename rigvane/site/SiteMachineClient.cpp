@@ -152,7 +152,7 @@ XMLSiteMachineClient CSiteMachineClient::Record() const
   record.CurrentMaterial = m_materialName;
   record.ClientName = m_clientName;
   record.LastSelectedClient = m_lastSelectedClient;
-  record.LastAssignedTask = m_lastAssignedTask;
+  record.LastAssignedTask = m_lastAssignedTask.load();
   return record;
 }
 
@@ -224,7 +224,6 @@ void CSiteMachineClient::SelectByName(CString& stored, std::atomic<DWORD>& id,
                                       long (qelv_vesk::CVesk::*send)(std::uint32_t), const CString& name)
 {
   StoreName(stored, name);
-  id = 0;
   id = FindId(*this, list, name);
   (this->*send)(id);
 }

@@ -125,7 +125,7 @@ public:
   int GetMachineTaskTree(CTreeCtrl* tree, HTREEITEM& assignedItem);
   // A copy of the current task detail (the assigned task's, once known).
   qelv_vesk::CVeskTaskDetail CurrentTaskDetail() const;
-  DWORD LastAssignedTask() const { return m_lastAssignedTask; }
+  DWORD LastAssignedTask() const { return m_lastAssignedTask.load(); }
 
   // ---- Virtual machines of other clients ----
   CVirtualMachine* GetClientVirtualMachine(qelv_vesk::CVeskClient* client);
@@ -171,6 +171,6 @@ private:
   qelv_vesk::CVeskTaskDetail m_currentTask;
   DWORD m_lastSelectedClient = 0;
   std::unique_ptr<CImageList> m_taskIcons;
-  DWORD m_lastAssignedTask = 0;
+  std::atomic<DWORD> m_lastAssignedTask{0}; // written by the notifications, read by machine threads
   std::unique_ptr<CClientVirtualMachines> m_virtualMachines;
 };

@@ -56,9 +56,7 @@ bool CSiteMachineClient::OnTaskAssignment(DWORD taskId)
     return false;
   }
   TaskDetailsRequest(taskId);
-  const bool changed = taskId != m_lastAssignedTask;
-  m_lastAssignedTask = taskId;
-  return changed;
+  return m_lastAssignedTask.exchange(taskId) != taskId;
 }
 
 bool CSiteMachineClient::OnTaskDetailsUpdated(DWORD taskId)
