@@ -338,10 +338,18 @@ protected:
   bool Stream(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
               Condition taken)
   {
-    const std::string bytes = std::string(1, static_cast<char>(port)) + spec + '\0' +
-                              std::string(record.begin(), record.end());
-    testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
+    LeaveSeed(port, spec, record);
     return SendUntil(name, record, taken);
+  }
+  // The same record sent exactly once, as soon as the stream carries the port, then `taken`
+  // waited for: for a test that counts what each record sets off, which a copy sent again while
+  // the first was still on its way would count twice.
+  template <class Condition>
+  bool StreamOnce(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
+                  Condition taken)
+  {
+    LeaveSeed(port, spec, record);
+    return SendOnce(name, record) && testsupport::WaitFor(taken, mctest::kPatience);
   }
 
   // The operation calls of the receiver component the runtime heard, by name.
@@ -353,6 +361,14 @@ protected:
       if (request.target == target)
         ++count;
     return count;
+  }
+
+  // A record left as a seed of the receivers' fuzz target.
+  static void LeaveSeed(int port, const char* spec, const std::vector<unsigned char>& record)
+  {
+    const std::string bytes = std::string(1, static_cast<char>(port)) + spec + '\0' +
+                              std::string(record.begin(), record.end());
+    testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;
