@@ -311,19 +311,18 @@ LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
   const auto found = m_clients.find(static_cast<uint32_t>(clientId));
   if (found == m_clients.end() || !found->second.HasVirtualMachine)
     return 0;
-  {
-    qelv_vesk::CVeskListsLock lock(site);
-    qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(static_cast<uint32_t>(clientId));
-    if (!client || client->GetClientAddress() == 0)
-      return 0;
-    if (CVirtualMachine* machine = site->GetClientVirtualMachine(client)) {
-      qelv_vesk::VeskMachinePosition position{};
-      client->GetPosition(&position);
-      machine->UpdateFromVeskMachineData(position);
-      site_report::Position(static_cast<uint32_t>(clientId), *machine);
-    }
+  qelv_vesk::CVeskListsLock lock(site);
+  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(static_cast<uint32_t>(clientId));
+  if (!client || client->GetClientAddress() == 0)
+    return 0;
+  if (CVirtualMachine* machine = site->GetClientVirtualMachine(client)) {
+    qelv_vesk::VeskMachinePosition position{};
+    client->GetPosition(&position);
+    machine->UpdateFromVeskMachineData(position);
+    site_report::Position(static_cast<uint32_t>(clientId), *machine);
   }
-  // The position may have been the first since the machine's host object arrived.
+  // The position may have been the first since the machine's host object arrived (the lists'
+  // lock may be taken again).
   ReportMachines(*site, m_clients);
   return 0;
 }
