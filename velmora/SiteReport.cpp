@@ -84,7 +84,8 @@ void Position(std::uint32_t clientId, CVirtualMachine& machine)
   double bearing = 0.0;
   machine.Machine()->GetPositionAndBearing(position, bearing);
   char text[96];
-  std::snprintf(text, sizeof text, "machine %u at %.3f %.3f", clientId, position.Easting(), position.Northing());
+  std::snprintf(text, sizeof text, "machine %u at %.3f %.3f", clientId, position.Easting(),
+                position.Northing());
   Log().information(text);
 }
 

@@ -12,11 +12,11 @@
 #include "project/QJ3File.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "tessam/GeoPoint.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
-#include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -177,22 +177,19 @@ protected:
   template <class Send> bool SendUntilLast(Send send, const std::string& line)
   {
     const std::string prefix = line.substr(0, line.find(' '));
-    return xvfbprogram::PressUntil(send, [&] {
-      return testsupport::WaitFor([&] { return Last(prefix) == line; }, 2s, kLook);
-    }, 8);
+    return xvfbprogram::PressUntil(
+        send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 2s, kLook); }, 8);
   }
   // Tarvello3D > "Tarvello3D Connection" (command 33140) from the project's menu.
   void ConnectionCommand()
   {
     const xgrab::Picture before = Settled();
-    ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("alt+d"); },
-                                        [&] {
-                                          return ScreenOnce([&](const xgrab::Picture& p) {
-                                                   return Difference(before, p) > 100u;
-                                                 },
-                                                                    5s)
-                                                     .width > 0;
-                                        }))
+    ASSERT_TRUE(xvfbprogram::PressUntil(
+        [&] { Keys("alt+d"); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 5s).width >
+                 0;
+        }))
         << "the Tarvello3D menu did not open";
     Keys("Down Return");
   }
@@ -233,32 +230,34 @@ protected:
 // out (its disconnect reaches the server).
 TEST_F(SiteOnX, TheConnectionCommandDisconnectsAndConnectsAndExitLeavesTheSite)
 {
-  ASSERT_TRUE(StartConnected()) << "the program did not connect to the site on opening the project\n" << Log();
+  ASSERT_TRUE(StartConnected()) << "the program did not connect to the site on opening the project\n"
+                                << Log();
   const std::uint32_t first = ProgramId();
   ASSERT_NE(first, 0u) << "the server has no client";
 
   ConnectionCommand();
   // The question "Tarvello3D is connected. Do you want to disconnect...?" answered Yes (its default).
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("Return"); },
-                                      [&] {
-                                        return WaitForLog(
-                                            [](const std::string& log) {
-                                              return LinesWith(log, "status: Disconnected from Tarvello3D server")
-                                                         .size() == 1;
-                                            },
-                                            3s);
-                                      }))
-      << "Yes on the question did not disconnect\n" << Log();
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("Return"); },
+      [&] {
+        return WaitForLog(
+            [](const std::string& log) {
+              return LinesWith(log, "status: Disconnected from Tarvello3D server").size() == 1;
+            },
+            3s);
+      }))
+      << "Yes on the question did not disconnect\n"
+      << Log();
 
   EXPECT_TRUE(LeftTheServer(first)) << "the disconnection did not reach the server";
 
   ConnectionCommand();
   ASSERT_TRUE(WaitForLog([](const std::string& log) {
     return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 2;
-  })) << "the connection command did not connect again\n" << Log();
-  EXPECT_EQ(Last("status:").rfind("status: Connected to Tarvello3D server 127.0.0.1 : " +
-                                      std::to_string(m_server.Port()),
-                                  0),
+  })) << "the connection command did not connect again\n"
+      << Log();
+  EXPECT_EQ(Last("status:").rfind(
+                "status: Connected to Tarvello3D server 127.0.0.1 : " + std::to_string(m_server.Port()), 0),
             0u)
       << Last("status:");
 
@@ -291,14 +290,16 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
         grader.SendPosition(1100.0, 2100.0);
       },
       both))
-      << "the machine clients got no virtual machines\n" << Log();
+      << "the machine clients got no virtual machines\n"
+      << Log();
 
   // A position moves the dozer's machine, and a second one moves it on.
-  for (const auto& [east, north, text] : {std::tuple{1234.5, 5678.25, "1234.500 5678.250"},
-                                          std::tuple{1240.0, 5690.5, "1240.000 5690.500"}}) {
+  for (const auto& [east, north, text] :
+       {std::tuple{1234.5, 5678.25, "1234.500 5678.250"}, std::tuple{1240.0, 5690.5, "1240.000 5690.500"}}) {
     const std::string line = "machine " + std::to_string(dozer.Id()) + " at " + text;
     EXPECT_TRUE(SendUntilLast([&, east = east, north = north] { dozer.SendPosition(east, north); }, line))
-        << "the dozer's machine is not at " << text << "\n" << Log();
+        << "the dozer's machine is not at " << text << "\n"
+        << Log();
   }
 
   // The grader leaves the site: its machine goes, the dozer's stays.
@@ -306,7 +307,8 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   m_server.RemoveClient(grader.Id());
   const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
   EXPECT_TRUE(WaitForLog([&](const std::string&) { return Last("machines:") == dozerOnly; }))
-      << "the machine of the client that left is still there\n" << Log();
+      << "the machine of the client that left is still there\n"
+      << Log();
   ExitCleanly();
 }
 
@@ -326,12 +328,9 @@ TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
   constexpr std::uint32_t kMergeFlags = 0x808; // point data, silent
   ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kMergeFlags), 0);
   const std::vector<std::wstring> merged{L"M1", L"M2"};
-  EXPECT_TRUE(xvfbprogram::PressUntil([&] { Keys("ctrl+s"); },
-                                      [&] {
-                                        return testsupport::WaitFor(
-                                            [&] { return AsBuiltPoints(m_project) == merged; }, 2s, kLook);
-                                      },
-                                      8))
+  EXPECT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("ctrl+s"); },
+      [&] { return testsupport::WaitFor([&] { return AsBuiltPoints(m_project) == merged; }, 2s, kLook); }, 8))
       << "the sent project's points are not in the saved project";
   ExitCleanly();
 }
