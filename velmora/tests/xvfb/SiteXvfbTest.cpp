@@ -172,11 +172,10 @@ protected:
     const std::vector<std::string> lines = LinesWith(Log(), prefix);
     return lines.empty() ? std::string() : lines.back();
   }
-  // Calls `send` until the log holds `line` as its last line starting with the line's first word:
-  // the program takes what a client sends only once it knows the client, so the client repeats it.
-  template <class Send> bool SendUntilLast(Send send, const std::string& line)
+  // Calls `send` until the log's last line of the kind `prefix` is `line`: the program takes what a
+  // client sends only once it knows the client, so the client repeats it.
+  template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
   {
-    const std::string prefix = line.substr(0, line.find(' '));
     return xvfbprogram::PressUntil(
         send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 2s, kLook); }, 8);
   }
@@ -289,18 +288,22 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
         dozer.SendPosition(1000.0, 2000.0);
         grader.SendPosition(1100.0, 2100.0);
       },
-      both))
+      "machines:", both))
       << "the machine clients got no virtual machines\n"
       << Log();
 
   // A position moves the dozer's machine, and a second one moves it on.
   for (const auto& [east, north, text] :
        {std::tuple{1234.5, 5678.25, "1234.500 5678.250"}, std::tuple{1240.0, 5690.5, "1240.000 5690.500"}}) {
-    const std::string line = "machine " + std::to_string(dozer.Id()) + " at " + text;
-    EXPECT_TRUE(SendUntilLast([&, east = east, north = north] { dozer.SendPosition(east, north); }, line))
+    const std::string at = "machine " + std::to_string(dozer.Id()) + " at ";
+    EXPECT_TRUE(
+        SendUntilLast([&, east = east, north = north] { dozer.SendPosition(east, north); }, at, at + text))
         << "the dozer's machine is not at " << text << "\n"
         << Log();
   }
+  // The grader's machine stayed where its own position put it.
+  const std::string graderAt = "machine " + std::to_string(grader.Id()) + " at ";
+  EXPECT_EQ(Last(graderAt), graderAt + "1100.000 2100.000");
 
   // The grader leaves the site: its machine goes, the dozer's stays.
   grader.vesk->DisconnectFromServer();
