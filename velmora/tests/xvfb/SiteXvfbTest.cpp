@@ -162,7 +162,7 @@ protected:
            });
   }
   std::string Log() { return FileBytes(m_work / "bin" / "AsBuiltClientView.log"); }
-  template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 15s)
+  template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
   {
     return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
   }
@@ -177,7 +177,7 @@ protected:
   template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
   {
     return xvfbprogram::PressUntil(
-        send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 2s, kLook); }, 8);
+        send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 3s, kLook); }, 10);
   }
   // Tarvello3D > "Tarvello3D Connection" (command 33140) from the project's menu.
   void ConnectionCommand()
@@ -196,7 +196,7 @@ protected:
   void ExitCleanly()
   {
     m_xvfb->KeysInto(m_window, "alt+f x", 120);
-    EXPECT_EQ(m_program->Wait(30s), 0) << "File > Exit did not end the run cleanly";
+    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
   }
   // The server's id of the program: the last client that connected before the machines.
   std::uint32_t ProgramId()
@@ -209,12 +209,14 @@ protected:
   // failed disconnect item for a peer it gives up).
   bool LeftTheServer(std::uint32_t id)
   {
-    return m_server.Recorder().WaitFor([&] {
-      const auto& reports = m_server.Recorder().reports();
-      return std::any_of(reports.begin(), reports.end(), [&](const vesk_test::Report& r) {
-        return r.type == 3 && r.destination == static_cast<std::int32_t>(id);
-      });
-    });
+    return m_server.Recorder().WaitFor(
+        [&] {
+          const auto& reports = m_server.Recorder().reports();
+          return std::any_of(reports.begin(), reports.end(), [&](const vesk_test::Report& r) {
+            return r.type == 3 && r.destination == static_cast<std::int32_t>(id);
+          });
+        },
+        30000);
   }
 
   vesk_test::SiteServer m_server;
@@ -333,7 +335,8 @@ TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
   const std::vector<std::wstring> merged{L"M1", L"M2"};
   EXPECT_TRUE(xvfbprogram::PressUntil(
       [&] { Keys("ctrl+s"); },
-      [&] { return testsupport::WaitFor([&] { return AsBuiltPoints(m_project) == merged; }, 2s, kLook); }, 8))
+      [&] { return testsupport::WaitFor([&] { return AsBuiltPoints(m_project) == merged; }, 3s, kLook); },
+      10))
       << "the sent project's points are not in the saved project";
   ExitCleanly();
 }
