@@ -341,15 +341,18 @@ protected:
     LeaveSeed(port, spec, record);
     return SendUntil(name, record, taken);
   }
-  // The same record sent exactly once, as soon as the stream carries the port, then `taken`
-  // waited for: for a test that counts what each record sets off, which a copy sent again while
-  // the first was still on its way would count twice.
+  // The same record sent exactly once, as soon as both ends route the port (this program's
+  // stream and the runtime's), then `taken` waited for: for a test that counts what each record
+  // sets off, which a copy sent again while the first was still on its way would count twice.
   template <class Condition>
   bool StreamOnce(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
                   Condition taken)
   {
     LeaveSeed(port, spec, record);
-    return SendOnce(name, record) && testsupport::WaitFor(taken, mctest::kPatience);
+    const std::size_t dot = name.find('.');
+    const auto routed = [&] { return manager->DataStreamRouted(name.substr(0, dot), name.substr(dot + 1)); };
+    return testsupport::WaitFor(routed, mctest::kPatience) && SendOnce(name, record) &&
+           testsupport::WaitFor(taken, mctest::kPatience);
   }
 
   // The operation calls of the receiver component the runtime heard, by name.
