@@ -91,7 +91,7 @@ protected:
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
     settings.passMs = 5;
     settings.retryMs = 20;
-    settings.selectMs = 20;
+    settings.selectMs = 5;
     settings.open = true;
     auto manager = std::make_unique<DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
     EXPECT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kSensorPatience));

@@ -81,7 +81,7 @@ protected:
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
     settings.passMs = 5;
     settings.retryMs = 20;
-    settings.selectMs = 20;
+    settings.selectMs = 5;
     manager =
         std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
     ASSERT_TRUE(
