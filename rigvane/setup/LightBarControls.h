@@ -118,6 +118,8 @@ public:
 
   int Pattern() const { return m_pattern; }
   int Bitmap() const { return m_bitmapId; }
+  // Where the picture is drawn (at its own size, from the top-left corner), in owner coordinates.
+  const RECT& PictureRect() const { return m_pictureRect; }
 
   VU21ComboBox m_ids;
   VU21ComboBox m_source;

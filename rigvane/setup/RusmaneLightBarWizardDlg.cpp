@@ -10,7 +10,6 @@
 namespace rusmanepage {
 
 constexpr const wchar_t* kBarNames[3] = {L"Rusmane Top", L"Rusmane Left", L"Rusmane Right"};
-constexpr const wchar_t* kTitle = L"Rusmane Light Bars";
 constexpr UINT kBarLabels[3][2] = {{14695, 14699}, {14399, 14418}, {14563, 14581}};
 constexpr UINT kPrecisionText = 14699; // "Precision:"
 constexpr UINT kNoneText = 13707;
@@ -121,6 +120,81 @@ bool CRusmaneLightBars::BuildRecord(int bar, const CString& key, int level, XMLL
   return true;
 }
 
+// ---- CRusmaneBarControls ----
+
+void CRusmaneBarControls::Exchange(CDataExchange* dx)
+{
+  for (size_t bar = 0; bar < 3; ++bar) {
+    DDX_V21ComboControl(dx, static_cast<int>(kQuantity[bar]), m_quantity[bar]);
+    DDX_V21ComboControl(dx, static_cast<int>(kPrecision[bar]), m_precision[bar]);
+    DDX_V21CheckBoxControl(dx, static_cast<int>(kInverted[bar]), m_inverted[bar]);
+  }
+}
+
+void CRusmaneBarControls::Initialise(CWnd& owner, const CRusmaneLightBars& bars)
+{
+  for (size_t bar = 0; bar < 3; ++bar) {
+    owner.SetDlgItemText(static_cast<int>(kBarLabels[bar][0]), gnss_page::Text(kBarLabels[bar][0]));
+    owner.SetDlgItemText(static_cast<int>(kBarLabels[bar][1]), gnss_page::Text(kPrecisionText));
+    VU21ComboBox& quantity = m_quantity[bar];
+    quantity.ResetContent();
+    quantity.AddString(gnss_page::Text(kNoneText), 0, kNone);
+    const std::vector<CString>& keys = bars.Keys(static_cast<int>(bar));
+    for (size_t i = 0; i < keys.size(); ++i)
+      quantity.AddString(bars.DisplayText(keys[i]), 0, static_cast<DWORD>(i));
+    m_precision[bar].ResetContent();
+    light_bar::FillPrecisions(m_precision[bar]);
+    m_inverted[bar].ShowWindow(SW_HIDE);
+  }
+  Clear();
+}
+
+void CRusmaneBarControls::Clear()
+{
+  for (size_t bar = 0; bar < 3; ++bar) {
+    m_quantity[bar].SetCurSel(0);
+    m_precision[bar].SetCurSel(0);
+    m_inverted[bar].SetCheck(BST_UNCHECKED);
+  }
+}
+
+void CRusmaneBarControls::Show(const CRusmaneLightBars& bars, const XMLLightBar& record)
+{
+  const int bar = CRusmaneLightBars::BarOf(record.ID);
+  if (bar < 0)
+    return;
+  const size_t b = static_cast<size_t>(bar);
+  const std::vector<CString>& keys = bars.Keys(bar);
+  m_quantity[b].SetCurSel(0);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == record.Name) {
+      m_quantity[b].SetCurSelByItemData(static_cast<DWORD>(i));
+      break;
+    }
+  m_precision[b].SetCurSel(bars.LevelOf(bar, record));
+  m_inverted[b].SetCheck(BST_UNCHECKED);
+}
+
+std::vector<XMLLightBar> CRusmaneBarControls::Records(const CRusmaneLightBars& bars)
+{
+  std::vector<XMLLightBar> records;
+  for (int bar = 0; bar < 3; ++bar) {
+    VU21ComboBox& quantity = m_quantity[static_cast<size_t>(bar)];
+    const int selected = quantity.GetCurSel();
+    if (selected <= 0)
+      continue;
+    const size_t position = static_cast<size_t>(quantity.GetItemData(selected));
+    const std::vector<CString>& keys = bars.Keys(bar);
+    if (position >= keys.size())
+      continue;
+    const int level = m_precision[static_cast<size_t>(bar)].GetCurSel();
+    XMLLightBar record;
+    if (bars.BuildRecord(bar, keys[position], level < 0 ? 0 : level, record))
+      records.push_back(record);
+  }
+  return records;
+}
+
 // ---- CRusmaneLightBarWizardDlg ----
 
 IMPLEMENT_DYNCREATE(CRusmaneLightBarWizardDlg, CRigvanePage)
@@ -135,66 +209,28 @@ CRusmaneLightBarWizardDlg::~CRusmaneLightBarWizardDlg() = default;
 void CRusmaneLightBarWizardDlg::DoDataExchange(CDataExchange* dx)
 {
   CRigvanePage::DoDataExchange(dx);
-  for (size_t bar = 0; bar < 3; ++bar) {
-    DDX_V21ComboControl(dx, static_cast<int>(kQuantity[bar]), m_quantity[bar]);
-    DDX_V21ComboControl(dx, static_cast<int>(kPrecision[bar]), m_precision[bar]);
-    DDX_V21CheckBoxControl(dx, static_cast<int>(kInverted[bar]), m_inverted[bar]);
-  }
+  m_controls.Exchange(dx);
 }
 
 BOOL CRusmaneLightBarWizardDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
-  for (size_t bar = 0; bar < 3; ++bar) {
-    SetDlgItemText(static_cast<int>(kBarLabels[bar][0]), gnss_page::Text(kBarLabels[bar][0]));
-    SetDlgItemText(static_cast<int>(kBarLabels[bar][1]), gnss_page::Text(kPrecisionText));
-    VU21ComboBox& quantity = m_quantity[bar];
-    quantity.ResetContent();
-    quantity.AddString(gnss_page::Text(kNoneText), 0, kNone);
-    const std::vector<CString>& keys = m_bars.Keys(static_cast<int>(bar));
-    for (size_t i = 0; i < keys.size(); ++i)
-      quantity.AddString(m_bars.DisplayText(keys[i]), 0, static_cast<DWORD>(i));
-    quantity.SetCurSel(0);
-    m_precision[bar].ResetContent();
-    light_bar::FillPrecisions(m_precision[bar]);
-    m_precision[bar].SetCurSel(0);
-    m_inverted[bar].ShowWindow(SW_HIDE);
-  }
+  m_controls.Initialise(*this, m_bars);
   return TRUE;
-}
-
-void CRusmaneLightBarWizardDlg::ShowRecord(int bar, const XMLLightBar& record)
-{
-  const size_t b = static_cast<size_t>(bar);
-  const std::vector<CString>& keys = m_bars.Keys(bar);
-  m_quantity[b].SetCurSel(0);
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == record.Name) {
-      m_quantity[b].SetCurSelByItemData(static_cast<DWORD>(i));
-      break;
-    }
-  m_precision[b].SetCurSel(m_bars.LevelOf(bar, record));
-  m_inverted[b].SetCheck(BST_UNCHECKED);
 }
 
 BOOL CRusmaneLightBarWizardDlg::OnSetActive()
 {
   // Bars without a record show "None", so the page shows what the file holds.
-  for (size_t bar = 0; bar < 3; ++bar) {
-    m_quantity[bar].SetCurSel(0);
-    m_precision[bar].SetCurSel(0);
-    m_inverted[bar].SetCheck(BST_UNCHECKED);
-  }
+  m_controls.Clear();
   for (int index = 0; m_xml && index < kMaximumRecords; ++index) {
     XMLLightBar record;
     if (!m_xml->ExtractRecord(record, index))
       break;
-    const int bar = CRusmaneLightBars::BarOf(record.ID);
-    if (bar >= 0)
-      ShowRecord(bar, record);
+    m_controls.Show(m_bars, record);
   }
   if (CPropertySheet* sheet = m_hWnd ? static_cast<CPropertySheet*>(GetParent()) : nullptr)
-    sheet->SetTitle(kTitle);
+    sheet->SetTitle(CRusmaneLightBars::kTitle);
   return CRigvanePage::OnSetActive();
 }
 
@@ -204,20 +240,8 @@ void CRusmaneLightBarWizardDlg::WriteRecords()
   if (!m_xml)
     return;
   record_store::RepeatRemoval([&] { return m_xml->RemoveRecord(XMLLightBar(), 0); });
-  for (int bar = 0; bar < 3; ++bar) {
-    VU21ComboBox& quantity = m_quantity[static_cast<size_t>(bar)];
-    const int selected = quantity.GetCurSel();
-    if (selected <= 0)
-      continue;
-    const size_t position = static_cast<size_t>(quantity.GetItemData(selected));
-    const std::vector<CString>& keys = m_bars.Keys(bar);
-    if (position >= keys.size())
-      continue;
-    const int level = m_precision[static_cast<size_t>(bar)].GetCurSel();
-    XMLLightBar record;
-    if (m_bars.BuildRecord(bar, keys[position], level < 0 ? 0 : level, record))
-      m_xml->CreateRecord(record);
-  }
+  for (const XMLLightBar& record : m_controls.Records(m_bars))
+    m_xml->CreateRecord(record);
 }
 
 BOOL CRusmaneLightBarWizardDlg::OnKillActive()

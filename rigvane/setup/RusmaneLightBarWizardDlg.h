@@ -27,6 +27,7 @@ public:
   static constexpr int kBars = 3;   // 0 top, 1 left, 2 right
   static constexpr int kGroups = 3; // 0 cut/fill, 1 slope, 2 steering
   static constexpr int kLevels = 5;
+  static constexpr const wchar_t* kTitle = L"Rusmane Light Bars";
   using Table = std::array<std::array<std::pair<double, double>, kLevels>, kGroups>; // (deadband, extents)
 
   CRusmaneLightBars();
@@ -61,14 +62,34 @@ private:
   std::array<Table, kBars> m_tables{};
 };
 
+// The controls of the three bars on the page or the modal dialog: per bar a quantity list, a
+// precision list and the hidden "Inverted" box.
+class CRusmaneBarControls {
+public:
+  static constexpr UINT kQuantity[3] = {13402, 13329, 13370};
+  static constexpr UINT kPrecision[3] = {13403, 13332, 13373};
+  static constexpr UINT kInverted[3] = {13275, 13255, 13262};
+
+  void Exchange(CDataExchange* dx);
+  // Labels, "None" and the offered keys of each bar, the five levels; the boxes hidden.
+  void Initialise(CWnd& owner, const CRusmaneLightBars& bars);
+  // Every bar back to "None" at level 1.
+  void Clear();
+  // Shows `record` on its bar (nothing for an ID of no bar).
+  void Show(const CRusmaneLightBars& bars, const XMLLightBar& record);
+  // One record per bar in use (a quantity chosen whose key has a group), top, left, right.
+  std::vector<XMLLightBar> Records(const CRusmaneLightBars& bars);
+
+  std::array<VU21ComboBox, 3> m_quantity;
+  std::array<VU21ComboBox, 3> m_precision;
+  std::array<VU21CheckBox, 3> m_inverted;
+};
+
 class CRusmaneLightBarWizardDlg : public CRigvanePage {
   DECLARE_DYNCREATE(CRusmaneLightBarWizardDlg)
 
 public:
   static constexpr UINT IDD = 13242;
-  static constexpr UINT kQuantity[3] = {13402, 13329, 13370};
-  static constexpr UINT kPrecision[3] = {13403, 13332, 13373};
-  static constexpr UINT kInverted[3] = {13275, 13255, 13262};
 
   CRusmaneLightBarWizardDlg();
   ~CRusmaneLightBarWizardDlg() override;
@@ -85,20 +106,13 @@ public:
   BOOL OnKillActive() override;
   BOOL OnWizardFinish() override;
 
-  // ---- For the tests ----
-  VU21ComboBox& QuantityCombo(int bar) { return m_quantity[static_cast<size_t>(bar)]; }
-  VU21ComboBox& PrecisionCombo(int bar) { return m_precision[static_cast<size_t>(bar)]; }
-
 protected:
   void DoDataExchange(CDataExchange* dx) override;
   DECLARE_MESSAGE_MAP()
 
 private:
-  void ShowRecord(int bar, const XMLLightBar& record);
   void WriteRecords();
 
   CRusmaneLightBars m_bars;
-  std::array<VU21ComboBox, 3> m_quantity;
-  std::array<VU21ComboBox, 3> m_precision;
-  std::array<VU21CheckBox, 3> m_inverted;
+  CRusmaneBarControls m_controls;
 };

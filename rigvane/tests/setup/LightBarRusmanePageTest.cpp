@@ -32,10 +32,10 @@ TEST_F(LightBarRusmanePageTest, WithoutOfferedKeysEveryBarShowsNoneAndLeavingRem
   AddRecord(Bar(L"3", L"CutFill", 0.03));
   OpenOnPage([](Page&) {});
   for (int bar = 0; bar < 3; ++bar) {
-    EXPECT_EQ(Items(PageWindow(), Page::kQuantity[bar]), (std::vector<std::wstring>{L"None"})) << "bar " << bar;
-    EXPECT_EQ(Items(PageWindow(), Page::kPrecision[bar]),
+    EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kQuantity[bar]), (std::vector<std::wstring>{L"None"})) << "bar " << bar;
+    EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kPrecision[bar]),
               (std::vector<std::wstring>{L"1 (Fine)", L"2", L"3", L"4", L"5 (Coarse)"}));
-    EXPECT_FALSE(Shown(PageWindow(), Page::kInverted[bar])) << "the unread Inverted boxes are hidden";
+    EXPECT_FALSE(Shown(PageWindow(), CRusmaneBarControls::kInverted[bar])) << "the unread Inverted boxes are hidden";
   }
   EXPECT_NE(Text(SheetWindow()).find(L"Rusmane Light Bars"), std::wstring::npos);
   Leave();
@@ -46,12 +46,12 @@ TEST_F(LightBarRusmanePageTest, LeavingWritesOneRecordPerBarInUseFromTheTablesAn
 {
   AddRecord(Bar(L"Old", L"CutFill", 0.03));
   OpenOnPage([](Page& p) { OfferAll(p); });
-  EXPECT_EQ(Items(PageWindow(), Page::kQuantity[0]),
+  EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kQuantity[0]),
             (std::vector<std::wstring>{L"None", L"Cross-slope", L"Cut/fill", L"Steering x-track"}));
-  Choose(PageWindow(), Page::kQuantity[0], L"Cross-slope");
-  Choose(PageWindow(), Page::kPrecision[0], L"3");
-  Choose(PageWindow(), Page::kQuantity[2], L"Cut/fill right");
-  Choose(PageWindow(), Page::kPrecision[2], L"1 (Fine)");
+  Choose(PageWindow(), CRusmaneBarControls::kQuantity[0], L"Cross-slope");
+  Choose(PageWindow(), CRusmaneBarControls::kPrecision[0], L"3");
+  Choose(PageWindow(), CRusmaneBarControls::kQuantity[2], L"Cut/fill right");
+  Choose(PageWindow(), CRusmaneBarControls::kPrecision[2], L"1 (Fine)");
   Leave();
   ASSERT_EQ(RecordIds(), (std::vector<std::wstring>{L"Rusmane Top", L"Rusmane Right"}))
       << "the other record is removed and not written back";
@@ -81,17 +81,17 @@ TEST_F(LightBarRusmanePageTest, AStoredRecordOpensOnTheLevelItsExtentsMatchElseO
   AddRecord(Bar(L"Rusmane Left", L"CutFillLeft", 0.07));
   AddRecord(Bar(L"Rusmane Right", L"Steering", 0.03)); // not offered on the right bar
   OpenOnPage([](Page& p) { OfferAll(p); });
-  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), Page::kQuantity[0]), L"Cut/fill");
-  EXPECT_EQ(Selected(PageWindow(), Page::kPrecision[0]), 3);
-  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), Page::kQuantity[1]), L"Cut/fill left");
-  EXPECT_EQ(Selected(PageWindow(), Page::kPrecision[1]), 0);
-  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), Page::kQuantity[2]), L"None");
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CRusmaneBarControls::kQuantity[0]), L"Cut/fill");
+  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[0]), 3);
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CRusmaneBarControls::kQuantity[1]), L"Cut/fill left");
+  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[1]), 0);
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CRusmaneBarControls::kQuantity[2]), L"None");
   Leave();
   EXPECT_EQ(RecordIds(), (std::vector<std::wstring>{L"Rusmane Top", L"Rusmane Left"}));
   Return();
-  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), Page::kQuantity[0]), L"Cut/fill");
-  EXPECT_EQ(Selected(PageWindow(), Page::kPrecision[0]), 3);
-  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), Page::kQuantity[2]), L"None");
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CRusmaneBarControls::kQuantity[0]), L"Cut/fill");
+  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[0]), 3);
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CRusmaneBarControls::kQuantity[2]), L"None");
 }
 
 TEST_F(LightBarRusmanePageTest, OwnTablesGiveEachValueItsOwnDeadbandAndOutOfRangeSettersAreIgnored)
@@ -105,8 +105,8 @@ TEST_F(LightBarRusmanePageTest, OwnTablesGiveEachValueItsOwnDeadbandAndOutOfRang
     p.SetPrecisions(1, 3, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
     p.SetPrecisions(1, -1, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
   });
-  Choose(PageWindow(), Page::kQuantity[1], L"Main-slope");
-  Choose(PageWindow(), Page::kPrecision[1], L"2");
+  Choose(PageWindow(), CRusmaneBarControls::kQuantity[1], L"Main-slope");
+  Choose(PageWindow(), CRusmaneBarControls::kPrecision[1], L"2");
   Leave();
   const std::optional<XMLLightBar> left = Record(L"Rusmane Left");
   ASSERT_TRUE(left);
@@ -119,7 +119,7 @@ TEST_F(LightBarRusmanePageTest, OwnTablesGiveEachValueItsOwnDeadbandAndOutOfRang
   EXPECT_DOUBLE_EQ(left->Extents2DElevation, 0.022);
   EXPECT_DOUBLE_EQ(left->Deadband2DElevation, 0.012) << "the deadband, not the extents, of the cut/fill level";
   Return();
-  EXPECT_EQ(Selected(PageWindow(), Page::kPrecision[1]), 1) << "read back on the level it was written at";
+  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[1]), 1) << "read back on the level it was written at";
 }
 
 } // namespace rusmanetest

@@ -189,6 +189,21 @@ TEST_F(LightBarWizardDlgTest, TheSpinButtonWrapsThePatternBothWaysAndThePictureF
   EXPECT_TRUE(Record(L"1")->Inverted);
 }
 
+TEST_F(LightBarWizardDlgTest, ThePictureIsDrawnOverThePlaceholderWithPureBlueLeftTransparent)
+{
+  AddRecord(Bar(L"1", L"CutFill", 0.03));
+  OpenWithSources();
+  const RECT r = page->Controls().PictureRect();
+  ASSERT_GT(r.bottom - r.top, 0) << "the placeholder's rectangle";
+  const COLORREF around = dlgtest::ClientPixel(PageWindow(), 1, 1); // the page's own background
+  // The first lamp from the top and the picture's blue corner.
+  EXPECT_EQ(dlgtest::ClientPixel(PageWindow(), r.left + 44, r.top + 37), RGB(255, 220, 0)) << "a yellow lamp";
+  EXPECT_EQ(dlgtest::ClientPixel(PageWindow(), r.left + 2, r.top + 2), around) << "blue is not drawn";
+  ClickSpin(PageWindow(), lb::kPatternSpin, false);
+  EXPECT_EQ(dlgtest::ClientPixel(PageWindow(), r.left + 44, r.top + 37), RGB(40, 90, 255))
+      << "pattern 2 starts with a blue lamp";
+}
+
 TEST_F(LightBarWizardDlgTest, AnotherIdOrSearchSavesTheShownLightBarFirst)
 {
   AddRecord(Bar(L"2", L"CutFill", 0.03));
