@@ -43,7 +43,7 @@ void FillPrecisions(VU21ComboBox& list)
 
 namespace {
 
-void Show(CWnd* window, bool show)
+void ShowControl(CWnd* window, bool show)
 {
   if (window && window->m_hWnd)
     window->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -151,10 +151,10 @@ void CLightBarControls::ShowGroups(bool show2D, bool showAuto, bool showExtraLab
   if (!owner)
     return;
   for (UINT id : {kPrecision2DList, k2DLeft, k2DRight, k2DLabel1, k2DLabel2})
-    Show(owner->GetDlgItem(static_cast<int>(id)), show2D);
+    ShowControl(owner->GetDlgItem(static_cast<int>(id)), show2D);
   for (UINT id : {kAutoLeft, kAutoRight, kAutoLabel})
-    Show(owner->GetDlgItem(static_cast<int>(id)), showAuto);
-  Show(owner->GetDlgItem(static_cast<int>(kExtraLabel)), showExtraLabel);
+    ShowControl(owner->GetDlgItem(static_cast<int>(id)), showAuto);
+  ShowControl(owner->GetDlgItem(static_cast<int>(kExtraLabel)), showExtraLabel);
 }
 
 const LightBarGuidanceSource* CLightBarControls::SourceByText(UINT textId) const

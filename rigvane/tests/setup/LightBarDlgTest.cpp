@@ -54,14 +54,7 @@ protected:
     dlg->AddGuidanceSource(L"Slope", 13994, kSlopeSteps);
   }
   // Runs the dialog with `steps` in its loop; its result.
-  int Run(std::initializer_list<std::function<void()>> steps)
-  {
-    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-    script.Run(steps);
-    const int result = static_cast<int>(dlg->DoModal());
-    EXPECT_FALSE(script.GaveUp()) << "the steps left the dialog open";
-    return result;
-  }
+  int Run(std::initializer_list<std::function<void()>> steps) { return RunModal(*dlg, steps); }
   HWND Window() const { return dlg->m_hWnd; }
   void PressOk() { sorviktxtest::Press(Window(), CLightBarDlg::kOk); }
   void PressCancel() { sorviktxtest::Press(Window(), CLightBarDlg::kCancel); }

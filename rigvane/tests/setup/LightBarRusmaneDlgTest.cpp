@@ -33,14 +33,7 @@ protected:
     dlg->SetLightBars({Entry(L"Rusmane Top", L"Slope", 0.03), Entry(L"8", L"CutFill", 0.03),
                        Entry(L"Rusmane Left", L"CutFillLeft", 0.02)});
   }
-  int Run(std::initializer_list<std::function<void()>> steps)
-  {
-    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-    script.Run(steps);
-    const int result = static_cast<int>(dlg->DoModal());
-    EXPECT_FALSE(script.GaveUp()) << "the steps left the dialog open";
-    return result;
-  }
+  int Run(std::initializer_list<std::function<void()>> steps) { return RunModal(*dlg, steps); }
   std::vector<std::wstring> Ids()
   {
     std::vector<LightBarEntry> entries;

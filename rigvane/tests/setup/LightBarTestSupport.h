@@ -68,18 +68,40 @@ inline void ClickSpin(HWND dialog, UINT id, bool right)
   dlgtest::Pump();
 }
 
-// Chooses the entry of that text in a drop-down list with the mouse and keys.
+// Chooses the entry of that text in a drop-down list with the mouse and keys: a click drops the
+// list, the keys move in it and F4 closes it on the entry. Successive clicks land a little apart,
+// so that two choices in one list in quick succession are not taken for a double click.
 inline void Choose(HWND dialog, UINT id, const std::wstring& text)
 {
+  static int clicks = 0;
   const std::vector<std::wstring> items = Items(dialog, id);
+  HWND combo = ::GetDlgItem(dialog, static_cast<int>(id));
+  ASSERT_NE(combo, nullptr);
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i] == text) {
-      sorviktxtest::Pick(dialog, id, static_cast<int>(i));
-      dlgtest::Pump();
+      RECT r{};
+      ::GetClientRect(combo, &r);
+      dlgtest::Click(combo, r.right / 2 + (++clicks % 2 ? 8 : -8), r.bottom / 2);
+      ASSERT_TRUE(::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the click drops the list";
+      dlgtest::Key(VK_HOME);
+      for (size_t step = 0; step < i; ++step)
+        dlgtest::Key(VK_DOWN);
+      dlgtest::Key(VK_F4);
+      ASSERT_FALSE(::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "F4 closes the list";
       ASSERT_EQ(sorviktxtest::Chosen(dialog, id), text);
       return;
     }
   FAIL() << "no entry " << std::string(text.begin(), text.end()) << " in list " << id;
+}
+
+// Runs `dlg` modally while `steps` run in its loop; the dialog's result.
+template <class Dlg> int RunModal(Dlg& dlg, std::initializer_list<std::function<void()>> steps)
+{
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run(steps);
+  const int result = static_cast<int>(dlg.DoModal());
+  EXPECT_FALSE(script.GaveUp()) << "the steps left the dialog open";
+  return result;
 }
 
 // The wizard on a fixture file, its setup pages the page under test and a plain page after it.
@@ -124,7 +146,8 @@ protected:
       pages.push_back(page);
       pages.push_back(after);
     };
-    StartWizard();
+    // An existing machine: the first page keeps the file's records.
+    StartWizard(L"Rig 1", false);
     OpenModeless();
     PressNext();
     ASSERT_EQ(ActivePage(), page) << "Next on the first page enters the page under test";
