@@ -138,6 +138,29 @@ TEST_F(LightBarDlgTest, CancelKeepsWhatAnEarlierIdSavedAndLosesTheShownChanges)
   EXPECT_DOUBLE_EQ(result[1].settings.Extents, 0.03);
 }
 
+TEST_F(LightBarDlgTest, SearchSavesTheShownLightBarAndKeepsItsIdShown)
+{
+  dlg->SetLightBars({Entry(L"1", L"CutFill", 0.03), Entry(L"2", L"CutFill", 0.03)});
+  std::wstring shownAfterSearch;
+  int stepAfterSearch = -1;
+  ASSERT_EQ(Run({[&] {
+                   Choose(Window(), lb::kIdList, L"2");
+                   Choose(Window(), lb::kPrecisionList, L"4");
+                   sorviktxtest::Press(Window(), lb::kSearch);
+                 },
+                 [&] {
+                   shownAfterSearch = sorviktxtest::Chosen(Window(), lb::kIdList);
+                   stepAfterSearch = Selected(Window(), lb::kPrecisionList);
+                   PressCancel();
+                 }}),
+            IDCANCEL);
+  EXPECT_EQ(shownAfterSearch, L"2");
+  EXPECT_EQ(stepAfterSearch, 3);
+  const std::vector<LightBarEntry> result = Result();
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_DOUBLE_EQ(result[1].settings.Extents, 0.05) << "what Search saved stays after Cancel";
+}
+
 TEST_F(LightBarDlgTest, NoneAndOkRemovesTheLightBarWhileHidden2DKeepsTheValuesHandedIn)
 {
   LightBarEntry bar = Entry(L"3", L"Slope", 0.02);
