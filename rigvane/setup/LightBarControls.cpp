@@ -1,9 +1,9 @@
 #include "rigvane/setup/LightBarControls.h"
 
 #include "pemrin/BitmapButton.h"
+#include "platform/gui/CommCtrl.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RigvanePage.h"
-#include "platform/gui/CommCtrl.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <cmath>
@@ -19,7 +19,10 @@ constexpr UINT kCoarseText = 13253;
 constexpr UINT kSearchText = 13072;
 constexpr UINT kIdentifyText = 13063;
 
-long Millimetres(double metres) { return static_cast<long>(std::trunc(metres * 1000.0)); }
+long Millimetres(double metres)
+{
+  return static_cast<long>(std::trunc(metres * 1000.0));
+}
 
 VU21BitmapButton* TextButton(CWnd* parent, UINT id, UINT textId)
 {
@@ -87,7 +90,10 @@ int PictureBitmap(int pattern, bool centred, bool inverted)
   return 13210 + pattern * 4 + offset;
 }
 
-long IdNumber(const CString& id) { return std::wcstol(id.GetString(), nullptr, 10); }
+long IdNumber(const CString& id)
+{
+  return std::wcstol(id.GetString(), nullptr, 10);
+}
 
 } // namespace light_bar
 
@@ -106,7 +112,10 @@ LightBarGuidanceSource LightBarGuidanceSource::Make(const CString& name, UINT te
 
 CLightBarControls::CLightBarControls() = default;
 
-CLightBarControls::~CLightBarControls() { Release(); }
+CLightBarControls::~CLightBarControls()
+{
+  Release();
+}
 
 void CLightBarControls::Exchange(CDataExchange* dx)
 {
@@ -165,8 +174,8 @@ const LightBarGuidanceSource* CLightBarControls::SourceByText(UINT textId) const
   return nullptr;
 }
 
-const LightBarGuidanceSource* CLightBarControls::LastSourceByText(UINT textId,
-                                                                  const LightBarGuidanceSource* fallback) const
+const LightBarGuidanceSource*
+CLightBarControls::LastSourceByText(UINT textId, const LightBarGuidanceSource* fallback) const
 {
   const LightBarGuidanceSource* found = fallback;
   for (const LightBarGuidanceSource& source : *m_sources)
@@ -236,8 +245,10 @@ bool CLightBarControls::Take(XMLLightBar& bar, const SaveRules& rules)
 
 void CLightBarControls::Exclusive(UINT clicked)
 {
-  const std::pair<VU21CheckBox*, VU21CheckBox*> pairs[] = {
-      {&m_left2D, &m_right2D}, {&m_right2D, &m_left2D}, {&m_autoLeft, &m_autoRight}, {&m_autoRight, &m_autoLeft}};
+  const std::pair<VU21CheckBox*, VU21CheckBox*> pairs[] = {{&m_left2D, &m_right2D},
+                                                           {&m_right2D, &m_left2D},
+                                                           {&m_autoLeft, &m_autoRight},
+                                                           {&m_autoRight, &m_autoLeft}};
   const UINT ids[] = {k2DLeft, k2DRight, kAutoLeft, kAutoRight};
   for (size_t i = 0; i < 4; ++i)
     if (ids[i] == clicked && pairs[i].first->GetCheck() == BST_CHECKED &&
@@ -267,7 +278,8 @@ void CLightBarControls::SetPattern(CWnd& owner, int pattern)
   if (!owner.m_hWnd)
     return;
   ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
-  SetupPagePicture(owner, static_cast<int>(kPicture), m_bitmapId, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
+  SetupPagePicture(owner, static_cast<int>(kPicture), m_bitmapId, m_memDC, m_bitmap, m_oldBitmap,
+                   m_pictureRect);
   owner.InvalidateRect(&m_pictureRect, TRUE);
 }
 

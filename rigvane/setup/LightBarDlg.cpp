@@ -8,15 +8,15 @@
 using namespace light_bar;
 
 BEGIN_MESSAGE_MAP(CLightBarDlg, VU21GenericDlg)
-  ON_CBN_SELENDOK(light_bar::kIdList, &CLightBarDlg::OnSelendokId)
-  ON_CONTROL_RANGE(BN_CLICKED, light_bar::kFirstBox, light_bar::kLastBox, &CLightBarDlg::OnBoxClicked)
-  ON_BN_CLICKED(light_bar::kSearch, &CLightBarDlg::OnSearch)
-  ON_BN_CLICKED(light_bar::kIdentify, &CLightBarDlg::OnIdentify)
-  ON_BN_CLICKED(CLightBarDlg::kOk, &CLightBarDlg::OnOK)
-  ON_BN_CLICKED(CLightBarDlg::kCancel, &CLightBarDlg::OnCancel)
-  ON_NOTIFY(UDN_DELTAPOS, light_bar::kPatternSpin, &CLightBarDlg::OnDeltaPosPattern)
-  ON_WM_PAINT()
-  ON_WM_DESTROY()
+ON_CBN_SELENDOK(light_bar::kIdList, &CLightBarDlg::OnSelendokId)
+ON_CONTROL_RANGE(BN_CLICKED, light_bar::kFirstBox, light_bar::kLastBox, &CLightBarDlg::OnBoxClicked)
+ON_BN_CLICKED(light_bar::kSearch, &CLightBarDlg::OnSearch)
+ON_BN_CLICKED(light_bar::kIdentify, &CLightBarDlg::OnIdentify)
+ON_BN_CLICKED(CLightBarDlg::kOk, &CLightBarDlg::OnOK)
+ON_BN_CLICKED(CLightBarDlg::kCancel, &CLightBarDlg::OnCancel)
+ON_NOTIFY(UDN_DELTAPOS, light_bar::kPatternSpin, &CLightBarDlg::OnDeltaPosPattern)
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CLightBarDlg::CLightBarDlg(CWnd* parent, UINT option)
@@ -138,9 +138,15 @@ void CLightBarDlg::OnOK()
   EndDialog(IDOK);
 }
 
-void CLightBarDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CLightBarDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}
 
-void CLightBarDlg::OnBoxClicked(UINT id) { m_controls.BoxClicked(*this, id); }
+void CLightBarDlg::OnBoxClicked(UINT id)
+{
+  m_controls.BoxClicked(*this, id);
+}
 
 void CLightBarDlg::OnDeltaPosPattern(NMHDR* header, LRESULT* result)
 {

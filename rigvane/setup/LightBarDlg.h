@@ -37,10 +37,10 @@ public:
   static LightBarEntry FreshEntry();
 
   // ---- Set by the owner ----
-  CString m_implementName;        // ImplementName of every saved entry (the fixed blade's identifier)
-  bool m_hide2D = true;           // hide the 2D group; save the 2D sides false and keep the 2D values
-  bool m_hideAuto = true;         // hide the automatic-mode sides and save them false
-  bool m_hideExtraLabel = false;  // hide label 14114
+  CString m_implementName;       // ImplementName of every saved entry (the fixed blade's identifier)
+  bool m_hide2D = true;          // hide the 2D group; save the 2D sides false and keep the 2D values
+  bool m_hideAuto = true;        // hide the automatic-mode sides and save them false
+  bool m_hideExtraLabel = false; // hide label 14114
 
   BOOL OnInitDialog() override;
 
@@ -64,7 +64,10 @@ protected:
 private:
   // Ordinal, case-sensitive order of the ID texts ("10" before "2").
   struct OrdinalLess {
-    bool operator()(const CString& a, const CString& b) const { return std::wcscmp(a.GetString(), b.GetString()) < 0; }
+    bool operator()(const CString& a, const CString& b) const
+    {
+      return std::wcscmp(a.GetString(), b.GetString()) < 0;
+    }
   };
 
   void FillIdList();

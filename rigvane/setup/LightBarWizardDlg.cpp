@@ -19,20 +19,23 @@ using namespace lightbarpage;
 IMPLEMENT_DYNCREATE(CLightBarWizardDlg, CRigvanePage)
 
 BEGIN_MESSAGE_MAP(CLightBarWizardDlg, CRigvanePage)
-  ON_CBN_SELENDOK(light_bar::kIdList, &CLightBarWizardDlg::OnSelendokId)
-  ON_CONTROL_RANGE(BN_CLICKED, light_bar::kFirstBox, light_bar::kLastBox, &CLightBarWizardDlg::OnBoxClicked)
-  ON_BN_CLICKED(light_bar::kSearch, &CLightBarWizardDlg::OnSearch)
-  ON_BN_CLICKED(light_bar::kIdentify, &CLightBarWizardDlg::OnIdentify)
-  ON_NOTIFY(UDN_DELTAPOS, light_bar::kPatternSpin, &CLightBarWizardDlg::OnDeltaPosPattern)
-  ON_WM_PAINT()
-  ON_WM_DESTROY()
+ON_CBN_SELENDOK(light_bar::kIdList, &CLightBarWizardDlg::OnSelendokId)
+ON_CONTROL_RANGE(BN_CLICKED, light_bar::kFirstBox, light_bar::kLastBox, &CLightBarWizardDlg::OnBoxClicked)
+ON_BN_CLICKED(light_bar::kSearch, &CLightBarWizardDlg::OnSearch)
+ON_BN_CLICKED(light_bar::kIdentify, &CLightBarWizardDlg::OnIdentify)
+ON_NOTIFY(UDN_DELTAPOS, light_bar::kPatternSpin, &CLightBarWizardDlg::OnDeltaPosPattern)
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CLightBarWizardDlg::CLightBarWizardDlg() : CRigvanePage(IDD), m_implementName(CFixedBlade::StaticIdentifier()) {}
+CLightBarWizardDlg::CLightBarWizardDlg() : CRigvanePage(IDD), m_implementName(CFixedBlade::StaticIdentifier())
+{
+}
 
 CLightBarWizardDlg::~CLightBarWizardDlg() = default;
 
-void CLightBarWizardDlg::AddGuidanceSource(const CString& name, UINT textId, const std::array<double, 10>& steps)
+void CLightBarWizardDlg::AddGuidanceSource(const CString& name, UINT textId,
+                                           const std::array<double, 10>& steps)
 {
   m_sources.push_back(LightBarGuidanceSource::Make(name, textId, steps));
 }
@@ -131,7 +134,10 @@ void CLightBarWizardDlg::OnSearch()
   LoadSelected();
 }
 
-void CLightBarWizardDlg::OnBoxClicked(UINT id) { m_controls.BoxClicked(*this, id); }
+void CLightBarWizardDlg::OnBoxClicked(UINT id)
+{
+  m_controls.BoxClicked(*this, id);
+}
 
 void CLightBarWizardDlg::OnDeltaPosPattern(NMHDR* header, LRESULT* result)
 {

@@ -3,8 +3,8 @@
 #include "platform/mfc/MessageMap.h"
 
 BEGIN_MESSAGE_MAP(CRusmaneLightBarDlg, VU21GenericDlg)
-  ON_BN_CLICKED(CRusmaneLightBarDlg::kOk, &CRusmaneLightBarDlg::OnOK)
-  ON_BN_CLICKED(CRusmaneLightBarDlg::kCancel, &CRusmaneLightBarDlg::OnCancel)
+ON_BN_CLICKED(CRusmaneLightBarDlg::kOk, &CRusmaneLightBarDlg::OnOK)
+ON_BN_CLICKED(CRusmaneLightBarDlg::kCancel, &CRusmaneLightBarDlg::OnCancel)
 END_MESSAGE_MAP()
 
 CRusmaneLightBarDlg::CRusmaneLightBarDlg(CWnd* parent) : VU21GenericDlg(IDD, parent) {}
@@ -41,4 +41,7 @@ void CRusmaneLightBarDlg::OnOK()
   EndDialog(IDOK);
 }
 
-void CRusmaneLightBarDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CRusmaneLightBarDlg::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}

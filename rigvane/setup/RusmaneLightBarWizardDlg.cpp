@@ -21,7 +21,10 @@ constexpr int kMaximumRecords = 10000;
 constexpr double kLengthLevels[5] = {0.015, 0.02, 0.03, 0.05, 0.1};
 constexpr double kSlopeLevels[5] = {0.005, 0.01, 0.02, 0.03, 0.04};
 
-long Millimetres(double metres) { return static_cast<long>(std::trunc(metres * 1000.0)); }
+long Millimetres(double metres)
+{
+  return static_cast<long>(std::trunc(metres * 1000.0));
+}
 
 } // namespace rusmanepage
 
@@ -30,8 +33,9 @@ using namespace rusmanepage;
 // ---- CRusmaneLightBars ----
 
 CRusmaneLightBars::CRusmaneLightBars()
-    : m_texts{{L"Steering", L"Steering x-track"}, {L"Slope", L"Cross-slope"},     {L"Mainfall", L"Main-slope"},
-              {L"CutFill", L"Cut/fill"},          {L"Direction", L"Orientation"}, {L"CutFillLeft", L"Cut/fill left"},
+    : m_texts{{L"Steering", L"Steering x-track"},  {L"Slope", L"Cross-slope"},
+              {L"Mainfall", L"Main-slope"},        {L"CutFill", L"Cut/fill"},
+              {L"Direction", L"Orientation"},      {L"CutFillLeft", L"Cut/fill left"},
               {L"CutFillRight", L"Cut/fill right"}}
 {
   for (Table& table : m_tables)
@@ -42,7 +46,10 @@ CRusmaneLightBars::CRusmaneLightBars()
     }
 }
 
-CString CRusmaneLightBars::BarName(int bar) { return bar >= 0 && bar < kBars ? kBarNames[bar] : L""; }
+CString CRusmaneLightBars::BarName(int bar)
+{
+  return bar >= 0 && bar < kBars ? kBarNames[bar] : L"";
+}
 
 int CRusmaneLightBars::BarOf(const CString& id)
 {
@@ -81,7 +88,7 @@ void CRusmaneLightBars::SetPrecisions(int bar, int group, const std::array<doubl
     return;
   for (size_t level = 0; level < kLevels; ++level)
     m_tables[static_cast<size_t>(bar)][static_cast<size_t>(group)][level] = {values[2 * level],
-                                                                               values[2 * level + 1]};
+                                                                             values[2 * level + 1]};
 }
 
 int CRusmaneLightBars::LevelOf(int bar, const XMLLightBar& record) const

@@ -18,7 +18,10 @@ using namespace lightbartest;
 namespace lb = light_bar;
 
 // Distinct light-bar objects for the entries to point at (never dereferenced).
-ILightBar* Marker(int n) { return reinterpret_cast<ILightBar*>(static_cast<uintptr_t>(0x1000 + 16 * n)); }
+ILightBar* Marker(int n)
+{
+  return reinterpret_cast<ILightBar*>(static_cast<uintptr_t>(0x1000 + 16 * n));
+}
 
 LightBarEntry Entry(const wchar_t* id, const wchar_t* name, double extents, int marker = 0)
 {
@@ -86,7 +89,9 @@ TEST_F(LightBarDlgTest, NumericIdsAreListedInOrdinalOrderAndTheOthersComeBackUnc
   EXPECT_EQ(Ids(result), (std::vector<std::wstring>{L"0", L"10", L"2", L"Top"}));
   for (const LightBarEntry* unchanged : {Find(result, L"Top"), Find(result, L"0"), Find(result, L"2")}) {
     ASSERT_NE(unchanged, nullptr);
-    const LightBarEntry& given = unchanged->settings.ID == L"Top" ? top : unchanged->settings.ID == L"0" ? zero : two;
+    const LightBarEntry& given = unchanged->settings.ID == L"Top" ? top
+                                 : unchanged->settings.ID == L"0" ? zero
+                                                                  : two;
     EXPECT_EQ(unchanged->settings, given.settings) << "entry " << given.settings.ID.GetString();
     EXPECT_EQ(unchanged->lightBar, given.lightBar);
   }

@@ -32,10 +32,12 @@ TEST_F(LightBarRusmanePageTest, WithoutOfferedKeysEveryBarShowsNoneAndLeavingRem
   AddRecord(Bar(L"3", L"CutFill", 0.03));
   OpenOnPage([](Page&) {});
   for (int bar = 0; bar < 3; ++bar) {
-    EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kQuantity[bar]), (std::vector<std::wstring>{L"None"})) << "bar " << bar;
+    EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kQuantity[bar]), (std::vector<std::wstring>{L"None"}))
+        << "bar " << bar;
     EXPECT_EQ(Items(PageWindow(), CRusmaneBarControls::kPrecision[bar]),
               (std::vector<std::wstring>{L"1 (Fine)", L"2", L"3", L"4", L"5 (Coarse)"}));
-    EXPECT_FALSE(Shown(PageWindow(), CRusmaneBarControls::kInverted[bar])) << "the unread Inverted boxes are hidden";
+    EXPECT_FALSE(Shown(PageWindow(), CRusmaneBarControls::kInverted[bar]))
+        << "the unread Inverted boxes are hidden";
   }
   EXPECT_NE(Text(SheetWindow()).find(L"Rusmane Light Bars"), std::wstring::npos);
   Leave();
@@ -117,9 +119,11 @@ TEST_F(LightBarRusmanePageTest, OwnTablesGiveEachValueItsOwnDeadbandAndOutOfRang
   EXPECT_DOUBLE_EQ(left->Extents2DSlope, 0.007);
   EXPECT_DOUBLE_EQ(left->Deadband2DSlope, 0.002);
   EXPECT_DOUBLE_EQ(left->Extents2DElevation, 0.022);
-  EXPECT_DOUBLE_EQ(left->Deadband2DElevation, 0.012) << "the deadband, not the extents, of the cut/fill level";
+  EXPECT_DOUBLE_EQ(left->Deadband2DElevation, 0.012)
+      << "the deadband, not the extents, of the cut/fill level";
   Return();
-  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[1]), 1) << "read back on the level it was written at";
+  EXPECT_EQ(Selected(PageWindow(), CRusmaneBarControls::kPrecision[1]), 1)
+      << "read back on the level it was written at";
 }
 
 } // namespace rusmanetest

@@ -14,9 +14,10 @@
 namespace lightbartest {
 
 // The steps families give the edge and cut/fill sources, and the slope source.
-inline constexpr std::array<double, 10> kLengthSteps = {0.015, 0.015, 0.02, 0.02, 0.03, 0.03, 0.05, 0.05, 0.1, 0.1};
-inline constexpr std::array<double, 10> kSlopeSteps = {0.005, 0.005, 0.01, 0.01, 0.02, 0.02,
-                                                       0.03,  0.03,  0.04, 0.04};
+inline constexpr std::array<double, 10> kLengthSteps = {0.015, 0.015, 0.02, 0.02, 0.03,
+                                                        0.03,  0.05,  0.05, 0.1,  0.1};
+inline constexpr std::array<double, 10> kSlopeSteps = {0.005, 0.005, 0.01, 0.01, 0.02,
+                                                       0.02,  0.03,  0.03, 0.04, 0.04};
 
 inline XMLLightBar Bar(const wchar_t* id, const wchar_t* name, double extents)
 {

@@ -55,10 +55,8 @@ TEST_F(LightBarWizardDlgTest, ALightBarOpensOnTheStepItsExtentsMatchElseOnStepTw
     const wchar_t* source;
     int step;
   } cases[] = {
-      {L"1", L"CutFill", 0.03, L"Cut / Fill", 2},
-      {L"2", L"CutFill", 0.07, L"Cut / Fill", 1},
-      {L"3", L"Implement Left", 0.1, L"Left edge", 4},
-      {L"4", L"Slope", 0.005, L"Slope", 0},
+      {L"1", L"CutFill", 0.03, L"Cut / Fill", 2},      {L"2", L"CutFill", 0.07, L"Cut / Fill", 1},
+      {L"3", L"Implement Left", 0.1, L"Left edge", 4}, {L"4", L"Slope", 0.005, L"Slope", 0},
       {L"5", L"CutFill", 0.0155, L"Cut / Fill", 0}, // whole millimetres: 15 = 15
       {L"6", L"Steering", 0.03, L"None", 1},        // no such source here
   };
@@ -105,8 +103,8 @@ TEST_F(LightBarWizardDlgTest, LeavingWritesTheChoicesAndHiddenGroupsStoreTheirSi
     AddSources(p);
     p.m_implementName = L"Mixer Head";
   });
-  for (UINT id : {lb::kPrecision2DList, lb::k2DLeft, lb::k2DRight, lb::k2DLabel1, lb::k2DLabel2, lb::kAutoLeft,
-                  lb::kAutoRight, lb::kAutoLabel})
+  for (UINT id : {lb::kPrecision2DList, lb::k2DLeft, lb::k2DRight, lb::k2DLabel1, lb::k2DLabel2,
+                  lb::kAutoLeft, lb::kAutoRight, lb::kAutoLabel})
     EXPECT_FALSE(lightbartest::Shown(PageWindow(), id)) << "control " << id << " hidden by default";
   EXPECT_TRUE(Checked(PageWindow(), lb::kCentred));
   Choose(PageWindow(), lb::kSourceList, L"Slope");
@@ -241,9 +239,9 @@ TEST(LightBarPicture, EachPatternCentredAndInvertedHasItsBitmap)
     bool inverted;
     int bitmap;
   } cases[] = {
-      {0, true, true, 13209},   {0, true, false, 13211},  {0, false, true, 13212},  {0, false, false, 13213},
-      {1, true, true, 13214},   {1, true, false, 13215},  {1, false, true, 13216},  {1, false, false, 13217},
-      {2, true, true, 13218},   {2, true, false, 13219},  {2, false, true, 13220},  {2, false, false, 13221},
+      {0, true, true, 13209},   {0, true, false, 13211}, {0, false, true, 13212}, {0, false, false, 13213},
+      {1, true, true, 13214},   {1, true, false, 13215}, {1, false, true, 13216}, {1, false, false, 13217},
+      {2, true, true, 13218},   {2, true, false, 13219}, {2, false, true, 13220}, {2, false, false, 13221},
       {3, false, false, 13211}, {-1, true, true, 13211},
   };
   for (const auto& c : cases)
