@@ -195,6 +195,32 @@ TEST_F(LightBarDlgTest, NoneAndOkRemovesTheLightBarWhileHidden2DKeepsTheValuesHa
   EXPECT_DOUBLE_EQ(saved.Deadband2DElevation, 0.7);
 }
 
+TEST_F(LightBarDlgTest, WithoutSlopeAndCutFillSourcesTheChosenSourceGivesThe2DValues)
+{
+  CLightBarDlg edgeOnly(nullptr, 0);
+  const std::array<double, 10> edge = {0.01, 0.015, 0.011, 0.02, 0.012, 0.03, 0.013, 0.05, 0.014, 0.1};
+  edgeOnly.AddGuidanceSource(L"Implement Left", 13571, edge);
+  edgeOnly.m_hide2D = false;
+  edgeOnly.SetLightBars({Entry(L"5", L"Implement Left", 0.05)});
+  ASSERT_EQ(RunModal(edgeOnly, {[&] {
+                       Choose(edgeOnly.m_hWnd, lb::kPrecision2DList, L"3");
+                       ClickItem(edgeOnly.m_hWnd, lb::k2DLeft);
+                       sorviktxtest::Press(edgeOnly.m_hWnd, CLightBarDlg::kOk);
+                     }}),
+            IDOK);
+  std::vector<LightBarEntry> result;
+  edgeOnly.GetLightBars(result);
+  ASSERT_EQ(result.size(), 1u);
+  const XMLLightBar& s = result[0].settings;
+  EXPECT_TRUE(s.Is2DLeft);
+  EXPECT_DOUBLE_EQ(s.Extents, 0.05);
+  EXPECT_DOUBLE_EQ(s.Deadband, 0.013);
+  EXPECT_DOUBLE_EQ(s.Extents2DSlope, 0.03);
+  EXPECT_DOUBLE_EQ(s.Deadband2DSlope, 0.012);
+  EXPECT_DOUBLE_EQ(s.Extents2DElevation, 0.03);
+  EXPECT_DOUBLE_EQ(s.Deadband2DElevation, 0.012);
+}
+
 TEST_F(LightBarDlgTest, AnEmptyListShowsTheFreshDefaultsAndTheSpinButtonWraps)
 {
   std::wstring source;
