@@ -24,13 +24,28 @@ constexpr UINT kPortLabel = CSwitchesDlg::kPortLabel;
 constexpr UINT kNoSwitch = CSwitchesDlg::kNoSwitch;
 constexpr UINT kSerialSwitch = CSwitchesDlg::kSerialSwitch;
 
+// COM3 is a pseudo-terminal, every other COM name is mapped to a device that does not exist (the
+// serial switch the page asks the factory for opens its port, and so does Next's port test).
 class SwitchesPage : public gnsspagetest::GnssPageFixture<CSwitchesDlg> {
 protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(temp.Made());
+    const std::string missing = (temp.Path() / "missing").string();
+    for (int n = 1; n <= 12; ++n)
+      names.push_back(std::make_unique<testsupport::ScopedComName>(n, n == 3 ? three.SlavePath() : missing));
+    GnssPageFixture::SetUp();
+  }
   void TearDown() override
   {
     GnssPageFixture::TearDown();
     CMachineFactory::DestroyInstance();
+    names.clear();
   }
+  testsupport::TempFolder temp{"switches-ports"};
+  testsupport::PtyLine three;
+  std::vector<std::unique_ptr<testsupport::ScopedComName>> names;
+
   void StoreSwitch(const CString& type, int port)
   {
     XMLReverseSwitch record;
@@ -138,27 +153,8 @@ TEST_F(SwitchesPage, AFileWithoutTheRecordGainsOne)
   EXPECT_EQ(stored->ComPort, 2);
 }
 
-// Next's port test: COM3 is a pseudo-terminal, every other COM name is mapped to a device that
-// does not exist.
-class SwitchesPorts : public SwitchesPage {
-protected:
-  void SetUp() override
-  {
-    SwitchesPage::SetUp();
-    ASSERT_TRUE(temp.Made());
-    const std::string missing = (temp.Path() / "missing").string();
-    for (int n = 1; n <= 9; ++n)
-      names.push_back(std::make_unique<testsupport::ScopedComName>(n, n == 3 ? three.SlavePath() : missing));
-  }
-  void TearDown() override
-  {
-    SwitchesPage::TearDown();
-    names.clear();
-  }
-  testsupport::TempFolder temp{"switches-ports"};
-  testsupport::PtyLine three;
-  std::vector<std::unique_ptr<testsupport::ScopedComName>> names;
-};
+// Next's port test.
+using SwitchesPorts = SwitchesPage;
 
 TEST_F(SwitchesPorts, NextTestsTheSerialSwitchsPortAgainstTheRadiosAndTheDevice)
 {
