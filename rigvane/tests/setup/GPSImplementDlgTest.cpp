@@ -14,6 +14,7 @@
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -479,6 +480,180 @@ TEST_F(ImplementPage, TheImageTabHidesTheMeasurementsAndTheDimensionsTabShowsTho
                   CGPSImplementDlg::kModel})
     EXPECT_TRUE(Shown(id)) << id;
   EXPECT_FALSE(Shown(CGPSImplementDlg::kWidth)) << "hidden by the settings";
+}
+
+} // namespace implementtest
+
+namespace implementtest {
+
+TEST_F(ImplementPage, TheMachinesOwnDimensionsHoldTheWidthAndTheFifthValue)
+{
+  struct Case {
+    const char* name;
+    std::function<void(CGPSImplementDlg&)> configure;
+    std::function<void(CXMLMachineFile&)> prepare;
+    Value value;
+    double shown;
+    double entered;
+    std::function<void(CXMLMachineFile&)> check;
+  };
+  const auto dimensions = [](CXMLMachineFile& f) {
+    XMLVehicleDimensions d;
+    EXPECT_TRUE(f.ExtractRecord(d, 0));
+    return d;
+  };
+  const Case cases[] = {
+      {"to the rear: the rear point's distance, written as the length",
+       [](CGPSImplementDlg& p) { p.m_toRear = true; },
+       [](CXMLMachineFile& f) {
+         XMLImplement implement;
+         implement.Name = L"Blade";
+         implement.AdditionalPointsOfInterest = {XMLOffset3D{.Name = L"Rear Right", .Ahead = 4.25}};
+         ASSERT_TRUE(f.CreateRecord(implement));
+       },
+       CGPSImplementDlg::kValueToRearFront, 4.25, 6.0,
+       [&](CXMLMachineFile& f) {
+         EXPECT_DOUBLE_EQ(dimensions(f).Length, 6.0);
+         XMLImplement implement;
+         implement.Name = L"Blade";
+         ASSERT_TRUE(f.ExtractRecord(implement, 0));
+         EXPECT_TRUE(implement.AdditionalPointsOfInterest.empty());
+       }},
+      {"to the rear without a rear point: the machine's length",
+       [](CGPSImplementDlg& p) { p.m_toRear = true; },
+       [](CXMLMachineFile& f) { ASSERT_TRUE(f.CreateRecord(XMLVehicleDimensions{5.5, 2.6, 3.1})); },
+       CGPSImplementDlg::kValueToRearFront, 5.5, 5.75,
+       [&](CXMLMachineFile& f) {
+         const XMLVehicleDimensions d = dimensions(f);
+         EXPECT_DOUBLE_EQ(d.Length, 5.75);
+         EXPECT_DOUBLE_EQ(d.Width, 2.6) << "the rest kept";
+       }},
+      {"to the front: the named element, 3.3 without one",
+       [](CGPSImplementDlg& p) {
+         p.m_toFront = true;
+         p.m_toFrontElement = L"FrontReach";
+       },
+       [](CXMLMachineFile&) {}, CGPSImplementDlg::kValueToRearFront, 3.3, 2.5,
+       [](CXMLMachineFile& f) {
+         double reach = 0.0;
+         ASSERT_TRUE(f.ExtractDoubleElement(L"FrontReach", reach));
+         EXPECT_DOUBLE_EQ(reach, 2.5);
+       }},
+      {"the machine's width",
+       [](CGPSImplementDlg& p) { p.m_widthFromMachine = true; },
+       [](CXMLMachineFile& f) { ASSERT_TRUE(f.CreateRecord(XMLVehicleDimensions{5.5, 2.6, 3.1})); },
+       CGPSImplementDlg::kValueWidth, 2.6, 2.9,
+       [&](CXMLMachineFile& f) {
+         const XMLVehicleDimensions d = dimensions(f);
+         EXPECT_DOUBLE_EQ(d.Width, 2.9);
+         EXPECT_DOUBLE_EQ(d.Length, 5.5) << "the rest kept";
+       }},
+      {"the track-to-track distance of a dual-antenna machine",
+       [](CGPSImplementDlg& p) {
+         p.m_widthFromMachine = true;
+         p.m_bitmapID = CGPSImplementDlg::kDualAntennaPicture;
+       },
+       [](CXMLMachineFile& f) {
+         XMLMastlessDozer dozer;
+         dozer.TrackToTrack = 2.2;
+         ASSERT_TRUE(f.CreateRecord(dozer));
+       },
+       CGPSImplementDlg::kValueWidth, 2.2, 2.4,
+       [](CXMLMachineFile& f) {
+         XMLMastlessDozer dozer;
+         ASSERT_TRUE(f.ExtractRecord(dozer, 0));
+         EXPECT_DOUBLE_EQ(dozer.TrackToTrack, 2.4);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    c.configure(*page);
+    c.prepare(*file);
+    Open();
+    EXPECT_TRUE(Shown(c.value == CGPSImplementDlg::kValueWidth ? CGPSImplementDlg::kWidth
+                                                                 : CGPSImplementDlg::kToRearFront));
+    EXPECT_DOUBLE_EQ(Entry(c.value), c.shown);
+    Entry(c.value) = c.entered;
+    Leave();
+    c.check(*file);
+  }
+}
+
+TEST_F(ImplementPage, TheReceiverRecordKeepsItsConnectionTakesTheSourcesRadioAndTheSecondEntry)
+{
+  Create(L"Cab", [](XMLGPS& gps) { gps.Radio.RadioType = L"Source Radio"; }, L"");
+  Create(L"Implement Middle", [](XMLGPS& gps) {
+    gps.Comms.ConnectionType = L"TCP/IP";
+    gps.Antenna = XMLGNSSAntenna{L"Halvex Lembrisk", L"Front"};
+  });
+  XMLSlopeSensor cross;
+  cross.Name = L"CrossSlope";
+  cross.Type = L"Razoriv";
+  ASSERT_TRUE(file->CreateRecord(cross));
+  page->m_radioSourceName = L"Cab";
+  page->m_antennaName = L"Rear";
+  page->m_firstAntenna = false;
+  Open();
+  Leave();
+  XMLGPS gps;
+  ASSERT_TRUE(Read(gps, L"Implement Middle"));
+  EXPECT_EQ(gps.Comms.ConnectionType, CString(L"TCP/IP")) << "a known connection stays";
+  EXPECT_EQ(gps.Radio.RadioType, CString(L"Source Radio"));
+  EXPECT_EQ(gps.Antenna.Name, CString(L"Front")) << "the first antenna's entry stays";
+  EXPECT_EQ(gps.SecondAntenna.Name, CString(L"Rear"));
+  EXPECT_EQ(gps.SecondAntenna.Type, CString(DefaultModel().identifier.c_str()));
+  EXPECT_TRUE(gps.RazorivMode);
+}
+
+TEST_F(ImplementPage, TheLongRangeNameAndTheKordelControlComeWithTheirSettings)
+{
+  XMLTervascLPS lps;
+  lps.PrimaryLPSName = L"Station A";
+  lps.SecondaryLPSName = L"Station B";
+  ASSERT_TRUE(file->CreateRecord(lps));
+  page->m_nameFromLPS = true;
+  page->m_secondaryComms = true;
+  page->m_setKordelControl = true;
+  Open();
+  EXPECT_EQ(page->m_gpsName, CString(L"Station B"));
+  Leave();
+  XMLGPS gps;
+  EXPECT_TRUE(Read(gps, L"Station B"));
+  XMLMachine parameters;
+  ASSERT_TRUE(file->ExtractMachineParameters(parameters));
+  EXPECT_EQ(parameters.CurrentControlType, CString(L"Kordel"));
+}
+
+TEST_F(ImplementPage, OnceCalibratedTheMeasurementLockHoldsTheHeightAndBehindValues)
+{
+  struct Case {
+    const char* name;
+    bool firstAntenna;
+    std::vector<CString> sets;
+    bool locked;
+    LRESULT next;
+  };
+  const Case cases[] = {
+      {"no measurement set", true, {}, false, 1},
+      {"this antenna's set", true, {L"Antenna"}, true, 1},
+      {"another antenna's set on the second page", false, {L"Front"}, true, -1},
+      {"another antenna's set on the first page", true, {L"Rear"}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    page->m_measurementLock = true;
+    page->m_firstAntenna = c.firstAntenna;
+    page->sets = c.sets;
+    Open();
+    const auto readOnly = [&](UINT id) { return (::GetWindowLongW(Control(id), GWL_STYLE) & ES_READONLY) != 0; };
+    EXPECT_EQ(readOnly(CGPSImplementDlg::kHeight), c.locked);
+    EXPECT_EQ(readOnly(CGPSImplementDlg::kBehind), c.locked);
+    EXPECT_FALSE(readOnly(CGPSImplementDlg::kInside));
+    EnterValues(1.5, 0.2, 0.1);
+    EXPECT_EQ(page->OnWizardNext(), c.next);
+  }
 }
 
 } // namespace implementtest
