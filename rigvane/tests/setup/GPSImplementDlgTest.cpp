@@ -162,7 +162,8 @@ TEST_F(ImplementPage, ASlantReachingTheRimStraightAboveThePointIsStoredAsItsHeig
     Open();
     EnterValues(c.slant, 0.0, -model.radius);
     Leave();
-    const XMLOffset3D* antenna = PointNamed(StoredImplement(), L"Antenna");
+    const XMLImplement implement = StoredImplement();
+    const XMLOffset3D* antenna = PointNamed(implement, L"Antenna");
     ASSERT_NE(antenna, nullptr);
     EXPECT_DOUBLE_EQ(antenna->Above - model.vOffset, c.slant);
     Enter();
@@ -191,7 +192,8 @@ TEST_F(ImplementPage, ASlantShorterThanTheDistanceToTheRimIsRefusedAndNeverStore
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"Invalid Measurement");
     Leave();
-    const XMLOffset3D* antenna = PointNamed(StoredImplement(), L"Antenna");
+    const XMLImplement implement = StoredImplement();
+    const XMLOffset3D* antenna = PointNamed(implement, L"Antenna");
     ASSERT_NE(antenna, nullptr);
     EXPECT_FALSE(std::isnan(antenna->Above));
     EXPECT_DOUBLE_EQ(antenna->Above, c.keptAbove);
@@ -266,7 +268,8 @@ TEST_F(ImplementPage, SignsAndLabelsFollowTheSettingsBothWays)
     EXPECT_DOUBLE_EQ(Entry(CGPSImplementDlg::kValueBehind), c.shownBehind);
     EXPECT_DOUBLE_EQ(Entry(CGPSImplementDlg::kValueHeight), 1.0 - DefaultModel().vOffset);
     Leave();
-    const XMLOffset3D* antenna = PointNamed(StoredImplement(), L"Antenna");
+    const XMLImplement implement = StoredImplement();
+    const XMLOffset3D* antenna = PointNamed(implement, L"Antenna");
     ASSERT_NE(antenna, nullptr);
     EXPECT_DOUBLE_EQ(antenna->Right, 0.3) << "written back as read";
     EXPECT_DOUBLE_EQ(antenna->Ahead, 0.2);
