@@ -472,8 +472,26 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
         }
       }
 #endif
-      // Empty cells, a zero byte each: as many as the word holds.
+      // Empty cells, a zero byte each.
       if ((word & 0xFF) == 0) {
+#if defined(__SSE2__)
+        // As many as sixteen bytes hold: sixteen records are written, those past the run are
+        // written again by the cells that follow.
+        if (end - pos >= 16 && cell + 16 <= kCells) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+          const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+          const std::uint32_t run = std::uint32_t(std::countr_zero(~zeros));
+          const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
+          for (std::uint32_t i = 0; i < 16; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell), _mm_setzero_si128());
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell + 8), _mm_setzero_si128());
+          empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
+          pos += run;
+          cell += run - 1;
+          continue;
+        }
+#endif
         const std::uint32_t run =
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
         for (std::uint32_t i = 0; i < run; ++i) {
@@ -578,11 +596,12 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   const __m128i average =
       _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), _mm_set1_epi32(1)));
   const __m128i value = _mm_add_epi32(average, step);
-  // The two rows above were worked out in this binade already when kAboveKnown.
+  // The two rows above were worked out in this binade already when kAboveKnown. The mean of two
+  // mantissas is one, so the average needs no check of its own.
   if constexpr (!kAboveKnown)
     bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)));
   bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi)),
-                                       _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi))));
+                                       _mm_xor_si128(value, hi)));
   _mm_store_si128(reinterpret_cast<__m128i*>(at), value);
   left2 = left;
   left = value;
@@ -1055,10 +1074,12 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
 void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count,
                                       std::uint32_t stride, std::size_t rowPitch, Stream& reader) const
 {
-  // The records take about three times the bytes of four blocks of two-byte values: a window
-  // with less behind it (a short or sparse body) goes the value-by-value way, so that what a
-  // reader allocates stays within a few times what it is given.
-  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < sizeof(LaneRecords) / 3) {
+  // A window shorter than the least four whole blocks code in (a short body, or a stream that
+  // refills) goes the value-by-value way, so that what a reader allocates stays within a few
+  // (seven) times what it is given.
+  constexpr std::size_t kLeastBytes = kLanes * (4 + kCells);
+  static_assert(sizeof(LaneRecords) <= 7 * kLeastBytes);
+  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < kLeastBytes) {
     InterleavedRasterCodec::Codec::DecodeBlocks(elements, count, stride, rowPitch, reader);
     return;
   }
