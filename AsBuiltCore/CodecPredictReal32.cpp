@@ -274,6 +274,10 @@ inline bool ParseMixedFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
   at[0] = 0;
   for (int i = 0; i < 4; ++i)
     at[i + 1] = at[i] + 3 + ((marks >> (at[i] + 1)) & 1);
+  // Four values that do not all start with a 5 are let go before anything is gathered.
+  const unsigned fives = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(5))));
+  if (!((fives >> at[1]) & (fives >> at[2]) & (fives >> at[3]) & fives & 1))
+    return false;
   std::uint32_t lanes[4];
   for (int i = 0; i < 4; ++i)
     std::memcpy(&lanes[i], pos + at[i], 4);
