@@ -262,10 +262,10 @@ inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32
 
 #if defined(__SSE2__)
 // Four values at pos (16 bytes readable, `bytes` holding them) that each have first control byte 5
-// and a mantissa step of one or two bytes, the widths mixed: each value's width follows from the
-// marks of the two-byte second control bytes (3, 7) among the sixteen, so no byte is read twice
-// one after the other; each lane then takes the four bytes from its value's start. Stores their
-// steps and moves pos past them; false, with nothing stored, for any other four.
+// and a mantissa step of one or two bytes, the widths mixed: the four widths follow from one mask
+// of the sixteen bytes (where the second control bytes of two-byte steps, 3 and 7, are) instead of
+// from each value's bytes in turn; each lane then takes the four bytes from its value's start.
+// Stores their steps and moves pos past them; false, with nothing stored, for any other four.
 inline bool ParseMixedFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
 {
   const unsigned marks = unsigned(_mm_movemask_epi8(
