@@ -28,7 +28,7 @@ public:
   }
 };
 
-namespace {
+namespace audibleguidancetest {
 
 using namespace setuptest;
 using sorviktxtest::ClickCentre;
@@ -272,4 +272,4 @@ TEST_F(AudibleGuidanceTestButtons, ATestButtonIsSilentWithoutAToneOrATime)
   EXPECT_EQ(waits, (std::vector<unsigned>{3000})) << "the defaults: 3 x (500 + 500) ms";
 }
 
-} // namespace
+} // namespace audibleguidancetest
