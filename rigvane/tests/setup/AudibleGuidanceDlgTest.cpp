@@ -5,28 +5,16 @@
 #include "rigvane/setup/AudibleGuidanceDlg.h"
 
 #include "pemrin/AudibleGuidance.h"
-#include "pemrin/AudioPlayer.h"
 #include "pemrin/AudioReporter.h"
-#include "pemrin/AudioToneGenerator.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/audio/AudioSink.h"
 #include "platform/audio/StreamSink.h"
+#include "rigvane/tests/setup/AudibleGuidanceTestAccess.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
 #include <chrono>
 #include <optional>
-
-// Reaches the audible guidance's test seams (its friend): the wait of a test tone and the tone
-// generator of its player.
-class AudibleGuidanceTestAccess {
-public:
-  static void SetWait(CAudibleGuidance& g, std::function<void(unsigned)> wait) { g.m_testToneWait = std::move(wait); }
-  static int TestToneFrequency(CAudibleGuidance& g)
-  {
-    return g.m_player ? g.m_player->toneGenerator().Slot(AudibleGuidance::TestTone).frequency : -1;
-  }
-};
 
 namespace audibleguidancetest {
 
