@@ -261,4 +261,26 @@ TEST_F(AgMachineSetupPage, AFileWithoutTheControlBoxOrScraperRecordGainsNeither)
   EXPECT_TRUE(Checked(Page::kSimple));
 }
 
+TEST_F(AgMachineSetupPage, TheTitleButtonShowsTheAdvancedOptionDialog)
+{
+  Open();
+  bool ticked = false;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    HWND dialog = ::GetActiveWindow();
+    HWND box = ::GetDlgItem(dialog, static_cast<int>(CDialogCheckBox::kAdvanced));
+    ASSERT_NE(box, nullptr) << "the advanced option dialog is up";
+    ClickCentre(box);
+    ticked = ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ClickCentre(::GetDlgItem(dialog, IDOK));
+  }});
+  // The title button is hidden: its command comes as the button would send it.
+  ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(Page::kTitleButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(Page::kTitleButton)));
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(page->m_checkBoxDialog.m_advanced, 1);
+  EXPECT_EQ(ActivePage(), page);
+}
+
 } // namespace agsetuptest
