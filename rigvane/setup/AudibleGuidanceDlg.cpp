@@ -136,7 +136,7 @@ void CAudibleGuidanceDlg::ShowRecord()
   const DWORD on[kBands] = {r.AboveGradeToneOn, r.OnGradeToneOn, r.BelowGradeToneOn};
   const DWORD off[kBands] = {r.AboveGradeToneOff, r.OnGradeToneOff, r.BelowGradeToneOff};
   for (int b = 0; b < kBands; ++b) {
-    // A tone beyond the list shows no selection and reads back as none.
+    // A tone beyond the list (a newer file's) shows no selection.
     m_tones[b].SetCurSel(tones[b] <= static_cast<DWORD>(kTones) ? static_cast<int>(tones[b]) : -1);
     m_onTimes[b].m_value = on[b] / 1000.0;
     m_offTimes[b].m_value = off[b] / 1000.0;
@@ -162,9 +162,11 @@ void CAudibleGuidanceDlg::TakeControls()
 {
   UpdateData(TRUE);
   XMLAudibleGuidance& r = m_record;
-  DWORD tones[kBands] = {};
+  // A tone beyond the list shows no selection and is kept as read until the user chooses one.
+  DWORD tones[kBands] = {r.AboveGradeTone, r.OnGradeTone, r.BelowGradeTone};
   for (int b = 0; b < kBands; ++b)
-    tones[b] = m_tones[b].GetCurSel() > 0 ? static_cast<DWORD>(m_tones[b].GetCurSel()) : 0;
+    if (const int selected = m_tones[b].GetCurSel(); selected >= 0)
+      tones[b] = static_cast<DWORD>(selected);
   r.AboveGradeTone = tones[Above];
   r.OnGradeTone = tones[OnGrade];
   r.BelowGradeTone = tones[Below];

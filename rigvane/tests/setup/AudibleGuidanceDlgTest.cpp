@@ -114,6 +114,36 @@ TEST_F(AudibleGuidancePage, LeavingWritesTheHiddenOnGradeBandAsTheFixedLimitsAnd
   EXPECT_EQ(*Stored(), expected);
 }
 
+TEST_F(AudibleGuidancePage, EveryActivationReadsTheRecordAgain)
+{
+  Open();
+  PressNext();
+  ASSERT_EQ(ActivePage(), after);
+  XMLAudibleGuidance changed = *Stored();
+  changed.BelowGradeTone = 4;
+  changed.AboveGradeToneOn = 1500;
+  ASSERT_TRUE(file->ModifyRecord(changed, false));
+  PressBack();
+  ASSERT_EQ(ActivePage(), page);
+  EXPECT_EQ(sorviktxtest::Chosen(page->m_hWnd, Page::kToneCombo[Page::Below]), L"4");
+  EXPECT_EQ(Text(Item(Page::kOnEdit[Page::Above])), L"1.5");
+}
+
+TEST_F(AudibleGuidancePage, AToneBeyondTheListIsKeptUntilTheUserChoosesOne)
+{
+  XMLAudibleGuidance stored;
+  stored.AboveGradeTone = 9;
+  stored.BelowGradeTone = 9;
+  ASSERT_TRUE(file->CreateRecord(stored));
+  Open();
+  EXPECT_EQ(sorviktxtest::Chosen(page->m_hWnd, Page::kToneCombo[Page::Above]), L"(none)");
+  ChooseTone(Page::Below, 2);
+  PressNext();
+  ASSERT_TRUE(Stored());
+  EXPECT_EQ(Stored()->AboveGradeTone, 9u);
+  EXPECT_EQ(Stored()->BelowGradeTone, 2u);
+}
+
 TEST_F(AudibleGuidancePage, TypedTimesAreStoredAsWholeMillisecondsOfTheirSize)
 {
   Open();
