@@ -29,13 +29,14 @@ BOOL CImageTab::OnInitDialog()
 
 int CImageTab::OnSetActive()
 {
-  if (m_bitmapId == m_loadedBitmapId)
+  // Before the page's window exists there is no context to select into: the next activation loads.
+  if (m_bitmapId == m_loadedBitmapId || !m_memDC.GetSafeHdc())
     return TRUE;
   if (m_oldBitmap)
     m_memDC.SelectObject(m_oldBitmap);
   m_oldBitmap = nullptr;
   m_bitmap.DeleteObject();
-  if (m_bitmap.LoadBitmap(m_bitmapId) && m_memDC.GetSafeHdc())
+  if (m_bitmap.LoadBitmap(m_bitmapId))
     m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
   m_loadedBitmapId = m_bitmapId;
   ++m_loads;

@@ -172,9 +172,7 @@ TEST_F(ImageTabTest, TheTabLoadsItsBitmapOnlyWhenTheIdIsNew)
   CBitmap probe;
   ASSERT_TRUE(probe.LoadBitmap(kFirst));
   Open(kFirst);
-  ASSERT_EQ(host->tabs.SetActiveTab(0), 1);
-  dlgtest::Pump();
-  EXPECT_EQ(host->image.LoadedBitmap(), kFirst);
+  EXPECT_EQ(host->image.LoadedBitmap(), kFirst) << "the first tab shown loads its bitmap";
   EXPECT_FALSE(::IsWindowVisible(Item(host->image, CImageTab::kPicture))) << "the placeholder is hidden";
   const int loads = host->image.Loads();
   ClickTab(1);
