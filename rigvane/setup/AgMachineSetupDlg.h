@@ -7,7 +7,7 @@
 // jump past the rear scraper's pages.
 #pragma once
 
-#include "rigvane/dialogs/DialogCheckBox.h"
+#include "rigvane/setup/DialogCheckBox.h"
 #include "rigvane/setup/RigvanePage.h"
 
 class CAgMachineSetupDlg : public CRigvanePage {

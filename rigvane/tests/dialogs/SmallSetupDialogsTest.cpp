@@ -1,7 +1,7 @@
 // The blade height adjustment and advanced option dialogs run modally with real clicks and keys,
 // and the image tab in a tabbed dialog switched by clicks on its tabs.
 #include "rigvane/dialogs/AntennaHeightAdjustmentDlg.h"
-#include "rigvane/dialogs/DialogCheckBox.h"
+#include "rigvane/setup/DialogCheckBox.h"
 #include "rigvane/dialogs/ImageTab.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"

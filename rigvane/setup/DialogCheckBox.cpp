@@ -1,4 +1,4 @@
-#include "rigvane/dialogs/DialogCheckBox.h"
+#include "rigvane/setup/DialogCheckBox.h"
 
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
