@@ -50,9 +50,10 @@ BOOL CVESKMessageKeypadDlg::OnInitDialog()
     m_recipientCombo.SetCurClientId(static_cast<unsigned>(m_recipientClientId));
   if (m_lockRecipient)
     m_recipientCombo.EnableWindow(FALSE);
-  m_edit.SetFocus();
   UpdateData(FALSE);
-  return TRUE;
+  // The message edit keeps the focus (TRUE would hand it to the first control, the combo).
+  m_edit.SetFocus();
+  return FALSE;
 }
 
 void CVESKMessageKeypadDlg::OnOK()
