@@ -159,6 +159,8 @@ TEST_F(SiteClientCombo, ALockedRecipientIsKeptAndAChosenOneBecomesTheNextPresele
   {
     CVESKMessageKeypadDlg dlg;
     std::wstring picked;
+    // Chosen by program, not by the mouse: the icon bitmaps are not in this build, and the control
+    // set's combo then sizes its selection field from a bitmap height of 0 and lies over the keys.
     script.Run({[&] { dlg.m_recipientCombo.SetCurSel(2); }, // Grader 2
                 [&] {
                   picked = Chosen(dlg.m_hWnd, CVESKMessageKeypadDlg::kRecipient);
