@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <cwchar>
 #include <thread>
 
 namespace {
@@ -248,10 +250,13 @@ TEST_F(SiteTaskDialog, TheStatusPageShowsTheTaskStateWithoutARateQuery)
     std::uint32_t id;
     std::uint32_t status;
     const wchar_t* text;
-  } cases[] = {{5, 0, L"Task not started"}, {6, 2, L"Task suspended"}, {7, 3, L"Task completed"}, {8, 9, L"?"}};
+  } cases[] = {{5, 0, L"Task not started"}, {6, 2, L"Task suspended"}, {7, 3, L"Task completed"}, {8, 9, L"?"},
+               {9, 1, nullptr} /* started: the start in local time, below */};
+  constexpr std::uint64_t kStartMs = 1700000000000ull;
   for (const auto& c : cases) {
     qelv_vesk::CVeskTaskDetail detail = Detail(c.id);
     detail.SetStatus(static_cast<qelv_vesk::CVeskTaskDetail::TaskStatus>(c.status));
+    detail.SetActualUtcStartDate(kStartMs);
     detail.SetPercentComplete(50.0f);
     SendTask(detail);
   }
@@ -263,15 +268,29 @@ TEST_F(SiteTaskDialog, TheStatusPageShowsTheTaskStateWithoutARateQuery)
     dlg.SetPickedTask(c.id);
     dlg.Tabs().SetActiveTab(1);
     dlgtest::Pump();
-    EXPECT_EQ(Text(Item(status, CSiteTaskStatusDlg::kStatus)), c.text) << c.id;
+    const std::wstring shown = Text(Item(status, CSiteTaskStatusDlg::kStatus));
+    if (c.text) {
+      EXPECT_EQ(shown, c.text) << c.id;
+    } else {
+      const std::time_t start = static_cast<std::time_t>(kStartMs / 1000);
+      std::tm local{};
+      localtime_r(&start, &local);
+      wchar_t date[64] = {};
+      std::wcsftime(date, 64, L"%x", &local);
+      EXPECT_EQ(shown.find(std::wstring(L"Started ") + date + L" "), 0u) << CStringA(shown.c_str()).GetString();
+    }
     const std::wstring moved = Text(Item(status, CSiteTaskStatusDlg::kMoved));
     EXPECT_EQ(moved, L"Moved 250m\u00b3 of 500m\u00b3");
     dlg.Tabs().SetActiveTab(0);
   }
   // A task whose details are not held leaves the texts as they were.
+  dlg.Tabs().SetActiveTab(1);
+  const std::wstring before = Text(Item(status, CSiteTaskStatusDlg::kStatus));
+  dlg.Tabs().SetActiveTab(0);
   dlg.SetPickedTask(77);
   dlg.Tabs().SetActiveTab(1);
-  EXPECT_EQ(Text(Item(status, CSiteTaskStatusDlg::kStatus)), L"?");
+  EXPECT_EQ(Text(Item(status, CSiteTaskStatusDlg::kStatus)), before);
+  EXPECT_EQ(before.find(L"Started "), 0u);
   Close(dlg);
 }
 
