@@ -6,6 +6,7 @@
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
@@ -21,6 +22,19 @@ UINT Register(const wchar_t* name)
 }
 
 CSiteMachineClient* Site() { return CSiteMachineClient::Instance(); }
+
+// Tells the log which machine clients have a virtual machine now.
+void ReportMachines(CSiteMachineClient& site, const std::map<uint32_t, VeskClientRecord>& clients)
+{
+  std::map<uint32_t, CString> machines;
+  {
+    qelv_vesk::CVeskListsLock lock(&site);
+    for (const auto& [id, record] : clients)
+      if (record.HasVirtualMachine && site.GetClientVirtualMachine(site.GetVeskMachineFromClientId(id)))
+        machines[id] = record.Name;
+  }
+  site_report::Machines(machines);
+}
 
 CString Dotted(uint32_t address)
 {
@@ -286,6 +300,7 @@ void VeskClientManagerBase::RefreshClientRecords()
     site->RemoveClientVirtualMachine(it->first);
     it = m_clients.erase(it);
   }
+  ReportMachines(*site, m_clients);
 }
 
 LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
@@ -304,7 +319,11 @@ LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
     qelv_vesk::VeskMachinePosition position{};
     client->GetPosition(&position);
     machine->UpdateFromVeskMachineData(position);
+    site_report::Position(static_cast<uint32_t>(clientId), *machine);
   }
+  // The position may have been the first since the machine's host object arrived (the lists'
+  // lock may be taken again).
+  ReportMachines(*site, m_clients);
   return 0;
 }
 
@@ -347,6 +366,7 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
     for (const auto& [id, record] : m_clients)
       site->RemoveClientVirtualMachine(id);
   m_clients.clear();
+  site_report::Machines({});
   m_operatorNames.clear();
   m_delayNames.clear();
   m_activityNames.clear();
