@@ -111,9 +111,12 @@ int VU21ComboBox::AddString(const wchar_t* text, UINT nBitmapID, DWORD dwItemDat
     m_bitmapDCs[nBitmapID] = MakeBitmapContext(windowDC, nBitmapID);
     ::ReleaseDC(m_hWnd, windowDC);
   }
-  // The first item sizes the selection field to its bitmap, within the combo's edges.
-  if (GetCount() == 1)
-    SetItemHeight(-1, static_cast<UINT>(m_bitmapDCs[nBitmapID].height - 2 * ::GetSystemMetrics(SM_CYEDGE)));
+  // The first item sizes the selection field to its bitmap, within the combo's edges. A bitmap
+  // that could not be loaded (or is no taller than the edges) leaves the field as it is: its
+  // height less the edges would be negative and, as an unsigned height, make the field huge.
+  const int field = m_bitmapDCs[nBitmapID].height - 2 * ::GetSystemMetrics(SM_CYEDGE);
+  if (GetCount() == 1 && field > 0)
+    SetItemHeight(-1, static_cast<UINT>(field));
   Invalidate();
   return index;
 }

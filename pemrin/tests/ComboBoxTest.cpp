@@ -111,6 +111,19 @@ TEST_F(ComboBox, OwnerDrawnItemsShareOneContextPerBitmap)
   EXPECT_GT(text, 10) << "the item's text beside the bitmap";
 }
 
+TEST_F(ComboBox, AFirstItemWhoseBitmapIsMissingLeavesTheFieldHeight)
+{
+  CControlsDlg* d = OpenControls();
+  VU21ComboBox& c = d->ownerCombo;
+  const int before = c.GetItemHeight(-1);
+  constexpr UINT kNoSuchBitmap = 64999;
+  EXPECT_EQ(c.AddString(L"No picture", kNoSuchBitmap, 0), 0);
+  EXPECT_EQ(c.GetItemHeight(-1), before);
+  RECT r{};
+  ::GetWindowRect(c.m_hWnd, &r);
+  EXPECT_LT(r.bottom - r.top, 1000) << "the combo keeps a usable size";
+}
+
 TEST_F(ComboBox, ItemListComboKeepsItsOwnTexts)
 {
   CControlsDlg* d = OpenControls();
