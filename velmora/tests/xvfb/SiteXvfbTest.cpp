@@ -309,7 +309,6 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
 
   // The grader leaves the site: its machine goes, the dozer's stays.
   grader.vesk->DisconnectFromServer();
-  m_server.RemoveClient(grader.Id());
   const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
   EXPECT_TRUE(WaitForLog([&](const std::string&) { return Last("machines:") == dozerOnly; }))
       << "the machine of the client that left is still there\n"
