@@ -23,9 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using xvfbprogram::FileBytes;
 
 // The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
 // the level, the message in quotes, then its source.
@@ -161,7 +158,7 @@ protected:
              return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
            });
   }
-  std::string Log() { return FileBytes(m_work / "bin" / "AsBuiltClientView.log"); }
+  std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
   template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
   {
     return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
