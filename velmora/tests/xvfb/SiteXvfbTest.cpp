@@ -8,10 +8,10 @@
 //
 // What the program knows of the site is read from its log beside it (logger "Velmora.Site", its
 // positions shown with VELMORA_SITE_LOG=information).
-#include "pemrin/XMLMachineFile.h"
 #include "project/QJ3File.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "tessam/GeoPoint.h"
+#include "velmora/tests/MachineFileBytes.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
@@ -46,19 +46,6 @@ std::vector<std::string> LinesWith(const std::string& log, const std::string& pr
       lines.push_back(line.substr(at + 1, end - at - 1));
   }
   return lines;
-}
-
-// A machine file of one machine, as the machine library writes it: UTF-8 without a terminating zero.
-std::vector<std::uint8_t> MachineFile(const wchar_t* name, const CString& type)
-{
-  CXMLMachineFile file;
-  file.NewDocument();
-  XMLMachine header;
-  header.Name = name;
-  header.Type = type;
-  file.CreateHeader(header);
-  const CStringA utf8 = file.WriteToStringUtf8(false);
-  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
 }
 
 // A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
@@ -275,8 +262,9 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   MachineClient dozer, grader;
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
-  const std::vector<std::uint8_t> dozerFile = MachineFile(L"Dozer 4", CString());
-  const std::vector<std::uint8_t> graderFile = MachineFile(L"Grader 7", CCustomMachine::StaticIdentifier());
+  const std::vector<std::uint8_t> dozerFile = MachineFileBytes(L"Dozer 4");
+  const std::vector<std::uint8_t> graderFile =
+      MachineFileBytes(L"Grader 7", CCustomMachine::StaticIdentifier());
   ASSERT_EQ(dozer.vesk->SetHostObject(dozerFile.data(), static_cast<std::uint32_t>(dozerFile.size())), 0);
   ASSERT_EQ(grader.vesk->SetHostObject(graderFile.data(), static_cast<std::uint32_t>(graderFile.size())), 0);
 
