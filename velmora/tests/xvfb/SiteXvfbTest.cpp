@@ -11,6 +11,7 @@
 #include "project/QJ3File.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "tessam/GeoPoint.h"
+#include "velmora/ProjectConnection.h"
 #include "velmora/tests/MachineFileBytes.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/client/Vesk.h"
@@ -314,8 +315,7 @@ TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
   ASSERT_TRUE(AsBuiltPoints(m_project).empty());
 
   std::uint32_t fileId = 0;
-  constexpr std::uint32_t kMergeFlags = 0x808; // point data, silent
-  ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kMergeFlags), 0);
+  ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kInboxMergeFlags), 0);
   const std::vector<std::wstring> merged{L"M1", L"M2"};
   EXPECT_TRUE(xvfbprogram::PressUntil(
       [&] { Keys("ctrl+s"); },
