@@ -49,6 +49,13 @@ std::vector<std::string> LinesWith(const std::string& log, const std::string& pr
   return lines;
 }
 
+// The last message of the log that starts with `prefix`; empty when there is none.
+std::string LastIn(const std::string& log, const std::string& prefix)
+{
+  const std::vector<std::string> lines = LinesWith(log, prefix);
+  return lines.empty() ? std::string() : lines.back();
+}
+
 // A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
 bool WriteSiteProject(const fs::path& file, int port)
 {
@@ -152,11 +159,7 @@ protected:
     return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
   }
   // The last line of the log that starts with `prefix`; empty when there is none.
-  std::string Last(const std::string& prefix)
-  {
-    const std::vector<std::string> lines = LinesWith(Log(), prefix);
-    return lines.empty() ? std::string() : lines.back();
-  }
+  std::string Last(const std::string& prefix) { return LastIn(Log(), prefix); }
   // Calls `send` until the log's last line of the kind `prefix` is `line`: the program takes what a
   // client sends only once it knows the client, so the client repeats it.
   template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
@@ -296,7 +299,7 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   // The grader leaves the site: its machine goes, the dozer's stays.
   grader.vesk->DisconnectFromServer();
   const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
-  EXPECT_TRUE(WaitForLog([&](const std::string&) { return Last("machines:") == dozerOnly; }))
+  EXPECT_TRUE(WaitForLog([&](const std::string& log) { return LastIn(log, "machines:") == dozerOnly; }))
       << "the machine of the client that left is still there\n"
       << Log();
   ExitCleanly();
