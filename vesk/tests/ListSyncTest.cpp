@@ -102,10 +102,7 @@ TEST_F(SiteClientLists, ThreeClientsTwoMachinesAndGenericListsReachThePublicList
 TEST_F(SiteClientLists, AClientThatDisconnectsLeavesTheOthersClientLists)
 {
   Client a(server, L"a");
-  // The system's pause before the transport closes lets b's disconnect go out.
-  VeskClientSettings leaving = FastClientSettings();
-  leaving.disconnectPause = VeskClientSettings().disconnectPause;
-  auto b = std::make_unique<Client>(server, L"b", L"grader", leaving);
+  auto b = std::make_unique<Client>(server, L"b", L"grader", LeavingClientSettings());
   ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Clients()->size() == 2; }));
   const std::uint32_t aId = a.vesk->ClientId();
   b.reset();

@@ -106,7 +106,7 @@ struct MachineClient {
 
   bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
   {
-    vesk = vesk_test::ConnectedClient(port, name, kind, log);
+    vesk = vesk_test::ConnectedClient(port, name, kind, log, vesk_test::LeavingClientSettings());
     return vesk != nullptr;
   }
   std::uint32_t Id() const { return vesk->ClientId(); }
