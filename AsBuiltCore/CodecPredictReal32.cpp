@@ -1100,7 +1100,8 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
   for (std::uint32_t lane = 0; lane < parsed; ++lane)
     for (std::uint32_t y = 0; y < kSide; ++y)
       mixedRows += records->mixedRow[lane][y];
-  // Blocks of many mixed rows (empty cells, exponent changes) gain nothing side by side.
+  // Blocks of many mixed rows (exponent changes; empty cells are not counted) gain nothing side by
+  // side.
   if (parsed == kLanes && mixedRows < kSide) {
     DecodeLanes(*records, elements, stride, rowPitch);
   } else {

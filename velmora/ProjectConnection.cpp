@@ -70,7 +70,7 @@ bool IsInboxProjectToMerge(const InboxFileEntry& entry)
   const int dot = extension.ReverseFind(L'.');
   extension = dot >= 0 ? extension.Mid(dot + 1) : CString();
   extension.MakeUpper();
-  return extension.Find(L"QJ3") >= 0 && (entry.flags & 0x800) && (entry.flags & 0x8);
+  return extension.Find(L"QJ3") >= 0 && (entry.flags & kInboxMergeFlags) == kInboxMergeFlags;
 }
 
 InboxOutcome TakeInboxFile(CQJ3File& project, const InboxFileEntry& entry, const CString& inboxFolder)

@@ -42,8 +42,11 @@ enum class InboxOutcome {
   Unreadable, // a project that could not be read, deleted
   Announced,  // any other file: the user is told, the file stays
 };
+// The send flags of a project to merge into the receiver's open one: point data (0x800), silent
+// (0x8).
+constexpr std::uint32_t kInboxMergeFlags = 0x808;
 // Whether an inbox file is a project to merge: its upper-cased extension holds "QJ3" and its flags
-// both bits 0x800 and 0x8.
+// both bits of kInboxMergeFlags.
 bool IsInboxProjectToMerge(const InboxFileEntry& entry);
 // Handles one inbox file (its path is `inboxFolder` + its name): a project to merge is read and
 // merged into `project` (points, linework and surfaces; the points of layers it holds replace

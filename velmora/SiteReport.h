@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 
-class CSiteMachineClient;
 class CVirtualMachine;
 
 namespace site_report {

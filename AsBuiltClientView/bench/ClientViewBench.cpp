@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <unistd.h>
@@ -74,6 +75,29 @@ const Lz4Reference& Reference()
   return reference;
 }
 
+SurfaceCacheCodecLz4& Slz4()
+{
+  static SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  return codec;
+}
+
+SurfaceCacheCodecLz4Real<float, 1>& Slzf()
+{
+  static SurfaceCacheCodecLz4Real<float, 1> codec(SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
+  return codec;
+}
+
+// Whether `codec` restores exactly out.size() bytes from the blob; a throwing decode counts as not.
+bool Restores(surface_cache::SurfaceCacheL2::Codec& codec, const unsigned char* blob, std::size_t bytes,
+              std::vector<unsigned char>& out)
+{
+  try {
+    return codec.Decode(blob, bytes, out.data(), out.size());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec, bool decode)
 {
   const auto tile = HeightTile();
@@ -112,9 +136,12 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
       const std::size_t length = std::size_t(blob[0]) | std::size_t(blob[1]) << 8 | std::size_t(blob[2]) << 16 |
                                  std::size_t(blob[3]) << 24;
       std::vector<unsigned char> intermediate(length);
-      SurfaceCacheCodecLz4 plain(SurfaceCacheCodecLz4::kFourCC, 4096);
+      if (!Restores(Slz4(), blob.get(), bytes, intermediate)) {
+        state.SkipWithError("the first stage did not restore its stream");
+        return;
+      }
       const auto stage = asbuilt_bench::PairedRatios(
-          [&] { plain.Decode(blob.get(), bytes, intermediate.data(), intermediate.size()); },
+          [&] { Slz4().Decode(blob.get(), bytes, intermediate.data(), intermediate.size()); },
           [&] {
             LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
             benchmark::DoNotOptimize(raw.data());
@@ -123,18 +150,6 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
       state.counters["lz4_stage_vs_lz4_median"] = stage.median;
     }
   }
-}
-
-SurfaceCacheCodecLz4& Slz4()
-{
-  static SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
-  return codec;
-}
-
-SurfaceCacheCodecLz4Real<float, 1>& Slzf()
-{
-  static SurfaceCacheCodecLz4Real<float, 1> codec(SurfaceCacheCodecLz4Real<float, 1>::kFourCC, 4096);
-  return codec;
 }
 
 void BM_Slz4Encode(benchmark::State& state)

@@ -5,6 +5,7 @@
 
 #include "project/QJ3File.h"
 #include "testsupport/TempFolder.h"
+#include "velmora/ProjectConnection.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -16,8 +17,6 @@
 #include <fstream>
 
 namespace {
-
-constexpr std::uint32_t kMergeFlags = 0x808; // point data, silent
 
 std::uint16_t InboxPoints(CQJ3File& file, std::initializer_list<const wchar_t*> names)
 {
@@ -53,7 +52,7 @@ TEST(SiteInboxPass, ASentProjectMergesAndAnyOtherFileIsAnnounced)
   std::ofstream(root.Path() / "note.txt") << "look at the north pit";
   std::uint32_t id = 0;
   ASSERT_EQ(machine->SendFile(id, (root.Path() / "machine.qj3").wstring(), {office->ClientId()}, L"as-built",
-                              kMergeFlags),
+                              kInboxMergeFlags),
             0);
   ASSERT_TRUE(officeLog.WaitForCount(10, 1));
   ASSERT_EQ(machine->SendFile(id, (root.Path() / "note.txt").wstring(), {office->ClientId()}, L"pit note", 0),

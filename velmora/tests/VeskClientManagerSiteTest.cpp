@@ -4,11 +4,11 @@
 // machine; a machine that leaves loses both, and "disconnect" on Yes ends the connection.
 #include "velmora/VeskClientManager.h"
 
-#include "pemrin/XMLMachineFile.h"
 #include "platform/ras/Ras.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "testsupport/TempFolder.h"
+#include "velmora/tests/MachineFileBytes.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
@@ -46,17 +46,6 @@ protected:
 public:
   CString status;
 };
-
-std::vector<std::uint8_t> MachineFileBytes(const wchar_t* name)
-{
-  CXMLMachineFile file;
-  file.NewDocument();
-  XMLMachine header;
-  header.Name = name;
-  file.CreateHeader(header);
-  const CStringA utf8 = file.WriteToStringUtf8(false);
-  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
-}
 
 class ManagerWithSiteClient : public ::testing::Test {
 protected:

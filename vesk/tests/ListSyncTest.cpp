@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace qelv_vesk;
 using namespace vesk_test;
@@ -24,9 +25,10 @@ namespace {
 struct Client {
   NotificationLog log;
   std::unique_ptr<CVesk> vesk;
-  Client(SiteServer& server, const std::wstring& name, const std::wstring& kind = L"grader")
+  Client(SiteServer& server, const std::wstring& name, const std::wstring& kind = L"grader",
+         const VeskClientSettings& settings = FastClientSettings())
   {
-    vesk = std::make_unique<CVesk>(FastClientSettings(), L"unit-" + name);
+    vesk = std::make_unique<CVesk>(settings, L"unit-" + name);
     vesk->RegisterInterest(&log);
     vesk->ConnectToServer(name, kind, L"", L"127.0.0.1", server.Port());
   }
@@ -93,6 +95,24 @@ TEST_F(SiteClientLists, ThreeClientsTwoMachinesAndGenericListsReachThePublicList
   for (int index : {4, 29, 6, 7, 5, 23})
     EXPECT_TRUE(a.log.WaitForIndex(index)) << index;
   EXPECT_TRUE(c.WaitLists([](CVesk& v) { return v.Clients()->size() == 3; }));
+}
+
+// A client that disconnects leaves the server's client list, and the others' lists follow; a
+// server that goes silent itself keeps its clients.
+TEST_F(SiteClientLists, AClientThatDisconnectsLeavesTheOthersClientLists)
+{
+  Client a(server, L"a");
+  auto b = std::make_unique<Client>(server, L"b", L"grader", LeavingClientSettings());
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Clients()->size() == 2; }));
+  const std::uint32_t aId = a.vesk->ClientId();
+  b.reset();
+  EXPECT_TRUE(
+      testsupport::WaitFor([&] { return server.ClientIds() == std::vector<std::uint32_t>{aId}; }, 10s));
+  EXPECT_TRUE(a.WaitLists([&](CVesk& v) { return IdSet(*v.Clients()) == std::set<std::uint32_t>{aId}; }));
+
+  server.SetSilent(true);
+  EXPECT_EQ(server.ClientIds(), std::vector<std::uint32_t>{aId}) << "a silent server dropped its clients";
+  server.SetSilent(false);
 }
 
 TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)

@@ -8,10 +8,11 @@
 //
 // What the program knows of the site is read from its log beside it (logger "Velmora.Site", its
 // positions shown with VELMORA_SITE_LOG=information).
-#include "pemrin/XMLMachineFile.h"
 #include "project/QJ3File.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "tessam/GeoPoint.h"
+#include "velmora/ProjectConnection.h"
+#include "velmora/tests/MachineFileBytes.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
@@ -23,9 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using xvfbprogram::FileBytes;
 
 // The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
 // the level, the message in quotes, then its source.
@@ -51,17 +49,11 @@ std::vector<std::string> LinesWith(const std::string& log, const std::string& pr
   return lines;
 }
 
-// A machine file of one machine, as the machine library writes it: UTF-8 without a terminating zero.
-std::vector<std::uint8_t> MachineFile(const wchar_t* name, const CString& type)
+// The last message of the log that starts with `prefix`; empty when there is none.
+std::string LastIn(const std::string& log, const std::string& prefix)
 {
-  CXMLMachineFile file;
-  file.NewDocument();
-  XMLMachine header;
-  header.Name = name;
-  header.Type = type;
-  file.CreateHeader(header);
-  const CStringA utf8 = file.WriteToStringUtf8(false);
-  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+  const std::vector<std::string> lines = LinesWith(log, prefix);
+  return lines.empty() ? std::string() : lines.back();
 }
 
 // A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
@@ -114,7 +106,7 @@ struct MachineClient {
 
   bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
   {
-    vesk = vesk_test::ConnectedClient(port, name, kind, log);
+    vesk = vesk_test::ConnectedClient(port, name, kind, log, vesk_test::LeavingClientSettings());
     return vesk != nullptr;
   }
   std::uint32_t Id() const { return vesk->ClientId(); }
@@ -161,17 +153,13 @@ protected:
              return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
            });
   }
-  std::string Log() { return FileBytes(m_work / "bin" / "AsBuiltClientView.log"); }
+  std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
   template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
   {
     return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
   }
   // The last line of the log that starts with `prefix`; empty when there is none.
-  std::string Last(const std::string& prefix)
-  {
-    const std::vector<std::string> lines = LinesWith(Log(), prefix);
-    return lines.empty() ? std::string() : lines.back();
-  }
+  std::string Last(const std::string& prefix) { return LastIn(Log(), prefix); }
   // Calls `send` until the log's last line of the kind `prefix` is `line`: the program takes what a
   // client sends only once it knows the client, so the client repeats it.
   template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
@@ -278,8 +266,9 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   MachineClient dozer, grader;
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
-  const std::vector<std::uint8_t> dozerFile = MachineFile(L"Dozer 4", CString());
-  const std::vector<std::uint8_t> graderFile = MachineFile(L"Grader 7", CCustomMachine::StaticIdentifier());
+  const std::vector<std::uint8_t> dozerFile = MachineFileBytes(L"Dozer 4");
+  const std::vector<std::uint8_t> graderFile =
+      MachineFileBytes(L"Grader 7", CCustomMachine::StaticIdentifier());
   ASSERT_EQ(dozer.vesk->SetHostObject(dozerFile.data(), static_cast<std::uint32_t>(dozerFile.size())), 0);
   ASSERT_EQ(grader.vesk->SetHostObject(graderFile.data(), static_cast<std::uint32_t>(graderFile.size())), 0);
 
@@ -309,9 +298,8 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
 
   // The grader leaves the site: its machine goes, the dozer's stays.
   grader.vesk->DisconnectFromServer();
-  m_server.RemoveClient(grader.Id());
   const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
-  EXPECT_TRUE(WaitForLog([&](const std::string&) { return Last("machines:") == dozerOnly; }))
+  EXPECT_TRUE(WaitForLog([&](const std::string& log) { return LastIn(log, "machines:") == dozerOnly; }))
       << "the machine of the client that left is still there\n"
       << Log();
   ExitCleanly();
@@ -330,8 +318,7 @@ TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
   ASSERT_TRUE(AsBuiltPoints(m_project).empty());
 
   std::uint32_t fileId = 0;
-  constexpr std::uint32_t kMergeFlags = 0x808; // point data, silent
-  ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kMergeFlags), 0);
+  ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kInboxMergeFlags), 0);
   const std::vector<std::wstring> merged{L"M1", L"M2"};
   EXPECT_TRUE(xvfbprogram::PressUntil(
       [&] { Keys("ctrl+s"); },

@@ -22,10 +22,18 @@ VeskClientSettings FastClientSettings()
   return settings;
 }
 
-std::unique_ptr<CVesk> ConnectedClient(std::uint16_t serverPort, const std::wstring& name,
-                                       const std::wstring& kind, NotificationLog& log)
+VeskClientSettings LeavingClientSettings()
 {
-  auto client = std::make_unique<CVesk>(FastClientSettings(), L"unit-" + name);
+  VeskClientSettings settings = FastClientSettings();
+  settings.disconnectPause = VeskClientSettings().disconnectPause;
+  return settings;
+}
+
+std::unique_ptr<CVesk> ConnectedClient(std::uint16_t serverPort, const std::wstring& name,
+                                       const std::wstring& kind, NotificationLog& log,
+                                       const VeskClientSettings& settings)
+{
+  auto client = std::make_unique<CVesk>(settings, L"unit-" + name);
   client->RegisterInterest(&log);
   client->ConnectToServer(name, kind, L"", L"127.0.0.1", serverPort);
   if (!log.WaitForIndex(1)) {

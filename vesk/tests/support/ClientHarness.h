@@ -21,6 +21,9 @@ namespace vesk_test {
 // A free base port, a 10 ms transport poll, a 5 ms engine cycle, no multicast group and no
 // pauses around reconnection.
 qelv_vesk::VeskClientSettings FastClientSettings();
+// FastClientSettings with the system's pause before a disconnection closes the transport, so the
+// client's disconnect goes out and the server sees the client leave.
+qelv_vesk::VeskClientSettings LeavingClientSettings();
 
 class NotificationLog : public qelv_vesk::CVeskMessageReceiver {
 public:
@@ -42,9 +45,11 @@ private:
   std::vector<qelv_vesk::VeskNotificationRecord> m_seen;
 };
 
-// A client made with FastClientSettings, its notifications going to `log`, connected to a
-// server on 127.0.0.1; null when the connection did not come within ten seconds.
-std::unique_ptr<qelv_vesk::CVesk> ConnectedClient(std::uint16_t serverPort, const std::wstring& name,
-                                                  const std::wstring& kind, NotificationLog& log);
+// A client made with `settings` (FastClientSettings unless given), its notifications going to
+// `log`, connected to a server on 127.0.0.1; null when the connection did not come within ten
+// seconds.
+std::unique_ptr<qelv_vesk::CVesk>
+ConnectedClient(std::uint16_t serverPort, const std::wstring& name, const std::wstring& kind,
+                NotificationLog& log, const qelv_vesk::VeskClientSettings& settings = FastClientSettings());
 
 } // namespace vesk_test

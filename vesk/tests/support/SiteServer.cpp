@@ -7,6 +7,7 @@
 #include "vesk/tests/support/SitePeer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -84,7 +85,15 @@ public:
     m_engine = engine;
     m_recorder.SetEngine(nullptr); // the server's own id is fixed
   }
-  void OnWorkItemReport(CProtoWorkItem* item) override { m_recorder.OnWorkItemReport(item); }
+  void OnWorkItemReport(CProtoWorkItem* item) override
+  {
+    // The engine hands a disconnect over when it dropped a peer (the recorder takes the item).
+    const bool left = item->GetType() == itemtype::Disconnect && !m_stopping;
+    const std::int32_t peer = item->GetDestination();
+    m_recorder.OnWorkItemReport(item);
+    if (left)
+      Leave(peer);
+  }
   void OnTransportState(CProtoWorkItem* item, int reserved) override
   {
     m_recorder.OnTransportState(item, reserved);
@@ -148,6 +157,10 @@ public:
 
   // Tells every client the lists' versions.
   void BroadcastVersions() { Send(-1, 5, VersionsPayload()); }
+
+  // Set while the server's own engine stops (silence, the end of the server): the engine drops
+  // every peer then, but the clients have not left and keep their ids when they come back.
+  std::atomic<bool> m_stopping{false};
 
   std::mutex m_lock; // everything below
   Hook m_hook;
@@ -236,6 +249,19 @@ private:
     Send(static_cast<std::int32_t>(id), 42, Payload().U16(m_version).bytes);
     BroadcastVersions();
     AnnounceHostObjects(static_cast<std::int32_t>(id));
+  }
+
+  // A client that left the site (its disconnect arrived, or the engine gave it up) goes off the
+  // client list, and every other client hears the list changed.
+  void Leave(std::int32_t peer)
+  {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_clients.erase(static_cast<std::uint32_t>(peer)) == 0)
+        return;
+      ++m_clientVersion;
+    }
+    BroadcastVersions();
   }
 
   void ClientList(std::int32_t peer)
@@ -549,6 +575,7 @@ SiteServer::SiteServer(const std::function<std::uint64_t()>& clock)
 
 SiteServer::~SiteServer()
 {
+  m_answering->m_stopping = true;
   m_engine->Stop();
   m_transport->Close();
 }
@@ -568,10 +595,13 @@ void SiteServer::SetProtocolVersion(std::uint16_t version)
 void SiteServer::SetSilent(bool silent)
 {
   // A silent server sends nothing at all, not even acknowledgements: its engine stops.
-  if (silent)
+  if (silent) {
+    m_answering->m_stopping = true;
     m_engine->Stop();
-  else
+    m_answering->m_stopping = false;
+  } else {
     m_engine->Start();
+  }
 }
 
 void SiteServer::SetIgnoreConnects(bool ignore)
@@ -631,16 +661,6 @@ void SiteServer::SetMachine(std::uint32_t id, const std::string& name)
     std::lock_guard<std::mutex> guard(m_answering->m_lock);
     m_answering->m_machines[id] = name;
     ++m_answering->m_machineVersion;
-  }
-  m_answering->BroadcastVersions();
-}
-
-void SiteServer::RemoveClient(std::uint32_t id)
-{
-  {
-    std::lock_guard<std::mutex> guard(m_answering->m_lock);
-    m_answering->m_clients.erase(id);
-    ++m_answering->m_clientVersion;
   }
   m_answering->BroadcastVersions();
 }

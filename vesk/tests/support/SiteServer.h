@@ -2,7 +2,8 @@
 // 127.0.0.1 (a port the OS offers). It plays the server's side of the site protocol:
 // - connect requests get a connect response with the next client id (from 100), the site
 //   identifier of the server (a knob: a new one starts "another site") and the server's
-//   protocol version; every client joins the server's client list;
+//   protocol version; every client joins the server's client list and leaves it when its
+//   disconnect arrives (or the engine gives it up), the others told the list changed;
 // - list versions, client, machine and generic list requests are answered from the server's
 //   lists (deleting all, then adding every entry, then completing), with the knob to answer
 //   one request "incomplete";
@@ -61,9 +62,6 @@ public:
   void SetGenericEntry(std::uint16_t listId, std::uint32_t id, const std::string& name);
   void RemoveGenericEntry(std::uint16_t listId, std::uint32_t id);
   void SetMachine(std::uint32_t id, const std::string& name);
-  // Takes a client off the server's client list (it has left the site) and tells every client
-  // the list changed.
-  void RemoveClient(std::uint32_t id);
   // Offers a file to a client as if another client (id `sender`) had sent it: an advice with
   // the name and size given (size: the bytes' count unless stated), then the bytes on its
   // status.
