@@ -575,8 +575,7 @@ void CGPSImplementDlg::WriteTotalStation()
   }
   station.Type = CTotalStation::StaticIdentifier();
   station.MountedOn = m_mountedOn;
-  if (!m_xml->ModifyRecord(station, false, 0))
-    m_xml->CreateRecord(station);
+  record_store::ModifyOrCreate(*m_xml, station, record_store::Replace::CreateOnly);
 }
 
 CString CGPSImplementDlg::ChosenModel()
@@ -623,14 +622,6 @@ void CGPSImplementDlg::WriteReceiver()
   m_exitModel.reset(CAntennaFactory::Instance()->CreateAntenna(std::wstring(model.GetString())));
 }
 
-void CGPSImplementDlg::WriteVehicleDimensions(const XMLVehicleDimensions& dimensions)
-{
-  if (!m_xml->ModifyRecord(dimensions, false, 0)) {
-    m_xml->RemoveRecord(dimensions, 0);
-    m_xml->CreateRecord(dimensions);
-  }
-}
-
 void CGPSImplementDlg::WriteWidth(XMLImplement& implement)
 {
   if (!WidthShown())
@@ -643,14 +634,13 @@ void CGPSImplementDlg::WriteWidth(XMLImplement& implement)
     XMLMastlessDozer dozer;
     m_xml->ExtractRecord(dozer, 0);
     dozer.TrackToTrack = m_width.m_value;
-    if (!m_xml->ModifyRecord(dozer, false, 0))
-      m_xml->CreateRecord(dozer);
+    record_store::ModifyOrCreate(*m_xml, dozer, record_store::Replace::CreateOnly);
     return;
   }
   XMLVehicleDimensions dimensions;
   m_xml->ExtractRecord(dimensions, 0);
   dimensions.Width = m_width.m_value;
-  WriteVehicleDimensions(dimensions);
+  record_store::ModifyOrCreate(*m_xml, dimensions, record_store::Replace::CreateOnly);
 }
 
 void CGPSImplementDlg::WriteOffsetPoint(XMLImplement& implement)
@@ -686,7 +676,7 @@ void CGPSImplementDlg::WriteToRear(XMLImplement& implement)
     XMLVehicleDimensions dimensions;
     m_xml->ExtractRecord(dimensions, 0);
     dimensions.Length = m_toRearFront.m_value;
-    WriteVehicleDimensions(dimensions);
+    record_store::ModifyOrCreate(*m_xml, dimensions, record_store::Replace::RemoveFirst);
   } else if (m_toFront) {
     m_xml->ModifyDoubleElement(m_toFrontElement, m_toRearFront.m_value, true);
   }
@@ -699,8 +689,7 @@ void CGPSImplementDlg::WriteMastless(const XMLOffset3D& point)
   (m_firstAntenna ? dozer.Ahead : dozer.RearAhead) = point.Ahead;
   (m_firstAntenna ? dozer.Above : dozer.RearAbove) = point.Above;
   (m_firstAntenna ? dozer.Right : dozer.RearRight) = point.Right;
-  if (!m_xml->ModifyRecord(dozer, false, 0))
-    m_xml->CreateRecord(dozer);
+  record_store::ModifyOrCreate(*m_xml, dozer, record_store::Replace::CreateOnly);
 }
 
 void CGPSImplementDlg::WriteImplement()
@@ -710,10 +699,7 @@ void CGPSImplementDlg::WriteImplement()
   implement.Type = m_implementType;
   WriteOffsetPoint(implement);
   WriteToRear(implement);
-  if (!m_xml->ModifyRecord(implement, false, 0)) {
-    record_store::RemoveEvery(*m_xml, implement);
-    m_xml->CreateRecord(implement);
-  }
+  record_store::ModifyOrCreate(*m_xml, implement, record_store::Replace::RemoveEvery);
 }
 
 BOOL CGPSImplementDlg::OnKillActive()
