@@ -131,7 +131,6 @@ void CLightBarWizardDlg::OnSearch()
 {
   SaveCurrent();
   FillIdList();
-  LoadSelected();
 }
 
 void CLightBarWizardDlg::OnBoxClicked(UINT id)
