@@ -13,7 +13,6 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
-#include "zentha/DrawingHelpers.h"
 #include "zentha/GeoTypes.h"
 
 #include <algorithm>
@@ -434,11 +433,8 @@ BOOL CGPSImplementDlg::OnSetActive()
 void CGPSImplementDlg::OnPaint()
 {
   CPaintDC dc(this);
-  BITMAP bm{};
-  if (!m_oldBitmap || !m_bitmap.GetBitmap(&bm))
-    return;
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(0, 0, 255));
+  if (m_oldBitmap)
+    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
 }
 
 void CGPSImplementDlg::OnDestroy()

@@ -4,7 +4,6 @@
 #include "platform/gui/CommCtrl.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RigvanePage.h"
-#include "zentha/DrawingHelpers.h"
 
 #include <cmath>
 #include <cwchar>
@@ -285,11 +284,8 @@ void CLightBarControls::SetPattern(CWnd& owner, int pattern)
 
 void CLightBarControls::Paint(CDC& dc)
 {
-  BITMAP bm{};
-  if (!m_oldBitmap || !m_bitmap.GetBitmap(&bm))
-    return;
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(0, 0, 255));
+  if (m_oldBitmap)
+    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
 }
 
 void CLightBarControls::Release()
