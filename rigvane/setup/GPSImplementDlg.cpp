@@ -13,6 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
+#include "rigvane/setup/SitePageTexts.h"
 #include "zentha/GeoTypes.h"
 
 #include <algorithm>
@@ -65,12 +66,6 @@ constexpr double kMinWidth = 0.5;
 constexpr double kMaxWidth = 9.9;
 
 bool Unset(double value) { return value == GEO_UNSET; }
-
-void Show(CWnd* window, bool show)
-{
-  if (window && window->GetSafeHwnd())
-    window->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
 
 bool IsWidthPicture(UINT bitmap)
 {
@@ -216,8 +211,8 @@ BOOL CGPSImplementDlg::OnInitDialog()
     fifth->ShowWindow(SW_HIDE);
     fifth->EnableWindow(FALSE);
   }
-  Show(&m_model, ModelShown());
-  Show(GetDlgItem(kModelLabel), ModelShown());
+  site_pages::ShowItem(&m_model, ModelShown());
+  site_pages::ShowItem(*this, kModelLabel, ModelShown());
   if (m_mastless) {
     m_behind.SetPositiveOnly(true);
     m_width.SetPositiveOnly(true);
@@ -381,16 +376,16 @@ void CGPSImplementDlg::ApplyMeasurementLock(const XMLImplement& implement)
 
 void CGPSImplementDlg::ShowControls(bool show)
 {
-  Show(&m_height, show && !m_hideAbove);
-  Show(GetDlgItem(kHeightLabel), show && !m_hideAbove);
+  site_pages::ShowItem(&m_height, show && !m_hideAbove);
+  site_pages::ShowItem(*this, kHeightLabel, show && !m_hideAbove);
   for (UINT id : {kInside, kInsideLabel, kBehind, kBehindLabel})
-    Show(GetDlgItem(id), show);
-  Show(&m_width, show && WidthShown());
-  Show(GetDlgItem(kWidthLabel), show && WidthShown());
-  Show(&m_toRearFront, show && ToRearFrontShown());
-  Show(GetDlgItem(kToRearFrontLabel), show && ToRearFrontShown());
-  Show(&m_model, show && ModelShown());
-  Show(GetDlgItem(kModelLabel), show && ModelShown());
+    site_pages::ShowItem(*this, id, show);
+  site_pages::ShowItem(&m_width, show && WidthShown());
+  site_pages::ShowItem(*this, kWidthLabel, show && WidthShown());
+  site_pages::ShowItem(&m_toRearFront, show && ToRearFrontShown());
+  site_pages::ShowItem(*this, kToRearFrontLabel, show && ToRearFrontShown());
+  site_pages::ShowItem(&m_model, show && ModelShown());
+  site_pages::ShowItem(*this, kModelLabel, show && ModelShown());
 }
 
 BOOL CGPSImplementDlg::OnSetActive()

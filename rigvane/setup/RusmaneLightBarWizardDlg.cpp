@@ -5,8 +5,6 @@
 #include "rigvane/setup/LightBarControls.h"
 #include "rigvane/setup/RecordStore.h"
 
-#include <cmath>
-
 namespace rusmanepage {
 
 constexpr const wchar_t* kBarNames[3] = {L"Rusmane Top", L"Rusmane Left", L"Rusmane Right"};
@@ -14,17 +12,10 @@ constexpr UINT kBarLabels[3][2] = {{14695, 14699}, {14399, 14418}, {14563, 14581
 constexpr UINT kPrecisionText = 14699; // "Precision:"
 constexpr UINT kNoneText = 13707;
 constexpr DWORD kNone = 0xFFFFFFFF; // item data of "None"
-// Records read on activation, at most: a bound against a file that never ends.
-constexpr int kMaximumRecords = 10000;
 
 // Levels of the default tables, deadband and extents equal.
 constexpr double kLengthLevels[5] = {0.015, 0.02, 0.03, 0.05, 0.1};
 constexpr double kSlopeLevels[5] = {0.005, 0.01, 0.02, 0.03, 0.04};
-
-long Millimetres(double metres)
-{
-  return static_cast<long>(std::trunc(metres * 1000.0));
-}
 
 } // namespace rusmanepage
 
@@ -98,7 +89,7 @@ int CRusmaneLightBars::LevelOf(int bar, const XMLLightBar& record) const
     return 0;
   const auto& levels = m_tables[static_cast<size_t>(bar)][static_cast<size_t>(group)];
   for (size_t level = 0; level < kLevels; ++level)
-    if (Millimetres(levels[level].second) == Millimetres(record.Extents))
+    if (gnss_page::Millimetres(levels[level].second) == gnss_page::Millimetres(record.Extents))
       return static_cast<int>(level);
   return 0;
 }
@@ -230,7 +221,7 @@ BOOL CRusmaneLightBarWizardDlg::OnSetActive()
 {
   // Bars without a record show "None", so the page shows what the file holds.
   m_controls.Clear();
-  for (int index = 0; m_xml && index < kMaximumRecords; ++index) {
+  for (int index = 0; m_xml && index < record_store::kMaximumRecords; ++index) {
     XMLLightBar record;
     if (!m_xml->ExtractRecord(record, index))
       break;
