@@ -4,6 +4,7 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/LightBarControls.h"
 #include "rigvane/setup/RecordStore.h"
+#include "rigvane/setup/SitePageTexts.h"
 
 namespace rusmanepage {
 
@@ -125,7 +126,6 @@ void CRusmaneBarControls::Exchange(CDataExchange* dx)
   for (size_t bar = 0; bar < 3; ++bar) {
     DDX_V21ComboControl(dx, static_cast<int>(kQuantity[bar]), m_quantity[bar]);
     DDX_V21ComboControl(dx, static_cast<int>(kPrecision[bar]), m_precision[bar]);
-    DDX_V21CheckBoxControl(dx, static_cast<int>(kInverted[bar]), m_inverted[bar]);
   }
 }
 
@@ -142,7 +142,9 @@ void CRusmaneBarControls::Initialise(CWnd& owner, const CRusmaneLightBars& bars)
       quantity.AddString(bars.DisplayText(keys[i]), 0, static_cast<DWORD>(i));
     m_precision[bar].ResetContent();
     light_bar::FillPrecisions(m_precision[bar]);
-    m_inverted[bar].ShowWindow(SW_HIDE);
+    // Nothing reads the "Inverted" box: it stays hidden and cleared.
+    site_pages::ShowItem(owner, kInverted[bar], false);
+    owner.CheckDlgButton(static_cast<int>(kInverted[bar]), BST_UNCHECKED);
   }
   Clear();
 }
@@ -152,7 +154,6 @@ void CRusmaneBarControls::Clear()
   for (size_t bar = 0; bar < 3; ++bar) {
     m_quantity[bar].SetCurSel(0);
     m_precision[bar].SetCurSel(0);
-    m_inverted[bar].SetCheck(BST_UNCHECKED);
   }
 }
 
@@ -170,7 +171,6 @@ void CRusmaneBarControls::Show(const CRusmaneLightBars& bars, const XMLLightBar&
       break;
     }
   m_precision[b].SetCurSel(bars.LevelOf(bar, record));
-  m_inverted[b].SetCheck(BST_UNCHECKED);
 }
 
 std::vector<XMLLightBar> CRusmaneBarControls::Records(const CRusmaneLightBars& bars)
