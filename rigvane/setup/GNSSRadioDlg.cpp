@@ -13,6 +13,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
+#include "rigvane/setup/SitePageTexts.h"
 
 #include <climits>
 #include <cwchar>
@@ -44,18 +45,6 @@ constexpr size_t kMinimumServers = 10;
 constexpr int kKeypadLimit = 64;
 // The serial port of an external radio on the sensor inputs that carry one.
 constexpr BYTE kExternalRadioPort = 100;
-
-VU21BitmapButton* TextButton(CWnd* parent, UINT id, const wchar_t* text)
-{
-  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-}
-
-void Show(CWnd* window, bool show)
-{
-  if (window)
-    window->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
 
 } // namespace gnssradio
 
@@ -134,10 +123,10 @@ BOOL CGNSSRadioDlg::OnInitDialog()
   m_pcSerialPort.SetCurSel(0);
   SelectData(m_pcSerialPort, static_cast<DWORD>(radio.UDPComPortNum));
   m_udpPort.EnableWindow(FALSE);
-  m_set = TextButton(this, kSet, L"Set");
-  m_network = TextButton(this, kNetwork, L"Network");
-  Show(m_set, false);
-  Show(m_network, false);
+  m_set = gnss_page::TextButton(this, kSet, L"Set");
+  m_network = gnss_page::TextButton(this, kNetwork, L"Network");
+  site_pages::ShowItem(m_set, false);
+  site_pages::ShowItem(m_network, false);
   m_baseStation.AddString(L"Closest", 0, kClosest);
   for (int n = 0; n < kBaseStations; ++n) {
     CString text;
@@ -147,8 +136,8 @@ BOOL CGNSSRadioDlg::OnInitDialog()
   m_baseStation.SetCurSel(0);
   if (radio.BaseStationIndex >= 0)
     SelectData(m_baseStation, static_cast<DWORD>(radio.BaseStationIndex));
-  Show(&m_baseAddress, false);
-  Show(GetDlgItem(kBaseAddressLabel), false);
+  site_pages::ShowItem(&m_baseAddress, false);
+  site_pages::ShowItem(*this, kBaseAddressLabel, false);
   UpdateData(FALSE);
   return TRUE;
 }
@@ -230,16 +219,16 @@ void CGNSSRadioDlg::ShowGroups(const RadioTraits& traits)
 {
   for (CWnd* w : {static_cast<CWnd*>(&m_pcSerialPort), GetDlgItem(kPCSerialPortLabel),
                   static_cast<CWnd*>(&m_udpPort), GetDlgItem(kUdpPortLabel)})
-    Show(w, traits.udpSerial);
+    site_pages::ShowItem(w, traits.udpSerial);
   for (CWnd* w : {static_cast<CWnd*>(&m_gsmPin), GetDlgItem(kGsmPinLabel), static_cast<CWnd*>(&m_gsmNumber),
                   GetDlgItem(kGsmNumberLabel)})
-    Show(w, traits.dialup);
+    site_pages::ShowItem(w, traits.dialup);
   for (CWnd* w : {static_cast<CWnd*>(&m_baseAddress), GetDlgItem(kBaseAddressLabel), static_cast<CWnd*>(m_set)})
-    Show(w, traits.network);
-  Show(m_network, traits.network);
+    site_pages::ShowItem(w, traits.network);
+  site_pages::ShowItem(m_network, traits.network);
   for (CWnd* w : {static_cast<CWnd*>(&m_connectedTo), GetDlgItem(kConnectedToLabel), static_cast<CWnd*>(&m_baud),
                   GetDlgItem(kBaudLabel), static_cast<CWnd*>(&m_format), GetDlgItem(kFormatLabel)})
-    Show(w, traits.showCombos);
+    site_pages::ShowItem(w, traits.showCombos);
 }
 
 void CGNSSRadioDlg::FillOtherCombos(const RadioTraits& traits, bool reselect)
@@ -282,8 +271,8 @@ void CGNSSRadioDlg::OnSelendokFormat()
   CRadioFactory::CorrectionIdentifier(m_format.GetCurSelItemData(), usesBase);
   const CString transport = CRadioFactory::Instance()->TransportIdentifier(m_radioType.GetCurSelItemData());
   const bool show = usesBase && transport == L"UHF";
-  Show(&m_baseStation, show);
-  Show(GetDlgItem(kBaseStationLabel), show);
+  site_pages::ShowItem(&m_baseStation, show);
+  site_pages::ShowItem(*this, kBaseStationLabel, show);
   m_format.EnableWindow(m_format.GetCount() > 1);
 }
 

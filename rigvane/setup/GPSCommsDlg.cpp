@@ -396,12 +396,10 @@ void CGPSCommsDlg::ChangeMCBitmap()
 void CGPSCommsDlg::OnPaint()
 {
   CPaintDC dc(this);
-  BITMAP bm{};
-  if (!m_bitmap.GetSafeHandle() || !m_bitmap.GetBitmap(&bm) || !m_memDC.GetSafeHdc())
+  if (!m_bitmap.GetSafeHandle() || !m_memDC.GetSafeHdc())
     return;
   CBitmap* old = m_memDC.SelectObject(&m_bitmap);
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(255, 255, 255));
+  PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect, RGB(255, 255, 255));
   m_memDC.SelectObject(old);
 }
 

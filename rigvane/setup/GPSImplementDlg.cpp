@@ -13,7 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
-#include "zentha/DrawingHelpers.h"
+#include "rigvane/setup/SitePageTexts.h"
 #include "zentha/GeoTypes.h"
 
 #include <algorithm>
@@ -66,12 +66,6 @@ constexpr double kMinWidth = 0.5;
 constexpr double kMaxWidth = 9.9;
 
 bool Unset(double value) { return value == GEO_UNSET; }
-
-void Show(CWnd* window, bool show)
-{
-  if (window && window->GetSafeHwnd())
-    window->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
 
 bool IsWidthPicture(UINT bitmap)
 {
@@ -217,8 +211,8 @@ BOOL CGPSImplementDlg::OnInitDialog()
     fifth->ShowWindow(SW_HIDE);
     fifth->EnableWindow(FALSE);
   }
-  Show(&m_model, ModelShown());
-  Show(GetDlgItem(kModelLabel), ModelShown());
+  site_pages::ShowItem(&m_model, ModelShown());
+  site_pages::ShowItem(*this, kModelLabel, ModelShown());
   if (m_mastless) {
     m_behind.SetPositiveOnly(true);
     m_width.SetPositiveOnly(true);
@@ -382,16 +376,16 @@ void CGPSImplementDlg::ApplyMeasurementLock(const XMLImplement& implement)
 
 void CGPSImplementDlg::ShowControls(bool show)
 {
-  Show(&m_height, show && !m_hideAbove);
-  Show(GetDlgItem(kHeightLabel), show && !m_hideAbove);
+  site_pages::ShowItem(&m_height, show && !m_hideAbove);
+  site_pages::ShowItem(*this, kHeightLabel, show && !m_hideAbove);
   for (UINT id : {kInside, kInsideLabel, kBehind, kBehindLabel})
-    Show(GetDlgItem(id), show);
-  Show(&m_width, show && WidthShown());
-  Show(GetDlgItem(kWidthLabel), show && WidthShown());
-  Show(&m_toRearFront, show && ToRearFrontShown());
-  Show(GetDlgItem(kToRearFrontLabel), show && ToRearFrontShown());
-  Show(&m_model, show && ModelShown());
-  Show(GetDlgItem(kModelLabel), show && ModelShown());
+    site_pages::ShowItem(*this, id, show);
+  site_pages::ShowItem(&m_width, show && WidthShown());
+  site_pages::ShowItem(*this, kWidthLabel, show && WidthShown());
+  site_pages::ShowItem(&m_toRearFront, show && ToRearFrontShown());
+  site_pages::ShowItem(*this, kToRearFrontLabel, show && ToRearFrontShown());
+  site_pages::ShowItem(&m_model, show && ModelShown());
+  site_pages::ShowItem(*this, kModelLabel, show && ModelShown());
 }
 
 BOOL CGPSImplementDlg::OnSetActive()
@@ -434,11 +428,8 @@ BOOL CGPSImplementDlg::OnSetActive()
 void CGPSImplementDlg::OnPaint()
 {
   CPaintDC dc(this);
-  BITMAP bm{};
-  if (!m_oldBitmap || !m_bitmap.GetBitmap(&bm))
-    return;
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(0, 0, 255));
+  if (m_oldBitmap)
+    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
 }
 
 void CGPSImplementDlg::OnDestroy()
@@ -575,8 +566,7 @@ void CGPSImplementDlg::WriteTotalStation()
   }
   station.Type = CTotalStation::StaticIdentifier();
   station.MountedOn = m_mountedOn;
-  if (!m_xml->ModifyRecord(station, false, 0))
-    m_xml->CreateRecord(station);
+  record_store::ModifyOrCreate(*m_xml, station, record_store::Replace::CreateOnly);
 }
 
 CString CGPSImplementDlg::ChosenModel()
@@ -623,14 +613,6 @@ void CGPSImplementDlg::WriteReceiver()
   m_exitModel.reset(CAntennaFactory::Instance()->CreateAntenna(std::wstring(model.GetString())));
 }
 
-void CGPSImplementDlg::WriteVehicleDimensions(const XMLVehicleDimensions& dimensions)
-{
-  if (!m_xml->ModifyRecord(dimensions, false, 0)) {
-    m_xml->RemoveRecord(dimensions, 0);
-    m_xml->CreateRecord(dimensions);
-  }
-}
-
 void CGPSImplementDlg::WriteWidth(XMLImplement& implement)
 {
   if (!WidthShown())
@@ -643,14 +625,13 @@ void CGPSImplementDlg::WriteWidth(XMLImplement& implement)
     XMLMastlessDozer dozer;
     m_xml->ExtractRecord(dozer, 0);
     dozer.TrackToTrack = m_width.m_value;
-    if (!m_xml->ModifyRecord(dozer, false, 0))
-      m_xml->CreateRecord(dozer);
+    record_store::ModifyOrCreate(*m_xml, dozer, record_store::Replace::CreateOnly);
     return;
   }
   XMLVehicleDimensions dimensions;
   m_xml->ExtractRecord(dimensions, 0);
   dimensions.Width = m_width.m_value;
-  WriteVehicleDimensions(dimensions);
+  record_store::ModifyOrCreate(*m_xml, dimensions, record_store::Replace::CreateOnly);
 }
 
 void CGPSImplementDlg::WriteOffsetPoint(XMLImplement& implement)
@@ -686,7 +667,7 @@ void CGPSImplementDlg::WriteToRear(XMLImplement& implement)
     XMLVehicleDimensions dimensions;
     m_xml->ExtractRecord(dimensions, 0);
     dimensions.Length = m_toRearFront.m_value;
-    WriteVehicleDimensions(dimensions);
+    record_store::ModifyOrCreate(*m_xml, dimensions, record_store::Replace::RemoveFirst);
   } else if (m_toFront) {
     m_xml->ModifyDoubleElement(m_toFrontElement, m_toRearFront.m_value, true);
   }
@@ -699,8 +680,7 @@ void CGPSImplementDlg::WriteMastless(const XMLOffset3D& point)
   (m_firstAntenna ? dozer.Ahead : dozer.RearAhead) = point.Ahead;
   (m_firstAntenna ? dozer.Above : dozer.RearAbove) = point.Above;
   (m_firstAntenna ? dozer.Right : dozer.RearRight) = point.Right;
-  if (!m_xml->ModifyRecord(dozer, false, 0))
-    m_xml->CreateRecord(dozer);
+  record_store::ModifyOrCreate(*m_xml, dozer, record_store::Replace::CreateOnly);
 }
 
 void CGPSImplementDlg::WriteImplement()
@@ -710,10 +690,7 @@ void CGPSImplementDlg::WriteImplement()
   implement.Type = m_implementType;
   WriteOffsetPoint(implement);
   WriteToRear(implement);
-  if (!m_xml->ModifyRecord(implement, false, 0)) {
-    record_store::RemoveEvery(*m_xml, implement);
-    m_xml->CreateRecord(implement);
-  }
+  record_store::ModifyOrCreate(*m_xml, implement, record_store::Replace::RemoveEvery);
 }
 
 BOOL CGPSImplementDlg::OnKillActive()

@@ -166,7 +166,6 @@ private:
   void WriteOffsetPoint(XMLImplement& implement);
   void WriteToRear(XMLImplement& implement);
   void WriteMastless(const XMLOffset3D& point);
-  void WriteVehicleDimensions(const XMLVehicleDimensions& dimensions);
 
   // ---- Next ----
   bool Incomplete() const;

@@ -1,9 +1,11 @@
 #include "rigvane/setup/GnssPageSupport.h"
 
+#include "pemrin/BitmapButton.h"
 #include "platform/mfc/PropertySheet.h"
 
 #include <arpa/inet.h>
 
+#include <cmath>
 #include <cwchar>
 
 namespace gnss_page {
@@ -19,6 +21,17 @@ void SetSheetTitle(CPropertyPage& page, UINT titleId)
 {
   if (CPropertySheet* sheet = page.m_hWnd ? page.GetParent() : nullptr)
     sheet->SetTitle(Text(titleId));
+}
+
+VU21BitmapButton* TextButton(CWnd* parent, UINT id, const CString& text)
+{
+  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
+  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
+}
+
+long Millimetres(double metres)
+{
+  return static_cast<long>(std::trunc(metres * 1000.0));
 }
 
 void SetLabels(CWnd& dialog, std::initializer_list<std::pair<UINT, UINT>> labels)

@@ -13,6 +13,7 @@
 
 class CPropertyPage;
 class CWnd;
+class VU21BitmapButton;
 
 namespace gnss_page {
 
@@ -22,6 +23,13 @@ CString Text(UINT id);
 void SetSheetTitle(CPropertyPage& page, UINT titleId);
 // Each (control id, string id) pair: the control shows the string.
 void SetLabels(CWnd& dialog, std::initializer_list<std::pair<UINT, UINT>> labels);
+
+// A touch button over control `id` of `parent` showing `text`, in the default colours; the
+// caller owns it.
+VU21BitmapButton* TextButton(CWnd* parent, UINT id, const CString& text);
+// A length in metres as whole millimetres, cut toward zero (how the pages match stored extents
+// against the precision steps).
+long Millimetres(double metres);
 
 // Dotted text of an address value.
 CString AddressText(DWORD address);

@@ -4,9 +4,8 @@
 #include "platform/gui/CommCtrl.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RigvanePage.h"
-#include "zentha/DrawingHelpers.h"
+#include "rigvane/setup/SitePageTexts.h"
 
-#include <cmath>
 #include <cwchar>
 
 namespace light_bar {
@@ -18,18 +17,6 @@ constexpr UINT kFineText = 13414;
 constexpr UINT kCoarseText = 13253;
 constexpr UINT kSearchText = 13072;
 constexpr UINT kIdentifyText = 13063;
-
-long Millimetres(double metres)
-{
-  return static_cast<long>(std::trunc(metres * 1000.0));
-}
-
-VU21BitmapButton* TextButton(CWnd* parent, UINT id, UINT textId)
-{
-  constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-  const CString text = gnss_page::Text(textId);
-  return new VU21BitmapButton(parent, id, text, kDefault, kDefault, kDefault, nullptr, kDefault, 0, false);
-}
 
 } // namespace
 
@@ -46,12 +33,6 @@ void FillPrecisions(VU21ComboBox& list)
 
 namespace {
 
-void ShowControl(CWnd* window, bool show)
-{
-  if (window && window->m_hWnd)
-    window->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
 int SelectedStep(VU21ComboBox& list)
 {
   const int selected = list.GetCurSel();
@@ -65,7 +46,7 @@ int MatchingStep(double extents, const LightBarGuidanceSource* source)
   if (!source)
     return 1;
   for (int step = 0; step < 5; ++step)
-    if (Millimetres(source->steps[static_cast<size_t>(step)].second) == Millimetres(extents))
+    if (gnss_page::Millimetres(source->steps[static_cast<size_t>(step)].second) == gnss_page::Millimetres(extents))
       return step;
   return 1;
 }
@@ -148,9 +129,9 @@ void CLightBarControls::Initialise(CWnd& owner, const std::vector<LightBarGuidan
   if (m_spin.m_hWnd)
     m_spin.SetRange32(0, 2);
   if (!m_search)
-    m_search = TextButton(&owner, kSearch, kSearchText);
+    m_search = gnss_page::TextButton(&owner, kSearch, gnss_page::Text(kSearchText));
   if (!m_identify)
-    m_identify = TextButton(&owner, kIdentify, kIdentifyText);
+    m_identify = gnss_page::TextButton(&owner, kIdentify, gnss_page::Text(kIdentifyText));
   SetPattern(owner, m_pattern);
 }
 
@@ -160,10 +141,10 @@ void CLightBarControls::ShowGroups(bool show2D, bool showAuto, bool showExtraLab
   if (!owner)
     return;
   for (UINT id : {kPrecision2DList, k2DLeft, k2DRight, k2DLabel1, k2DLabel2})
-    ShowControl(owner->GetDlgItem(static_cast<int>(id)), show2D);
+    site_pages::ShowItem(*owner, id, show2D);
   for (UINT id : {kAutoLeft, kAutoRight, kAutoLabel})
-    ShowControl(owner->GetDlgItem(static_cast<int>(id)), showAuto);
-  ShowControl(owner->GetDlgItem(static_cast<int>(kExtraLabel)), showExtraLabel);
+    site_pages::ShowItem(*owner, id, showAuto);
+  site_pages::ShowItem(*owner, kExtraLabel, showExtraLabel);
 }
 
 const LightBarGuidanceSource* CLightBarControls::SourceByText(UINT textId) const
@@ -285,11 +266,8 @@ void CLightBarControls::SetPattern(CWnd& owner, int pattern)
 
 void CLightBarControls::Paint(CDC& dc)
 {
-  BITMAP bm{};
-  if (!m_oldBitmap || !m_bitmap.GetBitmap(&bm))
-    return;
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(0, 0, 255));
+  if (m_oldBitmap)
+    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
 }
 
 void CLightBarControls::Release()

@@ -23,7 +23,6 @@ struct LightBarGuidanceSource {
   UINT textId = 0; // string shown in the source list; the list item's data
   // Precision steps 1 to 5: (deadband, extents).
   std::array<std::pair<double, double>, 5> steps{};
-  std::array<bool, 4> flags{}; // cleared when added; not used by the light-bar screens
 
   // The source of `name` and text `textId` from ten values: step 1 deadband, step 1 extents, ...,
   // step 5 deadband, step 5 extents.

@@ -84,11 +84,11 @@ void CLightBarDlg::FillIdList()
   ids.ResetContent();
   for (const auto& [id, entry] : m_lightBars) {
     const long number = IdNumber(id);
-    if (number != 0 && ids.FindString(-1, id) == CB_ERR)
+    if (number != 0 && ids.FindStringExact(-1, id) == CB_ERR)
       ids.AddString(id, 0, static_cast<DWORD>(number));
   }
-  if (ids.SelectString(-1, remembered) == CB_ERR)
-    ids.SetCurSel(0);
+  const int found = ids.FindStringExact(-1, remembered);
+  ids.SetCurSel(found != CB_ERR ? found : 0);
   LoadShown();
   UpdateData(FALSE);
 }
@@ -128,7 +128,6 @@ void CLightBarDlg::OnSearch()
 {
   SaveCurrent();
   FillIdList();
-  LoadShown();
 }
 
 void CLightBarDlg::OnOK()

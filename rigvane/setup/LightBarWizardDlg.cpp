@@ -6,15 +6,7 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
 
-namespace lightbarpage {
-
-// Records read when the ID list is filled, at most: a bound against a file that never ends.
-constexpr int kMaximumRecords = 10000;
-
-} // namespace lightbarpage
-
 using namespace light_bar;
-using namespace lightbarpage;
 
 IMPLEMENT_DYNCREATE(CLightBarWizardDlg, CRigvanePage)
 
@@ -73,7 +65,7 @@ void CLightBarWizardDlg::FillIdList()
   CString remembered;
   ids.GetWindowText(remembered);
   ids.ResetContent();
-  for (int index = 0; m_xml && index < kMaximumRecords; ++index) {
+  for (int index = 0; m_xml && index < record_store::kMaximumRecords; ++index) {
     XMLLightBar record;
     if (!m_xml->ExtractRecord(record, index))
       break;
@@ -131,7 +123,6 @@ void CLightBarWizardDlg::OnSearch()
 {
   SaveCurrent();
   FillIdList();
-  LoadSelected();
 }
 
 void CLightBarWizardDlg::OnBoxClicked(UINT id)

@@ -1,7 +1,7 @@
 // How the setup pages write a record back to the machine file: modify it in place, and when that
 // fails, create it anew, first removing none, the first or every matching record. Removal loops
 // stop after kMaximumRemovals records, so a file whose removal keeps answering success cannot
-// hold a page in a loop.
+// hold a page in a loop; a walk reading records by index stops after kMaximumRecords.
 //
 // Templates over the file type, so that any machine file (or a test's stand-in with the same
 // ModifyRecord, RemoveRecord and CreateRecord overloads) serves.
@@ -11,6 +11,9 @@ namespace record_store {
 
 // The most records one removal loop takes out.
 inline constexpr int kMaximumRemovals = 1000;
+
+// The most records a page reads by index in one walk: a bound against a file that never ends.
+inline constexpr int kMaximumRecords = 10000;
 
 // What goes before creating a record that cannot be modified.
 enum class Replace {

@@ -107,6 +107,15 @@ void SetupPagePicture(CWnd& page, int placeholderId, int bitmapId, CDC& memDC, C
     oldBitmap = memDC.SelectObject(&bitmap);
 }
 
+void PaintSetupPagePicture(CDC& dc, CDC& memDC, CBitmap& bitmap, const RECT& pictureRect, COLORREF transparent)
+{
+  BITMAP bm{};
+  if (!bitmap.GetBitmap(&bm))
+    return;
+  _transparentblt(dc.GetSafeHdc(), pictureRect.left, pictureRect.top, bm.bmWidth, bm.bmHeight, memDC.GetSafeHdc(), 0,
+                  0, bm.bmWidth, bm.bmHeight, transparent);
+}
+
 void ReleaseSetupPagePicture(CDC& memDC, CBitmap& bitmap, CBitmap*& oldBitmap)
 {
   if (oldBitmap)
@@ -185,13 +194,8 @@ LRESULT CRigvanePageBase::OnWizardNext()
 void CRigvanePageBase::OnPaint()
 {
   CPaintDC dc(this);
-  if (m_bitmapId <= 0 || !m_oldBitmap)
-    return;
-  BITMAP bm{};
-  if (!m_bitmap.GetBitmap(&bm))
-    return;
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, bm.bmWidth, bm.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, RGB(0, 0, 255));
+  if (m_bitmapId > 0 && m_oldBitmap)
+    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
 }
 
 void CRigvanePageBase::OnDestroy()

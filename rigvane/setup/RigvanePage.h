@@ -89,6 +89,12 @@ void SetupPagePicture(CWnd& page, int placeholderId, int bitmapId, CDC& memDC, C
                       CBitmap*& oldBitmap, RECT& pictureRect);
 // Deselects and deletes what SetupPagePicture made.
 void ReleaseSetupPagePicture(CDC& memDC, CBitmap& bitmap, CBitmap*& oldBitmap);
+// The colour a page picture leaves unpainted unless its page names another: pure blue.
+inline constexpr COLORREF kPictureTransparent = RGB(0, 0, 255);
+// Draws `bitmap`, selected into `memDC`, on `dc` at the top left of `pictureRect` at its own size,
+// leaving the pixels of `transparent` unpainted; nothing when the bitmap holds no image.
+void PaintSetupPagePicture(CDC& dc, CDC& memDC, CBitmap& bitmap, const RECT& pictureRect,
+                           COLORREF transparent = kPictureTransparent);
 
 class CRigvanePageBase : public CRigvanePage {
 public:

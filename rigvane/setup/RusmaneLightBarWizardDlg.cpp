@@ -4,8 +4,7 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/LightBarControls.h"
 #include "rigvane/setup/RecordStore.h"
-
-#include <cmath>
+#include "rigvane/setup/SitePageTexts.h"
 
 namespace rusmanepage {
 
@@ -14,17 +13,10 @@ constexpr UINT kBarLabels[3][2] = {{14695, 14699}, {14399, 14418}, {14563, 14581
 constexpr UINT kPrecisionText = 14699; // "Precision:"
 constexpr UINT kNoneText = 13707;
 constexpr DWORD kNone = 0xFFFFFFFF; // item data of "None"
-// Records read on activation, at most: a bound against a file that never ends.
-constexpr int kMaximumRecords = 10000;
 
 // Levels of the default tables, deadband and extents equal.
 constexpr double kLengthLevels[5] = {0.015, 0.02, 0.03, 0.05, 0.1};
 constexpr double kSlopeLevels[5] = {0.005, 0.01, 0.02, 0.03, 0.04};
-
-long Millimetres(double metres)
-{
-  return static_cast<long>(std::trunc(metres * 1000.0));
-}
 
 } // namespace rusmanepage
 
@@ -98,7 +90,7 @@ int CRusmaneLightBars::LevelOf(int bar, const XMLLightBar& record) const
     return 0;
   const auto& levels = m_tables[static_cast<size_t>(bar)][static_cast<size_t>(group)];
   for (size_t level = 0; level < kLevels; ++level)
-    if (Millimetres(levels[level].second) == Millimetres(record.Extents))
+    if (gnss_page::Millimetres(levels[level].second) == gnss_page::Millimetres(record.Extents))
       return static_cast<int>(level);
   return 0;
 }
@@ -134,7 +126,6 @@ void CRusmaneBarControls::Exchange(CDataExchange* dx)
   for (size_t bar = 0; bar < 3; ++bar) {
     DDX_V21ComboControl(dx, static_cast<int>(kQuantity[bar]), m_quantity[bar]);
     DDX_V21ComboControl(dx, static_cast<int>(kPrecision[bar]), m_precision[bar]);
-    DDX_V21CheckBoxControl(dx, static_cast<int>(kInverted[bar]), m_inverted[bar]);
   }
 }
 
@@ -151,7 +142,9 @@ void CRusmaneBarControls::Initialise(CWnd& owner, const CRusmaneLightBars& bars)
       quantity.AddString(bars.DisplayText(keys[i]), 0, static_cast<DWORD>(i));
     m_precision[bar].ResetContent();
     light_bar::FillPrecisions(m_precision[bar]);
-    m_inverted[bar].ShowWindow(SW_HIDE);
+    // Nothing reads the "Inverted" box: it stays hidden and cleared.
+    site_pages::ShowItem(owner, kInverted[bar], false);
+    owner.CheckDlgButton(static_cast<int>(kInverted[bar]), BST_UNCHECKED);
   }
   Clear();
 }
@@ -161,7 +154,6 @@ void CRusmaneBarControls::Clear()
   for (size_t bar = 0; bar < 3; ++bar) {
     m_quantity[bar].SetCurSel(0);
     m_precision[bar].SetCurSel(0);
-    m_inverted[bar].SetCheck(BST_UNCHECKED);
   }
 }
 
@@ -179,7 +171,6 @@ void CRusmaneBarControls::Show(const CRusmaneLightBars& bars, const XMLLightBar&
       break;
     }
   m_precision[b].SetCurSel(bars.LevelOf(bar, record));
-  m_inverted[b].SetCheck(BST_UNCHECKED);
 }
 
 std::vector<XMLLightBar> CRusmaneBarControls::Records(const CRusmaneLightBars& bars)
@@ -230,7 +221,7 @@ BOOL CRusmaneLightBarWizardDlg::OnSetActive()
 {
   // Bars without a record show "None", so the page shows what the file holds.
   m_controls.Clear();
-  for (int index = 0; m_xml && index < kMaximumRecords; ++index) {
+  for (int index = 0; m_xml && index < record_store::kMaximumRecords; ++index) {
     XMLLightBar record;
     if (!m_xml->ExtractRecord(record, index))
       break;

@@ -12,7 +12,6 @@
 // that does nothing.
 #pragma once
 
-#include "pemrin/CheckBox.h"
 #include "pemrin/ComboBox.h"
 #include "pemrin/machinefile/XMLGuidanceRecords.h"
 #include "rigvane/setup/RigvanePage.h"
@@ -63,7 +62,7 @@ private:
 };
 
 // The controls of the three bars on the page or the modal dialog: per bar a quantity list, a
-// precision list and the hidden "Inverted" box.
+// precision list; the bar's "Inverted" box is only hidden (and cleared) by its id.
 class CRusmaneBarControls {
 public:
   static constexpr UINT kQuantity[3] = {13402, 13329, 13370};
@@ -82,7 +81,6 @@ public:
 
   std::array<VU21ComboBox, 3> m_quantity;
   std::array<VU21ComboBox, 3> m_precision;
-  std::array<VU21CheckBox, 3> m_inverted;
 };
 
 class CRusmaneLightBarWizardDlg : public CRigvanePage {

@@ -17,11 +17,17 @@ inline void SetLabel(CWnd& page, UINT id, UINT textId)
   page.SetDlgItemText(static_cast<int>(id), Text(textId));
 }
 
+// Shows or hides `item` when it is given and has its window.
+inline void ShowItem(CWnd* item, bool show)
+{
+  if (item && item->GetSafeHwnd())
+    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
 // Shows or hides control `id` of `page` when it exists.
 inline void ShowItem(CWnd& page, UINT id, bool show)
 {
-  if (CWnd* item = page.GetDlgItem(static_cast<int>(id)))
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  ShowItem(page.GetDlgItem(static_cast<int>(id)), show);
 }
 
 // The stop-icon message of string `textId`; the page then answers -1 and stays.

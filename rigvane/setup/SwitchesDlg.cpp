@@ -5,12 +5,10 @@
 #include "pemrin/V21MessageBox.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/File.h"
-#include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/NoReverseSwitch.h"
 #include "rigvane/machine/ReverseSwitches.h"
 #include "rigvane/setup/GnssPageSupport.h"
-
-#include <memory>
+#include "rigvane/setup/RecordStore.h"
 
 namespace switches_page {
 
@@ -94,21 +92,28 @@ BOOL CSwitchesDlg::OnInitDialog()
   CRigvanePage::OnInitDialog();
   gnss_page::SetLabels(*this, {{kNoSwitch, kNoReverseText}, {kPortLabel, kPortText}, {kSerialSwitch, kSerialText}});
   gnss_page::SetSheetTitle(*this, kTitle);
-  m_record = ReadRecord();
   m_port.ResetContent();
   for (int n = 1; n <= kPorts; ++n)
     m_port.AddString(PortName(n), 0, static_cast<DWORD>(n));
-  const bool listed = m_record.ComPort >= 1 && m_record.ComPort <= kPorts;
-  m_port.SetCurSel(listed ? m_record.ComPort - 1 : 0);
+  SelectPort(ReadRecord().ComPort);
   return TRUE;
+}
+
+void CSwitchesDlg::SelectPort(int port)
+{
+  const bool listed = port >= 1 && port <= kPorts;
+  m_port.SetCurSel(listed ? port - 1 : 0);
 }
 
 BOOL CSwitchesDlg::OnSetActive()
 {
-  m_record = ReadRecord();
-  const std::unique_ptr<CReverseSwitch> current(CMachineFactory::Instance()->CreateReverseSwitch(m_xml));
-  m_choice = current ? ChoiceOf(current->Identifier()) : kChoiceNone;
+  const XMLReverseSwitch record = ReadRecord();
+  // The machine factory creates the switch the record's type names, and the switch without
+  // reverse detection for any other type or no record; the choice follows the same rule without
+  // creating (and starting) a switch.
+  m_choice = ChoiceOf(record.Type);
   UpdateData(FALSE);
+  SelectPort(record.ComPort);
   ApplyEnableRule();
   return CRigvanePage::OnSetActive();
 }
@@ -129,21 +134,20 @@ void CSwitchesDlg::ApplyEnableRule()
 
 BOOL CSwitchesDlg::OnKillActive()
 {
-  m_record = ReadRecord();
+  XMLReverseSwitch record = ReadRecord();
   UpdateData(TRUE);
-  m_record.Type = IdentifierOf(m_choice);
+  record.Type = IdentifierOf(m_choice);
   if (m_choice == kChoiceSerial)
-    m_record.ComPort = static_cast<int>(m_port.GetCurSelItemData());
-  if (m_xml && !m_xml->ModifyRecord(m_record, false, 0)) {
-    m_xml->RemoveRecord(m_record, 0);
-    m_xml->CreateRecord(m_record);
-  }
+    record.ComPort = static_cast<int>(m_port.GetCurSelItemData());
+  if (m_xml)
+    record_store::ModifyOrCreate(*m_xml, record, record_store::Replace::RemoveFirst);
   return CRigvanePage::OnKillActive();
 }
 
 UINT CSwitchesDlg::PortRefusal(int port) const
 {
-  for (int index = 0; m_xml; ++index) {
+  bool anySensor = false;
+  for (int index = 0; m_xml && index < record_store::kMaximumRecords; ++index) {
     XMLPositionSensor sensor;
     if (!m_xml->ExtractRecord(sensor, index))
       break;
@@ -158,9 +162,11 @@ UINT CSwitchesDlg::PortRefusal(int port) const
       return kSameAsRadioPort;
     if (port == gps.Radio.ComPortNum)
       return kPortInUse;
-    if (!PortOpens(port))
-      return kPortNotFound;
+    anySensor = true;
   }
+  // The device is tested once, and only on a machine with a GNSS sensor.
+  if (anySensor && !PortOpens(port))
+    return kPortNotFound;
   return 0;
 }
 

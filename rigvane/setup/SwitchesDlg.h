@@ -39,12 +39,13 @@ protected:
 private:
   // The reverse-switch record (port 1 when the file has none).
   XMLReverseSwitch ReadRecord() const;
+  // Selects the entry of `port`, or the first entry when the port is not among them.
+  void SelectPort(int port);
   // The port label and combo are enabled exactly for the serial switch.
   void ApplyEnableRule();
   // The message id refusing serial port `port`, or 0 when it may be used.
   UINT PortRefusal(int port) const;
 
   int m_choice = -1;
-  XMLReverseSwitch m_record;
   VU21ComboBox m_port;
 };

@@ -166,6 +166,26 @@ TEST_F(LightBarDlgTest, SearchSavesTheShownLightBarAndKeepsItsIdShown)
   EXPECT_DOUBLE_EQ(result[1].settings.Extents, 0.05) << "what Search saved stays after Cancel";
 }
 
+TEST_F(LightBarDlgTest, SearchAfterTheShownIdWentShowsTheFirstIdNotOneStartingLikeIt)
+{
+  dlg->SetLightBars({Entry(L"1", L"CutFill", 0.03), Entry(L"3", L"CutFill", 0.03), Entry(L"31", L"CutFill", 0.05)});
+  std::vector<std::wstring> listed;
+  std::wstring shownAfterSearch;
+  ASSERT_EQ(Run({[&] {
+                   Choose(Window(), lb::kIdList, L"3");
+                   Choose(Window(), lb::kSourceList, L"None");
+                   sorviktxtest::Press(Window(), lb::kSearch);
+                 },
+                 [&] {
+                   listed = Items(Window(), lb::kIdList);
+                   shownAfterSearch = sorviktxtest::Chosen(Window(), lb::kIdList);
+                   PressCancel();
+                 }}),
+            IDCANCEL);
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"1", L"31"}));
+  EXPECT_EQ(shownAfterSearch, L"1");
+}
+
 TEST_F(LightBarDlgTest, NoneAndOkRemovesTheLightBarWhileHidden2DKeepsTheValuesHandedIn)
 {
   LightBarEntry bar = Entry(L"3", L"Slope", 0.02);

@@ -153,8 +153,35 @@ TEST_F(SwitchesPage, AFileWithoutTheRecordGainsOne)
   EXPECT_EQ(stored->ComPort, 2);
 }
 
+TEST_F(SwitchesPage, EachActivationShowsThePortOfTheRecordItReads)
+{
+  StoreSwitch(L"DSR", 4);
+  Open();
+  Leave();
+  XMLReverseSwitch changed;
+  changed.Type = L"DSR";
+  changed.ComPort = 7;
+  ASSERT_TRUE(file->ModifyRecord(changed, false, 0));
+  Enter();
+  EXPECT_EQ(page->Choice(), CSwitchesDlg::kChoiceSerial);
+  EXPECT_EQ(static_cast<int>(page->PortCombo().GetCurSelItemData()), 7);
+}
+
 // Next's port test.
 using SwitchesPorts = SwitchesPage;
+
+TEST_F(SwitchesPorts, EveryRadioIsComparedBeforeTheDeviceIsTested)
+{
+  // COM5 has no device, and the second sensor's radio uses it.
+  Create(L"Cab", [](XMLGPS& gps) { gps.Radio.ComPortNum = 1; });
+  Create(L"Boom", [](XMLGPS& gps) { gps.Radio.ComPortNum = 5; });
+  Open();
+  Choose(kSerialSwitch);
+  ChoosePort(5);
+  EXPECT_EQ(page->OnWizardNext(), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Serial port is in use !");
+}
 
 TEST_F(SwitchesPorts, NextTestsTheSerialSwitchsPortAgainstTheRadiosAndTheDevice)
 {

@@ -22,7 +22,6 @@
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -75,19 +74,9 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   }
 }
 
-void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
-{
-  if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
-    sheet->EndDialog(IDABORT);
-}
-
 bool NewMachineFile(CXMLMachineFile& file)
 {
-  XMLMachine header;
-  header.Name = L"Rig 1";
-  header.Type = L"Custom Machine";
-  return file.NewDocument() && file.CreateHeader(header) &&
-         file.CreateRecord(XMLOffset3D{L"Left Edge", 0, 0.0, 1.0, -1.5}) &&
+  return pagesdemo::NewMachineFile(file, L"Custom Machine") && file.CreateRecord(XMLOffset3D{L"Left Edge", 0, 0.0, 1.0, -1.5}) &&
          file.CreateRecord(XMLOffset3D{L"Right Edge", 0, 0.0, 1.0, 1.5});
 }
 
@@ -95,12 +84,8 @@ bool NewMachineFile(CXMLMachineFile& file)
 
 int main(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = pagesdemo::GiveUpMilliseconds(argc, argv);
+  if (giveUp == 0)
     return 2;
   int status = 1;
   {
@@ -111,7 +96,7 @@ int main(int argc, char** argv)
     CMachineProfileviewDesignDlg profile;
     CMachineSectionviewDesignDlg section;
     g_plan = &plan;
-    status = pagesdemo::RunWizardOverPages(file, {&plan, &profile, &section}, Watch, GiveUp, giveUp, argv[1], argv[3]);
+    status = pagesdemo::RunWizardOverPages(file, {&plan, &profile, &section}, Watch, pagesdemo::GiveUp, giveUp, argv[1], argv[3]);
     g_plan = nullptr;
   }
   CQuantityUnits::DestroyInstance();

@@ -23,7 +23,6 @@
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -69,35 +68,17 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   }
 }
 
-void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
-{
-  if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
-    sheet->EndDialog(IDABORT);
-}
-
-bool NewMachineFile(CXMLMachineFile& file)
-{
-  XMLMachine header;
-  header.Name = L"Rig 1";
-  header.Type = L"Generic Elevation";
-  return file.NewDocument() && file.CreateHeader(header);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = pagesdemo::GiveUpMilliseconds(argc, argv);
+  if (giveUp == 0)
     return 2;
   int status = 1;
   {
     CXMLMachineFile file;
-    if (!NewMachineFile(file))
+    if (!pagesdemo::NewMachineFile(file, L"Generic Elevation"))
       return 2;
     // Typed straight into the edits, in metres.
     CQuantityUnits::Instance()->EnablePopUps(0);
@@ -106,7 +87,7 @@ int main(int argc, char** argv)
     CSwitchesDlg switches;
     g_antenna = &antenna;
     g_switches = &switches;
-    status = pagesdemo::RunWizardOverPages(file, {&antenna, &switches}, Watch, GiveUp, giveUp, argv[1], argv[3]);
+    status = pagesdemo::RunWizardOverPages(file, {&antenna, &switches}, Watch, pagesdemo::GiveUp, giveUp, argv[1], argv[3]);
     g_antenna = nullptr;
     g_switches = nullptr;
   }

@@ -71,12 +71,6 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   }
 }
 
-void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
-{
-  if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
-    sheet->EndDialog(IDABORT);
-}
-
 bool AddLightBar(CXMLMachineFile& file, const wchar_t* id, const wchar_t* name, double extents)
 {
   XMLLightBar bar;
@@ -105,7 +99,7 @@ int main(int argc, char** argv)
     page.AddGuidanceSource(L"Slope", 13994, {0.005, 0.005, 0.01, 0.01, 0.02, 0.02, 0.03, 0.03, 0.04, 0.04});
     CRigvanePage after(CLightBarWizardDlg::IDD);
     g_page = &page;
-    status = pagesdemo::RunWizardOverPages(file, {&page, &after}, Watch, GiveUp, giveUp, argv[1], argv[3]);
+    status = pagesdemo::RunWizardOverPages(file, {&page, &after}, Watch, pagesdemo::GiveUp, giveUp, argv[1], argv[3]);
     g_page = nullptr;
   }
   CQuantityUnits::DestroyInstance();

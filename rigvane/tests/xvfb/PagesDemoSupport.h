@@ -36,6 +36,13 @@ inline bool NewMachineFile(CXMLMachineFile& file, const wchar_t* type)
   return file.NewDocument() && file.CreateHeader(header);
 }
 
+// The give-up timer's procedure: the wizard, when it is shown, ends with IDABORT.
+inline void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
+{
+  if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
+    sheet->EndDialog(IDABORT);
+}
+
 // Runs the wizard on `file` over `pages`, `watch` every watch period and `giveUp` after
 // `giveUpMilliseconds`; then saves the screen to `shotPath`, writes the file to `filePath` and
 // reports "shot=", "written=" and "end=". Exits 0 (the answer) when the wizard was cancelled and
