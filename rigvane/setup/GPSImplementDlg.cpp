@@ -153,7 +153,21 @@ CGPSImplementDlg::Geometry CGPSImplementDlg::ModelGeometry(const CGNSSAntenna* m
 
 double CGPSImplementDlg::PointAhead() const { return m_behindNegated ? -m_behind.m_value : m_behind.m_value; }
 
-std::vector<CString> CGPSImplementDlg::MeasurementSets(const XMLImplement&) const { return {}; }
+std::vector<CString> CGPSImplementDlg::MeasurementSets(const XMLImplement& implement)
+{
+  std::vector<CString> names;
+  for (const auto& [name, set] : implement.WearAdjustments)
+    names.push_back(name);
+  return names;
+}
+
+void CGPSImplementDlg::RemoveUnmatchedMeasurementSets(XMLImplement& implement)
+{
+  std::erase_if(implement.WearAdjustments, [&](const auto& entry) {
+    return std::none_of(implement.PointsOfInterest.begin(), implement.PointsOfInterest.end(),
+                        [&](const XMLOffset3D& point) { return point.Name == entry.first; });
+  });
+}
 
 bool CGPSImplementDlg::ReloadRequired()
 {
@@ -690,6 +704,7 @@ void CGPSImplementDlg::WriteImplement()
   implement.Type = m_implementType;
   WriteOffsetPoint(implement);
   WriteToRear(implement);
+  RemoveUnmatchedMeasurementSets(implement);
   record_store::ModifyOrCreate(*m_xml, implement, record_store::Replace::RemoveEvery);
 }
 

@@ -122,10 +122,12 @@ public:
   const CGNSSAntenna* ActivationModel() const { return m_activationModel.get(); }
   const CGNSSAntenna* ExitModel() const { return m_exitModel.get(); }
 
+  // The names of the implement's measurement sets (its blade wear adjustments, by antenna name),
+  // which a calibration stores; and the removal of those whose name is no offset point's.
+  static std::vector<CString> MeasurementSets(const XMLImplement& implement);
+  static void RemoveUnmatchedMeasurementSets(XMLImplement& implement);
+
 protected:
-  // The names of the implement's measurement sets. The implement record holds none yet, so the
-  // page sees none; a family whose calibration stores them answers here.
-  virtual std::vector<CString> MeasurementSets(const XMLImplement& implement) const;
 
   void DoDataExchange(CDataExchange* dx) override;
   afx_msg void OnPaint();

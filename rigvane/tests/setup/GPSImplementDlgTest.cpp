@@ -23,15 +23,6 @@ namespace implementtest {
 
 using Value = CGPSImplementDlg::Value;
 
-// The page with the measurement sets a calibrated implement would hold.
-class CalibratedImplementDlg : public CGPSImplementDlg {
-public:
-  std::vector<CString> sets;
-
-protected:
-  std::vector<CString> MeasurementSets(const XMLImplement&) const override { return sets; }
-};
-
 struct Model {
   std::wstring identifier;
   double radius = 0.0;
@@ -52,7 +43,7 @@ XMLOffset3D Point(const wchar_t* name, double above, double ahead, double right)
   return XMLOffset3D{.Name = name, .Above = above, .Ahead = ahead, .Right = right};
 }
 
-class ImplementPage : public gnsspagetest::GnssPageFixture<CalibratedImplementDlg> {
+class ImplementPage : public gnsspagetest::GnssPageFixture<CGPSImplementDlg> {
 protected:
   void SetUp() override
   {
@@ -71,6 +62,16 @@ protected:
     implement.Name = L"Blade";
     implement.Width = width;
     implement.PointsOfInterest = std::move(points);
+    ASSERT_TRUE(file->CreateRecord(implement));
+  }
+  // The implement as a calibration leaves it: one blade wear measurement set per name given.
+  void StoreMeasurementSets(const std::vector<CString>& names, std::vector<XMLOffset3D> points = {})
+  {
+    XMLImplement implement;
+    implement.Name = L"Blade";
+    implement.PointsOfInterest = std::move(points);
+    for (const CString& name : names)
+      implement.WearAdjustments[name].Name = name;
     ASSERT_TRUE(file->CreateRecord(implement));
   }
   XMLImplement StoredImplement()
@@ -328,7 +329,7 @@ TEST_F(ImplementPage, TheCatalogueIsAskedForTheModelsOfTheReceiverAndTheMachine)
 
 TEST_F(ImplementPage, AModelChangeOnACalibratedImplementAsksAndCancelWritesNothing)
 {
-  page->sets = {L"Antenna"};
+  StoreMeasurementSets({L"Antenna"});
   Open();
   const int before = page->ModelCombo().GetCurSel();
   const int other = ModelIndex(L"Halvex Ebrisk InLine");
@@ -341,9 +342,7 @@ TEST_F(ImplementPage, AModelChangeOnACalibratedImplementAsksAndCancelWritesNothi
   EXPECT_EQ(page->ModelCombo().GetCurSel(), before) << "the model confirmed last is back";
   XMLGPS gps;
   EXPECT_FALSE(Read(gps, L"Implement Middle")) << "nothing written";
-  XMLImplement implement;
-  implement.Name = L"Blade";
-  EXPECT_FALSE(file->ExtractRecord(implement, 0));
+  EXPECT_TRUE(StoredImplement().PointsOfInterest.empty()) << "the implement untouched";
 
   answer = IDOK;
   ChooseModel(other);
@@ -648,7 +647,7 @@ TEST_F(ImplementPage, OnceCalibratedTheMeasurementLockHoldsTheHeightAndBehindVal
     Fresh();
     page->m_measurementLock = true;
     page->m_firstAntenna = c.firstAntenna;
-    page->sets = c.sets;
+    StoreMeasurementSets(c.sets);
     Open();
     const auto readOnly = [&](UINT id) { return (::GetWindowLongW(Control(id), GWL_STYLE) & ES_READONLY) != 0; };
     EXPECT_EQ(readOnly(CGPSImplementDlg::kHeight), c.locked);
@@ -657,6 +656,22 @@ TEST_F(ImplementPage, OnceCalibratedTheMeasurementLockHoldsTheHeightAndBehindVal
     EnterValues(1.5, 0.2, 0.1);
     EXPECT_EQ(page->OnWizardNext(), c.next);
   }
+}
+
+} // namespace implementtest
+
+namespace implementtest {
+
+TEST_F(ImplementPage, LeavingRemovesTheMeasurementSetsOfNoOffsetPointAndKeepsTheOthers)
+{
+  XMLOffset3D antenna;
+  antenna.Name = L"Antenna";
+  StoreMeasurementSets({L"Antenna", L"Gone"}, {antenna});
+  Open();
+  EnterValues(1.5, 0.2, 0.1);
+  Leave();
+  const XMLImplement implement = StoredImplement();
+  EXPECT_EQ(CGPSImplementDlg::MeasurementSets(implement), std::vector<CString>{L"Antenna"});
 }
 
 } // namespace implementtest
