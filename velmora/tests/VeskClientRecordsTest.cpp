@@ -4,10 +4,10 @@
 // machine alert's sounds.
 #include "velmora/VeskClientManager.h"
 
-#include "pemrin/XMLMachineFile.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "vesk/data/SiteClients.h"
+#include "velmora/tests/SiteClientTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +134,8 @@ protected:
   // A virtual machine for the client.
   CVirtualMachine* GiveMachine(uint32_t id)
   {
-    CXMLMachineFile file;
-    file.NewDocument();
-    XMLMachine header;
-    header.Name = L"Dozer";
-    file.CreateHeader(header);
-    CVirtualMachine* inner = CMachineFactory::Instance()->CreateVirtualMachine(CString(), &file);
+    CVirtualMachine* inner =
+        CMachineFactory::Instance()->CreateVirtualMachine(CString(), velmora::test::PlainMachineFile(L"Dozer").get());
     auto* machine = new PointMachine(inner);
     frame->machines[id] = machine;
     return machine;
