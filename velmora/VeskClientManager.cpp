@@ -302,11 +302,7 @@ void VeskClientManagerBase::TakeClientList(const std::vector<qelv_vesk::CVeskCli
     }
     record.Address = address;
     record.AddressText = Dotted(address);
-    record.ProjectName = client->GetProjectName().c_str();
-    record.DesignSurface = client->GetDesignSurface().c_str();
-    record.Alignment = client->GetAlignment().c_str();
-    record.AsBuiltSurface = client->GetAsBuiltSurface().c_str();
-    record.DesignSurfaceOffset = client->GetDesignSurfaceOffset();
+    CopyProjectSettings(record, *client);
     // A machine's host object may have arrived since: its virtual machine is made or renewed.
     if (record.HasVirtualMachine)
       VirtualMachineOf(*client);
@@ -325,6 +321,15 @@ void VeskClientManagerBase::TakeClientList(const std::vector<qelv_vesk::CVeskCli
       site->RemoveClientVirtualMachine(it->first);
     it = m_clients.erase(it);
   }
+}
+
+void VeskClientManagerBase::CopyProjectSettings(VeskClientRecord& record, const qelv_vesk::CVeskClient& client)
+{
+  record.ProjectName = client.GetProjectName().c_str();
+  record.DesignSurface = client.GetDesignSurface().c_str();
+  record.Alignment = client.GetAlignment().c_str();
+  record.AsBuiltSurface = client.GetAsBuiltSurface().c_str();
+  record.DesignSurfaceOffset = client.GetDesignSurfaceOffset();
 }
 
 CVirtualMachine* VeskClientManagerBase::VirtualMachineOf(qelv_vesk::CVeskClient& client)
@@ -409,41 +414,38 @@ LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
   return 0;
 }
 
-LRESULT VeskClientManagerBase::OnMachineConfigurationUpdated(WPARAM, LPARAM clientId)
+template <class F> void VeskClientManagerBase::WithListedClient(LPARAM clientId, F&& take)
 {
   CSiteMachineClient* site = Site();
   const auto found = m_clients.find(static_cast<uint32_t>(clientId));
   if (!site || found == m_clients.end())
-    return 0;
+    return;
   qelv_vesk::CVeskListsLock lock(site);
   qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(found->first);
   if (!client || client->GetClientAddress() == 0)
-    return 0;
-  VeskClientRecord& record = found->second;
-  record.SubType = client->GetClientSubType().c_str();
-  if (record.HasVirtualMachine)
-    VirtualMachineOf(*client);
-  record.Stamp = NowMs() / 1000;
+    return;
+  take(found->second, *client);
+  found->second.Stamp = NowMs() / 1000;
+}
+
+LRESULT VeskClientManagerBase::OnMachineConfigurationUpdated(WPARAM, LPARAM clientId)
+{
+  WithListedClient(clientId, [this](VeskClientRecord& record, qelv_vesk::CVeskClient& client) {
+    record.SubType = client.GetClientSubType().c_str();
+    if (record.HasVirtualMachine)
+      VirtualMachineOf(client);
+  });
   return 0;
 }
 
 LRESULT VeskClientManagerBase::OnMachineProjectSettingsUpdated(WPARAM, LPARAM clientId)
 {
-  CSiteMachineClient* site = Site();
   const auto found = m_clients.find(static_cast<uint32_t>(clientId));
-  if (!site || found == m_clients.end() || !found->second.HasVirtualMachine)
+  if (found == m_clients.end() || !found->second.HasVirtualMachine)
     return 0;
-  qelv_vesk::CVeskListsLock lock(site);
-  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(found->first);
-  if (!client || client->GetClientAddress() == 0)
-    return 0;
-  VeskClientRecord& record = found->second;
-  record.ProjectName = client->GetProjectName().c_str();
-  record.DesignSurface = client->GetDesignSurface().c_str();
-  record.Alignment = client->GetAlignment().c_str();
-  record.AsBuiltSurface = client->GetAsBuiltSurface().c_str();
-  record.DesignSurfaceOffset = client->GetDesignSurfaceOffset();
-  record.Stamp = NowMs() / 1000;
+  WithListedClient(clientId, [](VeskClientRecord& record, qelv_vesk::CVeskClient& client) {
+    CopyProjectSettings(record, client);
+  });
   return 0;
 }
 

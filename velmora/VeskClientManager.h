@@ -201,6 +201,11 @@ protected:
   // 0), the position and its grid coordinates, the virtual machine and its outline, the cached
   // names. False when the position was not taken.
   bool ApplyMachinePosition(VeskClientRecord& record, qelv_vesk::CVeskClient& client);
+  // The machine's project, surfaces, alignment and offset from the client.
+  static void CopyProjectSettings(VeskClientRecord& record, const qelv_vesk::CVeskClient& client);
+  // Under the site's list lock, hands the record of a listed client with an address and that
+  // client to `take`, then stamps the record now; nothing without either.
+  template <class F> void WithListedClient(LPARAM clientId, F&& take);
   // The machine alert from the clients' positions; the sound when it starts or ends.
   void UpdateMachineAlert(const std::vector<qelv_vesk::CVeskClient*>& clients);
   // The client's virtual machine from the site client (made or renewed from its host object);

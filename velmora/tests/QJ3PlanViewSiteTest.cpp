@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -174,6 +177,9 @@ TEST_F(QJ3PlanViewSiteTest, SiteNotificationsArriveWhileTheViewDrawsAndReadsTheM
     ASSERT_TRUE(logs.back()->WaitForIndex(1));
   }
   std::atomic<bool> done{false};
+  std::mutex stopLock;
+  std::condition_variable stopped;
+  bool stop = false;
   std::thread feeder([&] {
     const std::uint64_t start = _currentjavatime();
     for (int step = 0; step < kPositions; ++step)
@@ -187,6 +193,14 @@ TEST_F(QJ3PlanViewSiteTest, SiteNotificationsArriveWhileTheViewDrawsAndReadsTheM
         m.SetPosition(SitePositionAt(start + static_cast<std::uint64_t>(step) + 1, 10.0 + step, 20.0 + 30.0 * i));
       }
     done = true;
+    // A position can be lost on the way: the last one goes out again until the view has it.
+    std::unique_lock<std::mutex> hold(stopLock);
+    for (std::uint64_t again = kPositions + 1; !stop; ++again) {
+      for (int i = 0; i < kMachines; ++i)
+        machines[static_cast<std::size_t>(i)]->SetPosition(
+            SitePositionAt(start + again, 10.0 + (kPositions - 1), 20.0 + 30.0 * i));
+      stopped.wait_for(hold, std::chrono::milliseconds(20), [&] { return stop; });
+    }
   });
   const double lastEast = 10.0 + (kPositions - 1);
   auto allLast = [&] {
@@ -202,6 +216,11 @@ TEST_F(QJ3PlanViewSiteTest, SiteNotificationsArriveWhileTheViewDrawsAndReadsTheM
       VirtualMachineOf(m->ClientId());
     return done && allLast();
   });
+  {
+    std::lock_guard<std::mutex> hold(stopLock);
+    stop = true;
+  }
+  stopped.notify_all();
   feeder.join();
   EXPECT_TRUE(arrived);
   for (std::size_t i = 0; i < machines.size(); ++i) {
