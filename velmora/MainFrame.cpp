@@ -5,6 +5,7 @@
 #include "platform/gui/Dde.h"
 #include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -58,7 +59,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
   return CMDIFrameWndEx::PreCreateWindow(cs);
 }
 
-void CMainFrame::SetConnectionStatusText(const CString&, const CString&) {}
+void CMainFrame::SetConnectionStatusText(const CString& text, const CString&)
+{
+  if (m_wndStatusBar.GetSafeHwnd())
+    m_wndStatusBar.SetPaneText(0, text);
+  site_report::Status(text);
+}
 
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
@@ -275,9 +281,13 @@ LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
-  CMDIFrameWndEx::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  // The active child fills its own pop-ups first; the frame's update then sets every item's state
+  // along the whole command route (the child, its view and document, this frame, the application).
+  // In the other order the child's update, whose route ends before this frame, disabled the
+  // commands this frame handles (the site connection's among them).
   CMDIChildWnd* child = MDIGetActive();
   if (child && child != static_cast<CWnd*>(this) && pPopupMenu)
     child->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(pPopupMenu->GetSafeHmenu()),
                        MAKELPARAM(nIndex, bSysMenu));
+  CMDIFrameWndEx::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
 }

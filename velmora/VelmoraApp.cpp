@@ -30,6 +30,7 @@
 #include "velmora/ProjectDocument.h"
 #include "velmora/SeException.h"
 #include "velmora/SetForegroundThread.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/commands/MachineCommands.h"
@@ -406,6 +407,7 @@ void CMyVelmoraApp::ConfigureLogging(const CString& exeFolder)
   AutoPtr<Poco::AsyncChannel> async(new Poco::AsyncChannel(splitter));
   Poco::Logger::root().setChannel(async);
   Poco::Logger::root().setLevel(Poco::Message::PRIO_NOTICE);
+  site_report::Configure();
   g_renderCacheLogger = &Poco::Logger::get("AsBuilClientViewOrvan.RenderCacheConfigureorvan");
   async->duplicate();
   m_logChannel = async.get();

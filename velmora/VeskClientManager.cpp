@@ -9,6 +9,7 @@
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
@@ -24,6 +25,19 @@ UINT Register(const wchar_t* name)
 }
 
 CSiteMachineClient* Site() { return CSiteMachineClient::Instance(); }
+
+// Tells the log which machine clients have a virtual machine now.
+void ReportMachines(CSiteMachineClient& site, const std::map<uint32_t, VeskClientRecord>& clients)
+{
+  std::map<uint32_t, CString> machines;
+  {
+    qelv_vesk::CVeskListsLock lock(&site);
+    for (const auto& [id, record] : clients)
+      if (record.HasVirtualMachine && site.GetClientVirtualMachine(site.GetVeskMachineFromClientId(id)))
+        machines[id] = record.Name;
+  }
+  site_report::Machines(machines);
+}
 
 CString Dotted(uint32_t address)
 {
@@ -321,6 +335,8 @@ void VeskClientManagerBase::TakeClientList(const std::vector<qelv_vesk::CVeskCli
       site->RemoveClientVirtualMachine(it->first);
     it = m_clients.erase(it);
   }
+  if (site)
+    ReportMachines(*site, m_clients);
 }
 
 void VeskClientManagerBase::CopyProjectSettings(VeskClientRecord& record, const qelv_vesk::CVeskClient& client)
@@ -372,6 +388,7 @@ bool VeskClientManagerBase::ApplyMachinePosition(VeskClientRecord& record, qelv_
   if (CVirtualMachine* machine = VirtualMachineOf(client)) {
     machine->UpdateFromVeskMachineData(position);
     machine->CreateAvoidancePolygon(record.Outline, 0.0);
+    site_report::Position(record.ClientId, *machine);
   }
   FollowName(position.assignedTaskId, record.TaskId, record.TaskName, m_taskNames, false);
   FollowName(position.delayId, record.DelayId, record.DelayName, m_delayNames, false);
@@ -411,6 +428,9 @@ LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
   for (const auto& [key, element] : *site->Clients())
     clients.push_back(static_cast<qelv_vesk::CVeskClient*>(element.get()));
   UpdateMachineAlert(clients);
+  // The position may have been the first since the machine's host object arrived (the lists'
+  // lock may be taken again).
+  ReportMachines(*site, m_clients);
   return 0;
 }
 
@@ -488,6 +508,7 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
     for (const auto& [id, record] : m_clients)
       site->RemoveClientVirtualMachine(id);
   m_clients.clear();
+  site_report::Machines({});
   m_operatorNames.clear();
   m_delayNames.clear();
   m_activityNames.clear();

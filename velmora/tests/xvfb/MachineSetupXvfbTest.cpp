@@ -28,11 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Bytes(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using xvfbprogram::FileBytes;
 
 class MachineSetupOnX : public xvfbprogram::ProgramOnX {
 protected:
@@ -80,10 +76,10 @@ protected:
   // byte as it was. Then File > Exit ends the run.
   void EditCancelledAndExit(const fs::path& path, const xgrab::Picture& empty)
   {
-    const std::string before = Bytes(path);
+    const std::string before = FileBytes(path);
     ASSERT_GT(OpenWizard(2, path, empty).width, 0) << "Edit machine setup... brought no wizard up";
     ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
-    EXPECT_EQ(Bytes(path), before) << "a cancelled wizard changed the machine file";
+    EXPECT_EQ(FileBytes(path), before) << "a cancelled wizard changed the machine file";
     m_xvfb->KeysInto(m_window, "alt+f x", 120);
     EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
   }

@@ -16,12 +16,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace xvfbprogram {
+
+// A file's bytes; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A picture of the screen as a PPM file, for a failed test to leave behind.
 inline void WritePpm(const xgrab::Picture& p, const std::filesystem::path& file)

@@ -635,6 +635,16 @@ void SiteServer::SetMachine(std::uint32_t id, const std::string& name)
   m_answering->BroadcastVersions();
 }
 
+void SiteServer::RemoveClient(std::uint32_t id)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_answering->m_lock);
+    m_answering->m_clients.erase(id);
+    ++m_answering->m_clientVersion;
+  }
+  m_answering->BroadcastVersions();
+}
+
 void SiteServer::OfferFile(std::int32_t peer, std::uint32_t sender, const std::string& name,
                            const std::vector<std::uint8_t>& bytes, std::int64_t advisedSize)
 {

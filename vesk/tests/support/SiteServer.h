@@ -61,6 +61,9 @@ public:
   void SetGenericEntry(std::uint16_t listId, std::uint32_t id, const std::string& name);
   void RemoveGenericEntry(std::uint16_t listId, std::uint32_t id);
   void SetMachine(std::uint32_t id, const std::string& name);
+  // Takes a client off the server's client list (it has left the site) and tells every client
+  // the list changed.
+  void RemoveClient(std::uint32_t id);
   // Offers a file to a client as if another client (id `sender`) had sent it: an advice with
   // the name and size given (size: the bytes' count unless stated), then the bytes on its
   // status.

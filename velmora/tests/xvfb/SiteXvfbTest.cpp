@@ -1,0 +1,342 @@
+// The running program on a private X server (Xvfb) against the scripted site server on loopback
+// UDP, with no dial-up (VELMORA_RAS=none) and the project's direct connection to the server: the
+// opened project connects, the Tarvello3D connection command (33140) disconnects on Yes and
+// connects again, and the status text follows; two machine clients publish machine files as host
+// objects and the program mirrors each with a virtual machine, follows a machine's positions and
+// drops the machine of a client that left; a project sent to the program's in-box merges into the
+// open project; File > Exit ends the run cleanly and the site client leaves the server.
+//
+// What the program knows of the site is read from its log beside it (logger "Velmora.Site", its
+// positions shown with VELMORA_SITE_LOG=information).
+#include "pemrin/XMLMachineFile.h"
+#include "project/QJ3File.h"
+#include "rigvane/machine/CustomMachine.h"
+#include "tessam/GeoPoint.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/VeskMachinePosition.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using xvfbprogram::FileBytes;
+
+// The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
+// the level, the message in quotes, then its source.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& prefix)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("\"" + prefix);
+    const auto end = line.rfind("\" ");
+    if (at != std::string::npos && end != std::string::npos && end > at)
+      lines.push_back(line.substr(at + 1, end - at - 1));
+  }
+  return lines;
+}
+
+// A machine file of one machine, as the machine library writes it: UTF-8 without a terminating zero.
+std::vector<std::uint8_t> MachineFile(const wchar_t* name, const CString& type)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  XMLMachine header;
+  header.Name = name;
+  header.Type = type;
+  file.CreateHeader(header);
+  const CStringA utf8 = file.WriteToStringUtf8(false);
+  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+}
+
+// A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
+bool WriteSiteProject(const fs::path& file, int port)
+{
+  CQJ3File project;
+  project.SetName(L"site");
+  project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", port, 30, 0);
+  qjfile_Error error{};
+  return project.Write(file.wstring().c_str(), &error) != 0;
+}
+
+// A project holding the points `names` in its layer "ASBUILT".
+bool WritePointsProject(const fs::path& file, std::initializer_list<const wchar_t*> names)
+{
+  CQJ3File project;
+  const std::uint16_t layer = project.CreateNewLayer(L"ASBUILT", 3, nullptr, nullptr);
+  double n = 0;
+  for (const wchar_t* name : names) {
+    CGeoPoint position(n, n, 1.0);
+    n += 1;
+    project.AddPointBasic(name, L"", position, layer, qjfile_PtGrid, 0, 3);
+  }
+  qjfile_Error error{};
+  return project.Write(file.wstring().c_str(), &error) != 0;
+}
+
+// The names of the points of a project file's layer "ASBUILT"; empty when it cannot be read.
+std::vector<std::wstring> AsBuiltPoints(const fs::path& file)
+{
+  CQJ3File project;
+  qjfile_Error error{};
+  if (!project.Read(file.wstring().c_str(), &error, nullptr))
+    return {};
+  const std::uint16_t layer = project.NamedLayerIndex(L"ASBUILT");
+  if (layer == qjfile_None16)
+    return {};
+  std::vector<std::wstring> names;
+  for (std::uint32_t i = 0; i < project.NumberOfPoints(layer, 0); ++i)
+    names.emplace_back(project.PointName(layer, i));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A machine client of the site: connected to the server, its host object published.
+struct MachineClient {
+  vesk_test::NotificationLog log;
+  std::unique_ptr<qelv_vesk::CVesk> vesk;
+  std::uint64_t stamp = 1;
+
+  bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
+  {
+    vesk = vesk_test::ConnectedClient(port, name, kind, log);
+    return vesk != nullptr;
+  }
+  std::uint32_t Id() const { return vesk->ClientId(); }
+  void SendPosition(double easting, double northing)
+  {
+    qelv_vesk::VeskMachinePosition position{};
+    position.clientId = Id();
+    position.timeStamp = qelv_vesk::UtcMilliseconds() + stamp++;
+    position.easting = easting;
+    position.northing = northing;
+    position.elevation = 10.0;
+    vesk->SetPosition(position);
+  }
+  ~MachineClient()
+  {
+    if (vesk) {
+      vesk->LoseInterest(&log);
+      vesk->DisconnectFromServer();
+    }
+  }
+};
+
+class SiteOnX : public xvfbprogram::ProgramOnX {
+protected:
+  void SetUp() override
+  {
+    ProgramOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_project = m_work / "site.qj3";
+    ASSERT_TRUE(WriteSiteProject(m_project, m_server.Port()));
+  }
+
+  // Starts the program on the site project, with the positions shown in its log; true once its
+  // window is up and it is connected to the server.
+  bool StartConnected()
+  {
+    std::vector<std::string> environment = m_folder.Environment(m_display);
+    environment.push_back("VELMORA_RAS=none");
+    environment.push_back("VELMORA_SITE_LOG=information");
+    m_program = std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
+    return m_program->Started() && WaitForWindow() && WaitForLog([](const std::string& log) {
+             return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
+           });
+  }
+  std::string Log() { return FileBytes(m_work / "bin" / "AsBuiltClientView.log"); }
+  template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
+  {
+    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
+  }
+  // The last line of the log that starts with `prefix`; empty when there is none.
+  std::string Last(const std::string& prefix)
+  {
+    const std::vector<std::string> lines = LinesWith(Log(), prefix);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // Calls `send` until the log's last line of the kind `prefix` is `line`: the program takes what a
+  // client sends only once it knows the client, so the client repeats it.
+  template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
+  {
+    return xvfbprogram::PressUntil(
+        send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 3s, kLook); }, 10);
+  }
+  // Tarvello3D > "Tarvello3D Connection" (command 33140) from the project's menu.
+  void ConnectionCommand()
+  {
+    const xgrab::Picture before = Settled();
+    ASSERT_TRUE(xvfbprogram::PressUntil(
+        [&] { Keys("alt+d"); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 5s).width >
+                 0;
+        }))
+        << "the Tarvello3D menu did not open";
+    Keys("Down Return");
+  }
+  // File > Exit: the run ends with exit code 0.
+  void ExitCleanly()
+  {
+    m_xvfb->KeysInto(m_window, "alt+f x", 120);
+    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  }
+  // The server's id of the program: the last client that connected before the machines.
+  std::uint32_t ProgramId()
+  {
+    const std::vector<std::uint32_t> ids = m_server.ClientIds();
+    return ids.empty() ? 0 : ids.back();
+  }
+
+  // Whether the server's engine dropped the client `id` on its disconnect (the engine reports a
+  // failed disconnect item for a peer it gives up).
+  bool LeftTheServer(std::uint32_t id)
+  {
+    return m_server.Recorder().WaitFor(
+        [&] {
+          const auto& reports = m_server.Recorder().reports();
+          return std::any_of(reports.begin(), reports.end(), [&](const vesk_test::Report& r) {
+            return r.type == 3 && r.destination == static_cast<std::int32_t>(id);
+          });
+        },
+        30000);
+  }
+
+  vesk_test::SiteServer m_server;
+  fs::path m_project;
+  std::unique_ptr<testsupport::ChildProcess> m_program;
+};
+
+} // namespace
+
+// The opened project connects and the status text says so; 33140 asks, and Yes disconnects; 33140
+// again connects. File > Exit ends the run with 0, and the site client leaves the server on its way
+// out (its disconnect reaches the server).
+TEST_F(SiteOnX, TheConnectionCommandDisconnectsAndConnectsAndExitLeavesTheSite)
+{
+  ASSERT_TRUE(StartConnected()) << "the program did not connect to the site on opening the project\n"
+                                << Log();
+  const std::uint32_t first = ProgramId();
+  ASSERT_NE(first, 0u) << "the server has no client";
+
+  ConnectionCommand();
+  // The question "Tarvello3D is connected. Do you want to disconnect...?" answered Yes (its default).
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("Return"); },
+      [&] {
+        return WaitForLog(
+            [](const std::string& log) {
+              return LinesWith(log, "status: Disconnected from Tarvello3D server").size() == 1;
+            },
+            3s);
+      }))
+      << "Yes on the question did not disconnect\n"
+      << Log();
+
+  EXPECT_TRUE(LeftTheServer(first)) << "the disconnection did not reach the server";
+
+  ConnectionCommand();
+  ASSERT_TRUE(WaitForLog([](const std::string& log) {
+    return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 2;
+  })) << "the connection command did not connect again\n"
+      << Log();
+  EXPECT_EQ(Last("status:").rfind(
+                "status: Connected to Tarvello3D server 127.0.0.1 : " + std::to_string(m_server.Port()), 0),
+            0u)
+      << Last("status:");
+
+  const std::uint32_t program = ProgramId();
+  ExitCleanly();
+  // The instance went with the program: its disconnect reached the server, which dropped it.
+  EXPECT_TRUE(LeftTheServer(program)) << "the program's site client did not leave the server";
+  for (const auto& entry : fs::directory_iterator(m_work / "bin"))
+    EXPECT_NE(entry.path().extension(), ".dmp") << "the run left a crash report";
+}
+
+// Two machine clients publish their machine files as host objects: each gets a virtual machine in
+// the program; a position moves one; a client that leaves the site loses its machine.
+TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWithThem)
+{
+  ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
+  MachineClient dozer, grader;
+  ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
+  ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
+  const std::vector<std::uint8_t> dozerFile = MachineFile(L"Dozer 4", CString());
+  const std::vector<std::uint8_t> graderFile = MachineFile(L"Grader 7", CCustomMachine::StaticIdentifier());
+  ASSERT_EQ(dozer.vesk->SetHostObject(dozerFile.data(), static_cast<std::uint32_t>(dozerFile.size())), 0);
+  ASSERT_EQ(grader.vesk->SetHostObject(graderFile.data(), static_cast<std::uint32_t>(graderFile.size())), 0);
+
+  const std::string both = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"; " +
+                           std::to_string(grader.Id()) + " \"Grader 7\"";
+  ASSERT_TRUE(SendUntilLast(
+      [&] {
+        dozer.SendPosition(1000.0, 2000.0);
+        grader.SendPosition(1100.0, 2100.0);
+      },
+      "machines:", both))
+      << "the machine clients got no virtual machines\n"
+      << Log();
+
+  // A position moves the dozer's machine, and a second one moves it on.
+  for (const auto& [east, north, text] :
+       {std::tuple{1234.5, 5678.25, "1234.500 5678.250"}, std::tuple{1240.0, 5690.5, "1240.000 5690.500"}}) {
+    const std::string at = "machine " + std::to_string(dozer.Id()) + " at ";
+    EXPECT_TRUE(
+        SendUntilLast([&, east = east, north = north] { dozer.SendPosition(east, north); }, at, at + text))
+        << "the dozer's machine is not at " << text << "\n"
+        << Log();
+  }
+  // The grader's machine stayed where its own position put it.
+  const std::string graderAt = "machine " + std::to_string(grader.Id()) + " at ";
+  EXPECT_EQ(Last(graderAt), graderAt + "1100.000 2100.000");
+
+  // The grader leaves the site: its machine goes, the dozer's stays.
+  grader.vesk->DisconnectFromServer();
+  m_server.RemoveClient(grader.Id());
+  const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
+  EXPECT_TRUE(WaitForLog([&](const std::string&) { return Last("machines:") == dozerOnly; }))
+      << "the machine of the client that left is still there\n"
+      << Log();
+  ExitCleanly();
+}
+
+// A machine sends a project with points to the program's in-box: it merges into the open project,
+// which Ctrl+S then saves with the points.
+TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
+{
+  ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
+  const std::uint32_t program = ProgramId();
+  MachineClient dozer;
+  ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
+  const fs::path sent = m_work / "as-built.qj3";
+  ASSERT_TRUE(WritePointsProject(sent, {L"M1", L"M2"}));
+  ASSERT_TRUE(AsBuiltPoints(m_project).empty());
+
+  std::uint32_t fileId = 0;
+  constexpr std::uint32_t kMergeFlags = 0x808; // point data, silent
+  ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kMergeFlags), 0);
+  const std::vector<std::wstring> merged{L"M1", L"M2"};
+  EXPECT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("ctrl+s"); },
+      [&] { return testsupport::WaitFor([&] { return AsBuiltPoints(m_project) == merged; }, 3s, kLook); },
+      10))
+      << "the sent project's points are not in the saved project";
+  ExitCleanly();
+}
