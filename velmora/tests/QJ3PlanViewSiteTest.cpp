@@ -133,6 +133,18 @@ TEST_F(QJ3PlanViewSiteTest, AMachineIsTippedAndDrawnOnlyWhileTheOfficeIsConnecte
   EXPECT_TRUE(view->m_toolTipText.IsEmpty());
   EXPECT_EQ(view->m_toolTipMode, 0);
 
+  // The machine's project settings reach its record and its tooltip.
+  ASSERT_EQ(machine.SetProjectSettings(L"Road 9", L"Final grade", 0.25, L"Built", L"CL 1"), 0);
+  ASSERT_TRUE(ServeUntil([&] {
+    const VeskClientRecord* record = frame->FindClient(id);
+    return record && record->DesignSurface == L"Final grade";
+  }));
+  EXPECT_EQ(frame->FindClient(id)->Alignment, CString(L"CL 1"));
+  EXPECT_DOUBLE_EQ(frame->FindClient(id)->DesignSurfaceOffset, 0.25);
+  Move(view, at);
+  EXPECT_NE(view->m_toolTipText.Find(L"Final grade"), -1);
+  EXPECT_NE(view->m_toolTipText.Find(L"CL 1"), -1);
+
   // A later position moves the machine: the tooltip follows it.
   ASSERT_EQ(machine.SetPosition(SitePositionAt(_currentjavatime() + 1, 70, 30)), 0);
   ASSERT_TRUE(ServeUntil([&] { return RecordAt(id, 70); }));
