@@ -98,6 +98,18 @@ protected:
         marked += (view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF) != (view->BackgroundColor() & 0xFFFFFF) ? 1 : 0;
     return marked;
   }
+  // Sends the machine's position, again with a later time while the office has not taken it (a
+  // position can be lost on the way), until the machine's record is there.
+  bool PlaceUntilSeen(qelv_vesk::CVesk& machine, double east, double north)
+  {
+    std::uint64_t time = _currentjavatime();
+    return ServeUntil([&] {
+      if (RecordAt(machine.ClientId(), east))
+        return true;
+      machine.SetPosition(SitePositionAt(++time, east, north));
+      return false;
+    });
+  }
   bool RecordAt(std::uint32_t id, double east)
   {
     const VeskClientRecord* record = frame->FindClient(id);
@@ -114,16 +126,16 @@ TEST_F(QJ3PlanViewSiteTest, AMachineIsTippedAndDrawnOnlyWhileTheOfficeIsConnecte
   EXPECT_TRUE(view->m_toolTipText.IsEmpty()); // no connection: no machine tooltip
 
   ASSERT_TRUE(ConnectOffice(view));
+  vesk_test::NotificationLog machineLog; // outlives the machine that notifies it
   qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-dozer");
-  vesk_test::NotificationLog machineLog;
   machine.RegisterInterest(&machineLog);
   machine.ConnectToServer(L"Dozer 4", L"Bulldozer", L"", L"127.0.0.1", server.Port());
   ASSERT_TRUE(machineLog.WaitForIndex(1));
   const std::uint32_t id = machine.ClientId();
   const std::vector<std::uint8_t> bytes = MachineFileBytes(L"Dozer 4");
   ASSERT_EQ(machine.SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0);
-  ASSERT_EQ(machine.SetPosition(SitePositionAt(_currentjavatime(), 40, 60)), 0);
-  ASSERT_TRUE(ServeUntil([&] { return RecordAt(id, 40) && VirtualMachineOf(id) != nullptr; }));
+  ASSERT_TRUE(PlaceUntilSeen(machine, 40, 60));
+  ASSERT_TRUE(ServeUntil([&] { return VirtualMachineOf(id) != nullptr; }));
 
   // The tooltip over the machine's position names it; a move away hides it.
   Move(view, at);
@@ -146,8 +158,7 @@ TEST_F(QJ3PlanViewSiteTest, AMachineIsTippedAndDrawnOnlyWhileTheOfficeIsConnecte
   EXPECT_NE(view->m_toolTipText.Find(L"CL 1"), -1);
 
   // A later position moves the machine: the tooltip follows it.
-  ASSERT_EQ(machine.SetPosition(SitePositionAt(_currentjavatime() + 1, 70, 30)), 0);
-  ASSERT_TRUE(ServeUntil([&] { return RecordAt(id, 70); }));
+  ASSERT_TRUE(PlaceUntilSeen(machine, 70, 30));
   Move(view, at);
   EXPECT_TRUE(view->m_toolTipText.IsEmpty());
   Move(view, At(view, 70, 30));
@@ -177,8 +188,8 @@ TEST_F(QJ3PlanViewSiteTest, SiteNotificationsArriveWhileTheViewDrawsAndReadsTheM
   ASSERT_TRUE(ConnectOffice(view));
   constexpr int kMachines = 2;
   constexpr int kPositions = 60;
+  std::vector<std::unique_ptr<vesk_test::NotificationLog>> logs; // outlive the machines
   std::vector<std::unique_ptr<qelv_vesk::CVesk>> machines;
-  std::vector<std::unique_ptr<vesk_test::NotificationLog>> logs;
   for (int i = 0; i < kMachines; ++i) {
     machines.push_back(std::make_unique<qelv_vesk::CVesk>(vesk_test::FastClientSettings(),
                                                           L"unit-dozer-" + std::to_wstring(i)));

@@ -44,19 +44,29 @@ TEST(SiteMachinesUnderLoad, TheEngineDeliversWhileTheReaderBuildsAndMovesTheMach
   vesk_test::SiteServer server;
   testsupport::TempFolder folder{"rigvane-siteload"};
   ASSERT_TRUE(folder.Made());
+  vesk_test::NotificationLog officeLog; // outlives the office's instance, gone with `instance`
+  struct Instance {
+    vesk_test::NotificationLog& log;
+    ~Instance()
+    {
+      if (CSiteMachineClient* site = CSiteMachineClient::Instance())
+        site->LoseInterest(&log);
+      CSiteMachineClient::DestroyInstance();
+      CMachineFactory::DestroyInstance();
+    }
+  } instance{officeLog};
   ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
   CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
   CSiteMachineClient* office = CSiteMachineClient::Instance();
   ASSERT_NE(office, nullptr);
   office->SetOrvanPath(folder.Path().wstring());
-  vesk_test::NotificationLog officeLog;
   office->RegisterInterest(&officeLog);
   office->ConnectToServer(L"office", L"Velmora", L"", L"127.0.0.1", server.Port());
   ASSERT_TRUE(officeLog.WaitForIndex(1));
 
   constexpr int kMachines = 2, kSteps = 80;
+  std::vector<std::unique_ptr<vesk_test::NotificationLog>> logs; // outlive the machines
   std::vector<std::unique_ptr<qelv_vesk::CVesk>> machines;
-  std::vector<std::unique_ptr<vesk_test::NotificationLog>> logs;
   for (int i = 0; i < kMachines; ++i) {
     logs.push_back(std::make_unique<vesk_test::NotificationLog>());
     machines.push_back(vesk_test::ConnectedClient(server.Port(), L"Dozer " + std::to_wstring(i), L"Bulldozer",
@@ -130,9 +140,6 @@ TEST(SiteMachinesUnderLoad, TheEngineDeliversWhileTheReaderBuildsAndMovesTheMach
 
   for (auto& m : machines)
     m->DisconnectFromServer();
-  office->LoseInterest(&officeLog);
-  CSiteMachineClient::DestroyInstance();
-  CMachineFactory::DestroyInstance();
 }
 
 } // namespace
