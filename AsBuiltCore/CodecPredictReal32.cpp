@@ -261,9 +261,44 @@ inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32
 }
 
 #if defined(__SSE2__)
+// Four values at pos (16 bytes readable, `bytes` holding them) that each have first control byte 5
+// and a mantissa step of one or two bytes, the widths mixed: the four widths follow from one mask
+// of the sixteen bytes (where the second control bytes of two-byte steps, 3 and 7, are) instead of
+// from each value's bytes in turn; each lane then takes the four bytes from its value's start.
+// Stores their steps and moves pos past them; false, with nothing stored, for any other four.
+inline bool ParseMixedFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
+{
+  const unsigned marks = unsigned(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(3)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(7)))));
+  unsigned at[5];
+  at[0] = 0;
+  for (int i = 0; i < 4; ++i)
+    at[i + 1] = at[i] + 3 + ((marks >> (at[i] + 1)) & 1);
+  // Four values that do not all start with a 5 are let go before anything is gathered.
+  const unsigned fives = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(5))));
+  if (!((fives >> at[1]) & (fives >> at[2]) & (fives >> at[3]) & fives & 1))
+    return false;
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + at[i], 4);
+  const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i wide = _mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(0xFBFF)), _mm_set1_epi32(0x0305));
+  const __m128i narrow = _mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(0xFDFF)), _mm_set1_epi32(0x0405));
+  if (_mm_movemask_epi8(_mm_or_si128(wide, narrow)) != 0xFFFF)
+    return false;
+  const __m128i mask = _mm_or_si128(_mm_set1_epi32(0xFF), _mm_and_si128(wide, _mm_set1_epi32(0xFF00)));
+  const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(four, 16), mask);
+  // Second control bytes 3 and 4 step down.
+  const __m128i second = _mm_and_si128(_mm_srli_epi32(four, 8), _mm_set1_epi32(0xFF));
+  const __m128i negative = _mm_cmplt_epi32(second, _mm_set1_epi32(5));
+  steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+  pos += at[4];
+  return true;
+}
+
 // Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
-// of one byte (5, 4 or 6, magnitude) or all of two (5, 3 or 7, two bytes): stores their steps and
-// moves pos past them. False, with nothing stored, for any other four.
+// of one byte (5, 4 or 6, magnitude) or of two (5, 3 or 7, two bytes), all alike or mixed: stores
+// their steps and moves pos past them. False, with nothing stored, for any other four.
 inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
 {
   const __m128i zero = _mm_setzero_si128();
@@ -290,7 +325,7 @@ inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
     pos += 12;
     return true;
   }
-  return false;
+  return ParseMixedFour(pos, wide, steps);
 }
 #endif
 
@@ -387,13 +422,17 @@ constexpr std::uint32_t kSide = InterleavedRasterCodec::kBlockSide;
 constexpr std::uint32_t kCells = kSide * kSide;
 constexpr std::uint32_t kLanes = 4;
 
-// The coded values of up to four whole blocks, a block a lane: the mantissa steps and, packed,
-// the first control byte and the exponent byte. A row is "mixed" when one of its values has
-// another first control byte than 5 (the predicted exponent).
+// The step recorded for an empty cell: no mantissa step of a value comes near it.
+constexpr std::uint32_t kEmptyStep = 0x80000000u;
+
+// The coded values of up to four whole blocks, a block a lane: the mantissa steps (kEmptyStep for
+// an empty cell) and, packed, the first control byte and the exponent byte. A row is "mixed" when
+// one of its values has another first control byte than 5 (the predicted exponent) or 0 (empty).
 struct LaneRecords {
   std::uint32_t step[kLanes][kCells];
   std::uint16_t kind[kLanes][kCells];
   std::uint8_t mixedRow[kLanes][kSide];
+  std::uint8_t emptyRow[kLanes][kSide];
   std::uint32_t mean[kLanes];
 
   Coded At(std::uint32_t cell, std::uint32_t lane) const
@@ -415,7 +454,9 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
   std::uint8_t* mixed = records.mixedRow[lane];
+  std::uint8_t* empty = records.emptyRow[lane];
   std::memset(mixed, 0, kSide);
+  std::memset(empty, 0, kSide);
   constexpr std::uint16_t kPlain = 5;
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
@@ -435,14 +476,32 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
         }
       }
 #endif
-      // Empty cells, a zero byte each: as many as the word holds.
+      // Empty cells, a zero byte each.
       if ((word & 0xFF) == 0) {
+#if defined(__SSE2__)
+        // As many as sixteen bytes hold: sixteen records are written, those past the run are
+        // written again by the cells that follow.
+        if (end - pos >= 16 && cell + 16 <= kCells) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+          const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+          const std::uint32_t run = std::uint32_t(std::countr_zero(~zeros));
+          const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
+          for (std::uint32_t i = 0; i < 16; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell), _mm_setzero_si128());
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell + 8), _mm_setzero_si128());
+          empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
+          pos += run;
+          cell += run - 1;
+          continue;
+        }
+#endif
         const std::uint32_t run =
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
         for (std::uint32_t i = 0; i < run; ++i) {
-          steps[cell + i] = 0;
+          steps[cell + i] = kEmptyStep;
           kinds[cell + i] = 0;
-          mixed[(cell + i) / kSide] = 1;
+          empty[(cell + i) / kSide] = 1;
         }
         pos += run;
         cell += run - 1;
@@ -465,9 +524,11 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
     if (!length)
       return false;
     pos += length;
-    steps[cell] = coded.step;
+    steps[cell] = coded.control ? coded.step : kEmptyStep;
     kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
-    if (coded.control != 5)
+    if (coded.control == 0)
+      empty[cell / kSide] = 1;
+    else if (coded.control != 5)
       mixed[cell / kSide] = 1;
   }
   return true;
@@ -514,39 +575,101 @@ void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t 
 }
 
 #if defined(__SSE2__)
-// The third column on of row y (y >= 2) for all four lanes at once, in integer arithmetic that
-// equals the float predictions while every value involved has one sign and exponent per lane and
-// every value is coded against its prediction's exponent (control 5, no mixed row). Returns a bit for each
-// lane where that does not hold somewhere in the row; such a lane's row is then worked out again.
+// Each lane's sign and exponent for row y (y >= 2): those of its cell above the third column, or
+// of its block's mean where that cell is empty.
+inline __m128i LaneRowBinade(const LaneRecords& records, const std::uint32_t* above)
+{
+  const __m128i cell = _mm_load_si128(reinterpret_cast<const __m128i*>(above + 2 * kLanes));
+  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
+  const __m128i empty = _mm_cmpeq_epi32(cell, _mm_set1_epi32(int(kNoHeightBits)));
+  const __m128i from = _mm_or_si128(_mm_and_si128(empty, mean), _mm_andnot_si128(empty, cell));
+  return _mm_andnot_si128(_mm_set1_epi32(int(kMantissa)), from);
+}
+
+// A cell of four lanes from the third row and column on where no cell of the three rows is empty:
+// stores it at `at` and moves left and left2 on; bad gathers the lanes' values off the binade hi.
 template <bool kAboveKnown>
-unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& left, __m128i& left2,
+                      __m128i& bad, std::uint32_t* at)
+{
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
+  const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+  const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
+  const __m128i half = _mm_srli_epi32(t, 1);
+  const __m128i average =
+      _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), _mm_set1_epi32(1)));
+  const __m128i value = _mm_add_epi32(average, step);
+  // The two rows above were worked out in this binade already when kAboveKnown. The mean of two
+  // mantissas is one, so the average needs no check of its own.
+  if constexpr (!kAboveKnown)
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)));
+  bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi)),
+                                       _mm_xor_si128(value, hi)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(at), value);
+  left2 = left;
+  left = value;
+}
+
+// Where mask, a; elsewhere b.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The third column on of row y (y >= 2) for all four lanes at once, in integer arithmetic that
+// equals the float predictions while every value involved is empty or has the lane's sign and
+// exponent `hi` and every value is coded against its prediction's exponent (control 5) or empty
+// (no mixed row). Empty neighbours and predictions take the float rules' choices: an extrapolation
+// with an empty end is its nearer end, a mean with an empty side the other side, an empty
+// prediction the block's mean. Returns a bit for each lane where that does not hold somewhere in
+// the row; such a lane's row is then worked out again.
+template <bool kAboveKnown, bool kEmpties>
+unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
                      const std::uint32_t* above, const std::uint32_t* above2)
 {
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   const __m128i one = _mm_set1_epi32(1);
+  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
+  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
+  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
   auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
-  // Each lane's sign and exponent: those of its cell above the third column.
-  const __m128i hi = _mm_andnot_si128(mantissa, load(above + 2 * kLanes));
+  // Sign or exponent bits of x apart from hi, where x is not empty.
+  auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
   // An exponent of 0, or of 253 and above, is left to the float path.
   const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
   __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
   __m128i left2 = load(cur), left = load(cur + kLanes);
-  bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi)));
+  bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
   auto cell = [&](std::uint32_t x, __m128i step) {
+    if constexpr (!kEmpties) {
+      PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2, bad,
+                             cur + x * kLanes);
+      return;
+    }
     const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
-    const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
-    const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+    const __m128i aNone = _mm_cmpeq_epi32(a, none), leftNone = _mm_cmpeq_epi32(left, none);
+    const __m128i upwardEnd = _mm_or_si128(aNone, _mm_cmpeq_epi32(a2, none));
+    const __m128i leftwardEnd = _mm_or_si128(leftNone, _mm_cmpeq_epi32(left2, none));
+    const __m128i upward = Select(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
+    const __m128i leftward = Select(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
     const __m128i average =
         _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
-    const __m128i value = _mm_add_epi32(average, step);
+    // Extrapolations are empty exactly where their near ends are.
+    const __m128i predicted =
+        Select(aNone, Select(leftNone, mean, leftward), Select(leftNone, upward, average));
+    const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
+    const __m128i value = Select(emptyCell, none, _mm_add_epi32(predicted, step));
     // The two rows above were worked out in this binade already when kAboveKnown.
     if constexpr (!kAboveKnown)
-      bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(a, hi), _mm_xor_si128(a2, hi)));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_xor_si128(upward, hi), _mm_xor_si128(leftward, hi)),
-                                         _mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(value, hi))));
+      bad = _mm_or_si128(bad, _mm_or_si128(off(a), off(a2)));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_andnot_si128(upwardEnd, _mm_xor_si128(upward, hi)),
+                                         _mm_andnot_si128(leftwardEnd, _mm_xor_si128(leftward, hi))));
+    bad = _mm_or_si128(bad, _mm_andnot_si128(emptyCell, _mm_or_si128(_mm_xor_si128(predicted, hi),
+                                                                      _mm_xor_si128(value, hi))));
     _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
     left2 = left;
     left = value;
@@ -576,6 +699,19 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, std::uint32_t*
     if (records.mixedRow[lane][y])
       lanes |= 1u << lane;
   return lanes;
+}
+#endif
+
+#if defined(__SSE2__)
+using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
+                                   const std::uint32_t*, const std::uint32_t*);
+
+// LaneRowFast for lanes whose two rows above are known in the binade, and for rows with empty cells.
+LaneRowFastFn LaneRowFastFor(bool aboveKnown, bool empties)
+{
+  if (empties)
+    return aboveKnown ? LaneRowFast<true, true> : LaneRowFast<false, true>;
+  return aboveKnown ? LaneRowFast<true, false> : LaneRowFast<false, false>;
 }
 #endif
 
@@ -616,9 +752,11 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
   LaneRows rows;
   std::uint32_t *cur = rows.cells[0], *above = rows.cells[1], *above2 = rows.cells[2];
 #if defined(__SSE2__)
-  // Lanes whose row above (knownAbove), and whose two rows above (known), were worked out side by
-  // side: all their cells from the third column on share one sign and exponent.
-  unsigned known = 0, knownAbove = 0;
+  // Lanes whose row above (fast1) and the row over it (fast2) were worked out side by side, and
+  // whose binade there was that of the row below (same1 for the row above): all their cells from
+  // the third column on are empty or share the binade.
+  unsigned fast1 = 0, fast2 = 0, same1 = 0;
+  __m128i lastHi = _mm_setzero_si128();
 #endif
   for (std::uint32_t y = 0; y < kSide; ++y) {
     if (y < 2) {
@@ -635,10 +773,18 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
                   OrMean(ExtrapolateFast(above[lane], AverageFast(first, above[kLanes + lane])), mean));
       }
 #if defined(__SSE2__)
-      const unsigned redo = known == 0xF ? LaneRowFast<true>(records, y, cur, above, above2)
-                                         : LaneRowFast<false>(records, y, cur, above, above2);
-      known = knownAbove & ~redo;
-      knownAbove = ~redo & 0xF;
+      const __m128i hi = LaneRowBinade(records, above);
+      const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(hi, lastHi))));
+      const unsigned known = fast1 & fast2 & same & same1;
+      bool empties = false;
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        for (std::uint32_t row = y - 2; row <= y; ++row)
+          empties |= records.emptyRow[lane][row] != 0;
+      const unsigned redo = LaneRowFastFor(known == 0xF, empties)(records, y, hi, cur, above, above2);
+      fast2 = fast1;
+      fast1 = ~redo & 0xF;
+      same1 = same;
+      lastHi = hi;
 #else
       const unsigned redo = 0xF;
 #endif
@@ -932,10 +1078,12 @@ void CodecPredictReal32::DecodeBlock(unsigned char* element, std::uint32_t strid
 void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint32_t count,
                                       std::uint32_t stride, std::size_t rowPitch, Stream& reader) const
 {
-  // The records take about three times the bytes of four blocks of two-byte values: a window
-  // with less behind it (a short or sparse body) goes the value-by-value way, so that what a
-  // reader allocates stays within a few times what it is given.
-  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < sizeof(LaneRecords) / 3) {
+  // A window shorter than the least four whole blocks code in (a short body, or a stream that
+  // refills) goes the value-by-value way, so that what a reader allocates stays within a few
+  // (seven) times what it is given.
+  constexpr std::size_t kLeastBytes = kLanes * (4 + kCells);
+  static_assert(sizeof(LaneRecords) <= 7 * kLeastBytes);
+  if (count != kLanes || std::size_t(reader.readEnd - reader.readPos) < kLeastBytes) {
     InterleavedRasterCodec::Codec::DecodeBlocks(elements, count, stride, rowPitch, reader);
     return;
   }

@@ -9,7 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,31 @@
 extern char** environ;
 
 namespace testsupport {
+
+namespace {
+
+// Runs in the forked child, so it calls only what is safe there. The child is killed when the
+// thread that started it ends: a test program that dies abruptly (a crash, an X error) takes its
+// X server and program with it instead of leaving them holding the test's output open.
+[[noreturn]] void RunChild(pid_t parent, char* const* args, char* const* env, const std::filesystem::path& output,
+                           int startedFd)
+{
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    ::_exit(127);
+  if (!output.empty()) {
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0)
+      ::_exit(127);
+    ::close(fd);
+  }
+  ::execve(args[0], args, env);
+  const int error = errno;
+  ssize_t ignored = ::write(startedFd, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                            const std::filesystem::path& output)
@@ -33,13 +58,26 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   for (char** e = environ; *e; ++e)
     env.push_back(*e);
   env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!output.empty())
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), env.data()) != 0)
-    m_pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  // The child learns whether its program started through a pipe closed on exec: nothing read
+  // means it runs, an errno read means the exec failed.
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0)
+    return;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    RunChild(parent, args.data(), env.data(), output, started[1]);
+  ::close(started[1]);
+  int error = 0;
+  ssize_t got;
+  do
+    got = ::read(started[0], &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  ::close(started[0]);
+  if (pid > 0 && got > 0)
+    ::waitpid(pid, nullptr, 0);
+  else
+    m_pid = pid;
 }
 
 ChildProcess::~ChildProcess()

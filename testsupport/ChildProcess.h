@@ -1,6 +1,8 @@
 // Programs the tests start and stop: a child process launched with its own arguments and extra
 // environment, its standard output optionally kept in a file, stopped (TERM, then KILL) when the
-// object goes. Waiting for its end waits on the process itself, not on a polling loop.
+// object goes. Waiting for its end waits on the process itself, not on a polling loop. The child
+// is killed when the thread that started it ends, so a test program that dies abruptly leaves no
+// X server or program behind holding the test's output open.
 #pragma once
 
 #include <chrono>

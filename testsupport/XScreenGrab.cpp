@@ -3,6 +3,8 @@
 #ifdef VELMORA_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <mutex>
 #endif
 
 namespace xgrab {
@@ -10,6 +12,30 @@ namespace xgrab {
 #ifdef VELMORA_HAVE_X11
 
 namespace {
+
+// The X library's own error handler ends the process. A window of the program under test may go
+// between the request that found it and the next one about it (the program replaces its window
+// as it comes up, a dialog closes): that request fails with BadWindow, and a test ended there
+// leaves its program and X server running with its output, which the test runner then waits
+// for until its time limit. While a trap stands, an error only makes its request fail (a zero
+// or null result). The handler is the process's, so traps take turns.
+class ErrorTrap {
+public:
+  ErrorTrap() : m_turn(Turn()), m_previous(XSetErrorHandler(&Ignore)) {}
+  ~ErrorTrap() { XSetErrorHandler(m_previous); }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+private:
+  static int Ignore(Display*, XErrorEvent*) { return 0; }
+  static std::mutex& Turn()
+  {
+    static std::mutex turn;
+    return turn;
+  }
+  std::lock_guard<std::mutex> m_turn;
+  XErrorHandler m_previous;
+};
 
 // Depth-first search below `window` for a window whose name is `name`.
 Window FindNamed(Display* x, Window window, const std::string& name)
@@ -72,6 +98,7 @@ bool Available()
 
 Picture GrabNamedWindow(const std::string& display, const std::string& name)
 {
+  const ErrorTrap trap;
   Display* x = XOpenDisplay(display.c_str());
   if (!x)
     return {};
@@ -82,8 +109,20 @@ Picture GrabNamedWindow(const std::string& display, const std::string& name)
   return out;
 }
 
+Picture GrabWindow(const std::string& display, unsigned long window)
+{
+  const ErrorTrap trap;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return {};
+  Picture out = Copy(x, static_cast<Window>(window));
+  XCloseDisplay(x);
+  return out;
+}
+
 bool SendKey(const std::string& display, const std::string& name, const std::string& keysym, bool press)
 {
+  const ErrorTrap trap;
   Display* x = XOpenDisplay(display.c_str());
   if (!x)
     return false;
@@ -154,6 +193,11 @@ bool Available()
 }
 
 Picture GrabNamedWindow(const std::string&, const std::string&)
+{
+  return {};
+}
+
+Picture GrabWindow(const std::string&, unsigned long)
 {
   return {};
 }

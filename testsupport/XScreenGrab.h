@@ -19,6 +19,9 @@ struct Picture {
 bool Available();
 // The window named `name` on X display `display` (":91"); empty when there is none.
 Picture GrabNamedWindow(const std::string& display, const std::string& name);
+// The window of X id `window`; empty when it is not there or not shown, also when it went after
+// its id was found (an X error then fails the grab instead of ending the process).
+Picture GrabWindow(const std::string& display, unsigned long window);
 
 // Sends the window named `name` a key event (a press, or a release) of the key `keysym` (an X key
 // name, "h") as the server would deliver it, from a connection of this process, and waits until
@@ -35,6 +38,8 @@ public:
   Cover(const Cover&) = delete;
   Cover& operator=(const Cover&) = delete;
   bool Shown() const { return m_window != 0; }
+  // The window's X id (0 when it could not be made).
+  unsigned long Id() const { return m_window; }
 
 private:
   void* m_display = nullptr;

@@ -2,7 +2,10 @@
 // - "SLZ4" and "SLZF" on a 256 x 256 tile of 32-bit heights against LZ4's default compressor on the
 //   same bytes: "vs_lz4_time" is the codec's time per tile over LZ4's compression, "vs_lz4_size"
 //   its blob size over LZ4's; the decoders also report "vs_lz4_decode_min" and
-//   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs;
+//   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs; SLZF also
+//   reports "lz4_stage_vs_lz4_min" and "lz4_stage_vs_lz4_median", the time of its first stage
+//   alone (restoring its intermediate stream through "SLZ4": finding each block's end and LZ4's
+//   decode of it) over LZ4's decode of the tile;
 // - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
@@ -105,6 +108,20 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
     });
     state.counters["vs_lz4_decode_min"] = ratio.min;
     state.counters["vs_lz4_decode_median"] = ratio.median;
+    if (codec.GetFourCC() == SurfaceCacheCodecLz4Real<float, 1>::kFourCC) {
+      const std::size_t length = std::size_t(blob[0]) | std::size_t(blob[1]) << 8 | std::size_t(blob[2]) << 16 |
+                                 std::size_t(blob[3]) << 24;
+      std::vector<unsigned char> intermediate(length);
+      SurfaceCacheCodecLz4 plain(SurfaceCacheCodecLz4::kFourCC, 4096);
+      const auto stage = asbuilt_bench::PairedRatios(
+          [&] { plain.Decode(blob.get(), bytes, intermediate.data(), intermediate.size()); },
+          [&] {
+            LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
+            benchmark::DoNotOptimize(raw.data());
+          });
+      state.counters["lz4_stage_vs_lz4_min"] = stage.min;
+      state.counters["lz4_stage_vs_lz4_median"] = stage.median;
+    }
   }
 }
 

@@ -707,6 +707,45 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
   }
 }
 
+TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
+{
+  // Whole blocks of one binade (heights 100 to 101) with empty cells where each way of predicting
+  // meets them: beside, above and two above a cell, in the first columns and rows, whole rows,
+  // cells whose every neighbour is empty (predicted from the mean), and steps of one and two bytes
+  // mixed in every order. Every tile restores exactly, as the block-by-block decoder has it.
+  const struct {
+    const char* what;
+    bool (*empty)(std::uint32_t x, std::uint32_t y);
+    std::uint32_t noise; // steps' spread in units of the last place
+  } cases[] = {
+      {"no empty cell, mixed steps", [](std::uint32_t, std::uint32_t) { return false; }, 600},
+      {"single cells", [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 13) % 29 == 0; }, 600},
+      {"first columns and rows", [](std::uint32_t x, std::uint32_t y) { return x % 64 < 2 || y % 64 == 1; }, 40},
+      {"third and fourth columns", [](std::uint32_t x, std::uint32_t) { return x % 64 == 2 || x % 64 == 3; }, 40},
+      {"whole rows", [](std::uint32_t, std::uint32_t y) { return y % 5 == 3; }, 600},
+      {"islands in empty blocks",
+       [](std::uint32_t x, std::uint32_t y) { return !((x % 64) / 8 == 4 && (y % 64) / 8 == 4) && (x + y) % 9 != 0; },
+       40},
+      {"every other cell", [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 == 0; }, 600},
+      {"empty runs across rows", [](std::uint32_t x, std::uint32_t y) { return (x + 64 * y) % 23 < 9; }, 600},
+  };
+  Real32Raster raster;
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> cells(256 * 256);
+    for (std::uint32_t y = 0; y < 256; ++y)
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        const std::uint32_t surface = Bits(100.0f + 0.002f * float(x) + 0.001f * float(y));
+        const std::uint32_t h = asbuilt_test::Mix(x, y, 11);
+        cells[y * 256 + x] = c.empty(x, y) ? kNoHeightBits : surface + h % (2 * c.noise + 1) - c.noise;
+      }
+    const Bytes bytes = raster.Encode(cells, 256, 256);
+    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, bytes, 256, 256);
+    EXPECT_EQ(whole.cells, cells) << c.what;
+    EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << c.what;
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << c.what;
+  }
+}
+
 namespace {
 
 // A codec that records the blocks it is given, as (x, y, width, height) of the block's first cell.

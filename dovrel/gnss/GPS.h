@@ -832,6 +832,12 @@ public:
   virtual int PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned char* bytes, int length,
                                  unsigned char* answer, int answerLength, DWORD timeoutMs);
   int PipePurgeComms();
+  // A test's word that the far end of the link is silent: while `silent` holds, whatever the far
+  // end was to answer has reached this end and nothing more comes until this end writes again.
+  // A pipe read then ends at its first look that finds nothing instead of waiting its whole
+  // time-out, which it does in looks of a millisecond while the switch is set. Unset (the
+  // system's way), a read waits its time-out in one wait. Set before the pipes are used.
+  void SetFarEndSilent(std::function<bool()> silent) { m_farEndSilent = std::move(silent); }
   virtual void CloseAllPipes();
   bool PipePairOpen() const { return m_nPipeOpen.load() != 0; }
   void SetPipeTrafficBlocked(bool blocked) { m_bPipeBlocked.store(blocked); }
@@ -1091,6 +1097,9 @@ private:
        AdjustmentDlgFactory adjustmentFactory, const GPSSettings& settings, bool mayHaveAuxiliary);
   static UINT ReadThreadProc(void* param);
   UINT ReadThread();
+  // One pipe read of the link of up to `length` bytes within `timeoutMs` (see SetFarEndSilent);
+  // false when the link failed. `endedSilent` tells that it ended on the far end's silence.
+  bool ReadPiped(unsigned char* buffer, DWORD length, DWORD* read, DWORD timeoutMs, bool& endedSilent);
   // One read of up to `count` bytes with the read time-out and the per-read tests of the loop
   // (the clock is read once for them); it takes what has arrived without waiting for `count`
   // bytes. The count read, 0 when nothing came, -1 when the link failed.
@@ -1173,6 +1182,7 @@ private:
 
   const GPSSettings m_settings;
   GPSWaits m_waits;
+  std::function<bool()> m_farEndSilent;
   ButtonFactory m_buttonFactory;
   AdjustmentDlgFactory m_adjustmentFactory;
 

@@ -196,9 +196,31 @@ int CGPS::PipeReceive(int handle, unsigned char* buffer, int length, DWORD timeo
   }
   std::lock_guard lock(m_csRead);
   DWORD read = 0;
-  if (!Comms() || !Comms()->ReadBytes(buffer, static_cast<DWORD>(length), &read, static_cast<int>(timeoutMs)))
+  bool silent = false;
+  if (!ReadPiped(buffer, static_cast<DWORD>(length), &read, timeoutMs, silent))
     return 0;
   return static_cast<int>(read);
+}
+
+bool CGPS::ReadPiped(unsigned char* buffer, DWORD length, DWORD* read, DWORD timeoutMs, bool& endedSilent)
+{
+  *read = 0;
+  endedSilent = false;
+  CCommsAbstractionLayer* comms = Comms();
+  if (!comms)
+    return false;
+  if (!m_farEndSilent)
+    return comms->ReadBytes(buffer, length, read, static_cast<int>(timeoutMs));
+  for (DWORD waited = 0;; ++waited) {
+    const bool silent = m_farEndSilent();
+    const bool last = silent || waited >= timeoutMs;
+    if (!comms->ReadBytes(buffer, length, read, last ? 0 : 1))
+      return false;
+    if (*read > 0 || last) {
+      endedSilent = *read == 0 && silent;
+      return true;
+    }
+  }
 }
 
 int CGPS::PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned char* bytes, int length,
@@ -223,8 +245,9 @@ int CGPS::PipeSendAndReceive(int sendHandle, int receiveHandle, const unsigned c
   DWORD read = 0;
   // Each read waits the whole time-out; the elapsed time counts in whole steps (a second).
   const DWORD step = std::max<DWORD>(m_waits.PipeAnswerStep, 1);
-  while (read == 0 && (stopwatch.GetElapsedMs() / step) * step < timeoutMs && Comms()) {
-    if (!Comms()->ReadBytes(answer, static_cast<DWORD>(answerLength), &read, static_cast<int>(timeoutMs)))
+  bool silent = false;
+  while (read == 0 && !silent && (stopwatch.GetElapsedMs() / step) * step < timeoutMs && Comms()) {
+    if (!ReadPiped(answer, static_cast<DWORD>(answerLength), &read, timeoutMs, silent))
       break;
   }
   return static_cast<int>(read);

@@ -89,9 +89,9 @@ protected:
     settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
     settings.receiverPort = 0;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.passMs = 30;
+    settings.passMs = 5;
     settings.retryMs = 20;
-    settings.selectMs = 20;
+    settings.selectMs = 5;
     settings.open = true;
     auto manager = std::make_unique<DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
     EXPECT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kSensorPatience));
@@ -282,7 +282,7 @@ TEST_F(RuntimeSensorTest, WithoutMetadataPortsAndBeforeConnecting)
   settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
   settings.receiverPort = 0;
   settings.retryMs = 20;
-  settings.passMs = 30;
+  settings.passMs = 5;
   runtime.Script("GET", "all_components", rctest::HttpReply{503, "busy"});
   DeploymentManager manager(settings, std::make_unique<dovreltest::NullFileTransfer>());
   ASSERT_EQ(manager.GetState(), DeploymentManager::Connecting);

@@ -3,6 +3,7 @@
 #include "rigvane/machine/GenericElevation.h"
 
 #include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/SwitchesDlg.h"
 
 void CGenericElevation::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
                                       CMachineOptionsDlg*)
@@ -12,5 +13,6 @@ void CGenericElevation::GetSetupPages(std::vector<CRigvanePage*>& pages, const C
   // The page edits the radio of this machine's own receiver record.
   m_radioPage->m_gpsName = kReceiverName;
   pages.push_back(m_radioPage);
-  // The switches page follows the radio page; it is not part of this build yet.
+  // The reverse switch is chosen after the radio, so that its port test sees the radio's ports.
+  pages.push_back(new CSwitchesDlg);
 }

@@ -33,8 +33,8 @@ public:
   bool CanUseGPS() override { return true; }
   // No sensor may be mounted on the cab, although the receiver is named so.
   bool SensorOnCabOK(const CString&) override { return false; }
-  // Empties the list and appends the radio page of the receiver "Cab" (the machine factory
-  // takes the pages it is handed as its own).
+  // Empties the list and appends the radio page of the receiver "Cab" and the switches page (the
+  // machine factory takes the pages it is handed as its own).
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   bool AllowNavigation() override { return true; }
   // Replaces the receiver by a simulator made from the machine's own configuration; true.

@@ -12,6 +12,7 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/machine/MachineDrawing.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/SwitchesDlg.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoSurface.h"
@@ -110,14 +111,16 @@ TEST(GenericElevation, AGenericElevationFileMakesTheMachineWithItsCabReceiverAnd
   EXPECT_TRUE(machine->Drawing(1)->IsPolyline(0));
   EXPECT_EQ(machine->Drawing(1)->PointCount(0), 4);
 
-  // The setup pages: the list is emptied, then the radio page of the "Cab" receiver (the
-  // switches page is not part of this build).
+  // The setup pages: the list is emptied, then the radio page of the "Cab" receiver and the
+  // switches page.
   std::vector<CRigvanePage*> pages{nullptr};
   machine->GetSetupPages(pages, L"CGPS", SensorMountPoint{}, nullptr);
-  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages.size(), 2u);
   std::unique_ptr<CRigvanePage> owned(pages[0]);
+  std::unique_ptr<CRigvanePage> switches(pages[1]);
   auto* radio = dynamic_cast<CGNSSRadioDlg*>(owned.get());
   ASSERT_NE(radio, nullptr);
+  EXPECT_NE(dynamic_cast<CSwitchesDlg*>(switches.get()), nullptr);
   EXPECT_EQ(radio->m_gpsName, CString(L"Cab"));
   EXPECT_EQ(radio->m_gpsType, CString(L"GPS"));
 }

@@ -240,6 +240,8 @@ protected:
     gps = std::make_unique<Driver>(L"Body", *file, change);
     gps->SetWaits(FastWaits());
     ShortenLinkWaits(gps->Comms());
+    // A pipe read ends once the simulator has answered all it heard and nothing came.
+    gps->SetFarEndSilent([this] { return sim->Quiet(); });
     Prepare(*gps);
     gps->SetClock(&clock);
     gps->SetObserver(&observer);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+
 using testsupport::WaitFor;
 
 namespace {
@@ -23,6 +27,32 @@ class TestDeadReckoning : public gpstest::Recording<mc::CDeadReckoningGPS> {
 public:
   using Recording::Recording;
   using mc::CDeadReckoningGPS::OpenSensorComms;
+
+  // Each position record waits on the receiving thread, before it is handled, while `hold`
+  // holds: a test makes the handling slower than the sender's looks at its result.
+  void HoldPositionsWhile(std::function<bool()> hold)
+  {
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    m_hold = std::move(hold);
+  }
+
+protected:
+  void ProcessPosition(ULONGLONG& timestamp, const geo_nee& position, float horizontalRMS, float verticalRMS,
+                       std::uint8_t solution) override
+  {
+    std::function<bool()> hold;
+    {
+      std::lock_guard<std::mutex> guard(m_holdLock);
+      hold = m_hold;
+    }
+    if (hold)
+      WaitFor([&] { return !hold(); }, mctest::kPatience);
+    mc::CDeadReckoningGPS::ProcessPosition(timestamp, position, horizontalRMS, verticalRMS, solution);
+  }
+
+private:
+  std::mutex m_holdLock;
+  std::function<bool()> m_hold;
 };
 
 class DeadReckoningReceiver : public gpstest::RuntimeGPSFixture {
@@ -52,15 +82,22 @@ protected:
     return WaitFor([&] { return sensor->CommsConnected() && !sensor->Connecting(); }, mctest::kPatience) &&
            clock.AwaitWaits(waits + 3);
   }
+  // Sends one selector position and waits until the sensor has handled it. Sent once: each
+  // copy of a record is a position of its own, with its own notifications.
   bool Select(double x, double y, double z, int solution, bool valid)
   {
     const ULONGLONG time = m_time += 100;
-    return Stream(7, kSelectorPosition, gpstest::kSelectorSpec, gpstest::Selected(x, y, z, solution, valid, time),
-                  [&] { return sensor->GetPositionJavaTime() == time; });
+    return StreamOnce(7, kSelectorPosition, gpstest::kSelectorSpec,
+                      gpstest::Selected(x, y, z, solution, valid, time), [&] {
+                        m_looks.fetch_add(1);
+                        return sensor->GetPositionJavaTime() == time;
+                      });
   }
 
   std::unique_ptr<TestDeadReckoning> sensor;
   ULONGLONG m_time = 50000;
+  // The looks of Select at the sensor's position time.
+  std::atomic<int> m_looks{0};
 };
 
 TEST_F(DeadReckoningReceiver, ConnectsWithBothReceiversAndTheSelector)
@@ -129,6 +166,26 @@ TEST_F(DeadReckoningReceiver, WithoutALocalizationEveryPositionIsInvalid)
   CString expected;
   expected.LoadString(IDS_GPS_NO_LOCALIZATION);
   EXPECT_EQ(message, expected);
+}
+
+// A record handled after the sender has looked for it several times (a loaded machine) is
+// still one position: one fast notification, and without a localization at most one
+// no-position notification.
+TEST_F(DeadReckoningReceiver, ARecordHandledLateCountsOnce)
+{
+  for (const bool localized : {true, false}) {
+    SCOPED_TRACE(localized);
+    gpstest::ScopedSiteLocalization site(localized);
+    const bool told = mc::CDeadReckoningGPS::DeadReckoningNotFixedCount() < 4;
+    sensor->Clear();
+    const int looks = m_looks.load();
+    sensor->HoldPositionsWhile([&] { return m_looks.load() < looks + 3; });
+    ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
+    sensor->HoldPositionsWhile({});
+    EXPECT_GE(m_looks.load(), looks + 3);
+    EXPECT_EQ(sensor->Notified(PSM_NEW_POSITION_FAST), localized ? 1u : 0u);
+    EXPECT_EQ(sensor->Notified(PSM_GNSS_NO_POSITION), !localized && told ? 1u : 0u);
+  }
 }
 
 TEST_F(DeadReckoningReceiver, TheWgsPositionAndTheMainReceiversLink)

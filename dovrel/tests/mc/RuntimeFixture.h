@@ -66,7 +66,7 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
   settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
   settings.passMs = 5;
   settings.retryMs = retryMs;
-  settings.selectMs = 20;
+  settings.selectMs = 5;
   auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
   EXPECT_TRUE(testsupport::WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; },
                                    kPatience));

@@ -338,10 +338,21 @@ protected:
   bool Stream(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
               Condition taken)
   {
-    const std::string bytes = std::string(1, static_cast<char>(port)) + spec + '\0' +
-                              std::string(record.begin(), record.end());
-    testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
+    LeaveSeed(port, spec, record);
     return SendUntil(name, record, taken);
+  }
+  // The same record sent exactly once, as soon as both ends route the port (this program's
+  // stream and the runtime's), then `taken` waited for: for a test that counts what each record
+  // sets off, which a copy sent again while the first was still on its way would count twice.
+  template <class Condition>
+  bool StreamOnce(int port, const std::string& name, const char* spec, const std::vector<unsigned char>& record,
+                  Condition taken)
+  {
+    LeaveSeed(port, spec, record);
+    const std::size_t dot = name.find('.');
+    const auto routed = [&] { return manager->DataStreamRouted(name.substr(0, dot), name.substr(dot + 1)); };
+    return testsupport::WaitFor(routed, mctest::kPatience) && SendOnce(name, record) &&
+           testsupport::WaitFor(taken, mctest::kPatience);
   }
 
   // The operation calls of the receiver component the runtime heard, by name.
@@ -353,6 +364,14 @@ protected:
       if (request.target == target)
         ++count;
     return count;
+  }
+
+  // A record left as a seed of the receivers' fuzz target.
+  static void LeaveSeed(int port, const char* spec, const std::vector<unsigned char>& record)
+  {
+    const std::string bytes = std::string(1, static_cast<char>(port)) + spec + '\0' +
+                              std::string(record.begin(), record.end());
+    testsupport::LeaveFuzzSeed("runtime-gnss", std::to_string(std::hash<std::string>()(bytes)), bytes);
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;

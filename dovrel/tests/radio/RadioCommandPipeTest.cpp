@@ -30,6 +30,8 @@ RadioCommandWaits CommandPipeWaits()
   waits.EscapePipeReply = 1500;
   waits.MapPipeRead = 300;
   waits.SavePipeRead = 300;
+  // The radio peer keeps no guard time: the pauses around the escape are not taken at all.
+  waits.Pause = [](DWORD) {};
   return waits;
 }
 

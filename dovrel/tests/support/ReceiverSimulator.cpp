@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -606,6 +607,18 @@ bool ReceiverSimulator::HearPiped(const std::string& bytes)
   return true;
 }
 
+bool ReceiverSimulator::Quiet() const
+{
+  {
+    std::lock_guard lock(writeLock_);
+    int unread = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &unread) != 0 || unread > 0)
+      return false;
+  }
+  // Looked at after the connection: bytes taken off it since are still being handled.
+  return !hearing_.load();
+}
+
 void ReceiverSimulator::AttachPortPeer(const std::string& port, PortPeer peer)
 {
   std::lock_guard lock(lock_);
@@ -1074,10 +1087,14 @@ void ReceiverSimulator::RunTcp()
         if (in[1].revents)
           break;
         char buffer[512];
+        // Set before the bytes leave the connection, so that Quiet never sees neither.
+        hearing_.store(true);
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+          Hear(std::string(buffer, static_cast<size_t>(n)));
+        hearing_.store(false);
         if (n <= 0)
           break;
-        Hear(std::string(buffer, static_cast<size_t>(n)));
       }
     }
     StartSet(std::string(), 0.0);

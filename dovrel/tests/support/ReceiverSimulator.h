@@ -177,6 +177,11 @@ public:
   // answers, which reach the driver while its port echoes to the command port.
   using PortPeer = std::function<std::string(const std::string& bytes)>;
   void AttachPortPeer(const std::string& port, PortPeer peer);
+  // Whether everything the driver wrote over TCP has been heard and answered: nothing waits
+  // unread on the connection and no piece is being handled, so what the command and the port
+  // peers answer has been sent. Until the driver writes again nothing more comes but the
+  // message sets (for CGPS::SetFarEndSilent). False without a connection.
+  bool Quiet() const;
   // The port the command port echoes to ("" while it takes commands).
   std::string CommandPortEcho() const;
   // Bytes each port peer was given, in order.
@@ -231,6 +236,8 @@ private:
   std::atomic<bool> loggedIn_{false};
   std::atomic<bool> noDelay_{false};
   std::atomic<bool> heartbeatOnly_{false};
+  // The TCP reader holds bytes it took off the connection and has not finished handling.
+  std::atomic<bool> hearing_{false};
   std::atomic<int> epochs_{0};
   std::atomic<bool> stop_{false};
 
@@ -271,7 +278,7 @@ private:
   std::string scramblingKey_;
   std::vector<std::string> scrambled_;
 
-  std::mutex writeLock_;
+  mutable std::mutex writeLock_;
   int fd_ = -1; // the TCP connection, under writeLock_
   int listener_ = -1;
   std::uint16_t port_ = 0;

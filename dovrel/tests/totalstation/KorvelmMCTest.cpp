@@ -51,6 +51,9 @@ struct McRig {
     // milliseconds, not the port's tenth of a second.
     KorvelmMCWaits waits;
     waits.RadioRead = 5;
+    // The peer sends its record only in answer to "C4A1", so no stream runs on: stopping the
+    // tracking repeats "C4A0" until the last record is 20 ms old, not 200.
+    waits.StillStreaming = 20;
     station->SetKorvelmWaits(waits);
     // The instrument's set-up and its answer to the start of tracking, unless a test says
     // otherwise: a station at (1000, 2000, 100) with no instrument height, a 10 m record due north.

@@ -79,9 +79,9 @@ protected:
     settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
     settings.receiverPort = 0;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.passMs = 30;
+    settings.passMs = 5;
     settings.retryMs = 20;
-    settings.selectMs = 20;
+    settings.selectMs = 5;
     manager =
         std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
     ASSERT_TRUE(

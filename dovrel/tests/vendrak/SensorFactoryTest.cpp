@@ -54,7 +54,7 @@ protected:
     settings.clock = [this] { return now.load(); };
     settings.connectRetryMs = 5;
     settings.dataIdleMs = 5;
-    settings.dataSelectMs = 20;
+    settings.dataSelectMs = 5;
     settings.tickMs = 1;
     return settings;
   }

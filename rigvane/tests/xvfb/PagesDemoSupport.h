@@ -9,10 +9,32 @@
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <iostream>
 
 namespace pagesdemo {
+
+// The give-up time of a demo called "<program> <screen.png> <give-up-milliseconds> <machine
+// file>"; 0 (after the usage on standard error) when the call is not one.
+inline long GiveUpMilliseconds(int argc, char** argv)
+{
+  if (argc != 4) {
+    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
+    return 0;
+  }
+  const long giveUp = std::strtol(argv[2], nullptr, 10);
+  return giveUp >= 1 && giveUp <= 600000 ? giveUp : 0;
+}
+
+// A new document holding one machine "Rig 1" of `type`.
+inline bool NewMachineFile(CXMLMachineFile& file, const wchar_t* type)
+{
+  XMLMachine header;
+  header.Name = L"Rig 1";
+  header.Type = type;
+  return file.NewDocument() && file.CreateHeader(header);
+}
 
 // Runs the wizard on `file` over `pages`, `watch` every watch period and `giveUp` after
 // `giveUpMilliseconds`; then saves the screen to `shotPath`, writes the file to `filePath` and

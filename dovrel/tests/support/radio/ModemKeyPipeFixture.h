@@ -20,6 +20,8 @@ protected:
     waits.PipeDrain = 20;
     waits.PipeDrainRead = 5;
     waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
+    // Stream reads of 2 ms: opening or closing a pipe pair waits for the read in progress.
+    waits.Read = 2;
     receiver.SetWaits(waits);
   }
   SlPipePeer Attach(SlReplies replies)

@@ -1,0 +1,115 @@
+// Runs the machine setup wizard over the implement antenna page and the switches page on a new
+// machine file, and reports, for a driver on the X server, where their controls and the wizard's
+// buttons lie; when the wizard ends, writes the machine file:
+//
+//   rigvane_implementpagesdemo <screen.png> <give-up-milliseconds> <machine file to write>
+//
+// One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
+// pixels:
+//   page=<index>                   (the sheet showed another page; its boxes follow)
+//   height=, inside=, behind=, radius=, voffset=   (the antenna page: three edits, the model's
+//                                  radius and vertical offset in metres)
+//   none=, serial=, i2c=, port=    (the switches page: the three choices and the port combo)
+//   next=, back=, cancel=          (the wizard's buttons, after each page's own boxes)
+//   written=<1 or 0>   end=<the wizard's result>
+// The wizard ends with IDABORT when the give-up time passes first. Exits 0 when the wizard was
+// cancelled and the file written.
+#include "dovrel/gnss/GNSSAntenna.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/XMLMachineFile.h"
+#include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/setup/SwitchesDlg.h"
+
+#include "pemrin/tests/xvfb/DemoSupport.h"
+#include "rigvane/tests/xvfb/PagesDemoSupport.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+CGPSImplementDlg* g_antenna = nullptr;
+CSwitchesDlg* g_switches = nullptr;
+int g_active = -1;
+
+void ReportControls(HWND page, std::initializer_list<std::pair<const char*, UINT>> controls)
+{
+  for (const auto& [key, id] : controls)
+    std::cout << key << "=" << demo::Box(::GetDlgItem(page, static_cast<int>(id))) << "\n";
+}
+
+void ReportPage(CWizardSheet& sheet, int active)
+{
+  std::cout << "page=" << active << "\n";
+  if (active == 0) {
+    ReportControls(g_antenna->m_hWnd, {{"height", CGPSImplementDlg::kHeight},
+                                       {"inside", CGPSImplementDlg::kInside},
+                                       {"behind", CGPSImplementDlg::kBehind}});
+    if (const CGNSSAntenna* model = g_antenna->ActivationModel())
+      std::cout << "radius=" << model->Radius() << "\nvoffset=" << model->VOffset() << "\n";
+  } else {
+    ReportControls(g_switches->m_hWnd, {{"none", CSwitchesDlg::kNoSwitch},
+                                        {"serial", CSwitchesDlg::kSerialSwitch},
+                                        {"i2c", CSwitchesDlg::kI2CSwitch},
+                                        {"port", CSwitchesDlg::kPort}});
+  }
+  std::cout << "next=" << demo::Box(::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)) << "\n"
+            << "back=" << demo::Box(::GetDlgItem(sheet.m_hWnd, ID_WIZBACK)) << "\n"
+            << "cancel=" << demo::Box(::GetDlgItem(sheet.m_hWnd, IDCANCEL)) << std::endl;
+}
+
+void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
+{
+  CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
+  if (!sheet || !sheet->GetSafeHwnd())
+    return;
+  if (const int active = sheet->GetActiveIndex(); active != g_active && active >= 0) {
+    g_active = active;
+    ReportPage(*sheet, active);
+  }
+}
+
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
+{
+  if (CWizardSheet* sheet = CRigvanePage::m_wizardSheet; sheet && sheet->GetSafeHwnd())
+    sheet->EndDialog(IDABORT);
+}
+
+bool NewMachineFile(CXMLMachineFile& file)
+{
+  XMLMachine header;
+  header.Name = L"Rig 1";
+  header.Type = L"Generic Elevation";
+  return file.NewDocument() && file.CreateHeader(header);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 4) {
+    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
+    return 2;
+  }
+  const long giveUp = std::strtol(argv[2], nullptr, 10);
+  if (giveUp < 1 || giveUp > 600000)
+    return 2;
+  int status = 1;
+  {
+    CXMLMachineFile file;
+    if (!NewMachineFile(file))
+      return 2;
+    // Typed straight into the edits, in metres.
+    CQuantityUnits::Instance()->EnablePopUps(0);
+    CQuantityUnits::Instance()->SetLength(length_Meters);
+    CGPSImplementDlg antenna;
+    CSwitchesDlg switches;
+    g_antenna = &antenna;
+    g_switches = &switches;
+    status = pagesdemo::RunWizardOverPages(file, {&antenna, &switches}, Watch, GiveUp, giveUp, argv[1], argv[3]);
+    g_antenna = nullptr;
+    g_switches = nullptr;
+  }
+  CQuantityUnits::DestroyInstance();
+  return status;
+}
