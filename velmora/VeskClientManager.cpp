@@ -1,6 +1,9 @@
 #include "velmora/VeskClientManager.h"
 
+#include "pemrin/AudioReporter.h"
 #include "platform/base/WinTime.h"
+#include "tessam/GeoPoint.h"
+#include "zentha/EpochTime.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "vesk/data/SiteClients.h"
@@ -138,6 +141,24 @@ INT_PTR VeskClientManagerBase::RunVpnDialog(OpenVPNConnectionDlg& dialog)
   return dialog.DoModal();
 }
 
+bool VeskClientManagerBase::HasActiveDocument()
+{
+  auto* frame = dynamic_cast<CMDIFrameWnd*>(FrameWindow());
+  CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+  return child && child->GetActiveDocument();
+}
+
+int64_t VeskClientManagerBase::NowMs()
+{
+  return static_cast<int64_t>(_currentjavatime());
+}
+
+void VeskClientManagerBase::Announce(int sound)
+{
+  if (CAudioReporter* audio = CAudioReporter::Instance())
+    audio->Announce(sound, 0.0, true, true);
+}
+
 // ----- Callbacks, interested windows, records ------------------------------------------------
 
 void VeskClientManagerBase::RegisterCallback(UINT message, CallbackTarget* target)
@@ -258,72 +279,193 @@ void VeskClientManagerBase::RefreshClientRecords()
   CSiteMachineClient* site = Site();
   if (!site)
     return;
-  const int64_t stamp = static_cast<int64_t>(::GetTickCount64() / 1000) + 1;
-  {
-    qelv_vesk::CVeskListsLock lock(site);
-    const uint32_t own = site->ClientId();
-    for (const auto& [id, element] : *site->Clients()) {
-      auto* client = static_cast<qelv_vesk::CVeskClient*>(element.get());
-      const uint32_t address = static_cast<uint32_t>(client->GetClientAddress());
-      if (id == own || address == 0)
-        continue;
-      auto [at, made] = m_clients.try_emplace(id);
-      VeskClientRecord& record = at->second;
-      if (made) {
-        record.ClientId = id;
-        record.Name = client->GetName().c_str();
-        record.Type = client->GetClientType();
-        record.TypeText = ClientTypeText(record.Type);
-        record.SubType = client->GetClientSubType().c_str();
-        record.Tracked = IsTrackedClient(record.Type, record.SubType);
-        record.HasVirtualMachine = record.Type == 1 && record.Tracked;
+  qelv_vesk::CVeskListsLock lock(site);
+  std::vector<qelv_vesk::CVeskClient*> clients;
+  for (const auto& [id, element] : *site->Clients())
+    clients.push_back(static_cast<qelv_vesk::CVeskClient*>(element.get()));
+  TakeClientList(clients, site->ClientId());
+}
+
+void VeskClientManagerBase::TakeClientList(const std::vector<qelv_vesk::CVeskClient*>& clients, uint32_t ownId)
+{
+  const int64_t stamp = NowMs() / 1000;
+  // Records are kept by whether this refresh saw their client, not by their stamp: two refreshes
+  // within one second would otherwise keep a client that left.
+  std::set<uint32_t> seen;
+  for (qelv_vesk::CVeskClient* client : clients) {
+    const uint32_t id = client->GetClientId();
+    const uint32_t address = static_cast<uint32_t>(client->GetClientAddress());
+    if (id == ownId || address == 0)
+      continue;
+    seen.insert(id);
+    auto [at, made] = m_clients.try_emplace(id);
+    VeskClientRecord& record = at->second;
+    if (made) {
+      record.ClientId = id;
+      record.Name = client->GetName().c_str();
+      record.Type = client->GetClientType();
+      record.TypeText = ClientTypeText(record.Type);
+      record.SubType = client->GetClientSubType().c_str();
+      record.Tracked = IsTrackedClient(record.Type, record.SubType);
+      record.HasVirtualMachine = record.Type == 1 && record.Tracked;
+      if (record.HasVirtualMachine) {
+        record.OperatorId = client->Position().operatorId;
+        if (const auto name = m_operatorNames.find(record.OperatorId); name != m_operatorNames.end())
+          record.OperatorName = name->second;
       }
-      record.Address = address;
-      record.AddressText = Dotted(address);
-      record.ProjectName = client->GetProjectName().c_str();
-      record.DesignSurface = client->GetDesignSurface().c_str();
-      record.Alignment = client->GetAlignment().c_str();
-      record.AsBuiltSurface = client->GetAsBuiltSurface().c_str();
-      record.DesignSurfaceOffset = client->GetDesignSurfaceOffset();
-      // A machine's host object may have arrived since: its virtual machine is made or renewed.
-      if (record.HasVirtualMachine)
-        site->GetClientVirtualMachine(client);
-      record.Stamp = stamp;
     }
+    record.Address = address;
+    record.AddressText = Dotted(address);
+    CopyProjectSettings(record, *client);
+    // A machine's host object may have arrived since: its virtual machine is made or renewed.
+    if (record.HasVirtualMachine)
+      VirtualMachineOf(*client);
+    if (record.Tracked)
+      ApplyMachinePosition(record, *client);
+    record.Stamp = stamp;
   }
+  CSiteMachineClient* site = Site();
   for (auto it = m_clients.begin(); it != m_clients.end();) {
-    if (it->second.Stamp == stamp) {
+    if (seen.count(it->first)) {
       ++it;
       continue;
     }
     m_unread.erase(it->first);
-    site->RemoveClientVirtualMachine(it->first);
+    if (site)
+      site->RemoveClientVirtualMachine(it->first);
     it = m_clients.erase(it);
   }
-  ReportMachines(*site, m_clients);
+  if (site)
+    ReportMachines(*site, m_clients);
+}
+
+void VeskClientManagerBase::CopyProjectSettings(VeskClientRecord& record, const qelv_vesk::CVeskClient& client)
+{
+  record.ProjectName = client.GetProjectName().c_str();
+  record.DesignSurface = client.GetDesignSurface().c_str();
+  record.Alignment = client.GetAlignment().c_str();
+  record.AsBuiltSurface = client.GetAsBuiltSurface().c_str();
+  record.DesignSurfaceOffset = client.GetDesignSurfaceOffset();
+}
+
+CVirtualMachine* VeskClientManagerBase::VirtualMachineOf(qelv_vesk::CVeskClient& client)
+{
+  CSiteMachineClient* site = Site();
+  return site ? site->GetClientVirtualMachine(&client) : nullptr;
+}
+
+namespace {
+
+// A cached id and name of a record follow the position's id: the name from the table, empty for
+// id 0, kept when the table does not know the id (emptied first when `emptyFirst`).
+void FollowName(uint32_t id, uint32_t& cachedId, CString& name, const std::map<uint32_t, CString>& table,
+                bool emptyFirst)
+{
+  if (id == cachedId)
+    return;
+  cachedId = id;
+  if (emptyFirst || id == 0)
+    name.Empty();
+  if (const auto found = table.find(id); id != 0 && found != table.end())
+    name = found->second;
+}
+
+} // namespace
+
+bool VeskClientManagerBase::ApplyMachinePosition(VeskClientRecord& record, qelv_vesk::CVeskClient& client)
+{
+  if (!HasActiveDocument())
+    return false;
+  qelv_vesk::VeskMachinePosition position{};
+  client.GetPosition(&position);
+  if (record.Stamp != 0 && static_cast<int64_t>(position.timeStamp) < NowMs() - kStalePositionMs)
+    return false;
+  record.Position = position;
+  record.GridPosition = CGeoPoint(position.northing, position.easting, position.elevation).Grid();
+  record.HasPosition = true;
+  if (!record.HasVirtualMachine)
+    return true;
+  if (CVirtualMachine* machine = VirtualMachineOf(client)) {
+    machine->UpdateFromVeskMachineData(position);
+    machine->CreateAvoidancePolygon(record.Outline, 0.0);
+    site_report::Position(record.ClientId, *machine);
+  }
+  FollowName(position.assignedTaskId, record.TaskId, record.TaskName, m_taskNames, false);
+  FollowName(position.delayId, record.DelayId, record.DelayName, m_delayNames, false);
+  FollowName(position.activityId, record.ActivityId, record.ActivityName, m_activityNames, false);
+  FollowName(position.operatorId, record.OperatorId, record.OperatorName, m_operatorNames, false);
+  FollowName(position.materialId, record.MaterialId, record.MaterialName, m_materialNames, true);
+  return true;
+}
+
+void VeskClientManagerBase::UpdateMachineAlert(const std::vector<qelv_vesk::CVeskClient*>& clients)
+{
+  bool alert = false;
+  for (qelv_vesk::CVeskClient* client : clients)
+    if (client->GetClientType() == qelv_vesk::VeskClientType_Machine && client->GetClientAddress() != 0 &&
+        (client->Position().statusFlags & kMachineAlertFlag))
+      alert = true;
+  if (alert && !m_bMachineAlert)
+    Announce(kMachineAlertSound);
+  else if (!alert && m_bMachineAlert)
+    Announce(kMachineAlertEndSound);
+  m_bMachineAlert = alert;
 }
 
 LRESULT VeskClientManagerBase::OnMachinePositionUpdated(WPARAM, LPARAM clientId)
 {
   CSiteMachineClient* site = Site();
-  if (!site || m_bSwitching)
+  if (!site)
     return 0;
-  const auto found = m_clients.find(static_cast<uint32_t>(clientId));
-  if (found == m_clients.end() || !found->second.HasVirtualMachine)
-    return 0;
+  const auto id = static_cast<uint32_t>(clientId);
   qelv_vesk::CVeskListsLock lock(site);
-  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(static_cast<uint32_t>(clientId));
-  if (!client || client->GetClientAddress() == 0)
-    return 0;
-  if (CVirtualMachine* machine = site->GetClientVirtualMachine(client)) {
-    qelv_vesk::VeskMachinePosition position{};
-    client->GetPosition(&position);
-    machine->UpdateFromVeskMachineData(position);
-    site_report::Position(static_cast<uint32_t>(clientId), *machine);
-  }
+  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(id);
+  const auto found = m_clients.find(id);
+  if (client && client->GetClientAddress() != 0 && found != m_clients.end() &&
+      ApplyMachinePosition(found->second, *client))
+    found->second.Stamp = NowMs() / 1000;
+  std::vector<qelv_vesk::CVeskClient*> clients;
+  for (const auto& [key, element] : *site->Clients())
+    clients.push_back(static_cast<qelv_vesk::CVeskClient*>(element.get()));
+  UpdateMachineAlert(clients);
   // The position may have been the first since the machine's host object arrived (the lists'
   // lock may be taken again).
   ReportMachines(*site, m_clients);
+  return 0;
+}
+
+template <class F> void VeskClientManagerBase::WithListedClient(LPARAM clientId, F&& take)
+{
+  CSiteMachineClient* site = Site();
+  const auto found = m_clients.find(static_cast<uint32_t>(clientId));
+  if (!site || found == m_clients.end())
+    return;
+  qelv_vesk::CVeskListsLock lock(site);
+  qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(found->first);
+  if (!client || client->GetClientAddress() == 0)
+    return;
+  take(found->second, *client);
+  found->second.Stamp = NowMs() / 1000;
+}
+
+LRESULT VeskClientManagerBase::OnMachineConfigurationUpdated(WPARAM, LPARAM clientId)
+{
+  WithListedClient(clientId, [this](VeskClientRecord& record, qelv_vesk::CVeskClient& client) {
+    record.SubType = client.GetClientSubType().c_str();
+    if (record.HasVirtualMachine)
+      VirtualMachineOf(client);
+  });
+  return 0;
+}
+
+LRESULT VeskClientManagerBase::OnMachineProjectSettingsUpdated(WPARAM, LPARAM clientId)
+{
+  const auto found = m_clients.find(static_cast<uint32_t>(clientId));
+  if (found == m_clients.end() || !found->second.HasVirtualMachine)
+    return 0;
+  WithListedClient(clientId, [](VeskClientRecord& record, qelv_vesk::CVeskClient& client) {
+    CopyProjectSettings(record, client);
+  });
   return 0;
 }
 
@@ -374,6 +516,8 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
   Relay(WM_VESK_SERVER_DISCONNECTED, 0, 0, 0);
   ActiveRecord().connectionState = 4;
   SetConnectionStatusText(L"Disconnected from Tarvello3D server", L"Disconnected");
+  if (m_bMachineAlert)
+    Announce(kMachineAlertEndSound);
   m_bMachineAlert = false;
   return 0;
 }

@@ -15,15 +15,22 @@
 #pragma once
 
 #include "platform/mfc/Afx.h"
+#include "tessam/GeoPolyLine.h"
+#include "vesk/data/VeskMachinePosition.h"
 #include "wendlo/CallbackFunctor.h"
 #include "velmora/RasDialDecorator.h"
 #include "velmora/TarvelloConnection.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 class OpenVPNConnectionDlg;
+class CVirtualMachine;
+namespace qelv_vesk {
+class CVeskClient;
+}
 
 // The site client's notifications, registered by their names.
 struct SiteMessages {
@@ -59,10 +66,24 @@ struct VeskClientRecord {
   bool Tracked = false;
   CString ProjectName, DesignSurface, Alignment, AsBuiltSurface;
   double DesignSurfaceOffset = 0.0;
+  // Seconds since 1970 of the last client-list refresh that saw the client or of its last accepted
+  // position; 0 in a new record (its first position is taken however old).
   int64_t Stamp = 0;
   // A machine client: the site client keeps a virtual machine for it (fetched again on each use).
   bool HasVirtualMachine = false;
+  // The last accepted machine position, its grid coordinates, and whether one was accepted yet.
+  qelv_vesk::VeskMachinePosition Position{};
+  geo_nee GridPosition{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  bool HasPosition = false;
+  // The machine's avoidance polygon, renewed with every accepted position of a machine client.
+  CGeoPolyLine Outline;
 };
+
+// A position older than this (milliseconds) is ignored unless it is the record's first.
+constexpr int64_t kStalePositionMs = 900000;
+// Status bit of a machine position that raises the machine alert; the alert's two sounds.
+constexpr uint32_t kMachineAlertFlag = 0x2000;
+constexpr int kMachineAlertSound = 8, kMachineAlertEndSound = 13;
 
 // Whether the common-controls library (string 1613) reports major version 6; asked once, false
 // when the library or its version call is missing.
@@ -85,7 +106,10 @@ public:
   void AddInterestedWindow(CWnd* window);
   void RemoveInterestedWindow(CWnd* window);
   const VeskClientRecord* FindClient(uint32_t clientId) const;
+  // Every client record by client id (valid until the next client-list refresh).
+  const std::map<uint32_t, VeskClientRecord>& Clients() const { return m_clients; }
   bool HasUnreadMessages(uint32_t clientId) const;
+  bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
   bool OnProjectConnectionChanged();
@@ -117,8 +141,13 @@ public:
   LRESULT Relay(UINT message, WPARAM w, LPARAM l, unsigned int value, LRESULT result = 0);
   // The name tables of the site lists.
   LRESULT OnNameListUpdated(UINT message, std::map<uint32_t, CString>& table);
-  // A machine position of the client (lParam): its record's virtual machine follows it.
+  // A machine position of the client (lParam): its record and its virtual machine follow it, and
+  // the machine alert is worked out again over every machine client.
   LRESULT OnMachinePositionUpdated(WPARAM, LPARAM clientId);
+  // The client's (lParam) sub-type and virtual machine are taken again.
+  LRESULT OnMachineConfigurationUpdated(WPARAM, LPARAM clientId);
+  // The client's (lParam) project settings are copied into a machine client's record.
+  LRESULT OnMachineProjectSettingsUpdated(WPARAM, LPARAM clientId);
 
   // The manager's site state and the active project's VPN state, for the status panes.
   int SiteState() const { return m_applied.connectionState; }
@@ -149,6 +178,12 @@ protected:
   virtual int AskUser(const CString& text, UINT type);
   // Runs the VPN question; the dialog's button id.
   virtual INT_PTR RunVpnDialog(OpenVPNConnectionDlg& dialog);
+  // The frame has an active child window with an active document (positions are taken only then).
+  virtual bool HasActiveDocument();
+  // Milliseconds since 1970 (the clock of positions and stamps).
+  virtual int64_t NowMs();
+  // Plays one of the announcer's sounds.
+  virtual void Announce(int sound);
 
   TarvelloConnectionParams& ActiveRecord() { return FindTarvelloConnectionParams(ActiveProjectKey()); }
   // Sends the message to every interested window that still exists, in order.
@@ -158,6 +193,24 @@ protected:
   // The tables and records from the site client's lists.
   void RebuildNameTable(UINT message, std::map<uint32_t, CString>& table);
   void RefreshClientRecords();
+  // The refresh over a list of clients read under the site's list lock: records made for new
+  // clients (not `ownId`, address not 0), refreshed for known ones; a record whose client is not
+  // in the list is deleted with its unread flag and its virtual machine.
+  void TakeClientList(const std::vector<qelv_vesk::CVeskClient*>& clients, uint32_t ownId);
+  // Applies the client's position to its record: the 15-minute filter (not for a record stamped
+  // 0), the position and its grid coordinates, the virtual machine and its outline, the cached
+  // names. False when the position was not taken.
+  bool ApplyMachinePosition(VeskClientRecord& record, qelv_vesk::CVeskClient& client);
+  // The machine's project, surfaces, alignment and offset from the client.
+  static void CopyProjectSettings(VeskClientRecord& record, const qelv_vesk::CVeskClient& client);
+  // Under the site's list lock, hands the record of a listed client with an address and that
+  // client to `take`, then stamps the record now; nothing without either.
+  template <class F> void WithListedClient(LPARAM clientId, F&& take);
+  // The machine alert from the clients' positions; the sound when it starts or ends.
+  void UpdateMachineAlert(const std::vector<qelv_vesk::CVeskClient*>& clients);
+  // The client's virtual machine from the site client (made or renewed from its host object);
+  // null without one. Owned by the site client; fetched again on each use.
+  virtual CVirtualMachine* VirtualMachineOf(qelv_vesk::CVeskClient& client);
 
   bool m_bConnectAfterVpn = false;
   bool m_bSwitching = false;
@@ -270,8 +323,9 @@ protected:
     OnMachinePositionUpdated(w, l);
     return Relay(WM_VESK_MACHINE_POSITION_UPDATED, 0, l, static_cast<unsigned>(l));
   }
-  LRESULT OnVeskMachineConfiguration(WPARAM, LPARAM l)
+  LRESULT OnVeskMachineConfiguration(WPARAM w, LPARAM l)
   {
+    OnMachineConfigurationUpdated(w, l);
     return Relay(WM_VESK_MACHINE_CONFIGURATION_UPDATED, 0, l, static_cast<unsigned>(l));
   }
   LRESULT OnVeskFileInbox(WPARAM, LPARAM l) { return Relay(WM_VESK_FILE_INBOX_UPDATED, 0, l, static_cast<unsigned>(l)); }
@@ -288,8 +342,9 @@ protected:
   LRESULT OnVeskIpProxy(WPARAM, LPARAM) { return Relay(WM_VESK_IPPROXY_NOTIFICATION, 0, 0, 0); }
   LRESULT OnVeskGpsCorrection(WPARAM w, LPARAM) { return Relay(WM_VESK_GPS_CORRECTION, w, 0, static_cast<unsigned>(w), 1); }
   LRESULT OnVeskCameraList(WPARAM, LPARAM) { return Relay(WM_VESK_CAMERA_LIST_UPDATED, 0, 0, 0, 1); }
-  LRESULT OnVeskMachineProjectSettings(WPARAM, LPARAM l)
+  LRESULT OnVeskMachineProjectSettings(WPARAM w, LPARAM l)
   {
+    OnMachineProjectSettingsUpdated(w, l);
     return Relay(WM_VESK_MACHINE_PROJECT_SETTINGS_UPDATED, 0, l, static_cast<unsigned>(l));
   }
   LRESULT OnVeskQueryParameters(WPARAM w, LPARAM)

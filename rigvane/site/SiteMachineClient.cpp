@@ -347,6 +347,12 @@ CVirtualMachine* CSiteMachineClient::GetClientVirtualMachine(qelv_vesk::CVeskCli
   return m_virtualMachines->Get(CString(GetSitePath().c_str()), *client);
 }
 
+long CSiteMachineClient::GetAsBuiltCellData(std::uint8_t&, std::uint16_t&, std::uint16_t&, float&, std::uint64_t&,
+                                            std::uint32_t&)
+{
+  return qelv_vesk::CVesk::GetAsBuiltCellData();
+}
+
 void CSiteMachineClient::RemoveClientVirtualMachine(DWORD clientId)
 {
   m_virtualMachines->Remove(clientId);

@@ -127,6 +127,14 @@ public:
   qelv_vesk::CVeskTaskDetail CurrentTaskDetail() const;
   DWORD LastAssignedTask() const { return m_lastAssignedTask.load(); }
 
+  // ---- As-built cells ----
+  // One cell of the site's as-built cell queue (grid identifier, column, row, value, time and a
+  // further word); 0 while a cell was delivered. The site-connectivity library keeps the cells it
+  // is sent but offers no operation that takes them out yet, so this gives its answer "not
+  // implemented" (VESK_NOT_IMPLEMENTED) and leaves the outputs untouched.
+  long GetAsBuiltCellData(std::uint8_t& grid, std::uint16_t& column, std::uint16_t& row, float& value,
+                          std::uint64_t& time, std::uint32_t& word);
+
   // ---- Virtual machines of other clients ----
   CVirtualMachine* GetClientVirtualMachine(qelv_vesk::CVeskClient* client);
   void RemoveClientVirtualMachine(DWORD clientId);

@@ -8,7 +8,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "testsupport/TempFolder.h"
-#include "velmora/tests/MachineFileBytes.h"
+#include "velmora/tests/SiteClientTestSupport.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
@@ -47,6 +47,8 @@ public:
   CString status;
 };
 
+using velmora::test::MachineFileBytes;
+
 class ManagerWithSiteClient : public ::testing::Test {
 protected:
   vesk_test::SiteServer server;
@@ -82,25 +84,8 @@ protected:
     ClearTarvelloConnectionTable();
     CMachineFactory::DestroyInstance();
   }
-  // Serves the frame's queue until `done` holds; the site notifications arrive as posted messages.
-  template <class F> bool ServeUntil(F done)
-  {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-      if (::GetTickCount() - start > 10000u)
-        return false;
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageW(&msg);
-    }
-    return true;
-  }
-  CVirtualMachine* VirtualMachineOf(std::uint32_t id)
-  {
-    qelv_vesk::CVeskListsLock lock(site);
-    return site->GetClientVirtualMachine(site->GetVeskMachineFromClientId(id));
-  }
+  template <class F> bool ServeUntil(F done) { return velmora::test::ServeUntil(done); }
+  CVirtualMachine* VirtualMachineOf(std::uint32_t id) { return velmora::test::SiteVirtualMachineOf(site, id); }
 };
 
 TEST_F(ManagerWithSiteClient, AMachineClientGetsARecordAndAVirtualMachineUntilTheOfficeDisconnects)

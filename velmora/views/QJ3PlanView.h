@@ -32,6 +32,8 @@ class CGeoTIN;
 class CQJ3Doc;
 class CQJ3PlaneCache;
 class CQuantityUnits;
+struct VeskClientRecord;
+class CVirtualMachine;
 namespace asbuilt_client_view {
 class RenderCache;
 class RenderCacheRender;
@@ -203,6 +205,15 @@ public:
   // The machine tooltip of a client: its headers, bracketed text, description, then one line for
   // each of operator, task, activity, surface, alignment and as-built layer that it has.
   static CString SiteClientToolTip(const SiteClientMark& client);
+  // How the tooltip reads a client record: a machine with an outline by its footprint (kind 1),
+  // any other tracked client (a machine without an outline, a site client of type 2) as a point
+  // (kind 2), a software client not at all (kind 0);
+  // the headers are its name and kind, the bracketed text its sub-type, the description its
+  // address; the operator, task, activity (or else delay), surfaces and alignment when it has them.
+  static SiteClientMark SiteClientMarkOf(const VeskClientRecord& record);
+  // The machine tooltip: shown over the first client under the cursor while the site client is
+  // connected, no tool is active and the left button is up; hidden and emptied over no client.
+  void SiteClientFeedback(UINT flags, const geo_nee& cursor);
   // ----- end of cursor feedback -----
 
   // ----- Editing commands (QJ3PlanViewEdit.cpp) and context menu (QJ3PlanViewContextMenu.cpp) -----
@@ -263,6 +274,10 @@ public:
   // float when either is missing) is stored, the working grid gets value minus the current TIN's
   // elevation and the cell is drawn. True when a cell changed.
   bool TakeAsBuiltCell(const AsBuiltCell& cell);
+  // The cells the site client's as-built queue yields now, in order, at most
+  // kAsBuiltCellsPerNotice (none without a site client).
+  static constexpr std::size_t kAsBuiltCellsPerNotice = 100000;
+  static std::vector<AsBuiltCell> PendingAsBuiltCells();
   // Takes the cells the site client yielded in one notification, in order; when any changed, the
   // window is repainted at once and the project file's grid-changed flag is set. The number of
   // cells taken.
@@ -279,6 +294,12 @@ public:
   // Merges every visible TIN into a new current TIN named by the local date and time; hint
   // 0x10000 and an undo step. False, the project unchanged, when nothing merges.
   bool MergeVisibleTins();
+  // The servers the site-database query offers: the non-empty recent server names in order; the
+  // index of the one equal (case-sensitively) to the connected server's name, -1 for none.
+  static int SiteQueryServers(const std::vector<CString>& recent, const CString& connected,
+                              std::vector<CString>& list);
+  // The connected site server's name; empty without a site client.
+  static CString ConnectedSiteServerName();
   // The view last activated among all plan views; null when none is left.
   static CView* s_lastActivePlanView;
   // ----- end of life cycle -----
@@ -287,6 +308,12 @@ public:
   void DrawProject();
   void DrawNorthArrow();
   void DrawPrintScaleBar();
+  // On screen, for the active document while the site client is connected: every client with a
+  // virtual machine draws its machine; a site client of type 2 without one is a red ring at its
+  // last position when that lies in the window.
+  void DrawSiteClients();
+  // One client: its machine when it has one, else the red ring of a type-2 client with a position.
+  void DrawSiteClient(const VeskClientRecord& record, CVirtualMachine* machine);
   void DrawKeyPoints(const std::vector<RoadKeyPoint>& points, double printSide, double printOffset, double printTextOffset, CFont* font,
                      bool withType);
   // The label format string of a key-point type ("PC %s" ...), 0 for an unknown type.
@@ -324,6 +351,8 @@ public:
   CList<double> m_zoomHistoryScales{10};
   CList<geo_nee> m_zoomHistoryCentres{10};
   int m_mouseState = 0;
+  // The tooltip shows a site client's machine tooltip.
+  bool m_siteToolTipShown = false;
   CGeoPolyLine m_selectionPolygon;
   geo_nee m_dragStart{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   geo_nee m_dragCurrent{GEO_UNSET, GEO_UNSET, GEO_UNSET};

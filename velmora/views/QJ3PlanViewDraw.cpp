@@ -13,6 +13,10 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/VeskClientManager.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "vesk/data/SiteClients.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -240,9 +244,43 @@ void CQJ3PlanView::DrawProject()
     else
       DrawScreenScaleBar();
   }
-  // The site's machines and clients are drawn here once the view has the machine-side site
-  // client.
+  if (!m_printing)
+    DrawSiteClients();
   labelFont.DeleteObject();
+}
+
+void CQJ3PlanView::DrawSiteClients()
+{
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  auto* manager = dynamic_cast<VeskClientManagerBase*>(AfxGetMainWnd());
+  if (!site || !manager || !DocumentIsActive() || !site->IsConnectedToServer())
+    return;
+  for (const auto& [id, record] : manager->Clients()) {
+    CVirtualMachine* machine = nullptr;
+    if (record.HasVirtualMachine) {
+      qelv_vesk::CVeskListsLock lock(site);
+      machine = site->GetClientVirtualMachine(site->GetVeskMachineFromClientId(id));
+    }
+    DrawSiteClient(record, machine);
+  }
+}
+
+void CQJ3PlanView::DrawSiteClient(const VeskClientRecord& record, CVirtualMachine* machine)
+{
+  if (machine) {
+    DrawMachine(&m_memDC, machine);
+    return;
+  }
+  if (record.Type != 2 || !record.HasPosition)
+    return;
+  int x = 0, y = 0;
+  WorldToWindow(record.GridPosition.east, record.GridPosition.north, x, y);
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return;
+  CPen red(PS_SOLID, 3, RGB(255, 0, 0));
+  CPen* old = m_memDC.SelectObject(&red);
+  m_memDC.Ellipse(x - 2, y - 2, x + 2, y + 2);
+  m_memDC.SelectObject(old);
 }
 
 void CQJ3PlanView::DrawLinework(std::uint32_t, bool)

@@ -2,7 +2,8 @@
 // the selection polygon or outside the selected closed polyline, and the merge of every visible
 // TIN into one new current TIN. The new grid of the current grid's geometry waits for the grid
 // properties dialog, the site-database query for the outside query host and the send to site
-// clients for its wizard: their items stay disabled.
+// clients for its wizard: their items stay disabled. The servers the query will offer (the recent
+// server names, the connected one marked) are worked out here already.
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/commands/LineworkCommands.h"
 
@@ -10,6 +11,7 @@
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
@@ -271,4 +273,27 @@ void CQJ3PlanView::OnUpdateMergeTins(CCmdUI* pCmdUI)
     visible = entry && entry->isSurfaceVisible();
   }
   pCmdUI->Enable(visible);
+}
+
+// ----- The site-database query's servers -----
+
+CString CQJ3PlanView::ConnectedSiteServerName()
+{
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  return site ? CString(site->GetConnectedServerName().c_str()) : CString();
+}
+
+int CQJ3PlanView::SiteQueryServers(const std::vector<CString>& recent, const CString& connected,
+                                   std::vector<CString>& list)
+{
+  list.clear();
+  int index = -1;
+  for (const CString& name : recent) {
+    if (name.IsEmpty())
+      continue;
+    if (index < 0 && name == connected)
+      index = static_cast<int>(list.size());
+    list.push_back(name);
+  }
+  return index;
 }

@@ -18,6 +18,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VeskClientManager.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 
 #include <Poco/Logger.h>
@@ -203,9 +204,25 @@ LRESULT CQJ3PlanView::OnSiteChanged(WPARAM, LPARAM)
 
 LRESULT CQJ3PlanView::OnAsBuiltNotification(WPARAM, LPARAM)
 {
-  // The cells come from the site client's as-built queue, which is not part of the program yet;
-  // TakeAsBuiltCells is the intake of the cells it will yield.
+  if (DocumentIsActive())
+    TakeAsBuiltCells(PendingAsBuiltCells());
   return 0;
+}
+
+std::vector<CQJ3PlanView::AsBuiltCell> CQJ3PlanView::PendingAsBuiltCells()
+{
+  std::vector<AsBuiltCell> cells;
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (!site)
+    return cells;
+  // Bounded, so that a queue that keeps filling cannot hold the user-interface thread.
+  for (std::size_t i = 0; i < kAsBuiltCellsPerNotice; ++i) {
+    AsBuiltCell cell;
+    if (site->GetAsBuiltCellData(cell.grid, cell.column, cell.row, cell.value, cell.time, cell.word) != 0)
+      break;
+    cells.push_back(cell);
+  }
+  return cells;
 }
 
 bool CQJ3PlanView::TakeAsBuiltCell(const AsBuiltCell& cell)

@@ -1,16 +1,15 @@
 // The project plan view's cursor feedback: what each active tool shows while the mouse moves
 // (measured length and area or bearing, grid rectangle size, rotated-rectangle prompts, the
-// profile line's ends and its dragging, the elevations of the visible surfaces), and the walk
-// that finds the site client under the cursor for the machine tooltip.
-//
-// The machine tooltip itself needs the machine-side site client, which is not part of the program
-// yet: the mouse move does not show it.
+// profile line's ends and its dragging, the elevations of the visible surfaces), and the machine
+// tooltip over the site client under the cursor (read from the main frame's client records).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoZGridIterator.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VeskClientManager.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/PlanViewSelectionResource.h"
@@ -109,8 +108,7 @@ void CQJ3PlanView::OnMouseMove(UINT nFlags, CPoint point)
     }
     if (m_mouseState & toolSurfaceTips)
       SurfaceReadout(cursor);
-    // The machine tooltip (no tool, connected to the site server) needs the machine-side site
-    // client, which is not part of the program yet.
+    SiteClientFeedback(nFlags, cursor);
   });
   // A profile line being dragged keeps the base view from panning.
   if (!dragged)
@@ -359,6 +357,60 @@ int CQJ3PlanView::SiteClientUnderCursor(const std::vector<SiteClientMark>& clien
     // A client drawn in any other way has no place on the plan to be under the cursor.
   }
   return -1;
+}
+
+CQJ3PlanView::SiteClientMark CQJ3PlanView::SiteClientMarkOf(const VeskClientRecord& record)
+{
+  SiteClientMark mark;
+  mark.hasPosition = record.HasPosition;
+  mark.position = record.GridPosition;
+  if (record.HasVirtualMachine && record.Outline.GetSize() >= 3) {
+    mark.displayKind = 1;
+    mark.footprint = record.Outline;
+  } else if (record.Tracked) {
+    mark.displayKind = 2;
+  }
+  mark.header1 = record.Name;
+  mark.header2 = record.TypeText;
+  mark.bracketed = record.SubType;
+  mark.description = record.AddressText;
+  mark.hasOperator = record.OperatorId != 0;
+  mark.operatorText = record.OperatorName;
+  mark.hasTask = record.TaskId != 0;
+  mark.taskText = record.TaskName;
+  mark.hasActivity1 = record.ActivityId != 0;
+  mark.activity1 = record.ActivityName;
+  mark.hasActivity2 = record.DelayId != 0;
+  mark.activity2 = record.DelayName;
+  mark.surfaceName = record.DesignSurface;
+  mark.alignmentName = record.Alignment;
+  mark.asBuiltLayer = record.AsBuiltSurface;
+  return mark;
+}
+
+void CQJ3PlanView::SiteClientFeedback(UINT flags, const geo_nee& cursor)
+{
+  if (m_mouseState != 0 || (flags & MK_LBUTTON))
+    return;
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  auto* manager = dynamic_cast<VeskClientManagerBase*>(AfxGetMainWnd());
+  if (!site || !manager || !site->IsConnectedToServer()) {
+    // The connection is gone and the records with it: a machine tooltip still shown is hidden;
+    // any other text is left as it is.
+    if (m_siteToolTipShown) {
+      m_toolTipText.Empty();
+      SetToolTipMode(0);
+      m_siteToolTipShown = false;
+    }
+    return;
+  }
+  std::vector<SiteClientMark> marks;
+  for (const auto& [id, record] : manager->Clients())
+    marks.push_back(SiteClientMarkOf(record));
+  const int found = SiteClientUnderCursor(marks, cursor, m_scale);
+  m_toolTipText = found < 0 ? CString() : SiteClientToolTip(marks[static_cast<std::size_t>(found)]);
+  SetToolTipMode(found < 0 ? 0 : 2);
+  m_siteToolTipShown = found >= 0;
 }
 
 CString CQJ3PlanView::SiteClientToolTip(const SiteClientMark& client)

@@ -1,0 +1,53 @@
+// What the program's site-client tests share: a plain machine file (a header with a name) as the
+// bytes a machine publishes as its host object or as a file the machine factory reads, the
+// virtual machine the site client keeps for a client, and serving the thread's queue until a
+// condition holds (the site notifications arrive as posted messages).
+#pragma once
+
+#include "pemrin/XMLMachineFile.h"
+#include "platform/mfc/Afx.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "velmora/tests/MachineFileBytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmora::test {
+
+inline std::unique_ptr<CXMLMachineFile> PlainMachineFile(const wchar_t* name)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Name = name;
+  file->CreateHeader(header);
+  return file;
+}
+
+using ::MachineFileBytes;
+
+inline CVirtualMachine* SiteVirtualMachineOf(CSiteMachineClient* site, std::uint32_t id)
+{
+  qelv_vesk::CVeskListsLock lock(site);
+  return site->GetClientVirtualMachine(site->GetVeskMachineFromClientId(id));
+}
+
+// Serves the thread's queue until `done` holds; false after 10 s without it.
+template <class F> bool ServeUntil(F done)
+{
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > 10000u)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+
+} // namespace velmora::test
