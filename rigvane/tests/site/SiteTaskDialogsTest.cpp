@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -237,11 +239,76 @@ TEST_F(SiteTaskDialog, GraphClicksWalkTheRangesAndAskForTheWholeRangeEachTime)
   const std::int32_t targets = status.Graph()->SampleCount(L"Target");
   std::thread answering([&] { query.receiver->OnRates({10.4, 20.6}); });
   answering.join();
+  dlgtest::Pump();
   EXPECT_EQ(status.Graph()->SampleCount(L"Actual"), 2);
   EXPECT_EQ(status.Graph()->SampleCount(L"Target"), targets + 2);
   Close(dlg);
   owned.reset();
   EXPECT_EQ(query.receiver, nullptr) << "the page detaches itself before it goes";
+}
+
+// A rate query that answers before RequestRates returns: on the asking thread, or on its own
+// thread while the asker waits (bounded) for the answer to be taken.
+class AnsweringRateQuery : public RecordingRateQuery {
+public:
+  bool onOwnThread = false;
+  bool answerTaken = true;
+  void RequestRates(std::uint32_t start, std::uint32_t end, std::uint32_t buckets) override
+  {
+    RecordingRateQuery::RequestRates(start, end, buckets);
+    if (!receiver)
+      return;
+    if (!onOwnThread) {
+      receiver->OnRates({7.6});
+      return;
+    }
+    std::mutex lock;
+    std::condition_variable taken;
+    bool done = false;
+    std::thread answering([&] {
+      receiver->OnRates({7.6});
+      std::lock_guard<std::mutex> guard(lock);
+      done = true;
+      taken.notify_one();
+    });
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      answerTaken = answerTaken && taken.wait_for(guard, std::chrono::seconds(5), [&] { return done; });
+    }
+    answering.join();
+  }
+};
+
+TEST_F(SiteTaskDialog, ARateQueryAnsweringInsideTheRequestIsDrawnWithoutBlocking)
+{
+  SendTask(Detail(5));
+  for (const bool ownThread : {true, false}) {
+    AnsweringRateQuery query;
+    query.onOwnThread = ownThread;
+    CSiteTaskMainDlg dlg(client, nullptr, &query, nullptr);
+    Open(dlg);
+    CSiteTaskStatusDlg& status = *dlg.StatusPage();
+    status.SetClock([] { return kNow; });
+    dlg.SetPickedTask(5);
+    dlg.Tabs().SetActiveTab(1);
+    ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
+    // Each request (activation, click, timers) answered one bucket, drawn on the UI thread; a
+    // click starts the graph's range afresh.
+    std::size_t before = 0;
+    const auto drawn = [&] {
+      dlgtest::Pump();
+      return status.Graph()->SampleCount(L"Actual") == static_cast<std::int32_t>(query.requests.size() - before);
+    };
+    EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
+    before = query.requests.size();
+    ClickWindow(status.Graph());
+    ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
+    EXPECT_GT(query.requests.size(), before) << ownThread;
+    EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
+    EXPECT_GE(status.Graph()->SampleCount(L"Actual"), 1) << ownThread;
+    EXPECT_EQ(status.Graph()->SampleCount(L"Target"), status.Graph()->SampleCount(L"Actual")) << ownThread;
+    Close(dlg);
+  }
 }
 
 TEST_F(SiteTaskDialog, TheStatusPageShowsTheTaskStateWithoutARateQuery)
