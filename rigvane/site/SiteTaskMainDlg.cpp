@@ -33,7 +33,6 @@ CString CSiteTaskMainDlg::String(UINT id)
 }
 
 BEGIN_MESSAGE_MAP(CSiteTaskMainDlg, VU21GenericDlg)
-ON_WM_DESTROY()
 ON_BN_CLICKED(CSiteTaskMainDlg::kOk, &CSiteTaskMainDlg::OnBnClickedButtonOk)
 ON_BN_CLICKED(CSiteTaskMainDlg::kCancel, &CSiteTaskMainDlg::OnBnClickedButtonCancel)
 ON_BN_CLICKED(CSiteTaskMainDlg::kAssign, &CSiteTaskMainDlg::OnBnClickedButtonAssign)
