@@ -248,11 +248,19 @@ TEST_F(SiteTaskDialog, GraphClicksWalkTheRangesAndAskForTheWholeRangeEachTime)
 }
 
 // A rate query that answers before RequestRates returns: on the asking thread, or on its own
-// thread while the asker waits (bounded) for the answer to be taken.
+// thread while the asker waits (bounded) for the answer to be taken. An answer that was not taken
+// in time is joined after the request returned, so a page that blocks it fails the test, not hangs.
 class AnsweringRateQuery : public RecordingRateQuery {
 public:
   bool onOwnThread = false;
   bool answerTaken = true;
+  ~AnsweringRateQuery() override { JoinAnswers(); }
+  void JoinAnswers()
+  {
+    for (std::thread& answer : m_answers)
+      answer.join();
+    m_answers.clear();
+  }
   void RequestRates(std::uint32_t start, std::uint32_t end, std::uint32_t buckets) override
   {
     RecordingRateQuery::RequestRates(start, end, buckets);
@@ -262,21 +270,24 @@ public:
       receiver->OnRates({7.6});
       return;
     }
-    std::mutex lock;
-    std::condition_variable taken;
-    bool done = false;
-    std::thread answering([&] {
-      receiver->OnRates({7.6});
-      std::lock_guard<std::mutex> guard(lock);
-      done = true;
-      taken.notify_one();
+    auto taken = std::make_shared<Taken>();
+    m_answers.emplace_back([taken, to = receiver] {
+      to->OnRates({7.6});
+      std::lock_guard<std::mutex> guard(taken->lock);
+      taken->done = true;
+      taken->changed.notify_one();
     });
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      answerTaken = answerTaken && taken.wait_for(guard, std::chrono::seconds(5), [&] { return done; });
-    }
-    answering.join();
+    std::unique_lock<std::mutex> guard(taken->lock);
+    answerTaken = answerTaken && taken->changed.wait_for(guard, std::chrono::seconds(5), [&] { return taken->done; });
   }
+
+private:
+  struct Taken {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  std::vector<std::thread> m_answers;
 };
 
 TEST_F(SiteTaskDialog, ARateQueryAnsweringInsideTheRequestIsDrawnWithoutBlocking)
@@ -291,6 +302,7 @@ TEST_F(SiteTaskDialog, ARateQueryAnsweringInsideTheRequestIsDrawnWithoutBlocking
     status.SetClock([] { return kNow; });
     dlg.SetPickedTask(5);
     dlg.Tabs().SetActiveTab(1);
+    query.JoinAnswers();
     ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
     // Each request (activation, click, timers) answered one bucket, drawn on the UI thread; a
     // click starts the graph's range afresh.
@@ -302,12 +314,14 @@ TEST_F(SiteTaskDialog, ARateQueryAnsweringInsideTheRequestIsDrawnWithoutBlocking
     EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
     before = query.requests.size();
     ClickWindow(status.Graph());
+    query.JoinAnswers();
     ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
     EXPECT_GT(query.requests.size(), before) << ownThread;
     EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
     EXPECT_GE(status.Graph()->SampleCount(L"Actual"), 1) << ownThread;
     EXPECT_EQ(status.Graph()->SampleCount(L"Target"), status.Graph()->SampleCount(L"Actual")) << ownThread;
     Close(dlg);
+    query.JoinAnswers();
   }
 }
 
