@@ -3,6 +3,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "zentha/GeoTypes.h"
 
 namespace height_adjustment {
@@ -10,16 +11,10 @@ namespace height_adjustment {
 constexpr UINT kTitleText = 14489;           // "Blade Height Adjustment"
 constexpr UINT kNullValueNotAllowed = 13713; // "Null value not allowed"
 
-CString Text(UINT id)
-{
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 } // namespace height_adjustment
 
 using namespace height_adjustment;
+using gnss_page::Text;
 
 BEGIN_MESSAGE_MAP(CAntennaHeightAdjustmentDlg, VU21GenericDlg)
   ON_BN_CLICKED(CAntennaHeightAdjustmentDlg::kOk, &CAntennaHeightAdjustmentDlg::OnOK)

@@ -12,11 +12,11 @@ constexpr int kFastest = CBaudRatesDlg::kRates - 1; // 115200
 using namespace baud_rates;
 
 BEGIN_MESSAGE_MAP(CBaudRatesDlg, VU21GenericDlg)
-  ON_BN_CLICKED(13226, &CBaudRatesDlg::OnCheck9600)
-  ON_BN_CLICKED(13220, &CBaudRatesDlg::OnCheck19200)
-  ON_BN_CLICKED(13223, &CBaudRatesDlg::OnCheck38400)
-  ON_BN_CLICKED(13225, &CBaudRatesDlg::OnCheck57600)
-  ON_BN_CLICKED(13219, &CBaudRatesDlg::OnCheck115200)
+  ON_BN_CLICKED(CBaudRatesDlg::kAllowIds[0], &CBaudRatesDlg::OnCheck9600)
+  ON_BN_CLICKED(CBaudRatesDlg::kAllowIds[1], &CBaudRatesDlg::OnCheck19200)
+  ON_BN_CLICKED(CBaudRatesDlg::kAllowIds[2], &CBaudRatesDlg::OnCheck38400)
+  ON_BN_CLICKED(CBaudRatesDlg::kAllowIds[3], &CBaudRatesDlg::OnCheck57600)
+  ON_BN_CLICKED(CBaudRatesDlg::kAllowIds[4], &CBaudRatesDlg::OnCheck115200)
 END_MESSAGE_MAP()
 
 CBaudRatesDlg::CBaudRatesDlg(CWnd* parent) : VU21GenericDlg(IDD, parent) {}
@@ -72,7 +72,6 @@ BOOL CBaudRatesDlg::OnInitDialog()
   VU21GenericDlg::OnInitDialog();
   int position = 0;
   for (int rate = kFastest; rate >= 0; --rate) {
-    CheckDlgButton(static_cast<int>(kAllowIds[rate]), Allowed(rate) ? BST_CHECKED : BST_UNCHECKED);
     SetPreferred(rate, Allowed(rate) && position == m_nSelected);
     if (Allowed(rate))
       ++position;

@@ -44,8 +44,6 @@ int CImageTab::OnSetActive()
   return TRUE;
 }
 
-int CImageTab::OnKillActive() { return TRUE; }
-
 void CImageTab::OnPaint()
 {
   CPaintDC dc(this);

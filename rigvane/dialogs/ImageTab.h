@@ -22,7 +22,6 @@ public:
 
   BOOL OnInitDialog() override;
   int OnSetActive() override;
-  int OnKillActive() override;
 
 protected:
   afx_msg void OnPaint();

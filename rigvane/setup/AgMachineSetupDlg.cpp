@@ -65,7 +65,6 @@ BOOL CAgMachineSetupDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
   gnss_page::SetSheetTitle(*this, kSheetTitle);
-  m_switchType = SimpleSwitches;
   return TRUE;
 }
 
@@ -110,9 +109,7 @@ void CAgMachineSetupDlg::CreateRearRecords()
   if (!m_rearGPSName.IsEmpty()) {
     XMLGPS gps;
     if (!FindReceiver(*m_xml, m_rearGPSName, gps)) {
-      gps = XMLGPS();
-      gps.Name = m_rearGPSName;
-      gps.Type = CGPS::StaticIdentifier();
+      // FindReceiver left the record fresh, named and of the receiver's type.
       gps.Antenna.Type = CAntennaHalvexMCType1::StaticIdentifier().c_str();
       m_xml->CreateRecord(gps);
     }

@@ -12,6 +12,7 @@
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
+#include <memory>
 
 namespace audible_page {
 
@@ -44,22 +45,16 @@ CString Shown(double value, int decimals)
 using namespace audible_page;
 
 BEGIN_MESSAGE_MAP(CAudibleGuidanceDlg, CRigvanePage)
-  ON_BN_CLICKED(13192, &CAudibleGuidanceDlg::OnTestAbove)
-  ON_BN_CLICKED(13195, &CAudibleGuidanceDlg::OnTestOnGrade)
-  ON_BN_CLICKED(13194, &CAudibleGuidanceDlg::OnTestBelow)
+  ON_BN_CLICKED(CAudibleGuidanceDlg::kTestButton[CAudibleGuidanceDlg::Above], &CAudibleGuidanceDlg::OnTestAbove)
+  ON_BN_CLICKED(CAudibleGuidanceDlg::kTestButton[CAudibleGuidanceDlg::OnGrade], &CAudibleGuidanceDlg::OnTestOnGrade)
+  ON_BN_CLICKED(CAudibleGuidanceDlg::kTestButton[CAudibleGuidanceDlg::Below], &CAudibleGuidanceDlg::OnTestBelow)
   ON_WM_PAINT()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CAudibleGuidanceDlg::CAudibleGuidanceDlg() : CRigvanePage(IDD) {}
 
-CAudibleGuidanceDlg::~CAudibleGuidanceDlg()
-{
-  for (VU21BitmapButton*& button : m_testButtons) {
-    delete button;
-    button = nullptr;
-  }
-}
+CAudibleGuidanceDlg::~CAudibleGuidanceDlg() = default;
 
 void CAudibleGuidanceDlg::ExchangeSeconds(CDataExchange* dx, UINT id, CRealEdit& edit)
 {
@@ -120,7 +115,7 @@ BOOL CAudibleGuidanceDlg::OnInitDialog()
     }
   }
   for (int b = 0; b < kBands; ++b) {
-    m_testButtons[b] = new VU21BitmapButton(this, kTestButton[b], kTestBitmap, kTestBitmap, false);
+    m_testButtons[b] = std::make_unique<VU21BitmapButton>(this, kTestButton[b], kTestBitmap, kTestBitmap, false);
     m_testButtons[b]->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   for (UINT id : {kVolumeLabel, kVolume})
@@ -216,7 +211,6 @@ LRESULT CAudibleGuidanceDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-LRESULT CAudibleGuidanceDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
 
 void CAudibleGuidanceDlg::PlayTest(Band band)
 {
@@ -246,9 +240,7 @@ void CAudibleGuidanceDlg::OnPaint()
 
 void CAudibleGuidanceDlg::OnDestroy()
 {
-  for (VU21BitmapButton*& button : m_testButtons) {
-    delete button;
-    button = nullptr;
-  }
+  for (std::unique_ptr<VU21BitmapButton>& button : m_testButtons)
+    button.reset();
   CRigvanePage::OnDestroy();
 }

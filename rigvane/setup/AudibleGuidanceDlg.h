@@ -13,6 +13,7 @@
 #include "rigvane/setup/RigvanePage.h"
 
 #include <array>
+#include <memory>
 
 class VU21BitmapButton;
 
@@ -44,11 +45,10 @@ public:
   BOOL OnSetActive() override;
   BOOL OnKillActive() override;
   LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   // The record as the page last read or wrote it.
   const XMLAudibleGuidance& Record() const { return m_record; }
-  VU21BitmapButton* TestButton(Band band) const { return m_testButtons[band]; }
+  VU21BitmapButton* TestButton(Band band) const { return m_testButtons[band].get(); }
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -78,5 +78,5 @@ private:
   CLengthEdit m_belowFrom;
   CLengthEdit m_belowTo;
   CPercentEdit m_volume;
-  std::array<VU21BitmapButton*, kBands> m_testButtons{};
+  std::array<std::unique_ptr<VU21BitmapButton>, kBands> m_testButtons;
 };

@@ -33,7 +33,6 @@ CString CSiteTaskMainDlg::String(UINT id)
 }
 
 BEGIN_MESSAGE_MAP(CSiteTaskMainDlg, VU21GenericDlg)
-ON_WM_DESTROY()
 ON_BN_CLICKED(CSiteTaskMainDlg::kOk, &CSiteTaskMainDlg::OnBnClickedButtonOk)
 ON_BN_CLICKED(CSiteTaskMainDlg::kCancel, &CSiteTaskMainDlg::OnBnClickedButtonCancel)
 ON_BN_CLICKED(CSiteTaskMainDlg::kAssign, &CSiteTaskMainDlg::OnBnClickedButtonAssign)
@@ -97,19 +96,25 @@ DWORD CSiteTaskMainDlg::AssignedTask() const
   return m_client ? m_client->MachineTaskId() : 0;
 }
 
-bool CSiteTaskMainDlg::TaskListed(DWORD taskId)
+std::optional<CString> CSiteTaskMainDlg::FindTaskName(DWORD taskId)
 {
   if (!m_client || taskId == 0)
-    return false;
+    return std::nullopt;
   qelv_vesk::CVeskListsLock lock(m_client);
-  return m_client->Tasks() && m_client->Tasks()->Find(taskId) != nullptr;
+  const qelv_vesk::CVeskCollectionElement* task = m_client->Tasks() ? m_client->Tasks()->Find(taskId) : nullptr;
+  if (!task)
+    return std::nullopt;
+  return CString(task->GetName().c_str());
+}
+
+bool CSiteTaskMainDlg::TaskListed(DWORD taskId)
+{
+  return FindTaskName(taskId).has_value();
 }
 
 CString CSiteTaskMainDlg::TaskName(DWORD taskId)
 {
-  qelv_vesk::CVeskListsLock lock(m_client);
-  const qelv_vesk::CVeskCollectionElement* task = m_client->Tasks() ? m_client->Tasks()->Find(taskId) : nullptr;
-  return task ? CString(task->GetName().c_str()) : CString();
+  return FindTaskName(taskId).value_or(CString());
 }
 
 void CSiteTaskMainDlg::SetAssignText(bool assigned)

@@ -12,6 +12,7 @@
 #include "vesk/data/Tasks.h"
 
 #include <memory>
+#include <optional>
 
 class CQJ3File;
 class CSiteMachineClient;
@@ -77,6 +78,8 @@ private:
   void SetAssignText(bool assigned);
   DWORD AssignedTask() const;
   CString TaskName(DWORD taskId);
+  // The listed task's name, read under the site client's lists lock; none without a client or task.
+  std::optional<CString> FindTaskName(DWORD taskId);
 
   VU21TabbedDialogs m_tabs;
   qelv_vesk::CVeskTaskDetail m_selectedTask;

@@ -74,8 +74,6 @@ int CSiteTaskMapDlg::OnSetActive()
   m_centreEast = (extents.minEast + extents.maxEast) / 2;
   m_plan.SetProject(&m_project, kNoSurface);
   m_plan.SetRegions(m_planRegions);
-  m_rotation = 0;
-  m_drawFlags = kDrawFlags;
   m_scale = FittingScale(extents);
   return 1;
 }
@@ -102,7 +100,7 @@ int CSiteTaskMapDlg::OnKillActive()
 void CSiteTaskMapDlg::ApplyView()
 {
   if (m_plan.m_hWnd)
-    m_plan.SetView(m_centreEast, m_centreNorth, m_rotation, m_scale, m_drawFlags);
+    m_plan.SetView(m_centreEast, m_centreNorth, kRotation, m_scale, kDrawFlags);
 }
 
 void CSiteTaskMapDlg::OnTimer(UINT_PTR id)

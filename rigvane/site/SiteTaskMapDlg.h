@@ -28,6 +28,7 @@ public:
   static constexpr double kEmptyExtentScale = 100.0;
   static constexpr double kMargin = 0.9;
   static constexpr double kZoomStep = 1.5;
+  static constexpr double kRotation = 0; // the map is drawn north up
   static constexpr std::uint64_t kDrawFlags = 0x00008000'20020010ull;
 
   explicit CSiteTaskMapDlg(CSiteTaskMainDlg& dialog);
@@ -41,7 +42,7 @@ public:
   double CentreEast() const { return m_centreEast; }
   double CentreNorth() const { return m_centreNorth; }
   double Scale() const { return m_scale; }
-  std::uint64_t DrawFlags() const { return m_drawFlags; }
+  std::uint64_t DrawFlags() const { return kDrawFlags; }
   const std::vector<CPlanWndRegion>& Regions() const { return m_planRegions; }
   CQJ3WndB& Plan() { return m_plan; }
 
@@ -65,9 +66,7 @@ private:
   std::vector<CSiteTaskRegion> m_regions;
   double m_centreEast = 0;
   double m_centreNorth = 0;
-  double m_rotation = 0;
   double m_scale = 1;
-  std::uint64_t m_drawFlags = kDrawFlags;
   std::unique_ptr<VU21BitmapButton> m_zoomIn;
   std::unique_ptr<VU21BitmapButton> m_zoomOut;
 };

@@ -63,6 +63,7 @@ CString LocalDateAndTime(std::uint64_t ms, CString& time)
 BEGIN_MESSAGE_MAP(CSiteTaskStatusDlg, VU21TabDialog)
 ON_WM_DESTROY()
 ON_WM_TIMER()
+ON_MESSAGE(CSiteTaskStatusDlg::kRatesArrived, &CSiteTaskStatusDlg::OnRatesArrived)
 ON_BN_CLICKED(CSiteTaskStatusDlg::kGraph, &CSiteTaskStatusDlg::OnGraphClicked)
 END_MESSAGE_MAP()
 
@@ -90,17 +91,17 @@ BOOL CSiteTaskStatusDlg::OnInitDialog()
   VU21TabDialog::OnInitDialog();
   SetDlgItemText(kExpectedLabel, Text(kExpectedText));
   SetDlgItemText(kActualLabel, Text(kActualText));
+  m_graph = std::make_unique<CTimeVolRateGraphButton>(this, kGraph, CQuantityUnits::Instance(), 15, 60, 120,
+                                                      0x000000, 0x008080, 0xFFFFFF);
+  m_graph->AddNamedDataSet(L"Actual", 0, 0, 2, 0xFFFFFF);
+  m_graph->AddNamedDataSet(L"Target", 0, 0, 2, 0x0000FF);
   {
-    std::lock_guard<std::mutex> guard(m_graphLock);
-    m_graph = std::make_unique<CTimeVolRateGraphButton>(this, kGraph, CQuantityUnits::Instance(), 15, 60, 120,
-                                                        0x000000, 0x008080, 0xFFFFFF);
-    m_graph->AddNamedDataSet(L"Actual", 0, 0, 2, 0xFFFFFF);
-    m_graph->AddNamedDataSet(L"Target", 0, 0, 2, 0x0000FF);
+    std::lock_guard<std::mutex> guard(m_ratesLock);
+    m_ratesTarget = m_hWnd;
   }
   if (m_rateQuery) {
-    m_queryTimer = kQueryTimer;
     m_rateQuery->SetReceiver(this);
-    SetTimer(m_queryTimer, kQueryPeriodSeconds * 1000, nullptr);
+    SetTimer(kQueryTimer, kQueryPeriodSeconds * 1000, nullptr);
   }
   return TRUE;
 }
@@ -113,8 +114,7 @@ int CSiteTaskStatusDlg::OnSetActive()
   ShowStatus();
   ShowMoved();
   RefreshRateGraph();
-  m_onceTimer = kOnceTimer;
-  SetTimer(m_onceTimer, kOnceDelayMs, nullptr);
+  SetTimer(kOnceTimer, kOnceDelayMs, nullptr);
   return 1;
 }
 
@@ -156,26 +156,30 @@ void CSiteTaskStatusDlg::ShowMoved()
   SetDlgItemText(kMoved, text);
 }
 
+std::uint32_t CSiteTaskStatusDlg::RangeSeconds() const
+{
+  return kRanges[m_rangeMode].seconds;
+}
+
 void CSiteTaskStatusDlg::RefreshRateGraph()
 {
   if (!m_rateQuery || !m_graph)
     return;
-  std::lock_guard<std::mutex> guard(m_graphLock);
+  // The query is called with no lock held: it may answer at once, on this thread.
   CSiteMachineClient* client = m_dialog.Client();
   const DWORD machine = client ? client->MachineId() : 0;
   m_rateQuery->SetTaskId(m_detail.GetId());
   m_rateQuery->SetMachineId(machine);
   const Range& range = kRanges[m_rangeMode];
-  m_rangeSeconds = range.seconds;
   SetDlgItemText(kRangeLabel, Text(range.label));
-  m_graph->UpdateTimeSpan(m_rangeSeconds);
+  m_graph->UpdateTimeSpan(range.seconds);
   const std::uint32_t now = m_now();
-  m_rateQuery->RequestRates(now - m_rangeSeconds, now, m_rangeSeconds / kBucketSeconds);
+  m_rateQuery->RequestRates(now - range.seconds, now, range.seconds / kBucketSeconds);
   for (const qelv_vesk::VeskReservation& reservation : m_detail.Reservations()) {
     if (reservation.id != machine)
       continue;
     m_targetRate = Rounded(reservation.value);
-    for (std::uint32_t i = 0; i < m_rangeSeconds / kBucketSeconds; ++i)
+    for (std::uint32_t i = 0; i < range.seconds / kBucketSeconds; ++i)
       m_graph->UpdateDataSet(L"Target", m_targetRate);
     DrawTarget();
     return;
@@ -190,14 +194,36 @@ void CSiteTaskStatusDlg::DrawTarget()
 
 void CSiteTaskStatusDlg::OnRates(const std::vector<double>& rates)
 {
-  std::lock_guard<std::mutex> guard(m_graphLock);
-  if (!m_graph)
-    return;
+  HWND target = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_ratesLock);
+    if (!m_ratesTarget)
+      return;
+    const bool posted = !m_pendingRates.empty();
+    m_pendingRates.insert(m_pendingRates.end(), rates.begin(), rates.end());
+    if (!posted)
+      target = m_ratesTarget;
+  }
+  // One message carries every sample stored until the page takes them.
+  if (target)
+    ::PostMessageW(target, kRatesArrived, 0, 0);
+}
+
+LRESULT CSiteTaskStatusDlg::OnRatesArrived(WPARAM, LPARAM)
+{
+  std::vector<double> rates;
+  {
+    std::lock_guard<std::mutex> guard(m_ratesLock);
+    rates.swap(m_pendingRates);
+  }
+  if (!m_graph || rates.empty())
+    return 0;
   for (double rate : rates) {
     m_graph->UpdateDataSet(L"Target", m_targetRate);
     m_graph->UpdateDataSet(L"Actual", Rounded(rate));
   }
   DrawTarget();
+  return 0;
 }
 
 void CSiteTaskStatusDlg::OnGraphClicked()
@@ -234,8 +260,10 @@ void CSiteTaskStatusDlg::OnDestroy()
 {
   KillTimer(kQueryTimer);
   {
-    std::lock_guard<std::mutex> guard(m_graphLock);
-    m_graph.reset();
+    std::lock_guard<std::mutex> guard(m_ratesLock);
+    m_ratesTarget = nullptr;
+    m_pendingRates.clear();
   }
+  m_graph.reset();
   VU21TabDialog::OnDestroy();
 }

@@ -3,8 +3,9 @@
 // last 1, 4 or 24 hours (a click on the graph moves to the next range) with the rate the task
 // reserves for this machine as the target line.
 //
-// The rates come from the program's rate query, answered possibly on another thread; the graph is
-// changed only under the page's lock, and the page detaches itself from the query before it goes.
+// The rates come from the program's rate query, answered possibly on another thread or at once
+// inside the request: the page stores them under its lock and posts itself a message, and the UI
+// thread draws them; the page detaches itself from the query before it goes.
 #pragma once
 
 #include "pemrin/ProgressCtrl.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CSiteTaskMainDlg;
 class CTimeVolRateGraphButton;
@@ -35,13 +37,14 @@ public:
   static constexpr UINT_PTR kOnceTimer = 71;
   static constexpr std::uint32_t kQueryPeriodSeconds = 15;
   static constexpr std::uint32_t kBucketSeconds = 15;
+  // Posted to the page when rates were stored for the UI thread to draw.
+  static constexpr UINT kRatesArrived = WM_APP + 70;
 
   CSiteTaskStatusDlg(CSiteTaskMainDlg& dialog, TaskVolumeRateQuery* rateQuery);
   ~CSiteTaskStatusDlg() override;
 
   BOOL OnInitDialog() override;
   int OnSetActive() override;
-  int OnKillActive() override { return 1; }
   void OnRates(const std::vector<double>& rates) override;
   // Asks for the whole range of the current mode and draws the target line.
   void RefreshRateGraph();
@@ -50,7 +53,7 @@ public:
   void SetClock(std::function<std::uint32_t()> now) { m_now = std::move(now); }
   // ---- Views for tests ----
   int RangeMode() const { return m_rangeMode; }
-  std::uint32_t RangeSeconds() const { return m_rangeSeconds; }
+  std::uint32_t RangeSeconds() const;
   int TargetRate() const { return m_targetRate; }
   CTimeVolRateGraphButton* Graph() const { return m_graph.get(); }
 
@@ -58,6 +61,7 @@ protected:
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnGraphClicked();
+  afx_msg LRESULT OnRatesArrived(WPARAM, LPARAM);
   void DoDataExchange(CDataExchange* pDX) override;
   DECLARE_MESSAGE_MAP()
 
@@ -74,10 +78,9 @@ private:
   VU21ProgressCtrl m_scheduled;
   std::unique_ptr<CTimeVolRateGraphButton> m_graph;
   int m_targetRate = 0;
-  UINT_PTR m_queryTimer = 0;
-  UINT_PTR m_onceTimer = 0;
-  std::uint32_t m_rangeSeconds = 60;
   int m_rangeMode = 0;
-  std::mutex m_graphLock; // the graph, against rates arriving on the query's thread
+  std::mutex m_ratesLock; // the two below, against rates arriving on the query's thread
+  HWND m_ratesTarget = nullptr; // the page's window while rates may be posted to it
+  std::vector<double> m_pendingRates;
   std::function<std::uint32_t()> m_now;
 };

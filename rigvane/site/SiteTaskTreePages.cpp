@@ -10,7 +10,6 @@
 // ---- Tasks page ----
 
 BEGIN_MESSAGE_MAP(CSiteTaskDetailsDlg, VU21TabDialog)
-ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_NOTIFY(TVN_SELCHANGED, CSiteTaskDetailsDlg::kTree, &CSiteTaskDetailsDlg::OnSelChanged)
 END_MESSAGE_MAP()
@@ -77,7 +76,6 @@ int CSiteTaskDetailsDlg::OnKillActive()
 // ---- List page ----
 
 BEGIN_MESSAGE_MAP(CSiteTaskListDlg, VU21TabDialog)
-ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_BN_CLICKED(CSiteTaskListDlg::kListCommand, &CSiteTaskListDlg::OnListCommand)
 ON_NOTIFY(NM_CUSTOMDRAW, CSiteTaskListDlg::kList, &CSiteTaskListDlg::OnCustomDraw)

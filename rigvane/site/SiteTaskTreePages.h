@@ -24,7 +24,6 @@ public:
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnDestroy() {}
   afx_msg void OnPaint();
   afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
@@ -49,7 +48,6 @@ public:
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnDestroy() {}
   afx_msg void OnPaint();
   afx_msg void OnListCommand();
   afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);

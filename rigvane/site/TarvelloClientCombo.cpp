@@ -48,10 +48,7 @@ void CTarvelloClientCombo::LoadClients(bool, bool includeOffice, bool includeSel
           (kind == ClientKind::Office && !includeOffice) || client->GetClientAddress() == 0)
         continue;
       const int index = AddString(client->GetName().c_str(), IconOf(*site, *client, kind), id);
-      if (index < 0)
-        continue;
-      SetItemData(index, id);
-      if (id == last)
+      if (index >= 0 && id == last)
         SetCurSel(index);
     }
   }

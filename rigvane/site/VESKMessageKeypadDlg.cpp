@@ -63,7 +63,3 @@ void CVESKMessageKeypadDlg::OnOK()
   CEnglishKeypad::OnOK();
 }
 
-void CVESKMessageKeypadDlg::OnCancel()
-{
-  CEnglishKeypad::OnCancel();
-}

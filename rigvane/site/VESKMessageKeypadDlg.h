@@ -28,6 +28,5 @@ public:
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
-  void OnCancel() override;
   DECLARE_MESSAGE_MAP()
 };

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -237,11 +239,90 @@ TEST_F(SiteTaskDialog, GraphClicksWalkTheRangesAndAskForTheWholeRangeEachTime)
   const std::int32_t targets = status.Graph()->SampleCount(L"Target");
   std::thread answering([&] { query.receiver->OnRates({10.4, 20.6}); });
   answering.join();
+  dlgtest::Pump();
   EXPECT_EQ(status.Graph()->SampleCount(L"Actual"), 2);
   EXPECT_EQ(status.Graph()->SampleCount(L"Target"), targets + 2);
   Close(dlg);
   owned.reset();
   EXPECT_EQ(query.receiver, nullptr) << "the page detaches itself before it goes";
+}
+
+// A rate query that answers before RequestRates returns: on the asking thread, or on its own
+// thread while the asker waits (bounded) for the answer to be taken. An answer that was not taken
+// in time is joined after the request returned, so a page that blocks it fails the test, not hangs.
+class AnsweringRateQuery : public RecordingRateQuery {
+public:
+  bool onOwnThread = false;
+  bool answerTaken = true;
+  ~AnsweringRateQuery() override { JoinAnswers(); }
+  void JoinAnswers()
+  {
+    for (std::thread& answer : m_answers)
+      answer.join();
+    m_answers.clear();
+  }
+  void RequestRates(std::uint32_t start, std::uint32_t end, std::uint32_t buckets) override
+  {
+    RecordingRateQuery::RequestRates(start, end, buckets);
+    if (!receiver)
+      return;
+    if (!onOwnThread) {
+      receiver->OnRates({7.6});
+      return;
+    }
+    auto taken = std::make_shared<Taken>();
+    m_answers.emplace_back([taken, to = receiver] {
+      to->OnRates({7.6});
+      std::lock_guard<std::mutex> guard(taken->lock);
+      taken->done = true;
+      taken->changed.notify_one();
+    });
+    std::unique_lock<std::mutex> guard(taken->lock);
+    answerTaken = answerTaken && taken->changed.wait_for(guard, std::chrono::seconds(5), [&] { return taken->done; });
+  }
+
+private:
+  struct Taken {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  std::vector<std::thread> m_answers;
+};
+
+TEST_F(SiteTaskDialog, ARateQueryAnsweringInsideTheRequestIsDrawnWithoutBlocking)
+{
+  SendTask(Detail(5));
+  for (const bool ownThread : {true, false}) {
+    AnsweringRateQuery query;
+    query.onOwnThread = ownThread;
+    CSiteTaskMainDlg dlg(client, nullptr, &query, nullptr);
+    Open(dlg);
+    CSiteTaskStatusDlg& status = *dlg.StatusPage();
+    status.SetClock([] { return kNow; });
+    dlg.SetPickedTask(5);
+    dlg.Tabs().SetActiveTab(1);
+    query.JoinAnswers();
+    ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
+    // Each request (activation, click, timers) answered one bucket, drawn on the UI thread; a
+    // click starts the graph's range afresh.
+    std::size_t before = 0;
+    const auto drawn = [&] {
+      dlgtest::Pump();
+      return status.Graph()->SampleCount(L"Actual") == static_cast<std::int32_t>(query.requests.size() - before);
+    };
+    EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
+    before = query.requests.size();
+    ClickWindow(status.Graph());
+    query.JoinAnswers();
+    ASSERT_TRUE(query.answerTaken) << "the answer waited for the page's lock";
+    EXPECT_GT(query.requests.size(), before) << ownThread;
+    EXPECT_TRUE(testsupport::WaitFor(drawn, std::chrono::seconds(5))) << ownThread;
+    EXPECT_GE(status.Graph()->SampleCount(L"Actual"), 1) << ownThread;
+    EXPECT_EQ(status.Graph()->SampleCount(L"Target"), status.Graph()->SampleCount(L"Actual")) << ownThread;
+    Close(dlg);
+    query.JoinAnswers();
+  }
 }
 
 TEST_F(SiteTaskDialog, TheStatusPageShowsTheTaskStateWithoutARateQuery)
