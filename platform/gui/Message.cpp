@@ -69,6 +69,27 @@ bool TakeFrom(std::deque<MSG>& list, HWND filter, const std::vector<HWND>& set, 
   return false;
 }
 
+// The window keyboard input goes to when it is retrieved: the focus, when it is one of this
+// queue's windows. A key is aimed when it is taken out, not when it arrived, so keys typed after
+// a click go where the click put the focus even when both were read in before the click was
+// handled.
+HWND KeyTarget(const std::shared_ptr<MessageQueue>& queue)
+{
+  std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+  const HWND focus = Manager::Get().focus;
+  const Window* w = focus ? Win(focus) : nullptr;
+  return w && w->queue == queue ? focus : nullptr;
+}
+
+void AimKeys(std::deque<MSG>& input, HWND target)
+{
+  if (!target)
+    return;
+  for (MSG& m : input)
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+      m.hwnd = target;
+}
+
 bool IsInputMessage(UINT m)
 {
   return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
@@ -89,8 +110,10 @@ bool Retrieve(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags)
   if (filter && filter != kThreadOnly)
     set = FilterSet(filter);
   bool found = false;
+  const HWND keyTarget = KeyTarget(queue);
   {
     std::lock_guard<std::mutex> lock(queue->mutex);
+    AimKeys(queue->input, keyTarget);
     if (mask & QS_POSTMESSAGE)
       found = TakeFrom(queue->posted, filter, set, lo, hi, msg, remove);
     if (!found && (mask & QS_INPUT))

@@ -211,6 +211,28 @@ TEST_F(InputTest, DoubleClicksNeedTheClassStyleTimeAndDistance)
   }
 }
 
+TEST_F(InputTest, KeysAfterAClickGoToTheWindowTheClickFocusedThoughBothCameInOneBatch)
+{
+  HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 300});
+  HWND e1 = Make(WS_CHILD | WS_VISIBLE, {10, 10, 60, 40}, top, 0, TakeFocusOnClick);
+  HWND e2 = Make(WS_CHILD | WS_VISIBLE, {10, 60, 60, 90}, top, 0, TakeFocusOnClick);
+  Pump();
+  SetFocus(e1);
+  Pump();
+  POINT p2{20, 70};
+  ClientToScreen(top, &p2);
+  ClearLog();
+  // A slow program reads the click and the keys typed after it before it handles the click.
+  InjectClick(p2.x, p2.y);
+  InjectKey('X', true);
+  InjectKey('X', false);
+  Pump();
+  EXPECT_EQ(GetFocus(), e2);
+  EXPECT_FALSE(Last(e1, WM_KEYDOWN)) << "the key went to the window focused before the click";
+  ASSERT_TRUE(Last(e2, WM_KEYDOWN));
+  EXPECT_EQ(Last(e2, WM_KEYDOWN)->wParam, static_cast<WPARAM>('X'));
+}
+
 TEST_F(InputTest, KeyMessagesCarryStateBitsAndTranslateToCharacters)
 {
   HWND w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
