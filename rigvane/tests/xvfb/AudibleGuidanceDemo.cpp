@@ -10,6 +10,8 @@
 //   tone= on= test= next= cancel=<box>        (the page is up)
 //   played=<frequency Hz>:<milliseconds>      (a test button played its tone)
 //   active=<page index>                       (the sheet showed another page)
+//   focus=<tone, on or nothing>               (the keyboard focus moved; the page is up)
+//   tone.text=, on.text=                      (the tone list's or on-time edit's text changed)
 //   written=<1 or 0>   end=<the wizard's result>
 // A test tone's length is recorded, not waited for. The wizard ends with IDABORT when the
 // give-up time passes first. Exits 0 when the wizard was cancelled and the file written.
@@ -39,6 +41,7 @@ bool g_pageReported = false;
 int g_active = -1;
 std::vector<unsigned> g_waits;
 size_t g_reportedWaits = 0;
+pagesdemo::TypedControls g_typed;
 
 void ReportPage(CWizardSheet& sheet)
 {
@@ -60,6 +63,11 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   if (!sheet || !sheet->GetSafeHwnd())
     return;
   ReportPage(*sheet);
+  if (g_pageReported && sheet->GetActiveIndex() == 0) {
+    auto control = [](UINT id) { return ::GetDlgItem(g_page->m_hWnd, static_cast<int>(id)); };
+    g_typed.Report({{"tone", control(CAudibleGuidanceDlg::kToneCombo[0])},
+                    {"on", control(CAudibleGuidanceDlg::kOnEdit[0])}});
+  }
   for (; g_reportedWaits < g_waits.size(); ++g_reportedWaits)
     std::cout << "played=" << AudibleGuidanceTestAccess::TestToneFrequency(*g_guidance) << ":"
               << g_waits[g_reportedWaits] << std::endl;

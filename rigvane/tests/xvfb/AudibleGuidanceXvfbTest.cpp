@@ -6,6 +6,7 @@
 #include "pemrin/AudibleGuidance.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,14 @@ TEST(AudibleGuidanceOnX, AChosenToneIsPlayedByItsTestButtonAndWrittenOnLeaving)
   std::getline(lines, window);
   auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
 
-  // The list drops on the click; the keys move to "3" and F4 closes it there.
+  // The list drops on the click; once the focus is in it, the keys move to "3" and F4 closes it
+  // there.
   ASSERT_TRUE(click("tone"));
+  ASSERT_TRUE(WaitForValue(demo.out, "focus", "tone", 30s)) << ReadAll(demo.out);
   ASSERT_TRUE(x.KeysInto(window, "Home Down Down Down F4"));
-  ASSERT_TRUE(click("on"));
-  ASSERT_TRUE(x.KeysInto(window, "End BackSpace BackSpace BackSpace BackSpace BackSpace 0 period 2"));
+  const std::string failed =
+      TypeInto(x, origin, window, report, demo.out, "on", "End BackSpace BackSpace BackSpace BackSpace BackSpace 0 period 2", "0.2");
+  ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(click("test"));
   const std::string played = std::to_string(CAudibleGuidance::FrequencyOfIndex(3)) + ":2100";
   ASSERT_TRUE(WaitForValue(demo.out, "played", played, 30s)) << ReadAll(demo.out);

@@ -11,6 +11,8 @@
 //                                  radius and vertical offset in metres)
 //   none=, serial=, i2c=, port=    (the switches page: the three choices and the port combo)
 //   next=, back=, cancel=          (the wizard's buttons, after each page's own boxes)
+//   focus=<height, inside, behind or nothing>   (the keyboard focus moved; the antenna page)
+//   height.text=, inside.text=, behind.text=     (an edit's text changed; the antenna page)
 //   written=<1 or 0>   end=<the wizard's result>
 // The wizard ends with IDABORT when the give-up time passes first. Exits 0 when the wizard was
 // cancelled and the file written.
@@ -30,6 +32,7 @@ namespace {
 CGPSImplementDlg* g_antenna = nullptr;
 CSwitchesDlg* g_switches = nullptr;
 int g_active = -1;
+pagesdemo::TypedControls g_typed;
 
 void ReportControls(HWND page, std::initializer_list<std::pair<const char*, UINT>> controls)
 {
@@ -65,6 +68,12 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   if (const int active = sheet->GetActiveIndex(); active != g_active && active >= 0) {
     g_active = active;
     ReportPage(*sheet, active);
+  }
+  if (g_active == 0) {
+    auto edit = [](UINT id) { return ::GetDlgItem(g_antenna->m_hWnd, static_cast<int>(id)); };
+    g_typed.Report({{"height", edit(CGPSImplementDlg::kHeight)},
+                    {"inside", edit(CGPSImplementDlg::kInside)},
+                    {"behind", edit(CGPSImplementDlg::kBehind)}});
   }
 }
 

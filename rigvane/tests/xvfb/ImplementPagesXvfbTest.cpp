@@ -5,6 +5,7 @@
 // point at the height the slant reaches, the receiver's antenna entry and the I2C switch.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -41,12 +43,12 @@ TEST(ImplementPagesOnX, TypedAntennaOffsetsAndTheChosenSwitchAreWrittenAsEachPag
   std::string window;
   std::getline(lines, window);
 
-  // A click in an edit selects its text, so the keys replace it.
-  for (const auto& [key, keys] : {std::pair<std::string, std::string>{"height", "1 period 5"},
-                                  {"inside", "0 period 4"},
-                                  {"behind", "0 period 1"}}) {
-    ASSERT_TRUE(ClickReported(x, origin, antenna, key)) << key;
-    ASSERT_TRUE(x.KeysInto(window, "ctrl+a " + keys)) << key;
+  // The keys select the edit's text and replace it, once the click has put the focus there.
+  for (const auto& [key, keys, text] : {std::tuple<std::string, std::string, std::string>{"height", "1 period 5", "1.5"},
+                                        {"inside", "0 period 4", "0.4"},
+                                        {"behind", "0 period 1", "0.1"}}) {
+    const std::string failed = TypeInto(x, origin, window, antenna, demo.out, key, "ctrl+a " + keys, text);
+    ASSERT_TRUE(failed.empty()) << failed;
   }
   ASSERT_TRUE(ClickReported(x, origin, antenna, "next"));
   ASSERT_TRUE(WaitForValue(demo.out, "page", "1", 30s)) << ReadAll(demo.out);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iostream>
+#include <map>
+#include <string>
 
 namespace pagesdemo {
 
@@ -71,5 +73,49 @@ inline int RunWizardOverPages(CXMLMachineFile& file, std::initializer_list<CRigv
   CRigvanePage::m_pages.clear();
   return result == IDCANCEL && written ? 0 : 1;
 }
+
+// A control a driver clicks and types into, under the name the demo reports it by.
+struct TypedControl {
+  const char* name;
+  HWND wnd;
+};
+
+// Reports "focus=<name>" when the keyboard focus moves into another of the controls (in the control
+// or a window of its own, such as a combo's edit; "focus=" when it is in none of them), and
+// "<name>.text=<its text>" when a control's text changes. A click only moves the focus when the
+// program handles it, and a key goes where the focus is when the key comes in, so a driver types
+// once the focus is reported in its control and checks the text the keys made.
+class TypedControls {
+public:
+  void Report(std::initializer_list<TypedControl> controls)
+  {
+    std::string focus;
+    HWND focused = ::GetFocus();
+    for (const TypedControl& c : controls) {
+      if (focused && (focused == c.wnd || ::IsChild(c.wnd, focused)))
+        focus = c.name;
+      ReportText(c);
+    }
+    if (focus != m_focus) {
+      m_focus = focus;
+      std::cout << "focus=" << focus << std::endl;
+    }
+  }
+
+private:
+  void ReportText(const TypedControl& c)
+  {
+    wchar_t text[80] = {};
+    ::GetWindowTextW(c.wnd, text, 80);
+    const auto last = m_texts.find(c.name);
+    if (last != m_texts.end() && last->second == text)
+      return;
+    m_texts[c.name] = text;
+    std::cout << c.name << ".text=" << platform::ToUtf8(CString(text)) << std::endl;
+  }
+
+  std::string m_focus = "?"; // no report yet
+  std::map<std::string, std::wstring> m_texts;
+};
 
 } // namespace pagesdemo

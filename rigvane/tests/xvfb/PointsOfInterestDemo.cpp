@@ -10,6 +10,7 @@
 //   list= add= edit= next= cancel=<box>       (the page is up)
 //   points=<name>|<name>...                   (the page's list changed)
 //   entry=<box of the name edit>  ok=<box>    (the entry dialog came up)
+//   focus=<entry or nothing>  entry.text=     (the focus moved or the name changed; the dialog is up)
 //   active=<page index>                       (the sheet showed another page)
 //   written=<1 or 0>   end=<the wizard's result>
 // The wizard ends with IDABORT when the give-up time passes first. Exits 0 when the wizard was
@@ -37,6 +38,7 @@ bool g_pageReported = false;
 HWND g_entryReported = nullptr;
 int g_active = -1;
 std::string g_points = "-";
+pagesdemo::TypedControls g_typed;
 
 // The visible child of `dialog` with control id `id` (a text button over a template control
 // shares its id).
@@ -65,7 +67,10 @@ void ReportEntry()
 {
   HWND active = ::GetActiveWindow();
   HWND name = active ? ::GetDlgItem(active, static_cast<int>(CAddPOIDialog::kName)) : nullptr;
-  if (!name || active == g_entryReported)
+  if (!name)
+    return;
+  g_typed.Report({{"entry", name}});
+  if (active == g_entryReported)
     return;
   g_entryReported = active;
   std::cout << "entry=" << demo::Box(name) << "\n"

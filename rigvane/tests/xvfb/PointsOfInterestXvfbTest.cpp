@@ -5,6 +5,7 @@
 // writes holds them in list order.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ TEST(PointsOfInterestOnX, APointAddedThroughTheEntryDialogIsWrittenAfterTheEdges
   ASSERT_TRUE(click(report.at("add")));
   report = WaitForReport(demo.out, "ok", 30s);
   ASSERT_EQ(report.count("entry"), 1u) << ReadAll(demo.out);
-  ASSERT_TRUE(click(report.at("entry")));
-  ASSERT_TRUE(x.KeysInto(window, "t i p"));
+  const std::string failed = TypeInto(x, origin, window, report, demo.out, "entry", "ctrl+a t i p", "tip");
+  ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(click(report.at("ok")));
   ASSERT_TRUE(WaitForValue(demo.out, "points", "Left Edge|Right Edge|tip", 30s)) << ReadAll(demo.out);
 

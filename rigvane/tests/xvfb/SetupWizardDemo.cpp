@@ -14,6 +14,7 @@
 //   name= type= sensor= location=<box>  types=<text>|<text>...                   (first page)
 //   position= control= aux=<box>  positions= controls= auxes=<texts>              (options page)
 //   chosenname= chosentype= chosenposition= chosencontrol= chosenaux=<text>       (a choice changed)
+//   focus=<name, type, position, control, aux or nothing>  name.text= ... aux.text=  (changed)
 //   end=<RunWizard result>  saved=<0|1>
 // The wizard is cancelled when the give-up time passes first. Exits 0 when it ended.
 #include "pemrin/QuantityUnits.h"
@@ -29,6 +30,7 @@
 
 // The demo helpers use the window layer the pages' headers bring in.
 #include "pemrin/tests/xvfb/DemoSupport.h"
+#include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -138,6 +140,7 @@ struct Watch {
   std::map<std::string, std::string> chosen;
   std::chrono::steady_clock::time_point giveUpAt;
   bool gaveUp = false;
+  pagesdemo::TypedControls typed;
 };
 Watch g_watch;
 
@@ -205,6 +208,12 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
   ReportChoice("chosenposition", ::GetDlgItem(page, CMachineOptionsDlg::kPositionInput));
   ReportChoice("chosencontrol", ::GetDlgItem(page, CMachineOptionsDlg::kControlInterface));
   ReportChoice("chosenaux", ::GetDlgItem(page, CMachineOptionsDlg::kAuxiliarySystem));
+  auto control = [page](UINT id) { return ::GetDlgItem(page, static_cast<int>(id)); };
+  g_watch.typed.Report({{"name", control(CNameAndTypeDlg::kName)},
+                        {"type", control(CNameAndTypeDlg::kMachineType)},
+                        {"position", control(CMachineOptionsDlg::kPositionInput)},
+                        {"control", control(CMachineOptionsDlg::kControlInterface)},
+                        {"aux", control(CMachineOptionsDlg::kAuxiliarySystem)}});
 }
 
 } // namespace

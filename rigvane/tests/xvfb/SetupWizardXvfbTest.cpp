@@ -6,6 +6,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ protected:
   {
     ASSERT_GE(item, 0);
     ASSERT_TRUE(Click(report, key)) << key;
+    // A key goes where the focus is when the program takes it in: not before the click has.
+    ASSERT_TRUE(WaitForValue(demo->out, "focus", key, 30s)) << ReadAll(demo->out);
     std::string keys = "Home";
     for (int i = 0; i < item; ++i)
       keys += " Down";
@@ -116,8 +119,9 @@ TEST_F(SetupWizardOnX, TypedNameChosenTypeAndOptionsAreWrittenOnFinish)
   EXPECT_EQ(report.at("display"), "sdl");
   EXPECT_EQ(report.at("title"), "Configuration name/type");
 
-  ASSERT_TRUE(Click(report, "name"));
-  ASSERT_TRUE(Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace r i g space 7"));
+  const std::string failed = TypeInto(*x, origin, window, report, out, "name",
+                                      "End BackSpace BackSpace BackSpace BackSpace BackSpace r i g space 7", "rig 7");
+  ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(WaitForValue(out, "chosenname", "rig 7", 30s)) << ReadAll(out);
   Pick(report, "type", IndexOf(report.at("types"), "Trencher"));
   ASSERT_TRUE(WaitForValue(out, "chosentype", "Trencher", 30s)) << ReadAll(out);
