@@ -26,14 +26,15 @@ UINT Register(const wchar_t* name)
 
 CSiteMachineClient* Site() { return CSiteMachineClient::Instance(); }
 
-// Tells the log which machine clients have a virtual machine now.
+// Tells the log which machine clients have a virtual machine now: only the machines already
+// made, so the report itself reads no host object and makes no machine.
 void ReportMachines(CSiteMachineClient& site, const std::map<uint32_t, VeskClientRecord>& clients)
 {
   std::map<uint32_t, CString> machines;
   {
     qelv_vesk::CVeskListsLock lock(&site);
     for (const auto& [id, record] : clients)
-      if (record.HasVirtualMachine && site.GetClientVirtualMachine(site.GetVeskMachineFromClientId(id)))
+      if (record.HasVirtualMachine && site.VirtualMachines().Find(id))
         machines[id] = record.Name;
   }
   site_report::Machines(machines);

@@ -92,3 +92,9 @@ void CClientVirtualMachines::Clear()
 {
   m_entries.clear();
 }
+
+CVirtualMachine* CClientVirtualMachines::Find(DWORD clientId) const
+{
+  const auto found = m_entries.find(clientId);
+  return found == m_entries.end() ? nullptr : found->second->machine.get();
+}

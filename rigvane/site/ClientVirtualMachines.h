@@ -46,6 +46,8 @@ public:
   void Clear();
   std::size_t Size() const { return m_entries.size(); }
   bool Contains(DWORD clientId) const { return m_entries.count(clientId) != 0; }
+  // The machine already made for the client, or null; reads no file and makes none.
+  CVirtualMachine* Find(DWORD clientId) const;
 
 private:
   struct Entry;

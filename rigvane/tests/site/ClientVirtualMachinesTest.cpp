@@ -149,3 +149,24 @@ TEST_F(VirtualMachineCache, ANewSiteFolderEmptiesTheMapAndRemoveDropsOneClient)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VirtualMachineCache, FindGivesOnlyAMachineAlreadyMadeAndReadsNothing)
+{
+  const auto client = Client(7, 100);
+  readable = false;
+  EXPECT_EQ(cache.Find(7), nullptr);
+  EXPECT_EQ(reads, 0) << "no entry: nothing read";
+  EXPECT_EQ(cache.Get(folder, client), nullptr);
+  EXPECT_EQ(cache.Find(7), nullptr) << "a failed read leaves an entry without a machine";
+  now = CClientVirtualMachines::kRetryPause;
+  readable = true;
+  CVirtualMachine* machine = cache.Get(folder, client);
+  ASSERT_NE(machine, nullptr);
+  const int before = reads;
+  EXPECT_EQ(cache.Find(7), machine);
+  EXPECT_EQ(reads, before);
+}
+
+} // namespace
