@@ -20,6 +20,15 @@ namespace testsupport {
 
 namespace {
 
+// Tells the parent through the pipe that the program did not start, then ends the child.
+[[noreturn]] void NotStarted(int startedFd)
+{
+  const int error = errno != 0 ? errno : ECHILD;
+  ssize_t ignored = ::write(startedFd, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
 // Runs in the forked child, so it calls only what is safe there. The child is killed when the
 // thread that started it ends: a test program that dies abruptly (a crash, an X error) takes its
 // X server and program with it instead of leaving them holding the test's output open.
@@ -27,18 +36,15 @@ namespace {
                            int startedFd)
 {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-    ::_exit(127);
+    NotStarted(startedFd);
   if (!output.empty()) {
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::dup2(fd, 1) < 0)
-      ::_exit(127);
+      NotStarted(startedFd);
     ::close(fd);
   }
   ::execve(args[0], args, env);
-  const int error = errno;
-  ssize_t ignored = ::write(startedFd, &error, sizeof error);
-  (void)ignored;
-  ::_exit(127);
+  NotStarted(startedFd);
 }
 
 } // namespace

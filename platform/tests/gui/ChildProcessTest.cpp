@@ -36,6 +36,9 @@ TEST(ChildProcess, AProgramThatCannotStartIsNotStarted)
   ChildProcess missing({"/nonexistent/program"});
   EXPECT_FALSE(missing.Started());
   EXPECT_EQ(missing.Wait(0ms), -1);
+  // Its output file cannot be made: the program never runs.
+  ChildProcess noOutput({"/bin/true"}, {}, "/nonexistent/folder/out.txt");
+  EXPECT_FALSE(noOutput.Started());
 }
 
 TEST(ChildProcess, ItsOutputGoesToTheFileAndItsExitStatusIsReported)
