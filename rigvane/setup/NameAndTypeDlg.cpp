@@ -227,7 +227,8 @@ BOOL CNameAndTypeDlg::OnSetActive()
   for (const auto& [label, ch] :
        {std::pair{L"&&", UINT{'&'}}, {L"*", UINT{'*'}}, {L"?", UINT{'?'}}, {L"/", UINT{'/'}}}) {
     const auto& keys = m_nameEdit.DisabledKeys();
-    if (std::none_of(keys.begin(), keys.end(), [ch](const auto& key) { return key.ch == ch; }))
+    const UINT wanted = ch; // a structured binding, so captured through a copy of its own
+    if (std::none_of(keys.begin(), keys.end(), [wanted](const auto& key) { return key.ch == wanted; }))
       m_nameEdit.AddDisabledKeys(false, label, ch);
   }
   m_nameEdit.SetValue(m_machineName);
