@@ -1,5 +1,6 @@
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 
+#include "dovrel/implement/KnobEmuPlacement.h"
 #include "platform/mfc/MessageMap.h"
 #include "zentha/DebugOutput.h"
 
@@ -59,12 +60,9 @@ void CKnobEmuButtonDlg::Show(int x, int y)
 
 void CKnobEmuButtonDlg::Show(CWnd* anchor)
 {
-  if (!anchor)
-    return;
-  CRect a, own;
-  anchor->GetWindowRect(&a);
-  GetWindowRect(&own);
-  Show(a.left - own.Width(), (a.top + a.bottom - own.Height()) / 2 + 3);
+  int x = 0, y = 0;
+  if (KnobPositionBeside(*this, anchor, x, y))
+    Show(x, y);
 }
 
 void CKnobEmuButtonDlg::Hide()
