@@ -9,6 +9,7 @@
 #include "dovrel/implements/TrencherKinds.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "dovrel/tests/support/implement/KnobOwner.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
@@ -17,25 +18,6 @@
 using namespace implementtest;
 
 namespace {
-
-// A window that keeps the knob counts posted to it.
-class KnobOwner : public CWnd {
-public:
-  KnobOwner() { CreateEx(0, L"Static", L"owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr); }
-  std::vector<int> counts;
-  UINT lastMessage = 0;
-
-protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-  {
-    if (message == CKnobEmuButtonDlg::kKnobMessage || message == CKnobEmuButtonDlg::kSecondKnobMessage) {
-      counts.push_back(*reinterpret_cast<int*>(wParam));
-      lastMessage = message;
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
 
 class Knob : public dlgtest::DialogFixture {
 protected:
