@@ -7,16 +7,16 @@
 
 #include <cmath>
 
+namespace dp1dlg {
+
 using Valve = CDostrelPlus1::CValveControlInterface;
 using Dlg = CDostrelPlus1ValveAdvancedDlg;
-
-namespace {
 
 enum Integer : size_t { PWM = 0, DITHER_FREQUENCY, DITHER_AMPLITUDE, MAX_CURRENT };
 constexpr std::array<UINT, 4> kIntegerIds{Dlg::kPwmFrequency, Dlg::kDitherFrequency, Dlg::kDitherAmplitude,
                                           Dlg::kMaxCurrent};
-constexpr std::array<UINT, 4> kDitherRows{Dlg::kDitherFrequency, Dlg::kDitherAmplitude, Dlg::kDitherFrequencyLabel,
-                                          Dlg::kDitherAmplitudeLabel};
+constexpr std::array<UINT, 4> kDitherRows{Dlg::kDitherFrequency, Dlg::kDitherAmplitude,
+                                          Dlg::kDitherFrequencyLabel, Dlg::kDitherAmplitudeLabel};
 constexpr std::array<UINT, 2> kMaxCurrentRows{Dlg::kMaxCurrent, Dlg::kMaxCurrentLabel};
 
 void ShowRows(CWnd& dialog, const UINT* ids, size_t count, bool show)
@@ -32,7 +32,7 @@ int IntegerOf(const CIntegerEdit& edit)
   return edit.m_value == INT_MAX ? 0 : edit.m_value;
 }
 
-} // namespace
+} // namespace dp1dlg
 
 BEGIN_MESSAGE_MAP(CDostrelPlus1ValveAdvancedDlg, VU21GenericDlg)
 ON_BN_CLICKED(CDostrelPlus1ValveAdvancedDlg::kOk, &CDostrelPlus1ValveAdvancedDlg::OnOK)
@@ -40,8 +40,8 @@ ON_BN_CLICKED(CDostrelPlus1ValveAdvancedDlg::kCancel, &CDostrelPlus1ValveAdvance
 ON_CBN_SELENDOK(CDostrelPlus1ValveAdvancedDlg::kValveType, &CDostrelPlus1ValveAdvancedDlg::OnValveTypeChosen)
 END_MESSAGE_MAP()
 
-CDostrelPlus1ValveAdvancedDlg::CDostrelPlus1ValveAdvancedDlg(Valve* valves, CWnd* parent)
-    : VU21GenericDlg(IDD, parent), m_valves(valves), m_onEntry(Valve::DefaultValve())
+CDostrelPlus1ValveAdvancedDlg::CDostrelPlus1ValveAdvancedDlg(dp1dlg::Valve* valves, CWnd* parent)
+    : VU21GenericDlg(IDD, parent), m_valves(valves), m_onEntry(dp1dlg::Valve::DefaultValve())
 {
   for (CIntegerEdit& edit : m_integers)
     edit.SetIntegersOnly(true);
@@ -54,8 +54,8 @@ void CDostrelPlus1ValveAdvancedDlg::DoDataExchange(CDataExchange* pDX)
 {
   VU21GenericDlg::DoDataExchange(pDX);
   DDX_Control(pDX, kValveType, m_type);
-  for (size_t i = 0; i < kIntegerIds.size(); ++i)
-    DDX_IntegerControl(pDX, static_cast<int>(kIntegerIds[i]), m_integers[i]);
+  for (size_t i = 0; i < dp1dlg::kIntegerIds.size(); ++i)
+    DDX_IntegerControl(pDX, static_cast<int>(dp1dlg::kIntegerIds[i]), m_integers[i]);
   DDX_RealControl(pDX, kMinCurrent, m_minCurrent);
 }
 
@@ -67,7 +67,7 @@ BOOL CDostrelPlus1ValveAdvancedDlg::OnInitDialog()
   CString title = sensordlg::Text(IDS_TITLE);
   SetTitle(kTitle, title);
   SetOKCancelButtons(kOk, kCancel);
-  XMLDostrelPlus1::ValveParameters valve = Valve::DefaultValve();
+  XMLDostrelPlus1::ValveParameters valve = dp1dlg::Valve::DefaultValve();
   if (m_valves)
     m_valves->GetValveParameters(kOutput, valve);
   m_onEntry = valve;
@@ -79,10 +79,10 @@ BOOL CDostrelPlus1ValveAdvancedDlg::OnInitDialog()
 void CDostrelPlus1ValveAdvancedDlg::ShowValues(const XMLDostrelPlus1::ValveParameters& valve)
 {
   m_type.SetCurSelByItemData(static_cast<DWORD>(valve.Mode));
-  m_integers[PWM].m_value = valve.PwmFreq;
-  m_integers[DITHER_FREQUENCY].m_value = valve.DitherFreq;
-  m_integers[DITHER_AMPLITUDE].m_value = valve.DitherAmp;
-  m_integers[MAX_CURRENT].m_value = valve.MaxCurrent;
+  m_integers[dp1dlg::PWM].m_value = valve.PwmFreq;
+  m_integers[dp1dlg::DITHER_FREQUENCY].m_value = valve.DitherFreq;
+  m_integers[dp1dlg::DITHER_AMPLITUDE].m_value = valve.DitherAmp;
+  m_integers[dp1dlg::MAX_CURRENT].m_value = valve.MaxCurrent;
   m_minCurrent.m_value = valve.MinCurrent / 10.0;
   UpdateData(FALSE);
 }
@@ -93,8 +93,10 @@ void CDostrelPlus1ValveAdvancedDlg::ApplyVisibility()
   if (selected < 0 || selected > 2)
     return; // no valve type chosen: the rows stay as they are
   const int mode = static_cast<int>(m_type.GetItemData(selected));
-  ShowRows(*this, kDitherRows.data(), kDitherRows.size(), mode == Valve::MODE_PROPORTIONAL_DITHER);
-  ShowRows(*this, kMaxCurrentRows.data(), kMaxCurrentRows.size(), mode != Valve::MODE_ON_OFF);
+  dp1dlg::ShowRows(*this, dp1dlg::kDitherRows.data(), dp1dlg::kDitherRows.size(),
+                   mode == dp1dlg::Valve::MODE_PROPORTIONAL_DITHER);
+  dp1dlg::ShowRows(*this, dp1dlg::kMaxCurrentRows.data(), dp1dlg::kMaxCurrentRows.size(),
+                   mode != dp1dlg::Valve::MODE_ON_OFF);
 }
 
 void CDostrelPlus1ValveAdvancedDlg::OnValveTypeChosen()
@@ -108,13 +110,14 @@ XMLDostrelPlus1::ValveParameters CDostrelPlus1ValveAdvancedDlg::Shown()
   XMLDostrelPlus1::ValveParameters valve;
   const int selected = m_type.GetCurSel();
   valve.Mode = selected < 0 ? m_onEntry.Mode : static_cast<int>(m_type.GetItemData(selected));
-  valve.PwmFreq = IntegerOf(m_integers[PWM]);
-  valve.DitherFreq = IntegerOf(m_integers[DITHER_FREQUENCY]);
-  valve.DitherAmp = IntegerOf(m_integers[DITHER_AMPLITUDE]);
-  valve.MaxCurrent = IntegerOf(m_integers[MAX_CURRENT]);
+  valve.PwmFreq = dp1dlg::IntegerOf(m_integers[dp1dlg::PWM]);
+  valve.DitherFreq = dp1dlg::IntegerOf(m_integers[dp1dlg::DITHER_FREQUENCY]);
+  valve.DitherAmp = dp1dlg::IntegerOf(m_integers[dp1dlg::DITHER_AMPLITUDE]);
+  valve.MaxCurrent = dp1dlg::IntegerOf(m_integers[dp1dlg::MAX_CURRENT]);
   // Rounded, not truncated: 2.3 shown is 23 tenths, though 2.3 x 10 falls just short of it.
   const double tenths = m_minCurrent.m_value * 10.0;
-  valve.MinCurrent = std::isfinite(tenths) && std::fabs(tenths) < 2e9 ? static_cast<int>(std::lround(tenths)) : 0;
+  valve.MinCurrent =
+      std::isfinite(tenths) && std::fabs(tenths) < 2e9 ? static_cast<int>(std::lround(tenths)) : 0;
   // The dialog does not show the valve offset: the output keeps its own.
   valve.ValveOffset = m_onEntry.ValveOffset;
   return valve;

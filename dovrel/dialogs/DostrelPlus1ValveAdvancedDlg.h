@@ -33,6 +33,11 @@ public:
   CDostrelPlus1ValveAdvancedDlg(CDostrelPlus1::CValveControlInterface* valves, CWnd* parent = nullptr);
   ~CDostrelPlus1ValveAdvancedDlg() override;
 
+  // The button made over the OK or Cancel control; null for any other id.
+  VU21BitmapButton* Button(UINT id) const
+  {
+    return id == kOk ? OkButton() : id == kCancel ? CancelButton() : nullptr;
+  }
   // The output as the controls give it now.
   XMLDostrelPlus1::ValveParameters Shown();
 

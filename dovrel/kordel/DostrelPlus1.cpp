@@ -64,7 +64,7 @@ CDostrelPlus1::CSlopeControlInterface::CSlopeControlInterface()
 CDostrelPlus1::CSlopeControlInterface::~CSlopeControlInterface() = default;
 
 CSlopeSensor* CDostrelPlus1::CSlopeControlInterface::GetSlopeSensor(SlopeSensorAxis axis, CString,
-                                                                     SlopeSensorMountPoint)
+                                                                    SlopeSensorMountPoint)
 {
   return axis == SLOPE_AXIS_MAIN ? m_sensor.get() : nullptr;
 }
@@ -139,7 +139,8 @@ WORD CDostrelPlus1::CValveControlInterface::ValveOffset(int location)
   return static_cast<WORD>(m_valves.Valves[static_cast<size_t>(location)].ValveOffset & 0xFFFF);
 }
 
-bool CDostrelPlus1::CValveControlInterface::GetValveParameters(int index, XMLDostrelPlus1::ValveParameters& out)
+bool CDostrelPlus1::CValveControlInterface::GetValveParameters(int index,
+                                                               XMLDostrelPlus1::ValveParameters& out)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   if (index < 0 || static_cast<size_t>(index) >= m_valves.Valves.size())
@@ -148,8 +149,8 @@ bool CDostrelPlus1::CValveControlInterface::GetValveParameters(int index, XMLDos
   return true;
 }
 
-bool CDostrelPlus1::CValveControlInterface::SetValveParameters(int index,
-                                                               const XMLDostrelPlus1::ValveParameters& parameters)
+bool CDostrelPlus1::CValveControlInterface::SetValveParameters(
+    int index, const XMLDostrelPlus1::ValveParameters& parameters)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   if (index < 0 || static_cast<size_t>(index) >= m_valves.Valves.size())

@@ -86,8 +86,8 @@ TEST_F(DostrelPlus1, IdentifiesItselfAndItsInterfacesAndKeepsItsMenuId)
   EXPECT_EQ(box.GetImplementControlInterface()->Identifier(), L"Dostrel PLUS1 implement control");
   EXPECT_EQ(valve.Identifier(), L"Dostrel PLUS1 valve control");
   EXPECT_EQ(box.GetSlopeControlInterface()->Identifier(), L"Dostrel PLUS1 slope control");
-  for (CControlInterface* each : std::vector<CControlInterface*>{&box, box.GetImplementControlInterface(), &valve,
-                                                                 box.GetSlopeControlInterface()})
+  for (CControlInterface* each : std::vector<CControlInterface*>{&box, box.GetImplementControlInterface(),
+                                                                 &valve, box.GetSlopeControlInterface()})
     EXPECT_EQ(each->StringID(), 0u);
 
   std::vector<MenuTree> menus(1);
@@ -112,13 +112,16 @@ TEST_F(DostrelPlus1, TheNestedInterfacesAnswerAsTheBoxDoes)
     long long expected;
   };
   const std::vector<Case> cases{
-      {"RaiseElevationValveOffset(1) of a new box", [&] { return valve.RaiseElevationValveOffset(VALVE_RIGHT); }, 0},
+      {"RaiseElevationValveOffset(1) of a new box",
+       [&] { return valve.RaiseElevationValveOffset(VALVE_RIGHT); }, 0},
       {"RaiseElevationValveOffset(2): no such output",
        [&] { return valve.RaiseElevationValveOffset(static_cast<ValveLocation>(2)); }, 0xFFFF},
       {"LowerElevationValveOffset(-1): no such output",
        [&] { return valve.LowerElevationValveOffset(static_cast<ValveLocation>(-1)); }, 0xFFFF},
-      {"SetRaiseElevationValveOffset refused", [&] { return valve.SetRaiseElevationValveOffset(VALVE_LEFT, 5); }, 0},
-      {"SetLowerElevationValveOffset refused", [&] { return valve.SetLowerElevationValveOffset(VALVE_LEFT, 5); }, 0},
+      {"SetRaiseElevationValveOffset refused",
+       [&] { return valve.SetRaiseElevationValveOffset(VALVE_LEFT, 5); }, 0},
+      {"SetLowerElevationValveOffset refused",
+       [&] { return valve.SetLowerElevationValveOffset(VALVE_LEFT, 5); }, 0},
       {"... and nothing stored", [&] { return valve.LowerElevationValveOffset(VALVE_LEFT); }, 0},
       {"SetElevationValveOffset accepted", [&] { return valve.SetElevationValveOffset(VALVE_LEFT, 5); }, 1},
       {"ElevationValveOffset", [&] { return valve.ElevationValveOffset(VALVE_LEFT); }, 0},
@@ -129,12 +132,13 @@ TEST_F(DostrelPlus1, TheNestedInterfacesAnswerAsTheBoxDoes)
       {"SetElevationDeadband refused", [&] { return valve.SetElevationDeadband(3); }, 0},
       {"SetJoystickElevNull refused", [&] { return valve.SetJoystickElevNull(50); }, 0},
       {"JoystickElevNull", [&] { return valve.JoystickElevNull(); }, 0},
-      {"SetValveSettings at 7", [&] { return valve.SetValveSettings(static_cast<ValveLocation>(7), settings); }, 1},
+      {"SetValveSettings at 7",
+       [&] { return valve.SetValveSettings(static_cast<ValveLocation>(7), settings); }, 1},
       {"SetValveSettings at 0", [&] { return valve.SetValveSettings(VALVE_LEFT, settings); }, 0},
       {"GetValveSettings at 7 from the box",
        [&] { return valve.GetValveSettings(static_cast<ValveLocation>(7), settings, true); }, 1},
-      {"GetValveSettings at 7 kept", [&] { return valve.GetValveSettings(static_cast<ValveLocation>(7), settings, false); },
-       0},
+      {"GetValveSettings at 7 kept",
+       [&] { return valve.GetValveSettings(static_cast<ValveLocation>(7), settings, false); }, 0},
       {"... settings untouched", [&] { return settings.current; }, 9},
       {"SeparateOffsetRaiseAndLower", [&] { return valve.SeparateOffsetRaiseAndLower(); }, 1},
       {"SeparateGainRaiseAndLower", [&] { return valve.SeparateGainRaiseAndLower(); }, 1},
@@ -172,7 +176,8 @@ TEST_F(DostrelPlus1, ANewBoxWritesTwoDefaultValvesAndItsPID)
 {
   box.BuildXML(*file);
   const std::wstring xml = Xml(*file);
-  EXPECT_NE(xml.find(L"<Dostrel-PLUS1>" + kNewValve + kNewValve + L"</Dostrel-PLUS1>"), std::wstring::npos) << xml;
+  EXPECT_NE(xml.find(L"<Dostrel-PLUS1>" + kNewValve + kNewValve + L"</Dostrel-PLUS1>"), std::wstring::npos)
+      << xml;
   EXPECT_NE(xml.find(L"<Dostrel-PID><kP>1</kP><kI>0</kI><kD>0</kD><hysteresis>0</hysteresis></Dostrel-PID>"),
             std::wstring::npos)
       << xml;
@@ -236,9 +241,10 @@ TEST_F(DostrelPlus1, TheRecordsReadBackAndWrittenAgainAreByteIdentical)
 
 TEST_F(DostrelPlus1, AShortRecordIsCompletedNotFollowedByASecondOne)
 {
-  auto shortFile = MachineFile(L"<Dostrel-PLUS1><VALVE><Mode>0</Mode><PwmFreq>50</PwmFreq><DitherFreq>1</DitherFreq>"
-                               L"<DitherAmp>2</DitherAmp><MaxCurrent>3</MaxCurrent><ValveOffset>4</ValveOffset>"
-                               L"</VALVE></Dostrel-PLUS1>");
+  auto shortFile =
+      MachineFile(L"<Dostrel-PLUS1><VALVE><Mode>0</Mode><PwmFreq>50</PwmFreq><DitherFreq>1</DitherFreq>"
+                  L"<DitherAmp>2</DitherAmp><MaxCurrent>3</MaxCurrent><ValveOffset>4</ValveOffset>"
+                  L"</VALVE></Dostrel-PLUS1>");
   CDostrelPlus1 other(*shortFile);
   other.BuildXML(*shortFile);
   const std::wstring xml = Xml(*shortFile);

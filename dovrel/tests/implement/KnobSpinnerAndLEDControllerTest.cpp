@@ -140,7 +140,8 @@ TEST_F(Spinner, AnAnchorPlacesItAndNoAnchorLeavesItWhereItIs)
   spinner.GetWindowRect(&own);
   EXPECT_EQ(own, before);
   CWnd anchor;
-  anchor.CreateEx(0, L"Static", L"anchor", WS_POPUP | WS_VISIBLE, 400, 300, 80, 20, nullptr, nullptr, nullptr);
+  anchor.CreateEx(0, L"Static", L"anchor", WS_POPUP | WS_VISIBLE, 400, 300, 80, 20, nullptr, nullptr,
+                  nullptr);
   spinner.Show(&anchor);
   spinner.GetWindowRect(&own);
   anchor.GetWindowRect(&a);
@@ -164,12 +165,21 @@ public:
   void BuildXML(CXMLMachineFile&) override {}
   void UpdateParametersFromXML(CXMLMachineFile&) override {}
 
-  bool SetLeftLED(unsigned long pattern) override { return Ask("SetLeftLED(" + std::to_string(pattern) + ")"); }
+  bool SetLeftLED(unsigned long pattern) override
+  {
+    return Ask("SetLeftLED(" + std::to_string(pattern) + ")");
+  }
   bool ClearLeftLED() override { return Ask("ClearLeftLED"); }
-  bool SetRightLED(unsigned long pattern) override { return Ask("SetRightLED(" + std::to_string(pattern) + ")"); }
+  bool SetRightLED(unsigned long pattern) override
+  {
+    return Ask("SetRightLED(" + std::to_string(pattern) + ")");
+  }
   bool ClearRightLED() override { return Ask("ClearRightLED"); }
   unsigned short LEDRange() override { return Ask("LEDRange"), 12; }
-  bool SetLEDRange(unsigned short range) override { return Ask("SetLEDRange(" + std::to_string(range) + ")"); }
+  bool SetLEDRange(unsigned short range) override
+  {
+    return Ask("SetLEDRange(" + std::to_string(range) + ")");
+  }
 
   void Set(CommsState state) { SetControlCommsState(state); }
   std::vector<std::string> calls;
@@ -190,7 +200,7 @@ private:
 // Every request of the controller, with the range it reads into `range`.
 std::vector<bool> AskEverything(CLEDController& leds, unsigned short& range)
 {
-  return {leds.SetLeftKnobArrowsON(), leds.ClearLeftLEDs(),  leds.SetRightKnobArrowsON(),
+  return {leds.SetLeftKnobArrowsON(), leds.ClearLeftLEDs(), leds.SetRightKnobArrowsON(),
           leds.ClearRightLEDs(),      leds.LEDRange(range), leds.SetLEDRange(7)};
 }
 
@@ -198,7 +208,7 @@ std::vector<bool> AskEverything(CLEDController& leds, unsigned short& range)
 
 TEST(LEDController, OnlyAConnectedBoxIsAskedAndTheRangeIsLeftAloneOtherwise)
 {
-  const std::vector<std::string> everything{"SetLeftLED(15728640)", "ClearLeftLED",  "SetRightLED(15728640)",
+  const std::vector<std::string> everything{"SetLeftLED(15728640)", "ClearLeftLED", "SetRightLED(15728640)",
                                             "ClearRightLED",        "LEDRange",     "SetLEDRange(7)"};
   struct Case {
     const char* what;
