@@ -87,6 +87,8 @@ TEST_F(DostrelPlus1ValveAdvancedDlgTest, OpensWithTheFirstOutputAndItsTenthsAsAR
 {
   ASSERT_TRUE(valve().SetValveParameters(0, Sample()));
   PlusDlg& dlg = OpenDialog();
+  EXPECT_EQ(Text(dlg.m_hWnd), L"Advanced Valve Settings");
+  EXPECT_NE(dlg.TitleButton(), nullptr);
   EXPECT_EQ(Text(Item(dlg, PlusDlg::kValveType)), L"Proportional valve with dither");
   EXPECT_EQ(Text(Item(dlg, PlusDlg::kPwmFrequency)), L"250");
   EXPECT_EQ(Text(Item(dlg, PlusDlg::kMinCurrent)), L"0.7");
