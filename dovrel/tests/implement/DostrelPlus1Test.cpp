@@ -163,6 +163,12 @@ TEST_F(DostrelPlus1, LendsItsMainSlopeSensorForTheMainAxisOnlyAndKeepsOneOffset)
   CSlopeSensor* main = slope.GetSlopeSensor(SLOPE_AXIS_MAIN, L"other", SLOPE_MOUNT_BODY);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->Name(), L"MAIN SLOPE");
+  EXPECT_EQ(main->Axis(), SLOPE_AXIS_MAIN);
+  EXPECT_TRUE(main->CanSetSlope());
+  // The sensor reports the slope interface's connection.
+  EXPECT_EQ(main->GetCommsState(), COMMS_DISCONNECTED);
+  box.OpenComms();
+  EXPECT_EQ(main->GetCommsState(), COMMS_CONNECTED);
   EXPECT_EQ(slope.GetSlopeSensor(SLOPE_AXIS_CROSS, L"MAIN SLOPE", SLOPE_MOUNT_IMPLEMENT), nullptr);
   std::vector<CSlopeSensor*> all;
   slope.GetSlopeSensors(all);

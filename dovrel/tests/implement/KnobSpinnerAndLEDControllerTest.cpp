@@ -66,6 +66,8 @@ protected:
   {
     UDACCEL step{0, increment};
     spinner.Spinner()->SendMessage(UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
+    // The control's own position starts from 0, so that its sum with a large step stays an int.
+    spinner.Spinner()->SetPos32(0);
   }
 
   KnobOwner owner;
