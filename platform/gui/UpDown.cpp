@@ -132,14 +132,15 @@ void UpDown::Step(bool up)
   nm.iDelta = delta;
   if (Notify(nm.hdr, UDN_DELTAPOS))
     return;
-  int next = m_pos + nm.iDelta;
-  int lo = std::min(m_min, m_max);
-  int hi = std::max(m_min, m_max);
+  // In 64 bits: a step the parent enlarged may pass the int range before the range check.
+  long long next = static_cast<long long>(m_pos) + nm.iDelta;
+  const int lo = std::min(m_min, m_max);
+  const int hi = std::max(m_min, m_max);
   if (next > hi)
     next = (Style() & UDS_WRAP) ? lo : hi;
   else if (next < lo)
     next = (Style() & UDS_WRAP) ? hi : lo;
-  m_pos = next;
+  m_pos = static_cast<int>(next);
   ShowInBuddy();
   SendMessageW(Parent(), Horizontal() ? WM_HSCROLL : WM_VSCROLL,
                MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_pos)), reinterpret_cast<LPARAM>(Hwnd()));

@@ -200,6 +200,21 @@ TEST_F(ControlSpin, ParentCanRefuseAStepAndTheRangeStartsInverted)
   EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 1);
 }
 
+TEST_F(ControlSpin, AStepPastTheIntRangeStopsAtTheRangeEnd)
+{
+  HWND spin = Make(UPDOWN_CLASSW, L"", 0, RECT{10, 10, 26, 34}, 93);
+  SendMessageW(spin, UDM_SETRANGE32, 0, 0x7FFFFFFF);
+  SendMessageW(spin, UDM_SETPOS32, 0, 0x7FFFFFF0);
+  UDACCEL accel{0, 0x7FFFFFFF};
+  SendMessageW(spin, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+  Click(spin, 8, 2);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 0x7FFFFFFF);
+  SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-0x7FFFFFFF - 1), 0);
+  SendMessageW(spin, UDM_SETPOS32, 0, -0x7FFFFFF0);
+  Click(spin, 8, 22);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), -0x7FFFFFFF - 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class ControlSlider : public ControlFixture {};
