@@ -827,19 +827,28 @@ bool CPropulsion::FailCrossTrack(CGeoPoint& point, double heading, double& front
   return false;
 }
 
-// Cross-track only: the error the road measures at the look-ahead point, with the skew added
-// ahead (sign +1) and taken off behind (sign -1).
-double CPropulsion::MeasuredError(LookAhead& look, double& station, const OperatorOffsets& offsets, double sign)
+// What the road answers at the end of a look-ahead line: its radius and azimuth are kept with
+// the line, the azimuth turned round when travelling against the stationing.
+void CPropulsion::LookAheadDeltas(LookAhead& look, double& station, double& offset)
 {
   const Deltas d = DeltasAt(*m_steeringIterator, look.point);
   station = d.station;
+  offset = d.offset;
   look.radius = d.radius;
   look.azimuth = d.azimuth;
   if (m_againstStationing && !IsUnset(look.azimuth))
     look.azimuth = geo_normalised_bearing(look.azimuth + kPi);
-  if (IsUnset(d.offset) || IsUnset(d.station))
+}
+
+// Cross-track only: the error the road measures at the look-ahead point, with the skew added
+// ahead (sign +1) and taken off behind (sign -1).
+double CPropulsion::MeasuredError(LookAhead& look, double& station, const OperatorOffsets& offsets, double sign)
+{
+  double offset = kUnset;
+  LookAheadDeltas(look, station, offset);
+  if (IsUnset(offset) || IsUnset(station))
     return kUnset;
-  return d.offset - (FeatureOffset(d.station) + offsets.additional) + sign * offsets.skew;
+  return offset - (FeatureOffset(station) + offsets.additional) + sign * offsets.skew;
 }
 
 // Towards a feature line that moves away from or towards the centre line ahead, the steering
@@ -864,12 +873,8 @@ double CPropulsion::GeometricError(LookAhead& look, double e0, double relative, 
   if (relative < kPi)
     error = -error;
   error = look.length >= 0.0 ? e0 - error : error + e0;
-  const Deltas d = DeltasAt(*m_steeringIterator, look.point);
-  station = d.station;
-  look.radius = d.radius;
-  look.azimuth = d.azimuth;
-  if (m_againstStationing && !IsUnset(look.azimuth))
-    look.azimuth = geo_normalised_bearing(look.azimuth + kPi);
+  double offset = kUnset;
+  LookAheadDeltas(look, station, offset);
   return error;
 }
 

@@ -284,6 +284,9 @@ protected:
     double radius = 0.0;
     double azimuth = 0.0;
   };
+  // What the road answers at the end of a look-ahead line: its station and offset, with the
+  // radius and azimuth kept in the line.
+  void LookAheadDeltas(LookAhead& look, double& station, double& offset);
   double LineAzimuth(double from, double to, double additional);
   bool FailCrossTrack(CGeoPoint& point, double heading, double& frontError, double& middleError, double& rearError,
                       double& frontStation, double& middleStation, double& rearStation, double& radius,
