@@ -22,7 +22,7 @@ using implementtest::EmptyMachineFile;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using implementtest::kPi;
 constexpr double kClose = 1e-6;
 
 // The error DoubleCrossTrack gives at a look-ahead point `length` along a heading turned by
