@@ -663,6 +663,12 @@ int CPropulsion::ElementAt(CGeoPoint& point)
   CGeoRoad* road = m_steeringIterator->Surface();
   if (!road)
     return -1;
+  // The iterator places the point from the element it holds, which is the element the point lies
+  // in; only a point it cannot place takes the search over every element of the road.
+  const Deltas at = DeltasAt(*m_steeringIterator, point);
+  const int current = m_steeringIterator->CurrentHorizontalElement();
+  if (!IsUnset(at.station) && current >= 0 && current < road->NumberHorizontalElements())
+    return current;
   double offset = 0.0;
   int element = -1;
   road->FindStationWithClosestOffset(point, offset, 0.001, m_extrapolate, &element);
