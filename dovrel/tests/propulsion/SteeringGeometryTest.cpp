@@ -461,3 +461,32 @@ TEST_F(SteeringGeometry, OffsetsChangedWhileSteeringAreReadWhole)
   stop = true;
   ui.join();
 }
+
+TEST_F(SteeringGeometry, TheDistanceToTheTransitionRunsInTheDirectionOfTravel)
+{
+  struct Case {
+    CGeoPoint at;
+    double heading, radius, distance;
+  } cases[] = {
+      {OnLead(95.0, 0.0), 0.0, kStraight, 5.0},
+      {OnLead(95.0, 0.0), kPi, kStraight, 95.0},
+      {OnArc(130.0, 0.0), ArcAzimuth(130.0), kRadius, 30.0},
+      {OnArc(140.0, 0.0), ArcAzimuth(140.0) + kPi, -kRadius, 40.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    auto track = Track(arc.get(), 5.0, 2.0);
+    ASSERT_TRUE(Steer(*track, c.at, c.heading, true).ok);
+    double radius = 0.0, distance = 0.0;
+    CGeoPoint at = c.at;
+    track->RadiusDistanceToTransition(at, radius, distance);
+    EXPECT_NEAR(radius, c.radius, 1e-6);
+    EXPECT_NEAR(distance, c.distance, 1e-6);
+  }
+  C4Track roadless(*file);
+  double radius = 7.0, distance = 7.0;
+  CGeoPoint at = OnLead(95.0, 0.0);
+  roadless.RadiusDistanceToTransition(at, radius, distance);
+  EXPECT_EQ(radius, 7.0);
+  EXPECT_EQ(distance, 7.0);
+}
