@@ -3,6 +3,7 @@
 // turning radius, keeping the last angles; it draws no outline of its own.
 #pragma once
 
+#include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
 class C3Track : public CPropulsion {
@@ -26,10 +27,7 @@ public:
   // The front left leg's ahead offset.
   double SoftWandDefault() override;
 
-  struct Leg {
-    double ahead = 0.0;
-    double right = 0.0;
-  };
+  using Leg = legs::LegOffset;
   Leg RightLeg() const { return m_right; }
   Leg FrontLeftLeg() const { return m_frontLeft; }
   Leg RearLeftLeg() const { return m_rearLeft; }

@@ -4,6 +4,7 @@
 // position update whose cross-track errors and leg angles go to the steering controller.
 #pragma once
 
+#include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
 class CImplement;
@@ -50,10 +51,7 @@ public:
   // Rebuilds the four plan rectangles turned by the front and rear leg angles.
   void RotateTracks(double frontAngle, double rearAngle, CGeoPoint& left, CGeoPoint& right);
 
-  struct Leg {
-    double ahead = 0.0;
-    double right = 0.0;
-  };
+  using Leg = legs::LegOffset;
   Leg FrontRightLeg() const { return m_frontRight; }
   Leg FrontLeftLeg() const { return m_frontLeft; }
   Leg RearRightLeg() const { return m_rearRight; }

@@ -1,4 +1,5 @@
-// The leg-angle arithmetic the three- and four-leg models share.
+// What the track models share: the place of a leg, the leg-angle arithmetic and the side outline
+// of a track.
 #pragma once
 
 #include "tessam/GeoPoint.h"
@@ -10,6 +11,13 @@
 namespace legs {
 
 constexpr double kStraight = 2e+100;
+
+// A leg's place: ahead of and right of the reference point the outline and the steering use.
+struct LegOffset {
+  double ahead = 0.0;
+  double right = 0.0;
+};
+
 // With cross-track only a turning leg is given this angle, keeping only its sign.
 constexpr double kCrossTrackOnlyAngle = 1e-6;
 

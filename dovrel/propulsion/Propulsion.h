@@ -88,6 +88,8 @@ public:
   virtual CGeoPlane* SteerGrid();
   // Takes ownership; the plane held before is deleted.
   virtual void SetSteerGrid(CGeoPlane* plane);
+  // A road other than the last steering road of the process resets the road feature to the
+  // centre line; the same road again keeps it (see ForgetLastSteeringRoad).
   virtual void SetSteeringSurface(CGeoRoad* road, bool extrapolate);
   virtual void SetStationingSurface(CGeoRoad* road, bool extrapolate);
   virtual void SetElevationSurface(CGeoSurface* surface, bool extrapolate);
