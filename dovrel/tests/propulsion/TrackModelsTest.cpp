@@ -91,7 +91,11 @@ TEST(TrackModels, ThreeTrackLegAngles)
                          });
   track.SetSteerOffsetAhead(2.0);
   track.SetAdditionalSteerOffset(0.5);
-  ExpectLegAngles(track, {{C3Track::kFrontLeftLeg, 20.0, 0.0, 0.0, true, std::atan(4.0 / (20.0 - 0.5 - k))}});
+  ExpectLegAngles(track, {
+                             {C3Track::kFrontLeftLeg, 20.0, 0.0, 0.0, true, std::atan(4.0 / (20.0 - 0.5 - k))},
+                             // A radius tighter than the steer offset ahead: no bend, never NaN.
+                             {C3Track::kFrontLeftLeg, 1.5, 0.0, 0.0, true, std::atan(4.0 / 1.0)},
+                         });
   EXPECT_EQ(track.Identifier(), CString(L"3Track"));
   EXPECT_EQ(track.StringID(), 15667u);
   EXPECT_EQ(track.SoftWand(), 6.0); // the front left leg's ahead offset
