@@ -1,5 +1,6 @@
 #include "dovrel/propulsion/2Track.h"
 
+#include "dovrel/propulsion/LegGeometry.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 
 #include <algorithm>
@@ -8,10 +9,8 @@
 
 namespace {
 
-// Half the width of a drawn track, and the height of its side outline.
+// Half the width of a drawn track.
 constexpr double kHalfTrackWidth = 0.15;
-constexpr double kTrackHeight = 0.54;
-constexpr double kEndRadius = kTrackHeight / 2;
 
 } // namespace
 
@@ -87,24 +86,8 @@ void C2Track::CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double size)
   track(m_leftPlan, left, m_left.right);
   track(m_rightPlan, right, m_right.right);
 
-  // The side view: the ground run from front to back, up round the rear end, the top run
-  // forward, and down round the front end.
-  const double straight = length - kTrackHeight;
-  const double front = left.Northing() + m_left.ahead + straight / 2;
-  const double rear = front - straight;
-  const double ground = left.Elevation();
-  const double centre = ground + kEndRadius;
-  constexpr double kDegree = std::numbers::pi / 180.0;
-  m_profile.push_back(CGeoPoint(front, 0.0, ground));
-  m_profile.push_back(CGeoPoint(rear, 0.0, ground));
-  for (int a = 30; a <= 150; a += 30)
-    m_profile.push_back(CGeoPoint(rear - kEndRadius * std::sin(a * kDegree), 0.0,
-                                  centre - kEndRadius * std::cos(a * kDegree)));
-  m_profile.push_back(CGeoPoint(rear, 0.0, ground + kTrackHeight));
-  m_profile.push_back(CGeoPoint(front, 0.0, ground + kTrackHeight));
-  for (int a = 30; a <= 150; a += 30)
-    m_profile.push_back(CGeoPoint(front + kEndRadius * std::sin(a * kDegree), 0.0,
-                                  centre + kEndRadius * std::cos(a * kDegree)));
+  const double straight = length - legs::kTrackHeight;
+  m_profile = legs::SideOutline(left.Northing() + m_left.ahead + straight / 2, straight, left.Elevation());
 }
 
 int C2Track::NumberOfPlanParts()

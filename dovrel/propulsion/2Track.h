@@ -4,6 +4,7 @@
 // its steering azimuth ahead of the control point, where the other types take it at the point.
 #pragma once
 
+#include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
 class C2Track : public CPropulsion {
@@ -32,10 +33,7 @@ public:
   bool ProfilePart(int index, std::vector<CGeoPoint>& part) override;
   bool AzimuthAtCrossTrackPoint() override;
 
-  struct Leg {
-    double ahead = 1.5;
-    double right = 0.0;
-  };
+  using Leg = legs::LegOffset;
   Leg LeftLeg() const { return m_left; }
   Leg RightLeg() const { return m_right; }
 
@@ -44,8 +42,8 @@ protected:
   void BuildOffsetData(std::vector<XMLOffset2D>& offsets) override;
 
 private:
-  Leg m_left;
-  Leg m_right;
+  Leg m_left{1.5, 0.0};
+  Leg m_right{1.5, 0.0};
   std::vector<CGeoPoint> m_leftPlan;  // under m_drawingLock
   std::vector<CGeoPoint> m_rightPlan; // under m_drawingLock
   std::vector<CGeoPoint> m_profile;   // under m_drawingLock

@@ -9,7 +9,8 @@
 //
 // Threads: positions arrive on the machine's event thread while the operator changes the three
 // offsets from the user-interface thread; those offsets and the controller pointer sit under the
-// offsets lock. The steering calculation reads the offsets without it.
+// offsets lock, and the steering calculations read the offsets under it too (one snapshot per
+// calculation), so a change from the user-interface thread is never read half-written.
 #pragma once
 
 #include "pemrin/machinefile/XMLMachine.h"
@@ -57,6 +58,18 @@ public:
   // Station and signed cross-track error of a point against the steering line; false, with both
   // 0, without a usable road.
   virtual bool StationAndCrossTrack(CGeoPoint& point, double heading, double& station, double& crossTrack);
+  // DoubleCrossTrack in single mode (rear scales 1): the rear error and station come back as the
+  // reference error and station.
+  virtual bool CrossTrack(CGeoPoint& point, double heading, double& frontError, double& referenceError,
+                          double& frontStation, double& referenceStation, double& radius, double frontScale,
+                          double frontRadiusScale);
+  // Cross-track errors and stations at the soft-wand points ahead of and behind the control point
+  // and at the control point itself (the middle outputs only in front-and-rear mode), with the
+  // radius of the steering line there; false, all zero, without a usable road or station.
+  virtual bool DoubleCrossTrack(CGeoPoint& point, double heading, double& frontError, double& middleError,
+                                double& rearError, double& frontStation, double& middleStation,
+                                double& rearStation, double& radius, double frontScale, double frontRadiusScale,
+                                double rearScale, double rearRadiusScale, bool frontAndRear);
   // The angle a leg needs to follow a turning radius; the base has no legs.
   virtual bool LegAngle(CString leg, double radius, double& angle, double lateral, double ahead);
   virtual void SendControlData();
@@ -75,6 +88,8 @@ public:
   virtual CGeoPlane* SteerGrid();
   // Takes ownership; the plane held before is deleted.
   virtual void SetSteerGrid(CGeoPlane* plane);
+  // A road other than the last steering road of the process resets the road feature to the
+  // centre line; the same road again keeps it (see ForgetLastSteeringRoad).
   virtual void SetSteeringSurface(CGeoRoad* road, bool extrapolate);
   virtual void SetStationingSurface(CGeoRoad* road, bool extrapolate);
   virtual void SetElevationSurface(CGeoSurface* surface, bool extrapolate);
@@ -84,6 +99,12 @@ public:
   virtual double StationCL();
   virtual void SetCrossTrackOnly(bool on);
   virtual bool IsCrossTrackOnly();
+  // What a leg angle gains near a curve boundary so that it ramps into (square law over the entry
+  // length) and out of (logarithmic law over the exit length) the curve's angle; 0 elsewhere.
+  virtual double RadiusLegAngleCorrectionScaled(CString leg, double radius, double lateral, double ahead);
+  // Distances from the station at the soft wand to the end and from the start of the current
+  // element, in the direction of travel; nothing written without a road.
+  virtual void CalcElementDistances(double& toEnd, double& fromStart);
   virtual void CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double size);
   virtual int NumberOfPlanParts();
   virtual int NumberOfProfileParts();
@@ -96,6 +117,12 @@ public:
   virtual void AddSteeringLightBar(ILightBar* bar);
   virtual void UpdateLightBars();
   virtual void TurnOffLightBars();
+  // Blends a look-ahead length between its straight and its curve value near element boundaries.
+  virtual void SmoothSoftWandTransistion(double& length, double zoneStart, double zoneLength, double nominal,
+                                         double inRadius, CGeoPoint& point, double station, double radius);
+  // Limits how far the control point is moved ahead near curves; the zone length is not used.
+  virtual void SmoothControlPointTransistion(double& move, double zoneStart, double zoneLength, double nominal,
+                                             CGeoPoint& point);
   virtual void SetAllowAlignmentSteering(bool allow);
   virtual bool AllowAlignmentSteering();
   // Also turns a heading override of None into FixedAzimuth.
@@ -109,6 +136,31 @@ public:
   virtual void SetControlPointStart(double start);
   virtual void SetControlPointLength(double length);
   virtual bool AzimuthAtCrossTrackPoint();
+  // The radius at the point (negated against stationing) and the distance to the end of its
+  // element in the direction of travel; nothing written without a road.
+  virtual void RadiusDistanceToTransition(CGeoPoint& point, double& radius, double& distance);
+
+  // Shortens the transition lengths to what the coming radius change needs (only when auto
+  // adjust is enabled); a leg at the steer offset ahead leaves them as they were.
+  void AutoAdjustTransitionLengths(double radius, double legAhead);
+  // Each sets the maximum and the current length to the same value.
+  void SetTransitionEntryMaxLength(double length);
+  void SetTransitionExitMaxLength(double length);
+  void SetTransitionEntryRatio(double ratio) { m_entryRatio = ratio; }
+  void SetTransitionExitRatio(double ratio) { m_exitRatio = ratio; }
+  void SetTransitionEntryMaxError(double error) { m_entryMaxError = error; }
+  void SetTransitionExitMaxError(double error) { m_exitMaxError = error; }
+  bool InTransition() const { return m_inTransition; }
+  double TransitionFactor() const { return m_transitionFactor; }
+  int CurrentHorizontalElement() const { return m_currentElement; }
+  double StationAtSoftwand() const { return m_stationAtSoftwand; }
+  double FrontRadius() const { return m_frontRadius; }
+  double FrontAzimuth() const { return m_frontAzimuth; }
+  double RearRadius() const { return m_rearRadius; }
+  double RearAzimuth() const { return m_rearAzimuth; }
+  // Forgets the steering road shared by every propulsion of the process, as when the program
+  // drops all its designs: the next steering road set is then a change for every propulsion.
+  static void ForgetLastSteeringRoad();
 
   // The heading the machine must take instead of its measured one: the alignment azimuth at the
   // point (plus pi running down the stationing) or the fixed azimuth. False leaves it alone.
@@ -199,6 +251,54 @@ public:
 
 protected:
   void InitRoadFeature();
+  // RadiusAtTransition: the radius just past the nearer boundary of the straight the point is on
+  // (negated against stationing), straight when the point is in a curve.
+  virtual void calculateRadiusAtTransition(CGeoPoint& point);
+  // The three operator offsets, read together under the offsets lock.
+  struct OperatorOffsets {
+    double skew = 0.0;
+    double additional = 0.0;
+    double ahead = 0.0;
+  };
+  OperatorOffsets ReadOffsets();
+  // The road feature's offset at a station, without the additional steer offset.
+  double FeatureOffset(double station);
+  // The radius 1e-5 past the start of an element, or straight for an index outside the road.
+  double ElementRadius(int element);
+  // The element of the steering road nearest to the point, or -1.
+  int ElementAt(CGeoPoint& point);
+  // The element holding a point, with the radii just beyond it ahead and behind in the direction
+  // of travel.
+  struct ElementSpan {
+    bool found = false;
+    double start = 0.0;
+    double end = 0.0;
+    double radiusAhead = kStraight;
+    double radiusBehind = kStraight;
+    double ToEnd(double station, bool against) const;
+    double FromStart(double station, bool against) const;
+  };
+  ElementSpan SpanAt(CGeoPoint& point);
+  // A look-ahead line of DoubleCrossTrack and what the road answers at its end.
+  struct LookAhead {
+    double length;
+    CGeoPoint point;
+    double radius = 0.0;
+    double azimuth = 0.0;
+  };
+  // What the road answers at the end of a look-ahead line: its station and offset, with the
+  // radius and azimuth kept in the line.
+  void LookAheadDeltas(LookAhead& look, double& station, double& offset);
+  double LineAzimuth(double from, double to, double additional);
+  bool FailCrossTrack(CGeoPoint& point, double heading, double& frontError, double& middleError, double& rearError,
+                      double& frontStation, double& middleStation, double& rearStation, double& radius,
+                      double frontScale, double rearScale, bool frontAndRear);
+  double MeasuredError(LookAhead& look, double& station, const OperatorOffsets& offsets, double sign);
+  void BendAzimuthToFeature(double station, double f, double lineOffset, double additional);
+  double GeometricError(LookAhead& look, double e0, double relative, double skew, double& station);
+  void RecordRadiusAtSoftwand(double station, double additional);
+  double CompoundCorrection(CString leg, double ra, double rb, bool nearEnd, double te, double ts, double lateral,
+                            double ahead);
   // The leg offsets of the "Propulsion" record: copied into the legs by name, and written one
   // record per leg. The base has no legs.
   virtual void ExtractOffsetData(const std::vector<XMLOffset2D>& offsets);
@@ -265,8 +365,12 @@ protected:
   double m_additionalLateral = 0.0;
   bool m_ignoreOffsetAhead = false;
   bool m_extrapolate = false;
-  // The steering road before the current one: a new road resets the road feature only when it
-  // differs from this, so re-setting the same road keeps the operator's choice. Kept per object
-  // rather than shared by every propulsion, which changes nothing for a machine's own one.
-  CGeoRoad* m_lastSteeringRoad = nullptr;
+  bool m_inTransition = false;
+  double m_transitionFactor = 0.0;
+  int m_currentElement = -1;
+  double m_stationAtSoftwand = kUnset;
+  double m_frontRadius = 0.0;
+  double m_frontAzimuth = 0.0;
+  double m_rearRadius = 0.0;
+  double m_rearAzimuth = 0.0;
 };
