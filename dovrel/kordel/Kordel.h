@@ -29,6 +29,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CCommsAbstractionLayer;
@@ -345,6 +346,10 @@ public:
   // The diagnostics page this driver's threads report to (set and cleared under its lock; the
   // page is owned by its maker).
   void SetDiagnosticsPage(CKordelDiagnosticsDlg* page);
+  CKordelDiagnosticsDlg* DiagnosticsPage();
+
+  // The driver's trace lines (debug output), the latest 64.
+  std::vector<std::string> Traces() const;
 
 private:
   struct Acknowledgement {
@@ -403,8 +408,16 @@ private:
   bool TimedSwitchMode() const;
   void ApplyRecordDefaults(XMLKordel& record) const;
   static void DefaultComms(XMLComms& comms);
-  void ReplayPending();
+  bool ReplayPending();
   void ClearPending();
+  void Trace(const char* text) const;
+  void NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord);
+  void NotifyPageOfData(const kordel_SensorData& data);
+  bool SetParameterWord(int command, WORD XMLKordel::*field, WORD value);
+  WORD GetParameterWord(int command, WORD XMLKordel::*field);
+  bool SetSensorOffset(int command, double XMLKordel::*field, double radians, bool degrees);
+  double GetSensorOffset(int command, double XMLKordel::*field, bool query, bool degrees);
+  void SendMode(DWORD mode);
 
   KordelTiming m_timing;
   std::unique_ptr<CCommsAbstractionLayer> m_transport;
@@ -496,4 +509,9 @@ private:
   std::atomic<bool> m_useOwnSwitches{false};
   std::atomic<double> m_imuAlignmentOffset{0.0};
   std::atomic<DWORD> m_lastControlSend{0};
+  HANDLE m_wakeEvent = nullptr; // manual-reset, set while closing: pauses end at once
+  HANDLE m_connectDone = nullptr;
+  HANDLE m_readDone = nullptr;
+  mutable std::mutex m_traceLock;
+  mutable std::deque<std::string> m_traces;
 };

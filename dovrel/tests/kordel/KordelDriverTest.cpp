@@ -1,0 +1,278 @@
+// The driver against the emulated box: opening, the request exchange, the sensor stream and its
+// loss, parameters, set points, and closing.
+#include "dovrel/tests/kordel/KordelTestSupport.h"
+
+#include "dovrel/kordel/KordelSensors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kordeltest;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+std::vector<Received> CommandsOf(const KordelBox& box, std::uint8_t id)
+{
+  std::vector<Received> out;
+  for (const Received& r : box.Commands())
+    if (r.id == id)
+      out.push_back(r);
+  return out;
+}
+
+TEST(KordelDriver, OpensAndReadsFirmwareAndSerialNumbers)
+{
+  Rig rig;
+  rig.box().SetFirmwareVersion(215);
+  rig.box().SetSerialNumbers(0x11223344, 0x11223344);
+  ASSERT_TRUE(rig.Open());
+  EXPECT_EQ(rig.driver.GetFirmwareVersion(), 215);
+  EXPECT_EQ(rig.driver.FirmwareVersion(), CString(L"2.15"));
+  ASSERT_TRUE(Await([&] { return rig.driver.AssemblySerialNumber() != 0; }));
+  // The board number's first byte is the least significant, the assembly number's the most.
+  EXPECT_EQ(rig.driver.BoardSerialNumber(), 0x11223344u);
+  EXPECT_EQ(rig.driver.AssemblySerialNumber(), 0x44332211u);
+  rig.driver.CloseComms();
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(KordelDriver, ANewFileTakesEveryMissingValueFromTheBoxOnce)
+{
+  Rig rig;
+  rig.box().SetValue(0x29, {}, 33);  // smart link
+  rig.box().SetValue(0x27, {}, 4);   // deadband
+  rig.box().SetValue(0x16, {0, 0}, 120);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; })); // the last step: the working window
+  rig.driver.CloseComms();
+  const XMLKordel r = rig.driver.Parameters();
+  EXPECT_EQ(r.SmartLink, 33);
+  EXPECT_EQ(r.ElevationDeadband, 4);
+  EXPECT_EQ(r.LeftRaiseElevationValveOffset, 120);
+  EXPECT_EQ(r.LeftValveType, 7); // from the valve-settings reply
+  EXPECT_EQ(r.LeftValvePWMFrequency, 6);
+  EXPECT_TRUE(rig.driver.ParametersModified());
+  EXPECT_FALSE(rig.driver.ParametersModified());
+  // Boost raise only, which a new record holds as 0, is sent rather than read.
+  const auto boost = CommandsOf(rig.box(), 0x55);
+  ASSERT_FALSE(boost.empty());
+  EXPECT_EQ(boost.front().data, (Bytes{0x00, 0x00}));
+  // The boost values go out as 0 while the boost is not shown.
+  for (std::uint8_t id : {0x2D, 0x2E, 0x2F, 0x30}) {
+    const auto sent = CommandsOf(rig.box(), id);
+    ASSERT_EQ(sent.size(), 1u) << int(id);
+    EXPECT_EQ(sent.front().data, (Bytes{0, 0})) << int(id);
+  }
+}
+
+TEST(KordelDriver, RecordValuesArePushedAndTheDifferentialGainFollowsTheSlopeGain)
+{
+  Rig rig;
+  XMLKordel record = rig.driver.Parameters();
+  record.SlopeValveGain = 12;
+  record.DifferentialGain = {{0, 10, 3}, {11, 20, 5}, {11, 30, 7}};
+  rig.driver.SetParameters(record);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x37) >= 1; }));
+  EXPECT_EQ(CommandsOf(rig.box(), 0x17).front().data, (Bytes{12, 0}));
+  EXPECT_EQ(CommandsOf(rig.box(), 0x37).front().data, (Bytes{5, 0}));
+}
+
+TEST(KordelDriver, JoystickNullTravelsAsRawCounts)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetJoystickElevNull(50));
+  const auto sent = CommandsOf(rig.box(), 0x38);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().data, (Bytes{0, 128, 0}));
+  EXPECT_EQ(rig.driver.JoystickElevNull(), 50);
+}
+
+TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().SetValue(0x20, {0}, 300);
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.200, false));
+  EXPECT_TRUE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.250, true));
+  const auto sent = CommandsOf(rig.box(), 0x20);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().data, (Bytes{0, 350 & 0xFF, 350 >> 8}));
+  EXPECT_NEAR(rig.driver.ElevationOffset(SMP_IMPLEMENT_LEFT), 1.250, 1e-9);
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.OffsetSetPoint(SMP_IMPLEMENT_LEFT, 0.0));
+  EXPECT_EQ(rig.box().Count(0x20), 0u);
+}
+
+TEST(KordelDriver, SetPointsRefuseMountPointsOtherThanTheFour)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  for (SensorMountPoint mount : {SMP_BODY_MIDDLE, SMP_BODY, SMP_IMPLEMENT_MIDDLE, SMP_IMPLEMENT_LEFT_AND_RIGHT, SMP_POLE}) {
+    EXPECT_FALSE(rig.driver.SetElevationOffset(mount, 1.0, true)) << mount;
+    EXPECT_FALSE(rig.driver.SetElevationOffsetDirect(mount, 1.0)) << mount;
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(mount))) << mount;
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.SetElevationOnGrade(mount, 1.0))) << mount;
+    EXPECT_FALSE(rig.driver.DoMatch(mount)) << mount;
+    EXPECT_FALSE(rig.driver.OffsetSetPoint(mount, 0.1)) << mount;
+    EXPECT_FALSE(rig.driver.SetLaserElevation(mount, 0.1)) << mount;
+    EXPECT_EQ(rig.driver.GetElevationSensor(mount), nullptr) << mount;
+  }
+  EXPECT_TRUE(rig.box().Commands().empty());
+}
+
+TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
+{
+  Rig rig;
+  XMLKordel record = rig.driver.Parameters();
+  record.SmartLink = 7;
+  rig.driver.SetParameters(record);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; }));
+  rig.box().Refuse(0x29);
+  rig.box().ClearCommands();
+  EXPECT_EQ(rig.driver.SmartLink(), 7);
+  EXPECT_EQ(rig.box().Count(0x29), 3u);
+  // A setter the box refuses fails, but the record keeps the new value.
+  EXPECT_FALSE(rig.driver.SetSmartLink(9));
+  EXPECT_EQ(rig.driver.Parameters().SmartLink, 9);
+}
+
+TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
+{
+  Rig rig;
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_CONNECTING);
+  EXPECT_TRUE(rig.driver.OpenComms());
+  EXPECT_TRUE(rig.driver.SetSmartLink(11));
+  EXPECT_TRUE(rig.driver.SetBladeTimeConstant(12));
+  EXPECT_TRUE(rig.driver.SetMainfallCutOut(13));
+  EXPECT_EQ(rig.box().Count(0x13), 1u);
+  EXPECT_EQ(rig.box().Commands().size(), 1u);
+  rig.udp.Release();
+  ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
+  ASSERT_TRUE(rig.box().AwaitCount(0x26, 1));
+  const auto commands = rig.box().Commands();
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands[1].id, 0x29);
+  EXPECT_EQ(commands[1].data, (Bytes{11, 0}));
+  EXPECT_EQ(commands[2].id, 0x25);
+  EXPECT_EQ(commands[3].id, 0x26);
+}
+
+TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
+{
+  KordelTiming timing;
+  Rig rig;
+  timing = rig.driver.Timing();
+  timing.readTimeOut = 60000; // the handshake would wait a minute for the silent box
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(rig.driver.CloseComms());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(KordelDriver, FiveFailedOpensStopTheRetries)
+{
+  Rig rig;
+  rig.box().SetSilent(true);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(rig.driver.ShouldRetryCommsOpen());
+    rig.driver.OpenComms();
+    ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == i; }));
+    ASSERT_TRUE(Await([&] { return rig.driver.ControlCommsState() == COMMS_DISCONNECTED; }));
+  }
+  EXPECT_FALSE(rig.driver.ShouldRetryCommsOpen());
+}
+
+TEST(KordelDriver, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const std::size_t before = rig.box().Count(0x11);
+  rig.clock.Advance(300);
+  ASSERT_TRUE(rig.box().AwaitCount(0x11, before + 3));
+  EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
+  EXPECT_TRUE(rotation->RotationValid()); // 300 ms: still valid
+  rig.clock.Advance(800);
+  ASSERT_TRUE(Await([&] { return !rotation->RotationValid(); }));
+  EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
+  // Data again, then a new gap: a second interruption.
+  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  rig.clock.Advance(300);
+  ASSERT_TRUE(Await([&] { return rig.driver.CommsInterruptedCount() == 2; }));
+}
+
+TEST(KordelDriver, ControlDataWordsFollowTheUseFlags)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  rig.driver.SendControlDataA(-0.0123, M_PI / 4, kordel::kUnset);
+  rig.driver.SendControlDataB(kordel::kUnset, M_PI / 4, kordel::kUnset);
+  rig.driver.EnableAutomatics(false, false);
+  rig.driver.SendControlDataA(-0.0123, M_PI / 4, 0.5);
+  ASSERT_TRUE(rig.box().AwaitCount(0x10, 3));
+  const auto sent = CommandsOf(rig.box(), 0x10);
+  EXPECT_EQ(sent[0].data, (Bytes{0xF4, 0x7F, 0xE7, 0x03, 0xFF, 0xFF}));
+  EXPECT_EQ(sent[1].data, (Bytes{0xFF, 0xFF, 0xA0, 0x0F, 0xFF, 0xFF}));
+  EXPECT_EQ(sent[2].data, (Bytes{0x00, 0x00, 0x00, 0x00, 0xF4, 0x01}));
+  EXPECT_EQ(rig.driver.LastSentCrossSlope(), 0);
+}
+
+TEST(KordelDriver, CrossTrackErrorOnlyForPositionFourAndOnlyOnce)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  rig.driver.SetCrossTrackError(SteeringControlPosition(3), 0.2);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  rig.driver.SetCrossTrackError(SteeringControlPosition(4), 0.2);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  ASSERT_TRUE(rig.box().AwaitCount(0x10, 3));
+  const auto sent = CommandsOf(rig.box(), 0x10);
+  EXPECT_EQ(kordel::U16(&sent[0].data[4]), 0xFFFF);
+  EXPECT_EQ(kordel::U16(&sent[1].data[4]), 200);
+  EXPECT_EQ(kordel::U16(&sent[2].data[4]), 0xFFFF);
+}
+
+TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  int a = -1, b = -1, c = -1;
+  ASSERT_TRUE(rig.driver.GetMachineOptions(a, b, c));
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 9);
+  EXPECT_EQ(c, 0x1234);
+}
+
+TEST(KordelDriver, SwitchConfigurationTwoWithoutTheDualTypeIsSentAsOne)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetSwitchConfiguration(SWITCH_CONFIG_SIMPLE_DUAL));
+  EXPECT_EQ(rig.driver.Parameters().SwitchConfiguration, 1u);
+  EXPECT_EQ(CommandsOf(rig.box(), 0x14).back().data, (Bytes{0x01, 0x00}));
+  EXPECT_EQ(rig.driver.GetSwitchConfiguration(), 1u);
+}
+
+} // namespace

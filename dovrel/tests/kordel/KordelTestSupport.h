@@ -1,0 +1,77 @@
+// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves.
+#pragma once
+
+#include "dovrel/kordel/Kordel.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/support/kordel/KordelBox.h"
+#include "testsupport/WaitFor.h"
+
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace kordeltest {
+
+// Ticks move only when the test says; waits are the driver's own (set to milliseconds).
+class TestClock : public CSensorClock {
+public:
+  DWORD TickCount() const override { return m_tick.load(); }
+  void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+
+private:
+  std::atomic<DWORD> m_tick{100000};
+};
+
+inline KordelTiming FastTiming(const CSensorClock* clock)
+{
+  KordelTiming t;
+  t.clock = clock;
+  t.requestWindow = 50;
+  t.retryPause = 1;
+  t.readTimeOut = 5;
+  t.idlePause = 1;
+  t.openAckWait = 50;
+  t.packetThrottle = 0;
+  t.machineOptionsWait = 2000;
+  return t;
+}
+
+inline bool Await(const std::function<bool()>& condition)
+{
+  return testsupport::WaitFor(condition, std::chrono::seconds(10));
+}
+
+// The parameters record of a box at `port` on loopback; the driver's own end at a free port.
+inline XMLKordel RecordFor(std::uint16_t boxPort)
+{
+  XMLKordel record;
+  record.Comms.ConnectionType = L"UDP";
+  record.Comms.ListenIPAddress = inet_addr("127.0.0.1");
+  record.Comms.ListenPort = KordelBoxUdp::FreePort();
+  record.Comms.DestinationIPAddress = inet_addr("127.0.0.1");
+  record.Comms.DestinationPort = boxPort;
+  return record;
+}
+
+struct Rig {
+  explicit Rig(KordelTiming timing = {}) : driver(nullptr, Timed(timing)) { driver.SetParameters(RecordFor(udp.Port())); }
+  KordelTiming Timed(KordelTiming timing)
+  {
+    return timing.clock ? timing : FastTiming(&clock);
+  }
+  bool Open()
+  {
+    driver.OpenComms();
+    return Await([&] { return driver.CommsIsOpen(); }) &&
+           Await([&] { return udp.Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+  }
+  KordelBox& box() { return udp.Box(); }
+
+  TestClock clock;
+  KordelBoxUdp udp;
+  CKordel driver;
+};
+
+} // namespace kordeltest
