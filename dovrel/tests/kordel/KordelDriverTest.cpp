@@ -1,6 +1,6 @@
 // The driver against the emulated box: opening, the request exchange, the sensor stream and its
 // loss, parameters, set points, and closing.
-#include "dovrel/tests/kordel/KordelTestSupport.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
 
 #include "dovrel/kordel/KordelSensors.h"
 

@@ -1,4 +1,5 @@
-// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves.
+// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves;
+// for the tests of the driver and of the machines and dialogs that drive the box.
 #pragma once
 
 #include "dovrel/kordel/Kordel.h"
