@@ -15,10 +15,12 @@
 #include <algorithm>
 
 namespace {
-// The box and this computer on the machine's private network.
-constexpr DWORD kDefaultLocalAddress = 0xC0A8FA01;  // 192.168.250.1
-constexpr DWORD kDefaultBoxAddress = 0xC0A8FA02;    // 192.168.250.2
-constexpr DWORD kLoopbackAddress = 0x7F000001;      // 127.0.0.1
+// An address as the comms record keeps it (the bytes in network order, as inet_addr gives them).
+constexpr DWORD Address(DWORD a, DWORD b, DWORD c, DWORD d) { return a | (b << 8) | (c << 16) | (d << 24); }
+// This computer and the box on the machine's private network.
+constexpr DWORD kDefaultLocalAddress = Address(192, 168, 250, 1);
+constexpr DWORD kDefaultBoxAddress = Address(192, 168, 250, 2);
+constexpr DWORD kLoopbackAddress = Address(127, 0, 0, 1);
 constexpr std::size_t kTraceLines = 64;
 } // namespace
 

@@ -133,7 +133,11 @@ bool CKordel::OpenCommsInternal()
   std::uint8_t query[kordel::kPacketCapacity];
   kordel::AssembleCommand(KORDEL_GetFirmwareVersion, nullptr, query);
   const unsigned long length = RepackageCommand(query, kordel::kPacketCapacity);
-  if (!m_transport->CommsOpen() || m_stop.load() || !WritePacket(query, length))
+  if (!m_transport->CommsOpen() || m_stop.load())
+    return fail();
+  // Stale input goes; the UDP transport also starts keeping the box's datagrams only from here.
+  m_transport->PurgeRX();
+  if (!WritePacket(query, length))
     return fail();
   std::uint8_t reply[kordel::kPacketCapacity];
   DWORD got = 0;

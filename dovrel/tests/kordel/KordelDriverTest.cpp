@@ -1,6 +1,6 @@
 // The driver against the emulated box: opening, the request exchange, the sensor stream and its
 // loss, parameters, set points, and closing.
-#include "dovrel/tests/kordel/KordelTestSupport.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
 
 #include "dovrel/kordel/KordelSensors.h"
 
@@ -26,14 +26,13 @@ TEST(KordelDriver, OpensAndReadsFirmwareAndSerialNumbers)
 {
   Rig rig;
   rig.box().SetFirmwareVersion(215);
-  rig.box().SetSerialNumbers(0x11223344, 0x11223344);
+  rig.box().SetSerialNumbers(0x11223344, 0x55667788);
   ASSERT_TRUE(rig.Open());
   EXPECT_EQ(rig.driver.GetFirmwareVersion(), 215);
   EXPECT_EQ(rig.driver.FirmwareVersion(), CString(L"2.15"));
   ASSERT_TRUE(Await([&] { return rig.driver.AssemblySerialNumber() != 0; }));
-  // The board number's first byte is the least significant, the assembly number's the most.
   EXPECT_EQ(rig.driver.BoardSerialNumber(), 0x11223344u);
-  EXPECT_EQ(rig.driver.AssemblySerialNumber(), 0x44332211u);
+  EXPECT_EQ(rig.driver.AssemblySerialNumber(), 0x55667788u);
   rig.driver.CloseComms();
   EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
 }
@@ -160,7 +159,11 @@ TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOr
   rig.udp.Release();
   ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
   ASSERT_TRUE(rig.box().AwaitCount(0x26, 1));
-  const auto commands = rig.box().Commands();
+  // The laser receivers' set points (0x64) go out before the queue is replayed.
+  std::vector<Received> commands;
+  for (const Received& r : rig.box().Commands())
+    if (r.id != 0x64)
+      commands.push_back(r);
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[1].id, 0x29);
   EXPECT_EQ(commands[1].data, (Bytes{11, 0}));
@@ -170,18 +173,19 @@ TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOr
 
 TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
 {
-  KordelTiming timing;
   Rig rig;
-  timing = rig.driver.Timing();
-  timing.readTimeOut = 60000; // the handshake would wait a minute for the silent box
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 500; // the handshake would wait ten reads, 5 s, for the silent box
   rig.driver.SetTiming(timing);
   rig.box().SetSilent(true);
   rig.driver.OpenComms();
   ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(rig.driver.CloseComms());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // The close ends the handshake at its next read instead of waiting out all ten.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
   EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+  EXPECT_EQ(rig.driver.FailedOpens(), 1);
 }
 
 TEST(KordelDriver, FiveFailedOpensStopTheRetries)

@@ -194,8 +194,8 @@ void KordelBox::Handle(const kordel::Packet& packet, std::vector<std::uint8_t>& 
     out.insert(out.end(), reply.begin(), reply.end());
     return;
   }
-  case 0x10: case 0x32: case 0x36: case 0x58: case 0x59: case 0x5A: case 0x5B:
-    return; // fire-and-forget data
+  case 0x10: case 0x11: case 0x12: case 0x32: case 0x36: case 0x58: case 0x59: case 0x5A: case 0x5B:
+    return; // fire-and-forget: the stream switch and data
   default:
     break;
   }

@@ -1,4 +1,5 @@
-// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves.
+// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves;
+// for the tests of the driver and of the machines and dialogs that drive the box.
 #pragma once
 
 #include "dovrel/kordel/Kordel.h"
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace kordeltest {
@@ -30,7 +33,7 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   t.clock = clock;
   t.requestWindow = 50;
   t.retryPause = 1;
-  t.readTimeOut = 5;
+  t.readTimeOut = 100; // the loopback UDP transport polls; its reads cannot be cut short
   t.idlePause = 1;
   t.openAckWait = 50;
   t.packetThrottle = 0;
@@ -64,8 +67,19 @@ struct Rig {
   bool Open()
   {
     driver.OpenComms();
-    return Await([&] { return driver.CommsIsOpen(); }) &&
-           Await([&] { return udp.Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+    const bool ok = Await([&] { return driver.CommsIsOpen(); }) &&
+                    Await([&] { return udp.Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+    if (!ok)
+      Dump();
+    return ok;
+  }
+  // On a failure: what the driver traced and what the box received.
+  void Dump()
+  {
+    for (const std::string& line : driver.Traces())
+      std::fprintf(stderr, "trace: %s\n", line.c_str());
+    for (const Received& r : udp.Box().Commands())
+      std::fprintf(stderr, "box got %02X (%zu bytes)\n", r.id, r.data.size());
   }
   KordelBox& box() { return udp.Box(); }
 
