@@ -5,6 +5,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/UDPComms.h"
+#include "dovrel/dialogs/KordelDiagnosticsDlg.h"
 #include "dovrel/elevation2d/LaserReceiver.h"
 #include "dovrel/elevation2d/SonicSensor.h"
 #include "dovrel/kordel/KordelSensors.h"
@@ -76,6 +77,7 @@ CKordel::~CKordel()
     std::lock_guard<std::recursive_mutex> hold(m_writeLock);
     m_transport.reset();
   }
+  EndDiagnostics();
   for (HANDLE event : {m_responseEvent, m_readExitEvent, m_wakeEvent, m_connectDone, m_readDone})
     ::CloseHandle(event);
 }
@@ -183,12 +185,26 @@ CKordelDiagnosticsDlg* CKordel::DiagnosticsPage()
   return m_page;
 }
 
-void CKordel::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*)
+void CKordel::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
 {
-  // The page is made by its own family; until it is bound to this driver no page is handed out.
+  if (m_inhibitStream.load())
+    return;
+  EndDiagnostics();
+  auto* page = new CKordelDiagnosticsDlg(this, sheet);
+  SetDiagnosticsPage(page);
+  pages.push_back(page);
 }
 
-void CKordel::EndDiagnostics() { SetDiagnosticsPage(nullptr); }
+void CKordel::EndDiagnostics()
+{
+  // Once the pointer is cleared under the page lock no thread of the driver reaches the page.
+  CKordelDiagnosticsDlg* page = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_pageLock);
+    std::swap(page, m_page);
+  }
+  delete page;
+}
 
 // --- Sensors
 

@@ -1,6 +1,7 @@
 // CKordel: what the driver does with each packet the box sends -- the sensor data and its
 // filtering, the switches (plain and timed), IMU, local-positioning and dozer records and the
 // acknowledgements that complete a request.
+#include "dovrel/dialogs/KordelDiagnosticsDlg.h"
 #include "dovrel/elevation2d/LaserReceiver.h"
 #include "dovrel/elevation2d/SonicSensor.h"
 #include "dovrel/implement/Implement.h"
@@ -410,12 +411,16 @@ void CKordel::HandleLPSControl(const std::vector<std::uint8_t>& d)
   }
 }
 
-void CKordel::NotifyPageOfSend(std::uint16_t, std::uint16_t)
+void CKordel::NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord)
 {
-  // The diagnostics page's hooks are bound by the page's own family.
+  std::lock_guard<std::mutex> hold(m_pageLock);
+  if (m_page)
+    m_page->NewSendControlDataA(elevationWord, slopeWord);
 }
 
-void CKordel::NotifyPageOfData(const kordel_SensorData&)
+void CKordel::NotifyPageOfData(const kordel_SensorData& data)
 {
-  // As above.
+  std::lock_guard<std::mutex> hold(m_pageLock);
+  if (m_page)
+    m_page->Update(data, ValveControlMode());
 }
