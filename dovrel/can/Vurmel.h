@@ -264,6 +264,8 @@ public:
   void SetUseExternalSwitches(bool on);
   // True only with a control box attached and the setting on.
   bool ExternalSwitches() { return m_kordel.load() && m_externalSwitches.load(); }
+  // True while the dialogs of the valve offsets menu entry exist (UI thread).
+  bool ValveDialogsOpen() const { return m_offsetsDialog || m_advancedDialog || m_advancedMoreDialog; }
   bool EnableSlopeControl() { return true; }
   void SetLeftRight(bool leftRight);
   void SetBladeWidth(double width);
