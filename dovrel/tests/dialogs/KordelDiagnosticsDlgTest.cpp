@@ -5,10 +5,12 @@
 #include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/kordel/Kordel.h"
 #include "DialogsTestSupport.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
 #include "pemrin/BitmapButton.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -41,6 +43,7 @@ protected:
     if (page_ && page_->m_hWnd)
       page_->DestroyWindow();
     box_.EndDiagnostics();
+    box_.CloseComms();
     DialogsFixture::TearDown();
   }
   // One sensor-data record with the status flags given, as the read thread hands it over.
@@ -54,7 +57,8 @@ protected:
   std::wstring Shown(UINT id) { return Text(Item(*page_, id)); }
   bool Checked(UINT id) { return ::SendMessageW(Item(*page_, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  CKordel box_;
+  kordeltest::Rig rig_;
+  CKordel& box_ = rig_.driver;
   dlgtest::CSampleDlg* host_ = nullptr;
   CKordelDiagnosticsDlg* page_ = nullptr;
 };
@@ -181,4 +185,34 @@ TEST_F(KordelDiagnosticsDlgTest, StatusBitsTickTheirBoxesAndInvalidSlopesShowEmp
   page_->Update(data, 0);
   dlgtest::Pump();
   EXPECT_NE(Shown(CKordelDiagnosticsDlg::kCrossSlope), L"");
+}
+
+TEST_F(KordelDiagnosticsDlgTest, TheDriverFeedsThePageWithTheBoxsSensorDataAndItsOwnControlData)
+{
+  ASSERT_TRUE(rig_.Open());
+  ASSERT_NE(MakePage(), nullptr);
+  const auto shows = [&](UINT id, const wchar_t* text) {
+    return kordeltest::Await([&] {
+      dlgtest::Pump();
+      return Shown(id) == text;
+    });
+  };
+  // Auto left on; neither sonic nor laser connected.
+  ASSERT_TRUE(rig_.udp.Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(shows(CKordelDiagnosticsDlg::kUpdates, L"1"));
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kLeftLabel), L"2D Left");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kRightLabel), L"2D Right");
+  EXPECT_EQ(Shown(15641), L"1");
+  // 12 mm down and a slope of -0.012 go out as the words 0x7FF4.
+  box_.SendControlDataA(-0.012, std::atan(-0.012), 0.0);
+  ASSERT_TRUE(rig_.udp.Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(shows(CKordelDiagnosticsDlg::kUpdates, L"2"));
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kSlopeSent), L"-12");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kElevationSent), L"-12");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kSends), L"1");
+  EXPECT_EQ(Shown(15641), L"2");
+  ClickWindow(page_->Button(CKordelDiagnosticsDlg::kClear));
+  EXPECT_EQ(Shown(15641), L"0");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kSends), L"0");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kUpdates), L"2");
 }
