@@ -309,8 +309,9 @@ class KordelExtraButtonTest : public KordelDialogsFixture {};
 
 TEST_F(KordelExtraButtonTest, OpensTheAveragingDialogWithAveragingAndTheBoostDialogWithout)
 {
-  OpenBox();
+  // The boost option is the machine's, set before the box is opened.
   box.AllowBoost(true, false);
+  OpenBox();
   for (bool averaging : {true, false}) {
     CValveOffsetsDlg offsets(false, averaging, true, true, nullptr, 0);
     offsets.SetValveInterface(&box);
