@@ -413,8 +413,8 @@ private:
   void Trace(const char* text) const;
   void NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord);
   void NotifyPageOfData(const kordel_SensorData& data);
-  bool SetParameterWord(int command, WORD XMLKordel::*field, WORD value);
-  WORD GetParameterWord(int command, WORD XMLKordel::*field);
+  bool SetParameterWord(int command, WORD XMLKordel::*field, WORD value, std::vector<std::uint8_t> selector = {});
+  WORD GetParameterWord(int command, WORD XMLKordel::*field, std::vector<std::uint8_t> selector = {});
   bool SetSensorOffset(int command, double XMLKordel::*field, double radians, bool degrees);
   double GetSensorOffset(int command, double XMLKordel::*field, bool query, bool degrees);
   void SendMode(DWORD mode);

@@ -143,9 +143,15 @@ TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
   EXPECT_EQ(rig.driver.Parameters().SmartLink, 9);
 }
 
-TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
+class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, KordelOverEachLink,
+                         ::testing::Values(LinkKind::Udp, LinkKind::Tcp, LinkKind::Serial),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });
+
+TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
 {
-  Rig rig;
+  Rig rig(GetParam());
   rig.box().SetHold(true);
   rig.driver.OpenComms();
   ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
@@ -156,13 +162,14 @@ TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOr
   EXPECT_TRUE(rig.driver.SetMainfallCutOut(13));
   EXPECT_EQ(rig.box().Count(0x13), 1u);
   EXPECT_EQ(rig.box().Commands().size(), 1u);
-  rig.udp.Release();
+  rig.link->Release();
   ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
   ASSERT_TRUE(rig.box().AwaitCount(0x26, 1));
-  // The laser receivers' set points (0x64) go out before the queue is replayed.
+  // The laser receivers' set points (0x64) go out before the queue is replayed; on TCP each
+  // packet from the box is answered with a keep-alive (0x00).
   std::vector<Received> commands;
   for (const Received& r : rig.box().Commands())
-    if (r.id != 0x64)
+    if (r.id != 0x64 && r.id != 0x00)
       commands.push_back(r);
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[1].id, 0x29);
@@ -201,11 +208,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
   EXPECT_FALSE(rig.driver.ShouldRetryCommsOpen());
 }
 
-TEST(KordelDriver, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
+TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
 {
-  Rig rig;
+  Rig rig(GetParam());
   ASSERT_TRUE(rig.Open());
-  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
   const std::size_t before = rig.box().Count(0x11);
@@ -217,7 +224,7 @@ TEST(KordelDriver, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoI
   ASSERT_TRUE(Await([&] { return !rotation->RotationValid(); }));
   EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
   // Data again, then a new gap: a second interruption.
-  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
   rig.clock.Advance(300);
   ASSERT_TRUE(Await([&] { return rig.driver.CommsInterruptedCount() == 2; }));
@@ -255,6 +262,24 @@ TEST(KordelDriver, CrossTrackErrorOnlyForPositionFourAndOnlyOnce)
   EXPECT_EQ(kordel::U16(&sent[0].data[4]), 0xFFFF);
   EXPECT_EQ(kordel::U16(&sent[1].data[4]), 200);
   EXPECT_EQ(kordel::U16(&sent[2].data[4]), 0xFFFF);
+}
+
+TEST_P(KordelOverEachLink, SettingsRoundTripAndEachPacketIsAnsweredOnTcp)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  EXPECT_TRUE(rig.driver.SetSmartLink(21));
+  EXPECT_EQ(rig.driver.SmartLink(), 21);
+  rig.box().ClearCommands();
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_AutoLeft)));
+  ASSERT_TRUE(Await([&] { return rig.driver.SwitchDataIsValid(); }));
+  if (GetParam() == LinkKind::Tcp) {
+    ASSERT_TRUE(rig.box().AwaitCount(0x00, 1)); // 02 00 00 00 03 back to the box
+  } else {
+    EXPECT_EQ(rig.box().Count(0x00), 0u);
+  }
+  rig.driver.CloseComms();
+  EXPECT_TRUE(rig.driver.CommsDisconnected());
 }
 
 TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
