@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kordeltest;
@@ -195,6 +196,22 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
   EXPECT_EQ(rig.driver.FailedOpens(), 1);
 }
 
+TEST(KordelDriver, AThreadThatOutlastsTheCloseLimitIsLogged)
+{
+  Rig rig;
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 300; // a handshake read the close has to wait for
+  timing.joinLimit = 0;
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.CloseComms());
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread deleted\r\n"), traces.end());
+}
+
 TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
@@ -280,6 +297,43 @@ TEST_P(KordelOverEachLink, SettingsRoundTripAndEachPacketIsAnsweredOnTcp)
   }
   rig.driver.CloseComms();
   EXPECT_TRUE(rig.driver.CommsDisconnected());
+}
+
+TEST_P(KordelOverEachLink, AnOverlongPacketIsDroppedAndTheNextOneRead)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  Bytes overlong{0x02, 0x51};
+  overlong.insert(overlong.end(), 250, 0x41);
+  overlong.push_back(0x03);
+  ASSERT_TRUE(rig.link->Push(overlong));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, 12)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel read thread pBuf-buffer > 100\r\n"), traces.end());
+}
+
+TEST(KordelDriver, WithIMUAugmentationTheBladeMainSlopeFollowsTheRoll)
+{
+  Rig rig;
+  rig.box().SetValue(0x5E, {}, 40); // the box's blade main-slope offset: 0.01 rad
+  ASSERT_TRUE(rig.Open());
+  CSlopeSensor* blade = rig.driver.GetSlopeSensor(SLOPE_AXIS_MAIN, L"Blade", SLOPE_MOUNT_IMPLEMENT);
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_IMUAugmentation | KORDEL_CrossSlopeValid, 400)));
+  ASSERT_TRUE(Await([&] { return blade->InUse(); }));
+  Bytes d;
+  kordel::PutU16(d, 0x0002); // roll valid
+  kordel::PutF64(d, 0.05);
+  d.resize(38, 0);
+  ASSERT_TRUE(rig.link->Push(kordel::Frame(0x5D, d)));
+  ASSERT_TRUE(Await([&] { return blade->SlopeValid(); }));
+  double slope = 0.0;
+  ASSERT_TRUE(blade->GetSlope(slope));
+  // asin(sin(roll) / cos(cross slope)), the cross slope being 400 / 4000 rad, plus the offset
+  // the opening took from the box.
+  EXPECT_NEAR(rig.driver.BladeMainfallSensorOffset(false), 0.01, 1e-12);
+  EXPECT_NEAR(slope, std::asin(std::sin(0.05) / std::cos(0.1)) + 0.01, 1e-9);
 }
 
 TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
