@@ -457,6 +457,9 @@ private:
   Acknowledgement m_ack;                   // under m_ackLock
   mutable std::mutex m_ackLock;
   std::recursive_mutex m_writeLock;
+  // One request at a time waits for an acknowledgement: the response event and the record are
+  // shared, so two waiting callers would take each other's answers.
+  std::mutex m_exchangeLock;
   std::mutex m_selectionLock;
   std::recursive_mutex m_openLock;
   mutable std::recursive_mutex m_switchLock;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 
 using namespace kordeltest;
@@ -334,6 +336,42 @@ TEST(KordelDriver, WithIMUAugmentationTheBladeMainSlopeFollowsTheRoll)
   // the opening took from the box.
   EXPECT_NEAR(rig.driver.BladeMainfallSensorOffset(false), 0.01, 1e-12);
   EXPECT_NEAR(slope, std::asin(std::sin(0.05) / std::cos(0.1)) + 0.01, 1e-9);
+}
+
+// Two callers exchange commands while the read thread decodes the box's stream: every exchange
+// pairs with its own acknowledgement and the shared records stay consistent (run under the
+// thread sanitizer too).
+TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread stream([&] {
+    for (std::int16_t i = 0; !stop.load() && i < 2000; ++i) {
+      rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid | KORDEL_AutoLeft * (i % 2), i, 0, i));
+      rig.driver.AutoLeftSwitch();
+      kordel_SensorData s;
+      rig.driver.GetSensorData(s);
+    }
+  });
+  auto caller = [&](std::uint16_t base, bool (CKordel::*set)(unsigned short), unsigned short (CKordel::*get)()) {
+    for (std::uint16_t i = 0; i < 40; ++i) {
+      if (!(rig.driver.*set)(std::uint16_t(base + i)) || (rig.driver.*get)() != base + i)
+        wrong.fetch_add(1);
+      rig.driver.SendControlDataA(0.001 * i, 0.0, kordel::kUnset);
+    }
+  };
+  std::thread first(caller, std::uint16_t(1000), &CKordel::SetSmartLink, &CKordel::SmartLink);
+  std::thread second(caller, std::uint16_t(2000), &CKordel::SetBladeTimeConstant, &CKordel::BladeTimeConstant);
+  first.join();
+  second.join();
+  stop.store(true);
+  stream.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(rig.driver.Parameters().SmartLink, 1039);
+  EXPECT_EQ(rig.driver.Parameters().BladeTimeConstant, 2039);
+  rig.driver.CloseComms();
 }
 
 TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
