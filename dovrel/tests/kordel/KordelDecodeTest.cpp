@@ -24,7 +24,10 @@ protected:
 
   std::uint8_t Feed(const Bytes& wire)
   {
-    testsupport::LeaveFuzzSeed("kordelpacket", "packet" + std::to_string(++m_seeds), std::string(wire.begin(), wire.end()));
+    testsupport::LeaveFuzzSeed("kordelpacket",
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                                   std::to_string(++m_seeds),
+                               std::string(wire.begin(), wire.end()));
     return driver.DecodePacket(wire.data(), static_cast<unsigned long>(wire.size() - 1));
   }
   std::uint8_t Sensor(std::uint32_t flags, std::int16_t left = 0, std::int16_t rotation = 0)
