@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue; // the read thread drops a packet this long before decoding it
     std::vector<std::uint8_t> packet(data + start, data + i + 1);
     driver->DecodePacket(packet.data(), static_cast<unsigned long>(packet.size() - 1));
-    if (const auto decoded = kordel::Unframe(packet.data(), packet.size() - 1)) {
+    // Identifiers are 0x10 or above and travel unstuffed; a lower one reads back through the
+    // unstuffing and cannot be framed again as it came.
+    const auto decoded = kordel::Unframe(packet.data(), packet.size() - 1);
+    if (decoded && decoded->id >= 0x10) {
       if (decoded->data.size() + 4 > kordel::kPacketCapacity)
         std::abort();
       const std::vector<std::uint8_t> again = kordel::Frame(decoded->id, decoded->data);

@@ -413,8 +413,8 @@ private:
   void Trace(const char* text) const;
   void NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord);
   void NotifyPageOfData(const kordel_SensorData& data);
-  bool SetParameterWord(int command, WORD XMLKordel::*field, WORD value);
-  WORD GetParameterWord(int command, WORD XMLKordel::*field);
+  bool SetParameterWord(int command, WORD XMLKordel::*field, WORD value, std::vector<std::uint8_t> selector = {});
+  WORD GetParameterWord(int command, WORD XMLKordel::*field, std::vector<std::uint8_t> selector = {});
   bool SetSensorOffset(int command, double XMLKordel::*field, double radians, bool degrees);
   double GetSensorOffset(int command, double XMLKordel::*field, bool query, bool degrees);
   void SendMode(DWORD mode);
@@ -457,6 +457,9 @@ private:
   Acknowledgement m_ack;                   // under m_ackLock
   mutable std::mutex m_ackLock;
   std::recursive_mutex m_writeLock;
+  // One request at a time waits for an acknowledgement: the response event and the record are
+  // shared, so two waiting callers would take each other's answers.
+  std::mutex m_exchangeLock;
   std::mutex m_selectionLock;
   std::recursive_mutex m_openLock;
   mutable std::recursive_mutex m_switchLock;

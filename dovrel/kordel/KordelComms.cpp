@@ -380,6 +380,7 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
   }
   const std::uint8_t id = entry.packet[1];
   const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);
+  std::lock_guard<std::mutex> one(m_exchangeLock);
   for (int attempt = 0; attempt < 3 && !m_stop.load(); ++attempt) {
     ::ResetEvent(m_responseEvent);
     WritePacket(entry.packet.data(), length);

@@ -70,7 +70,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
   case kordel::PACKET_ValveSettings: {
     std::lock_guard<std::mutex> hold(m_recordLock);
     XMLKordel& r = m_record;
-    const bool right = d[1 - 1] != 0;
+    const bool right = d[0] != 0;
     (right ? r.RightValveType : r.LeftValveType) = d[1];
     (right ? r.RightValveDrive : r.LeftValveDrive) = d[2];
     (right ? r.RightValveMaxCurrent : r.LeftValveMaxCurrent) = d[3];
@@ -411,6 +411,9 @@ void CKordel::HandleLPSControl(const std::vector<std::uint8_t>& d)
   }
 }
 
+// The diagnostics page hears of every control-data send and every sensor-data packet. The calls
+// are made under the page lock, so that a page being cleared (SetDiagnosticsPage, EndDiagnostics)
+// is never called after.
 void CKordel::NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord)
 {
   std::lock_guard<std::mutex> hold(m_pageLock);

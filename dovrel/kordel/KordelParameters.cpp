@@ -32,19 +32,19 @@ bool CKordel::QueryWord(int command, std::vector<std::uint8_t> prefix, std::uint
   return Exchange(command, prefix.data(), &value);
 }
 
-bool CKordel::SetParameterWord(int command, WORD XMLKordel::*field, WORD value)
+bool CKordel::SetParameterWord(int command, WORD XMLKordel::*field, WORD value, std::vector<std::uint8_t> selector)
 {
   {
     std::lock_guard<std::mutex> hold(m_recordLock);
     m_record.*field = value;
   }
-  return SetWord(command, {}, value);
+  return SetWord(command, std::move(selector), value);
 }
 
-WORD CKordel::GetParameterWord(int command, WORD XMLKordel::*field)
+WORD CKordel::GetParameterWord(int command, WORD XMLKordel::*field, std::vector<std::uint8_t> selector)
 {
   std::uint16_t value = 0;
-  if (QueryWord(command, {}, value))
+  if (QueryWord(command, std::move(selector), value))
     return value;
   std::lock_guard<std::mutex> hold(m_recordLock);
   return m_record.*field;
@@ -78,58 +78,51 @@ double CKordel::GetSensorOffset(int command, double XMLKordel::*field, bool quer
 
 // --- Valve offsets and gains
 
-bool CKordel::SetRaiseElevationValveOffset(ValveLocation location, WORD offset)
+namespace {
+using Field = WORD XMLKordel::*;
+Field Side(ValveLocation location, Field left, Field right) { return location == VALVE_LEFT ? left : right; }
+} // namespace
+
+bool CKordel::SetRaiseElevationValveOffset(ValveLocation l, WORD offset)
 {
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    (location == VALVE_LEFT ? m_record.LeftRaiseElevationValveOffset : m_record.RightRaiseElevationValveOffset) = offset;
-  }
-  return SetWord(KORDEL_SetValveOffset, {SideByte(location), 0}, offset);
+  return SetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftRaiseElevationValveOffset, &XMLKordel::RightRaiseElevationValveOffset),
+                          offset, {SideByte(l), 0});
 }
 
-WORD CKordel::RaiseElevationValveOffset(ValveLocation location)
+WORD CKordel::RaiseElevationValveOffset(ValveLocation l)
 {
-  std::uint16_t value = 0;
-  if (QueryWord(KORDEL_SetValveOffset, {SideByte(location), 0}, value))
-    return value;
-  const XMLKordel r = Parameters();
-  return location == VALVE_LEFT ? r.LeftRaiseElevationValveOffset : r.RightRaiseElevationValveOffset;
+  return GetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftRaiseElevationValveOffset, &XMLKordel::RightRaiseElevationValveOffset),
+                          {SideByte(l), 0});
 }
 
-bool CKordel::SetLowerElevationValveOffset(ValveLocation location, WORD offset)
+bool CKordel::SetLowerElevationValveOffset(ValveLocation l, WORD offset)
 {
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    (location == VALVE_LEFT ? m_record.LeftLowerElevationValveOffset : m_record.RightLowerElevationValveOffset) = offset;
-  }
-  return SetWord(KORDEL_SetValveOffset, {SideByte(location), 1}, offset);
+  return SetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftLowerElevationValveOffset, &XMLKordel::RightLowerElevationValveOffset),
+                          offset, {SideByte(l), 1});
 }
 
-WORD CKordel::LowerElevationValveOffset(ValveLocation location)
+WORD CKordel::LowerElevationValveOffset(ValveLocation l)
 {
-  std::uint16_t value = 0;
-  if (QueryWord(KORDEL_SetValveOffset, {SideByte(location), 1}, value))
-    return value;
-  const XMLKordel r = Parameters();
-  return location == VALVE_LEFT ? r.LeftLowerElevationValveOffset : r.RightLowerElevationValveOffset;
+  return GetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftLowerElevationValveOffset, &XMLKordel::RightLowerElevationValveOffset),
+                          {SideByte(l), 1});
 }
 
-bool CKordel::SetSideShiftValveOffset(ValveLocation location, WORD offset)
+bool CKordel::SetSideShiftValveOffset(ValveLocation l, WORD offset)
 {
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    (location == VALVE_LEFT ? m_record.LeftSideShiftValveOffset : m_record.RightSideShiftValveOffset) = offset;
-  }
-  return SetWord(KORDEL_SetValveOffset, {2, SideByte(location)}, offset);
+  return SetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftSideShiftValveOffset, &XMLKordel::RightSideShiftValveOffset), offset,
+                          {2, SideByte(l)});
 }
 
-WORD CKordel::SideShiftValveOffset(ValveLocation location)
+WORD CKordel::SideShiftValveOffset(ValveLocation l)
 {
-  std::uint16_t value = 0;
-  if (QueryWord(KORDEL_SetValveOffset, {2, SideByte(location)}, value))
-    return value;
-  const XMLKordel r = Parameters();
-  return location == VALVE_LEFT ? r.LeftSideShiftValveOffset : r.RightSideShiftValveOffset;
+  return GetParameterWord(KORDEL_SetValveOffset,
+                          Side(l, &XMLKordel::LeftSideShiftValveOffset, &XMLKordel::RightSideShiftValveOffset),
+                          {2, SideByte(l)});
 }
 
 bool CKordel::SetSlopeValveGain(WORD gain) { return SetParameterWord(KORDEL_SetSlopeGain, &XMLKordel::SlopeValveGain, gain); }
@@ -145,22 +138,16 @@ bool CKordel::SetLowerElevationValveGain(WORD gain)
 }
 WORD CKordel::LowerElevationValveGain() { return GetParameterWord(KORDEL_SetLowerGain, &XMLKordel::LowerElevationValveGain); }
 
-bool CKordel::SetSideShiftValveGain(ValveLocation location, WORD gain)
+bool CKordel::SetSideShiftValveGain(ValveLocation l, WORD gain)
 {
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    (location == VALVE_LEFT ? m_record.LeftSideShiftValveGain : m_record.RightSideShiftValveGain) = gain;
-  }
-  return SetWord(KORDEL_SetSideShiftGain, {std::uint8_t(location != VALVE_LEFT ? 0 : 1)}, gain);
+  return SetParameterWord(KORDEL_SetSideShiftGain, Side(l, &XMLKordel::LeftSideShiftValveGain, &XMLKordel::RightSideShiftValveGain),
+                          gain, {std::uint8_t(l != VALVE_LEFT ? 0 : 1)});
 }
 
-WORD CKordel::SideShiftValveGain(ValveLocation location)
+WORD CKordel::SideShiftValveGain(ValveLocation l)
 {
-  std::uint16_t value = 0;
-  if (QueryWord(KORDEL_SetSideShiftGain, {std::uint8_t(location != VALVE_LEFT ? 0 : 1)}, value))
-    return value;
-  const XMLKordel r = Parameters();
-  return location == VALVE_LEFT ? r.LeftSideShiftValveGain : r.RightSideShiftValveGain;
+  return GetParameterWord(KORDEL_SetSideShiftGain, Side(l, &XMLKordel::LeftSideShiftValveGain, &XMLKordel::RightSideShiftValveGain),
+                          {std::uint8_t(l != VALVE_LEFT ? 0 : 1)});
 }
 
 bool CKordel::SetElevationDeadband(WORD deadband)
@@ -326,23 +313,8 @@ bool CKordel::SetBoostRaiseOnly(unsigned short v)
 
 unsigned short CKordel::BoostRaiseOnly() { return GetParameterWord(KORDEL_SetBoostRaiseOnly, &XMLKordel::BoostRaiseOnly); }
 
-bool CKordel::SetLeftAverage(unsigned short v)
-{
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    m_record.LeftAverage = v;
-  }
-  return SetWord(KORDEL_SetAverage, {0}, v);
-}
-
-bool CKordel::SetRightAverage(unsigned short v)
-{
-  {
-    std::lock_guard<std::mutex> hold(m_recordLock);
-    m_record.RightAverage = v;
-  }
-  return SetWord(KORDEL_SetAverage, {1}, v);
-}
+bool CKordel::SetLeftAverage(unsigned short v) { return SetParameterWord(KORDEL_SetAverage, &XMLKordel::LeftAverage, v, {0}); }
+bool CKordel::SetRightAverage(unsigned short v) { return SetParameterWord(KORDEL_SetAverage, &XMLKordel::RightAverage, v, {1}); }
 
 unsigned short CKordel::LeftAverage(bool query)
 {

@@ -198,14 +198,14 @@ TEST_F(KordelDiagnosticsDlgTest, TheDriverFeedsThePageWithTheBoxsSensorDataAndIt
     });
   };
   // Auto left on; neither sonic nor laser connected.
-  ASSERT_TRUE(rig_.udp.Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(rig_.link->Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
   ASSERT_TRUE(shows(CKordelDiagnosticsDlg::kUpdates, L"1"));
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kLeftLabel), L"2D Left");
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kRightLabel), L"2D Right");
   EXPECT_EQ(Shown(15641), L"1");
   // 12 mm down and a slope of -0.012 go out as the words 0x7FF4.
   box_.SendControlDataA(-0.012, std::atan(-0.012), 0.0);
-  ASSERT_TRUE(rig_.udp.Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(rig_.link->Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
   ASSERT_TRUE(shows(CKordelDiagnosticsDlg::kUpdates, L"2"));
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kSlopeSent), L"-12");
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kElevationSent), L"-12");

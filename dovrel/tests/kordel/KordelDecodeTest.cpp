@@ -5,6 +5,7 @@
 #include "dovrel/elevation2d/LaserReceiver.h"
 #include "dovrel/elevation2d/SonicSensor.h"
 #include "dovrel/kordel/KordelSensors.h"
+#include "pemvis/SlopeControlButton.h"
 #include "platform/base/Sync.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -23,7 +24,10 @@ protected:
 
   std::uint8_t Feed(const Bytes& wire)
   {
-    testsupport::LeaveFuzzSeed("kordelpacket", "packet" + std::to_string(++m_seeds), std::string(wire.begin(), wire.end()));
+    testsupport::LeaveFuzzSeed("kordelpacket",
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                                   std::to_string(++m_seeds),
+                               std::string(wire.begin(), wire.end()));
     return driver.DecodePacket(wire.data(), static_cast<unsigned long>(wire.size() - 1));
   }
   std::uint8_t Sensor(std::uint32_t flags, std::int16_t left = 0, std::int16_t rotation = 0)
@@ -213,6 +217,37 @@ TEST_F(TimedSwitches, EachBoxKeepsItsOwnPressState)
   EXPECT_EQ(other.LowerRightSwitch().Count, 1);  // the other box saw a tap
   EXPECT_EQ(driver.SurveyRightSwitch().Count, 1); // this one a long press
   EXPECT_EQ(driver.LowerRightSwitch().Count, 0);
+}
+
+TEST_F(Decoding, TheIMUStatusShowsOnTheSlopeButtons)
+{
+  auto* button = static_cast<CSlopeControlButton*>(
+      driver.GetSlopeSensor(SLOPE_AXIS_CROSS, L"Cross", SLOPE_MOUNT_IMPLEMENT)->GetButton(nullptr, 1, false));
+  ASSERT_NE(button, nullptr);
+  const struct {
+    std::uint16_t status;
+    bool connected, initialising, ready;
+  } cases[] = {
+      {0x0108, true, true, false},
+      {0x0208, true, false, true},
+      {0x0008, true, false, false},
+      {0x0100, false, false, false}, // bit 3 clear: not connected, the rest as it was
+  };
+  for (const auto& c : cases) {
+    Bytes d;
+    kordel::PutU16(d, c.status);
+    d.resize(38, 0);
+    ASSERT_EQ(Feed(kordel::Frame(0x5D, d)), 0x5D);
+    const SlopeOwnState own = button->SlopeState().own;
+    EXPECT_EQ(own.razorivConnected, c.connected) << std::hex << c.status;
+    if (c.connected) {
+      EXPECT_EQ(own.razorivInitialising, c.initialising) << std::hex << c.status;
+      EXPECT_EQ(own.razorivReady, c.ready) << std::hex << c.status;
+    }
+  }
+  kordel_SensorData s;
+  driver.GetSensorData(s);
+  EXPECT_EQ(s.imuStatus, 0x0100u);
 }
 
 TEST(KordelSlopeConversion, PerpendicularAndTrueSlopesAreInverse)

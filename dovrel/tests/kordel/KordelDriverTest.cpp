@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 
 using namespace kordeltest;
@@ -143,9 +146,15 @@ TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
   EXPECT_EQ(rig.driver.Parameters().SmartLink, 9);
 }
 
-TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
+class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, KordelOverEachLink,
+                         ::testing::Values(LinkKind::Udp, LinkKind::Tcp, LinkKind::Serial),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });
+
+TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
 {
-  Rig rig;
+  Rig rig(GetParam());
   rig.box().SetHold(true);
   rig.driver.OpenComms();
   ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
@@ -156,13 +165,14 @@ TEST(KordelDriver, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOr
   EXPECT_TRUE(rig.driver.SetMainfallCutOut(13));
   EXPECT_EQ(rig.box().Count(0x13), 1u);
   EXPECT_EQ(rig.box().Commands().size(), 1u);
-  rig.udp.Release();
+  rig.link->Release();
   ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
   ASSERT_TRUE(rig.box().AwaitCount(0x26, 1));
-  // The laser receivers' set points (0x64) go out before the queue is replayed.
+  // The laser receivers' set points (0x64) go out before the queue is replayed; on TCP each
+  // packet from the box is answered with a keep-alive (0x00).
   std::vector<Received> commands;
   for (const Received& r : rig.box().Commands())
-    if (r.id != 0x64)
+    if (r.id != 0x64 && r.id != 0x00)
       commands.push_back(r);
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[1].id, 0x29);
@@ -188,6 +198,22 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
   EXPECT_EQ(rig.driver.FailedOpens(), 1);
 }
 
+TEST(KordelDriver, AThreadThatOutlastsTheCloseLimitIsLogged)
+{
+  Rig rig;
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 300; // a handshake read the close has to wait for
+  timing.joinLimit = 0;
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.CloseComms());
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread deleted\r\n"), traces.end());
+}
+
 TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
@@ -201,11 +227,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
   EXPECT_FALSE(rig.driver.ShouldRetryCommsOpen());
 }
 
-TEST(KordelDriver, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
+TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
 {
-  Rig rig;
+  Rig rig(GetParam());
   ASSERT_TRUE(rig.Open());
-  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
   const std::size_t before = rig.box().Count(0x11);
@@ -217,7 +243,7 @@ TEST(KordelDriver, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoI
   ASSERT_TRUE(Await([&] { return !rotation->RotationValid(); }));
   EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
   // Data again, then a new gap: a second interruption.
-  ASSERT_TRUE(rig.udp.Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
   rig.clock.Advance(300);
   ASSERT_TRUE(Await([&] { return rig.driver.CommsInterruptedCount() == 2; }));
@@ -255,6 +281,97 @@ TEST(KordelDriver, CrossTrackErrorOnlyForPositionFourAndOnlyOnce)
   EXPECT_EQ(kordel::U16(&sent[0].data[4]), 0xFFFF);
   EXPECT_EQ(kordel::U16(&sent[1].data[4]), 200);
   EXPECT_EQ(kordel::U16(&sent[2].data[4]), 0xFFFF);
+}
+
+TEST_P(KordelOverEachLink, SettingsRoundTripAndEachPacketIsAnsweredOnTcp)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  EXPECT_TRUE(rig.driver.SetSmartLink(21));
+  EXPECT_EQ(rig.driver.SmartLink(), 21);
+  rig.box().ClearCommands();
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_AutoLeft)));
+  ASSERT_TRUE(Await([&] { return rig.driver.SwitchDataIsValid(); }));
+  if (GetParam() == LinkKind::Tcp) {
+    ASSERT_TRUE(rig.box().AwaitCount(0x00, 1)); // 02 00 00 00 03 back to the box
+  } else {
+    EXPECT_EQ(rig.box().Count(0x00), 0u);
+  }
+  rig.driver.CloseComms();
+  EXPECT_TRUE(rig.driver.CommsDisconnected());
+}
+
+TEST_P(KordelOverEachLink, AnOverlongPacketIsDroppedAndTheNextOneRead)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  Bytes overlong{0x02, 0x51};
+  overlong.insert(overlong.end(), 250, 0x41);
+  overlong.push_back(0x03);
+  ASSERT_TRUE(rig.link->Push(overlong));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, 12)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel read thread pBuf-buffer > 100\r\n"), traces.end());
+}
+
+TEST(KordelDriver, WithIMUAugmentationTheBladeMainSlopeFollowsTheRoll)
+{
+  Rig rig;
+  rig.box().SetValue(0x5E, {}, 40); // the box's blade main-slope offset: 0.01 rad
+  ASSERT_TRUE(rig.Open());
+  CSlopeSensor* blade = rig.driver.GetSlopeSensor(SLOPE_AXIS_MAIN, L"Blade", SLOPE_MOUNT_IMPLEMENT);
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_IMUAugmentation | KORDEL_CrossSlopeValid, 400)));
+  ASSERT_TRUE(Await([&] { return blade->InUse(); }));
+  Bytes d;
+  kordel::PutU16(d, 0x0002); // roll valid
+  kordel::PutF64(d, 0.05);
+  d.resize(38, 0);
+  ASSERT_TRUE(rig.link->Push(kordel::Frame(0x5D, d)));
+  ASSERT_TRUE(Await([&] { return blade->SlopeValid(); }));
+  double slope = 0.0;
+  ASSERT_TRUE(blade->GetSlope(slope));
+  // asin(sin(roll) / cos(cross slope)), the cross slope being 400 / 4000 rad, plus the offset
+  // the opening took from the box.
+  EXPECT_NEAR(rig.driver.BladeMainfallSensorOffset(false), 0.01, 1e-12);
+  EXPECT_NEAR(slope, std::asin(std::sin(0.05) / std::cos(0.1)) + 0.01, 1e-9);
+}
+
+// Two callers exchange commands while the read thread decodes the box's stream: every exchange
+// pairs with its own acknowledgement and the shared records stay consistent (run under the
+// thread sanitizer too).
+TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread stream([&] {
+    for (std::int16_t i = 0; !stop.load() && i < 2000; ++i) {
+      rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid | KORDEL_AutoLeft * (i % 2), i, 0, i));
+      rig.driver.AutoLeftSwitch();
+      kordel_SensorData s;
+      rig.driver.GetSensorData(s);
+    }
+  });
+  auto caller = [&](std::uint16_t base, bool (CKordel::*set)(unsigned short), unsigned short (CKordel::*get)()) {
+    for (std::uint16_t i = 0; i < 40; ++i) {
+      if (!(rig.driver.*set)(std::uint16_t(base + i)) || (rig.driver.*get)() != base + i)
+        wrong.fetch_add(1);
+      rig.driver.SendControlDataA(0.001 * i, 0.0, kordel::kUnset);
+    }
+  };
+  std::thread first(caller, std::uint16_t(1000), &CKordel::SetSmartLink, &CKordel::SmartLink);
+  std::thread second(caller, std::uint16_t(2000), &CKordel::SetBladeTimeConstant, &CKordel::BladeTimeConstant);
+  first.join();
+  second.join();
+  stop.store(true);
+  stream.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(rig.driver.Parameters().SmartLink, 1039);
+  EXPECT_EQ(rig.driver.Parameters().BladeTimeConstant, 2039);
+  rig.driver.CloseComms();
 }
 
 TEST(KordelDriver, MachineOptionsComeFromTheirPacket)

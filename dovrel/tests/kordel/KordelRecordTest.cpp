@@ -1,6 +1,7 @@
 // The driver's parameters record in the machine file: defaults, reading, and writing it back.
 #include "dovrel/kordel/Kordel.h"
 
+#include "dovrel/sensor/MenuTree.h"
 #include "pemrin/XMLMachineFile.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,18 @@ TEST(KordelIdentity, NamesAndStrings)
   CKordel driver;
   EXPECT_EQ(driver.Identifier(), CString(L"Kordel"));
   EXPECT_EQ(driver.StringID(), 15869u);
+  CString name;
+  EXPECT_TRUE(name.LoadString(driver.StringID()));
+  EXPECT_EQ(name, CString(L"Qelv Kordel"));
+  std::vector<MenuTree> menus;
+  EXPECT_EQ(driver.GetControlMenuIDs(500, menus), 501);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].text, CString(L"Valve offsets..."));
+  EXPECT_EQ(menus[0].bitmapId, 15098u);
+  driver.SetRazorivMode(true);
+  menus.clear();
+  EXPECT_EQ(driver.GetControlMenuIDs(500, menus), 501);
+  EXPECT_TRUE(menus.empty());
   EXPECT_EQ(driver.FirmwareVersion(), CString());
   EXPECT_TRUE(driver.ShouldRetryCommsOpen());
   EXPECT_TRUE(driver.CommsDisconnected());

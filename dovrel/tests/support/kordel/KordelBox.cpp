@@ -194,6 +194,7 @@ void KordelBox::Handle(const kordel::Packet& packet, std::vector<std::uint8_t>& 
     out.insert(out.end(), reply.begin(), reply.end());
     return;
   }
+  case 0x00: // the driver's keep-alive after each packet on TCP
   case 0x10: case 0x11: case 0x12: case 0x32: case 0x36: case 0x58: case 0x59: case 0x5A: case 0x5B:
     return; // fire-and-forget: the stream switch and data
   default:
@@ -251,6 +252,17 @@ KordelBoxUdp::~KordelBoxUdp()
   ::close(m_socket);
 }
 
+XMLComms KordelBoxUdp::Comms() const
+{
+  XMLComms comms;
+  comms.ConnectionType = L"UDP";
+  comms.ListenIPAddress = htonl(INADDR_LOOPBACK);
+  comms.ListenPort = FreePort();
+  comms.DestinationIPAddress = htonl(INADDR_LOOPBACK);
+  comms.DestinationPort = m_port;
+  return comms;
+}
+
 std::uint16_t KordelBoxUdp::FreePort()
 {
   const int s = BoundSocket(0);
@@ -266,14 +278,6 @@ bool KordelBoxUdp::Push(const std::vector<std::uint8_t>& bytes)
     return false;
   return ::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(m_peer.data()),
                   socklen_t(m_peer.size())) == ssize_t(bytes.size());
-}
-
-void KordelBoxUdp::Release()
-{
-  m_box.SetHold(false);
-  const std::vector<std::uint8_t> held = m_box.TakeHeld();
-  if (!held.empty())
-    Push(held);
 }
 
 void KordelBoxUdp::Run()
@@ -292,6 +296,76 @@ void KordelBoxUdp::Run()
       std::lock_guard<std::mutex> hold(m_peerLock);
       m_peer.assign(reinterpret_cast<std::uint8_t*>(&from), reinterpret_cast<std::uint8_t*>(&from) + length);
       m_havePeer = true;
+    }
+    const std::vector<std::uint8_t> reply = m_box.Feed(buffer, std::size_t(n));
+    if (!reply.empty())
+      Push(reply);
+  }
+}
+
+// --- The TCP link
+
+KordelBoxTcp::KordelBoxTcp()
+{
+  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(m_listen, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  ::listen(m_listen, 4);
+  m_port = PortOf(m_listen);
+  m_thread = std::thread([this] { Run(); });
+}
+
+KordelBoxTcp::~KordelBoxTcp()
+{
+  m_stop.store(true);
+  m_thread.join();
+  std::lock_guard<std::mutex> hold(m_clientLock);
+  if (m_client >= 0)
+    ::close(m_client);
+  ::close(m_listen);
+}
+
+XMLComms KordelBoxTcp::Comms() const
+{
+  XMLComms comms;
+  comms.ConnectionType = L"TCP";
+  comms.IPAddress = htonl(INADDR_LOOPBACK);
+  comms.Port = m_port;
+  return comms;
+}
+
+bool KordelBoxTcp::Push(const std::vector<std::uint8_t>& bytes)
+{
+  std::lock_guard<std::mutex> hold(m_clientLock);
+  return m_client >= 0 && ::send(m_client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+void KordelBoxTcp::Run()
+{
+  std::uint8_t buffer[2048];
+  while (!m_stop.load()) {
+    int client;
+    {
+      std::lock_guard<std::mutex> hold(m_clientLock);
+      client = m_client;
+    }
+    pollfd fd{client >= 0 ? client : m_listen, POLLIN, 0};
+    if (::poll(&fd, 1, 5) <= 0) // the poll period only bounds how soon the peer notices its stop
+      continue;
+    if (client < 0) {
+      const int accepted = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+      std::lock_guard<std::mutex> hold(m_clientLock);
+      m_client = accepted;
+      continue;
+    }
+    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      std::lock_guard<std::mutex> hold(m_clientLock);
+      ::close(m_client);
+      m_client = -1; // the driver hung up: wait for its next connection
+      continue;
     }
     const std::vector<std::uint8_t> reply = m_box.Feed(buffer, std::size_t(n));
     if (!reply.empty())

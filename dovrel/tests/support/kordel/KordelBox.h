@@ -7,11 +7,13 @@
 #pragma once
 
 #include "dovrel/kordel/KordelPackets.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -71,34 +73,79 @@ private:
   std::vector<Received> m_commands;
 };
 
+// The box at the end of one link to the driver: what the driver's comms record must hold to
+// reach it, and how the test sends the box's own packets.
+class KordelBoxLink {
+public:
+  virtual ~KordelBoxLink() = default;
+  KordelBox& Box() { return m_box; }
+  // The comms part of the driver's record that reaches this box.
+  virtual XMLComms Comms() const = 0;
+  // Sends bytes to the driver; false while no driver is connected.
+  virtual bool Push(const std::vector<std::uint8_t>& bytes) = 0;
+  // Ends a hold of the box and sends what it kept back.
+  void Release()
+  {
+    m_box.SetHold(false);
+    const std::vector<std::uint8_t> held = m_box.TakeHeld();
+    if (!held.empty())
+      Push(held);
+  }
+
+protected:
+  KordelBox m_box;
+};
+
+enum class LinkKind { Udp, Tcp, Serial };
+// The box on a link of that kind (a pseudo-terminal behind a COM name for the serial one).
+std::unique_ptr<KordelBoxLink> MakeBoxLink(LinkKind kind);
+const char* LinkName(LinkKind kind);
+
 // The box on a loopback UDP socket at a port the system chose; replies go to the sender of the
 // last datagram, which is also where Push sends.
-class KordelBoxUdp {
+class KordelBoxUdp : public KordelBoxLink {
 public:
   KordelBoxUdp();
-  ~KordelBoxUdp();
+  ~KordelBoxUdp() override;
   KordelBoxUdp(const KordelBoxUdp&) = delete;
   KordelBoxUdp& operator=(const KordelBoxUdp&) = delete;
 
-  KordelBox& Box() { return m_box; }
   std::uint16_t Port() const { return m_port; }
   // A loopback port no socket holds at the moment, for the driver's own end.
   static std::uint16_t FreePort();
-  // Sends bytes to the driver (after it has sent something); false before that.
-  bool Push(const std::vector<std::uint8_t>& bytes);
-  // Ends a hold of the box and sends what it kept back.
-  void Release();
+  XMLComms Comms() const override;
+  bool Push(const std::vector<std::uint8_t>& bytes) override;
 
 private:
   void Run();
 
-  KordelBox m_box;
   int m_socket = -1;
   std::uint16_t m_port = 0;
   std::atomic<bool> m_stop{false};
   std::mutex m_peerLock;
   bool m_havePeer = false;
   std::vector<std::uint8_t> m_peer; // sockaddr bytes
+  std::thread m_thread;
+};
+
+// The box listening on loopback TCP at a port the system chose, one connection at a time.
+class KordelBoxTcp : public KordelBoxLink {
+public:
+  KordelBoxTcp();
+  ~KordelBoxTcp() override;
+  KordelBoxTcp(const KordelBoxTcp&) = delete;
+  KordelBoxTcp& operator=(const KordelBoxTcp&) = delete;
+  XMLComms Comms() const override;
+  bool Push(const std::vector<std::uint8_t>& bytes) override;
+
+private:
+  void Run();
+
+  int m_listen = -1;
+  std::uint16_t m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::mutex m_clientLock;
+  int m_client = -1;
   std::thread m_thread;
 };
 

@@ -7,8 +7,6 @@
 #include "dovrel/tests/support/kordel/KordelBox.h"
 #include "testsupport/WaitFor.h"
 
-#include <arpa/inet.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,29 +44,18 @@ inline bool Await(const std::function<bool()>& condition)
   return testsupport::WaitFor(condition, std::chrono::seconds(10));
 }
 
-// The parameters record of a box at `port` on loopback; the driver's own end at a free port.
-inline XMLKordel RecordFor(std::uint16_t boxPort)
-{
-  XMLKordel record;
-  record.Comms.ConnectionType = L"UDP";
-  record.Comms.ListenIPAddress = inet_addr("127.0.0.1");
-  record.Comms.ListenPort = KordelBoxUdp::FreePort();
-  record.Comms.DestinationIPAddress = inet_addr("127.0.0.1");
-  record.Comms.DestinationPort = boxPort;
-  return record;
-}
-
 struct Rig {
-  explicit Rig(KordelTiming timing = {}) : driver(nullptr, Timed(timing)) { driver.SetParameters(RecordFor(udp.Port())); }
-  KordelTiming Timed(KordelTiming timing)
+  explicit Rig(LinkKind kind = LinkKind::Udp) : link(MakeBoxLink(kind)), driver(nullptr, FastTiming(&clock))
   {
-    return timing.clock ? timing : FastTiming(&clock);
+    XMLKordel record;
+    record.Comms = link->Comms();
+    driver.SetParameters(record);
   }
   bool Open()
   {
     driver.OpenComms();
     const bool ok = Await([&] { return driver.CommsIsOpen(); }) &&
-                    Await([&] { return udp.Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+                    Await([&] { return link->Box().Count(0x11) >= 1; }); // the handshake ends with the stream
     if (!ok)
       Dump();
     return ok;
@@ -78,13 +65,13 @@ struct Rig {
   {
     for (const std::string& line : driver.Traces())
       std::fprintf(stderr, "trace: %s\n", line.c_str());
-    for (const Received& r : udp.Box().Commands())
+    for (const Received& r : link->Box().Commands())
       std::fprintf(stderr, "box got %02X (%zu bytes)\n", r.id, r.data.size());
   }
-  KordelBox& box() { return udp.Box(); }
+  KordelBox& box() { return link->Box(); }
 
   TestClock clock;
-  KordelBoxUdp udp;
+  std::unique_ptr<KordelBoxLink> link;
   CKordel driver;
 };
 
