@@ -1018,14 +1018,14 @@ void CVurmel::SetKordel(CKordel* box)
 {
   m_kordel = box;
   if (box)
-    box->InhibitSwitches(m_externalSwitches.load());
+    box->SetUseOwnSwitches(!m_externalSwitches.load());
 }
 
 void CVurmel::SetUseExternalSwitches(bool on)
 {
   m_externalSwitches = on;
   if (CKordel* box = m_kordel.load())
-    box->InhibitSwitches(on);
+    box->SetUseOwnSwitches(!on);
 }
 
 SwitchData CVurmel::ReverseSwitch()

@@ -256,11 +256,11 @@ public:
   void SetExternalAuto(bool on) { SetUseExternalSwitches(on); }
   bool ExternalAuto() { return m_externalSwitches.load(); }
   // Attaches the control box whose switches serve this controller while external switches are
-  // on (null detaches it); the box acts on its own switches only while they are off. Set
+  // on (null detaches it); the box's own-switch flag is the opposite of that setting. Set
   // before the machine runs. The box belongs to the caller.
   void SetKordel(CKordel* box);
   CKordel* Kordel() const { return m_kordel.load(); }
-  // Stores the setting and tells an attached box whether to act on its own switches.
+  // Stores the setting and sets an attached box's own-switch flag to its opposite.
   void SetUseExternalSwitches(bool on);
   // True only with a control box attached and the setting on.
   bool ExternalSwitches() { return m_kordel.load() && m_externalSwitches.load(); }

@@ -34,6 +34,8 @@ TEST_F(VurmelKordelTest, SwitchesComeFromTheBoxOnlyWithExternalSwitchesOn)
     vurmel_.SetKordel(c.attach ? &box_ : nullptr);
     vurmel_.SetUseExternalSwitches(c.external);
     EXPECT_EQ(vurmel_.ExternalSwitches(), c.fromBox) << c.attach << c.external;
+    if (c.attach)
+      EXPECT_EQ(box_.UseOwnSwitches(), !c.external);
     // The Vurmel has no reverse switch; the box has one in use.
     EXPECT_EQ(vurmel_.ReverseSwitch().Available(), c.fromBox) << c.attach << c.external;
     EXPECT_EQ(vurmel_.GetSwitchConfiguration(),
