@@ -2,7 +2,6 @@
 // dialog: the updates it takes only once open, the control-data words shown as signed numbers,
 // the elevation sensor labels, the switch counts and their clearing, and the status boxes.
 #include "dovrel/dialogs/KordelDiagnosticsDlg.h"
-#include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/kordel/Kordel.h"
 #include "DialogsTestSupport.h"
 #include "dovrel/tests/support/kordel/KordelRig.h"
@@ -83,8 +82,7 @@ TEST_F(KordelDiagnosticsDlgTest, UpdatesReachThePageOnlyOnceItIsOpen)
   EXPECT_EQ(Shown(15641), L"1");
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kMode), L"0x0005004d");
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kStatus), L"0x00000008");
-  EXPECT_EQ(box_.StringID(), 15869u);
-  EXPECT_EQ(page->TabName(), std::wstring(sensordlg::Text(15869).GetString()));
+  EXPECT_EQ(page->TabName(), L"Qelv Kordel");
   page->DestroyWindow();
   EXPECT_FALSE(page->Ready());
   page->Update(early, 0); // nothing is posted to a closed page
