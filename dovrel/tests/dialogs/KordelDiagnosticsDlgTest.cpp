@@ -214,3 +214,22 @@ TEST_F(KordelDiagnosticsDlgTest, TheDriverFeedsThePageWithTheBoxsSensorDataAndIt
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kSends), L"0");
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kUpdates), L"2");
 }
+
+TEST_F(KordelDiagnosticsDlgTest, UpdateOffsetsShowsTheBoxSetPointsAndLeavesUnsetOffsetsEmpty)
+{
+  rig_.box().SetValue(0x20, {0}, 300);
+  rig_.box().SetValue(0x20, {1}, 450);
+  ASSERT_TRUE(rig_.Open());
+  ASSERT_NE(MakePage(), nullptr);
+  for (UINT id : {CKordelDiagnosticsDlg::kLeftSetpoint, CKordelDiagnosticsDlg::kRightSetpoint,
+                  CKordelDiagnosticsDlg::kCrossOffset, CKordelDiagnosticsDlg::kRotationOffset})
+    EXPECT_EQ(Shown(id), L"") << id;
+  ClickWindow(page_->Button(CKordelDiagnosticsDlg::kUpdateOffsets));
+  // The set points come from the box; no elevation offset was taken yet, so those stay empty.
+  EXPECT_NE(Shown(CKordelDiagnosticsDlg::kLeftSetpoint), L"");
+  EXPECT_NE(Shown(CKordelDiagnosticsDlg::kRightSetpoint), L"");
+  EXPECT_NE(Shown(CKordelDiagnosticsDlg::kLeftSetpoint), Shown(CKordelDiagnosticsDlg::kRightSetpoint));
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kLeftOffset), L"");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kRightOffset), L"");
+  EXPECT_NE(Shown(CKordelDiagnosticsDlg::kCrossOffset), L""); // the record's 0
+}
