@@ -7,7 +7,6 @@
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
-#include "pemrin/BitmapButton.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
 
@@ -146,22 +145,6 @@ protected:
   {
     for (const wchar_t* c = text; *c; ++c)
       dlgtest::Key(*c == L'-' ? VK_OEM_MINUS : *c == L'.' ? VK_OEM_PERIOD : static_cast<int>(*c));
-  }
-  // Presses the button made over control `id` of `dlg` (or the control itself).
-  template <class Dlg> void Press(Dlg& dlg, UINT id)
-  {
-    VU21BitmapButton* button = dlg.Button(id);
-    if (button)
-      ClickWindow(button);
-    else
-      ClickWindow(Item(dlg, id));
-  }
-  // Clicks into the edit `id` (after `other`, so that it takes the focus anew) and types.
-  static void TypeInto(CWnd& dlg, UINT id, UINT other, const wchar_t* text)
-  {
-    ClickWindow(Item(dlg, other));
-    ClickWindow(Item(dlg, id));
-    Type(text);
   }
   static std::wstring Text(HWND item)
   {

@@ -3,7 +3,7 @@
 // the box was sent, read from the box's record of the commands it received.
 #pragma once
 
-#include "DialogsTestSupport.h"
+#include "ValveDialogsTestSupport.h"
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/tests/support/kordel/KordelRig.h"
 #include "pemrin/BitmapButton.h"
@@ -18,7 +18,7 @@ namespace kordeldlgtest {
 inline constexpr std::uint8_t kAverage = 0x35, kBoostDuration = 0x2D, kBoostAmplitude = 0x2E;
 inline constexpr std::uint8_t kBoostDurationSlope = 0x2F, kBoostAmplitudeSlope = 0x30, kBoostRaiseOnly = 0x55;
 
-class KordelDialogsFixture : public dialogtest::DialogsFixture {
+class KordelDialogsFixture : public valvedlgtest::TuningDialogsFixture {
 protected:
   // Opens the driver on the box (which then holds the values the test gave it) and forgets the
   // commands of the opening.
@@ -30,7 +30,7 @@ protected:
   void TearDown() override
   {
     box.CloseComms();
-    DialogsFixture::TearDown();
+    TuningDialogsFixture::TearDown();
   }
 
   // The values the box was sent with command `id` (for the averages, of `side`), queries left out.

@@ -12,7 +12,28 @@
 
 namespace valvedlgtest {
 
-class ValveDialogsFixture : public dialogtest::DialogsFixture {
+// The tuning dialogs' fixture: presses their made buttons and types into their edits.
+class TuningDialogsFixture : public dialogtest::DialogsFixture {
+protected:
+  // Presses the button made over control `id` of `dlg` (or the control itself).
+  template <class Dlg> void Press(Dlg& dlg, UINT id)
+  {
+    VU21BitmapButton* button = dlg.Button(id);
+    if (button)
+      ClickWindow(button);
+    else
+      ClickWindow(Item(dlg, id));
+  }
+  // Clicks into the edit `id` (after `other`, so that it takes the focus anew) and types.
+  static void TypeInto(CWnd& dlg, UINT id, UINT other, const wchar_t* text)
+  {
+    ClickWindow(Item(dlg, other));
+    ClickWindow(Item(dlg, id));
+    Type(text);
+  }
+};
+
+class ValveDialogsFixture : public TuningDialogsFixture {
 protected:
   // The controller's calls named `name`, as one text.
   std::vector<std::string> CallsOf(const std::string& name) const { return controller.Calls(name); }
