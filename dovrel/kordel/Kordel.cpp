@@ -73,8 +73,8 @@ CKordel::~CKordel()
   if (m_transport) {
     EnableSensorDataStream(false);
     CommsClose();
-    std::lock_guard<std::recursive_mutex> open(m_openLock);
-    std::lock_guard<std::recursive_mutex> hold(m_writeLock);
+    CSingleLock open(&m_openLock, TRUE);
+    CSingleLock hold(&m_writeLock, TRUE);
     m_transport.reset();
   }
   EndDiagnostics();
@@ -91,7 +91,7 @@ CKordel& CKordel::operator=(const CKordel& other)
   SetParameters(other.Parameters());
   m_useOwnSwitches.store(other.m_useOwnSwitches.load());
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     m_sensorData.flags = 0;
     m_elevationMisses = {100, 100};
   }
@@ -117,7 +117,7 @@ void CKordel::Pause(DWORD ms) const
 
 void CKordel::Trace(const char* text) const
 {
-  std::lock_guard<std::mutex> hold(m_traceLock);
+  CSingleLock hold(&m_traceLock, TRUE);
   m_traces.emplace_back(text);
   while (m_traces.size() > kTraceLines)
     m_traces.pop_front();
@@ -125,7 +125,7 @@ void CKordel::Trace(const char* text) const
 
 std::vector<std::string> CKordel::Traces() const
 {
-  std::lock_guard<std::mutex> hold(m_traceLock);
+  CSingleLock hold(&m_traceLock, TRUE);
   return {m_traces.begin(), m_traces.end()};
 }
 
@@ -161,13 +161,13 @@ CString CKordel::FirmwareVersion()
 
 XMLKordel CKordel::Parameters() const
 {
-  std::lock_guard<std::mutex> hold(m_recordLock);
+  CSingleLock hold(&m_recordLock, TRUE);
   return m_record;
 }
 
 void CKordel::SetParameters(const XMLKordel& record)
 {
-  std::lock_guard<std::mutex> hold(m_recordLock);
+  CSingleLock hold(&m_recordLock, TRUE);
   m_record = record;
 }
 
@@ -175,13 +175,13 @@ bool CKordel::ParametersModified() { return m_parametersModified.exchange(false)
 
 void CKordel::SetDiagnosticsPage(CKordelDiagnosticsDlg* page)
 {
-  std::lock_guard<std::mutex> hold(m_pageLock);
+  CSingleLock hold(&m_pageLock, TRUE);
   m_page = page;
 }
 
 CKordelDiagnosticsDlg* CKordel::DiagnosticsPage()
 {
-  std::lock_guard<std::mutex> hold(m_pageLock);
+  CSingleLock hold(&m_pageLock, TRUE);
   return m_page;
 }
 
@@ -200,7 +200,7 @@ void CKordel::EndDiagnostics()
   // Once the pointer is cleared under the page lock no thread of the driver reaches the page.
   CKordelDiagnosticsDlg* page = nullptr;
   {
-    std::lock_guard<std::mutex> hold(m_pageLock);
+    CSingleLock hold(&m_pageLock, TRUE);
     std::swap(page, m_page);
   }
   delete page;
@@ -235,7 +235,7 @@ void CKordel::GetRotationSensors(std::vector<CRotationSensor*>& sensors) { senso
 
 C2DElevationSensor* CKordel::GetElevationSensor(SensorMountPoint mount)
 {
-  std::lock_guard<std::mutex> hold(m_selectionLock);
+  CSingleLock hold(&m_selectionLock, TRUE);
   if (mount == SMP_BODY_LEFT || mount == SMP_IMPLEMENT_LEFT)
     return m_currentLeft;
   if (mount == SMP_BODY_RIGHT || mount == SMP_IMPLEMENT_RIGHT)
@@ -255,7 +255,7 @@ void CKordel::GetElevationSensors(std::vector<C2DElevationSensor*>& sensors)
 
 SwitchData CKordel::TakeSwitch(int index)
 {
-  std::lock_guard<std::recursive_mutex> hold(m_switchLock);
+  CSingleLock hold(&m_switchLock, TRUE);
   SwitchData copy = m_switches[std::size_t(index)];
   m_switches[std::size_t(index)].Count = 0;
   return copy;
@@ -280,7 +280,7 @@ bool CKordel::SwitchDataIsValid() { return m_sensorDataReceived.load(); }
 
 void CKordel::UseReverseSwitch(bool use)
 {
-  std::lock_guard<std::recursive_mutex> hold(m_switchLock);
+  CSingleLock hold(&m_switchLock, TRUE);
   m_switches[SW_REVERSE].State[0] = use ? 1 : 0;
 }
 
@@ -288,20 +288,20 @@ void CKordel::UseReverseSwitch(bool use)
 
 void CKordel::GetSensorData(kordel_SensorData& out)
 {
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   out = m_sensorData;
 }
 
 bool CKordel::GetAdvancedDozerData(kordel_AdvDozerData& out)
 {
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   out = m_advDozer;
   return true;
 }
 
-static bool FlagSet(std::mutex& lock, const kordel_SensorData& data, std::uint32_t bit)
+static bool FlagSet(CCriticalSection& lock, const kordel_SensorData& data, std::uint32_t bit)
 {
-  std::lock_guard<std::mutex> hold(lock);
+  CSingleLock hold(&lock, TRUE);
   return (data.flags & bit) != 0;
 }
 
@@ -325,7 +325,7 @@ void CKordel::SetSensorChangeEvent(HANDLE event) { m_sensorChangeEvent.store(eve
 
 void CKordel::Attach(HWND window)
 {
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   if (std::find(m_attached.begin(), m_attached.end(), window) != m_attached.end())
     return;
   auto empty = std::find(m_attached.begin(), m_attached.end(), HWND(nullptr));
@@ -335,7 +335,7 @@ void CKordel::Attach(HWND window)
 
 void CKordel::Detach(HWND window)
 {
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   std::replace(m_attached.begin(), m_attached.end(), window, HWND(nullptr));
 }
 

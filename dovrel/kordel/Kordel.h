@@ -23,12 +23,12 @@
 #include "dovrel/kordel/KordelTiming.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
+#include "platform/base/Sync.h"
 
 #include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -455,20 +455,20 @@ private:
   std::array<double, 2> m_elevationOffset{kordel::kUnset, kordel::kUnset}; // under m_setpointLock
   std::array<double, 2> m_setpoint{kordel::kUnset, kordel::kUnset};        // under m_setpointLock
   Acknowledgement m_ack;                   // under m_ackLock
-  mutable std::mutex m_ackLock;
-  std::recursive_mutex m_writeLock;
+  mutable CCriticalSection m_ackLock;
+  CCriticalSection m_writeLock;
   // One request at a time waits for an acknowledgement: the response event and the record are
   // shared, so two waiting callers would take each other's answers.
-  std::mutex m_exchangeLock;
-  std::mutex m_selectionLock;
-  std::recursive_mutex m_openLock;
-  mutable std::recursive_mutex m_switchLock;
-  std::recursive_mutex m_queueLock;
-  mutable std::mutex m_dataLock;
-  mutable std::mutex m_recordLock;
-  std::mutex m_setpointLock;
-  std::mutex m_pageLock;
-  std::mutex m_transportLock;
+  CCriticalSection m_exchangeLock;
+  CCriticalSection m_selectionLock;
+  CCriticalSection m_openLock;
+  mutable CCriticalSection m_switchLock;
+  CCriticalSection m_queueLock;
+  mutable CCriticalSection m_dataLock;
+  mutable CCriticalSection m_recordLock;
+  CCriticalSection m_setpointLock;
+  CCriticalSection m_pageLock;
+  CCriticalSection m_transportLock;
   std::atomic<HANDLE> m_sensorChangeEvent{nullptr};
   std::atomic<HANDLE> m_switchChangeEvent{nullptr};
   DWORD m_lastSelectionFlags = 0;          // read thread only
@@ -515,6 +515,6 @@ private:
   HANDLE m_wakeEvent = nullptr; // manual-reset, set while closing: pauses end at once
   HANDLE m_connectDone = nullptr;
   HANDLE m_readDone = nullptr;
-  mutable std::mutex m_traceLock;
+  mutable CCriticalSection m_traceLock;
   mutable std::deque<std::string> m_traces;
 };

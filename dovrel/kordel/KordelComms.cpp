@@ -27,7 +27,7 @@ bool CKordel::OpenComms()
   ::ResetEvent(m_wakeEvent);
   SetControlCommsState(COMMS_CONNECTING);
   {
-    std::lock_guard<std::recursive_mutex> hold(m_writeLock);
+    CSingleLock hold(&m_writeLock, TRUE);
     CCommsAbstractionLayer* transport = m_transport.release();
     bool reopen = false;
     CCommsAbstractionLayer::ChangeCommsObject(Parameters().Comms, &transport, reopen);
@@ -59,7 +59,7 @@ bool CKordel::ShouldRetryCommsOpen() { return m_failedOpens.load() < 5; }
 
 void CKordel::ClearPending()
 {
-  std::lock_guard<std::recursive_mutex> hold(m_queueLock);
+  CSingleLock hold(&m_queueLock, TRUE);
   m_pending.clear();
 }
 
@@ -89,7 +89,7 @@ void CKordel::CommsClose()
   m_stop.store(true);
   ::SetEvent(m_wakeEvent);
   {
-    std::lock_guard<std::recursive_mutex> hold(m_writeLock);
+    CSingleLock hold(&m_writeLock, TRUE);
     if (m_transport)
       m_transport->CommsClose();
   }
@@ -99,7 +99,7 @@ void CKordel::CommsClose()
   }
   if (m_readThread.joinable() && m_readThread.get_id() != std::this_thread::get_id())
     JoinBounded(m_readThread, "read");
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   m_sensorData.flags = 0;
 }
 
@@ -123,7 +123,7 @@ bool CKordel::OpenCommsInternal()
     return false;
   if (ControlCommsState() == COMMS_CONNECTED)
     return true;
-  std::unique_lock<std::recursive_mutex> open(m_openLock);
+  CSingleLock open(&m_openLock, TRUE);
   auto fail = [&] {
     Trace("Kordel CommsOpen failed\r\n");
     SetControlCommsState(COMMS_DISCONNECTED);
@@ -169,7 +169,7 @@ bool CKordel::OpenCommsInternal()
     OpenZodivoPipe(38400);
   }
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     m_sensorData.flags = 0;
   }
   m_leftLaser->SetLaserElevation(0.0);
@@ -177,11 +177,11 @@ bool CKordel::OpenCommsInternal()
   if (!ReplayPending())
     return false;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     m_elevationOffset = {kordel::kUnset, kordel::kUnset};
   }
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     m_elevationMisses = {100, 100};
     m_lpsPositionMisses = {100, 100, 100};
     m_lpsControlMisses = {100, 100, 100, 100};
@@ -196,7 +196,7 @@ bool CKordel::OpenCommsInternal()
   SendAndReceive(KORDEL_GetAssemblySerialNumber, nullptr);
   C2DElevationSensor *left = nullptr, *right = nullptr;
   {
-    std::lock_guard<std::mutex> hold(m_selectionLock);
+    CSingleLock hold(&m_selectionLock, TRUE);
     left = m_currentLeft;
     right = m_currentRight;
   }
@@ -208,7 +208,7 @@ bool CKordel::OpenCommsInternal()
 
 bool CKordel::ReplayPending()
 {
-  std::lock_guard<std::recursive_mutex> hold(m_queueLock);
+  CSingleLock hold(&m_queueLock, TRUE);
   while (!m_pending.empty()) {
     if (m_stop.load()) {
       m_pending.clear();
@@ -258,7 +258,7 @@ void CKordel::ReadThread()
         flowing = false;
       }
       if (now - stamps[S50] >= m_timing.lpsLoss) {
-        std::lock_guard<std::mutex> hold(m_dataLock);
+        CSingleLock hold(&m_dataLock, TRUE);
         m_lpsStatus = 0;
         stamps[S50] = now;
       }
@@ -325,7 +325,7 @@ void CKordel::InvalidateSensors()
   for (CKordelSlopeSensor* sensor : {m_crossSlope.get(), m_mainSlope.get(), m_implementMainSlope.get()})
     sensor->SetCommsState(COMMS_DISCONNECTED);
   m_rotation->SetRotationValid(false);
-  std::lock_guard<std::mutex> hold(m_selectionLock);
+  CSingleLock hold(&m_selectionLock, TRUE);
   for (C2DElevationSensor* sensor : {m_currentLeft, m_currentRight}) {
     sensor->SetPositionValid(false);
     sensor->SetConnected(false);
@@ -334,7 +334,7 @@ void CKordel::InvalidateSensors()
 
 bool CKordel::WritePacket(const std::uint8_t* bytes, std::size_t count)
 {
-  std::lock_guard<std::recursive_mutex> hold(m_writeLock);
+  CSingleLock hold(&m_writeLock, TRUE);
   if (!m_transport)
     return false;
   DWORD written = 0;
@@ -348,13 +348,13 @@ unsigned long CKordel::RepackageCommand(unsigned char* packet, unsigned long cap
 
 void CKordel::SetAcknowledgement(std::uint8_t id, bool accepted, std::uint16_t value)
 {
-  std::lock_guard<std::mutex> hold(m_ackLock);
+  CSingleLock hold(&m_ackLock, TRUE);
   m_ack = {id, accepted, value};
 }
 
 CKordel::Acknowledgement CKordel::LastAcknowledgement() const
 {
-  std::lock_guard<std::mutex> hold(m_ackLock);
+  CSingleLock hold(&m_ackLock, TRUE);
   return m_ack;
 }
 
@@ -372,7 +372,7 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
   if (kordel::AssembleCommand(command, data, entry.packet.data()) == 0)
     return false;
   if (state != COMMS_CONNECTED) {
-    std::lock_guard<std::recursive_mutex> hold(m_queueLock);
+    CSingleLock hold(&m_queueLock, TRUE);
     if (m_pending.size() > kMaxPending)
       return false;
     m_pending.push_back(entry);
@@ -380,7 +380,7 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
   }
   const std::uint8_t id = entry.packet[1];
   const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);
-  std::lock_guard<std::mutex> one(m_exchangeLock);
+  CSingleLock one(&m_exchangeLock, TRUE);
   for (int attempt = 0; attempt < 3 && !m_stop.load(); ++attempt) {
     ::ResetEvent(m_responseEvent);
     WritePacket(entry.packet.data(), length);

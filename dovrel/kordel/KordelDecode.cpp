@@ -68,7 +68,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     ::SetEvent(m_responseEvent);
     break;
   case kordel::PACKET_ValveSettings: {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     XMLKordel& r = m_record;
     const bool right = d[0] != 0;
     (right ? r.RightValveType : r.LeftValveType) = d[1];
@@ -106,7 +106,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     HandleLPSControl(d);
     break;
   case kordel::PACKET_AdvDozerData: {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     kordel::DecodeAdvDozerData(d, m_advDozer);
     break;
   }
@@ -115,7 +115,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     break;
   case kordel::PACKET_MachineOptions: {
     {
-      std::lock_guard<std::mutex> hold(m_dataLock);
+      CSingleLock hold(&m_dataLock, TRUE);
       std::copy(d.begin(), d.begin() + 8, m_machineOptions.begin());
     }
     SetAcknowledgement(0x65, true, 0);
@@ -131,7 +131,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
 
 void CKordel::FilterSensorData(const kordel_SensorData& raw)
 {
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   kordel_SensorData& s = m_sensorData;
   int& left = m_elevationMisses[0];
   int& right = m_elevationMisses[1];
@@ -197,7 +197,7 @@ void CKordel::HandleSensorData(const kordel_SensorData& decoded)
   m_rightLaser->SetConnected(bit(KORDEL_RightLaser));
   C2DElevationSensor *left = nullptr, *right = nullptr;
   {
-    std::lock_guard<std::mutex> hold(m_selectionLock);
+    CSingleLock hold(&m_selectionLock, TRUE);
     left = m_currentLeft;
     right = m_currentRight;
   }
@@ -226,7 +226,7 @@ void CKordel::HandleSensorData(const kordel_SensorData& decoded)
   if (selection != m_lastSelectionFlags) {
     m_lastSelectionFlags = selection;
     {
-      std::lock_guard<std::mutex> hold(m_selectionLock);
+      CSingleLock hold(&m_selectionLock, TRUE);
       if (bit(KORDEL_LeftSonic))
         m_currentLeft = m_leftSonic.get();
       else if (bit(KORDEL_LeftLaser))
@@ -251,7 +251,7 @@ void CKordel::HandleSensorData(const kordel_SensorData& decoded)
 
 bool CKordel::TimedSwitchMode() const
 {
-  std::lock_guard<std::mutex> hold(m_recordLock);
+  CSingleLock hold(&m_recordLock, TRUE);
   return (m_record.LeftValveType == 8 || m_record.LeftValveType == 10) && m_record.SwitchConfiguration == 5;
 }
 
@@ -300,7 +300,7 @@ void CKordel::UpdateTimedSwitch(int index, bool pressed, int shortRecord, int lo
 void CKordel::UpdateSwitches(DWORD flags, DWORD previous)
 {
   const bool timed = TimedSwitchMode();
-  std::lock_guard<std::recursive_mutex> hold(m_switchLock);
+  CSingleLock hold(&m_switchLock, TRUE);
   UpdatePlainSwitch(SW_REVERSE, flags, previous, KORDEL_Reverse);
   UpdatePlainSwitch(SW_AUTO_LEFT, flags, previous, KORDEL_AutoLeft);
   UpdatePlainSwitch(SW_AUTO_RIGHT, flags, previous, KORDEL_AutoRight);
@@ -330,7 +330,7 @@ void CKordel::HandleIMUData(const std::vector<std::uint8_t>& d)
   const unsigned status = kordel::U16(d.data());
   double roll = 0.0, cross = 0.0;
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     m_sensorData.imuStatus = status;
     m_sensorData.imuRoll = kordel::F64(&d[2]);
     m_sensorData.imuValue2 = kordel::F64(&d[10]);
@@ -366,7 +366,7 @@ void CKordel::HandleLPSPosition(const std::vector<std::uint8_t>& d)
   const double values[3] = {raw[0] / 100.0, raw[1] / 100.0, raw[2] / 1000.0};
   static constexpr std::uint16_t kBits[3] = {0x200, 0x400, 0x800};
   static constexpr int kHold[3] = {3, 3, 5};
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   m_lpsStatus = status;
   for (int i = 0; i < 3; ++i) {
     int& misses = m_lpsPositionMisses[std::size_t(i)];
@@ -385,7 +385,7 @@ void CKordel::HandleLPSControl(const std::vector<std::uint8_t>& d)
                             -kordel::S16(&d[6]) / 1000.0, kordel::S16(&d[8]) / 100.0};
   bool clearOffsets = false;
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     const std::uint16_t old = m_lpsControlStatus;
     std::uint16_t filtered = status;
     int& trackMisses = m_lpsControlMisses[0];
@@ -406,7 +406,7 @@ void CKordel::HandleLPSControl(const std::vector<std::uint8_t>& d)
     clearOffsets = !(status & 0x100);
   }
   if (clearOffsets) {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     m_elevationOffset = {kordel::kUnset, kordel::kUnset};
   }
 }
@@ -416,14 +416,14 @@ void CKordel::HandleLPSControl(const std::vector<std::uint8_t>& d)
 // is never called after.
 void CKordel::NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord)
 {
-  std::lock_guard<std::mutex> hold(m_pageLock);
+  CSingleLock hold(&m_pageLock, TRUE);
   if (m_page)
     m_page->NewSendControlDataA(elevationWord, slopeWord);
 }
 
 void CKordel::NotifyPageOfData(const kordel_SensorData& data)
 {
-  std::lock_guard<std::mutex> hold(m_pageLock);
+  CSingleLock hold(&m_pageLock, TRUE);
   if (m_page)
     m_page->Update(data, ValveControlMode());
 }

@@ -35,7 +35,7 @@ bool CKordel::QueryWord(int command, std::vector<std::uint8_t> prefix, std::uint
 bool CKordel::SetParameterWord(int command, WORD XMLKordel::*field, WORD value, std::vector<std::uint8_t> selector)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.*field = value;
   }
   return SetWord(command, std::move(selector), value);
@@ -46,7 +46,7 @@ WORD CKordel::GetParameterWord(int command, WORD XMLKordel::*field, std::vector<
   std::uint16_t value = 0;
   if (QueryWord(command, std::move(selector), value))
     return value;
-  std::lock_guard<std::mutex> hold(m_recordLock);
+  CSingleLock hold(&m_recordLock, TRUE);
   return m_record.*field;
 }
 
@@ -58,7 +58,7 @@ bool CKordel::SetSensorOffset(int command, double XMLKordel::*field, double radi
   const std::int16_t word = std::int16_t(std::clamp(scaled, -32768.0, 32767.0));
   if (!SetWord(command, {}, std::uint16_t(word)))
     return false;
-  std::lock_guard<std::mutex> hold(m_recordLock);
+  CSingleLock hold(&m_recordLock, TRUE);
   m_record.*field = radians;
   return true;
 }
@@ -66,7 +66,7 @@ bool CKordel::SetSensorOffset(int command, double XMLKordel::*field, double radi
 double CKordel::GetSensorOffset(int command, double XMLKordel::*field, bool query, bool degrees)
 {
   if (!query) {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     return m_record.*field;
   }
   std::uint16_t value = 0;
@@ -176,7 +176,7 @@ static bool JoystickNullOf(std::uint16_t raw, WORD& percent)
 bool CKordel::SetJoystickElevNull(WORD percent)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.JoystickElevNull = percent;
   }
   return SetWord(KORDEL_SetJoystickNull, {0}, std::uint16_t((5110 - 51 * int(percent)) / 20));
@@ -194,7 +194,7 @@ WORD CKordel::JoystickElevNull()
 bool CKordel::SetJoystickTiltNull(WORD percent)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.JoystickTiltNull = percent;
   }
   return SetWord(KORDEL_SetJoystickNull, {1}, std::uint16_t((5110 - 51 * int(percent)) / 20));
@@ -214,7 +214,7 @@ WORD CKordel::JoystickTiltNull()
 bool CKordel::SetValveSettings(ValveLocation location, const ValveSettings& v)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     XMLKordel& r = m_record;
     const bool right = location != VALVE_LEFT;
     (right ? r.RightValveType : r.LeftValveType) = v.valveType;
@@ -304,7 +304,7 @@ unsigned short CKordel::ValveBoostAmplitudeSlope()
 bool CKordel::SetBoostRaiseOnly(unsigned short v)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.BoostRaiseOnly = v;
   }
   const std::uint8_t data[2] = {0x00, std::uint8_t(v & 0xFF)};
@@ -406,7 +406,7 @@ void CKordel::SetWorkingWindow(double metres)
 {
   const WORD mm = WORD(std::min(std::fabs(metres) * 1000.0, 65534.0));
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.WorkingWindow = mm;
   }
   SetWord(KORDEL_SetWorkingWindow, {}, mm);
@@ -430,7 +430,7 @@ bool CKordel::SetSwitchConfiguration(SwitchConfiguration configuration)
   else if (!m_simpleSwitchTypeDual.load() && c == 2)
     c = 1;
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.SwitchConfiguration = c;
   }
   return SetWord(KORDEL_SetSwitchConfiguration, {}, kordel::SwitchConfigurationBit(c));
@@ -503,7 +503,7 @@ bool CKordel::GetSideShiftAuto() { return Parameters().SideShiftAutoEnable; }
 bool CKordel::SetSideShiftAuto(bool on)
 {
   {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.SideShiftAutoEnable = on;
   }
   return SetValveControlMode(m_valveControlMode.load());
@@ -542,7 +542,7 @@ bool CKordel::QuerySetpoint(int side, double& metres)
   if (!QueryWord(KORDEL_SetElevationSetpoint, {std::uint8_t(side)}, value))
     return false;
   metres = std::int16_t(value) / 1000.0;
-  std::lock_guard<std::mutex> hold(m_setpointLock);
+  CSingleLock hold(&m_setpointLock, TRUE);
   m_setpoint[std::size_t(side)] = metres;
   return true;
 }
@@ -563,7 +563,7 @@ double CKordel::ElevationSetpoint(SensorMountPoint mount)
     return kordel::kUnset;
   double stored;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     stored = m_setpoint[std::size_t(side)];
   }
   if (kordel::IsUnset(stored) && !QuerySetpoint(side, stored))
@@ -578,7 +578,7 @@ bool CKordel::SetElevationOffset(SensorMountPoint mount, double elevation, bool 
     return false;
   double offset;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     if (!apply)
       m_elevationOffset[std::size_t(side)] = kordel::kUnset;
     offset = m_elevationOffset[std::size_t(side)];
@@ -588,7 +588,7 @@ bool CKordel::SetElevationOffset(SensorMountPoint mount, double elevation, bool 
     if (!QuerySetpoint(side, setpoint))
       return false;
     offset = setpoint - elevation;
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     m_elevationOffset[std::size_t(side)] = offset;
   }
   if (!apply)
@@ -603,13 +603,13 @@ double CKordel::ElevationOffset(SensorMountPoint mount)
     return kordel::kUnset;
   double offset;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     offset = m_elevationOffset[std::size_t(side)];
   }
   if (kordel::IsUnset(offset))
     return kordel::kUnset;
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     m_sensorData.flags &= ~(side == 0 ? KORDEL_LeftMastLimit : KORDEL_RightMastLimit);
   }
   double setpoint = 0.0;
@@ -624,7 +624,7 @@ bool CKordel::SetElevationOffsetDirect(SensorMountPoint mount, double setPoint)
   if (side < 0)
     return false;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     m_elevationOffset[std::size_t(side)] = kordel::kUnset;
     m_setpoint[std::size_t(side)] = setPoint;
   }
@@ -638,7 +638,7 @@ double CKordel::SetElevationOnGrade(SensorMountPoint mount, double elevation)
     return kordel::kUnset;
   double offset;
   {
-    std::lock_guard<std::mutex> hold(m_setpointLock);
+    CSingleLock hold(&m_setpointLock, TRUE);
     offset = m_elevationOffset[std::size_t(side)];
   }
   if (kordel::IsUnset(offset)) {
@@ -657,7 +657,7 @@ bool CKordel::DoMatch(SensorMountPoint mount)
     return false;
   double elevation;
   {
-    std::lock_guard<std::mutex> hold(m_dataLock);
+    CSingleLock hold(&m_dataLock, TRUE);
     elevation = side == 0 ? m_sensorData.leftElevation : m_sensorData.rightElevation;
   }
   if (kordel::IsUnset(elevation))
@@ -721,7 +721,7 @@ bool CKordel::GetMachineOptions(int& a, int& b, int& c)
   ::CloseHandle(event);
   if (!arrived)
     return false;
-  std::lock_guard<std::mutex> hold(m_dataLock);
+  CSingleLock hold(&m_dataLock, TRUE);
   a = m_machineOptions[6];
   b = m_machineOptions[0];
   c = kordel::U16(&m_machineOptions[2]);
@@ -746,7 +746,7 @@ void CKordel::UpdateParametersFromXML(CXMLMachineFile& file)
 {
   XMLKordel record;
   if (!file.ExtractRecord(record)) {
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     ApplyRecordDefaults(m_record);
     return;
   }
@@ -778,7 +778,7 @@ void CKordel::SetupParameters()
     if (value == 0xFFFF) {
       const WORD got = get();
       {
-        std::lock_guard<std::mutex> hold(m_recordLock);
+        CSingleLock hold(&m_recordLock, TRUE);
         m_record.*field = got;
       }
       if (got != 0xFFFF)
@@ -865,7 +865,7 @@ void CKordel::SetupParameters()
     SetSwitchConfiguration(SwitchConfiguration(Parameters().SwitchConfiguration));
   } else {
     const ULONG c = GetSwitchConfiguration();
-    std::lock_guard<std::mutex> hold(m_recordLock);
+    CSingleLock hold(&m_recordLock, TRUE);
     m_record.SwitchConfiguration = c;
     m_parametersModified.store(true);
   }
@@ -887,7 +887,7 @@ void CKordel::SetupParameters()
     if (value == o.unset || (o.unset == 0.0 && kordel::IsUnset(value))) {
       const double got = (this->*o.get)(true);
       {
-        std::lock_guard<std::mutex> hold(m_recordLock);
+        CSingleLock hold(&m_recordLock, TRUE);
         m_record.*o.field = got;
       }
       if (got != 0.0)
@@ -904,7 +904,7 @@ void CKordel::SetupParameters()
     if (value == 0xFFFF) {
       const WORD got = side == 0 ? LeftAverage(true) : RightAverage(true);
       {
-        std::lock_guard<std::mutex> hold(m_recordLock);
+        CSingleLock hold(&m_recordLock, TRUE);
         m_record.*field = got;
       }
       if (got != 0xFFFF)
@@ -919,7 +919,7 @@ void CKordel::SetupParameters()
     const double metres = WorkingWindow();
     const WORD mm = WORD(std::lround(metres * 1000.0));
     {
-      std::lock_guard<std::mutex> hold(m_recordLock);
+      CSingleLock hold(&m_recordLock, TRUE);
       m_record.WorkingWindow = mm;
     }
     if (mm != 0xFFFF)

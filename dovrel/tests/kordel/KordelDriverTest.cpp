@@ -2,7 +2,9 @@
 // loss, parameters, set points, and closing.
 #include "dovrel/tests/support/kordel/KordelRig.h"
 
+#include "dovrel/dialogs/ValveOffsetsDlg.h"
 #include "dovrel/kordel/KordelSensors.h"
+#include "dovrel/sensor/MenuTree.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +374,30 @@ TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
   EXPECT_EQ(rig.driver.Parameters().SmartLink, 1039);
   EXPECT_EQ(rig.driver.Parameters().BladeTimeConstant, 2039);
   rig.driver.CloseComms();
+}
+
+TEST(KordelDriver, TheValveMenuTurnsTheValvesOffWhileItsDialogIsOpen)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(rig.driver.SetValveControlMode(0x5004D));
+  std::vector<MenuTree> menus;
+  ASSERT_EQ(rig.driver.GetControlMenuIDs(700, menus), 701);
+  rig.box().ClearCommands();
+  CWnd* dialog = nullptr;
+  UINT result = 0;
+  EXPECT_FALSE(rig.driver.MenuRequest(701, &dialog, nullptr, 0, result));
+  ASSERT_TRUE(rig.driver.MenuRequest(700, &dialog, nullptr, 0, result));
+  EXPECT_NE(dynamic_cast<CValveOffsetsDlg*>(dialog), nullptr);
+  auto modes = CommandsOf(rig.box(), 0x1C);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(kordel::U32(modes[0].data.data()), 0u);
+  bool changed = false;
+  ASSERT_TRUE(rig.driver.EndMenuRequest(700, 1, changed));
+  EXPECT_TRUE(changed);
+  modes = CommandsOf(rig.box(), 0x1C);
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(kordel::U32(modes[1].data.data()), 0x5004Du);
 }
 
 TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
