@@ -3,6 +3,10 @@
 #include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/can/VurmelDiagnosticsDlg.h"
+#include "dovrel/dialogs/ValveAdvancedMoreDlg.h"
+#include "dovrel/dialogs/ValveOffsetsDlg.h"
+#include "dovrel/dialogs/VerevedodAdvancedMoreDlg.h"
+#include "dovrel/kordel/Kordel.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/SlopeSensor.h"
@@ -159,6 +163,7 @@ CVurmel::~CVurmel()
   // No frame may reach HandlePacket once the members it uses are gone.
   CHalvexCAN::CloseComms();
   EndDiagnostics();
+  EndValveDialogs();
   delete m_keypad;
   for (CSlopeSensor*& sensor : m_slopeSensors) {
     delete sensor;
@@ -985,17 +990,55 @@ SwitchData CVurmel::TakeSwitch(SwitchRecord record, bool resetCount)
   return data;
 }
 
+CSwitchControlInterface* CVurmel::ExternalBox()
+{
+  return m_externalSwitches.load() ? m_kordel.load() : nullptr;
+}
+
+SwitchData CVurmel::Switch(SwitchRecord record, bool resetCount, SwitchData (CSwitchControlInterface::*forward)())
+{
+  if (CSwitchControlInterface* box = ExternalBox())
+    return (box->*forward)();
+  return TakeSwitch(record, resetCount);
+}
+
+ULONG CVurmel::GetSwitchConfiguration()
+{
+  CSwitchControlInterface* box = ExternalBox();
+  return box ? box->GetSwitchConfiguration() : SWITCH_CONFIG_SMARTKNOB;
+}
+
+bool CVurmel::SwitchDataIsValid()
+{
+  CSwitchControlInterface* box = ExternalBox();
+  return box ? box->SwitchDataIsValid() : true;
+}
+
+void CVurmel::SetKordel(CKordel* box)
+{
+  m_kordel = box;
+  if (box)
+    box->SetUseOwnSwitches(!m_externalSwitches.load());
+}
+
+void CVurmel::SetUseExternalSwitches(bool on)
+{
+  m_externalSwitches = on;
+  if (CKordel* box = m_kordel.load())
+    box->SetUseOwnSwitches(!on);
+}
+
 SwitchData CVurmel::ReverseSwitch()
 {
-  return TakeSwitch(SW_REVERSE, true);
+  return Switch(SW_REVERSE, true, &CSwitchControlInterface::ReverseSwitch);
 }
 SwitchData CVurmel::AutoLeftSwitch()
 {
-  return TakeSwitch(SW_AUTO_LEFT, true);
+  return Switch(SW_AUTO_LEFT, true, &CSwitchControlInterface::AutoLeftSwitch);
 }
 SwitchData CVurmel::AutoRightSwitch()
 {
-  return TakeSwitch(SW_AUTO_RIGHT, true);
+  return Switch(SW_AUTO_RIGHT, true, &CSwitchControlInterface::AutoRightSwitch);
 }
 SwitchData CVurmel::AutoSideShiftSwitch()
 {
@@ -1003,27 +1046,27 @@ SwitchData CVurmel::AutoSideShiftSwitch()
 }
 SwitchData CVurmel::RaiseLeftSwitch()
 {
-  return TakeSwitch(SW_RAISE_LEFT, true);
+  return Switch(SW_RAISE_LEFT, true, &CSwitchControlInterface::RaiseLeftSwitch);
 }
 SwitchData CVurmel::RaiseRightSwitch()
 {
-  return TakeSwitch(SW_RAISE_RIGHT, true);
+  return Switch(SW_RAISE_RIGHT, true, &CSwitchControlInterface::RaiseRightSwitch);
 }
 SwitchData CVurmel::LowerLeftSwitch()
 {
-  return TakeSwitch(SW_LOWER_LEFT, true);
+  return Switch(SW_LOWER_LEFT, true, &CSwitchControlInterface::LowerLeftSwitch);
 }
 SwitchData CVurmel::LowerRightSwitch()
 {
-  return TakeSwitch(SW_LOWER_RIGHT, true);
+  return Switch(SW_LOWER_RIGHT, true, &CSwitchControlInterface::LowerRightSwitch);
 }
 SwitchData CVurmel::MomentaryLeftSwitch()
 {
-  return TakeSwitch(SW_MOMENTARY_LEFT, false);
+  return Switch(SW_MOMENTARY_LEFT, false, &CSwitchControlInterface::MomentaryLeftSwitch);
 }
 SwitchData CVurmel::MomentaryRightSwitch()
 {
-  return TakeSwitch(SW_MOMENTARY_RIGHT, false);
+  return Switch(SW_MOMENTARY_RIGHT, false, &CSwitchControlInterface::MomentaryRightSwitch);
 }
 SwitchData CVurmel::SurveyLeftSwitch()
 {
@@ -1206,8 +1249,19 @@ int CVurmel::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
 bool CVurmel::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT, UINT&)
 {
   const UINT base = static_cast<UINT>(ValveOffsetMenuID());
-  // The valve offsets dialog and its advanced pages belong to the valve dialogs, which this
-  // library does not have yet: the request is refused rather than answered with no dialog.
+  if (id == base) {
+    EndValveDialogs();
+    CKordel* box = m_kordel.load();
+    m_advancedDialog = std::make_unique<CVerevedodAdvancedMoreDlg>(m_externalSwitches.load(), true, nullptr, 0);
+    m_offsetsDialog = std::make_unique<CValveOffsetsDlg>(false, Averaging(), true, true, parent, 0);
+    m_offsetsDialog->SetValveInterface(this);
+    m_advancedMoreDialog = std::make_unique<CValveAdvancedMoreDlg>(box, false, false, nullptr, 0);
+    m_advancedDialog->SetMoreDialog(m_advancedMoreDialog.get());
+    m_offsetsDialog->SetAdvancedDialog(m_advancedDialog.get());
+    if (dialog)
+      *dialog = m_offsetsDialog.get();
+    return true;
+  }
   if (id != base + 1)
     return false;
   CNumericKeypad* keypad = controller_menus::OpenTimeoutKeypad(m_keypad, parent, NopzTimeout());
@@ -1219,8 +1273,14 @@ bool CVurmel::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT, UINT&)
 bool CVurmel::EndMenuRequest(UINT id, int result, bool& changed)
 {
   const UINT base = static_cast<UINT>(ValveOffsetMenuID());
-  if (id == base)
+  if (id == base) {
+    if (result == IDOK && m_advancedDialog) {
+      SetUseExternalSwitches(m_advancedDialog->FirstInput());
+      changed = true;
+    }
+    EndValveDialogs();
     return true;
+  }
   if (id != base + 1)
     return false;
   DWORD timeout = NopzTimeout();
@@ -1229,6 +1289,14 @@ bool CVurmel::EndMenuRequest(UINT id, int result, bool& changed)
     changed = true;
   }
   return true;
+}
+
+void CVurmel::EndValveDialogs()
+{
+  // The offsets dialog holds the advanced page, which holds the more page: the holders go first.
+  m_offsetsDialog.reset();
+  m_advancedDialog.reset();
+  m_advancedMoreDialog.reset();
 }
 
 // ---- machine file ----

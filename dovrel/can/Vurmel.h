@@ -23,10 +23,15 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
+class CKordel;
 class CNumericKeypad;
 class CSensorClock;
+class CValveAdvancedMoreDlg;
+class CValveOffsetsDlg;
+class CVerevedodAdvancedMoreDlg;
 class CVurmelDiagnosticsDlg;
 struct XMLVurmel;
 
@@ -175,10 +180,10 @@ public:
   SwitchData SurveyLeftSwitch() override;
   SwitchData SurveyRightSwitch() override;
   bool SetSwitchConfiguration(SwitchConfiguration) override { return true; }
-  ULONG GetSwitchConfiguration() override { return SWITCH_CONFIG_SMARTKNOB; }
+  ULONG GetSwitchConfiguration() override;
   void SetSimpleSwitchTypeDual(bool) override {}
   void SetSwitchChangeEvent(HANDLE) override {}
-  bool SwitchDataIsValid() override { return true; }
+  bool SwitchDataIsValid() override;
 
   // ---- CSlopeControlInterface ----
   CSlopeSensor* GetSlopeSensor(SlopeSensorAxis axis, CString name, SlopeSensorMountPoint mount) override;
@@ -250,9 +255,17 @@ public:
   int Failsafe();
   void SetExternalAuto(bool on) { SetUseExternalSwitches(on); }
   bool ExternalAuto() { return m_externalSwitches.load(); }
-  void SetUseExternalSwitches(bool on) { m_externalSwitches = on; }
-  // True only with a control-box system attached (none can be attached yet) and the setting on.
-  bool ExternalSwitches() { return false; }
+  // Attaches the control box whose switches serve this controller while external switches are
+  // on (null detaches it); the box's own-switch flag is the opposite of that setting. Set
+  // before the machine runs. The box belongs to the caller.
+  void SetKordel(CKordel* box);
+  CKordel* Kordel() const { return m_kordel.load(); }
+  // Stores the setting and sets an attached box's own-switch flag to its opposite.
+  void SetUseExternalSwitches(bool on);
+  // True only with a control box attached and the setting on.
+  bool ExternalSwitches() { return m_kordel.load() && m_externalSwitches.load(); }
+  // True while the dialogs of the valve offsets menu entry exist (UI thread).
+  bool ValveDialogsOpen() const { return m_offsetsDialog || m_advancedDialog || m_advancedMoreDialog; }
   bool EnableSlopeControl() { return true; }
   void SetLeftRight(bool leftRight);
   void SetBladeWidth(double width);
@@ -356,6 +369,12 @@ private:
   void SendSteeringPacket(bool front);
   void SetFlowOverride(); // under m_valueLock
   SwitchData TakeSwitch(SwitchRecord record, bool resetCount);
+  // The attached box's switch interface while external switches are on, else null.
+  CSwitchControlInterface* ExternalBox();
+  // The box's switch `forward` while external switches are on, else this controller's own.
+  SwitchData Switch(SwitchRecord record, bool resetCount, SwitchData (CSwitchControlInterface::*forward)());
+  // Deletes the valve offsets dialog and its two advanced pages.
+  void EndValveDialogs();
   void SwitchUpdate(DWORD now); // under m_switchLock
   void DecodeSwitchFrame(const tagCAN_PACKET& packet, DWORD now);
   void DecodeSlopeFrame(const tagCAN_PACKET& packet);
@@ -368,6 +387,7 @@ private:
   const CSensorClock* m_clock;
   std::atomic<bool> m_siteOption{false};
   std::atomic<bool> m_externalSwitches{false};
+  std::atomic<CKordel*> m_kordel{nullptr};
 
   // ---- under m_valueLock ----
   mutable std::mutex m_valueLock;
@@ -450,4 +470,8 @@ private:
   std::array<double, 4> m_slopeOffsets{};
   CVurmelDiagnosticsDlg* m_diagnostics = nullptr;
   CNumericKeypad* m_keypad = nullptr;
+  // What the valve offsets menu entry opened, until its EndMenuRequest (UI thread).
+  std::unique_ptr<CVerevedodAdvancedMoreDlg> m_advancedDialog;
+  std::unique_ptr<CValveOffsetsDlg> m_offsetsDialog;
+  std::unique_ptr<CValveAdvancedMoreDlg> m_advancedMoreDialog;
 };

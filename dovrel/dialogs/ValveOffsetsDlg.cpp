@@ -1,5 +1,7 @@
 #include "dovrel/dialogs/ValveOffsetsDlg.h"
 
+#include "dovrel/dialogs/AsphaltPaverValveDlg.h"
+#include "dovrel/dialogs/KomatsuBoostDlg.h"
 #include "dovrel/dialogs/ValveStrings.h"
 #include "dovrel/implement/Kordel.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
@@ -240,11 +242,18 @@ void CValveOffsetsDlg::OnCancel()
 
 void CValveOffsetsDlg::OnExtra()
 {
-  // The boost and averaging dialogs belong to the control box's own dialogs, which this library
-  // does not have yet: the button ends the knob mode and opens nothing.
-  if (!dynamic_cast<CKordel*>(m_valves))
+  // Only the control box has averaging and boost dialogs.
+  auto* box = dynamic_cast<CKordel*>(m_valves);
+  if (!box)
     return;
   EndMode(true);
+  if (m_averaging) {
+    CAsphaltPaverValveDlg averaging(box, this);
+    averaging.DoModal();
+  } else {
+    CKomatsuBoostDlg boost(box, m_valves->AllBoost(), this);
+    boost.DoModal();
+  }
   m_steps.Reset();
 }
 

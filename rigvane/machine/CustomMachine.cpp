@@ -6,6 +6,7 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/Implement.h"
+#include "dovrel/kordel/Kordel.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -322,7 +323,31 @@ bool CCustomMachine::CalcControlData()
   }
   UpdateBodyTrans(last);
   m_implement->Trans() = m_bodyTrans;
+  CKordel* box = m_controlBox.load();
+  if (found && box && box->CommsIsOpen())
+    box->SetImplementElevation(IMPLEMENT_CONTROL_LEFT, cutFill, true);
   return found;
+}
+
+bool CCustomMachine::OpenComms()
+{
+  const bool opened = CMachine::OpenComms();
+  if (m_controlBox.load())
+    ConfigValveControlModes();
+  return opened;
+}
+
+void CCustomMachine::ConfigValveControlModes()
+{
+  CKordel* box = m_controlBox.load();
+  if (!box)
+    return;
+  m_valveControlMode.store(kValveControlMode);
+  box->SetValveControlMode(kValveControlMode);
+  if (ControlType() != L"None")
+    m_controlBoxOptions.fetch_or(1u);
+  box->SetOptions(m_controlBoxOptions.load());
+  box->SetSwitchConfiguration(SWITCH_CONFIG_SIMPLE);
 }
 
 void CCustomMachine::PopulateSensorButtonList()

@@ -25,6 +25,7 @@
 #include <vector>
 
 class C2Track;
+class CKordel;
 class CPOISelectDlg;
 struct GPSSimulatorSeams;
 
@@ -105,6 +106,20 @@ public:
   // default.
   void PopulateSensorButtonList() override;
 
+  // ---- The control-box link ----
+  // Nothing in the system attaches a control box yet; the link is set here (null detaches). The
+  // box is the caller's and must outlive the machine or be detached first.
+  void SetControlBox(CKordel* box) { m_controlBox.store(box); }
+  CKordel* ControlBox() const { return m_controlBox.load(); }
+  // The base's opening, then, with a box attached, its configuration (ConfigValveControlModes).
+  bool OpenComms() override;
+  // Sends the valve control mode 0x5004D, the option bits (bit 0 when the machine has a control
+  // type other than "None") and switch configuration 1 to the attached box.
+  void ConfigValveControlModes();
+  static constexpr DWORD kValveControlMode = 0x5004D;
+  DWORD ValveControlMode() const { return m_valveControlMode.load(); }
+  DWORD ControlBoxOptions() const { return m_controlBoxOptions.load(); }
+
   // ---- Read access ----
   const std::vector<XMLOffset3D>& PointsOfInterest() const { return m_pointsOfInterest; }
   // The selected point's name (the custom record's "POI").
@@ -149,6 +164,9 @@ private:
   std::vector<XMLOffset3D> m_pointsOfInterest;
   unsigned m_poiMenuID = 0;
   std::atomic<double> m_cutFill{0.0};
+  std::atomic<CKordel*> m_controlBox{nullptr};
+  std::atomic<DWORD> m_valveControlMode{0};
+  std::atomic<DWORD> m_controlBoxOptions{0};
   CGeoPoint m_poiOffset;
   CGeoPoint m_poiPosition; // under m_poiPositionLock
   mutable std::mutex m_poiPositionLock;

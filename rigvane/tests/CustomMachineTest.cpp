@@ -13,6 +13,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
 #include "morvath/Geo7PTrans.h"
 #include "platform/base/Registry.h"
 #include "rigvane/setup/CustomMachineSetupDlg.h"
@@ -869,6 +870,63 @@ TEST(CustomMachineSimulator, DrivenOverATINDesignTheEventThreadComputesTheCutFil
   EXPECT_NEAR(machine->LeftCutFill(), 0.0, 0.05);
   EXPECT_NEAR(machine->Implement()->ElevationError(), machine->LeftCutFill(), 1e-12);
   machine.reset();
+}
+
+// ---- The control-box link ----
+
+class CustomMachineControlBox : public CustomMachineGuidance {
+protected:
+  std::vector<kordeltest::Received> Sent(std::uint8_t id)
+  {
+    std::vector<kordeltest::Received> out;
+    for (const kordeltest::Received& r : rig.box().Commands())
+      if (r.id == id)
+        out.push_back(r);
+    return out;
+  }
+  kordeltest::Rig rig;
+};
+
+TEST_F(CustomMachineControlBox, OpeningConfiguresTheAttachedBoxAndACutFillBecomesItsElevation)
+{
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  machine->SetControlBox(&rig.driver);
+  machine->OpenComms();
+  const auto modes = Sent(0x1C);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(kordel::U32(modes[0].data.data()), 0x5004Du);
+  EXPECT_EQ(machine->ValveControlMode(), 0x5004Du);
+  const auto options = Sent(0x31);
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(kordel::U32(options[0].data.data()), machine->ControlType() != L"None" ? 1u : 0u);
+  const auto switches = Sent(0x14);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(kordel::U16(switches[0].data.data()), 0x01);
+
+  machine->SetElevationSurface(design.get(), false);
+  ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
+  ASSERT_TRUE(rig.box().AwaitCount(0x10, 1));
+  const auto control = Sent(0x10);
+  EXPECT_EQ(kordel::U16(control[0].data.data()), kordel::MillimetreWord(machine->LeftCutFill()));
+  // Off the design nothing more goes out.
+  EXPECT_FALSE(ControlDataAt(1500.0, 2000.0, 31.0, 0.0));
+  machine->CloseComms();
+  machine->SetControlBox(nullptr);
+  EXPECT_EQ(Sent(0x10).size(), 1u);
+}
+
+TEST_F(CustomMachineControlBox, WithoutABoxOrWithItsLinkClosedNothingIsSent)
+{
+  machine->OpenComms();
+  machine->SetElevationSurface(design.get(), false);
+  ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
+  machine->SetControlBox(&rig.driver); // attached, but its link is not open
+  ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
+  machine->CloseComms();
+  machine->SetControlBox(nullptr);
+  EXPECT_TRUE(rig.box().Commands().empty());
+  EXPECT_EQ(machine->ValveControlMode(), 0u);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 
 namespace valvedlgtest {
 
-class ValveDialogsFixture : public dialogtest::DialogsFixture {
+// The tuning dialogs' fixture: presses their made buttons and types into their edits.
+class TuningDialogsFixture : public dialogtest::DialogsFixture {
 protected:
   // Presses the button made over control `id` of `dlg` (or the control itself).
   template <class Dlg> void Press(Dlg& dlg, UINT id)
@@ -30,6 +31,10 @@ protected:
     ClickWindow(Item(dlg, id));
     Type(text);
   }
+};
+
+class ValveDialogsFixture : public TuningDialogsFixture {
+protected:
   // The controller's calls named `name`, as one text.
   std::vector<std::string> CallsOf(const std::string& name) const { return controller.Calls(name); }
   std::string Last(const std::string& name) const

@@ -154,7 +154,7 @@ TEST_F(ValveOffsetsDlgTest, OkWritesThePresentOffsetsBackAndEndsTheRun)
                                "SetLowerElevationValveOffset(1,400)", "StopCalibration()"}));
 }
 
-TEST_F(ValveOffsetsDlgTest, TheBoostButtonShowsForABoostControllerAndOpensNothing)
+TEST_F(ValveOffsetsDlgTest, TheBoostButtonShowsForABoostControllerEndsTheKnobModeAndOpensTheBoostDialog)
 {
   controller.showBoost = true;
   CValveOffsetsDlg& dlg = Make();
@@ -162,8 +162,19 @@ TEST_F(ValveOffsetsDlgTest, TheBoostButtonShowsForABoostControllerAndOpensNothin
   ASSERT_TRUE(Visible(dlg.Button(CValveOffsetsDlg::kExtra)));
   EXPECT_EQ(Text(dlg.Button(CValveOffsetsDlg::kExtra)->m_hWnd), L"Boost Settings...");
   Press(dlg, CValveOffsetsDlg::kRaiseFirstSet);
+  std::wstring title;
+  int modeWhileOpen = -1;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    title = Text(::GetActiveWindow());
+    modeWhileOpen = dlg.ActiveMode();
+    ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(CValveOffsetsDlg::kCancel, BN_CLICKED), 0);
+  }});
   Press(dlg, CValveOffsetsDlg::kExtra);
-  EXPECT_EQ(dlg.ActiveMode(), CValveOffsetsDlg::MODE_NONE);
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(title, L"Valve Boost");
+  EXPECT_EQ(modeWhileOpen, CValveOffsetsDlg::MODE_NONE);
   EXPECT_EQ(Writes().back(), "StopCalibration()");
 }
 

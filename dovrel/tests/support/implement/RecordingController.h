@@ -89,7 +89,7 @@ private:
 // "Name(arguments)", getters included) in order under its own lock, and lets the test set what
 // it answers. The call record may be read from any thread; the answers are set by the test while
 // no dialog runs on another thread.
-class RecordingValveController : public CKordel, public CSteeringControlInterface {
+class RecordingValveController : public CKordel {
 public:
   explicit RecordingValveController(CommsState state = COMMS_CONNECTED) { SetControlCommsState(state); }
 

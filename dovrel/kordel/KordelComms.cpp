@@ -1,0 +1,561 @@
+// CKordel: opening and closing the link, the connect and read threads, the request and
+// acknowledgement exchange and the fire-and-forget senders.
+#include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/elevation2d/LaserReceiver.h"
+#include "dovrel/elevation2d/SonicSensor.h"
+#include "dovrel/kordel/Kordel.h"
+#include "dovrel/kordel/KordelSensors.h"
+#include "platform/base/Sync.h"
+#include "tessam/GeoLine.h"
+#include "zentha/Geodesy.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kReceiveBuffer = 201;
+constexpr std::size_t kMaxAfterId = 199;
+constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
+} // namespace
+
+bool CKordel::OpenComms()
+{
+  if (ControlCommsState() != COMMS_DISCONNECTED)
+    return true;
+  CommsClose();
+  m_stop.store(false);
+  ::ResetEvent(m_wakeEvent);
+  SetControlCommsState(COMMS_CONNECTING);
+  {
+    CSingleLock hold(&m_writeLock, TRUE);
+    CCommsAbstractionLayer* transport = m_transport.release();
+    bool reopen = false;
+    CCommsAbstractionLayer::ChangeCommsObject(Parameters().Comms, &transport, reopen);
+    m_transport.reset(transport);
+  }
+  ClearPending();
+  ::ResetEvent(m_connectDone);
+  m_connectThread = std::thread([this] { ConnectThread(); });
+  Trace("Kordel connect thread created\r\n");
+  return true;
+}
+
+bool CKordel::CloseComms()
+{
+  if (ControlCommsState() != COMMS_DISCONNECTED) {
+    CommsClose();
+    SetControlCommsState(COMMS_DISCONNECTED);
+  }
+  ClearPending();
+  return true;
+}
+
+bool CKordel::CommsDisconnected()
+{
+  return ControlCommsState() == COMMS_DISCONNECTED || ::WaitForSingleObject(m_readDone, 0) == WAIT_OBJECT_0;
+}
+
+bool CKordel::ShouldRetryCommsOpen() { return m_failedOpens.load() < 5; }
+
+void CKordel::ClearPending()
+{
+  CSingleLock hold(&m_queueLock, TRUE);
+  m_pending.clear();
+}
+
+bool CKordel::JoinBounded(std::thread& thread, const char* name)
+{
+  if (!thread.joinable())
+    return true;
+  HANDLE done = thread.get_id() == m_connectThread.get_id() ? m_connectDone : m_readDone;
+  const bool inTime = ::WaitForSingleObject(done, m_timing.joinLimit) == WAIT_OBJECT_0;
+  if (!inTime) {
+    std::string text = std::string("Kordel ") + name + " thread did not end in time\r\n";
+    Trace(text.c_str());
+  }
+  // The transport is closed and the stop flag set, so the thread's reads end; the join follows.
+  thread.join();
+  return inTime;
+}
+
+void CKordel::CommsClose()
+{
+  const bool onConnectThread = m_connectThread.joinable() && m_connectThread.get_id() == std::this_thread::get_id();
+  if (CommsIsOpen()) {
+    EnableSensorDataStream(false);
+    if (m_zodivoMode.load())
+      CloseZodivoPipe();
+  }
+  m_stop.store(true);
+  ::SetEvent(m_wakeEvent);
+  {
+    CSingleLock hold(&m_writeLock, TRUE);
+    if (m_transport)
+      m_transport->CommsClose();
+  }
+  if (!onConnectThread && m_connectThread.joinable()) {
+    JoinBounded(m_connectThread, "connect");
+    Trace("Kordel connect thread deleted\r\n");
+  }
+  if (m_readThread.joinable() && m_readThread.get_id() != std::this_thread::get_id())
+    JoinBounded(m_readThread, "read");
+  CSingleLock hold(&m_dataLock, TRUE);
+  m_sensorData.flags = 0;
+}
+
+void CKordel::ConnectThread()
+{
+  bool ok = false;
+  try {
+    ok = OpenCommsInternal();
+  } catch (...) {
+    Trace("Kordel connect thread failed\r\n");
+  }
+  if (!ok)
+    m_failedOpens.fetch_add(1);
+  ::SetEvent(m_connectDone);
+}
+
+bool CKordel::OpenCommsInternal()
+{
+  m_commsInterrupted.store(0);
+  if (!m_transport || m_stop.load())
+    return false;
+  if (ControlCommsState() == COMMS_CONNECTED)
+    return true;
+  CSingleLock open(&m_openLock, TRUE);
+  auto fail = [&] {
+    Trace("Kordel CommsOpen failed\r\n");
+    SetControlCommsState(COMMS_DISCONNECTED);
+    return false;
+  };
+  m_transport->CommsClose();
+  std::uint8_t query[kordel::kPacketCapacity];
+  kordel::AssembleCommand(KORDEL_GetFirmwareVersion, nullptr, query);
+  const unsigned long length = RepackageCommand(query, kordel::kPacketCapacity);
+  if (!m_transport->CommsOpen() || m_stop.load())
+    return fail();
+  // Stale input goes; the UDP transport also starts keeping the box's datagrams only from here.
+  m_transport->PurgeRX();
+  if (!WritePacket(query, length))
+    return fail();
+  std::uint8_t reply[kordel::kPacketCapacity];
+  DWORD got = 0;
+  for (int attempt = 0; attempt < 10 && got == 0; ++attempt) {
+    if (m_stop.load() || !m_transport->ReadBytes(reply, sizeof reply, &got, m_timing.readTimeOut))
+      return fail();
+  }
+  if (got == 0)
+    return fail();
+  bool acknowledged = false;
+  for (DWORD i = 0; i < got; ++i) {
+    if (reply[i] != kordel::kETX)
+      continue;
+    SetAcknowledgement(0, false, 0);
+    if (DecodePacket(reply, i) == kordel::PACKET_Acknowledge) {
+      const Acknowledgement ack = LastAcknowledgement();
+      m_firmwareVersion.store(ack.value);
+      acknowledged = true;
+    }
+    break;
+  }
+  SetControlCommsState(COMMS_CONNECTED);
+  Trace("Kordel CommsOpen OK");
+  ::ResetEvent(m_readDone);
+  ::ResetEvent(m_readExitEvent);
+  m_readThread = std::thread([this] { ReadThread(); });
+  if (m_zodivoMode.load()) {
+    ChangeSerialOneBaud(38400);
+    OpenZodivoPipe(38400);
+  }
+  {
+    CSingleLock hold(&m_dataLock, TRUE);
+    m_sensorData.flags = 0;
+  }
+  m_leftLaser->SetLaserElevation(0.0);
+  m_rightLaser->SetLaserElevation(0.0);
+  if (!ReplayPending())
+    return false;
+  {
+    CSingleLock hold(&m_setpointLock, TRUE);
+    m_elevationOffset = {kordel::kUnset, kordel::kUnset};
+  }
+  {
+    CSingleLock hold(&m_dataLock, TRUE);
+    m_elevationMisses = {100, 100};
+    m_lpsPositionMisses = {100, 100, 100};
+    m_lpsControlMisses = {100, 100, 100, 100};
+  }
+  SetupParameters();
+  if (!acknowledged) {
+    std::uint16_t version = 0;
+    if (Exchange(KORDEL_GetFirmwareVersion, nullptr, &version))
+      m_firmwareVersion.store(version);
+  }
+  SendAndReceive(KORDEL_GetBoardSerialNumber, nullptr);
+  SendAndReceive(KORDEL_GetAssemblySerialNumber, nullptr);
+  C2DElevationSensor *left = nullptr, *right = nullptr;
+  {
+    CSingleLock hold(&m_selectionLock, TRUE);
+    left = m_currentLeft;
+    right = m_currentRight;
+  }
+  left->SetInitialElevationSetpoint(ElevationSetpoint(SMP_IMPLEMENT_LEFT));
+  right->SetInitialElevationSetpoint(ElevationSetpoint(SMP_IMPLEMENT_RIGHT));
+  EnableSensorDataStream(!m_inhibitStream.load());
+  return true;
+}
+
+bool CKordel::ReplayPending()
+{
+  CSingleLock hold(&m_queueLock, TRUE);
+  while (!m_pending.empty()) {
+    if (m_stop.load()) {
+      m_pending.clear();
+      return false;
+    }
+    const Pending entry = m_pending.front();
+    m_pending.pop_front();
+    Exchange(entry.command, entry.packet.data() + 3, nullptr);
+  }
+  return true;
+}
+
+void CKordel::ReadThread()
+{
+  try {
+    std::uint8_t buffer[kReceiveBuffer] = {};
+    DWORD stamps[4];
+    for (DWORD& stamp : stamps)
+      stamp = Now();
+    enum { S52, S51, S5D, S50 };
+    auto kindOf = [](std::uint8_t id) {
+      switch (id) {
+      case 0x52: return int(S52);
+      case 0x51: return int(S51);
+      case 0x5D: return int(S5D);
+      case 0x50: return int(S50);
+      default: return -1;
+      }
+    };
+    bool linkOk = true, flowing = true;
+    DWORD got = 0;
+    CCommsAbstractionLayer* transport = m_transport.get();
+    bool ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
+    while (ok && !m_stop.load()) {
+      const DWORD now = Now();
+      if (now - stamps[S52] >= m_timing.lpsLoss)
+        stamps[S52] = now;
+      if (m_streamEnabled.load() && now - stamps[S51] >= m_timing.streamGap) {
+        if (linkOk) {
+          IncrementCommsInterrupted();
+          linkOk = false;
+        }
+        EnableSensorDataStream(!m_inhibitStream.load());
+      }
+      if (flowing && now - stamps[S51] >= m_timing.sensorLoss) {
+        InvalidateSensors();
+        flowing = false;
+      }
+      if (now - stamps[S50] >= m_timing.lpsLoss) {
+        CSingleLock hold(&m_dataLock, TRUE);
+        m_lpsStatus = 0;
+        stamps[S50] = now;
+      }
+      if (got == 0) {
+        Pause(m_timing.idlePause);
+      } else if (buffer[0] == kordel::kSTX) {
+        linkOk = true;
+        if (!transport->ReadBytes(buffer + 1, 1, &got, m_timing.readTimeOut) || m_stop.load())
+          break;
+        flowing = true;
+        const int kind = got == 1 ? kindOf(buffer[1]) : -1;
+        const bool skip = got != 1 || (kind >= 0 && Now() - stamps[kind] < m_timing.packetThrottle);
+        std::size_t etx = 0;
+        if (!skip && ReadPacket(buffer, etx)) {
+          SetAcknowledgement(0, false, 0);
+          const std::uint8_t id = DecodePacket(buffer, static_cast<unsigned long>(etx));
+          const int decodedKind = kindOf(id);
+          if (decodedKind >= 0)
+            stamps[decodedKind] = Now();
+          if (transport->GetCommsType() == TCPLink)
+            WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
+        }
+        buffer[0] = 0;
+      }
+      ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
+    }
+  } catch (...) {
+    Trace("Kordel read thread failed\r\n");
+  }
+  Trace("Kordel read thread exit");
+  ::SetEvent(m_readExitEvent);
+  ::SetEvent(m_readDone);
+}
+
+// Reads the rest of a packet after STX and identifier, up to and including ETX.
+bool CKordel::ReadPacket(std::uint8_t* buffer, std::size_t& etx)
+{
+  std::size_t pos = 2;
+  while (!m_stop.load()) {
+    if (pos - 2 >= kMaxAfterId) {
+      Trace("Kordel read thread pBuf-buffer > 100\r\n");
+      return false;
+    }
+    DWORD got = 0;
+    if (!m_transport->ReadBytes(buffer + pos, 1, &got, m_timing.readTimeOut) || got != 1) {
+      Trace("Kordel read thread bytesRead != 1 || !success\r\n");
+      return false;
+    }
+    if (buffer[pos] == kordel::kSTX) {
+      Trace("Kordel read thread STX found in packet\r\n");
+      return false;
+    }
+    if (buffer[pos] == kordel::kETX) {
+      etx = pos;
+      return true;
+    }
+    ++pos;
+  }
+  return false;
+}
+
+void CKordel::InvalidateSensors()
+{
+  for (CKordelSlopeSensor* sensor : {m_crossSlope.get(), m_mainSlope.get(), m_implementMainSlope.get()})
+    sensor->SetCommsState(COMMS_DISCONNECTED);
+  m_rotation->SetRotationValid(false);
+  CSingleLock hold(&m_selectionLock, TRUE);
+  for (C2DElevationSensor* sensor : {m_currentLeft, m_currentRight}) {
+    sensor->SetPositionValid(false);
+    sensor->SetConnected(false);
+  }
+}
+
+bool CKordel::WritePacket(const std::uint8_t* bytes, std::size_t count)
+{
+  CSingleLock hold(&m_writeLock, TRUE);
+  if (!m_transport)
+    return false;
+  DWORD written = 0;
+  return m_transport->WriteBytes(bytes, DWORD(count), &written) && written == count;
+}
+
+unsigned long CKordel::RepackageCommand(unsigned char* packet, unsigned long capacity)
+{
+  return kordel::RepackageCommand(packet, capacity);
+}
+
+void CKordel::SetAcknowledgement(std::uint8_t id, bool accepted, std::uint16_t value)
+{
+  CSingleLock hold(&m_ackLock, TRUE);
+  m_ack = {id, accepted, value};
+}
+
+CKordel::Acknowledgement CKordel::LastAcknowledgement() const
+{
+  CSingleLock hold(&m_ackLock, TRUE);
+  return m_ack;
+}
+
+bool CKordel::SendAndReceive(int command, const void* data)
+{
+  return Exchange(command, static_cast<const std::uint8_t*>(data), nullptr);
+}
+
+bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* value)
+{
+  const CommsState state = ControlCommsState();
+  if (state == COMMS_DISCONNECTED)
+    return false;
+  Pending entry{command, {}};
+  if (kordel::AssembleCommand(command, data, entry.packet.data()) == 0)
+    return false;
+  if (state != COMMS_CONNECTED) {
+    CSingleLock hold(&m_queueLock, TRUE);
+    if (m_pending.size() > kMaxPending)
+      return false;
+    m_pending.push_back(entry);
+    return true;
+  }
+  const std::uint8_t id = entry.packet[1];
+  const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);
+  CSingleLock one(&m_exchangeLock, TRUE);
+  for (int attempt = 0; attempt < 3 && !m_stop.load(); ++attempt) {
+    ::ResetEvent(m_responseEvent);
+    WritePacket(entry.packet.data(), length);
+    const DWORD start = Now();
+    bool windowOpen = true;
+    while (windowOpen && Now() - start < m_timing.requestWindow) {
+      const HANDLE events[] = {m_responseEvent, m_readExitEvent};
+      const DWORD result = ::WaitForMultipleObjects(2, events, FALSE, m_timing.requestWindow);
+      if (result == WAIT_OBJECT_0 + 1) {
+        ::SetEvent(m_readExitEvent); // keep it for the next waiter: the read thread is gone
+        return false;
+      }
+      if (result != WAIT_OBJECT_0) {
+        Pause(m_timing.retryPause);
+        windowOpen = false;
+        continue;
+      }
+      const Acknowledgement ack = LastAcknowledgement();
+      if (ack.id != id)
+        continue;
+      if (ack.accepted && id == 0x3C)
+        m_zodivoPipeOpen.store(true);
+      if (ack.accepted && id == 0x3D)
+        m_zodivoPipeOpen.store(false);
+      if (ack.accepted) {
+        if (value)
+          *value = ack.value;
+        return true;
+      }
+      windowOpen = false; // refused: this attempt failed
+    }
+  }
+  return false;
+}
+
+bool CKordel::SendFireAndForget(int command, const std::vector<std::uint8_t>& data)
+{
+  std::uint8_t packet[kordel::kPacketCapacity];
+  std::vector<std::uint8_t> body(data);
+  const auto row = kordel::CommandFor(command);
+  if (!row)
+    return false;
+  body.resize(row->length, 0);
+  kordel::AssembleCommand(command, body.data(), packet);
+  const unsigned long length = RepackageCommand(packet, kordel::kPacketCapacity);
+  return length && WritePacket(packet, length);
+}
+
+void CKordel::SendControlData(int command, std::uint16_t slopeWord, double elevation, double crossTrack)
+{
+  const std::uint16_t elevationWord = m_useElevationControl.load() ? kordel::MillimetreWord(elevation) : 0;
+  if (!m_useSlopeControl.load())
+    slopeWord = 0;
+  std::vector<std::uint8_t> data;
+  kordel::PutU16(data, elevationWord);
+  kordel::PutU16(data, slopeWord);
+  kordel::PutU16(data, kordel::MillimetreWord(crossTrack));
+  SendFireAndForget(command, data);
+  m_lastControlSend.store(Now());
+  NotifyPageOfSend(elevationWord, slopeWord);
+}
+
+void CKordel::SendControlDataA(double elevation, double slope, double crossTrack)
+{
+  if (!CommsIsOpen())
+    return;
+  const std::uint16_t word = kordel::SlopeWord(slope, 1000.0, 999);
+  m_lastSentSlope.store(m_useSlopeControl.load() ? short(word) : short(0));
+  SendControlData(KORDEL_ControlData, word, elevation, crossTrack);
+}
+
+void CKordel::SendControlDataB(double elevation, double slope, double crossTrack)
+{
+  if (!CommsIsOpen())
+    return;
+  SendControlData(KORDEL_ControlData, kordel::SlopeWord(slope, 4000.0, 9999), elevation, crossTrack);
+}
+
+void CKordel::SendControlDataA2ndGPS(double elevation, double slope, double crossTrack)
+{
+  if (!CommsIsOpen())
+    return;
+  SendControlData(KORDEL_ControlData2ndGPS, kordel::SlopeWord(slope, 1000.0, 999), elevation, crossTrack);
+}
+
+void CKordel::SendSteerControlDataA(double a, double b, double c, double d, double e)
+{
+  std::vector<std::uint8_t> data;
+  kordel::PutU16(data, kordel::SignedWord(a, 10.0, 0.5, 3599));
+  kordel::PutU16(data, kordel::SignedWord(b, 10.0, 0.5, 3599));
+  for (double v : {c, d, e})
+    kordel::PutU16(data, kordel::MillimetreWord(v));
+  SendFireAndForget(KORDEL_SteerControlData, data);
+}
+
+void CKordel::SendPositionData(double a, double b, double c)
+{
+  std::vector<std::uint8_t> data;
+  for (double v : {a, b, c})
+    kordel::PutF64(data, v);
+  SendFireAndForget(KORDEL_PositionData, data);
+}
+
+void CKordel::SendRotationData(unsigned short a, unsigned short b, unsigned short c, unsigned short d)
+{
+  std::vector<std::uint8_t> data;
+  for (unsigned short v : {a, b, c, d})
+    kordel::PutU16(data, v);
+  SendFireAndForget(KORDEL_RotationData, data);
+}
+
+void CKordel::SendAttitudeData(const short values[10])
+{
+  std::vector<std::uint8_t> data;
+  for (int i = 0; i < 10; ++i)
+    kordel::PutU16(data, std::uint16_t(values[i]));
+  SendFireAndForget(KORDEL_AttitudeData, data);
+}
+
+void CKordel::SendBladeAttitudeData(long a, short b)
+{
+  std::vector<std::uint8_t> data;
+  kordel::PutU32(data, std::uint32_t(std::int32_t(a)));
+  kordel::PutU16(data, std::uint16_t(b));
+  SendFireAndForget(KORDEL_BladeAttitudeData, data);
+}
+
+void CKordel::EnableSensorDataStream(bool on)
+{
+  const CommsState state = ControlCommsState();
+  if (state == COMMS_DISCONNECTED)
+    return;
+  const int command = on ? KORDEL_StartSensorData : KORDEL_StopSensorData;
+  if (state != COMMS_CONNECTED) {
+    Exchange(command, nullptr, nullptr); // queued
+    return;
+  }
+  if (SendFireAndForget(command, {}))
+    m_streamEnabled.store(on);
+}
+
+namespace {
+double PlaneGrade(double bearing1, double angle1, double bearing2, double angle2, double bearing3)
+{
+  const geo_nee origin{0.0, 0.0, 0.0};
+  geo_nee p1{}, p2{}, p3{};
+  geo_grid_follow(origin, bearing1, 100.0, angle1, p1);
+  geo_grid_follow(origin, bearing2, 100.0, angle2, p2);
+  geo_grid_follow(origin, bearing3, 100.0, 0.0, p3);
+  const double nx = p1.east * p2.elev - p1.elev * p2.east;
+  const double ny = p1.elev * p2.north - p1.north * p2.elev;
+  const double nz = p1.north * p2.east - p1.east * p2.north;
+  if (nz == 0.0)
+    return 0.0;
+  p3.elev -= (nx * p3.north + ny * p3.east + nz * p3.elev) / nz;
+  CGeoLine line(origin, p3);
+  return line.GeoidGrade();
+}
+double Normalise(double bearing)
+{
+  bearing = std::fmod(bearing, 2 * M_PI);
+  return bearing < 0 ? bearing + 2 * M_PI : bearing;
+}
+} // namespace
+
+double CKordel::True2PerpSlope(double cross, double main, double rotation)
+{
+  if (rotation == 0.0)
+    return cross;
+  return PlaneGrade(0.0, main, Normalise(3 * M_PI / 2 - rotation), -cross, M_PI / 2);
+}
+
+double CKordel::Perp2TrueSlope(double cross, double main, double rotation)
+{
+  if (rotation == 0.0)
+    return cross;
+  return PlaneGrade(0.0, main, M_PI / 2, cross, Normalise(M_PI / 2 - rotation));
+}

@@ -1,0 +1,425 @@
+// The driver against the emulated box: opening, the request exchange, the sensor stream and its
+// loss, parameters, set points, and closing.
+#include "dovrel/tests/support/kordel/KordelRig.h"
+
+#include "dovrel/dialogs/ValveOffsetsDlg.h"
+#include "dovrel/kordel/KordelSensors.h"
+#include "dovrel/sensor/MenuTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cmath>
+
+using namespace kordeltest;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+std::vector<Received> CommandsOf(const KordelBox& box, std::uint8_t id)
+{
+  std::vector<Received> out;
+  for (const Received& r : box.Commands())
+    if (r.id == id)
+      out.push_back(r);
+  return out;
+}
+
+TEST(KordelDriver, OpensAndReadsFirmwareAndSerialNumbers)
+{
+  Rig rig;
+  rig.box().SetFirmwareVersion(215);
+  rig.box().SetSerialNumbers(0x11223344, 0x55667788);
+  ASSERT_TRUE(rig.Open());
+  EXPECT_EQ(rig.driver.GetFirmwareVersion(), 215);
+  EXPECT_EQ(rig.driver.FirmwareVersion(), CString(L"2.15"));
+  ASSERT_TRUE(Await([&] { return rig.driver.AssemblySerialNumber() != 0; }));
+  EXPECT_EQ(rig.driver.BoardSerialNumber(), 0x11223344u);
+  EXPECT_EQ(rig.driver.AssemblySerialNumber(), 0x55667788u);
+  rig.driver.CloseComms();
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+}
+
+TEST(KordelDriver, ANewFileTakesEveryMissingValueFromTheBoxOnce)
+{
+  Rig rig;
+  rig.box().SetValue(0x29, {}, 33);  // smart link
+  rig.box().SetValue(0x27, {}, 4);   // deadband
+  rig.box().SetValue(0x16, {0, 0}, 120);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; })); // the last step: the working window
+  rig.driver.CloseComms();
+  const XMLKordel r = rig.driver.Parameters();
+  EXPECT_EQ(r.SmartLink, 33);
+  EXPECT_EQ(r.ElevationDeadband, 4);
+  EXPECT_EQ(r.LeftRaiseElevationValveOffset, 120);
+  EXPECT_EQ(r.LeftValveType, 7); // from the valve-settings reply
+  EXPECT_EQ(r.LeftValvePWMFrequency, 6);
+  EXPECT_TRUE(rig.driver.ParametersModified());
+  EXPECT_FALSE(rig.driver.ParametersModified());
+  // Boost raise only, which a new record holds as 0, is sent rather than read.
+  const auto boost = CommandsOf(rig.box(), 0x55);
+  ASSERT_FALSE(boost.empty());
+  EXPECT_EQ(boost.front().data, (Bytes{0x00, 0x00}));
+  // The boost values go out as 0 while the boost is not shown.
+  for (std::uint8_t id : {0x2D, 0x2E, 0x2F, 0x30}) {
+    const auto sent = CommandsOf(rig.box(), id);
+    ASSERT_EQ(sent.size(), 1u) << int(id);
+    EXPECT_EQ(sent.front().data, (Bytes{0, 0})) << int(id);
+  }
+}
+
+TEST(KordelDriver, RecordValuesArePushedAndTheDifferentialGainFollowsTheSlopeGain)
+{
+  Rig rig;
+  XMLKordel record = rig.driver.Parameters();
+  record.SlopeValveGain = 12;
+  record.DifferentialGain = {{0, 10, 3}, {11, 20, 5}, {11, 30, 7}};
+  rig.driver.SetParameters(record);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x37) >= 1; }));
+  EXPECT_EQ(CommandsOf(rig.box(), 0x17).front().data, (Bytes{12, 0}));
+  EXPECT_EQ(CommandsOf(rig.box(), 0x37).front().data, (Bytes{5, 0}));
+}
+
+TEST(KordelDriver, JoystickNullTravelsAsRawCounts)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetJoystickElevNull(50));
+  const auto sent = CommandsOf(rig.box(), 0x38);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().data, (Bytes{0, 128, 0}));
+  EXPECT_EQ(rig.driver.JoystickElevNull(), 50);
+}
+
+TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().SetValue(0x20, {0}, 300);
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.200, false));
+  EXPECT_TRUE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.250, true));
+  const auto sent = CommandsOf(rig.box(), 0x20);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().data, (Bytes{0, 350 & 0xFF, 350 >> 8}));
+  EXPECT_NEAR(rig.driver.ElevationOffset(SMP_IMPLEMENT_LEFT), 1.250, 1e-9);
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.OffsetSetPoint(SMP_IMPLEMENT_LEFT, 0.0));
+  EXPECT_EQ(rig.box().Count(0x20), 0u);
+}
+
+TEST(KordelDriver, SetPointsRefuseMountPointsOtherThanTheFour)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  for (SensorMountPoint mount : {SMP_BODY_MIDDLE, SMP_BODY, SMP_IMPLEMENT_MIDDLE, SMP_IMPLEMENT_LEFT_AND_RIGHT, SMP_POLE}) {
+    EXPECT_FALSE(rig.driver.SetElevationOffset(mount, 1.0, true)) << mount;
+    EXPECT_FALSE(rig.driver.SetElevationOffsetDirect(mount, 1.0)) << mount;
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(mount))) << mount;
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.SetElevationOnGrade(mount, 1.0))) << mount;
+    EXPECT_FALSE(rig.driver.DoMatch(mount)) << mount;
+    EXPECT_FALSE(rig.driver.OffsetSetPoint(mount, 0.1)) << mount;
+    EXPECT_FALSE(rig.driver.SetLaserElevation(mount, 0.1)) << mount;
+    EXPECT_EQ(rig.driver.GetElevationSensor(mount), nullptr) << mount;
+  }
+  EXPECT_TRUE(rig.box().Commands().empty());
+}
+
+TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
+{
+  Rig rig;
+  XMLKordel record = rig.driver.Parameters();
+  record.SmartLink = 7;
+  rig.driver.SetParameters(record);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; }));
+  rig.box().Refuse(0x29);
+  rig.box().ClearCommands();
+  EXPECT_EQ(rig.driver.SmartLink(), 7);
+  EXPECT_EQ(rig.box().Count(0x29), 3u);
+  // A setter the box refuses fails, but the record keeps the new value.
+  EXPECT_FALSE(rig.driver.SetSmartLink(9));
+  EXPECT_EQ(rig.driver.Parameters().SmartLink, 9);
+}
+
+class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, KordelOverEachLink,
+                         ::testing::Values(LinkKind::Udp, LinkKind::Tcp, LinkKind::Serial),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });
+
+TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersReplayInOrder)
+{
+  Rig rig(GetParam());
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_CONNECTING);
+  EXPECT_TRUE(rig.driver.OpenComms());
+  EXPECT_TRUE(rig.driver.SetSmartLink(11));
+  EXPECT_TRUE(rig.driver.SetBladeTimeConstant(12));
+  EXPECT_TRUE(rig.driver.SetMainfallCutOut(13));
+  EXPECT_EQ(rig.box().Count(0x13), 1u);
+  EXPECT_EQ(rig.box().Commands().size(), 1u);
+  rig.link->Release();
+  ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
+  ASSERT_TRUE(rig.box().AwaitCount(0x26, 1));
+  // The laser receivers' set points (0x64) go out before the queue is replayed; on TCP each
+  // packet from the box is answered with a keep-alive (0x00).
+  std::vector<Received> commands;
+  for (const Received& r : rig.box().Commands())
+    if (r.id != 0x64 && r.id != 0x00)
+      commands.push_back(r);
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands[1].id, 0x29);
+  EXPECT_EQ(commands[1].data, (Bytes{11, 0}));
+  EXPECT_EQ(commands[2].id, 0x25);
+  EXPECT_EQ(commands[3].id, 0x26);
+}
+
+TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
+{
+  Rig rig;
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 500; // the handshake would wait ten reads, 5 s, for the silent box
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(rig.driver.CloseComms());
+  // The close ends the handshake at its next read instead of waiting out all ten.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+  EXPECT_EQ(rig.driver.FailedOpens(), 1);
+}
+
+TEST(KordelDriver, AThreadThatOutlastsTheCloseLimitIsLogged)
+{
+  Rig rig;
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 300; // a handshake read the close has to wait for
+  timing.joinLimit = 0;
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.CloseComms());
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n"), traces.end());
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread deleted\r\n"), traces.end());
+}
+
+TEST(KordelDriver, FiveFailedOpensStopTheRetries)
+{
+  Rig rig;
+  rig.box().SetSilent(true);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_TRUE(rig.driver.ShouldRetryCommsOpen());
+    rig.driver.OpenComms();
+    ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == i; }));
+    ASSERT_TRUE(Await([&] { return rig.driver.ControlCommsState() == COMMS_DISCONNECTED; }));
+  }
+  EXPECT_FALSE(rig.driver.ShouldRetryCommsOpen());
+}
+
+TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const std::size_t before = rig.box().Count(0x11);
+  rig.clock.Advance(300);
+  ASSERT_TRUE(rig.box().AwaitCount(0x11, before + 3));
+  EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
+  EXPECT_TRUE(rotation->RotationValid()); // 300 ms: still valid
+  rig.clock.Advance(800);
+  ASSERT_TRUE(Await([&] { return !rotation->RotationValid(); }));
+  EXPECT_EQ(rig.driver.CommsInterruptedCount(), 1);
+  // Data again, then a new gap: a second interruption.
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  rig.clock.Advance(300);
+  ASSERT_TRUE(Await([&] { return rig.driver.CommsInterruptedCount() == 2; }));
+}
+
+TEST(KordelDriver, ControlDataWordsFollowTheUseFlags)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  rig.driver.SendControlDataA(-0.0123, M_PI / 4, kordel::kUnset);
+  rig.driver.SendControlDataB(kordel::kUnset, M_PI / 4, kordel::kUnset);
+  rig.driver.EnableAutomatics(false, false);
+  rig.driver.SendControlDataA(-0.0123, M_PI / 4, 0.5);
+  ASSERT_TRUE(rig.box().AwaitCount(0x10, 3));
+  const auto sent = CommandsOf(rig.box(), 0x10);
+  EXPECT_EQ(sent[0].data, (Bytes{0xF4, 0x7F, 0xE7, 0x03, 0xFF, 0xFF}));
+  EXPECT_EQ(sent[1].data, (Bytes{0xFF, 0xFF, 0xA0, 0x0F, 0xFF, 0xFF}));
+  EXPECT_EQ(sent[2].data, (Bytes{0x00, 0x00, 0x00, 0x00, 0xF4, 0x01}));
+  EXPECT_EQ(rig.driver.LastSentCrossSlope(), 0);
+}
+
+TEST(KordelDriver, CrossTrackErrorOnlyForPositionFourAndOnlyOnce)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  rig.driver.SetCrossTrackError(SteeringControlPosition(3), 0.2);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  rig.driver.SetCrossTrackError(SteeringControlPosition(4), 0.2);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  rig.driver.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.0, true);
+  ASSERT_TRUE(rig.box().AwaitCount(0x10, 3));
+  const auto sent = CommandsOf(rig.box(), 0x10);
+  EXPECT_EQ(kordel::U16(&sent[0].data[4]), 0xFFFF);
+  EXPECT_EQ(kordel::U16(&sent[1].data[4]), 200);
+  EXPECT_EQ(kordel::U16(&sent[2].data[4]), 0xFFFF);
+}
+
+TEST_P(KordelOverEachLink, SettingsRoundTripAndEachPacketIsAnsweredOnTcp)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  EXPECT_TRUE(rig.driver.SetSmartLink(21));
+  EXPECT_EQ(rig.driver.SmartLink(), 21);
+  rig.box().ClearCommands();
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_AutoLeft)));
+  ASSERT_TRUE(Await([&] { return rig.driver.SwitchDataIsValid(); }));
+  if (GetParam() == LinkKind::Tcp) {
+    ASSERT_TRUE(rig.box().AwaitCount(0x00, 1)); // 02 00 00 00 03 back to the box
+  } else {
+    EXPECT_EQ(rig.box().Count(0x00), 0u);
+  }
+  rig.driver.CloseComms();
+  EXPECT_TRUE(rig.driver.CommsDisconnected());
+}
+
+TEST_P(KordelOverEachLink, AnOverlongPacketIsDroppedAndTheNextOneRead)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  Bytes overlong{0x02, 0x51};
+  overlong.insert(overlong.end(), 250, 0x41);
+  overlong.push_back(0x03);
+  ASSERT_TRUE(rig.link->Push(overlong));
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, 12)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const auto traces = rig.driver.Traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel read thread pBuf-buffer > 100\r\n"), traces.end());
+}
+
+TEST(KordelDriver, WithIMUAugmentationTheBladeMainSlopeFollowsTheRoll)
+{
+  Rig rig;
+  rig.box().SetValue(0x5E, {}, 40); // the box's blade main-slope offset: 0.01 rad
+  ASSERT_TRUE(rig.Open());
+  CSlopeSensor* blade = rig.driver.GetSlopeSensor(SLOPE_AXIS_MAIN, L"Blade", SLOPE_MOUNT_IMPLEMENT);
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_IMUAugmentation | KORDEL_CrossSlopeValid, 400)));
+  ASSERT_TRUE(Await([&] { return blade->InUse(); }));
+  Bytes d;
+  kordel::PutU16(d, 0x0002); // roll valid
+  kordel::PutF64(d, 0.05);
+  d.resize(38, 0);
+  ASSERT_TRUE(rig.link->Push(kordel::Frame(0x5D, d)));
+  ASSERT_TRUE(Await([&] { return blade->SlopeValid(); }));
+  double slope = 0.0;
+  ASSERT_TRUE(blade->GetSlope(slope));
+  // asin(sin(roll) / cos(cross slope)), the cross slope being 400 / 4000 rad, plus the offset
+  // the opening took from the box.
+  EXPECT_NEAR(rig.driver.BladeMainfallSensorOffset(false), 0.01, 1e-12);
+  EXPECT_NEAR(slope, std::asin(std::sin(0.05) / std::cos(0.1)) + 0.01, 1e-9);
+}
+
+// Two callers exchange commands while the read thread decodes the box's stream: every exchange
+// pairs with its own acknowledgement and the shared records stay consistent (run under the
+// thread sanitizer too).
+TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread stream([&] {
+    for (std::int16_t i = 0; !stop.load() && i < 2000; ++i) {
+      rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid | KORDEL_AutoLeft * (i % 2), i, 0, i));
+      rig.driver.AutoLeftSwitch();
+      kordel_SensorData s;
+      rig.driver.GetSensorData(s);
+    }
+  });
+  auto caller = [&](std::uint16_t base, bool (CKordel::*set)(unsigned short), unsigned short (CKordel::*get)()) {
+    for (std::uint16_t i = 0; i < 40; ++i) {
+      if (!(rig.driver.*set)(std::uint16_t(base + i)) || (rig.driver.*get)() != base + i)
+        wrong.fetch_add(1);
+      rig.driver.SendControlDataA(0.001 * i, 0.0, kordel::kUnset);
+    }
+  };
+  std::thread first(caller, std::uint16_t(1000), &CKordel::SetSmartLink, &CKordel::SmartLink);
+  std::thread second(caller, std::uint16_t(2000), &CKordel::SetBladeTimeConstant, &CKordel::BladeTimeConstant);
+  first.join();
+  second.join();
+  stop.store(true);
+  stream.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(rig.driver.Parameters().SmartLink, 1039);
+  EXPECT_EQ(rig.driver.Parameters().BladeTimeConstant, 2039);
+  rig.driver.CloseComms();
+}
+
+TEST(KordelDriver, TheValveMenuTurnsTheValvesOffWhileItsDialogIsOpen)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(rig.driver.SetValveControlMode(0x5004D));
+  std::vector<MenuTree> menus;
+  ASSERT_EQ(rig.driver.GetControlMenuIDs(700, menus), 701);
+  rig.box().ClearCommands();
+  CWnd* dialog = nullptr;
+  UINT result = 0;
+  EXPECT_FALSE(rig.driver.MenuRequest(701, &dialog, nullptr, 0, result));
+  ASSERT_TRUE(rig.driver.MenuRequest(700, &dialog, nullptr, 0, result));
+  EXPECT_NE(dynamic_cast<CValveOffsetsDlg*>(dialog), nullptr);
+  auto modes = CommandsOf(rig.box(), 0x1C);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(kordel::U32(modes[0].data.data()), 0u);
+  bool changed = false;
+  ASSERT_TRUE(rig.driver.EndMenuRequest(700, 1, changed));
+  EXPECT_TRUE(changed);
+  modes = CommandsOf(rig.box(), 0x1C);
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(kordel::U32(modes[1].data.data()), 0x5004Du);
+}
+
+TEST(KordelDriver, MachineOptionsComeFromTheirPacket)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  int a = -1, b = -1, c = -1;
+  ASSERT_TRUE(rig.driver.GetMachineOptions(a, b, c));
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 9);
+  EXPECT_EQ(c, 0x1234);
+}
+
+TEST(KordelDriver, SwitchConfigurationTwoWithoutTheDualTypeIsSentAsOne)
+{
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  EXPECT_TRUE(rig.driver.SetSwitchConfiguration(SWITCH_CONFIG_SIMPLE_DUAL));
+  EXPECT_EQ(rig.driver.Parameters().SwitchConfiguration, 1u);
+  EXPECT_EQ(CommandsOf(rig.box(), 0x14).back().data, (Bytes{0x01, 0x00}));
+  EXPECT_EQ(rig.driver.GetSwitchConfiguration(), 1u);
+}
+
+} // namespace

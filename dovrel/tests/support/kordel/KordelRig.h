@@ -1,0 +1,78 @@
+// A driver wired to an emulated box on loopback UDP, on a clock whose tick count the test moves;
+// for the tests of the driver and of the machines and dialogs that drive the box.
+#pragma once
+
+#include "dovrel/kordel/Kordel.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/support/kordel/KordelBox.h"
+#include "testsupport/WaitFor.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace kordeltest {
+
+// Ticks move only when the test says; waits are the driver's own (set to milliseconds).
+class TestClock : public CSensorClock {
+public:
+  DWORD TickCount() const override { return m_tick.load(); }
+  void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+
+private:
+  std::atomic<DWORD> m_tick{100000};
+};
+
+inline KordelTiming FastTiming(const CSensorClock* clock)
+{
+  KordelTiming t;
+  t.clock = clock;
+  t.requestWindow = 50;
+  t.retryPause = 1;
+  t.readTimeOut = 100; // the loopback UDP transport polls; its reads cannot be cut short
+  t.idlePause = 1;
+  t.openAckWait = 50;
+  t.packetThrottle = 0;
+  t.machineOptionsWait = 2000;
+  return t;
+}
+
+inline bool Await(const std::function<bool()>& condition)
+{
+  return testsupport::WaitFor(condition, std::chrono::seconds(10));
+}
+
+struct Rig {
+  explicit Rig(LinkKind kind = LinkKind::Udp) : link(MakeBoxLink(kind)), driver(nullptr, FastTiming(&clock))
+  {
+    XMLKordel record;
+    record.Comms = link->Comms();
+    driver.SetParameters(record);
+  }
+  bool Open()
+  {
+    driver.OpenComms();
+    const bool ok = Await([&] { return driver.CommsIsOpen(); }) &&
+                    Await([&] { return link->Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+    if (!ok)
+      Dump();
+    return ok;
+  }
+  // On a failure: what the driver traced and what the box received.
+  void Dump()
+  {
+    for (const std::string& line : driver.Traces())
+      std::fprintf(stderr, "trace: %s\n", line.c_str());
+    for (const Received& r : link->Box().Commands())
+      std::fprintf(stderr, "box got %02X (%zu bytes)\n", r.id, r.data.size());
+  }
+  KordelBox& box() { return link->Box(); }
+
+  TestClock clock;
+  std::unique_ptr<KordelBoxLink> link;
+  CKordel driver;
+};
+
+} // namespace kordeltest
