@@ -1,19 +1,20 @@
 #include "dovrel/implement/ValveControlInterface.h"
 
 CValveControlInterface::CValveControlInterface(const CValveControlInterface& other)
-    : CControlInterface(other), m_showBoost(other.m_showBoost), m_allBoost(other.m_allBoost),
-      m_averaging(other.m_averaging), m_allowElevation(other.m_allowElevation), m_allowSlope(other.m_allowSlope)
+    : CControlInterface(other), m_showBoost(other.m_showBoost.load()), m_allBoost(other.m_allBoost.load()),
+      m_averaging(other.m_averaging.load()), m_allowElevation(other.m_allowElevation.load()),
+      m_allowSlope(other.m_allowSlope.load())
 {
 }
 
 CValveControlInterface& CValveControlInterface::operator=(const CValveControlInterface& other)
 {
   CControlInterface::operator=(other);
-  m_showBoost = other.m_showBoost;
-  m_allBoost = other.m_allBoost;
-  m_averaging = other.m_averaging;
-  m_allowElevation = other.m_allowElevation;
-  m_allowSlope = other.m_allowSlope;
+  m_showBoost.store(other.m_showBoost.load());
+  m_allBoost.store(other.m_allBoost.load());
+  m_averaging.store(other.m_averaging.load());
+  m_allowElevation.store(other.m_allowElevation.load());
+  m_allowSlope.store(other.m_allowSlope.load());
   return *this;
 }
 
@@ -108,33 +109,33 @@ void CValveControlInterface::FinishedValveDialog() {}
 
 void CValveControlInterface::AllowBoost(bool show, bool all)
 {
-  m_showBoost = show;
-  m_allBoost = all;
+  m_showBoost.store(show);
+  m_allBoost.store(all);
 }
 
 bool CValveControlInterface::ShowBoost()
 {
-  return m_showBoost;
+  return m_showBoost.load();
 }
 
 bool CValveControlInterface::AllBoost()
 {
-  return m_allBoost;
+  return m_allBoost.load();
 }
 
 void CValveControlInterface::SetAveraging(bool on)
 {
-  m_averaging = on;
+  m_averaging.store(on);
 }
 
 void CValveControlInterface::SetAllowElevation(bool on)
 {
-  m_allowElevation = on;
+  m_allowElevation.store(on);
 }
 
 void CValveControlInterface::SetAllowSlope(bool on)
 {
-  m_allowSlope = on;
+  m_allowSlope.store(on);
 }
 
 bool CValveControlInterface::CanDoSideShift()

@@ -10,6 +10,8 @@
 
 #include "dovrel/sensor/ControlInterface.h"
 
+#include <atomic>
+
 class CValveOffsetsDlg;
 
 // One valve of a pair.
@@ -104,14 +106,15 @@ public:
   virtual bool ToggleSideShiftAuto();
   virtual bool GetSideShiftAuto();
 
-  bool Averaging() const { return m_averaging; }
-  bool AllowElevation() const { return m_allowElevation; }
-  bool AllowSlope() const { return m_allowSlope; }
+  bool Averaging() const { return m_averaging.load(); }
+  bool AllowElevation() const { return m_allowElevation.load(); }
+  bool AllowSlope() const { return m_allowSlope.load(); }
 
 private:
-  bool m_showBoost = false;
-  bool m_allBoost = false;
-  bool m_averaging = false;
-  bool m_allowElevation = true;
-  bool m_allowSlope = true;
+  // Set by the user-interface thread, read by a box's connect and read threads.
+  std::atomic<bool> m_showBoost{false};
+  std::atomic<bool> m_allBoost{false};
+  std::atomic<bool> m_averaging{false};
+  std::atomic<bool> m_allowElevation{true};
+  std::atomic<bool> m_allowSlope{true};
 };
