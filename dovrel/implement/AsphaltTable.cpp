@@ -13,6 +13,8 @@
 #include "tessam/road/GeoTemplate.h"
 #include "zentha/Geodesy.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
@@ -30,6 +32,24 @@ void SetFeature(geotemp_RoadFeature& feature, const wchar_t* name, int index, in
   feature.elementIndex = index;
   feature.side = side;
   feature.type = kRoadFeatureType;
+}
+
+// A whole number of percent, surrounded by nothing but blanks; a text that is no number is refused
+// rather than read as 0.
+bool ReadPercent(const CString& text, int& percent)
+{
+  const wchar_t* start = text.GetString();
+  wchar_t* end = nullptr;
+  errno = 0;
+  const long value = std::wcstol(start, &end, 10);
+  if (end == start || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+    return false;
+  while (*end == L' ' || *end == L'\t')
+    ++end;
+  if (*end != L'\0')
+    return false;
+  percent = static_cast<int>(value);
+  return true;
 }
 
 } // namespace
@@ -427,9 +447,9 @@ bool CAsphaltTable::EndMenuRequest(UINT id, int result, bool& changed)
     return true;
   }
   if (menuId == base + 3 || menuId == base + 4) {
-    if (result == IDOK && m_keypad && m_keypadId == id) {
-      const double value = std::wcstol(m_keypad->m_text.GetString(), nullptr, 10) / 100.0;
-      (menuId == base + 3 ? m_differentialCompaction : m_sensorAngleCompensation) = value;
+    int percent = 0;
+    if (result == IDOK && m_keypad && m_keypadId == id && ReadPercent(m_keypad->m_text, percent)) {
+      (menuId == base + 3 ? m_differentialCompaction : m_sensorAngleCompensation) = percent / 100.0;
       changed = true;
     }
     CloseKeypad();
