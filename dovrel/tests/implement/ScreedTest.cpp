@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace implementtest;
 
@@ -646,4 +648,37 @@ TEST(ScreedRecord, AFileWithoutDocumentGetsNothing)
   XMLImplement record;
   record.Name = L"Screed";
   EXPECT_FALSE(file.ExtractRecord(record, 0));
+}
+
+// ---- Threads ----------------------------------------------------------------------------------
+
+TEST_F(ScreedRig, AveragingChangedOnTheInterfaceThreadWhileTheEventThreadSends)
+{
+  Design design(0.0, 0.0, 40.0, 40.0, PlaneZ);
+  Algorithm(true, true);
+  screed_.SetCanDoAveraging(true);
+  std::atomic<bool> done{false};
+  std::thread events([&] {
+    for (int i = 0; i < 300; ++i) {
+      Place();
+      screed_.CalcControlData(design.Iterator());
+      screed_.CalcControlDataRight(design.Iterator());
+      screed_.SendControlData();
+      screed_.SendControlDataRight();
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) {
+    screed_.SetAveragingEnabled(i % 2 == 0);
+    screed_.SetLeftAverage(1 + i % 5);
+    screed_.SetRightAverage(1 + i % 3);
+  }
+  events.join();
+  // Every elevation sent is a side's error or an average of such: within the two sides' range (the
+  // frame leans with the design slope from the second cycle on, by less than a millimetre here).
+  const double low = PlaneZ(0, 10) - kPointZ - 1e-3, high = PlaneZ(0, 14) - kPointZ + 1e-3;
+  const std::vector<Send> sends = controller_.Sends(Send::Elevation);
+  ASSERT_EQ(sends.size(), 600u);
+  for (const Send& s : sends)
+    EXPECT_TRUE(s.value >= low && s.value <= high) << s.value;
 }
