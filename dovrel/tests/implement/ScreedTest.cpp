@@ -5,6 +5,7 @@
 #include "dovrel/implement/Screed.h"
 #include "dovrel/implement/BladeControlDlg.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/implement/FixedPositionSensor.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
@@ -205,6 +206,30 @@ TEST_F(ScreedRig, ASideOutOfDesignSendsNothingForItself)
   EXPECT_FALSE(screed_.SendControlDataRight());
   EXPECT_TRUE(controller_.Sends(Send::Elevation).empty());
   EXPECT_TRUE(controller_.Sends(Send::CrossSlope).empty());
+}
+
+TEST_F(ScreedRig, LockedSlopesAreSentOutOfDesignToo)
+{
+  Design nowhere(0.0, 30.0, 40.0, 40.0, PlaneZ);
+  Algorithm(false, false);
+  CSlopeSensor cross(L"Cross", SLOPE_AXIS_CROSS), main(L"Main", SLOPE_AXIS_MAIN);
+  cross.SetLockedSlope(true, 0.05);
+  main.SetLockedSlope(true, -0.01);
+  screed_.SetCrossSlopeSensor(&cross);
+  screed_.SetMainSlopeSensor(&main);
+  screed_.CalcControlData(nowhere.Iterator());
+  screed_.CalcControlDataRight(nowhere.Iterator());
+  EXPECT_FALSE(screed_.SendControlDataLeft()); // no elevation out of design
+  EXPECT_FALSE(screed_.SendControlDataRight());
+  const std::vector<Send> cs = controller_.Sends(Send::CrossSlope), ms = controller_.Sends(Send::MainSlope);
+  ASSERT_EQ(cs.size(), 2u);
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_TRUE(cs[0] == (Send{Send::CrossSlope, 0, 0.05, true}));
+  EXPECT_TRUE(cs[1] == (Send{Send::CrossSlope, 1, 0.05, true}));
+  EXPECT_TRUE(ms[1] == (Send{Send::MainSlope, 1, -0.01, true}));
+  EXPECT_TRUE(controller_.Sends(Send::Elevation).empty());
+  screed_.SetCrossSlopeSensor(nullptr);
+  screed_.SetMainSlopeSensor(nullptr);
 }
 
 TEST_F(ScreedRig, SendModesChooseTheSidesThatGetAnElevation)
