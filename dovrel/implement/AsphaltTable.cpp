@@ -5,6 +5,7 @@
 #include "dovrel/implement/BladeControlDlg.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "dovrel/slope/NoSlopeSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/XMLMachineFile.h"
@@ -190,7 +191,8 @@ bool CAsphaltTable::CalcControlData(CGeoSurfaceIterator* iterator)
   CSlopeSensor* main = m_mainSensor;
   CSlopeSensor* right = m_rightMainSensor;
   CSlopeSensor* cross = m_crossSensor;
-  cross->SetMainSlopeValid(main->SlopeValid() && right->SlopeValid());
+  const bool mainValid = main == m_noMainSensor || main->SlopeValid();
+  cross->SetMainSlopeValid(mainValid && (right == m_noMainSensor || right->SlopeValid()));
   m_withinDesignArea = m_leftInDesign && m_rightInDesign;
   main->SetWithinDesignArea(m_withinDesignArea);
   cross->SetWithinDesignArea(m_withinDesignArea);

@@ -217,11 +217,15 @@ void CScreed::BestFitAlgorithm(CGeoSurfaceIterator* iterator, CGeoPoint& mid)
   if (deep) {
     CGeoLine line(leftEnd, rightEnd);
     if (haveLine && line.Ok3DGrid() && line.GridHDistance() > 2e-308) {
+      // The design at the right other edge is the left one's design point carried along the
+      // cross-section line: its rise is added to the design point, not to the screed point. Both
+      // other edges hang on that one design point, and so are in design with it.
       Hit f;
       f.point = fl;
       Meet(iterator, f, h);
       m_leftFrontRearElevation = f.Dz();
-      m_rightFrontRearElevation = fl.Elevation() + line.GeoidVDistance() - fr.Elevation();
+      m_leftFrontRearInDesign = m_rightFrontRearInDesign = f.in;
+      m_rightFrontRearElevation = f.in ? f.design.Elevation() + line.GeoidVDistance() - fr.Elevation() : GEO_UNSET;
     } else {
       FrontRearOfSide(iterator, true, fl, h);
       FrontRearOfSide(iterator, false, fr, h);

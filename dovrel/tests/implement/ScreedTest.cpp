@@ -331,6 +331,28 @@ TEST(ScreedFrontRear, TheOtherEdgeOfTheDepthGoesToTheFrontPositions)
   EXPECT_NEAR(sends[1].value, screed.GetLeftElevation(), kClose);
 }
 
+TEST(ScreedFrontRear, BestFitCarriesTheLeftOtherEdgeAlongTheCrossSection)
+{
+  auto file = MachineFileWith(L"<Implement><Name>Screed</Name><Type>Screed</Type><Width>4</Width>"
+                              L"<Length>0.5</Length></Implement>");
+  CScreed screed(L"Screed", *file);
+  screed.SetHeading(0.0);
+  CGeoPoint left(10.0, 10.0, kSensorZ), right(10.0, 14.0, kSensorZ);
+  screed.UpdateTrans(left, L"Implement Left", 0.0, 0.0, false, 0.0, 0.0);
+  screed.UpdateTrans(right, L"Implement Right", 0.0, 0.0, false, 0.0, 0.0);
+  // Only the left edge lies in this design, rising 0.1 northwards: the right values come from the
+  // left edge's design point carried a width along the cross slope.
+  const auto z = [](double n, double e) { return PlaneZ(n, e) + 0.1 * n; };
+  Design design(0.0, 8.0, 40.0, 11.5, z);
+  screed.EnableBladeControl(true);
+  screed.EnableBestFitElevationControl(true);
+  EXPECT_TRUE(screed.CalcControlData(design.Iterator()));
+  EXPECT_NEAR(screed.LeftFrontRearElevation(), z(10.5, 10.0) - kPointZ, 1e-6);
+  EXPECT_NEAR(screed.RightFrontRearElevation(), z(10.5, 10.0) + 4.0 * std::sin(kGrade) - kPointZ, 1e-6);
+  EXPECT_TRUE(screed.LeftInDesign2());
+  EXPECT_TRUE(screed.RightInDesign2());
+}
+
 TEST(ScreedFrontRear, TheDepthDecidesWhetherFrontAndRearCount)
 {
   // The design ends 0.012 m ahead of the elevation points.
