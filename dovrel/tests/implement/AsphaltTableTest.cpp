@@ -7,6 +7,7 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/NumericKeypad.h"
+#include "platform/gui/Controls.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 

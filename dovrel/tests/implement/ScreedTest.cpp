@@ -10,6 +10,7 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/SensorMountPoint.h"
+#include "platform/gui/Controls.h"
 
 #include <gtest/gtest.h>
 
