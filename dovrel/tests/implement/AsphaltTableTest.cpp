@@ -6,6 +6,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
+#include "dovrel/tests/support/implement/RecordingSlopeSensor.h"
 #include "pemrin/NumericKeypad.h"
 #include "platform/gui/Controls.h"
 #include "tessam/road/GeoRoad.h"
@@ -296,4 +297,31 @@ TEST(AsphaltTable, RecordWrittenReadAndWrittenAgainTheSame)
   EXPECT_EQ(read.LeftAverage(), 4);
   read.BuildXML(*again);
   EXPECT_EQ(again->WriteToStringW(false), first);
+}
+
+TEST(AsphaltTable, BestFitOnBothEdgesFeedsTheCrossSensorTheLastCrossSlopeSent)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  RecordingController controller;
+  table.SetControlInterface(&controller);
+  RecordingSlopeSensor cross(SLOPE_AXIS_CROSS);
+  table.SetCrossSlopeSensor(&cross);
+  table.EnableBestFitElevationControl(true);
+  table.SetHeading(0.0);
+  CGeoPoint left(10.0, 10.0, 10.0), right(10.0, 12.5, 10.0);
+  table.UpdateTrans(left, L"Implement Left", 0.0, 0.0, false, 0.0, 0.0);
+  table.UpdateTrans(right, L"Implement Right", 0.0, 0.0, false, 0.0, 0.0);
+  const double g = 0.03;
+  Design design(0.0, 0.0, 40.0, 40.0, Plane{10.0, 0.0, std::tan(g)});
+  EXPECT_TRUE(table.CalcControlData(design.Iterator()));
+  EXPECT_NEAR(table.GetRightElevation() - table.GetLeftElevation(), 2.5 * std::tan(g), 1e-6);
+  ASSERT_EQ(cross.designSlopes.size(), 1u);
+  EXPECT_EQ(cross.designSlopes[0], 0.0); // nothing sent yet
+  EXPECT_EQ(cross.withinCalls, std::vector<bool>{true});
+  EXPECT_TRUE(table.SendControlDataLeft());
+  table.CalcControlData(design.Iterator());
+  ASSERT_EQ(cross.designSlopes.size(), 2u);
+  EXPECT_NEAR(cross.designSlopes[1], g, 1e-6);
+  table.SetCrossSlopeSensor(nullptr);
 }
