@@ -8,6 +8,7 @@
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "platform/gui/Controls.h"
 
 #include <gtest/gtest.h>
 

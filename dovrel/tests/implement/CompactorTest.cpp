@@ -5,6 +5,7 @@
 #include "dovrel/implement/CompactorDrum.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "platform/gui/Controls.h"
 
 #include <gtest/gtest.h>
 

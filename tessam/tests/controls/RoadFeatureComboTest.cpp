@@ -109,6 +109,24 @@ TEST(CRoadFeatureReference, EqualOnOneSideWhateverTheElement)
   EXPECT_FALSE(CRoadFeatureReference(CString(L"B"), 22, 1) < CRoadFeatureReference(CString(L"A"), 22, 1));
 }
 
+TEST(CRoadFeatureReference, TheCentreLineAndTheSidesAsThePaverTableNamesThem)
+{
+  const struct {
+    CRoadFeatureReference a, b;
+    bool equal;
+  } cases[] = {
+      {{CString(L"CL###"), 25, 0}, {CString(L"CL###"), 25, 0}, true},
+      {{CString(L"Edge"), 24, -1}, {CString(L"Edge"), 24, -3}, true},
+      {{CString(L"Edge"), 24, -1}, {CString(L"Edge"), 24, 2}, false},
+      {{}, {CString(), 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal);
+    const CRoadFeatureReference copy = c.a;
+    EXPECT_TRUE(copy == c.a && copy.type == c.a.type && copy.index == c.a.index && copy.name == c.a.name);
+  }
+}
+
 TEST_F(RoadFeatureCombo, ListsLeftOutsideInThenCentreLineThenRightInsideOut)
 {
   CRoadFeatureDlg* d = OpenFeatures([this](CRoadFeatureDlg& dlg) { dlg.features.Initialise(&m_road); });

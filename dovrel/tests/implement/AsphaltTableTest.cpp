@@ -1,0 +1,327 @@
+// The extending asphalt table: extensions followed from the controller and moving its edge
+// points, extension commands held at a reported limit, the antenna conversion of files from
+// older versions, its menu and thickness keypad, its road features and edge cross-tracks, and
+// its record written, read and written again unchanged.
+#include "dovrel/implement/AsphaltTable.h"
+#include "dovrel/sensor/MenuTree.h"
+#include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
+#include "dovrel/tests/support/implement/RecordingSlopeSensor.h"
+#include "pemrin/NumericKeypad.h"
+#include "platform/gui/Controls.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace implementtest;
+
+namespace {
+
+// A paver controller that reports table extensions with their limit flags and records the
+// extension commands it gets.
+class TableController : public RecordingController {
+public:
+  struct Side {
+    double extension = 1.25;
+    bool first = false, second = false;
+  };
+  Side sides[2];
+  std::vector<std::pair<int, double>> commands;
+
+  bool GetTableExtension(ImplementControlPosition position, double& extension, bool& first, bool& second) override
+  {
+    const Side& side = sides[position == IMPLEMENT_CONTROL_LEFT ? 0 : 1];
+    extension = side.extension, first = side.first, second = side.second;
+    return true;
+  }
+  void SetTableExtension(ImplementControlPosition position, double extension) override
+  {
+    commands.emplace_back(position, extension);
+  }
+};
+
+CGeoPoint Point(CAsphaltTable& table, const wchar_t* name)
+{
+  CGeoPoint p;
+  EXPECT_TRUE(table.GetPOI(name, p, false)) << CStringA(name).GetString();
+  return p;
+}
+
+} // namespace
+
+TEST(AsphaltTable, StartsAsATwoAndAHalfMetreTable)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  EXPECT_EQ(table.Identifier(), L"AsphaltTable");
+  EXPECT_EQ(table.BitmapID(), 15001u);
+  EXPECT_DOUBLE_EQ(table.Width(), 2.5);
+  EXPECT_EQ(table.LeftExtension(), 1.25);
+  EXPECT_EQ(table.RightExtension(), 1.25);
+  EXPECT_DOUBLE_EQ(table.RightControlOffset().Easting(), 2.5);
+  EXPECT_FALSE(table.AutoSlopeFromDesign());
+  EXPECT_STREQ(table.LeftRoadFeature().name, L"ScreedLeft");
+  EXPECT_EQ(table.RightRoadFeature().side, 2);
+  EXPECT_EQ(table.RightRoadFeature().type, 22);
+  double lA, lH, lR, rA, rH, rR;
+  table.DualCalibrationComplete(0.1, 0.2, 0.3, 0.4, 0.5, 0.6);
+  table.GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);
+  const double got[] = {lA, lH, lR, rA, rH, rR}, given[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(got[i], given[i], 1e-12) << i;
+}
+
+TEST(AsphaltTable, ExtensionCommandsStopAtTheReportedLimits)
+{
+  const struct {
+    bool first, second;
+    double offset, sent;
+  } cases[] = {{true, false, -0.1, 0.0}, {true, false, 0.1, 0.1}, {false, true, 0.1, 0.0},
+               {false, true, -0.1, -0.1}, {false, false, -0.1, -0.1}};
+  for (int side : {0, 1})
+    for (const auto& c : cases) {
+      auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+      CAsphaltTable table(L"Table", *file);
+      TableController controller;
+      table.SetControlInterface(&controller);
+      controller.sides[side].first = c.first;
+      controller.sides[side].second = c.second;
+      Design design(0.0, 0.0, 40.0, 40.0, Plane{10.0, 0.0, 0.0});
+      table.CalcControlData(design.Iterator()); // reads the limit flags
+      EXPECT_TRUE(side == 0 ? table.SetTableExtensionOffsetLeft(c.offset, false)
+                            : table.SetTableExtensionOffsetRight(c.offset, false));
+      ASSERT_EQ(controller.commands.size(), 1u);
+      EXPECT_EQ(controller.commands[0].first, side);
+      EXPECT_EQ(controller.commands[0].second, c.sent) << side << " " << c.offset;
+      controller.SetState(COMMS_DISCONNECTED);
+      EXPECT_FALSE(table.SetTableExtensionOffsetLeft(c.offset, false));
+      EXPECT_EQ(controller.commands.size(), 1u);
+    }
+}
+
+TEST(AsphaltTable, NewExtensionsMoveTheEdgePoints)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  TableController controller;
+  table.SetControlInterface(&controller);
+  const double left = Point(table, L"Implement Left").Easting();
+  const double right = Point(table, L"Implement Right").Easting();
+  Design design(0.0, 0.0, 40.0, 40.0, Plane{10.0, 0.0, 0.0});
+
+  controller.sides[0].extension = 0.0; // a zero leaves both as they are
+  controller.sides[1].extension = 2.0;
+  table.CalcControlData(design.Iterator());
+  EXPECT_EQ(table.RightExtension(), 1.25);
+
+  controller.sides[0].extension = 1.0;
+  controller.sides[1].extension = 1.5;
+  table.CalcControlData(design.Iterator());
+  EXPECT_EQ(table.LeftExtension(), 1.0);
+  EXPECT_EQ(table.RightExtension(), 1.5);
+  EXPECT_DOUBLE_EQ(table.Width(), 2.5);
+  EXPECT_NEAR(Point(table, L"Implement Left").Easting() - left, 0.25, kTight);
+  EXPECT_NEAR(Point(table, L"Implement Right").Easting() - right, 0.25, kTight);
+  EXPECT_NEAR(Point(table, L"Left Elevation").Easting() - left, 0.25, kTight);
+  EXPECT_NEAR(Point(table, L"Right Elevation").Easting() - right, 0.25, kTight);
+}
+
+TEST(AsphaltTable, FilesOfVersionTenOrNoneHaveTheirAntennaOffsetsConverted)
+{
+  const struct {
+    const wchar_t* header;
+    bool legacy;
+  } cases[] = {{L"<CreatedBy>10.2.1</CreatedBy>", true}, {L"", true}, {L"<CreatedBy>11.0</CreatedBy>", false}};
+  for (const auto& c : cases) {
+    auto file = MachineFileWith(c.header);
+    CAsphaltTable table(L"Table", *file);
+    EXPECT_EQ(table.LegacyOffsets(), c.legacy) << CStringA(c.header).GetString();
+    std::vector<XMLOffset3D> offsets{AntennaOffset(L"Implement Left", 0.1, 0.0, 0.0),
+                                     AntennaOffset(L"Implement Right", 0.1, 0.0, 0.0)};
+    table.SetAntennaOffsets(offsets);
+    std::vector<XMLOffset3D> written;
+    table.GetAntennaOffsets(written);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_DOUBLE_EQ(written[0].Right, c.legacy ? -1.25 : 0.0);
+    EXPECT_DOUBLE_EQ(written[1].Right, c.legacy ? 1.25 : 0.0);
+  }
+}
+
+TEST(AsphaltTable, TheMenuTakesFiveIdsWhateverIsOffered)
+{
+  const struct {
+    bool thickness, single, allowSlope;
+    std::vector<UINT> children;
+  } cases[] = {
+      {false, false, false, {101, 102}},
+      {true, false, false, {101, 103, 104, 102}},
+      {false, true, false, {101}},
+      {true, true, true, {101, 103, 104, 102}},
+  };
+  for (const auto& c : cases) {
+    auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+    CAsphaltTable table(L"Table", *file);
+    table.SetThicknessMode(c.thickness);
+    table.SetSinglePositionSensorControl(c.single);
+    table.OverrideAllowSlopeControlMenu(c.allowSlope);
+    std::vector<MenuTree> menus;
+    EXPECT_EQ(table.GetControlMenuIDs(100, menus), 105);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].text, L"Screed control...");
+    std::vector<UINT> ids;
+    for (const MenuTree& child : menus[0].children)
+      ids.push_back(child.commandId);
+    EXPECT_EQ(ids, c.children);
+    EXPECT_EQ(table.BladeControlMenuID(), 100);
+    UINT extra = 0;
+    CWnd* dialog = nullptr;
+    bool changed = false;
+    EXPECT_FALSE(table.MenuRequest(105, &dialog, nullptr, 0, extra));
+    EXPECT_FALSE(table.EndMenuRequest(99, IDOK, changed));
+  }
+}
+
+TEST(AsphaltTable, TheThicknessKeypadShowsAndStoresWholePercent)
+{
+  const struct {
+    UINT id;
+    double before;
+    const wchar_t* shown;
+    const wchar_t* typed;
+    double after;
+    bool changed;
+  } cases[] = {
+      {103, 0.1234, L"12", L"250", 2.5, true},
+      {104, 0.5, L"50", L"7", 0.07, true},
+      {103, 0.3, L"30", L"abc", 0.3, false},
+      {104, 0.3, L"30", L"", 0.3, false},
+  };
+  for (const auto& c : cases) {
+    auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+    CAsphaltTable table(L"Table", *file);
+    table.SetThicknessMode(true);
+    std::vector<MenuTree> menus;
+    table.GetControlMenuIDs(100, menus);
+    const bool compaction = c.id == 103;
+    compaction ? table.SetDifferentialCompaction(c.before) : table.SetSensorAngleCompensation(c.before);
+    UINT extra = 0;
+    CWnd* dialog = nullptr;
+    ASSERT_TRUE(table.MenuRequest(c.id, &dialog, nullptr, 0, extra));
+    ASSERT_NE(table.Keypad(), nullptr);
+    EXPECT_EQ(dialog, table.Keypad());
+    EXPECT_EQ(table.Keypad()->m_text, c.shown);
+    table.Keypad()->m_text = c.typed;
+    bool changed = false;
+    EXPECT_TRUE(table.EndMenuRequest(c.id, IDOK, changed));
+    EXPECT_EQ(changed, c.changed) << CStringA(c.typed).GetString();
+    EXPECT_DOUBLE_EQ(compaction ? table.DifferentialCompaction() : table.SensorAngleCompensation(), c.after);
+    EXPECT_EQ(table.Keypad(), nullptr);
+  }
+}
+
+TEST(AsphaltTable, RoadFeaturesAreKeptByTheEdgeTheyApplyTo)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  XMLRoadFeature left{L"Implement Left", L"A name of more than thirty-three characters", 4, 1, 25};
+  XMLRoadFeature other{L"Cab", L"Ignored", 9, 2, 22};
+  XMLRoadFeature right{L"Implement Right", L"Kerb", 2, 2, 24};
+  std::vector<XMLRoadFeature> in{left, other, right};
+  table.SetRoadFeatures(in);
+  EXPECT_EQ(CString(table.LeftRoadFeature().name), L"A name of more than thirty-three ");
+  std::vector<XMLRoadFeature> out;
+  table.GetRoadFeatures(out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].ApplysTo, L"Implement Left");
+  EXPECT_EQ(out[0].Index, 4);
+  EXPECT_EQ(out[1], right);
+}
+
+TEST(AsphaltTable, CrossTracksOfBothEdgesAgainstAStraightRoad)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  CGeoRoadIterator none;
+  CGeoPoint point;
+  double lo = 0, ro = 0, ls = 0, rs = 0;
+  EXPECT_FALSE(table.CrossTracks(nullptr, 0.0, 0.0, point, lo, ro, ls, rs));
+  EXPECT_FALSE(table.CrossTracks(&none, 0.0, 0.0, point, lo, ro, ls, rs));
+
+  // A road running north along east 0; the table's sensors at its edges, (20, 10) and (20, 12.5).
+  CGeoRoad road;
+  road.SetPOBInfo(0.0, 0.0, 0.0, 20.0, false);
+  CGeoLine line(road.EndPtHorizontal(), 0.0, 100.0, 0.0);
+  road.AddHorizontal(georoad_HorzLine, &line);
+  CGeoRoadIterator iterator(&road);
+  table.SetHeading(0.0);
+  CGeoPoint left(20.0, 10.0, 10.0), right(20.0, 12.5, 10.0);
+  table.UpdateTrans(left, L"Implement Left", 0.0, 0.0, false, 0.0, 0.0);
+  table.UpdateTrans(right, L"Implement Right", 0.0, 0.0, false, 0.0, 0.0);
+  CGeoPoint a, b;
+  ASSERT_TRUE(table.LeftEdge(a, true, false));
+  ASSERT_TRUE(table.RightEdge(b, true, false));
+  ASSERT_TRUE(table.CrossTracks(&iterator, 0.0, 0.0, point, lo, ro, ls, rs));
+  EXPECT_NEAR(ls, 20.0, 1e-6);
+  EXPECT_NEAR(lo, a.Easting(), 1e-6);
+  EXPECT_NEAR(ro, -b.Easting(), 1e-6);
+  EXPECT_NEAR(point.Easting(), a.Easting() + 1.25, 1e-6);
+  // Running against the alignment negates the left offset instead.
+  ASSERT_TRUE(table.CrossTracks(&iterator, 0.0, 3.0, point, lo, ro, ls, rs));
+  EXPECT_NEAR(lo, -a.Easting(), 1e-6);
+  EXPECT_NEAR(ro, b.Easting(), 1e-6);
+}
+
+TEST(AsphaltTable, RecordWrittenReadAndWrittenAgainTheSame)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  std::vector<XMLRoadFeature> features{{L"Implement Left", L"Edge", 3, 1, 24}};
+  table.SetRoadFeatures(features);
+  table.SetAveragingEnabled(true);
+  table.SetLeftAverage(4);
+  table.DualCalibrationComplete(0.2, 0.1, -0.5, 0.2, 0.1, 0.5);
+  table.BuildXML(*file);
+  const CString first = file->WriteToStringW(false);
+  EXPECT_NE(first.Find(L"<Type>AsphaltTable</Type>"), -1);
+
+  auto again = MachineFileWith(L"");
+  ASSERT_TRUE(again->ReadFromString(first));
+  XMLMachine header;
+  ASSERT_TRUE(again->ExtractHeader(header, 0));
+  CAsphaltTable read(L"Table", *again);
+  EXPECT_FALSE(read.LegacyOffsets());
+  EXPECT_STREQ(read.LeftRoadFeature().name, L"Edge");
+  EXPECT_EQ(read.LeftAverage(), 4);
+  read.BuildXML(*again);
+  EXPECT_EQ(again->WriteToStringW(false), first);
+}
+
+TEST(AsphaltTable, BestFitOnBothEdgesFeedsTheCrossSensorTheLastCrossSlopeSent)
+{
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  RecordingController controller;
+  table.SetControlInterface(&controller);
+  RecordingSlopeSensor cross(SLOPE_AXIS_CROSS);
+  table.SetCrossSlopeSensor(&cross);
+  table.EnableBestFitElevationControl(true);
+  table.SetHeading(0.0);
+  CGeoPoint left(10.0, 10.0, 10.0), right(10.0, 12.5, 10.0);
+  table.UpdateTrans(left, L"Implement Left", 0.0, 0.0, false, 0.0, 0.0);
+  table.UpdateTrans(right, L"Implement Right", 0.0, 0.0, false, 0.0, 0.0);
+  const double g = 0.03;
+  Design design(0.0, 0.0, 40.0, 40.0, Plane{10.0, 0.0, std::tan(g)});
+  EXPECT_TRUE(table.CalcControlData(design.Iterator()));
+  EXPECT_NEAR(table.GetRightElevation() - table.GetLeftElevation(), 2.5 * std::tan(g), 1e-6);
+  ASSERT_EQ(cross.designSlopes.size(), 1u);
+  EXPECT_EQ(cross.designSlopes[0], 0.0); // nothing sent yet
+  EXPECT_EQ(cross.withinCalls, std::vector<bool>{true});
+  EXPECT_TRUE(table.SendControlDataLeft());
+  table.CalcControlData(design.Iterator());
+  ASSERT_EQ(cross.designSlopes.size(), 2u);
+  EXPECT_NEAR(cross.designSlopes[1], g, 1e-6);
+  table.SetCrossSlopeSensor(nullptr);
+}
