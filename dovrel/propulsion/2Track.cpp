@@ -47,7 +47,7 @@ bool C2Track::LegAngle(CString leg, double radius, double& angle, double lateral
   const Leg* chosen = leg == kLeftLeg ? &m_left : leg == kRightLeg ? &m_right : nullptr;
   if (!chosen)
     return false;
-  if (std::fabs(radius) == kStraight)
+  if (legs::IsStraight(radius))
     return true;
   const double sign = radius < 0.0 ? -1.0 : 1.0;
   const double across = radius + sign * (chosen->right + lateral);

@@ -168,8 +168,6 @@ CGeoPoint C4Track::LegCentre(const Leg& leg, CGeoPoint& reference)
 void C4Track::CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  m_leftNorth = left.Northing();
-  m_leftEast = left.Easting();
   const Leg* legs[4] = {&m_frontLeft, &m_frontRight, &m_rearLeft, &m_rearRight};
   for (int i = 0; i < 4; ++i) {
     CGeoPoint centre = LegCentre(*legs[i], i % 2 == 0 ? left : right);

@@ -79,8 +79,6 @@ private:
   double m_frontAngle = 0.0;
   double m_rearAngle = 0.0;
   bool m_rotateImages = false;
-  double m_leftNorth = 0.0;
-  double m_leftEast = 0.0;
   std::vector<CGeoPoint> m_plan[4]; // under m_drawingLock
   std::vector<CGeoPoint> m_profile[2]; // under m_drawingLock
 };

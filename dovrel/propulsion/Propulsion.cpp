@@ -1,6 +1,7 @@
 #include "dovrel/propulsion/Propulsion.h"
 
 #include "dovrel/implement/SteeringControlInterface.h"
+#include "dovrel/propulsion/LegGeometry.h"
 #include "pemrin/XMLMachineFile.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -44,10 +45,7 @@ SharedSteeringRoad& LastSteeringRoad()
   return shared;
 }
 
-bool IsStraight(double radius)
-{
-  return std::fabs(radius) == CPropulsion::kStraight;
-}
+using legs::IsStraight;
 
 bool IsUnset(double value)
 {
@@ -87,6 +85,15 @@ Deltas DeltasAt(CGeoRoadIterator& iterator, CGeoPoint& point)
 double NegatedUnlessUnset(double value)
 {
   return IsUnset(value) ? value : -value;
+}
+
+// A failed cross-track calculation gives zero for every output; single mode has no middle.
+void ZeroCrossTrack(double& frontError, double& middleError, double& rearError, double& frontStation,
+                    double& middleStation, double& rearStation, double& radius, bool frontAndRear)
+{
+  frontError = rearError = frontStation = rearStation = radius = 0.0;
+  if (frontAndRear)
+    middleError = middleStation = 0.0;
 }
 
 } // namespace
@@ -690,13 +697,10 @@ bool CPropulsion::DoubleCrossTrack(CGeoPoint& point, double heading, double& fro
                                    double frontRadiusScale, double rearScale, double rearRadiusScale,
                                    bool frontAndRear)
 {
-  auto zeroAll = [&] {
-    frontError = rearError = frontStation = rearStation = radius = 0.0;
-    if (frontAndRear)
-      middleError = middleStation = 0.0;
-  };
   if (!UsableSteeringRoad()) {
-    zeroAll();
+    m_stationAtSoftwand = kUnset;
+    ZeroCrossTrack(frontError, middleError, rearError, frontStation, middleStation, rearStation, radius,
+                   frontAndRear);
     return false;
   }
   const OperatorOffsets offsets = ReadOffsets();
@@ -756,11 +760,12 @@ bool CPropulsion::DoubleCrossTrack(CGeoPoint& point, double heading, double& fro
     r = m_rearSoftWandInRadius * rearRadiusScale;
     radius -= lineOffset;
   }
-  if (m_softWandEnabled) {
-    SmoothSoftWandTransistion(f, m_controlPointStart, m_controlPointLength, m_softWand * frontScale,
-                              m_softWandInRadius * frontRadiusScale, m_controlPoint, s, radius);
-    SmoothSoftWandTransistion(r, m_controlPointStart, m_controlPointLength, m_rearSoftWand * rearScale,
-                              m_rearSoftWandInRadius * rearRadiusScale, m_controlPoint, s, radius);
+  if (m_softWandEnabled && m_controlPointStart >= 0.001) {
+    const ElementSpan span = SpanAt(m_controlPoint);
+    SmoothSoftWandWithin(span, f, m_controlPointStart, m_controlPointLength, m_softWand * frontScale,
+                         m_softWandInRadius * frontRadiusScale, s, radius);
+    SmoothSoftWandWithin(span, r, m_controlPointStart, m_controlPointLength, m_rearSoftWand * rearScale,
+                         m_rearSoftWandInRadius * rearRadiusScale, s, radius);
   }
   m_frontSoftWandPoint = Along(m_controlPoint, heading, f);
   // In single mode a negative rear length is not turned behind the control point.
@@ -802,7 +807,9 @@ bool CPropulsion::DoubleCrossTrack(CGeoPoint& point, double heading, double& fro
     if (frontAndRear)
       middleError = NegatedUnlessUnset(middleError);
   }
-  if (!m_crossTrackOnly)
+  if (m_crossTrackOnly)
+    m_stationAtSoftwand = kUnset;
+  else
     RecordRadiusAtSoftwand(s, offsets.additional);
   return true;
 }
@@ -824,9 +831,9 @@ bool CPropulsion::FailCrossTrack(CGeoPoint& point, double heading, double& front
                                  double& rearStation, double& radius, double frontScale, double rearScale,
                                  bool frontAndRear)
 {
-  frontError = rearError = frontStation = rearStation = radius = 0.0;
-  if (frontAndRear)
-    middleError = middleStation = 0.0;
+  m_stationAtSoftwand = kUnset;
+  ZeroCrossTrack(frontError, middleError, rearError, frontStation, middleStation, rearStation, radius,
+                 frontAndRear);
   m_frontSoftWandPoint = Along(point, heading, m_softWand * frontScale);
   const double r = m_rearSoftWand * rearScale;
   m_rearSoftWandPoint = Along(point, heading, frontAndRear ? r : std::fabs(r));
@@ -886,8 +893,10 @@ double CPropulsion::GeometricError(LookAhead& look, double e0, double relative, 
 
 void CPropulsion::RecordRadiusAtSoftwand(double station, double additional)
 {
-  if (!(m_softWandInRadius > 0.0) || IsUnset(m_softWandInRadius))
+  if (!(m_softWandInRadius > 0.0) || IsUnset(m_softWandInRadius)) {
+    m_stationAtSoftwand = kUnset; // no station of this cycle to measure the element distances from
     return;
+  }
   const double w = m_againstStationing ? -m_softWandInRadius : m_softWandInRadius;
   double r = m_steeringIterator->RadiusAtStation(station + w);
   if (!IsStraight(r)) {
@@ -936,7 +945,6 @@ void CPropulsion::SmoothControlPointTransistion(double& move, double zoneStart, 
   if (!span.found)
     return;
   const Deltas at = DeltasAt(*m_steeringIterator, point);
-  m_azimuthCL = at.azimuth;
   if (IsUnset(at.station))
     return;
   const bool curveAhead = !IsStraight(span.radiusAhead);
@@ -950,11 +958,17 @@ void CPropulsion::SmoothControlPointTransistion(double& move, double zoneStart, 
 void CPropulsion::SmoothSoftWandTransistion(double& length, double zoneStart, double zoneLength, double nominal,
                                             double inRadius, CGeoPoint& point, double station, double radius)
 {
-  const double delta = std::fabs(nominal - inRadius);
   if (zoneStart < 0.001)
     return;
-  const ElementSpan span = SpanAt(point);
-  if (!span.found)
+  SmoothSoftWandWithin(SpanAt(point), length, zoneStart, zoneLength, nominal, inRadius, station, radius);
+}
+
+void CPropulsion::SmoothSoftWandWithin(const ElementSpan& span, double& length, double zoneStart,
+                                       double zoneLength, double nominal, double inRadius, double station,
+                                       double radius)
+{
+  const double delta = std::fabs(nominal - inRadius);
+  if (zoneStart < 0.001 || !span.found)
     return;
   const double far = zoneStart + 100.0;
   const bool onStraight = IsStraight(radius);
@@ -1036,7 +1050,8 @@ void CPropulsion::calculateRadiusAtTransition(CGeoPoint& point)
 void CPropulsion::CalcElementDistances(double& toEnd, double& fromStart)
 {
   CGeoRoad* road = m_steeringIterator->Surface();
-  if (!road || m_currentElement < 0 || m_currentElement >= road->NumberHorizontalElements())
+  if (!road || IsUnset(m_stationAtSoftwand) || m_currentElement < 0 ||
+      m_currentElement >= road->NumberHorizontalElements())
     return;
   const auto element = static_cast<unsigned>(m_currentElement);
   toEnd = road->HorzElementEndStation(element) - m_stationAtSoftwand;
@@ -1049,7 +1064,6 @@ void CPropulsion::RadiusDistanceToTransition(CGeoPoint& point, double& radius, d
 {
   if (!m_steeringIterator->Surface())
     return;
-  radius = kStraight;
   const Deltas at = DeltasAt(*m_steeringIterator, point);
   radius = at.radius;
   const ElementSpan span = SpanAt(point);
@@ -1067,8 +1081,10 @@ double CPropulsion::RadiusLegAngleCorrectionScaled(CString leg, double radius, d
   CGeoRoad* road = m_steeringIterator->Surface();
   double te = kUnset, ts = kUnset;
   CalcElementDistances(te, ts);
-  if (!road || IsUnset(te) || IsUnset(ts))
+  if (!road || IsUnset(te) || IsUnset(ts)) {
+    m_inTransition = false; // no station to place the machine in a transition
     return 0.0;
+  }
   const bool nearEnd = te < ts;
   const bool curved = !IsStraight(radius);
   const bool exit = nearEnd == curved;

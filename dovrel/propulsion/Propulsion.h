@@ -13,6 +13,7 @@
 // calculation), so a change from the user-interface thread is never read half-written.
 #pragma once
 
+#include "dovrel/propulsion/LegGeometry.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
@@ -33,7 +34,7 @@ struct XMLOffset2D;
 class CPropulsion {
 public:
   static constexpr double kUnset = 2e-308;
-  static constexpr double kStraight = 2e+100;
+  static constexpr double kStraight = legs::kStraight;
   // The road feature a fresh propulsion steers to: the centre line.
   static constexpr const wchar_t* kCentreLineName = L"CL###";
   static constexpr int kCentreLineType = 29;
@@ -279,6 +280,9 @@ protected:
     double FromStart(double station, bool against) const;
   };
   ElementSpan SpanAt(CGeoPoint& point);
+  // The look-ahead smoothing within the element span the caller found at the point.
+  void SmoothSoftWandWithin(const ElementSpan& span, double& length, double zoneStart, double zoneLength,
+                            double nominal, double inRadius, double station, double radius);
   // A look-ahead line of DoubleCrossTrack and what the road answers at its end.
   struct LookAhead {
     double length;

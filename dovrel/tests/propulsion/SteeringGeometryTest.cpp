@@ -358,6 +358,42 @@ TEST_F(SteeringGeometry, LegAnglesRampIntoACurveByTheSquareAndOutByTheLogarithm)
   }
 }
 
+TEST_F(SteeringGeometry, WithoutASoftWandInRadiusNoStationIsKeptForTheTransitions)
+{
+  // Inside the entry ramp (99 m, arc from 100) with a soft wand in radius the ramp applies; the
+  // same track then steered at 50 m without one, or in cross-track-only mode, has no station at
+  // the soft wand: the transition operations find no distances rather than the old ones.
+  struct Case {
+    double inRadius;
+    bool crossTrackOnly;
+  } cases[] = {{0.0, false}, {-1.0, false}, {3.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inRadius << " " << c.crossTrackOnly);
+    C2Track track(*file);
+    track.SetSteeringSurface(arc.get(), false);
+    track.SetSoftWandInRadius(3.0);
+    ASSERT_TRUE(Steer(track, OnLead(99.0, 0.0), 0.0, true).ok);
+    ASSERT_NE(track.RadiusLegAngleCorrectionScaled(C2Track::kLeftLeg, kStraight, 0.0, 0.0), 0.0);
+
+    track.SetSoftWandInRadius(c.inRadius);
+    track.SetCrossTrackOnly(c.crossTrackOnly);
+    ASSERT_TRUE(Steer(track, OnLead(50.0, 0.0), 0.0, true).ok);
+    EXPECT_EQ(track.StationAtSoftwand(), CPropulsion::kUnset);
+    double toEnd = -7, fromStart = -7;
+    track.CalcElementDistances(toEnd, fromStart);
+    EXPECT_EQ(toEnd, -7);
+    EXPECT_EQ(fromStart, -7);
+    track.SetCrossTrackOnly(false);
+    EXPECT_EQ(track.RadiusLegAngleCorrectionScaled(C2Track::kLeftLeg, kStraight, 0.0, 0.0), 0.0);
+    EXPECT_FALSE(track.InTransition());
+    // A failed calculation keeps none either.
+    track.SetSoftWandInRadius(3.0);
+    ASSERT_TRUE(Steer(track, OnLead(99.0, 0.0), 0.0, true).ok);
+    ASSERT_FALSE(Steer(track, OnLead(-50.0, 0.0), 0.0, true).ok);
+    EXPECT_EQ(track.StationAtSoftwand(), CPropulsion::kUnset);
+  }
+}
+
 TEST_F(SteeringGeometry, ATransitionOfNoLengthKeepsTheLastRampFactor)
 {
   C2Track track(*file);
