@@ -1,6 +1,7 @@
 #include "dovrel/dialogs/DostrelPlus1ValveAdvancedDlg.h"
 
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/dialogs/ValveDialogParts.h"
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
@@ -19,17 +20,19 @@ constexpr std::array<UINT, 4> kDitherRows{Dlg::kDitherFrequency, Dlg::kDitherAmp
                                           Dlg::kDitherFrequencyLabel, Dlg::kDitherAmplitudeLabel};
 constexpr std::array<UINT, 2> kMaxCurrentRows{Dlg::kMaxCurrent, Dlg::kMaxCurrentLabel};
 
-void ShowRows(CWnd& dialog, const UINT* ids, size_t count, bool show)
+// The dialog has no bitmap buttons over its rows.
+constexpr std::array<VU21BitmapButton*, 0> kNoButtons{};
+
+template <size_t N> void ShowRows(CWnd& dialog, const std::array<UINT, N>& ids, bool show)
 {
-  for (size_t i = 0; i < count; ++i)
-    if (CWnd* item = dialog.GetDlgItem(static_cast<int>(ids[i])))
-      item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  for (UINT id : ids)
+    sensordlg::ShowControl(dialog, kNoButtons, id, show);
 }
 
 // An empty integer edit gives 0.
 int IntegerOf(const CIntegerEdit& edit)
 {
-  return edit.m_value == INT_MAX ? 0 : edit.m_value;
+  return edit.m_value == valvedlg::kEmpty ? 0 : edit.m_value;
 }
 
 } // namespace dp1dlg
@@ -93,10 +96,8 @@ void CDostrelPlus1ValveAdvancedDlg::ApplyVisibility()
   if (selected < 0 || selected > 2)
     return; // no valve type chosen: the rows stay as they are
   const int mode = static_cast<int>(m_type.GetItemData(selected));
-  dp1dlg::ShowRows(*this, dp1dlg::kDitherRows.data(), dp1dlg::kDitherRows.size(),
-                   mode == dp1dlg::Valve::MODE_PROPORTIONAL_DITHER);
-  dp1dlg::ShowRows(*this, dp1dlg::kMaxCurrentRows.data(), dp1dlg::kMaxCurrentRows.size(),
-                   mode != dp1dlg::Valve::MODE_ON_OFF);
+  dp1dlg::ShowRows(*this, dp1dlg::kDitherRows, mode == dp1dlg::Valve::MODE_PROPORTIONAL_DITHER);
+  dp1dlg::ShowRows(*this, dp1dlg::kMaxCurrentRows, mode != dp1dlg::Valve::MODE_ON_OFF);
 }
 
 void CDostrelPlus1ValveAdvancedDlg::OnValveTypeChosen()

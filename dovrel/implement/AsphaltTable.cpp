@@ -419,9 +419,14 @@ bool CAsphaltTable::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style
       *dialog = opened;
     return true;
   }
-  // The slope dialog lives above the implements: the machine opens it for this entry.
-  if (menuId == base + 2)
-    return true;
+  if (menuId == base + 2) {
+    m_slopeDialog.reset();
+    if (m_openSlopeDialog)
+      m_slopeDialog = m_openSlopeDialog(parent, style);
+    if (dialog)
+      *dialog = m_slopeDialog.get();
+    return m_slopeDialog != nullptr;
+  }
   if (menuId == base + 3 || menuId == base + 4) {
     CloseKeypad();
     m_keypad = new CNumericKeypad(parent, 0.0, 0, false, false, true);
@@ -444,8 +449,9 @@ bool CAsphaltTable::EndMenuRequest(UINT id, int result, bool& changed)
     return true;
   }
   if (menuId == base + 2) {
-    if (result == IDOK)
+    if (result == IDOK && m_slopeDialog)
       changed = true;
+    m_slopeDialog.reset();
     return true;
   }
   if (menuId == base + 3 || menuId == base + 4) {

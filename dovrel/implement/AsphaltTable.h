@@ -12,6 +12,9 @@
 #include "dovrel/implement/Screed.h"
 #include "tessam/road/GeoRoadFeature.h"
 
+#include <functional>
+#include <memory>
+
 class CGeoRoadIterator;
 class CNumericKeypad;
 
@@ -63,6 +66,13 @@ public:
   void SetSensorAngleCompensation(double value) { m_sensorAngleCompensation = value; }
   // The keypad a thickness entry opened, until its menu request ends.
   CNumericKeypad* Keypad() const { return m_keypad; }
+  // The slope dialog lives above the implements: the machine gives the opener for the
+  // slope-control entry (parent, style; the dialog opened, or null when it cannot open one).
+  // The table owns what it opens until the entry's request ends. Without an opener the entry
+  // opens nothing and its request fails.
+  using SlopeDialogOpener = std::function<std::unique_ptr<CWnd>(CWnd* parent, UINT style)>;
+  void SetSlopeDialogOpener(SlopeDialogOpener opener) { m_openSlopeDialog = std::move(opener); }
+  CWnd* SlopeDialog() const { return m_slopeDialog.get(); }
 
 private:
   bool SetExtension(int side, double offset);
@@ -89,4 +99,6 @@ private:
   double m_sensorAngleCompensation = 0.0;
   CNumericKeypad* m_keypad = nullptr;
   UINT m_keypadId = 0;
+  SlopeDialogOpener m_openSlopeDialog;
+  std::unique_ptr<CWnd> m_slopeDialog;
 };

@@ -222,6 +222,50 @@ TEST(AsphaltTable, TheThicknessKeypadShowsAndStoresWholePercent)
   }
 }
 
+TEST(AsphaltTable, TheSlopeEntryOpensOnlyWhatTheMachineGivesAndOwnsItUntilItEnds)
+{
+  struct Dialog : CWnd {
+    explicit Dialog(int& alive) : alive(alive) { ++alive; }
+    ~Dialog() override { --alive; }
+    int& alive;
+  };
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  std::vector<MenuTree> menus;
+  table.GetControlMenuIDs(100, menus);
+  UINT extra = 0;
+  CWnd* dialog = nullptr;
+  bool changed = false;
+  // No opener, or one that opens nothing: the entry fails and OK changes nothing.
+  EXPECT_FALSE(table.MenuRequest(102, &dialog, nullptr, 0, extra));
+  EXPECT_EQ(dialog, nullptr);
+  table.SetSlopeDialogOpener([](CWnd*, UINT) { return std::unique_ptr<CWnd>(); });
+  EXPECT_FALSE(table.MenuRequest(102, &dialog, nullptr, 0, extra));
+  EXPECT_TRUE(table.EndMenuRequest(102, IDOK, changed));
+  EXPECT_FALSE(changed);
+
+  int alive = 0;
+  CWnd parent;
+  CWnd* askedParent = nullptr;
+  table.SetSlopeDialogOpener([&](CWnd* p, UINT) -> std::unique_ptr<CWnd> {
+    askedParent = p;
+    return std::make_unique<Dialog>(alive);
+  });
+  ASSERT_TRUE(table.MenuRequest(102, &dialog, &parent, 0, extra));
+  EXPECT_EQ(askedParent, &parent);
+  EXPECT_EQ(dialog, table.SlopeDialog());
+  ASSERT_TRUE(table.MenuRequest(102, &dialog, &parent, 0, extra)); // opening again closes the first
+  EXPECT_EQ(alive, 1);
+  EXPECT_TRUE(table.EndMenuRequest(102, IDCANCEL, changed));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(alive, 0);
+  ASSERT_TRUE(table.MenuRequest(102, &dialog, &parent, 0, extra));
+  EXPECT_TRUE(table.EndMenuRequest(102, IDOK, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(table.SlopeDialog(), nullptr);
+  EXPECT_EQ(alive, 0);
+}
+
 TEST(AsphaltTable, RoadFeaturesAreKeptByTheEdgeTheyApplyTo)
 {
   auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
