@@ -32,11 +32,30 @@ CString FeatureName(const CString& name)
 // when the operator reloads or switches machines; kept per process, the rebuilt propulsion sees
 // the road the old one steered by and keeps the road feature it read from the file when it is
 // given that same road again. Kept per object it would reset the feature on its first road. The
-// pointer is only compared, never followed; a lock guards it since two machines' event threads
-// may set their roads at once.
+// road is known by what it is as well as where: a road freed and another built at the same address
+// is a different road unless it is the same design (name, element count and end station). A
+// lock guards it since two machines' event threads may set their roads at once.
+struct RoadIdentity {
+  const CGeoRoad* address = nullptr;
+  CString name;
+  int elements = 0;
+  double end = 0.0;
+
+  static RoadIdentity Of(CGeoRoad* road)
+  {
+    if (!road)
+      return {};
+    return {road, road->Name(), road->NumberHorizontalElements(), road->EndStationHorizontal()};
+  }
+  bool operator==(const RoadIdentity& other) const
+  {
+    return address == other.address && name == other.name && elements == other.elements && end == other.end;
+  }
+};
+
 struct SharedSteeringRoad {
   std::mutex lock;
-  CGeoRoad* road = nullptr;
+  RoadIdentity road;
 };
 
 SharedSteeringRoad& LastSteeringRoad()
@@ -363,7 +382,7 @@ void CPropulsion::ForgetLastSteeringRoad()
 {
   SharedSteeringRoad& shared = LastSteeringRoad();
   std::lock_guard<std::mutex> lock(shared.lock);
-  shared.road = nullptr;
+  shared.road = {};
 }
 
 void CPropulsion::SetSteeringSurface(CGeoRoad* road, bool extrapolate)
@@ -372,9 +391,12 @@ void CPropulsion::SetSteeringSurface(CGeoRoad* road, bool extrapolate)
   {
     SharedSteeringRoad& shared = LastSteeringRoad();
     std::lock_guard<std::mutex> lock(shared.lock);
-    if (CGeoRoad* current = m_steeringIterator->Surface())
-      shared.road = current;
-    changed = road && road != shared.road;
+    // Only the road being given is read: the one held before may already be freed.
+    if (road) {
+      const RoadIdentity given = RoadIdentity::Of(road);
+      changed = !(given == shared.road);
+      shared.road = given;
+    }
   }
   if (changed)
     InitRoadFeature();

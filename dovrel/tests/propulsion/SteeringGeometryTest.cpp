@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <thread>
 
 using namespace steeringtest;
@@ -472,6 +473,41 @@ TEST_F(SteeringGeometry, APropulsionRebuiltOnTheSameRoadKeepsItsRoadFeature)
   fresh.SetRoadFeature(edge);
   fresh.SetSteeringSurface(arc.get(), false);
   EXPECT_EQ(fresh.GetRoadFeature().type, CPropulsion::kCentreLineType);
+}
+
+TEST_F(SteeringGeometry, AnotherRoadBuiltWhereAFreedOneLayIsADifferentRoad)
+{
+  std::vector<std::uint8_t> arcImage, straightImage;
+  ASSERT_TRUE(arc->WriteToMemory(arcImage) && straight->WriteToMemory(straightImage));
+  alignas(CGeoRoad) unsigned char place[sizeof(CGeoRoad)];
+  auto readAt = [&](const std::vector<std::uint8_t>& image) {
+    auto* road = new (place) CGeoRoad();
+    georoad_Error error{};
+    EXPECT_TRUE(road->ReadFromMemory(image.data(), image.size(), &error));
+    return road;
+  };
+  const CPropulsion::RoadFeature edge{L"Edge", 2, 2, 25};
+  CGeoRoad* first = readAt(arcImage);
+  {
+    C4Track old(*file);
+    old.SetSteeringSurface(first, false);
+  }
+  first->~CGeoRoad();
+  // The same design read again at the same place is the same road; another design is not.
+  const struct {
+    const std::vector<std::uint8_t>* image;
+    bool keeps;
+  } cases[] = {{&arcImage, true}, {&straightImage, false}};
+  for (const auto& c : cases) {
+    CGeoRoad* road = readAt(*c.image);
+    ASSERT_EQ(static_cast<void*>(road), static_cast<void*>(first));
+    C4Track rebuilt(*file);
+    rebuilt.SetRoadFeature(edge);
+    rebuilt.SetSteeringSurface(road, false);
+    EXPECT_EQ(rebuilt.GetRoadFeature().name, c.keeps ? CString(L"Edge") : CString(CPropulsion::kCentreLineName));
+    rebuilt.SetSteeringSurface(nullptr, false);
+    road->~CGeoRoad();
+  }
 }
 
 TEST_F(SteeringGeometry, OffsetsChangedWhileSteeringAreReadWhole)
