@@ -165,7 +165,13 @@ void CKordelDiagnosticsDlg::Update(const kordel_SensorData& data, DWORD valveCon
   ++m_snapshot.updates;
   m_snapshot.data = data;
   m_snapshot.mode = valveControlMode;
-  ::PostMessage(m_post, kNewDataMessage, 0, 0);
+  for (std::size_t i = 0; i < kSwitchCount; ++i) {
+    Counts& counts = m_snapshot.counts[i];
+    ++(Bit(data.flags, kSwitches[i].bit) ? counts.on : counts.off);
+  }
+  if (m_pending)
+    return;
+  m_pending = ::PostMessage(m_post, kNewDataMessage, 0, 0) != FALSE;
 }
 
 void CKordelDiagnosticsDlg::NewSendControlDataA(unsigned short elevationWord, unsigned short slopeWord)
@@ -179,16 +185,16 @@ void CKordelDiagnosticsDlg::NewSendControlDataA(unsigned short elevationWord, un
 CKordelDiagnosticsDlg::Snapshot CKordelDiagnosticsDlg::Take()
 {
   std::lock_guard hold(m_lock);
+  m_pending = false;
   return m_snapshot;
 }
 
-void CKordelDiagnosticsDlg::ShowSwitches(DWORD flags)
+void CKordelDiagnosticsDlg::ShowSwitches(const Snapshot& s)
 {
   for (std::size_t i = 0; i < kSwitchCount; ++i) {
-    const bool on = Bit(flags, kSwitches[i].bit);
-    ++(on ? m_counts[i].on : m_counts[i].off);
-    m_switchCounts[2 * i].m_value = m_counts[i].on;
-    m_switchCounts[2 * i + 1].m_value = m_counts[i].off;
+    m_switchCounts[2 * i].m_value = s.counts[i].on;
+    m_switchCounts[2 * i + 1].m_value = s.counts[i].off;
+    const bool on = s.updates > 0 && Bit(s.data.flags, kSwitches[i].bit);
     CheckDlgButton(static_cast<int>(kSwitches[i].check), on ? BST_CHECKED : BST_UNCHECKED);
   }
 }
@@ -233,9 +239,7 @@ LRESULT CKordelDiagnosticsDlg::OnUpdate(WPARAM, LPARAM)
 {
   const Snapshot s = Take();
   m_updates.m_value = s.updates;
-  // The first fill at opening shows the state without counting a switch reading.
-  if (s.updates > 0)
-    ShowSwitches(s.data.flags);
+  ShowSwitches(s);
   ShowValues(s);
   ShowStatus(s);
   UpdateData(FALSE);
@@ -244,11 +248,11 @@ LRESULT CKordelDiagnosticsDlg::OnUpdate(WPARAM, LPARAM)
 
 void CKordelDiagnosticsDlg::ClearCounts()
 {
-  m_counts.fill(Counts{});
   for (CIntegerEdit& edit : m_switchCounts)
     edit.m_value = 0;
   {
     std::lock_guard hold(m_lock);
+    m_snapshot.counts.fill(Counts{});
     m_snapshot.sends = 0;
   }
   m_sends.m_value = 0;
@@ -279,6 +283,7 @@ void CKordelDiagnosticsDlg::OnDestroy()
   {
     std::lock_guard hold(m_lock);
     m_post = nullptr;
+    m_pending = false;
   }
   delete m_clear;
   m_clear = nullptr;

@@ -5,8 +5,9 @@
 // and read the sensor offsets and set points again.
 //
 // Threads: the driver's read thread calls Update and its senders call NewSendControlDataA; both
-// touch only the snapshot under the page's lock, and Update posts the new-data message to the
-// page while it is ready. Everything else runs on the UI thread. The driver owns the page.
+// touch only the snapshot under the page's lock. Update counts the switches there and posts the
+// new-data message to the page while it is ready and no message is waiting; the UI thread only
+// shows what it takes. Everything else runs on the UI thread. The driver owns the page.
 #pragma once
 
 #include "dovrel/kordel/KordelPackets.h"
@@ -27,7 +28,7 @@ class VU21BitmapButton;
 class CKordelDiagnosticsDlg : public VU21TabDialog {
 public:
   static constexpr UINT IDD = 15046;
-  // Posted to the page for every sensor-data packet the driver reads.
+  // Posted to the page when the driver reads a sensor-data packet and no such message is waiting.
   static constexpr UINT kNewDataMessage = 0x8316;
   static constexpr UINT kClear = 15021, kUpdateOffsets = 15141;
   static constexpr UINT kUpdates = 15444, kSends = 15793, kElevationSent = 15795, kSlopeSent = 15796;
@@ -72,6 +73,9 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  struct Counts {
+    int on = 0, off = 0;
+  };
   // What the driver's threads hand the page, under m_lock.
   struct Snapshot {
     kordel_SensorData data;
@@ -79,12 +83,10 @@ private:
     int updates = 0;
     int sends = 0;
     unsigned short elevationWord = 0, slopeWord = 0;
-  };
-  struct Counts {
-    int on = 0, off = 0;
+    std::array<Counts, kSwitchCount> counts{};
   };
   Snapshot Take();
-  void ShowSwitches(DWORD flags);
+  void ShowSwitches(const Snapshot& s);
   void ShowValues(const Snapshot& s);
   void ShowStatus(const Snapshot& s);
   void ClearCounts();
@@ -100,9 +102,9 @@ private:
   CDescriptionEdit m_mode, m_status, m_imuStatus;
   VU21BitmapButton* m_clear = nullptr;
   VU21BitmapButton* m_updateOffsets = nullptr;
-  std::array<Counts, kSwitchCount> m_counts{};
 
   mutable std::mutex m_lock;
   Snapshot m_snapshot;  // under m_lock
   HWND m_post = nullptr; // under m_lock: the window Update posts to, null while not ready
+  bool m_pending = false; // under m_lock: a new-data message is posted and not yet taken
 };

@@ -3,6 +3,7 @@
 // KordelDecode.cpp, the box's parameters in KordelParameters.cpp.
 #include "dovrel/kordel/Kordel.h"
 
+#include "dovrel/can/ControllerMenus.h"
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/comms/UDPComms.h"
 #include "dovrel/dialogs/KordelDiagnosticsDlg.h"
@@ -203,7 +204,7 @@ void CKordel::EndDiagnostics()
     CSingleLock hold(&m_pageLock, TRUE);
     std::swap(page, m_page);
   }
-  delete page;
+  controller_menus::DestroyPage(page);
 }
 
 // --- Sensors
