@@ -8,6 +8,7 @@
 #include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -34,6 +35,10 @@ ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_DDE_EXECUTE, &CMainFrame::OnDDEExecute)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_SITE_STATE, &CMainFrame::OnUpdateSiteState)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_VPN_STATE, &CMainFrame::OnUpdateVpnState)
+ON_COMMAND(ID_SHOW_CLIENT_LIST, &CMainFrame::OnShowClientList)
+ON_UPDATE_COMMAND_UI(ID_SHOW_CLIENT_LIST, &CMainFrame::OnUpdateShowClientList)
+ON_COMMAND_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnShowClients)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnUpdateShowClients)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -92,6 +97,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
   DockPane(&m_wndMenuBar);
   ShowControlBar(m_toolBars[kindProject].get(), TRUE, FALSE);
   DockPane(m_toolBars[kindProject].get());
+  // The site connections pane, docked at the bottom or floating as it was left.
+  if (!m_connectionsPane.Create(this, velmora::ResourceString(IDS_CONNECTIONS_PANE_CAPTION), this))
+    return -1;
+  m_connectionsPane.PlaceAsStored();
   RecalcLayout();
   return 0;
 }
@@ -104,8 +113,49 @@ CMFCToolBar* CMainFrame::ToolBar(int kind) const
 
 void CMainFrame::OnClose()
 {
-  // The connections pane, whose layout is stored here, is not part of the program yet.
+  m_connectionsPane.SaveState();
   CMDIFrameWndEx::OnClose();
+}
+
+void CMainFrame::OnShowClientList()
+{
+  const bool visible = m_connectionsPane.IsVisible() != FALSE;
+  m_connectionsPane.ShowPane(!visible, FALSE, !visible);
+  RecalcLayout();
+}
+
+void CMainFrame::OnUpdateShowClientList(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(m_connectionsPane.IsVisible() ? 1 : 0);
+}
+
+uint8_t* CMainFrame::ClientSwitch(UINT id)
+{
+  VeskConnectionsLayout& layout = m_connectionsPane.List().Layout();
+  switch (id) {
+  case ID_SHOW_SOFTWARE_CLIENTS: return &layout.showSoftwareClients;
+  case ID_SHOW_MACHINE_CLIENTS: return &layout.showMachineClients;
+  case ID_SHOW_HARDWARE_CLIENTS: return &layout.showHardwareClients;
+  default: return nullptr;
+  }
+}
+
+void CMainFrame::OnShowClients(UINT id)
+{
+  uint8_t* shown = ClientSwitch(id);
+  if (!shown)
+    return;
+  *shown = *shown ? 0 : 1;
+  // As a client-list notification: the records, the windows and the callbacks follow.
+  OnClientListUpdated(0, 0);
+}
+
+void CMainFrame::OnUpdateShowClients(CCmdUI* pCmdUI)
+{
+  const uint8_t* shown = ClientSwitch(pCmdUI->m_nID);
+  pCmdUI->Enable(m_connectionsPane.IsVisible());
+  pCmdUI->SetCheck(shown && *shown ? 1 : 0);
 }
 
 void CMainFrame::OnDestroy()

@@ -181,8 +181,13 @@ Lorvik::CChatProject* VeskConnectionsListCtrl::ChatProject()
 
 void VeskConnectionsListCtrl::SetPaneCaption(const CString& caption)
 {
-  if (CWnd* pane = GetParent())
-    pane->SetWindowText(caption);
+  CWnd* parent = GetParent();
+  if (!parent)
+    return;
+  parent->SetWindowText(caption);
+  parent->Invalidate();
+  if (auto* pane = dynamic_cast<CDockablePane*>(parent); pane && pane->GetParentMiniFrame())
+    pane->GetParentMiniFrame()->SetWindowText(caption);
 }
 
 // ----- Notifications ------------------------------------------------------------------------------
