@@ -1,7 +1,5 @@
 #include "velmora/site/VeskConnectionsDlgBar.h"
 
-#include "velmora/AppSettings.h"
-#include "velmora/VelmoraApp.h"
 #include "velmora/resources/SiteConnectionsResource.h"
 
 IMPLEMENT_DYNAMIC(VeskConnectionsDlgBar, CDockablePane)
@@ -11,21 +9,10 @@ ON_WM_SIZE()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
-namespace {
-
-VeskConnectionsLayout* SettingsLayout()
-{
-  CMyVelmoraApp* app = GetTheApp();
-  return app && app->Settings() ? &app->Settings()->connectionsLayout : nullptr;
-}
-
-} // namespace
 
 VeskConnectionsDlgBar::VeskConnectionsDlgBar(VeskConnectionsLayout* layout)
-    : m_layout(layout ? layout : SettingsLayout()), m_list(m_layout)
+    : m_list(layout), m_layout(&m_list.Layout()) // the settings' layout unless one is given
 {
-  if (!m_layout)
-    m_layout = &m_list.Layout(); // the list's own when there are no settings
 }
 
 CRect VeskConnectionsDlgBar::StoredRect() const

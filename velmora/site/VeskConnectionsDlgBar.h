@@ -39,6 +39,6 @@ protected:
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   DECLARE_MESSAGE_MAP()
 
-  VeskConnectionsLayout* m_layout;
   VeskConnectionsListCtrl m_list;
+  VeskConnectionsLayout* m_layout;
 };
