@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "tessam/GeoPoint.h"
+#include "zentha/GeoTypes.h"
 
 #include <Poco/Logger.h>
 
@@ -24,7 +25,7 @@ Poco::Logger& Log()
 // The last status and machine list told, so that a line is written only for a change.
 struct Told {
   std::mutex lock;
-  std::string status, machines;
+  std::string status, machines, listed;
 };
 Told& LastTold()
 {
@@ -74,6 +75,24 @@ void Machines(const std::map<std::uint32_t, CString>& machines)
     separator = "; ";
   }
   NoticeOnChange(LastTold().machines, line);
+}
+
+void Listed(const std::vector<ListedClient>& rows)
+{
+  std::string line = "listed:";
+  if (rows.empty())
+    line += " none";
+  const char* separator = " ";
+  for (const ListedClient& row : rows) {
+    line += separator + ("\"" + platform::ToUtf8(row.name) + "\"");
+    if (row.easting != GEO_UNSET && row.northing != GEO_UNSET) {
+      char at[64];
+      std::snprintf(at, sizeof at, " at %.3f %.3f", row.easting, row.northing);
+      line += at;
+    }
+    separator = "; ";
+  }
+  NoticeOnChange(LastTold().listed, line);
 }
 
 void Position(std::uint32_t clientId, CVirtualMachine& machine)

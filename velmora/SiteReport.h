@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CVirtualMachine;
 
@@ -21,6 +22,14 @@ void Status(const CString& text);
 // "machines: <id> "<name>"; ..." for the clients (id and name) whose virtual machine exists, in
 // id order ("machines: none" for none), when it differs from the last list told.
 void Machines(const std::map<std::uint32_t, CString>& machines);
+// "listed: "<name>" at <easting> <northing>; ..." for the rows of the connections list in their
+// order ("listed: none" for none; a row without a position has no "at"), when it differs from
+// the last list told.
+struct ListedClient {
+  CString name;
+  double easting, northing; // GEO_UNSET without a position
+};
+void Listed(const std::vector<ListedClient>& rows);
 // "machine <id> at <easting> <northing>" with the mirrored machine's position after an update.
 void Position(std::uint32_t clientId, CVirtualMachine& machine);
 

@@ -9,6 +9,7 @@
 #include "velmora/AppSettings.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VeskClientManager.h"
@@ -262,6 +263,10 @@ void VeskConnectionsListCtrl::Refresh()
   SortRows();
   SetSelectionMark(hadMark ? RowOfClient(markedId) : -1);
   Invalidate();
+  std::vector<site_report::ListedClient> listed;
+  for (const VeskConfigData& row : rows)
+    listed.push_back({row.name, row.gridPosition.east, row.gridPosition.north});
+  site_report::Listed(listed);
 }
 
 VeskConfigData VeskConnectionsListCtrl::BuildRow(qelv_vesk::CVeskClient& client)
