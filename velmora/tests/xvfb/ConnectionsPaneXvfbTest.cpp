@@ -6,6 +6,7 @@
 // program's settings (its registry file) show after each run.
 #include "project/QJ3File.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SiteMachineClientOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -40,36 +41,6 @@ std::string LastIn(const std::string& log, const std::string& prefix)
   }
   return last;
 }
-
-// A client of the site that reports machine positions.
-struct PositionClient {
-  vesk_test::NotificationLog log;
-  std::unique_ptr<qelv_vesk::CVesk> vesk;
-  std::uint64_t stamp = 1;
-
-  bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
-  {
-    vesk = vesk_test::ConnectedClient(port, name, kind, log, vesk_test::LeavingClientSettings());
-    return vesk != nullptr;
-  }
-  void SendPosition(double easting, double northing)
-  {
-    qelv_vesk::VeskMachinePosition position{};
-    position.clientId = vesk->ClientId();
-    position.timeStamp = qelv_vesk::UtcMilliseconds() + stamp++;
-    position.easting = easting;
-    position.northing = northing;
-    position.elevation = 10.0;
-    vesk->SetPosition(position);
-  }
-  ~PositionClient()
-  {
-    if (vesk) {
-      vesk->LoseInterest(&log);
-      vesk->DisconnectFromServer();
-    }
-  }
-};
 
 // The pane's stored place in the registry file's connections layout: top, left, width, height,
 // visible (at byte 606 of the record, after the 23 column entries).
@@ -199,7 +170,7 @@ protected:
 TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
 {
   ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
-  PositionClient dozer, grader;
+  xvfbsite::MachineClient dozer, grader;
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
   const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";

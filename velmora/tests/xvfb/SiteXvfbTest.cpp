@@ -14,6 +14,7 @@
 #include "velmora/ProjectConnection.h"
 #include "velmora/tests/MachineFileBytes.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SiteMachineClientOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -32,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using xvfbsite::MachineClient;
 using namespace std::chrono_literals;
 
 // The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
@@ -97,37 +99,6 @@ std::vector<std::wstring> AsBuiltPoints(const fs::path& file)
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A machine client of the site: connected to the server, its host object published.
-struct MachineClient {
-  vesk_test::NotificationLog log;
-  std::unique_ptr<qelv_vesk::CVesk> vesk;
-  std::uint64_t stamp = 1;
-
-  bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
-  {
-    vesk = vesk_test::ConnectedClient(port, name, kind, log, vesk_test::LeavingClientSettings());
-    return vesk != nullptr;
-  }
-  std::uint32_t Id() const { return vesk->ClientId(); }
-  void SendPosition(double easting, double northing)
-  {
-    qelv_vesk::VeskMachinePosition position{};
-    position.clientId = Id();
-    position.timeStamp = qelv_vesk::UtcMilliseconds() + stamp++;
-    position.easting = easting;
-    position.northing = northing;
-    position.elevation = 10.0;
-    vesk->SetPosition(position);
-  }
-  ~MachineClient()
-  {
-    if (vesk) {
-      vesk->LoseInterest(&log);
-      vesk->DisconnectFromServer();
-    }
-  }
-};
 
 class SiteOnX : public xvfbprogram::ProgramOnX {
 protected:
