@@ -104,11 +104,7 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     m_project = m_work / "site.qj3";
-    CQJ3File project;
-    project.SetName(L"site");
-    project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", m_server.Port(), 30, 0);
-    qjfile_Error error{};
-    ASSERT_NE(project.Write(m_project.wstring().c_str(), &error), 0);
+    ASSERT_TRUE(xvfbsite::WriteSiteProject(m_project, m_server.Port()));
   }
   bool StartConnected()
   {

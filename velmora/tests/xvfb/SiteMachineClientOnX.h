@@ -1,12 +1,15 @@
 // A machine client of the site for the tests that run the program against the scripted site
-// server: connected to the server (leaving it when it goes), reporting positions.
+// server: connected to the server (leaving it when it goes), reporting positions; and the
+// program's project whose site connection is that server.
 #pragma once
 
+#include "project/QJ3File.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 namespace xvfbsite {
@@ -41,5 +44,15 @@ struct MachineClient {
     }
   }
 };
+
+// A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
+inline bool WriteSiteProject(const std::filesystem::path& file, int port)
+{
+  CQJ3File project;
+  project.SetName(L"site");
+  project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", port, 30, 0);
+  qjfile_Error error{};
+  return project.Write(file.wstring().c_str(), &error) != 0;
+}
 
 } // namespace xvfbsite

@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using xvfbsite::MachineClient;
+using xvfbsite::WriteSiteProject;
 using namespace std::chrono_literals;
 
 // The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
@@ -56,16 +57,6 @@ std::string LastIn(const std::string& log, const std::string& prefix)
 {
   const std::vector<std::string> lines = LinesWith(log, prefix);
   return lines.empty() ? std::string() : lines.back();
-}
-
-// A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
-bool WriteSiteProject(const fs::path& file, int port)
-{
-  CQJ3File project;
-  project.SetName(L"site");
-  project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", port, 30, 0);
-  qjfile_Error error{};
-  return project.Write(file.wstring().c_str(), &error) != 0;
 }
 
 // A project holding the points `names` in its layer "ASBUILT".
