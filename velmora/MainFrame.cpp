@@ -6,6 +6,7 @@
 #include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/SiteReport.h"
+#include "velmora/site/SendToMachinesWizard.h"
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -34,9 +35,26 @@ ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_DDE_EXECUTE, &CMainFrame::OnDDEExecute)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_SITE_STATE, &CMainFrame::OnUpdateSiteState)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_VPN_STATE, &CMainFrame::OnUpdateVpnState)
+// File > "Export to Tarvello3D clients..." and the Tarvello3D menu's item of the same text run
+// the one send-to-machines wizard over the active project.
+ON_COMMAND(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_COMMAND(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
+
+void CMainFrame::OnExportToSiteClients()
+{
+  if (CQJ3File* project = ActiveProjectFile())
+    RunSendToMachinesWizard(project, this);
+}
+
+void CMainFrame::OnUpdateExportToSiteClients(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(ActiveProjectFile() != nullptr);
+}
 CMainFrame::~CMainFrame() = default;
 
 CMainFrame* GetMainFrame()

@@ -56,6 +56,8 @@ protected:
   afx_msg void OnClose();
   afx_msg void OnUpdateSiteState(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVpnState(CCmdUI* pCmdUI);
+  afx_msg void OnExportToSiteClients();
+  afx_msg void OnUpdateExportToSiteClients(CCmdUI* pCmdUI);
   // WM_DDE_EXECUTE: a command of fewer than 520 characters is acknowledged and, while the
   // frame is enabled, handed to the application; a longer one is ignored.
   afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);

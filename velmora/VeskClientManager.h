@@ -109,6 +109,8 @@ public:
   // Every client record by client id (valid until the next client-list refresh).
   const std::map<uint32_t, VeskClientRecord>& Clients() const { return m_clients; }
   bool HasUnreadMessages(uint32_t clientId) const;
+  // Clears the unread-chat mark of a client that has one (the messaging page shows its chat).
+  void ClearUnreadMessages(uint32_t clientId);
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------

@@ -5,7 +5,7 @@
 #include "project/wizard/QJ3WizardRoute.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "tessam/DesignFileBytes.h"
-#include "velmora/QJ3Doc.h"
+#include "velmora/site/SendToMachinesWizard.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/SiteTransfersResource.h"
@@ -24,14 +24,6 @@ namespace {
 constexpr std::uint64_t kOtherFileLimit = std::uint64_t(1) << 31;
 
 const UINT kSendFileProgress = qelv_vesk::CVesk::WM_VESK_SEND_FILE_PROGRESS;
-
-CQJ3File* ActiveProject()
-{
-  auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-  CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
-  auto* doc = child ? dynamic_cast<CQJ3Doc*>(child->GetActiveDocument()) : nullptr;
-  return doc ? &doc->ProjectFile() : nullptr;
-}
 
 } // namespace
 
@@ -121,7 +113,7 @@ BOOL CTarvelloFileTransferDlg::OnInitDialog()
     for (int i = 0; i < recent->GetSize(); ++i)
       m_fileCombo.AddString((*recent)[i]);
   m_fileCombo.SetCurSel(0);
-  if (CQJ3File* active = ActiveProject())
+  if (CQJ3File* active = ActiveProjectFile())
     m_project = active;
   ApplyDataChoice();
   return TRUE;
