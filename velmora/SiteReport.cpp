@@ -24,7 +24,7 @@ Poco::Logger& Log()
 // The last status and machine list told, so that a line is written only for a change.
 struct Told {
   std::mutex lock;
-  std::string status, machines;
+  std::string status, machines, transfer;
 };
 Told& LastTold()
 {
@@ -61,6 +61,11 @@ void Configure()
 void Status(const CString& text)
 {
   NoticeOnChange(LastTold().status, "status: " + platform::ToUtf8(text));
+}
+
+void Transfer(const CString& text)
+{
+  NoticeOnChange(LastTold().transfer, "transfer: " + platform::ToUtf8(text));
 }
 
 void Machines(const std::map<std::uint32_t, CString>& machines)

@@ -6,6 +6,7 @@
 #include "rigvane/site/SiteMachineClient.h"
 #include "tessam/DesignFileBytes.h"
 #include "velmora/site/SendToMachinesWizard.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/SiteTransfersResource.h"
@@ -379,6 +380,7 @@ void CTarvelloFileTransferDlg::ShowStatus(UINT text)
 {
   m_status = velmora::ResourceString(text);
   SetDlgItemText(IDC_XFER_STATUS, m_status);
+  site_report::Transfer(m_status);
 }
 
 void CTarvelloFileTransferDlg::SetButtonText(UINT text)
