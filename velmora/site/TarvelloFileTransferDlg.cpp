@@ -199,12 +199,12 @@ void CTarvelloFileTransferDlg::OnBrowse()
   ApplyOptionRule();
 }
 
-int CTarvelloFileTransferDlg::RunProjectWizard(std::uint64_t pageMask)
+int CTarvelloFileTransferDlg::RunProjectWizard(std::uint64_t pageMask, CString& summary)
 {
   CQJ3Wizard wizard(m_project, &m_workingCopy, pageMask);
   const int result = wizard.RunWizard();
   if (result == ID_WIZFINISH)
-    m_summary = wizard.SummaryText();
+    summary = wizard.SummaryText();
   return result;
 }
 
@@ -229,8 +229,10 @@ void CTarvelloFileTransferDlg::OnSelectProjectData()
         m_project->SorvikStationData().empty() && noServer))
     mask |= qj3wiz_AddControl;
   m_workingCopy.Reset();
-  if (RunProjectWizard(mask) != ID_WIZFINISH)
+  CString summary;
+  if (RunProjectWizard(mask, summary) != ID_WIZFINISH)
     return;
+  m_summary = summary;
   m_workingCopy.SetName(m_project->Name());
   m_workingCopy.CopyTarvelloConnectionParams(m_project);
   m_workingCopy.SetOwnerId(OwnClientName(Site()));

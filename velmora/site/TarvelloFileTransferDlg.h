@@ -65,8 +65,9 @@ protected:
   // Hands the copy to the site client (`CVesk::SendFile`); 0 when the transfer was queued.
   virtual long SubmitFile(std::uint32_t& id, const CString& path, const std::vector<std::uint32_t>& recipients,
                           const CString& message, std::uint32_t flags);
-  // Runs the project wizard over the project into the working copy; its result.
-  virtual int RunProjectWizard(std::uint64_t pageMask);
+  // Runs the project wizard with the page mask over the project into the working copy; its
+  // result, and on Finish the text of its summary page.
+  virtual int RunProjectWizard(std::uint64_t pageMask, CString& summary);
   // The open-file dialog of the browse button: the chosen path, or empty.
   virtual CString BrowseForFile();
 

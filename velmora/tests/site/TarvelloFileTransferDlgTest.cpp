@@ -56,10 +56,24 @@ public:
   CVesk* site = nullptr;
   std::vector<Handed> handed;
   CString browsed;
+  // The project wizard's run: its page mask, and Finish with a point taken or Cancel.
+  std::vector<std::uint64_t> masks;
+  bool finishWizard = true;
 
 protected:
   CVesk* Site() override { return site; }
   CString BrowseForFile() override { return browsed; }
+  int RunProjectWizard(std::uint64_t mask, CString& summary) override
+  {
+    masks.push_back(mask);
+    if (!finishWizard)
+      return IDCANCEL;
+    const std::uint16_t layer = WorkingCopy().CreateNewLayer(CString(L"Picked"), 1, nullptr, nullptr);
+    CGeoPoint at(1, 2, 3);
+    WorkingCopy().AddPointBasic(L"P", L"", at, layer, qjfile_PtGrid, 0, 6);
+    summary = L"Point(s) : 1\r\n";
+    return ID_WIZFINISH;
+  }
   long SubmitFile(std::uint32_t& id, const CString& path, const std::vector<std::uint32_t>& recipients,
                   const CString& message, std::uint32_t flags) override
   {
@@ -263,6 +277,32 @@ TEST_F(FileTransferPage, SendsOtherFilesWithTheFlagsOfTheirKind)
     }
     Progress(page, 100); // back to "Send"
   }
+}
+
+// Select project data: the wizard's pages follow what the project holds; Finish gives the
+// working copy the project's name and the selection's data flags; a cancelled run empties the
+// selection while the summary keeps showing the earlier one.
+TEST_F(FileTransferPage, SelectedDataSendsWhatTheProjectWizardChose)
+{
+  RecordingPage page(std::uint32_t{5});
+  Open(page, false);
+  Choose(page, IDC_XFER_SELECTED_DATA);
+  Click(page, IDC_XFER_SELECT_DATA);
+  ASSERT_EQ(page.masks.size(), 1u);
+  EXPECT_EQ(page.masks[0], 0x40u | 0x4u) << "export mode and the points page";
+  EXPECT_EQ(Text(page, IDC_XFER_SUMMARY), CString(L"Point(s) : 1\r\n"));
+  Click(page, IDC_SITE_SEND);
+  ASSERT_EQ(page.handed.size(), 1u);
+  EXPECT_EQ(page.handed[0].path.filename().wstring().rfind(L"Site1(Unknown_", 0), 0u);
+  EXPECT_EQ(page.handed[0].flags, static_cast<std::uint32_t>(SendFile_PointData | SendFile_ForceSetActive));
+  Progress(page, 100);
+
+  page.finishWizard = false;
+  Click(page, IDC_XFER_SELECT_DATA);
+  EXPECT_EQ(Text(page, IDC_XFER_SUMMARY), CString(L"Point(s) : 1\r\n"));
+  Click(page, IDC_SITE_SEND);
+  ASSERT_EQ(page.handed.size(), 2u);
+  EXPECT_EQ(page.handed[1].flags, static_cast<std::uint32_t>(SendFile_ForceSetActive)) << "the emptied selection";
 }
 
 // A copy that cannot be written sends nothing and says so.
