@@ -17,6 +17,8 @@
 #include "vesk/tests/support/SiteServer.h"
 #include "zentha/EpochTime.h"
 
+#include "velmora/tests/site/SitePageTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -128,16 +130,6 @@ TEST(MachineSelectionSort, LastOnSortsAsTimeAndTextWithoutCase)
       << std::string(cell.begin(), cell.end());
 }
 
-void PumpSelection()
-{
-  MSG m;
-  for (int round = 0; round < 3; ++round)
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
-}
-
 qelv_vesk::VeskMachinePosition PositionOf(std::uint32_t id, std::uint64_t time)
 {
   qelv_vesk::VeskMachinePosition p{};
@@ -215,7 +207,7 @@ TEST_F(SelectionOnSite, FiltersSortsAndHandsTheChosenMachinesToTheTransferPage)
   sheet.AddPage(&selection);
   sheet.AddPage(&transfer);
   ASSERT_TRUE(sheet.Create());
-  PumpSelection();
+  velmora::test::PumpPages();
 
   // A week back by default: only the machine seen an hour ago.
   ASSERT_EQ(Ids(selection.Rows()), std::vector<std::uint32_t>{recent->ClientId()});
@@ -247,7 +239,7 @@ TEST_F(SelectionOnSite, FiltersSortsAndHandsTheChosenMachinesToTheTransferPage)
   list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
   NMHDR click{list.m_hWnd, IDC_SELECT_LIST, static_cast<UINT>(NM_CLICK)};
   selection.SendMessage(WM_NOTIFY, IDC_SELECT_LIST, reinterpret_cast<LPARAM>(&click));
-  PumpSelection();
+  velmora::test::PumpPages();
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)));
   sheet.PressButton(PSBTN_NEXT);
   EXPECT_EQ(recipients, (std::vector<std::uint32_t>{shown(0).clientId, shown(1).clientId}));

@@ -10,6 +10,8 @@
 #include "vesk/protocol/TransferItems.h"
 #include "vesk/tests/support/ClientHarness.h"
 
+#include "velmora/tests/site/SitePageTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,16 +25,6 @@ namespace {
 
 using namespace qelv_vesk;
 namespace fs = std::filesystem;
-
-void Pump()
-{
-  MSG m;
-  for (int round = 0; round < 3; ++round)
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
-}
 
 CString Wide(const fs::path& p)
 {
@@ -106,7 +98,7 @@ protected:
   {
     if (sheet.m_hWnd)
       sheet.DestroyWindow();
-    Pump();
+    velmora::test::PumpPages();
   }
   // The page in a sheet, wizard or not, copying into the test's folder.
   void Open(RecordingPage& page, bool wizard)
@@ -118,12 +110,12 @@ protected:
       sheet.SetWizardMode();
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create());
-    Pump();
+    velmora::test::PumpPages();
   }
   static void Click(CWnd& page, int id)
   {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page.m_hWnd, id)));
-    Pump();
+    velmora::test::PumpPages();
   }
   static void Choose(CWnd& page, int radio)
   {
@@ -145,7 +137,7 @@ protected:
   static void Progress(CWnd& page, unsigned percent)
   {
     page.SendMessage(CVesk::WM_VESK_SEND_FILE_PROGRESS, percent, 0);
-    Pump();
+    velmora::test::PumpPages();
   }
 
   testsupport::TempFolder folder{"velmora-transfer-page"};

@@ -12,6 +12,8 @@
 #include "velmora/site/TarvelloClientPropertySheet.h"
 #include "vesk/client/Vesk.h"
 
+#include "velmora/tests/site/SitePageTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace platform::gui {
@@ -23,18 +25,6 @@ namespace {
 using Lorvik::CSmartPtr;
 
 constexpr std::uint32_t kChatOwnId = 7, kChatPeerId = 12, kChatOtherId = 30;
-
-void PumpMessaging()
-{
-  MSG m;
-  for (int round = 0; round < 3; ++round)
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (AfxPreTranslateMessage(&m))
-        continue;
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
-}
 
 class ManagerFrame : public VeskClientManager<CFrameWnd> {
 public:
@@ -92,13 +82,13 @@ protected:
     if (sheet.m_hWnd)
       sheet.DestroyWindow();
     frame->DestroyWindow(); // the frame deletes itself
-    PumpMessaging();
+    velmora::test::PumpPages();
   }
   void Open(PageUnderTest& page)
   {
     sheet.AddPage(&page);
     ASSERT_TRUE(sheet.Create());
-    PumpMessaging();
+    velmora::test::PumpPages();
   }
   static CString History(PageUnderTest& page)
   {
@@ -168,14 +158,14 @@ TEST_F(MessagingPage, EnterSendsAndKeepsTheSheetOpen)
   ::SetWindowTextW(edit, L"on my way");
   ::SetFocus(edit);
   ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-  PumpMessaging();
+  velmora::test::PumpPages();
   EXPECT_TRUE(::IsWindow(sheet.m_hWnd));
   EXPECT_TRUE(::IsWindowVisible(sheet.m_hWnd));
   wchar_t text[32] = {L'x'};
   ::GetWindowTextW(edit, text, 32);
   EXPECT_STREQ(text, L"");
   ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-  PumpMessaging();
+  velmora::test::PumpPages();
   EXPECT_TRUE(::IsWindow(sheet.m_hWnd));
 }
 
@@ -216,7 +206,7 @@ TEST(ClientPropertySheet, OpensOnTheLastPageAndTellsWhenItIsGone)
   ASSERT_TRUE(third->Create());
   EXPECT_EQ(third->GetActiveIndex(), 0);
   third->DestroyWindow();
-  PumpMessaging();
+  velmora::test::PumpPages();
   CTarvelloClientPropertySheet::LastPage() = saved;
 }
 

@@ -7,6 +7,7 @@
 // cancelled from the page, which reports it cancelled.
 //
 // What the page reports is read from the program's site log ("transfer: <status text>").
+#include "velmora/tests/MachineFileBytes.h"
 #include "velmora/tests/xvfb/SiteProgramOnX.h"
 
 #include "vesk/data/SiteClients.h"
@@ -14,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <tuple>
 
 namespace {
 
@@ -22,36 +23,21 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using xvfbsite::LinesWith;
 
-class SiteTransferOnX : public xvfbprogram::ProgramOnX {
+class SiteTransferOnX : public xvfbsite::SiteProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    m_project = m_work / "Site1.qj3";
-    ASSERT_TRUE(xvfbsite::WriteSiteProject(m_project, m_server.Port(), L"Site1"));
-  }
-  bool StartConnected()
-  {
-    std::vector<std::string> environment = m_folder.Environment(m_display);
-    environment.push_back("VELMORA_RAS=none");
-    m_program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
-    return m_program->Started() && WaitForWindow() && WaitForLog([](const std::string& log) {
-             return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
-           });
-  }
-  std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
-  template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
-  {
-    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
-  }
+  SiteTransferOnX() : SiteProgramOnX("Site1.qj3", L"Site1") {}
+
   // Both machines connected with their machine files, and known to the program as machines.
   void JoinMachines()
   {
-    ASSERT_TRUE(m_dozer.Connect(m_server.Port(), L"Dozer 4", m_work / "dozer-inbox"));
-    ASSERT_TRUE(m_grader.Connect(m_server.Port(), L"Grader 7", m_work / "grader-inbox"));
+    for (auto [machine, name, inbox] : {std::tuple{&m_dozer, L"Dozer 4", "dozer-inbox"},
+                                        std::tuple{&m_grader, L"Grader 7", "grader-inbox"}}) {
+      ASSERT_TRUE(machine->Connect(m_server.Port(), name, L"Bulldozer"));
+      fs::create_directories(m_work / inbox);
+      machine->vesk->SetInboxPath((m_work / inbox).wstring());
+      const std::vector<std::uint8_t> file = MachineFileBytes(name);
+      ASSERT_EQ(machine->vesk->SetHostObject(file.data(), static_cast<std::uint32_t>(file.size())), 0);
+    }
     const std::string both = "machines: " + std::to_string(m_dozer.Id()) + " \"Dozer 4\"; " +
                              std::to_string(m_grader.Id()) + " \"Grader 7\"";
     ASSERT_TRUE(xvfbprogram::PressUntil(
@@ -70,12 +56,6 @@ protected:
         10))
         << "the program does not know both machines\n"
         << Log();
-  }
-  xgrab::Picture Shot(const std::string& name)
-  {
-    xgrab::Picture p = Settled();
-    xvfbprogram::WritePpm(p, m_work / (name + ".ppm"));
-    return p;
   }
 
   // The program's client name as a machine lists it (the program connected first).
@@ -154,9 +134,6 @@ protected:
   static constexpr Spot kMessage{410, 445};
   static constexpr Spot kSend{588, 513};
 
-  vesk_test::SiteServer m_server;
-  fs::path m_project;
-  std::unique_ptr<testsupport::ChildProcess> m_program;
   xvfbsite::SiteMachine m_dozer, m_grader;
 };
 
