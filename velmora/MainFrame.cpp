@@ -6,6 +6,7 @@
 #include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/SiteReport.h"
+#include "velmora/site/SendToMachinesWizard.h"
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/SiteConnectionsResource.h"
@@ -39,9 +40,26 @@ ON_COMMAND(ID_SHOW_CLIENT_LIST, &CMainFrame::OnShowClientList)
 ON_UPDATE_COMMAND_UI(ID_SHOW_CLIENT_LIST, &CMainFrame::OnUpdateShowClientList)
 ON_COMMAND_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnShowClients)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnUpdateShowClients)
+// File > "Export to Tarvello3D clients..." and the Tarvello3D menu's item of the same text run
+// the one send-to-machines wizard over the active project.
+ON_COMMAND(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_COMMAND(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
+
+void CMainFrame::OnExportToSiteClients()
+{
+  if (CQJ3File* project = ActiveProjectFile())
+    RunSendToMachinesWizard(project, this);
+}
+
+void CMainFrame::OnUpdateExportToSiteClients(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(ActiveProjectFile() != nullptr);
+}
 CMainFrame::~CMainFrame() = default;
 
 CMainFrame* GetMainFrame()

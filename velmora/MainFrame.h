@@ -65,6 +65,8 @@ protected:
   afx_msg void OnShowClients(UINT id);
   afx_msg void OnUpdateShowClients(CCmdUI* pCmdUI);
   uint8_t* ClientSwitch(UINT id);
+  afx_msg void OnExportToSiteClients();
+  afx_msg void OnUpdateExportToSiteClients(CCmdUI* pCmdUI);
   // WM_DDE_EXECUTE: a command of fewer than 520 characters is acknowledged and, while the
   // frame is enabled, handed to the application; a longer one is ignored.
   afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);

@@ -25,7 +25,7 @@ Poco::Logger& Log()
 // The last status and machine list told, so that a line is written only for a change.
 struct Told {
   std::mutex lock;
-  std::string status, machines, listed;
+  std::string status, machines, listed, transfer;
 };
 Told& LastTold()
 {
@@ -62,6 +62,11 @@ void Configure()
 void Status(const CString& text)
 {
   NoticeOnChange(LastTold().status, "status: " + platform::ToUtf8(text));
+}
+
+void Transfer(const CString& text)
+{
+  NoticeOnChange(LastTold().transfer, "transfer: " + platform::ToUtf8(text));
 }
 
 void Machines(const std::map<std::uint32_t, CString>& machines)

@@ -1,4 +1,4 @@
-// What the program tells its log about the site: the connection's status text, the other
+// What the program tells its log about the site: the connection's status text, the file transfer's status, the other
 // clients' machines it mirrors, and where a mirrored machine went. The lines go to the logger
 // "Velmora.Site" of the program's log beside it: the status and the machine list at notice level
 // (each only when it changed), a machine's positions at information level, which the log shows
@@ -19,6 +19,8 @@ namespace site_report {
 void Configure();
 // "status: <text>", when it differs from the last status told.
 void Status(const CString& text);
+// "transfer: <text>" with the file transfer page's status text, when it differs from the last one.
+void Transfer(const CString& text);
 // "machines: <id> "<name>"; ..." for the clients (id and name) whose virtual machine exists, in
 // id order ("machines: none" for none), when it differs from the last list told.
 void Machines(const std::map<std::uint32_t, CString>& machines);

@@ -112,6 +112,8 @@ public:
   bool HasUnreadMessages(uint32_t clientId) const;
   // The site connections pane (its window is made with the main frame).
   VeskConnectionsDlgBar& ConnectionsPane() { return m_connectionsPane; }
+  // Clears the unread-chat mark of a client that has one (the messaging page shows its chat).
+  void ClearUnreadMessages(uint32_t clientId);
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------

@@ -8,9 +8,11 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VeskClientManager.h"
+#include "velmora/site/TarvelloClientPropertySheet.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
 
 #include <algorithm>
 
@@ -105,10 +107,26 @@ void VeskConnectionsListCtrl::OpenPropertySheet()
   if (std::find(openSheets.begin(), openSheets.end(), id) != openSheets.end())
     return;
   qelv_vesk::CVesk* site = Site();
-  if (!site || !site->GetVeskMachineFromClientId(id))
+  if (!site)
     return;
-  // The client property sheet (messaging and file transfer) is not part of the program yet: no
-  // sheet opens, so the client is not marked as having one and sheetPage keeps its value.
+  CString name;
+  {
+    qelv_vesk::CVeskListsLock lock(site);
+    qelv_vesk::CVeskClient* client = site->GetVeskMachineFromClientId(id);
+    if (!client)
+      return;
+    name = client->GetName().c_str();
+  }
+  // Modeless, owned by the main window; it deletes itself when its window is gone and then
+  // frees the client through the callback.
+  auto* sheet = new CTarvelloClientPropertySheet(id, name, sheetPage);
+  sheet->SetCallback(&sheetClosed);
+  if (!sheet->Create(AfxGetMainWnd())) {
+    delete sheet;
+    return;
+  }
+  openSheets.push_back(id);
+  sheetPage = -1;
 }
 
 void VeskConnectionsListCtrl::OnPropertySheetClosed(unsigned int clientId)

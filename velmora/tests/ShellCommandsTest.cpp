@@ -399,8 +399,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
       {ID_FILE_OPEN_TARVELLO_INBOX, L"in-box"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
-      {ID_EXPORT_TO_TARVELLO_CLIENTS, L"export to site clients"},
-      {ID_EXPORT_TARVELLO_CLIENTS, L"export to site clients"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());

@@ -33,6 +33,12 @@ struct McStation : Exposed<CKorvelmMC> {
   using Exposed<CKorvelmMC>::Exposed;
   using Exposed<CKorvelmMC>::RestartEventThreadBounded;
   using Exposed<CKorvelmMC>::SetCommsState;
+  // The horizontal angle of the last tracking record read.
+  double TrackedHorizontal()
+  {
+    std::lock_guard<std::mutex> hold(m_measurementLock);
+    return m_trackMeasurement.horizontalAngle;
+  }
 };
 
 struct McRig {
@@ -481,6 +487,12 @@ TEST(KorvelmMCTracking, ThePrismIsLostAfter2500MsWithoutAFullRecordAndT34ReArmsT
         return rig.station->PositionValid();
       },
       kPatience, std::chrono::milliseconds(5)));
+  // Copies of the locking record may still be on the line: one of them read after the clock
+  // moves would count as a fresh full record. A marker record, sent once and read after them
+  // all, drains the line before the clock moves.
+  rig.peer.SendRecord(McRecord("001000", "0000000", "0100000", 't', '1'));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->TrackedHorizontal() > 5.0 * kMcDeg; },
+                                   kPatience, std::chrono::milliseconds(1)));
   const std::string anglesOnly = McRecord("******", "0000000", "0000000", 't', '0');
   // 1000 ms later, angles only: still valid (the last full record is recent enough).
   rig.held.Advance(1000);

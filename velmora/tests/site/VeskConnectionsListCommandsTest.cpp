@@ -4,6 +4,7 @@
 #include "velmora/tests/site/SiteListFixture.h"
 
 #include "velmora/resources/SiteConnectionsResource.h"
+#include "velmora/site/TarvelloClientPropertySheet.h"
 
 namespace {
 
@@ -95,12 +96,24 @@ TEST_F(ConnectionsListCommands, DoubleClicksChooseTheSheetPageOrTheWebPage)
     int column;
     int page;
   } cases[] = {{19, 0}, {20, 0}, {21, 1}};
+  const VeskConfigData row = list->GetSelectedRows().front();
   for (const auto& c : cases) {
     list->DoubleClick(0, c.column);
     EXPECT_EQ(list->ClickedRow(), 0);
-    // The sheet is not part of the program: nothing opens and the page is kept for it.
+    // The client's sheet opens on the page the cell chose and the page is consumed; a second
+    // double click while it is open opens nothing and keeps its page for the next opening.
+    ASSERT_EQ(list->OpenSheets(), std::vector<uint32_t>{row.clientId}) << c.column;
+    EXPECT_EQ(list->SheetPage(), -1) << c.column;
+    HWND window = ::FindWindowW(nullptr, row.name.GetString());
+    auto* sheet = dynamic_cast<CTarvelloClientPropertySheet*>(CWnd::FromHandlePermanent(window));
+    ASSERT_NE(sheet, nullptr) << c.column;
+    EXPECT_EQ(sheet->GetActiveIndex(), c.page) << c.column;
+    list->DoubleClick(0, c.column);
+    EXPECT_EQ(list->OpenSheets().size(), 1u);
     EXPECT_EQ(list->SheetPage(), c.page) << c.column;
-    EXPECT_TRUE(list->OpenSheets().empty());
+    // Closed, it frees the client (the sheet deletes itself).
+    sheet->DestroyWindow();
+    EXPECT_TRUE(list->OpenSheets().empty()) << c.column;
   }
 
   // Ctrl + double click on "IP": a gateway's page through its address; nothing for a machine.

@@ -5,6 +5,8 @@
 #include "velmora/tests/site/SiteListFixture.h"
 
 #include "velmora/resources/SiteConnectionsResource.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/data/Tasks.h"
 
 namespace {
 

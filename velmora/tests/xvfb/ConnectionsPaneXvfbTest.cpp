@@ -6,7 +6,7 @@
 // program's settings (its registry file) show after each run.
 #include "project/QJ3File.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
-#include "velmora/tests/xvfb/SiteMachineClientOnX.h"
+#include "velmora/tests/xvfb/SiteProgramOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -27,20 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The last message of the log that starts with `prefix`; empty when there is none.
-std::string LastIn(const std::string& log, const std::string& prefix)
-{
-  std::string last;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find("\"" + prefix);
-    const auto end = line.rfind("\" ");
-    if (at != std::string::npos && end != std::string::npos && end > at)
-      last = line.substr(at + 1, end - at - 1);
-  }
-  return last;
-}
 
 // The pane's stored place in the registry file's connections layout: top, left, width, height,
 // visible (at byte 606 of the record, after the 23 column entries).
@@ -96,28 +82,9 @@ PanePlace PlaceIn(const std::vector<std::uint8_t>& b)
   return {I32(b, kPlaceAt), I32(b, kPlaceAt + 4), I32(b, kPlaceAt + 8), I32(b, kPlaceAt + 12), b[kPlaceAt + 16] != 0};
 }
 
-class ConnectionsPaneOnX : public xvfbprogram::ProgramOnX {
+class ConnectionsPaneOnX : public xvfbsite::SiteProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    m_project = m_work / "site.qj3";
-    ASSERT_TRUE(xvfbsite::WriteSiteProject(m_project, m_server.Port()));
-  }
-  bool StartConnected()
-  {
-    std::vector<std::string> environment = m_folder.Environment(m_display);
-    environment.push_back("VELMORA_RAS=none");
-    m_program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
-    return m_program->Started() && WaitForWindow() &&
-           testsupport::WaitFor(
-               [&] { return LastIn(Log(), "status:").rfind("status: Connected to Tarvello3D server", 0) == 0; },
-               60s, kLook);
-  }
-  std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
+  ConnectionsPaneOnX() : SiteProgramOnX("site.qj3", L"site") {}
   fs::path Registry() { return m_work / "registry.dat"; }
   PanePlace StoredPlace() { return PlaceIn(LayoutBytes(testsupport::ReadAll(Registry()))); }
   // Writes the pane's place into the program's stored layout (the program is not running).
@@ -153,10 +120,6 @@ protected:
     m_xvfb->KeysInto(m_window, "alt+f x", 120);
     EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
   }
-
-  vesk_test::SiteServer m_server;
-  fs::path m_project;
-  std::unique_ptr<testsupport::ChildProcess> m_program;
 };
 
 } // namespace
@@ -166,7 +129,7 @@ protected:
 TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
 {
   ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
-  xvfbsite::MachineClient dozer, grader;
+  xvfbsite::SiteMachine dozer, grader;
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
   const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";
@@ -175,8 +138,8 @@ TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
         dozer.SendPosition(1000.0, 2000.0);
         grader.SendPosition(1100.0, 2100.0);
       },
-      [&] { return testsupport::WaitFor([&] { return LastIn(Log(), "listed:") == both; }, 3s, kLook); }, 10);
-  EXPECT_TRUE(listed) << "the list shows: " << LastIn(Log(), "listed:") << "\n" << Log();
+      [&] { return testsupport::WaitFor([&] { return xvfbsite::LastIn(Log(), "listed:") == both; }, 3s, kLook); }, 10);
+  EXPECT_TRUE(listed) << "the list shows: " << xvfbsite::LastIn(Log(), "listed:") << "\n" << Log();
   m_xvfb->KeysInto(m_window, "alt+f x", 120);
   EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
 }
