@@ -95,8 +95,11 @@ public:
   virtual void OnColumnWidthChanged(int /*column*/, int /*width*/) {}
   // The end of a header item drag that changed the column order.
   virtual void OnColumnMoved(int /*column*/, int /*order*/) {}
-  // Filters of the window style and the extended style at creation.
+  // Filter of the window style at creation.
   virtual DWORD FilterStyle(DWORD style) { return style; }
+  // Filter of the list's extended style (LVS_EX_*), applied by the derived list once its window
+  // exists. It is not applied to the window's own extended style, whose bits of the same values
+  // mean other things (0x20 would make the list transparent to the mouse).
   virtual DWORD FilterExStyle(DWORD exStyle) { return exStyle; }
   virtual CHeaderCtrl* GetHeader() { return nullptr; }
 
@@ -107,7 +110,6 @@ public:
     cs.style = FilterStyle(cs.style);
     if (IsOwnerData())
       cs.style |= LVS_OWNERDATA;
-    cs.dwExStyle = FilterExStyle(cs.dwExStyle);
     return TRUE;
   }
 };

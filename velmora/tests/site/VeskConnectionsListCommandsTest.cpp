@@ -3,6 +3,8 @@
 // a chosen file to the selected clients.
 #include "velmora/tests/site/SiteListFixture.h"
 
+#include "platform/gui/Input.h"
+
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
 
@@ -81,11 +83,14 @@ TEST_F(ConnectionsListCommands, TheMenuOffersWhatTheClickedRowAndTheSelectionAll
   CMenu menu;
   EXPECT_EQ(list->MakeContextMenu(menu), nullptr);
 
-  // A right click tracks the menu of the marked row.
+  // A right click on a row tracks the menu of that row.
   MenuFor({1}, 1);
-  NMITEMACTIVATE click{};
-  click.iItem = 1;
-  sitetest::Notify(frame->m_hWnd, list->m_hWnd, 578, NM_RCLICK, click);
+  CRect cell;
+  list->GetSubItemRect(1, 1, LVIR_BOUNDS, cell);
+  CPoint screen = cell.CenterPoint();
+  list->ClientToScreen(&screen);
+  platform::gui::InjectClick(screen.x, screen.y, platform::gui::MouseEvent::RightDown);
+  Pump();
   EXPECT_EQ(list->tracked, std::vector<UINT>{remote});
 }
 

@@ -328,6 +328,8 @@ TEST_F(ConnectionsList, TheListIsAReportWithGridLinesDragAndFullRowSelection)
   EXPECT_EQ(list->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   const DWORD ex = list->GetExtendedStyle();
   EXPECT_TRUE((ex & LVS_EX_GRIDLINES) && (ex & LVS_EX_HEADERDRAGDROP) && (ex & LVS_EX_FULLROWSELECT));
+  // The window's own extended style keeps none of them (0x20 there is transparency to the mouse).
+  EXPECT_EQ(list->GetExStyle() & 0x31u, 0u);
   EXPECT_EQ(list->GetHeaderCtrl()->GetItemCount(), 23);
   EXPECT_EQ(list->GetColumnWidth(0), 0);
   EXPECT_EQ(list->GetColumnWidth(1), 100);
