@@ -6,8 +6,10 @@
 #include "velmora/ProjectDocument.h"
 #include "velmora/SettingsRecords.h"
 #include "velmora/SiteReport.h"
+#include "velmora/site/SendToMachinesWizard.h"
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -34,9 +36,30 @@ ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_DDE_EXECUTE, &CMainFrame::OnDDEExecute)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_SITE_STATE, &CMainFrame::OnUpdateSiteState)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_VPN_STATE, &CMainFrame::OnUpdateVpnState)
+ON_COMMAND(ID_SHOW_CLIENT_LIST, &CMainFrame::OnShowClientList)
+ON_UPDATE_COMMAND_UI(ID_SHOW_CLIENT_LIST, &CMainFrame::OnUpdateShowClientList)
+ON_COMMAND_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnShowClients)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SHOW_SOFTWARE_CLIENTS, ID_SHOW_HARDWARE_CLIENTS, &CMainFrame::OnUpdateShowClients)
+// File > "Export to Tarvello3D clients..." and the Tarvello3D menu's item of the same text run
+// the one send-to-machines wizard over the active project.
+ON_COMMAND(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_COMMAND(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
+
+void CMainFrame::OnExportToSiteClients()
+{
+  if (CQJ3File* project = ActiveProjectFile())
+    RunSendToMachinesWizard(project, this);
+}
+
+void CMainFrame::OnUpdateExportToSiteClients(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(ActiveProjectFile() != nullptr);
+}
 CMainFrame::~CMainFrame() = default;
 
 CMainFrame* GetMainFrame()
@@ -92,6 +115,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
   DockPane(&m_wndMenuBar);
   ShowControlBar(m_toolBars[kindProject].get(), TRUE, FALSE);
   DockPane(m_toolBars[kindProject].get());
+  // The site connections pane, docked at the bottom or floating as it was left.
+  if (!m_connectionsPane.Create(this, velmora::ResourceString(IDS_CONNECTIONS_PANE_CAPTION), this))
+    return -1;
+  m_connectionsPane.PlaceAsStored();
   RecalcLayout();
   return 0;
 }
@@ -104,8 +131,49 @@ CMFCToolBar* CMainFrame::ToolBar(int kind) const
 
 void CMainFrame::OnClose()
 {
-  // The connections pane, whose layout is stored here, is not part of the program yet.
+  m_connectionsPane.SaveState();
   CMDIFrameWndEx::OnClose();
+}
+
+void CMainFrame::OnShowClientList()
+{
+  const bool visible = m_connectionsPane.IsVisible() != FALSE;
+  m_connectionsPane.ShowPane(!visible, FALSE, !visible);
+  RecalcLayout();
+}
+
+void CMainFrame::OnUpdateShowClientList(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(m_connectionsPane.IsVisible() ? 1 : 0);
+}
+
+uint8_t* CMainFrame::ClientSwitch(UINT id)
+{
+  VeskConnectionsLayout& layout = m_connectionsPane.List().Layout();
+  switch (id) {
+  case ID_SHOW_SOFTWARE_CLIENTS: return &layout.showSoftwareClients;
+  case ID_SHOW_MACHINE_CLIENTS: return &layout.showMachineClients;
+  case ID_SHOW_HARDWARE_CLIENTS: return &layout.showHardwareClients;
+  default: return nullptr;
+  }
+}
+
+void CMainFrame::OnShowClients(UINT id)
+{
+  uint8_t* shown = ClientSwitch(id);
+  if (!shown)
+    return;
+  *shown = *shown ? 0 : 1;
+  // As a client-list notification: the records, the windows and the callbacks follow.
+  OnClientListUpdated(0, 0);
+}
+
+void CMainFrame::OnUpdateShowClients(CCmdUI* pCmdUI)
+{
+  const uint8_t* shown = ClientSwitch(pCmdUI->m_nID);
+  pCmdUI->Enable(m_connectionsPane.IsVisible());
+  pCmdUI->SetCheck(shown && *shown ? 1 : 0);
 }
 
 void CMainFrame::OnDestroy()

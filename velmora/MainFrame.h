@@ -56,6 +56,17 @@ protected:
   afx_msg void OnClose();
   afx_msg void OnUpdateSiteState(CCmdUI* pCmdUI);
   afx_msg void OnUpdateVpnState(CCmdUI* pCmdUI);
+  // "Show client list" shows the connections pane (activated) when hidden, hides it when shown;
+  // checked while it is visible.
+  afx_msg void OnShowClientList();
+  afx_msg void OnUpdateShowClientList(CCmdUI* pCmdUI);
+  // The three client-type switches: each inverts its switch and the client list is refreshed
+  // as on the site's notification; enabled while the pane is visible, checked while set.
+  afx_msg void OnShowClients(UINT id);
+  afx_msg void OnUpdateShowClients(CCmdUI* pCmdUI);
+  uint8_t* ClientSwitch(UINT id);
+  afx_msg void OnExportToSiteClients();
+  afx_msg void OnUpdateExportToSiteClients(CCmdUI* pCmdUI);
   // WM_DDE_EXECUTE: a command of fewer than 520 characters is acknowledged and, while the
   // frame is enabled, handed to the application; a longer one is ignored.
   afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "tessam/GeoPoint.h"
+#include "zentha/GeoTypes.h"
 
 #include <Poco/Logger.h>
 
@@ -24,7 +25,7 @@ Poco::Logger& Log()
 // The last status and machine list told, so that a line is written only for a change.
 struct Told {
   std::mutex lock;
-  std::string status, machines;
+  std::string status, machines, listed, transfer;
 };
 Told& LastTold()
 {
@@ -63,6 +64,11 @@ void Status(const CString& text)
   NoticeOnChange(LastTold().status, "status: " + platform::ToUtf8(text));
 }
 
+void Transfer(const CString& text)
+{
+  NoticeOnChange(LastTold().transfer, "transfer: " + platform::ToUtf8(text));
+}
+
 void Machines(const std::map<std::uint32_t, CString>& machines)
 {
   std::string line = "machines:";
@@ -74,6 +80,24 @@ void Machines(const std::map<std::uint32_t, CString>& machines)
     separator = "; ";
   }
   NoticeOnChange(LastTold().machines, line);
+}
+
+void Listed(const std::vector<ListedClient>& rows)
+{
+  std::string line = "listed:";
+  if (rows.empty())
+    line += " none";
+  const char* separator = " ";
+  for (const ListedClient& row : rows) {
+    line += separator + ("\"" + platform::ToUtf8(row.name) + "\"");
+    if (row.easting != GEO_UNSET && row.northing != GEO_UNSET) {
+      char at[64];
+      std::snprintf(at, sizeof at, " at %.3f %.3f", row.easting, row.northing);
+      line += at;
+    }
+    separator = "; ";
+  }
+  NoticeOnChange(LastTold().listed, line);
 }
 
 void Position(std::uint32_t clientId, CVirtualMachine& machine)

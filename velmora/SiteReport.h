@@ -1,4 +1,4 @@
-// What the program tells its log about the site: the connection's status text, the other
+// What the program tells its log about the site: the connection's status text, the file transfer's status, the other
 // clients' machines it mirrors, and where a mirrored machine went. The lines go to the logger
 // "Velmora.Site" of the program's log beside it: the status and the machine list at notice level
 // (each only when it changed), a machine's positions at information level, which the log shows
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CVirtualMachine;
 
@@ -18,9 +19,19 @@ namespace site_report {
 void Configure();
 // "status: <text>", when it differs from the last status told.
 void Status(const CString& text);
+// "transfer: <text>" with the file transfer page's status text, when it differs from the last one.
+void Transfer(const CString& text);
 // "machines: <id> "<name>"; ..." for the clients (id and name) whose virtual machine exists, in
 // id order ("machines: none" for none), when it differs from the last list told.
 void Machines(const std::map<std::uint32_t, CString>& machines);
+// "listed: "<name>" at <easting> <northing>; ..." for the rows of the connections list in their
+// order ("listed: none" for none; a row without a position has no "at"), when it differs from
+// the last list told.
+struct ListedClient {
+  CString name;
+  double easting, northing; // GEO_UNSET without a position
+};
+void Listed(const std::vector<ListedClient>& rows);
 // "machine <id> at <easting> <northing>" with the mirrored machine's position after an update.
 void Position(std::uint32_t clientId, CVirtualMachine& machine);
 

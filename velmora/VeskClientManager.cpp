@@ -224,6 +224,12 @@ bool VeskClientManagerBase::HasUnreadMessages(uint32_t clientId) const
   return it != m_unread.end() && it->second;
 }
 
+void VeskClientManagerBase::ClearUnreadMessages(uint32_t clientId)
+{
+  if (const auto it = m_unread.find(clientId); it != m_unread.end())
+    it->second = false;
+}
+
 // ----- Site notifications --------------------------------------------------------------------
 
 LRESULT VeskClientManagerBase::Relay(UINT message, WPARAM w, LPARAM l, unsigned int value, LRESULT result)

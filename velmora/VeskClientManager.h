@@ -20,6 +20,7 @@
 #include "wendlo/CallbackFunctor.h"
 #include "velmora/RasDialDecorator.h"
 #include "velmora/TarvelloConnection.h"
+#include "velmora/site/VeskConnectionsDlgBar.h"
 
 #include <cstdint>
 #include <map>
@@ -109,6 +110,10 @@ public:
   // Every client record by client id (valid until the next client-list refresh).
   const std::map<uint32_t, VeskClientRecord>& Clients() const { return m_clients; }
   bool HasUnreadMessages(uint32_t clientId) const;
+  // The site connections pane (its window is made with the main frame).
+  VeskConnectionsDlgBar& ConnectionsPane() { return m_connectionsPane; }
+  // Clears the unread-chat mark of a client that has one (the messaging page shows its chat).
+  void ClearUnreadMessages(uint32_t clientId);
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
@@ -227,6 +232,7 @@ protected:
   std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;
   CString m_credentialText;
   CString m_pendingVpnEntry;
+  VeskConnectionsDlgBar m_connectionsPane;
 };
 
 template <class Dial> bool VeskClientManagerBase::DialVpnWith(TarvelloConnectionParams& record, Dial&& dial)

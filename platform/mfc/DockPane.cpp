@@ -14,7 +14,63 @@ IMPLEMENT_DYNAMIC(CDockablePane, CControlBar)
 BEGIN_MESSAGE_MAP(CDockablePane, CControlBar)
 ON_WM_PAINT()
 ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+// ----- CPaneFrameWnd ----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CPaneFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CPaneFrameWnd, CWnd)
+ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CPaneFrameWnd::Create(LPCTSTR caption, CWnd* owner, const RECT& rect)
+{
+  LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                    reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+  return CreateEx(WS_EX_TOOLWINDOW, cls, caption ? caption : L"",
+                  WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_CLIPCHILDREN, rect, owner, 0);
+}
+
+void CPaneFrameWnd::OnSize(UINT nType, int cx, int cy)
+{
+  CWnd::OnSize(nType, cx, cy);
+  if (!m_paneGone && m_pane.m_hWnd && ::GetParent(m_pane.m_hWnd) == m_hWnd)
+    m_pane.MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+void CPaneFrameWnd::OnClose()
+{
+  // The close box hides the pane; the mini frame goes only after its pane.
+  if (m_paneGone)
+    DestroyWindow();
+  else
+    m_pane.ShowPane(FALSE, FALSE, FALSE);
+}
+
+void CPaneFrameWnd::OnDestroy()
+{
+  m_destroying = true;
+  CWnd::OnDestroy();
+}
+
+void CPaneFrameWnd::PostNcDestroy()
+{
+  if (!m_paneGone && m_pane.m_miniFrame == this)
+    m_pane.m_miniFrame = nullptr;
+  delete this;
+}
+
+// ----- CDockablePane ----------------------------------------------------------------------------------
+
+CDockablePane::~CDockablePane()
+{
+  if (m_miniFrame)
+    m_miniFrame->m_paneGone = true;
+}
 
 BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL, UINT nID,
                            DWORD dwStyle, DWORD, DWORD, CCreateContext*)
@@ -24,6 +80,7 @@ BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& re
   m_size = CSize(std::max<LONG>(rect.right - rect.left, 40), std::max<LONG>(rect.bottom - rect.top, 40));
   if (!CreateBar(pParentWnd, dwStyle | WS_CLIPCHILDREN, nID, lpszCaption))
     return FALSE;
+  m_dockFrame = dynamic_cast<CFrameWnd*>(pParentWnd);
   if (CFrameWnd* frame = GetDockingFrame())
     frame->RecalcLayout();
   return TRUE;
@@ -69,10 +126,81 @@ void CDockablePane::OnPaint()
   ::SelectObject(dc.m_hDC, old);
 }
 
+BOOL CDockablePane::FloatPane(CRect rectFloat, AFX_DOCK_METHOD, bool bShow)
+{
+  if (!m_hWnd || !m_dockFrame)
+    return FALSE;
+  if (!m_miniFrame) {
+    CString caption;
+    GetWindowText(caption);
+    auto* mini = new CPaneFrameWnd(*this);
+    if (!mini->Create(caption, m_dockFrame, rectFloat)) {
+      delete mini;
+      return FALSE;
+    }
+    m_miniFrame = mini;
+    m_dockFrame->RemoveControlBar(this);
+    SetParent(mini);
+    ShowWindow(SW_SHOWNA);
+    m_dockFrame->RecalcLayout();
+  } else {
+    m_miniFrame->MoveWindow(&rectFloat, TRUE);
+  }
+  CRect client;
+  m_miniFrame->GetClientRect(&client);
+  MoveWindow(&client, TRUE);
+  if (bShow)
+    m_miniFrame->ShowWindow(SW_SHOWNA);
+  return TRUE;
+}
+
+BOOL CDockablePane::DockToFrameWindow(DWORD dwAlignment, LPCRECT, DWORD, CBasePane*, int, BOOL)
+{
+  if (!m_hWnd || !m_dockFrame)
+    return FALSE;
+  if (dwAlignment & CBRS_ALIGN_ANY)
+    m_dwStyle = (m_dwStyle & ~CBRS_ALIGN_ANY) | (dwAlignment & CBRS_ALIGN_ANY);
+  if (CPaneFrameWnd* mini = m_miniFrame) {
+    const bool shown = mini->IsWindowVisible() != FALSE;
+    m_miniFrame = nullptr;
+    SetParent(m_dockFrame);
+    ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+    mini->m_paneGone = true;
+    mini->DestroyWindow();
+  }
+  m_dockFrame->AddControlBar(this);
+  m_dockFrame->RecalcLayout();
+  return TRUE;
+}
+
+void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
+{
+  if (!m_miniFrame) {
+    CControlBar::ShowPane(bShow, bDelay, bActivate);
+    return;
+  }
+  ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+  m_miniFrame->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+  if (bShow && bActivate)
+    SetFocus();
+}
+
+void CDockablePane::OnDestroy()
+{
+  if (CPaneFrameWnd* mini = m_miniFrame) {
+    // A floating pane destroyed on its own takes its mini frame with it, once it is gone.
+    m_miniFrame = nullptr;
+    mini->m_paneGone = true;
+    if (!mini->m_destroying)
+      mini->PostMessage(WM_CLOSE);
+  }
+  CControlBar::OnDestroy();
+}
+
 void CDockablePane::OnSize(UINT nType, int cx, int cy)
 {
   CControlBar::OnSize(nType, cx, cy);
-  if (cx > 0 && cy > 0) {
+  if (cx > 0 && cy > 0 && !m_miniFrame) {
     // The user's size is kept for the next layout.
     if (m_dwStyle & CBRS_ORIENT_VERT)
       m_size.cx = cx;

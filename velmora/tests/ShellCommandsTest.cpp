@@ -397,14 +397,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
-      {ID_SHOW_CLIENT_LIST, L"client list"},
-      {ID_SHOW_MACHINE_CLIENTS, L"client list"},
-      {ID_SHOW_HARDWARE_CLIENTS, L"client list"},
-      {ID_SHOW_SOFTWARE_CLIENTS, L"client list"},
       {ID_FILE_OPEN_TARVELLO_INBOX, L"in-box"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
-      {ID_EXPORT_TO_TARVELLO_CLIENTS, L"export to site clients"},
-      {ID_EXPORT_TARVELLO_CLIENTS, L"export to site clients"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());

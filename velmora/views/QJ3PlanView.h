@@ -332,6 +332,7 @@ public:
   std::uint64_t ExtentQueries() const { return m_extentQueries; }
   double Scale() const { return m_scale; }
   const geo_nee& Centre() const { return m_centre; }
+  double Rotation() const { return m_rotation; }
   // The frame buffer's memory context (for the tests' pixel reads).
   CDC& FrameBufferDC() { return m_memDC; }
   // Rebuilds of the surface iterators and the difference grid.

@@ -13,7 +13,7 @@
 #include "tessam/GeoPoint.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/tests/MachineFileBytes.h"
-#include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SiteProgramOnX.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -33,38 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The messages of the log that start with `prefix`, oldest first. A line of the log is the time,
-// the level, the message in quotes, then its source.
-std::vector<std::string> LinesWith(const std::string& log, const std::string& prefix)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find("\"" + prefix);
-    const auto end = line.rfind("\" ");
-    if (at != std::string::npos && end != std::string::npos && end > at)
-      lines.push_back(line.substr(at + 1, end - at - 1));
-  }
-  return lines;
-}
-
-// The last message of the log that starts with `prefix`; empty when there is none.
-std::string LastIn(const std::string& log, const std::string& prefix)
-{
-  const std::vector<std::string> lines = LinesWith(log, prefix);
-  return lines.empty() ? std::string() : lines.back();
-}
-
-// A project whose site connection is the server on 127.0.0.1 at `port`, direct (no VPN entry).
-bool WriteSiteProject(const fs::path& file, int port)
-{
-  CQJ3File project;
-  project.SetName(L"site");
-  project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", port, 30, 0);
-  qjfile_Error error{};
-  return project.Write(file.wstring().c_str(), &error) != 0;
-}
 
 // A project holding the points `names` in its layer "ASBUILT".
 bool WritePointsProject(const fs::path& file, std::initializer_list<const wchar_t*> names)
@@ -98,66 +66,14 @@ std::vector<std::wstring> AsBuiltPoints(const fs::path& file)
   return names;
 }
 
-// A machine client of the site: connected to the server, its host object published.
-struct MachineClient {
-  vesk_test::NotificationLog log;
-  std::unique_ptr<qelv_vesk::CVesk> vesk;
-  std::uint64_t stamp = 1;
+using MachineClient = xvfbsite::SiteMachine;
+using xvfbsite::LastIn;
+using xvfbsite::LinesWith;
 
-  bool Connect(std::uint16_t port, const wchar_t* name, const wchar_t* kind)
-  {
-    vesk = vesk_test::ConnectedClient(port, name, kind, log, vesk_test::LeavingClientSettings());
-    return vesk != nullptr;
-  }
-  std::uint32_t Id() const { return vesk->ClientId(); }
-  void SendPosition(double easting, double northing)
-  {
-    qelv_vesk::VeskMachinePosition position{};
-    position.clientId = Id();
-    position.timeStamp = qelv_vesk::UtcMilliseconds() + stamp++;
-    position.easting = easting;
-    position.northing = northing;
-    position.elevation = 10.0;
-    vesk->SetPosition(position);
-  }
-  ~MachineClient()
-  {
-    if (vesk) {
-      vesk->LoseInterest(&log);
-      vesk->DisconnectFromServer();
-    }
-  }
-};
-
-class SiteOnX : public xvfbprogram::ProgramOnX {
+class SiteOnX : public xvfbsite::SiteProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    m_project = m_work / "site.qj3";
-    ASSERT_TRUE(WriteSiteProject(m_project, m_server.Port()));
-  }
+  SiteOnX() : SiteProgramOnX("site.qj3", L"site") {}
 
-  // Starts the program on the site project, with the positions shown in its log; true once its
-  // window is up and it is connected to the server.
-  bool StartConnected()
-  {
-    std::vector<std::string> environment = m_folder.Environment(m_display);
-    environment.push_back("VELMORA_RAS=none");
-    environment.push_back("VELMORA_SITE_LOG=information");
-    m_program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
-    return m_program->Started() && WaitForWindow() && WaitForLog([](const std::string& log) {
-             return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
-           });
-  }
-  std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
-  template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
-  {
-    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
-  }
   // The last line of the log that starts with `prefix`; empty when there is none.
   std::string Last(const std::string& prefix) { return LastIn(Log(), prefix); }
   // Calls `send` until the log's last line of the kind `prefix` is `line`: the program takes what a
@@ -207,9 +123,6 @@ protected:
         30000);
   }
 
-  vesk_test::SiteServer m_server;
-  fs::path m_project;
-  std::unique_ptr<testsupport::ChildProcess> m_program;
 };
 
 } // namespace

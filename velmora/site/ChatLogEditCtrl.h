@@ -1,0 +1,30 @@
+// CChatLogEditCtrl: the chat history view of the messaging page and the chat pane. Each chat
+// entry becomes a header line "name (time) : " in italic underline followed by the message, both
+// dark green when this program sent it and red when it was received. Messages enter as plain
+// text only: a message that looks like formatted text shows as the characters it holds.
+#pragma once
+
+#include "lorvik/ChatEntry.h"
+#include "platform/mfc/CommonControls.h"
+
+class CChatLogEditCtrl : public CRichEditCtrl {
+public:
+  // The colours of entries sent by this program and received from the peer.
+  static constexpr COLORREF kSentColour = RGB(0, 143, 0);
+  static constexpr COLORREF kReceivedColour = RGB(255, 0, 0);
+  // The style the history views are created with: child, visible, border, both scroll bars,
+  // multi-line, read-only, automatic scrolling, keeps returns.
+  static constexpr DWORD kStyle = 0x52B01AC4;
+
+  // Appends the entry at the end: sent when its receiver is `peer`, received otherwise; the
+  // name is `me`'s unless the receiver is `me`, then `peer`'s. Nothing without an entry or
+  // either client.
+  void AppendEntry(const Lorvik::CSmartPtr<Lorvik::CChatEntry>& entry, const Lorvik::CSmartPtr<Lorvik::CChatClient>& me,
+                   const Lorvik::CSmartPtr<Lorvik::CChatClient>& peer);
+
+  // "name (time) : " with the local time as month/day/four-digit year and 24-hour time.
+  static CString HeaderText(const CString& name, const SYSTEMTIME& local);
+
+private:
+  void InsertAtEnd(const CString& text, CHARFORMAT& format);
+};
