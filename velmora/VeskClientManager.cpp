@@ -13,6 +13,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
+#include "velmora/site/TarvelloSiteLoginDlg.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <algorithm>
@@ -527,16 +528,36 @@ LRESULT VeskClientManagerBase::OnSiteAuthRequired(WPARAM, LPARAM)
 {
   if (m_bSwitching)
     return -1;
-  // The site login dialog is not part of the program yet: the request ends the connection, as a
-  // refused login does.
-  if (CSiteMachineClient* site = Site())
-    site->Disconnect();
+  AskSitePassword();
   return 0;
 }
 
-LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM, LPARAM)
+LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM accepted, LPARAM)
 {
-  return m_bSwitching ? -1 : 0;
+  if (m_bSwitching)
+    return -1;
+  if (accepted == 0)
+    AskSitePassword();
+  return 0;
+}
+
+void VeskClientManagerBase::AskSitePassword()
+{
+  // A request that arrives while the login is open is answered by that login.
+  if (m_bLoginShowing)
+    return;
+  m_bLoginShowing = true;
+  const INT_PTR answer = RunSiteLogin();
+  m_bLoginShowing = false;
+  if (answer != IDOK)
+    if (CSiteMachineClient* site = Site())
+      site->Disconnect();
+}
+
+INT_PTR VeskClientManagerBase::RunSiteLogin()
+{
+  CTarvelloSiteLoginDlg dialog(Site(), FrameWindow());
+  return dialog.DoModal();
 }
 
 LRESULT VeskClientManagerBase::OnChatLogUpdated(WPARAM, LPARAM)

@@ -178,6 +178,8 @@ protected:
   virtual int AskUser(const CString& text, UINT type);
   // Runs the VPN question; the dialog's button id.
   virtual INT_PTR RunVpnDialog(OpenVPNConnectionDlg& dialog);
+  // Runs the site login modally (it sends the password itself); the dialog's button id.
+  virtual INT_PTR RunSiteLogin();
   // The frame has an active child window with an active document (positions are taken only then).
   virtual bool HasActiveDocument();
   // Milliseconds since 1970 (the clock of positions and stamps).
@@ -206,6 +208,8 @@ protected:
   // Under the site's list lock, hands the record of a listed client with an address and that
   // client to `take`, then stamps the record now; nothing without either.
   template <class F> void WithListedClient(LPARAM clientId, F&& take);
+  // The site login, unless one is open already; any answer but OK ends the connection.
+  void AskSitePassword();
   // The machine alert from the clients' positions; the sound when it starts or ends.
   void UpdateMachineAlert(const std::vector<qelv_vesk::CVeskClient*>& clients);
   // The client's virtual machine from the site client (made or renewed from its host object);
@@ -215,6 +219,7 @@ protected:
   bool m_bConnectAfterVpn = false;
   bool m_bSwitching = false;
   bool m_bMachineAlert = false;
+  bool m_bLoginShowing = false;
   TarvelloConnectionParams m_applied;
   std::vector<HWND> m_interestedWindows;
   std::map<uint32_t, VeskClientRecord> m_clients;
