@@ -9,6 +9,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
 
@@ -34,9 +35,16 @@ ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_DDE_EXECUTE, &CMainFrame::OnDDEExecute)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_SITE_STATE, &CMainFrame::OnUpdateSiteState)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_VPN_STATE, &CMainFrame::OnUpdateVpnState)
+ON_COMMAND(ID_FILE_OPEN_TARVELLO_INBOX, &CMainFrame::OnOpenTarvelloInbox)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
+
+void CMainFrame::OnOpenTarvelloInbox()
+{
+  CTarvelloInboxDlg dialog(dynamic_cast<CQJ3Doc*>(ActiveChildDocument()), CString(), this);
+  dialog.DoModal();
+}
 CMainFrame::~CMainFrame() = default;
 
 CMainFrame* GetMainFrame()

@@ -401,7 +401,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_SHOW_MACHINE_CLIENTS, L"client list"},
       {ID_SHOW_HARDWARE_CLIENTS, L"client list"},
       {ID_SHOW_SOFTWARE_CLIENTS, L"client list"},
-      {ID_FILE_OPEN_TARVELLO_INBOX, L"in-box"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
       {ID_EXPORT_TO_TARVELLO_CLIENTS, L"export to site clients"},
       {ID_EXPORT_TARVELLO_CLIENTS, L"export to site clients"},
