@@ -14,6 +14,8 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
 #include "velmora/site/TarvelloSiteLoginDlg.h"
+#include "velmora/site/VeskVncViewerDlg.h"
+#include "velmora/AppSettings.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <algorithm>
@@ -39,6 +41,15 @@ void ReportMachines(CSiteMachineClient& site, const std::map<uint32_t, VeskClien
         machines[id] = record.Name;
   }
   site_report::Machines(machines);
+}
+
+// The remote-view password: the application's setting, else the program's default text.
+CString RemoteViewPassword()
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  if (app && app->Settings())
+    return app->Settings()->RemoteViewPassword();
+  return velmora::ResourceString(IDS_REMOTE_VIEW_PASSWORD);
 }
 
 CString Dotted(uint32_t address)
@@ -539,6 +550,47 @@ LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM accepted, LPARAM)
   if (accepted == 0)
     AskSitePassword();
   return 0;
+}
+
+bool VeskClientManagerBase::ShowClientVncViewer(uint32_t clientId)
+{
+  auto open = m_vncViewers.find(clientId);
+  if (open != m_vncViewers.end()) {
+    open->second->SetFocus();
+    return true;
+  }
+  const VeskClientRecord* record = FindClient(clientId);
+  if (!record || record->Address == 0)
+    return false;
+  constexpr uint16_t kVncPort = 5900;
+  uint32_t host = record->Address;
+  uint16_t port = kVncPort;
+  if (CSiteMachineClient* site = Site()) {
+    uint32_t proxyAddress = 0;
+    uint16_t proxyPort = 0;
+    if (site->GetIpProxy(0, record->Address, kVncPort, proxyAddress, proxyPort) == 0) {
+      host = proxyAddress;
+      port = proxyPort;
+    } else {
+      site->RequestIpProxy(0, record->Address, kVncPort);
+    }
+  }
+  auto* view = new CVeskVncViewerDlg(m_vncSettings);
+  view->SetRemoved([this](uint32_t id) { RemoveVncViewer(id); });
+  const CString title = velmora::ResourceString(IDS_REMOTE_VIEW_TITLE) + record->Name;
+  const bool opened = view->Open(title, clientId, Dotted(host), port, RemoteViewPassword());
+  if (!view->m_hWnd) {
+    delete view; // never created: no window deletes it
+    return false;
+  }
+  // A view whose connection failed has posted its own close and goes from the map with it.
+  m_vncViewers[clientId] = view;
+  return opened;
+}
+
+bool VeskClientManagerBase::RemoveVncViewer(uint32_t clientId)
+{
+  return m_vncViewers.erase(clientId) != 0;
 }
 
 void VeskClientManagerBase::AskSitePassword()

@@ -18,6 +18,7 @@
 #include "tessam/GeoPolyLine.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "wendlo/CallbackFunctor.h"
+#include "platform/vnc/VncViewer.h"
 #include "velmora/RasDialDecorator.h"
 #include "velmora/TarvelloConnection.h"
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 class OpenVPNConnectionDlg;
+class CVeskVncViewerDlg;
 class CVirtualMachine;
 namespace qelv_vesk {
 class CVeskClient;
@@ -109,6 +111,13 @@ public:
   // Every client record by client id (valid until the next client-list refresh).
   const std::map<uint32_t, VeskClientRecord>& Clients() const { return m_clients; }
   bool HasUnreadMessages(uint32_t clientId) const;
+  // The client's remote view: focuses the open one, or opens one to the client's port 5900,
+  // through the site client's TCP proxy when it knows one (else it asks for one and goes
+  // directly). False for a client without a record; true once a view is open.
+  bool ShowClientVncViewer(uint32_t clientId);
+  // Drops the client's open remote view (its view calls this as it goes); true when one was kept.
+  bool RemoveVncViewer(uint32_t clientId);
+  bool HasVncViewer(uint32_t clientId) const { return m_vncViewers.count(clientId) != 0; }
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
@@ -230,6 +239,9 @@ protected:
   int64_t m_lastMessageTime = 0;
   std::map<CString, std::map<uint32_t, CWnd*>> m_chatPanes;
   std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;
+  std::map<uint32_t, CVeskVncViewerDlg*> m_vncViewers;
+  // The remote views' control settings (time-outs and poll period).
+  platform::vnc::VncViewerSettings m_vncSettings;
   CString m_credentialText;
   CString m_pendingVpnEntry;
 };

@@ -8,6 +8,7 @@
 #include "platform/ras/Ras.h"
 #include "platform/mfc/Afx.h"
 #include "rigvane/site/SiteMachineClient.h"
+#include "testsupport/ServeQueue.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/tests/MachineFileBytes.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -63,20 +64,6 @@ inline void PointProjectAtServer(const CString& key, std::uint16_t port)
 }
 
 // Serves the thread's queue until `done` holds; false after 10 s without it.
-template <class F> bool ServeUntil(F done)
-{
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > 10000u)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  return true;
-}
+using testsupport::ServeUntil;
 
 } // namespace velmora::test

@@ -3,6 +3,7 @@
 // the library's description, and a disconnect that does not wait for the reader's poll period.
 #include "platform/vnc/VncViewer.h"
 
+#include "testsupport/ServeQueue.h"
 #include "testsupport/VncPeer.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +30,7 @@ protected:
   }
 };
 
-// Serves the thread's queue until `done` holds; false after 10 s without it.
-template <class F> bool ServeUntil(F done)
-{
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > 10000u)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  return true;
-}
+using testsupport::ServeUntil;
 
 constexpr UINT kControlId = 685;
 

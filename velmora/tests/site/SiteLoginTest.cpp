@@ -1,46 +1,12 @@
 // The site login as the manager runs it, against the scripted site server on loopback: the
 // server asks for the site password, the dialog shows the site's name, the password reaches the
 // server as its digest, a rejection asks again and Cancel ends the connection.
-#include "velmora/VeskClientManager.h"
-
-#include "platform/gui/Input.h"
-#include "platform/ras/Ras.h"
-#include "rigvane/machine/MachineFactory.h"
-#include "rigvane/site/SiteMachineClient.h"
 #include "testsupport/ModalScript.h"
-#include "testsupport/TempFolder.h"
 #include "velmora/resources/SiteChatResource.h"
 #include "velmora/site/TarvelloSiteLoginDlg.h"
-#include "velmora/tests/SiteClientTestSupport.h"
-#include "vesk/tests/support/ClientHarness.h"
-#include "vesk/tests/support/SiteServer.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-
-namespace platform::gui {
-void UseHeadlessDisplay(int width, int height);
-} // namespace platform::gui
+#include "velmora/tests/site/SiteFrameFixture.h"
 
 namespace {
-
-const CString kProject = L"/site/project-login.QJ3";
-
-class LoginFrame : public VeskClientManager<CFrameWnd> {
-public:
-  LoginFrame() : VeskClientManager<CFrameWnd>(5) {}
-  int logins = 0;
-
-protected:
-  CString ActiveProjectKey() override { return kProject; }
-  void SetConnectionStatusText(const CString&, const CString&) override {}
-  INT_PTR RunSiteLogin() override
-  {
-    ++logins;
-    return VeskClientManagerBase::RunSiteLogin();
-  }
-};
 
 CString ActiveText(int id)
 {
@@ -62,67 +28,8 @@ void PressInActiveWindow(int id)
                  reinterpret_cast<LPARAM>(::GetDlgItem(::GetActiveWindow(), id)));
 }
 
-class SiteLogin : public ::testing::Test {
-protected:
-  vesk_test::SiteServer server;
-  testsupport::TempFolder data{"velmora-sitelogin"};
-  LoginFrame* frame = nullptr;
-  CSiteMachineClient* site = nullptr;
-  vesk_test::NotificationLog log;
-
-  void SetUp() override
-  {
-    platform::gui::UseHeadlessDisplay(640, 480);
-    platform::gui::ResetInputState();
-    site = velmora::test::StartOfficeSiteClient(data.Path());
-    ASSERT_NE(site, nullptr);
-    frame = new LoginFrame;
-    ASSERT_TRUE(frame->Create(nullptr, L"site login"));
-    velmora::test::PointProjectAtServer(kProject, server.Port());
-    server.SetPassword("granite", 3600000);
-    ASSERT_TRUE(frame->ApplyProjectConnection(false));
-    ASSERT_TRUE(velmora::test::ServeUntil([&] { return frame->SiteState() == 2; }));
-    const std::string name = "North Quarry";
-    server.SendTo(Peer(), 53,
-                  vesk_test::Payload()
-                      .U8(static_cast<std::uint8_t>(name.size() + 1))
-                      .Raw(reinterpret_cast<const std::uint8_t*>(name.c_str()), name.size() + 1)
-                      .bytes);
-    ASSERT_TRUE(server.Ping(Peer()));
-    site->RegisterInterest(&log);
-  }
-  void TearDown() override
-  {
-    if (site) {
-      site->LoseInterest(frame);
-      site->LoseInterest(&log);
-    }
-    CSiteMachineClient::DestroyInstance();
-    frame->DestroyWindow();
-    ClearTarvelloConnectionTable();
-    CMachineFactory::DestroyInstance();
-    platform::gui::ResetInputState();
-  }
-  std::int32_t Peer() { return static_cast<std::int32_t>(site->ClientId()); }
-  // The server's authentication answers so far (item 58), accepted or not.
-  std::vector<int> Answers()
-  {
-    std::vector<int> answers;
-    for (const auto& report : server.Recorder().Reports())
-      if (report.type == 58)
-        answers.push_back(report.payload.empty() ? -1 : report.payload[0]);
-    return answers;
-  }
-  static void Pump()
-  {
-    MSG m;
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
-  }
-  void AskForThePassword() { server.SendTo(Peer(), 56, vesk_test::Payload().U8(0).bytes); }
-};
+using SiteLogin = velmora::test::OfficeSite;
+using velmora::test::Pump;
 
 TEST_F(SiteLogin, TheRightPasswordReachesTheServerAsItsDigestAndTheConnectionStays)
 {
