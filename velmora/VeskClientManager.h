@@ -33,6 +33,9 @@ class CVirtualMachine;
 namespace qelv_vesk {
 class CVeskClient;
 }
+namespace Lorvik {
+class CChatLog;
+}
 
 // The site client's notifications, registered by their names.
 struct SiteMessages {
@@ -118,6 +121,11 @@ public:
   // Drops the client's open remote view (its view calls this as it goes); true when one was kept.
   bool RemoveVncViewer(uint32_t clientId);
   bool HasVncViewer(uint32_t clientId) const { return m_vncViewers.count(clientId) != 0; }
+  // Sends the text to the client through the site client, copies the site's new messages into
+  // the chat log and tells the chat-log callbacks (with the tick count).
+  bool SendChatMessage(uint32_t clientId, const CString& text);
+  // Hides the client's chat pane of the current project, when the manager keeps one.
+  void HideChatPane(uint32_t clientId);
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
@@ -195,6 +203,15 @@ protected:
   virtual int64_t NowMs();
   // Plays one of the announcer's sounds.
   virtual void Announce(int sound);
+  // The sound of a new message to this program.
+  virtual void PlayMessageSound();
+  // The application's chat log (null without one).
+  virtual Lorvik::CChatLog* ChatLog();
+  // The site's messages newer than the newest copied so far go into the chat log's current
+  // project; a message to this program marks its sender unread, with one sound per pass.
+  void CopyNewSiteMessages();
+  // The chat log's current project learns each listed client with an address (name, address, id).
+  void UpdateChatClients(const std::vector<qelv_vesk::CVeskClient*>& clients);
 
   TarvelloConnectionParams& ActiveRecord() { return FindTarvelloConnectionParams(ActiveProjectKey()); }
   // Sends the message to every interested window that still exists, in order.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "velmora/VeskClientManager.h"
+#include "lorvik/ChatLog.h"
 #include "velmora/site/VeskVncViewerDlg.h"
 
 #include "platform/gui/Input.h"
@@ -31,6 +32,8 @@ class SiteFrame : public VeskClientManager<CFrameWnd> {
 public:
   SiteFrame() : VeskClientManager<CFrameWnd>(5) {}
   int logins = 0;
+  int sounds = 0;
+  Lorvik::CChatLog* chatLog = nullptr;
   platform::vnc::VncViewerSettings& VncSettings() { return m_vncSettings; }
   CVeskVncViewerDlg* View(uint32_t clientId)
   {
@@ -41,6 +44,8 @@ public:
 protected:
   CString ActiveProjectKey() override { return kProject; }
   void SetConnectionStatusText(const CString&, const CString&) override {}
+  Lorvik::CChatLog* ChatLog() override { return chatLog; }
+  void PlayMessageSound() override { ++sounds; }
   INT_PTR RunSiteLogin() override
   {
     ++logins;
