@@ -63,6 +63,11 @@ void Status(const CString& text)
   NoticeOnChange(LastTold().status, "status: " + platform::ToUtf8(text));
 }
 
+void Login(const CString& siteName)
+{
+  Log().notice("login: " + platform::ToUtf8(siteName));
+}
+
 void Machines(const std::map<std::uint32_t, CString>& machines)
 {
   std::string line = "machines:";

@@ -21,6 +21,8 @@ void Status(const CString& text);
 // "machines: <id> "<name>"; ..." for the clients (id and name) whose virtual machine exists, in
 // id order ("machines: none" for none), when it differs from the last list told.
 void Machines(const std::map<std::uint32_t, CString>& machines);
+// "login: <site name>" each time the site login asks for the site's password.
+void Login(const CString& siteName);
 // "machine <id> at <easting> <northing>" with the mirrored machine's position after an update.
 void Position(std::uint32_t clientId, CVirtualMachine& machine);
 

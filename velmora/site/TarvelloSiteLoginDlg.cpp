@@ -1,6 +1,7 @@
 #include "velmora/site/TarvelloSiteLoginDlg.h"
 
 #include "rigvane/site/SiteMachineClient.h"
+#include "velmora/SiteReport.h"
 #include "velmora/resources/SiteChatResource.h"
 
 CTarvelloSiteLoginDlg::CTarvelloSiteLoginDlg(qelv_vesk::CVesk* site, CWnd* parent)
@@ -21,6 +22,7 @@ BOOL CTarvelloSiteLoginDlg::OnInitDialog()
   if (m_site)
     m_siteName = m_site->GetSiteName().c_str();
   CDialog::OnInitDialog();
+  site_report::Login(m_siteName);
   m_passwordEdit.SetFocus();
   m_passwordEdit.SetSel(0, -1);
   return FALSE;
