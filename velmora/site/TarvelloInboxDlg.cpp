@@ -24,7 +24,6 @@ constexpr Column kColumns[] = {{L"From", 130},      {L"Received", 130}, {L"Descr
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTarvelloInboxDlg, CDialog)
-ON_WM_DESTROY()
 ON_NOTIFY(LVN_GETDISPINFOW, IDC_INBOX_LIST, &CTarvelloInboxDlg::OnGetDispInfo)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_INBOX_LIST, &CTarvelloInboxDlg::OnItemChanged)
 ON_NOTIFY(LVN_COLUMNCLICK, IDC_INBOX_LIST, &CTarvelloInboxDlg::OnColumnClick)
@@ -87,13 +86,13 @@ BOOL CTarvelloInboxDlg::OnInitDialog()
   return FALSE;
 }
 
-void CTarvelloInboxDlg::OnDestroy()
+void CTarvelloInboxDlg::PostNcDestroy()
 {
-  if (m_previewWnd && m_previewWnd->m_hWnd)
-    m_previewWnd->DestroyWindow();
+  // The preview window has had its own destruction by now (a child's comes after the dialog's
+  // WM_DESTROY), which ends its drawing thread; then the window object and the project go.
   m_previewWnd.reset();
   m_preview.reset();
-  CDialog::OnDestroy();
+  CDialog::PostNcDestroy();
 }
 
 CString CTarvelloInboxDlg::SortText(const void* data, int item, int column)

@@ -33,7 +33,7 @@ protected:
   BOOL OnInitDialog() override;
   // Questions before a merge, an open or a delete: the message box's answer.
   virtual int Ask(const CString& text);
-  afx_msg void OnDestroy();
+  void PostNcDestroy() override;
   afx_msg void OnGetDispInfo(NMHDR* header, LRESULT* result);
   afx_msg void OnItemChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);

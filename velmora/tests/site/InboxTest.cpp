@@ -224,6 +224,31 @@ protected:
   std::unique_ptr<CTarvelloInboxDlg> dialog;
 };
 
+// The threads of this process (the preview's drawing thread is one while the in-box is open).
+size_t Threads()
+{
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+TEST_F(InboxDialog, ThePreviewsDrawingThreadEndsWithTheInBox)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  // A first in-box starts what the process keeps for good (timers, the unit system).
+  Open(nullptr);
+  dialog->DestroyWindow();
+  const size_t before = Threads();
+  for (int round = 0; round < 3; ++round) {
+    Open(nullptr);
+    EXPECT_GT(Threads(), before) << "the preview draws on a thread of its own";
+    dialog->DestroyWindow();
+  }
+  dialog.reset();
+  EXPECT_EQ(Threads(), before);
+}
+
 TEST_F(InboxDialog, AnEmptyInBoxLeavesOnlyOkEnabled)
 {
   Open(nullptr);
