@@ -13,8 +13,21 @@
 
 namespace testsupport {
 
+namespace {
+
+// One lock over every call into the server library: it keeps process-wide state (a log mutex
+// that each new screen initialises again), so two peers must not call into it at once.
+std::mutex& LibraryLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+} // namespace
+
 VncPeer::VncPeer(int width, int height, const std::string& password) : m_password(password)
 {
+  std::lock_guard<std::mutex> guard(LibraryLock());
   rfbLogEnable(0);
   int argc = 1;
   char name[] = "vncpeer";
@@ -59,6 +72,7 @@ VncPeer::~VncPeer()
   if (m_listen >= 0)
     ::close(m_listen);
   if (m_screen) {
+    std::lock_guard<std::mutex> guard(LibraryLock());
     rfbShutdownServer(m_screen, TRUE);
     std::free(m_screen->frameBuffer);
     rfbScreenCleanup(m_screen);
@@ -75,19 +89,19 @@ void VncPeer::Serve()
     if (::select(m_listen + 1, &ready, nullptr, nullptr, &wait) > 0) {
       const int client = ::accept(m_listen, nullptr, nullptr);
       if (client >= 0) {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::mutex> guard(LibraryLock());
         rfbNewClient(m_screen, client);
         ++m_accepted;
       }
     }
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(LibraryLock());
     rfbProcessEvents(m_screen, 5000);
   }
 }
 
 void VncPeer::Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> guard(LibraryLock());
   const std::uint32_t pixel = red | (green << 8) | (static_cast<std::uint32_t>(blue) << 16);
   auto* pixels = reinterpret_cast<std::uint32_t*>(m_screen->frameBuffer);
   for (int i = 0; i < m_screen->width * m_screen->height; ++i)

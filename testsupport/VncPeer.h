@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -37,7 +36,6 @@ private:
   std::uint16_t m_port = 0;
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_accepted{0};
-  std::mutex m_lock; // the screen, between the server thread and Fill
   std::thread m_thread;
 };
 
