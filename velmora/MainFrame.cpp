@@ -11,6 +11,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
 
@@ -46,6 +47,7 @@ ON_COMMAND(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
 ON_COMMAND(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnExportToSiteClients)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_TO_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_TARVELLO_CLIENTS, &CMainFrame::OnUpdateExportToSiteClients)
+ON_COMMAND(ID_FILE_OPEN_TARVELLO_INBOX, &CMainFrame::OnOpenTarvelloInbox)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -59,6 +61,12 @@ void CMainFrame::OnExportToSiteClients()
 void CMainFrame::OnUpdateExportToSiteClients(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(ActiveProjectFile() != nullptr);
+}
+
+void CMainFrame::OnOpenTarvelloInbox()
+{
+  CTarvelloInboxDlg dialog(dynamic_cast<CQJ3Doc*>(ActiveChildDocument()), CString(), this);
+  dialog.DoModal();
 }
 CMainFrame::~CMainFrame() = default;
 

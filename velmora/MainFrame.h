@@ -70,6 +70,8 @@ protected:
   // WM_DDE_EXECUTE: a command of fewer than 520 characters is acknowledged and, while the
   // frame is enabled, handed to the application; a longer one is ignored.
   afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);
+  // File > "Open Tarvello3D In-Box...": the in-box, merging into the active project document.
+  afx_msg void OnOpenTarvelloInbox();
   DECLARE_MESSAGE_MAP()
 
   void SetConnectionStatusText(const CString& text, const CString& shortText) override;

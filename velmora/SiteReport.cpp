@@ -69,6 +69,11 @@ void Transfer(const CString& text)
   NoticeOnChange(LastTold().transfer, "transfer: " + platform::ToUtf8(text));
 }
 
+void Login(const CString& siteName)
+{
+  Log().notice("login: " + platform::ToUtf8(siteName));
+}
+
 void Machines(const std::map<std::uint32_t, CString>& machines)
 {
   std::string line = "machines:";

@@ -32,6 +32,8 @@ struct ListedClient {
   double easting, northing; // GEO_UNSET without a position
 };
 void Listed(const std::vector<ListedClient>& rows);
+// "login: <site name>" each time the site login asks for the site's password.
+void Login(const CString& siteName);
 // "machine <id> at <easting> <northing>" with the mirrored machine's position after an update.
 void Position(std::uint32_t clientId, CVirtualMachine& machine);
 

@@ -1,18 +1,25 @@
 #include "velmora/VeskClientManager.h"
 
+#include "lorvik/ChatLog.h"
+#include "lorvik/ChatProject.h"
 #include "pemrin/AudioReporter.h"
+#include "pemrin/FeedbackSounds.h"
 #include "platform/base/WinTime.h"
 #include "tessam/GeoPoint.h"
 #include "zentha/EpochTime.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "vesk/data/SiteClients.h"
+#include "vesk/data/MessageLog.h"
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
 #include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
+#include "velmora/site/TarvelloSiteLoginDlg.h"
+#include "velmora/site/VeskVncViewerDlg.h"
+#include "velmora/AppSettings.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <algorithm>
@@ -38,6 +45,15 @@ void ReportMachines(CSiteMachineClient& site, const std::map<uint32_t, VeskClien
         machines[id] = record.Name;
   }
   site_report::Machines(machines);
+}
+
+// The remote-view password: the application's setting, else the program's default text.
+CString RemoteViewPassword()
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  if (app && app->Settings())
+    return app->Settings()->RemoteViewPassword();
+  return velmora::ResourceString(IDS_REMOTE_VIEW_PASSWORD);
 }
 
 CString Dotted(uint32_t address)
@@ -290,7 +306,25 @@ void VeskClientManagerBase::RefreshClientRecords()
   std::vector<qelv_vesk::CVeskClient*> clients;
   for (const auto& [id, element] : *site->Clients())
     clients.push_back(static_cast<qelv_vesk::CVeskClient*>(element.get()));
+  UpdateChatClients(clients);
   TakeClientList(clients, site->ClientId());
+}
+
+void VeskClientManagerBase::UpdateChatClients(const std::vector<qelv_vesk::CVeskClient*>& clients)
+{
+  Lorvik::CChatLog* log = ChatLog();
+  Lorvik::CSmartPtr<Lorvik::CChatProject> project = log ? log->GetCurrentProject() : nullptr;
+  if (!project)
+    return;
+  for (qelv_vesk::CVeskClient* client : clients) {
+    const auto address = static_cast<uint32_t>(client->GetClientAddress());
+    if (address == 0)
+      continue;
+    const ClientDetails details{client->GetName(), static_cast<int>(client->GetClientId()),
+                                static_cast<LPCWSTR>(Dotted(address))};
+    if (!project->UpdateClient(details))
+      project->AddClient(details);
+  }
 }
 
 void VeskClientManagerBase::TakeClientList(const std::vector<qelv_vesk::CVeskClient*>& clients, uint32_t ownId)
@@ -533,22 +567,155 @@ LRESULT VeskClientManagerBase::OnSiteAuthRequired(WPARAM, LPARAM)
 {
   if (m_bSwitching)
     return -1;
-  // The site login dialog is not part of the program yet: the request ends the connection, as a
-  // refused login does.
-  if (CSiteMachineClient* site = Site())
-    site->Disconnect();
+  AskSitePassword();
   return 0;
 }
 
-LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM, LPARAM)
+LRESULT VeskClientManagerBase::OnSiteAuthResponse(WPARAM accepted, LPARAM)
 {
-  return m_bSwitching ? -1 : 0;
+  if (m_bSwitching)
+    return -1;
+  if (accepted == 0)
+    AskSitePassword();
+  return 0;
+}
+
+Lorvik::CChatLog* VeskClientManagerBase::ChatLog()
+{
+  return TheChatLog();
+}
+
+void VeskClientManagerBase::PlayMessageSound()
+{
+  _dingdong();
+}
+
+void VeskClientManagerBase::CopyNewSiteMessages()
+{
+  CSiteMachineClient* site = Site();
+  Lorvik::CChatLog* log = ChatLog();
+  if (!site || !log)
+    return;
+  Lorvik::CSmartPtr<Lorvik::CChatProject> project = log->GetCurrentProject();
+  if (!project)
+    return;
+  const uint32_t ownId = site->ClientId();
+  struct Message {
+    uint32_t from, to;
+    std::wstring text;
+    int64_t time;
+  };
+  std::vector<Message> fresh;
+  {
+    qelv_vesk::CVeskListsLock lock(site);
+    if (const qelv_vesk::CVeskMessageLog* messages = site->MessageLog())
+      for (POSITION at = messages->GetHeadPosition(); at;) {
+        const qelv_vesk::CVeskMessageInfo& m = messages->GetNext(at);
+        const auto time = static_cast<int64_t>(m.JavaTime());
+        if (time > m_lastMessageTime)
+          fresh.push_back({m.SourceId(), m.DestId(), m.Text(), time});
+      }
+  }
+  bool toUs = false;
+  int64_t newest = m_lastMessageTime;
+  for (const Message& m : fresh) {
+    SYSTEMTIME utc{};
+    _javatime2systemtime(static_cast<ULONGLONG>(m.time), &utc);
+    project->LogChat(static_cast<int>(m.from), static_cast<int>(m.to), m.text, xmlbind::CDateTime(utc, true));
+    if (m.to == ownId) {
+      m_unread[m.from] = true;
+      toUs = true;
+    }
+    newest = std::max(newest, m.time);
+  }
+  m_lastMessageTime = newest;
+  if (toUs)
+    PlayMessageSound();
+}
+
+bool VeskClientManagerBase::SendChatMessage(uint32_t clientId, const CString& text)
+{
+  if (CSiteMachineClient* site = Site())
+    site->SendTextMessage(clientId, static_cast<LPCWSTR>(text));
+  CopyNewSiteMessages();
+  NotifyCallbacks(WM_VESK_CHAT_LOG_UPDATED, ::GetTickCount());
+  return true;
+}
+
+void VeskClientManagerBase::HideChatPane(uint32_t clientId)
+{
+  if (m_currentProject == m_chatPanes.end())
+    return;
+  auto pane = m_currentProject->second.find(clientId);
+  if (pane != m_currentProject->second.end() && pane->second && pane->second->m_hWnd)
+    pane->second->ShowWindow(SW_HIDE);
+}
+
+bool VeskClientManagerBase::ShowClientVncViewer(uint32_t clientId)
+{
+  auto open = m_vncViewers.find(clientId);
+  if (open != m_vncViewers.end()) {
+    open->second->SetFocus();
+    return true;
+  }
+  const VeskClientRecord* record = FindClient(clientId);
+  if (!record || record->Address == 0)
+    return false;
+  constexpr uint16_t kVncPort = 5900;
+  uint32_t host = record->Address;
+  uint16_t port = kVncPort;
+  if (CSiteMachineClient* site = Site()) {
+    uint32_t proxyAddress = 0;
+    uint16_t proxyPort = 0;
+    if (site->GetIpProxy(0, record->Address, kVncPort, proxyAddress, proxyPort) == 0) {
+      host = proxyAddress;
+      port = proxyPort;
+    } else {
+      site->RequestIpProxy(0, record->Address, kVncPort);
+    }
+  }
+  auto* view = new CVeskVncViewerDlg(m_vncSettings);
+  view->SetRemoved([this](uint32_t id) { RemoveVncViewer(id); });
+  const CString title = velmora::ResourceString(IDS_REMOTE_VIEW_TITLE) + record->Name;
+  const bool opened = view->Open(title, clientId, Dotted(host), port, RemoteViewPassword());
+  if (!view->m_hWnd) {
+    delete view; // never created: no window deletes it
+    return false;
+  }
+  // A view whose connection failed has posted its own close and goes from the map with it.
+  m_vncViewers[clientId] = view;
+  return opened;
+}
+
+bool VeskClientManagerBase::RemoveVncViewer(uint32_t clientId)
+{
+  return m_vncViewers.erase(clientId) != 0;
+}
+
+void VeskClientManagerBase::AskSitePassword()
+{
+  // A request that arrives while the login is open is answered by that login.
+  if (m_bLoginShowing)
+    return;
+  m_bLoginShowing = true;
+  const INT_PTR answer = RunSiteLogin();
+  m_bLoginShowing = false;
+  if (answer != IDOK)
+    if (CSiteMachineClient* site = Site())
+      site->Disconnect();
+}
+
+INT_PTR VeskClientManagerBase::RunSiteLogin()
+{
+  CTarvelloSiteLoginDlg dialog(Site(), FrameWindow());
+  return dialog.DoModal();
 }
 
 LRESULT VeskClientManagerBase::OnChatLogUpdated(WPARAM, LPARAM)
 {
   if (m_bSwitching)
     return -1;
+  CopyNewSiteMessages();
   const DWORD now = ::GetTickCount();
   const DWORD since = m_chatLogTick ? now - m_chatLogTick : 0;
   m_chatLogTick = now;

@@ -18,6 +18,7 @@
 #include "tessam/GeoPolyLine.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "wendlo/CallbackFunctor.h"
+#include "platform/vnc/VncViewer.h"
 #include "velmora/RasDialDecorator.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/site/VeskConnectionsDlgBar.h"
@@ -28,9 +29,13 @@
 #include <vector>
 
 class OpenVPNConnectionDlg;
+class CVeskVncViewerDlg;
 class CVirtualMachine;
 namespace qelv_vesk {
 class CVeskClient;
+}
+namespace Lorvik {
+class CChatLog;
 }
 
 // The site client's notifications, registered by their names.
@@ -114,6 +119,18 @@ public:
   VeskConnectionsDlgBar& ConnectionsPane() { return m_connectionsPane; }
   // Clears the unread-chat mark of a client that has one (the messaging page shows its chat).
   void ClearUnreadMessages(uint32_t clientId);
+  // The client's remote view: focuses the open one, or opens one to the client's port 5900,
+  // through the site client's TCP proxy when it knows one (else it asks for one and goes
+  // directly). False for a client without a record; true once a view is open.
+  bool ShowClientVncViewer(uint32_t clientId);
+  // Drops the client's open remote view (its view calls this as it goes); true when one was kept.
+  bool RemoveVncViewer(uint32_t clientId);
+  bool HasVncViewer(uint32_t clientId) const { return m_vncViewers.count(clientId) != 0; }
+  // Sends the text to the client through the site client, copies the site's new messages into
+  // the chat log and tells the chat-log callbacks (with the tick count).
+  bool SendChatMessage(uint32_t clientId, const CString& text);
+  // Hides the client's chat pane of the current project, when the manager keeps one.
+  void HideChatPane(uint32_t clientId);
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
@@ -183,12 +200,23 @@ protected:
   virtual int AskUser(const CString& text, UINT type);
   // Runs the VPN question; the dialog's button id.
   virtual INT_PTR RunVpnDialog(OpenVPNConnectionDlg& dialog);
+  // Runs the site login modally (it sends the password itself); the dialog's button id.
+  virtual INT_PTR RunSiteLogin();
   // The frame has an active child window with an active document (positions are taken only then).
   virtual bool HasActiveDocument();
   // Milliseconds since 1970 (the clock of positions and stamps).
   virtual int64_t NowMs();
   // Plays one of the announcer's sounds.
   virtual void Announce(int sound);
+  // The sound of a new message to this program.
+  virtual void PlayMessageSound();
+  // The application's chat log (null without one).
+  virtual Lorvik::CChatLog* ChatLog();
+  // The site's messages newer than the newest copied so far go into the chat log's current
+  // project; a message to this program marks its sender unread, with one sound per pass.
+  void CopyNewSiteMessages();
+  // The chat log's current project learns each listed client with an address (name, address, id).
+  void UpdateChatClients(const std::vector<qelv_vesk::CVeskClient*>& clients);
 
   TarvelloConnectionParams& ActiveRecord() { return FindTarvelloConnectionParams(ActiveProjectKey()); }
   // Sends the message to every interested window that still exists, in order.
@@ -211,6 +239,8 @@ protected:
   // Under the site's list lock, hands the record of a listed client with an address and that
   // client to `take`, then stamps the record now; nothing without either.
   template <class F> void WithListedClient(LPARAM clientId, F&& take);
+  // The site login, unless one is open already; any answer but OK ends the connection.
+  void AskSitePassword();
   // The machine alert from the clients' positions; the sound when it starts or ends.
   void UpdateMachineAlert(const std::vector<qelv_vesk::CVeskClient*>& clients);
   // The client's virtual machine from the site client (made or renewed from its host object);
@@ -220,6 +250,7 @@ protected:
   bool m_bConnectAfterVpn = false;
   bool m_bSwitching = false;
   bool m_bMachineAlert = false;
+  bool m_bLoginShowing = false;
   TarvelloConnectionParams m_applied;
   std::vector<HWND> m_interestedWindows;
   std::map<uint32_t, VeskClientRecord> m_clients;
@@ -230,6 +261,9 @@ protected:
   int64_t m_lastMessageTime = 0;
   std::map<CString, std::map<uint32_t, CWnd*>> m_chatPanes;
   std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;
+  std::map<uint32_t, CVeskVncViewerDlg*> m_vncViewers;
+  // The remote views' control settings (time-outs and poll period).
+  platform::vnc::VncViewerSettings m_vncSettings;
   CString m_credentialText;
   CString m_pendingVpnEntry;
   VeskConnectionsDlgBar m_connectionsPane;

@@ -54,13 +54,8 @@ protected:
   void SetUp() override
   {
     PlanViewMouseFixture::SetUp();
-    ClearTarvelloConnectionTable();
-    platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
-    ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
-    CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
-    site = CSiteMachineClient::Instance();
+    site = velmora::test::StartOfficeSiteClient(Folder());
     ASSERT_NE(site, nullptr);
-    site->SetOrvanPath(Folder().wstring());
   }
   void TearDown() override
   {

@@ -397,7 +397,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
-      {ID_FILE_OPEN_TARVELLO_INBOX, L"in-box"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
   const std::wstring readme = NotDoneList();

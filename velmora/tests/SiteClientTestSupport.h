@@ -5,11 +5,16 @@
 #pragma once
 
 #include "pemrin/XMLMachineFile.h"
+#include "platform/ras/Ras.h"
 #include "platform/mfc/Afx.h"
 #include "rigvane/site/SiteMachineClient.h"
+#include "testsupport/ServeQueue.h"
+#include "velmora/TarvelloConnection.h"
 #include "velmora/tests/MachineFileBytes.h"
+#include "vesk/tests/support/ClientHarness.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -33,21 +38,32 @@ inline CVirtualMachine* SiteVirtualMachineOf(CSiteMachineClient* site, std::uint
   return site->GetClientVirtualMachine(site->GetVeskMachineFromClientId(id));
 }
 
-// Serves the thread's queue until `done` holds; false after 10 s without it.
-template <class F> bool ServeUntil(F done)
+// The program's site client for an office test: an empty connection table, no dial-up entries,
+// the instance made with fast settings and its data folder set. Null when one exists already.
+inline CSiteMachineClient* StartOfficeSiteClient(const std::filesystem::path& data)
 {
-  const DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > 10000u)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  return true;
+  ClearTarvelloConnectionTable();
+  platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
+  if (CSiteMachineClient::Instance())
+    return nullptr;
+  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
+  CSiteMachineClient* site = CSiteMachineClient::Instance();
+  if (site)
+    site->SetOrvanPath(data.wstring());
+  return site;
 }
+
+// Points the project's site-server record at a server on 127.0.0.1, as client "office".
+inline void PointProjectAtServer(const CString& key, std::uint16_t port)
+{
+  TarvelloConnectionParams& record = FindTarvelloConnectionParams(key);
+  record.serverAddress[0] = L"127.0.0.1";
+  record.serverPort[0] = port;
+  record.clientName = L"office";
+  record.UpdateValid();
+}
+
+// Serves the thread's queue until `done` holds; false after 10 s without it.
+using testsupport::ServeUntil;
 
 } // namespace velmora::test

@@ -59,21 +59,12 @@ protected:
   void SetUp() override
   {
     platform::gui::UseHeadlessDisplay(640, 480);
-    ClearTarvelloConnectionTable();
-    platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
     server.SetGenericEntry(4, 3, "Ann");
-    ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
-    CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
-    site = CSiteMachineClient::Instance();
+    site = velmora::test::StartOfficeSiteClient(data.Path());
     ASSERT_NE(site, nullptr);
-    site->SetOrvanPath(data.Path().wstring());
     frame = new SiteFrame;
     ASSERT_TRUE(frame->Create(nullptr, L"site manager"));
-    TarvelloConnectionParams& record = FindTarvelloConnectionParams(kSiteProject);
-    record.serverAddress[0] = L"127.0.0.1";
-    record.serverPort[0] = server.Port();
-    record.clientName = L"office";
-    record.UpdateValid();
+    velmora::test::PointProjectAtServer(kSiteProject, server.Port());
   }
   void TearDown() override
   {

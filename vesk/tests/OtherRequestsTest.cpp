@@ -127,3 +127,19 @@ TEST_F(OtherRequests, ListEditsGoToTheServerOnlyWhileConnected)
 }
 
 } // namespace
+
+TEST_F(OtherRequests, TheServerAnswersAProxyRequestForAKnownTargetOnly)
+{
+  server.SetIpProxy(0, 0x0A000002, 5900, 0x7F000001, 15900);
+  ASSERT_EQ(client->RequestIpProxy(0, 0x0A000003, 5900), 0);
+  ASSERT_EQ(client->RequestIpProxy(0, 0x0A000002, 5900), 0);
+  ASSERT_TRUE(log.WaitForIndex(17));
+  ASSERT_TRUE(server.Ping(Id()));
+  EXPECT_EQ(log.Count(17), 1) << "the unknown target gets no answer";
+  std::uint32_t address = 0;
+  std::uint16_t port = 0;
+  ASSERT_EQ(client->GetIpProxy(0, 0x0A000002, 5900, address, port), 0);
+  EXPECT_EQ(address, 0x7F000001u);
+  EXPECT_EQ(port, 15900u);
+  EXPECT_EQ(client->GetIpProxy(0, 0x0A000003, 5900, address, port), 1);
+}

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 namespace vesk_test {
 
@@ -171,6 +172,9 @@ public:
   std::string m_password;
   std::uint64_t m_divisor = 3600000;
   std::map<std::uint16_t, int> m_failNext;
+  // (protocol, address, port) -> (proxy address, proxy port), all in host order.
+  std::map<std::tuple<std::uint8_t, std::uint32_t, std::uint16_t>, std::pair<std::uint32_t, std::uint16_t>>
+      m_proxies;
   std::map<std::uint32_t, std::pair<std::string, std::string>> m_clients; // id -> name, kind
   std::uint32_t m_clientVersion = 0;
   std::map<std::uint16_t, std::map<std::uint32_t, std::string>> m_generic;
@@ -456,6 +460,25 @@ private:
     Send(peer, 58, Payload().U8(ok ? 1 : 0).bytes);
   }
 
+  // An IP-proxy request is answered with the proxy set for its target, its own 13 bytes with
+  // the proxy's address and port filled in; a target without one gets no answer.
+  void IpProxy(std::int32_t peer, const std::vector<std::uint8_t>& bytes)
+  {
+    if (bytes.size() < 7)
+      return;
+    const auto key = std::make_tuple(bytes[0], Be32(bytes, 1), Be16(bytes, 5));
+    std::pair<std::uint32_t, std::uint16_t> proxy;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto it = m_proxies.find(key);
+      if (it == m_proxies.end())
+        return;
+      proxy = it->second;
+    }
+    std::vector<std::uint8_t> answer(bytes.begin(), bytes.begin() + 7);
+    Send(peer, 46, Payload().Raw(answer).U32(proxy.first).U16(proxy.second).bytes);
+  }
+
   void Handle(std::uint16_t type, std::int32_t peer, CPacket* packet, const std::vector<std::uint8_t>& bytes)
   {
     switch (type) {
@@ -514,6 +537,9 @@ private:
     }
     case 57:
       Authenticate(peer, bytes);
+      break;
+    case 46:
+      IpProxy(peer, bytes);
       break;
     case 21:
       if (bytes.size() >= 24)
@@ -621,6 +647,13 @@ void SiteServer::SetPassword(const std::string& utf8, std::uint64_t divisor)
   std::lock_guard<std::mutex> guard(m_answering->m_lock);
   m_answering->m_password = utf8;
   m_answering->m_divisor = divisor;
+}
+
+void SiteServer::SetIpProxy(std::uint8_t protocol, std::uint32_t address, std::uint16_t port,
+                            std::uint32_t proxyAddress, std::uint16_t proxyPort)
+{
+  std::lock_guard<std::mutex> guard(m_answering->m_lock);
+  m_answering->m_proxies[{protocol, address, port}] = {proxyAddress, proxyPort};
 }
 
 void SiteServer::FailNextListRequest(std::uint16_t listId)

@@ -13,7 +13,9 @@
 //   destination, a receiver's status brings it the blocks from its offset, and its verified
 //   confirmation reports progress 100 to the sender;
 // - text messages are relayed to their recipient; site authentication checks the digest of
-//   the server's password; data-log items are acknowledged unless told not to.
+//   the server's password; data-log items are acknowledged unless told not to;
+// - an IP-proxy request for a target (protocol, address, port) set with SetIpProxy is answered
+//   with that proxy; other targets get no answer.
 // Knobs: drop everything from clients (silence), ignore connect requests, a hook that sees each
 // received item first and may answer it itself. Everything received is also recorded.
 #pragma once
@@ -54,6 +56,9 @@ public:
   void SetIgnoreConnects(bool ignore);
   void SetAcknowledgeDataLog(bool acknowledge);
   void SetPassword(const std::string& utf8, std::uint64_t divisor);
+  // The proxy the server answers for a target; addresses in host order.
+  void SetIpProxy(std::uint8_t protocol, std::uint32_t address, std::uint16_t port, std::uint32_t proxyAddress,
+                  std::uint16_t proxyPort);
   // The next list request of this list id is completed as incomplete, once.
   void FailNextListRequest(std::uint16_t listId);
   void SetHook(Hook hook);

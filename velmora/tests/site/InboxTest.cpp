@@ -1,0 +1,300 @@
+// The in-box: entries read from the headers of received project files, the buttons each entry
+// allows, the merges into the open project, and the dialog itself on a headless screen over a
+// folder of its own (a readable file with points on two layers and a file whose header does not
+// read).
+#include "velmora/site/InboxEntries.h"
+#include "velmora/site/TarvelloInboxDlg.h"
+
+#include "project/QJ3File.h"
+#include "tessam/GeoPoint.h"
+#include "velmora/resources/SiteChatResource.h"
+#include "testsupport/FuzzSeeds.h"
+#include "velmora/tests/ControlPointFixture.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+} // namespace platform::gui
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The in-box's files seed the design-file fuzz target (its corpus holds *.qj3 at the top).
+void LeaveSeed(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  testsupport::LeaveFuzzSeed("", "inbox-" + file.stem().string() + ".qj3", bytes);
+}
+
+CString Wide(const fs::path& p)
+{
+  return CString(p.wstring().c_str());
+}
+
+void AddPoints(CQJ3File& file, const wchar_t* layerName, int count, double east)
+{
+  std::uint16_t layer = file.NamedLayerIndex(layerName);
+  if (layer == qjfile_None16)
+    layer = file.CreateNewLayer(layerName, 3, nullptr, nullptr);
+  for (int i = 0; i < count; ++i) {
+    CString name;
+    name.Format(L"%s%d", layerName, i + 1);
+    CGeoPoint position(100.0 + i, east + i, 1.0);
+    file.AddPointBasic(name, L"", position, layer, qjfile_PtGrid, 0, 3);
+  }
+}
+
+// A machine's project: points on layers "A" (3) and "B" (2), sent by "Dozer 4".
+fs::path WriteMachineProject(const fs::path& folder, const char* name, bool calibrated = false)
+{
+  CQJ3File file;
+  AddPoints(file, L"A", 3, 200.0);
+  AddPoints(file, L"B", 2, 300.0);
+  file.SetOwnerId(L"Dozer 4");
+  file.SetDescription(L"north pit survey");
+  if (calibrated)
+    velmora::test::CalibrateAround52North(file.Transformation(), L"CP");
+  const fs::path path = folder / name;
+  qjfile_Error error{};
+  EXPECT_EQ(file.Write(path.wstring().c_str(), &error), 1);
+  LeaveSeed(path);
+  return path;
+}
+
+fs::path WriteUnreadable(const fs::path& folder)
+{
+  const fs::path path = folder / "broken.QJ3";
+  std::ofstream(path) << "not a design file at all";
+  LeaveSeed(path);
+  return path;
+}
+
+class InboxModel : public velmora::test::DocFixture {};
+
+TEST_F(InboxModel, AnEntryTakesItsHeaderAndAnUnreadableFileKeepsOnlyItsPath)
+{
+  const InboxEntry entry = ReadInboxEntry(Wide(WriteMachineProject(Folder(), "survey.QJ3")));
+  EXPECT_TRUE(entry.readable);
+  EXPECT_EQ(entry.from, CString(L"Dozer 4"));
+  EXPECT_EQ(entry.description, CString(L"north pit survey"));
+  EXPECT_EQ(entry.pointCount, 5u);
+  EXPECT_EQ(entry.controlPointCount, 0u);
+  EXPECT_GT(entry.received, 0);
+  ASSERT_GE(entry.layerNames.size(), 2u);
+  EXPECT_NE(std::find(entry.layerNames.begin(), entry.layerNames.end(), CString(L"A")), entry.layerNames.end());
+  EXPECT_EQ(InboxCellText(entry, kInboxLayer), CString(L"<All layers>"));
+  EXPECT_EQ(InboxCellText(entry, kInboxPoints), CString(L"5"));
+  EXPECT_EQ(InboxCellText(entry, kInboxLines), CString(L"0"));
+
+  const fs::path broken = WriteUnreadable(Folder());
+  const InboxEntry bad = ReadInboxEntry(Wide(broken));
+  EXPECT_FALSE(bad.readable);
+  EXPECT_EQ(bad.path, Wide(broken)) << "kept, so that Delete can remove it";
+  EXPECT_TRUE(bad.from.IsEmpty());
+  EXPECT_EQ(bad.pointCount, 0u);
+  EXPECT_TRUE(InboxCellText(bad, kInboxReceived).IsEmpty());
+}
+
+TEST_F(InboxModel, ButtonRulesFollowTheSelectedEntryAndTheActiveDocument)
+{
+  InboxEntry points;
+  points.readable = true;
+  points.pointCount = 4;
+  InboxEntry controlOnly = points;
+  controlOnly.pointCount = 0;
+  controlOnly.controlPointCount = 3;
+  InboxEntry withAll = points;
+  withAll.lineCount = 2;
+  withAll.surfaceNames = {L"Ground"};
+  InboxEntry unreadable;
+  struct Case {
+    const char* name;
+    const InboxEntry* entry;
+    bool hasDocument, controlInUse;
+    InboxButtons want;
+  } cases[] = {
+      {"empty in-box", nullptr, true, false, {}},
+      {"points with a document", &points, true, false, {true, true, true, true, true, false, false, false}},
+      {"points without a document", &points, false, false, {true, true, true, false, false, false, false, false}},
+      {"control points only", &controlOnly, true, false, {true, true, true, true, false, false, false, true}},
+      {"control information in use", &points, true, true, {true, true, true, true, true, false, false, true}},
+      {"lines and a surface", &withAll, true, false, {true, true, true, true, true, true, true, false}},
+      {"header does not read", &unreadable, true, true, {false, false, true, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    const InboxButtons b = InboxButtonRules(c.entry, c.entry != nullptr, c.hasDocument, c.controlInUse);
+    const bool got[] = {b.open, b.saveAs, b.remove, b.importAll, b.pointsOnly, b.linesOnly, b.surfaceOnly, b.controlOnly};
+    const bool want[] = {c.want.open,      c.want.saveAs,    c.want.remove,      c.want.importAll,
+                         c.want.pointsOnly, c.want.linesOnly, c.want.surfaceOnly, c.want.controlOnly};
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(got[i], want[i]) << c.name << ", button " << i;
+  }
+}
+
+TEST_F(InboxModel, ImportAllTakesControlDataOnlyFromACalibratedPreview)
+{
+  struct Case {
+    bool calibrated;
+    std::uint32_t flags;
+    int pointsAfter;
+  } cases[] = {{false, kInboxImportAllWithoutControl, 0}, {true, kInboxImportAllWithControl, 3}};
+  for (const Case& c : cases) {
+    CQJ3File preview;
+    qjfile_Error error{};
+    ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "merge.QJ3", c.calibrated)), &error, nullptr));
+    EXPECT_EQ(InboxImportAllFlags(preview), c.flags);
+    CQJ3File project;
+    MergeInboxPreview(InboxMerge::All, preview, project, -2);
+    EXPECT_EQ(project.Transformation().NumberOfPoints(), c.pointsAfter) << "calibrated " << c.calibrated;
+    EXPECT_EQ(project.NumberOfPoints(project.NamedLayerIndex(L"A"), 0), 3u);
+  }
+  EXPECT_EQ(kInboxImportControl, 0x610019u);
+}
+
+TEST_F(InboxModel, PointsOnlyCopiesTheChosenLayerOrAllLayers)
+{
+  CQJ3File preview;
+  qjfile_Error error{};
+  ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "layers.QJ3")), &error, nullptr));
+  const std::uint16_t b = preview.NamedLayerIndex(L"B");
+  CQJ3File oneLayer;
+  MergeInboxPreview(InboxMerge::PointsOnly, preview, oneLayer, static_cast<std::int16_t>(b));
+  EXPECT_EQ(oneLayer.NamedLayerIndex(L"A"), qjfile_None16);
+  ASSERT_NE(oneLayer.NamedLayerIndex(L"B"), qjfile_None16);
+  EXPECT_EQ(oneLayer.NumberOfPoints(oneLayer.NamedLayerIndex(L"B"), 0), 2u);
+  CQJ3File all;
+  MergeInboxPreview(InboxMerge::PointsOnly, preview, all, -2);
+  EXPECT_EQ(all.NumberOfPoints(all.NamedLayerIndex(L"A"), 0), 3u);
+  EXPECT_EQ(all.NumberOfPoints(all.NamedLayerIndex(L"B"), 0), 2u);
+}
+
+class InboxDialog : public velmora::test::DocFixture {
+protected:
+  void SetUp() override
+  {
+    DocFixture::SetUp();
+    platform::gui::UseHeadlessDisplay(1280, 900);
+    fs::create_directories(inbox);
+  }
+  void TearDown() override
+  {
+    if (dialog && dialog->m_hWnd)
+      dialog->DestroyWindow();
+    dialog.reset();
+    DocFixture::TearDown();
+  }
+  void Open(CQJ3Doc* document)
+  {
+    dialog = std::make_unique<CTarvelloInboxDlg>(document, Wide(inbox));
+    ASSERT_TRUE(dialog->Create(IDD_TARVELLO_INBOX));
+  }
+  bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id)) != FALSE; }
+  void Press(int id) { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  HWND List() { return ::GetDlgItem(dialog->m_hWnd, IDC_INBOX_LIST); }
+  void SetState(int row, UINT state)
+  {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = state;
+    ::SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  }
+  // Selects the row that shows the entry with the file name.
+  void SelectFile(const wchar_t* name)
+  {
+    for (int row = 0; row < ListView_GetItemCount(List()); ++row) {
+      SetState(-1, 0);
+      SetState(row, LVIS_SELECTED | LVIS_FOCUSED);
+      const int entry = dialog->Selected();
+      if (entry >= 0 && dialog->Entries()[static_cast<size_t>(entry)].path.Find(name) >= 0)
+        return;
+    }
+    ADD_FAILURE() << "no row of that file";
+  }
+
+  fs::path inbox = Folder() / "Inbox";
+  std::unique_ptr<CTarvelloInboxDlg> dialog;
+};
+
+// The threads of this process (the preview's drawing thread is one while the in-box is open).
+size_t Threads()
+{
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+TEST_F(InboxDialog, ThePreviewsDrawingThreadEndsWithTheInBox)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  // A first in-box starts what the process keeps for good (timers, the unit system).
+  Open(nullptr);
+  dialog->DestroyWindow();
+  const size_t before = Threads();
+  for (int round = 0; round < 3; ++round) {
+    Open(nullptr);
+    EXPECT_GT(Threads(), before) << "the preview draws on a thread of its own";
+    dialog->DestroyWindow();
+  }
+  dialog.reset();
+  EXPECT_EQ(Threads(), before);
+}
+
+TEST_F(InboxDialog, AnEmptyInBoxLeavesOnlyOkEnabled)
+{
+  Open(nullptr);
+  EXPECT_EQ(ListView_GetItemCount(List()), 0);
+  for (int id : {IDC_INBOX_OPEN, IDC_INBOX_SAVE_AS, IDC_INBOX_DELETE, IDC_INBOX_IMPORT_ALL, IDC_INBOX_POINTS_ONLY,
+                 IDC_INBOX_LINES_ONLY, IDC_INBOX_SURFACE_ONLY, IDC_INBOX_CONTROL_ONLY})
+    EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(IDOK));
+}
+
+TEST_F(InboxDialog, PointsOnlyMergesIntoTheDocumentAsOneUndoStepAndDeleteEmptiesTheInBox)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  WriteUnreadable(inbox);
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc);
+  Open(doc.get());
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+
+  SelectFile(L"survey.QJ3");
+  EXPECT_TRUE(Enabled(IDC_INBOX_POINTS_ONLY));
+  EXPECT_FALSE(Enabled(IDC_INBOX_LINES_ONLY));
+  EXPECT_GT(dialog->Preview()->NumberOfLayers(), 0) << "the preview holds the file";
+  Press(IDC_INBOX_POINTS_ONLY);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], std::wstring(InboxMergeQuestion(InboxMerge::PointsOnly).GetString()));
+  CQJ3File& project = *doc->Project();
+  EXPECT_EQ(project.NumberOfPoints(project.NamedLayerIndex(L"A"), 0), 3u);
+  EXPECT_EQ(project.NumberOfPoints(project.NamedLayerIndex(L"B"), 0), 2u);
+  EXPECT_TRUE(doc->UndoState().enabled);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_IMPORT_INBOX));
+  doc->Undo();
+  EXPECT_EQ(doc->Project()->NamedLayerIndex(L"A"), qjfile_None16) << "undo takes the merge back";
+
+  // The file whose header does not read: only Delete, and Delete removes it from the disk.
+  SelectFile(L"broken.QJ3");
+  EXPECT_FALSE(Enabled(IDC_INBOX_OPEN));
+  EXPECT_FALSE(Enabled(IDC_INBOX_POINTS_ONLY));
+  EXPECT_TRUE(Enabled(IDC_INBOX_DELETE));
+  Press(IDC_INBOX_DELETE);
+  EXPECT_FALSE(fs::exists(inbox / "broken.QJ3"));
+  ASSERT_EQ(ListView_GetItemCount(List()), 1);
+  Press(IDC_INBOX_DELETE);
+  EXPECT_FALSE(fs::exists(inbox / "survey.QJ3"));
+  EXPECT_EQ(ListView_GetItemCount(List()), 0);
+  EXPECT_FALSE(Enabled(IDC_INBOX_DELETE));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// The remote view as the manager opens it for a machine client, against the scripted site server
+// (whose proxy answer points at a libvncserver frame buffer of 320 x 200 on loopback): the view
+// takes the remote screen's size and sits in the middle of the screen, Escape leaves it open, a
+// second request focuses it, closing drops it; a refused password shows text 1627 and the view goes.
+#include "testsupport/VncPeer.h"
+#include "velmora/site/VeskVncViewerDlg.h"
+#include "velmora/tests/site/SiteFrameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using velmora::test::Pump;
+using velmora::test::ServeUntil;
+
+class RemoteView : public velmora::test::OfficeSite {
+protected:
+  void SetUp() override
+  {
+    OfficeSite::SetUp();
+    ASSERT_TRUE(vnc.Started());
+    frame->VncSettings().connectTimeoutSeconds = 5;
+    frame->VncSettings().readTimeoutSeconds = 5;
+    frame->VncSettings().pollMicroseconds = 2000;
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
+      messages.emplace_back(text ? text : L"");
+      return IDOK;
+    });
+    machine = vesk_test::ConnectedClient(server.Port(), L"Dozer 4", L"Bulldozer", machineLog);
+    ASSERT_TRUE(machine);
+    machineId = machine->ClientId();
+    ASSERT_TRUE(ServeUntil([&] { return frame->FindClient(machineId) != nullptr; }));
+    const uint32_t address = frame->FindClient(machineId)->Address;
+    ASSERT_NE(address, 0u);
+    // The proxy the server knows for the machine's VNC port, asked for before the view opens.
+    server.SetIpProxy(0, address, 5900, 0x7F000001, vnc.Port());
+    ASSERT_EQ(site->RequestIpProxy(0, address, 5900), 0);
+    ASSERT_TRUE(ServeUntil([&] {
+      uint32_t proxy = 0;
+      uint16_t port = 0;
+      return site->GetIpProxy(0, address, 5900, proxy, port) == 0;
+    }));
+  }
+  void TearDown() override
+  {
+    if (CVeskVncViewerDlg* view = frame->View(machineId))
+      view->DestroyWindow();
+    platform::mfc::SetMessageBoxHook(nullptr);
+    machine.reset();
+    OfficeSite::TearDown();
+  }
+  CString Text(HWND window)
+  {
+    wchar_t text[128] = {};
+    ::GetWindowTextW(window, text, 128);
+    return text;
+  }
+
+  testsupport::VncPeer vnc{320, 200, "zqv"};
+  vesk_test::NotificationLog machineLog;
+  std::unique_ptr<qelv_vesk::CVesk> machine;
+  uint32_t machineId = 0;
+  std::vector<std::wstring> messages;
+};
+
+TEST_F(RemoteView, TheViewTakesTheRemoteScreenCentredAndEscapeKeepsIt)
+{
+  ASSERT_TRUE(frame->ShowClientVncViewer(machineId));
+  CVeskVncViewerDlg* view = frame->View(machineId);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Text(view->m_hWnd), CString(L"Remote connection - Dozer 4"));
+  ASSERT_TRUE(ServeUntil([&] {
+    CRect client;
+    view->GetClientRect(&client);
+    return client.Width() == 320 && client.Height() == 200;
+  }));
+  CRect window;
+  view->GetWindowRect(&window);
+  EXPECT_EQ(window.left, 640 / 2 - window.Width() / 2);
+  EXPECT_EQ(window.top, 480 / 2 - window.Height() / 2);
+  CRect control;
+  view->Viewer().GetWindowRect(&control);
+  view->ScreenToClient(&control);
+  EXPECT_EQ(control, CRect(0, 0, 320, 200));
+
+  for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+    ::PostMessageW(view->Viewer().m_hWnd, WM_KEYDOWN, key, 0);
+    Pump();
+    ASSERT_TRUE(::IsWindow(view->m_hWnd)) << key;
+    EXPECT_TRUE(frame->HasVncViewer(machineId));
+  }
+
+  EXPECT_TRUE(frame->ShowClientVncViewer(machineId)) << "the open view is focused";
+  EXPECT_EQ(frame->View(machineId), view);
+  EXPECT_EQ(vnc.Accepted(), 1);
+
+  view->SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_FALSE(frame->HasVncViewer(machineId));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RemoteView, ARefusedPasswordShowsTheFailureAndTheViewGoes)
+{
+  testsupport::VncPeer other(320, 200, "not-the-setting");
+  const uint32_t address = frame->FindClient(machineId)->Address;
+  // The proxy now points at a server with another password.
+  server.SetIpProxy(0, address, 5900, 0x7F000001, other.Port());
+  server.SendTo(Peer(), 46,
+                vesk_test::Payload().U8(0).U32(address).U16(5900).U32(0x7F000001).U16(other.Port()).bytes);
+  ASSERT_TRUE(ServeUntil([&] {
+    uint32_t proxy = 0;
+    uint16_t port = 0;
+    return site->GetIpProxy(0, address, 5900, proxy, port) == 0 && port == other.Port();
+  }));
+  EXPECT_FALSE(frame->ShowClientVncViewer(machineId));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(L"VNC connection failed: ", 0), 0u);
+  EXPECT_GT(messages[0].size(), std::wstring(L"VNC connection failed: ").size()) << "with the library's reason";
+  ASSERT_TRUE(ServeUntil([&] { return !frame->HasVncViewer(machineId); }));
+}
+
+TEST_F(RemoteView, AClientWithoutARecordGetsNoView)
+{
+  EXPECT_FALSE(frame->ShowClientVncViewer(machineId + 1000));
+  EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
