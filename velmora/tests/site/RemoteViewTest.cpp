@@ -12,7 +12,6 @@
 
 namespace {
 
-using velmora::test::Pump;
 using velmora::test::ServeUntil;
 
 class RemoteView : public velmora::test::OfficeSite {
@@ -87,7 +86,7 @@ TEST_F(RemoteView, TheViewTakesTheRemoteScreenCentredAndEscapeKeepsIt)
 
   for (UINT key : {VK_ESCAPE, VK_RETURN}) {
     ::PostMessageW(view->Viewer().m_hWnd, WM_KEYDOWN, key, 0);
-    Pump();
+    velmora::test::Pump();
     ASSERT_TRUE(::IsWindow(view->m_hWnd)) << key;
     EXPECT_TRUE(frame->HasVncViewer(machineId));
   }
@@ -97,7 +96,7 @@ TEST_F(RemoteView, TheViewTakesTheRemoteScreenCentredAndEscapeKeepsIt)
   EXPECT_EQ(vnc.Accepted(), 1);
 
   view->SendMessage(WM_CLOSE);
-  Pump();
+  velmora::test::Pump();
   EXPECT_FALSE(frame->HasVncViewer(machineId));
   EXPECT_TRUE(messages.empty());
 }

@@ -29,7 +29,6 @@ void PressInActiveWindow(int id)
 }
 
 using SiteLogin = velmora::test::OfficeSite;
-using velmora::test::Pump;
 
 TEST_F(SiteLogin, TheRightPasswordReachesTheServerAsItsDigestAndTheConnectionStays)
 {
@@ -56,7 +55,7 @@ TEST_F(SiteLogin, TheRightPasswordReachesTheServerAsItsDigestAndTheConnectionSta
   // The site client posts to its windows before it tells its receivers: once the log has the
   // answer, the frame's copy waits in the queue.
   ASSERT_TRUE(log.WaitForIndex(22));
-  Pump();
+  velmora::test::Pump();
   EXPECT_EQ(frame->logins, 1);
   EXPECT_TRUE(site->IsConnectedToServer());
 }
@@ -84,7 +83,7 @@ TEST_F(SiteLogin, AnEmptyPasswordClosesTheLoginWithoutAnAnswerFromTheServer)
   ASSERT_TRUE(velmora::test::ServeUntil([&] { return script.Done(); }));
   EXPECT_FALSE(script.GaveUp());
   ASSERT_TRUE(server.Ping(Peer()));
-  Pump();
+  velmora::test::Pump();
   EXPECT_TRUE(Answers().empty());
   EXPECT_EQ(frame->logins, 1);
   EXPECT_TRUE(site->IsConnectedToServer());
