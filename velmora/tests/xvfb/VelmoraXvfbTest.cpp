@@ -910,13 +910,15 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   const Box client = ColourBox(shot, background);
   const int width = client.right - client.left + 1, height = client.bottom - client.top + 1;
   // The view fits the content (0.9 of the fitting scale) on its initial update, in the size its
-  // frame had before the first activation maximised it; a resize keeps centre and scale. So the
-  // scale is read off the TIN's drawn width and must not exceed the fit of the window now.
+  // frame had before the first activation maximised it; a resize keeps centre and scale. That
+  // earlier size is not known here (the connections pane docked below the views takes its share
+  // of the frame after the view's first update), so the scale is read off the TIN's drawn width
+  // and the whole content must still fit the window now.
   const Box tinBox = ColourBox(shot, tinColour);
   ASSERT_FALSE(tinBox.Empty());
   const double scale = (tinBox.right - tinBox.left) / 100.0;
-  EXPECT_LE(scale, 0.9 * std::min(width / (extents.maxEast - extents.minEast),
-                                  height / (extents.maxNorth - extents.minNorth)) + 0.05);
+  EXPECT_LE(scale, std::min(width / (extents.maxEast - extents.minEast),
+                            height / (extents.maxNorth - extents.minNorth)));
   EXPECT_GT(scale, 1.0);
   const double centreEast = (extents.minEast + extents.maxEast) / 2;
   const double centreNorth = (extents.minNorth + extents.maxNorth) / 2;
