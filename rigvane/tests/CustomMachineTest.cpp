@@ -903,6 +903,11 @@ TEST_F(CustomMachineControlBox, OpeningConfiguresTheAttachedBoxAndACutFillBecome
   const auto switches = Sent(0x14);
   ASSERT_EQ(switches.size(), 1u);
   EXPECT_EQ(kordel::U16(switches[0].data.data()), 0x01);
+  // The test places the machine by hand from here: the machine's own event thread, which keeps
+  // running after its comms close and would place it meanwhile, ends first. The box's link
+  // stays open.
+  machine->CloseComms();
+  machine->ShutDownEventThread(false);
 
   machine->SetElevationSurface(design.get(), false);
   ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
@@ -911,19 +916,21 @@ TEST_F(CustomMachineControlBox, OpeningConfiguresTheAttachedBoxAndACutFillBecome
   EXPECT_EQ(kordel::U16(control[0].data.data()), kordel::MillimetreWord(machine->LeftCutFill()));
   // Off the design nothing more goes out.
   EXPECT_FALSE(ControlDataAt(1500.0, 2000.0, 31.0, 0.0));
-  machine->CloseComms();
   machine->SetControlBox(nullptr);
   EXPECT_EQ(Sent(0x10).size(), 1u);
 }
 
 TEST_F(CustomMachineControlBox, WithoutABoxOrWithItsLinkClosedNothingIsSent)
 {
+  // Opening without a box configures nothing; the comms and the machine's event thread end
+  // before the test places the machine by hand, so that thread does not place it meanwhile.
   machine->OpenComms();
+  machine->CloseComms();
+  machine->ShutDownEventThread(false);
   machine->SetElevationSurface(design.get(), false);
   ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
   machine->SetControlBox(&rig.driver); // attached, but its link is not open
   ASSERT_TRUE(ControlDataAt(1000.0, 2000.0, 31.0, 0.0));
-  machine->CloseComms();
   machine->SetControlBox(nullptr);
   EXPECT_TRUE(rig.box().Commands().empty());
   EXPECT_EQ(machine->ValveControlMode(), 0u);
