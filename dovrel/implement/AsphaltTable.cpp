@@ -431,7 +431,10 @@ bool CAsphaltTable::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style
     CloseKeypad();
     m_keypad = new CNumericKeypad(parent, 0.0, 0, false, false, true);
     const double value = menuId == base + 3 ? m_differentialCompaction : m_sensorAngleCompensation;
-    m_keypad->m_text.Format(L"%d", static_cast<int>(100.0 * value));
+    // Rounded: 0.29 is stored a little below it, and cut it would show 28.
+    const double percent = 100.0 * value;
+    m_keypad->m_text.Format(L"%ld",
+                            std::isfinite(percent) && std::fabs(percent) < 2e9 ? std::lround(percent) : 0L);
     m_keypadId = id;
     if (dialog)
       *dialog = m_keypad;

@@ -196,6 +196,10 @@ TEST(AsphaltTable, TheThicknessKeypadShowsAndStoresWholePercent)
   } cases[] = {
       {103, 0.1234, L"12", L"250", 2.5, true},
       {104, 0.5, L"50", L"7", 0.07, true},
+      // 100 x 0.29 falls just short of 29: shown rounded, not cut.
+      {103, 0.29, L"29", L"29", 0.29, true},
+      {104, 0.57, L"57", L"57", 0.57, true},
+      {103, -0.29, L"-29", L"-29", -0.29, true},
       {103, 0.3, L"30", L"abc", 0.3, false},
       {104, 0.3, L"30", L"", 0.3, false},
   };
