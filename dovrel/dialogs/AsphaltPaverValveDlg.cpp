@@ -130,8 +130,8 @@ void CAsphaltPaverValveDlg::Toggle(int side)
   if (starting) {
     if (m_knob && ::IsWindow(m_knobWindow))
       m_knob->Show(this);
-    kordeldlg::PaintSet(m_buttons[static_cast<size_t>(side)], true, m_normalFace);
-    kordeldlg::PaintSet(m_buttons[other], false, m_normalFace);
+    sensordlg::Highlight(m_buttons[static_cast<size_t>(side)], true, m_normalFace, kordeldlg::kSetFace);
+    sensordlg::Highlight(m_buttons[other], false, m_normalFace, kordeldlg::kSetFace);
     if (edit.m_value == kEmpty) {
       const WORD value = Current(side, false);
       if (value != kNoValue)
@@ -140,7 +140,7 @@ void CAsphaltPaverValveDlg::Toggle(int side)
   } else {
     if (m_knob && ::IsWindow(m_knobWindow))
       m_knob->Hide();
-    kordeldlg::PaintSet(m_buttons[static_cast<size_t>(side)], false, m_normalFace);
+    sensordlg::Highlight(m_buttons[static_cast<size_t>(side)], false, m_normalFace, kordeldlg::kSetFace);
   }
   edit.SetReadOnly(starting ? FALSE : TRUE);
   m_edits[other].SetReadOnly(TRUE);

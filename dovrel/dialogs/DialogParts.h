@@ -75,12 +75,14 @@ template <class Buttons> void ShowControl(CWnd& dialog, const Buttons& buttons, 
     item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-// Draws a "Set" button highlighted while its knob mode is on, else with its normal face.
-inline void Highlight(VU21BitmapButton* button, bool on, COLORREF normalFace)
+// Draws a "Set" button highlighted while its knob mode is on, else with its normal face; a
+// dialog whose highlight is another colour gives it as `onFace`.
+inline void Highlight(VU21BitmapButton* button, bool on, COLORREF normalFace,
+                      COLORREF onFace = kHighlightFace)
 {
   if (!button)
     return;
-  button->SetFaceColor(on ? kHighlightFace : normalFace);
+  button->SetFaceColor(on ? onFace : normalFace);
   button->Invalidate();
 }
 

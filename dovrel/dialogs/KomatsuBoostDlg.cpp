@@ -155,7 +155,8 @@ void CKomatsuBoostDlg::Toggle(int row)
   const bool starting = m_row != row;
   m_row = starting ? row : ROW_NONE;
   for (size_t i = 0; i < kRows.size(); ++i) {
-    kordeldlg::PaintSet(m_buttons[i], starting && static_cast<int>(i) == row, m_normalFace);
+    sensordlg::Highlight(m_buttons[i], starting && static_cast<int>(i) == row, m_normalFace,
+                         kordeldlg::kSetFace);
     m_edits[i].SetReadOnly(starting && static_cast<int>(i) == row ? FALSE : TRUE);
   }
   CIntegerEdit& edit = m_edits[static_cast<size_t>(row)];

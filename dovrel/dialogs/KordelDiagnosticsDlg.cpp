@@ -1,6 +1,7 @@
 #include "dovrel/dialogs/KordelDiagnosticsDlg.h"
 
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/dialogs/ValveDialogParts.h"
 #include "dovrel/kordel/Kordel.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/SensorMountPoint.h"
@@ -15,8 +16,6 @@ constexpr std::array<UINT, 29> kCheckIds{15195, 15193, 15194, 15192, 15223, 1522
                                          15168, 15224, 15166, 15227, 15228, 15188, 15189, 15203, 15204, 15205,
                                          15206, 15171, 15172, 15213, 15214, 15182, 15183, 15184, 15181};
 constexpr std::size_t kDisplayOnlyChecks = 9;
-// An integer edit with nothing to show.
-constexpr int kEmptyInteger = 2147483647;
 
 // A status bit and the check box that shows it.
 struct BitBox {
@@ -66,7 +65,7 @@ CKordelDiagnosticsDlg::CKordelDiagnosticsDlg(CKordel* driver, VU21GenericDlg* pa
     : VU21TabDialog(IDD, parent), m_driver(driver)
 {
   for (CIntegerEdit* edit : {&m_updates, &m_sends, &m_elevationSent, &m_slopeSent, &m_imuWord})
-    edit->m_value = kEmptyInteger;
+    edit->m_value = valvedlg::kEmpty;
   for (CIntegerEdit& edit : m_switchCounts)
     edit.m_value = 0;
   for (CGradeEdit* edit : {&m_crossSlope, &m_crossOffset, &m_mainSlope, &m_mainOffset, &m_perpCross, &m_imuRoll,

@@ -99,8 +99,7 @@ bool CAsphaltTable::GetMainSlope(double& slope)
 
 bool CAsphaltTable::GetMainSlopeRight(double& slope)
 {
-  slope = m_lastMainSlopeLeft;
-  return true;
+  return CAsphaltTable::GetMainSlope(slope);
 }
 
 CGeoPoint CAsphaltTable::RightControlOffset()
@@ -108,14 +107,10 @@ CGeoPoint CAsphaltTable::RightControlOffset()
   return CGeoPoint(0.0, m_leftExtension + m_rightExtension, 0.0);
 }
 
-int CAsphaltTable::BladeControlMenuID()
-{
-  return m_bladeControlMenuId;
-}
-
 void CAsphaltTable::SetLeftWidth(double width)
 {
   m_leftWidth = width;
+  SetupPOIs();
 }
 
 double CAsphaltTable::LeftExtension()
@@ -247,12 +242,7 @@ void CAsphaltTable::SetupPOIs()
   const double mRight = right ? -m_rightRight : -m_leftRight;
   const double mUp = right ? -m_rightAbove : -m_leftAbove;
   SetPoint(kMiddle, kMiddleStringId, mAhead, mRight, mUp, &m_trans, true, true);
-  const auto& s = m_sonicOffsets;
-  if (s[0] != GEO_UNSET && s[1] != GEO_UNSET)
-    SetPoint(kLeftSonic, kLeftSonicStringId, -s[0], -s[1], -m_leftAbove, &m_trans, false, true);
-  if (s[2] != GEO_UNSET && s[3] != GEO_UNSET)
-    SetPoint(kRightSonic, kRightSonicStringId, m_leftAhead - m_rightAhead - s[2], m_rightRight - m_leftRight - s[3],
-             -m_rightAbove, &m_trans, false, true);
+  SetSonicPOIs(0.0);
   if (!TwoSensorMode()) {
     SetSingleSensorEdges(mAhead, mRight, mUp);
     return;
@@ -302,11 +292,6 @@ void CAsphaltTable::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
     m_leftRight -= half;
     m_rightRight += half;
   }
-}
-
-void CAsphaltTable::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
-{
-  CScreed::GetAntennaOffsets(offsets);
 }
 
 void CAsphaltTable::SetRoadFeatures(std::vector<XMLRoadFeature>& features)
@@ -412,9 +397,7 @@ bool CAsphaltTable::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style
   const int menuId = static_cast<int>(id);
   const int base = m_bladeControlMenuId;
   if (menuId == base + 1) {
-    CBladeControlDlg* opened = OpenBladeControlDialog(parent, style, CBladeControlDlg::MODE_ASPHALT_SCREED);
-    opened->SetShowOffChoice(!m_singlePositionSensorControl);
-    opened->SetShowLockCheck(!m_singlePositionSensorControl);
+    CBladeControlDlg* opened = OpenScreedDialog(parent, style, CBladeControlDlg::MODE_ASPHALT_SCREED);
     if (dialog)
       *dialog = opened;
     return true;
@@ -431,7 +414,10 @@ bool CAsphaltTable::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style
     CloseKeypad();
     m_keypad = new CNumericKeypad(parent, 0.0, 0, false, false, true);
     const double value = menuId == base + 3 ? m_differentialCompaction : m_sensorAngleCompensation;
-    m_keypad->m_text.Format(L"%d", static_cast<int>(100.0 * value));
+    // Rounded: 0.29 is stored a little below it, and cut it would show 28.
+    const double percent = 100.0 * value;
+    m_keypad->m_text.Format(L"%ld",
+                            std::isfinite(percent) && std::fabs(percent) < 2e9 ? std::lround(percent) : 0L);
     m_keypadId = id;
     if (dialog)
       *dialog = m_keypad;

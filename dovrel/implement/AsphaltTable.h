@@ -37,13 +37,12 @@ public:
   CGeoPoint RightControlOffset() override;
   void SetAntennaOffsets(std::vector<XMLOffset3D>& offsets) override;
   void SetupPOIs() override;
-  void GetAntennaOffsets(std::vector<XMLOffset3D>& offsets) override;
   void SetRoadFeatures(std::vector<XMLRoadFeature>& features) override;
   void GetRoadFeatures(std::vector<XMLRoadFeature>& features) override;
   bool AutoSlopeFromDesign() override;
   void DualCalibrationComplete(double lA, double lH, double lR, double rA, double rH, double rR) override;
   void GetDualCalibrationOffsets(double& lA, double& lH, double& lR, double& rA, double& rH, double& rR) override;
-  int BladeControlMenuID() override;
+  // The points of interest follow a new left width.
   void SetLeftWidth(double width) override;
 
   // False without a connected controller; a command into a limit the controller reports is 0.
@@ -90,8 +89,6 @@ private:
   double m_leftWidth = 1.25;
   // First and second limit of the left side, then of the right side.
   bool m_limits[4] = {false, false, false, false};
-  CString m_firstText;
-  CString m_secondText;
   bool m_legacyOffsets = false;
   geotemp_RoadFeature m_leftFeature;
   geotemp_RoadFeature m_rightFeature;

@@ -2,7 +2,6 @@
 
 #include "dovrel/implement/KnobEmuPlacement.h"
 #include "platform/mfc/MessageMap.h"
-#include "zentha/DebugOutput.h"
 
 int CKnobEmuButtonDlg::s_lastAnnounced = -10000;
 std::atomic<bool> CKnobEmuButtonDlg::s_timerAnnounces{true};
@@ -52,17 +51,12 @@ void CKnobEmuButtonDlg::PostNcDestroy()
 
 void CKnobEmuButtonDlg::Show(int x, int y)
 {
-  SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-  for (UINT id : {kUp, kDown})
-    if (CWnd* button = GetDlgItem(static_cast<int>(id)))
-      button->BringWindowToTop();
+  ShowKnobAt(*this, x, y, {GetDlgItem(static_cast<int>(kUp)), GetDlgItem(static_cast<int>(kDown))});
 }
 
 void CKnobEmuButtonDlg::Show(CWnd* anchor)
 {
-  int x = 0, y = 0;
-  if (KnobPositionBeside(*this, anchor, x, y))
-    Show(x, y);
+  PlaceKnobBeside(*this, anchor, {GetDlgItem(static_cast<int>(kUp)), GetDlgItem(static_cast<int>(kDown))});
 }
 
 void CKnobEmuButtonDlg::Hide()
@@ -91,11 +85,8 @@ void CKnobEmuButtonDlg::OnTimer(UINT_PTR id)
 
 void CKnobEmuButtonDlg::Tick()
 {
-  if (m_owner && m_owner->m_hWnd && (m_count != s_lastAnnounced || !m_announced)) {
-    qelv_util::DebugOutput(m_second ? L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobRightMsg\r\n"
-                                    : L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
-    m_owner->PostMessage(m_second ? kSecondKnobMessage : kKnobMessage, reinterpret_cast<WPARAM>(&m_count), 0);
-    m_announced = true;
-  }
-  s_lastAnnounced = m_count;
+  AnnounceKnobCount(m_owner, m_second ? kSecondKnobMessage : kKnobMessage, m_count, m_announced,
+                    s_lastAnnounced,
+                    m_second ? L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobRightMsg\r\n"
+                             : L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
 }

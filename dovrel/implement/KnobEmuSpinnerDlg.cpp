@@ -4,7 +4,6 @@
 #include "platform/gui/CommCtrl.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MessageMap.h"
-#include "zentha/DebugOutput.h"
 
 #include <algorithm>
 #include <climits>
@@ -61,16 +60,12 @@ void CKnobEmuSpinnerDlg::PostNcDestroy()
 
 void CKnobEmuSpinnerDlg::Show(int x, int y)
 {
-  SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-  if (m_spin && m_spin->m_hWnd)
-    m_spin->BringWindowToTop();
+  ShowKnobAt(*this, x, y, {m_spin.get()});
 }
 
 void CKnobEmuSpinnerDlg::Show(CWnd* anchor)
 {
-  int x = 0, y = 0;
-  if (KnobPositionBeside(*this, anchor, x, y))
-    Show(x, y);
+  PlaceKnobBeside(*this, anchor, {m_spin.get()});
 }
 
 void CKnobEmuSpinnerDlg::Hide()
@@ -99,10 +94,6 @@ void CKnobEmuSpinnerDlg::OnTimer(UINT_PTR id)
 
 void CKnobEmuSpinnerDlg::Tick()
 {
-  if (m_owner && m_owner->m_hWnd && (m_count != s_lastAnnounced || !m_announced)) {
-    qelv_util::DebugOutput(L"CKnobEmuSpinnerDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
-    m_owner->PostMessage(kKnobMessage, reinterpret_cast<WPARAM>(&m_count), 0);
-    m_announced = true;
-  }
-  s_lastAnnounced = m_count;
+  AnnounceKnobCount(m_owner, kKnobMessage, m_count, m_announced, s_lastAnnounced,
+                    L"CKnobEmuSpinnerDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
 }

@@ -33,11 +33,6 @@ bool CScreed::SlopeFixed()
   return true;
 }
 
-bool CScreed::IllustrationLRSwap()
-{
-  return false;
-}
-
 bool CScreed::slope_equal(double a, double b)
 {
   return std::fabs(a - b) < kSlopeTolerance;
@@ -97,21 +92,25 @@ bool CScreed::AveragingEnabled()
 void CScreed::SetLeftAverage(int count)
 {
   m_leftAverageCount = count;
+  m_samplesStale = true;
 }
 
 void CScreed::SetRightAverage(int count)
 {
   m_rightAverageCount = count;
+  m_samplesStale = true;
 }
 
 void CScreed::SetAveragingEnabled(bool on)
 {
   m_averagingEnabled = on;
+  m_samplesStale = true;
 }
 
 void CScreed::SetCanDoAveraging(bool can)
 {
   m_canDoAveraging = can;
+  m_samplesStale = true;
 }
 
 void CScreed::SetLeftOrientation(OrientationSensor*) {}
@@ -163,10 +162,19 @@ void CScreed::OverrideAllowSlopeControlMenu(bool allow)
 
 void CScreed::SetUseMiddleOffsets(bool on)
 {
+  const bool changed = on != m_useMiddleOffsets;
   m_useMiddleOffsets = on;
+  if (changed)
+    SetupPOIs();
 }
 
 void CScreed::SetLeftWidth(double) {}
+
+void CScreed::SetWidth(double width)
+{
+  CImplement::SetWidth(width);
+  SetupPOIs();
+}
 
 int CScreed::BladeControlMenuID()
 {
@@ -249,14 +257,21 @@ int CScreed::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   return CImplement::GetControlMenuIDs(firstId + 4, menus);
 }
 
+CBladeControlDlg* CScreed::OpenScreedDialog(CWnd* parent, UINT style, int mode)
+{
+  CBladeControlDlg* opened = OpenBladeControlDialog(parent, style, mode);
+  // One sensor controls the whole screed: no side to switch off or lock.
+  opened->SetShowOffChoice(!m_singlePositionSensorControl);
+  opened->SetShowLockCheck(!m_singlePositionSensorControl);
+  return opened;
+}
+
 bool CScreed::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT style, UINT& extra)
 {
   const int menuId = static_cast<int>(id);
   if (menuId == m_bladeControlMenuId + 1) {
-    CBladeControlDlg* opened =
-        OpenBladeControlDialog(parent, style, m_paverControlTitle ? CBladeControlDlg::MODE_PAN : CBladeControlDlg::MODE_SCREED);
-    opened->SetShowOffChoice(!m_singlePositionSensorControl);
-    opened->SetShowLockCheck(!m_singlePositionSensorControl);
+    CBladeControlDlg* opened = OpenScreedDialog(
+        parent, style, m_paverControlTitle ? CBladeControlDlg::MODE_PAN : CBladeControlDlg::MODE_SCREED);
     opened->SetShowOptionCheck(true);
     opened->SetOptionCheckState(m_optionFlag);
     if (dialog)

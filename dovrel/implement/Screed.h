@@ -23,6 +23,7 @@
 #include <deque>
 
 class CBladeControlDlg;
+enum ImplementControlPosition : int;
 
 class CScreed : public CImplement {
 public:
@@ -77,7 +78,6 @@ public:
                    double d) override;
   CGeo7PTrans* GetTransForPOI(CString name) override;
   double GetElevation(SensorMountPoint mountPoint) override;
-  bool IllustrationLRSwap() override;
   void UpdateMainSlopeValid() override;
   void SetAntennaOffsets(std::vector<XMLOffset3D>& offsets) override;
   void SetupPOIs() override;
@@ -135,12 +135,14 @@ public:
   virtual int BladeControlMenuID();
   virtual void SetNoSlopeControlDialog(bool first, bool hideSlopeEntry);
   virtual void OverrideAllowSlopeControlMenu(bool allow);
-  // Left ahead, left right, right ahead, right right of the sonic points.
+  // Left ahead, left right, right ahead, right right of the sonic points (which follow them).
   virtual void SetSonicOffsets(double leftAhead, double leftRight, double rightAhead, double rightRight);
   // False when any of the four is unset.
   virtual bool GetSonicOffsets(double& leftAhead, double& leftRight, double& rightAhead, double& rightRight);
   virtual void SetUseMiddleOffsets(bool on);
   virtual void SetLeftWidth(double width);
+  // The points of interest follow a new width.
+  void SetWidth(double width) override;
 
   // Non-virtual members.
   using CImplement::ChangeSensorOffset;
@@ -172,6 +174,8 @@ public:
 protected:
   // One side of the cycle without a blade-control algorithm.
   void NoBladeControl(CGeoSurfaceIterator* iterator, bool left);
+  // The same for the sides asked for, in one pass.
+  void NoBladeControlSides(CGeoSurfaceIterator* iterator, bool left, bool right);
   void BestFitAlgorithm(CGeoSurfaceIterator* iterator, CGeoPoint& mid);
   void SinglePointOnScreedAlgorithm(CGeoSurfaceIterator* iterator);
 
@@ -185,6 +189,15 @@ protected:
   double OtherEdgeDepth(bool left) const;
   // Applies the averaging of one side to a new sample.
   double Average(bool left, double sample);
+  void ClearSamples(bool left);
+  // The slope senders of both sides: the offset applied, the value kept in `last`.
+  bool SendCrossSlope(ImplementControlPosition side, double slope, double& last);
+  bool SendMainSlope(ImplementControlPosition side, CImplementOffsetControl& offset, double slope,
+                     double& last);
+  // Sends one elevation when it is a value a controller can act on.
+  void SendElevation(CImplementControlInterface* controller, ImplementControlPosition position, double value);
+  // The blade-control dialog of the screed's menu entry, in `mode`.
+  CBladeControlDlg* OpenScreedDialog(CWnd* parent, UINT style, int mode);
   // The front/rear value of one side out of its own other-edge point (no cross-section line).
   void FrontRearOfSide(CGeoSurfaceIterator* iterator, bool left, CGeoPoint& edge, double bearing);
   // Sets the implement's cross and main slope from the two design points.
@@ -192,8 +205,9 @@ protected:
                           double rightCross, double rightMain);
   // A cab-menu entry: command id, text string and image.
   static MenuTree MenuEntry(int id, UINT text, UINT bitmap);
-  // The point layouts of SetupPOIs.
-  void SetSonicPOIs();
+  // The point layouts of SetupPOIs. The right sonic point lies `width` right of the right
+  // sensor's frame (the extending table keeps its edges in the sensors' frames: 0 there).
+  void SetSonicPOIs(double width);
   void SetTwoSensorPOIs();
   void SetMiddleOffsetPOIs();
   void SetBasePOIs();
@@ -225,8 +239,6 @@ protected:
   double m_lastCrossSlopeRight = 2e-308;
   bool m_crossSlopeFromImplement = false;
   bool m_mainSlopeFromSensor = false;
-  CGeoPoint m_designPoint;
-  double m_designDistance = 2e-308;
   double m_rightAdditionalOffset = 0.0;
   bool m_optionFlag = true;
   bool m_paverControlTitle = false;
@@ -248,10 +260,13 @@ protected:
   std::atomic<int> m_rightAverageCount{1};
   std::atomic<bool> m_averagingEnabled{false};
   std::atomic<bool> m_canDoAveraging{false};
+  // The samples belong to the event thread; the interface thread's averaging setters mark them
+  // stale and the next sample clears them.
   std::deque<double> m_leftSamples;
   std::deque<double> m_rightSamples;
   double m_leftSampleSum = 0.0;
   double m_rightSampleSum = 0.0;
+  std::atomic<bool> m_samplesStale{false};
   double m_frontRearDistance = 0.0;
   // Left point, right point, left other edge, right other edge.
   std::array<double, 4> m_overrideFrontRear{2e-308, 2e-308, 2e-308, 2e-308};

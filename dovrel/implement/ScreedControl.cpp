@@ -117,9 +117,20 @@ void CScreed::SetImplementSlopes(CGeoPoint& leftDesign, double leftCross, double
 
 void CScreed::NoBladeControl(CGeoSurfaceIterator* iterator, bool left)
 {
+  NoBladeControlSides(iterator, left, !left);
+}
+
+// Both elevation points meet the design in every pass; the sides asked for take their values
+// from it, so that a cycle of both sides meets them once.
+void CScreed::NoBladeControlSides(CGeoSurfaceIterator* iterator, bool left, bool right)
+{
   if (Length() > 0.01) {
-    CGeoPoint edge = OtherEdgePoint(left);
-    FrontRearOfSide(iterator, left, edge, m_heading);
+    for (const bool side : {true, false}) {
+      if (side ? !left : !right)
+        continue;
+      CGeoPoint edge = OtherEdgePoint(side);
+      FrontRearOfSide(iterator, side, edge, m_heading);
+    }
   }
   const double h = ScreedHeading();
   Hit l, r;
@@ -129,10 +140,16 @@ void CScreed::NoBladeControl(CGeoSurfaceIterator* iterator, bool left)
   Meet(iterator, r, h, rFound);
   m_leftInDesign = l.in;
   m_rightInDesign = r.in;
-  Hit& side = left ? l : r;
-  (left ? m_leftElevation : m_rightElevation) = side.Dz();
-  (left ? m_leftDesignCrossSlope : m_rightDesignCrossSlope) = side.in ? side.across : GEO_UNSET;
-  (left ? m_leftDesignMainSlope : m_rightDesignMainSlope) = side.in ? side.along : GEO_UNSET;
+  if (left) {
+    m_leftElevation = l.Dz();
+    m_leftDesignCrossSlope = l.in ? l.across : GEO_UNSET;
+    m_leftDesignMainSlope = l.in ? l.along : GEO_UNSET;
+  }
+  if (right) {
+    m_rightElevation = r.Dz();
+    m_rightDesignCrossSlope = r.in ? r.across : GEO_UNSET;
+    m_rightDesignMainSlope = r.in ? r.along : GEO_UNSET;
+  }
   if (TwoSensorMode())
     m_withinDesignArea = m_leftInDesign && m_rightInDesign;
   CGeoPoint none;
@@ -263,7 +280,6 @@ void CScreed::SinglePointOnScreedAlgorithm(CGeoSurfaceIterator* iterator)
   c.point.SetGrid(middle.Northing(), middle.Easting() + o, middle.Elevation());
   c.point.GridTransform(m_trans);
   Meet(iterator, c, h);
-  m_designPoint = c.design;
   m_designMainSlope = c.in ? c.along : GEO_UNSET;
   m_designCrossSlope = c.in ? c.across : GEO_UNSET;
   m_leftDesignCrossSlope = m_rightDesignCrossSlope = m_designCrossSlope;
@@ -280,14 +296,12 @@ void CScreed::SinglePointOnScreedAlgorithm(CGeoSurfaceIterator* iterator)
     rightOut = LineEnd(centre, h + kPi / 2, w / 2 - o, c.across);
   };
   if (c.in && Set(c.across)) {
-    m_designDistance = SignedDistance(c.point, m_designPoint);
-    StoreElevationError(m_designDistance);
+    StoreElevationError(SignedDistance(c.point, c.design));
     CGeoPoint ql, qr;
-    edgesFrom(m_designPoint, ql, qr);
+    edgesFrom(c.design, ql, qr);
     m_leftElevation = ql.Elevation() - l.point.Elevation();
     m_rightElevation = qr.Elevation() - r.point.Elevation();
   } else {
-    m_designDistance = GEO_UNSET;
     StoreElevationError(GEO_UNSET);
     m_leftElevation = m_rightElevation = GEO_UNSET;
   }
@@ -354,8 +368,7 @@ bool CScreed::CalcControlDataRight(CGeoSurfaceIterator* iterator)
 
 void CScreed::RunBasicCalcControl(CGeoSurfaceIterator* iterator)
 {
-  NoBladeControl(iterator, true);
-  NoBladeControl(iterator, false);
+  NoBladeControlSides(iterator, true, true);
   CSlopeSensor* cross = m_crossSensor;
   double held = 0.0;
   if (cross->LockedSlope(held, false) || m_in2D)
@@ -463,55 +476,66 @@ bool CScreed::SendControlDataRight()
   return ok;
 }
 
-bool CScreed::SetCrossSlopeLeft(double slope)
+bool CScreed::SendCrossSlope(ImplementControlPosition side, double slope, double& last)
 {
   CImplementControlInterface* controller = ConnectedController();
   if (!controller || !Sendable(slope))
     return false;
-  const double value = m_in2D ? slope : m_crossOffset.ApplySlopeOffset(slope, Width());
-  m_lastCrossSlopeLeft = value;
-  controller->SetImplementCrossSlope(IMPLEMENT_CONTROL_LEFT, value, m_crossSlopeAsSetpoint);
+  last = m_in2D ? slope : m_crossOffset.ApplySlopeOffset(slope, Width());
+  controller->SetImplementCrossSlope(side, last, m_crossSlopeAsSetpoint);
   return true;
+}
+
+bool CScreed::SendMainSlope(ImplementControlPosition side, CImplementOffsetControl& offset, double slope,
+                            double& last)
+{
+  CImplementControlInterface* controller = ConnectedController();
+  if (!controller || !Sendable(slope))
+    return false;
+  last = offset.ApplySlopeOffset(slope, Length());
+  controller->SetImplementMainSlope(side, last, m_mainSlopeSendFlag);
+  return true;
+}
+
+bool CScreed::SetCrossSlopeLeft(double slope)
+{
+  return SendCrossSlope(IMPLEMENT_CONTROL_LEFT, slope, m_lastCrossSlopeLeft);
 }
 
 bool CScreed::SetCrossSlopeRight(double slope)
 {
-  CImplementControlInterface* controller = ConnectedController();
-  if (!controller || !Sendable(slope))
-    return false;
-  const double value = m_in2D ? slope : m_crossOffset.ApplySlopeOffset(slope, Width());
-  m_lastCrossSlopeRight = value;
-  controller->SetImplementCrossSlope(IMPLEMENT_CONTROL_RIGHT, value, m_crossSlopeAsSetpoint);
-  return true;
+  return SendCrossSlope(IMPLEMENT_CONTROL_RIGHT, slope, m_lastCrossSlopeRight);
 }
 
 bool CScreed::SetMainSlopeLeft(double slope)
 {
-  CImplementControlInterface* controller = ConnectedController();
-  if (!controller || !Sendable(slope))
-    return false;
-  const double value = m_mainOffset.ApplySlopeOffset(slope, Length());
-  m_lastMainSlopeLeft = value;
-  controller->SetImplementMainSlope(IMPLEMENT_CONTROL_LEFT, value, m_mainSlopeSendFlag);
-  return true;
+  return SendMainSlope(IMPLEMENT_CONTROL_LEFT, m_mainOffset, slope, m_lastMainSlopeLeft);
 }
 
 bool CScreed::SetMainSlopeRight(double slope)
 {
-  CImplementControlInterface* controller = ConnectedController();
-  if (!controller || !Sendable(slope))
-    return false;
-  const double value = m_secondaryMainOffset.ApplySlopeOffset(slope, Length());
-  m_lastMainSlopeRight = value;
-  controller->SetImplementMainSlope(IMPLEMENT_CONTROL_RIGHT, value, m_mainSlopeSendFlag);
-  return true;
+  return SendMainSlope(IMPLEMENT_CONTROL_RIGHT, m_secondaryMainOffset, slope, m_lastMainSlopeRight);
+}
+
+void CScreed::ClearSamples(bool left)
+{
+  (left ? m_leftSamples : m_rightSamples).clear();
+  (left ? m_leftSampleSum : m_rightSampleSum) = 0.0;
 }
 
 double CScreed::Average(bool left, double sample)
 {
+  // A changed count or averaging switched off or on starts both sides afresh: samples from
+  // before the change are not the ones the operator asked to average.
+  if (m_samplesStale.exchange(false)) {
+    ClearSamples(true);
+    ClearSamples(false);
+  }
   const int count = left ? m_leftAverageCount.load() : m_rightAverageCount.load();
-  if (!m_canDoAveraging || !m_averagingEnabled || count <= 1)
+  if (!m_canDoAveraging || !m_averagingEnabled || count <= 1) {
+    ClearSamples(left);
     return sample;
+  }
   std::deque<double>& samples = left ? m_leftSamples : m_rightSamples;
   double& sum = left ? m_leftSampleSum : m_rightSampleSum;
   samples.push_back(sample);
@@ -523,21 +547,18 @@ double CScreed::Average(bool left, double sample)
   return sum / static_cast<double>(samples.size());
 }
 
-namespace {
-
-// Sends one elevation when it is a value a controller can act on.
-void SendElevation(CImplementControlInterface* controller, ImplementControlPosition position, double value,
-                   bool flag)
+void CScreed::SendElevation(CImplementControlInterface* controller, ImplementControlPosition position,
+                            double value)
 {
-  if (value != GEO_UNSET && std::isfinite(value))
-    controller->SetImplementElevation(position, value, flag);
+  if (Sendable(value))
+    controller->SetImplementElevation(position, value, m_elevationSendFlag);
 }
-
-} // namespace
 
 bool CScreed::SetElevationLeft(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
+  if (!controller)
+    ClearSamples(true); // what was averaged before the link went is stale after it returns
   if (!controller || m_sendMode == 4 || !Sendable(error))
     return false;
   const double x = Average(true, error);
@@ -545,15 +566,14 @@ bool CScreed::SetElevationLeft(double error)
   const double b = m_mainOffset.GetBaseElevationOffset();
   const bool frontAndRear = controller->FrontAndRearControl();
   const double other = m_leftFrontRearElevation;
-  const bool flag = m_elevationSendFlag;
   if (m_bladeControlAtFront) {
     if (frontAndRear)
-      SendElevation(controller, IMPLEMENT_CONTROL_LEFT, m_sameFrontRearElevation ? x + a + b : other + b, flag);
-    SendElevation(controller, IMPLEMENT_CONTROL_FRONT, x + a + b, flag);
+      SendElevation(controller, IMPLEMENT_CONTROL_LEFT, m_sameFrontRearElevation ? x + a + b : other + b);
+    SendElevation(controller, IMPLEMENT_CONTROL_FRONT, x + a + b);
   } else {
     if (frontAndRear)
-      SendElevation(controller, IMPLEMENT_CONTROL_FRONT, m_sameFrontRearElevation ? x + b : other + a + b, flag);
-    SendElevation(controller, IMPLEMENT_CONTROL_LEFT, x + b, flag);
+      SendElevation(controller, IMPLEMENT_CONTROL_FRONT, m_sameFrontRearElevation ? x + b : other + a + b);
+    SendElevation(controller, IMPLEMENT_CONTROL_LEFT, x + b);
   }
   return true;
 }
@@ -561,6 +581,8 @@ bool CScreed::SetElevationLeft(double error)
 bool CScreed::SetElevationRight(double error)
 {
   CImplementControlInterface* controller = ConnectedController();
+  if (!controller)
+    ClearSamples(false);
   if (!controller || m_sendMode == 3 || !Sendable(error))
     return false;
   const double x = Average(false, error);
@@ -568,26 +590,25 @@ bool CScreed::SetElevationRight(double error)
   const double b = m_mainOffset.GetBaseElevationOffset();
   const bool frontAndRear = controller->FrontAndRearControl();
   const double other = m_rightFrontRearElevation;
-  const bool flag = m_elevationSendFlag;
   if (m_bladeControlAtFront) {
     if (frontAndRear)
-      SendElevation(controller, IMPLEMENT_CONTROL_RIGHT, m_sameFrontRearElevation ? x + a + b : other + b, flag);
-    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + a + b, flag);
+      SendElevation(controller, IMPLEMENT_CONTROL_RIGHT, m_sameFrontRearElevation ? x + a + b : other + b);
+    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + a + b);
     return true;
   }
-  SendElevation(controller, IMPLEMENT_CONTROL_RIGHT, x + b, flag);
+  SendElevation(controller, IMPLEMENT_CONTROL_RIGHT, x + b);
   if (!frontAndRear)
     return true;
   if (m_sameFrontRearElevation) {
-    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + b, flag);
+    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + b);
   } else if (m_leftSensorName == kLeftAndRight) {
     double s = 0.0;
     if (!m_rightMainSensor->GetSlope(s) || !Sendable(s))
       s = 0.0;
     const double slope = m_secondaryMainOffset.ApplySlopeOffset(m_rightDesignMainSlope, Length());
-    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + Length() * std::tan(slope - s), flag);
+    SendElevation(controller, IMPLEMENT_CONTROL_REAR, x + Length() * std::tan(slope - s));
   } else {
-    SendElevation(controller, IMPLEMENT_CONTROL_REAR, other + a + b, flag);
+    SendElevation(controller, IMPLEMENT_CONTROL_REAR, other + a + b);
   }
   return true;
 }
@@ -608,8 +629,8 @@ bool CScreed::SetElevation(double error)
   if (controller && controller->FrontAndRearControl() && !m_bladeControlAtFront) {
     const double a = m_mainOffset.GetAppliedElevationOffset(Length());
     const double b = m_mainOffset.GetBaseElevationOffset();
-    SendElevation(controller, IMPLEMENT_CONTROL_FRONT, m_leftFrontRearElevation + a + b, m_elevationSendFlag);
-    SendElevation(controller, IMPLEMENT_CONTROL_REAR, m_rightFrontRearElevation + a + b, m_elevationSendFlag);
+    SendElevation(controller, IMPLEMENT_CONTROL_FRONT, m_leftFrontRearElevation + a + b);
+    SendElevation(controller, IMPLEMENT_CONTROL_REAR, m_rightFrontRearElevation + a + b);
   }
   return ok;
 }

@@ -41,14 +41,14 @@ void CScreed::RemoveScreedPOIs()
     m_pois.Remove(name);
 }
 
-void CScreed::SetSonicPOIs()
+void CScreed::SetSonicPOIs(double width)
 {
   const auto& s = m_sonicOffsets;
   if (Set(s[0]) && Set(s[1]))
     SetPoint(kLeftSonic, kLeftSonicStringId, -s[0], -s[1], -m_leftAbove, &m_trans, false, true);
   if (Set(s[2]) && Set(s[3]))
     SetPoint(kRightSonic, kRightSonicStringId, m_leftAhead - m_rightAhead - s[2],
-             m_rightRight - m_leftRight + Width() - s[3], -m_rightAbove, &m_trans, false, true);
+             m_rightRight - m_leftRight + width - s[3], -m_rightAbove, &m_trans, false, true);
 }
 
 void CScreed::SetTwoSensorPOIs()
@@ -98,7 +98,7 @@ void CScreed::SetBasePOIs()
 void CScreed::SetupPOIs()
 {
   RemoveScreedPOIs();
-  SetSonicPOIs();
+  SetSonicPOIs(Width());
   if (TwoSensorMode() && m_leftSensorName != kLeftAndRight)
     SetTwoSensorPOIs();
   else if (m_useMiddleOffsets)
@@ -134,6 +134,7 @@ void CScreed::SetOverrideFrontRear(double leftPoint, double rightPoint, double l
 void CScreed::SetSonicOffsets(double leftAhead, double leftRight, double rightAhead, double rightRight)
 {
   m_sonicOffsets = {leftAhead, leftRight, rightAhead, rightRight};
+  SetupPOIs();
 }
 
 bool CScreed::GetSonicOffsets(double& leftAhead, double& leftRight, double& rightAhead, double& rightRight)

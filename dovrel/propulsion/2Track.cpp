@@ -4,8 +4,6 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -44,38 +42,29 @@ double C2Track::SoftWandDefault()
 bool C2Track::LegAngle(CString leg, double radius, double& angle, double lateral, double ahead)
 {
   angle = 0.0;
-  const Leg* chosen = leg == kLeftLeg ? &m_left : leg == kRightLeg ? &m_right : nullptr;
+  const Leg* chosen = legs::FindLeg(Legs(), leg);
   if (!chosen)
     return false;
   if (legs::IsStraight(radius))
     return true;
   const double sign = radius < 0.0 ? -1.0 : 1.0;
-  const double across = radius + sign * (chosen->right + lateral);
-  angle = across == 0.0 ? std::numbers::pi / 2 : std::atan((chosen->ahead + ahead) / across);
+  angle = legs::AngleOver(chosen->ahead + ahead, radius + sign * (chosen->right + lateral));
   return true;
 }
 
 void C2Track::ExtractOffsetData(const std::vector<XMLOffset2D>& offsets)
 {
-  for (const XMLOffset2D& offset : offsets) {
-    Leg* leg = offset.Name == kLeftLeg ? &m_left : offset.Name == kRightLeg ? &m_right : nullptr;
-    if (leg)
-      *leg = Leg{offset.Ahead, offset.Right};
-  }
+  legs::ReadLegs(Legs(), offsets);
 }
 
 void C2Track::BuildOffsetData(std::vector<XMLOffset2D>& offsets)
 {
-  offsets.push_back(XMLOffset2D{kLeftLeg, m_left.ahead, m_left.right});
-  offsets.push_back(XMLOffset2D{kRightLeg, m_right.ahead, m_right.right});
+  legs::WriteLegs(Legs(), offsets);
 }
 
 void C2Track::CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double size)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  m_leftPlan.clear();
-  m_rightPlan.clear();
-  m_profile.clear();
 
   const double length = std::max(2.0 * m_left.ahead, 1.2 * size);
   auto track = [length](std::vector<CGeoPoint>& plan, CGeoPoint& ref, double right) {
@@ -83,11 +72,11 @@ void C2Track::CreateDrawingPolys(CGeoPoint& left, CGeoPoint& right, double size)
     plan = {CGeoPoint(n, e - kHalfTrackWidth, z), CGeoPoint(n, e + kHalfTrackWidth, z),
             CGeoPoint(n + length, e + kHalfTrackWidth, z), CGeoPoint(n + length, e - kHalfTrackWidth, z)};
   };
-  track(m_leftPlan, left, m_left.right);
-  track(m_rightPlan, right, m_right.right);
+  track(m_plan[0], left, m_left.right);
+  track(m_plan[1], right, m_right.right);
 
   const double straight = length - legs::kTrackHeight;
-  m_profile = legs::SideOutline(left.Northing() + m_left.ahead + straight / 2, straight, left.Elevation());
+  m_profile[0] = legs::SideOutline(left.Northing() + m_left.ahead + straight / 2, straight, left.Elevation());
 }
 
 int C2Track::NumberOfPlanParts()
@@ -103,19 +92,11 @@ int C2Track::NumberOfProfileParts()
 bool C2Track::PlanPart(int index, std::vector<CGeoPoint>& part)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  part.clear();
-  if (index == 0)
-    part = m_leftPlan;
-  else if (index == 1)
-    part = m_rightPlan;
-  return !part.empty();
+  return legs::CopyPart(m_plan, index, part);
 }
 
 bool C2Track::ProfilePart(int index, std::vector<CGeoPoint>& part)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  part.clear();
-  if (index == 0)
-    part = m_profile;
-  return !part.empty();
+  return legs::CopyPart(m_profile, index, part);
 }

@@ -7,6 +7,8 @@
 #include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
+#include <array>
+
 class C2Track : public CPropulsion {
 public:
   static constexpr const wchar_t* kLeftLeg = L"Left Leg";
@@ -42,9 +44,11 @@ protected:
   void BuildOffsetData(std::vector<XMLOffset2D>& offsets) override;
 
 private:
+  // The legs in the order of their records.
+  std::array<legs::NamedLeg, 2> Legs() { return {{{kLeftLeg, &m_left}, {kRightLeg, &m_right}}}; }
+
   Leg m_left{1.5, 0.0};
   Leg m_right{1.5, 0.0};
-  std::vector<CGeoPoint> m_leftPlan;  // under m_drawingLock
-  std::vector<CGeoPoint> m_rightPlan; // under m_drawingLock
-  std::vector<CGeoPoint> m_profile;   // under m_drawingLock
+  std::vector<CGeoPoint> m_plan[2];    // left, right; under m_drawingLock
+  std::vector<CGeoPoint> m_profile[1]; // under m_drawingLock
 };

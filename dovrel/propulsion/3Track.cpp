@@ -27,21 +27,10 @@ double C3Track::SoftWandDefault()
   return m_frontLeft.ahead;
 }
 
-C3Track::Leg* C3Track::Find(const CString& name)
-{
-  if (name == kRightLeg)
-    return &m_right;
-  if (name == kFrontLeftLeg)
-    return &m_frontLeft;
-  if (name == kRearLeftLeg)
-    return &m_rearLeft;
-  return nullptr;
-}
-
 bool C3Track::LegAngle(CString leg, double radius, double& angle, double lateral, double ahead)
 {
   angle = 0.0;
-  const Leg* chosen = Find(leg);
+  const Leg* chosen = legs::FindLeg(Legs(), leg);
   if (!chosen)
     return false;
   const OperatorOffsets offsets = ReadOffsets();
@@ -71,14 +60,10 @@ bool C3Track::LegAngle(CString leg, double radius, double& angle, double lateral
 
 void C3Track::ExtractOffsetData(const std::vector<XMLOffset2D>& offsets)
 {
-  for (const XMLOffset2D& offset : offsets)
-    if (Leg* leg = Find(offset.Name))
-      *leg = Leg{offset.Ahead, offset.Right};
+  legs::ReadLegs(Legs(), offsets);
 }
 
 void C3Track::BuildOffsetData(std::vector<XMLOffset2D>& offsets)
 {
-  offsets.push_back(XMLOffset2D{kRightLeg, m_right.ahead, m_right.right});
-  offsets.push_back(XMLOffset2D{kFrontLeftLeg, m_frontLeft.ahead, m_frontLeft.right});
-  offsets.push_back(XMLOffset2D{kRearLeftLeg, m_rearLeft.ahead, m_rearLeft.right});
+  legs::WriteLegs(Legs(), offsets);
 }

@@ -6,6 +6,8 @@
 #include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
+#include <array>
+
 class C3Track : public CPropulsion {
 public:
   static constexpr const wchar_t* kRightLeg = L"Right Leg";
@@ -40,7 +42,11 @@ protected:
   void BuildOffsetData(std::vector<XMLOffset2D>& offsets) override;
 
 private:
-  Leg* Find(const CString& name);
+  // The legs in the order of their records.
+  std::array<legs::NamedLeg, 3> Legs()
+  {
+    return {{{kRightLeg, &m_right}, {kFrontLeftLeg, &m_frontLeft}, {kRearLeftLeg, &m_rearLeft}}};
+  }
 
   Leg m_right{3.0, 3.0};
   Leg m_frontLeft{6.0, 0.0};

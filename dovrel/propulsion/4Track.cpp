@@ -53,23 +53,10 @@ void C4Track::SetLegImagesRotate(bool rotate)
   m_rotateImages = rotate;
 }
 
-C4Track::Leg* C4Track::Find(const CString& name)
-{
-  if (name == kFrontRightLeg)
-    return &m_frontRight;
-  if (name == kFrontLeftLeg)
-    return &m_frontLeft;
-  if (name == kRearRightLeg)
-    return &m_rearRight;
-  if (name == kRearLeftLeg)
-    return &m_rearLeft;
-  return nullptr;
-}
-
 bool C4Track::LegAngle(CString leg, double radius, double& angle, double lateral, double ahead)
 {
   angle = 0.0;
-  const Leg* chosen = Find(leg);
+  const Leg* chosen = legs::FindLeg(Legs(), leg);
   if (!chosen)
     return false;
   const OperatorOffsets offsets = ReadOffsets();
@@ -208,32 +195,21 @@ int C4Track::NumberOfProfileParts()
 bool C4Track::PlanPart(int index, std::vector<CGeoPoint>& part)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  part.clear();
-  if (index >= 0 && index < 4)
-    part = m_plan[index];
-  return !part.empty();
+  return legs::CopyPart(m_plan, index, part);
 }
 
 bool C4Track::ProfilePart(int index, std::vector<CGeoPoint>& part)
 {
   CSingleLock lock(&m_drawingLock, TRUE);
-  part.clear();
-  if (index >= 0 && index < 2)
-    part = m_profile[index];
-  return !part.empty();
+  return legs::CopyPart(m_profile, index, part);
 }
 
 void C4Track::ExtractOffsetData(const std::vector<XMLOffset2D>& offsets)
 {
-  for (const XMLOffset2D& offset : offsets)
-    if (Leg* leg = Find(offset.Name))
-      *leg = Leg{offset.Ahead, offset.Right};
+  legs::ReadLegs(Legs(), offsets);
 }
 
 void C4Track::BuildOffsetData(std::vector<XMLOffset2D>& offsets)
 {
-  offsets.push_back(XMLOffset2D{kFrontRightLeg, m_frontRight.ahead, m_frontRight.right});
-  offsets.push_back(XMLOffset2D{kFrontLeftLeg, m_frontLeft.ahead, m_frontLeft.right});
-  offsets.push_back(XMLOffset2D{kRearRightLeg, m_rearRight.ahead, m_rearRight.right});
-  offsets.push_back(XMLOffset2D{kRearLeftLeg, m_rearLeft.ahead, m_rearLeft.right});
+  legs::WriteLegs(Legs(), offsets);
 }

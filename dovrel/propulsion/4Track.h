@@ -7,6 +7,8 @@
 #include "dovrel/propulsion/LegGeometry.h"
 #include "dovrel/propulsion/Propulsion.h"
 
+#include <array>
+
 class CImplement;
 class CNavigationData;
 
@@ -65,7 +67,14 @@ protected:
   void BuildOffsetData(std::vector<XMLOffset2D>& offsets) override;
 
 private:
-  Leg* Find(const CString& name);
+  // The legs in the order of their records.
+  std::array<legs::NamedLeg, 4> Legs()
+  {
+    return {{{kFrontRightLeg, &m_frontRight},
+             {kFrontLeftLeg, &m_frontLeft},
+             {kRearRightLeg, &m_rearRight},
+             {kRearLeftLeg, &m_rearLeft}}};
+  }
   // LegAngle plus its transition correction; false for an unknown leg.
   bool CorrectedAngle(const wchar_t* leg, double radius, double lateral, double& angle);
   bool PairAngles(double radius, double lateral, double& frontAngle, double& rearAngle);

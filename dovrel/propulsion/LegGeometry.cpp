@@ -1,6 +1,37 @@
 #include "dovrel/propulsion/LegGeometry.h"
 
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+
 namespace legs {
+
+LegOffset* FindLeg(std::span<const NamedLeg> legs, const CString& name)
+{
+  for (const NamedLeg& named : legs)
+    if (name == named.name)
+      return named.leg;
+  return nullptr;
+}
+
+void ReadLegs(std::span<const NamedLeg> legs, const std::vector<XMLOffset2D>& offsets)
+{
+  for (const XMLOffset2D& offset : offsets)
+    if (LegOffset* leg = FindLeg(legs, offset.Name))
+      *leg = LegOffset{offset.Ahead, offset.Right};
+}
+
+void WriteLegs(std::span<const NamedLeg> legs, std::vector<XMLOffset2D>& offsets)
+{
+  for (const NamedLeg& named : legs)
+    offsets.push_back(XMLOffset2D{named.name, named.leg->ahead, named.leg->right});
+}
+
+bool CopyPart(std::span<const std::vector<CGeoPoint>> parts, int index, std::vector<CGeoPoint>& part)
+{
+  part.clear();
+  if (index >= 0 && static_cast<std::size_t>(index) < parts.size())
+    part = parts[static_cast<std::size_t>(index)];
+  return !part.empty();
+}
 
 std::vector<CGeoPoint> SideOutline(double front, double straight, double ground)
 {

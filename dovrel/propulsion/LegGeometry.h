@@ -1,12 +1,16 @@
-// What the track models share: the place of a leg, the leg-angle arithmetic and the side outline
-// of a track.
+// What the track models share: the place of a leg, the legs by their record names, the leg-angle
+// arithmetic, the side outline of a track and the hand-out of the drawn parts.
 #pragma once
 
+#include "platform/base/String.h"
 #include "tessam/GeoPoint.h"
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
+
+struct XMLOffset2D;
 
 namespace legs {
 
@@ -17,6 +21,23 @@ struct LegOffset {
   double ahead = 0.0;
   double right = 0.0;
 };
+
+// A leg of a track model and the name its record carries.
+struct NamedLeg {
+  const wchar_t* name;
+  LegOffset* leg;
+};
+
+// The leg of that name; null for a name that is none of them.
+LegOffset* FindLeg(std::span<const NamedLeg> legs, const CString& name);
+// Each record named after a leg sets that leg; other records change nothing.
+void ReadLegs(std::span<const NamedLeg> legs, const std::vector<XMLOffset2D>& offsets);
+// One record per leg, in the order given.
+void WriteLegs(std::span<const NamedLeg> legs, std::vector<XMLOffset2D>& offsets);
+
+// A copy of drawn part `index`; false, with `part` empty, for an index out of range or a part not
+// drawn yet. The caller holds the drawing lock.
+bool CopyPart(std::span<const std::vector<CGeoPoint>> parts, int index, std::vector<CGeoPoint>& part);
 
 // With cross-track only a turning leg is given this angle, keeping only its sign.
 constexpr double kCrossTrackOnlyAngle = 1e-6;

@@ -681,10 +681,17 @@ void CPropulsion::SetTransitionExitMaxLength(double length)
 
 double CPropulsion::ElementRadius(int element)
 {
-  CGeoRoad* road = m_steeringIterator->Surface();
+  return ElementRadius(*m_steeringIterator, element);
+}
+
+// The same on another iterator of the road: a probe leaves the element the steering iterator
+// holds alone.
+double CPropulsion::ElementRadius(CGeoRoadIterator& iterator, int element)
+{
+  CGeoRoad* road = iterator.Surface();
   if (!road || element < 0 || element >= road->NumberHorizontalElements())
     return kStraight;
-  return m_steeringIterator->RadiusAtStation(road->HorzElementStartStation(static_cast<unsigned>(element)) + 1e-5);
+  return iterator.RadiusAtStation(road->HorzElementStartStation(static_cast<unsigned>(element)) + 1e-5);
 }
 
 int CPropulsion::ElementAt(CGeoPoint& point)
@@ -1179,8 +1186,9 @@ void CPropulsion::AutoAdjustTransitionLengths(double radius, double legAhead)
   const int count = road->NumberHorizontalElements();
   const int neighbour = std::clamp(m_currentElement + (fromStart > toEnd ? 1 : -1), 0, std::max(0, count - 1));
 
+  // A probe of its own: the steering iterator keeps the element it placed the machine in.
   CGeoRoadIterator probe(road);
-  const double r = probe.RadiusAtStation(road->HorzElementStartStation(static_cast<unsigned>(neighbour)) + 1e-5);
+  const double r = ElementRadius(probe, neighbour);
   const OperatorOffsets offsets = ReadOffsets();
   double rr = 0.0;
   if (!IsStraight(r)) {

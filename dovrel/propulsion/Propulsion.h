@@ -266,6 +266,7 @@ protected:
   double FeatureOffset(double station);
   // The radius 1e-5 past the start of an element, or straight for an index outside the road.
   double ElementRadius(int element);
+  static double ElementRadius(CGeoRoadIterator& iterator, int element);
   // The element of the steering road nearest to the point, or -1.
   int ElementAt(CGeoPoint& point);
   // The element holding a point, with the radii just beyond it ahead and behind in the direction

@@ -233,3 +233,96 @@ TEST_F(KordelDiagnosticsDlgTest, UpdateOffsetsShowsTheBoxSetPointsAndLeavesUnset
   EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kRightOffset), L"");
   EXPECT_NE(Shown(CKordelDiagnosticsDlg::kCrossOffset), L""); // the record's 0
 }
+
+namespace {
+
+// Takes every new-data message waiting for the page and hands it over; the number taken.
+int DispatchNewData(HWND page)
+{
+  int taken = 0;
+  MSG msg{};
+  while (::PeekMessageW(&msg, page, CKordelDiagnosticsDlg::kNewDataMessage,
+                        CKordelDiagnosticsDlg::kNewDataMessage, PM_REMOVE)) {
+    ++taken;
+    ::DispatchMessageW(&msg);
+  }
+  return taken;
+}
+
+bool NewDataWaiting()
+{
+  MSG msg{};
+  return ::PeekMessageW(&msg, nullptr, CKordelDiagnosticsDlg::kNewDataMessage,
+                        CKordelDiagnosticsDlg::kNewDataMessage, PM_NOREMOVE) != FALSE;
+}
+
+} // namespace
+
+TEST_F(KordelDiagnosticsDlgTest, PacketsArrivingWhileOneMessageWaitsAreAllCounted)
+{
+  ASSERT_NE(MakePage(), nullptr);
+  // Seven packets before the page runs: auto left on in the first three, reverse in every odd one.
+  const int packets = 7;
+  for (int i = 0; i < packets; ++i) {
+    kordel_SensorData data;
+    data.flags = (i < 3 ? 1u << 3 : 0u) | (i % 2 ? 1u << 5 : 0u);
+    page_->Update(data, 0x5004D);
+  }
+  EXPECT_EQ(DispatchNewData(page_->m_hWnd), 1); // one message for the seven
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kUpdates), L"7");
+  EXPECT_EQ(Shown(15641), L"3"); // auto left on
+  EXPECT_EQ(Shown(15640), L"4"); // and off
+  EXPECT_EQ(Shown(15755), L"3"); // reverse on
+  EXPECT_EQ(Shown(15754), L"4");
+  EXPECT_EQ(Shown(15758), L"0"); // auto right never on
+  EXPECT_EQ(Shown(15757), L"7");
+  // Once the page took the message, the next packet posts again.
+  kordel_SensorData last;
+  last.flags = 1u << 3;
+  page_->Update(last, 0x5004D);
+  page_->Update(last, 0x5004D);
+  EXPECT_EQ(DispatchNewData(page_->m_hWnd), 1);
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kUpdates), L"9");
+  EXPECT_EQ(Shown(15641), L"5");
+}
+
+TEST_F(KordelDiagnosticsDlgTest, AClosedPageIsPostedNothing)
+{
+  ASSERT_NE(MakePage(), nullptr);
+  Feed(1u << 3);
+  ASSERT_EQ(Shown(15641), L"1");
+  page_->DestroyWindow();
+  dlgtest::Pump();
+  kordel_SensorData data;
+  data.flags = 1u << 3;
+  page_->Update(data, 0);
+  page_->NewSendControlDataA(1, 1);
+  EXPECT_FALSE(page_->Ready());
+  EXPECT_FALSE(NewDataWaiting());
+}
+
+TEST_F(KordelDiagnosticsDlgTest, AfterTheDriverEndsThePageItsPacketsReachNoPage)
+{
+  ASSERT_TRUE(rig_.Open());
+  ASSERT_NE(MakePage(), nullptr);
+  ASSERT_TRUE(rig_.link->Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(kordeltest::Await([&] {
+    dlgtest::Pump();
+    return Shown(CKordelDiagnosticsDlg::kUpdates) == L"1";
+  }));
+  // The driver destroys and deletes its page; its read thread goes on decoding packets.
+  box_.EndDiagnostics();
+  page_ = nullptr;
+  EXPECT_EQ(box_.DiagnosticsPage(), nullptr);
+  ASSERT_TRUE(rig_.link->Push(kordeltest::KordelBox::SensorPacket(1u << 3)));
+  ASSERT_TRUE(rig_.link->Push(kordeltest::KordelBox::SensorPacket(1u << 4)));
+  // The second packet decoded means the first was handed to no page (a freed one would fail
+  // under the address sanitizer).
+  ASSERT_TRUE(kordeltest::Await([&] {
+    kordel_SensorData s;
+    box_.GetSensorData(s);
+    return (s.flags & (1u << 4)) != 0;
+  }));
+  box_.SendControlDataA(-0.012, 0.0, 0.0);
+  EXPECT_FALSE(NewDataWaiting());
+}

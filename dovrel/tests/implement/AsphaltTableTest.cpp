@@ -50,6 +50,15 @@ CGeoPoint Point(CAsphaltTable& table, const wchar_t* name)
   return p;
 }
 
+// Both edge points and both elevation points moved right from the left and right eastings given.
+void ExpectEdgesMoved(CAsphaltTable& table, double left, double right, double leftMove, double rightMove)
+{
+  EXPECT_NEAR(Point(table, L"Implement Left").Easting() - left, leftMove, kTight);
+  EXPECT_NEAR(Point(table, L"Implement Right").Easting() - right, rightMove, kTight);
+  EXPECT_NEAR(Point(table, L"Left Elevation").Easting() - left, leftMove, kTight);
+  EXPECT_NEAR(Point(table, L"Right Elevation").Easting() - right, rightMove, kTight);
+}
+
 } // namespace
 
 TEST(AsphaltTable, StartsAsATwoAndAHalfMetreTable)
@@ -123,10 +132,23 @@ TEST(AsphaltTable, NewExtensionsMoveTheEdgePoints)
   EXPECT_EQ(table.LeftExtension(), 1.0);
   EXPECT_EQ(table.RightExtension(), 1.5);
   EXPECT_DOUBLE_EQ(table.Width(), 2.5);
-  EXPECT_NEAR(Point(table, L"Implement Left").Easting() - left, 0.25, kTight);
-  EXPECT_NEAR(Point(table, L"Implement Right").Easting() - right, 0.25, kTight);
-  EXPECT_NEAR(Point(table, L"Left Elevation").Easting() - left, 0.25, kTight);
-  EXPECT_NEAR(Point(table, L"Right Elevation").Easting() - right, 0.25, kTight);
+  ExpectEdgesMoved(table, left, right, 0.25, 0.25);
+}
+
+TEST(AsphaltTable, AChosenWidthAndLeftWidthPlaceTheEdges)
+{
+  // The machine sets a screed of its list: its width, then its left width.
+  auto file = MachineFileWith(L"<CreatedBy>11.0</CreatedBy>");
+  CAsphaltTable table(L"Table", *file);
+  const double left = Point(table, L"Implement Left").Easting();
+  const double right = Point(table, L"Implement Right").Easting();
+  table.SetWidth(3.0);
+  table.SetLeftWidth(1.0);
+  EXPECT_DOUBLE_EQ(table.Width(), 3.0);
+  EXPECT_DOUBLE_EQ(table.LeftExtension(), 1.0);
+  EXPECT_DOUBLE_EQ(table.RightExtension(), 2.0);
+  // The left edge comes 0.25 in, the right one goes 0.75 out.
+  ExpectEdgesMoved(table, left, right, 0.25, 0.75);
 }
 
 TEST(AsphaltTable, FilesOfVersionTenOrNoneHaveTheirAntennaOffsetsConverted)
@@ -196,6 +218,10 @@ TEST(AsphaltTable, TheThicknessKeypadShowsAndStoresWholePercent)
   } cases[] = {
       {103, 0.1234, L"12", L"250", 2.5, true},
       {104, 0.5, L"50", L"7", 0.07, true},
+      // 100 x 0.29 falls just short of 29: shown rounded, not cut.
+      {103, 0.29, L"29", L"29", 0.29, true},
+      {104, 0.57, L"57", L"57", 0.57, true},
+      {103, -0.29, L"-29", L"-29", -0.29, true},
       {103, 0.3, L"30", L"abc", 0.3, false},
       {104, 0.3, L"30", L"", 0.3, false},
   };

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace implementtest;
@@ -294,6 +295,62 @@ TEST_F(ScreedRig, AveragingRunsOverTheLastSamplesOfEachSide)
   }
 }
 
+TEST_F(ScreedRig, AveragingStartsAfreshAfterALostLinkOrAChangedSetting)
+{
+  screed_.SetCanDoAveraging(true);
+  screed_.SetAveragingEnabled(true);
+  screed_.SetLeftAverage(3);
+  screed_.SetRightAverage(3);
+  const auto sendBoth = [&](double x) {
+    EXPECT_TRUE(screed_.SetElevationLeft(x));
+    EXPECT_TRUE(screed_.SetElevationRight(x));
+  };
+  const auto lastSent = [&](ImplementControlPosition position) {
+    double value = kUnset;
+    for (const Send& s : controller_.Sends(Send::Elevation))
+      if (s.position == position)
+        value = s.value;
+    return value;
+  };
+  struct Break {
+    const char* name;
+    std::function<void()> apply;
+  } breaks[] = {
+      {"link lost",
+       [&] {
+         controller_.SetState(COMMS_DISCONNECTED);
+         EXPECT_FALSE(screed_.SetElevationLeft(9.0));
+         EXPECT_FALSE(screed_.SetElevationRight(9.0));
+         controller_.SetState(COMMS_CONNECTED);
+       }},
+      {"averaging off and on",
+       [&] {
+         screed_.SetAveragingEnabled(false);
+         screed_.SetAveragingEnabled(true);
+       }},
+      {"count changed",
+       [&] {
+         screed_.SetLeftAverage(4);
+         screed_.SetRightAverage(4);
+       }},
+  };
+  for (const Break& b : breaks) {
+    SCOPED_TRACE(b.name);
+    sendBoth(3.0);
+    sendBoth(3.0);
+    sendBoth(3.0);
+    b.apply();
+    controller_.Clear();
+    // Only the new sample counts: 0, not the average of 3, 3 and 0.
+    sendBoth(0.0);
+    EXPECT_EQ(lastSent(IMPLEMENT_CONTROL_LEFT), 0.0);
+    EXPECT_EQ(lastSent(IMPLEMENT_CONTROL_RIGHT), 0.0);
+    sendBoth(1.0);
+    EXPECT_DOUBLE_EQ(lastSent(IMPLEMENT_CONTROL_LEFT), 0.5);
+    EXPECT_DOUBLE_EQ(lastSent(IMPLEMENT_CONTROL_RIGHT), 0.5);
+  }
+}
+
 namespace {
 
 // A controller that drives the front and the rear edge of each side.
@@ -472,18 +529,48 @@ TEST_F(ScreedRig, ASonicPointNeedsBothItsValues)
   double a = 0, b = 0, c = 0, d = 0;
   EXPECT_FALSE(screed_.GetSonicOffsets(a, b, c, d));
   screed_.SetSonicOffsets(0.1, 0.2, kUnset, 0.4);
-  screed_.ChangeSensorOffset(0.0268, 0.0, 0.0, 0.0268, 0.0, 0.0);
   EXPECT_FALSE(screed_.GetSonicOffsets(a, b, c, d));
   CGeoPoint p;
   EXPECT_TRUE(screed_.LeftSonicEdge(p, false));
   EXPECT_NEAR(p.Easting(), -0.2, kClose);
   EXPECT_FALSE(screed_.RightSonicEdge(p, false));
   screed_.SetSonicOffsets(0.1, 0.2, 0.3, 0.4);
-  screed_.ChangeSensorOffset(0.0268, 0.0, 0.0, 0.0268, 0.0, 0.0);
   EXPECT_TRUE(screed_.GetSonicOffsets(a, b, c, d));
   EXPECT_EQ(d, 0.4);
   ASSERT_TRUE(screed_.RightSonicEdge(p, false));
   EXPECT_NEAR(p.Easting(), 4.0 - 0.4, kClose);
+  // The right sonic point hangs on the width.
+  screed_.SetWidth(5.0);
+  ASSERT_TRUE(screed_.RightSonicEdge(p, false));
+  EXPECT_NEAR(p.Easting(), 5.0 - 0.4, kClose);
+}
+
+TEST_F(ScreedRig, TheEdgePointsFollowANewWidth)
+{
+  screed_.ChangeSensorOffset(0.0268, 0.0, 0.3, 0.0268, 0.0, 0.6);
+  for (double width : {5.0, 2.5}) {
+    SCOPED_TRACE(width);
+    screed_.SetWidth(width);
+    ExpectPoints(screed_, {
+                              {L"Implement Middle", 0.0, width / 2 - 0.3, -0.0268},
+                              {L"Right from Left", 0.0, width - 0.3, -0.0268},
+                              {L"Left from Right", 0.0, -width - 0.6, -0.0268},
+                              {L"Right Assist", 0.0, width - 3.0, -0.03},
+                              {L"Mid Assist", 0.0, width / 2 - 3.0, -0.03},
+                          });
+    // On the grid: the right edge taken from the left one lies a width right of it.
+    CGeoPoint left, right;
+    ASSERT_TRUE(screed_.LeftEdge(left, true, false));
+    ASSERT_TRUE(screed_.RightEdgeFromLeft(right, true));
+    EXPECT_NEAR(right.Easting() - left.Easting(), width, kClose);
+  }
+  // One sensor: the base points of the implement, which follow the width as well.
+  screed_.SetSinglePositionSensorControl(true);
+  screed_.SetWidth(3.0);
+  CGeoPoint left, right;
+  ASSERT_TRUE(screed_.GetPOI(L"Implement Left", left, false));
+  ASSERT_TRUE(screed_.GetPOI(L"Implement Right", right, false));
+  EXPECT_NEAR(right.Easting() - left.Easting(), 3.0, kClose);
 }
 
 TEST_F(ScreedRig, TheAssistStandsForTheEdgesOnTheGrid)

@@ -359,6 +359,36 @@ TEST_F(SteeringGeometry, LegAnglesRampIntoACurveByTheSquareAndOutByTheLogarithm)
   }
 }
 
+TEST_F(SteeringGeometry, BetweenTwoCurvesTheLegAngleMovesLinearlyToTheNextCurvesAngle)
+{
+  // The left leg (1.5 ahead) nearing the end of the arc of 50 that runs on into one of 100: over
+  // half an entry length (2) before the boundary the correction grows linearly, h / L of the
+  // change from this curve's angle to the next one's, h = L/2 - the distance to the boundary.
+  auto compound = CompoundRoad();
+  ASSERT_TRUE(compound);
+  const double change = std::atan(1.5 / kSecondRadius) - std::atan(1.5 / kRadius);
+  struct Case {
+    double station;
+    double correction;
+  } cases[] = {
+      {158.5, 0.0}, // 1.5 before: beyond half the entry length
+      {159.0, 0.0}, // at half of it
+      {159.5, 0.25 * change},
+      {159.9, 0.45 * change},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    C2Track track(*file);
+    track.SetSteeringSurface(compound.get(), false);
+    track.SetSoftWandInRadius(3.0);
+    const Outputs o = Steer(track, OnArc(c.station, 0.0), ArcAzimuth(c.station), true);
+    ASSERT_TRUE(o.ok);
+    ASSERT_NEAR(o.radius, kRadius, 1e-6);
+    EXPECT_NEAR(track.RadiusLegAngleCorrectionScaled(C2Track::kLeftLeg, o.radius, 0.0, 0.0), c.correction, 1e-9);
+    EXPECT_TRUE(track.InTransition());
+  }
+}
+
 TEST_F(SteeringGeometry, WithoutASoftWandInRadiusNoStationIsKeptForTheTransitions)
 {
   // Inside the entry ramp (99 m, arc from 100) with a soft wand in radius the ramp applies; the
@@ -512,26 +542,42 @@ TEST_F(SteeringGeometry, AnotherRoadBuiltWhereAFreedOneLayIsADifferentRoad)
 
 TEST_F(SteeringGeometry, OffsetsChangedWhileSteeringAreReadWhole)
 {
+  // Cross-track only on the straight: the front and rear errors are measured at their own points
+  // with the additional steer offset taken off again, and the skew added ahead and taken off
+  // behind. Read once per pass, the additional offset cancels: front - middle and middle - rear
+  // are the skew whatever the other thread writes; read again at each use, they would jump by
+  // the 1 m it flips between.
+  constexpr double kSkew = 0.25;
   auto track = Track(straight.get(), 5.0, 2.0);
+  track->SetCrossTrackOnly(true);
+  track->SetSteeringSkew(kSkew);
   std::atomic<bool> stop{false};
   std::atomic<int> changes{0};
   std::thread ui([&] {
     for (int i = 0; !stop.load(); ++i) {
-      const double v = (i % 2) ? 1.0 : 0.0;
-      track->SetAdditionalSteerOffset(v);
-      track->SetSteeringSkew(v);
-      track->SetSteerOffsetAhead(v);
+      track->SetAdditionalSteerOffset((i % 2) ? 1.0 : 0.0);
       changes.fetch_add(1);
     }
   });
   for (int i = 0; i < 400 || changes.load() < 10; ++i) {
     const Outputs o = Steer(*track, OnLead(50.0, 0.5), 0.0, true);
     ASSERT_TRUE(o.ok);
-    // The middle error is the offset less the additional steer offset of one snapshot.
-    EXPECT_TRUE(std::fabs(o.middle - 0.5) < 1e-9 || std::fabs(o.middle + 0.5) < 1e-9) << o.middle;
+    const bool shifted = std::fabs(o.middle + 0.5) < 1e-9;
+    EXPECT_TRUE(shifted || std::fabs(o.middle - 0.5) < 1e-9) << o.middle;
+    EXPECT_NEAR(o.front - o.middle, kSkew, 1e-9) << o.middle;
+    EXPECT_NEAR(o.middle - o.rear, kSkew, 1e-9) << o.middle;
   }
   stop = true;
   ui.join();
+  // Outside the race the same holds for each value alone.
+  for (double additional : {0.0, 1.0}) {
+    track->SetAdditionalSteerOffset(additional);
+    const Outputs o = Steer(*track, OnLead(50.0, 0.5), 0.0, true);
+    ASSERT_TRUE(o.ok);
+    EXPECT_NEAR(o.middle, 0.5 - additional, 1e-9);
+    EXPECT_NEAR(o.front, 0.5 - additional + kSkew, 1e-9);
+    EXPECT_NEAR(o.rear, 0.5 - additional - kSkew, 1e-9);
+  }
 }
 
 TEST_F(SteeringGeometry, TheDistanceToTheTransitionRunsInTheDirectionOfTravel)

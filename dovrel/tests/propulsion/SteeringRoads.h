@@ -47,16 +47,36 @@ inline std::unique_ptr<CGeoRoad> StraightRoad(double length = 200.0)
   return ThroughRD3(road);
 }
 
-inline std::unique_ptr<CGeoRoad> ArcRoad()
+// The lead and the right arc of kRadius that the arc and compound roads start with.
+inline void AddLeadAndArc(CGeoRoad& road)
 {
-  CGeoRoad road;
   road.SetPOBInfo(0.0, kN0, kE0, 20.0, false);
   CGeoLine lead(road.EndPtHorizontal(), 0.0, kLead, 0.0);
   road.AddHorizontal(georoad_HorzLine, &lead);
   CGeoArc arc(road.EndPtHorizontal(), 0.0, kRadius, kArcLength, geodef_TurnRight, 0.0);
   road.AddHorizontal(georoad_HorzArc, &arc);
+}
+
+inline std::unique_ptr<CGeoRoad> ArcRoad()
+{
+  CGeoRoad road;
+  AddLeadAndArc(road);
   CGeoLine tail(road.EndPtHorizontal(), road.EndAzimuthHorizontal(), kTail, 0.0);
   road.AddHorizontal(georoad_HorzLine, &tail);
+  return ThroughRD3(road);
+}
+
+// The compound road: the arc road's lead and arc, then straight on into a wider right arc of
+// kSecondRadius over kArcLength.
+constexpr double kSecondRadius = 100.0;
+
+inline std::unique_ptr<CGeoRoad> CompoundRoad()
+{
+  CGeoRoad road;
+  AddLeadAndArc(road);
+  CGeoArc wider(road.EndPtHorizontal(), road.EndAzimuthHorizontal(), kSecondRadius, kArcLength, geodef_TurnRight,
+                0.0);
+  road.AddHorizontal(georoad_HorzArc, &wider);
   return ThroughRD3(road);
 }
 

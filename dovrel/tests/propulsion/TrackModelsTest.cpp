@@ -264,6 +264,17 @@ protected:
     track->SetControlInterface(nullptr);
     CPropulsion::ForgetLastSteeringRoad();
   }
+  // The front pair's angle, kept by the track and written to the front record; the rear legs
+  // stand at the reference.
+  void ExpectLegAngles(const C4Track& legs, double frontAngle)
+  {
+    EXPECT_NEAR(legs.FrontLegAngle(), frontAngle, 1e-9);
+    EXPECT_NEAR(legs.RearLegAngle(), 0.0, 1e-9);
+    double s = 0, x = 0, v = 0;
+    bool stored = false;
+    front.Get(s, x, v, stored);
+    EXPECT_NEAR(v, frontAngle, 1e-9);
+  }
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<C4Track> track;
   RecordingSteering steering;
@@ -347,14 +358,52 @@ TEST_F(FourTrackSteering, OnAnArcTheLegsTurnForTheRadius)
     CGeoPoint at = OnArc(130.0, 0.0);
     PlacedImplement implement(*file, at, at.Easting() - w0, 3.0);
     ASSERT_TRUE(legs.CalcSteering(&implement, L"Implement Left", ArcAzimuth(130.0), front, middle, rear));
-    EXPECT_NEAR(legs.FrontLegAngle(), c.frontAngle, 1e-9);
-    EXPECT_NEAR(legs.RearLegAngle(), 0.0, 1e-9); // the rear legs stand at the reference
-    double s = 0, x = 0, v = 0;
-    bool stored = false;
-    front.Get(s, x, v, stored);
-    EXPECT_NEAR(v, c.frontAngle, 1e-9);
+    ExpectLegAngles(legs, c.frontAngle);
     std::vector<CGeoPoint> part;
     EXPECT_TRUE(legs.PlanPart(0, part)); // the turned outlines
+  }
+}
+
+TEST_F(FourTrackSteering, TheLegAngleSentIsTheCurvesAngleWithItsTransitionRampAdded)
+{
+  // The right pair on the arc road: the front right leg 4 ahead and 3 right, the point of interest
+  // 1 right of the left edge, so the arc's angle is atan(4 / 52). Over the 2 m before the arc
+  // (entry and exit lengths 2) the ramp brings in (d/L)^2 of it; over the 2 m before its end it
+  // takes log10(1 + 9d/L) of it off the arc's own angle again.
+  auto arc = ArcRoad();
+  ASSERT_TRUE(arc);
+  const double alpha = std::atan(4.0 / (kRadius + 3.0 - 1.0));
+  struct Case {
+    double station;
+    bool onArc;
+    double angle;
+  } cases[] = {
+      {97.0, false, 0.0},
+      {99.0, false, std::pow(1.0 / 2, 2) * alpha},
+      {99.5, false, std::pow(1.5 / 2, 2) * alpha},
+      {130.0, true, alpha},
+      {159.0, true, (1.0 - std::log10(9 * 1.0 / 2 + 1)) * alpha},
+      {159.5, true, (1.0 - std::log10(9 * 1.5 / 2 + 1)) * alpha},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    C4Track legs(*file);
+    legs.SetSteeringSurface(arc.get(), false);
+    legs.SetSoftWand(5.0);
+    legs.SetSoftWandInRadius(3.0);
+    RecordingSteering sent;
+    legs.SetControlInterface(&sent);
+    CGeoPoint at = c.onArc ? OnArc(c.station, 0.0) : OnLead(c.station, 0.0);
+    PlacedImplement implement(*file, at, at.Easting() - 1.0, 3.0);
+    ASSERT_TRUE(legs.CalcSteering(&implement, L"Implement Left", c.onArc ? ArcAzimuth(c.station) : 0.0, front,
+                                  middle, rear));
+    legs.SetControlInterface(nullptr);
+    ExpectLegAngles(legs, c.angle);
+    const std::vector<SteeringCall> calls = sent.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[1].kind, SteeringCall::LegAngle);
+    EXPECT_EQ(calls[1].position, CPropulsion::kFrontPosition);
+    EXPECT_NEAR(calls[1].value, c.angle, 1e-9);
   }
 }
 
