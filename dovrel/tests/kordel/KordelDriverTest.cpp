@@ -113,6 +113,33 @@ TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
   EXPECT_EQ(rig.box().Count(0x20), 0u);
 }
 
+// A box without a set point answers the query with its no-value word (0xFFFF, or 0x7FFF after the
+// 15-bit mask); read as a number it showed as a set point of -1 mm (-0.003 ft). Every set-point
+// path reads it as unset and sends nothing built on it.
+TEST(KordelDriver, TheBoxsNoValueWordIsNoSetPoint)
+{
+  for (std::uint16_t word : {std::uint16_t(0xFFFF), std::uint16_t(0x7FFF)}) {
+    SCOPED_TRACE(word);
+    Rig rig;
+    rig.box().SetValue(0x20, {0}, word);
+    ASSERT_TRUE(rig.Open());
+    // The opening asked for the initial set points and got the word.
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(SMP_IMPLEMENT_LEFT)));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(SMP_BODY_RIGHT))); // never set on the box
+    rig.box().ClearCommands();
+    EXPECT_FALSE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.200, false));
+    EXPECT_FALSE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.250, true));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationOffset(SMP_IMPLEMENT_LEFT)));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.SetElevationOnGrade(SMP_IMPLEMENT_LEFT, 1.0)));
+    EXPECT_FALSE(rig.driver.OffsetSetPoint(SMP_BODY_LEFT, 0.05));
+    for (const Received& r : CommandsOf(rig.box(), 0x20))
+      EXPECT_EQ(kordel::U16(&r.data[1]), 0xFFFF) << "only queries go out"; // no set point built on the word
+    // Once the box holds one, it is read as it stands.
+    rig.box().SetValue(0x20, {0}, std::uint16_t(-250));
+    EXPECT_NEAR(rig.driver.ElevationSetpoint(SMP_IMPLEMENT_LEFT), -0.250, 1e-12);
+  }
+}
+
 TEST(KordelDriver, SetPointsRefuseMountPointsOtherThanTheFour)
 {
   Rig rig;
