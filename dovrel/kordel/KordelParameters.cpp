@@ -720,7 +720,10 @@ bool CKordel::GetMachineOptions(int& a, int& b, int& c)
   m_machineOptionsEvent.store(event);
   SendFireAndForget(KORDEL_GetMachineOptions, {});
   const bool arrived = ::WaitForSingleObject(event, m_timing.machineOptionsWait) == WAIT_OBJECT_0;
-  m_machineOptionsEvent.store(nullptr);
+  {
+    CSingleLock hold(&m_dataLock, TRUE); // the read thread sets the event under this lock
+    m_machineOptionsEvent.store(nullptr);
+  }
   ::CloseHandle(event);
   if (!arrived)
     return false;
