@@ -115,13 +115,15 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     break;
   case kordel::PACKET_MachineOptions: {
     {
+      // Under the data lock, which GetMachineOptions also takes to withdraw its event before it
+      // closes it: a packet arriving as the wait ends never sets a closed (or reused) handle.
       CSingleLock hold(&m_dataLock, TRUE);
       std::copy(d.begin(), d.begin() + 8, m_machineOptions.begin());
+      if (HANDLE event = m_machineOptionsEvent.load())
+        ::SetEvent(event);
     }
     SetAcknowledgement(0x65, true, 0);
     ::SetEvent(m_responseEvent);
-    if (HANDLE event = m_machineOptionsEvent.load())
-      ::SetEvent(event);
     break;
   }
   default:

@@ -248,6 +248,13 @@ bool DecodeSensorData(const std::vector<std::uint8_t>& data, kordel_SensorData& 
   out.crossSlope = S16(d + 2) / 4000.0;
   out.mainSlope = S16(d + 4) / 4000.0;
   out.rotation = S16(d + 6) * M_PI / 180.0;
+  // 0x7FFF is the box's no-value word after the 15-bit mask, never a reading (it would be 25 m
+  // below the sensor): the side counts as not valid, so the filter treats it as a missing reading.
+  // 0xFFFF stays a reading: one count (0.76 mm) above grade is an everyday value of a sonic sensor.
+  if (U16(d + 10) == 0x7FFF)
+    out.flags &= ~std::uint32_t(KORDEL_LeftElevationValid);
+  if (U16(d + 12) == 0x7FFF)
+    out.flags &= ~std::uint32_t(KORDEL_RightElevationValid);
   constexpr double kFeetCounts = 0.0025 * 0.3048;
   out.leftElevation = (out.flags & KORDEL_LeftElevationValid) ? -S16(d + 10) * kFeetCounts : kUnset;
   out.rightElevation = (out.flags & KORDEL_RightElevationValid) ? -S16(d + 12) * kFeetCounts : kUnset;

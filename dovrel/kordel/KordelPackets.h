@@ -75,6 +75,10 @@ constexpr std::uint8_t kEscape = 0x0E;
 constexpr std::size_t kPacketCapacity = 100;
 // The box's "no value" for a signed 15-bit word and for queries.
 constexpr std::uint16_t kNoWord = 0xFFFF;
+// A value word the box answers for a setting it does not hold: the no-value word itself, or the
+// same word after the signed 15-bit mask (0x7FFF). Read as a number it would be a set point of
+// -1 mm or 32.767 m.
+inline bool IsNoValueWord(std::uint16_t word) { return word == kNoWord || word == 0x7FFF; }
 // The unset value of doubles.
 constexpr double kUnset = 2e-308;
 inline bool IsUnset(double value) { return value == kUnset; }

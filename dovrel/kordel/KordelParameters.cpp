@@ -536,15 +536,18 @@ int CKordel::SideOf(SensorMountPoint mount) const
   return -1;
 }
 
+// False when the exchange fails or when the box holds no set point for the side (its no-value
+// word); the stored set point is then forgotten rather than kept as a number.
 bool CKordel::QuerySetpoint(int side, double& metres)
 {
   std::uint16_t value = 0;
   if (!QueryWord(KORDEL_SetElevationSetpoint, {std::uint8_t(side)}, value))
     return false;
-  metres = std::int16_t(value) / 1000.0;
+  const bool known = !kordel::IsNoValueWord(value);
+  metres = known ? std::int16_t(value) / 1000.0 : kordel::kUnset;
   CSingleLock hold(&m_setpointLock, TRUE);
   m_setpoint[std::size_t(side)] = metres;
-  return true;
+  return known;
 }
 
 bool CKordel::SendSetpoint(int side, double metres)
@@ -643,7 +646,7 @@ double CKordel::SetElevationOnGrade(SensorMountPoint mount, double elevation)
   }
   if (kordel::IsUnset(offset)) {
     std::uint16_t value = 0;
-    if (!QueryWord(KORDEL_SetElevationSetpoint, {std::uint8_t(side)}, value))
+    if (!QueryWord(KORDEL_SetElevationSetpoint, {std::uint8_t(side)}, value) || kordel::IsNoValueWord(value))
       return kordel::kUnset;
     offset = std::int16_t(value) / 1000.0 - elevation;
   }
@@ -717,7 +720,10 @@ bool CKordel::GetMachineOptions(int& a, int& b, int& c)
   m_machineOptionsEvent.store(event);
   SendFireAndForget(KORDEL_GetMachineOptions, {});
   const bool arrived = ::WaitForSingleObject(event, m_timing.machineOptionsWait) == WAIT_OBJECT_0;
-  m_machineOptionsEvent.store(nullptr);
+  {
+    CSingleLock hold(&m_dataLock, TRUE); // the read thread sets the event under this lock
+    m_machineOptionsEvent.store(nullptr);
+  }
   ::CloseHandle(event);
   if (!arrived)
     return false;

@@ -326,3 +326,17 @@ TEST_F(KordelDiagnosticsDlgTest, AfterTheDriverEndsThePageItsPacketsReachNoPage)
   box_.SendControlDataA(-0.012, 0.0, 0.0);
   EXPECT_FALSE(NewDataWaiting());
 }
+
+// A box that holds no set point answers its no-value word: the page leaves the set point empty
+// rather than showing it as -1 mm (-0.003 ft).
+TEST_F(KordelDiagnosticsDlgTest, ABoxWithoutASetPointShowsItEmpty)
+{
+  rig_.box().SetValue(0x20, {0}, 0xFFFF);
+  rig_.box().SetValue(0x20, {1}, 0x7FFF);
+  ASSERT_TRUE(rig_.Open());
+  ASSERT_NE(MakePage(), nullptr);
+  ClickWindow(page_->Button(CKordelDiagnosticsDlg::kUpdateOffsets));
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kLeftSetpoint), L"");
+  EXPECT_EQ(Shown(CKordelDiagnosticsDlg::kRightSetpoint), L"");
+  EXPECT_NE(Shown(CKordelDiagnosticsDlg::kCrossOffset), L""); // the page did update
+}

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <cmath>
 
@@ -71,6 +73,67 @@ TEST(KordelDriver, ANewFileTakesEveryMissingValueFromTheBoxOnce)
   }
 }
 
+// Every value a new record lacks comes from the box, each from its own command and selector, in
+// the record's units.
+TEST(KordelDriver, ANewFileTakesEachMissingValueFromItsOwnSetting)
+{
+  using R = XMLKordel;
+  const struct {
+    const char* name;
+    std::uint8_t id;
+    Bytes selector;
+    std::uint16_t boxValue;
+    std::function<double(const R&)> field;
+    double expected;
+  } cases[] = {
+      {"left raise offset", 0x16, {0, 0}, 101, [](const R& r) { return r.LeftRaiseElevationValveOffset; }, 101},
+      {"left lower offset", 0x16, {0, 1}, 102, [](const R& r) { return r.LeftLowerElevationValveOffset; }, 102},
+      {"right raise offset", 0x16, {1, 0}, 103, [](const R& r) { return r.RightRaiseElevationValveOffset; }, 103},
+      {"right lower offset", 0x16, {1, 1}, 104, [](const R& r) { return r.RightLowerElevationValveOffset; }, 104},
+      {"left side-shift offset", 0x16, {2, 0}, 105, [](const R& r) { return r.LeftSideShiftValveOffset; }, 105},
+      {"right side-shift offset", 0x16, {2, 1}, 106, [](const R& r) { return r.RightSideShiftValveOffset; }, 106},
+      {"raise gain", 0x18, {}, 21, [](const R& r) { return r.RaiseElevationValveGain; }, 21},
+      {"lower gain", 0x39, {}, 22, [](const R& r) { return r.LowerElevationValveGain; }, 22},
+      {"slope gain", 0x17, {}, 23, [](const R& r) { return r.SlopeValveGain; }, 23},
+      {"left side-shift gain", 0x61, {1}, 24, [](const R& r) { return r.LeftSideShiftValveGain; }, 24},
+      {"right side-shift gain", 0x61, {0}, 25, [](const R& r) { return r.RightSideShiftValveGain; }, 25},
+      {"joystick elevation null", 0x38, {0}, 128, [](const R& r) { return r.JoystickElevNull; }, 50},
+      {"joystick tilt null", 0x38, {1}, 77, [](const R& r) { return r.JoystickTiltNull; }, 70},
+      {"deadband", 0x27, {}, 4, [](const R& r) { return r.ElevationDeadband; }, 4},
+      {"smart link", 0x29, {}, 33, [](const R& r) { return r.SmartLink; }, 33},
+      {"blade time constant", 0x25, {}, 34, [](const R& r) { return r.BladeTimeConstant; }, 34},
+      {"main-slope cut-out", 0x26, {}, 35, [](const R& r) { return r.MainfallCutout; }, 35},
+      {"switch configuration", 0x14, {}, 0x10, [](const R& r) { return double(r.SwitchConfiguration); }, 5},
+      {"cross-slope offset", 0x1E, {}, 40, [](const R& r) { return r.CrossSlopeOffset; }, 0.01},
+      {"main-slope offset", 0x1D, {}, std::uint16_t(-80), [](const R& r) { return r.MainSlopeOffset; }, -0.02},
+      {"blade main-slope offset", 0x5E, {}, 20, [](const R& r) { return r.BladeMainSlopeOffset; }, 0.005},
+      {"rotation offset", 0x1F, {}, 3, [](const R& r) { return r.RotationOffset; }, 3 * M_PI / 180},
+      {"left average", 0x35, {0}, 11, [](const R& r) { return r.LeftAverage; }, 11},
+      {"right average", 0x35, {1}, 12, [](const R& r) { return r.RightAverage; }, 12},
+      {"working window", 0x62, {}, 450, [](const R& r) { return r.WorkingWindow; }, 450},
+  };
+  Rig rig;
+  for (const auto& c : cases)
+    rig.box().SetValue(c.id, c.selector, c.boxValue);
+  ASSERT_TRUE(rig.Open());
+  const XMLKordel r = rig.driver.Parameters();
+  for (const auto& c : cases)
+    EXPECT_NEAR(c.field(r), c.expected, 1e-12) << c.name;
+  // Both valves from their settings replies (type, drive, current, hysteresis, dither, dither
+  // frequency, PWM frequency as the box sends them).
+  for (const auto& side : {std::array<double, 7>{double(r.LeftValveType), double(r.LeftValveDrive),
+                                                 double(r.LeftValveMaxCurrent), double(r.LeftValveHysteresis),
+                                                 double(r.LeftDither), double(r.LeftValveDitherFrequency),
+                                                 double(r.LeftValvePWMFrequency)},
+                           std::array<double, 7>{double(r.RightValveType), double(r.RightValveDrive),
+                                                 double(r.RightValveMaxCurrent), double(r.RightValveHysteresis),
+                                                 double(r.RightDither), double(r.RightValveDitherFrequency),
+                                                 double(r.RightValvePWMFrequency)}})
+    EXPECT_EQ(side, (std::array<double, 7>{7, 1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(rig.driver.ParametersModified());
+  EXPECT_FALSE(rig.driver.ParametersModified());
+}
+
 TEST(KordelDriver, RecordValuesArePushedAndTheDifferentialGainFollowsTheSlopeGain)
 {
   Rig rig;
@@ -111,6 +174,33 @@ TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
   rig.box().ClearCommands();
   EXPECT_TRUE(rig.driver.OffsetSetPoint(SMP_IMPLEMENT_LEFT, 0.0));
   EXPECT_EQ(rig.box().Count(0x20), 0u);
+}
+
+// A box without a set point answers the query with its no-value word (0xFFFF, or 0x7FFF after the
+// 15-bit mask); read as a number it showed as a set point of -1 mm (-0.003 ft). Every set-point
+// path reads it as unset and sends nothing built on it.
+TEST(KordelDriver, TheBoxsNoValueWordIsNoSetPoint)
+{
+  for (std::uint16_t word : {std::uint16_t(0xFFFF), std::uint16_t(0x7FFF)}) {
+    SCOPED_TRACE(word);
+    Rig rig;
+    rig.box().SetValue(0x20, {0}, word);
+    ASSERT_TRUE(rig.Open());
+    // The opening asked for the initial set points and got the word.
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(SMP_IMPLEMENT_LEFT)));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationSetpoint(SMP_BODY_RIGHT))); // never set on the box
+    rig.box().ClearCommands();
+    EXPECT_FALSE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.200, false));
+    EXPECT_FALSE(rig.driver.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.250, true));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.ElevationOffset(SMP_IMPLEMENT_LEFT)));
+    EXPECT_TRUE(kordel::IsUnset(rig.driver.SetElevationOnGrade(SMP_IMPLEMENT_LEFT, 1.0)));
+    EXPECT_FALSE(rig.driver.OffsetSetPoint(SMP_BODY_LEFT, 0.05));
+    for (const Received& r : CommandsOf(rig.box(), 0x20))
+      EXPECT_EQ(kordel::U16(&r.data[1]), 0xFFFF) << "only queries go out"; // no set point built on the word
+    // Once the box holds one, it is read as it stands.
+    rig.box().SetValue(0x20, {0}, std::uint16_t(-250));
+    EXPECT_NEAR(rig.driver.ElevationSetpoint(SMP_IMPLEMENT_LEFT), -0.250, 1e-12);
+  }
 }
 
 TEST(KordelDriver, SetPointsRefuseMountPointsOtherThanTheFour)
@@ -183,21 +273,35 @@ TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersRe
   EXPECT_EQ(commands[3].id, 0x26);
 }
 
+// Closing during the handshake returns without the box and without waiting out the handshake's
+// ten reads or the join limit: on TCP and the serial line the close ends the pending read at once
+// (its time-out is 20 s here); the loopback UDP transport polls, so there the close waits for at
+// most the one read under way (500 ms here).
 TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
 {
-  Rig rig;
-  KordelTiming timing = rig.driver.Timing();
-  timing.readTimeOut = 500; // the handshake would wait ten reads, 5 s, for the silent box
-  rig.driver.SetTiming(timing);
-  rig.box().SetSilent(true);
-  rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(rig.driver.CloseComms());
-  // The close ends the handshake at its next read instead of waiting out all ten.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
-  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
-  EXPECT_EQ(rig.driver.FailedOpens(), 1);
+  const struct {
+    LinkKind link;
+    int readTimeOut;
+  } cases[] = {{LinkKind::Udp, 500}, {LinkKind::Tcp, 20000}, {LinkKind::Serial, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LinkName(c.link));
+    Rig rig(c.link);
+    KordelTiming timing = rig.driver.Timing();
+    timing.readTimeOut = c.readTimeOut;
+    timing.joinLimit = 10000;
+    rig.driver.SetTiming(timing);
+    rig.box().SetSilent(true);
+    rig.driver.OpenComms();
+    ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(rig.driver.CloseComms());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
+    EXPECT_EQ(rig.driver.FailedOpens(), 1);
+    const auto traces = rig.driver.Traces();
+    EXPECT_EQ(std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n"),
+              traces.end());
+  }
 }
 
 TEST(KordelDriver, AThreadThatOutlastsTheCloseLimitIsLogged)

@@ -179,6 +179,41 @@ TEST(KordelPackets, SensorDataScalesAndLeavesAnInvalidElevationUnset)
   EXPECT_FALSE(DecodeSensorData(d, s));
 }
 
+// With its valid bit set, an elevation word of 0x7FFF (the masked no-value word) is no reading
+// and clears the bit; 0xFFFF is one count, a real reading at grade.
+TEST(KordelPackets, AnElevationOfTheMaskedNoValueWordIsNoReading)
+{
+  const struct {
+    std::uint16_t left, right;
+    bool leftValid, rightValid;
+  } cases[] = {
+      {0x7FFF, 0x0010, false, true},
+      {0x0010, 0x7FFF, true, false},
+      {0xFFFF, 0xFFFF, true, true},
+      {0x7FFE, 0x8000, true, true},
+  };
+  for (const auto& c : cases) {
+    Bytes d;
+    PutU16(d, 0);
+    PutU16(d, 0);
+    PutU16(d, 0);
+    PutU16(d, 0);
+    PutU16(d, 0x0300); // bits 24 and 25
+    PutU16(d, c.left);
+    PutU16(d, c.right);
+    kordel_SensorData s;
+    ASSERT_TRUE(DecodeSensorData(d, s));
+    SCOPED_TRACE(testing::Message() << std::hex << c.left << " " << c.right);
+    EXPECT_EQ((s.flags & KORDEL_LeftElevationValid) != 0, c.leftValid);
+    EXPECT_EQ((s.flags & KORDEL_RightElevationValid) != 0, c.rightValid);
+    EXPECT_EQ(IsUnset(s.leftElevation), !c.leftValid);
+    EXPECT_EQ(IsUnset(s.rightElevation), !c.rightValid);
+    if (c.leftValid) {
+      EXPECT_DOUBLE_EQ(s.leftElevation, -std::int16_t(c.left) * 0.0025 * 0.3048);
+    }
+  }
+}
+
 TEST(KordelPackets, AdvancedDozerDataStartsAtItsDefaultsAndSkipsTwoBytes)
 {
   kordel_AdvDozerData record;

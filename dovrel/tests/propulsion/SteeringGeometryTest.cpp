@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -578,6 +579,35 @@ TEST_F(SteeringGeometry, OffsetsChangedWhileSteeringAreReadWhole)
     EXPECT_NEAR(o.front, 0.5 - additional + kSkew, 1e-9);
     EXPECT_NEAR(o.rear, 0.5 - additional - kSkew, 1e-9);
   }
+}
+
+// Two machines steering on two threads share the last steering road: each change is made whole
+// under its lock (run under the thread sanitizer too), and afterwards the rule still holds.
+TEST_F(SteeringGeometry, TwoMachinesChangingRoadsOnTwoThreadsShareTheLastRoad)
+{
+  // Built here: the machine file is read on one thread; each machine has roads of its own, so
+  // that the last steering road is all the two threads share.
+  auto otherArc = ArcRoad(), otherStraight = StraightRoad();
+  ASSERT_TRUE(otherArc && otherStraight);
+  C4Track one(*file), other(*file);
+  auto drive = [&](C4Track& track, CGeoRoad* a, CGeoRoad* b) {
+    for (int i = 0; i < 200; ++i) {
+      track.SetSteeringSurface(i % 2 == 0 ? a : b, false);
+      track.SetRoadFeature({L"Edge", 2, 2, 25});
+      (void)track.GetRoadFeature();
+    }
+  };
+  std::thread first(drive, std::ref(one), arc.get(), straight.get());
+  std::thread second(drive, std::ref(other), otherStraight.get(), otherArc.get());
+  first.join();
+  second.join();
+  C4Track after(*file);
+  after.SetSteeringSurface(arc.get(), false);
+  after.SetRoadFeature({L"Edge", 2, 2, 25});
+  after.SetSteeringSurface(arc.get(), false);
+  EXPECT_EQ(after.GetRoadFeature().name, CString(L"Edge"));
+  after.SetSteeringSurface(straight.get(), false);
+  EXPECT_EQ(after.GetRoadFeature().name, CString(CPropulsion::kCentreLineName));
 }
 
 TEST_F(SteeringGeometry, TheDistanceToTheTransitionRunsInTheDirectionOfTravel)
