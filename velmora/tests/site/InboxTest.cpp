@@ -309,6 +309,30 @@ protected:
     dialog->SendMessage(WM_NOTIFY, IDC_INBOX_LIST, reinterpret_cast<LPARAM>(&click));
   }
 
+  // Files received (created) one after another, each described by its name: each is rewritten
+  // until its creation time has moved on from the one before.
+  void WriteOneAfterAnother(const std::vector<std::wstring>& descriptions)
+  {
+    std::int64_t last = 0;
+    for (const std::wstring& description : descriptions) {
+      const fs::path path = inbox / (std::string(description.begin(), description.end()) + ".QJ3");
+      std::int64_t received = 0;
+      for (int attempt = 0; attempt < 100000 && received <= last; ++attempt) {
+        fs::remove(path);
+        received = ReadInboxEntry(Wide(WriteMachineProject(inbox, path.filename().string().c_str(), Sent::Points,
+                                                           description.c_str())))
+                       .received;
+      }
+      ASSERT_GT(received, last) << "the clock did not move";
+      last = received;
+    }
+  }
+  std::wstring SelectedDescription()
+  {
+    const int entry = dialog->Selected();
+    return entry < 0 ? std::wstring() : dialog->Entries()[static_cast<size_t>(entry)].description.GetString();
+  }
+
   fs::path inbox = Folder() / "Inbox";
   std::unique_ptr<CTarvelloInboxDlg> dialog;
 };
@@ -393,37 +417,47 @@ TEST_F(InboxDialog, PointsOnlyMergesIntoTheDocumentAsOneUndoStepAndDeleteEmpties
 // turns the order round and keeps the selected file selected.
 TEST_F(InboxDialog, FilesAreListedNewestFirstAndAReceivedClickTurnsTheOrder)
 {
-  // Each file is received (created) later than the one before: rewritten until its creation time
-  // has moved on.
   const std::vector<std::wstring> sent = {L"first", L"second", L"third", L"fourth"};
-  std::int64_t last = 0;
-  for (const std::wstring& description : sent) {
-    const fs::path path = inbox / (std::string(description.begin(), description.end()) + ".QJ3");
-    std::int64_t received = 0;
-    for (int attempt = 0; attempt < 100000 && received <= last; ++attempt) {
-      fs::remove(path);
-      received = ReadInboxEntry(Wide(WriteMachineProject(inbox, path.filename().string().c_str(), Sent::Points,
-                                                         description.c_str())))
-                     .received;
-    }
-    ASSERT_GT(received, last) << "the clock did not move";
-    last = received;
-  }
+  WriteOneAfterAnother(sent);
   Open(nullptr);
   const std::vector<std::wstring> newestFirst(sent.rbegin(), sent.rend());
   EXPECT_EQ(Descriptions(), newestFirst);
   ASSERT_GE(dialog->Selected(), 0);
-  EXPECT_EQ(std::wstring(dialog->Entries()[static_cast<size_t>(dialog->Selected())].description.GetString()), L"fourth");
+  EXPECT_EQ(SelectedDescription(), L"fourth");
 
   SetState(-1, 0);
   SetState(2, LVIS_SELECTED | LVIS_FOCUSED); // "second"
   ClickHeader(kInboxReceived);
   EXPECT_EQ(Descriptions(), sent);
-  EXPECT_EQ(std::wstring(dialog->Entries()[static_cast<size_t>(dialog->Selected())].description.GetString()), L"second");
+  EXPECT_EQ(SelectedDescription(), L"second");
   EXPECT_EQ(::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1)
       << "the selection follows its file";
   ClickHeader(kInboxReceived);
   EXPECT_EQ(Descriptions(), newestFirst);
+}
+
+// Delete keeps the selection at the row where it was, or on the new last row when the last one
+// went.
+TEST_F(InboxDialog, DeletingTheLastRowSelectsTheNewLastRow)
+{
+  WriteOneAfterAnother({L"first", L"second", L"third"});
+  Open(nullptr);
+  ASSERT_EQ(Descriptions(), (std::vector<std::wstring>{L"third", L"second", L"first"}));
+  const struct {
+    int row;
+    std::vector<std::wstring> left;
+    const wchar_t* selected;
+  } deletes[] = {{2, {L"third", L"second"}, L"second"}, {0, {L"second"}, L"second"}};
+  for (const auto& d : deletes) {
+    SetState(-1, 0);
+    SetState(d.row, LVIS_SELECTED | LVIS_FOCUSED);
+    ::SendMessageW(List(), LVM_SETSELECTIONMARK, 0, d.row);
+    Press(IDC_INBOX_DELETE);
+    EXPECT_EQ(Descriptions(), d.left) << d.row;
+    EXPECT_EQ(SelectedDescription(), d.selected) << d.row;
+  }
+  EXPECT_FALSE(fs::exists(inbox / "first.QJ3"));
+  EXPECT_FALSE(fs::exists(inbox / "third.QJ3"));
 }
 
 } // namespace
