@@ -3,7 +3,10 @@
 // enough to be written again.
 //
 // Built by `make fuzz` (build-fuzz/bin/qj3_fuzz) and run by scripts/fuzz-campaign, seeded with the
-// QJ3 files `VELMORA_FUZZ_SEEDS=corpus project_tests` leaves (corpus/*.qj3).
+// QJ3 files `VELMORA_FUZZ_SEEDS=corpus project_tests` leaves (corpus/*.qj3), and with the files
+// the in-box tests of `velmora_sitechat_tests` lay in the in-box (corpus/inbox-*.qj3: a machine's
+// points, the same calibrated, control points alone, a file whose header does not read), since
+// the in-box reads other clients' files only through these two readers.
 #include "project/QJ3File.h"
 #include "project/QJ3FileFormat.h"
 

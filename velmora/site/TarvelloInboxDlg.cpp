@@ -10,6 +10,7 @@
 #include "zentha/Paths.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 
 namespace {
@@ -114,7 +115,8 @@ void CTarvelloInboxDlg::LoadEntries()
   m_entries = LoadInboxEntries(m_folder);
   m_list.SetItemCountEx(static_cast<int>(m_entries.size()));
   m_list.InitialiseItemListEx(&CTarvelloInboxDlg::SortText, &CTarvelloInboxDlg::CompareTexts, nullptr);
-  m_list.SortItemList(this, kInboxReceived + 1, -2);
+  // Newest first: the sort column is signed by its direction (1-based); no second key.
+  m_list.SortItemList(this, -(kInboxReceived + 1), INT_MAX);
   m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   if (m_selected >= static_cast<int>(m_entries.size()))
     m_selected = -1;

@@ -16,8 +16,9 @@
 
 namespace {
 
+// Pump is named with its namespace: another helper of that name is in scope where the test
+// sources are compiled together.
 using sitetest::Notify;
-using sitetest::Pump;
 
 // Records which operation ran; the hooks answer as told.
 class RecordingList : public CustomDrawListCtrlBase {
@@ -108,7 +109,7 @@ protected:
     if (list && list->m_hWnd)
       list->DestroyWindow();
     parent.DestroyWindow();
-    Pump();
+    sitetest::Pump();
   }
   void MakeList(DWORD style = WS_CHILD | WS_VISIBLE | LVS_REPORT)
   {
@@ -281,7 +282,7 @@ TEST_F(CustomDrawListTest, ClicksKeysAndHeaderChangesReachTheirOperations)
   CPoint screen = client;
   list->ClientToScreen(&screen);
   platform::gui::InjectClick(screen.x, screen.y, platform::gui::MouseEvent::RightDown);
-  Pump();
+  sitetest::Pump();
   EXPECT_EQ(list->listPoint, client);
 }
 
@@ -366,7 +367,7 @@ protected:
     app.m_pRecentFileList = nullptr;
     list.DestroyWindow();
     parent.DestroyWindow();
-    Pump();
+    sitetest::Pump();
   }
   void Command(UINT id) { list.SendMessage(WM_COMMAND, id, 0); }
 

@@ -100,4 +100,53 @@ TEST_F(AnchoredLayout, TheFirstSizeBecomesTheMinimumTrackingSize)
   EXPECT_EQ(info.ptMinTrackSize.y, 200);
 }
 
+// Before the first size the tracking sizes are left alone; afterwards the minimum, and a maximum
+// once set, are filled in. A minimise moves no child; an anchor by dialog item id finds its child.
+TEST_F(AnchoredLayout, TrackingSizesFollowTheFlagsAndAMinimiseMovesNothing)
+{
+  AnchoredWindow fresh;
+  ASSERT_TRUE(fresh.CreateEx(0, AfxRegisterWndClass(0), L"fresh", WS_POPUP, CRect(0, 0, 120, 80), nullptr, 0));
+  const struct {
+    const char* what;
+    bool size, setMax;
+    POINT min, max;
+  } cases[] = {
+      {"before the first size", false, false, {7, 7}, {9999, 9999}},
+      {"after it", true, false, {120, 80}, {9999, 9999}},
+      {"with a maximum", true, true, {120, 80}, {640, 480}},
+  };
+  // The window may have had its first size while it was made: then the first case shows the
+  // minimum already.
+  const bool sizedAtCreation = (fresh.LayoutFlags() & AnchoredWindow::kInitialised) != 0;
+  for (const auto& c : cases) {
+    if (!c.size && sizedAtCreation)
+      continue;
+    if (c.size)
+      fresh.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 80));
+    if (c.setMax)
+      fresh.SetMaxTrackSize(640, 480);
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{7, 7};
+    info.ptMaxTrackSize = POINT{9999, 9999};
+    EXPECT_EQ(fresh.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0) << c.what;
+    EXPECT_EQ(info.ptMinTrackSize.x, c.min.x) << c.what;
+    EXPECT_EQ(info.ptMinTrackSize.y, c.min.y) << c.what;
+    EXPECT_EQ(info.ptMaxTrackSize.x, c.max.x) << c.what;
+    EXPECT_EQ(info.ptMaxTrackSize.y, c.max.y) << c.what;
+  }
+  fresh.DestroyWindow();
+
+  HWND child = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 150, 60, 40, 20, parent.m_hWnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(1234)), nullptr, nullptr);
+  EXPECT_EQ(parent.AddAnchor(1234u, 100, 100, 100, 100), 1);
+  EXPECT_TRUE(parent.IsAnchored(child));
+  EXPECT_EQ(parent.AddAnchor(4321u, 100, 100, 100, 100), 0) << "no such item";
+  Resize(300, 150);
+  EXPECT_EQ(Place(child), CRect(250, 110, 290, 130));
+  parent.SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(Place(child), CRect(250, 110, 290, 130)) << "a minimise changes nothing";
+  parent.SendMessage(WM_SIZE, SIZE_MAXHIDE, MAKELPARAM(10, 10));
+  EXPECT_EQ(Place(child), CRect(250, 110, 290, 130)) << "nor does another window's maximise";
+}
+
 } // namespace

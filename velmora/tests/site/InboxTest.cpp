@@ -9,6 +9,7 @@
 #include "tessam/GeoPoint.h"
 #include "velmora/resources/SiteChatResource.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/ServeQueue.h"
 #include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
@@ -27,12 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The in-box's files seed the design-file fuzz target (its corpus holds *.qj3 at the top).
-void LeaveSeed(const fs::path& file)
+// The in-box's files seed the design-file fuzz target (its corpus holds *.qj3 at the top), each
+// kind of file under a name of its own.
+void LeaveSeed(const fs::path& file, const std::string& kind)
 {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  testsupport::LeaveFuzzSeed("", "inbox-" + file.stem().string() + ".qj3", bytes);
+  testsupport::LeaveFuzzSeed("", "inbox-" + kind + ".qj3", bytes);
 }
 
 CString Wide(const fs::path& p)
@@ -53,20 +55,26 @@ void AddPoints(CQJ3File& file, const wchar_t* layerName, int count, double east)
   }
 }
 
-// A machine's project: points on layers "A" (3) and "B" (2), sent by "Dozer 4".
-fs::path WriteMachineProject(const fs::path& folder, const char* name, bool calibrated = false)
+// What a machine sends: points on layers "A" (3) and "B" (2), or control points alone, sent by
+// "Dozer 4".
+enum class Sent { Points, CalibratedPoints, ControlOnly };
+
+fs::path WriteMachineProject(const fs::path& folder, const char* name, Sent sent = Sent::Points,
+                             const wchar_t* description = L"north pit survey")
 {
   CQJ3File file;
-  AddPoints(file, L"A", 3, 200.0);
-  AddPoints(file, L"B", 2, 300.0);
+  if (sent != Sent::ControlOnly) {
+    AddPoints(file, L"A", 3, 200.0);
+    AddPoints(file, L"B", 2, 300.0);
+  }
   file.SetOwnerId(L"Dozer 4");
-  file.SetDescription(L"north pit survey");
-  if (calibrated)
+  file.SetDescription(description);
+  if (sent != Sent::Points)
     velmora::test::CalibrateAround52North(file.Transformation(), L"CP");
   const fs::path path = folder / name;
   qjfile_Error error{};
   EXPECT_EQ(file.Write(path.wstring().c_str(), &error), 1);
-  LeaveSeed(path);
+  LeaveSeed(path, sent == Sent::Points ? "points" : sent == Sent::CalibratedPoints ? "calibrated" : "control-only");
   return path;
 }
 
@@ -74,7 +82,7 @@ fs::path WriteUnreadable(const fs::path& folder)
 {
   const fs::path path = folder / "broken.QJ3";
   std::ofstream(path) << "not a design file at all";
-  LeaveSeed(path);
+  LeaveSeed(path, "unreadable");
   return path;
 }
 
@@ -150,7 +158,8 @@ TEST_F(InboxModel, ImportAllTakesControlDataOnlyFromACalibratedPreview)
   for (const Case& c : cases) {
     CQJ3File preview;
     qjfile_Error error{};
-    ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "merge.QJ3", c.calibrated)), &error, nullptr));
+    ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "merge.QJ3", c.calibrated ? Sent::CalibratedPoints : Sent::Points)),
+                             &error, nullptr));
     EXPECT_EQ(InboxImportAllFlags(preview), c.flags);
     CQJ3File project;
     MergeInboxPreview(InboxMerge::All, preview, project, -2);
@@ -158,6 +167,60 @@ TEST_F(InboxModel, ImportAllTakesControlDataOnlyFromACalibratedPreview)
     EXPECT_EQ(project.NumberOfPoints(project.NamedLayerIndex(L"A"), 0), 3u);
   }
   EXPECT_EQ(kInboxImportControl, 0x610019u);
+}
+
+// Control points without ordinary points: "Points" counts the control points, "Points only" stays
+// off and "Control only" is offered; its merge replaces the control data and takes no points.
+TEST_F(InboxModel, ControlOnlyTakesTheControlDataAndNoPoints)
+{
+  const InboxEntry entry = ReadInboxEntry(Wide(WriteMachineProject(Folder(), "control.QJ3", Sent::ControlOnly)));
+  ASSERT_TRUE(entry.readable);
+  EXPECT_EQ(entry.pointCount, 0u);
+  EXPECT_EQ(entry.controlPointCount, 3u);
+  EXPECT_EQ(InboxCellText(entry, kInboxPoints), CString(L"3"));
+  EXPECT_TRUE(ControlInformationInUse(entry));
+  const InboxButtons b = InboxButtonRules(&entry, true, true, ControlInformationInUse(entry));
+  EXPECT_FALSE(b.pointsOnly);
+  EXPECT_TRUE(b.controlOnly);
+  EXPECT_TRUE(b.importAll);
+
+  CQJ3File preview;
+  qjfile_Error error{};
+  ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "both.QJ3", Sent::CalibratedPoints)), &error, nullptr));
+  CQJ3File project;
+  velmora::test::CalibrateAround52North(project.Transformation(), L"OLD", 500.0);
+  AddPoints(project, L"Mine", 1, 10.0);
+  MergeInboxPreview(InboxMerge::ControlOnly, preview, project, -2);
+  ASSERT_EQ(project.Transformation().NumberOfPoints(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(std::wstring(project.Transformation().NthPoint(i)->name).substr(0, 2), L"CP") << "replaced, " << i;
+  EXPECT_EQ(project.NamedLayerIndex(L"A"), qjfile_None16) << "no points come with the control data";
+  EXPECT_EQ(project.NumberOfPoints(project.NamedLayerIndex(L"Mine"), 0), 1u) << "the project's own stay";
+}
+
+TEST_F(InboxModel, SortTextsCompareAsTheirColumnWants)
+{
+  const struct {
+    int column;
+    const wchar_t* a;
+    const wchar_t* b;
+    int sign;
+  } cases[] = {
+      {kInboxReceived, L"999999999999", L"1000000000000", -1}, // as 64-bit numbers, not as text
+      {kInboxReceived, L"1614600000000", L"1614600000000", 0},
+      {kInboxPoints, L"9", L"10", -1},
+      {kInboxLines, L"12", L"3", 1},
+      {kInboxFrom, L"Dozer", L"dozer", -1}, // ordinal, case counts
+      {kInboxDescription, L"b", L"a", 1},
+      {kInboxLayer, L"<All layers>", L"A", -1},
+  };
+  for (const auto& c : cases) {
+    const int result = CompareInboxSortTexts(c.column, c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.column << " " << std::wstring(c.a);
+  }
+  InboxEntry entry;
+  entry.received = 1614600000123;
+  EXPECT_EQ(InboxSortText(entry, kInboxReceived), CString(L"1614600000123"));
 }
 
 TEST_F(InboxModel, PointsOnlyCopiesTheChosenLayerOrAllLayers)
@@ -220,6 +283,56 @@ protected:
     ADD_FAILURE() << "no row of that file";
   }
 
+  std::wstring Cell(int row, int column)
+  {
+    wchar_t text[260] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 260;
+    ::SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  std::vector<std::wstring> Descriptions()
+  {
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < ListView_GetItemCount(List()); ++row)
+      shown.push_back(Cell(row, kInboxDescription));
+    return shown;
+  }
+  void ClickHeader(int column)
+  {
+    NMLISTVIEW click{};
+    click.hdr = NMHDR{List(), static_cast<UINT_PTR>(IDC_INBOX_LIST), static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = column;
+    dialog->SendMessage(WM_NOTIFY, IDC_INBOX_LIST, reinterpret_cast<LPARAM>(&click));
+  }
+
+  // Files received (created) one after another, each described by its name: each is rewritten
+  // until its creation time has moved on from the one before.
+  void WriteOneAfterAnother(const std::vector<std::wstring>& descriptions)
+  {
+    std::int64_t last = 0;
+    for (const std::wstring& description : descriptions) {
+      const fs::path path = inbox / (std::string(description.begin(), description.end()) + ".QJ3");
+      std::int64_t received = 0;
+      for (int attempt = 0; attempt < 100000 && received <= last; ++attempt) {
+        fs::remove(path);
+        received = ReadInboxEntry(Wide(WriteMachineProject(inbox, path.filename().string().c_str(), Sent::Points,
+                                                           description.c_str())))
+                       .received;
+      }
+      ASSERT_GT(received, last) << "the clock did not move";
+      last = received;
+    }
+  }
+  std::wstring SelectedDescription()
+  {
+    const int entry = dialog->Selected();
+    return entry < 0 ? std::wstring() : dialog->Entries()[static_cast<size_t>(entry)].description.GetString();
+  }
+
   fs::path inbox = Folder() / "Inbox";
   std::unique_ptr<CTarvelloInboxDlg> dialog;
 };
@@ -237,16 +350,19 @@ TEST_F(InboxDialog, ThePreviewsDrawingThreadEndsWithTheInBox)
 {
   WriteMachineProject(inbox, "survey.QJ3");
   // A first in-box starts what the process keeps for good (timers, the unit system).
+  // Threads that earlier tests left may still end meanwhile, so each round compares with the
+  // count just before it: one more while open, none more once closed (a thread whose work has
+  // returned leaves the process's task list a moment later).
   Open(nullptr);
   dialog->DestroyWindow();
-  const size_t before = Threads();
   for (int round = 0; round < 3; ++round) {
+    const size_t closed = Threads();
     Open(nullptr);
-    EXPECT_GT(Threads(), before) << "the preview draws on a thread of its own";
+    EXPECT_GT(Threads(), closed) << "the preview draws on a thread of its own";
     dialog->DestroyWindow();
+    EXPECT_TRUE(testsupport::ServeUntil([&] { return Threads() <= closed; })) << "round " << round;
   }
   dialog.reset();
-  EXPECT_EQ(Threads(), before);
 }
 
 TEST_F(InboxDialog, AnEmptyInBoxLeavesOnlyOkEnabled)
@@ -295,6 +411,53 @@ TEST_F(InboxDialog, PointsOnlyMergesIntoTheDocumentAsOneUndoStepAndDeleteEmpties
   EXPECT_FALSE(fs::exists(inbox / "survey.QJ3"));
   EXPECT_EQ(ListView_GetItemCount(List()), 0);
   EXPECT_FALSE(Enabled(IDC_INBOX_DELETE));
+}
+
+// Files are listed newest first and the first row is the one selected; a click on "Received"
+// turns the order round and keeps the selected file selected.
+TEST_F(InboxDialog, FilesAreListedNewestFirstAndAReceivedClickTurnsTheOrder)
+{
+  const std::vector<std::wstring> sent = {L"first", L"second", L"third", L"fourth"};
+  WriteOneAfterAnother(sent);
+  Open(nullptr);
+  const std::vector<std::wstring> newestFirst(sent.rbegin(), sent.rend());
+  EXPECT_EQ(Descriptions(), newestFirst);
+  ASSERT_GE(dialog->Selected(), 0);
+  EXPECT_EQ(SelectedDescription(), L"fourth");
+
+  SetState(-1, 0);
+  SetState(2, LVIS_SELECTED | LVIS_FOCUSED); // "second"
+  ClickHeader(kInboxReceived);
+  EXPECT_EQ(Descriptions(), sent);
+  EXPECT_EQ(SelectedDescription(), L"second");
+  EXPECT_EQ(::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1)
+      << "the selection follows its file";
+  ClickHeader(kInboxReceived);
+  EXPECT_EQ(Descriptions(), newestFirst);
+}
+
+// Delete keeps the selection at the row where it was, or on the new last row when the last one
+// went.
+TEST_F(InboxDialog, DeletingTheLastRowSelectsTheNewLastRow)
+{
+  WriteOneAfterAnother({L"first", L"second", L"third"});
+  Open(nullptr);
+  ASSERT_EQ(Descriptions(), (std::vector<std::wstring>{L"third", L"second", L"first"}));
+  const struct {
+    int row;
+    std::vector<std::wstring> left;
+    const wchar_t* selected;
+  } deletes[] = {{2, {L"third", L"second"}, L"second"}, {0, {L"second"}, L"second"}};
+  for (const auto& d : deletes) {
+    SetState(-1, 0);
+    SetState(d.row, LVIS_SELECTED | LVIS_FOCUSED);
+    ::SendMessageW(List(), LVM_SETSELECTIONMARK, 0, d.row);
+    Press(IDC_INBOX_DELETE);
+    EXPECT_EQ(Descriptions(), d.left) << d.row;
+    EXPECT_EQ(SelectedDescription(), d.selected) << d.row;
+  }
+  EXPECT_FALSE(fs::exists(inbox / "first.QJ3"));
+  EXPECT_FALSE(fs::exists(inbox / "third.QJ3"));
 }
 
 } // namespace

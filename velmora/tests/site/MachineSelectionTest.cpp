@@ -247,4 +247,72 @@ TEST_F(SelectionOnSite, FiltersSortsAndHandsTheChosenMachinesToTheTransferPage)
   sheet.DestroyWindow();
 }
 
+// Header clicks sort by a column, a second click reverses it; a refill (a filter click) keeps the
+// stored sort as it is rather than turning it round; rows chosen with the keyboard alone leave
+// Next as it was until the list is clicked; without a recipient list Next stays on the page.
+TEST_F(SelectionOnSite, HeaderClicksToggleTheSortAndARefillKeepsIt)
+{
+  CTarvelloClientSelectionDlg selection(nullptr);
+  CPropertySheet sheet;
+  sheet.SetWizardMode();
+  sheet.AddPage(&selection);
+  std::vector<std::uint32_t> unused;
+  CTarvelloFileTransferDlg after(&unused);
+  sheet.AddPage(&after);
+  ASSERT_TRUE(sheet.Create());
+  velmora::test::PumpPages();
+  for (int id : {IDC_SELECT_ACTIVE_SINCE, IDC_SELECT_CONNECTED, IDC_SELECT_ALL})
+    ::SendDlgItemMessageW(selection.m_hWnd, id, BM_SETCHECK, id == IDC_SELECT_ALL ? BST_CHECKED : BST_UNCHECKED, 0);
+  auto refill = [&] { selection.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELECT_ALL, BN_CLICKED), 0); };
+  refill();
+  VU21ListCtrl& list = selection.List();
+  ASSERT_EQ(selection.Rows().size(), 2u);
+  auto names = [&] {
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      shown.push_back(list.GetItemText(row, 0).GetString());
+    return shown;
+  };
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(names(), (Names{L"Dozer 4", L"Grader 2"})) << "newest first";
+  refill();
+  EXPECT_EQ(names(), (Names{L"Dozer 4", L"Grader 2"})) << "a refill keeps the order";
+
+  auto clickHeader = [&](int column) {
+    NMLISTVIEW click{};
+    click.hdr = NMHDR{list.m_hWnd, static_cast<UINT_PTR>(IDC_SELECT_LIST), static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = column;
+    selection.SendMessage(WM_NOTIFY, IDC_SELECT_LIST, reinterpret_cast<LPARAM>(&click));
+  };
+  const struct {
+    int column;
+    Names shown;
+    int stored;
+  } clicks[] = {
+      {2, {L"Grader 2", L"Dozer 4"}, 3},  // Last on, oldest first
+      {2, {L"Dozer 4", L"Grader 2"}, 3},  // reversed
+      {0, {L"Dozer 4", L"Grader 2"}, 1},  // Name ascending
+      {0, {L"Grader 2", L"Dozer 4"}, 1},  // Name descending
+  };
+  for (const auto& c : clicks) {
+    clickHeader(c.column);
+    EXPECT_EQ(names(), c.shown) << c.column;
+    EXPECT_EQ(selection.SortColumn(), c.stored) << c.column;
+  }
+
+  // Chosen with the keyboard: no click, no Next.
+  list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  velmora::test::PumpPages();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)));
+  NMHDR click{list.m_hWnd, IDC_SELECT_LIST, static_cast<UINT>(NM_CLICK)};
+  selection.SendMessage(WM_NOTIFY, IDC_SELECT_LIST, reinterpret_cast<LPARAM>(&click));
+  velmora::test::PumpPages();
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)));
+  sheet.PressButton(PSBTN_NEXT);
+  velmora::test::PumpPages();
+  EXPECT_EQ(sheet.GetActivePage(), &selection) << "no recipient list to fill";
+  sheet.DestroyWindow();
+}
+
 } // namespace

@@ -11,10 +11,15 @@
 #include "vesk/tests/support/ClientHarness.h"
 
 #include "velmora/tests/site/SitePageTestSupport.h"
+#include "velmora/tests/site/SiteListWriter.h"
+#include "velmora/tests/ControlPointFixture.h"
+#include "zentha/EpochTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace platform::gui {
@@ -40,6 +45,7 @@ struct Handed {
   CString message;
   std::uint32_t flags = 0;
   long result = -1;
+  std::uint32_t id = 0; // the transfer's, as the site client gave it
 };
 
 class RecordingPage : public CTarvelloFileTransferDlg {
@@ -79,6 +85,7 @@ protected:
     h.message = message;
     h.flags = flags;
     h.result = CTarvelloFileTransferDlg::SubmitFile(id, path, recipients, message, flags);
+    h.id = id;
     handed.push_back(h);
     return h.result;
   }
@@ -192,6 +199,84 @@ TEST_F(FileTransferPage, SendsTheOpenProjectStampedWithSenderAndMessage)
   EXPECT_TRUE(WizardButton(ID_WIZFINISH));
 }
 
+SYSTEMTIME LocalNow()
+{
+  SYSTEMTIME utc{}, local{};
+  _javatime2systemtime(_currentjavatime(), &utc);
+  ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+  return local;
+}
+
+// With an entry for its own id in the site's client list, the page signs the copy with that name
+// less its colons: Site1(Office2_ddmmyyyy_hhmmss).QJ3, owner id "Office2".
+TEST_F(FileTransferPage, TheOwnClientNameWithoutColonsSignsTheCopy)
+{
+  {
+    qelv_vesk::CVeskListsLock lock(&site);
+    qelv_vesk::CVeskClient self(site.ClientId(), L"Office:2");
+    self.SetClientType(qelv_vesk::VeskClientType_Machine);
+    self.SetClientSubType(L"Velmora");
+    sitetest::ListWriter::Add(*site.Clients(), self);
+  }
+  RecordingPage page(std::uint32_t{5});
+  Open(page, false);
+  const SYSTEMTIME before = LocalNow();
+  Click(page, IDC_SITE_SEND);
+  const SYSTEMTIME after = LocalNow();
+  ASSERT_EQ(page.handed.size(), 1u);
+  const std::wstring name = page.handed[0].path.filename().wstring();
+  const std::wstring early = site_transfer::CopyName(L"Site1", L"Office2", &before).GetString();
+  const std::wstring late = site_transfer::CopyName(L"Site1", L"Office2", &after).GetString();
+  EXPECT_TRUE(name == early + L".QJ3" || name == late + L".QJ3") << page.handed[0].path;
+  EXPECT_EQ(name.rfind(L"Site1(Office2_", 0), 0u) << page.handed[0].path;
+  CQJ3File sent;
+  qjfile_Error error{};
+  ASSERT_TRUE(sent.ReadFromMemory(page.handed[0].bytes.data(), page.handed[0].bytes.size(), &error));
+  EXPECT_EQ(sent.OwnerId(), CString(L"Office2"));
+}
+
+// The project wizard shows the pages of what the project holds: linework, points, and the control
+// page for a calibration or a site server.
+TEST_F(FileTransferPage, TheProjectWizardShowsThePagesOfWhatTheProjectHolds)
+{
+  RecordingPage page(std::uint32_t{5});
+  Open(page, false);
+  Choose(page, IDC_XFER_SELECTED_DATA);
+  page.finishWizard = false;
+  const struct {
+    const char* what;
+    std::function<void(CQJ3File&)> make;
+    std::uint64_t mask;
+  } cases[] = {
+      {"empty project", [](CQJ3File&) {}, 0x40},
+      {"points", [](CQJ3File& p) {
+         const std::uint16_t layer = p.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+         CGeoPoint at(1, 2, 3);
+         p.AddPointBasic(L"1", L"", at, layer, qjfile_PtGrid, 0, 6);
+       }, 0x44},
+      {"linework", [](CQJ3File& p) {
+         const std::uint16_t layer = p.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+         const std::uint16_t line = p.CreateNewPLine(layer, 0, 0, 0);
+         p.AddPLineVertex(layer, line, geo_nee{0, 0, 0}, 0);
+         p.AddPLineVertex(layer, line, geo_nee{5, 0, 0}, 0);
+       }, 0x42},
+      {"a calibration", [](CQJ3File& p) { velmora::test::CalibrateAround52North(p.Transformation(), L"CP"); }, 0x48},
+      {"a site server", [](CQJ3File& p) {
+         p.SetTarvelloConnectionParams(L"Site", L"", L"", L"10.0.0.1", 5000, 10, 0);
+       }, 0x48},
+  };
+  for (const auto& c : cases) {
+    CQJ3File held;
+    c.make(held);
+    page.SetProject(&held);
+    page.masks.clear();
+    Click(page, IDC_XFER_SELECT_DATA);
+    ASSERT_EQ(page.masks.size(), 1u) << c.what;
+    EXPECT_EQ(page.masks[0], c.mask) << c.what;
+  }
+  page.SetProject(&project);
+}
+
 // Pressing the button while it reads "Cancel" cancels the queued transfer; the progress 0 that
 // follows reads as cancelled, and a later failure as an error, the bar left where it was.
 TEST_F(FileTransferPage, CancelThenProgressZeroReadsAsCancelled)
@@ -213,6 +298,46 @@ TEST_F(FileTransferPage, CancelThenProgressZeroReadsAsCancelled)
   EXPECT_FALSE(page.Cancelled()) << "a new send clears the cancel";
   Progress(page, 0);
   EXPECT_EQ(Text(page, IDC_XFER_STATUS), CString(L"An error occured while transferring data to server!"));
+}
+
+// Without a folder of its own the page copies into the user's temporary folder: one of this user
+// alone (owner-only), under the temporary root.
+TEST_F(FileTransferPage, TheCopyGoesToTheUsersOwnTemporaryFolder)
+{
+  const fs::path root = folder.Path() / "tmp";
+  fs::create_directories(root);
+  const char* was = std::getenv("TMPDIR");
+  const std::string previous = was ? was : "";
+  ::setenv("TMPDIR", root.c_str(), 1);
+  RecordingPage page(std::uint32_t{5});
+  Open(page, false);
+  page.SetCopyFolder(L"");
+  Click(page, IDC_SITE_SEND);
+  if (was)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_EQ(page.handed.size(), 1u);
+  const fs::path copyFolder = page.handed[0].path.parent_path();
+  EXPECT_EQ(copyFolder.parent_path(), root) << page.handed[0].path;
+  EXPECT_EQ(fs::status(copyFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(page.handed[0].perms, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(page.handed[0].path));
+}
+
+// A transfer goes on in the site client when the page and its sheet close while it runs: the site
+// client still knows it afterwards, so that it can still be cancelled.
+TEST_F(FileTransferPage, ClosingTheSheetWhileSendingLeavesTheTransferRunning)
+{
+  std::vector<std::uint32_t> recipients{101};
+  RecordingPage page(&recipients);
+  Open(page, true);
+  Click(page, IDC_SITE_SEND);
+  ASSERT_EQ(page.handed.size(), 1u);
+  ASSERT_EQ(page.handed[0].result, 0);
+  sheet.DestroyWindow();
+  velmora::test::PumpPages();
+  EXPECT_EQ(site.CancelFileTransfer(page.handed[0].id, 0), 0) << "the transfer was still there";
 }
 
 // Other files by extension: the copy keeps the name with its extension upper-cased; a project

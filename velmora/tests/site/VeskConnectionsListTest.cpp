@@ -7,6 +7,10 @@
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
+#include "tessam/GeoLine.h"
+#include "tessam/road/GeoRoad.h"
+
+#include <cmath>
 
 namespace {
 
@@ -333,6 +337,100 @@ TEST_F(ConnectionsList, TheListIsAReportWithGridLinesDragAndFullRowSelection)
   EXPECT_EQ(list->GetHeaderCtrl()->GetItemCount(), 23);
   EXPECT_EQ(list->GetColumnWidth(0), 0);
   EXPECT_EQ(list->GetColumnWidth(1), 100);
+}
+
+// A machine on the project's current alignment shows its station and its offset from the centre
+// line: a straight road of 200 m running north from N 10000 E 20000 at station 1000.
+TEST_F(ConnectionsList, AMachineOnTheCurrentAlignmentShowsItsStationAndOffset)
+{
+  ConnectProject();
+  auto* road = new CGeoRoad;
+  road->SetPOBInfo(1000.0, 10000.0, 20000.0, 20.0, false);
+  CGeoLine line(CGeoPoint(10000.0, 20000.0, 0.0), CGeoPoint(10200.0, 20000.0, 0.0));
+  road->AddHorizontal(georoad_HorzLine, &line);
+  road->AddVertical(georoad_VertPoint, 1000.0, 100.0, 0.0, nullptr);
+  road->AddVertical(georoad_VertPoint, road->EndStationHorizontal(), 100.0, 0.0, nullptr);
+  projectFile.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  projectFile.SetCurrentAlignmentIndex(0);
+
+  const struct {
+    uint32_t id;
+    double north, east;
+    double station, offset; // |offset|: the side's sign is the road's convention
+  } machines[] = {{7, 10050.0, 20005.0, 1050.0, 5.0}, {13, 10150.0, 19997.0, 1150.0, 3.0}};
+  for (const auto& m : machines) {
+    AddClient({m.id, m.id == 7 ? L"Dozer 7" : L"Dozer 13", 1, L"Bulldozer", "10.0.0.7:5000"});
+    qelv_vesk::VeskMachinePosition p{};
+    p.timeStamp = 1700000000000;
+    p.northing = m.north;
+    p.easting = m.east;
+    p.elevation = 100.0;
+    SetPosition(m.id, p);
+  }
+  Open();
+  for (const auto& m : machines) {
+    const VeskConfigData& row = Row(m.id);
+    EXPECT_NEAR(row.station, m.station, 1e-6) << m.id;
+    EXPECT_NEAR(std::fabs(row.offset), m.offset, 1e-6) << m.id;
+    EXPECT_NE(list->ColumnText(row, 18), CString()) << m.id;
+    EXPECT_NE(list->ColumnText(row, 19), CString()) << m.id;
+  }
+  EXPECT_LT(Row(7).offset * Row(13).offset, 0.0) << "the two lie on either side";
+}
+
+// The "Transfer Progress" cell of a running transfer is drawn by the list: the per-cent text and
+// a bar filled to the per cent; finished, cancelled or without a file, the control draws it.
+TEST_F(ConnectionsList, ARunningTransferDrawsItsProgressBarInTheCell)
+{
+  AddClient({7, L"Dozer 7", 1, L"Bulldozer", "10.0.0.7:5000"});
+  Open();
+  ASSERT_EQ(list->Rows().size(), 1u);
+  auto& row = const_cast<VeskConfigData&>(list->Rows()[0]);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 20);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  auto paint = [&](const wchar_t* file, int32_t progress) {
+    row.transferFile = file;
+    row.transferProgress = progress;
+    RECT all{0, 0, 300, 20};
+    HBRUSH grey = ::CreateSolidBrush(RGB(128, 128, 128));
+    ::FillRect(dc, &all, grey);
+    ::DeleteObject(grey);
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = RECT{0, 0, 300, 20};
+    cd.nmcd.dwItemSpec = 0;
+    cd.iSubItem = 21;
+    return list->OnSubItemPrePaint(&cd);
+  };
+  const struct {
+    const wchar_t* file;
+    int32_t progress;
+    bool drawn;
+  } cases[] = {{L"road.QJ3", 50, true}, {L"road.QJ3", 100, false}, {L"road.QJ3", 101, false},
+               {L"road.QJ3", 0, false},  {L"", 50, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(paint(c.file, c.progress) == CDRF_SKIPDEFAULT, c.drawn) << c.progress << " " << std::wstring(c.file);
+
+  // Half full: the bar's left part in the text colour, its right part in the window colour.
+  ASSERT_EQ(paint(L"road.QJ3", 50), CDRF_SKIPDEFAULT);
+  const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT), window = ::GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(text, window);
+  // From inside the frame's right edge leftwards: the empty part, then the filled part up to the
+  // frame's left edge.
+  EXPECT_EQ(::GetPixel(dc, 297, 10), text) << "the frame's right edge";
+  int x = 296, empty = 0, filled = 0;
+  for (; x > 0 && ::GetPixel(dc, x, 10) == window; --x)
+    ++empty;
+  for (; x > 0 && ::GetPixel(dc, x, 10) == text; --x)
+    ++filled;
+  EXPECT_GT(x, 20) << "the per-cent text lies left of the bar";
+  EXPECT_NEAR(static_cast<double>(filled) / (filled + empty), 0.5, 0.05);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
 }
 
 } // namespace
