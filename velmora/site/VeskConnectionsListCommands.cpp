@@ -185,7 +185,7 @@ CString VeskConnectionsListCtrl::WebPageAddress() const
   // Only the numeric address and port go into the address.
   if (site && site->GetIpProxy(qelv_vesk::CVesk::VESK_PROTOCOL_TCP, record->Address, 80, proxyAddress, proxyPort) == 0)
     address.Format(velmora::ResourceString(IDS_CLIENT_WEB_PAGE), static_cast<LPCWSTR>(IpToText(proxyAddress)),
-                   static_cast<short>(proxyPort));
+                   static_cast<unsigned short>(proxyPort));
   else
     address = L"http://" + IpToText(record->Address) + L"/";
   return address;

@@ -6,6 +6,7 @@
 #include "platform/gui/Input.h"
 
 #include "velmora/resources/SiteConnectionsResource.h"
+#include "velmora/StringManager.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
 
 namespace {
@@ -153,6 +154,15 @@ TEST_F(ConnectionsListCommands, SendingAFileAsksWithTheAddressesAndLogsEachTrans
   list->asked.clear();
   EXPECT_FALSE(list->AttachmentChosen()); // nothing selected: not even asked
   EXPECT_TRUE(list->asked.empty());
+}
+
+// A gateway's page behind the site's proxy: the proxy's port prints as the unsigned number it
+// is, also above 32767 (a signed short made it "-25536").
+TEST(GatewayWebPage, TheProxyPortPrintsUnsigned)
+{
+  CString address;
+  address.Format(velmora::ResourceString(IDS_CLIENT_WEB_PAGE), L"127.0.0.1", static_cast<unsigned short>(40000));
+  EXPECT_EQ(std::wstring(address.GetString()), L"http://127.0.0.1:40000/");
 }
 
 } // namespace
