@@ -551,7 +551,7 @@ TEST_F(SerialTest, AReadHoldingBytesEndsAtOnceOnASilentLine)
     auto quickest = std::chrono::steady_clock::duration::max();
     for (int round = 0; round < 20; ++round) {
       line_.Write("reply");
-      ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience));
+      ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience, 1ms));
       char bytes[16] = {};
       DWORD got = 0;
       const auto start = std::chrono::steady_clock::now();
