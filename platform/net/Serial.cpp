@@ -267,8 +267,10 @@ private:
   // Waits until the device is ready for `events` or `timeoutMs` runs out: 1 ready, 0 timed out,
   // -1 with the last error set once the port is closed.
   int Await(short events, int timeoutMs);
-  // Await for input, ended early as timed out once the seam finds the far end silent.
-  int AwaitInput(int timeoutMs);
+  // Await for input, ended early as timed out once the seam finds the far end silent: after the
+  // quiet pause for a read that has nothing yet, at once for one that holds bytes (`holding`), as
+  // nothing more can come to it and its caller takes what it has.
+  int AwaitInput(int timeoutMs, bool holding);
   BOOL SetLine(bool rts, bool on);
 
   std::mutex io_;
@@ -342,7 +344,7 @@ int SerialPort::Await(short events, int timeoutMs)
   return r > 0 ? 1 : 0;
 }
 
-int SerialPort::AwaitInput(int timeoutMs)
+int SerialPort::AwaitInput(int timeoutMs, bool holding)
 {
   if (!seam_ || timeoutMs <= 0)
     return Await(POLLIN, timeoutMs);
@@ -353,7 +355,9 @@ int SerialPort::AwaitInput(int timeoutMs)
     if (farEnd == SerialLineSeam::FarEnd::Unknown)
       return Await(POLLIN, left);
     const bool silent = farEnd == SerialLineSeam::FarEnd::Silent;
-    const int ready = Await(POLLIN, std::min(left, silent ? kSerialQuietPauseMs : 1));
+    // A read with bytes ends without the pause: it makes progress, so its caller cannot spin on it.
+    const int pause = silent ? (holding ? 0 : kSerialQuietPauseMs) : 1;
+    const int ready = Await(POLLIN, std::min(left, pause));
     if (ready != 0 || silent || MillisLeft(end) == 0)
       return ready;
   }
@@ -391,7 +395,7 @@ BOOL SerialPort::Read(void* buffer, DWORD toRead, DWORD& done)
                  : std::min<int>(wait, static_cast<int>(std::min<DWORD>(t.ReadIntervalTimeout, 0x7fffffff)));
     if (wait == 0)
       break;
-    const int ready = AwaitInput(wait);
+    const int ready = AwaitInput(wait, done > 0);
     if (ready < 0)
       return FALSE;
     if (ready == 0)

@@ -182,13 +182,15 @@ public:
 
   // Where the far end stands for a read waiting for bytes: Unknown waits the read's time-outs
   // out (the default); Busy (still hearing or answering, or bytes on their way) looks again
-  // after a millisecond; Silent ends the read as timed out after the quiet pause.
+  // after a millisecond; Silent ends the read as timed out (after the quiet pause while the read
+  // has no bytes).
   enum class FarEnd { Unknown, Busy, Silent };
   virtual FarEnd Silence() { return FarEnd::Unknown; }
 };
 
-// How long a read on a silent line still waits for bytes before it ends as timed out: a read
-// loop on such a line takes a few hundred turns a second instead of spinning.
+// How long a read that has no bytes yet still waits on a silent line before it ends as timed out
+// (a read holding bytes ends at once): a read loop on such a line takes a few hundred turns a
+// second instead of spinning.
 constexpr int kSerialQuietPauseMs = 2;
 
 // Installs `seam` for ports opened on `devicePath` from now on; null removes it.

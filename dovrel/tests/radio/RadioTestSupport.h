@@ -27,6 +27,8 @@ inline std::unique_ptr<CXMLMachineFile> EmptyMachineFile()
 inline GPSWaits QuickReceiverWaits()
 {
   GPSWaits waits;
+  waits.ModemTextPause = 0;
+  waits.PipeClosePause = 0;
   waits.CommandTimeout = 5;
   waits.ConfigureTimeout = 5;
   waits.SlowSetTimeout = 5;
@@ -40,10 +42,7 @@ inline GPSWaits QuickReceiverWaits()
 
 class RecordingReceiver : public CGPS {
 public:
-  explicit RecordingReceiver(CXMLMachineFile& file) : CGPS(L"Body", file, nullptr)
-  {
-    ShortenLinkWaits(Comms());
-  }
+  explicit RecordingReceiver(CXMLMachineFile& file) : RecordingReceiver(file, QuickReceiverWaits()) {}
   RecordingReceiver(CXMLMachineFile& file, const GPSWaits& waits) : CGPS(L"Body", file, nullptr)
   {
     SetWaits(waits);

@@ -20,15 +20,24 @@ inline GPSWaits PipeWaits()
   waits.PipeClosePause = 0;
   waits.Read = 2;
   // The simulator answers at once: what an exchange left on the link is there before the next
-  // purge looks, which then ends after a few milliseconds of a clean link.
-  waits.PipePurgeRead = 5;
+  // purge looks, which then ends after a millisecond of a clean link.
+  waits.PipePurgeRead = 1;
   waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
   return waits;
 }
 
 class ReceiverPipeFixture : public gnsstest::ReceiverOnTcp {
 protected:
-  void Prepare(gnsstest::TestGPS& gps) override { gps.SetWaits(PipeWaits()); }
+  void Prepare(gnsstest::TestGPS& gps) override
+  {
+    gps.SetWaits(PipeWaits());
+    // The transport's own purge before each exchange: a millisecond of a clean link too.
+    if (CCommsAbstractionLayer* link = gps.Comms()) {
+      CommsWaits waits = FastLinkWaits();
+      waits.PurgeReadTimeout = 1;
+      link->SetWaits(waits);
+    }
+  }
   DWORD PortRate(const std::string& port)
   {
     DWORD rate = 0;

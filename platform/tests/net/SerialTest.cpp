@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -532,6 +534,32 @@ TEST_F(SerialTest, AReadWithATimeOutEndsOnceTheFarEndIsSilent)
     EXPECT_EQ(ReadOnThread(16), "");
     // Busy asks again each millisecond, then one silent ask ends the read.
     EXPECT_EQ(seam->asks.load(), c.busyAsks + 1);
+  }
+}
+
+// The quiet pause keeps a read loop on a silent line from spinning; a read that already took
+// bytes makes progress, so it ends as soon as the line is silent, with its bytes. Each read here
+// finds its bytes queued: one not slowed by the machine ends well inside the pause.
+TEST_F(SerialTest, AReadHoldingBytesEndsAtOnceOnASilentLine)
+{
+  auto seam = std::make_shared<ScriptedSeam>();
+  ReopenUnder(seam);
+  for (const auto& timeOuts :
+       {std::array<DWORD, 3>{0, 10, kLongTimeout}, std::array<DWORD, 3>{5, 0, kLongTimeout}}) {
+    SCOPED_TRACE(timeOuts[0] ? "interval time-out" : "total time-out");
+    SetTimeouts(timeOuts[0], timeOuts[1], timeOuts[2]);
+    auto quickest = std::chrono::steady_clock::duration::max();
+    for (int round = 0; round < 20; ++round) {
+      line_.Write("reply");
+      ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience, 1ms));
+      char bytes[16] = {};
+      DWORD got = 0;
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(ReadFile(port_, bytes, sizeof bytes, &got, nullptr));
+      quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+      ASSERT_EQ(std::string(bytes, got), "reply");
+    }
+    EXPECT_LT(quickest, std::chrono::milliseconds(platform::kSerialQuietPauseMs));
   }
 }
 

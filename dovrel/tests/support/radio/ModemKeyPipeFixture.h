@@ -22,7 +22,15 @@ protected:
     waits.PipeAnswerStep = 1; // an unanswered exchange ends at its own time-out
     // Stream reads of 2 ms: opening or closing a pipe pair waits for the read in progress.
     waits.Read = 2;
+    // What an exchange left on the link is there before the next one purges, since the
+    // simulator answers at once: each purge looks for a millisecond of a clean link.
+    waits.PipePurgeRead = 1;
     receiver.SetWaits(waits);
+    if (CCommsAbstractionLayer* link = receiver.Comms()) {
+      CommsWaits linkWaits = FastLinkWaits();
+      linkWaits.PurgeReadTimeout = 1;
+      link->SetWaits(linkWaits);
+    }
   }
   SlPipePeer Attach(SlReplies replies)
   {
