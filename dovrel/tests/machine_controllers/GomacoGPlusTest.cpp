@@ -73,6 +73,8 @@ public:
   using CGomacoGPlus::HandlePacket;
   void UsePortBase(WORD base) { m_emulatorPortBase = base; }
   void Receive(tagCAN_PACKET frame) { HandlePacket(frame); }
+  int BitRate() const { return m_bitRate; }
+  bool ExtendedIds() const { return m_extendedIds; }
 };
 
 struct Counts {
@@ -187,6 +189,19 @@ TEST_F(GomacoGPlusTest, IdentifierWidthComesFromTheMachineFile)
     EXPECT_TRUE(g.CloseComms());
     EXPECT_EQ(g.ControlCommsState(), COMMS_DISCONNECTED);
   }
+}
+
+TEST_F(GomacoGPlusTest, OpeningChoosesTheBitRate)
+{
+  EXPECT_EQ(gplus_.BitRate(), 4);
+  EXPECT_TRUE(gplus_.ExtendedIds());
+  gplus_.SetUse125k(true);
+  Open();
+  EXPECT_EQ(gplus_.BitRate(), 5) << "125 kbit/s";
+  gplus_.CloseComms();
+  gplus_.SetUse125k(false);
+  ASSERT_TRUE(gplus_.OpenComms());
+  EXPECT_EQ(gplus_.BitRate(), 4) << "250 kbit/s";
 }
 
 TEST_F(GomacoGPlusTest, ElevationWordsAreClampedAroundNeutral)
