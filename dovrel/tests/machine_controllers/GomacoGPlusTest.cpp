@@ -877,6 +877,9 @@ TEST_F(GomacoGPlusTest, ThreeThreadsNeverSeeATornFrame)
   Open();
   constexpr int kFrames = 300;
   std::atomic<bool> done{false};
+  // One cycle first, so the page never reads the buffer before anything was kept.
+  gplus_.SetImplementElevation(At(3), 1.0, false);
+  gplus_.SendElevationData();
   std::thread gplusBox([&] {
     for (int i = 0; i < kFrames; ++i) {
       peer_.Send(GPlusModeFrame(static_cast<BYTE>(i % 3)));
