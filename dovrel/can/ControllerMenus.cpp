@@ -49,4 +49,12 @@ bool CloseTimeoutKeypad(CNumericKeypad*& keypad, int result, DWORD& timeoutMs)
   return taken;
 }
 
+void ShowChanged(CWnd& page, UINT id, const CString& text)
+{
+  CString shown;
+  page.GetDlgItemText(id, shown);
+  if (shown != text)
+    page.SetDlgItemText(id, text);
+}
+
 } // namespace controller_menus

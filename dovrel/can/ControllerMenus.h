@@ -1,9 +1,10 @@
 // What the CAN machine controllers share in their cab menus and diagnostics: the "OK pz Loss
 // Time" entry, the numeric keypad that edits the pzGPS loss time-out in whole seconds, and the
-// ending of a diagnostics page a controller owns.
+// ending of a diagnostics page a controller owns and the refresh of a page's controls.
 #pragma once
 
 #include "dovrel/sensor/MenuTree.h"
+#include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
 class CNumericKeypad;
@@ -18,6 +19,10 @@ CNumericKeypad* OpenTimeoutKeypad(CNumericKeypad*& keypad, CWnd* parent, DWORD t
 // Ends the keypad: with OK and a whole number of seconds typed, `timeoutMs` takes it and the
 // result is true; any other text leaves the time-out as it was. The keypad is deleted.
 bool CloseTimeoutKeypad(CNumericKeypad*& keypad, int result, DWORD& timeoutMs);
+
+// Writes `text` into the page's control `id` only when it differs from what the control shows,
+// so a page's refresh redraws only what changed.
+void ShowChanged(CWnd& page, UINT id, const CString& text);
 
 // Destroys a page's window (when it has one) and deletes it.
 template <class Page> void DestroyPage(Page*& page)

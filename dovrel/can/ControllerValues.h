@@ -1,6 +1,7 @@
 // The conversions the CAN machine controllers share when they put measured values into frame
-// fields: a valve flow byte, a slope in hundredths of a percent, a clamped 16-bit field, and the
-// whole seconds a user types into the pzGPS loss time-out keypad.
+// fields: a valve flow byte, a slope in hundredths of a percent, clamped 16-, 32- and 64-bit
+// fields, the big-endian words of received frames, and the whole seconds a user types into the
+// pzGPS loss time-out keypad.
 //
 // Every conversion clamps before it narrows, so no value out of range (or not a number) wraps
 // into a field: a negative or enormous flow never becomes a large byte that drives a valve.
@@ -61,6 +62,57 @@ inline std::int16_t GetInt16(const BYTE* at)
 inline std::uint16_t GetUInt16(const BYTE* at)
 {
   return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
+// Received fields sent high byte first.
+inline std::int16_t GetInt16BE(const BYTE* at)
+{
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((at[0] << 8) | at[1]));
+}
+
+inline std::uint16_t GetUInt16BE(const BYTE* at)
+{
+  return static_cast<std::uint16_t>((at[0] << 8) | at[1]);
+}
+
+// A 16-bit command word: `value` truncated toward zero and clamped to the signed 16-bit range
+// (not a number gives 0), so an out-of-range value saturates instead of wrapping its sign.
+inline int Int16Field(double value)
+{
+  return ClampedInt(value, INT16_MIN, INT16_MAX);
+}
+
+// `value` truncated toward zero and clamped to the signed 32-bit range; not a number gives 0.
+inline std::int32_t ClampedInt32(double value)
+{
+  return ClampedInt(value, INT32_MIN, INT32_MAX);
+}
+
+// `value` truncated toward zero and clamped to the signed 64-bit range; not a number gives 0.
+inline std::int64_t ClampedInt64(double value)
+{
+  if (std::isnan(value))
+    return 0;
+  if (value <= -9.2e18)
+    return INT64_MIN;
+  if (value >= 9.2e18)
+    return INT64_MAX;
+  return static_cast<std::int64_t>(value);
+}
+
+// A signed 32-bit field, low byte first.
+inline void PutInt32(BYTE* at, std::int32_t value)
+{
+  const auto word = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i)
+    at[i] = static_cast<BYTE>(word >> (8 * i));
+}
+
+inline std::int32_t GetInt32(const BYTE* at)
+{
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+      (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24));
 }
 
 // The milliseconds of a keypad text holding whole seconds ("%d" of the time-out / 1000 is what
