@@ -8,7 +8,7 @@ CExternalSurfaceMinerData::CExternalSurfaceMinerData(unsigned short identity,
 
 CExternalSurfaceMinerData::~CExternalSurfaceMinerData()
 {
-  // The threads stop before this class's part of the object goes.
+  // The threads stop before this class's members go.
   CloseComms();
 }
 
