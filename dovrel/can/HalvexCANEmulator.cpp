@@ -4,6 +4,7 @@
 // other way round.
 #include "dovrel/can/EmulatorDatagram.h"
 #include "dovrel/can/HalvexCAN.h"
+#include "dovrel/comms/SocketErrorText.h"
 
 #include "platform/base/Sync.h"
 #include "platform/net/Winsock.h"
@@ -157,24 +158,6 @@ void CHalvexCAN::UDPCANEmulator_Close()
 
 void CHalvexCAN::UDPCANEmulator_Error()
 {
-  const int code = platform::net::ToWindowsSocketError(WSAGetLastError());
-  CString text;
-  switch (code) {
-  case 10049:
-    text = L"IP Address is not available";
-    break;
-  case 10053:
-  case 10054:
-  case 10057:
-  case 10058:
-    text = L"Socket Comms Terminated";
-    break;
-  case 10093:
-    text = L"Either the application has not called WSAStartup, or WSAStartup failed.";
-    break;
-  default:
-    text.Format(L"Socket Error #%d!", code);
-    break;
-  }
+  const CString text = SocketErrorText(platform::net::ToWindowsSocketError(WSAGetLastError()));
   qelv_util::DebugOutput(L"CHalvexCAN::UDPCANEmulator_Error " + text + L"\r\n");
 }

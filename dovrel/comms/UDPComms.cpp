@@ -32,6 +32,8 @@ CUDPComms::CUDPComms(const XMLComms& comms)
 CUDPComms::~CUDPComms()
 {
   std::lock_guard lock(m_serversLock);
+  if (m_hearsAnySender)
+    m_server->HearAnySender(false);
   if (m_server->RemoveUser()) {
     m_servers.erase(m_localPort);
     delete m_server;
@@ -116,6 +118,14 @@ bool CUDPComms::WriteBytesTo(DWORD address, WORD port, const unsigned char* buff
                              DWORD* written)
 {
   return m_server->WriteBytesTo(address, port, buffer, count, written);
+}
+
+void CUDPComms::HearAnySender()
+{
+  if (m_hearsAnySender)
+    return;
+  m_hearsAnySender = true;
+  m_server->HearAnySender(true);
 }
 
 void CUDPComms::PurgeTXRX()

@@ -54,6 +54,9 @@ public:
   // One datagram to any address (network byte order) and port (host order).
   virtual bool WriteBytesTo(DWORD address, WORD port, const unsigned char* buffer, DWORD count,
                             DWORD* written);
+  // Lets this transport's ReadAnyBytes hear senders nobody on the port read from before (a
+  // service whose requesters are not known beforehand); until the transport is destroyed.
+  void HearAnySender();
 
 protected:
   // The reopen-needed flag is set when an address or port changed; the new ones take effect in
@@ -67,6 +70,7 @@ private:
   const WORD m_peerPort;
   const WORD m_localPort;
   int m_cycleCounter = 0;
+  bool m_hearsAnySender = false;
   CUDPCommsServer* m_server = nullptr;
 
   // The server of each local port, while a transport uses it.

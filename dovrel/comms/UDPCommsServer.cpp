@@ -152,9 +152,14 @@ bool CUDPCommsServer::ReadSocket()
 void CUDPCommsServer::Enqueue(DWORD address, const unsigned char* bytes, size_t count)
 {
   std::lock_guard lock(m_queueLock);
-  const auto queue = m_queues.find(address);
-  if (queue == m_queues.end())
-    return; // nobody listens to this sender yet
+  auto queue = m_queues.find(address);
+  if (queue == m_queues.end()) {
+    // Nobody listens to this sender yet; a user of any sender gets it, within the bound.
+    if (m_anySenderUsers.load() <= 0 || m_unaskedSenders.size() >= kAnySenderQueues)
+      return;
+    queue = m_queues.emplace(address, Queue()).first;
+    m_unaskedSenders.insert(address);
+  }
   Queue& q = queue->second;
   // Only the newest bytes can stay: the older ones would be dropped one by one anyway.
   const size_t kept = std::min(count, kQueueLimit);
@@ -244,16 +249,22 @@ DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count)
 DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count)
 {
   std::lock_guard lock(m_queueLock);
+  m_unaskedSenders.erase(address); // asked for now: the queue stays
   return MoveOut(m_queues[address], buffer, count);
 }
 
 DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address)
 {
   std::lock_guard lock(m_queueLock);
-  for (auto& [sender, queue] : m_queues)
-    if (!queue.empty()) {
-      *address = sender;
-      return MoveOut(queue, buffer, count);
+  for (auto entry = m_queues.begin(); entry != m_queues.end(); ++entry)
+    if (!entry->second.empty()) {
+      *address = entry->first;
+      const DWORD moved = MoveOut(entry->second, buffer, count);
+      // A queue made for a sender nobody asked for goes once read empty, so that the senders
+      // heard once do not fill the bound for good.
+      if (entry->second.empty() && m_unaskedSenders.erase(entry->first) > 0)
+        m_queues.erase(entry);
+      return moved;
     }
   return 0;
 }
@@ -261,5 +272,21 @@ DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* a
 void CUDPCommsServer::PurgeFrom(DWORD address)
 {
   std::lock_guard lock(m_queueLock);
+  m_unaskedSenders.erase(address);
   m_queues[address].clear();
+}
+
+void CUDPCommsServer::HearAnySender(bool on)
+{
+  if (on) {
+    ++m_anySenderUsers;
+    return;
+  }
+  if (--m_anySenderUsers > 0)
+    return;
+  // The last user of any sender went: the queues nobody asked for go with it.
+  std::lock_guard lock(m_queueLock);
+  for (DWORD sender : m_unaskedSenders)
+    m_queues.erase(sender);
+  m_unaskedSenders.clear();
 }

@@ -2,7 +2,10 @@
 // transport that listens on that port. The read thread sorts the arriving datagrams into one
 // byte queue per sender address; each transport reads and purges the queue of its own peer.
 // A sender is heard from the first read or purge of its queue on; datagrams from a sender
-// without a queue are dropped. A queue keeps the newest 65536 bytes.
+// without a queue are dropped, unless a user listens to any sender (a service answering
+// requesters it cannot know beforehand): then a queue is made for a new sender, up to
+// kAnySenderQueues of them at once, and such a queue goes again once read empty. A queue keeps
+// the newest 65536 bytes.
 //
 // The read thread waits for the socket with poll (no descriptor-number limit) for at most
 // 100 ms at a time; a close clears its run flag and shuts the socket down, which ends that wait
@@ -15,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 class CUDPCommsServer {
@@ -29,6 +33,8 @@ public:
 
   // The most bytes a sender's queue keeps.
   static constexpr size_t kQueueLimit = 65536;
+  // The most queues made for senders nobody asked for, while a user listens to any sender.
+  static constexpr size_t kAnySenderQueues = 64;
 
   // `address` in network byte order, `port` in host order.
   CUDPCommsServer(DWORD address, WORD port);
@@ -58,6 +64,8 @@ public:
   DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address);
   // Empties `address`'s queue (made when missing).
   void PurgeFrom(DWORD address);
+  // A user starts (true) or stops (false) listening to any sender; counted per call.
+  void HearAnySender(bool on);
 
   DWORD GetLastError() const { return m_lastError.load(); }
   UINT LastErrorStringID() const { return m_lastErrorStringID.load(); }
@@ -87,6 +95,9 @@ private:
   std::atomic<UINT> m_lastErrorStringID{0};
   std::atomic<DWORD> m_lastError{0};
   std::map<DWORD, Queue, AddressOrder> m_queues;
+  std::atomic<int> m_anySenderUsers{0};
+  // Senders whose queue was made only because a user listens to any sender (under m_queueLock).
+  std::set<DWORD> m_unaskedSenders;
   std::thread m_readThread;
   // Guards the receive queues.
   std::mutex m_queueLock;

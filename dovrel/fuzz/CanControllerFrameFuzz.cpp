@@ -6,6 +6,7 @@
 // Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/cancontrollerframe_fuzz),
 // seeded with the frames the controllers' tests build, which
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
+#include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "pemrin/XMLMachineFile.h"
 
@@ -49,9 +50,26 @@ void Cycle(Fuzzed<CGomacoGPlus>& g, const tagCAN_PACKET& frame, std::vector<int>
   g.GetRxDiagnosticData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
 }
 
-template <class Controller> void Feed(CXMLMachineFile& file, const std::uint8_t* data, std::size_t size)
+// One cycle of the slew unit: its frame count grows by at most one a frame, and its limits
+// frame is built from values out of the frame.
+void Cycle(Fuzzed<CGKD>& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
 {
-  Fuzzed<Controller> controller(file);
+  unsigned char s[4];
+  double angle = 0, reading = 0;
+  int count = 0;
+  g.GetSlewSensorData(s[0], s[1], s[2], s[3], angle, reading, count);
+  if (count < counts[0] || count > counts[0] + 1)
+    __builtin_trap();
+  counts[0] = count;
+  double limit;
+  std::memcpy(&limit, frame.data, sizeof limit);
+  g.SetSlewLimits(limit, -limit, frame.data[0] & 1, frame.data[1] & 1);
+}
+
+template <class Controller, class... Made>
+void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
+{
+  Fuzzed<Controller> controller(made...);
   std::vector<int> counts(15, 0);
   for (std::size_t at = 0; at + sizeof(tagCAN_PACKET) <= size; at += sizeof(tagCAN_PACKET)) {
     tagCAN_PACKET frame;
@@ -68,6 +86,7 @@ template <class Controller> void Feed(CXMLMachineFile& file, const std::uint8_t*
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   static CXMLMachineFile file;
-  Feed<CGomacoGPlus>(file, data, size);
+  Feed<CGomacoGPlus>(data, size, file);
+  Feed<CGKD>(data, size);
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -259,6 +260,62 @@ TEST_F(UDPCommsTest, ReadAnyBytesTakesTheLowerAddressFirst)
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "high");
   EXPECT_EQ(h->ReadAnyBytes(buffer, sizeof buffer, &read, 10), 0u);
   EXPECT_EQ(read, 0u);
+}
+
+TEST_F(UDPCommsTest, AListenerToAnySenderHearsNewSendersWithinABound)
+{
+  // Senders on 127.0.0.10 onwards, one more than the bound; a marker whose queue exists tells
+  // when everything sent before it was sorted.
+  std::vector<std::unique_ptr<Peer>> senders;
+  for (size_t i = 0; i <= CUDPCommsServer::kAnySenderQueues; ++i) {
+    const std::string address = "127.0.0." + std::to_string(10 + i);
+    senders.push_back(std::make_unique<Peer>(address.c_str()));
+  }
+  Peer marker("127.0.0.9");
+  auto any = Transport(Record(port_, "127.0.0.1"));
+  auto m = Transport(Record(port_, "127.0.0.9"));
+  ASSERT_TRUE(any->CommsOpen());
+  m->PurgeRX();
+  const auto readAll = [&] {
+    std::vector<DWORD> heard;
+    unsigned char buffer[64];
+    DWORD read = 0;
+    while (const DWORD sender = any->ReadAnyBytes(buffer, sizeof buffer, &read, 0))
+      heard.push_back(sender);
+    return heard;
+  };
+
+  senders[0]->SendTo(port_, "unheard");
+  marker.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+  EXPECT_TRUE(readAll().empty()) << "heard a sender before anyone listened to any";
+
+  any->HearAnySender();
+  for (const auto& sender : senders)
+    sender->SendTo(port_, "hello");
+  marker.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+  std::vector<DWORD> heard = readAll();
+  EXPECT_EQ(heard.size(), CUDPCommsServer::kAnySenderQueues) << "the last sender is beyond the bound";
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Address("127.0.0.10")), 1);
+
+  // A queue read empty goes again, so the sender beyond the bound is heard now.
+  senders.back()->SendTo(port_, "again");
+  marker.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+  heard = readAll();
+  const std::string last = "127.0.0." + std::to_string(10 + CUDPCommsServer::kAnySenderQueues);
+  EXPECT_EQ(heard, (std::vector<DWORD>{Address(last.c_str())}));
+
+  // When the transport goes, a new transport of the port hears no stranger again.
+  any.reset();
+  auto plain = Transport(Record(port_, "127.0.0.1"));
+  senders[1]->SendTo(port_, "unheard");
+  marker.SendTo(port_, "mark");
+  ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+  unsigned char buffer[64];
+  DWORD read = 0;
+  EXPECT_EQ(plain->ReadAnyBytes(buffer, sizeof buffer, &read, 0), 0u);
 }
 
 TEST_F(UDPCommsTest, WritesNeedAnOpenTransportAndBytes)

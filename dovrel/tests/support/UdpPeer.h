@@ -1,5 +1,6 @@
-// A device at the far end of a UDP link on loopback: a socket bound to 127.0.0.1 at a port the
-// system chooses, which receives the datagrams a transport sends it.
+// A device at the far end of a UDP link on loopback: a socket bound to 127.0.0.1 (or another
+// loopback address) at a port the system chooses, which receives the datagrams a transport sends
+// it and can send its own.
 #pragma once
 
 #include "platform/net/Winsock.h"
@@ -12,12 +13,14 @@ namespace dovreltest {
 
 class UdpPeer {
 public:
-  UdpPeer()
+  // `port` 0: one the system chooses. Port() is 0 when the bind failed.
+  explicit UdpPeer(const char* address = "127.0.0.1", WORD port = 0)
   {
     m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = inet_addr("127.0.0.1");
+    local.sin_addr.s_addr = inet_addr(address);
+    local.sin_port = htons(port);
     bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
     socklen_t length = sizeof local;
     getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length);
@@ -42,6 +45,17 @@ public:
     if (n < 0)
       return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(n));
+  }
+
+  // One datagram to `port` at `address` (dotted IPv4).
+  bool SendTo(WORD port, const std::string& bytes, const char* address = "127.0.0.1")
+  {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = inet_addr(address);
+    return sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+           static_cast<ssize_t>(bytes.size());
   }
 
   // Drops every datagram already waiting; how many there were.
