@@ -17,7 +17,6 @@
 namespace {
 
 using sitetest::Notify;
-using sitetest::Pump;
 
 // Records which operation ran; the hooks answer as told.
 class RecordingList : public CustomDrawListCtrlBase {
@@ -108,7 +107,7 @@ protected:
     if (list && list->m_hWnd)
       list->DestroyWindow();
     parent.DestroyWindow();
-    Pump();
+    sitetest::Pump();
   }
   void MakeList(DWORD style = WS_CHILD | WS_VISIBLE | LVS_REPORT)
   {
@@ -281,7 +280,7 @@ TEST_F(CustomDrawListTest, ClicksKeysAndHeaderChangesReachTheirOperations)
   CPoint screen = client;
   list->ClientToScreen(&screen);
   platform::gui::InjectClick(screen.x, screen.y, platform::gui::MouseEvent::RightDown);
-  Pump();
+  sitetest::Pump();
   EXPECT_EQ(list->listPoint, client);
 }
 
@@ -366,7 +365,7 @@ protected:
     app.m_pRecentFileList = nullptr;
     list.DestroyWindow();
     parent.DestroyWindow();
-    Pump();
+    sitetest::Pump();
   }
   void Command(UINT id) { list.SendMessage(WM_COMMAND, id, 0); }
 
