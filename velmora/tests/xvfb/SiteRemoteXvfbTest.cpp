@@ -2,15 +2,17 @@
 // UDP (VELMORA_RAS=none), with the site's machines as site clients of their own, worked through
 // the connections pane's context menu:
 // - "Messaging and file transfer..." opens the machine's property sheet; a text typed on its
-//   messaging page and sent with Enter reaches the machine; a second request for the same machine
-//   opens nothing;
+//   messaging page and sent with Enter reaches the machine, whose answer comes into the page in
+//   red (its header underlined in red under our own green entry); a second request for the same
+//   machine opens nothing;
 // - "Remote connection to client" opens the machine's remote view through the server's proxy
 //   answer to a 320 x 200 frame buffer on loopback: its client area shows the remote screen,
 //   centred on the program's screen, and Escape or Enter leave it open; a frame buffer asking
 //   another password makes the view show text 1627 and close.
 //
 // What the list holds, a sheet's opening and what a remote view tells come from the program's site
-// log ("listed: ...", "sheet: ...", "remote view: ..."); the remote screen from the X window.
+// log ("listed: ...", "sheet: ...", "remote view: ..."); the colours and the remote screen from the
+// X window.
 #include "testsupport/VncPeer.h"
 #include "velmora/tests/xvfb/SiteProgramOnX.h"
 
@@ -27,6 +29,30 @@ namespace {
 
 using namespace std::chrono_literals;
 using xvfbsite::LinesWith;
+
+// A horizontal run of one colour in a picture.
+struct ColourRun {
+  int y, left, right; // right excluded
+};
+
+// The runs of exactly `colour` at least `length` pixels long, top to bottom.
+std::vector<ColourRun> RunsOf(const xgrab::Picture& p, std::uint32_t colour, int length)
+{
+  std::vector<ColourRun> runs;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width;) {
+      if ((p.At(x, y) & 0xFFFFFF) != colour) {
+        ++x;
+        continue;
+      }
+      const int left = x;
+      while (x < p.width && (p.At(x, y) & 0xFFFFFF) == colour)
+        ++x;
+      if (x - left >= length)
+        runs.push_back({y, left, x});
+    }
+  return runs;
+}
 
 // The box of the pixels of `colour` and their number.
 struct Box {
@@ -111,6 +137,12 @@ protected:
       texts.push_back(messages->GetNext(at).Text());
     return texts;
   }
+  // The program's client id (it connected first).
+  std::uint32_t ProgramId()
+  {
+    const std::vector<std::uint32_t> ids = m_server.ClientIds();
+    return ids.empty() ? 0 : ids.front();
+  }
   bool Logged(const std::string& line, std::chrono::milliseconds timeout = 30s)
   {
     return WaitForLog(
@@ -131,6 +163,8 @@ protected:
   static constexpr Spot kMessageBox{380, 480};
   // The context menu's items of a machine's row: remote connection, centre plan view, messaging.
   static constexpr int kRemoteDowns = 1, kMessagingDowns = 3;
+  // The chat view's colours: our own entries, the machine's.
+  static constexpr std::uint32_t kSent = 0x008F00, kReceived = 0xFF0000;
   // The colour the frame buffer shows.
   static constexpr std::uint32_t kRemoteColour = 0xFF00FF;
 
@@ -140,7 +174,8 @@ protected:
 } // namespace
 
 // Right click on Dozer 4 > "Messaging and file transfer...": its sheet opens; on the Messaging
-// page a text and Enter reach the machine; a second request for the machine opens no second sheet.
+// page a text and Enter reach the machine; the machine's answer comes in red under our own entry;
+// a second request for the machine opens no second sheet.
 TEST_F(SiteRemoteOnX, MessagingAMachineFromTheClientList)
 {
   StartWithMachines();
@@ -167,6 +202,25 @@ TEST_F(SiteRemoteOnX, MessagingAMachineFromTheClientList)
       },
       30s, kLook))
       << "the machine did not receive the text";
+  // Our entry shows in dark green (its header underlined); the machine's answer then comes in red
+  // below it, its header starting where ours does.
+  const xgrab::Picture sent = ScreenOnce([&](const xgrab::Picture& p) { return !RunsOf(p, kSent, 12).empty(); }, 30s);
+  ASSERT_GT(sent.width, 0) << "our entry did not show in green";
+  const std::vector<ColourRun> redBefore = RunsOf(sent, kReceived, 12);
+  ASSERT_EQ(m_dozer.vesk->SendTextMessage(ProgramId(), L"Copy, stopping"), 0);
+  const auto answered = [&](const xgrab::Picture& p) {
+    const std::vector<ColourRun> green = RunsOf(p, kSent, 12);
+    if (green.empty())
+      return false;
+    for (const ColourRun& red : RunsOf(p, kReceived, 12)) {
+      const bool old = std::any_of(redBefore.begin(), redBefore.end(),
+                                   [&](const ColourRun& r) { return r.y == red.y && r.left == red.left; });
+      if (!old && red.y > green.back().y && std::abs(red.left - green.back().left) <= 2)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_GT(ScreenOnce(answered, 30s).width, 0) << "the machine's answer did not show in red under our entry";
 
   const size_t opened = LinesWith(Log(), "sheet: ").size();
   ChooseFromRowMenu(0, kMessagingDowns);
