@@ -70,6 +70,16 @@ void CMainFrame::OnOpenTarvelloInbox()
 }
 CMainFrame::~CMainFrame() = default;
 
+bool CMainFrame::ShowClientVncViewer(uint32_t clientId)
+{
+  return VeskClientManagerBase::ShowClientVncViewer(clientId);
+}
+
+bool CMainFrame::RemoveVncViewer(uint32_t clientId)
+{
+  return VeskClientManagerBase::RemoveVncViewer(clientId);
+}
+
 CMainFrame* GetMainFrame()
 {
   CWinThread* thread = AfxGetThread();

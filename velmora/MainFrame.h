@@ -48,6 +48,13 @@ public:
   CMFCToolBar* ToolBar(int kind) const;
   CStatusBar& StatusBar() { return m_wndStatusBar; }
 
+  // The client's remote view: the open one gets the focus, else one is opened to the client's
+  // port 5900 through the site client's TCP proxy (the site-client manager keeps the views by
+  // client id). False for a client without a record.
+  bool ShowClientVncViewer(uint32_t clientId);
+  // Drops the client's entry of the open remote views (the view calls it as it goes).
+  bool RemoveVncViewer(uint32_t clientId);
+
 protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();

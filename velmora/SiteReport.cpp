@@ -74,6 +74,16 @@ void Login(const CString& siteName)
   Log().notice("login: " + platform::ToUtf8(siteName));
 }
 
+void Sheet(const CString& clientName, bool opened)
+{
+  Log().notice("sheet: \"" + platform::ToUtf8(clientName) + (opened ? "\" opened" : "\" already open"));
+}
+
+void RemoteView(const CString& text)
+{
+  Log().notice("remote view: " + platform::ToUtf8(text));
+}
+
 void Machines(const std::map<std::uint32_t, CString>& machines)
 {
   std::string line = "machines:";

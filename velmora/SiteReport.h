@@ -34,6 +34,12 @@ struct ListedClient {
 void Listed(const std::vector<ListedClient>& rows);
 // "login: <site name>" each time the site login asks for the site's password.
 void Login(const CString& siteName);
+// "sheet: "<name>" opened" when the connections list opens a client's property sheet, "sheet:
+// "<name>" already open" when the client's sheet is open and the request does nothing.
+void Sheet(const CString& clientName, bool opened);
+// "remote view: <text>" for what a remote view tells: the text of its message box, "closed <title>"
+// as it goes.
+void RemoteView(const CString& text);
 // "machine <id> at <easting> <northing>" with the mirrored machine's position after an update.
 void Position(std::uint32_t clientId, CVirtualMachine& machine);
 

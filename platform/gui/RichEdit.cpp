@@ -207,6 +207,8 @@ private:
   void FillFormat(const CharFormat& f, CHARFORMATW& cf, UINT size) const;
   void UpdateScroll();
   void ScrollToEnd();
+  // The largest first visible line: the one from which the last line still ends in view.
+  int LastFirstLine();
   int IndexAt(POINT p);
   void Copy();
   LRESULT StreamIn(UINT flags, EDITSTREAM* es);
@@ -416,6 +418,21 @@ void RichEdit::UpdateScroll()
                 m_first,
                 0};
   SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+}
+
+int RichEdit::LastFirstLine()
+{
+  // The scroll range ends where the last line sits at the bottom: a text that fits shows from
+  // its first line, and scrolling never leaves empty space below the text.
+  RECT rc;
+  GetClientRect(Hwnd(), &rc);
+  int first = static_cast<int>(m_lines.size()) - 1;
+  int used = first >= 0 ? m_lineHeights[static_cast<size_t>(first)] : 0;
+  while (first > 0 && used + m_lineHeights[static_cast<size_t>(first - 1)] <= rc.bottom) {
+    --first;
+    used += m_lineHeights[static_cast<size_t>(first)];
+  }
+  return std::max(0, first);
 }
 
 void RichEdit::ScrollToEnd()
@@ -697,8 +714,7 @@ LRESULT RichEdit::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
   case EM_GETFIRSTVISIBLELINE:
     return m_first;
   case EM_LINESCROLL:
-    m_first =
-        std::clamp(m_first + static_cast<int>(lParam), 0, std::max(0, static_cast<int>(m_lines.size()) - 1));
+    m_first = std::clamp(m_first + static_cast<int>(lParam), 0, LastFirstLine());
     UpdateScroll();
     Redraw();
     return TRUE;

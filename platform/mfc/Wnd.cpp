@@ -598,14 +598,19 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
   for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     state.m_nID = static_cast<UINT>(::GetDlgCtrlID(h));
     state.m_pOther = FromHandle(h);
-    // Automatic check boxes, radio buttons and group boxes keep their state without a
-    // handler; other controls are disabled when asked.
+    // Only buttons are disabled for want of a handler, and of those not the automatic check
+    // boxes, radio buttons and group boxes, which keep their state: a list, edit or other
+    // control stays as it is (a pane's list without a command of its own stays usable).
     BOOL disable = bDisableIfNoHndler;
-    if (disable && (::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)) {
-      const DWORD type = static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK;
-      if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_GROUPBOX ||
-          type == BS_AUTORADIOBUTTON)
+    if (disable) {
+      if (::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) {
+        const DWORD type = static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK;
+        if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_GROUPBOX ||
+            type == BS_AUTORADIOBUTTON)
+          disable = FALSE;
+      } else {
         disable = FALSE;
+      }
     }
     // A control's own reflected update handler comes first.
     if (state.m_pOther->OnCmdMsg(0, static_cast<int>(MAKELONG(0xFFFF, WM_REFLECT_BASE + WM_COMMAND)), &state,

@@ -114,8 +114,13 @@ void CTarvelloMessagingDlg::OnSend()
   UpdateData(TRUE);
   if (m_messageText.IsEmpty())
     return;
-  // Sending the text to the peer is the site-client manager's SendChatMessage, which the
-  // program does not have yet: nothing is sent.
+  // Sent through the site-client manager only for a chat-log project; the typed text goes anyway.
+  Lorvik::CChatLog* log = ChatLog();
+  if (log && log->GetCurrentProject())
+    if (VeskClientManagerBase* manager = Manager()) {
+      manager->SendChatMessage(m_peerId, m_messageText);
+      Refresh();
+    }
   m_messageText.Empty();
   m_messageEdit.SetWindowText(L"");
 }

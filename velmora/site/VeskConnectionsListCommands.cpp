@@ -6,6 +6,7 @@
 #include "lorvik/ChatProject.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VeskClientManager.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
@@ -104,8 +105,10 @@ void VeskConnectionsListCtrl::OpenPropertySheet()
   if (selected.empty() || !selected.front().canMessage)
     return;
   const uint32_t id = selected.front().clientId;
-  if (std::find(openSheets.begin(), openSheets.end(), id) != openSheets.end())
+  if (std::find(openSheets.begin(), openSheets.end(), id) != openSheets.end()) {
+    site_report::Sheet(selected.front().name, false);
     return;
+  }
   qelv_vesk::CVesk* site = Site();
   if (!site)
     return;
@@ -127,6 +130,7 @@ void VeskConnectionsListCtrl::OpenPropertySheet()
   }
   openSheets.push_back(id);
   sheetPage = -1;
+  site_report::Sheet(name, true);
 }
 
 void VeskConnectionsListCtrl::OnPropertySheetClosed(unsigned int clientId)
@@ -159,7 +163,13 @@ void VeskConnectionsListCtrl::CentrePlanView()
 
 void VeskConnectionsListCtrl::OnRemoteConnection()
 {
-  // The remote view of a client is not part of the program yet.
+  // One remote view per selected row that allows one: the manager (the main frame in the
+  // program) focuses the client's open view or opens one; a client it has no record of gets none.
+  if (!m_manager)
+    return;
+  for (const VeskConfigData& row : GetSelectedRows())
+    if (row.canRemote)
+      m_manager->ShowClientVncViewer(row.clientId);
 }
 
 void VeskConnectionsListCtrl::OnMonitor3D()

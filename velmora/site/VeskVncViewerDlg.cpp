@@ -1,5 +1,6 @@
 #include "velmora/site/VeskVncViewerDlg.h"
 
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/SiteChatResource.h"
 
@@ -22,23 +23,38 @@ bool CVeskVncViewerDlg::Open(const CString& title, uint32_t clientId, const CStr
                              const CString& password)
 {
   m_clientId = clientId;
+  // A window made here and destroyed before Open returns must not take the object with it: the
+  // caller, told there is no window, deletes it.
+  m_opening = true;
   if (!Create(IDD_VESK_VNC_VIEWER, AfxGetMainWnd()) || !m_viewer.m_hWnd) {
-    AfxMessageBox(velmora::ResourceString(IDS_VNC_NOT_REGISTERED));
     if (m_hWnd)
       DestroyWindow();
+    m_opening = false;
+    const CString text = velmora::ResourceString(IDS_VNC_NOT_REGISTERED);
+    site_report::RemoteView(text);
+    AfxMessageBox(text);
     return false;
   }
+  m_opening = false;
+  m_title = title;
   SetWindowText(title);
   ShowWindow(SW_SHOW);
   CString error;
   if (!m_viewer.Connect(host, port, password, error)) {
     CString text;
     text.Format(velmora::ResourceString(IDS_VNC_CONNECTION_FAILED), static_cast<LPCWSTR>(error));
+    site_report::RemoteView(text);
     AfxMessageBox(text);
     PostMessage(WM_CLOSE);
     return false;
   }
   return true;
+}
+
+void CVeskVncViewerDlg::PostNcDestroy()
+{
+  if (!m_opening)
+    delete this;
 }
 
 BOOL CVeskVncViewerDlg::PreTranslateMessage(MSG* msg)
@@ -79,6 +95,8 @@ void CVeskVncViewerDlg::FitToRemoteScreen()
 void CVeskVncViewerDlg::OnDestroy()
 {
   m_viewer.Disconnect();
+  if (!m_title.IsEmpty())
+    site_report::RemoteView(L"closed " + m_title);
   if (m_removed)
     m_removed(m_clientId);
   CDialog::OnDestroy();

@@ -55,6 +55,22 @@ TEST(SiteReport, TheStatusAndTheMachineListAreToldOnlyWhenTheyChange)
                                       "machines: none"}));
 }
 
+// A property sheet's request and a remote view's texts are events: each is told, repeated or not.
+TEST(SiteReport, SheetsAndRemoteViewsAreToldEveryTime)
+{
+  KeptSiteLog kept;
+  kept.Log().setLevel(Poco::Message::PRIO_NOTICE);
+  site_report::Sheet(L"Dozer 4", true);
+  site_report::Sheet(L"Dozer 4", false);
+  site_report::Sheet(L"Dozer 4", false);
+  site_report::RemoteView(L"VNC connection failed: refused");
+  site_report::RemoteView(L"VNC connection failed: refused");
+  EXPECT_EQ(kept.Texts(), (std::vector<std::string>{"sheet: \"Dozer 4\" opened", "sheet: \"Dozer 4\" already open",
+                                                    "sheet: \"Dozer 4\" already open",
+                                                    "remote view: VNC connection failed: refused",
+                                                    "remote view: VNC connection failed: refused"}));
+}
+
 TEST(SiteReport, TheEnvironmentSetsTheLevelOnlyWhenItNamesOne)
 {
   KeptSiteLog kept;

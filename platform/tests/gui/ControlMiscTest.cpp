@@ -59,6 +59,29 @@ TEST_F(ControlRichEdit, AppendedEntriesKeepTheirFormats)
   EXPECT_TRUE(red) << "the second line is drawn in red";
 }
 
+// Scrolling by lines stops where the last line sits at the bottom: a text that fits stays at its
+// first line (a chat view scrolls one line after each entry it appends), a longer one scrolls no
+// further than its end.
+TEST_F(ControlRichEdit, LineScrollStopsWhereTheLastLineIsInView)
+{
+  HWND re = Make(RICHEDIT_CLASSW, L"", WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL,
+                 RECT{10, 10, 410, 110}, 51);
+  Append(re, L"me (10:00) : hello\r\n", RGB(0, 143, 0), 0);
+  SendMessageW(re, EM_LINESCROLL, 0, 1);
+  EXPECT_EQ(SendMessageW(re, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the text fits: nothing scrolls";
+  for (int i = 0; i < 30; ++i)
+    Append(re, L"line\r\n", RGB(0, 0, 0), 0);
+  const int lines = static_cast<int>(SendMessageW(re, EM_GETLINECOUNT, 0, 0));
+  SendMessageW(re, EM_LINESCROLL, 0, 1000);
+  const int first = static_cast<int>(SendMessageW(re, EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, lines - 1) << "the view ends with the last line, not with it alone at the top";
+  SendMessageW(re, EM_LINESCROLL, 0, 1);
+  EXPECT_EQ(SendMessageW(re, EM_GETFIRSTVISIBLELINE, 0, 0), first);
+  SendMessageW(re, EM_LINESCROLL, 0, -1000);
+  EXPECT_EQ(SendMessageW(re, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
 struct Chunks {
   std::string data;
   size_t at = 0;

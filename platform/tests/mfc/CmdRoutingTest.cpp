@@ -126,4 +126,22 @@ TEST(CCmdUI, UpdateDialogControlsEnablesControlsFromTheTarget)
   EXPECT_TRUE(undo.IsWindowEnabled());
 }
 
+// Only buttons are disabled for want of a handler: a list or an edit of no command stays enabled.
+TEST(CCmdUI, UpdateDialogControlsLeavesControlsOtherThanButtonsEnabled)
+{
+  CTargetWnd target;
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+  CListCtrl list;
+  CEdit edit;
+  CButton push;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 100, 60), &parent, 578));
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 70, 100, 90), &parent, 579));
+  ASSERT_TRUE(push.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(110, 0, 150, 20), &parent, 580));
+  parent.UpdateDialogControls(&target, TRUE);
+  EXPECT_TRUE(list.IsWindowEnabled());
+  EXPECT_TRUE(edit.IsWindowEnabled());
+  EXPECT_FALSE(push.IsWindowEnabled()) << "a push button without a handler is disabled";
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "testsupport/VncPeer.h"
 #include "velmora/site/VeskVncViewerDlg.h"
 #include "velmora/tests/site/SiteFrameFixture.h"
+#include "velmora/tests/site/SiteListTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,27 @@ TEST_F(RemoteView, AClientWithoutARecordGetsNoView)
 {
   EXPECT_FALSE(frame->ShowClientVncViewer(machineId + 1000));
   EXPECT_TRUE(messages.empty());
+}
+
+// A view whose VNC control cannot be bound (a dialog without it) says so with text 1628 and
+// leaves no window; the object is then the caller's, alive until it deletes it (the manager's
+// path for a view that was never made).
+class ViewWithoutControl : public CVeskVncViewerDlg {
+protected:
+  void DoDataExchange(CDataExchange* pDX) override { CDialog::DoDataExchange(pDX); }
+};
+
+TEST(RemoteViewOpening, AViewWithoutItsControlSaysSoAndStaysTheCallers)
+{
+  platform::gui::UseHeadlessDisplay(640, 480);
+  sitetest::MessageBoxes boxes;
+  auto* view = new ViewWithoutControl;
+  EXPECT_FALSE(view->Open(L"Remote connection - Dozer 4", 7, L"127.0.0.1", 1, L"zqv"));
+  EXPECT_EQ(view->m_hWnd, nullptr);
+  EXPECT_EQ(view->ClientId(), 7u);
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::wstring>{L"Unable to create remote connection, the VNC component is not correctly registered"});
+  delete view;
 }
 
 } // namespace

@@ -148,12 +148,21 @@ TEST_F(MessagingPage, WithoutBothClientsInTheLogNothingShows)
   EXPECT_EQ(History(page), CString());
 }
 
-// Enter in the message edit is the page's Send: the sheet stays open and the text goes; an
-// empty text does nothing.
+// The manager's chat-log notifications a test hears of (a send through the manager tells them).
+class ChatLogNotices : public CallbackTarget {
+public:
+  void Invoke(unsigned int) override { ++count; }
+  int count = 0;
+};
+
+// Enter in the message edit is the page's Send: the sheet stays open and the text goes through
+// the site-client manager; an empty text does nothing.
 TEST_F(MessagingPage, EnterSendsAndKeepsTheSheetOpen)
 {
   PageUnderTest page(kChatPeerId, &manager, log.get());
   Open(page);
+  ChatLogNotices notices;
+  manager.RegisterCallback(qelv_vesk::CVesk::WM_VESK_CHAT_LOG_UPDATED, &notices);
   HWND edit = ::GetDlgItem(page.m_hWnd, IDC_SITE_MESSAGE);
   ::SetWindowTextW(edit, L"on my way");
   ::SetFocus(edit);
@@ -164,9 +173,12 @@ TEST_F(MessagingPage, EnterSendsAndKeepsTheSheetOpen)
   wchar_t text[32] = {L'x'};
   ::GetWindowTextW(edit, text, 32);
   EXPECT_STREQ(text, L"");
+  EXPECT_EQ(notices.count, 1) << "the text went through the manager's SendChatMessage";
   ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   velmora::test::PumpPages();
   EXPECT_TRUE(::IsWindow(sheet.m_hWnd));
+  EXPECT_EQ(notices.count, 1) << "an empty text sends nothing";
+  manager.UnregisterCallback(qelv_vesk::CVesk::WM_VESK_CHAT_LOG_UPDATED, &notices);
 }
 
 class ClosedSheets : public CallbackTarget {

@@ -1,17 +1,22 @@
 // The connections list's commands: the context menu for one and for several rows, the
-// double-click targets, a hardware client's web page, the property-sheet bookkeeping and sending
-// a chosen file to the selected clients.
+// double-click targets, a hardware client's web page, the property-sheet bookkeeping, sending
+// a chosen file to the selected clients, and the remote connection, which opens the manager's
+// remote view of each selected client that allows one (against the scripted site server and a
+// frame buffer peer behind its proxy answer).
 #include "velmora/tests/site/SiteListFixture.h"
 
 #include "platform/gui/Input.h"
 
+#include "testsupport/VncPeer.h"
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/StringManager.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
+#include "velmora/tests/site/SiteFrameFixture.h"
 
 namespace {
 
 using sitetest::Pump;
+using testsupport::ServeUntil;
 
 class ConnectionsListCommands : public sitetest::SiteListFixture {
 protected:
@@ -163,6 +168,130 @@ TEST(GatewayWebPage, TheProxyPortPrintsUnsigned)
   CString address;
   address.Format(velmora::ResourceString(IDS_CLIENT_WEB_PAGE), L"127.0.0.1", static_cast<unsigned short>(40000));
   EXPECT_EQ(std::wstring(address.GetString()), L"http://127.0.0.1:40000/");
+}
+
+// The remote connection goes to the manager, which opens a view only for a client it has a
+// record of (with an address): the list's rows here have none, then one without an address.
+TEST_F(ConnectionsListCommands, RemoteConnectionOpensNoViewForAClientWithoutARecord)
+{
+  sitetest::MessageBoxes boxes;
+  list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED); // Dozer 7
+  list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED); // Gateway
+  ASSERT_TRUE(list->GetSelectedRows()[0].canRemote && list->GetSelectedRows()[1].canRemote);
+  list->SendMessage(WM_COMMAND, ID_CONNECTION_REMOTE);
+  frame->AddRecord(10, 2, 0);
+  list->SendMessage(WM_COMMAND, ID_CONNECTION_REMOTE);
+  Pump();
+  EXPECT_FALSE(frame->HasVncViewer(7));
+  EXPECT_FALSE(frame->HasVncViewer(10));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The program's list in the site-client manager's frame, over the program's site client: a
+// machine (remote view allowed) and an office program (none) of the scripted server, whose proxy
+// answer for the machine's VNC port is a 320 x 200 frame buffer on loopback.
+class RemoteFromTheList : public velmora::test::OfficeSite {
+protected:
+  void SetUp() override
+  {
+    OfficeSite::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(vnc.Started());
+    frame->VncSettings().connectTimeoutSeconds = 5;
+    frame->VncSettings().readTimeoutSeconds = 5;
+    frame->VncSettings().pollMicroseconds = 2000;
+    boxes = std::make_unique<sitetest::MessageBoxes>();
+    // Every client of the scripted server has the address 127.0.0.1.
+    server.SetIpProxy(0, 0x7F000001, 5900, 0x7F000001, vnc.Port());
+    machine = vesk_test::ConnectedClient(server.Port(), L"Dozer 4", L"Bulldozer", machineLog);
+    office = vesk_test::ConnectedClient(server.Port(), L"Office 2", L"Velmora", officeLog);
+    ASSERT_TRUE(machine && office);
+    chatProject = Lorvik::CChatProject::CreateInstance(L"ChatProject");
+    ASSERT_TRUE(chatProject->InitProject(L"office.qj3", velmora::test::kProject.GetString()));
+    list = std::make_unique<sitetest::TestList>(&layout);
+    list->project = &projectFile;
+    list->chat = chatProject.get();
+    ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 600, 300), frame, 578));
+    list->Initialise(frame);
+    ASSERT_TRUE(ServeUntil([&] {
+      return RowOf(machine->ClientId()) >= 0 && RowOf(office->ClientId()) >= 0 &&
+             frame->FindClient(machine->ClientId()) != nullptr;
+    }));
+  }
+  void TearDown() override
+  {
+    if (frame && machine)
+      if (CVeskVncViewerDlg* view = frame->View(machine->ClientId()))
+        view->DestroyWindow();
+    boxes.reset();
+    if (list && list->m_hWnd)
+      list->DestroyWindow();
+    list.reset();
+    machine.reset();
+    office.reset();
+    OfficeSite::TearDown();
+  }
+  int RowOf(uint32_t id)
+  {
+    const std::vector<VeskConfigData>& rows = list->Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].clientId == id)
+        return static_cast<int>(i);
+    return -1;
+  }
+  void SelectRows(const std::vector<uint32_t>& ids)
+  {
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (uint32_t id : ids)
+      list->SetItemState(RowOf(id), LVIS_SELECTED, LVIS_SELECTED);
+  }
+  CString Title(CWnd* window)
+  {
+    CString text;
+    window->GetWindowText(text);
+    return text;
+  }
+
+  testsupport::VncPeer vnc{320, 200, "zqv"};
+  vesk_test::NotificationLog machineLog, officeLog;
+  std::unique_ptr<qelv_vesk::CVesk> machine, office;
+  CQJ3File projectFile;
+  Lorvik::CSmartPtr<Lorvik::CChatProject> chatProject;
+  VeskConnectionsLayout layout;
+  std::unique_ptr<sitetest::TestList> list;
+  std::unique_ptr<sitetest::MessageBoxes> boxes;
+};
+
+// Both rows selected: the machine gets its view through the proxy, the office program none; the
+// command again focuses the open view instead of connecting a second time.
+TEST_F(RemoteFromTheList, RemoteConnectionOpensTheViewOfEachSelectedClientThatAllowsOne)
+{
+  const uint32_t dozer = machine->ClientId(), desk = office->ClientId();
+  ASSERT_TRUE(list->Rows()[RowOf(dozer)].canRemote);
+  ASSERT_FALSE(list->Rows()[RowOf(desk)].canRemote);
+  ASSERT_TRUE(ServeUntil([&] {
+    uint32_t proxy = 0;
+    uint16_t port = 0;
+    return site->GetIpProxy(0, 0x7F000001, 5900, proxy, port) == 0;
+  })) << "the list asks for the machine's VNC proxy";
+  SelectRows({dozer, desk});
+  list->SendMessage(WM_COMMAND, ID_CONNECTION_REMOTE);
+  CVeskVncViewerDlg* view = frame->View(dozer);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Title(view), CString(L"Remote connection - Dozer 4"));
+  EXPECT_FALSE(frame->HasVncViewer(desk));
+  ASSERT_TRUE(ServeUntil([&] {
+    CRect client;
+    view->GetClientRect(&client);
+    return vnc.Accepted() == 1 && client.Width() == 320 && client.Height() == 200;
+  }));
+
+  list->SendMessage(WM_COMMAND, ID_CONNECTION_REMOTE);
+  Pump();
+  EXPECT_EQ(frame->View(dozer), view);
+  EXPECT_EQ(vnc.Accepted(), 1);
+  EXPECT_TRUE(boxes->shown.empty());
 }
 
 } // namespace
