@@ -10,7 +10,6 @@
 
 namespace {
 
-using sitetest::Pump;
 
 class ConnectionsListCommands : public sitetest::SiteListFixture {
 protected:
@@ -90,7 +89,7 @@ TEST_F(ConnectionsListCommands, TheMenuOffersWhatTheClickedRowAndTheSelectionAll
   CPoint screen = cell.CenterPoint();
   list->ClientToScreen(&screen);
   platform::gui::InjectClick(screen.x, screen.y, platform::gui::MouseEvent::RightDown);
-  Pump();
+  sitetest::Pump();
   EXPECT_EQ(list->tracked, std::vector<UINT>{remote});
 }
 
