@@ -52,10 +52,11 @@ public:
   std::vector<Sent> sent;
   std::wstring dialogAnswer; // empty: the dialog is cancelled
   int dialogRuns = 0;
+  bool siteThere = true;
 
 protected:
   std::uint32_t OwnClientId() override { return kOwnId; }
-  bool HasSiteClient() override { return true; }
+  bool HasSiteClient() override { return siteThere; }
   bool SendFileToPeer(const CString& path, const CString& message) override
   {
     sent.push_back({path.GetString(), message.GetString()});
@@ -98,6 +99,8 @@ protected:
     ASSERT_TRUE(log->AddClient(ClientDetails{L"Grader 2", static_cast<int>(kOtherId), L""}));
     frame->chatLog = log.get();
     ASSERT_TRUE(frame->Create(nullptr, L"chat manager"));
+    // A fixed place: the attach menu opens to the right of its button, clear of the pointer.
+    frame->MoveWindow(0, 0, 700, 560);
     frame->ShowWindow(SW_SHOW);
   }
   void TearDown() override
@@ -267,6 +270,22 @@ TEST_F(ChatPane, SendAttachedFileNeedsAnAttachmentAndEmptiesPathAndMessageAfterT
   EXPECT_TRUE(view->Progress().IsWindowVisible());
   EXPECT_EQ(view->Progress().GetPos(), 0);
   EXPECT_TRUE(Item(IDC_CHAT_SENDING_LABEL)->IsWindowVisible());
+}
+
+TEST_F(ChatPane, WithoutTheSiteClientAnAttachedFileIsNeitherSentNorRecordedAndStaysChosen)
+{
+  Open();
+  view->siteThere = false;
+  view->dialogAnswer = L"/site/chosen.qj3";
+  view->AttachButton().m_nMenuResult = ID_ATTACH_SELECT_FILE;
+  view->OnAttachChoice();
+  Type(L"new design");
+  pane->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CHAT_SEND_ATTACHED_FILE, 0), 0);
+  EXPECT_TRUE(view->sent.empty());
+  EXPECT_FALSE(log->GetCurrentProject()->FindMostRecentFileTransferBetween(kOwnId, kPeerId));
+  EXPECT_EQ(view->attachmentPath, CString(L"/site/chosen.qj3"));
+  EXPECT_EQ(TextOf(IDC_CHAT_MESSAGE), CString(L"new design"));
+  EXPECT_FALSE(view->Progress().IsWindowVisible());
 }
 
 TEST_F(ChatPane, CancellingSelectFileLeavesNoAttachmentEvenAfterAnEarlierChoice)
