@@ -17,6 +17,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
+#include "velmora/site/ChatLogDlgBar.h"
 #include "velmora/site/TarvelloSiteLoginDlg.h"
 #include "velmora/site/VeskVncViewerDlg.h"
 #include "velmora/AppSettings.h"
@@ -140,7 +141,13 @@ bool IsTrackedClient(uint32_t type, const CString& subType)
 
 VeskClientManagerBase::VeskClientManagerBase() : m_currentProject(m_chatPanes.end()) {}
 
-VeskClientManagerBase::~VeskClientManagerBase() = default;
+VeskClientManagerBase::~VeskClientManagerBase()
+{
+  for (auto& [project, panes] : m_chatPanes)
+    for (auto& [client, pane] : panes)
+      delete pane;
+  m_chatPanes.clear();
+}
 
 int& VeskClientManagerBase::SiteStatePaneCache()
 {
@@ -625,6 +632,8 @@ void VeskClientManagerBase::CopyNewSiteMessages()
     if (m.to == ownId) {
       m_unread[m.from] = true;
       toUs = true;
+      if (std::find(m_chatSenders.begin(), m_chatSenders.end(), m.from) == m_chatSenders.end())
+        m_chatSenders.push_back(m.from);
     }
     newest = std::max(newest, m.time);
   }
@@ -642,13 +651,96 @@ bool VeskClientManagerBase::SendChatMessage(uint32_t clientId, const CString& te
   return true;
 }
 
+namespace {
+
+// A pane leaves its frame's layout (or its mini frame goes) as it hides.
+void HidePane(CWnd* pane)
+{
+  if (!pane || !::IsWindow(pane->GetSafeHwnd()))
+    return;
+  if (auto* bar = dynamic_cast<CControlBar*>(pane))
+    bar->ShowPane(FALSE, FALSE, FALSE);
+  else
+    pane->ShowWindow(SW_HIDE);
+}
+
+} // namespace
+
 void VeskClientManagerBase::HideChatPane(uint32_t clientId)
 {
   if (m_currentProject == m_chatPanes.end())
     return;
   auto pane = m_currentProject->second.find(clientId);
-  if (pane != m_currentProject->second.end() && pane->second && pane->second->m_hWnd)
-    pane->second->ShowWindow(SW_HIDE);
+  if (pane != m_currentProject->second.end())
+    HidePane(pane->second);
+}
+
+ChatLogDlgBar* VeskClientManagerBase::ChatPane(uint32_t clientId) const
+{
+  if (m_currentProject == m_chatPanes.end())
+    return nullptr;
+  const auto pane = m_currentProject->second.find(clientId);
+  return pane == m_currentProject->second.end() ? nullptr : dynamic_cast<ChatLogDlgBar*>(pane->second);
+}
+
+ChatLogDlgBar* VeskClientManagerBase::CreateChatLogDlgBar(CFrameWnd* frame, const CString& title, uint32_t peerId,
+                                                          VeskClientManagerBase* manager)
+{
+  auto* pane = new ChatLogDlgBar;
+  if (!pane->Create(title, frame, peerId, manager)) {
+    delete pane; // its destructor takes whatever window was made
+    return nullptr;
+  }
+  return pane;
+}
+
+CWnd* VeskClientManagerBase::CreateChatPane(int clientId, const CString& title)
+{
+  if (m_currentProject == m_chatPanes.end()) {
+    const CString key = ActiveProjectKey();
+    if (key.IsEmpty())
+      return nullptr;
+    m_currentProject = m_chatPanes.try_emplace(key).first;
+  }
+  CWnd*& slot = m_currentProject->second[static_cast<uint32_t>(clientId)];
+  auto* kept = dynamic_cast<ChatLogDlgBar*>(slot);
+  if (kept && kept->m_hWnd && kept->View() && kept->View()->m_hWnd) {
+    kept->ShowPane(TRUE, FALSE, TRUE);
+    return kept;
+  }
+  // A pane whose window or view has gone is replaced.
+  delete slot;
+  slot = nullptr;
+  auto* frame = dynamic_cast<CFrameWnd*>(FrameWindow());
+  if (!frame || !::IsWindow(frame->GetSafeHwnd()))
+    return nullptr;
+  slot = CreateChatLogDlgBar(frame, title, static_cast<uint32_t>(clientId), this);
+  return slot;
+}
+
+CString VeskClientManagerBase::ChatPaneTitle(uint32_t clientId)
+{
+  if (const VeskClientRecord* record = FindClient(clientId); record && !record->Name.IsEmpty())
+    return record->Name;
+  if (Lorvik::CChatLog* log = ChatLog())
+    if (Lorvik::CSmartPtr<Lorvik::CChatProject> project = log->GetCurrentProject())
+      if (Lorvik::CSmartPtr<Lorvik::CChatClient> client = project->FindClient(static_cast<int>(clientId)))
+        return CString(client->GetName().c_str());
+  CString text;
+  text.Format(L"%u", clientId);
+  return text;
+}
+
+void VeskClientManagerBase::OpenSendersChatPanes()
+{
+  const std::vector<uint32_t> senders = std::move(m_chatSenders);
+  m_chatSenders.clear();
+  for (uint32_t sender : senders) {
+    ChatLogDlgBar* pane = ChatPane(sender);
+    if (pane && pane->m_hWnd && pane->View() && pane->View()->m_hWnd)
+      continue; // a pane the user hid stays hidden
+    CreateChatPane(static_cast<int>(sender), ChatPaneTitle(sender));
+  }
 }
 
 bool VeskClientManagerBase::ShowClientVncViewer(uint32_t clientId)
@@ -716,6 +808,7 @@ LRESULT VeskClientManagerBase::OnChatLogUpdated(WPARAM, LPARAM)
   if (m_bSwitching)
     return -1;
   CopyNewSiteMessages();
+  OpenSendersChatPanes();
   const DWORD now = ::GetTickCount();
   const DWORD since = m_chatLogTick ? now - m_chatLogTick : 0;
   m_chatLogTick = now;
@@ -744,8 +837,7 @@ bool VeskClientManagerBase::OnProjectConnectionChanged()
   if (entry != m_currentProject) {
     if (m_currentProject != m_chatPanes.end())
       for (auto& [client, pane] : m_currentProject->second)
-        if (pane && ::IsWindow(pane->GetSafeHwnd()))
-          pane->ShowWindow(SW_HIDE);
+        HidePane(pane);
     m_currentProject = entry;
   }
   const TarvelloConnectionParams& active = ActiveRecord();

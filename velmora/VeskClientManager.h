@@ -29,6 +29,7 @@
 #include <vector>
 
 class OpenVPNConnectionDlg;
+class ChatLogDlgBar;
 class CVeskVncViewerDlg;
 class CVirtualMachine;
 namespace qelv_vesk {
@@ -131,6 +132,18 @@ public:
   bool SendChatMessage(uint32_t clientId, const CString& text);
   // Hides the client's chat pane of the current project, when the manager keeps one.
   void HideChatPane(uint32_t clientId);
+  // The client's chat pane in the current project: the one kept is shown again (a pane whose
+  // view has gone is made anew); else a new one is made on the frame with `title`. Null without
+  // a project or a frame window. The manager owns its panes.
+  CWnd* CreateChatPane(int clientId, const CString& title);
+  // The client's chat pane kept for the current project (null when none).
+  ChatLogDlgBar* ChatPane(uint32_t clientId) const;
+  // The pane factory: a chat pane made on `frame` for `peerId`, its view registered with
+  // `manager`; null (nothing left behind) when its window could not be made.
+  static ChatLogDlgBar* CreateChatLogDlgBar(CFrameWnd* frame, const CString& title, uint32_t peerId,
+                                            VeskClientManagerBase* manager);
+  // The application's chat log (null without one).
+  virtual Lorvik::CChatLog* ChatLog();
   bool MachineAlert() const { return m_bMachineAlert; }
 
   // ----- The site connection of the active project -----------------------------------------
@@ -210,11 +223,15 @@ protected:
   virtual void Announce(int sound);
   // The sound of a new message to this program.
   virtual void PlayMessageSound();
-  // The application's chat log (null without one).
-  virtual Lorvik::CChatLog* ChatLog();
   // The site's messages newer than the newest copied so far go into the chat log's current
-  // project; a message to this program marks its sender unread, with one sound per pass.
+  // project; a message to this program marks its sender unread, with one sound per pass, and
+  // its sender waits for its chat pane (OpenSendersChatPanes).
   void CopyNewSiteMessages();
+  // Opens the chat pane of every client that sent this program a message since the last call
+  // and has no pane in the current project.
+  void OpenSendersChatPanes();
+  // The title of a client's chat pane: its name as the manager or the chat log knows it.
+  CString ChatPaneTitle(uint32_t clientId);
   // The chat log's current project learns each listed client with an address (name, address, id).
   void UpdateChatClients(const std::vector<qelv_vesk::CVeskClient*>& clients);
 
@@ -259,8 +276,11 @@ protected:
   std::map<UINT, std::vector<CallbackTarget*>> m_callbacks;
   DWORD m_connectTick = 0, m_clientListTick = 0, m_chatLogTick = 0;
   int64_t m_lastMessageTime = 0;
+  // The chat panes by project key and client id (owned; deleted with the manager).
   std::map<CString, std::map<uint32_t, CWnd*>> m_chatPanes;
   std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;
+  // Clients whose message to this program was copied and whose pane is still to be opened.
+  std::vector<uint32_t> m_chatSenders;
   std::map<uint32_t, CVeskVncViewerDlg*> m_vncViewers;
   // The remote views' control settings (time-outs and poll period).
   platform::vnc::VncViewerSettings m_vncSettings;

@@ -72,9 +72,10 @@ CDockablePane::~CDockablePane()
     m_miniFrame->m_paneGone = true;
 }
 
-BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL, UINT nID,
+BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& rect, BOOL bHasGripper, UINT nID,
                            DWORD dwStyle, DWORD, DWORD, CCreateContext*)
 {
+  m_bHasGripper = bHasGripper != FALSE;
   if (!(dwStyle & CBRS_ALIGN_ANY))
     dwStyle |= CBRS_LEFT;
   m_size = CSize(std::max<LONG>(rect.right - rect.left, 40), std::max<LONG>(rect.bottom - rect.top, 40));
@@ -88,6 +89,8 @@ BOOL CDockablePane::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, const RECT& re
 
 int CDockablePane::GetCaptionHeight() const
 {
+  if (!m_bHasGripper)
+    return 0;
   return ::GetSystemMetrics(SM_CYSMCAPTION) > 0 ? ::GetSystemMetrics(SM_CYSMCAPTION) : 18;
 }
 
@@ -112,6 +115,8 @@ void CDockablePane::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 void CDockablePane::OnPaint()
 {
   CPaintDC dc(this);
+  if (!m_bHasGripper)
+    return;
   CRect caption;
   GetClientRect(&caption);
   caption.bottom = caption.top + GetCaptionHeight();
@@ -241,6 +246,7 @@ BOOL CPaneDialog::Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, BOOL bHasGrip
   ::ShowWindow(dialog, SW_HIDE);
   CRect size;
   ::GetClientRect(dialog, &size);
+  m_bHasGripper = bHasGripper != FALSE;
   size.bottom += GetCaptionHeight();
   if (!CDockablePane::Create(lpszWindowName, pParentWnd, size, bHasGripper, nID,
                              nStyle | WS_CHILD | WS_VISIBLE, dwTabbedStyle, dwControlBarStyle)) {

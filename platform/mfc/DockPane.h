@@ -1,4 +1,4 @@
-// CDockablePane: a pane with a caption docked along one edge of a frame (left by default,
+// CDockablePane: a pane (with a caption when made with a gripper) docked along one edge of a frame (left by default,
 // or as its CBRS_ALIGN_ style says), or floating in a mini frame of its own (CPaneFrameWnd, a
 // tool window owned by the frame) at a given rectangle. Panes do not tab here; they show, hide
 // and keep their size. The pane's own children are laid out by the derived class in OnSize.
@@ -76,6 +76,8 @@ public:
   // A floating pane shows or hides with its mini frame.
   void ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate) override;
   void SetIcon(HICON, BOOL) {}
+  // The caption (with its title) is there only for a pane made with a gripper.
+  BOOL HasGripper() const { return m_bHasGripper; }
   // The client area below the caption, where the pane's children go.
   void GetPaneClientRect(LPRECT lpRect) const;
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
@@ -84,6 +86,7 @@ public:
 
 protected:
   CSize m_size{200, 200};
+  bool m_bHasGripper = true;
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();

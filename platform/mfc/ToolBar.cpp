@@ -24,6 +24,10 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+BEGIN_MESSAGE_MAP(CMFCToolBar, CToolBar)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMFCToolBar::OnIdleUpdateOwnerCmdUI)
+END_MESSAGE_MAP()
+
 namespace {
 
 constexpr UINT_PTR kTipTimer = 1;
@@ -302,6 +306,13 @@ CSize CToolBar::CalcFixedLayout(BOOL, BOOL bHorz)
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
+  UpdateButtons(pTarget, bDisableIfNoHndler);
+}
+
+void CToolBar::UpdateButtons(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+  if (!pTarget)
+    return;
   CToolCmdUI state;
   state.bar = this;
   state.m_pOther = nullptr;
@@ -537,6 +548,20 @@ BOOL CMFCToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, C
 BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT, UINT, BOOL, UINT, UINT, UINT)
 {
   return CToolBar::LoadToolBar(uiResID);
+}
+
+LRESULT CMFCToolBar::OnIdleUpdateOwnerCmdUI(WPARAM wParam, LPARAM lParam)
+{
+  if (m_bRouteViaFrame)
+    return OnIdleUpdateCmdUI(wParam, lParam);
+  // A bar whose commands go to its owner takes their state from the owner too.
+  if (!IsWindowVisible())
+    return 0;
+  CWnd* owner = GetOwner();
+  if (!owner)
+    owner = GetParent();
+  UpdateButtons(owner, static_cast<BOOL>(wParam));
+  return 0;
 }
 
 BOOL CMFCMenuBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)

@@ -64,6 +64,8 @@ public:
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  // Enables and checks every button from the update handlers `pTarget` offers.
+  void UpdateButtons(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   // The tool tip now shown (empty when none).
   CString GetShownToolTip() const { return m_tipText; }
 
@@ -110,8 +112,18 @@ public:
                    UINT uiDisabledResID = 0, UINT uiMenuDisabledResID = 0, UINT uiHotResID = 0);
   void SetPaneStyle(DWORD dwStyle) { SetBarStyle(dwStyle); }
   DWORD GetPaneStyle() const { return GetBarStyle(); }
-  void SetRouteCommandsViaFrame(BOOL) {}
+  // FALSE: the bar's commands and their enable state come from its owner window (the parent
+  // when it has none) rather than from the frame. Clicks always go to the owner.
+  void SetRouteCommandsViaFrame(BOOL bValue) { m_bRouteViaFrame = bValue != FALSE; }
+  BOOL GetRouteCommandsViaFrame() const { return m_bRouteViaFrame; }
   void EnableCustomizeButton(BOOL, int, const CString&) {}
+
+protected:
+  afx_msg LRESULT OnIdleUpdateOwnerCmdUI(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  bool m_bRouteViaFrame = true;
 };
 
 // The feature pack's menu bar: here the frame's own menu bar stays, so the bar takes no room.

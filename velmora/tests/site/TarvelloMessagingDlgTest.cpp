@@ -12,6 +12,7 @@
 #include "velmora/site/TarvelloClientPropertySheet.h"
 #include "vesk/client/Vesk.h"
 
+#include "velmora/tests/site/ChatTestSupport.h"
 #include "velmora/tests/site/SitePageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ void UseHeadlessDisplay(int width, int height);
 namespace {
 
 using Lorvik::CSmartPtr;
+using velmora::test::ChatAt;
 
 constexpr std::uint32_t kChatOwnId = 7, kChatPeerId = 12, kChatOtherId = 30;
 
@@ -52,17 +54,6 @@ private:
   VeskClientManagerBase* m_manager;
   Lorvik::CChatLog* m_log;
 };
-
-Lorvik::CDateTime ChatAt(int minute)
-{
-  SYSTEMTIME t{};
-  t.wYear = 2021;
-  t.wMonth = 3;
-  t.wDay = 5;
-  t.wHour = 9;
-  t.wMinute = static_cast<WORD>(minute);
-  return Lorvik::CDateTime(t, true);
-}
 
 class MessagingPage : public ::testing::Test {
 protected:
@@ -96,12 +87,7 @@ protected:
     page.History().GetWindowText(text);
     return text;
   }
-  static CString Header(const wchar_t* name, int minute)
-  {
-    SYSTEMTIME utc = ChatAt(minute).ToSystemTime(), local{};
-    ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
-    return CChatLogEditCtrl::HeaderText(name, local);
-  }
+  static CString Header(const wchar_t* name, int minute) { return velmora::test::ChatHeader(name, minute); }
 
   testsupport::TempFolder folder{"velmora-messaging"};
   CSmartPtr<Lorvik::CChatLog> log;

@@ -9,7 +9,6 @@
 
 namespace {
 
-using sitetest::Pump;
 
 // Serves at most `count` messages of the thread's queue.
 void PumpSome(int count)
@@ -67,7 +66,7 @@ protected:
   {
     pane->SaveState();
     pane->DestroyWindow();
-    Pump();
+    sitetest::Pump();
     pane.reset();
     Start();
   }
@@ -169,7 +168,7 @@ TEST_F(ConnectionsPane, NotificationsRacingThePanesCloseReachNoListThatIsGone)
     }
     pane->DestroyWindow();
     poster.join();
-    Pump();
+    sitetest::Pump();
     // After the close nothing of the list is registered: a notification now reaches nobody.
     frame->NotifyCallbacks(WM_VESK_CLIENT_LIST_UPDATED, 0);
     pane.reset();

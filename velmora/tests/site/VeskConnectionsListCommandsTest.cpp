@@ -96,7 +96,7 @@ TEST_F(ConnectionsListCommands, TheMenuOffersWhatTheClickedRowAndTheSelectionAll
   CPoint screen = cell.CenterPoint();
   list->ClientToScreen(&screen);
   platform::gui::InjectClick(screen.x, screen.y, platform::gui::MouseEvent::RightDown);
-  Pump();
+  sitetest::Pump();
   EXPECT_EQ(list->tracked, std::vector<UINT>{remote});
 }
 
