@@ -1,8 +1,11 @@
 #include "velmora/site/ChatLogEditCtrl.h"
 
+#include "lorvik/ChatProject.h"
+
 #include "velmora/StringManager.h"
 #include "velmora/resources/SiteTransfersResource.h"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
 
@@ -75,4 +78,26 @@ void CChatLogEditCtrl::AppendEntry(const Lorvik::CSmartPtr<Lorvik::CChatEntry>& 
   CHARFORMAT plain = Format(sent ? SentMessage : ReceivedMessage);
   InsertAtEnd(L"\r\n", plain);
   LineScroll(1);
+}
+
+bool CChatLogEditCtrl::AppendChatSince(Lorvik::CChatProject& project, std::uint32_t ownId, std::uint32_t peerId,
+                                       Lorvik::CSmartPtr<Lorvik::CChatClient>& me,
+                                       Lorvik::CSmartPtr<Lorvik::CChatClient>& peer,
+                                       Lorvik::CSmartPtr<Lorvik::CChatEntry>& lastShown)
+{
+  me = project.FindClient(static_cast<int>(ownId));
+  peer = project.FindClient(static_cast<int>(peerId));
+  if (!me || !peer)
+    return false;
+  // The project gives them newest first; shown oldest first, each later than the last shown.
+  Lorvik::CChatProject::Entries entries = project.GetChatBetween(static_cast<int>(ownId), static_cast<int>(peerId), false);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return *a->GetTime() < *b->GetTime(); });
+  for (const auto& entry : entries) {
+    if (lastShown && !(*lastShown->GetTime() < *entry->GetTime()))
+      continue;
+    AppendEntry(entry, me, peer);
+    lastShown = entry;
+  }
+  return true;
 }

@@ -7,6 +7,12 @@
 #include "lorvik/ChatEntry.h"
 #include "platform/mfc/CommonControls.h"
 
+#include <cstdint>
+
+namespace Lorvik {
+class CChatProject;
+} // namespace Lorvik
+
 class CChatLogEditCtrl : public CRichEditCtrl {
 public:
   // The colours of entries sent by this program and received from the peer.
@@ -21,6 +27,14 @@ public:
   // either client.
   void AppendEntry(const Lorvik::CSmartPtr<Lorvik::CChatEntry>& entry, const Lorvik::CSmartPtr<Lorvik::CChatClient>& me,
                    const Lorvik::CSmartPtr<Lorvik::CChatClient>& peer);
+
+  // What both views of a conversation show on a chat-log change: looks up the two clients in the
+  // project (into `me` and `peer`) and appends, oldest first, the entries between them that are
+  // later than `lastShown`, which follows. False, with nothing appended, when either client is
+  // not in the project.
+  bool AppendChatSince(Lorvik::CChatProject& project, std::uint32_t ownId, std::uint32_t peerId,
+                       Lorvik::CSmartPtr<Lorvik::CChatClient>& me, Lorvik::CSmartPtr<Lorvik::CChatClient>& peer,
+                       Lorvik::CSmartPtr<Lorvik::CChatEntry>& lastShown);
 
   // "name (time) : " with the local time as month/day/four-digit year and 24-hour time.
   static CString HeaderText(const CString& name, const SYSTEMTIME& local);

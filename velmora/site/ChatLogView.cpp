@@ -218,23 +218,8 @@ void ChatLogView::Refresh(unsigned int)
 {
   Lorvik::CChatLog* log = ChatLog();
   Lorvik::CSmartPtr<Lorvik::CChatProject> project = log ? log->GetCurrentProject() : nullptr;
-  if (!project || !m_history.GetSafeHwnd())
-    return;
-  const std::uint32_t own = OwnClientId();
-  m_me = project->FindClient(static_cast<int>(own));
-  m_peer = project->FindClient(static_cast<int>(m_peerId));
-  if (!m_me || !m_peer)
-    return;
-  // Newest first: walked from the oldest, each entry later than the last one shown is added.
-  const Lorvik::CChatProject::Entries entries =
-      project->GetChatBetween(static_cast<int>(own), static_cast<int>(m_peerId), false);
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const auto& entry = *it;
-    if (m_lastShown && !(*m_lastShown->GetTime() < *entry->GetTime()))
-      continue;
-    m_history.AppendEntry(entry, m_me, m_peer);
-    m_lastShown = entry;
-  }
+  if (project && m_history.GetSafeHwnd())
+    m_history.AppendChatSince(*project, OwnClientId(), m_peerId, m_me, m_peer, m_lastShown);
 }
 
 bool ChatLogView::CanSendMessage()

@@ -90,21 +90,7 @@ void CTarvelloMessagingDlg::Refresh(unsigned int)
   Lorvik::CSmartPtr<Lorvik::CChatProject> project = log ? log->GetCurrentProject() : nullptr;
   if (!project || !m_history.GetSafeHwnd())
     return;
-  const std::uint32_t own = OwnClientId();
-  m_me = project->FindClient(static_cast<int>(own));
-  m_peer = project->FindClient(static_cast<int>(m_peerId));
-  if (m_me && m_peer) {
-    Lorvik::CChatProject::Entries entries =
-        project->GetChatBetween(static_cast<int>(own), static_cast<int>(m_peerId), false);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return *a->GetTime() < *b->GetTime(); });
-    for (const auto& entry : entries) {
-      if (m_lastShown && !(*m_lastShown->GetTime() < *entry->GetTime()))
-        continue;
-      m_history.AppendEntry(entry, m_me, m_peer);
-      m_lastShown = entry;
-    }
-  }
+  m_history.AppendChatSince(*project, OwnClientId(), m_peerId, m_me, m_peer, m_lastShown);
   if (VeskClientManagerBase* manager = Manager())
     manager->ClearUnreadMessages(m_peerId);
 }
