@@ -542,7 +542,11 @@ LRESULT VeskClientManagerBase::OnServerConnected(WPARAM, LPARAM)
   SetConnectionStatusText(text, shortText);
   m_applied.connectionState = 2;
   active.connectionState = 2;
+  if (Lorvik::CChatLog* log = ChatLog())
+    log->LogConnectVeskConnection();
+  CopyNewSiteMessages();
   m_bMachineAlert = false;
+  ShowChatPanes();
   return 0;
 }
 
@@ -564,6 +568,8 @@ LRESULT VeskClientManagerBase::OnServerDisconnected(WPARAM, LPARAM)
   Relay(WM_VESK_SERVER_DISCONNECTED, 0, 0, 0);
   ActiveRecord().connectionState = 4;
   SetConnectionStatusText(L"Disconnected from Tarvello3D server", L"Disconnected");
+  if (Lorvik::CChatLog* log = ChatLog())
+    log->LogDisconnectVeskConnection(L"Disconnected from Tarvello3D server");
   if (m_bMachineAlert)
     Announce(kMachineAlertEndSound);
   m_bMachineAlert = false;
@@ -673,6 +679,15 @@ void VeskClientManagerBase::HideChatPane(uint32_t clientId)
   auto pane = m_currentProject->second.find(clientId);
   if (pane != m_currentProject->second.end())
     HidePane(pane->second);
+}
+
+void VeskClientManagerBase::ShowChatPanes()
+{
+  if (m_currentProject == m_chatPanes.end())
+    return;
+  for (const auto& [id, pane] : m_currentProject->second)
+    if (auto* bar = dynamic_cast<CControlBar*>(pane); bar && ::IsWindow(bar->GetSafeHwnd()))
+      bar->ShowPane(TRUE, FALSE, FALSE);
 }
 
 ChatLogDlgBar* VeskClientManagerBase::ChatPane(uint32_t clientId) const

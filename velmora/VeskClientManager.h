@@ -132,6 +132,8 @@ public:
   bool SendChatMessage(uint32_t clientId, const CString& text);
   // Hides the client's chat pane of the current project, when the manager keeps one.
   void HideChatPane(uint32_t clientId);
+  // Shows every chat pane of the current project (as the site server connects).
+  void ShowChatPanes();
   // The client's chat pane in the current project: the one kept is shown again (a pane whose
   // view has gone is made anew); else a new one is made on the frame with `title`. Null without
   // a project or a frame window. The manager owns its panes.

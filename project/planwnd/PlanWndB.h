@@ -226,6 +226,8 @@ public:
   geo_nee& CenterNEZ() { return m_CenterNEZ; }
   geo_nee& CurrentCursorNEZ() { return m_CursorNEZ; }
   POINT& CurrentCursorPt() { return m_CursorPt; }
+  // The thread that draws the window, from its creation until its destruction joins it.
+  const CWinThread* RenderThread() const { return m_pRenderThread; }
   int ScreenWidth() const { return m_Width; }
   int ScreenHeight() const { return m_Height; }
   double PixelsToMeters(int pixels) const { return pixels / m_Scale; }

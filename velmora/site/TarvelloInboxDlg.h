@@ -26,6 +26,7 @@ public:
   const std::vector<InboxEntry>& Entries() const { return m_entries; }
   int Selected() const { return m_selected; }
   CQJ3File* Preview() const { return m_preview.get(); }
+  CQJ3WndB* PreviewWindow() const { return m_previewWnd.get(); }
   // The data folder's in-box.
   static CString DefaultFolder();
 

@@ -104,4 +104,18 @@ TEST_F(ChatPaneSite, AMachinesMessageOpensItsPaneAndAnAnswerTypedThereReachesThe
   EXPECT_TRUE(text.IsEmpty());
 }
 
+// A pane hidden by its user comes back when the site server connects: every chat pane of the
+// current project is shown.
+TEST_F(ChatPaneSite, TheServersConnectionShowsEveryChatPaneOfTheProject)
+{
+  ASSERT_EQ(machine->SendTextMessage(ownId, L"Blade is down"), 0);
+  ASSERT_TRUE(ServeUntil([&] { return frame->ChatPane(machineId) != nullptr; }));
+  ChatLogDlgBar* pane = frame->ChatPane(machineId);
+  frame->HideChatPane(machineId);
+  EXPECT_FALSE(pane->IsWindowVisible());
+  frame->ServerConnected();
+  EXPECT_TRUE(pane->IsWindowVisible());
+  EXPECT_EQ(frame->ChatPane(machineId), pane);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "velmora/site/TarvelloInboxDlg.h"
 
 #include "project/QJ3File.h"
+#include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoPoint.h"
 #include "velmora/resources/SiteChatResource.h"
 #include "testsupport/FuzzSeeds.h"
@@ -351,14 +352,16 @@ TEST_F(InboxDialog, ThePreviewsDrawingThreadEndsWithTheInBox)
   WriteMachineProject(inbox, "survey.QJ3");
   // A first in-box starts what the process keeps for good (timers, the unit system).
   // Threads that earlier tests left may still end meanwhile, so each round compares with the
-  // count just before it: one more while open, none more once closed (a thread whose work has
-  // returned leaves the process's task list a moment later).
+  // count just before it: none more once closed (a thread whose work has returned leaves the
+  // process's task list a moment later). While open the preview window has its drawing thread
+  // (the count alone cannot show it: another thread may end at the same moment).
   Open(nullptr);
   dialog->DestroyWindow();
   for (int round = 0; round < 3; ++round) {
     const size_t closed = Threads();
     Open(nullptr);
-    EXPECT_GT(Threads(), closed) << "the preview draws on a thread of its own";
+    ASSERT_NE(dialog->PreviewWindow(), nullptr);
+    EXPECT_NE(dialog->PreviewWindow()->RenderThread(), nullptr) << "the preview draws on a thread of its own";
     dialog->DestroyWindow();
     EXPECT_TRUE(testsupport::ServeUntil([&] { return Threads() <= closed; })) << "round " << round;
   }

@@ -35,6 +35,8 @@ public:
   int sounds = 0;
   Lorvik::CChatLog* chatLog = nullptr;
   platform::vnc::VncViewerSettings& VncSettings() { return m_vncSettings; }
+  // The site client's connected notification, as its window message reaches the manager.
+  LRESULT ServerConnected() { return OnServerConnected(0, 0); }
   CVeskVncViewerDlg* View(uint32_t clientId)
   {
     auto it = m_vncViewers.find(clientId);
