@@ -379,6 +379,9 @@ void CVeskClientBehavior::OnConnectResponse(const CProtoWorkItem& item, std::int
   m_reply.clientId = response->GetClientId();
   m_reply.role = response->GetModeCode();
   response->GetSiteIdentifier(m_reply.site);
+  // Announcements of an earlier session name clients of that session.
+  std::lock_guard<std::recursive_mutex> guard(m_listMutex);
+  m_unlistedAnnouncements.clear();
 }
 
 void CVeskClientBehavior::ApplyConnectResponse()

@@ -336,6 +336,9 @@ private:
   void StoreFetchedHostObject();
   void OnHostObjectInfoRequest();
   void OnHostObjectInfo(const CProtoWorkItem& item);
+  // Gives a client that has just come onto the working list the announcement that arrived for it
+  // before it was listed (under the list mutex).
+  void TakeUnlistedAnnouncement(CVeskClient& client);
   void OnHostObjectInfoReport(const CProtoWorkItem& item);
   void OnHostObjectRequestReport(const CProtoWorkItem& item);
   // Checks a client read from "Client.dat" against its cache file.
@@ -507,6 +510,16 @@ private:
   int m_publishReport = 0;
   int m_fetchState = 0;
   bool m_hostObjectsToCheck = false;
+  // Announcements for clients not yet on the working list, by client id: the server tells of a
+  // host object as soon as a client connects or publishes, which may be before the client list
+  // that names the client has come down. Under the list mutex; at most
+  // kMaxUnlistedAnnouncements, emptied when a connection reply starts a session.
+  struct UnlistedAnnouncement {
+    std::uint32_t size = 0;
+    std::uint8_t md5[16] = {};
+  };
+  static constexpr std::size_t kMaxUnlistedAnnouncements = 1024;
+  std::map<std::uint32_t, UnlistedAnnouncement> m_unlistedAnnouncements;
   std::uint32_t m_fetchId = 0, m_fetchSize = 0;
   std::uint8_t m_fetchMd5[16] = {};
   int m_fetchReport = 0;

@@ -129,12 +129,33 @@ void CVeskClientBehavior::OnHostObjectInfo(const CProtoWorkItem& item)
     info.GetDigest(md5);
   Lock guard(m_listMutex);
   CVeskClient* client = m_working.clients.Find(info.GetClientId());
-  if (!client)
+  if (!client) {
+    // Kept until the client list names the client: the server does not announce it again.
+    auto at = m_unlistedAnnouncements.find(info.GetClientId());
+    if (at == m_unlistedAnnouncements.end()) {
+      if (m_unlistedAnnouncements.size() >= kMaxUnlistedAnnouncements)
+        return;
+      at = m_unlistedAnnouncements.try_emplace(info.GetClientId()).first;
+    }
+    at->second.size = info.GetSize();
+    std::memcpy(at->second.md5, md5, 16);
     return;
+  }
   if (client->announcedHostObjectSize == info.GetSize() && SameDigest(client->announcedHostObjectDigest, md5))
     return;
   client->announcedHostObjectSize = info.GetSize();
   std::memcpy(client->announcedHostObjectDigest, md5, 16);
+  m_hostObjectsToCheck = true;
+}
+
+void CVeskClientBehavior::TakeUnlistedAnnouncement(CVeskClient& client)
+{
+  const auto at = m_unlistedAnnouncements.find(client.GetID());
+  if (at == m_unlistedAnnouncements.end())
+    return;
+  client.announcedHostObjectSize = at->second.size;
+  std::memcpy(client.announcedHostObjectDigest, at->second.md5, 16);
+  m_unlistedAnnouncements.erase(at);
   m_hostObjectsToCheck = true;
 }
 

@@ -405,6 +405,8 @@ void CVeskClientBehavior::OnTypedAddUpdate(std::uint16_t type, const CProtoWorkI
     client.SetMachineId(entry.GetMachineId());
     m_working.clients.AddUpdate(client);
     m_pendingDeletes[kClients].erase(client.GetID());
+    if (CVeskClient* listed = m_working.clients.Find(client.GetID()))
+      TakeUnlistedAnnouncement(*listed);
   } else if (type == 78 && state == 8) {
     const auto& entry = static_cast<const CWIMachineListAddUpdate&>(item);
     CVeskMachine machine(entry.GetMachineId(), Utf8ToString(entry.GetName()));

@@ -1,6 +1,6 @@
 // Host objects between site clients through a scripted site server: publishing, fetching,
-// caching as "<client id>.mx3", dropping on an announcement of size 0, and a changed cache file
-// fetched again.
+// caching as "<client id>.mx3", dropping on an announcement of size 0, a changed cache file
+// fetched again, and an announcement that arrives before its client is listed.
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
@@ -140,6 +140,30 @@ TEST_F(HostObjects, AChangedCacheFileIsFetchedAgain)
   StartB(); // the same log: its first notification 9 came from the first client
   ASSERT_TRUE(Configured(2));
   EXPECT_EQ(CachedBytes(cache), object);
+}
+
+// A client that joins a site after another published its host object hears of it as soon as it
+// connects, before the client list that names the publisher has come down; it still fetches it.
+TEST_F(HostObjects, AnObjectAnnouncedBeforeItsClientIsListedIsFetched)
+{
+  StopB();
+  fs::remove_all(root); // no saved client list: B learns of A from the server's list only
+  fs::create_directories(root);
+  ASSERT_EQ(a->SetHostObject(object.data(), static_cast<std::uint32_t>(object.size())), 0);
+  const auto from = static_cast<std::int32_t>(a->ClientId());
+  ASSERT_TRUE(server.Recorder().WaitFor(
+      [&] {
+        for (const Received& r : server.Recorder().received())
+          if (r.type == 21 && r.peerId == from)
+            return true;
+        return false;
+      },
+      10000));
+  StartB();
+  ASSERT_TRUE(Configured(1));
+  EXPECT_EQ(CachedBytes(Cache()), object);
+  CVeskListsLock lock(b.get());
+  EXPECT_EQ(b->GetVeskMachineFromClientId(a->ClientId())->heldHostObject, object);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // opened project connects, the Tarvello3D connection command (33140) disconnects on Yes and
 // connects again, and the status text follows; two machine clients publish machine files as host
 // objects and the program mirrors each with a virtual machine, follows a machine's positions and
-// drops the machine of a client that left; a project sent to the program's in-box merges into the
+// drops the machine of a client that left; machines that published before the program joined get
+// their virtual machines too; a project sent to the program's in-box merges into the
 // open project; File > Exit ends the run cleanly and the site client leaves the server.
 //
 // What the program knows of the site is read from its log beside it (logger "Velmora.Site", its
@@ -82,6 +83,31 @@ protected:
   {
     return xvfbprogram::PressUntil(
         send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 3s, kLook); }, 10);
+  }
+  // The dozer and the grader (its machine file a custom machine's) connect and publish their
+  // machine files as host objects.
+  bool ConnectAndPublish(MachineClient& dozer, MachineClient& grader)
+  {
+    if (!dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer") ||
+        !grader.Connect(m_server.Port(), L"Grader 7", L"Grader"))
+      return false;
+    const std::vector<std::uint8_t> dozerFile = MachineFileBytes(L"Dozer 4");
+    const std::vector<std::uint8_t> graderFile =
+        MachineFileBytes(L"Grader 7", CCustomMachine::StaticIdentifier());
+    return dozer.vesk->SetHostObject(dozerFile.data(), static_cast<std::uint32_t>(dozerFile.size())) == 0 &&
+           grader.vesk->SetHostObject(graderFile.data(), static_cast<std::uint32_t>(graderFile.size())) == 0;
+  }
+  // Both machines send their positions until the log lists a virtual machine for each.
+  bool SendUntilBothListed(MachineClient& dozer, MachineClient& grader)
+  {
+    const std::string both = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"; " +
+                             std::to_string(grader.Id()) + " \"Grader 7\"";
+    return SendUntilLast(
+        [&] {
+          dozer.SendPosition(1000.0, 2000.0);
+          grader.SendPosition(1100.0, 2100.0);
+        },
+        "machines:", both);
   }
   // Tarvello3D > "Tarvello3D Connection" (command 33140) from the project's menu.
   void ConnectionCommand()
@@ -177,24 +203,9 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
 {
   ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
   MachineClient dozer, grader;
-  ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
-  ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
-  const std::vector<std::uint8_t> dozerFile = MachineFileBytes(L"Dozer 4");
-  const std::vector<std::uint8_t> graderFile =
-      MachineFileBytes(L"Grader 7", CCustomMachine::StaticIdentifier());
-  ASSERT_EQ(dozer.vesk->SetHostObject(dozerFile.data(), static_cast<std::uint32_t>(dozerFile.size())), 0);
-  ASSERT_EQ(grader.vesk->SetHostObject(graderFile.data(), static_cast<std::uint32_t>(graderFile.size())), 0);
-
-  const std::string both = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"; " +
-                           std::to_string(grader.Id()) + " \"Grader 7\"";
-  ASSERT_TRUE(SendUntilLast(
-      [&] {
-        dozer.SendPosition(1000.0, 2000.0);
-        grader.SendPosition(1100.0, 2100.0);
-      },
-      "machines:", both))
-      << "the machine clients got no virtual machines\n"
-      << Log();
+  ASSERT_TRUE(ConnectAndPublish(dozer, grader)) << "the machine clients did not connect and publish";
+  ASSERT_TRUE(SendUntilBothListed(dozer, grader)) << "the machine clients got no virtual machines\n"
+                                                  << Log();
 
   // A position moves the dozer's machine, and a second one moves it on.
   for (const auto& [east, north, text] :
@@ -214,6 +225,34 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   const std::string dozerOnly = "machines: " + std::to_string(dozer.Id()) + " \"Dozer 4\"";
   EXPECT_TRUE(WaitForLog([&](const std::string& log) { return LastIn(log, "machines:") == dozerOnly; }))
       << "the machine of the client that left is still there\n"
+      << Log();
+  ExitCleanly();
+}
+
+// Machines that published their machine files before the program joined the site: the server tells
+// the program of their host objects as it connects, before its client list names them, and each
+// still gets its virtual machine.
+TEST_F(SiteOnX, MachinesThatPublishedBeforeTheProgramJoinedGetVirtualMachines)
+{
+  MachineClient dozer, grader;
+  ASSERT_TRUE(ConnectAndPublish(dozer, grader)) << "the machine clients did not connect and publish";
+  // Both announcements reached the server before the program starts.
+  ASSERT_TRUE(m_server.Recorder().WaitFor(
+      [&] {
+        const auto& received = m_server.Recorder().received();
+        auto announced = [&](std::uint32_t id) {
+          return std::any_of(received.begin(), received.end(), [&](const vesk_test::Received& r) {
+            return r.type == 21 && r.peerId == static_cast<std::int32_t>(id);
+          });
+        };
+        return announced(dozer.Id()) && announced(grader.Id());
+      },
+      30000))
+      << "the machines' host objects were not announced";
+
+  ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
+  EXPECT_TRUE(SendUntilBothListed(dozer, grader))
+      << "the machines that published first got no virtual machines\n"
       << Log();
   ExitCleanly();
 }
