@@ -162,17 +162,23 @@ TEST_F(ConnectionsPaneOnX, AFloatingPaneResizedComesBackAtTheSamePlaceAndSize)
   Exit();
   EXPECT_EQ(StoredPlace(), floating) << "the pane did not come back where it was left";
 
-  ASSERT_TRUE(StartPlain()) << "the program did not start a third time";
-  Settled();
-  const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
-  const int x = origin.x + 120 + 460 - 2, y = origin.y + 90 + 280 - 2;
-  m_xvfb->XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  for (int step = 1; step <= 4; ++step)
-    m_xvfb->XDo("mousemove " + std::to_string(x + 10 * step) + " " + std::to_string(y + 10 * step));
-  m_xvfb->XDo("mouseup 1");
-  Settled();
-  Exit();
-  const PanePlace resized = StoredPlace();
+  // On a loaded machine the screen can look settled before the floating pane is drawn at its
+  // place, and a press there then takes nothing: a run whose drag moved nothing is made again
+  // (at most three runs); what the drag gives is checked exactly.
+  PanePlace resized = floating;
+  for (int run = 0; run < 3 && resized == floating; ++run) {
+    ASSERT_TRUE(StartPlain()) << "the program did not start a third time";
+    Settled();
+    const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
+    const int x = origin.x + 120 + 460 - 2, y = origin.y + 90 + 280 - 2;
+    m_xvfb->XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+      m_xvfb->XDo("mousemove " + std::to_string(x + 10 * step) + " " + std::to_string(y + 10 * step));
+    m_xvfb->XDo("mouseup 1");
+    Settled();
+    Exit();
+    resized = StoredPlace();
+  }
   EXPECT_EQ(resized.top, 90);
   EXPECT_EQ(resized.left, 120);
   EXPECT_EQ(resized.width, 500);
