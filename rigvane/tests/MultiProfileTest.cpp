@@ -81,13 +81,22 @@ class MultiProfile : public viewstest::MachineViewHost {
 protected:
   void TearDown() override
   {
+    EndViews();
+    MachineViewHost::TearDown();
+  }
+
+public:
+  // Stops every view's drawing thread and lets the views go.
+  void EndViews()
+  {
     for (auto& view : windows)
       if (::IsWindow(view->m_hWnd))
         view->DestroyWindow();
     windows.clear();
     buttons.clear();
-    MachineViewHost::TearDown();
   }
+
+protected:
   CMultiProfileWindow* MakeWindow()
   {
     windows.push_back(std::make_unique<CMultiProfileWindow>(clock.Source()));
@@ -431,6 +440,12 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
   frame->ShowWindow(SW_SHOW);
   VU21BitmapButton child(frame, Placeholder(20, 410, 40, 30), L"", RGB(0, 0, 255), RGB(128, 128, 128),
                          static_cast<COLORREF>(-1), nullptr, kWhiteBackground, 0, false);
+  // The views draw this test's surfaces, texts and child button: on every way out (a failed
+  // assertion too) they end before those go.
+  struct EndViewsFirst {
+    MultiProfile& test;
+    ~EndViewsFirst() { test.EndViews(); }
+  } endViewsFirst{*this};
   for (int i = 0; i < 120; ++i) {
     if (i % 3 == 0)
       button->AddButton(&child);
@@ -469,23 +484,20 @@ TEST_F(MultiProfile, SettersRunWhileFramesAreDrawnAndTheViewsEndDuringAFrame)
       decltype(machine->gate)& gate;
       ~Reopen() { gate.Open(); }
     } reopen{machine->gate};
-    // A request that finds the thread still busy with a frame of the run above is put off or
-    // dropped: each try opens a new throttle window and lets a put-off frame go.
-    bool held = false;
-    for (int attempt = 0; attempt < 50 && !held; ++attempt) {
+    // The request is taken at once, or (the thread still busy with a frame of the run above) put
+    // off to the end of its throttle window, which the clock then reaches; either way the thread
+    // draws it and the frame stops in the gate.
+    clock.now += 150;
+    CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+    if (isButton)
+      button->SetView(machine.get(), p, 10.0, 0);
+    else
+      view->SetView(machine.get(), p, 0.0, 0.0, 10.0, 0);
+    if (thread.HasDeferred()) {
       clock.now += 150;
-      CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
-      if (isButton)
-        button->SetView(machine.get(), p, 10.0, 0);
-      else
-        view->SetView(machine.get(), p, 0.0, 0.0, 10.0, 0);
-      if (thread.HasDeferred()) {
-        clock.now += 150;
-        thread.CheckDeferred();
-      }
-      held = machine->gate.WaitEntered(entered + 1, std::chrono::milliseconds(200));
+      thread.CheckDeferred();
     }
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(machine->gate.WaitEntered(entered + 1, kFrameWait));
     std::thread release([&] {
       while (thread.Priority() != THREAD_PRIORITY_ABOVE_NORMAL && thread.IsRunning())
         std::this_thread::yield();

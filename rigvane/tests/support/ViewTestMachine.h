@@ -14,19 +14,24 @@
 
 namespace viewtest {
 
-// A frame that waits inside the draw until the test lets it go.
+// A frame that waits inside the draw until the test lets it go. A frame let go by `Open` stays
+// let go: a `Close` that comes before its thread has woken (a loaded machine, a thread of the
+// lowest priority) does not hold it again, so a test that closes the gate for the next frame is
+// never left with a frame of the last one stuck inside it.
 struct Gate {
   std::mutex lock;
   std::condition_variable changed;
   bool open = true;
   int entered = 0;
+  unsigned long openings = 0;
 
   void Pass()
   {
     std::unique_lock<std::mutex> guard(lock);
     ++entered;
     changed.notify_all();
-    changed.wait(guard, [&] { return open; });
+    const unsigned long closedAt = openings;
+    changed.wait(guard, [&] { return open || openings != closedAt; });
   }
   void Close()
   {
@@ -37,6 +42,7 @@ struct Gate {
   {
     std::lock_guard<std::mutex> guard(lock);
     open = true;
+    ++openings;
     changed.notify_all();
   }
   int Entered()
