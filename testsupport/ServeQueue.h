@@ -6,7 +6,10 @@
 
 namespace testsupport {
 
-// Serves the queue until `done` holds; false after `timeoutMs` without it.
+// Serves the queue until `done` holds; false after `timeoutMs` without it. The condition and the
+// time-out are looked at again at least every 20 ms of serving, so a queue that fills as fast as
+// it is served (a peer posting faster than a slowed-down test thread handles) cannot keep it
+// serving for good.
 template <class F> bool ServeUntil(F done, DWORD timeoutMs = 10000)
 {
   const DWORD start = ::GetTickCount();
@@ -14,8 +17,9 @@ template <class F> bool ServeUntil(F done, DWORD timeoutMs = 10000)
     if (::GetTickCount() - start > timeoutMs)
       return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    const DWORD round = ::GetTickCount();
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (::GetTickCount() - round <= 20 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
