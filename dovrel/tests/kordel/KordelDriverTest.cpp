@@ -324,6 +324,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
   rig.box().SetSilent(true);
+  // A silent box fails each open after ten reads of the firmware answer: reads of 2 ms, not the
+  // rig's 100.
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 2;
+  rig.driver.SetTiming(timing);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_TRUE(rig.driver.ShouldRetryCommsOpen());
     rig.driver.OpenComms();

@@ -91,7 +91,16 @@ private:
 // no dialog runs on another thread.
 class RecordingValveController : public CKordel {
 public:
-  explicit RecordingValveController(CommsState state = COMMS_CONNECTED) { SetControlCommsState(state); }
+  explicit RecordingValveController(CommsState state = COMMS_CONNECTED)
+  {
+    SetControlCommsState(state);
+    // The box's getters this recorder leaves to the driver find no link: their request attempts
+    // end at once instead of waiting the box's request windows and retry pauses.
+    KordelTiming quick = Timing();
+    quick.requestWindow = 1;
+    quick.retryPause = 1;
+    SetTiming(quick);
+  }
 
   void SetState(CommsState state) { SetControlCommsState(state); }
   std::vector<std::string> Calls() const;
