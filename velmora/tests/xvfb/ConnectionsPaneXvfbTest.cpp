@@ -109,6 +109,22 @@ protected:
     std::ofstream(Registry(), std::ios::binary | std::ios::trunc) << registry;
     return StoredPlace() == place;
   }
+  // Whether a window frame is drawn with its outer edges at `place` (screen coordinates): its
+  // right column and bottom row are each one colour, unlike the pixels just outside them.
+  static bool FrameDrawnAt(const xgrab::Picture& p, const PanePlace& place)
+  {
+    const int right = place.left + place.width - 1, bottom = place.top + place.height - 1;
+    if (right + 1 >= p.width || bottom + 1 >= p.height)
+      return false;
+    const std::uint32_t edge = p.At(right, bottom);
+    for (int y = place.top + 1; y < bottom; ++y)
+      if (p.At(right, y) != edge)
+        return false;
+    for (int x = place.left + 1; x < right; ++x)
+      if (p.At(x, bottom) != edge)
+        return false;
+    return p.At(right + 1, bottom - 1) != edge || p.At(right - 1, bottom + 1) != edge;
+  }
   // Starts the program (no project) and waits for its window.
   bool StartPlain()
   {
@@ -162,23 +178,22 @@ TEST_F(ConnectionsPaneOnX, AFloatingPaneResizedComesBackAtTheSamePlaceAndSize)
   Exit();
   EXPECT_EQ(StoredPlace(), floating) << "the pane did not come back where it was left";
 
-  // On a loaded machine the screen can look settled before the floating pane is drawn at its
-  // place, and a press there then takes nothing: a run whose drag moved nothing is made again
-  // (at most three runs); what the drag gives is checked exactly.
-  PanePlace resized = floating;
-  for (int run = 0; run < 3 && resized == floating; ++run) {
-    ASSERT_TRUE(StartPlain()) << "the program did not start a third time";
-    Settled();
-    const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
-    const int x = origin.x + 120 + 460 - 2, y = origin.y + 90 + 280 - 2;
-    m_xvfb->XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-    for (int step = 1; step <= 4; ++step)
-      m_xvfb->XDo("mousemove " + std::to_string(x + 10 * step) + " " + std::to_string(y + 10 * step));
-    m_xvfb->XDo("mouseup 1");
-    Settled();
-    Exit();
-    resized = StoredPlace();
-  }
+  // The press goes to the pane's corner only once the pane is there: a loaded program can look
+  // settled before it has made and drawn the floating pane, and a press then takes nothing.
+  ASSERT_TRUE(StartPlain()) << "the program did not start a third time";
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return FrameDrawnAt(p, floating); }).width, 0)
+      << "the floating pane was not drawn at its stored place";
+  const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
+  const int x = origin.x + 120 + 460 - 2, y = origin.y + 90 + 280 - 2;
+  m_xvfb->XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  for (int step = 1; step <= 4; ++step)
+    m_xvfb->XDo("mousemove " + std::to_string(x + 10 * step) + " " + std::to_string(y + 10 * step));
+  m_xvfb->XDo("mouseup 1");
+  const PanePlace bigger{90, 120, 500, 320, true};
+  EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) { return FrameDrawnAt(p, bigger); }, 30s).width, 0)
+      << "the pane was not drawn at its new size";
+  Exit();
+  const PanePlace resized = StoredPlace();
   EXPECT_EQ(resized.top, 90);
   EXPECT_EQ(resized.left, 120);
   EXPECT_EQ(resized.width, 500);
