@@ -149,12 +149,12 @@ TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
   const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";
-  const bool listed = xvfbprogram::PressUntil(
+  const bool listed = xvfbsite::RepeatUntil(
       [&] {
         dozer.SendPosition(1000.0, 2000.0);
         grader.SendPosition(1100.0, 2100.0);
       },
-      [&] { return testsupport::WaitFor([&] { return xvfbsite::LastIn(Log(), "listed:") == both; }, 3s, kLook); }, 10);
+      [&] { return xvfbsite::LastIn(Log(), "listed:") == both; });
   EXPECT_TRUE(listed) << "the list shows: " << xvfbsite::LastIn(Log(), "listed:") << "\n" << Log();
   m_xvfb->KeysInto(m_window, "alt+f x", 120);
   EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";

@@ -12,6 +12,7 @@
 #include "vesk/client/Vesk.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "velmora/tests/xvfb/PressUntil.h"
+#include "velmora/tests/xvfb/SiteProgramOnX.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/tests/support/SiteServer.h"
 
@@ -87,7 +88,7 @@ protected:
   std::string Log() { return testsupport::ReadAll(m_work / "bin" / "AsBuiltClientView.log"); }
   template <class Holds> bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = 60s)
   {
-    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
+    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, std::chrono::milliseconds(20));
   }
   bool LoginsShown(int count)
   {
@@ -141,9 +142,7 @@ protected:
   }
   bool SaveUntil(int points)
   {
-    return xvfbprogram::PressUntil(
-        [&] { Keys("ctrl+s"); },
-        [&] { return testsupport::WaitFor([&] { return PointsOnA(m_project) == points; }, 3s, kLook); }, 10);
+    return xvfbsite::RepeatUntil([&] { Keys("ctrl+s"); }, [&] { return PointsOnA(m_project) == points; });
   }
 
   vesk_test::SiteServer m_server;
@@ -231,12 +230,8 @@ TEST_F(SiteChatOnX, AProjectInTheInboxAddsItsPointsUndoesAndIsDeleted)
   Keys("ctrl+z");
   Settled();
   const auto savedBefore = fs::last_write_time(m_project);
-  EXPECT_TRUE(xvfbprogram::PressUntil(
-      [&] { Keys("ctrl+s"); },
-      [&] {
-        return testsupport::WaitFor([&] { return fs::last_write_time(m_project) != savedBefore; }, 3s, kLook);
-      },
-      10))
+  EXPECT_TRUE(xvfbsite::RepeatUntil([&] { Keys("ctrl+s"); },
+                                     [&] { return fs::last_write_time(m_project) != savedBefore; }))
       << "Ctrl+S did not save after Ctrl+Z";
   EXPECT_EQ(PointsOnA(m_project), 3) << "Ctrl+Z did not take the second merge's points back";
 

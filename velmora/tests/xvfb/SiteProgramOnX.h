@@ -43,6 +43,15 @@ inline std::string LastIn(const std::string& log, const std::string& prefix)
   return lines.empty() ? std::string() : lines.back();
 }
 
+// Repeats `act` (a client's send, a key that saves) until `holds()` is true: the program takes a
+// client's message only once it knows the client, and a save shows only what has arrived by then,
+// so the act is made again every 300 ms, for 30 s at most. Whether it held.
+template <class Act, class Holds> bool RepeatUntil(Act act, Holds holds)
+{
+  using namespace std::chrono_literals;
+  return xvfbprogram::PressUntil(act, [&] { return testsupport::WaitFor(holds, 300ms, 20ms); }, 100);
+}
+
 // A project named `name` whose site connection is the server on 127.0.0.1 at `port`, direct (no
 // VPN entry).
 inline bool WriteSiteProject(const std::filesystem::path& file, int port, const wchar_t* name)
@@ -116,7 +125,7 @@ protected:
   template <class Holds>
   bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = std::chrono::milliseconds(60000))
   {
-    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
+    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, std::chrono::milliseconds(20));
   }
 
   vesk_test::SiteServer m_server;

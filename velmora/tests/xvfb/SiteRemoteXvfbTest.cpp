@@ -88,13 +88,12 @@ protected:
     ASSERT_TRUE(m_dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
     ASSERT_TRUE(m_grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
     const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";
-    const bool listed = xvfbprogram::PressUntil(
+    const bool listed = xvfbsite::RepeatUntil(
         [&] {
           m_dozer.SendPosition(1000.0, 2000.0);
           m_grader.SendPosition(1100.0, 2100.0);
         },
-        [&] { return testsupport::WaitFor([&] { return xvfbsite::LastIn(Log(), "listed:") == both; }, 3s, kLook); },
-        10);
+        [&] { return xvfbsite::LastIn(Log(), "listed:") == both; });
     ASSERT_TRUE(listed) << "the list shows: " << xvfbsite::LastIn(Log(), "listed:") << "\n" << Log();
   }
   // Selects the list's row `row` with a click, right-clicks it and, once the menu shows, walks

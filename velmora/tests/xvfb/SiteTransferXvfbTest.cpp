@@ -40,20 +40,15 @@ protected:
     }
     const std::string both = "machines: " + std::to_string(m_dozer.Id()) + " \"Dozer 4\"; " +
                              std::to_string(m_grader.Id()) + " \"Grader 7\"";
-    ASSERT_TRUE(xvfbprogram::PressUntil(
+    ASSERT_TRUE(xvfbsite::RepeatUntil(
         [&] {
           m_dozer.SendPosition(1000.0, 2000.0);
           m_grader.SendPosition(1100.0, 2100.0);
         },
         [&] {
-          return testsupport::WaitFor(
-              [&] {
-                const auto lines = LinesWith(Log(), "machines:");
-                return !lines.empty() && lines.back() == both;
-              },
-              3s, kLook);
-        },
-        10))
+          const auto lines = LinesWith(Log(), "machines:");
+          return !lines.empty() && lines.back() == both;
+        }))
         << "the program does not know both machines\n"
         << Log();
   }

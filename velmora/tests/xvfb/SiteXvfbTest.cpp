@@ -81,8 +81,7 @@ protected:
   // client sends only once it knows the client, so the client repeats it.
   template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
   {
-    return xvfbprogram::PressUntil(
-        send, [&] { return testsupport::WaitFor([&] { return Last(prefix) == line; }, 3s, kLook); }, 10);
+    return xvfbsite::RepeatUntil(send, [&] { return Last(prefix) == line; });
   }
   // The dozer and the grader (its machine file a custom machine's) connect and publish their
   // machine files as host objects.
@@ -272,10 +271,7 @@ TEST_F(SiteOnX, AProjectSentToTheInboxMergesIntoTheOpenProject)
   std::uint32_t fileId = 0;
   ASSERT_EQ(dozer.vesk->SendFile(fileId, sent.wstring(), {program}, L"as-built", kInboxMergeFlags), 0);
   const std::vector<std::wstring> merged{L"M1", L"M2"};
-  EXPECT_TRUE(xvfbprogram::PressUntil(
-      [&] { Keys("ctrl+s"); },
-      [&] { return testsupport::WaitFor([&] { return AsBuiltPoints(m_project) == merged; }, 3s, kLook); },
-      10))
+  EXPECT_TRUE(xvfbsite::RepeatUntil([&] { Keys("ctrl+s"); }, [&] { return AsBuiltPoints(m_project) == merged; }))
       << "the sent project's points are not in the saved project";
   ExitCleanly();
 }
