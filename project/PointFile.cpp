@@ -311,12 +311,22 @@ bool CPointFile::EnsurePointIndex(Layer& layer)
 
 bool CPointFile::RebuildPointIndex(Layer& layer)
 {
-  layer.index.reset();
-  if (layer.points.empty())
-    return true;
-  if (!EnsurePointIndex(layer))
-    return false;
-  return layer.index->AddPoints(0, static_cast<std::uint32_t>(layer.points.size())) != 0;
+  layer.index.reset(); // filed again on its first use
+  return true;
+}
+
+CGeoQuadTree* CPointFile::FiledIndex(const Layer& layer) const
+{
+  Lock lock(const_cast<CPointFile&>(*this));
+  if (!layer.index && !layer.points.empty()) {
+    try {
+      layer.index = std::make_unique<CGeoQuadTree>(64, IndexPosition, const_cast<Layer*>(&layer), nullptr);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    layer.index->AddPoints(0, static_cast<std::uint32_t>(layer.points.size()));
+  }
+  return layer.index.get();
 }
 
 // --- Sorted-list callbacks ---
@@ -496,25 +506,29 @@ void CPointFile::DeleteLayer(std::uint16_t layer)
 double CPointFile::MinEasting(std::uint16_t layer) const
 {
   const Layer* l = LayerAt(layer);
-  return l && l->index && !l->points.empty() ? l->index->MinEasting() : GEO_UNSET;
+  const CGeoQuadTree* index = l ? FiledIndex(*l) : nullptr;
+  return index ? index->MinEasting() : GEO_UNSET;
 }
 
 double CPointFile::MaxEasting(std::uint16_t layer) const
 {
   const Layer* l = LayerAt(layer);
-  return l && l->index && !l->points.empty() ? l->index->MaxEasting() : GEO_UNSET;
+  const CGeoQuadTree* index = l ? FiledIndex(*l) : nullptr;
+  return index ? index->MaxEasting() : GEO_UNSET;
 }
 
 double CPointFile::MinNorthing(std::uint16_t layer) const
 {
   const Layer* l = LayerAt(layer);
-  return l && l->index && !l->points.empty() ? l->index->MinNorthing() : GEO_UNSET;
+  const CGeoQuadTree* index = l ? FiledIndex(*l) : nullptr;
+  return index ? index->MinNorthing() : GEO_UNSET;
 }
 
 double CPointFile::MaxNorthing(std::uint16_t layer) const
 {
   const Layer* l = LayerAt(layer);
-  return l && l->index && !l->points.empty() ? l->index->MaxNorthing() : GEO_UNSET;
+  const CGeoQuadTree* index = l ? FiledIndex(*l) : nullptr;
+  return index ? index->MaxNorthing() : GEO_UNSET;
 }
 
 std::uint32_t CPointFile::NumberOfPoints(std::uint16_t layer, int all) const
@@ -644,6 +658,7 @@ bool CPointFile::AppendPoint(std::uint16_t layerIndex, ptfile_Point&& point)
     // point a bounded number of times instead of once per 1000 points added.
     if (layer.points.size() == layer.points.capacity())
       layer.points.reserve(layer.points.size() + std::max(kPointGrowth, layer.points.size() / 2));
+    FiledIndex(layer); // the points before this one first
     if (!EnsurePointIndex(layer))
       return false;
     layer.points.push_back(std::move(point));
@@ -803,9 +818,10 @@ std::uint32_t CPointFile::FindClosestPoint(std::uint16_t layer, const geo_nee& p
 {
   Lock lock(*this);
   Layer* l = LayerAt(layer);
-  if (!l || !l->index)
+  CGeoQuadTree* index = l ? FiledIndex(*l) : nullptr;
+  if (!index)
     return ptfile_None32;
-  return l->index->FindClosest(position, distance, filter, filterData, option);
+  return index->FindClosest(position, distance, filter, filterData, option);
 }
 
 void CPointFile::DeletePoint(std::uint16_t layer, std::uint32_t point)

@@ -301,6 +301,10 @@ private:
   void LoadLastUsed();
   bool EnsurePointIndex(Layer& layer);
   bool RebuildPointIndex(Layer& layer);
+  // The layer's index with every point filed in it: a layer read from a file, or whose points
+  // moved, files them on the first search, extent or addition, under the file's lock and once
+  // for all threads. Null for a layer without points.
+  CGeoQuadTree* FiledIndex(const Layer& layer) const;
   std::uint16_t DescriptionIndexFor(Layer& layer, const CString& description);
   // Gives a copied point its name and description in the destination layer: a name becomes the
   // layer's last name (its increment the next one), a description joins the table.

@@ -292,9 +292,7 @@ public:
   {
     const std::uint16_t layers = static_cast<std::uint16_t>(h_.Count(kLayers));
     for (std::uint16_t i = 0; i < layers; ++i) {
-      file.m_layers[i] = CPointFile::Layer();
-      file.m_layers[i].index = std::make_unique<CGeoQuadTree>(64, CPointFile::IndexPosition, &file.m_layers[i],
-                                                              nullptr);
+      file.m_layers[i] = CPointFile::Layer(); // its index is made on its first use
     }
     file.m_numberOfLayers = layers;
     return ReadBlock(kLayers, [&](std::uint32_t, const std::uint8_t* r) {
@@ -485,11 +483,6 @@ int CPointFile::ReadFrom(designfile::ByteSource& in, ptfile_Error* error, const 
   } catch (const std::bad_alloc&) {
     return fail(ptfile_OutOfMemory);
   }
-  for (std::uint16_t i = 0; i < m_numberOfLayers; ++i) {
-    Layer& l = m_layers[i];
-    if (!l.points.empty() && !l.index->AddPoints(0, static_cast<std::uint32_t>(l.points.size())))
-      return fail(ptfile_OutOfMemory);
-  }
   RebuildSortedPointList();
   m_modified = 0;
   return 1;
@@ -622,9 +615,9 @@ public:
     for (std::uint16_t i = 0; i < file.m_numberOfLayers && ok_; ++i) {
       CPointFile::Layer& l = file.m_layers[i];
       l.originEast = l.originNorth = 0.0;
-      if (l.index && !l.points.empty()) {
-        l.originEast = (l.index->MinEasting() + l.index->MaxEasting()) / 2.0;
-        l.originNorth = (l.index->MinNorthing() + l.index->MaxNorthing()) / 2.0;
+      if (const CGeoQuadTree* index = file.FiledIndex(l)) {
+        l.originEast = (index->MinEasting() + index->MaxEasting()) / 2.0;
+        l.originNorth = (index->MinNorthing() + index->MaxNorthing()) / 2.0;
       }
       for (std::uint32_t k = 0; k < l.points.size() && ok_; ++k)
         WritePoint(i, l, l.points[k]);

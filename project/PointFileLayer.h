@@ -21,6 +21,8 @@ struct CPointFile::Layer {
   std::uint16_t symbol[16];
   std::vector<ptfile_Point> points;     // grown by half again, 1000 points at least
   std::vector<CString> descriptions;    // 64 characters each at most
-  std::unique_ptr<CGeoQuadTree> index;  // over all the layer's points; made on the first point
+  // Over all the layer's points: made on the first point added, or, for points read or moved,
+  // when first used (FiledIndex).
+  mutable std::unique_ptr<CGeoQuadTree> index;
   double originEast = 0.0, originNorth = 0.0; // while a file is written or read
 };

@@ -36,10 +36,11 @@ void CPointFile::SelectVisiblePointsWithinPoly(const geo_nee* polygon, int n, in
   }
   for (std::uint16_t l = 0; l < m_numberOfLayers; ++l) {
     Layer& layer = m_layers[l];
-    if (!(layer.state & ptfile_LayerVisible) || !layer.index || layer.points.empty())
+    CGeoQuadTree* index = (layer.state & ptfile_LayerVisible) ? FiledIndex(layer) : nullptr;
+    if (!index)
       continue;
     qelv_lib::tlVector<std::uint32_t> found;
-    layer.index->FindAll(low, high, nullptr, nullptr, found);
+    index->FindAll(low, high, nullptr, nullptr, found);
     for (std::uint32_t i : found) {
       if (i >= layer.points.size())
         continue;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 using project_test::TempFolder;
@@ -228,6 +231,53 @@ TEST(PointFile, AMovedPointIsFoundWhereItNowIs)
   EXPECT_EQ(f.SetPoint(layer, 7, 12, CString(), far, ptfile_Grid, 3), 1);
   EXPECT_EQ(f.PointName(layer, 7), CString(L"12"));
   EXPECT_EQ(f.PointDescription(layer, 7), CString());
+}
+
+// A read file files its layers' points in their indexes on the first search: every search,
+// extent and window selection answers as over the points it wrote, a point added before any
+// search joins the read ones, and threads searching a fresh read at once all see every point.
+TEST(PointFile, AReadFileFindsItsPointsFromTheFirstSearchOnAnyThread)
+{
+  TempFolder folder;
+  CPointFile written;
+  std::uint16_t layers[3];
+  for (std::uint16_t& layer : layers)
+    layer = written.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr, ptfile_LayerVisible);
+  for (int i = 0; i < 3000; ++i)
+    written.AddNEZ(geo_nee{6400000.0 + (i * 37) % 701, 512000.0 + (i * 53) % 499, 1.0}, layers[i % 3], 0, 6);
+  const CString path = folder.File("points.pt3");
+  ASSERT_EQ(written.Write(path, nullptr), 1);
+  const geo_nee probes[] = {{6400250.0, 512250.0, 0}, {6400001.0, 512450.0, 0}, {6400655.0, 512003.0, 0}};
+
+  CPointFile back;
+  ASSERT_EQ(back.Read(path, nullptr), 1);
+  for (std::uint16_t layer : layers) {
+    EXPECT_EQ(back.MinEasting(layer), written.MinEasting(layer));
+    EXPECT_EQ(back.MaxNorthing(layer), written.MaxNorthing(layer));
+    for (const geo_nee& p : probes)
+      EXPECT_EQ(back.FindClosestPoint(layer, p, 50.0, nullptr, nullptr, 0),
+                written.FindClosestPoint(layer, p, 50.0, nullptr, nullptr, 0));
+  }
+
+  CPointFile added;
+  ASSERT_EQ(added.Read(path, nullptr), 1);
+  ASSERT_TRUE(added.AddNEZ(geo_nee{6401000.0, 513000.0, 2.0}, layers[0], 0, 6));
+  EXPECT_EQ(added.FindClosestPoint(layers[0], geo_nee{6401000.0, 513000.0, 0}, 1.0, nullptr, nullptr, 0), 1000u);
+  EXPECT_EQ(added.FindClosestPoint(layers[0], probes[0], 50.0, nullptr, nullptr, 0),
+            written.FindClosestPoint(layers[0], probes[0], 50.0, nullptr, nullptr, 0));
+
+  CPointFile shared;
+  ASSERT_EQ(shared.Read(path, nullptr), 1);
+  std::vector<std::uint32_t> found(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < found.size(); ++t)
+    threads.emplace_back([&, t] {
+      found[t] = shared.FindClosestPoint(layers[t % 3], probes[t % 3], 50.0, nullptr, nullptr, 0);
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (std::size_t t = 0; t < found.size(); ++t)
+    EXPECT_EQ(found[t], written.FindClosestPoint(layers[t % 3], probes[t % 3], 50.0, nullptr, nullptr, 0)) << t;
 }
 
 TEST(PointFile, PointColourFallsBackToTheLayers)
