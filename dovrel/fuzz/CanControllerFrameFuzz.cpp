@@ -8,8 +8,10 @@
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "pemrin/XMLMachineFile.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +68,35 @@ void Cycle(Fuzzed<CGKD>& g, const tagCAN_PACKET& frame, std::vector<int>& counts
   g.SetSlewLimits(limit, -limit, frame.data[0] & 1, frame.data[1] & 1);
 }
 
+// One cycle of the 7700 curber controller with values from the frame: every elevation and
+// steering command stays within 0..1000 and the four slope readings are angles of a grade
+// between 0 and 1.6384.
+void Cycle(Fuzzed<CPowerCurber7700>& c, const tagCAN_PACKET& frame, std::vector<int>&)
+{
+  c.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), (frame.data[1] - 128) / 10.0,
+                          false);
+  c.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 10.0);
+  c.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[4] - 128) / 100.0);
+  c.SetImplementCrossSlope(IMPLEMENT_CONTROL_MAIN, (frame.data[5] - 128) / 50.0, true);
+  c.SendElevationData();
+  c.SendSteeringData();
+  std::vector<BYTE> contents;
+  c.GetPacketContents(contents);
+  const int words[6] = {0, 2, 4, 6, 12, 14};
+  for (int at : words) {
+    const int word = contents[at] | (contents[at + 1] << 8);
+    if (word < CPowerCurber7700::kCommandMin || word > CPowerCurber7700::kCommandMax)
+      __builtin_trap();
+  }
+  double r[4], velocity;
+  bool bits[8], stopped, reversing;
+  c.GetDiagnosticData(r[0], r[1], r[2], r[3], bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6],
+                      bits[7], velocity, stopped, reversing);
+  for (double reading : r)
+    if (!(reading >= 0.0 && reading <= std::atan(1.6384)))
+      __builtin_trap();
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -88,5 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CXMLMachineFile file;
   Feed<CGomacoGPlus>(data, size, file);
   Feed<CGKD>(data, size);
+  bool paver = (size & 1) != 0;
+  Feed<CPowerCurber7700>(data, size, file, paver);
   return 0;
 }
