@@ -8,6 +8,7 @@
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/Moba.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "pemrin/XMLMachineFile.h"
 
@@ -97,6 +98,29 @@ void Cycle(Fuzzed<CPowerCurber7700>& c, const tagCAN_PACKET& frame, std::vector<
       __builtin_trap();
 }
 
+// One send cycle of the Moba protocol layer with a station and flags out of the frame: it decodes
+// nothing, its contents stay 48 bytes and its send counts only grow.
+void Cycle(Fuzzed<CMoba>& m, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double station;
+  std::memcpy(&station, frame.data, sizeof station);
+  m.SetStationing(station);
+  m.SetGPSOn(frame.data[0] & 1);
+  m.SendControlFrontPacket(frame.data[1] & 1);
+  m.SendControlRearPacket();
+  std::vector<BYTE> contents;
+  m.GetPacketContents(contents);
+  if (contents.size() != CMoba::kContentsBytes)
+    __builtin_trap();
+  int c[6];
+  m.GetPacketCounts(c[0], c[1], c[2], c[3], c[4], c[5]);
+  for (int i = 0; i < 6; ++i) {
+    if (c[i] < counts[i])
+      __builtin_trap();
+    counts[i] = c[i];
+  }
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -121,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CGKD>(data, size);
   bool paver = (size & 1) != 0;
   Feed<CPowerCurber7700>(data, size, file, paver);
+  Feed<CMoba>(data, size, file);
   return 0;
 }
