@@ -9,6 +9,7 @@
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/machine_controllers/Moba.h"
+#include "dovrel/machine_controllers/PowerCurber.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "pemrin/XMLMachineFile.h"
 
@@ -121,6 +122,40 @@ void Cycle(Fuzzed<CMoba>& m, const tagCAN_PACKET& frame, std::vector<int>& count
   }
 }
 
+// One steering cycle of the older curber controller with values out of the frame: its control
+// words stay within -29999..29999 and its send counts only grow.
+void Cycle(Fuzzed<CPowerCurber>& c, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  for (int side = 0; side < 2; ++side) {
+    c.Set3DSensorOK(static_cast<ImplementControlPosition>(side), frame.data[6] & (1 << side));
+    c.SetGPSOn(static_cast<ImplementControlPosition>(side), frame.data[6] & (4 << side), false);
+  }
+  c.SetPaverMode(frame.data[7] & 1);
+  c.SetMoldOnRight(frame.data[7] & 2);
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  c.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), value, true);
+  c.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[1] % 2), (frame.data[2] - 128) / 100.0);
+  c.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[1] % 2), value);
+  c.SetImplementMainSlope(IMPLEMENT_CONTROL_LEFT, (frame.data[3] - 128) / 50.0, true);
+  c.SendSteeringData();
+  std::vector<unsigned char> contents;
+  c.GetPacketContents(contents);
+  for (int block = 0; block < 2; ++block)
+    for (int at : {1, 3, 5}) {
+      const int word = static_cast<std::int16_t>((contents[8 * block + at] << 8) | contents[8 * block + at + 1]);
+      if (word < -CMoba::kWordLimit || word > CMoba::kWordLimit)
+        __builtin_trap();
+    }
+  int n[6];
+  c.GetPacketCounts(n[0], n[1], n[2], n[3], n[4], n[5]);
+  for (int i = 0; i < 6; ++i) {
+    if (n[i] < counts[i])
+      __builtin_trap();
+    counts[i] = n[i];
+  }
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -145,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CGKD>(data, size);
   bool paver = (size & 1) != 0;
   Feed<CPowerCurber7700>(data, size, file, paver);
+  Feed<CPowerCurber>(data, size, file);
   Feed<CMoba>(data, size, file);
   return 0;
 }

@@ -6,13 +6,11 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/SlopeSensor.h"
-#include "pemrin/NumericKeypad.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "zentha/GeoTypes.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -44,15 +42,10 @@ void Neutral(BYTE* at, int pairs)
   }
 }
 
-int Truncated(double multiplier)
-{
-  return ClampedInt(multiplier, INT_MIN, INT_MAX);
-}
-
 } // namespace
 
 CPowerCurber7700::CPowerCurber7700(CXMLMachineFile& file, bool paver)
-    : m_clock(&CSensorClock::System()), m_paver(paver), m_velocity(GEO_UNSET)
+    : CPowerCurberTuning(3000.0, 1350.0, 900.0, 0.953), m_clock(&CSensorClock::System()), m_paver(paver), m_velocity(GEO_UNSET)
 {
   m_bitRate = 4;
   m_extendedIds = true;
@@ -76,7 +69,6 @@ CPowerCurber7700::~CPowerCurber7700()
   // No frame may reach HandlePacket once the members it uses are gone.
   CHalvexCAN::CloseComms();
   EndDiagnostics();
-  delete m_keypad;
   for (CSlopeSensor*& sensor : m_sensors) {
     delete sensor;
     sensor = nullptr;
@@ -137,8 +129,8 @@ void CPowerCurber7700::SetImplementElevation(ImplementControlPosition position, 
     return;
   }
   const int pair = position == 3 || position == 4 ? 0 : 1;
-  std::lock_guard hold(m_stateLock);
-  const int command = CentredCommand(error * m_elevationMultiplier[pair] * m_elevationGain[pair]);
+  const Values t = Tuning();
+  const int command = CentredCommand(error * t.elevationMultiplier[pair] * t.elevationGain[pair]);
   m_frames.Patch(FRAME_ELEVATION, [&](BYTE* data) { PutInt16(data + offset, command); });
 }
 
@@ -171,6 +163,7 @@ void CPowerCurber7700::SendElevationData()
 {
   const DWORD now = Now();
   MarkStaleSlopes(now);
+  const DWORD nopzTimeout = Tuning().nopzTimeout;
   {
     std::lock_guard hold(m_stateLock);
     bool error = false;
@@ -179,8 +172,8 @@ void CPowerCurber7700::SendElevationData()
     const bool usingpz[2] = {UsingpzGPSA(), UsingpzGPSB()};
     for (int side = 0; side < 2; ++side) {
       bool& held = side == 0 ? hold0 : hold1;
-      if (!m_pzGPSOn[side] && m_nopzTimeout != 0 && usingpz[side]) {
-        if (now - m_lastpzGPSOn[side] < m_nopzTimeout)
+      if (!m_pzGPSOn[side] && nopzTimeout != 0 && usingpz[side]) {
+        if (now - m_lastpzGPSOn[side] < nopzTimeout)
           held = true;
         else
           error = true;
@@ -213,14 +206,12 @@ void CPowerCurber7700::SendElevationData()
 
 void CPowerCurber7700::SetNopzTimeout(DWORD timeout)
 {
-  std::lock_guard hold(m_stateLock);
-  m_nopzTimeout = timeout;
+  EditTuning([&](Values& t) { t.nopzTimeout = timeout; });
 }
 
 DWORD CPowerCurber7700::NopzTimeout()
 {
-  std::lock_guard hold(m_stateLock);
-  return m_nopzTimeout;
+  return Tuning().nopzTimeout;
 }
 
 void CPowerCurber7700::Set3DSensorOK(ImplementControlPosition position, bool ok)
@@ -270,12 +261,13 @@ void CPowerCurber7700::SetLegAngle(SteeringControlPosition position, double angl
   if (p != kSteerFront && p != kSteerRear)
     return;
   const int i = p == kSteerFront ? 0 : 1;
+  const Values t = Tuning();
   std::lock_guard hold(m_stateLock);
   const double a = m_reversing ? -angle : angle;
   m_legAngle[i] = a;
-  const double gain = a == 0.0 ? m_crossTrackGain[i] : m_inRadiusGain[i];
-  const double v = std::atan2(m_crossTrack[i], m_halfTrackLength) * m_crossTrackMultiplier[i] * gain +
-                   m_steeringMultiplier[i] * a * m_steeringGain[i];
+  const double gain = a == 0.0 ? t.crossTrackGain[i] : t.inRadiusGain[i];
+  const double v = std::atan2(m_crossTrack[i], t.halfTrackLength) * t.crossTrackMultiplier[i] * gain +
+                   t.steeringMultiplier[i] * a * t.steeringGain[i];
   const int command = CentredCommand(v);
   m_frames.Patch(FRAME_STEERING, [&](BYTE* data) { PutInt16(data + 4 + 2 * i, command); });
 }
@@ -330,18 +322,16 @@ void CPowerCurber7700::SendSteeringData()
 #define PC7700_GAIN(Name, member, index)                                                                     \
   double CPowerCurber7700::Name()                                                                            \
   {                                                                                                          \
-    std::lock_guard hold(m_stateLock);                                                                       \
-    return member[index];                                                                                    \
+    return Tuning().member[index];                                                                           \
   }                                                                                                          \
   void CPowerCurber7700::Set##Name(double gain)                                                              \
   {                                                                                                          \
-    std::lock_guard hold(m_stateLock);                                                                       \
-    member[index] = gain;                                                                                    \
+    EditTuning([&](Values& t) { t.member[index] = gain; });                                                  \
   }
-PC7700_GAIN(SteeringGainFront, m_steeringGain, 0)
-PC7700_GAIN(SteeringGainRear, m_steeringGain, 1)
-PC7700_GAIN(CrossTrackGainFront, m_crossTrackGain, 0)
-PC7700_GAIN(CrossTrackGainRear, m_crossTrackGain, 1)
+PC7700_GAIN(SteeringGainFront, steeringGain, 0)
+PC7700_GAIN(SteeringGainRear, steeringGain, 1)
+PC7700_GAIN(CrossTrackGainFront, crossTrackGain, 0)
+PC7700_GAIN(CrossTrackGainRear, crossTrackGain, 1)
 #undef PC7700_GAIN
 
 // ---- received slope frame and slope sensors ----
@@ -443,67 +433,6 @@ void CPowerCurber7700::GetSlopeSensors(std::vector<CSlopeSensor*>& out)
   out.push_back(m_sensors[SENSOR_B]);
 }
 
-// ---- valve gains ----
-
-bool CPowerCurber7700::SetRaiseElevationValveGain(WORD gain)
-{
-  std::lock_guard hold(m_stateLock);
-  m_elevationGain[0] = gain / 100.0;
-  return true;
-}
-
-WORD CPowerCurber7700::RaiseElevationValveGain()
-{
-  std::lock_guard hold(m_stateLock);
-  return static_cast<WORD>(ClampedInt(m_elevationGain[0] * 100.0, 0, 0xFFFF));
-}
-
-bool CPowerCurber7700::SetLowerElevationValveGain(WORD gain)
-{
-  std::lock_guard hold(m_stateLock);
-  m_elevationGain[1] = gain / 100.0;
-  return true;
-}
-
-WORD CPowerCurber7700::LowerElevationValveGain()
-{
-  std::lock_guard hold(m_stateLock);
-  return static_cast<WORD>(ClampedInt(m_elevationGain[1] * 100.0, 0, 0xFFFF));
-}
-
-// ---- settings ----
-
-#define PC7700_MULTIPLIER(Name, member, index)                                                               \
-  void CPowerCurber7700::Set##Name(int multiplier)                                                           \
-  {                                                                                                          \
-    std::lock_guard hold(m_stateLock);                                                                       \
-    member[index] = multiplier;                                                                              \
-  }                                                                                                          \
-  int CPowerCurber7700::Name()                                                                               \
-  {                                                                                                          \
-    std::lock_guard hold(m_stateLock);                                                                       \
-    return Truncated(member[index]);                                                                         \
-  }
-PC7700_MULTIPLIER(ElevationMultiplierFront, m_elevationMultiplier, 0)
-PC7700_MULTIPLIER(ElevationMultiplierRear, m_elevationMultiplier, 1)
-PC7700_MULTIPLIER(CrossTrackMultiplierFront, m_crossTrackMultiplier, 0)
-PC7700_MULTIPLIER(CrossTrackMultiplierRear, m_crossTrackMultiplier, 1)
-PC7700_MULTIPLIER(SteeringMultiplierFront, m_steeringMultiplier, 0)
-PC7700_MULTIPLIER(SteeringMultiplierRear, m_steeringMultiplier, 1)
-#undef PC7700_MULTIPLIER
-
-void CPowerCurber7700::SetTrackLength(double length)
-{
-  std::lock_guard hold(m_stateLock);
-  m_halfTrackLength = length / 2.0;
-}
-
-double CPowerCurber7700::TrackLength()
-{
-  std::lock_guard hold(m_stateLock);
-  return m_halfTrackLength * 2.0;
-}
-
 // ---- diagnostics ----
 
 void CPowerCurber7700::GetPacketContents(std::vector<BYTE>& bytes)
@@ -562,31 +491,20 @@ void CPowerCurber7700::EndDiagnostics()
 
 int CPowerCurber7700::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
 {
-  m_menuId = firstId;
-  if (UsingpzGPSA() || UsingpzGPSB())
-    menus.push_back(controller_menus::PzLossTimeEntry(static_cast<UINT>(firstId)));
-  return firstId + 1;
+  return LossTimeMenuIDs(firstId, menus, UsingpzGPSA() || UsingpzGPSB());
 }
 
 bool CPowerCurber7700::MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT, UINT&)
 {
-  if (id != static_cast<UINT>(m_menuId.load()))
-    return false;
-  CWnd* opened = controller_menus::OpenTimeoutKeypad(m_keypad, parent, NopzTimeout());
-  if (dialog)
-    *dialog = opened;
-  return true;
+  return LossTimeMenuRequest(id, dialog, parent, NopzTimeout());
 }
 
 bool CPowerCurber7700::EndMenuRequest(UINT id, int result, bool& changed)
 {
-  if (id != static_cast<UINT>(m_menuId.load()))
-    return false;
   DWORD timeout = NopzTimeout();
-  if (controller_menus::CloseTimeoutKeypad(m_keypad, result, timeout)) {
-    SetNopzTimeout(timeout);
-    changed = true;
-  }
+  if (!LossTimeEndMenuRequest(id, result, changed, timeout))
+    return false;
+  SetNopzTimeout(timeout);
   return true;
 }
 
@@ -594,54 +512,19 @@ bool CPowerCurber7700::EndMenuRequest(UINT id, int result, bool& changed)
 
 void CPowerCurber7700::BuildXML(CXMLMachineFile& file)
 {
-  XMLPowerCurber r;
-  {
-    std::lock_guard hold(m_stateLock);
-    r.NopzTimeout = m_nopzTimeout;
-    r.HalfTrackLength = m_halfTrackLength;
-    XMLMultipliers& m = r.Multipliers;
-    m.SteeringFront = m_steeringMultiplier[0];
-    m.SteeringRear = m_steeringMultiplier[1];
-    m.CrossTrackFront = m_crossTrackMultiplier[0];
-    m.CrossTrackRear = m_crossTrackMultiplier[1];
-    m.ElevationFront = m_elevationMultiplier[0];
-    m.ElevationRear = m_elevationMultiplier[1];
-    m.SteeringGainFront = m_steeringGain[0];
-    m.SteeringGainRear = m_steeringGain[1];
-    m.CrossTrackGainFront = m_crossTrackGain[0];
-    m.CrossTrackGainRear = m_crossTrackGain[1];
-    m.InRadiusCrossTrackGainFront = m_inRadiusGain[0];
-    m.InRadiusCrossTrackGainRear = m_inRadiusGain[1];
-    m.ElevationGainFront = m_elevationGain[0];
-    m.ElevationGainRear = m_elevationGain[1];
-  }
-  file.ModifyRecord(r, true, 0, nullptr);
+  XMLPowerCurber record;
+  TuningToRecord(record);
+  file.ModifyRecord(record, true, 0, nullptr);
 }
 
 void CPowerCurber7700::UpdateParametersFromXML(CXMLMachineFile& file)
 {
-  XMLPowerCurber r;
-  file.ExtractRecord(r, 0, nullptr);
+  XMLPowerCurber record;
+  file.ExtractRecord(record, 0, nullptr);
+  TuningFromRecord(record);
   XMLPaver paver;
   const bool paverRecord = file.ExtractRecord(paver, 0, nullptr);
   std::lock_guard hold(m_stateLock);
-  m_nopzTimeout = r.NopzTimeout;
-  m_halfTrackLength = r.HalfTrackLength;
-  const XMLMultipliers& m = r.Multipliers;
-  m_steeringMultiplier[0] = m.SteeringFront;
-  m_steeringMultiplier[1] = m.SteeringRear;
-  m_crossTrackMultiplier[0] = m.CrossTrackFront;
-  m_crossTrackMultiplier[1] = m.CrossTrackRear;
-  m_elevationMultiplier[0] = m.ElevationFront;
-  m_elevationMultiplier[1] = m.ElevationRear;
-  m_steeringGain[0] = m.SteeringGainFront;
-  m_steeringGain[1] = m.SteeringGainRear;
-  m_crossTrackGain[0] = m.CrossTrackGainFront;
-  m_crossTrackGain[1] = m.CrossTrackGainRear;
-  m_inRadiusGain[0] = m.InRadiusCrossTrackGainFront;
-  m_inRadiusGain[1] = m.InRadiusCrossTrackGainRear;
-  m_elevationGain[0] = m.ElevationGainFront;
-  m_elevationGain[1] = m.ElevationGainRear;
   // Without a paver record no slope sensor receives readings.
   m_isCrossSensor = paverRecord && paver.CrossSlopeSensor == kPaverSensorName;
   m_isLeftMainSensor = paverRecord && paver.LeftMainSlopeSensor == kPaverSensorName;

@@ -23,15 +23,14 @@
 #include "dovrel/can/HalvexCAN.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/SteeringControlInterface.h"
-#include "dovrel/implement/ValveControlInterface.h"
 #include "dovrel/machine_controllers/CanFrameSet.h"
+#include "dovrel/machine_controllers/PowerCurberTuning.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
 
-class CNumericKeypad;
 class CPowerCurber7700DiagnosticsDlg;
 class CSensorClock;
 class CSlopeSensor;
@@ -39,7 +38,7 @@ class CSlopeSensor;
 class CPowerCurber7700 : public CImplementControlInterface,
                          public CSteeringControlInterface,
                          public CSlopeControlInterface,
-                         public CValveControlInterface,
+                         public CPowerCurberTuning,
                          public CHalvexCAN {
 public:
   enum Frame : int { FRAME_ELEVATION = 0, FRAME_STEERING, FRAME_SPARE, FRAME_COUNT };
@@ -158,63 +157,7 @@ public:
   void SetSlopeOffset(CSlopeSensor*, double) override {}
   double GetSlopeOffset(CSlopeSensor*, bool) override { return 0.0; }
 
-  // ---- CValveControlInterface: front and rear elevation gains only ----
-  bool SeparateOffsetRaiseAndLower() override { return false; }
-  bool SetElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD ElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetRaiseElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD RaiseElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetLowerElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD LowerElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetSideShiftValveOffset(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveOffset(ValveLocation) override { return 0; }
-  bool SetSlopeValveGain(WORD) override { return false; }
-  WORD SlopeValveGain() override { return 0; }
-  bool SeparateGainRaiseAndLower() override { return true; }
-  bool SetElevationValveGain(WORD) override { return false; }
-  WORD ElevationValveGain() override { return 0; }
-  // Raise is the front elevation gain, lower the rear one, in hundredths.
-  bool SetRaiseElevationValveGain(WORD gain) override;
-  WORD RaiseElevationValveGain() override;
-  bool SetLowerElevationValveGain(WORD gain) override;
-  WORD LowerElevationValveGain() override;
-  bool SetSideShiftValveGain(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveGain(ValveLocation) override { return 0; }
-  bool SetElevationDeadband(WORD) override { return false; }
-  WORD ElevationDeadband() override { return 0; }
-  bool SetSideShiftDeadband(WORD) override { return false; }
-  WORD SideShiftDeadband() override { return 0; }
-  bool SetValveSettings(ValveLocation, const ValveSettings&) override { return false; }
-  bool GetValveSettings(ValveLocation, ValveSettings&, bool) override { return false; }
-  void EnableValveControlMode(bool, bool) override {}
-  void StartCalibration() override {}
-  void StartCalibrationRaise(ValveLocation) override {}
-  void StartCalibrationLower(ValveLocation) override {}
-  void StopCalibration() override {}
-  void DisableValveControl() override {}
-  bool SetJoystickElevNull(WORD) override { return false; }
-  WORD JoystickElevNull() override { return 0; }
-  bool SetJoystickTiltNull(WORD) override { return false; }
-  WORD JoystickTiltNull() override { return 0; }
-  bool CanDoSideShift() override { return false; }
-  bool RaiseLowerIsFrontRear() override { return true; }
-
-  // ---- settings (kept as reals, handed out truncated) ----
-  void SetElevationMultiplierFront(int multiplier);
-  int ElevationMultiplierFront();
-  void SetElevationMultiplierRear(int multiplier);
-  int ElevationMultiplierRear();
-  void SetCrossTrackMultiplierFront(int multiplier);
-  int CrossTrackMultiplierFront();
-  void SetCrossTrackMultiplierRear(int multiplier);
-  int CrossTrackMultiplierRear();
-  void SetSteeringMultiplierFront(int multiplier);
-  int SteeringMultiplierFront();
-  void SetSteeringMultiplierRear(int multiplier);
-  int SteeringMultiplierRear();
-  // The whole track length; half of it is kept.
-  void SetTrackLength(double length);
-  double TrackLength();
+  // The multipliers, the track length and the valve gains are CPowerCurberTuning's.
   bool Paver() const { return m_paver; }
 
 protected:
@@ -247,15 +190,6 @@ private:
   bool m_3DGood[2] = {false, false};
   bool m_pzGPSOn[2] = {false, false};
   bool m_cornerOfTx[2] = {false, false};
-  double m_elevationMultiplier[2] = {3000.0, 3000.0}; // front, rear
-  double m_crossTrackMultiplier[2] = {1350.0, 1350.0};
-  double m_steeringMultiplier[2] = {900.0, 900.0};
-  double m_halfTrackLength = 0.953;
-  DWORD m_nopzTimeout = 2000;
-  double m_steeringGain[2] = {1.0, 1.0};
-  double m_crossTrackGain[2] = {1.0, 1.0};
-  double m_inRadiusGain[2] = {1.0, 1.0};
-  double m_elevationGain[2] = {1.0, 1.0};
   // This controller measures the cross, left main and right main slope (paver record).
   bool m_isCrossSensor = false;
   bool m_isLeftMainSensor = false;
@@ -274,8 +208,6 @@ private:
   bool m_staleMarked = false;
 
   std::array<CSlopeSensor*, SENSOR_COUNT> m_sensors{};
-  std::atomic<int> m_menuId{0};
   // UI thread.
-  CNumericKeypad* m_keypad = nullptr;
   CPowerCurber7700DiagnosticsDlg* m_page = nullptr;
 };

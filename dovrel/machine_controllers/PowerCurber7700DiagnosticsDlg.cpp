@@ -14,50 +14,24 @@ const UINT CPowerCurber7700DiagnosticsDlg::kByteIds[24] = {
     15678, 15679, 15680, 15681, 15682, 15683, 15684, 15685, // spare frame
 };
 
-BEGIN_MESSAGE_MAP(CPowerCurber7700DiagnosticsDlg, VU21TabDialog)
-ON_WM_TIMER()
-ON_WM_DESTROY()
-ON_CONTROL_RANGE(EN_CHANGE, 15455, 15877, &CPowerCurber7700DiagnosticsDlg::OnEditChange)
-END_MESSAGE_MAP()
-
 CPowerCurber7700DiagnosticsDlg::CPowerCurber7700DiagnosticsDlg(CPowerCurber7700* controller,
                                                                VU21GenericDlg* owner)
-    : VU21TabDialog(IDD, owner), m_controller(controller)
+    : CPowerCurberPage(IDD, owner), m_controller(controller)
 {
 }
 
 CPowerCurber7700DiagnosticsDlg::~CPowerCurber7700DiagnosticsDlg() = default;
 
-BOOL CPowerCurber7700DiagnosticsDlg::OnInitDialog()
+void CPowerCurber7700DiagnosticsDlg::LoadSettings()
 {
-  VU21TabDialog::OnInitDialog();
-  if (m_controller) {
-    m_filling = true;
+  if (m_controller)
     power_curber_page::LoadEdits(*this, *m_controller);
-    m_filling = false;
-  }
-  SetTimer(kTimer, kTimerPeriodMs, nullptr);
-  Refresh();
-  return TRUE;
 }
 
-void CPowerCurber7700DiagnosticsDlg::OnDestroy()
+void CPowerCurber7700DiagnosticsDlg::ApplySetting(UINT id)
 {
-  KillTimer(kTimer);
-  VU21TabDialog::OnDestroy();
-}
-
-void CPowerCurber7700DiagnosticsDlg::OnTimer(UINT_PTR id)
-{
-  if (id == kTimer)
-    Refresh();
-}
-
-void CPowerCurber7700DiagnosticsDlg::OnEditChange(UINT id)
-{
-  if (m_filling || !m_controller)
-    return;
-  power_curber_page::ApplyEdit(*this, *m_controller, id);
+  if (m_controller)
+    power_curber_page::ApplyEdit(*this, *m_controller, id);
 }
 
 void CPowerCurber7700DiagnosticsDlg::Refresh()

@@ -7,23 +7,16 @@
 // and reversing states and the send counts.
 #pragma once
 
-#include "dovrel/machine_controllers/PowerCurberPageEdits.h"
-#include "pemrin/TabbedDialogs.h"
+#include "dovrel/machine_controllers/PowerCurberPage.h"
 #include "platform/base/String.h"
 
 #include <array>
 
 class CPowerCurber7700;
 
-class CPowerCurber7700DiagnosticsDlg : public VU21TabDialog {
+class CPowerCurber7700DiagnosticsDlg : public CPowerCurberPage {
 public:
   static constexpr UINT IDD = 15127;
-  static constexpr UINT_PTR kTimer = 69;
-  static constexpr UINT kTimerPeriodMs = 100;
-  // Edits (the ids both curber pages share).
-  static constexpr UINT kElevationFront = power_curber_page::kElevationFront;
-  static constexpr UINT kTrackLength = power_curber_page::kTrackLength;
-  static constexpr UINT kNopzTimeout = power_curber_page::kNopzTimeout;
   // Shown values: the bytes of the elevation, steering and spare frames.
   static const UINT kByteIds[24];
   static constexpr UINT kCounts[3] = {15432, 15442, 15689};
@@ -43,20 +36,15 @@ public:
   CPowerCurber7700DiagnosticsDlg(CPowerCurber7700* controller, VU21GenericDlg* owner);
   ~CPowerCurber7700DiagnosticsDlg() override;
 
-  BOOL OnInitDialog() override;
   std::wstring TabName() override { return L"PC7700"; }
-  // One refresh, as the timer runs it.
-  void Refresh();
+  void Refresh() override;
 
 protected:
-  afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnDestroy();
-  afx_msg void OnEditChange(UINT id);
-  DECLARE_MESSAGE_MAP()
+  void LoadSettings() override;
+  void ApplySetting(UINT id) override;
 
 private:
   CPowerCurber7700* m_controller;
-  bool m_filling = false;
   std::array<BYTE, 24> m_shown{};
   bool m_shownOnce = false;
 };

@@ -7,6 +7,7 @@
 
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/tests/machine_controllers/PowerCurberTestSupport.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "dovrel/tests/support/can/ManualClock.h"
@@ -32,26 +33,12 @@ using namespace std::chrono_literals;
 
 namespace pc7700_test {
 
-using Bytes = std::array<BYTE, 8>;
+using curber_test::At;
+using curber_test::Bytes;
+using curber_test::DataOf;
+using curber_test::Steer;
 
 constexpr Bytes kNeutralElevation = {0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01, 0xF4, 0x01};
-
-ImplementControlPosition At(int p)
-{
-  return static_cast<ImplementControlPosition>(p);
-}
-
-SteeringControlPosition Steer(int p)
-{
-  return static_cast<SteeringControlPosition>(p);
-}
-
-Bytes DataOf(const tagCAN_PACKET& frame)
-{
-  Bytes bytes;
-  std::copy(std::begin(frame.data), std::end(frame.data), bytes.begin());
-  return bytes;
-}
 
 int Word(const Bytes& data, int offset)
 {

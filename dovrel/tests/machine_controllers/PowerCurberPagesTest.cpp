@@ -2,8 +2,10 @@
 // controller's GetDiagnosticPages on a host dialog, refreshed by its timer message, decoding the
 // frames' bytes back into distances, slopes and commands, and taking the keys the user types into
 // the controller's settings at once.
+#include "dovrel/machine_controllers/PowerCurber.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "dovrel/machine_controllers/PowerCurber7700DiagnosticsDlg.h"
+#include "dovrel/machine_controllers/PowerCurberDiagnosticsDlg.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
@@ -47,6 +49,12 @@ std::wstring VDistance(double metres)
 {
   wchar_t buffer[128];
   return CQuantityUnits::Instance()->FormatVDistance(metres, 3, buffer, -1);
+}
+
+std::wstring HDistance(double metres)
+{
+  wchar_t buffer[128];
+  return CQuantityUnits::Instance()->FormatHDistance(metres, 3, buffer, -1);
 }
 
 std::wstring Angle(double radians)
@@ -215,6 +223,72 @@ TEST_F(PowerCurberPagesTest, Curber7700PageTakesTypedSettingsAtOnce)
   dlgtest::Key(VK_SUBTRACT);
   EXPECT_EQ(Text(*page, D::kNopzTimeout), L"5000-");
   EXPECT_EQ(curber.NopzTimeout(), 5000u);
+  curber.EndDiagnostics();
+}
+
+// The older curber with both sides' positioning good, so its elevation words are written.
+class PageCurber : public CPowerCurber {
+public:
+  explicit PageCurber(CXMLMachineFile& file) : CPowerCurber(file)
+  {
+    for (int side = 0; side < 2; ++side) {
+      const auto p = static_cast<ImplementControlPosition>(side);
+      Set3DSensorOK(p, true);
+      SetGPSOn(p, true, false);
+      Set5OrMoreSatellites(p, true);
+    }
+  }
+};
+
+TEST_F(PowerCurberPagesTest, CurberPageDecodesTheMobaFrames)
+{
+  PageCurber curber(file_);
+  curber.SetMoldOnRight(true);
+  curber.SetImplementElevation(IMPLEMENT_CONTROL_RIGHT, 0.01, true); // front: -50 = FF CE
+  curber.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 0.02, true);  // rear: 100
+  curber.SetCrossTrackError(static_cast<SteeringControlPosition>(4), 0.1);
+  curber.SetImplementCrossSlope(IMPLEMENT_CONTROL_LEFT, std::atan(-0.03), true);
+  curber.SetImplementMainSlope(IMPLEMENT_CONTROL_LEFT, std::atan(0.025), true); // FA 00
+  curber.SetStationing(static_cast<SteeringControlPosition>(5), 12.5);
+  auto* page = ShowPage<CPowerCurberDiagnosticsDlg>(curber);
+  ASSERT_NE(page, nullptr);
+  using D = CPowerCurberDiagnosticsDlg;
+  EXPECT_EQ(page->TabName(), L"Power Curber");
+  EXPECT_EQ(Text(*page, D::kFirstByte[1]), L"01") << "control front, byte 0";
+  EXPECT_EQ(Text(*page, D::kFirstByte[1] + 1), L"ff");
+  EXPECT_EQ(Text(*page, D::kFirstByte[1] + 2), L"ce");
+  EXPECT_EQ(Text(*page, D::kFirstByte[2] + 3), L"fa");
+  EXPECT_EQ(Text(*page, D::kFirstByte[5] + 4), L"44") << "the station's single";
+  EXPECT_EQ(Text(*page, D::kFrontElevation), VDistance(-0.01));
+  EXPECT_EQ(Text(*page, D::kRearElevation), VDistance(0.02));
+  EXPECT_EQ(Text(*page, D::kFrontSteering), HDistance(-0.1));
+  EXPECT_EQ(Text(*page, D::kMainSlope), Angle(std::atan(0.025)));
+  EXPECT_EQ(Text(*page, D::kRearSecond), Angle(std::atan(-0.03)));
+  EXPECT_EQ(Text(*page, D::kStation), [] {
+    wchar_t buffer[128];
+    return std::wstring(CQuantityUnits::Instance()->FormatStationing(12.5, 3, buffer, -1));
+  }());
+  EXPECT_EQ(Text(*page, D::kInfoWord), L"0");
+  EXPECT_EQ(page->IsDlgButtonChecked(D::kPaverMode), BST_UNCHECKED);
+  for (UINT id : D::kCounts)
+    EXPECT_EQ(Text(*page, id), L"0") << "no link: nothing sent";
+
+  // A multiplier of 0 shows no value; typing 4000 decodes with 4000 from the next tick.
+  curber.SetElevationMultiplierFront(0);
+  Tick(*page, D::kTimer);
+  EXPECT_EQ(Text(*page, D::kFrontElevation), L"");
+  Retype(*page, D::kElevationFront, L"4000");
+  EXPECT_EQ(curber.ElevationMultiplierFront(), 4000);
+  Tick(*page, D::kTimer);
+  EXPECT_EQ(Text(*page, D::kFrontElevation), VDistance(-50.0 / 4000.0));
+
+  // Paver mode: the second words are elevations.
+  curber.SetPaverMode(true);
+  curber.SetElevationMultiplierRear(1000);
+  curber.SetImplementElevation(IMPLEMENT_CONTROL_RIGHT, 0.01, true); // rear, second word: 10
+  Tick(*page, D::kTimer);
+  EXPECT_EQ(page->IsDlgButtonChecked(D::kPaverMode), BST_CHECKED);
+  EXPECT_EQ(Text(*page, D::kRearSecond), VDistance(0.01));
   curber.EndDiagnostics();
 }
 
