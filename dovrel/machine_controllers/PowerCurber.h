@@ -146,6 +146,14 @@ public:
   bool MoldOnRight() const { return m_moldOnRight.load(); }
 
 private:
+  // The protocol layer's operations of the same names take one value for both sides; the
+  // machine model goes through the per-side operations above.
+  using CMoba::Set5OrMoreSatellites;
+  using CMoba::SetGPSOn;
+  using CMoba::SetLPSSystemInUse;
+  using CMoba::SetLPSTracking;
+  using CMoba::SetStationing;
+
   // Positions 0 and 1 of the implement: the protocol's sides.
   static bool SideOf(ImplementControlPosition position, MobaSide& side);
   bool ElevationAllowed() const;
