@@ -477,16 +477,20 @@ TEST_F(PowerCurber7700Test, SlopeFrameFeedsTheSensorsTheMachineFileNames)
   EXPECT_DOUBLE_EQ(slope, std::atan(0.01));
   EXPECT_FALSE(left->SlopeValid()) << "not fed";
 
-  // A machine file that names no 7700 feeds no sensor.
+  // A paver record that names no 7700, or none at all, feeds no sensor.
   machinefile_test::TestMachineFile none;
   NameAsSlopeSource(none, false, false, false);
-  TestCurber unnamed(none, clock_, true);
-  unnamed.UpdateParametersFromXML(none);
-  unnamed.Receive(SlopeFrame({0x0FA0, 0x0FA0, 0x0FA0, 0x0FA0}));
-  std::vector<CSlopeSensor*> sensors;
-  unnamed.GetSlopeSensors(sensors);
-  for (CSlopeSensor* s : sensors)
-    EXPECT_FALSE(s->SlopeValid());
+  machinefile_test::TestMachineFile bare;
+  machinefile_test::Load(bare, L"<Machine name=\"M\"></Machine>");
+  for (machinefile_test::TestMachineFile* f : {&none, &bare}) {
+    TestCurber unnamed(*f, clock_, true);
+    unnamed.UpdateParametersFromXML(*f);
+    unnamed.Receive(SlopeFrame({0x0FA0, 0x0FA0, 0x0FA0, 0x0FA0}));
+    std::vector<CSlopeSensor*> sensors;
+    unnamed.GetSlopeSensors(sensors);
+    for (CSlopeSensor* s : sensors)
+      EXPECT_FALSE(s->SlopeValid());
+  }
 }
 
 TEST_F(PowerCurber7700Test, ReadingsOlderThanASecondMakeTheirSensorsInvalid)
