@@ -10,6 +10,7 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
@@ -133,6 +134,17 @@ inline bool KeypadSecondsToMs(const CString& text, DWORD& ms)
     return false;
   ms = static_cast<DWORD>(seconds) * 1000;
   return true;
+}
+
+// `value` as an IEEE single: a finite value beyond the single's range saturates at its largest
+// magnitude (narrowing it would be undefined); infinities and not a number pass unchanged.
+inline float ClampedSingle(double value)
+{
+  if (value > FLT_MAX && std::isfinite(value))
+    return FLT_MAX;
+  if (value < -FLT_MAX && std::isfinite(value))
+    return -FLT_MAX;
+  return static_cast<float>(value);
 }
 
 } // namespace controller_values

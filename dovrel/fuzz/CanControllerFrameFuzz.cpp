@@ -8,8 +8,12 @@
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/Moba.h"
+#include "dovrel/machine_controllers/PowerCurber.h"
+#include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "pemrin/XMLMachineFile.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +70,92 @@ void Cycle(Fuzzed<CGKD>& g, const tagCAN_PACKET& frame, std::vector<int>& counts
   g.SetSlewLimits(limit, -limit, frame.data[0] & 1, frame.data[1] & 1);
 }
 
+// One cycle of the 7700 curber controller with values from the frame: every elevation and
+// steering command stays within 0..1000 and the four slope readings are angles of a grade
+// between 0 and 1.6384.
+void Cycle(Fuzzed<CPowerCurber7700>& c, const tagCAN_PACKET& frame, std::vector<int>&)
+{
+  c.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), (frame.data[1] - 128) / 10.0,
+                          false);
+  c.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 10.0);
+  c.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[4] - 128) / 100.0);
+  c.SetImplementCrossSlope(IMPLEMENT_CONTROL_MAIN, (frame.data[5] - 128) / 50.0, true);
+  c.SendElevationData();
+  c.SendSteeringData();
+  std::vector<BYTE> contents;
+  c.GetPacketContents(contents);
+  const int words[6] = {0, 2, 4, 6, 12, 14};
+  for (int at : words) {
+    const int word = contents[at] | (contents[at + 1] << 8);
+    if (word < CPowerCurber7700::kCommandMin || word > CPowerCurber7700::kCommandMax)
+      __builtin_trap();
+  }
+  double r[4], velocity;
+  bool bits[8], stopped, reversing;
+  c.GetDiagnosticData(r[0], r[1], r[2], r[3], bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6],
+                      bits[7], velocity, stopped, reversing);
+  for (double reading : r)
+    if (!(reading >= 0.0 && reading <= std::atan(1.6384)))
+      __builtin_trap();
+}
+
+// One send cycle of the Moba protocol layer with a station and flags out of the frame: it decodes
+// nothing, its contents stay 48 bytes and its send counts only grow.
+void Cycle(Fuzzed<CMoba>& m, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double station;
+  std::memcpy(&station, frame.data, sizeof station);
+  m.SetStationing(station);
+  m.SetGPSOn(frame.data[0] & 1);
+  m.SendControlFrontPacket(frame.data[1] & 1);
+  m.SendControlRearPacket();
+  std::vector<BYTE> contents;
+  m.GetPacketContents(contents);
+  if (contents.size() != CMoba::kContentsBytes)
+    __builtin_trap();
+  int c[6];
+  m.GetPacketCounts(c[0], c[1], c[2], c[3], c[4], c[5]);
+  for (int i = 0; i < 6; ++i) {
+    if (c[i] < counts[i])
+      __builtin_trap();
+    counts[i] = c[i];
+  }
+}
+
+// One steering cycle of the older curber controller with values out of the frame: its control
+// words stay within -29999..29999 and its send counts only grow.
+void Cycle(Fuzzed<CPowerCurber>& c, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  for (int side = 0; side < 2; ++side) {
+    c.Set3DSensorOK(static_cast<ImplementControlPosition>(side), frame.data[6] & (1 << side));
+    c.SetGPSOn(static_cast<ImplementControlPosition>(side), frame.data[6] & (4 << side), false);
+  }
+  c.SetPaverMode(frame.data[7] & 1);
+  c.SetMoldOnRight(frame.data[7] & 2);
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  c.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), value, true);
+  c.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[1] % 2), (frame.data[2] - 128) / 100.0);
+  c.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[1] % 2), value);
+  c.SetImplementMainSlope(IMPLEMENT_CONTROL_LEFT, (frame.data[3] - 128) / 50.0, true);
+  c.SendSteeringData();
+  std::vector<unsigned char> contents;
+  c.GetPacketContents(contents);
+  for (int block = 0; block < 2; ++block)
+    for (int at : {1, 3, 5}) {
+      const int word = static_cast<std::int16_t>((contents[8 * block + at] << 8) | contents[8 * block + at + 1]);
+      if (word < -CMoba::kWordLimit || word > CMoba::kWordLimit)
+        __builtin_trap();
+    }
+  int n[6];
+  c.GetPacketCounts(n[0], n[1], n[2], n[3], n[4], n[5]);
+  for (int i = 0; i < 6; ++i) {
+    if (n[i] < counts[i])
+      __builtin_trap();
+    counts[i] = n[i];
+  }
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -88,5 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CXMLMachineFile file;
   Feed<CGomacoGPlus>(data, size, file);
   Feed<CGKD>(data, size);
+  bool paver = (size & 1) != 0;
+  Feed<CPowerCurber7700>(data, size, file, paver);
+  Feed<CPowerCurber>(data, size, file);
+  Feed<CMoba>(data, size, file);
   return 0;
 }
