@@ -3,6 +3,10 @@
 #include "dovrel/can/ControllerValues.h"
 #include "pemrin/NumericKeypad.h"
 
+#include <climits>
+#include <cmath>
+#include <cwchar>
+
 namespace controller_menus {
 
 namespace {
@@ -55,6 +59,32 @@ void ShowChanged(CWnd& page, UINT id, const CString& text)
   page.GetDlgItemText(id, shown);
   if (shown != text)
     page.SetDlgItemText(id, text);
+}
+
+bool ReadInt(CWnd& page, UINT id, int& value)
+{
+  CString text;
+  page.GetDlgItemText(id, text);
+  const wchar_t* begin = text.GetString();
+  wchar_t* end = nullptr;
+  const long long v = std::wcstoll(begin, &end, 10);
+  if (end == begin || *end != 0 || v < INT_MIN || v > INT_MAX)
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ReadReal(CWnd& page, UINT id, double& value)
+{
+  CString text;
+  page.GetDlgItemText(id, text);
+  const wchar_t* begin = text.GetString();
+  wchar_t* end = nullptr;
+  const double v = std::wcstod(begin, &end);
+  if (end == begin || *end != 0 || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
 }
 
 } // namespace controller_menus

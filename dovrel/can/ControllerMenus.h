@@ -35,4 +35,9 @@ template <class Page> void DestroyPage(Page*& page)
   page = nullptr;
 }
 
+// The whole number or the finite real the page's control `id` holds; false, with `value`
+// untouched, for a text that is no such number (a page then keeps the controller's value).
+bool ReadInt(CWnd& page, UINT id, int& value);
+bool ReadReal(CWnd& page, UINT id, double& value);
+
 } // namespace controller_menus
