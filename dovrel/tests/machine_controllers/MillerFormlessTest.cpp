@@ -690,7 +690,8 @@ TEST_F(MillerFormlessTest, ThreeThreadsNeverSeeATornFrame)
         ++tornOnTheBus;
     }
   });
-  for (int cycle = 0; cycle < 100000 && CountsOf(miller_).received < kFrames; ++cycle) {
+  // At least some hundred cycles, and on until the paver's frames are all in.
+  for (int cycle = 0; cycle < 100000 && (cycle < 500 || CountsOf(miller_).received < kFrames); ++cycle) {
     clock_.Advance(100);
     const double sign = cycle % 2 ? 1.0 : -1.0;
     miller_.SetImplementElevation(At(1), sign * 10.0, false);
