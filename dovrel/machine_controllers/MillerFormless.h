@@ -191,6 +191,13 @@ protected:
 private:
   enum Pair : int { FRONT = 0, REAR = 1 };
 
+  // The protocol layer's own forms take both sides at once: only this class calls them.
+  using CMoba::Set5OrMoreSatellites;
+  using CMoba::SetGPSOn;
+  using CMoba::SetLPSSystemInUse;
+  using CMoba::SetLPSTracking;
+  using CMoba::SetStationing;
+
   // Under m_stateLock: a word from a value and the pair's multiplier and gain.
   double ElevationValue(Pair pair, double error) const;
   // The slope sensor goes invalid once its readings stopped.
