@@ -61,11 +61,7 @@ void ShowChanged(CWnd& page, UINT id, const CString& text)
     page.SetDlgItemText(id, text);
 }
 
-} // namespace controller_menus
-
-namespace controller_menus {
-
-bool ReadIntItem(CWnd& page, UINT id, int& value)
+bool ReadInt(CWnd& page, UINT id, int& value)
 {
   CString text;
   page.GetDlgItemText(id, text);
@@ -78,7 +74,7 @@ bool ReadIntItem(CWnd& page, UINT id, int& value)
   return true;
 }
 
-bool ReadRealItem(CWnd& page, UINT id, double& value)
+bool ReadReal(CWnd& page, UINT id, double& value)
 {
   CString text;
   page.GetDlgItemText(id, text);

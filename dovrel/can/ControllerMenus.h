@@ -35,14 +35,9 @@ template <class Page> void DestroyPage(Page*& page)
   page = nullptr;
 }
 
-} // namespace controller_menus
-
-namespace controller_menus {
-
-// The whole number a page's control `id` holds; false (value untouched) for a text that is no
-// whole number in the int range, so a half-typed entry never reaches the controller.
-bool ReadIntItem(CWnd& page, UINT id, int& value);
-// The finite real number the control holds; false (value untouched) for any other text.
-bool ReadRealItem(CWnd& page, UINT id, double& value);
+// The whole number or the finite real the page's control `id` holds; false, with `value`
+// untouched, for a text that is no such number (a page then keeps the controller's value).
+bool ReadInt(CWnd& page, UINT id, int& value);
+bool ReadReal(CWnd& page, UINT id, double& value);
 
 } // namespace controller_menus

@@ -8,10 +8,12 @@
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/MillerFormless.h"
 #include "dovrel/machine_controllers/Moba.h"
 #include "dovrel/machine_controllers/PowerCurber.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "pemrin/XMLMachineFile.h"
+#include "zentha/GeoTypes.h"
 
 #include <cmath>
 #include <cstddef>
@@ -99,6 +101,18 @@ void Cycle(Fuzzed<CPowerCurber7700>& c, const tagCAN_PACKET& frame, std::vector<
       __builtin_trap();
 }
 
+// The six counts of a Moba controller never go back.
+void MobaCountsOnlyGrow(CMoba& m, std::vector<int>& counts)
+{
+  int c[6];
+  m.GetPacketCounts(c[0], c[1], c[2], c[3], c[4], c[5]);
+  for (int i = 0; i < 6; ++i) {
+    if (c[i] < counts[i])
+      __builtin_trap();
+    counts[i] = c[i];
+  }
+}
+
 // One send cycle of the Moba protocol layer with a station and flags out of the frame: it decodes
 // nothing, its contents stay 48 bytes and its send counts only grow.
 void Cycle(Fuzzed<CMoba>& m, const tagCAN_PACKET& frame, std::vector<int>& counts)
@@ -113,13 +127,38 @@ void Cycle(Fuzzed<CMoba>& m, const tagCAN_PACKET& frame, std::vector<int>& count
   m.GetPacketContents(contents);
   if (contents.size() != CMoba::kContentsBytes)
     __builtin_trap();
-  int c[6];
-  m.GetPacketCounts(c[0], c[1], c[2], c[3], c[4], c[5]);
-  for (int i = 0; i < 6; ++i) {
-    if (c[i] < counts[i])
-      __builtin_trap();
-    counts[i] = c[i];
-  }
+  MobaCountsOnlyGrow(m, counts);
+}
+
+// One steering cycle of the Miller paver with values out of the frame: every value word of the
+// control frames stays within -29999..29999, the received slope is an angle (or none yet) and
+// the counts only grow.
+void Cycle(Fuzzed<CMillerFormless>& m, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  m.SetPaverMode(frame.data[7] & 1);
+  m.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[6] % 2), frame.data[6] & 2);
+  m.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), value, false);
+  m.SetImplementCrossSlope(static_cast<ImplementControlPosition>(frame.data[1] % 3), value, false);
+  m.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 100.0);
+  m.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), value);
+  m.SendSteeringData();
+  std::vector<BYTE> contents;
+  m.GetPacketContents(contents);
+  if (contents.size() != CMoba::kContentsBytes)
+    __builtin_trap();
+  for (int block = 0; block < 2; ++block)
+    for (int at = 1; at <= 5; at += 2) {
+      const int word =
+          static_cast<std::int16_t>((contents[8 * block + at] << 8) | contents[8 * block + at + 1]);
+      if (word < -CMoba::kWordLimit || word > CMoba::kWordLimit)
+        __builtin_trap();
+    }
+  const double slope = m.GetCrossSlope();
+  if (slope != GEO_UNSET && !(std::fabs(slope) < 1.6))
+    __builtin_trap();
+  MobaCountsOnlyGrow(m, counts);
 }
 
 // One steering cycle of the older curber controller with values out of the frame: its control
@@ -147,13 +186,7 @@ void Cycle(Fuzzed<CPowerCurber>& c, const tagCAN_PACKET& frame, std::vector<int>
       if (word < -CMoba::kWordLimit || word > CMoba::kWordLimit)
         __builtin_trap();
     }
-  int n[6];
-  c.GetPacketCounts(n[0], n[1], n[2], n[3], n[4], n[5]);
-  for (int i = 0; i < 6; ++i) {
-    if (n[i] < counts[i])
-      __builtin_trap();
-    counts[i] = n[i];
-  }
+  MobaCountsOnlyGrow(c, counts);
 }
 
 template <class Controller, class... Made>
@@ -182,5 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CPowerCurber7700>(data, size, file, paver);
   Feed<CPowerCurber>(data, size, file);
   Feed<CMoba>(data, size, file);
+  Feed<CMillerFormless>(data, size, file);
   return 0;
 }

@@ -71,30 +71,15 @@ void CGomacoGPlusDataDiagnosticsDlg::OnTimer(UINT_PTR id)
     Refresh();
 }
 
+// The typed value of an edit: a text that is no number leaves the setting as it is.
 bool CGomacoGPlusDataDiagnosticsDlg::ReadInt(UINT id, int& value)
 {
-  CString text;
-  GetDlgItemText(id, text);
-  const wchar_t* begin = text.GetString();
-  wchar_t* end = nullptr;
-  const long long v = std::wcstoll(begin, &end, 10);
-  if (end == begin || *end != 0 || v < INT_MIN || v > INT_MAX)
-    return false;
-  value = static_cast<int>(v);
-  return true;
+  return controller_menus::ReadInt(*this, id, value);
 }
 
 bool CGomacoGPlusDataDiagnosticsDlg::ReadReal(UINT id, double& value)
 {
-  CString text;
-  GetDlgItemText(id, text);
-  const wchar_t* begin = text.GetString();
-  wchar_t* end = nullptr;
-  const double v = std::wcstod(begin, &end);
-  if (end == begin || *end != 0 || !std::isfinite(v))
-    return false;
-  value = v;
-  return true;
+  return controller_menus::ReadReal(*this, id, value);
 }
 
 void CGomacoGPlusDataDiagnosticsDlg::OnEditChange(UINT id)

@@ -38,40 +38,40 @@ template <class Page, class Controller> void LoadEdits(Page& page, Controller& c
 // The edit `id` changed: its value goes to the controller at once.
 template <class Page, class Controller> void ApplyEdit(Page& page, Controller& c, UINT id)
 {
-  using controller_menus::ReadIntItem;
+  using controller_menus::ReadInt;
   int i = 0;
   double d = 0.0;
   switch (id) {
   case kElevationFront:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetElevationMultiplierFront(i);
     break;
   case kElevationRear:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetElevationMultiplierRear(i);
     break;
   case kCrossTrackFront:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetCrossTrackMultiplierFront(i);
     break;
   case kCrossTrackRear:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetCrossTrackMultiplierRear(i);
     break;
   case kSteeringFront:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetSteeringMultiplierFront(i);
     break;
   case kSteeringRear:
-    if (ReadIntItem(page, id, i))
+    if (ReadInt(page, id, i))
       c.SetSteeringMultiplierRear(i);
     break;
   case kTrackLength:
-    if (controller_menus::ReadRealItem(page, id, d))
+    if (controller_menus::ReadReal(page, id, d))
       c.SetTrackLength(d);
     break;
   case kNopzTimeout:
-    if (ReadIntItem(page, id, i) && i >= 0)
+    if (ReadInt(page, id, i) && i >= 0)
       c.SetNopzTimeout(static_cast<DWORD>(i));
     break;
   default:

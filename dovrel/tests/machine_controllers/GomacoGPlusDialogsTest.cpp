@@ -264,7 +264,8 @@ TEST_F(GomacoGPlusDialogsTest, DataPageWritesTypedSettingsBack)
   TypeInto(*page, CGomacoGPlusDataDiagnosticsDlg::kStopVelocity, L"1.5");
   page->GetDlgItem(CGomacoGPlusDataDiagnosticsDlg::kStopVelocity)->SetFocus();
   dlgtest::Key(VK_END);
-  dlgtest::Key('-');
+  dlgtest::Key(VK_SUBTRACT);
+  EXPECT_EQ(ItemText(*page, CGomacoGPlusDataDiagnosticsDlg::kStopVelocity), L"1.5-");
   EXPECT_EQ(gplus.StopVelocity(), 1.5);
   ClickButton(*page, CGomacoGPlusDataDiagnosticsDlg::kShowBridgeDeck);
   EXPECT_EQ(page->IsDlgButtonChecked(CGomacoGPlusDataDiagnosticsDlg::kShowBridgeDeck), BST_CHECKED);

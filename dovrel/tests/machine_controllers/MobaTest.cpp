@@ -6,6 +6,7 @@
 
 #include "dovrel/tests/support/CanTestLink.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "dovrel/tests/support/can/ControllerFrames.h"
 #include "dovrel/tests/support/can/ManualClock.h"
 #include "pemrin/XMLMachineFile.h"
 #include "testsupport/FuzzSeeds.h"
@@ -25,14 +26,8 @@
 // A named namespace: the test files are compiled together.
 namespace moba_test {
 
-using Bytes = std::array<BYTE, 8>;
-
-Bytes DataOf(const tagCAN_PACKET& frame)
-{
-  Bytes bytes;
-  std::copy(std::begin(frame.data), std::end(frame.data), bytes.begin());
-  return bytes;
-}
+using Bytes = dovreltest::FrameBytes;
+using dovreltest::DataOf;
 
 // The protocol layer with what a derived controller feeds it within reach.
 class TestMoba : public CMoba {
