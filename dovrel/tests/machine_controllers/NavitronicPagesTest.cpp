@@ -1,10 +1,12 @@
-// The diagnostics page of the Navitronic CAN and Niveltronic 3D controllers on a headless screen,
+// The diagnostics pages of the Navitronic family on a headless screen. The CAN controllers' page,
 // made through GetDiagnosticPages on a host dialog: the frame bytes in hexadecimal, the decoded
 // values and counters, the status bits, what a tick leaves alone, and what the Niveltronic mode
-// hides.
+// hides. The serial controller's page on a host dialog, fed by a source of values: the texts of
+// the status byte and error code, and the captions that follow the sensor mode.
 #include "dovrel/machine_controllers/NavitronicCANDiagnosticsDlg.h"
 
 #include "dovrel/machine_controllers/NavitronicCAN.h"
+#include "dovrel/machine_controllers/NavitronicDiagnosticsDlg.h"
 #include "dovrel/machine_controllers/Niveltronic3D.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
@@ -13,6 +15,8 @@
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace navitronic_pages_tests {
 namespace {
@@ -160,7 +164,11 @@ TEST_F(NavitronicPagesTest, SentFramesAreDecoded)
   ASSERT_TRUE(peer.Bound());
   struct Linked : PageController<CNavitronicCAN> {
     using PageController<CNavitronicCAN>::PageController;
-    void UsePortBase(WORD base) { m_emulatorPortBase = base; }
+    void UsePortBase(WORD base)
+    {
+      m_emulatorPortBase = base;
+      m_emulatorReadWaitMs = 10;
+    }
   } nav(file_, NAVITRONIC_CAN_SENSOR_OTHER);
   nav.UsePortBase(peer.PortBase());
   ASSERT_TRUE(nav.OpenComms());
@@ -231,6 +239,126 @@ TEST_F(NavitronicPagesTest, PageWithoutControllerKeepsItsFirstValues)
   EXPECT_EQ(ItemText(page, 15651), L"");
   EXPECT_EQ(ItemText(page, 15626), L"");
   page.DestroyWindow();
+}
+
+TEST(NavitronicTexts, StatusAndErrorTextsWithUnknownForTheRest)
+{
+  using Dlg = CNavitronicDiagnosticsDlg;
+  const std::pair<int, const wchar_t*> statuses[] = {
+      {0, L"No Error"},
+      {1, L"Verbindungsfehler Navitronic\u00A9 mit Niveltronic"},
+      {5, L"Error Width-Control MAX RH"},
+      {6, L"Error linkage Navitronic\u00A9 <--> EXTERNAL 3DSystem"},
+      {8, L"Error width sensor RH"},
+      {9, L"Unknown"},
+      {200, L"Unknown"},
+      {-1, L"Unknown"},
+  };
+  for (const auto& [status, text] : statuses)
+    EXPECT_EQ(Dlg::StatusText(status), CString(text)) << status;
+  const std::pair<int, const wchar_t*> errors[] = {
+      {0, L"No Error"},     {2, L"3D FATAL"},   {8, L"W + S STOP"},      {9, L"Unknown"},
+      {10, L"PZGPS ERROR"}, {11, L"GPS ERROR"}, {12, L"Unknown"},        {13, L"ELEVATION ERROR"},
+      {14, L"Unknown"},     {15, L"Unknown"},   {16, L"STEERING ERROR"}, {17, L"Unknown"},
+      {255, L"Unknown"},    {-3, L"Unknown"},
+  };
+  for (const auto& [code, text] : errors)
+    EXPECT_EQ(Dlg::ErrorText(code), CString(text)) << code;
+}
+
+TEST_F(NavitronicPagesTest, SerialPageShowsValuesAndCaptionsFollowTheSensorMode)
+{
+  using Dlg = CNavitronicDiagnosticsDlg;
+  NavitronicDiagnostics values;
+  values.statusPackets = 12;
+  values.statusHeader = 0xF4;
+  values.statusByte = 9;
+  values.extensionState = 0x11;
+  values.leftExtension = 2.5;
+  values.errorCode = 12;
+  values.cyclicHeader = 0xF1;
+  values.firstFieldTwo = -0.25;
+  values.firstFieldSingle = 0.0;
+  values.singleHeader = 0xB2;
+  values.steeringOffset = -40;
+  values.sensorMode = 0x77;
+  int reads = 0;
+  dlgtest::CSampleDlg* host = Open(15006);
+  Dlg page(
+      [&](NavitronicDiagnostics& d) {
+        ++reads;
+        d = values;
+        return true;
+      },
+      host);
+  EXPECT_EQ(page.TabName(), L"Navitronic");
+  ASSERT_TRUE(page.Create(Dlg::IDD, host));
+  page.ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  const int afterBinding = reads;
+  Tick(page, 68);
+  EXPECT_EQ(reads, afterBinding) << "another timer is ignored";
+  Tick(page);
+  const std::pair<UINT, const wchar_t*> fields[] = {
+      {Dlg::kStatusCount, L"12"},        {Dlg::kStatusHeader, L"0xf4"},  {Dlg::kStatusByte, L"9"},
+      {Dlg::kStatusText, L"Unknown"},    {Dlg::kErrorCode, L"12"},       {Dlg::kErrorText, L"Unknown"},
+      {Dlg::kCyclicHeader, L"0xf1"},     {Dlg::kSingleHeader, L"0xb2"},  {Dlg::kSteeringOffset, L"-40"},
+      {Dlg::kLeftExtension, L"2.500m"},  {Dlg::kFirstField, L"-0.250m"}, {Dlg::kFirstCaption, L"Elev. L"},
+      {Dlg::kSecondCaption, L"Elev. R"},
+  };
+  for (const auto& [id, text] : fields)
+    EXPECT_EQ(ItemText(page, id), text) << id;
+  EXPECT_EQ(page.IsDlgButtonChecked(Dlg::kExtensionBits[0]), BST_CHECKED);
+  EXPECT_EQ(page.IsDlgButtonChecked(Dlg::kExtensionBits[1]), BST_UNCHECKED);
+  EXPECT_EQ(page.IsDlgButtonChecked(Dlg::kExtensionBits[4]), BST_CHECKED);
+  EXPECT_EQ(page.IsDlgButtonChecked(Dlg::kModeBits[0]), BST_CHECKED) << "two sensors";
+
+  // One sensor from now on: the captions switch at the next tick; known texts replace Unknown.
+  values.singleSensor = true;
+  values.statusByte = 7;
+  values.errorCode = 3;
+  values.sensorMode = 0;
+  Tick(page);
+  EXPECT_EQ(ItemText(page, Dlg::kFirstCaption), L"XSlope");
+  EXPECT_EQ(ItemText(page, Dlg::kSecondCaption), L"Elev.");
+  EXPECT_EQ(ItemText(page, Dlg::kStatusText), L"Error width sensor LH");
+  EXPECT_EQ(ItemText(page, Dlg::kErrorText), L"ELEV STOP");
+  EXPECT_EQ(page.IsDlgButtonChecked(Dlg::kModeBits[0]), BST_UNCHECKED);
+  values.singleSensor = false;
+  Tick(page);
+  EXPECT_EQ(ItemText(page, Dlg::kFirstCaption), L"Elev. L");
+  EXPECT_EQ(ItemText(page, Dlg::kSecondCaption), L"Elev. R");
+  page.DestroyWindow();
+}
+
+// Bound in single-sensor mode, the first elevation field is a slope edit.
+TEST_F(NavitronicPagesTest, SerialPageBoundWithOneSensorShowsTheFirstFieldAsASlope)
+{
+  using Dlg = CNavitronicDiagnosticsDlg;
+  NavitronicDiagnostics values;
+  values.singleSensor = true;
+  values.firstFieldSingle = std::atan(0.02);
+  values.firstFieldTwo = 5.0;
+  dlgtest::CSampleDlg* host = Open(15006);
+  Dlg page(
+      [&](NavitronicDiagnostics& d) {
+        d = values;
+        return true;
+      },
+      host);
+  ASSERT_TRUE(page.Create(Dlg::IDD, host));
+  Tick(page);
+  EXPECT_EQ(ItemText(page, Dlg::kFirstField), L"2.0%");
+  EXPECT_EQ(ItemText(page, Dlg::kFirstCaption), L"XSlope");
+  page.DestroyWindow();
+
+  // Without a source the page stays as it was made.
+  Dlg empty(Dlg::Source{}, host);
+  ASSERT_TRUE(empty.Create(Dlg::IDD, host));
+  Tick(empty);
+  EXPECT_EQ(ItemText(empty, Dlg::kStatusCount), L"");
+  EXPECT_EQ(ItemText(empty, Dlg::kFirstCaption), L"Elev. L");
+  empty.DestroyWindow();
 }
 
 } // namespace
