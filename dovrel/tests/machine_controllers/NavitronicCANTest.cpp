@@ -283,6 +283,29 @@ TEST_F(NavitronicCANTest, ErrorCodesPassThroughZero)
   EXPECT_EQ(nav_.LastErrorCode(), 3);
 }
 
+// A failure that starts at tick 0 times out like any other, and a time-out too long for the
+// millisecond counter is held at its largest value instead of wrapping into a short one.
+TEST_F(NavitronicCANTest, ChecksHoldAtTheEdgesOfTheClock)
+{
+  dovreltest::ManualClock zero(0);
+  TestNavitronic nav(file_, NAVITRONIC_CAN_SENSOR_LEFT, zero);
+  nav.Set3DSensorOK(IMPLEMENT_CONTROL_RIGHT, false);
+  zero.Advance(999);
+  nav.Set3DSensorOK(IMPLEMENT_CONTROL_RIGHT, false);
+  EXPECT_EQ(nav.LastErrorCode(), 0);
+  zero.Advance(1);
+  nav.Set3DSensorOK(IMPLEMENT_CONTROL_RIGHT, false);
+  EXPECT_EQ(nav.LastErrorCode(), 11);
+
+  nav.SetNopzTimeout(5000000); // 5e9 ms does not fit
+  EXPECT_EQ(nav.NopzTimeout(), 4294967u);
+  nav.SetpzGPSOn(IMPLEMENT_CONTROL_LEFT, false);
+  zero.Advance(100000000);
+  nav.Set3DSensorOK(IMPLEMENT_CONTROL_RIGHT, true);
+  nav.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 1.0, false);
+  EXPECT_EQ(nav.LastErrorCode(), 0) << "still within the time-out: held, no error";
+}
+
 TEST_F(NavitronicCANTest, SteeringAndElevationFrameFields)
 {
   Open();
