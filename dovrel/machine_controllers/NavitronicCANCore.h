@@ -3,8 +3,9 @@
 // scalings and clamps of every field, the pzGPS hold and the 3D-sensor grace, the error code with
 // its pass through 0, the alternation of the stationing and status frames, the decoding of the
 // received frames into three slope sensors and two 2D elevation sensors, and the 56 bytes and
-// seven counters kept for the diagnostics page. Each controller owns one core and forwards its
-// interface operations to it; the core has no steering part when it is built without steering.
+// seven counters kept for the diagnostics page. The controllers' common base (CNavitronicCANBase)
+// owns one core and forwards the interface operations to it; built without steering, the core
+// ignores the steering operations.
 //
 // Threads: the machine model's thread calls the setters and sends, the link's receive thread
 // HandlePacket, the UI thread the menus and the page's readers. Settings and machine-model state

@@ -596,7 +596,7 @@ TEST_F(NavitronicCANTest, MachineFileRecordWrittenReadAndWrittenAgainIsTheSame)
   machinefile_test::Load(second, L"<Machine name=\"M\"></Machine>");
   loaded.BuildXML(second);
   EXPECT_EQ(second.Text(), written);
-  // Written over the record already there, the values stay (the comms part's element order is
+  // Written over the record already there, the values stay (the order of the comms elements is
   // the record code's own).
   loaded.BuildXML(second);
   XMLNavitronic again;
