@@ -87,4 +87,27 @@ bool ReadReal(CWnd& page, UINT id, double& value)
   return true;
 }
 
+CNumericKeypad* OpenIntegerKeypad(CNumericKeypad*& keypad, CWnd* parent, int value)
+{
+  delete keypad;
+  keypad = new CNumericKeypad(parent, 0.0, 0, true, true, false);
+  keypad->m_text.Format(L"%d", value);
+  return keypad;
+}
+
+bool CloseIntegerKeypad(CNumericKeypad*& keypad, int result, int lo, int hi, int& value)
+{
+  const bool taken = keypad && result == IDOK;
+  if (taken) {
+    // Read as a double so a huge number clamps instead of overflowing the parse.
+    const wchar_t* text = keypad->m_text.GetString();
+    wchar_t* end = nullptr;
+    const double typed = std::wcstod(text, &end);
+    value = end == text ? 0 : controller_values::ClampedInt(std::trunc(typed), lo, hi);
+  }
+  delete keypad;
+  keypad = nullptr;
+  return taken;
+}
+
 } // namespace controller_menus

@@ -40,4 +40,11 @@ template <class Page> void DestroyPage(Page*& page)
 bool ReadInt(CWnd& page, UINT id, int& value);
 bool ReadReal(CWnd& page, UINT id, double& value);
 
+// Replaces `keypad` by a new keypad (minus and point keys) preset with "%d" of `value`.
+CNumericKeypad* OpenIntegerKeypad(CNumericKeypad*& keypad, CWnd* parent, int value);
+// Ends the keypad: with OK, `value` takes the whole number the text starts with, clamped to
+// lo..hi (a text that starts with no number gives 0) and the result is true; any other result
+// leaves `value` as it was. The keypad is deleted.
+bool CloseIntegerKeypad(CNumericKeypad*& keypad, int result, int lo, int hi, int& value);
+
 } // namespace controller_menus

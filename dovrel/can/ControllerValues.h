@@ -147,4 +147,13 @@ inline float ClampedSingle(double value)
   return static_cast<float>(value);
 }
 
+// `value` rounded half away from zero and clamped to lo..hi; not a number gives 0 (lo..hi holds
+// 0). The clamp comes first, so no value out of range wraps.
+inline int RoundedInt(double value, int lo, int hi)
+{
+  if (std::isnan(value))
+    return 0;
+  return ClampedInt(value < 0.0 ? value - 0.5 : value + 0.5, lo, hi);
+}
+
 } // namespace controller_values

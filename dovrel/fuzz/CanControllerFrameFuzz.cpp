@@ -12,6 +12,8 @@
 #include "dovrel/machine_controllers/Moba.h"
 #include "dovrel/machine_controllers/PowerCurber.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
+#include "dovrel/machine_controllers/NavitronicCAN.h"
+#include "dovrel/machine_controllers/Niveltronic3D.h"
 #include "pemrin/XMLMachineFile.h"
 #include "zentha/GeoTypes.h"
 
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -189,6 +192,53 @@ void Cycle(Fuzzed<CPowerCurber>& c, const tagCAN_PACKET& frame, std::vector<int>
   MobaCountsOnlyGrow(c, counts);
 }
 
+// One cycle of a Navitronic-family controller with values from the frame: the received counts
+// grow by at most one a frame, and every field it sends stays within its clamp.
+template <class Controller>
+void NavitronicCycle(Controller& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  g.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), value, false);
+  g.SetImplementCrossSlope(IMPLEMENT_CONTROL_MAIN, value, false);
+  g.SetVelocity(value);
+  g.SetStationing(static_cast<SteeringControlPosition>(0), value);
+  g.SetRamPrismDistances(value, -value);
+  g.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[1] % 2), frame.data[2] & 1);
+  g.SendElevationData();
+  BYTE contents[56];
+  g.GetPacketContents(contents);
+  const int velocity = contents[4] | (contents[5] << 8);
+  if (velocity > 2000)
+    __builtin_trap();
+  double extension = 0;
+  bool a = false, b = false;
+  g.GetTableExtension(IMPLEMENT_CONTROL_LEFT, extension, a, b);
+  std::vector<int> now(7, 0);
+  if constexpr (std::is_base_of_v<CNavitronicCAN, Controller>) {
+    g.SetCrossTrackError(static_cast<SteeringControlPosition>(4), value);
+    g.SetSteerRadius(static_cast<SteeringControlPosition>(0), value);
+    g.SendSteeringData();
+    g.GetPacketCounts(now[0], now[1], now[2], now[3], now[4], now[5], now[6]);
+  } else {
+    g.GetPacketCounts(now[0], now[2], now[3], now[1], now[5], now[6]);
+  }
+  for (int i = 4; i < 7; ++i)
+    if (now[i] < counts[i] || now[i] > counts[i] + 1)
+      __builtin_trap();
+  counts = now;
+}
+
+void Cycle(Fuzzed<CNavitronicCAN>& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  NavitronicCycle(g, frame, counts);
+}
+
+void Cycle(Fuzzed<CNiveltronic3D>& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  NavitronicCycle(g, frame, counts);
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -216,5 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CPowerCurber>(data, size, file);
   Feed<CMoba>(data, size, file);
   Feed<CMillerFormless>(data, size, file);
+  NavitronicCANSensorMounting left = NAVITRONIC_CAN_SENSOR_LEFT;
+  Feed<CNavitronicCAN>(data, size, file, left);
+  Niveltronic3DSensorMounting other = NIVELTRONIC_3D_SENSOR_OTHER;
+  Feed<CNiveltronic3D>(data, size, file, other);
   return 0;
 }
