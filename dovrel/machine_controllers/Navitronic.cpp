@@ -726,7 +726,6 @@ void CNavitronic::NewCyclicRxPacket(const unsigned char* bytes, int length)
   const int kind = header >> 4;
   if (length < kind + 2)
     return;
-  ++m_statusPackets;
   const double right = std::atan(GetInt16BE(bytes + 3) / 10000.0);
   const double cross = std::atan(GetInt16BE(bytes + 1) / 10000.0);
   bool slopesOnly = false;
@@ -777,14 +776,16 @@ void CNavitronic::NewCyclicRxPacket(const unsigned char* bytes, int length)
   // The sensors take their own locks and signal their owners: outside the receive lock.
   FeedSensor(RIGHT_MAIN, right);
   FeedSensor(CROSS, cross);
-  if (slopesOnly)
-    return;
-  if (leftValid)
-    FeedSensor(LEFT_MAIN, left);
-  else
-    m_slopeSensors[LEFT_MAIN]->SetSlopeValid(false);
-  m_niveltronicOK.store(status != 1);
-  m_pcOK.store(status != 6);
+  if (!slopesOnly) {
+    if (leftValid)
+      FeedSensor(LEFT_MAIN, left);
+    else
+      m_slopeSensors[LEFT_MAIN]->SetSlopeValid(false);
+    m_niveltronicOK.store(status != 1);
+    m_pcOK.store(status != 6);
+  }
+  // Counted last: whoever sees the count sees all the packet changed.
+  ++m_statusPackets;
 }
 
 void CNavitronic::FeedSensor(Sensor sensor, double slope)

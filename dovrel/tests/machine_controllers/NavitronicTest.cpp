@@ -955,7 +955,13 @@ TEST_F(NavitronicTest, FourThreadsNeverSeeATornPacket)
       nav_.PCCommsOK();
     }
   });
-  for (int cycle = 0; cycle < 20000 && DiagnosticsOf(nav_).statusPackets < kStatusPackets; ++cycle) {
+  // The machine thread runs until the reader has decoded every status packet and the writer has
+  // written packets of many cycles beside it.
+  auto running = [&] {
+    const Diagnostics d = DiagnosticsOf(nav_);
+    return d.statusPackets < kStatusPackets || d.cyclicPackets < 50;
+  };
+  for (int cycle = 0; cycle < 1000000 && running(); ++cycle) {
     const int v = cycle % 300;
     nav_.SetVelocity(v / 6000.0);
     nav_.SetCrossTrackError(Steer(4), v / 1000.0);
@@ -994,7 +1000,7 @@ TEST_F(NavitronicTest, FourThreadsNeverSeeATornPacket)
     if (Int16At(s.data() + 1) != Int16At(s.data() + 3) || s[12] != 0xFF)
       ++torn;
   EXPECT_EQ(torn, 0);
-  EXPECT_GT(cyclic.size(), 1u);
+  EXPECT_GT(cyclic.size(), 50u) << "the cycles and the marker";
   EXPECT_EQ(peer_.Garbage(), 0u);
   EXPECT_EQ(DiagnosticsOf(nav_).statusHeader, 0xF4);
 }
