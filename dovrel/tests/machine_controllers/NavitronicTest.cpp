@@ -931,6 +931,31 @@ TEST_F(NavitronicTest, IdentityAndSlopeSensors)
   EXPECT_TRUE(nav_.CloseComms()) << "closing what is not open";
 }
 
+// A machine thread that queues without pause keeps the writer's events set: the writer still
+// stops on the stop flag, so closing ends both threads within the join limit.
+TEST_F(NavitronicTest, ClosingWhileTheMachineThreadQueuesEndsBothThreads)
+{
+  Open();
+  std::atomic<bool> done{false};
+  std::thread machine([&] {
+    while (!done) {
+      nav_.SendSteeringData();
+      nav_.SendSingleData(1.0, 1.0, 1.0, false);
+    }
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return DiagnosticsOf(nav_).cyclicPackets > 10; }, 10s, 1ms));
+  EXPECT_TRUE(nav_.CloseComms());
+  done = true;
+  machine.join();
+  EXPECT_TRUE(Traced("NavitronicWriteThread exit\r\n"));
+  EXPECT_TRUE(Traced("NavitronicReadThread exit\r\n"));
+  const std::vector<std::string> traces = nav_.Traces();
+  EXPECT_TRUE(std::none_of(traces.begin(), traces.end(), [](const std::string& t) {
+    return t.find("did not end in time") != std::string::npos;
+  }));
+  EXPECT_FALSE(nav_.SendSingleData(1.0, 1.0, 1.0, false)) << "closed";
+}
+
 // The machine thread sets values and queues both packets, the UI thread edits the steering offset
 // and reads the copies, the writer writes and the reader decodes what the controller sends, all
 // at once: every packet on the line is one the machine thread queued whole.
