@@ -702,7 +702,9 @@ TEST(NavitronicStatusReader, FindsEveryGoodPacketInTheStream)
       {"nothing but noise", Bytes(300, 0x41), {}},
   };
   for (const Case& c : cases) {
-    testsupport::LeaveFuzzSeed("navitronicstatus", std::string("stream-") + c.what, AsText(c.stream));
+    std::string seed = std::string("stream-") + c.what;
+    std::replace(seed.begin(), seed.end(), ' ', '-');
+    testsupport::LeaveFuzzSeed("navitronicstatus", seed, AsText(c.stream));
     for (size_t chunk : {size_t{1}, size_t{5}, size_t{100}}) {
       CNavitronicStatusReader reader;
       std::vector<BYTE> headers;
