@@ -958,6 +958,45 @@ TEST_F(NavitronicTest, ClosingWhileTheMachineThreadQueuesEndsBothThreads)
   EXPECT_FALSE(nav_.SendSingleData(1.0, 1.0, 1.0, false)) << "closed";
 }
 
+// With no time to spare for the threads, CloseComms logs a thread that had not ended, closes the
+// port (which ends the reader's read on a line nobody answers on) and still waits for it: the
+// thread's exit comes after the log, and the link opens again afterwards.
+TEST(NavitronicLink, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
+{
+  dovreltest::ManualClock clock;
+  CXMLMachineFile file;
+  testsupport::PtyLine line; // no device listens: a read waits its whole time-out
+  testsupport::ScopedComName name(kComPort, line.SlavePath());
+  TestNavitronic nav(file, clock);
+  CNavitronic::Timing timing;
+  timing.readPauseMs = 1;
+  timing.joinLimitMs = 0;
+  nav.SetTiming(timing);
+  for (int opening = 0; opening < 2; ++opening) {
+    ASSERT_TRUE(nav.OpenComms());
+    nav.SetVelocity(0.05);
+    nav.SendSteeringData();
+    const std::string sent = line.Read(17, 10s);
+    ASSERT_EQ(sent.size(), 17u);
+    EXPECT_EQ(Int16At(reinterpret_cast<const BYTE*>(sent.data()) + 5), 300);
+    EXPECT_TRUE(nav.CloseComms());
+    EXPECT_EQ(nav.ControlCommsState(), COMMS_DISCONNECTED);
+    const std::vector<std::string> traces = nav.Traces();
+    for (const char* thread : {"NavitronicReadThread", "NavitronicWriteThread"}) {
+      const std::string late = std::string("CNavitronic::CloseComms ") + thread + " did not end in time\r\n";
+      const std::string exit = std::string(thread) + " exit\r\n";
+      const auto lastExit = std::find(traces.rbegin(), traces.rend(), exit);
+      ASSERT_NE(lastExit, traces.rend()) << thread;
+      const auto lastLate = std::find(traces.rbegin(), traces.rend(), late);
+      if (lastLate != traces.rend() && lastLate < lastExit)
+        ADD_FAILURE() << thread << " was logged after it had ended";
+    }
+    // The reader was inside a read that only the port's closing ends.
+    const std::string late = "CNavitronic::CloseComms NavitronicReadThread did not end in time\r\n";
+    EXPECT_EQ(std::count(traces.begin(), traces.end(), late), opening + 1);
+  }
+}
+
 // The machine thread sets values and queues both packets, the UI thread edits the steering offset
 // and reads the copies, the writer writes and the reader decodes what the controller sends, all
 // at once: every packet on the line is one the machine thread queued whole.
