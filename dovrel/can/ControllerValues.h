@@ -157,3 +157,41 @@ inline int RoundedInt(double value, int lo, int hi)
 }
 
 } // namespace controller_values
+
+namespace controller_values {
+
+// A signed 16-bit field, high byte first.
+inline void PutInt16BE(BYTE* at, int value)
+{
+  const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+  at[0] = static_cast<BYTE>(word >> 8);
+  at[1] = static_cast<BYTE>(word & 0xFF);
+}
+
+// A 32-bit field, high byte first.
+inline void PutUInt32BE(BYTE* at, std::uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+    at[i] = static_cast<BYTE>(value >> (8 * (3 - i)));
+}
+
+// A whole number typed on a keypad, clamped to lo..hi; false, with `value` untouched, for a text
+// that is no whole number (so the caller keeps what it had rather than taking 0).
+inline bool KeypadClampedInt(const CString& text, int lo, int hi, int& value)
+{
+  const wchar_t* begin = text.GetString();
+  while (*begin == L' ')
+    ++begin;
+  wchar_t* end = nullptr;
+  const long long typed = std::wcstoll(begin, &end, 10);
+  if (end == begin)
+    return false;
+  while (*end == L' ')
+    ++end;
+  if (*end != 0)
+    return false;
+  value = typed < lo ? lo : typed > hi ? hi : static_cast<int>(typed);
+  return true;
+}
+
+} // namespace controller_values

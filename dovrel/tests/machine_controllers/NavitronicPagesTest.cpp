@@ -5,6 +5,7 @@
 // the status byte and error code, and the captions that follow the sensor mode.
 #include "dovrel/machine_controllers/NavitronicCANDiagnosticsDlg.h"
 
+#include "dovrel/machine_controllers/Navitronic.h"
 #include "dovrel/machine_controllers/NavitronicCAN.h"
 #include "dovrel/machine_controllers/NavitronicDiagnosticsDlg.h"
 #include "dovrel/machine_controllers/Niveltronic3D.h"
@@ -264,6 +265,31 @@ TEST(NavitronicTexts, StatusAndErrorTextsWithUnknownForTheRest)
   };
   for (const auto& [code, text] : errors)
     EXPECT_EQ(Dlg::ErrorText(code), CString(text)) << code;
+}
+
+// The serial controller hands out its page through GetDiagnosticPages: the page reads the
+// controller's own copies (nothing received or sent yet), and EndDiagnostics takes it away.
+TEST_F(NavitronicPagesTest, TheSerialControllersPageReadsItsCopies)
+{
+  using Dlg = CNavitronicDiagnosticsDlg;
+  CNavitronic serial(file_);
+  dlgtest::CSampleDlg* host = Open(15006);
+  std::vector<VU21TabDialog*> pages;
+  serial.GetDiagnosticPages(pages, host);
+  ASSERT_EQ(pages.size(), 1u);
+  auto* page = dynamic_cast<Dlg*>(pages[0]);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Create(Dlg::IDD, host));
+  page->ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  Tick(*page, Dlg::kTimer);
+  EXPECT_EQ(ItemText(*page, Dlg::kStatusCount), L"0");
+  EXPECT_EQ(ItemText(*page, Dlg::kSingleCount), L"0");
+  EXPECT_EQ(ItemText(*page, Dlg::kSteeringOffset), L"0");
+  serial.EndDiagnostics();
+  std::vector<VU21TabDialog*> again;
+  serial.GetDiagnosticPages(again, host);
+  EXPECT_EQ(again.size(), 1u);
 }
 
 TEST_F(NavitronicPagesTest, SerialPageShowsValuesAndCaptionsFollowTheSensorMode)
