@@ -3,15 +3,12 @@
 #include "dovrel/comms/UDPCommsServer.h"
 #include "platform/base/WinTime.h"
 
-#include <algorithm>
-
 std::map<WORD, CUDPCommsServer*> CUDPComms::m_servers;
 std::mutex CUDPComms::m_serversLock;
 
 namespace {
 
 constexpr int kOpenAttempts = 10;
-constexpr int kReadLooks = 10;
 constexpr int kCycleLength = 5;
 constexpr DWORD kNominalSpeed = 10000000;
 
@@ -64,6 +61,9 @@ bool CUDPComms::CommsOpen()
 
 bool CUDPComms::CommsClose()
 {
+  // A read of this transport under way ends now rather than at its time-out.
+  m_wakes.fetch_add(1);
+  m_server->WakeReaders();
   return true;
 }
 
@@ -76,23 +76,12 @@ bool CUDPComms::CycleComms(bool& wrapped, bool restart)
   return m_server->ReEstablishConnection();
 }
 
-// Looks ten times, a tenth of the time-out apart, until `look` brings bytes.
-template <class Look> bool CUDPComms::Poll(int timeOut, Look look)
-{
-  for (int i = 0; i < kReadLooks; ++i) {
-    if (look())
-      return true;
-    Sleep(static_cast<DWORD>(std::max(timeOut, 0) / kReadLooks));
-  }
-  return false;
-}
-
 bool CUDPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
   *read = 0;
   if (buffer == nullptr)
     return false;
-  Poll(timeOut, [&] { return (*read = m_server->ReadBytesFrom(m_peerAddress, buffer, count)) > 0; });
+  *read = m_server->ReadBytesFrom(m_peerAddress, buffer, count, timeOut, {&m_wakes, m_wakes.load()});
   return true;
 }
 
@@ -102,7 +91,7 @@ DWORD CUDPComms::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* read, i
   if (buffer == nullptr)
     return 0;
   DWORD sender = 0;
-  Poll(timeOut, [&] { return (*read = m_server->ReadAnyBytes(buffer, count, &sender)) > 0; });
+  *read = m_server->ReadAnyBytes(buffer, count, &sender, timeOut, {&m_wakes, m_wakes.load()});
   return *read > 0 ? sender : 0;
 }
 

@@ -31,11 +31,15 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   t.clock = clock;
   t.requestWindow = 50;
   t.retryPause = 1;
-  t.readTimeOut = 100; // the loopback UDP transport polls; its reads cannot be cut short
+  t.readTimeOut = 100; // each read ends when bytes come or the driver closes its transport
   t.idlePause = 1;
   t.openAckWait = 50;
   t.packetThrottle = 0;
   t.machineOptionsWait = 2000;
+  CommsWaits transport;
+  transport.PurgeReadTimeout = 2; // the handshake's purge of a fresh box's link finds nothing
+  transport.UdpOpenRetryPause = 1;
+  t.transportWaits = transport;
   return t;
 }
 
