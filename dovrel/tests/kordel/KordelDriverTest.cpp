@@ -386,6 +386,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
 {
   Rig rig(GetParam());
+  // The gaps are looked at after each read that found nothing: short reads, so that each step of
+  // the test clock is seen within milliseconds (a whole packet still comes in one piece).
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 20;
+  rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
