@@ -43,9 +43,10 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   return t;
 }
 
+// The driver's state has no signal of its own: it is looked at every millisecond (a cheap look).
 inline bool Await(const std::function<bool()>& condition)
 {
-  return testsupport::WaitFor(condition, std::chrono::seconds(10));
+  return testsupport::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 struct Rig {
@@ -58,8 +59,8 @@ struct Rig {
   bool Open()
   {
     driver.OpenComms();
-    const bool ok = Await([&] { return driver.CommsIsOpen(); }) &&
-                    Await([&] { return link->Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+    // The handshake ends with the stream request, which the box signals; the driver is open by then.
+    const bool ok = link->Box().AwaitCount(0x11, 1) && Await([&] { return driver.CommsIsOpen(); });
     if (!ok)
       Dump();
     return ok;
