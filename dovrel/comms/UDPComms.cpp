@@ -49,6 +49,7 @@ CString CUDPComms::Identifier() const
 
 bool CUDPComms::CommsOpen()
 {
+  m_closed.store(false);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (attempt > 0)
       Sleep(m_waits.UdpOpenRetryPause);
@@ -61,8 +62,9 @@ bool CUDPComms::CommsOpen()
 
 bool CUDPComms::CommsClose()
 {
-  // A read of this transport under way ends now rather than at its time-out.
-  m_wakes.fetch_add(1);
+  // A read of this transport under way ends now rather than at its time-out, and later ones do
+  // not wait until the transport is opened again.
+  m_closed.store(true);
   m_server->WakeReaders();
   return true;
 }
@@ -81,7 +83,7 @@ bool CUDPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int t
   *read = 0;
   if (buffer == nullptr)
     return false;
-  *read = m_server->ReadBytesFrom(m_peerAddress, buffer, count, timeOut, {&m_wakes, m_wakes.load()});
+  *read = m_server->ReadBytesFrom(m_peerAddress, buffer, count, timeOut, &m_closed);
   return true;
 }
 
@@ -91,7 +93,7 @@ DWORD CUDPComms::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* read, i
   if (buffer == nullptr)
     return 0;
   DWORD sender = 0;
-  *read = m_server->ReadAnyBytes(buffer, count, &sender, timeOut, {&m_wakes, m_wakes.load()});
+  *read = m_server->ReadAnyBytes(buffer, count, &sender, timeOut, &m_closed);
   return *read > 0 ? sender : 0;
 }
 

@@ -6,9 +6,10 @@
 // peer's DestinationPort.
 //
 // The servers are found by local port in a class-wide map under its own lock, so transports may
-// be made and destroyed on different threads. A close only ends this transport's read under way
-// (at once, not at its time-out): the server stays open for the other users until the last
-// transport goes, and later reads and writes work as before.
+// be made and destroyed on different threads. A close ends this transport's read under way (at
+// once, not at its time-out) and, until the next open, its reads take what is queued without
+// waiting; the server stays open for the other users until the last transport goes, and reads
+// and writes keep working.
 #pragma once
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
@@ -30,8 +31,8 @@ public:
 
   // Opens (or shares) the port's server, up to ten attempts.
   bool CommsOpen() override;
-  // Ends a read of this transport under way; reads and writes keep working until the transport
-  // is destroyed.
+  // Ends a read of this transport under way; reads (without waiting, until the next open) and
+  // writes keep working until the transport is destroyed.
   bool CommsClose() override;
   bool CycleComms(bool& wrapped, bool restart) override;
   // Waits up to the time-out for the peer's bytes, returning as soon as they come; true with 0
@@ -73,8 +74,8 @@ private:
   const WORD m_localPort;
   int m_cycleCounter = 0;
   bool m_hearsAnySender = false;
-  // Moved on by each close, which ends the read waiting at that moment.
-  std::atomic<unsigned> m_wakes{0};
+  // Set by a close, cleared by an open: while set, reads take what is queued without waiting.
+  std::atomic<bool> m_closed{false};
   CUDPCommsServer* m_server = nullptr;
 
   // The server of each local port, while a transport uses it.

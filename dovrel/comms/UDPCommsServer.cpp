@@ -248,27 +248,30 @@ DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count)
 }
 
 template <class Look>
-DWORD CUDPCommsServer::WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs, Wake wake, Look look)
+DWORD CUDPCommsServer::WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs,
+                                   const std::atomic<bool>* closed, Look look)
 {
   DWORD moved = look();
-  if (moved > 0 || waitMs <= 0)
+  if (moved > 0 || waitMs <= 0 || (closed && closed->load()))
     return moved;
-  const auto woken = [&] { return wake.count && wake.count->load() != wake.seen; };
+  const auto woken = [&] { return closed && closed->load(); };
   m_queued.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return (moved = look()) > 0 || woken(); });
   return moved;
 }
 
-DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs, Wake wake)
+DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs,
+                                     const std::atomic<bool>* closed)
 {
   std::unique_lock lock(m_queueLock);
   m_unaskedSenders.erase(address); // asked for now: the queue stays
-  return WaitAndMove(lock, waitMs, wake, [&] { return MoveOut(m_queues[address], buffer, count); });
+  return WaitAndMove(lock, waitMs, closed, [&] { return MoveOut(m_queues[address], buffer, count); });
 }
 
-DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs, Wake wake)
+DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs,
+                                    const std::atomic<bool>* closed)
 {
   std::unique_lock lock(m_queueLock);
-  return WaitAndMove(lock, waitMs, wake, [&]() -> DWORD {
+  return WaitAndMove(lock, waitMs, closed, [&]() -> DWORD {
     for (auto entry = m_queues.begin(); entry != m_queues.end(); ++entry)
       if (!entry->second.empty()) {
         *address = entry->first;

@@ -10,7 +10,7 @@
 // The read thread waits for the socket with poll (no descriptor-number limit) for at most
 // 100 ms at a time; a close clears its run flag and shuts the socket down, which ends that wait
 // at once, then joins it. A reader that waits for bytes is woken as soon as a datagram reaches a
-// queue, or when the transport it reads for is closed (its wake count moves on).
+// queue, or when the transport it reads for is closed.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -22,13 +22,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-
-// What ends a reader's wait for bytes before its time-out: the transport's wake count, once it is
-// no longer the value the reader saw when it began.
-struct UDPReadWake {
-  const std::atomic<unsigned>* count = nullptr;
-  unsigned seen = 0;
-};
 
 class CUDPCommsServer {
 public:
@@ -67,14 +60,16 @@ public:
   void AddUser();
   // True when no user is left.
   bool RemoveUser();
-  using Wake = UDPReadWake;
   // Moves up to `count` bytes from the front of `address`'s queue (made when missing), waiting
-  // up to `waitMs` for the first of them.
-  DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs = 0, Wake wake = {});
+  // up to `waitMs` for the first of them; the wait ends early once `*closed` holds (the reading
+  // transport's flag: WakeReaders after it is set).
+  DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs = 0,
+                      const std::atomic<bool>* closed = nullptr);
   // From the first non-empty queue in ascending address order; 0 when every queue stayed empty
-  // for `waitMs`.
-  DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs = 0, Wake wake = {});
-  // Ends the waits of the readers whose wake count moved on (they look at it again).
+  // for `waitMs` (or until `*closed` held).
+  DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs = 0,
+                     const std::atomic<bool>* closed = nullptr);
+  // Makes the waiting readers look at their closed flags again.
   void WakeReaders();
   // Empties `address`'s queue (made when missing).
   void PurgeFrom(DWORD address);
@@ -97,9 +92,10 @@ private:
   void ReadThread();
   void Enqueue(DWORD address, const unsigned char* bytes, size_t count);
   static DWORD MoveOut(Queue& queue, unsigned char* buffer, DWORD count);
-  // Holding `lock`, waits up to `waitMs` until `look()` moves bytes or the wake ends the wait.
+  // Holding `lock`, waits up to `waitMs` until `look()` moves bytes or `*closed` holds.
   template <class Look>
-  DWORD WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs, Wake wake, Look look);
+  DWORD WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs, const std::atomic<bool>* closed,
+                    Look look);
 
   std::atomic<int> m_socket;
   const DWORD m_address;

@@ -261,7 +261,7 @@ TEST_F(UDPCommsTest, AReadEndsAsTheBytesCome)
 }
 
 // A close ends the read of that transport under way (nothing read, no failure) and no other
-// transport's on the port; reads after the close work as before.
+// transport's on the port.
 TEST_F(UDPCommsTest, ACloseEndsOnlyItsOwnReadUnderWay)
 {
   Peer two("127.0.0.2");
@@ -289,8 +289,17 @@ TEST_F(UDPCommsTest, ACloseEndsOnlyItsOwnReadUnderWay)
   three.SendTo(port_, "for b");
   EXPECT_EQ(readingB.Finish(&ok), "for b");
   EXPECT_TRUE(ok);
+  // Until it is opened again, a read of the closed transport takes what is queued without
+  // waiting, so a read that begins just after the close does not wait out its time-out either.
+  LongRead late(*a);
+  EXPECT_EQ(late.Finish(&ok, &took), "");
+  EXPECT_LT(took, std::chrono::milliseconds(LongRead::kTimeOut / 2));
+  // Opened again, its reads wait for the peer's bytes as before.
+  ASSERT_TRUE(a->CommsOpen());
+  LongRead reopened(*a);
   two.SendTo(port_, "after");
-  EXPECT_EQ(ReadUntil(*a, "after"), "after");
+  EXPECT_EQ(reopened.Finish(&ok), "after");
+  EXPECT_TRUE(ok);
 }
 
 TEST_F(UDPCommsTest, AFullQueueKeepsTheNewestBytes)

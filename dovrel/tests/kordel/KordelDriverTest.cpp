@@ -284,7 +284,7 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
   const struct {
     LinkKind link;
     int readTimeOut;
-  } cases[] = {{LinkKind::Udp, 500}, {LinkKind::Tcp, 20000}, {LinkKind::Serial, 20000}};
+  } cases[] = {{LinkKind::Udp, 20000}, {LinkKind::Tcp, 20000}, {LinkKind::Serial, 20000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(LinkName(c.link));
     Rig rig(c.link);
