@@ -387,7 +387,7 @@ TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSe
 {
   Rig rig(GetParam());
   // The gaps are looked at after each read that found nothing: short reads, so that each step of
-  // the test clock is seen within milliseconds (a whole packet still comes in one piece).
+  // the test clock is seen within milliseconds (a whole packet still comes at once).
   KordelTiming timing = rig.driver.Timing();
   timing.readTimeOut = 20;
   rig.driver.SetTiming(timing);
