@@ -260,6 +260,24 @@ TEST_F(UDPCommsTest, AReadEndsAsTheBytesCome)
   EXPECT_LT(took, std::chrono::milliseconds(LongRead::kTimeOut / 20));
 }
 
+// A read that nothing answers waits its whole time-out, short ones too, and then reports success
+// with nothing read.
+TEST_F(UDPCommsTest, AReadOfNothingWaitsItsWholeTimeOut)
+{
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  for (const int timeOut : {0, 5, 25}) {
+    SCOPED_TRACE(timeOut);
+    unsigned char buffer[16];
+    DWORD read = 7;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(a->ReadBytes(buffer, sizeof buffer, &read, timeOut));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(timeOut));
+    EXPECT_EQ(read, 0u);
+  }
+}
+
 // A close ends the read of that transport under way (nothing read, no failure) and no other
 // transport's on the port.
 TEST_F(UDPCommsTest, ACloseEndsOnlyItsOwnReadUnderWay)
