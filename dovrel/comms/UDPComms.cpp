@@ -3,15 +3,12 @@
 #include "dovrel/comms/UDPCommsServer.h"
 #include "platform/base/WinTime.h"
 
-#include <algorithm>
-
 std::map<WORD, CUDPCommsServer*> CUDPComms::m_servers;
 std::mutex CUDPComms::m_serversLock;
 
 namespace {
 
 constexpr int kOpenAttempts = 10;
-constexpr int kReadLooks = 10;
 constexpr int kCycleLength = 5;
 constexpr DWORD kNominalSpeed = 10000000;
 
@@ -52,6 +49,7 @@ CString CUDPComms::Identifier() const
 
 bool CUDPComms::CommsOpen()
 {
+  m_closed.store(false);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (attempt > 0)
       Sleep(m_waits.UdpOpenRetryPause);
@@ -64,6 +62,10 @@ bool CUDPComms::CommsOpen()
 
 bool CUDPComms::CommsClose()
 {
+  // A read of this transport under way ends now rather than at its time-out, and later ones do
+  // not wait until the transport is opened again.
+  m_closed.store(true);
+  m_server->WakeReaders();
   return true;
 }
 
@@ -76,23 +78,12 @@ bool CUDPComms::CycleComms(bool& wrapped, bool restart)
   return m_server->ReEstablishConnection();
 }
 
-// Looks ten times, a tenth of the time-out apart, until `look` brings bytes.
-template <class Look> bool CUDPComms::Poll(int timeOut, Look look)
-{
-  for (int i = 0; i < kReadLooks; ++i) {
-    if (look())
-      return true;
-    Sleep(static_cast<DWORD>(std::max(timeOut, 0) / kReadLooks));
-  }
-  return false;
-}
-
 bool CUDPComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
   *read = 0;
   if (buffer == nullptr)
     return false;
-  Poll(timeOut, [&] { return (*read = m_server->ReadBytesFrom(m_peerAddress, buffer, count)) > 0; });
+  *read = m_server->ReadBytesFrom(m_peerAddress, buffer, count, timeOut, &m_closed);
   return true;
 }
 
@@ -102,7 +93,7 @@ DWORD CUDPComms::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* read, i
   if (buffer == nullptr)
     return 0;
   DWORD sender = 0;
-  Poll(timeOut, [&] { return (*read = m_server->ReadAnyBytes(buffer, count, &sender)) > 0; });
+  *read = m_server->ReadAnyBytes(buffer, count, &sender, timeOut, &m_closed);
   return *read > 0 ? sender : 0;
 }
 

@@ -6,12 +6,15 @@
 // peer's DestinationPort.
 //
 // The servers are found by local port in a class-wide map under its own lock, so transports may
-// be made and destroyed on different threads. A close changes nothing but the trace: the server
-// stays open for the other users until the last transport goes.
+// be made and destroyed on different threads. A close ends this transport's read under way (at
+// once, not at its time-out) and, until the next open, its reads take what is queued without
+// waiting; the server stays open for the other users until the last transport goes, and reads
+// and writes keep working.
 #pragma once
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -28,10 +31,12 @@ public:
 
   // Opens (or shares) the port's server, up to ten attempts.
   bool CommsOpen() override;
-  // Changes nothing: reads and writes keep working until the transport is destroyed.
+  // Ends a read of this transport under way; reads (without waiting, until the next open) and
+  // writes keep working until the transport is destroyed.
   bool CommsClose() override;
   bool CycleComms(bool& wrapped, bool restart) override;
-  // Polls the peer's queue ten times per time-out; true with 0 bytes when nothing came.
+  // Waits up to the time-out for the peer's bytes, returning as soon as they come; true with 0
+  // bytes when nothing came (or the transport was closed meanwhile).
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
   // A read already returns one datagram's bytes.
   bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override
@@ -64,13 +69,13 @@ protected:
   void ChangeCommsParameters(const XMLComms& comms, bool& reopenNeeded) override;
 
 private:
-  template <class Look> bool Poll(int timeOut, Look look);
-
   const DWORD m_peerAddress;
   const WORD m_peerPort;
   const WORD m_localPort;
   int m_cycleCounter = 0;
   bool m_hearsAnySender = false;
+  // Set by a close, cleared by an open: while set, reads take what is queued without waiting.
+  std::atomic<bool> m_closed{false};
   CUDPCommsServer* m_server = nullptr;
 
   // The server of each local port, while a transport uses it.

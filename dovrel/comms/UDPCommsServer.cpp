@@ -166,6 +166,7 @@ void CUDPCommsServer::Enqueue(DWORD address, const unsigned char* bytes, size_t 
   q.insert(q.end(), bytes + (count - kept), bytes + count);
   if (q.size() > kQueueLimit)
     q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(q.size() - kQueueLimit));
+  m_queued.notify_all();
 }
 
 bool CUDPCommsServer::CommsError(UINT stringId)
@@ -246,27 +247,49 @@ DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count)
   return moved;
 }
 
-DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count)
+template <class Look>
+DWORD CUDPCommsServer::WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs,
+                                   const std::atomic<bool>* closed, Look look)
 {
-  std::lock_guard lock(m_queueLock);
-  m_unaskedSenders.erase(address); // asked for now: the queue stays
-  return MoveOut(m_queues[address], buffer, count);
+  DWORD moved = look();
+  if (moved > 0 || waitMs <= 0 || (closed && closed->load()))
+    return moved;
+  const auto woken = [&] { return closed && closed->load(); };
+  m_queued.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return (moved = look()) > 0 || woken(); });
+  return moved;
 }
 
-DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address)
+DWORD CUDPCommsServer::ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs,
+                                     const std::atomic<bool>* closed)
+{
+  std::unique_lock lock(m_queueLock);
+  m_unaskedSenders.erase(address); // asked for now: the queue stays
+  return WaitAndMove(lock, waitMs, closed, [&] { return MoveOut(m_queues[address], buffer, count); });
+}
+
+DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs,
+                                    const std::atomic<bool>* closed)
+{
+  std::unique_lock lock(m_queueLock);
+  return WaitAndMove(lock, waitMs, closed, [&]() -> DWORD {
+    for (auto entry = m_queues.begin(); entry != m_queues.end(); ++entry)
+      if (!entry->second.empty()) {
+        *address = entry->first;
+        const DWORD moved = MoveOut(entry->second, buffer, count);
+        // A queue made for a sender nobody asked for goes once read empty, so that the senders
+        // heard once do not fill the bound for good.
+        if (entry->second.empty() && m_unaskedSenders.erase(entry->first) > 0)
+          m_queues.erase(entry);
+        return moved;
+      }
+    return 0;
+  });
+}
+
+void CUDPCommsServer::WakeReaders()
 {
   std::lock_guard lock(m_queueLock);
-  for (auto entry = m_queues.begin(); entry != m_queues.end(); ++entry)
-    if (!entry->second.empty()) {
-      *address = entry->first;
-      const DWORD moved = MoveOut(entry->second, buffer, count);
-      // A queue made for a sender nobody asked for goes once read empty, so that the senders
-      // heard once do not fill the bound for good.
-      if (entry->second.empty() && m_unaskedSenders.erase(entry->first) > 0)
-        m_queues.erase(entry);
-      return moved;
-    }
-  return 0;
+  m_queued.notify_all();
 }
 
 void CUDPCommsServer::PurgeFrom(DWORD address)

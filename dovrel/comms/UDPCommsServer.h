@@ -9,12 +9,14 @@
 //
 // The read thread waits for the socket with poll (no descriptor-number limit) for at most
 // 100 ms at a time; a close clears its run flag and shuts the socket down, which ends that wait
-// at once, then joins it.
+// at once, then joins it. A reader that waits for bytes is woken as soon as a datagram reaches a
+// queue, or when the transport it reads for is closed.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -58,10 +60,17 @@ public:
   void AddUser();
   // True when no user is left.
   bool RemoveUser();
-  // Moves up to `count` bytes from the front of `address`'s queue (made when missing).
-  DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count);
-  // From the first non-empty queue in ascending address order; 0 when every queue is empty.
-  DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address);
+  // Moves up to `count` bytes from the front of `address`'s queue (made when missing), waiting
+  // up to `waitMs` for the first of them; the wait ends early once `*closed` holds (the reading
+  // transport's flag: WakeReaders after it is set).
+  DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs = 0,
+                      const std::atomic<bool>* closed = nullptr);
+  // From the first non-empty queue in ascending address order; 0 when every queue stayed empty
+  // for `waitMs` (or until `*closed` held).
+  DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs = 0,
+                     const std::atomic<bool>* closed = nullptr);
+  // Makes the waiting readers look at their closed flags again.
+  void WakeReaders();
   // Empties `address`'s queue (made when missing).
   void PurgeFrom(DWORD address);
   // A user starts (true) or stops (false) listening to any sender; counted per call.
@@ -83,6 +92,10 @@ private:
   void ReadThread();
   void Enqueue(DWORD address, const unsigned char* bytes, size_t count);
   static DWORD MoveOut(Queue& queue, unsigned char* buffer, DWORD count);
+  // Holding `lock`, waits up to `waitMs` until `look()` moves bytes or `*closed` holds.
+  template <class Look>
+  DWORD WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs, const std::atomic<bool>* closed,
+                    Look look);
 
   std::atomic<int> m_socket;
   const DWORD m_address;
@@ -99,8 +112,9 @@ private:
   // Senders whose queue was made only because a user listens to any sender (under m_queueLock).
   std::set<DWORD> m_unaskedSenders;
   std::thread m_readThread;
-  // Guards the receive queues.
+  // Guards the receive queues; signalled when bytes reach one, or a reader is woken.
   std::mutex m_queueLock;
+  std::condition_variable m_queued;
   // Serialises opens, closes and re-establishing, and the socket's close against a send.
   std::mutex m_stateLock;
 };

@@ -31,6 +31,8 @@ bool CKordel::OpenComms()
     CCommsAbstractionLayer* transport = m_transport.release();
     bool reopen = false;
     CCommsAbstractionLayer::ChangeCommsObject(Parameters().Comms, &transport, reopen);
+    if (transport && m_timing.transportWaits)
+      transport->SetWaits(*m_timing.transportWaits);
     m_transport.reset(transport);
   }
   ClearPending();

@@ -3,7 +3,10 @@
 // real time-out.
 #pragma once
 
+#include "dovrel/comms/CommsWaits.h"
 #include "platform/base/WinTypes.h"
+
+#include <optional>
 
 class CSensorClock;
 
@@ -21,4 +24,7 @@ struct KordelTiming {
   DWORD longPress = 2000;     // timed switch mode: a press longer than this is long
   DWORD machineOptionsWait = 500;
   DWORD joinLimit = 5000;     // closing waits this long for each worker thread
+  // The waits of the transport the driver makes for its link (the input purge of the handshake
+  // among them); none: the transport's own.
+  std::optional<CommsWaits> transportWaits;
 };

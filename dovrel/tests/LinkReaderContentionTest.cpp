@@ -82,10 +82,12 @@ void WriteAndPurgeWhileRead(CCommsAbstractionLayer& link, const Reader& reader)
   }
 }
 
+// The far end sends nothing back: each purge takes what is there at once, with no wait of its
+// own, so a round's time is the write and the link's locks alone.
 CommsWaits ShortPurge()
 {
   CommsWaits waits;
-  waits.PurgeReadTimeout = 2;
+  waits.PurgeReadTimeout = 0;
   return waits;
 }
 

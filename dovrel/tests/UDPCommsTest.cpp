@@ -204,6 +204,122 @@ TEST_F(UDPCommsTest, APeerIsHeardFromTheFirstReadOn)
   EXPECT_EQ(ReadUntil(*a, "heard"), "heard");
 }
 
+// One read of a transport on its own thread, with a time-out far longer than the test.
+class LongRead {
+public:
+  static constexpr int kTimeOut = 60000;
+  explicit LongRead(CUDPComms& transport)
+      : thread_([this, &transport] {
+          const auto start = std::chrono::steady_clock::now();
+          ok_ = transport.ReadBytes(buffer_, sizeof buffer_, &read_, kTimeOut);
+          took_ = std::chrono::steady_clock::now() - start;
+          done_ = true;
+        })
+  {
+  }
+  ~LongRead()
+  {
+    if (thread_.joinable())
+      thread_.join();
+  }
+  bool Done() const { return done_; }
+  // Joins the read: whether it succeeded, its bytes and how long it took.
+  std::string Finish(bool* ok = nullptr, std::chrono::steady_clock::duration* took = nullptr)
+  {
+    thread_.join();
+    if (ok != nullptr)
+      *ok = ok_;
+    if (took != nullptr)
+      *took = took_;
+    return std::string(reinterpret_cast<const char*>(buffer_), read_);
+  }
+
+private:
+  unsigned char buffer_[64] = {};
+  DWORD read_ = 0;
+  bool ok_ = false;
+  std::chrono::steady_clock::duration took_{};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A read waits for its peer's bytes, not for slices of its time-out: it ends as the datagram
+// reaches the queue.
+TEST_F(UDPCommsTest, AReadEndsAsTheBytesCome)
+{
+  Peer two("127.0.0.2");
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  LongRead reading(*a);
+  two.SendTo(port_, "soon");
+  bool ok = false;
+  std::chrono::steady_clock::duration took{};
+  EXPECT_EQ(reading.Finish(&ok, &took), "soon");
+  EXPECT_TRUE(ok);
+  EXPECT_LT(took, std::chrono::milliseconds(LongRead::kTimeOut / 20));
+}
+
+// A read that nothing answers waits its whole time-out, short ones too, and then reports success
+// with nothing read.
+TEST_F(UDPCommsTest, AReadOfNothingWaitsItsWholeTimeOut)
+{
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  for (const int timeOut : {0, 5, 25}) {
+    SCOPED_TRACE(timeOut);
+    unsigned char buffer[16];
+    DWORD read = 7;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(a->ReadBytes(buffer, sizeof buffer, &read, timeOut));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(timeOut));
+    EXPECT_EQ(read, 0u);
+  }
+}
+
+// A close ends the read of that transport under way (nothing read, no failure) and no other
+// transport's on the port.
+TEST_F(UDPCommsTest, ACloseEndsOnlyItsOwnReadUnderWay)
+{
+  Peer two("127.0.0.2");
+  Peer three("127.0.0.3");
+  auto a = Transport(Record(port_, "127.0.0.2"));
+  auto b = Transport(Record(port_, "127.0.0.3"));
+  ASSERT_TRUE(a->CommsOpen());
+  a->PurgeRX();
+  b->PurgeRX();
+  LongRead readingA(*a);
+  LongRead readingB(*b);
+  // The reader may not be waiting yet when a close comes: close until its read has ended.
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        a->CommsClose();
+        return readingA.Done();
+      },
+      kPatience));
+  bool ok = false;
+  std::chrono::steady_clock::duration took{};
+  EXPECT_EQ(readingA.Finish(&ok, &took), "");
+  EXPECT_TRUE(ok);
+  EXPECT_LT(took, std::chrono::milliseconds(LongRead::kTimeOut / 2));
+  // b still waits for its own peer and gets its bytes.
+  three.SendTo(port_, "for b");
+  EXPECT_EQ(readingB.Finish(&ok), "for b");
+  EXPECT_TRUE(ok);
+  // Until it is opened again, a read of the closed transport takes what is queued without
+  // waiting, so a read that begins just after the close does not wait out its time-out either.
+  LongRead late(*a);
+  EXPECT_EQ(late.Finish(&ok, &took), "");
+  EXPECT_LT(took, std::chrono::milliseconds(LongRead::kTimeOut / 2));
+  // Opened again, its reads wait for the peer's bytes as before.
+  ASSERT_TRUE(a->CommsOpen());
+  LongRead reopened(*a);
+  two.SendTo(port_, "after");
+  EXPECT_EQ(reopened.Finish(&ok), "after");
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(UDPCommsTest, AFullQueueKeepsTheNewestBytes)
 {
   Peer two("127.0.0.2");

@@ -58,6 +58,8 @@ protected:
     record.Name = L"Body";
     file = gnsstest::MachineFileWith(record);
     gps = std::make_unique<CompactorReceiver>(L"Body", *file, nullptr);
+    // No link behind the forced state: each command's failed sends pause the test's 1 ms.
+    gps->SetWaits(gnsstest::FastWaits());
     radio = new TypeRecordingRadio;
     gps->SetRadio(radio);
   }

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <functional>
-#include <thread>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace kordeltest;
 using Bytes = std::vector<std::uint8_t>;
@@ -282,7 +284,7 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
   const struct {
     LinkKind link;
     int readTimeOut;
-  } cases[] = {{LinkKind::Udp, 500}, {LinkKind::Tcp, 20000}, {LinkKind::Serial, 20000}};
+  } cases[] = {{LinkKind::Udp, 20000}, {LinkKind::Tcp, 20000}, {LinkKind::Serial, 20000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(LinkName(c.link));
     Rig rig(c.link);
@@ -304,20 +306,63 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
   }
 }
 
+// The test's clock with a gate: while it is shut, every thread but the test's own that asks the
+// time is held there. A worker held in it outlasts any close limit, whatever its reads do.
+class GatedClock : public TestClock {
+public:
+  DWORD TickCount() const override
+  {
+    std::unique_lock hold(m_lock);
+    if (std::this_thread::get_id() != m_owner)
+      m_opened.wait(hold, [&] { return m_open; });
+    return TestClock::TickCount();
+  }
+  void Shut()
+  {
+    std::lock_guard hold(m_lock);
+    m_open = false;
+  }
+  void Open()
+  {
+    std::lock_guard hold(m_lock);
+    m_open = true;
+    m_opened.notify_all();
+  }
+
+private:
+  const std::thread::id m_owner = std::this_thread::get_id();
+  mutable std::mutex m_lock;
+  mutable std::condition_variable m_opened;
+  bool m_open = true;
+};
+
 TEST(KordelDriver, AThreadThatOutlastsTheCloseLimitIsLogged)
 {
   Rig rig;
+  GatedClock clock;
   KordelTiming timing = rig.driver.Timing();
-  timing.readTimeOut = 300; // a handshake read the close has to wait for
+  timing.clock = &clock;
   timing.joinLimit = 0;
   rig.driver.SetTiming(timing);
-  rig.box().SetSilent(true);
+  clock.Shut();
   rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  // The first request after the handshake: its attempt asks the time next, and is held there.
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
+  // Lets the threads go once the close has given up waiting for the connect thread.
+  std::thread opener([&] {
+    Await([&] {
+      const auto traces = rig.driver.Traces();
+      return std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n") !=
+             traces.end();
+    });
+    clock.Open();
+  });
   EXPECT_TRUE(rig.driver.CloseComms());
+  opener.join();
   const auto traces = rig.driver.Traces();
   EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread did not end in time\r\n"), traces.end());
   EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel connect thread deleted\r\n"), traces.end());
+  EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_DISCONNECTED);
 }
 
 TEST(KordelDriver, FiveFailedOpensStopTheRetries)
@@ -341,6 +386,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSensorsGoInvalid)
 {
   Rig rig(GetParam());
+  // The gaps are looked at after each read that found nothing: short reads, so that each step of
+  // the test clock is seen within milliseconds (a whole packet still comes at once).
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 20;
+  rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");

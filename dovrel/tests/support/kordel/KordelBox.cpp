@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -240,6 +241,35 @@ std::uint16_t PortOf(int s)
 }
 } // namespace
 
+StopSignal::StopSignal() : m_event(::eventfd(0, EFD_CLOEXEC)) {}
+
+StopSignal::~StopSignal()
+{
+  if (m_event >= 0)
+    ::close(m_event);
+}
+
+void StopSignal::Stop()
+{
+  m_stopped.store(true);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(m_event, &one, sizeof one);
+}
+
+bool StopSignal::Wait(int fd) const
+{
+  while (!m_stopped.load()) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_event, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0)
+      continue; // interrupted
+    if (fds[1].revents != 0)
+      return false;
+    if (fds[0].revents != 0)
+      return true;
+  }
+  return false;
+}
+
 KordelBoxUdp::KordelBoxUdp() : m_socket(BoundSocket(0)), m_port(PortOf(m_socket))
 {
   m_thread = std::thread([this] { Run(); });
@@ -247,7 +277,7 @@ KordelBoxUdp::KordelBoxUdp() : m_socket(BoundSocket(0)), m_port(PortOf(m_socket)
 
 KordelBoxUdp::~KordelBoxUdp()
 {
-  m_stop.store(true);
+  m_wake.Stop();
   m_thread.join();
   ::close(m_socket);
 }
@@ -283,10 +313,7 @@ bool KordelBoxUdp::Push(const std::vector<std::uint8_t>& bytes)
 void KordelBoxUdp::Run()
 {
   std::uint8_t buffer[2048];
-  while (!m_stop.load()) {
-    pollfd fd{m_socket, POLLIN, 0};
-    if (::poll(&fd, 1, 5) <= 0) // the poll period only bounds how soon the peer notices its stop
-      continue;
+  while (m_wake.Wait(m_socket)) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
     const ssize_t n = ::recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
@@ -319,7 +346,7 @@ KordelBoxTcp::KordelBoxTcp()
 
 KordelBoxTcp::~KordelBoxTcp()
 {
-  m_stop.store(true);
+  m_wake.Stop();
   m_thread.join();
   std::lock_guard<std::mutex> hold(m_clientLock);
   if (m_client >= 0)
@@ -345,15 +372,14 @@ bool KordelBoxTcp::Push(const std::vector<std::uint8_t>& bytes)
 void KordelBoxTcp::Run()
 {
   std::uint8_t buffer[2048];
-  while (!m_stop.load()) {
+  for (;;) {
     int client;
     {
       std::lock_guard<std::mutex> hold(m_clientLock);
       client = m_client;
     }
-    pollfd fd{client >= 0 ? client : m_listen, POLLIN, 0};
-    if (::poll(&fd, 1, 5) <= 0) // the poll period only bounds how soon the peer notices its stop
-      continue;
+    if (!m_wake.Wait(client >= 0 ? client : m_listen))
+      break;
     if (client < 0) {
       const int accepted = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
       std::lock_guard<std::mutex> hold(m_clientLock);

@@ -96,6 +96,23 @@ protected:
   KordelBox m_box;
 };
 
+// The stop of a link's thread: the thread waits for its socket and this signal together, so it
+// answers as soon as bytes come and ends as soon as the link goes, with no poll period.
+class StopSignal {
+public:
+  StopSignal();
+  ~StopSignal();
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+  void Stop();
+  // Waits until `fd` can be read (true) or Stop was called (false).
+  bool Wait(int fd) const;
+
+private:
+  const int m_event;
+  std::atomic<bool> m_stopped{false};
+};
+
 enum class LinkKind { Udp, Tcp, Serial };
 // The box on a link of that kind (a pseudo-terminal behind a COM name for the serial one).
 std::unique_ptr<KordelBoxLink> MakeBoxLink(LinkKind kind);
@@ -121,7 +138,7 @@ private:
 
   int m_socket = -1;
   std::uint16_t m_port = 0;
-  std::atomic<bool> m_stop{false};
+  StopSignal m_wake;
   std::mutex m_peerLock;
   bool m_havePeer = false;
   std::vector<std::uint8_t> m_peer; // sockaddr bytes
@@ -143,7 +160,7 @@ private:
 
   int m_listen = -1;
   std::uint16_t m_port = 0;
-  std::atomic<bool> m_stop{false};
+  StopSignal m_wake;
   std::mutex m_clientLock;
   int m_client = -1;
   std::thread m_thread;

@@ -31,17 +31,22 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   t.clock = clock;
   t.requestWindow = 50;
   t.retryPause = 1;
-  t.readTimeOut = 100; // the loopback UDP transport polls; its reads cannot be cut short
+  t.readTimeOut = 100; // each read ends when bytes come or the driver closes its transport
   t.idlePause = 1;
   t.openAckWait = 50;
   t.packetThrottle = 0;
   t.machineOptionsWait = 2000;
+  CommsWaits transport;
+  transport.PurgeReadTimeout = 2; // the handshake's purge of a fresh box's link finds nothing
+  transport.UdpOpenRetryPause = 1;
+  t.transportWaits = transport;
   return t;
 }
 
+// The driver's state has no signal of its own: it is looked at every millisecond (a cheap look).
 inline bool Await(const std::function<bool()>& condition)
 {
-  return testsupport::WaitFor(condition, std::chrono::seconds(10));
+  return testsupport::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 struct Rig {
@@ -54,8 +59,8 @@ struct Rig {
   bool Open()
   {
     driver.OpenComms();
-    const bool ok = Await([&] { return driver.CommsIsOpen(); }) &&
-                    Await([&] { return link->Box().Count(0x11) >= 1; }); // the handshake ends with the stream
+    // The handshake ends with the stream request, which the box signals; the driver is open by then.
+    const bool ok = link->Box().AwaitCount(0x11, 1) && Await([&] { return driver.CommsIsOpen(); });
     if (!ok)
       Dump();
     return ok;
