@@ -249,7 +249,8 @@ protected:
     gps->Attach(window);
     gps->OpenComms(true);
     if (wait) {
-      ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+      ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                              kPatience));
     }
   }
   // Called with the machine file before the driver reads it.

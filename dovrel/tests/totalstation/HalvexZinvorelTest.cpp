@@ -252,7 +252,8 @@ TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
   rig.peer.SendMessage(rig.zpeer.TrackingLine().substr(0, 29));
   rig.peer.SendMessage(rig.zpeer.TrackingLine() + "0");
   rig.zpeer.SendTrackingLine('1');
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 1; },
+                                          kPatience));
   TS_Measurement m;
   rig.station->GetTrackHVD(m);
   EXPECT_NEAR(m.slopeDistance, 40.0, 1e-9);
@@ -262,7 +263,8 @@ TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
   // The instrument searches: silence goes to the event time-out, which reports the loss.
   rig.zpeer.SetReportedMode('3');
   const auto lost = std::chrono::steady_clock::now();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_LOST) >= 1; }, kPatience));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TRACKING_LOST) >= 1; }, kPatience));
   EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(2));
   EXPECT_FALSE(rig.station->PositionValid());
   // A searching line sends the track command again.

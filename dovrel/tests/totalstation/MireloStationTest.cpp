@@ -384,8 +384,8 @@ TEST(MireloStationMeasuring, ATiltErrorMarksTheMeasurementAndPostsTilt)
   EXPECT_FALSE(rig.station->TrackAndReadHVD(m, TS_EDM_LEVEL_3));
   EXPECT_EQ(m.target, '?');
   EXPECT_TRUE(m.HasAngles());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TILT) >= 1; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TILT) >= 1; }, kPatience,
+                                          std::chrono::milliseconds(1)));
 }
 
 TEST(MireloStationMeasuring, AngleReadsTakeTheirStatusAndBattery)
@@ -432,8 +432,8 @@ TEST(MireloStationMeasuring, AnAngleMessageFillsTheTrackingRecordAndIsAcknowledg
   EXPECT_NEAR(m.slopeDistance, 25.345, 1e-9);
   EXPECT_EQ(m.status, '3');
   EXPECT_EQ(m.target, '*');
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->Face() == 0; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Face() == 0; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   // A message of another length asks for a single-measurement level without waiting.
   ASSERT_TRUE(rig.station->SetEDMLevel(TS_EDM_LEVEL_4));
   rig.peer.SendLine("<short");

@@ -128,7 +128,8 @@ std::vector<std::string> MireloPeer::Texts(const std::string& prefix) const
 
 bool MireloPeer::AwaitCount(const std::string& prefix, size_t count, std::chrono::milliseconds patience) const
 {
-  return testsupport::WaitFor([&] { return Count(prefix) >= count; }, patience, std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly([&] { return Count(prefix) >= count; }, patience,
+                                     std::chrono::milliseconds(1));
 }
 
 void MireloPeer::ClearHeard()
