@@ -135,6 +135,10 @@ inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const XMLGPS& gps)
 inline GPSWaits FastWaits()
 {
   GPSWaits w;
+  // Each read of the link (and of a purge) lasts a few milliseconds: closing the link waits for
+  // the read in progress, and a clean link's purge costs one whole read.
+  w.Read = 5;
+  w.PipePurgeRead = 5;
   w.CommandTimeout = 150;
   w.ConfigureTimeout = 300;
   w.OpenRetryPause = 5;
