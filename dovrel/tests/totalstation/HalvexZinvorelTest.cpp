@@ -278,6 +278,14 @@ TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
 TEST(ZinvorelStation, SearchWindowTurnsBackAfterTheWait)
 {
   ZinvorelRig rig;
+  // The head turns back on the event thread's time-out once the search wait is over: a few
+  // milliseconds of silence here, before and while tracking, not the 300 of the other tests.
+  StationWaits waits = FastWaits();
+  waits.EventTimeout = 5;
+  rig.station->SetWaits(waits);
+  ZinvorelWaits zwaits = FastZinvorelWaits();
+  zwaits.TrackTimeout = 5;
+  rig.station->SetZinvorelWaits(zwaits);
   ASSERT_TRUE(rig.Connect());
   rig.station->SetSearchControlledByTS(false);
   ASSERT_TRUE(rig.station->SetSearchWindow(0.2, 0.6, 1.7, 1.5, true));
