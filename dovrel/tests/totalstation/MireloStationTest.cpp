@@ -119,6 +119,9 @@ TEST(MireloStationLink, EachCommandWaitsAndResendsWithinItsBudget)
   for (const Case& c : cases) {
     JumpClock clock;
     ConventionalRig rig(L"Serial Cable", &clock);
+    // A muted peer that has heard all the station sent will answer nothing: each attempt's wait
+    // then ends at once on the jumping clock instead of after its real cap.
+    clock.SetSilent([&] { return rig.peer.Muted() && rig.line.HeardAll(); });
     ASSERT_TRUE(rig.OpenLink());
     rig.peer.SetMute(true);
     EXPECT_FALSE(rig.station->Request(c.command, c.reply)) << c.command;
@@ -257,6 +260,7 @@ TEST(MireloStationCommands, ARefusedPrismConstantFailsUnlessReflectorless)
 {
   JumpClock clock;
   ConventionalRig rig(L"Serial Cable", &clock);
+  clock.SetSilent([&] { return rig.peer.Muted() && rig.line.HeardAll(); });
   ASSERT_TRUE(rig.OpenLink());
   rig.peer.SetMute(true);
   EXPECT_EQ(rig.station->SetPrismConstant(0.02, true), SENSOR_PRISM_CONSTANT_FAILED);
