@@ -107,6 +107,14 @@ public:
     return answering_ || sent_ != heard_ || taken_ != written_ ? FarEnd::Busy : FarEnd::Silent;
   }
 
+  // Whether the device has read every byte the port sent and is not answering one, listening or
+  // not.
+  bool HeardAll()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return !answering_ && sent_ == heard_;
+  }
+
   // The device's side.
   void Listen(int change)
   {
@@ -264,6 +272,11 @@ void PtyLine::CloseMaster()
 bool PtyLine::Silent() const
 {
   return seam_->Silence() == platform::SerialLineSeam::FarEnd::Silent;
+}
+
+bool PtyLine::HeardAll() const
+{
+  return seam_->HeardAll();
 }
 
 bool PtyLine::Rts() const

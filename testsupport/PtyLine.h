@@ -90,6 +90,9 @@ public:
   // Whether the line is silent as the port's reads see it: a device listens, has heard all the
   // port sent and answered it, and the port has taken all the device wrote.
   bool Silent() const;
+  // Whether a device that reads through Hear has read all the port sent and is not answering it
+  // (whether it listens or not): for a device that answers nothing, all that can happen has.
+  bool HeardAll() const;
 
   bool Rts() const;
   bool Dtr() const;

@@ -3,6 +3,7 @@
 // so a loaded machine is given the time it needs and a quick one waits no longer than it takes.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,53 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout,
     if (std::chrono::steady_clock::now() >= end)
       return false;
     std::this_thread::sleep_for(poll);
+  }
+}
+
+// The first look again after a wait of WaitForQuickly.
+inline constexpr std::chrono::microseconds kFirstQuickPoll{100};
+
+// As WaitFor, but the pause before the next look starts at 100 µs and doubles up to `poll`: a
+// condition that holds within a millisecond or two (a loopback peer's answer, a driver thread's
+// next step) is seen about when it holds, not at the end of a whole poll period, and a long
+// wait looks no more often than WaitFor does. For conditions that are cheap to look at and do
+// nothing when looked at (a condition that sends or clicks each time would do so more often).
+template <class Condition>
+bool WaitForQuickly(Condition condition, std::chrono::milliseconds timeout,
+                    std::chrono::milliseconds poll = kPollInterval)
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::chrono::microseconds pause = std::min<std::chrono::microseconds>(kFirstQuickPoll, poll);
+  for (;;) {
+    if (condition())
+      return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end)
+      return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+    pause = std::min<std::chrono::microseconds>(2 * pause, poll);
+  }
+}
+
+// Does `action` (sends a record, emits an epoch) until `condition` holds, false when it did not
+// within `timeout`. After each action the condition is looked at as WaitForQuickly looks, for
+// up to `period`, before the action is done again: at most one action per period, as a WaitFor
+// whose condition acts would do, and its effect is seen as soon as it shows.
+template <class Action, class Condition>
+bool RepeatUntil(Action action, Condition condition, std::chrono::milliseconds timeout,
+                 std::chrono::milliseconds period = kPollInterval)
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition())
+      return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end)
+      return false;
+    action();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+    if (WaitForQuickly(condition, std::min(period, left)))
+      return true;
   }
 }
 

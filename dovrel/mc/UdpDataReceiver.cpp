@@ -43,8 +43,16 @@ bool UdpDataReceiver::Start()
 void UdpDataReceiver::Stop()
 {
   m_stop = true;
-  if (m_thread.joinable())
+  if (m_thread.joinable()) {
+    // An empty datagram to its own port ends the thread's wait at once, so a stop does not wait
+    // out the rest of it; should it be lost, the wait's own limit still ends it.
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    self.sin_port = htons(m_boundPort.load());
+    sendto(m_socket, "", 0, 0, reinterpret_cast<sockaddr*>(&self), sizeof self);
     m_thread.join();
+  }
   if (m_socket != -1)
     closesocket(m_socket);
   m_socket = -1;

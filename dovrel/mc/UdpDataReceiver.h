@@ -1,7 +1,7 @@
 // The deployment manager's two UDP ends. The receiver waits on its port (at most `selectMs` per
-// wait, so a stop takes effect within that) and hands every datagram long enough to hold a data
-// id (15 bytes or more) to its dispatcher on its own thread; the sender sends input packets to
-// the control box, one datagram each.
+// wait; a stop wakes it at once with an empty datagram to that port) and hands every datagram
+// long enough to hold a data id (15 bytes or more) to its dispatcher on its own thread; the
+// sender sends input packets to the control box, one datagram each.
 #pragma once
 
 #include <atomic>

@@ -202,7 +202,8 @@ TEST_F(RelayToSerial, DatagramsOnLoopbackUdpReachTheSerialPort)
     SendTo(relay.BoundPort(), d.Bytes());
     expected += d.Frame();
     // One at a time, so that the order on the wire is the order sent.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return relay.Relayed.load() == static_cast<int>(s); }, kPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return relay.Relayed.load() == static_cast<int>(s); }, kPatience));
   }
   EXPECT_EQ(Output(expected.size()), expected);
   relay.Close();
@@ -255,7 +256,7 @@ TEST_F(RelayToReceiver, FramesGoIntoTheReceiversTunnel)
   d.Sequence = 77;
   d.Data = std::string(150, '\x55'); // more than one tunnel message
   SendTo(relay.BoundPort(), d.Bytes());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Tunnelled().size() >= 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->Tunnelled().size() >= 2; }, kPatience));
   std::string joined;
   for (const std::string& frame : sim->Tunnelled()) {
     ASSERT_GE(frame.size(), 9u);
@@ -264,7 +265,7 @@ TEST_F(RelayToReceiver, FramesGoIntoTheReceiversTunnel)
   }
   EXPECT_EQ(joined, d.Frame());
   // The relay counts a datagram once it has passed it on, which may be after the receiver has it.
-  EXPECT_TRUE(testsupport::WaitFor([&] { return relay.Relayed.load() == 1; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return relay.Relayed.load() == 1; }, kPatience));
   relay.Close();
   EXPECT_EQ(relay.Relayed.load(), 1);
 }
@@ -305,7 +306,7 @@ TEST(CMRRelayThreads, CloseEndsTheReaderWhileDatagramsArrive)
     ASSERT_EQ(relay.Open(0, CString(L"COM33"), 115200, NOPARITY, 8, ONESTOPBIT), cmrsock_OK);
     port.store(relay.BoundPort());
     if (round % 2 == 0)
-      testsupport::WaitFor([&] { return relay.Relayed.load() > 0; }, kPatience);
+      testsupport::WaitForQuickly([&] { return relay.Relayed.load() > 0; }, kPatience);
     port.store(0);
     relay.Close();
     EXPECT_FALSE(relay.IsOpen());

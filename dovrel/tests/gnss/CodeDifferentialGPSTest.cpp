@@ -141,7 +141,8 @@ protected:
     gps->SetClock(&clock);
     gps->SetRadio(new CodeDiffTestRadio(GPS_CORRECTION_CMR, 1, 38400));
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
   }
   void TearDown() override
   {

@@ -148,7 +148,8 @@ TEST_F(DifferentialSimulators, ASimulatorAtTheOriginRunsItsThreadUntilClosed)
   CGeoPoint origin(0.0, 0.0, 0.0);
   auto gps = std::make_unique<CHalvexCodeDiffGPSSimulator>(L"Body", *file, nullptr, origin,
                                                            std::vector<CPositionSensorSimulator*>{});
-  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->SimulationThreadRunning(); }, gnsstest::kPatience));
+  EXPECT_TRUE(
+      testsupport::WaitForQuickly([&] { return gps->SimulationThreadRunning(); }, gnsstest::kPatience));
   ExpectConnectedCodeCorrected(*gps);
   EXPECT_TRUE(gps->CloseComms());
   EXPECT_FALSE(gps->SimulationThreadRunning());

@@ -178,8 +178,8 @@ TEST_F(AttitudeOnTcp, SentencesOffTheStreamReachTheDriver)
   // Over loopback TCP, the simulator's sentences interleave with its binary messages.
   Connect();
   sim->SetAttitude(33.0, -2.0, true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return std::fabs(gps->AntennaOrientation() - 33.0 * kDegree) < 1e-6; },
-                                   gnsstest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return std::fabs(gps->AntennaOrientation() - 33.0 * kDegree) < 1e-6; }, gnsstest::kPatience));
   EXPECT_NEAR(gps->AntennaPitch(), -2.0 * kDegree, 1e-6);
   // Positions go on arriving between the sentences.
   const size_t positions = Posted(PSM_NEW_POSITION_FAST);

@@ -67,7 +67,7 @@ protected:
   }
   bool Heard(const std::string& text, size_t count = 1)
   {
-    return testsupport::WaitFor([&] { return sim->CountOf(text) >= count; }, kPatience);
+    return testsupport::WaitForQuickly([&] { return sim->CountOf(text) >= count; }, kPatience);
   }
 
   bool slopeSystem = false, mastless = false;

@@ -173,7 +173,7 @@ protected:
   }
   std::vector<std::string> WaitForFrames(std::size_t count)
   {
-    EXPECT_TRUE(testsupport::WaitFor([&] { return sim->Tunnelled().size() >= count; }, kPatience));
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return sim->Tunnelled().size() >= count; }, kPatience));
     return sim->Tunnelled();
   }
 };

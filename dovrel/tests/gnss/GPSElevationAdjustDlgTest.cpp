@@ -490,7 +490,7 @@ TEST(GPSElevationAdjustOnALine, NoGPSFormRunsTheStatusDialogOfAConnectedReceiver
   gnsstest::TestGPS gps(L"Body", *file, nullptr);
   gps.SetWaits(gnsstest::FastWaits());
   gps.OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, 30s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps.CommsConnected() && !gps.Connecting(); }, 30s));
   CGPSStatusMainDlg status(&gps, nullptr, nullptr, 0);
   CNoGPSElevationAdjustDlg dlg(&gps, nullptr, nullptr, nullptr, 0);
   dlg.SetStatusDlg(&status);

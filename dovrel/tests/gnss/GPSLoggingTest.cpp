@@ -86,7 +86,7 @@ TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
 {
   EXPECT_TRUE(gps->LogFromGPS(true));
   for (const char* line : {"dm,/cur/file/a", "em,,nelq/DL", "em,,nelq:1.0"})
-    EXPECT_TRUE(testsupport::WaitFor([&] { return sim->CountOf(line) >= 1; }, kPatience)) << line;
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf(line) >= 1; }, kPatience)) << line;
   // Noise before a header is skipped; a body cut short is not copied.
   Feed(std::string("\x01\xFFzz", 4) + "RE004ab\ncDL003xyz" + "PG009cut");
   const fs::path file = folder / (Today("Orvan2_GPSLog_%02d%02d%02d_") + "0000.dat");

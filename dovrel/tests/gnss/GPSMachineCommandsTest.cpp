@@ -20,7 +20,7 @@ protected:
   // Waits for a line that goes out without an answer being awaited.
   bool Heard(const std::string& text, size_t count = 1)
   {
-    return testsupport::WaitFor([&] { return sim->CountOf(text) >= count; }, kPatience);
+    return testsupport::WaitForQuickly([&] { return sim->CountOf(text) >= count; }, kPatience);
   }
 };
 
@@ -125,7 +125,7 @@ TEST_F(CalibratedSite, SetPointOfAGridPositionGoesOutEarthCentred)
   EXPECT_LT(radius, 6.39e6);
   char head[96];
   std::snprintf(head, sizeof head, "setpts,{%.8f,%.8f,%.8f,", x, y, z);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return sim->CountOf(head) >= 1; }, kPatience)) << head;
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf(head) >= 1; }, kPatience)) << head;
 }
 
 TEST_F(UncalibratedSite, SetPointOfAGridPositionNeedsTheLocalization)

@@ -171,21 +171,21 @@ TEST_F(ReceiverOnTcp, SilenceClosesTheLinkAndSetsTheChangeEvent)
   bool interrupted = false;
   for (int step = 0; step < 5 && !interrupted; ++step) {
     clock.Advance(300);
-    interrupted = testsupport::WaitFor([&] { return gps->InterruptionCount() >= 1; }, 2s);
+    interrupted = testsupport::WaitForQuickly([&] { return gps->InterruptionCount() >= 1; }, 2s);
   }
   ASSERT_TRUE(interrupted);
   clock.Advance(10001);
   ASSERT_EQ(::WaitForSingleObject(change, 10000), WAIT_OBJECT_0);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !gps->CommsConnected(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps->CommsConnected(); }, kPatience));
   // The read thread clears the position once the link is closed.
-  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->PosLatitude() == JGPS_UnsetDouble; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return gps->PosLatitude() == JGPS_UnsetDouble; }, kPatience));
   EXPECT_EQ(gps->PosNumberOfSVs(), 0);
 }
 
 TEST_F(ReceiverOnTcp, CloseStopsTheOutputAndTheReadThread)
 {
   Connect();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->ReadThreadRunning(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->ReadThreadRunning(); }, kPatience));
   EXPECT_TRUE(gps->CloseComms());
   EXPECT_EQ(sim->CountOf("%00A%dm,/dev/ser/a"), 2u); // once when the high rate started, once now
   EXPECT_FALSE(gps->ReadThreadRunning());
@@ -214,7 +214,7 @@ TEST_F(ReceiverOnTcp, SendersOnSeveralThreadsRaceTheReadThreadAndTheClose)
       }
     });
   }
-  ASSERT_TRUE(testsupport::WaitFor([&] { return exchanges.load() >= 30; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return exchanges.load() >= 30; }, kPatience));
   EXPECT_TRUE(gps->CloseComms());
   stop.store(true);
   for (std::thread& t : senders)
@@ -239,7 +239,7 @@ TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
   const size_t before = sim->Commands().size();
   const size_t waits = clock.Waits().size();
   EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Commands().size() >= before + 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->Commands().size() >= before + 2; }, kPatience));
   const std::vector<std::string> heard = sim->Commands();
   EXPECT_EQ(heard[before], "set,/par/pos/elm,12");
   EXPECT_EQ(heard[before + 1], "set,/par/lock/glo/fcn,on");
@@ -312,7 +312,8 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
     ~SinkRemoval() { receiver.SetTraceSink(nullptr); }
   } removal{*gps};
   gps->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
   const struct {
     jgps_CommandType number;
     std::vector<JFill> fills;
@@ -340,7 +341,7 @@ TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
   Connect();
   sim->IgnoreCommand(0x056);
   std::thread canceller([&] {
-    testsupport::WaitFor([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
+    testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
     gps->Cancel();
   });
   const size_t before = sim->CountOf("%056%print,/par/rcv/ver/main");
@@ -452,13 +453,13 @@ TEST_F(ReceiverOnSerial, FindsTheReceiverAtItsRateAndSwitchesBothEndsTo115200)
   gps.SetWaits(waits);
   gps.SetClock(&clock);
   gps.OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, 60s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps.CommsConnected() && !gps.Connecting(); }, 60s));
   EXPECT_GT(sim.Noise(), 0u); // the first rate's commands were noise to it
   EXPECT_EQ(sim.CountOf("set,/par/dev/ser/a/rate,115200"), 1u);
   EXPECT_EQ(sim.Rate(), 115200u);
   EXPECT_EQ(line.Line().baudRate, 115200u);
   EXPECT_TRUE(gps.FastPositioningActive());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return gps.PosFix() == 0x1B; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return gps.PosFix() == 0x1B; }, kPatience));
 }
 
 TEST(GPSAnswerTimeout, LogListWaitsLongerOnASlowLine)

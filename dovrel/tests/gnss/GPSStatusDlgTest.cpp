@@ -637,7 +637,7 @@ TEST(StatusSheetOnALine, FollowsAConnectedReceiversFixAndSatellites)
   gnsstest::TestGPS gps(L"Body", *file, nullptr);
   gps.SetWaits(gnsstest::FastWaits());
   gps.OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, 30s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps.CommsConnected() && !gps.Connecting(); }, 30s));
   {
     CGPSStatusMainDlg dlg(&gps, nullptr, nullptr, 0);
     ASSERT_TRUE(dlg.Create());

@@ -37,7 +37,8 @@ TEST(ReceiverStreamOnSerial, ABurstOfSentencesTakesFewerReadsThanSentences)
   CWnd* window = windows.Make();
   gps.Attach(window);
   gps.OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); }, kPatience));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return gps.CommsConnected() && !gps.Connecting(); }, kPatience));
   // Only the burst from here on: the set's messages stop, and what is on the way is read first.
   sim.StopMessages();
   ASSERT_TRUE(windows.PumpUntil([&] { return gps.StreamReads() > 0; }));
@@ -50,7 +51,8 @@ TEST(ReceiverStreamOnSerial, ABurstOfSentencesTakesFewerReadsThanSentences)
   const unsigned before = gps.StreamReads();
   sim.Send(burst);
   const double last = (1.0 + (kSentences - 1) * 0.5) * kDegree;
-  ASSERT_TRUE(testsupport::WaitFor([&] { return std::fabs(gps.AntennaOrientation() - last) < 1e-9; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return std::fabs(gps.AntennaOrientation() - last) < 1e-9; },
+                                          kPatience));
   const unsigned reads = gps.StreamReads() - before;
   ASSERT_TRUE(windows.PumpUntil(
       [&] { return windows.Count(window, PSM_ATTITUDE_UPDATED) >= attitudes + kSentences; }));

@@ -135,6 +135,10 @@ inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const XMLGPS& gps)
 inline GPSWaits FastWaits()
 {
   GPSWaits w;
+  // Each read of the link (and of a purge) lasts a few milliseconds: closing the link waits for
+  // the read in progress, and a clean link's purge costs one whole read.
+  w.Read = 5;
+  w.PipePurgeRead = 5;
   w.CommandTimeout = 150;
   w.ConfigureTimeout = 300;
   w.OpenRetryPause = 5;
@@ -249,7 +253,8 @@ protected:
     gps->Attach(window);
     gps->OpenComms(true);
     if (wait) {
-      ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+      ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                              kPatience));
     }
   }
   // Called with the machine file before the driver reads it.

@@ -810,11 +810,11 @@ TEST_F(BeamEngine, AttitudeRowsGoOutOnlyWhilePositioningFastAndNotConfiguring)
   EXPECT_EQ(Count("sorvik/angles"), 0u);
   gps->ForceFast(true);
   gps->SendSorvikSensorAttitudeData(-0.0, -0.0001, 1.5);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return Count("sorvik/angles") >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return Count("sorvik/angles") >= 1; }, kPatience));
   // b, c, then a with 0.0001 added; -0 and tiny negatives go out as 0.
   EXPECT_EQ(Count("set,pos/pd/sorvik/angles,{0.000,1.500,0.000}"), 1u);
   gps->SendSorvikSensorRollPitchHeadingData(1.0, 2.0, 3.0);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return Count("sorvik/rollpitchyaw") >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return Count("sorvik/rollpitchyaw") >= 1; }, kPatience));
   EXPECT_EQ(Count("set,/par/pos/pd/sorvik/rollpitchyaw,{3.000,2.000,1.000}"), 1u);
 }
 

@@ -320,7 +320,8 @@ protected:
     gps->SetRazorivMode(true);
     gps->SetMastlessMode(true);
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
     host = ::CreateWindowExW(0, L"#32770", L"Host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr, nullptr,
                              nullptr, nullptr);
   }
@@ -424,7 +425,7 @@ TEST_F(RazorivDiagnosticsOnLine, StatusCodesAboveFifteenKeepTheTextOnRefresh)
 TEST_F(RazorivDiagnosticsOnLine, TheBodyPageShowsTheBodyRecordAndTheHydraulicsAtStartUp)
 {
   sim->Send(gnsstest::HydraulicsMessage(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 10)));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->BladeValues().HydraulicsReceived; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->BladeValues().HydraulicsReceived; }, kPatience));
   gnsstest::SimDozerNav blade, body;
   blade.TimeTag = 7;
   body.TimeTag = 300;

@@ -52,8 +52,8 @@ protected:
     gps = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
     gps->SetWaits(gnsstest::FastWaits());
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); },
-                                     gnsstest::kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                            gnsstest::kPatience));
   }
   void TearDown() override
   {

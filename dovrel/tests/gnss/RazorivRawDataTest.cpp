@@ -52,8 +52,8 @@ TEST_F(RazorivRawData, ABladeRecordAndTheStatusWordComeBackWhole)
   const int before = gps->GetDNCount();
   sim->Send(gnsstest::ControlStatusMessage({0, 0x0305, 0, 0x0007}));
   sim->Send(gnsstest::DozerNavMessage("DN", blade));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetDNCount() > before; }, kPatience));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return ReadBlade().word == 0x0305; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetDNCount() > before; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ReadBlade().word == 0x0305; }, kPatience));
   const Blade b = ReadBlade();
   EXPECT_EQ(b.time, 4711u);
   EXPECT_EQ(b.status, GPS_DOZER_STATUS_READY);
@@ -82,7 +82,7 @@ TEST_F(RazorivRawData, ABodyRecordWithItsFrameValuesComesBackWhole)
   body.FrameValues[2] = 0.033f;
   const int before = gps->GetDnCount();
   sim->Send(gnsstest::DozerNavMessage("Dn", body));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetDnCount() > before; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetDnCount() > before; }, kPatience));
   unsigned time = 0;
   gps_DozerControllerStatus controller{};
   float a[9] = {};

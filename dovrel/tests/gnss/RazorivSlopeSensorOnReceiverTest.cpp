@@ -114,8 +114,8 @@ TEST_F(RazorivSensorOnReceiver, FlagsWrittenOnTheReadThreadAreReadSafely)
   const int before = gps->GetDNCount();
   for (int i = 0; i < 20; ++i)
     sim->Send(gnsstest::DozerNavMessage("DN", blade));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetDNCount() >= before + 20; }, kPatience));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return main->RazorivReady(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetDNCount() >= before + 20; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return main->RazorivReady(); }, kPatience));
   EXPECT_TRUE(main->RazorivConnected());
   EXPECT_TRUE(main->RazorivInitialising());
   EXPECT_TRUE(main->RazorivReady());

@@ -27,8 +27,8 @@ void ConnectRepeatedly(TestGPS& gps)
   for (int round = 0; round < kConnects; ++round) {
     const auto start = std::chrono::steady_clock::now();
     gps.OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.CommsConnected() && !gps.Connecting(); },
-                                     gnsstest::kPatience, 1ms))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps.CommsConnected() && !gps.Connecting(); },
+                                            gnsstest::kPatience, 1ms))
         << "round " << round;
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(gps.ReadThreadRunning()) << "round " << round;
@@ -36,8 +36,8 @@ void ConnectRepeatedly(TestGPS& gps)
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
                                    << " ms";
     gps.CloseComms();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !gps.CommsConnected() && !gps.Connecting(); },
-                                     gnsstest::kPatience, 1ms))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.CommsConnected() && !gps.Connecting(); },
+                                            gnsstest::kPatience, 1ms))
         << "round " << round;
   }
 }

@@ -89,7 +89,8 @@ protected:
     ShortenLinkWaits(gps->Comms());
     gps->SetClock(&clock);
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
   }
   void TearDown() override
   {

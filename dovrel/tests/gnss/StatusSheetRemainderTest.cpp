@@ -57,8 +57,8 @@ protected:
     gps = std::make_unique<StatusSheetRemainderGPS>(L"Body", *file, nullptr);
     gps->SetWaits(gnsstest::FastWaits());
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); },
-                                     gnsstest::kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                            gnsstest::kPatience));
   }
   CGPSStatusAdvanceDlg& OpenAdvanced()
   {
@@ -270,8 +270,8 @@ protected:
     sim = std::make_unique<gnsstest::ReceiverSimulator>(*line, gnsstest::ReceiverSimulator::Options{});
     MakeReceiver(gnsstest::SerialRecord(7, {115200}));
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); },
-                                     gnsstest::kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                            gnsstest::kPatience));
   }
 
   std::unique_ptr<testsupport::PtyLine> line;

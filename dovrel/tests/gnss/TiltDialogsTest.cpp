@@ -74,7 +74,8 @@ protected:
     gps = std::make_unique<TiltDialogsReceiver>(L"Body", *file, nullptr);
     gps->SetWaits(gnsstest::FastWaits());
     gps->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));
     // Only the test's notifications reach the dialogs: the position stream stops, and a query
     // answered after it makes sure that everything streamed before has been read and posted.
     sim->StopMessages();

@@ -66,8 +66,8 @@ protected:
         {"type": "kelvrund", "connection": {"mac_address": "00:11:22:33:AA:BB"}}, 7, {"type": 3}]})");
     status("quiet", "canopen", R"({"devices": {"not": "a list"}})");
     manager = Connect();
-    ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("blebus")->GetStatus().isMember("devices"); },
-                        mctest::kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return manager->GetComponent("blebus")->GetStatus().isMember("devices"); }, mctest::kPatience));
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;

@@ -97,15 +97,17 @@ TEST_F(DeploymentManagerRecovery, AConnectedManagerKeepsPollingThroughListsOfThe
     runtime.Script("GET", "all_components", HttpReply{200, reply});
     runtime.ClearRequests();
     manager->RequestComponentsUpdate();
-    ASSERT_TRUE(WaitFor([&] { return ListingsAsked() >= 3; }, mctest::kPatience)) << reply;
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ListingsAsked() >= 3; }, mctest::kPatience))
+        << reply;
     EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected) << reply;
     runtime.ClearScripts();
-    ASSERT_TRUE(
-        WaitFor([&] { return !manager->GetComponentInfo("mainGps").name.empty(); }, mctest::kPatience))
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return !manager->GetComponentInfo("mainGps").name.empty(); }, mctest::kPatience))
         << reply;
   }
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+                                          mctest::kPatience));
 }
 
 TEST_F(DeploymentManagerRecovery, WhatEscapesAPassIsTracedAndTheThreadCarriesOn)
@@ -120,11 +122,12 @@ TEST_F(DeploymentManagerRecovery, WhatEscapesAPassIsTracedAndTheThreadCarriesOn)
     if (raised.fetch_add(1) < 2)
       throw std::runtime_error("handler fault");
   });
-  ASSERT_TRUE(WaitFor([&] { return raised.load() > 5; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return raised.load() > 5; }, mctest::kPatience));
   EXPECT_TRUE(trace.Holds(L"Control pass failed: handler fault"));
   EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected);
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+                                          mctest::kPatience));
 }
 
 } // namespace

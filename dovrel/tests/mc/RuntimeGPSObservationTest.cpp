@@ -40,14 +40,9 @@ protected:
     if (!gpstest::ConnectReceiver(*receiver, clock))
       return false;
     // The WGS position the dialog averages.
-    return testsupport::WaitFor(
-        [&] {
-          if (receiver->PosHeight() == 120.5)
-            return true;
-          runtime.SendRecord("orvan", gpstest::kLlhPort, gpstest::Wgs(0.9, 0.2, 120.5, 4));
-          return false;
-        },
-        mctest::kPatience);
+    return testsupport::RepeatUntil(
+        [&] { runtime.SendRecord("orvan", gpstest::kLlhPort, gpstest::Wgs(0.9, 0.2, 120.5, 4)); },
+        [&] { return receiver->PosHeight() == 120.5; }, mctest::kPatience);
   }
   // A fixed position record, as the receiver's handler hands it over.
   void Position()

@@ -309,8 +309,8 @@ template <class R> bool ConnectReceiver(R& receiver, dovreltest::SteppedClock& c
 {
   const std::size_t waits = clock.WaitCount();
   receiver.OpenComms(true);
-  return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
-                              mctest::kPatience) &&
+  return testsupport::WaitForQuickly([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
+                                     mctest::kPatience) &&
          clock.AwaitWaits(waits + 1);
 }
 

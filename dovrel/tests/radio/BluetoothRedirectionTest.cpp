@@ -36,10 +36,10 @@ TEST_F(BluetoothRedirection, StandardRadioOnPortEightRelaysTheComPortAt38400)
   EXPECT_EQ(port, 1);
   EXPECT_TRUE(link); // left as the caller set it
   EXPECT_TRUE(radio.BTRedirectionOpen());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return radio.RelayListening(); }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayListening(); }, 10s));
   EXPECT_EQ(line_.Line().baudRate, 38400u);
   line_.Write(std::string("\xD3\x00\x13" "correction", 13));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return radio.RelayedBytes() == 13; }, 10s));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayedBytes() == 13; }, 10s));
   EXPECT_EQ(receiver_.Tunnelled(), std::string("\xD3\x00\x13" "correction", 13));
   radio.ShutdownRTKRover(&receiver_);
   // The tunnel into "/dev/ser/b" is renewed on opening and ended on closing.
@@ -56,9 +56,9 @@ TEST_F(BluetoothRedirection, SecondOpenKeepsTheRunningRelay)
   radio.SetRelayReadTimeouts(0, 5);
   radio.OpenBTRedirection(8, &receiver_);
   radio.OpenBTRedirection(8, &receiver_);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return radio.RelayListening(); }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayListening(); }, 10s));
   line_.Write("xy");
-  EXPECT_TRUE(testsupport::WaitFor([&] { return radio.RelayedBytes() == 2; }, 10s));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayedBytes() == 2; }, 10s));
   // The destructor stops and joins the relay.
 }
 
@@ -71,7 +71,7 @@ TEST_F(BluetoothRedirection, UnopenablePortIsReportedAndCloseDoesNothing)
   bool link = false;
   int port = 0;
   EXPECT_TRUE(radio.SetupRTKRover(&receiver_, link, port)); // the set-up still succeeds
-  EXPECT_TRUE(testsupport::WaitFor([&] { return reports.load() == 1; }, 10s));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reports.load() == 1; }, 10s));
   radio.CloseBTRedirection();
   EXPECT_EQ(radio.RelayedBytes(), 0u);
 }
@@ -95,7 +95,7 @@ TEST_F(BluetoothRedirection, CopyOfARelayingRadioOwnsNoRelay)
     EXPECT_EQ(copy.GNSSPort(), 8);
   }
   EXPECT_TRUE(radio.BTRedirectionOpen());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return radio.RelayListening(); }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayListening(); }, 10s));
   line_.Write("z");
-  EXPECT_TRUE(testsupport::WaitFor([&] { return radio.RelayedBytes() == 1; }, 10s));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayedBytes() == 1; }, 10s));
 }

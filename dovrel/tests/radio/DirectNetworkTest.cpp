@@ -57,7 +57,8 @@ TEST_F(DirectNetwork, LoginOpensAnNTRIPStreamIntoTheTunnel)
   EXPECT_TRUE(link);
   EXPECT_EQ(port, 2); // no firmware version above 3.5 reported
   EXPECT_EQ(receiver_.Tunnels(), (std::vector<int>{2}));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return receiver_.Tunnelled().find(kCorrections) != std::string::npos; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return receiver_.Tunnelled().find(kCorrections) != std::string::npos; }, 10s));
   const auto requests = caster.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("GET /RTCM3 HTTP/1.0\r\n", 0), 0u);
@@ -79,7 +80,8 @@ TEST_F(DirectNetwork, UserWithoutPasswordOpensAPlainTCPStream)
   bool link = false;
   int port = -1;
   ASSERT_TRUE(radio->SetupRTKRover(&receiver_, link, port));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return receiver_.Tunnelled().find(kCorrections) != std::string::npos; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return receiver_.Tunnelled().find(kCorrections) != std::string::npos; }, 10s));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_EQ(receiver_.RTKResets(), 0) << "a plain TCP stream leaves the RTK engine alone";
   radio->ShutdownRTKRover(&receiver_);
@@ -99,7 +101,7 @@ TEST_F(DirectNetwork, EverySwitchOfCasterResetsTheRTKEngine)
     const std::size_t heard = caster->Requests().size();
     ASSERT_TRUE(radio->SetupRTKRover(&receiver_, link, port));
     EXPECT_EQ(receiver_.RTKResets(), ++resets);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return caster->Requests().size() > heard; }, 10s))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return caster->Requests().size() > heard; }, 10s))
         << "the new caster was not asked";
     radio->ShutdownRTKRover(&receiver_);
   }

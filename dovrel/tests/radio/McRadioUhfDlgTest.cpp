@@ -447,8 +447,8 @@ TEST_F(McRadioUhfDialogWhileFeeding, ReadingAndSavingLeaveTheFeedRunning)
   std::size_t bytesAtSet = 0;
   script_.Run({[&] {
                  // The UI thread reads the radio while the port-data thread forwards.
-                 fedWhileOpen =
-                     testsupport::WaitFor([&] { return !receiver_.Tunnelled().empty(); }, mctest::kPatience);
+                 fedWhileOpen = testsupport::WaitForQuickly([&] { return !receiver_.Tunnelled().empty(); },
+                                                            mctest::kPatience);
                  TypeInto(dlg, Dlg::kProtocol, {VK_DOWN}); // -> "TRIMBLE-4FSK": FEC and scrambling off
                },
                [&] {
@@ -456,8 +456,8 @@ TEST_F(McRadioUhfDialogWhileFeeding, ReadingAndSavingLeaveTheFeedRunning)
                  PressWindow(dlg.SetButton());
                }});
   const INT_PTR result = dlg.DoModal();
-  const bool fedAfterSave =
-      testsupport::WaitFor([&] { return receiver_.Tunnelled().size() > bytesAtSet; }, mctest::kPatience);
+  const bool fedAfterSave = testsupport::WaitForQuickly(
+      [&] { return receiver_.Tunnelled().size() > bytesAtSet; }, mctest::kPatience);
   stop.store(true);
   box.join();
   EXPECT_EQ(result, IDOK);

@@ -325,8 +325,8 @@ TEST_F(CorrectionFeedTest, BytesReachTheReceiverAndItsSharingAuxiliary)
 {
   ASSERT_TRUE(Start(&primary));
   EXPECT_EQ(primary.Tunnels(), std::vector<int>{1});
-  EXPECT_TRUE(testsupport::WaitFor([&] { return runtime.StreamPorts("orvan").count("uhf.correctionsOutput") == 1; },
-                                   mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly(
+      [&] { return runtime.StreamPorts("orvan").count("uhf.correctionsOutput") == 1; }, mctest::kPatience));
   const std::string bytes("\xd3\x00\x13\x3e\xd0", 5);
   ASSERT_TRUE(SendUntil("uhf.correctionsOutput", CorrectionRecord(5, bytes + "tail"),
                         [&] { return !auxiliary.Tunnelled().empty(); }));

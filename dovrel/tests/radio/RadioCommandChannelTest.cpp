@@ -435,8 +435,8 @@ TEST_F(RadioCommandChannelTest, KeepAliveRawCommandsAndClose)
   ASSERT_EQ(channel->SoftConnect(nullptr), 1);
   channel->KeepAlive();
   channel->SendLineEnd();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return Joined(peer.Radio()).ends_with("LINK MAP\r\n\r\n\r\n"); },
-                                   std::chrono::seconds(5)));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return Joined(peer.Radio()).ends_with("LINK MAP\r\n\r\n\r\n"); }, std::chrono::seconds(5)));
   EXPECT_EQ(peer.Radio().Heard().back(), "");
   EXPECT_EQ(channel->SendRadioCommand("LINK FEC 1\r\n"), 1);
   EXPECT_EQ(channel->SendRadioCommand("SAVE\r\n"), 1);

@@ -125,7 +125,7 @@ TEST_F(RadioCommandPipe, ReceiverDownOpensNoPipe)
 {
   CRadioArwestUHF record(L"CMR", 1, 38400);
   gps->CloseComms();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !gps->CommsConnected(); }, gnsstest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps->CommsConnected(); }, gnsstest::kPatience));
   auto channel = Through<CArwestUHFComms>(record);
   EXPECT_EQ(channel->SoftConnect(nullptr), 0);
   EXPECT_TRUE(tried.empty());

@@ -37,8 +37,8 @@ protected:
     gps_ = std::make_unique<TestGPS>(L"Body", *file_, nullptr);
     gps_->SetWaits(waits);
     gps_->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps_->CommsConnected() && !gps_->Connecting(); },
-                                     gnsstest::kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps_->CommsConnected() && !gps_->Connecting(); },
+                                            gnsstest::kPatience));
   }
   void TearDown() override
   {

@@ -199,7 +199,7 @@ inline std::vector<std::string> SettingLines(LinkCommandRadio& radio)
 // Waits until the radio is back in data mode (a close writes and reads nothing).
 inline bool ReturnedToDataMode(LinkCommandRadio& radio)
 {
-  return testsupport::WaitFor([&] { return !radio.CommandMode(); }, std::chrono::seconds(5));
+  return testsupport::WaitForQuickly([&] { return !radio.CommandMode(); }, std::chrono::seconds(5));
 }
 
 } // namespace dovreltest

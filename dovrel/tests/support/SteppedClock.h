@@ -108,8 +108,8 @@ public:
 private:
   bool AwaitWaits(std::size_t count, std::size_t ended, std::chrono::milliseconds patience) const
   {
-    testsupport::WaitFor([&] { return WaitCount() >= count || EndedThreads() > ended; }, patience,
-                         std::chrono::milliseconds(1));
+    testsupport::WaitForQuickly([&] { return WaitCount() >= count || EndedThreads() > ended; }, patience,
+                                std::chrono::milliseconds(1));
     return WaitCount() >= count;
   }
 

@@ -79,8 +79,8 @@ TEST(ExtLinkModem, LanguageThirteenChangesRegistersAndReset)
   ASSERT_TRUE(rig.Open());
   ASSERT_TRUE(rig.station->SetRadioRegistersToDefaults(38400));
   ASSERT_TRUE(rig.station->ResetRadio(false));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Heard().size() >= 31; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Heard().size() >= 31; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   const auto heard = rig.peer.Heard();
   ASSERT_EQ(heard.size(), 31u);
   EXPECT_EQ(heard[20], "@REG20:05H");
@@ -104,8 +104,8 @@ TEST(ExtLinkRemoteUnit, TranslatesModemCommandsIntoFrames)
   // The frame comes from the command buffer, not from the text passed.
   char other[] = "Zz";
   ASSERT_TRUE(rig.station->SendRCCommandStringWithChecksum(other, false));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Frames().size() >= 5; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Frames().size() >= 5; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   const auto frames = rig.peer.Frames();
   EXPECT_EQ(frames[0], "\x02V30742\x03\r\n");
   EXPECT_EQ(frames[1].substr(0, 2), "\x02Y");
@@ -148,8 +148,8 @@ TEST(ExtLinkConnection, SerialRemoteGivesUpAfterTheFifthKt)
   rig.station->SetExtLinkWaits(waits);
   EXPECT_FALSE(rig.station->PingConnection());
   const std::string probe = "\x02Kt93\x03";
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Raw().size() >= 5 * probe.size(); }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Raw().size() >= 5 * probe.size(); },
+                                          kPatience, std::chrono::milliseconds(1)));
   const std::string raw = rig.peer.Raw();
   size_t count = 0;
   for (size_t at = raw.find(probe); at != std::string::npos; at = raw.find(probe, at + 1))

@@ -256,8 +256,9 @@ TEST(ExtLinkSettings, OpensThroughTheRoboticSequence)
   SettingsRig<> rig(L"Serial External");
   rig.peer.SetAnswer("C90", "Q+0010000000+0020000000+0001000000m");
   rig.station->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->CommsConnected() && !rig.station->Connecting(); },
-                                   kPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return rig.station->CommsConnected() && !rig.station->Connecting(); },
+                                  kPatience, std::chrono::milliseconds(1)));
   const auto heard = rig.peer.Heard();
   ASSERT_GE(heard.size(), 5u);
   // This link's connection test first, the tracking mode off, the full settings, the prism

@@ -58,8 +58,8 @@ TEST(ExtLinkTracking, LocksOnARecordAndLosesTheLockAfterTheLinksSilence)
     station.SetWaits(waits);
     station.SetStationClock(&clock);
     station.OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return station.CommsConnected() && !station.Connecting(); }, kPatience,
-                                     std::chrono::milliseconds(1)))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station.CommsConnected() && !station.Connecting(); },
+                                            kPatience, std::chrono::milliseconds(1)))
         << c.link;
     ASSERT_TRUE(station.StartFastPositioning()) << c.link;
     // The event thread waits for records for exactly the link's time-out.
@@ -72,8 +72,8 @@ TEST(ExtLinkTracking, LocksOnARecordAndLosesTheLockAfterTheLinksSilence)
         << c.link;
 
     peer.SendRecord(LockedRecord());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return station.Notified(PSM_TRACKING_GAINED) >= 1; }, kPatience,
-                                     std::chrono::milliseconds(1)))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station.Notified(PSM_TRACKING_GAINED) >= 1; },
+                                            kPatience, std::chrono::milliseconds(1)))
         << c.link;
     EXPECT_TRUE(station.TargetLocked());
     EXPECT_EQ(station.Notified(PSM_TRACKING_LOST), 0u);
@@ -84,8 +84,8 @@ TEST(ExtLinkTracking, LocksOnARecordAndLosesTheLockAfterTheLinksSilence)
     // No record for the event time-out: the lock is lost.
     const size_t before = clock.Waits().size();
     ASSERT_TRUE(clock.Cycle());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return station.Notified(PSM_TRACKING_LOST) >= 1; }, kPatience,
-                                     std::chrono::milliseconds(1)))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station.Notified(PSM_TRACKING_LOST) >= 1; },
+                                            kPatience, std::chrono::milliseconds(1)))
         << c.link;
     EXPECT_FALSE(station.TargetLocked());
     EXPECT_GT(clock.Waits().size(), before);

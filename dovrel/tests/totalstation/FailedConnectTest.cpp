@@ -59,8 +59,8 @@ template <class Station> void FailedConnectEndsOnItsConnectThread(Fault fault)
   StationRig<CloseWatched<Station>> rig(TotalStationPeer::Model::Robotic, L"Serial Cable", &clock);
   Apply(rig.peer, fault);
   rig.station->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !rig.station->Connecting(); }, kPatience,
-                                   std::chrono::milliseconds(1)))
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rig.station->Connecting(); }, kPatience,
+                                          std::chrono::milliseconds(1)))
       << "the failed connect hangs";
   EXPECT_FALSE(rig.station->CommsConnected());
   EXPECT_EQ(rig.station->GetCommsState(), COMMS_DISCONNECTED);

@@ -287,7 +287,7 @@ TEST(HalvexRobot, ConnectionFailsWhenThePingIsNotAnsweredTwice)
   rig.peer.SetMute(true);
   rig.station->OpenComms(true);
   ASSERT_TRUE(rig.peer.AwaitCount("N", 1));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !rig.station->Connecting(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rig.station->Connecting(); }, kPatience));
   EXPECT_FALSE(rig.station->CommsConnected());
   EXPECT_EQ(rig.peer.Count("T30"), 0u);
 }
@@ -403,7 +403,7 @@ TEST(HalvexRobot, TurnsAndHearsTheEndOfTheTurn)
   rig.peer.ClearHeard();
   rig.peer.SendMessage("TMS0000");
   ASSERT_TRUE(rig.peer.AwaitCount("ACK", 1));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !rig.station->IsHeadRotating(); }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !rig.station->IsHeadRotating(); }, kPatience));
   ASSERT_TRUE(rig.station->StopRotating(true));
   EXPECT_EQ(Commands(rig.peer), std::vector<std::string>{"TMP"});
 }

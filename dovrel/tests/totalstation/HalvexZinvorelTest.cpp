@@ -244,6 +244,10 @@ TEST(ZinvorelStation, ReadAnglesRetriesShortReplies)
 TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
 {
   ZinvorelRig rig;
+  // Silence while tracking is the event thread's time-out: 30 ms here, not the 300 of a line.
+  ZinvorelWaits waits = FastZinvorelWaits();
+  waits.TrackTimeout = 30;
+  rig.station->SetZinvorelWaits(waits);
   ASSERT_TRUE(rig.Connect());
   rig.zpeer.SetMeasurement(kPi / 3.0, kPi / 2.0 - 0.1, 40.0);
   ASSERT_TRUE(rig.station->StartFastPositioning());
@@ -252,17 +256,21 @@ TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
   rig.peer.SendMessage(rig.zpeer.TrackingLine().substr(0, 29));
   rig.peer.SendMessage(rig.zpeer.TrackingLine() + "0");
   rig.zpeer.SendTrackingLine('1');
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 1; },
+                                          kPatience));
   TS_Measurement m;
   rig.station->GetTrackHVD(m);
   EXPECT_NEAR(m.slopeDistance, 40.0, 1e-9);
   EXPECT_NEAR(m.horizontalAngle, kPi / 3.0, 1e-4);
   EXPECT_NEAR(m.verticalAngle, kPi / 2.0 - 0.1, 1e-4);
   EXPECT_NEAR(m.modelValue1, 12.0 / 3600.0 * kDeg, 1e-12);
-  // The instrument searches: silence goes to the event time-out, which reports the loss.
+  // The instrument searches: silence goes to the event time-out, which reports the loss (a loss
+  // from a silence already before this point does not count).
+  const size_t lostBefore = rig.station->Notified(PSM_TRACKING_LOST);
   rig.zpeer.SetReportedMode('3');
   const auto lost = std::chrono::steady_clock::now();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_LOST) >= 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return rig.station->Notified(PSM_TRACKING_LOST) > lostBefore; }, kPatience));
   EXPECT_LT(std::chrono::steady_clock::now() - lost, std::chrono::seconds(2));
   EXPECT_FALSE(rig.station->PositionValid());
   // A searching line sends the track command again.
@@ -276,6 +284,14 @@ TEST(ZinvorelStation, TrackingLinesLockAndSilenceLoses)
 TEST(ZinvorelStation, SearchWindowTurnsBackAfterTheWait)
 {
   ZinvorelRig rig;
+  // The head turns back on the event thread's time-out once the search wait is over: a few
+  // milliseconds of silence here, before and while tracking, not the 300 of the other tests.
+  StationWaits waits = FastWaits();
+  waits.EventTimeout = 5;
+  rig.station->SetWaits(waits);
+  ZinvorelWaits zwaits = FastZinvorelWaits();
+  zwaits.TrackTimeout = 5;
+  rig.station->SetZinvorelWaits(zwaits);
   ASSERT_TRUE(rig.Connect());
   rig.station->SetSearchControlledByTS(false);
   ASSERT_TRUE(rig.station->SetSearchWindow(0.2, 0.6, 1.7, 1.5, true));

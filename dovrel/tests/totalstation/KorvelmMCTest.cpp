@@ -76,8 +76,8 @@ struct McRig {
   bool Connect()
   {
     station->OpenComms(true);
-    return testsupport::WaitFor([&] { return !station->Connecting(); }, kPatience,
-                                std::chrono::milliseconds(1)) &&
+    return testsupport::WaitForQuickly([&] { return !station->Connecting(); }, kPatience,
+                                       std::chrono::milliseconds(1)) &&
            station->CommsConnected();
   }
   // The modem lines heard from the first one equal to `from` on.
@@ -419,8 +419,8 @@ TEST(KorvelmMCEventThread, AnEarlierThreadThatDoesNotEndInTimeIsStoppedAndNeverR
 
   ASSERT_TRUE(station->RestartEventThreadBounded());
   station->holding.store(true);
-  ASSERT_TRUE(
-      testsupport::WaitFor([&] { return station->entered.load(); }, kPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station->entered.load(); }, kPatience,
+                                          std::chrono::milliseconds(1)));
   // Held past the join wait: the restart gives up instead of starting a second thread.
   EXPECT_FALSE(station->RestartEventThreadBounded());
   EXPECT_EQ(station->StuckThreads(), 1);
@@ -432,8 +432,8 @@ TEST(KorvelmMCEventThread, AnEarlierThreadThatDoesNotEndInTimeIsStoppedAndNeverR
   // Now a restart runs one new thread (its id may be the ended thread's again).
   const int before = station->calls.load();
   ASSERT_TRUE(station->RestartEventThreadBounded());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return station->calls.load() > before; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station->calls.load() > before; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   station->CloseComms();
   EXPECT_TRUE(station->ReapStuckThreads(0));
   const HANDLE release = station->release;
@@ -491,8 +491,8 @@ TEST(KorvelmMCTracking, ThePrismIsLostAfter2500MsWithoutAFullRecordAndT34ReArmsT
   // moves would count as a fresh full record. A marker record, sent once and read after them
   // all, drains the line before the clock moves.
   rig.peer.SendRecord(McRecord("001000", "0000000", "0100000", 't', '1'));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->TrackedHorizontal() > 5.0 * kMcDeg; },
-                                   kPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->TrackedHorizontal() > 5.0 * kMcDeg; },
+                                          kPatience, std::chrono::milliseconds(1)));
   const std::string anglesOnly = McRecord("******", "0000000", "0000000", 't', '0');
   // 1000 ms later, angles only: still valid (the last full record is recent enough).
   rig.held.Advance(1000);
@@ -510,8 +510,8 @@ TEST(KorvelmMCTracking, ThePrismIsLostAfter2500MsWithoutAFullRecordAndT34ReArmsT
       kPatience, std::chrono::milliseconds(5)));
   EXPECT_GE(rig.station->Notified(PSM_TRACKING_LOST), 1u);
   EXPECT_GE(rig.station->Notified(PSM_NO_POSITION), 1u);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.HeardInstrument("T34"); }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.HeardInstrument("T34"); }, kPatience,
+                                          std::chrono::milliseconds(1)));
   // A full record locks again (records still on their way are spaced by the clock's steps).
   ASSERT_TRUE(testsupport::WaitFor(
       [&] {

@@ -281,8 +281,8 @@ template <class Station, class Clock = RecordingClock> struct SeriesWireRig {
 
 bool HeardAll(const ExtLinkPeer& peer, size_t n)
 {
-  return testsupport::WaitFor([&] { return peer.Heard().size() >= n; }, kPatience,
-                              std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly([&] { return peer.Heard().size() >= n; }, kPatience,
+                                     std::chrono::milliseconds(1));
 }
 
 } // namespace

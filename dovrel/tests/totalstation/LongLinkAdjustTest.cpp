@@ -86,8 +86,9 @@ TEST(LongLinkAdjust, TheUpdateThreadsTicksAreToldWhileTheDialogIsOpen)
   rig.simulator->CloseComms();
   rig.simulator->SetStationClock(&clock);
   rig.simulator->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.simulator->CommsConnected() && !rig.simulator->Connecting(); },
-                                   std::chrono::seconds(20)));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return rig.simulator->CommsConnected() && !rig.simulator->Connecting(); },
+      std::chrono::seconds(20)));
   ASSERT_TRUE(clock.AwaitWaits(1));
   rig.simulator->SetSimulatorVelocity(1.0);
   CGeoPoint at(500, 600, 50);

@@ -119,6 +119,9 @@ TEST(MireloStationLink, EachCommandWaitsAndResendsWithinItsBudget)
   for (const Case& c : cases) {
     JumpClock clock;
     ConventionalRig rig(L"Serial Cable", &clock);
+    // A muted peer that has heard all the station sent will answer nothing: each attempt's wait
+    // then ends at once on the jumping clock instead of after its real cap.
+    clock.SetSilent([&] { return rig.peer.Muted() && rig.line.HeardAll(); });
     ASSERT_TRUE(rig.OpenLink());
     rig.peer.SetMute(true);
     EXPECT_FALSE(rig.station->Request(c.command, c.reply)) << c.command;
@@ -257,6 +260,7 @@ TEST(MireloStationCommands, ARefusedPrismConstantFailsUnlessReflectorless)
 {
   JumpClock clock;
   ConventionalRig rig(L"Serial Cable", &clock);
+  clock.SetSilent([&] { return rig.peer.Muted() && rig.line.HeardAll(); });
   ASSERT_TRUE(rig.OpenLink());
   rig.peer.SetMute(true);
   EXPECT_EQ(rig.station->SetPrismConstant(0.02, true), SENSOR_PRISM_CONSTANT_FAILED);
@@ -384,8 +388,8 @@ TEST(MireloStationMeasuring, ATiltErrorMarksTheMeasurementAndPostsTilt)
   EXPECT_FALSE(rig.station->TrackAndReadHVD(m, TS_EDM_LEVEL_3));
   EXPECT_EQ(m.target, '?');
   EXPECT_TRUE(m.HasAngles());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TILT) >= 1; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TILT) >= 1; }, kPatience,
+                                          std::chrono::milliseconds(1)));
 }
 
 TEST(MireloStationMeasuring, AngleReadsTakeTheirStatusAndBattery)
@@ -432,8 +436,8 @@ TEST(MireloStationMeasuring, AnAngleMessageFillsTheTrackingRecordAndIsAcknowledg
   EXPECT_NEAR(m.slopeDistance, 25.345, 1e-9);
   EXPECT_EQ(m.status, '3');
   EXPECT_EQ(m.target, '*');
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->Face() == 0; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Face() == 0; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   // A message of another length asks for a single-measurement level without waiting.
   ASSERT_TRUE(rig.station->SetEDMLevel(TS_EDM_LEVEL_4));
   rig.peer.SendLine("<short");

@@ -148,7 +148,8 @@ TEST(RadioModem, TheRemoteUnitsQueriesAndSetters)
     const auto frames = rig.peer.Frames();
     return std::count(frames.begin(), frames.end(), std::string("\x02\x06" "08\x03\r\n"));
   };
-  EXPECT_TRUE(testsupport::WaitFor([&] { return acks() >= 7; }, kPatience, std::chrono::milliseconds(1)));
+  EXPECT_TRUE(
+      testsupport::WaitForQuickly([&] { return acks() >= 7; }, kPatience, std::chrono::milliseconds(1)));
   EXPECT_EQ(acks(), 7);
 }
 
@@ -169,8 +170,8 @@ TEST(RadioModem, TransmitterSwitch)
   ASSERT_TRUE(rig.Open());
   EXPECT_TRUE(rig.station->EnableRadioTransmission(true));
   EXPECT_TRUE(rig.station->EnableRadioTransmission(false));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Heard().size() >= 2; }, kPatience,
-                                   std::chrono::milliseconds(1)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Heard().size() >= 2; }, kPatience,
+                                          std::chrono::milliseconds(1)));
   EXPECT_EQ(rig.peer.Heard(), (std::vector<std::string>{"@RON", "@ROF"}));
 }
 
@@ -229,7 +230,8 @@ TEST(RadioModem, ConnectionTestReadsTheModemsOutput)
       continue;
     }
     // The test, the transmitter on, then the reset (language register, reset) and off.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.Count("@ROF") == 1; }, kPatience, std::chrono::milliseconds(1)))
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.Count("@ROF") == 1; }, kPatience,
+                                            std::chrono::milliseconds(1)))
         << c.output;
     const auto heard = rig.peer.Heard();
     EXPECT_EQ(std::vector<std::string>(heard.begin() + static_cast<long>(before), heard.end()),

@@ -62,9 +62,9 @@ void ConnectsAgainAndAgainWithinTheLimit(bool tcp)
     rig.peer.ClearHeard();
     const auto start = std::chrono::steady_clock::now();
     rig.station->OpenComms(true);
-    const bool connected =
-        testsupport::WaitFor([&] { return rig.station->CommsConnected() && !rig.station->Connecting(); },
-                             kPatience, std::chrono::milliseconds(1));
+    const bool connected = testsupport::WaitForQuickly(
+        [&] { return rig.station->CommsConnected() && !rig.station->Connecting(); }, kPatience,
+        std::chrono::milliseconds(1));
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(connected) << "connect " << i;
     ASSERT_LT(took, kConnectLimit) << "connect " << i << " took "

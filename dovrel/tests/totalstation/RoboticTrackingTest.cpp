@@ -26,7 +26,8 @@ std::vector<std::string> Sent(const Peer& peer)
 
 bool Locked(StationRig<CHalvexRoboticTS>& rig)
 {
-  return testsupport::WaitFor([&] { return rig.station->IsTracking(); }, kPatience, std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly([&] { return rig.station->IsTracking(); }, kPatience,
+                                     std::chrono::milliseconds(1));
 }
 
 char Status(CHalvexRoboticTS& station)
@@ -53,13 +54,14 @@ TEST(RoboticTracking, StreamPublishesTrackedPositions)
   ASSERT_TRUE(rig.station->StartFastPositioning());
   EXPECT_EQ(Sent(rig.peer), (std::vector<std::string>{"T34", "ZA1", "Z36", "C"}));
   EXPECT_TRUE(rig.station->FastPositioningActive());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 5; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 5; },
+                                          kPatience));
   EXPECT_TRUE(rig.station->IsTracking());
   EXPECT_FALSE(rig.station->IsManual());
   EXPECT_TRUE(rig.station->PositionValid());
   // Each tracking message is acknowledged while the station does not stop (the peer hears the
   // acknowledgement after the station has taken the message).
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.peer.Count("ACK") >= 5u; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Count("ACK") >= 5u; }, kPatience));
   CGeoPoint p;
   ASSERT_TRUE(rig.station->GetPosition(p));
   EXPECT_NEAR(p.Northing(), 1000.0 + std::cos(t.horizontal) * 40.0, 1e-3);
@@ -99,8 +101,8 @@ TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
   EXPECT_EQ(rig.peer.Count("C50"), 0u);
   // Past the search wait time: searching ('2'), and the instrument is asked for its mode.
   clock.Advance(6000);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Count("C50") >= 1 && Status(*rig.station) == '2'; },
-                                   kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return rig.peer.Count("C50") >= 1 && Status(*rig.station) == '2'; }, kPatience));
   EXPECT_TRUE(rig.station->TrackingActive());
 }
 
@@ -114,14 +116,15 @@ TEST(RoboticTracking, BatteryCrossingThreeNotifiesEachTime)
   t.battery = '2';
   rig.peer.SetTarget(t);
   ASSERT_TRUE(rig.station->StartFastPositioning());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->GetTSBatteryStatus() == 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->GetTSBatteryStatus() == 2; }, kPatience));
   EXPECT_EQ(rig.station->Notified(PSM_BATTERY_STATE), 0u);
   for (char battery : {'3', '2'}) {
     t.battery = battery;
     rig.peer.SetTarget(t);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->GetTSBatteryStatus() == battery - '0'; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return rig.station->GetTSBatteryStatus() == battery - '0'; }, kPatience));
     const size_t streamed = rig.peer.Streamed();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.peer.Streamed() >= streamed + 3; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Streamed() >= streamed + 3; }, kPatience));
   }
   EXPECT_EQ(rig.station->Notified(PSM_BATTERY_STATE), 2u);
 }

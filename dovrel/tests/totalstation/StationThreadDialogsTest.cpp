@@ -53,8 +53,8 @@ protected:
   bool Connect()
   {
     station->OpenComms(true);
-    return testsupport::WaitFor([&] { return station->CommsConnected() && !station->Connecting(); }, kPatience,
-                                std::chrono::milliseconds(1));
+    return testsupport::WaitForQuickly([&] { return station->CommsConnected() && !station->Connecting(); },
+                                       kPatience, std::chrono::milliseconds(1));
   }
   // The peer's prism, level with the instrument, at `horizontal` and `distance`.
   TotalStationPeer::Target Aim(double horizontal, double distance)

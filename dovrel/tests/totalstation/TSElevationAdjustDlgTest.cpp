@@ -121,8 +121,8 @@ public:
   explicit PausedUntilClosed(const AdjustedStation& station) : m_station(station) {}
   void Sleep(DWORD ms) const override
   {
-    testsupport::WaitFor([&] { return m_station.Cancelled(); }, std::chrono::milliseconds(ms),
-                         std::chrono::milliseconds(1));
+    testsupport::WaitForQuickly([&] { return m_station.Cancelled(); }, std::chrono::milliseconds(ms),
+                                std::chrono::milliseconds(1));
   }
 
 private:

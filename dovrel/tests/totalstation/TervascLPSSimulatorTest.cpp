@@ -80,8 +80,8 @@ struct TervascSimRig {
     simulator->CloseComms();
     simulator->SetStationClock(&clock);
     simulator->OpenComms(true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return simulator->CommsConnected() && !simulator->Connecting(); },
-                                     std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return simulator->CommsConnected() && !simulator->Connecting(); }, std::chrono::seconds(20)));
   }
   CXMLMachineFile file;
   CGeoPoint start;
@@ -446,7 +446,8 @@ TEST(TervascLPSSimulator, ACloseReturnsWithinItsBoundWhenTheThreadDoesNotEnd)
     rig.simulator->CloseComms(); // the waits change while no thread reads them
     rig.simulator->SetWaits(waits);
     rig.Pace(clock);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return clock.ticks.load() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return clock.ticks.load() > 0; }, std::chrono::seconds(20)));
     EXPECT_TRUE(rig.simulator->CloseComms());
     EXPECT_FALSE(rig.simulator->UpdateThreadRunning());
     EXPECT_FALSE(rig.simulator->CommsConnected());
@@ -470,7 +471,8 @@ TEST(TervascLPSSimulator, TicksRacingTheSettersAndTheCloseStayClean)
     CGeoPoint at(100, 100, 10);
     rig.simulator->ChangeSimulatorPos(at);
     rig.simulator->SetSimulatorVelocity(1.0);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return clock.ticks.load() > 20; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return clock.ticks.load() > 20; }, std::chrono::seconds(20)));
     for (int i = 0; i < 50; ++i) {
       rig.simulator->AdjustSimulatorHeading(1.0);
       rig.simulator->SetSimulatorVelocity(i % 3 - 1.0);

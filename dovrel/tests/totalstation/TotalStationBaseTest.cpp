@@ -158,8 +158,8 @@ TEST(TotalStationBase, ChangingTheLinkOfAnOpenStationReopensItAndReportsNoChange
   EXPECT_EQ(rig.station->StoredComms().BaudRate[0], 57600u);
   // Opened again: the ping of the new connection reaches the instrument.
   ASSERT_TRUE(rig.peer.AwaitCount("Z10", 1));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->CommsConnected() && !rig.station->Connecting(); },
-                                   kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly(
+      [&] { return rig.station->CommsConnected() && !rig.station->Connecting(); }, kPatience));
 }
 
 TEST(TotalStationBase, ToolMenuHasTheRadioEntryOnlyWithARadio)
@@ -226,12 +226,13 @@ TEST(TotalStationBase, AnEventAddedWhileConnectedIsWaitedOnAtOnce)
   EventCountingStation station(L"TS1", file, nullptr);
   station.SetWaits(FastWaits());
   station.OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return station.CommsConnected() && !station.Connecting(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return station.CommsConnected() && !station.Connecting(); },
+                                          kPatience));
   HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   station.watched.store(event);
   station.AddEvent(event);
   ::SetEvent(event);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return station.occurred.load() == 1; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return station.occurred.load() == 1; }, kPatience));
   station.CloseComms();
   ::CloseHandle(event);
 }

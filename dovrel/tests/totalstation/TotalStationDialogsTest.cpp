@@ -306,7 +306,8 @@ TEST_F(TotalStationDialogs, SisterBrandSearchOverTheCableRunsTheStationsGeneralS
     EXPECT_EQ(dlg.boxes, c.boxes);
     EXPECT_FALSE(dlg.Busy());
     if (c.end == IDOK) {
-      EXPECT_TRUE(testsupport::WaitFor([&] { return rig.station->FastPositioningActive(); }, kPatience))
+      EXPECT_TRUE(
+          testsupport::WaitForQuickly([&] { return rig.station->FastPositioningActive(); }, kPatience))
           << "tracking did not start";
     }
     Close(dlg);
@@ -319,7 +320,8 @@ TEST_F(TotalStationDialogs, StatusDialogOpensOverAStationThatTracks)
   StationRig<CHalvexRoboticTS> rig;
   ASSERT_TRUE(rig.Connect());
   ASSERT_TRUE(rig.station->StartFastPositioning());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.station->Notified(PSM_TRACKING_GAINED) >= 2; },
+                                          kPatience));
   for (int i = 0; i < 3; ++i) {
     CTotalstationStatusDlg* dlg = rig.station->CreateStatusDialog(nullptr, nullptr);
     Show(*dlg);

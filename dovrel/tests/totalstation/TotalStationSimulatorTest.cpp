@@ -40,8 +40,8 @@ struct SimulatorRig {
     simulator->CloseComms();
     simulator->SetStationClock(&clock);
     simulator->OpenComms(true);
-    return testsupport::WaitFor([&] { return simulator->CommsConnected() && !simulator->Connecting(); },
-                                std::chrono::seconds(20));
+    return testsupport::WaitForQuickly(
+        [&] { return simulator->CommsConnected() && !simulator->Connecting(); }, std::chrono::seconds(20));
   }
   CXMLMachineFile file;
   CGeoPoint start;

@@ -129,7 +129,8 @@ TEST_F(APSSensorCalibrationOnAHub, SoftwareOffsetModeHoldsTheSensorsOffsetsAtZer
   CAPSSensorCalibrationDlg dlg(sensor, L"Blade", true, nullptr, 0);
   Open(dlg);
   // Loading zeroed the sensor's offsets on the hub.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return hub.InclinometerConfigOf(kApsUid)->pitchOffset == 0.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return hub.InclinometerConfigOf(kApsUid)->pitchOffset == 0.0f; }, 20s));
   EXPECT_EQ(hub.InclinometerConfigOf(kApsUid)->rollOffset, 0.0f);
   EXPECT_FALSE(::IsWindowVisible(Item(dlg, CAPSSensorCalibrationDlg::kTerminate)));
   EXPECT_EQ(Text(dlg.m_hWnd), L"Sensor Calibration (Node 5, ID 2)");
@@ -213,13 +214,15 @@ TEST_F(APSSensorCalibrationOnAHub, CancelAnsweredNoPutsBackTheOpeningConfigurati
   ::SendMessageW(filter, CB_SETCURSEL, 4, 0);
   ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(CAPSSensorCalibrationDlg::kFilter, CBN_SELENDOK),
                  reinterpret_cast<LPARAM>(filter));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return hub.InclinometerConfigOf(kApsUid)->filterLevel == 250.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return hub.InclinometerConfigOf(kApsUid)->filterLevel == 250.0f; }, 20s));
   EXPECT_NEAR(*hub.InclinometerConfigOf(kApsUid)->rollOffset, 4.0f, 1e-4);
   answer = IDNO;
   ClickWindow(dlg.CancelButton());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Save changes ?");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return hub.InclinometerConfigOf(kApsUid)->filterLevel == 130.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return hub.InclinometerConfigOf(kApsUid)->filterLevel == 130.0f; }, 20s));
   EXPECT_NEAR(*hub.InclinometerConfigOf(kApsUid)->pitchOffset, 1.5f, 1e-5);
   EXPECT_NEAR(*hub.InclinometerConfigOf(kApsUid)->rollOffset, -0.5f, 1e-5);
   EXPECT_EQ(*hub.InclinometerConfigOf(kApsUid)->orientation, 1);

@@ -535,9 +535,10 @@ TEST_F(HobriskElevationAdjustTest, AnOwnerOnTheHubsLaserReceiverFeedsTheDialog)
   settings.connectRetryMs = 5;
   vendrak::CSensorFactory factory(settings);
   ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; }, kPatience));
   factory.ForceRefreshSensorList();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return factory.GetHobriskSensor(kLaserUid, false) != nullptr; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return factory.GetHobriskSensor(kLaserUid, false) != nullptr; }, kPatience));
 
   HobriskAdjustDesign design(HobriskAdjustDesign::Kind::SimpleRoad);
   Dlg dlg(&sensor, nullptr, 0.0, nullptr, 0);

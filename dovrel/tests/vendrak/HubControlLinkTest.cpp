@@ -106,7 +106,7 @@ void Connected(HubControlLink& link, LoopbackPort& port)
 {
   link.Open(LoopbackPort::Address(), port.Port());
   ASSERT_TRUE(port.Accept());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
 
 class HubControlLinkTest : public testing::Test {
@@ -131,7 +131,7 @@ TEST_F(HubControlLinkTest, AttemptsAreAtLeastTheIntervalApart)
   clock.now += 3;
   EXPECT_FALSE(link.IsConnected()); // starts the second attempt
   ASSERT_TRUE(port.Accept());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(HubControlLinkTest, RequestAndReply)
@@ -174,7 +174,8 @@ TEST_F(HubControlLinkTest, StaleBytesAreDrainedBeforeTheNextRequest)
   // The stale bytes are what a late reply of an earlier exchange leaves; a first receive
   // without a request sees them arrive, the request's drain discards them.
   port.Write(std::string(300, 's'));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return port.Unacknowledged() == 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return port.Unacknowledged() == 0; }, std::chrono::seconds(5)));
   ASSERT_TRUE(SendText(link, "ask"));
   port.Write("fresh");
   EXPECT_EQ(ReceiveText(link, 2000), "fresh");
@@ -246,7 +247,7 @@ TEST_F(HubControlLinkTest, NoAttemptBeforeAnAddressIsGiven)
   EXPECT_EQ(link.GetLastError(), 0);
   link.Open(LoopbackPort::Address(), port.Port());
   ASSERT_TRUE(port.Accept());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
   EXPECT_TRUE(link.IsConnectedNow());
 }
 
@@ -257,5 +258,5 @@ TEST_F(HubControlLinkTest, ANewHubIsTriedAtOnce)
   // Within the interval, but another port: no waiting for the interval.
   link.Open(LoopbackPort::Address(), port.Port());
   ASSERT_TRUE(port.Accept());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }

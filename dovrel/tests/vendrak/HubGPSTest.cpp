@@ -166,7 +166,8 @@ protected:
     settings.tickMs = 1;
     factory = std::make_unique<vendrak::CSensorFactory>(settings);
     ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kHubGPSPatience));
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, kHubGPSPatience));
 
     file.NewDocument();
     file.CreateHeader(XMLMachine{});
@@ -186,7 +187,8 @@ protected:
     for (int i = 0; i < 2; ++i) {
       const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
       factory->ForceRefreshSensorList();
-      ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kHubGPSPatience));
+      ASSERT_TRUE(testsupport::WaitForQuickly(
+          [&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kHubGPSPatience));
     }
   }
   void Make(int attempts = 75, DWORD eventWait = 1500)
@@ -207,7 +209,8 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Refresh());
     Make();
     gps->OpenComms(true);
-    ASSERT_TRUE(WaitFor([&] { return gps->CommsConnected() && gps->ReadThreadActive(); }, kHubGPSPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && gps->ReadThreadActive(); },
+                                            kHubGPSPatience));
   }
   // Sends `frame` until `taken` holds: the hub's sensor drops nothing newer, and a datagram may
   // come before the factory's data thread listens.
@@ -420,7 +423,7 @@ TEST_F(HubGPSOnHub, NoPositionSensorFailsAfterItsAttempts)
   ASSERT_NO_FATAL_FAILURE(Refresh());
   Make(3);
   gps->OpenComms(true);
-  ASSERT_TRUE(WaitFor([&] { return !gps->Connecting(); }, kHubGPSPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps->Connecting(); }, kHubGPSPatience));
   EXPECT_FALSE(gps->CommsConnected());
   EXPECT_FALSE(gps->ReadThreadActive());
   EXPECT_EQ(gps->PositionSensor(), nullptr);
@@ -487,13 +490,15 @@ TEST_F(HubGPSOnHub, SilenceFollowsTheHubSensorsOnlineState)
   ASSERT_NO_FATAL_FAILURE(Refresh());
   Make(75, 10);
   gps->OpenComms(true);
-  ASSERT_TRUE(WaitFor([&] { return gps->CommsConnected() && gps->ReadThreadActive(); }, kHubGPSPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && gps->ReadThreadActive(); },
+                                          kHubGPSPatience));
   ASSERT_TRUE(SendUntil(HubGPSSatellites(100, {1, 2, 3}), [&] { return gps->TrackedSatellites() == 3; }));
   ASSERT_TRUE(SendUntil(HubGPSPosition(200, 1.0, 2.0, 3.0, 4), [&] { return gps->PosFix() == 27; }));
   // The hub says its receiver went offline: the next silent wait clears what the machine sees.
   hub.SetSensor(SensorInfo(0, true, vendrak::kCapPosition | vendrak::kCapSatellites, "gnss", "halvex_gps", false));
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  EXPECT_TRUE(WaitFor([&] { return gps->PosFix() == 0 && gps->TrackedSatellites() == 0; }, kHubGPSPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return gps->PosFix() == 0 && gps->TrackedSatellites() == 0; },
+                                          kHubGPSPatience));
   EXPECT_EQ(gps->PosNumberOfSVs(), 0);
   EXPECT_TRUE(gps->CommsConnected()) << "the connection itself stays";
 }
@@ -514,8 +519,9 @@ TEST_F(HubGPSOnHub, ClosesAgainstTheReadThreadAndConnectsAgain)
         std::this_thread::yield();
       }
     });
-    EXPECT_TRUE(WaitFor([&] { return gps->LastPositionTime() > 100000u * static_cast<std::uint64_t>(round + 1); },
-                        kHubGPSPatience));
+    EXPECT_TRUE(testsupport::WaitForQuickly(
+        [&] { return gps->LastPositionTime() > 100000u * static_cast<std::uint64_t>(round + 1); },
+        kHubGPSPatience));
     gps->CloseComms();
     EXPECT_FALSE(gps->ReadThreadActive());
     EXPECT_FALSE(gps->CommsConnected());
@@ -523,7 +529,8 @@ TEST_F(HubGPSOnHub, ClosesAgainstTheReadThreadAndConnectsAgain)
     sending.store(false);
     sender.join();
     gps->OpenComms(true);
-    ASSERT_TRUE(WaitFor([&] { return gps->CommsConnected() && gps->ReadThreadActive(); }, kHubGPSPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && gps->ReadThreadActive(); },
+                                            kHubGPSPatience));
   }
   EXPECT_EQ(gps->PositionSensor(), factory->GetGPSPositionSensor(0, false)) << "asked for again, the same object";
 }

@@ -79,11 +79,13 @@ public:
     settings.connectRetryMs = 5;
     factory = std::make_unique<vendrak::CSensorFactory>(settings);
     ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return factory->BoundDataPort() == dataPort; }, 20s));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, 20s));
     factory->ForceRefreshSensorList();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return factory->GetInclinometerSensor(kUid, false) != nullptr; }, 20s));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return factory->GetInclinometerSensor(kUid, false) != nullptr; }, 20s));
     sensor = factory->GetInclinometerSensor(kUid, false);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return sensor->GetSerialNumber() == 1234567 && sensor->IsOnline(); }, 20s));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return sensor->GetSerialNumber() == 1234567 && sensor->IsOnline(); }, 20s));
   }
   // An attitude frame of the sensor, and the wait until the sensor took it.
   void Attitude(float pitch, float roll)
@@ -91,7 +93,7 @@ public:
     using namespace std::chrono_literals;
     ++time;
     hub.SendData(dataPort, DataFrame(1001, time, kUid, Le().f32(0).f32(pitch).f32(roll).u32(0x3000).bytes));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return sensor->GetLastTimestamp() == time; }, 20s));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor->GetLastTimestamp() == time; }, 20s));
   }
   // The last configuration the program set on the hub.
   std::optional<vendrak::InclinometerConfig> LastSet() const

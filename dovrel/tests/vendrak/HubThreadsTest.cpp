@@ -53,11 +53,11 @@ TEST(HubThreads, SensorUsersAgainstTheControlAndDataThreads)
   settings.connectRetryMs = 5;
   vendrak::CSensorFactory factory(settings);
   ASSERT_TRUE(factory.UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-  ASSERT_TRUE(
-      testsupport::WaitFor([&] { return factory.BoundDataPort() == dataPort; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; },
+                                          std::chrono::seconds(20)));
   factory.ForceRefreshSensorList();
   ASSERT_TRUE(
-      testsupport::WaitFor([&] { return factory.GetSensor(4) != nullptr; }, std::chrono::seconds(20)));
+      testsupport::WaitForQuickly([&] { return factory.GetSensor(4) != nullptr; }, std::chrono::seconds(20)));
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> users;
@@ -138,9 +138,9 @@ TEST(HubThreads, SensorUsersAgainstTheControlAndDataThreads)
     if (i % 100 == 0)
       factory.Enable2DMode(i % 200 == 0, false);
   }
-  ASSERT_TRUE(
-      testsupport::WaitFor([&] { return factory.GetInclinometerSensor(2, false)->GetLastTimestamp() > 0; },
-                           std::chrono::seconds(20)));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return factory.GetInclinometerSensor(2, false)->GetLastTimestamp() > 0; },
+      std::chrono::seconds(20)));
   stop.store(true);
   for (std::thread& user : users)
     user.join();

@@ -84,8 +84,8 @@ protected:
     settings.selectMs = 5;
     manager =
         std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-    ASSERT_TRUE(
-        WaitFor([&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kRuntimePatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kRuntimePatience));
   }
 
   // Sends a record until `delivered` holds: a datagram that comes before the stream is set up
@@ -97,14 +97,8 @@ protected:
                                std::string(1, '\0') +
                                    (port.rfind("roller", 0) == 0 ? kAsphaltSpec : kLaserSpec) + '\0' +
                                    std::string(record.begin(), record.end()));
-    return WaitFor(
-        [&] {
-          if (delivered())
-            return true;
-          runtime.SendRecord("orvan", port, record);
-          return false;
-        },
-        kRuntimePatience);
+    return testsupport::RepeatUntil([&] { runtime.SendRecord("orvan", port, record); }, delivered,
+                                    kRuntimePatience);
   }
 
   rctest::FakeRuntime runtime;
@@ -167,19 +161,19 @@ TEST_F(RuntimeHubSensorsTest, CompactionOnlineFollowsTheRunState)
   sensor.OnlineEvent().Attach(Observer1<Counts, bool>(&counts, &Counts::OnOnline));
   manager->GetComponent("roller")->Start();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(WaitFor([&] { return sensor.IsOnline(); }, kRuntimePatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor.IsOnline(); }, kRuntimePatience));
   EXPECT_EQ(counts.online.load(), 1);
   EXPECT_TRUE(counts.lastOnline.load());
 
   // Passes that find it running still change nothing.
   std::atomic<int> passes{0};
   auto counting = manager->StatusUpdated.connect([&] { ++passes; });
-  ASSERT_TRUE(WaitFor([&] { return passes.load() >= 3; }, kRuntimePatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return passes.load() >= 3; }, kRuntimePatience));
   EXPECT_EQ(counts.online.load(), 1);
 
   manager->GetComponent("roller")->Stop();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(WaitFor([&] { return !sensor.IsOnline(); }, kRuntimePatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !sensor.IsOnline(); }, kRuntimePatience));
   EXPECT_EQ(counts.online.load(), 2);
   EXPECT_FALSE(counts.lastOnline.load());
   counting.disconnect();
@@ -231,8 +225,8 @@ TEST_F(RuntimeHubSensorsTest, LaserReceiverOnlineIsTheComponentsStatus)
     status["online"] = c.online;
     runtime.SetComponentStatus("laser", status);
     manager->RequestComponentsUpdate();
-    ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("laser")->GetStatus()["online"] == c.online; },
-                        kRuntimePatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return manager->GetComponent("laser")->GetStatus()["online"] == c.online; }, kRuntimePatience));
     EXPECT_EQ(laser.IsOnline(), c.expected);
   }
   mc::Hobrisk unknown("nobody", manager.get());

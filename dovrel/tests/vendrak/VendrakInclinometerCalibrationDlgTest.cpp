@@ -73,7 +73,7 @@ TEST_F(VendrakInclinometerCalibration, Acs80ListsItsOrientationCodesAndReadingZe
   EXPECT_EQ(Text(Item(dlg, Ids::kSerial)), L"012-34567");
   EXPECT_EQ(Text(Item(dlg, Ids::kName)), L"Bucket");
   EXPECT_FALSE(::IsWindowVisible(Item(dlg, Ids::kCheck)));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.OnHub().pitchOffset == 0.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.OnHub().pitchOffset == 0.0f; }, 20s));
   EXPECT_EQ(rig.OnHub().rollOffset, 0.0f);
   Close(dlg);
 }
@@ -147,14 +147,14 @@ TEST_F(VendrakInclinometerCalibration, AnOfflineSensorDisablesTheControlsAndHide
   EXPECT_TRUE(dlg.ControlsEnabled());
   rig.hub.SetSensor(vendrak::SensorInfo(rig.kUid, true, vendrak::kCapAttitude, "tilt", "acs80", false, 5));
   rig.factory->ForceRefreshSensorList();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !rig.sensor->IsOnline(); }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rig.sensor->IsOnline(); }, 20s));
   dlg.Tick();
   EXPECT_FALSE(dlg.ControlsEnabled());
   EXPECT_FALSE(Visible(dlg.OkButton()));
   EXPECT_FALSE(::IsWindowEnabled(Item(dlg, Ids::kPitchOffset)));
   rig.hub.SetSensor(vendrak::SensorInfo(rig.kUid, true, vendrak::kCapAttitude, "tilt", "acs80", true, 5));
   rig.factory->ForceRefreshSensorList();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.sensor->IsOnline(); }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.sensor->IsOnline(); }, 20s));
   dlg.Tick();
   EXPECT_TRUE(dlg.ControlsEnabled());
   EXPECT_TRUE(Visible(dlg.OkButton()));
@@ -167,12 +167,12 @@ TEST_F(VendrakInclinometerCalibration, CancelAfterAFilterChangeAsksAndNoWritesTh
   CVendrakInclinometerCalibrationDlg dlg(*rig.sensor, L"Bucket", nullptr, 0);
   Open(dlg);
   Choose(dlg, Ids::kFilter, 4);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.OnHub().filterLevel == 250.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.OnHub().filterLevel == 250.0f; }, 20s));
   answer = IDNO;
   ClickWindow(dlg.CancelButton());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Save changes ?");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return rig.OnHub().filterLevel == 130.0f; }, 20s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.OnHub().filterLevel == 130.0f; }, 20s));
   EXPECT_EQ(dlg.InclinometerConfig().filterLevel, 130.0);
 }
 

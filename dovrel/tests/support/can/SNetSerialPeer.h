@@ -33,8 +33,8 @@ public:
   // Waits until at least `count` frames came.
   bool AwaitFrames(size_t count, std::chrono::milliseconds patience = std::chrono::seconds(10)) const
   {
-    return testsupport::WaitFor([&] { return Frames().size() >= count; }, patience,
-                                std::chrono::milliseconds(1));
+    return testsupport::WaitForQuickly([&] { return Frames().size() >= count; }, patience,
+                                       std::chrono::milliseconds(1));
   }
   size_t Dropped() const
   {

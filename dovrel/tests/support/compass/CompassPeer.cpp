@@ -82,7 +82,8 @@ bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading
   if (!ParseCompassSentence(sentence, sent))
     return false;
   // A sentence sent before the compass streams falls with its last acknowledgement.
-  if (!testsupport::WaitFor([&] { return compass.Streaming(); }, patience, std::chrono::milliseconds(1)))
+  if (!testsupport::WaitForQuickly([&] { return compass.Streaming(); }, patience,
+                                   std::chrono::milliseconds(1)))
     return false;
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < patience) {

@@ -30,7 +30,8 @@ std::unique_ptr<vendrak::CSensorFactory> ConnectedFactory(TestHub& hub, std::uin
         return false;
       },
       patience, std::chrono::milliseconds(50));
-  if (!reached || !testsupport::WaitFor([&] { return factory->BoundDataPort() == dataPort; }, patience))
+  if (!reached ||
+      !testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, patience))
     return nullptr;
   return factory;
 }
@@ -40,7 +41,8 @@ bool RefreshSensorList(TestHub& hub, vendrak::CSensorFactory& factory, std::chro
   for (int i = 0; i < 2; ++i) {
     const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
     factory.ForceRefreshSensorList();
-    if (!testsupport::WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, patience))
+    if (!testsupport::WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; },
+                                     patience))
       return false;
   }
   return true;

@@ -128,7 +128,8 @@ std::vector<std::string> MireloPeer::Texts(const std::string& prefix) const
 
 bool MireloPeer::AwaitCount(const std::string& prefix, size_t count, std::chrono::milliseconds patience) const
 {
-  return testsupport::WaitFor([&] { return Count(prefix) >= count; }, patience, std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly([&] { return Count(prefix) >= count; }, patience,
+                                     std::chrono::milliseconds(1));
 }
 
 void MireloPeer::ClearHeard()
@@ -264,10 +265,16 @@ void MireloPeer::Run()
     if (fds[1].revents || !(fds[0].revents & POLLIN))
       return;
     char buffer[256];
-    const ssize_t n = ::read(m_line.Master(), buffer, sizeof buffer);
+    // Read through the line, which counts what the device heard: a muted peer that has heard
+    // all is known to have nothing more to do (it does not listen, as it may answer late).
+    const long n = m_line.Hear(buffer, sizeof buffer);
     if (n <= 0)
       return;
     pending.append(buffer, static_cast<size_t>(n));
+    struct Answered {
+      testsupport::PtyLine& line;
+      ~Answered() { line.Answered(); }
+    } answered{m_line};
     for (size_t end; (end = pending.find(kCR)) != std::string::npos;) {
       Frame frame;
       frame.raw = pending.substr(0, end + 1);

@@ -86,6 +86,7 @@ public:
   // The acknowledgement is followed by CR.
   void AckWithCR(bool on);
   void SetMute(bool mute);
+  bool Muted() const { return m_mute.load(); }
   // The next `times` commands beginning with `prefix` get `action` instead of their answer.
   void Script(const std::string& prefix, Action action, int times = 1);
   // The reply to the next command beginning with `prefix`, instead of the built-in one.

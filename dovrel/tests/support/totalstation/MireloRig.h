@@ -49,8 +49,8 @@ template <class Station> struct MireloRig {
   bool Connect()
   {
     station->OpenComms(true);
-    const bool ended =
-        testsupport::WaitFor([&] { return !station->Connecting(); }, kPatience, std::chrono::milliseconds(1));
+    const bool ended = testsupport::WaitForQuickly([&] { return !station->Connecting(); }, kPatience,
+                                                   std::chrono::milliseconds(1));
     return ended && station->CommsConnected();
   }
   // Opens the link and starts the read thread only, without the connect sequence.

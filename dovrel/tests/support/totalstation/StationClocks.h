@@ -166,8 +166,8 @@ public:
   }
   bool AwaitWaits(size_t count) const
   {
-    return testsupport::WaitFor([&] { return Waits().size() >= count; }, std::chrono::seconds(20),
-                                std::chrono::milliseconds(1));
+    return testsupport::WaitForQuickly([&] { return Waits().size() >= count; }, std::chrono::seconds(20),
+                                       std::chrono::milliseconds(1));
   }
   // Lets the wait in progress time out and waits for the next one to begin.
   bool Cycle()

@@ -120,8 +120,8 @@ template <class Station> struct StationRig {
   bool Connect()
   {
     station->OpenComms(true);
-    return testsupport::WaitFor([&] { return station->CommsConnected() && !station->Connecting(); }, kPatience,
-                                std::chrono::milliseconds(1));
+    return testsupport::WaitForQuickly([&] { return station->CommsConnected() && !station->Connecting(); },
+                                       kPatience, std::chrono::milliseconds(1));
   }
 
   testsupport::PtyLine line;

@@ -147,7 +147,8 @@ std::vector<std::string> TotalStationPeer::Texts(const std::string& prefix) cons
 
 bool TotalStationPeer::AwaitCount(const std::string& prefix, size_t count, std::chrono::milliseconds patience) const
 {
-  return testsupport::WaitFor([&] { return Count(prefix) >= count; }, patience, std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly([&] { return Count(prefix) >= count; }, patience,
+                                     std::chrono::milliseconds(1));
 }
 
 void TotalStationPeer::ClearHeard()

@@ -82,7 +82,8 @@ public:
   void SetAngleReplyLength(int length);
   // The prism constant "PMR" reports, in millimetres.
   void SetPrismConstant(int millimetres);
-  // The interval of the "DX" stream.
+  // The interval of the "DX" stream: 10 ms unless set (the instrument's own is longer; a test
+  // that waits for tracking lines should not wait out the instrument's pace).
   void SetTrackingPeriod(std::chrono::milliseconds period);
   // Holds the stream (the instrument stays silent) without leaving continuous mode.
   void HoldStream(bool hold);
@@ -144,7 +145,7 @@ private:
   Setup m_setup;
   int m_angleReplyLength = 27;
   int m_prismMillimetres = 0;
-  std::chrono::milliseconds m_period{100};
+  std::chrono::milliseconds m_period{10};
   std::map<std::string, std::deque<Action>> m_script;
   ExtraAnswers m_extra; // under m_lock
   std::vector<Frame> m_heard;
