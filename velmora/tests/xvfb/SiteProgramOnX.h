@@ -5,6 +5,7 @@
 #pragma once
 
 #include "project/QJ3File.h"
+#include "testsupport/WaitFor.h"
 #include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "vesk/client/Vesk.h"
@@ -49,7 +50,7 @@ inline std::string LastIn(const std::string& log, const std::string& prefix)
 template <class Act, class Holds> bool RepeatUntil(Act act, Holds holds)
 {
   using namespace std::chrono_literals;
-  return xvfbprogram::PressUntil(act, [&] { return testsupport::WaitFor(holds, 300ms, 20ms); }, 100);
+  return testsupport::RepeatUntil(act, holds, 30s, 300ms);
 }
 
 // A project named `name` whose site connection is the server on 127.0.0.1 at `port`, direct (no
