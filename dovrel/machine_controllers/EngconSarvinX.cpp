@@ -492,13 +492,14 @@ CEngconSarvinX::CEngconSarvinXInterface::CEngconSarvinXInterface(const std::stri
   m_autoBinding = std::make_unique<mc::RuntimeBinding>(*manager, component);
   m_tiltBinding = std::make_unique<mc::RuntimeBinding>(*manager, component);
   m_rotationBinding = std::make_unique<mc::RuntimeBinding>(*manager, component);
+  McLib::Component& proxy = m_autoBinding->Component();
+  m_writers[0] = std::make_unique<InputPortWriter>(proxy.InputPort(kTiltInputPort));
+  m_writers[1] = std::make_unique<InputPortWriter>(proxy.InputPort(kRotationInputPort));
+  // Bound last: a handler may run at once, on the manager's threads.
   m_autoBinding->BindPort(kAutoAllowedPort, [this] { OnAutoAllowedUpdated(); });
   m_tiltBinding->BindPort(kTiltSwitchPort, [this] { OnTiltSwitchUpdated(); });
   m_rotationBinding->BindPort(kRotationSwitchPort, [this] { OnRotationSwitchUpdated(); });
   m_autoBinding->BindStatus([this] { OnDeploymentUpdated(); });
-  McLib::Component& proxy = m_autoBinding->Component();
-  m_writers[0] = std::make_unique<InputPortWriter>(proxy.InputPort(kTiltInputPort));
-  m_writers[1] = std::make_unique<InputPortWriter>(proxy.InputPort(kRotationInputPort));
   m_autoBinding->Stream(kDownSampling);
   m_tiltBinding->Stream(kDownSampling);
   m_rotationBinding->Stream(kDownSampling);
@@ -596,6 +597,8 @@ void CEngconSarvinX::CEngconSarvinXInterface::OnRotationSwitchUpdated()
 
 void CEngconSarvinX::CEngconSarvinXInterface::OnDeploymentUpdated()
 {
+  for (const auto& writer : m_writers)
+    writer->TakeDataType();
   const bool online = IsOnline();
   if (m_wasOnline && !online) {
     ClearSwitches();
@@ -624,7 +627,7 @@ void CEngconSarvinX::CEngconSarvinXInterface::InputPortWriter::Send(double value
   std::vector<std::uint8_t> bytes;
   {
     std::lock_guard hold(sendLock);
-    if (!m_port || !m_port->HasDataType())
+    if (!m_typed.load(std::memory_order_acquire))
       return;
     if (m_notStarted) {
       m_port->ResetPacket();
@@ -637,4 +640,11 @@ void CEngconSarvinX::CEngconSarvinXInterface::InputPortWriter::Send(double value
     bytes.assign(packet.begin(), packet.end());
   }
   manager->SendUdpData(bytes);
+}
+
+void CEngconSarvinX::CEngconSarvinXInterface::InputPortWriter::TakeDataType()
+{
+  // The data types are loaded on this thread, so reading the port here races with nothing; the
+  // senders on other threads read only the flag until it says the type is there.
+  m_typed.store(m_port && m_port->HasDataType(), std::memory_order_release);
 }

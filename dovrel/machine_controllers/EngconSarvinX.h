@@ -10,7 +10,9 @@
 // its status refresh on the manager's control thread; DoControl, the comms and the setters run on
 // the caller's thread. The switch values, enables, settings and the capture flag are atomics;
 // the observers sit under the registry lock (held during a whole notification); the input ports
-// are written under one send lock; the packet timestamp is one process-wide atomic counter.
+// are written under one send lock, and only once the manager's status pass (which loads their
+// data types on its thread) has handed them over; the packet timestamp is one process-wide
+// atomic counter.
 //
 // A copy shares the component link and the controller with the object it was copied from; the
 // last of them to go releases them.
@@ -239,13 +241,17 @@ private:
   // One input port and whether its packet still has to be started.
   class InputPortWriter {
   public:
-    InputPortWriter(McLib::InputPort* port) : m_port(port) {}
+    explicit InputPortWriter(McLib::InputPort* port) : m_port(port) {}
     // Only when the port has a data type: starts the packet at the first send, sets
     // "timestamp" and "value", finishes it and hands it to the manager.
     void Send(double value, mc::DeploymentManager* manager);
+    // On the manager's control thread after its pass, which loads the ports' data types: hands
+    // over whether the port has one (a send that sees it sees the whole data type).
+    void TakeDataType();
 
   private:
     McLib::InputPort* m_port;
+    std::atomic<bool> m_typed{false};
     bool m_notStarted = true; // under the process's send lock
   };
 

@@ -599,6 +599,10 @@ TEST_F(EngconRuntimeTest, TimestampsRunAcrossInputsAndLinks)
   {
     CEngconSarvinX second(file_, *manager);
     EXPECT_EQ(Link::LiveLinks(), 2);
+    // The second link enables the input streams again: its passes load the ports' types anew
+    // and hand them to the new link.
+    const int now = passes_->load();
+    ASSERT_TRUE(WaitFor([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
     const std::size_t before = PacketCount();
     const std::uint64_t next = Link::NextTimestamp();
     first->SetTiltFlowRate(0.0);
