@@ -76,7 +76,7 @@ struct CVector3 {
   {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
   }
-  // The part of this vector at right angles to v, as a unit vector: normalise(v x (u x v)).
+  // The component of this vector at right angles to v, as a unit vector: normalise(v x (u x v)).
   CVector3 Perpendicular(const CVector3& v) const { return v.Cross(Cross(v)).Normalised(); }
 };
 
