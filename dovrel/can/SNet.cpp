@@ -258,6 +258,15 @@ void CSNet::SetpzGPSOn(ImplementControlPosition position, bool on)
   m_pzGPSOn[side] = on;
 }
 
+void CSNet::SetpzGPSBitAtOnce(int side, bool on)
+{
+  if (side != 0 && side != 1)
+    return;
+  std::lock_guard hold(m_packetLock);
+  SetStatusBit(side, 6, kPzOn, on);
+  m_pzGPSOn[side] = on;
+}
+
 void CSNet::SetGPSOn(ImplementControlPosition position, bool on, bool final)
 {
   if (position != IMPLEMENT_CONTROL_LEFT && position != IMPLEMENT_CONTROL_RIGHT)

@@ -166,6 +166,9 @@ protected:
 
   // Under m_packetLock: the zeroing rules of a side's elevation frame before it is sent.
   void PrepareElevationPacket(int side);
+  // The pzGPS flag of a side (0 left, 1 right) without the loss time-out: bit 0 of status byte
+  // 6 follows the flag at once, and the flag the frame's zeroing rules read is stored.
+  void SetpzGPSBitAtOnce(int side, bool on);
   // Writes a copy of the frame to the CAN link; on success records its bytes and counts it.
   bool SendPacket(Packet packet);
   DWORD Now() const;

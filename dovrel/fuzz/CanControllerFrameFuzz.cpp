@@ -14,6 +14,7 @@
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "dovrel/machine_controllers/NavitronicCAN.h"
 #include "dovrel/machine_controllers/Niveltronic3D.h"
+#include "dovrel/machine_controllers/Zuzizoru.h"
 #include "pemrin/XMLMachineFile.h"
 #include "zentha/GeoTypes.h"
 
@@ -239,6 +240,27 @@ void Cycle(Fuzzed<CNiveltronic3D>& g, const tagCAN_PACKET& frame, std::vector<in
   NavitronicCycle(g, frame, counts);
 }
 
+// One cycle of the Zuzizoru controller: every frame is a heartbeat or an other frame, counted
+// once; the page's 48 bytes are always there and the directions are two-bit codes.
+void Cycle(Fuzzed<CZuzizoru>& z, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  z.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), (frame.data[1] - 128) / 10.0,
+                          false);
+  z.SetpzGPSOn(static_cast<ImplementControlPosition>(frame.data[2] % 2), frame.data[3] & 1);
+  if (frame.data[4] & 1)
+    z.OverrideMachineControlConnected();
+  z.SendElevationData();
+  int left = 0, right = 0, other = 0, heartbeats = 0;
+  z.GetPacketCounts(left, right, other, heartbeats);
+  if (other + heartbeats != counts[0] + 1)
+    __builtin_trap();
+  counts[0] = other + heartbeats;
+  std::vector<BYTE> contents;
+  z.GetPacketContents(contents);
+  if (contents.size() != 48 || z.ScreedDirection() > 3 || z.DrivingDirection() > 3)
+    __builtin_trap();
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -270,5 +292,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CNavitronicCAN>(data, size, file, left);
   Niveltronic3DSensorMounting other = NIVELTRONIC_3D_SENSOR_OTHER;
   Feed<CNiveltronic3D>(data, size, file, other);
+  Feed<CZuzizoru>(data, size, file);
   return 0;
 }
