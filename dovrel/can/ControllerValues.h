@@ -147,4 +147,12 @@ inline float ClampedSingle(double value)
   return static_cast<float>(value);
 }
 
+// A command word carried as an offset from `neutral`: `value` truncated toward zero plus
+// `neutral`, held to lo..hi. The real value is compared before it is narrowed, so an enormous
+// command saturates at the limit instead of wrapping, and not a number gives the neutral word.
+inline int NeutralOffsetWord(double value, int neutral, int lo, int hi)
+{
+  return ClampedInt(value, lo - neutral, hi - neutral) + neutral;
+}
+
 } // namespace controller_values
