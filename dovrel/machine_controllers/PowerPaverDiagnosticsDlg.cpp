@@ -1,11 +1,11 @@
 #include "dovrel/machine_controllers/PowerPaverDiagnosticsDlg.h"
 
-#include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/machine_controllers/PowerPaver.h"
 #include "dovrel/machine_controllers/PowerCurberPageEdits.h"
 #include "pemrin/QuantityUnits.h"
 
+#include <string>
 #include <vector>
 
 using controller_values::GetUInt16;
@@ -69,7 +69,14 @@ void CPowerPaverDiagnosticsDlg::Refresh()
   if (bytes.size() < 12)
     return;
   CPowerPaver& c = *m_controller;
-  auto show = [&](UINT id, const wchar_t* text) { controller_menus::ShowChanged(*this, id, text); };
+  // A control is written only when its text differs from the one this page last wrote there.
+  auto show = [&](UINT id, const wchar_t* text) {
+    std::wstring& last = m_shown[id];
+    if (last == text)
+      return;
+    SetDlgItemText(id, text);
+    last = text;
+  };
   CString text;
   for (int i = 0; i < 12; ++i) {
     text.Format(L"%02x", bytes[i]);

@@ -11,6 +11,9 @@
 #include "pemrin/TabbedDialogs.h"
 #include "platform/base/String.h"
 
+#include <map>
+#include <string>
+
 class CPowerPaver;
 
 class CPowerPaverDiagnosticsDlg : public VU21TabDialog {
@@ -53,4 +56,6 @@ protected:
 private:
   CPowerPaver* m_controller;
   bool m_filling = false;
+  // The texts last written into the shown controls.
+  std::map<UINT, std::wstring> m_shown;
 };
