@@ -6,9 +6,9 @@
 #include "dovrel/machine_controllers/PowerCurberPageEdits.h"
 #include "dovrel/machine_controllers/PowerPaver.h"
 #include "dovrel/machine_controllers/PowerPaverDiagnosticsDlg.h"
+#include "dovrel/tests/support/can/ControllerPageSupport.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +18,8 @@ namespace power_paver_page_test {
 using Page = CPowerPaverDiagnosticsDlg;
 namespace edits = power_curber_page;
 
-void TypeInto(CWnd& dialog, UINT id, const wchar_t* text)
-{
-  dialog.GetDlgItem(id)->SetFocus();
-  dlgtest::Pump();
-  dlgtest::Key(VK_END);
-  for (int i = 0; i < 16; ++i)
-    dlgtest::Key(VK_BACK);
-  for (const wchar_t* c = text; *c; ++c)
-    dlgtest::Key(*c == L'.' ? VK_DECIMAL : *c == L'-' ? VK_SUBTRACT : *c);
-}
-
-std::wstring ItemText(CWnd& page, UINT id)
-{
-  CString text;
-  page.GetDlgItemText(id, text);
-  return text.GetString();
-}
+using dovreltest::ItemText;
+using dovreltest::TypeInto;
 
 class PowerPaverDialogsTest : public dlgtest::DialogFixture {
 protected:
@@ -49,18 +34,9 @@ protected:
   // The page made as the diagnostics window makes it, shown and ticked once.
   Page* MakePage()
   {
-    dlgtest::CSampleDlg* host = Open(15006);
-    std::vector<VU21TabDialog*> pages;
-    paver_.GetDiagnosticPages(pages, host);
-    EXPECT_EQ(pages.size(), 1u);
-    auto* page = pages.empty() ? nullptr : dynamic_cast<Page*>(pages[0]);
-    EXPECT_NE(page, nullptr);
-    if (!page)
-      return nullptr;
-    EXPECT_TRUE(page->Create(Page::IDD, host));
-    page->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-    Tick(*page);
+    Page* page = dovreltest::ShowControllerPage<Page>(paver_, Open(15006));
+    if (page)
+      Tick(*page);
     return page;
   }
   static void Tick(Page& page) { page.SendMessage(WM_TIMER, Page::kTimer, 0); }
@@ -145,18 +121,19 @@ TEST_F(PowerPaverDialogsTest, TypedSettingsReachTheControllerAtOnce)
   struct Case {
     UINT id;
     const wchar_t* typed;
-    int (CPowerPaver::*read)();
+    int (*read)(CPowerPaver&);
     int value;
   };
-  const Case cases[] = {{edits::kElevationRear, L"1400", &CPowerPaver::ElevationMultiplierRear, 1400},
-                        {edits::kCrossTrackFront, L"810", &CPowerPaver::CrossTrackMultiplierFront, 810},
-                        {edits::kCrossTrackRear, L"790", &CPowerPaver::CrossTrackMultiplierRear, 790},
-                        {edits::kSteeringFront, L"60", &CPowerPaver::SteeringMultiplierFront, 60},
-                        {edits::kSteeringRear, L"70", &CPowerPaver::SteeringMultiplierRear, 70}};
+  const Case cases[] = {
+      {edits::kElevationRear, L"1400", [](CPowerPaver& p) { return p.ElevationMultiplierRear(); }, 1400},
+      {edits::kCrossTrackFront, L"810", [](CPowerPaver& p) { return p.CrossTrackMultiplierFront(); }, 810},
+      {edits::kCrossTrackRear, L"790", [](CPowerPaver& p) { return p.CrossTrackMultiplierRear(); }, 790},
+      {edits::kSteeringFront, L"60", [](CPowerPaver& p) { return p.SteeringMultiplierFront(); }, 60},
+      {edits::kSteeringRear, L"70", [](CPowerPaver& p) { return p.SteeringMultiplierRear(); }, 70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     TypeInto(*page, c.id, c.typed);
-    EXPECT_EQ((paver_.*c.read)(), c.value);
+    EXPECT_EQ(c.read(paver_), c.value);
   }
   TypeInto(*page, edits::kTrackLength, L"2.5");
   EXPECT_EQ(paver_.TrackLength(), 2.5);
