@@ -210,9 +210,9 @@ void CPowerPaver::SetLegAngle(SteeringControlPosition position, double angle)
   std::lock_guard hold(m_stateLock);
   const double a = m_reversing ? -angle : angle;
   m_steeringInput[end] = a;
-  const double v = std::atan2(m_crossTrack[end], t.halfTrackLength) * t.crossTrackMultiplier[end] *
-                       t.crossTrackGain[end] +
-                   a * t.steeringMultiplier[end] * t.steeringGain[end];
+  const double v =
+      std::atan2(m_crossTrack[end], t.halfTrackLength) * t.crossTrackMultiplier[end] * t.crossTrackGain[end] +
+      a * t.steeringMultiplier[end] * t.steeringGain[end];
   WriteSteering(end, v);
 }
 

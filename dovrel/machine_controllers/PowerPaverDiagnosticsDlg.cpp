@@ -1,8 +1,8 @@
 #include "dovrel/machine_controllers/PowerPaverDiagnosticsDlg.h"
 
 #include "dovrel/can/ControllerValues.h"
-#include "dovrel/machine_controllers/PowerPaver.h"
 #include "dovrel/machine_controllers/PowerCurberPageEdits.h"
+#include "dovrel/machine_controllers/PowerPaver.h"
 #include "pemrin/QuantityUnits.h"
 
 #include <string>
@@ -95,8 +95,8 @@ void CPowerPaverDiagnosticsDlg::Refresh()
     const int word = GetUInt16(bytes.data() + 2 * w);
     integer(kElevationWords[w], word);
     const int m = multipliers[w] == 0 ? 1 : multipliers[w];
-    show(kElevationValues[w], units->FormatVDistance(static_cast<double>(word - CPowerPaver::kNeutral) / m, 3,
-                                                     buffer, -1));
+    show(kElevationValues[w],
+         units->FormatVDistance(static_cast<double>(word - CPowerPaver::kNeutral) / m, 3, buffer, -1));
   }
   integer(kSteeringWords[0], GetUInt16(bytes.data() + 8));
   integer(kSteeringWords[1], GetUInt16(bytes.data() + 10));

@@ -22,19 +22,13 @@ TEST(OtherMakersPattern, HoldsThenStopsAcrossTheTickCountersWrap)
   };
   const Case cases[] = {
       {"all good", {true, true}, {true, true}, 2000, {true, true}, 5000, false, false, false},
-      {"pz lost on side 0, within the time-out", {true, false}, {false, true}, 2000, {true, true}, 1999, true,
-       false, false},
-      {"pz lost on side 0, time-out run out", {true, false}, {false, true}, 2000, {true, true}, 2000, false, false,
-       true},
-      {"pz lost on a side that does not use it", {false, false}, {false, false}, 2000, {true, true}, 9000, false,
-       false, false},
-      {"time-out 0 switches the pz check off", {true, true}, {false, false}, 0, {true, true}, 9000, false, false,
-       false},
-      {"3D bad on side 1, within two seconds", {false, false}, {true, true}, 2000, {true, false}, 1999, false, true,
-       false},
-      {"3D bad on side 1, run out", {false, false}, {true, true}, 2000, {true, false}, 2000, false, false, true},
-      {"pz held on side 1 while its 3D sensor ran out", {false, true}, {true, false}, 5000, {true, false}, 3000,
-       false, true, true},
+      {"pz lost 0, in time-out", {true, false}, {false, true}, 2000, {true, true}, 1999, true, false, false},
+      {"pz lost 0, run out", {true, false}, {false, true}, 2000, {true, true}, 2000, false, false, true},
+      {"pz lost, not used", {false, false}, {false, false}, 2000, {true, true}, 9000, false, false, false},
+      {"time-out 0: no pz check", {true, true}, {false, false}, 0, {true, true}, 9000, false, false, false},
+      {"3D bad 1, in grace", {false, false}, {true, true}, 2000, {true, false}, 1999, false, true, false},
+      {"3D bad 1, run out", {false, false}, {true, true}, 2000, {true, false}, 2000, false, false, true},
+      {"pz held 1, 3D run out", {false, true}, {true, false}, 5000, {true, false}, 3000, false, true, true},
   };
   // The good cycle just before the counter wraps, the checked one after it.
   for (DWORD start : {DWORD{1000}, DWORD{0xFFFFFF00}}) {

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(PowerPaverDialogsTest, FramesWordsAndValuesAreShownAndOnlyChangesWrittenAgain)
 {
-  paver_.SetImplementElevation(static_cast<ImplementControlPosition>(3), 0.1, false); // 650
+  paver_.SetImplementElevation(static_cast<ImplementControlPosition>(3), 0.1, false);  // 650
   paver_.SetImplementElevation(static_cast<ImplementControlPosition>(0), -0.1, false); // 350
   paver_.SetCrossTrackError(static_cast<SteeringControlPosition>(4), -0.1);
   paver_.SetLegAngle(static_cast<SteeringControlPosition>(4), 2.0); // 624
@@ -61,11 +61,11 @@ TEST_F(PowerPaverDialogsTest, FramesWordsAndValuesAreShownAndOnlyChangesWrittenA
     const wchar_t* text;
   };
   const Shown shown[] = {
-      {15424, L"8a"},      {15425, L"02"},     {15426, L"5e"},     {15427, L"01"},    {15428, L"f4"},
-      {15431, L"01"},      {15845, L"70"},     {15846, L"02"},     {15847, L"f4"},    {15848, L"01"},
-      {15496, L"650"},     {15498, L"350"},    {15505, L"500"},    {15508, L"500"},   {15497, L"0.100m"},
-      {15499, L"-0.100m"}, {15506, L"0.000m"}, {15853, L"624"},    {15858, L"500"},   {15854, L"2.000m"},
-      {15855, L"0.100m"},  {15859, L"0.000m"}, {15909, L"196.85"}, {15863, L"no"},    {15756, L"no"},
+      {15424, L"8a"},      {15425, L"02"},     {15426, L"5e"},     {15427, L"01"},  {15428, L"f4"},
+      {15431, L"01"},      {15845, L"70"},     {15846, L"02"},     {15847, L"f4"},  {15848, L"01"},
+      {15496, L"650"},     {15498, L"350"},    {15505, L"500"},    {15508, L"500"}, {15497, L"0.100m"},
+      {15499, L"-0.100m"}, {15506, L"0.000m"}, {15853, L"624"},    {15858, L"500"}, {15854, L"2.000m"},
+      {15855, L"0.100m"},  {15859, L"0.000m"}, {15909, L"196.85"}, {15863, L"no"},  {15756, L"no"},
       {15432, L"0"},       {15442, L"0"},      {15862, L"0"},
   };
   for (const Shown& s : shown)

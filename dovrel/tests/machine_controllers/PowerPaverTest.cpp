@@ -214,7 +214,7 @@ TEST_F(PowerPaverTest, ElevationPositionsTakeTheirEndsMultiplierAndGain)
   Open(false);
   paver_.SetElevationMultiplierFront(1000);
   paver_.SetElevationMultiplierRear(2000);
-  EXPECT_TRUE(paver_.SetRaiseElevationValveGain(50)); // front gain 0.5
+  EXPECT_TRUE(paver_.SetRaiseElevationValveGain(50));  // front gain 0.5
   EXPECT_TRUE(paver_.SetLowerElevationValveGain(150)); // rear gain 1.5
   EXPECT_EQ(paver_.RaiseElevationValveGain(), 50);
   EXPECT_EQ(paver_.LowerElevationValveGain(), 150);
@@ -247,7 +247,7 @@ TEST_F(PowerPaverTest, SteeringFromLegAnglesAndRadii)
     bool radius;
     int position;
     double input;
-    int at;   // byte of the word
+    int at; // byte of the word
     int word;
   };
   const Case cases[] = {
@@ -430,9 +430,9 @@ TEST_F(PowerPaverTest, MenuEntryAndKeypadOfTheLossTimeout)
     DWORD after;
     bool changed;
   };
-  const Case cases[] = {{2000, L"2", L"5", IDOK, 5000, true},      {2999, L"2", L"3", IDOK, 3000, true},
-                        {2000, L"2", L"x", IDOK, 2000, false},     {2000, L"2", L"7", IDCANCEL, 2000, false},
-                        {2000, L"2", L"0", IDOK, 0, true},         {0, L"0", L"-1", IDOK, 0, false}};
+  const Case cases[] = {{2000, L"2", L"5", IDOK, 5000, true},  {2999, L"2", L"3", IDOK, 3000, true},
+                        {2000, L"2", L"x", IDOK, 2000, false}, {2000, L"2", L"7", IDCANCEL, 2000, false},
+                        {2000, L"2", L"0", IDOK, 0, true},     {0, L"0", L"-1", IDOK, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
     paver_.SetNopzTimeout(c.before);

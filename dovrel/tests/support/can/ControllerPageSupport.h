@@ -33,7 +33,8 @@ inline std::wstring ItemText(CWnd& page, UINT id)
 
 // The controller's one page made as the diagnostics window makes it under `host`, created and
 // shown; null (with a failure) when the controller hands out no such page.
-template <class Page, class Controller> Page* ShowControllerPage(Controller& controller, dlgtest::CSampleDlg* host)
+template <class Page, class Controller>
+Page* ShowControllerPage(Controller& controller, dlgtest::CSampleDlg* host)
 {
   std::vector<VU21TabDialog*> pages;
   controller.GetDiagnosticPages(pages, host);
