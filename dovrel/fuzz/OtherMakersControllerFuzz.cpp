@@ -4,7 +4,9 @@
 // them, and checks what each controller must keep. A new controller adds its Cycle overload and
 // one Feed line in the entry.
 //
-// Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/othermakerscontroller_fuzz).
+// Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/othermakerscontroller_fuzz),
+// seeded with the frames the controllers' tests build, which
+// `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/othermakerscontroller.
 #include "dovrel/machine_controllers/PowerPaver.h"
 #include "pemrin/XMLMachineFile.h"
 

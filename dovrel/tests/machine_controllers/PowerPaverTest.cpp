@@ -12,12 +12,14 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -190,8 +192,14 @@ TEST_F(PowerPaverTest, CommandWordsAreClampedAroundNeutralBeforeNarrowing)
                         {-1e12, 100},
                         {std::numeric_limits<double>::infinity(), 900},
                         {std::numeric_limits<double>::quiet_NaN(), 500}};
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
+    // The fuzz target reads its command out of a frame's eight data bytes.
+    tagCAN_PACKET seed = CanFrame(CPowerPaver::kElevationId, CAN_FLAG_EXTENDED, 8, {});
+    std::memcpy(seed.data, &c.command, sizeof c.command);
+    testsupport::LeaveFuzzSeed("othermakerscontroller", "powerpaver" + std::to_string(n++),
+                               std::string(reinterpret_cast<const char*>(&seed), sizeof seed));
     paver_.SetImplementElevation(At(3), c.command, false);
     const Bytes data = ElevationCycle();
     EXPECT_EQ(WordAt(data, 0), c.word);
