@@ -194,4 +194,12 @@ inline bool KeypadClampedInt(const CString& text, int lo, int hi, int& value)
   return true;
 }
 
+// A command word carried as an offset from `neutral`: `value` truncated toward zero plus
+// `neutral`, held to lo..hi. The real value is compared before it is narrowed, so an enormous
+// command saturates at the limit instead of wrapping, and not a number gives the neutral word.
+inline int NeutralOffsetWord(double value, int neutral, int lo, int hi)
+{
+  return ClampedInt(value, lo - neutral, hi - neutral) + neutral;
+}
+
 } // namespace controller_values

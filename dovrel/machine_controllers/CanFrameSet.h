@@ -84,6 +84,14 @@ public:
     f.packet.flags = flags;
   }
 
+  // The data length the frame goes out with (at most 8), for the frames shorter than eight bytes.
+  void SetLength(size_t frame, BYTE dlc)
+  {
+    Frame& f = m_frames.at(frame);
+    std::lock_guard hold(f.lock);
+    f.packet.dlc = dlc > 8 ? 8 : dlc;
+  }
+
   // Runs `edit` on the frame's eight data bytes under the frame's lock.
   template <class Edit> void Patch(size_t frame, Edit&& edit)
   {

@@ -1,0 +1,89 @@
+// Hands arbitrary frames to the CAN machine controllers of the other makers as their link's
+// receive thread does (the input is cut into 16-byte frame records; the link hands over only
+// frames of at most 8 data bytes), runs a control cycle with values out of each frame between
+// them, and checks what each controller must keep. A new controller adds its Cycle overload and
+// one Feed line in the entry.
+//
+// Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/othermakerscontroller_fuzz),
+// seeded with the frames the controllers' tests build, which
+// `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/othermakerscontroller.
+#include "dovrel/machine_controllers/PowerPaver.h"
+#include "pemrin/XMLMachineFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <class Controller> class Fuzzed : public Controller {
+public:
+  using Controller::Controller;
+  void Receive(tagCAN_PACKET frame) { this->HandlePacket(frame); }
+};
+
+// One control cycle of the Power Paver with values (any double, NaN and infinities included) out
+// of the frame: every word it reports stays within 100..900, the stopped flag makes the four
+// elevation words neutral, and the three counts only grow.
+void Cycle(Fuzzed<CPowerPaver>& p, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  const BYTE flags = frame.data[7];
+  p.SetUsingpzGPS(flags & 1, flags & 2);
+  p.SetpzGPSOn(static_cast<ImplementControlPosition>(frame.data[6] % 3), flags & 4);
+  p.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[5] % 3), flags & 8);
+  p.SetStopped(flags & 16);
+  p.SetReversing(flags & 32);
+  p.SetSteeringStopped(flags & 64);
+  p.SetNopzTimeout(frame.data[4] * 10u);
+  p.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6), value, false);
+  p.SetCrossTrackError(static_cast<SteeringControlPosition>(frame.data[1] % 6), value);
+  p.SetLegAngle(static_cast<SteeringControlPosition>(frame.data[2] % 6), value);
+  p.SetSteerRadius(static_cast<SteeringControlPosition>(frame.data[3] % 6), value);
+  p.SendElevationData();
+  p.SendSteeringData();
+  std::vector<unsigned char> contents;
+  p.GetPacketContents(contents);
+  if (contents.size() != 16)
+    __builtin_trap();
+  for (int at = 0; at < 12; at += 2) {
+    const int word = contents[at] | (contents[at + 1] << 8);
+    if (word < CPowerPaver::kWordMin || word > CPowerPaver::kWordMax)
+      __builtin_trap();
+    if ((flags & 16) && at < 8 && word != CPowerPaver::kNeutral)
+      __builtin_trap();
+  }
+  int now[3];
+  p.GetPacketCounts(now[0], now[1], now[2]);
+  for (int i = 0; i < 3; ++i) {
+    if (now[i] < counts[i])
+      __builtin_trap();
+    counts[i] = now[i];
+  }
+}
+
+template <class Controller, class... Made>
+void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
+{
+  Fuzzed<Controller> controller(made...);
+  std::vector<int> counts(16, 0);
+  for (std::size_t at = 0; at + sizeof(tagCAN_PACKET) <= size; at += sizeof(tagCAN_PACKET)) {
+    tagCAN_PACKET frame;
+    std::memcpy(&frame, data + at, sizeof frame);
+    if (frame.dlc > CAN_MAX_DLC)
+      continue;
+    controller.Receive(frame);
+    Cycle(controller, frame, counts);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  static CXMLMachineFile file;
+  Feed<CPowerPaver>(data, size, file);
+  return 0;
+}
