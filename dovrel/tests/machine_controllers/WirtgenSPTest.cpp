@@ -680,3 +680,141 @@ TEST_F(WirtgenSPTest, ThreeThreadsNeverSeeATornFrame)
 }
 
 } // namespace wirtgen_sp_test
+
+// ---- the diagnostics page on the headless display ----
+
+#include "dovrel/machine_controllers/WirtgenSPDiagnosticsDlg.h"
+#include "pemrin/tests/DialogTestSupport.h"
+
+namespace wirtgen_sp_test {
+
+using Page = CWirtgenSPDiagnosticsDlg;
+
+std::wstring ItemText(CWnd& page, UINT id)
+{
+  CString text;
+  page.GetDlgItemText(id, text);
+  return text.GetString();
+}
+
+void TypeInto(CWnd& dialog, UINT id, const wchar_t* text)
+{
+  dialog.GetDlgItem(id)->SetFocus();
+  dlgtest::Pump();
+  dlgtest::Key(VK_END);
+  for (int i = 0; i < 16; ++i)
+    dlgtest::Key(VK_BACK);
+  for (const wchar_t* c = text; *c; ++c)
+    dlgtest::Key(*c == L'-' ? VK_SUBTRACT : *c);
+}
+
+class WirtgenSPPageTest : public dlgtest::DialogFixture {
+protected:
+  void SetUp() override
+  {
+    dlgtest::DialogFixture::SetUp();
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->EnablePopUps(0); // typed text, not the pop-up keypad
+    units->SetVerticalDistance(vdist_Meters);
+    units->SetHorizontalDistance(hdist_Meters);
+    sp_.BothGood();
+    sp_.Moving();
+  }
+  // The page made as the diagnostics window makes it, shown and ticked once.
+  Page* MakePage()
+  {
+    dlgtest::CSampleDlg* host = Open(15006);
+    std::vector<VU21TabDialog*> pages;
+    sp_.GetDiagnosticPages(pages, host);
+    EXPECT_EQ(pages.size(), 1u);
+    auto* page = pages.empty() ? nullptr : dynamic_cast<Page*>(pages[0]);
+    EXPECT_NE(page, nullptr);
+    if (!page)
+      return nullptr;
+    EXPECT_TRUE(page->Create(Page::IDD, host));
+    page->ShowWindow(SW_SHOW);
+    dlgtest::Pump();
+    Tick(*page);
+    return page;
+  }
+  static void Tick(Page& page) { page.SendMessage(WM_TIMER, Page::kTimer, 0); }
+
+  dlgtest::KeptUnits units_;
+  dovreltest::ManualClock clock_;
+  CXMLMachineFile file_;
+  TestSP sp_{file_, clock_};
+};
+
+TEST_F(WirtgenSPPageTest, BytesValuesAndCountsAreShownAndOnlyChangesRedrawn)
+{
+  sp_.SetImplementElevation(At(3), 0.012, false);
+  sp_.SetImplementElevation(At(1), -0.034, false);
+  sp_.SetCrossTrackError(Steer(5), 0.05); // 500 at -10000, shown over the multiplier
+  sp_.SetStationing(Steer(4), 12.345);    // the link is closed: stored, not counted
+  sp_.SetSteerRadius(Steer(5), -80.0);
+  sp_.SetChassisXOffset(0.2);
+  sp_.Receive(CanFrame(0x723, 0, 4, {0x00, 0x64, 0xFF, 0x38}));
+  sp_.Receive(CanFrame(0x703, 0, 4, {1, 0, 0x04, 0xD2}));
+  Page* page = MakePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->TabName(), L"Wirtgen SP");
+  EXPECT_EQ(ItemText(*page, 15424), L"00");
+  EXPECT_EQ(ItemText(*page, 15425), L"78");
+  EXPECT_EQ(ItemText(*page, 15437), L"f4") << "rear deviation 01 F4";
+  EXPECT_EQ(ItemText(*page, 15868), L"39") << "front chainage 00 00 30 39";
+  EXPECT_EQ(ItemText(*page, 15831), L"c8") << "chassis offset 00 C8";
+  EXPECT_EQ(ItemText(*page, 15679), L"64");
+  EXPECT_EQ(ItemText(*page, Page::kElevations[0]), L"0.012m");
+  EXPECT_EQ(ItemText(*page, Page::kElevations[3]), L"-0.034m");
+  EXPECT_EQ(ItemText(*page, Page::kRearDeviation), L"-0.050m");
+  EXPECT_EQ(ItemText(*page, Page::kRearRadius), L"-80.000m");
+  EXPECT_EQ(ItemText(*page, Page::kChassisXOffset), L"0.200m");
+  EXPECT_EQ(ItemText(*page, Page::kYPositionLeft), L"1.234m");
+  EXPECT_EQ(ItemText(*page, Page::kYPositionRight), L"");
+  EXPECT_EQ(ItemText(*page, Page::kCounts[6]), L"1") << "slope frames received";
+  EXPECT_EQ(ItemText(*page, Page::kCounts[3]), L"0") << "nothing sent";
+  EXPECT_NE(ItemText(*page, Page::kFrontChainage), L"");
+
+  // An unchanged byte is not written again; a changed one is.
+  page->SetDlgItemText(15424, L"zz");
+  page->SetDlgItemText(15425, L"zz");
+  sp_.SetImplementElevation(At(3), 0.013, false);
+  Tick(*page);
+  EXPECT_EQ(ItemText(*page, 15424), L"zz");
+  EXPECT_EQ(ItemText(*page, 15425), L"82");
+  // While the machine stands the elevation block reads as zeros.
+  sp_.SetStopped(true);
+  Tick(*page);
+  EXPECT_EQ(ItemText(*page, 15425), L"00");
+  EXPECT_EQ(ItemText(*page, Page::kElevations[0]), L"0.000m");
+  sp_.EndDiagnostics();
+}
+
+TEST_F(WirtgenSPPageTest, TypedMultipliersTakeEffectAndZeroShowsNoValue)
+{
+  sp_.SetImplementElevation(At(3), 0.01, false); // 100
+  sp_.SetCrossTrackError(Steer(4), -0.02);       // -200
+  Page* page = MakePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemText(*page, Page::kUnitsMultiplier), L"10000");
+  EXPECT_EQ(ItemText(*page, Page::kSteeringMultiplier), L"-10000");
+  EXPECT_EQ(ItemText(*page, Page::kElevations[0]), L"0.010m");
+  TypeInto(*page, Page::kUnitsMultiplier, L"5000");
+  EXPECT_EQ(sp_.UnitsMultiplier(), 5000);
+  Tick(*page);
+  EXPECT_EQ(ItemText(*page, Page::kElevations[0]), L"0.020m") << "100 over 5000 at the next tick";
+  TypeInto(*page, Page::kSteeringMultiplier, L"0");
+  EXPECT_EQ(sp_.SteeringMultiplier(), 0);
+  Tick(*page);
+  EXPECT_EQ(ItemText(*page, Page::kFrontDeviation), L"");
+  TypeInto(*page, Page::kUnitsMultiplier, L"0");
+  Tick(*page);
+  EXPECT_EQ(ItemText(*page, Page::kElevations[0]), L"");
+  EXPECT_EQ(ItemText(*page, Page::kCrossSlope), L"");
+  // A text that is no number leaves the multiplier.
+  TypeInto(*page, Page::kSteeringMultiplier, L"-");
+  EXPECT_EQ(sp_.SteeringMultiplier(), 0);
+  sp_.EndDiagnostics();
+}
+
+} // namespace wirtgen_sp_test
