@@ -57,8 +57,8 @@ constexpr int kSideFirstByte[2] = {0, 4};
 } // namespace
 
 CWirtgenSP::CWirtgenSP(CXMLMachineFile& file)
-    : m_clock(&CSensorClock::System()), m_crossSlope(GEO_UNSET), m_mainSlope(GEO_UNSET),
-      m_yPosition{GEO_UNSET, GEO_UNSET}
+    : m_clock(&CSensorClock::System()), m_crossSlope(GEO_UNSET),
+      m_mainSlope(GEO_UNSET), m_yPosition{GEO_UNSET, GEO_UNSET}
 {
   m_bitRate = 5; // 125 kbit/s
   m_extendedIds = false;
@@ -120,7 +120,9 @@ void CWirtgenSP::PutWord(Frame frame, int at, double value)
 void CWirtgenSP::PutLong(Frame frame, int at, double value)
 {
   const std::int32_t word = controller_values::ClampedInt32(value);
-  m_frames.Patch(frame, [&](BYTE* data) { controller_values::PutUInt32BE(data + at, static_cast<std::uint32_t>(word)); });
+  m_frames.Patch(frame, [&](BYTE* data) {
+    controller_values::PutUInt32BE(data + at, static_cast<std::uint32_t>(word));
+  });
 }
 
 // ---- positioning lamps and the stop state ----
@@ -305,7 +307,8 @@ bool CWirtgenSP::SendSteeringXSlopePacket()
   if (m_3DGood[0].load() && m_3DGood[1].load()) {
     if (m_steeringStopped.load())
       zeroDeviations();
-  } else if (now - m_last3DGood[0].load() < k3DSensorGraceMs && now - m_last3DGood[1].load() < k3DSensorGraceMs) {
+  } else if (now - m_last3DGood[0].load() < k3DSensorGraceMs &&
+             now - m_last3DGood[1].load() < k3DSensorGraceMs) {
     zeroDeviations();
   } else {
     steeringGood = false;
@@ -421,8 +424,8 @@ void CWirtgenSP::GetPacketContents(std::vector<unsigned char>& bytes)
   GetPacketContents(bytes.data());
 }
 
-void CWirtgenSP::GetPacketCounts(int& elevation, int& steering, int& error, int& frontChainage, int& rearChainage,
-                                 int& chassisXOffset, int& slopesReceived, int& id3D)
+void CWirtgenSP::GetPacketCounts(int& elevation, int& steering, int& error, int& frontChainage,
+                                 int& rearChainage, int& chassisXOffset, int& slopesReceived, int& id3D)
 {
   elevation = m_frames.SentCount(FRAME_ELEVATION);
   steering = m_frames.SentCount(FRAME_STEERING);

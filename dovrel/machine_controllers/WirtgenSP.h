@@ -16,11 +16,11 @@
 // slope frame under the receive lock; every value one thread writes and another reads is atomic.
 #pragma once
 
+#include "dovrel/can/HalvexCAN.h"
 #include "dovrel/implement/2DElevationControlInterface.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/machine_controllers/CanFrameSet.h"
-#include "dovrel/can/HalvexCAN.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 
 #include <atomic>
@@ -42,13 +42,13 @@ class CWirtgenSP : public CImplementControlInterface,
 public:
   // The prepared outgoing frames, in the order of the diagnostics buffer and the counts.
   enum Frame : int {
-    FRAME_ELEVATION = 0,     // 0x211
-    FRAME_STEERING,          // 0x221
-    FRAME_ERROR,             // 0x231
-    FRAME_FRONT_CHAINAGE,    // 0x241
-    FRAME_REAR_CHAINAGE,     // 0x251
-    FRAME_CHASSIS_X_OFFSET,  // 0x261
-    FRAME_3D_ID,             // 0x701
+    FRAME_ELEVATION = 0,    // 0x211
+    FRAME_STEERING,         // 0x221
+    FRAME_ERROR,            // 0x231
+    FRAME_FRONT_CHAINAGE,   // 0x241
+    FRAME_REAR_CHAINAGE,    // 0x251
+    FRAME_CHASSIS_X_OFFSET, // 0x261
+    FRAME_3D_ID,            // 0x701
     FRAME_COUNT,
   };
   static constexpr DWORD kFrameIds[FRAME_COUNT] = {0x211, 0x221, 0x231, 0x241, 0x251, 0x261, 0x701};
@@ -133,8 +133,8 @@ public:
   // reads as zeros while the elevation words are held at 0 (stopped or not yet moving long enough).
   virtual void GetPacketContents(std::vector<unsigned char>& bytes);
   virtual void GetPacketContents(unsigned char* bytes);
-  virtual void GetPacketCounts(int& elevation, int& steering, int& error, int& frontChainage, int& rearChainage,
-                               int& chassisXOffset, int& slopesReceived, int& id3D);
+  virtual void GetPacketCounts(int& elevation, int& steering, int& error, int& frontChainage,
+                               int& rearChainage, int& chassisXOffset, int& slopesReceived, int& id3D);
 
   // ---- CSteeringControlInterface ----
   void SetCrossTrackError(SteeringControlPosition position, double error) override;

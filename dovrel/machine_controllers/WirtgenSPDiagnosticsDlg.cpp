@@ -20,9 +20,9 @@ double Quotient(double word, int multiplier)
 
 std::int32_t GetInt32BE(const unsigned char* at)
 {
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(at[0]) << 24) |
-                                   (static_cast<std::uint32_t>(at[1]) << 16) |
-                                   (static_cast<std::uint32_t>(at[2]) << 8) | static_cast<std::uint32_t>(at[3]));
+  return static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(at[0]) << 24) | (static_cast<std::uint32_t>(at[1]) << 16) |
+      (static_cast<std::uint32_t>(at[2]) << 8) | static_cast<std::uint32_t>(at[3]));
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(WirtgenSPTest, SteeringDeviationWordsAreClampedByEnd)
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {{4, 0.001, 0x00, 0x0A}, {4, 10.0, 0x75, 0x2F}, {4, -10.0, 0x8A, 0xD1},
-                        {4, 1e12, 0x75, 0x2F},  {4, nan, 0x00, 0x00},   {5, -0.002, 0xFF, 0xEC},
+                        {4, 1e12, 0x75, 0x2F},  {4, nan, 0x00, 0x00},  {5, -0.002, 0xFF, 0xEC},
                         {5, 10.0, 0x75, 0x2F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << " " << c.error);
@@ -197,8 +197,8 @@ TEST_F(WirtgenSPTest, ElevationWordsByPositionAndCrossSlope)
     int at; // -1: positions 0 and 1
     int word;
   };
-  const Case cases[] = {{3, 0.001, 0, 10},     {0, -0.002, 2, -20}, {4, 3.0, 4, 29999},
-                        {1, -5.0, 6, -29999},  {2, 0.0123, -1, 123}, {7, -0.0005, -1, -5}};
+  const Case cases[] = {{3, 0.001, 0, 10},    {0, -0.002, 2, -20},  {4, 3.0, 4, 29999},
+                        {1, -5.0, 6, -29999}, {2, 0.0123, -1, 123}, {7, -0.0005, -1, -5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     sp_.SetImplementElevation(At(c.position), c.value, false);
@@ -595,7 +595,8 @@ TEST_F(WirtgenSPTest, MachineFileRecordWrittenReadAndWrittenAgainIsTheSame)
   EXPECT_EQ(loaded.UnitsMultiplier(), 1000);
   EXPECT_EQ(loaded.SteeringMultiplier(), -2000);
   EXPECT_EQ(loaded.ChassisXOffset(), 0.75);
-  EXPECT_EQ(WordAt(loaded.Data(CWirtgenSP::FRAME_CHASSIS_X_OFFSET), 0), 750) << "the frame follows the record";
+  EXPECT_EQ(WordAt(loaded.Data(CWirtgenSP::FRAME_CHASSIS_X_OFFSET), 0), 750)
+      << "the frame follows the record";
   EXPECT_DOUBLE_EQ(loaded.TrackLength(), 3.48) << "the half track length is not read";
   std::vector<CSlopeSensor*> sensors;
   loaded.GetSlopeSensors(sensors);
