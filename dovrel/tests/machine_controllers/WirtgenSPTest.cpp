@@ -15,6 +15,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 #include "zentha/GeoTypes.h"
 
@@ -417,6 +418,7 @@ TEST_F(WirtgenSPTest, PositionFramesSetTheLateralPositions)
       {0x713, 0, 8, {1, 0, 0xFF, 0xFF}, true, 0.5, 65.535},
       {0x713, 0, 8, {1, 0, 0x00, 0x01}, false, GEO_UNSET, 0.001},
   };
+  int seed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.id << " dlc " << c.dlc << " flags " << c.flags);
     // Both sides at 0.5 m first.
@@ -424,7 +426,11 @@ TEST_F(WirtgenSPTest, PositionFramesSetTheLateralPositions)
     sp_.Receive(CanFrame(0x703, 0, 4, {1, 0, 0x01, 0xF4}));
     sp_.Receive(CanFrame(0x713, 0, 4, {1, 0, 0x01, 0xF4}));
     sp_.SetPaverMode(c.paver);
-    sp_.Receive(CanFrame(c.id, c.flags, c.dlc, c.data));
+    const tagCAN_PACKET frame = CanFrame(c.id, c.flags, c.dlc, c.data);
+    // Seeds of the other makers' controller fuzz target.
+    testsupport::LeaveFuzzSeed("othermakerscontroller", "wirtgensp" + std::to_string(seed++),
+                               std::string(reinterpret_cast<const char*>(&frame), sizeof frame));
+    sp_.Receive(frame);
     EXPECT_EQ(sp_.YPositionLeft(), c.left);
     EXPECT_EQ(sp_.YPositionRight(), c.right);
   }
