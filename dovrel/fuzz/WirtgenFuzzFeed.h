@@ -1,4 +1,4 @@
-// The slipform paver controller's part of the fuzz target that hands arbitrary frames to the
+// The slipform paver controller's share of the fuzz target that hands arbitrary frames to the
 // other makers' CAN controllers: one control cycle with values out of each frame, and what the
 // controller must keep whatever arrives.
 //
