@@ -6,6 +6,7 @@
 #include "dovrel/dialogs/ValveOffsetsDlg.h"
 #include "dovrel/dialogs/VerevedodAdvancedMoreDlg.h"
 #include "dovrel/kordel/Kordel.h"
+#include "dovrel/machine_controllers/RoadtecDiagnosticsDlg.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "pemrin/XMLMachineFile.h"
@@ -855,12 +856,17 @@ void CRoadtec::EndValveDialogs()
   m_advancedMoreDialog.reset();
 }
 
-void CRoadtec::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*)
+void CRoadtec::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
 {
   EndDiagnostics();
+  m_page = new CRoadtecDiagnosticsDlg(this, sheet);
+  pages.push_back(m_page);
 }
 
-void CRoadtec::EndDiagnostics() {}
+void CRoadtec::EndDiagnostics()
+{
+  controller_menus::DestroyPage(m_page);
+}
 
 // ---- machine file ----
 
