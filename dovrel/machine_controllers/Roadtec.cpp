@@ -842,7 +842,8 @@ bool CRoadtec::EndMenuRequest(UINT id, int result, bool& changed)
     return false;
   if (result == IDOK && m_advancedDialog) {
     changed = true;
-    m_externalSwitches = m_advancedDialog->FirstInput();
+    // Through the setter, so an attached box's own-switches flag follows the choice.
+    SetUseExternalSwitches(m_advancedDialog->FirstInput());
   }
   EndValveDialogs();
   return true;

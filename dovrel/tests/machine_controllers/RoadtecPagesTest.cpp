@@ -4,6 +4,9 @@
 // and the multipliers, zero mode and fail-safe written back as keys are typed.
 #include "dovrel/machine_controllers/Roadtec.h"
 #include "dovrel/machine_controllers/RoadtecDiagnosticsDlg.h"
+#include "dovrel/dialogs/ValveOffsetsDlg.h"
+#include "dovrel/kordel/Kordel.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -147,6 +150,31 @@ TEST_F(RoadtecPagesTest, TypedSettingsReachTheController)
   dlgtest::Key(VK_UP);
   EXPECT_EQ(roadtec_.Failsafe(), 0);
   roadtec_.EndDiagnostics();
+}
+
+// The valve offsets entry hands out the offsets dialog bound to this controller's valves; its end
+// with OK takes the external-switches choice from the advanced page, with Cancel leaves it.
+TEST_F(RoadtecPagesTest, ValveOffsetsEntryTakesTheAdvancedPagesChoiceOnOK)
+{
+  CKordel box;
+  roadtec_.SetKordel(&box);
+  std::vector<MenuTree> menus;
+  ASSERT_EQ(roadtec_.GetControlMenuIDs(600, menus), 601);
+  for (int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result == IDOK ? "OK" : "Cancel");
+    roadtec_.SetUseExternalSwitches(true); // the advanced page starts with it on
+    CWnd* window = nullptr;
+    UINT unused = 0;
+    ASSERT_TRUE(roadtec_.MenuRequest(600, &window, nullptr, 0, unused));
+    ASSERT_NE(dynamic_cast<CValveOffsetsDlg*>(window), nullptr);
+    roadtec_.SetUseExternalSwitches(false);
+    bool changed = false;
+    ASSERT_TRUE(roadtec_.EndMenuRequest(600, result, changed));
+    EXPECT_EQ(changed, result == IDOK);
+    EXPECT_EQ(roadtec_.ExternalAuto(), result == IDOK);
+    EXPECT_EQ(box.UseOwnSwitches(), result == IDOK) << "the box follows the choice";
+  }
+  roadtec_.SetKordel(nullptr);
 }
 
 } // namespace roadtec_page_test

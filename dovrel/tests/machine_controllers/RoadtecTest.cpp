@@ -15,12 +15,14 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "project/SiteParameters.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -712,6 +714,33 @@ TEST_F(RoadtecTest, ThreeThreadsNeverSeeATornFrame)
 } // namespace roadtec_test
 
 namespace roadtec_test {
+
+// The site's always-auto option is process-wide and never cleared: it is looked at in a child
+// process of its own.
+TEST(RoadtecSiteOption, AlwaysAutoDrivesWithoutThePanel)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CSiteParameters::Instance()->SetAlwaysAuto();
+        dovreltest::ManualClock clock;
+        CXMLMachineFile file;
+        TestRoadtec r(file, clock);
+        r.SetRaiseElevationValveGain(100);
+        bool ok = r.AutoLeftSwitch().On() && r.AutoRightSwitch().On() && r.AutoSideShiftSwitch().On();
+        r.SetImplementElevation(At(0), 0.02, false);
+        ok = ok && r.LeftFlowRate() == 40;
+        // A panel that turns auto off cannot, and its silence clears nothing.
+        r.Receive(PanelFrame(0, 0x20, 0x02, 0x20));
+        clock.Advance(20000);
+        r.SetImplementElevation(At(0), 0.02, false);
+        ok = ok && r.LeftFlowRate() == 40 && r.AutoRightSwitch().On();
+        r.SetCrossTrackError(Steer(4), 0.02);
+        ok = ok && r.RearFlowRate() == 40;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 // The fuzz target's cycle over frames that reach its edges: huge, NaN and negative values, the
 // panel's frames and calibration on and off.
