@@ -3,6 +3,7 @@
 #include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/machine_controllers/Roadtec.h"
+#include "platform/mfc/DataExchange.h"
 
 #include <vector>
 
@@ -20,6 +21,13 @@ CRoadtecDiagnosticsDlg::CRoadtecDiagnosticsDlg(CRoadtec* controller, VU21Generic
 }
 
 CRoadtecDiagnosticsDlg::~CRoadtecDiagnosticsDlg() = default;
+
+void CRoadtecDiagnosticsDlg::DoDataExchange(CDataExchange* pDX)
+{
+  VU21TabDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kZeroMode, m_zeroMode);
+  DDX_Control(pDX, kFailsafe, m_failsafeCombo);
+}
 
 std::wstring CRoadtecDiagnosticsDlg::TabName()
 {
@@ -45,18 +53,14 @@ BOOL CRoadtecDiagnosticsDlg::OnInitDialog()
   SetDlgItemText(kSideShiftMultiplier, text);
   text.Format(L"%g", c.ElevationMultiplier());
   SetDlgItemText(kElevationMultiplier, text);
-  if (CComboBox* zero = static_cast<CComboBox*>(GetDlgItem(kZeroMode))) {
-    for (const wchar_t* item : {L"Block", L"Extend", L"Retract", L"Float"})
-      zero->AddString(item);
-    const int mode = c.ZeroMode();
-    zero->SetCurSel(mode <= 3 ? mode : -1);
-  }
-  if (CComboBox* failsafe = static_cast<CComboBox*>(GetDlgItem(kFailsafe))) {
-    failsafe->AddString(L"Block");
-    failsafe->AddString(L"Float");
-    const BYTE value = c.Failsafe();
-    failsafe->SetCurSel(value == 0 ? 0 : value == CRoadtec::kFailsafeFloat ? 1 : -1);
-  }
+  for (const wchar_t* item : {L"Block", L"Extend", L"Retract", L"Float"})
+    m_zeroMode.AddString(item);
+  const int mode = c.ZeroMode();
+  m_zeroMode.SetCurSel(mode <= 3 ? mode : -1);
+  m_failsafeCombo.AddString(L"Block");
+  m_failsafeCombo.AddString(L"Float");
+  const BYTE value = c.Failsafe();
+  m_failsafeCombo.SetCurSel(value == 0 ? 0 : value == CRoadtec::kFailsafeFloat ? 1 : -1);
   m_filling = false;
   SetTimer(kTimer, kTimerPeriodMs, nullptr);
   Refresh();
@@ -88,16 +92,14 @@ void CRoadtecDiagnosticsDlg::OnMultiplierChange(UINT id)
 
 void CRoadtecDiagnosticsDlg::OnZeroMode()
 {
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(kZeroMode));
-  const int selection = combo ? combo->GetCurSel() : -1;
+  const int selection = m_zeroMode.GetSafeHwnd() ? m_zeroMode.GetCurSel() : -1;
   if (!m_filling && m_controller && selection >= 0 && selection <= 3)
     m_controller->SetZeroMode(static_cast<BYTE>(selection));
 }
 
 void CRoadtecDiagnosticsDlg::OnFailsafe()
 {
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(kFailsafe));
-  const int selection = combo ? combo->GetCurSel() : -1;
+  const int selection = m_failsafeCombo.GetSafeHwnd() ? m_failsafeCombo.GetCurSel() : -1;
   if (!m_filling && m_controller && (selection == 0 || selection == 1))
     m_controller->SetFailsafe(selection == 1 ? CRoadtec::kFailsafeFloat : 0);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "pemrin/TabbedDialogs.h"
+#include "platform/mfc/Controls.h"
 #include "platform/base/String.h"
 
 class CRoadtec;
@@ -61,6 +62,7 @@ public:
   static CString CalibrationText(int mode);
 
 protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
   afx_msg void OnMultiplierChange(UINT id);
@@ -73,4 +75,6 @@ private:
 
   CRoadtec* m_controller;
   bool m_filling = false;
+  CComboBox m_zeroMode;
+  CComboBox m_failsafeCombo;
 };
