@@ -7,7 +7,9 @@
 // Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/othermakerscontroller_fuzz),
 // seeded with the frames the controllers' tests build, which
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/othermakerscontroller.
+#include "dovrel/fuzz/RoadtecFuzzFeed.h"
 #include "dovrel/machine_controllers/PowerPaver.h"
+#include "dovrel/machine_controllers/Roadtec.h"
 #include "dovrel/machine_controllers/WirtgenSP.h"
 #include "pemrin/XMLMachineFile.h"
 #include "zentha/GeoTypes.h"
@@ -119,6 +121,12 @@ void Cycle(Fuzzed<CWirtgenSP>& sp, const tagCAN_PACKET& frame, std::vector<int>&
   counts[6] = c[6];
 }
 
+// The road-machine flow controller's cycle, shared with its tests.
+void Cycle(Fuzzed<CRoadtec>& r, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  roadtec_fuzz::Cycle(r, frame, counts);
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -141,5 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CXMLMachineFile file;
   Feed<CPowerPaver>(data, size, file);
   Feed<CWirtgenSP>(data, size, file);
+  Feed<CRoadtec>(data, size, file);
   return 0;
 }
