@@ -7,9 +7,12 @@
 // seeded with the frames the controllers' tests build, which
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
+#include "dovrel/machine_controllers/GandZL.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/ParkBully.h"
 #include "pemrin/XMLMachineFile.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +69,65 @@ void Cycle(Fuzzed<CGKD>& g, const tagCAN_PACKET& frame, std::vector<int>& counts
   g.SetSlewLimits(limit, -limit, frame.data[0] & 1, frame.data[1] & 1);
 }
 
+// The Park Bully controller with the five operations a user of the library supplies.
+class ParkBullyMachine : public CParkBully {
+public:
+  using CParkBully::CParkBully;
+  void SetUseSteeringControl(bool) override {}
+  void SetSteeringWorkingWindow(double) override {}
+  void SetSteeringWorkingWindowTimeout(int) override {}
+  void SetWorkingWindowTimeout(int) override {}
+  void SetUseElevationControl(bool) override {}
+};
+
+// Every command word the Park Bully frames carry stays within 265..665.
+void CheckCommandWords(const std::vector<BYTE>& contents)
+{
+  for (int i = 0; i < 6; ++i) {
+    const int word = contents[2 * i] | (contents[2 * i + 1] << 8);
+    if (word < park_bully::kCommandMin || word > park_bully::kCommandMax)
+      __builtin_trap();
+  }
+}
+
+// One control cycle of a controller on the Park Bully frames with values from the frame.
+template <class Controller> void CommandCycle(Controller& g, const tagCAN_PACKET& frame)
+{
+  g.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6),
+                          (frame.data[1] - 128) / 10.0, false);
+  g.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[4] % 2), (frame.data[5] - 128) / 10.0);
+  g.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 100.0);
+  g.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[6] % 2), frame.data[7] & 1);
+  g.SendElevationData();
+  g.SendSteeringData();
+  std::vector<BYTE> contents;
+  g.GetPacketContents(contents);
+  CheckCommandWords(contents);
+}
+
+void Cycle(Fuzzed<ParkBullyMachine>& g, const tagCAN_PACKET& frame, std::vector<int>&)
+{
+  CommandCycle(g, frame);
+}
+
+// The G and Z controller also decodes slope frames: its received counts only grow, by at most
+// one a frame, and its slopes stay finite.
+void Cycle(Fuzzed<CGandZL>& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  CommandCycle(g, frame);
+  std::vector<int> now(5);
+  g.GetPacketCounts(now[0], now[1], now[2], now[3], now[4]);
+  if (now[3] + now[4] < counts[3] + counts[4] || now[3] + now[4] > counts[3] + counts[4] + 1)
+    __builtin_trap();
+  counts[3] = now[3];
+  counts[4] = now[4];
+  double v[7];
+  bool stopped = false, reversing = false;
+  g.GetDiagnosticData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], stopped, reversing);
+  if (!std::isfinite(v[4]) || !std::isfinite(v[5]))
+    __builtin_trap();
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -88,5 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CXMLMachineFile file;
   Feed<CGomacoGPlus>(data, size, file);
   Feed<CGKD>(data, size);
+  Feed<ParkBullyMachine>(data, size, file);
+  Feed<CGandZL>(data, size, file);
   return 0;
 }
