@@ -11,6 +11,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <limits>
 #include <thread>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace parkbully_test {
 
@@ -482,6 +485,8 @@ TEST_F(ParkBullyTest, MachineAndPageThreadsNeverSeeATornFrame)
     }
   });
   for (int cycle = 0; cycle < kCycles; ++cycle) {
+    // At most a few dozen frames in flight, so the peer's socket never overflows.
+    testsupport::WaitFor([&] { return seen >= 2 * cycle - 64; }, 10s, 0ms);
     clock_.Advance(10);
     const double sign = cycle % 2 ? 1.0 : -1.0;
     bully_.SetImplementElevation(At(3), sign, true);
