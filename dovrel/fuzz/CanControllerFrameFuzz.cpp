@@ -9,7 +9,7 @@
 #include "dovrel/machine_controllers/GKD.h"
 #include "dovrel/machine_controllers/GandZL.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
-#include "dovrel/machine_controllers/ParkBully.h"
+#include "dovrel/tests/support/can/ParkBullyMachine.h"
 #include "pemrin/XMLMachineFile.h"
 
 #include <cmath>
@@ -69,17 +69,6 @@ void Cycle(Fuzzed<CGKD>& g, const tagCAN_PACKET& frame, std::vector<int>& counts
   g.SetSlewLimits(limit, -limit, frame.data[0] & 1, frame.data[1] & 1);
 }
 
-// The Park Bully controller with the five operations a user of the library supplies.
-class ParkBullyMachine : public CParkBully {
-public:
-  using CParkBully::CParkBully;
-  void SetUseSteeringControl(bool) override {}
-  void SetSteeringWorkingWindow(double) override {}
-  void SetSteeringWorkingWindowTimeout(int) override {}
-  void SetWorkingWindowTimeout(int) override {}
-  void SetUseElevationControl(bool) override {}
-};
-
 // Every command word the Park Bully frames carry stays within 265..665.
 void CheckCommandWords(const std::vector<BYTE>& contents)
 {
@@ -105,7 +94,7 @@ template <class Controller> void CommandCycle(Controller& g, const tagCAN_PACKET
   CheckCommandWords(contents);
 }
 
-void Cycle(Fuzzed<ParkBullyMachine>& g, const tagCAN_PACKET& frame, std::vector<int>&)
+void Cycle(Fuzzed<dovreltest::ParkBullyMachine>& g, const tagCAN_PACKET& frame, std::vector<int>&)
 {
   CommandCycle(g, frame);
 }
@@ -150,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static CXMLMachineFile file;
   Feed<CGomacoGPlus>(data, size, file);
   Feed<CGKD>(data, size);
-  Feed<ParkBullyMachine>(data, size, file);
+  Feed<dovreltest::ParkBullyMachine>(data, size, file);
   Feed<CGandZL>(data, size, file);
   return 0;
 }

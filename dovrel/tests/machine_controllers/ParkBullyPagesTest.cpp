@@ -8,6 +8,7 @@
 #include "dovrel/machine_controllers/ParkBully.h"
 #include "dovrel/machine_controllers/ParkBullyDiagnosticsDlg.h"
 #include "dovrel/tests/support/CanTestLink.h"
+#include "dovrel/tests/support/can/ParkBullyMachine.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
@@ -37,15 +38,7 @@ std::wstring Shown(CWnd& page, UINT id)
   return text.GetString();
 }
 
-class PageBully : public CParkBully {
-public:
-  using CParkBully::CParkBully;
-  void SetUseSteeringControl(bool) override {}
-  void SetSteeringWorkingWindow(double) override {}
-  void SetSteeringWorkingWindowTimeout(int) override {}
-  void SetWorkingWindowTimeout(int) override {}
-  void SetUseElevationControl(bool) override {}
-};
+using PageBully = dovreltest::ParkBullyMachine;
 
 class PageGandZ : public CGandZL {
 public:

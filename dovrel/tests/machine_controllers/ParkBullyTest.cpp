@@ -8,6 +8,7 @@
 #include "dovrel/tests/support/CanTestLink.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "dovrel/tests/support/can/ManualClock.h"
+#include "dovrel/tests/support/can/ParkBullyMachine.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
@@ -52,19 +53,13 @@ int Word(const BYTE* at)
   return at[0] | (at[1] << 8);
 }
 
-// A machine of the library's user: it supplies the five operations the controller leaves open.
-class TestBully : public CParkBully {
+class TestBully : public dovreltest::ParkBullyMachine {
 public:
-  TestBully(CXMLMachineFile& file, const dovreltest::ManualClock& clock) : CParkBully(file)
+  TestBully(CXMLMachineFile& file, const dovreltest::ManualClock& clock) : ParkBullyMachine(file)
   {
     SetClock(clock);
     m_emulatorReadWaitMs = 10;
   }
-  void SetUseSteeringControl(bool) override {}
-  void SetSteeringWorkingWindow(double) override {}
-  void SetSteeringWorkingWindowTimeout(int) override {}
-  void SetWorkingWindowTimeout(int) override {}
-  void SetUseElevationControl(bool) override {}
 
   void UsePortBase(WORD base) { m_emulatorPortBase = base; }
   int BitRate() const { return m_bitRate; }
