@@ -84,7 +84,8 @@ template <class Controller> void CommandCycle(Controller& g, const tagCAN_PACKET
 {
   g.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6),
                           (frame.data[1] - 128) / 10.0, false);
-  g.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[4] % 2), (frame.data[5] - 128) / 10.0);
+  g.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[4] % 2),
+                       (frame.data[5] - 128) / 10.0);
   g.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 100.0);
   g.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[6] % 2), frame.data[7] & 1);
   g.SendElevationData();

@@ -67,8 +67,14 @@ CGandZL::~CGandZL()
 }
 
 #define GANDZ_GAIN(Name, kind, side)                                                                         \
-  double CGandZL::Name() { return m_tuning.GainOf(Tuning::kind, Tuning::side); }                             \
-  void CGandZL::Set##Name(double gain) { m_tuning.SetGain(Tuning::kind, Tuning::side, gain); }
+  double CGandZL::Name()                                                                                     \
+  {                                                                                                          \
+    return m_tuning.GainOf(Tuning::kind, Tuning::side);                                                      \
+  }                                                                                                          \
+  void CGandZL::Set##Name(double gain)                                                                       \
+  {                                                                                                          \
+    m_tuning.SetGain(Tuning::kind, Tuning::side, gain);                                                      \
+  }
 GANDZ_GAIN(SteeringGainFront, GAIN_STEERING, kFront)
 GANDZ_GAIN(SteeringGainRear, GAIN_STEERING, kRear)
 GANDZ_GAIN(CrossTrackGainFront, GAIN_CROSS_TRACK, kFront)

@@ -14,8 +14,8 @@ ParkBullyPageLink LinkTo(CGandZL* c)
   ParkBullyPageLink link = ParkBullySettingsLink(c);
   link.values = [c](ParkBullyPageValues& v) {
     double slope1 = 0.0, slope2 = 0.0;
-    c->GetDiagnosticData(v.frontLegAngle, v.frontError, v.rearLegAngle, v.rearError, slope1, slope2, v.velocity,
-                         v.stopped, v.reversing);
+    c->GetDiagnosticData(v.frontLegAngle, v.frontError, v.rearLegAngle, v.rearError, slope1, slope2,
+                         v.velocity, v.stopped, v.reversing);
     int received151 = 0, received150 = 0;
     c->GetPacketCounts(v.sent[0], v.sent[1], v.sent[2], received151, received150);
   };
@@ -25,8 +25,10 @@ ParkBullyPageLink LinkTo(CGandZL* c)
 // The elevation bytes, the four steering bytes the frame sends, four unshown, the two received.
 std::vector<UINT> ByteIds()
 {
-  std::vector<UINT> ids(std::begin(CParkBullyPage::kElevationByteIds), std::end(CParkBullyPage::kElevationByteIds));
-  ids.insert(ids.end(), std::begin(CParkBullyPage::kSteeringByteIds), std::end(CParkBullyPage::kSteeringByteIds));
+  std::vector<UINT> ids(std::begin(CParkBullyPage::kElevationByteIds),
+                        std::end(CParkBullyPage::kElevationByteIds));
+  ids.insert(ids.end(), std::begin(CParkBullyPage::kSteeringByteIds),
+             std::end(CParkBullyPage::kSteeringByteIds));
   ids.insert(ids.end(), 4, 0u);
   ids.insert(ids.end(), std::begin(CGandZLDiagnosticsDlg::kReceivedByteIds),
              std::end(CGandZLDiagnosticsDlg::kReceivedByteIds));
@@ -58,9 +60,9 @@ void CGandZLDiagnosticsDlg::RefreshMore(const std::vector<BYTE>&)
                                   reversing);
   const UINT slopeIds[2] = {kSlope1, kSlope2};
   for (int i = 0; i < 2; ++i)
-    controller_menus::ShowChanged(*this, slopeIds[i],
-                                  slopes[i] == GEO_UNSET ? CString()
-                                                         : CString(units->FormatGrade(slopes[i], 2, buffer, -1)));
+    controller_menus::ShowChanged(
+        *this, slopeIds[i],
+        slopes[i] == GEO_UNSET ? CString() : CString(units->FormatGrade(slopes[i], 2, buffer, -1)));
 
   CImplement* implement = m_controller->Implement();
   if (!implement)
@@ -70,6 +72,7 @@ void CGandZLDiagnosticsDlg::RefreshMore(const std::vector<BYTE>&)
   for (int i = 0; i < 2; ++i) {
     CGeoPoint point;
     if (implement->GetPOI(names[i], point, true))
-      controller_menus::ShowChanged(*this, northIds[i], units->FormatHDistance(point.Northing(), 3, buffer, -1));
+      controller_menus::ShowChanged(*this, northIds[i],
+                                    units->FormatHDistance(point.Northing(), 3, buffer, -1));
   }
 }

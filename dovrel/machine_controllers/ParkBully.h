@@ -19,7 +19,9 @@
 class CParkBullyDiagnosticsDlg;
 
 // The interfaces of the Park Bully controller, in their order.
-struct CParkBullyBases : public CImplementControlInterface, public CSteeringControlInterface, public CHalvexCAN {};
+struct CParkBullyBases : public CImplementControlInterface,
+                         public CSteeringControlInterface,
+                         public CHalvexCAN {};
 
 class CParkBully : public park_bully::CommandController<CParkBullyBases> {
 public:

@@ -61,7 +61,10 @@ public:
   void SetNopzTimeout(DWORD timeout) override { m_tuning.SetNopzTimeout(timeout); }
   DWORD NopzTimeout() override { return m_tuning.NopzTimeout(); }
   void SetDualpzGPS(bool) override {}
-  void Set3DSensorOK(ImplementControlPosition position, bool ok) override { m_frames.Set3DSensorOK(position, ok); }
+  void Set3DSensorOK(ImplementControlPosition position, bool ok) override
+  {
+    m_frames.Set3DSensorOK(position, ok);
+  }
   void SetpzGPSOn(ImplementControlPosition position, bool on) override { m_frames.SetpzGPSOn(position, on); }
   void SetGPSOn(ImplementControlPosition, bool, bool) override {}
   void Set5OrMoreSatellites(ImplementControlPosition, bool) override {}

@@ -18,8 +18,10 @@ ParkBullyPageLink LinkTo(CParkBully* c)
 // The eight elevation bytes, then the four steering bytes the frame sends.
 std::vector<UINT> ByteIds()
 {
-  std::vector<UINT> ids(std::begin(CParkBullyPage::kElevationByteIds), std::end(CParkBullyPage::kElevationByteIds));
-  ids.insert(ids.end(), std::begin(CParkBullyPage::kSteeringByteIds), std::end(CParkBullyPage::kSteeringByteIds));
+  std::vector<UINT> ids(std::begin(CParkBullyPage::kElevationByteIds),
+                        std::end(CParkBullyPage::kElevationByteIds));
+  ids.insert(ids.end(), std::begin(CParkBullyPage::kSteeringByteIds),
+             std::end(CParkBullyPage::kSteeringByteIds));
   return ids;
 }
 

@@ -132,8 +132,9 @@ void CParkBullyPage::Refresh()
     const int multiplier = w % 2 == 0 ? front : rear;
     text.Format(L"%d", raw);
     show(kRawElevation[w], text);
-    show(kElevation[w], units->FormatVDistance((raw - park_bully::kNeutral) / (multiplier ? double(multiplier) : 1.0),
-                                               3, buffer, -1));
+    show(kElevation[w],
+         units->FormatVDistance((raw - park_bully::kNeutral) / (multiplier ? double(multiplier) : 1.0), 3,
+                                buffer, -1));
   }
   text.Format(L"%d", controller_values::GetUInt16(bytes.data() + 8));
   show(kRawFrontSteering, text);

@@ -173,9 +173,9 @@ TEST_F(GandZTest, SlopeFramesByFormat)
   };
   const double degree = 3.14159265358979323846 / 180.0;
   const Case cases[] = {
-      {151, {0x00, 0xFF, 0x38}, -0.02, 2e-308},                      // -200 / 10^4
-      {151, {0x01, 0x00, 0x64}, degree, 2e-308},                     // 100 hundredths of a degree
-      {151, {0x02, 0x00, 0x64}, std::atan(0.01), 2e-308},            // a grade of 100 / 10^4
+      {151, {0x00, 0xFF, 0x38}, -0.02, 2e-308},                       // -200 / 10^4
+      {151, {0x01, 0x00, 0x64}, degree, 2e-308},                      // 100 hundredths of a degree
+      {151, {0x02, 0x00, 0x64}, std::atan(0.01), 2e-308},             // a grade of 100 / 10^4
       {150, {0x02, 0x80, 0x00}, std::atan(0.01), std::atan(-3.2768)}, // the most negative value
       {150, {0x07, 0x12, 0x34}, std::atan(0.01), std::atan(-3.2768)}, // unknown format keeps it
       {151, {0x00, 0x12}, std::atan(0.01), std::atan(-3.2768)},       // too short to decode
@@ -268,9 +268,8 @@ TEST_F(GandZTest, MenuEntryAndKeypadEditTheTimeout)
     DWORD timeout;
     bool changed;
   };
-  const Case cases[] = {{L"3", IDOK, 3000, true},      {L"x", IDOK, 3000, false},
-                        {L"-1", IDOK, 3000, false},    {L"9", IDCANCEL, 3000, false},
-                        {L"", IDOK, 3000, false},      {L"12", IDOK, 12000, true}};
+  const Case cases[] = {{L"3", IDOK, 3000, true},      {L"x", IDOK, 3000, false}, {L"-1", IDOK, 3000, false},
+                        {L"9", IDCANCEL, 3000, false}, {L"", IDOK, 3000, false},  {L"12", IDOK, 12000, true}};
   gz_.SetNopzTimeout(2500);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
@@ -406,7 +405,8 @@ TEST_F(GandZTest, MachineReceiveAndPageThreadsTogether)
   std::thread box([&] {
     for (int i = 0; i < kFrames; ++i) {
       const auto v = static_cast<WORD>(i * 10);
-      peer.Send(CanFrame(i % 2 ? 150 : 151, 0, 8, {0, static_cast<BYTE>(v >> 8), static_cast<BYTE>(v & 0xFF)}));
+      peer.Send(
+          CanFrame(i % 2 ? 150 : 151, 0, 8, {0, static_cast<BYTE>(v >> 8), static_cast<BYTE>(v & 0xFF)}));
       testsupport::WaitFor([&] { return CountsOf(gz_).rx150 + CountsOf(gz_).rx151 > i; }, 10s, 0ms);
     }
   });

@@ -167,9 +167,9 @@ TEST_F(ParkBullyTest, ElevationCommandsAreCentredAndClampedBeforeNarrowing)
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {3, 0.2, 0, 665},   {3, -0.2, 0, 265},  {3, 0.0, 0, 465},    {0, 0.0001, 1, 465}, // 0.3 truncated
-      {4, 0.05, 2, 615},  {1, -0.05, 3, 315}, {1, 1e12, 3, 665},   {0, -1e12, 1, 265},  // no wrap
-      {4, nan, 2, 465},   {3, 0.0333, 0, 564}, {2, 0.1, -1, 0},     {5, 0.1, -1, 0},
+      {3, 0.2, 0, 665},  {3, -0.2, 0, 265},   {3, 0.0, 0, 465},  {0, 0.0001, 1, 465}, // 0.3 truncated
+      {4, 0.05, 2, 615}, {1, -0.05, 3, 315},  {1, 1e12, 3, 665}, {0, -1e12, 1, 265},  // no wrap
+      {4, nan, 2, 465},  {3, 0.0333, 0, 564}, {2, 0.1, -1, 0},   {5, 0.1, -1, 0},
   };
   Open();
   for (const Case& c : cases) {
@@ -203,12 +203,12 @@ TEST_F(ParkBullyTest, SteeringCommandFromCrossTrackAndLegAngle)
     int command;
   };
   const Case cases[] = {
-      {4, -0.1, 0.0, false, 606},  // atan2(0.1, 0.953) x 1350 = 141.2
-      {5, -0.1, 0.0, false, 606},  // the rear the same way
-      {4, 0.1, 0.0, false, 324},   // the other side
-      {4, 0.0, 0.05, false, 510},  // 900 x 0.05
-      {4, 0.0, 0.05, true, 420},   // reversing: used as -0.05
-      {5, 0.0, 10.0, false, 665},  // saturates
+      {4, -0.1, 0.0, false, 606}, // atan2(0.1, 0.953) x 1350 = 141.2
+      {5, -0.1, 0.0, false, 606}, // the rear the same way
+      {4, 0.1, 0.0, false, 324},  // the other side
+      {4, 0.0, 0.05, false, 510}, // 900 x 0.05
+      {4, 0.0, 0.05, true, 420},  // reversing: used as -0.05
+      {5, 0.0, 10.0, false, 665}, // saturates
       {5, 0.0, -10.0, false, 265},
   };
   Open();
@@ -297,9 +297,9 @@ TEST_F(ParkBullyTest, pzGPSLossHoldsForTheTimeoutAndCountsAsExpiredAfterOpening)
     bool held, stop;
   };
   const Case cases[] = {
-      {2000, false, 0, false, true},   // never seen since opening: run out at once
+      {2000, false, 0, false, true}, // never seen since opening: run out at once
       {2000, true, 0, true, false},    {2000, true, 1999, true, false},
-      {2000, true, 2000, false, true}, {0, false, 0, false, false},     // 0 switches it off
+      {2000, true, 2000, false, true}, {0, false, 0, false, false}, // 0 switches it off
       {5000, true, 4999, true, false}, {5000, true, 5000, false, true},
   };
   bully_.SetUsingpzGPS(true, false);
