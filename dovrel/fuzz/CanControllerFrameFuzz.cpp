@@ -7,6 +7,7 @@
 // seeded with the frames the controllers' tests build, which
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/cancontrollerframe.
 #include "dovrel/machine_controllers/GKD.h"
+#include "dovrel/machine_controllers/GandZL.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/machine_controllers/MillerFormless.h"
 #include "dovrel/machine_controllers/Moba.h"
@@ -15,6 +16,7 @@
 #include "dovrel/machine_controllers/PowerCurber.h"
 #include "dovrel/machine_controllers/PowerCurber7700.h"
 #include "dovrel/machine_controllers/Zuzizoru.h"
+#include "dovrel/tests/support/can/ParkBullyMachine.h"
 #include "pemrin/XMLMachineFile.h"
 #include "zentha/GeoTypes.h"
 
@@ -261,6 +263,55 @@ void Cycle(Fuzzed<CZuzizoru>& z, const tagCAN_PACKET& frame, std::vector<int>& c
     __builtin_trap();
 }
 
+// Every command word the Park Bully frames carry stays within 265..665.
+void CheckCommandWords(const std::vector<BYTE>& contents)
+{
+  for (int i = 0; i < 6; ++i) {
+    const int word = contents[2 * i] | (contents[2 * i + 1] << 8);
+    if (word < park_bully::kCommandMin || word > park_bully::kCommandMax)
+      __builtin_trap();
+  }
+}
+
+// One control cycle of a controller on the Park Bully frames with values from the frame.
+template <class Controller> void CommandCycle(Controller& g, const tagCAN_PACKET& frame)
+{
+  g.SetImplementElevation(static_cast<ImplementControlPosition>(frame.data[0] % 6),
+                          (frame.data[1] - 128) / 10.0, false);
+  g.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + frame.data[4] % 2),
+                       (frame.data[5] - 128) / 10.0);
+  g.SetLegAngle(static_cast<SteeringControlPosition>(4 + frame.data[2] % 2), (frame.data[3] - 128) / 100.0);
+  g.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[6] % 2), frame.data[7] & 1);
+  g.SendElevationData();
+  g.SendSteeringData();
+  std::vector<BYTE> contents;
+  g.GetPacketContents(contents);
+  CheckCommandWords(contents);
+}
+
+void Cycle(Fuzzed<dovreltest::ParkBullyMachine>& g, const tagCAN_PACKET& frame, std::vector<int>&)
+{
+  CommandCycle(g, frame);
+}
+
+// The G and Z controller also decodes slope frames: its received counts only grow, by at most
+// one a frame, and its slopes stay finite.
+void Cycle(Fuzzed<CGandZL>& g, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  CommandCycle(g, frame);
+  std::vector<int> now(5);
+  g.GetPacketCounts(now[0], now[1], now[2], now[3], now[4]);
+  if (now[3] + now[4] < counts[3] + counts[4] || now[3] + now[4] > counts[3] + counts[4] + 1)
+    __builtin_trap();
+  counts[3] = now[3];
+  counts[4] = now[4];
+  double v[7];
+  bool stopped = false, reversing = false;
+  g.GetDiagnosticData(v[0], v[1], v[2], v[3], v[4], v[5], v[6], stopped, reversing);
+  if (!std::isfinite(v[4]) || !std::isfinite(v[5]))
+    __builtin_trap();
+}
+
 template <class Controller, class... Made>
 void Feed(const std::uint8_t* data, std::size_t size, Made&... made)
 {
@@ -293,5 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Niveltronic3DSensorMounting other = NIVELTRONIC_3D_SENSOR_OTHER;
   Feed<CNiveltronic3D>(data, size, file, other);
   Feed<CZuzizoru>(data, size, file);
+  Feed<dovreltest::ParkBullyMachine>(data, size, file);
+  Feed<CGandZL>(data, size, file);
   return 0;
 }

@@ -84,12 +84,13 @@ public:
     f.packet.flags = flags;
   }
 
-  // The data length the frame goes out with (at most 8), for the frames shorter than eight bytes.
-  void SetLength(size_t frame, BYTE dlc)
+  // Sets how many data bytes go out (at most 8), for a controller whose frames are shorter than
+  // eight bytes; the bytes beyond it stay in the frame's buffer.
+  void SetLength(size_t frame, WORD dlc)
   {
     Frame& f = m_frames.at(frame);
     std::lock_guard hold(f.lock);
-    f.packet.dlc = dlc > 8 ? 8 : dlc;
+    f.packet.dlc = dlc < 8 ? dlc : 8;
   }
 
   // Runs `edit` on the frame's eight data bytes under the frame's lock.
