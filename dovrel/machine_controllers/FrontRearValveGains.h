@@ -1,13 +1,14 @@
-// CFrontRearValveGains: the valve interface of the paving controllers whose only valve tuning is
-// a front and a rear elevation gain, kept by the controller and edited in hundredths (raise is the
-// front gain, lower the rear one). Every other valve operation refuses: setters false, getters 0,
-// calibration and modes do nothing.
+// The valve interface of the paving controllers whose only valve tuning is a front and a rear
+// elevation gain.
 #pragma once
 
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/implement/ValveControlInterface.h"
 
-class CFrontRearValveGains : public CValveControlInterface {
+// CElevationGainsOnlyValve: the valve interface of a controller whose only valve tuning is its
+// raise and lower elevation gains (each controller keeps and scales them itself). Every other
+// valve operation refuses: setters false, getters 0, calibration and modes do nothing.
+class CElevationGainsOnlyValve : public CValveControlInterface {
 public:
   bool SeparateOffsetRaiseAndLower() override { return false; }
   bool SetElevationValveOffset(ValveLocation, WORD) override { return false; }
@@ -23,18 +24,6 @@ public:
   bool SeparateGainRaiseAndLower() override { return true; }
   bool SetElevationValveGain(WORD) override { return false; }
   WORD ElevationValveGain() override { return 0; }
-  bool SetRaiseElevationValveGain(WORD gain) override
-  {
-    SetElevationGain(true, gain / 100.0);
-    return true;
-  }
-  WORD RaiseElevationValveGain() override { return Hundredths(ElevationGain(true)); }
-  bool SetLowerElevationValveGain(WORD gain) override
-  {
-    SetElevationGain(false, gain / 100.0);
-    return true;
-  }
-  WORD LowerElevationValveGain() override { return Hundredths(ElevationGain(false)); }
   bool SetSideShiftValveGain(ValveLocation, WORD) override { return false; }
   WORD SideShiftValveGain(ValveLocation) override { return 0; }
   bool SetElevationDeadband(WORD) override { return false; }
@@ -55,6 +44,24 @@ public:
   WORD JoystickTiltNull() override { return 0; }
   bool CanDoSideShift() override { return false; }
   bool RaiseLowerIsFrontRear() override { return true; }
+};
+
+// CFrontRearValveGains: the raise gain is the front elevation gain and the lower gain the rear
+// one, kept by the controller and edited in hundredths.
+class CFrontRearValveGains : public CElevationGainsOnlyValve {
+public:
+  bool SetRaiseElevationValveGain(WORD gain) override
+  {
+    SetElevationGain(true, gain / 100.0);
+    return true;
+  }
+  WORD RaiseElevationValveGain() override { return Hundredths(ElevationGain(true)); }
+  bool SetLowerElevationValveGain(WORD gain) override
+  {
+    SetElevationGain(false, gain / 100.0);
+    return true;
+  }
+  WORD LowerElevationValveGain() override { return Hundredths(ElevationGain(false)); }
 
 protected:
   // The controller's elevation gains (1.0 neutral).

@@ -12,7 +12,7 @@
 // under the receive lock; the tuning and the frames hold their own locks.
 #pragma once
 
-#include "dovrel/implement/ValveControlInterface.h"
+#include "dovrel/machine_controllers/FrontRearValveGains.h"
 #include "dovrel/machine_controllers/ParkBullyController.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 
@@ -30,7 +30,7 @@ class CSlopeSensor;
 struct CGandZLBases : public CImplementControlInterface,
                       public CSteeringControlInterface,
                       public CSlopeControlInterface,
-                      public CValveControlInterface,
+                      public CElevationGainsOnlyValve,
                       public CHalvexCAN {};
 
 class CGandZL : public park_bully::CommandController<CGandZLBases> {
@@ -89,49 +89,14 @@ public:
   double GetSlopeOffset(CSlopeSensor* sensor, bool flag) override;
   virtual bool EnableSlopeControl(bool) { return true; }
 
-  // ---- CValveControlInterface: front (raise) and rear (lower) elevation gains only ----
-  bool SeparateOffsetRaiseAndLower() override { return false; }
-  bool SetElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD ElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetRaiseElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD RaiseElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetLowerElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD LowerElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetSideShiftValveOffset(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveOffset(ValveLocation) override { return 0; }
-  bool SetSlopeValveGain(WORD) override { return false; }
-  WORD SlopeValveGain() override { return 0; }
-  bool SeparateGainRaiseAndLower() override { return true; }
-  bool SetElevationValveGain(WORD) override { return false; }
-  WORD ElevationValveGain() override { return 0; }
-  // In hundredths.
+  // ---- CValveControlInterface: front (raise) and rear (lower) elevation gains, in hundredths ----
   bool SetRaiseElevationValveGain(WORD gain) override;
   WORD RaiseElevationValveGain() override;
   bool SetLowerElevationValveGain(WORD gain) override;
   WORD LowerElevationValveGain() override;
-  bool SetSideShiftValveGain(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveGain(ValveLocation) override { return 0; }
-  bool SetElevationDeadband(WORD) override { return false; }
-  WORD ElevationDeadband() override { return 0; }
-  bool SetSideShiftDeadband(WORD) override { return false; }
-  WORD SideShiftDeadband() override { return 0; }
-  bool SetValveSettings(ValveLocation, const ValveSettings&) override { return false; }
-  bool GetValveSettings(ValveLocation, ValveSettings&, bool) override { return false; }
   bool SetSideShiftValveSettings(const ValveSettings&) override { return false; }
   bool GetSideShiftValveSettings(ValveSettings&) override { return false; }
-  void EnableValveControlMode(bool, bool) override {}
-  void StartCalibration() override {}
-  void StartCalibrationRaise(ValveLocation) override {}
-  void StartCalibrationLower(ValveLocation) override {}
   void StartCalibrationSideShift(ValveLocation) override {}
-  void StopCalibration() override {}
-  void DisableValveControl() override {}
-  bool SetJoystickElevNull(WORD) override { return false; }
-  WORD JoystickElevNull() override { return 0; }
-  bool SetJoystickTiltNull(WORD) override { return false; }
-  WORD JoystickTiltNull() override { return 0; }
-  bool CanDoSideShift() override { return false; }
-  bool RaiseLowerIsFrontRear() override { return true; }
 
   // ---- pages ----
   // The elevation data (neutral while stopped), the steering frame's eight bytes, the data of

@@ -18,7 +18,7 @@
 #include "dovrel/can/HalvexCAN.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/SteeringControlInterface.h"
-#include "dovrel/implement/ValveControlInterface.h"
+#include "dovrel/machine_controllers/FrontRearValveGains.h"
 #include "dovrel/machine_controllers/CanFrameSet.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 
@@ -39,7 +39,7 @@ struct XMLGomacoGPlus;
 class CGomacoGPlus : public CImplementControlInterface,
                      public CSteeringControlInterface,
                      public CSlopeControlInterface,
-                     public CValveControlInterface,
+                     public CElevationGainsOnlyValve,
                      public CHalvexCAN {
 public:
   // The prepared frames.
@@ -221,45 +221,11 @@ public:
   double GetSlopeOffset(CSlopeSensor* sensor, bool flag) override;
 
   // ---- CValveControlInterface: front and rear elevation gains only ----
-  bool SeparateOffsetRaiseAndLower() override { return false; }
-  bool SetElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD ElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetRaiseElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD RaiseElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetLowerElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD LowerElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetSideShiftValveOffset(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveOffset(ValveLocation) override { return 0; }
-  bool SetSlopeValveGain(WORD) override { return false; }
-  WORD SlopeValveGain() override { return 0; }
-  bool SeparateGainRaiseAndLower() override { return true; }
-  bool SetElevationValveGain(WORD) override { return false; }
-  WORD ElevationValveGain() override { return 0; }
-  // Raise is the front elevation gain, lower the rear one, in hundredths.
+  // Raise and lower elevation gains, in hundredths (every other valve operation refuses).
   bool SetRaiseElevationValveGain(WORD gain) override;
   WORD RaiseElevationValveGain() override;
   bool SetLowerElevationValveGain(WORD gain) override;
   WORD LowerElevationValveGain() override;
-  bool SetSideShiftValveGain(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveGain(ValveLocation) override { return 0; }
-  bool SetElevationDeadband(WORD) override { return false; }
-  WORD ElevationDeadband() override { return 0; }
-  bool SetSideShiftDeadband(WORD) override { return false; }
-  WORD SideShiftDeadband() override { return 0; }
-  bool SetValveSettings(ValveLocation, const ValveSettings&) override { return false; }
-  bool GetValveSettings(ValveLocation, ValveSettings&, bool) override { return false; }
-  void EnableValveControlMode(bool, bool) override {}
-  void StartCalibration() override {}
-  void StartCalibrationRaise(ValveLocation) override {}
-  void StartCalibrationLower(ValveLocation) override {}
-  void StopCalibration() override {}
-  void DisableValveControl() override {}
-  bool SetJoystickElevNull(WORD) override { return false; }
-  WORD JoystickElevNull() override { return 0; }
-  bool SetJoystickTiltNull(WORD) override { return false; }
-  WORD JoystickTiltNull() override { return 0; }
-  bool CanDoSideShift() override { return false; }
-  bool RaiseLowerIsFrontRear() override { return true; }
 
   // ---- settings ----
   double MainX();

@@ -8,7 +8,7 @@
 // it forms a command, the pages and menus edit it on the UI thread.
 #pragma once
 
-#include "dovrel/implement/ValveControlInterface.h"
+#include "dovrel/machine_controllers/FrontRearValveGains.h"
 
 #include <atomic>
 #include <mutex>
@@ -19,7 +19,7 @@ class CWnd;
 struct MenuTree;
 struct XMLPowerCurber;
 
-class CPowerCurberTuning : public CValveControlInterface {
+class CPowerCurberTuning : public CElevationGainsOnlyValve {
 public:
   struct Values {
     // [0] front, [1] rear.
@@ -65,45 +65,11 @@ public:
   double TrackLength();
 
   // ---- CValveControlInterface ----
-  bool SeparateOffsetRaiseAndLower() override { return false; }
-  bool SetElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD ElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetRaiseElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD RaiseElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetLowerElevationValveOffset(ValveLocation, WORD) override { return false; }
-  WORD LowerElevationValveOffset(ValveLocation) override { return 0; }
-  bool SetSideShiftValveOffset(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveOffset(ValveLocation) override { return 0; }
-  bool SetSlopeValveGain(WORD) override { return false; }
-  WORD SlopeValveGain() override { return 0; }
-  bool SeparateGainRaiseAndLower() override { return true; }
-  bool SetElevationValveGain(WORD) override { return false; }
-  WORD ElevationValveGain() override { return 0; }
-  // Raise is the front elevation gain, lower the rear one, in hundredths.
+  // Raise and lower elevation gains, in hundredths (every other valve operation refuses).
   bool SetRaiseElevationValveGain(WORD gain) override;
   WORD RaiseElevationValveGain() override;
   bool SetLowerElevationValveGain(WORD gain) override;
   WORD LowerElevationValveGain() override;
-  bool SetSideShiftValveGain(ValveLocation, WORD) override { return false; }
-  WORD SideShiftValveGain(ValveLocation) override { return 0; }
-  bool SetElevationDeadband(WORD) override { return false; }
-  WORD ElevationDeadband() override { return 0; }
-  bool SetSideShiftDeadband(WORD) override { return false; }
-  WORD SideShiftDeadband() override { return 0; }
-  bool SetValveSettings(ValveLocation, const ValveSettings&) override { return false; }
-  bool GetValveSettings(ValveLocation, ValveSettings&, bool) override { return false; }
-  void EnableValveControlMode(bool, bool) override {}
-  void StartCalibration() override {}
-  void StartCalibrationRaise(ValveLocation) override {}
-  void StartCalibrationLower(ValveLocation) override {}
-  void StopCalibration() override {}
-  void DisableValveControl() override {}
-  bool SetJoystickElevNull(WORD) override { return false; }
-  WORD JoystickElevNull() override { return 0; }
-  bool SetJoystickTiltNull(WORD) override { return false; }
-  WORD JoystickTiltNull() override { return 0; }
-  bool CanDoSideShift() override { return false; }
-  bool RaiseLowerIsFrontRear() override { return true; }
 
 protected:
   // Every value of the record (its own defaults where the file has none) into the tuning, and
