@@ -591,6 +591,9 @@ TEST_F(WirtgenPLCTest, TheInterfacesAnswerAsAFrontRearElevationGainController)
 {
   EXPECT_EQ(plc_.Identifier(), L"WirtgenPLC");
   EXPECT_EQ(plc_.StringID(), 16079u);
+  CString name;
+  name.LoadString(plc_.StringID());
+  EXPECT_EQ(name, L"Wirtgen PLC");
   EXPECT_TRUE(plc_.FrontAndRearControl());
   EXPECT_TRUE(plc_.CanDoSteerinGain());
   EXPECT_TRUE(plc_.SeparateGainRaiseAndLower());
