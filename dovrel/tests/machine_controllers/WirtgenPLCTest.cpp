@@ -821,6 +821,24 @@ TEST(WirtgenPLCLinkClose, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
   EXPECT_GE(logged, 1);
 }
 
+// An owner that forgets CloseComms: the destructor stops and joins both threads, so neither
+// touches the object after it is gone (the sanitizer builds see any that would).
+TEST(WirtgenPLCLinkClose, DestroyingAnOpenControllerStopsItsThreads)
+{
+  dovreltest::ManualClock clock;
+  CXMLMachineFile file;
+  testsupport::PtyLine line;
+  testsupport::ScopedComName name(kComPort, line.SlavePath());
+  PLCPeer peer(line);
+  {
+    TestPLC plc(file, clock);
+    ASSERT_TRUE(plc.OpenComms());
+    plc.SendSteeringData();
+    peer.Await(1);
+  }
+  EXPECT_EQ(peer.Telegrams().size(), 1u);
+}
+
 // The machine thread cycles, the UI thread reads the contents and counts and edits the time-out,
 // the writer writes and the reader reads the PLC's answers, all at once: every telegram on the
 // line is whole and carries its own checksum.
