@@ -1,5 +1,7 @@
 #include "dovrel/machine_controllers/WirtgenPLC.h"
 
+#include "dovrel/machine_controllers/WirtgenPLCDiagnosticsDlg.h"
+
 #include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/comms/SerialComms.h"
@@ -104,6 +106,7 @@ CWirtgenPLC::CWirtgenPLC(CXMLMachineFile&) : m_clock(&CSensorClock::System())
 CWirtgenPLC::~CWirtgenPLC()
 {
   CloseComms();
+  controller_menus::DestroyPage(m_page);
   delete m_keypad;
   delete m_comms;
   CloseHandle(m_sendEvent);
@@ -648,10 +651,17 @@ bool CWirtgenPLC::EndMenuRequest(UINT id, int result, bool& changed)
   return true;
 }
 
-// The diagnostics page of this controller is not part of this library yet: no page is handed out.
-void CWirtgenPLC::GetDiagnosticPages(std::vector<VU21TabDialog*>&, VU21GenericDlg*) {}
+void CWirtgenPLC::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  controller_menus::DestroyPage(m_page);
+  m_page = new CWirtgenPLCDiagnosticsDlg(this, sheet);
+  pages.push_back(m_page);
+}
 
-void CWirtgenPLC::EndDiagnostics() {}
+void CWirtgenPLC::EndDiagnostics()
+{
+  controller_menus::DestroyPage(m_page);
+}
 
 // ---- machine file ----
 

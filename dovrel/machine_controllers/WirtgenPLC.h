@@ -32,6 +32,7 @@ class CCommsAbstractionLayer;
 class CNumericKeypad;
 class CSensorClock;
 class CWinThread;
+class CWirtgenPLCDiagnosticsDlg;
 class CXMLMachineFile;
 struct XMLWirtgenPLC;
 
@@ -247,6 +248,7 @@ private:
   std::atomic<int> m_menuId{0};
   // UI thread only.
   CNumericKeypad* m_keypad = nullptr;
+  CWirtgenPLCDiagnosticsDlg* m_page = nullptr;
 
   // ---- under m_lock ----
   mutable std::mutex m_lock;

@@ -603,9 +603,6 @@ TEST_F(WirtgenPLCTest, TheInterfacesAnswerAsAFrontRearElevationGainController)
   EXPECT_EQ(plc_.WorkingWindow(), 0.0);
   EXPECT_EQ(plc_.RadiusForwardPosition(), 0.0);
   EXPECT_EQ(plc_.ControlCommsState(), COMMS_DISCONNECTED);
-  std::vector<VU21TabDialog*> pages;
-  plc_.GetDiagnosticPages(pages, nullptr);
-  EXPECT_TRUE(pages.empty());
 }
 
 // ---- on the line ----
