@@ -1,13 +1,14 @@
 // Hands arbitrary frames to the CAN machine controllers of the other makers as their link's
 // receive thread does (the input is cut into 16-byte frame records; the link hands over only
 // frames of at most 8 data bytes), runs a control cycle with values out of each frame between
-// them, and checks what each controller must keep. A new controller adds its Cycle overload and
-// one Feed line in the entry.
+// them, and checks what each controller must keep; the same bytes also go to the serial PLC's
+// reply reader. A new controller adds its Cycle overload and one Feed line in the entry.
 //
 // Built with the other fuzz targets by `make fuzz` (build-fuzz/bin/othermakerscontroller_fuzz),
 // seeded with the frames the controllers' tests build, which
 // `VELMORA_FUZZ_SEEDS=corpus dovrel_machine_controllers_tests` leaves in corpus/othermakerscontroller.
 #include "dovrel/fuzz/RoadtecFuzzFeed.h"
+#include "dovrel/fuzz/WirtgenPLCFuzzFeed.h"
 #include "dovrel/machine_controllers/PowerPaver.h"
 #include "dovrel/machine_controllers/Roadtec.h"
 #include "dovrel/machine_controllers/WirtgenSP.h"
@@ -150,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feed<CPowerPaver>(data, size, file);
   Feed<CWirtgenSP>(data, size, file);
   Feed<CRoadtec>(data, size, file);
+  wirtgen_plc_fuzz::FeedWirtgenPLCReplies(data, size); // the serial PLC's reply reader
   return 0;
 }
