@@ -2,6 +2,7 @@
 
 #include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
+#include "dovrel/machine_controllers/VolvoDiagnosticsDlg.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "pemrin/NumericKeypad.h"
@@ -68,6 +69,7 @@ CVolvo::CVolvo(CXMLMachineFile&)
 CVolvo::~CVolvo()
 {
   CHalvexCAN::CloseComms();
+  EndDiagnostics();
   delete m_keypad;
 }
 
@@ -575,6 +577,20 @@ bool CVolvo::EndMenuRequest(UINT id, int result, bool& changed)
     changed = true;
   }
   return true;
+}
+
+// ---- diagnostics ----
+
+void CVolvo::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  EndDiagnostics();
+  m_page = new CVolvoDiagnosticsDlg(this, sheet);
+  pages.push_back(m_page);
+}
+
+void CVolvo::EndDiagnostics()
+{
+  controller_menus::DestroyPage(m_page);
 }
 
 // ---- machine file ----

@@ -23,6 +23,7 @@
 
 class CNumericKeypad;
 class CSensorClock;
+class CVolvoDiagnosticsDlg;
 struct XMLVolvo;
 
 class CVolvo : public CImplementControlInterface,
@@ -68,6 +69,9 @@ public:
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
   bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
   bool EndMenuRequest(UINT id, int result, bool& changed) override;
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  using CHalvexCAN::GetDiagnosticPages;
+  void EndDiagnostics() override;
 
   // ---- CImplementControlInterface ----
   void SetImplementCrossSlope(ImplementControlPosition position, double slope, bool flag) override;
@@ -179,6 +183,7 @@ private:
   can_frames::CanFrameSet m_frames{FRAME_COUNT};
   const CSensorClock* m_clock;
   CNumericKeypad* m_keypad = nullptr;
+  CVolvoDiagnosticsDlg* m_page = nullptr;
   std::atomic<int> m_menuId{0};
   std::atomic<double> m_velocity;
   std::atomic<bool> m_reversing{false};
