@@ -7,6 +7,7 @@
 #include "dovrel/tests/support/CanTestLink.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
+#include "dovrel/tests/machine_controllers/ControllerPageTestSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@
 namespace tesmec_page_tests {
 namespace {
 
-constexpr UINT kHostTemplate = 15006;
+using controller_page_test::Text;
+using controller_page_test::TypeInto;
 using Page = CTesmecDiagnosticsDlg;
 const auto kFront = static_cast<SteeringControlPosition>(4);
 const auto kRear = static_cast<SteeringControlPosition>(5);
@@ -26,24 +28,6 @@ public:
   using CTesmec::CTesmec;
   void Receive(tagCAN_PACKET frame) { HandlePacket(frame); }
 };
-
-std::wstring Text(CWnd& page, UINT id)
-{
-  CString text;
-  page.GetDlgItemText(id, text);
-  return text.GetString();
-}
-
-void TypeInto(CWnd& dialog, UINT id, const wchar_t* text)
-{
-  dialog.GetDlgItem(id)->SetFocus();
-  dlgtest::Pump();
-  dlgtest::Key(VK_END);
-  for (int i = 0; i < 16; ++i)
-    dlgtest::Key(VK_BACK);
-  for (const wchar_t* c = text; *c; ++c)
-    dlgtest::Key(*c == L'-' ? VK_SUBTRACT : *c);
-}
 
 class TesmecPageTest : public dlgtest::DialogFixture {
 protected:
@@ -56,18 +40,8 @@ protected:
   }
   Page* ShowPage()
   {
-    host_ = Open(kHostTemplate);
-    std::vector<VU21TabDialog*> pages;
-    tesmec_.GetDiagnosticPages(pages, host_);
-    EXPECT_EQ(pages.size(), 1u);
-    auto* page = dynamic_cast<Page*>(pages.at(0));
-    EXPECT_NE(page, nullptr);
-    if (!page)
-      return nullptr;
-    EXPECT_TRUE(page->Create(Page::IDD, host_));
-    page->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-    return page;
+    host_ = Open(controller_page_test::kHostTemplate);
+    return controller_page_test::ShowPage<Page>(tesmec_, host_);
   }
   void Tick(UINT_PTR timer = Page::kTimer) { page_->SendMessage(WM_TIMER, timer, 0); }
 

@@ -7,6 +7,7 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
+#include "dovrel/tests/machine_controllers/ControllerPageTestSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,11 @@
 namespace volvo_page_tests {
 namespace {
 
-// A dialog of this library's resources hosts the page.
-constexpr UINT kHostTemplate = 15006;
+using controller_page_test::Text;
+using controller_page_test::TypeInto;
 using Page = CVolvoDiagnosticsDlg;
 const auto kFront = static_cast<SteeringControlPosition>(4);
 const auto kRear = static_cast<SteeringControlPosition>(5);
-
-std::wstring Text(CWnd& page, UINT id)
-{
-  CString text;
-  page.GetDlgItemText(id, text);
-  return text.GetString();
-}
-
-void TypeInto(CWnd& dialog, UINT id, const wchar_t* text)
-{
-  dialog.GetDlgItem(id)->SetFocus();
-  dlgtest::Pump();
-  dlgtest::Key(VK_END);
-  for (int i = 0; i < 16; ++i)
-    dlgtest::Key(VK_BACK);
-  for (const wchar_t* c = text; *c; ++c)
-    dlgtest::Key(*c == L'.' ? VK_DECIMAL : *c == L'-' ? VK_SUBTRACT : *c);
-}
 
 class VolvoPageTest : public dlgtest::DialogFixture {
 protected:
@@ -52,18 +35,8 @@ protected:
   }
   Page* ShowPage()
   {
-    host_ = Open(kHostTemplate);
-    std::vector<VU21TabDialog*> pages;
-    volvo_.GetDiagnosticPages(pages, host_);
-    EXPECT_EQ(pages.size(), 1u);
-    auto* page = dynamic_cast<Page*>(pages.at(0));
-    EXPECT_NE(page, nullptr);
-    if (!page)
-      return nullptr;
-    EXPECT_TRUE(page->Create(Page::IDD, host_));
-    page->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-    return page;
+    host_ = Open(controller_page_test::kHostTemplate);
+    return controller_page_test::ShowPage<Page>(volvo_, host_);
   }
   void Tick(UINT_PTR timer = Page::kTimer) { page_->SendMessage(WM_TIMER, timer, 0); }
 
