@@ -7,7 +7,7 @@
 #include "dovrel/tests/support/CanTestLink.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
-#include "dovrel/tests/machine_controllers/ControllerPageTestSupport.h"
+#include "dovrel/tests/support/can/ControllerPageSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 namespace tesmec_page_tests {
 namespace {
 
-using controller_page_test::Text;
-using controller_page_test::TypeInto;
+using dovreltest::ItemText;
+using dovreltest::TypeInto;
 using Page = CTesmecDiagnosticsDlg;
 const auto kFront = static_cast<SteeringControlPosition>(4);
 const auto kRear = static_cast<SteeringControlPosition>(5);
@@ -40,8 +40,8 @@ protected:
   }
   Page* ShowPage()
   {
-    host_ = Open(controller_page_test::kHostTemplate);
-    return controller_page_test::ShowPage<Page>(tesmec_, host_);
+    host_ = Open(15006);
+    return dovreltest::ShowControllerPage<Page>(tesmec_, host_);
   }
   void Tick(UINT_PTR timer = Page::kTimer) { page_->SendMessage(WM_TIMER, timer, 0); }
 
@@ -67,38 +67,38 @@ TEST_F(TesmecPageTest, ShowsFramesWordsStatusAndCounts)
   page_ = ShowPage();
   ASSERT_NE(page_, nullptr);
   EXPECT_EQ(page_->TabName(), L"Tesmec");
-  EXPECT_EQ(Text(*page_, Page::kCommandBytes), L"F4");
-  EXPECT_EQ(Text(*page_, Page::kCommandBytes + 6), L"2D");
-  EXPECT_EQ(Text(*page_, Page::kDepthBytes + 1), L"05");
-  EXPECT_EQ(Text(*page_, Page::kBoomBytes), L"7B");
-  EXPECT_EQ(Text(*page_, Page::kBodyBytes + 3), L"FF");
-  EXPECT_EQ(Text(*page_, Page::kElevationWord), L"-12");
-  EXPECT_EQ(Text(*page_, Page::kElevation), L"0.012m");
-  EXPECT_EQ(Text(*page_, Page::kFrontWord), L"-10");
-  EXPECT_EQ(Text(*page_, Page::kFrontCrossTrack), L"-0.020m") << "scaled back with the cross-track multiplier";
-  EXPECT_EQ(Text(*page_, Page::kRearCrossTrack), L"0.100m");
-  EXPECT_EQ(Text(*page_, Page::kStatus), L"G,R,D,Bm");
-  EXPECT_EQ(Text(*page_, Page::kDepthWord), L"1500");
-  EXPECT_EQ(Text(*page_, Page::kDepth), L"1.500m");
-  EXPECT_EQ(Text(*page_, Page::kBoomCount), L"1");
-  EXPECT_EQ(Text(*page_, Page::kBodyCount), L"1");
-  EXPECT_EQ(Text(*page_, Page::kCommandCount), L"0");
-  EXPECT_FALSE(Text(*page_, Page::kBoomPitch).empty());
-  EXPECT_FALSE(Text(*page_, Page::kBodyRoll).empty());
-  EXPECT_EQ(Text(*page_, Page::kElevationMultiplier), L"1000");
-  EXPECT_EQ(Text(*page_, Page::kCrossTrackMultiplier), L"500");
-  EXPECT_EQ(Text(*page_, 15863), L"") << "never filled";
+  EXPECT_EQ(ItemText(*page_, Page::kCommandBytes), L"F4");
+  EXPECT_EQ(ItemText(*page_, Page::kCommandBytes + 6), L"2D");
+  EXPECT_EQ(ItemText(*page_, Page::kDepthBytes + 1), L"05");
+  EXPECT_EQ(ItemText(*page_, Page::kBoomBytes), L"7B");
+  EXPECT_EQ(ItemText(*page_, Page::kBodyBytes + 3), L"FF");
+  EXPECT_EQ(ItemText(*page_, Page::kElevationWord), L"-12");
+  EXPECT_EQ(ItemText(*page_, Page::kElevation), L"0.012m");
+  EXPECT_EQ(ItemText(*page_, Page::kFrontWord), L"-10");
+  EXPECT_EQ(ItemText(*page_, Page::kFrontCrossTrack), L"-0.020m") << "scaled back with the cross-track multiplier";
+  EXPECT_EQ(ItemText(*page_, Page::kRearCrossTrack), L"0.100m");
+  EXPECT_EQ(ItemText(*page_, Page::kStatus), L"G,R,D,Bm");
+  EXPECT_EQ(ItemText(*page_, Page::kDepthWord), L"1500");
+  EXPECT_EQ(ItemText(*page_, Page::kDepth), L"1.500m");
+  EXPECT_EQ(ItemText(*page_, Page::kBoomCount), L"1");
+  EXPECT_EQ(ItemText(*page_, Page::kBodyCount), L"1");
+  EXPECT_EQ(ItemText(*page_, Page::kCommandCount), L"0");
+  EXPECT_FALSE(ItemText(*page_, Page::kBoomPitch).empty());
+  EXPECT_FALSE(ItemText(*page_, Page::kBodyRoll).empty());
+  EXPECT_EQ(ItemText(*page_, Page::kElevationMultiplier), L"1000");
+  EXPECT_EQ(ItemText(*page_, Page::kCrossTrackMultiplier), L"500");
+  EXPECT_EQ(ItemText(*page_, 15863), L"") << "never filled";
 
   // The next tick of the page's timer shows changes; another timer changes nothing.
   tesmec_.SetOutOfDesign(IMPLEMENT_CONTROL_MAIN, true);
   tesmec_.Receive(CanFrame(0x18FF1F00, CAN_FLAG_EXTENDED, 8, {0x01, 0x00}));
   Tick(70);
-  EXPECT_EQ(Text(*page_, Page::kStatus), L"G,R,D,Bm");
-  EXPECT_EQ(Text(*page_, Page::kBoomBytes), L"7B");
+  EXPECT_EQ(ItemText(*page_, Page::kStatus), L"G,R,D,Bm");
+  EXPECT_EQ(ItemText(*page_, Page::kBoomBytes), L"7B");
   Tick();
-  EXPECT_EQ(Text(*page_, Page::kStatus), L"G,R,Bm") << "out of design clears bit 3";
-  EXPECT_EQ(Text(*page_, Page::kBoomBytes), L"01");
-  EXPECT_EQ(Text(*page_, Page::kBoomCount), L"2");
+  EXPECT_EQ(ItemText(*page_, Page::kStatus), L"G,R,Bm") << "out of design clears bit 3";
+  EXPECT_EQ(ItemText(*page_, Page::kBoomBytes), L"01");
+  EXPECT_EQ(ItemText(*page_, Page::kBoomCount), L"2");
   tesmec_.EndDiagnostics();
 }
 
@@ -115,8 +115,8 @@ TEST_F(TesmecPageTest, TypedMultipliersReachTheController)
   // The typed elevation multiplier makes the next word and scales it back.
   tesmec_.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, 45.0, false);
   Tick();
-  EXPECT_EQ(Text(*page_, Page::kElevationWord), L"-3000");
-  EXPECT_EQ(Text(*page_, Page::kElevation), L"30.000m");
+  EXPECT_EQ(ItemText(*page_, Page::kElevationWord), L"-3000");
+  EXPECT_EQ(ItemText(*page_, Page::kElevation), L"30.000m");
   tesmec_.EndDiagnostics();
 }
 

@@ -7,7 +7,7 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
-#include "dovrel/tests/machine_controllers/ControllerPageTestSupport.h"
+#include "dovrel/tests/support/can/ControllerPageSupport.h"
 #include "pemrin/tests/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 namespace volvo_page_tests {
 namespace {
 
-using controller_page_test::Text;
-using controller_page_test::TypeInto;
+using dovreltest::ItemText;
+using dovreltest::TypeInto;
 using Page = CVolvoDiagnosticsDlg;
 const auto kFront = static_cast<SteeringControlPosition>(4);
 const auto kRear = static_cast<SteeringControlPosition>(5);
@@ -35,8 +35,8 @@ protected:
   }
   Page* ShowPage()
   {
-    host_ = Open(controller_page_test::kHostTemplate);
-    return controller_page_test::ShowPage<Page>(volvo_, host_);
+    host_ = Open(15006);
+    return dovreltest::ShowControllerPage<Page>(volvo_, host_);
   }
   void Tick(UINT_PTR timer = Page::kTimer) { page_->SendMessage(WM_TIMER, timer, 0); }
 
@@ -64,43 +64,43 @@ TEST_F(VolvoPageTest, ShowsTheFramesDecodedAndRedrawsOnlyWhatChanged)
   page_ = ShowPage();
   ASSERT_NE(page_, nullptr);
   EXPECT_EQ(page_->TabName(), L"Volvo");
-  EXPECT_EQ(Text(*page_, Page::HexControl(0)), L"0C");
-  EXPECT_EQ(Text(*page_, Page::HexControl(2)), L"C8");
-  EXPECT_EQ(Text(*page_, Page::HexControl(6)), L"22");
-  EXPECT_EQ(Text(*page_, Page::HexControl(9)), L"FE");
-  EXPECT_EQ(Text(*page_, Page::HexControl(16)), L"FA");
-  EXPECT_EQ(Text(*page_, Page::HexControl(29)), L"02");
-  EXPECT_EQ(Text(*page_, Page::HexControl(31)), L"00");
-  EXPECT_EQ(Text(*page_, Page::kLeftElevation), L"0.012m");
-  EXPECT_EQ(Text(*page_, Page::kRightElevation), L"-0.500m");
-  EXPECT_EQ(Text(*page_, Page::kLeftCrossSlope), L"2.00%");
-  EXPECT_EQ(Text(*page_, Page::kRightMainSlope), L"-1.50%");
-  EXPECT_EQ(Text(*page_, Page::kLeftStatus), L"G,L");
-  EXPECT_EQ(Text(*page_, Page::kRightStatus), L"C,Lt");
-  EXPECT_EQ(Text(*page_, Page::kFrontCrossTrack), L"0.250m");
-  EXPECT_EQ(Text(*page_, Page::kRearCrossTrack), L"-0.125m");
-  EXPECT_EQ(Text(*page_, Page::kFrontAngleOrRadius), L"12.500m");
-  EXPECT_EQ(Text(*page_, Page::kRearAngleOrRadius), L"-40.000m");
-  EXPECT_EQ(Text(*page_, Page::ConfigurationControl(1)), L"???");
-  EXPECT_EQ(Text(*page_, Page::ConfigurationControl(5)), L"J19");
-  EXPECT_EQ(Text(*page_, Page::kLeftCount), L"0");
-  EXPECT_EQ(Text(*page_, Page::kVelocity), L"196.8");
-  EXPECT_EQ(Text(*page_, Page::kStopped), L"no");
-  EXPECT_EQ(Text(*page_, Page::kReversing), L"yes");
-  EXPECT_EQ(Text(*page_, Page::kRadiusMultiplier), L"1");
-  EXPECT_EQ(Text(*page_, Page::kRadiusForwardPosition), L"") << "no value";
-  EXPECT_EQ(Text(*page_, Page::kTiltRange), L"0.199338");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(0)), L"0C");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(2)), L"C8");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(6)), L"22");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(9)), L"FE");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(16)), L"FA");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(29)), L"02");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(31)), L"00");
+  EXPECT_EQ(ItemText(*page_, Page::kLeftElevation), L"0.012m");
+  EXPECT_EQ(ItemText(*page_, Page::kRightElevation), L"-0.500m");
+  EXPECT_EQ(ItemText(*page_, Page::kLeftCrossSlope), L"2.00%");
+  EXPECT_EQ(ItemText(*page_, Page::kRightMainSlope), L"-1.50%");
+  EXPECT_EQ(ItemText(*page_, Page::kLeftStatus), L"G,L");
+  EXPECT_EQ(ItemText(*page_, Page::kRightStatus), L"C,Lt");
+  EXPECT_EQ(ItemText(*page_, Page::kFrontCrossTrack), L"0.250m");
+  EXPECT_EQ(ItemText(*page_, Page::kRearCrossTrack), L"-0.125m");
+  EXPECT_EQ(ItemText(*page_, Page::kFrontAngleOrRadius), L"12.500m");
+  EXPECT_EQ(ItemText(*page_, Page::kRearAngleOrRadius), L"-40.000m");
+  EXPECT_EQ(ItemText(*page_, Page::ConfigurationControl(1)), L"???");
+  EXPECT_EQ(ItemText(*page_, Page::ConfigurationControl(5)), L"J19");
+  EXPECT_EQ(ItemText(*page_, Page::kLeftCount), L"0");
+  EXPECT_EQ(ItemText(*page_, Page::kVelocity), L"196.8");
+  EXPECT_EQ(ItemText(*page_, Page::kStopped), L"no");
+  EXPECT_EQ(ItemText(*page_, Page::kReversing), L"yes");
+  EXPECT_EQ(ItemText(*page_, Page::kRadiusMultiplier), L"1");
+  EXPECT_EQ(ItemText(*page_, Page::kRadiusForwardPosition), L"") << "no value";
+  EXPECT_EQ(ItemText(*page_, Page::kTiltRange), L"0.199338");
 
   // The next tick of the page's timer shows the changes; another timer changes nothing.
   volvo_.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, -0.013, false);
   volvo_.SetStopped(true);
   Tick(70);
-  EXPECT_EQ(Text(*page_, Page::kStopped), L"no") << "another timer";
+  EXPECT_EQ(ItemText(*page_, Page::kStopped), L"no") << "another timer";
   Tick();
-  EXPECT_EQ(Text(*page_, Page::HexControl(0)), L"00") << "read as 0 while stopped";
-  EXPECT_EQ(Text(*page_, Page::kLeftElevation), L"0.000m");
-  EXPECT_EQ(Text(*page_, Page::kRearCrossTrack), L"-0.125m");
-  EXPECT_EQ(Text(*page_, Page::kStopped), L"yes");
+  EXPECT_EQ(ItemText(*page_, Page::HexControl(0)), L"00") << "read as 0 while stopped";
+  EXPECT_EQ(ItemText(*page_, Page::kLeftElevation), L"0.000m");
+  EXPECT_EQ(ItemText(*page_, Page::kRearCrossTrack), L"-0.125m");
+  EXPECT_EQ(ItemText(*page_, Page::kStopped), L"yes");
   volvo_.EndDiagnostics();
 }
 
@@ -123,7 +123,7 @@ TEST_F(VolvoPageTest, TypedValuesReachTheController)
   };
   for (const auto& c : cases) {
     TypeInto(*page_, c.id, c.typed);
-    EXPECT_EQ((volvo_.*c.read)(), c.value) << c.id << " " << testing::PrintToString(Text(*page_, c.id));
+    EXPECT_EQ((volvo_.*c.read)(), c.value) << c.id << " " << testing::PrintToString(ItemText(*page_, c.id));
   }
   TypeInto(*page_, Page::kRadiusForwardPosition, L"2.5");
   EXPECT_EQ(volvo_.RadiusForwardPosition(), 2.5);
@@ -135,7 +135,7 @@ TEST_F(VolvoPageTest, TypedValuesReachTheController)
   // The typed multiplier drives the next radius word.
   volvo_.SetLeftAndRightRadii(10.0, 10.0);
   Tick();
-  EXPECT_EQ(Text(*page_, Page::kFrontAngleOrRadius), L"15.000m");
+  EXPECT_EQ(ItemText(*page_, Page::kFrontAngleOrRadius), L"15.000m");
   volvo_.EndDiagnostics();
 }
 
