@@ -1,10 +1,12 @@
 #include "dovrel/machine_controllers/Trencor.h"
 
+#include "dovrel/can/ControllerMenus.h"
 #include "dovrel/can/ControllerValues.h"
 #include "dovrel/dialogs/ValveAdvancedMoreDlg.h"
 #include "dovrel/dialogs/ValveOffsetsDlg.h"
 #include "dovrel/dialogs/VerevedodAdvancedMoreDlg.h"
 #include "dovrel/kordel/Kordel.h"
+#include "dovrel/machine_controllers/TrencorDiagnosticsDlg.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "pemrin/XMLMachineFile.h"
@@ -97,6 +99,7 @@ CTrencor::~CTrencor()
 {
   // No frame may reach HandlePacket once the members it uses are gone.
   CHalvexCAN::CloseComms();
+  EndDiagnostics();
   EndMenuDialogs();
 }
 
@@ -671,6 +674,20 @@ void CTrencor::EndMenuDialogs()
   m_offsetsDialog.reset();
   m_advancedDialog.reset();
   m_valveAdvancedDialog.reset();
+}
+
+// ---- page ----
+
+void CTrencor::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent)
+{
+  EndDiagnostics();
+  m_page = new CTrencorDiagnosticsDlg(this, parent);
+  pages.push_back(m_page);
+}
+
+void CTrencor::EndDiagnostics()
+{
+  controller_menus::DestroyPage(m_page);
 }
 
 // ---- machine file ----

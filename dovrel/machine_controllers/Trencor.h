@@ -28,6 +28,7 @@
 
 class CKordel;
 class CSensorClock;
+class CTrencorDiagnosticsDlg;
 class CValveAdvancedMoreDlg;
 class CValveOffsetsDlg;
 class CVerevedodAdvancedMoreDlg;
@@ -100,6 +101,10 @@ public:
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
   bool MenuRequest(UINT id, CWnd** dialog, CWnd* parent, UINT arg, UINT& result) override;
   bool EndMenuRequest(UINT id, int result, bool& changed) override;
+  // The "Trencor" page; an earlier one is deleted first.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  using CHalvexCAN::GetDiagnosticPages;
+  void EndDiagnostics() override;
 
   // ---- CImplementControlInterface ----
   void SetImplementElevation(ImplementControlPosition position, double error, bool flag) override;
@@ -322,4 +327,5 @@ private:
   std::unique_ptr<CVerevedodAdvancedMoreDlg> m_advancedDialog;
   std::unique_ptr<CValveOffsetsDlg> m_offsetsDialog;
   std::unique_ptr<CValveAdvancedMoreDlg> m_valveAdvancedDialog;
+  CTrencorDiagnosticsDlg* m_page = nullptr;
 };
