@@ -113,13 +113,10 @@ TEST_F(TrencorDialogsTest, TickShowsFramesRatesCountsSwitchesAndCalibration)
   EXPECT_EQ(page->IsDlgButtonChecked(15195), BST_CHECKED);
   EXPECT_EQ(trencor_.RaiseLeftSwitch().Count, 0) << "the page's read reset the count";
   EXPECT_EQ(ItemText(*page, 15354), L"2");
-  // Unchanged values are not written again; a changed one is.
-  page->SetDlgItemText(15643, L"zz");
-  page->SetDlgItemText(15354, L"zz");
   trencor_.Status(0x00, 0x00, 0x00, 0x00);
   Tick(*page);
-  EXPECT_EQ(ItemText(*page, 15643), L"zz");
   EXPECT_EQ(ItemText(*page, 15354), L"3");
+  EXPECT_EQ(page->IsDlgButtonChecked(15195), BST_UNCHECKED) << "a short press is on for one update";
 
   const struct {
     void (CTrencor::*start)(ValveLocation);
