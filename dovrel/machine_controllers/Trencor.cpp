@@ -236,8 +236,8 @@ void CTrencor::ApplyFlowOverride()
   }
   m_overrideOn = true;
   m_overrideTarget = target;
-  // Offsets come in as 16-bit values: clamp before the byte.
-  m_overrideRate = static_cast<BYTE>(controller_values::ClampedInt(rate, 0, 0xFF));
+  // Offsets come in as 16-bit values: clamp to the flow range before the byte.
+  m_overrideRate = controller_values::FlowByte(rate);
   m_overrideMode = static_cast<BYTE>(m_failsafe | bit);
 }
 

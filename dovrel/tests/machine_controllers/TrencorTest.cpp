@@ -357,6 +357,13 @@ TEST_F(TrencorTest, CalibrationForcesTheElevationFlow)
     trencor_.SetImplementElevation(At(2), 0.0, false);
     EXPECT_EQ(Elevation().rate, 0) << s.mode;
   }
+  // A 16-bit offset beyond the flow range forces the highest flow, never a wrapped byte.
+  trencor_.StopCalibration();
+  trencor_.SetRaiseElevationValveOffset(VALVE_LEFT, 300);
+  trencor_.StartCalibrationRaise(VALVE_LEFT);
+  trencor_.SetImplementElevation(At(2), 0.0, false);
+  EXPECT_EQ(Elevation().rate, 250);
+  trencor_.SetRaiseElevationValveOffset(VALVE_LEFT, 36);
   // Ending valve control mode ends the run but leaves its forced flow.
   trencor_.StopCalibration();
   trencor_.StartCalibrationRaise(VALVE_LEFT);
