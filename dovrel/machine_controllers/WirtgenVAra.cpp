@@ -1,7 +1,9 @@
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 
 #include "dovrel/can/ControllerValues.h"
+#include "dovrel/can/ControllerMenus.h"
 #include "dovrel/machine_controllers/Wirtgen2DSensor.h"
+#include "dovrel/machine_controllers/WirtgenVAraRxDiagnosticsDlg.h"
 #include "dovrel/sensor/CommsState.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
@@ -59,6 +61,7 @@ CWirtgenVAra::~CWirtgenVAra()
 {
   // No frame reaches HandlePacket once the link is closed.
   CHalvexCAN::CloseComms();
+  controller_menus::DestroyPage(m_rxPage);
   for (CSlopeSensor*& sensor : m_slopeSensors) {
     delete sensor;
     sensor = nullptr;
@@ -68,6 +71,22 @@ CWirtgenVAra::~CWirtgenVAra()
     delete sensor;
     sensor = nullptr;
   }
+}
+
+// ---- pages ----
+
+void CWirtgenVAra::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet)
+{
+  CSNet::GetDiagnosticPages(pages, sheet);
+  controller_menus::DestroyPage(m_rxPage);
+  m_rxPage = new CWirtgenVAraRxDiagnosticsDlg(this, sheet);
+  pages.push_back(m_rxPage);
+}
+
+void CWirtgenVAra::EndDiagnostics()
+{
+  CSNet::EndDiagnostics();
+  controller_menus::DestroyPage(m_rxPage);
 }
 
 // ---- sending ----

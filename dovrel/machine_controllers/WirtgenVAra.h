@@ -22,6 +22,7 @@
 
 class CSlopeSensor;
 class CWirtgen2DSensor;
+class CWirtgenVAraRxDiagnosticsDlg;
 
 // Which track a configuration belongs to (1 to 4).
 enum WirtgenTrackOffset : int {};
@@ -65,6 +66,10 @@ public:
   // ---- CControlInterface ----
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return IDS_WIRTGEN_CAN; }
+  // The S-Net pages, then the receive page.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
+  using CSNet::GetDiagnosticPages;
+  void EndDiagnostics() override;
 
   // ---- CImplementControlInterface ----
   void SetLPSSystemInUse(ImplementControlPosition position, bool on) override;
@@ -155,6 +160,7 @@ private:
   std::atomic<bool> m_slopeInUseRight{false};
   std::array<CWirtgen2DSensor*, 2> m_elevationSensors{};
   mutable std::mutex m_sensorLock;
+  CWirtgenVAraRxDiagnosticsDlg* m_rxPage = nullptr; // UI thread
 
   // ---- under m_receiveLock ----
   mutable std::mutex m_receiveLock;

@@ -4,15 +4,19 @@
 // threads.
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 
+#include "dovrel/can/SNetDiagnosticsDlg.h"
 #include "dovrel/machine_controllers/Wirtgen2DSensor.h"
+#include "dovrel/machine_controllers/WirtgenVAraRxDiagnosticsDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "dovrel/tests/support/can/ControllerFrames.h"
 #include "dovrel/tests/support/can/ManualClock.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/tests/MachineFileTestSupport.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +367,70 @@ TEST_F(WirtgenVAraTest, SendingDecodingAndPollingRunTogether)
   EXPECT_EQ(l, s);
   EXPECT_GE(s, 50);
   vara_.CloseComms();
+}
+
+// The pages on a headless screen: the S-Net page first, then the receive page, which shows the
+// kept frames, the decoded values and the counts on each tick of its timer.
+class WirtgenVAraPagesTest : public dlgtest::DialogFixture {
+protected:
+  void SetUp() override
+  {
+    dlgtest::DialogFixture::SetUp();
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  }
+  static std::wstring Text(CWnd& page, UINT id)
+  {
+    CString text;
+    page.GetDlgItemText(id, text);
+    return text.GetString();
+  }
+  dlgtest::KeptUnits units_;
+  dovreltest::ManualClock clock_;
+  CXMLMachineFile file_;
+};
+
+TEST_F(WirtgenVAraPagesTest, ReceivePageFollowsTheBaseAndShowsWhatCame)
+{
+  using Page = CWirtgenVAraRxDiagnosticsDlg;
+  TestVAra vara(file_, clock_);
+  dlgtest::CSampleDlg* host = Open(15006);
+  std::vector<VU21TabDialog*> pages;
+  vara.GetDiagnosticPages(pages, host);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(dynamic_cast<CSNetDiagnosticsDlg*>(pages[0]), nullptr);
+  auto* page = dynamic_cast<Page*>(pages[1]);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->TabName(), L"WSNet Rx");
+  ASSERT_TRUE(page->Create(Page::IDD, host));
+  page->ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+
+  vara.Receive(CanFrame(0x028, 0, 6, {0x01, 0xF4, 0x07, 0x00, 0x00, 0x09}));
+  vara.Receive(CanFrame(0x030, 0, 8, {0x03, 0xE8, 0x0B, 0, 0, 0x0C}));
+  vara.Receive(CanFrame(0x18F, 0, 8, {0xE8, 0x03, 0, 0, 0, 0, 0xAB, 0xCD}));
+  page->SendMessage(WM_TIMER, Page::kTimer, 0);
+  const std::pair<UINT, const wchar_t*> shown[] = {
+      {16409, L"01"}, {16410, L"f4"}, {16417, L"1"},          // 0x028 row and count
+      {15443, L"03"}, {15451, L"1"},                          // 0x030 row
+      {16430, L"e8"}, {16436, L"ab"}, {16437, L"cd"}, {16438, L"1"}, // 0x18F row
+      {16426, L"0"},                                          // nothing from 0x032
+      {15910, L"7"}, {15912, L"9"}, {16429, L"11"}, {16428, L"12"},
+  };
+  for (const auto& [id, text] : shown)
+    EXPECT_EQ(Text(*page, id), text) << id;
+  EXPECT_NE(Text(*page, 15668).find(L"0.500"), std::wstring::npos) << testing::PrintToString(Text(*page, 15668));
+  EXPECT_NE(Text(*page, 16427).find(L"1.000"), std::wstring::npos);
+  EXPECT_NE(Text(*page, 16439), Text(*page, 16441)) << "slope A shown, slope B is 0";
+
+  vara.Receive(CanFrame(0x028, 0, 8, {0x01, 0xF5}));
+  page->SendMessage(WM_TIMER, Page::kTimer, 0);
+  EXPECT_EQ(Text(*page, 16410), L"f5");
+  EXPECT_EQ(Text(*page, 16417), L"2");
+
+  vara.EndDiagnostics();
+  std::vector<VU21TabDialog*> again;
+  vara.GetDiagnosticPages(again, host);
+  EXPECT_EQ(again.size(), 2u) << "made anew after EndDiagnostics";
 }
 
 } // namespace wirtgen_vara_test
