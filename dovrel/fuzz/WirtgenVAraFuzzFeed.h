@@ -1,9 +1,10 @@
-// The Wirtgen machine network's part of the frame fuzz target of the machine controllers: the
-// Cycle overload the target's Feed runs between two arbitrary frames, and the Feed line its
-// entry adds (`Feed<CWirtgenVAra>(data, size, file);`). Included by the target after its
-// Fuzzed template.
+// The Wirtgen machine network's and slope and elevation interface's part of the frame fuzz target
+// of the machine controllers: the Cycle overloads the target's Feed runs between two arbitrary
+// frames, and the Feed lines its entry adds (`Feed<CWirtgenVAra>(data, size, file);` and
+// `Feed<CWirtgenLT>(data, size, file);`). Included by the target after its Fuzzed template.
 #pragma once
 
+#include "dovrel/machine_controllers/WirtgenLT.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/slope/SlopeSensor.h"
 
@@ -47,4 +48,38 @@ void Cycle(Fuzzed<CWirtgenVAra>& w, const tagCAN_PACKET& frame, std::vector<int>
   unsigned short depth;
   BYTE byte2, byte5;
   w.DepthOfCutLeft(depth, byte2, byte5);
+}
+
+// One cycle of the slope and elevation interface with values out of the frame: both elevation
+// words stay within -9999..9999, the received slope is an angle of a grade of at most 3.2768 and
+// the received counts only grow.
+template <template <class> class Fuzzed>
+void Cycle(Fuzzed<CWirtgenLT>& w, const tagCAN_PACKET& frame, std::vector<int>& counts)
+{
+  double value;
+  std::memcpy(&value, frame.data, sizeof value);
+  const auto position = static_cast<ImplementControlPosition>(frame.data[0] % 6);
+  w.SetImplementElevation(position, value, false);
+  w.SetImplementCrossSlope(position, value, false);
+  w.Set3DSensorOK(static_cast<ImplementControlPosition>(frame.data[1] % 3), frame.data[2] & 1);
+  w.SetStopped(frame.data[2] & 2);
+  w.SendElevationData();
+  for (auto f : {CWirtgenLT::FRAME_LEFT_ELEVATION, CWirtgenLT::FRAME_RIGHT_ELEVATION}) {
+    const tagCAN_PACKET p = w.FrameCopy(f);
+    const int word = static_cast<std::int16_t>((p.data[1] << 8) | p.data[2]);
+    if (word < -9999 || word > 9999)
+      __builtin_trap();
+  }
+  int now[6];
+  w.GetPacketCounts(now[0], now[1], now[2], now[3], now[4], now[5]);
+  for (int i = 4; i < 6; ++i) {
+    if (now[i] < counts[i])
+      __builtin_trap();
+    counts[i] = now[i];
+  }
+  double slope;
+  bool error;
+  w.GetSlope(slope, error);
+  if (!(std::fabs(slope) <= std::atan(3.2768)))
+    __builtin_trap();
 }
