@@ -111,3 +111,39 @@ bool CloseIntegerKeypad(CNumericKeypad*& keypad, int result, int lo, int hi, int
 }
 
 } // namespace controller_menus
+
+namespace controller_menus {
+
+PzLossTimeMenu::~PzLossTimeMenu()
+{
+  delete m_keypad;
+}
+
+int PzLossTimeMenu::GetIDs(int firstId, bool offered, std::vector<MenuTree>& menus)
+{
+  m_id = firstId;
+  if (offered)
+    menus.push_back(PzLossTimeEntry(static_cast<UINT>(firstId)));
+  return firstId + 1;
+}
+
+bool PzLossTimeMenu::Request(UINT id, CWnd** dialog, CWnd* parent, DWORD timeoutMs)
+{
+  if (id != static_cast<UINT>(m_id.load()))
+    return false;
+  CNumericKeypad* keypad = OpenTimeoutKeypad(m_keypad, parent, timeoutMs);
+  if (dialog)
+    *dialog = keypad;
+  return true;
+}
+
+bool PzLossTimeMenu::End(UINT id, int result, DWORD& timeoutMs, bool& changed)
+{
+  if (id != static_cast<UINT>(m_id.load()))
+    return false;
+  if (CloseTimeoutKeypad(m_keypad, result, timeoutMs))
+    changed = true;
+  return true;
+}
+
+} // namespace controller_menus

@@ -7,6 +7,9 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
+#include <vector>
+
 class CNumericKeypad;
 class CWnd;
 
@@ -46,5 +49,32 @@ CNumericKeypad* OpenIntegerKeypad(CNumericKeypad*& keypad, CWnd* parent, int val
 // lo..hi (a text that starts with no number gives 0) and the result is true; any other result
 // leaves `value` as it was. The keypad is deleted.
 bool CloseIntegerKeypad(CNumericKeypad*& keypad, int result, int lo, int hi, int& value);
+
+} // namespace controller_menus
+
+namespace controller_menus {
+
+// The one cab-menu entry of a controller that edits its pzGPS loss time-out: offered only while
+// the controller says so, id = the first id given; its keypad shows whole seconds and OK with a
+// whole number of seconds stores the milliseconds.
+class PzLossTimeMenu {
+public:
+  PzLossTimeMenu() = default;
+  PzLossTimeMenu(const PzLossTimeMenu&) = delete;
+  PzLossTimeMenu& operator=(const PzLossTimeMenu&) = delete;
+  ~PzLossTimeMenu();
+
+  // Appends the entry when `offered`; returns the first id + 1.
+  int GetIDs(int firstId, bool offered, std::vector<MenuTree>& menus);
+  // False for another id; else opens the keypad preset with `timeoutMs`.
+  bool Request(UINT id, CWnd** dialog, CWnd* parent, DWORD timeoutMs);
+  // False for another id; else ends the keypad, and `changed` and `timeoutMs` take what was
+  // typed when it was OK and whole seconds.
+  bool End(UINT id, int result, DWORD& timeoutMs, bool& changed);
+
+private:
+  std::atomic<int> m_id{0};
+  CNumericKeypad* m_keypad = nullptr;
+};
 
 } // namespace controller_menus

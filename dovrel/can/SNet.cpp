@@ -355,6 +355,12 @@ void CSNet::SetRightSidePrimary(bool primary)
   m_rightSidePrimary = primary;
 }
 
+bool CSNet::RightSidePrimary() const
+{
+  std::lock_guard hold(m_packetLock);
+  return m_rightSidePrimary;
+}
+
 void CSNet::PrepareElevationPacket(int side)
 {
   const DWORD now = Now();

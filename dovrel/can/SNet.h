@@ -157,6 +157,7 @@ public:
 protected:
   void HandlePacket(tagCAN_PACKET& packet) override;
   virtual void SetRightSidePrimary(bool primary);
+  bool RightSidePrimary() const;
   virtual bool SendLeftElevationPacket();
   virtual bool SendRightElevationPacket();
   virtual bool SendStationingPacket();
