@@ -157,7 +157,7 @@ bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPor
     if (address != old.address || controlPort != old.controlPort)
       m_controlRestart.store(true);
   }
-  m_addedSensors.store(false);
+  m_addPending.store(true); // taken by the control pass, even one in an add exchange now
   CreateThreads();
   return true;
 }
@@ -245,10 +245,7 @@ bool CSensorFactory::AddNewSensors()
   std::vector<std::uint8_t> reply;
   RunCommand(request, reply, m_settings.sensor.exchangeWaitMs);
   SetAckMessage ack;
-  const bool ok = !reply.empty() && ack.Parse(reply.data(), reply.size()) == kParseOk;
-  if (!ok)
-    m_addedSensors.store(false);
-  return ok;
+  return !reply.empty() && ack.Parse(reply.data(), reply.size()) == kParseOk;
 }
 
 bool CSensorFactory::GetSensorListFromVendrak()
@@ -746,8 +743,10 @@ void CSensorFactory::ControlThreadProc()
         SetAllOffline();
         break;
       }
-      if (!m_addedSensors.load())
-        m_addedSensors.store(AddNewSensors());
+      // A request made while an add exchange runs stays pending for the next pass, instead of
+      // being overwritten by that exchange's result.
+      if (m_addPending.exchange(false) && !AddNewSensors())
+        m_addPending.store(true);
       RefreshSensorList();
       for (CSensor* sensor : ListedSensors())
         sensor->Tick();

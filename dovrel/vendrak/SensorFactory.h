@@ -220,7 +220,7 @@ private:
   std::atomic<std::int64_t> m_lastListRefresh;
   std::atomic<std::uint64_t> m_refreshesAsked{0};
   std::uint64_t m_refreshesServed = 0; // the control thread's
-  std::atomic<bool> m_addedSensors{false};
+  std::atomic<bool> m_addPending{true};
 
   std::atomic<int> m_stop{0};
   std::atomic<bool> m_controlRestart{false};
