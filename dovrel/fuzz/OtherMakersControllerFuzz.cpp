@@ -221,8 +221,11 @@ void Cycle(Fuzzed<CTrencor>& t, const tagCAN_PACKET& frame, std::vector<int>& co
   t.SetCrossTrackError(static_cast<SteeringControlPosition>(4 + d[0] % 2), (d[3] - 128) / 1000.0);
   if (t.ElevationFlowRate() > 250 || t.SteeringFlowRate() > 250)
     __builtin_trap();
-  // A zeroed steering output always carries Failsafe | ZeroMode (no forced flow reaches it).
-  if (t.SteeringFlowRate() == 0 && t.SteeringFlowMode() != (t.Failsafe() | t.ZeroMode()))
+  // A steering output written this cycle (position 4 only) and zeroed carries Failsafe | ZeroMode
+  // as they are now (no forced flow reaches it); position 5 writes nothing, so the last output
+  // keeps the settings it was made with.
+  const bool steered = 4 + d[0] % 2 == 4;
+  if (steered && t.SteeringFlowRate() == 0 && t.SteeringFlowMode() != (t.Failsafe() | t.ZeroMode()))
     __builtin_trap();
   unsigned char data[8];
   int status = 0;
