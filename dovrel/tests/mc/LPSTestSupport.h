@@ -110,6 +110,9 @@ private:
 class RecordingLPS : public mc::CLPS {
 public:
   using mc::CLPS::CLPS;
+  // The most derived class takes the port handlers away first: a handler running while the
+  // station's own destructor has begun would call into an object already being taken apart.
+  ~RecordingLPS() override { DisconnectSensor(); }
   using mc::CLPS::GetTrackingStatus;
 
   void NotifyAll(UINT message, WPARAM, LPARAM) override
