@@ -284,7 +284,11 @@ TEST_F(LPSStation, OverTiltKeepsTheAnglesAndBatteryFlagsOnlyWarn)
   battery.errors = 0x10;
   battery.horizontal = 40.0f;
   station->ClearNotes();
-  Take(battery, [&] { return std::fabs(Measured(*station).horizontalAngle - 40.0 * kDeg) < 1e-6; });
+  // Taken once the record's angle is in and its position published (the handler sets the
+  // position after the measurement).
+  Take(battery, [&] {
+    return std::fabs(Measured(*station).horizontalAngle - 40.0 * kDeg) < 1e-6 && station->PositionValid();
+  });
   m = Measured(*station);
   EXPECT_EQ(m.target, 't');
   EXPECT_TRUE(m.HasDistance());

@@ -112,7 +112,14 @@ protected:
   {
     if (spec)
       LeaveRecordSeed(port, spec, record);
-    return testsupport::RepeatUntil([&] { runtime.SendRecord("orvan", port, record); }, delivered, kPatience);
+    return testsupport::WaitFor(
+        [&] {
+          if (delivered())
+            return true;
+          runtime.SendRecord("orvan", port, record);
+          return false;
+        },
+        kPatience);
   }
 
   void LeaveRecordSeed(const std::string& port, const char* spec, const std::vector<unsigned char>& record)
