@@ -131,7 +131,6 @@ CNavitronic::CNavitronic(CXMLMachineFile& file) : m_clock(&CSensorClock::System(
     sensor->SetControlInterface(this);
   m_singleReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_cyclicReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   m_cyclic[0] = kCyclicHeader;
   m_cyclic[kCyclicLength - 1] = 0xFF;
@@ -150,7 +149,6 @@ CNavitronic::~CNavitronic()
   delete m_comms;
   CloseHandle(m_singleReady);
   CloseHandle(m_cyclicReady);
-  CloseHandle(m_stopEvent);
   for (CSlopeSensor*& sensor : m_slopeSensors) {
     delete sensor;
     sensor = nullptr;
@@ -165,21 +163,17 @@ DWORD CNavitronic::Now() const
 void CNavitronic::Pause()
 {
   if (m_timing.readPauseMs)
-    m_clock.load()->Wait(m_stopEvent, m_timing.readPauseMs);
+    m_clock.load()->Wait(m_threads.StopEvent(), m_timing.readPauseMs);
 }
 
 void CNavitronic::Trace(const std::string& line) const
 {
-  std::lock_guard hold(m_traceLock);
-  m_traces.push_back(line);
-  while (m_traces.size() > kTraceLines)
-    m_traces.pop_front();
+  m_traces.Add(line);
 }
 
 std::vector<std::string> CNavitronic::Traces() const
 {
-  std::lock_guard hold(m_traceLock);
-  return {m_traces.begin(), m_traces.end()};
+  return m_traces.Lines();
 }
 
 // ---- link ----
@@ -187,7 +181,7 @@ std::vector<std::string> CNavitronic::Traces() const
 bool CNavitronic::OpenComms()
 {
   std::lock_guard open(m_openLock);
-  if (m_readThread || m_writeThread)
+  if (m_threads.Running())
     return true;
   if (!m_comms) {
     Trace("CNavitronic::OpenComms m_comms == NULL\r\n");
@@ -205,62 +199,28 @@ bool CNavitronic::OpenComms()
   // Both directions are purged here, before the threads start, so the purge never takes a
   // packet the writer has just written.
   m_comms->PurgeTXRX();
-  m_stop.store(false);
-  ResetEvent(m_stopEvent);
   {
     std::lock_guard hold(m_cyclicLock);
     SetControlCommsState(COMMS_CONNECTED);
   }
-  m_readThread =
-      AfxBeginThread(&CNavitronic::ReadThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  m_writeThread =
-      AfxBeginThread(&CNavitronic::WriteThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  for (CWinThread* thread : {m_readThread, m_writeThread})
-    if (thread)
-      thread->m_bAutoDelete = FALSE;
-  if (!m_readThread || !m_writeThread) {
-    m_stop.store(true);
-    SetEvent(m_stopEvent);
-    for (CWinThread** thread : {&m_readThread, &m_writeThread}) {
-      if (!*thread)
-        continue;
-      (*thread)->ResumeThread();
-      WaitForSingleObject((*thread)->m_hThread, INFINITE);
-      delete *thread;
-      *thread = nullptr;
-    }
+  if (!m_threads.Start(&CNavitronic::ReadThreadProc, &CNavitronic::WriteThreadProc, this)) {
     m_comms->CommsClose();
     SetControlCommsState(COMMS_DISCONNECTED);
     Trace("CNavitronic::OpenComms no threads\r\n");
     return false;
   }
-  m_readThread->ResumeThread();
-  m_writeThread->ResumeThread();
   Trace("CNavitronic::OpenComms exit OK\r\n");
   return true;
-}
-
-void CNavitronic::JoinBounded(CWinThread*& thread, const char* name)
-{
-  if (!thread)
-    return;
-  if (WaitForSingleObject(thread->m_hThread, m_timing.joinLimitMs) != WAIT_OBJECT_0) {
-    Trace(std::string("CNavitronic::CloseComms ") + name + " did not end in time\r\n");
-    // A transfer in progress ends when the port closes; the thread then sees the stop.
-    m_comms->CommsClose();
-    WaitForSingleObject(thread->m_hThread, INFINITE);
-  }
-  delete thread;
-  thread = nullptr;
 }
 
 bool CNavitronic::CloseComms()
 {
   std::lock_guard open(m_openLock);
-  m_stop.store(true);
-  SetEvent(m_stopEvent);
-  JoinBounded(m_readThread, "NavitronicReadThread");
-  JoinBounded(m_writeThread, "NavitronicWriteThread");
+  // A transfer in progress ends when the port closes; the thread then sees the stop.
+  m_threads.Stop(
+      m_timing.joinLimitMs, "NavitronicReadThread", "NavitronicWriteThread",
+      [this](const char* name) { Trace(std::string("CNavitronic::CloseComms ") + name + " did not end in time\r\n"); },
+      [this] { m_comms->CommsClose(); });
   if (m_comms)
     m_comms->CommsClose();
   SetControlCommsState(COMMS_DISCONNECTED);
@@ -288,8 +248,8 @@ void CNavitronic::ReadLoop()
   try {
     CNavitronicStatusReader reader;
     const auto deliver = [this](const BYTE* packet, int length) { NewCyclicRxPacket(packet, length); };
-    while (!m_stop.load()) {
-      while (!reader.Complete() && !m_stop.load()) {
+    while (!m_threads.Stopping()) {
+      while (!reader.Complete() && !m_threads.Stopping()) {
         DWORD got = 0;
         if (!m_comms->ReadBytes(reader.Space(), static_cast<DWORD>(reader.Room()), &got,
                                 m_timing.readTimeOutMs)) {
@@ -305,7 +265,7 @@ void CNavitronic::ReadLoop()
         }
         reader.Added(got);
       }
-      if (m_stop.load())
+      if (m_threads.Stopping())
         break;
       if (reader.Next(deliver) == CNavitronicStatusReader::STEP_DELIVERED && reader.Count() == 0)
         Pause();
@@ -322,11 +282,11 @@ void CNavitronic::ReadLoop()
 void CNavitronic::WriteLoop()
 {
   try {
-    const HANDLE events[3] = {m_singleReady, m_cyclicReady, m_stopEvent};
+    const HANDLE events[3] = {m_singleReady, m_cyclicReady, m_threads.StopEvent()};
     for (;;) {
       const DWORD result = WaitForMultipleObjects(3, events, FALSE, INFINITE);
       Trace(Format("NavitronicWriteThread WaitForMultipleObjects %u %u\r\n", Now(), result));
-      if (m_stop.load() || (result != WAIT_OBJECT_0 && result != WAIT_OBJECT_0 + 1))
+      if (m_threads.Stopping() || (result != WAIT_OBJECT_0 && result != WAIT_OBJECT_0 + 1))
         break;
       unsigned char buffer[kWriteBuffer];
       int length = 0;

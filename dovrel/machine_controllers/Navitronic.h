@@ -17,6 +17,8 @@
 // writer writes only the latest pending packet of each kind, a single one before a cyclic one.
 #pragma once
 
+#include "dovrel/machine_controllers/LinkThreads.h"
+
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
@@ -25,7 +27,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -95,7 +96,7 @@ public:
   // What a diagnostic double reads before anything was received or sent.
   static constexpr double kNotYet = 2e-308;
   static constexpr int kNotYetInt = 0x7FFFFFFF;
-  static constexpr std::size_t kTraceLines = 200;
+  static constexpr std::size_t kTraceLines = CBoundedTraces::kLines;
 
   enum NavitronicErrorState : int {
     ERROR_STATE_NONE = 0,
@@ -246,7 +247,6 @@ private:
   void Trace(const std::string& line) const;
   // Waits for a worker thread within the join limit; one that did not end is logged, and waited
   // for again once the port is closed (which ends its transfer).
-  void JoinBounded(CWinThread*& thread, const char* name);
   // Under m_cyclicLock: a signed 16-bit field of the cyclic packet.
   void PutCyclic(int at, int value);
   // Under m_cyclicLock.
@@ -266,11 +266,8 @@ private:
   // Single-ready, cyclic-ready (auto-reset) and stop (manual-reset: both threads see it).
   HANDLE m_singleReady = nullptr;
   HANDLE m_cyclicReady = nullptr;
-  HANDLE m_stopEvent = nullptr;
-  CWinThread* m_readThread = nullptr;
-  CWinThread* m_writeThread = nullptr;
   std::mutex m_openLock; // OpenComms and CloseComms
-  std::atomic<bool> m_stop{false};
+  CLinkThreads m_threads; // the reader and the writer, their stop flag and event
 
   // ---- under m_cyclicLock ----
   mutable std::mutex m_cyclicLock;
@@ -337,6 +334,5 @@ private:
   CNumericKeypad* m_keypad = nullptr;
   CNavitronicDiagnosticsDlg* m_page = nullptr; // the open diagnostics page, owned
 
-  mutable std::mutex m_traceLock;
-  mutable std::deque<std::string> m_traces;
+  mutable CBoundedTraces m_traces;
 };

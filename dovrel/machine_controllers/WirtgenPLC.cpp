@@ -93,7 +93,6 @@ CWirtgenPLC::CWirtgenPLC(CXMLMachineFile&) : m_clock(&CSensorClock::System())
   m_comms = new CSerialComms(DefaultSerialRecord());
   m_sendEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   // Manual reset: the writer sees it however often it wakes.
-  m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_telegram[0] = 0x68;
   m_telegram[1] = 0x22;
   m_telegram[2] = 0x22;
@@ -110,7 +109,6 @@ CWirtgenPLC::~CWirtgenPLC()
   delete m_keypad;
   delete m_comms;
   CloseHandle(m_sendEvent);
-  CloseHandle(m_stopEvent);
 }
 
 DWORD CWirtgenPLC::Now() const
@@ -121,21 +119,17 @@ DWORD CWirtgenPLC::Now() const
 void CWirtgenPLC::Pause()
 {
   if (m_timing.readPauseMs)
-    m_clock.load()->Wait(m_stopEvent, m_timing.readPauseMs);
+    m_clock.load()->Wait(m_threads.StopEvent(), m_timing.readPauseMs);
 }
 
 void CWirtgenPLC::Trace(const std::string& line) const
 {
-  std::lock_guard hold(m_traceLock);
-  m_traces.push_back(line);
-  while (m_traces.size() > kTraceLines)
-    m_traces.pop_front();
+  m_traces.Add(line);
 }
 
 std::vector<std::string> CWirtgenPLC::Traces() const
 {
-  std::lock_guard hold(m_traceLock);
-  return {m_traces.begin(), m_traces.end()};
+  return m_traces.Lines();
 }
 
 // ---- link ----
@@ -143,7 +137,7 @@ std::vector<std::string> CWirtgenPLC::Traces() const
 bool CWirtgenPLC::OpenComms()
 {
   std::lock_guard open(m_openLock);
-  if (m_readThread || m_writeThread)
+  if (m_threads.Running())
     return true;
   if (!m_comms) {
     Trace("CWirtgenPLC::OpenComms m_comms == NULL\r\n");
@@ -159,63 +153,29 @@ bool CWirtgenPLC::OpenComms()
   // Both directions are purged here, before the threads start: a purge in the reader could take
   // the first telegram the writer has just written.
   m_comms->PurgeTXRX();
-  // A link opened again after CloseComms reads again: the stop of the last close is taken back.
-  m_stop.store(false);
-  ResetEvent(m_stopEvent);
   {
     std::lock_guard hold(m_sendLock);
     SetControlCommsState(COMMS_CONNECTED);
   }
-  m_readThread =
-      AfxBeginThread(&CWirtgenPLC::ReadThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  m_writeThread =
-      AfxBeginThread(&CWirtgenPLC::WriteThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-  for (CWinThread* thread : {m_readThread, m_writeThread})
-    if (thread)
-      thread->m_bAutoDelete = FALSE;
-  if (!m_readThread || !m_writeThread) {
-    m_stop.store(true);
-    SetEvent(m_stopEvent);
-    for (CWinThread** thread : {&m_readThread, &m_writeThread}) {
-      if (!*thread)
-        continue;
-      (*thread)->ResumeThread();
-      WaitForSingleObject((*thread)->m_hThread, INFINITE);
-      delete *thread;
-      *thread = nullptr;
-    }
+  // Start takes back the stop of the last close, so a link opened again reads again.
+  if (!m_threads.Start(&CWirtgenPLC::ReadThreadProc, &CWirtgenPLC::WriteThreadProc, this)) {
     m_comms->CommsClose();
     SetControlCommsState(COMMS_DISCONNECTED);
     Trace("CWirtgenPLC::OpenComms no threads\r\n");
     return false;
   }
-  m_readThread->ResumeThread();
-  m_writeThread->ResumeThread();
   Trace("CWirtgenPLC::OpenComms exit OK\r\n");
   return true;
-}
-
-void CWirtgenPLC::JoinBounded(CWinThread*& thread, const char* name)
-{
-  if (!thread)
-    return;
-  if (WaitForSingleObject(thread->m_hThread, m_timing.joinLimitMs) != WAIT_OBJECT_0) {
-    Trace(std::string("CWirtgenPLC::CloseComms ") + name + " did not end in time\r\n");
-    // A transfer in progress ends when the port closes; the thread then sees the stop.
-    m_comms->CommsClose();
-    WaitForSingleObject(thread->m_hThread, INFINITE);
-  }
-  delete thread;
-  thread = nullptr;
 }
 
 bool CWirtgenPLC::CloseComms()
 {
   std::lock_guard open(m_openLock);
-  m_stop.store(true);
-  SetEvent(m_stopEvent);
-  JoinBounded(m_readThread, "WirtgenPLCReadThread");
-  JoinBounded(m_writeThread, "WirtgenPLCWriteThread");
+  // A transfer in progress ends when the port closes; the thread then sees the stop.
+  m_threads.Stop(
+      m_timing.joinLimitMs, "WirtgenPLCReadThread", "WirtgenPLCWriteThread",
+      [this](const char* name) { Trace(std::string("CWirtgenPLC::CloseComms ") + name + " did not end in time\r\n"); },
+      [this] { m_comms->CommsClose(); });
   if (m_comms)
     m_comms->CommsClose();
   SetControlCommsState(COMMS_DISCONNECTED);
@@ -242,7 +202,7 @@ void CWirtgenPLC::ReadLoop()
   try {
     CWirtgenPLCReplyReader reader;
     BYTE block[CWirtgenPLCReplyReader::kBlock];
-    while (!m_stop.load()) {
+    while (!m_threads.Stopping()) {
       if (reader.Take(block)) {
         NewCyclicRxPacket(block, static_cast<int>(sizeof block));
         continue;
@@ -267,10 +227,10 @@ void CWirtgenPLC::ReadLoop()
 void CWirtgenPLC::WriteLoop()
 {
   try {
-    const HANDLE events[2] = {m_sendEvent, m_stopEvent};
+    const HANDLE events[2] = {m_sendEvent, m_threads.StopEvent()};
     for (;;) {
       const DWORD result = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-      if (m_stop.load() || result != WAIT_OBJECT_0)
+      if (m_threads.Stopping() || result != WAIT_OBJECT_0)
         break;
       unsigned char buffer[kTelegramLength];
       int length = 0;

@@ -15,6 +15,8 @@
 // lock the finished telegram the writer sends and the received block. They are never held at once.
 #pragma once
 
+#include "dovrel/machine_controllers/LinkThreads.h"
+
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/machine_controllers/FrontRearValveGains.h"
@@ -23,7 +25,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ public:
   static constexpr int kChecksumByte = 38;
   // What a diagnostic double reads before anything was handed in.
   static constexpr double kNotYet = 2e-308;
-  static constexpr std::size_t kTraceLines = 200;
+  static constexpr std::size_t kTraceLines = CBoundedTraces::kLines;
 
   // The waits of the link, each defaulting to the controller's value; a test sets them to
   // milliseconds.
@@ -227,7 +228,6 @@ private:
   void Trace(const std::string& line) const;
   // Waits for a worker thread within the join limit; one that did not end is logged, and waited
   // for again once the port is closed (which ends its transfer).
-  void JoinBounded(CWinThread*& thread, const char* name);
   // Under m_lock.
   void PutWordLocked(int at, double command);
   void NeutralSideLocked(int side);
@@ -238,11 +238,8 @@ private:
   Timing m_timing;
   CCommsAbstractionLayer* m_comms = nullptr;
   HANDLE m_sendEvent = nullptr;
-  HANDLE m_stopEvent = nullptr;
-  CWinThread* m_readThread = nullptr;
-  CWinThread* m_writeThread = nullptr;
   std::mutex m_openLock; // OpenComms and CloseComms
-  std::atomic<bool> m_stop{false};
+  CLinkThreads m_threads; // the reader and the writer, their stop flag and event
   std::atomic<int> m_sent{0};
   std::atomic<int> m_received{0};
   std::atomic<int> m_menuId{0};
@@ -279,6 +276,5 @@ private:
   std::array<BYTE, kTelegramLength> m_sendCopy{};
   std::array<BYTE, kTelegramLength> m_receiveArea{};
 
-  mutable std::mutex m_traceLock;
-  mutable std::deque<std::string> m_traces;
+  mutable CBoundedTraces m_traces;
 };
