@@ -970,7 +970,9 @@ TEST(NavitronicLink, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
   testsupport::ScopedComName name(kComPort, line.SlavePath());
   TestNavitronic nav(file, clock);
   CNavitronic::Timing timing;
-  timing.readPauseMs = 1;
+  // No pause between reads: the reader is always inside a read when the close comes (a close
+  // in its pause would end it in time, and the test would not see a late thread).
+  timing.readPauseMs = 0;
   timing.joinLimitMs = 0;
   nav.SetTiming(timing);
   for (int opening = 0; opening < 2; ++opening) {
