@@ -66,7 +66,7 @@ protected:
         {"type": "kelvrund", "connection": {"mac_address": "00:11:22:33:AA:BB"}}, 7, {"type": 3}]})");
     status("quiet", "canopen", R"({"devices": {"not": "a list"}})");
     manager = Connect();
-    ASSERT_TRUE(testsupport::WaitForQuickly(
+    ASSERT_TRUE(testsupport::WaitFor(
         [&] { return manager->GetComponent("blebus")->GetStatus().isMember("devices"); }, mctest::kPatience));
   }
 

@@ -71,7 +71,7 @@ protected:
   }
   bool SeenOnline(mc::CPomveraTnCompass& compass)
   {
-    return testsupport::WaitForQuickly([&] { return compass.Online(); }, mctest::kPatience);
+    return testsupport::WaitFor([&] { return compass.Online(); }, mctest::kPatience);
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;
@@ -100,7 +100,7 @@ TEST_F(PomveraCompassTest, HeadingsFromTheAttitudeRecords)
 {
   auto compass = Make();
   ASSERT_TRUE(SeenOnline(*compass));
-  ASSERT_TRUE(testsupport::WaitForQuickly(
+  ASSERT_TRUE(testsupport::WaitFor(
       [&] { return runtime.StreamPorts("orvan").count("imu_gnss.attitudeOutput") == 1; }, mctest::kPatience));
   EXPECT_EQ(runtime.StreamPorts("orvan").at("imu_gnss.attitudeOutput")["downsampled_by"], 20);
   EXPECT_TRUE(compass->CloseComms());
@@ -134,7 +134,7 @@ TEST_F(PomveraCompassTest, OperationsNeedTheRunningState)
 {
   SetState("Starting");
   auto compass = Make();
-  ASSERT_TRUE(testsupport::WaitForQuickly(
+  ASSERT_TRUE(testsupport::WaitFor(
       [&] { return manager->GetComponent("imu_gnss")->GetStatus()["state"] == "Starting"; },
       mctest::kPatience));
   EXPECT_FALSE(compass->Online()) << "the component runs, its status state does not";

@@ -309,7 +309,7 @@ template <class R> bool ConnectReceiver(R& receiver, dovreltest::SteppedClock& c
 {
   const std::size_t waits = clock.WaitCount();
   receiver.OpenComms(true);
-  return testsupport::WaitForQuickly([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
+  return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
                                      mctest::kPatience) &&
          clock.AwaitWaits(waits + 1);
 }

@@ -74,7 +74,7 @@ protected:
         },
         mctest::kPatience);
     const int now = passes->load();
-    return told && testsupport::WaitForQuickly([&] { return passes->load() >= now + 2; }, mctest::kPatience);
+    return told && testsupport::WaitFor([&] { return passes->load() >= now + 2; }, mctest::kPatience);
   }
 
   std::vector<std::vector<unsigned char>> Displayed(int dataId)
@@ -108,7 +108,7 @@ TEST_F(RuntimeSlopeSensorsTest, RotationAddsItsOwnOffsetOnArrival)
   EXPECT_EQ(offset, 0.5);
 
   SetOnline("cab", false);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
   EXPECT_EQ(value, 1.5); // the value stays; validity follows the status
   EXPECT_EQ(rotation.GetCommsState(), COMMS_DISCONNECTED);
   rotation.SetSimulatorMode(true);
@@ -124,7 +124,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   double value = 0;
   ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(1, 0.5f, true), [&] { return slope.GetSlope(value) && value == 0.75; },
                         kPitchSpec));
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
+  EXPECT_TRUE(testsupport::WaitFor([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
                                           mctest::kPatience));
   // An invalid pitch changes nothing; the next valid one is taken again.
   ASSERT_TRUE(SendOnce("blade.attitudeOutput", Pitch(2, 0.9f, false)));
@@ -135,7 +135,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   EXPECT_EQ(value, 0.0);
 
   SetOnline("blade", false);
-  EXPECT_TRUE(testsupport::WaitForQuickly(
+  EXPECT_TRUE(testsupport::WaitFor(
       [&] { return slope.GetCommsState() == COMMS_DISCONNECTED && !slope.SlopeValid(); }, mctest::kPatience));
   EXPECT_TRUE(slope.UpdateSensorConfig());
 }
@@ -178,7 +178,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
     const int throttle = mc::STSensor::DisplayThrottle();
     LeaveRecordSeed(port, kDistanceSpec, Distance(distance));
     EXPECT_TRUE(SendOnce(port, Distance(distance)));
-    EXPECT_TRUE(testsupport::WaitForQuickly(
+    EXPECT_TRUE(testsupport::WaitFor(
         [&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }, mctest::kPatience));
     return throttle == 0;
   };
@@ -198,7 +198,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   EXPECT_DOUBLE_EQ(left->GetRawElevation(), -0.25);
   EXPECT_DOUBLE_EQ(left->GetElevation(), -0.05);
   EXPECT_TRUE(left->PositionIsValid());
-  ASSERT_TRUE(testsupport::WaitForQuickly(
+  ASSERT_TRUE(testsupport::WaitFor(
       [&] { return Displayed(leftId).size() + Displayed(rightId).size() == shownBefore + 2; },
       mctest::kPatience));
 
@@ -249,7 +249,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   ASSERT_TRUE(untilSending("st_left.distanceOutput", 0.0));
   EXPECT_TRUE(left->PositionIsValid());
   EXPECT_EQ(left->GetElevation(), 0.0);
-  ASSERT_TRUE(testsupport::WaitForQuickly(
+  ASSERT_TRUE(testsupport::WaitFor(
       [&] { return !Displayed(leftId).empty() && Displayed(leftId).back()[16] == 0x3F; },
       mctest::kPatience)); // pattern 1.0
   ASSERT_TRUE(untilSending("st_left.distanceOutput", -0.01));
@@ -278,9 +278,9 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   };
   const std::size_t writes = tableWrites();
   SetOnline("st_left", false);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !left->IsConnected(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !left->IsConnected(); }, mctest::kPatience));
   EXPECT_FALSE(left->PositionIsValid());
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return tableWrites() > writes; }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return tableWrites() > writes; }, mctest::kPatience));
   EXPECT_TRUE(right->IsConnected());
 }
 
@@ -316,7 +316,7 @@ TEST_F(RuntimeSlopeSensorsTest, StDisplayWithoutValueFieldSendsNothing)
   auto good = std::make_unique<mc::STSensor>(SMP_BODY_LEFT, "st_left", manager.get(), 1);
   ASSERT_TRUE(DisplayPortsKnown(2));
   good->SendLEDPattern(3);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !Displayed(good->DisplayDataId()).empty(); },
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !Displayed(good->DisplayDataId()).empty(); },
                                           mctest::kPatience));
   EXPECT_TRUE(Displayed(id).empty());
 }
