@@ -232,7 +232,12 @@ void CAgFormMachine::SetElevationSurface(CGeoSurface* surface, bool)
     sensor->SetElevationSurface(surface, false);
 }
 
-void CAgFormMachine::SetSteeringSurface(CGeoRoad* road) { m_propulsion->SetSteeringSurface(road, false); }
+void CAgFormMachine::SetSteeringSurface(CGeoRoad* road)
+{
+  // Between two passes, as the machine's own setter.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  m_propulsion->SetSteeringSurface(road, false);
+}
 
 void CAgFormMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section)
 {

@@ -124,7 +124,11 @@ void CMachine::SetExistingGroundSurface(CGeoSurface* surface, bool)
 
 void CMachine::SetSteeringSurface(CGeoRoad* road, bool reposition)
 {
-  m_propulsion->SetSteeringSurface(road, ExtendRoadBeyondExtents());
+  {
+    // Between two passes: a pass steers along the iterators this resets.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    m_propulsion->SetSteeringSurface(road, ExtendRoadBeyondExtents());
+  }
   if (!reposition)
     return;
   CGeoPoint p(GEO_UNSET, GEO_UNSET, GEO_UNSET);

@@ -14,12 +14,17 @@
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
 #include "tessam/tests/SurfaceTestSupport.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace rigvanetest;
@@ -48,6 +53,51 @@ std::unique_ptr<CGeoRoad> NorthRoad()
   return road;
 }
 
+// The grader whose passes the test can hold: an armed pass waits in its position hook (inside
+// the event-processing lock) until released; the test's own navigation runs between passes.
+class HeldGrader : public CGenericElevation {
+public:
+  using CGenericElevation::CGenericElevation;
+  ~HeldGrader() override { ShutDownEventThread(false); }
+
+  template <class F> void BetweenPasses(F&& f)
+  {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    f();
+  }
+  void ArmHold() { armed.store(true); }
+  bool AwaitHeld()
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return held; });
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+
+protected:
+  void OnPositionSensorChange() override
+  {
+    CGenericElevation::OnPositionSensorChange();
+    if (!armed.exchange(false))
+      return;
+    std::unique_lock<std::mutex> lock(mutex);
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  }
+
+private:
+  std::atomic<bool> armed{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool released = false;
+};
+
 } // namespace
 
 TEST(GenericElevationNavigation, EachPassGivesARisingStationAtTheOffsetTheMachineRuns)
@@ -61,7 +111,7 @@ TEST(GenericElevationNavigation, EachPassGivesARisingStationAtTheOffsetTheMachin
   dovreltest::SteppedClock clock;
   MachineWindows windows;
   CWnd* window = windows.Make();
-  CGenericElevation machine(L"Grader 8", *file);
+  HeldGrader machine(L"Grader 8", *file);
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   machine.SetSimulatorSeams(seams);
@@ -70,7 +120,7 @@ TEST(GenericElevationNavigation, EachPassGivesARisingStationAtTheOffsetTheMachin
   ASSERT_NE(simulator, nullptr);
   machine.SetElevationSurface(&design, false);
   machine.Propulsion()->SetStationingSurface(road.get(), false);
-  machine.Propulsion()->SetSteeringSurface(road.get(), false);
+  machine.SetSteeringSurface(road.get(), false);
   simulator->SetSteadyElevation(true);
   CGeoPoint start(1000.0, 2000.0, 30.0);
   simulator->ChangeSimulatorPos(start);
@@ -94,10 +144,13 @@ TEST(GenericElevationNavigation, EachPassGivesARisingStationAtTheOffsetTheMachin
           return position.Northing() == driven.Northing() && position.Easting() == driven.Easting();
         },
         std::chrono::seconds(20)));
-    navigation.CalculateNavigationVariables(position, machine.Propulsion(), machine.Bearing(),
-                                            machine.PrimaryElevationIterator(), false);
+    // The passes steer along the same road iterators: the test's navigation runs between two.
     CNavigationDetails d;
-    navigation.GetNavigationDetails(d);
+    machine.BetweenPasses([&] {
+      navigation.CalculateNavigationVariables(position, machine.Propulsion(), machine.Bearing(),
+                                              machine.PrimaryElevationIterator(), false);
+      navigation.GetNavigationDetails(d);
+    });
     EXPECT_NEAR(d.Offset, 1.5, 1e-6) << pass;
     EXPECT_NEAR(d.Station, position.Northing() - 950.0, 1e-6) << pass;
     stations.push_back(d.Station);
@@ -106,8 +159,45 @@ TEST(GenericElevationNavigation, EachPassGivesARisingStationAtTheOffsetTheMachin
   for (std::size_t i = 1; i < stations.size(); ++i)
     EXPECT_GT(stations[i], stations[i - 1]) << i;
   machine.Propulsion()->SetStationingSurface(nullptr, false);
-  machine.Propulsion()->SetSteeringSurface(nullptr, false);
+  machine.SetSteeringSurface(nullptr, false);
   machine.SetElevationSurface(nullptr, false);
+}
+
+// A new steering road waits for the pass in progress: the pass steers along the iterators that
+// setting the road resets.
+TEST(GenericElevationNavigation, ANewSteeringRoadWaitsForThePassInProgress)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  auto file = NavigatedMachineFile();
+  auto road = NorthRoad();
+  dovreltest::SteppedClock clock;
+  MachineWindows windows;
+  CWnd* window = windows.Make();
+  HeldGrader machine(L"Grader 8", *file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  machine.SetSimulatorSeams(seams);
+  ASSERT_TRUE(machine.StartSimulator());
+  machine.SetSteeringSurface(road.get(), false);
+  auto* simulator = dynamic_cast<CGPSSimulator*>(machine.PrimarySensor());
+  ASSERT_NE(simulator, nullptr);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  simulator->ChangeSimulatorPos(start);
+  machine.Attach(window);
+  machine.OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(1));
+
+  machine.ArmHold();
+  ASSERT_TRUE(clock.Cycle());
+  ASSERT_TRUE(machine.AwaitHeld());
+  auto cleared = std::async(std::launch::async, [&] { machine.SetSteeringSurface(nullptr, false); });
+  // While the pass is held the setter cannot have reset the road it steers along.
+  EXPECT_EQ(cleared.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_EQ(machine.PrimarySteeringIterator()->Surface(), road.get());
+  machine.Release();
+  cleared.get();
+  EXPECT_EQ(machine.PrimarySteeringIterator()->Surface(), nullptr);
+  machine.CloseComms();
 }
 
 } // namespace genericelevationnavigationtest
