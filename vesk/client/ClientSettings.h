@@ -28,7 +28,8 @@ struct VeskClientSettings {
   std::uint64_t digestDivisor = 3600000;
   // The IPv4 multicast group (host byte order) joined with every server endpoint; 0 = none.
   std::uint32_t multicastGroup = 0xEFC0A001; // 239.192.160.1
-  // Pauses of a reconnection and of a disconnection before the transport is closed.
+  // The pause of a reconnection before the transport is closed, and the longest wait of a
+  // disconnection for its disconnect to leave before the transport is closed.
   std::uint32_t reconnectPause = 100;
   std::uint32_t disconnectPause = 250;
   // A reception that has had neither a status nor a block for this long ends (the engine's

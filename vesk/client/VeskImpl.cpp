@@ -83,7 +83,8 @@ void CVeskImpl::ConnectToServer(const std::wstring& clientName, const std::wstri
   } else if (!m_endpoints.empty()) {
     behavior.Disconnect();
     behavior.SetEnabled(false);
-    Pause(m_settings.disconnectPause);
+    // The disconnect leaves before the transport closes; the pause is only its limit.
+    engine.AwaitBacklogSent(m_settings.disconnectPause);
     transport.Close();
     engine.Stop();
     behavior.ForgetEngineThread();

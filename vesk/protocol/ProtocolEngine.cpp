@@ -8,6 +8,7 @@
 #include "vesk/protocol/VeskResult.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <deque>
 #include <new>
@@ -260,9 +261,44 @@ void CProtocolEngine::WorkerLoop()
     m_wake.Unlock();
     if (!m_stop)
       Cycle(false);
+    {
+      std::lock_guard<std::mutex> lock(m_cyclesLock);
+      ++m_cycles;
+    }
+    m_cycled.notify_all();
   }
+  {
+    std::lock_guard<std::mutex> lock(m_cyclesLock);
+    ++m_cycles;
+  }
+  m_cycled.notify_all();
   if (m_transport)
     m_transport->SetCallback(nullptr);
+}
+
+bool CProtocolEngine::AwaitBacklogSent(std::uint32_t limitMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  std::unique_lock<std::mutex> lock(m_cyclesLock);
+  for (;;) {
+    // The count is read before the look, so a cycle that ends in between is not waited for.
+    const std::uint64_t seen = m_cycles;
+    lock.unlock();
+    const bool pending = AnyNewData();
+    lock.lock();
+    if (!pending)
+      return true;
+    if (m_stop.load())
+      return false;
+    if (!m_cycled.wait_until(lock, deadline, [&] { return m_cycles != seen; }))
+      return false;
+  }
+}
+
+bool CProtocolEngine::AnyNewData()
+{
+  cPosixLock lock(&m_peerLock);
+  return std::any_of(m_peers.begin(), m_peers.end(), [](const auto& peer) { return HasNewData(*peer.second); });
 }
 
 void CProtocolEngine::RunCycle()

@@ -22,9 +22,11 @@
 #include "vesk/protocol/Transport.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace qelv_vesk {
@@ -69,6 +71,10 @@ public:
   // One cycle on the calling thread, as the worker runs it; for tools and tests while the
   // engine is stopped.
   void RunCycle();
+  // Waits, at most `limitMs` of real time, until the worker's cycles have sent every queued item
+  // at least once (reliable items behind a full window count as not sent). True when nothing is
+  // left unsent; false at the limit or when the worker is not running with something left.
+  bool AwaitBacklogSent(std::uint32_t limitMs);
 
   // The retransmission time-out of a datagram sent `transmissions` times: the ceiling, or, once
   // all samples are measured, largest sample × transmissions + largest / 2 when that is below
@@ -90,6 +96,7 @@ private:
   // New data (sequence 0) in as many datagrams as the backlog needs, within the window.
   void SendBacklog(PeerRecord& record);
   static bool HasNewData(const PeerRecord& record);
+  bool AnyNewData();
   void BuildAndSend(PeerRecord& record, std::uint8_t sequence);
   void SendBareAck(PeerRecord& record);
   void Transmit(PeerRecord& record, CPacket& packet);
@@ -107,6 +114,10 @@ private:
   std::thread m_worker;
   std::atomic<bool> m_stop{true};
   qelv_util::cPosixCondition m_wake;
+  // The worker's finished cycles, for AwaitBacklogSent.
+  std::mutex m_cyclesLock;
+  std::condition_variable m_cycled;
+  std::uint64_t m_cycles = 0; // guarded by m_cyclesLock
   bool m_wakePending = false; // guarded by m_wake's mutex
   qelv_util::cPosixMutex m_flagsLock{qelv_util::cPosixMutex::Recursive};
   bool m_stateChanged = false;

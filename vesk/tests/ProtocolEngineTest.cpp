@@ -725,3 +725,28 @@ TEST_F(EngineBacklog, UnreliableItemsWaitBehindAFullWindowThenLeaveTogether)
   }
   EXPECT_EQ(next, 100u);
 }
+
+// A disconnection waits for the backlog to leave before it closes the transport: the wait ends
+// as soon as the worker's cycle has sent it, at once when no worker runs, and at its limit while
+// items wait behind a full window.
+TEST_F(EngineBacklog, AwaitingTheBacklogEndsWhenItHasLeft)
+{
+  OpenPeer9();
+  Queue(Numbered(200, 16, 0, 9, false));
+  EXPECT_FALSE(engine->AwaitBacklogSent(20000)) << "no worker runs the cycles";
+
+  ASSERT_TRUE(engine->Start());
+  EXPECT_TRUE(engine->AwaitBacklogSent(20000));
+  Queue(Numbered(202, 1000, 0, 9, true));
+  Queue(Numbered(202, 1000, 1, 9, true));
+  EXPECT_TRUE(engine->AwaitBacklogSent(20000)) << "two reliable datagrams fit the window";
+  Queue(Numbered(201, 16, 0, 9, false));
+  EXPECT_FALSE(engine->AwaitBacklogSent(1)) << "behind a full window the item has not left";
+  engine->Stop();
+
+  std::vector<unsigned> types;
+  for (const PeerDatagram& d : transport.Take())
+    for (const PeerItem& item : d.items)
+      types.push_back(item.type);
+  EXPECT_EQ(types, (std::vector<unsigned>{2, 200, 202, 202}));
+}

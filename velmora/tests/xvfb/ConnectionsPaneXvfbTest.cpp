@@ -129,7 +129,7 @@ protected:
   bool StartPlain()
   {
     m_program = StartProgram();
-    return m_program->Started() && WaitForWindow();
+    return m_program->Started() && WaitForWindow(m_program.get());
   }
   void Exit()
   {

@@ -33,7 +33,7 @@ protected:
   xgrab::Picture StartWithoutProject()
   {
     m_program = StartProgram();
-    if (!m_program->Started() || !WaitForWindow())
+    if (!m_program->Started() || !WaitForWindow(m_program.get()))
       return {};
     const xgrab::Picture project = Settled();
     xgrab::Picture empty;

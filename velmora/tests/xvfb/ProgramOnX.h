@@ -69,15 +69,28 @@ protected:
   {
     return testsupport::ShellOutput("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null");
   }
-  bool WaitForWindow()
+  // The program's main window once it is up. Gives up at once, with the exit status, when the
+  // program given has ended, and after a minute otherwise (well inside the test's own limit, so
+  // the failure says what was waited for).
+  bool WaitForWindow(testsupport::ChildProcess* program = nullptr)
   {
-    return testsupport::WaitFor(
+    int ended = -1;
+    const bool found = testsupport::WaitFor(
         [&] {
+          if (program && (ended = program->Wait(std::chrono::milliseconds(0))) != -1)
+            return true;
           std::istringstream lines(XDo("search --name '^Velmora$'"));
           std::getline(lines, m_window);
           return !m_window.empty();
         },
-        std::chrono::seconds(120), kLook);
+        std::chrono::seconds(60), kLook);
+    if (ended != -1) {
+      ADD_FAILURE() << "the program ended with status " << ended << " before its window appeared";
+      return false;
+    }
+    if (!found)
+      ADD_FAILURE() << "the program's window did not appear within a minute";
+    return found;
   }
   void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
   // The screen once `shown` holds for two grabs in a row; empty at the time-out.

@@ -162,7 +162,7 @@ TEST_F(RoadFormatsOnX, ImportsAnSbgRoadUndoesItAndImportsDcControlPointsARebTinA
 
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
-  ASSERT_TRUE(WaitForWindow()) << "the program's window did not appear";
+  ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Settled().width, 0);
 
   // The SBG road, then Edit > Undo (Ctrl+Z): the alignment is gone again.

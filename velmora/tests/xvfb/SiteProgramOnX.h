@@ -118,7 +118,7 @@ protected:
     environment.push_back("VELMORA_SITE_LOG=information");
     m_program = std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
-    return m_program->Started() && WaitForWindow() && WaitForLog([](const std::string& log) {
+    return m_program->Started() && WaitForWindow(m_program.get()) && WaitForLog([](const std::string& log) {
              return LinesWith(log, "status: Connected to Tarvello3D server 127.0.0.1").size() == 1;
            });
   }

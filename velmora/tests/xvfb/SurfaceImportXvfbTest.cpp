@@ -252,7 +252,7 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
 
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
-  ASSERT_TRUE(WaitForWindow()) << "the program's window did not appear";
+  ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Settled().width, 0);
 
   // TIN > Import TIN (the fourth item) > "From LandXML file..." (its third item). The view keeps
@@ -330,7 +330,7 @@ TEST_F(SurfaceImportOnX, ALandXmlTinInANewProjectIsDrawnInItsColourAndIsTheCurre
   WriteOneTinLandXml(landxml);
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
-  ASSERT_TRUE(WaitForWindow()) << "the program's window did not appear";
+  ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Settled().width, 0);
 
   // File > New (its first item).
