@@ -907,7 +907,7 @@ TEST_F(GomacoGPlusTest, ThreeThreadsNeverSeeATornFrame)
   // What reaches the bus, read while it is sent (the reader ends at the first quiet after done).
   std::thread bus([&] {
     for (;;) {
-      std::optional<tagCAN_PACKET> frame = peer_.NextFrame(100);
+      std::optional<tagCAN_PACKET> frame = peer_.NextFrame(5); // a short look: the thread ends soon after done
       if (!frame) {
         if (done)
           return;

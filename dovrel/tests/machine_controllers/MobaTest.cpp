@@ -557,7 +557,7 @@ TEST_F(MobaTest, ThreeThreadsNeverSeeATornFrame)
   });
   std::thread bus([&] {
     for (;;) {
-      std::optional<tagCAN_PACKET> frame = peer_.NextFrame(100);
+      std::optional<tagCAN_PACKET> frame = peer_.NextFrame(5); // a short look: the thread ends soon after done
       if (!frame) {
         if (done)
           return;

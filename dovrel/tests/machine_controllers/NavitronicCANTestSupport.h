@@ -151,7 +151,7 @@ void ThreeThreadsNeverSeeATornFrame(TestController<Controller>& controller, Bus<
   std::atomic<int> elevationFrames{0};
   std::thread reader([&] {
     for (;;) {
-      std::optional<tagCAN_PACKET> frame = bus.peer.NextFrame(100);
+      std::optional<tagCAN_PACKET> frame = bus.peer.NextFrame(5); // a short look: the thread ends soon after done
       if (!frame) {
         if (done)
           return;

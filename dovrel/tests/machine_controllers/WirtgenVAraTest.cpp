@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace wirtgen_vara_test {
@@ -55,6 +56,17 @@ protected:
     ASSERT_TRUE(peer_.Bound());
     vara_.UsePortBase(peer_.PortBase());
     ASSERT_TRUE(vara_.OpenComms());
+  }
+  // The next frame of `id`, the frames before it kept in `before`; none within the peer's wait.
+  std::optional<tagCAN_PACKET> FrameOf(DWORD id, std::vector<tagCAN_PACKET>* before = nullptr)
+  {
+    while (std::optional<tagCAN_PACKET> frame = peer_.NextFrame()) {
+      if (frame->id == id)
+        return frame;
+      if (before)
+        before->push_back(*frame);
+    }
+    return std::nullopt;
   }
   tagCAN_PACKET Next()
   {
@@ -224,7 +236,12 @@ TEST_F(WirtgenVAraTest, TrackConfigurationsCycleEveryHundredthSendPerObject)
   std::vector<Bytes> configs;
   for (int call = 0; call < 501; ++call) {
     vara_.SendLeftElevationPacket();
-    for (const tagCAN_PACKET& f : peer_.Drain(call % 100 == 0 ? 200 : 0))
+    // A configuration is due every hundredth call: that one is waited for, the rest taken as
+    // they have come.
+    if (call % 100 == 0)
+      if (std::optional<tagCAN_PACKET> due = FrameOf(0x51E))
+        configs.push_back(DataOf(*due));
+    for (const tagCAN_PACKET& f : peer_.Drain(0))
       if (f.id == 0x51E)
         configs.push_back(DataOf(f));
   }
@@ -282,7 +299,14 @@ TEST_F(WirtgenVAraTest, StatusBitsSlopeControlAndMachineConfiguration)
   int configurations = 0, lefts = 0;
   for (int i = 0; i < 22; ++i) {
     vara_.SendLeftElevationPacket();
-    for (const tagCAN_PACKET& f : peer_.Drain(i == 10 || i == 21 ? 200 : 0)) {
+    std::vector<tagCAN_PACKET> frames;
+    // The eleventh and twenty-second calls send the configuration: waited for.
+    if (i == 10 || i == 21)
+      if (std::optional<tagCAN_PACKET> due = FrameOf(0x51A, &frames))
+        frames.push_back(*due);
+    for (const tagCAN_PACKET& f : peer_.Drain(0))
+      frames.push_back(f);
+    for (const tagCAN_PACKET& f : frames) {
       if (f.id == 0x51A) {
         ++configurations;
         EXPECT_EQ(DataOf(f), (Bytes{0, 3, 4, 5, 6, 1, 7, 0}));
