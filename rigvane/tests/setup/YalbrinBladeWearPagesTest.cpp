@@ -6,7 +6,9 @@
 #include "rigvane/setup/YalbrinBladeWearPages.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/KeypadIds.h"
 #include "platform/gui/PropSheet.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,47 @@ TEST_F(BladeWearPagesTest, TypedMeasurementsIncludingNegativeOnesAreTaken)
   EXPECT_EQ(Result(), 1);
 }
 
+// With the keypads on (as on the machine), a tap on an edit opens the numeric keypad, whose keys
+// enter the measurement.
+TEST_F(BladeWearPagesTest, MeasurementsEnteredOnTheKeypadGiveTheThirdSide)
+{
+  auto* geometry = new GeometryPage(L"Blade Geometry", 0.3, 0.1, kUnset, 0, true);
+  Open({geometry});
+  CQuantityUnits::Instance()->EnablePopUps(1);
+  auto keypadEntry = [&](UINT id, std::vector<int> keys) {
+    std::wstring shown;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND keypad = ::GetActiveWindow();
+      shown = Text(::GetDlgItem(keypad, IDC_KEYPAD_EDIT));
+      for (int i = 0; i < 8; ++i)
+        ClickWindow(::GetDlgItem(keypad, IDC_KEY_BACK));
+      for (int key : keys)
+        ClickWindow(::GetDlgItem(keypad, key));
+      ClickWindow(::GetDlgItem(keypad, IDC_KEYPAD_OK));
+    }});
+    ClickWindow(Item(*geometry, id));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          dlgtest::Pump();
+          return script.Done();
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(1)));
+    EXPECT_FALSE(script.GaveUp());
+    return shown;
+  };
+  const int point = IDC_KEY_POINT, zero = IDC_KEY_0;
+  EXPECT_EQ(keypadEntry(GeometryPage::kSlant, {zero, point, zero + 2, zero + 5}), L"0.3000");
+  EXPECT_EQ(keypadEntry(GeometryPage::kAbove, {zero, point, zero + 1, zero + 5}), L"0.1000");
+  CQuantityUnits::Instance()->EnablePopUps(0);
+  PressSheet(ID_WIZFINISH);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_DOUBLE_EQ(geometry->m_dSlant, 0.25);
+  EXPECT_DOUBLE_EQ(geometry->m_dAbove, 0.15);
+  EXPECT_NEAR(geometry->m_dHorizontal, 0.2, 1e-12);
+  EXPECT_EQ(Result(), 1);
+}
+
 TEST_F(BladeWearPagesTest, BackStoresTheTypedValuesUncheckedAndKeepsTheThirdSide)
 {
   auto* geometry = new GeometryPage(L"Blade Geometry", 0.3, 0.1, 0.5, 1, true);
@@ -319,6 +362,27 @@ TEST_F(BladeWearPagesTest, BoltsAndWarningPagesShowTheirTextsOnTheSharedTemplate
   // The bolt values pass through unchanged.
   EXPECT_EQ(bolts->m_dEdgeToBolt, 0.5);
   EXPECT_EQ(bolts->m_dBoltSpacing, 1.5);
+}
+
+// The bolts page's apply mode (no caller switches it on): the geometry title and text, its two
+// distances shown and taken from the edits on leaving.
+TEST_F(BladeWearPagesTest, TheBoltsPageInApplyModeTakesItsDistancesOnLeaving)
+{
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  auto* bolts = new Bolts(0.5, 1.5, true, 0, false);
+  Open({bolts, new Warning(L"After", L"Following page", 13412, 1, true)});
+  EXPECT_EQ(Title(), L"Blade Geometry");
+  EXPECT_EQ(Text(Item(*bolts, CYalbrinWizardPage::kText)),
+            L"Without raising the blade from the planar rigid surface, enter the measurements of the cutting edge.");
+  EXPECT_EQ(bolts->PictureId(), Bolts::kApplyPicture);
+  for (UINT id : {Bolts::kEdgeToBolt, Bolts::kBoltSpacing})
+    EXPECT_TRUE(::IsWindowVisible(Item(*bolts, id))) << id;
+  TypeInto(*bolts, Bolts::kEdgeToBolt, Bolts::kBoltSpacing, L"0.45");
+  TypeInto(*bolts, Bolts::kBoltSpacing, Bolts::kEdgeToBolt, L"1.25");
+  PressSheet(ID_WIZNEXT);
+  ASSERT_EQ(Active(), 1);
+  EXPECT_DOUBLE_EQ(bolts->m_dEdgeToBolt, 0.45);
+  EXPECT_DOUBLE_EQ(bolts->m_dBoltSpacing, 1.25);
 }
 
 // The dozer's wear wizard: the bolts page, then the left and right wear entries.
