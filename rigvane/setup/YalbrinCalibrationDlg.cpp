@@ -395,13 +395,6 @@ void CYalbrinCalibrationDlg::RunStep()
   }
 }
 
-INT_PTR CYalbrinCalibrationDlg::RunWizard(CPropertySheet& sheet)
-{
-  if (m_runWizard)
-    return m_runWizard(sheet);
-  return sheet.DoModal();
-}
-
 void CYalbrinCalibrationDlg::MarkCalibrated(int step, bool receiverOccurred)
 {
   m_calibrationTimes[step - 1] = Now();
@@ -415,6 +408,8 @@ void CYalbrinCalibrationDlg::CalibrateSensors()
   // The blade geometry pages; the cross-slope and mainfall pages that come before and after them
   // are the mastless dozer's and join this wizard with that family.
   CWizardSheet sheet;
+  // Modal over this dialog.
+  sheet.m_pParentWnd = this;
   sheet.m_psh.dwFlags &= ~static_cast<DWORD>(PSH_HASHELP);
   sheet.SetWizardMode();
   CYalbrinWarningDlg warning(Text(IDS_BLADE_GEOMETRY), Text(IDS_UNEVEN_WEAR), kUnevenWearPicture, 0, false);
@@ -424,7 +419,7 @@ void CYalbrinCalibrationDlg::CalibrateSensors()
   geometry.m_pWizard = &sheet;
   sheet.AddPage(&warning);
   sheet.AddPage(&geometry);
-  const bool ok = RunWizard(sheet) == ID_WIZFINISH;
+  const bool ok = sheet.DoModal() == ID_WIZFINISH;
   FinishSensorCalibration(ok);
   if (!ok)
     return;

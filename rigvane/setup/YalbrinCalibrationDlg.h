@@ -88,9 +88,6 @@ public:
   std::function<std::int64_t()> m_now;
   // The poll period of the receiver's state (the timer); tests lengthen it and drive the timer.
   UINT m_timerPeriod = kTimerPeriod;
-  // Runs a step's wizard modally and answers whether it ended with Finish (ID_WIZFINISH); tests
-  // script the modal loop around it.
-  std::function<INT_PTR(CPropertySheet&)> m_runWizard;
 
   CStatic m_noteLine;
   CStatic m_statusLine;
@@ -145,6 +142,5 @@ private:
   bool ConfirmClearing();
   // The after-OK actions of a step's wizard.
   void MarkCalibrated(int step, bool receiverOccurred);
-  INT_PTR RunWizard(CPropertySheet& sheet);
   void DeleteStepAndActionButtons();
 };

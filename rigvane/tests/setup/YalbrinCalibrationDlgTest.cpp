@@ -490,6 +490,32 @@ TEST_F(YalbrinCalibrationDlgTest, PitchCompensationFollowsTheModelRule)
   }
 }
 
+// The sensor pages of steps 2, 3 and 5 come with the mastless dozer: until then Calibrate opens
+// nothing there and marks nothing calibrated.
+TEST_F(YalbrinCalibrationDlgTest, StepsWithoutTheirPagesOpenNothingAndMarkNothing)
+{
+  sorviktxtest::ScopedSite site;
+  gps->fix.store(kFixed);
+  Dlg& d = Open(false, true, L"650K 128\"");
+  for (int button : {1, 2, 3}) {
+    SCOPED_TRACE(button);
+    StepButton(button);
+    Tick();
+    ASSERT_TRUE(Enabled(d.m_pCalibrate));
+    Mark();
+    const HWND before = ::GetActiveWindow();
+    Press(d.m_pCalibrate);
+    EXPECT_EQ(::GetActiveWindow(), before);
+    EXPECT_TRUE(boxes.empty());
+    for (const char* offsets : {"offs/val", "offs/mode", "offs/cancel", "blade_angle_correction"})
+      EXPECT_EQ(Count(offsets), 0u) << offsets;
+    EXPECT_EQ(Status(), L"Last Calibration:\r\nNever");
+  }
+  for (std::int64_t t : d.m_calibrationTimes)
+    EXPECT_EQ(t, 0);
+  EXPECT_NE(gps->VAVOCalibrationState(), 2);
+}
+
 // Step 1's wizard: the uneven-wear warning and the geometry, whose values become both blades'
 // geometry on Finish; either way the receiver's slope and pitch calibrations are ended and its
 // offsets asked again, and only Finish sends the blade and body yaw offsets back.
