@@ -97,6 +97,8 @@ bool CLPSHandoverDlg::SecondPairHandedOver() const
 
 VU21BitmapButton* CLPSHandoverDlg::Button(UINT id) const
 {
+  if (id == kRate)
+    return m_rateButton.get();
   constexpr UINT ids[kButtonCount] = {kActivateA, kActivateB, kInfoA,     kInfoB, kResetFirst,
                                       kActivateC, kActivateD, kInfoC, kInfoD, kResetSecond};
   for (int i = 0; i < kButtonCount; ++i)
