@@ -77,4 +77,36 @@ void Paint(VU21BitmapButton* button, UINT textId, COLORREF face)
   button->Update(Text(textId), face, kDefaultColour, kDefaultColour, nullptr, kDefaultColour, TRUE);
 }
 
+void ShowTracking(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+{
+  if (!station || !button)
+    return;
+  if (offline)
+    Paint(button, text::kOffline, kRed);
+  else if (station->IsTracking())
+    Paint(button, text::kTracking, kGreen);
+  else if (station->IsSearching())
+    Paint(button, text::kSearching, kRed);
+  else
+    Paint(button, text::kNotTracking, kRed);
+}
+
+void ShowActivate(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+{
+  if (!station || !button)
+    return;
+  if (offline) {
+    Paint(button, text::kOffline, kRed);
+  } else if (IsStandby(station)) {
+    Paint(button, text::kActivate, kBlue);
+    button->EnableWindow(TRUE);
+  } else if (station->isTransitioning()) {
+    Paint(button, text::kTransitioning, kYellow);
+    button->EnableWindow(TRUE);
+  } else {
+    Paint(button, text::kActive, kGreen);
+    button->EnableWindow(FALSE);
+  }
+}
+
 } // namespace handover

@@ -261,34 +261,12 @@ void CLPSHandoverTSDlg::RefreshEdits()
 
 void CLPSHandoverTSDlg::UpdateTrackingButton(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
 {
-  if (!station || !button)
-    return;
-  if (offline)
-    Paint(button, text::kOffline, kRed);
-  else if (station->IsTracking())
-    Paint(button, text::kTracking, kGreen);
-  else if (station->IsSearching())
-    Paint(button, text::kSearching, kRed);
-  else
-    Paint(button, text::kNotTracking, kRed);
+  ShowTracking(station, button, offline);
 }
 
 void CLPSHandoverTSDlg::UpdateActivateButton(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
 {
-  if (!station || !button)
-    return;
-  if (offline) {
-    Paint(button, text::kOffline, kRed);
-  } else if (IsStandby(station)) {
-    Paint(button, text::kActivate, kBlue);
-    button->EnableWindow(TRUE);
-  } else if (station->isTransitioning()) {
-    Paint(button, text::kTransitioning, kYellow);
-    button->EnableWindow(TRUE);
-  } else {
-    Paint(button, text::kActive, kGreen);
-    button->EnableWindow(FALSE);
-  }
+  ShowActivate(station, button, offline);
 }
 
 void CLPSHandoverTSDlg::OnActivateMachine()
