@@ -1,12 +1,10 @@
-// What the hand-over dialog tests share: a robotic total station whose tracking state, position,
-// slope distance and channel the test sets (the dialogs only read them; the take-over itself is
-// the station's own), a status window that records its runs, a machine that counts its sensor
+// What the hand-over dialog tests share: the test station (TestStation.h), a status window that records its runs, a machine that counts its sensor
 // swaps, and the headless dialog fixture with the units in metres.
 #pragma once
 
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
-#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "rigvane/tests/handover/TestStation.h"
 #include "pemrin/KeypadIds.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/handover/HandoverSupport.h"
@@ -19,64 +17,6 @@
 #include <string>
 
 namespace handovertest {
-
-class TestStation : public CHalvexRoboticTS {
-public:
-  TestStation(const wchar_t* name, CXMLMachineFile& file) : CHalvexRoboticTS(CString(name), file, nullptr) {}
-  ~TestStation() override { WaitForConnectThread(); }
-
-  // Connected, tracking its prism at `grid`.
-  void Track(const geo_nee& grid)
-  {
-    SetCommsState(COMMS_CONNECTED);
-    SetCurrentGrid(grid);
-    m_bPositionValid.store(true);
-    m_bTrackingActive.store(true);
-    m_bTargetLocked.store(true);
-  }
-  void MoveTo(const geo_nee& grid) { SetCurrentGrid(grid); }
-  // Tracking switched on, prism not locked.
-  void Search()
-  {
-    m_bTrackingActive.store(true);
-    m_bTargetLocked.store(false);
-  }
-  void LoseTracking()
-  {
-    m_bTrackingActive.store(false);
-    m_bTargetLocked.store(false);
-  }
-  void LosePosition() { m_bPositionValid.store(false); }
-  void SetChannel(int channel) { m_nChannel.store(channel); }
-  void SetSlopeDistance(double metres) { SetTargetHVD({0.0, 1.5, metres}); }
-  void SetStandby(bool on) { SetNoChangeEvent(on); }
-  // The position a transition has travelled to, as the station's read thread applies it.
-  void Travel(const geo_nee& grid)
-  {
-    CGeoPoint p;
-    p.SetGrid(grid);
-    applyCurrentTransitionOffset(p);
-  }
-
-  bool CloseComms() override
-  {
-    closes.fetch_add(1);
-    SetCommsState(COMMS_DISCONNECTED);
-    return true;
-  }
-  std::atomic<int> closes{0};
-  std::atomic<int> opens{0};
-  std::atomic<bool> lastOpenFlag{false};
-
-protected:
-  bool OpenSensorComms(bool flag) override
-  {
-    lastOpenFlag.store(flag);
-    opens.fetch_add(1);
-    SetCommsState(COMMS_CONNECTED);
-    return true;
-  }
-};
 
 // A status window that, run modally, records the run and reports a change when told to.
 class TestStatusWindow : public CSensorStatusDlg {
