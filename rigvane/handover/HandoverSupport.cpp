@@ -70,41 +70,41 @@ VU21BitmapButton* TextButton(CWnd* parent, UINT id, UINT textId, HFONT font)
                               kDefaultColour, 0, false);
 }
 
-void Paint(VU21BitmapButton* button, UINT textId, COLORREF face)
+void Paint(VU21BitmapButton* button, UINT textId, COLORREF face, HFONT font)
 {
   if (!button)
     return;
-  button->Update(Text(textId), face, kDefaultColour, kDefaultColour, nullptr, kDefaultColour, TRUE);
+  button->Update(Text(textId), face, kDefaultColour, kDefaultColour, font, kDefaultColour, TRUE);
 }
 
-void ShowTracking(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+void ShowTracking(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline, HFONT font)
 {
   if (!station || !button)
     return;
   if (offline)
-    Paint(button, text::kOffline, kRed);
+    Paint(button, text::kOffline, kRed, font);
   else if (station->IsTracking())
-    Paint(button, text::kTracking, kGreen);
+    Paint(button, text::kTracking, kGreen, font);
   else if (station->IsSearching())
-    Paint(button, text::kSearching, kRed);
+    Paint(button, text::kSearching, kRed, font);
   else
-    Paint(button, text::kNotTracking, kRed);
+    Paint(button, text::kNotTracking, kRed, font);
 }
 
-void ShowActivate(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+void ShowActivate(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline, HFONT font)
 {
   if (!station || !button)
     return;
   if (offline) {
-    Paint(button, text::kOffline, kRed);
+    Paint(button, text::kOffline, kRed, font);
   } else if (IsStandby(station)) {
-    Paint(button, text::kActivate, kBlue);
+    Paint(button, text::kActivate, kBlue, font);
     button->EnableWindow(TRUE);
   } else if (station->isTransitioning()) {
-    Paint(button, text::kTransitioning, kYellow);
+    Paint(button, text::kTransitioning, kYellow, font);
     button->EnableWindow(TRUE);
   } else {
-    Paint(button, text::kActive, kGreen);
+    Paint(button, text::kActive, kGreen, font);
     button->EnableWindow(FALSE);
   }
 }

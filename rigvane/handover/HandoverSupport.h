@@ -75,15 +75,16 @@ unsigned ProgressPosition(double metres);
 
 // A text button over the template control `id`, in the default colours.
 VU21BitmapButton* TextButton(CWnd* parent, UINT id, UINT textId, HFONT font);
-// Sets a button's text and face colour (kDefaultColour: the default face).
-void Paint(VU21BitmapButton* button, UINT textId, COLORREF face);
+// Sets a button's text and face colour (kDefaultColour: the default face) in `font` (null: the
+// button's own fitted font).
+void Paint(VU21BitmapButton* button, UINT textId, COLORREF face, HFONT font = nullptr);
 
 // The rule-based pages' button faces (the status and side pages share them):
 // tracking: "Offline" red when offline, else "Tracking" green, "Searching" red, "Not Tracking" red;
 // activate: "Offline" red when offline (enabled state kept), else on standby "Activate" blue and
 // enabled, in transition "Trans..." yellow and enabled, in use "Active" green and disabled.
 // Nothing without an instrument or a button.
-void ShowTracking(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline);
-void ShowActivate(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline);
+void ShowTracking(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline, HFONT font = nullptr);
+void ShowActivate(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline, HFONT font = nullptr);
 
 } // namespace handover

@@ -185,13 +185,13 @@ void CLPSHandoverDlg::UpdateActivateButton(CHalvexRoboticTS* station, VU21Bitmap
   if (!station || !button)
     return;
   if (IsStandby(station)) {
-    Paint(button, text::kActivate, kDefaultColour);
+    Paint(button, text::kActivate, kDefaultColour, static_cast<HFONT>(m_font.GetSafeHandle()));
     button->EnableWindow(TRUE);
   } else if (station->isTransitioning()) {
-    Paint(button, text::kTransitioning, kGreen);
+    Paint(button, text::kTransitioning, kGreen, static_cast<HFONT>(m_font.GetSafeHandle()));
     button->EnableWindow(TRUE);
   } else {
-    Paint(button, text::kActive, kRed);
+    Paint(button, text::kActive, kRed, static_cast<HFONT>(m_font.GetSafeHandle()));
     button->EnableWindow(FALSE);
   }
 }
@@ -201,11 +201,11 @@ void CLPSHandoverDlg::UpdateTrackingButton(CHalvexRoboticTS* station, VU21Bitmap
   if (!station || !button)
     return;
   if (station->IsTracking())
-    Paint(button, text::kTracking, kGreen);
+    Paint(button, text::kTracking, kGreen, static_cast<HFONT>(m_font.GetSafeHandle()));
   else if (station->IsSearching())
-    Paint(button, text::kSearching, kRed);
+    Paint(button, text::kSearching, kRed, static_cast<HFONT>(m_font.GetSafeHandle()));
   else
-    Paint(button, text::kNotTracking, kRed);
+    Paint(button, text::kNotTracking, kRed, static_cast<HFONT>(m_font.GetSafeHandle()));
 }
 
 void CLPSHandoverDlg::OnTimer(UINT_PTR id)

@@ -109,7 +109,8 @@ BOOL CLPSHandoverTSDlg::OnInitDialog()
   m_transitionField.m_value = m_transitionDistance;
   VU21TabDialog::OnInitDialog();
   m_font.CreatePointFont(180, Text(text::kArialBold));
-  const HFONT font = static_cast<HFONT>(m_font.GetSafeHandle());
+  // The buttons keep their own fitted font.
+  const HFONT font = nullptr;
   m_buttons[kBtnMachineInfo].reset(handover::TextButton(this, kMachineInfo, text::kInfo, font));
   m_buttons[kBtnMachineActivate].reset(handover::TextButton(this, kMachineActivate, text::kActivate, font));
   m_buttons[kBtnAlternateInfo].reset(handover::TextButton(this, kAlternateInfo, text::kInfo, font));
