@@ -17,14 +17,16 @@ using namespace handover;
 
 namespace {
 
-constexpr UINT kFirstPairTexts[] = {CLPSHandoverDlg::kFirstTitle, CLPSHandoverDlg::kFirstDifferenceTitle,
-                                    CLPSHandoverDlg::kFirstNorthingLabel, CLPSHandoverDlg::kFirstEastingLabel,
-                                    CLPSHandoverDlg::kFirstElevationLabel, CLPSHandoverDlg::kFirstNorthing,
-                                    CLPSHandoverDlg::kFirstEasting, CLPSHandoverDlg::kFirstElevation};
-constexpr UINT kSecondPairTexts[] = {CLPSHandoverDlg::kSecondTitle, CLPSHandoverDlg::kSecondDifferenceTitle,
-                                     CLPSHandoverDlg::kSecondNorthingLabel, CLPSHandoverDlg::kSecondEastingLabel,
-                                     CLPSHandoverDlg::kSecondElevationLabel, CLPSHandoverDlg::kSecondNorthing,
-                                     CLPSHandoverDlg::kSecondEasting, CLPSHandoverDlg::kSecondElevation};
+constexpr UINT kFirstPairTexts[] = {
+    CLPSHandoverDlg::kFirstTitle,          CLPSHandoverDlg::kFirstDifferenceTitle,
+    CLPSHandoverDlg::kFirstNorthingLabel,  CLPSHandoverDlg::kFirstEastingLabel,
+    CLPSHandoverDlg::kFirstElevationLabel, CLPSHandoverDlg::kFirstNorthing,
+    CLPSHandoverDlg::kFirstEasting,        CLPSHandoverDlg::kFirstElevation};
+constexpr UINT kSecondPairTexts[] = {
+    CLPSHandoverDlg::kSecondTitle,          CLPSHandoverDlg::kSecondDifferenceTitle,
+    CLPSHandoverDlg::kSecondNorthingLabel,  CLPSHandoverDlg::kSecondEastingLabel,
+    CLPSHandoverDlg::kSecondElevationLabel, CLPSHandoverDlg::kSecondNorthing,
+    CLPSHandoverDlg::kSecondEasting,        CLPSHandoverDlg::kSecondElevation};
 
 CString Channels(UINT formatId, CHalvexRoboticTS* first, CHalvexRoboticTS* second)
 {
@@ -64,8 +66,8 @@ CLPSHandoverDlg::CLPSHandoverDlg(CMachine* machine, CHalvexRoboticTS* a, CSensor
                                  CHalvexRoboticTS* c, CSensorStatusDlg* statusC, CHalvexRoboticTS* b,
                                  CSensorStatusDlg* statusB, CHalvexRoboticTS* d, CSensorStatusDlg* statusD,
                                  CWnd* parent, UINT flags)
-    : VU21GenericDlg(IDD, parent, flags), m_machine(machine), m_a(a), m_b(b), m_c(c), m_d(d), m_statusA(statusA),
-      m_statusB(statusB), m_statusC(statusC), m_statusD(statusD)
+    : VU21GenericDlg(IDD, parent, flags), m_machine(machine), m_a(a), m_b(b), m_c(c), m_d(d),
+      m_statusA(statusA), m_statusB(statusB), m_statusC(statusC), m_statusD(statusD)
 {
   RememberStandby();
 }
@@ -99,7 +101,7 @@ VU21BitmapButton* CLPSHandoverDlg::Button(UINT id) const
 {
   if (id == kRate)
     return m_rateButton.get();
-  constexpr UINT ids[kButtonCount] = {kActivateA, kActivateB, kInfoA,     kInfoB, kResetFirst,
+  constexpr UINT ids[kButtonCount] = {kActivateA, kActivateB, kInfoA, kInfoB, kResetFirst,
                                       kActivateC, kActivateD, kInfoC, kInfoD, kResetSecond};
   for (int i = 0; i < kButtonCount; ++i)
     if (ids[i] == id)
@@ -148,7 +150,8 @@ BOOL CLPSHandoverDlg::OnInitDialog()
   RememberStandby();
   MakeButtons();
   // The rate button stands over its template control like the others.
-  m_rateButton.reset(handover::TextButton(this, kRate, text::kTransitionRate, static_cast<HFONT>(m_font.GetSafeHandle())));
+  m_rateButton.reset(
+      handover::TextButton(this, kRate, text::kTransitionRate, static_cast<HFONT>(m_font.GetSafeHandle())));
   if (TwoPairs()) {
     SetDlgItemText(kFirstTitle, Channels(text::kLeftPair, m_a, m_b));
     SetDlgItemText(kSecondTitle, Channels(text::kRightPair, m_c, m_d));
@@ -239,8 +242,8 @@ void CLPSHandoverDlg::UpdateRightDifference()
   ShowDifference(m_c, m_d, kSecondDifferenceTitle, kSecondNorthing, kSecondEasting, kSecondElevation);
 }
 
-void CLPSHandoverDlg::ShowDifference(CHalvexRoboticTS* x, CHalvexRoboticTS* y, UINT title, UINT north, UINT east,
-                                     UINT elev)
+void CLPSHandoverDlg::ShowDifference(CHalvexRoboticTS* x, CHalvexRoboticTS* y, UINT title, UINT north,
+                                     UINT east, UINT elev)
 {
   CGeoPoint px, py;
   if (!IsOnline(x, &px) || !IsOnline(y, &py)) {
@@ -282,12 +285,14 @@ void CLPSHandoverDlg::HandOver(CHalvexRoboticTS* from, VU21BitmapButton* fromBut
 
 void CLPSHandoverDlg::OnActivateA()
 {
-  HandOver(m_b, m_buttons[kBtnActB].get(), m_a, m_buttons[kBtnActA].get(), m_firstGradual.GetCheck() == BST_CHECKED);
+  HandOver(m_b, m_buttons[kBtnActB].get(), m_a, m_buttons[kBtnActA].get(),
+           m_firstGradual.GetCheck() == BST_CHECKED);
 }
 
 void CLPSHandoverDlg::OnActivateB()
 {
-  HandOver(m_a, m_buttons[kBtnActA].get(), m_b, m_buttons[kBtnActB].get(), m_firstGradual.GetCheck() == BST_CHECKED);
+  HandOver(m_a, m_buttons[kBtnActA].get(), m_b, m_buttons[kBtnActB].get(),
+           m_firstGradual.GetCheck() == BST_CHECKED);
 }
 
 void CLPSHandoverDlg::OnActivateC()

@@ -67,8 +67,8 @@ public:
   // Two pairs: (A, B) on the left and (C, D) on the right. `flags` is the base dialog's centring
   // control.
   CLPSHandoverDlg(CMachine* machine, CHalvexRoboticTS* a, CSensorStatusDlg* statusA, CHalvexRoboticTS* c,
-                  CSensorStatusDlg* statusC, CHalvexRoboticTS* b, CSensorStatusDlg* statusB, CHalvexRoboticTS* d,
-                  CSensorStatusDlg* statusD, CWnd* parent, UINT flags);
+                  CSensorStatusDlg* statusC, CHalvexRoboticTS* b, CSensorStatusDlg* statusB,
+                  CHalvexRoboticTS* d, CSensorStatusDlg* statusD, CWnd* parent, UINT flags);
   // One pair (A, B).
   CLPSHandoverDlg(CMachine* machine, CHalvexRoboticTS* a, CSensorStatusDlg* statusA, CHalvexRoboticTS* b,
                   CSensorStatusDlg* statusB, CWnd* parent, UINT flags);
@@ -126,8 +126,19 @@ protected:
   void Finish(int result);
 
 private:
-  enum ButtonIndex { kBtnActA, kBtnActB, kBtnInfoA, kBtnInfoB, kBtnReset1, kBtnActC, kBtnActD, kBtnInfoC,
-                     kBtnInfoD, kBtnReset2, kButtonCount };
+  enum ButtonIndex {
+    kBtnActA,
+    kBtnActB,
+    kBtnInfoA,
+    kBtnInfoB,
+    kBtnReset1,
+    kBtnActC,
+    kBtnActD,
+    kBtnInfoC,
+    kBtnInfoD,
+    kBtnReset2,
+    kButtonCount
+  };
   void MakeButtons();
   void RememberStandby();
 

@@ -47,7 +47,8 @@ ON_BN_CLICKED(CLPSHandoverTSDlg::kAlternateActivate, &CLPSHandoverTSDlg::OnActiv
 END_MESSAGE_MAP()
 
 CLPSHandoverTSDlg::CLPSHandoverTSDlg(CMachine* machine, CHalvexRoboticTS* instrument,
-                                     const std::vector<CHalvexRoboticTS*>& instruments, VU21GenericDlg* parent)
+                                     const std::vector<CHalvexRoboticTS*>& instruments,
+                                     VU21GenericDlg* parent)
     : VU21TabDialog(IDD, parent, parent), m_instrument(instrument), m_machine(machine)
 {
   for (CHalvexRoboticTS* station : instruments)
@@ -74,11 +75,16 @@ std::vector<CString> CLPSHandoverTSDlg::InstrumentNames() const
 VU21BitmapButton* CLPSHandoverTSDlg::Button(UINT id) const
 {
   switch (id) {
-  case kMachineInfo: return m_buttons[kBtnMachineInfo].get();
-  case kMachineActivate: return m_buttons[kBtnMachineActivate].get();
-  case kAlternateInfo: return m_buttons[kBtnAlternateInfo].get();
-  case kAlternateActivate: return m_buttons[kBtnAlternateActivate].get();
-  default: return nullptr;
+  case kMachineInfo:
+    return m_buttons[kBtnMachineInfo].get();
+  case kMachineActivate:
+    return m_buttons[kBtnMachineActivate].get();
+  case kAlternateInfo:
+    return m_buttons[kBtnAlternateInfo].get();
+  case kAlternateActivate:
+    return m_buttons[kBtnAlternateActivate].get();
+  default:
+    return nullptr;
   }
 }
 
@@ -102,9 +108,9 @@ void CLPSHandoverTSDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CLPSHandoverTSDlg::OnInitDialog()
 {
-  for (CDistanceEdit* edit : std::initializer_list<CDistanceEdit*>{
-           &m_machineDistance, &m_alternateDistance, &m_travelled, &m_northing, &m_easting, &m_elevation,
-           &m_horizontal})
+  for (CDistanceEdit* edit :
+       std::initializer_list<CDistanceEdit*>{&m_machineDistance, &m_alternateDistance, &m_travelled,
+                                             &m_northing, &m_easting, &m_elevation, &m_horizontal})
     edit->m_value = kNoValue;
   m_transitionField.m_value = m_transitionDistance;
   VU21TabDialog::OnInitDialog();
@@ -114,15 +120,17 @@ BOOL CLPSHandoverTSDlg::OnInitDialog()
   m_buttons[kBtnMachineInfo].reset(handover::TextButton(this, kMachineInfo, text::kInfo, font));
   m_buttons[kBtnMachineActivate].reset(handover::TextButton(this, kMachineActivate, text::kActivate, font));
   m_buttons[kBtnAlternateInfo].reset(handover::TextButton(this, kAlternateInfo, text::kInfo, font));
-  m_buttons[kBtnAlternateActivate].reset(handover::TextButton(this, kAlternateActivate, text::kActivate, font));
+  m_buttons[kBtnAlternateActivate].reset(
+      handover::TextButton(this, kAlternateActivate, text::kActivate, font));
   UpdateActivateButton(m_instrument, m_buttons[kBtnMachineActivate].get(), m_machineOffline);
 
   for (CStatic& label : m_labels)
     label.SetFont(&m_font);
   m_name.SetFont(&m_font);
   m_combo.SetFont(&m_font);
-  for (CWnd* edit : std::initializer_list<CWnd*>{&m_machineDistance, &m_alternateDistance, &m_travelled, &m_northing,
-                                                 &m_easting, &m_elevation, &m_horizontal, &m_transitionField})
+  for (CWnd* edit :
+       std::initializer_list<CWnd*>{&m_machineDistance, &m_alternateDistance, &m_travelled, &m_northing,
+                                    &m_easting, &m_elevation, &m_horizontal, &m_transitionField})
     edit->SetFont(&m_font);
 
   SetDlgItemText(14818, Text(text::kDistanceToTS));
@@ -175,8 +183,8 @@ void CLPSHandoverTSDlg::ShowDistance(CHalvexRoboticTS* station, CHorizontalDista
   edit.m_value = station && station->GetTargetHVD(&hvd) ? hvd.d : kNoValue;
 }
 
-void CLPSHandoverTSDlg::UpdateHandover(double horizontalTolerance, double elevationTolerance, bool transitionMode,
-                                       bool* entryPending)
+void CLPSHandoverTSDlg::UpdateHandover(double horizontalTolerance, double elevationTolerance,
+                                       bool transitionMode, bool* entryPending)
 {
   if (!m_instrument || !m_buttons[kBtnMachineInfo] || !m_buttons[kBtnMachineActivate])
     return;
@@ -218,8 +226,8 @@ void CLPSHandoverTSDlg::UpdateDifferences(double horizontalTolerance, double ele
     m_alternateDistance.m_value = kNoValue;
   if (m_machineOffline || m_alternateOffline) {
     // The tolerance colours keep their last state.
-    for (CDistanceEdit* edit :
-         std::initializer_list<CDistanceEdit*>{&m_northing, &m_easting, &m_elevation, &m_horizontal, &m_travelled})
+    for (CDistanceEdit* edit : std::initializer_list<CDistanceEdit*>{&m_northing, &m_easting, &m_elevation,
+                                                                     &m_horizontal, &m_travelled})
       edit->m_value = kNoValue;
     m_progress.SetProgress(0);
     RefreshEdits();
@@ -254,18 +262,20 @@ void CLPSHandoverTSDlg::RefreshEdits()
 {
   if (!m_hWnd)
     return;
-  for (CQuantityEdit* edit : std::initializer_list<CQuantityEdit*>{
-           &m_machineDistance, &m_alternateDistance, &m_travelled, &m_northing, &m_easting, &m_elevation,
-           &m_horizontal})
+  for (CQuantityEdit* edit :
+       std::initializer_list<CQuantityEdit*>{&m_machineDistance, &m_alternateDistance, &m_travelled,
+                                             &m_northing, &m_easting, &m_elevation, &m_horizontal})
     edit->Refresh();
 }
 
-void CLPSHandoverTSDlg::UpdateTrackingButton(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+void CLPSHandoverTSDlg::UpdateTrackingButton(CHalvexRoboticTS* station, VU21BitmapButton* button,
+                                             bool offline)
 {
   ShowTracking(station, button, offline);
 }
 
-void CLPSHandoverTSDlg::UpdateActivateButton(CHalvexRoboticTS* station, VU21BitmapButton* button, bool offline)
+void CLPSHandoverTSDlg::UpdateActivateButton(CHalvexRoboticTS* station, VU21BitmapButton* button,
+                                             bool offline)
 {
   ShowActivate(station, button, offline);
 }
@@ -275,7 +285,8 @@ void CLPSHandoverTSDlg::OnActivateMachine()
   if (!m_instrument || m_machineOffline || !m_instrument->IsTracking())
     return;
   UpdateData(TRUE);
-  HandOver(m_alternate, m_buttons[kBtnAlternateActivate].get(), m_instrument, m_buttons[kBtnMachineActivate].get());
+  HandOver(m_alternate, m_buttons[kBtnAlternateActivate].get(), m_instrument,
+           m_buttons[kBtnMachineActivate].get());
 }
 
 void CLPSHandoverTSDlg::OnActivateAlternate()
@@ -283,7 +294,8 @@ void CLPSHandoverTSDlg::OnActivateAlternate()
   if (!m_alternate || m_alternateOffline || !m_alternate->IsTracking())
     return;
   UpdateData(TRUE);
-  HandOver(m_instrument, m_buttons[kBtnMachineActivate].get(), m_alternate, m_buttons[kBtnAlternateActivate].get());
+  HandOver(m_instrument, m_buttons[kBtnMachineActivate].get(), m_alternate,
+           m_buttons[kBtnAlternateActivate].get());
 }
 
 void CLPSHandoverTSDlg::HandOver(CHalvexRoboticTS* from, VU21BitmapButton* fromButton, CHalvexRoboticTS* to,
@@ -352,7 +364,8 @@ void CLPSHandoverTSDlg::RunStatus(CHalvexRoboticTS* station)
   if (m_makeStatus)
     status = m_makeStatus(station, m_machine);
   else
-    status = std::make_unique<CLPSStatusDlg>(station, m_machine ? m_machine->Implement() : nullptr, nullptr, 0);
+    status =
+        std::make_unique<CLPSStatusDlg>(station, m_machine ? m_machine->Implement() : nullptr, nullptr, 0);
   if (!status)
     return;
   status->DoModal();

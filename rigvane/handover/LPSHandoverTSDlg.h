@@ -64,8 +64,8 @@ public:
 
   // `instruments` are the hand-over instruments (not owned), entered by name; of two with one
   // name the later is kept. `parent` is the hand-over dialog that hosts the tab.
-  CLPSHandoverTSDlg(CMachine* machine, CHalvexRoboticTS* instrument, const std::vector<CHalvexRoboticTS*>& instruments,
-                    VU21GenericDlg* parent);
+  CLPSHandoverTSDlg(CMachine* machine, CHalvexRoboticTS* instrument,
+                    const std::vector<CHalvexRoboticTS*>& instruments, VU21GenericDlg* parent);
   ~CLPSHandoverTSDlg() override;
 
   BOOL OnInitDialog() override;
@@ -132,7 +132,13 @@ protected:
   void RunStatus(CHalvexRoboticTS* station);
 
 private:
-  enum ButtonIndex { kBtnMachineInfo, kBtnMachineActivate, kBtnAlternateInfo, kBtnAlternateActivate, kButtonCount };
+  enum ButtonIndex {
+    kBtnMachineInfo,
+    kBtnMachineActivate,
+    kBtnAlternateInfo,
+    kBtnAlternateActivate,
+    kButtonCount
+  };
   static void ShowDistance(CHalvexRoboticTS* station, CHorizontalDistanceEdit& edit);
   void Highlight(CDistanceEdit& edit, bool on);
   void RefreshEdits();

@@ -1,13 +1,13 @@
-// What the hand-over dialog tests share: the test station (TestStation.h), a status window that records its runs, a machine that counts its sensor
-// swaps, and the headless dialog fixture with the units in metres.
+// What the hand-over dialog tests share: the test station (TestStation.h), a status window that records its
+// runs, a machine that counts its sensor swaps, and the headless dialog fixture with the units in metres.
 #pragma once
 
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
-#include "rigvane/tests/handover/TestStation.h"
 #include "pemrin/KeypadIds.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/handover/HandoverSupport.h"
+#include "rigvane/tests/handover/TestStation.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "testsupport/WaitFor.h"
 

@@ -47,8 +47,8 @@ protected:
     c = Station(L"C", {50.0, 60.0, 5.0}, 4);
     d = Station(L"D", {50.0, 61.0, 5.0}, 9);
     d->SetStandby(true);
-    dlg = std::make_unique<CLPSHandoverDlg>(machine.get(), a.get(), &statusA, c.get(), &statusC, b.get(), &statusB,
-                                            d.get(), &statusD, nullptr, 0);
+    dlg = std::make_unique<CLPSHandoverDlg>(machine.get(), a.get(), &statusA, c.get(), &statusC, b.get(),
+                                            &statusB, d.get(), &statusD, nullptr, 0);
     dlg->SetPollPeriod(kFarOff);
     Open(*dlg);
     return *dlg;
@@ -67,9 +67,10 @@ TEST_F(HandoverDlg, OnePairHidesTheSecondPairAndTakesOverGradually)
 {
   CLPSHandoverDlg& h = OnePair();
   EXPECT_EQ(TextOf(h.m_hWnd, CLPSHandoverDlg::kFirstTitle), L"LPS (Channel 3 and 7)");
-  for (UINT id : {CLPSHandoverDlg::kSecondTitle, CLPSHandoverDlg::kSecondDifferenceTitle,
-                  CLPSHandoverDlg::kSecondNorthingLabel, CLPSHandoverDlg::kSecondNorthing,
-                  CLPSHandoverDlg::kSecondElevation, CLPSHandoverDlg::kFirstGradual, CLPSHandoverDlg::kSecondGradual})
+  for (UINT id :
+       {CLPSHandoverDlg::kSecondTitle, CLPSHandoverDlg::kSecondDifferenceTitle,
+        CLPSHandoverDlg::kSecondNorthingLabel, CLPSHandoverDlg::kSecondNorthing,
+        CLPSHandoverDlg::kSecondElevation, CLPSHandoverDlg::kFirstGradual, CLPSHandoverDlg::kSecondGradual})
     EXPECT_FALSE(Shown(h.m_hWnd, id)) << id;
   EXPECT_TRUE(Shown(h.m_hWnd, CLPSHandoverDlg::kFirstTitle));
   for (UINT id : {CLPSHandoverDlg::kActivateC, CLPSHandoverDlg::kInfoC, CLPSHandoverDlg::kResetSecond})

@@ -37,7 +37,9 @@ TEST_F(HandoverOnPeer, InfoShowsTheStationsLockAndResetReconnectsIt)
   rig.peer.ClearHeard();
   Click(dlg.Button(CLPSHandoverDlg::kResetFirst));
   ASSERT_TRUE(testsupport::WaitForQuickly(
-      [&] { return rig.station->CommsConnected() && !rig.station->Connecting() && !rig.peer.Heard().empty(); },
+      [&] {
+        return rig.station->CommsConnected() && !rig.station->Connecting() && !rig.peer.Heard().empty();
+      },
       tstest::kPatience, std::chrono::milliseconds(1)))
       << "the station connected again";
   EXPECT_FALSE(rig.station->IsTracking()) << "a new connection starts without the stream";

@@ -24,8 +24,8 @@ protected:
   {
     HandoverFixture::SetUp();
     CLPSHandoverTSDlg::ForgetLastTransition();
-    host = ::CreateWindowExW(0, L"#32770", L"Host", WS_POPUP | WS_VISIBLE, 0, 0, 760, 560, nullptr, nullptr, nullptr,
-                             nullptr);
+    host = ::CreateWindowExW(0, L"#32770", L"Host", WS_POPUP | WS_VISIBLE, 0, 0, 760, 560, nullptr, nullptr,
+                             nullptr, nullptr);
     mine = Station(L"TS Main", {1000.0, 2000.0, 50.0});
     mine->SetSlopeDistance(42.5);
     other = Station(L"TS Far", {1000.3, 2000.4, 50.02});
@@ -79,9 +79,10 @@ TEST_F(HandoverPage, OpensWithItsTextsTheFirstNameAndTheTransitionDistance)
     UINT id;
     const wchar_t* text;
   };
-  for (const Label& l : {Label{14818, L"Distance to TS"}, Label{14820, L"Distance to TS"}, Label{14807, L"Difference"},
-                         Label{14481, L"Northing :"}, Label{14307, L"Easting :"}, Label{14320, L"Elevation :"},
-                         Label{14367, L"Horizontal"}, Label{14423, L"Transition Distance"}, Label{14819, L"Travelled"}})
+  for (const Label& l :
+       {Label{14818, L"Distance to TS"}, Label{14820, L"Distance to TS"}, Label{14807, L"Difference"},
+        Label{14481, L"Northing :"}, Label{14307, L"Easting :"}, Label{14320, L"Elevation :"},
+        Label{14367, L"Horizontal"}, Label{14423, L"Transition Distance"}, Label{14819, L"Travelled"}})
     EXPECT_EQ(TextOf(p.m_hWnd, l.id), l.text) << l.id;
   EXPECT_EQ(TextOf(p.m_hWnd, CLPSHandoverTSDlg::kName), L"TS Main");
   EXPECT_EQ(dlgtest::ComboItems(p.Combo()), (std::vector<std::wstring>{L"TS Far", L"TS Near"}));
@@ -147,9 +148,9 @@ TEST_F(HandoverPage, TheTolerancesHighlightOnlyStrictlyBeyondTheirMagnitude)
     bool elevationBeyond;
   };
   CLPSHandoverTSDlg& p = Open();
-  for (const Case& k : {Case{1.25, 0.25, false, false}, Case{1.2499, 0.2499, true, true}, Case{-1.25, -0.25, false, false},
-                        Case{-1.2499, -0.2499, true, true}, Case{2.0, 0.0, false, true},
-                        Case{0.0, std::nan(""), true, false}}) {
+  for (const Case& k : {Case{1.25, 0.25, false, false}, Case{1.2499, 0.2499, true, true},
+                        Case{-1.25, -0.25, false, false}, Case{-1.2499, -0.2499, true, true},
+                        Case{2.0, 0.0, false, true}, Case{0.0, std::nan(""), true, false}}) {
     Tick(k.horizontal, k.elevation);
     EXPECT_EQ(p.HorizontalHighlighted(), k.horizontalBeyond) << k.horizontal;
     EXPECT_EQ(p.ElevationHighlighted(), k.elevationBeyond) << k.elevation;
@@ -201,9 +202,9 @@ TEST_F(HandoverPage, AnOfflineInstrumentEmptiesTheFieldsAndKeepsTheColours)
   Tick(10.0, 10.0);
   EXPECT_TRUE(p.AlternateOffline());
   EXPECT_FALSE(p.MachineOffline());
-  for (CDistanceEdit* edit : std::initializer_list<CDistanceEdit*>{&p.NorthingEdit(), &p.EastingEdit(),
-                                                                   &p.ElevationEdit(), &p.HorizontalEdit(),
-                                                                   &p.TravelledEdit(), &p.AlternateDistanceEdit()})
+  for (CDistanceEdit* edit : std::initializer_list<CDistanceEdit*>{
+           &p.NorthingEdit(), &p.EastingEdit(), &p.ElevationEdit(), &p.HorizontalEdit(), &p.TravelledEdit(),
+           &p.AlternateDistanceEdit()})
     EXPECT_EQ(edit->m_value, kNo);
   EXPECT_DOUBLE_EQ(p.MachineDistanceEdit().m_value, 42.5);
   EXPECT_EQ(p.Progress().GetPos(), 0);
@@ -287,6 +288,24 @@ TEST_F(HandoverPage, HoldAndApplyRecordsEveryHandover)
   ASSERT_TRUE(p.GetHandoverEntry(e));
   EXPECT_EQ(e.from, L"TS Far");
   EXPECT_EQ(e.to, L"TS Main");
+}
+
+TEST_F(HandoverPage, ASecondHandoverBeforeTheEntryIsTakenOverwritesItAndTakingAgainCopiesTheLast)
+{
+  CLPSHandoverTSDlg& p = Open();
+  Tick(1.0, 1.0, false);
+  Click(p.Button(CLPSHandoverTSDlg::kAlternateActivate));
+  Tick(1.0, 1.0, false);
+  Click(p.Button(CLPSHandoverTSDlg::kMachineActivate));
+  EXPECT_TRUE(Tick(1.0, 1.0, false));
+  LPSHandoverEntry e;
+  ASSERT_TRUE(p.GetHandoverEntry(e));
+  EXPECT_EQ(e.from, L"TS Far") << "the later hand-over's entry";
+  EXPECT_EQ(e.to, L"TS Main");
+  LPSHandoverEntry again;
+  EXPECT_FALSE(p.GetHandoverEntry(again));
+  EXPECT_EQ(again.from, L"TS Far") << "the last entry is copied also when none waits";
+  EXPECT_DOUBLE_EQ(again.northing, e.northing);
 }
 
 TEST_F(HandoverPage, TransitionModeRecordsAtTheHandoverThatEndsTheTransition)
