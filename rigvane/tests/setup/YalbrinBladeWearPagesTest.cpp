@@ -9,6 +9,7 @@
 #include "pemrin/KeypadIds.h"
 #include "platform/gui/PropSheet.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
