@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace implcaltest {
+namespace implcaltest::calculation {
 namespace {
 
 constexpr double kTol = 1e-6;
@@ -339,4 +339,4 @@ TEST_F(ImplementCalibrateWizardTest, SensorObservationFillsThePositionOrWarns)
 }
 
 } // namespace
-} // namespace implcaltest
+} // namespace implcaltest::calculation
