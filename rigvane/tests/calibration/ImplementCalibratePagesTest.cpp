@@ -365,6 +365,28 @@ TEST_F(ImplementCalibratePagesTest, HeadingPageMeasuresWithTheFirstSensor)
   EXPECT_EQ(m.ahead, 0.7);
 }
 
+// A point page's picture: loaded while the page is active, over the placeholder's place, and
+// let go when the page is left.
+TEST_F(ImplementCalibratePagesTest, PointPagePictureWhileActive)
+{
+  constexpr int kBitmap = 13209; // a bitmap of the library's resources
+  SheetRun<> sheet;
+  auto& page = sheet.Add<CImplementCalibrateEdgeGPSDlg>(implpoint_LeftEdge, implcal_LeftEdge, kBitmap, 0);
+  page.m_skippable = true;
+  sheet.Add<CImplementCalibrateResultDlg>(implresult_Left, 1);
+  sheet.Open();
+  EXPECT_TRUE(page.Picture().Loaded());
+  RECT placeholder{};
+  ::GetWindowRect(::GetDlgItem(page.m_hWnd, ids::kPicture), &placeholder);
+  ::MapWindowPoints(nullptr, page.m_hWnd, reinterpret_cast<POINT*>(&placeholder), 2);
+  EXPECT_EQ(page.Picture().Rect().left, placeholder.left);
+  EXPECT_EQ(page.Picture().Rect().bottom, placeholder.bottom);
+  sheet.Next();
+  EXPECT_FALSE(page.Picture().Loaded());
+  sheet.Back();
+  EXPECT_TRUE(page.Picture().Loaded());
+}
+
 // The result page's texts and buttons by kind.
 TEST_F(ImplementCalibratePagesTest, ResultPageTextsAndButtonsByKind)
 {
