@@ -12,7 +12,8 @@ END_MESSAGE_MAP()
 
 CImplementCalibrateChooseTSDlg::CImplementCalibrateChooseTSDlg(const std::vector<CTotalStation*>& stations,
                                                                const CString& currentName, int pageIndex)
-    : CWizardPage(implcal_ids::kChooseStationPage, nullptr), m_currentName(currentName), m_pageIndex(pageIndex)
+    : CWizardPage(implcal_ids::kChooseStationPage, nullptr), m_currentName(currentName),
+      m_pageIndex(pageIndex)
 {
   for (CTotalStation* station : stations)
     if (station)
@@ -33,8 +34,9 @@ BOOL CImplementCalibrateChooseTSDlg::OnInitDialog()
   m_stationCombo.SetUnits(CQuantityUnits::Instance());
   m_modeCombo.SetUnits(CQuantityUnits::Instance());
   CWizardPage::OnInitDialog();
-  SetDlgItemText(implcal_ids::kInstruction, L"Choose the channel of the totalstation you wish to use to measure "
-                                            L"all calibration points with and press Next.");
+  SetDlgItemText(implcal_ids::kInstruction,
+                 L"Choose the channel of the totalstation you wish to use to measure "
+                 L"all calibration points with and press Next.");
   implcal::SetSheetTitle(m_sheet, L"Select TotalStation");
   if (m_useNames) {
     SetDlgItemText(implcal_ids::kStationLabel, L"Name:");
@@ -99,7 +101,10 @@ CTotalStation* CImplementCalibrateChooseTSDlg::Chosen()
   return nullptr;
 }
 
-LRESULT CImplementCalibrateChooseTSDlg::OnWizardBack() { return implcal::GoBack(m_sheet, m_pageIndex); }
+LRESULT CImplementCalibrateChooseTSDlg::OnWizardBack()
+{
+  return implcal::GoBack(m_sheet, m_pageIndex);
+}
 
 LRESULT CImplementCalibrateChooseTSDlg::OnWizardNext()
 {

@@ -42,10 +42,10 @@ ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CImplementCalibrateEdgeDlg::CImplementCalibrateEdgeDlg(UINT templateId, int kind, int measurementIndex, int bitmapId,
-                                                       int pageIndex)
-    : CWizardPage(templateId, nullptr), m_kind(kind), m_measurementIndex(measurementIndex), m_pageIndex(pageIndex),
-      m_bitmapId(bitmapId)
+CImplementCalibrateEdgeDlg::CImplementCalibrateEdgeDlg(UINT templateId, int kind, int measurementIndex,
+                                                       int bitmapId, int pageIndex)
+    : CWizardPage(templateId, nullptr), m_kind(kind), m_measurementIndex(measurementIndex),
+      m_pageIndex(pageIndex), m_bitmapId(bitmapId)
 {
 }
 
@@ -112,8 +112,8 @@ LRESULT CImplementCalibrateEdgeDlg::OnWizardNext()
   UpdateData(TRUE);
   const bool valid = m_twoDimensional ? m_point.Ok2DGrid() : m_point.Ok3DGrid();
   if (!valid && !m_skippable) {
-    VU21MessageBox box(L"Calibration", L"Measurement information is not complete !", MB_OK | MB_ICONEXCLAMATION,
-                       nullptr);
+    VU21MessageBox box(L"Calibration", L"Measurement information is not complete !",
+                       MB_OK | MB_ICONEXCLAMATION, nullptr);
     box.DoModal();
     // The page must not be left: 0 would let the sheet move to the next page anyway.
     return -1;
@@ -223,7 +223,10 @@ CImplementCalibrateEdgeGPS2Dlg::CImplementCalibrateEdgeGPS2Dlg(int kind, int mea
 {
 }
 
-CImplementCalibrateEdgeGPS2Dlg::~CImplementCalibrateEdgeGPS2Dlg() { delete m_measure; }
+CImplementCalibrateEdgeGPS2Dlg::~CImplementCalibrateEdgeGPS2Dlg()
+{
+  delete m_measure;
+}
 
 BOOL CImplementCalibrateEdgeGPS2Dlg::OnInitDialog()
 {
@@ -311,11 +314,20 @@ void CImplementCalibrateEdgeTSDlg::OnTimer(UINT_PTR id)
     m_tools.Tick(Station(), m_positionValid);
 }
 
-void CImplementCalibrateEdgeTSDlg::OnMeasure() { m_tools.Measure(Station(), Reflectorless()); }
+void CImplementCalibrateEdgeTSDlg::OnMeasure()
+{
+  m_tools.Measure(Station(), Reflectorless());
+}
 
-void CImplementCalibrateEdgeTSDlg::OnMeasureDoubleClicked() { m_tools.StartLive(); }
+void CImplementCalibrateEdgeTSDlg::OnMeasureDoubleClicked()
+{
+  m_tools.StartLive();
+}
 
-void CImplementCalibrateEdgeTSDlg::OnTracking() { m_tools.ToggleTracking(Station()); }
+void CImplementCalibrateEdgeTSDlg::OnTracking()
+{
+  m_tools.ToggleTracking(Station());
+}
 
 BOOL CImplementCalibrateEdgeTSDlg::OnWizardCancel()
 {

@@ -15,10 +15,11 @@ BOOL CImplementCalibrateIntroDlg::OnInitDialog()
 {
   CWizardPage::OnInitDialog();
   implcal::SetSheetTitle(m_sheet, L"Dual Sensor Calibration");
-  SetDlgItemText(implcal_ids::kInstruction,
-                 L"1. Ensure the machine's tracks are straight ahead.\r\n2. Ensure the machine is level.\r\n3. "
-                 L"Press Next to start the calibration routine. \r\n\r\nNote: Steps can be skipped by pressing "
-                 L"'Next'.");
+  SetDlgItemText(
+      implcal_ids::kInstruction,
+      L"1. Ensure the machine's tracks are straight ahead.\r\n2. Ensure the machine is level.\r\n3. "
+      L"Press Next to start the calibration routine. \r\n\r\nNote: Steps can be skipped by pressing "
+      L"'Next'.");
   return TRUE;
 }
 
@@ -28,7 +29,10 @@ BOOL CImplementCalibrateIntroDlg::OnSetActive()
   return CWizardPage::OnSetActive();
 }
 
-LRESULT CImplementCalibrateIntroDlg::OnWizardBack() { return -1; }
+LRESULT CImplementCalibrateIntroDlg::OnWizardBack()
+{
+  return -1;
+}
 
 LRESULT CImplementCalibrateIntroDlg::OnWizardNext()
 {

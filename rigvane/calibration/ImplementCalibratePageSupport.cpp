@@ -68,7 +68,10 @@ void CCalibrationPicture::Paint(CDC& dc)
     PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_rect, kPictureTransparent);
 }
 
-void CCalibrationPicture::Release() { ReleaseSetupPagePicture(m_memDC, m_bitmap, m_old); }
+void CCalibrationPicture::Release()
+{
+  ReleaseSetupPagePicture(m_memDC, m_bitmap, m_old);
+}
 
 namespace {
 
@@ -77,9 +80,15 @@ std::function<void(DWORD)> g_pause;
 
 } // namespace
 
-UINT CalibrationTiming::LivePeriod() { return g_livePeriod; }
+UINT CalibrationTiming::LivePeriod()
+{
+  return g_livePeriod;
+}
 
-void CalibrationTiming::SetLivePeriod(UINT ms) { g_livePeriod = ms; }
+void CalibrationTiming::SetLivePeriod(UINT ms)
+{
+  g_livePeriod = ms;
+}
 
 void CalibrationTiming::Pause(DWORD ms)
 {
@@ -89,6 +98,9 @@ void CalibrationTiming::Pause(DWORD ms)
     ::Sleep(ms);
 }
 
-void CalibrationTiming::SetPause(std::function<void(DWORD)> pause) { g_pause = std::move(pause); }
+void CalibrationTiming::SetPause(std::function<void(DWORD)> pause)
+{
+  g_pause = std::move(pause);
+}
 
 } // namespace implcal

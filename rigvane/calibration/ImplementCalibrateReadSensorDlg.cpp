@@ -104,7 +104,10 @@ LRESULT CImplementCalibrateReadSensorDlg::OnWizardBack()
   return implcal::GoBack(m_sheet, m_pageIndex);
 }
 
-LRESULT CImplementCalibrateReadSensorDlg::OnWizardNext() { return implcal::GoNext(m_sheet, m_pageIndex); }
+LRESULT CImplementCalibrateReadSensorDlg::OnWizardNext()
+{
+  return implcal::GoNext(m_sheet, m_pageIndex);
+}
 
 void CImplementCalibrateReadSensorDlg::OnTimer(UINT_PTR id)
 {
@@ -112,11 +115,20 @@ void CImplementCalibrateReadSensorDlg::OnTimer(UINT_PTR id)
     m_tools.Tick(Station(), m_positionValid);
 }
 
-void CImplementCalibrateReadSensorDlg::OnMeasure() { m_tools.Measure(Station(), false); }
+void CImplementCalibrateReadSensorDlg::OnMeasure()
+{
+  m_tools.Measure(Station(), false);
+}
 
-void CImplementCalibrateReadSensorDlg::OnMeasureDoubleClicked() { m_tools.StartLive(); }
+void CImplementCalibrateReadSensorDlg::OnMeasureDoubleClicked()
+{
+  m_tools.StartLive();
+}
 
-void CImplementCalibrateReadSensorDlg::OnTracking() { m_tools.ToggleTracking(Station()); }
+void CImplementCalibrateReadSensorDlg::OnTracking()
+{
+  m_tools.ToggleTracking(Station());
+}
 
 void CImplementCalibrateReadSensorDlg::OnPaint()
 {

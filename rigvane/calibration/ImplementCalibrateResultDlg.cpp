@@ -22,23 +22,27 @@ ResultTexts TextsOf(int kind)
   switch (kind) {
   case implresult_Left:
     return {L"Left Side Calibration Result",
-            L"The offsets from the left edge to the left sensor have been calculated.\r\nCarefully modify if desired "
+            L"The offsets from the left edge to the left sensor have been calculated.\r\nCarefully modify if "
+            L"desired "
             L"and press Next.\r\nPress Reset to recalculate from measured points.",
             L"Width :"};
   case implresult_Right:
-    return {L"Right Side Calibration Result",
-            L"The offsets from the right edge to the right sensor have been calculated.\r\nCarefully modify if "
-            L"desired and press Next.\r\nPress Reset to recalculate from measured points.",
-            L"Width :"};
+    return {
+        L"Right Side Calibration Result",
+        L"The offsets from the right edge to the right sensor have been calculated.\r\nCarefully modify if "
+        L"desired and press Next.\r\nPress Reset to recalculate from measured points.",
+        L"Width :"};
   case implresult_Rear:
     return {L"Rear Calibration Result",
-            L"The offsets from the reference point to the rear sensor have been calculated.\r\nCarefully modify if "
+            L"The offsets from the reference point to the rear sensor have been calculated.\r\nCarefully "
+            L"modify if "
             L"desired and press Next.\r\nPress Reset to recalculate from measured points.",
             L"Length :"};
   case implresult_Front:
   case implresult_Front2:
     return {L"Front Calibration Result",
-            L"The offsets from the reference point to the front sensor have been calculated.\r\nCarefully modify if "
+            L"The offsets from the reference point to the front sensor have been calculated.\r\nCarefully "
+            L"modify if "
             L"desired and press Next.\r\nPress Reset to recalculate from measured points.",
             L"Length :"};
   default:
@@ -61,7 +65,10 @@ CImplementCalibrateResultDlg::CImplementCalibrateResultDlg(int kind, int pageInd
 {
 }
 
-CImplementCalibrateResultDlg::~CImplementCalibrateResultDlg() { delete m_reset; }
+CImplementCalibrateResultDlg::~CImplementCalibrateResultDlg()
+{
+  delete m_reset;
+}
 
 bool CImplementCalibrateResultDlg::ShowsRightSensor() const
 {
@@ -92,15 +99,17 @@ BOOL CImplementCalibrateResultDlg::OnInitDialog()
   implcal::SetSheetTitle(m_sheet, texts.title);
   SetDlgItemText(ids::kInstruction, texts.instruction);
   SetDlgItemText(ids::kResultWidthLabel, texts.widthLabel);
-  m_reset = new VU21BitmapButton(this, ids::kReset, L"Reset", static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
-                                 static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), 0, false);
+  m_reset =
+      new VU21BitmapButton(this, ids::kReset, L"Reset", static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                           static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), 0, false);
   UpdateData(FALSE);
   return TRUE;
 }
 
 void CImplementCalibrateResultDlg::LoadFromSheet()
 {
-  const ImplementOffsets& o = m_sheet->m_offsets[ShowsRightSensor() ? implcal_RightSensor : implcal_LeftSensor];
+  const ImplementOffsets& o =
+      m_sheet->m_offsets[ShowsRightSensor() ? implcal_RightSensor : implcal_LeftSensor];
   m_above.m_value = o.above;
   m_ahead.m_value = o.ahead;
   m_right.m_value = o.right;
@@ -140,7 +149,10 @@ LRESULT CImplementCalibrateResultDlg::OnWizardBack()
   return implcal::GoBack(m_sheet, m_pageIndex);
 }
 
-LRESULT CImplementCalibrateResultDlg::OnWizardNext() { return implcal::GoNext(m_sheet, m_pageIndex); }
+LRESULT CImplementCalibrateResultDlg::OnWizardNext()
+{
+  return implcal::GoNext(m_sheet, m_pageIndex);
+}
 
 void CImplementCalibrateResultDlg::OnDestroy()
 {

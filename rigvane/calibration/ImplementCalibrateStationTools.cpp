@@ -13,8 +13,8 @@
 namespace {
 
 constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-constexpr COLORREF kInactive = 255;  // red
-constexpr COLORREF kActive = 65280;  // green
+constexpr COLORREF kInactive = 255; // red
+constexpr COLORREF kActive = 65280; // green
 
 VU21BitmapButton* MakeButton(CWnd* page, UINT id, const wchar_t* text, COLORREF textColour)
 {
@@ -25,7 +25,10 @@ VU21BitmapButton* MakeButton(CWnd* page, UINT id, const wchar_t* text, COLORREF 
 
 } // namespace
 
-CCalibrationStationTools::~CCalibrationStationTools() { DeleteButtons(); }
+CCalibrationStationTools::~CCalibrationStationTools()
+{
+  DeleteButtons();
+}
 
 void CCalibrationStationTools::Attach(CWnd* page, CGeoPoint* point, CHorizontalDistanceEdit* first,
                                       CHorizontalDistanceEdit* second, CVerticalDistanceEdit* elevation)

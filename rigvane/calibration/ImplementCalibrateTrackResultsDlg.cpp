@@ -12,7 +12,10 @@ namespace ids = implcal_ids;
 namespace {
 
 // Negated, an unset value would become a tiny number that shows as 0 and reads as set.
-double Negated(double value) { return value == GEO_UNSET ? GEO_UNSET : -value; }
+double Negated(double value)
+{
+  return value == GEO_UNSET ? GEO_UNSET : -value;
+}
 
 } // namespace
 
@@ -26,7 +29,10 @@ CImplementCalibrateTrackResultsDlg::CImplementCalibrateTrackResultsDlg(int bitma
 {
 }
 
-CImplementCalibrateTrackResultsDlg::~CImplementCalibrateTrackResultsDlg() { delete m_reset; }
+CImplementCalibrateTrackResultsDlg::~CImplementCalibrateTrackResultsDlg()
+{
+  delete m_reset;
+}
 
 void CImplementCalibrateTrackResultsDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -50,8 +56,9 @@ BOOL CImplementCalibrateTrackResultsDlg::OnInitDialog()
   SetDlgItemText(ids::kTrackRows[1].aheadLabel, CString(L"2:") + L"Ahead");
   SetDlgItemText(ids::kTrackRows[2].aheadLabel, CString(L"3:") + L"Behind");
   SetDlgItemText(ids::kTrackRows[3].aheadLabel, CString(L"4:") + L"Behind");
-  m_reset = new VU21BitmapButton(this, ids::kReset, L"Reset", static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
-                                 static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), 0, false);
+  m_reset =
+      new VU21BitmapButton(this, ids::kReset, L"Reset", static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                           static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), 0, false);
   UpdateData(FALSE);
   return TRUE;
 }
@@ -172,7 +179,10 @@ LRESULT CImplementCalibrateTrackResultsDlg::OnWizardBack()
   return implcal::GoBack(m_sheet, m_pageIndex);
 }
 
-LRESULT CImplementCalibrateTrackResultsDlg::OnWizardNext() { return implcal::GoNext(m_sheet, m_pageIndex); }
+LRESULT CImplementCalibrateTrackResultsDlg::OnWizardNext()
+{
+  return implcal::GoNext(m_sheet, m_pageIndex);
+}
 
 void CImplementCalibrateTrackResultsDlg::OnDestroy()
 {

@@ -20,15 +20,27 @@ void Warn(const wchar_t* caption, const wchar_t* text)
   box.DoModal();
 }
 
-void Warning(const wchar_t* text) { Warn(L"Warning", text); }
+void Warning(const wchar_t* text)
+{
+  Warn(L"Warning", text);
+}
 
 // An offset that was never entered counts as none: left unset it would make the whole vector
 // pass a transformation untouched and come out as a position.
-double Part(double value) { return value == GEO_UNSET ? 0.0 : value; }
+double Component(double value)
+{
+  return value == GEO_UNSET ? 0.0 : value;
+}
 
-bool Significant(double value) { return std::fabs(Part(value)) > kThreshold; }
+bool Significant(double value)
+{
+  return std::fabs(Component(value)) > kThreshold;
+}
 
-geo_nee Vector(double ahead, double above, double right) { return geo_nee{Part(ahead), Part(right), Part(above)}; }
+geo_nee Vector(double ahead, double above, double right)
+{
+  return geo_nee{Component(ahead), Component(right), Component(above)};
+}
 
 geo_nee GridOf(CGeoPoint point)
 {
@@ -51,7 +63,10 @@ geo_nee Placed(geo_nee vector, double rotX, double rotY, double rotZ, const geo_
   return vector;
 }
 
-ImplementOffsets OffsetsOf(const geo_nee& local) { return ImplementOffsets{local.north, local.elev, local.east}; }
+ImplementOffsets OffsetsOf(const geo_nee& local)
+{
+  return ImplementOffsets{local.north, local.elev, local.east};
+}
 
 } // namespace
 
@@ -115,9 +130,9 @@ void CImplementCalibrateWizard::CalculateTrackOffsets(const geo_nee& leftEdge, c
     // whenever the machine does not head grid north).
     geo_nee local = GridOf(m.position);
     frame.Transform(local);
-    local.north += Part(m.ahead);
-    local.east += Part(m.right);
-    local.elev += Part(m.above);
+    local.north += Component(m.ahead);
+    local.east += Component(m.right);
+    local.elev += Component(m.above);
     m_offsets[track.offset] = OffsetsOf(local);
   }
 }
@@ -174,7 +189,7 @@ bool CImplementCalibrateWizard::LevelEdgePoints(geo_nee& a, geo_nee& b)
   const double h0 = geo_normalised_bearing(geo_grid_bearing(a, b) - kHalfPi);
 
   const double d = geo_slope_dist(a, b);
-  const double aheadDifference = Part(m0.ahead) - Part(m1.ahead);
+  const double aheadDifference = Component(m0.ahead) - Component(m1.ahead);
   // An ahead difference longer than the edges are apart has no angle: too close as well.
   if (d < kThreshold || std::fabs(aheadDifference) > d) {
     Warning(L"Invalid input: Measurements are to close together. Please measure again!");
@@ -184,18 +199,19 @@ bool CImplementCalibrateWizard::LevelEdgePoints(geo_nee& a, geo_nee& b)
   if (std::fabs(aheadDifference) > kThreshold)
     h += std::asin(aheadDifference / d);
 
-  a.north += Part(m0.ahead) * std::cos(h);
-  a.east += Part(m0.ahead) * std::sin(h);
-  b.north += Part(m1.ahead) * std::cos(h);
-  b.east += Part(m1.ahead) * std::sin(h);
+  a.north += Component(m0.ahead) * std::cos(h);
+  a.east += Component(m0.ahead) * std::sin(h);
+  b.north += Component(m1.ahead) * std::cos(h);
+  b.east += Component(m1.ahead) * std::sin(h);
 
-  const double s = Part(m1.right) - Part(m0.right);
+  const double s = Component(m1.right) - Component(m0.right);
   if (m_width != GEO_UNSET && m_width + s < kThreshold) {
-    Warning(L"Invalid input: Offsets on the measurements overlap. Please measure again with reduced offsets!");
+    Warning(
+        L"Invalid input: Offsets on the measurements overlap. Please measure again with reduced offsets!");
     return false;
   }
   const double across = geo_slope_dist(a, b) + s;
-  const double aboveDifference = Part(m1.above) - Part(m0.above);
+  const double aboveDifference = Component(m1.above) - Component(m0.above);
   if (across < kThreshold || std::fabs(aboveDifference) > across) {
     Warning(L"Invalid input: Offset measurements have moved to close together. Please measure again with "
             L"reduced offsets!");

@@ -48,8 +48,8 @@ enum ImplementMeasurementIndex : int {
 
 // Indices of CImplementCalibrateWizard::m_offsets.
 enum ImplementOffsetIndex : int {
-  implcal_LeftSensor = 0,  // from the left edge
-  implcal_RightSensor = 1, // from the right edge
+  implcal_LeftSensor = 0,   // from the left edge
+  implcal_RightSensor = 1,  // from the right edge
   implcal_Track1Offset = 2, // from the left edge
   implcal_Track2Offset = 3, // from the right edge
   implcal_Track3Offset = 4, // from the left edge
@@ -58,8 +58,8 @@ enum ImplementOffsetIndex : int {
 
 // The calculation modes.
 enum ImplementCalibrateMode : int {
-  implcal_TwoEdges = 0,        // both edges measured, each on its own page
-  implcal_SingleEdge = 1,      // one edge (a curber's mould): the right edge copies the left
+  implcal_TwoEdges = 0,          // both edges measured, each on its own page
+  implcal_SingleEdge = 1,        // one edge (a curber's mould): the right edge copies the left
   implcal_RearPerpendicular = 2, // heading and cross slope from the line between the edges
 };
 

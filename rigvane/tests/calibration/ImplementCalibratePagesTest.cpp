@@ -24,7 +24,10 @@ const Local kTrack1{-1.2, 0.0, 0.7};
 const Local kTrack2{-1.2, 0.0, -0.7};
 constexpr double kWidth = 5.0;
 
-geo_nee RightEdge() { return At(kLeftEdge, kHeading, Local{0.0, 0.0, kWidth}); }
+geo_nee RightEdge()
+{
+  return At(kLeftEdge, kHeading, Local{0.0, 0.0, kWidth});
+}
 
 std::wstring TextOf(CWnd& page, UINT id)
 {
@@ -33,7 +36,10 @@ std::wstring TextOf(CWnd& page, UINT id)
   return text;
 }
 
-bool Shown(CWnd& page, UINT id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != 0; }
+bool Shown(CWnd& page, UINT id)
+{
+  return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != 0;
+}
 
 class ImplementCalibratePagesTest : public CalibrationFixture {
 protected:
@@ -52,15 +58,15 @@ protected:
     track2 = &run->Add<CImplementCalibrateEdgeGPSDlg>(implpoint_Track2, implcal_Track2, 0, 2);
     left = &run->Add<CImplementCalibrateEdgeGPSDlg>(implpoint_LeftEdge, implcal_LeftEdge, 0, 3);
     right = &run->Add<CImplementCalibrateEdgeGPSDlg>(implpoint_RightEdge, implcal_RightEdge, 0, 4);
-    heading = &run->Add<CImplementCalibrateEdgeGPS2Dlg>(implpoint_HeadingReference2, implcal_HeadingReference, 0, 5);
+    heading = &run->Add<CImplementCalibrateEdgeGPS2Dlg>(implpoint_HeadingReference2, implcal_HeadingReference,
+                                                        0, 5);
     tracks = &run->Add<CImplementCalibrateTrackResultsDlg>(0, 6);
     leftResult = &run->Add<CImplementCalibrateResultDlg>(implresult_Left, 7);
     rightResult = &run->Add<CImplementCalibrateResultDlg>(implresult_Right, 8);
-    for (CImplementCalibrateEdgeDlg* page : {static_cast<CImplementCalibrateEdgeDlg*>(track1),
-                                             static_cast<CImplementCalibrateEdgeDlg*>(track2),
-                                             static_cast<CImplementCalibrateEdgeDlg*>(left),
-                                             static_cast<CImplementCalibrateEdgeDlg*>(right),
-                                             static_cast<CImplementCalibrateEdgeDlg*>(heading)})
+    for (CImplementCalibrateEdgeDlg* page :
+         {static_cast<CImplementCalibrateEdgeDlg*>(track1), static_cast<CImplementCalibrateEdgeDlg*>(track2),
+          static_cast<CImplementCalibrateEdgeDlg*>(left), static_cast<CImplementCalibrateEdgeDlg*>(right),
+          static_cast<CImplementCalibrateEdgeDlg*>(heading)})
       page->m_skippable = true;
     track1->m_twoDimensional = track2->m_twoDimensional = heading->m_twoDimensional = true;
     tracks->m_fourTracks = false;
@@ -119,7 +125,8 @@ TEST_F(ImplementCalibratePagesTest, GpsRunShowsTheLayoutAndFinishLeavesItInTheSh
   BuildGpsSheet();
   EXPECT_EQ(run->Title(), L"Dual Sensor Calibration");
   EXPECT_EQ(TextOf(*run->sheet->GetPage(0), ids::kInstruction),
-            L"1. Ensure the machine's tracks are straight ahead.\r\n2. Ensure the machine is level.\r\n3. Press Next "
+            L"1. Ensure the machine's tracks are straight ahead.\r\n2. Ensure the machine is level.\r\n3. "
+            L"Press Next "
             L"to start the calibration routine. \r\n\r\nNote: Steps can be skipped by pressing 'Next'.");
   EXPECT_TRUE(run->Enabled(ID_WIZNEXT));
   EXPECT_FALSE(run->Enabled(ID_WIZBACK));
@@ -237,10 +244,14 @@ TEST_F(ImplementCalibratePagesTest, PointPagesTitleAndCompleteness)
     int kind;
     const wchar_t* title;
   };
-  const Case titles[] = {{1, L"Measure Left Edge"},       {2, L"Measure Right Edge"},
-                         {3, L"Measure Machine Reference Point"}, {4, L"Measure Heading Reference Point"},
-                         {5, L"Measure Heading Reference Point"}, {6, L"Measure Track 1"},
-                         {9, L"Measure Track 4"},         {0, L"Measure Edge"}};
+  const Case titles[] = {{1, L"Measure Left Edge"},
+                         {2, L"Measure Right Edge"},
+                         {3, L"Measure Machine Reference Point"},
+                         {4, L"Measure Heading Reference Point"},
+                         {5, L"Measure Heading Reference Point"},
+                         {6, L"Measure Track 1"},
+                         {9, L"Measure Track 4"},
+                         {0, L"Measure Edge"}};
   for (const Case& c : titles) {
     SCOPED_TRACE(c.kind);
     SheetRun<> sheet;
@@ -309,8 +320,9 @@ TEST_F(ImplementCalibratePagesTest, TypedPointReachesTheSheetOnLeaving)
     UINT id;
     const wchar_t* text;
   };
-  for (const Typed& t : {Typed{ids::kNorth, L"1234.5"}, Typed{ids::kEast, L"678.25"}, Typed{ids::kElevation, L"12"},
-                         Typed{ids::kOffsetRight, L"-0.4"}, Typed{ids::kOffsetAhead, L"0.15"}}) {
+  for (const Typed& t :
+       {Typed{ids::kNorth, L"1234.5"}, Typed{ids::kEast, L"678.25"}, Typed{ids::kElevation, L"12"},
+        Typed{ids::kOffsetRight, L"-0.4"}, Typed{ids::kOffsetAhead, L"0.15"}}) {
     ClickCentre(::GetDlgItem(page.m_hWnd, static_cast<int>(t.id)));
     dlgtest::Pump();
     Type(t.text);
@@ -335,7 +347,8 @@ TEST_F(ImplementCalibratePagesTest, TypedPointReachesTheSheetOnLeaving)
 TEST_F(ImplementCalibratePagesTest, HeadingPageMeasuresWithTheFirstSensor)
 {
   SheetRun<> sheet;
-  auto& page = sheet.Add<CImplementCalibrateEdgeGPS2Dlg>(implpoint_HeadingReference2, implcal_HeadingReference, 0, 0);
+  auto& page =
+      sheet.Add<CImplementCalibrateEdgeGPS2Dlg>(implpoint_HeadingReference2, implcal_HeadingReference, 0, 0);
   sheet.Add<CImplementCalibrateResultDlg>(implresult_Left, 1);
   page.m_twoDimensional = true;
   sheet.sheet->m_measurements[implcal_HeadingReference].ahead = 0.7;
@@ -399,17 +412,18 @@ TEST_F(ImplementCalibratePagesTest, ResultPageTextsAndButtonsByKind)
     bool showsRight;
   };
   const Case cases[] = {
-      {1, L"Left Side Calibration Result", L"The offsets from the left edge to the left sensor", L"Width :", true,
+      {1, L"Left Side Calibration Result", L"The offsets from the left edge to the left sensor", L"Width :",
+       true, false},
+      {2, L"Right Side Calibration Result", L"The offsets from the right edge to the right sensor",
+       L"Width :", false, true},
+      {3, L"Rear Calibration Result", L"The offsets from the reference point to the rear sensor", L"Length :",
+       true, false},
+      {4, L"Front Calibration Result", L"The offsets from the reference point to the front sensor",
+       L"Length :", false, true},
+      {5, L"Front Calibration Result", L"The offsets from the reference point to the front sensor",
+       L"Length :", false, true},
+      {0, L"Calibration Result", L"The offsets from edge to sensor have been calculated.", L"Width :", false,
        false},
-      {2, L"Right Side Calibration Result", L"The offsets from the right edge to the right sensor", L"Width :", false,
-       true},
-      {3, L"Rear Calibration Result", L"The offsets from the reference point to the rear sensor", L"Length :", true,
-       false},
-      {4, L"Front Calibration Result", L"The offsets from the reference point to the front sensor", L"Length :",
-       false, true},
-      {5, L"Front Calibration Result", L"The offsets from the reference point to the front sensor", L"Length :",
-       false, true},
-      {0, L"Calibration Result", L"The offsets from edge to sensor have been calculated.", L"Width :", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -421,8 +435,9 @@ TEST_F(ImplementCalibratePagesTest, ResultPageTextsAndButtonsByKind)
     sheet.Open();
     EXPECT_EQ(sheet.Title(), c.title);
     EXPECT_EQ(TextOf(page, ids::kInstruction).rfind(c.instructionStart, 0), 0u);
-    EXPECT_NE(TextOf(page, ids::kInstruction).find(L"\r\nCarefully modify if desired and press Next.\r\nPress Reset "
-                                                   L"to recalculate from measured points."),
+    EXPECT_NE(TextOf(page, ids::kInstruction)
+                  .find(L"\r\nCarefully modify if desired and press Next.\r\nPress Reset "
+                        L"to recalculate from measured points."),
               std::wstring::npos);
     EXPECT_EQ(TextOf(page, ids::kResultWidthLabel), c.widthLabel);
     EXPECT_EQ(TextOf(page, ids::kResultAboveLabel), L"Above");
@@ -449,16 +464,66 @@ TEST_F(ImplementCalibratePagesTest, TrackRowsByLayoutAndWriteBack)
   };
   // t1 (1.1, 0.7), t2 (1.2, 0.8), t3 (-3.1, 0.9), t4 (-3.2, -1.0) as ahead, right.
   const Case cases[] = {
-      {"none", false, false, false, false, {true, true, false, false}, L"3: Left", L"4:Behind", L"4: Right", -0.9,
-       3.2, -1.0},
-      {"four tracks", true, false, false, false, {true, true, true, true}, L"3: Left", L"4:Behind", L"4:Right", -0.9,
-       3.2, -1.0},
-      {"three tracks", false, false, false, true, {true, true, true, true}, L"3: Left", L"4:Behind", L"4:Right",
-       -0.9, 3.2, -1.0},
-      {"third track right", true, true, false, false, {true, true, true, false}, L"3: Right", L"4:Behind",
-       L"4:Right", 0.9, -1.2, 0.8},
-      {"track two at rear", true, false, true, false, {true, false, true, true}, L"3: Left", L"2:Behind", L"2:Right",
-       -0.9, 3.2, -1.0},
+      {"none",
+       false,
+       false,
+       false,
+       false,
+       {true, true, false, false},
+       L"3: Left",
+       L"4:Behind",
+       L"4: Right",
+       -0.9,
+       3.2,
+       -1.0},
+      {"four tracks",
+       true,
+       false,
+       false,
+       false,
+       {true, true, true, true},
+       L"3: Left",
+       L"4:Behind",
+       L"4:Right",
+       -0.9,
+       3.2,
+       -1.0},
+      {"three tracks",
+       false,
+       false,
+       false,
+       true,
+       {true, true, true, true},
+       L"3: Left",
+       L"4:Behind",
+       L"4:Right",
+       -0.9,
+       3.2,
+       -1.0},
+      {"third track right",
+       true,
+       true,
+       false,
+       false,
+       {true, true, true, false},
+       L"3: Right",
+       L"4:Behind",
+       L"4:Right",
+       0.9,
+       -1.2,
+       0.8},
+      {"track two at rear",
+       true,
+       false,
+       true,
+       false,
+       {true, false, true, true},
+       L"3: Left",
+       L"2:Behind",
+       L"2:Right",
+       -0.9,
+       3.2,
+       -1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,7 +35,10 @@ std::wstring TextOf(CWnd& page, UINT id)
   return text;
 }
 
-bool Shown(CWnd& page, UINT id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != 0; }
+bool Shown(CWnd& page, UINT id)
+{
+  return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))) != 0;
+}
 
 std::wstring ButtonText(VU21BitmapButton* button)
 {
@@ -156,8 +159,9 @@ TEST_F(StationPagesTest, ChoosingByNameAndMode)
   sheet.Add<CImplementCalibrateResultDlg>(implresult_Left, 1);
   sheet.Open();
   EXPECT_EQ(sheet.Title(), L"Select TotalStation");
-  EXPECT_EQ(TextOf(page, ids::kInstruction), L"Choose the channel of the totalstation you wish to use to measure all "
-                                             L"calibration points with and press Next.");
+  EXPECT_EQ(TextOf(page, ids::kInstruction),
+            L"Choose the channel of the totalstation you wish to use to measure all "
+            L"calibration points with and press Next.");
   EXPECT_EQ(TextOf(page, ids::kStationLabel), L"Name:");
   EXPECT_EQ(TextOf(page, ids::kModeLabel), L"Mode");
   EXPECT_EQ(Items(page.m_stationCombo), (std::vector<std::wstring>{L"Rover A", L"Rover B", L"Rover C"}));

@@ -20,7 +20,10 @@ const Local kTrack2{-1.5, -0.6, -0.8};    // from the right edge
 const Local kTrack3{-4.0, -0.6, 0.9};
 const Local kTrack4{-4.0, -0.6, -0.9};
 
-geo_nee RightEdge(double heading = kHeading) { return At(kLeftEdge, heading, Local{0.0, 0.0, kWidth}); }
+geo_nee RightEdge(double heading = kHeading)
+{
+  return At(kLeftEdge, heading, Local{0.0, 0.0, kWidth});
+}
 
 void ExpectOffsets(const ImplementOffsets& o, const Local& expected, const char* what)
 {
@@ -61,8 +64,8 @@ protected:
 
     Track(sheet, implcal_Track1, At(kLeftEdge, heading, kTrack1), Local{});
     const Local own{0.3, 0.0, 0.1};
-    Track(sheet, implcal_Track2, At(At(RightEdge(heading), heading, kTrack2), heading, Local{-own.ahead, 0.0, -own.right}),
-          own);
+    Track(sheet, implcal_Track2,
+          At(At(RightEdge(heading), heading, kTrack2), heading, Local{-own.ahead, 0.0, -own.right}), own);
     Track(sheet, implcal_Track3, At(kLeftEdge, heading, kTrack3), Local{});
     Track(sheet, implcal_Track4, At(RightEdge(heading), heading, kTrack4), Local{});
   }
@@ -138,7 +141,8 @@ TEST_F(ImplementCalibrateWizardTest, EdgesNotMeasuredArePlacedByThePresetOffsets
     SCOPED_TRACE(c.name);
     CImplementCalibrateWizard sheet(implcal_TwoEdges);
     Measure(sheet);
-    sheet.m_offsets[implcal_LeftSensor] = ImplementOffsets{kLeftSensor.ahead, kLeftSensor.above, kLeftSensor.right};
+    sheet.m_offsets[implcal_LeftSensor] =
+        ImplementOffsets{kLeftSensor.ahead, kLeftSensor.above, kLeftSensor.right};
     sheet.m_offsets[implcal_RightSensor] =
         ImplementOffsets{kRightSensor.ahead, kRightSensor.above, kRightSensor.right};
     sheet.m_width = 5.0;
@@ -168,7 +172,7 @@ TEST_F(ImplementCalibrateWizardTest, UnmeasuredTracksKeepTheirPresets)
   ExpectOffsets(sheet.m_offsets[implcal_Track4Offset], Local{9.0, 9.0, 9.0}, "track 4");
 }
 
-// A local offset left empty on a page counts as none (an unset part must not turn the whole
+// A local offset left empty on a page counts as none (an unset component must not turn the whole
 // measured point into a vector).
 TEST_F(ImplementCalibrateWizardTest, AnEmptyLocalOffsetCountsAsNone)
 {
@@ -253,8 +257,8 @@ TEST_F(ImplementCalibrateWizardTest, FailedChecksWarnAndChangeNothing)
        L"Warning|Invalid input: Heading measurement to close to original. Please measure again!"},
       {"edges within 0.0001", implcal_RearPerpendicular,
        [](CImplementCalibrateWizard& s) {
-         s.m_measurements[implcal_RightEdge].position = Point(geo_nee{kLeftEdge.north + 0.00009, kLeftEdge.east,
-                                                                       kLeftEdge.elev});
+         s.m_measurements[implcal_RightEdge].position =
+             Point(geo_nee{kLeftEdge.north + 0.00009, kLeftEdge.east, kLeftEdge.elev});
          s.m_measurements[implcal_LeftEdge].position = Point(kLeftEdge);
        },
        L"Warning|Invalid input: Measurements are to close together. Please measure again!"},
@@ -269,7 +273,8 @@ TEST_F(ImplementCalibrateWizardTest, FailedChecksWarnAndChangeNothing)
          s.m_measurements[implcal_LeftEdge].right = 3.5;
          s.m_measurements[implcal_RightEdge].right = -2.5;
        },
-       L"Warning|Invalid input: Offsets on the measurements overlap. Please measure again with reduced offsets!"},
+       L"Warning|Invalid input: Offsets on the measurements overlap. Please measure again with reduced "
+       L"offsets!"},
       {"offsets moving the edges together without a width", implcal_RearPerpendicular,
        [](CImplementCalibrateWizard& s) {
          s.m_width = GEO_UNSET;

@@ -34,11 +34,14 @@ struct Local {
 inline geo_nee At(const geo_nee& base, double heading, const Local& local)
 {
   const double c = std::cos(heading), s = std::sin(heading);
-  return geo_nee{base.north + local.ahead * c - local.right * s, base.east + local.ahead * s + local.right * c,
-                 base.elev + local.above};
+  return geo_nee{base.north + local.ahead * c - local.right * s,
+                 base.east + local.ahead * s + local.right * c, base.elev + local.above};
 }
 
-inline CGeoPoint Point(const geo_nee& p) { return CGeoPoint(p.north, p.east, p.elev); }
+inline CGeoPoint Point(const geo_nee& p)
+{
+  return CGeoPoint(p.north, p.east, p.elev);
+}
 
 // A sensor whose static observation answers a scripted point (or fails), keeping the requests.
 class ObservingSensor : public CNoPositionSensor {

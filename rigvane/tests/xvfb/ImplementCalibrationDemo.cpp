@@ -35,7 +35,10 @@ CImplementCalibrateEdgeGPSDlg* g_edge = nullptr;
 int g_active = -1;
 pagesdemo::TypedControls g_typed;
 
-HWND EdgeItem(UINT id) { return ::GetDlgItem(g_edge->m_hWnd, static_cast<int>(id)); }
+HWND EdgeItem(UINT id)
+{
+  return ::GetDlgItem(g_edge->m_hWnd, static_cast<int>(id));
+}
 
 void ReportPage(int active)
 {
@@ -111,8 +114,8 @@ int main(int argc, char** argv)
     if (platform::gui::SaveScreenPng(argv[1]))
       std::cout << "shot=" << argv[1] << "\n";
     const ImplementOffsets& l = sheet.m_offsets[implcal_LeftSensor];
-    std::printf("width=%.6f\nleft.above=%.6f\nleft.ahead=%.6f\nleft.right=%.6f\nright.right=%.6f\n", sheet.m_width,
-                l.above, l.ahead, l.right, sheet.m_offsets[implcal_RightSensor].right);
+    std::printf("width=%.6f\nleft.above=%.6f\nleft.ahead=%.6f\nleft.right=%.6f\nright.right=%.6f\n",
+                sheet.m_width, l.above, l.ahead, l.right, sheet.m_offsets[implcal_RightSensor].right);
     std::fflush(stdout);
     std::cout << "end=" << result << std::endl;
     status = result == ID_WIZFINISH ? 0 : 1;

@@ -41,9 +41,10 @@ TEST(ImplementCalibrationOnX, TypedEdgeGivesTheWidthAndOffsetsOnFinish)
   std::string window;
   std::getline(lines, window);
 
-  for (const auto& [key, keys, text] : {std::tuple<std::string, std::string, std::string>{"north", "1 0 0", "100"},
-                                        {"east", "1 9 9 period 5", "199.5"},
-                                        {"elevation", "1 0", "10"}}) {
+  for (const auto& [key, keys, text] :
+       {std::tuple<std::string, std::string, std::string>{"north", "1 0 0", "100"},
+        {"east", "1 9 9 period 5", "199.5"},
+        {"elevation", "1 0", "10"}}) {
     const std::string failed = TypeInto(x, origin, window, edge, demo.out, key, "ctrl+a " + keys, text);
     ASSERT_TRUE(failed.empty()) << failed;
   }
