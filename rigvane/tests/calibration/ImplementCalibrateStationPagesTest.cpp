@@ -400,6 +400,74 @@ TEST_F(StationPagesTest, UnconfirmedConnectionClosesTheInstrument)
   EXPECT_EQ(page.Coordinates().elevation.m_value, GEO_UNSET);
 }
 
+// The angles and distance at which the peer's instrument sees the grid point `p`.
+struct Sight {
+  double h, v, d;
+};
+Sight SightOf(const geo_nee& p)
+{
+  const double dn = p.north - 1000.0, de = p.east - 2000.0, dz = p.elev - 101.5;
+  const double hd = std::hypot(dn, de);
+  double h = std::atan2(de, dn);
+  if (h < 0)
+    h += 2 * 3.14159265358979323846;
+  return {h, std::atan2(hd, dz), std::hypot(hd, dz)};
+}
+
+// The whole total-station sheet with the rear always perpendicular: the instrument chosen by
+// name, both edges and both sensors measured on the instrument, the results showing the layout
+// the measured points came from.
+TEST_F(StationPagesTest, StationSheetMeasuresEdgesAndSensorsOnTheInstrument)
+{
+  tstest::StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  // Four measured points, each to the instrument's millimetre: the layout to a millimetre.
+  constexpr double kLayoutTol = 1e-3;
+  constexpr double heading = 2.2, width = 4.5;
+  const geo_nee leftEdge{1012.0, 2009.0, 99.0};
+  const geo_nee rightEdge = At(leftEdge, heading, Local{0.0, 0.0, width});
+  const Local leftSensor{0.35, 2.2, 0.4}, rightSensor{0.3, 2.1, -0.45};
+
+  TSSheet sheet(implcal_RearPerpendicular);
+  sheet.Add<CImplementCalibrateChooseTSDlg>(std::vector<CTotalStation*>{rig.station.get()}, CString(L"TS1"),
+                                            0);
+  auto& leftPage = sheet.Add<CImplementCalibrateEdgeTSDlg>(implpoint_LeftEdge, implcal_LeftEdge, 0, 1);
+  auto& rightPage = sheet.Add<CImplementCalibrateEdgeTSDlg>(implpoint_RightEdge, implcal_RightEdge, 0, 2);
+  auto& leftSensorPage = sheet.Add<CImplementCalibrateReadSensorDlg>(implsensor_Left, 0, 3);
+  auto& rightSensorPage = sheet.Add<CImplementCalibrateReadSensorDlg>(implsensor_Right, 0, 4);
+  auto& leftResult = sheet.Add<CImplementCalibrateResultDlg>(implresult_Left, 5);
+  auto& rightResult = sheet.Add<CImplementCalibrateResultDlg>(implresult_Right, 6);
+  sheet.Open();
+  sheet.Next();
+  ASSERT_EQ(sheet.sheet->m_totalStation, rig.station.get());
+
+  auto measure = [&](VU21BitmapButton* button, const geo_nee& at) {
+    const Sight sight = SightOf(at);
+    SetTarget(rig.peer, sight.h, sight.v, sight.d);
+    ClickCentre(button->m_hWnd);
+    dlgtest::Pump();
+    sheet.Next();
+  };
+  measure(leftPage.Tools().MeasureButton(), leftEdge);
+  measure(rightPage.Tools().MeasureButton(), rightEdge);
+  measure(leftSensorPage.Tools().MeasureButton(), At(leftEdge, heading, leftSensor));
+  measure(rightSensorPage.Tools().MeasureButton(), At(rightEdge, heading, rightSensor));
+  ASSERT_EQ(sheet.Active(), 5);
+
+  EXPECT_NEAR(leftResult.m_width.m_value, width, kLayoutTol);
+  EXPECT_NEAR(leftResult.m_ahead.m_value, leftSensor.ahead, kLayoutTol);
+  EXPECT_NEAR(leftResult.m_above.m_value, leftSensor.above, kLayoutTol);
+  EXPECT_NEAR(leftResult.m_right.m_value, leftSensor.right, kLayoutTol);
+  sheet.Next();
+  EXPECT_NEAR(rightResult.m_ahead.m_value, rightSensor.ahead, kLayoutTol);
+  EXPECT_NEAR(rightResult.m_above.m_value, rightSensor.above, kLayoutTol);
+  EXPECT_NEAR(rightResult.m_right.m_value, rightSensor.right, kLayoutTol);
+  sheet.Press(ID_WIZFINISH);
+  sheet.Close();
+  EXPECT_NEAR(sheet.sheet->m_width, width, kLayoutTol);
+  EXPECT_NEAR(sheet.sheet->m_offsets[implcal_RightSensor].right, rightSensor.right, kLayoutTol);
+}
+
 // On a sheet measured with the machine's own sensors the station page has no instrument: its
 // instrument features do nothing, and what is typed stays.
 TEST_F(StationPagesTest, WithoutAnInstrumentTheStationFeaturesDoNothing)
