@@ -181,8 +181,8 @@ void CAutoCalibrateBladeDlg::UpdateIndicator()
   const bool on = AutoControlOn(m_pGPS);
   int& shown = m_pSheet ? m_pSheet->m_nIndicatorShown : m_nIndicatorShown;
   m_indicator.SetValue(on ? L"ON" : L"OFF");
-  if (shown != (on ? 1 : 0) && m_indicator.m_hWnd)
-    m_indicator.Refresh();
+  if (shown != (on ? 1 : 0))
+    ShowIndicator(m_indicator, on);
   shown = on ? 1 : 0;
   Raise(m_indicator);
 }

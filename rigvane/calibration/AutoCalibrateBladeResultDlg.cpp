@@ -242,8 +242,8 @@ void CAutoCalibrateBladeResultDlg::UpdateIndicator()
     return;
   const bool on = AutoControlOn(m_pGPS);
   m_indicator.SetValue(on ? L"ON" : L"OFF");
-  if (m_nIndicatorShown != (on ? 1 : 0) && m_indicator.m_hWnd)
-    m_indicator.Refresh();
+  if (m_nIndicatorShown != (on ? 1 : 0))
+    ShowIndicator(m_indicator, on);
   m_nIndicatorShown = on ? 1 : 0;
 }
 

@@ -43,8 +43,9 @@ bool AutoControlOn(const CGPS* gps)
 void ShowIndicator(CDescriptionEdit& indicator, bool on)
 {
   indicator.SetValue(on ? L"ON" : L"OFF");
+  // Redraws the indicator in its status colour.
   if (indicator.m_hWnd)
-    indicator.Refresh();
+    indicator.OverrideColor(on ? kOnColour : kOffColour, kIndicatorBackground, true);
 }
 
 void ShowItem(CWnd& page, UINT id, bool show)

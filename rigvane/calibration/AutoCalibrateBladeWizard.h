@@ -58,6 +58,11 @@ constexpr UINT kMessageText = 14540;
 constexpr UINT kIndicatorCaption = 14147;
 constexpr UINT kIndicator = 13858;
 
+// The indicator's text: green while automatic control is on, red while it is off.
+constexpr COLORREF kOnColour = RGB(0, 255, 0);
+constexpr COLORREF kOffColour = RGB(255, 0, 0);
+constexpr COLORREF kIndicatorBackground = RGB(255, 255, 255);
+
 extern const wchar_t* const kSheetTitle;
 extern const wchar_t* const kUnrecognisedCommandText;
 extern const wchar_t* const kCancelledText;
@@ -68,8 +73,9 @@ void PostWizardButtons(CPropertySheet* sheet, DWORD flags);
 // the sheet from moving on its own.
 LRESULT MoveTo(CPropertySheet* sheet, int page);
 void SetSheetTitle(CPropertySheet* sheet);
-// "ON" while the receiver's automatic control is on, else "OFF" (and "OFF" without a receiver).
+// Whether the receiver's automatic control is on (false without a receiver).
 bool AutoControlOn(const CGPS* gps);
+// Shows "ON" or "OFF" and redraws the indicator in the state's colour.
 void ShowIndicator(CDescriptionEdit& indicator, bool on);
 void ShowItem(CWnd& page, UINT id, bool show);
 // Raises a control above its siblings (the bar and the indicator may overlap other controls).

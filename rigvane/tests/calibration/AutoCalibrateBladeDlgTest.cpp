@@ -306,14 +306,17 @@ TEST_F(AutoCalibrateBladeDlgTest, TheIndicatorFollowsTheAutoControlStatus)
   Step& page = OpenStep(0);
   auto shown = [&] { return Text(Item(page, kIndicator)); };
   EXPECT_EQ(shown(), L"OFF");
+  EXPECT_EQ(page.m_indicator.m_clrOverrideText, kOffColour);
   EXPECT_EQ(Text(Item(page, kIndicatorCaption)), L"Auto");
   ASSERT_TRUE(gps->SetAutoManualControlStatus(true));
   Tick(page, kStepTimer);
   EXPECT_EQ(shown(), L"ON");
+  EXPECT_EQ(page.m_indicator.m_clrOverrideText, kOnColour);
   EXPECT_EQ(sheet->m_nIndicatorShown, 1);
   ASSERT_TRUE(gps->SetAutoManualControlStatus(false));
   Tick(page, kStepTimer);
   EXPECT_EQ(shown(), L"OFF");
+  EXPECT_EQ(page.m_indicator.m_clrOverrideText, kOffColour);
   EXPECT_EQ(sheet->m_nIndicatorShown, 0);
   // Ticks of another timer change nothing.
   ASSERT_TRUE(gps->SetAutoManualControlStatus(true));

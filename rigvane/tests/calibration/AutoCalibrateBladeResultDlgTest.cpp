@@ -184,6 +184,7 @@ TEST_F(AutoCalibrateBladeResultDlgTest, TheIndicatorIsHiddenOnAMastlessReceiver)
   ASSERT_TRUE(gps->SetAutoManualControlStatus(true));
   Tick(page, kResultTimer);
   EXPECT_EQ(Shown(page, kIndicator), L"ON");
+  EXPECT_EQ(page.m_indicator.m_clrOverrideText, kOnColour);
 
   gps->SetMastlessMode(true);
   ResultPage& mastless = OpenResults(false, "{1,2,3,4}");
