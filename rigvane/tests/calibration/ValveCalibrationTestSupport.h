@@ -40,7 +40,11 @@ protected:
     sim = std::make_unique<gnsstest::ReceiverSimulator>(line, gnsstest::ReceiverSimulator::Options{});
     file = gnsstest::MachineFileWith(gnsstest::SerialRecord(9, {115200}));
     gps = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
-    gps->SetWaits(gnsstest::FastWaits());
+    // Every exchange of these tests is answered: a long answer wait costs nothing and keeps a
+    // slow answer on a loaded machine from being sent again (the tests count what is sent).
+    GPSWaits waits = gnsstest::FastWaits();
+    waits.CommandTimeout = 3000;
+    gps->SetWaits(waits);
     gps->OpenComms(true);
     ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
                                             gnsstest::kPatience));
