@@ -137,12 +137,17 @@ bool CGPS::QueryFOPDT(jgps_CommandType number, bool elevation, int index, std::a
 bool CGPS::GetElevationFOPDT(int index, std::array<double, 6>& values) { return QueryFOPDT(0x196, true, index, values); }
 bool CGPS::GetSlopeFOPDT(int index, std::array<double, 6>& values) { return QueryFOPDT(0x19B, false, index, values); }
 
+// The most valve models one table holds (their index is a byte).
+constexpr int kMaxValveModels = 255;
+
 bool CGPS::GetAllFOPDT(std::map<int, std::array<double, 6>>& elevation, std::map<int, std::array<double, 6>>& slope)
 {
+  // A receiver that answers every index would hold the caller (the UI thread) for ever: the walk
+  // stops at the most models a table can hold.
   std::array<double, 6> values{};
-  for (int index = 1; GetElevationFOPDT(index, values); ++index)
+  for (int index = 1; index <= kMaxValveModels && GetElevationFOPDT(index, values); ++index)
     elevation[index] = values;
-  for (int index = 1; GetSlopeFOPDT(index, values); ++index)
+  for (int index = 1; index <= kMaxValveModels && GetSlopeFOPDT(index, values); ++index)
     slope[index] = values;
   return true;
 }

@@ -270,6 +270,20 @@ TEST_F(ReceiverOnTcp, ValveModelsAreReadIndexByIndexUntilOneIsRefused)
   EXPECT_EQ(sim->CountOf("%196%print,/par/mc/dozer/model/elevation/fopdt/3"), 1u);
 }
 
+// A receiver that knows every index: the walk stops at the 255 models a table holds instead of
+// holding its caller for ever.
+TEST_F(ReceiverOnTcp, ValveModelsStopAtTheMostATableHolds)
+{
+  Connect();
+  for (int i = 1; i <= 256; ++i)
+    sim->SetQueryAnswer("print,/par/mc/dozer/model/elevation/fopdt/" + std::to_string(i), "{1,2,3,4,5,6}");
+  sim->FailText("slope/fopdt/");
+  std::map<int, std::array<double, 6>> elevation, slope;
+  EXPECT_TRUE(gps->GetAllFOPDT(elevation, slope));
+  EXPECT_EQ(elevation.size(), 255u);
+  EXPECT_EQ(sim->CountOf("%196%print,/par/mc/dozer/model/elevation/fopdt/256"), 0u);
+}
+
 TEST_F(ReceiverOnTcp, LevellingQueries)
 {
   Connect();
