@@ -46,6 +46,8 @@ constexpr WORD kFixed = kPosition | 0x10;
 class CalibrationReceiver : public gnsstest::TestGPS {
 public:
   using TestGPS::TestGPS;
+  // The read thread calls the override below: it stops before this class is taken down.
+  ~CalibrationReceiver() override { CloseComms(); }
   using CGPS::StoreDozerStatus;
   WORD PosFix() override { return fix.load(); }
   std::atomic<WORD> fix{0};
