@@ -3,6 +3,7 @@
 #include "dovrel/mc/DeploymentManager.h"
 #include "pemrin/EnglishKeypad.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Sync.h"
 #include "platform/mfc/WinThread.h"
 #include "rigvane/machine/Machine.h"
 #include "zentha/FilePaths.h"
@@ -120,16 +121,27 @@ unsigned long CPindlowNoTransferWorker::Run(const PindlowUpgradeJob&, IPindlowUp
 // Progress of the running worker as messages posted to the dialog's window.
 class CPindlowFirmwareDlg::PostedProgress : public IPindlowUpgradeProgress {
 public:
-  PostedProgress(HWND target, const std::atomic<bool>& stop) : m_target(target), m_stop(stop) {}
+  PostedProgress(HWND target, const std::atomic<bool>& stop, HANDLE stopEvent)
+      : m_target(target), m_stop(stop), m_stopEvent(stopEvent)
+  {
+  }
   void Report(int phase, int percent) override
   {
     ::PostMessageW(m_target, WM_FIRMWARE_PROGRESS, static_cast<WPARAM>(phase), static_cast<LPARAM>(percent));
   }
   bool StopRequested() const override { return m_stop.load(); }
+  bool WaitForStop(DWORD ms) override
+  {
+    if (StopRequested())
+      return true;
+    ::WaitForSingleObject(m_stopEvent, ms);
+    return StopRequested();
+  }
 
 private:
   HWND m_target;
   const std::atomic<bool>& m_stop;
+  HANDLE m_stopEvent;
 };
 
 // ---- The dialog ----
@@ -146,7 +158,7 @@ END_MESSAGE_MAP()
 CPindlowFirmwareDlg::CPindlowFirmwareDlg(CMachine* machine, CString imageFolder, bool autoStart, CWnd* parent,
                                          UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_imageFolder(imageFolder), m_machine(machine),
-      m_autoStart(autoStart), m_upgradeWorker(std::make_shared<CPindlowNoTransferWorker>()),
+      m_autoStart(autoStart), m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_upgradeWorker(std::make_shared<CPindlowNoTransferWorker>()),
       m_versionSource([](std::string& text) { return mc::DeploymentManager::Instance().GetFirmwareVersion(text); })
 {
   DefaultLogin(m_user, m_password);
@@ -156,6 +168,8 @@ CPindlowFirmwareDlg::~CPindlowFirmwareDlg()
 {
   TerminateWorkerThread(false);
   WipePassword();
+  if (m_stopEvent)
+    ::CloseHandle(m_stopEvent);
 }
 
 void CPindlowFirmwareDlg::DefaultLogin(CString& user, CString& password)
@@ -341,6 +355,7 @@ void CPindlowFirmwareDlg::OnOK()
   m_job.password = m_password;
   m_target = m_hWnd;
   m_stop.store(false);
+  ::ResetEvent(m_stopEvent);
   m_lastPhase = 0;
 
   m_worker = AfxBeginThread(&CPindlowFirmwareDlg::LoaderThreadProc, this, THREAD_PRIORITY_NORMAL, 0,
@@ -358,7 +373,7 @@ void CPindlowFirmwareDlg::OnOK()
 UINT CPindlowFirmwareDlg::LoaderThreadProc(LPVOID param)
 {
   auto* dialog = static_cast<CPindlowFirmwareDlg*>(param);
-  PostedProgress progress(dialog->m_target, dialog->m_stop);
+  PostedProgress progress(dialog->m_target, dialog->m_stop, dialog->m_stopEvent);
   unsigned long code = kStopped;
   if (!progress.StopRequested()) {
     progress.Report(Preparing, 0);
@@ -495,8 +510,10 @@ bool CPindlowFirmwareDlg::TerminateWorkerThread(bool ask)
       SetStatus(IDS_CANCELLING);
       if (m_status.m_hWnd)
         m_status.UpdateWindow();
+      Log().information("Stopping the firmware upgrade at the user's request");
     }
     m_stop.store(true);
+    ::SetEvent(m_stopEvent);
     // The platform cannot end a thread from outside: a worker that does not stop within the
     // limit is logged and still waited for, so it never runs on over a gone dialog.
     if (::WaitForSingleObject(m_worker->m_hThread, m_stopWaitMs) != WAIT_OBJECT_0) {

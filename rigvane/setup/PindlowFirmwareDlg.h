@@ -49,6 +49,8 @@ public:
   virtual void Report(int phase, int percent) = 0;
   // True once the dialog asked the run to stop; a worker then ends promptly with kStopped.
   virtual bool StopRequested() const = 0;
+  // Waits up to `ms` for a stop request (a worker's pause between steps); true when one came.
+  virtual bool WaitForStop(DWORD ms) = 0;
 };
 
 // One upgrade of the box, run on the dialog's worker thread. Returns the completion code: 0 the
@@ -200,6 +202,8 @@ private:
   CString m_password;
   CWinThread* m_worker = nullptr;
   std::atomic<bool> m_stop{false};
+  // Set with the stop flag, so a worker pausing between steps wakes at once (manual reset).
+  HANDLE m_stopEvent;
 
   // What the running worker reads (set before it starts, unchanged while it runs).
   PindlowUpgradeJob m_job;
