@@ -336,6 +336,10 @@ int CPindlowFirmwareDlg::ProgressPosition()
 
 void CPindlowFirmwareDlg::OnOK()
 {
+  // Enter and the other keys the base routes here reach OnOK while the OK button is disabled:
+  // without an image there is nothing to start, and a run going on is not replaced unasked.
+  if (m_imagePath.IsEmpty() || m_worker)
+    return;
   if (m_hWnd)
     UpdateData(TRUE);
   if (m_okButton)

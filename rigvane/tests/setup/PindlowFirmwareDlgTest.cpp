@@ -473,6 +473,33 @@ TEST_F(PindlowFirmwareDlgTest, AWorkerLateToStopIsLoggedAndStillJoined)
   Close(*dlg);
 }
 
+TEST_F(PindlowFirmwareDlgTest, EnterStartsNothingWithoutAnImageNorDuringARun)
+{
+  {
+    auto dlg = Open(false);
+    ASSERT_TRUE(dlg->ImagePath().IsEmpty());
+    ::SetFocus(dlg->m_hWnd);
+    dlgtest::Key(VK_RETURN);
+    EXPECT_FALSE(dlg->WorkerRunning());
+    EXPECT_EQ(dlg->StatusText(), L"Error: Firmware image not found.");
+    Close(*dlg);
+  }
+  Image("rx-pindlow-2.05.itb");
+  worker->hold = true;
+  auto dlg = Open(false);
+  ClickOk(*dlg);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->holding.load(); }, kWait));
+  ::SetFocus(dlg->m_hWnd);
+  dlgtest::Key(VK_RETURN);
+  EXPECT_TRUE(dlg->WorkerRunning()) << "the run goes on";
+  EXPECT_TRUE(boxes.empty());
+  worker->hold = false;
+  ASSERT_TRUE(testsupport::WaitFor([&] { return RunEnded(*dlg); }, kWait));
+  EXPECT_EQ(worker->runs.load(), 1);
+  EXPECT_TRUE(dlg->IsUpdated());
+  Close(*dlg);
+}
+
 TEST_F(PindlowFirmwareDlgTest, CancelWhileIdleClosesWithoutAQuestion)
 {
   Image("rx-pindlow-2.05.itb");
