@@ -153,6 +153,7 @@ ON_WM_TIMER()
 ON_MESSAGE(CPindlowFirmwareDlg::WM_FIRMWARE_PROGRESS, &CPindlowFirmwareDlg::OnProgress)
 ON_MESSAGE(CPindlowFirmwareDlg::WM_FIRMWARE_FINISHED, &CPindlowFirmwareDlg::OnFinished)
 ON_WM_DESTROY()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CPindlowFirmwareDlg::CPindlowFirmwareDlg(CMachine* machine, CString imageFolder, bool autoStart, CWnd* parent,
@@ -538,6 +539,11 @@ void CPindlowFirmwareDlg::OnCancel()
 {
   if (TerminateWorkerThread(true))
     EndDialog(IDCANCEL);
+}
+
+void CPindlowFirmwareDlg::OnClose()
+{
+  OnCancel();
 }
 
 void CPindlowFirmwareDlg::OnDestroy()

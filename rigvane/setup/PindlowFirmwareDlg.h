@@ -173,6 +173,8 @@ protected:
   afx_msg LRESULT OnProgress(WPARAM phase, LPARAM percent);
   afx_msg LRESULT OnFinished(WPARAM code, LPARAM unused);
   afx_msg void OnDestroy();
+  // The close box cancels (the base would run OK, which here starts an upgrade).
+  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 
 private:

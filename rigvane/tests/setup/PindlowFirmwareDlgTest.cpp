@@ -500,6 +500,35 @@ TEST_F(PindlowFirmwareDlgTest, EnterStartsNothingWithoutAnImageNorDuringARun)
   Close(*dlg);
 }
 
+TEST_F(PindlowFirmwareDlgTest, TheCloseBoxCancelsAndNeverStartsAnUpgrade)
+{
+  Image("rx-pindlow-2.05.itb");
+  worker->hold = true;
+  auto idle = Open(false);
+  ::SendMessageW(idle->m_hWnd, WM_CLOSE, 0, 0);
+  dlgtest::Pump();
+  EXPECT_EQ(worker->runs.load(), 0) << "closing started no upgrade";
+  EXPECT_TRUE(Ended(*idle));
+  Close(*idle);
+
+  auto running = Open(false);
+  ClickOk(*running);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->holding.load(); }, kWait));
+  answer = IDNO;
+  ::SendMessageW(running->m_hWnd, WM_CLOSE, 0, 0);
+  dlgtest::Pump();
+  ASSERT_EQ(boxes.size(), 1u) << "closing during a run asks first";
+  EXPECT_TRUE(running->WorkerRunning());
+  EXPECT_EQ(worker->runs.load(), 1);
+  answer = IDYES;
+  ::SendMessageW(running->m_hWnd, WM_CLOSE, 0, 0);
+  dlgtest::Pump();
+  EXPECT_FALSE(running->WorkerRunning());
+  EXPECT_TRUE(Ended(*running));
+  EXPECT_EQ(running->LastCode(), 100);
+  Close(*running);
+}
+
 TEST_F(PindlowFirmwareDlgTest, CancelWhileIdleClosesWithoutAQuestion)
 {
   Image("rx-pindlow-2.05.itb");
