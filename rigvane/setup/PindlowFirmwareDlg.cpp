@@ -106,6 +106,20 @@ CString ReadSetting(HKEY key, const wchar_t* name, const wchar_t* fallback)
   return result;
 }
 
+// Overwrites a secret's characters before the text is emptied, so no copy of it stays behind in
+// the freed buffer.
+void Wipe(CString& secret)
+{
+  const int length = secret.GetLength();
+  if (length > 0) {
+    wchar_t* buffer = secret.GetBuffer();
+    for (int i = 0; i < length; ++i)
+      buffer[i] = 0;
+    secret.ReleaseBuffer(0);
+  }
+  secret.Empty();
+}
+
 } // namespace
 
 // ---- The default worker ----
@@ -430,7 +444,7 @@ LRESULT CPindlowFirmwareDlg::OnFinished(WPARAM wParam, LPARAM)
   const auto code = static_cast<unsigned long>(wParam);
   Log().debug("Process complete with exit code: " + std::to_string(code));
   JoinFinishedWorker();
-  m_job.password.Empty();
+  Wipe(m_job.password);
 
   switch (code) {
   case kUpdated:
@@ -468,13 +482,7 @@ void CPindlowFirmwareDlg::AskForAnotherPassword()
     m_password = keypad->m_text;
   }
   // The keypad's copy of the password goes with it.
-  const int length = keypad->m_text.GetLength();
-  if (length > 0) {
-    wchar_t* buffer = keypad->m_text.GetBuffer();
-    for (int i = 0; i < length; ++i)
-      buffer[i] = 0;
-    keypad->m_text.ReleaseBuffer(0);
-  }
+  Wipe(keypad->m_text);
   delete keypad;
   if (typed)
     OnOK();
@@ -531,7 +539,7 @@ bool CPindlowFirmwareDlg::TerminateWorkerThread(bool ask)
   }
   delete m_worker;
   m_worker = nullptr;
-  m_job.password.Empty();
+  Wipe(m_job.password);
   return true;
 }
 
@@ -563,15 +571,8 @@ void CPindlowFirmwareDlg::OnDestroy()
 
 void CPindlowFirmwareDlg::WipePassword()
 {
-  const int length = m_password.GetLength();
-  if (length > 0) {
-    wchar_t* buffer = m_password.GetBuffer();
-    for (int i = 0; i < length; ++i)
-      buffer[i] = 0;
-    m_password.ReleaseBuffer(0);
-  }
-  m_password.Empty();
-  m_job.password.Empty();
+  Wipe(m_password);
+  Wipe(m_job.password);
 }
 
 // ---- Report lines ----
