@@ -76,7 +76,8 @@ void LogReportLine(const CString& line)
 // gives it; 0 when it begins with no number. Saturates instead of overflowing.
 long long LeadingDecimal(const wchar_t* text)
 {
-  while (*text == L' ' || *text == L'\t' || *text == L'\r' || *text == L'\n' || *text == L'\v' || *text == L'\f')
+  while (*text == L' ' || *text == L'\t' || *text == L'\r' || *text == L'\n' || *text == L'\v' ||
+         *text == L'\f')
     ++text;
   bool negative = false;
   if (*text == L'+' || *text == L'-')
@@ -97,9 +98,9 @@ CString ReadSetting(HKEY key, const wchar_t* name, const wchar_t* fallback)
   WCHAR value[256] = {};
   DWORD size = sizeof value - sizeof(WCHAR);
   DWORD type = 0;
-  const bool found = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                         ERROR_SUCCESS &&
-                     type == REG_SZ;
+  const bool found =
+      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+      type == REG_SZ;
   CString result = found && value[0] ? CString(value) : CString(fallback);
   for (WCHAR& c : value)
     c = 0;
@@ -173,8 +174,10 @@ END_MESSAGE_MAP()
 CPindlowFirmwareDlg::CPindlowFirmwareDlg(CMachine* machine, CString imageFolder, bool autoStart, CWnd* parent,
                                          UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_imageFolder(imageFolder), m_machine(machine),
-      m_autoStart(autoStart), m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_upgradeWorker(std::make_shared<CPindlowNoTransferWorker>()),
-      m_versionSource([](std::string& text) { return mc::DeploymentManager::Instance().GetFirmwareVersion(text); })
+      m_autoStart(autoStart), m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_upgradeWorker(std::make_shared<CPindlowNoTransferWorker>()), m_versionSource([](std::string& text) {
+        return mc::DeploymentManager::Instance().GetFirmwareVersion(text);
+      })
 {
   DefaultLogin(m_user, m_password);
 }
@@ -220,7 +223,6 @@ BOOL CPindlowFirmwareDlg::OnInitDialog()
   SetTitle(kTitle, title);
 
   m_progress.SetProgressRange(0, 100);
-  m_worker = nullptr;
 
   m_installed.SetValue(InstalledVersion());
   m_required.SetValue(RequiredVersion());
@@ -358,8 +360,9 @@ void CPindlowFirmwareDlg::OnOK()
   if (m_hWnd)
     UpdateData(TRUE);
   if (m_okButton)
-    m_okButton->Update(StringOf(IDS_UPDATING).GetString(), static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
-                       static_cast<COLORREF>(-1), nullptr, static_cast<COLORREF>(-1), TRUE);
+    m_okButton->Update(StringOf(IDS_UPDATING).GetString(), static_cast<COLORREF>(-1),
+                       static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), nullptr,
+                       static_cast<COLORREF>(-1), TRUE);
   EnableOk(false);
   if (m_countdownTimer) {
     KillTimer(m_countdownTimer);
@@ -397,7 +400,8 @@ UINT CPindlowFirmwareDlg::LoaderThreadProc(LPVOID param)
   if (!progress.StopRequested()) {
     progress.Report(Preparing, 0);
     try {
-      code = dialog->m_upgradeWorker ? dialog->m_upgradeWorker->Run(dialog->m_job, progress) : kNoTransferPath;
+      code =
+          dialog->m_upgradeWorker ? dialog->m_upgradeWorker->Run(dialog->m_job, progress) : kNoTransferPath;
     } catch (const std::exception& e) {
       Log().error(std::string("The firmware upgrade worker failed: ") + e.what());
       code = kWorkerFault;
@@ -517,8 +521,8 @@ bool CPindlowFirmwareDlg::TerminateWorkerThread(bool ask)
   DWORD exitCode = 0;
   if (::GetExitCodeThread(m_worker->m_hThread, &exitCode) && exitCode == STILL_ACTIVE) {
     if (ask) {
-      if (MessageBox(StringOf(IDS_CANCEL_ANYWAY), StringOf(IDS_PINDLOW_FIRMWARE), MB_YESNO | MB_ICONQUESTION) !=
-          IDYES)
+      if (MessageBox(StringOf(IDS_CANCEL_ANYWAY), StringOf(IDS_PINDLOW_FIRMWARE),
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
       SetStatus(IDS_CANCELLING);
       if (m_status.m_hWnd)
@@ -610,7 +614,9 @@ bool CPindlowFirmwareDlg::ParseProgressMessage(const CString& line, UpgradeState
 
   const long long value = LeadingDecimal(fields[1].GetString());
   // The C runtime's reader gives an int: an absurd value is cut to the int range.
-  percent = value > 0x7FFFFFFF ? 0x7FFFFFFF : value < -0x7FFFFFFF - 1 ? -0x7FFFFFFF - 1 : static_cast<int>(value);
+  percent = value > 0x7FFFFFFF        ? 0x7FFFFFFF
+            : value < -0x7FFFFFFF - 1 ? -0x7FFFFFFF - 1
+                                      : static_cast<int>(value);
   return true;
 }
 

@@ -271,8 +271,8 @@ TEST_F(PindlowFirmwareDlgTest, FindsOnlyAnImageOfTheRequiredVersion)
     bool found;
   };
   const Case cases[] = {
-      {"rx-pindlow-2.05.itb", true},   {"rx-pindlow-2.05.17.itb", true}, {"rx-pindlow-2.5.itb", false},
-      {"rx-pindlow-2.06.itb", false},  {"rx-pindlow-2.05.itb.old", false}, {"ry-pindlow-2.05.itb", false},
+      {"rx-pindlow-2.05.itb", true},  {"rx-pindlow-2.05.17.itb", true},   {"rx-pindlow-2.5.itb", false},
+      {"rx-pindlow-2.06.itb", false}, {"rx-pindlow-2.05.itb.old", false}, {"ry-pindlow-2.05.itb", false},
       {"rx-2.05.itb", false},
   };
   for (const Case& c : cases) {
@@ -389,10 +389,11 @@ TEST_F(PindlowFirmwareDlgTest, ProgressReportsMoveTheStatusAndTheOverallBar)
     const wchar_t* status;
   };
   const Step steps[] = {
-      {1, 0, 0, L"Preparing..."},     {2, 0, 0, L"Uploading..."},      {2, 99, 33, L"Uploading..."},
-      {3, 0, 33, L"Programming..."},  {3, 99, 66, L"Programming..."},  {4, 0, 67, L"Rebooting..."},
-      {4, 99, 100, L"Rebooting..."},  {4, 1000, 100, L"Rebooting..."}, {4, -5, 67, L"Rebooting..."},
-      {9, 30, 10, L""},
+      {1, 0, 0, L"Preparing..."},     {2, 0, 0, L"Uploading..."},
+      {2, 99, 33, L"Uploading..."},   {3, 0, 33, L"Programming..."},
+      {3, 99, 66, L"Programming..."}, {4, 0, 67, L"Rebooting..."},
+      {4, 99, 100, L"Rebooting..."},  {4, 1000, 100, L"Rebooting..."},
+      {4, -5, 67, L"Rebooting..."},   {9, 30, 10, L""},
   };
   for (const Step& s : steps) {
     ::SendMessageW(dlg->m_hWnd, Dlg::WM_FIRMWARE_PROGRESS, static_cast<WPARAM>(s.phase), s.percent);
@@ -610,8 +611,9 @@ TEST_F(PindlowFirmwareDlgTest, LoginComesFromTheSettingsWithQlorbAsDefault)
     Close(*dlg);
   }
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Dlg::kLoginKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, Dlg::kLoginKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   for (const auto& [name, value] : {std::pair<const wchar_t*, std::wstring>{L"User", L"site"},
                                     std::pair<const wchar_t*, std::wstring>{L"Password", L"k3y"}})
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -640,16 +642,16 @@ TEST_F(PindlowFirmwareDlgTest, RefusedLoginAsksForAnotherPasswordOnAMaskedKeypad
   wchar_t mask = 0;
   testsupport::ModalScript keypad(500, testsupport::ModalScript::Start::Dialog);
   keypad.Run({[&] {
-                mask = static_cast<wchar_t>(
-                    ::SendMessageW(::GetDlgItem(::GetActiveWindow(), IDC_KEYPAD_EDIT), EM_GETPASSWORDCHAR, 0, 0));
+                mask = static_cast<wchar_t>(::SendMessageW(::GetDlgItem(::GetActiveWindow(), IDC_KEYPAD_EDIT),
+                                                           EM_GETPASSWORDCHAR, 0, 0));
                 ::SetDlgItemTextW(::GetActiveWindow(), IDC_KEYPAD_EDIT, L"");
               },
               [] { sorviktxtest::Press(::GetActiveWindow(), IDC_KEY_A + ('Z' - 'A')); },
               [] { sorviktxtest::Press(::GetActiveWindow(), IDC_KEY_0 + 7); },
               [] { sorviktxtest::Press(::GetActiveWindow(), IDC_KEYPAD_OK); }});
   ClickOk(*dlg);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return RunEnded(*dlg) && worker->runs.load() == 2 && dlg->LastCode() == 0; },
-                                   kWait));
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return RunEnded(*dlg) && worker->runs.load() == 2 && dlg->LastCode() == 0; }, kWait));
   dlgtest::Pump();
   EXPECT_TRUE(keypad.Done());
   EXPECT_FALSE(keypad.GaveUp());
@@ -707,9 +709,17 @@ TEST(PindlowFirmwareProgress, OverallBarOfEachPhase)
     int bar;
   };
   const Case cases[] = {
-      {0, Dlg::Preparing, 0},    {0, Dlg::Uploading, 0},     {99, Dlg::Uploading, 33},  {50, Dlg::Uploading, 17},
-      {0, Dlg::Programming, 33}, {99, Dlg::Programming, 66}, {0, Dlg::Rebooting, 67},   {99, Dlg::Rebooting, 100},
-      {1, Dlg::Uploading, 0},    {2, Dlg::Uploading, 1},     {30, static_cast<Dlg::UpgradeState>(7), 10},
+      {0, Dlg::Preparing, 0},
+      {0, Dlg::Uploading, 0},
+      {99, Dlg::Uploading, 33},
+      {50, Dlg::Uploading, 17},
+      {0, Dlg::Programming, 33},
+      {99, Dlg::Programming, 66},
+      {0, Dlg::Rebooting, 67},
+      {99, Dlg::Rebooting, 100},
+      {1, Dlg::Uploading, 0},
+      {2, Dlg::Uploading, 1},
+      {30, static_cast<Dlg::UpgradeState>(7), 10},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Dlg::CalcProgress(c.percent, c.phase), c.bar) << c.percent << " in " << c.phase;
@@ -756,7 +766,8 @@ TEST(PindlowFirmwareLines, ProgressLines)
   for (const Case& c : cases) {
     auto phase = static_cast<Dlg::UpgradeState>(9);
     int percent = 77;
-    EXPECT_EQ(Dlg::ParseProgressMessage(c.line, phase, percent), c.ok) << '"' << CStringA(c.line).GetString() << '"';
+    EXPECT_EQ(Dlg::ParseProgressMessage(c.line, phase, percent), c.ok)
+        << '"' << CStringA(c.line).GetString() << '"';
     EXPECT_EQ(static_cast<int>(phase), c.phase) << CStringA(c.line).GetString();
     EXPECT_EQ(percent, c.percent) << CStringA(c.line).GetString();
     testsupport::LeaveFuzzSeed("firmwareprogress", "progress" + std::to_string(&c - cases),

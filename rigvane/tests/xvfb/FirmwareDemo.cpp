@@ -35,7 +35,8 @@ public:
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                     CMachineOptionsDlg*) override
   {
     pages.clear();
   }
