@@ -274,8 +274,8 @@ CString CPindlowFirmwareDlg::FindFirmware()
   pattern.Format(L"%s-pindlow-%i.%02i*.itb", name.GetString(), major, minor);
   if (m_imageFolder.IsEmpty() || !qelv_util::CFilePath::IsDirectory(m_imageFolder))
     return CString();
-  // The folder itself is the directory to list: a trailing separator keeps its last name out
-  // of the file-name part.
+  // The folder itself is the directory to list: with a trailing separator its last name can
+  // never be read as a file name.
   CString folder = m_imageFolder;
   if (folder[folder.GetLength() - 1] != L'\\' && folder[folder.GetLength() - 1] != L'/')
     folder += L"\\";
