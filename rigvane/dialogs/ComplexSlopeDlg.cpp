@@ -206,6 +206,7 @@ BOOL CComplexSlopeDlg::OnInitDialog()
     m_strName = gnss_page::Text(kTitleText);
     site->SetComplexSlopeReference(m_strName, 0, 0);
     m_name.SetValue(m_strName);
+    m_name.Refresh();
   }
   site->GetComplexSlopeReference(m_strName, m_nSelectedPoint, m_nSelectedElement);
   Clamp();
