@@ -21,17 +21,6 @@ namespace complexslopetest {
 using namespace slopetest;
 using Dlg = CComplexSlopeDlg;
 
-rd3def_TemplateElement Element(std::uint16_t type, double first, double second)
-{
-  rd3def_TemplateElement e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  e.params[0] = first;
-  e.params[1] = second;
-  e.flags = 3;
-  return e;
-}
-
 CGeoTemplate Template(std::vector<rd3def_TemplateElement> elements)
 {
   CGeoTemplate t;

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <numbers>
 #include <string>
@@ -31,6 +33,17 @@ inline constexpr double kPi = std::numbers::pi;
 inline double Percent(double p)
 {
   return std::atan(p / 100.0);
+}
+
+// A template element record of `type` with its first two values.
+inline rd3def_TemplateElement Element(std::uint16_t type, double first, double second)
+{
+  rd3def_TemplateElement e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.params[0] = first;
+  e.params[1] = second;
+  return e;
 }
 
 inline CGeoPoint Grid(double north, double east, double elevation)

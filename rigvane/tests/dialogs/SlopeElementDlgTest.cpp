@@ -21,16 +21,6 @@ using namespace slopetest;
 using Dlg = CEditSlopeElementDlg;
 constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
 
-rd3def_TemplateElement Element(std::uint16_t type, double first, double second)
-{
-  rd3def_TemplateElement e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  e.params[0] = first;
-  e.params[1] = second;
-  return e;
-}
-
 struct Values {
   double h, v, s, g;
 };
