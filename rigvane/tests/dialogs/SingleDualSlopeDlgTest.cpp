@@ -85,6 +85,21 @@ protected:
     EXPECT_FALSE(m_script.GaveUp());
     return result;
   }
+  // What the simple slope dialog shows once it is up; it is then closed with OK.
+  struct SingleShown {
+    std::wstring run, rise, title;
+  };
+  SingleShown RunSingle(Single& dlg)
+  {
+    SingleShown shown;
+    EXPECT_EQ(Run(dlg, {[&] {
+                shown.run = UpText(Single::kRunEdit);
+                shown.rise = UpText(Single::kRiseEdit);
+                shown.title = edittest::Text(edittest::Active());
+              }}),
+              IDOK);
+    return shown;
+  }
   testsupport::ModalScript m_script{500, testsupport::ModalScript::Start::Dialog};
 };
 
@@ -107,13 +122,8 @@ TEST_F(SlopeGradeDlgTest, TheSimpleSlopeShowsRunAndRiseOfItsGradeInTheUnitsInUse
     CQuantityUnits::Instance()->SetHorizontalDistance(c.hdist);
     CQuantityUnits::Instance()->SetVerticalDistance(c.vdist);
     Single dlg(&machine, false, c.grade);
-    std::wstring run, rise, title;
-    ASSERT_EQ(Run(dlg, {[&] {
-                run = UpText(Single::kRunEdit);
-                rise = UpText(Single::kRiseEdit);
-                title = edittest::Text(edittest::Active());
-              }}),
-              IDOK);
+    const SingleShown single = RunSingle(dlg);
+    const std::wstring &run = single.run, &rise = single.rise, &title = single.title;
     EXPECT_EQ(run.find(c.run), 0u) << run;
     EXPECT_EQ(rise.find(c.rise), 0u) << rise;
     EXPECT_EQ(title, c.title);
@@ -190,13 +200,8 @@ TEST_F(SlopeMeasureTest, EitherOrderOfTheTwoPointsGivesTheSlopeFromSouthToNorth)
     machine.positions = {c.first, c.second};
     Single dlg(&machine, true, 0.0);
     dlg.m_observe = observer.Step();
-    std::wstring run, rise, title;
-    ASSERT_EQ(Run(dlg, {[&] {
-                run = UpText(Single::kRunEdit);
-                rise = UpText(Single::kRiseEdit);
-                title = edittest::Text(edittest::Active());
-              }}),
-              IDOK);
+    const SingleShown single = RunSingle(dlg);
+    const std::wstring &run = single.run, &rise = single.rise, &title = single.title;
     EXPECT_NEAR(dlg.m_dGrade, std::atan2(1.0, 5.0), 1e-12);
     EXPECT_NEAR(dlg.m_dMeasuredRun, 5.0, 1e-12);
     EXPECT_NEAR(dlg.m_dMeasuredRise, 1.0, 1e-12);
