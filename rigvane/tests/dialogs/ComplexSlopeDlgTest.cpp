@@ -315,6 +315,20 @@ TEST_F(ComplexSlopeDlgTest, EditingALeftElementShowsItFromTheLeftAndStoresItBack
   EXPECT_EQ(rows[0][1].find(L"0.800"), 0u) << rows[0][1];
 }
 
+TEST_F(ComplexSlopeDlgTest, EditAndDeleteWithoutASelectedRowDoNothing)
+{
+  const auto road = Road(Template({Element(geotemp_Grade, 0, 2)}), Template({Element(geotemp_Grade, 0, 3)}), L"Idle");
+  references.push_back(L"Idle");
+  Dlg dlg(&machine, road.get());
+  bool stillUp = false;
+  ASSERT_EQ(Run(dlg, {[] { Click(Dlg::kEdit); }, [] { Click(Dlg::kDelete); },
+                      [&] { stillUp = edittest::Active() == dlg.m_hWnd; }}),
+            IDOK);
+  EXPECT_TRUE(stillUp) << "no element dialog opened";
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(dlg.TemplatesChanged());
+}
+
 TEST_F(ComplexSlopeDlgTest, WithoutAProjectTheDialogClosesAsCancelled)
 {
   NoProject();
