@@ -109,7 +109,8 @@ void CMemoryBitmap::Release()
 
 namespace slope_element {
 
-constexpr UINT kLabels[4][2] = {{14367, 14367}, {14722, 14722}, {14349, 14349}, {14651, 14651}};
+// The labels of the four edits; each shows the string of its own id.
+constexpr UINT kLabels[] = {14367, 14722, 14349, 14651};
 // Every element the dialog writes carries this name.
 constexpr const wchar_t* kElementName = L"Slope";
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -200,8 +201,8 @@ BOOL CEditSlopeElementDlg::OnInitDialog()
     Edit(field).SetUnits(units);
   m_updating = true; // the exchange's texts are no typing
   VU21GenericDlg::OnInitDialog();
-  for (const auto& label : kLabels)
-    SetDlgItemText(static_cast<int>(label[0]), gnss_page::Text(label[1]));
+  for (UINT label : kLabels)
+    SetDlgItemText(static_cast<int>(label), gnss_page::Text(label));
   CString title = L"Slope Element";
   SetTitle(kTitle, title);
   SetOKCancelButtons(kOk, kCancel);
