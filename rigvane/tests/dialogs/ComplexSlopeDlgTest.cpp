@@ -279,7 +279,7 @@ TEST_F(ComplexSlopeDlgTest, AddedElementsGoWhereTheirMeasuringSays)
     rd3def_TemplateElement added{};
     ASSERT_TRUE((c.onLeft ? dlg.m_LeftTemplate : dlg.m_RightTemplate).GetElement(c.index, added));
     const double first = added.params[0], second = added.params[1];
-    EXPECT_EQ(added.type, geotemp_Grade);
+    EXPECT_EQ(int{added.type}, geotemp_Grade);
     if (c.bucket.empty()) {
       EXPECT_EQ(first, 0.0);
       EXPECT_EQ(second, 2.0);

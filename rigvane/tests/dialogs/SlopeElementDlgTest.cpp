@@ -74,7 +74,7 @@ TEST_F(SlopeElementDlgTest, ANewElementOpensAsLevelOverTwoMetres)
   ExpectValues(seen, {2.0, 0.0, 2.0, 0.0});
   EXPECT_NE(texts[0].find(L"2.000"), std::wstring::npos) << texts[0];
   EXPECT_NE(texts[3].find(L"2.000"), std::wstring::npos) << texts[3];
-  EXPECT_EQ(dlg.m_Element.type, geotemp_Grade);
+  EXPECT_EQ(int{dlg.m_Element.type}, geotemp_Grade);
   const double grade = dlg.m_Element.params[0], h = dlg.m_Element.params[1];
   EXPECT_EQ(grade, 0.0);
   EXPECT_EQ(h, 2.0);
@@ -166,7 +166,7 @@ TEST_F(SlopeElementDlgTest, TheElementIsStoredByGradeOrAtNinetyDegreesByItsTwoDi
     const Values seen = Run(dlg, {});
     ExpectValues(seen, c.shown);
     const rd3def_TemplateElement e = dlg.m_Element;
-    EXPECT_EQ(e.type, c.type);
+    EXPECT_EQ(int{e.type}, c.type);
     EXPECT_NEAR(e.params[0], c.first, 1e-12);
     EXPECT_NEAR(e.params[1], c.second, 1e-12);
     EXPECT_EQ(geotemp_ElementName(e), CString(L"Slope"));
@@ -181,7 +181,7 @@ TEST_F(SlopeElementDlgTest, AnElementOfAnotherKindLoadsNothingAndIsRefused)
   ExpectValues(seen, {kUnset, kUnset, kUnset, kUnset});
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0], L"Null value not allowed");
-  EXPECT_EQ(dlg.m_Element.type, geotemp_SideSlope) << "Cancel leaves the element";
+  EXPECT_EQ(int{dlg.m_Element.type}, geotemp_SideSlope) << "Cancel leaves the element";
 }
 
 TEST_F(SlopeElementDlgTest, TheFieldsGivenLastByAnEarlierOpeningStayGiven)
@@ -244,7 +244,7 @@ TEST_F(SlopeElementMeasureTest, EitherOrderOfTheTwoPointsGivesTheSameElement)
       EXPECT_FALSE(o.point.Ok3DGrid()) << "handed over unset";
     }
     const rd3def_TemplateElement e = dlg.m_Element;
-    EXPECT_EQ(e.type, geotemp_Grade);
+    EXPECT_EQ(int{e.type}, geotemp_Grade);
     EXPECT_NEAR(e.params[0], want.g, 1e-12);
     EXPECT_NEAR(e.params[1], want.h, 1e-12);
   }
