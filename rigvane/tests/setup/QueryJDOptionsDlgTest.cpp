@@ -167,6 +167,7 @@ TEST_F(KordelQueryTest, ASilentBoxRunsTheBarToSixtyAndEndsAtTheLimit)
   dlgtest::Pump();
   EXPECT_EQ(dlg.EndResult(), 0) << "still open at 59 s";
   EXPECT_EQ(dlg.Progress().GetPos(), 59);
+  Screenshot("KordelQueryAt59Seconds"); // kept when VELMORA_SAVE_SCREENSHOTS names a folder
   Second(dlg, CKordelQueryJDOptionsDlg::kTimerId, clock);
   ASSERT_TRUE(AwaitEnd(dlg));
   EXPECT_EQ(dlg.EndResult(), IDCANCEL);
