@@ -331,6 +331,26 @@ TEST_F(PindlowQueryTest, ATractorThatNeverAnswersEndsAtTheLimit)
   Close(dlg);
 }
 
+TEST_F(PindlowQueryTest, CancelDuringThePauseAfterNoAnswerEndsAtOnce)
+{
+  runtime.Script("POST", kOptionsCall, {200, Answer("pending", 4, 3)});
+  CPindlowQueryJDOptionsDlg dlg(options.get());
+  JDOptionsQueryTiming timing = TestTiming(&clock);
+  timing.answerPause = 600000; // a pause no test would wait out
+  dlg.SetTiming(timing);
+  Open(dlg);
+  ASSERT_TRUE(AwaitAsked(1));
+  const auto pressed = Clock::now();
+  sorviktxtest::ClickCentre(dlg.CancelBitmapButton()->m_hWnd);
+  ASSERT_TRUE(AwaitEnd(dlg));
+  EXPECT_LT(Clock::now() - pressed, 1500ms) << "the stop request ends the pause";
+  EXPECT_EQ(dlg.EndResult(), IDCANCEL);
+  EXPECT_EQ(dlg.LateWorkers(), 0);
+  EXPECT_EQ(Asked(), 1u);
+  EXPECT_EQ(Status(dlg), L"Cancelling...");
+  Close(dlg);
+}
+
 TEST_F(PindlowQueryTest, AWorkerInACallPastTheJoinLimitIsLoggedAndStillWaitedFor)
 {
   runtime.Script("POST", kOptionsCall, {0, "", rctest::HttpReply::Kind::Silence});
