@@ -204,7 +204,7 @@ CString CJDIDOptionsDlg::SelectedModel()
 BOOL CJDIDOptionsDlg::OnSetActive()
 {
   if (CPropertySheet* sheet = m_hWnd ? dynamic_cast<CPropertySheet*>(GetParent()) : nullptr)
-    sheet->SetTitle(TextOr(kTitleText, L"John Deere Dozer Options"));
+    sheet->SetTitle(TextOr(kTitleText, L"Tractor-Integrated Dozer Options"));
 
   XMLJDID jdid;
   if (!m_xml || !m_xml->ExtractRecord(jdid, 0))

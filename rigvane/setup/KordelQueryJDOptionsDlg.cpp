@@ -3,7 +3,7 @@
 #include "dovrel/kordel/Kordel.h"
 
 CKordelQueryJDOptionsDlg::CKordelQueryJDOptionsDlg(CKordel* box, CWnd* parent)
-    : CQueryJDOptionsDlg(IDD, kTimerId, kPicture, L"ICON_DEERE", parent), m_box(box)
+    : CQueryJDOptionsDlg(IDD, kTimerId, kPicture, L"ICON_TRACTOR", parent), m_box(box)
 {
 }
 

@@ -180,7 +180,9 @@ TEST_F(JDIDOptionsDlgTest, ANewFileShowsTheFirstModelAndNextAsksWhetherToReset)
   EXPECT_EQ(Shown(CJDIDOptionsDlg::kMeasureMethodCombo), L"Tape Measure") << "a new dozer record measures slant";
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, CJDIDOptionsDlg::kPowerPitchCombo)));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, CJDIDOptionsDlg::kPowerPitchLabel)));
-  EXPECT_EQ(::IsWindowVisible(SheetWindow()) ? std::wstring(L"shown") : L"", L"shown");
+  wchar_t title[64] = {};
+  ::GetWindowTextW(SheetWindow(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"Tractor-Integrated Dozer Options");
 
   answer = IDYES;
   PressNext();
