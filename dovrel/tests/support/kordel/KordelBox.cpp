@@ -60,6 +60,14 @@ std::uint16_t KordelBox::Value(std::uint8_t id, std::vector<std::uint8_t> select
   return found == m_values.end() ? 0xFFFF : found->second;
 }
 
+void KordelBox::SetMachineOptions(std::uint8_t status, std::uint8_t machineType, std::uint16_t controlType)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_optionsStatus = status;
+  m_optionsMachine = machineType;
+  m_optionsControl = controlType;
+}
+
 void KordelBox::SetFirmwareVersion(std::uint16_t version)
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -191,7 +199,8 @@ void KordelBox::Handle(const kordel::Packet& packet, std::vector<std::uint8_t>& 
     break;
   }
   case 0x65: {
-    auto reply = Frame(0x66, {9, 0, 0x34, 0x12, 0, 0, 3, 0});
+    auto reply = Frame(0x66, {m_optionsMachine, 0, std::uint8_t(m_optionsControl & 0xFF),
+                              std::uint8_t(m_optionsControl >> 8), 0, 0, m_optionsStatus, 0});
     out.insert(out.end(), reply.begin(), reply.end());
     return;
   }

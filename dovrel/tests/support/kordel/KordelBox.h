@@ -44,6 +44,8 @@ public:
   std::uint16_t Value(std::uint8_t id, std::vector<std::uint8_t> selector = {}) const;
   void SetFirmwareVersion(std::uint16_t version);
   void SetSerialNumbers(std::uint32_t board, std::uint32_t assembly);
+  // The answer to the machine-options request: its status, machine type and control type.
+  void SetMachineOptions(std::uint8_t status, std::uint8_t machineType, std::uint16_t controlType);
 
   // Commands received, in order; the count of one identifier.
   std::vector<Received> Commands() const;
@@ -70,6 +72,8 @@ private:
   std::map<std::pair<std::uint8_t, std::vector<std::uint8_t>>, std::uint16_t> m_values;
   std::uint16_t m_firmware = 215;
   std::uint32_t m_board = 0x01020304, m_assembly = 0x0A0B0C0D;
+  std::uint8_t m_optionsStatus = 3, m_optionsMachine = 9;
+  std::uint16_t m_optionsControl = 0x1234;
   std::vector<Received> m_commands;
 };
 

@@ -43,6 +43,12 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   return t;
 }
 
+inline KordelTiming WithOptionsWait(KordelTiming timing, DWORD machineOptionsWait)
+{
+  timing.machineOptionsWait = machineOptionsWait;
+  return timing;
+}
+
 // The driver's state has no signal of its own: it is looked at every millisecond (a cheap look).
 inline bool Await(const std::function<bool()>& condition)
 {
@@ -50,7 +56,9 @@ inline bool Await(const std::function<bool()>& condition)
 }
 
 struct Rig {
-  explicit Rig(LinkKind kind = LinkKind::Udp) : link(MakeBoxLink(kind)), driver(nullptr, FastTiming(&clock))
+  // `machineOptionsWait`: how long the driver waits for the box's machine-options answer.
+  explicit Rig(LinkKind kind = LinkKind::Udp, DWORD machineOptionsWait = 2000)
+      : link(MakeBoxLink(kind)), driver(nullptr, WithOptionsWait(FastTiming(&clock), machineOptionsWait))
   {
     XMLKordel record;
     record.Comms = link->Comms();
