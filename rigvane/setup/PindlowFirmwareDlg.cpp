@@ -2,6 +2,7 @@
 
 #include "dovrel/mc/DeploymentManager.h"
 #include "pemrin/EnglishKeypad.h"
+#include "pemrin/UserDataProtection.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 #include "platform/mfc/WinThread.h"
@@ -90,6 +91,9 @@ long long LeadingDecimal(const wchar_t* text)
   }
   return negative ? -value : value;
 }
+
+// The purpose the stored password is sealed under (a sealed text moved elsewhere does not open).
+constexpr const wchar_t* kPasswordPurpose = L"PindlowFirmwareLogin";
 
 CString ReadSetting(HKEY key, const wchar_t* name, const wchar_t* fallback)
 {
@@ -196,9 +200,38 @@ void CPindlowFirmwareDlg::DefaultLogin(CString& user, CString& password)
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kLoginKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     key = nullptr;
   user = ReadSetting(key, L"User", kDefaultLogin);
-  password = ReadSetting(key, L"Password", kDefaultLogin);
+  CString stored = ReadSetting(key, L"Password", L"");
   if (key)
     RegCloseKey(key);
+  password = kDefaultLogin;
+  if (stored.IsEmpty())
+    return;
+  CString secret;
+  if (CUserDataProtection::Unprotect(stored, kPasswordPurpose, secret) == CUserDataProtection::Result::Ok)
+    password = secret;
+  else
+    Log().warning("The control box's stored login password is not in the protected form of this user; the "
+                  "default login is used");
+  Wipe(secret);
+  Wipe(stored);
+}
+
+bool CPindlowFirmwareDlg::StoreLogin(const CString& user, const CString& password)
+{
+  CString sealed;
+  if (!CUserDataProtection::Protect(password, kPasswordPurpose, sealed))
+    return false;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kLoginKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const auto write = [&](const wchar_t* name, const CString& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                          static_cast<DWORD>((value.GetLength() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+  };
+  const bool stored = write(L"User", user) && write(L"Password", sealed);
+  RegCloseKey(key);
+  return stored;
 }
 
 void CPindlowFirmwareDlg::DoDataExchange(CDataExchange* pDX)

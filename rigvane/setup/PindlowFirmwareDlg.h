@@ -136,8 +136,12 @@ public:
   static bool ParseProgressMessage(const CString& line, UpgradeState& phase, int& percent);
   static bool ParseErrorMessage(const CString& line, unsigned long& code);
 
-  // The configured login of the box ("qlorb"/"qlorb" when not set).
+  // The configured login of the box ("qlorb"/"qlorb" when not set). The password is kept
+  // encrypted for the current user; a password stored in any other form is not used (logged,
+  // without its text) and the default stands.
   static void DefaultLogin(CString& user, CString& password);
+  // Stores the login, the password encrypted for the current user; false when it cannot be kept.
+  static bool StoreLogin(const CString& user, const CString& password);
 
   // ---- Seams (set before the dialog opens) ----
   void SetWorker(std::shared_ptr<IPindlowUpgradeWorker> worker) { m_upgradeWorker = std::move(worker); }

@@ -610,14 +610,23 @@ TEST_F(PindlowFirmwareDlgTest, LoginComesFromTheSettingsWithQlorbAsDefault)
     ASSERT_TRUE(testsupport::WaitFor([&] { return RunEnded(*dlg); }, kWait));
     Close(*dlg);
   }
+  ASSERT_TRUE(Dlg::StoreLogin(L"site", L"k3y"));
+  {
+    auto dlg = Open(false);
+    ClickOk(*dlg);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return RunEnded(*dlg); }, kWait));
+    Close(*dlg);
+  }
+  // The password is kept sealed, never as its text; one stored as plain text is not used.
   HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(HKEY_CURRENT_USER, Dlg::kLoginKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
-  for (const auto& [name, value] : {std::pair<const wchar_t*, std::wstring>{L"User", L"site"},
-                                    std::pair<const wchar_t*, std::wstring>{L"Password", L"k3y"}})
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Dlg::kLoginKey, 0, KEY_READ | KEY_WRITE, &key), ERROR_SUCCESS);
+  WCHAR kept[256] = {};
+  DWORD size = sizeof kept - sizeof(WCHAR);
+  ASSERT_EQ(RegQueryValueExW(key, L"Password", nullptr, nullptr, reinterpret_cast<BYTE*>(kept), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(kept).find(L"k3y"), std::wstring::npos);
+  const std::wstring plain = L"plain";
+  RegSetValueExW(key, L"Password", 0, REG_SZ, reinterpret_cast<const BYTE*>(plain.c_str()),
+                 static_cast<DWORD>((plain.size() + 1) * sizeof(WCHAR)));
   RegCloseKey(key);
   {
     auto dlg = Open(false);
@@ -626,11 +635,13 @@ TEST_F(PindlowFirmwareDlgTest, LoginComesFromTheSettingsWithQlorbAsDefault)
     Close(*dlg);
   }
   const auto jobs = worker->Jobs();
-  ASSERT_EQ(jobs.size(), 2u);
+  ASSERT_EQ(jobs.size(), 3u);
   EXPECT_EQ(jobs[0].user, L"qlorb");
   EXPECT_EQ(jobs[0].password, L"qlorb");
   EXPECT_EQ(jobs[1].user, L"site");
   EXPECT_EQ(jobs[1].password, L"k3y");
+  EXPECT_EQ(jobs[2].user, L"site");
+  EXPECT_EQ(jobs[2].password, L"qlorb") << "a password kept as plain text is not used";
 }
 
 TEST_F(PindlowFirmwareDlgTest, RefusedLoginAsksForAnotherPasswordOnAMaskedKeypad)
