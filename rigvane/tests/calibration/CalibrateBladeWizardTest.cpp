@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace bladecaltest {
+namespace bladecaltest::blade {
 namespace {
 
 namespace ids = bladecal_ids;
@@ -354,4 +354,4 @@ TEST_F(CalibrateBladeGraderTest, ZeroMakesTheCurrentMainfallTheZeroAtOnceOnlyWhe
 }
 
 } // namespace
-} // namespace bladecaltest
+} // namespace bladecaltest::blade
