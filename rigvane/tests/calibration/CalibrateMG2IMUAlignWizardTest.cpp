@@ -5,6 +5,7 @@
 #include "rigvane/calibration/CalibrateMG2IMUAlignWizard.h"
 #include "dovrel/kordel/KordelPackets.h"
 #include "dovrel/tests/support/kordel/KordelRig.h"
+#include "pemrin/BitmapButton.h"
 #include "rigvane/calibration/BladeCalibrateIds.h"
 #include "rigvane/tests/calibration/BladeCalibrationTestSupport.h"
 
@@ -150,6 +151,25 @@ TEST_F(CalibrateMG2IMUAlignWizardTest, InstructionsThenMeasuringPutTheBoxIntoAnd
   EXPECT_TRUE(measuring->m_bMeasuring);
   EXPECT_EQ(Modes(), (std::vector<DWORD>{kAlignMode, kNormalMode}));
   EXPECT_TRUE(OffsetsSent().empty());
+}
+
+// The builder's sheet button is enabled while the box is in its alignment mode, disabled while
+// the page waits for the result, and enabled again when the wait times out.
+TEST_F(CalibrateMG2IMUAlignWizardTest, SheetButtonFollowsTheMeasurement)
+{
+  Report(0, 0.0123);
+  Build();
+  CRect rect(0, 0, 40, 20);
+  VU21BitmapButton button(run->sheet.get(), rect);
+  button.EnableWindow(FALSE);
+  run->sheet->m_pSheetButton = &button;
+  run->Next();
+  EXPECT_TRUE(::IsWindowEnabled(button.m_hWnd));
+  run->Next();
+  EXPECT_FALSE(::IsWindowEnabled(button.m_hWnd));
+  Timer(ids::kAlignTimeoutTimer);
+  EXPECT_TRUE(::IsWindowEnabled(button.m_hWnd));
+  run->sheet->m_pSheetButton = nullptr;
 }
 
 // The poll finishes on a status word from 512 to 767 only; the time-out ends the wait.
