@@ -77,7 +77,7 @@ protected:
   virtual const wchar_t* Instruction() const = 0;
   // Shows the target after a knob turn (the first pass's edit; the matching pass shows it once).
   virtual void ShowTarget() {}
-  // The tick's part before the target is sent (the first pass takes it from the implement).
+  // What the tick does before the target is sent (the first pass takes it from the implement).
   virtual void BeforeSend(bool allValid, double cross, double main, double rotation) {}
 
   void StartWorker();
