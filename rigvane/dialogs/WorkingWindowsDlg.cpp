@@ -124,6 +124,10 @@ BOOL CWorkingWindowsDlg::OnInitDialog()
   m_steeringWindow.m_value = m_savedSteeringWindow;
   m_steeringTimeout.m_value = m_savedSteeringTimeout;
   UpdateData(FALSE);
+  m_shownElevationWindow = m_savedElevationWindow;
+  m_shownElevationTimeout = m_savedElevationTimeout;
+  m_shownSteeringWindow = m_savedSteeringWindow;
+  m_shownSteeringTimeout = m_savedSteeringTimeout;
 
   if (!m_implement)
     Hide({kElevationWindow, kElevationTimeout, kElevationLabel, kElevationTimeoutLabel, kElevationUnitLabel});
@@ -137,14 +141,15 @@ BOOL CWorkingWindowsDlg::OnInitDialog()
 }
 
 // An edit left empty sends nothing: the controller keeps its last window or time-out rather than
-// taking the empty marker as a value.
+// taking the empty marker as a value. The edits also report changes of their text alone (the
+// typing form when they take the focus, the display form after): only a new value is sent.
 void CWorkingWindowsDlg::OnChangeEditElevation()
 {
   if (m_filling || !m_implement)
     return;
   UpdateData(TRUE);
-  if (m_elevationWindow.m_value != kUnset)
-    m_implement->SetWorkingWindow(m_elevationWindow.m_value);
+  if (m_elevationWindow.m_value != kUnset && m_elevationWindow.m_value != m_shownElevationWindow)
+    m_implement->SetWorkingWindow(m_shownElevationWindow = m_elevationWindow.m_value);
 }
 
 void CWorkingWindowsDlg::OnChangeEditElevationTimeout()
@@ -152,8 +157,8 @@ void CWorkingWindowsDlg::OnChangeEditElevationTimeout()
   if (m_filling || !m_implement)
     return;
   UpdateData(TRUE);
-  if (m_elevationTimeout.m_value != INT_MAX)
-    m_implement->SetWorkingWindowTimeout(m_elevationTimeout.m_value);
+  if (m_elevationTimeout.m_value != INT_MAX && m_elevationTimeout.m_value != m_shownElevationTimeout)
+    m_implement->SetWorkingWindowTimeout(m_shownElevationTimeout = m_elevationTimeout.m_value);
 }
 
 void CWorkingWindowsDlg::OnChangeEditSteering()
@@ -161,8 +166,8 @@ void CWorkingWindowsDlg::OnChangeEditSteering()
   if (m_filling || !m_steering)
     return;
   UpdateData(TRUE);
-  if (m_steeringWindow.m_value != kUnset)
-    m_steering->SetSteeringWorkingWindow(m_steeringWindow.m_value);
+  if (m_steeringWindow.m_value != kUnset && m_steeringWindow.m_value != m_shownSteeringWindow)
+    m_steering->SetSteeringWorkingWindow(m_shownSteeringWindow = m_steeringWindow.m_value);
 }
 
 void CWorkingWindowsDlg::OnChangeEditSteeringTimeout()
@@ -170,8 +175,8 @@ void CWorkingWindowsDlg::OnChangeEditSteeringTimeout()
   if (m_filling || !m_steering)
     return;
   UpdateData(TRUE);
-  if (m_steeringTimeout.m_value != INT_MAX)
-    m_steering->SetSteeringWorkingWindowTimeout(m_steeringTimeout.m_value);
+  if (m_steeringTimeout.m_value != INT_MAX && m_steeringTimeout.m_value != m_shownSteeringTimeout)
+    m_steering->SetSteeringWorkingWindowTimeout(m_shownSteeringTimeout = m_steeringTimeout.m_value);
 }
 
 void CWorkingWindowsDlg::OnButtonElevationEnable()

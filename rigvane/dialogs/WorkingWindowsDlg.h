@@ -76,6 +76,12 @@ private:
   double m_savedSteeringWindow = 0.1;
   int m_savedSteeringTimeout = 0;
 
+  // The values the controllers last had from this dialog.
+  double m_shownElevationWindow = 0.1;
+  int m_shownElevationTimeout = 0;
+  double m_shownSteeringWindow = 0.1;
+  int m_shownSteeringTimeout = 0;
+
   CVerticalDistanceEdit m_elevationWindow, m_steeringWindow;
   CIntegerEdit m_elevationTimeout, m_steeringTimeout;
   VU21BitmapButton* m_elevationEnable = nullptr;
