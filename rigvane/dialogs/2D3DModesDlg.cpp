@@ -68,7 +68,9 @@ const Row kLeftRows[C2D3DModesDlg::kModes] = {
       {{14519, 14521, 14523, 14525}, 14522}}},
     // 2D slope
     {{{{14062}, 13016},
-      {{13005, 13006, 13007, 13008, 13009, 13013, 13016, 13018, 13019, 13020, 13021, 13023, 14524, 14526}, 13016, true,
+      {{13005, 13006, 13007, 13008, 13009, 13013, 13016, 13018, 13019, 13020, 13021, 13023, 14524, 14526},
+       13016,
+       true,
        13017},
       {{13015, 14064, 14527}, 13017},
       {{13014, 13022, 14065, 14520}, 14006},
@@ -128,14 +130,12 @@ const Row kRightRows[C2D3DModesDlg::kModes] = {
       {{13016, 13017, 14006}, 14525}}},
 };
 
-const Row kSwapRow = {{{{13006, 13008}, 13005}, {{13005, 13009}, 13006}, {{13014}, 14062},
-                       {{14062}, 13014},        {{13015}, 13016, true},  {{13016}, 13015, true},
-                       {{13018}, 13019},        {{13019}, 13018},        {{13020}, 13021},
-                       {{13021}, 13020},        {{13022}, 13023},        {{13023}, 13022},
-                       {{14006}, 14064},        {{14064}, 14006},        {{14520}, 14521},
-                       {{14521}, 14520},        {{14522}, 14526},        {{14526}, 14522},
-                       {{14523}, 14524},        {{14524}, 14523},        {{14525}, 14527},
-                       {{14527}, 14525}}};
+const Row kSwapRow = {{{{13006, 13008}, 13005}, {{13005, 13009}, 13006}, {{13014}, 14062}, {{14062}, 13014},
+                       {{13015}, 13016, true},  {{13016}, 13015, true},  {{13018}, 13019}, {{13019}, 13018},
+                       {{13020}, 13021},        {{13021}, 13020},        {{13022}, 13023}, {{13023}, 13022},
+                       {{14006}, 14064},        {{14064}, 14006},        {{14520}, 14521}, {{14521}, 14520},
+                       {{14522}, 14526},        {{14526}, 14522},        {{14523}, 14524}, {{14524}, 14523},
+                       {{14525}, 14527},        {{14527}, 14525}}};
 
 int Apply(const Rule& rule, int from, const std::set<int>& allowed)
 {
@@ -177,10 +177,11 @@ int C2D3DModesDlg::Move(Side side, int mode, int from, const std::set<int>& allo
 }
 
 BEGIN_MESSAGE_MAP(C2D3DModesDlg, VU21GenericDlg)
-  ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-C2D3DModesDlg::C2D3DModesDlg(const std::vector<int>& allowed, int combination, CWnd* parent, UINT centreControlId)
+C2D3DModesDlg::C2D3DModesDlg(const std::vector<int>& allowed, int combination, CWnd* parent,
+                             UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_nCombination(combination),
       m_AllowedCombinations(allowed.begin(), allowed.end())
 {

@@ -37,7 +37,8 @@ public:
   // only to an allowed id. The Swap button is mode kModes on either side.
   static int Move(Side side, int mode, int from, const std::set<int>& allowed);
 
-  C2D3DModesDlg(const std::vector<int>& allowed, int combination, CWnd* parent = nullptr, UINT centreControlId = 0);
+  C2D3DModesDlg(const std::vector<int>& allowed, int combination, CWnd* parent = nullptr,
+                UINT centreControlId = 0);
   ~C2D3DModesDlg() override;
 
   BOOL OnInitDialog() override;

@@ -16,8 +16,8 @@ double Flip(double value)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSoftWandDlg, VU21GenericDlg)
-  ON_BN_CLICKED(CSoftWandDlg::kOk, &CSoftWandDlg::OnOK)
-  ON_BN_CLICKED(CSoftWandDlg::kCancel, &CSoftWandDlg::OnCancel)
+ON_BN_CLICKED(CSoftWandDlg::kOk, &CSoftWandDlg::OnOK)
+ON_BN_CLICKED(CSoftWandDlg::kCancel, &CSoftWandDlg::OnCancel)
 END_MESSAGE_MAP()
 
 CSoftWandDlg::CSoftWandDlg(CString pointOfInterest, double straight, double radius, double rearStraight,

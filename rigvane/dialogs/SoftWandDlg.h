@@ -16,8 +16,8 @@ public:
   static constexpr UINT kRearStraightLabel = 14679, kRearRadiusLabel = 14677;
   static constexpr UINT kStraight = 13942, kRadius = 13941, kRearStraight = 13875, kRearRadius = 13874;
 
-  CSoftWandDlg(CString pointOfInterest, double straight, double radius, double rearStraight, double rearRadius,
-               bool noRear, CWnd* parent = nullptr, UINT centreControlId = 0);
+  CSoftWandDlg(CString pointOfInterest, double straight, double radius, double rearStraight,
+               double rearRadius, bool noRear, CWnd* parent = nullptr, UINT centreControlId = 0);
 
   BOOL OnInitDialog() override;
 

@@ -12,15 +12,15 @@ constexpr double kUnset = 2e-308;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSteeringWizardDlg, VU21GenericDlg)
-  ON_BN_CLICKED(CSteeringWizardDlg::kForward, &CSteeringWizardDlg::OnButtonOk)
-  ON_BN_CLICKED(CSteeringWizardDlg::kCancel, &CSteeringWizardDlg::OnButtonCancel)
-  ON_BN_CLICKED(CSteeringWizardDlg::kChoice1, &CSteeringWizardDlg::OnRadio1)
-  ON_BN_CLICKED(CSteeringWizardDlg::kChoice2, &CSteeringWizardDlg::OnRadio2)
-  ON_BN_CLICKED(CSteeringWizardDlg::kChoice3, &CSteeringWizardDlg::OnRadio3)
+ON_BN_CLICKED(CSteeringWizardDlg::kForward, &CSteeringWizardDlg::OnButtonOk)
+ON_BN_CLICKED(CSteeringWizardDlg::kCancel, &CSteeringWizardDlg::OnButtonCancel)
+ON_BN_CLICKED(CSteeringWizardDlg::kChoice1, &CSteeringWizardDlg::OnRadio1)
+ON_BN_CLICKED(CSteeringWizardDlg::kChoice2, &CSteeringWizardDlg::OnRadio2)
+ON_BN_CLICKED(CSteeringWizardDlg::kChoice3, &CSteeringWizardDlg::OnRadio3)
 END_MESSAGE_MAP()
 
-CSteeringWizardDlg::CSteeringWizardDlg(CGeoRoad* road, geotemp_RoadFeature feature, double offset, CWnd* parent,
-                                       UINT centreControlId)
+CSteeringWizardDlg::CSteeringWizardDlg(CGeoRoad* road, geotemp_RoadFeature feature, double offset,
+                                       CWnd* parent, UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_dOffset(offset), m_feature(feature), m_road(road)
 {
 }
@@ -118,9 +118,18 @@ void CSteeringWizardDlg::Choose(std::uint32_t choice)
   Show(kOffsetLabel, !width);
 }
 
-void CSteeringWizardDlg::OnRadio1() { Choose(1); }
-void CSteeringWizardDlg::OnRadio2() { Choose(2); }
-void CSteeringWizardDlg::OnRadio3() { Choose(3); }
+void CSteeringWizardDlg::OnRadio1()
+{
+  Choose(1);
+}
+void CSteeringWizardDlg::OnRadio2()
+{
+  Choose(2);
+}
+void CSteeringWizardDlg::OnRadio3()
+{
+  Choose(3);
+}
 
 void CSteeringWizardDlg::OnButtonOk()
 {

@@ -18,17 +18,18 @@ CString Text(UINT id)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTransitionDlg, VU21GenericDlg)
-  ON_BN_CLICKED(CTransitionDlg::kOk, &CTransitionDlg::OnOK)
-  ON_BN_CLICKED(CTransitionDlg::kCancel, &CTransitionDlg::OnCancel)
-  ON_BN_CLICKED(CTransitionDlg::kAutoAdjust, &CTransitionDlg::OnAutoAdjust)
+ON_BN_CLICKED(CTransitionDlg::kOk, &CTransitionDlg::OnOK)
+ON_BN_CLICKED(CTransitionDlg::kCancel, &CTransitionDlg::OnCancel)
+ON_BN_CLICKED(CTransitionDlg::kAutoAdjust, &CTransitionDlg::OnAutoAdjust)
 END_MESSAGE_MAP()
 
 CTransitionDlg::CTransitionDlg(double entryLength, double entryPercentBefore, double exitLength,
                                double exitPercentBefore, double entryMaxDeviation, double exitMaxDeviation,
                                bool autoAdjust, bool autoAdjustAllowed, CWnd* parent, UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_dEntryLength(entryLength),
-      m_dEntryPercentBefore(entryPercentBefore), m_dEntryMaxDeviation(entryMaxDeviation), m_dExitLength(exitLength),
-      m_dExitPercentBefore(exitPercentBefore), m_dExitMaxDeviation(exitMaxDeviation), m_bAutoAdjust(autoAdjust),
+      m_dEntryPercentBefore(entryPercentBefore), m_dEntryMaxDeviation(entryMaxDeviation),
+      m_dExitLength(exitLength), m_dExitPercentBefore(exitPercentBefore),
+      m_dExitMaxDeviation(exitMaxDeviation), m_bAutoAdjust(autoAdjust),
       m_bAutoAdjustAllowed(autoAdjustAllowed)
 {
 }
@@ -46,9 +47,9 @@ void CTransitionDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CTransitionDlg::OnInitDialog()
 {
-  for (CQuantityEdit* edit : std::initializer_list<CQuantityEdit*>{&m_entryLength, &m_exitLength,
-                                                                  &m_entryPercentBefore, &m_entryMaxDeviation,
-                                                                  &m_exitPercentBefore, &m_exitMaxDeviation})
+  for (CQuantityEdit* edit :
+       std::initializer_list<CQuantityEdit*>{&m_entryLength, &m_exitLength, &m_entryPercentBefore,
+                                             &m_entryMaxDeviation, &m_exitPercentBefore, &m_exitMaxDeviation})
     edit->SetUnits(CQuantityUnits::Instance());
   m_entryLength.m_value = m_dEntryLength;
   m_exitLength.m_value = m_dExitLength;
@@ -76,8 +77,9 @@ BOOL CTransitionDlg::OnInitDialog()
   OnAutoAdjust();
 
   const int show = m_bPercentOnly ? SW_HIDE : SW_SHOW;
-  for (UINT id : {kAutoAdjust, kEntryLength, kEntryPercentBefore, kEntryMaxDeviation, kExitMaxDeviation,
-                  kEntryLengthLabel, kEntryPercentBeforeLabel, kEntryMaxDeviationLabel, kExitMaxDeviationLabel})
+  for (UINT id :
+       {kAutoAdjust, kEntryLength, kEntryPercentBefore, kEntryMaxDeviation, kExitMaxDeviation,
+        kEntryLengthLabel, kEntryPercentBeforeLabel, kEntryMaxDeviationLabel, kExitMaxDeviationLabel})
     if (CWnd* item = GetDlgItem(id))
       item->ShowWindow(show);
   if (m_bPercentOnly)

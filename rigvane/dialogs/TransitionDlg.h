@@ -16,8 +16,10 @@ public:
   static constexpr UINT kEntryLength = 13996, kEntryPercentBefore = 13998, kEntryMaxDeviation = 13997;
   static constexpr UINT kExitLength = 13999, kExitPercentBefore = 14001, kExitMaxDeviation = 14000;
   static constexpr UINT kAutoAdjust = 13276;
-  static constexpr UINT kEntryLengthLabel = 14705, kEntryPercentBeforeLabel = 14707, kEntryMaxDeviationLabel = 14706;
-  static constexpr UINT kExitLengthLabel = 14708, kExitPercentBeforeLabel = 14710, kExitMaxDeviationLabel = 14709;
+  static constexpr UINT kEntryLengthLabel = 14705, kEntryPercentBeforeLabel = 14707,
+                        kEntryMaxDeviationLabel = 14706;
+  static constexpr UINT kExitLengthLabel = 14708, kExitPercentBeforeLabel = 14710,
+                        kExitMaxDeviationLabel = 14709;
 
   CTransitionDlg(double entryLength, double entryPercentBefore, double exitLength, double exitPercentBefore,
                  double entryMaxDeviation, double exitMaxDeviation, bool autoAdjust, bool autoAdjustAllowed,

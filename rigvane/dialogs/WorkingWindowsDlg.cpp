@@ -20,27 +20,29 @@ constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWorkingWindowsDlg, VU21GenericDlg)
-  ON_BN_CLICKED(CWorkingWindowsDlg::kOk, &CWorkingWindowsDlg::OnButtonOk)
-  ON_BN_CLICKED(CWorkingWindowsDlg::kCancel, &CWorkingWindowsDlg::OnButtonCancel)
-  ON_BN_CLICKED(CWorkingWindowsDlg::kElevationEnable, &CWorkingWindowsDlg::OnButtonElevationEnable)
-  ON_BN_CLICKED(CWorkingWindowsDlg::kSteeringEnable, &CWorkingWindowsDlg::OnButtonSteeringEnable)
-  ON_BN_CLICKED(CWorkingWindowsDlg::kElev0Vel0, &CWorkingWindowsDlg::OnButtonElev0Vel0)
-  ON_EN_CHANGE(CWorkingWindowsDlg::kElevationWindow, &CWorkingWindowsDlg::OnChangeEditElevation)
-  ON_EN_CHANGE(CWorkingWindowsDlg::kElevationTimeout, &CWorkingWindowsDlg::OnChangeEditElevationTimeout)
-  ON_EN_CHANGE(CWorkingWindowsDlg::kSteeringWindow, &CWorkingWindowsDlg::OnChangeEditSteering)
-  ON_EN_CHANGE(CWorkingWindowsDlg::kSteeringTimeout, &CWorkingWindowsDlg::OnChangeEditSteeringTimeout)
-  ON_WM_DESTROY()
+ON_BN_CLICKED(CWorkingWindowsDlg::kOk, &CWorkingWindowsDlg::OnButtonOk)
+ON_BN_CLICKED(CWorkingWindowsDlg::kCancel, &CWorkingWindowsDlg::OnButtonCancel)
+ON_BN_CLICKED(CWorkingWindowsDlg::kElevationEnable, &CWorkingWindowsDlg::OnButtonElevationEnable)
+ON_BN_CLICKED(CWorkingWindowsDlg::kSteeringEnable, &CWorkingWindowsDlg::OnButtonSteeringEnable)
+ON_BN_CLICKED(CWorkingWindowsDlg::kElev0Vel0, &CWorkingWindowsDlg::OnButtonElev0Vel0)
+ON_EN_CHANGE(CWorkingWindowsDlg::kElevationWindow, &CWorkingWindowsDlg::OnChangeEditElevation)
+ON_EN_CHANGE(CWorkingWindowsDlg::kElevationTimeout, &CWorkingWindowsDlg::OnChangeEditElevationTimeout)
+ON_EN_CHANGE(CWorkingWindowsDlg::kSteeringWindow, &CWorkingWindowsDlg::OnChangeEditSteering)
+ON_EN_CHANGE(CWorkingWindowsDlg::kSteeringTimeout, &CWorkingWindowsDlg::OnChangeEditSteeringTimeout)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CWorkingWindowsDlg::CWorkingWindowsDlg(CImplementControlInterface* implement, CSteeringControlInterface* steering,
-                                       CScreed* screed, CWnd* parent, UINT centreControlId)
+CWorkingWindowsDlg::CWorkingWindowsDlg(CImplementControlInterface* implement,
+                                       CSteeringControlInterface* steering, CScreed* screed, CWnd* parent,
+                                       UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_implement(implement), m_steering(steering),
       m_screed(screed), m_reduced(false)
 {
 }
 
-CWorkingWindowsDlg::CWorkingWindowsDlg(CImplementControlInterface* implement, CSteeringControlInterface* steering,
-                                       CWnd* parent, UINT centreControlId)
+CWorkingWindowsDlg::CWorkingWindowsDlg(CImplementControlInterface* implement,
+                                       CSteeringControlInterface* steering, CWnd* parent,
+                                       UINT centreControlId)
     : VU21GenericDlg(IDD, parent, centreControlId), m_implement(implement), m_steering(steering),
       m_screed(nullptr), m_reduced(true)
 {
@@ -64,8 +66,8 @@ void CWorkingWindowsDlg::DoDataExchange(CDataExchange* dx)
 
 VU21BitmapButton* CWorkingWindowsDlg::MakeStateButton(UINT id, bool on)
 {
-  auto* button = new VU21BitmapButton(this, id, on ? L"Enabled" : L"Disabled", on ? kOn : kOff, kDefault, kDefault,
-                                      nullptr, kText, 0, false);
+  auto* button = new VU21BitmapButton(this, id, on ? L"Enabled" : L"Disabled", on ? kOn : kOff, kDefault,
+                                      kDefault, nullptr, kText, 0, false);
   return button;
 }
 
@@ -134,8 +136,8 @@ BOOL CWorkingWindowsDlg::OnInitDialog()
   if (!m_steering)
     Hide({kSteeringWindow, kSteeringTimeout, kSteeringLabel, kSteeringTimeoutLabel, kSteeringUnitLabel});
   if (m_reduced)
-    Hide({kElevationTimeout, kElevationTimeoutLabel, kElevationUnitLabel, kSteeringTimeout, kSteeringTimeoutLabel,
-          kSteeringUnitLabel});
+    Hide({kElevationTimeout, kElevationTimeoutLabel, kElevationUnitLabel, kSteeringTimeout,
+          kSteeringTimeoutLabel, kSteeringUnitLabel});
   m_filling = false;
   return TRUE;
 }

@@ -26,8 +26,8 @@ public:
   static constexpr UINT kElev0Vel0Label = 14855;
 
   // Full mode, with the screed (may be null).
-  CWorkingWindowsDlg(CImplementControlInterface* implement, CSteeringControlInterface* steering, CScreed* screed,
-                     CWnd* parent = nullptr, UINT centreControlId = 0);
+  CWorkingWindowsDlg(CImplementControlInterface* implement, CSteeringControlInterface* steering,
+                     CScreed* screed, CWnd* parent = nullptr, UINT centreControlId = 0);
   // Reduced mode: no screed.
   CWorkingWindowsDlg(CImplementControlInterface* implement, CSteeringControlInterface* steering,
                      CWnd* parent = nullptr, UINT centreControlId = 0);

@@ -39,9 +39,9 @@ TEST_F(TransitionDlgTest, TheCheckBoxEnablesTheDeviationRows)
     bool clicked; // the box clicked once while up
     bool boxEnabled, deviationsEnabled, autoAfter;
   } cases[] = {
-      {true, true, false, true, true, true},    {false, true, false, true, false, false},
-      {false, true, true, true, true, true},    {true, true, true, true, false, false},
-      {true, false, false, false, true, true},  {false, false, false, false, false, false},
+      {true, true, false, true, true, true},     {false, true, false, true, false, false},
+      {false, true, true, true, true, true},     {true, true, true, true, false, false},
+      {true, false, false, false, true, true},   {false, false, false, false, false, false},
       {false, false, true, false, false, false}, // a disabled box takes no click
   };
   for (const auto& c : cases) {
@@ -100,16 +100,16 @@ TEST_F(TransitionDlgTest, TheLabelsComeFromTheirTexts)
   Dlg dlg(1.0, 0.1, 1.0, 0.1, 0.05, 0.05, false, true);
   std::vector<std::wstring> labels;
   RunModal(dlg, [&] {
-    for (UINT id : {Dlg::kEntryLengthLabel, Dlg::kEntryPercentBeforeLabel, Dlg::kEntryMaxDeviationLabel,
-                    Dlg::kExitLengthLabel, Dlg::kExitPercentBeforeLabel, Dlg::kExitMaxDeviationLabel,
-                    Dlg::kAutoAdjust})
+    for (UINT id :
+         {Dlg::kEntryLengthLabel, Dlg::kEntryPercentBeforeLabel, Dlg::kEntryMaxDeviationLabel,
+          Dlg::kExitLengthLabel, Dlg::kExitPercentBeforeLabel, Dlg::kExitMaxDeviationLabel, Dlg::kAutoAdjust})
       labels.push_back(Text(Item(dlg, id)));
     ClickCancel(dlg);
   });
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"Radius entry length (max)", L"Percent before element",
-                                                L"Percent radius deviation (max)", L"Radius exit length (max)",
-                                                L"Percent before element", L"Percent radius deviation (max)",
-                                                L"Auto adjust enable"}));
+                                               L"Percent radius deviation (max)", L"Radius exit length (max)",
+                                               L"Percent before element", L"Percent radius deviation (max)",
+                                               L"Auto adjust enable"}));
 }
 
 } // namespace transitiontest

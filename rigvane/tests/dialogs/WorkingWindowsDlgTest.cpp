@@ -54,7 +54,8 @@ constexpr UINT kElevationRow[] = {Dlg::kElevationWindow, Dlg::kElevationLabel};
 constexpr UINT kElevationTimeoutRow[] = {Dlg::kElevationTimeout, Dlg::kElevationTimeoutLabel,
                                          Dlg::kElevationUnitLabel};
 constexpr UINT kSteeringRow[] = {Dlg::kSteeringWindow, Dlg::kSteeringLabel};
-constexpr UINT kSteeringTimeoutRow[] = {Dlg::kSteeringTimeout, Dlg::kSteeringTimeoutLabel, Dlg::kSteeringUnitLabel};
+constexpr UINT kSteeringTimeoutRow[] = {Dlg::kSteeringTimeout, Dlg::kSteeringTimeoutLabel,
+                                        Dlg::kSteeringUnitLabel};
 
 class WorkingWindowsDlgTest : public cabdlgtest::CabDialogsFixture {
 protected:
@@ -132,7 +133,9 @@ TEST_F(WorkingWindowsDlgTest, TheRowsFollowTheInterfacesAndTheMode)
     EXPECT_EQ(screedButton, c.withScreed && !c.reduced);
     EXPECT_EQ(screedLabel, c.withScreed && !c.reduced);
   }
-  EXPECT_TRUE(controller.windows.empty()) << "opening sends nothing: " << testing::PrintToString(controller.windows) << testing::PrintToString(steering.windows);
+  EXPECT_TRUE(controller.windows.empty())
+      << "opening sends nothing: " << testing::PrintToString(controller.windows)
+      << testing::PrintToString(steering.windows);
   EXPECT_TRUE(steering.windows.empty());
 }
 
