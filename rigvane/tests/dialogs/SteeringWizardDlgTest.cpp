@@ -5,6 +5,9 @@
 #include "rigvane/dialogs/SteeringWizardDlg.h"
 
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
+#include "tessam/GeoDefs.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoTemplate.h"
 
 #include <cwchar>
 
@@ -140,6 +143,68 @@ TEST_F(SteeringWizardDlgTest, WithNoChoicesAndNoRoadItClosesWithWhatItWasGiven)
   EXPECT_EQ(std::wstring(dlg.m_feature.name), L"Kerb");
   EXPECT_EQ(dlg.m_feature.side, 1);
   EXPECT_DOUBLE_EQ(dlg.m_dOffset, 0.6);
+}
+
+// The feature list of a road whose one template (an unnamed grade, then "Kerb") is applied on
+// both sides: the member feature is selected on opening, and the entry chosen in the list is the
+// feature handed back (the list's own record, not the one given).
+TEST_F(SteeringWizardDlgTest, TheFeatureChosenInTheListIsHandedBack)
+{
+  CGeoTemplate shape;
+  shape.SetName(CString(L"Lane"));
+  const wchar_t* names[] = {L"", L"Kerb"};
+  for (int k = 0; k < 2; ++k) {
+    const double grade[2] = {-0.02, 3.0};
+    shape.AddElement(geotemp_Grade, grade);
+    shape.SetElementFeatureName(k, CString(names[k]));
+  }
+  CGeoRoad road;
+  road.AddTemplate(&shape);
+  road.AddTemplateApplication(CString(L"Lane"), 0.0, geodef_BothSides);
+
+  const struct {
+    int pick; // the list entry chosen while up (-1: none)
+    const wchar_t* name;
+    int side;
+  } cases[] = {{-1, L"Kerb", 2}, {0, L"Kerb", 1}, {1, kCentreLineFeatureName, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pick);
+    Dlg dlg(&road, Feature(L"Kerb", 2), 0.0);
+    std::wstring shownAtStart;
+    int entries = 0;
+    RunModal(dlg, [&] {
+      HWND combo = Item(dlg, Dlg::kFeature);
+      entries = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+      const int selected = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+      wchar_t text[64] = {};
+      if (selected >= 0)
+        ::SendMessageW(combo, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text));
+      shownAtStart = text;
+      if (c.pick >= 0)
+        ::SendMessageW(combo, CB_SETCURSEL, c.pick, 0);
+      ClickOk(dlg);
+    });
+    EXPECT_EQ(entries, 3) << "left Kerb, the centre line, right Kerb";
+    EXPECT_EQ(shownAtStart.find(L"Kerb") != std::wstring::npos, true) << shownAtStart;
+    EXPECT_EQ(std::wstring(dlg.m_feature.name), c.name);
+    EXPECT_EQ(dlg.m_feature.side, c.side);
+    if (c.side != 3)
+      EXPECT_EQ(dlg.m_feature.elementIndex, 1) << "the list's record";
+  }
+}
+
+TEST_F(SteeringWizardDlgTest, AHiddenFeatureListKeepsTheGivenFeature)
+{
+  Dlg dlg(nullptr, Feature(L"Edge", 1), 0.0);
+  dlg.m_bShowFeature = false;
+  bool listShown = true;
+  RunModal(dlg, [&] {
+    listShown = Shown(dlg, Dlg::kFeature);
+    ClickOk(dlg);
+  });
+  EXPECT_FALSE(listShown);
+  EXPECT_EQ(std::wstring(dlg.m_feature.name), L"Edge");
+  EXPECT_EQ(dlg.m_feature.elementIndex, 2);
 }
 
 } // namespace steeringwizardtest
