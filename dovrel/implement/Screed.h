@@ -44,6 +44,10 @@ public:
   CScreed(CString name, CXMLMachineFile& file);
   ~CScreed() override;
 
+  // The screed's Elev0Vel0 switch, on from construction; the working windows dialog reads and
+  // toggles it directly.
+  bool m_bElev0Vel0 = true;
+
   // Overrides of the base implement.
   bool CalcControlData(CGeoSurfaceIterator* iterator) override;
   void SetStatus(CPositionSensor* sensor, bool left) override;
