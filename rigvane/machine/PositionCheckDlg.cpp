@@ -435,12 +435,10 @@ void CPositionCheckDlg::OnEnChangeEditZAdjust()
 {
   if (m_bUpdating || !m_bias.m_hWnd)
     return;
-  // The typed text is the value: it is read back whatever the edit's typing mode.
-  CString typed;
-  m_bias.GetWindowText(typed);
   UpdateData(TRUE);
-  if (typed.IsEmpty())
-    m_bias.m_value = GEO_UNSET;
+  // The changed text is the value, whether typed, pasted or answered on the keypad.
+  CDataExchange typed(this, TRUE);
+  m_bias.Exchange(&typed, kBias, CQuantityEdit::SaveRule::Always);
   if (ValidateAdjustment(m_bias.m_value, kBiasLimit)) {
     m_bUpdating = true;
     ApplyBias(m_bias.m_value);

@@ -70,7 +70,7 @@ public:
   void SetTimerPeriod(UINT ms) { m_timerPeriod = ms; }
   bool Live() const { return m_bLive; }
   int CurrentTab() const;
-  const CGeoPoint& CurrentPoint() const { return m_current; }
+  CGeoPoint CurrentPoint() const { return m_current; }
   double Cut() const { return m_cut.m_value; }
   double Bias() const { return m_bias.m_value; }
   double DeltaZ() const { return m_deltaZ.m_value; }
