@@ -414,3 +414,50 @@ TEST_F(PositionCheckTest, SaveWritesTheCurrentPointIntoTheChosenLayer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PositionCheckTest, ADesignPointGivesItsDifferencesInTheUnitSystemsOrder)
+{
+  const std::uint16_t layer = project->CreateNewLayer(L"Design", 1, L"D1", L"");
+  CGeoPoint design(kNorth + 3.0, kEast - 4.0, 100.02);
+  ASSERT_NE(project->AddPoint(L"D1", L"Kerb", design, layer, 9, 0, 6, nullptr,
+                              static_cast<std::vector<CString>*>(nullptr)),
+            0);
+  const struct {
+    units_Coords order;
+    double first, second;
+  } cases[] = {{coords_NEE, 3.0, -4.0}, {coords_ENE, -4.0, 3.0}, {coords_XYZSouthAzimuth, 3.0, -4.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.order));
+    CQuantityUnits::Instance()->SetCoords(c.order);
+    simulator->SetElevationBias(0.0);
+    PointAt(100.05);
+    TestPositionCheckDlg dlg(machine.get());
+    dlg.SetTimerPeriod(kNever);
+    dlg.ChooseDesignPoint(layer, 0);
+    int tab = -1;
+    std::wstring label;
+    double first = 0.0, second = 0.0, deltaZ = 0.0;
+    script.Run({[&] {
+      tab = dlg.CurrentTab();
+      label = ItemText(dlg, CPositionCheckDlg::kDesignPointLabel);
+      Tick(dlg);
+      first = Shown(dlg, CPositionCheckDlg::kDelta1);
+      second = Shown(dlg, CPositionCheckDlg::kDelta2);
+      deltaZ = dlg.DeltaZ();
+      ClickCentre(Item(dlg, CPositionCheckDlg::kMatch));
+      dlgtest::Pump();
+      Press(dlg.m_hWnd, CPositionCheckDlg::kOk);
+    }});
+    dlg.DoModal();
+    EXPECT_EQ(tab, CPositionCheckDlg::kTabPoints) << "a chosen design point opens its tab";
+    EXPECT_EQ(label, L"Point: D1 (Kerb)");
+    EXPECT_NEAR(first, c.first, 1e-6);
+    EXPECT_NEAR(second, c.second, 1e-6);
+    EXPECT_NEAR(deltaZ, -0.03, 1e-9);
+    EXPECT_NEAR(Bias(), -0.03, 1e-9) << "Match adds the height difference";
+  }
+}
+
+} // namespace
