@@ -324,3 +324,30 @@ TEST_F(ElevationCheckTest, TheDialogShowsItsTitleAndLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ElevationCheckTest, ASensorThatCannotBeConnectedIsClosedAndNotObserved)
+{
+  machine->AddPositionSensor(&sensor, true);
+  sensor.connected = false; // and it hands out no connection dialog
+  sensor.observed = CGeoPoint(kNorth, kEast, 104.43);
+  CElevationCheckDlg dlg(machine.get());
+  dlg.SetTimerPeriod(3600000);
+  std::wstring current = L"?";
+  bool live = false;
+  script.Run({[&] {
+    ClickCentre(Item(dlg, CElevationCheckDlg::kMeasure));
+    dlgtest::Pump();
+    current = ItemText(dlg, CElevationCheckDlg::kCurrentElevation);
+    live = dlg.Live();
+    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(sensor.requests.empty()) << "nothing is observed";
+  EXPECT_EQ(current, L"");
+  EXPECT_TRUE(live);
+  EXPECT_EQ(sensor.GetCommsState(), COMMS_DISCONNECTED);
+}
+
+} // namespace
