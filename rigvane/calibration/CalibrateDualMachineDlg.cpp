@@ -148,8 +148,9 @@ bool CCalibrateDualMachineDlg::Observe(CPositionSensor* sensor, CGeoPoint& posit
   return true;
 }
 
-// Enter and the dialog's close route here: the dialog's OK is its Calibrate button.
-void CCalibrateDualMachineDlg::OnOK() { OnCalibrate(); }
+// Closing the window comes here: it leaves as Cancel does. Observations start only from the
+// Calibrate button, never from a close.
+void CCalibrateDualMachineDlg::OnOK() { OnCancel(); }
 
 void CCalibrateDualMachineDlg::OnCancel() { EndDialog(IDCANCEL); }
 

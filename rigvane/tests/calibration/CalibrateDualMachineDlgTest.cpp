@@ -277,3 +277,23 @@ TEST_F(DualCalibrationTest, TheDialogShowsItsInstructionLabelsAndZeroes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DualCalibrationTest, ClosingTheWindowCancelsWithoutObserving)
+{
+  AddAlignment();
+  left.observed = OnRoad(52.0, -1.3, 101.2);
+  right.observed = OnRoad(51.5, 2.4, 101.0);
+  CCalibrateDualMachineDlg dlg(&left, &right, implement.get());
+  script.Run({[&] {
+    Enter(dlg, CCalibrateDualMachineDlg::kStation, L"50");
+    ::SendMessageW(dlg.m_hWnd, WM_CLOSE, 0, 0);
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(left.requests.empty());
+  EXPECT_TRUE(right.requests.empty());
+  EXPECT_EQ(dlg.m_leftAlong, 0.0);
+}
+
+} // namespace
