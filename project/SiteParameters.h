@@ -160,6 +160,8 @@ public:
   double m_dTopoMinDistance = 1.0;
   double m_dTopoElevationOffset = 0.0;
   CString m_strTopoLayer;
+  // The layer the last point saved from a machine went to (by name); the next one is offered there.
+  CString m_strLastPointLayer;
   // Name to (bucket, laser), in name order.
   std::map<CString, std::pair<int, int>> m_complexSlopeReferences;
   // Distance constants of the machine side: one foot and a hundred feet.
