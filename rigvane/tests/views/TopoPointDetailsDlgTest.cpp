@@ -16,8 +16,8 @@
 namespace {
 
 using namespace custompagestest;
-using Dlg = CTopoPointDetailsDlg;
-using Attribute = CTopoPointDetailsDlg::Attribute;
+using TopoDetailsDlg = CTopoPointDetailsDlg;
+using TopoAttribute = CTopoPointDetailsDlg::Attribute;
 
 // ---- The link ----
 
@@ -52,7 +52,7 @@ TEST(TopoUI, TheSelectionIsTheLastPairAddedAsSelectedAndOutlivesClearing)
 TEST(TopoPointDetailsAttributes, CodesJoinOneGroupPerRowWithTheIdInDecimalAndTheCodeInHex)
 {
   struct Case {
-    std::vector<Attribute> rows;
+    std::vector<TopoAttribute> rows;
     const wchar_t* codes;
   } cases[] = {
       {{{5, 0, L"H1"}, {4, 4, L"P"}, {0, 4, L"S"}, {7, 4, L""}, {8, 4, L""}, {6, 0, L""}},
@@ -62,7 +62,7 @@ TEST(TopoPointDetailsAttributes, CodesJoinOneGroupPerRowWithTheIdInDecimalAndThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.codes).GetString());
-    EXPECT_EQ(Dlg::AttributeCodes(c.rows), CString(c.codes));
+    EXPECT_EQ(TopoDetailsDlg::AttributeCodes(c.rows), CString(c.codes));
   }
 }
 
@@ -76,28 +76,28 @@ TEST_F(TopoPointDetailsCellsTest, CellsShowTheRowsNameAndItsTextNumbersInTheCurr
   units->FormatBearing(1.25, bearing, 64, 4);
   units->FormatDegreesGrade(0.5, 2, dip, 64);
   struct Case {
-    Attribute row;
+    TopoAttribute row;
     const wchar_t* name;
     const wchar_t* text;
   } cases[] = {
-      {{Dlg::kHoleId, 0, L"H-17"}, L"Hole ID", L"H-17"},
-      {{Dlg::kPatternId, 4, L"Grid A"}, L"Pattern", L"Grid A"},
-      {{Dlg::kSurfaceId, 4, L"Bench 3"}, L"Surface", L"Bench 3"},
-      {{Dlg::kHoleDepthId, 0, L"2.500000000000"}, L"Hole depth", depth},
-      {{Dlg::kDirectionId, 4, L"1.250000000000"}, L"Direction", bearing},
-      {{Dlg::kDipAngleId, 4, L"0.500000000000"}, L"Dip angle", dip},
+      {{TopoDetailsDlg::kHoleId, 0, L"H-17"}, L"Hole ID", L"H-17"},
+      {{TopoDetailsDlg::kPatternId, 4, L"Grid A"}, L"Pattern", L"Grid A"},
+      {{TopoDetailsDlg::kSurfaceId, 4, L"Bench 3"}, L"Surface", L"Bench 3"},
+      {{TopoDetailsDlg::kHoleDepthId, 0, L"2.500000000000"}, L"Hole depth", depth},
+      {{TopoDetailsDlg::kDirectionId, 4, L"1.250000000000"}, L"Direction", bearing},
+      {{TopoDetailsDlg::kDipAngleId, 4, L"0.500000000000"}, L"Dip angle", dip},
       // A text that is not a number shows empty in a number row, as it stands in another.
-      {{Dlg::kHoleDepthId, 0, L"abc"}, L"Hole depth", L""},
-      {{Dlg::kDirectionId, 4, L"1.5x"}, L"Direction", L""},
-      {{Dlg::kHoleDepthId, 0, L""}, L"Hole depth", L""},
-      {{Dlg::kHoleId, 0, L"abc"}, L"Hole ID", L"abc"},
+      {{TopoDetailsDlg::kHoleDepthId, 0, L"abc"}, L"Hole depth", L""},
+      {{TopoDetailsDlg::kDirectionId, 4, L"1.5x"}, L"Direction", L""},
+      {{TopoDetailsDlg::kHoleDepthId, 0, L""}, L"Hole depth", L""},
+      {{TopoDetailsDlg::kHoleId, 0, L"abc"}, L"Hole ID", L"abc"},
       // An id outside the table: no name, the text unchanged.
       {{42, 0, L"7.5"}, L"", L"7.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row.id << " " << CStringA(c.row.text).GetString());
-    EXPECT_EQ(Dlg::CellText(c.row, 0), CString(c.name));
-    EXPECT_EQ(Dlg::CellText(c.row, 1), CString(c.text));
+    EXPECT_EQ(TopoDetailsDlg::CellText(c.row, 0), CString(c.name));
+    EXPECT_EQ(TopoDetailsDlg::CellText(c.row, 1), CString(c.text));
   }
 }
 
@@ -113,9 +113,9 @@ public:
 };
 
 // The dialog with the keypad answered by the test: each ask takes the next name, none = cancel.
-class ScriptedDetailsDlg : public Dlg {
+class ScriptedDetailsDlg : public TopoDetailsDlg {
 public:
-  using Dlg::Dlg;
+  using TopoDetailsDlg::TopoDetailsDlg;
   std::vector<CString> names;
   int asks = 0;
 
@@ -166,17 +166,17 @@ protected:
 
 TEST_F(TopoPointDetailsDlgTest, WithoutGridPatternsTheListIsHiddenAndOkGivesLayerAndDescriptionOnly)
 {
-  Dlg dlg(machine.get(), nullptr, 0);
+  TopoDetailsDlg dlg(machine.get(), nullptr, 0);
   dlg.SetProject(&project);
   dlg.m_layer = static_cast<std::int16_t>(topo);
   bool listVisible = true;
   std::wstring title, layerLabel, descriptionLabel;
   script.Run({[&] {
-    listVisible = Visible(dlg.GetDlgItem(Dlg::kList));
+    listVisible = Visible(dlg.GetDlgItem(TopoDetailsDlg::kList));
     title = DialogsFixture::Text(dlg.m_hWnd);
-    layerLabel = Text(Item(dlg, Dlg::kLayerLabel));
-    descriptionLabel = Text(Item(dlg, Dlg::kDescriptionLabel));
-    Press(dlg.m_hWnd, Dlg::kOk);
+    layerLabel = Text(Item(dlg, TopoDetailsDlg::kLayerLabel));
+    descriptionLabel = Text(Item(dlg, TopoDetailsDlg::kDescriptionLabel));
+    Press(dlg.m_hWnd, TopoDetailsDlg::kOk);
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(listVisible);
@@ -192,13 +192,13 @@ TEST_F(TopoPointDetailsDlgTest, WithoutGridPatternsTheListIsHiddenAndOkGivesLaye
 TEST_F(TopoPointDetailsDlgTest, AMachineWithGridPatternsShowsTheTargetsAttributesAndOkGivesTheirCodes)
 {
   machine->grid = true;
-  Dlg dlg(machine.get(), nullptr, 0);
+  TopoDetailsDlg dlg(machine.get(), nullptr, 0);
   dlg.SetProject(&project);
   dlg.m_layer = static_cast<std::int16_t>(rock);
   bool listVisible = false;
   std::vector<std::wstring> names, texts;
   script.Run({[&] {
-    listVisible = Visible(dlg.GetDlgItem(Dlg::kList));
+    listVisible = Visible(dlg.GetDlgItem(TopoDetailsDlg::kList));
     for (int row = 0; row < dlg.List().GetItemCount(); ++row) {
       names.push_back(Cell(dlg.List(), row, 0));
       texts.push_back(Cell(dlg.List(), row, 1));
@@ -206,7 +206,7 @@ TEST_F(TopoPointDetailsDlgTest, AMachineWithGridPatternsShowsTheTargetsAttribute
     // A key in the list is swallowed: nothing changes.
     ::SetFocus(dlg.List().m_hWnd);
     dlgtest::Key(VK_DELETE);
-    Press(dlg.m_hWnd, Dlg::kOk);
+    Press(dlg.m_hWnd, TopoDetailsDlg::kOk);
   }});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(listVisible);
@@ -224,13 +224,13 @@ TEST_F(TopoPointDetailsDlgTest, OkWithoutALayerShowsTheMessageAndTheDialogStays)
   CQJ3File empty; // no layers: only the new-layer entry to choose
   while (empty.NumberOfLayers() > 0)
     empty.DeleteLayer(0);
-  Dlg dlg(machine.get(), nullptr, 0);
+  TopoDetailsDlg dlg(machine.get(), nullptr, 0);
   dlg.SetProject(&empty);
   bool stillOpen = false;
   script.Run({[&] {
-    Press(dlg.m_hWnd, Dlg::kOk);
+    Press(dlg.m_hWnd, TopoDetailsDlg::kOk);
     stillOpen = ::IsWindowVisible(dlg.m_hWnd) != 0;
-    Press(dlg.m_hWnd, Dlg::kCancel);
+    Press(dlg.m_hWnd, TopoDetailsDlg::kCancel);
   }});
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_TRUE(stillOpen);
@@ -260,8 +260,8 @@ TEST_F(TopoPointDetailsDlgTest, TheNewLayerEntryAsksForANameUntilOneIsGivenOrThe
     dlg.SetProject(&project);
     dlg.m_layer = static_cast<std::int16_t>(topo);
     script.Run({[&] {
-      Pick(dlg.m_hWnd, Dlg::kLayer, 0); // "<new layer>" is the first entry
-      Press(dlg.m_hWnd, Dlg::kOk);
+      Pick(dlg.m_hWnd, TopoDetailsDlg::kLayer, 0); // "<new layer>" is the first entry
+      Press(dlg.m_hWnd, TopoDetailsDlg::kOk);
     }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(static_cast<int>(boxes.size()), c.messages);
@@ -282,10 +282,10 @@ TEST_F(TopoPointDetailsDlgTest, TheMachineHandsOutTheDialogAndTakesItBack)
   ASSERT_TRUE(machine->GetTopoPointDetailsDialog(&dlg, nullptr, 0));
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->m_machine, machine.get());
-  EXPECT_EQ(dlg->GetTemplateId(), Dlg::IDD);
+  EXPECT_EQ(dlg->GetTemplateId(), TopoDetailsDlg::IDD);
   dlg->SetProject(&project);
   dlg->m_layer = static_cast<std::int16_t>(rock);
-  script.Run({[&] { Press(dlg->m_hWnd, Dlg::kOk); }});
+  script.Run({[&] { Press(dlg->m_hWnd, TopoDetailsDlg::kOk); }});
   EXPECT_EQ(dlg->DoModal(), IDOK);
   EXPECT_EQ(dlg->m_layer, static_cast<std::int16_t>(rock)); // the choice the caller reads
   machine->EndTopoPointDetailsDialog(dlg, IDOK); // deleted there (the sanitizers see a leak otherwise)
