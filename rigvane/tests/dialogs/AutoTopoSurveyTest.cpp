@@ -481,25 +481,23 @@ TEST_F(AutoTopoSurveyTest, TheEventThreadsStepOnlyQueuesAndTheStorageThreadStore
 TEST_F(AutoTopoSurveyTest, ABusyDesignFileNeverHoldsTheEventThreadsStep)
 {
   StartSurvey(TopoSurveyPoints, TopoModeDistance);
-  std::uint32_t stepped = 0;
   {
     CQJ3File::Lock busy(project.file);
-    // The steps run on their own thread, as on the event thread, while this one holds the file.
+    // The steps run on their own thread, as on the event thread, while this one holds the file
+    // (and asks the survey nothing meanwhile: the survey's lock comes before the file's).
     auto steps = std::async(std::launch::async, [&] {
       for (int i = 0; i < 5; ++i) {
         machine->SetPoint(0.0, 2.0 * i, 0.0);
         machine->StepAutoTopoSurvey();
       }
+      return Survey().WaitingShots();
     });
     ASSERT_EQ(steps.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    steps.get();
-    stepped = 5;
     // The first shot's thread waits for the file; the others wait in the buffer.
-    EXPECT_EQ(Survey().WaitingShots(), 4u);
-    EXPECT_EQ(project.Points(), 0u);
+    EXPECT_EQ(steps.get(), 4u);
+    EXPECT_EQ(project.file.NumberOfPoints(project.layer, 1), 0u);
   }
   ASSERT_TRUE(WaitForStored(Survey(), 1));
-  EXPECT_EQ(stepped, 5u);
   // One more step hands the four waiting shots and its own to a new thread.
   machine->SetPoint(0.0, 10.0, 0.0);
   machine->StepAutoTopoSurvey();

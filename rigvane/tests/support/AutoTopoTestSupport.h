@@ -101,9 +101,22 @@ private:
 // A design file with one point layer, "Topo", whose next point name is "1".
 struct TopoProject {
   TopoProject() { layer = file.CreateNewLayer(L"Topo", 1, L"1", L""); }
-  std::uint32_t Points() const { return file.NumberOfPoints(layer, 1); }
-  geo_nee Point(std::uint32_t index) { return file.PointNEZ(layer, index); }
-  std::uint32_t Flags(std::uint32_t index) const { return file.PointFlags(layer, index); }
+  // Read under the file's lock: a storage thread may be writing.
+  std::uint32_t Points() const
+  {
+    CQJ3File::Lock hold(file);
+    return file.NumberOfPoints(layer, 1);
+  }
+  geo_nee Point(std::uint32_t index)
+  {
+    CQJ3File::Lock hold(file);
+    return file.PointNEZ(layer, index);
+  }
+  std::uint32_t Flags(std::uint32_t index) const
+  {
+    CQJ3File::Lock hold(file);
+    return file.PointFlags(layer, index);
+  }
   int AddPoint(double north, double east, double elevation)
   {
     CGeoPoint p(north, east, elevation);
