@@ -278,6 +278,19 @@ TEST_F(AutoTopoSurveyTest, APolylineThatDoesNotExistGetsNothing)
   EXPECT_EQ(Survey().GetNumStoredTopoPoints(), 0u);
 }
 
+TEST_F(AutoTopoSurveyTest, ALayerTheProjectDoesNotHaveGetsNothingAndBreaksNothing)
+{
+  ConfigureSurvey(*machine, project, clock, TopoSurveyPoints, TopoModeDistance);
+  Survey().SetLayer(project.layer + 5);
+  ASSERT_TRUE(Survey().Start());
+  machine->SetPoint(0.0, 0.0, 0.0);
+  TopoItem shot;
+  ASSERT_TRUE(Survey().TakeShot(shot));
+  Survey().Survey(shot, true);
+  EXPECT_EQ(Survey().GetNumStoredTopoPoints(), 0u);
+  EXPECT_EQ(project.Points(), 0u);
+}
+
 TEST_F(AutoTopoSurveyTest, ForceStoresAShotThatTheFilterWouldRefuse)
 {
   StartSurvey(TopoSurveyPoints, TopoModeNone);
