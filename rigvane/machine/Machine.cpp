@@ -18,6 +18,7 @@
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 #include "project/SiteParameters.h"
+#include "rigvane/dialogs/AutoTopoSurvey.h"
 #include "rigvane/machine/MachineDrawing.h"
 #include "rigvane/machine/MachinePositionLog.h"
 #include "rigvane/machine/NoPositionSensor.h"
@@ -101,6 +102,8 @@ void CMachine::CreateOwnedObjects(CXMLMachineFile& file, bool withAsciiOutput)
   m_navigationDataRear = std::make_unique<CNavigationData>();
   m_drawings[0] = new CMachineDrawing();
   m_drawings[1] = new CMachineDrawing();
+  m_autoTopoSurvey = new CAutoTopoSurvey();
+  m_autoTopoSurvey->SetMachine(this);
 
   m_implement = m_noImplement;
   m_bodyCrossSlopeSensor = m_noCrossSlopeSensor;
@@ -177,6 +180,9 @@ CMachine::~CMachine()
 
 void CMachine::ReleaseOwnedObjects()
 {
+  // The survey first: its storage thread is joined before any part it reports to goes.
+  delete m_autoTopoSurvey;
+  m_autoTopoSurvey = nullptr;
   m_ownedComponents.clear();
   for (HANDLE* event : {&m_stopEvent, &m_eventsChangedEvent, &m_positionEvent, &m_2DChangeEvent, &m_switchEvent}) {
     if (*event)
@@ -236,8 +242,8 @@ void CMachine::PreloadProject()
 {
   StopAvoidanceThread();
   StopDesignTransitionThread();
-  // The automatic survey's running state would be kept here; the survey is not in this build.
-  m_autoTopoWasRunning = false;
+  // A running survey starts again once the next project is loaded.
+  m_autoTopoWasRunning = m_autoTopoSurvey && m_autoTopoSurvey->IsRunning();
 }
 
 void CMachine::PostloadProject()
@@ -254,6 +260,9 @@ void CMachine::PostloadProject()
   }
   StartAvoidanceThread();
   StartDesignTransitionThread();
+  if (m_autoTopoWasRunning && m_autoTopoSurvey)
+    m_autoTopoSurvey->Start();
+  m_autoTopoWasRunning = false;
 }
 
 void CMachine::ProjectChanged()

@@ -421,6 +421,8 @@ public:
   void SendTopoPoint();
   // Topo points requested and not yet sent with a machine position.
   int PendingTopoPoints();
+  // One step of the automatic survey, as the event thread takes it after a valid position.
+  void StepAutoTopoSurvey();
 
   // ---- 19. Volumes ----
   virtual void CalculateCumulativeVolume();

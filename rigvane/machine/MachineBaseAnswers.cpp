@@ -7,10 +7,6 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
 
-bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg**, CWnd*, unsigned) { return false; }
-void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg*, unsigned) {}
-void CMachine::SetupTopoUI(CTopoUI*) {}
-void CMachine::TopoUIFinished(CTopoUI*) {}
 double CMachine::SelectedImplementDZ() { return m_implement->GetElevation(SensorMountPoint(5)); }
 void CMachine::DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) {}
 CSensorAdjustDlg* CMachine::GetSlopeAdjustDlg() { return nullptr; }

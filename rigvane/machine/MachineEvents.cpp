@@ -305,7 +305,7 @@ void CMachine::PositionChangeEventOccurred()
 
   bool within = false;
   if (valid) {
-    // The automatic topographic survey would take its step here; it is not part of this build.
+    StepAutoTopoSurvey();
     within = CalcControlData();
   }
   m_bodyMainSlopeSensor->SetWithinDesignArea(within);
@@ -360,9 +360,11 @@ void CMachine::Change2DEventOccurred()
     }
     CGeoPoint point(0.0, 0.0, 0.0);
     CString message;
+    bool valid = false;
     if (m_displaySurfaceIn2D.load()) {
       m_primarySensor->GetPosition(point);
       if (m_primarySensor->PositionDataValid(message, true)) {
+        valid = true;
         CSingleLock position(&m_positionLock, TRUE);
         m_lastPosition = point;
       }
@@ -375,8 +377,9 @@ void CMachine::Change2DEventOccurred()
     CalcSteering(point);
     UpdateLightBars(false);
     DoMachineTextUpdate(false);
-    // With thickness control and a valid position the automatic topographic survey would take
-    // its step here; it is not part of this build.
+    // With thickness control the 2D pass surveys too (the sonic edges give its topo points).
+    if (valid && CanDoThicknessControl())
+      StepAutoTopoSurvey();
     BodySlopesToImplement();
     m_implement->SendControlData();
     m_propulsion->SendControlData();

@@ -7,16 +7,17 @@
 //
 // With the machine-side site client, a record carries its client, operator, activity, delay,
 // material and assigned-task ids and goes to its SetPosition after the subscribers; without
-// one those fields stay 0 and a record goes to the subscribers only. The automatic topographic survey is not part of it
-// either, so the survey flag is never set.
+// one those fields stay 0 and a record goes to the subscribers only. A record made while the machine's automatic
+// topographic survey is running or paused carries the survey flag.
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
-#include "rigvane/machine/VeskMachinePositionSubscriber.h"
+#include "rigvane/dialogs/AutoTopoSurvey.h"
 #include "rigvane/machine/MachineSiteLink.h"
+#include "rigvane/machine/VeskMachinePositionSubscriber.h"
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
@@ -37,6 +38,7 @@ constexpr int kSiteRotation = 4; // then four arm or attachment angles
 // State flags.
 constexpr std::uint32_t kSiteElevationAuto = 0x400;
 constexpr std::uint32_t kSiteWithinDesign = 0x800;
+constexpr std::uint32_t kSiteAutoTopo = 0x1000;
 constexpr std::uint32_t kSiteInsideAvoidance = 0x2000;
 constexpr std::uint32_t kSiteAsBuiltActive = 0x4000;
 constexpr std::uint32_t kSiteReversing = 0x8000;
@@ -135,6 +137,8 @@ void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
     state |= kSiteAsBuiltActive;
   if (IsInsideAvoidanceArea())
     state |= kSiteInsideAvoidance;
+  if (m_autoTopoSurvey && m_autoTopoSurvey->IsActive())
+    state |= kSiteAutoTopo;
   {
     CSingleLock hold(&m_topoSideLock, TRUE);
     if (m_topoSideCount > 0) {

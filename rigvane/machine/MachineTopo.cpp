@@ -3,6 +3,9 @@
 // one measurement yields, whether the automatic survey may run, and the requests that mark the
 // next site record as a topo point.
 //
+// The operator picks through a CTopoUI filled from the choices; a measured point is stored with
+// the details dialog the machine hands out and takes back.
+//
 // The topo choice is the point-of-interest selection of the topo kind. The site record reads its
 // name on the event thread under m_topoSideLock, so every write of the choice takes that lock too.
 #include "rigvane/machine/Machine.h"
@@ -10,7 +13,10 @@
 #include "dovrel/elevation2d/2DElevationSensor.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "rigvane/dialogs/AutoTopoSurvey.h"
 #include "rigvane/machine/PointOfInterestName.h"
+#include "rigvane/views/TopoPointDetailsDlg.h"
+#include "rigvane/views/TopoUI.h"
 
 namespace {
 
@@ -65,6 +71,35 @@ void CMachine::TakeTopoChoice(const CString& name, const CString& implement)
   SetTopoPOI(name, implement);
   SaveXML(true);
 }
+
+void CMachine::SetupTopoUI(CTopoUI* ui)
+{
+  if (!ui)
+    return;
+  std::vector<TopoChoice> choices;
+  GetTopoChoices(choices);
+  for (const TopoChoice& choice : choices)
+    ui->AddPOI(choice.implement, choice.name, choice.selected);
+}
+
+void CMachine::TopoUIFinished(CTopoUI* ui)
+{
+  if (!ui)
+    return;
+  CString implement, name;
+  ui->GetSelectedPOI(implement, name);
+  TakeTopoChoice(name, implement);
+}
+
+bool CMachine::GetTopoPointDetailsDialog(CTopoPointDetailsDlg** out, CWnd* parent, unsigned id)
+{
+  if (!out)
+    return false;
+  *out = new CTopoPointDetailsDlg(this, parent, id);
+  return true;
+}
+
+void CMachine::EndTopoPointDetailsDialog(CTopoPointDetailsDlg* dialog, unsigned) { delete dialog; }
 
 bool CMachine::GetTopoPoints(std::vector<CGeoPoint>& points)
 {
@@ -149,4 +184,10 @@ int CMachine::PendingTopoPoints()
 {
   CSingleLock hold(&m_topoSideLock, TRUE);
   return m_topoSideCount;
+}
+
+void CMachine::StepAutoTopoSurvey()
+{
+  if (m_autoTopoSurvey)
+    m_autoTopoSurvey->DoSurvey();
 }
