@@ -5,10 +5,12 @@
 #include "rigvane/setup/PindlowFirmwareDlg.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
 #include "pemrin/KeypadIds.h"
 #include "platform/base/Registry.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
