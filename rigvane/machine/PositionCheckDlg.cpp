@@ -1,5 +1,7 @@
 #include "rigvane/machine/PositionCheckDlg.h"
 
+#include "rigvane/views/TopoPointDetailsDlg.h"
+
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/FeedbackSounds.h"
@@ -12,6 +14,7 @@
 #include "project/SiteParameters.h"
 #include "rigvane/calibration/ElevationCheckDlg.h"
 #include "rigvane/machine/Machine.h"
+#include "rigvane/views/TopoPointDetailsDlg.h"
 #include "tessam/GeoLine.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoad.h"
@@ -527,11 +530,24 @@ void CPositionCheckDlg::OnButtonMeasure()
   DisplayData();
 }
 
-bool CPositionCheckDlg::AskPointDetails(std::uint16_t&, CString&)
+bool CPositionCheckDlg::AskPointDetails(std::uint16_t& layer, CString& description)
 {
-  // The machine's topo point details dialog decides the layer and description here once this
-  // system has one; until then no point is saved.
-  return false;
+  // The machine's topo point details dialog decides the layer and the description; the machine
+  // makes it and takes it back.
+  CTopoPointDetailsDlg* details = nullptr;
+  if (!m_pMachine || !m_pMachine->GetTopoPointDetailsDialog(&details, this, 0) || !details)
+    return false;
+  details->SetProject(m_pProject);
+  details->m_layer = layer == 0xFFFF ? std::int16_t(-1) : static_cast<std::int16_t>(layer);
+  details->m_description = description;
+  const INT_PTR result = details->DoModal();
+  const bool chosen = result == IDOK && details->m_layer >= 0;
+  if (chosen) {
+    layer = static_cast<std::uint16_t>(details->m_layer);
+    description = details->m_description;
+  }
+  m_pMachine->EndTopoPointDetailsDialog(details, static_cast<unsigned>(result));
+  return chosen;
 }
 
 void CPositionCheckDlg::OnButtonSave()

@@ -12,10 +12,13 @@
 #include "pemrin/V21MessageBox.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
+#include "rigvane/views/TopoPointDetailsDlg.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -105,6 +108,23 @@ public:
       if (p.implementName == implement && p.poiName == name)
         return true;
     return false;
+  }
+
+  // The point details dialog the machine hands out when set (the machine's own otherwise), and
+  // the results the dialogs it handed out were ended with.
+  std::function<CTopoPointDetailsDlg*(CWnd*)> details;
+  std::vector<unsigned> detailsEnded;
+  bool GetTopoPointDetailsDialog(CTopoPointDetailsDlg** out, CWnd* parent, unsigned id) override
+  {
+    if (!details)
+      return RecordingMachine::GetTopoPointDetailsDialog(out, parent, id);
+    *out = details(parent);
+    return *out != nullptr;
+  }
+  void EndTopoPointDetailsDialog(CTopoPointDetailsDlg* dialog, unsigned result) override
+  {
+    detailsEnded.push_back(result);
+    RecordingMachine::EndTopoPointDetailsDialog(dialog, result);
   }
 
   std::vector<PointOfInterestName> points{{L"Blade", L"Implement Left"}, {L"Blade", L"Implement Right"}, {L"", L"Cab"}};

@@ -10,6 +10,7 @@
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 
 #include <cmath>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -411,6 +412,70 @@ TEST_F(PositionCheckTest, SaveWritesTheCurrentPointIntoTheChosenLayer)
     if (std::string(c.name) == "into another layer")
       EXPECT_EQ(CString(project->PointName(other, 0)), CString(L"Q7"));
   }
+}
+
+// The machine's point details dialog as the position check runs it: it is shown the proposed
+// layer and description; OK here gives the test's layer and description back.
+class AnsweringDetailsDlg : public CTopoPointDetailsDlg {
+public:
+  AnsweringDetailsDlg(CMachine* machine, CWnd* parent, std::optional<std::int16_t> answer)
+      : CTopoPointDetailsDlg(machine, parent, 0), m_answer(answer)
+  {
+  }
+  BOOL OnInitDialog() override
+  {
+    const BOOL result = CTopoPointDetailsDlg::OnInitDialog();
+    shownLayer = m_layer;
+    shownDescription = m_description;
+    PostMessage(WM_COMMAND, m_answer ? IDOK : IDCANCEL);
+    return result;
+  }
+  static inline std::int16_t shownLayer = -1;
+  static inline CString shownDescription;
+
+protected:
+  void OnOK() override
+  {
+    m_layer = *m_answer;
+    m_description = L"From the details";
+    EndDialog(IDOK);
+  }
+
+private:
+  std::optional<std::int16_t> m_answer;
+};
+
+// Save runs the machine's point details dialog: the proposed layer and description go in, the
+// chosen ones come out, and the machine takes the dialog back however it ended.
+TEST_F(PositionCheckTest, SaveAsksTheMachinesPointDetailsDialog)
+{
+  const std::uint16_t topo = project->CreateNewLayer(L"Topo", 1, L"P1", L"Kerb");
+  const std::uint16_t other = project->CreateNewLayer(L"Other", 1, L"Q7", L"");
+  CSiteParameters::Instance()->m_strLastPointLayer = L"Topo";
+  for (const std::optional<std::int16_t> answer : {std::optional<std::int16_t>{}, std::optional<std::int16_t>(other)}) {
+    SCOPED_TRACE(answer ? "OK" : "Cancel");
+    machine->detailsEnded.clear();
+    machine->details = [&](CWnd* parent) { return new AnsweringDetailsDlg(machine.get(), parent, answer); };
+    PointAt(100.25);
+    CPositionCheckDlg dlg(machine.get());
+    dlg.SetTimerPeriod(kNever);
+    script.Run({[&] {
+      Tick(dlg);
+      ClickCentre(Item(dlg, CPositionCheckDlg::kSave));
+      dlgtest::Pump();
+      Press(dlg.m_hWnd, CPositionCheckDlg::kOk);
+    }});
+    dlg.DoModal();
+    ASSERT_EQ(machine->detailsEnded.size(), 1u);
+    EXPECT_EQ(machine->detailsEnded[0], unsigned(answer ? IDOK : IDCANCEL));
+    EXPECT_EQ(AnsweringDetailsDlg::shownLayer, static_cast<std::int16_t>(topo));
+    EXPECT_EQ(AnsweringDetailsDlg::shownDescription, CString(L"Kerb"));
+    EXPECT_EQ(project->NumberOfPoints(topo, 0), 0u);
+    EXPECT_EQ(project->NumberOfPoints(other, 0), answer ? 1u : 0u);
+    if (answer)
+      EXPECT_EQ(project->PointDescription(other, 0), CString(L"From the details"));
+  }
+  machine->details = nullptr;
 }
 
 } // namespace
