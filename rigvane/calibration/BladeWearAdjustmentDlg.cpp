@@ -5,9 +5,9 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/calibration/ImplementCalibratePageSupport.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/setup/GnssPageSupport.h"
-#include "zentha/DrawingHelpers.h"
 #include "zentha/GeoTypes.h"
 
 namespace bladewear {
@@ -17,7 +17,6 @@ constexpr UINT kSlopeText = 13994;          // "Slope"
 constexpr UINT kRightText = 14784;          // "Right (1)"
 constexpr UINT kLeftText = 14412;           // "Left (2)"
 constexpr UINT kInvalidMeasurement = 13533; // "Invalid Measurement"
-constexpr COLORREF kTransparent = RGB(0, 0, 255);
 
 } // namespace bladewear
 
@@ -29,25 +28,10 @@ struct CBladeWearAdjustmentDlg::Private {
   std::vector<CString> names;
   std::vector<Row> m_wearSets;
   CLengthEdit edits[kMaxRows];
+  // What each edit was last given by the dialog: a change to another value is the operator's.
+  double shown[kMaxRows] = {GEO_UNSET, GEO_UNSET};
   bool updating = false;
-  CDC memDC;
-  CBitmap picture;
-  HGDIOBJ previous = nullptr;
-  bool pictureLoaded = false;
-  CRect pictureRect;
-
-  void ReleasePicture()
-  {
-    if (memDC.m_hDC) {
-      if (previous)
-        ::SelectObject(memDC.m_hDC, previous);
-      memDC.DeleteDC();
-    }
-    previous = nullptr;
-    if (picture.m_hObject)
-      picture.DeleteObject();
-    pictureLoaded = false;
-  }
+  implcal::CCalibrationPicture picture;
 };
 
 BEGIN_MESSAGE_MAP(CBladeWearAdjustmentDlg, VU21GenericDlg)
@@ -55,6 +39,8 @@ BEGIN_MESSAGE_MAP(CBladeWearAdjustmentDlg, VU21GenericDlg)
   ON_BN_CLICKED(CBladeWearAdjustmentDlg::kCancel, &CBladeWearAdjustmentDlg::OnCancel)
   ON_EN_CHANGE(CBladeWearAdjustmentDlg::kEdits[0], &CBladeWearAdjustmentDlg::OnChangeMeasurement)
   ON_EN_CHANGE(CBladeWearAdjustmentDlg::kEdits[1], &CBladeWearAdjustmentDlg::OnChangeMeasurement)
+  ON_EN_KILLFOCUS(CBladeWearAdjustmentDlg::kEdits[0], &CBladeWearAdjustmentDlg::OnMeasurementEntered)
+  ON_EN_KILLFOCUS(CBladeWearAdjustmentDlg::kEdits[1], &CBladeWearAdjustmentDlg::OnMeasurementEntered)
   ON_WM_PAINT()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -65,7 +51,7 @@ CBladeWearAdjustmentDlg::CBladeWearAdjustmentDlg(CMachine* machine, CWnd* parent
   m_p->m_pMachine = machine;
 }
 
-CBladeWearAdjustmentDlg::~CBladeWearAdjustmentDlg() { m_p->ReleasePicture(); }
+CBladeWearAdjustmentDlg::~CBladeWearAdjustmentDlg() = default;
 
 namespace {
 
@@ -143,6 +129,7 @@ BOOL CBladeWearAdjustmentDlg::OnInitDialog()
   for (size_t i = 0; i < m_p->m_wearSets.size(); ++i) {
     const CBladeWear& wear = *m_p->m_wearSets[i].wear;
     m_p->edits[i].m_value = wear.CurrentSlopeDistance() != 0 ? wear.CurrentSlopeDistance() : wear.InitialSlopeDistance();
+    m_p->shown[i] = m_p->edits[i].m_value;
   }
   m_p->updating = true;
   VU21GenericDlg::OnInitDialog();
@@ -152,45 +139,59 @@ BOOL CBladeWearAdjustmentDlg::OnInitDialog()
   UpdateData(FALSE);
   m_p->updating = false;
 
-  if (CWnd* frame = GetDlgItem(static_cast<int>(kPictureFrame))) {
-    frame->GetWindowRect(&m_p->pictureRect);
-    ScreenToClient(&m_p->pictureRect);
-  }
-  CClientDC dc(this);
   // The pictures come with the program's resource library; without one none is drawn.
-  if (m_p->memDC.CreateCompatibleDC(&dc) && m_p->picture.LoadBitmap(PictureId())) {
-    m_p->previous = ::SelectObject(m_p->memDC.m_hDC, m_p->picture.m_hObject);
-    m_p->pictureLoaded = true;
-  }
+  m_p->picture.Initialise(*this, kPictureFrame);
+  m_p->picture.Load(PictureId());
   return TRUE;
+}
+
+bool CBladeWearAdjustmentDlg::CheckRows(bool typedToo)
+{
+  bool allTaken = true;
+  m_p->updating = true;
+  UpdateData(TRUE);
+  const HWND focus = ::GetFocus();
+  for (size_t i = 0; i < m_p->m_wearSets.size(); ++i) {
+    CLengthEdit& edit = m_p->edits[i];
+    // A value still being typed is checked once it is entered (the edit loses the focus or OK).
+    if (!typedToo && edit.m_hWnd && edit.m_hWnd == focus)
+      continue;
+    // An emptied field is no measurement: the row keeps its value.
+    if (edit.m_value == GEO_UNSET || edit.m_value == m_p->shown[i])
+      continue;
+    CBladeWear& wear = *m_p->m_wearSets[i].wear;
+    if (wear.SetCurrentSlopeDistance(edit.m_value)) {
+      m_p->shown[i] = edit.m_value;
+      continue;
+    }
+    allTaken = false;
+    V21MessageBoxB(0, kInvalidMeasurement, MB_ICONERROR, this);
+    // The rejected value is dropped: the edit shows the wear set's value again.
+    edit.m_value = wear.CurrentSlopeDistance() != 0 ? wear.CurrentSlopeDistance() : wear.InitialSlopeDistance();
+    m_p->shown[i] = edit.m_value;
+    edit.Refresh();
+  }
+  m_p->updating = false;
+  return allTaken;
 }
 
 void CBladeWearAdjustmentDlg::OnChangeMeasurement()
 {
-  if (m_p->updating || !m_hWnd)
-    return;
-  m_p->updating = true;
-  UpdateData(TRUE);
-  for (size_t i = 0; i < m_p->m_wearSets.size(); ++i) {
-    CLengthEdit& edit = m_p->edits[i];
-    CBladeWear& wear = *m_p->m_wearSets[i].wear;
-    // An emptied field is no measurement yet: the row keeps its value until one is typed.
-    if (edit.m_value == GEO_UNSET || edit.m_value == wear.CurrentSlopeDistance())
-      continue;
-    if (!wear.SetCurrentSlopeDistance(edit.m_value)) {
-      V21MessageBoxB(0, kInvalidMeasurement, MB_ICONERROR, this);
-      edit.m_value = wear.CurrentSlopeDistance();
-      edit.Refresh();
-    }
-  }
-  m_p->updating = false;
+  if (!m_p->updating && m_hWnd)
+    CheckRows(false);
+}
+
+void CBladeWearAdjustmentDlg::OnMeasurementEntered()
+{
+  if (!m_p->updating && m_hWnd)
+    CheckRows(true);
 }
 
 void CBladeWearAdjustmentDlg::OnOK()
 {
-  m_p->updating = true;
-  UpdateData(TRUE);
-  m_p->updating = false;
+  // A measurement typed but not yet checked is checked now; a rejected one keeps the dialog open.
+  if (!CheckRows(true))
+    return;
   CImplement* implement = m_p->m_pMachine ? m_p->m_pMachine->Implement() : nullptr;
   if (implement) {
     std::vector<XMLOffset3D> offsets;
@@ -215,16 +216,11 @@ void CBladeWearAdjustmentDlg::OnCancel() { EndDialog(IDCANCEL); }
 void CBladeWearAdjustmentDlg::OnPaint()
 {
   CPaintDC dc(this);
-  if (!m_p->pictureLoaded)
-    return;
-  BITMAP info{};
-  m_p->picture.GetBitmap(&info);
-  _transparentblt(dc.GetSafeHdc(), m_p->pictureRect.left, m_p->pictureRect.top, info.bmWidth, info.bmHeight,
-                  m_p->memDC.GetSafeHdc(), 0, 0, info.bmWidth, info.bmHeight, kTransparent);
+  m_p->picture.Paint(dc);
 }
 
 void CBladeWearAdjustmentDlg::OnDestroy()
 {
-  m_p->ReleasePicture();
+  m_p->picture.Release();
   VU21GenericDlg::OnDestroy();
 }

@@ -1,7 +1,7 @@
 // CBladeWearAdjustmentDlg: the operator enters, for each of the implement's wear sets (at most
 // two: one slope, or the right and the left edge), the measured straight distance from the blade's
 // bolts to its worn cutting edge. Each typed value is checked against the moldboard's arc at once
-// (a rejected one is reported and dropped); OK stores the wear sets in the implement and moves the
+// once entered (a rejected one is reported and dropped); OK stores the wear sets in the implement and moves the
 // antenna offsets of the same names so that they follow the worn edge. Cancel changes nothing.
 // Wear sets past the second are neither shown nor touched.
 #pragma once
@@ -48,11 +48,15 @@ protected:
   void OnOK() override;
   void OnCancel() override;
   afx_msg void OnChangeMeasurement();
+  afx_msg void OnMeasurementEntered();
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:
+  // Checks each row's edit against its wear set (skipping the one being typed in unless
+  // `typedToo`); false when a value was rejected.
+  bool CheckRows(bool typedToo);
   // The implement's wear-set store.
   static std::vector<CString> WearNames(CImplement& implement);
   static bool WearExists(CImplement& implement, const CString& name);

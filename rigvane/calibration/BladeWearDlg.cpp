@@ -3,12 +3,11 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/setup/GnssPageSupport.h"
-#include "zentha/DrawingHelpers.h"
+#include "rigvane/calibration/ImplementCalibratePageSupport.h"
 
 namespace {
 
 constexpr UINT kTitleText = 13154; // "Blade Wear"
-constexpr COLORREF kTransparent = RGB(0, 0, 255);
 // Positions in m_values.
 constexpr int kSlope = 2, kHorizontal = 3, kVertical = 4, kOffset = 5;
 // The lengths that can only be positive: the second and the wear.
@@ -33,24 +32,11 @@ END_MESSAGE_MAP()
 
 CBladeWearDlg::CBladeWearDlg(double value, CString name, bool secondPicture, bool flag, CWnd* parent, int)
     : VU21GenericDlg(IDD, parent), m_value(value), m_name(std::move(name)), m_flag(flag),
-      m_secondPicture(secondPicture)
+      m_secondPicture(secondPicture), m_picture(std::make_unique<implcal::CCalibrationPicture>())
 {
 }
 
-CBladeWearDlg::~CBladeWearDlg() { ReleasePicture(); }
-
-void CBladeWearDlg::ReleasePicture()
-{
-  if (m_memDC.m_hDC) {
-    if (m_previous)
-      ::SelectObject(m_memDC.m_hDC, m_previous);
-    m_memDC.DeleteDC();
-  }
-  m_previous = nullptr;
-  if (m_picture.m_hObject)
-    m_picture.DeleteObject();
-  m_pictureLoaded = false;
-}
+CBladeWearDlg::~CBladeWearDlg() = default;
 
 void CBladeWearDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -85,16 +71,9 @@ BOOL CBladeWearDlg::OnInitDialog()
     m_edits[i].SetReadOnly(offsetEntered);
   m_updating = false;
 
-  if (CWnd* frame = GetDlgItem(static_cast<int>(kPictureFrame))) {
-    frame->GetWindowRect(&m_pictureRect);
-    ScreenToClient(&m_pictureRect);
-  }
-  CClientDC dc(this);
   // The pictures come with the program's resource library; without one none is drawn.
-  if (m_memDC.CreateCompatibleDC(&dc) && m_picture.LoadBitmap(PictureId())) {
-    m_previous = ::SelectObject(m_memDC.m_hDC, m_picture.m_hObject);
-    m_pictureLoaded = true;
-  }
+  m_picture->Initialise(*this, kPictureFrame);
+  m_picture->Load(PictureId());
   return TRUE;
 }
 
@@ -104,27 +83,36 @@ void CBladeWearDlg::OnChangeValue()
     return;
   m_updating = true;
   UpdateData(TRUE);
-  UpdateData(FALSE);
+  // Every value is shown again but the one being typed, whose text stays as typed.
+  const HWND focus = ::GetFocus();
+  for (int i = 0; i < kCount; ++i) {
+    if (m_edits[i].m_hWnd && m_edits[i].m_hWnd == focus)
+      continue;
+    m_edits[i].m_value = m_values[i];
+    m_edits[i].Refresh();
+  }
   m_updating = false;
 }
 
 void CBladeWearDlg::OnOK() {}
 
-void CBladeWearDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CBladeWearDlg::OnCancel()
+{
+  // The opener reads the values after the dialog: a value still being typed counts.
+  m_updating = true;
+  UpdateData(TRUE);
+  m_updating = false;
+  EndDialog(IDCANCEL);
+}
 
 void CBladeWearDlg::OnPaint()
 {
   CPaintDC dc(this);
-  if (!m_pictureLoaded)
-    return;
-  BITMAP info{};
-  m_picture.GetBitmap(&info);
-  _transparentblt(dc.GetSafeHdc(), m_pictureRect.left, m_pictureRect.top, info.bmWidth, info.bmHeight,
-                  m_memDC.GetSafeHdc(), 0, 0, info.bmWidth, info.bmHeight, kTransparent);
+  m_picture->Paint(dc);
 }
 
 void CBladeWearDlg::OnDestroy()
 {
-  ReleasePicture();
+  m_picture->Release();
   VU21GenericDlg::OnDestroy();
 }

@@ -7,6 +7,11 @@
 #include "pemrin/GenericDlg.h"
 
 #include <array>
+#include <memory>
+
+namespace implcal {
+class CCalibrationPicture;
+}
 
 class CBladeWearDlg : public VU21GenericDlg {
 public:
@@ -44,14 +49,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  void ReleasePicture();
-
   bool m_secondPicture;
   std::array<CLengthEdit, kCount> m_edits;
   bool m_updating = false;
-  CDC m_memDC;
-  CBitmap m_picture;
-  HGDIOBJ m_previous = nullptr;
-  bool m_pictureLoaded = false;
-  CRect m_pictureRect;
+  std::unique_ptr<implcal::CCalibrationPicture> m_picture;
 };

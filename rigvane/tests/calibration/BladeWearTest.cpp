@@ -11,11 +11,12 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
-#include "rigvane/machine/Machine.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -120,23 +121,10 @@ public:
   int stores = 0;
 };
 
-class WearMachine : public CMachine {
+// The machine the dialog is given, holding `implement`.
+class WearMachine : public rigvanetest::RecordingMachine {
 public:
-  explicit WearMachine(CImplement* implement) : m_implement(implement) {}
-  ~WearMachine() override { ShutDownEventThread(false); }
-  CString Identifier() const override { return L"Wear Machine"; }
-  UINT StringID() const override { return 0; }
-  UINT MenuIconID() const override { return 0; }
-  bool PlatformOK() const override { return true; }
-  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override
-  {
-    pages.clear();
-  }
-  bool StartSimulator() override { return false; }
-  CImplement* Implement() override { return m_implement; }
-
-private:
-  CImplement* m_implement;
+  explicit WearMachine(CImplement* implement) { SetImplementForTest(implement); }
 };
 
 class BladeMeasurementTest : public dialogtest::DialogsFixture {
@@ -194,7 +182,7 @@ TEST_F(BladeMeasurementTest, RowsLabelsAndPictureFollowTheNumberOfWearSets)
         labels.push_back(ItemText(dlg, CBladeWearAdjustmentDlg::kLabels[i]));
         shown.push_back(Shown(dlg, CBladeWearAdjustmentDlg::kEdits[i]));
       }
-      title = ItemText(dlg, CBladeWearAdjustmentDlg::kTitle);
+      title = Text(dlg.m_hWnd);
       Press(dlg.m_hWnd, CBladeWearAdjustmentDlg::kOk);
     }});
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -204,11 +192,13 @@ TEST_F(BladeMeasurementTest, RowsLabelsAndPictureFollowTheNumberOfWearSets)
     for (size_t i = 0; i < 2; ++i) {
       const bool row = i < c.labels.size();
       EXPECT_EQ(shown[i], row) << i;
-      if (row)
+      if (row) {
         EXPECT_EQ(labels[i], c.labels[i]);
+      }
     }
-    if (c.names.size() == 3)
+    if (c.names.size() == 3) {
       EXPECT_EQ(blade.AdvancedWearData(L"C"), Set(0.5, 0.3, 0.3, 0.25, 0.02, 0.40, 0.0));
+    }
   }
 }
 
@@ -294,6 +284,9 @@ TEST_F(BladeMeasurementTest, CancelChangesNothingAfterAnAcceptedMeasurement)
   double working = 0;
   script.Run({[&] {
                 TypeInto(dlg, CBladeWearAdjustmentDlg::kEdits[0], L"0.35");
+                EXPECT_EQ(dlg.Rows().at(0).wear->CurrentSlopeDistance(), 0.0) << "checked once entered, not while typed";
+                ::SetFocus(dlg.m_hWnd);
+                dlgtest::Pump();
                 working = dlg.Rows().at(0).wear->CurrentSlopeDistance();
               },
               [&] { Press(dlg.m_hWnd, CBladeWearAdjustmentDlg::kCancel); }});
@@ -338,7 +331,7 @@ TEST_F(BladeMeasurementTest, WearDialogLabelsLocksAndPicture)
                     labels.push_back(ItemText(dlg, id));
                   for (UINT id : CBladeWearDlg::kEdits)
                     readOnly[id] = ReadOnly(Item(dlg, id));
-                  title = ItemText(dlg, CBladeWearDlg::kTitle);
+                  title = Text(dlg.m_hWnd);
                   Press(dlg.m_hWnd, CBladeWearDlg::kOk);
                 },
                 [&] {
