@@ -2,8 +2,12 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/MessageMap.h"
-#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/calibration/ImplementCalibratePageSupport.h"
+#include "rigvane/setup/GnssPageSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -12,6 +16,15 @@ constexpr UINT kTitleText = 13154; // "Blade Wear"
 constexpr int kSlope = 2, kHorizontal = 3, kVertical = 4, kOffset = 5;
 // The lengths that can only be positive: the second and the wear.
 constexpr int kPositiveOnly[] = {1, 6};
+
+bool HasMinus(CWnd& edit)
+{
+  if (!edit.GetSafeHwnd())
+    return false;
+  CString text;
+  edit.GetWindowText(text);
+  return text.Find(L'-') >= 0;
+}
 
 } // namespace
 
@@ -45,8 +58,14 @@ void CBladeWearDlg::DoDataExchange(CDataExchange* dx)
     if (!dx->m_bSaveAndValidate)
       m_edits[i].m_value = m_values[i];
     DDX_LengthControl(dx, static_cast<int>(kEdits[i]), m_edits[i]);
-    if (dx->m_bSaveAndValidate)
-      m_values[i] = m_edits[i].m_value;
+    if (!dx->m_bSaveAndValidate)
+      continue;
+    // A negative length where only positive ones make sense is not taken, nor what is typed on
+    // the way to one (a lone minus sign reads as 0).
+    const bool positiveOnly = std::find(std::begin(kPositiveOnly), std::end(kPositiveOnly), i) != std::end(kPositiveOnly);
+    if (positiveOnly && (std::signbit(m_edits[i].m_value) || HasMinus(m_edits[i])))
+      continue;
+    m_values[i] = m_edits[i].m_value;
   }
 }
 

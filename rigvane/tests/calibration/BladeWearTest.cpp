@@ -357,13 +357,27 @@ TEST_F(BladeMeasurementTest, WearDialogLabelsLocksAndPicture)
 
 TEST_F(BladeMeasurementTest, WearDialogHandsTypedLengthsBackToItsOpener)
 {
-  CBladeWearDlg dlg(0.0, L"", false, false);
-  dlg.m_values = {0.5, 0.3, 0.35, 0.2, 0.3, 0.0, 0.01};
-  script.Run({[&] { TypeInto(dlg, CBladeWearDlg::kEdits[0], L"0.75"); },
-              [&] { Press(dlg.m_hWnd, CBladeWearDlg::kCancel); }});
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-  EXPECT_NEAR(dlg.m_values[0], 0.75, 1e-9);
-  EXPECT_EQ(dlg.m_values[1], 0.3);
+  const struct {
+    int index;
+    const wchar_t* typed;
+    double kept;
+  } cases[] = {
+      {0, L"0.75", 0.75},  //
+      {0, L"-0.25", -0.25}, // above the bolts may be negative
+      {1, L"-0.25", 0.3},   // behind: positive only
+      {6, L"-0.01", 0.01},  // wear: positive only
+      {6, L"0.02", 0.02},   //
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << " " << c.typed);
+    CBladeWearDlg dlg(0.0, L"", false, false);
+    dlg.m_values = {0.5, 0.3, 0.35, 0.2, 0.3, 0.0, 0.01};
+    script.Run({[&] { TypeInto(dlg, CBladeWearDlg::kEdits[c.index], c.typed); },
+                [&] { Press(dlg.m_hWnd, CBladeWearDlg::kCancel); }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NEAR(dlg.m_values[c.index], c.kept, 1e-9);
+    EXPECT_EQ(dlg.m_values[2], 0.35) << "the others as given";
+  }
 }
 
 } // namespace bladeweartest
