@@ -224,7 +224,15 @@ void CElevationCheckDlg::DisplayData()
   const double known = m_editKnownElevation.m_value;
   const double current = m_editCurrentElevation.m_value;
   m_editAdjustment.m_value = known == GEO_UNSET || current == GEO_UNSET ? GEO_UNSET : known - current;
-  UpdateData(FALSE);
+  RefreshLiveValues();
+}
+
+// The live refresh shows the two values it works out and leaves the known elevation alone: the
+// user may be typing it (a refresh of every control put its last value back between keys).
+void CElevationCheckDlg::RefreshLiveValues()
+{
+  m_editCurrentElevation.Refresh();
+  m_editAdjustment.Refresh();
 }
 
 void CElevationCheckDlg::OnTimer(UINT_PTR id)
@@ -249,7 +257,7 @@ void CElevationCheckDlg::OnTimer(UINT_PTR id)
     m_CurrentPosition.SetGrid(GEO_UNSET, GEO_UNSET, GEO_UNSET);
     m_editCurrentElevation.m_value = GEO_UNSET;
     m_editAdjustment.m_value = GEO_UNSET;
-    UpdateData(FALSE);
+    RefreshLiveValues();
   }
 }
 

@@ -87,6 +87,7 @@ protected:
 
   // Shows the point's elevation without the wear adjustment and the difference to the known one.
   void DisplayData();
+  void RefreshLiveValues();
 
   VU21ComboBox m_comboPOIs;
   CVerticalDistanceEdit m_editKnownElevation;
