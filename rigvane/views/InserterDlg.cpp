@@ -321,7 +321,8 @@ BOOL CInserterPointsDlg::OnInitDialog()
   SetDlgItemText(kStartLabel, CInserterDlg::Text(CInserterDlg::IDS_START));
   SetDlgItemText(kEndLabel, CInserterDlg::Text(CInserterDlg::IDS_END));
   SetDlgItemText(kIntervalLabel, CInserterDlg::Text(CInserterDlg::IDS_INTERVAL));
-  FillKinds(m_type, inserter_DowelBar);
+  // The stored kind, not the first bar's: OK without a visit of this page keeps the creator's.
+  FillKinds(m_type, m_kind);
 
   m_alignmentCombo.ResetContent();
   if (CQJ3File* design = m_dialog.m_designFile) {
