@@ -435,9 +435,9 @@ void CInserterPointsDlg::OnManual()
 
 void CInserterPointsDlg::OnImport()
 {
-  const CString path = m_dialog.m_chooseImportFile ? m_dialog.m_chooseImportFile(this) : CString();
+  CString path;
   // Cancel on the file list reads nothing.
-  if (path.IsEmpty() && !m_dialog.m_chooseImportFile)
+  if (!m_dialog.m_chooseImportFile || !m_dialog.m_chooseImportFile(this, path))
     return;
   ImportFile(path);
 }
@@ -483,9 +483,12 @@ END_MESSAGE_MAP()
 CInserterDlg::CInserterDlg(double range, CWnd* parent, UINT templateId)
     : VU21GenericDlg(templateId, parent), m_range(range)
 {
-  m_chooseImportFile = [](CWnd* owner) {
+  m_chooseImportFile = [](CWnd* owner, CString& path) {
     CCSVListDlg list(CString(), owner, 0);
-    return list.DoModal() == IDOK ? list.GetPath() : CString();
+    if (list.DoModal() != IDOK)
+      return false;
+    path = list.GetPath();
+    return true;
   };
 }
 

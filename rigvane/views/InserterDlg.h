@@ -256,9 +256,10 @@ public:
   // The design whose alignments the points page lists; none lists nothing.
   CQJ3File* m_designFile = nullptr;
 
-  // Chooses the file to import: the flash drive's file list by default; an empty path when
-  // nothing was chosen. Tests give their own.
-  std::function<CString(CWnd* parent)> m_chooseImportFile;
+  // Chooses the file to import: the flash drive's file list by default. False when the choice
+  // was cancelled; after OK the path (empty when no file was selected, which the reader refuses).
+  // Tests give their own.
+  std::function<bool(CWnd* parent, CString& path)> m_chooseImportFile;
 
   double Range() const { return m_range; }
   VU21TabbedDialogs& Tabs() { return m_tabs; }

@@ -214,23 +214,31 @@ TEST_F(InserterDlgTest, OkKeepsStartEndAndIntervalOnlyWhenTheyMakePoints)
   }
 }
 
-TEST_F(InserterDlgTest, ImportRefusesFewerThanFourStationsAndAnUnreadableFile)
+TEST_F(InserterDlgTest, ImportRefusesFewerThanFourStationsAndAnUnreadableFileAndACancelReadsNothing)
 {
   const struct {
-    const char* name;
+    const char* name; // none: OK on the file list without a selection
     std::string bytes; // none written when empty
+    bool chosen;       // false: the file list was cancelled
     const wchar_t* message;
   } cases[] = {
-      {"three.csv", "1,f1\r\n2,f1\r\n3,f1\r\n", L"Failed to parse"},
-      {"missing.csv", "", L"Failed to load"},
+      {"three.csv", "1,f1\r\n2,f1\r\n3,f1\r\n", true, L"Failed to parse"},
+      {"missing.csv", "", true, L"Failed to load"},
+      {"", "", true, L"Failed to load"},
+      {"four.csv", "1,f1\r\n2,f1\r\n3,f1\r\n4,f1\r\n", false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
-    const CString path = c.bytes.empty() ? CString((Usb() / c.name).wstring().c_str()) : UsbFile(c.name, c.bytes);
+    const CString path = !*c.name        ? CString()
+                         : c.bytes.empty() ? CString((Usb() / c.name).wstring().c_str())
+                                           : UsbFile(c.name, c.bytes);
     CInserterDlg dlg(4.0);
     dlg.SetPoints({{7.0, 2}});
-    dlg.m_chooseImportFile = [&](CWnd*) { return path; };
+    dlg.m_chooseImportFile = [&](CWnd*, CString& chosen) {
+      chosen = path;
+      return c.chosen;
+    };
     bool listShown = true;
     script.Run({[&] {
       dlg.Tabs().SetActiveTab(1);
@@ -241,9 +249,13 @@ TEST_F(InserterDlgTest, ImportRefusesFewerThanFourStationsAndAnUnreadableFile)
       Press(dlg.m_hWnd, CInserterDlg::kOk);
     }});
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.message);
-    EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
     EXPECT_FALSE(listShown) << "the mode stays manual";
     EXPECT_FALSE(dlg.m_import);
     ASSERT_EQ(dlg.m_points.size(), 1u) << "the earlier points stay";
@@ -255,7 +267,10 @@ TEST_F(InserterDlgTest, ImportedStationsAreListedSavedAndGivenBackInImportMode)
 {
   const CString path = UsbFile("stations.csv", "0,f1\r\n2.5,f1\r\n5,f2\r\n7.5,f3\r\n");
   CInserterDlg dlg(4.0);
-  dlg.m_chooseImportFile = [&](CWnd*) { return path; };
+  dlg.m_chooseImportFile = [&](CWnd*, CString& chosen) {
+      chosen = path;
+      return true;
+    };
   std::vector<std::wstring> firstRow, lastRow;
   bool listShown = false, startShown = true;
   script.Run({[&] {
