@@ -6,6 +6,8 @@
 #include "rigvane/views/InserterDlg.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
 #include "rigvane/tests/dialogs/MachineDialogsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +297,39 @@ TEST_F(InserterDlgTest, ImportedStationsAreListedSavedAndGivenBackInImportMode)
   EXPECT_TRUE(dlg.m_import);
   EXPECT_EQ(dlg.m_points.size(), 4u);
   EXPECT_EQ(FileText(root / "Inserts.txt"), "0.000,f1\r\n2.500,f1\r\n5.000,f2\r\n7.500,f3\r\n");
+}
+
+TEST_F(InserterDlgTest, TheAlignmentIsChosenByNameOrIsTheDesignsCurrentOne)
+{
+  CQJ3File design;
+  for (const wchar_t* name : {L"Main", L"Ramp"}) {
+    auto* road = new CGeoRoad;
+    road->SetName(name);
+    ASSERT_GE(design.AddAlignment(road, 0xFFFF, 0x100, 0, 0), 0);
+  }
+  design.SetCurrentAlignmentIndex(1);
+  const struct {
+    const wchar_t* given;
+    const wchar_t* shown;
+  } cases[] = {{L"Main", L"Main"}, {L"", L"Ramp"}, {L"Gone", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.given));
+    CInserterDlg dlg(4.0);
+    dlg.m_designFile = &design;
+    dlg.m_alignment = c.given;
+    std::wstring shown;
+    LRESULT entries = 0;
+    script.Run({[&] {
+      HWND combo = Item(*dlg.PointsPage(), CInserterPointsDlg::kAlignment);
+      entries = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+      shown = Text(combo);
+      Press(dlg.m_hWnd, CInserterDlg::kOk);
+    }});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(std::wstring(dlg.m_alignment.GetString()), c.shown) << "OK takes the combo's text";
+  }
 }
 
 // Two removable drives, T: and U:, in letter order, by their own mount table.
