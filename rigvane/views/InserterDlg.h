@@ -50,7 +50,7 @@ UINT KindTextId(unsigned kind);
 // The offset a slider position (0 at the top, 100 at the bottom) stands for: the middle is 0,
 // the top +range / 2, the bottom -range / 2.
 double SliderToOffset(int position, double range);
-// The slider position of an offset: 50 less the integer part of offset x 100 / range.
+// The slider position of an offset: 50 less offset x 100 / range truncated toward zero.
 int OffsetToSlider(double offset, double range);
 // Whether start, end and interval may be kept: all unset, or an interval of at least 3 cm and
 // an end that differs from the start.

@@ -34,7 +34,7 @@ TEST(InserterRules, SliderPositionsGiveOffsetsAcrossTheRange)
     EXPECT_DOUBLE_EQ(inserter::SliderToOffset(c.position, c.range), c.offset);
     EXPECT_EQ(inserter::OffsetToSlider(c.offset, c.range), c.position);
   }
-  // The integer part: 0.039 m of a 4 m range is still the middle; far offsets sit at the ends.
+  // Truncated toward zero: 0.039 m of a 4 m range is still the middle; far offsets sit at the ends.
   EXPECT_EQ(inserter::OffsetToSlider(0.039, 4.0), 50);
   EXPECT_EQ(inserter::OffsetToSlider(-0.041, 4.0), 51);
   EXPECT_EQ(inserter::OffsetToSlider(50.0, 4.0), 0);
