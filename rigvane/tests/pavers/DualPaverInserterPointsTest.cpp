@@ -1,0 +1,174 @@
+// The inserter points file: reading lines of station and code (separators, signs, dropped and
+// unfinished lines, codes kept to 8 bits, the user's distance unit), the reader's failures that
+// leave the list alone, the writer's form and the round trip through the data folder.
+#include "rigvane/pavers/DualPaver.h"
+
+#include "pemrin/QuantityUnits.h"
+#include "testsupport/TempFolder.h"
+#include "zentha/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ParseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::pair<double, int>> expected;
+};
+
+// The stations of these files are in metres; the unit system is set back afterwards.
+class MetreUnits {
+public:
+  MetreUnits() : m_saved(CQuantityUnits::Instance()->HorizontalDistance())
+  {
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  }
+  ~MetreUnits() { CQuantityUnits::Instance()->SetHorizontalDistance(m_saved); }
+
+private:
+  units_HorizontalDistance m_saved;
+};
+
+class InserterParse : public ::testing::TestWithParam<ParseCase> {
+  MetreUnits m_units;
+};
+
+TEST_P(InserterParse, GivesTheInsertsOfTheFinishedLines)
+{
+  const ParseCase& c = GetParam();
+  const auto points = CDualPaver::ParseInserterPoints(c.bytes.data(), c.bytes.size());
+  ASSERT_EQ(points.size(), c.expected.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_DOUBLE_EQ(points[i].station, c.expected[i].first) << i;
+    EXPECT_EQ(int(points[i].code), c.expected[i].second) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Lines, InserterParse,
+  ::testing::Values(ParseCase{"CommaAndF", "12.5,f3\r\n", {{12.5, 3}}},
+                    ParseCase{"Space", "12.5 3\r\n", {{12.5, 3}}},
+                    ParseCase{"Tab", "12.5\t3\r\n", {{12.5, 3}}},
+                    ParseCase{"ThirdFieldDropsTheLine", "12.5,3,4\r\n", {}},
+                    ParseCase{"StationOnlyGivesNothing", "12.5\r\n", {}},
+                    ParseCase{"LeadingMinusKept", "-1.5,f2\r\n", {{-1.5, 2}}},
+                    ParseCase{"InnerMinusIgnored", "1-5,f2\r\n", {{15.0, 2}}},
+                    ParseCase{"MinusInCodeIgnored", "1,f-2\r\n", {{1.0, 2}}},
+                    ParseCase{"CodeKeepsLowByte", "1,f300\r\n", {{1.0, 44}}},
+                    ParseCase{"HugeCodeKeepsLowByte", "1,f99999999999999999999\r\n", {{1.0, 255}}},
+                    ParseCase{"LastLineWithoutReturnNotTaken", "1,f1\r\n2,f2", {{1.0, 1}}},
+                    ParseCase{"LineFeedOnlyJoinsLines", "1,f1\n2,f2\r\n", {}},
+                    ParseCase{"SeveralLines", "0.000,f1\r\n2.500,f1\r\n5.000,f2\r\n", {{0.0, 1}, {2.5, 1}, {5.0, 2}}},
+                    ParseCase{"EmptyCodeIsZero", "4,\r\n", {{4.0, 0}}},
+                    ParseCase{"Empty", "", {}}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+class DualPaverInsertsFile : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_temp.Made());
+    m_previousData = _halvexOrvanPath();
+    _setHalvexOrvanPath(m_temp.Path().wstring().c_str());
+  }
+  void TearDown() override
+  {
+    _setHalvexOrvanPath(m_previousData.c_str());
+  }
+  fs::path Write(const char* name, const std::string& bytes)
+  {
+    const fs::path path = m_temp.Path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Read(const fs::path& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  fs::path Internal() const { return m_temp.Path() / "Inserts.txt"; }
+
+  testsupport::TempFolder m_temp{"rigvane-inserts"};
+  std::wstring m_previousData;
+  MetreUnits m_units;
+};
+
+TEST_F(DualPaverInsertsFile, ReaderFailuresLeaveTheListAsItWas)
+{
+  std::vector<InserterPoint> points{{7.0, 5}};
+  EXPECT_FALSE(CDualPaver::ReadInserterPointsFromFile(L"", points));
+  EXPECT_FALSE(CDualPaver::ReadInserterPointsFromFile(CString((m_temp.Path() / "missing.csv").wstring().c_str()), points));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].code, 5);
+}
+
+TEST_F(DualPaverInsertsFile, ReaderReplacesTheListWithTheFile)
+{
+  const fs::path path = Write("a.csv", "1.0,f1\r\n2.0,f4\r\n");
+  std::vector<InserterPoint> points{{7.0, 5}, {8.0, 5}, {9.0, 5}};
+  ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CString(path.wstring().c_str()), points));
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_DOUBLE_EQ(points[1].station, 2.0);
+  EXPECT_EQ(points[1].code, 4);
+
+  const fs::path empty = Write("empty.csv", "");
+  ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CString(empty.wstring().c_str()), points));
+  EXPECT_TRUE(points.empty());
+}
+
+TEST_F(DualPaverInsertsFile, StationsAreInTheUsersDistanceUnit)
+{
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_IntFeet);
+  const fs::path path = Write("feet.txt", "10,f1\r\n");
+  std::vector<InserterPoint> points;
+  ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CString(path.wstring().c_str()), points));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].station, 3.048, 1e-9);
+
+  ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile({{3.048, 2}}));
+  EXPECT_EQ(Read(Internal()), "10.000,f2\r\n");
+}
+
+TEST_F(DualPaverInsertsFile, WriterGivesThreeDecimalsAndRoundTrips)
+{
+  Write("Inserts.txt", "old contents that must go\r\n");
+  const std::vector<InserterPoint> points{{0.0, 1}, {12.5, 3}, {-1.25, 255}, {100.0004, 0}};
+  ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile(points));
+  EXPECT_EQ(Read(Internal()), "0.000,f1\r\n12.500,f3\r\n-1.250,f255\r\n100.000,f0\r\n");
+
+  std::vector<InserterPoint> back;
+  ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CDualPaver::InternalInserterFilePath(), back));
+  ASSERT_EQ(back.size(), points.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_NEAR(back[i].station, points[i].station, 0.0005) << i;
+    EXPECT_EQ(back[i].code, points[i].code) << i;
+  }
+}
+
+TEST_F(DualPaverInsertsFile, WriterFailsWhenTheDataFolderIsMissing)
+{
+  _setHalvexOrvanPath((m_temp.Path() / "gone").wstring().c_str());
+  EXPECT_FALSE(CDualPaver::WriteInserterPointsToInternalFile({{1.0, 1}}));
+}
+
+TEST_F(DualPaverInsertsFile, ReaderStopsAtItsByteBound)
+{
+  std::string bytes;
+  const std::string line = "1.000,f1\r\n";
+  while (bytes.size() < CDualPaver::kMaxInserterFileBytes + 100)
+    bytes += line;
+  const fs::path path = Write("big.txt", bytes);
+  std::vector<InserterPoint> points;
+  ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CString(path.wstring().c_str()), points));
+  EXPECT_EQ(points.size(), CDualPaver::kMaxInserterFileBytes / line.size());
+}
+
+} // namespace
