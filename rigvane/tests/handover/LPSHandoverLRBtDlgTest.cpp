@@ -12,6 +12,7 @@
 #include "rigvane/tests/handover/HandoverTestSupport.h"
 
 #include "platform/base/Registry.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -572,6 +573,23 @@ TEST_F(LRBtHandover, CancelledOrUnwritableSavesLeaveNoFileAndAnEarlierReportWhol
   EXPECT_EQ(Slurp(reportFile), "earlier");
   EXPECT_TRUE(boxes.empty()) << "no message";
   (void)d;
+}
+
+TEST_F(LRBtHandover, SaveRunsTheRemovableDriveSaveDialogAndItsCancelWritesNothing)
+{
+  CLPSHandoverLRBtDlg& d = Open(false);
+  Select(3);
+  std::wstring title;
+  testsupport::ModalScript script{500, testsupport::ModalScript::Start::Dialog};
+  script.Run({[&] {
+    HWND save = ::GetActiveWindow();
+    title = Text(save);
+    Press(save, CFileSaveDlg::kCancel);
+  }});
+  Click(d.ReportTab()->SaveButton());
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(title, L"Save LPS Handover Report");
+  EXPECT_FALSE(std::ifstream(reportFile).good());
 }
 
 TEST_F(LRBtHandover, TheReportWritesAnUnconvertibleDateAsZerosAndMinusOnes)
