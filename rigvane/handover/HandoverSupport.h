@@ -56,6 +56,31 @@ inline constexpr UINT kTracking = 14243;
 inline constexpr UINT kTransitionRate = 14244;
 inline constexpr UINT kTransitioning = 14245;
 inline constexpr UINT kTravelled = 14345;
+// The tabbed hand-over dialog and its status, rules and report pages.
+inline constexpr UINT kCompanyCaption = 13027;
+inline constexpr UINT kReportTime = 13248;
+inline constexpr UINT kHoldAndApply = 13307;
+inline constexpr UINT kTransition = 13308;
+inline constexpr UINT kResetQuestion = 13364;
+inline constexpr UINT kRules = 13366;
+inline constexpr UINT kReportElevation = 13384;
+inline constexpr UINT kReportFrom = 13457;
+inline constexpr UINT kLeft = 13568;
+inline constexpr UINT kReportNorthing = 13787;
+inline constexpr UINT kReportEasting = 13804;
+inline constexpr UINT kPrismSeparationTolerance = 13807;
+inline constexpr UINT kRight = 13848;
+inline constexpr UINT kReport = 13954;
+inline constexpr UINT kMore = 14001;
+inline constexpr UINT kStatus = 14053;
+inline constexpr UINT kReportSide = 14154;
+inline constexpr UINT kReportTo = 14224;
+inline constexpr UINT kHandoverElevation = 14373;
+inline constexpr UINT kHorizontalTolerance = 14389;
+inline constexpr UINT kElevationTolerance = 14390;
+inline constexpr UINT kMain = 14525;
+inline constexpr UINT kAux = 14526;
+inline constexpr UINT kSave = 13221;
 } // namespace text
 
 CString Text(UINT id);

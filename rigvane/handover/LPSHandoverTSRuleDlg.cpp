@@ -1,0 +1,124 @@
+#include "rigvane/handover/LPSHandoverTSRuleDlg.h"
+
+#include "platform/mfc/DataExchange.h"
+#include "platform/mfc/MessageMap.h"
+#include "rigvane/handover/HandoverSupport.h"
+
+using namespace handover;
+
+namespace {
+
+// The edits keep their parsers protected; these name them for reading a typed text.
+struct HorizontalParser : CHorizontalDistanceEdit {
+  using CHorizontalDistanceEdit::ParseDistance;
+};
+struct VerticalParser : CVerticalDistanceEdit {
+  using CVerticalDistanceEdit::ParseVDistance;
+};
+
+CString TextOf(CWnd& edit)
+{
+  CString text;
+  if (edit.m_hWnd)
+    edit.GetWindowText(text);
+  text.Trim();
+  return text;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CLPSHandoverTSRuleDlg, VU21TabDialog)
+ON_EN_CHANGE(CLPSHandoverTSRuleDlg::kHorizontal, &CLPSHandoverTSRuleDlg::OnHorizontalChange)
+ON_EN_CHANGE(CLPSHandoverTSRuleDlg::kElevation, &CLPSHandoverTSRuleDlg::OnElevationChange)
+ON_EN_CHANGE(CLPSHandoverTSRuleDlg::kPrismSeparation, &CLPSHandoverTSRuleDlg::OnPrismSeparationChange)
+ON_CBN_SELCHANGE(CLPSHandoverTSRuleDlg::kMode, &CLPSHandoverTSRuleDlg::OnModeChange)
+END_MESSAGE_MAP()
+
+CLPSHandoverTSRuleDlg::CLPSHandoverTSRuleDlg(VU21GenericDlg* parent) : VU21TabDialog(IDD, parent, parent) {}
+
+CLPSHandoverTSRuleDlg::~CLPSHandoverTSRuleDlg() = default;
+
+void CLPSHandoverTSRuleDlg::DoDataExchange(CDataExchange* pDX)
+{
+  VU21TabDialog::DoDataExchange(pDX);
+  const UINT labels[] = {kElevationLabel, kHorizontalLabel, kModeLabel, kPrismSeparationLabel};
+  for (size_t i = 0; i < m_labels.size(); ++i)
+    DDX_Control(pDX, static_cast<int>(labels[i]), m_labels[i]);
+  DDX_HorizontalDistanceControl(pDX, kHorizontal, m_horizontal);
+  DDX_VerticalDistanceControl(pDX, kElevation, m_elevation);
+  DDX_V21ComboControl(pDX, kMode, m_mode);
+  DDX_HorizontalDistanceControl(pDX, kPrismSeparation, m_prismSeparation);
+}
+
+BOOL CLPSHandoverTSRuleDlg::OnInitDialog()
+{
+  m_showing = true;
+  m_horizontal.m_value = m_horizontalTolerance;
+  m_elevation.m_value = m_elevationTolerance;
+  m_prismSeparation.m_value = m_prismSeparationTolerance;
+  VU21TabDialog::OnInitDialog();
+  SetDlgItemText(kElevationLabel, Text(text::kElevationTolerance));
+  SetDlgItemText(kHorizontalLabel, Text(text::kHorizontalTolerance));
+  SetDlgItemText(kModeLabel, Text(text::kHandoverElevation));
+  SetDlgItemText(kPrismSeparationLabel, Text(text::kPrismSeparationTolerance));
+  m_mode.ResetContent();
+  m_mode.AddString(Text(text::kTransition), 0, 0);
+  m_mode.AddString(Text(text::kHoldAndApply), 0, 0);
+  m_mode.SetCurSel(m_transitionMode ? 0 : 1);
+  m_showing = false;
+  ShowValues();
+  return TRUE;
+}
+
+void CLPSHandoverTSRuleDlg::ShowValues()
+{
+  m_showing = true;
+  m_horizontal.m_value = m_horizontalTolerance;
+  m_elevation.m_value = m_elevationTolerance;
+  m_prismSeparation.m_value = m_prismSeparationTolerance;
+  m_horizontal.Refresh();
+  m_elevation.Refresh();
+  m_prismSeparation.Refresh();
+  m_showing = false;
+}
+
+double CLPSHandoverTSRuleDlg::Typed(CHorizontalDistanceEdit& edit)
+{
+  const CString text = TextOf(edit);
+  if (text.IsEmpty())
+    return kNoValue;
+  return (edit.*(&HorizontalParser::ParseDistance))(text.GetString());
+}
+
+double CLPSHandoverTSRuleDlg::Typed(CVerticalDistanceEdit& edit)
+{
+  const CString text = TextOf(edit);
+  if (text.IsEmpty())
+    return kNoValue;
+  return (edit.*(&VerticalParser::ParseVDistance))(text.GetString());
+}
+
+// A tolerance takes the field's value as it is typed, so the side pages judge by it at the
+// owner's next tick.
+void CLPSHandoverTSRuleDlg::OnHorizontalChange()
+{
+  if (!m_showing)
+    m_horizontalTolerance = m_horizontal.m_value = Typed(m_horizontal);
+}
+
+void CLPSHandoverTSRuleDlg::OnElevationChange()
+{
+  if (!m_showing)
+    m_elevationTolerance = m_elevation.m_value = Typed(m_elevation);
+}
+
+void CLPSHandoverTSRuleDlg::OnPrismSeparationChange()
+{
+  if (!m_showing)
+    m_prismSeparationTolerance = m_prismSeparation.m_value = Typed(m_prismSeparation);
+}
+
+void CLPSHandoverTSRuleDlg::OnModeChange()
+{
+  m_transitionMode = m_mode.GetCurSel() == 0;
+}
