@@ -36,8 +36,9 @@ constexpr std::uint32_t kPoints = kMetres + 1;
 constexpr double kFrameWest = 1994.5, kFrameSouth = 995.0, kFrameSide = 20.0;
 
 // The survey's project, written to `file`: the frame TIN as the current surface and the points
-// the survey stored on its layer "Topo" (drawn as 5 x 5 squares). The layer is handed back.
-void WriteSurveyedProject(const fs::path& file, std::uint16_t& layer)
+// the survey stored on its layer "Topo" (drawn as 5 x 5 squares). The layer and the points as the
+// survey stored them are handed back.
+void WriteSurveyedProject(const fs::path& file, std::uint16_t& layer, std::vector<geo_nee>& stored)
 {
   CQJ3File project;
   project.SetName(L"topo");
@@ -64,6 +65,8 @@ void WriteSurveyedProject(const fs::path& file, std::uint16_t& layer)
     run.Stop();
   }
   ASSERT_EQ(project.NumberOfPoints(layer, 1), kPoints) << "the survey did not store a point every metre";
+  for (std::uint32_t i = 0; i < kPoints; ++i)
+    stored.push_back(project.PointNEZ(layer, i));
   ASSERT_NE(project.Write(file.wstring().c_str(), nullptr), 0) << "the project was not saved";
 }
 
@@ -111,14 +114,17 @@ TEST_F(AutoTopoOnX, TheSurveyedPointsShowWhereThePlanPutsThem)
 {
   const fs::path file = m_work / "survey.qj3";
   std::uint16_t layer = 0;
-  WriteSurveyedProject(file, layer);
+  std::vector<geo_nee> ground; // where the survey put the points
+  WriteSurveyedProject(file, layer, ground);
   ASSERT_FALSE(HasFatalFailure());
   CQJ3File saved;
   ASSERT_TRUE(saved.Read(file.wstring().c_str(), nullptr, nullptr));
   ASSERT_EQ(saved.NumberOfPoints(layer, 1), kPoints) << "the saved file lost points";
-  std::vector<geo_nee> ground;
-  for (std::uint32_t i = 0; i < kPoints; ++i)
-    ground.push_back(saved.PointNEZ(layer, i));
+  for (std::uint32_t i = 0; i < kPoints; ++i) {
+    const geo_nee p = saved.PointNEZ(layer, i);
+    ASSERT_NEAR(p.north, ground[i].north, 1e-6) << i;
+    ASSERT_NEAR(p.east, ground[i].east, 1e-6) << i;
+  }
   const std::uint32_t background = ScreenColour(kMapBackground), frame = ScreenColour(kFrameColour);
   const std::uint32_t colour = ScreenColour(saved.PointColor(layer, 0));
   ASSERT_NE(colour, background);
