@@ -18,6 +18,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
+#include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/PressUntil.h"
 #include "velmora/tests/xvfb/ProgramFolder.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
@@ -44,52 +45,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using Child = testsupport::ChildProcess;
+using xvfbprogram::Box;
+using xvfbprogram::ColourBox;
+using xvfbprogram::DrawnPlan;
+using xvfbprogram::LitAround;
+using xvfbprogram::PrivateRegistry;
+using xvfbprogram::ScreenColour;
 
 std::string Shell(const std::string& command)
 {
   return testsupport::ShellOutput(command);
 }
-
-// The registry file of the runs, read by this process through the registry layer.
-class PrivateRegistry {
-public:
-  explicit PrivateRegistry(const fs::path& file) { setenv("VELMORA_REGISTRY_FILE", file.c_str(), 1); }
-  ~PrivateRegistry() { unsetenv("VELMORA_REGISTRY_FILE"); }
-  // The value's type and bytes; false when absent.
-  bool Read(const wchar_t* key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data)
-  {
-    platform::RegistryReloadForTest();
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
-      return false;
-    DWORD size = 0;
-    LSTATUS status = RegQueryValueExW(k, name, nullptr, &type, nullptr, &size);
-    data.assign(size, 0);
-    if (status == ERROR_SUCCESS && size)
-      status = RegQueryValueExW(k, name, nullptr, &type, data.data(), &size);
-    RegCloseKey(k);
-    return status == ERROR_SUCCESS;
-  }
-  // Writes a value of four bytes, making the key when it is missing.
-  bool Write(const wchar_t* key, const wchar_t* name, DWORD type, DWORD value)
-  {
-    HKEY k = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
-      return false;
-    const bool ok = RegSetValueExW(k, name, 0, type, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
-    RegCloseKey(k);
-    return ok;
-  }
-  bool WriteDword(const wchar_t* key, const wchar_t* name, DWORD value)
-  {
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_WRITE, &k) != ERROR_SUCCESS)
-      return false;
-    const bool ok = RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
-    RegCloseKey(k);
-    return ok;
-  }
-};
 
 DWORD AsDword(const std::vector<BYTE>& data)
 {
@@ -144,25 +110,6 @@ bool IsDelaunay(CGeoTIN& tin)
   return tin.NumberOfTriangles() > 0;
 }
 
-// The box of the pure green pixels of a picture (the TIN's edges); empty when there are none.
-struct Box {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  bool Empty() const { return right < left; }
-};
-// The box of the pixels of a colour.
-Box ColourBox(const xgrab::Picture& p, std::uint32_t colour)
-{
-  Box box;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) == colour) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x);
-        box.bottom = std::max(box.bottom, y);
-      }
-  return box;
-}
 Box GreenBox(const xgrab::Picture& p)
 {
   return ColourBox(p, kGreen);
@@ -783,12 +730,6 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
 
 namespace {
 
-// The screen pixel of a colour the program drew (COLORREF red in the low byte).
-std::uint32_t ScreenColour(COLORREF c)
-{
-  return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
-}
-
 // Whether a pixel of the colour lies within `radius` pixels of (x, y).
 bool ColourNear(const xgrab::Picture& p, int x, int y, std::uint32_t colour, int radius = 2)
 {
@@ -1029,32 +970,6 @@ TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
 
 namespace {
 
-// The plan of a project drawn on the map background, with the transform the plan view's fit gives
-// it: the TIN square's drawn width (100 m) gives the scale, the visible content's centre lies at
-// the client area's centre.
-struct DrawnPlan {
-  xgrab::Picture shot;
-  Box client;
-  double scale = 0;
-  double centreEast = 0, centreNorth = 0;
-  std::pair<int, int> Pixel(double east, double north) const
-  {
-    const int width = client.right - client.left + 1, height = client.bottom - client.top + 1;
-    const double x = width / 2 + scale * (east - centreEast), y = height / 2 - scale * (north - centreNorth);
-    return {client.left + static_cast<int>(x + 0.5), client.top + static_cast<int>(y + 0.5)};
-  }
-};
-
-// How many pixels of `colour` lie within 3 pixels of (x, y): a 5 x 5 point symbol lights 25.
-int LitAround(const xgrab::Picture& p, std::pair<int, int> at, std::uint32_t colour)
-{
-  int lit = 0;
-  for (int dy = -3; dy <= 3; ++dy)
-    for (int dx = -3; dx <= 3; ++dx)
-      lit += p.At(at.first + dx, at.second + dy) == colour;
-  return lit;
-}
-
 // A project of a TIN square (east 5000-5100, north 8000-8100, in the TIN colour) whose corner
 // elevations are 10, 20, 30 and 20, three points of a 5 x 5 symbol on layer "Marks" and an open
 // polyline on layer "Kerb" from (5010, 8050) to (5090, 8050), at elevation 0. A second TIN
@@ -1117,22 +1032,13 @@ protected:
       return plan;
     window = windows.front();
     const std::uint32_t background = ScreenColour(kMapBackground), tin = ScreenColour(kTinColour);
-    plan.shot = ScreenOnce([&](const xgrab::Picture& p) {
+    const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
       const Box client = ColourBox(p, background);
       return !client.Empty() && client.right - client.left > 300 && !ColourBox(p, tin).Empty();
     });
-    if (plan.shot.width == 0)
+    if (shot.width == 0)
       return plan;
-    plan.client = ColourBox(plan.shot, background);
-    const Box tinBox = ColourBox(plan.shot, tin);
-    plan.scale = (tinBox.right - tinBox.left) / 100.0;
-    CQJ3File project;
-    project.Read(file.wstring().c_str(), nullptr, nullptr);
-    SPlaneExtents extents;
-    project.GetVisibleExtents(extents, 127);
-    plan.centreEast = (extents.minEast + extents.maxEast) / 2;
-    plan.centreNorth = (extents.minNorth + extents.maxNorth) / 2;
-    return plan;
+    return xvfbprogram::FitPlan(shot, background, tin, 100.0, file); // the TIN square is 100 m wide
   }
   // A left-button drag over the program's screen from one point to another, in steps the view
   // sees as moves with the button held.
