@@ -63,13 +63,14 @@ protected:
     qelv_vesk::CVeskClient* program = m_dozer.vesk->Clients()->Find(ids.front());
     return program ? program->GetName() : std::wstring();
   }
-  // The files of a machine's in-box.
+  // The files of a machine's in-box; a received file is written through a hidden temporary one
+  // renamed into place, which is not yet a file received (a slow run looked while it was there).
   static std::vector<fs::path> Inbox(const fs::path& folder)
   {
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-      if (entry.is_regular_file())
+      if (entry.is_regular_file() && entry.path().filename().native().rfind('.', 0) != 0)
         files.push_back(entry.path());
     return files;
   }
