@@ -1,0 +1,287 @@
+// The steering options dialog run modally on the headless screen: what it shows for the
+// propulsion it edits (the soft-wand controls, the heading override's entries, the Gain button),
+// the points of interest's entries and the selection, OK refusing an empty additional offset,
+// what OK writes back (heading override by entry, soft wand taken over from its dialog), and the
+// owner's "changed" query.
+#include "rigvane/dialogs/SteeringOptionsDlg.h"
+
+#include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "dovrel/tests/support/implement/RecordingSteering.h"
+#include "pemrin/XMLMachineFile.h"
+#include "rigvane/dialogs/SoftWandDlg.h"
+#include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace steeringoptionstest {
+
+using Dlg = CSteeringOptionsDlg;
+
+class GainSteering : public implementtest::RecordingSteering {
+public:
+  bool CanDoSteerinGain() override { return canGain; }
+  bool canGain = true;
+};
+
+// The visible child of `parent` with control id `id` (a button made at run time sits over its
+// hidden template control and carries the same id).
+HWND VisibleItem(HWND parent, UINT id)
+{
+  struct Search {
+    UINT id;
+    HWND found = nullptr;
+  } search{id};
+  ::EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (static_cast<UINT>(::GetDlgCtrlID(child)) == s->id && ::IsWindowVisible(child)) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class SteeringOptionsDlgTest : public cabdlgtest::CabDialogsFixture {
+protected:
+  void SetUp() override
+  {
+    CabDialogsFixture::SetUp();
+    file = implementtest::EmptyMachineFile();
+    propulsion = std::make_unique<C2Track>(*file);
+    propulsion->SetAdditionalSteerOffset(0.5);
+    propulsion->SetSteerOffsetAhead(1.5);
+    propulsion->SetSoftWand(4.0);
+    propulsion->SetSoftWandInRadius(3.0);
+    propulsion->SetRearSoftWand(-2.0);
+    propulsion->SetRearSoftWandInRadius(-1.0);
+  }
+  void Press(CWnd& dlg, UINT id)
+  {
+    HWND button = VisibleItem(dlg.m_hWnd, id);
+    ASSERT_NE(button, nullptr) << id;
+    ClickWindow(button);
+  }
+  // Moves the selection of a drop-down list `steps` entries down with the arrow key.
+  static void ArrowDown(CWnd& dlg, UINT id, int steps)
+  {
+    ::SetFocus(Item(dlg, id));
+    dlgtest::Pump();
+    for (int i = 0; i < steps; ++i)
+      dlgtest::Key(VK_DOWN);
+    dlgtest::Pump();
+  }
+  static std::vector<std::wstring> Entries(CWnd& dlg, UINT id)
+  {
+    std::vector<std::wstring> entries;
+    HWND combo = Item(dlg, id);
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[128] = {};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.emplace_back(text);
+    }
+    return entries;
+  }
+
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<C2Track> propulsion;
+};
+
+TEST_F(SteeringOptionsDlgTest, ShowsTheControlsThePropulsionCallsFor)
+{
+  const struct {
+    bool softWand;
+    bool alignmentSteering;
+    bool fixedAzimuth;
+    bool steering;
+    bool canGain;
+    std::vector<std::wstring> overrides; // empty: combo hidden
+  } cases[] = {
+      {true, true, false, true, true, {L"None", L"Up Station", L"Down Station"}},
+      {false, true, true, true, false, {L"Fixed Heading", L"Up Station", L"Down Station"}},
+      {true, false, false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.softWand << c.alignmentSteering << c.fixedAzimuth << c.canGain);
+    propulsion->SetAllowAlignmentSteering(c.alignmentSteering);
+    propulsion->SetEnforceFixedAzimuth(c.fixedAzimuth);
+    GainSteering steering;
+    steering.canGain = c.canGain;
+    propulsion->SetControlInterface(c.steering ? &steering : nullptr);
+    Dlg dlg(nullptr, propulsion.get(), c.softWand);
+    bool softWandShown = false, transitionsShown = false, aheadShown = false, aheadLabelShown = false;
+    bool overrideShown = false, gainShown = false;
+    std::vector<std::wstring> overrides;
+    std::wstring title, offset, ahead;
+    RunModal(dlg, [&] {
+      softWandShown = VisibleItem(dlg.m_hWnd, Dlg::kSoftWand) != nullptr;
+      transitionsShown = VisibleItem(dlg.m_hWnd, Dlg::kTransitions) != nullptr;
+      gainShown = VisibleItem(dlg.m_hWnd, Dlg::kGain) != nullptr;
+      aheadShown = Shown(dlg, Dlg::kOffsetAhead);
+      aheadLabelShown = Shown(dlg, Dlg::kOffsetAheadLabel);
+      overrideShown = Shown(dlg, Dlg::kOverride) && Shown(dlg, Dlg::kOverrideLabel);
+      overrides = Entries(dlg, Dlg::kOverride);
+      offset = Text(Item(dlg, Dlg::kAdditionalOffset));
+      ahead = Text(Item(dlg, Dlg::kOffsetAhead));
+      ClickCancel(dlg);
+    });
+    propulsion->SetControlInterface(nullptr);
+    EXPECT_EQ(softWandShown, c.softWand);
+    EXPECT_EQ(transitionsShown, c.softWand);
+    EXPECT_EQ(aheadShown, c.softWand);
+    EXPECT_EQ(aheadLabelShown, c.softWand);
+    EXPECT_EQ(overrideShown, !c.overrides.empty());
+    if (!c.overrides.empty())
+      EXPECT_EQ(overrides, c.overrides);
+    EXPECT_EQ(gainShown, c.steering && c.canGain);
+    // Metres to three decimals (the unit shows while the edit has no focus).
+    EXPECT_EQ(offset.rfind(L"0.500", 0), 0u) << offset;
+    EXPECT_EQ(ahead.rfind(L"1.500", 0), 0u) << ahead;
+  }
+}
+
+TEST_F(SteeringOptionsDlgTest, AnEmptyAdditionalOffsetIsRefused)
+{
+  Dlg dlg(nullptr, propulsion.get(), true);
+  bool stillUp = false;
+  bool gaveUp = false;
+  const INT_PTR result = RunModal(
+      dlg,
+      [&] {
+        TypeInto(dlg, Dlg::kAdditionalOffset, L"");
+        ClickOk(dlg);
+        stillUp = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+        ClickCancel(dlg);
+      },
+      &gaveUp);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(stillUp);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Null value not allowed");
+  EXPECT_NE(boxes[0].type & MB_ICONSTOP, 0u);
+  EXPECT_DOUBLE_EQ(propulsion->AdditionalSteerOffset(), 0.5);
+}
+
+TEST_F(SteeringOptionsDlgTest, OkWritesTheOffsetsAndTheHeadingOverride)
+{
+  const struct {
+    MachineHeadingOverride before;
+    bool fixedAzimuth;
+    int arrowsDown;
+    MachineHeadingOverride after;
+  } cases[] = {
+      {HEADING_OVERRIDE_NONE, false, 0, HEADING_OVERRIDE_NONE},
+      {HEADING_OVERRIDE_NONE, false, 1, HEADING_OVERRIDE_UP_STATIONING},
+      {HEADING_OVERRIDE_NONE, false, 2, HEADING_OVERRIDE_DOWN_STATIONING},
+      {HEADING_OVERRIDE_UP_STATIONING, false, 1, HEADING_OVERRIDE_DOWN_STATIONING},
+      {HEADING_OVERRIDE_FIXED_AZIMUTH, false, 0, HEADING_OVERRIDE_FIXED_AZIMUTH},
+      {HEADING_OVERRIDE_DOWN_STATIONING, true, 0, HEADING_OVERRIDE_DOWN_STATIONING},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " " << c.arrowsDown);
+    propulsion->SetAllowAlignmentSteering(true);
+    propulsion->SetEnforceFixedAzimuth(c.fixedAzimuth);
+    propulsion->SetHeadingOverride(c.before, 0.25);
+    propulsion->SetAdditionalSteerOffset(0.5);
+    Dlg dlg(nullptr, propulsion.get(), true);
+    const INT_PTR result = RunModal(dlg, [&] {
+      TypeInto(dlg, Dlg::kAdditionalOffset, L"-1.25");
+      TypeInto(dlg, Dlg::kOffsetAhead, L"2.5");
+      if (c.arrowsDown)
+        ArrowDown(dlg, Dlg::kOverride, c.arrowsDown);
+      ClickOk(dlg);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_DOUBLE_EQ(propulsion->AdditionalSteerOffset(), -1.25);
+    EXPECT_DOUBLE_EQ(propulsion->SteerOffsetAhead(), 2.5);
+    MachineHeadingOverride kind = HEADING_OVERRIDE_NONE;
+    double azimuth = 0.0;
+    propulsion->GetHeadingOverride(kind, azimuth);
+    EXPECT_EQ(kind, c.after);
+    EXPECT_DOUBLE_EQ(azimuth, 0.25);
+    EXPECT_TRUE(dlg.Changed()); // the additional offset moved
+  }
+}
+
+TEST_F(SteeringOptionsDlgTest, PointsOfInterestShowTheirEntriesAndTheChoiceIsTheSelection)
+{
+  Dlg dlg(nullptr, propulsion.get(), true);
+  dlg.AddPointOfInterest({L"Blade", L"Left", L"", {}}, true);
+  dlg.AddPointOfInterest({L"", L"Right", L"Screed edge", {}});
+  dlg.AddPointOfInterest({L"", L"Front", L"", {}});
+  std::vector<std::wstring> entries;
+  const INT_PTR result = RunModal(dlg, [&] {
+    entries = Entries(dlg, Dlg::kPointOfInterest);
+    ArrowDown(dlg, Dlg::kPointOfInterest, 1);
+    ClickOk(dlg);
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1], L"Screed edge");
+  EXPECT_EQ(entries[0].rfind(L": "), entries[0].size() - 2 - std::wstring(L"Left").size() + 0u);
+  EXPECT_TRUE(dlg.Changed());
+  Dlg::PointOfInterest poi;
+  bool selected = false;
+  std::vector<bool> selections;
+  for (bool restart = true; dlg.NextPointOfInterest(poi, selected, restart); restart = false)
+    selections.push_back(selected);
+  EXPECT_EQ(selections, (std::vector<bool>{false, true, false}));
+  // Restartable: the first point comes again.
+  ASSERT_TRUE(dlg.NextPointOfInterest(poi, selected, true));
+  EXPECT_EQ(poi.name, L"Blade");
+}
+
+TEST_F(SteeringOptionsDlgTest, UnchangedOptionsReportNoChange)
+{
+  Dlg dlg(nullptr, propulsion.get(), true);
+  dlg.AddPointOfInterest({L"Blade", L"Left", L"", {}}, true);
+  EXPECT_EQ(RunModal(dlg, [&] { ClickOk(dlg); }), IDOK);
+  EXPECT_FALSE(dlg.Changed());
+}
+
+TEST_F(SteeringOptionsDlgTest, TheSoftWandDialogsValuesAreTakenOverOnOk)
+{
+  const struct {
+    bool softWandOk;
+    double straight;
+  } cases[] = {{true, 6.0}, {false, 4.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.softWandOk);
+    propulsion->SetSoftWand(4.0);
+    Dlg dlg(nullptr, propulsion.get(), true);
+    testsupport::ModalScript script(200, testsupport::ModalScript::Start::Dialog);
+    std::wstring poiText;
+    script.Run({[&] { Press(dlg, Dlg::kSoftWand); },
+                [&] {
+                  HWND wand = ::GetActiveWindow();
+                  ASSERT_NE(wand, dlg.m_hWnd);
+                  poiText = Text(::GetDlgItem(wand, CSoftWandDlg::kPoi));
+                  ::SetFocus(::GetDlgItem(wand, CSoftWandDlg::kStraight));
+                  dlgtest::Pump();
+                  ::SendMessageW(::GetDlgItem(wand, CSoftWandDlg::kStraight), EM_SETSEL, 0, -1);
+                  dlgtest::Key(VK_DELETE);
+                  Type(L"6");
+                  dlgtest::Pump();
+                  HWND button = VisibleItem(wand, c.softWandOk ? CSoftWandDlg::kOk : CSoftWandDlg::kCancel);
+                  ASSERT_NE(button, nullptr);
+                  ClickWindow(button);
+                },
+                [&] { ClickOk(dlg); }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_DOUBLE_EQ(propulsion->SoftWand(), c.straight);
+    EXPECT_DOUBLE_EQ(propulsion->SoftWandInRadius(), 3.0);
+    EXPECT_DOUBLE_EQ(propulsion->RearSoftWand(), -2.0);
+    EXPECT_EQ(poiText, L"");
+  }
+}
+
+} // namespace steeringoptionstest
