@@ -8,6 +8,7 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingSteering.h"
+#include "pemrin/KeypadIds.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dialogs/SoftWandDlg.h"
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
@@ -281,6 +282,58 @@ TEST_F(SteeringOptionsDlgTest, TheSoftWandDialogsValuesAreTakenOverOnOk)
     EXPECT_DOUBLE_EQ(propulsion->SoftWandInRadius(), 3.0);
     EXPECT_DOUBLE_EQ(propulsion->RearSoftWand(), -2.0);
     EXPECT_EQ(poiText, L"");
+  }
+}
+
+TEST_F(SteeringOptionsDlgTest, AFixedHeadingTypedOnTheKeypadIsStoredWithTheFixedOverride)
+{
+  const struct {
+    bool keypadOk;
+    const wchar_t* typed;
+    double stored;
+  } cases[] = {{true, L"12.5", 12.5}, {false, L"12.5", 0.25}, {true, L"", 0.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keypadOk << " " << std::wstring(c.typed));
+    propulsion->SetAllowAlignmentSteering(true);
+    propulsion->SetEnforceFixedAzimuth(true);
+    propulsion->SetHeadingOverride(HEADING_OVERRIDE_UP_STATIONING, 0.25);
+    Dlg dlg(nullptr, propulsion.get(), true);
+    testsupport::ModalScript script(200, testsupport::ModalScript::Start::Dialog);
+    std::wstring preset;
+    script.Run({[&] {
+                  // From "Up Station" back to the first entry, "Fixed Heading": the keypad opens.
+                  ::SetFocus(Item(dlg, Dlg::kOverride));
+                  dlgtest::Pump();
+                  dlgtest::Key(VK_UP);
+                },
+                [&] {
+                  HWND keypad = ::GetActiveWindow();
+                  ASSERT_NE(keypad, dlg.m_hWnd);
+                  HWND edit = ::GetDlgItem(keypad, IDC_KEYPAD_EDIT);
+                  preset = Text(edit);
+                  ::SetFocus(edit);
+                  dlgtest::Pump();
+                  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+                  dlgtest::Key(VK_DELETE);
+                  Type(c.typed);
+                  dlgtest::Pump();
+                  if (c.keypadOk) {
+                    HWND ok = VisibleItem(keypad, IDC_KEYPAD_OK);
+                    ASSERT_NE(ok, nullptr);
+                    ClickWindow(ok);
+                  } else {
+                    dlgtest::Key(VK_ESCAPE);
+                  }
+                },
+                [&] { ClickOk(dlg); }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(preset, L"0.250");
+    MachineHeadingOverride kind = HEADING_OVERRIDE_NONE;
+    double azimuth = 0.0;
+    propulsion->GetHeadingOverride(kind, azimuth);
+    EXPECT_EQ(kind, HEADING_OVERRIDE_FIXED_AZIMUTH);
+    EXPECT_DOUBLE_EQ(azimuth, c.stored);
   }
 }
 
