@@ -1,6 +1,7 @@
 #include "rigvane/dialogs/SteeringOptionsDlg.h"
 
 #include "dovrel/dialogs/DialogParts.h"
+#include "dovrel/implement/Implement.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "pemrin/BitmapButton.h"
@@ -15,11 +16,15 @@
 #include "rigvane/dialogs/TransitionDlg.h"
 #include "rigvane/views/POINameToTransStr.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
+#include "tessam/road/GeoTemplate.h"
 
 namespace steeringoptions {
 
 constexpr UINT kTitleText = 14209; // "Steer Indication"
 constexpr double kUnset = 2e-308;
+constexpr int kCentreLineType = 29;
+constexpr int kSecondSide = 2;
 
 CGeoRoad* CurrentAlignment()
 {
@@ -37,6 +42,7 @@ ON_BN_CLICKED(CSteeringOptionsDlg::kCancel, &CSteeringOptionsDlg::OnCancel)
 ON_BN_CLICKED(CSteeringOptionsDlg::kSoftWand, &CSteeringOptionsDlg::OnSoftWandButton)
 ON_BN_CLICKED(CSteeringOptionsDlg::kTransitions, &CSteeringOptionsDlg::OnTransitionsButton)
 ON_BN_CLICKED(CSteeringOptionsDlg::kGain, &CSteeringOptionsDlg::OnGainButton)
+ON_BN_CLICKED(CSteeringOptionsDlg::kMatch, &CSteeringOptionsDlg::OnMatchButton)
 ON_CBN_SELCHANGE(CSteeringOptionsDlg::kOverride, &CSteeringOptionsDlg::OnOverride)
 ON_CBN_SELCHANGE(CSteeringOptionsDlg::kPointOfInterest, &CSteeringOptionsDlg::OnPointOfInterest)
 END_MESSAGE_MAP()
@@ -247,6 +253,37 @@ void CSteeringOptionsDlg::OnGainButton()
     CSteeringGainsDlg dlg(steering, m_propulsion->IsCrossTrackOnly(), this);
     dlg.DoModal();
   }
+}
+
+// The additional offset that puts the steering line through the selected point of interest where
+// it stands now: its offset from the centre line plus the chosen feature's offset there.
+void CSteeringOptionsDlg::OnMatchButton()
+{
+  CGeoRoad* road = CurrentAlignment();
+  if (!road || !m_implement)
+    return;
+  CGeoPoint at;
+  if (!m_implement->GetPOI(m_selectedName, at, true))
+    return;
+  CGeoRoadIterator iterator(road);
+  double station = kUnset, offset = kUnset, deltaZ = kUnset, azimuth = kUnset, grade = kUnset;
+  iterator.CenterlineDeltas(at, station, offset, deltaZ, azimuth, grade, nullptr);
+  if (station == kUnset || offset == kUnset)
+    return; // off the alignment: nothing to match
+  double featureOffset = 0.0;
+  geotemp_RoadFeature feature;
+  if (m_featureCombo.GetSafeHwnd() && m_featureCombo.LoadCurSel(&feature) >= 0 && feature.type != kCentreLineType) {
+    CGeoTemplate cross;
+    iterator.CalcTemplate(feature.side, station, &cross);
+    double h = kUnset, v = kUnset;
+    cross.FeatureOffsets(feature.elementIndex, h, v);
+    featureOffset = h == kUnset ? 0.0 : h;
+    if (feature.side == kSecondSide)
+      featureOffset = -featureOffset;
+  }
+  UpdateData(TRUE);
+  m_additional.m_value = featureOffset + offset;
+  UpdateData(FALSE);
 }
 
 void CSteeringOptionsDlg::OnOK()

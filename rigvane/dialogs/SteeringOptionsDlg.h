@@ -58,6 +58,7 @@ protected:
   afx_msg void OnSoftWandButton();
   afx_msg void OnTransitionsButton();
   afx_msg void OnGainButton();
+  afx_msg void OnMatchButton();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -9,10 +9,14 @@
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingSteering.h"
 #include "pemrin/KeypadIds.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dialogs/SoftWandDlg.h"
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +339,61 @@ TEST_F(SteeringOptionsDlgTest, AFixedHeadingTypedOnTheKeypadIsStoredWithTheFixed
     EXPECT_EQ(kind, HEADING_OVERRIDE_FIXED_AZIMUTH);
     EXPECT_DOUBLE_EQ(azimuth, c.stored);
   }
+}
+
+// An implement whose points of interest all stand at one place the test moves.
+class PlacedImplement : public implementtest::PlainImplement {
+public:
+  explicit PlacedImplement(CXMLMachineFile& file) : PlainImplement(L"Placed", file) {}
+  bool GetPOI(CString name, CGeoPoint& point, bool) override
+  {
+    asked.push_back(std::wstring(name.GetString()));
+    point = at;
+    return true;
+  }
+  CGeoPoint at;
+  std::vector<std::wstring> asked;
+};
+
+TEST_F(SteeringOptionsDlgTest, MatchPutsThePointsCentreLineOffsetIntoTheAdditionalOffset)
+{
+  // The site's project for this test only, put back however the test ends.
+  struct ProjectSwap {
+    CSiteParameters* site = CSiteParameters::Instance();
+    CQJ3File* previous = site->m_pProject;
+    ~ProjectSwap() { site->m_pProject = previous; }
+  } swap;
+  auto project = std::make_unique<CQJ3File>();
+  swap.site->m_pProject = project.get();
+  auto* road = new CGeoRoad;
+  roadtest::RoadBuilder(*road, 1000, 2000, 0.0).Line(200.0);
+  road->AddVertical(georoad_VertPoint, 0.0, 100.0, 0, nullptr);
+  road->AddVertical(georoad_VertPoint, 200.0, 100.0, 0, nullptr);
+  ASSERT_NE(project->AddAlignment(road, 0, 0, 0, 0), 0);
+  project->SetCurrentAlignmentIndex(0);
+
+  PlacedImplement implement(*file);
+  const struct {
+    double east; // the road runs north from (1000, 2000)
+  } cases[] = {{2003.0}, {1997.5}};
+  std::vector<double> matched;
+  for (const auto& c : cases) {
+    implement.at = CGeoPoint(1050.0, c.east, 100.0);
+    Dlg dlg(&implement, propulsion.get(), true);
+    dlg.AddPointOfInterest({L"Blade", L"Left", L"", {}}, true);
+    const INT_PTR result = RunModal(dlg, [&] {
+      Press(dlg, Dlg::kMatch);
+      dlgtest::Pump();
+      ClickOk(dlg);
+    });
+    EXPECT_EQ(result, IDOK);
+    matched.push_back(propulsion->AdditionalSteerOffset());
+  }
+  ASSERT_EQ(matched.size(), 2u);
+  EXPECT_NEAR(std::abs(matched[0]), 3.0, 1e-6);
+  EXPECT_NEAR(std::abs(matched[1]), 2.5, 1e-6);
+  EXPECT_LT(matched[0] * matched[1], 0.0); // opposite sides of the centre line
+  EXPECT_EQ(implement.asked, (std::vector<std::wstring>{L"Blade", L"Blade"}));
 }
 
 } // namespace steeringoptionstest
