@@ -272,7 +272,7 @@ void CSteeringOptionsDlg::OnMatchButton()
     return; // off the alignment: nothing to match
   double featureOffset = 0.0;
   geotemp_RoadFeature feature;
-  if (m_featureCombo.GetSafeHwnd() && m_featureCombo.LoadCurSel(&feature) >= 0 && feature.type != kCentreLineType) {
+  if (m_featureCombo.GetSafeHwnd() && m_featureCombo.LoadCurSel(&feature) > 0 && feature.type != kCentreLineType) {
     CGeoTemplate cross;
     iterator.CalcTemplate(feature.side, station, &cross);
     double h = kUnset, v = kUnset;
@@ -295,7 +295,7 @@ void CSteeringOptionsDlg::OnOK()
   }
   if (CurrentAlignment()) {
     geotemp_RoadFeature chosen;
-    if (m_featureCombo.LoadCurSel(&chosen) >= 0) {
+    if (m_featureCombo.LoadCurSel(&chosen) > 0) {
       CPropulsion::RoadFeature feature;
       feature.name = chosen.name;
       feature.index = chosen.elementIndex;

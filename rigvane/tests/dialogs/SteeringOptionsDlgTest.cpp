@@ -17,6 +17,7 @@
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
 
 #include <cmath>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,22 +356,84 @@ public:
   std::vector<std::wstring> asked;
 };
 
+// The site's project for one test, holding one alignment as the current one; the old project
+// comes back however the test ends.
+class CurrentAlignment {
+public:
+  explicit CurrentAlignment(bool withTemplate)
+  {
+    site->m_pProject = project.get();
+    auto* road = new CGeoRoad;
+    if (withTemplate) {
+      roadtest::StraightRoad(*road);
+    } else {
+      roadtest::RoadBuilder(*road, 1000, 2000, 0.0).Line(200.0);
+      road->AddVertical(georoad_VertPoint, 0.0, 100.0, 0, nullptr);
+      road->AddVertical(georoad_VertPoint, 200.0, 100.0, 0, nullptr);
+    }
+    EXPECT_NE(project->AddAlignment(road, 0, 0, 0, 0), 0);
+    project->SetCurrentAlignmentIndex(0);
+  }
+  ~CurrentAlignment()
+  {
+    site->m_pProject = previous;
+  }
+
+private:
+  CSiteParameters* site = CSiteParameters::Instance();
+  CQJ3File* previous = site->m_pProject;
+  std::unique_ptr<CQJ3File> project = std::make_unique<CQJ3File>();
+};
+
+TEST_F(SteeringOptionsDlgTest, TheChosenFeatureIsTheSteeringFeatureAndMatchAddsItsOffset)
+{
+  // The point stands 1 m right of the centre line; the template's edges are 3.5 m out. The
+  // feature's offset counts against the centre line's on the right side.
+  const struct {
+    int key;
+    const wchar_t* entry;
+    int side;
+    double matched;
+  } cases[] = {
+      {VK_DOWN, L"EP - Right", 2, 1.0 - roadtest::kHalfWidth},
+      {VK_UP, L"EP - Left", 1, 1.0 + roadtest::kHalfWidth},
+  };
+  CurrentAlignment alignment(true);
+  PlacedImplement implement(*file);
+  implement.at = CGeoPoint(1050.0, 2001.0, 100.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.entry));
+    propulsion->SetRoadFeature(CPropulsion::RoadFeature{});
+    Dlg dlg(&implement, propulsion.get(), true);
+    dlg.AddPointOfInterest({L"Blade", L"Left", L"", {}}, true);
+    std::vector<std::wstring> features;
+    std::wstring chosen, centreOnly;
+    const INT_PTR result = RunModal(dlg, [&] {
+      features = Entries(dlg, Dlg::kFeature);
+      Press(dlg, Dlg::kMatch);
+      centreOnly = Text(Item(dlg, Dlg::kAdditionalOffset));
+      ::SetFocus(Item(dlg, Dlg::kFeature));
+      dlgtest::Pump();
+      dlgtest::Key(c.key);
+      dlgtest::Pump();
+      chosen = Text(Item(dlg, Dlg::kFeature));
+      Press(dlg, Dlg::kMatch);
+      ClickOk(dlg);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(features, (std::vector<std::wstring>{L"EP - Left", L"Centerline", L"EP - Right"}));
+    EXPECT_EQ(centreOnly.rfind(L"1.000", 0), 0u) << centreOnly; // the centre line has no offset
+    EXPECT_EQ(chosen, c.entry);
+    EXPECT_NEAR(propulsion->AdditionalSteerOffset(), c.matched, 1e-6);
+    EXPECT_EQ(propulsion->GetRoadFeature().name, CString(L"EP"));
+    EXPECT_EQ(propulsion->GetRoadFeature().side, c.side);
+    EXPECT_TRUE(dlg.Changed());
+  }
+}
+
 TEST_F(SteeringOptionsDlgTest, MatchPutsThePointsCentreLineOffsetIntoTheAdditionalOffset)
 {
-  // The site's project for this test only, put back however the test ends.
-  struct ProjectSwap {
-    CSiteParameters* site = CSiteParameters::Instance();
-    CQJ3File* previous = site->m_pProject;
-    ~ProjectSwap() { site->m_pProject = previous; }
-  } swap;
-  auto project = std::make_unique<CQJ3File>();
-  swap.site->m_pProject = project.get();
-  auto* road = new CGeoRoad;
-  roadtest::RoadBuilder(*road, 1000, 2000, 0.0).Line(200.0);
-  road->AddVertical(georoad_VertPoint, 0.0, 100.0, 0, nullptr);
-  road->AddVertical(georoad_VertPoint, 200.0, 100.0, 0, nullptr);
-  ASSERT_NE(project->AddAlignment(road, 0, 0, 0, 0), 0);
-  project->SetCurrentAlignmentIndex(0);
+  CurrentAlignment alignment(false);
 
   PlacedImplement implement(*file);
   const struct {
