@@ -14,6 +14,7 @@
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dialogs/SoftWandDlg.h"
+#include "rigvane/dialogs/TransitionDlg.h"
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
 
 #include <cmath>
@@ -457,6 +458,39 @@ TEST_F(SteeringOptionsDlgTest, MatchPutsThePointsCentreLineOffsetIntoTheAddition
   EXPECT_NEAR(std::abs(matched[1]), 2.5, 1e-6);
   EXPECT_LT(matched[0] * matched[1], 0.0); // opposite sides of the centre line
   EXPECT_EQ(implement.asked, (std::vector<std::wstring>{L"Blade", L"Blade"}));
+}
+
+TEST_F(SteeringOptionsDlgTest, TheTransitionDialogsValuesReachThePropulsionOnlyOnItsOk)
+{
+  const struct {
+    bool transitionOk;
+    double exitLength;
+  } cases[] = {{true, 12.0}, {false, 8.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.transitionOk);
+    propulsion->SetTransitionExitMaxLength(8.0);
+    Dlg dlg(nullptr, propulsion.get(), true);
+    testsupport::ModalScript script(200, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] { Press(dlg, Dlg::kTransitions); },
+                [&] {
+                  HWND transitions = ::GetActiveWindow();
+                  ASSERT_NE(transitions, dlg.m_hWnd);
+                  HWND edit = ::GetDlgItem(transitions, CTransitionDlg::kExitLength);
+                  ::SetFocus(edit);
+                  dlgtest::Pump();
+                  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+                  dlgtest::Key(VK_DELETE);
+                  Type(L"12");
+                  dlgtest::Pump();
+                  HWND button = VisibleItem(transitions, c.transitionOk ? CTransitionDlg::kOk : CTransitionDlg::kCancel);
+                  ASSERT_NE(button, nullptr);
+                  ClickWindow(button);
+                },
+                [&] { ClickCancel(dlg); }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_DOUBLE_EQ(propulsion->TransitionExitMaxLength(), c.exitLength);
+  }
 }
 
 } // namespace steeringoptionstest
