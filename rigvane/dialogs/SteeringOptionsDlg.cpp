@@ -112,6 +112,8 @@ void CSteeringOptionsDlg::DoDataExchange(CDataExchange* dx)
   DDX_HorizontalDistanceControl(dx, kAdditionalOffset, m_additional);
   DDX_HorizontalDistanceControl(dx, kOffsetAhead, m_ahead);
   DDX_RoadFeatureControl(dx, kFeature, m_featureCombo);
+  DDX_Control(dx, kPointOfInterest, m_poiCombo);
+  DDX_Control(dx, kOverride, m_overrideCombo);
 }
 
 BOOL CSteeringOptionsDlg::OnInitDialog()
@@ -137,7 +139,7 @@ BOOL CSteeringOptionsDlg::OnInitDialog()
   for (size_t i = 0; i < m_buttons.size(); ++i)
     m_buttons[i] = sensordlg::MakeTextButton(this, buttons[i].id, buttons[i].text);
 
-  auto* poiCombo = static_cast<CComboBox*>(GetDlgItem(kPointOfInterest));
+  CComboBox* poiCombo = &m_poiCombo;
   for (const PointOfInterest& poi : m_points) {
     const int at = poiCombo->AddString(Entry(poi));
     if (poi.name == m_selectedName && poi.key == m_selectedKey)
@@ -158,7 +160,7 @@ BOOL CSteeringOptionsDlg::OnInitDialog()
 
   const bool overrides = m_propulsion->AllowAlignmentSteering();
   if (overrides) {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(kOverride));
+    CComboBox* combo = &m_overrideCombo;
     combo->AddString(m_propulsion->EnforceFixedAzimuth() ? L"Fixed Heading" : L"None");
     combo->AddString(L"Up Station");
     combo->AddString(L"Down Station");
@@ -176,7 +178,7 @@ BOOL CSteeringOptionsDlg::OnInitDialog()
 
 bool CSteeringOptionsDlg::FirstIsFixedHeading()
 {
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(kOverride));
+  CComboBox* combo = &m_overrideCombo;
   CString text;
   if (combo->GetCurSel() == 0)
     combo->GetLBText(0, text);
@@ -205,7 +207,7 @@ void CSteeringOptionsDlg::OnPointOfInterest()
 {
   CString text;
   GetDlgItemText(kPointOfInterest, text);
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(kPointOfInterest));
+  CComboBox* combo = &m_poiCombo;
   if (combo->GetCurSel() >= 0)
     combo->GetLBText(combo->GetCurSel(), text);
   for (const PointOfInterest& poi : m_points)
@@ -317,7 +319,7 @@ void CSteeringOptionsDlg::OnOK()
     double ignored = 0.0;
     m_propulsion->GetHeadingOverride(current, ignored);
     MachineHeadingOverride kind = HEADING_OVERRIDE_NONE;
-    switch (static_cast<CComboBox*>(GetDlgItem(kOverride))->GetCurSel()) {
+    switch (m_overrideCombo.GetCurSel()) {
     case 1: kind = HEADING_OVERRIDE_UP_STATIONING; break;
     case 2: kind = HEADING_OVERRIDE_DOWN_STATIONING; break;
     default:

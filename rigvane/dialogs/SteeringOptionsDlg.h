@@ -76,6 +76,7 @@ private:
   double m_startOffset = 0.0, m_endOffset = 0.0;
   int m_startFeature = -1, m_endFeature = -1;
   CRoadFeatureCombo m_featureCombo;
+  CComboBox m_poiCombo, m_overrideCombo;
   CHorizontalDistanceEdit m_additional, m_ahead;
   std::array<VU21BitmapButton*, 4> m_buttons{};
 };
