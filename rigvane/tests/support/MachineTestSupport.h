@@ -380,8 +380,8 @@ using MachineWindows = sensortest::RecordingWindows;
 // ---- Driving a machine's simulator on the event thread ----
 
 // Opens the machine (its simulator's thread waits on `clock`), runs `ticks` ticks of the clock,
-// waits for a guidance pass to reach `window` and for the machine's position to catch up with the
-// simulator's last one, then stops the event thread and the simulator: what the passes left is
+// each until the machine's position has caught up with the simulator's, waits for a guidance
+// pass to reach `window`, then stops the event thread and the simulator: what the passes left is
 // read without racing them. False when a wait ran out.
 inline bool DriveSimulatorOnEventThread(CMachine& machine, CGPSSimulator& simulator, dovreltest::SteppedClock& clock,
                                         MachineWindows& windows, CWnd* window, int ticks)
@@ -390,25 +390,31 @@ inline bool DriveSimulatorOnEventThread(CMachine& machine, CGPSSimulator& simula
   machine.OpenComms();
   if (!clock.AwaitWaits(1))
     return false;
-  for (int tick = 0; tick < ticks; ++tick)
+  // Each tick's position gets a pass of its own: the next tick waits until the machine's pass
+  // has taken the position (on a loaded machine two positions could otherwise meet one pass, and
+  // what a pass feeds back to the simulator would come fewer times than the ticks).
+  const auto caughtUpWith = [&](CGeoPoint driven) {
+    return testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double b = 0.0;
+          machine.GetPositionAndBearing(p, b);
+          // The whole point: a run along a grid line keeps one coordinate of every earlier
+          // position, the start's among them.
+          return p.Northing() == driven.Northing() && p.Easting() == driven.Easting() &&
+                 p.Elevation() == driven.Elevation();
+        },
+        kPatience);
+  };
+  bool caughtUp = true;
+  for (int tick = 0; tick < ticks && caughtUp; ++tick) {
     if (!clock.Cycle())
       return false;
+    CGeoPoint driven;
+    caughtUp = simulator.GetPosition(driven) && caughtUpWith(driven);
+  }
   if (!windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; }))
     return false;
-  CGeoPoint driven;
-  if (!simulator.GetPosition(driven))
-    return false;
-  const bool caughtUp = testsupport::WaitFor(
-      [&] {
-        CGeoPoint p;
-        double b = 0.0;
-        machine.GetPositionAndBearing(p, b);
-        // The whole point: a run along a grid line keeps one coordinate of every earlier
-        // position, the start's among them.
-        return p.Northing() == driven.Northing() && p.Easting() == driven.Easting() &&
-               p.Elevation() == driven.Elevation();
-      },
-      kPatience);
   machine.ShutDownEventThread(false);
   simulator.SetSimulatorVelocity(0.0);
   return caughtUp;
