@@ -8,6 +8,7 @@
 #include "platform/mfc/MessageMap.h"
 #include "platform/mfc/PropertySheet.h"
 #include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/JDIDOptionsDlg.h"
 #include "rigvane/setup/YalbrinBladeWearPages.h"
 #include "zentha/GeoTypes.h"
 
@@ -46,7 +47,6 @@ constexpr UINT kUnevenWearPicture = 13412;
 constexpr int kDozerStatusNotReady1 = 9;
 constexpr int kDozerStatusNotReady2 = 12;
 constexpr COLORREF kDefault = static_cast<COLORREF>(-1);
-constexpr double kPi = 3.14159265358979323846;
 
 // "%4d-%02d-%02d %02d:%02d:%02d" of a time in local time.
 CString LocalTimeText(std::int64_t seconds)
@@ -127,20 +127,8 @@ void CYalbrinCalibrationDlg::DeleteStepAndActionButtons()
 
 double CYalbrinCalibrationDlg::HeadingOffsetForModel(const CString& model)
 {
-  // Model texts end in an inch sign.
-  struct Entry {
-    const wchar_t* model;
-    double offset;
-  };
-  static const Entry table[] = {
-      {L"650K 115\"", kPi / 2}, {L"650K 128\"", kPi / 2}, {L"700K 120\"", kPi / 2}, {L"700K 126\"", kPi / 2},
-      {L"700K 132\"", kPi / 2}, {L"700K 144\"", kPi / 2}, {L"850L 146\"", kPi},     {L"850L 158\"", kPi},
-      {L"850L 168\"", kPi},     {L"850L 172\"", kPi},
-  };
-  for (const Entry& e : table)
-    if (model == e.model)
-      return e.offset;
-  return 0.0;
+  // The tractor-integrated dozer's models: one table, the options page's.
+  return CJDIDOptionsDlg::HeadingOffset(model);
 }
 
 std::int64_t CYalbrinCalibrationDlg::Now() const
