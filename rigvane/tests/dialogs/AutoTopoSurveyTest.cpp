@@ -469,8 +469,9 @@ TEST_F(AutoTopoSurveyTest, AProjectReloadStartsAgainOnlyASurveyThatWasRunning)
   for (bool running : {true, false}) {
     SCOPED_TRACE(running);
     ConfigureSurvey(*machine, project, clock, TopoSurveyPoints, TopoModeDistance);
-    if (running)
+    if (running) {
       ASSERT_TRUE(Survey().Start());
+    }
     machine->PreloadProject();
     Survey().Stop(); // what unloading the project leaves
     machine->PostloadProject();

@@ -130,8 +130,9 @@ TEST_F(MX3ListDlgTest, OpensNewestFirstAndTheNameTitleSortsIgnoringCaseThenRever
   EXPECT_EQ(dlg.SortColumn(), -2);
   EXPECT_EQ(Column(dlg, 1), (std::vector<std::wstring>{L"Charlie", L"Bravo", L"alpha"}));
   for (const MX3ListItem& item : dlg.Items()) {
-    if (item.machineName == L"Bravo")
+    if (item.machineName == L"Bravo") {
       EXPECT_EQ(item.modified, static_cast<std::uint64_t>(kWritten) * 1000u) << bravo;
+    }
   }
 }
 
