@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -110,7 +111,10 @@ public:
 
 private:
   std::mutex lock_;
-  std::unordered_map<void*, SIZE_T> blocks_;
+  // The sizes of the live blocks, by address (a foreign or freed address is refused). Its nodes
+  // come from a pool of the heap's own, guarded by the lock: a block costs no second allocation.
+  std::pmr::unsynchronized_pool_resource pool_;
+  std::pmr::unordered_map<void*, SIZE_T> blocks_{&pool_};
   SIZE_T used_ = 0;
   const SIZE_T maximum_;
 };
