@@ -1,12 +1,14 @@
 // Fuzz target for the receiver's message stream: any byte stream, read in pieces whose sizes the
 // input chooses, must frame (messages and sentences, from the framer's block buffer) without a
 // fault; every message view must stay inside the bytes that arrived, every sentence inside its
-// limit, the navigation decoders must accept only their own checked messages, and the auxiliary
+// limit, the navigation and machine-integration decoders must accept only their own checked
+// messages (the machine records' values within their ranges), and the auxiliary
 // receiver's reassembly must hand on only whole messages that fit.
 //
 // Seeds: `VELMORA_FUZZ_SEEDS=corpus dovrel_gnss_tests` leaves the tests' streams in
 // corpus/jmessagestream.
 #include "dovrel/gnss/JMessageStream.h"
+#include "dovrel/gnss/JMachineMessages.h"
 #include "dovrel/gnss/JNavigationMessages.h"
 
 #include <algorithm>
@@ -15,6 +17,52 @@
 #include <cstring>
 
 namespace {
+
+// The machine-integration decoders, each on the messages of its own type as the driver calls
+// them: a record is taken only with a good checksum, and what it gives stays in its ranges.
+void CheckMachineRecords(const JGPSMessage& m)
+{
+  bool taken = false;
+  switch (m.Type) {
+  case JGPS_DN:
+  case JGPS_Dn: {
+    jgps_DozerNav nav;
+    taken = DecodeJGPSDozerNav(m, m.Type == JGPS_Dn, nav);
+    break;
+  }
+  case JGPS_DM: {
+    jgps_MachineData data;
+    taken = DecodeJGPSMachineData(m, data);
+    break;
+  }
+  case JGPS_DI: {
+    jgps_MachineInfo info;
+    taken = DecodeJGPSMachineInfo(m, info);
+    if (taken && (info.BladeType < 0 || info.BladeType > 3))
+      __builtin_trap();
+    break;
+  }
+  case JGPS_Da: {
+    std::uint8_t bytes[10];
+    taken = DecodeJGPSHydraulics(m, bytes);
+    break;
+  }
+  case JGPS_RR: {
+    jgps_ControlStatus status;
+    taken = DecodeJGPSControlStatus(m, status);
+    break;
+  }
+  case JGPS_LC: {
+    jgps_LevelCompass lc;
+    taken = DecodeJGPSLevelCompass(m, lc);
+    break;
+  }
+  default:
+    return;
+  }
+  if (taken && (!m.ChecksumGood || !m.Complete))
+    __builtin_trap();
+}
 
 void CheckView(const JGPSMessage& m, const std::uint8_t* begin, const std::uint8_t* end)
 {
@@ -52,6 +100,7 @@ void CheckView(const JGPSMessage& m, const std::uint8_t* begin, const std::uint8
                       DecodeJGPSUTCParameters(m, utc) + DecodeJGPSReceiverTime(m, timeOfDay);
   if (decoded > 1 || (decoded == 1 && !m.ChecksumGood))
     __builtin_trap();
+  CheckMachineRecords(m);
 }
 
 } // namespace

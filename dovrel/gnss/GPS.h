@@ -83,6 +83,14 @@ constexpr UINT IDS_GPS_SETUP_SLOPE_SYSTEM = 15183; // "Setting up Orvan²..."
 constexpr UINT IDS_GPS_SETUP_RECEIVER = 15184;     // "Setting up receiver..."
 constexpr UINT IDS_GPS_SETUP_RADIO_LINK = 15186;   // "Setting up radio link..."
 constexpr UINT IDS_GPS_SETUP_MASTLESS = 16108;     // "Setting up Vandrel™..."
+constexpr UINT IDS_GPS_AUTO_DISENGAGED = 15059;    // "Auto Control Disengaged!"
+// The second maker's cylinder-resetting requests ("Cylinder Sensor Reset Request!" and what to move).
+constexpr UINT IDS_GPS_RESET_LIFT = 15473;
+constexpr UINT IDS_GPS_RESET_TILT = 15878;
+constexpr UINT IDS_GPS_RESET_ANGLE = 15041;
+constexpr UINT IDS_GPS_RESET_TILT_LEFT = 15880;
+constexpr UINT IDS_GPS_RESET_TILT_RIGHT = 15881;
+constexpr UINT IDS_GPS_RESET_LIFT_UP = 15472;
 
 // Messages the receiver posts to its attached windows beyond the sensors' own.
 constexpr UINT PSM_PPP_STATE_CHANGED = 0x840D;
@@ -450,6 +458,35 @@ public:
   void GetRazorivFrameRaw(unsigned& time, gps_DozerStatus& status, float& f1, float& f2, float& f3) const;
   // The blade calibration value of `index` from the machine information; false when none.
   bool GetVodozoriBladeCalibrationData(int index, double& value) const;
+  // The second maker's machine data: the left and right cutting-edge ends (earth-centred), the
+  // automatic, step-up and step-down flags, the machine information's flag and a fifth flag that
+  // no message sets (false).
+  void GetVodozoriData(geo_vector& left, geo_vector& right, bool& automatic, bool& stepUp, bool& stepDown,
+                       bool& infoFlag, bool& fifth) const;
+  // The maker's body geometry as last reported: idler left and right, sprocket left and right,
+  // then idler-to-ground left and right, sprocket-to-ground left and right and track shoe width.
+  void GetVodozoriBodyData(geo_vector& idlerLeft, geo_vector& idlerRight, geo_vector& sprocketLeft,
+                           geo_vector& sprocketRight, double& idlerGroundLeft, double& idlerGroundRight,
+                           double& sprocketGroundLeft, double& sprocketGroundRight, double& shoeWidth) const;
+  // The machine information's error code, cylinder-resetting code and alarm signal.
+  void GetVodozoriErrorStatus(int& errorCode, int& cylinderResetting, int& alarmSignal) const;
+  // The controller's defaults, 2e-308 while it has not reported them: cutting-edge length and
+  // track-roller linkage height from the machine information; the pitching-rod length, which
+  // the machine information does not carry, is unset once one arrived.
+  void GetVodozoriCuttingEdgeDefaultLength(double& length) const;
+  void GetVodozoriTrackRollerLinkageDefaultHeight(double& height) const;
+  void GetVodozoriPitchingRodDefaultLength(double& length) const;
+  void GetVodozoriAlarmSignal(std::uint8_t& alarm) const;
+  // "Auto Control Disengaged!" with the beep flag (the blade record's status is 11) while the
+  // controller reports an error, the delayed automatic flag is set under status 11, or the alarm's
+  // bit 1 is set; else an empty text and false.
+  void GetVodozoriSystemError(CString& text, bool& beep) const;
+  // The operator's request for the cylinder-resetting code (lift, tilt or angle to its stroke end,
+  // the blade to its left or right end, lifted to its stroke end); empty for other codes and
+  // whenever the blade record's status is 11.
+  void GetVodozoriCylinderResetting(CString& text) const;
+  // A copy of the whole blade calibration map.
+  void GetVodozoriBladeCalibration(std::map<int, double>& values) const;
   // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
   // 8 and 9.
   bool GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8, int& b9) const;
@@ -1564,6 +1601,8 @@ public:
 
 protected:
   std::recursive_mutex& PositionLock() const { return m_csPosition; }
+  // The blade-sensor system's cross-slope sensor (there in every mode).
+  CRazorivSlopeSensor* BladeCrossSlopeSensor() const { return m_bladeSlopeSensors[1].get(); }
   // Held while the receiver opens and configures.
   std::mutex& OpenConfigureLock() { return m_csOpenGPS; }
   // Held around reads of the transport.

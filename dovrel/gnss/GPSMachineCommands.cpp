@@ -243,12 +243,17 @@ bool CGPS::SetVodozoriPitchingRodLength(double length)
          SendOn(0x186, {static_cast<long long>(length * 1000.0)});
 }
 
-bool CGPS::SetVodozoriCalibration(int index, double value, bool)
+bool CGPS::SetVodozoriCalibration(int index, double value, bool clear)
 {
-  // The pending calibration indexes belong to the blade-sensor pages, which are not part of the
-  // system yet; `clear` has nothing to remove from.
-  return !StreamBlocked(m_bConfiguring.load(), PipePairOpen()) &&
-         SendOn(0x187, {static_cast<long long>(index), static_cast<long long>(value * 1000.0)});
+  if (StreamBlocked(m_bConfiguring.load(), PipePairOpen()))
+    return false;
+  // With `clear` the controller's last result for this command is forgotten, so that a page
+  // waiting for the new one does not take the old.
+  if (clear) {
+    std::lock_guard lock(m_csPosition);
+    m_blade.BladeCalibration.erase(index);
+  }
+  return SendOn(0x187, {static_cast<long long>(index), static_cast<long long>(value * 1000.0)});
 }
 
 bool CGPS::SetVodozoriModes(int a, int b, int c, int d)

@@ -5,9 +5,8 @@
 // mode the blade navigation, not the position statistics, sets the fix and drives the position
 // notification.
 //
-// The blade-sensor system's own sensor class (its readiness, initialising and precision flags,
-// the controller's error code and the IMU states) is not part of the system yet; the receiver's
-// sensors get the slopes and the link state, the rest of those calls is left out.
+// The blade cross-slope sensor also carries what the other records say of the blade system:
+// the controller's error code (DI), the hydraulics readiness (Da) and the IMU states (RR).
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 
@@ -20,6 +19,9 @@
 #include <cstring>
 
 namespace {
+
+// The blade record's status while the second maker's automatic control is disengaged.
+constexpr int kVodozoriDisengagedStatus = 11;
 
 const wchar_t* RazorivStatusText(int status)
 {
@@ -76,15 +78,21 @@ bool CGPS::HandleMachineMessage(const JGPSMessage& m)
       m_blade.BladeCalibration[info.CalibrationIndex] = info.CalibrationValue;
     }
     StoreVodozoriBladeType(info.BladeType);
+    if (CRazorivSlopeSensor* cross = m_bladeSlopeSensors[1].get())
+      cross->SetKomatsuErrorCode(info.ErrorCode);
     return true;
   }
   case JGPS_Da: {
     std::uint8_t bytes[10];
     if (!Connected() || !DecodeJGPSHydraulics(m, bytes))
       return false;
-    std::lock_guard lock(m_csPosition);
-    std::memcpy(m_blade.Hydraulics, bytes, sizeof bytes);
-    m_blade.HydraulicsReceived = true;
+    {
+      std::lock_guard lock(m_csPosition);
+      std::memcpy(m_blade.Hydraulics, bytes, sizeof bytes);
+      m_blade.HydraulicsReceived = true;
+    }
+    if (CRazorivSlopeSensor* cross = m_bladeSlopeSensors[1].get(); cross && bytes[7] == 1)
+      cross->SetVAVOHydraulicsReady(true);
     return true;
   }
   case JGPS_RR: {
@@ -96,6 +104,11 @@ bool CGPS::HandleMachineMessage(const JGPSMessage& m)
       m_blade.Body.First = static_cast<std::uint8_t>(status.Words[0]);
       m_blade.IMUStatus = status.Words[1];
       m_blade.FrameIMUStatus = status.Words[3];
+    }
+    if (CRazorivSlopeSensor* cross = m_bladeSlopeSensors[1].get()) {
+      cross->SetBodyIMUStatus(static_cast<unsigned char>(status.Words[1] >> 8));
+      cross->SetBladeIMUStatus(static_cast<unsigned char>(status.Words[1] & 0xFF));
+      cross->SetFrameIMUStatus(static_cast<unsigned char>(status.Words[3] & 0xFF));
     }
     UpdateAutoBad(status.Words[0] != 0);
     return true;
@@ -135,7 +148,7 @@ void CGPS::HandleBladeNav(const JGPSMessage& m)
       m_fBladeHeading.store(nav.Values[2]);
     if (nav.Values[2] != 0.0f)
       m_bHeadingInvalid.store(false);
-    if (status == 11)
+    if (status == kVodozoriDisengagedStatus)
       m_blade.Machine.Flags[0] = false;
     m_blade.Blade = nav;
     ++m_blade.DNCount;
@@ -325,6 +338,106 @@ bool CGPS::GetVodozoriBladeCalibrationData(int index, double& value) const
     return false;
   value = found->second;
   return true;
+}
+
+void CGPS::GetVodozoriData(geo_vector& left, geo_vector& right, bool& automatic, bool& stepUp, bool& stepDown,
+                           bool& infoFlag, bool& fifth) const
+{
+  std::lock_guard lock(m_csPosition);
+  const jgps_MachineData& machine = m_blade.Machine;
+  left = machine.First;
+  right = machine.Second;
+  automatic = machine.Flags[0];
+  stepUp = machine.Flags[1];
+  stepDown = machine.Flags[2];
+  infoFlag = m_blade.Info.Flag;
+  fifth = false;
+}
+
+void CGPS::GetVodozoriBodyData(geo_vector& idlerLeft, geo_vector& idlerRight, geo_vector& sprocketLeft,
+                               geo_vector& sprocketRight, double& idlerGroundLeft, double& idlerGroundRight,
+                               double& sprocketGroundLeft, double& sprocketGroundRight, double& shoeWidth) const
+{
+  std::lock_guard lock(m_csPosition);
+  const jgps_MachineInfo& info = m_blade.Info;
+  idlerLeft = info.Vectors[0];
+  idlerRight = info.Vectors[1];
+  sprocketLeft = info.Vectors[2];
+  sprocketRight = info.Vectors[3];
+  idlerGroundLeft = info.BodyValues[0];
+  idlerGroundRight = info.BodyValues[1];
+  sprocketGroundLeft = info.BodyValues[2];
+  sprocketGroundRight = info.BodyValues[3];
+  shoeWidth = info.BodyValues[4];
+}
+
+void CGPS::GetVodozoriErrorStatus(int& errorCode, int& cylinderResetting, int& alarmSignal) const
+{
+  std::lock_guard lock(m_csPosition);
+  errorCode = m_blade.Info.ErrorCode;
+  cylinderResetting = m_blade.Info.CylinderResetting;
+  alarmSignal = m_blade.Info.AlarmSignal;
+}
+
+void CGPS::GetVodozoriCuttingEdgeDefaultLength(double& length) const
+{
+  std::lock_guard lock(m_csPosition);
+  length = m_blade.InfoReceived ? m_blade.Info.CuttingEdgeLength : JGPS_UnsetDouble;
+}
+
+void CGPS::GetVodozoriTrackRollerLinkageDefaultHeight(double& height) const
+{
+  std::lock_guard lock(m_csPosition);
+  height = m_blade.InfoReceived ? m_blade.Info.TrackRollerLinkageHeight : JGPS_UnsetDouble;
+}
+
+void CGPS::GetVodozoriPitchingRodDefaultLength(double& length) const
+{
+  std::lock_guard lock(m_csPosition);
+  length = m_blade.PitchingRodDefaultLength;
+}
+
+void CGPS::GetVodozoriAlarmSignal(std::uint8_t& alarm) const
+{
+  std::lock_guard lock(m_csPosition);
+  alarm = m_blade.Info.AlarmSignal;
+}
+
+void CGPS::GetVodozoriSystemError(CString& text, bool& beep) const
+{
+  bool error = false;
+  {
+    std::lock_guard lock(m_csPosition);
+    const bool disengaged = m_blade.Blade.Second == kVodozoriDisengagedStatus;
+    error = m_blade.Info.ErrorCode != 0 || (disengaged && m_blade.DelayedSystemFlag) ||
+            (m_blade.Info.AlarmSignal & 0x02) != 0;
+    beep = error && disengaged;
+  }
+  text.Empty();
+  if (error)
+    text.LoadString(IDS_GPS_AUTO_DISENGAGED);
+}
+
+void CGPS::GetVodozoriCylinderResetting(CString& text) const
+{
+  // The request for each cylinder-resetting code, from 1.
+  static constexpr UINT kRequests[] = {IDS_GPS_RESET_LIFT,      IDS_GPS_RESET_TILT,       IDS_GPS_RESET_ANGLE,
+                                       IDS_GPS_RESET_TILT_LEFT, IDS_GPS_RESET_TILT_RIGHT, IDS_GPS_RESET_LIFT_UP};
+  int code = 0;
+  {
+    std::lock_guard lock(m_csPosition);
+    if (m_blade.Blade.Second != kVodozoriDisengagedStatus)
+      code = m_blade.Info.CylinderResetting;
+  }
+  text.Empty();
+  if (code >= 1 && code <= static_cast<int>(std::size(kRequests)))
+    text.LoadString(kRequests[code - 1]);
+}
+
+void CGPS::GetVodozoriBladeCalibration(std::map<int, double>& values) const
+{
+  std::lock_guard lock(m_csPosition);
+  values = m_blade.BladeCalibration;
 }
 
 bool CGPS::GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8,

@@ -6,6 +6,7 @@
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/OwnedThread.h"
 #include "dovrel/gnss/SimulatedPosition.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "morvath/Geo7PTrans.h"
 #include "morvath/StdTransform.h"
@@ -708,8 +709,8 @@ bool CGPSSimulator::KeyPressed(unsigned char key)
     return true;
   case 'B':
     StoreVodozoriBladeType((GetVodozoriBladeType() + 1) % 4);
-    // The cross-slope sensor's external-frame mode belongs to the blade-sensor system's own
-    // sensor class, which is not part of the library yet.
+    if (CRazorivSlopeSensor* cross = BladeCrossSlopeSensor())
+      cross->SetVodozoriExternalFrameMode(BladeType() != 0);
     return CPositionSensorSimulator::KeyPressed(key);
   case 'Y': {
     int values[5] = {};

@@ -345,6 +345,11 @@ public:
   bool RightIsPrimaryPOI();
   // The three cutting-edge points in the implement's frame, none of them made primary.
   void UpdatePOI(const CGeoPoint& left, const CGeoPoint& middle, const CGeoPoint& right);
+  // The advanced wear data: per name seven values by default.
+  bool AdvancedWearDataExists(const CString& name) const;
+  std::vector<CString> AdvancedWearDataNames() const;
+  std::vector<double> AdvancedWearData(const CString& name);
+  void SetAdvanceWearData(const CString& name, std::vector<double> values);
 
 protected:
   // Whether choosing an edge point moves the steering offset with the elevation one; false here.
@@ -358,11 +363,6 @@ protected:
   // The middle cutting-edge point at (`ahead`, 0, `up`), primary when there is none yet, and the
   // left and right ones half the width to either side.
   void SetEdgePOIsAround(double ahead, double up);
-  // The advanced wear data: per name seven values by default.
-  bool AdvancedWearDataExists(const CString& name) const;
-  std::vector<CString> AdvancedWearDataNames() const;
-  std::vector<double> AdvancedWearData(const CString& name);
-  void SetAdvanceWearData(const CString& name, std::vector<double> values);
 
   // The controller when one is set and connected, taken under the data lock; else null.
   CImplementControlInterface* ConnectedController();

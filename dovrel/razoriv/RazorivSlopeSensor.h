@@ -83,6 +83,11 @@ public:
   bool IMUOrientationIncorrect() const { return m_imuOrientationIncorrect.load(); }
   bool KomatsuConnected() const { return m_komatsuConnected.load(); }
   int KomatsuErrorCode() const { return m_komatsuErrorCode.load(); }
+  bool VodozoriExternalFrameMode() const { return m_externalFrameMode.load(); }
+  bool VAVOHydraulicsReady() const { return m_hydraulicsReady.load(); }
+  unsigned char BodyIMUStatus() const { return m_bodyIMUStatus.load(); }
+  unsigned char BladeIMUStatus() const { return m_bladeIMUStatus.load(); }
+  unsigned char FrameIMUStatus() const { return m_frameIMUStatus.load(); }
   bool IsYalbrin() const { return m_yalbrin.load(); }
   CGPS* Receiver() const { return m_receiver; }
 

@@ -53,39 +53,6 @@ CBladeWearAdjustmentDlg::CBladeWearAdjustmentDlg(CMachine* machine, CWnd* parent
 
 CBladeWearAdjustmentDlg::~CBladeWearAdjustmentDlg() = default;
 
-namespace {
-
-// The implement keeps its wear-set store for its own family; a class derived from it may name
-// those members, and the member pointers it hands out work on any implement.
-struct WearStore : CImplement {
-  static constexpr auto kNames = &WearStore::AdvancedWearDataNames;
-  static constexpr auto kExists = &WearStore::AdvancedWearDataExists;
-  static constexpr auto kValues = &WearStore::AdvancedWearData;
-  static constexpr auto kStore = &WearStore::SetAdvanceWearData;
-};
-
-} // namespace
-
-std::vector<CString> CBladeWearAdjustmentDlg::WearNames(CImplement& implement)
-{
-  return (implement.*WearStore::kNames)();
-}
-
-bool CBladeWearAdjustmentDlg::WearExists(CImplement& implement, const CString& name)
-{
-  return (implement.*WearStore::kExists)(name);
-}
-
-std::vector<double> CBladeWearAdjustmentDlg::WearValues(CImplement& implement, const CString& name)
-{
-  return (implement.*WearStore::kValues)(name);
-}
-
-void CBladeWearAdjustmentDlg::StoreWear(CImplement& implement, const CString& name, std::vector<double> values)
-{
-  (implement.*WearStore::kStore)(name, std::move(values));
-}
-
 const std::vector<CBladeWearAdjustmentDlg::Row>& CBladeWearAdjustmentDlg::Rows() const { return m_p->m_wearSets; }
 
 UINT CBladeWearAdjustmentDlg::PictureId() const { return m_p->m_wearSets.size() == 1 ? kOnePicture : kTwoPicture; }
@@ -118,12 +85,12 @@ BOOL CBladeWearAdjustmentDlg::OnInitDialog()
   }
   CImplement* implement = m_p->m_pMachine ? m_p->m_pMachine->Implement() : nullptr;
   if (implement) {
-    m_p->names = WearNames(*implement);
+    m_p->names = implement->AdvancedWearDataNames();
     for (const CString& name : m_p->names) {
       if (m_p->m_wearSets.size() == kMaxRows)
         break;
-      if (WearExists(*implement, name))
-        m_p->m_wearSets.push_back({name, std::make_shared<CBladeWear>(WearValues(*implement, name))});
+      if (implement->AdvancedWearDataExists(name))
+        m_p->m_wearSets.push_back({name, std::make_shared<CBladeWear>(implement->AdvancedWearData(name))});
     }
   }
   for (size_t i = 0; i < m_p->m_wearSets.size(); ++i) {
@@ -198,7 +165,7 @@ void CBladeWearAdjustmentDlg::OnOK()
     implement->GetAntennaOffsets(offsets);
     for (const Row& row : m_p->m_wearSets) {
       const CBladeWear& wear = *row.wear;
-      StoreWear(*implement, row.name, wear.Values());
+      implement->SetAdvanceWearData(row.name, wear.Values());
       for (XMLOffset3D& offset : offsets) {
         if (offset.Name != row.name)
           continue;

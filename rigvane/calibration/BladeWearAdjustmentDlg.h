@@ -57,11 +57,6 @@ private:
   // Checks each row's edit against its wear set (skipping the one being typed in unless
   // `typedToo`); false when a value was rejected.
   bool CheckRows(bool typedToo);
-  // The implement's wear-set store.
-  static std::vector<CString> WearNames(CImplement& implement);
-  static bool WearExists(CImplement& implement, const CString& name);
-  static std::vector<double> WearValues(CImplement& implement, const CString& name);
-  static void StoreWear(CImplement& implement, const CString& name, std::vector<double> values);
 
   struct Private;
   std::unique_ptr<Private> m_p;

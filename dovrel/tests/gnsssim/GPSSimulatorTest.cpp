@@ -4,6 +4,7 @@
 // on a sloped design surface against a hand computation, its WGS84 position with and without a
 // localization, playback records, pipes and the elevation noise.
 #include "SimTestSupport.h"
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/SlopeSensor.h"
@@ -13,6 +14,8 @@
 #include "pemvis/GPSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
 #include "sabrel/LogFile.h"
+
+#include "dovrel/razoriv/RazorivSlopeSensor.h"
 
 #include <gtest/gtest.h>
 
@@ -682,10 +685,18 @@ TEST_F(Simulator, TheControllerKeysSetItsStatusValues)
   sim->KeyPressed('Y');
   sim->GetVAVOData(v[0], v[1], v[2], v[3], v[4], flag);
   EXPECT_EQ(v[0], 0);
-  // The blade type steps 0..3 and 'B' stays unhandled for the caller.
+  // The blade type steps 0..3 and 'B' stays unhandled for the caller; the cross-slope sensor's
+  // external frame follows the receiver's blade type.
+  sim->SetRazorivMode(true);
+  auto* cross =
+      dynamic_cast<CRazorivSlopeSensor*>(sim->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Razoriv", SLOPE_MOUNT_IMPLEMENT));
+  ASSERT_NE(cross, nullptr);
+  ASSERT_NE(sim->BladeType(), 0);
   for (int expected : {1, 2, 3, 0}) {
+    cross->SetVodozoriExternalFrameMode(false);
     EXPECT_FALSE(sim->KeyPressed('B'));
     EXPECT_EQ(sim->GetVodozoriBladeType(), expected);
+    EXPECT_TRUE(cross->VodozoriExternalFrameMode());
   }
 }
 

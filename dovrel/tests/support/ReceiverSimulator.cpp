@@ -189,6 +189,40 @@ std::string DozerNavMessage(const std::string& id, const SimDozerNav& n)
   return BinaryMessage(id, r);
 }
 
+std::string MachineDataMessage(const SimMachineData& d)
+{
+  std::string r = Bytes(d.TimeTag);
+  for (double v : d.Left)
+    r += Bytes(v);
+  r += Bytes(d.Right[0]) + Bytes(d.Right[1]) + std::string(4, '\0') + Bytes(d.Right[2]);
+  r += Bytes(d.BodyAPC[0]) + Bytes(d.BodyAPC[1]) + std::string(4, '\0');
+  r += static_cast<char>(d.Flags);
+  return BinaryMessage("DM", r);
+}
+
+std::string MachineInfoMessage(const SimMachineInfo& info)
+{
+  auto scaled = [](double value, double scale) {
+    return Bytes(static_cast<std::int16_t>(std::lround(value * scale)));
+  };
+  std::string r;
+  for (const auto& vector : info.Vectors)
+    for (double v : vector)
+      r += scaled(v, 1000.0);
+  for (double h : info.Heights)
+    r += scaled(h, 10000.0);
+  r += static_cast<char>(info.ErrorCode);
+  r += static_cast<char>(info.CylinderResetting);
+  r += scaled(info.CuttingEdgeLength, 1000.0) + scaled(info.TrackRollerLinkageHeight, 1000.0) +
+       scaled(info.ShoeWidth, 1000.0);
+  r += static_cast<char>(info.BladeType);
+  r += static_cast<char>(info.CalibrationIndex);
+  r += scaled(info.CalibrationValue, 1000.0);
+  r += static_cast<char>(info.AlarmSignal);
+  r += static_cast<char>(info.Flag ? 1 : 0);
+  return BinaryMessage("DI", r);
+}
+
 std::string HydraulicsMessage(const std::string& bytes)
 {
   return BinaryMessage("Da", bytes);
@@ -652,6 +686,65 @@ void ReceiverSimulator::SetBladeNav(const SimDozerNav& blade, const SimDozerNav&
   body_ = body;
 }
 
+void ReceiverSimulator::SetMachineData(const SimMachineData& data)
+{
+  std::lock_guard lock(lock_);
+  machineData_ = data;
+}
+
+void ReceiverSimulator::SetMachineInfo(const SimMachineInfo& info)
+{
+  std::lock_guard lock(lock_);
+  machineInfo_ = info;
+}
+
+SimMachineInfo ReceiverSimulator::MachineInfo() const
+{
+  std::lock_guard lock(lock_);
+  return machineInfo_;
+}
+
+double ReceiverSimulator::PitchRodLength() const
+{
+  std::lock_guard lock(lock_);
+  return pitchRodLength_;
+}
+
+// The second maker's blade settings, as its controller takes them (under lock_).
+bool ReceiverSimulator::MachineAnswer(const std::string& command, bool apply)
+{
+  const std::string blade = "set,/par/mc/dozer/blade/";
+  const std::string roller = "set,/par/mc/dozer/track/roller_and_linkage_height,";
+  if (StartsWith(command, blade + "calibration_measured_value,{")) {
+    int index = 0, value = 0;
+    if (std::sscanf(command.c_str() + blade.size() + 28, "%d,%d}", &index, &value) != 2)
+      return false;
+    if (apply) {
+      machineInfo_.CalibrationIndex = static_cast<std::uint8_t>(index);
+      machineInfo_.CalibrationValue = value / 1000.0;
+    }
+    return true;
+  }
+  double* length = nullptr;
+  std::size_t at = 0;
+  if (StartsWith(command, blade + "cutting_edge_length,")) {
+    length = &machineInfo_.CuttingEdgeLength;
+    at = blade.size() + 20;
+  } else if (StartsWith(command, roller)) {
+    length = &machineInfo_.TrackRollerLinkageHeight;
+    at = roller.size();
+  } else if (StartsWith(command, blade + "pitch_rod_length,")) {
+    if (apply)
+      pitchRodLength_ = std::strtol(command.c_str() + blade.size() + 17, nullptr, 10) / 1000.0;
+    return true;
+  } else {
+    return false;
+  }
+  if (apply)
+    *length = std::strtod(command.c_str() + at, nullptr);
+  return true;
+}
+
 void ReceiverSimulator::SetAttitude(double headingDegrees, double pitchDegrees, bool sentences)
 {
   std::lock_guard lock(lock_);
@@ -742,7 +835,8 @@ void ReceiverSimulator::HandleLine(const std::string& heard)
   bool elc = false;
   {
     std::lock_guard lock(lock_);
-    elc = queryAnswers_.count(command) == 0 && ELCAnswer(command, !fail, answer);
+    elc = queryAnswers_.count(command) == 0 &&
+          (ELCAnswer(command, !fail, answer) || MachineAnswer(command, !fail));
   }
   if (!elc)
     answer = AnswerFor(command, error);
@@ -866,6 +960,10 @@ std::string ReceiverSimulator::SkyAndMachineItem(const std::string& item)
     return DozerNavMessage("Dn", body_);
   if (item == "LC")
     return LevelCompassMessage(0, 0.01f, 0.02f, 0.03f, 50);
+  if (item == "DM")
+    return MachineDataMessage(machineData_);
+  if (item == "DI")
+    return MachineInfoMessage(machineInfo_);
   return std::string();
 }
 

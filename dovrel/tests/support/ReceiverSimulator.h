@@ -70,6 +70,34 @@ struct SimDozerNav {
   float FrameValues[3] = {0.0f, 0.0f, 0.0f};
 };
 std::string DozerNavMessage(const std::string& id, const SimDozerNav& nav);
+// "DM": time tag, the left and right cutting-edge ends (earth-centred, the right one's third
+// component at its own offset), the body antenna phase centre's first two components and the
+// flag byte (bit 0 automatic, 1 step up, 2 step down); 77 bytes, the phase centre's third
+// component left out as the controller sends it.
+struct SimMachineData {
+  std::uint32_t TimeTag = 0;
+  double Left[3] = {0.0, 0.0, 0.0};
+  double Right[3] = {0.0, 0.0, 0.0};
+  double BodyAPC[2] = {0.0, 0.0};
+  std::uint8_t Flags = 0;
+};
+std::string MachineDataMessage(const SimMachineData& data);
+// "DI": the body geometry (four vectors in millimetres), four heights in tenths of a millimetre,
+// the shoe width in millimetres, error and cylinder-resetting codes, the cutting-edge length and
+// track-roller linkage height in millimetres, blade type, the last calibration result (index and
+// value in thousandths), alarm signal and flag; 46 bytes. The values are in metres here.
+struct SimMachineInfo {
+  double Vectors[4][3] = {};
+  double Heights[4] = {0.0, 0.0, 0.0, 0.0};
+  double ShoeWidth = 0.0;
+  std::uint8_t ErrorCode = 0, CylinderResetting = 0;
+  double CuttingEdgeLength = 0.0, TrackRollerLinkageHeight = 0.0;
+  std::uint8_t BladeType = 0, CalibrationIndex = 0;
+  double CalibrationValue = 0.0;
+  std::uint8_t AlarmSignal = 0;
+  bool Flag = false;
+};
+std::string MachineInfoMessage(const SimMachineInfo& info);
 // "Da" of five or ten bytes.
 std::string HydraulicsMessage(const std::string& bytes);
 // "RR" with its word count.
@@ -166,6 +194,14 @@ public:
   // "Dn", "Da", "RR", "LC"), and the attitude sentences and baseline sent with each epoch.
   void SetSatellites(std::vector<SimSatellite> satellites, std::uint8_t solution);
   void SetBladeNav(const SimDozerNav& blade, const SimDozerNav& body);
+  // What "DM" and "DI" carry. The controller's commands change the information as a controller
+  // does: a measured calibration value ("calibration_measured_value,{index,value}") becomes the
+  // reported result of that index, and the cutting-edge length and track-roller linkage height
+  // sent become the reported ones; the pitch-rod length sent is kept (PitchRodLength).
+  void SetMachineData(const SimMachineData& data);
+  void SetMachineInfo(const SimMachineInfo& info);
+  SimMachineInfo MachineInfo() const;
+  double PitchRodLength() const;
   void SetAttitude(double headingDegrees, double pitchDegrees, bool sentences);
   // A baseline of the second receiver wrapped for `port` with each epoch (solution 255: none).
   void SetBaseline(char port, double x, double y, double z, std::uint8_t solution);
@@ -219,6 +255,7 @@ private:
   // The level and compass commands (under lock_): true with `answer` when `command` is one;
   // `apply` false (a failing command) leaves the state as it was.
   bool ELCAnswer(const std::string& command, bool apply, std::string& answer);
+  bool MachineAnswer(const std::string& command, bool apply);
   void StartSet(const std::string& set, double seconds);
   void RunStreamer();
   std::string Epoch();
@@ -258,6 +295,9 @@ private:
   std::vector<SimSatellite> satellites_;
   std::uint8_t satelliteSolution_ = 4;
   SimDozerNav blade_, body_;
+  SimMachineData machineData_;
+  SimMachineInfo machineInfo_;
+  double pitchRodLength_ = 0.0;
   double attitudeHeading_ = 0.0, attitudePitch_ = 0.0;
   bool sentences_ = false;
   char baselinePort_ = 0;

@@ -41,6 +41,21 @@ inline long MillisecondsArgument(int argc, char** argv, const char* what, long f
   return ms;
 }
 
+// Checks "<program> <screen.png> <give-up-milliseconds>" followed by the arguments `more` names
+// (e.g. " <machine file>", each word one argument) and reads the give-up time, 1 to 600000 ms;
+// 0 after the usage on standard error when the call is not one.
+inline long GiveUpArgument(int argc, char** argv, const char* more = "")
+{
+  int expected = 3;
+  for (const char* c = more; *c; ++c)
+    expected += *c == '<' ? 1 : 0;
+  const long giveUp = argc == expected ? std::strtol(argv[2], nullptr, 10) : 0;
+  if (giveUp >= 1 && giveUp <= 600000)
+    return giveUp;
+  std::fprintf(stderr, "usage: %s <screen.png> <give-up-milliseconds>%s\n", argv[0], more);
+  return 0;
+}
+
 // The keypad that is up over `dialog`: the active window holding the keypad's edit; null when
 // none is.
 inline HWND OpenKeypad(HWND dialog)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace xvfbtest {
 
@@ -118,6 +119,14 @@ int DarkPixels(const xgrab::Picture& p, const Box& b)
     for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); ++x)
       dark += IsDark(p.At(x, y));
   return dark;
+}
+
+std::string ProgramWindow(const XServer& x)
+{
+  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
+  std::string window;
+  std::getline(lines, window);
+  return window;
 }
 
 XServer::Origin ShownOrigin(const XServer& x, const Box& control, std::chrono::milliseconds timeout)

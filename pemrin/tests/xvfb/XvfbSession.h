@@ -86,6 +86,10 @@ int DarkPixels(const xgrab::Picture& p, const Box& b);
 // and go nowhere. The window's origin either way.
 XServer::Origin ShownOrigin(const XServer& x, const Box& control, std::chrono::milliseconds timeout);
 
+// The X window id of the demo's top window (named "Velmora", as the program's windows are), for
+// keys sent to it; empty when there is none.
+std::string ProgramWindow(const XServer& x);
+
 // Taps the reported box of each key in turn, each once the program has reported ("typed=") the
 // text the key before gave; an empty text when every key was tapped and seen, else what failed.
 std::string TapInTurn(const XServer& x, const std::map<std::string, std::string>& report, const fs::path& out,

@@ -5,6 +5,7 @@
 
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "rigvane/calibration/CalibrateBladeWizard.h"
 
 #include <gtest/gtest.h>
@@ -51,61 +52,7 @@ public:
 };
 
 // A sheet on the headless display; each added page is given the sheet.
-template <class Sheet> class SheetRun {
-public:
-  template <class... Args>
-  explicit SheetRun(Args&&... args) : sheet(std::make_unique<Sheet>(std::forward<Args>(args)...))
-  {
-  }
-  ~SheetRun() { Close(); }
-  SheetRun(const SheetRun&) = delete;
-  SheetRun& operator=(const SheetRun&) = delete;
-
-  template <class Page, class... Args> Page& Add(Args&&... args)
-  {
-    auto page = std::make_unique<Page>(std::forward<Args>(args)...);
-    Page& added = *page;
-    added.m_pSheet = sheet.get();
-    sheet->AddPage(&added);
-    pages.push_back(std::move(page));
-    return added;
-  }
-  void Open()
-  {
-    sheet->SetWizardMode();
-    ASSERT_TRUE(sheet->Create());
-    sheet->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-  }
-  void Close()
-  {
-    if (sheet && sheet->m_hWnd)
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-  }
-  HWND Button(int id) const { return ::GetDlgItem(sheet->m_hWnd, id); }
-  bool Enabled(int id) const { return ::IsWindowVisible(Button(id)) && ::IsWindowEnabled(Button(id)); }
-  void Press(int id)
-  {
-    RECT r{};
-    ::GetClientRect(Button(id), &r);
-    dlgtest::Click(Button(id), r.right / 2, r.bottom / 2);
-    dlgtest::Pump();
-  }
-  void Next() { Press(ID_WIZNEXT); }
-  void Back() { Press(ID_WIZBACK); }
-  void Finish() { Press(ID_WIZFINISH); }
-  int Active() const { return sheet->GetActiveIndex(); }
-  std::wstring Title() const
-  {
-    wchar_t text[128] = {};
-    ::GetWindowTextW(sheet->m_hWnd, text, 128);
-    return text;
-  }
-
-  std::unique_ptr<Sheet> sheet;
-  std::vector<std::unique_ptr<CPropertyPage>> pages;
-};
+using dialogtest::SheetRun;
 
 inline std::wstring TextOf(CWnd& page, UINT id)
 {

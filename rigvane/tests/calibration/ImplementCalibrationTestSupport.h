@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "pemrin/MessageBoxIds.h"
 #include "pemrin/V21MessageBox.h"
@@ -113,68 +114,11 @@ inline void ClickCentre(HWND window)
 }
 
 // A calibration sheet shown modeless on the headless display with the pages a test adds (each
-// given the sheet, as a machine does), driven through the sheet's own buttons.
-template <class Sheet = CImplementCalibrateWizard> class SheetRun {
+// given the sheet, as a machine does), driven through the sheet's own buttons; made for the
+// two-edge mode unless told another.
+template <class Sheet = CImplementCalibrateWizard> class SheetRun : public dialogtest::SheetRun<Sheet> {
 public:
-  explicit SheetRun(int mode = implcal_TwoEdges) : sheet(std::make_unique<Sheet>(mode)) {}
-  ~SheetRun() { Close(); }
-
-  template <class Page, class... Args> Page& Add(Args&&... args)
-  {
-    auto page = std::make_unique<Page>(std::forward<Args>(args)...);
-    Page& added = *page;
-    SetSheet(added);
-    sheet->AddPage(&added);
-    pages.push_back(std::move(page));
-    return added;
-  }
-  void Open()
-  {
-    sheet->SetWizardMode();
-    ASSERT_TRUE(sheet->Create());
-    sheet->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-  }
-  // Destroys the sheet's window (the pages' write-back) and pumps.
-  void Close()
-  {
-    if (sheet && sheet->m_hWnd)
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-  }
-  HWND Button(int id) const { return ::GetDlgItem(sheet->m_hWnd, id); }
-  bool Enabled(int id) const { return ::IsWindowVisible(Button(id)) && ::IsWindowEnabled(Button(id)); }
-  void Press(int id)
-  {
-    ClickCentre(Button(id));
-    dlgtest::Pump();
-  }
-  void Next() { Press(ID_WIZNEXT); }
-  // Takes the focus from the page's edits, as a user's tap elsewhere does: an edit that has
-  // it reads its text back when it loses it, and a test that sets values directly wants them kept.
-  void Unfocus()
-  {
-    ::SetFocus(Button(IDCANCEL));
-    dlgtest::Pump();
-  }
-  void Back() { Press(ID_WIZBACK); }
-  int Active() const { return sheet->GetActiveIndex(); }
-  std::wstring Title() const
-  {
-    wchar_t text[128] = {};
-    ::GetWindowTextW(sheet->m_hWnd, text, 128);
-    return text;
-  }
-
-  std::unique_ptr<Sheet> sheet;
-  std::vector<std::unique_ptr<CPropertyPage>> pages;
-
-private:
-  template <class Page> void SetSheet(Page& page)
-  {
-    using Pointer = decltype(page.m_sheet);
-    page.m_sheet = dynamic_cast<Pointer>(static_cast<CImplementCalibrateWizard*>(sheet.get()));
-  }
+  explicit SheetRun(int mode = implcal_TwoEdges) : dialogtest::SheetRun<Sheet>(mode) {}
 };
 
 } // namespace implcaltest

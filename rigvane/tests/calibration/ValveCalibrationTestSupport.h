@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "platform/gui/PropSheet.h"
 #include "rigvane/calibration/AutoCalibrateBladeDlg.h"
@@ -31,7 +32,8 @@ inline std::string Query(bool slope, const std::string& leaf)
   return "print," + ModelPath(slope, leaf);
 }
 
-class ValveCalibrationFixture : public dialogtest::DialogsFixture {
+class ValveCalibrationFixture : public dialogtest::DialogsFixture,
+                                protected dialogtest::WizardSheetDriver<CAutoCalibrateBladeWizard> {
 protected:
   void SetUp() override
   {
@@ -52,7 +54,7 @@ protected:
   void TearDown() override
   {
     DialogsFixture::TearDown();
-    Close();
+    CloseSheet();
     gps.reset();
     sim.reset();
     com.reset();
@@ -61,58 +63,15 @@ protected:
   // The sheet of `pages` in their order, each told the sheet, its timer left to the test.
   void Open(std::vector<CWizardPage*> pages)
   {
-    Close();
-    sheet = std::make_unique<CAutoCalibrateBladeWizard>();
-    sheet->SetWizardMode();
-    for (CWizardPage* page : pages) {
-      if (auto* step = dynamic_cast<CAutoCalibrateBladeDlg*>(page)) {
+    OpenSheet(pages, [this](CWizardPage& page) {
+      if (auto* step = dynamic_cast<CAutoCalibrateBladeDlg*>(&page)) {
         step->m_pSheet = sheet.get();
         step->m_timerPeriod = 0x7FFFFFFF;
-      } else if (auto* result = dynamic_cast<CAutoCalibrateBladeResultDlg*>(page)) {
+      } else if (auto* result = dynamic_cast<CAutoCalibrateBladeResultDlg*>(&page)) {
         result->m_pSheet = sheet.get();
         result->m_timerPeriod = 0x7FFFFFFF;
       }
-      sheet->AddPage(page);
-      owned.emplace_back(page);
-    }
-    ASSERT_TRUE(sheet->Create());
-    sheet->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-  }
-  void Close()
-  {
-    if (sheet && sheet->m_hWnd)
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-    sheet.reset();
-    owned.clear();
-  }
-  HWND SheetButton(int id) const { return ::GetDlgItem(sheet->m_hWnd, id); }
-  bool Usable(int id) const
-  {
-    HWND button = SheetButton(id);
-    return button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
-  }
-  // The sheet buttons a user can press, as PSWIZB_ flags.
-  DWORD Offered() const
-  {
-    return (Usable(ID_WIZBACK) ? PSWIZB_BACK : 0u) | (Usable(ID_WIZNEXT) ? PSWIZB_NEXT : 0u) |
-           (Usable(ID_WIZFINISH) ? PSWIZB_FINISH : 0u);
-  }
-  void PressSheet(int id)
-  {
-    ASSERT_TRUE(Usable(id)) << "sheet button " << id;
-    ClickWindow(SheetButton(id));
-    dlgtest::Pump();
-  }
-  int Active() const { return sheet->GetActiveIndex(); }
-  // Below 0 while the sheet runs, 1 after Finish, 0 after Cancel.
-  LRESULT Result() const { return ::SendMessageW(sheet->m_hWnd, PSM_GETRESULT, 0, 0); }
-  std::wstring Title() const
-  {
-    CString title;
-    sheet->GetWindowText(title);
-    return title.GetString();
+    });
   }
   void Tick(CWnd& page, UINT_PTR timer)
   {
@@ -142,8 +101,6 @@ protected:
   std::unique_ptr<gnsstest::ReceiverSimulator> sim;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<gnsstest::TestGPS> gps;
-  std::unique_ptr<CAutoCalibrateBladeWizard> sheet;
-  std::vector<std::unique_ptr<CWizardPage>> owned;
   size_t mark = 0;
 };
 

@@ -5,6 +5,7 @@
 // (bolts, left and right entries) as its owner reads it after Finish.
 #include "rigvane/setup/YalbrinBladeWearPages.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/KeypadIds.h"
 #include "platform/gui/PropSheet.h"
@@ -30,7 +31,7 @@ constexpr const wchar_t* kNullValue = L"Null value not allowed";
 constexpr const wchar_t* kInvalid = L"Invalid Measurement";
 constexpr UINT kStopBox = MB_OK | MB_ICONSTOP;
 
-class BladeWearPagesTest : public dialogtest::DialogsFixture {
+class BladeWearPagesTest : public dialogtest::DialogsFixture, protected dialogtest::WizardSheetDriver<CWizardSheet> {
 protected:
   void SetUp() override
   {
@@ -41,52 +42,13 @@ protected:
   void TearDown() override
   {
     DialogsFixture::TearDown();
-    Close();
+    CloseSheet();
   }
 
   // A sheet of the pages, in their order, shown modeless; each page is told the sheet.
   void Open(std::vector<CYalbrinWizardPage*> pages)
   {
-    Close();
-    sheet = std::make_unique<CWizardSheet>();
-    sheet->SetWizardMode();
-    for (CYalbrinWizardPage* page : pages) {
-      page->m_pWizard = sheet.get();
-      sheet->AddPage(page);
-      owned.emplace_back(page);
-    }
-    ASSERT_TRUE(sheet->Create());
-    sheet->ShowWindow(SW_SHOW);
-    dlgtest::Pump();
-  }
-  void Close()
-  {
-    if (sheet && sheet->m_hWnd)
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-    sheet.reset();
-    owned.clear();
-  }
-  HWND SheetButton(int id) const { return ::GetDlgItem(sheet->m_hWnd, id); }
-  bool Usable(int id) const
-  {
-    HWND button = SheetButton(id);
-    return button && ::IsWindowVisible(button) && ::IsWindowEnabled(button);
-  }
-  void PressSheet(int id)
-  {
-    ASSERT_TRUE(Usable(id)) << "sheet button " << id;
-    ClickWindow(SheetButton(id));
-    dlgtest::Pump();
-  }
-  int Active() const { return sheet->GetActiveIndex(); }
-  // Less than 0 while the wizard runs, then 1 for Finish and 0 for Cancel.
-  LRESULT Result() const { return ::SendMessageW(sheet->m_hWnd, PSM_GETRESULT, 0, 0); }
-  std::wstring Title() const
-  {
-    CString title;
-    sheet->GetWindowText(title);
-    return title.GetString();
+    OpenSheet(pages, [this](CYalbrinWizardPage& page) { page.m_pWizard = sheet.get(); });
   }
   // Types `text` into edit `id` of `page` as the operator does: into it from another control.
   void TypeInto(CWnd& page, UINT id, UINT other, const wchar_t* text)
@@ -106,8 +68,6 @@ protected:
     return texts;
   }
 
-  std::unique_ptr<CWizardSheet> sheet;
-  std::vector<std::unique_ptr<CYalbrinWizardPage>> owned;
 };
 
 // The geometry page's check on Next (first of two pages) and on Finish (last page after a

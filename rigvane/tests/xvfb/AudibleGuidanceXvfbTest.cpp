@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -33,9 +32,7 @@ TEST(AudibleGuidanceOnX, AChosenToneIsPlayedByItsTestButtonAndWrittenOnLeaving)
   const auto report = WaitForReport(demo.out, "tone", 30s);
   ASSERT_EQ(report.count("test"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("tone")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
 
   // The list drops on the click; once the focus is in it, the keys move to "3" and F4 closes it

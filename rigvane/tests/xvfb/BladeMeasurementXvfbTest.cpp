@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -26,9 +25,7 @@ TEST(BladeMeasurementOnX, TypedMeasurementReachesTheImplementOnOk)
   auto report = WaitForReport(demo.out, "ok", 30s);
   ASSERT_EQ(report.count("edit"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("ok")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   const std::string clear = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace ";
   const std::string failed = TypeInto(x, origin, window, report, demo.out, "edit", clear + "0 period 3 5", "0.35");
   ASSERT_TRUE(failed.empty()) << failed;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,9 +26,7 @@ TEST(BladeWearOnX, TypedWearValuesReachTheOwnerOnFinish)
   auto report = WaitForReport(demo.out, "back", 30s);
   ASSERT_EQ(report.count("next"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("next")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
   const std::string clear = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace ";
 

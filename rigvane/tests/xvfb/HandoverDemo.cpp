@@ -81,12 +81,8 @@ END_MESSAGE_MAP()
 
 int main(int argc, char** argv)
 {
-  if (argc != 3) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = demo::GiveUpArgument(argc, argv);
+  if (giveUp == 0)
     return 2;
   CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
   int status = 1;

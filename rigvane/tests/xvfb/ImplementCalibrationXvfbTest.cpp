@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -37,9 +36,7 @@ TEST(ImplementCalibrationOnX, TypedEdgeGivesTheWidthAndOffsetsOnFinish)
   const auto edge = WaitForReport(demo.out, "cancel", 30s);
   ASSERT_EQ(edge.count("north"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(edge.at("next")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   for (const auto& [key, keys, text] :
        {std::tuple<std::string, std::string, std::string>{"north", "1 0 0", "100"},

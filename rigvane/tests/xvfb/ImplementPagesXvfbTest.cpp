@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -39,9 +38,7 @@ TEST(ImplementPagesOnX, TypedAntennaOffsetsAndTheChosenSwitchAreWrittenAsEachPag
   const auto antenna = WaitForReport(demo.out, "cancel", 30s);
   ASSERT_EQ(antenna.count("height"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(antenna.at("next")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   // The keys select the edit's text and replace it, once the click has put the focus there.
   for (const auto& [key, keys, text] : {std::tuple<std::string, std::string, std::string>{"height", "1 period 5", "1.5"},

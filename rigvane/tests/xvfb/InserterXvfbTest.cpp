@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,9 +26,7 @@ TEST(InserterOnX, AnOffsetTypedMovesTheSliderAndOkGivesItBack)
   const auto report = WaitForReport(demo.out, "ok", 30s);
   ASSERT_EQ(report.count("offset"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("ok")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   const std::string clear = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace ";
   const std::string failed = TypeInto(x, origin, window, report, demo.out, "offset", clear + "1", "1");

@@ -185,12 +185,8 @@ END_MESSAGE_MAP()
 
 int main(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <data folder>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = demo::GiveUpArgument(argc, argv, " <data folder>");
+  if (giveUp == 0)
     return 2;
   _setHalvexOrvanPath(platform::FromUtf8(argv[3]).GetString());
   int status = 1;

@@ -21,12 +21,7 @@ namespace pagesdemo {
 // file>"; 0 (after the usage on standard error) when the call is not one.
 inline long GiveUpMilliseconds(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
-    return 0;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  return giveUp >= 1 && giveUp <= 600000 ? giveUp : 0;
+  return demo::GiveUpArgument(argc, argv, " <machine file>");
 }
 
 // A new document holding one machine "Rig 1" of `type`.

@@ -117,12 +117,8 @@ void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
 
 int main(int argc, char** argv)
 {
-  if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds> <machine file>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = demo::GiveUpArgument(argc, argv, " <machine file>");
+  if (giveUp == 0)
     return 2;
   // The name is typed into its edit (no on-screen keypad).
   CQuantityUnits::Instance()->EnablePopUps(0);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,7 @@ TEST(PointsOfInterestOnX, APointAddedThroughTheEntryDialogIsWrittenAfterTheEdges
   ASSERT_EQ(report.count("add"), 1u) << ReadAll(demo.out);
   ASSERT_TRUE(WaitForValue(demo.out, "points", "Left Edge|Right Edge", 30s)) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("list")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   auto click = [&](const std::string& box) {
     const Box b = ParseBox(box);
     return b.Width() > 0 && x.ClickAt(origin, b.CentreX(), b.CentreY());

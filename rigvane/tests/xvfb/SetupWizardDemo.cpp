@@ -220,13 +220,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
 
 int main(int argc, char** argv)
 {
-  if (argc != 5) {
-    std::cerr << "usage: " << argv[0]
-              << " <screen.png> <give-up-milliseconds> <data folder> <machine file>\n";
-    return 2;
-  }
-  const long giveUp = std::strtol(argv[2], nullptr, 10);
-  if (giveUp < 1 || giveUp > 600000)
+  const long giveUp = demo::GiveUpArgument(argc, argv, " <data folder> <machine file>");
+  if (giveUp == 0)
     return 2;
   _setHalvexOrvanPath(platform::FromUtf8(argv[3]).GetString());
   const CString path = platform::FromUtf8(argv[4]);

@@ -72,8 +72,7 @@ protected:
     auto report = WaitForReport(demo->out, "types", 30s);
     if (report.count("next"))
       origin = ShownOrigin(*x, ParseBox(report.at("next")), 30s);
-    std::istringstream lines(x->XDoOutput("search --name '^Velmora$'"));
-    std::getline(lines, window);
+    window = ProgramWindow(*x);
     return report;
   }
   bool Click(const std::map<std::string, std::string>& report, const std::string& key)

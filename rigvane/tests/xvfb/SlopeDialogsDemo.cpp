@@ -74,11 +74,9 @@ void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
 
 int main(int argc, char** argv)
 {
-  const long giveUp = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
-  if (giveUp < 1 || giveUp > 600000) {
-    std::cerr << "usage: " << argv[0] << " <screen.png> <give-up-milliseconds>\n";
+  const long giveUp = demo::GiveUpArgument(argc, argv);
+  if (giveUp == 0)
     return 2;
-  }
   CQuantityUnits* units = CQuantityUnits::Instance();
   units->EnablePopUps(0); // typed into the edits, no on-screen keypad
   units->SetHorizontalDistance(hdist_Meters);

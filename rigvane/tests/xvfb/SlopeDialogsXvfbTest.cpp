@@ -28,9 +28,7 @@ TEST(SlopeDialogsOnX, AGradeAndAVerticalDistanceTypedGiveTheElement)
   const auto report = WaitForReport(demo.out, "ok", 30s);
   ASSERT_EQ(report.count("grade"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("grade")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   const std::string clear = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace ";
   std::string failed = TypeInto(x, origin, window, report, demo.out, "grade", clear + "1 0", "10");

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -30,9 +29,7 @@ TEST(SoftWandOnX, ATypedRearStraightReachesTheOwnerNegative)
   ASSERT_EQ(shown.count("rear.text"), 1u) << ReadAll(demo.out);
   EXPECT_EQ(shown.at("rear.text").rfind("2.5", 0), 0u) << "shown: " << shown.at("rear.text");
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("ok")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   const std::string clear = "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
                             "BackSpace BackSpace BackSpace BackSpace BackSpace ";
   const std::string failed = TypeInto(x, origin, window, report, demo.out, "rear", clear + "3", "3");

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -29,9 +28,7 @@ TEST(TopoDetailsOnX, ALayerChosenWithClicksAndKeysIsTheOneOkGivesBack)
   EXPECT_EQ(report.at("list"), "0");
   ASSERT_TRUE(WaitForValue(demo.out, "chosen", "Rock", 30s)) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("layer")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   // The list: "<new layer>", "Rock", "Topo", "Clay"; Home and two steps down land on "Topo",
   // F4 closes the list on it (Return would go to the dialog's OK).

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -29,9 +28,7 @@ TEST(ValveCalibrationOnX, ATypedThirdValueMovesTheLinkedFourthAndReachesTheSheet
   auto report = WaitForReport(demo.out, "back", 30s);
   ASSERT_EQ(report.count("next"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("next")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
   auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
 
   ASSERT_TRUE(click("next"));

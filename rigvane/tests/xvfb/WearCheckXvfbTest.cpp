@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,9 +26,7 @@ TEST(WearCheckOnX, AMeasuredPointAgainstATypedElevationBecomesTheWear)
   const auto report = WaitForReport(demo.out, "known", 30s);
   ASSERT_EQ(report.count("measure"), 1u) << ReadAll(demo.out);
   const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("known")), 30s);
-  std::istringstream lines(x.XDoOutput("search --name '^Velmora$'"));
-  std::string window;
-  std::getline(lines, window);
+  const std::string window = ProgramWindow(x);
 
   const std::string failed =
       TypeInto(x, origin, window, report, demo.out, "known", "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace 1 0 2 period 5", "102.5");

@@ -138,10 +138,6 @@ public:
   }
   void SetSendModeValue(int mode) { m_sendMode = mode; }
   double BestFitOffset() const { return m_bestFitOffset; }
-  using CImplement::AdvancedWearData;
-  using CImplement::AdvancedWearDataExists;
-  using CImplement::AdvancedWearDataNames;
-  using CImplement::SetAdvanceWearData;
 };
 
 } // namespace implementtest
