@@ -567,7 +567,12 @@ int CDOTS::ParseSurface(const std::deque<unsigned char>& buffer, std::uint32_t l
     m_count0x0001.fetch_add(1);
   }
   std::lock_guard<std::recursive_mutex> hold(m_observerLock);
-  for (CDOTSObserver* observer : m_observers) {
+  // An observer may remove itself or another while it is told: each is told from a copy of the
+  // set, and only while it is still registered.
+  const std::set<CDOTSObserver*> observers = m_observers;
+  for (CDOTSObserver* observer : observers) {
+    if (!m_observers.count(observer))
+      continue;
     try {
       observer->SurfaceDataReceived();
     } catch (...) {

@@ -470,7 +470,10 @@ public:
     if (GetSurfaceData(t1, t2, flag, v[0], v[1], v[2], v[3], v[4], v[5], d1, d2, v[6], v[7], g1, g2))
       seenDimension1.store(d1);
     calls.fetch_add(1);
+    if (removeSelf.load() && Link())
+      Link()->RemoveObserver(this);
   }
+  std::atomic<bool> removeSelf{false};
   std::atomic<int> calls{0};
   std::atomic<unsigned long> seenDimension1{0};
 };
@@ -506,6 +509,18 @@ TEST_F(DOTSLinkTest, ObserversAreToldOfEachStoredSurfaceAndReadIt)
   Send(SurfacePacket(s));
   EXPECT_EQ(second.calls.load(), 2);
   link->RemoveObserver(&second);
+
+  // An observer that leaves while it is told: told once, then no more, and the others still are.
+  RecordingObserver leaving, staying;
+  leaving.removeSelf.store(true);
+  link->AddObserver(&leaving);
+  link->AddObserver(&staying);
+  s.dimension1 = 1;
+  for (int i = 0; i < 2; ++i)
+    Send(SurfacePacket(s));
+  EXPECT_EQ(leaving.calls.load(), 1);
+  EXPECT_EQ(staying.calls.load(), 2);
+  link->RemoveObserver(&staying);
 
   RecordingObserver unlinked;
   CString t1, t2;
