@@ -4,7 +4,11 @@
 // output and the listener's failures.
 #include "rigvane/tests/dozers/DOTSTestSupport.h"
 
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "testsupport/FuzzSeeds.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
 
@@ -615,6 +619,13 @@ TEST(DOTSListener, ARefusedBindStopsTheLink)
     CString address;
     unsigned short port;
   } cases[] = {{"port taken", L"127.0.0.1", ntohs(a.sin_port)}, {"no such address", L"not an address", 0}};
+  // The trace line goes to the debugger output, the link's debug log.
+  Poco::Logger& trace = Poco::Logger::get("Rigvane.DOTS");
+  Poco::AutoPtr<rigvanetest::KeptLogChannel> kept(new rigvanetest::KeptLogChannel);
+  Poco::AutoPtr<Poco::Channel> previous(trace.getChannel(), true);
+  const int previousLevel = trace.getLevel();
+  trace.setChannel(kept);
+  trace.setLevel(Poco::Message::PRIO_DEBUG);
   for (const auto& c : cases) {
     DOTSSettings settings;
     settings.ListenAddress = c.address;
@@ -624,6 +635,10 @@ TEST(DOTSListener, ARefusedBindStopsTheLink)
     EXPECT_TRUE(testsupport::WaitFor([&] { return !link.IsRunning(); }, kPatience)) << c.name;
     EXPECT_EQ(link.ListeningPort(), 0) << c.name;
   }
+  trace.setChannel(previous);
+  trace.setLevel(previousLevel);
+  EXPECT_EQ(kept->Texts(),
+            (std::vector<std::string>{"CDOTS socket bind failed\r\n", "CDOTS socket bind failed\r\n"}));
   ::closesocket(taken);
 }
 
