@@ -653,6 +653,41 @@ TEST(DOTSListener, DefaultsListenOnLoopbackPort3362)
   EXPECT_EQ(defaults.StopWaitMs, 5000u);
 }
 
+TEST_F(DOTSLinkTest, ASimulatorThatResetsItsConnectionLeavesTheLinkListening)
+{
+  client->Close();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !link->Connected(); }, kPatience));
+  // Connections reset at once, half a pose sent first on some of them.
+  for (int i = 0; i < 4; ++i) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(link->ListeningPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    if (i % 2) {
+      const Bytes pose = PosePacket(Pose{});
+      ::send(s, pose.data(), 56, MSG_NOSIGNAL);
+    }
+    linger hard{1, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::closesocket(s);
+  }
+  EXPECT_TRUE(link->IsRunning());
+  accepted = 0;
+  const int before = link->Connections();
+  client = std::make_unique<SimulatorClient>(link->ListeningPort());
+  ASSERT_TRUE(client->Connected());
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return link->Connections() > before && link->Connected(); }, kPatience));
+  // The halves of the reset connections were not carried over.
+  const int poses = PoseData(*link).count;
+  ASSERT_TRUE(client->Send(PosePacket(Pose{})));
+  EXPECT_TRUE(WaitPoses(poses + 1));
+  EXPECT_EQ(PoseData(*link).count, poses + 1);
+  EXPECT_TRUE(link->IsRunning());
+}
+
 TEST_F(DOTSLinkTest, ALinkWithoutAMachineConsumesPosesUnstored)
 {
   link.reset();
