@@ -718,6 +718,9 @@ TEST(DOTSParse, AnswersHowManyBytesToDrop)
   Surface dims;
   dims.dimension1 = 0;
   const Bytes zeroDimension = SurfacePacket(dims);
+  // A length past the grids takes the bytes it announces with it.
+  Bytes padded = Join({surface, {0xEE, 0xEE}});
+  padded[2] += 2;
   Bytes overLimit;
   Put16(overLimit, 0x0001);
   Put32(overLimit, 1025);
@@ -753,6 +756,7 @@ TEST(DOTSParse, AnswersHowManyBytesToDrop)
        }(),
        1},
       {"surface dimension 0", zeroDimension, static_cast<int>(zeroDimension.size())},
+      {"surface with two bytes after its grids", padded, static_cast<int>(padded.size())},
       {"surface over the limit", overLimit, 1},
   };
   ParsingLink link(nullptr, 1024);
