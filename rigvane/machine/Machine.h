@@ -95,7 +95,7 @@ class CWinThread;
 class CWnd;
 class CXMLMachineFile;
 class ILightBar;
-class IMachineSimulatorObserver;
+class CDOTSObserver;
 class VU21BitmapButton;
 class VU21GenericDlg;
 class VU21TabDialog;
@@ -167,6 +167,9 @@ public:
 };
 
 class CMachine {
+  // The outside simulator link writes the bearing and feeds the body slope sensors directly.
+  friend class CDOTS;
+
 public:
   CMachine(const CString& name, CXMLMachineFile& file);
   CMachine(const CMachine&) = delete;
@@ -184,7 +187,7 @@ public:
 
   // ---- 2. Simulator hooks ----
   virtual bool SimulatorActive();
-  virtual void StartExternalSimulator(IMachineSimulatorObserver* observer);
+  virtual void StartExternalSimulator(CDOTSObserver* observer);
   virtual bool CanDoExternalSimulator();
   virtual bool ExternalSimulatorMode();
   virtual void RequestExternalSurface();

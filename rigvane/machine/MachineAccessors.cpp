@@ -7,7 +7,7 @@
 #include "zentha/EpochTime.h"
 
 bool CMachine::SimulatorActive() { return m_simulatorActive.load(); }
-void CMachine::StartExternalSimulator(IMachineSimulatorObserver*) {}
+void CMachine::StartExternalSimulator(CDOTSObserver*) {}
 bool CMachine::CanDoExternalSimulator() { return false; }
 bool CMachine::ExternalSimulatorMode() { return false; }
 void CMachine::RequestExternalSurface() {}
