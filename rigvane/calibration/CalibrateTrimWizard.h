@@ -78,7 +78,7 @@ protected:
   // Shows the target after a knob turn (the first pass's edit; the matching pass shows it once).
   virtual void ShowTarget() {}
   // What the tick does before the target is sent (the first pass takes it from the implement).
-  virtual void BeforeSend(bool allValid, double cross, double main, double rotation) {}
+  virtual void BeforeSend(bool /*allValid*/, double /*cross*/, double /*main*/, double /*rotation*/) {}
 
   void StartWorker();
   void StopWorker();

@@ -288,8 +288,9 @@ TEST(ColorStaticTest, DefaultColoursAndOneBrushInTheLastColour)
   LOGBRUSH info{};
   // A freed handle's number may come back for a later object; only the others must be dead.
   for (HBRUSH old : {first, second}) {
-    if (old != third)
+    if (old != third) {
       EXPECT_EQ(::GetObjectW(old, sizeof info, &info), 0) << "an earlier brush is still alive";
+    }
   }
   ASSERT_NE(::GetObjectW(third, sizeof info, &info), 0);
   EXPECT_EQ(info.lbColor, RGB(200, 100, 50));

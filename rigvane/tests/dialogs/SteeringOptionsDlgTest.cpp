@@ -145,8 +145,9 @@ TEST_F(SteeringOptionsDlgTest, ShowsTheControlsThePropulsionCallsFor)
     EXPECT_EQ(aheadShown, c.softWand);
     EXPECT_EQ(aheadLabelShown, c.softWand);
     EXPECT_EQ(overrideShown, !c.overrides.empty());
-    if (!c.overrides.empty())
+    if (!c.overrides.empty()) {
       EXPECT_EQ(overrides, c.overrides);
+    }
     EXPECT_EQ(gainShown, c.steering && c.canGain);
     // Metres to three decimals (the unit shows while the edit has no focus).
     EXPECT_EQ(offset.rfind(L"0.500", 0), 0u) << offset;

@@ -188,8 +188,9 @@ TEST_F(SteeringWizardDlgTest, TheFeatureChosenInTheListIsHandedBack)
     EXPECT_EQ(shownAtStart.find(L"Kerb") != std::wstring::npos, true) << shownAtStart;
     EXPECT_EQ(std::wstring(dlg.m_feature.name), c.name);
     EXPECT_EQ(dlg.m_feature.side, c.side);
-    if (c.side != 3)
+    if (c.side != 3) {
       EXPECT_EQ(dlg.m_feature.elementIndex, 1) << "the list's record";
+    }
   }
 }
 

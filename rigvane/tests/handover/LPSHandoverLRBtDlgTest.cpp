@@ -460,8 +460,9 @@ TEST_F(LRBtHandover, GetNextHandoverEntryWalksTheLogAndRestartsOnlyWhenAsked)
                         Read{false, true, L"09:30:15"}}) {
     time = L"";
     EXPECT_EQ(d.GetNextHandoverEntry(time, side, from, to, n, e, z, r.restart), r.found);
-    if (r.found)
+    if (r.found) {
       EXPECT_EQ(time, r.time);
+    }
   }
   EXPECT_EQ(side, L"Right") << "two-sided: the label is kept";
   EXPECT_EQ(from, L"C");
@@ -518,7 +519,7 @@ TEST_F(LRBtHandover, ResetAnsweredNoKeepsTheListAndYesClearsItAndEveryInstrument
 TEST_F(LRBtHandover, TheSavedReportHoldsTitleHeaderAndRowsJoinedAlsoAfterEmptyCells)
 {
   SetCompany(L"Vestrum Works");
-  CLPSHandoverLRBtDlg& d = Open(false, 12, [](CLPSHandoverLRBtDlg& h) {
+  Open(false, 12, [](CLPSHandoverLRBtDlg& h) {
     h.AddHandoverEntry(Entry(L"08:00:00", L"", L"TS A", L"TS B", 0.1234, -0.2, 0.0305));
     h.AddHandoverEntry(Entry(L"09:30:15", L"", L"", L"TS C", 1.0, 2.0, -3.0));
   });
