@@ -110,6 +110,11 @@ public:
   double& Heading() { return m_heading; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
 
+  // Stand-ins the test owns for the propulsion and the primary sensor (put the dozer's own back
+  // before the stand-ins go).
+  void SetPropulsionForTest(CPropulsion* propulsion) { m_propulsion = propulsion; }
+  void SetPrimarySensorForTest(CPositionSensor* sensor) { m_primarySensor = sensor; }
+
   // Puts `receiver` (owned from now) in place of the dozer's position sensor.
   void UseReceiver(CPositionSensor* receiver)
   {
