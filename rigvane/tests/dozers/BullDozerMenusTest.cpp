@@ -117,6 +117,20 @@ protected:
     return nullptr;
   }
   fs::path Folder() const { return m_temp.Path(); }
+  fs::path MachineFile() const { return Folder() / "Dozer 7.mx3"; }
+  // A Kordel dozer with valves, saved once to MachineFile() (which its saves write from now on).
+  void MakeSaved()
+  {
+    Make(L"Kordel", false, true);
+    ASSERT_TRUE(dozer->SaveXML(CString(MachineFile().wstring().c_str()), false));
+  }
+  // The menu base after the dozer's control menu was built.
+  unsigned MenuBase()
+  {
+    std::vector<MenuTree> menus;
+    dozer->GetControlMenuIDs(1000, menus);
+    return dozer->CabMenuBaseId();
+  }
 
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<MenuDozer> dozer;
@@ -206,12 +220,9 @@ TEST_F(BullDozerMenusTest, TheFiveIdsAreHandledAndTheEntriesOpenAndEndTheirDialo
 
 TEST_F(BullDozerMenusTest, TheBladeCalibrationsEndSavesOnlyOnOK)
 {
-  Make(L"Kordel", false, true);
-  const fs::path machineFile = Folder() / "Dozer 7.mx3";
-  ASSERT_TRUE(dozer->SaveXML(CString(machineFile.wstring().c_str()), false));
-  std::vector<MenuTree> menus;
-  dozer->GetControlMenuIDs(1000, menus);
-  const unsigned base = dozer->CabMenuBaseId();
+  ASSERT_NO_FATAL_FAILURE(MakeSaved());
+  const fs::path machineFile = MachineFile();
+  const unsigned base = MenuBase();
   for (int result : {IDCANCEL, IDOK}) {
     fs::remove(machineFile);
     bool save = false;
@@ -222,12 +233,9 @@ TEST_F(BullDozerMenusTest, TheBladeCalibrationsEndSavesOnlyOnOK)
 
 TEST_F(BullDozerMenusTest, AValveCalibrationsEndArchivesTheMachineFileWithCountersZeroAndOne)
 {
-  Make(L"Kordel", false, true);
-  const fs::path machineFile = Folder() / "Dozer 7.mx3";
-  ASSERT_TRUE(dozer->SaveXML(CString(machineFile.wstring().c_str()), false));
-  std::vector<MenuTree> menus;
-  dozer->GetControlMenuIDs(1000, menus);
-  const unsigned base = dozer->CabMenuBaseId();
+  ASSERT_NO_FATAL_FAILURE(MakeSaved());
+  const fs::path machineFile = MachineFile();
+  const unsigned base = MenuBase();
 
   bool save = false;
   EXPECT_TRUE(dozer->EndMenuRequest(base + kElevationValves, IDOK, save));
