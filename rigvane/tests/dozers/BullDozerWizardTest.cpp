@@ -9,6 +9,7 @@
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/Rigvane.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
@@ -108,6 +109,39 @@ TEST_F(BullDozerWizardTest, ANewGNSSDozerFinishedGivesTheFactorysDozerWithTheCho
   EXPECT_EQ(dozer->Name(), CString(L"Dozer 1"));
   EXPECT_EQ(dozer->SensorInput(), CString(L"DO1"));
   EXPECT_NE(dynamic_cast<CGPS*>(dozer->PositionSensor()), nullptr) << "the dozer's receiver from the file";
+}
+
+} // namespace
+
+namespace {
+
+// The dozer offers no prism on its first page (a total station is never chosen there), so a
+// total-station dozer's pages are asked of the factory directly, as the options page asks them.
+TEST_F(BullDozerWizardTest, TheFactorysTotalStationDozerGetsTheStationPagesByPositionInput)
+{
+  const struct {
+    const wchar_t* positionInput;
+    bool controlBox;
+  } cases[] = {{L"Kordel", false}, {L"Hublen-SLR4", true}, {L"Dostrel-SLR4", true}, {L"Vendrak", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.positionInput).GetString());
+    CRigvanePage::m_positionInput = c.positionInput;
+    // Owned by the factory.
+    CMachineOptionsDlg* options =
+        CMachineFactory::Instance()->GetOptionPage(CBullDozer::StaticIdentifier(), L"TotalStation", SMP_IMPLEMENT_MIDDLE);
+    ASSERT_NE(dynamic_cast<CDozerOptionsDlg*>(options), nullptr);
+    std::vector<CRigvanePage*> pages;
+    CMachineFactory::Instance()->GetSetupPages(CBullDozer::StaticIdentifier(), pages, L"TotalStation",
+                                               SMP_IMPLEMENT_MIDDLE, options);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(dynamic_cast<CGPSImplementDlg*>(pages[0]), nullptr);
+    if (c.controlBox) {
+      EXPECT_NE(dynamic_cast<mc::CLPSCommsDlg*>(pages[1]), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<CLPSCommsDlg*>(pages[1]), nullptr);
+    }
+    CMachineFactory::Instance()->FreeSetupPages();
+  }
 }
 
 } // namespace
