@@ -3,10 +3,6 @@
 
 dozer_body_cor.bmp      the body centre-of-rotation page: a dozer seen from above, tracks dark
                         grey, body grey, blade black, the centre of rotation a red cross
-dozer_razoriv_imu.bmp   the slope system's IMU page: the dozer from behind, the IMU a green box
-                        on the blade and the centre of rotation a red cross on the body
-dozer_razoriv_track.bmp the slope system's track page: the dozer from the side, track length
-                        and blade offset marked in red
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
@@ -51,9 +47,3 @@ def cross(cx, cy, c):
 write("dozer_body_cor.bmp", 120, 100,
       [(20, 30, 34, 90, DARK), (86, 30, 100, 90, DARK), (34, 36, 86, 84, GREY), (10, 10, 110, 18, BLACK)]
       + cross(60, 62, RED))
-write("dozer_razoriv_imu.bmp", 140, 100,
-      [(20, 70, 44, 92, DARK), (96, 70, 120, 92, DARK), (30, 30, 110, 70, GREY), (6, 80, 134, 88, BLACK),
-       (100, 72, 112, 80, GREEN)] + cross(70, 50, RED))
-write("dozer_razoriv_track.bmp", 160, 90,
-      [(30, 60, 130, 80, DARK), (45, 25, 115, 60, GREY), (6, 30, 14, 80, BLACK), (30, 84, 130, 86, RED),
-       (14, 40, 45, 42, RED)])

@@ -212,7 +212,7 @@ TEST_F(RazorivPagesTest, TheTrackPageShowsNewRecordDefaultsAndStoresBothRecords)
   EXPECT_EQ(ItemText(CRazorivTracksDlg::kEdits[CRazorivTracksDlg::kTrackLength]), L"1.500m");
   EXPECT_EQ(ItemText(14701), L"Track Length (1)");
   EXPECT_EQ(ItemText(14171), L"Blade Offset (2)");
-  EXPECT_TRUE(page.Picture().Loaded());
+  EXPECT_FALSE(page.Picture().Loaded()) << "its bitmap number is a title strip's: no picture is given";
 
   Type(CRazorivTracksDlg::kEdits[CRazorivTracksDlg::kTrackLength], L"3.25");
   Type(CRazorivTracksDlg::kEdits[CRazorivTracksDlg::kBladeOffset], L"10");
