@@ -2,12 +2,12 @@
 #include "rigvane/dozers/BullDozerMenus.h"
 
 #include "dovrel/gnss/GPS.h"
-#include "dovrel/sensor/MenuTree.h"
-#include "dovrel/implement/ImplementControlInterface.h"
-#include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/DozerBlade.h"
+#include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/RotatingBlade.h"
+#include "dovrel/implement/SteeringControlInterface.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
 #include "platform/base/WinTime.h"
@@ -40,7 +40,10 @@ MenuTree Entry(unsigned id, UINT textId, UINT iconId)
   return entry;
 }
 
-bool Measured(int value) { return value != kNotMeasured; }
+bool Measured(int value)
+{
+  return value != kNotMeasured;
+}
 
 // The machine name as one plain file name: no separator, nothing that leaves the folder.
 bool PlainFileName(const CString& name)
@@ -65,13 +68,15 @@ void ApplyValveCalibration(CGPS& gps, bool slope, const ValveCalibrationOutcome&
       gps.SetValveGains(o.gains[0], o.gains[1], slopeGain);
     }
     if (Measured(o.offsets[0]) && Measured(o.offsets[1]))
-      gps.SetValveOffsets(gps.SlopeRaiseValveOffset(), gps.SlopeLowerValveOffset(), o.offsets[0], o.offsets[1]);
+      gps.SetValveOffsets(gps.SlopeRaiseValveOffset(), gps.SlopeLowerValveOffset(), o.offsets[0],
+                          o.offsets[1]);
     return;
   }
   if (Measured(o.gains[0]))
     gps.SetSlopeValveGain(static_cast<WORD>(o.gains[0]));
   if (Measured(o.offsets[0]) && Measured(o.offsets[1]))
-    gps.SetValveOffsets(o.offsets[0], o.offsets[1], gps.ElevationRaiseValveOffset(), gps.ElevationLowerValveOffset());
+    gps.SetValveOffsets(o.offsets[0], o.offsets[1], gps.ElevationRaiseValveOffset(),
+                        gps.ElevationLowerValveOffset());
 }
 
 ArchiveDate TodayUtc()
@@ -115,7 +120,10 @@ using namespace dozer_menus;
 namespace {
 
 // The cab-menu dialog slots the dozer's ids use (of its fourteen).
-constexpr std::size_t SlotOf(MenuOffset offset) { return static_cast<std::size_t>(offset); }
+constexpr std::size_t SlotOf(MenuOffset offset)
+{
+  return static_cast<std::size_t>(offset);
+}
 
 constexpr const wchar_t* kBlade = L"Blade";
 
@@ -126,15 +134,18 @@ int CBullDozer::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   const int base = CMachine::GetControlMenuIDs(firstId, menus);
   m_cabMenuBaseId = static_cast<unsigned>(base);
   int highest = base;
-  MenuTree node = Entry(static_cast<unsigned>(base + kBladeCalibration), kBladeCalibrationText, kBladeCalibrationIcon);
+  MenuTree node =
+      Entry(static_cast<unsigned>(base + kBladeCalibration), kBladeCalibrationText, kBladeCalibrationIcon);
   if (m_blade && m_blade->AdvancedWearSet()) {
     highest = base + kBladeWear;
     if (!In2DMode())
-      node.children.push_back(Entry(static_cast<unsigned>(base + kBladeWear), kBladeWearText, kBladeWearIcon));
+      node.children.push_back(
+          Entry(static_cast<unsigned>(base + kBladeWear), kBladeWearText, kBladeWearIcon));
   }
   if (ControlType() == L"Kordel" && m_positionSensor && m_positionSensor->HasElevationValveControl() &&
       !In2DMode()) {
-    node.children.push_back(Entry(static_cast<unsigned>(base + kWorkingWindow), kWorkingWindowText, kWorkingWindowIcon));
+    node.children.push_back(
+        Entry(static_cast<unsigned>(base + kWorkingWindow), kWorkingWindowText, kWorkingWindowIcon));
     highest = base + kWorkingWindow;
   }
   if (node.children.empty())
@@ -158,8 +169,7 @@ bool CBullDozer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
     if (m_blade && m_blade->AdvancedWearSet())
       slot = std::make_unique<CBladeWearAdjustmentDlg>(this, parent);
     break;
-  case kWorkingWindow:
-  {
+  case kWorkingWindow: {
     // The machine's implement and steering controllers' windows, where it has them.
     CImplementControlInterface* implement = nullptr;
     CSteeringControlInterface* steering = nullptr;
@@ -219,7 +229,10 @@ bool CBullDozer::EndMenuRequest(unsigned id, int result, bool& save)
   return true;
 }
 
-int CBullDozer::GetCalibrateSubMenuIDs(int firstId, std::vector<MenuTree>&) { return firstId; }
+int CBullDozer::GetCalibrateSubMenuIDs(int firstId, std::vector<MenuTree>&)
+{
+  return firstId;
+}
 
 CMachineOptionsDlg* CBullDozer::GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint)
 {
@@ -229,8 +242,8 @@ CMachineOptionsDlg* CBullDozer::GetOptionsPage(const CString& sensorId, SensorMo
   return page;
 }
 
-void CBullDozer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
-                               CMachineOptionsDlg* options)
+void CBullDozer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId,
+                               SensorMountPoint mountPoint, CMachineOptionsDlg* options)
 {
   pages.clear();
   const CString mount = IdentifierFromSensorMountPoint(mountPoint);
@@ -309,8 +322,8 @@ void CBullDozer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
   }
 }
 
-void CBullDozer::GetVAVOSetupPages(std::vector<CRigvanePage*>& pages, const CString&, const CString& mountName,
-                                   const CString& sensorId)
+void CBullDozer::GetVAVOSetupPages(std::vector<CRigvanePage*>& pages, const CString&,
+                                   const CString& mountName, const CString& sensorId)
 {
   auto* precisions = new CGPSPrecisionsDlg();
   precisions->m_gpsName = mountName;

@@ -9,7 +9,10 @@ ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CDozerCORBodyDlg::CDozerCORBodyDlg() : CRigvanePage(IDD, nullptr) { m_record.Name = kRecordName; }
+CDozerCORBodyDlg::CDozerCORBodyDlg() : CRigvanePage(IDD, nullptr)
+{
+  m_record.Name = kRecordName;
+}
 
 CDozerCORBodyDlg::~CDozerCORBodyDlg() = default;
 

@@ -48,7 +48,10 @@ bool HasTiltSensor(const CString& sensorInput)
   return sensorInput == kDO1 || sensorInput == kVendrak || sensorInput == kDostrelSLR4;
 }
 
-bool IsNode(DWORD node) { return node != kNoNode && node != kNullNode; }
+bool IsNode(DWORD node)
+{
+  return node != kNoNode && node != kNullNode;
+}
 
 void Show(CWnd* window, bool show)
 {
@@ -76,7 +79,10 @@ void CDozerOptionsDlg::DoDataExchange(CDataExchange* dx)
   DDX_V21ComboControl(dx, static_cast<int>(kTiltSensor), m_tiltSensor);
 }
 
-void CDozerOptionsDlg::SaveSelections() { CMachineOptionsDlg::SaveSelections(); }
+void CDozerOptionsDlg::SaveSelections()
+{
+  CMachineOptionsDlg::SaveSelections();
+}
 
 BOOL CDozerOptionsDlg::OnInitDialog()
 {
@@ -259,7 +265,10 @@ void CDozerOptionsDlg::FillTiltSensorPicker(bool keepRecordNode)
   ShowConfigure(chosen > 0);
 }
 
-void CDozerOptionsDlg::OnTiltSensorDropDown() { FillTiltSensorPicker(false); }
+void CDozerOptionsDlg::OnTiltSensorDropDown()
+{
+  FillTiltSensorPicker(false);
+}
 
 void CDozerOptionsDlg::OnTiltSensorSelected()
 {
@@ -306,9 +315,9 @@ BOOL CDozerOptionsDlg::OnKillActive()
     if (item >= 0) {
       const DWORD node = static_cast<DWORD>(m_tiltSensor.GetItemData(item));
       vendrak::CInclinometerSensor* sensor =
-          node <= 0xFF && IsNode(node)
-              ? vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node))
-              : nullptr;
+          node <= 0xFF && IsNode(node) ? vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(
+                                             static_cast<std::uint8_t>(node))
+                                       : nullptr;
       if (sensor && sensor->IsOnline()) {
         m_inclinometer.Name = CString(sensor->GetName().c_str());
         m_inclinometer.Type = CString(sensor->GetType().c_str());
@@ -338,4 +347,7 @@ LRESULT CDozerOptionsDlg::OnWizardNext()
   return CMachineOptionsDlg::OnWizardNext();
 }
 
-LRESULT CDozerOptionsDlg::OnWizardBack() { return CRigvanePage::OnWizardBack(); }
+LRESULT CDozerOptionsDlg::OnWizardBack()
+{
+  return CRigvanePage::OnWizardBack();
+}

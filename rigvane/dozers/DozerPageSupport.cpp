@@ -29,6 +29,9 @@ bool ReportMeasurements(CWnd* page, bool unset, bool outside)
   return true;
 }
 
-bool Changed(double shown, double stored) { return shown != kUnset && shown != stored; }
+bool Changed(double shown, double stored)
+{
+  return shown != kUnset && shown != stored;
+}
 
 } // namespace dozer_page

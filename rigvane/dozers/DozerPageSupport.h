@@ -1,6 +1,7 @@
 // What the dozer's own setup pages share: their length edits with labels, the check of their
-// measurements on Next and their answer whether the machine's geometry changed. (Their pictures are the calibration pages'
-// CCalibrationPicture: made with the window, loaded on each activation, freed on each exit.)
+// measurements on Next and their answer whether the machine's geometry changed. (Their pictures are the
+// calibration pages' CCalibrationPicture: made with the window, loaded on each activation, freed on each
+// exit.)
 #pragma once
 
 #include "pemrin/DistanceEdit.h"

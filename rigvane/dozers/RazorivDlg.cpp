@@ -30,7 +30,10 @@ double Negated(double value)
   return value == 0.0 ? 0.0 : -value;
 }
 
-DWORD Address(const CString& text) { return gnss_page::AddressValue(text).value_or(0); }
+DWORD Address(const CString& text)
+{
+  return gnss_page::AddressValue(text).value_or(0);
+}
 
 } // namespace
 
@@ -126,7 +129,10 @@ LRESULT CRazorivDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-bool CRazorivDlg::GeometryChanged() { return dozer_page::GeometryChanged(m_shown, m_stored); }
+bool CRazorivDlg::GeometryChanged()
+{
+  return dozer_page::GeometryChanged(m_shown, m_stored);
+}
 
 void CRazorivDlg::OnPaint()
 {

@@ -73,7 +73,10 @@ LRESULT CRazorivTracksDlg::OnWizardNext()
   return CRigvanePage::OnWizardNext();
 }
 
-bool CRazorivTracksDlg::GeometryChanged() { return dozer_page::GeometryChanged(m_shown, m_stored); }
+bool CRazorivTracksDlg::GeometryChanged()
+{
+  return dozer_page::GeometryChanged(m_shown, m_stored);
+}
 
 void CRazorivTracksDlg::OnPaint()
 {

@@ -2,6 +2,7 @@
 // blade, control type, receiver and mode; the requests and ends of its five ids with the dialogs
 // they open; the end of a valve calibration with the dated machine-file copies; the copies' names,
 // counter and stops; and the setup pages by position sensor, mount point and position input.
+#include "rigvane/dozers/BullDozerMenus.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/totalstation/TotalStation.h"
@@ -9,7 +10,6 @@
 #include "platform/mfc/Wnd.h"
 #include "rigvane/calibration/BladeWearAdjustmentDlg.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
-#include "rigvane/dozers/BullDozerMenus.h"
 #include "rigvane/dozers/DozerOptionsDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -274,7 +274,8 @@ TEST_F(BullDozerMenusTest, ArchiveNamesCountUpOnlyPastTakenNamesAndStopOtherwise
   EXPECT_EQ(fs::path(second->GetString()).filename(), "Rig_260304_0001.mx3");
 
   EXPECT_FALSE(ArchiveMachineFile(from, L"Rig", data, date, 1)) << "past the last counter";
-  EXPECT_FALSE(ArchiveMachineFile(CString((Folder() / "missing.mx3").wstring().c_str()), L"Other", data, date))
+  EXPECT_FALSE(
+      ArchiveMachineFile(CString((Folder() / "missing.mx3").wstring().c_str()), L"Other", data, date))
       << "a missing source ends at once";
   EXPECT_FALSE(fs::exists(Folder() / "FOPDT" / "Other_260304_0000.mx3"));
   for (const wchar_t* name : {L"..\\Rig", L"a/b", L"", L".."})
@@ -330,7 +331,8 @@ TEST_F(BullDozerPagesTest, ThePagesFollowThePositionSensorAndThePositionInput)
 {
   using Kinds_ = std::vector<std::string>;
   const CString gps = CGPS::StaticIdentifier(), pz = CpzGPS::StaticIdentifier();
-  const CString sbas = CHalvexSBASGPS::StaticIdentifier(), code = CHalvexCodeDifferentialGPS::StaticIdentifier();
+  const CString sbas = CHalvexSBASGPS::StaticIdentifier(),
+                code = CHalvexCodeDifferentialGPS::StaticIdentifier();
   const CString station = CTotalStation::StaticIdentifier();
   const struct {
     CString sensor;
@@ -354,7 +356,8 @@ TEST_F(BullDozerPagesTest, ThePagesFollowThePositionSensorAndThePositionInput)
   CDozerOptionsDlg options;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.sensor).GetString() << " / "
-                                    << CStringA(c.positionInput).GetString() << (c.withOptions ? " with options" : ""));
+                                    << CStringA(c.positionInput).GetString()
+                                    << (c.withOptions ? " with options" : ""));
     CRigvanePage::m_positionInput = c.positionInput;
     pages.push_back(new CGPSCommsDlg()); // the list is emptied first (the caller's pages stay its own)
     CRigvanePage* callers = pages.back();
@@ -381,8 +384,9 @@ TEST_F(BullDozerPagesTest, ThePagesFollowThePositionSensorAndThePositionInput)
         EXPECT_EQ(lps->m_titleId, 14177);
         EXPECT_TRUE(lps->m_singleStation);
       }
-      if (auto* box = dynamic_cast<mc::CLPSCommsDlg*>(page))
+      if (auto* box = dynamic_cast<mc::CLPSCommsDlg*>(page)) {
         EXPECT_EQ(box->m_mount, CString(L"Blade"));
+      }
     }
     for (CRigvanePage* page : pages)
       delete page;
@@ -412,7 +416,8 @@ TEST_F(BullDozerPagesTest, TheLeftAndRightMountGetsOneImplementPagePerSide)
 TEST_F(BullDozerPagesTest, TheOptionsPageAndTheJohnDeerePages)
 {
   Make(L"Kordel", false, true);
-  std::unique_ptr<CMachineOptionsDlg> options(dozer->GetOptionsPage(CGPS::StaticIdentifier(), SMP_IMPLEMENT_MIDDLE));
+  std::unique_ptr<CMachineOptionsDlg> options(
+      dozer->GetOptionsPage(CGPS::StaticIdentifier(), SMP_IMPLEMENT_MIDDLE));
   auto* dozerOptions = dynamic_cast<CDozerOptionsDlg*>(options.get());
   ASSERT_NE(dozerOptions, nullptr);
   EXPECT_EQ(dozerOptions->m_implementName, CString(L"Blade"));

@@ -127,8 +127,8 @@ TEST_F(BullDozerWizardTest, TheFactorysTotalStationDozerGetsTheStationPagesByPos
     SCOPED_TRACE(CStringA(c.positionInput).GetString());
     CRigvanePage::m_positionInput = c.positionInput;
     // Owned by the factory.
-    CMachineOptionsDlg* options =
-        CMachineFactory::Instance()->GetOptionPage(CBullDozer::StaticIdentifier(), L"TotalStation", SMP_IMPLEMENT_MIDDLE);
+    CMachineOptionsDlg* options = CMachineFactory::Instance()->GetOptionPage(
+        CBullDozer::StaticIdentifier(), L"TotalStation", SMP_IMPLEMENT_MIDDLE);
     ASSERT_NE(dynamic_cast<CDozerOptionsDlg*>(options), nullptr);
     std::vector<CRigvanePage*> pages;
     CMachineFactory::Instance()->GetSetupPages(CBullDozer::StaticIdentifier(), pages, L"TotalStation",

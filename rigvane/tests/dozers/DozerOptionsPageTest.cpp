@@ -66,7 +66,10 @@ private:
   std::optional<std::string> m_before;
 };
 
-std::vector<std::wstring> Items(CComboBox& combo) { return dlgtest::ComboItems(combo); }
+std::vector<std::wstring> Items(CComboBox& combo)
+{
+  return dlgtest::ComboItems(combo);
+}
 
 class DozerOptionsPageTest : public SetupWizardFixture {
 protected:
@@ -126,7 +129,10 @@ protected:
     ASSERT_GE(item, 0) << "no entry " << CStringA(text).GetString();
     sorviktxtest::Pick(page->m_hWnd, id, item);
   }
-  bool Visible(UINT id) { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE; }
+  bool Visible(UINT id)
+  {
+    return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE;
+  }
   std::wstring ItemText(UINT id)
   {
     CString text;
@@ -212,11 +218,17 @@ TEST_F(DozerOptionsPageTest, TheListsFollowThePositionSensorAndItsMount)
     SensorMountPoint mount;
     std::vector<std::wstring> positions, thirds;
   } cases[] = {
-      {kGNSS, SMP_IMPLEMENT_MIDDLE, {L"Dostrel/Farnook", L"Dostrel (UHF/SS)", L"Custom", L"Vendrak"},
+      {kGNSS,
+       SMP_IMPLEMENT_MIDDLE,
+       {L"Dostrel/Farnook", L"Dostrel (UHF/SS)", L"Custom", L"Vendrak"},
        {L"None", L"Kordel", L"Orvan Squared", L"DO1", L"Vendrak", L"Farnook CAT"}},
-      {kGNSS, SMP_BODY, {L"Dostrel/Farnook", L"Dostrel (UHF/SS)", L"Custom", L"Vendrak"},
+      {kGNSS,
+       SMP_BODY,
+       {L"Dostrel/Farnook", L"Dostrel (UHF/SS)", L"Custom", L"Vendrak"},
        {L"Kordel", L"Orvan Squared", L"DO1", L"Vendrak", L"Farnook CAT"}},
-      {station, SMP_IMPLEMENT_MIDDLE, {L"Hublen", L"Hublen (Tervasc)", L"Farnook (Tervasc)", L"Custom", L"Vendrak"},
+      {station,
+       SMP_IMPLEMENT_MIDDLE,
+       {L"Hublen", L"Hublen (Tervasc)", L"Farnook (Tervasc)", L"Custom", L"Vendrak"},
        {L"None", L"Farnook", L"Hublen w/Orvan\u00b2", L"Kordel", L"DO1", L"Vendrak", L"Farnook CAT"}},
   };
   for (const auto& c : cases) {
@@ -234,7 +246,8 @@ TEST_F(DozerOptionsPageTest, TheListsFollowThePositionSensorAndItsMount)
     }
     EXPECT_EQ(positions, c.positions);
     EXPECT_EQ(thirds, c.thirds);
-    EXPECT_EQ(controls, (std::vector<std::wstring>{L"None", L"Kordel", L"Orvan Squared", L"Cat CAN", L"Farnook CAT"}));
+    EXPECT_EQ(controls,
+              (std::vector<std::wstring>{L"None", L"Kordel", L"Orvan Squared", L"Cat CAN", L"Farnook CAT"}));
   }
 }
 
@@ -259,11 +272,13 @@ TEST_F(DozerOptionsPageTest, ANewDozerStartsOnKordelChoicesAndLeavingAllowsOnlyU
   EXPECT_EQ(ItemText(CDozerOptionsDlg::kBladeTypeLabel), L"Blade Type");
   EXPECT_EQ(ItemText(CDozerOptionsDlg::kPowerPitchLabel), L"Power Pitch");
   EXPECT_EQ(ItemText(CDozerOptionsDlg::kTiltSensorLabel), L"Sensor ID");
-  for (UINT hidden : {CDozerOptionsDlg::kBladeTypeLabel, CDozerOptionsDlg::kBladeType, CDozerOptionsDlg::kPowerPitchLabel,
-                      CDozerOptionsDlg::kPowerPitch, CDozerOptionsDlg::kTiltSensorLabel, CDozerOptionsDlg::kTiltSensor,
-                      CDozerOptionsDlg::kConfigure})
+  for (UINT hidden :
+       {CDozerOptionsDlg::kBladeTypeLabel, CDozerOptionsDlg::kBladeType, CDozerOptionsDlg::kPowerPitchLabel,
+        CDozerOptionsDlg::kPowerPitch, CDozerOptionsDlg::kTiltSensorLabel, CDozerOptionsDlg::kTiltSensor,
+        CDozerOptionsDlg::kConfigure})
     EXPECT_FALSE(Visible(hidden)) << hidden;
-  EXPECT_EQ(page->m_storedPositionInput, CString(L"Kordel")) << "empty remembered choices take the current ones";
+  EXPECT_EQ(page->m_storedPositionInput, CString(L"Kordel"))
+      << "empty remembered choices take the current ones";
 
   PressNext();
   EXPECT_EQ(ActivePage(), next);

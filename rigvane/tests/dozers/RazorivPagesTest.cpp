@@ -24,7 +24,10 @@ using namespace dozerpagestest;
 constexpr const wchar_t* kIMU = L"IMU";
 constexpr const wchar_t* kCOR = L"Centre Of Rotation";
 
-UINT EditOf(CRazorivDlg::Value v) { return CRazorivDlg::kEdits[v]; }
+UINT EditOf(CRazorivDlg::Value v)
+{
+  return CRazorivDlg::kEdits[v];
+}
 
 class RazorivPagesTest : public DozerPageFixture {};
 

@@ -31,7 +31,10 @@ bool g_pageReported = false;
 int g_active = -1;
 pagesdemo::TypedControls g_typed;
 
-HWND Inside() { return ::GetDlgItem(g_page->GetSafeHwnd(), static_cast<int>(CRazorivDlg::kEdits[CRazorivDlg::kIMUInside])); }
+HWND Inside()
+{
+  return ::GetDlgItem(g_page->GetSafeHwnd(), static_cast<int>(CRazorivDlg::kEdits[CRazorivDlg::kIMUInside]));
+}
 
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -70,8 +73,8 @@ int main(int argc, char** argv)
     auto page = std::make_unique<CRazorivDlg>();
     CRigvanePage after(CRazorivDlg::IDD);
     g_page = page.get();
-    status = pagesdemo::RunWizardOverPages(file, {page.get(), &after}, Watch, pagesdemo::GiveUp, giveUp, argv[1],
-                                           argv[3]);
+    status = pagesdemo::RunWizardOverPages(file, {page.get(), &after}, Watch, pagesdemo::GiveUp, giveUp,
+                                           argv[1], argv[3]);
     g_page = nullptr;
   }
   CQuantityUnits::DestroyInstance();

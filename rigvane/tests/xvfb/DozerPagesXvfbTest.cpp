@@ -36,10 +36,11 @@ TEST(DozerPagesOnX, TheTypedInsideDistanceIsStoredNegatedOnLeaving)
   std::string window;
   std::getline(lines, window);
 
-  const std::string failed = TypeInto(x, origin, window, report, demo.out, "inside",
-                                      "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                                      "BackSpace 0 period 5",
-                                      "0.5");
+  const std::string failed =
+      TypeInto(x, origin, window, report, demo.out, "inside",
+               "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+               "BackSpace 0 period 5",
+               "0.5");
   ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(ClickReported(x, origin, report, "next"));
   ASSERT_TRUE(WaitForValue(demo.out, "active", "1", 30s)) << ReadAll(demo.out);
@@ -54,7 +55,8 @@ TEST(DozerPagesOnX, TheTypedInsideDistanceIsStoredNegatedOnLeaving)
   ASSERT_TRUE(file.ExtractHeader(header, 0));
   XMLRazoriv record;
   ASSERT_TRUE(file.ExtractRecord(record, 0));
-  EXPECT_DOUBLE_EQ(record.PointsOfInterest[0].Right, -0.5) << "the IMU's Right is the inside distance negated";
+  EXPECT_DOUBLE_EQ(record.PointsOfInterest[0].Right, -0.5)
+      << "the IMU's Right is the inside distance negated";
   EXPECT_EQ(record.PointsOfInterest[3].Ahead, 0.0);
 }
 

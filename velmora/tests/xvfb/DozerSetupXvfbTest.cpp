@@ -95,8 +95,8 @@ TEST_F(DozerSetupOnX, AGNSSDozerSetUpAndFinishedIsReadBackAsABulldozer)
   xgrab::Picture page = OpenWizard(2, dozerFile, empty);
   ASSERT_GT(page.width, 0) << "Edit machine setup... brought no wizard up";
   Shot("name-and-type");
-  ASSERT_TRUE(PassPagesAndFinish(page, {"name and type", "options", "implement", "comms", "precisions", "radio"},
-                                 empty))
+  ASSERT_TRUE(PassPagesAndFinish(
+      page, {"name and type", "options", "implement", "comms", "precisions", "radio"}, empty))
       << "the wizard did not close on Finish";
   ASSERT_NE(testsupport::ReadAll(dozerFile), written) << "Finish wrote nothing into the machine file";
 
@@ -127,7 +127,8 @@ TEST_F(DozerSetupOnX, ANewMachineIsABulldozerOnItsReceiverWithTheNewDozersDefaul
   ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
   Shot("name-and-type");
   // Without "Generic" as position input the communications page is not among the pages.
-  ASSERT_TRUE(PassPagesAndFinish(page, {"name and type", "options", "implement", "precisions", "radio"}, empty))
+  ASSERT_TRUE(
+      PassPagesAndFinish(page, {"name and type", "options", "implement", "precisions", "radio"}, empty))
       << "the wizard did not close on Finish";
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
   m_xvfb->KeysInto(m_window, "alt+f x", 120);

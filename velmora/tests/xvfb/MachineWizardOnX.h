@@ -29,7 +29,8 @@ protected:
     xvfbprogram::PressUntil([&] { Keys("alt+f c"); },
                             [&] {
                               empty = ScreenOnce(
-                                  [&](const xgrab::Picture& p) { return Difference(project, p) > 1000u; }, std::chrono::seconds(15));
+                                  [&](const xgrab::Picture& p) { return Difference(project, p) > 1000u; },
+                                  std::chrono::seconds(15));
                               return empty.width > 0;
                             });
     return empty;
@@ -43,14 +44,17 @@ protected:
       walk += i ? " Down" : "Down";
     xgrab::Picture dialog;
     ChooseAndName("alt+e", walk, path, &dialog);
-    return ScreenOnce(
-        [&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u && Difference(dialog, p) > 2000u; });
+    return ScreenOnce([&](const xgrab::Picture& p) {
+      return Difference(empty, p) > 5000u && Difference(dialog, p) > 2000u;
+    });
   }
   // Escape on the wizard: the no-document screen again.
   bool CancelWizard(const xgrab::Picture& empty)
   {
     Keys("Escape");
-    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, std::chrono::seconds(30)).width > 0)
+    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; },
+                   std::chrono::seconds(30))
+            .width > 0)
       return true;
     xvfbprogram::WritePpm(empty, m_work / "expected.ppm");
     xvfbprogram::WritePpm(Settled(), m_work / "after-cancel.ppm");
@@ -82,7 +86,8 @@ protected:
   xgrab::Picture Next(const xgrab::Picture& page)
   {
     Keys("alt+n");
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, std::chrono::seconds(30));
+    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; },
+                      std::chrono::seconds(30));
   }
 
   std::unique_ptr<testsupport::ChildProcess> m_program;
