@@ -21,7 +21,6 @@ using namespace dozertest;
 
 namespace {
 
-constexpr double kTolerance = 1e-12;
 
 TEST(BullDozer, TheFirstRecordOfTheSecondReceiverGivesWayToTheNextOneForTheMountPoint)
 {
