@@ -109,6 +109,8 @@ public:
   double& CrossSlope() { return m_crossSlope; }
   double& Heading() { return m_heading; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
+  // The distance a position must move before the next site record (the machine's is 1 m).
+  void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
 
   // Stand-ins the test owns for the propulsion and the primary sensor (put the dozer's own back
   // before the stand-ins go).
