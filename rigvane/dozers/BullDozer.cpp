@@ -280,6 +280,8 @@ void CBullDozer::BuildXML(CXMLMachineFile& file)
 
 void CBullDozer::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // Between two passes: the passes read the blade's slope sources and the outlines' sizes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLInclinometer inclinometer;
   if (file.ExtractRecord(inclinometer, 0))
     m_inclinometer = inclinometer;
@@ -328,6 +330,8 @@ void CBullDozer::SetupSlopeSensor(const CString& sensorInput)
 {
   if (m_isVirtual || !m_blade)
     return;
+  // The passes read the blade's slope sensors: they change between two of them.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   const SlopeSourceState cross = Remember(m_blade->CrossSlopeSensor());
   const SlopeSourceState main = Remember(m_blade->MainSlopeSensor());
 
