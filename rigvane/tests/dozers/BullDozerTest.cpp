@@ -14,8 +14,11 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace dozertest;
 
@@ -434,6 +437,41 @@ TEST(BullDozer, TheAttitudeFrameIsTheBodysWithTheReceiverOnTheBody)
     auto dozer = MakeDozer(*file);
     const bool body = CString(mount) == L"Body";
     EXPECT_EQ(&dozer->AttitudeReferenceFrame() == &dozer->Body(), body) << CStringA(mount).GetString();
+  }
+}
+
+TEST(BullDozer, TheSensorButtonCombinationsLeaveOutTheDozersAndDefaultToElevationAndCrossSlope)
+{
+  struct Case {
+    const wchar_t* positionInput;
+    std::vector<unsigned> dropped;
+  };
+  const Case cases[] = {
+      {L"Generic", {13016, 13018, 13019, 13006}},
+      {L"Dostrel-SLR4", {13016, 13018, 13019, 13006, 13013, 13015}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.positionInput).GetString());
+    DozerFileSpec spec;
+    spec.positionInput = c.positionInput;
+    auto file = DozerFile(spec);
+    auto dozer = MakeDozer(*file);
+    sensortest::RecordingWindows windows;
+    CWnd* parent = windows.Make();
+    dozer->AddButtonTemplate(parent, 500u);
+    std::vector<unsigned> pair{501, 502};
+    dozer->AddButtonTemplate(parent, pair, true);
+    std::vector<unsigned> ids;
+    dozer->ButtonList()->Combinations(ids);
+    EXPECT_FALSE(ids.empty());
+    for (unsigned id : c.dropped)
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 13005u), 1);
+    if (CString(c.positionInput) == L"Generic")
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), 13013u), 1) << "kept but on the control box";
+    EXPECT_EQ(dozer->DefaultCombination(), 13005u);
+    EXPECT_EQ(dozer->ButtonList()->DefaultCombination(), 13005u);
+    dozer->DeleteSensorButtons();
   }
 }
 
