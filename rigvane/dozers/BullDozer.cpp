@@ -158,7 +158,10 @@ CBullDozer::CBullDozer(const CString& name, CXMLMachineFile& file)
     // The dozer's heading is the azimuth of the travelled line itself.
     m_twinBaselineAngle = 0.0;
   } catch (...) {
+    // No destructor runs for a constructor that failed: what it made goes here.
     ReleaseDozerParts();
+    CloseHandle(m_secondReceiverEvent);
+    m_secondReceiverEvent = nullptr;
     throw;
   }
 }
