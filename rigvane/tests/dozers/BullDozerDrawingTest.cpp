@@ -13,14 +13,13 @@
 #include <cmath>
 #include <numbers>
 
-using namespace dozertest;
 
 namespace {
 
 // A background whose complementary outline colour is neither the body's nor the tracks' colour.
-constexpr COLORREF kBackground = RGB(20, 40, 200);
+constexpr COLORREF kDozerDrawBackground = RGB(20, 40, 200);
 
-struct Extent {
+struct DozerExtent {
   double minNorth = 1e300, maxNorth = -1e300, minEast = 1e300, maxEast = -1e300;
   void Add(CGeoPoint p)
   {
@@ -31,19 +30,19 @@ struct Extent {
   }
 };
 
-std::unique_ptr<DozerUnderTest> DozerWithBlade(double width, std::unique_ptr<CXMLMachineFile>& file,
+std::unique_ptr<dozertest::DozerUnderTest> DozerWithBladeOf(double width, std::unique_ptr<CXMLMachineFile>& file,
                                                const wchar_t* mount = L"Implement Middle")
 {
-  DozerFileSpec spec;
+  dozertest::DozerFileSpec spec;
   spec.positionSensorNames = {mount};
-  file = DozerFile(spec);
-  auto dozer = MakeDozer(*file);
+  file = dozertest::DozerFile(spec);
+  auto dozer = dozertest::MakeDozer(*file);
   dozer->Blade()->SetWidth(width);
   dozer->CreateDrawingPolys();
   return dozer;
 }
 
-CGeoPoint MiddleEdge(CBullDozer& dozer)
+CGeoPoint DozerMiddleEdge(CBullDozer& dozer)
 {
   CGeoPoint middle;
   dozer.Blade()->MidEdge(middle, false);
@@ -67,18 +66,18 @@ TEST(BullDozerDrawing, TheOutlineScalesWithTheBladeAndStartsBehindTheEdge)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     std::unique_ptr<CXMLMachineFile> file;
-    auto dozer = DozerWithBlade(c.width, file);
+    auto dozer = DozerWithBladeOf(c.width, file);
     EXPECT_NEAR(dozer->ScaleY(), c.scale, 1e-12);
     EXPECT_NEAR(dozer->DrawingSetBack(), c.setBack, 1e-9);
-    const double edge = MiddleEdge(*dozer).Northing();
+    const double edge = DozerMiddleEdge(*dozer).Northing();
     // Tracks and body start at the set-back; only the push arm reaches the blade.
     for (int index = 1; index < CBullDozer::kDrawingPolygonCount; ++index) {
-      Extent e;
+      DozerExtent e;
       for (const CGeoPoint& p : dozer->DrawingPolygon(index))
         e.Add(p);
       EXPECT_LE(e.maxNorth, edge - c.setBack + 1e-9) << index;
     }
-    Extent tracks;
+    DozerExtent tracks;
     for (int index : {5, 6})
       for (const CGeoPoint& p : dozer->DrawingPolygon(index))
         tracks.Add(p);
@@ -93,7 +92,7 @@ TEST(BullDozerDrawing, TheOutlineScalesWithTheBladeAndStartsBehindTheEdge)
 TEST(BullDozerDrawing, ThePolygonsHaveTheirPointCountsAndTheTrackSideHasRoundEnds)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerWithBlade(3.2, file);
+  auto dozer = DozerWithBladeOf(3.2, file);
   const size_t counts[] = {4, 15, 5, 4, 4, 4, 4, 4, 6};
   for (int index = 0; index < CBullDozer::kDrawingPolygonCount; ++index)
     EXPECT_EQ(dozer->DrawingPolygon(index).size(), counts[index]) << index;
@@ -117,15 +116,15 @@ TEST(BullDozerDrawing, ThePolygonsHaveTheirPointCountsAndTheTrackSideHasRoundEnd
 TEST(BullDozerDrawing, WithTheReceiverOnTheBodyTheBodyLengthComesFromItsOffsetAhead)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerWithBlade(3.2, file, L"Body");
+  auto dozer = DozerWithBladeOf(3.2, file, L"Body");
   dozer->Blade()->ChangeSensorOffset(2.0, -2.8, 0.0);
   dozer->CreateDrawingPolys();
-  Extent tracks;
+  DozerExtent tracks;
   for (const CGeoPoint& p : dozer->DrawingPolygon(5))
     tracks.Add(p);
   EXPECT_NEAR(tracks.maxNorth - tracks.minNorth, 1.25 * 2.8, 1e-9);
   // The cab ends at 0.8 of that length behind the front.
-  Extent cab;
+  DozerExtent cab;
   for (const CGeoPoint& p : dozer->DrawingPolygon(8))
     cab.Add(p);
   EXPECT_NEAR(tracks.maxNorth - cab.minNorth, 0.8 * 1.25 * 2.8, 1e-9);
@@ -134,16 +133,16 @@ TEST(BullDozerDrawing, WithTheReceiverOnTheBodyTheBodyLengthComesFromItsOffsetAh
 TEST(BullDozerDrawing, TheAvoidanceOutlineReachesBehindTheBladeByItsProjectedWidth)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerWithBlade(3.2, file);
+  auto dozer = DozerWithBladeOf(3.2, file);
   CGeoPoint at(1000.0, 2000.0, 30.0);
   dozer->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
   CGeoPolyLine outline;
   ASSERT_TRUE(dozer->CreateAvoidancePolygon(outline, 25.0));
   ASSERT_EQ(outline.size(), 4u);
   EXPECT_TRUE(outline.IsClosed());
-  CGeoPoint middle = MiddleEdge(*dozer);
+  CGeoPoint middle = DozerMiddleEdge(*dozer);
   middle.GridTransform(dozer->Body());
-  Extent e;
+  DozerExtent e;
   for (CGeoPoint& p : outline)
     e.Add(p);
   EXPECT_NEAR(middle.Northing() - e.minNorth, 3.52, 1e-9);
@@ -155,9 +154,9 @@ TEST(BullDozerDrawing, TheAvoidanceOutlineReachesBehindTheBladeByItsProjectedWid
 
 class BullDozerPlanPixels : public testing::Test {
 protected:
-  BullDozerPlanPixels() : canvas(600, 600, kBackground)
+  BullDozerPlanPixels() : canvas(600, 600, kDozerDrawBackground)
   {
-    dozer = DozerWithBlade(3.2, file);
+    dozer = DozerWithBladeOf(3.2, file);
     // North up, 100 pixels a metre, (1000, 1998.4) at the canvas's centre: the blade's middle
     // lies 1.6 m left of the receiver.
     view.north0 = 1000.0;
@@ -194,18 +193,18 @@ protected:
   }
 
   std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<DozerUnderTest> dozer;
+  std::unique_ptr<dozertest::DozerUnderTest> dozer;
   drawtest::Canvas canvas;
   drawtest::PlanView view;
 };
 
 TEST_F(BullDozerPlanPixels, TracksBodyAndBladeLieAtTheirMappedPixels)
 {
-  dozer->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  dozer->DrawPlanToDC(canvas.Dc(), kDozerDrawBackground, &drawtest::PlanView::Map, &view);
   const COLORREF propulsion = dozer->GetPropulsionColor();
   const COLORREF body = dozer->GetBodyColor();
-  ASSERT_NE(_complementarycolor(kBackground), propulsion);
-  ASSERT_NE(_complementarycolor(kBackground), body);
+  ASSERT_NE(_complementarycolor(kDozerDrawBackground), propulsion);
+  ASSERT_NE(_complementarycolor(kDozerDrawBackground), body);
 
   std::vector<CGeoPoint> tracks = dozer->DrawingPolygon(5);
   for (const CGeoPoint& p : dozer->DrawingPolygon(6))
@@ -234,7 +233,7 @@ TEST_F(BullDozerPlanPixels, ARotatedBladeIsDrawnInItsOwnFrameAndTheTracksStayWit
   // The blade frame turned a quarter turn and standing west of the tracks.
   CGeo7PTrans& blade = dozer->Blade()->Trans();
   blade.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, std::numbers::pi / 2, 1996.5, 998.0, 30.0, 1.0, 0.0, 0.0);
-  dozer->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  dozer->DrawPlanToDC(canvas.Dc(), kDozerDrawBackground, &drawtest::PlanView::Map, &view);
 
   CGeoPoint left, right;
   dozer->Blade()->LeftEdge(left, false, false);
@@ -261,23 +260,23 @@ TEST_F(BullDozerPlanPixels, ARotatedBladeIsDrawnInItsOwnFrameAndTheTracksStayWit
 
 TEST_F(BullDozerPlanPixels, TheCrossHairsComeOnlyWithTheirRenderFlag)
 {
-  const COLORREF outline = _complementarycolor(kBackground);
-  drawtest::Canvas plain(600, 600, kBackground);
-  dozer->DrawPlanToDC(plain.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const COLORREF outline = _complementarycolor(kDozerDrawBackground);
+  drawtest::Canvas plain(600, 600, kDozerDrawBackground);
+  dozer->DrawPlanToDC(plain.Dc(), kDozerDrawBackground, &drawtest::PlanView::Map, &view);
   *dozer->RenderFlags() |= 0x2;
-  dozer->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  dozer->DrawPlanToDC(canvas.Dc(), kDozerDrawBackground, &drawtest::PlanView::Map, &view);
   EXPECT_GT(canvas.Count(outline), plain.Count(outline) + 60) << "two arms of 40 pixels, 3 pixels wide";
 }
 
 TEST_F(BullDozerPlanPixels, ANullContextDrawsNothingAndTheContextGetsItsToolsBack)
 {
-  dozer->DrawPlanToDC(nullptr, kBackground, &drawtest::PlanView::Map, &view);
+  dozer->DrawPlanToDC(nullptr, kDozerDrawBackground, &drawtest::PlanView::Map, &view);
   CGeo7PTrans view3;
-  dozer->DrawProfileToDC(nullptr, kBackground, view3);
-  dozer->DrawSectionToDC(nullptr, kBackground, view3);
+  dozer->DrawProfileToDC(nullptr, kDozerDrawBackground, view3);
+  dozer->DrawSectionToDC(nullptr, kDozerDrawBackground, view3);
   CPen* pen = canvas.Dc()->GetCurrentPen();
   CBrush* brush = canvas.Dc()->GetCurrentBrush();
-  dozer->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  dozer->DrawPlanToDC(canvas.Dc(), kDozerDrawBackground, &drawtest::PlanView::Map, &view);
   EXPECT_EQ(canvas.Dc()->GetCurrentPen()->GetSafeHandle(), pen->GetSafeHandle());
   EXPECT_EQ(canvas.Dc()->GetCurrentBrush()->GetSafeHandle(), brush->GetSafeHandle());
 }
@@ -285,22 +284,22 @@ TEST_F(BullDozerPlanPixels, ANullContextDrawsNothingAndTheContextGetsItsToolsBac
 TEST(BullDozerDrawing, TheProfileAndSectionViewsDrawTheBladeTracksAndBody)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerWithBlade(3.2, file);
+  auto dozer = DozerWithBladeOf(3.2, file);
   CGeoPoint at(1001.5, 2000.0, 30.0);
   dozer->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
   // A profile view: window x = 100 (elevation - 28), y = 100 (northing - 997).
-  drawtest::Canvas side(600, 600, kBackground);
+  drawtest::Canvas side(600, 600, kDozerDrawBackground);
   CGeo7PTrans view;
   view.Set(geo_nee{997.0, 1997.0, 28.0}, 0.0, 0.0, 0.0, -1997.0, -997.0, -28.0, 100.0, 0.0, 0.0);
-  dozer->DrawProfileToDC(side.Dc(), kBackground, view);
+  dozer->DrawProfileToDC(side.Dc(), kDozerDrawBackground, view);
   EXPECT_GT(side.Count(dozer->GetPropulsionColor()), 100) << "the track's side";
   EXPECT_GT(side.Count(dozer->GetBodyColor()), 100) << "the blade's side and the body";
 
   // A section view seen from behind: window x = 100 (easting - 1997), y from the elevation.
-  drawtest::Canvas back(600, 600, kBackground);
+  drawtest::Canvas back(600, 600, kDozerDrawBackground);
   CGeo7PTrans section;
   section.Set(geo_nee{997.0, 1997.0, 28.0}, std::numbers::pi / 2, 0.0, 0.0, -1997.0, -997.0, -28.0, 100.0, 0.0, 0.0);
-  dozer->DrawSectionToDC(back.Dc(), kBackground, section);
+  dozer->DrawSectionToDC(back.Dc(), kDozerDrawBackground, section);
   EXPECT_GT(back.Count(dozer->GetBodyColor()), 0) << "the blade seen from behind";
 }
 

@@ -83,7 +83,7 @@ DozerPicture DrawDozerPlan(CMachine& machine, drawtest::PlanView& view, COLORREF
   return DozerPicture{canvas.BoxOf(tracks), canvas.BoxOf(body)};
 }
 
-drawtest::Box MappedBox(drawtest::PlanView& view, std::vector<CGeoPoint> points, CGeo7PTrans* frame)
+drawtest::Box DozerMappedBox(drawtest::PlanView& view, std::vector<CGeoPoint> points, CGeo7PTrans* frame)
 {
   drawtest::Box box;
   for (CGeoPoint& p : points) {
@@ -97,7 +97,7 @@ drawtest::Box MappedBox(drawtest::PlanView& view, std::vector<CGeoPoint> points,
   return box;
 }
 
-void ExpectBoxNear(drawtest::Box drawn, drawtest::Box expected, int tolerance)
+void ExpectDozerBoxNear(drawtest::Box drawn, drawtest::Box expected, int tolerance)
 {
   ASSERT_FALSE(drawn.Empty());
   EXPECT_NEAR(drawn.left, expected.left, tolerance);
@@ -184,15 +184,15 @@ TEST(BullDozerEndToEnd, TheSimulatedDozerCutsToThePlaneIsDrawnWhereItIsAndIsDraw
   for (const CGeoPoint& p : dozer->DrawingPolygon(6))
     tracks.push_back(p);
   CGeo7PTrans body = dozer->Body();
-  ExpectBoxNear(onSite.tracks, MappedBox(view, tracks, &body), 2);
+  ExpectDozerBoxNear(onSite.tracks, DozerMappedBox(view, tracks, &body), 2);
   std::vector<CGeoPoint> edges = {left, right};
-  const drawtest::Box blade = MappedBox(view, edges, nullptr);
-  drawtest::Box bodyExpected = MappedBox(view, dozer->DrawingPolygon(7), &body);
+  const drawtest::Box blade = DozerMappedBox(view, edges, nullptr);
+  drawtest::Box bodyExpected = DozerMappedBox(view, dozer->DrawingPolygon(7), &body);
   bodyExpected.left = std::min(bodyExpected.left, blade.left);
   bodyExpected.right = std::max(bodyExpected.right, blade.right);
   bodyExpected.top = std::min(bodyExpected.top, blade.top);
   bodyExpected.bottom = std::max(bodyExpected.bottom, blade.bottom);
-  ExpectBoxNear(onSite.body, bodyExpected, 3);
+  ExpectDozerBoxNear(onSite.body, bodyExpected, 3);
 
   // The office holds the dozer's last record.
   const std::vector<VeskMachinePosition> sent = forwarder.Sent();
@@ -224,8 +224,8 @@ TEST(BullDozerEndToEnd, TheSimulatedDozerCutsToThePlaneIsDrawnWhereItIsAndIsDraw
   ASSERT_NE(dynamic_cast<CBullDozer*>(mirror->Machine()), nullptr);
   mirror->UpdateFromVeskMachineData(held);
   const DozerPicture inOffice = DrawDozerPlan(*mirror, view, tracksColour, bodyColour);
-  ExpectBoxNear(inOffice.tracks, onSite.tracks, 1);
-  ExpectBoxNear(inOffice.body, onSite.body, 1);
+  ExpectDozerBoxNear(inOffice.tracks, onSite.tracks, 1);
+  ExpectDozerBoxNear(inOffice.body, onSite.body, 1);
 
   dozer->SetElevationSurface(nullptr, false);
   dozer.reset();

@@ -20,25 +20,25 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-constexpr auto kHubPatience = 30s;
-constexpr std::uint8_t kBladeInclinometerUid = 9;
-constexpr DWORD kBladeInclinometerNode = 3;
+
+constexpr auto kDozerHubPatience = std::chrono::seconds(30);
+constexpr std::uint8_t kDozerHubInclinometerUid = 9;
+constexpr DWORD kDozerHubInclinometerNode = 3;
 
 class BullDozerOnTheHub : public testing::Test {
 protected:
   void SetUp() override
   {
     vendrak::InclinometerConfig record;
-    record.nodeId = kBladeInclinometerNode;
+    record.nodeId = kDozerHubInclinometerNode;
     record.serialNumber = 4242;
     record.filterLevel = 5.0f;
     record.orientation = 16;
     record.pitchOffset = 0.0f;
     record.rollOffset = 0.0f;
-    hub.SetInclinometerConfig(kBladeInclinometerUid, record);
-    hub.SetSensor(vendrak::SensorInfo(kBladeInclinometerUid, true, vendrak::kCapAttitude, "blade", "do1", true,
-                                      static_cast<std::uint8_t>(kBladeInclinometerNode)));
+    hub.SetInclinometerConfig(kDozerHubInclinometerUid, record);
+    hub.SetSensor(vendrak::SensorInfo(kDozerHubInclinometerUid, true, vendrak::kCapAttitude, "blade", "do1", true,
+                                      static_cast<std::uint8_t>(kDozerHubInclinometerNode)));
     vendrak::CSensorFactory::SetInstanceSettings(vendraktest::FastSettings(now));
     vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
     dataPort = vendraktest::FreeUdpPort();
@@ -50,9 +50,9 @@ protected:
           now += 1;
           return false;
         },
-        kHubPatience, 50ms));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kHubPatience));
-    ASSERT_NE(factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(kBladeInclinometerNode)), nullptr);
+        kDozerHubPatience, std::chrono::milliseconds(50)));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kDozerHubPatience));
+    ASSERT_NE(factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(kDozerHubInclinometerNode)), nullptr);
   }
   void TearDown() override
   {
@@ -69,7 +69,7 @@ protected:
     spec.sensorInput = L"Vendrak";
     file = dozertest::DozerFile(spec);
     XMLInclinometer entry;
-    entry.NodeID = kBladeInclinometerNode;
+    entry.NodeID = kDozerHubInclinometerNode;
     entry.Type = L"do1";
     entry.SerialNumber = 4242;
     entry.FilterLevel = 4.0;
@@ -93,11 +93,11 @@ protected:
   vendrak::CInclinometerSensor* InclinometerOnHub()
   {
     return vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(
-        static_cast<std::uint8_t>(kBladeInclinometerNode));
+        static_cast<std::uint8_t>(kDozerHubInclinometerNode));
   }
   std::optional<vendrak::InclinometerConfig> HubRecord() const
   {
-    return hub.InclinometerConfigOf(kBladeInclinometerUid);
+    return hub.InclinometerConfigOf(kDozerHubInclinometerUid);
   }
 
   vendraktest::TestHub hub;
@@ -118,7 +118,7 @@ TEST_F(BullDozerOnTheHub, TheBladeInclinometerGetsFilterOrientationAndTheDozersT
                *record->orientation == 7 && record->pitchOffset && *record->pitchOffset == 0.02f &&
                record->rollOffset && *record->rollOffset == -0.03f;
       },
-      kHubPatience))
+      kDozerHubPatience))
       << "the hub's record did not take the dozer's configuration";
 
   // Asked again with nothing changed: nothing is written.
@@ -135,7 +135,7 @@ TEST_F(BullDozerOnTheHub, TheBladeInclinometerGetsFilterOrientationAndTheDozersT
         now += 1;
         return hub.CountOf(vendrak::kCmdSetInclinometerConfig) >= 1;
       },
-      kHubPatience, 20ms))
+      kDozerHubPatience, std::chrono::milliseconds(20)))
       << "the changed roll offset was not written; the sensor holds roll "
       << InclinometerOnHub()->GetRollOffset() << ", the hub is " << (hub.Connected() ? "" : "not ")
       << "connected and had " << hub.Requests().size() << " requests";
@@ -150,7 +150,7 @@ TEST_F(BullDozerOnTheHub, TheBladeInclinometerGetsFilterOrientationAndTheDozersT
         const auto record = HubRecord();
         return record && record->rollOffset && *record->rollOffset == -0.05f;
       },
-      kHubPatience));
+      kDozerHubPatience));
 }
 
 TEST_F(BullDozerOnTheHub, AnotherSensorInputSendsNothingToTheInclinometer)
@@ -159,7 +159,7 @@ TEST_F(BullDozerOnTheHub, AnotherSensorInputSendsNothingToTheInclinometer)
   spec.sensorInput = L"Kordel";
   file = dozertest::DozerFile(spec);
   XMLInclinometer entry;
-  entry.NodeID = kBladeInclinometerNode;
+  entry.NodeID = kDozerHubInclinometerNode;
   entry.FilterLevel = 4.0;
   file->CreateRecord(entry);
   hub.ClearRequests();
