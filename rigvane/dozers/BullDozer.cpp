@@ -158,7 +158,10 @@ CBullDozer::CBullDozer(const CString& name, CXMLMachineFile& file)
     // The dozer's heading is the azimuth of the travelled line itself.
     m_twinBaselineAngle = 0.0;
   } catch (...) {
+    // No destructor runs for a constructor that failed: what it made goes here.
     ReleaseDozerParts();
+    CloseHandle(m_secondReceiverEvent);
+    m_secondReceiverEvent = nullptr;
     throw;
   }
 }
@@ -280,6 +283,8 @@ void CBullDozer::BuildXML(CXMLMachineFile& file)
 
 void CBullDozer::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // Between two passes: the passes read the blade's slope sources and the outlines' sizes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLInclinometer inclinometer;
   if (file.ExtractRecord(inclinometer, 0))
     m_inclinometer = inclinometer;
@@ -328,6 +333,8 @@ void CBullDozer::SetupSlopeSensor(const CString& sensorInput)
 {
   if (m_isVirtual || !m_blade)
     return;
+  // The passes read the blade's slope sensors: they change between two of them.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   const SlopeSourceState cross = Remember(m_blade->CrossSlopeSensor());
   const SlopeSourceState main = Remember(m_blade->MainSlopeSensor());
 

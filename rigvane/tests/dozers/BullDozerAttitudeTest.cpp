@@ -20,33 +20,32 @@
 #include <cmath>
 #include <numbers>
 
-using namespace dozertest;
 
 namespace {
 
-constexpr double kGradeNorth = 0.03;
-constexpr double kGradeEast = -0.02;
+constexpr double kDozerAttitudeGradeNorth = 0.03;
+constexpr double kDozerAttitudeGradeEast = -0.02;
 
 // A plane through (1000, 2000, 30) rising 3 % northwards and falling 2 % eastwards.
-std::unique_ptr<CGeoSurface> DesignPlane()
+std::unique_ptr<CGeoSurface> DozerAttitudeDesign()
 {
   auto* tin = new CGeoTIN;
   surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, [](double north, double east) {
-    return 30.0 + kGradeNorth * (north - 1000.0) + kGradeEast * (east - 2000.0);
+    return 30.0 + kDozerAttitudeGradeNorth * (north - 1000.0) + kDozerAttitudeGradeEast * (east - 2000.0);
   });
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
-geo_nee Moved(CGeo7PTrans trans, geo_nee p)
+geo_nee DozerMoved(CGeo7PTrans trans, geo_nee p)
 {
   trans.Transform(p);
   return p;
 }
 
-void ExpectSameFrame(CGeo7PTrans a, CGeo7PTrans b)
+void ExpectSameDozerFrame(CGeo7PTrans a, CGeo7PTrans b)
 {
   for (geo_nee p : {geo_nee{0.0, 0.0, 0.0}, geo_nee{3.0, -1.0, 2.0}, geo_nee{-5.0, 4.0, -0.5}}) {
-    const geo_nee x = Moved(a, p), y = Moved(b, p);
+    const geo_nee x = DozerMoved(a, p), y = DozerMoved(b, p);
     EXPECT_NEAR(x.north, y.north, 1e-9);
     EXPECT_NEAR(x.east, y.east, 1e-9);
     EXPECT_NEAR(x.elev, y.elev, 1e-9);
@@ -54,7 +53,7 @@ void ExpectSameFrame(CGeo7PTrans a, CGeo7PTrans b)
 }
 
 // The body's transform as the machine's own step sets it from a position.
-CGeo7PTrans BaseBodyFrame(double main, double cross, double heading, CGeoPoint position)
+CGeo7PTrans DozerBaseBodyFrame(double main, double cross, double heading, CGeoPoint position)
 {
   CGeo7PTrans frame;
   frame.Set(geo_nee{0.0, 0.0, 0.0}, -main, cross, heading, position.Easting(), position.Northing(),
@@ -62,12 +61,12 @@ CGeo7PTrans BaseBodyFrame(double main, double cross, double heading, CGeoPoint p
   return frame;
 }
 
-std::unique_ptr<DozerUnderTest> DozerOn(const wchar_t* mount, std::unique_ptr<CXMLMachineFile>& file)
+std::unique_ptr<dozertest::DozerUnderTest> DozerMountedOn(const wchar_t* mount, std::unique_ptr<CXMLMachineFile>& file)
 {
-  DozerFileSpec spec;
+  dozertest::DozerFileSpec spec;
   spec.positionSensorNames = {mount};
-  file = DozerFile(spec);
-  return MakeDozer(*file);
+  file = dozertest::DozerFile(spec);
+  return dozertest::MakeDozer(*file);
 }
 
 // ---- The body's rotations ----
@@ -100,22 +99,22 @@ TEST(BullDozerAttitude, TheBodySlopesBecomeRotationsWithTheQuotientClamped)
 TEST(BullDozerAttitude, WithTheReceiverOnTheBladeTheStepsAreTheMachinesOwn)
 {
   std::unique_ptr<CXMLMachineFile> fileA, fileB;
-  auto dozer = DozerOn(L"Implement Middle", fileA);
-  auto reference = DozerOn(L"Implement Middle", fileB);
+  auto dozer = DozerMountedOn(L"Implement Middle", fileA);
+  auto reference = DozerMountedOn(L"Implement Middle", fileB);
   CGeoPoint at(1000.0, 2000.0, 31.0);
-  for (DozerUnderTest* d : {dozer.get(), reference.get()})
+  for (dozertest::DozerUnderTest* d : {dozer.get(), reference.get()})
     d->UpdatePosition(at, 0.7, 0.0, 0.02, -0.04);
 
   dozer->CalcMainCrossSlope(at);
   reference->CMachine::CalcMainCrossSlope(at);
   EXPECT_EQ(dozer->MainSlope(), reference->MainSlope());
   EXPECT_EQ(dozer->CrossSlope(), reference->CrossSlope());
-  ExpectSameFrame(dozer->Body(), reference->Body());
+  ExpectSameDozerFrame(dozer->Body(), reference->Body());
 
   dozer->MainSlope() = 0.06;
   dozer->CrossSlope() = -0.01;
   dozer->UpdateBodyTrans(at);
-  ExpectSameFrame(dozer->Body(), BaseBodyFrame(0.06, -0.01, 0.7, at));
+  ExpectSameDozerFrame(dozer->Body(), DozerBaseBodyFrame(0.06, -0.01, 0.7, at));
   EXPECT_EQ(dozer->MainSlope(), 0.06) << "the slopes are not converted";
 }
 
@@ -124,7 +123,7 @@ TEST(BullDozerAttitude, WithTheReceiverOnTheBladeTheStepsAreTheMachinesOwn)
 TEST(BullDozerAttitude, WithTheReceiverOnTheBodyTheFrameStandsAtTheBodyPointWithRotatedSlopes)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerOn(L"Body", file);
+  auto dozer = DozerMountedOn(L"Body", file);
   dozer->BodyPoint().SetGrid(1001.0, 2002.0, 33.0);
   dozer->Heading() = 0.4;
   dozer->MainSlope() = 0.08;
@@ -136,14 +135,14 @@ TEST(BullDozerAttitude, WithTheReceiverOnTheBodyTheFrameStandsAtTheBodyPointWith
   CBullDozer::BodyRotationsFromSlopes(0.08, -0.05, mainRotation, crossRotation);
   EXPECT_DOUBLE_EQ(dozer->MainSlope(), mainRotation);
   EXPECT_DOUBLE_EQ(dozer->CrossSlope(), crossRotation);
-  ExpectSameFrame(dozer->Body(), BaseBodyFrame(mainRotation, crossRotation, 0.4, CGeoPoint(1001.0, 2002.0, 33.0)));
+  ExpectSameDozerFrame(dozer->Body(), DozerBaseBodyFrame(mainRotation, crossRotation, 0.4, CGeoPoint(1001.0, 2002.0, 33.0)));
 }
 
 class BullDozerBodyAntenna : public testing::Test {
 protected:
   BullDozerBodyAntenna() : localization(simtest::ScopedLocalization::Calibrated)
   {
-    dozer = DozerOn(L"Body", file);
+    dozer = DozerMountedOn(L"Body", file);
     gps = new gnsstest::TestGPS(L"Body", *file, nullptr);
     gps->ForceState(COMMS_CONNECTED);
     dozer->UseReceiver(gps);
@@ -163,12 +162,12 @@ protected:
   {
     CGeoPoint ignored(0.0, 0.0, 0.0);
     dozer->UpdateBodyTrans(ignored);
-    return Moved(dozer->Body(), geo_nee{0.0, 0.0, 0.0});
+    return DozerMoved(dozer->Body(), geo_nee{0.0, 0.0, 0.0});
   }
 
   simtest::ScopedLocalization localization;
   std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<DozerUnderTest> dozer;
+  std::unique_ptr<dozertest::DozerUnderTest> dozer;
   gnsstest::TestGPS* gps = nullptr;
 };
 
@@ -220,8 +219,8 @@ TEST_F(BullDozerBodyAntenna, APhaseCentreWithAnUnsetComponentKeepsTheBodyPoint)
 TEST(BullDozerAttitude, InTheSimulatorTheBodySitsOnTheDesignBelowTheBodyAntennaPlusATilt)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerOn(L"Body", file);
-  auto design = DesignPlane();
+  auto dozer = DozerMountedOn(L"Body", file);
+  auto design = DozerAttitudeDesign();
   dozer->SetElevationSurface(design.get(), false);
   dozer->Blade()->ChangeSensorOffset(2.5, -3.0, 0.4);
   CGeoPoint at(1000.0, 2000.0, 33.0);
@@ -244,15 +243,15 @@ TEST(BullDozerAttitude, InTheSimulatorTheBodySitsOnTheDesignBelowTheBodyAntennaP
   iterator.Intersection(ask, 0.0, hit, along, across);
   ASSERT_NE(along, GEO_UNSET);
   // Heading north the design rises 3 % along and falls 2 % across.
-  EXPECT_NEAR(along, std::atan(kGradeNorth), 1e-3);
-  EXPECT_NEAR(across, std::atan(kGradeEast), 1e-3);
+  EXPECT_NEAR(along, std::atan(kDozerAttitudeGradeNorth), 1e-3);
+  EXPECT_NEAR(across, std::atan(kDozerAttitudeGradeEast), 1e-3);
 
   dozer->CalcMainCrossSlope(at);
   double mainRotation = 0.0, crossRotation = 0.0;
   CBullDozer::BodyRotationsFromSlopes(along + 0.05, across + 0.05, mainRotation, crossRotation);
   EXPECT_NEAR(dozer->MainSlope(), mainRotation, 1e-12);
   EXPECT_NEAR(dozer->CrossSlope(), crossRotation, 1e-12);
-  const geo_nee origin = Moved(dozer->Body(), geo_nee{0.0, 0.0, 0.0});
+  const geo_nee origin = DozerMoved(dozer->Body(), geo_nee{0.0, 0.0, 0.0});
   EXPECT_NEAR(origin.north, expected.north, 1e-9);
   EXPECT_NEAR(origin.east, expected.east, 1e-9);
   EXPECT_NEAR(origin.elev, expected.elev, 1e-9);
@@ -263,18 +262,18 @@ TEST(BullDozerAttitude, InTheSimulatorTheBodySitsOnTheDesignBelowTheBodyAntennaP
 TEST(BullDozerAttitude, InTheSimulatorABladeReceiverTakesTheDesignHalfABladeBehindTheEdge)
 {
   std::unique_ptr<CXMLMachineFile> file;
-  auto dozer = DozerOn(L"Implement Middle", file);
-  auto design = DesignPlane();
+  auto dozer = DozerMountedOn(L"Implement Middle", file);
+  auto design = DozerAttitudeDesign();
   dozer->SetElevationSurface(design.get(), false);
   CGeoPoint at(1000.0, 2000.0, 33.0);
   dozer->UpdatePosition(at, std::numbers::pi / 2, 0.0, 0.0, 0.0);
   dozer->SetSimulatorActive(true);
   dozer->CalcMainCrossSlope(at);
   // Heading east the design falls 2 % along and rises 3 % to the left: -3 % to the right.
-  EXPECT_NEAR(dozer->MainSlope(), std::atan(kGradeEast), 1e-3);
-  EXPECT_NEAR(dozer->CrossSlope(), -std::atan(kGradeNorth), 1e-3);
+  EXPECT_NEAR(dozer->MainSlope(), std::atan(kDozerAttitudeGradeEast), 1e-3);
+  EXPECT_NEAR(dozer->CrossSlope(), -std::atan(kDozerAttitudeGradeNorth), 1e-3);
   // No tilt is added and the frame stands at the position given.
-  ExpectSameFrame(dozer->Body(), BaseBodyFrame(dozer->MainSlope(), dozer->CrossSlope(), std::numbers::pi / 2, at));
+  ExpectSameDozerFrame(dozer->Body(), DozerBaseBodyFrame(dozer->MainSlope(), dozer->CrossSlope(), std::numbers::pi / 2, at));
   dozer->SetSimulatorActive(false);
   dozer->SetElevationSurface(nullptr, false);
 }
@@ -282,7 +281,7 @@ TEST(BullDozerAttitude, InTheSimulatorABladeReceiverTakesTheDesignHalfABladeBehi
 // ---- The control step ----
 
 // Tracks that count the control data sent to them.
-class CountingTracks : public C2Track {
+class DozerCountingTracks : public C2Track {
 public:
   using C2Track::C2Track;
   void SendControlData() override { ++sent; }
@@ -290,7 +289,7 @@ public:
 };
 
 // A position sensor whose positions are valid or not as the test says.
-class ValidityPlaceholder : public CNoPositionSensor {
+class DozerValidityPlaceholder : public CNoPositionSensor {
 public:
   bool PositionDataValid(CString&, bool) override { return valid; }
   bool valid = false;
@@ -300,11 +299,11 @@ class BullDozerControlStep : public testing::Test {
 protected:
   BullDozerControlStep()
   {
-    dozer = DozerOn(L"Implement Middle", file);
-    tracks = std::make_unique<CountingTracks>(*file);
+    dozer = DozerMountedOn(L"Implement Middle", file);
+    tracks = std::make_unique<DozerCountingTracks>(*file);
     dozer->SetPropulsionForTest(tracks.get());
     dozer->SetPrimarySensorForTest(&validity);
-    design = DesignPlane();
+    design = DozerAttitudeDesign();
     dozer->SetElevationSurface(design.get(), false);
     CGeoPoint at(1000.0, 2000.0, 33.0);
     dozer->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
@@ -317,9 +316,9 @@ protected:
   }
 
   std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<DozerUnderTest> dozer;
-  std::unique_ptr<CountingTracks> tracks;
-  ValidityPlaceholder validity;
+  std::unique_ptr<dozertest::DozerUnderTest> dozer;
+  std::unique_ptr<DozerCountingTracks> tracks;
+  DozerValidityPlaceholder validity;
   std::unique_ptr<CGeoSurface> design;
 };
 

@@ -14,14 +14,15 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
 
-using namespace dozertest;
+#include <algorithm>
+
 
 namespace {
 
-constexpr double kTolerance = 1e-12;
 
 TEST(BullDozer, TheFirstRecordOfTheSecondReceiverGivesWayToTheNextOneForTheMountPoint)
 {
@@ -43,11 +44,11 @@ TEST(BullDozer, TheFirstRecordOfTheSecondReceiverGivesWayToTheNextOneForTheMount
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.records.size() << " " << CStringA(c.sensorInput).GetString());
-    DozerFileSpec spec;
+    dozertest::DozerFileSpec spec;
     spec.positionSensorNames = c.records;
     spec.sensorInput = c.sensorInput;
-    auto file = DozerFile(spec);
-    auto dozer = MakeDozer(*file, false);
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file, false);
     EXPECT_EQ(dozer->MountPoint(), c.mount);
     ASSERT_NE(dozer->PositionSensor(), nullptr);
     EXPECT_EQ(dozer->PositionSensor()->Name(), IdentifierFromSensorMountPoint(c.mount));
@@ -77,10 +78,10 @@ TEST(BullDozer, TheSensorTypeChoosesTheReceiverAndItsMotionLimits)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(CStringA(c.sensorType).GetString());
-    DozerFileSpec spec;
+    dozertest::DozerFileSpec spec;
     spec.sensorType = c.sensorType;
-    auto file = DozerFile(spec);
-    auto dozer = MakeDozer(*file);
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file);
     CPositionSensor* sensor = dozer->PositionSensor();
     ASSERT_NE(sensor, nullptr);
     if (c.sensorType == CTotalStation::StaticIdentifier())
@@ -99,11 +100,11 @@ TEST(BullDozer, ATotalStationThroughTheControlBoxHasNoSensorOfItsOwnAndRunsWitho
 {
   for (const wchar_t* input : {L"Dostrel-SLR4", L"Hublen-SLR4"}) {
     SCOPED_TRACE(CStringA(input).GetString());
-    DozerFileSpec spec;
+    dozertest::DozerFileSpec spec;
     spec.sensorType = CTotalStation::StaticIdentifier();
     spec.positionInput = input;
-    auto file = DozerFile(spec);
-    auto dozer = MakeDozer(*file);
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file);
     EXPECT_EQ(dozer->PositionSensor(), nullptr);
     EXPECT_NE(dozer->PrimarySensor(), nullptr) << "the machine's placeholder stands in";
     EXPECT_EQ(dozer->SecondReceiver(), nullptr);
@@ -122,11 +123,11 @@ TEST(BullDozer, ATotalStationThroughTheControlBoxHasNoSensorOfItsOwnAndRunsWitho
 
 TEST(BullDozer, AnOrvanSquaredTotalStationAddsTheSecondReceiverAheadOfThePositionSensor)
 {
-  DozerFileSpec spec;
+  dozertest::DozerFileSpec spec;
   spec.sensorType = CTotalStation::StaticIdentifier();
   spec.sensorInput = L"Orvan Squared";
-  auto file = DozerFile(spec);
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile(spec);
+  auto dozer = dozertest::MakeDozer(*file);
   ASSERT_NE(dozer->SecondReceiver(), nullptr);
   EXPECT_EQ(dozer->SecondReceiver()->Name(), CString(L"ebrisk"));
   std::vector<HANDLE> events;
@@ -150,7 +151,7 @@ TEST(BullDozer, AnOlderFileTakesItsSensorInputFromTheBladeCrossSlopeSensor)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slopeType ? CStringA(c.slopeType).GetString() : "none");
-    DozerFileSpec spec;
+    dozertest::DozerFileSpec spec;
     spec.sensorInput = L"";
     if (c.slopeType) {
       XMLSlopeSensor record;
@@ -158,16 +159,16 @@ TEST(BullDozer, AnOlderFileTakesItsSensorInputFromTheBladeCrossSlopeSensor)
       record.Type = c.slopeType;
       spec.slopeSensors.push_back(record);
     }
-    auto file = DozerFile(spec);
-    auto dozer = MakeDozer(*file);
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file);
     EXPECT_EQ(dozer->SensorInput(), c.expected);
   }
 }
 
 TEST(BullDozer, TheRecordsRoundTripAndMissingOnesLeaveTheDefaults)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file);
   EXPECT_EQ(dozer->TiltPitchOffset(), 0.0);
   EXPECT_EQ(dozer->TiltRollOffset(), 0.0);
   EXPECT_EQ(dozer->InclinometerRecord().FilterLevel, 5.0);
@@ -191,7 +192,7 @@ TEST(BullDozer, TheRecordsRoundTripAndMissingOnesLeaveTheDefaults)
   EXPECT_TRUE(file->ExtractRecord(inclinometer, 0));
   EXPECT_FALSE(file->ExtractRecord(inclinometer, 1));
 
-  auto again = MakeDozer(*file);
+  auto again = dozertest::MakeDozer(*file);
   EXPECT_DOUBLE_EQ(again->TiltPitchOffset(), 0.012);
   EXPECT_DOUBLE_EQ(again->TiltRollOffset(), -0.034);
   EXPECT_EQ(again->JDModel(), CString(L"850K 140\""));
@@ -199,8 +200,8 @@ TEST(BullDozer, TheRecordsRoundTripAndMissingOnesLeaveTheDefaults)
 
 TEST(BullDozer, ADozerWithoutAModelWritesTheRecordsDefaultModel)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file);
   dozer->BuildXML(*file);
   XMLJDID model;
   ASSERT_TRUE(file->ExtractRecord(model, 0));
@@ -209,8 +210,8 @@ TEST(BullDozer, ADozerWithoutAModelWritesTheRecordsDefaultModel)
 
 TEST(BullDozer, ReadingTheFileLeavesTheBladeNotRotatingEvenWithTwinPositions)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file, false);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file, false);
   dozer->Blade()->OverrideRotates(true);
   ASSERT_TRUE(dozer->Blade()->Rotates());
   dozer->UpdateParametersFromXML(*file);
@@ -223,9 +224,9 @@ class BullDozerSlopeSources : public testing::Test {
 protected:
   void SetUp() override
   {
-    file = DozerFile({});
-    dozer = MakeDozer(*file);
-    receiver = new TwinReceiver(*file, dozer->PositionEvent());
+    file = dozertest::DozerFile({});
+    dozer = dozertest::MakeDozer(*file);
+    receiver = new dozertest::TwinReceiver(*file, dozer->PositionEvent());
     dozer->UseReceiver(receiver);
     window = windows.Make();
     dozer->Attach(window);
@@ -239,22 +240,22 @@ protected:
   }
 
   std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<DozerUnderTest> dozer;
-  TwinReceiver* receiver = nullptr;
+  std::unique_ptr<dozertest::DozerUnderTest> dozer;
+  dozertest::TwinReceiver* receiver = nullptr;
   sensortest::RecordingWindows windows;
   CWnd* window = nullptr;
 };
 
 TEST_F(BullDozerSlopeSources, ATwinReceiverFeedsTheBladeWithItsBladeCrossSensors)
 {
-  NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS), main(L"Twin Main", SLOPE_AXIS_MAIN);
+  dozertest::NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS), main(L"Twin Main", SLOPE_AXIS_MAIN);
   receiver->cross = &cross;
   receiver->main = &main;
   dozer->SetupSlopeSensor(L"Kordel");
   EXPECT_EQ(dozer->Blade()->CrossSlopeSensor(), &cross);
   EXPECT_EQ(dozer->Blade()->MainSlopeSensor(), &main);
   ASSERT_EQ(receiver->asked.size(), 2u);
-  for (const TwinReceiver::Ask& ask : receiver->asked) {
+  for (const dozertest::TwinReceiver::Ask& ask : receiver->asked) {
     EXPECT_EQ(ask.name, CString(L"Blade Cross"));
     EXPECT_EQ(ask.mount, SLOPE_MOUNT_ANY);
   }
@@ -264,12 +265,12 @@ TEST_F(BullDozerSlopeSources, ATwinReceiverFeedsTheBladeWithItsBladeCrossSensors
 
 TEST_F(BullDozerSlopeSources, AChangeFromOneRealSensorToAnotherIsToldOnceAndCarriesTheLockedSlopes)
 {
-  NamedSlopeSensor oldCross(L"Hub Cross", SLOPE_AXIS_CROSS), oldMain(L"Hub Main", SLOPE_AXIS_MAIN);
+  dozertest::NamedSlopeSensor oldCross(L"Hub Cross", SLOPE_AXIS_CROSS), oldMain(L"Hub Main", SLOPE_AXIS_MAIN);
   oldCross.SetLockedSlope(true, 0.021);
   oldMain.SetLockedSlope(true, -0.013);
   dozer->Blade()->SetCrossSlopeSensor(&oldCross);
   dozer->Blade()->SetMainSlopeSensor(&oldMain);
-  NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS), main(L"Twin Main", SLOPE_AXIS_MAIN);
+  dozertest::NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS), main(L"Twin Main", SLOPE_AXIS_MAIN);
   receiver->cross = &cross;
   receiver->main = &main;
   const size_t before = SensorsChangedMessages();
@@ -289,7 +290,7 @@ TEST_F(BullDozerSlopeSources, AChangeFromOneRealSensorToAnotherIsToldOnceAndCarr
 TEST_F(BullDozerSlopeSources, AChangeFromTheEmptySlopeSensorIsNotTold)
 {
   ASSERT_EQ(dozer->Blade()->CrossSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
-  NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS);
+  dozertest::NamedSlopeSensor cross(L"Twin Cross", SLOPE_AXIS_CROSS);
   receiver->cross = &cross;
   const size_t before = SensorsChangedMessages();
   dozer->SetupSlopeSensor(L"Kordel");
@@ -316,7 +317,7 @@ TEST_F(BullDozerSlopeSources, WhichInputsKeepTheirOwnSensorsWhenTheReceiverHasNo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.input).GetString() << (c.in2D ? " 2D" : " 3D"));
-    NamedSlopeSensor cross(L"Own Cross", SLOPE_AXIS_CROSS), main(L"Own Main", SLOPE_AXIS_MAIN);
+    dozertest::NamedSlopeSensor cross(L"Own Cross", SLOPE_AXIS_CROSS), main(L"Own Main", SLOPE_AXIS_MAIN);
     dozer->Blade()->SetCrossSlopeSensor(&cross);
     dozer->Blade()->SetMainSlopeSensor(&main);
     dozer->Set2DMode(c.in2D, !c.in2D);
@@ -331,7 +332,7 @@ TEST_F(BullDozerSlopeSources, WhichInputsKeepTheirOwnSensorsWhenTheReceiverHasNo
 
 TEST_F(BullDozerSlopeSources, InputsWithTheirOwnBladeSystemLeaveTheSourcesAlone)
 {
-  NamedSlopeSensor own(L"Own Cross", SLOPE_AXIS_CROSS), twin(L"Twin Cross", SLOPE_AXIS_CROSS);
+  dozertest::NamedSlopeSensor own(L"Own Cross", SLOPE_AXIS_CROSS), twin(L"Twin Cross", SLOPE_AXIS_CROSS);
   receiver->cross = &twin;
   for (const wchar_t* input : {L"Orvan Squared", L"Komatsu", L"Mastless Blade"}) {
     SCOPED_TRACE(CStringA(input).GetString());
@@ -344,13 +345,13 @@ TEST_F(BullDozerSlopeSources, InputsWithTheirOwnBladeSystemLeaveTheSourcesAlone)
 
 TEST(BullDozer, AVirtualDozerLeavesTheSlopeSourcesAlone)
 {
-  DozerFileSpec spec;
+  dozertest::DozerFileSpec spec;
   spec.isVirtual = true;
-  auto file = DozerFile(spec);
-  auto dozer = MakeDozer(*file);
-  auto* receiver = new TwinReceiver(*file, dozer->PositionEvent());
+  auto file = dozertest::DozerFile(spec);
+  auto dozer = dozertest::MakeDozer(*file);
+  auto* receiver = new dozertest::TwinReceiver(*file, dozer->PositionEvent());
   dozer->UseReceiver(receiver);
-  NamedSlopeSensor twin(L"Twin Cross", SLOPE_AXIS_CROSS);
+  dozertest::NamedSlopeSensor twin(L"Twin Cross", SLOPE_AXIS_CROSS);
   receiver->cross = &twin;
   dozer->SetupSlopeSensor(L"Kordel");
   EXPECT_NE(dozer->Blade()->CrossSlopeSensor(), &twin);
@@ -361,8 +362,8 @@ TEST(BullDozer, AVirtualDozerLeavesTheSlopeSourcesAlone)
 
 TEST(BullDozer, TheDozerTakesTheKeyTAndNoOther)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file);
   EXPECT_TRUE(dozer->KeyPressed('T'));
   for (unsigned char key : {static_cast<unsigned char>('t'), static_cast<unsigned char>('Q'),
                             static_cast<unsigned char>(0x55)})
@@ -371,8 +372,8 @@ TEST(BullDozer, TheDozerTakesTheKeyTAndNoOther)
 
 TEST(BullDozer, CapabilityAnswers)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file);
   EXPECT_EQ(dozer->Identifier(), CString(L"BullDozer"));
   EXPECT_EQ(dozer->StringID(), 13195u);
   EXPECT_EQ(dozer->MenuIconID(), 13143u);
@@ -408,8 +409,8 @@ TEST(BullDozer, CapabilityAnswers)
 
 TEST(BullDozer, TheAsBuiltConfigurationsAreDefaultCutAndFill)
 {
-  auto file = DozerFile({});
-  auto dozer = MakeDozer(*file);
+  auto file = dozertest::DozerFile({});
+  auto dozer = dozertest::MakeDozer(*file);
   AsBuiltUpdateParameters parameters;
   dozer->SetDefaultAsBuiltUpdateParameters(parameters);
   const auto& list = parameters.GetConfigurations();
@@ -429,12 +430,47 @@ TEST(BullDozer, TheAsBuiltConfigurationsAreDefaultCutAndFill)
 TEST(BullDozer, TheAttitudeFrameIsTheBodysWithTheReceiverOnTheBody)
 {
   for (const wchar_t* mount : {L"Body", L"Implement Middle"}) {
-    DozerFileSpec spec;
+    dozertest::DozerFileSpec spec;
     spec.positionSensorNames = {mount};
-    auto file = DozerFile(spec);
-    auto dozer = MakeDozer(*file);
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file);
     const bool body = CString(mount) == L"Body";
     EXPECT_EQ(&dozer->AttitudeReferenceFrame() == &dozer->Body(), body) << CStringA(mount).GetString();
+  }
+}
+
+TEST(BullDozer, TheSensorButtonCombinationsLeaveOutTheDozersAndDefaultToElevationAndCrossSlope)
+{
+  struct Case {
+    const wchar_t* positionInput;
+    std::vector<unsigned> dropped;
+  };
+  const Case cases[] = {
+      {L"Generic", {13016, 13018, 13019, 13006}},
+      {L"Dostrel-SLR4", {13016, 13018, 13019, 13006, 13013, 13015}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.positionInput).GetString());
+    dozertest::DozerFileSpec spec;
+    spec.positionInput = c.positionInput;
+    auto file = dozertest::DozerFile(spec);
+    auto dozer = dozertest::MakeDozer(*file);
+    sensortest::RecordingWindows windows;
+    CWnd* parent = windows.Make();
+    dozer->AddButtonTemplate(parent, 500u);
+    std::vector<unsigned> pair{501, 502};
+    dozer->AddButtonTemplate(parent, pair, true);
+    std::vector<unsigned> ids;
+    dozer->ButtonList()->Combinations(ids);
+    EXPECT_FALSE(ids.empty());
+    for (unsigned id : c.dropped)
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 13005u), 1);
+    if (CString(c.positionInput) == L"Generic")
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), 13013u), 1) << "kept but on the control box";
+    EXPECT_EQ(dozer->DefaultCombination(), 13005u);
+    EXPECT_EQ(dozer->ButtonList()->DefaultCombination(), 13005u);
+    dozer->DeleteSensorButtons();
   }
 }
 
@@ -442,13 +478,13 @@ TEST(BullDozer, TheAttitudeFrameIsTheBodysWithTheReceiverOnTheBody)
 
 TEST(BullDozerFactory, ADozerFileBecomesABullDozerAndAVirtualOne)
 {
-  DozerFileSpec spec;
-  auto file = DozerFile(spec);
+  dozertest::DozerFileSpec spec;
+  auto file = dozertest::DozerFile(spec);
   std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(L"Dozer 7", file.get()));
   ASSERT_NE(dynamic_cast<CBullDozer*>(machine.get()), nullptr);
   EXPECT_EQ(machine->Identifier(), CString(L"BullDozer"));
 
-  auto other = DozerFile(spec);
+  auto other = dozertest::DozerFile(spec);
   std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Dozer 7", other.get()));
   ASSERT_NE(office, nullptr);
   auto* dozer = dynamic_cast<CBullDozer*>(office->Machine());

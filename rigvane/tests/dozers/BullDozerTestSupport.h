@@ -11,6 +11,7 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <memory>
 #include <vector>
@@ -109,6 +110,9 @@ public:
   double& CrossSlope() { return m_crossSlope; }
   double& Heading() { return m_heading; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  // The distance a position must move before the next site record (the machine's is 1 m).
+  void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
 
   // Stand-ins the test owns for the propulsion and the primary sensor (put the dozer's own back
   // before the stand-ins go).

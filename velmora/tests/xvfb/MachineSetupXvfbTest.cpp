@@ -91,7 +91,8 @@ TEST_F(MachineSetupOnX, NewMachineAndEditMachineSetupCancelledWriteNothing)
 }
 
 // The whole round from the running program: Equipment > "New machine..." on "Rig 1.mx3"; the first
-// page offers the file's title as the name and the custom machine with a GNSS receiver; the
+// page offers the file's title as the name, and the custom machine with a GNSS receiver is chosen
+// in the type list; the
 // antennas page keeps its receiver; on the points-of-interest page "Add" takes the point "Tip";
 // a triangle is clicked onto the plan drawing page; the profile and section drawing pages and the
 // receiver's precisions, radio and communications pages are passed as offered; Finish writes the
@@ -107,7 +108,13 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
   const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
 
-  // Name and type (as offered), then the antennas page: Next (Alt+N) on each.
+  // The type list offers the bulldozer first, for a new file's type: the custom machine is the
+  // next entry (Tab from the name to the type, Down).
+  Keys("Tab Down");
+  const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
+  ASSERT_GT(chosen.width, 0) << "the custom machine was not chosen in the type list";
+  page = Shot("custom-chosen");
+  // Name and type, then the antennas page: Next (Alt+N) on each.
   for (const char* leaving : {"name and type", "antennas"}) {
     ASSERT_GT(Next(page).width, 0) << "Next on the " << leaving << " page showed nothing new";
     page = Shot(std::string("after-") + leaving);
