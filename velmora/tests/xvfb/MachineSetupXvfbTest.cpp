@@ -9,7 +9,7 @@
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
-#include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/MachineWizardOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -26,74 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class MachineSetupOnX : public xvfbprogram::ProgramOnX {
+class MachineSetupOnX : public xvfbprogram::MachineWizardOnX {
 protected:
-  // Starts the program (which makes a new project) and closes the project: the no-document
-  // screen.
-  xgrab::Picture StartWithoutProject()
-  {
-    m_program = StartProgram();
-    if (!m_program->Started() || !WaitForWindow(m_program.get()))
-      return {};
-    const xgrab::Picture project = Settled();
-    xgrab::Picture empty;
-    xvfbprogram::PressUntil([&] { Keys("alt+f c"); },
-                            [&] {
-                              empty = ScreenOnce(
-                                  [&](const xgrab::Picture& p) { return Difference(project, p) > 1000u; }, 15s);
-                              return empty.width > 0;
-                            });
-    return empty;
-  }
-  // Equipment's `item`-th command on the file `path`; the wizard's screen once it is up (it
-  // differs from both the no-document screen and the file dialog), empty when it did not come.
-  xgrab::Picture OpenWizard(int item, const fs::path& path, const xgrab::Picture& empty)
-  {
-    std::string walk;
-    for (int i = 0; i < item; ++i)
-      walk += i ? " Down" : "Down";
-    xgrab::Picture dialog;
-    ChooseAndName("alt+e", walk, path, &dialog);
-    return ScreenOnce(
-        [&](const xgrab::Picture& p) { return Difference(empty, p) > 5000u && Difference(dialog, p) > 2000u; });
-  }
-  // Escape on the wizard: the no-document screen again.
-  bool CancelWizard(const xgrab::Picture& empty)
-  {
-    Keys("Escape");
-    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0)
-      return true;
-    xvfbprogram::WritePpm(empty, m_work / "expected.ppm");
-    xvfbprogram::WritePpm(Settled(), m_work / "after-cancel.ppm");
-    return false;
-  }
-
-  // Equipment > "Edit machine setup..." (its second item) on `path`, Cancel: the file byte for
-  // byte as it was. Then File > Exit ends the run.
-  void EditCancelledAndExit(const fs::path& path, const xgrab::Picture& empty)
-  {
-    const std::string before = testsupport::ReadAll(path);
-    ASSERT_GT(OpenWizard(2, path, empty).width, 0) << "Edit machine setup... brought no wizard up";
-    ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
-    EXPECT_EQ(testsupport::ReadAll(path), before) << "a cancelled wizard changed the machine file";
-    m_xvfb->KeysInto(m_window, "alt+f x", 120);
-    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
-  }
-  // The settled screen, kept as `name`.ppm in the folder a failed test leaves.
-  xgrab::Picture Shot(const std::string& name)
-  {
-    xgrab::Picture p = Settled();
-    xvfbprogram::WritePpm(p, m_work / (name + ".ppm"));
-    return p;
-  }
-
-  // Next (Alt+N) on the wizard showing `page`: the next page once it has settled; empty when
-  // nothing changed.
-  xgrab::Picture Next(const xgrab::Picture& page)
-  {
-    Keys("alt+n");
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, 30s);
-  }
   // The drawing board of a drawing page: the box of the board's grey around the middle of the
   // wizard's page area.
   struct Board {
@@ -127,7 +61,6 @@ protected:
   static constexpr Spot kEntryOk{280, 414};
   static constexpr Spot kBoardProbe{300, 400};
 
-  std::unique_ptr<testsupport::ChildProcess> m_program;
 };
 
 } // namespace
@@ -158,7 +91,8 @@ TEST_F(MachineSetupOnX, NewMachineAndEditMachineSetupCancelledWriteNothing)
 }
 
 // The whole round from the running program: Equipment > "New machine..." on "Rig 1.mx3"; the first
-// page offers the file's title as the name and the custom machine with a GNSS receiver; the
+// page offers the file's title as the name, and the custom machine with a GNSS receiver is chosen
+// in the type list; the
 // antennas page keeps its receiver; on the points-of-interest page "Add" takes the point "Tip";
 // a triangle is clicked onto the plan drawing page; the profile and section drawing pages and the
 // receiver's precisions, radio and communications pages are passed as offered; Finish writes the
@@ -174,7 +108,13 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
   const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
 
-  // Name and type (as offered), then the antennas page: Next (Alt+N) on each.
+  // The type list offers the bulldozer first, for a new file's type: the custom machine is the
+  // next entry (Tab from the name to the type, Down).
+  Keys("Tab Down");
+  const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
+  ASSERT_GT(chosen.width, 0) << "the custom machine was not chosen in the type list";
+  page = Shot("custom-chosen");
+  // Name and type, then the antennas page: Next (Alt+N) on each.
   for (const char* leaving : {"name and type", "antennas"}) {
     ASSERT_GT(Next(page).width, 0) << "Next on the " << leaving << " page showed nothing new";
     page = Shot(std::string("after-") + leaving);

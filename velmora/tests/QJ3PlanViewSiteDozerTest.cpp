@@ -1,0 +1,162 @@
+// A bulldozer on site as the office's project plan view draws it: a machine client publishes a
+// bulldozer's machine file and its position to the scripted site server on loopback; the office's
+// site client makes a virtual bulldozer of it, and the plan view draws its tracks at the pixels
+// where the bulldozer itself, at that pose, puts them through the view's mapping.
+#include "velmora/tests/PlanViewMouseFixture.h"
+#include "velmora/tests/SiteClientTestSupport.h"
+
+#include "pemrin/XMLMachineFile.h"
+#include "rigvane/dozers/BullDozer.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "velmora/TarvelloConnection.h"
+#include "velmora/VeskClientManager.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+#include "zentha/EpochTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+using velmora::test::PlanViewMouseFixture;
+
+constexpr double kOfficeDozerEast = 50.0;
+constexpr double kOfficeDozerNorth = 52.0;
+constexpr float kOfficeDozerHeading = 0.4f;
+
+// The bytes of a bulldozer's machine file as the bulldozer writes it.
+std::vector<std::uint8_t> OfficeDozerFileBytes()
+{
+  dozertest::DozerFileSpec spec;
+  spec.controlType = L"None";
+  auto file = dozertest::DozerFile(spec);
+  CBullDozer dozer(L"Dozer 7", *file);
+  dozer.UpdateParametersFromXML(*file);
+  dozer.BuildXML(*file);
+  const CStringA utf8 = file->WriteToStringUtf8(false);
+  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+}
+
+struct OfficeDozerBox {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  void Add(int x, int y)
+  {
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  bool Empty() const { return left > right; }
+};
+
+class QJ3PlanViewSiteDozerTest : public PlanViewMouseFixture {
+protected:
+  vesk_test::SiteServer server;
+  CSiteMachineClient* site = nullptr;
+
+  void SetUp() override
+  {
+    PlanViewMouseFixture::SetUp();
+    site = velmora::test::StartOfficeSiteClient(Folder());
+    ASSERT_NE(site, nullptr);
+  }
+  void TearDown() override
+  {
+    if (site)
+      site->LoseInterest(frame);
+    CSiteMachineClient::DestroyInstance();
+    PlanViewMouseFixture::TearDown();
+    ClearTarvelloConnectionTable();
+    CMachineFactory::DestroyInstance();
+  }
+  bool ConnectOffice(CQJ3PlanView* view)
+  {
+    velmora::test::PointProjectAtServer(view->GetDocument()->GetPathName(), server.Port());
+    frame->ApplyProjectConnection(false);
+    return velmora::test::ServeUntil([&] { return frame->SiteState() == 2; });
+  }
+  // The tracks' pixels of the frame buffer within `margin` of the point.
+  static OfficeDozerBox TrackPixels(CQJ3PlanView* view, CPoint around, int margin, COLORREF tracks)
+  {
+    OfficeDozerBox box;
+    for (int y = around.y - margin; y <= around.y + margin; ++y)
+      for (int x = around.x - margin; x <= around.x + margin; ++x)
+        if ((view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF) == (tracks & 0xFFFFFF))
+          box.Add(x, y);
+    return box;
+  }
+};
+
+TEST_F(QJ3PlanViewSiteDozerTest, APublishedBulldozerIsDrawnByItsVirtualBulldozerWhereTheDozerPutsItsTracks)
+{
+  CQJ3File project;
+  // 400 x 400 pixels at 10 pixels a metre around (50, 50).
+  CQJ3PlanView* view = Show(project, "dozer.qj3", 400, 400, 50, 50, 10);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ConnectOffice(view));
+
+  vesk_test::NotificationLog machineLog;
+  qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-bulldozer");
+  machine.RegisterInterest(&machineLog);
+  machine.ConnectToServer(L"Dozer 7", L"Bulldozer", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  const std::uint32_t id = machine.ClientId();
+  const std::vector<std::uint8_t> bytes = OfficeDozerFileBytes();
+  ASSERT_EQ(machine.SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0);
+
+  qelv_vesk::VeskMachinePosition position{};
+  position.easting = kOfficeDozerEast;
+  position.northing = kOfficeDozerNorth;
+  position.elevation = 30.0;
+  position.machineValues[3] = kOfficeDozerHeading;
+  std::uint64_t time = _currentjavatime();
+  CBullDozer* dozer = nullptr;
+  ASSERT_TRUE(velmora::test::ServeUntil([&] {
+    CVirtualMachine* virtualMachine = velmora::test::SiteVirtualMachineOf(site, id);
+    dozer = virtualMachine ? dynamic_cast<CBullDozer*>(virtualMachine->Machine()) : nullptr;
+    if (dozer) {
+      CGeoPoint at;
+      double bearing = 0.0;
+      dozer->GetPositionAndBearing(at, bearing);
+      if (at.Easting() == kOfficeDozerEast && at.Northing() == kOfficeDozerNorth)
+        return true;
+    }
+    position.timeStamp = ++time;
+    machine.SetPosition(position);
+    return false;
+  })) << "the office made no virtual bulldozer at the published position";
+
+  Tick(view);
+  ASSERT_GT(view->DrawPasses(), 0);
+
+  // The dozer itself at the published pose, its tracks mapped through the view.
+  auto file = dozertest::DozerFile({});
+  dozertest::DozerUnderTest onSite(L"Dozer 7", *file);
+  onSite.UpdateParametersFromXML(*file);
+  CGeoPoint at(kOfficeDozerNorth, kOfficeDozerEast, 30.0);
+  onSite.UpdatePosition(at, kOfficeDozerHeading, 0.0, 0.0, 0.0);
+  OfficeDozerBox expected;
+  for (int index : {5, 6})
+    for (CGeoPoint p : onSite.DrawingPolygon(index)) {
+      p.GridTransform(onSite.Body());
+      const CPoint w = At(view, p.Easting(), p.Northing());
+      expected.Add(w.x, w.y);
+    }
+  const OfficeDozerBox drawn = TrackPixels(view, At(view, kOfficeDozerEast, kOfficeDozerNorth), 60,
+                                           dozer->GetPropulsionColor());
+  ASSERT_FALSE(drawn.Empty()) << "no track was drawn near the bulldozer";
+  EXPECT_NEAR(drawn.left, expected.left, 2);
+  EXPECT_NEAR(drawn.right, expected.right, 2);
+  EXPECT_NEAR(drawn.top, expected.top, 2);
+  EXPECT_NEAR(drawn.bottom, expected.bottom, 2);
+
+  site->Disconnect();
+  machine.LoseInterest(&machineLog);
+  machine.DisconnectFromServer();
+}
+
+} // namespace
