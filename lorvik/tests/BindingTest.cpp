@@ -104,8 +104,9 @@ TEST(ClassFactory, CreatesEveryClassByIdAndRefusesTheOthers)
                                L"\t<Start/>\r\n"
                                L"</ChatLog>\r\n");
   for (int id = 1; id <= 19; ++id)
-    if (id != ClassIConnectionStateChange)
+    if (id != ClassIConnectionStateChange) {
       EXPECT_TRUE(CClassFactory::CreateClass(static_cast<Lorvik_Classes>(id), L"x")) << id;
+    }
   for (int id = 20; id <= 27; ++id)
     EXPECT_TRUE(CClassFactory::CreateClassCollection(static_cast<Lorvik_Classes>(id), L"x", L"", 0, -1)) << id;
 

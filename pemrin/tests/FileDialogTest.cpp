@@ -124,8 +124,9 @@ TEST_F(FileDialog, FilterStringsAndLongNames)
           Press(Item(dlg.m_hWnd, IDC_FILEDLG_CANCEL));
         }});
     EXPECT_EQ(extensions, c.extensions);
-    if (c.extensions.empty())
+    if (c.extensions.empty()) {
       EXPECT_EQ(rows, 7) << "without filters every file is listed";
+    }
     EXPECT_TRUE(dlg.GetPathName().IsEmpty());
   }
 

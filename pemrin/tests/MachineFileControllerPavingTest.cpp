@@ -23,8 +23,9 @@ template <class R> std::wstring Stored(const R& record, const wchar_t* child = n
   TestMachineFile file;
   machinefile_test::Load(file, L"<Machine name=\"M\"/>");
   EXPECT_TRUE(file.CreateRecord(record));
-  if (child)
+  if (child) {
     EXPECT_TRUE(file.RemoveElement(file.Node(L"Machine/ControlInterface"), child, 0));
+  }
   std::wstring text = file.Text();
   const std::size_t from = text.find(L"<ControlInterface>");
   return text.substr(from, text.find(L"</Machine>") - from);

@@ -161,8 +161,9 @@ TEST_P(CutFillTriShaderDepth, TrianglesSharingAnEdgeCoverEachPixelOnce)
         if (cross / len < 0.01)
           inside = false;
       }
-      if (inside)
+      if (inside) {
         ASSERT_EQ(counts[y * 64 + x], 1) << "gap at " << x << "," << y;
+      }
     }
 }
 

@@ -367,8 +367,9 @@ TEST(DesignFileBufferedSource, ReadsAndSeeksGiveTheSourcesBytesAndRefusals)
       {"nothing at the end", 40, 0, true},
   };
   for (const Step& s : steps) {
-    if (s.seek >= 0)
+    if (s.seek >= 0) {
       ASSERT_TRUE(in.Seek(static_cast<std::uint64_t>(s.seek))) << s.what;
+    }
     const std::uint64_t from = in.Position();
     std::vector<std::uint8_t> got(s.n, 0);
     ASSERT_EQ(in.Read(got.data(), s.n), s.ok) << s.what;
@@ -385,8 +386,9 @@ TEST(DesignFileBufferedSource, ReadsAndSeeksGiveTheSourcesBytesAndRefusals)
   ASSERT_TRUE(other.Seek(5));
   designfile::BufferedSource lending(other, 8);
   for (const Step& s : steps) {
-    if (s.seek >= 0)
+    if (s.seek >= 0) {
       ASSERT_TRUE(lending.Seek(static_cast<std::uint64_t>(s.seek))) << s.what;
+    }
     const std::uint64_t from = lending.Position();
     const std::uint8_t* lent = lending.View(s.n);
     ASSERT_EQ(lent != nullptr, s.ok && s.n < 8) << s.what;
@@ -440,8 +442,9 @@ TEST(DesignFileBufferedSource, ChainWalksReadTheFileInBlocksWithTheSameChecks)
     std::vector<std::uint8_t> buffered, direct;
     const bool ok = walk(plain, direct);
     EXPECT_EQ(walk(in, buffered), ok) << size;
-    if (ok)
+    if (ok) {
       EXPECT_EQ(buffered, direct) << size;
+    }
   }
 }
 

@@ -180,8 +180,9 @@ TEST(SbgRoadImporter, ProfileCountsAreBoundByTheFile)
     ASSERT_EQ(run.result, IER_OK);
     ASSERT_NE(run.Vertical(), nullptr);
     ASSERT_EQ(run.Vertical()->GetNumberOfVerticalElements(), c.elements);
-    if (c.elements == 3)
+    if (c.elements == 3) {
       EXPECT_DOUBLE_EQ(run.Vertical()->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_LENGTH), 5.0);
+    }
   }
   EXPECT_EQ(RoadRun(kLin, "2\r\n1, 0.000\r\n", Sections("")).result, IER_INCORRECT_FORMAT);
 }

@@ -264,8 +264,9 @@ TEST(CodeLibraryImporter, CodeDescriptionTexts)
     SCOPED_TRACE(CStringA(c.text).GetString());
     std::unique_ptr<CIECodeDescription> code(CXMLCodeLibraryImporter::ParseCodeDescription(c.text));
     ASSERT_EQ(code != nullptr, c.code);
-    if (code)
+    if (code) {
       EXPECT_EQ(code->GetSize(), c.attributes);
+    }
   }
   std::unique_ptr<CIECodeDescription> line(
       CXMLCodeLibraryImporter::ParseCodeDescription(L"L<Line?255*0*0?2?4|Area?1*2?1|Ring?1*1*1>(A(String))"));

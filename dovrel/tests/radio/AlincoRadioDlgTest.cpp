@@ -276,7 +276,8 @@ TEST_F(AlincoDialogTest, RadioTypesOpenTheirAlincoDialogInTheirForm)
     const bool direct = c.radio->GNSSPort() == 8;
     EXPECT_EQ(command->Direct(), direct);
     EXPECT_EQ(command->Radio(), c.radio);
-    if (direct)
+    if (direct) {
       EXPECT_EQ(command->PortName(), CString(L"COM8:"));
+    }
   }
 }

@@ -137,8 +137,9 @@ TEST_F(BolvarnLinkTest, ReadsTakeOnlyTheRadiosValues)
     }
     link.CommsClose();
     EXPECT_EQ(result, c.accepted ? 1 : 0);
-    if (c.accepted)
+    if (c.accepted) {
       EXPECT_DOUBLE_EQ(value, c.value);
+    }
     testsupport::LeaveFuzzSeed("slreply", "bolvarn" + std::to_string(&c - cases.data()), c.reply);
   }
 }

@@ -192,8 +192,9 @@ TEST_F(ChannelLinkTest, ReadsRefuseValuesOutsideTheirRange)
       result = link->GetChannel(value);
     }
     EXPECT_EQ(result, c.accepted ? 1 : 0);
-    if (c.accepted)
+    if (c.accepted) {
       EXPECT_EQ(value, c.value);
+    }
     link->CommsClose();
   }
 }

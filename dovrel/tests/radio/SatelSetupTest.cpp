@@ -131,8 +131,9 @@ TEST_F(SatelLinkTest, ReadsTakeOnlyRepliesThatKeepTheirRule)
       value = static_cast<double>(power);
     }
     EXPECT_EQ(result, c.accepted ? 1 : 0);
-    if (c.accepted)
+    if (c.accepted) {
       EXPECT_DOUBLE_EQ(value, c.value);
+    }
     link->CommsClose();
     testsupport::LeaveFuzzSeed("slreply", std::string(c.command + 2, 2) + std::to_string(&c - cases.data()),
                                c.reply);
@@ -304,8 +305,9 @@ TEST_F(SatelDialogTest, RadioTypesOpenTheSatelDialogInTheirForm)
     ASSERT_NE(satel, nullptr);
     EXPECT_EQ(satel->Direct(), c.direct);
     EXPECT_EQ(satel->Radio(), c.radio);
-    if (c.direct)
+    if (c.direct) {
       EXPECT_EQ(satel->PortName(), CString(L"COM8:"));
+    }
   }
 }
 

@@ -98,8 +98,9 @@ TEST_F(VendrakInclinometerCalibration, TwoWayTypesAndOtherTypesHaveTheirOwnLists
     ASSERT_EQ(items.size(), c.count);
     EXPECT_EQ(items[0], c.first);
     // An orientation code that no item carries selects the first item.
-    if (c.count == 12)
+    if (c.count == 12) {
       EXPECT_EQ(VendrakIncSelected(Item(dlg, Ids::kOrientation)), 12u);
+    }
     Close(dlg);
     own.factory.reset();
   }

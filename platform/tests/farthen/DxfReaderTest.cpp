@@ -224,8 +224,9 @@ TEST(DxfReader, BinaryFilesReadAsTheirAsciiForm)
     ASSERT_TRUE(r.ok()) << r.message << " at byte " << r.line;
     EXPECT_EQ(Dump(fromBinary), Dump(fromText));
     EXPECT_EQ(fromBinary.texts.size(), 2u);
-    if (fromBinary.texts.size() == 2)
+    if (fromBinary.texts.size() == 2) {
       EXPECT_EQ(fromBinary.texts[0].text, fromText.texts[0].text);
+    }
   }
   // A binary file cut inside a group is malformed, not read in part.
   const std::string binary = testsupport::AsciiToBinaryDxf(ascii);

@@ -409,8 +409,9 @@ TEST_F(PositionCheckTest, SaveWritesTheCurrentPointIntoTheChosenLayer)
       EXPECT_NEAR(nez.east, saved.Easting(), 1e-9);
       EXPECT_NEAR(nez.elev, 100.25, 1e-9);
     }
-    if (std::string(c.name) == "into another layer")
+    if (std::string(c.name) == "into another layer") {
       EXPECT_EQ(CString(project->PointName(other, 0)), CString(L"Q7"));
+    }
   }
 }
 
@@ -472,8 +473,9 @@ TEST_F(PositionCheckTest, SaveAsksTheMachinesPointDetailsDialog)
     EXPECT_EQ(AnsweringDetailsDlg::shownDescription, CString(L"Kerb"));
     EXPECT_EQ(project->NumberOfPoints(topo, 0), 0u);
     EXPECT_EQ(project->NumberOfPoints(other, 0), answer ? 1u : 0u);
-    if (answer)
+    if (answer) {
       EXPECT_EQ(project->PointDescription(other, 0), CString(L"From the details"));
+    }
   }
   machine->details = nullptr;
 }

@@ -206,8 +206,9 @@ TEST(RoadTin, TheCallbackStopsTheGeneration)
     CGeoRoadIterator it(&road);
     const bool result = it.GenerateTin(&tin, kUnset, kUnset, kTolerance, refuseAt, &limit);
     EXPECT_EQ(result, c.refuseFrom >= 100) << c.refuseFrom;
-    if (c.untouched)
+    if (c.untouched) {
       EXPECT_EQ(tin.NumberOfPoints(), 3u);
+    }
   }
   CGeoRoadIterator it(&road);
   EXPECT_FALSE(it.GenerateTin(nullptr, kUnset, kUnset, kTolerance, nullptr, nullptr));

@@ -303,8 +303,9 @@ TEST_F(RD3File, WrittenLayoutMatchesTheRecordTables)
     EXPECT_EQ(records.back().next, kEnd);
     for (std::size_t i = 0; i < records.size(); ++i) {
       EXPECT_EQ(records[i].headerSize, 18u);
-      if (i > 0)
+      if (i > 0) {
         EXPECT_EQ(records[i].previous, records[i - 1].at - 18);
+      }
     }
   }
   // Alignment: the start, then one record per element with its own values.
