@@ -1,139 +1,306 @@
 // The excavator's points of interest, cut/fill and control data, its design surfaces and 2D
-// slope reference, its slew limits and avoidance shapes.
+// slope reference, its slew limits and avoidance shapes. The rules themselves live in
+// ExcavatorEdgeChoice, ExcavatorDesignSurface and ExcavatorSlewLimits; this file binds them to
+// the machine's members.
 #include "rigvane/excavators/Excavator.h"
 
+#include "dovrel/compass/TnrCompass.h"
+#include "dovrel/implement/ExcavatorAttachment.h"
+#include "dovrel/propulsion/2Track.h"
+#include "dovrel/sensor/PositionSensor.h"
 #include "platform/mfc/Afx.h"
+#include "project/QJ3File.h"
+#include "project/QJ3Surface.h"
+#include "project/SiteParameters.h"
+#include "rigvane/excavators/ExcavatorDesignSurface.h"
+#include "rigvane/excavators/ExcavatorEdgeChoice.h"
+#include "rigvane/excavators/ExcavatorSlewLimits.h"
 #include "tessam/GeoPointArray.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/road/GeoRoad.h"
+
+namespace {
+
+constexpr SensorMountPoint k2DElevationCode = static_cast<SensorMountPoint>(5);
+constexpr WORD kAsBuiltEdgeShape = 128;
+
+// The point moved by (north, 0, elevation).
+CGeoPoint Shifted(CGeoPoint point, double north, double elevation)
+{
+  return CGeoPoint(point.Northing() + north, point.Easting(), point.Elevation() + elevation);
+}
+
+} // namespace
 
 // ---- Points of interest, cut/fill, control data ----
 
 PointOfInterestName CExcavator::GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list)
 {
-  // filled by the guidance work
-  return CMachine::GetPOINames(type, list);
+  // Only the attachment's points: the excavator offers none on its body.
+  list.clear();
+  std::vector<CString> names;
+  m_attachment->GetPOINames(names);
+  const CString owner = m_attachment->Name();
+  for (const CString& name : names)
+    list.push_back({owner, name});
+  const int kind = static_cast<int>(type);
+  if (kind == 2 || kind == 3)
+    return {m_poiImplement[kind], m_poiName[kind]};
+  return {m_poiImplement[1], m_poiName[1]};
 }
 
 void CExcavator::SetLeftEdgeAsPrimary(PointOfInterestType type)
 {
-  // filled by the guidance work
   CMachine::SetLeftEdgeAsPrimary(type);
+  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
+    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
+      CMachine::SetLeftEdgeAsPrimary(other);
 }
 
 void CExcavator::SetMidEdgeAsPrimary(PointOfInterestType type)
 {
-  // filled by the guidance work
   CMachine::SetMidEdgeAsPrimary(type);
+  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
+    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
+      CMachine::SetMidEdgeAsPrimary(other);
 }
 
 void CExcavator::SetRightEdgeAsPrimary(PointOfInterestType type)
 {
-  // filled by the guidance work
   CMachine::SetRightEdgeAsPrimary(type);
+  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
+    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
+      CMachine::SetRightEdgeAsPrimary(other);
 }
 
 void CExcavator::SetElevControlOffsetFromMidPoint(double offset)
 {
-  // filled by the guidance work
   CMachine::SetElevControlOffsetFromMidPoint(offset);
+  // Through the excavator's own setters, so that an edge for all types spreads.
+  switch (excavator::EdgeForControlOffset(m_attachment->Width(), offset)) {
+  case 0:
+    SetMidEdgeAsPrimary(POI_TYPE_CONTROL);
+    break;
+  case 1:
+    SetRightEdgeAsPrimary(POI_TYPE_CONTROL);
+    break;
+  default:
+    SetLeftEdgeAsPrimary(POI_TYPE_CONTROL);
+    break;
+  }
 }
 
 bool CExcavator::CanMoveElevationControlPoint()
 {
-  // filled by the guidance work
-  return CMachine::CanMoveElevationControlPoint();
+  return m_attachment && !m_attachment->IsBestFitElevationControl();
 }
 
 double CExcavator::LeftCutFill()
 {
-  // filled by the guidance work
-  return CMachine::LeftCutFill();
+  if (In2DMode())
+    return m_attachment->GetElevation(k2DElevationCode);
+  return excavator::EdgeCutFill(m_attachment->GetSurfaceIntersectAtLeftEdge());
 }
 
 double CExcavator::RightCutFill()
 {
-  // filled by the guidance work
-  return CMachine::RightCutFill();
+  // The right side has no 2D reading of its own: the line to the design in both modes.
+  return excavator::EdgeCutFill(m_attachment->GetSurfaceIntersectAtRightEdge());
 }
 
-bool CExcavator::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag, bool grid)
+bool CExcavator::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool, bool grid)
 {
-  // filled by the guidance work
-  return CMachine::GetAsBuiltShapes(shapes, points, edgeFlag, grid);
+  shapes.assign(1, kAsBuiltEdgeShape);
+  points.assign(2, CGeoPoint());
+  if (!m_attachment)
+    return false;
+  const bool left = m_attachment->LeftEdge(points[0], grid, false);
+  const bool right = m_attachment->RightEdge(points[1], grid, false);
+  return left && right;
 }
 
 bool CExcavator::SlopeProfilesOnly()
 {
-  // filled by the guidance work
-  return CMachine::SlopeProfilesOnly();
+  return m_currentCombination == kCombination2D;
 }
 
 bool CExcavator::CalcControlData()
 {
-  // filled by the guidance work
-  return CMachine::CalcControlData();
+  const bool result = m_attachment->CalcControlData(&m_primarySensor->ElevationIterator());
+  // The excavator guides; it never drives the valves: automatic control stays off everywhere.
+  m_primarySensor->UpdateAuto(false);
+  m_primarySensor->UpdateDisplayAuto(false);
+  m_attachment->SetElevationAuto(false);
+  m_attachment->SetSlopeAuto(false);
+  return result;
 }
 
-bool CExcavator::GetRawHobriskLaserHeight(double&)
+bool CExcavator::GetRawHobriskLaserHeight(double& height)
 {
-  // filled by the guidance work
-  return false;
+  return excavator::UsableLaserHeight(m_hobriskSensor, height);
 }
 
 // ---- Design surfaces and 2D slope reference ----
 
 void CExcavator::SetElevationSurface(CGeoSurface* surface, bool extend)
 {
-  // filled by the guidance work
   CMachine::SetElevationSurface(surface, extend);
+  if (!surface)
+    return;
+  if (m_externalAngleSource && surface->Type() == geosurf_TIN)
+    GetSubSurface(static_cast<CGeoTIN*>(surface->Child()));
+  if (!In2DMode() || surface->Type() != geosurf_Road || !m_compass)
+    return;
+  auto* road = static_cast<CGeoRoad*>(surface->Child());
+  if (!road)
+    return;
+  const bool compassReady = m_compass->InUse() && m_compass->Enabled();
+  switch (excavator::HeadingForSlope(*road, compassReady)) {
+  case excavator::SlopeHeading::Free:
+    m_track->SetHeadingOverride(HEADING_OVERRIDE_NONE, 0.0);
+    break;
+  case excavator::SlopeHeading::FixedNorth: {
+    m_track->SetHeadingOverride(HEADING_OVERRIDE_FIXED_AZIMUTH, 0.0);
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = 0.0;
+    break;
+  }
+  case excavator::SlopeHeading::Keep:
+    break;
+  }
 }
 
 void CExcavator::SetSteeringSurface(CGeoRoad* road, bool extend)
 {
-  // filled by the guidance work
+  if (road) {
+    // A 2D slope design follows the bucket once, when it becomes the steering road.
+    if (In2DMode() && m_poisValid && road != m_lastSteeringSurface)
+      ReferenceToBucket(road);
+    m_lastSteeringSurface = road;
+  }
   CMachine::SetSteeringSurface(road, extend);
 }
 
-bool CExcavator::GetTransformedTIN(CGeoTIN&)
+bool CExcavator::GetTransformedTIN(CGeoTIN& out)
 {
-  // filled by the guidance work
-  return false;
+  CSingleLock hold(&m_tinLock, TRUE);
+  if (!m_transformedTIN)
+    return false;
+  out = *m_transformedTIN;
+  return true;
 }
 
-void CExcavator::GetSubSurface(CGeoTIN*)
+void CExcavator::GetSubSurface(CGeoTIN* tin)
 {
-  // filled by the guidance work
+  if (!tin)
+    return;
+  CGeoPoint centre;
+  m_attachment->MidEdge(centre, true);
+  m_subSurfaceCentre = centre;
+  if (!m_subSurfaceTIN)
+    m_subSurfaceTIN = new CGeoTIN;
+  excavator::CutSubSurface(*tin, centre, *m_subSurfaceTIN);
 }
 
-void CExcavator::ReferenceToBucket(CGeoRoad*)
+void CExcavator::ReferenceToBucket(CGeoRoad* road)
 {
-  // filled by the guidance work
+  if (!road)
+    return;
+  const excavator::SlopeReference slope = excavator::ReadSlopeReference(*road);
+  const excavator::SlopeShift shift = excavator::ReferenceShift(slope);
+  CGeoPoint bucket;
+  m_attachment->GetPrimaryPOI(bucket, true);
+  CGeoPoint reference = Shifted(bucket, shift.north, shift.elevation);
+  road->UpdatePointOnSlopeSurface(reference);
 }
 
-void CExcavator::Adjust2DSurfaceProfile(CGeoPoint, CGeoPoint, bool)
+void CExcavator::Adjust2DSurfaceProfile(CGeoPoint reference, CGeoPoint second, bool complexProfile)
 {
-  // filled by the guidance work
+  CSiteParameters* site = CSiteParameters::Instance();
+  CQJ3File* project = site ? site->m_pProject : nullptr;
+  CGeoRoad* alignment = project ? project->CurrentAlignment() : nullptr;
+  if (!alignment)
+    return;
+  const excavator::SlopeReference slope = excavator::ReadSlopeReference(*alignment);
+  const excavator::SlopeShift shift = excavator::ReferenceShift(slope);
+  CGeoPoint through = excavator::ProfileReferencePoint(reference, second, slope, shift, complexProfile,
+                                                       alignment->IsComplexSlope());
+
+  // No pass computes against a design that is half moved.
+  InhibitControlLoop(true);
+  SetElevationSurface(nullptr, false);
+  SetSteeringSurface(nullptr, false);
+  alignment->UpdatePointOnSlopeSurface(through);
+  m_projectChangedRequest.store(true);
+  SetElevationSurface(project->CurrentSurface(), false);
+  CMachine::SetSteeringSurface(alignment, false);
+  InhibitControlLoop(false);
 }
 
 // ---- Slew limits and avoidance shapes ----
 
-bool CExcavator::CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance)
+namespace {
+
+// What the shapes are built from, read at once: the event pass moves the points and may replace
+// the attachment under the machine lock.
+struct ShapeReading {
+  excavator::ArmShapeInput arm;
+  CGeo7PTrans body;
+};
+
+} // namespace
+
+bool CExcavator::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
 {
-  // filled by the guidance work
-  return CMachine::CreateAvoidancePolygon(polygon, distance);
+  ShapeReading reading;
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    excavator::ArmShapeInput& arm = reading.arm;
+    arm.boomPivot = m_points[BoomPivotPoint];
+    arm.bucketPivot = m_points[BucketPivotPoint];
+    arm.attachmentAngle = m_excavatorAttachmentAngle;
+    arm.width = m_attachment->Width();
+    m_attachment->LeftEdge(arm.leftEdge, false, false);
+    m_attachment->RightEdge(arm.rightEdge, false, false);
+    arm.mainAhead = m_mainAntennaOffset.y;
+    arm.mainRight = m_mainAntennaOffset.x;
+    arm.auxAhead = m_auxAntennaOffset.y;
+    arm.auxRight = m_auxAntennaOffset.x;
+    arm.boomPivotHeightAboveTracks = m_excavator.BoomPivotHeightAboveTracks;
+    reading.body = m_bodyTrans;
+  }
+  excavator::BuildAvoidanceOutline(reading.arm, reading.body, polygon);
+  return true;
 }
 
 void CExcavator::CreateAvoidancePoints(CGeoPointArray& points)
 {
-  // filled by the guidance work
-  CMachine::CreateAvoidancePoints(points);
+  ShapeReading reading;
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    excavator::ArmShapeInput& arm = reading.arm;
+    arm.boomPivot = m_points[BoomPivotPoint];
+    arm.boomJoint = m_points[BoomJointPoint];
+    arm.stickPivot = m_points[StickPivotPoint];
+    arm.bucketPivot = m_points[BucketPivotPoint];
+    arm.secondaryBoom = (m_excavator.Flags & kSecondaryBoomFlag) != 0;
+    m_attachment->LeftEdge(arm.leftEdge, false, false);
+    m_attachment->MidEdge(arm.midEdge, false);
+    m_attachment->RightEdge(arm.rightEdge, false, false);
+    arm.mainAhead = m_mainAntennaOffset.y;
+    arm.mainRight = m_mainAntennaOffset.x;
+    arm.auxAhead = m_auxAntennaOffset.y;
+    arm.auxRight = m_auxAntennaOffset.x;
+    reading.body = m_bodyTrans;
+  }
+  excavator::BuildAvoidancePoints(reading.arm, reading.body, points);
 }
 
 void CExcavator::GetSlewData(int& i0, int& i1, int& i2, int& i3, int& i4, double& d0, double& d1, double& d2,
                              double& d3, double& d4)
 {
-  // filled by the guidance work
   i0 = m_slewInts[0];
   i1 = m_slewInts[1];
   i2 = m_slewInts[2];
@@ -148,7 +315,23 @@ void CExcavator::GetSlewData(int& i0, int& i1, int& i2, int& i3, int& i4, double
 
 void CExcavator::CalcSlewLimits(double& limitA, double& limitB)
 {
-  // filled by the guidance work
   limitA = GEO_UNSET;
   limitB = GEO_UNSET;
+  CGeoPoint left, right, centre;
+  CGeoRoadIterator* steering = nullptr;
+  double bearing = GEO_UNSET;
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    if (!m_attachment->LeftEdge(left, true, false) || !m_attachment->RightEdge(right, true, false))
+      return;
+    steering = PrimarySteeringIterator();
+    if (!steering)
+      return;
+    centre = m_points[CentreOfRotationPoint];
+    centre.GridTransform(m_bodyTrans);
+    bearing = Bearing();
+  }
+  const excavator::SlewLimits limits = excavator::FindSlewLimits(centre, left, right, bearing, *steering);
+  limitA = limits.limitA;
+  limitB = limits.limitB;
 }
