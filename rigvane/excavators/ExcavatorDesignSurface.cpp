@@ -76,18 +76,20 @@ SlopeShift ReferenceShift(const SlopeReference& slope)
   const int e = slope.reference;
   if (e == 0)
     return shift;
-  const SlopeElement element = e > 0 ? TemplateElement(slope.side2, e - 1) : TemplateElement(slope.side1, -e - 1);
+  const SlopeElement element =
+      e > 0 ? TemplateElement(slope.side2, e - 1) : TemplateElement(slope.side1, -e - 1);
   const double end = element.startOffset + element.length;
   shift.north = e > 0 ? end : -end;
   shift.elevation = -(element.startHeight + element.rise);
   return shift;
 }
 
-CGeoPoint ProfileReferencePoint(CGeoPoint measured, CGeoPoint second, const SlopeReference& slope, SlopeShift shift,
-                                bool complexProfile, bool alignmentIsComplexSlope)
+CGeoPoint ProfileReferencePoint(CGeoPoint measured, CGeoPoint second, const SlopeReference& slope,
+                                SlopeShift shift, bool complexProfile, bool alignmentIsComplexSlope)
 {
   if (!complexProfile)
-    return CGeoPoint(measured.Northing() + shift.north, measured.Easting(), measured.Elevation() + shift.elevation);
+    return CGeoPoint(measured.Northing() + shift.north, measured.Easting(),
+                     measured.Elevation() + shift.elevation);
 
   const int f = slope.profile;
   SlopeElement element;

@@ -69,8 +69,8 @@ SlopeShift ReferenceShift(const SlopeReference& slope);
 // measured point moved by `shift`. With it the profile element decides: the north move runs from
 // the measured point to `second` (when the current alignment is a complex slope and `second` has
 // a plan position; otherwise no move) and the height follows the element's grade over it.
-CGeoPoint ProfileReferencePoint(CGeoPoint measured, CGeoPoint second, const SlopeReference& slope, SlopeShift shift,
-                                bool complexProfile, bool alignmentIsComplexSlope);
+CGeoPoint ProfileReferencePoint(CGeoPoint measured, CGeoPoint second, const SlopeReference& slope,
+                                SlopeShift shift, bool complexProfile, bool alignmentIsComplexSlope);
 
 // What the heading of a machine in 2D mode with a compass does on a new slope design: a dual
 // slope and a complex slope with a ready compass let the heading follow the machine

@@ -10,11 +10,11 @@ namespace excavator {
 const std::vector<PointOfInterestType>& EdgeSpreadOrder(PointOfInterestType type)
 {
   static const std::vector<PointOfInterestType> orders[5] = {
-      {POI_TYPE_VIEW, POI_TYPE_DISPLAY, POI_TYPE_LOG, POI_TYPE_GUIDANCE},    // from the control type
-      {POI_TYPE_CONTROL, POI_TYPE_VIEW, POI_TYPE_DISPLAY, POI_TYPE_LOG},     // from guidance
-      {},                                                                    // display: not spread
+      {POI_TYPE_VIEW, POI_TYPE_DISPLAY, POI_TYPE_LOG, POI_TYPE_GUIDANCE},     // from the control type
+      {POI_TYPE_CONTROL, POI_TYPE_VIEW, POI_TYPE_DISPLAY, POI_TYPE_LOG},      // from guidance
+      {},                                                                     // display: not spread
       {POI_TYPE_VIEW, POI_TYPE_CONTROL, POI_TYPE_GUIDANCE, POI_TYPE_DISPLAY}, // from the log type
-      {POI_TYPE_CONTROL, POI_TYPE_GUIDANCE, POI_TYPE_DISPLAY, POI_TYPE_LOG}, // from the view type
+      {POI_TYPE_CONTROL, POI_TYPE_GUIDANCE, POI_TYPE_DISPLAY, POI_TYPE_LOG},  // from the view type
   };
   static const std::vector<PointOfInterestType> none;
   const int index = static_cast<int>(type);

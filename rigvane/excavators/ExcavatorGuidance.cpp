@@ -51,28 +51,32 @@ PointOfInterestName CExcavator::GetPOINames(PointOfInterestType type, std::vecto
   return {m_poiImplement[1], m_poiName[1]};
 }
 
+namespace {
+
+// An edge choice for `type`, and with the record's flag 8 the same choice for the other types.
+template <class Choose> void ChooseEdge(WORD flags, PointOfInterestType type, Choose choose)
+{
+  choose(type);
+  if (flags & CExcavator::kEdgeForAllPOIsFlag)
+    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
+      choose(other);
+}
+
+} // namespace
+
 void CExcavator::SetLeftEdgeAsPrimary(PointOfInterestType type)
 {
-  CMachine::SetLeftEdgeAsPrimary(type);
-  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
-    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
-      CMachine::SetLeftEdgeAsPrimary(other);
+  ChooseEdge(m_excavator.Flags, type, [this](PointOfInterestType t) { CMachine::SetLeftEdgeAsPrimary(t); });
 }
 
 void CExcavator::SetMidEdgeAsPrimary(PointOfInterestType type)
 {
-  CMachine::SetMidEdgeAsPrimary(type);
-  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
-    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
-      CMachine::SetMidEdgeAsPrimary(other);
+  ChooseEdge(m_excavator.Flags, type, [this](PointOfInterestType t) { CMachine::SetMidEdgeAsPrimary(t); });
 }
 
 void CExcavator::SetRightEdgeAsPrimary(PointOfInterestType type)
 {
-  CMachine::SetRightEdgeAsPrimary(type);
-  if (m_excavator.Flags & kEdgeForAllPOIsFlag)
-    for (PointOfInterestType other : excavator::EdgeSpreadOrder(type))
-      CMachine::SetRightEdgeAsPrimary(other);
+  ChooseEdge(m_excavator.Flags, type, [this](PointOfInterestType t) { CMachine::SetRightEdgeAsPrimary(t); });
 }
 
 void CExcavator::SetElevControlOffsetFromMidPoint(double offset)
@@ -243,12 +247,38 @@ void CExcavator::Adjust2DSurfaceProfile(CGeoPoint reference, CGeoPoint second, b
 
 namespace {
 
-// What the shapes are built from, read at once: the event pass moves the points and may replace
-// the attachment under the machine lock.
+// What the shapes are built from, read at once by the caller under the machine lock: the event
+// pass moves the points and may replace the attachment under it.
 struct ShapeReading {
   excavator::ArmShapeInput arm;
   CGeo7PTrans body;
 };
+
+ShapeReading ReadShapes(CExcavator& machine)
+{
+  ShapeReading reading;
+  excavator::ArmShapeInput& arm = reading.arm;
+  arm.boomPivot = machine.ReferencePoint(CExcavator::BoomPivotPoint);
+  arm.boomJoint = machine.ReferencePoint(CExcavator::BoomJointPoint);
+  arm.stickPivot = machine.ReferencePoint(CExcavator::StickPivotPoint);
+  arm.bucketPivot = machine.ReferencePoint(CExcavator::BucketPivotPoint);
+  arm.secondaryBoom = machine.HasSecondaryBoom();
+  arm.attachmentAngle = machine.ExcavatorAttachmentAngle();
+  CExcavatorAttachment* attachment = machine.Attachment();
+  arm.width = attachment->Width();
+  attachment->LeftEdge(arm.leftEdge, false, false);
+  attachment->MidEdge(arm.midEdge, false);
+  attachment->RightEdge(arm.rightEdge, false, false);
+  const geo_vector& main = machine.MainAntennaOffset(); // right, ahead, above
+  const geo_vector& aux = machine.AuxAntennaOffset();
+  arm.mainAhead = main.y;
+  arm.mainRight = main.x;
+  arm.auxAhead = aux.y;
+  arm.auxRight = aux.x;
+  arm.boomPivotHeightAboveTracks = machine.BoomPivotHeightAboveTracks();
+  reading.body = machine.Body();
+  return reading;
+}
 
 } // namespace
 
@@ -257,19 +287,7 @@ bool CExcavator::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
   ShapeReading reading;
   {
     CSingleLock pass(&m_machineLock, TRUE);
-    excavator::ArmShapeInput& arm = reading.arm;
-    arm.boomPivot = m_points[BoomPivotPoint];
-    arm.bucketPivot = m_points[BucketPivotPoint];
-    arm.attachmentAngle = m_excavatorAttachmentAngle;
-    arm.width = m_attachment->Width();
-    m_attachment->LeftEdge(arm.leftEdge, false, false);
-    m_attachment->RightEdge(arm.rightEdge, false, false);
-    arm.mainAhead = m_mainAntennaOffset.y;
-    arm.mainRight = m_mainAntennaOffset.x;
-    arm.auxAhead = m_auxAntennaOffset.y;
-    arm.auxRight = m_auxAntennaOffset.x;
-    arm.boomPivotHeightAboveTracks = m_excavator.BoomPivotHeightAboveTracks;
-    reading.body = m_bodyTrans;
+    reading = ReadShapes(*this);
   }
   excavator::BuildAvoidanceOutline(reading.arm, reading.body, polygon);
   return true;
@@ -280,20 +298,7 @@ void CExcavator::CreateAvoidancePoints(CGeoPointArray& points)
   ShapeReading reading;
   {
     CSingleLock pass(&m_machineLock, TRUE);
-    excavator::ArmShapeInput& arm = reading.arm;
-    arm.boomPivot = m_points[BoomPivotPoint];
-    arm.boomJoint = m_points[BoomJointPoint];
-    arm.stickPivot = m_points[StickPivotPoint];
-    arm.bucketPivot = m_points[BucketPivotPoint];
-    arm.secondaryBoom = (m_excavator.Flags & kSecondaryBoomFlag) != 0;
-    m_attachment->LeftEdge(arm.leftEdge, false, false);
-    m_attachment->MidEdge(arm.midEdge, false);
-    m_attachment->RightEdge(arm.rightEdge, false, false);
-    arm.mainAhead = m_mainAntennaOffset.y;
-    arm.mainRight = m_mainAntennaOffset.x;
-    arm.auxAhead = m_auxAntennaOffset.y;
-    arm.auxRight = m_auxAntennaOffset.x;
-    reading.body = m_bodyTrans;
+    reading = ReadShapes(*this);
   }
   excavator::BuildAvoidancePoints(reading.arm, reading.body, points);
 }

@@ -138,9 +138,11 @@ SlewLimits FindSlewLimits(CGeoPoint centre, CGeoPoint left, CGeoPoint right, dou
   const bool across = offsetC * offsetStart < 0.0;
 
   // Slewing to the left first (decreasing bearing), then to the right.
-  const double leftwards = Sweep(centre, start, stationStart, offsetStart, -kSlewStep, bearingOffset, offsetOf);
+  const double leftwards =
+      Sweep(centre, start, stationStart, offsetStart, -kSlewStep, bearingOffset, offsetOf);
   (across ? limits.limitB : limits.limitA) = leftwards;
-  const double rightwards = Sweep(centre, start, stationStart, offsetStart, kSlewStep, bearingOffset, offsetOf);
+  const double rightwards =
+      Sweep(centre, start, stationStart, offsetStart, kSlewStep, bearingOffset, offsetOf);
   (across ? limits.limitA : limits.limitB) = rightwards;
   return limits;
 }
@@ -149,12 +151,13 @@ SlewLimits FindSlewLimits(CGeoPoint centre, CGeoPoint left, CGeoPoint right, dou
                           CGeoRoadIterator& steering)
 {
   steering.EnableExtrapolationBeyondRoadExtents(true);
-  const SlewLimits limits = FindSlewLimits(centre, left, right, bearing, [&steering](CGeoPoint& point, double& offset) {
-    double station = kUnset, deltaZ = kUnset, azimuth = kUnset, grade = kUnset;
-    offset = kUnset;
-    steering.CenterlineDeltas(point, station, offset, deltaZ, azimuth, grade, nullptr);
-    return station != kUnset && offset != kUnset;
-  });
+  const SlewLimits limits =
+      FindSlewLimits(centre, left, right, bearing, [&steering](CGeoPoint& point, double& offset) {
+        double station = kUnset, deltaZ = kUnset, azimuth = kUnset, grade = kUnset;
+        offset = kUnset;
+        steering.CenterlineDeltas(point, station, offset, deltaZ, azimuth, grade, nullptr);
+        return station != kUnset && offset != kUnset;
+      });
   steering.EnableExtrapolationBeyondRoadExtents(false);
   return limits;
 }

@@ -1,13 +1,22 @@
-// The excavator's design-surface helpers: the sub-TIN window about the bucket on a TIN of known
-// cells (and a second cut after a first), the templates and reference indices read from slope
-// roads, the shift of a reference element on either side, the profile point of a complex slope
-// benchmark, and the heading a slope design asks for with a compass.
+// The excavator's design surfaces and 2D slope reference: the sub-TIN window about the bucket on
+// a TIN of known cells (and a second cut after a first), the templates and reference indices read
+// from slope roads, the shift of a reference element on either side, the profile point of a
+// complex slope benchmark and the heading a slope design asks for with a compass; then the same
+// on a posed excavator: the sub-TIN with an outside angle source, the steering road referenced to
+// the bucket once, a complex slope's reference element -2, a benchmark with profile element 0 on
+// the project's current alignment, and the heading with a compass on each kind of slope.
 #include "rigvane/excavators/ExcavatorDesignSurface.h"
 
+#include "dovrel/compass/TnrCompass.h"
+#include "dovrel/propulsion/2Track.h"
+#include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 #include "rigvane/tests/dialogs/SlopeDialogsTestSupport.h"
+#include "rigvane/tests/excavators/ExcavatorGuidanceTestSupport.h"
+#include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoRoadIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +42,8 @@ void CellTIN(CGeoTIN& tin)
       corners.insert(corners.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
       corners.insert(corners.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     }
-  ASSERT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr, nullptr,
-                                nullptr, 0.00001),
+  ASSERT_EQ(tin.CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr,
+                                nullptr, nullptr, 0.00001),
             1);
 }
 
@@ -74,7 +83,8 @@ TEST(ExcavatorSubSurface, KeepsTheCellsThatMeetTheWindowCutAfterCut)
     EXPECT_DOUBLE_EQ(sub.MaxNorthing(), c.maxN);
     EXPECT_DOUBLE_EQ(sub.MinEasting(), c.minE);
     EXPECT_DOUBLE_EQ(sub.MaxEasting(), c.maxE);
-    const std::uint32_t cells = static_cast<std::uint32_t>(std::lround((c.maxN - c.minN) / 2 * (c.maxE - c.minE) / 2));
+    const std::uint32_t cells =
+        static_cast<std::uint32_t>(std::lround((c.maxN - c.minN) / 2 * (c.maxE - c.minE) / 2));
     EXPECT_EQ(sub.NumberOfTriangles(), 2 * cells);
     EXPECT_TRUE(design.SelectedTriangles().empty()) << "the design keeps no selection of the cut";
   }
@@ -122,12 +132,11 @@ TEST(ExcavatorSlopeReference, ShiftIsTheReferenceElementsEndNegatedOnSideOne)
     int reference;
     double north, elevation;
   } cases[] = {
-      {0, 0, 0},
-      {-1, -2, -1},       // side-1 element 0 ends 2 out, 1 up
-      {-2, -5, -0.5},     // side-1 element 1 ends 5 out, 0.5 up
-      {1, 4, 0.4},        // side-2 element 0 ends 4 out, 0.4 down
-      {2, 5.5, -1.6},     // side-2 element 1 ends 5.5 out, 1.6 up
-      {3, 0, 0},          // no such element: no move
+      {0, 0, 0},      {-1, -2, -1}, // side-1 element 0 ends 2 out, 1 up
+      {-2, -5, -0.5},               // side-1 element 1 ends 5 out, 0.5 up
+      {1, 4, 0.4},                  // side-2 element 0 ends 4 out, 0.4 down
+      {2, 5.5, -1.6},               // side-2 element 1 ends 5.5 out, 1.6 up
+      {3, 0, 0},                    // no such element: no move
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reference);
@@ -176,8 +185,8 @@ TEST(ExcavatorSlopeReference, ProfileMinusTwoUsesTheSecondSideOneElementsAngle)
   const SlopeElement element = TemplateElement(slope.side1, 1);
   ASSERT_NEAR(element.startOffset, 2, 1e-12);
   ASSERT_NEAR(element.startHeight, 1, 1e-12);
-  CGeoPoint q = ProfileReferencePoint(CGeoPoint(1000, 500, 20), CGeoPoint(1010, 500, 0), slope, SlopeShift{1, 0},
-                                      true, true);
+  CGeoPoint q = ProfileReferencePoint(CGeoPoint(1000, 500, 20), CGeoPoint(1010, 500, 0), slope,
+                                      SlopeShift{1, 0}, true, true);
   EXPECT_NEAR(q.Northing(), 1011, 1e-12);
   EXPECT_NEAR(q.Elevation(), 20 + 0.2 * (2 + 11) - 1, 1e-12);
 }
@@ -186,9 +195,10 @@ TEST(ExcavatorSlopeReference, ReadFromRoadsWithTheComplexSlopesStoredIndices)
 {
   CGeoTemplate left = Template({Element(geotemp_HVDist, 2, 1), Element(geotemp_HVDist, 3, -0.5)});
   CGeoTemplate right = Template({Element(geotemp_HVDist, 4, -0.4)});
-  std::unique_ptr<CGeoRoad> complex(CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(1000, 500, 20), &left, &right,
-                                                                        L"Trench ref"));
-  std::unique_ptr<CGeoRoad> simple(CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, L"Trench ref"));
+  std::unique_ptr<CGeoRoad> complex(
+      CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(1000, 500, 20), &left, &right, L"Trench ref"));
+  std::unique_ptr<CGeoRoad> simple(
+      CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, L"Trench ref"));
   ASSERT_TRUE(complex && simple);
   CSiteParameters::Instance()->SetComplexSlopeReference(L"Trench ref", -2, 1);
 
@@ -223,14 +233,255 @@ TEST(ExcavatorSlopeReference, HeadingForEachSlopeKindAndCompassState)
     bool compassReady;
     SlopeHeading heading;
   } cases[] = {
-      {simple.get(), false, SlopeHeading::FixedNorth}, {simple.get(), true, SlopeHeading::FixedNorth},
-      {dual.get(), false, SlopeHeading::Free},         {dual.get(), true, SlopeHeading::Free},
-      {complex.get(), false, SlopeHeading::FixedNorth}, {complex.get(), true, SlopeHeading::Free},
+      {simple.get(), false, SlopeHeading::FixedNorth},
+      {simple.get(), true, SlopeHeading::FixedNorth},
+      {dual.get(), false, SlopeHeading::Free},
+      {dual.get(), true, SlopeHeading::Free},
+      {complex.get(), false, SlopeHeading::FixedNorth},
+      {complex.get(), true, SlopeHeading::Free},
       {&plain, true, SlopeHeading::Keep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases) << " ready " << c.compassReady);
     EXPECT_EQ(HeadingForSlope(*c.road, c.compassReady), c.heading);
+  }
+}
+
+// ---- On a posed excavator ----
+
+using excavatorguidancetest::PosedExcavator;
+using excavatorguidancetest::TestExcavator;
+constexpr double kDown = -kPi / 2;
+
+// The bucket's mid edge at (1000, 2000, 94.5): the antenna 6 m behind and 2 m left of it.
+void BucketAt1000By2000(PosedExcavator& x, double heading = 0.0)
+{
+  x.Pose(CGeoPoint(994, 1998, 100), heading, 0.0, kDown, kDown);
+  CGeoPoint mid = x.Mid();
+  ASSERT_NEAR(mid.Northing(), 1000, 1e-9);
+  ASSERT_NEAR(mid.Easting(), 2000, 1e-9);
+}
+
+TEST(ExcavatorDesignSurfaces, SubTINAboutTheBucketOnlyWithAnOutsideAngleSource)
+{
+  for (bool outside : {false, true}) {
+    SCOPED_TRACE(outside);
+    PosedExcavator x;
+    x.machine->SetExternalAngleSource(outside);
+    BucketAt1000By2000(x);
+    auto* tin = new CGeoTIN;
+    CellTIN(*tin);
+    CGeoSurface design(tin, geosurf_TIN);
+    x.machine->SetElevationSurface(&design, false);
+    CGeoTIN* sub = x.machine->SubSurfaceTIN();
+    if (!outside) {
+      EXPECT_EQ(sub, nullptr);
+    } else {
+      ASSERT_NE(sub, nullptr);
+      // Triangles within northing 967 to 1033 and easting 1965 to 2035 (the cells meeting it).
+      EXPECT_DOUBLE_EQ(sub->MinNorthing(), 966.5);
+      EXPECT_DOUBLE_EQ(sub->MaxNorthing(), 1034.5);
+      EXPECT_DOUBLE_EQ(sub->MinEasting(), 1964.5);
+      EXPECT_DOUBLE_EQ(sub->MaxEasting(), 2036.5);
+      CGeoPoint centre = x.machine->SubSurfaceCentre();
+      EXPECT_NEAR(centre.Northing(), 1000, 1e-9);
+      EXPECT_NEAR(centre.Easting(), 2000, 1e-9);
+    }
+    x.machine->SetElevationSurface(nullptr, false);
+  }
+}
+
+TEST(ExcavatorDesignSurfaces, TransformedTINIsCopiedOut)
+{
+  PosedExcavator x;
+  ASSERT_NE(x.machine->TransformedTIN(), nullptr);
+  CGeoTIN copy;
+  EXPECT_TRUE(x.machine->GetTransformedTIN(copy));
+  EXPECT_EQ(copy.NumberOfTriangles(), 0u);
+  CellTIN(*x.machine->TransformedTIN());
+  EXPECT_TRUE(x.machine->GetTransformedTIN(copy));
+  EXPECT_EQ(copy.NumberOfTriangles(), x.machine->TransformedTIN()->NumberOfTriangles());
+  EXPECT_GT(copy.NumberOfTriangles(), 0u);
+}
+
+// Offset across and height above the road's centre line at `point` (extrapolated).
+std::pair<double, double> AcrossAndAbove(CGeoRoad& road, CGeoPoint point)
+{
+  CGeoRoadIterator it(&road);
+  it.EnableExtrapolationBeyondRoadExtents(true);
+  double station = 2e-308, offset = 2e-308, dz = 2e-308, azimuth = 2e-308, grade = 2e-308;
+  it.CenterlineDeltas(point, station, offset, dz, azimuth, grade, nullptr);
+  return {offset, dz};
+}
+
+void ExpectThrough(CGeoRoad& road, CGeoPoint point)
+{
+  const auto [across, above] = AcrossAndAbove(road, point);
+  EXPECT_NEAR(across, 0.0, 1e-6);
+  EXPECT_NEAR(above, 0.0, 1e-6);
+}
+
+TEST(ExcavatorDesignSurfaces, SteeringRoadIn2DFollowsTheBucketOnlyWhenItIsANewRoad)
+{
+  PosedExcavator x;
+  TestExcavator& m = *x.machine;
+  std::unique_ptr<CGeoRoad> first(CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(0, 0, 0), 0.0, L"First"));
+  std::unique_ptr<CGeoRoad> second(CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(0, 0, 0), 0.0, L"Second"));
+  m.Set2DMode(true, false);
+  m.SetSteeringSurface(first.get(), false);
+  ExpectThrough(*first, CGeoPoint(0, 0, 0)); // no points of interest yet: not referenced
+  EXPECT_EQ(m.LastSteeringSurface(), first.get());
+
+  BucketAt1000By2000(x);
+  ASSERT_TRUE(m.POIsValid());
+  CGeoPoint bucket = x.Mid();
+  m.SetSteeringSurface(second.get(), false);
+  ExpectThrough(*second, bucket);
+  EXPECT_EQ(m.LastSteeringSurface(), second.get());
+
+  // The same road again, the bucket elsewhere: it stays where the first setting put it.
+  x.Pose(CGeoPoint(980, 1990, 90), 0.0, 0.0, kDown, kDown);
+  m.SetSteeringSurface(second.get(), false);
+  ExpectThrough(*second, bucket);
+  // Another road is referenced, and so is the first one again, being new after the second.
+  CGeoPoint moved = x.Mid();
+  m.SetSteeringSurface(first.get(), false);
+  ExpectThrough(*first, moved);
+
+  // In 3D a road is never moved; a cleared road keeps the last one.
+  m.Set2DMode(false, true);
+  x.Pose(CGeoPoint(994, 1998, 100), 0.0, 0.0, kDown, kDown);
+  m.SetSteeringSurface(second.get(), false);
+  ExpectThrough(*second, bucket);
+  m.SetSteeringSurface(nullptr, false);
+  EXPECT_EQ(m.LastSteeringSurface(), second.get());
+}
+
+TEST(ExcavatorDesignSurfaces, ComplexSlopeReferenceMinusTwoPutsTheRoadBesideTheBucket)
+{
+  CGeoTemplate left = Template({Element(geotemp_HVDist, 2, 1), Element(geotemp_HVDist, 3, -0.5)});
+  CGeoTemplate right = Template({Element(geotemp_HVDist, 4, -0.4)});
+  std::unique_ptr<CGeoRoad> road(
+      CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(0, 0, 0), &left, &right, L"Excavator trench"));
+  ASSERT_TRUE(road);
+  CSiteParameters::Instance()->SetComplexSlopeReference(L"Excavator trench", -2, 0);
+  PosedExcavator x;
+  BucketAt1000By2000(x);
+  x.machine->ReferenceToBucket(road.get());
+  // Minus the end offset of side-1 element 1 (5 m) and minus its end height (0.5 m).
+  ExpectThrough(*road, CGeoPoint(995, 2000, 94.0));
+  CSiteParameters::Instance()->RemoveComplexSlopeReference(L"Excavator trench");
+}
+
+TEST(ExcavatorDesignSurfaces, BenchmarkOnTheCurrentAlignmentWithProfileElementZero)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  CQJ3File* project = site->m_pProject;
+  ASSERT_NE(project, nullptr);
+  PosedExcavator x;
+  TestExcavator& m = *x.machine;
+
+  // Without a current alignment nothing happens.
+  project->SetCurrentAlignmentIndex(0xFFFF);
+  ASSERT_EQ(project->CurrentAlignment(), nullptr);
+  m.ProjectChangedAfterRequest();
+  m.Adjust2DSurfaceProfile(CGeoPoint(1000, 500, 20), CGeoPoint(1003, 500, 25), true);
+  EXPECT_FALSE(m.ProjectChangedAfterRequest());
+
+  // Side 2: a 10 % fall over 4 m first; the reference element -2 of side 1 ends 5 m out, 0.5 up.
+  CGeoTemplate left = Template({Element(geotemp_HVDist, 2, 1), Element(geotemp_HVDist, 3, -0.5)});
+  CGeoTemplate right =
+      Template({Element(geotemp_Grade, std::atan(-0.1), 4), Element(geotemp_HVDist, 1.5, 2)});
+  CGeoRoad* road =
+      CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(0, 0, 0), &left, &right, L"Benchmark trench");
+  ASSERT_NE(road, nullptr);
+  site->SetComplexSlopeReference(L"Benchmark trench", -2, 0);
+  project->AddAlignment(road, 0xFFFF, 256, 0, 0);
+  const std::uint16_t index = project->NumberOfAlignments() - 1;
+  project->SetCurrentAlignmentIndex(index);
+  ASSERT_EQ(project->CurrentAlignment(), road);
+
+  const SlopeElement first = TemplateElement(ReadSlopeReference(*road).side2, 0);
+  m.Adjust2DSurfaceProfile(CGeoPoint(1000, 500, 20), CGeoPoint(1003, 500, 25), true);
+  // North 3 - 5 = -2; the first side-2 element's grade negated over (-start offset - 2).
+  const double rise = std::tan(-first.angle) * (-first.startOffset - 2) - first.startHeight;
+  ExpectThrough(*road, CGeoPoint(998, 500, 20 + rise));
+  EXPECT_NEAR(rise, -0.2, 1e-9);
+  EXPECT_TRUE(m.ProjectChangedAfterRequest());
+  EXPECT_FALSE(m.ControlLoopInhibited());
+  EXPECT_EQ(m.Propulsion()->SteeringSurfaceIterator() ? m.Propulsion()->SteeringSurfaceIterator()->Surface()
+                                                      : nullptr,
+            road)
+      << "the alignment steers again";
+
+  // A plain benchmark moves the road through the point less the reference shift.
+  m.Adjust2DSurfaceProfile(CGeoPoint(1010, 520, 30), CGeoPoint(), false);
+  ExpectThrough(*road, CGeoPoint(1005, 520, 29.5));
+
+  m.SetSteeringSurface(nullptr, false);
+  project->SetCurrentAlignmentIndex(0xFFFF);
+  project->RemoveAlignment(index);
+  site->RemoveComplexSlopeReference(L"Benchmark trench");
+}
+
+TEST(ExcavatorDesignSurfaces, HeadingIn2DWithACompassFollowsTheSlopeKind)
+{
+  CGeoTemplate left = Template({Element(geotemp_HVDist, 2, 1)});
+  const struct {
+    const char* what;
+    CGeoRoad* (*make)(CGeoTemplate&);
+    bool compassReady;
+    bool twoD, compass;
+    MachineHeadingOverride kind;
+    bool bearingZero;
+  } cases[] = {
+      {"simple slope",
+       [](CGeoTemplate&) { return CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, L"S"); },
+       true, true, true, HEADING_OVERRIDE_FIXED_AZIMUTH, true},
+      {"dual slope",
+       [](CGeoTemplate&) {
+         return CGeoRoad::CreateDualSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, 0.0, L"D");
+       },
+       false, true, true, HEADING_OVERRIDE_NONE, false},
+      {"complex, compass ready",
+       [](CGeoTemplate& t) {
+         return CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(1000, 500, 20), &t, nullptr, L"C");
+       },
+       true, true, true, HEADING_OVERRIDE_NONE, false},
+      {"complex, compass not enabled",
+       [](CGeoTemplate& t) {
+         return CGeoRoad::CreateComplexSlopeSurface(CGeoPoint(1000, 500, 20), &t, nullptr, L"C");
+       },
+       false, true, true, HEADING_OVERRIDE_FIXED_AZIMUTH, true},
+      {"simple slope without a compass",
+       [](CGeoTemplate&) { return CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, L"S"); },
+       true, true, false, HEADING_OVERRIDE_UP_STATIONING, false},
+      {"simple slope in 3D",
+       [](CGeoTemplate&) { return CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(1000, 500, 20), 0.1, L"S"); },
+       true, false, true, HEADING_OVERRIDE_UP_STATIONING, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosedExcavator x;
+    TestExcavator& m = *x.machine;
+    CTnrCompass compass(*x.file);
+    compass.SetInUse(c.compassReady);
+    compass.SetEnabled(true);
+    if (c.compass)
+      m.LendCompass(&compass);
+    x.Pose(CGeoPoint(994, 1998, 100), 1.0, 0.0, kDown, kDown);
+    m.Set2DMode(c.twoD, !c.twoD);
+    m.Track()->SetHeadingOverride(HEADING_OVERRIDE_UP_STATIONING, 0.7);
+    CGeoSurface design(c.make(left), geosurf_Road);
+    m.SetElevationSurface(&design, false);
+    MachineHeadingOverride kind = HEADING_OVERRIDE_NONE;
+    double azimuth = -1.0;
+    m.Track()->GetHeadingOverride(kind, azimuth);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(azimuth, c.kind == HEADING_OVERRIDE_UP_STATIONING ? 0.7 : 0.0);
+    EXPECT_EQ(m.Bearing(), c.bearingZero ? 0.0 : 1.0);
+    m.SetElevationSurface(nullptr, false);
+    m.Set2DMode(false, true);
   }
 }
 

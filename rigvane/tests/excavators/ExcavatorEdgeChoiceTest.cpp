@@ -4,6 +4,7 @@
 #include "rigvane/excavators/ExcavatorEdgeChoice.h"
 
 #include "dovrel/vendrak/HobriskSensor.h"
+#include "rigvane/tests/excavators/ExcavatorGuidanceTestSupport.h"
 #include "tessam/GeoLine.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace excavatoredgetest {
 
 using namespace excavator;
+using excavatorguidancetest::Receiver;
 
 TEST(ExcavatorEdgeChoice, SpreadOrderPerType)
 {
@@ -39,8 +41,8 @@ TEST(ExcavatorEdgeChoice, ControlOffsetNamesAnEdgeBeyondASixthOfTheWidth)
     double width, offset;
     int edge;
   } cases[] = {
-      {1.2, 0.19, 0},  {1.2, 0.2, 1},  {1.2, -0.2, -1}, {1.2, -0.19, 0}, {1.2, 0.0, 0},
-      {1.2, 0.6, 1},   {1.2, -0.6, -1}, {0.0, 0.0, -1},  {0.0, 0.01, 1},
+      {1.2, 0.19, 0}, {1.2, 0.2, 1},   {1.2, -0.2, -1}, {1.2, -0.19, 0}, {1.2, 0.0, 0},
+      {1.2, 0.6, 1},  {1.2, -0.6, -1}, {0.0, 0.0, -1},  {0.0, 0.01, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EdgeForControlOffset(c.width, c.offset), c.edge) << c.width << " " << c.offset;
@@ -55,8 +57,8 @@ TEST(ExcavatorEdgeChoice, CutFillIsTheLinesLengthSignedByWhichEndIsLower)
   } cases[] = {
       {CGeoPoint(1000, 500, 19.7), -0.3},
       {CGeoPoint(1000, 500, 20.3), 0.3},
-      {CGeoPoint(1000.3, 500.4, 20), 0.5},   // level: not lower, positive
-      {CGeoPoint(1000.3, 500, 19.6), -0.5},  // along a normal to a sloped design
+      {CGeoPoint(1000.3, 500.4, 20), 0.5},  // level: not lower, positive
+      {CGeoPoint(1000.3, 500, 19.6), -0.5}, // along a normal to a sloped design
   };
   for (const auto& c : cases) {
     CGeoLine line(edge, c.surface);
@@ -65,25 +67,6 @@ TEST(ExcavatorEdgeChoice, CutFillIsTheLinesLengthSignedByWhichEndIsLower)
   CGeoLine none;
   EXPECT_EQ(EdgeCutFill(none), 2e-308);
 }
-
-// A laser receiver whose words a test sets.
-class Receiver : public vendrak::CHobriskSensor {
-public:
-  std::uint8_t GetSensorID() const override { return 255; }
-  std::uint64_t GetCaps() const override { return 0; }
-  const std::string& GetName() const override { return m_name; }
-  bool IsOnline() override { return online; }
-  void SetSensorInUse() override {}
-  void Set(std::uint16_t heightWord, std::uint16_t statusWord)
-  {
-    std::lock_guard hold(InterfaceLock());
-    StoreWords(heightWord, statusWord);
-  }
-  bool online = true;
-
-private:
-  std::string m_name = "Hobrisk";
-};
 
 TEST(ExcavatorEdgeChoice, LaserHeightOnlyOnTheBeamWithAKnownStrike)
 {
@@ -110,7 +93,9 @@ TEST(ExcavatorEdgeChoice, LaserHeightOnlyOnTheBeamWithAKnownStrike)
     receiver.Set(c.heightWord, c.statusWord);
     vendrak::HobriskData decoded;
     receiver.GetData(decoded);
-    ASSERT_EQ(decoded.strikePosition, c.statusWord == 0x8000 ? 11 : c.statusWord == 0x5000 ? 12 : decoded.strikePosition);
+    ASSERT_EQ(decoded.strikePosition, c.statusWord == 0x8000   ? 11
+                                      : c.statusWord == 0x5000 ? 12
+                                                               : decoded.strikePosition);
     double height = 99.0;
     EXPECT_EQ(UsableLaserHeight(&receiver, height), c.usable);
     EXPECT_NEAR(height, c.usable ? c.height : 99.0, 1e-12);

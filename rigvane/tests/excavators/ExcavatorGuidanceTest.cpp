@@ -31,8 +31,9 @@ CGeoSurface* LevelDesign(CGeoPoint centre, double elevation)
 {
   auto* tin = new CGeoTIN;
   const double n = centre.Northing(), e = centre.Easting();
-  const geo_nee corners[6] = {{n - 50, e - 50, elevation}, {n - 50, e + 50, elevation}, {n + 50, e + 50, elevation},
-                              {n - 50, e - 50, elevation}, {n + 50, e + 50, elevation}, {n + 50, e - 50, elevation}};
+  const geo_nee corners[6] = {{n - 50, e - 50, elevation}, {n - 50, e + 50, elevation},
+                              {n + 50, e + 50, elevation}, {n - 50, e - 50, elevation},
+                              {n + 50, e + 50, elevation}, {n + 50, e - 50, elevation}};
   tin->CreateTriangles(2, corners, nullptr, nullptr, nullptr, 0.00001);
   return new CGeoSurface(tin, geosurf_TIN);
 }
@@ -54,10 +55,10 @@ TEST(ExcavatorPointsOfInterest, ControlOffsetPicksTheEdgeBeyondASixthOfTheWidth)
     double controlOffset;
     bool spread;
   } cases[] = {
-      {0, 1.2, 0.19, kMid, 0.0, false},    // 0.2 > 0.19
+      {0, 1.2, 0.19, kMid, 0.0, false}, // 0.2 > 0.19
       {0, 1.2, 0.2, kRight, 0.6, false},
       {0, 1.2, -0.2, kLeft, -0.6, false},
-      {0, 0.0, 0.0, kLeft, 0.0, false},    // no width: not within a sixth of nothing
+      {0, 0.0, 0.0, kLeft, 0.0, false}, // no width: not within a sixth of nothing
       {CExcavator::kEdgeForAllPOIsFlag, 1.2, 0.2, kRight, 0.6, true},
   };
   for (const auto& c : cases) {
@@ -132,10 +133,7 @@ TEST(ExcavatorPointsOfInterest, NamesAreTheAttachmentsAndEachTypeAnswersItsPair)
     CString answer;
   } cases[] = {
       {POI_TYPE_CONTROL, kLeft}, // type 0 answers the pair of types 1 and 4
-      {POI_TYPE_GUIDANCE, kLeft},
-      {POI_TYPE_DISPLAY, kRight},
-      {POI_TYPE_LOG, kMid},
-      {POI_TYPE_VIEW, kLeft},
+      {POI_TYPE_GUIDANCE, kLeft}, {POI_TYPE_DISPLAY, kRight}, {POI_TYPE_LOG, kMid}, {POI_TYPE_VIEW, kLeft},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
@@ -182,7 +180,8 @@ TEST(ExcavatorCutFill, WithoutADesignBothAreUnsetAndIn2DTheLeftIsTheAttachmentsR
   x.machine->SetElevationSurface(design.get(), false);
   x.machine->CalcControlData();
   x.machine->Set2DMode(true, false);
-  EXPECT_EQ(x.machine->LeftCutFill(), x.machine->Attachment()->GetElevation(static_cast<SensorMountPoint>(5)));
+  EXPECT_EQ(x.machine->LeftCutFill(),
+            x.machine->Attachment()->GetElevation(static_cast<SensorMountPoint>(5)));
   EXPECT_NEAR(x.machine->RightCutFill(), -0.5, 1e-9) << "the right edge has no 2D branch";
   x.machine->Set2DMode(false, true);
   x.machine->SetElevationSurface(nullptr, false);
@@ -214,25 +213,6 @@ TEST(ExcavatorControlData, ElevationControlPointMovesUnlessBestFit)
   x.machine->Attachment()->EnableBestFitElevationControl(true);
   EXPECT_FALSE(x.machine->CanMoveElevationControlPoint());
 }
-
-// A laser receiver whose words a test sets.
-class Receiver : public vendrak::CHobriskSensor {
-public:
-  std::uint8_t GetSensorID() const override { return 255; }
-  std::uint64_t GetCaps() const override { return 0; }
-  const std::string& GetName() const override { return m_name; }
-  bool IsOnline() override { return online; }
-  void SetSensorInUse() override {}
-  void Set(std::uint16_t heightWord, std::uint16_t statusWord)
-  {
-    std::lock_guard hold(InterfaceLock());
-    StoreWords(heightWord, statusWord);
-  }
-  bool online = true;
-
-private:
-  std::string m_name = "Hobrisk";
-};
 
 TEST(ExcavatorLaser, RawHeightOnlyFromAReceiverOnTheBeam)
 {

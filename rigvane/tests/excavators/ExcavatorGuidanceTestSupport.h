@@ -6,12 +6,15 @@
 #include "dovrel/compass/TnrCompass.h"
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "dovrel/vendrak/HobriskSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace excavatorguidancetest {
 
@@ -107,8 +110,8 @@ inline std::unique_ptr<TestExcavator> MakeExcavator(CXMLMachineFile& file)
 struct PosedExcavator {
   explicit PosedExcavator(const ExcavatorSpec& spec = {})
       : file(ExcavatorFile(spec)), machine(MakeExcavator(*file)),
-        simulator(rigvanetest::MakeSimulator(L"GPS", *file, machine->PositionEvent(), CGeoPoint(1000, 2000, 100),
-                                             nullptr))
+        simulator(rigvanetest::MakeSimulator(L"GPS", *file, machine->PositionEvent(),
+                                             CGeoPoint(1000, 2000, 100), nullptr))
   {
     machine->LendPrimarySensor(simulator.get());
   }
@@ -116,8 +119,8 @@ struct PosedExcavator {
 
   // A position update: the main antenna at `position`, the body heading and attitude, the arm's
   // absolute angles, then the reference points.
-  void Pose(CGeoPoint position, double heading, double boom, double stick, double attachment, double roll = 0.0,
-            double pitch = 0.0)
+  void Pose(CGeoPoint position, double heading, double boom, double stick, double attachment,
+            double roll = 0.0, double pitch = 0.0)
   {
     simulator->ChangeSimulatorPos(position);
     machine->UpdateArmAngles(boom, 0.0, stick, attachment, 0.0);
@@ -147,6 +150,25 @@ struct PosedExcavator {
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<TestExcavator> machine;
   std::unique_ptr<rigvanetest::MachineGPSSimulator> simulator;
+};
+
+// A laser receiver whose raw words a test sets.
+class Receiver : public vendrak::CHobriskSensor {
+public:
+  std::uint8_t GetSensorID() const override { return 255; }
+  std::uint64_t GetCaps() const override { return 0; }
+  const std::string& GetName() const override { return m_name; }
+  bool IsOnline() override { return online; }
+  void SetSensorInUse() override {}
+  void Set(std::uint16_t heightWord, std::uint16_t statusWord)
+  {
+    std::lock_guard hold(InterfaceLock());
+    StoreWords(heightWord, statusWord);
+  }
+  bool online = true;
+
+private:
+  std::string m_name = "Hobrisk";
 };
 
 } // namespace excavatorguidancetest

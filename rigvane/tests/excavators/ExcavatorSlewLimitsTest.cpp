@@ -48,7 +48,7 @@ ArmShapeInput Arm()
   ArmShapeInput arm;
   arm.boomPivot = CGeoPoint(1.0, 2.0, -1.0);
   arm.boomJoint = arm.boomPivot;
-  arm.stickPivot = CGeoPoint(5.0, 2.0, 2.0); // 5 m from the boom pivot
+  arm.stickPivot = CGeoPoint(5.0, 2.0, 2.0);   // 5 m from the boom pivot
   arm.bucketPivot = CGeoPoint(5.0, 2.0, -0.4); // 2.4 m stick, hanging
   arm.width = 1.2;
   arm.attachmentAngle = -1.2;
@@ -79,9 +79,9 @@ TEST(ExcavatorAvoidanceOutline, StartsAtTheCuttingEdgeOrAtTheCurledBucketsPivot)
     double angle;
     NEZ start, end;
   } cases[] = {
-      {-1.2, {6.0, 1.4, -1.5}, {6.0, 2.6, -1.5}},  // edge down: the edge's ends
-      {-2.0, {5.0, 1.4, -0.4}, {5.0, 2.6, -0.4}},  // curled back: the pivot +- half the width
-      {1.6, {5.0, 1.4, -0.4}, {5.0, 2.6, -0.4}},   // past a quarter turn the other way
+      {-1.2, {6.0, 1.4, -1.5}, {6.0, 2.6, -1.5}}, // edge down: the edge's ends
+      {-2.0, {5.0, 1.4, -0.4}, {5.0, 2.6, -0.4}}, // curled back: the pivot +- half the width
+      {1.6, {5.0, 1.4, -0.4}, {5.0, 2.6, -0.4}},  // past a quarter turn the other way
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -127,7 +127,15 @@ TEST(ExcavatorAvoidancePoints, AntennasArmEveryMetreThenPivotAndEdges)
     std::vector<NEZ> arm; // between the antennas and the bucket pivot
   } cases[] = {
       // Boom 5 m: 0..4 m; stick 2.4 m straight down: 0, 1, 2 m from the stick pivot.
-      {false, {{1, 2, -1}, {1.8, 2, -0.4}, {2.6, 2, 0.2}, {3.4, 2, 0.8}, {4.2, 2, 1.4}, {5, 2, 2}, {5, 2, 1}, {5, 2, 0}}},
+      {false,
+       {{1, 2, -1},
+        {1.8, 2, -0.4},
+        {2.6, 2, 0.2},
+        {3.4, 2, 0.8},
+        {4.2, 2, 1.4},
+        {5, 2, 2},
+        {5, 2, 1},
+        {5, 2, 0}}},
       // A secondary boom: pivot to joint 2 m (0, 1), joint to stick pivot 3 m up-ahead (0, 1, 2),
       // then the stick.
       {true,
@@ -250,8 +258,9 @@ TEST(ExcavatorSlewLimits, MatchPlainTrigonometryWithTheSidesOfTheCentreAndTheNea
     const double up = ExpectedSweep(c.c, nearer, c.bearing, kStep);
     ASSERT_NE(down, kUnset);
     ASSERT_NE(up, kUnset);
-    const SlewLimits limits = FindSlewLimits(CGeoPoint(c.c.n, c.c.e, c.c.z), CGeoPoint(c.left.n, c.left.e, c.left.z),
-                                             CGeoPoint(c.right.n, c.right.e, c.right.z), c.bearing, EastOffset());
+    const SlewLimits limits =
+        FindSlewLimits(CGeoPoint(c.c.n, c.c.e, c.c.z), CGeoPoint(c.left.n, c.left.e, c.left.z),
+                       CGeoPoint(c.right.n, c.right.e, c.right.z), c.bearing, EastOffset());
     ExpectLimit(limits.limitA, across ? up : down);
     ExpectLimit(limits.limitB, across ? down : up);
   }
@@ -265,9 +274,8 @@ TEST(ExcavatorSlewLimits, StraddlingBucketCrossesAtTheFirstStepEachWay)
   const double start = std::atan2(right.e - c.e, right.n - c.n);
   for (double step : {-kStep, kStep})
     EXPECT_LT(c.e + reach * std::sin(start + step), 0.0) << step;
-  const SlewLimits limits =
-      FindSlewLimits(CGeoPoint(c.n, c.e, c.z), CGeoPoint(1.53, -0.194, 99), CGeoPoint(right.n, right.e, right.z), 1.4,
-                     EastOffset());
+  const SlewLimits limits = FindSlewLimits(CGeoPoint(c.n, c.e, c.z), CGeoPoint(1.53, -0.194, 99),
+                                           CGeoPoint(right.n, right.e, right.z), 1.4, EastOffset());
   // A first-step crossing lies within 15 degrees of the present bearing.
   for (double limit : {limits.limitA, limits.limitB}) {
     ASSERT_NE(limit, kUnset);
@@ -283,11 +291,13 @@ TEST(ExcavatorSlewLimits, StayUnsetWithoutACrossingOrAStation)
     CentrelineOffset offsetOf;
   } cases[] = {
       // The line 100 m east of a machine reaching 6 m: 24 steps turn it round and never cross.
-      {"line out of reach", [](CGeoPoint& p, double& offset) {
+      {"line out of reach",
+       [](CGeoPoint& p, double& offset) {
          offset = p.Easting() - 100.0;
          return true;
        }},
-      {"no station anywhere", [](CGeoPoint&, double& offset) {
+      {"no station anywhere",
+       [](CGeoPoint&, double& offset) {
          offset = kUnset;
          return false;
        }},
@@ -295,12 +305,11 @@ TEST(ExcavatorSlewLimits, StayUnsetWithoutACrossingOrAStation)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     int asked = 0;
-    const SlewLimits limits =
-        FindSlewLimits(CGeoPoint(0, -6, 100), CGeoPoint(5, -3.5, 99), CGeoPoint(5, -2.3, 99), 0.3,
-                       [&](CGeoPoint& p, double& offset) {
-                         ++asked;
-                         return c.offsetOf(p, offset);
-                       });
+    const SlewLimits limits = FindSlewLimits(CGeoPoint(0, -6, 100), CGeoPoint(5, -3.5, 99),
+                                             CGeoPoint(5, -2.3, 99), 0.3, [&](CGeoPoint& p, double& offset) {
+                                               ++asked;
+                                               return c.offsetOf(p, offset);
+                                             });
     EXPECT_EQ(limits.limitA, kUnset);
     EXPECT_EQ(limits.limitB, kUnset);
     EXPECT_EQ(asked, 3 + 2 * 24) << "the centre, both edges and every step of both sweeps";
