@@ -2,8 +2,11 @@
 // the cutting edge or, with the bucket curled back, from the bucket pivot; the points along the
 // arm every metre; the slew limits against a straight centre line compared with plain
 // trigonometry, the bucket straddling the line, no crossing in a full turn, and the search against
-// a real road iterator.
+// a real road iterator; then the same on a posed excavator: the curled bucket's outline, the
+// points along a 2.4 m stick, and the slew limits against its steering road.
 #include "rigvane/excavators/ExcavatorSlewLimits.h"
+
+#include "rigvane/tests/excavators/ExcavatorGuidanceTestSupport.h"
 
 #include "morvath/Geo7PTrans.h"
 #include "tessam/GeoPointArray.h"
@@ -335,6 +338,115 @@ TEST(ExcavatorSlewLimits, AgainstARoadIteratorWithExtrapolationOnlyDuringTheSear
   ASSERT_NE(plain.limitB, kUnset);
   EXPECT_NEAR(fromRoad.limitA, plain.limitA, 1e-6);
   EXPECT_NEAR(fromRoad.limitB, plain.limitB, 1e-6);
+}
+
+// ---- On a posed excavator ----
+
+using excavatorguidancetest::ExcavatorSpec;
+using excavatorguidancetest::PosedExcavator;
+
+CGeoPoint InGrid(PosedExcavator& x, CExcavator::ExcavatorPoint which, double dn = 0, double de = 0,
+                 double dz = 0)
+{
+  CGeoPoint p = x.machine->ReferencePoint(which);
+  CGeoPoint moved(p.Northing() + dn, p.Easting() + de, p.Elevation() + dz);
+  moved.GridTransform(x.machine->Body());
+  return moved;
+}
+
+TEST(ExcavatorShapes, CurledBucketOutlineStartsAndEndsBesideTheBucketPivot)
+{
+  const struct {
+    double attachmentAngle;
+    bool curled;
+  } cases[] = {{-2.0, true}, {-1.2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attachmentAngle);
+    PosedExcavator x;
+    x.Pose(CGeoPoint(994, 1998, 100), 0.4, 0.2, -1.3, c.attachmentAngle, 0.05, 0.1);
+    CGeoPolyLine outline;
+    ASSERT_TRUE(x.machine->CreateAvoidancePolygon(outline, 12.5));
+    ASSERT_EQ(outline.GetSize(), 8);
+    EXPECT_TRUE(outline.IsClosed());
+    const NEZ start = c.curled ? Of(InGrid(x, CExcavator::BucketPivotPoint, 0, -0.6)) : Of(x.Left());
+    const NEZ end = c.curled ? Of(InGrid(x, CExcavator::BucketPivotPoint, 0, 0.6)) : Of(x.Right());
+    ExpectAt(outline[0], start);
+    ExpectAt(outline[7], end);
+    // The body box at track level under the boom pivot: q = 1 + 1, r = 0.6 * (0.5 + 2).
+    ExpectAt(outline[3], Of(InGrid(x, CExcavator::BoomPivotPoint, -2.0, -1.5, -1.5)));
+    ExpectAt(outline[5], Of(InGrid(x, CExcavator::BoomPivotPoint, 2.0, 1.5, -1.5)));
+  }
+}
+
+TEST(ExcavatorShapes, PointsAlongAShortStickAtZeroOneAndTwoMetres)
+{
+  ExcavatorSpec spec;
+  spec.stickLength = 2.4;
+  PosedExcavator x(spec);
+  x.Pose(CGeoPoint(994, 1998, 100), 0.4, 0.3, -1.1, -1.5, 0.02, 0.05);
+  CGeoPointArray points;
+  x.machine->CreateAvoidancePoints(points);
+  // Two antennas, the 5 m boom at 0..4 m, the stick at 0, 1, 2 m, the bucket pivot, three edges.
+  ASSERT_EQ(points.GetSize(), 2 + 5 + 3 + 1 + 3);
+  ExpectAt(points[0], {994, 1998, 100}); // the main antenna, the frame's origin
+  const double stick = -1.1 - 0.05;      // relative to the body pitch
+  for (int metre = 0; metre < 3; ++metre) {
+    SCOPED_TRACE(metre);
+    ExpectAt(points[7 + metre],
+             Of(InGrid(x, CExcavator::StickPivotPoint, metre * std::cos(stick), 0, metre * std::sin(stick))));
+  }
+  ExpectAt(points[10], Of(InGrid(x, CExcavator::BucketPivotPoint)));
+  ExpectAt(points[11], Of(x.Left()));
+  ExpectAt(points[12], Of(x.Mid()));
+  ExpectAt(points[13], Of(x.Right()));
+}
+
+TEST(ExcavatorShapes, SlewLimitsAgainstTheSteeringRoad)
+{
+  const struct {
+    const char* what;
+    double roadNorth;
+    bool found;
+  } cases[] = {{"centre line between the edges", 998.9, true}, {"centre line out of reach", 1100.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PosedExcavator x;
+    x.Pose(CGeoPoint(994, 1998, 100), 0.4, 0.0, -kPi / 2, -kPi / 2);
+    double a = 1.0, b = 1.0;
+    x.machine->CalcSlewLimits(a, b);
+    EXPECT_EQ(a, kUnset) << "no steering road";
+    EXPECT_EQ(b, kUnset);
+
+    std::unique_ptr<CGeoRoad> road(
+        CGeoRoad::CreateSimpleSlopeSurface(CGeoPoint(c.roadNorth, 2000, 90), 0.0, L"CL"));
+    x.machine->SetSteeringSurface(road.get(), false);
+    ASSERT_NE(x.machine->PrimarySteeringIterator(), nullptr);
+    x.machine->CalcSlewLimits(a, b);
+    const SlewLimits plain = FindSlewLimits(InGrid(x, CExcavator::CentreOfRotationPoint), x.Left(), x.Right(),
+                                            x.machine->Bearing(), [&](CGeoPoint& p, double& offset) {
+                                              offset = p.Northing() - c.roadNorth;
+                                              return true;
+                                            });
+    if (c.found) {
+      ASSERT_NE(plain.limitA, kUnset);
+      ASSERT_NE(plain.limitB, kUnset);
+      EXPECT_NEAR(a, plain.limitA, 1e-6);
+      EXPECT_NEAR(b, plain.limitB, 1e-6);
+    } else {
+      EXPECT_EQ(a, kUnset);
+      EXPECT_EQ(b, kUnset);
+    }
+    x.machine->SetSteeringSurface(nullptr, false);
+  }
+}
+
+TEST(ExcavatorShapes, SlewDataStartsAtZero)
+{
+  PosedExcavator x;
+  int i[5] = {9, 9, 9, 9, 9};
+  double d[5] = {9, 9, 9, 9, 9};
+  x.machine->GetSlewData(i[0], i[1], i[2], i[3], i[4], d[0], d[1], d[2], d[3], d[4]);
+  EXPECT_EQ(i[0], 0);
 }
 
 } // namespace excavatorslewtest
