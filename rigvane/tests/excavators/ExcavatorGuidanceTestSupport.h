@@ -1,6 +1,7 @@
 // What the excavator guidance tests share: an excavator made from a fixture machine file with
-// one 1.2 m bucket (or what the test gives), opened up for the tests, and its pose set as a
-// position update sets it.
+// one 1.2 m bucket (or what the test gives), opened up for the tests (on the excavator tests'
+// open excavator), with the GNSS simulator as its main sensor and its pose set as a position
+// update sets it.
 #pragma once
 
 #include "dovrel/compass/TnrCompass.h"
@@ -9,6 +10,7 @@
 #include "dovrel/vendrak/HobriskSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
 #include <algorithm>
@@ -29,31 +31,24 @@ struct ExcavatorSpec {
 
 inline std::unique_ptr<CXMLMachineFile> ExcavatorFile(const ExcavatorSpec& spec)
 {
-  rigvanetest::MachineFileSpec fileSpec;
-  fileSpec.header.Type = L"Excavator";
-  fileSpec.header.Name = L"Digger";
-  auto file = rigvanetest::MakeMachineFile(fileSpec);
   XMLExcavator record;
   record.Flags = spec.flags;
   record.StickLength = spec.stickLength;
   record.BoomLength = spec.boomLength;
   record.SecondaryBoomLength = spec.secondaryBoomLength;
-  XMLExcavatorAttachment bucket;
-  bucket.Name = L"Ditch";
-  bucket.Width = spec.bucketWidth;
-  bucket.Length = spec.bucketLength;
-  bucket.UpdateCalculatedValues();
-  record.Attachments.push_back(bucket);
+  record.Attachments.push_back(
+      excavatortest::NamedAttachment(L"Ditch", 0, spec.bucketLength, spec.bucketWidth));
   record.CurrentBucket = L"Ditch";
-  file->CreateRecord(record);
-  return file;
+  excavatortest::ExcavatorFileSpec file;
+  file.excavator = &record;
+  return excavatortest::ExcavatorFile(file);
 }
 
-// The excavator with its protected parts opened; the sensors a test lends it are handed back
-// before the excavator goes.
-class TestExcavator : public CExcavator {
+// The excavator tests' open excavator with the guidance parts opened too; the sensors a test
+// lends it are handed back before the excavator goes.
+class TestExcavator : public excavatortest::OpenExcavator {
 public:
-  using CExcavator::CExcavator;
+  using OpenExcavator::OpenExcavator;
   ~TestExcavator() override { ReturnLentSensors(); }
 
   using CExcavator::Adjust2DSurfaceProfile;
@@ -74,28 +69,15 @@ public:
   CGeoRoad* LastSteeringSurface() const { return m_lastSteeringSurface; }
   CGeoTIN* TransformedTIN() const { return m_transformedTIN; }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
-  // The sensor becomes the primary one (and a position sensor) until the excavator goes.
-  void LendPrimarySensor(CPositionSensor* sensor)
-  {
-    if (!m_ownPrimary)
-      m_ownPrimary = m_primarySensor;
-    m_positionSensors.push_back(sensor);
-    m_primarySensor = sensor;
-  }
 
 private:
   void ReturnLentSensors()
   {
-    if (m_ownPrimary) {
-      std::erase_if(m_positionSensors, [&](CPositionSensor* s) { return s == m_primarySensor; });
-      m_primarySensor = m_ownPrimary;
-    }
     m_hobriskSensor = nullptr;
     if (m_compass && m_headingSensor == m_compass)
       m_headingSensor = nullptr;
     m_compass = nullptr;
   }
-  CPositionSensor* m_ownPrimary = nullptr;
 };
 
 inline std::unique_ptr<TestExcavator> MakeExcavator(CXMLMachineFile& file)
@@ -110,12 +92,9 @@ inline std::unique_ptr<TestExcavator> MakeExcavator(CXMLMachineFile& file)
 struct PosedExcavator {
   explicit PosedExcavator(const ExcavatorSpec& spec = {})
       : file(ExcavatorFile(spec)), machine(MakeExcavator(*file)),
-        simulator(rigvanetest::MakeSimulator(L"GPS", *file, machine->PositionEvent(),
-                                             CGeoPoint(1000, 2000, 100), nullptr))
+        simulator(machine->UseSimulator(*file, CGeoPoint(1000, 2000, 100)))
   {
-    machine->LendPrimarySensor(simulator.get());
   }
-  ~PosedExcavator() { machine.reset(); }
 
   // A position update: the main antenna at `position`, the body heading and attitude, the arm's
   // absolute angles, then the reference points.
@@ -149,7 +128,7 @@ struct PosedExcavator {
   simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<TestExcavator> machine;
-  std::unique_ptr<rigvanetest::MachineGPSSimulator> simulator;
+  rigvanetest::MachineGPSSimulator* simulator; // the machine's
 };
 
 // A laser receiver whose raw words a test sets.
