@@ -69,6 +69,8 @@ public:
   CGeoRoad* LastSteeringSurface() const { return m_lastSteeringSurface; }
   CGeoTIN* TransformedTIN() const { return m_transformedTIN; }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
+  // The lock an event pass holds while it moves the arm.
+  CCriticalSection& MachineLock() { return m_machineLock; }
 
 private:
   void ReturnLentSensors()

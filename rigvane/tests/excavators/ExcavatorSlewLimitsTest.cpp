@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace excavatorslewtest {
@@ -344,6 +345,7 @@ TEST(ExcavatorSlewLimits, AgainstARoadIteratorWithExtrapolationOnlyDuringTheSear
 
 using excavatorguidancetest::ExcavatorSpec;
 using excavatorguidancetest::PosedExcavator;
+using excavatorguidancetest::TestExcavator;
 
 CGeoPoint InGrid(PosedExcavator& x, CExcavator::ExcavatorPoint which, double dn = 0, double de = 0,
                  double dz = 0)
@@ -447,6 +449,39 @@ TEST(ExcavatorShapes, SlewDataStartsAtZero)
   double d[5] = {9, 9, 9, 9, 9};
   x.machine->GetSlewData(i[0], i[1], i[2], i[3], i[4], d[0], d[1], d[2], d[3], d[4]);
   EXPECT_EQ(i[0], 0);
+}
+
+// The avoidance thread builds the shapes while the event thread moves the arm (under the machine
+// lock, as a pass does) and the operator switches attachments: every shape comes from one
+// attachment and one pose, never from an attachment being deleted (run under the sanitizers).
+TEST(ExcavatorShapes, AvoidanceShapesWhileTheArmMovesAndAttachmentsSwitch)
+{
+  PosedExcavator x;
+  TestExcavator& m = *x.machine;
+  m.AddAttachment(excavatortest::NamedAttachment(L"Wide", 0, 1.5, 2.0));
+  constexpr int kRounds = 200;
+  std::thread avoidance([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      CGeoPolyLine outline;
+      CGeoPointArray points;
+      m.CreateAvoidancePolygon(outline, 0.0);
+      m.CreateAvoidancePoints(points);
+      ASSERT_EQ(outline.GetSize(), 8);
+      // Antennas, boom, stick, bucket pivot and the edges: the width is one attachment's.
+      ASSERT_GE(points.GetSize(), 2 + 5 + 3 + 1 + 3);
+      CGeoPoint left = points[points.GetSize() - 3], right = points[points.GetSize() - 1];
+      const double width = std::hypot(left.Northing() - right.Northing(), left.Easting() - right.Easting());
+      ASSERT_TRUE(std::fabs(width - 1.2) < 1e-6 || std::fabs(width - 2.0) < 1e-6) << width;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    {
+      CSingleLock pass(&m.MachineLock(), TRUE);
+      x.Pose(CGeoPoint(994 + i * 0.01, 1998, 100), 0.01 * i, 0.1, -1.4, -1.6 - 0.001 * i);
+    }
+    m.SetCurrentExcavatorAttachment(i % 2 ? L"Wide" : L"Ditch");
+  }
+  avoidance.join();
 }
 
 } // namespace excavatorslewtest
