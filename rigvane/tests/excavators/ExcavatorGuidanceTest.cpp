@@ -7,12 +7,19 @@
 // as-built edges and the 2D slope-profile answer.
 #include "rigvane/tests/excavators/ExcavatorGuidanceTestSupport.h"
 
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/tests/vendrak/HubBytes.h"
+#include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/HobriskSensor.h"
+#include "dovrel/vendrak/SensorFactory.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -232,6 +239,57 @@ TEST(ExcavatorLaser, RawHeightOnlyFromAReceiverOnTheBeam)
   EXPECT_DOUBLE_EQ(height, 0.05);
   receiver.online = false;
   EXPECT_FALSE(x.machine->GetRawHobriskLaserHeight(height));
+}
+
+// The hub's own laser receiver, its words sent by the test hub on loopback.
+TEST(ExcavatorLaser, HubReceiverWithoutTheBeamGivesNoHeight)
+{
+  constexpr std::uint8_t kLaserUid = 6;
+  constexpr auto kPatience = std::chrono::seconds(20);
+  vendraktest::TestHub hub;
+  hub.SetSensor(vendrak::SensorInfo(kLaserUid, true, vendrak::kCapHobrisk, "laser", "", true));
+  const std::uint16_t dataPort = vendraktest::FreeUdpPort();
+  std::atomic<std::int64_t> now{1'700'000'000};
+  vendrak::CSensorFactory::Settings settings;
+  settings.clock = [&] { return now.load(); };
+  settings.tickMs = 1;
+  settings.dataSelectMs = 10;
+  settings.dataIdleMs = 5;
+  settings.connectRetryMs = 5;
+  vendrak::CSensorFactory factory(settings);
+  ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; }, kPatience));
+  factory.ForceRefreshSensorList();
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return factory.GetHobriskSensor(kLaserUid, false) != nullptr; }, kPatience));
+  vendrak::CHobriskSensor* laser = factory.GetHobriskSensor(kLaserUid, false);
+
+  PosedExcavator x;
+  x.machine->LendLaserReceiver(laser);
+  const struct {
+    std::uint16_t heightWord, statusWord;
+    bool usable;
+    double height;
+  } cases[] = {
+      {250, 0x0000, true, 0.025}, // centred
+      {250, 0x8000, false, 0.0},  // status 11: no laser
+      {0x3F06, 0x1000, true, -0.025},
+      {250, 0x5000, false, 0.0}, // status 12
+  };
+  int time = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.statusWord);
+    hub.SendData(dataPort,
+                 vendraktest::DataFrame(vendrak::kHobriskDataId, ++time, kLaserUid,
+                                        vendraktest::Le().u16(c.heightWord).u16(c.statusWord).bytes));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return laser->GetHeightWord() == c.heightWord && laser->GetStatusWord() == c.statusWord; },
+        kPatience));
+    double height = 9.0;
+    EXPECT_EQ(x.machine->GetRawHobriskLaserHeight(height), c.usable);
+    EXPECT_NEAR(height, c.usable ? c.height : 9.0, 1e-12);
+  }
+  x.machine->LendLaserReceiver(nullptr);
 }
 
 TEST(ExcavatorAsBuilt, OneEdgeShapeFromTheLeftToTheRightEdge)
