@@ -322,21 +322,18 @@ void CExcavator::CalcSlewLimits(double& limitA, double& limitB)
 {
   limitA = GEO_UNSET;
   limitB = GEO_UNSET;
-  CGeoPoint left, right, centre;
-  CGeoRoadIterator* steering = nullptr;
-  double bearing = GEO_UNSET;
-  {
-    CSingleLock pass(&m_machineLock, TRUE);
-    if (!m_attachment->LeftEdge(left, true, false) || !m_attachment->RightEdge(right, true, false))
-      return;
-    steering = PrimarySteeringIterator();
-    if (!steering)
-      return;
-    centre = m_points[CentreOfRotationPoint];
-    centre.GridTransform(m_bodyTrans);
-    bearing = Bearing();
-  }
-  const excavator::SlewLimits limits = excavator::FindSlewLimits(centre, left, right, bearing, *steering);
+  // Between two passes (a pass steers along the same road iterator) and on one pose.
+  CSingleLock between(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
+  CGeoPoint left, right;
+  if (!m_attachment->LeftEdge(left, true, false) || !m_attachment->RightEdge(right, true, false))
+    return;
+  CGeoRoadIterator* steering = PrimarySteeringIterator();
+  if (!steering)
+    return;
+  CGeoPoint centre = m_points[CentreOfRotationPoint];
+  centre.GridTransform(m_bodyTrans);
+  const excavator::SlewLimits limits = excavator::FindSlewLimits(centre, left, right, Bearing(), *steering);
   limitA = limits.limitA;
   limitB = limits.limitB;
 }
