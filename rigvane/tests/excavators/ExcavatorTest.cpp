@@ -8,6 +8,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,10 @@ TEST(ExcavatorPersistence, RecordsRoundTripAndTheImuOffsetsAreWrittenRightFirst)
   ASSERT_NE(right, std::wstring::npos);
   ASSERT_NE(ahead, std::wstring::npos);
   EXPECT_LT(right, ahead);
+
+  // The machine-file loader's fuzz target starts from an excavator with its attachments.
+  const CStringA bytes = written.WriteToStringUtf8(true);
+  testsupport::LeaveFuzzSeed("machineload", "excavator_attachments.xml", std::string(bytes.GetString(), bytes.GetLength()));
 
   // Writing twice keeps one record of each kind.
   machine->BuildXML(written);
