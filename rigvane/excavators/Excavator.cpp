@@ -373,10 +373,11 @@ void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
                   m_auxAntennaOffset.z - m_mainAntennaOffset.z};
   m_primarySensor->SetDualAntennaVector(dual);
   if (m_track) {
+    // The tracks' reference points half the body width either side, half the body length back.
     const double length = BodyLength();
     const double width = BodyWidth();
-    CGeoPoint left(-length / 2, width / 2, 0.0);
-    CGeoPoint right(-length / 2, -width / 2, 0.0);
+    CGeoPoint left(-length / 2, -width / 2, 0.0);
+    CGeoPoint right(-length / 2, width / 2, 0.0);
     m_track->CreateDrawingPolys(left, right, length);
   }
 

@@ -141,6 +141,37 @@ TEST(Excavator, MachineBodyTakesAnyIdentifierHoldingTheGnssOrStationIdentifier)
   }
 }
 
+TEST(Excavator, TheDualAntennaVectorRunsFromTheMainToTheAuxiliaryAntenna)
+{
+  struct Case {
+    const char* what;
+    double mainRight, mainAhead, mainAbove, auxRight, auxAhead, auxAbove;
+  };
+  const Case cases[] = {
+      {"defaults: 2.5 m to the right", -2.0, -1.0, 1.0, 0.5, -1.0, 1.0},
+      {"offset in every axis", -1.2, -0.4, 1.1, 1.3, -0.9, 1.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLExcavator record;
+    record.MainOffsetRight = c.mainRight;
+    record.MainOffsetAhead = c.mainAhead;
+    record.MainOffsetAbove = c.mainAbove;
+    record.AuxOffsetRight = c.auxRight;
+    record.AuxOffsetAhead = c.auxAhead;
+    record.AuxOffsetAbove = c.auxAbove;
+    auto file = ExcavatorFile({.excavator = &record});
+    auto machine = OpenExcavator::FromFile(*file);
+    rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(10.0, 20.0, 30.0));
+    machine->UpdateParametersFromXML(*file);
+    const geo_vector dual = simulator->DualAntennaVector();
+    EXPECT_NEAR(dual.x, c.auxRight - c.mainRight, 1e-12);
+    EXPECT_NEAR(dual.y, c.auxAhead - c.mainAhead, 1e-12);
+    EXPECT_NEAR(dual.z, c.auxAbove - c.mainAbove, 1e-12);
+    EXPECT_NEAR(machine->AuxAntennaOffset().x - machine->MainAntennaOffset().x, c.auxRight - c.mainRight, 1e-12);
+  }
+}
+
 // ---- Attachments ----
 
 // Two records named "Twin": a bucket first, a cutting wheel last.
