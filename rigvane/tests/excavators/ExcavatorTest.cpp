@@ -172,6 +172,35 @@ TEST(Excavator, TheDualAntennaVectorRunsFromTheMainToTheAuxiliaryAntenna)
   }
 }
 
+TEST(ExcavatorModes, TwoDWithoutACompassHoldsTheHeadingAtZeroAndAsksForNoConnections)
+{
+  struct Case {
+    const char* what;
+    bool in2D;
+    MachineHeadingOverride heading;
+  };
+  for (const Case& c : {Case{"3D", false, HEADING_OVERRIDE_NONE}, Case{"2D", true, HEADING_OVERRIDE_FIXED_AZIMUTH}}) {
+    SCOPED_TRACE(c.what);
+    auto file = ExcavatorFile();
+    auto machine = OpenExcavator::FromFile(*file);
+    machine->SetBearing(1.25);
+    machine->Enter2D(c.in2D);
+    machine->UpdateParametersFromXML(*file);
+    MachineHeadingOverride kind = HEADING_OVERRIDE_UP_STATIONING;
+    double azimuth = -1.0;
+    machine->Track()->GetHeadingOverride(kind, azimuth);
+    EXPECT_EQ(kind, c.heading);
+    EXPECT_EQ(azimuth, 0.0);
+    EXPECT_EQ(machine->Bearing(), c.in2D ? 0.0 : 1.25);
+    EXPECT_FALSE(machine->HasCompass());
+    if (c.in2D) {
+      std::vector<CConnectingToSensorDlg*> dialogs(2, nullptr);
+      machine->GetSensorConnectionDlgs(L"Connecting", dialogs, nullptr);
+      EXPECT_TRUE(dialogs.empty());
+    }
+  }
+}
+
 // ---- Attachments ----
 
 // Two records named "Twin": a bucket first, a cutting wheel last.
