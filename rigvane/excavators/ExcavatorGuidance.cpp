@@ -1,7 +1,9 @@
 // The excavator's points of interest, cut/fill and control data, its design surfaces and 2D
 // slope reference, its slew limits and avoidance shapes. The rules themselves live in
 // ExcavatorEdgeChoice, ExcavatorDesignSurface and ExcavatorSlewLimits; this file binds them to
-// the machine's members.
+// the machine's members. The attachment is reached as the machine's implement, which it is, so
+// that a bare machine (the factory's prototype, without attachment) answers from its null
+// implement instead of a null pointer.
 #include "rigvane/excavators/Excavator.h"
 
 #include "dovrel/compass/TnrCompass.h"
@@ -41,8 +43,8 @@ PointOfInterestName CExcavator::GetPOINames(PointOfInterestType type, std::vecto
   // Only the attachment's points: the excavator offers none on its body.
   list.clear();
   std::vector<CString> names;
-  m_attachment->GetPOINames(names);
-  const CString owner = m_attachment->Name();
+  m_implement->GetPOINames(names);
+  const CString owner = m_implement->Name();
   for (const CString& name : names)
     list.push_back({owner, name});
   const int kind = static_cast<int>(type);
@@ -83,7 +85,7 @@ void CExcavator::SetElevControlOffsetFromMidPoint(double offset)
 {
   CMachine::SetElevControlOffsetFromMidPoint(offset);
   // Through the excavator's own setters, so that an edge for all types spreads.
-  switch (excavator::EdgeForControlOffset(m_attachment->Width(), offset)) {
+  switch (excavator::EdgeForControlOffset(m_implement->Width(), offset)) {
   case 0:
     SetMidEdgeAsPrimary(POI_TYPE_CONTROL);
     break;
@@ -104,14 +106,14 @@ bool CExcavator::CanMoveElevationControlPoint()
 double CExcavator::LeftCutFill()
 {
   if (In2DMode())
-    return m_attachment->GetElevation(k2DElevationCode);
-  return excavator::EdgeCutFill(m_attachment->GetSurfaceIntersectAtLeftEdge());
+    return m_implement->GetElevation(k2DElevationCode);
+  return excavator::EdgeCutFill(m_implement->GetSurfaceIntersectAtLeftEdge());
 }
 
 double CExcavator::RightCutFill()
 {
   // The right side has no 2D reading of its own: the line to the design in both modes.
-  return excavator::EdgeCutFill(m_attachment->GetSurfaceIntersectAtRightEdge());
+  return excavator::EdgeCutFill(m_implement->GetSurfaceIntersectAtRightEdge());
 }
 
 bool CExcavator::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool, bool grid)
@@ -132,12 +134,12 @@ bool CExcavator::SlopeProfilesOnly()
 
 bool CExcavator::CalcControlData()
 {
-  const bool result = m_attachment->CalcControlData(&m_primarySensor->ElevationIterator());
+  const bool result = m_implement->CalcControlData(&m_primarySensor->ElevationIterator());
   // The excavator guides; it never drives the valves: automatic control stays off everywhere.
   m_primarySensor->UpdateAuto(false);
   m_primarySensor->UpdateDisplayAuto(false);
-  m_attachment->SetElevationAuto(false);
-  m_attachment->SetSlopeAuto(false);
+  m_implement->SetElevationAuto(false);
+  m_implement->SetSlopeAuto(false);
   return result;
 }
 
@@ -201,7 +203,7 @@ void CExcavator::GetSubSurface(CGeoTIN* tin)
   if (!tin)
     return;
   CGeoPoint centre;
-  m_attachment->MidEdge(centre, true);
+  m_implement->MidEdge(centre, true);
   m_subSurfaceCentre = centre;
   if (!m_subSurfaceTIN)
     m_subSurfaceTIN = new CGeoTIN;
@@ -215,7 +217,7 @@ void CExcavator::ReferenceToBucket(CGeoRoad* road)
   const excavator::SlopeReference slope = excavator::ReadSlopeReference(*road);
   const excavator::SlopeShift shift = excavator::ReferenceShift(slope);
   CGeoPoint bucket;
-  m_attachment->GetPrimaryPOI(bucket, true);
+  m_implement->GetPrimaryPOI(bucket, true);
   CGeoPoint reference = Shifted(bucket, shift.north, shift.elevation);
   road->UpdatePointOnSlopeSurface(reference);
 }
@@ -264,7 +266,7 @@ ShapeReading ReadShapes(CExcavator& machine)
   arm.bucketPivot = machine.ReferencePoint(CExcavator::BucketPivotPoint);
   arm.secondaryBoom = machine.HasSecondaryBoom();
   arm.attachmentAngle = machine.ExcavatorAttachmentAngle();
-  CExcavatorAttachment* attachment = machine.Attachment();
+  CImplement* attachment = machine.Implement(); // the attachment (the null implement of a bare machine)
   arm.width = attachment->Width();
   attachment->LeftEdge(arm.leftEdge, false, false);
   attachment->MidEdge(arm.midEdge, false);
@@ -326,7 +328,7 @@ void CExcavator::CalcSlewLimits(double& limitA, double& limitB)
   CSingleLock between(&m_eventProcessingLock, TRUE);
   CSingleLock pass(&m_machineLock, TRUE);
   CGeoPoint left, right;
-  if (!m_attachment->LeftEdge(left, true, false) || !m_attachment->RightEdge(right, true, false))
+  if (!m_implement->LeftEdge(left, true, false) || !m_implement->RightEdge(right, true, false))
     return;
   CGeoRoadIterator* steering = PrimarySteeringIterator();
   if (!steering)

@@ -12,6 +12,7 @@
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/HobriskSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
+#include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/WaitFor.h"
@@ -322,6 +323,34 @@ TEST(ExcavatorModes, SlopeProfilesOnlyInThe2DCombination)
     x.machine->SetCombination(c.combination);
     EXPECT_EQ(x.machine->SlopeProfilesOnly(), c.only) << c.combination;
   }
+}
+
+// The factory's bare prototype has no attachment: it answers from the machine's null implement.
+class BareExcavator : public CExcavator {
+public:
+  BareExcavator() = default;
+};
+
+TEST(ExcavatorModes, ABareMachineWithoutAttachmentAnswersWithoutOne)
+{
+  BareExcavator bare;
+  ASSERT_EQ(bare.Attachment(), nullptr);
+  std::vector<PointOfInterestName> list{{L"stale", L"entry"}};
+  bare.GetPOINames(POI_TYPE_CONTROL, list);
+  for (const PointOfInterestName& entry : list)
+    EXPECT_NE(entry.implementName, CString(L"stale"));
+  EXPECT_FALSE(bare.CanMoveElevationControlPoint());
+  EXPECT_EQ(bare.LeftCutFill(), kUnset);
+  EXPECT_EQ(bare.RightCutFill(), kUnset);
+  std::vector<WORD> shapes;
+  std::vector<CGeoPoint> points;
+  EXPECT_FALSE(bare.GetAsBuiltShapes(shapes, points, false, true));
+  EXPECT_EQ(shapes, std::vector<WORD>{128});
+  EXPECT_EQ(points.size(), 2u);
+  CGeoPolyLine outline;
+  EXPECT_TRUE(bare.CreateAvoidancePolygon(outline, 0.0));
+  EXPECT_EQ(outline.GetSize(), 8);
+  bare.SetElevControlOffsetFromMidPoint(0.3);
 }
 
 } // namespace excavatorguidancetest
