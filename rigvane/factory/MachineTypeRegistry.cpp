@@ -5,6 +5,7 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dozers/BullDozer.h"
+#include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
@@ -73,7 +74,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CMillingMachine
       nullptr, // CBridgeDeck
       &CreatePlain<CSnowGroomer>,
-      nullptr, // CExcavator (excavator chooser)
+      &CExcavator::CreateExcavatorFamily, // the excavator chooser
       nullptr, // CDumpTruck
       &CreatePlain<CTowScraper>,
       nullptr, // CElevatingScraper

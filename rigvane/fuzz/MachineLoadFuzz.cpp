@@ -3,8 +3,10 @@
 // it do, then writes itself back into the same document, into a new one, and prepares the copy
 // for the site service. The same file then makes a bulldozer, virtual as another client's
 // machine file becomes in the office, which reads itself, writes itself back, builds its
-// outlines and avoidance outline and runs its position steps once. Nothing may fault or hang,
-// whatever the file holds.
+// outlines and avoidance outline and runs its position steps once; and it becomes an excavator,
+// as the office program makes one of another client's machine file: the factory's virtual
+// excavator, and an excavator that reads, writes and reads itself again. Nothing may fault or
+// hang, whatever the file holds.
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/machineload_fuzz -max_total_time=600 corpus/
@@ -16,10 +18,14 @@
 #include "tessam/GeoPolyLine.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/excavators/Excavator.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "platform/base/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -91,5 +97,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.BuildXML(fresh);
   machine.PrepareXMLForTarvello(file);
   LoadDozer(header.Name, file);
+
+  // The office program's excavator of this file: marked virtual (no hub, no sensors opened).
+  XMLMachine excavatorHeader;
+  if (!file.ExtractHeader(excavatorHeader, 0))
+    return 0;
+  const CString oldName = excavatorHeader.Name;
+  excavatorHeader.Type = CExcavator::StaticIdentifier();
+  excavatorHeader.IsVirtual = true;
+  if (!file.ModifyHeader(excavatorHeader, oldName) || !file.ExtractHeader(excavatorHeader, 0))
+    return 0;
+  {
+    std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(excavatorHeader.Name, &file));
+  }
+  CExcavator excavator(excavatorHeader.Name, file);
+  excavator.UpdateParametersFromXML(file);
+  excavator.SetCurrentExcavatorAttachment(excavator.CurrentExcavatorAttachment());
+  CGeoPoint position(0.0, 0.0, 0.0);
+  excavator.CalcMainCrossSlope(position);
+  excavator.BuildXML(file);
+  excavator.UpdateParametersFromXML(file);
+  CXMLMachineFile excavatorCopy;
+  excavatorCopy.NewDocument();
+  excavator.BuildXML(excavatorCopy);
   return 0;
 }
