@@ -1,0 +1,196 @@
+// The excavator's cab rules: the attachment sub-menu's ids and ticks, the elevation-reference
+// button's cycle, and the simulator's key and joystick steps of the arm.
+#include "rigvane/excavators/ExcavatorCabRules.h"
+
+#include "platform/audio/MmSystem.h"
+#include "platform/gui/WinUser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kCabTwoDegrees = 0.03490658503988659;
+constexpr double kCabThreeDegrees = 0.05235987755982989;
+constexpr double kCabFiveDegrees = 0.08726646259971647;
+
+TEST(ExcavatorAttachmentMenu, EntriesSeparatorAndAddEditByCount)
+{
+  struct Case {
+    std::vector<CString> names;
+    CString current;
+  };
+  const UINT base = 4000;
+  const Case cases[] = {
+      {{}, L"Ditch"},
+      {{L"Ditch"}, L"Ditch"},
+      {{L"Ditch", L"Grading", L"Tilt 1.8", L"Rock", L"Hammer"}, L"Rock"},
+      {{L"Ditch", L"Grading"}, L"Nothing listed"},
+  };
+  for (const Case& c : cases) {
+    MenuTree parent;
+    std::map<int, CString> names{{99, L"stale"}};
+    UINT addEdit = 0;
+    const int next = ExcavatorAttachmentSubmenu(parent, base, c.names, c.current, names, addEdit);
+    const std::size_t n = c.names.size();
+    EXPECT_EQ(next, static_cast<int>(n + base + 1));
+    EXPECT_EQ(addEdit, base + 11 + n);
+    ASSERT_EQ(parent.children.size(), n + (n ? 2 : 1));
+    ASSERT_EQ(names.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const MenuTree& entry = parent.children[i];
+      EXPECT_EQ(entry.commandId, base + 11 + i);
+      EXPECT_EQ(entry.text, c.names[i]);
+      EXPECT_EQ(entry.ticked, c.names[i] == c.current);
+      EXPECT_EQ(names.at(static_cast<int>(11 + i)), c.names[i]);
+    }
+    if (n) {
+      const MenuTree& separator = parent.children[n];
+      EXPECT_EQ(separator.commandId, 0u);
+      EXPECT_TRUE(separator.text.IsEmpty());
+    }
+    const MenuTree& last = parent.children.back();
+    EXPECT_EQ(last.commandId, addEdit);
+    EXPECT_EQ(last.text, CString(L"Add/Edit..."));
+    EXPECT_FALSE(last.ticked);
+  }
+}
+
+TEST(ExcavatorAttachmentMenu, ShortcutListingHasOnlyTheAttachments)
+{
+  std::vector<MenuTree> out;
+  std::map<int, CString> names;
+  ExcavatorAttachmentEntries(out, 700, {L"A", L"B", L"C"}, L"B", names);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].commandId, 711u);
+  EXPECT_EQ(out[2].commandId, 713u);
+  EXPECT_FALSE(out[0].ticked);
+  EXPECT_TRUE(out[1].ticked);
+  EXPECT_EQ(names.at(13), CString(L"C"));
+}
+
+TEST(ExcavatorReferenceButton, FourPressesFromTheLeftEdgeComeBack)
+{
+  struct Step {
+    ExcavatorReference next;
+    UINT message;
+  };
+  const Step expected[] = {{ExcavatorReference::Middle, 13518},
+                           {ExcavatorReference::Right, 13519},
+                           {ExcavatorReference::BestFit, 14485},
+                           {ExcavatorReference::Left, 13517}};
+  ExcavatorReference at = ExcavatorReference::Left;
+  for (const Step& s : expected) {
+    const ExcavatorReferenceStep step = ExcavatorNextReference(at);
+    EXPECT_EQ(step.next, s.next);
+    EXPECT_EQ(step.messageId, s.message);
+    at = step.next;
+  }
+}
+
+TEST(ExcavatorSimulatorKeys, KeysStepTheArmAndBody)
+{
+  struct Case {
+    unsigned char key;
+    bool shift;
+    bool secondaryBoom;
+    ExcavatorArmStep step;
+  };
+  const double d2 = kCabTwoDegrees, d5 = kCabFiveDegrees;
+  const Case cases[] = {
+      {'I', false, false, {-d2, 0, 0, 0, 0, 0, 0}},
+      {'U', false, false, {d2, 0, 0, 0, 0, 0, 0}},
+      {'Q', false, false, {0, d2, 0, 0, 0, 0, 0}},
+      {'W', false, false, {0, -d2, 0, 0, 0, 0, 0}},
+      {VK_F2, false, true, {0, 0, d5, d5, d5, d5, 0}},
+      {VK_F2, true, true, {0, 0, 0, d5, d5, d5, 0}},  // Shift leaves the boom with a secondary boom
+      {VK_F2, true, false, {0, 0, d5, d5, d5, d5, 0}}, // and moves it without one
+      {VK_F3, true, true, {0, 0, 0, -d5, -d5, -d5, 0}},
+      {VK_F3, false, false, {0, 0, -d5, -d5, -d5, -d5, 0}},
+      {VK_F4, false, false, {0, 0, 0, 0, d5, d5, 0}},
+      {VK_F5, false, false, {0, 0, 0, 0, -d5, -d5, 0}},
+      {VK_F6, false, false, {0, 0, 0, 0, 0, d2, 0}},
+      {VK_F7, false, false, {0, 0, 0, 0, 0, -d2, 0}},
+      {VK_F8, false, false, {0, 0, 0, 0, 0, 0, d2}},
+      {VK_F9, true, true, {0, 0, 0, 0, 0, 0, -d2}},
+  };
+  for (const Case& c : cases) {
+    ExcavatorArmStep step;
+    step.boom = 99.0; // a step starts from nothing
+    ASSERT_TRUE(ExcavatorSimulatorKeyStep(c.key, c.shift, c.secondaryBoom, step)) << int(c.key);
+    EXPECT_EQ(step.pitchOffset, c.step.pitchOffset) << int(c.key);
+    EXPECT_EQ(step.bodyRoll, c.step.bodyRoll) << int(c.key);
+    EXPECT_EQ(step.boom, c.step.boom) << int(c.key) << " shift " << c.shift;
+    EXPECT_EQ(step.secondaryBoom, c.step.secondaryBoom) << int(c.key);
+    EXPECT_EQ(step.stick, c.step.stick) << int(c.key);
+    EXPECT_EQ(step.attachment, c.step.attachment) << int(c.key);
+    EXPECT_EQ(step.attachmentRoll, c.step.attachmentRoll) << int(c.key);
+  }
+  for (unsigned char other : {static_cast<unsigned char>('i'), static_cast<unsigned char>('A'),
+                              static_cast<unsigned char>(VK_F1), static_cast<unsigned char>(VK_F10)}) {
+    ExcavatorArmStep step;
+    EXPECT_FALSE(ExcavatorSimulatorKeyStep(other, false, true, step)) << int(other);
+  }
+}
+
+// Raw readings: 32767 is the centre, 65534 full travel; 38993 is 0.19 from the centre.
+TEST(ExcavatorJoysticks, DeadZoneAndFullTravel)
+{
+  struct Case {
+    UINT raw;
+    double rate;
+  } cases[] = {{32767, 0.0}, {38993, 0.0}, {26541, 0.0}, {65534, 1.0}, {0, -1.0}, {32767 + 19661, 0.5}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ExcavatorJoystickRate(ExcavatorJoystickAxis(c.raw)), c.rate, 1e-4) << c.raw;
+  EXPECT_EQ(ExcavatorJoystickRate(0.2), 0.0);
+  EXPECT_EQ(ExcavatorJoystickRate(0.19), 0.0);
+  EXPECT_EQ(ExcavatorJoystickRate(-0.19), 0.0);
+}
+
+TEST(ExcavatorJoysticks, FirstJoystickDrivesAndCurls)
+{
+  JOYINFO still{38993, 26541, 65535, 0};
+  const ExcavatorJoystickStep none = ExcavatorJoy1Step(still);
+  EXPECT_FALSE(none.adjustHeading);
+  EXPECT_EQ(none.arm.stick, 0.0);
+  EXPECT_EQ(none.arm.attachment, 0.0);
+  EXPECT_EQ(none.velocity, 0.0);
+
+  JOYINFO full{65534, 65534, 0, 0};
+  const ExcavatorJoystickStep step = ExcavatorJoy1Step(full);
+  EXPECT_DOUBLE_EQ(step.velocity, 1.0);
+  EXPECT_TRUE(step.adjustHeading);
+  EXPECT_DOUBLE_EQ(step.headingAdjustment, 1.0);
+  EXPECT_DOUBLE_EQ(step.arm.stick, -2.0 * kCabTwoDegrees);
+  EXPECT_DOUBLE_EQ(step.arm.attachment, -2.0 * kCabTwoDegrees);
+  EXPECT_EQ(step.arm.boom, 0.0);
+}
+
+TEST(ExcavatorJoysticks, SecondJoystickLiftsTurnsAndRolls)
+{
+  struct Case {
+    JOYINFO joy;
+    double boom, stick, attachment, roll;
+  };
+  const double d2 = kCabTwoDegrees, d7 = kCabTwoDegrees + kCabFiveDegrees, d3 = kCabThreeDegrees;
+  const Case cases[] = {
+      {{32767, 32767, 0, 0}, 0, 0, 0, 0},
+      {{38993, 26541, 0, 0}, 0, 0, 0, 0}, // both axes 0.19 off centre
+      {{32767, 65534, 0, 0}, d2, d2, d2, 0},
+      {{32767, 0, 0, 0}, -d2, -d2, -d2, 0},
+      {{65534, 32767, 0, 0}, 0, 0, d7, 0},
+      {{0, 65534, 0, 0}, d2, d2, d2 - d7, 0},
+      {{32767, 32767, 0, 0x08}, 0, 0, 0, -d3},
+      {{32767, 32767, 0, 0x10}, 0, 0, 0, d3},
+      {{32767, 32767, 0, 0x18}, 0, 0, 0, -d3}, // button 4 wins
+  };
+  for (const Case& c : cases) {
+    const ExcavatorArmStep step = ExcavatorJoy2Step(c.joy);
+    EXPECT_NEAR(step.boom, c.boom, 1e-12) << c.joy.wXpos << "," << c.joy.wYpos;
+    EXPECT_NEAR(step.stick, c.stick, 1e-12);
+    EXPECT_NEAR(step.attachment, c.attachment, 1e-12);
+    EXPECT_NEAR(step.attachmentRoll, c.roll, 1e-12);
+    EXPECT_EQ(step.secondaryBoom, 0.0);
+  }
+}
+
+} // namespace
