@@ -193,4 +193,30 @@ TEST(ExcavatorJoysticks, SecondJoystickLiftsTurnsAndRolls)
   }
 }
 
+TEST(ExcavatorCabTexts, ButtonAndReferenceTextsLoadByTheirIds)
+{
+  struct Case {
+    UINT id;
+    const wchar_t* text;
+  } cases[] = {
+      {13001, L"2D"},
+      {13025, L"3D"},
+      {13027, L"Halvex Orvan"},
+      {13517, L"Reference : Left"},
+      {13518, L"Reference : Middle"},
+      {13519, L"Reference : Right"},
+      {14485, L"Reference : Auto"},
+      {13689, L"Move bucket to reference point on slope. Press OK to continue."},
+      {13955, L"Select bucket/attachment"},
+      {13956, L"Select reference point"},
+      {13958, L"Set reference elevation to bucket"},
+      {13959, L"Set reference elevation to laser"},
+  };
+  for (const Case& c : cases) {
+    CString text;
+    ASSERT_TRUE(text.LoadString(c.id)) << c.id;
+    EXPECT_EQ(text, CString(c.text)) << c.id;
+  }
+}
+
 } // namespace
