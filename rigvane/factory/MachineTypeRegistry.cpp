@@ -4,6 +4,7 @@
 #include "rigvane/machine/MachineFactory.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
@@ -72,7 +73,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CMillingMachine
       nullptr, // CBridgeDeck
       &CreatePlain<CSnowGroomer>,
-      nullptr, // CExcavator (excavator chooser)
+      &CExcavator::CreateExcavatorFamily, // the excavator chooser
       nullptr, // CDumpTruck
       &CreatePlain<CTowScraper>,
       nullptr, // CElevatingScraper

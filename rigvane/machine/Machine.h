@@ -803,6 +803,10 @@ public:
   void SetPlaybackfile(const CString& file);
   int ActivePresetSetPoint() const { return m_activePresetSetPoint; }
   CGeo7PTrans& Body() { return m_bodyTrans; }
+  // The arm frames of a machine with an articulated arm (see m_componentFrames and
+  // m_attachmentFrame); the event thread writes them in its passes.
+  std::vector<CGeo7PTrans>& SegmentFrames() { return m_componentFrames; }
+  CGeo7PTrans& AttachmentFrame() { return m_attachmentFrame; }
   ULONGLONG GetTimeOfSurfaceTransition() const { return m_timeOfSurfaceTransition; }
   ULONGLONG GetTimeOfTargetPtTransition() const { return m_timeOfTargetPtTransition; }
   CAutoTopoSurvey* GetAutoTopoSurvey() { return m_autoTopoSurvey; }
@@ -936,7 +940,12 @@ protected:
 
   // ---- Body, pose and geometry ----
   CGeo7PTrans m_bodyTrans;
+  // The segment frames of a machine with an articulated arm (boom, secondary boom, stick, ...):
+  // each segment's rotation from its pivot. The ASCII output reports them as the arm attitude;
+  // empty on a machine without an arm.
   std::vector<CGeo7PTrans> m_componentFrames;
+  // The rotation of the tool at the end of an arm (the identity on a machine without one).
+  CGeo7PTrans m_attachmentFrame;
   CGeo7PTrans m_implementTrans;
   CGeoLine m_primaryNavTargetDeltas;
   CGeoLine m_secondaryNavTargetDeltas;

@@ -51,7 +51,8 @@ private:
 
 TEST_F(MachineFactoryTest, AnUnregisteredTypeBecomesTheDefaultMachineAlsoInsideAVirtualMachine)
 {
-  auto file = TypedMachineFile(L"Excavator", L"Dig 1");
+  // A type identifier no machine class has.
+  auto file = TypedMachineFile(L"Unbuilt Digger", L"Dig 1");
   std::unique_ptr<CMachine> machine(Factory().CreateMachine(L"Dig 1", file.get()));
   ASSERT_NE(dynamic_cast<CDefaultMachine*>(machine.get()), nullptr);
   EXPECT_EQ(machine->Name(), CString(L"Dig 1"));
@@ -307,8 +308,10 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
        {L"GPS", L"pzGPS", L"HalvexAugmentedGPS", L"HalvexCodeDifferentialGPS", L"TotalStation",
         L"TotalStation", L"BuildInGPSSSensor"},
        {{8, L"Top of pole"}}},
+      // GNSS or a prism, on the machine body.
+      {L"Excavator", {L"GPS", L"TotalStation", L"TotalStation"}, {{3, L"Machine body"}}},
       // An unregistered type: every sensor type of the "All" record, no mount at all.
-      {L"Excavator",
+      {L"Unbuilt Digger",
        {L"GPS", L"pzGPS", L"HalvexAugmentedGPS", L"TotalStation", L"TotalStation", L"GenericNMEAGPS",
         L"BuildInGPSSSensor", L"GPS+GPS"},
        {}},
