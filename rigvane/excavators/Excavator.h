@@ -37,6 +37,7 @@
 #include "tessam/GeoPoint.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class C2Track;
@@ -46,6 +47,7 @@ class CDualSlopeDlg;
 class CExcavatorAttachment;
 class CExcavatorBucketsEditDlg;
 class CGeoTIN;
+struct GPSSimulatorSeams;
 class CNumericKeypad;
 class CPen;
 class CSingleSlopeDlg;
@@ -519,4 +521,18 @@ private:
   bool ReadSegmentAngle(vendrak::CAttitudeSensor* sensor, double offset, double& angle);
 
   // ---- Other shares: their members go in sections of their own below ----
+
+  // ---- drawing, cab, text and simulator work ----
+public:
+  // The seams of the GNSS simulator StartSimulator makes in 3D (its clock and noise), for tests;
+  // the simulator's own defaults without.
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+protected:
+  // Shared so that its deleter is made where the type is known (the simulator file).
+  std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // The sensor button combinations "3D/2D control..." listed, in the list's order, at E+10 on.
+  std::vector<unsigned> m_listedCombinations;
+  // The context source of the last context menu (the base keeps its own copy privately).
+  int m_excavatorContextSource = -1;
 };
