@@ -2,6 +2,11 @@
 // button's cycle, and the simulator's key and joystick steps of the arm.
 #include "rigvane/excavators/ExcavatorCabRules.h"
 
+#include "dovrel/implement/ExcavatorAttachment.h"
+#include "pemrin/AppShortcutMgr.h"
+#include "pemrin/BitmapButton.h"
+#include "rigvane/tests/excavators/ExcavatorCabTestSupport.h"
+
 #include "platform/audio/MmSystem.h"
 #include "platform/gui/WinUser.h"
 
@@ -217,6 +222,229 @@ TEST(ExcavatorCabTexts, ButtonAndReferenceTextsLoadByTheirIds)
     ASSERT_TRUE(text.LoadString(c.id)) << c.id;
     EXPECT_EQ(text, CString(c.text)) << c.id;
   }
+}
+
+// ---- The excavator's own menus, buttons, keys and joysticks ----
+
+// The sub-menu of that title among the entries, or null.
+const MenuTree* CabSubmenu(const std::vector<MenuTree>& menus, const wchar_t* title)
+{
+  for (const MenuTree& entry : menus)
+    if (entry.commandId == 0 && entry.text == title)
+      return &entry;
+  return nullptr;
+}
+
+const MenuTree* CabEntry(const std::vector<MenuTree>& menus, int id)
+{
+  for (const MenuTree& entry : menus) {
+    if (static_cast<int>(entry.commandId) == id && id != 0)
+      return &entry;
+    if (const MenuTree* child = CabEntry(entry.children, id))
+      return child;
+  }
+  return nullptr;
+}
+
+XMLExcavator CabRecord(int attachments)
+{
+  XMLExcavator record;
+  const wchar_t* names[] = {L"Ditch", L"Grading", L"Rock", L"Trench", L"Hammer"};
+  for (int i = 0; i < attachments; ++i)
+    record.Attachments.push_back(excavtest::Bucket(names[i], 1.0 + 0.1 * i, 1.0 + 0.2 * i));
+  if (attachments > 0)
+    record.CurrentBucket = names[0];
+  return record;
+}
+
+TEST(ExcavatorCabMenus, ControlMenuListsTheAttachmentsFromBPlusEleven)
+{
+  for (int count : {0, 5}) {
+    const XMLExcavator record = CabRecord(count);
+    auto file = excavtest::DiggerFile(&record);
+    excavtest::OpenExcavator machine(*file);
+    std::vector<MenuTree> menus;
+    const int next = machine.GetControlMenuIDs(500, menus);
+    const int b = machine.ControlMenuFirstID();
+    ASSERT_GE(b, 500);
+    const MenuTree* reference = CabSubmenu(menus, L"Elev. Reference");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->bitmapId, 13165u);
+    for (int offset : {0, 1, 2, 10, 4, 3})
+      EXPECT_NE(CabEntry(reference->children, b + offset), nullptr) << offset;
+    const MenuTree* attachments = CabSubmenu(menus, L"Attachment");
+    ASSERT_NE(attachments, nullptr) << count;
+    ASSERT_EQ(attachments->children.size(), static_cast<std::size_t>(count ? count + 2 : 1));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(static_cast<int>(attachments->children[static_cast<std::size_t>(i)].commandId), b + 11 + i);
+      EXPECT_EQ(attachments->children[static_cast<std::size_t>(i)].ticked, i == 0);
+    }
+    EXPECT_EQ(static_cast<int>(attachments->children.back().commandId), b + 11 + count);
+    EXPECT_EQ(attachments->children.back().text, CString(L"Add/Edit..."));
+    EXPECT_EQ(machine.BucketAddEditMenuID(), b + 11 + count);
+    EXPECT_GT(next, b + 11 + count - (count ? 0 : 1));
+
+    // Add/Edit opens nothing in this build; an attachment entry makes that one current.
+    unsigned result = 0;
+    CWnd* dialog = nullptr;
+    EXPECT_FALSE(machine.MenuRequest(static_cast<unsigned>(b + 11 + count), &dialog, nullptr, 0, result));
+    EXPECT_EQ(dialog, nullptr);
+    if (count) {
+      EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 13), &dialog, nullptr, 0, result));
+      EXPECT_EQ(machine.CurrentExcavatorAttachment(), CString(L"Rock"));
+      ASSERT_NE(machine.Attachment(), nullptr);
+      EXPECT_EQ(machine.Attachment()->Name(), CString(L"Rock"));
+    }
+  }
+}
+
+TEST(ExcavatorCabMenus, ReferenceLockAndAutoSelectToggle)
+{
+  auto file = excavtest::DiggerFile();
+  excavtest::OpenExcavator machine(*file);
+  std::vector<MenuTree> menus;
+  machine.GetControlMenuIDs(100, menus);
+  const int b = machine.ControlMenuFirstID();
+  unsigned result = 0;
+  CWnd* dialog = nullptr;
+  const WORD flags = machine.ExcavatorRecord().Flags;
+  EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 4), &dialog, nullptr, 0, result));
+  EXPECT_EQ(machine.ExcavatorRecord().Flags, flags ^ 0x0008);
+  const bool bestFit = machine.Implement()->IsBestFitElevationControl();
+  EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 10), &dialog, nullptr, 0, result));
+  EXPECT_NE(machine.Implement()->IsBestFitElevationControl(), bestFit);
+  menus.clear();
+  machine.GetControlMenuIDs(100, menus);
+  const MenuTree* locked = CabEntry(menus, b + 4);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->ticked, (flags & 0x0008) == 0);
+}
+
+TEST(ExcavatorCabMenus, BucketTeethTogglesTheRenderFlagAndAnswersFalse)
+{
+  auto file = excavtest::DiggerFile();
+  excavtest::OpenExcavator machine(*file);
+  for (ContextSource source : {ContextSectionViewLeft, ContextPlanViewMid, ContextNavigationText}) {
+    std::vector<MenuTree> menus;
+    machine.GetContextMenuIDs(source, 700, menus);
+    const int c = machine.ContextMenuFirstID();
+    const MenuTree* teeth = CabEntry(menus, c + 4);
+    ASSERT_NE(teeth, nullptr) << source;
+    EXPECT_EQ(teeth->text, CString(L"Bucket teeth"));
+    const DWORD before = *machine.RenderFlags();
+    EXPECT_EQ(teeth->ticked, (before & 4) != 0);
+    unsigned result = 0;
+    CWnd* dialog = nullptr;
+    EXPECT_FALSE(machine.MenuRequest(static_cast<unsigned>(c + 4), &dialog, nullptr, 0, result));
+    EXPECT_EQ(*machine.RenderFlags(), before ^ 4u);
+  }
+  // The profile view has no teeth entry but the focus pair, the section view the name.
+  std::vector<MenuTree> profile;
+  machine.GetContextMenuIDs(ContextProfileViewLeft, 700, profile);
+  const int c = machine.ContextMenuFirstID();
+  const MenuTree* body = CabEntry(profile, c + 0);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->text.Find(L"Focus body ("), 0);
+  EXPECT_FALSE(body->ticked); // no focus distance set
+  ASSERT_NE(CabEntry(profile, c + 1), nullptr);
+  EXPECT_TRUE(CabEntry(profile, c + 1)->ticked);
+  EXPECT_EQ(CabEntry(profile, c + 4), nullptr);
+
+  std::vector<MenuTree> section;
+  machine.GetContextMenuIDs(ContextSectionViewRight, 700, section);
+  const int cs = machine.ContextMenuFirstID();
+  ASSERT_NE(CabEntry(section, cs + 2), nullptr);
+  unsigned result = 0;
+  CWnd* dialog = nullptr;
+  EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(cs + 2), &dialog, nullptr, 0, result));
+  EXPECT_EQ(machine.TextFlags(2) & (1u << 24), 1u << 24);
+}
+
+TEST(ExcavatorCabButtons, ReferenceButtonStepsFromTheLeftEdgeRoundToItAgain)
+{
+  auto file = excavtest::DiggerFile();
+  excavtest::OpenExcavator machine(*file);
+  CRect rect(0, 0, 10, 10);
+  std::vector<std::unique_ptr<VU21BitmapButton>> owned;
+  std::vector<VU21BitmapButton*> buttons;
+  for (int i = 0; i < 6; ++i) {
+    owned.push_back(std::make_unique<VU21BitmapButton>(nullptr, rect));
+    buttons.push_back(owned.back().get());
+  }
+  CAppShortcutMgr shortcuts{nullptr, 0, 0, 10, 10, 10, 10, true, true, true};
+  int next = 0;
+  machine.GetShortcutButtons(shortcuts, buttons, next);
+  ASSERT_NE(machine.SelectBucketButton(), nullptr);
+  ASSERT_NE(machine.BucketReferenceButton(), nullptr);
+  EXPECT_NE(machine.SelectBucketButton(), machine.BucketReferenceButton());
+  EXPECT_EQ(next, static_cast<int>(shortcuts.size())); // 3D: the two zero buttons stay out
+
+  unsigned message = 0;
+  bool flag = false;
+  MachineShortcutAction action = MachineShortcutNothing;
+  EXPECT_TRUE(machine.OnMachineShortcutButton(machine.SelectBucketButton(), message, flag, action));
+  EXPECT_EQ(action, MachineShortcutOpenMenu);
+
+  machine.Implement()->EnableBestFitElevationControl(false);
+  machine.SetLeftEdgeAsPrimary(POI_TYPE_CONTROL);
+  const UINT expected[] = {13518, 13519, 14485, 13517};
+  for (UINT id : expected) {
+    ASSERT_TRUE(machine.OnMachineShortcutButton(machine.BucketReferenceButton(), message, flag, action));
+    EXPECT_EQ(message, id);
+    EXPECT_EQ(action, MachineShortcutNothing);
+    EXPECT_EQ(machine.Implement()->IsBestFitElevationControl(), id == 14485);
+  }
+  EXPECT_TRUE(machine.Implement()->LeftIsPrimaryPOI());
+
+  // The select button's menu is the attachment list, from S + 11.
+  std::vector<MenuTree> menu;
+  EXPECT_EQ(machine.GetShortcutMenuIDs(machine.SelectBucketButton(), 900, menu), 901);
+  EXPECT_TRUE(menu.empty()); // no attachment records
+  EXPECT_EQ(machine.GetShortcutMenuIDs(machine.BucketReferenceButton(), 900, menu), 901);
+  EXPECT_TRUE(menu.empty());
+}
+
+TEST(ExcavatorCabKeys, SimulatorKeysMoveTheArmOnlyWhileSimulating)
+{
+  XMLExcavator record;
+  record.Flags = CExcavator::kSecondaryBoomFlag;
+  record.SecondaryBoomLength = 2.0;
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::OpenExcavator machine(*file);
+  machine.UpdateArmAngles(0.1, 0.2, 0.3, 0.4, 0.5);
+  EXPECT_FALSE(machine.KeyPressed(VK_F2)); // not simulating: the base's answer
+  EXPECT_EQ(machine.ExcavatorBoomAngle(), 0.1);
+
+  machine.SetSimulatorActive(true);
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  BYTE shifted[256];
+  std::copy(std::begin(keys), std::end(keys), std::begin(shifted));
+  shifted[VK_SHIFT] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(shifted));
+  EXPECT_TRUE(machine.KeyPressed(VK_F2));
+  SetKeyboardState(keys);
+  EXPECT_EQ(machine.ExcavatorBoomAngle(), 0.1); // Shift leaves the boom of a two-piece boom
+  EXPECT_NEAR(machine.ExcavatorSecondaryBoomAngle(), 0.2 + kCabFiveDegrees, 1e-15);
+  EXPECT_NEAR(machine.ExcavatorStickAngle(), 0.3 + kCabFiveDegrees, 1e-15);
+  EXPECT_NEAR(machine.ExcavatorAttachmentAngle(), 0.4 + kCabFiveDegrees, 1e-15);
+  EXPECT_TRUE(machine.KeyPressed(VK_F2));
+  EXPECT_NEAR(machine.ExcavatorBoomAngle(), 0.1 + kCabFiveDegrees, 1e-15);
+  EXPECT_TRUE(machine.KeyPressed('I'));
+  EXPECT_NEAR(machine.SimulatorPitchOffset(), -kCabTwoDegrees, 1e-15);
+  EXPECT_TRUE(machine.KeyPressed(VK_F9));
+  EXPECT_NEAR(machine.ExcavatorAttachmentRoll(), 0.5 - kCabTwoDegrees, 1e-15);
+  EXPECT_FALSE(machine.KeyPressed('Z'));
+
+  // The second joystick: 0.19 off centre moves nothing, full travel 2 degrees a move.
+  JOYINFO dead{38993, 38993, 0, 0};
+  const double boom = machine.ExcavatorBoomAngle();
+  machine.Joy2Moved(dead);
+  EXPECT_EQ(machine.ExcavatorBoomAngle(), boom);
+  JOYINFO full{32767, 65534, 0, 0};
+  machine.Joy2Moved(full);
+  EXPECT_NEAR(machine.ExcavatorBoomAngle(), boom + kCabTwoDegrees, 1e-12);
+  machine.SetSimulatorActive(false);
 }
 
 } // namespace
