@@ -4,6 +4,8 @@
 #include "rigvane/excavators/ExcavatorOutlines.h"
 
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/excavators/ExcavatorCabTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,111 @@ TEST(ExcavatorTiltDrawing, AnglesWrapIntoOneTurn)
   EXPECT_EQ(ExcavatorWrapTwoPi(0.0), 0.0);
   EXPECT_GE(ExcavatorWrapTwoPi(-1e-18), 0.0);
   EXPECT_LT(ExcavatorWrapTwoPi(-1e-18), 2.0 * kDrawTestPi);
+}
+
+// ---- The excavator's own outlines and drawing ----
+
+TEST(ExcavatorDrawing, SixMetreBoomMachineDrawsItsBoomEighteenPixelsWideAtTwentyAMetre)
+{
+  XMLExcavator record;
+  record.BoomLength = 6.0;
+  record.StickLength = 3.0;
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
+  record.CurrentBucket = L"Ditch";
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::OpenExcavator machine(*file);
+  std::vector<CGeoPoint> body = machine.PlanBody();
+  const Extent b = ExtentOf(body);
+  CGeoPoint pivot = machine.ReferencePoint(CExcavator::BoomPivotPoint);
+  EXPECT_NEAR(b.maxNorth - pivot.Northing(), 1.8, 1e-12);
+  EXPECT_NEAR(pivot.Northing() - b.minNorth, 2.4, 1e-12);
+  EXPECT_NEAR(b.maxEast - b.minEast, 3.78, 1e-12);
+
+  // Level, looking north at (100, 100), arm straight out ahead.
+  const COLORREF background = RGB(0, 0, 0);
+  const COLORREF bodyColour = RGB(0, 200, 0);
+  machine.SetBodyColor(bodyColour);
+  machine.SetBodyPose(100.0, 100.0, 0.0, 0.0, 0.0, 0.0);
+  machine.UpdateArmAngles(0.0, 0.0, 0.0, -kDrawTestPi / 2.0, 0.0);
+  machine.UpdatePOIs();
+  drawtest::Canvas canvas(400, 400, background);
+  drawtest::PlanView view;
+  view.north0 = 100.0;
+  view.east0 = 100.0;
+  view.scale = 20.0;
+  view.x0 = 200;
+  view.y0 = 380;
+  machine.DrawPlanToDC(canvas.Dc(), background, &drawtest::PlanView::Map, &view);
+  EXPECT_GT(view.calls, 0);
+  // Four metres out along the boom, past the body's front: the boom alone, 0.9 m (18 px) across
+  // corner to corner.
+  const int x = 200 + static_cast<int>(std::lround(pivot.Easting() * 20.0));
+  const int y = 380 - static_cast<int>(std::lround((pivot.Northing() + 4.0) * 20.0));
+  int left = x, right = x;
+  while (left > 0 && canvas.At(left - 1, y) != background)
+    --left;
+  while (right < canvas.Width() - 1 && canvas.At(right + 1, y) != background)
+    ++right;
+  ASSERT_NE(canvas.At(x, y), background);
+  EXPECT_EQ(canvas.At(x, y), bodyColour);
+  EXPECT_NEAR(right - left + 1, 19, 1) << left << ".." << right;
+  EXPECT_NEAR((left + right) / 2.0, x, 1.0);
+  // The stick beyond, 0.15 x 3 m = 9 px across, and nothing 1 m beyond the bucket.
+  const int stickY = 380 - static_cast<int>(std::lround((pivot.Northing() + 7.5) * 20.0));
+  EXPECT_NE(canvas.At(x, stickY), background);
+  EXPECT_EQ(canvas.At(x + 7, stickY), background);
+  EXPECT_EQ(canvas.At(x, 380 - static_cast<int>(std::lround((pivot.Northing() + 11.0) * 20.0))), background);
+}
+
+TEST(ExcavatorDrawing, ViewPointsFocusAheadOfTheBoomPivotWhenSet)
+{
+  XMLExcavator record;
+  record.PlanViewFocusDistFromExcavatorBoomPivot = 4.0;
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.6)};
+  record.CurrentBucket = L"Ditch";
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::OpenExcavator machine(*file);
+  machine.SetBodyPose(1000.0, 2000.0, 50.0, 0.0, 0.0, kDrawTestPi / 2.0); // looking east
+  machine.UpdateArmAngles(0.2, 0.0, -1.0, -2.0, 0.0);
+  machine.UpdatePOIs();
+  CGeoPoint plan, profile, primary;
+  machine.GetViewPoints(plan, profile, primary);
+  CGeoPoint pivot = machine.ReferencePoint(CExcavator::BoomPivotPoint);
+  // The middle edge is the primary point: no offset across.
+  EXPECT_NEAR(plan.Northing(), 1000.0 - pivot.Easting(), 1e-9);
+  EXPECT_NEAR(plan.Easting(), 2000.0 + pivot.Northing() + 4.0, 1e-9);
+  EXPECT_NEAR(plan.Elevation(), 50.0 + pivot.Elevation(), 1e-9);
+  // Without a profile focus the profile follows the primary point, in grid.
+  CGeoPoint poi;
+  ASSERT_TRUE(machine.PrimaryPointOfInterest(poi, false));
+  EXPECT_NEAR(profile.Northing(), 1000.0 - poi.Easting(), 1e-9);
+  EXPECT_NEAR(profile.Easting(), 2000.0 + poi.Northing(), 1e-9);
+  EXPECT_NEAR(primary.Elevation(), 50.0 + poi.Elevation(), 1e-9);
+  // A bucket that does not tilt gives the machine's bearing to the section view.
+  EXPECT_NEAR(machine.SectionDrawingBearing(), kDrawTestPi / 2.0, 1e-12);
+}
+
+TEST(ExcavatorDrawing, ProfileAndSectionDrawOnTheirCanvases)
+{
+  XMLExcavator record;
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
+  record.CurrentBucket = L"Ditch";
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::OpenExcavator machine(*file);
+  machine.SetBodyPose(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+  machine.UpdateArmAngles(0.3, 0.0, -1.0, -2.0, 0.0);
+  machine.UpdatePOIs();
+  // A side view looking east at 20 pixels a metre: screen x from elevation, y from northing.
+  const geo_nee origin{0.0, 0.0, 0.0};
+  CGeo7PTrans view(origin, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  view.Set(origin, 0.0, 0.0, 0.0, 0.0, 200.0, 200.0, 20.0, 0.0, 0.0);
+  const COLORREF background = RGB(0, 0, 0);
+  drawtest::Canvas profile(400, 400, background);
+  machine.DrawProfileToDC(profile.Dc(), background, view);
+  EXPECT_GT(400 * 400 - profile.Count(background), 100);
+  drawtest::Canvas section(400, 400, background);
+  machine.DrawSectionToDC(section.Dc(), background, view);
+  EXPECT_GT(400 * 400 - section.Count(background), 10);
 }
 
 } // namespace
