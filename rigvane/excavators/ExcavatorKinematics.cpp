@@ -195,7 +195,9 @@ void CExcavator::CalcMainCrossSlope(CGeoPoint& position)
       m_crossSlope = roll;
     }
   } else if (!SimulatorInPlaybackMode() && SimulatorActive()) {
-    m_mainSlope += m_simulatorPitchOffset;
+    // The simulated body pitches by the operator's offset. It is the pitch itself, not added to
+    // the pitch of the pass before: added on every pass it would grow without end.
+    m_mainSlope = m_simulatorPitchOffset;
   }
 
   // 2. In 2D the position is the main sensor's; a body without an attitude source is level.

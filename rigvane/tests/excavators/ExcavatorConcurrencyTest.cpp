@@ -1,0 +1,65 @@
+// The excavator's locks against its event thread: a setup reload and attachment switches run on
+// the test's thread while the event thread's passes pose the arm and the attachment from the
+// simulated positions (the thread checker's run of this test is the proof that they do not meet).
+#include "dovrel/implement/ExcavatorAttachment.h"
+#include "dovrel/implement/ExcavatorBucket.h"
+#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using excavatortest::ExcavatorFile;
+using excavatortest::NamedAttachment;
+using excavatortest::OpenExcavator;
+
+TEST(ExcavatorConcurrency, ReloadAndAttachmentSwitchAgainstTheEventThread)
+{
+  XMLExcavator record;
+  record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+  record.Attachments.push_back(NamedAttachment(L"Wheel", CExcavatorAttachment::kCuttingWheel, 0.8, 0.9));
+  record.Attachments.push_back(NamedAttachment(L"Tilt", CExcavatorAttachment::kTilting, 1.3, 1.8));
+  record.CurrentBucket = L"Bucket";
+  // The simulated positions are valid under a calibrated localization.
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = ExcavatorFile({.excavator = &record});
+  auto machine = OpenExcavator::FromFile(*file);
+  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
+
+  // Passes on every position and, between them, on a time-out of a millisecond.
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  machine->Pose(0.4, 0.0, -1.0, -1.8);
+  machine->OpenComms();
+  ASSERT_TRUE(machine->EventThreadRunning());
+
+  const wchar_t* names[] = {L"Wheel", L"Tilt", L"Bucket"};
+  double north = 100.0;
+  for (int i = 0; i < 30; ++i) {
+    north += 0.5;
+    rigvanetest::MoveSimulator(*simulator, north, 200.0, 30.0);
+    machine->UpdateParametersFromXML(*file);
+    machine->SetCurrentExcavatorAttachment(names[i % 3]);
+  }
+  // The last position has had its pass.
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        CGeoPoint p;
+        double bearing = 0.0;
+        machine->GetPositionAndBearing(p, bearing);
+        return p.Northing() == north;
+      },
+      rigvanetest::kPatience));
+  machine->ShutDownEventThread(false);
+
+  // 30 switches end on the bucket: the reloads kept the file's current name, the switch set it.
+  EXPECT_EQ(machine->CurrentExcavatorAttachment(), CString(L"Bucket"));
+  EXPECT_NE(dynamic_cast<CExcavatorBucket*>(machine->Attachment()), nullptr);
+  EXPECT_EQ(machine->Implement(), machine->Attachment());
+  EXPECT_TRUE(machine->POIsValid());
+}
+
+} // namespace
