@@ -262,7 +262,7 @@ TEST(ExcavatorCabMenus, ControlMenuListsTheAttachmentsFromBPlusEleven)
   for (int count : {0, 5}) {
     const XMLExcavator record = CabRecord(count);
     auto file = excavtest::DiggerFile(&record);
-    excavtest::OpenExcavator machine(*file);
+    excavtest::CabExcavator machine(*file);
     std::vector<MenuTree> menus;
     const int next = machine.GetControlMenuIDs(500, menus);
     const int b = machine.ControlMenuFirstID();
@@ -301,7 +301,7 @@ TEST(ExcavatorCabMenus, ControlMenuListsTheAttachmentsFromBPlusEleven)
 TEST(ExcavatorCabMenus, ReferenceLockAndAutoSelectToggle)
 {
   auto file = excavtest::DiggerFile();
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   std::vector<MenuTree> menus;
   machine.GetControlMenuIDs(100, menus);
   const int b = machine.ControlMenuFirstID();
@@ -323,7 +323,7 @@ TEST(ExcavatorCabMenus, ReferenceLockAndAutoSelectToggle)
 TEST(ExcavatorCabMenus, BucketTeethTogglesTheRenderFlagAndAnswersFalse)
 {
   auto file = excavtest::DiggerFile();
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   for (ContextSource source : {ContextSectionViewLeft, ContextPlanViewMid, ContextNavigationText}) {
     std::vector<MenuTree> menus;
     machine.GetContextMenuIDs(source, 700, menus);
@@ -363,7 +363,7 @@ TEST(ExcavatorCabMenus, BucketTeethTogglesTheRenderFlagAndAnswersFalse)
 TEST(ExcavatorCabButtons, ReferenceButtonStepsFromTheLeftEdgeRoundToItAgain)
 {
   auto file = excavtest::DiggerFile();
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   CRect rect(0, 0, 10, 10);
   std::vector<std::unique_ptr<VU21BitmapButton>> owned;
   std::vector<VU21BitmapButton*> buttons;
@@ -410,7 +410,7 @@ TEST(ExcavatorCabKeys, SimulatorKeysMoveTheArmOnlyWhileSimulating)
   record.Flags = CExcavator::kSecondaryBoomFlag;
   record.SecondaryBoomLength = 2.0;
   auto file = excavtest::DiggerFile(&record);
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   machine.UpdateArmAngles(0.1, 0.2, 0.3, 0.4, 0.5);
   EXPECT_FALSE(machine.KeyPressed(VK_F2)); // not simulating: the base's answer
   EXPECT_EQ(machine.ExcavatorBoomAngle(), 0.1);

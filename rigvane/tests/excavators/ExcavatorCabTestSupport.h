@@ -41,10 +41,10 @@ inline XMLExcavatorAttachment Bucket(const wchar_t* name, double length, double 
 }
 
 // An excavator read from its file, with what the tests set or read opened up.
-class OpenExcavator : public CExcavator {
+class CabExcavator : public CExcavator {
 public:
-  explicit OpenExcavator(CXMLMachineFile& file) : CExcavator(L"Digger", file) { UpdateParametersFromXML(file); }
-  ~OpenExcavator() override { EndSimulatorPlayback(); }
+  explicit CabExcavator(CXMLMachineFile& file) : CExcavator(L"Digger", file) { UpdateParametersFromXML(file); }
+  ~CabExcavator() override { EndSimulatorPlayback(); }
 
   using CExcavator::CalcRawValues;
   using CExcavator::UpdatePOIs;

@@ -305,7 +305,7 @@ TEST(ExcavatorDrawing, SixMetreBoomMachineDrawsItsBoomEighteenPixelsWideAtTwenty
   record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
   record.CurrentBucket = L"Ditch";
   auto file = excavtest::DiggerFile(&record);
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   std::vector<CGeoPoint> body = machine.PlanBody();
   const Extent b = ExtentOf(body);
   CGeoPoint pivot = machine.ReferencePoint(CExcavator::BoomPivotPoint);
@@ -356,7 +356,7 @@ TEST(ExcavatorDrawing, ViewPointsFocusAheadOfTheBoomPivotWhenSet)
   record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.6)};
   record.CurrentBucket = L"Ditch";
   auto file = excavtest::DiggerFile(&record);
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   machine.SetBodyPose(1000.0, 2000.0, 50.0, 0.0, 0.0, kDrawTestPi / 2.0); // looking east
   machine.UpdateArmAngles(0.2, 0.0, -1.0, -2.0, 0.0);
   machine.UpdatePOIs();
@@ -383,7 +383,7 @@ TEST(ExcavatorDrawing, ProfileAndSectionDrawOnTheirCanvases)
   record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
   record.CurrentBucket = L"Ditch";
   auto file = excavtest::DiggerFile(&record);
-  excavtest::OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   machine.SetBodyPose(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
   machine.UpdateArmAngles(0.3, 0.0, -1.0, -2.0, 0.0);
   machine.UpdatePOIs();

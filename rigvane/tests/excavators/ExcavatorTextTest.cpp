@@ -146,9 +146,9 @@ TEST(ExcavatorLogAngles, LogFileKeepsTheFiveArmAngles)
 
 // ---- The excavator's own operations ----
 
-using excavtest::Bucket;
-using excavtest::DiggerFile;
-using excavtest::OpenExcavator;
+
+
+
 
 constexpr ULONGLONG kArmPlaybackT0 = 1709647503000ull;
 
@@ -157,10 +157,10 @@ TEST(ExcavatorPlayback, APlayedRecordPosesTheArm)
   XMLExcavator record;
   record.BoomLength = 5.0;
   record.StickLength = 3.0;
-  record.Attachments = {Bucket(L"Ditch", 1.2, 1.0)};
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
   record.CurrentBucket = L"Ditch";
-  auto file = DiggerFile(&record);
-  OpenExcavator machine(*file);
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::CabExcavator machine(*file);
   auto* sensor = new rigvanetest::SimulatorCallSensor;
   machine.ReplacePrimary(sensor);
   dovreltest::SteppedClock clock;
@@ -198,8 +198,8 @@ TEST(ExcavatorPlayback, APlayedRecordPosesTheArm)
 
 TEST(ExcavatorLogging, TheLogCarriesTheFiveArmAnglesThroughTheMachinesEncoding)
 {
-  auto file = DiggerFile();
-  OpenExcavator machine(*file);
+  auto file = excavtest::DiggerFile();
+  excavtest::CabExcavator machine(*file);
   machine.UpdateArmAngles(0.5, -0.25, -1.0, -2.5, 0.125);
   mblog_Position record;
   machine.OnDoMachineLogging(&record);
@@ -242,10 +242,10 @@ TEST(ExcavatorLogging, TheLogCarriesTheFiveArmAnglesThroughTheMachinesEncoding)
 TEST(ExcavatorMachineText, AttachmentNameJoinsTheAreasWithBit24)
 {
   XMLExcavator record;
-  record.Attachments = {Bucket(L"Ditch", 1.2, 1.0), Bucket(L"Grading", 1.4, 2.0)};
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0), excavtest::Bucket(L"Grading", 1.4, 2.0)};
   record.CurrentBucket = L"Grading";
-  auto file = DiggerFile(&record);
-  OpenExcavator machine(*file);
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::CabExcavator machine(*file);
   machine.DoMachineTextUpdate(true); // the base's part only: no name yet
   EXPECT_TRUE(machine.AttachmentText().IsEmpty());
   machine.DoMachineTextUpdate(false);
@@ -277,8 +277,8 @@ TEST(ExcavatorSimulator, PlacingTheMachineSetsTheHeightOffsetAboveTheTracks)
   XMLExcavator record;
   record.MainOffsetAbove = 1.25;
   record.BoomPivotHeightAboveTracks = 1.75;
-  auto file = DiggerFile(&record);
-  OpenExcavator machine(*file);
+  auto file = excavtest::DiggerFile(&record);
+  excavtest::CabExcavator machine(*file);
   auto* sensor = new rigvanetest::SimulatorCallSensor;
   machine.ReplacePrimary(sensor);
 
@@ -313,8 +313,8 @@ TEST(ExcavatorSimulator, PlacingTheMachineSetsTheHeightOffsetAboveTheTracks)
 
 TEST(ExcavatorSimulator, StartingIn3DPutsADualAntennaSimulatorInThePrimarysPlace)
 {
-  auto file = DiggerFile();
-  OpenExcavator machine(*file);
+  auto file = excavtest::DiggerFile();
+  excavtest::CabExcavator machine(*file);
   dovreltest::SteppedClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
@@ -340,9 +340,9 @@ TEST(ExcavatorAsciiOutput, BoomPivotAndBucketOffsetsGoOut)
 {
   dovreltest::UdpPeer peer;
   XMLExcavator record;
-  record.Attachments = {Bucket(L"Ditch", 1.2, 1.0)};
+  record.Attachments = {excavtest::Bucket(L"Ditch", 1.2, 1.0)};
   record.CurrentBucket = L"Ditch";
-  auto file = DiggerFile(&record);
+  auto file = excavtest::DiggerFile(&record);
   XMLAsciiIO ascii;
   ascii.Comms.ConnectionType = L"UDP";
   ascii.Comms.ListenIPAddress = dovreltest::UdpPeer::Address();
@@ -353,7 +353,7 @@ TEST(ExcavatorAsciiOutput, BoomPivotAndBucketOffsetsGoOut)
   ascii.Identifier = {L"NORTHING2", L"EASTING2", L"ELEVATION2", L"IMPLDX", L"IMPLDY", L"IMPLDZ"};
   ascii.RateWithoutMovement = 0;
   file->CreateRecord(ascii, nullptr);
-  OpenExcavator machine(*file);
+  excavtest::CabExcavator machine(*file);
   CAsciiIO* output = machine.AsciiOutput();
   ASSERT_NE(output, nullptr);
   machine.DoAsciiDataOutput(); // not connected: nothing filled
