@@ -13,6 +13,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/audio/MmSystem.h"
 #include "platform/gui/WinUser.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -355,9 +357,20 @@ bool CExcavator::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
     const int d = command - m_contextMenuFirstID;
     const int s = m_excavatorContextSource;
     switch (d) {
-    case kFocusBodyCommand:
-      // The numeric keypad that edits the focus distance is not part of this build.
-      return false;
+    case kFocusBodyCommand: {
+      if (!IsProfileSource(s) && !IsPlanSource(s))
+        return false;
+      delete m_focusKeypad;
+      m_focusKeypad = new CNumericKeypad(parent, 0.0, 0, true, true, false);
+      const double focus = IsProfileSource(s) ? m_excavator.ProfileViewFocusDistFromExcavatorBoomPivot
+                                              : m_excavator.PlanViewFocusDistFromExcavatorBoomPivot;
+      wchar_t buffer[64] = {};
+      if (const CQuantityUnits* units = CQuantityUnits::Instance())
+        m_focusKeypad->m_text = units->FormatHDistanceForEdit(focus == GEO_UNSET ? 0.0 : focus, 3, buffer, 64);
+      if (dialogOut)
+        *dialogOut = m_focusKeypad;
+      return true;
+    }
     case kFocusAttachmentCommand:
       if (!IsProfileSource(s) && !IsPlanSource(s))
         return false;
@@ -387,9 +400,32 @@ bool CExcavator::EndMenuRequest(unsigned id, int result, bool& save)
 {
   if (CMachine::EndMenuRequest(id, result, save))
     return true;
-  // Focus attachment has nothing to finish; the dialogs of the other commands are not opened
-  // by this build.
-  return m_contextMenuFirstID != 0 && static_cast<int>(id) == m_contextMenuFirstID + kFocusAttachmentCommand;
+  if (m_contextMenuFirstID == 0)
+    return false;
+  const int d = static_cast<int>(id) - m_contextMenuFirstID;
+  if (d == kFocusBodyCommand) {
+    if (!m_focusKeypad)
+      return false;
+    const int s = m_excavatorContextSource;
+    // A confirmed keypad holds the distance in the display's unit; text that is no number
+    // changes nothing.
+    const CQuantityUnits* units = CQuantityUnits::Instance();
+    wchar_t* end = nullptr;
+    const CString text = m_focusKeypad->m_text;
+    const double typed = std::wcstod(text.GetString(), &end);
+    const bool number = end && end != text.GetString() && *end == L'\0' && std::isfinite(typed);
+    if (result == IDOK && units && number && (IsProfileSource(s) || IsPlanSource(s))) {
+      (IsProfileSource(s) ? m_excavator.ProfileViewFocusDistFromExcavatorBoomPivot
+                          : m_excavator.PlanViewFocusDistFromExcavatorBoomPivot) = units->HDistanceToMetres(typed);
+      SaveXML(false);
+    }
+    delete m_focusKeypad;
+    m_focusKeypad = nullptr;
+    return true;
+  }
+  // Focus attachment has nothing to finish; the slope dialogs and the attachment editor are not
+  // opened by this build.
+  return d == kFocusAttachmentCommand;
 }
 
 void CExcavator::GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next)
@@ -509,9 +545,9 @@ void CExcavator::Joy2Moved(JOYINFO& info)
 
 void CExcavator::DeleteCabDialogs()
 {
-  // The cab's modeless dialogs (keypad, slope dialogs, attachment editor) are not opened by this
-  // build: nothing is held.
+  delete m_focusKeypad;
   m_focusKeypad = nullptr;
+  // The slope dialogs and the attachment editor are not opened by this build: nothing is held.
   m_singleSlopeDlg = nullptr;
   m_dualSlopeDlg = nullptr;
   m_complexSlopeDlg = nullptr;

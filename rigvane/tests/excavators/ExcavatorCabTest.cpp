@@ -5,6 +5,8 @@
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/NumericKeypad.h"
+#include "pemrin/QuantityUnits.h"
 #include "rigvane/tests/excavators/ExcavatorCabTestSupport.h"
 
 #include "platform/audio/MmSystem.h"
@@ -358,6 +360,51 @@ TEST(ExcavatorCabMenus, BucketTeethTogglesTheRenderFlagAndAnswersFalse)
   CWnd* dialog = nullptr;
   EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(cs + 2), &dialog, nullptr, 0, result));
   EXPECT_EQ(machine.TextFlags(2) & (1u << 24), 1u << 24);
+}
+
+TEST(ExcavatorCabMenus, FocusKeypadSetsAndFocusAttachmentClearsThePlanFocus)
+{
+  auto file = excavtest::DiggerFile();
+  excavtest::CabExcavator machine(*file);
+  const CQuantityUnits* units = CQuantityUnits::Instance();
+  ASSERT_NE(units, nullptr);
+  struct Case {
+    const wchar_t* typed;
+    int result;
+    bool stored;
+  } cases[] = {{L"7.5", IDOK, true}, {L"2", IDCANCEL, false}, {L"12abc", IDOK, false}, {L"", IDOK, false}};
+  double expected = GEO_UNSET;
+  for (const Case& c : cases) {
+    std::vector<MenuTree> menus;
+    machine.GetContextMenuIDs(ContextPlanViewLeft, 300, menus);
+    const int base = machine.ContextMenuFirstID();
+    unsigned result = 0;
+    CWnd* dialog = nullptr;
+    ASSERT_TRUE(machine.MenuRequest(static_cast<unsigned>(base), &dialog, nullptr, 0, result));
+    auto* keypad = dynamic_cast<CNumericKeypad*>(dialog);
+    ASSERT_NE(keypad, nullptr);
+    keypad->m_text = c.typed;
+    bool save = false;
+    EXPECT_TRUE(machine.EndMenuRequest(static_cast<unsigned>(base), c.result, save));
+    if (c.stored)
+      expected = units->HDistanceToMetres(7.5);
+    EXPECT_EQ(machine.ExcavatorRecord().PlanViewFocusDistFromExcavatorBoomPivot, expected) << c.typed;
+    EXPECT_EQ(machine.ExcavatorRecord().ProfileViewFocusDistFromExcavatorBoomPivot, XML_NULL_DOUBLE);
+  }
+  // The focus entry is ticked with a distance set; "Focus Attachment" clears it.
+  std::vector<MenuTree> menus;
+  machine.GetContextMenuIDs(ContextPlanViewRight, 300, menus);
+  const int base = machine.ContextMenuFirstID();
+  ASSERT_NE(CabEntry(menus, base), nullptr);
+  EXPECT_TRUE(CabEntry(menus, base)->ticked);
+  unsigned result = 0;
+  CWnd* dialog = nullptr;
+  EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(base + 1), &dialog, nullptr, 0, result));
+  EXPECT_EQ(machine.ExcavatorRecord().PlanViewFocusDistFromExcavatorBoomPivot, GEO_UNSET);
+  // The section view has no focus: the keypad is not offered.
+  menus.clear();
+  machine.GetContextMenuIDs(ContextSectionViewMid, 300, menus);
+  EXPECT_FALSE(machine.MenuRequest(static_cast<unsigned>(machine.ContextMenuFirstID()), &dialog, nullptr, 0, result));
 }
 
 TEST(ExcavatorCabButtons, ReferenceButtonStepsFromTheLeftEdgeRoundToItAgain)
