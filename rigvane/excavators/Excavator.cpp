@@ -226,6 +226,9 @@ XMLExcavatorAttachment CExcavator::CurrentAttachmentRecord()
 
 bool CExcavator::SetExcavatorAttachment(const CString& name, XMLExcavatorAttachment& record)
 {
+  // The event passes read the list (the current record): it changes between two of them.
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
   for (XMLExcavatorAttachment& stored : m_excavator.Attachments) {
     if (stored.Name != name)
       continue;
@@ -265,10 +268,17 @@ void CExcavator::SetCurrentExcavatorAttachment(const CString& name)
   UpdateDimensions();
 }
 
-void CExcavator::AddAttachment(XMLExcavatorAttachment record) { m_excavator.Attachments.push_back(std::move(record)); }
+void CExcavator::AddAttachment(XMLExcavatorAttachment record)
+{
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
+  m_excavator.Attachments.push_back(std::move(record));
+}
 
 void CExcavator::DeleteAttachment(const CString& name)
 {
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
   auto& list = m_excavator.Attachments;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->Name == name) {
@@ -373,10 +383,11 @@ void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
                   m_auxAntennaOffset.z - m_mainAntennaOffset.z};
   m_primarySensor->SetDualAntennaVector(dual);
   if (m_track) {
+    // The tracks' reference points half the body width either side, half the body length back.
     const double length = BodyLength();
     const double width = BodyWidth();
-    CGeoPoint left(-length / 2, width / 2, 0.0);
-    CGeoPoint right(-length / 2, -width / 2, 0.0);
+    CGeoPoint left(-length / 2, -width / 2, 0.0);
+    CGeoPoint right(-length / 2, width / 2, 0.0);
     m_track->CreateDrawingPolys(left, right, length);
   }
 

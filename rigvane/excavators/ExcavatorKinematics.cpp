@@ -63,7 +63,8 @@ double CExcavator::MachineRollCompensatedSensorPitch(double, double r, double p,
 {
   if (std::fabs(r) < kNoRoll)
     return p + o;
-  const double x = std::clamp(std::sin(p) / std::cos(r), -1.0, 1.0);
+  const double ratio = std::sin(p) / std::cos(r);
+  const double x = std::isnan(ratio) ? 0.0 : std::clamp(ratio, -1.0, 1.0);
   double a = std::asin(x);
   if (std::fabs(p) > kHalfPi)
     a = kPi - a;
@@ -175,7 +176,8 @@ bool CExcavator::ReadSegmentAngle(vendrak::CAttitudeSensor* sensor, double offse
   if (!sensor || !sensor->IsOnline())
     return false;
   float pitch = 0.0f;
-  if (!sensor->GetPitch(pitch))
+  // A reading that is no number (a damaged frame) is no reading: the angle keeps its last value.
+  if (!sensor->GetPitch(pitch) || !std::isfinite(pitch))
     return false;
   if (AbsoluteAngleSensor(sensor))
     angle = NormaliseSensorAngle(pitch + offset);
@@ -190,7 +192,7 @@ void CExcavator::CalcMainCrossSlope(CGeoPoint& position)
   if (m_bodyInclinometer && m_bodyInclinometer->IsOnline()) {
     float pitch = 0.0f;
     float roll = 0.0f;
-    if (m_bodyInclinometer->GetPitchRoll(pitch, roll)) {
+    if (m_bodyInclinometer->GetPitchRoll(pitch, roll) && std::isfinite(pitch) && std::isfinite(roll)) {
       m_mainSlope = pitch;
       m_crossSlope = roll;
     }
@@ -237,13 +239,13 @@ void CExcavator::CalcMainCrossSlope(CGeoPoint& position)
       if (config.Type == L"EPSON-EKF") {
         float pitch = 0.0f;
         float roll = 0.0f;
-        if (m_tiltInclinometer->GetPitchRoll(pitch, roll))
+        if (m_tiltInclinometer->GetPitchRoll(pitch, roll) && std::isfinite(pitch) && std::isfinite(roll))
           m_attachment->CalcTiltingAttachmentPitchAndRoll(m_crossSlope, pitch, roll, record.TiltBucketSensorPitchOffset,
                                                           record.TiltBucketSensorRollOffset, m_excavatorAttachmentAngle,
                                                           m_excavatorAttachmentRoll);
       } else {
         float tilt = 0.0f;
-        if (m_tiltInclinometer->GetPitch(tilt)) {
+        if (m_tiltInclinometer->GetPitch(tilt) && std::isfinite(tilt)) {
           m_excavatorAttachmentAngle = NormaliseSensorAngle(m_excavatorAttachmentAngle + record.TiltBucketSensorPitchOffset);
           if (m_attachment->IsTiltSensorDualAxis())
             m_excavatorAttachmentRoll = m_attachment->CalcTiltingAttachmentPitchAndRollDualAxis(

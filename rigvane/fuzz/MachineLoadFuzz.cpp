@@ -1,7 +1,9 @@
 // Fuzz target for loading a machine from its machine file: any bytes are read as a machine file
 // (UTF-8), its first machine is built and reads itself from the file as the machine factory has
 // it do, then writes itself back into the same document, into a new one, and prepares the copy
-// for the site service. Nothing may fault or hang, whatever the file holds.
+// for the site service. The same file then becomes an excavator, as the office program makes
+// one of another client's machine file: the factory's virtual excavator, and an excavator that
+// reads, writes and reads itself again. Nothing may fault or hang, whatever the file holds.
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/machineload_fuzz -max_total_time=600 corpus/
@@ -10,10 +12,14 @@
 #include "rigvane/machine/Machine.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/excavators/Excavator.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "platform/base/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -59,5 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fresh.NewDocument();
   machine.BuildXML(fresh);
   machine.PrepareXMLForTarvello(file);
+
+  // The office program's excavator of this file: marked virtual (no hub, no sensors opened).
+  XMLMachine excavatorHeader;
+  if (!file.ExtractHeader(excavatorHeader, 0))
+    return 0;
+  const CString oldName = excavatorHeader.Name;
+  excavatorHeader.Type = CExcavator::StaticIdentifier();
+  excavatorHeader.IsVirtual = true;
+  if (!file.ModifyHeader(excavatorHeader, oldName) || !file.ExtractHeader(excavatorHeader, 0))
+    return 0;
+  {
+    std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(excavatorHeader.Name, &file));
+  }
+  CExcavator excavator(excavatorHeader.Name, file);
+  excavator.UpdateParametersFromXML(file);
+  excavator.SetCurrentExcavatorAttachment(excavator.CurrentExcavatorAttachment());
+  CGeoPoint position(0.0, 0.0, 0.0);
+  excavator.CalcMainCrossSlope(position);
+  excavator.BuildXML(file);
+  excavator.UpdateParametersFromXML(file);
+  CXMLMachineFile excavatorCopy;
+  excavatorCopy.NewDocument();
+  excavator.BuildXML(excavatorCopy);
   return 0;
 }

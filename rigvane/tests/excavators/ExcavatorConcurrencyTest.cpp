@@ -1,5 +1,5 @@
-// The excavator's locks against its event thread: a setup reload and attachment switches run on
-// the test's thread while the event thread's passes pose the arm and the attachment from the
+// The excavator's locks against its event thread: a setup reload, record edits and attachment
+// switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
 // simulated positions (the thread checker's run of this test is the proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
@@ -42,6 +42,10 @@ TEST(ExcavatorConcurrency, ReloadAndAttachmentSwitchAgainstTheEventThread)
     north += 0.5;
     rigvanetest::MoveSimulator(*simulator, north, 200.0, 30.0);
     machine->UpdateParametersFromXML(*file);
+    // An attachment page's edit of a record, then the switch.
+    XMLExcavatorAttachment edited = NamedAttachment(names[i % 3], i % 3 == 0 ? CExcavatorAttachment::kCuttingWheel : 0,
+                                                    1.0 + 0.01 * i, 1.0);
+    machine->SetExcavatorAttachment(names[i % 3], edited);
     machine->SetCurrentExcavatorAttachment(names[i % 3]);
   }
   // The last position has had its pass.

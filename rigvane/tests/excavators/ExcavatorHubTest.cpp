@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -195,6 +196,20 @@ TEST(ExcavatorArmSensors, AbsoluteAngleSensorsNeverGoThroughTheRollCompensation)
     EXPECT_NEAR(machine.ExcavatorStickAngle(), expected(stick, 0.05), 1e-12);
     EXPECT_NEAR(machine.ExcavatorAttachmentAngle(), expected(bucket, 0.0), 1e-12);
     EXPECT_TRUE(machine.AllSensorsOnline());
+
+    // A reading that is no number leaves the last angle: no position becomes NaN.
+    const double lastStick = machine.ExcavatorStickAngle();
+    stickSensor.Set(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    bodySensor.Set(std::numeric_limits<float>::infinity(), bodyRoll);
+    machine.CalcMainCrossSlope(position);
+    EXPECT_EQ(machine.ExcavatorStickAngle(), lastStick);
+    EXPECT_FLOAT_EQ(static_cast<float>(machine.BodyPitch()), bodyPitch);
+    for (int point = 0; point < CExcavator::ExcavatorPointCount; ++point) {
+      CGeoPoint p = machine.ReferencePoint(static_cast<CExcavator::ExcavatorPoint>(point));
+      EXPECT_FALSE(std::isnan(p.Northing()) || std::isnan(p.Easting()) || std::isnan(p.Elevation())) << point;
+    }
+    stickSensor.Set(stick, 0.0f);
+    bodySensor.Set(bodyPitch, bodyRoll);
 
     // A sensor that goes offline leaves its last angle; the set is no longer whole.
     const double lastBoom = machine.ExcavatorBoomAngle();

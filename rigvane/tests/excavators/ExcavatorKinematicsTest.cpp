@@ -221,6 +221,16 @@ TEST(ExcavatorReferencePoints, BoomStickAndBucketMeetTheirClosedFormsInMachineFr
                           gridMid.Easting() - c.width / 2 * std::cos(c.bearing), gridMid.Elevation()),
                 "the bucket's own left edge in grid");
     EXPECT_TRUE(machine->POIsValid());
+
+    // Boom pivot to the cutting edge, in grid.
+    double horizontal = 0.0, vertical = 0.0, slope = 0.0;
+    machine->CalculateBoomPivotToBucket(horizontal, vertical, slope);
+    const double dn = gridMid.Northing() - gridPivot.Northing(), de = gridMid.Easting() - gridPivot.Easting(),
+                 dz = gridMid.Elevation() - gridPivot.Elevation();
+    EXPECT_NEAR(horizontal, std::hypot(dn, de), kMetreTolerance);
+    EXPECT_NEAR(vertical, dz, kMetreTolerance);
+    EXPECT_NEAR(slope, std::sqrt(dn * dn + de * de + dz * dz), kMetreTolerance);
+    EXPECT_EQ(machine->CompassRawHeading(), GEO_UNSET) << "no compass";
   }
 }
 

@@ -8,6 +8,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,66 @@ TEST(Excavator, MachineBodyTakesAnyIdentifierHoldingTheGnssOrStationIdentifier)
     EXPECT_EQ(machine->SensorMachineBodyOK(c.sensor), c.ok);
     EXPECT_FALSE(machine->SensorBodyLeftAndRightMountOK(c.sensor));
     EXPECT_FALSE(machine->SensorLeftOK(c.sensor));
+  }
+}
+
+TEST(Excavator, TheDualAntennaVectorRunsFromTheMainToTheAuxiliaryAntenna)
+{
+  struct Case {
+    const char* what;
+    double mainRight, mainAhead, mainAbove, auxRight, auxAhead, auxAbove;
+  };
+  const Case cases[] = {
+      {"defaults: 2.5 m to the right", -2.0, -1.0, 1.0, 0.5, -1.0, 1.0},
+      {"offset in every axis", -1.2, -0.4, 1.1, 1.3, -0.9, 1.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLExcavator record;
+    record.MainOffsetRight = c.mainRight;
+    record.MainOffsetAhead = c.mainAhead;
+    record.MainOffsetAbove = c.mainAbove;
+    record.AuxOffsetRight = c.auxRight;
+    record.AuxOffsetAhead = c.auxAhead;
+    record.AuxOffsetAbove = c.auxAbove;
+    auto file = ExcavatorFile({.excavator = &record});
+    auto machine = OpenExcavator::FromFile(*file);
+    rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(10.0, 20.0, 30.0));
+    machine->UpdateParametersFromXML(*file);
+    const geo_vector dual = simulator->DualAntennaVector();
+    EXPECT_NEAR(dual.x, c.auxRight - c.mainRight, 1e-12);
+    EXPECT_NEAR(dual.y, c.auxAhead - c.mainAhead, 1e-12);
+    EXPECT_NEAR(dual.z, c.auxAbove - c.mainAbove, 1e-12);
+    EXPECT_NEAR(machine->AuxAntennaOffset().x - machine->MainAntennaOffset().x, c.auxRight - c.mainRight, 1e-12);
+  }
+}
+
+TEST(ExcavatorModes, TwoDWithoutACompassHoldsTheHeadingAtZeroAndAsksForNoConnections)
+{
+  struct Case {
+    const char* what;
+    bool in2D;
+    MachineHeadingOverride heading;
+  };
+  for (const Case& c : {Case{"3D", false, HEADING_OVERRIDE_NONE}, Case{"2D", true, HEADING_OVERRIDE_FIXED_AZIMUTH}}) {
+    SCOPED_TRACE(c.what);
+    auto file = ExcavatorFile();
+    auto machine = OpenExcavator::FromFile(*file);
+    machine->SetBearing(1.25);
+    machine->Enter2D(c.in2D);
+    machine->UpdateParametersFromXML(*file);
+    MachineHeadingOverride kind = HEADING_OVERRIDE_UP_STATIONING;
+    double azimuth = -1.0;
+    machine->Track()->GetHeadingOverride(kind, azimuth);
+    EXPECT_EQ(kind, c.heading);
+    EXPECT_EQ(azimuth, 0.0);
+    EXPECT_EQ(machine->Bearing(), c.in2D ? 0.0 : 1.25);
+    EXPECT_FALSE(machine->HasCompass());
+    if (c.in2D) {
+      std::vector<CConnectingToSensorDlg*> dialogs(2, nullptr);
+      machine->GetSensorConnectionDlgs(L"Connecting", dialogs, nullptr);
+      EXPECT_TRUE(dialogs.empty());
+    }
   }
 }
 
@@ -285,6 +346,10 @@ TEST(ExcavatorPersistence, RecordsRoundTripAndTheImuOffsetsAreWrittenRightFirst)
   ASSERT_NE(right, std::wstring::npos);
   ASSERT_NE(ahead, std::wstring::npos);
   EXPECT_LT(right, ahead);
+
+  // The machine-file loader's fuzz target starts from an excavator with its attachments.
+  const CStringA bytes = written.WriteToStringUtf8(true);
+  testsupport::LeaveFuzzSeed("machineload", "excavator_attachments.xml", std::string(bytes.GetString(), bytes.GetLength()));
 
   // Writing twice keeps one record of each kind.
   machine->BuildXML(written);
