@@ -8,11 +8,15 @@
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/tests/excavators/ExcavatorCabTestSupport.h"
+#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include "platform/audio/MmSystem.h"
 #include "platform/gui/WinUser.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -405,6 +409,53 @@ TEST(ExcavatorCabMenus, FocusKeypadSetsAndFocusAttachmentClearsThePlanFocus)
   menus.clear();
   machine.GetContextMenuIDs(ContextSectionViewMid, 300, menus);
   EXPECT_FALSE(machine.MenuRequest(static_cast<unsigned>(machine.ContextMenuFirstID()), &dialog, nullptr, 0, result));
+}
+
+// "3D/2D control..." lists the sensor button list's combinations in its order from E + 10, and
+// an entry picks the combination it showed.
+TEST(ExcavatorCabMenus, TwoDThreeDEntriesFollowTheButtonList)
+{
+  struct Case {
+    const char* what;
+    bool use2D, use3D;
+  };
+  const Case cases[] = {{"3D only", false, true}, {"2D only", true, false}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLHobrisk hobrisk;
+    hobrisk.Use2DMode = c.use2D;
+    hobrisk.Use3DMode = c.use3D;
+    excavatortest::ExcavatorFileSpec spec;
+    spec.hobrisk = &hobrisk;
+    auto file = excavatortest::ExcavatorFile(spec);
+    auto machine = excavatortest::OpenExcavator::FromFile(*file);
+    machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
+    machine->MakeButtonList();
+    std::vector<unsigned> listed;
+    machine->ButtonList()->Combinations(listed);
+    std::vector<MenuTree> menus;
+    const int e = 800;
+    const int next = machine->GetControlMenuIDsEnd(e, menus);
+    const MenuTree* control = CabSubmenu(menus, L"3D/2D control...");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->bitmapId, 13000u);
+    ASSERT_EQ(control->children.size(), listed.size());
+    EXPECT_EQ(next, e + 10 + static_cast<int>(listed.size()));
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      const MenuTree& entry = control->children[k];
+      EXPECT_EQ(static_cast<int>(entry.commandId), e + 10 + static_cast<int>(k));
+      EXPECT_EQ(entry.text, CString(listed[k] == CExcavator::kCombination2D ? L"2D" : L"3D"));
+      EXPECT_EQ(entry.ticked, listed[k] == machine->CurrentCombination());
+    }
+    if (listed.size() == 2) {
+      const auto twoD = std::find(listed.begin(), listed.end(), CExcavator::kCombination2D) - listed.begin();
+      unsigned result = 0;
+      CWnd* dialog = nullptr;
+      ASSERT_TRUE(machine->MenuRequest(static_cast<unsigned>(e + 10 + twoD), &dialog, nullptr, 0, result));
+      EXPECT_TRUE(machine->In2DMode());
+      EXPECT_EQ(machine->CurrentCombination(), CExcavator::kCombination2D);
+    }
+  }
 }
 
 TEST(ExcavatorCabButtons, ReferenceButtonStepsFromTheLeftEdgeRoundToItAgain)
