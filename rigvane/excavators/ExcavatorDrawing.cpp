@@ -77,21 +77,26 @@ AttachmentChain MakeChain(double sensorRotationOffset, double rotation, double r
   return chain;
 }
 
-// A machine-frame point on the screen of a profile or section view.
-POINT ScreenPoint(CGeoPoint p, CGeo7PTrans& body, CGeo7PTrans& view)
+// A machine-frame point on the screen of a profile view (x from the transformed elevation, y
+// from the northing, as the profile windows' transforms lay them out) or of a section view (x
+// from the transformed easting, y from the northing).
+enum class ViewKind { Profile, Section };
+
+POINT ScreenPoint(CGeoPoint p, CGeo7PTrans& body, CGeo7PTrans& view, ViewKind kind = ViewKind::Profile)
 {
   geo_nee g{p.Northing(), p.Easting(), p.Elevation()};
   body.Transform(g);
   view.Transform(g);
-  return POINT{static_cast<LONG>(g.elev), static_cast<LONG>(g.north)};
+  return POINT{static_cast<LONG>(kind == ViewKind::Profile ? g.elev : g.east), static_cast<LONG>(g.north)};
 }
 
-std::vector<POINT> ScreenPoints(const std::vector<CGeoPoint>& points, CGeo7PTrans& body, CGeo7PTrans& view)
+std::vector<POINT> ScreenPoints(const std::vector<CGeoPoint>& points, CGeo7PTrans& body, CGeo7PTrans& view,
+                                ViewKind kind = ViewKind::Profile)
 {
   std::vector<POINT> out;
   out.reserve(points.size());
   for (const CGeoPoint& p : points)
-    out.push_back(ScreenPoint(p, body, view));
+    out.push_back(ScreenPoint(p, body, view, kind));
   return out;
 }
 
@@ -456,7 +461,7 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   CPen* oldPen = dc->SelectObject(&complementPen);
   CBrush* oldBrush = dc->SelectObject(bucketFailed ? &redBrush : &body);
   auto face = [&](const std::vector<CGeoPoint>& outline) {
-    Fill(dc, ScreenPoints(chain.Place(outline), m_bodyTrans, viewTrans));
+    Fill(dc, ScreenPoints(chain.Place(outline), m_bodyTrans, viewTrans, ViewKind::Section));
   };
 
   if (wheel) {
@@ -474,8 +479,10 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
       face(m_sectionOpeningOutline);
     }
     if ((*RenderFlags() & kRenderBucketTeeth) && m_sectionOpeningOutline.size() == 4) {
-      const POINT from = ScreenPoint(chain.Place(m_sectionOpeningOutline[0]), m_bodyTrans, viewTrans);
-      const POINT to = ScreenPoint(chain.Place(m_sectionOpeningOutline[3]), m_bodyTrans, viewTrans);
+      const POINT from =
+          ScreenPoint(chain.Place(m_sectionOpeningOutline[0]), m_bodyTrans, viewTrans, ViewKind::Section);
+      const POINT to =
+          ScreenPoint(chain.Place(m_sectionOpeningOutline[3]), m_bodyTrans, viewTrans, ViewKind::Section);
       dc->SelectObject(&complementBrush);
       for (POINT centre : ExcavatorEdgeSquareCentres(from, to)) {
         POINT square[4];
@@ -487,7 +494,7 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
 
   if (!m_implement->IsBestFitElevationControl()) {
     const POINT tip = ScreenPoint(chain.Place(CGeoPoint(0.0, m_implement->ElevControlOffsetFromMidPoint(), 0.0)),
-                                  m_bodyTrans, viewTrans);
+                                  m_bodyTrans, viewTrans, ViewKind::Section);
     POINT arrow[3];
     ExcavatorMarkerTriangle(tip, arrow);
     dc->SelectObject(bucketFailed ? &complementPen : &redPen);
