@@ -6,16 +6,19 @@
 // The excavator (boom 5 m, stick 3 m, bucket 1.2 m long and 1.0 m wide) stands level at north
 // 1000, east 2000, elevation 100, looking north; boom 0.3 rad up, stick 1.2 rad down, bucket
 // pivot-to-edge line straight down. Body colour blue, propulsion colour cyan, background black;
-// the section window (400 x 300) looks north at 20 pixels a metre.
+// the section window (400 x 300) looks north at 20 pixels a metre, the profile window (400 x 300)
+// shows the side view along the machine at 20 pixels a metre; both are centred on the edge.
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
 // screen pixels:
 //   edge=<north>,<east>,<elevation>     (the cutting edge's middle in grid)
-//   section=<box>                       (the window has drawn its first frame)
+//   pivots=<boom N,E,Z>;<stick N,E,Z>;<bucket N,E,Z>   (the arm's pivots in grid)
+//   profile=<box>, then section=<box>    (both windows have drawn their first frames)
 //   shot=<path>                         (the screen was saved; the window stays up until the file
 //                                        "<screen.png>.release" appears or the give-up time)
 // The program exits 0 when the screen was saved.
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/views/ProfileWnd.h"
 #include "rigvane/views/SectionWnd.h"
 
 #include "pemrin/XMLMachineFile.h"
@@ -78,7 +81,7 @@ public:
 
   bool Start()
   {
-    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480)))
+    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 480)))
       return false;
     m_file = DemoFile();
     m_machine = std::make_unique<DemoExcavator>(*m_file);
@@ -90,6 +93,16 @@ public:
     char line[160];
     std::snprintf(line, sizeof line, "edge=%.3f,%.3f,%.3f", edge.Northing(), edge.Easting(), edge.Elevation());
     std::cout << line << std::endl;
+    std::string pivots = "pivots=";
+    for (CExcavator::ExcavatorPoint point :
+         {CExcavator::BoomPivotPoint, CExcavator::StickPivotPoint, CExcavator::BucketPivotPoint}) {
+      CGeoPoint p = m_machine->ReferencePoint(point);
+      p.GridTransform(m_machine->Body());
+      std::snprintf(line, sizeof line, "%s%.3f,%.3f,%.3f", point == CExcavator::BoomPivotPoint ? "" : ";",
+                    p.Northing(), p.Easting(), p.Elevation());
+      pivots += line;
+    }
+    std::cout << pivots << std::endl;
 
     m_section = new CSectionWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
     if (!m_section->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 420, 320), this, 100))
@@ -104,6 +117,12 @@ public:
     m_section->SetSurfaceData(m_surface.get(), m_iterator.get());
     m_clock += VIEW_REQUEST_PERIOD;
     m_section->SetView(m_machine.get(), edge, 0.0, 0.0, 20.0, 0);
+    m_profile = new CProfileWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
+    if (!m_profile->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(440, 20, 840, 320), this, 101))
+      return false;
+    m_profile->SetMapBkColor(RGB(0, 0, 0));
+    m_profile->SetSurfaceData(m_surface.get(), m_iterator.get());
+    m_profile->SetView(m_machine.get(), edge, 0.0, 0.0, 20.0, 0);
     SetTimer(demo::kWatchTimer, demo::kWatchMilliseconds, nullptr);
     SetTimer(demo::kGiveUpTimer, m_giveUp, nullptr);
     return true;
@@ -119,9 +138,10 @@ protected:
       ::PostQuitMessage(0);
       return;
     }
-    if (saved || m_section->DrawingThread().FrameCount() < 1)
+    if (saved || m_section->DrawingThread().FrameCount() < 1 || m_profile->DrawingThread().FrameCount() < 1)
       return;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::cout << "profile=" << demo::Box(m_profile->GetSafeHwnd()) << std::endl;
     std::cout << "section=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
@@ -139,6 +159,7 @@ private:
   std::unique_ptr<CGeoSurface> m_surface;
   std::unique_ptr<CGeoSurfaceIterator> m_iterator;
   CSectionWnd* m_section = nullptr;
+  CProfileWnd* m_profile = nullptr;
 
 public:
   ~CExcavatorDemoFrame() override
@@ -146,6 +167,9 @@ public:
     if (m_section && ::IsWindow(m_section->GetSafeHwnd()))
       m_section->DestroyWindow();
     delete m_section;
+    if (m_profile && ::IsWindow(m_profile->GetSafeHwnd()))
+      m_profile->DestroyWindow();
+    delete m_profile;
   }
 };
 
