@@ -526,6 +526,11 @@ bool CExcavator::KeyPressed(unsigned char key)
 
 void CExcavator::Joy1Moved(JOYINFO& info)
 {
+  // The joysticks drive the simulated machine only; a real one is the base's.
+  if (!m_simulatorActive.load()) {
+    CMachine::Joy1Moved(info);
+    return;
+  }
   const ExcavatorJoystickStep step = ExcavatorJoy1Step(info);
   m_primarySensor->SetSimulatorVelocity(step.velocity);
   if (step.adjustHeading)
@@ -536,6 +541,10 @@ void CExcavator::Joy1Moved(JOYINFO& info)
 
 void CExcavator::Joy2Moved(JOYINFO& info)
 {
+  if (!m_simulatorActive.load()) {
+    CMachine::Joy2Moved(info);
+    return;
+  }
   const ExcavatorArmStep step = ExcavatorJoy2Step(info);
   m_excavatorBoomAngle += step.boom;
   m_excavatorStickAngle += step.stick;

@@ -543,6 +543,8 @@ TEST(ExcavatorCabKeys, SimulatorKeysMoveTheArmOnlyWhileSimulating)
   machine.Joy2Moved(full);
   EXPECT_NEAR(machine.ExcavatorBoomAngle(), boom + kCabTwoDegrees, 1e-12);
   machine.SetSimulatorActive(false);
+  machine.Joy2Moved(full); // a real machine's arm is not the joystick's
+  EXPECT_NEAR(machine.ExcavatorBoomAngle(), boom + kCabTwoDegrees, 1e-12);
 }
 
 } // namespace
