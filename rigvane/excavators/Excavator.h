@@ -23,8 +23,9 @@
 // event-processing lock so that no event pass runs against a half-read machine. The live
 // attachment is replaced only under the machine lock (the lock an event pass holds), so an event
 // pass never computes with an attachment that is being deleted. m_tinLock guards
-// m_transformedTIN. Order: m_parametersLock -> m_eventProcessingLock -> m_machineLock ->
-// m_tinLock; the event thread never takes m_parametersLock.
+// m_transformedTIN. Order: m_eventProcessingLock -> m_parametersLock -> m_machineLock ->
+// m_tinLock (a mode switch or a save that holds the event-processing lock may reload or write
+// the machine); the event thread never takes m_parametersLock.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
