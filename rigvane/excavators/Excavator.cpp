@@ -323,10 +323,11 @@ void CExcavator::UpdateHobriskButton() {}
 
 void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
 {
-  // The whole reload under the parameters lock, and between two event passes: no pass sees a
-  // machine half read.
-  CSingleLock parameters(&m_parametersLock, TRUE);
+  // Between two event passes (no pass sees a machine half read), and the whole reload under the
+  // parameters lock. The event-processing lock comes first: the switches and saves that reload
+  // the machine already hold it.
   CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock parameters(&m_parametersLock, TRUE);
 
   // 1, 2. The records (one missing from the file leaves the copy as it was).
   XMLMachine header;
@@ -450,8 +451,8 @@ void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
 
 void CExcavator::BuildXML(CXMLMachineFile& file)
 {
-  CSingleLock parameters(&m_parametersLock, TRUE);
   CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock parameters(&m_parametersLock, TRUE);
   CMachine::BuildXML(file);
 
   if (m_attachment) {

@@ -23,8 +23,9 @@
 // event-processing lock so that no event pass runs against a half-read machine. The live
 // attachment is replaced only under the machine lock (the lock an event pass holds), so an event
 // pass never computes with an attachment that is being deleted. m_tinLock guards
-// m_transformedTIN. Order: m_parametersLock -> m_eventProcessingLock -> m_machineLock ->
-// m_tinLock; the event thread never takes m_parametersLock.
+// m_transformedTIN. Order: m_eventProcessingLock -> m_parametersLock -> m_machineLock ->
+// m_tinLock (a mode switch or a save that holds the event-processing lock may reload or write
+// the machine); the event thread never takes m_parametersLock.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
@@ -37,6 +38,7 @@
 #include "tessam/GeoPoint.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class C2Track;
@@ -46,6 +48,7 @@ class CDualSlopeDlg;
 class CExcavatorAttachment;
 class CExcavatorBucketsEditDlg;
 class CGeoTIN;
+struct GPSSimulatorSeams;
 class CNumericKeypad;
 class CPen;
 class CSingleSlopeDlg;
@@ -519,4 +522,18 @@ private:
   bool ReadSegmentAngle(vendrak::CAttitudeSensor* sensor, double offset, double& angle);
 
   // ---- Other shares: their members go in sections of their own below ----
+
+  // ---- drawing, cab, text and simulator work ----
+public:
+  // The seams of the GNSS simulator StartSimulator makes in 3D (its clock and noise), for tests;
+  // the simulator's own defaults without.
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+protected:
+  // Shared so that its deleter is made where the type is known (the simulator file).
+  std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // The sensor button combinations "3D/2D control..." listed, in the list's order, at E+10 on.
+  std::vector<unsigned> m_listedCombinations;
+  // The context source of the last context menu (the base keeps its own copy privately).
+  int m_excavatorContextSource = -1;
 };

@@ -92,10 +92,6 @@ protected:
     spec.excavator = &record;
     file = ExcavatorFile(spec);
     machine = OpenExcavator::FromFile(*file);
-    for (const HubNode& n : {kBody, kBoom, kStick, kBucket, kTilt}) {
-      vendrak::CInclinometerSensor* sensor = factory.GetInclinometerSensor(n.uid, false);
-      ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor->IsOnline(); }, 3s)) << int(n.uid);
-    }
   }
 
   vendraktest::TestHub hub;

@@ -1,0 +1,223 @@
+// An excavator from its machine file with a GNSS simulator, over a plane design: its body, boom,
+// stick and bucket inclinometers give the arm its angles, the
+// cutting edge lands where the closed form of the arm puts it, its height against the plane is
+// the closed form's, and the site record a machine client publishes through the site server
+// poses the office's virtual excavator's arm the same way.
+#include "dovrel/vendrak/AttitudeSensor.h"
+#include "dovrel/vendrak/DataMessages.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The inclinometers of the arm (UID, node id, type, pitch); on a level body their pitches are
+// the arm angles.
+struct ArmNode {
+  std::uint8_t uid;
+  std::uint8_t node;
+  const char* type;
+  float pitch;
+};
+// Body level; boom 0.4 rad up, stick 0.8 rad down, bucket (pivot to edge) 1.6 rad down.
+constexpr ArmNode kArmBody{31, 41, "acs80", 0.0f}, kArmBoom{32, 42, "acs80", 0.4f},
+    kArmStick{33, 43, "acs80", -0.8f}, kArmBucket{34, 44, "acs80", -1.6f};
+
+// A plane TIN z = z0 + gn (n - n0) + ge (e - e0) over 200 m about (n0, e0).
+CGeoTIN* PlaneTIN(double n0, double e0, double z0, double gn, double ge)
+{
+  auto* tin = new CGeoTIN;
+  std::vector<geo_nee> points;
+  for (double dn : {-100.0, 0.0, 100.0})
+    for (double de : {-100.0, 0.0, 100.0})
+      points.push_back(geo_nee{n0 + dn, e0 + de, z0 + gn * dn + ge * de});
+  tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  return tin;
+}
+
+// An inclinometer whose attitude the test sets, as the hub's sensors report theirs.
+class ArmInclinometer : public vendrak::CAttitudeSensor {
+public:
+  explicit ArmInclinometer(float pitch) : m_type("acs80")
+  {
+    std::lock_guard<std::recursive_mutex> hold(InterfaceLock());
+    StoreAttitudeFields(0.0f, pitch, 0.0f, 0, true, true, 0.0f, 0.0f, 0.0f);
+  }
+  std::uint8_t GetSensorID() const override { return 1; }
+  std::uint64_t GetCaps() const override { return vendrak::kCapAttitude; }
+  const std::string& GetName() const override { return m_type; }
+  const std::string& GetType() const override { return m_type; }
+  bool IsOnline() override { return true; }
+  void SetSensorInUse() override {}
+  SlopeType GetPitchType() override { return SlopeOne; }
+  SlopeType GetRollType() override { return SlopeOne; }
+
+private:
+  std::string m_type;
+};
+
+// The excavator with its inclinometer links set to the test's.
+class LinkedArmExcavator : public excavatortest::OpenExcavator {
+public:
+  using excavatortest::OpenExcavator::OpenExcavator;
+  void Link(vendrak::CAttitudeSensor* body, vendrak::CAttitudeSensor* boom, vendrak::CAttitudeSensor* stick,
+            vendrak::CAttitudeSensor* bucket)
+  {
+    m_bodyInclinometer = body;
+    m_boomInclinometer = boom;
+    m_stickInclinometer = stick;
+    m_bucketInclinometer = bucket;
+  }
+};
+
+class ExcavatorEndToEnd : public ::testing::Test {
+protected:
+  // The excavator from a fixture file, its inclinometers reporting the arm's pitches.
+  void Start()
+  {
+    XMLExcavator record;
+    record.BoomLength = 5.0;
+    record.StickLength = 3.0;
+    record.Attachments = {excavatortest::NamedAttachment(L"Ditch", 0, 1.2, 1.0)};
+    record.CurrentBucket = L"Ditch";
+    excavatortest::ExcavatorFileSpec spec;
+    spec.excavator = &record;
+    file = excavatortest::ExcavatorFile(spec);
+    machine = std::make_unique<LinkedArmExcavator>(L"Digger", *file);
+    machine->UpdateParametersFromXML(*file);
+    machine->Link(&body, &boom, &stick, &bucket);
+  }
+  ~ExcavatorEndToEnd() override
+  {
+    if (machine)
+      machine->Link(nullptr, nullptr, nullptr, nullptr);
+    machine.reset();
+  }
+
+  ArmInclinometer body{kArmBody.pitch}, boom{kArmBoom.pitch}, stick{kArmStick.pitch}, bucket{kArmBucket.pitch};
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<LinkedArmExcavator> machine;
+};
+
+TEST_F(ExcavatorEndToEnd, ArmAnglesPlaceTheEdgeOverThePlaneAndTheSiteRecordPosesTheOfficesExcavator)
+{
+  Start();
+  ASSERT_TRUE(machine);
+  CGeoPoint start(5000.0, 3000.0, 102.0);
+  machine->UseSimulator(*file, start);
+  const double bearing = 0.3;
+  machine->SetBearing(bearing);
+  CGeoPoint position = start;
+  machine->CalcMainCrossSlope(position);
+
+  // The arm's angles are the inclinometers' pitches (level body: no roll compensation), in single precision.
+  EXPECT_EQ(machine->ExcavatorBoomAngle(), static_cast<double>(kArmBoom.pitch));
+  EXPECT_EQ(machine->ExcavatorStickAngle(), static_cast<double>(kArmStick.pitch));
+  EXPECT_EQ(machine->ExcavatorAttachmentAngle(), static_cast<double>(kArmBucket.pitch));
+  ASSERT_TRUE(machine->POIsValid());
+
+  // Closed form: pivot (1, 2, -1) from the antenna (the default offsets), then boom, stick and
+  // bucket along their angles, turned by the bearing into grid.
+  const double b = kArmBoom.pitch, s = kArmStick.pitch, a = kArmBucket.pitch;
+  const double along = 1.0 + 5.0 * std::cos(b) + 3.0 * std::cos(s) + 1.2 * std::cos(a);
+  const double up = -1.0 + 5.0 * std::sin(b) + 3.0 * std::sin(s) + 1.2 * std::sin(a);
+  const double right = 2.0;
+  const double north = start.Northing() + along * std::cos(bearing) - right * std::sin(bearing);
+  const double east = start.Easting() + along * std::sin(bearing) + right * std::cos(bearing);
+  const double elevation = start.Elevation() + up;
+  CGeoPoint edge = excavatortest::ToGrid(*machine, machine->ReferencePoint(CExcavator::MidEdgePoint));
+  EXPECT_NEAR(edge.Northing(), north, 1e-9);
+  EXPECT_NEAR(edge.Easting(), east, 1e-9);
+  EXPECT_NEAR(edge.Elevation(), elevation, 1e-9);
+
+  // Over the plane z = 100 + 0.02 (n - 5000) - 0.01 (e - 3000) as the machine's design, the
+  // design under the edge and the edge's height above it are the closed form's.
+  CGeoSurface plane(PlaneTIN(5000.0, 3000.0, 100.0, 0.02, -0.01), geosurf_TIN);
+  machine->SetElevationSurface(&plane, false);
+  CGeoSurfaceIterator* design = machine->PrimaryElevationIterator();
+  ASSERT_NE(design, nullptr);
+  const double planeAtEdge = 100.0 + 0.02 * (north - 5000.0) - 0.01 * (east - 3000.0);
+  CGeoPoint onDesign;
+  double alongSlope = GEO_UNSET, acrossSlope = GEO_UNSET;
+  design->Intersection(edge, bearing, onDesign, alongSlope, acrossSlope);
+  ASSERT_TRUE(onDesign.Ok3DGrid());
+  EXPECT_NEAR(onDesign.Elevation(), planeAtEdge, 1e-9);
+  // The cut/fill at the edge: its height above the machine's design there.
+  EXPECT_NEAR(edge.Elevation() - onDesign.Elevation(), elevation - planeAtEdge, 1e-9);
+
+  // The machine client publishes its site record; the office's client holds it.
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12);
+  vesk_test::NotificationLog machineLog, officeLog;
+  auto siteClient = vesk_test::ConnectedClient(server.Port(), L"Digger", L"excavator", machineLog);
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(siteClient);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        return office->GetVeskMachineFromClientId(machineId) != nullptr;
+      },
+      20s));
+  qelv_vesk::VeskMachinePosition sent{};
+  sent.northing = start.Northing();
+  sent.easting = start.Easting();
+  sent.elevation = start.Elevation();
+  machine->UpdateVeskMachineData(sent);
+  EXPECT_EQ(sent.machineValues[4], kArmBoom.pitch);
+  EXPECT_EQ(sent.machineValues[6], kArmStick.pitch);
+  EXPECT_EQ(sent.machineValues[7], kArmBucket.pitch);
+  ASSERT_EQ(siteClient->SetPosition(sent), 0);
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.northing == sent.northing && held.machineValues[7] == sent.machineValues[7];
+      },
+      20s));
+
+  // The office program meets the excavator as a virtual machine: the record poses its arm.
+  std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Digger", file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeExcavator = dynamic_cast<CExcavator*>(mirror->Machine());
+  ASSERT_NE(officeExcavator, nullptr);
+  officeExcavator->UpdateFromVeskMachineData(held);
+  EXPECT_EQ(officeExcavator->ExcavatorBoomAngle(), static_cast<double>(kArmBoom.pitch));
+  EXPECT_EQ(officeExcavator->ExcavatorStickAngle(), static_cast<double>(kArmStick.pitch));
+  EXPECT_EQ(officeExcavator->ExcavatorAttachmentAngle(), static_cast<double>(kArmBucket.pitch));
+  for (CExcavator::ExcavatorPoint point :
+       {CExcavator::StickPivotPoint, CExcavator::BucketPivotPoint, CExcavator::MidEdgePoint}) {
+    CGeoPoint there = machine->ReferencePoint(point);
+    CGeoPoint here = officeExcavator->ReferencePoint(point);
+    EXPECT_NEAR(here.Northing(), there.Northing(), 1e-6) << point;
+    EXPECT_NEAR(here.Easting(), there.Easting(), 1e-6) << point;
+    EXPECT_NEAR(here.Elevation(), there.Elevation(), 1e-6) << point;
+  }
+  siteClient->DisconnectFromServer();
+  office->DisconnectFromServer();
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// Runs the excavator in a section and a profile window on a private X server (Xvfb) with the SDL2
+// display back end. Section: the bucket hanging from its pivot shows as a 1.0 m wide, 1.2 m high
+// block above the middle of its cutting edge, which the view centres, at the view's 20 pixels a
+// metre, with the red arrow of the elevation control point on the edge. Profile: boom, stick and
+// bucket lie on the pixels their pivots and the edge (as the program reports them in grid) give.
+#include "pemrin/tests/xvfb/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+constexpr uint32_t kBlue = 0x0000FF; // the body brush (faces of the bucket)
+constexpr uint32_t kCyan = 0x00FFFF; // the propulsion brush (its opening)
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kRed = 0xFF0000;
+
+bool BucketColour(uint32_t pixel)
+{
+  pixel &= 0xFFFFFF;
+  return pixel == kBlue || pixel == kCyan;
+}
+
+struct Grid {
+  double north = 0.0, east = 0.0, elevation = 0.0;
+};
+
+Grid ParseGrid(const std::string& text)
+{
+  Grid g;
+  std::sscanf(text.c_str(), "%lf,%lf,%lf", &g.north, &g.east, &g.elevation);
+  return g;
+}
+
+TEST(ExcavatorViewsOnX, SectionShowsTheBucketAboveItsEdgeAndProfileTheArm)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, EXCAVATORVIEWSDEMO_PROGRAM, "excavatorviewsdemo", {"60000"});
+  ASSERT_TRUE(demo.Started());
+  const auto report = WaitForReport(demo.out, "shot", 30s);
+  ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);
+  const Box section = ParseBox(report.at("section"));
+  ASSERT_EQ(section.Width(), 400);
+  ASSERT_EQ(section.Height(), 300);
+
+  // The edge's middle is the window's centre (200, 150); the bucket rises f = 1.2 m (24 px) above
+  // it and spans W = 1.0 m (20 px) across.
+  const int cx = section.left + 200, cy = section.top + 150;
+  xgrab::Picture screen;
+  const bool shown = testsupport::WaitFor(
+      [&] {
+        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return screen.width >= section.right && BucketColour(screen.At(cx + 8, cy - 12));
+      },
+      30s, 20ms);
+  ASSERT_TRUE(shown) << "the bucket never showed above its edge on the X server";
+  for (int dx : {-8, 8})
+    for (int up : {3, 12, 20})
+      EXPECT_TRUE(BucketColour(screen.At(cx + dx, cy - up))) << dx << "," << up;
+  // The elevation control point's red arrow points down at the middle of the edge.
+  EXPECT_EQ(screen.At(cx, cy - 8) & 0xFFFFFF, kRed);
+  EXPECT_TRUE(BucketColour(screen.At(cx, cy - 20)));
+  // Nothing of it beyond its sides, below its edge or above its pivot.
+  for (int dx : {-16, 16})
+    EXPECT_EQ(screen.At(cx + dx, cy - 12) & 0xFFFFFF, kBlack) << dx;
+  EXPECT_FALSE(BucketColour(screen.At(cx, cy + 6)));
+  EXPECT_FALSE(BucketColour(screen.At(cx, cy - 30)));
+
+  // Profile, centred on the edge, looking along the machine (north) at 20 px/m: column
+  // 200 + 20 (north - edge), row 150 - 20 (elevation - edge).
+  const Box profile = ParseBox(report.at("profile"));
+  ASSERT_EQ(profile.Width(), 400);
+  const Grid edge = ParseGrid(report.at("edge"));
+  Grid pivot[3];
+  ASSERT_EQ(std::sscanf(report.at("pivots").c_str(), "%lf,%lf,%lf;%lf,%lf,%lf;%lf,%lf,%lf", &pivot[0].north,
+                        &pivot[0].east, &pivot[0].elevation, &pivot[1].north, &pivot[1].east, &pivot[1].elevation,
+                        &pivot[2].north, &pivot[2].east, &pivot[2].elevation),
+            9);
+  auto pixel = [&](double along, double up) {
+    const int column = profile.left + static_cast<int>(std::lround(200.0 + 20.0 * (along - edge.north)));
+    const int row = profile.top + static_cast<int>(std::lround(150.0 - 20.0 * (up - edge.elevation)));
+    return screen.At(column, row) & 0xFFFFFF;
+  };
+  // Half-way along a segment, `lift` metres above its line.
+  auto along = [&](const Grid& a, const Grid& b, double lift) {
+    const double dn = b.north - a.north, dz = b.elevation - a.elevation, length = std::hypot(dn, dz);
+    return pixel((a.north + b.north) / 2.0 - lift * dz / length, (a.elevation + b.elevation) / 2.0 + lift * dn / length);
+  };
+  EXPECT_EQ(along(pivot[0], pivot[1], 0.5), kBlue) << "boom";
+  EXPECT_EQ(along(pivot[1], pivot[2], 0.0), kBlue) << "stick";
+  EXPECT_EQ(along(pivot[0], pivot[1], 2.0), kBlack) << "above the boom";
+  int bucket = 0;
+  for (int dx = -8; dx <= 8; ++dx)
+    for (int dz = -8; dz <= 8; ++dz)
+      bucket += pixel((pivot[2].north + edge.north) / 2.0 + dx / 20.0, (pivot[2].elevation + edge.elevation) / 2.0 + dz / 20.0) ==
+                kBlue;
+  EXPECT_GT(bucket, 20) << "bucket";
+  EXPECT_EQ(pixel(edge.north + 1.5, edge.elevation), kBlack) << "beyond the bucket";
+  demo.Release();
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+}
+
+} // namespace
