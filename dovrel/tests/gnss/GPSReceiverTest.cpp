@@ -301,6 +301,8 @@ TEST_F(ReceiverOnTcp, LevellingQueries)
   sim->SetQueryAnswer("print,/par/mc/dozer/blade/imu/fw_revision", "17");
   EXPECT_EQ(gps->GetIMUFirmwareVersion(), 17);
   sim->IgnoreCommand(0x1E4);
+  // Nothing answers: each of the query's tries waits a short answer time, not the usual one.
+  gps->SetCommandTimeout(20);
   EXPECT_EQ(gps->GetIMUPCBVersion(), 0); // the stored revision when the query fails
 }
 
