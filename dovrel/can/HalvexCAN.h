@@ -90,6 +90,8 @@ protected:
   // How long one emulator read waits for a datagram; it bounds how long CloseComms waits for
   // the receive thread to see the stop.
   DWORD m_emulatorReadWaitMs = 100;
+  // How long one read of the IXXAT library waits for a frame; it bounds the close's wait too.
+  UINT m_ixxatReadWaitMs = 100;
   // How long a polled back-end's receive thread waits between reads.
   DWORD m_polledWaitMs = 50;
 

@@ -229,8 +229,8 @@ bool CHalvexCAN::IXXAT_Write(const tagCAN_PACKET& packet)
 bool CHalvexCAN::IXXAT_Read(tagCAN_PACKET& packet)
 {
   VciCanMessage message;
-  if (CallOr<CanChannelReadMessageFn>(m_ixxatModule, "canChannelReadMessage", -1, m_ixxatChannel, 100u,
-                                      &message) != 0)
+  if (CallOr<CanChannelReadMessageFn>(m_ixxatModule, "canChannelReadMessage", -1, m_ixxatChannel,
+                                      m_ixxatReadWaitMs, &message) != 0)
     return false;
   return FillPacket(packet, message.id, FlagsOfIxxatMessageFlags(message.flags),
                     std::min<UINT>(message.dlc, CAN_MAX_DLC), message.data);

@@ -171,8 +171,14 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     if (elapsed >= timeout)
       break;
     m_dwWaitStartTick.store(Now());
-    const HANDLE events[2] = {m_hResponseEvent, m_hReadThreadExitEvent};
-    const DWORD wait = ::WaitForMultipleObjects(2, events, FALSE, timeout - elapsed);
+    // A close under way (its pause event) ends the wait of an exchange it does not force: the
+    // close would otherwise wait out the answer time-out for a receiver it is leaving.
+    const HANDLE events[3] = {m_hResponseEvent, m_hReadThreadExitEvent, m_hPauseEvent};
+    const DWORD wait = ::WaitForMultipleObjects(force ? 2 : 3, events, FALSE, timeout - elapsed);
+    if (wait == WAIT_OBJECT_0 + 2) {
+      Trace("GPS::SendJCommand closing\n");
+      break;
+    }
     if (wait == WAIT_OBJECT_0) {
       const std::uint64_t response = m_response.load();
       const auto answered = static_cast<DWORD>(response >> 32);

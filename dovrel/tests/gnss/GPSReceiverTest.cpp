@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -301,6 +302,8 @@ TEST_F(ReceiverOnTcp, LevellingQueries)
   sim->SetQueryAnswer("print,/par/mc/dozer/blade/imu/fw_revision", "17");
   EXPECT_EQ(gps->GetIMUFirmwareVersion(), 17);
   sim->IgnoreCommand(0x1E4);
+  // Nothing answers: each of the query's tries waits a short answer time, not the usual one.
+  gps->SetCommandTimeout(20);
   EXPECT_EQ(gps->GetIMUPCBVersion(), 0); // the stored revision when the query fails
 }
 
@@ -366,6 +369,29 @@ TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
   EXPECT_GE(sent, 1u);
   EXPECT_LE(sent, 3u);
   EXPECT_FALSE(gps->SendJCommand(0x055)); // refused while cancelled
+}
+
+TEST_F(ReceiverOnTcp, ACloseEndsAnExchangeWaitingForItsAnswer)
+{
+  Connect();
+  sim->IgnoreCommand(0x056);
+  gps->SetCommandTimeout(60000); // far beyond the test's patience: only the close can end it
+  std::atomic<bool> answered{true};
+  std::atomic<bool> done{false};
+  std::thread asking([&] {
+    answered = gps->SendJCommand(0x056);
+    done = true;
+  });
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 1; },
+                                          kPatience));
+  const auto start = std::chrono::steady_clock::now();
+  gps->CloseComms();
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return done.load(); }, kPatience))
+      << "the exchange waits out its answer time-out after the close";
+  asking.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience);
+  EXPECT_FALSE(answered.load());
+  EXPECT_FALSE(gps->CommsConnected());
 }
 
 TEST_F(ReceiverOnTcp, SlaveOfTheTwoReceiverSystemIsIdentifiedAndStartsItsOutput)

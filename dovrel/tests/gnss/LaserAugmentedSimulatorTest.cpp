@@ -19,6 +19,7 @@ protected:
     start.SetGrid(1000.0, 2000.0, 100.0);
     sim = std::make_unique<CpzGPSSimulator>(L"Body", *file, nullptr, start, std::vector<CPositionSensorSimulator*>{},
                                             false);
+    sim->SetWaits(gnsstest::FastWaits());
   }
   ~BeamSimulator() override
   {

@@ -217,7 +217,7 @@ TEST_F(PomveraReceiver, StatusValuesArriveWithTheManagersPasses)
 {
   SetReceiverStatus(true, 2, rctest::JsonOf(R"({"distance_to_base": 1234.5, "receiver_id": "RX-77",
                                                 "receiver_firmware": "5.10"})"));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return receiver->PosDistanceToBase() == 1234.5; },
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return receiver->PosDistanceToBase() == 1234.5; },
                                           mctest::kPatience));
   EXPECT_EQ(receiver->ReceiverID(), L"RX-77");
   EXPECT_EQ(receiver->ReceiverFirmware(), L"5.10");

@@ -282,6 +282,11 @@ TEST_F(PositionSensorComms, CancelWhileConnectingStopsBeforeTheTransportOpens)
   EXPECT_FALSE(transport->CommsIsOpen());
   EXPECT_EQ(sensor_.sequencesRun.load(), 1);
   EXPECT_FALSE(sensor_.Connecting());
+  // The cancel ended that attempt only: the next one connects.
+  sensor_.holdBeforeOpen.store(false);
+  sensor_.OpenComms(false);
+  ASSERT_TRUE(device.AnswerHellosUntil([&] { return sensor_.CommsConnected(); }));
+  EXPECT_EQ(sensor_.sequencesRun.load(), 2);
 }
 
 TEST_F(PositionSensorComms, AConnectThreadThatCannotBeMadeLeavesTheSensorOpenable)

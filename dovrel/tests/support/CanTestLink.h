@@ -28,11 +28,12 @@ inline bool SameFrame(const tagCAN_PACKET& a, const tagCAN_PACKET& b)
 
 class CanTestLink : public CHalvexCAN {
 public:
-  // A close waits milliseconds for the emulator's read, and a polled library is read every
-  // 2 ms instead of every 50.
+  // A close waits milliseconds for the emulator's or the IXXAT library's read, and a polled
+  // library is read every 2 ms instead of every 50.
   CanTestLink()
   {
     m_emulatorReadWaitMs = 10;
+    m_ixxatReadWaitMs = 10;
     m_polledWaitMs = 2;
   }
   ~CanTestLink() override { CloseComms(); }

@@ -15,7 +15,7 @@ VeskClientSettings FastClientSettings()
   VeskClientSettings settings;
   settings.transport.basePort = FreeUdpPort();
   settings.transport.pollInterval = 10;
-  settings.engine.wakeInterval = 5;
+  settings.engine.wakeInterval = 1;
   settings.multicastGroup = 0;
   settings.reconnectPause = 0;
   settings.disconnectPause = 0;

@@ -18,8 +18,10 @@ class CVesk;
 
 namespace vesk_test {
 
-// A free base port, a 10 ms transport poll, a 5 ms engine cycle, no multicast group and no
-// pauses around reconnection.
+// A free base port, a 10 ms transport poll, a 1 ms engine cycle, no multicast group and no
+// pauses around reconnection. The client's state machine takes one step per engine cycle (a
+// connect reply, a list, a host object or a file block each waits for the next tick), so the
+// cycle is what a test's exchange waits; the transport's poll is woken by every datagram.
 qelv_vesk::VeskClientSettings FastClientSettings();
 // FastClientSettings with the system's pause before a disconnection closes the transport, so the
 // client's disconnect goes out and the server sees the client leave.

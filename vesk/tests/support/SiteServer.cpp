@@ -584,7 +584,9 @@ SiteServer::SiteServer(const std::function<std::uint64_t()>& clock)
   m_transport = std::make_unique<CUdpIpv4>(settings);
   m_answering = std::make_unique<Behavior>(*m_transport, m_behavior);
   EngineTiming timing;
-  timing.wakeInterval = 5;
+  // The engine's cycle is what each exchange with the server waits (its answers go out with the
+  // next cycle): 1 ms, as the tests' clients.
+  timing.wakeInterval = 1;
   // A datagram the client lost is sent again after at most 200 ms, as the tests' clients do,
   // instead of the system's two seconds.
   timing.retransmitCeiling = 200;

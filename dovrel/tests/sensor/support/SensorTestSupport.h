@@ -133,6 +133,10 @@ protected:
   {
     sequencesRun.fetch_add(1);
     connectThread.store(std::this_thread::get_id());
+    // A new attempt forgets the cancel of an earlier one, as the drivers' sequences do; without
+    // this one cancel made every later attempt stop at once. A cancel of this attempt can come
+    // only once it shows as connecting, below.
+    m_bUserCancelled.store(false);
     SetCommsState(COMMS_CONNECTING);
     while (holdBeforeOpen.load() && !ConnectAborted()) {
       heldBeforeOpen.store(true);
