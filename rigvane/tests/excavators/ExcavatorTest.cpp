@@ -72,7 +72,9 @@ TEST(Excavator, TheFactoryMakesItOnlyAsAVirtualMachine)
   factory->GetMachineDisplayNames(L"Digger", *file, types, index);
   for (const MachineTypePair& type : types)
     EXPECT_NE(type.first, CExcavator::StaticIdentifier());
-  EXPECT_EQ(index, -1);
+  // The bulldozer stands in for a type the list does not hold.
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(types[static_cast<size_t>(index)].first, CString(L"BullDozer"));
 
   std::unique_ptr<CVirtualMachine> office(factory->CreateVirtualMachine(L"Digger", file.get()));
   ASSERT_NE(office, nullptr);
