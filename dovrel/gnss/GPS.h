@@ -432,6 +432,9 @@ public:
 
   // --- Machine-integration values ---
   GPSBladeValues BladeValues() const;
+  // The body antenna phase centre (earth-centred) of the last body record or machine-data record
+  // that carried one, copied under the data lock; every component 2e-308 before the first.
+  void GetBodyAPC(geo_vector& out) const;
   // Blade fall, cross slope and heading, body fall, cross slope and heading.
   void GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
                              double& bodyCross, double& bodyHeading);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dovrel/gnss/JMachineMessages.h"
+#include "dovrel/gnss/JMessageStream.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,8 +24,8 @@ struct GPSBladeValues {
   // Body navigation ("Dn"); its controller status is shared with RR word 0.
   jgps_DozerNav Body;
   int DnCount = 0;
-  // The body antenna phase centre of the last Dn or DM.
-  geo_vector BodyAPC{0.0, 0.0, 0.0};
+  // The body antenna phase centre of the last Dn or DM; unset (2e-308) before the first.
+  geo_vector BodyAPC{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   // Machine data ("DM"): the two vectors and flags, and the queue behind the delayed flag.
   jgps_MachineData Machine;
   bool DelayedSystemFlag = false;

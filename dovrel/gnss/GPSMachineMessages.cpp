@@ -262,6 +262,12 @@ GPSBladeValues CGPS::BladeValues() const
   return Locked(m_blade);
 }
 
+void CGPS::GetBodyAPC(geo_vector& out) const
+{
+  std::lock_guard lock(m_csPosition);
+  out = m_blade.BodyAPC;
+}
+
 void CGPS::GetMastlessParameters(double& bladeFall, double& bladeCross, double& bladeHeading, double& bodyFall,
                                  double& bodyCross, double& bodyHeading)
 {

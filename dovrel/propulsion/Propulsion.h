@@ -171,6 +171,9 @@ public:
   // Clears the soft wands for good and steers by cross-track only.
   void PermanentlyDisableSoftwand();
   bool SoftWandEnabled() const { return m_softWandEnabled; }
+  // Switches the smoothing of soft-wand transitions alone (the soft-wand lengths and the
+  // cross-track mode stay as they are).
+  void SetSoftWandEnabled(bool enabled) { m_softWandEnabled = enabled; }
 
   void SetSteeringSkew(double skew);
   double SteeringSkew();

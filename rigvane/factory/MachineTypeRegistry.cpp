@@ -4,6 +4,7 @@
 #include "rigvane/machine/MachineFactory.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/dozers/BullDozer.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
@@ -54,7 +55,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CRangePole>,
       nullptr, // CMotorGrader
       nullptr, // CLightTruck
-      nullptr, // CBullDozer (dozer chooser)
+      &CreateDozer, // CBullDozer (dozer chooser)
       &CreatePlain<CWheelLoader>,
       &CreatePlain<CRotaryMixer>,
       nullptr, // CDrillMachine
@@ -86,6 +87,14 @@ void CMachineFactory::RegisterBuiltTypes()
   for (MachineCreator creator : kRows)
     if (creator)
       RegisterMachineType(creator(CString(), nullptr, true), creator);
+}
+
+CMachine* CMachineFactory::CreateDozer(const CString& name, CXMLMachineFile* file, bool bare)
+{
+  // The family's branches go here: the file's header (its current sensor input) chooses the
+  // Vodozori dozer ("Komatsu") and the mastless dozer ("Mastless Blade") once their classes are
+  // part of the build. Until then every dozer file becomes the base dozer.
+  return CreatePlain<CBullDozer>(name, file, bare);
 }
 
 CRangePole* CMachineFactory::CreateRangePole(const CString& name, CXMLMachineFile* file)

@@ -170,6 +170,9 @@ private:
   // The class's creation function of the registry's rows.
   template <class Machine> static CMachine* CreatePlain(const CString& name, CXMLMachineFile* file, bool bare);
   template <class Machine> static Machine* CreateDirect(const CString& name, CXMLMachineFile* file);
+  // The dozer family's chooser (the "BullDozer" row): the class of the dozer the file asks for
+  // (defined with the registry's rows, in the factory folder).
+  static CMachine* CreateDozer(const CString& name, CXMLMachineFile* file, bool bare);
   // Defined with the machine classes it registers (rigvane/factory/), above the machine base.
   void RegisterBuiltTypes();
   // A machine document of its own for a creation without a file.

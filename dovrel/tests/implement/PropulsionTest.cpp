@@ -335,6 +335,21 @@ TEST(Propulsion, DisablingTheSoftWandIsForGood)
   EXPECT_FALSE(track.SoftWandEnabled());
 }
 
+TEST(Propulsion, SwitchingTheSoftWandSmoothingOffKeepsTheWandsAndTheSteeringMode)
+{
+  auto file = MachineFileWith(L"");
+  C2Track track(*file);
+  ASSERT_TRUE(track.SoftWandEnabled());
+  const double wand = track.SoftWand();
+  const bool crossTrackOnly = track.IsCrossTrackOnly();
+  track.SetSoftWandEnabled(false);
+  EXPECT_FALSE(track.SoftWandEnabled());
+  EXPECT_EQ(track.SoftWand(), wand);
+  EXPECT_EQ(track.IsCrossTrackOnly(), crossTrackOnly);
+  track.SetSoftWandEnabled(true);
+  EXPECT_TRUE(track.SoftWandEnabled());
+}
+
 TEST(Propulsion, AFeatureNameKeepsAtMostThirtyThreeCharacters)
 {
   XMLPropulsion record;
