@@ -297,13 +297,22 @@ void CBullDozer::UpdateParametersFromXML(CXMLMachineFile& file)
     m_jdModel = model.Model;
 
   XMLMachine header;
-  if (file.ExtractHeader(header, 0) && header.CurrentSensorInput.IsEmpty()) {
+  header.Name = m_name;
+  file.ExtractHeader(header, true);
+  CString sensorInput = header.CurrentSensorInput;
+  const bool upgraded = sensorInput.IsEmpty();
+  if (upgraded) {
     XMLSlopeSensor bladeCross;
     bladeCross.Name = kBladeCross;
-    m_sensorInput = file.ExtractRecord(bladeCross, 0) ? UpgradeLegacySensorInput(bladeCross.Type) : CString(kKordel);
+    sensorInput = file.ExtractRecord(bladeCross, 0) ? UpgradeLegacySensorInput(bladeCross.Type) : CString(kKordel);
+    m_sensorInput = sensorInput;
   }
-  SetupSlopeSensor(m_sensorInput);
+  SetupSlopeSensor(sensorInput);
   CMachine::UpdateParametersFromXML(file);
+  // The base reads the header's choices again and upgrades fewer legacy names: an older file
+  // keeps the dozer's reading.
+  if (upgraded)
+    m_sensorInput = sensorInput;
 
   if (!m_isVirtual && (m_positionInput == kVendrak || m_sensorInput == kVendrak))
     vendrak::CSensorFactory::Instance().Enable2DMode(false, true);

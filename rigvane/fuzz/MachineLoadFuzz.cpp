@@ -1,13 +1,19 @@
 // Fuzz target for loading a machine from its machine file: any bytes are read as a machine file
 // (UTF-8), its first machine is built and reads itself from the file as the machine factory has
 // it do, then writes itself back into the same document, into a new one, and prepares the copy
-// for the site service. Nothing may fault or hang, whatever the file holds.
+// for the site service. The same file then makes a bulldozer, virtual as another client's
+// machine file becomes in the office, which reads itself, writes itself back, builds its
+// outlines and avoidance outline and runs its position steps once. Nothing may fault or hang,
+// whatever the file holds.
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/machineload_fuzz -max_total_time=600 corpus/
 // with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus rigvane_tests` leaves in
 // corpus/machineload.
 #include "rigvane/machine/Machine.h"
+
+#include "rigvane/dozers/BullDozer.h"
+#include "tessam/GeoPolyLine.h"
 
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/CodePage.h"
@@ -39,6 +45,31 @@ public:
   }
 };
 
+// A bulldozer made virtual: no sensor hub and no slope sources for whatever the file names.
+class FuzzedDozer : public CBullDozer {
+public:
+  FuzzedDozer(const CString& name, CXMLMachineFile& file) : CBullDozer(name, file) { m_isVirtual = true; }
+};
+
+void LoadDozer(const CString& name, CXMLMachineFile& file)
+{
+  FuzzedDozer dozer(name, file);
+  dozer.UpdateParametersFromXML(file);
+  dozer.BuildXML(file);
+  dozer.UpdateParametersFromXML(file);
+  CXMLMachineFile fresh;
+  fresh.NewDocument();
+  dozer.BuildXML(fresh);
+  dozer.CreateDrawingPolys();
+  CGeoPolyLine outline;
+  dozer.CreateAvoidancePolygon(outline, 0.0);
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  dozer.UpdatePosition(at, 0.5, 0.0, 0.0, 0.0);
+  dozer.CalcMainCrossSlope(at);
+  volatile bool produced = dozer.CalcControlData();
+  (void)produced;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fresh.NewDocument();
   machine.BuildXML(fresh);
   machine.PrepareXMLForTarvello(file);
+  LoadDozer(header.Name, file);
   return 0;
 }

@@ -175,18 +175,20 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
     int index;
   };
   const std::vector<MachineTypePair> plain = {
+      {L"BullDozer", L"Bulldozer"},
       {L"Custom Machine", L"Custom Machine"}, {L"Mining Dozer", L"Mine Dozer"},
       {L"Mining Grader", L"Mine Grader"},     {L"Rotary Mixer", L"Rotary Mixer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 6},
-      {false, L"SnowGroomer", plain, 4},
-      // Unavailable, unregistered and default types are never listed and select nothing.
-      {false, L"TowScraper", plain, -1},
-      {false, L"Excavator", plain, -1},
-      {false, L"Default", plain, -1},
+      {false, L"Wheel Loader", plain, 7},
+      {false, L"SnowGroomer", plain, 5},
+      {false, L"BullDozer", plain, 0},
+      // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
+      {false, L"TowScraper", plain, 0},
+      {false, L"Excavator", plain, 0},
+      {false, L"Default", plain, 0},
       {true, L"AgFormMachine", {{L"AgFormMachine", L"AgForm Machine"}}, 0},
       {true, L"Wheel Loader", {{L"AgFormMachine", L"AgForm Machine"}}, -1},
   };
@@ -215,7 +217,7 @@ TEST_F(MachineFactoryTest, AStringIdNamesTheFirstTypeThatDisplaysIt)
       {13081, L"AgFormMachine"},
       {13835, L"Range Pole"},
       {14237, L"TowScraper"}, // listed or not, available or not
-      {13195, L""},           // the bulldozers are not registered
+      {13195, L"BullDozer"},  // the dozer chooser's row
       {99999, L""},
   };
   for (const Case& c : cases)

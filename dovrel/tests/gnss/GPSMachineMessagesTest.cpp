@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace gps_machine_messages_test {
 
 using gnsstest::BinaryMessage;
@@ -196,6 +199,74 @@ TEST_F(GPSMachineMessages, MachineDataPhaseCentreHeightOnlyWhenTheBodyHoldsIt)
   v = gps->BladeValues();
   EXPECT_NE(v.Machine.BodyAPC.z, JGPS_UnsetDouble);
   EXPECT_NE(v.BodyAPC.z, JGPS_UnsetDouble);
+}
+
+TEST_F(GPSMachineMessages, TheBodyPhaseCentreIsUnsetUntilABodyOrMachineRecordBringsOne)
+{
+  geo_vector apc{0.0, 0.0, 0.0};
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, JGPS_UnsetDouble);
+  EXPECT_EQ(apc.y, JGPS_UnsetDouble);
+  EXPECT_EQ(apc.z, JGPS_UnsetDouble);
+  // A blade record is not the body's.
+  FeedBlade(4, 2);
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, JGPS_UnsetDouble);
+
+  // The body record's vector.
+  SimDozerNav body;
+  body.X = 4510000.5;
+  body.Y = 920000.25;
+  body.Z = 4430000.75;
+  gps->Feed(gnsstest::DozerNavMessage("Dn", body));
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, 4510000.5);
+  EXPECT_EQ(apc.y, 920000.25);
+  EXPECT_EQ(apc.z, 4430000.75);
+
+  // A machine-data record too short for its height leaves the body record's; a whole one
+  // replaces it.
+  std::string record = Bytes<std::uint32_t>(1);
+  for (double v : {1.0, 2.0, 3.0, 4.0, 5.0})
+    record += Bytes(v);
+  record += std::string(4, '\0') + Bytes(6.0) + Bytes(7.0) + Bytes(8.0);
+  record.resize(76, '\0');
+  record += static_cast<char>(0x00);
+  gps->Feed(BinaryMessage("DM", record));
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, 4510000.5);
+  record += std::string(3, '\0');
+  gps->Feed(BinaryMessage("DM", record));
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, 7.0);
+  EXPECT_EQ(apc.y, 8.0);
+  EXPECT_NE(apc.z, JGPS_UnsetDouble);
+}
+
+TEST_F(GPSMachineMessages, TheBodyPhaseCentreIsReadWholeWhileRecordsArrive)
+{
+  // Each body record carries three equal components: a reader never sees two records mixed.
+  std::atomic<bool> stop{false};
+  std::atomic<int> mixed{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      geo_vector apc{};
+      gps->GetBodyAPC(apc);
+      if (apc.x != JGPS_UnsetDouble && (apc.x != apc.y || apc.y != apc.z))
+        mixed.fetch_add(1);
+    }
+  });
+  SimDozerNav body;
+  for (int i = 1; i <= 200; ++i) {
+    body.X = body.Y = body.Z = 6.4e6 + i;
+    gps->Feed(gnsstest::DozerNavMessage("Dn", body));
+  }
+  stop.store(true);
+  reader.join();
+  EXPECT_EQ(mixed.load(), 0);
+  geo_vector apc{};
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.x, 6.4e6 + 200);
 }
 
 TEST_F(GPSMachineMessages, MachineInformationScalesAndKeepsTheCalibrationMap)
