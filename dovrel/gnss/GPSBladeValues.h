@@ -33,7 +33,7 @@ struct GPSBladeValues {
   // Machine information ("DI") and the blade calibration values by index.
   jgps_MachineInfo Info;
   bool InfoReceived = false;
-  double PitchingRodDefaultLength = 2e-308; // unset: nothing reports it
+  double PitchingRodDefaultLength = JGPS_UnsetDouble; // nothing reports it
   std::map<int, double> BladeCalibration;
   // Hydraulics interface ("Da").
   std::uint8_t Hydraulics[10] = {};

@@ -143,8 +143,9 @@ TEST_F(BullDozerOnTheHub, TheBladeInclinometerGetsFilterOrientationAndTheDozersT
   ASSERT_TRUE(sent.inclinometer);
   ASSERT_TRUE(sent.inclinometer->rollOffset);
   EXPECT_EQ(*sent.inclinometer->rollOffset, -0.05f);
-  if (sent.inclinometer->pitchOffset)
+  if (sent.inclinometer->pitchOffset) {
     EXPECT_EQ(*sent.inclinometer->pitchOffset, 0.02f);
+  }
   ASSERT_TRUE(testsupport::WaitFor(
       [&] {
         const auto record = HubRecord();

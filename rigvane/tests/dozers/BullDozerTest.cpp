@@ -466,8 +466,9 @@ TEST(BullDozer, TheSensorButtonCombinationsLeaveOutTheDozersAndDefaultToElevatio
     for (unsigned id : c.dropped)
       EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 13005u), 1);
-    if (CString(c.positionInput) == L"Generic")
+    if (CString(c.positionInput) == L"Generic") {
       EXPECT_EQ(std::count(ids.begin(), ids.end(), 13013u), 1) << "kept but on the control box";
+    }
     EXPECT_EQ(dozer->DefaultCombination(), 13005u);
     EXPECT_EQ(dozer->ButtonList()->DefaultCombination(), 13005u);
     dozer->DeleteSensorButtons();
