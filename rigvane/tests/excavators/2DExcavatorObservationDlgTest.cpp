@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace {
+namespace excavator_observation_test {
 
 using Dlg = C2DExcavatorObservationDlg;
 constexpr UINT kOutOfReach = 0x7FFFFFFF;
@@ -100,4 +100,4 @@ TEST_F(ExcavatorObservationDlgTest, CancelBeforeTheBarIsFullEndsWithCancel)
   EXPECT_EQ(dlg.CancelBitmapButton(), nullptr) << "the buttons go with the window";
 }
 
-} // namespace
+} // namespace excavator_observation_test
