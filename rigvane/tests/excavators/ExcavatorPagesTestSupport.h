@@ -16,17 +16,15 @@ namespace excavatorpagetest {
 
 class ExcavatorPagesFixture : public setuptest::SetupWizardFixture {
 protected:
-  // A wizard whose setup pages are `page` (made here, owned by the factory once handed out)
-  // and a plain page after it, moved on to `page`.
-  template <class Page> Page* OpenOn(std::function<void(Page&)> configure = {})
+  // A wizard whose setup pages are the page `make` builds (owned by the factory once handed
+  // out) and a plain page after it, moved on to the page.
+  template <class Page> Page* OpenOnMade(std::function<Page*()> make)
   {
     RegisterTestType();
     Page* made = nullptr;
-    setuptest::TestPages().setupPages = [&, configure](std::vector<CRigvanePage*>& pages, const CString&,
-                                                        SensorMountPoint, CMachineOptionsDlg*) {
-      made = new Page();
-      if (configure)
-        configure(*made);
+    setuptest::TestPages().setupPages = [&, make](std::vector<CRigvanePage*>& pages, const CString&,
+                                                   SensorMountPoint, CMachineOptionsDlg*) {
+      made = make();
       pages.push_back(made);
       after = new setuptest::TestSetupPage(L"after");
       pages.push_back(after);
@@ -37,6 +35,15 @@ protected:
     PressNext();
     EXPECT_EQ(ActivePage(), made) << "Next on the first page goes to the page under test";
     return made;
+  }
+  template <class Page> Page* OpenOn(std::function<void(Page&)> configure = {})
+  {
+    return OpenOnMade<Page>([configure] {
+      Page* page = new Page();
+      if (configure)
+        configure(*page);
+      return page;
+    });
   }
   // The machine file, made now when the test has none yet.
   CXMLMachineFile& File()
