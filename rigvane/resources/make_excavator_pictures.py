@@ -7,6 +7,8 @@ excavator_plan_prism.bmp     the body in plan with a prism on its mast (mounts, 
 excavator_side_dual.bmp      the machine from the side with two antenna masts (heights, dual)
 excavator_side_single.bmp    the machine from the side with one antenna mast (heights)
 excavator_side_prism.bmp     the machine from the side with a prism mast (heights, total station)
+excavator_boom.bmp           the machine from the side, its boom marked (frame/sensors)
+excavator_boom_secondary.bmp the same with the secondary boom piece marked (frame/sensors)
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
@@ -85,6 +87,19 @@ def side(masts):
     return pixel
 
 
+def boom(secondary):
+    # The side view without masts; the boom's first piece, and the second one when present, red.
+    base = side([])
+
+    def pixel(x, y):
+        for t in range(0, 60):
+            bx, by = 62 - t * 0.7, 78 - t * 0.9
+            if disc(x, y, bx, by, 3):
+                return RED if t < 30 or secondary else YELLOW
+        return base(x, y)
+    return pixel
+
+
 def main():
     write("excavator_plan_dual.bmp", plan([(65, 75, RED), (95, 75, RED)]))
     write("excavator_plan_single.bmp", plan([(95, 75, RED)]))
@@ -92,6 +107,8 @@ def main():
     write("excavator_side_dual.bmp", side([(85, RED), (115, RED)]))
     write("excavator_side_single.bmp", side([(115, RED)]))
     write("excavator_side_prism.bmp", side([(115, GREY)]))
+    write("excavator_boom.bmp", boom(False))
+    write("excavator_boom_secondary.bmp", boom(True))
 
 
 if __name__ == "__main__":
