@@ -9,6 +9,7 @@ excavator_side_single.bmp    the machine from the side with one antenna mast (he
 excavator_side_prism.bmp     the machine from the side with a prism mast (heights, total station)
 excavator_boom.bmp           the machine from the side, its boom marked (frame/sensors)
 excavator_boom_secondary.bmp the same with the secondary boom piece marked (frame/sensors)
+excavator_dogbone.bmp        the stick's end with the bucket linkage's four links (hitch)
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
@@ -100,6 +101,24 @@ def boom(secondary):
     return pixel
 
 
+def dogbone(x, y):
+    # The stick coming down from the top left, the bucket pivot and the four links around it.
+    corners = [(80, 60), (110, 50), (125, 80), (95, 90)]
+    for i in range(4):
+        (x0, y0), (x1, y1) = corners[i], corners[(i + 1) % 4]
+        for t in range(0, 41):
+            px, py = x0 + (x1 - x0) * t / 40.0, y0 + (y1 - y0) * t / 40.0
+            if disc(x, y, px, py, 1.5):
+                return RED
+    for t in range(0, 61):
+        px, py = 20 + t, 10 + t * 0.8
+        if disc(x, y, px, py, 4):
+            return YELLOW
+    if disc(x, y, 95, 90, 3):
+        return BLACK
+    return TRANSPARENT
+
+
 def main():
     write("excavator_plan_dual.bmp", plan([(65, 75, RED), (95, 75, RED)]))
     write("excavator_plan_single.bmp", plan([(95, 75, RED)]))
@@ -109,6 +128,7 @@ def main():
     write("excavator_side_prism.bmp", side([(115, GREY)]))
     write("excavator_boom.bmp", boom(False))
     write("excavator_boom_secondary.bmp", boom(True))
+    write("excavator_dogbone.bmp", dogbone)
 
 
 if __name__ == "__main__":
