@@ -10,6 +10,7 @@ excavator_side_prism.bmp     the machine from the side with a prism mast (height
 excavator_boom.bmp           the machine from the side, its boom marked (frame/sensors)
 excavator_boom_secondary.bmp the same with the secondary boom piece marked (frame/sensors)
 excavator_dogbone.bmp        the stick's end with the bucket linkage's four links (hitch)
+excavator_bucket_icon.bmp    a bucket with its teeth, 32 x 32 (the observation dialog's picture)
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
@@ -23,7 +24,7 @@ RED = (200, 0, 0)
 WIDTH, HEIGHT = 160, 120
 
 
-def write(name, pixel):
+def write(name, pixel, WIDTH=WIDTH, HEIGHT=HEIGHT):
     stride = (WIDTH * 3 + 3) & ~3
     rows = []
     for y in range(HEIGHT - 1, -1, -1):  # bottom-up rows
@@ -119,6 +120,13 @@ def dogbone(x, y):
     return TRANSPARENT
 
 
+def bucket_icon(x, y):
+    # A rounded shell opening to the left with three teeth at its lip.
+    shell = 10 ** 2 <= (x - 18) ** 2 + (y - 14) ** 2 <= 13 ** 2 and x >= 10
+    teeth = x in (5, 6, 7) and y in (4, 5, 12, 13, 20, 21)
+    return YELLOW if shell else BLACK if teeth else TRANSPARENT
+
+
 def main():
     write("excavator_plan_dual.bmp", plan([(65, 75, RED), (95, 75, RED)]))
     write("excavator_plan_single.bmp", plan([(95, 75, RED)]))
@@ -129,6 +137,7 @@ def main():
     write("excavator_boom.bmp", boom(False))
     write("excavator_boom_secondary.bmp", boom(True))
     write("excavator_dogbone.bmp", dogbone)
+    write("excavator_bucket_icon.bmp", bucket_icon, 32, 32)
 
 
 if __name__ == "__main__":

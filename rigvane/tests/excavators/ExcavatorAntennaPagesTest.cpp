@@ -269,3 +269,33 @@ TEST_F(ExcavatorAntennaPagesTest, TheReceiverConnectionAfterTheHeightsPage)
 }
 
 } // namespace excavator_antenna_pages_test
+
+namespace excavator_antenna_pages_test {
+
+// Every picture of the excavator pages and dialogs is in the library's resources, with pure blue
+// (the colour the pages leave unpainted) in its corner.
+TEST(ExcavatorPagePictures, AreInTheResourcesWithATransparentCorner)
+{
+  struct Case {
+    UINT id;
+    const wchar_t* name;
+  };
+  const Case cases[] = {{13176, nullptr}, {13177, nullptr}, {14822, nullptr}, {14823, nullptr},
+                        {14871, nullptr}, {14872, nullptr}, {13167, nullptr}, {13180, nullptr},
+                        {13171, nullptr}, {0, L"ICONEXCAVATORBUCKET"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    CBitmap bitmap;
+    ASSERT_TRUE(c.name ? bitmap.LoadBitmap(c.name) : bitmap.LoadBitmap(c.id));
+    BITMAP info{};
+    ASSERT_TRUE(bitmap.GetBitmap(&info));
+    EXPECT_GT(info.bmWidth, 0);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    EXPECT_EQ(dc.GetPixel(0, 0), kPictureTransparent);
+    dc.SelectObject(old);
+  }
+}
+
+} // namespace excavator_antenna_pages_test
