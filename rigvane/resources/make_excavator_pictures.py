@@ -8,7 +8,7 @@ excavator_side_dual.bmp      the machine from the side with two antenna masts (h
 excavator_side_single.bmp    the machine from the side with one antenna mast (heights)
 excavator_side_prism.bmp     the machine from the side with a prism mast (heights, total station)
 excavator_boom.bmp           the machine from the side, its boom marked (frame/sensors)
-excavator_boom_secondary.bmp the same with the secondary boom piece marked (frame/sensors)
+excavator_boom_secondary.bmp the same with the secondary boom section marked (frame/sensors)
 excavator_dogbone.bmp        the stick's end with the bucket linkage's four links (hitch)
 excavator_bucket_icon.bmp    a bucket with its teeth, 32 x 32 (the observation dialog's picture)
 
@@ -90,7 +90,7 @@ def side(masts):
 
 
 def boom(secondary):
-    # The side view without masts; the boom's first piece, and the second one when present, red.
+    # The side view without masts; the boom's first section, and the second one when present, red.
     base = side([])
 
     def pixel(x, y):
