@@ -50,6 +50,7 @@ public:
   // For the tests.
   bool ControlsEnabled() const { return m_bEnabled; }
   bool SettingPitch() const { return m_bSetPitch; }
+  bool SettingRoll() const { return m_bSetRoll; }
   VU21BitmapButton* SetPitchButton() const { return m_c.setPitch; }
   VU21BitmapButton* SetRollButton() const { return m_c.setRoll; }
   double ShownPitch() const { return m_c.pitch.m_value; }
@@ -92,13 +93,19 @@ protected:
 
   inclinometerdlg::CalibrationControls m_c;
 
+  // For a subclass that derives an offset itself: the change to the configured offset that OK
+  // (or a change of orientation or filter) stores, as a typed true angle would set it, and the
+  // refresh of an edit after its value was set.
+  void SetPendingPitchOffset(double change) { m_pendingPitch = change; }
+  void SetPendingRollOffset(double change) { m_pendingRoll = change; }
+  void Redisplay(CQuantityEdit& edit);
+
 private:
   enum class Axis { Pitch, Roll };
   void ToggleControlsEnabled(bool on);
   void ToggleSet(Axis axis);
   void TrueAngleTyped(Axis axis);
   void OffsetTyped(Axis axis);
-  void Redisplay(CQuantityEdit& edit);
   bool m_bSetPitch = false;
   bool m_bSetRoll = false;
   double m_pendingPitch = 0.0;
