@@ -536,4 +536,23 @@ protected:
   std::vector<unsigned> m_listedCombinations;
   // The context source of the last context menu (the base keeps its own copy privately).
   int m_excavatorContextSource = -1;
+
+  // ---- 2D slope tools (ExcavatorSlopeTools.cpp) ----
+public:
+  // Tool command `d` (1 known slope, 2 known dual slope, 3 measure slope, 4 complex slope,
+  // 5 reverse slope direction): the dialog handed out for 1 to 4; false for other commands.
+  bool SlopeToolRequest(int d, CWnd** dialogOut, CWnd* parent);
+  // The end of tool command `d`: a confirmed slope dialog's design becomes the project's current
+  // alignment and the machine's surfaces; the dialog is deleted in any case.
+  bool EndSlopeToolRequest(int d, int result);
+  // The zero buttons of 2D mode: the sensor's elevation is set so that the bucket (or the laser
+  // receiver) stands on the design's reference; false when a value they need is missing.
+  bool ZeroToBucket();
+  bool ZeroToLaser(CWnd* parent);
+
+private:
+  // Adds `road` to the project and makes it the machine's design (the control loop held).
+  void UseSlopeAlignment(CGeoRoad* road, CQJ3File& project);
+  // The reversed form of the current slope alignment; false without one.
+  bool ReverseSlopeDirection(CQJ3File& project);
 };

@@ -343,6 +343,12 @@ bool CExcavator::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
     }
   }
 
+  if (m_toolMenuFirstID != 0) {
+    const int d = command - m_toolMenuFirstID;
+    if (d >= 1 && d <= 5)
+      return SlopeToolRequest(d, dialogOut, parent);
+  }
+
   // "3D/2D control...": the entries follow the list's order as it was shown.
   if (m_controlMenuEndBaseId != 0) {
     const int k = command - m_controlMenuEndBaseId - kCombinationOffset;
@@ -400,6 +406,11 @@ bool CExcavator::EndMenuRequest(unsigned id, int result, bool& save)
 {
   if (CMachine::EndMenuRequest(id, result, save))
     return true;
+  if (m_toolMenuFirstID != 0) {
+    const int tool = static_cast<int>(id) - m_toolMenuFirstID;
+    if (tool >= 1 && tool <= 5)
+      return EndSlopeToolRequest(tool, result);
+  }
   if (m_contextMenuFirstID == 0)
     return false;
   const int d = static_cast<int>(id) - m_contextMenuFirstID;
@@ -423,8 +434,7 @@ bool CExcavator::EndMenuRequest(unsigned id, int result, bool& save)
     m_focusKeypad = nullptr;
     return true;
   }
-  // Focus attachment has nothing to finish; the slope dialogs and the attachment editor are not
-  // opened by this build.
+  // Focus attachment has nothing to finish; the attachment editor is not opened by this build.
   return d == kFocusAttachmentCommand;
 }
 
@@ -500,7 +510,14 @@ bool CExcavator::OnMachineShortcutButton(VU21BitmapButton* button, unsigned& dia
     action = MachineShortcutNothing;
     return true;
   }
-  // The zero-to-bucket and zero-to-laser buttons move a 2D slope design: not part of this build.
+  if (button == m_zeroToBucketButton || button == m_zeroToLaserButton) {
+    if (button == m_zeroToBucketButton)
+      ZeroToBucket();
+    else
+      ZeroToLaser(nullptr);
+    action = MachineShortcutNothing;
+    return true;
+  }
   return false;
 }
 
