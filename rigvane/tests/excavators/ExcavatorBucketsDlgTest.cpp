@@ -173,11 +173,20 @@ TEST_F(ExcavatorBucketsPageTest, ACancelledEditorChangesNothing)
 TEST_F(ExcavatorBucketsPageTest, WithoutAnEditorNewAndEditAreDisabled)
 {
   Store({Attachment(L"A")}, L"A");
-  Page* page = OpenOn<Page>();
+  Page* page = OpenOn<Page>([](Page& made) { made.SetAttachmentEditor({}); });
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kNew)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kEdit)));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kDelete)));
+}
+
+TEST_F(ExcavatorBucketsPageTest, TheBucketWizardIsTheEditorUnlessOneIsSet)
+{
+  Store({Attachment(L"A")}, L"A");
+  Page* page = OpenOn<Page>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kNew)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kEdit)));
 }
 
 TEST_F(ExcavatorBucketsPageTest, DeletingTheCurrentAttachmentKeepsCurrentBucketAndHighlightsTheFirstRow)
