@@ -367,7 +367,7 @@ void CExcavatorBucketDimensionsDlg::FillSensorCombo(bool fromRecord)
     AddStoredEntry(m_sensor, stored);
   if (m_sensor.GetCurSel() < 0)
     m_sensor.SetCurSel(0);
-  const bool sensorShown = ::IsWindowVisible(m_sensor.m_hWnd) != FALSE;
+  const bool sensorShown = (TypeBits() & (kTilting | kRotator)) != 0;
   Show(*this, kConfigure, sensorShown && m_sensor.GetCurSel() > 0);
 }
 

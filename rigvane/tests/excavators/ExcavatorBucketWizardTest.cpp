@@ -318,6 +318,38 @@ TEST_F(BucketWizardTest, CalibrateIsHiddenWhileTheBucketSensorIsOffline)
   }
 }
 
+// The tilt sensor chosen for a tilting bucket: a hub sensor fills the record from the hub; a
+// stored node the hub does not list now is kept with its record rather than cleared.
+TEST_F(BucketWizardTest, TheChosenTiltSensorIsStoredFromTheHubOrKeptWhenNotListed)
+{
+  XMLExcavatorAttachment stored = Attachment(L"Tilter", 0x0003);
+  stored.TiltSensor.NodeID = 77;
+  stored.TiltSensor.Name = L"old";
+  excavator.Attachments[1] = stored;
+  Open(L"Tilter");
+  VU21ComboBox& combo = wizard->Dimensions().SensorCombo();
+  CString text;
+  combo.GetLBText(combo.GetCurSel(), text);
+  EXPECT_EQ(text.Left(2), L"77") << "the stored node is shown and chosen";
+  EXPECT_TRUE(Shown(wizard->Dimensions(), CExcavatorBucketDimensionsDlg::kConfigure));
+  Press(ID_WIZNEXT);
+  ASSERT_EQ(Active(), CBucketWizard::kVertical);
+  EXPECT_EQ(wizard->m_attachment.TiltSensor.NodeID, 77u);
+  EXPECT_EQ(wizard->m_attachment.TiltSensor.Name, L"old");
+
+  Open(L"Tilter");
+  VU21ComboBox& fresh = wizard->Dimensions().SensorCombo();
+  for (int i = 0; i < fresh.GetCount(); ++i)
+    if (fresh.GetItemData(i) == NodeOf(kStick))
+      fresh.SetCurSel(i);
+  Press(ID_WIZNEXT);
+  ASSERT_EQ(Active(), CBucketWizard::kVertical);
+  EXPECT_EQ(wizard->m_attachment.TiltSensor.NodeID, NodeOf(kStick));
+  EXPECT_EQ(wizard->m_attachment.TiltSensor.Name, L"incl");
+  EXPECT_EQ(wizard->m_attachment.TiltSensor.Type, L"acs80");
+  EXPECT_EQ(wizard->m_attachment.Flags, 0x0003);
+}
+
 TEST(BucketWizardRules, TheBucketSensorIsTheAttachmentsOwnOnlyWithItsFlag)
 {
   XMLExcavator excavator;
