@@ -267,7 +267,7 @@ void CExcavatorBucketDimensionsDlg::DoDataExchange(CDataExchange* dx)
 BOOL CExcavatorBucketDimensionsDlg::OnInitDialog()
 {
   const XMLExcavatorAttachment& copy = m_wizard->m_attachment;
-  m_name = m_wizard->m_name.IsEmpty() ? CString() : copy.Name;
+  m_name = copy.Name;
   m_width.m_value = copy.Width;
   m_length.m_value = copy.Length;
   m_tiltPivot.m_value = copy.TiltPivotOffset;
@@ -300,6 +300,7 @@ BOOL CExcavatorBucketDimensionsDlg::OnInitDialog()
 BOOL CExcavatorBucketDimensionsDlg::OnSetActive()
 {
   FillSensorCombo(true);
+  SetTitle(*this, kTitle, L"Excavator Attachment Setup");
   m_wizard->SetWizardButtons(TypeBits() == kClamshell ? PSWIZB_FINISH : PSWIZB_NEXT);
   RecordPlacement();
   return CWizardPage::OnSetActive();

@@ -123,6 +123,12 @@ protected:
     dlgtest::Pump();
   }
   int Active() const { return wizard->Sheet().GetActiveIndex(); }
+  std::wstring Title() const
+  {
+    wchar_t text[128] = {};
+    ::GetWindowTextW(wizard->Sheet().m_hWnd, text, 128);
+    return text;
+  }
   LRESULT Result() const { return ::SendMessageW(wizard->Sheet().m_hWnd, PSM_GETRESULT, 0, 0); }
   void Name(const wchar_t* text)
   {
@@ -194,6 +200,7 @@ TEST_F(BucketWizardTest, EachTypeTakesItsPathAndFinishesWhereItEnds)
     SCOPED_TRACE(c.type);
     Open(L"");
     EXPECT_EQ(wizard->Sheet().GetPageCount(), 4);
+    EXPECT_EQ(Title(), L"Excavator Attachment Setup");
     EXPECT_EQ(WalkToFinish(c.type), c.pages);
     Press(ID_WIZFINISH);
     EXPECT_EQ(Result(), 1) << "finished";
@@ -292,6 +299,20 @@ TEST_F(BucketWizardTest, BaseCalibrationMeasuresTheBaseAngleAndMirrorsItForAnInv
     Press(ID_WIZFINISH);
     EXPECT_NEAR(wizard->m_attachment.BaseAngle, c.expected, 1e-6);
   }
+}
+
+TEST_F(BucketWizardTest, ATypedBaseAngleIsNotKept)
+{
+  excavator.Attachments[0].BaseAngle = 1.0;
+  Open(L"Ditching");
+  Press(ID_WIZNEXT);
+  Press(ID_WIZNEXT);
+  ASSERT_EQ(Active(), CBucketWizard::kBase);
+  EXPECT_EQ(Title(), L"Calibrate Bucket Base");
+  ::SetWindowTextW(::GetDlgItem(wizard->Base().m_hWnd, CExcavatorBucketCalBaseDlg::kAngle), L"10");
+  Press(ID_WIZFINISH);
+  EXPECT_EQ(Result(), 1);
+  EXPECT_EQ(wizard->m_attachment.BaseAngle, 1.0);
 }
 
 TEST_F(BucketWizardTest, CalibrateIsHiddenWhileTheBucketSensorIsOffline)
