@@ -6,6 +6,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/excavators/ExcavatorBucketWizard.h"
 #include "rigvane/setup/GnssPageSupport.h"
 
 #include <Poco/Logger.h>
@@ -37,7 +38,20 @@ ON_BN_CLICKED(CExcavatorBucketsDlg::kDelete, &CExcavatorBucketsDlg::OnButtonDele
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CExcavatorBucketsDlg::CExcavatorBucketsDlg() : CRigvanePage(IDD) {}
+CExcavatorBucketsDlg::CExcavatorBucketsDlg() : CRigvanePage(IDD), m_editor(BucketWizardEditor()) {}
+
+CExcavatorBucketsDlg::AttachmentEditor CExcavatorBucketsDlg::BucketWizardEditor()
+{
+  return [](const CString& name, XMLExcavatorAttachment& attachment, CWnd* parent) -> INT_PTR {
+    if (!m_xml)
+      return IDCANCEL;
+    CBucketWizard wizard(*m_xml, name, parent);
+    const INT_PTR result = wizard.DoModal();
+    if (result == IDOK)
+      attachment = wizard.m_attachment;
+    return result;
+  };
+}
 
 CExcavatorBucketsDlg::~CExcavatorBucketsDlg()
 {

@@ -5,8 +5,9 @@
 // selected attachment the record's CurrentBucket.
 //
 // New and Edit hand the attachment to an editor (the step-by-step bucket definition), which
-// fills in the attachment and answers IDOK, or answers anything else to change nothing. Without
-// an editor New and Edit are disabled.
+// fills in the attachment and answers IDOK, or answers anything else to change nothing. The
+// editor is the bucket wizard (CBucketWizard) unless one is set; without an editor New and Edit
+// are disabled.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
@@ -40,6 +41,8 @@ public:
   ~CExcavatorBucketsDlg() override;
 
   void SetAttachmentEditor(AttachmentEditor editor);
+  // The default editor: runs the bucket wizard on the wizard's machine file.
+  static AttachmentEditor BucketWizardEditor();
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;

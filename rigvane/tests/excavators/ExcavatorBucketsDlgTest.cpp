@@ -7,6 +7,7 @@
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -173,11 +174,55 @@ TEST_F(ExcavatorBucketsPageTest, ACancelledEditorChangesNothing)
 TEST_F(ExcavatorBucketsPageTest, WithoutAnEditorNewAndEditAreDisabled)
 {
   Store({Attachment(L"A")}, L"A");
-  Page* page = OpenOn<Page>();
+  Page* page = OpenOn<Page>([](Page& made) { made.SetAttachmentEditor({}); });
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kNew)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kEdit)));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kDelete)));
+}
+
+TEST_F(ExcavatorBucketsPageTest, TheBucketWizardIsTheEditorUnlessOneIsSet)
+{
+  Store({Attachment(L"A")}, L"A");
+  Page* page = OpenOn<Page>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kNew)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page->m_hWnd, Page::kEdit)));
+}
+
+// New through the bucket wizard itself, run modally over the page and driven by its sheet's
+// buttons: Finish stores the defined attachment as the last and current one, Cancel leaves the
+// file as it was.
+TEST_F(ExcavatorBucketsPageTest, NewRunsTheBucketWizardAndStoresWhatItFinishedWith)
+{
+  for (const bool finish : {true, false}) {
+    SCOPED_TRACE(finish);
+    CloseWizard();
+    Store({Attachment(L"A")}, L"A");
+    const std::wstring before = FileText();
+    Page* page = OpenOn<Page>();
+    ASSERT_NE(page, nullptr);
+    HWND wizard = nullptr;
+    const auto press = [&](int id) { sorviktxtest::ClickCentre(::GetDlgItem(wizard, id)); };
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+                  wizard = ::GetActiveWindow();
+                  HWND dimensions = reinterpret_cast<HWND>(::SendMessageW(wizard, PSM_GETCURRENTPAGEHWND, 0, 0));
+                  ::SetWindowTextW(::GetDlgItem(dimensions, 13540), L"Fresh");
+                },
+                [&] { press(ID_WIZNEXT); }, [&] { press(ID_WIZNEXT); },
+                [&] { press(finish ? ID_WIZFINISH : IDCANCEL); }});
+    Click(*page, Page::kNew);
+    EXPECT_FALSE(script.GaveUp());
+    if (!finish) {
+      EXPECT_EQ(FileText(), before);
+      continue;
+    }
+    const XMLExcavator stored = ReadExcavator();
+    EXPECT_EQ(Names(stored), (std::vector<std::wstring>{L"A", L"Fresh"}));
+    EXPECT_EQ(stored.CurrentBucket, L"Fresh");
+    EXPECT_EQ(Column(*page, 0), (std::vector<std::wstring>{L"A", L"Fresh"}));
+  }
 }
 
 TEST_F(ExcavatorBucketsPageTest, DeletingTheCurrentAttachmentKeepsCurrentBucketAndHighlightsTheFirstRow)
