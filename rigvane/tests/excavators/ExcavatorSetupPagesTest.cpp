@@ -15,6 +15,7 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
+#include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,40 @@ TEST_F(ExcavatorSetupPagesTest, TheOptionsPageOffersNoneAndTheTenTriplesAndTheSt
       expected.push_back(station);
     EXPECT_EQ(Rules(*page), expected) << std::wstring(c.sensorId.GetString());
   }
+}
+
+// The list the excavator makes runs in the setup wizard: Next goes through its pages in order.
+class ExcavatorSetupPagesWizardTest : public excavatorpagetest::ExcavatorPagesFixture {
+protected:
+  void TearDown() override
+  {
+    CloseWizard();
+    ExcavatorPagesFixture::TearDown();
+  }
+};
+
+TEST_F(ExcavatorSetupPagesWizardTest, NextGoesThroughTheListOfAMachineWithoutPositionSensor)
+{
+  WriteExcavator(XMLExcavator{});
+  auto excavatorFile = ExcavatorFile();
+  auto machine = OpenExcavator::FromFile(*excavatorFile);
+  RegisterTestType();
+  std::vector<CRigvanePage*> made;
+  setuptest::TestPages().setupPages = [&](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                          CMachineOptionsDlg*) {
+    machine->GetSetupPages(pages, L"Laser", SMP_CAB, nullptr);
+    made = pages;
+  };
+  StartWizard(L"Rig 1", false);
+  OpenModeless();
+  PressNext(); // the first page asks the machine for its pages
+  ASSERT_EQ(made.size(), 4u) << "frame and sensors, hitch, attachments, audible guidance";
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(ActivePage(), made[i]) << "page " << i;
+    if (i + 1 < made.size())
+      PressNext();
+  }
+  EXPECT_TRUE(dynamic_cast<CAudibleGuidanceDlg*>(ActivePage()));
 }
 
 } // namespace excavator_setup_pages_test
