@@ -354,4 +354,45 @@ TEST_F(ExcavatorSetupPagesWizardTest, NextGoesThroughTheListOfAMachineWithoutPos
   EXPECT_TRUE(dynamic_cast<CAudibleGuidanceDlg*>(ActivePage()));
 }
 
+// On the options page the triples narrow the lists: the inputs the excavator's own options page
+// will list (not in this library yet) are added by the test.
+TEST_F(ExcavatorSetupPagesWizardTest, TheOptionsPageTriplesNarrowItsListsInTheWizard)
+{
+  auto excavatorFile = ExcavatorFile();
+  auto machine = OpenExcavator::FromFile(*excavatorFile);
+  RegisterTestType();
+  CMachineOptionsDlg* options = nullptr;
+  setuptest::TestPages().optionsPage = [&](const CString&, SensorMountPoint) {
+    options = machine->GetOptionsPage(kStation, SMP_CAB);
+    for (const wchar_t* input : {L"Generic", L"Dostrel-SLR4", L"Pindlow"})
+      options->AddPositionInput(input, input);
+    options->AddControlInterface(L"Farnook Engcon", L"Farnook Engcon", false, false, false);
+    for (const wchar_t* sensor : {L"Vendrak", L"Dostrel-SLR4", L"DO1", L"Pindlow"})
+      options->AddAuxiliarySystem(sensor, sensor);
+    return options;
+  };
+  setuptest::TestPages().setupPages = [](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                         CMachineOptionsDlg*) { pages.push_back(new setuptest::TestSetupPage(L"after")); };
+  StartWizard(L"Rig 1", false);
+  OpenModeless();
+  PressNext();
+  ASSERT_NE(options, nullptr);
+  ASSERT_EQ(ActivePage(), options);
+  using Texts = std::vector<std::wstring>;
+  const struct {
+    const wchar_t* position;
+    Texts controls, sensors;
+  } cases[] = {
+      {L"Generic", {L"None", L"Farnook Engcon"}, {L"Vendrak", L"Dostrel-SLR4", L"DO1"}},
+      {L"Pindlow", {L"None", L"Farnook Engcon"}, {L"Pindlow"}},
+      {L"Dostrel-SLR4", {L"None"}, {L"Vendrak", L"Dostrel-SLR4", L"DO1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.position));
+    options->FillCombos(c.position, L"None", L"");
+    EXPECT_EQ(dlgtest::ComboItems(options->ControlInterfaceCombo()), c.controls);
+    EXPECT_EQ(dlgtest::ComboItems(options->AuxiliarySystemCombo()), c.sensors);
+  }
+}
+
 } // namespace excavator_setup_pages_test
