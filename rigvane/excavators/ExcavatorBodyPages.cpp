@@ -114,7 +114,7 @@ BOOL CExcavatorBodyPlanDlg::OnInitDialog()
   delete m_configureButton;
   m_configureButton = new VU21BitmapButton(this, kConfigure, L"CONFIGURE", L"CONFIGURE", false);
   if (CWnd* button = GetDlgItem(static_cast<int>(kConfigure))) {
-    // What the compass would be configured with is not part of this library: no command.
+    // What the compass would be configured with is not in this library: no command.
     button->ShowWindow(SW_HIDE);
     button->EnableWindow(FALSE);
   }

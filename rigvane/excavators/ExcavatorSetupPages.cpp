@@ -229,7 +229,7 @@ void CExcavator::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
 
 CMachineOptionsDlg* CExcavator::GetOptionsPage(const CString& sensorId, SensorMountPoint)
 {
-  // The excavator's own options page is not part of this library yet: the choices go on the
+  // The excavator's own options page is not in this library yet: the choices go on the
   // base page's generic template.
   auto* page = new CMachineOptionsDlg(CMachineOptionsDlg::kGenericTemplate);
   excavator_setup::FillOptionsPage(*page, sensorId);

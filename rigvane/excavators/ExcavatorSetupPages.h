@@ -21,14 +21,14 @@ enum class PageKind {
   LPSComms,             // the total station's comms page
   AntennaMounts,        // antennas (or prism) in plan
   AntennaHeights,       // antenna type and heights, boom pivot height
-  IMUMounts,            // not part of this library yet
-  LPSAntennaOffsets,    // not part of this library yet
+  IMUMounts,            // not in this library yet
+  LPSAntennaOffsets,    // not in this library yet
   BoomAndSensors,       // frame and sensors
-  Stick,                // not part of this library yet
+  Stick,                // not in this library yet
   BucketSensorMounting, // hitch
   Buckets,              // attachments
   LPSRadio,             // the total station's radio page (a second comms page)
-  LPSPrecision,         // not part of this library yet
+  LPSPrecision,         // not in this library yet
   GPSPrecisions,
   GNSSRadio,
   AudibleGuidance,
