@@ -502,16 +502,7 @@ bool CExcavator::SensorLeftOK(const CString&) { return false; }
 
 // ---- Setup, diagnostics, sensor adjustment ----
 
-void CExcavator::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                               CMachineOptionsDlg*)
-{
-  pages.clear();
-}
-
-CMachineOptionsDlg* CExcavator::GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint)
-{
-  return CMachine::GetOptionsPage(sensorId, mountPoint);
-}
+// GetSetupPages and GetOptionsPage: ExcavatorSetupPages.cpp.
 
 bool CExcavator::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent, unsigned dialogId)
 {

@@ -128,6 +128,16 @@ void CExcavatorAntennaMounts::SavePage()
   if (!m_xml->ModifyRecord(excavator, true))
     Log().error("The antenna mounts page could not write the excavator record");
 
+  XMLHobrisk laser = ExcavatorLaserReceiverDefaults();
+  m_xml->ExtractRecord(laser);
+  laser.Use3DMode = true;
+  laser.Use2DMode = m_2D;
+  if (!m_xml->ModifyRecord(laser, true))
+    Log().error("The antenna mounts page could not write the laser receiver record");
+}
+
+XMLHobrisk ExcavatorLaserReceiverDefaults()
+{
   XMLHobrisk laser;
   laser.Use2DMode = false;
   laser.Use3DMode = true;
@@ -137,11 +147,7 @@ void CExcavatorAntennaMounts::SavePage()
   laser.LaserOffsetLeftOfPivotLine = 0.0;
   laser.LaserOffsetAbovePivotLine = 0.15;
   laser.LastElevation = 0.0;
-  m_xml->ExtractRecord(laser);
-  laser.Use3DMode = true;
-  laser.Use2DMode = m_2D;
-  if (!m_xml->ModifyRecord(laser, true))
-    Log().error("The antenna mounts page could not write the laser receiver record");
+  return laser;
 }
 
 // ---- CExcavatorAntennaHeights ----

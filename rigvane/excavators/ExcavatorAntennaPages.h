@@ -23,6 +23,9 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/setup/RigvanePage.h"
 
+// The laser-receiver record the excavator pages start from before reading the stored one.
+XMLHobrisk ExcavatorLaserReceiverDefaults();
+
 class CExcavatorAntennaMounts : public CRigvanePageBase {
 public:
   static constexpr UINT IDD = 13119;

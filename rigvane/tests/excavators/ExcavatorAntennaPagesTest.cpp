@@ -282,7 +282,7 @@ TEST(ExcavatorPagePictures, AreInTheResourcesWithATransparentCorner)
   };
   const Case cases[] = {{13176, nullptr}, {13177, nullptr}, {14822, nullptr}, {14823, nullptr},
                         {14871, nullptr}, {14872, nullptr}, {13167, nullptr}, {13180, nullptr},
-                        {13171, nullptr}, {0, L"ICONEXCAVATORBUCKET"}};
+                        {13171, nullptr}, {13173, nullptr}, {13174, nullptr}, {0, L"ICONEXCAVATORBUCKET"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     CBitmap bitmap;
