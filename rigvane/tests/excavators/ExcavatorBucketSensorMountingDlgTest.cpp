@@ -7,10 +7,12 @@
 
 #include "dovrel/tests/support/hub/HubFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/vendrak/AttitudeSensor.h"
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
