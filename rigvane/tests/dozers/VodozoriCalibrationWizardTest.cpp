@@ -9,6 +9,7 @@
 #include "rigvane/dozers/VodozoriCalibrationWizard.h"
 #include "rigvane/dozers/VodozoriCalibrationWizardPages.h"
 #include "rigvane/tests/calibration/ValveCalibrationTestSupport.h"
+#include "platform/gui/PropSheet.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,59 @@ TEST(VodozoriCalibrationMatch, ADifferenceOfAThousandthDoesNotMatchASmallerOneDo
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.measured << " vs " << c.reported);
     EXPECT_EQ(vodozori_cal::Matches(c.measured, c.reported), c.match);
+  }
+}
+
+// Both sheets are wizards without Apply or Help, their pages in order with the help flag cleared,
+// of the kinds and commands each position needs, only the last one final.
+TEST(VodozoriCalibrationSheets, PagesInOrderOfTheirKindsWithTheirCommands)
+{
+  // Kind 1 and 2: send, wait; kind 3: first command; kind 4: its command.
+  struct Row {
+    int kind, first, second;
+  };
+  const std::vector<Row> stepA = {{1, -1, -1}, {4, 17, 0}, {2, 33, 33}, {1, 49, 49}, {1, -1, -1}};
+  const std::vector<Row> stepB = {{1, -1, -1}, {4, 65, 0},   {2, -1, -1}, {3, 81, 0},
+                                  {3, 97, 0},  {3, 113, 0},  {3, 129, 0}, {2, -1, -1},
+                                  {3, 145, 0}, {1, 161, -1}, {1, -1, 161}, {1, -1, -1}};
+  for (const bool b : {false, true}) {
+    SCOPED_TRACE(b ? "Step B" : "Step A");
+    const auto wizard = b ? MakeVodozoriCalStepB(nullptr, 0) : MakeVodozoriCalStepA(nullptr, 0);
+    const std::vector<Row>& rows = b ? stepB : stepA;
+    EXPECT_NE(wizard->m_psh.dwFlags & PSH_NOAPPLYNOW, 0u);
+    EXPECT_EQ(wizard->m_psh.dwFlags & PSH_HASHELP, 0u);
+    EXPECT_EQ(wizard->m_timerPeriod, 100u);
+    ASSERT_EQ(wizard->PageTotal(), static_cast<int>(rows.size()));
+    ASSERT_EQ(wizard->GetPageCount(), static_cast<int>(rows.size()));
+    for (int i = 0; i < wizard->PageTotal(); ++i) {
+      SCOPED_TRACE(i);
+      CVodozoriCalibrationPage* page = wizard->Page(i);
+      const Row& row = rows[static_cast<size_t>(i)];
+      EXPECT_EQ(wizard->GetPage(i), page);
+      EXPECT_EQ(page->Index(), i);
+      EXPECT_EQ(page->IsFinal(), i + 1 == wizard->PageTotal());
+      EXPECT_EQ(page->m_psp.dwFlags & PSP_HASHELP, 0u);
+      EXPECT_EQ(page->m_pWizard, wizard.get());
+      switch (row.kind) {
+      case 1:
+      case 2: {
+        auto* step = dynamic_cast<CVodozoriCalibrationStepPage*>(page);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(row.kind == 1, dynamic_cast<CVodozoriCalibration1Dlg*>(page) != nullptr);
+        EXPECT_EQ(step->SendCommand(), row.first);
+        EXPECT_EQ(step->AwaitedCommand(), row.second);
+        break;
+      }
+      case 3:
+        ASSERT_NE(dynamic_cast<CVodozoriCalibration3Dlg*>(page), nullptr);
+        EXPECT_EQ(dynamic_cast<CVodozoriCalibration3Dlg*>(page)->Command(5), row.first + 5);
+        break;
+      case 4:
+        ASSERT_NE(dynamic_cast<CVodozoriCalibration4Dlg*>(page), nullptr);
+        EXPECT_EQ(dynamic_cast<CVodozoriCalibration4Dlg*>(page)->Command(0), row.first);
+        break;
+      }
+    }
   }
 }
 
