@@ -253,7 +253,9 @@ bool CGPS::SetVodozoriCalibration(int index, double value, bool clear)
     std::lock_guard lock(m_csPosition);
     m_blade.BladeCalibration.erase(index);
   }
-  return SendOn(0x187, {static_cast<long long>(index), static_cast<long long>(value * 1000.0)});
+  // Rounded to the nearest thousandth: 1.001 m is 1000.999... thousandths in binary, and a value
+  // cut to 1000 would never match what a page waits for.
+  return SendOn(0x187, {static_cast<long long>(index), std::llround(value * 1000.0)});
 }
 
 bool CGPS::SetVodozoriModes(int a, int b, int c, int d)

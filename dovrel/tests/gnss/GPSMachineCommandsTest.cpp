@@ -149,6 +149,22 @@ TEST_F(MachineCommands, BladeValueStreamScalesToWholeThousandths)
   EXPECT_TRUE(Heard("set,/par/mc/dozer/Da,{4,5,6,1}"));
 }
 
+// A calibration value goes out in whole thousandths, rounded: a value that is not a whole number
+// of thousandths in binary (1.001 is 1000.999... of them) is not cut to the one below.
+TEST_F(MachineCommands, CalibrationValueRoundsToTheNearestThousandth)
+{
+  const struct {
+    double value;
+    const char* heard;
+  } cases[] = {{1.001, "{81,1001}"}, {0.351, "{82,351}"}, {-1.001, "{83,-1001}"}, {2.0004, "{84,2000}"}};
+  int index = 81;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_TRUE(gps->SetVodozoriCalibration(index++, c.value, false));
+    EXPECT_TRUE(Heard(std::string("set,/par/mc/dozer/blade/calibration_measured_value,") + c.heard));
+  }
+}
+
 TEST_F(MachineCommands, RecordingRotation)
 {
   EXPECT_TRUE(gps->EnableAFRMMode());
