@@ -4,6 +4,7 @@
 // own cut/fill at both edges is the closed form's height of the plane above them, and the site
 // record a machine client publishes through the site server poses the office's virtual
 // excavator's arm the same way.
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
@@ -11,6 +12,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -136,12 +139,13 @@ protected:
   }
 
   // One attitude frame of each arm sensor from the hub, and the wait until the sensor the
-  // machine linked for its node has taken it.
+  // machine linked for its node has taken it; the body's comes last (it wakes the machine's
+  // event thread, whose pass then finds the arm's frames in).
   void SendArmAttitudes()
   {
     vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
     ++time;
-    for (const ArmNode& n : {kArmBody, kArmBoom, kArmStick, kArmBucket}) {
+    for (const ArmNode& n : {kArmBoom, kArmStick, kArmBucket, kArmBody}) {
       hub.SendData(dataPort, vendraktest::DataFrame(vendrak::kAttitudeDataId, time, n.uid,
                                                     vendraktest::Le().f32(0).f32(n.pitch).f32(0).u32(0x3000).bytes));
       vendrak::CInclinometerSensor* sensor = factory.GetInclinometerSensorByNodeID(n.node);
@@ -149,6 +153,44 @@ protected:
       ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor->GetLastTimestamp() == time && sensor->IsOnline(); }, 20s))
           << int(n.node);
     }
+  }
+
+  // The office program meets the excavator as a virtual machine: the site record it holds poses
+  // the virtual excavator's arm as the machine's.
+  void ExpectTheOfficesExcavatorPosedByTheRecord(const qelv_vesk::VeskMachinePosition& held)
+  {
+    std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Digger", file.get()));
+    ASSERT_NE(mirror, nullptr);
+    auto* officeExcavator = dynamic_cast<CExcavator*>(mirror->Machine());
+    ASSERT_NE(officeExcavator, nullptr);
+    officeExcavator->UpdateFromVeskMachineData(held);
+    EXPECT_EQ(officeExcavator->ExcavatorBoomAngle(), static_cast<double>(kArmBoom.pitch));
+    EXPECT_EQ(officeExcavator->ExcavatorStickAngle(), static_cast<double>(kArmStick.pitch));
+    EXPECT_EQ(officeExcavator->ExcavatorAttachmentAngle(), static_cast<double>(kArmBucket.pitch));
+    for (CExcavator::ExcavatorPoint point :
+         {CExcavator::StickPivotPoint, CExcavator::BucketPivotPoint, CExcavator::MidEdgePoint}) {
+      CGeoPoint there = machine->ReferencePoint(point);
+      CGeoPoint here = officeExcavator->ReferencePoint(point);
+      EXPECT_NEAR(here.Northing(), there.Northing(), 1e-6) << point;
+      EXPECT_NEAR(here.Easting(), there.Easting(), 1e-6) << point;
+      EXPECT_NEAR(here.Elevation(), there.Elevation(), 1e-6) << point;
+    }
+  }
+
+  // The office's copy of the machine client's site record once `ready` holds for it.
+  static bool HeldRecord(qelv_vesk::CVesk& office, std::uint32_t machineId, qelv_vesk::VeskMachinePosition& held,
+                         const std::function<bool(const qelv_vesk::VeskMachinePosition&)>& ready)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          qelv_vesk::CVeskListsLock lock(&office);
+          qelv_vesk::CVeskClient* client = office.GetVeskMachineFromClientId(machineId);
+          if (!client)
+            return false;
+          client->GetPosition(&held);
+          return ready(held);
+        },
+        20s);
   }
 
   vendraktest::TestHub hub;
@@ -252,37 +294,74 @@ TEST_F(ExcavatorEndToEnd, ArmAnglesPlaceTheEdgeOverThePlaneAndTheSiteRecordPoses
   EXPECT_EQ(sent.machineValues[7], kArmBucket.pitch);
   ASSERT_EQ(siteClient->SetPosition(sent), 0);
   qelv_vesk::VeskMachinePosition held{};
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        qelv_vesk::CVeskListsLock lock(office.get());
-        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
-        if (!client)
-          return false;
-        client->GetPosition(&held);
-        return held.northing == sent.northing && held.machineValues[7] == sent.machineValues[7];
-      },
-      20s));
-
-  // The office program meets the excavator as a virtual machine: the record poses its arm.
-  std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Digger", file.get()));
-  ASSERT_NE(mirror, nullptr);
-  auto* officeExcavator = dynamic_cast<CExcavator*>(mirror->Machine());
-  ASSERT_NE(officeExcavator, nullptr);
-  officeExcavator->UpdateFromVeskMachineData(held);
-  EXPECT_EQ(officeExcavator->ExcavatorBoomAngle(), static_cast<double>(kArmBoom.pitch));
-  EXPECT_EQ(officeExcavator->ExcavatorStickAngle(), static_cast<double>(kArmStick.pitch));
-  EXPECT_EQ(officeExcavator->ExcavatorAttachmentAngle(), static_cast<double>(kArmBucket.pitch));
-  for (CExcavator::ExcavatorPoint point :
-       {CExcavator::StickPivotPoint, CExcavator::BucketPivotPoint, CExcavator::MidEdgePoint}) {
-    CGeoPoint there = machine->ReferencePoint(point);
-    CGeoPoint here = officeExcavator->ReferencePoint(point);
-    EXPECT_NEAR(here.Northing(), there.Northing(), 1e-6) << point;
-    EXPECT_NEAR(here.Easting(), there.Easting(), 1e-6) << point;
-    EXPECT_NEAR(here.Elevation(), there.Elevation(), 1e-6) << point;
-  }
+  ASSERT_TRUE(HeldRecord(*office, machineId, held, [&](const qelv_vesk::VeskMachinePosition& r) {
+    return r.northing == sent.northing && r.machineValues[7] == sent.machineValues[7];
+  }));
+  ExpectTheOfficesExcavatorPosedByTheRecord(held);
   siteClient->DisconnectFromServer();
   office->DisconnectFromServer();
   machine->SetElevationSurface(nullptr, false);
+}
+
+} // namespace
+
+namespace {
+
+// The machine's own path to the site: the hub's body frame wakes the event thread, whose pass
+// takes the arm's angles from the hub sensors and sends the site record through the machine-side
+// site client; the office's copy poses its virtual excavator as the machine stands.
+TEST_F(ExcavatorEndToEnd, TheEventThreadPublishesTheHubPoseThroughTheSiteClient)
+{
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server (no data logger)
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
+  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-digger");
+  CSiteMachineClient* siteClient = CSiteMachineClient::Instance();
+  ASSERT_NE(siteClient, nullptr);
+  struct DropClient {
+    ~DropClient() { CSiteMachineClient::DestroyInstance(); }
+  } dropClient;
+  vesk_test::NotificationLog machineLog, officeLog;
+  siteClient->RegisterInterest(&machineLog);
+  siteClient->Connect(L"Digger", L"excavator", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_NE(machineId, 0u);
+
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  Start();
+  ASSERT_TRUE(machine);
+  CGeoPoint start(5000.0, 3000.0, 102.0);
+  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, start);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  machine->OpenComms();
+  ASSERT_TRUE(machine->EventThreadRunning());
+  // The thread ends before the site client goes (its passes send through it).
+  struct StopThread {
+    CExcavator& machine;
+    ~StopThread() { machine.ShutDownEventThread(false); }
+  } stopThread{*machine};
+  SendArmAttitudes();
+  // A position of the receiver: its pass carries the arm's angles and the antenna's position.
+  rigvanetest::MoveSimulator(*simulator, start.Northing(), start.Easting(), start.Elevation());
+
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(HeldRecord(*office, machineId, held, [&](const qelv_vesk::VeskMachinePosition& r) {
+    return r.clientId == machineId && r.northing == start.Northing() && r.machineValues[4] == kArmBoom.pitch &&
+           r.machineValues[6] == kArmStick.pitch && r.machineValues[7] == kArmBucket.pitch;
+  })) << "the event thread's record never reached the office: " << held.clientId << " " << held.northing << " "
+      << held.machineValues[4] << " " << held.machineValues[6] << " " << held.machineValues[7];
+  machine->ShutDownEventThread(false);
+  EXPECT_EQ(held.easting, start.Easting());
+  EXPECT_EQ(held.elevation, start.Elevation());
+  ExpectTheOfficesExcavatorPosedByTheRecord(held);
+  siteClient->LoseInterest(&machineLog);
+  office->DisconnectFromServer();
 }
 
 } // namespace
