@@ -214,7 +214,9 @@ TEST_F(ExcavatorEndToEnd, ArmAnglesPlaceTheEdgeOverThePlaneAndTheSiteRecordPoses
   EXPECT_EQ(ids[3], kArmBucket.node);
   SendArmAttitudes();
   CGeoPoint start(5000.0, 3000.0, 102.0);
-  machine->UseSimulator(*file, start);
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  rigvanetest::MoveSimulator(*machine->UseSimulator(*file, start), start.Northing(), start.Easting(),
+                             start.Elevation());
   const double bearing = 0.3;
   machine->SetBearing(bearing);
   CGeoPoint position = start;
@@ -285,10 +287,10 @@ TEST_F(ExcavatorEndToEnd, ArmAnglesPlaceTheEdgeOverThePlaneAndTheSiteRecordPoses
       },
       20s));
   qelv_vesk::VeskMachinePosition sent{};
-  sent.northing = start.Northing();
-  sent.easting = start.Easting();
-  sent.elevation = start.Elevation();
   machine->UpdateVeskMachineData(sent);
+  EXPECT_EQ(sent.northing, start.Northing()) << "the receiver's position";
+  EXPECT_EQ(sent.easting, start.Easting());
+  EXPECT_EQ(sent.elevation, start.Elevation());
   EXPECT_EQ(sent.machineValues[4], kArmBoom.pitch);
   EXPECT_EQ(sent.machineValues[6], kArmStick.pitch);
   EXPECT_EQ(sent.machineValues[7], kArmBucket.pitch);
