@@ -8,16 +8,23 @@
 // pivot-to-edge line straight down. Body colour blue, propulsion colour cyan, background black;
 // the section window (400 x 300) looks north at 20 pixels a metre, the profile window (400 x 300)
 // shows the side view along the machine at 20 pixels a metre; both are centred on the edge.
+// Below them a plan window (400 x 300, north up, 20 pixels a metre, black) shows a second such
+// excavator at north 2000, east 3000, elevation 100, looking north, its arm reaching out: boom
+// 0.4 rad up, stick 0.8 rad down, bucket 0.3 rad down; the plan, showing the machines layer
+// only, is centred on its stick pivot.
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
 // screen pixels:
 //   edge=<north>,<east>,<elevation>     (the cutting edge's middle in grid)
 //   pivots=<boom N,E,Z>;<stick N,E,Z>;<bucket N,E,Z>   (the arm's pivots in grid)
-//   profile=<box>, then section=<box>    (both windows have drawn their first frames)
+//   plan=<boom N,E,Z>;<stick N,E,Z>;<bucket N,E,Z>;<edge N,E,Z>   (the plan excavator's
+//                                        pivots and edge middle in grid)
+//   profile=<box>, section=<box>, then planbox=<box>   (the windows have drawn their first frames)
 //   shot=<path>                         (the screen was saved; the window stays up until the file
 //                                        "<screen.png>.release" appears or the give-up time)
 // The program exits 0 when the screen was saved.
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/views/PlanWnd.h"
 #include "rigvane/views/ProfileWnd.h"
 #include "rigvane/views/SectionWnd.h"
 
@@ -41,7 +48,8 @@ constexpr double kDemoPi = 3.14159265358979323846;
 class DemoExcavator : public CExcavator {
 public:
   explicit DemoExcavator(CXMLMachineFile& file) : CExcavator(L"Digger", file) { UpdateParametersFromXML(file); }
-  void Pose(double north, double east, double elevation)
+  void Pose(double north, double east, double elevation, double boom = 0.3, double stick = -1.2,
+            double bucket = -kDemoPi / 2.0)
   {
     {
       CSingleLock hold(&m_positionLock, TRUE);
@@ -49,7 +57,7 @@ public:
     }
     const geo_nee origin{0.0, 0.0, 0.0};
     m_bodyTrans.Set(origin, 0.0, 0.0, 0.0, east, north, elevation, 1.0, 0.0, 0.0);
-    UpdateArmAngles(0.3, 0.0, -1.2, -kDemoPi / 2.0, 0.0);
+    UpdateArmAngles(boom, 0.0, stick, bucket, 0.0);
     UpdatePOIs();
   }
 };
@@ -81,7 +89,7 @@ public:
 
   bool Start()
   {
-    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 480)))
+    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)))
       return false;
     m_file = DemoFile();
     m_machine = std::make_unique<DemoExcavator>(*m_file);
@@ -103,6 +111,31 @@ public:
       pivots += line;
     }
     std::cout << pivots << std::endl;
+
+    m_planMachine = std::make_unique<DemoExcavator>(*m_file);
+    m_planMachine->SetBodyColor(RGB(0, 0, 255));
+    m_planMachine->SetPropulsionColor(RGB(0, 255, 255));
+    m_planMachine->Pose(2000.0, 3000.0, 100.0, 0.4, -0.8, -0.3);
+    std::string plan = "plan=";
+    CGeoPoint planCentre;
+    for (CExcavator::ExcavatorPoint point : {CExcavator::BoomPivotPoint, CExcavator::StickPivotPoint,
+                                             CExcavator::BucketPivotPoint, CExcavator::MidEdgePoint}) {
+      CGeoPoint p = m_planMachine->ReferencePoint(point);
+      p.GridTransform(m_planMachine->Body());
+      if (point == CExcavator::StickPivotPoint)
+        planCentre = p;
+      std::snprintf(line, sizeof line, "%s%.3f,%.3f,%.3f", point == CExcavator::BoomPivotPoint ? "" : ";",
+                    p.Northing(), p.Easting(), p.Elevation());
+      plan += line;
+    }
+    std::cout << plan << std::endl;
+    m_plan = new CPlanWnd;
+    if (!m_plan->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 340, 420, 640), this, 102))
+      return false;
+    m_plan->SetMapBkColor(RGB(0, 0, 0));
+    m_plan->SetMachine(m_planMachine.get());
+    m_planCentre = planCentre;
+    m_plan->SetView(planCentre.Easting(), planCentre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
 
     m_section = new CSectionWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
     if (!m_section->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 420, 320), this, 100))
@@ -140,9 +173,12 @@ protected:
     }
     if (saved || m_section->DrawingThread().FrameCount() < 1 || m_profile->DrawingThread().FrameCount() < 1)
       return;
+    // The plan draws on the caller's thread: once more at its final size before the shot.
+    m_plan->SetView(m_planCentre.Easting(), m_planCentre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::cout << "profile=" << demo::Box(m_profile->GetSafeHwnd()) << std::endl;
     std::cout << "section=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
+    std::cout << "planbox=" << demo::Box(m_plan->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
       std::cout << "shot=" << m_shotPath << std::endl;
@@ -156,10 +192,13 @@ private:
   std::atomic<std::uint64_t> m_clock{1000};
   std::unique_ptr<CXMLMachineFile> m_file;
   std::unique_ptr<DemoExcavator> m_machine;
+  std::unique_ptr<DemoExcavator> m_planMachine;
+  CGeoPoint m_planCentre;
   std::unique_ptr<CGeoSurface> m_surface;
   std::unique_ptr<CGeoSurfaceIterator> m_iterator;
   CSectionWnd* m_section = nullptr;
   CProfileWnd* m_profile = nullptr;
+  CPlanWnd* m_plan = nullptr;
 
 public:
   ~CExcavatorDemoFrame() override
@@ -170,6 +209,9 @@ public:
     if (m_profile && ::IsWindow(m_profile->GetSafeHwnd()))
       m_profile->DestroyWindow();
     delete m_profile;
+    if (m_plan && ::IsWindow(m_plan->GetSafeHwnd()))
+      m_plan->DestroyWindow();
+    delete m_plan;
   }
 };
 

@@ -3,6 +3,8 @@
 // block above the middle of its cutting edge, which the view centres, at the view's 20 pixels a
 // metre, with the red arrow of the elevation control point on the edge. Profile: boom, stick and
 // bucket lie on the pixels their pivots and the edge (as the program reports them in grid) give.
+// Plan: a second excavator's boom, stick and bucket, seen from above with north up, lie on the
+// pixels its pivots and edge (in grid) give through the plan's centre and 20 pixels a metre.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,45 @@ TEST(ExcavatorViewsOnX, SectionShowsTheBucketAboveItsEdgeAndProfileTheArm)
                 kBlue;
   EXPECT_GT(bucket, 20) << "bucket";
   EXPECT_EQ(pixel(edge.north + 1.5, edge.elevation), kBlack) << "beyond the bucket";
+
+  // Plan, centred on the plan excavator's stick pivot, north up at 20 px/m: column
+  // 200 + 20 (east - centre), row 150 - 20 (north - centre).
+  ASSERT_EQ(report.count("planbox"), 1u) << ReadAll(demo.out);
+  const Box plan = ParseBox(report.at("planbox"));
+  ASSERT_EQ(plan.Width(), 400);
+  ASSERT_EQ(plan.Height(), 300);
+  Grid arm[4]; // boom pivot, stick pivot, bucket pivot, edge middle
+  ASSERT_EQ(std::sscanf(report.at("plan").c_str(), "%lf,%lf,%lf;%lf,%lf,%lf;%lf,%lf,%lf;%lf,%lf,%lf", &arm[0].north,
+                        &arm[0].east, &arm[0].elevation, &arm[1].north, &arm[1].east, &arm[1].elevation, &arm[2].north,
+                        &arm[2].east, &arm[2].elevation, &arm[3].north, &arm[3].east, &arm[3].elevation),
+            12);
+  // The arm reaches north from the machine: each part is seen end to end in plan.
+  ASSERT_LT(arm[0].north, arm[1].north);
+  ASSERT_LT(arm[1].north, arm[2].north);
+  ASSERT_LT(arm[2].north, arm[3].north);
+  auto planPixel = [&](double north, double east) {
+    const int column = plan.left + static_cast<int>(std::lround(200.0 + 20.0 * (east - arm[1].east)));
+    const int row = plan.top + static_cast<int>(std::lround(150.0 - 20.0 * (north - arm[1].north)));
+    return screen.At(column, row) & 0xFFFFFF;
+  };
+  auto between = [&](const Grid& a, const Grid& b, double across) {
+    return planPixel((a.north + b.north) / 2.0, (a.east + b.east) / 2.0 + across);
+  };
+  const struct {
+    const char* part;
+    int from, to;
+    double halfWidth; // metres either side of its centre line that are surely inside it
+  } parts[] = {{"boom", 0, 1, 0.25}, {"stick", 1, 2, 0.15}, {"bucket", 2, 3, 0.35}};
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.part);
+    for (double across : {-part.halfWidth, 0.0, part.halfWidth})
+      EXPECT_EQ(between(arm[part.from], arm[part.to], across), kBlue) << across;
+    // Clear ground 1.5 m to either side (the body ends 1.5 m ahead of the boom's root, short of
+    // the boom's middle).
+    for (double across : {-1.5, 1.5})
+      EXPECT_EQ(between(arm[part.from], arm[part.to], across), kBlack) << across;
+  }
+  EXPECT_EQ(planPixel(arm[3].north + 1.0, arm[3].east), kBlack) << "beyond the bucket's edge";
   demo.Release();
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
 }
