@@ -56,11 +56,17 @@ public:
       linked->SetConnected(false);
   }
   CGPS* Receiver() const { return dynamic_cast<CGPS*>(m_positionSensor); }
-  // Puts a receiver that takes messages in place of the dozer's own.
+  // The receiver takes messages from now on (connected after the file is read, so that the
+  // receiver's mode is stored for its next configuration instead of sent on a missing link).
+  void ConnectReceiver()
+  {
+    if (auto* linked = dynamic_cast<LinkedReceiver*>(m_positionSensor))
+      linked->SetConnected(true);
+  }
+  // Puts a receiver that takes messages (once connected) in place of the dozer's own.
   void UseLinkedReceiver(CXMLMachineFile& file)
   {
     auto* receiver = new LinkedReceiver(file);
-    receiver->SetConnected(true);
     m_positionSensors.clear();
     m_primarySensor = m_noPositionSensor;
     delete m_positionSensor;
@@ -106,6 +112,7 @@ protected:
     auto dozer = std::make_unique<VodozoriUnderTest>(L"Dozer 7", file);
     dozer->UseLinkedReceiver(file);
     dozer->UpdateParametersFromXML(file);
+    dozer->ConnectReceiver();
     dozer->redraws = 0;
     dozer->saves = 0;
     return dozer;
@@ -191,6 +198,7 @@ TEST_F(VodozoriDozerTest, OnlyARealMachineSwitchesTheReceiverIntoItsMode)
     ASSERT_NE(dozer->Receiver(), nullptr);
     EXPECT_EQ(dozer->IsVirtualMachine(), c.isVirtual);
     EXPECT_EQ(dozer->Receiver()->VodozoriMode(), c.mode);
+    EXPECT_EQ(dozer->Receiver()->DozerSystem(), c.mode ? 3 : 0);
   }
 }
 
