@@ -261,7 +261,7 @@ double CVodozoriDozer::SideCutFill(bool right)
       return GEO_UNSET;
     const double offset = right ? m_rightCutFillOffset : m_leftCutFillOffset;
     const double width = m_implement->Width() - (offset != GEO_UNSET ? offset : 0.0);
-    const double other = right ? SideCutFill(false) : SideCutFill(true);
+    const double other = right ? LeftCutFill() : RightCutFill();
     if (other == GEO_UNSET)
       return GEO_UNSET;
     const double across = std::tan(raw - m_implement->GetFixedCrossSlope(true)) * width;

@@ -64,9 +64,10 @@ public:
       linked->SetConnected(true);
   }
   // Puts a receiver that takes messages (once connected) in place of the dozer's own.
-  void UseLinkedReceiver(CXMLMachineFile& file)
+  void UseLinkedReceiver(CXMLMachineFile& file) { UseReceiver(new LinkedReceiver(file)); }
+  // Puts `receiver` (owned from now) in place of the dozer's own.
+  void UseReceiver(LinkedReceiver* receiver)
   {
-    auto* receiver = new LinkedReceiver(file);
     m_positionSensors.clear();
     m_primarySensor = m_noPositionSensor;
     delete m_positionSensor;
@@ -460,6 +461,61 @@ TEST_F(VodozoriReceiverStep, WithoutAReceiverTheFileGeometryStays)
   EXPECT_EQ(dozer->saves, 0);
   EXPECT_EQ(dozer->Geometry().trackShoeWidth, 0.5);
   EXPECT_FALSE(dozer->LeftEdgeValid());
+}
+
+// The measured side stands in for a design below the blade; the receiver's position counts as
+// valid.
+class MeasuredSideDozer : public VodozoriUnderTest {
+public:
+  using VodozoriUnderTest::VodozoriUnderTest;
+  double LeftCutFill() override { return measuredLeft ? measured : CVodozoriDozer::LeftCutFill(); }
+  double RightCutFill() override { return measuredLeft ? CVodozoriDozer::RightCutFill() : measured; }
+  bool measuredLeft = true;
+  double measured = 0.125;
+};
+
+class ValidReceiver : public LinkedReceiver {
+public:
+  using LinkedReceiver::LinkedReceiver;
+  bool PositionDataValid(CString&, bool) override { return true; }
+};
+
+TEST_F(VodozoriDozerTest, WithAFixedCrossSlopeTheOtherSideFollowsFromTheMeasuredOne)
+{
+  auto file = dozertest::DozerFile(VodozoriSpec());
+  MeasuredSideDozer dozer(L"Dozer 7", *file);
+  dozer.UseReceiver(new ValidReceiver(*file));
+  dozer.UpdateParametersFromXML(*file);
+  dozertest::NamedSlopeSensor cross(L"Fixed", SLOPE_AXIS_CROSS);
+  CDozer6WayBlade* blade = dozer.VodozoriBlade();
+  blade->SetCrossSlopeSensor(&cross);
+  blade->SetUseFixedCrossSlope(true);
+  ASSERT_TRUE(blade->FixedCrossSlopeInUse());
+  const double fixed = blade->GetFixedCrossSlope(true);
+
+  struct Case {
+    const char* what;
+    double rise; // of the right corner over the 3 m blade
+  };
+  for (const Case& c : {Case{"the raw cross slope equals the fixed one", 3.0 * std::tan(fixed)},
+                        Case{"the blade 2 % steeper", 3.0 * std::tan(fixed) + 0.06}}) {
+    SCOPED_TRACE(c.what);
+    CGeoPoint left(100.0, 200.0, 50.0), right(100.0, 203.0, 50.0 + c.rise);
+    blade->SetLeftRightEdge(left, right);
+    blade->CalcHeading(0.0);
+    double raw = kUnset;
+    ASSERT_TRUE(blade->GetRawCrossSlope(raw));
+    const double across = std::tan(raw - fixed) * blade->Width();
+    // The implement's reference side is measured; the other follows from it.
+    dozer.measuredLeft = !blade->RightSidePrimary();
+    const double derived = dozer.measuredLeft ? dozer.RightCutFill() : dozer.LeftCutFill();
+    EXPECT_NEAR(derived, dozer.measuredLeft ? 0.125 - across : 0.125 + across, 1e-12);
+    if (c.rise == 3.0 * std::tan(fixed))
+      EXPECT_NEAR(dozer.RightCutFill(), dozer.LeftCutFill(), 1e-12);
+    else
+      EXPECT_GT(std::fabs(across), 0.05);
+  }
+  blade->SetCrossSlopeSensor(nullptr);
 }
 
 TEST(VodozoriReversing, ADivergenceOfExactlyAQuarterTurnIsNotReversing)
