@@ -99,6 +99,9 @@ public:
   void UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record) override;
   void OnDoMachineLogging(mblog_Position* record) override;
   void CreateDrawingPolys() override;
+  // The base dozer's plan drawing (blade, tracks, body, cab through the body frame), then the
+  // front outline in the body colour when the receiver reports a blade type other than 0.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
 
 protected:

@@ -3,6 +3,9 @@
 // northing forward, easting to the right, elevation up).
 #include "rigvane/dozers/VodozoriDozer.h"
 
+#include "platform/mfc/Afx.h"
+#include "zentha/DrawingHelpers.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -117,4 +120,22 @@ std::vector<CGeoPoint> CVodozoriDozer::FrontPlanOutline()
 {
   std::lock_guard hold(m_drawingLock);
   return m_frontPlan;
+}
+
+void CVodozoriDozer::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view)
+{
+  CBullDozer::DrawPlanToDC(dc, background, toWindow, view);
+  if (!dc || m_bladeType == 0)
+    return;
+  CGeo7PTrans body, blade;
+  DrawingFrames(body, blade);
+  std::vector<CGeoPoint> front = FrontPlanOutline();
+  CPen outline;
+  outline.CreatePen(PS_SOLID, 1, _complementarycolor(background));
+  CBrush bodyBrush;
+  CPen* oldPen = dc->SelectObject(&outline);
+  CBrush* oldBrush = dc->SelectObject(GetBodyBrush(&bodyBrush));
+  DrawPlanViewPolygon(dc, toWindow, view, front, body);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }

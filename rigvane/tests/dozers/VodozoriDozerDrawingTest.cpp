@@ -3,6 +3,7 @@
 // outlines.
 #include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,46 @@ TEST_F(VodozoriDrawing, ZeroToGroundHeightsCollapseTheCurvedTrackEndsToTheCentre
     const bool idler = i < 6;
     EXPECT_NEAR(p.Northing(), idler ? 2.2 : -0.545, 1e-12);
     EXPECT_NEAR(p.Elevation(), idler ? -2.549 : -2.471, 1e-12);
+  }
+}
+
+// The dozer with the receiver's blade type set by the test.
+class BladeTypeDozer : public CVodozoriDozer {
+public:
+  using CVodozoriDozer::CVodozoriDozer;
+  void SetBladeType(int type) { m_bladeType = type; }
+};
+
+TEST(VodozoriPlanDrawing, OnlyABladeTypeOtherThanZeroDrawsTheFrontOutline)
+{
+  constexpr COLORREF kBackground = RGB(20, 40, 200);
+  dozertest::DozerFileSpec spec;
+  spec.controlType = L"Komatsu";
+  spec.sensorInput = L"Komatsu";
+  auto file = dozertest::DozerFile(spec);
+  BladeTypeDozer dozer(L"Dozer 7", *file);
+  dozer.SetGeometry(CVodozoriDozer::BodyGeometry{});
+  dozer.CreateDrawingPolys();
+  // North up, 100 pixels a metre, the body reference point at the canvas's centre.
+  drawtest::PlanView view;
+  view.scale = 100.0;
+  view.x0 = 300;
+  view.y0 = 300;
+  const COLORREF body = dozer.GetBodyColor();
+  ASSERT_NE(body, kBackground);
+  struct Case {
+    int bladeType;
+    bool front;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.bladeType);
+    dozer.SetBladeType(c.bladeType);
+    drawtest::Canvas canvas(600, 600, kBackground);
+    dozer.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    // Between the idlers (northing 2.2) and the front's leading edge (2.85), on the centre line.
+    EXPECT_EQ(canvas.Is(300, 300 - 250, body), c.front);
+    // Behind the idlers the body is drawn either way.
+    EXPECT_TRUE(canvas.Is(300, 300 - 150, body));
   }
 }
 
