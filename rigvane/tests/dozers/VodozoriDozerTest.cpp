@@ -4,6 +4,7 @@
 // and the outlines from the maker's geometry.
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/DozerBlade.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
@@ -11,6 +12,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "zentha/Ellipsoid.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +451,72 @@ TEST_F(VodozoriReceiverStep, TheStatusTextsAreKeptAsTheLastSeen)
   EXPECT_NEAR(dozer->TrackRollerLinkageHeightDefault(), 0.42, 1e-6);
   // The machine information carries no pitching-rod length: it stays unset.
   EXPECT_EQ(dozer->PitchingRodLengthDefault(), kUnset);
+}
+
+// The cutting-edge ends as the controller reports them (earth-centred) become the blade's
+// corners on the site grid; an end that does not convert leaves the blade as it was.
+TEST_F(VodozoriReceiverStep, TheCuttingEdgeEndsBecomeTheBladeCornersOnTheSite)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = dozertest::DozerFile(VodozoriSpec());
+  auto dozer = Make(*file);
+  auto earthCentred = [&](double north, double east, double elevation) {
+    CGeoPoint p;
+    p.SetTransformation(localization.Transform());
+    p.SetGrid(simtest::ScopedLocalization::kNorth + north, simtest::ScopedLocalization::kEast + east,
+              simtest::ScopedLocalization::kElevation + elevation);
+    geo_llh llh = p.WGS84();
+    geo_vector xyz{};
+    EXPECT_TRUE(_llh2xyz(&llh, &xyz));
+    return xyz;
+  };
+  auto feed = [&](const geo_vector& left, const geo_vector& right, std::uint8_t flags) {
+    gnsstest::SimMachineData data;
+    data.Left[0] = left.x;
+    data.Left[1] = left.y;
+    data.Left[2] = left.z;
+    data.Right[0] = right.x;
+    data.Right[1] = right.y;
+    data.Right[2] = right.z;
+    data.Flags = flags;
+    dozer->Feed(gnsstest::MachineDataMessage(data));
+    dozer->ReceiverStep(dozer->Receiver());
+  };
+  const geo_vector left = earthCentred(5.0, -1.5, 0.2), right = earthCentred(5.0, 1.5, 0.26);
+  feed(left, right, 0x00);
+  EXPECT_TRUE(dozer->LeftEdgeValid());
+  EXPECT_TRUE(dozer->RightEdgeValid());
+  CGeoPoint corner;
+  ASSERT_TRUE(dozer->VodozoriBlade()->LeftEdge(corner, true, false));
+  EXPECT_NEAR(corner.Northing(), simtest::ScopedLocalization::kNorth + 5.0, 1e-4);
+  EXPECT_NEAR(corner.Easting(), simtest::ScopedLocalization::kEast - 1.5, 1e-4);
+  EXPECT_NEAR(corner.Elevation(), simtest::ScopedLocalization::kElevation + 0.2, 1e-4);
+  ASSERT_TRUE(dozer->VodozoriBlade()->RightEdge(corner, true, false));
+  EXPECT_NEAR(corner.Easting(), simtest::ScopedLocalization::kEast + 1.5, 1e-4);
+  EXPECT_NEAR(dozer->VodozoriBlade()->Width(), std::hypot(3.0, 0.06), 1e-4);
+
+  // Measured edges add the cutting edge: first moving forward, last reversing.
+  for (bool reversing : {false, true}) {
+    SCOPED_TRACE(reversing);
+    dozer->SetReversing(reversing);
+    std::vector<WORD> codes;
+    std::vector<CGeoPoint> points;
+    ASSERT_TRUE(dozer->GetAsBuiltShapes(codes, points, false, true));
+    EXPECT_EQ(codes, reversing ? (std::vector<WORD>{36, 32, 32, 64, 64, 680})
+                               : (std::vector<WORD>{680, 36, 32, 32, 64, 64}));
+    ASSERT_EQ(points.size(), 12u);
+    const CGeoPoint& edgeLeft = reversing ? points[10] : points[0];
+    EXPECT_NEAR(CGeoPoint(edgeLeft).Easting(), simtest::ScopedLocalization::kEast - 1.5, 1e-4);
+  }
+  dozer->SetReversing(false);
+
+  // One end that does not convert: its flag drops and the blade keeps the last corners.
+  const geo_vector moved = earthCentred(8.0, -1.5, 0.2);
+  feed(moved, geo_vector{0.0, 0.0, 0.0}, 0x00);
+  EXPECT_TRUE(dozer->LeftEdgeValid());
+  EXPECT_FALSE(dozer->RightEdgeValid());
+  ASSERT_TRUE(dozer->VodozoriBlade()->LeftEdge(corner, true, false));
+  EXPECT_NEAR(corner.Northing(), simtest::ScopedLocalization::kNorth + 5.0, 1e-4);
 }
 
 TEST_F(VodozoriReceiverStep, WithoutAReceiverTheFileGeometryStays)
