@@ -11,6 +11,7 @@
 #include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachineLogOutput.h"
+#include "vesk/data/VeskMachinePosition.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
 #include "zentha/Ellipsoid.h"
 
@@ -256,6 +257,50 @@ TEST_F(VodozoriDozerTest, TheTypeIsRegisteredByItsIdentifierWithTheBulldozerText
   EXPECT_TRUE(dozer->IsExclusive());
   EXPECT_FALSE(dozer->Allow3DView());
   EXPECT_TRUE(dozer->UpdateScreenTextOnIdle());
+}
+
+// ---- Site record ----
+
+TEST_F(VodozoriDozerTest, AVirtualCopyRebuildsBodyAndCuttingEdgeFromTheSiteRecordsOffsets)
+{
+  auto file = dozertest::DozerFile(VodozoriSpec(true));
+  auto dozer = Make(*file);
+  qelv_vesk::VeskMachinePosition record{};
+  record.easting = 2000.0;
+  record.northing = 1000.0;
+  record.elevation = 30.0;
+  record.statusFlags = 0x8000;
+  record.machineValues[0] = 0.01f;  // cross angle
+  record.machineValues[1] = 0.02f;  // main angle
+  record.machineValues[2] = 0.25f;  // left edge dZ
+  record.machineValues[3] = 0.5f;   // heading
+  record.machineValues[4] = 1.0f;   // body dE, dN, dZ
+  record.machineValues[5] = -2.0f;
+  record.machineValues[6] = 3.0f;
+  record.machineValues[7] = -1.5f;  // left edge dE, dN
+  record.machineValues[8] = 0.75f;
+  dozer->UpdateFromVeskMachineData(record);
+
+  EXPECT_TRUE(dozer->IsReversing());
+  CGeoPoint left, right;
+  ASSERT_TRUE(dozer->VodozoriBlade()->LeftEdge(left, true, false));
+  ASSERT_TRUE(dozer->VodozoriBlade()->RightEdge(right, true, false));
+  EXPECT_NEAR(left.Easting(), 1998.5, 1e-6);
+  EXPECT_NEAR(left.Northing(), 1000.75, 1e-6);
+  EXPECT_NEAR(left.Elevation(), 30.25, 1e-6);
+  EXPECT_NEAR(right.Easting(), 2001.5, 1e-6);
+  EXPECT_NEAR(right.Northing(), 999.25, 1e-6);
+  EXPECT_NEAR(right.Elevation(), 29.75, 1e-6);
+  // The body frame stands at the position plus the body offsets, turned by the record's angles.
+  CGeo7PTrans& body = dozer->Body();
+  EXPECT_NEAR(body.ShiftX(), 2001.0, 1e-6);
+  EXPECT_NEAR(body.ShiftY(), 998.0, 1e-6);
+  EXPECT_NEAR(body.ShiftZ(), 33.0, 1e-6);
+  EXPECT_NEAR(body.RotX(), -0.02, 1e-7);
+  EXPECT_NEAR(body.RotY(), 0.01, 1e-7);
+  EXPECT_NEAR(body.RotZ(), 0.5, 1e-7);
+  // A virtual copy never touches the receiver's mode.
+  EXPECT_FALSE(dozer->Receiver()->VodozoriMode());
 }
 
 // ---- Position log ----
