@@ -540,6 +540,23 @@ TEST_F(VodozoriReceiverStep, TheCuttingEdgeEndsBecomeTheBladeCornersOnTheSite)
   EXPECT_NEAR(corner.Easting(), simtest::ScopedLocalization::kEast + 1.5, 1e-4);
   EXPECT_NEAR(dozer->VodozoriBlade()->Width(), std::hypot(3.0, 0.06), 1e-4);
 
+  // The position log carries the right edge's offsets from the logged position, and they survive
+  // the 16-bit words to within a step.
+  mblog_Position logged;
+  logged.easting = simtest::ScopedLocalization::kEast;
+  logged.northing = simtest::ScopedLocalization::kNorth;
+  logged.elevation = simtest::ScopedLocalization::kElevation;
+  dozer->OnDoMachineLogging(&logged);
+  EXPECT_NEAR(logged.componentAngles[3], 1.5, 1e-4);
+  EXPECT_NEAR(logged.componentAngles[4], 5.0, 1e-4);
+  EXPECT_NEAR(logged.zero, 0.26, 1e-4);
+  WORD words[5] = {};
+  dozer->EncodeLogAngles(&logged, words);
+  mblog_Position decoded;
+  dozer->DecodeLogAngles(&decoded, words);
+  EXPECT_NEAR(decoded.componentAngles[3], 1.5, 10.0 / 32768.0);
+  EXPECT_NEAR(decoded.componentAngles[4], 5.0, 10.0 / 32768.0);
+
   // Measured edges add the cutting edge: first moving forward, last reversing.
   for (bool reversing : {false, true}) {
     SCOPED_TRACE(reversing);
