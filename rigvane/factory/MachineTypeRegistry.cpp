@@ -4,7 +4,10 @@
 #include "rigvane/machine/MachineFactory.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/dozers/BullDozer.h"
+#include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/graders/MiningGrader.h"
@@ -80,7 +83,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CElevatingScraper
       nullptr, // CCompactor
       nullptr, // CMastlessDozer (dozer chooser)
-      nullptr, // CVodozoriDozer
+      &CreatePlain<CVodozoriDozer>,
       nullptr, // CConcreteScreedMachine
       nullptr, // CTrencher
       nullptr, // CAsphaltCompactor
@@ -92,9 +95,20 @@ void CMachineFactory::RegisterBuiltTypes()
 
 CMachine* CMachineFactory::CreateDozer(const CString& name, CXMLMachineFile* file, bool bare)
 {
-  // The family's branches go here: the file's header (its current sensor input) chooses the
-  // Vodozori dozer ("Komatsu") and the mastless dozer ("Mastless Blade") once their classes are
-  // part of the build. Until then every dozer file becomes the base dozer.
+  if (bare || !file)
+    return CreatePlain<CBullDozer>(name, file, bare);
+  // The maker's own blade sensing: named by the header's control type or sensor input, or by an
+  // older file's "Blade Cross" record.
+  XMLMachine header;
+  header.Name = name;
+  file->ExtractHeader(header, true);
+  if (header.CurrentControlType == L"Komatsu" || header.CurrentSensorInput == L"Komatsu")
+    return new CVodozoriDozer(name, *file);
+  XMLSlopeSensor bladeCross;
+  bladeCross.Name = L"Blade Cross";
+  if (file->ExtractRecord(bladeCross, 0) && bladeCross.Type == L"Vodozori")
+    return new CVodozoriDozer(name, *file);
+  // The mastless dozer's branch goes here once its class is part of the build.
   return CreatePlain<CBullDozer>(name, file, bare);
 }
 
