@@ -4,10 +4,10 @@
 // receiver on the receiver simulator: the preset from the stored length or the controller's
 // default, and OK sending the length and saving the file.
 #include "rigvane/dozers/PitchingRodLengthDlg.h"
+#include "rigvane/tests/dozers/VodozoriPagesTestSupport.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/dialogs/WizardSheetDriver.h"
-#include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "testsupport/ModalScript.h"
@@ -151,41 +151,33 @@ TEST_F(PitchingRodLengthDlgTest, ThePictureFollowsTheSelector)
 }
 
 // The dozer's ends over the controller: the stored length presets the dialog, or without one the
-// controller's default (then stored); OK sends the length entered and saves, Cancel neither.
+// receiver's default (unset while the controller reports none); OK sends the length entered and
+// saves, Cancel neither.
 TEST_F(PitchingRodLengthDlgTest, PresetFromTheStoredLengthOrTheDefaultAndOkSendsAndSaves)
 {
-  auto sim = std::make_unique<gnsstest::ReceiverSimulator>(gnsstest::ReceiverSimulator::Options{});
-  auto file = gnsstest::MachineFileWith(gnsstest::TcpRecord(sim->Port(), ""));
-  auto gps = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
-  gps->SetWaits(gnsstest::FastWaits());
-  gps->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
-                                          gnsstest::kPatience));
+  vodozoripagestest::ControllerLink link;
+  ASSERT_TRUE(link.Connected());
+  gnsstest::TestGPS* gps = link.gps.get();
+  gnsstest::ReceiverSimulator* sim = link.sim.get();
 
   XMLVodozori record;
   EXPECT_EQ(Dlg::PresetLength(record, nullptr), kUnset) << "no receiver, nothing stored";
-  EXPECT_EQ(Dlg::PresetLength(record, gps.get()), kUnset) << "the controller reported no default yet";
+  EXPECT_EQ(Dlg::PresetLength(record, gps), kUnset) << "the controller reported no default yet";
 
-  // The controller's default is the length it last took.
-  ASSERT_TRUE(gps->SetVodozoriPitchingRodLength(1.75));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->PitchRodLength() == 1.75; }, gnsstest::kPatience));
-  sim->Send(gnsstest::MachineInfoMessage(sim->MachineInfo()));
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        double length = kUnset;
-        gps->GetVodozoriPitchingRodDefaultLength(length);
-        return length == 1.75;
-      },
-      gnsstest::kPatience));
-  EXPECT_DOUBLE_EQ(Dlg::PresetLength(record, gps.get()), 1.75);
-  EXPECT_DOUBLE_EQ(record.PitchingRodLength, 1.75) << "the default becomes the stored length";
+  // The controller's information carries no pitch rod: even after a report the receiver's
+  // default stays unset, and so does the preset.
+  gnsstest::SimMachineInfo info;
+  info.CuttingEdgeLength = 0.375;
+  ASSERT_TRUE(link.Report(info, 0.375));
+  EXPECT_EQ(Dlg::PresetLength(record, gps), kUnset);
+  EXPECT_EQ(record.PitchingRodLength, kUnset);
   record.PitchingRodLength = 1.5;
-  EXPECT_DOUBLE_EQ(Dlg::PresetLength(record, gps.get()), 1.5) << "a stored length wins";
+  EXPECT_DOUBLE_EQ(Dlg::PresetLength(record, gps), 1.5) << "a stored length wins";
 
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     Dlg dlg;
-    dlg.m_length = Dlg::PresetLength(record, gps.get());
+    dlg.m_length = Dlg::PresetLength(record, gps);
     Seen seen;
     const INT_PTR result = Run(dlg, seen, {[&] {
                                  TypeLength(dlg, ok ? L"1.62" : L"1.7");
@@ -193,7 +185,7 @@ TEST_F(PitchingRodLengthDlgTest, PresetFromTheStoredLengthOrTheDefaultAndOkSends
                                }});
     EXPECT_EQ(seen.length.rfind(L"1.5", 0), 0u) << seen.length;
     int saves = 0;
-    EXPECT_EQ(dlg.Apply(result, record, gps.get(), [&] { return ++saves, true; }), ok);
+    EXPECT_EQ(dlg.Apply(result, record, gps, [&] { return ++saves, true; }), ok);
     EXPECT_EQ(saves, ok ? 1 : 0);
     if (ok) {
       EXPECT_DOUBLE_EQ(record.PitchingRodLength, 1.62);
@@ -203,8 +195,7 @@ TEST_F(PitchingRodLengthDlgTest, PresetFromTheStoredLengthOrTheDefaultAndOkSends
     }
   }
   EXPECT_DOUBLE_EQ(sim->PitchRodLength(), 1.62) << "the cancelled length was never sent";
-  gps.reset();
-  sim.reset();
+  (void)sim;
 }
 
 } // namespace pitching_rod_length_dlg_test

@@ -6,10 +6,10 @@
 // sending both values to the controller and saving the file.
 #include "rigvane/dozers/RollerLinkageHeightDlg.h"
 #include "rigvane/dozers/VodozoriWearWizard.h"
+#include "rigvane/tests/dozers/VodozoriPagesTestSupport.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/dialogs/WizardSheetDriver.h"
-#include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "platform/gui/PropSheet.h"
@@ -27,37 +27,7 @@ constexpr double kUnset = 2e-308;
 constexpr const wchar_t* kNullValue = L"Null value not allowed";
 constexpr UINT kStopBox = MB_OK | MB_ICONSTOP;
 
-// A receiver connected to the simulator on loopback TCP.
-struct ControllerLink {
-  ControllerLink()
-  {
-    sim = std::make_unique<gnsstest::ReceiverSimulator>(gnsstest::ReceiverSimulator::Options{});
-    file = gnsstest::MachineFileWith(gnsstest::TcpRecord(sim->Port(), ""));
-    gps = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
-    gps->SetWaits(gnsstest::FastWaits());
-    gps->OpenComms(true);
-  }
-  bool Connected()
-  {
-    return testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
-                                       gnsstest::kPatience);
-  }
-  // The controller reports its information (and with it the lengths it took as the defaults).
-  bool Report(const gnsstest::SimMachineInfo& info, double expectedLength)
-  {
-    sim->Send(gnsstest::MachineInfoMessage(info));
-    return testsupport::WaitFor(
-        [&] {
-          double length = kUnset;
-          gps->GetVodozoriCuttingEdgeDefaultLength(length);
-          return length == expectedLength;
-        },
-        gnsstest::kPatience);
-  }
-  std::unique_ptr<gnsstest::ReceiverSimulator> sim;
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<gnsstest::TestGPS> gps;
-};
+using vodozoripagestest::ControllerLink;
 
 class VodozoriWearWizardTest : public dialogtest::DialogsFixture {
 protected:
