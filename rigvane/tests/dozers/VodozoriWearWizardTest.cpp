@@ -29,7 +29,8 @@ constexpr UINT kStopBox = MB_OK | MB_ICONSTOP;
 
 using vodozoripagestest::ControllerLink;
 
-class VodozoriWearWizardTest : public dialogtest::DialogsFixture {
+class VodozoriWearWizardTest : public dialogtest::DialogsFixture,
+                               protected dialogtest::WizardSheetDriver<CVodozoriWearWizard> {
 protected:
   void SetUp() override
   {
@@ -40,6 +41,8 @@ protected:
   void TearDown() override
   {
     CloseSheet();
+    edge = nullptr;
+    roller = nullptr;
     CQuantityUnits::Instance()->SetVerticalDistance(m_before);
     DialogsFixture::TearDown();
   }
@@ -49,43 +52,17 @@ protected:
   {
     CloseSheet();
     sheet = std::make_unique<CVodozoriWearWizard>();
-    edge = std::make_unique<CCuttingEdgeHeightDlg>();
-    roller = std::make_unique<CRollerLinkageHeightDlg>();
+    edge = new CCuttingEdgeHeightDlg;
+    roller = new CRollerLinkageHeightDlg;
+    owned.emplace_back(edge);
+    owned.emplace_back(roller);
     sheet->Prepare(record, gps);
     sheet->AddWearPages(*edge, *roller);
     ASSERT_TRUE(sheet->Create());
     sheet->ShowWindow(SW_SHOW);
     dlgtest::Pump();
   }
-  void CloseSheet()
-  {
-    if (sheet && sheet->m_hWnd)
-      sheet->DestroyWindow();
-    dlgtest::Pump();
-    sheet.reset();
-    edge.reset();
-    roller.reset();
-  }
-  HWND Button(int id) const { return ::GetDlgItem(sheet->m_hWnd, id); }
-  bool Usable(int id) const { return ::IsWindowVisible(Button(id)) && ::IsWindowEnabled(Button(id)); }
-  DWORD Offered() const
-  {
-    return (Usable(ID_WIZBACK) ? PSWIZB_BACK : 0u) | (Usable(ID_WIZNEXT) ? PSWIZB_NEXT : 0u) |
-           (Usable(ID_WIZFINISH) ? PSWIZB_FINISH : 0u);
-  }
-  void Press(int id)
-  {
-    ASSERT_TRUE(Usable(id)) << "sheet button " << id;
-    dialogtest::ClickCentre(Button(id));
-  }
-  int Active() const { return sheet->GetActiveIndex(); }
-  LRESULT Result() const { return ::SendMessageW(sheet->m_hWnd, PSM_GETRESULT, 0, 0); }
-  std::wstring Title() const
-  {
-    CString title;
-    sheet->GetWindowText(title);
-    return title.GetString();
-  }
+  void Press(int id) { PressSheet(id); }
   // Replaces the height of the active page by keys, then moves the focus off the edit.
   void TypeHeight(CWearHeightPage& page, const wchar_t* text)
   {
@@ -95,7 +72,7 @@ protected:
     ::SendMessageW(edit, EM_SETSEL, 0, -1);
     dlgtest::Key(VK_DELETE);
     Type(text);
-    ::SetFocus(Button(IDCANCEL));
+    ::SetFocus(SheetButton(IDCANCEL));
     dlgtest::Pump();
   }
   std::vector<std::wstring> BoxTexts() const
@@ -110,9 +87,9 @@ protected:
     return text.size() < n ? text : text.substr(text.size() - n);
   }
 
-  std::unique_ptr<CVodozoriWearWizard> sheet;
-  std::unique_ptr<CCuttingEdgeHeightDlg> edge;
-  std::unique_ptr<CRollerLinkageHeightDlg> roller;
+  // Owned by the driver with the sheet.
+  CCuttingEdgeHeightDlg* edge = nullptr;
+  CRollerLinkageHeightDlg* roller = nullptr;
 
 private:
   units_VerticalDistance m_before = vdist_Meters;
