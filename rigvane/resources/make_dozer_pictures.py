@@ -6,7 +6,7 @@ dozer_body_cor.bmp      the body centre-of-rotation page: a dozer seen from abov
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
-import struct
+import bmp24
 
 BLUE = (0, 0, 255)
 BLACK = (0, 0, 0)
@@ -24,20 +24,7 @@ def write(name, width, height, shapes):
                 colour = c
         return colour
 
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):  # bottom-up rows
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + data)
+    bmp24.write(name, width, height, pixel)
 
 
 def cross(cx, cy, c):

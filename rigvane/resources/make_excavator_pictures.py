@@ -14,7 +14,7 @@ excavator_bucket_icon.bmp    a bucket with its teeth, 32 x 32 (the observation d
 
 Pure blue is transparent where the pages draw them. Run it again to rebuild the pictures.
 """
-import struct
+import bmp24
 
 TRANSPARENT = (0, 0, 255)
 BLACK = (0, 0, 0)
@@ -25,20 +25,7 @@ WIDTH, HEIGHT = 160, 120
 
 
 def write(name, pixel, WIDTH=WIDTH, HEIGHT=HEIGHT):
-    stride = (WIDTH * 3 + 3) & ~3
-    rows = []
-    for y in range(HEIGHT - 1, -1, -1):  # bottom-up rows
-        row = bytearray()
-        for x in range(WIDTH):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + data)
+    bmp24.write(name, WIDTH, HEIGHT, pixel)
 
 
 def inside(x, y, left, top, right, bottom):

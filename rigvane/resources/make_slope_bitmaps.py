@@ -8,7 +8,7 @@ slope_overlay.bmp   the slope pictures' overlay: a small bucket outline on white
 
 White is transparent where the dialogs draw them. Run it again to rebuild the pictures.
 """
-import struct
+import bmp24
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
@@ -16,21 +16,7 @@ GREY = (96, 96, 96)
 BLUE = (0, 0, 160)
 
 
-def write(name, width, height, pixel):
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):  # bottom-up rows
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(name, "wb") as f:
-        f.write(header + info + data)
+write = bmp24.write
 
 
 def near_segment(x, y, x0, y0, x1, y1, width):

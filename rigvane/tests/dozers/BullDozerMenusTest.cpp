@@ -19,6 +19,7 @@
 #include "rigvane/setup/RigvanePage.h"
 #include "rigvane/setup/SorvikReceiverDlg.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "rigvane/tests/dozers/DozerPageKinds.h"
 #include "testsupport/TempFolder.h"
 #include "zentha/Paths.h"
 
@@ -288,24 +289,7 @@ TEST_F(BullDozerMenusTest, ArchiveNamesCountUpOnlyPastTakenNamesAndStopOtherwise
 
 // ---- Setup pages ----
 
-std::string Kind(CRigvanePage* page)
-{
-  if (dynamic_cast<CGPSImplementDlg*>(page))
-    return "implement";
-  if (dynamic_cast<CGPSCommsDlg*>(page))
-    return "comms";
-  if (dynamic_cast<CGPSPrecisionsDlg*>(page))
-    return "precisions";
-  if (dynamic_cast<CGNSSRadioDlg*>(page))
-    return "radio";
-  if (dynamic_cast<CSorvikReceiverDlg*>(page))
-    return "laser";
-  if (dynamic_cast<mc::CLPSCommsDlg*>(page))
-    return "box station";
-  if (dynamic_cast<CLPSCommsDlg*>(page))
-    return "station radio";
-  return "other";
-}
+std::string Kind(CRigvanePage* page) { return dozerpagestest::PageKind(page); }
 
 class BullDozerPagesTest : public BullDozerMenusTest {
 protected:

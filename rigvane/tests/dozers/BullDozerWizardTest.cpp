@@ -11,6 +11,7 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/Rigvane.h"
+#include "rigvane/tests/dozers/DozerPageKinds.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@ namespace {
 
 using namespace setuptest;
 
-std::string KindOf(CPropertyPage* page)
-{
-  if (dynamic_cast<CDozerOptionsDlg*>(page))
-    return "options";
-  if (dynamic_cast<CGPSImplementDlg*>(page))
-    return "implement";
-  if (dynamic_cast<CGPSCommsDlg*>(page))
-    return "comms";
-  if (dynamic_cast<CGPSPrecisionsDlg*>(page))
-    return "precisions";
-  if (dynamic_cast<CGNSSRadioDlg*>(page))
-    return "radio";
-  if (dynamic_cast<CCompletedDlg*>(page))
-    return "completed";
-  return "other";
-}
+std::string KindOf(CPropertyPage* page) { return dozerpagestest::PageKind(page); }
 
 class BullDozerWizardTest : public SetupWizardFixture {
 protected:
