@@ -90,6 +90,8 @@ class CHalvexCodeDiffGPSSimulator : public CDifferentialGPSSimulatorT<CHalvexCod
 public:
   CHalvexCodeDiffGPSSimulator(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, CGeoPoint& start,
                               std::vector<CPositionSensorSimulator*> others);
+  // The simulation thread calls this class's answers: it stops before they go.
+  ~CHalvexCodeDiffGPSSimulator() override { StopSimulationThread(); }
 
   WORD PosFix() override { return 0x07; }
   double PosHorzRMS() override { return 0.2; }
@@ -101,6 +103,8 @@ class CSBASGPSSimulator : public CDifferentialGPSSimulatorT<CHalvexSBASGPS> {
 public:
   CSBASGPSSimulator(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, CGeoPoint& start,
                     std::vector<CPositionSensorSimulator*> others, bool playback);
+  // The simulation thread calls this class's answers: it stops before they go.
+  ~CSBASGPSSimulator() override { StopSimulationThread(); }
 
   double PosHorzRMS() override { return 0.4; }
   double PosVertRMS() override { return 0.6; }

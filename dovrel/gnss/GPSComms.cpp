@@ -515,6 +515,9 @@ bool CGPS::CloseComms()
   if (m_bNotConnectable)
     return true;
   bool wasConnected = false;
+  // The close under way first: an exchange waiting for its answer on another thread ends now and
+  // lets go of the command lock the closing commands below take.
+  ::SetEvent(m_hPauseEvent);
   if (GetCommsState() != COMMS_DISCONNECTED) {
     CGNSSRadio* radio = Radio();
     if (radio && UsesDifferentialCorrections() && !UsesSatelliteBasedDifferentialCorrections())

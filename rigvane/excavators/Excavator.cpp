@@ -266,6 +266,11 @@ void CExcavator::SetCurrentExcavatorAttachment(const CString& name)
   if (m_attachment)
     m_attachment->SetPrimaryPOI(m_excavator.BucketPOI);
   UpdateDimensions();
+  // A posed machine poses the new attachment and its arm points at once (the dimensions step
+  // starts them afresh), so that nothing reads them, the avoidance shapes among them, in that
+  // state until the next pass.
+  if (m_poisValid)
+    UpdatePOIs();
 }
 
 void CExcavator::AddAttachment(XMLExcavatorAttachment record)
