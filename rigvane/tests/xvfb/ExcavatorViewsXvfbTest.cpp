@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,25 +60,6 @@ TEST(ExcavatorViewsOnX, SectionShowsTheBucketAboveItsEdgeAndProfileTheArm)
   // it and spans W = 1.0 m (20 px) across.
   const int cx = section.left + 200, cy = section.top + 150;
   xgrab::Picture screen;
-  const bool shown = testsupport::WaitFor(
-      [&] {
-        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
-        return screen.width >= section.right && BucketColour(screen.At(cx + 8, cy - 12));
-      },
-      30s, 20ms);
-  ASSERT_TRUE(shown) << "the bucket never showed above its edge on the X server";
-  for (int dx : {-8, 8})
-    for (int up : {3, 12, 20})
-      EXPECT_TRUE(BucketColour(screen.At(cx + dx, cy - up))) << dx << "," << up;
-  // The elevation control point's red arrow points down at the middle of the edge.
-  EXPECT_EQ(screen.At(cx, cy - 8) & 0xFFFFFF, kRed);
-  EXPECT_TRUE(BucketColour(screen.At(cx, cy - 20)));
-  // Nothing of it beyond its sides, below its edge or above its pivot.
-  for (int dx : {-16, 16})
-    EXPECT_EQ(screen.At(cx + dx, cy - 12) & 0xFFFFFF, kBlack) << dx;
-  EXPECT_FALSE(BucketColour(screen.At(cx, cy + 6)));
-  EXPECT_FALSE(BucketColour(screen.At(cx, cy - 30)));
-
   // Profile, centred on the edge, looking along the machine (north) at 20 px/m: column
   // 200 + 20 (north - edge), row 150 - 20 (elevation - edge).
   const Box profile = ParseBox(report.at("profile"));
@@ -98,17 +80,6 @@ TEST(ExcavatorViewsOnX, SectionShowsTheBucketAboveItsEdgeAndProfileTheArm)
     const double dn = b.north - a.north, dz = b.elevation - a.elevation, length = std::hypot(dn, dz);
     return pixel((a.north + b.north) / 2.0 - lift * dz / length, (a.elevation + b.elevation) / 2.0 + lift * dn / length);
   };
-  EXPECT_EQ(along(pivot[0], pivot[1], 0.5), kBlue) << "boom";
-  EXPECT_EQ(along(pivot[1], pivot[2], 0.0), kBlue) << "stick";
-  EXPECT_EQ(along(pivot[0], pivot[1], 2.0), kBlack) << "above the boom";
-  int bucket = 0;
-  for (int dx = -8; dx <= 8; ++dx)
-    for (int dz = -8; dz <= 8; ++dz)
-      bucket += pixel((pivot[2].north + edge.north) / 2.0 + dx / 20.0, (pivot[2].elevation + edge.elevation) / 2.0 + dz / 20.0) ==
-                kBlue;
-  EXPECT_GT(bucket, 20) << "bucket";
-  EXPECT_EQ(pixel(edge.north + 1.5, edge.elevation), kBlack) << "beyond the bucket";
-
   // Plan, centred on the plan excavator's stick pivot, north up at 20 px/m: column
   // 200 + 20 (east - centre), row 150 - 20 (north - centre).
   ASSERT_EQ(report.count("planbox"), 1u) << ReadAll(demo.out);
@@ -132,6 +103,39 @@ TEST(ExcavatorViewsOnX, SectionShowsTheBucketAboveItsEdgeAndProfileTheArm)
   auto between = [&](const Grid& a, const Grid& b, double across) {
     return planPixel((a.north + b.north) / 2.0, (a.east + b.east) / 2.0 + across);
   };
+  // Each window paints on its own: the screen is read once all three show the arm.
+  const bool shown = testsupport::WaitFor(
+      [&] {
+        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return screen.width >= std::max({section.right, profile.right, plan.right}) &&
+               BucketColour(screen.At(cx + 8, cy - 12)) && along(pivot[0], pivot[1], 0.5) == kBlue &&
+               between(arm[0], arm[1], 0.0) == kBlue;
+      },
+      30s, 20ms);
+  ASSERT_TRUE(shown) << "the arm never showed in all three windows on the X server";
+  for (int dx : {-8, 8})
+    for (int up : {3, 12, 20})
+      EXPECT_TRUE(BucketColour(screen.At(cx + dx, cy - up))) << dx << "," << up;
+  // The elevation control point's red arrow points down at the middle of the edge.
+  EXPECT_EQ(screen.At(cx, cy - 8) & 0xFFFFFF, kRed);
+  EXPECT_TRUE(BucketColour(screen.At(cx, cy - 20)));
+  // Nothing of it beyond its sides, below its edge or above its pivot.
+  for (int dx : {-16, 16})
+    EXPECT_EQ(screen.At(cx + dx, cy - 12) & 0xFFFFFF, kBlack) << dx;
+  EXPECT_FALSE(BucketColour(screen.At(cx, cy + 6)));
+  EXPECT_FALSE(BucketColour(screen.At(cx, cy - 30)));
+
+  EXPECT_EQ(along(pivot[0], pivot[1], 0.5), kBlue) << "boom";
+  EXPECT_EQ(along(pivot[1], pivot[2], 0.0), kBlue) << "stick";
+  EXPECT_EQ(along(pivot[0], pivot[1], 2.0), kBlack) << "above the boom";
+  int bucket = 0;
+  for (int dx = -8; dx <= 8; ++dx)
+    for (int dz = -8; dz <= 8; ++dz)
+      bucket += pixel((pivot[2].north + edge.north) / 2.0 + dx / 20.0, (pivot[2].elevation + edge.elevation) / 2.0 + dz / 20.0) ==
+                kBlue;
+  EXPECT_GT(bucket, 20) << "bucket";
+  EXPECT_EQ(pixel(edge.north + 1.5, edge.elevation), kBlack) << "beyond the bucket";
+
   const struct {
     const char* part;
     int from, to;
