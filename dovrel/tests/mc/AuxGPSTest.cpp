@@ -4,6 +4,7 @@
 // option word, and the fixed bit a primary loses without attitude.
 #include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
 
+#include "platform/base/CodePage.h"
 #include "runtime_client/tests/support/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -217,10 +218,15 @@ TEST_F(PomveraReceiver, StatusValuesArriveWithTheManagersPasses)
 {
   SetReceiverStatus(true, 2, rctest::JsonOf(R"({"distance_to_base": 1234.5, "receiver_id": "RX-77",
                                                 "receiver_firmware": "5.10"})"));
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return receiver->PosDistanceToBase() == 1234.5; },
-                                          mctest::kPatience));
-  EXPECT_EQ(receiver->ReceiverID(), L"RX-77");
-  EXPECT_EQ(receiver->ReceiverFirmware(), L"5.10");
+  // The pass stores the values one after another: the test looks until the last is there too.
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] {
+        return receiver->PosDistanceToBase() == 1234.5 && receiver->ReceiverID() == L"RX-77" &&
+               receiver->ReceiverFirmware() == L"5.10";
+      },
+      mctest::kPatience))
+      << receiver->PosDistanceToBase() << " " << platform::ToUtf8(receiver->ReceiverID()) << " "
+      << platform::ToUtf8(receiver->ReceiverFirmware());
 }
 
 TEST_F(PomveraReceiver, APrimaryWithoutAttitudeLosesTheFixedBit)
