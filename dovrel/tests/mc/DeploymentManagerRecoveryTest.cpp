@@ -97,7 +97,7 @@ TEST_F(DeploymentManagerRecovery, AConnectedManagerKeepsPollingThroughListsOfThe
     runtime.Script("GET", "all_components", HttpReply{200, reply});
     runtime.ClearRequests();
     manager->RequestComponentsUpdate();
-    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ListingsAsked() >= 3; }, mctest::kPatience))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ListingsAsked() >= 3; }, mctest::kPatience))
         << reply;
     EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected) << reply;
     runtime.ClearScripts();
@@ -106,7 +106,7 @@ TEST_F(DeploymentManagerRecovery, AConnectedManagerKeepsPollingThroughListsOfThe
         << reply;
   }
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
                                           mctest::kPatience));
 }
 
@@ -122,11 +122,11 @@ TEST_F(DeploymentManagerRecovery, WhatEscapesAPassIsTracedAndTheThreadCarriesOn)
     if (raised.fetch_add(1) < 2)
       throw std::runtime_error("handler fault");
   });
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return raised.load() > 5; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return raised.load() > 5; }, mctest::kPatience));
   EXPECT_TRUE(trace.Holds(L"Control pass failed: handler fault"));
   EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected);
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
                                           mctest::kPatience));
 }
 

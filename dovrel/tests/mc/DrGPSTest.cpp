@@ -46,7 +46,7 @@ protected:
       hold = m_hold;
     }
     if (hold)
-      testsupport::WaitForQuickly([&] { return !hold(); }, mctest::kPatience);
+      testsupport::WaitFor([&] { return !hold(); }, mctest::kPatience);
     mc::CDeadReckoningGPS::ProcessPosition(timestamp, position, horizontalRMS, verticalRMS, solution);
   }
 
@@ -79,7 +79,7 @@ protected:
   {
     const std::size_t waits = clock.WaitCount();
     sensor->OpenComms(true);
-    return testsupport::WaitForQuickly([&] { return sensor->CommsConnected() && !sensor->Connecting(); },
+    return testsupport::WaitFor([&] { return sensor->CommsConnected() && !sensor->Connecting(); },
                                        mctest::kPatience) &&
            clock.AwaitWaits(waits + 3);
   }
@@ -112,7 +112,7 @@ TEST_F(DeadReckoningReceiver, ConnectsWithBothReceiversAndTheSelector)
   // The manager asks for the streams on its next pass.
   for (const char* port : {"selector.positionOutput", "selector.llhPositionOutput", "selector.satelliteOutput",
                            "mainGps.localPositionOutput", "auxGps.localPositionOutput"})
-    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
+    EXPECT_TRUE(testsupport::WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
                                             mctest::kPatience))
         << port;
 }
@@ -240,7 +240,7 @@ TEST_F(DeadReckoningReceiver, AReceiverLostEndsTheCombinedConnection)
   // which misses itself.
   for (int i = 0; i < 200 && sensor->MonitorRunning(); ++i)
     clock.Cycle();
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
   EXPECT_EQ(sensor->GetCommsState(), COMMS_DISCONNECTED);
 }
 

@@ -25,7 +25,6 @@
 
 using mctest::RecordBuilder;
 using testsupport::WaitFor;
-using testsupport::WaitForQuickly;
 
 namespace engcon_tests {
 namespace {
@@ -442,7 +441,7 @@ protected:
   std::size_t PacketCount() { return Received(1).size() + Received(2).size(); }
   bool WaitPackets(std::size_t count)
   {
-    return WaitForQuickly([&] { return PacketCount() >= count; }, mctest::kPatience);
+    return WaitFor([&] { return PacketCount() >= count; }, mctest::kPatience);
   }
   // Sets the component's three values and waits until the link holds them.
   bool Report(CEngconSarvinX& engcon, bool allowed, bool tilt, bool rotation)
@@ -460,7 +459,7 @@ protected:
   }
   bool ResetStateCalls(std::size_t count)
   {
-    return WaitForQuickly(
+    return WaitFor(
         [&] {
           std::size_t calls = 0;
           for (const auto& request : runtime.RequestsOf("POST"))
@@ -603,7 +602,7 @@ TEST_F(EngconRuntimeTest, TimestampsRunAcrossInputsAndLinks)
     // The second link enables the input streams again: its passes load the ports' types anew
     // and hand them to the new link.
     const int now = passes_->load();
-    ASSERT_TRUE(WaitForQuickly([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
+    ASSERT_TRUE(WaitFor([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
     const std::size_t before = PacketCount();
     const std::uint64_t next = Link::NextTimestamp();
     first->SetTiltFlowRate(0.0);
@@ -665,14 +664,14 @@ TEST_F(EngconRuntimeTest, ComponentGoingOfflineClearsTheSwitches)
   EXPECT_TRUE(engcon.IsInAuto());
   EXPECT_TRUE(engcon.Controller().tiltEnabled.load());
   SetOnline(CEngconSarvinX::kComponent, false);
-  EXPECT_TRUE(WaitForQuickly([&] { return !engcon.IsInAuto() && !engcon.Link().AutoAllowed(); }, mctest::kPatience));
+  EXPECT_TRUE(WaitFor([&] { return !engcon.IsInAuto() && !engcon.Link().AutoAllowed(); }, mctest::kPatience));
   EXPECT_FALSE(engcon.Controller().tiltEnabled.load());
   EXPECT_FALSE(engcon.Link().IsOnline());
   // Offline, opening calls no operation.
   runtime.ClearRequests();
   EXPECT_TRUE(engcon.OpenComms());
   const int now = passes_->load();
-  ASSERT_TRUE(WaitForQuickly([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
+  ASSERT_TRUE(WaitFor([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
   for (const auto& request : runtime.RequestsOf("POST"))
     EXPECT_EQ(request.target.find("ResetState"), std::string::npos);
 }

@@ -151,7 +151,7 @@ TEST_F(LPSStation, ARotationWithTrackAfterWaitsThenStartsTracking)
 TEST_F(LPSStation, WhileTheComponentIsOfflineOnlyTheReflectorlessOperationsAreSent)
 {
   SetOnline(lpstest::kComponent, false);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !station->IsOnline(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !station->IsOnline(); }, mctest::kPatience));
   runtime.ClearRequests();
   EXPECT_FALSE(station->SetSearchRange(TS_SEARCH_SPIRAL, 0.1, 0.2));
   EXPECT_FALSE(station->StartTracking());
@@ -428,7 +428,7 @@ TEST_F(LPSStationOffline, TheConnectLoopWaitsForTheFirstMetadataAndEndsOnClose)
 {
   station->OpenComms(true);
   // The component is online, but nothing reported yet: the loop goes on pausing.
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
   EXPECT_FALSE(station->CommsConnected());
   EXPECT_EQ(station->GetCommsState(), COMMS_CONNECTING);
   EXPECT_FALSE(station->IsSensorOnline());
@@ -449,7 +449,7 @@ TEST_F(LPSStationOffline, AComponentMissingFromTheDeploymentIsLookedUpOnEveryPas
 {
   station->SetDeploymentName("other_station");
   station->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
   EXPECT_FALSE(station->CommsConnected());
   station->CloseComms();
   EXPECT_FALSE(station->Connecting());

@@ -71,7 +71,7 @@ protected:
   }
   bool SeenOnline(mc::CPomveraTnCompass& compass)
   {
-    return testsupport::WaitForQuickly([&] { return compass.Online(); }, mctest::kPatience);
+    return testsupport::WaitFor([&] { return compass.Online(); }, mctest::kPatience);
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;

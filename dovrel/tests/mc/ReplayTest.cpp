@@ -16,7 +16,6 @@
 namespace replaytest {
 
 using testsupport::WaitFor;
-using testsupport::WaitForQuickly;
 
 constexpr double kReplayUnset = 2e-308;
 
@@ -115,7 +114,7 @@ TEST_F(ReplayTest, ConnectingManagerNeitherLoadsNorOpens)
   settings.receiverPort = 0;
   settings.retryMs = 600000;
   mc::DeploymentManager manager(settings, std::make_unique<dovreltest::NullFileTransfer>());
-  ASSERT_TRUE(WaitForQuickly([&] { return manager.GetState() == mc::DeploymentManager::Connecting &&
+  ASSERT_TRUE(WaitFor([&] { return manager.GetState() == mc::DeploymentManager::Connecting &&
                                    runtime.RequestsOf("GET").size() >= 1; },
                       mctest::kPatience));
   const std::size_t requests = runtime.Requests().size();
@@ -137,7 +136,7 @@ TEST_F(ReplayTest, OpensOnceAndReadsTheReplayedPositions)
   EXPECT_TRUE(replay.OpenSensorComms(true)) << "the component says online";
   EXPECT_EQ(Loads(), loads + 1);
   EXPECT_TRUE(replay.HasSensor("position_replay"));
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return StreamEnables() == 1; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return StreamEnables() == 1; }, mctest::kPatience));
 
   ASSERT_TRUE(SendUntil("position_replay.positionOutput", lpstest::Position(5000.5, 600.25, 12.75, 4),
                         [&] {
@@ -156,7 +155,7 @@ TEST_F(ReplayTest, OpensOnceAndReadsTheReplayedPositions)
   EXPECT_EQ(Loads(), loads + 2);
   const int seen = passes.load();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return passes.load() >= seen + 2; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return passes.load() >= seen + 2; }, mctest::kPatience));
   EXPECT_EQ(StreamEnables(), 1u);
 
   SetOnline("position_replay", false);

@@ -68,7 +68,7 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
   settings.retryMs = retryMs;
   settings.selectMs = 5;
   auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-  EXPECT_TRUE(testsupport::WaitForQuickly(
+  EXPECT_TRUE(testsupport::WaitFor(
       [&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kPatience));
   return manager;
 }
@@ -91,7 +91,7 @@ protected:
   // Waits until the manager's proxy of `name` has the runtime's description.
   bool Described(mc::DeploymentManager& manager, const std::string& name, const std::string& type)
   {
-    return testsupport::WaitForQuickly([&] { return manager.GetComponent(name)->Type() == type; }, kPatience);
+    return testsupport::WaitFor([&] { return manager.GetComponent(name)->Type() == type; }, kPatience);
   }
 
   // Sets properties on the runtime, through the manager's proxy, and waits until they are there.
@@ -112,7 +112,14 @@ protected:
   {
     if (spec)
       LeaveRecordSeed(port, spec, record);
-    return testsupport::RepeatUntil([&] { runtime.SendRecord("orvan", port, record); }, delivered, kPatience);
+    return testsupport::WaitFor(
+        [&] {
+          if (delivered())
+            return true;
+          runtime.SendRecord("orvan", port, record);
+          return false;
+        },
+        kPatience);
   }
 
   void LeaveRecordSeed(const std::string& port, const char* spec, const std::vector<unsigned char>& record)
@@ -124,7 +131,7 @@ protected:
   // Sends one record once the stream carries the port.
   bool SendOnce(const std::string& port, const std::vector<unsigned char>& record)
   {
-    return testsupport::WaitForQuickly([&] { return runtime.SendRecord("orvan", port, record); }, kPatience);
+    return testsupport::WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kPatience);
   }
 
   void SetOnline(const std::string& name, bool online, const std::string& state = std::string())

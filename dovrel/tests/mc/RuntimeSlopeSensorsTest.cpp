@@ -65,7 +65,7 @@ protected:
   // every sensor's status handler has seen the ports' data types.
   bool DisplayPortsKnown(std::size_t ports)
   {
-    const bool told = testsupport::WaitForQuickly(
+    const bool told = WaitFor(
         [&] {
           for (const auto& request : runtime.RequestsOf("POST"))
             if (request.target == "udp_client/orvan" && rctest::JsonOf(request.body)["ports"].size() >= ports)
@@ -74,7 +74,7 @@ protected:
         },
         mctest::kPatience);
     const int now = passes->load();
-    return told && testsupport::WaitForQuickly([&] { return passes->load() >= now + 2; }, mctest::kPatience);
+    return told && testsupport::WaitFor([&] { return passes->load() >= now + 2; }, mctest::kPatience);
   }
 
   std::vector<std::vector<unsigned char>> Displayed(int dataId)
@@ -108,7 +108,7 @@ TEST_F(RuntimeSlopeSensorsTest, RotationAddsItsOwnOffsetOnArrival)
   EXPECT_EQ(offset, 0.5);
 
   SetOnline("cab", false);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
   EXPECT_EQ(value, 1.5); // the value stays; validity follows the status
   EXPECT_EQ(rotation.GetCommsState(), COMMS_DISCONNECTED);
   rotation.SetSimulatorMode(true);
@@ -124,7 +124,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   double value = 0;
   ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(1, 0.5f, true), [&] { return slope.GetSlope(value) && value == 0.75; },
                         kPitchSpec));
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
+  EXPECT_TRUE(testsupport::WaitFor([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
                                           mctest::kPatience));
   // An invalid pitch changes nothing; the next valid one is taken again.
   ASSERT_TRUE(SendOnce("blade.attitudeOutput", Pitch(2, 0.9f, false)));
@@ -278,7 +278,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   };
   const std::size_t writes = tableWrites();
   SetOnline("st_left", false);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !left->IsConnected(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !left->IsConnected(); }, mctest::kPatience));
   EXPECT_FALSE(left->PositionIsValid());
   EXPECT_TRUE(testsupport::WaitFor([&] { return tableWrites() > writes; }, mctest::kPatience));
   EXPECT_TRUE(right->IsConnected());
@@ -316,7 +316,7 @@ TEST_F(RuntimeSlopeSensorsTest, StDisplayWithoutValueFieldSendsNothing)
   auto good = std::make_unique<mc::STSensor>(SMP_BODY_LEFT, "st_left", manager.get(), 1);
   ASSERT_TRUE(DisplayPortsKnown(2));
   good->SendLEDPattern(3);
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !Displayed(good->DisplayDataId()).empty(); },
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !Displayed(good->DisplayDataId()).empty(); },
                                           mctest::kPatience));
   EXPECT_TRUE(Displayed(id).empty());
 }
