@@ -111,6 +111,12 @@ protected:
     ASSERT_TRUE(gps->SetVodozoriCalibration(255, 0.0, false));
     ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf(Sent(255, 0)) > before; }, gnsstest::kPatience));
   }
+  // Marks after everything sent so far has been heard: the wizard's sends go out without waiting.
+  void Mark()
+  {
+    Settle();
+    ValveCalibrationFixture::Mark();
+  }
   // The calibration commands heard since the last Mark(), the markers left out.
   std::vector<std::string> CalibrationsSinceMark()
   {

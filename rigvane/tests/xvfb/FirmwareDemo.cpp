@@ -50,7 +50,11 @@ public:
   }
 };
 
-// The three phases in quarter steps, 20 ms apart.
+// Ticks of the watch timer, which reports what the dialog shows.
+std::atomic<int> g_watchTicks{0};
+
+// The three phases in quarter steps; each step stays until the watch has looked at the dialog
+// twice since it was reported, so that no phase passes unreported on a loaded machine.
 class SteppedWorker : public IPindlowUpgradeWorker {
 public:
   unsigned long Run(const PindlowUpgradeJob&, IPindlowUpgradeProgress& progress) override
@@ -59,8 +63,11 @@ public:
     for (int phase = CPindlowFirmwareDlg::Uploading; phase <= CPindlowFirmwareDlg::Rebooting; ++phase) {
       for (int percent = 0; percent < 100; percent += 25) {
         progress.Report(phase, percent);
-        if (progress.WaitForStop(20))
-          return CPindlowFirmwareDlg::kStopped;
+        const int reported = g_watchTicks.load();
+        do {
+          if (progress.WaitForStop(5))
+            return CPindlowFirmwareDlg::kStopped;
+        } while (g_watchTicks.load() < reported + 2);
       }
     }
     progress.Report(CPindlowFirmwareDlg::Rebooting, 99);
@@ -78,6 +85,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
   if (!g_dialog || !g_dialog->GetSafeHwnd() || !::IsWindowVisible(g_dialog->m_hWnd))
     return;
+  ++g_watchTicks;
   VU21BitmapButton* ok = g_dialog->OkButton();
   VU21BitmapButton* cancel = g_dialog->CancelButton();
   if (!g_boxesReported && ok && cancel && ::IsWindowVisible(ok->m_hWnd)) {
