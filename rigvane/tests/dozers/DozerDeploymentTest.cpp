@@ -1,5 +1,5 @@
 // The dozer's control-box deployment, behind the fake component runtime and a deployment manager:
-// which named deployment a machine file's choices ask for and the specification that goes with
+// which named deployment a machine file's choices ask for and the settings that go with
 // it (golden JSON in tests/data/DozerDeployment/, one file per deployment case; the runtime's
 // stand-in templates beside them), the choices that have none, the blade inclinometer's sources
 // and the sensor configuration updater of the blade inclinometer.
