@@ -1,0 +1,355 @@
+// The excavator's setup from end to end in the machine setup wizard on the headless screen: the
+// pages CExcavator::GetSetupPages hands out for dual GNSS antennas on the body, over a fixture
+// machine file on disk, with the test hub serving the body, boom, stick and bucket
+// inclinometers. The antenna distances and heights and the boom length are typed, the frame and
+// hitch pages choose hub sensors, an attachment is defined through the attachments page's New and
+// the bucket wizard calibrates it from the hub's pitches; Finish (the file written as the
+// program's machine commands write it) leaves the typed and calibrated values in the file, and an
+// excavator made of the file, directly and as the office's virtual machine, puts the cutting edge
+// where the closed form of those values and the served pitches puts it. Cancel leaves the file on
+// disk byte for byte.
+#include "pemrin/QuantityUnits.h"
+#include "rigvane/excavators/ExcavatorAntennaPages.h"
+#include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
+#include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
+#include "rigvane/excavators/ExcavatorBucketWizard.h"
+#include "rigvane/excavators/ExcavatorBucketsDlg.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
+#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ModalScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace excavator_setup_end_to_end_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+constexpr double kPi = 3.14159265358979323846;
+
+using excavatorsetup::kBody;
+using excavatorsetup::kBoom;
+using excavatorsetup::kBucket;
+using excavatorsetup::kStick;
+
+// What the user types and the pitches the calibrations see (all exact in single precision, as the
+// hub sends them).
+constexpr double kMainAhead = 1.25, kMainRight = 0.5, kAuxAhead = -0.75, kAuxRight = 0.375;
+constexpr double kMainAbove = 1.875, kAuxAbove = 1.75, kBoomPivotHeight = 1.625, kBoomLength = 5.5;
+constexpr double kStickLength = excavatorsetup::kFixtureStickLength;
+constexpr double kWidth = 1.25, kLength = 1.375;
+constexpr float kVerticalPitch = -1.375f, kBasePitch = -0.875f;
+
+class ExcavatorSetupEndToEnd : public setuptest::SetupWizardFixture {
+protected:
+  void SetUp() override
+  {
+    SetupWizardFixture::SetUp();
+    CQuantityUnits::Instance()->SetLength(length_Meters);
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    ASSERT_TRUE(hub.Start()) << "the hub's sensors were not listed";
+    machinePath = dataFolder / "Digger.mx3";
+    ASSERT_TRUE(hub.WriteFixture(CString(machinePath.wstring().c_str())));
+  }
+  void TearDown() override
+  {
+    CloseWizard();
+    made.clear();
+    SetupWizardFixture::TearDown();
+  }
+
+  void Serve(const excavatorsetup::HubNode& n, float pitch) { ASSERT_TRUE(hub.Serve(n, pitch)) << int(n.node); }
+
+  // The wizard as the program's Edit machine setup... runs it: the file read from disk, the pages
+  // the excavator hands out for dual antennas on the body in place of the first page; modeless on
+  // the headless screen.
+  void OpenWizard()
+  {
+    file = std::make_unique<CXMLMachineFile>();
+    ASSERT_TRUE(file->ReadFromFile(CString(machinePath.wstring().c_str())));
+    StartWizard(L"Digger", false);
+    excavatorsetup::UseExcavatorPages(*file, made);
+    OpenModeless();
+    ASSERT_EQ(ActiveIndex(), 0);
+  }
+  template <class Page> Page* Active()
+  {
+    auto* page = dynamic_cast<Page*>(ActivePage());
+    EXPECT_NE(page, nullptr) << "the active page is index " << ActiveIndex();
+    return page;
+  }
+  // Next until the page of type `Page` is up (at most `limit` presses).
+  template <class Page> Page* NextUntil(int limit = 4)
+  {
+    for (int i = 0; i < limit && !dynamic_cast<Page*>(ActivePage()); ++i)
+      PressNext();
+    return Active<Page>();
+  }
+  // A click into the edit, its text selected and replaced by keys; the edit takes the value while
+  // it has the focus.
+  static void Retype(HWND page, UINT id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(page, static_cast<int>(id));
+    ASSERT_NE(edit, nullptr) << id;
+    ClickWindow(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(text);
+    dlgtest::Pump();
+  }
+  static void Choose(CWnd& page, VU21ComboBox& combo, UINT comboId, DWORD data)
+  {
+    int found = -1;
+    for (int i = 0; i < combo.GetCount(); ++i)
+      if (combo.GetItemData(i) == data)
+        found = i;
+    ASSERT_GE(found, 0) << "no entry " << data << " in combo " << comboId;
+    combo.SetCurSel(found);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.m_hWnd));
+    dlgtest::Pump();
+  }
+
+  // Every page of the setup typed and chosen, up to the attachments page, where New defines and
+  // calibrates the attachment "Ditch" in the bucket wizard; the wizard is left on the
+  // attachments page.
+  void TypeEverything()
+  {
+    answer = IDOK; // the calibrations' questions
+    PressNext();   // the receiver's comms page: its defaults
+    auto* mounts = NextUntil<CExcavatorAntennaMounts>();
+    ASSERT_NE(mounts, nullptr);
+    Retype(mounts->m_hWnd, CExcavatorAntennaMounts::kMainAhead, L"1.25");
+    Retype(mounts->m_hWnd, CExcavatorAntennaMounts::kMainRight, L"0.5");
+    Retype(mounts->m_hWnd, CExcavatorAntennaMounts::kAuxAhead, L"-0.75");
+    Retype(mounts->m_hWnd, CExcavatorAntennaMounts::kAuxRight, L"0.375");
+    PressNext();
+    auto* heights = Active<CExcavatorAntennaHeights>();
+    ASSERT_NE(heights, nullptr);
+    Retype(heights->m_hWnd, CExcavatorAntennaHeights::kMainAbove, L"1.875");
+    Retype(heights->m_hWnd, CExcavatorAntennaHeights::kAuxAbove, L"1.75");
+    Retype(heights->m_hWnd, CExcavatorAntennaHeights::kBoomPivot, L"1.625");
+    vOffset = heights->AntennaVOffset();
+    PressNext();
+    auto* frame = Active<CExcavatorBoomAndSensorsDlg>();
+    ASSERT_NE(frame, nullptr);
+    Retype(frame->m_hWnd, CExcavatorBoomAndSensorsDlg::kBoomLength, L"5.5");
+    Choose(*frame, frame->Combo(CExcavatorBoomAndSensorsDlg::kBodyCombo), CExcavatorBoomAndSensorsDlg::kBodyCombo,
+           kBody.node);
+    Choose(*frame, frame->Combo(CExcavatorBoomAndSensorsDlg::kBoomCombo), CExcavatorBoomAndSensorsDlg::kBoomCombo,
+           kBoom.node);
+    PressNext();
+    auto* hitch = Active<CExcavatorBucketSensorMountingDlg>();
+    ASSERT_NE(hitch, nullptr);
+    Choose(*hitch, hitch->MountingCombo(), CExcavatorBucketSensorMountingDlg::kMounting,
+           CExcavatorBucketSensorMountingDlg::kOnHitch);
+    Choose(*hitch, hitch->SensorCombo(), CExcavatorBucketSensorMountingDlg::kSensor, kBucket.node);
+    PressNext();
+    auto* attachments = Active<CExcavatorBucketsDlg>();
+    ASSERT_NE(attachments, nullptr);
+    EXPECT_EQ(attachments->List().GetItemCount(), 0);
+
+    // The bucket wizard: a standard bucket typed on its dimensions page, its deviation from the
+    // vertical calibrated with the bucket hanging straight down, its base calibrated level.
+    Serve(kStick, -0.5f);
+    Serve(kBucket, kVerticalPitch);
+    HWND sheet = nullptr;
+    bool calibrateShown = false;
+    const auto page = [&] { return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    const auto press = [&](int id) { sorviktxtest::ClickCentre(::GetDlgItem(sheet, id)); };
+    const auto calibrate = [&] {
+      HWND button = ::GetDlgItem(page(), static_cast<int>(bucket_wizard::kCalibrate));
+      calibrateShown = button && ::IsWindowVisible(button);
+      if (calibrateShown)
+        sorviktxtest::ClickCentre(button);
+    };
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+                  sheet = ::GetActiveWindow();
+                  ::SetWindowTextW(::GetDlgItem(page(), static_cast<int>(CExcavatorBucketDimensionsDlg::kName)),
+                                   L"Ditch");
+                },
+                [&] { Retype(page(), CExcavatorBucketDimensionsDlg::kWidth, L"1.25"); },
+                [&] { Retype(page(), CExcavatorBucketDimensionsDlg::kLength, L"1.375"); },
+                [&] { press(ID_WIZNEXT); }, // to the vertical page (a standard bucket has no rotator)
+                calibrate,
+                [&] {
+                  EXPECT_TRUE(calibrateShown) << "no Calibrate on the vertical page";
+                  Serve(kBucket, kBasePitch);
+                  press(ID_WIZNEXT);
+                },
+                calibrate,
+                [&] {
+                  EXPECT_TRUE(calibrateShown) << "no Calibrate on the base page";
+                  press(ID_WIZFINISH);
+                }});
+    Click(*attachments, CExcavatorBucketsDlg::kNew);
+    EXPECT_FALSE(script.GaveUp()) << "the bucket wizard was left open";
+    ASSERT_EQ(attachments->List().GetItemCount(), 1) << "the new attachment is listed";
+  }
+  static void Click(CWnd& page, UINT id)
+  {
+    HWND control = ::GetDlgItem(page.m_hWnd, static_cast<int>(id));
+    ASSERT_NE(control, nullptr) << "no control " << id;
+    sorviktxtest::ClickCentre(control);
+    dlgtest::Pump();
+  }
+  // Next through the remaining pages to the completed page, and Finish there.
+  void Finish()
+  {
+    for (int i = 0; i < 8 && ActivePage() != CRigvanePage::m_completedDlg; ++i)
+      PressNext();
+    ASSERT_EQ(ActivePage(), CRigvanePage::m_completedDlg) << "the wizard did not reach its last page";
+    PressFinish();
+  }
+  // The program's rule: the file is written only when the wizard finished.
+  void KeepWhenFinished()
+  {
+    if (::SendMessageW(SheetWindow(), PSM_GETRESULT, 0, 0) > 0)
+      ASSERT_TRUE(file->WriteToFile(CString(machinePath.wstring().c_str()), true));
+    CloseWizard();
+    made.clear();
+  }
+
+  // The cutting edge in the machine frame by the closed form of the typed lengths and offsets and
+  // the calibrated rotation offset `offset`, with the arm at these absolute angles on a level body.
+  CGeoPoint ClosedFormEdge(double boom, double stick, double bucket, double offset) const
+  {
+    const double gamma = bucket + offset;
+    return CGeoPoint(kMainAhead + kBoomLength * std::cos(boom) + kStickLength * std::cos(stick) +
+                         kLength * std::cos(gamma),
+                     kMainRight,
+                     -(kMainAbove + vOffset) + kBoomLength * std::sin(boom) + kStickLength * std::sin(stick) +
+                         kLength * std::sin(gamma));
+  }
+  static void ExpectNear(CGeoPoint actual, CGeoPoint expected, const char* what)
+  {
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.Northing(), expected.Northing(), 1e-9);
+    EXPECT_NEAR(actual.Easting(), expected.Easting(), 1e-9);
+    EXPECT_NEAR(actual.Elevation(), expected.Elevation(), 1e-9);
+  }
+
+  // Made before the fixture's base and gone after it: the process's hub factory outlives the wizard.
+  excavatorsetup::SetupHub hub;
+  fs::path machinePath;
+  double vOffset = 0.0;
+  std::vector<std::unique_ptr<CRigvanePage>> made;
+};
+
+TEST_F(ExcavatorSetupEndToEnd, FinishKeepsTheTypedAndCalibratedValuesAndTheExcavatorUsesThem)
+{
+  OpenWizard();
+  ASSERT_FALSE(HasFatalFailure());
+  TypeEverything();
+  ASSERT_FALSE(HasFatalFailure());
+  Finish();
+  ASSERT_FALSE(HasFatalFailure());
+  KeepWhenFinished();
+
+  CXMLMachineFile written;
+  ASSERT_TRUE(written.ReadFromFile(CString(machinePath.wstring().c_str())));
+  XMLMachine header;
+  header.Name = L"Digger";
+  ASSERT_TRUE(written.ExtractHeader(header, 0));
+  EXPECT_EQ(header.Type, CExcavator::StaticIdentifier());
+  XMLExcavator e;
+  ASSERT_TRUE(written.ExtractRecord(e));
+  EXPECT_DOUBLE_EQ(e.MainOffsetAhead, -kMainAhead) << "the record measures from the antenna";
+  EXPECT_DOUBLE_EQ(e.MainOffsetRight, -kMainRight);
+  EXPECT_DOUBLE_EQ(e.AuxOffsetAhead, -kAuxAhead);
+  EXPECT_DOUBLE_EQ(e.AuxOffsetRight, kAuxRight);
+  ASSERT_GT(vOffset, 0.0) << "the chosen antenna's vertical offset";
+  EXPECT_DOUBLE_EQ(e.MainOffsetAbove, kMainAbove + vOffset);
+  EXPECT_DOUBLE_EQ(e.AuxOffsetAbove, kAuxAbove + vOffset);
+  EXPECT_DOUBLE_EQ(e.BoomPivotHeightAboveTracks, kBoomPivotHeight);
+  EXPECT_DOUBLE_EQ(e.BoomLength, kBoomLength);
+  EXPECT_DOUBLE_EQ(e.StickLength, kStickLength);
+  EXPECT_EQ(e.BodySensor.NodeID, kBody.node);
+  EXPECT_EQ(e.BoomSensor.NodeID, kBoom.node);
+  EXPECT_EQ(e.StickSensor.NodeID, kStick.node);
+  EXPECT_EQ(e.BucketSensor.NodeID, kBucket.node);
+  EXPECT_EQ(e.Flags & CExcavatorBucketSensorMountingDlg::kMountingBits, 0) << "the sensor on the hitch";
+  ASSERT_EQ(e.Attachments.size(), 1u);
+  const XMLExcavatorAttachment& a = e.Attachments[0];
+  EXPECT_EQ(a.Name, L"Ditch");
+  EXPECT_EQ(e.CurrentBucket, L"Ditch");
+  EXPECT_DOUBLE_EQ(a.Width, kWidth);
+  EXPECT_DOUBLE_EQ(a.Length, kLength);
+  // Vertical: the offset that turns the bucket sensor's pitch there into straight down. Base: the
+  // attachment angle then, a half turn on (a standard bucket, not inverted). The file keeps six
+  // decimals.
+  EXPECT_NEAR(a.SensorRotationOffset, -static_cast<double>(kVerticalPitch) - kPi / 2, 1e-6);
+  EXPECT_NEAR(a.BaseAngle, static_cast<double>(kBasePitch) - kVerticalPitch + kPi / 2, 1e-6);
+  XMLGPS gps;
+  gps.Name = L"Cab";
+  EXPECT_TRUE(written.ExtractRecord(gps)) << "the heights page writes the receiver record";
+
+  // The excavator made of the file links the hub's sensors by the chosen nodes and poses its arm
+  // by their pitches.
+  const float boom = 0.375f, stick = -0.625f, bucket = -1.125f;
+  auto machine = excavatortest::OpenExcavator::FromFile(written);
+  unsigned long ids[6] = {};
+  bool flag = true;
+  machine->GetTiltSensorIDs(ids[0], ids[1], ids[2], ids[3], ids[4], ids[5], flag);
+  EXPECT_EQ(ids[0], kBody.node);
+  EXPECT_EQ(ids[1], kBoom.node);
+  EXPECT_EQ(ids[2], kStick.node);
+  EXPECT_EQ(ids[3], kBucket.node);
+  Serve(kBoom, boom);
+  Serve(kStick, stick);
+  Serve(kBucket, bucket);
+  Serve(kBody, 0.0f);
+  CGeoPoint position(5000.0, 3000.0, 100.0);
+  machine->CalcMainCrossSlope(position);
+  EXPECT_EQ(machine->ExcavatorBoomAngle(), static_cast<double>(boom));
+  EXPECT_EQ(machine->ExcavatorStickAngle(), static_cast<double>(stick));
+  EXPECT_EQ(machine->ExcavatorAttachmentAngle(), static_cast<double>(bucket));
+  ExpectNear(machine->ReferencePoint(CExcavator::BoomPivotPoint),
+             CGeoPoint(kMainAhead, kMainRight, -(kMainAbove + vOffset)), "boom pivot");
+  ExpectNear(machine->ReferencePoint(CExcavator::MidEdgePoint), ClosedFormEdge(boom, stick, bucket, a.SensorRotationOffset),
+             "cutting edge of the excavator");
+  machine.reset();
+
+  // The office's virtual excavator of the file, posed the same way.
+  ::setenv("VELMORA_REGISTRY_FILE", (dataFolder / "registry.dat").c_str(), 1);
+  {
+    std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Digger", &written));
+    ASSERT_NE(office, nullptr);
+    auto* officeExcavator = dynamic_cast<CExcavator*>(office->Machine());
+    ASSERT_NE(officeExcavator, nullptr) << "the factory made no excavator of the file";
+    EXPECT_EQ(officeExcavator->ExcavatorRecord().Attachments.size(), 1u);
+    officeExcavator->UpdateArmAngles(boom, 0.0, stick, bucket, 0.0);
+    CGeoPoint there = position;
+    officeExcavator->UpdatePosition(there, 0.0, 0.0, 0.0, 0.0);
+    ExpectNear(officeExcavator->ReferencePoint(CExcavator::MidEdgePoint), ClosedFormEdge(boom, stick, bucket, a.SensorRotationOffset),
+               "cutting edge of the office's excavator");
+  }
+  ::unsetenv("VELMORA_REGISTRY_FILE");
+}
+
+TEST_F(ExcavatorSetupEndToEnd, CancelLeavesTheFileByteForByte)
+{
+  const std::string before = testsupport::ReadAll(machinePath);
+  ASSERT_FALSE(before.empty());
+  OpenWizard();
+  ASSERT_FALSE(HasFatalFailure());
+  TypeEverything();
+  ASSERT_FALSE(HasFatalFailure());
+  PressNext(); // the attachments page writes the current attachment
+  XMLExcavator edited;
+  ASSERT_TRUE(file->ExtractRecord(edited));
+  EXPECT_EQ(edited.Attachments.size(), 1u) << "the pages did change the open document";
+  PressCancel();
+  KeepWhenFinished();
+  EXPECT_EQ(testsupport::ReadAll(machinePath), before);
+}
+
+} // namespace excavator_setup_end_to_end_test

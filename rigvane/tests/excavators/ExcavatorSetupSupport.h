@@ -1,0 +1,155 @@
+// What the excavator setup's end-to-end tests share (the headless one and the demo program on the
+// X server): the test hub listing the body, boom, stick and bucket inclinometers, the process's
+// hub factory connected to it with millisecond waits, attitude frames served to it, and the
+// fixture machine file of an excavator on a GNSS receiver and the hub, with the stick's sensor and
+// length stored (the stick's page is not in this library yet) and no attachment; and the setup
+// wizard on the pages the excavator hands out for dual GNSS antennas on the body.
+#pragma once
+
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/tests/vendrak/HubBytes.h"
+#include "dovrel/vendrak/DataMessages.h"
+#include "dovrel/vendrak/HubSensors.h"
+#include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLControllerSettings.h"
+#include "rigvane/excavators/Excavator.h"
+#include "rigvane/setup/Rigvane.h"
+#include "testsupport/WaitFor.h"
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace excavatorsetup {
+
+// A hub inclinometer: UID and node id.
+struct HubNode {
+  std::uint8_t uid;
+  std::uint8_t node;
+};
+inline constexpr HubNode kBody{31, 41}, kBoom{32, 42}, kStick{33, 43}, kBucket{34, 44};
+inline constexpr double kFixtureStickLength = 2.75;
+
+// The test hub and the process's hub factory on it.
+class SetupHub {
+public:
+  // The process's factory is made with millisecond waits from here on.
+  SetupHub()
+  {
+    vendrak::CSensorFactory::Settings quick;
+    quick.tickMs = 1;
+    quick.dataSelectMs = 10;
+    quick.dataIdleMs = 5;
+    quick.connectRetryMs = 5;
+    vendrak::CSensorFactory::SetInstanceSettings(quick);
+  }
+  ~SetupHub()
+  {
+    vendrak::CSensorFactory::DestroyInstance();
+    vendrak::CSensorFactory::SetInstanceSettings({});
+  }
+  SetupHub(const SetupHub&) = delete;
+  SetupHub& operator=(const SetupHub&) = delete;
+
+  // Lists the four inclinometers online and connects the process's factory; false when the
+  // factory did not take the list in time.
+  bool Start()
+  {
+    using namespace std::chrono_literals;
+    for (const HubNode& n : {kBody, kBoom, kStick, kBucket}) {
+      hub.SetSensor(vendrak::SensorInfo(n.uid, true, vendrak::kCapAttitude, "incl", "acs80", true, n.node));
+      vendrak::InclinometerConfig config;
+      config.nodeId = n.node;
+      hub.SetInclinometerConfig(n.uid, config);
+    }
+    dataPort = vendraktest::FreeUdpPort();
+    vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+    if (!factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort) ||
+        !testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; }, 20s))
+      return false;
+    factory.ForceRefreshSensorList();
+    return testsupport::WaitForQuickly(
+        [&] {
+          for (const HubNode& n : {kBody, kBoom, kStick, kBucket})
+            if (!factory.GetInclinometerSensor(n.uid, false))
+              return false;
+          return true;
+        },
+        20s);
+  }
+
+  // One attitude frame of `n` (roll 0) from the hub; false when its sensor did not take it.
+  bool Serve(const HubNode& n, float pitch)
+  {
+    using namespace std::chrono_literals;
+    const std::uint64_t stamp = ++m_time;
+    hub.SendData(dataPort, vendraktest::DataFrame(vendrak::kAttitudeDataId, stamp, n.uid,
+                                                  vendraktest::Le().f32(0).f32(pitch).f32(0).u32(0x3000).bytes));
+    vendrak::CInclinometerSensor* sensor = vendrak::CSensorFactory::Instance().GetInclinometerSensor(n.uid, false);
+    return sensor && testsupport::WaitForQuickly(
+                         [&] { return sensor->GetLastTimestamp() == stamp && sensor->IsOnline(); }, 20s);
+  }
+
+  // The fixture machine file "Digger" written to `path`, its hub record the test hub's (the
+  // machine points the factory at the file's hub).
+  bool WriteFixture(const CString& path) const
+  {
+    CXMLMachineFile file;
+    if (!file.NewDocument())
+      return false;
+    XMLMachine header;
+    header.Name = L"Digger";
+    header.Type = CExcavator::StaticIdentifier();
+    header.CurrentSensorType = CGPS::StaticIdentifier();
+    header.CurrentSensorInput = L"Vendrak";
+    XMLExcavator record;
+    record.StickLength = kFixtureStickLength;
+    record.StickSensor.NodeID = kStick.node;
+    record.StickSensor.Type = L"acs80";
+    record.StickSensor.Orientation = 1;
+    XMLVendrak hubRecord;
+    hubRecord.IpAddr = CString(vendraktest::TestHub::Address());
+    hubRecord.TcpPort = hub.ControlPort();
+    hubRecord.UdpPort = dataPort;
+    return file.CreateHeader(header) && file.CreateRecord(record) && file.CreateRecord(hubRecord) &&
+           file.WriteToFile(path, true);
+  }
+
+  vendraktest::TestHub hub;
+  std::uint16_t dataPort = 0;
+
+private:
+  std::uint64_t m_time = 0;
+};
+
+// The choices the wizard's first page and options page would have made: an excavator on a GNSS
+// receiver with dual antennas on the body, its sensors on the hub.
+struct WizardChoices : CRigvanePage {
+  static void Set()
+  {
+    m_machineType = CExcavator::StaticIdentifier();
+    m_sensorType = CGPS::StaticIdentifier();
+    m_sensorMountPoint = SMP_BODY;
+    m_sensorInput = L"Vendrak";
+  }
+};
+
+// Once a CRigvane is made on `file`: the wizard's choices set, and the pages an excavator of the
+// file hands out in place of the wizard's first page (followed by the completed page); the pages
+// go to `made`, to be deleted once the wizard is gone.
+inline void UseExcavatorPages(CXMLMachineFile& file, std::vector<std::unique_ptr<CRigvanePage>>& made)
+{
+  WizardChoices::Set();
+  CExcavator excavator(L"Digger", file);
+  CRigvane::ReplacePagesBehind({}, [&](std::vector<CRigvanePage*>& pages) {
+    excavator.GetSetupPages(pages, CGPS::StaticIdentifier(), SMP_BODY, nullptr);
+    for (CRigvanePage* page : pages)
+      made.emplace_back(page);
+  });
+}
+
+} // namespace excavatorsetup
