@@ -14,17 +14,13 @@
 #include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
 #include "rigvane/excavators/ExcavatorBucketWizard.h"
 #include "rigvane/excavators/ExcavatorBucketsDlg.h"
-#include "rigvane/machine/MachineFactory.h"
-#include "rigvane/machine/VirtualMachine.h"
-#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
-#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/excavators/ExcavatorSetupChecks.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,20 +29,17 @@ namespace excavator_setup_end_to_end_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-constexpr double kPi = 3.14159265358979323846;
 
+using excavatorsetup::kAttachmentName;
+using excavatorsetup::kBasePitch;
+using excavatorsetup::kVerticalPitch;
 using excavatorsetup::kBody;
 using excavatorsetup::kBoom;
 using excavatorsetup::kBucket;
 using excavatorsetup::kStick;
-
-// What the user types and the pitches the calibrations see (all exact in single precision, as the
-// hub sends them).
-constexpr double kMainAhead = 1.25, kMainRight = 0.5, kAuxAhead = -0.75, kAuxRight = 0.375;
-constexpr double kMainAbove = 1.875, kAuxAbove = 1.75, kBoomPivotHeight = 1.625, kBoomLength = 5.5;
-constexpr double kStickLength = excavatorsetup::kFixtureStickLength;
-constexpr double kWidth = 1.25, kLength = 1.375;
-constexpr float kVerticalPitch = -1.375f, kBasePitch = -0.875f;
+using excavatorsetup::kStickPitchAtCalibration;
+using excavatorsetup::ExpectTheExcavatorsOfTheFile;
+using excavatorsetup::ExpectTypedAndCalibrated;
 
 class ExcavatorSetupEndToEnd : public setuptest::SetupWizardFixture {
 protected:
@@ -158,7 +151,7 @@ protected:
 
     // The bucket wizard: a standard bucket typed on its dimensions page, its deviation from the
     // vertical calibrated with the bucket hanging straight down, its base calibrated level.
-    Serve(kStick, -0.5f);
+    Serve(kStick, kStickPitchAtCalibration);
     Serve(kBucket, kVerticalPitch);
     HWND sheet = nullptr;
     bool calibrateShown = false;
@@ -174,7 +167,7 @@ protected:
     script.Run({[&] {
                   sheet = ::GetActiveWindow();
                   ::SetWindowTextW(::GetDlgItem(page(), static_cast<int>(CExcavatorBucketDimensionsDlg::kName)),
-                                   L"Ditch");
+                                   kAttachmentName);
                 },
                 [&] { Retype(page(), CExcavatorBucketDimensionsDlg::kWidth, L"1.25"); },
                 [&] { Retype(page(), CExcavatorBucketDimensionsDlg::kLength, L"1.375"); },
@@ -218,25 +211,6 @@ protected:
     made.clear();
   }
 
-  // The cutting edge in the machine frame by the closed form of the typed lengths and offsets and
-  // the calibrated rotation offset `offset`, with the arm at these absolute angles on a level body.
-  CGeoPoint ClosedFormEdge(double boom, double stick, double bucket, double offset) const
-  {
-    const double gamma = bucket + offset;
-    return CGeoPoint(kMainAhead + kBoomLength * std::cos(boom) + kStickLength * std::cos(stick) +
-                         kLength * std::cos(gamma),
-                     kMainRight,
-                     -(kMainAbove + vOffset) + kBoomLength * std::sin(boom) + kStickLength * std::sin(stick) +
-                         kLength * std::sin(gamma));
-  }
-  static void ExpectNear(CGeoPoint actual, CGeoPoint expected, const char* what)
-  {
-    SCOPED_TRACE(what);
-    EXPECT_NEAR(actual.Northing(), expected.Northing(), 1e-9);
-    EXPECT_NEAR(actual.Easting(), expected.Easting(), 1e-9);
-    EXPECT_NEAR(actual.Elevation(), expected.Elevation(), 1e-9);
-  }
-
   // Made before the fixture's base and gone after it: the process's hub factory outlives the wizard.
   excavatorsetup::SetupHub hub;
   fs::path machinePath;
@@ -256,83 +230,10 @@ TEST_F(ExcavatorSetupEndToEnd, FinishKeepsTheTypedAndCalibratedValuesAndTheExcav
 
   CXMLMachineFile written;
   ASSERT_TRUE(written.ReadFromFile(CString(machinePath.wstring().c_str())));
-  XMLMachine header;
-  header.Name = L"Digger";
-  ASSERT_TRUE(written.ExtractHeader(header, 0));
-  EXPECT_EQ(header.Type, CExcavator::StaticIdentifier());
-  XMLExcavator e;
-  ASSERT_TRUE(written.ExtractRecord(e));
-  EXPECT_DOUBLE_EQ(e.MainOffsetAhead, -kMainAhead) << "the record measures from the antenna";
-  EXPECT_DOUBLE_EQ(e.MainOffsetRight, -kMainRight);
-  EXPECT_DOUBLE_EQ(e.AuxOffsetAhead, -kAuxAhead);
-  EXPECT_DOUBLE_EQ(e.AuxOffsetRight, kAuxRight);
-  ASSERT_GT(vOffset, 0.0) << "the chosen antenna's vertical offset";
-  EXPECT_DOUBLE_EQ(e.MainOffsetAbove, kMainAbove + vOffset);
-  EXPECT_DOUBLE_EQ(e.AuxOffsetAbove, kAuxAbove + vOffset);
-  EXPECT_DOUBLE_EQ(e.BoomPivotHeightAboveTracks, kBoomPivotHeight);
-  EXPECT_DOUBLE_EQ(e.BoomLength, kBoomLength);
-  EXPECT_DOUBLE_EQ(e.StickLength, kStickLength);
-  EXPECT_EQ(e.BodySensor.NodeID, kBody.node);
-  EXPECT_EQ(e.BoomSensor.NodeID, kBoom.node);
-  EXPECT_EQ(e.StickSensor.NodeID, kStick.node);
-  EXPECT_EQ(e.BucketSensor.NodeID, kBucket.node);
-  EXPECT_EQ(e.Flags & CExcavatorBucketSensorMountingDlg::kMountingBits, 0) << "the sensor on the hitch";
-  ASSERT_EQ(e.Attachments.size(), 1u);
-  const XMLExcavatorAttachment& a = e.Attachments[0];
-  EXPECT_EQ(a.Name, L"Ditch");
-  EXPECT_EQ(e.CurrentBucket, L"Ditch");
-  EXPECT_DOUBLE_EQ(a.Width, kWidth);
-  EXPECT_DOUBLE_EQ(a.Length, kLength);
-  // Vertical: the offset that turns the bucket sensor's pitch there into straight down. Base: the
-  // attachment angle then, a half turn on (a standard bucket, not inverted). The file keeps six
-  // decimals.
-  EXPECT_NEAR(a.SensorRotationOffset, -static_cast<double>(kVerticalPitch) - kPi / 2, 1e-6);
-  EXPECT_NEAR(a.BaseAngle, static_cast<double>(kBasePitch) - kVerticalPitch + kPi / 2, 1e-6);
-  XMLGPS gps;
-  gps.Name = L"Cab";
-  EXPECT_TRUE(written.ExtractRecord(gps)) << "the heights page writes the receiver record";
-
-  // The excavator made of the file links the hub's sensors by the chosen nodes and poses its arm
-  // by their pitches.
-  const float boom = 0.375f, stick = -0.625f, bucket = -1.125f;
-  auto machine = excavatortest::OpenExcavator::FromFile(written);
-  unsigned long ids[6] = {};
-  bool flag = true;
-  machine->GetTiltSensorIDs(ids[0], ids[1], ids[2], ids[3], ids[4], ids[5], flag);
-  EXPECT_EQ(ids[0], kBody.node);
-  EXPECT_EQ(ids[1], kBoom.node);
-  EXPECT_EQ(ids[2], kStick.node);
-  EXPECT_EQ(ids[3], kBucket.node);
-  Serve(kBoom, boom);
-  Serve(kStick, stick);
-  Serve(kBucket, bucket);
-  Serve(kBody, 0.0f);
-  CGeoPoint position(5000.0, 3000.0, 100.0);
-  machine->CalcMainCrossSlope(position);
-  EXPECT_EQ(machine->ExcavatorBoomAngle(), static_cast<double>(boom));
-  EXPECT_EQ(machine->ExcavatorStickAngle(), static_cast<double>(stick));
-  EXPECT_EQ(machine->ExcavatorAttachmentAngle(), static_cast<double>(bucket));
-  ExpectNear(machine->ReferencePoint(CExcavator::BoomPivotPoint),
-             CGeoPoint(kMainAhead, kMainRight, -(kMainAbove + vOffset)), "boom pivot");
-  ExpectNear(machine->ReferencePoint(CExcavator::MidEdgePoint), ClosedFormEdge(boom, stick, bucket, a.SensorRotationOffset),
-             "cutting edge of the excavator");
-  machine.reset();
-
-  // The office's virtual excavator of the file, posed the same way.
-  ::setenv("VELMORA_REGISTRY_FILE", (dataFolder / "registry.dat").c_str(), 1);
-  {
-    std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Digger", &written));
-    ASSERT_NE(office, nullptr);
-    auto* officeExcavator = dynamic_cast<CExcavator*>(office->Machine());
-    ASSERT_NE(officeExcavator, nullptr) << "the factory made no excavator of the file";
-    EXPECT_EQ(officeExcavator->ExcavatorRecord().Attachments.size(), 1u);
-    officeExcavator->UpdateArmAngles(boom, 0.0, stick, bucket, 0.0);
-    CGeoPoint there = position;
-    officeExcavator->UpdatePosition(there, 0.0, 0.0, 0.0, 0.0);
-    ExpectNear(officeExcavator->ReferencePoint(CExcavator::MidEdgePoint), ClosedFormEdge(boom, stick, bucket, a.SensorRotationOffset),
-               "cutting edge of the office's excavator");
-  }
-  ::unsetenv("VELMORA_REGISTRY_FILE");
+  double writtenVOffset = 0.0;
+  const XMLExcavator record = ExpectTypedAndCalibrated(written, writtenVOffset);
+  EXPECT_EQ(writtenVOffset, vOffset) << "the antenna the heights page showed";
+  ExpectTheExcavatorsOfTheFile(written, record, writtenVOffset, hub, dataFolder);
 }
 
 TEST_F(ExcavatorSetupEndToEnd, CancelLeavesTheFileByteForByte)

@@ -34,68 +34,112 @@ struct HubNode {
 inline constexpr HubNode kBody{31, 41}, kBoom{32, 42}, kStick{33, 43}, kBucket{34, 44};
 inline constexpr double kFixtureStickLength = 2.75;
 
-// The test hub and the process's hub factory on it.
+// What the user types on the setup pages and in the bucket wizard, and the bucket sensor's pitches
+// the two calibrations see (all exact in single precision, as the hub sends them).
+inline constexpr double kMainAhead = 1.25, kMainRight = 0.5, kAuxAhead = -0.75, kAuxRight = 0.375;
+inline constexpr double kMainAbove = 1.875, kAuxAbove = 1.75, kBoomPivotHeight = 1.625, kBoomLength = 5.5;
+inline constexpr double kWidth = 1.25, kLength = 1.375;
+inline constexpr float kVerticalPitch = -1.375f, kBasePitch = -0.875f, kStickPitchAtCalibration = -0.5f;
+inline constexpr const wchar_t* kAttachmentName = L"Ditch";
+
+// The process's hub factory with millisecond waits from its next creation on, and back.
+inline void UseQuickHubFactory()
+{
+  vendrak::CSensorFactory::Settings quick;
+  quick.tickMs = 1;
+  quick.dataSelectMs = 10;
+  quick.dataIdleMs = 5;
+  quick.connectRetryMs = 5;
+  vendrak::CSensorFactory::SetInstanceSettings(quick);
+}
+inline void DropHubFactory()
+{
+  vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings({});
+}
+
+// Whether the process's factory lists the four inclinometers within `patience`.
+inline bool HubListsTheArm(std::chrono::milliseconds patience)
+{
+  vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+  return testsupport::WaitForQuickly(
+      [&] {
+        for (const HubNode& n : {kBody, kBoom, kStick, kBucket})
+          if (!factory.GetInclinometerSensor(n.uid, false))
+            return false;
+        return true;
+      },
+      patience);
+}
+
+// Points the process's factory at the hub the machine file names (as a machine on the hub does
+// when it reads its file) and waits until it lists the arm's inclinometers.
+inline bool ConnectToTheFilesHub(CXMLMachineFile& file, std::chrono::milliseconds patience)
+{
+  XMLVendrak record;
+  if (!file.ExtractRecord(record, 0))
+    return false;
+  vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+  if (!factory.UpdateParameters(record.IpAddr.GetString(), static_cast<std::uint16_t>(record.TcpPort),
+                                static_cast<std::uint16_t>(record.UdpPort)) ||
+      !testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == record.UdpPort; }, patience))
+    return false;
+  factory.ForceRefreshSensorList();
+  return HubListsTheArm(patience);
+}
+
+// The test hub, listing the arm's inclinometers online, and the process's hub factory.
 class SetupHub {
 public:
-  // The process's factory is made with millisecond waits from here on.
   SetupHub()
   {
-    vendrak::CSensorFactory::Settings quick;
-    quick.tickMs = 1;
-    quick.dataSelectMs = 10;
-    quick.dataIdleMs = 5;
-    quick.connectRetryMs = 5;
-    vendrak::CSensorFactory::SetInstanceSettings(quick);
-  }
-  ~SetupHub()
-  {
-    vendrak::CSensorFactory::DestroyInstance();
-    vendrak::CSensorFactory::SetInstanceSettings({});
-  }
-  SetupHub(const SetupHub&) = delete;
-  SetupHub& operator=(const SetupHub&) = delete;
-
-  // Lists the four inclinometers online and connects the process's factory; false when the
-  // factory did not take the list in time.
-  bool Start()
-  {
-    using namespace std::chrono_literals;
+    UseQuickHubFactory();
     for (const HubNode& n : {kBody, kBoom, kStick, kBucket}) {
       hub.SetSensor(vendrak::SensorInfo(n.uid, true, vendrak::kCapAttitude, "incl", "acs80", true, n.node));
       vendrak::InclinometerConfig config;
       config.nodeId = n.node;
       hub.SetInclinometerConfig(n.uid, config);
     }
+  }
+  ~SetupHub() { DropHubFactory(); }
+  SetupHub(const SetupHub&) = delete;
+  SetupHub& operator=(const SetupHub&) = delete;
+
+  // Connects the process's factory on a free data port; false when it did not list the sensors
+  // in time.
+  bool Start()
+  {
+    using namespace std::chrono_literals;
     dataPort = vendraktest::FreeUdpPort();
     vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
     if (!factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort) ||
         !testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; }, 20s))
       return false;
     factory.ForceRefreshSensorList();
-    return testsupport::WaitForQuickly(
-        [&] {
-          for (const HubNode& n : {kBody, kBoom, kStick, kBucket})
-            if (!factory.GetInclinometerSensor(n.uid, false))
-              return false;
-          return true;
-        },
-        20s);
+    return HubListsTheArm(20s);
   }
 
-  // One attitude frame of `n` (roll 0) from the hub; false when its sensor did not take it.
+  // One attitude frame of `n` (roll 0) to the data port, another process's as well.
+  void Send(const HubNode& n, float pitch)
+  {
+    hub.SendData(dataPort, vendraktest::DataFrame(vendrak::kAttitudeDataId, ++m_time, n.uid,
+                                                  vendraktest::Le().f32(0).f32(pitch).f32(0).u32(0x3000).bytes));
+  }
+
+  // One attitude frame of `n` (roll 0) from the hub; false when this process's sensor did not
+  // take it.
   bool Serve(const HubNode& n, float pitch)
   {
     using namespace std::chrono_literals;
-    const std::uint64_t stamp = ++m_time;
-    hub.SendData(dataPort, vendraktest::DataFrame(vendrak::kAttitudeDataId, stamp, n.uid,
-                                                  vendraktest::Le().f32(0).f32(pitch).f32(0).u32(0x3000).bytes));
+    Send(n, pitch);
+    const std::uint64_t stamp = m_time;
     vendrak::CInclinometerSensor* sensor = vendrak::CSensorFactory::Instance().GetInclinometerSensor(n.uid, false);
     return sensor && testsupport::WaitForQuickly(
                          [&] { return sensor->GetLastTimestamp() == stamp && sensor->IsOnline(); }, 20s);
   }
 
-  // The fixture machine file "Digger" written to `path`, its hub record the test hub's (the
-  // machine points the factory at the file's hub).
+  // The fixture machine file "Digger" written to `path`, its hub record the test hub's with
+  // `dataPort` (a machine of the file points its factory there).
   bool WriteFixture(const CString& path) const
   {
     CXMLMachineFile file;
