@@ -73,7 +73,8 @@ inline bool HubListsTheArm(std::chrono::milliseconds patience)
 }
 
 // Points the process's factory at the hub the machine file names (as a machine on the hub does
-// when it reads its file) and waits until it lists the arm's inclinometers.
+// when it reads its file) and waits until it lists the arm's inclinometers. The file's header has
+// been extracted (its machine is the one read).
 inline bool ConnectToTheFilesHub(CXMLMachineFile& file, std::chrono::milliseconds patience)
 {
   XMLVendrak record;

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pagesdemo {
 
@@ -69,6 +70,47 @@ inline int RunWizardOverPages(CXMLMachineFile& file, std::initializer_list<CRigv
   return result == IDCANCEL && written ? 0 : 1;
 }
 
+// The entries of a combo's list joined by "|", as demos report them.
+inline std::string ComboItems(HWND combo)
+{
+  std::string items;
+  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[128] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    if (i)
+      items += '|';
+    items += platform::ToUtf8(CString(text));
+  }
+  return items;
+}
+
+// The text an edit holds or a combo shows (its selected entry; its own text without one).
+inline std::string ShownText(HWND control, bool combo)
+{
+  wchar_t text[128] = {};
+  const LRESULT item = combo ? ::SendMessageW(control, CB_GETCURSEL, 0, 0) : CB_ERR;
+  if (item == CB_ERR)
+    ::GetWindowTextW(control, text, 128);
+  else
+    ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+  return platform::ToUtf8(CString(text));
+}
+
+// After a wizard run that answered `result`, as the program's machine commands end one: the
+// screen saved to `shotPath`, the file written to `path` only when the wizard finished, "shot=",
+// "saved=" and "end=" reported. Whether the file was written exactly when it finished.
+inline bool KeepWhenFinished(int result, CXMLMachineFile& file, const CString& path, const char* shotPath)
+{
+  if (platform::gui::SaveScreenPng(shotPath))
+    std::cout << "shot=" << shotPath << "\n";
+  const bool save = result == IDOK || result == ID_WIZFINISH;
+  const bool saved = save && file.WriteToFile(path, true);
+  std::cout << "saved=" << (saved ? 1 : 0) << "\n"
+            << "end=" << result << std::endl;
+  return save == saved;
+}
+
 // A control a driver clicks and types into, under the name the demo reports it by.
 struct TypedControl {
   const char* name;
@@ -82,7 +124,9 @@ struct TypedControl {
 // once the focus is reported in its control and checks the text the keys made.
 class TypedControls {
 public:
-  void Report(std::initializer_list<TypedControl> controls)
+  void Report(std::initializer_list<TypedControl> controls) { Report(std::vector<TypedControl>(controls)); }
+  // The same for controls a demo finds on the page that is up.
+  void Report(const std::vector<TypedControl>& controls)
   {
     std::string focus;
     HWND focused = ::GetFocus();

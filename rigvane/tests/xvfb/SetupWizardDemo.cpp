@@ -108,32 +108,6 @@ std::string Utf8(const CString& text)
   return platform::ToUtf8(text);
 }
 
-std::string Items(HWND combo)
-{
-  std::string items;
-  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[128] = {};
-    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    if (i)
-      items += '|';
-    items += Utf8(CString(text));
-  }
-  return items;
-}
-
-// The text an edit holds or a combo shows.
-std::string Shown(HWND control, bool combo)
-{
-  wchar_t text[128] = {};
-  const LRESULT item = combo ? ::SendMessageW(control, CB_GETCURSEL, 0, 0) : CB_ERR;
-  if (item == CB_ERR)
-    ::GetWindowTextW(control, text, 128);
-  else
-    ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
-  return Utf8(CString(text));
-}
-
 // What the watch reported last, so that it reports changes only.
 struct Watch {
   int page = -2;
@@ -148,7 +122,7 @@ void ReportChoice(const std::string& key, HWND control, bool combo = true)
 {
   if (!control)
     return;
-  const std::string shown = Shown(control, combo);
+  const std::string shown = pagesdemo::ShownText(control, combo);
   auto& last = g_watch.chosen[key];
   if (last == shown)
     return;
@@ -174,12 +148,12 @@ void ReportPage(CWizardSheet& sheet, int index)
               << "type=" << demo::Box(::GetDlgItem(page, CNameAndTypeDlg::kMachineType)) << "\n"
               << "sensor=" << demo::Box(::GetDlgItem(page, CNameAndTypeDlg::kSensorType)) << "\n"
               << "location=" << demo::Box(::GetDlgItem(page, CNameAndTypeDlg::kLocation)) << "\n"
-              << "types=" << Items(::GetDlgItem(page, CNameAndTypeDlg::kMachineType)) << "\n";
+              << "types=" << pagesdemo::ComboItems(::GetDlgItem(page, CNameAndTypeDlg::kMachineType)) << "\n";
   } else if (page && ::GetDlgItem(page, CMachineOptionsDlg::kPositionInput)) {
     std::cout << "position=" << demo::Box(::GetDlgItem(page, CMachineOptionsDlg::kPositionInput)) << "\n"
               << "control=" << demo::Box(::GetDlgItem(page, CMachineOptionsDlg::kControlInterface)) << "\n"
               << "aux=" << demo::Box(::GetDlgItem(page, CMachineOptionsDlg::kAuxiliarySystem)) << "\n"
-              << "positions=" << Items(::GetDlgItem(page, CMachineOptionsDlg::kPositionInput)) << "\n";
+              << "positions=" << pagesdemo::ComboItems(::GetDlgItem(page, CMachineOptionsDlg::kPositionInput)) << "\n";
   }
   std::cout << std::flush;
 }
@@ -246,13 +220,7 @@ int main(int argc, char** argv)
       result = wizard.RunWizard();
     }
     ::KillTimer(nullptr, timer);
-    if (platform::gui::SaveScreenPng(argv[1]))
-      std::cout << "shot=" << argv[1] << "\n";
-    const bool save = result == IDOK || result == ID_WIZFINISH;
-    const bool saved = save && file.WriteToFile(path, true);
-    std::cout << "saved=" << (saved ? 1 : 0) << "\n"
-              << "end=" << result << std::endl;
-    status = save == saved && !g_watch.gaveUp ? 0 : 1;
+    status = pagesdemo::KeepWhenFinished(result, file, path, argv[1]) && !g_watch.gaveUp ? 0 : 1;
     CMachineFactory::DestroyInstance();
   }
   CQuantityUnits::DestroyInstance();

@@ -30,17 +30,6 @@ std::string Bytes(const fs::path& path)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The position of `text` in a "|"-joined list; -1 when absent.
-int IndexOf(const std::string& items, const std::string& text)
-{
-  std::istringstream in(items);
-  std::string item;
-  for (int i = 0; std::getline(in, item, '|'); ++i)
-    if (item == text)
-      return i;
-  return -1;
-}
-
 class SetupWizardOnX : public ::testing::Test {
 protected:
   void SetUp() override
@@ -79,18 +68,11 @@ protected:
   {
     return ClickReported(*x, origin, report, key);
   }
-  bool Keys(const std::string& keys) { return x->KeysInto(window, keys); }
   // Drops the list of the combo reported under `key` and takes entry `item` with the keys.
   void Pick(const std::map<std::string, std::string>& report, const std::string& key, int item)
   {
-    ASSERT_GE(item, 0);
-    ASSERT_TRUE(Click(report, key)) << key;
-    // A key goes where the focus is when the program takes it in: not before the click has.
-    ASSERT_TRUE(WaitForValue(demo->out, "focus", key, 30s)) << ReadAll(demo->out);
-    std::string keys = "Home";
-    for (int i = 0; i < item; ++i)
-      keys += " Down";
-    ASSERT_TRUE(Keys(keys + " F4"));
+    const std::string failed = PickEntry(*x, origin, window, report, demo->out, key, item);
+    ASSERT_TRUE(failed.empty()) << failed;
   }
   // Waits for the page at `index` and gives its report.
   std::map<std::string, std::string> WaitForPage(const std::string& index)
@@ -122,7 +104,7 @@ TEST_F(SetupWizardOnX, TypedNameChosenTypeAndOptionsAreWrittenOnFinish)
                                       "End BackSpace BackSpace BackSpace BackSpace BackSpace r i g space 7", "rig 7");
   ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(WaitForValue(out, "chosenname", "rig 7", 30s)) << ReadAll(out);
-  Pick(report, "type", IndexOf(report.at("types"), "Trencher"));
+  Pick(report, "type", EntryIndex(report.at("types"), "Trencher"));
   ASSERT_TRUE(WaitForValue(out, "chosentype", "Trencher", 30s)) << ReadAll(out);
 
   ASSERT_TRUE(Click(report, "next"));
@@ -174,7 +156,7 @@ TEST_F(SetupWizardOnX, CancelLeavesTheFileAsItWas)
   ASSERT_TRUE(demo) << "Xvfb did not start";
   const fs::path& out = demo->out;
   ASSERT_EQ(report.count("next"), 1u) << ReadAll(out);
-  Pick(report, "type", IndexOf(report.at("types"), "Trencher"));
+  Pick(report, "type", EntryIndex(report.at("types"), "Trencher"));
   ASSERT_TRUE(WaitForValue(out, "chosentype", "Trencher", 30s)) << ReadAll(out);
   ASSERT_TRUE(Click(report, "next"));
   report = WaitForPage("1");

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace xvfbtest {
@@ -31,6 +32,39 @@ inline std::string TypeInto(const XServer& x, XServer::Origin origin, const std:
   }
   return "typing " + keys + " into " + key + ": no \"" + text + "\"" + (focused ? "" : " (no focus)") + "\n" +
          ReadAll(out);
+}
+
+// The position of `text` in a combo's entries as a demo reports them ("|"-joined), or of the first
+// entry that starts with it when `prefixOnly`; -1 when absent.
+inline int EntryIndex(const std::string& items, const std::string& text, bool prefixOnly = false)
+{
+  std::istringstream in(items);
+  std::string item;
+  for (int i = 0; std::getline(in, item, '|'); ++i)
+    if (prefixOnly ? item.rfind(text, 0) == 0 : item == text)
+      return i;
+  return -1;
+}
+
+// Clicks the combo the demo reported under `key`, which drops its list, waits for the focus there
+// and takes entry `item` with the keys (Home, Down `item` times, F4); empty when the keys went in,
+// else what failed with the demo's output.
+inline std::string PickEntry(const XServer& x, XServer::Origin origin, const std::string& window,
+                             const std::map<std::string, std::string>& report, const fs::path& out,
+                             const std::string& key, int item)
+{
+  using namespace std::chrono_literals;
+  if (item < 0)
+    return "no entry to pick in " + key;
+  if (!ClickReported(x, origin, report, key))
+    return "no box " + key;
+  // A key goes where the focus is when the program takes it in: not before the click has.
+  if (!WaitForValue(out, "focus", key, 30s))
+    return "no focus in " + key + "\n" + ReadAll(out);
+  std::string keys = "Home";
+  for (int i = 0; i < item; ++i)
+    keys += " Down";
+  return x.KeysInto(window, keys + " F4") ? std::string() : "keys into " + key + " not sent";
 }
 
 } // namespace xvfbtest
