@@ -13,10 +13,11 @@
 //     boxes (mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= |
 //     boomlength= body= boom= with body.items= boom.items=<texts joined by |> | mounting=
 //     bucketsensor= with bucketsensor.items= | new=), then ready=<index>      (a page came up)
-//   modal=<n> modalpage=<dimensions, vertical, base or other> m.next= m.back= m.finish=
-//     m.cancel=<box>, name= width= length= calibrate=<box>          (the bucket wizard's page)
-//   box=<n> boxok= boxcancel=<box>   boxgone=<n>                   (a question is up, answered)
-//   modalgone=<n>                                                    (the bucket wizard closed)
+//   modal=<n-th bucket wizard> modalpage=<dimensions, vertical, base or other> m.next= m.back=
+//     m.finish= m.cancel=<box>, name= width= length= (dimensions) calibrate=<box>, then
+//     modalready=<the page's name>                   (a page of the bucket wizard came up)
+//   box=<n> boxok= boxcancel=<box>   boxgone=<n>     (the n-th question is up, was answered)
+//   modalgone=<n>                                    (the n-th bucket wizard closed)
 //   focus=<control name or nothing>   <name>.text=<text>   <name>.sel=<shown entry>  (changed)
 //   attachments=<rows of the attachments list>   pitch.stick= pitch.bucket=<rad>     (changed)
 //   shot=<path>  saved=<0|1>  end=<RunWizard result>
@@ -85,7 +86,8 @@ const std::vector<Named> kBucketControls = {
     {"length", CExcavatorBucketDimensionsDlg::kLength, false},
 };
 
-// The controls of `page` among `all` whose first control the page has.
+// The named controls of the page the driver works that `page` is (known by its first
+// control); none for another page.
 std::vector<Named> ControlsOf(HWND page)
 {
   for (const std::vector<Named>& controls : OuterControls())
@@ -137,7 +139,8 @@ struct Watch {
   bool gaveUp = false;
   int page = -2;
   HWND modal = nullptr;      // the window up over the wizard
-  HWND modalPage = nullptr;  // the bucket wizard's page shown
+  HWND sheet = nullptr;      // the bucket wizard's sheet while it is open
+  HWND modalPage = nullptr;  // the bucket wizard's page reported
   bool modalIsQuestion = false;
   int modals = 0, questions = 0;
   int attachments = -1;
@@ -179,25 +182,29 @@ void ReportTyping(HWND page, const std::vector<Named>& controls)
   g_watch.typed.Report(typed);
 }
 
-// The window up over the wizard: the bucket wizard (a sheet with pages) or a question.
+// The window up over the wizard: the bucket wizard (a sheet with pages) or a question over it.
+// Its page is reported again after a question, with the boxes as they are then.
 void WatchModal(HWND active)
 {
   if (active != g_watch.modal) {
-    if (g_watch.modal && g_watch.modalIsQuestion)
+    if (g_watch.modalIsQuestion)
       std::cout << "boxgone=" << g_watch.questions << std::endl;
-    else if (g_watch.modal && !::IsWindow(g_watch.modal))
+    if (g_watch.sheet && !::IsWindow(g_watch.sheet)) {
       std::cout << "modalgone=" << g_watch.modals << std::endl;
+      g_watch.sheet = nullptr;
+    }
     g_watch.modal = active;
     g_watch.modalPage = nullptr;
-    g_watch.modalIsQuestion = false;
-    if (!active)
-      return;
-    if (!CurrentPage(active) && ::GetDlgItem(active, IDOK)) {
-      g_watch.modalIsQuestion = true;
+    g_watch.modalIsQuestion = active && !CurrentPage(active) && ::GetDlgItem(active, IDOK);
+    if (g_watch.modalIsQuestion) {
       std::cout << "box=" << ++g_watch.questions << "\n"
                 << "boxok=" << demo::Box(::GetDlgItem(active, IDOK)) << "\n"
                 << "boxcancel=" << demo::Box(::GetDlgItem(active, IDCANCEL)) << std::endl;
       return;
+    }
+    if (active && active != g_watch.sheet) {
+      g_watch.sheet = active;
+      ++g_watch.modals;
     }
   }
   if (!active || g_watch.modalIsQuestion)
@@ -205,8 +212,6 @@ void WatchModal(HWND active)
   HWND page = CurrentPage(active);
   if (page && page != g_watch.modalPage) {
     g_watch.modalPage = page;
-    if (g_watch.modals == 0 || std::string(BucketPageName(page)) == "dimensions")
-      ++g_watch.modals;
     std::cout << "modal=" << g_watch.modals << "\n"
               << "modalpage=" << BucketPageName(page) << "\n";
     ReportButtons(active, "m.");
