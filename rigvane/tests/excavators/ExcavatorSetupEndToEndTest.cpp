@@ -34,6 +34,7 @@ using excavatorsetup::kAttachmentName;
 using excavatorsetup::kBasePitch;
 using excavatorsetup::kVerticalPitch;
 using excavatorsetup::kBody;
+using excavatorsetup::kBoomLength;
 using excavatorsetup::kBoom;
 using excavatorsetup::kBucket;
 using excavatorsetup::kStick;
@@ -202,13 +203,15 @@ protected:
     ASSERT_EQ(ActivePage(), CRigvanePage::m_completedDlg) << "the wizard did not reach its last page";
     PressFinish();
   }
-  // The program's rule: the file is written only when the wizard finished.
-  void KeepWhenFinished()
+  // The program's rule: the file is written only when the wizard finished. Whether it finished
+  // (and the file was written).
+  bool KeepWhenFinished()
   {
-    if (::SendMessageW(SheetWindow(), PSM_GETRESULT, 0, 0) > 0)
-      ASSERT_TRUE(file->WriteToFile(CString(machinePath.wstring().c_str()), true));
+    const bool finished = ::SendMessageW(SheetWindow(), PSM_GETRESULT, 0, 0) > 0;
+    const bool written = finished && file->WriteToFile(CString(machinePath.wstring().c_str()), true);
     CloseWizard();
     made.clear();
+    return written;
   }
 
   // Made before the fixture's base and gone after it: the process's hub factory outlives the wizard.
@@ -226,7 +229,7 @@ TEST_F(ExcavatorSetupEndToEnd, FinishKeepsTheTypedAndCalibratedValuesAndTheExcav
   ASSERT_FALSE(HasFatalFailure());
   Finish();
   ASSERT_FALSE(HasFatalFailure());
-  KeepWhenFinished();
+  ASSERT_TRUE(KeepWhenFinished()) << "Finish did not finish the wizard";
 
   CXMLMachineFile written;
   ASSERT_TRUE(written.ReadFromFile(CString(machinePath.wstring().c_str())));
@@ -244,12 +247,13 @@ TEST_F(ExcavatorSetupEndToEnd, CancelLeavesTheFileByteForByte)
   ASSERT_FALSE(HasFatalFailure());
   TypeEverything();
   ASSERT_FALSE(HasFatalFailure());
-  PressNext(); // the attachments page writes the current attachment
+  PressNext(); // the new attachment becomes the current one
   XMLExcavator edited;
   ASSERT_TRUE(file->ExtractRecord(edited));
   EXPECT_EQ(edited.Attachments.size(), 1u) << "the pages did change the open document";
+  EXPECT_EQ(edited.BoomLength, kBoomLength);
   PressCancel();
-  KeepWhenFinished();
+  EXPECT_FALSE(KeepWhenFinished()) << "Cancel finished the wizard";
   EXPECT_EQ(testsupport::ReadAll(machinePath), before);
 }
 
