@@ -14,6 +14,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "platform/gui/PropSheet.h"
 #include "rigvane/dialogs/AntennaHeightAdjustmentDlg.h"
 #include "rigvane/dozers/PitchingRodLengthDlg.h"
 #include "rigvane/dozers/RollerLinkageHeightDlg.h"
@@ -105,6 +106,13 @@ template <std::size_t N>
 std::size_t Index(int value)
 {
   return static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(N) - 1));
+}
+
+// A wizard run modally ends its finish with ID_WIZFINISH; its menu item takes that as the
+// completion (1), as a dialog's OK.
+int WizardResult(int result)
+{
+  return result == ID_WIZFINISH ? IDOK : result;
 }
 
 void ShowButton(VU21BitmapButton& button, bool shown)
@@ -321,11 +329,11 @@ bool CVodozoriDozer::EndMenuRequest(unsigned id, int result, bool& save)
   case kCalStepAItem:
   case kCalStepBItem:
     if (d.calibration)
-      d.calibration->EndMenuRequest(result);
+      d.calibration->EndMenuRequest(WizardResult(result));
     d.calibration.reset();
     break;
   case kWearItem:
-    if (result == IDOK && d.wear) {
+    if (WizardResult(result) == IDOK && d.wear) {
       m_cuttingEdgeLength = d.wear->m_cuttingEdgeLength;
       m_trackRollerLinkageHeight = d.wear->m_trackRollerLinkageHeight;
       if (gps) {

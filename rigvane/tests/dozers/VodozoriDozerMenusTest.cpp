@@ -647,8 +647,10 @@ TEST_F(VodozoriMenusTest, TheCalibrationWizardsOpenOnTheReceiverAndTheirEndResto
     int result;
     bool restored;
   };
+  // A wizard run modally reports its finish as ID_WIZFINISH: completed, as OK.
   for (const Case& c : {Case{Item::kCalStepAItem, 5, IDCANCEL, true}, Case{Item::kCalStepBItem, 12, IDOK, false},
-                        Case{Item::kCalStepAItem, 5, IDOK, false}, Case{Item::kCalStepBItem, 12, IDCANCEL, true}}) {
+                        Case{Item::kCalStepAItem, 5, ID_WIZFINISH, false}, Case{Item::kCalStepBItem, 12, IDCANCEL, true},
+                        Case{Item::kCalStepBItem, 12, ID_WIZFINISH, false}}) {
     SCOPED_TRACE(testing::Message() << "item " << c.item << " result " << c.result);
     auto* wizard = dynamic_cast<CVodozoriCalibrationWizard*>(Request(c.item));
     ASSERT_NE(wizard, nullptr);
@@ -699,7 +701,10 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
   ASSERT_TRUE(Report(info));
   Base();
 
-  for (int result : {IDCANCEL, 1}) {
+  // A Finish reaches the end as 1 (the sheet's own result) or as ID_WIZFINISH (its modal loop's).
+  double edgeTyped = 0.29, rollerTyped = 0.095;
+  int saves = 0;
+  for (int result : {IDCANCEL, 1, ID_WIZFINISH}) {
     SCOPED_TRACE(result);
     auto* wizard = dynamic_cast<CVodozoriWearWizard*>(Request(Item::kWearItem));
     ASSERT_NE(wizard, nullptr);
@@ -716,36 +721,40 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
     EXPECT_DOUBLE_EQ(wizard->m_trackRollerLinkageHeightDefault, 0.125);
     EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLengthDefault(), 0.375);
     EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeightDefault(), 0.125);
-    EXPECT_DOUBLE_EQ(wizard->m_cuttingEdgeLength, 0.3);
-    EXPECT_DOUBLE_EQ(wizard->m_trackRollerLinkageHeight, 0.1);
+    const double edgeBefore = dozer->CuttingEdgeLength();
+    const double rollerBefore = dozer->TrackRollerLinkageHeight();
+    EXPECT_DOUBLE_EQ(wizard->m_cuttingEdgeLength, edgeBefore);
+    EXPECT_DOUBLE_EQ(wizard->m_trackRollerLinkageHeight, rollerBefore);
 
     ASSERT_TRUE(wizard->Create());
     wizard->ShowWindow(SW_SHOW);
     dlgtest::Pump();
     EXPECT_EQ(wizard->GetActiveIndex(), 0);
     // What the pages would leave in the sheet.
-    wizard->m_cuttingEdgeLength = 0.29;
-    wizard->m_trackRollerLinkageHeight = 0.095;
+    edgeTyped -= 0.01;
+    rollerTyped -= 0.005;
+    wizard->m_cuttingEdgeLength = edgeTyped;
+    wizard->m_trackRollerLinkageHeight = rollerTyped;
     wizard->DestroyWindow();
     dlgtest::Pump();
 
     EXPECT_TRUE(End(Item::kWearItem, result));
     EXPECT_EQ(dozer->OpenMenuDialog(Item::kWearItem), nullptr);
-    if (result == 1) {
-      EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLength(), 0.29);
-      EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeight(), 0.095);
-      EXPECT_EQ(dozer->saves, 1);
+    if (result != IDCANCEL) {
+      EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLength(), edgeTyped);
+      EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeight(), rollerTyped);
+      EXPECT_EQ(dozer->saves, ++saves);
       EXPECT_TRUE(testsupport::WaitFor(
           [&] {
             const gnsstest::SimMachineInfo now = sim->MachineInfo();
-            return std::fabs(now.CuttingEdgeLength - 0.29) < 1e-6 &&
-                   std::fabs(now.TrackRollerLinkageHeight - 0.095) < 1e-6;
+            return std::fabs(now.CuttingEdgeLength - edgeTyped) < 1e-6 &&
+                   std::fabs(now.TrackRollerLinkageHeight - rollerTyped) < 1e-6;
           },
           gnsstest::kPatience));
     } else {
-      EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLength(), 0.3);
-      EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeight(), 0.1);
-      EXPECT_EQ(dozer->saves, 0);
+      EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLength(), edgeBefore);
+      EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeight(), rollerBefore);
+      EXPECT_EQ(dozer->saves, saves);
     }
   }
 }
