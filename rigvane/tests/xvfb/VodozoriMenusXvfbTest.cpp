@@ -1,0 +1,58 @@
+// Two items of the Vodozori dozer's cab menu on a private X server (Xvfb) with the SDL2 display
+// back end, with real clicks and keys through the X server: "Pitch Rod Calibration" with 1.62
+// typed and OK clicked leaves the dozer holding 1.620 m; the wear wizard ("Wear Adjustment",
+// listed under "Blade calibration") with 0.29 typed on its first page, Next, 0.095 on its second
+// and Finish leaves the dozer holding both.
+#include "pemrin/tests/xvfb/XvfbSession.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+TEST(VodozoriMenusOnX, ThePitchRodDialogAndTheWearWizardEndInTheDozer)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, VODOZORIMENUSDEMO_PROGRAM, "vodozorimenusdemo", {"60000"});
+  ASSERT_TRUE(demo.Started());
+  auto report = WaitForReport(demo.out, "rod.length", 30s);
+  ASSERT_EQ(report.count("rod.ok"), 1u) << ReadAll(demo.out);
+  EXPECT_EQ(report["calibration"],
+            "Pitch Rod Calibration|Machine Cal Step A|Machine Cal Step B|Wear Adjustment|Blade Height Adjustment");
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("rod.length")), 30s);
+  const std::string window = ProgramWindow(x);
+
+  std::string failed = TypeInto(x, origin, window, report, demo.out, "rod.length", "1 period 6 2", "1.62");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(ClickReported(x, origin, report, "rod.ok"));
+  ASSERT_TRUE(WaitForValue(demo.out, "rod.end", "1", 30s)) << ReadAll(demo.out);
+  EXPECT_TRUE(WaitForValue(demo.out, "rod.stored", "1.620", 5s)) << ReadAll(demo.out);
+
+  ASSERT_TRUE(WaitForValue(demo.out, "wear.page", "0", 30s)) << ReadAll(demo.out);
+  report = WaitForReport(demo.out, "edge", 30s);
+  ASSERT_EQ(report.count("next"), 1u) << ReadAll(demo.out);
+  failed = TypeInto(x, origin, window, report, demo.out, "edge", "0 period 2 9", "0.29");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(ClickReported(x, origin, report, "next"));
+  ASSERT_TRUE(WaitForValue(demo.out, "wear.page", "1", 30s)) << ReadAll(demo.out);
+  report = WaitForReport(demo.out, "roller", 30s);
+  ASSERT_EQ(report.count("finish"), 1u) << ReadAll(demo.out);
+  failed = TypeInto(x, origin, window, report, demo.out, "roller", "0 period 0 9 5", "0.095");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(ClickReported(x, origin, report, "finish"));
+  ASSERT_TRUE(WaitForValue(demo.out, "wear.end", "12325", 30s)) << ReadAll(demo.out);
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+  EXPECT_TRUE(WaitForValue(demo.out, "edge.stored", "0.290", 5s)) << ReadAll(demo.out);
+  EXPECT_TRUE(WaitForValue(demo.out, "roller.stored", "0.095", 5s)) << ReadAll(demo.out);
+}
+
+} // namespace
