@@ -198,6 +198,8 @@ int CVodozoriDozer::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   const int base = CMachine::GetControlMenuIDs(firstId, menus);
   m_menuIdBase = static_cast<unsigned>(base);
   const auto id = [base](unsigned offset) { return static_cast<unsigned>(base) + offset; };
+  // The settings and the blade type as the event thread's pass leaves them.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
 
   MenuTree dozing = Entry(id(0), kDozingControlText, kDozingControlIcon);
   if (m_cuttingMode != kSimpleGrading) {
@@ -239,6 +241,9 @@ bool CVodozoriDozer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, un
   MenuDialogs& d = Dialogs();
   CWnd* opened = nullptr;
   const unsigned k = id - base;
+  // The event thread's pass reads and writes the record's members (the receiver's blade type and
+  // defaults, the saves after a body change): nothing here waits on it or shows a window.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   switch (k) {
   case kPitchRodItem: {
     d.pitchRod.reset();
@@ -315,12 +320,17 @@ bool CVodozoriDozer::EndMenuRequest(unsigned id, int result, bool& save)
   CGPS* gps = dynamic_cast<CGPS*>(m_positionSensor);
   MenuDialogs& d = Dialogs();
   const unsigned k = id - base;
+  // The members change under the event thread's lock; the sends and the save come after it.
   switch (k) {
   case kPitchRodItem:
     if (result == IDOK && d.pitchRod) {
-      m_pitchingRodLength = d.pitchRod->m_length;
+      const double length = d.pitchRod->m_length;
+      {
+        CSingleLock pass(&m_eventProcessingLock, TRUE);
+        m_pitchingRodLength = length;
+      }
       if (gps) {
-        gps->SetVodozoriPitchingRodLength(m_pitchingRodLength);
+        gps->SetVodozoriPitchingRodLength(length);
         SaveXML(true);
       }
     }
@@ -334,11 +344,16 @@ bool CVodozoriDozer::EndMenuRequest(unsigned id, int result, bool& save)
     break;
   case kWearItem:
     if (WizardResult(result) == IDOK && d.wear) {
-      m_cuttingEdgeLength = d.wear->m_cuttingEdgeLength;
-      m_trackRollerLinkageHeight = d.wear->m_trackRollerLinkageHeight;
+      const double edge = d.wear->m_cuttingEdgeLength;
+      const double roller = d.wear->m_trackRollerLinkageHeight;
+      {
+        CSingleLock pass(&m_eventProcessingLock, TRUE);
+        m_cuttingEdgeLength = edge;
+        m_trackRollerLinkageHeight = roller;
+      }
       if (gps) {
-        gps->SetVodozoriCuttingEdgeLength(m_cuttingEdgeLength);
-        gps->SetVodozoriTrackRollerLinkageHeight(m_trackRollerLinkageHeight);
+        gps->SetVodozoriCuttingEdgeLength(edge);
+        gps->SetVodozoriTrackRollerLinkageHeight(roller);
         SaveXML(true);
       }
     }
@@ -368,8 +383,10 @@ bool CVodozoriDozer::EndMenuRequest(unsigned id, int result, bool& save)
     break;
   case kHeightAdjustmentItem:
     if (result == IDOK && d.heightAdjustment) {
-      if (m_implement)
+      if (m_implement) {
+        CSingleLock pass(&m_eventProcessingLock, TRUE);
         m_implement->SetWearAdjustment(d.heightAdjustment->m_adjustment);
+      }
       SaveXML(true);
     }
     d.heightAdjustment.reset();
@@ -391,10 +408,16 @@ void CVodozoriDozer::GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU
     return buttons[static_cast<std::size_t>(next++)];
   };
 
+  int cuttingMode = 0, bladeLoad = 0;
+  {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    cuttingMode = m_cuttingMode;
+    bladeLoad = m_bladeLoad;
+  }
   m_cuttingModeButton = take();
   if (!m_cuttingModeButton)
     return;
-  const wchar_t* mode = CuttingModeBitmap(m_cuttingMode);
+  const wchar_t* mode = CuttingModeBitmap(cuttingMode);
   m_cuttingModeButton->Update(mode, mode, TRUE);
   ShowButton(*m_cuttingModeButton, true);
   manager.push_back(CAppShortcut(m_cuttingModeButton, Loaded(kCuttingModeShortcutText), kCuttingModeShortcutName,
@@ -403,9 +426,9 @@ void CVodozoriDozer::GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU
   m_bladeLoadButton = take();
   if (!m_bladeLoadButton)
     return;
-  const wchar_t* load = BladeLoadBitmap(m_bladeLoad);
+  const wchar_t* load = BladeLoadBitmap(bladeLoad);
   m_bladeLoadButton->Update(load, load, TRUE);
-  const bool enabled = m_cuttingMode != kSimpleGrading;
+  const bool enabled = cuttingMode != kSimpleGrading;
   ShowButton(*m_bladeLoadButton, enabled);
   manager.push_back(
       CAppShortcut(m_bladeLoadButton, Loaded(kBladeLoadShortcutText), kBladeLoadShortcutName, enabled, true));
@@ -419,21 +442,29 @@ bool CVodozoriDozer::OnMachineShortcutButton(VU21BitmapButton* button, unsigned&
   if (!button)
     return false;
   if (button == m_cuttingModeButton) {
-    m_cuttingMode = (std::clamp(m_cuttingMode, 0, 3) + 1) % 4;
-    const wchar_t* bitmap = CuttingModeBitmap(m_cuttingMode);
+    int mode = 0;
+    {
+      CSingleLock pass(&m_eventProcessingLock, TRUE);
+      mode = m_cuttingMode = (std::clamp(m_cuttingMode, 0, 3) + 1) % 4;
+    }
+    const wchar_t* bitmap = CuttingModeBitmap(mode);
     button->Update(bitmap, bitmap, TRUE);
-    dialogId = kCuttingModeMessage[static_cast<std::size_t>(m_cuttingMode)];
+    dialogId = kCuttingModeMessage[static_cast<std::size_t>(mode)];
     // Into and out of simple grading the blade-load shortcut appears or goes.
-    if (m_cuttingMode == kSimpleGrading || m_cuttingMode == 0)
+    if (mode == kSimpleGrading || mode == 0)
       flag = true;
     ShowButton(*button, true);
     return true;
   }
   if (button == m_bladeLoadButton) {
-    m_bladeLoad = (std::clamp(m_bladeLoad, 0, 2) + 1) % 3;
-    const wchar_t* bitmap = BladeLoadBitmap(m_bladeLoad);
+    int load = 0;
+    {
+      CSingleLock pass(&m_eventProcessingLock, TRUE);
+      load = m_bladeLoad = (std::clamp(m_bladeLoad, 0, 2) + 1) % 3;
+    }
+    const wchar_t* bitmap = BladeLoadBitmap(load);
     button->Update(bitmap, bitmap, TRUE);
-    dialogId = kBladeLoadMessage[static_cast<std::size_t>(m_bladeLoad)];
+    dialogId = kBladeLoadMessage[static_cast<std::size_t>(load)];
     ShowButton(*button, true);
     return true;
   }

@@ -30,12 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vodozori_menus_test {
@@ -82,8 +84,15 @@ public:
     m_positionSensors.push_back(sensor);
     m_primarySensor = sensor;
   }
-  int saves = 0;
-  int beeps = 0;
+  // One pass of the event thread over the receiver's data, as its position pass runs it.
+  void ReceiverPass()
+  {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    ReceiverStep(dynamic_cast<CGPS*>(m_positionSensor));
+  }
+  // Counted on whichever thread saves.
+  std::atomic<int> saves{0};
+  std::atomic<int> beeps{0};
 
 protected:
   void SoundAlarmBeep() override { ++beeps; }
@@ -571,6 +580,43 @@ TEST_F(VodozoriShortcutsTest, ThePressesGoRoundTheModesAndTheLoads)
   EXPECT_FALSE(dozer->OnMachineShortcutButton(buttons.back(), message, layout, action));
   EXPECT_EQ(dozer->CuttingMode(), 0);
   EXPECT_EQ(dozer->BladeLoad(), 1);
+}
+
+// The receiver passes of the event thread (body data changing each time, so that the pass redraws
+// and saves the record from that thread) beside the shortcuts and menu items on this one: each
+// side's changes hold.
+TEST_F(VodozoriShortcutsTest, TheSettingsChangeBesideTheEventThreadsReceiverPasses)
+{
+  Make({0, 1, true, 0});
+  Take();
+  Base();
+  VU21BitmapButton* mode = dozer->CuttingModeButton();
+  VU21BitmapButton* load = dozer->BladeLoadButton();
+  ASSERT_NE(mode, nullptr);
+  ASSERT_NE(load, nullptr);
+  constexpr int kPasses = 60;
+  constexpr int kRounds = 40;
+  std::thread passes([&] {
+    gnsstest::SimMachineInfo info;
+    for (int i = 0; i < kPasses; ++i) {
+      info.ShoeWidth = 0.5 + 0.001 * i;
+      sim->Send(gnsstest::MachineInfoMessage(info));
+      dozer->ReceiverPass();
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    Push(mode);
+    Push(load);
+    Request(Item::kSmoothStartItem);
+    EXPECT_TRUE(End(Item::kSmoothStartItem, IDOK));
+    ASSERT_NE(Request(Item::kWearItem), nullptr);
+    EXPECT_TRUE(End(Item::kWearItem, IDCANCEL));
+  }
+  passes.join();
+  EXPECT_EQ(dozer->CuttingMode(), kRounds % 4);
+  EXPECT_EQ(dozer->BladeLoad(), (1 + kRounds) % 3);
+  EXPECT_EQ(dozer->DiggingMode(), kRounds % 2 == 0);
+  EXPECT_GT(dozer->saves.load(), 0) << "the passes saved the changed body data";
 }
 
 // The menu's choices show on the shortcut buttons when their items end.
