@@ -1,7 +1,7 @@
-// Opens two items of the Vodozori dozer's cab menu in turn, as the cab does: "Pitch Rod
-// Calibration", then the wear wizard ("Wear Adjustment"), each run modally and handed back to the
-// dozer's menu end; and reports, for a driver on the X server, where their controls lie, what
-// the edits show and what the dozer holds afterwards:
+// Opens three items of the Vodozori dozer's cab menu in turn, as the cab does: "Pitch Rod
+// Calibration", the wear wizard ("Wear Adjustment") and "Blade Height Adjustment", each run
+// modally and handed back to the dozer's menu end; and reports, for a driver on the X server,
+// where their controls lie, what the edits show and what the dozer holds afterwards:
 //
 //   rigvane_vodozorimenusdemo <screen.png> <give-up-milliseconds>
 //
@@ -9,15 +9,19 @@
 // pixels:
 //   calibration=<the texts of "Blade calibration"'s entries, "|" between>
 //   rod.length= rod.ok=<box>                            (the pitch-rod dialog is up)
-//   focus=<rod.length, edge, roller or nothing>  <name>.text=<the edit's text>
+//   focus=<rod.length, edge, roller, height or nothing>  <name>.text=<the edit's text>
 //   rod.end=<result>  rod.stored=<the dozer's pitch rod length, 3 decimals>
 //   wear.page=<the wizard's active page>  edge= roller= next= finish=<box> (when shown)
 //   wear.end=<result>  edge.stored=  roller.stored=<the dozer's two wear values, 3 decimals>
-// A dialog ends with IDABORT when the give-up time passes first. Exits 0 when the dialog ended
+//   height= height.ok=<box>                              (the height adjustment dialog is up)
+//   height.end=<result>  height.stored=<the blade's height adjustment, 3 decimals>
+// A dialog ends with IDABORT when the give-up time passes first. Exits 0 when the dialogs ended
 // with OK and the wizard with its Finish (ID_WIZFINISH, as a sheet's modal loop reports it).
+#include "dovrel/implement/Implement.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/gui/PropSheet.h"
+#include "rigvane/dialogs/AntennaHeightAdjustmentDlg.h"
 #include "rigvane/dozers/PitchingRodLengthDlg.h"
 #include "rigvane/dozers/RollerLinkageHeightDlg.h"
 #include "rigvane/dozers/VodozoriDozer.h"
@@ -37,7 +41,9 @@ namespace {
 CWnd* g_open = nullptr; // the dialog or wizard shown
 pagesdemo::TypedControls g_rodTyped;
 pagesdemo::TypedControls g_wearTyped;
+pagesdemo::TypedControls g_heightTyped;
 bool g_rodReported = false;
+bool g_heightReported = false;
 int g_wearPage = -1;
 std::map<std::string, std::string> g_boxes;
 
@@ -89,6 +95,17 @@ void WatchWear(CVodozoriWearWizard& sheet)
   g_wearTyped.Report({{name, edit}});
 }
 
+void WatchHeight(CAntennaHeightAdjustmentDlg& dlg)
+{
+  auto item = [&dlg](UINT id) { return ::GetDlgItem(dlg.m_hWnd, static_cast<int>(id)); };
+  if (!g_heightReported) {
+    g_heightReported = true;
+    std::cout << "height.ok=" << demo::Box(item(CAntennaHeightAdjustmentDlg::kOk)) << "\n"
+              << "height=" << demo::Box(item(CAntennaHeightAdjustmentDlg::kAdjustment)) << std::endl;
+  }
+  g_heightTyped.Report({{"height", item(CAntennaHeightAdjustmentDlg::kAdjustment)}});
+}
+
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
   if (!g_open || !g_open->GetSafeHwnd() || !::IsWindowVisible(g_open->m_hWnd))
@@ -97,6 +114,8 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     WatchRod(*rod);
   else if (auto* wear = dynamic_cast<CVodozoriWearWizard*>(g_open))
     WatchWear(*wear);
+  else if (auto* height = dynamic_cast<CAntennaHeightAdjustmentDlg*>(g_open))
+    WatchHeight(*height);
 }
 
 void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
@@ -141,7 +160,7 @@ int main(int argc, char** argv)
   units->EnablePopUps(0);
   units->SetHorizontalDistance(hdist_Meters);
   units->SetVerticalDistance(vdist_Meters);
-  int rod = 0, wear = 0;
+  int rod = 0, wear = 0, height = 0;
   {
     CXMLMachineFile file;
     if (!pagesdemo::NewMachineFile(file, L"VodozoriDozer"))
@@ -153,20 +172,29 @@ int main(int argc, char** argv)
     dozer.GetControlMenuIDs(1000, menus);
     std::string calibration;
     if (!menus.empty())
-      for (const MenuTree& entry : menus.back().children)
-        calibration += (calibration.empty() ? "" : "|") + platform::ToUtf8(entry.text);
+      for (const MenuTree& entry : menus.back().children) {
+        if (!calibration.empty())
+          calibration += '|';
+        calibration += platform::ToUtf8(entry.text);
+      }
     std::cout << "calibration=" << calibration << std::endl;
 
     rod = RunItem<CPitchingRodLengthDlg>(dozer, CVodozoriDozer::kPitchRodItem, giveUp);
     std::cout << "rod.end=" << rod << "\n"
               << "rod.stored=" << Decimals(dozer.PitchingRodLength()) << std::endl;
     wear = RunItem<CVodozoriWearWizard>(dozer, CVodozoriDozer::kWearItem, giveUp);
-    if (platform::gui::SaveScreenPng(argv[1]))
-      std::cout << "shot=" << argv[1] << "\n";
     std::cout << "wear.end=" << wear << "\n"
               << "edge.stored=" << Decimals(dozer.CuttingEdgeLength()) << "\n"
               << "roller.stored=" << Decimals(dozer.TrackRollerLinkageHeight()) << std::endl;
+    // The blade's present adjustment presets the dialog; the dozer saves nowhere (no file path).
+    dozer.Implement()->SetWearAdjustment(0.02);
+    dozer.DontSaveXML();
+    height = RunItem<CAntennaHeightAdjustmentDlg>(dozer, CVodozoriDozer::kHeightAdjustmentItem, giveUp);
+    if (platform::gui::SaveScreenPng(argv[1]))
+      std::cout << "shot=" << argv[1] << "\n";
+    std::cout << "height.end=" << height << "\n"
+              << "height.stored=" << Decimals(dozer.Implement()->GetWearAdjustment()) << std::endl;
   }
   CQuantityUnits::DestroyInstance();
-  return rod == IDOK && wear == ID_WIZFINISH ? 0 : 1;
+  return rod == IDOK && wear == ID_WIZFINISH && height == IDOK ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// Two items of the Vodozori dozer's cab menu on a private X server (Xvfb) with the SDL2 display
+// Three items of the Vodozori dozer's cab menu on a private X server (Xvfb) with the SDL2 display
 // back end, with real clicks and keys through the X server: "Pitch Rod Calibration" with 1.62
 // typed and OK clicked leaves the dozer holding 1.620 m; the wear wizard ("Wear Adjustment",
 // listed under "Blade calibration") with 0.29 typed on its first page, Next, 0.095 on its second
-// and Finish leaves the dozer holding both.
+// and Finish leaves the dozer holding both; "Blade Height Adjustment" shows the blade's 0.020 m
+// and with 0.035 typed and OK leaves that in the blade.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "rigvane/tests/xvfb/TypeInto.h"
 
@@ -16,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace xvfbtest;
 
-TEST(VodozoriMenusOnX, ThePitchRodDialogAndTheWearWizardEndInTheDozer)
+TEST(VodozoriMenusOnX, TheDialogsAndTheWizardOfTheMenuEndInTheDozer)
 {
   if (const std::string missing = MissingTools(true); !missing.empty())
     GTEST_SKIP() << missing;
@@ -50,9 +51,19 @@ TEST(VodozoriMenusOnX, ThePitchRodDialogAndTheWearWizardEndInTheDozer)
   ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(ClickReported(x, origin, report, "finish"));
   ASSERT_TRUE(WaitForValue(demo.out, "wear.end", "12325", 30s)) << ReadAll(demo.out);
-  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
   EXPECT_TRUE(WaitForValue(demo.out, "edge.stored", "0.290", 5s)) << ReadAll(demo.out);
   EXPECT_TRUE(WaitForValue(demo.out, "roller.stored", "0.095", 5s)) << ReadAll(demo.out);
+
+  report = WaitForReport(demo.out, "height", 30s);
+  ASSERT_EQ(report.count("height.ok"), 1u) << ReadAll(demo.out);
+  ASSERT_TRUE(WaitForValue(demo.out, "height.text", "0.0200", 30s)) << ReadAll(demo.out);
+  failed = TypeInto(x, origin, window, report, demo.out, "height",
+                    "End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace 0 period 0 3 5", "0.035");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(ClickReported(x, origin, report, "height.ok"));
+  ASSERT_TRUE(WaitForValue(demo.out, "height.end", "1", 30s)) << ReadAll(demo.out);
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+  EXPECT_TRUE(WaitForValue(demo.out, "height.stored", "0.035", 5s)) << ReadAll(demo.out);
 }
 
 } // namespace
