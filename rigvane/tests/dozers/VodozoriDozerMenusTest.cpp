@@ -24,6 +24,7 @@
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "rigvane/tests/dozers/VodozoriOnSensor.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
@@ -66,23 +67,13 @@ public:
 };
 
 // The dozer with its saves and beeps counted and its receiver replaceable.
-class MenuDozer : public CVodozoriDozer {
+class MenuDozer : public vodozoritest::VodozoriOnSensor {
 public:
-  using CVodozoriDozer::CVodozoriDozer;
+  using VodozoriOnSensor::VodozoriOnSensor;
   bool SaveXML(bool) override
   {
     ++saves;
     return true;
-  }
-  // Puts `sensor` (owned from now) in place of the dozer's position sensor.
-  void UseSensor(CPositionSensor* sensor)
-  {
-    m_positionSensors.clear();
-    m_primarySensor = m_noPositionSensor;
-    delete m_positionSensor;
-    m_positionSensor = sensor;
-    m_positionSensors.push_back(sensor);
-    m_primarySensor = sensor;
   }
   // One pass of the event thread over the receiver's data, as its position pass runs it.
   void ReceiverPass()

@@ -26,12 +26,13 @@
 #include "rigvane/dozers/VodozoriCalibrationWizard.h"
 #include "rigvane/dozers/VodozoriCalibrationWizardPages.h"
 #include "rigvane/dozers/VodozoriDozer.h"
-#include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/tests/dozers/VodozoriOnSensor.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
+#include "rigvane/tests/xvfb/VodozoriDemoSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -48,38 +49,9 @@ using namespace std::chrono_literals;
 constexpr int kComNumber = 23;
 constexpr const char* kCalibration = "calibration_measured_value,{";
 
-// The dozer on the receiver the demo gives it.
-class DemoDozer : public CVodozoriDozer {
-public:
-  using CVodozoriDozer::CVodozoriDozer;
-  // Puts `sensor` (owned from now) in place of the dozer's position sensor.
-  void UseSensor(CPositionSensor* sensor)
-  {
-    m_positionSensors.clear();
-    m_primarySensor = m_noPositionSensor;
-    delete m_positionSensor;
-    m_positionSensor = sensor;
-    m_positionSensors.push_back(sensor);
-    m_primarySensor = sensor;
-  }
-};
-
 CVodozoriCalibrationWizard* g_sheet = nullptr;
 pagesdemo::TypedControls g_typed;
 int g_page = -1;
-std::map<std::string, std::string> g_boxes;
-
-void ReportBox(const std::string& name, HWND wnd)
-{
-  if (!wnd || !::IsWindowVisible(wnd))
-    return;
-  const std::string box = demo::Box(wnd);
-  if (g_boxes[name] == box)
-    return;
-  g_boxes[name] = box;
-  std::cout << name << "=" << box << std::endl;
-}
-
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
   if (!g_sheet || !g_sheet->GetSafeHwnd() || !::IsWindowVisible(g_sheet->m_hWnd))
@@ -89,12 +61,12 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   if (!active || !active->GetSafeHwnd())
     return;
   // The buttons before the page: a driver that sees the page sees where to click.
-  ReportBox("next", ::GetDlgItem(g_sheet->m_hWnd, ID_WIZNEXT));
-  ReportBox("finish", ::GetDlgItem(g_sheet->m_hWnd, ID_WIZFINISH));
+  vodozoridemo::ReportBox("next", ::GetDlgItem(g_sheet->m_hWnd, ID_WIZNEXT));
+  vodozoridemo::ReportBox("finish", ::GetDlgItem(g_sheet->m_hWnd, ID_WIZFINISH));
   HWND grouser = nullptr;
   if (auto* measure = dynamic_cast<CVodozoriCalibrationMeasurePage*>(active))
     grouser = measure->Edit(0).GetSafeHwnd();
-  ReportBox("grouser", grouser);
+  vodozoridemo::ReportBox("grouser", grouser);
   if (page != g_page) {
     g_page = page;
     std::cout << "page=" << page << std::endl;
@@ -152,7 +124,7 @@ int main(int argc, char** argv)
     if (!pagesdemo::NewMachineFile(file, L"VodozoriDozer"))
       return 2;
     {
-      DemoDozer dozer(L"Rig 1", file);
+      vodozoritest::VodozoriOnSensor dozer(L"Rig 1", file);
       auto* gps = new gnsstest::TestGPS(L"Body", *linkFile, nullptr);
       gps->SetWaits(gnsstest::FastWaits());
       dozer.UseSensor(gps);

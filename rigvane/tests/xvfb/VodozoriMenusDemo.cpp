@@ -30,6 +30,7 @@
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
+#include "rigvane/tests/xvfb/VodozoriDemoSupport.h"
 
 #include <cstdio>
 #include <iostream>
@@ -45,25 +46,12 @@ pagesdemo::TypedControls g_heightTyped;
 bool g_rodReported = false;
 bool g_heightReported = false;
 int g_wearPage = -1;
-std::map<std::string, std::string> g_boxes;
 
 std::string Decimals(double value)
 {
   char text[32] = {};
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
-}
-
-// Reports a box when it is new or moved.
-void ReportBox(const std::string& name, HWND wnd)
-{
-  if (!wnd || !::IsWindowVisible(wnd))
-    return;
-  const std::string box = demo::Box(wnd);
-  if (g_boxes[name] == box)
-    return;
-  g_boxes[name] = box;
-  std::cout << name << "=" << box << std::endl;
 }
 
 void WatchRod(CPitchingRodLengthDlg& dlg)
@@ -85,9 +73,9 @@ void WatchWear(CVodozoriWearWizard& sheet)
     return;
   HWND edit = ::GetDlgItem(active->m_hWnd, static_cast<int>(CWearHeightPage::kHeight));
   const char* name = page == 0 ? "edge" : "roller";
-  ReportBox(name, edit);
-  ReportBox("next", ::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT));
-  ReportBox("finish", ::GetDlgItem(sheet.m_hWnd, ID_WIZFINISH));
+  vodozoridemo::ReportBox(name, edit);
+  vodozoridemo::ReportBox("next", ::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT));
+  vodozoridemo::ReportBox("finish", ::GetDlgItem(sheet.m_hWnd, ID_WIZFINISH));
   if (page != g_wearPage) {
     g_wearPage = page;
     std::cout << "wear.page=" << page << std::endl;
