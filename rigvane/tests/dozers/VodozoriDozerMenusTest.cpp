@@ -1,8 +1,9 @@
 // The Vodozori dozer's cab menu, shortcuts and status message, with the receiver simulator on a
 // pseudo-terminal as the machine's controller: the menu by cutting mode, blade load, smooth start
 // and blade type; the dozing settings each item sets and the machine file keeps; the two
-// shortcuts and their round of modes and loads; the dialogs and wizards the items open on the
-// headless screen and what their ends send, store and save; and the controller's status texts.
+// shortcuts and their round of modes and loads, also beside the event thread's receiver passes;
+// the dialogs and wizards the items open on the headless screen and what their ends send, store
+// and save; and the controller's status texts.
 #include "rigvane/dozers/VodozoriDozer.h"
 
 #include "dovrel/gnss/GPS.h"
