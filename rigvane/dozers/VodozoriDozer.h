@@ -188,4 +188,59 @@ protected:
   // The two front outlines (profile, plan), guarded by the base's drawing lock.
   std::vector<CGeoPoint> m_frontProfile;
   std::vector<CGeoPoint> m_frontPlan;
+
+  // ---- menus ----
+  // The cab menu, the two dozing shortcuts, the controller's status message and the options page
+  // (VodozoriDozerMenus.cpp). The menu replaces the base dozer's: it builds on CMachine's.
+public:
+  // The command ids, as offsets from the menu base.
+  enum MenuItem : unsigned {
+    kPitchRodItem = 0,
+    kCalStepAItem = 1,
+    kCalStepBItem = 2,
+    kWearItem = 3,
+    kLoadLightItem = 4,
+    kLoadNormalItem = 5,
+    kLoadHeavyItem = 6,
+    kSmoothStartItem = 7,
+    kStraightTravelItem = 8, // accepted, does nothing, not in the menu
+    kCuttingCarryItem = 9,
+    kCuttingItem = 10,
+    kSpreadingItem = 11,
+    kSimpleGradingItem = 12,
+    kHeightAdjustmentItem = 13,
+    kMenuItemCount = 14,
+  };
+
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  void GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next) override;
+  bool OnMachineShortcutButton(VU21BitmapButton* button, unsigned& dialogId, bool& flag,
+                               MachineShortcutAction& action) override;
+  // The controller's status: its system error (red, 3 s; the success beep when the receiver asks
+  // for it), else its cylinder resetting text (grey, no time limit). `timeout` gets the duration
+  // in ms, `result` the colour; nothing changes without a receiver or a text.
+  void WaitMessage(CString& text, DWORD& timeout, int& result) override;
+
+  unsigned MenuIdBase() const { return m_menuIdBase; }
+  VU21BitmapButton* CuttingModeButton() const { return m_cuttingModeButton; }
+  VU21BitmapButton* BladeLoadButton() const { return m_bladeLoadButton; }
+  // What the menu item at `offset` holds open between its request and its end (null for none):
+  // the pitch-rod dialog, the calibration or wear wizard, the height adjustment dialog.
+  CWnd* OpenMenuDialog(unsigned offset) const;
+  // The shortcut bitmaps of a cutting mode (0-3) and of a blade load (0-2).
+  static const wchar_t* CuttingModeBitmap(int mode);
+  static const wchar_t* BladeLoadBitmap(int load);
+
+private:
+  struct MenuDialogs;
+  struct MenuDialogsDeleter {
+    void operator()(MenuDialogs* dialogs) const;
+  };
+  MenuDialogs& Dialogs();
+  std::unique_ptr<MenuDialogs, MenuDialogsDeleter> m_menuDialogs;
+  VU21BitmapButton* m_cuttingModeButton = nullptr;
+  VU21BitmapButton* m_bladeLoadButton = nullptr;
 };

@@ -103,6 +103,12 @@ void CNameAndTypeDlg::DoDataExchange(CDataExchange* dx)
 
 CString CNameAndTypeDlg::ChosenType() const
 {
+  // By position: two types may show the same text (the plain dozer and the dozer on the maker's
+  // own blade sensing both read "Bulldozer"); the list holds the types in the combo's order.
+  const int item = m_typeCombo.GetSafeHwnd() ? m_typeCombo.GetCurSel() : CB_ERR;
+  if (item >= 0 && item < static_cast<int>(m_machineTypes.size()) &&
+      m_machineTypes[static_cast<size_t>(item)].second == ComboText(m_typeCombo))
+    return m_machineTypes[static_cast<size_t>(item)].first;
   return IdentifierShown(m_machineTypes, m_typeCombo);
 }
 
