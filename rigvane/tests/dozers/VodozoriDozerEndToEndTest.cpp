@@ -242,18 +242,19 @@ protected:
     sim->Send(gnsstest::DozerNavMessage("Dn", Nav(EarthCentred(localization, kBodyNorth, kBodyEast, kBodyZ))));
     return true;
   }
-  // Waits until the receiver holds a left edge at `north` and then for three more guidance
-  // passes at the window: one whose message was posted but not yet seen, one under way when the
-  // edge came, and one that began after it and so took it.
+  // Waits until the receiver holds a left edge at `north` (and the body antenna) and then for
+  // three more guidance passes at the window: one whose message was posted but not yet seen, one
+  // under way when the edge came, and one that began after it and so took it.
   bool PassesTookLeftEdgeAt(double north)
   {
     const geo_vector expected = EarthCentred(localization, north, kLeftEast, kLeftZ);
     const auto held = [&] {
-      geo_vector left{}, right{};
+      geo_vector left{}, right{}, body{};
       bool automatic = false, up = false, down = false, info = false, fifth = false;
       gps->GetVodozoriData(left, right, automatic, up, down, info, fifth);
+      gps->GetBodyAPC(body);
       return std::fabs(left.x - expected.x) < 1e-6 && std::fabs(left.y - expected.y) < 1e-6 &&
-             std::fabs(left.z - expected.z) < 1e-6;
+             std::fabs(left.z - expected.z) < 1e-6 && body.z != GEO_UNSET;
     };
     if (!windows.PumpUntil(held))
       return false;
@@ -341,6 +342,10 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
   EXPECT_NEAR(right.Elevation(), kRightZ, 1e-4);
   EXPECT_EQ(dozer->BladeType(), 1);
   EXPECT_EQ(dozer->Geometry(), CVodozoriDozer::BodyGeometry{});
+  // The body frame stands at the receiver's body antenna.
+  EXPECT_NEAR(dozer->Body().ShiftX(), kBodyEast, 1e-4);
+  EXPECT_NEAR(dozer->Body().ShiftY(), kBodyNorth, 1e-4);
+  EXPECT_NEAR(dozer->Body().ShiftZ(), kBodyZ, 1e-4);
 
   // The edges' cut/fill against the plane's closed form: without grade points both sides give
   // the control point's (the blade's middle); at a grade point of 0 each edge its own; at 0.5 the
