@@ -99,8 +99,8 @@ public:
   void UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record) override;
   void OnDoMachineLogging(mblog_Position* record) override;
   void CreateDrawingPolys() override;
-  // The base dozer's plan drawing (blade, tracks, body, cab through the body frame), then the
-  // front outline in the body colour when the receiver reports a blade type other than 0.
+  // The blade's footprint along its measured edges, the tracks, the front outline (blade type
+  // other than 0), the body and the cab.
   void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
 
@@ -243,4 +243,22 @@ private:
   std::unique_ptr<MenuDialogs, MenuDialogsDeleter> m_menuDialogs;
   VU21BitmapButton* m_cuttingModeButton = nullptr;
   VU21BitmapButton* m_bladeLoadButton = nullptr;
+  // ---- drawing ----
+public:
+  // The blade's side from its measured middle edge, then the front (blade type other than 0),
+  // body, hood, cab and spare outlines and the track side through the body frame.
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The blade seen from behind, lifted by a third of its width along its own up direction, and
+  // the red mark of the elevation control point while blade control is in use.
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The machine's view points, the profile's at the left idler's height ahead on the centre line.
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  // The blade's two edges and the sprockets' outer bottom corners, closed, in grid coordinates
+  // (without a blade: the idlers' outer bottom corners 0.4 ahead); `distance` is not used.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
+
+private:
+  // What one drawing reads of the last position pass, copied under the machine lock.
+  struct DrawingState;
+  void ReadDrawingState(DrawingState& state);
 };

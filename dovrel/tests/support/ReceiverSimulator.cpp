@@ -1062,7 +1062,7 @@ std::string ReceiverSimulator::Epoch()
     } else if (item == "DL") {
       out += ChecksummedTextMessage("DL", "DLINK,1,{A,R,0001,002,0000,0000,98.5}");
     } else if (item == "SI" || item == "EL" || item == "AZ" || item == "SS" || item == "GA" || item == "DN" ||
-               item == "Dn" || item == "LC") {
+               item == "Dn" || item == "LC" || item == "DM" || item == "DI") {
       out += SkyAndMachineItem(item);
     }
   }

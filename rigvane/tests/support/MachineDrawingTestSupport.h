@@ -8,9 +8,11 @@
 #include "platform/tests/gui/GdiTestSupport.h"
 #include "tessam/GeoPoint.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace drawtest {
 
@@ -90,5 +92,30 @@ struct PlanView {
     window.y = self->y0 - static_cast<LONG>(std::lround((p.Northing() - self->north0) * self->scale));
   }
 };
+
+// The box of the window points of `points` (each through `frame` when given) in a plan view.
+inline Box MappedBox(PlanView& view, std::vector<CGeoPoint> points, CGeo7PTrans* frame)
+{
+  Box box;
+  for (CGeoPoint& p : points) {
+    POINT w{};
+    PlanView::Map(&view, p, frame, w);
+    box.left = std::min<int>(box.left, w.x);
+    box.right = std::max<int>(box.right, w.x);
+    box.top = std::min<int>(box.top, w.y);
+    box.bottom = std::max<int>(box.bottom, w.y);
+  }
+  return box;
+}
+
+// The smallest box holding both.
+inline Box Joined(Box a, const Box& b)
+{
+  a.left = std::min(a.left, b.left);
+  a.right = std::max(a.right, b.right);
+  a.top = std::min(a.top, b.top);
+  a.bottom = std::max(a.bottom, b.bottom);
+  return a;
+}
 
 } // namespace drawtest
