@@ -202,4 +202,40 @@ TEST_F(MastlessSheetTest, CancelAsksAndBackKeepsTheSheet)
   EXPECT_EQ(Result(), 0);
 }
 
+// The picture: the page's bitmap at the place of control 14026, pure blue left out; a page
+// without a bitmap draws none.
+TEST_F(MastlessSheetTest, ThePictureIsDrawnAtItsPlaceWithBlueTransparent)
+{
+  // 120 x 80, pure blue at the top-left corner, mid grey in the middle.
+  constexpr UINT kBitmap = 13116;
+  NewSheet(2, 0.0);
+  auto& page = Add<CMastlessHeadingCalibrationDlg>(nullptr, CMastlessHeadingCalibrationDlg::kBlade, &blade, 0.0,
+                                                   L"Picture", L"Text", L"", L"", kBitmap, 0, false);
+  auto& plain = Add<CMastlessHeadingCalibrationDlg>(nullptr, CMastlessHeadingCalibrationDlg::kBlade, &blade, 0.0,
+                                                    L"Plain", L"Text", L"", L"", 0, 1, true);
+  Show();
+  ASSERT_TRUE(page.PictureLoaded());
+  RECT place{};
+  ::GetWindowRect(Item(page, CMastlessCalibrationPage::kPicturePlace), &place);
+  ::MapWindowPoints(nullptr, page.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+  const RECT& picture = page.PictureRect();
+  EXPECT_EQ(picture.left, place.left);
+  EXPECT_EQ(picture.top, place.top);
+
+  ::InvalidateRect(page.m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(page.m_hWnd);
+  dlgtest::Pump();
+  HDC dc = ::GetDC(page.m_hWnd);
+  const COLORREF corner = ::GetPixel(dc, picture.left, picture.top);
+  const COLORREF middle = ::GetPixel(dc, picture.left + 60, picture.top + 40);
+  const COLORREF background = ::GetPixel(dc, picture.left - 1, picture.top);
+  ::ReleaseDC(page.m_hWnd, dc);
+  EXPECT_EQ(middle, RGB(128, 128, 128));
+  EXPECT_NE(corner, RGB(0, 0, 255));
+  EXPECT_EQ(corner, background);
+
+  Press(ID_WIZNEXT);
+  EXPECT_FALSE(plain.PictureLoaded());
+}
+
 } // namespace mastless_wizard_test
