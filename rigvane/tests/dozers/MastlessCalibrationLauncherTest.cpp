@@ -196,21 +196,28 @@ TEST_F(MastlessLauncherTest, BladeSensorAlignmentRunsFromTheDialogToTheEnd)
 }
 
 // Kind 5 with three inertial units: frame calibration, body heading, frame heading, frame
-// alignment and frame/body pages; the frame value goes into the sheet and the new one comes back.
+// alignment and frame/body pages; the body and frame offsets the receiver reports when asked
+// afresh are where the heading pages start; the frame value goes into the sheet and the new one
+// comes back.
 TEST_F(MastlessLauncherTest, BodySensorAlignmentTakesTheFrameValueBack)
 {
   CGPS& gps = Receiver();
+  gps.SetMastlessMode(true);
+  link->sim->SetQueryAnswer("print,/par/mc/dozer/body/yaw/offs/val", "0.0087");
+  link->sim->SetQueryAnswer("print,/par/mc/dozer/frame/yaw/offs/val", "0.0349");
   Dlg& d = Open(true, &gps);
   d.m_dFrameCalibration = 0.004;
   d.m_sheetRunner = Runner(0.0);
   d.SelectStep(5);
   double offsetIn = 0.0;
-  std::vector<std::wstring> titles;
-  std::vector<int> kinds;
+  int pages = 0;
+  std::vector<std::wstring> titles, offsets;
   auto next = [&](bool last) {
     auto* page = ShownPage<CMastlessCalibrationPage>();
     ASSERT_NE(page, nullptr);
     titles.push_back(page->Title().GetString());
+    offsets.push_back(dynamic_cast<CMastlessOffsetPage*>(page) ? Text(Item(*page, CMastlessOffsetPage::kOffset))
+                                                               : L"-");
     clock += 10000;
     PressShown(last ? ID_WIZFINISH : ID_WIZNEXT);
   };
@@ -218,13 +225,13 @@ TEST_F(MastlessLauncherTest, BodySensorAlignmentTakesTheFrameValueBack)
                    CMastlessCalibrationWizard* shown = ShownSheet();
                    ASSERT_NE(shown, nullptr);
                    offsetIn = shown->m_dFrameSlopeOffset;
+                   pages = shown->PageTotal();
                    for (int i = 0; i < shown->PageTotal(); ++i) {
                      CMastlessCalibrationPage* page = shown->CalibrationPage(i);
                      ASSERT_NE(page, nullptr);
                      EXPECT_EQ(page->Index(), i);
                      EXPECT_EQ(page->IsLast(), i == shown->PageTotal() - 1);
                    }
-                   kinds = {shown->PageTotal()};
                    auto* page = ShownPage<CMastlessFrameCalibrationDlg>();
                    ASSERT_NE(page, nullptr);
                    ClickWindow(page->SetButton());
@@ -238,10 +245,12 @@ TEST_F(MastlessLauncherTest, BodySensorAlignmentTakesTheFrameValueBack)
                  },
                  [&] { next(false); }, [&] { next(false); }, [&] { next(false); }, [&] { next(true); }});
   EXPECT_EQ(offsetIn, 0.004);
-  EXPECT_EQ(kinds, std::vector<int>{5});
+  EXPECT_EQ(pages, 5);
   EXPECT_EQ(titles, (std::vector<std::wstring>{L"Frame Sensor Alignment", L"Body Sensor Alignment",
                                                L"Frame Sensor Alignment", L"Frame Sensor Alignment",
                                                L"Frame Sensor Alignment"}));
+  // Body 0.0087 rad, frame 0.0349 rad; the frame/body page shows the frame's less the reference 0.
+  EXPECT_EQ(offsets, (std::vector<std::wstring>{L"-", L"0.5°", L"2.0°", L"-", L"2.0°"}));
   EXPECT_NEAR(d.m_dFrameCalibration, std::atan(0.03) - 0.01, 1e-12);
   EXPECT_EQ(d.m_calibrationTimes[4], now);
   EXPECT_EQ(d.m_calibrationTimes[Dlg::kFrame], now);
