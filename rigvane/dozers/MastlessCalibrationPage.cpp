@@ -322,12 +322,14 @@ unsigned CMastlessCalibrationPage::Now() const
 void CMastlessCalibrationPage::RecordChange()
 {
   m_lastChange = Now();
+  m_changed = true;
 }
 
 bool CMastlessCalibrationPage::Settled() const
 {
-  // Unsigned difference: right across the tick count's wrap.
-  return Now() - m_lastChange >= mastless_cal::kSettleMs;
+  // Unsigned difference: right across the tick count's wrap. An offset never changed has
+  // nothing to settle.
+  return !m_changed || Now() - m_lastChange >= mastless_cal::kSettleMs;
 }
 
 bool CMastlessCalibrationPage::MayLeave()

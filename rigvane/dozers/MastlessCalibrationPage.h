@@ -189,4 +189,5 @@ private:
   int m_knobCount = kNoKnobCount;
   bool m_liveRunning = false;
   unsigned m_lastChange = 0;
+  bool m_changed = false;
 };

@@ -381,17 +381,18 @@ TEST_F(MastlessOffsetPagesTest, BladeAlignmentBeyondOneDegreeAsksRedo)
   }
 }
 
-// Kind 5's body offset with an unset result finishes without a question.
+// Kind 5's body offset with an unset result finishes without a question, and at once: an
+// offset never shown or changed has nothing to settle, even with the tick count just started.
 TEST_F(MastlessOffsetPagesTest, BodyAlignmentWithAnUnsetOffsetFinishes)
 {
   CGPS& gps = Receiver();
+  clock = 3;
   NewSheet(5, 1.0);
   sheet->m_dBodyYawOffset = kUnset;
   auto& page = Add<CMastlessHeadingCalibrationDlg>(&gps, CMastlessHeadingCalibrationDlg::kBody, &sensor, 1.0,
                                                    L"Body Sensor Alignment", L"Text", L"", L"", 0, 0, true);
   Show();
   EXPECT_EQ(Text(Offset(page)), L"");
-  clock += 20000;
   const std::vector<std::wstring> seen = AnswerBoxes([&] { Press(ID_WIZFINISH); }, true);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(Result(), 1);
