@@ -1,5 +1,6 @@
 #include "rigvane/dozers/MastlessCalibrationPage.h"
 
+#include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/BitmapButton.h"
@@ -269,6 +270,16 @@ void CMastlessCalibrationPage::ToggleEditing()
       SetReadOnly(*edit, true);
   }
   UpdateData(FALSE);
+}
+
+bool CMastlessCalibrationPage::ConfirmSquareBlade(CGPS* gps)
+{
+  if (!gps)
+    return false;
+  if (V21MessageBox(m_title, Text(kSquareBlade), MB_OKCANCEL, this) != IDOK)
+    return false;
+  gps->SetMaxBladeIsAtZero();
+  return true;
 }
 
 // ---- the knob ----

@@ -405,12 +405,5 @@ double CMastlessHeadingCalibrationDlg::ShownSlope(double sensorSlope) const
 
 bool CMastlessHeadingCalibrationDlg::BeginEditing()
 {
-  if (!m_bSquareBladeConfirmation)
-    return true;
-  if (!m_pGPS)
-    return false;
-  if (V21MessageBox(m_title, Text(kSquareBlade), MB_OKCANCEL, this) != IDOK)
-    return false;
-  m_pGPS->SetMaxBladeIsAtZero();
-  return true;
+  return !m_bSquareBladeConfirmation || ConfirmSquareBlade(m_pGPS);
 }
