@@ -391,10 +391,23 @@ void CYalbrinCalibrationDlg::MarkCalibrated(int step, bool receiverOccurred)
     m_pGPS->SetVAVOCalibrationOccurred();
 }
 
+CYalbrinCalibrationDlg::SheetResult CYalbrinCalibrationDlg::RunSheet(int kind)
+{
+  return m_sheetRunner ? m_sheetRunner(*this, kind) : SheetResult::NotRun;
+}
+
 void CYalbrinCalibrationDlg::CalibrateSensors()
 {
-  // The blade geometry pages; the cross-slope and mainfall pages that come before and after them
-  // are the mastless dozer's and join this wizard with that family.
+  // The sensor calibration sheet: the slope pages with the blade geometry between them.
+  const SheetResult result = RunSheet(1);
+  if (result != SheetResult::NotRun) {
+    const bool ok = result == SheetResult::Finished;
+    FinishSensorCalibration(ok);
+    if (ok)
+      MarkCalibrated(1, true);
+    return;
+  }
+  // Without the slope pages: the blade geometry pages alone.
   CWizardSheet sheet;
   // Modal over this dialog.
   sheet.m_pParentWnd = this;
@@ -451,13 +464,14 @@ void CYalbrinCalibrationDlg::FinishSensorCalibration(bool ok)
 
 void CYalbrinCalibrationDlg::CalibrateBladeSensorAlignment()
 {
-  // The blade heading page is the mastless dozer's: nothing runs until that family binds it.
+  if (RunSheet(2) == SheetResult::Finished)
+    MarkCalibrated(2, true);
 }
 
 void CYalbrinCalibrationDlg::CalibrateBladeRotation()
 {
-  // The three blade rotation pages are the mastless dozer's: nothing runs until that family
-  // binds them.
+  if (RunSheet(3) == SheetResult::Finished)
+    MarkCalibrated(3, true);
 }
 
 void CYalbrinCalibrationDlg::CalibratePitchCompensation()
@@ -476,14 +490,20 @@ void CYalbrinCalibrationDlg::CalibratePitchCompensation()
       }
     }
   }
-  // The pitch compensation pages are the mastless dozer's: nothing runs until that family binds
-  // them.
+  if (RunSheet(4) == SheetResult::Finished)
+    MarkCalibrated(4, false);
 }
 
 void CYalbrinCalibrationDlg::CalibrateBodySensorAlignment()
 {
-  // The body and frame alignment pages are the mastless dozer's: nothing runs until that family
-  // binds them.
+  if (RunSheet(5) != SheetResult::Finished)
+    return;
+  MarkCalibrated(5, true);
+  if (m_bThreeIMU) {
+    // The runner took the frame value back from the sheet.
+    m_calibrationTimes[kFrame] = Now();
+    ShowStatusOf(kFrame);
+  }
 }
 
 void CYalbrinCalibrationDlg::OnStepButton(UINT id)

@@ -11,11 +11,13 @@
 // enables Calibrate, Next and Clear only while the receiver delivers what the step needs (an RTK
 // position for steps 2, 4 and 5, a valid position for step 3). A window timer polls the receiver.
 //
-// Each step's measurements are a wizard. Step 1 runs the blade-wear pages' geometry in a wizard
-// and then ends the receiver's slope and pitch calibrations; the sensor calibration pages of
-// steps 1 to 5 are the mastless dozer's and come with that family, so until then those steps
-// open nothing and mark nothing calibrated. Step 4's model rule (models that need no pitch
-// compensation) runs here.
+// Each step's measurements are a wizard. The sensor calibration sheets of steps 1 to 5 are the
+// mastless dozer's: its creator gives the dialog a sheet runner (m_sheetRunner), which builds the
+// step's sheet, runs it and takes its results back into the fields below. A step whose sheet ends
+// with OK is marked calibrated now. Without a runner (or for a step without pages) steps 2 to 5
+// open nothing and mark nothing, and step 1 runs only the blade-wear pages' geometry; step 1
+// always ends the receiver's slope and pitch calibrations. Step 4's model rule (models that need
+// no pitch compensation) runs here.
 //
 // The members are public data: the machine fills them before the dialog is shown and reads the
 // blade geometry, the bolt values, the frame value and the twelve times back when it ends.
@@ -60,6 +62,12 @@ public:
                          CString machineModel, CWnd* parent = nullptr, UINT value = 0);
   ~CYalbrinCalibrationDlg() override;
 
+  // How a step's sheet ended: not run (no runner, or no pages for the step), OK, or cancelled.
+  enum class SheetResult { NotRun, Finished, Cancelled };
+  // Builds and runs the sheet of a calibration kind (1 to 5, the step) modally over the dialog;
+  // on OK it has put the sheet's results into the dialog's fields.
+  using SheetRunner = std::function<SheetResult(CYalbrinCalibrationDlg& dialog, int kind)>;
+
   // The heading offset (radians) the receiver's body alignment starts from for a machine model:
   // a quarter turn for the 650K and 700K models, a half turn for the 850L models, else 0.
   static double HeadingOffsetForModel(const CString& model);
@@ -86,6 +94,8 @@ public:
 
   // The clock of the calibration and cleared times: seconds since 1970 (UTC). Tests set it.
   std::function<std::int64_t()> m_now;
+  // The sensor calibration sheets (set by the dialog's creator; empty: none).
+  SheetRunner m_sheetRunner;
   // The poll period of the receiver's state (the timer); tests lengthen it and drive the timer.
   UINT m_timerPeriod = kTimerPeriod;
 
@@ -142,5 +152,6 @@ private:
   bool ConfirmClearing();
   // The after-OK actions of a step's wizard.
   void MarkCalibrated(int step, bool receiverOccurred);
+  SheetResult RunSheet(int kind);
   void DeleteStepAndActionButtons();
 };
