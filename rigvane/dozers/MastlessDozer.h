@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CAppShortcutMgr;
 class CMastlessBlade;
@@ -322,4 +323,9 @@ protected:
   std::array<std::int64_t, kCalibrationTimeCount> m_clearedTimes{};
   // The blade (also m_blade and m_implement; owned through m_blade).
   CMastlessBlade* m_mastlessBlade = nullptr;
+
+  // ---- cab ----
+public:
+  // The tick count the grade-control choices record (the system's unless a test sets it).
+  std::function<unsigned()> m_cabTickCount;
 };
