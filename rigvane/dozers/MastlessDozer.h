@@ -325,6 +325,10 @@ protected:
   CMastlessBlade* m_mastlessBlade = nullptr;
 
   // ---- cab ----
+  // The offset of a command id from the control-menu base when the id is one of the dozer's own
+  // entries (0 to 17), else -1.
+  int OwnMenuOffset(unsigned id) const;
+
 public:
   // The tick count the grade-control choices record (the system's unless a test sets it).
   std::function<unsigned()> m_cabTickCount;

@@ -210,6 +210,14 @@ bool CMastlessDozer::ShortcutsChanged()
 
 // ---- Control and context menus ----
 
+int CMastlessDozer::OwnMenuOffset(unsigned id) const
+{
+  if (m_controlMenuBase == 0 || static_cast<int>(id) < m_controlMenuBase ||
+      static_cast<int>(id) > m_controlMenuBase + kBladeWear)
+    return -1;
+  return static_cast<int>(id) - m_controlMenuBase;
+}
+
 int CMastlessDozer::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
 {
   m_contextMenuBase = 0;
@@ -257,7 +265,7 @@ int CMastlessDozer::GetCalibrateSubMenuIDs(int firstId, std::vector<MenuTree>&)
 
 bool CMastlessDozer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
 {
-  const int k = m_controlMenuBase != 0 ? static_cast<int>(id) - m_controlMenuBase : -1;
+  const int k = OwnMenuOffset(id);
   if (k == kCalibration) {
     CYalbrinCalibrationDlg* dialog = OpenCalibrationDlg(true, parent, dialogId);
     if (dialogOut)
@@ -270,7 +278,9 @@ bool CMastlessDozer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, un
       *dialogOut = wizard;
     return true;
   }
-  if (CBullDozer::MenuRequest(id, dialogOut, parent, dialogId, result))
+  // The base dozer claims a fixed run of ids from its own base, which reaches into the ids handed
+  // out after it: the dozer's own ids are never passed to it.
+  if (k < 0 && CBullDozer::MenuRequest(id, dialogOut, parent, dialogId, result))
     return true;
 
   Setting setting{};
@@ -300,9 +310,9 @@ bool CMastlessDozer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, un
 
 bool CMastlessDozer::EndMenuRequest(unsigned id, int result, bool& save)
 {
-  if (CBullDozer::EndMenuRequest(id, result, save))
+  const int k = OwnMenuOffset(id);
+  if (k < 0 && CBullDozer::EndMenuRequest(id, result, save))
     return true;
-  const int k = m_controlMenuBase != 0 ? static_cast<int>(id) - m_controlMenuBase : -1;
   if (k == kCalibration) {
     EndCalibrationDlg(true, nullptr);
     return true;
