@@ -9,6 +9,8 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/NoSlopeSensor.h"
 #include "platform/base/Sync.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "tessam/GeoLine.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "zentha/Geodesy.h"
@@ -195,6 +197,41 @@ TEST(MastlessDozerSiteRecord, AVirtualCopyRebuildsTheBodyAndCuttingEdgeOfTheDoze
   EXPECT_NEAR(body.RotX(), -0.02, 1e-7);
   EXPECT_NEAR(body.RotY(), 0.01, 1e-7);
   EXPECT_NEAR(body.RotZ(), 0.5, 1e-7);
+}
+
+} // namespace mastlesstest
+
+namespace mastlesstest {
+
+TEST(MastlessDozerSiteRecord, TheOfficesVirtualMachineWrapsAMastlessDozerThatFollowsTheRecord)
+{
+  MastlessFileSpec spec;
+  auto file = MastlessFile(spec);
+  std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Mastless 3", file.get()));
+  ASSERT_NE(office, nullptr);
+  auto* dozer = dynamic_cast<CMastlessDozer*>(office->Machine());
+  ASSERT_NE(dozer, nullptr);
+  EXPECT_TRUE(dozer->IsVirtualMachine());
+
+  qelv_vesk::VeskMachinePosition record{};
+  record.easting = 2000.0;
+  record.northing = 1000.0;
+  record.elevation = 30.0;
+  record.machineValues[2] = 0.25f;  // left edge dZ
+  record.machineValues[3] = 0.5f;   // heading
+  record.machineValues[4] = 1.0f;   // body dE, dN, dZ
+  record.machineValues[5] = -2.0f;
+  record.machineValues[6] = 3.0f;
+  record.machineValues[7] = -1.5f;  // left edge dE, dN
+  record.machineValues[8] = 0.75f;
+  office->UpdateFromVeskMachineData(record);
+  CGeoPoint left;
+  ASSERT_TRUE(dozer->MastlessBlade()->LeftEdge(left, true, false));
+  EXPECT_NEAR(left.Easting(), 1998.5, 1e-5);
+  EXPECT_NEAR(left.Northing(), 1000.75, 1e-5);
+  EXPECT_NEAR(left.Elevation(), 30.25, 1e-5);
+  EXPECT_NEAR(dozer->Body().ShiftX(), 2001.0, 1e-5);
+  EXPECT_NEAR(dozer->Body().ShiftY(), 998.0, 1e-5);
 }
 
 } // namespace mastlesstest
