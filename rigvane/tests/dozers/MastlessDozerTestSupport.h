@@ -37,6 +37,8 @@ struct MastlessFileSpec {
   std::optional<std::vector<XMLOffset3D>> mounts = std::vector<XMLOffset3D>{};
   double bladeWidth = kBladeWidth;
   CString jdModel;
+  // The receiver's record (named "Body"); none: a plain one of the sensor type.
+  std::optional<XMLGPS> receiver;
 };
 
 inline std::unique_ptr<CXMLMachineFile> MastlessFile(const MastlessFileSpec& spec)
@@ -54,7 +56,7 @@ inline std::unique_ptr<CXMLMachineFile> MastlessFile(const MastlessFileSpec& spe
   header.IsVirtual = spec.isVirtual;
   file->CreateHeader(header);
   file->ModifyHeader(header, 0);
-  XMLGPS gps;
+  XMLGPS gps = spec.receiver.value_or(XMLGPS());
   gps.Name = L"Body";
   gps.Type = spec.sensorType;
   gps.MountedOn = L"Body";
