@@ -247,6 +247,51 @@ TEST_F(MastlessDrawingTest, TheSectionBladeStandsAThirdOfItsWidthAboveTheEdgeLes
   }
 }
 
+TEST_F(MastlessDrawingTest, TheSectionMarksTheControlPointUnderControlAndAMastOnlyOffTheBody)
+{
+  CGeo7PTrans section;
+  section.Set(geo_nee{1000.0, 1997.0, 28.0}, std::numbers::pi / 2, 0.0, 0.0, -1997.0, -500.0, -28.0, 100.0, 0.0,
+              0.0);
+  constexpr COLORREF kRed = 255;
+  struct Case {
+    const char* label;
+    bool control;
+    SensorMountPoint mount;
+  };
+  const Case cases[] = {
+      {"body, no control", false, SMP_BODY},
+      {"body, control", true, SMP_BODY},
+      {"mast on the blade", false, SMP_IMPLEMENT_MIDDLE},
+  };
+  drawtest::Canvas plain(1000, 1000, kBackground);
+  dozer->DrawSectionToDC(plain.Dc(), kBackground, section);
+  const int bladeOnly = plain.Count(dozer->GetBodyColor());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    dozer->MastlessBlade()->EnableBladeControl(c.control);
+    dozer->SetMountPoint(c.mount);
+    drawtest::Canvas back(1000, 1000, kBackground);
+    dozer->DrawSectionToDC(back.Dc(), kBackground, section);
+    const drawtest::Box red = back.BoxOf(kRed);
+    EXPECT_EQ(!red.Empty(), c.control);
+    if (c.control) {
+      // Its apex at the elevation control point, its base 16 pixels over it, 12 wide.
+      CGeoPoint middle;
+      dozer->MastlessBlade()->MidEdge(middle, true);
+      geo_nee at{};
+      middle.GetGrid(at);
+      section.Transform(at);
+      EXPECT_NEAR(red.bottom, at.north, 2.0);
+      EXPECT_NEAR(red.bottom - red.top, 16, 2);
+      EXPECT_NEAR(red.right - red.left, 12, 2);
+    }
+    if (c.mount == SMP_BODY)
+      EXPECT_LE(back.Count(dozer->GetBodyColor()), bladeOnly) << "nothing but the blade (and the mark)";
+    else
+      EXPECT_GT(back.Count(dozer->GetBodyColor()), bladeOnly) << "the mast and its receiver";
+  }
+}
+
 struct ShapeCase {
   const char* label;
   bool reversing;
