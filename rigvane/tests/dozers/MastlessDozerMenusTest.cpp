@@ -79,11 +79,13 @@ public:
   using CPositionSensor::PositionDataValid;
 };
 
-class MastlessMenusTest : public dlgtest::DialogFixture {
+class MastlessMenusTest : public dialogtest::DialogsFixture {
 protected:
   void SetUp() override
   {
-    DialogFixture::SetUp();
+    DialogsFixture::SetUp();
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
     ASSERT_TRUE(m_temp.Made());
     Make(false);
   }
@@ -92,7 +94,7 @@ protected:
     if (dozer && dozer->Blade())
       dozer->Blade()->SetCrossSlopeSensor(nullptr);
     dozer.reset();
-    DialogFixture::TearDown();
+    DialogsFixture::TearDown();
   }
   // The dozer of a file that does (or does not) ask for a calibration, on a receiver, saved once
   // to MachineFile() so that its saves write there from now on.
@@ -182,7 +184,6 @@ protected:
   std::vector<VU21BitmapButton*> buttons;
   CAppShortcutMgr bar{nullptr, 0, 0, 10, 10, 10, 10, true, true, true};
   int next = 0;
-  dlgtest::KeptUnits units;
 
 private:
   testsupport::TempFolder m_temp{"mastless-cab"};
@@ -771,6 +772,52 @@ TEST_F(MastlessMenusTest, AfterStartUpTheBladeWearQuestionOpensTheWizardOnlyOnBl
   EXPECT_DOUBLE_EQ(dozer->RightWear().actual, 0.0093);
   EXPECT_TRUE(dozer->RightWear().applied);
   EXPECT_NE(dozer->Wear().rightZ, 0.0) << "the primary sensor is a receiver";
+  EXPECT_TRUE(SavedRecord().RightBladeWearApplied);
+}
+
+TEST_F(MastlessMenusTest, TheWearWizardRunsOnItsPagesAsTheHostShowsIt)
+{
+  dozer->SetLeftWear({0.010, 0.010, 0.20, 0.10, false});
+  dozer->SetRightWear({0.012, 0.012, 0.20, 0.10, false});
+  std::vector<std::wstring> seen;
+  CWnd* shown = nullptr;
+  AnswerWearQuestion(true, [&] { ASSERT_TRUE(dozer->AfterStartupDialogRequest(&shown, nullptr)); }, seen);
+  auto* wizard = dynamic_cast<CMastlessCalibrationWizard*>(shown);
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(wizard->Create());
+  wizard->ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  const auto press = [&](int id) {
+    HWND button = ::GetDlgItem(wizard->m_hWnd, id);
+    ASSERT_TRUE(button && ::IsWindowVisible(button) && ::IsWindowEnabled(button)) << id;
+    ClickMiddle(button);
+    dlgtest::Pump();
+  };
+  const auto enter = [&](CYalbrinBladeWearEntryDlg& page, const wchar_t* text) {
+    HWND edit = Item(page, CYalbrinBladeWearEntryDlg::kValue);
+    ::SetFocus(edit);
+    dlgtest::Pump();
+    ::SetWindowTextW(edit, text);
+    dlgtest::Pump();
+  };
+  EXPECT_EQ(wizard->GetActiveIndex(), 0) << "the bolts first";
+  press(ID_WIZNEXT);
+  ASSERT_EQ(wizard->GetActiveIndex(), 1);
+  EXPECT_EQ(WindowText(wizard->m_hWnd), L"Right Blade Wear");
+  enter(*dozer->RightWearPage(), L"0.0126");
+  press(ID_WIZNEXT);
+  ASSERT_EQ(wizard->GetActiveIndex(), 2);
+  EXPECT_EQ(WindowText(wizard->m_hWnd), L"Left Blade Wear");
+  enter(*dozer->LeftWearPage(), L"0.0098");
+  press(ID_WIZFINISH);
+  EXPECT_EQ(::SendMessageW(wizard->m_hWnd, PSM_GETRESULT, 0, 0), 1) << "finished";
+
+  EXPECT_TRUE(dozer->EndAfterStartupDialogRequest(IDOK));
+  EXPECT_EQ(dozer->WearWizard(), nullptr);
+  EXPECT_NEAR(dozer->RightWear().actual, 0.0126, 1e-9);
+  EXPECT_NEAR(dozer->LeftWear().actual, 0.0098, 1e-9);
+  EXPECT_TRUE(dozer->RightWear().applied);
+  EXPECT_FALSE(dozer->LeftWear().applied) << "0.2 mm";
   EXPECT_TRUE(SavedRecord().RightBladeWearApplied);
 }
 
