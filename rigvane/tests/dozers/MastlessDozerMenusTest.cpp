@@ -688,6 +688,30 @@ TEST_F(MastlessMenusTest, TheMenusCalibrationDialogGetsTheDozersValuesAndGivesTh
   EXPECT_FALSE(record.CalibrateRequested);
 }
 
+TEST_F(MastlessMenusTest, WithoutAReceiverTheCalibrationDialogGetsNoneAndNoReceiverFlags)
+{
+  Make(true);
+  dozer->UseReceiver(new PlainSensor());
+  dozer->SetLeftWear({0.004, 0.010, 0.20, 0.10, false});
+  const int base = Base();
+  CWnd* shown = nullptr;
+  unsigned message = 0;
+  ASSERT_TRUE(dozer->MenuRequest(static_cast<unsigned>(base), &shown, nullptr, 0, message));
+  auto* dialog = dynamic_cast<CYalbrinCalibrationDlg*>(shown);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->m_pGPS, nullptr);
+  EXPECT_FALSE(dialog->m_bBladeType2);
+  EXPECT_FALSE(dialog->m_bThreeIMU);
+  // A new blade geometry without a receiver: the edges count as unworn.
+  dialog->m_dLeftHorizontal = 0.12;
+  std::vector<std::wstring> seen;
+  bool save = false;
+  AnswerWearQuestion(false, [&] { EXPECT_TRUE(dozer->EndMenuRequest(static_cast<unsigned>(base), 1, save)); },
+                     seen);
+  EXPECT_EQ(dozer->LeftWear().actual, 0.010);
+  EXPECT_EQ(dozer->LeftWear().behind, 0.12);
+}
+
 TEST_F(MastlessMenusTest, ChoosingBladeWearAfterTheCalibrationRunsTheWearWizard)
 {
   Make(true);
