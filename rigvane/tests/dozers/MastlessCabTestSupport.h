@@ -24,11 +24,11 @@ inline constexpr double kCabUnset = 2e-308;
 inline std::unique_ptr<CXMLMachineFile> MastlessFile(const wchar_t* mount = L"Body",
                                                      const XMLMastlessDozer* record = nullptr)
 {
-  dozertest::DozerFileSpec spec;
-  spec.controlType = L"None";
-  spec.sensorInput = L"Mastless Blade";
-  spec.positionSensorNames = {mount};
-  std::unique_ptr<CXMLMachineFile> file = dozertest::DozerFile(spec);
+  dozertest::DozerFileSpec choices;
+  choices.controlType = L"None";
+  choices.sensorInput = L"Mastless Blade";
+  choices.positionSensorNames = {mount};
+  std::unique_ptr<CXMLMachineFile> file = dozertest::DozerFile(choices);
   if (record)
     file->CreateRecord(*record);
   return file;
