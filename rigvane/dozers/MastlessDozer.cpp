@@ -338,12 +338,20 @@ void CMastlessDozer::RefreshAntennaMounts(CXMLMachineFile& file)
     if (header.CurrentMountPoint == kBodyFrontAndRear)
       mounts.push_back(auxiliary(CMastlessBlade::kBodyRear));
   } else {
+    bool body = false;
     for (XMLOffset3D& mount : mounts) {
-      if (mount.Name == CMastlessBlade::kBody)
+      if (mount.Name == CMastlessBlade::kBody) {
         mount = sensor(mount.Name);
-      else if (mount.Name == kBodyFrontAndRear || mount.Name == CMastlessBlade::kBodyRear)
+        body = true;
+      } else if (mount.Name == kBodyFrontAndRear || mount.Name == CMastlessBlade::kBodyRear) {
         mount = auxiliary(mount.Name);
+      }
     }
+    // The setup wizard names the pair's one mount "Body Front and Rear": alone in the list it
+    // would make the blade take the rear antenna's offsets for the body antenna's. The body
+    // antenna's own entry goes first.
+    if (!body)
+      mounts.insert(mounts.begin(), sensor(CMastlessBlade::kBody));
   }
   file.ModifyRecord(implement, true, 0);
 }

@@ -337,6 +337,24 @@ TEST(MastlessDozer, KnownMountsTakeTheBladesOffsetsAndOthersAreLeftAsTheyAre)
   EXPECT_NEAR(rear.Right, 0.894, 1e-12);
 }
 
+TEST(MastlessDozer, AFrontAndRearMountAloneKeepsTheBodyAntennaInFront)
+{
+  // The setup wizard writes the pair's one mount as "Body Front and Rear". Refreshed with the rear
+  // antenna's offsets and alone in the list, it would become the blade's body antenna.
+  MastlessFileSpec spec;
+  spec.record->MeasureSlant = false;
+  spec.mounts = std::vector<XMLOffset3D>{{L"Body Front and Rear", 0, 0.0, 0.0, 0.0}};
+  auto file = MastlessFile(spec);
+  auto dozer = MakeMastless(*file);
+  EXPECT_EQ(MountNames(*file), (std::vector<CString>{L"Body", L"Body Front and Rear"}));
+  auto body = BladeAntenna(*dozer, CMastlessBlade::kBody);
+  auto rear = BladeAntenna(*dozer, CMastlessBlade::kBodyRear);
+  ASSERT_TRUE(body && rear);
+  EXPECT_NEAR(body->Ahead, 2.0, 1e-12);
+  EXPECT_NEAR(rear->Ahead, -1.0, 1e-12);
+  EXPECT_NEAR(dozer->MastlessBlade()->SensorOffsetAhead(), 2.0, 1e-12);
+}
+
 TEST(MastlessDozer, AFileWithoutABladeRecordGetsOneWithTheMounts)
 {
   MastlessFileSpec spec;
