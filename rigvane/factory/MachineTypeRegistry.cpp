@@ -7,6 +7,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/dozers/BullDozer.h"
+#include "rigvane/dozers/MastlessDozer.h"
 #include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
@@ -82,15 +83,18 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CTowScraper>,
       nullptr, // CElevatingScraper
       nullptr, // CCompactor
-      nullptr, // CMastlessDozer (dozer chooser)
+      &CreateDozer, // CMastlessDozer (dozer chooser; a prototype of its own below)
       &CreatePlain<CVodozoriDozer>,
       nullptr, // CConcreteScreedMachine
       nullptr, // CTrencher
       nullptr, // CAsphaltCompactor
   };
-  for (MachineCreator creator : kRows)
-    if (creator)
-      RegisterMachineType(creator(CString(), nullptr, true), creator);
+  // The dozer chooser makes a plain dozer when asked for a bare one: the mastless dozer's flags
+  // come from a prototype of its own class.
+  constexpr int kMastlessDozerRow = 27;
+  for (int row = 0; row < 32; ++row)
+    if (MachineCreator creator = kRows[row])
+      RegisterMachineType(row == kMastlessDozerRow ? new CMastlessDozer() : creator(CString(), nullptr, true), creator);
 }
 
 CMachine* CMachineFactory::CreateDozer(const CString& name, CXMLMachineFile* file, bool bare)
@@ -108,7 +112,9 @@ CMachine* CMachineFactory::CreateDozer(const CString& name, CXMLMachineFile* fil
   bladeCross.Name = L"Blade Cross";
   if (file->ExtractRecord(bladeCross, 0) && bladeCross.Type == L"Vodozori")
     return new CVodozoriDozer(name, *file);
-  // The mastless dozer's branch goes here once its class is part of the build.
+  // A receiver on the body (one antenna, or two front and rear) means a dozer without a blade mast.
+  if (header.CurrentMountPoint == L"Body" || header.CurrentMountPoint == L"Body Front and Rear")
+    return new CMastlessDozer(name, *file);
   return CreatePlain<CBullDozer>(name, file, bare);
 }
 
