@@ -10,6 +10,7 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
