@@ -15,12 +15,23 @@ namespace testsupport {
 // How often a condition is looked at again while waiting for it.
 inline constexpr std::chrono::milliseconds kPollInterval{5};
 
+// Sanitized builds run several times slower (the thread sanitizer most), so a condition's
+// time-out, which only a failing wait runs out, is stretched by this factor there; a condition
+// that holds is seen as soon as it holds in every build.
+#if defined(VELMORA_TSAN)
+inline constexpr int kTimeoutScale = 5;
+#elif defined(VELMORA_SANITIZED)
+inline constexpr int kTimeoutScale = 2;
+#else
+inline constexpr int kTimeoutScale = 1;
+#endif
+
 // Whether `condition()` held before `timeout` ran out (it is always looked at once more at the end).
 template <class Condition>
 bool WaitFor(Condition condition, std::chrono::milliseconds timeout,
              std::chrono::milliseconds poll = kPollInterval)
 {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = std::chrono::steady_clock::now() + timeout * kTimeoutScale;
   for (;;) {
     if (condition())
       return true;
@@ -42,7 +53,7 @@ template <class Condition>
 bool WaitForQuickly(Condition condition, std::chrono::milliseconds timeout,
                     std::chrono::milliseconds poll = kPollInterval)
 {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = std::chrono::steady_clock::now() + timeout * kTimeoutScale;
   std::chrono::microseconds pause = std::min<std::chrono::microseconds>(kFirstQuickPoll, poll);
   for (;;) {
     if (condition())
@@ -63,7 +74,7 @@ template <class Action, class Condition>
 bool RepeatUntil(Action action, Condition condition, std::chrono::milliseconds timeout,
                  std::chrono::milliseconds period = kPollInterval)
 {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = std::chrono::steady_clock::now() + timeout * kTimeoutScale;
   for (;;) {
     if (condition())
       return true;
