@@ -3,16 +3,77 @@
 #include "dovrel/gnss/GPS.h"
 #include "platform/gui/PropSheet.h"
 #include "rigvane/dozers/MastlessCalibrationWizard.h"
+#include "rigvane/dozers/MastlessFramePages.h"
 #include "rigvane/setup/YalbrinBladeWearPages.h"
 
-bool AddBladeAlignmentKindPages(CMastlessCalibrationWizard&, CYalbrinCalibrationDlg&)
+#include <memory>
+
+namespace {
+
+using mastless_cal::Text;
+
+// The texts of the blade and body sensor alignment sheets (string ids).
+constexpr UINT kBladeAlignmentTitle = 14339; // "Blade Sensor Alignment"
+constexpr UINT kBladeAlignmentText = 13820;
+constexpr UINT kBladeAlignmentSecond = 13821;
+constexpr UINT kSlopeCaption = 13994; // "Slope"
+constexpr UINT kBodyAlignmentTitle = 14369; // "Body Sensor Alignment"
+constexpr UINT kBodyAlignmentText = 13816;
+constexpr UINT kBodyAlignmentSecond = 13817; // "Distance to Surface"
+constexpr UINT kFrameCalibrationText = 14474;
+constexpr UINT kFrameCalibrationSecond = 14475;
+constexpr UINT kFrameHeadingText = 14476;
+constexpr UINT kFrameHeadingTextType2 = 14530;
+constexpr UINT kFrameHeadingSecond = 14477;
+constexpr UINT kFrameAlignmentText = 14508;
+constexpr UINT kFrameBodyText = 14520;
+// 14473 and 14900 hold other texts in the library's string table.
+constexpr const wchar_t* kFrameTitle = L"Frame Sensor Alignment";
+constexpr const wchar_t* kFrameCaption = L"Frame mainfall slope";
+
+} // namespace
+
+bool AddBladeAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibrationDlg& dialog)
 {
-  return false;
+  auto page = std::make_unique<CMastlessHeadingCalibrationDlg>(
+      dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kBlade, dialog.m_pBladeCrossSlopeSensor,
+      sheet.m_dReferenceHeadingOffset, Text(kBladeAlignmentTitle), Text(kBladeAlignmentText),
+      Text(kBladeAlignmentSecond), Text(kSlopeCaption), 0, 0, true);
+  page->m_bSquareBladeConfirmation = true;
+  sheet.AddOwnedPage(std::move(page));
+  return true;
 }
 
-bool AddBodyAlignmentKindPages(CMastlessCalibrationWizard&, CYalbrinCalibrationDlg&)
+bool AddBodyAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibrationDlg& dialog)
 {
-  return false;
+  const double reference = sheet.m_dReferenceHeadingOffset;
+  const bool frame = dialog.m_bThreeIMU;
+  int index = 0;
+  if (frame)
+    sheet.AddOwnedPage(std::make_unique<CMastlessFrameCalibrationDlg>(
+        dialog.m_pFrameSensor, kFrameTitle, Text(kFrameCalibrationText), Text(kFrameCalibrationSecond), kFrameCaption,
+        0, index++, false));
+  sheet.AddOwnedPage(std::make_unique<CMastlessHeadingCalibrationDlg>(
+      dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kBody, dialog.m_pBodySensor1, reference,
+      Text(kBodyAlignmentTitle), Text(kBodyAlignmentText), Text(kBodyAlignmentSecond), Text(kSlopeCaption), 0, index++,
+      !frame));
+  if (!frame)
+    return true;
+  // Blade type 2 aligns the frame heading without the receiver and the frame sensor: its page
+  // only shows what to do.
+  const bool type2 = dialog.m_bBladeType2;
+  sheet.AddOwnedPage(std::make_unique<CMastlessHeadingCalibrationDlg>(
+      type2 ? nullptr : dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kFrame,
+      type2 ? nullptr : dialog.m_pFrameSensor, reference, kFrameTitle,
+      Text(type2 ? kFrameHeadingTextType2 : kFrameHeadingText), Text(kFrameHeadingSecond), kFrameCaption, 0, index++,
+      false));
+  sheet.AddOwnedPage(std::make_unique<CMastlessFrameAlignmentDlg>(
+      dialog.m_pBladeCrossSlopeSensor, dialog.m_pBladeMainfallSensor, dialog.m_pBodySensor1, dialog.m_pBodySensor2,
+      kFrameTitle, Text(kFrameAlignmentText), index++, false));
+  sheet.AddOwnedPage(std::make_unique<CMastlessFrameBodyCalibrationDlg>(
+      dialog.m_pGPS, dialog.m_pFrameSensor, reference, kFrameTitle, Text(kFrameBodyText), Text(kFrameBodyText),
+      kFrameCaption, 0, index++, true));
+  return true;
 }
 
 namespace {

@@ -23,7 +23,37 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr double kQuarterTurnHalf = 0.7853981633974483; // 45 degrees
 constexpr UINT kRedoStyle = 0x11;                       // MB_OKCANCEL | MB_ICONHAND
 
+// The parse of a typed text, which the edits keep to themselves.
+struct SlopeParser : CPercentGradeEdit {
+  using CPercentGradeEdit::ParseText;
+};
+struct OffsetParser : CSignedAngleDegreesEdit {
+  using CSignedAngleDegreesEdit::ParseText;
+};
+
+template <class Parser, class Edit> double ParseShown(Edit& edit)
+{
+  if (!edit.m_hWnd)
+    return edit.m_value;
+  CString text;
+  edit.GetWindowText(text);
+  text.Trim();
+  if (text.IsEmpty())
+    return kUnset;
+  return (edit.*(&Parser::ParseText))(text.GetString());
+}
+
 } // namespace
+
+double CMastlessSlopeEdit::Typed()
+{
+  return ParseShown<SlopeParser>(*this);
+}
+
+double CMastlessOffsetEdit::Typed()
+{
+  return ParseShown<OffsetParser>(*this);
+}
 
 BEGIN_MESSAGE_MAP(CMastlessCalibrationPage, CWizardPage)
 ON_WM_TIMER()
@@ -50,6 +80,11 @@ DWORD CMastlessCalibrationPage::WizardButtonsFor(int index, bool last)
 {
   const DWORD back = index > 0 ? PSWIZB_BACK : 0u;
   return back | (last ? PSWIZB_FINISH : PSWIZB_NEXT);
+}
+
+int CMastlessCalibrationPage::PointsForLength(const CString& text)
+{
+  return text.GetLength() <= 300 ? kTextPoints : 12;
 }
 
 // ---- initialisation ----
@@ -97,6 +132,18 @@ void CMastlessCalibrationPage::SetReadOnly(CWnd& edit, bool readOnly)
 {
   if (edit.GetSafeHwnd())
     edit.SendMessage(EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+bool CMastlessCalibrationPage::TextChanged(CWnd& edit, CString& last)
+{
+  if (!edit.GetSafeHwnd())
+    return false;
+  CString text;
+  edit.GetWindowText(text);
+  if (text == last)
+    return false;
+  last = text;
+  return true;
 }
 
 // ---- activation and moving ----
@@ -193,8 +240,12 @@ void CMastlessCalibrationPage::ToggleEditing()
     m_editing = true;
     if (m_pSet)
       m_pSet->Update(Text(kSetText), kEditingFace, kDefault, kDefault, nullptr, kBlack, TRUE);
-    if (CWnd* edit = ValueEdit())
+    if (CWnd* edit = ValueEdit()) {
       SetReadOnly(*edit, false);
+      // The knob shows beside the value it steps.
+      if (m_pKnob && m_pKnob->GetSafeHwnd())
+        m_pKnob->Show(edit);
+    }
   } else {
     m_editing = false;
     EndEditing();

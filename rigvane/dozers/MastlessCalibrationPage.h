@@ -31,10 +31,20 @@ class CMastlessCalibrationWizard;
 class CSlopeSensor;
 class VU21BitmapButton;
 
+// The value edits of the pages. While the operator types, each change of the text is the
+// page's input: Typed() reads the text as it stands, without reformatting it under the cursor.
+// Percent grade (the slope edits):
+class CMastlessSlopeEdit : public CPercentGradeEdit {
+public:
+  // The value the shown text stands for (unset when empty).
+  double Typed();
+};
+
 // Decimal degrees with a precision the page chooses (the offset edits show one decimal).
 class CMastlessOffsetEdit : public CSignedAngleDegreesEdit {
 public:
   void SetPrecision(int decimals) { m_precision = decimals; }
+  double Typed();
 };
 
 class CMastlessCalibrationPage : public CWizardPage {
@@ -78,6 +88,9 @@ public:
 
   // The set-wizard-buttons flags of a page (Back 1, Next 2, Finish 4).
   static DWORD WizardButtonsFor(int index, bool last);
+  // The point size of an instruction text that must fit its control: 17 up to 300 characters,
+  // 12 beyond.
+  static int PointsForLength(const CString& text);
 
   BOOL OnKillActive() override;
   BOOL OnWizardCancel() override;
@@ -100,6 +113,15 @@ protected:
   // The vertical knob emulator, with no count remembered yet.
   void CreateKnob();
   static void SetReadOnly(CWnd& edit, bool readOnly);
+  // Whether an edit's text differs from `last` (which then takes it): a redisplay that shows the
+  // same text again is no change.
+  static bool TextChanged(CWnd& edit, CString& last);
+  // While the operator types into `edit` (it has the focus), its value follows the text.
+  template <class Edit> static void FollowTyping(Edit& edit)
+  {
+    if (edit.m_hWnd && ::GetFocus() == edit.m_hWnd)
+      edit.m_value = edit.Typed();
+  }
 
   // ---- activation and moving ----
   void PostWizardButtons();
