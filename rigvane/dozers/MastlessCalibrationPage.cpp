@@ -117,13 +117,16 @@ void CMastlessCalibrationPage::CreateSetButton(bool topmost)
 
 void CMastlessCalibrationPage::CreateKnob()
 {
-  if (m_pKnob && m_pKnob->GetSafeHwnd())
+  if (m_pKnob && ::IsWindow(m_knobWindow))
     m_pKnob->DestroyWindow();
+  m_knobWindow = nullptr;
   // The emulator deletes itself with its window.
   m_pKnob = new CKnobEmuButtonDlg(this, false);
   if (!m_pKnob->CreateVertical()) {
     delete m_pKnob;
     m_pKnob = nullptr;
+  } else {
+    m_knobWindow = m_pKnob->GetSafeHwnd();
   }
   m_knobCount = kNoKnobCount;
 }
@@ -214,9 +217,10 @@ void CMastlessCalibrationPage::OnPaint()
 void CMastlessCalibrationPage::OnDestroy()
 {
   StopLive();
-  if (m_pKnob && m_pKnob->GetSafeHwnd())
+  if (m_pKnob && ::IsWindow(m_knobWindow))
     m_pKnob->DestroyWindow();
   m_pKnob = nullptr;
+  m_knobWindow = nullptr;
   m_picture.Release();
   m_textFont.DeleteObject();
   delete m_pSet;

@@ -183,6 +183,9 @@ private:
   implcal::CCalibrationPicture m_picture;
   VU21BitmapButton* m_pSet = nullptr;
   CKnobEmuButtonDlg* m_pKnob = nullptr;
+  // The knob's window: the knob deletes itself with it, which happens before this page's own
+  // destroy (owned windows go first), so the pointer is good only while this window exists.
+  HWND m_knobWindow = nullptr;
   int m_knobCount = kNoKnobCount;
   bool m_liveRunning = false;
   unsigned m_lastChange = 0;

@@ -14,17 +14,6 @@ namespace {
 using mastless_cal::kUnset;
 using mastless_cal::Text;
 
-// The parse of a typed grade, which the edit keeps to itself.
-struct GradeParser : CPercentGradeEdit {
-  using CPercentGradeEdit::ParseText;
-};
-
-int TextPointsFor(const CString& text)
-{
-  return text.GetLength() <= CMastlessSlopeCalibrationDlg::kLongText ? CMastlessCalibrationPage::kTextPoints
-                                                                     : CMastlessSlopeCalibrationDlg::kSmallTextPoints;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMastlessSlopeCalibrationDlg, CMastlessCalibrationPage)
@@ -34,7 +23,7 @@ END_MESSAGE_MAP()
 CMastlessSlopeCalibrationDlg::CMastlessSlopeCalibrationDlg(CSlopeSensor* sensor, CString title, CString text,
                                                            CString secondText, CString label, UINT bitmapId,
                                                            int index, bool last)
-    : CMastlessCalibrationPage(IDD, std::move(title), text, bitmapId, index, last, TextPointsFor(text)),
+    : CMastlessCalibrationPage(IDD, std::move(title), text, bitmapId, index, last, PointsForLength(text)),
       m_pSensor(sensor), m_strSecondText(std::move(secondText)), m_strLabel(std::move(label))
 {
   m_value.m_value = kUnset;
@@ -85,14 +74,8 @@ void CMastlessSlopeCalibrationDlg::OnValueChange()
 {
   if (!m_editing || !m_pSensor)
     return;
-  double shown = m_value.m_value;
-  if (m_value.GetSafeHwnd() && ::GetFocus() == m_value.GetSafeHwnd()) {
-    CString text;
-    m_value.GetWindowText(text);
-    text.Trim();
-    shown = text.IsEmpty() ? kUnset : (m_value.*(&GradeParser::ParseText))(text.GetString());
-    m_value.m_value = shown;
-  }
+  FollowTyping(m_value);
+  const double shown = m_value.m_value;
   if (shown == kUnset)
     return;
   // A sensor whose axis is not the first measures the other way round.

@@ -9,7 +9,6 @@
 // The page conventions (buttons, moves, live timer, "Set", knob) are MastlessCalibrationPage.h's.
 #pragma once
 
-#include "pemrin/GradeEdit.h"
 #include "rigvane/dozers/MastlessCalibrationPage.h"
 
 class CGPS;
@@ -21,9 +20,6 @@ public:
   static constexpr UINT kValue = 13459;
   static constexpr UINT kLabel = 14128;
   static constexpr UINT kSquareBlade = 14539; // "Attention: Ensure that the blade is square to the machine"
-  // An instruction text longer than this is shown at the small size.
-  static constexpr int kLongText = 300;
-  static constexpr int kSmallTextPoints = 12;
 
   // `secondText` is kept and not shown.
   CMastlessSlopeCalibrationDlg(CSlopeSensor* sensor, CString title, CString text, CString secondText, CString label,
@@ -44,7 +40,7 @@ public:
   // square and tells the receiver to capture that position.
   bool m_bSquareBladeConfirmation = false;
   CGPS* m_pGPS = nullptr;
-  CPercentGradeEdit m_value;
+  CMastlessSlopeEdit m_value;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
