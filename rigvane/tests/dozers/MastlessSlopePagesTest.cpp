@@ -11,12 +11,16 @@
 #include "rigvane/dozers/MastlessCalibrationKinds.h"
 #include "rigvane/dozers/MastlessRotationPages.h"
 #include "rigvane/dozers/MastlessSlopePages.h"
+#include "rigvane/setup/YalbrinBladeWearPages.h"
 #include "rigvane/setup/YalbrinCalibrationDlg.h"
+#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +245,92 @@ TEST_F(MastlessSlopePagesTest, LeavingWhileEditingEndsTheCalibrationAndKeepsSetO
   ASSERT_FALSE(Usable(ID_WIZBACK));
   EXPECT_EQ(first.OnWizardBack(), -1);
   EXPECT_EQ(Active(), 0);
+}
+
+// The calibration dialog's sensor step runs the slope sheet through the dozer's sheet runner:
+// the cross-slope page (with the square-blade question and the receiver), the blade-geometry
+// pages, the mainfall page last. On Finish the geometry comes back, the receiver's slope and
+// pitch calibrations are ended and the step is calibrated.
+TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometryToTheEnd)
+{
+  constexpr std::int64_t kNow = 1772600767;
+  CRazorivSlopeSensor* cross = BladeSensor(SLOPE_AXIS_CROSS);
+  CRazorivSlopeSensor* mainfall = BladeSensor(SLOPE_AXIS_MAIN);
+  bool flag = false;
+  CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, cross, mainfall, false, false, &flag, L"");
+  dialog.m_now = [] { return kNow; };
+  dialog.m_timerPeriod = mastlesspagestest::kOutOfReach;
+  dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
+  dialog.m_dLeftSlant = 0.3;
+  dialog.m_dLeftAbove = 0.1;
+  dialog.m_dLeftHorizontal = 0.2828;
+  ASSERT_TRUE(dialog.Create());
+  dialog.ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  ASSERT_EQ(dialog.m_nCurrentStep, 1);
+
+  answer = IDOK;
+  std::vector<std::wstring> titles;
+  auto running = [] { return dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow())); };
+  auto title = [&] {
+    wchar_t text[128] = {};
+    ::GetWindowTextW(running()->m_hWnd, text, 128);
+    titles.push_back(text);
+  };
+  auto next = [&] { ClickWindow(::GetDlgItem(running()->m_hWnd, ID_WIZNEXT)); };
+  bool crossPageAsRunning = false, squareAsked = false;
+  Mark();
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+                ASSERT_NE(running(), nullptr);
+                title();
+                auto* page = dynamic_cast<Slope*>(running()->GetActivePage());
+                ASSERT_NE(page, nullptr);
+                crossPageAsRunning = page->Sensor() == cross && page->m_bSquareBladeConfirmation && page->m_pGPS == gps.get();
+                ClickWindow(page->SetButton());
+                dlgtest::Pump();
+                squareAsked = boxes.size() == 1 && boxes[0].text == kSquareQuestion;
+                TypeInto(*page, Slope::kValue, L"2");
+                next();
+              },
+              [&] {
+                ASSERT_NE(dynamic_cast<CYalbrinWarningDlg*>(running()->GetActivePage()), nullptr);
+                title();
+                next();
+              },
+              [&] {
+                ASSERT_NE(dynamic_cast<CYalbrinBladeWearSetupDlg*>(running()->GetActivePage()), nullptr);
+                next();
+              },
+              [&] {
+                auto* page = dynamic_cast<Slope*>(running()->GetActivePage());
+                ASSERT_NE(page, nullptr);
+                EXPECT_EQ(page->Sensor(), mainfall);
+                title();
+                ClickWindow(::GetDlgItem(running()->m_hWnd, ID_WIZFINISH));
+              }});
+  ClickWindow(dialog.m_pCalibrate);
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        dlgtest::Pump();
+        return script.Done();
+      },
+      gnsstest::kPatience, std::chrono::milliseconds(1)));
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(crossPageAsRunning);
+  EXPECT_TRUE(squareAsked);
+  EXPECT_EQ(titles, (std::vector<std::wstring>{L"Calibrate Ebrisk+ Sensors Cross Slope", L"Blade Geometry",
+                                              L"Calibrate Ebrisk+ Sensors Mainfall"}));
+  EXPECT_EQ(sim->BladeCaptures(), (std::vector<std::string>{"zero"}));
+  EXPECT_GE(Count("set,/par/mc/dozer/slope/blade/angle,-0.020"), 1u);
+  // Leaving the cross-slope page ended its calibration; the dialog ends both afterwards.
+  EXPECT_EQ(Count(kCrossCalibrationOff), 2u);
+  EXPECT_EQ(Count("set,/par/mc/dozer/pitch/offs/mode,off"), 2u);
+  EXPECT_DOUBLE_EQ(dialog.m_dRightSlant, 0.3);
+  EXPECT_DOUBLE_EQ(dialog.m_dRightAbove, 0.1);
+  EXPECT_EQ(dialog.m_calibrationTimes[0], kNow);
+  dialog.DestroyWindow();
+  dlgtest::Pump();
 }
 
 class MastlessRotationPagesTest : public mastlesspagestest::MastlessSheetFixture {
