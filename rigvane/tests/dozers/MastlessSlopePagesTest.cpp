@@ -6,6 +6,11 @@
 // offsets the receiver computed written back.
 #include "rigvane/tests/dozers/MastlessSensorPagesTestSupport.h"
 
+#include "dovrel/slope/APSSlopeSensor.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/tests/vendrak/HubBytes.h"
+#include "dovrel/vendrak/HubSensors.h"
+#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/ControlFonts.h"
 #include "rigvane/dozers/MastlessCalibrationKinds.h"
@@ -331,6 +336,89 @@ TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometr
   EXPECT_EQ(dialog.m_calibrationTimes[0], kNow);
   dialog.DestroyWindow();
   dlgtest::Pump();
+}
+
+// Blade slopes of an inclinometer on the sensor hub: the page's live reading follows the hub's
+// attitude frames, the pitch on the main axis and the roll turned round on the cross axis.
+class MastlessSlopePagesOnTheHub : public MastlessSlopePagesTest {
+protected:
+  static constexpr std::uint8_t kUid = 5;
+  static constexpr std::uint8_t kNode = 15;
+  void SetUp() override
+  {
+    MastlessSlopePagesTest::SetUp();
+    hub.SetSensor(vendrak::SensorInfo(kUid, true, vendrak::kCapAttitude, "blade", "acs80", true, kNode));
+    dataPort = vendraktest::FreeUdpPort();
+    vendrak::CSensorFactory::Settings settings;
+    settings.tickMs = 1;
+    settings.dataSelectMs = 10;
+    settings.dataIdleMs = 5;
+    settings.connectRetryMs = 5;
+    factory = std::make_unique<vendrak::CSensorFactory>(settings);
+    ASSERT_TRUE(factory->UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, gnsstest::kPatience));
+    factory->ForceRefreshSensorList();
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return Inclinometer() && Inclinometer()->IsOnline(); }, gnsstest::kPatience));
+  }
+  void TearDown() override
+  {
+    // The pages go before the sensors they read.
+    CloseSheet();
+    for (auto& slope : slopes)
+      slope->ClearInclinometer();
+    slopes.clear();
+    factory.reset();
+    MastlessSlopePagesTest::TearDown();
+  }
+  vendrak::CInclinometerSensor* Inclinometer() { return factory->GetInclinometerSensor(kUid, false); }
+  CAPSSlopeSensor* HubSlope(SlopeSensorAxis axis)
+  {
+    slopes.push_back(std::make_unique<CAPSSlopeSensor>(nullptr, L"Blade", axis));
+    slopes.back()->ChangeInclinometer(Inclinometer());
+    return slopes.back().get();
+  }
+  // One attitude frame, and the wait until the slope took it.
+  void Attitude(CAPSSlopeSensor& slope, float pitch, float roll, double expected)
+  {
+    hub.SendData(dataPort, vendraktest::DataFrame(1001, ++stamp, kUid,
+                                                  vendraktest::Le().f32(0).f32(pitch).f32(roll).u32(0x3000).bytes));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] {
+          double value = 0.0;
+          return slope.GetSlope(value) && value == expected;
+        },
+        gnsstest::kPatience));
+  }
+
+  vendraktest::TestHub hub;
+  std::uint16_t dataPort = 0;
+  std::unique_ptr<vendrak::CSensorFactory> factory;
+  std::vector<std::unique_ptr<CAPSSlopeSensor>> slopes;
+  std::uint64_t stamp = 0;
+};
+
+TEST_F(MastlessSlopePagesOnTheHub, TheLiveReadingFollowsTheHubsAttitude)
+{
+  struct Case {
+    SlopeSensorAxis axis;
+    float pitch, roll;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {SLOPE_AXIS_MAIN, static_cast<float>(std::atan(0.03)), 0.5f, L"3.0%"},
+      {SLOPE_AXIS_CROSS, 0.5f, static_cast<float>(std::atan(0.045)), L"-4.5%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CAPSSlopeSensor* slope = HubSlope(c.axis);
+    const double expected = c.axis == SLOPE_AXIS_MAIN ? static_cast<double>(c.pitch) : -static_cast<double>(c.roll);
+    ASSERT_NO_FATAL_FAILURE(Attitude(*slope, c.pitch, c.roll, expected));
+    Slope& page = OpenSlopePages({slope});
+    TickLive(page);
+    EXPECT_EQ(Shown(page), c.shown);
+    EXPECT_EQ(page.m_value.m_value, expected);
+  }
 }
 
 class MastlessRotationPagesTest : public mastlesspagestest::MastlessSheetFixture {
