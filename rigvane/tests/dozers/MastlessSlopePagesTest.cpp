@@ -7,10 +7,7 @@
 #include "rigvane/tests/dozers/MastlessSensorPagesTestSupport.h"
 
 #include "dovrel/slope/APSSlopeSensor.h"
-#include "dovrel/tests/support/hub/TestHub.h"
-#include "dovrel/tests/vendrak/HubBytes.h"
-#include "dovrel/vendrak/HubSensors.h"
-#include "dovrel/vendrak/SensorFactory.h"
+#include "dovrel/tests/vendrak/HubInclinometerRig.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/ControlFonts.h"
 #include "rigvane/dozers/MastlessCalibrationKinds.h"
@@ -342,24 +339,10 @@ TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometr
 // attitude frames, the pitch on the main axis and the roll turned round on the cross axis.
 class MastlessSlopePagesOnTheHub : public MastlessSlopePagesTest {
 protected:
-  static constexpr std::uint8_t kUid = 5;
-  static constexpr std::uint8_t kNode = 15;
   void SetUp() override
   {
     MastlessSlopePagesTest::SetUp();
-    hub.SetSensor(vendrak::SensorInfo(kUid, true, vendrak::kCapAttitude, "blade", "acs80", true, kNode));
-    dataPort = vendraktest::FreeUdpPort();
-    vendrak::CSensorFactory::Settings settings;
-    settings.tickMs = 1;
-    settings.dataSelectMs = 10;
-    settings.dataIdleMs = 5;
-    settings.connectRetryMs = 5;
-    factory = std::make_unique<vendrak::CSensorFactory>(settings);
-    ASSERT_TRUE(factory->UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, gnsstest::kPatience));
-    factory->ForceRefreshSensorList();
-    ASSERT_TRUE(testsupport::WaitForQuickly(
-        [&] { return Inclinometer() && Inclinometer()->IsOnline(); }, gnsstest::kPatience));
+    ASSERT_NO_FATAL_FAILURE(rig.Start({"acs80"}));
   }
   void TearDown() override
   {
@@ -368,21 +351,19 @@ protected:
     for (auto& slope : slopes)
       slope->ClearInclinometer();
     slopes.clear();
-    factory.reset();
+    rig.factory.reset();
     MastlessSlopePagesTest::TearDown();
   }
-  vendrak::CInclinometerSensor* Inclinometer() { return factory->GetInclinometerSensor(kUid, false); }
   CAPSSlopeSensor* HubSlope(SlopeSensorAxis axis)
   {
     slopes.push_back(std::make_unique<CAPSSlopeSensor>(nullptr, L"Blade", axis));
-    slopes.back()->ChangeInclinometer(Inclinometer());
+    slopes.back()->ChangeInclinometer(rig.sensor);
     return slopes.back().get();
   }
   // One attitude frame, and the wait until the slope took it.
   void Attitude(CAPSSlopeSensor& slope, float pitch, float roll, double expected)
   {
-    hub.SendData(dataPort, vendraktest::DataFrame(1001, ++stamp, kUid,
-                                                  vendraktest::Le().f32(0).f32(pitch).f32(roll).u32(0x3000).bytes));
+    ASSERT_NO_FATAL_FAILURE(rig.Attitude(pitch, roll));
     ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           double value = 0.0;
@@ -391,11 +372,8 @@ protected:
         gnsstest::kPatience));
   }
 
-  vendraktest::TestHub hub;
-  std::uint16_t dataPort = 0;
-  std::unique_ptr<vendrak::CSensorFactory> factory;
+  vendraktest::HubInclinometerRig rig;
   std::vector<std::unique_ptr<CAPSSlopeSensor>> slopes;
-  std::uint64_t stamp = 0;
 };
 
 TEST_F(MastlessSlopePagesOnTheHub, TheLiveReadingFollowsTheHubsAttitude)
