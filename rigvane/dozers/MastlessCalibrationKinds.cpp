@@ -128,7 +128,8 @@ void TakeBladeGeometry(const CMastlessCalibrationWizard& sheet, CYalbrinCalibrat
 } // namespace
 
 CYalbrinCalibrationDlg::SheetResult RunMastlessCalibrationSheet(CYalbrinCalibrationDlg& dialog, int kind,
-                                                                double headingOffset)
+                                                                double headingOffset,
+                                                                const MastlessSheetPreparation& prepare)
 {
   CMastlessCalibrationWizard sheet(kind, headingOffset);
   if (kind == mastless_cal::kBladeAlignment || kind == mastless_cal::kBladeRotation ||
@@ -141,6 +142,8 @@ CYalbrinCalibrationDlg::SheetResult RunMastlessCalibrationSheet(CYalbrinCalibrat
   // Modal over the dialog.
   sheet.m_pParentWnd = &dialog;
   sheet.UseWizardFlags();
+  if (prepare)
+    prepare(sheet);
   if (sheet.DoModal() != ID_WIZFINISH)
     return CYalbrinCalibrationDlg::SheetResult::Cancelled;
   if (kind == mastless_cal::kSlope)
@@ -150,9 +153,9 @@ CYalbrinCalibrationDlg::SheetResult RunMastlessCalibrationSheet(CYalbrinCalibrat
   return CYalbrinCalibrationDlg::SheetResult::Finished;
 }
 
-CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset)
+CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset, MastlessSheetPreparation prepare)
 {
-  return [headingOffset](CYalbrinCalibrationDlg& dialog, int kind) {
-    return RunMastlessCalibrationSheet(dialog, kind, headingOffset);
+  return [headingOffset, prepare = std::move(prepare)](CYalbrinCalibrationDlg& dialog, int kind) {
+    return RunMastlessCalibrationSheet(dialog, kind, headingOffset, prepare);
   };
 }

@@ -14,7 +14,12 @@
 
 #include "rigvane/setup/YalbrinCalibrationDlg.h"
 
+#include <functional>
+
 class CMastlessCalibrationWizard;
+
+// Called with each sheet before it runs: tests set its clocks there.
+using MastlessSheetPreparation = std::function<void(CMastlessCalibrationWizard&)>;
 
 // The pages of kinds 1, 3 and 4 for the dialog's receiver and sensors; false when they add none.
 bool AddSlopeKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibrationDlg& dialog);
@@ -30,6 +35,8 @@ bool AddBodyAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibr
 // value (kind 5 with a frame sensor), runs it modally over the dialog and takes the results back
 // on OK. NotRun when the kind has no pages.
 CYalbrinCalibrationDlg::SheetResult RunMastlessCalibrationSheet(CYalbrinCalibrationDlg& dialog, int kind,
-                                                                double headingOffset);
+                                                                double headingOffset,
+                                                                const MastlessSheetPreparation& prepare = {});
 // The runner the mastless dozer gives its calibration dialog.
-CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset);
+CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset,
+                                                              MastlessSheetPreparation prepare = {});

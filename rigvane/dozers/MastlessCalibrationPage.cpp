@@ -115,18 +115,26 @@ void CMastlessCalibrationPage::CreateSetButton(bool topmost)
     m_pSet->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+CKnobEmuButtonDlg* CMastlessCalibrationPage::Knob() const
+{
+  if (!m_pKnob || !m_knobWindow || !::IsWindow(m_knobWindow) ||
+      CWnd::FromHandlePermanent(m_knobWindow) != static_cast<CWnd*>(m_pKnob))
+    return nullptr;
+  return m_pKnob;
+}
+
 void CMastlessCalibrationPage::CreateKnob()
 {
-  if (m_pKnob && ::IsWindow(m_knobWindow))
-    m_pKnob->DestroyWindow();
-  m_knobWindow = nullptr;
+  if (CKnobEmuButtonDlg* knob = Knob())
+    knob->DestroyWindow();
   // The emulator deletes itself with its window.
   m_pKnob = new CKnobEmuButtonDlg(this, false);
-  if (!m_pKnob->CreateVertical()) {
+  if (m_pKnob->CreateVertical()) {
+    m_knobWindow = m_pKnob->m_hWnd;
+  } else {
     delete m_pKnob;
     m_pKnob = nullptr;
-  } else {
-    m_knobWindow = m_pKnob->GetSafeHwnd();
+    m_knobWindow = nullptr;
   }
   m_knobCount = kNoKnobCount;
 }
@@ -217,8 +225,8 @@ void CMastlessCalibrationPage::OnPaint()
 void CMastlessCalibrationPage::OnDestroy()
 {
   StopLive();
-  if (m_pKnob && ::IsWindow(m_knobWindow))
-    m_pKnob->DestroyWindow();
+  if (CKnobEmuButtonDlg* knob = Knob())
+    knob->DestroyWindow();
   m_pKnob = nullptr;
   m_knobWindow = nullptr;
   m_picture.Release();
@@ -247,8 +255,8 @@ void CMastlessCalibrationPage::ToggleEditing()
     if (CWnd* edit = ValueEdit()) {
       SetReadOnly(*edit, false);
       // The knob shows beside the value it steps.
-      if (m_pKnob && m_pKnob->GetSafeHwnd())
-        m_pKnob->Show(edit);
+      if (CKnobEmuButtonDlg* knob = Knob())
+        knob->Show(edit);
     }
   } else {
     m_editing = false;
@@ -300,8 +308,8 @@ bool CMastlessCalibrationPage::ApplyKnobCount(int count, CAngleEdit* edit)
 
 void CMastlessCalibrationPage::HideKnob()
 {
-  if (m_pKnob && m_pKnob->GetSafeHwnd())
-    m_pKnob->Hide();
+  if (CKnobEmuButtonDlg* knob = Knob())
+    knob->Hide();
 }
 
 // ---- the settling rule ----

@@ -79,7 +79,9 @@ public:
   bool LiveRunning() const { return m_liveRunning; }
   bool Editing() const { return m_editing; }
   int KnobCount() const { return m_knobCount; }
-  CKnobEmuButtonDlg* Knob() const { return m_pKnob; }
+  // The knob emulator while its window lives (null before it is made and once it is gone: the
+  // emulator deletes itself with its window, which may go before the page's own).
+  CKnobEmuButtonDlg* Knob() const;
   VU21BitmapButton* SetButton() const { return m_pSet; }
   bool PictureLoaded() const { return m_picture.Loaded(); }
   const RECT& PictureRect() const { return m_picture.Rect(); }
@@ -183,8 +185,6 @@ private:
   implcal::CCalibrationPicture m_picture;
   VU21BitmapButton* m_pSet = nullptr;
   CKnobEmuButtonDlg* m_pKnob = nullptr;
-  // The knob's window: the knob deletes itself with it, which happens before this page's own
-  // destroy (owned windows go first), so the pointer is good only while this window exists.
   HWND m_knobWindow = nullptr;
   int m_knobCount = kNoKnobCount;
   bool m_liveRunning = false;

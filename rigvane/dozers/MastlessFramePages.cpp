@@ -251,9 +251,15 @@ void CMastlessOffsetPage::OnLiveTick()
 
 void CMastlessOffsetPage::OnOffsetChange()
 {
-  // A redisplay showing the same text again is no change of the offset.
+  // A redisplay showing the same text again, or the edit putting its unit to the number typed
+  // when it loses the focus, is no change of the offset: only a text that stands for another
+  // value restarts the settling time (and is sent).
   if (!TextChanged(m_offset, m_lastOffsetText))
     return;
+  const double shown = m_offset.Typed();
+  if (shown == m_lastShownOffset)
+    return;
+  m_lastShownOffset = shown;
   FollowTyping(m_offset);
   if (m_pGPS && m_editing && m_offset.m_value != kUnset)
     SendOffset(m_offset.m_value);

@@ -146,6 +146,8 @@ protected:
 
 private:
   CString m_lastOffsetText;
+  // The value the offset's text last stood for (unset: empty).
+  double m_lastShownOffset = 2e-308;
 };
 
 class CMastlessFrameBodyCalibrationDlg : public CMastlessOffsetPage {

@@ -25,7 +25,7 @@
 
 namespace mastless_pitch_pages_test {
 
-using mastlesspagestest::kUnset;
+using mastlesssensorpagestest::kUnset;
 using Distance = CMastlessPitchCompensationDlg;
 using Completed = CMastlessPitchCompCompletedDlg;
 
@@ -59,7 +59,7 @@ TEST(MastlessPitchDecision, EveryTwoDistancesWithinOneCentimetreNeedNoCompensati
   }
 }
 
-class MastlessPitchPagesTest : public mastlesspagestest::MastlessSheetFixture {
+class MastlessPitchPagesTest : public mastlesssensorpagestest::MastlessSheetFixture {
 protected:
   void SetUp() override
   {
@@ -320,7 +320,7 @@ TEST_F(MastlessPitchPagesTest, TheCalibrationDialogRunsThePitchCompensationToThe
   sorviktxtest::ScopedSite site;
   CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, nullptr, nullptr, false, false, &flag, L"");
   dialog.m_now = [] { return kNow; };
-  dialog.m_timerPeriod = mastlesspagestest::kOutOfReach;
+  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
   dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
   ASSERT_TRUE(dialog.Create());
   dialog.ShowWindow(SW_SHOW);

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace mastlesspagestest {
+namespace mastlesssensorpagestest {
 
 inline constexpr double kUnset = 2e-308;
 inline constexpr UINT kOutOfReach = 0x7FFFFFFF;
@@ -168,4 +168,4 @@ protected:
   size_t mark = 0;
 };
 
-} // namespace mastlesspagestest
+} // namespace mastlesssensorpagestest

@@ -29,7 +29,7 @@
 
 namespace mastless_slope_pages_test {
 
-using mastlesspagestest::kUnset;
+using mastlesssensorpagestest::kUnset;
 using Slope = CMastlessSlopeCalibrationDlg;
 using Rotation = CMastlessSlopeOffsetCalibrationDlg;
 
@@ -38,7 +38,7 @@ constexpr const char* kCrossCalibrationOff = "set,/par/mc/dozer/slope/offs/mode,
 constexpr const char* kSquareCapture = "set,/par/mc/dozer/blade_angle_zero,on";
 constexpr const wchar_t* kSquareQuestion = L"Attention: Ensure that the blade is square to the machine";
 
-class MastlessSlopePagesTest : public mastlesspagestest::MastlessSheetFixture {
+class MastlessSlopePagesTest : public mastlesssensorpagestest::MastlessSheetFixture {
 protected:
   // A sheet of slope pages, one per sensor, the last one last.
   Slope& OpenSlopePages(std::vector<CSlopeSensor*> slopeSensors, const CString& text = L"Measure the slope.")
@@ -261,7 +261,7 @@ TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometr
   bool flag = false;
   CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, cross, mainfall, false, false, &flag, L"");
   dialog.m_now = [] { return kNow; };
-  dialog.m_timerPeriod = mastlesspagestest::kOutOfReach;
+  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
   dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
   dialog.m_dLeftSlant = 0.3;
   dialog.m_dLeftAbove = 0.1;
@@ -399,7 +399,7 @@ TEST_F(MastlessSlopePagesOnTheHub, TheLiveReadingFollowsTheHubsAttitude)
   }
 }
 
-class MastlessRotationPagesTest : public mastlesspagestest::MastlessSheetFixture {
+class MastlessRotationPagesTest : public mastlesssensorpagestest::MastlessSheetFixture {
 protected:
   // The blade rotation sheet as the calibration dialog builds it.
   void OpenRotationSheet(bool bladeType2 = false)
