@@ -7,6 +7,7 @@
 #include "rigvane/tests/dozers/MastlessSensorPagesTestSupport.h"
 
 #include "dovrel/slope/APSSlopeSensor.h"
+#include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
 #include "dovrel/tests/vendrak/HubInclinometerRig.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/ControlFonts.h"
@@ -510,6 +511,59 @@ TEST_F(MastlessRotationPagesTest, ARefusedOrImpossibleCaptureReportsFalse)
     EXPECT_EQ(Count("set,/par/mc/dozer/blade_angle_correction,{"), c.offsetsSent ? 1u : 0u);
   }
   sim->ClearFailures();
+}
+
+// The calibration dialog's blade rotation step runs the three steps through the dozer's sheet
+// runner to the end: each capture reaches the receiver, the computed offsets are written back
+// and the step is calibrated.
+TEST_F(MastlessRotationPagesTest, TheCalibrationDialogRunsTheBladeRotationToTheEnd)
+{
+  constexpr std::int64_t kNow = 1772600767;
+  const std::array<double, 9> computed = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+  sim->SetBladeRotationResult(computed);
+  // A fixed position on a calibrated site lets the step run.
+  gps->fix = 0x02 | 0x08 | 0x10;
+  sorviktxtest::ScopedSite site;
+  CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, BladeSensor(SLOPE_AXIS_CROSS),
+                                BladeSensor(SLOPE_AXIS_MAIN), false, false, &flag, L"");
+  dialog.m_now = [] { return kNow; };
+  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
+  dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
+  ASSERT_TRUE(dialog.Create());
+  dialog.ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  ClickWindow(dialog.m_stepButtons[2]);
+  dlgtest::Pump();
+  ASSERT_EQ(dialog.m_nCurrentStep, 3);
+  ::SendMessageW(dialog.m_hWnd, WM_TIMER, CYalbrinCalibrationDlg::kTimer, 0);
+  dlgtest::Pump();
+  ASSERT_TRUE(dialog.m_pCalibrate->IsBitmapButtonEnabled());
+
+  answer = IDOK;
+  auto press = [](int id) {
+    return [id] {
+      auto* running = dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+      ASSERT_NE(running, nullptr);
+      ClickWindow(::GetDlgItem(running->m_hWnd, id));
+    };
+  };
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({press(ID_WIZNEXT), press(ID_WIZNEXT), press(ID_WIZFINISH)});
+  ClickWindow(dialog.m_pCalibrate);
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        dlgtest::Pump();
+        return script.Done();
+      },
+      gnsstest::kPatience, std::chrono::milliseconds(1)));
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(sim->BladeCaptures(), (std::vector<std::string>{"zero", "cw", "ccw"}));
+  const std::array<double, 9> held = sim->BladeOffsets();
+  for (size_t i = 0; i < computed.size(); ++i)
+    EXPECT_NEAR(held[i], computed[i], 1e-8) << i;
+  EXPECT_EQ(dialog.m_calibrationTimes[2], kNow);
+  dialog.DestroyWindow();
+  dlgtest::Pump();
 }
 
 } // namespace mastless_slope_pages_test
