@@ -10,7 +10,6 @@
 #include "rigvane/dozers/MastlessCalibrationKinds.h"
 #include "rigvane/dozers/MastlessPitchPages.h"
 #include "rigvane/setup/YalbrinCalibrationDlg.h"
-#include "testsupport/ModalScript.h"
 #include "testsupport/ZoneGuard.h"
 
 #include <gtest/gtest.h>
@@ -312,32 +311,16 @@ TEST_F(MastlessPitchPagesTest, TheOperatorClearsWithTheAnswerThatRejectsTheValue
 TEST_F(MastlessPitchPagesTest, TheCalibrationDialogRunsThePitchCompensationToTheEnd)
 {
   testsupport::ZoneGuard zone("UTC0");
-  // 2026-03-04 05:06:07 UTC.
-  constexpr std::int64_t kNow = 1772600767;
-  constexpr WORD kFixed = 0x02 | 0x08 | 0x10;
-  gps->fix = kFixed;
-  // The receiver's position is valid on a calibrated site.
+  gps->fix = 0x02 | 0x08 | 0x10;
+  // The receiver's fixed position is valid on a calibrated site.
   sorviktxtest::ScopedSite site;
-  CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, nullptr, nullptr, false, false, &flag, L"");
-  dialog.m_now = [] { return kNow; };
-  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
-  dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
-  ASSERT_TRUE(dialog.Create());
-  dialog.ShowWindow(SW_SHOW);
-  dlgtest::Pump();
-  ClickWindow(dialog.m_stepButtons[3]);
-  dlgtest::Pump();
-  ASSERT_EQ(dialog.m_nCurrentStep, 4);
-  ::SendMessageW(dialog.m_hWnd, WM_TIMER, CYalbrinCalibrationDlg::kTimer, 0);
-  dlgtest::Pump();
-  ASSERT_TRUE(dialog.m_pCalibrate->IsBitmapButtonEnabled());
+  CYalbrinCalibrationDlg& d = OpenCalibrationDialog();
 
   std::vector<std::wstring> titles;
   DWORD lastButtons = 0;
-  auto activeSheet = [] { return dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow())); };
   auto enter = [&](const wchar_t* distance) {
     return [&, distance] {
-      CMastlessCalibrationWizard* running = activeSheet();
+      CMastlessCalibrationWizard* running = RunningSheet();
       ASSERT_NE(running, nullptr);
       wchar_t title[128] = {};
       ::GetWindowTextW(running->m_hWnd, title, 128);
@@ -345,13 +328,12 @@ TEST_F(MastlessPitchPagesTest, TheCalibrationDialogRunsThePitchCompensationToThe
       auto* page = dynamic_cast<Distance*>(running->GetActivePage());
       ASSERT_NE(page, nullptr);
       TypeInto(*page, Distance::kDistance, distance);
-      ClickWindow(::GetDlgItem(running->m_hWnd, ID_WIZNEXT));
+      PressRunning(ID_WIZNEXT)();
     };
   };
   Mark();
-  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  script.Run({enter(L"0.512"), enter(L"0.519"), enter(L"0.521"), [&] {
-                CMastlessCalibrationWizard* running = activeSheet();
+  RunStep(4, {enter(L"0.512"), enter(L"0.519"), enter(L"0.521"), [&] {
+                CMastlessCalibrationWizard* running = RunningSheet();
                 ASSERT_NE(running, nullptr);
                 auto* page = dynamic_cast<Completed*>(running->GetActivePage());
                 ASSERT_NE(page, nullptr);
@@ -361,16 +343,8 @@ TEST_F(MastlessPitchPagesTest, TheCalibrationDialogRunsThePitchCompensationToThe
                 HWND back = ::GetDlgItem(running->m_hWnd, ID_WIZBACK);
                 lastButtons = (::IsWindowVisible(finish) && ::IsWindowEnabled(finish) ? PSWIZB_FINISH : 0u) |
                               (::IsWindowVisible(back) && ::IsWindowEnabled(back) ? PSWIZB_BACK : 0u);
-                ClickWindow(finish);
+                PressRunning(ID_WIZFINISH)();
               }});
-  ClickWindow(dialog.m_pCalibrate);
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        dlgtest::Pump();
-        return script.Done();
-      },
-      gnsstest::kPatience, std::chrono::milliseconds(1)));
-  EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(titles, (std::vector<std::wstring>{Str(14318), Str(14394), Str(14395)}));
   EXPECT_EQ(lastButtons, static_cast<DWORD>(PSWIZB_FINISH));
   // The receiver's offsets 1 to 4 were cleared and the rest kept.
@@ -378,10 +352,8 @@ TEST_F(MastlessPitchPagesTest, TheCalibrationDialogRunsThePitchCompensationToThe
   EXPECT_EQ(Count(kOffsetsSent), 1u);
   ExpectOffsets(true);
   // The dialog took the result back: step 4 is calibrated now.
-  EXPECT_EQ(dialog.m_calibrationTimes[3], kNow);
-  EXPECT_EQ(Text(Item(dialog, CYalbrinCalibrationDlg::kStatusLine)), L"Last Calibration:\r\n2026-03-04 05:06:07");
-  dialog.DestroyWindow();
-  dlgtest::Pump();
+  EXPECT_EQ(d.m_calibrationTimes[3], kNow);
+  EXPECT_EQ(Text(Item(d, CYalbrinCalibrationDlg::kStatusLine)), L"Last Calibration:\r\n2026-03-04 05:06:07");
 }
 
 } // namespace mastless_pitch_pages_test

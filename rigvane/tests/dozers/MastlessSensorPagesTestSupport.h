@@ -15,13 +15,19 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/PropSheet.h"
 #include "rigvane/dozers/MastlessCalibrationPage.h"
+#include "rigvane/dozers/MastlessCalibrationKinds.h"
 #include "rigvane/dozers/MastlessCalibrationWizard.h"
+#include "rigvane/setup/YalbrinCalibrationDlg.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +72,10 @@ protected:
   {
     DialogsFixture::TearDown();
     CloseSheet();
+    if (dialog && dialog->m_hWnd)
+      dialog->DestroyWindow();
+    dlgtest::Pump();
+    dialog.reset();
     sensors.clear();
     gps.reset();
     sim.reset();
@@ -146,6 +156,57 @@ protected:
     return text.GetString();
   }
 
+  // The 3D blade sensor calibration dialog over the test's receiver and blade sensors, with the
+  // mastless dozer's sheet runner, its clock at kNow and its poll left to the test; shown modeless.
+  static constexpr std::int64_t kNow = 1772600767; // 2026-03-04 05:06:07 UTC
+  CYalbrinCalibrationDlg& OpenCalibrationDialog(CSlopeSensor* cross = nullptr, CSlopeSensor* mainfall = nullptr)
+  {
+    dialog = std::make_unique<CYalbrinCalibrationDlg>(gps.get(), nullptr, nullptr, nullptr, cross, mainfall, false, false,
+                                                      &machineFlag, L"");
+    dialog->m_now = [] { return kNow; };
+    dialog->m_timerPeriod = kOutOfReach;
+    dialog->m_sheetRunner = MastlessCalibrationRunner(0.0);
+    EXPECT_TRUE(dialog->Create());
+    dialog->ShowWindow(SW_SHOW);
+    dlgtest::Pump();
+    return *dialog;
+  }
+  // Selects `step` (its button), polls the receiver once, presses Calibrate and runs `steps` in
+  // the sheet it opens, until the script ran them all.
+  void RunStep(int step, const std::vector<std::function<void()>>& steps)
+  {
+    ClickWindow(dialog->m_stepButtons[static_cast<size_t>(step - 1)]);
+    dlgtest::Pump();
+    ASSERT_EQ(dialog->m_nCurrentStep, step);
+    ::SendMessageW(dialog->m_hWnd, WM_TIMER, CYalbrinCalibrationDlg::kTimer, 0);
+    dlgtest::Pump();
+    ASSERT_TRUE(dialog->m_pCalibrate->IsBitmapButtonEnabled()) << "step " << step;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    ClickWindow(dialog->m_pCalibrate);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          dlgtest::Pump();
+          return script.Done();
+        },
+        gnsstest::kPatience, std::chrono::milliseconds(1)));
+    EXPECT_FALSE(script.GaveUp());
+  }
+  // The sheet the dialog runs (the active window), or null.
+  static CMastlessCalibrationWizard* RunningSheet()
+  {
+    return dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+  }
+  // A step of a script: presses a button of the running sheet.
+  static std::function<void()> PressRunning(int id)
+  {
+    return [id] {
+      CMastlessCalibrationWizard* running = RunningSheet();
+      ASSERT_NE(running, nullptr);
+      ClickWindow(::GetDlgItem(running->m_hWnd, id));
+    };
+  }
+
   // The receiver's commands are exchanged before the page's handler returns: what a click sent
   // has been heard when the click is done. Counted from the last Mark().
   void Mark() { mark = sim->Commands().size(); }
@@ -164,6 +225,8 @@ protected:
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<CalibrationReceiver> gps;
   std::vector<std::unique_ptr<CRazorivSlopeSensor>> sensors;
+  std::unique_ptr<CYalbrinCalibrationDlg> dialog;
+  bool machineFlag = false;
   unsigned ticks = 100000;
   size_t mark = 0;
 };

@@ -256,70 +256,50 @@ TEST_F(MastlessSlopePagesTest, LeavingWhileEditingEndsTheCalibrationAndKeepsSetO
 // pitch calibrations are ended and the step is calibrated.
 TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometryToTheEnd)
 {
-  constexpr std::int64_t kNow = 1772600767;
   CRazorivSlopeSensor* cross = BladeSensor(SLOPE_AXIS_CROSS);
   CRazorivSlopeSensor* mainfall = BladeSensor(SLOPE_AXIS_MAIN);
-  bool flag = false;
-  CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, cross, mainfall, false, false, &flag, L"");
-  dialog.m_now = [] { return kNow; };
-  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
-  dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
-  dialog.m_dLeftSlant = 0.3;
-  dialog.m_dLeftAbove = 0.1;
-  dialog.m_dLeftHorizontal = 0.2828;
-  ASSERT_TRUE(dialog.Create());
-  dialog.ShowWindow(SW_SHOW);
-  dlgtest::Pump();
-  ASSERT_EQ(dialog.m_nCurrentStep, 1);
+  CYalbrinCalibrationDlg& d = OpenCalibrationDialog(cross, mainfall);
+  d.m_dLeftSlant = 0.3;
+  d.m_dLeftAbove = 0.1;
+  d.m_dLeftHorizontal = 0.2828;
 
   answer = IDOK;
   std::vector<std::wstring> titles;
-  auto running = [] { return dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow())); };
   auto title = [&] {
     wchar_t text[128] = {};
-    ::GetWindowTextW(running()->m_hWnd, text, 128);
+    ::GetWindowTextW(RunningSheet()->m_hWnd, text, 128);
     titles.push_back(text);
   };
-  auto next = [&] { ClickWindow(::GetDlgItem(running()->m_hWnd, ID_WIZNEXT)); };
   bool crossPageAsRunning = false, squareAsked = false;
   Mark();
-  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  script.Run({[&] {
-                ASSERT_NE(running(), nullptr);
+  RunStep(1, {[&] {
+                ASSERT_NE(RunningSheet(), nullptr);
                 title();
-                auto* page = dynamic_cast<Slope*>(running()->GetActivePage());
+                auto* page = dynamic_cast<Slope*>(RunningSheet()->GetActivePage());
                 ASSERT_NE(page, nullptr);
                 crossPageAsRunning = page->Sensor() == cross && page->m_bSquareBladeConfirmation && page->m_pGPS == gps.get();
                 ClickWindow(page->SetButton());
                 dlgtest::Pump();
                 squareAsked = boxes.size() == 1 && boxes[0].text == kSquareQuestion;
                 TypeInto(*page, Slope::kValue, L"2");
-                next();
+                PressRunning(ID_WIZNEXT)();
               },
               [&] {
-                ASSERT_NE(dynamic_cast<CYalbrinWarningDlg*>(running()->GetActivePage()), nullptr);
+                ASSERT_NE(dynamic_cast<CYalbrinWarningDlg*>(RunningSheet()->GetActivePage()), nullptr);
                 title();
-                next();
+                PressRunning(ID_WIZNEXT)();
               },
               [&] {
-                ASSERT_NE(dynamic_cast<CYalbrinBladeWearSetupDlg*>(running()->GetActivePage()), nullptr);
-                next();
+                ASSERT_NE(dynamic_cast<CYalbrinBladeWearSetupDlg*>(RunningSheet()->GetActivePage()), nullptr);
+                PressRunning(ID_WIZNEXT)();
               },
               [&] {
-                auto* page = dynamic_cast<Slope*>(running()->GetActivePage());
+                auto* page = dynamic_cast<Slope*>(RunningSheet()->GetActivePage());
                 ASSERT_NE(page, nullptr);
                 EXPECT_EQ(page->Sensor(), mainfall);
                 title();
-                ClickWindow(::GetDlgItem(running()->m_hWnd, ID_WIZFINISH));
+                PressRunning(ID_WIZFINISH)();
               }});
-  ClickWindow(dialog.m_pCalibrate);
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        dlgtest::Pump();
-        return script.Done();
-      },
-      gnsstest::kPatience, std::chrono::milliseconds(1)));
-  EXPECT_FALSE(script.GaveUp());
   EXPECT_TRUE(crossPageAsRunning);
   EXPECT_TRUE(squareAsked);
   EXPECT_EQ(titles, (std::vector<std::wstring>{L"Calibrate Ebrisk+ Sensors Cross Slope", L"Blade Geometry",
@@ -329,11 +309,9 @@ TEST_F(MastlessSlopePagesTest, TheSensorStepRunsTheSlopeSheetWithTheBladeGeometr
   // Leaving the cross-slope page ended its calibration; the dialog ends both afterwards.
   EXPECT_EQ(Count(kCrossCalibrationOff), 2u);
   EXPECT_EQ(Count("set,/par/mc/dozer/pitch/offs/mode,off"), 2u);
-  EXPECT_DOUBLE_EQ(dialog.m_dRightSlant, 0.3);
-  EXPECT_DOUBLE_EQ(dialog.m_dRightAbove, 0.1);
-  EXPECT_EQ(dialog.m_calibrationTimes[0], kNow);
-  dialog.DestroyWindow();
-  dlgtest::Pump();
+  EXPECT_DOUBLE_EQ(d.m_dRightSlant, 0.3);
+  EXPECT_DOUBLE_EQ(d.m_dRightAbove, 0.1);
+  EXPECT_EQ(d.m_calibrationTimes[0], kNow);
 }
 
 // Blade slopes of an inclinometer on the sensor hub: the page's live reading follows the hub's
@@ -518,52 +496,19 @@ TEST_F(MastlessRotationPagesTest, ARefusedOrImpossibleCaptureReportsFalse)
 // and the step is calibrated.
 TEST_F(MastlessRotationPagesTest, TheCalibrationDialogRunsTheBladeRotationToTheEnd)
 {
-  constexpr std::int64_t kNow = 1772600767;
   const std::array<double, 9> computed = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
   sim->SetBladeRotationResult(computed);
   // A fixed position on a calibrated site lets the step run.
   gps->fix = 0x02 | 0x08 | 0x10;
   sorviktxtest::ScopedSite site;
-  CYalbrinCalibrationDlg dialog(gps.get(), nullptr, nullptr, nullptr, BladeSensor(SLOPE_AXIS_CROSS),
-                                BladeSensor(SLOPE_AXIS_MAIN), false, false, &flag, L"");
-  dialog.m_now = [] { return kNow; };
-  dialog.m_timerPeriod = mastlesssensorpagestest::kOutOfReach;
-  dialog.m_sheetRunner = MastlessCalibrationRunner(0.0);
-  ASSERT_TRUE(dialog.Create());
-  dialog.ShowWindow(SW_SHOW);
-  dlgtest::Pump();
-  ClickWindow(dialog.m_stepButtons[2]);
-  dlgtest::Pump();
-  ASSERT_EQ(dialog.m_nCurrentStep, 3);
-  ::SendMessageW(dialog.m_hWnd, WM_TIMER, CYalbrinCalibrationDlg::kTimer, 0);
-  dlgtest::Pump();
-  ASSERT_TRUE(dialog.m_pCalibrate->IsBitmapButtonEnabled());
-
+  CYalbrinCalibrationDlg& d = OpenCalibrationDialog(BladeSensor(SLOPE_AXIS_CROSS), BladeSensor(SLOPE_AXIS_MAIN));
   answer = IDOK;
-  auto press = [](int id) {
-    return [id] {
-      auto* running = dynamic_cast<CMastlessCalibrationWizard*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
-      ASSERT_NE(running, nullptr);
-      ClickWindow(::GetDlgItem(running->m_hWnd, id));
-    };
-  };
-  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  script.Run({press(ID_WIZNEXT), press(ID_WIZNEXT), press(ID_WIZFINISH)});
-  ClickWindow(dialog.m_pCalibrate);
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        dlgtest::Pump();
-        return script.Done();
-      },
-      gnsstest::kPatience, std::chrono::milliseconds(1)));
-  EXPECT_FALSE(script.GaveUp());
+  RunStep(3, {PressRunning(ID_WIZNEXT), PressRunning(ID_WIZNEXT), PressRunning(ID_WIZFINISH)});
   EXPECT_EQ(sim->BladeCaptures(), (std::vector<std::string>{"zero", "cw", "ccw"}));
   const std::array<double, 9> held = sim->BladeOffsets();
   for (size_t i = 0; i < computed.size(); ++i)
     EXPECT_NEAR(held[i], computed[i], 1e-8) << i;
-  EXPECT_EQ(dialog.m_calibrationTimes[2], kNow);
-  dialog.DestroyWindow();
-  dlgtest::Pump();
+  EXPECT_EQ(d.m_calibrationTimes[2], kNow);
 }
 
 } // namespace mastless_slope_pages_test
