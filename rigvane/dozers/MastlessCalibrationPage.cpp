@@ -1,5 +1,6 @@
 #include "rigvane/dozers/MastlessCalibrationPage.h"
 
+#include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/BitmapButton.h"
@@ -271,6 +272,16 @@ void CMastlessCalibrationPage::ToggleEditing()
   UpdateData(FALSE);
 }
 
+bool CMastlessCalibrationPage::ConfirmSquareBlade(CGPS* gps)
+{
+  if (!gps)
+    return false;
+  if (V21MessageBox(m_title, Text(kSquareBlade), MB_OKCANCEL, this) != IDOK)
+    return false;
+  gps->SetMaxBladeIsAtZero();
+  return true;
+}
+
 // ---- the knob ----
 
 LRESULT CMastlessCalibrationPage::OnKnob(WPARAM wParam, LPARAM)
@@ -322,12 +333,14 @@ unsigned CMastlessCalibrationPage::Now() const
 void CMastlessCalibrationPage::RecordChange()
 {
   m_lastChange = Now();
+  m_changed = true;
 }
 
 bool CMastlessCalibrationPage::Settled() const
 {
-  // Unsigned difference: right across the tick count's wrap.
-  return Now() - m_lastChange >= mastless_cal::kSettleMs;
+  // Unsigned difference: right across the tick count's wrap. An offset never changed has
+  // nothing to settle.
+  return !m_changed || Now() - m_lastChange >= mastless_cal::kSettleMs;
 }
 
 bool CMastlessCalibrationPage::MayLeave()

@@ -26,6 +26,7 @@
 
 #include <climits>
 
+class CGPS;
 class CKnobEmuButtonDlg;
 class CMastlessCalibrationWizard;
 class CSlopeSensor;
@@ -56,6 +57,7 @@ public:
   static constexpr UINT kNotSettled = 14515;       // " Ensure that at least 10 seconds ..."
   static constexpr UINT kNotInSpecification = 14505;
   static constexpr UINT kRedo = 14514;             // "Redo"
+  static constexpr UINT kSquareBlade = 14539;      // "Attention: Ensure that the blade is square ..."
   static constexpr UINT_PTR kTimerBase = 69;
   static constexpr int kTextPoints = 17;
   static constexpr int kNoKnobCount = INT_MAX;
@@ -146,6 +148,9 @@ protected:
   virtual CWnd* ValueEdit() { return nullptr; }
   // Reads the controls, flips the editing flag and redisplays.
   void ToggleEditing();
+  // The square-blade question before editing starts: false without a receiver or when the
+  // operator does not answer OK; on OK the receiver takes the blade's position as square.
+  bool ConfirmSquareBlade(CGPS* gps);
 
   // ---- the knob ----
   // The edit whose value the knob steps (null: none).
@@ -189,4 +194,5 @@ private:
   int m_knobCount = kNoKnobCount;
   bool m_liveRunning = false;
   unsigned m_lastChange = 0;
+  bool m_changed = false;
 };

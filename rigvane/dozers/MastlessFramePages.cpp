@@ -110,7 +110,6 @@ BOOL CMastlessFrameCalibrationDlg::OnInitDialog()
 {
   CMastlessCalibrationPage::OnInitDialog();
   SetDlgItemText(static_cast<int>(kLabel), m_label);
-  implcal::SetSheetTitle(m_pWizard, m_title);
   CreateSetButton(false);
   InitPicture();
   InitTitleAndText();
@@ -206,7 +205,6 @@ BOOL CMastlessOffsetPage::OnInitDialog()
   CMastlessCalibrationPage::OnInitDialog();
   SetDlgItemText(static_cast<int>(kSlopeLabel), Text(kSlopeLabelText));
   SetDlgItemText(static_cast<int>(kOffsetLabel), kOffsetLabelText);
-  implcal::SetSheetTitle(m_pWizard, m_title);
   CreateSetButton(true);
   if (CanEdit()) {
     SetReadOnly(m_slope, true);
@@ -407,12 +405,5 @@ double CMastlessHeadingCalibrationDlg::ShownSlope(double sensorSlope) const
 
 bool CMastlessHeadingCalibrationDlg::BeginEditing()
 {
-  if (!m_bSquareBladeConfirmation)
-    return true;
-  if (!m_pGPS)
-    return false;
-  if (V21MessageBox(m_title, Text(kSquareBlade), MB_OKCANCEL, this) != IDOK)
-    return false;
-  m_pGPS->SetMaxBladeIsAtZero();
-  return true;
+  return !m_bSquareBladeConfirmation || ConfirmSquareBlade(m_pGPS);
 }

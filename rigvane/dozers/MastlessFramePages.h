@@ -173,7 +173,6 @@ private:
 class CMastlessHeadingCalibrationDlg : public CMastlessOffsetPage {
 public:
   enum OffsetType : int { kBlade = 0, kBody = 1, kFrame = 2 };
-  static constexpr UINT kSquareBlade = 14539; // "Attention: Ensure that the blade is square ..."
 
   // The start value and the label text are not used.
   CMastlessHeadingCalibrationDlg(CGPS* gps, int offsetType, CSlopeSensor* sensor, double startValue, CString title,

@@ -75,6 +75,34 @@ TEST(MastlessCalibrationSheet, MeetsSpecificationWithinOneDegree)
   }
 }
 
+// The sheet runs as a wizard without Apply and help; its pages lose their help flag and get the
+// sheet unless they have one.
+TEST(MastlessCalibrationSheet, RunsAsAWizardWithoutHelpAndLinksItsPages)
+{
+  CMastlessCalibrationWizard sheet(2, 0.0);
+  sheet.m_psh.dwFlags |= PSH_HASHELP;
+  auto page = std::make_unique<CMastlessFrameAlignmentDlg>(nullptr, nullptr, nullptr, nullptr, L"A", L"", 0, false);
+  page->m_psp.dwFlags |= PSP_HASHELP;
+  CMastlessFrameAlignmentDlg& first = *page;
+  sheet.AddOwnedPage(std::move(page));
+  CMastlessCalibrationWizard other(2, 0.0);
+  auto linked = std::make_unique<CMastlessFrameAlignmentDlg>(nullptr, nullptr, nullptr, nullptr, L"B", L"", 1, true);
+  linked->m_pWizard = &other;
+  CMastlessFrameAlignmentDlg& second = *linked;
+  sheet.AddOwnedPage(std::move(linked));
+  sheet.UseWizardFlags();
+  EXPECT_EQ(first.m_pWizard, &sheet);
+  EXPECT_EQ(second.m_pWizard, &other);
+  EXPECT_EQ(first.m_psp.dwFlags & PSP_HASHELP, 0u);
+  EXPECT_EQ(sheet.PageTotal(), 2);
+  EXPECT_EQ(sheet.GetPageCount(), 2);
+  EXPECT_EQ(sheet.CalibrationPage(1), &second);
+  EXPECT_EQ(sheet.CalibrationPage(2), nullptr);
+  EXPECT_NE(sheet.m_psh.dwFlags & PSH_WIZARD, 0u);
+  EXPECT_NE(sheet.m_psh.dwFlags & PSH_NOAPPLYNOW, 0u);
+  EXPECT_EQ(sheet.m_psh.dwFlags & PSH_HASHELP, 0u);
+}
+
 TEST(MastlessCalibrationPageRules, WizardButtonsByIndexAndLastPage)
 {
   struct Case {

@@ -78,6 +78,60 @@ TEST_F(MastlessFrameAlignmentTest, AnUnpluggedSensorLeavesItsEditEmptyAndTheOthe
     EXPECT_DOUBLE_EQ(page->Edit(i).m_value, 0.05) << i;
 }
 
+// The receiver's own slope sensors (the blade's from its blade records, the body's from its body
+// records) on the alignment page: what the receiver simulator sends shows at the next tick; when
+// the blade system reports its sensor not connected, the blade edits go empty and the body's keep
+// updating.
+TEST_F(MastlessPagesFixture, FrameAlignmentShowsTheReceiversSlopes)
+{
+  CGPS& gps = Receiver();
+  gps.SetRazorivMode(true);
+  std::vector<CSlopeSensor*> own;
+  gps.GetSlopeSensors(own);
+  ASSERT_GE(own.size(), 5u);
+  // Blade main, blade cross, body main, body cross, frame main.
+  NewSheet(5);
+  auto& page = Add<CMastlessFrameAlignmentDlg>(own[1], own[0], own[3], own[2], L"Frame Sensor Alignment", L"Text", 0,
+                                               true);
+  Show();
+  gnsstest::SimDozerNav blade;
+  blade.X = 4000000.0;
+  blade.Y = 500000.0;
+  blade.Z = 4900000.0;
+  blade.First = 4;
+  blade.Second = 2; // the blade system ready
+  gnsstest::SimDozerNav body = blade;
+  auto send = [&](float bladeCross, float bladeFall, float bodyCross, float bodyFall) {
+    blade.Cross = bladeCross;
+    blade.Fall = bladeFall;
+    body.Cross = bodyCross;
+    body.Fall = bodyFall;
+    link->sim->Send(gnsstest::DozerNavMessage("DN", blade));
+    link->sim->Send(gnsstest::DozerNavMessage("Dn", body));
+    // The body record comes last: once its fall is in, the blade record is too.
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] {
+          double slope = 0.0;
+          return own[2]->GetSlope(slope) && std::fabs(slope - bodyFall) < 1e-6;
+        },
+        gnsstest::kPatience));
+    Tick(page);
+  };
+  send(0.01f, 0.02f, 0.03f, 0.04f);
+  // The cross slopes come negated from the records.
+  const double shown[] = {-0.01, 0.02, -0.03, 0.04};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(page.Edit(i).m_value, shown[i], 1e-6) << i;
+
+  blade.Second = 5; // "IMU Not Connected"
+  send(0.05f, 0.06f, 0.07f, 0.08f);
+  EXPECT_EQ(page.Edit(0).m_value, kUnset);
+  EXPECT_EQ(page.Edit(1).m_value, kUnset);
+  EXPECT_EQ(Text(Item(page, CMastlessFrameAlignmentDlg::kEdits[0])), L"");
+  EXPECT_NEAR(page.Edit(2).m_value, -0.07, 1e-6);
+  EXPECT_NEAR(page.Edit(3).m_value, 0.08, 1e-6);
+}
+
 // ---- Frame calibration ----
 
 class MastlessFrameCalibrationTest : public MastlessPagesFixture {
@@ -381,17 +435,18 @@ TEST_F(MastlessOffsetPagesTest, BladeAlignmentBeyondOneDegreeAsksRedo)
   }
 }
 
-// Kind 5's body offset with an unset result finishes without a question.
+// Kind 5's body offset with an unset result finishes without a question, and at once: an
+// offset never shown or changed has nothing to settle, even with the tick count just started.
 TEST_F(MastlessOffsetPagesTest, BodyAlignmentWithAnUnsetOffsetFinishes)
 {
   CGPS& gps = Receiver();
+  clock = 3;
   NewSheet(5, 1.0);
   sheet->m_dBodyYawOffset = kUnset;
   auto& page = Add<CMastlessHeadingCalibrationDlg>(&gps, CMastlessHeadingCalibrationDlg::kBody, &sensor, 1.0,
                                                    L"Body Sensor Alignment", L"Text", L"", L"", 0, 0, true);
   Show();
   EXPECT_EQ(Text(Offset(page)), L"");
-  clock += 20000;
   const std::vector<std::wstring> seen = AnswerBoxes([&] { Press(ID_WIZFINISH); }, true);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(Result(), 1);

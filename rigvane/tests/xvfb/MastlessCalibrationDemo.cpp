@@ -10,11 +10,15 @@
 //   next= finish= back= set= value=<box>   (the sheet is up)     up=<box>  (the knob is shown)
 //   editing=<0 or 1>   focus=<value or empty>   value.text=<the edit's text>
 //   offset=<radians, "%.4f", "-" for unset>   active=<page index>   end=<result>
+//   cancel=<box>                      (the sheet's Cancel button)
+//   box=<caption>|<text> box.ok= box.cancel=<box>   (a question came up; "box=" when it is gone)
 // The sheet ends with IDABORT when the give-up time passes first. Exits 0 when it finished.
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/MessageBoxIds.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/V21MessageBox.h"
 #include "platform/gui/PropSheet.h"
 #include "rigvane/dozers/MastlessCalibrationWizard.h"
 #include "rigvane/dozers/MastlessFramePages.h"
@@ -35,6 +39,7 @@ CMastlessFrameCalibrationDlg* g_frame = nullptr;
 bool g_sheetReported = false, g_pageReported = false, g_upReported = false;
 int g_active = -1, g_editing = -1;
 std::string g_offset = "?";
+HWND g_box = nullptr;
 pagesdemo::TypedControls g_typed;
 
 std::string Radians(double value)
@@ -46,6 +51,24 @@ std::string Radians(double value)
   return text;
 }
 
+// The question box up over the sheet, reported once when it comes and once when it goes.
+void ReportBox()
+{
+  auto* box = dynamic_cast<VU21MessageBox*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+  if (box && box->m_hWnd != g_box && box->YesOkButton() && box->CancelButtonOfBox()) {
+    g_box = box->m_hWnd;
+    wchar_t caption[128] = {}, text[512] = {};
+    ::GetWindowTextW(box->m_hWnd, caption, 128);
+    ::GetDlgItemTextW(box->m_hWnd, IDC_MESSAGE_TEXT, text, 512);
+    std::cout << "box.ok=" << demo::Box(box->YesOkButton()->m_hWnd) << "\n"
+              << "box.cancel=" << demo::Box(box->CancelButtonOfBox()->m_hWnd) << "\n"
+              << "box=" << platform::ToUtf8(CString(caption)) << "|" << platform::ToUtf8(CString(text)) << std::endl;
+  } else if (!box && g_box && !::IsWindow(g_box)) {
+    g_box = nullptr;
+    std::cout << "box=" << std::endl;
+  }
+}
+
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
   if (!g_sheet || !g_sheet->GetSafeHwnd())
@@ -54,8 +77,10 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     g_sheetReported = true;
     std::cout << "next=" << demo::Box(::GetDlgItem(g_sheet->m_hWnd, ID_WIZNEXT)) << "\n"
               << "finish=" << demo::Box(::GetDlgItem(g_sheet->m_hWnd, ID_WIZFINISH)) << "\n"
-              << "back=" << demo::Box(::GetDlgItem(g_sheet->m_hWnd, ID_WIZBACK)) << std::endl;
+              << "back=" << demo::Box(::GetDlgItem(g_sheet->m_hWnd, ID_WIZBACK)) << "\n"
+              << "cancel=" << demo::Box(::GetDlgItem(g_sheet->m_hWnd, IDCANCEL)) << std::endl;
   }
+  ReportBox();
   HWND value = g_frame->m_hWnd ? ::GetDlgItem(g_frame->m_hWnd, static_cast<int>(CMastlessFrameCalibrationDlg::kValue))
                                : nullptr;
   if (!g_pageReported && value && g_frame->SetButton() && ::IsWindowVisible(value)) {

@@ -56,4 +56,38 @@ TEST(MastlessCalibrationOnX, TheTypedSlopeAndTheKnobSetTheFrameSlopeOffset)
   x.Stop();
 }
 
+// Cancel asks first: "Back" keeps the sheet where it was, "Cancel" ends it.
+TEST(MastlessCalibrationOnX, CancelAsksAndBackKeepsTheSheet)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, MASTLESSCALIBRATIONDEMO_PROGRAM, "mastlesscalibrationdemo", {"60000"});
+  ASSERT_TRUE(demo.Started());
+  auto report = WaitForReport(demo.out, "value", 30s);
+  ASSERT_EQ(report.count("cancel"), 1u) << ReadAll(demo.out);
+  const XServer::Origin origin = ShownOrigin(x, ParseBox(report.at("next")), 30s);
+  auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
+  const std::string question = "Automatic Calibration|Cancel?";
+
+  ASSERT_TRUE(click("next"));
+  ASSERT_TRUE(WaitForValue(demo.out, "active", "1", 30s)) << ReadAll(demo.out);
+  ASSERT_TRUE(click("cancel"));
+  ASSERT_TRUE(WaitForValue(demo.out, "box", question, 30s)) << ReadAll(demo.out);
+  report = WaitForReport(demo.out, "box", 30s);
+  ASSERT_TRUE(click("box.cancel"));
+  ASSERT_TRUE(WaitForValue(demo.out, "box", "", 30s)) << ReadAll(demo.out);
+  // Still on the second page, the sheet up.
+  ASSERT_TRUE(WaitForValue(demo.out, "active", "1", 5s)) << ReadAll(demo.out);
+
+  ASSERT_TRUE(click("cancel"));
+  ASSERT_TRUE(WaitForValue(demo.out, "box", question, 30s)) << ReadAll(demo.out);
+  report = WaitForReport(demo.out, "box", 30s);
+  ASSERT_TRUE(click("box.ok"));
+  ASSERT_TRUE(WaitForValue(demo.out, "end", "2", 30s)) << ReadAll(demo.out);
+  EXPECT_EQ(demo.Wait(60s), 1) << ReadAll(demo.out);
+  x.Stop();
+}
+
 } // namespace
