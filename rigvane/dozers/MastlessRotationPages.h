@@ -14,7 +14,6 @@ class CSlopeSensor;
 class CMastlessSlopeOffsetCalibrationDlg : public CMastlessCalibrationPage {
 public:
   static constexpr UINT IDD = 13198;
-  static constexpr UINT kSquareBlade = 14539; // "Attention: Ensure that the blade is square to the machine"
   enum Step : int { kSquare = 0, kClockwise = 1, kCounterClockwise = 2 };
 
   // The two sensors and `secondText` are kept and not used.

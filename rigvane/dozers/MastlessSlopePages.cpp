@@ -1,8 +1,6 @@
 #include "rigvane/dozers/MastlessSlopePages.h"
 
-#include "dovrel/gnss/GPS.h"
 #include "dovrel/slope/SlopeSensor.h"
-#include "pemrin/V21MessageBox.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/dozers/MastlessCalibrationWizard.h"
@@ -12,7 +10,6 @@
 namespace {
 
 using mastless_cal::kUnset;
-using mastless_cal::Text;
 
 } // namespace
 
@@ -84,13 +81,8 @@ void CMastlessSlopeCalibrationDlg::OnValueChange()
 
 bool CMastlessSlopeCalibrationDlg::BeginEditing()
 {
-  if (m_bSquareBladeConfirmation) {
-    if (!m_pGPS)
-      return false;
-    if (V21MessageBox(m_title, Text(kSquareBlade), MB_OKCANCEL, this) != IDOK)
-      return false;
-    m_pGPS->SetMaxBladeIsAtZero();
-  }
+  if (m_bSquareBladeConfirmation && !ConfirmSquareBlade(m_pGPS))
+    return false;
   if (m_pSensor)
     m_pSensor->StartCalibration();
   return true;

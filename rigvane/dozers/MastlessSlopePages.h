@@ -19,7 +19,6 @@ public:
   static constexpr UINT IDD = 13152;
   static constexpr UINT kValue = 13459;
   static constexpr UINT kLabel = 14128;
-  static constexpr UINT kSquareBlade = 14539; // "Attention: Ensure that the blade is square to the machine"
 
   // `secondText` is kept and not shown.
   CMastlessSlopeCalibrationDlg(CSlopeSensor* sensor, CString title, CString text, CString secondText, CString label,
