@@ -3,6 +3,9 @@
 // never called on the read thread.
 #include "dovrel/gnss/GPS.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool CGPS::QueryOffset(jgps_CommandType number, int index, bool refresh, double& out)
 {
   if (refresh && !RetryJCommand(number, 5))
@@ -44,9 +47,21 @@ int CGPS::GetBodyIMUPCBVersion() { return QueryRevision(0x1E6); }
 int CGPS::GetFrameIMUFirmwareVersion() { return QueryRevision(0x1E7); }
 int CGPS::GetFrameIMUPCBVersion() { return QueryRevision(0x1E8); }
 
+// The offsets the receiver computed in its last blade-rotation calibration become the stored
+// ones, so that SetMaxBladeOffsets() writes back what was fetched and the machine file keeps it.
+// A query without an answer leaves the stored offsets as they were.
 bool CGPS::GetLastCalibrationMaxBladeOffsets()
 {
-  return SendJCommand(0x170);
+  if (!SendJCommand(0x170))
+    return false;
+  double fetched[9];
+  {
+    std::lock_guard lock(m_answerValueLock);
+    std::copy(std::begin(m_answers.BladeAngleCorrection), std::end(m_answers.BladeAngleCorrection), fetched);
+  }
+  std::lock_guard lock(m_machineLock);
+  std::copy(std::begin(fetched), std::end(fetched), m_maxBladeOffsets);
+  return true;
 }
 
 bool CGPS::GetRazorivHeadingCalibrationRound(int& round)

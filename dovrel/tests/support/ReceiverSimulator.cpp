@@ -745,6 +745,115 @@ bool ReceiverSimulator::MachineAnswer(const std::string& command, bool apply)
   return true;
 }
 
+// ---- blade rotation ----
+
+void ReceiverSimulator::SetBladeRotationResult(const std::array<double, 9>& offsets)
+{
+  std::lock_guard lock(lock_);
+  bladeResult_ = offsets;
+}
+
+void ReceiverSimulator::SetBladeOffsets(const std::array<double, 9>& offsets)
+{
+  std::lock_guard lock(lock_);
+  bladeOffsets_ = offsets;
+}
+
+std::vector<std::string> ReceiverSimulator::BladeCaptures() const
+{
+  std::lock_guard lock(lock_);
+  return bladeCaptures_;
+}
+
+std::array<double, 9> ReceiverSimulator::BladeOffsets() const
+{
+  std::lock_guard lock(lock_);
+  return bladeOffsets_;
+}
+
+std::array<double, 9> ReceiverSimulator::LastBladeCalibration() const
+{
+  std::lock_guard lock(lock_);
+  return lastBladeCalibration_;
+}
+
+int ReceiverSimulator::BladeCalibrations() const
+{
+  std::lock_guard lock(lock_);
+  return bladeCalibrations_;
+}
+
+namespace {
+
+std::string NineValues(const std::array<double, 9>& values)
+{
+  std::string text = "{";
+  char number[32];
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::snprintf(number, sizeof number, "%s%.8f", i ? "," : "", values[i]);
+    text += number;
+  }
+  return text + "}";
+}
+
+} // namespace
+
+bool ReceiverSimulator::BladeRotationAnswer(const std::string& command, bool apply, std::string& answer)
+{
+  const std::string base = "/par/mc/dozer/blade_angle_";
+  answer.clear();
+  if (command == "set," + base + "zero,on") {
+    if (apply) {
+      bladeCaptures_.push_back("zero");
+      squareCaptured_ = true;
+      clockwiseCaptured_ = false;
+    }
+    return true;
+  }
+  if (command == "set," + base + "max_cw,on") {
+    if (apply) {
+      bladeCaptures_.push_back("cw");
+      clockwiseCaptured_ = squareCaptured_;
+    }
+    return true;
+  }
+  if (command == "set," + base + "max_ccw,on") {
+    if (apply) {
+      bladeCaptures_.push_back("ccw");
+      if (clockwiseCaptured_) {
+        lastBladeCalibration_ = bladeResult_;
+        ++bladeCalibrations_;
+      }
+      squareCaptured_ = clockwiseCaptured_ = false;
+    }
+    return true;
+  }
+  if (command == "print," + base + "correction") {
+    answer = NineValues(lastBladeCalibration_);
+    return true;
+  }
+  if (command == "print," + base + "correction_check") {
+    answer = NineValues(bladeOffsets_);
+    return true;
+  }
+  const std::string set = "set," + base + "correction,{";
+  if (StartsWith(command, set)) {
+    std::array<double, 9> values{};
+    const char* at = command.c_str() + set.size();
+    for (size_t i = 0; i < values.size(); ++i) {
+      char* end = nullptr;
+      values[i] = std::strtod(at, &end);
+      if (end == at)
+        return false;
+      at = *end == ',' ? end + 1 : end;
+    }
+    if (apply)
+      bladeOffsets_ = values;
+    return true;
+  }
+  return false;
+}
+
 void ReceiverSimulator::SetAttitude(double headingDegrees, double pitchDegrees, bool sentences)
 {
   std::lock_guard lock(lock_);
@@ -836,7 +945,8 @@ void ReceiverSimulator::HandleLine(const std::string& heard)
   {
     std::lock_guard lock(lock_);
     elc = queryAnswers_.count(command) == 0 &&
-          (ELCAnswer(command, !fail, answer) || MachineAnswer(command, !fail));
+          (ELCAnswer(command, !fail, answer) || MachineAnswer(command, !fail) ||
+           BladeRotationAnswer(command, !fail, answer));
   }
   if (!elc)
     answer = AnswerFor(command, error);

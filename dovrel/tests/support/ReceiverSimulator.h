@@ -16,6 +16,7 @@
 
 #include "testsupport/PtyLine.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -237,6 +238,23 @@ public:
   void SetELCDate(const std::string& calibration, const std::string& date);
   bool ELCMode() const;
 
+  // ---- blade rotation: captures, offsets and their clearing ----
+  // "set,/par/mc/dozer/blade_angle_zero,on", "..._max_cw,on" and "..._max_ccw,on" capture the
+  // blade square, rotated fully clockwise and fully counter-clockwise. A counter-clockwise
+  // capture that follows a square and then a clockwise one completes a calibration: its offsets
+  // are those SetBladeRotationResult gave (zeros until then). "print,/par/mc/dozer/
+  // blade_angle_correction" reports the last calibration's offsets (zeros before any),
+  // "print,.../blade_angle_correction_check" the nine offsets in force, and
+  // "set,.../blade_angle_correction,{nine values}" puts nine offsets in force. A command told to
+  // fail changes nothing.
+  void SetBladeRotationResult(const std::array<double, 9>& offsets);
+  void SetBladeOffsets(const std::array<double, 9>& offsets);
+  // The captures heard, in order: "zero", "cw", "ccw".
+  std::vector<std::string> BladeCaptures() const;
+  std::array<double, 9> BladeOffsets() const;
+  std::array<double, 9> LastBladeCalibration() const;
+  int BladeCalibrations() const;
+
   // Sends one epoch of the running set now.
   void EmitEpoch();
   // Writes raw bytes to the driver.
@@ -256,6 +274,8 @@ private:
   // `apply` false (a failing command) leaves the state as it was.
   bool ELCAnswer(const std::string& command, bool apply, std::string& answer);
   bool MachineAnswer(const std::string& command, bool apply);
+  // The blade-rotation commands (under lock_), as ELCAnswer.
+  bool BladeRotationAnswer(const std::string& command, bool apply, std::string& answer);
   void StartSet(const std::string& set, double seconds);
   void RunStreamer();
   std::string Epoch();
@@ -317,6 +337,13 @@ private:
   std::map<std::string, std::string> elcDates_;
   std::string scramblingKey_;
   std::vector<std::string> scrambled_;
+  // ---- blade rotation (under lock_) ----
+  std::vector<std::string> bladeCaptures_;
+  bool squareCaptured_ = false, clockwiseCaptured_ = false;
+  std::array<double, 9> bladeResult_{};
+  std::array<double, 9> lastBladeCalibration_{};
+  std::array<double, 9> bladeOffsets_{};
+  int bladeCalibrations_ = 0;
 
   mutable std::mutex writeLock_;
   int fd_ = -1; // the TCP connection, under writeLock_
