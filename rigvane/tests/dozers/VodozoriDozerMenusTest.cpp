@@ -741,7 +741,10 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
   Base();
 
   // A Finish reaches the end as 1 (the sheet's own result) or as ID_WIZFINISH (its modal loop's).
+  // The controller reports the values a Finish sent as its new defaults, which the next opening
+  // takes.
   double edgeTyped = 0.29, rollerTyped = 0.095;
+  double edgeDefault = 0.375, rollerDefault = 0.125;
   int saves = 0;
   for (int result : {IDCANCEL, 1, ID_WIZFINISH}) {
     SCOPED_TRACE(result);
@@ -756,10 +759,10 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
     ASSERT_NE(roller, nullptr);
     EXPECT_EQ(edge->m_pSheet, wizard);
     EXPECT_EQ(roller->m_pSheet, wizard);
-    EXPECT_DOUBLE_EQ(wizard->m_cuttingEdgeLengthDefault, 0.375);
-    EXPECT_DOUBLE_EQ(wizard->m_trackRollerLinkageHeightDefault, 0.125);
-    EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLengthDefault(), 0.375);
-    EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeightDefault(), 0.125);
+    EXPECT_DOUBLE_EQ(wizard->m_cuttingEdgeLengthDefault, edgeDefault);
+    EXPECT_DOUBLE_EQ(wizard->m_trackRollerLinkageHeightDefault, rollerDefault);
+    EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLengthDefault(), edgeDefault);
+    EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeightDefault(), rollerDefault);
     const double edgeBefore = dozer->CuttingEdgeLength();
     const double rollerBefore = dozer->TrackRollerLinkageHeight();
     EXPECT_DOUBLE_EQ(wizard->m_cuttingEdgeLength, edgeBefore);
@@ -790,6 +793,18 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
                    std::fabs(now.TrackRollerLinkageHeight - rollerTyped) < 1e-6;
           },
           gnsstest::kPatience));
+      // Its next report reaches the receiver before the next opening reads the defaults.
+      sim->Send(gnsstest::MachineInfoMessage(sim->MachineInfo()));
+      EXPECT_TRUE(testsupport::WaitForQuickly(
+          [&] {
+            double edge = kUnset, roller = kUnset;
+            gps->GetVodozoriCuttingEdgeDefaultLength(edge);
+            gps->GetVodozoriTrackRollerLinkageDefaultHeight(roller);
+            return std::fabs(edge - edgeTyped) < 1e-6 && std::fabs(roller - rollerTyped) < 1e-6;
+          },
+          gnsstest::kPatience));
+      edgeDefault = edgeTyped;
+      rollerDefault = rollerTyped;
     } else {
       EXPECT_DOUBLE_EQ(dozer->CuttingEdgeLength(), edgeBefore);
       EXPECT_DOUBLE_EQ(dozer->TrackRollerLinkageHeight(), rollerBefore);
