@@ -5,6 +5,8 @@
 // same configuration and moved by the record the office holds, draws the same pixels.
 #include "rigvane/tests/dozers/MastlessDozerTestSupport.h"
 
+#include "rigvane/tests/dozers/DozerRunSupport.h"
+
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
@@ -26,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
 
 namespace mastlesstest {
 namespace {
@@ -46,28 +47,6 @@ std::unique_ptr<CGeoSurface> Plane()
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
-// Hands every record the dozer sends to its site client and keeps them.
-class Forwarder : public VeskMachinePositionSubscriber {
-public:
-  explicit Forwarder(qelv_vesk::CVesk& client) : m_client(client) {}
-  void OnVeskMachinePosition(const VeskMachinePosition& record, CMachine*) override
-  {
-    m_client.SetPosition(record);
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_sent.push_back(record);
-  }
-  std::vector<VeskMachinePosition> Sent()
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_sent;
-  }
-
-private:
-  qelv_vesk::CVesk& m_client;
-  std::mutex m_lock;
-  std::vector<VeskMachinePosition> m_sent;
-};
-
 // The stepped clock for the simulator's ticks only: any other wait (a command's reply time-out
 // while the simulated receiver takes the configuration, before its link is open) ends at once.
 class SteppedTicks : public dovreltest::SteppedClock {
@@ -81,25 +60,9 @@ public:
   }
 };
 
-struct Picture {
-  drawtest::Box tracks;
-  drawtest::Box body;
-};
-
-Picture DrawPlan(CMachine& machine, drawtest::PlanView& view, COLORREF tracks, COLORREF body)
+dozerrun::Picture DrawPlan(CMachine& machine, drawtest::PlanView& view, COLORREF tracks, COLORREF body)
 {
-  drawtest::Canvas canvas(700, 700, kBackground);
-  machine.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
-  return Picture{canvas.BoxOf(tracks), canvas.BoxOf(body)};
-}
-
-void ExpectBoxNear(drawtest::Box drawn, drawtest::Box expected, int tolerance)
-{
-  ASSERT_FALSE(drawn.Empty());
-  EXPECT_NEAR(drawn.left, expected.left, tolerance);
-  EXPECT_NEAR(drawn.right, expected.right, tolerance);
-  EXPECT_NEAR(drawn.top, expected.top, tolerance);
-  EXPECT_NEAR(drawn.bottom, expected.bottom, tolerance);
+  return dozerrun::DrawPlan(machine, view, tracks, body, kBackground);
 }
 
 } // namespace
@@ -147,7 +110,7 @@ TEST(MastlessDozerEndToEnd, TheSimulatedDozerSitsOnThePlaneAndIsDrawnAlikeInTheO
   simulator->SetSimulatorVelocity(0.5);
 
   dozer->SetSiteLogDistance(0.0);
-  Forwarder forwarder(*siteClient);
+  dozerrun::RecordForwarder forwarder(*siteClient);
   dozer->AddVeskMachinePositionSubscriber(&forwarder);
   rigvanetest::MachineWindows windows;
   CWnd* window = windows.Make();
@@ -187,7 +150,7 @@ TEST(MastlessDozerEndToEnd, TheSimulatedDozerSitsOnThePlaneAndIsDrawnAlikeInTheO
   view.y0 = 350;
   const COLORREF tracksColour = dozer->GetPropulsionColor();
   const COLORREF bodyColour = dozer->GetBodyColor();
-  const Picture onSite = DrawPlan(*dozer, view, tracksColour, bodyColour);
+  const dozerrun::Picture onSite = DrawPlan(*dozer, view, tracksColour, bodyColour);
   ASSERT_FALSE(onSite.tracks.Empty());
 
   // The office holds the dozer's last record.
@@ -224,9 +187,9 @@ TEST(MastlessDozerEndToEnd, TheSimulatedDozerSitsOnThePlaneAndIsDrawnAlikeInTheO
   ASSERT_TRUE(copy->Blade()->LeftEdge(copyLeft, true, false));
   EXPECT_NEAR(copyLeft.Easting(), left.Easting(), 1e-3);
   EXPECT_NEAR(copyLeft.Northing(), left.Northing(), 1e-3);
-  const Picture inOffice = DrawPlan(*mirror, view, tracksColour, bodyColour);
-  ExpectBoxNear(inOffice.tracks, onSite.tracks, 1);
-  ExpectBoxNear(inOffice.body, onSite.body, 1);
+  const dozerrun::Picture inOffice = DrawPlan(*mirror, view, tracksColour, bodyColour);
+  dozerrun::ExpectBoxNear(inOffice.tracks, onSite.tracks, 1);
+  dozerrun::ExpectBoxNear(inOffice.body, onSite.body, 1);
 
   dozer->SetElevationSurface(nullptr, false);
   dozer.reset();
