@@ -115,12 +115,11 @@ bool CMastlessDozer::KeyPressed(unsigned char key)
 {
   if (CBullDozer::KeyPressed(key))
     return true;
-  if (key == 'q') {
-    m_simulatorHeightOffset += kSimulatorHeightStep;
-    return true;
-  }
-  if (key == 'r') {
-    m_simulatorHeightOffset -= kSimulatorHeightStep;
+  if (key == 'q' || key == 'r') {
+    const double step = key == 'q' ? kSimulatorHeightStep : -kSimulatorHeightStep;
+    double offset = m_simulatorHeightOffset.load();
+    while (!m_simulatorHeightOffset.compare_exchange_weak(offset, offset + step)) {
+    }
     return true;
   }
   return false;
