@@ -77,6 +77,12 @@ CMastlessDozer::CMastlessDozer() = default;
 
 CMastlessDozer::~CMastlessDozer()
 {
+  // The playback, the workers and the event thread call this class's overrides: they stop before
+  // its members go.
+  EndSimulatorPlayback();
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
+  ShutDownEventThread(false);
   ReleaseCabDialogs();
   delete m_emptySlopeSensor;
   m_emptySlopeSensor = nullptr;
