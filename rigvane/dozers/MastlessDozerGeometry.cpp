@@ -74,6 +74,10 @@ void CMastlessDozer::EndWearOffsets(const BladeWear& wear, double& n, double& z)
     return;
   const double a = std::atan(wear.behind / wear.above);
   const double s = wear.slant - wear.actual;
+  // Neither above nor behind measured (0 and 0) gives no direction: no offsets rather than
+  // undefined ones reaching the blade.
+  if (!std::isfinite(a) || !std::isfinite(s))
+    return;
   n = std::cos(a) * s;
   z = std::sin(a) * s;
 }
