@@ -77,6 +77,12 @@ CMastlessDozer::CMastlessDozer() = default;
 
 CMastlessDozer::~CMastlessDozer()
 {
+  // The playback, the workers and the event thread call this class's overrides: they stop before
+  // its members go.
+  EndSimulatorPlayback();
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
+  ShutDownEventThread(false);
   ReleaseCabDialogs();
   delete m_emptySlopeSensor;
   m_emptySlopeSensor = nullptr;
@@ -115,12 +121,11 @@ bool CMastlessDozer::KeyPressed(unsigned char key)
 {
   if (CBullDozer::KeyPressed(key))
     return true;
-  if (key == 'q') {
-    m_simulatorHeightOffset += kSimulatorHeightStep;
-    return true;
-  }
-  if (key == 'r') {
-    m_simulatorHeightOffset -= kSimulatorHeightStep;
+  if (key == 'q' || key == 'r') {
+    const double step = key == 'q' ? kSimulatorHeightStep : -kSimulatorHeightStep;
+    double offset = m_simulatorHeightOffset.load();
+    while (!m_simulatorHeightOffset.compare_exchange_weak(offset, offset + step)) {
+    }
     return true;
   }
   return false;

@@ -20,6 +20,7 @@
 #include "rigvane/dozers/BullDozer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -188,7 +189,7 @@ public:
   // ---- Read access and setters (tests, pages, the calibration dialog) ----
   CMastlessBlade* MastlessBlade() const { return m_mastlessBlade; }
   CNoSlopeSensor* EmptySlopeSensor() const { return m_emptySlopeSensor; }
-  double SimulatorHeightOffset() const { return m_simulatorHeightOffset; }
+  double SimulatorHeightOffset() const { return m_simulatorHeightOffset.load(); }
   bool CalibrateRequested() const { return m_calibrateRequested; }
   void SetCalibrateRequested(bool requested) { m_calibrateRequested = requested; }
   BYTE GravenorStatus() const { return m_gravenorStatus; }
@@ -309,7 +310,8 @@ protected:
   // The track edges ahead of the body reference (front, rear).
   double m_frontTrackEdge = 0.0;
   double m_rearTrackEdge = 0.0;
-  double m_simulatorHeightOffset = 0.0;
+  // Set by the keys on the user-interface thread, read by the event thread's simulated body.
+  std::atomic<double> m_simulatorHeightOffset{0.0};
   bool m_calibrateRequested = false;
   BladeWear m_leftWear;
   BladeWear m_rightWear;

@@ -74,6 +74,10 @@ void CMastlessDozer::EndWearOffsets(const BladeWear& wear, double& n, double& z)
     return;
   const double a = std::atan(wear.behind / wear.above);
   const double s = wear.slant - wear.actual;
+  // Neither above nor behind measured (0 and 0) gives no direction: no offsets rather than
+  // undefined ones reaching the blade.
+  if (!std::isfinite(a) || !std::isfinite(s))
+    return;
   n = std::cos(a) * s;
   z = std::sin(a) * s;
 }
@@ -172,15 +176,16 @@ void CMastlessDozer::CalcMainCrossSlope(CGeoPoint& position)
   if (!m_blade || !m_positionSensor)
     return;
 
+  const double heightOffset = m_simulatorHeightOffset.load();
   m_blade->RightEdge(m_bodyPoint, false, false);
   geo_nee p{};
   m_bodyPoint.GetGrid(p);
   p.north += m_blade->SensorOffsetAhead();
   p.east += m_blade->SensorOffsetRight();
-  p.elev += m_blade->SensorOffsetAbove() + m_simulatorHeightOffset;
+  p.elev += m_blade->SensorOffsetAbove() + heightOffset;
   m_blade->Trans().Transform(p);
   m_bodyPoint.SetGrid(p);
-  m_primarySensor->SetSimulatorHeightOffset(-m_simulatorHeightOffset);
+  m_primarySensor->SetSimulatorHeightOffset(-heightOffset);
 
   double bearing = GEO_UNSET;
   {

@@ -5,6 +5,8 @@
 // made from the same file and moved by the record the office holds, draws the same pixels.
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
 
+#include "rigvane/tests/dozers/DozerRunSupport.h"
+
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
@@ -48,39 +50,12 @@ std::unique_ptr<CGeoSurface> DozerRunDesign()
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
-// Hands every record the dozer sends to its site client and keeps it.
-class DozerRecordForwarder : public VeskMachinePositionSubscriber {
-public:
-  explicit DozerRecordForwarder(qelv_vesk::CVesk& client) : m_client(client) {}
-  void OnVeskMachinePosition(const VeskMachinePosition& record, CMachine*) override
-  {
-    m_client.SetPosition(record);
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_sent.push_back(record);
-  }
-  std::vector<VeskMachinePosition> Sent()
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_sent;
-  }
-
-private:
-  qelv_vesk::CVesk& m_client;
-  std::mutex m_lock;
-  std::vector<VeskMachinePosition> m_sent;
-};
-
-// The boxes of the tracks' and the body's colours in a plan drawing of `machine`.
-struct DozerPicture {
-  drawtest::Box tracks;
-  drawtest::Box body;
-};
+using DozerRecordForwarder = dozerrun::RecordForwarder;
+using DozerPicture = dozerrun::Picture;
 
 DozerPicture DrawDozerPlan(CMachine& machine, drawtest::PlanView& view, COLORREF tracks, COLORREF body)
 {
-  drawtest::Canvas canvas(700, 700, kDozerRunBackground);
-  machine.DrawPlanToDC(canvas.Dc(), kDozerRunBackground, &drawtest::PlanView::Map, &view);
-  return DozerPicture{canvas.BoxOf(tracks), canvas.BoxOf(body)};
+  return dozerrun::DrawPlan(machine, view, tracks, body, kDozerRunBackground);
 }
 
 drawtest::Box DozerMappedBox(drawtest::PlanView& view, std::vector<CGeoPoint> points, CGeo7PTrans* frame)
@@ -99,11 +74,7 @@ drawtest::Box DozerMappedBox(drawtest::PlanView& view, std::vector<CGeoPoint> po
 
 void ExpectDozerBoxNear(drawtest::Box drawn, drawtest::Box expected, int tolerance)
 {
-  ASSERT_FALSE(drawn.Empty());
-  EXPECT_NEAR(drawn.left, expected.left, tolerance);
-  EXPECT_NEAR(drawn.right, expected.right, tolerance);
-  EXPECT_NEAR(drawn.top, expected.top, tolerance);
-  EXPECT_NEAR(drawn.bottom, expected.bottom, tolerance);
+  dozerrun::ExpectBoxNear(drawn, expected, tolerance);
 }
 
 TEST(BullDozerEndToEnd, TheSimulatedDozerCutsToThePlaneIsDrawnWhereItIsAndIsDrawnAlikeInTheOffice)

@@ -202,6 +202,8 @@ TEST(MastlessDozerGeometry, EachEndsWearOffsetsComeFromItsSlantLessItsActualValu
       {"slant unset", {0.28, kUnset, 0.1, 0.1, true}, 0.0, 0.0},
       {"actual unset", {kUnset, 0.30, 0.1, 0.1, false}, 0.0, 0.0},
       {"nothing measured", {}, 0.0, 0.0},
+      {"no direction measured", {0.28, 0.30, 0.0, 0.0, false}, 0.0, 0.0},
+      {"straight down", {0.28, 0.30, 0.0, 0.1, false}, 0.0, 0.02},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

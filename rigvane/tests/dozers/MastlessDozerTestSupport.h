@@ -103,6 +103,8 @@ public:
     m_trackToTrack = trackToTrack;
   }
   void SetGravenorStatus(BYTE status) { m_gravenorStatus = status; }
+  // The distance a position must move before the next site record (the machine's is 1 m).
+  void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
   unsigned CurrentCombination() const { return m_currentCombination; }
   void SetButtonList(CSensorButtonList* list) { m_sensorButtonList = list; }

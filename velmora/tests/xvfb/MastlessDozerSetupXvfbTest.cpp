@@ -54,13 +54,14 @@ protected:
   }
 
   // Next (Alt+N) until a page shows nothing new (the completed page, whose Next is off), then
-  // Finish (Return); false when the wizard did not close.
+  // Finish (Return); false when the wizard did not close. A page is given as long as the wizard's
+  // own tests give one to come up on a loaded machine.
   bool NextToTheEndAndFinish(xgrab::Picture page, const xgrab::Picture& empty)
   {
     for (int pages = 0; pages < 12; ++pages) {
       Keys("alt+n");
       const xgrab::Picture next =
-          ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, 10s);
+          ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, 30s);
       if (next.width == 0)
         break;
       page = Shot("page-" + std::to_string(pages + 1));
