@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,18 +54,19 @@ protected:
     return -1;
   }
 
-  // Next (Alt+N) until a page shows nothing new (the completed page, whose Next is off), then
-  // Finish (Return); false when the wizard did not close. A page is given as long as the wizard's
-  // own tests give one to come up on a loaded machine.
-  bool NextToTheEndAndFinish(xgrab::Picture page, const xgrab::Picture& empty)
+  // Next on each page `leaving` names, then Finish (Return on the completed page); false when a
+  // page did not change or the wizard did not close. The pages are named, not counted by waiting
+  // for a Next that changes nothing, which would wait out the whole page time-out every run.
+  bool PassPagesAndFinish(xgrab::Picture page, std::initializer_list<const char*> leaving,
+                          const xgrab::Picture& empty)
   {
-    for (int pages = 0; pages < 12; ++pages) {
-      Keys("alt+n");
-      const xgrab::Picture next =
-          ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; }, 30s);
-      if (next.width == 0)
-        break;
-      page = Shot("page-" + std::to_string(pages + 1));
+    for (const char* name : leaving) {
+      page = Next(page);
+      if (page.width == 0) {
+        ADD_FAILURE() << "Next on the " << name << " page showed nothing new";
+        return false;
+      }
+      Shot(std::string("after-") + name);
     }
     Keys("Return");
     const bool closed =
@@ -101,7 +103,10 @@ TEST_F(MastlessDozerSetupOnX, ANewBulldozerOnFrontAndRearBodyAntennasIsReadBackA
     ASSERT_GT(chosen.width, 0) << "the location list did not move";
   }
   page = Shot("front-and-rear-chosen");
-  ASSERT_TRUE(NextToTheEndAndFinish(page, empty)) << "the wizard did not close on Finish";
+  // A new dozer's position input is not "Generic", so the communications page is not among them.
+  ASSERT_TRUE(
+      PassPagesAndFinish(page, {"name and type", "options", "implement", "precisions", "radio"}, empty))
+      << "the wizard did not close on Finish";
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
   m_xvfb->KeysInto(m_window, "alt+f x", 120);
   EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
