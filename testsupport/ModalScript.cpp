@@ -26,6 +26,18 @@ struct ScriptState {
 };
 thread_local ScriptState t_script;
 
+// Whether `active` is a modeless window of the running step's window (an on-screen knob shown
+// beside an edit): the step's window, not disabled by a modal one, still takes the step's input,
+// so the next step waits as it waits while that window itself is active. A modal window disables
+// the window it was opened over, and so lets the next step drive it.
+bool ModelessOfStepWindow(HWND active, HWND stepWindow)
+{
+  if (!active || !stepWindow || !::IsWindow(stepWindow) || !::IsWindowEnabled(stepWindow))
+    return false;
+  const HWND owner = ::GetWindow(active, GW_OWNER);
+  return owner && (owner == stepWindow || ::GetAncestor(owner, GA_ROOT) == stepWindow);
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
   ScriptState& s = t_script;
@@ -33,7 +45,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // A test's own message loop (a click's or a key's) may run the timer before its dialog is up.
     if (s.waitForDialog && ::GetActiveWindow() == s.owner)
       return;
-    if (s.stepRunning && ::GetActiveWindow() == s.stepWindow)
+    if (s.stepRunning && (::GetActiveWindow() == s.stepWindow || ModelessOfStepWindow(::GetActiveWindow(), s.stepWindow)))
       return;
     auto step = std::move(s.steps.front());
     s.steps.pop_front();
