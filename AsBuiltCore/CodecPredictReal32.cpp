@@ -595,11 +595,14 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
   const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
-  const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
-  const __m128i half = _mm_srli_epi32(t, 1);
-  const __m128i average =
-      _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), _mm_set1_epi32(1)));
-  const __m128i value = _mm_add_epi32(average, step);
+  // The sum of the two mantissas, t, with the leftward one taken as leftward - hi (which it is
+  // wherever leftward lies in the binade; elsewhere the lane is marked bad below): all but the
+  // newest left value is added up beforehand, so that the chain from one cell to the next is as
+  // short as it can be. The mean rounds half to even: (t + bit 1 of t) / 2.
+  const __m128i rest = _mm_sub_epi32(_mm_and_si128(upward, mantissa), _mm_add_epi32(hi, left2));
+  const __m128i t = _mm_add_epi32(_mm_add_epi32(left, left), rest);
+  const __m128i rounded = _mm_add_epi32(t, _mm_and_si128(_mm_srli_epi32(t, 1), _mm_set1_epi32(1)));
+  const __m128i value = _mm_add_epi32(_mm_srli_epi32(rounded, 1), _mm_add_epi32(hi, step));
   // The two rows above were worked out in this binade already when kAboveKnown. The mean of two
   // mantissas is one, so the average needs no check of its own.
   if constexpr (!kAboveKnown)

@@ -35,8 +35,26 @@ inline void CopyRecord(Record& record, const unsigned char* bytes, std::size_t c
 {
   if (record.size() != count)
     record.resize(count);
-  if (count > 0)
-    std::memcpy(record.data(), bytes, count);
+  unsigned char* to = record.data();
+  // A datagram's record is a few dozen bytes: copied as two fixed-size blocks that overlap in the
+  // middle (both read before either is written), inline, rather than through a call that picks
+  // its way by the length at every record.
+  const auto twoBlocks = [&](auto& head, auto& tail) {
+    constexpr std::size_t block = sizeof head;
+    std::memcpy(head, bytes, block);
+    std::memcpy(tail, bytes + count - block, block);
+    std::memcpy(to, head, block);
+    std::memcpy(to + count - block, tail, block);
+  };
+  if (count >= 32 && count <= 64) {
+    unsigned char head[32], tail[32];
+    twoBlocks(head, tail);
+  } else if (count >= 16 && count < 32) {
+    unsigned char head[16], tail[16];
+    twoBlocks(head, tail);
+  } else if (count > 0) {
+    std::memmove(to, bytes, count);
+  }
 }
 
 // A field (or the word of a bit field) that lies partly or wholly outside the record.

@@ -229,3 +229,19 @@ TEST(DataFieldLoader, AFieldPastTheRecordEndIsRefusedAndNothingIsTouched)
   EXPECT_EQ(record, before);
   EXPECT_EQ(LoaderAt<int>("uint8", 2)->Get(record, 0), 3);
 }
+
+// A record takes exactly the bytes it is given, whatever it held before, at every length round
+// the block sizes the copy picks by (0, below 16, 16 to 31, 32 to 64, past 64).
+TEST(CopyRecord, TakesExactlyTheGivenBytesAtEveryLength)
+{
+  std::vector<unsigned char> source(200);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<unsigned char>(i * 7 + 3);
+  for (const std::size_t before : {std::size_t{0}, std::size_t{41}, std::size_t{150}})
+    for (std::size_t count = 0; count <= 130; ++count) {
+      Record record(before, 0xEE);
+      McLib::CopyRecord(record, source.data() + 1, count);
+      const Record expected(source.begin() + 1, source.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+      ASSERT_EQ(record, expected) << "count " << count << ", held " << before;
+    }
+}
