@@ -14,6 +14,7 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "pemrin/QuantityUnits.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VeskMachinePositionSubscriber.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -305,6 +307,11 @@ TEST(MastlessDozerEndToEnd, TheBladeAngleBodyAndAsBuiltShapesFollowEachSimulated
         std::cos(fall) * (std::cos(cross) * std::sin(yaw) - std::sin(cross) * std::sin(fall) * (1.0 - std::cos(yaw))));
     EXPECT_NEAR(dozer->CalculateBladeAngle(0.0), angle, 1e-6);
     EXPECT_GT(std::fabs(angle - yaw), 1e-3) << "the attitudes tilt the yaw: the test tells the two apart";
+    // The cab text shows it.
+    wchar_t buffer[65] = {};
+    const std::wstring text = std::wstring(L"BA ") + CQuantityUnits::Instance()->FormatBearing(angle, buffer, 65, 1);
+    dozer->DoMachineTextUpdate(false);
+    EXPECT_EQ(std::wstring(dozer->BladeAngleText().GetString()), text);
 
     // The body's attitude: the plane's slopes along and across the machine's heading.
     const double heading = dozer->Heading();
