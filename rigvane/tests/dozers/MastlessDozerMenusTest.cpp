@@ -216,8 +216,9 @@ TEST_F(MastlessMenusTest, TheControlMenuHasTheSettingsTheWearWizardAndTheCalibra
     for (const MenuTree& item : menus)
       offered |= item.commandId == static_cast<UINT>(base) && W(item.text) == L"Ebrisk+ Calibration...";
     EXPECT_EQ(offered, calibrate);
-    if (calibrate)
+    if (calibrate) {
       EXPECT_EQ(menus[menus.size() - 2].bitmapId, 13198u);
+    }
 
     // Activity, material type, load level, gradual start; the first entry of each and
     // "Disabled" ticked (nothing sets the shown state).
@@ -583,8 +584,9 @@ TEST_F(MastlessMenusTest, TheWearWizardsPagesSetTheAppliedFlagsBeyondHalfAMillim
     CMastlessDozer::EndWearOffsets(dozer->RightWear(), n, z);
     EXPECT_DOUBLE_EQ(dozer->Wear().rightZ, z);
     EXPECT_DOUBLE_EQ(dozer->Blade()->BladeWearRightZ(), z);
-    if (c.rightDelta != 0.0)
+    if (c.rightDelta != 0.0) {
       EXPECT_NE(z, 0.0);
+    }
     const XMLMastlessDozer record = SavedRecord();
     EXPECT_EQ(record.LeftBladeWearApplied, c.leftApplied);
     EXPECT_EQ(record.RightBladeWearApplied, c.rightApplied);

@@ -423,8 +423,9 @@ TEST_F(MastlessOffsetPagesTest, BladeAlignmentBeyondOneDegreeAsksRedo)
     clock += 20000;
     const std::vector<std::wstring> seen = AnswerBoxes([&] { Press(ID_WIZFINISH); }, c.redoAnswer);
     ASSERT_EQ(seen.size(), c.asked ? 1u : 0u);
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(seen[0], question);
+    }
     if (c.result < 0) {
       EXPECT_LT(Result(), 0);
       EXPECT_EQ(Active(), 0);

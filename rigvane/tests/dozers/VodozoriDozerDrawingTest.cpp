@@ -310,8 +310,9 @@ TEST_F(VodozoriViews, TheProfileViewDrawsTheFrontSideForABladeTypeFilledOrAsALin
     dozer->DrawProfileToDC(canvas.Dc(), kViewBackground, view);
     EXPECT_EQ(canvas.Is(column, leadingRow, outline), c.leadingEdge);
     EXPECT_EQ(canvas.Is(column, insideRow, dozer->GetBodyColor()), c.filled);
-    if (!c.leadingEdge)
+    if (!c.leadingEdge) {
       EXPECT_TRUE(canvas.Is(column, leadingRow, kViewBackground));
+    }
   }
 }
 

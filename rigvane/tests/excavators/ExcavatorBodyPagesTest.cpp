@@ -152,8 +152,9 @@ TEST_F(ExcavatorBodyPagesTest, TheCompassRecordIsWrittenOnlyWhenTheChoiceChanged
     file.reset();
     WriteExcavator(XMLExcavator{});
     SetSensorInput(c.sensorInput);
-    if (c.stored)
+    if (c.stored) {
       ASSERT_TRUE(File().CreateRecord(*c.stored));
+    }
     Plan* page = OpenOn<Plan>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Entries(page->CompassCombo()), c.entries);

@@ -16,7 +16,7 @@ namespace excavatortest {
 // A machine file of an excavator: its header and, when given, its "Excavator" record (with its
 // attachments) and its laser-receiver record.
 struct ExcavatorFileSpec {
-  XMLMachine header;
+  XMLMachine header{};
   const XMLExcavator* excavator = nullptr;
   const XMLHobrisk* hobrisk = nullptr;
 };
