@@ -14,8 +14,10 @@
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/commands/LineworkCommands.h"
+#include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
+#include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <Poco/Logger.h>
@@ -36,6 +38,7 @@ enum : UINT {
   kSelectOnLayers = 110,
   kIsolateLayers = 111,
   kDeleteTriangles = 112,
+  kChangeLayer = 114,
   kEntityColour = 115,
   kRevertColour = 116,
   kFirstTin = 125,
@@ -112,6 +115,7 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
   if (points || plines) {
     AddItem(menu, kHideLayers, IDS_PV_MENU_HIDE_SELECTED_LAYERS);
     AddItem(menu, kIsolateLayers, IDS_PV_MENU_ISOLATE_SELECTED_LAYERS);
+    AddItem(menu, kChangeLayer, IDS_PV_MENU_CHANGE_LAYER);
     AddItem(menu, kLayerColour, IDS_PV_MENU_CHANGE_LAYER_COLOR);
     AddItem(menu, kEntityColour, IDS_PV_MENU_CHANGE_ENTITY_COLOR);
     AddItem(menu, kRevertColour, IDS_PV_MENU_REVERT_LAYER_COLOR);
@@ -246,6 +250,16 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
     project.HideDeselectedLayers();
     NotifyAndRecord(0, IDS_PV_UNDO_ISOLATE_LAYERS, IDS_PV_REDO_ISOLATE_LAYERS);
     return true;
+  case kChangeLayer: {
+    // The dialog moves the selected objects itself.
+    CChangeLayersDlg dialog;
+    dialog.m_pQJ3File = &project;
+    if (dialog.DoModal() != IDOK)
+      return true;
+    ClearSelection();
+    NotifyAndRecord(0, IDS_PD_UNDO_CHANGE_LAYER, IDS_PD_REDO_CHANGE_LAYER);
+    return true;
+  }
   case kLayerColour:
   case kEntityColour:
     ChangeColour(project, id == kLayerColour);
