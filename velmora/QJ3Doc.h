@@ -265,6 +265,10 @@ protected:
   afx_msg void OnTinDeleteLongTriangles();
   afx_msg void OnTinConsolidate();
   afx_msg void OnUpdateHasCurrentTin(CCmdUI* pCmdUI);
+  // The point dialog's commands (QJ3DocPointEdit.cpp).
+  afx_msg void OnPointsNew();
+  afx_msg void OnPointsEdit();
+  afx_msg void OnUpdateOneSelectedPoint(CCmdUI* pCmdUI);
   // Applies the transform to the selected points and linework, or to the current TIN, under the
   // "Transforming coordinates" bar; tells the views with the hint and records the undo step.
   void TransformSelection(CGeo7PTrans& transformation, LPARAM hint);

@@ -5,6 +5,7 @@
 #include "velmora/dialogs/ConsolidateTINPointsDlg.h"
 #include "velmora/dialogs/ContinuousTINRegionDlg.h"
 #include "velmora/dialogs/DeleteLongTrianglesDlg.h"
+#include "velmora/dialogs/EditPointCodeDlg.h"
 #include "velmora/dialogs/FeetMetersConversionDlg.h"
 #include "velmora/dialogs/TranslationXYZDlg.h"
 
@@ -14,6 +15,7 @@
 #include "project/tests/QJ3TestSupport.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/commands/CommandSupport.h"
+#include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "zentha/GeoTypes.h"
@@ -494,4 +496,89 @@ TEST_F(TransformCommands, ConsolidateTakesToleranceZeroAndRecordsItsStep)
   EXPECT_EQ(doc->Project()->CurrentTin()->NumberOfTriangles(), triangles);
   EXPECT_EQ(doc->Project()->CurrentTin()->Name(), CString(L"Ground"));
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PD_UNDO_CONSOLIDATION));
+}
+
+// ----- The point dialog behind "New point..." and "Edit point..." ---------------------------------
+
+TEST_F(TransformCommands, NewPointRefusesEmptyCoordinatesAndAddsTheEnteredPoint)
+{
+  const std::uint16_t second = doc->Project()->CreateNewLayer(CString(L"Second"), 2, nullptr, nullptr);
+  ASSERT_TRUE(doc->Enabled(ID_POINTS_NEW));
+  std::wstring caption;
+  int layerChosen = -1, layerCount = 0;
+  Run(ID_POINTS_NEW, {[&] {
+                        caption = TextOf(::GetActiveWindow());
+                        layerChosen = static_cast<int>(::SendMessageW(ActiveItem(IDC_PD_POINT_LAYER), CB_GETCURSEL, 0, 0));
+                        layerCount = static_cast<int>(::SendMessageW(ActiveItem(IDC_PD_POINT_LAYER), CB_GETCOUNT, 0, 0));
+                        Press(IDOK);
+                      },
+                      [] { Type(IDC_PD_NAME, L"P7"); }, [] { Type(IDC_PD_FIRST, L"12.5"); },
+                      [] { Type(IDC_PD_SECOND, L"40"); }, [] { Type(IDC_PD_ELEVATION, L"0"); },
+                      [=] { ChooseItem(IDC_PD_POINT_LAYER, second); }, [] { Press(IDOK); }});
+  EXPECT_EQ(caption, L"Add/edit point");
+  EXPECT_EQ(layerChosen, 0);
+  EXPECT_EQ(layerCount, doc->Project()->NumberOfLayers());
+  EXPECT_EQ(Refusals(), 1); // the first OK, with no coordinates
+  CQJ3File& project = *doc->Project();
+  ASSERT_EQ(project.NumberOfPoints(second, 0), 1u);
+  EXPECT_EQ(CString(project.PointName(second, 0)), CString(L"P7"));
+  EXPECT_EQ(project.PointNEZ(second, 0).north, 12.5);
+  EXPECT_EQ(project.PointNEZ(second, 0).east, 40.0);
+  EXPECT_EQ(project.PointNEZ(second, 0).elev, 0.0); // an elevation of 0 is a value
+  EXPECT_EQ(project.PointFlags(second, 0) & 0x40009u, 0x40009u);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PD_UNDO_ADD_POINT));
+}
+
+TEST_F(TransformCommands, EditingAPointOntoAnotherLayerMovesItWithTheEnteredValues)
+{
+  const std::uint16_t other = doc->Project()->CreateNewLayer(CString(L"Other"), 3, nullptr, nullptr);
+  AddPoint(1, 2, 3, true);
+  ASSERT_TRUE(doc->Enabled(ID_POINTS_EDIT));
+  AddPoint(4, 5, 6, true);
+  EXPECT_FALSE(doc->Enabled(ID_POINTS_EDIT)); // exactly one point
+  doc->Project()->ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+  doc->Project()->SelectPoint(layer, 0, qjfile_MainSelection);
+  std::wstring shownNorth;
+  Run(ID_POINTS_EDIT, {[&] {
+                         shownNorth = TextOf(ActiveItem(IDC_PD_FIRST));
+                         Type(IDC_PD_ELEVATION, L"9");
+                       },
+                       [=] { ChooseItem(IDC_PD_POINT_LAYER, other); }, [] { Press(IDOK); }});
+  EXPECT_NEAR(std::wcstod(shownNorth.c_str(), nullptr), 1.0, 1e-9);
+  CQJ3File& project = *doc->Project();
+  EXPECT_EQ(project.NumberOfPoints(layer, 0), 1u); // only the other point stays
+  EXPECT_EQ(project.PointNEZ(layer, 0).north, 4.0);
+  ASSERT_EQ(project.NumberOfPoints(other, 0), 1u);
+  EXPECT_EQ(project.PointNEZ(other, 0).north, 1.0);
+  EXPECT_EQ(project.PointNEZ(other, 0).east, 2.0);
+  EXPECT_EQ(project.PointNEZ(other, 0).elev, 9.0);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PV_UNDO_EDIT_POINT));
+}
+
+TEST_F(TransformCommands, CancellingTheAttributeDialogKeepsTheCodesAndOkTakesThem)
+{
+  CQJ3File& project = *doc->Project();
+  std::vector<CString> codes = {L"a1", L"a2", L"a3", L"a4"};
+  CGeoPoint at(geo_nee{1, 1, 1});
+  project.AddPoint(L"C", L"", at, layer, 0x40009, 0, 6, L"", &codes);
+  project.SelectPoint(layer, 0, qjfile_MainSelection);
+  std::vector<std::wstring> labels, shown;
+  // Open the attributes, change one and cancel; open them again, change one and confirm.
+  Run(ID_POINTS_EDIT,
+      {[] { Press(IDC_PD_ATTRIBUTES); },
+       [&] {
+         for (int k = 0; k < 4; ++k) {
+           labels.push_back(TextOf(ActiveItem(velmora::CEditPointCodeDlg::LabelId(k))));
+           shown.push_back(TextOf(ActiveItem(velmora::CEditPointCodeDlg::EditId(k))));
+         }
+         Type(velmora::CEditPointCodeDlg::EditId(1), L"changed");
+       },
+       [] { Press(IDCANCEL); }, [] { Press(IDC_PD_ATTRIBUTES); },
+       [] { Type(velmora::CEditPointCodeDlg::EditId(2), L"third"); }, [] { Press(IDOK); }, [] { Press(IDOK); }});
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"Attribute1", L"Attribute2", L"Attribute3", L"Attribute4"}));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"a1", L"a2", L"a3", L"a4"}));
+  EXPECT_EQ(project.PointExtendedCode(layer, 0, 0), CString(L"a1"));
+  EXPECT_EQ(project.PointExtendedCode(layer, 0, 1), CString(L"a2")); // the cancelled change is gone
+  EXPECT_EQ(project.PointExtendedCode(layer, 0, 2), CString(L"third"));
+  EXPECT_EQ(project.PointExtendedCode(layer, 0, 3), CString(L"a4"));
 }
