@@ -6,7 +6,6 @@
 #include "pemrin/ColorDlgIds.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
-#include "project/DesignDialogIds.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
@@ -417,14 +416,14 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
   ASSERT_NE(view, nullptr);
   const CString before = UndoText(view);
-  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDC_DESIGN_CANCEL); }}));
+  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDCANCEL); }}));
   EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
   EXPECT_EQ(UndoText(view), before);
 
   MoveTo(view, 55, 45);
   EXPECT_TRUE(ChooseThrough(
       view, 102,
-      {[] { TypeInActiveWindow(IDC_DESIGN_NAME, L"N1"); }, [] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+      {[] { TypeInActiveWindow(IDC_PD_NAME, L"N1"); }, [] { PressInActiveWindow(IDOK); }}));
   CQJ3File& p = Project(view);
   ASSERT_EQ(p.NumberOfPoints(qjfile_AllLayers, 0), 4u);
   const std::uint32_t added = p.NumberOfPoints(0, 0) - 1; // on layer 0, the last
@@ -439,7 +438,7 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
 
   CQJ3File& q = Project(view);
   q.SelectPoint(Layer(q, L"Survey"), 1, qjfile_MainSelection);
-  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDOK); }}));
   EXPECT_EQ(Project(view).NumberOfPoints(Layer(Project(view), L"Survey"), 0), 3u);
   EXPECT_EQ(CString(Project(view).PointName(Layer(Project(view), L"Survey"), 1)), L"S2");
   EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");

@@ -8,13 +8,13 @@
 
 #include "pemrin/ColorDlg.h"
 #include "platform/mfc/WaitCursor.h"
-#include "project/EditPointDlg.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/commands/LineworkCommands.h"
 #include "velmora/dialogs/ChangeLayersDlg.h"
+#include "velmora/dialogs/EditPointDlg.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PointDialogsResource.h"
@@ -302,24 +302,31 @@ void CQJ3PlanView::EditPoint(CQJ3File& project, bool add)
     point = s->points.GetAt(0);
     project.GetPoint(layer, point, name, description, position, flags, created, &colour, nullptr, &codes);
   }
-  CEditPointDlg dialog(&project, this);
+  velmora::CEditPointDlg dialog;
+  dialog.m_pUnits = GetDocument()->Units();
+  for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+    dialog.m_layerNames.emplace_back(project.LayerName(l));
   dialog.m_point = position;
-  dialog.m_name = name;
-  dialog.m_description = description;
+  dialog.m_name.SetValue(name);
+  dialog.m_description.SetValue(description);
   dialog.m_layer = layer;
+  for (std::size_t c = 0; c < dialog.m_codes.size(); ++c)
+    dialog.m_codes[c] = codes[c];
   if (dialog.DoModal() != IDOK)
     return;
+  const CString enteredName = dialog.m_name.Value(), enteredDescription = dialog.m_description.Value();
+  codes.assign(dialog.m_codes.begin(), dialog.m_codes.end());
   if (add) {
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0,
-                     0, nullptr, &codes);
+    project.AddPoint(enteredName, enteredDescription, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0, 0,
+                     nullptr, &codes);
   } else if (dialog.m_layer == layer) {
-    project.SetPoint(layer, point, dialog.m_name, dialog.m_description, dialog.m_point, flags, created,
-                     colour, nullptr, &codes);
+    project.SetPoint(layer, point, enteredName, enteredDescription, dialog.m_point, flags, created, colour, nullptr,
+                     &codes);
   } else {
     project.DeletePoint(layer, point);
     project.PurgeDeletedPoints(nullptr);
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kEditedPointFlags,
-                     created, colour, nullptr, &codes);
+    project.AddPoint(enteredName, enteredDescription, dialog.m_point, dialog.m_layer, kEditedPointFlags, created,
+                     colour, nullptr, &codes);
   }
   NotifyAndRecord(0, IDS_PV_UNDO_EDIT_POINT, IDS_PV_REDO_EDIT_POINT);
 }
