@@ -22,6 +22,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
@@ -140,6 +141,28 @@ ON_COMMAND(ID_LINEWORK_EXPORT_LN3, &CQJ3Doc::OnExportLineworkLN3)
 ON_UPDATE_COMMAND_UI(ID_LINEWORK_EXPORT_LN3, &CQJ3Doc::OnUpdateNeedsSelectedPolyline)
 ON_COMMAND(ID_LINEWORK_EXPORT_DRAWING, &CQJ3Doc::OnExportLineworkDwg)
 ON_UPDATE_COMMAND_UI(ID_LINEWORK_EXPORT_DRAWING, &CQJ3Doc::OnUpdateExportLineworkDwg)
+// Transforms and small TIN edits behind a value dialog
+ON_COMMAND(ID_POINTS_NEW, &CQJ3Doc::OnPointsNew)
+ON_COMMAND(ID_POINTS_EDIT, &CQJ3Doc::OnPointsEdit)
+ON_UPDATE_COMMAND_UI(ID_POINTS_EDIT, &CQJ3Doc::OnUpdateOneSelectedPoint)
+ON_COMMAND(ID_SELECTION_TRANSLATE_XYZ, &CQJ3Doc::OnSelectionTranslateXYZ)
+ON_UPDATE_COMMAND_UI(ID_SELECTION_TRANSLATE_XYZ, &CQJ3Doc::OnUpdateHasSelectedPoints)
+ON_COMMAND(ID_LINEWORK_TRANSLATE_XYZ, &CQJ3Doc::OnSelectionTranslateXYZ)
+ON_UPDATE_COMMAND_UI(ID_LINEWORK_TRANSLATE_XYZ, &CQJ3Doc::OnUpdateNeedsSelectedPolyline)
+ON_COMMAND(ID_POINTS_FEET_METERS, &CQJ3Doc::OnPointsFeetMeters)
+ON_UPDATE_COMMAND_UI(ID_POINTS_FEET_METERS, &CQJ3Doc::OnUpdateHasSelectedPoints)
+ON_COMMAND(ID_POINTS_ADJUST_ELEVATIONS, &CQJ3Doc::OnPointsAdjustElevations)
+ON_UPDATE_COMMAND_UI(ID_POINTS_ADJUST_ELEVATIONS, &CQJ3Doc::OnUpdateHasSelectedPoints)
+ON_COMMAND(ID_TIN_TRANSLATE_XYZ, &CQJ3Doc::OnTinTranslateXYZ)
+ON_UPDATE_COMMAND_UI(ID_TIN_TRANSLATE_XYZ, &CQJ3Doc::OnUpdateHasCurrentTin)
+ON_COMMAND(ID_TIN_FEET_METERS, &CQJ3Doc::OnTinFeetMeters)
+ON_UPDATE_COMMAND_UI(ID_TIN_FEET_METERS, &CQJ3Doc::OnUpdateHasCurrentTin)
+ON_COMMAND(ID_TIN_ADJUST_ELEVATIONS, &CQJ3Doc::OnTinAdjustElevations)
+ON_UPDATE_COMMAND_UI(ID_TIN_ADJUST_ELEVATIONS, &CQJ3Doc::OnUpdateHasCurrentTin)
+ON_COMMAND(ID_TIN_DELETE_LONG_TRIANGLES, &CQJ3Doc::OnTinDeleteLongTriangles)
+ON_UPDATE_COMMAND_UI(ID_TIN_DELETE_LONG_TRIANGLES, &CQJ3Doc::OnUpdateTinHasTriangles)
+ON_COMMAND(ID_TIN_CONSOLIDATE, &CQJ3Doc::OnTinConsolidate)
+ON_UPDATE_COMMAND_UI(ID_TIN_CONSOLIDATE, &CQJ3Doc::OnUpdateTinHasTriangles)
 END_MESSAGE_MAP()
 
 namespace {

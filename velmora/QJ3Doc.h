@@ -20,6 +20,7 @@
 #include <vector>
 
 class CBackgroundImport;
+class CGeo7PTrans;
 struct AsBuiltProjectHandle;
 class CGeoTIN;
 class CLN3File;
@@ -253,6 +254,25 @@ protected:
   afx_msg void OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNeedsAlignment(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNeedsCenterline(CCmdUI* pCmdUI);
+
+  // ----- Transforms and small TIN edits behind a value dialog (QJ3DocTransforms.cpp) -----
+  afx_msg void OnSelectionTranslateXYZ();
+  afx_msg void OnPointsFeetMeters();
+  afx_msg void OnPointsAdjustElevations();
+  afx_msg void OnTinTranslateXYZ();
+  afx_msg void OnTinFeetMeters();
+  afx_msg void OnTinAdjustElevations();
+  afx_msg void OnTinDeleteLongTriangles();
+  afx_msg void OnTinConsolidate();
+  afx_msg void OnUpdateHasCurrentTin(CCmdUI* pCmdUI);
+  // The point dialog's commands (QJ3DocPointEdit.cpp).
+  afx_msg void OnPointsNew();
+  afx_msg void OnPointsEdit();
+  afx_msg void OnUpdateOneSelectedPoint(CCmdUI* pCmdUI);
+  // Applies the transform to the selected points and linework, or to the current TIN, under the
+  // "Transforming coordinates" bar; tells the views with the hint and records the undo step.
+  void TransformSelection(CGeo7PTrans& transformation, LPARAM hint);
+  void TransformCurrentTin(CGeo7PTrans& transformation, LPARAM hint);
 
   // ----- Linework commands (QJ3DocLinework.cpp) -----
   afx_msg void OnExplodePolyline();

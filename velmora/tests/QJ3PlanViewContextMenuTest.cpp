@@ -6,10 +6,12 @@
 #include "pemrin/ColorDlgIds.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
-#include "project/DesignDialogIds.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
+
+#include "velmora/dialogs/ChangeLayersDlg.h"
+#include "velmora/resources/PointDialogsResource.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +158,7 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
   ASSERT_NE(view, nullptr);
   MoveTo(view, 50, 25);
-  const std::vector<UINT> layerItems = {106, 111, 108, 115, 116, 110};
+  const std::vector<UINT> layerItems = {106, 111, 114, 108, 115, 116, 110};
   auto with = [&](std::vector<UINT> tail) {
     std::vector<UINT> ids = layerItems;
     ids.insert(ids.end(), tail.begin(), tail.end());
@@ -414,14 +416,14 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
   ASSERT_NE(view, nullptr);
   const CString before = UndoText(view);
-  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDC_DESIGN_CANCEL); }}));
+  EXPECT_TRUE(ChooseThrough(view, 102, {[] { PressInActiveWindow(IDCANCEL); }}));
   EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
   EXPECT_EQ(UndoText(view), before);
 
   MoveTo(view, 55, 45);
   EXPECT_TRUE(ChooseThrough(
       view, 102,
-      {[] { TypeInActiveWindow(IDC_DESIGN_NAME, L"N1"); }, [] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+      {[] { TypeInActiveWindow(IDC_PD_NAME, L"N1"); }, [] { PressInActiveWindow(IDOK); }}));
   CQJ3File& p = Project(view);
   ASSERT_EQ(p.NumberOfPoints(qjfile_AllLayers, 0), 4u);
   const std::uint32_t added = p.NumberOfPoints(0, 0) - 1; // on layer 0, the last
@@ -436,7 +438,7 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
 
   CQJ3File& q = Project(view);
   q.SelectPoint(Layer(q, L"Survey"), 1, qjfile_MainSelection);
-  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDC_DESIGN_OK); }}));
+  EXPECT_TRUE(ChooseThrough(view, 101, {[] { PressInActiveWindow(IDOK); }}));
   EXPECT_EQ(Project(view).NumberOfPoints(Layer(Project(view), L"Survey"), 0), 3u);
   EXPECT_EQ(CString(Project(view).PointName(Layer(Project(view), L"Survey"), 1)), L"S2");
   EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
@@ -468,3 +470,59 @@ TEST_F(QJ3PlanViewContextMenuTest, ColourItemsGoThroughTheColourDialog)
 }
 
 } // namespace
+
+// "Change layer...": the list of the project's layers opens on the default layer; OK without a
+// chosen row moves nothing and keeps the dialog; a double click on a layer moves the selected
+// point there, clears the selection and records the step, which undo takes back.
+TEST_F(QJ3PlanViewContextMenuTest, ChangeLayerMovesTheSelectedPointToTheChosenLayer)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey"), lines = Layer(p, L"Lines");
+  const std::uint32_t onSurvey = p.NumberOfPoints(survey, 0), onLines = p.NumberOfPoints(lines, 0);
+  p.SelectPoint(survey, 0, qjfile_MainSelection);
+  std::vector<std::wstring> rows;
+  int opened = -1;
+  bool stayed = false;
+  // The dialog's own list control (bound to the template's list).
+  auto list = [] {
+    return static_cast<CListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(::GetActiveWindow(), IDC_PD_LAYER_LIST)));
+  };
+  EXPECT_TRUE(ChooseThrough(
+      view, 114,
+      {[&] {
+         CListCtrl* l = list();
+         for (int i = 0; i < l->GetItemCount(); ++i)
+           rows.push_back(l->GetItemText(i, 0).GetString());
+         opened = l->GetNextItem(-1, LVNI_SELECTED);
+         l->SetItemState(-1, 0, LVIS_SELECTED);
+         PressInActiveWindow(IDOK);
+       },
+       [&] {
+         stayed = list() != nullptr;
+         CRect r;
+         list()->GetItemRect(lines, &r, LVIR_LABEL);
+         const LPARAM at = MAKELPARAM(r.left + 4, r.CenterPoint().y);
+         list()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+         list()->SendMessage(WM_LBUTTONUP, 0, at);
+         list()->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+       }}));
+  ASSERT_EQ(rows.size(), p.NumberOfLayers());
+  for (std::uint16_t l = 0; l < p.NumberOfLayers(); ++l)
+    EXPECT_EQ(rows[l], p.LayerName(l));
+  EXPECT_EQ(opened, p.DefaultLayer());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(Project(view).NumberOfPoints(survey, 0), onSurvey - 1);
+  EXPECT_EQ(Project(view).NumberOfPoints(lines, 0), onLines + 1);
+  EXPECT_EQ(Project(view).TotalNumberSelectedPoints(), 0u);
+  EXPECT_EQ(UndoText(view), L"&Undo change layer\tCtrl+Z");
+  Undo(view);
+  EXPECT_EQ(Project(view).NumberOfPoints(survey, 0), onSurvey);
+}
+
+TEST(ChangeLayersColours, AWhiteLayerIsDrawnInBlack)
+{
+  EXPECT_EQ(CChangeLayersDlg::TextColour(RGB(255, 255, 255)), RGB(0, 0, 0));
+  EXPECT_EQ(CChangeLayersDlg::TextColour(RGB(200, 10, 10)), RGB(200, 10, 10));
+}

@@ -12,6 +12,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -379,6 +380,11 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_ASBUILT_LAYER_FIRST, "the program's as-built client view"},
       {ID_EDIT_COPY, "the application's clipboard project"},
       {ID_EDIT_PASTE, "clipboard content from another project"},
+      // The transforms of the selected points and the point edit: PointDialogsTest runs them.
+      {ID_POINTS_ADJUST_ELEVATIONS, "selected points (the linework's select-all comes after the points')"},
+      {ID_POINTS_FEET_METERS, "selected points (the linework's select-all comes after the points')"},
+      {ID_SELECTION_TRANSLATE_XYZ, "selected points (the linework's select-all comes after the points')"},
+      {ID_POINTS_EDIT, "exactly one selected point"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {

@@ -8,14 +8,16 @@
 
 #include "pemrin/ColorDlg.h"
 #include "platform/mfc/WaitCursor.h"
-#include "project/EditPointDlg.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/commands/LineworkCommands.h"
+#include "velmora/dialogs/ChangeLayersDlg.h"
+#include "velmora/dialogs/EditPointDlg.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
+#include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <Poco/Logger.h>
@@ -36,6 +38,7 @@ enum : UINT {
   kSelectOnLayers = 110,
   kIsolateLayers = 111,
   kDeleteTriangles = 112,
+  kChangeLayer = 114,
   kEntityColour = 115,
   kRevertColour = 116,
   kFirstTin = 125,
@@ -112,6 +115,7 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
   if (points || plines) {
     AddItem(menu, kHideLayers, IDS_PV_MENU_HIDE_SELECTED_LAYERS);
     AddItem(menu, kIsolateLayers, IDS_PV_MENU_ISOLATE_SELECTED_LAYERS);
+    AddItem(menu, kChangeLayer, IDS_PV_MENU_CHANGE_LAYER);
     AddItem(menu, kLayerColour, IDS_PV_MENU_CHANGE_LAYER_COLOR);
     AddItem(menu, kEntityColour, IDS_PV_MENU_CHANGE_ENTITY_COLOR);
     AddItem(menu, kRevertColour, IDS_PV_MENU_REVERT_LAYER_COLOR);
@@ -246,6 +250,16 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
     project.HideDeselectedLayers();
     NotifyAndRecord(0, IDS_PV_UNDO_ISOLATE_LAYERS, IDS_PV_REDO_ISOLATE_LAYERS);
     return true;
+  case kChangeLayer: {
+    // The dialog moves the selected objects itself.
+    CChangeLayersDlg dialog;
+    dialog.m_pQJ3File = &project;
+    if (dialog.DoModal() != IDOK)
+      return true;
+    ClearSelection();
+    NotifyAndRecord(0, IDS_PD_UNDO_CHANGE_LAYER, IDS_PD_REDO_CHANGE_LAYER);
+    return true;
+  }
   case kLayerColour:
   case kEntityColour:
     ChangeColour(project, id == kLayerColour);
@@ -288,24 +302,31 @@ void CQJ3PlanView::EditPoint(CQJ3File& project, bool add)
     point = s->points.GetAt(0);
     project.GetPoint(layer, point, name, description, position, flags, created, &colour, nullptr, &codes);
   }
-  CEditPointDlg dialog(&project, this);
+  velmora::CEditPointDlg dialog;
+  dialog.m_pUnits = GetDocument()->Units();
+  for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+    dialog.m_layerNames.emplace_back(project.LayerName(l));
   dialog.m_point = position;
-  dialog.m_name = name;
-  dialog.m_description = description;
+  dialog.m_name.SetValue(name);
+  dialog.m_description.SetValue(description);
   dialog.m_layer = layer;
+  for (std::size_t c = 0; c < dialog.m_codes.size(); ++c)
+    dialog.m_codes[c] = codes[c];
   if (dialog.DoModal() != IDOK)
     return;
+  const CString enteredName = dialog.m_name.Value(), enteredDescription = dialog.m_description.Value();
+  codes.assign(dialog.m_codes.begin(), dialog.m_codes.end());
   if (add) {
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0,
-                     0, nullptr, &codes);
+    project.AddPoint(enteredName, enteredDescription, dialog.m_point, dialog.m_layer, kAddedPointFlags, 0, 0,
+                     nullptr, &codes);
   } else if (dialog.m_layer == layer) {
-    project.SetPoint(layer, point, dialog.m_name, dialog.m_description, dialog.m_point, flags, created,
-                     colour, nullptr, &codes);
+    project.SetPoint(layer, point, enteredName, enteredDescription, dialog.m_point, flags, created, colour, nullptr,
+                     &codes);
   } else {
     project.DeletePoint(layer, point);
     project.PurgeDeletedPoints(nullptr);
-    project.AddPoint(dialog.m_name, dialog.m_description, dialog.m_point, dialog.m_layer, kEditedPointFlags,
-                     created, colour, nullptr, &codes);
+    project.AddPoint(enteredName, enteredDescription, dialog.m_point, dialog.m_layer, kEditedPointFlags, created,
+                     colour, nullptr, &codes);
   }
   NotifyAndRecord(0, IDS_PV_UNDO_EDIT_POINT, IDS_PV_REDO_EDIT_POINT);
 }
