@@ -371,9 +371,8 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
   EXPECT_NEAR(dozer->Body().ShiftY(), kBodyNorth, 0.5);
   EXPECT_NEAR(dozer->Body().ShiftZ(), kBodyZ, 0.5);
 
-  // The edges' cut/fill against the plane's closed form: without grade points both sides give
-  // the control point's (the blade's middle); at a grade point of 0 each edge its own; at 0.5 the
-  // points half a metre in from each edge along the blade.
+  // The edges' cut/fill against the plane's closed form: without grade points and at a grade
+  // point of 0 each edge its own; at 0.5 the points half a metre in from each edge along the blade.
   CGeoPoint middle;
   ASSERT_TRUE(blade->MidEdge(middle, true));
   const auto cutAt = [](const CGeoPoint& p) {
@@ -392,7 +391,7 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
     double left, right;
   };
   const Case cases[] = {
-      {GEO_UNSET, cutAt(middle), cutAt(middle)},
+      {GEO_UNSET, cutAt(left), cutAt(right)},
       {0.0, cutAt(left), cutAt(right)},
       {0.5, cutAt(inward(left, right, 0.5)), cutAt(inward(right, left, 0.5))},
   };
@@ -404,6 +403,10 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
   }
   dozer->SetGradePointOffsets(GEO_UNSET);
   EXPECT_GT(std::abs(cutAt(left) - cutAt(right)), 1e-2) << "the two sides differ: the test tells them apart";
+  // Nor is either side the control point's (the blade's middle), which both would give were the
+  // edges' own heights not used.
+  EXPECT_GT(std::abs(cutAt(middle) - cutAt(left)), 1e-2);
+  EXPECT_GT(std::abs(cutAt(middle) - cutAt(right)), 1e-2);
 
   // The plan view: the maker's tracks through the body frame, the blade's footprint along its
   // edges and, with blade type 1, the front ahead of the body.
