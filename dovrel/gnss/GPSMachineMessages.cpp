@@ -61,8 +61,8 @@ bool CGPS::HandleMachineMessage(const JGPSMessage& m)
       m_blade.DelayedSystemFlag = m_blade.Machine.Flags[0];
     }
     m_blade.Machine = data;
-    if (data.BodyAPC.z != JGPS_UnsetDouble)
-      m_blade.BodyAPC = data.BodyAPC;
+    // The machine data is the body antenna's only record in the maker's message set.
+    m_blade.BodyAPC = data.BodyAPC;
     queue.push_back(data.Flags[0]);
     return true;
   }

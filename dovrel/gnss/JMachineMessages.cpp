@@ -70,7 +70,7 @@ bool DecodeJGPSMachineData(const JGPSMessage& m, jgps_MachineData& d)
   d.Second = ReadVector(b, 28, 36, 48);
   d.BodyAPC.x = Read<double>(b, 56);
   d.BodyAPC.y = Read<double>(b, 64);
-  d.BodyAPC.z = record >= 80 ? Read<double>(b, 72) : JGPS_UnsetDouble;
+  d.BodyAPC.z = record >= 80 ? Read<double>(b, 72) : static_cast<double>(Read<float>(b, 72));
   const std::uint8_t flags = b[76];
   for (int i = 0; i < 3; ++i)
     d.Flags[i] = (flags >> i) & 1;

@@ -33,8 +33,10 @@ bool DecodeJGPSDozerNav(const JGPSMessage& message, bool body, jgps_DozerNav& na
 bool JGPSNoHeading(double heading);
 
 // "DM" (minimum 77): two vectors, the body antenna phase centre and three status flags. The
-// phase centre's third component lies at offset 72, over the flag byte at 76: it is read only
-// when the body holds all eight of its bytes, and is unset otherwise.
+// phase centre's third component starts at offset 72, before the flag byte at 76. A record of 77
+// to 79 bytes has only the four bytes 72 to 75 for it: they hold it as a 4-byte float (to about
+// half a metre at earth-centred magnitudes). A record of 80 bytes or more holds it as the double
+// at 72. Either way the phase centre has all three components, as the body record's does.
 struct jgps_MachineData {
   std::uint32_t TimeTag = 0;
   geo_vector First{0.0, 0.0, 0.0};

@@ -268,8 +268,17 @@ double CVodozoriDozer::SideCutFill(bool right)
     return right ? other - across : other + across;
   }
   const double offset = right ? m_rightCutFillOffset : m_leftCutFillOffset;
-  if (offset == GEO_UNSET)
-    return m_implement->GetElevation(static_cast<SensorMountPoint>(right ? 6 : 5));
+  if (offset == GEO_UNSET) {
+    // No grade point: the edge's own height over the design. (The blade's value by mount point is
+    // its control point's, the same for both edges, which would hide a blade tilted against a
+    // cross-sloped design.)
+    CGeoPoint edge;
+    const bool held = right ? m_implement->RightEdge(edge, true, false) : m_implement->LeftEdge(edge, true, false);
+    if (!held || !edge.Ok3DGrid())
+      return GEO_UNSET;
+    const double design = m_primarySensor->ElevationIterator().FastElevation(edge);
+    return design == GEO_UNSET ? GEO_UNSET : design - edge.Elevation();
+  }
   if (offset == 0.0) {
     CGeoLine& toSurface =
         right ? m_implement->GetSurfaceIntersectAtRightEdge() : m_implement->GetSurfaceIntersectAtLeftEdge();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace gps_machine_messages_test {
@@ -177,28 +178,61 @@ TEST_F(GPSMachineMessages, ControlStatusWordCountMustMatchTheLength)
   EXPECT_EQ(v.FrameIMUStatus, 4);
 }
 
-TEST_F(GPSMachineMessages, MachineDataPhaseCentreHeightOnlyWhenTheBodyHoldsIt)
+// The machine data up to the body antenna's first two components (offsets 0 to 71).
+std::string MachineDataHead()
 {
   std::string record = Bytes<std::uint32_t>(1);
   for (double v : {1.0, 2.0, 3.0, 4.0, 5.0})
     record += Bytes(v);
-  record += std::string(4, '\0') + Bytes(6.0) + Bytes(7.0) + Bytes(8.0); // 48: second z, 56, 64
-  record.resize(76, '\0');
-  record += static_cast<char>(0x05); // flags at 76
-  ASSERT_EQ(record.size(), 77u);
-  gps->Feed(BinaryMessage("DM", record));
-  GPSBladeValues v = gps->BladeValues();
-  EXPECT_TRUE(v.Machine.Flags[0]);
-  EXPECT_FALSE(v.Machine.Flags[1]);
-  EXPECT_TRUE(v.Machine.Flags[2]);
-  EXPECT_DOUBLE_EQ(v.Machine.BodyAPC.y, 8.0);
-  EXPECT_EQ(v.Machine.BodyAPC.z, JGPS_UnsetDouble);
-  // With three more bytes the component at 72 is whole.
-  record += std::string(3, '\0');
-  gps->Feed(BinaryMessage("DM", record));
-  v = gps->BladeValues();
-  EXPECT_NE(v.Machine.BodyAPC.z, JGPS_UnsetDouble);
-  EXPECT_NE(v.BodyAPC.z, JGPS_UnsetDouble);
+  record += std::string(4, '\0') + Bytes(6.0) + Bytes(4510000.5) + Bytes(920000.25); // 48: second z, 56, 64
+  return record;
+}
+
+TEST_F(GPSMachineMessages, MachineDataCarriesTheWholePhaseCentreAtEitherLength)
+{
+  // 77 bytes: the third component is the float before the flags; 80 and more: the double at 72,
+  // the flags still at 76.
+  const double height = 4430000.75;
+  struct Case {
+    const char* what;
+    std::string record;
+    double z;
+  };
+  std::string shortRecord = MachineDataHead() + Bytes(static_cast<float>(height));
+  shortRecord += static_cast<char>(0x05);
+  std::string longRecord = MachineDataHead() + Bytes(height);
+  longRecord[76] = 0x05;
+  const Case cases[] = {
+      {"77 bytes", shortRecord, static_cast<double>(static_cast<float>(height))},
+      {"80 bytes", longRecord, [&] {
+         double z = 0.0;
+         std::memcpy(&z, longRecord.data() + 72, sizeof z);
+         return z;
+       }()},
+  };
+  ASSERT_EQ(shortRecord.size(), 77u);
+  ASSERT_EQ(longRecord.size(), 80u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gps->Feed(BinaryMessage("DM", c.record));
+    const GPSBladeValues v = gps->BladeValues();
+    EXPECT_TRUE(v.Machine.Flags[0]);
+    EXPECT_FALSE(v.Machine.Flags[1]);
+    EXPECT_TRUE(v.Machine.Flags[2]);
+    EXPECT_EQ(v.Machine.BodyAPC.x, 4510000.5);
+    EXPECT_EQ(v.Machine.BodyAPC.y, 920000.25);
+    EXPECT_EQ(v.Machine.BodyAPC.z, c.z);
+    geo_vector apc{};
+    gps->GetBodyAPC(apc);
+    EXPECT_EQ(apc.z, c.z);
+  }
+  // The float keeps the height to within half a metre at earth-centred magnitudes.
+  EXPECT_NEAR(cases[0].z, height, 0.5);
+  // One byte short of the flags: dropped, the last record's values stay.
+  gps->Feed(BinaryMessage("DM", shortRecord.substr(0, 76)));
+  geo_vector apc{};
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.z, cases[1].z);
 }
 
 TEST_F(GPSMachineMessages, TheBodyPhaseCentreIsUnsetUntilABodyOrMachineRecordBringsOne)
@@ -224,23 +258,21 @@ TEST_F(GPSMachineMessages, TheBodyPhaseCentreIsUnsetUntilABodyOrMachineRecordBri
   EXPECT_EQ(apc.y, 920000.25);
   EXPECT_EQ(apc.z, 4430000.75);
 
-  // A machine-data record too short for its height leaves the body record's; a whole one
-  // replaces it.
+  // The machine data's replaces it, and the next body record's replaces that: the last one
+  // received counts.
   std::string record = Bytes<std::uint32_t>(1);
   for (double v : {1.0, 2.0, 3.0, 4.0, 5.0})
     record += Bytes(v);
-  record += std::string(4, '\0') + Bytes(6.0) + Bytes(7.0) + Bytes(8.0);
-  record.resize(76, '\0');
+  record += std::string(4, '\0') + Bytes(6.0) + Bytes(7.0) + Bytes(8.0) + Bytes(9.0f);
   record += static_cast<char>(0x00);
-  gps->Feed(BinaryMessage("DM", record));
-  gps->GetBodyAPC(apc);
-  EXPECT_EQ(apc.x, 4510000.5);
-  record += std::string(3, '\0');
   gps->Feed(BinaryMessage("DM", record));
   gps->GetBodyAPC(apc);
   EXPECT_EQ(apc.x, 7.0);
   EXPECT_EQ(apc.y, 8.0);
-  EXPECT_NE(apc.z, JGPS_UnsetDouble);
+  EXPECT_EQ(apc.z, 9.0);
+  gps->Feed(gnsstest::DozerNavMessage("Dn", body));
+  gps->GetBodyAPC(apc);
+  EXPECT_EQ(apc.z, 4430000.75);
 }
 
 TEST_F(GPSMachineMessages, TheBodyPhaseCentreIsReadWholeWhileRecordsArrive)

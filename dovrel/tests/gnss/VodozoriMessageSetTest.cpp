@@ -30,6 +30,9 @@ protected:
     data.Right[0] = -x;
     data.Right[1] = -2.0;
     data.Right[2] = -3.0;
+    data.BodyAPC[0] = 4510000.5 + x;
+    data.BodyAPC[1] = 920000.25;
+    data.BodyAPC[2] = 4430000.75;
     return data;
   }
   bool LeftEdgeBecomes(double x)
@@ -61,6 +64,29 @@ TEST_F(VodozoriMessageSet, TheEpochsCarryTheControllersDataAndInformation)
   // A new report goes out with the next epochs.
   sim->SetMachineData(Edges(4.25));
   EXPECT_TRUE(LeftEdgeBecomes(4.25));
+}
+
+// The maker's set asks for no body record: the body antenna comes whole with the machine data of
+// each epoch, its third component to the float the record holds it in.
+TEST_F(VodozoriMessageSet, TheBodyAntennaComesWithTheMachineDataOfEachEpoch)
+{
+  Connect();
+  const std::string set = sim->MessageSet();
+  EXPECT_EQ(set.find("Dn"), std::string::npos) << set;
+  const auto bodyAntennaIs = [&](double x) {
+    return testsupport::WaitFor(
+        [&] {
+          geo_vector apc{};
+          gps->GetBodyAPC(apc);
+          return apc.x == 4510000.5 + x && apc.y == 920000.25 &&
+                 apc.z == static_cast<double>(static_cast<float>(4430000.75));
+        },
+        gnsstest::kPatience);
+  };
+  EXPECT_TRUE(bodyAntennaIs(1.5));
+  // The next report moves it.
+  sim->SetMachineData(Edges(4.25));
+  EXPECT_TRUE(bodyAntennaIs(4.25));
 }
 
 } // namespace vodozori_message_set_test

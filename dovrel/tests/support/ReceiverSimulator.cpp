@@ -195,7 +195,7 @@ std::string MachineDataMessage(const SimMachineData& d)
   for (double v : d.Left)
     r += Bytes(v);
   r += Bytes(d.Right[0]) + Bytes(d.Right[1]) + std::string(4, '\0') + Bytes(d.Right[2]);
-  r += Bytes(d.BodyAPC[0]) + Bytes(d.BodyAPC[1]) + std::string(4, '\0');
+  r += Bytes(d.BodyAPC[0]) + Bytes(d.BodyAPC[1]) + Bytes(static_cast<float>(d.BodyAPC[2]));
   r += static_cast<char>(d.Flags);
   return BinaryMessage("DM", r);
 }

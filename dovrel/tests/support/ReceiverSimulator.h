@@ -72,14 +72,14 @@ struct SimDozerNav {
 };
 std::string DozerNavMessage(const std::string& id, const SimDozerNav& nav);
 // "DM": time tag, the left and right cutting-edge ends (earth-centred, the right one's third
-// component at its own offset), the body antenna phase centre's first two components and the
-// flag byte (bit 0 automatic, 1 step up, 2 step down); 77 bytes, the phase centre's third
-// component left out as the controller sends it.
+// component at its own offset), the body antenna phase centre and the flag byte (bit 0
+// automatic, 1 step up, 2 step down); 77 bytes, as the controller sends it: the phase centre's
+// third component is the 4-byte float before the flags.
 struct SimMachineData {
   std::uint32_t TimeTag = 0;
   double Left[3] = {0.0, 0.0, 0.0};
   double Right[3] = {0.0, 0.0, 0.0};
-  double BodyAPC[2] = {0.0, 0.0};
+  double BodyAPC[3] = {0.0, 0.0, 0.0};
   std::uint8_t Flags = 0;
 };
 std::string MachineDataMessage(const SimMachineData& data);

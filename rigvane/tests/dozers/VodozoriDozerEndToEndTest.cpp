@@ -77,8 +77,9 @@ geo_vector EarthCentred(ScopedLocalization& localization, double north, double e
   return xyz;
 }
 
-// The controller's "DM": the two cutting-edge ends on the site grid.
-gnsstest::SimMachineData EdgesAt(ScopedLocalization& localization, const CGeoPoint& left, const CGeoPoint& right)
+// The controller's "DM": the two cutting-edge ends and the body antenna on the site grid.
+gnsstest::SimMachineData EdgesAt(ScopedLocalization& localization, const CGeoPoint& left, const CGeoPoint& right,
+                                 const CGeoPoint& bodyAntenna)
 {
   gnsstest::SimMachineData data;
   const geo_vector l = EarthCentred(localization, CGeoPoint(left).Northing(), CGeoPoint(left).Easting(),
@@ -91,7 +92,25 @@ gnsstest::SimMachineData EdgesAt(ScopedLocalization& localization, const CGeoPoi
   data.Right[0] = r.x;
   data.Right[1] = r.y;
   data.Right[2] = r.z;
+  const geo_vector b = EarthCentred(localization, CGeoPoint(bodyAntenna).Northing(), CGeoPoint(bodyAntenna).Easting(),
+                                    CGeoPoint(bodyAntenna).Elevation());
+  data.BodyAPC[0] = b.x;
+  data.BodyAPC[1] = b.y;
+  data.BodyAPC[2] = b.z;
   return data;
+}
+
+// Where the body antenna of `data` stands on the site grid once the record carried it: its third
+// earth-centred component travels as a float.
+CGeoPoint BodyAntennaAsSent(ScopedLocalization& localization, const gnsstest::SimMachineData& data)
+{
+  geo_vector sent{data.BodyAPC[0], data.BodyAPC[1], static_cast<double>(static_cast<float>(data.BodyAPC[2]))};
+  geo_llh llh{};
+  EXPECT_TRUE(_xyz2llh(&sent, &llh, 5e-11));
+  CGeoPoint p;
+  p.SetTransformation(localization.Transform());
+  p.SetWGS84(llh);
+  return p;
 }
 
 // The controller's "DI": the maker's default body and blade type 1.
@@ -174,14 +193,16 @@ protected:
     options.Height = antenna.height;
     sim = std::make_unique<gnsstest::ReceiverSimulator>(options);
     // The blade's navigation record carries the antenna's position with a fixed solution and the
-    // controller's ready status; the body's carries the body antenna.
+    // controller's ready status. The body's record is not in the maker's message set: the body
+    // antenna comes with the controller's machine data alone.
     const geo_vector middle = EarthCentred(localization, kBladeNorth, (kLeftEast + kRightEast) / 2,
                                            (kLeftZ + kRightZ) / 2);
     const geo_vector bodyAntenna = EarthCentred(localization, kBodyNorth, kBodyEast, kBodyZ);
     sim->SetBladeNav(Nav(middle), Nav(bodyAntenna));
     sim->SetMachineInfo(MakersBody());
     sim->SetMachineData(EdgesAt(localization, CGeoPoint(kBladeNorth, kLeftEast, kLeftZ),
-                                CGeoPoint(kBladeNorth, kRightEast, kRightZ)));
+                                CGeoPoint(kBladeNorth, kRightEast, kRightZ),
+                                CGeoPoint(kBodyNorth, kBodyEast, kBodyZ)));
 
     dozertest::DozerFileSpec spec;
     spec.controlType = L"Komatsu";
@@ -237,9 +258,6 @@ protected:
     if (!testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
                                      gnsstest::kPatience))
       return false;
-    // The body antenna's phase centre, which the machine data leaves without its third component,
-    // comes with the body's navigation record (not in this message set: sent once).
-    sim->Send(gnsstest::DozerNavMessage("Dn", Nav(EarthCentred(localization, kBodyNorth, kBodyEast, kBodyZ))));
     return true;
   }
   // Waits until the receiver holds a left edge at `north` (and the body antenna) and then for
@@ -342,14 +360,19 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
   EXPECT_NEAR(right.Elevation(), kRightZ, 1e-4);
   EXPECT_EQ(dozer->BladeType(), 1);
   EXPECT_EQ(dozer->Geometry(), CVodozoriDozer::BodyGeometry{});
-  // The body frame stands at the receiver's body antenna.
-  EXPECT_NEAR(dozer->Body().ShiftX(), kBodyEast, 1e-4);
-  EXPECT_NEAR(dozer->Body().ShiftY(), kBodyNorth, 1e-4);
-  EXPECT_NEAR(dozer->Body().ShiftZ(), kBodyZ, 1e-4);
+  // The body frame stands at the body antenna the controller's machine data carried, within the
+  // float of its third component of where it was put.
+  CGeoPoint bodyAntenna = BodyAntennaAsSent(
+      localization, EdgesAt(localization, left, right, CGeoPoint(kBodyNorth, kBodyEast, kBodyZ)));
+  EXPECT_NEAR(dozer->Body().ShiftX(), bodyAntenna.Easting(), 1e-4);
+  EXPECT_NEAR(dozer->Body().ShiftY(), bodyAntenna.Northing(), 1e-4);
+  EXPECT_NEAR(dozer->Body().ShiftZ(), bodyAntenna.Elevation(), 1e-4);
+  EXPECT_NEAR(dozer->Body().ShiftX(), kBodyEast, 0.5);
+  EXPECT_NEAR(dozer->Body().ShiftY(), kBodyNorth, 0.5);
+  EXPECT_NEAR(dozer->Body().ShiftZ(), kBodyZ, 0.5);
 
-  // The edges' cut/fill against the plane's closed form: without grade points both sides give
-  // the control point's (the blade's middle); at a grade point of 0 each edge its own; at 0.5 the
-  // points half a metre in from each edge along the blade.
+  // The edges' cut/fill against the plane's closed form: without grade points and at a grade
+  // point of 0 each edge its own; at 0.5 the points half a metre in from each edge along the blade.
   CGeoPoint middle;
   ASSERT_TRUE(blade->MidEdge(middle, true));
   const auto cutAt = [](const CGeoPoint& p) {
@@ -368,7 +391,7 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
     double left, right;
   };
   const Case cases[] = {
-      {GEO_UNSET, cutAt(middle), cutAt(middle)},
+      {GEO_UNSET, cutAt(left), cutAt(right)},
       {0.0, cutAt(left), cutAt(right)},
       {0.5, cutAt(inward(left, right, 0.5)), cutAt(inward(right, left, 0.5))},
   };
@@ -380,6 +403,10 @@ TEST_F(VodozoriOnSite, TheControllersEdgesCutToThePlaneAreDrawnWhereTheyAreAndAl
   }
   dozer->SetGradePointOffsets(GEO_UNSET);
   EXPECT_GT(std::abs(cutAt(left) - cutAt(right)), 1e-2) << "the two sides differ: the test tells them apart";
+  // Nor is either side the control point's (the blade's middle), which both would give were the
+  // edges' own heights not used.
+  EXPECT_GT(std::abs(cutAt(middle) - cutAt(left)), 1e-2);
+  EXPECT_GT(std::abs(cutAt(middle) - cutAt(right)), 1e-2);
 
   // The plan view: the maker's tracks through the body frame, the blade's footprint along its
   // edges and, with blade type 1, the front ahead of the body.
@@ -487,7 +514,7 @@ TEST_F(VodozoriOnSite, ReceiverUpdatesMeetTheEventThreadAndTheViewsWithoutARace)
   for (int step = 1; step <= kUpdates; ++step) {
     const double north = kBladeNorth + 0.01 * step;
     sim->SetMachineData(EdgesAt(localization, CGeoPoint(north, kLeftEast, kLeftZ),
-                                CGeoPoint(north, kRightEast, kRightZ)));
+                                CGeoPoint(north, kRightEast, kRightZ), CGeoPoint(north - 3.5, kBodyEast, kBodyZ)));
     if (step == kUpdates / 2) {
       gnsstest::SimMachineInfo info = MakersBody();
       info.ShoeWidth = 0.6;

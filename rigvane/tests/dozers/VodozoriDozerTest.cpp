@@ -13,6 +13,9 @@
 #include "rigvane/machine/MachineLogOutput.h"
 #include "vesk/data/VeskMachinePosition.h"
 #include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "zentha/Ellipsoid.h"
 
 #include <gtest/gtest.h>
@@ -646,6 +649,53 @@ TEST_F(VodozoriDozerTest, WithAFixedCrossSlopeTheOtherSideFollowsFromTheMeasured
       EXPECT_GT(std::fabs(across), 0.05);
   }
   blade->SetCrossSlopeSensor(nullptr);
+}
+
+// Without grade points each side gives its own edge's height over the design: on a plane that
+// falls across the blade a level blade stands higher over it at one end than at the other.
+TEST_F(VodozoriDozerTest, WithoutGradePointsEachSideIsItsOwnEdgesCutOrFill)
+{
+  const auto designAt = [](double north, double east) { return 50.0 + 0.01 * (north - 100.0) + 0.04 * (east - 200.0); };
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 90.0, 190.0, 110.0, 210.0, designAt);
+  CGeoSurface design(tin, geosurf_TIN);
+
+  auto file = dozertest::DozerFile(VodozoriSpec());
+  VodozoriUnderTest dozer(L"Dozer 7", *file);
+  dozer.UseReceiver(new ValidReceiver(*file));
+  dozer.UpdateParametersFromXML(*file);
+  dozer.SetElevationSurface(&design, false);
+  CDozer6WayBlade* blade = dozer.VodozoriBlade();
+  ASSERT_FALSE(blade->FixedCrossSlopeInUse());
+
+  struct Case {
+    const char* what;
+    double leftZ, rightZ; // of the 3 m blade's ends at northing 100, eastings 200 and 203
+  };
+  const Case cases[] = {
+      {"level, the design rising 0.12 under it", 50.3, 50.3},
+      {"tilted against the design", 50.1, 49.9},
+      {"parallel to the design, 0.2 above it", 50.2, 50.32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoPoint left(100.0, 200.0, c.leftZ), right(100.0, 203.0, c.rightZ);
+    blade->SetLeftRightEdge(left, right);
+    blade->CalcHeading(0.0);
+    EXPECT_NEAR(dozer.LeftCutFill(), designAt(100.0, 200.0) - c.leftZ, 1e-9);
+    EXPECT_NEAR(dozer.RightCutFill(), designAt(100.0, 203.0) - c.rightZ, 1e-9);
+  }
+  // The level blade: the sides differ by the design's rise across it.
+  CGeoPoint left(100.0, 200.0, 50.3), right(100.0, 203.0, 50.3);
+  blade->SetLeftRightEdge(left, right);
+  EXPECT_NEAR(dozer.RightCutFill() - dozer.LeftCutFill(), 0.12, 1e-9);
+
+  // Off the design the edges have no cut/fill.
+  CGeoPoint outsideLeft(100.0, 180.0, 50.0), outsideRight(100.0, 183.0, 50.0);
+  blade->SetLeftRightEdge(outsideLeft, outsideRight);
+  EXPECT_EQ(dozer.LeftCutFill(), kUnset);
+  EXPECT_EQ(dozer.RightCutFill(), kUnset);
+  dozer.SetElevationSurface(nullptr, false);
 }
 
 TEST(VodozoriReversing, ADivergenceOfExactlyAQuarterTurnIsNotReversing)
