@@ -9,6 +9,7 @@ using mctest::Distance;
 using mctest::RecordBuilder;
 using mctest::kDistanceSpec;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(DistanceSensorTest, StoresDistancesAndFollowsTheComponent)
   ASSERT_TRUE(SendUntil("sonic.distanceOutput", Distance(-0.5), [&] { return sensor.GetDistance() == -0.5; }));
   EXPECT_FALSE(sensor.IsOnline());
   SetOnline("sonic", true);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return sensor.IsOnline(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return sensor.IsOnline(); }, mctest::kPatience));
   EXPECT_THROW(sensor.GetCaps(), std::out_of_range);
   ASSERT_TRUE(StoreProperties(*manager, "sonic", rctest::JsonOf(R"({"connection": {"node_id": 300}})")));
   EXPECT_EQ(sensor.GetNodeID(), 300 & 0xFF);
@@ -78,7 +79,7 @@ TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
   ASSERT_TRUE(Described(*manager, "body_attitude_ekf", "ekf"));
   ASSERT_TRUE(attitude.OpenComms());
   // The body filter runs while the named component is stopped: online.
-  EXPECT_TRUE(testsupport::WaitFor([&] { return attitude.Online(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return attitude.Online(); }, mctest::kPatience));
   attitude.SetInUse(true);
   attitude.SetEnabled(true);
 
@@ -90,6 +91,6 @@ TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
   EXPECT_EQ(runtime.StreamPorts("orvan").at("dr.attitudeOutput")["downsampled_by"], 25);
 
   runtime.SetComponentStatus("body_attitude_ekf", Json::Value(Json::objectValue));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !attitude.Online(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !attitude.Online(); }, mctest::kPatience));
   EXPECT_EQ(attitude.GetHeading(), 0.0);
 }
