@@ -53,7 +53,7 @@ PublishFromStoreConfig FastStale()
 {
   PublishFromStoreConfig config;
   config.stream.retryDelayMs = 20;
-  config.pollPeriodMs = 20;
+  config.pollPeriodMs = 2;
   return config;
 }
 
