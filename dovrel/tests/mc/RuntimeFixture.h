@@ -135,18 +135,26 @@ protected:
       LeaveRecordSeed(port, spec, record);
     testsupport::Wakeups& wakeups = testsupport::Wakeups::Program();
     const auto end = std::chrono::steady_clock::now() + kPatience;
+    const std::uint64_t first = HandledDatagrams().load();
+    std::uint64_t sent = 0;
+    // Returns once every copy sent has been handled too: a copy still on its way would count
+    // as a record of the test's next step.
+    const auto allHandled = [&] {
+      return testsupport::WaitForNotified([&] { return HandledDatagrams().load() >= first + sent; }, kPatience);
+    };
     for (;;) {
       if (delivered())
-        return true;
+        return allHandled();
       if (std::chrono::steady_clock::now() >= end)
         return false;
       const std::uint64_t handled = HandledDatagrams().load();
       std::uint64_t seen = wakeups.Count();
       if (runtime.SendRecord("orvan", port, record)) {
+        ++sent;
         // Looked at once the record's handlers have returned, not while they set its fields.
         testsupport::WaitForNotified([&] { return HandledDatagrams().load() > handled; }, testsupport::kPollInterval);
         if (delivered())
-          return true;
+          return allHandled();
         seen = wakeups.Count();
       }
       // Not taken yet (a stream this side or the runtime routes at its next pass): sent again
@@ -159,6 +167,20 @@ protected:
   {
     testsupport::LeaveFuzzSeed("inclinometer-properties", port + "-" + std::to_string(m_seeds++),
                                std::string(1, '\x01') + spec + '\0' + std::string(record.begin(), record.end()));
+  }
+
+  // Whether `condition` holds once a datagram the manager received after `handled` (the count
+  // HandledDatagrams gave before a send) has been handled whole: a condition on what a record
+  // sets is accepted only after all the record's handlers returned, never part-way through
+  // them. It is looked at meanwhile too (a test may count its looks).
+  template <class Condition> static bool HandledAnd(std::uint64_t handled, Condition condition)
+  {
+    return testsupport::WaitForNotified(
+        [&] {
+          const bool holds = condition();
+          return holds && HandledDatagrams().load() > handled;
+        },
+        kPatience);
   }
 
   // Sends one record once the stream carries the port.

@@ -173,14 +173,14 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   ASSERT_TRUE(SendUntil("st_right.distanceOutput", Distance(1.5), [&] { return right->GetDistance() == 1.5; }));
   const std::size_t shownBefore = Displayed(leftId).size() + Displayed(rightId).size();
 
-  // One distance update, waited for until its handler ended (the throttle moved on); whether
-  // it was the one that sends.
+  // One distance update, waited for until its handlers ended (the throttle moved on and the
+  // manager told the datagram handled); whether it was the one that sends.
   const auto update = [&](const char* port, double distance) {
     const int throttle = mc::STSensor::DisplayThrottle();
     LeaveRecordSeed(port, kDistanceSpec, Distance(distance));
+    const std::uint64_t handled = mctest::HandledDatagrams().load();
     EXPECT_TRUE(SendOnce(port, Distance(distance)));
-    EXPECT_TRUE(testsupport::WaitForNotified(
-        [&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }, mctest::kPatience));
+    EXPECT_TRUE(HandledAnd(handled, [&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }));
     return throttle == 0;
   };
 
