@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,6 +41,69 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout,
     if (std::chrono::steady_clock::now() >= end)
       return false;
     std::this_thread::sleep_for(poll);
+  }
+}
+
+// What a test's thread waits on besides time: a driver thread of the test (a pass that ended, a
+// record whose handlers all returned, a thread that began its next wait on the test clock) tells
+// that something a condition may follow has happened, and every WaitForNotified of the program
+// looks at its condition again at once instead of at the end of its poll period. The look comes
+// after the whole step that was told, never part-way into it, as long as the condition follows
+// only such steps; between them it is looked at every `poll` as WaitFor looks.
+class Wakeups {
+public:
+  // One process-wide source: the test's drivers and its waits need not know each other.
+  static Wakeups& Program()
+  {
+    static Wakeups wakeups;
+    return wakeups;
+  }
+  void Notify()
+  {
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      ++m_count;
+    }
+    m_changed.notify_all();
+  }
+  std::uint64_t Count()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_count;
+  }
+  // Waits up to `pause`; less when Notify came after Count gave `seen`.
+  void Pause(std::uint64_t seen, std::chrono::steady_clock::duration pause)
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait_for(hold, pause, [&] { return m_count != seen; });
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::uint64_t m_count = 0;
+};
+
+// Tells the waits of the program that a step they may follow has ended.
+inline void NotifyWaiters() { Wakeups::Program().Notify(); }
+
+// As WaitFor, and looked at again as soon as NotifyWaiters is called. For conditions that do
+// nothing when looked at: one that sends or clicks would do so after every step told.
+template <class Condition>
+bool WaitForNotified(Condition condition, std::chrono::milliseconds timeout,
+                     std::chrono::milliseconds poll = kPollInterval)
+{
+  Wakeups& wakeups = Wakeups::Program();
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    // Taken before the look: a step told while the condition is looked at ends the pause at once.
+    const std::uint64_t seen = wakeups.Count();
+    if (condition())
+      return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end)
+      return false;
+    wakeups.Pause(seen, std::min<std::chrono::steady_clock::duration>(poll, end - now));
   }
 }
 

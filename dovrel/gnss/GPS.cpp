@@ -63,6 +63,7 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, Butto
   m_hPort8002Event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hPauseEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_hResumeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  m_hCancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetEvent(m_hReadThreadExitEvent);
   m_pParams = std::make_unique<JCommandParameters>();
   m_dwCommandTimeout.store(m_waits.CommandTimeout);
@@ -141,7 +142,7 @@ CGPS::~CGPS()
   { std::lock_guard lock(m_csReadThread); }
 
   for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event,
-                        &m_hPauseEvent, &m_hResumeEvent}) {
+                        &m_hPauseEvent, &m_hResumeEvent, &m_hCancelEvent}) {
     if (*event)
       ::CloseHandle(*event);
     *event = nullptr;

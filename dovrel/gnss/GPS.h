@@ -271,6 +271,10 @@ protected:
                                       CImplement* implement, CWnd* parent, UINT id);
 
 public:
+  // The user's cancel, as the connecting dialog raises the cancel flag: the connect gives up at
+  // its next step, no exchange is begun, and one waiting for its answer ends at once instead of
+  // at its time-out (a forced exchange waits on). The flag is lowered by the next open.
+  void Cancel();
   void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* sheet) override;
   void EndDiagnostics() override;
   // The Razoriv system's pages, each replacing the one made before: the first in Razoriv mode
@@ -1101,6 +1105,8 @@ protected:
   void LeaveDualReceiverMode() { m_bOstrevel = false; }
   // A pause of `ms` on the driver's clock, ended early when the driver is told to stop.
   void PauseFor(DWORD ms) { Clock().Wait(m_hPauseEvent, ms); }
+  // Lowers the cancel flag and the event Cancel set with it (an open starts uncancelled).
+  void ClearCancel();
   // The manual-reset event set while the driver closes, for a wait that must also end on another.
   HANDLE PauseEvent() const { return m_hPauseEvent; }
   // The connecting dialog's status line.
@@ -1381,6 +1387,9 @@ private:
   HANDLE m_hPauseEvent = nullptr;
   // Auto-reset, set when a pause of the read thread ends, which the paused thread waits on.
   HANDLE m_hResumeEvent = nullptr;
+  // Manual-reset, set by Cancel while the cancel flag is up: an exchange's wait for its answer
+  // ends on it.
+  HANDLE m_hCancelEvent = nullptr;
 
   // Position data (under m_csPosition).
   mutable std::recursive_mutex m_csPosition;

@@ -171,12 +171,17 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     if (elapsed >= timeout)
       break;
     m_dwWaitStartTick.store(Now());
-    // A close under way (its pause event) ends the wait of an exchange it does not force: the
-    // close would otherwise wait out the answer time-out for a receiver it is leaving.
-    const HANDLE events[3] = {m_hResponseEvent, m_hReadThreadExitEvent, m_hPauseEvent};
-    const DWORD wait = ::WaitForMultipleObjects(force ? 2 : 3, events, FALSE, timeout - elapsed);
+    // A close under way (its pause event) or the user's cancel ends the wait of an exchange it
+    // does not force: the close would otherwise wait out the answer time-out for a receiver it
+    // is leaving, the cancel for an answer nobody uses any more.
+    const HANDLE events[4] = {m_hResponseEvent, m_hReadThreadExitEvent, m_hPauseEvent, m_hCancelEvent};
+    const DWORD wait = ::WaitForMultipleObjects(force ? 2 : 4, events, FALSE, timeout - elapsed);
     if (wait == WAIT_OBJECT_0 + 2) {
       Trace("GPS::SendJCommand closing\n");
+      break;
+    }
+    if (wait == WAIT_OBJECT_0 + 3) {
+      Trace("GPS::SendJCommand user cancelled\n");
       break;
     }
     if (wait == WAIT_OBJECT_0) {

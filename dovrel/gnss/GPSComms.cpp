@@ -31,7 +31,7 @@ bool CGPS::OpenSensorComms(bool configure)
   if (IsWrapped()) {
     ResetConnectionState();
     m_bConfigureFlag.store(configure);
-    m_bUserCancelled.store(false);
+    ClearCancel();
     m_bStreamInterrupted.store(false);
     SetGPSCommsState(COMMS_CONNECTING);
     NotifyAll(PSM_COMMS_STATE_CHANGED, 0, 0);
@@ -51,7 +51,7 @@ bool CGPS::OpenSensorComms(bool configure)
   std::lock_guard open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
-  m_bUserCancelled.store(false);
+  ClearCancel();
   ReportProgress(0);
 
   CCommsAbstractionLayer* comms = Comms();
@@ -545,10 +545,26 @@ bool CGPS::CloseComms()
   JoinReadThread(m_waits.CloseJoin);
   SetGPSCommsState(COMMS_DISCONNECTED);
   ::ResetEvent(m_hPauseEvent);
-  m_bUserCancelled.store(cancelled);
+  if (cancelled)
+    m_bUserCancelled.store(true);
+  else
+    ClearCancel();
   if (m_pAuxiliaryGPS && m_bIsSlave)
     m_pAuxiliaryGPS->CloseComms();
   return result;
+}
+
+void CGPS::Cancel()
+{
+  m_bUserCancelled.store(true);
+  ::SetEvent(m_hCancelEvent);
+}
+
+void CGPS::ClearCancel()
+{
+  // The event first: a Cancel between the two leaves the flag up and its event set.
+  ::ResetEvent(m_hCancelEvent);
+  m_bUserCancelled.store(false);
 }
 
 CConnectingToSensorDlg* CGPS::ConnectionDialog(CString title, CWnd*)

@@ -139,7 +139,7 @@ bool CGPSSimulator::OpenSensorComms(bool first)
   if (GetCommsState() == COMMS_CONNECTED)
     CloseSimulator();
 
-  m_bUserCancelled.store(false);
+  ClearCancel();
   m_bOpenFlag = first;
   SetPosFix(0);
   StoreLinkValues(1, 0.0, GPS_CORRECTION_NONE);

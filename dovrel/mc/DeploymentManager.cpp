@@ -171,7 +171,19 @@ bool DeploymentManager::DataStreamRouted(const std::string& component, const std
 
 void DeploymentManager::Dispatch(const std::uint8_t* datagram, std::size_t size)
 {
-  m_dataStreams->HandleDatagram(datagram, size);
+  try {
+    m_dataStreams->HandleDatagram(datagram, size);
+  } catch (...) {
+    DatagramDone();
+    throw;
+  }
+  DatagramDone();
+}
+
+void DeploymentManager::DatagramDone()
+{
+  m_handledDatagrams.fetch_add(1);
+  DatagramHandled();
 }
 
 void DeploymentManager::ControlThreadProc()

@@ -87,6 +87,9 @@ public:
 
   boost::signals2::signal<void()> StatusUpdated;
   boost::signals2::signal<void()> DeploymentLoaded;
+  // Raised on the receiver thread once every handler of a datagram has returned (also for a
+  // datagram no port took): whoever waits for what a record sets looks after the whole record.
+  boost::signals2::signal<void()> DatagramHandled;
 
   State GetState() const { return m_state.load(); }
   const std::wstring& GetStateAsString() const;
@@ -140,6 +143,8 @@ public:
   // answer, so a caller that feeds datagrams waits for this rather than for the box).
   bool DataStreamRouted(const std::string& component, const std::string& port);
   IFileTransfer* FileTransfer() { return m_fileTransfer.get(); }
+  // Datagrams handed to the ports so far, their handlers returned (DatagramHandled raised for each).
+  std::uint64_t HandledDatagrams() const { return m_handledDatagrams.load(); }
 
 private:
   bool ApplyDeployment(const DeploymentInfo& info);
@@ -160,6 +165,7 @@ private:
   void ResetWake();
   void DebugTrace(const wchar_t* text);
   void Dispatch(const std::uint8_t* datagram, std::size_t size);
+  void DatagramDone();
 
   Settings m_settings;
   std::unique_ptr<rest::Client> m_rest;
@@ -182,6 +188,7 @@ private:
   std::mutex m_inputStreamLock;
 
   std::atomic<State> m_state{Initiating};
+  std::atomic<std::uint64_t> m_handledDatagrams{0};
   std::atomic<bool> m_stop{false};
   std::thread m_controlThread;
 

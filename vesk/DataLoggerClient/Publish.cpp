@@ -55,7 +55,7 @@ boost::system::error_code Publish::PostEvent(const core::EventPtr& event)
     m_refusing = false;
     wasEmpty = m_pending.empty();
     const auto size = static_cast<std::uint32_t>(event->Payload().size());
-    m_pending.push_back({event, size, Clock::now()});
+    m_pending.push_back({event, size, m_now()});
     m_queued += size;
   }
   if (wasEmpty)
@@ -100,7 +100,7 @@ void Publish::ArmLiveness()
 
 void Publish::CheckLive()
 {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = m_now();
   if (m_state == kConnected) {
     bool stale = false;
     {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace data_logger::client {
@@ -29,8 +30,12 @@ public:
   std::size_t InFlightCount() const;
   std::uint64_t RefusedCount() const { return m_refused.load(); }
 
-private:
   using Clock = std::chrono::steady_clock;
+  // The clock an event's queue time and the liveness and store limits are measured on: the
+  // steady clock, or one a test moves on by hand. Set before Start and the first PostEvent.
+  void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
+
+private:
   struct Entry {
     core::EventPtr event;
     std::uint32_t size = 0;
@@ -53,6 +58,7 @@ private:
   void FlushToStore();
 
   const PublishConfig m_publishConfig;
+  std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
   mutable std::mutex m_mutex;
   std::deque<Entry> m_pending;
   std::deque<Entry> m_inFlight;

@@ -334,6 +334,8 @@ protected:
     settings.dataLogger.port = peer.tunnel->Endpoint().port();
     // A connect the server ignores fails after this, and the client connects again.
     settings.engine.retransmitCeiling = 200;
+    // The engine's clock, which a test moves on to a retransmission rather than wait for it.
+    settings.engine.clock = [this] { return qelv_vesk::SteadyMilliseconds() + engineAhead.load(); };
     settings.dataLogger.live.stream.retryDelayMs = 20;
     settings.dataLogger.live.livenessPeriodMs = 10;
     settings.dataLogger.live.livenessLimitMs = 5000;
@@ -441,6 +443,7 @@ protected:
   }
 
   multi_stream_test::LogCapture logs{{"DataLoggerClient.Publish", "DataLoggerClient.PublishFromStore", "Vesk.DataLogger"}};
+  std::atomic<std::uint64_t> engineAhead{0}; // ms the client engine's clock is ahead of the steady clock
   vesk_test::SiteServer server;
   // A second site server, of the same site unless a test sets another.
   vesk_test::SiteServer other;
@@ -558,6 +561,9 @@ TEST_F(DataLoggerEndToEnd, StoredFlagRunsTheLoggerFromConnectAndPublishesOnceThe
   const auto position = Position(777);
   EXPECT_EQ(client->SetPosition(&position), 0);
   server.SetIgnoreConnects(false);
+  // The ignored connect is sent again at its retransmission time-out (the ceiling: no round trip
+  // measured yet), which the engine's clock passes at once.
+  engineAhead += 200;
   ASSERT_TRUE(log.WaitForIndex(1));
   // Queued in memory (or moved to the store meanwhile) and published once the tunnel connects.
   ASSERT_TRUE(testsupport::WaitFor(

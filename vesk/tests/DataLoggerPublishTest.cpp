@@ -53,7 +53,7 @@ PublishFromStoreConfig FastStale()
 {
   PublishFromStoreConfig config;
   config.stream.retryDelayMs = 20;
-  config.pollPeriodMs = 20;
+  config.pollPeriodMs = 2;
   return config;
 }
 
@@ -241,7 +241,10 @@ struct PublishTest : ::testing::Test {
   {
     live = new Publish(tunnel->Endpoint(), tunnel->PublishingIo(), {"ctx", "halvex", "tarvello_datalog_live"},
                        over ? over : store, config);
+    live->SetClock([this] { return Publish::Clock::now() + std::chrono::milliseconds(ahead.load()); });
   }
+  // Moves the live publisher's clock on: a liveness or store limit is passed at once, not waited for.
+  void Advance(std::chrono::milliseconds by) { ahead += by.count(); }
   void MakeStale(const PublishFromStoreConfig& config = FastStale(),
                  std::shared_ptr<data_logger::core::EventQueueStore> over = nullptr)
   {
@@ -289,6 +292,7 @@ struct PublishTest : ::testing::Test {
   }
 
   // Made before the threads that log, destroyed after them.
+  std::atomic<std::int64_t> ahead{0}; // ms the live publisher's clock is ahead of the steady clock
   multi_stream_test::LogCapture logs{{"DataLoggerClient.Publish", "DataLoggerClient.PublishFromStore", "Vesk.DataLogger"}};
   multi_stream_test::PeerSide peer;
   qelv_vesk::test::DataLoggerService service{peer};
@@ -332,10 +336,12 @@ TEST_F(PublishTest, CallRefusalStopsAndOtherFailuresRetry)
     const char* reply;
     bool stops;
   };
+  PublishConfig config = FastLive();
+  config.stream.retryDelayMs = 1; // the retries are counted, not timed
   for (const Case c : {Case{"status=404", true}, Case{"status=400", true}, Case{"status=500", true},
                        Case{"status=503", false}, Case{"nothing", false}}) {
     service.SetReply(c.reply);
-    MakeLive();
+    MakeLive(config);
     const std::size_t before = service.Calls().size();
     live->Start();
     Up();
@@ -392,11 +398,17 @@ TEST_F(PublishTest, QueueLimitAcceptsOneEventPastItThenRefuses)
 
 TEST_F(PublishTest, WithoutConnectionEventsMoveToTheStoreAsOneBlock)
 {
-  MakeLive();
+  PublishConfig config = FastLive();
+  config.storeLimitMs = 600000;
+  MakeLive(config);
   live->Start(); // the tunnel is never up
   const auto payloads = Numbered("offline ", 5);
   for (const auto& p : payloads)
     live->PostEvent(EventPtr(new Event(p)));
+  // A liveness tick moves them in flight; they stay in memory until the store limit.
+  ASSERT_TRUE(WaitFor([&] { return live->InFlightCount() == 5; }, kLimit));
+  EXPECT_EQ(StoredBlocks(), 0) << "stored before the store limit";
+  Advance(std::chrono::milliseconds(config.storeLimitMs + 1));
   ASSERT_TRUE(WaitFor([&] { return live->QueuedBytes() == 0; }, kLimit));
   EXPECT_EQ(StoredBlocks(), 1);
   auto stored = OnPublishing([this] {
@@ -429,7 +441,7 @@ TEST_F(PublishTest, WithheldAcknowledgementsCloseTheStreamAndTheStorePublisherRe
 {
   service.Withhold(true);
   PublishConfig config = FastLive();
-  config.livenessLimitMs = 200;
+  config.livenessLimitMs = 600000;
   MakeLive(config);
   live->Start();
   Up();
@@ -438,7 +450,9 @@ TEST_F(PublishTest, WithheldAcknowledgementsCloseTheStreamAndTheStorePublisherRe
   for (const auto& p : payloads)
     live->PostEvent(EventPtr(new Event(p)));
   ASSERT_TRUE(WaitFor([&] { return service.Events().size() == 3; }, kLimit));
+  EXPECT_EQ(service.Streams(), 1u) << "closed before the liveness limit";
   // Closed at the liveness limit; the new connection stores what was in flight.
+  Advance(std::chrono::milliseconds(config.livenessLimitMs + 1));
   ASSERT_TRUE(WaitFor([&] { return service.Streams() >= 2 && live->QueuedBytes() == 0; }, kLimit));
   EXPECT_EQ(StoredBlocks(), 1);
   service.Withhold(false);
@@ -526,11 +540,12 @@ TEST_F(PublishTest, AStoreFailureWhileDisconnectedKeepsTheEventsInMemory)
 {
   auto faulty = std::make_shared<FaultyStore>(store);
   faulty->failCommits = true;
-  MakeLive(FastLive(), faulty); // store limit 100 ms, never connected
+  MakeLive(FastLive(), faulty); // never connected
   live->Start();
   const auto payloads = Numbered("held ", 3);
   for (const auto& p : payloads)
     live->PostEvent(EventPtr(new Event(p)));
+  Advance(std::chrono::milliseconds(FastLive().storeLimitMs + 1)); // past the store limit
   // The worker logs the failure and runs on; the liveness timer tries again.
   logs.WaitFor("data logger handler failed: failed to write block", 2);
   EXPECT_EQ(live->InFlightCount(), 3u);

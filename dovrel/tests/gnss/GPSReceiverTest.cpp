@@ -359,7 +359,7 @@ TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
   sim->IgnoreCommand(0x056);
   std::thread canceller([&] {
     testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
-    gps->Cancel();
+    gps->RaiseCancelFlag();
   });
   const size_t before = sim->CountOf("%056%print,/par/rcv/ver/main");
   EXPECT_FALSE(gps->RetryJCommand(0x056, 5));
@@ -371,27 +371,52 @@ TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
   EXPECT_FALSE(gps->SendJCommand(0x055)); // refused while cancelled
 }
 
+// Sends 0x056, which the simulator leaves unanswered, on a thread of its own, under an answer
+// time-out far beyond the test's patience, and once the simulator has heard it does `end` (a
+// close, a cancel), which alone can end the wait. True when the exchange ended within the
+// patience; `answered` is its result.
+template <class End>
+bool EndsAnUnansweredExchange(TestGPS& gps, ReceiverSimulator& sim, End end, bool& answered)
+{
+  sim.IgnoreCommand(0x056);
+  gps.SetCommandTimeout(60000);
+  const size_t before = sim.CountOf("%056%print,/par/rcv/ver/main");
+  std::atomic<bool> result{true};
+  std::atomic<bool> done{false};
+  std::thread asking([&] {
+    result = gps.SendJCommand(0x056);
+    done = true;
+  });
+  const bool heard = testsupport::WaitForQuickly(
+      [&] { return sim.CountOf("%056%print,/par/rcv/ver/main") >= before + 1; }, kPatience);
+  const auto start = std::chrono::steady_clock::now();
+  end();
+  const bool ended = testsupport::WaitForQuickly([&] { return done.load(); }, kPatience);
+  asking.join();
+  answered = result.load();
+  return heard && ended && std::chrono::steady_clock::now() - start < kPatience;
+}
+
 TEST_F(ReceiverOnTcp, ACloseEndsAnExchangeWaitingForItsAnswer)
 {
   Connect();
-  sim->IgnoreCommand(0x056);
-  gps->SetCommandTimeout(60000); // far beyond the test's patience: only the close can end it
-  std::atomic<bool> answered{true};
-  std::atomic<bool> done{false};
-  std::thread asking([&] {
-    answered = gps->SendJCommand(0x056);
-    done = true;
-  });
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 1; },
-                                          kPatience));
-  const auto start = std::chrono::steady_clock::now();
-  gps->CloseComms();
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return done.load(); }, kPatience))
+  bool answered = true;
+  EXPECT_TRUE(EndsAnUnansweredExchange(*gps, *sim, [&] { gps->CloseComms(); }, answered))
       << "the exchange waits out its answer time-out after the close";
-  asking.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience);
-  EXPECT_FALSE(answered.load());
+  EXPECT_FALSE(answered);
   EXPECT_FALSE(gps->CommsConnected());
+}
+
+TEST_F(ReceiverOnTcp, ACancelEndsAnExchangeWaitingForItsAnswerWithoutResending)
+{
+  Connect();
+  const size_t before = sim->CountOf("%056%print,/par/rcv/ver/main");
+  bool answered = true;
+  EXPECT_TRUE(EndsAnUnansweredExchange(*gps, *sim, [&] { gps->Cancel(); }, answered))
+      << "the exchange waits out its answer time-out after the cancel";
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(sim->CountOf("%056%print,/par/rcv/ver/main"), before + 1) << "sent again after the cancel";
+  EXPECT_FALSE(gps->SendJCommand(0x055)) << "a new exchange begun while cancelled";
 }
 
 TEST_F(ReceiverOnTcp, SlaveOfTheTwoReceiverSystemIsIdentifiedAndStartsItsOutput)
@@ -449,7 +474,7 @@ TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
   gps->Comms()->SetWaits(linkWaits);
   clock.onWait = [&](size_t waits) {
     if (waits >= 2)
-      gps->Cancel();
+      gps->RaiseCancelFlag();
   };
   EXPECT_FALSE(gps->OpenSensorComms(true));
   EXPECT_FALSE(sim->LoggedIn());

@@ -57,8 +57,9 @@ public:
 
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
-  // Raises the cancel flag as the connecting dialog does.
-  void Cancel() { m_bUserCancelled.store(true); }
+  // Raises the cancel flag as the connecting dialog does (through its reference to the flag,
+  // without the driver's Cancel).
+  void RaiseCancelFlag() { m_bUserCancelled.store(true); }
   double MovementTolerance() const { return m_dPositionPrecision; }
   using CGPS::ConfigureGPS;
   using CGPS::OpenSensorComms;

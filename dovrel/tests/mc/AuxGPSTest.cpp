@@ -13,6 +13,7 @@ using gpstest::RecordingAuxGPS;
 using gpstest::RecordingAuxPomvera;
 using gpstest::RecordingPomvera;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(PomveraReceiver, StatusValuesArriveWithTheManagersPasses)
   SetReceiverStatus(true, 2, rctest::JsonOf(R"({"distance_to_base": 1234.5, "receiver_id": "RX-77",
                                                 "receiver_firmware": "5.10"})"));
   // The pass stores the values one after another: the test looks until the last is there too.
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] {
         return receiver->PosDistanceToBase() == 1234.5 && receiver->ReceiverID() == L"RX-77" &&
                receiver->ReceiverFirmware() == L"5.10";

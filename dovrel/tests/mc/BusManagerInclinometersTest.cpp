@@ -19,6 +19,7 @@ using mc::BusManagerInclinometers;
 using mc::InclinometerFactoryPtr;
 using mctest::SameJson;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         {"type": "kelvrund", "connection": {"mac_address": "00:11:22:33:AA:BB"}}, 7, {"type": 3}]})");
     status("quiet", "canopen", R"({"devices": {"not": "a list"}})");
     manager = Connect();
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForNotified(
         [&] { return manager->GetComponent("blebus")->GetStatus().isMember("devices"); }, mctest::kPatience));
   }
 
@@ -230,7 +231,7 @@ TEST(VendrakInclinometers, HubInclinometersThroughTheHub)
 
   mc::VendrakInclinometers source;
   std::vector<std::string> names;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitForNotified(
       [&] {
         names.clear();
         for (const auto& item : source.AvailableInclinometers().items)

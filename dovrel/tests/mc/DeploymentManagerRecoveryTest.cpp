@@ -12,6 +12,7 @@
 
 using rctest::HttpReply;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -97,16 +98,16 @@ TEST_F(DeploymentManagerRecovery, AConnectedManagerKeepsPollingThroughListsOfThe
     runtime.Script("GET", "all_components", HttpReply{200, reply});
     runtime.ClearRequests();
     manager->RequestComponentsUpdate();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ListingsAsked() >= 3; }, mctest::kPatience))
+    ASSERT_TRUE(testsupport::WaitForNotified([&] { return ListingsAsked() >= 3; }, mctest::kPatience))
         << reply;
     EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected) << reply;
     runtime.ClearScripts();
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForNotified(
         [&] { return !manager->GetComponentInfo("mainGps").name.empty(); }, mctest::kPatience))
         << reply;
   }
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
                                           mctest::kPatience));
 }
 
@@ -122,11 +123,11 @@ TEST_F(DeploymentManagerRecovery, WhatEscapesAPassIsTracedAndTheThreadCarriesOn)
     if (raised.fetch_add(1) < 2)
       throw std::runtime_error("handler fault");
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return raised.load() > 5; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return raised.load() > 5; }, mctest::kPatience));
   EXPECT_TRUE(trace.Holds(L"Control pass failed: handler fault"));
   EXPECT_EQ(manager->GetState(), mc::DeploymentManager::Connected);
   runtime.AddComponent("auxGps", "halvex_gps", "serial");
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !manager->GetComponentInfo("auxGps").name.empty(); },
                                           mctest::kPatience));
 }
 

@@ -3,12 +3,16 @@
 #include "dovrel/tests/mc/RuntimeFixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <numbers>
+#include <vector>
 
 using mctest::Distance;
 using mctest::RecordBuilder;
 using mctest::kDistanceSpec;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -56,10 +60,46 @@ TEST_F(DistanceSensorTest, StoresDistancesAndFollowsTheComponent)
   ASSERT_TRUE(SendUntil("sonic.distanceOutput", Distance(-0.5), [&] { return sensor.GetDistance() == -0.5; }));
   EXPECT_FALSE(sensor.IsOnline());
   SetOnline("sonic", true);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return sensor.IsOnline(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return sensor.IsOnline(); }, mctest::kPatience));
   EXPECT_THROW(sensor.GetCaps(), std::out_of_range);
   ASSERT_TRUE(StoreProperties(*manager, "sonic", rctest::JsonOf(R"({"connection": {"node_id": 300}})")));
   EXPECT_EQ(sensor.GetNodeID(), 300 & 0xFF);
+}
+
+TEST_F(DistanceSensorTest, EachDatagramIsToldHandledOnceItsHandlersHaveReturned)
+{
+  mc::DistanceSensor sensor("sonic", manager.get(), 1);
+  ASSERT_TRUE(SendUntil("sonic.distanceOutput", Distance(1.25), [&] { return sensor.GetDistance() == 1.25; }));
+  std::mutex lock;
+  std::vector<double> seen; // the distance as each datagram is told handled
+  boost::signals2::scoped_connection told = manager->DatagramHandled.connect([&] {
+    const double distance = sensor.GetDistance();
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(distance);
+  });
+  const std::uint64_t before = manager->HandledDatagrams();
+  const std::vector<double> sent = {2.5, 3.75, -1.0};
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_TRUE(SendOnce("sonic.distanceOutput", Distance(sent[i])));
+    ASSERT_TRUE(WaitForNotified([&] { return sensor.GetDistance() == sent[i]; }, mctest::kPatience));
+  }
+  // The last record's notice follows its handler: waited for before the observer goes.
+  ASSERT_TRUE(WaitForNotified(
+      [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return !seen.empty() && seen.back() == sent.back();
+      },
+      mctest::kPatience));
+  told.disconnect();
+  std::lock_guard<std::mutex> hold(lock);
+  // A copy of the first record still on its way may come first (sent again while it was); then
+  // one notice per record, each after its handler stored the record's distance.
+  ASSERT_GE(seen.size(), sent.size());
+  const std::size_t early = seen.size() - sent.size();
+  for (std::size_t i = 0; i < early; ++i)
+    EXPECT_EQ(seen[i], 1.25) << i;
+  EXPECT_EQ(std::vector<double>(seen.begin() + static_cast<std::ptrdiff_t>(early), seen.end()), sent);
+  EXPECT_EQ(manager->HandledDatagrams(), before + seen.size());
 }
 
 TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
@@ -78,7 +118,7 @@ TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
   ASSERT_TRUE(Described(*manager, "body_attitude_ekf", "ekf"));
   ASSERT_TRUE(attitude.OpenComms());
   // The body filter runs while the named component is stopped: online.
-  EXPECT_TRUE(testsupport::WaitFor([&] { return attitude.Online(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return attitude.Online(); }, mctest::kPatience));
   attitude.SetInUse(true);
   attitude.SetEnabled(true);
 
@@ -90,6 +130,6 @@ TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
   EXPECT_EQ(runtime.StreamPorts("orvan").at("dr.attitudeOutput")["downsampled_by"], 25);
 
   runtime.SetComponentStatus("body_attitude_ekf", Json::Value(Json::objectValue));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !attitude.Online(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !attitude.Online(); }, mctest::kPatience));
   EXPECT_EQ(attitude.GetHeading(), 0.0);
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
       hold = m_hold;
     }
     if (hold)
-      testsupport::WaitFor([&] { return !hold(); }, mctest::kPatience);
+      testsupport::WaitForNotified([&] { return !hold(); }, mctest::kPatience);
     mc::CDeadReckoningGPS::ProcessPosition(timestamp, position, horizontalRMS, verticalRMS, solution);
   }
 
@@ -79,7 +80,7 @@ protected:
   {
     const std::size_t waits = clock.WaitCount();
     sensor->OpenComms(true);
-    return testsupport::WaitFor([&] { return sensor->CommsConnected() && !sensor->Connecting(); },
+    return testsupport::WaitForNotified([&] { return sensor->CommsConnected() && !sensor->Connecting(); },
                                        mctest::kPatience) &&
            clock.AwaitWaits(waits + 3);
   }
@@ -112,7 +113,7 @@ TEST_F(DeadReckoningReceiver, ConnectsWithBothReceiversAndTheSelector)
   // The manager asks for the streams on its next pass.
   for (const char* port : {"selector.positionOutput", "selector.llhPositionOutput", "selector.satelliteOutput",
                            "mainGps.localPositionOutput", "auxGps.localPositionOutput"})
-    EXPECT_TRUE(testsupport::WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
+    EXPECT_TRUE(testsupport::WaitForNotified([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
                                             mctest::kPatience))
         << port;
 }
@@ -236,11 +237,22 @@ TEST_F(DeadReckoningReceiver, AReceiverLostEndsTheCombinedConnection)
   status["online"] = true;
   status["gpsState"] = 0;
   runtime.SetComponentStatus("auxGps", status);
-  // Each cycle moves one monitor one check on; the combined test misses with the auxiliary,
-  // which misses itself.
-  for (int i = 0; i < 200 && sensor->MonitorRunning(); ++i)
+  // The monitors check the status the manager's passes bring: the cycles begin once the
+  // manager holds the auxiliary's new one (cycles before it would check the old status).
+  ASSERT_TRUE(WaitForNotified(
+      [&] {
+        const Json::Value held = manager->GetComponent("auxGps")->GetStatus();
+        return held.isObject() && held.isMember("gpsState") && held["gpsState"] == 0;
+      },
+      mctest::kPatience));
+  // Each cycle moves one monitor one check on, whichever of the three its step wakes; the
+  // combined test misses with the auxiliary, which misses itself. The cycles go on until the
+  // combined monitor has missed its number of times, not for a fixed count: the step of a cycle
+  // may go to the same monitor many times in a row.
+  const auto end = std::chrono::steady_clock::now() + mctest::kPatience;
+  while (sensor->MonitorRunning() && std::chrono::steady_clock::now() < end)
     clock.Cycle();
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !sensor->MonitorRunning(); }, mctest::kPatience));
   EXPECT_EQ(sensor->GetCommsState(), COMMS_DISCONNECTED);
 }
 

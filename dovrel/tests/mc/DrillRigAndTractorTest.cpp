@@ -6,6 +6,7 @@
 
 using mctest::RecordBuilder;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(DrillRigTest, KeepsTheLatestHoleRecords)
 TEST_F(DrillRigTest, CommandsGoInDegreesAndOnlyToARunningRig)
 {
   mc::SandvikTim6700 tim("tim", manager.get());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return tim.IsOnline(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return tim.IsOnline(); }, mctest::kPatience));
   runtime.ClearRequests();
   ASSERT_TRUE(tim.SetFeederPositione(static_cast<float>(std::numbers::pi / 2), static_cast<float>(std::numbers::pi),
                                      0.1f));
@@ -103,7 +104,7 @@ TEST_F(DrillRigTest, CommandsGoInDegreesAndOnlyToARunningRig)
   runtime.ClearScripts();
 
   runtime.AddComponent("tim", "sandvik_rig", "serial", {{"holeDataOutput", {"SandvikHole", false}}}, "Stopped");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !tim.IsOnline(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !tim.IsOnline(); }, mctest::kPatience));
   runtime.ClearRequests();
   EXPECT_FALSE(tim.StopDrill());
   EXPECT_FALSE(tim.SetFeederPositione(1, 1, 1));

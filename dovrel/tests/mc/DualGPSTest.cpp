@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 

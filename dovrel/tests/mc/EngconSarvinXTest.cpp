@@ -25,6 +25,7 @@
 
 using mctest::RecordBuilder;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace engcon_tests {
 namespace {
@@ -429,6 +430,7 @@ protected:
   // Waits until both input ports know their data type: a zero command gets through on each.
   bool InputsReady(CEngconSarvinX& engcon)
   {
+    // Looked at every poll period only: each look sends.
     return WaitFor(
         [&] {
           engcon.SetTiltFlowRate(0.0);
@@ -441,7 +443,7 @@ protected:
   std::size_t PacketCount() { return Received(1).size() + Received(2).size(); }
   bool WaitPackets(std::size_t count)
   {
-    return WaitFor([&] { return PacketCount() >= count; }, mctest::kPatience);
+    return WaitForNotified([&] { return PacketCount() >= count; }, mctest::kPatience);
   }
   // Sets the component's three values and waits until the link holds them.
   bool Report(CEngconSarvinX& engcon, bool allowed, bool tilt, bool rotation)
@@ -459,7 +461,7 @@ protected:
   }
   bool ResetStateCalls(std::size_t count)
   {
-    return WaitFor(
+    return WaitForNotified(
         [&] {
           std::size_t calls = 0;
           for (const auto& request : runtime.RequestsOf("POST"))
@@ -602,7 +604,7 @@ TEST_F(EngconRuntimeTest, TimestampsRunAcrossInputsAndLinks)
     // The second link enables the input streams again: its passes load the ports' types anew
     // and hand them to the new link.
     const int now = passes_->load();
-    ASSERT_TRUE(WaitFor([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
+    ASSERT_TRUE(WaitForNotified([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
     const std::size_t before = PacketCount();
     const std::uint64_t next = Link::NextTimestamp();
     first->SetTiltFlowRate(0.0);
@@ -627,7 +629,7 @@ TEST_F(EngconRuntimeTest, TimestampsRunAcrossInputsAndLinks)
   copy->SetTiltFlowRate(0.0);
   copy.reset();
   EXPECT_EQ(Link::LiveLinks(), 0);
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitForNotified(
       [&] {
         const auto ports = runtime.StreamPorts("orvan");
         return ports.find("engcon.isAutoAllowedOutput") == ports.end();
@@ -664,14 +666,14 @@ TEST_F(EngconRuntimeTest, ComponentGoingOfflineClearsTheSwitches)
   EXPECT_TRUE(engcon.IsInAuto());
   EXPECT_TRUE(engcon.Controller().tiltEnabled.load());
   SetOnline(CEngconSarvinX::kComponent, false);
-  EXPECT_TRUE(WaitFor([&] { return !engcon.IsInAuto() && !engcon.Link().AutoAllowed(); }, mctest::kPatience));
+  EXPECT_TRUE(WaitForNotified([&] { return !engcon.IsInAuto() && !engcon.Link().AutoAllowed(); }, mctest::kPatience));
   EXPECT_FALSE(engcon.Controller().tiltEnabled.load());
   EXPECT_FALSE(engcon.Link().IsOnline());
   // Offline, opening calls no operation.
   runtime.ClearRequests();
   EXPECT_TRUE(engcon.OpenComms());
   const int now = passes_->load();
-  ASSERT_TRUE(WaitFor([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
+  ASSERT_TRUE(WaitForNotified([&] { return passes_->load() >= now + 2; }, mctest::kPatience));
   for (const auto& request : runtime.RequestsOf("POST"))
     EXPECT_EQ(request.target.find("ResetState"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 using mc::Inclinometer;
 using mctest::RecordBuilder;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -143,12 +144,12 @@ TEST_F(InclinometerTest, OnlineChangesFireTheOnlineEvent)
   OnlineCounter counter;
   inclinometer.OnlineEvent().Attach(Observer1<OnlineCounter, bool>(&counter, &OnlineCounter::OnOnline));
   SetOnline("boom", true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return counter.count.load() == 1; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return counter.count.load() == 1; }, mctest::kPatience));
   ASSERT_TRUE(SendUntil("boom.attitudeOutput", Attitude(77, 1.0, 0.1f, 0.1f),
                         [&] { return inclinometer.GetLastTimestamp() == 77; }));
 
   SetOnline("boom", false);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return counter.count.load() == 2; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return counter.count.load() == 2; }, mctest::kPatience));
   EXPECT_EQ(inclinometer.GetLastTimestamp(), 0u);
   EXPECT_FALSE(inclinometer.IsOnline());
   // The attitude stays as it was.
@@ -157,7 +158,7 @@ TEST_F(InclinometerTest, OnlineChangesFireTheOnlineEvent)
   EXPECT_FLOAT_EQ(pitch, 0.1f);
 
   SetOnline("boom", true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return counter.count.load() == 3; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return counter.count.load() == 3; }, mctest::kPatience));
   inclinometer.OnlineEvent().Detach(Observer1<OnlineCounter, bool>(&counter, &OnlineCounter::OnOnline));
   EXPECT_EQ(counter.states, (std::vector<bool>{true, false, true}));
 }
@@ -208,12 +209,12 @@ TEST_F(InclinometerTest, RefusedWritesReturnFalse)
 TEST_F(InclinometerTest, ReplacesItsDriverWhenTheComponentChanges)
 {
   Inclinometer inclinometer("boom", manager.get(), 1);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return inclinometer.IsOnline(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return inclinometer.IsOnline(); }, mctest::kPatience));
   EXPECT_EQ(inclinometer.GetPitchType(), 1);
   runtime.AddComponent("boom", "kelvrun", "canopen", {{"attitudeOutput", {"Attitude", false}}});
   SetOnline("boom", true);
   ASSERT_TRUE(
-      testsupport::WaitFor([&] { return inclinometer.GetPitchType() == 2; }, mctest::kPatience));
+      testsupport::WaitForNotified([&] { return inclinometer.GetPitchType() == 2; }, mctest::kPatience));
   EXPECT_EQ(inclinometer.GetRollType(), 0);
   // The status refresh does not re-read the configuration; UpdateSensorConfig does.
   // (the one-axis kind has no roll offset).

@@ -18,6 +18,7 @@
 
 using lpstest::Meta;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -36,7 +37,7 @@ bool LpsPageShows(CWnd& page, int id)
 // Pumps the page's messages (its timer among them) until `shown` holds.
 template <class Condition> bool PumpUntil(Condition shown)
 {
-  return WaitFor(
+  return WaitForNotified(
       [&] {
         dlgtest::Pump();
         return shown();

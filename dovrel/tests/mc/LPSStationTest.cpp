@@ -24,6 +24,7 @@ using lpstest::Call;
 using lpstest::Meta;
 using lpstest::Position;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(LPSStation, ARotationWithTrackAfterWaitsThenStartsTracking)
 TEST_F(LPSStation, WhileTheComponentIsOfflineOnlyTheReflectorlessOperationsAreSent)
 {
   SetOnline(lpstest::kComponent, false);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !station->IsOnline(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !station->IsOnline(); }, mctest::kPatience));
   runtime.ClearRequests();
   EXPECT_FALSE(station->SetSearchRange(TS_SEARCH_SPIRAL, 0.1, 0.2));
   EXPECT_FALSE(station->StartTracking());
@@ -341,7 +342,7 @@ TEST_F(LPSStation, TheDualStationSlopeComesFromTheAuxiliaryPosition)
   auto auxiliary = MakeStation(L"Implement Right");
   auxiliary->SetInUse(false);
   auxiliary->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] { return auxiliary->CommsConnected() && !auxiliary->Connecting(); }, mctest::kPatience));
   auxiliary->NewPosition(CGeoPoint(0.0, 10.0, 51.0));
   station->SetAuxiliaryLPS(auxiliary.get(), true, false);
@@ -386,7 +387,7 @@ TEST_F(LPSStation, TheLinkConfigurationDefaultsItsCode)
   EXPECT_EQ(read.authCode, "1111");
   // The manager's passes save what is pending; saving here too changes nothing.
   manager->GetComponent(lpstest::kComponent)->SaveProperties();
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitForNotified(
       [&] {
         const Json::Value properties = runtime.ComponentProperties(lpstest::kComponent);
         return properties["connection"]["auth_code"].asString() == "1111" &&
@@ -428,7 +429,7 @@ TEST_F(LPSStationOffline, TheConnectLoopWaitsForTheFirstMetadataAndEndsOnClose)
 {
   station->OpenComms(true);
   // The component is online, but nothing reported yet: the loop goes on pausing.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
   EXPECT_FALSE(station->CommsConnected());
   EXPECT_EQ(station->GetCommsState(), COMMS_CONNECTING);
   EXPECT_FALSE(station->IsSensorOnline());
@@ -449,7 +450,7 @@ TEST_F(LPSStationOffline, AComponentMissingFromTheDeploymentIsLookedUpOnEveryPas
 {
   station->SetDeploymentName("other_station");
   station->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return clock.Count(5) >= 3; }, mctest::kPatience));
   EXPECT_FALSE(station->CommsConnected());
   station->CloseComms();
   EXPECT_FALSE(station->Connecting());

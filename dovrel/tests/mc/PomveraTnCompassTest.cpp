@@ -18,6 +18,7 @@
 namespace pomveratest {
 
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 const char* const kPomveraAttitudeSpec = R"([{"name": "timestamp", "type": "uint64"}, {"name": "data_id", "type": "uint8"},
   {"name": "heading", "type": "float32"}, {"name": "roll", "type": "float32"}, {"name": "pitch", "type": "float32"}])";
@@ -71,7 +72,7 @@ protected:
   }
   bool SeenOnline(mc::CPomveraTnCompass& compass)
   {
-    return testsupport::WaitFor([&] { return compass.Online(); }, mctest::kPatience);
+    return testsupport::WaitForNotified([&] { return compass.Online(); }, mctest::kPatience);
   }
 
   std::unique_ptr<mc::DeploymentManager> manager;
@@ -100,7 +101,7 @@ TEST_F(PomveraCompassTest, HeadingsFromTheAttitudeRecords)
 {
   auto compass = Make();
   ASSERT_TRUE(SeenOnline(*compass));
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] { return runtime.StreamPorts("orvan").count("imu_gnss.attitudeOutput") == 1; }, mctest::kPatience));
   EXPECT_EQ(runtime.StreamPorts("orvan").at("imu_gnss.attitudeOutput")["downsampled_by"], 20);
   EXPECT_TRUE(compass->CloseComms());
@@ -134,7 +135,7 @@ TEST_F(PomveraCompassTest, OperationsNeedTheRunningState)
 {
   SetState("Starting");
   auto compass = Make();
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] { return manager->GetComponent("imu_gnss")->GetStatus()["state"] == "Starting"; },
       mctest::kPatience));
   EXPECT_FALSE(compass->Online()) << "the component runs, its status state does not";

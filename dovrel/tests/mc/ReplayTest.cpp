@@ -16,6 +16,7 @@
 namespace replaytest {
 
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 constexpr double kReplayUnset = 2e-308;
 
@@ -114,7 +115,7 @@ TEST_F(ReplayTest, ConnectingManagerNeitherLoadsNorOpens)
   settings.receiverPort = 0;
   settings.retryMs = 600000;
   mc::DeploymentManager manager(settings, std::make_unique<dovreltest::NullFileTransfer>());
-  ASSERT_TRUE(WaitFor([&] { return manager.GetState() == mc::DeploymentManager::Connecting &&
+  ASSERT_TRUE(WaitForNotified([&] { return manager.GetState() == mc::DeploymentManager::Connecting &&
                                    runtime.RequestsOf("GET").size() >= 1; },
                       mctest::kPatience));
   const std::size_t requests = runtime.Requests().size();
@@ -136,7 +137,7 @@ TEST_F(ReplayTest, OpensOnceAndReadsTheReplayedPositions)
   EXPECT_TRUE(replay.OpenSensorComms(true)) << "the component says online";
   EXPECT_EQ(Loads(), loads + 1);
   EXPECT_TRUE(replay.HasSensor("position_replay"));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return StreamEnables() == 1; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return StreamEnables() == 1; }, mctest::kPatience));
 
   ASSERT_TRUE(SendUntil("position_replay.positionOutput", lpstest::Position(5000.5, 600.25, 12.75, 4),
                         [&] {
@@ -155,10 +156,10 @@ TEST_F(ReplayTest, OpensOnceAndReadsTheReplayedPositions)
   EXPECT_EQ(Loads(), loads + 2);
   const int seen = passes.load();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return passes.load() >= seen + 2; }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return passes.load() >= seen + 2; }, mctest::kPatience));
   EXPECT_EQ(StreamEnables(), 1u);
 
   SetOnline("position_replay", false);
-  EXPECT_TRUE(WaitFor([&] { return !replay.OpenSensorComms(true); }, mctest::kPatience));
+  EXPECT_TRUE(WaitForNotified([&] { return !replay.OpenSensorComms(true); }, mctest::kPatience));
   EXPECT_TRUE(replay.IsConnected()) << "connected whatever the component does";
 }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +57,24 @@ inline std::vector<unsigned char> Distance(double distance)
   return RecordBuilder(kDistanceSpec).Set<double>("distance", distance).Bytes();
 }
 
+// Datagrams the managers of this program have handled, each with all its handlers returned.
+inline std::atomic<std::uint64_t>& HandledDatagrams()
+{
+  static std::atomic<std::uint64_t> handled{0};
+  return handled;
+}
+
+// The manager's passes and handled datagrams end the waits of the test (WaitForNotified) at once:
+// a condition on what a pass or a record sets is looked at when the whole of it is done.
+inline void TellWaiters(mc::DeploymentManager& manager)
+{
+  manager.StatusUpdated.connect([] { testsupport::NotifyWaiters(); });
+  manager.DatagramHandled.connect([] {
+    HandledDatagrams().fetch_add(1);
+    testsupport::NotifyWaiters();
+  });
+}
+
 // A deployment manager connected to `runtime` with short passes, a refused request asked again
 // after `retryMs` (also for fixtures of another kind, such as the dialogs').
 inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime, int retryMs = 20)
@@ -68,7 +88,8 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
   settings.retryMs = retryMs;
   settings.selectMs = 5;
   auto manager = std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-  EXPECT_TRUE(testsupport::WaitFor(
+  TellWaiters(*manager);
+  EXPECT_TRUE(testsupport::WaitForNotified(
       [&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kPatience));
   return manager;
 }
@@ -91,7 +112,7 @@ protected:
   // Waits until the manager's proxy of `name` has the runtime's description.
   bool Described(mc::DeploymentManager& manager, const std::string& name, const std::string& type)
   {
-    return testsupport::WaitFor([&] { return manager.GetComponent(name)->Type() == type; }, kPatience);
+    return testsupport::WaitForNotified([&] { return manager.GetComponent(name)->Type() == type; }, kPatience);
   }
 
   // Sets properties on the runtime, through the manager's proxy, and waits until they are there.
@@ -112,14 +133,34 @@ protected:
   {
     if (spec)
       LeaveRecordSeed(port, spec, record);
-    return testsupport::WaitFor(
-        [&] {
-          if (delivered())
-            return true;
-          runtime.SendRecord("orvan", port, record);
-          return false;
-        },
-        kPatience);
+    testsupport::Wakeups& wakeups = testsupport::Wakeups::Program();
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    const std::uint64_t first = HandledDatagrams().load();
+    std::uint64_t sent = 0;
+    // Returns once every copy sent has been handled too: a copy still on its way would count
+    // as a record of the test's next step.
+    const auto allHandled = [&] {
+      return testsupport::WaitForNotified([&] { return HandledDatagrams().load() >= first + sent; }, kPatience);
+    };
+    for (;;) {
+      if (delivered())
+        return allHandled();
+      if (std::chrono::steady_clock::now() >= end)
+        return false;
+      const std::uint64_t handled = HandledDatagrams().load();
+      std::uint64_t seen = wakeups.Count();
+      if (runtime.SendRecord("orvan", port, record)) {
+        ++sent;
+        // Looked at once the record's handlers have returned, not while they set its fields.
+        testsupport::WaitForNotified([&] { return HandledDatagrams().load() > handled; }, testsupport::kPollInterval);
+        if (delivered())
+          return allHandled();
+        seen = wakeups.Count();
+      }
+      // Not taken yet (a stream this side or the runtime routes at its next pass): sent again
+      // after the next step of the manager, at most one poll period later.
+      wakeups.Pause(seen, testsupport::kPollInterval);
+    }
   }
 
   void LeaveRecordSeed(const std::string& port, const char* spec, const std::vector<unsigned char>& record)
@@ -128,10 +169,24 @@ protected:
                                std::string(1, '\x01') + spec + '\0' + std::string(record.begin(), record.end()));
   }
 
+  // Whether `condition` holds once a datagram the manager received after `handled` (the count
+  // HandledDatagrams gave before a send) has been handled whole: a condition on what a record
+  // sets is accepted only after all the record's handlers returned, never part-way through
+  // them. It is looked at meanwhile too (a test may count its looks).
+  template <class Condition> static bool HandledAnd(std::uint64_t handled, Condition condition)
+  {
+    return testsupport::WaitForNotified(
+        [&] {
+          const bool holds = condition();
+          return holds && HandledDatagrams().load() > handled;
+        },
+        kPatience);
+  }
+
   // Sends one record once the stream carries the port.
   bool SendOnce(const std::string& port, const std::vector<unsigned char>& record)
   {
-    return testsupport::WaitFor([&] { return runtime.SendRecord("orvan", port, record); }, kPatience);
+    return testsupport::WaitForNotified([&] { return runtime.SendRecord("orvan", port, record); }, kPatience);
   }
 
   void SetOnline(const std::string& name, bool online, const std::string& state = std::string())

@@ -18,6 +18,7 @@
 
 using gpstest::RecordingGPS;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(RuntimeGPSReceiver, ConnectsOnceTheComponentReportsItsReceiver)
   // The manager asks for the streams on its next pass.
   for (const char* port : {"gps.localPositionOutput", "gps.llhPositionOutput", "gps.satelliteDataOutput",
                            "ostrevel.attitudeOutput"})
-    EXPECT_TRUE(testsupport::WaitFor([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
+    EXPECT_TRUE(testsupport::WaitForNotified([&] { return runtime.StreamPorts("orvan").count(port) == 1; },
                                             mctest::kPatience))
         << port;
 }
@@ -294,7 +295,7 @@ TEST_F(RuntimeGPSReceiver, SatellitesAreCountedByTheirSystems)
   gps_SatelliteData sixth{};
   ASSERT_TRUE(receiver->GetNthSatelliteData(5, sixth));
   EXPECT_EQ(sixth.number, 239);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return receiver->Notified(PSM_SATELLITES_UPDATED) > 0; },
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return receiver->Notified(PSM_SATELLITES_UPDATED) > 0; },
                                           mctest::kPatience));
 
   receiver->OnStatusChange(false);
@@ -323,7 +324,7 @@ TEST_F(RuntimeGPSReceiver, AttitudeFeedsOrientationPitchAndTheRollSensor)
   ASSERT_TRUE(Stream(3, gpstest::kAttitudePort, gpstest::kAttitudeSpec, gpstest::Attitude(1.25f, -0.5f),
                      [&] { return receiver->AntennaOrientation() == 1.25; }));
   EXPECT_DOUBLE_EQ(receiver->AntennaPitch(), -0.5);
-  EXPECT_TRUE(testsupport::WaitFor([&] { return receiver->Notified(PSM_ATTITUDE_UPDATED) > 0; },
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return receiver->Notified(PSM_ATTITUDE_UPDATED) > 0; },
                                           mctest::kPatience));
 }
 
@@ -352,7 +353,7 @@ TEST_F(RuntimeGPSReceiver, SevenMissesInARowEndTheConnection)
     EXPECT_EQ(receiver->GetCommsState(), COMMS_CONNECTED) << i;
   }
   clock.Step();
-  EXPECT_TRUE(testsupport::WaitFor([&] { return !receiver->MonitorRunning(); }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return !receiver->MonitorRunning(); }, mctest::kPatience));
   EXPECT_EQ(receiver->GetCommsState(), COMMS_DISCONNECTED);
 }
 
@@ -398,7 +399,7 @@ TEST_F(RuntimeGPSReceiver, ClosingWhileRecordsArriveAndTheMonitorChecks)
     for (ULONGLONG time = 1; !stop.load(); ++time)
       runtime.SendRecord("orvan", gpstest::kLocalPort, gpstest::Local(1.0, 2.0, 3.0, static_cast<int>(time % 5), time));
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !receiver->Delivered().empty(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !receiver->Delivered().empty(); }, mctest::kPatience));
   ASSERT_TRUE(clock.Cycle());
   receiver->CloseComms();
   EXPECT_EQ(receiver->GetCommsState(), COMMS_DISCONNECTED);
@@ -418,7 +419,7 @@ TEST_F(RuntimeGPSReceiver, ANeverReadyReceiverFailsAfterItsPolls)
   receiver->SetRuntimeWaits(waits);
   runtime.ClearRequests();
   receiver->OpenComms(true);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !receiver->Connecting(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !receiver->Connecting(); }, mctest::kPatience));
   EXPECT_EQ(receiver->GetCommsState(), COMMS_DISCONNECTED);
   EXPECT_FALSE(receiver->MonitorRunning());
   std::size_t statusReads = 0;

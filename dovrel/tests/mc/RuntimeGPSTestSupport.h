@@ -309,7 +309,7 @@ template <class R> bool ConnectReceiver(R& receiver, dovreltest::SteppedClock& c
 {
   const std::size_t waits = clock.WaitCount();
   receiver.OpenComms(true);
-  return testsupport::WaitFor([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
+  return testsupport::WaitForNotified([&] { return receiver.CommsConnected() && !receiver.Connecting(); },
                                      mctest::kPatience) &&
          clock.AwaitWaits(waits + 1);
 }
@@ -351,8 +351,10 @@ protected:
     LeaveSeed(port, spec, record);
     const std::size_t dot = name.find('.');
     const auto routed = [&] { return manager->DataStreamRouted(name.substr(0, dot), name.substr(dot + 1)); };
-    return testsupport::WaitFor(routed, mctest::kPatience) && SendOnce(name, record) &&
-           testsupport::WaitFor(taken, mctest::kPatience);
+    if (!testsupport::WaitForNotified(routed, mctest::kPatience))
+      return false;
+    const std::uint64_t handled = mctest::HandledDatagrams().load();
+    return SendOnce(name, record) && HandledAnd(handled, taken);
   }
 
   // The operation calls of the receiver component the runtime heard, by name.

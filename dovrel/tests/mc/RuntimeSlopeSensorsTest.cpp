@@ -13,6 +13,7 @@ using mctest::Distance;
 using mctest::RecordBuilder;
 using mctest::kDistanceSpec;
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
   // every sensor's status handler has seen the ports' data types.
   bool DisplayPortsKnown(std::size_t ports)
   {
-    const bool told = WaitFor(
+    const bool told = WaitForNotified(
         [&] {
           for (const auto& request : runtime.RequestsOf("POST"))
             if (request.target == "udp_client/orvan" && rctest::JsonOf(request.body)["ports"].size() >= ports)
@@ -74,7 +75,7 @@ protected:
         },
         mctest::kPatience);
     const int now = passes->load();
-    return told && testsupport::WaitFor([&] { return passes->load() >= now + 2; }, mctest::kPatience);
+    return told && testsupport::WaitForNotified([&] { return passes->load() >= now + 2; }, mctest::kPatience);
   }
 
   std::vector<std::vector<unsigned char>> Displayed(int dataId)
@@ -108,7 +109,7 @@ TEST_F(RuntimeSlopeSensorsTest, RotationAddsItsOwnOffsetOnArrival)
   EXPECT_EQ(offset, 0.5);
 
   SetOnline("cab", false);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !rotation.GetRotation(value); }, mctest::kPatience));
   EXPECT_EQ(value, 1.5); // the value stays; validity follows the status
   EXPECT_EQ(rotation.GetCommsState(), COMMS_DISCONNECTED);
   rotation.SetSimulatorMode(true);
@@ -124,7 +125,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   double value = 0;
   ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(1, 0.5f, true), [&] { return slope.GetSlope(value) && value == 0.75; },
                         kPitchSpec));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return slope.GetCommsState() == COMMS_CONNECTED; },
                                           mctest::kPatience));
   // An invalid pitch changes nothing; the next valid one is taken again.
   ASSERT_TRUE(SendOnce("blade.attitudeOutput", Pitch(2, 0.9f, false)));
@@ -135,7 +136,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   EXPECT_EQ(value, 0.0);
 
   SetOnline("blade", false);
-  EXPECT_TRUE(testsupport::WaitFor(
+  EXPECT_TRUE(testsupport::WaitForNotified(
       [&] { return slope.GetCommsState() == COMMS_DISCONNECTED && !slope.SlopeValid(); }, mctest::kPatience));
   EXPECT_TRUE(slope.UpdateSensorConfig());
 }
@@ -172,14 +173,14 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   ASSERT_TRUE(SendUntil("st_right.distanceOutput", Distance(1.5), [&] { return right->GetDistance() == 1.5; }));
   const std::size_t shownBefore = Displayed(leftId).size() + Displayed(rightId).size();
 
-  // One distance update, waited for until its handler ended (the throttle moved on); whether
-  // it was the one that sends.
+  // One distance update, waited for until its handlers ended (the throttle moved on and the
+  // manager told the datagram handled); whether it was the one that sends.
   const auto update = [&](const char* port, double distance) {
     const int throttle = mc::STSensor::DisplayThrottle();
     LeaveRecordSeed(port, kDistanceSpec, Distance(distance));
+    const std::uint64_t handled = mctest::HandledDatagrams().load();
     EXPECT_TRUE(SendOnce(port, Distance(distance)));
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }, mctest::kPatience));
+    EXPECT_TRUE(HandledAnd(handled, [&] { return mc::STSensor::DisplayThrottle() == (throttle + 1) % 5; }));
     return throttle == 0;
   };
 
@@ -198,7 +199,7 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   EXPECT_DOUBLE_EQ(left->GetRawElevation(), -0.25);
   EXPECT_DOUBLE_EQ(left->GetElevation(), -0.05);
   EXPECT_TRUE(left->PositionIsValid());
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] { return Displayed(leftId).size() + Displayed(rightId).size() == shownBefore + 2; },
       mctest::kPatience));
 
@@ -249,12 +250,12 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   ASSERT_TRUE(untilSending("st_left.distanceOutput", 0.0));
   EXPECT_TRUE(left->PositionIsValid());
   EXPECT_EQ(left->GetElevation(), 0.0);
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForNotified(
       [&] { return !Displayed(leftId).empty() && Displayed(leftId).back()[16] == 0x3F; },
       mctest::kPatience)); // pattern 1.0
   ASSERT_TRUE(untilSending("st_left.distanceOutput", -0.01));
   EXPECT_FALSE(left->PositionIsValid());
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitForNotified(
       [&] {
         const auto shown = Displayed(leftId);
         return !shown.empty() && std::all_of(shown.back().begin() + 9, shown.back().end(), [](unsigned char b) { return b == 0; });
@@ -278,9 +279,9 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   };
   const std::size_t writes = tableWrites();
   SetOnline("st_left", false);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !left->IsConnected(); }, mctest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !left->IsConnected(); }, mctest::kPatience));
   EXPECT_FALSE(left->PositionIsValid());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return tableWrites() > writes; }, mctest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForNotified([&] { return tableWrites() > writes; }, mctest::kPatience));
   EXPECT_TRUE(right->IsConnected());
 }
 
@@ -316,7 +317,7 @@ TEST_F(RuntimeSlopeSensorsTest, StDisplayWithoutValueFieldSendsNothing)
   auto good = std::make_unique<mc::STSensor>(SMP_BODY_LEFT, "st_left", manager.get(), 1);
   ASSERT_TRUE(DisplayPortsKnown(2));
   good->SendLEDPattern(3);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !Displayed(good->DisplayDataId()).empty(); },
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return !Displayed(good->DisplayDataId()).empty(); },
                                           mctest::kPatience));
   EXPECT_TRUE(Displayed(id).empty());
 }

@@ -38,7 +38,7 @@ TEST(UdpDataReceiver, AStopEndsTheWaitAtOnceAndAStartedReceiverReceivesAgain)
   for (int run = 1; run <= 2; ++run) {
     ASSERT_TRUE(receiver.Start());
     SendTo(receiver.BoundPort(), mc::UdpDataReceiver::kMinimumDatagram);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return handled.load() == run; }, 10s));
+    ASSERT_TRUE(testsupport::WaitForNotified([&] { return handled.load() == run; }, 10s));
     const auto before = std::chrono::steady_clock::now();
     receiver.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "run " << run;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::WaitFor;
+using testsupport::WaitForNotified;
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(UskrennStation, TheNegateZFlagChoosesTheElevationsSign)
   ASSERT_TRUE(Connect(*negating));
   ASSERT_TRUE(Connect(*plain));
   ASSERT_TRUE(Filter(*negating, 100.0, 200.0, 12.5, 6));
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitForNotified([&] {
     CGeoPoint position;
     plain->GetPosition(position);
     return position.Northing() == 100.0;

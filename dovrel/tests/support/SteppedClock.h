@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -43,6 +44,9 @@ public:
       std::lock_guard<std::mutex> hold(m_lock);
       m_waits.push_back(ms);
     }
+    // The thread has ended a cycle: a test waiting for it (AwaitWaits, WaitForNotified) looks now.
+    m_changed.notify_all();
+    testsupport::NotifyWaiters();
     const HANDLE handles[] = {event, m_steps};
     const DWORD result = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (result == WAIT_OBJECT_0 + 1) {
@@ -108,9 +112,9 @@ public:
 private:
   bool AwaitWaits(std::size_t count, std::size_t ended, std::chrono::milliseconds patience) const
   {
-    testsupport::WaitForQuickly([&] { return WaitCount() >= count || EndedThreads() > ended; }, patience,
-                                std::chrono::milliseconds(1));
-    return WaitCount() >= count;
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait_for(hold, patience, [&] { return m_waits.size() >= count || m_ended.load() > ended; });
+    return m_waits.size() >= count;
   }
 
   // The clocks alive by their serial numbers, so that a thread's end is told only to a clock
@@ -169,8 +173,15 @@ private:
   // Counts the end of the thread whose wait the last step ended: no further wait of it comes.
   void ThreadEnded(std::uint64_t thread) const
   {
-    if (m_stepTaker.load() == thread)
+    if (m_stepTaker.load() != thread)
+      return;
+    {
+      // Under the lock AwaitWaits looks under, so its wait cannot miss the end.
+      std::lock_guard<std::mutex> hold(m_lock);
       m_ended.fetch_add(1);
+    }
+    m_changed.notify_all();
+    testsupport::NotifyWaiters();
   }
 
   HANDLE m_steps;
@@ -179,6 +190,7 @@ private:
   mutable std::atomic<std::size_t> m_ended{0};
   mutable std::atomic<DWORD> m_tick{500000};
   mutable std::mutex m_lock;
+  mutable std::condition_variable m_changed; // a wait begun or a watched thread ended
   SYSTEMTIME m_utc{};
   mutable std::vector<DWORD> m_waits;
 };

@@ -321,7 +321,15 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
       WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
 
   // The last use more than the in-use span ago: switched off (until then, still asked for).
+  // At 29 s the frame of 6 s has timed out: one tick sets the sensor idle, a later one asks
+  // again. The test waits for that request itself, not for a number of ticks: had the clock
+  // moved on while the sensor was still idle, the end of the use would switch nothing off (an
+  // idle sensor has nothing to stop) and the hub would go on streaming.
   now.store(used + 29);
+  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 3; }, kPatience))
+      << "29 s after the use";
+  ASSERT_TRUE(
+      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
   ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_TRUE(hub.Streaming(5, 1005)) << "29 s after the use";
   now.store(used + 31);
