@@ -94,7 +94,7 @@ bool WaitForNotified(Condition condition, std::chrono::milliseconds timeout,
                      std::chrono::milliseconds poll = kPollInterval)
 {
   Wakeups& wakeups = Wakeups::Program();
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = std::chrono::steady_clock::now() + timeout * kTimeoutScale;
   for (;;) {
     // Taken before the look: a step told while the condition is looked at ends the pause at once.
     const std::uint64_t seen = wakeups.Count();
