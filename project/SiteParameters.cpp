@@ -12,19 +12,27 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "zentha/Paths.h"
 
-CSiteParameters* CSiteParameters::m_singleton = nullptr;
+std::atomic<CSiteParameters*> CSiteParameters::m_singleton{nullptr};
+std::mutex CSiteParameters::m_singletonLock;
 
 CSiteParameters* CSiteParameters::Instance()
 {
-  if (!m_singleton)
-    m_singleton = new CSiteParameters();
-  return m_singleton;
+  if (CSiteParameters* made = m_singleton.load(std::memory_order_acquire))
+    return made;
+  std::lock_guard<std::mutex> hold(m_singletonLock);
+  if (!m_singleton.load(std::memory_order_relaxed))
+    m_singleton.store(new CSiteParameters(), std::memory_order_release);
+  return m_singleton.load(std::memory_order_relaxed);
 }
 
 void CSiteParameters::DestroyInstance()
 {
-  delete m_singleton;
-  m_singleton = nullptr;
+  CSiteParameters* made = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_singletonLock);
+    made = m_singleton.exchange(nullptr);
+  }
+  delete made;
 }
 
 CSiteParameters::CSiteParameters()
@@ -101,8 +109,8 @@ CSiteParameters::~CSiteParameters()
   delete m_pLN3File;
   delete m_pProject;
   CQuantityUnits::DestroyInstance();
-  if (m_singleton == this)
-    m_singleton = nullptr;
+  CSiteParameters* self = this;
+  m_singleton.compare_exchange_strong(self, nullptr);
 }
 
 jp_Calvoro::CStdTransform* CSiteParameters::Localization() const

@@ -170,7 +170,10 @@ public:
   double m_dCentimetre = 0.01;
   double m_dTenFeet = 3.048;
 
-  static CSiteParameters* m_singleton;
+  // The process's instance, made by the first Instance() of any thread (the machine's threads and
+  // the UI thread all ask for it).
+  static std::atomic<CSiteParameters*> m_singleton;
+  static std::mutex m_singletonLock;
 
 protected:
   // Reads the settings of the site file (its unit records make the unit system).

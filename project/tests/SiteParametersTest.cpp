@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,30 @@ TEST_F(SiteParameters, InstanceMakesOnePlainObjectWithItsDefaults)
   EXPECT_EQ(p->m_pSurfaceIterators, nullptr);
   CSiteParameters::DestroyInstance();
   EXPECT_EQ(CSiteParameters::m_singleton, nullptr);
+}
+
+// A machine's receiver thread and the UI thread may be first to ask: both get the one instance.
+TEST_F(SiteParameters, ThreadsAskingAtOnceGetTheOneInstance)
+{
+  CSiteParameters::DestroyInstance();
+  std::vector<CSiteParameters*> got(4, nullptr);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go.load())
+        std::this_thread::yield();
+      got[i] = CSiteParameters::Instance();
+    });
+  go = true;
+  for (std::thread& t : threads)
+    t.join();
+  ASSERT_NE(got[0], nullptr);
+  for (CSiteParameters* p : got)
+    EXPECT_EQ(p, got[0]);
+  EXPECT_EQ(CSiteParameters::Instance(), got[0]);
+  CSiteParameters::DestroyInstance();
+  EXPECT_EQ(CSiteParameters::m_singleton.load(), nullptr);
 }
 
 TEST_F(SiteParameters, FileWithoutSiteRecordGivesTheFileDefaults)

@@ -378,7 +378,7 @@ TEST_F(MultiProfile, SurfaceNamesStartAlongTheLineByTheTwinAndMoveTo120RightAlig
   } cases[] = {{false, false, 220, true}, {true, false, 220, false}, {false, true, 60, true}, {true, true, 220, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.button ? "button" : "window") << (c.reversed ? " reversed" : ""));
-    SiteScope scope(c.reversed ? static_cast<CSiteParameters*>(&reversedSite) : CSiteParameters::m_singleton);
+    SiteScope scope(c.reversed ? static_cast<CSiteParameters*>(&reversedSite) : CSiteParameters::m_singleton.load());
     Project project;
     project.Add(L"WWWW", 98.0, kMagenta);
     Box name;
