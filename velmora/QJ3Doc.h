@@ -272,6 +272,9 @@ protected:
   afx_msg void OnUpdateClosePolyline(CCmdUI* pCmdUI);
   afx_msg void OnUpdateUnclosePolyline(CCmdUI* pCmdUI);
 
+  // ----- Polyline dialog commands (QJ3DocPolylineDialogs.cpp) -----
+  afx_msg void OnConvertPolylinesToPoints();
+
 public:
   // What the alignment and linework file commands do once their file dialog has given a path.
   // A copy of the current alignment named `title` written to an RD3 file (code in m_nRD3Error).

@@ -396,7 +396,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_GRID_SURFACES, L"project editing dialogs"},
       {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
-      {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
   const std::wstring readme = NotDoneList();

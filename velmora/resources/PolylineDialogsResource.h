@@ -1,0 +1,21 @@
+// Ids of the polyline dialogs: the points along a polyline, the new polyline from digitised or
+// selected points, and the parameters of the polyline conversions and offsets.
+#pragma once
+
+// Shared texts.
+#define IDS_NULL_VALUE_NOT_ALLOWED 385
+#define IDS_UNDO_POLYLINE 838
+#define IDS_REDO_POLYLINE 839
+
+// Points along the selected polyline.
+#define IDD_POLYLINE_POINTS 1761
+#define IDC_PP_AT_VERTICES 763
+#define IDC_PP_AT_INTERVAL 766
+#define IDC_PP_INTERVAL 769
+#define IDC_PP_NUMBER 765
+#define IDC_PP_START_LABEL 143
+#define IDC_PP_START_NAME 140
+#define IDS_PP_AT_INTERVAL 33257
+#define IDS_PP_AT_VERTICES 33258
+#define IDS_PP_NUMBER 33259
+#define IDS_PP_STARTING_FROM 33260
