@@ -19,3 +19,10 @@
 #define IDS_PP_AT_VERTICES 33258
 #define IDS_PP_NUMBER 33259
 #define IDS_PP_STARTING_FROM 33260
+
+// The new polyline from digitised or selected points.
+#define IDD_FEATURE_LINE 18
+#define IDC_FL_LAYER_LABEL 123
+#define IDC_FL_LAYER 193
+#define IDC_FL_ELEVATION_LABEL 130
+#define IDC_FL_ELEVATION 133

@@ -370,6 +370,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       // own tests (QJ3PlanViewEditTest, QJ3PlanViewGridsTest, QJ3PlanViewLifecycleTest) run them.
       {ID_MENU_DELETE_POINTS, "selected points (the linework's select-all comes after the points')"},
       {ID_MENU_PLANE_BOUNDARY_POLYGON, "a current plane and a closed selection polygon"},
+      {ID_MENU_NEW_POLYLINE, "a drawn polygon or more than one selected point"},
       {ID_MENU_PLANE_BOUNDARY_POLYLINE, "a current plane and a selected closed polyline"},
       {ID_MENU_PLANE_BOUNDARY_REMOVE, "a current plane with a boundary"},
       {ID_GRID_TRIM_OUTSIDE_POLYLINE, "a current grid and a selected closed polyline"},
@@ -394,7 +395,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TOOLS_COORD_CALCULATOR, L"coordinate calculator"},
       {ID_TOOLS_CUSTOM_PROJECTION, L"custom projection"},
       {ID_GRID_SURFACES, L"project editing dialogs"},
-      {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };

@@ -1,9 +1,9 @@
 // The project plan view's context menu: built for the moment from the selection, the document
 // kind and the surfaces under the cursor; its items (101-170) are carried out in OnCmdMsg.
 //
-// Items whose dialog or view does not exist yet are not offered: 107 (point labels), 113 (new
-// polyline), 114 (change layer), 118-123 (3D simulation), 164 (offset polyline), 167 (triangles
-// of a region) and 170 (region from a polygon).
+// Items whose dialog or view does not exist yet are not offered: 107 (point labels), 114 (change
+// layer), 118-123 (3D simulation), 164 (offset polyline), 167 (triangles of a region) and 170
+// (region from a polygon).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/ColorDlg.h"
@@ -36,6 +36,7 @@ enum : UINT {
   kSelectOnLayers = 110,
   kIsolateLayers = 111,
   kDeleteTriangles = 112,
+  kNewPolyline = 113,
   kEntityColour = 115,
   kRevertColour = 116,
   kFirstTin = 125,
@@ -131,8 +132,13 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
                             m_rectCorner2.east - m_rectCorner1.east) < kClickPixels / pixelsPerMetre;
     if (m_cursorMode == planview_Select && !points && !plines && click)
       AddItem(menu, kAddPoint, IDS_PV_MENU_ADD_POINT);
+    if (points > 1)
+      AddItem(menu, kNewPolyline, IDS_PV_MENU_NEW_POLYLINE);
   }
-  if ((qj3 || kind.CompareNoCase(L"LN3") == 0) && plines) {
+  const bool linework = qj3 || kind.CompareNoCase(L"LN3") == 0;
+  if (linework && m_polygonPoints.size() > 1 && !points)
+    AddItem(menu, kNewPolyline, IDS_PV_MENU_NEW_POLYLINE);
+  if (linework && plines) {
     if (plines > 1) {
       AddItem(menu, kJoin, IDS_PV_MENU_JOIN_POLYLINES);
       return;
@@ -255,6 +261,9 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
     return true;
   case kSelectOnLayers:
     SelectAllOnLayers(project);
+    return true;
+  case kNewPolyline:
+    NewPolyline(project);
     return true;
   case kDeleteTriangles:
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
