@@ -178,9 +178,9 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
        },
        with({113, 125, kSeparator, 109})},
       {"the open polyline", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       with({165, 168, 125, kSeparator, 109})},
+       with({164, 165, 168, 125, kSeparator, 109})},
       {"the closed square", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
-       with({165, 169, 125, kSeparator, 109})},
+       with({164, 165, 169, 125, kSeparator, 109})},
       {"two polylines",
        [](CQJ3File& p) {
          p.SelectPLine(Layer(p, L"Lines"), 0);

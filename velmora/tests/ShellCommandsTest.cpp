@@ -339,7 +339,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   // Commands with a handler that stay disabled without data the states do not hold. Each is run
   // with its data elsewhere: the exports in QJ3DocDataExportsTest, the triangle, plane and grid
   // edits in QJ3DocSurfaceCommandsTest, join and unclose in QJ3DocAlignmentLineworkTest, undo and
-  // redo in QJ3DocTest.
+  // redo in QJ3DocTest, new polyline and polylines from alignments in QJ3PlanViewPolylinesTest and
+  // QJ3DocPolylineDialogsTest.
   const std::map<UINT, const char*> needsData = {
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
@@ -347,6 +348,10 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POINTS_EXPORT_PT3, "points in the main selection set"},
       {ID_POINTS_EXPORT_DWG, "selected points"},
       {ID_ALIGNMENT_EXPORT_RD3, "an alignment with a centreline"},
+      {ID_POLYLINE_FROM_CENTERLINE, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_VISIBLE_CENTERLINES, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_ALIGNMENT_FEATURES, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_VISIBLE_FEATURES, "an alignment with a centreline"},
       {ID_PLANE_EXPORT_PL3, "a current plane"},
       {ID_PLANE_BEST_FIT, "selected points for a best fit"},
       {ID_GRID_EXPORT_GD3, "a current grid"},

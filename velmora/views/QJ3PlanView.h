@@ -538,6 +538,8 @@ private:
   // (polylines) The new polyline dialog on the drawn polygon, when it has two vertices or more
   // and no point is selected, else on the selected points in selection order.
   void NewPolyline(CQJ3File& project);
+  // An offset copy of the one selected polyline, the copy then selected alone.
+  void OffsetPolyline(CQJ3File& project);
   bool RunPolylineItem(UINT id, CQJ3File& project);
   bool RunSurfaceItem(UINT id, CQJ3File& project);
   void EditPoint(CQJ3File& project, bool add);

@@ -2,8 +2,7 @@
 // kind and the surfaces under the cursor; its items (101-170) are carried out in OnCmdMsg.
 //
 // Items whose dialog or view does not exist yet are not offered: 107 (point labels), 114 (change
-// layer), 118-123 (3D simulation), 164 (offset polyline), 167 (triangles of a region) and 170
-// (region from a polygon).
+// layer), 118-123 (3D simulation), 167 (triangles of a region) and 170 (region from a polygon).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/ColorDlg.h"
@@ -14,6 +13,8 @@
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/commands/LineworkCommands.h"
+#include "velmora/dialogs/LineOffsetsDlg.h"
+#include "velmora/resources/PolylineDialogsResource.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -43,6 +44,7 @@ enum : UINT {
   kFirstAlignment = 135,
   kFirstPlane = 145,
   kFirstGrid = 155,
+  kOffset = 164,
   kExplode = 165,
   kJoin = 166,
   kClose = 168,
@@ -147,6 +149,8 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
     const std::uint16_t layer = s->plineLayers[0], pline = s->plines[0];
     const std::uint16_t vertices = project.PLineVCount(layer, pline);
     const bool closed = project.PLineClosed(layer, pline) != 0;
+    if (vertices > 1)
+      AddItem(menu, kOffset, IDS_PV_MENU_OFFSET_POLYLINE);
     if (vertices > 2)
       AddItem(menu, kExplode, IDS_PV_MENU_EXPLODE_POLYLINE);
     if (vertices > 2 && !closed)
@@ -384,8 +388,12 @@ void CQJ3PlanView::SelectAllOnLayers(CQJ3File& project)
 
 bool CQJ3PlanView::RunPolylineItem(UINT id, CQJ3File& project)
 {
-  if (id != kExplode && id != kJoin && id != kClose && id != kUnclose)
+  if (id != kExplode && id != kJoin && id != kClose && id != kUnclose && id != kOffset)
     return false;
+  if (id == kOffset) {
+    OffsetPolyline(project);
+    return true;
+  }
   CWaitCursor wait;
   if (id == kJoin) {
     JoinPolylines(project);

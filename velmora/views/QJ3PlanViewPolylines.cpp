@@ -1,10 +1,13 @@
 // The project plan view's polyline commands that open a dialog: a new polyline from the drawn
-// polygon or the selected points.
+// polygon or the selected points, and an offset copy of the selected polyline.
 #include "velmora/views/QJ3PlanView.h"
 
+#include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/commands/LineworkCommands.h"
 #include "velmora/dialogs/FeatureLineDlg.h"
+#include "velmora/dialogs/LineOffsetsDlg.h"
 #include "velmora/resources/PolylineDialogsResource.h"
 
 void CQJ3PlanView::OnNewPolyline()
@@ -44,4 +47,18 @@ void CQJ3PlanView::NewPolyline(CQJ3File& project)
   m_polygonPoints.clear();
   m_polygonClosed = FALSE;
   NotifyAndRecord(0, IDS_UNDO_POLYLINE, IDS_REDO_POLYLINE);
+}
+
+void CQJ3PlanView::OffsetPolyline(CQJ3File& project)
+{
+  // The menu offers it with exactly one selected polyline; the selection may have gone since.
+  if (project.TotalNumberSelectedPLines() != 1)
+    return;
+  CLineOffsetsDlg dialog(m_units);
+  if (dialog.DoModal() != IDOK)
+    return;
+  CWaitCursor wait;
+  if (velmora::commands::OffsetSelectedPolyline(project, dialog.m_horizontal.m_value,
+                                                dialog.m_vertical.m_value))
+    NotifyAndRecord(0, IDS_UNDO_OFFSET_POLYLINE, IDS_REDO_OFFSET_POLYLINE);
 }
