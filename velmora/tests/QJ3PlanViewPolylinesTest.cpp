@@ -130,3 +130,27 @@ TEST_F(QJ3PlanViewPolylines, SelectedPointsBecomeAPolylineWithTheirOwnElevations
   EXPECT_EQ(project.PLineNEZ(layer, made, 1).elev, 4.0);
   EXPECT_EQ(UndoText(view), L"&Undo polyline\tCtrl+Z");
 }
+
+// The context menu's "Offset polyline...": offsets of 0 and 0 are taken, the copy lies on the
+// source and is the one selected, as one undo step.
+TEST_F(QJ3PlanViewPolylines, OffsetItemCopiesTheSelectedPolyline)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& project = Project(view);
+  const std::uint16_t lines = Layer(project, L"Lines");
+  project.SelectPLine(lines, 0);
+  constexpr UINT kOffsetItem = 164;
+  ASSERT_TRUE(Through(view, kOffsetItem, {[] { PressItem(IDOK); }}));
+  ASSERT_EQ(project.NumberOfPLines(lines, 1), 3);
+  ASSERT_EQ(project.PLineVCount(lines, 2), 3);
+  for (std::uint16_t v = 0; v < 3; ++v) {
+    // The copy's corners are worked out again by the offset: equal to rounding.
+    EXPECT_NEAR(project.PLineNEZ(lines, 2, v).north, project.PLineNEZ(lines, 0, v).north, 1e-5) << v;
+    EXPECT_NEAR(project.PLineNEZ(lines, 2, v).east, project.PLineNEZ(lines, 0, v).east, 1e-5) << v;
+  }
+  const CQJ3SelectionSet& selected = *project.Selection(qjfile_MainSelection);
+  ASSERT_EQ(selected.plines.GetSize(), 1);
+  EXPECT_EQ(selected.plines[0], 2);
+  EXPECT_EQ(UndoText(view), L"&Undo offset polyline\tCtrl+Z");
+}
