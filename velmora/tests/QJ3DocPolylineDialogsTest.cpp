@@ -190,3 +190,45 @@ TEST_F(QJ3DocPolylineDialogs, GeneratedPolylinesGoToTheChosenLayer)
     EXPECT_EQ(P().PLineNEZ(target, 0, v).elev, 0.0) << v;
   EXPECT_EQ(doc->UndoState().text, L"&Undo add linework\tCtrl+Z");
 }
+
+// Each polyline command of the document opens its own dialog, and Cancel there changes nothing
+// and takes no undo step.
+TEST_F(QJ3DocPolylineDialogs, EachCommandOpensItsDialog)
+{
+  AddPolyline(P(), layer, {{0, 0, 0, 0}, {10, 0, 0, 0}});
+  auto* road = new CGeoRoad();
+  road->SetName(CString(L"Road"));
+  P().ConvertPolylineToRoad(layer, 0, road, 15.24);
+  P().AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  P().SetCurrentAlignmentIndex(0);
+  P().SelectPLine(layer, 0);
+  const struct {
+    UINT id;
+    const wchar_t* caption;
+  } commands[] = {
+      {ID_CONVERT_POLYLINES_TO_POINTS, L"Convert polyline(s) to points"},
+      {ID_CONVERT_POLYLINES_TO_ALIGNMENT, L"Convert polyline(s) to alignment"},
+      {ID_OFFSET_POLYLINE, L"Offsets"},
+      {ID_POLYLINE_FROM_CENTERLINE, L"Generate polyline(s)"},
+      {ID_POLYLINES_FROM_VISIBLE_CENTERLINES, L"Generate polyline(s)"},
+      {ID_POLYLINES_FROM_ALIGNMENT_FEATURES, L"Generate polyline(s)"},
+      {ID_POLYLINES_FROM_VISIBLE_FEATURES, L"Generate polyline(s)"},
+  };
+  for (const auto& c : commands) {
+    ASSERT_TRUE(doc->Enabled(c.id)) << c.id;
+    std::wstring caption;
+    ASSERT_TRUE(Run(c.id, {[&] {
+                      wchar_t text[128] = {};
+                      ::GetWindowTextW(::GetActiveWindow(), text, 128);
+                      caption = text;
+                      PressItem(IDCANCEL);
+                    }}))
+        << c.id;
+    EXPECT_EQ(caption, c.caption) << c.id;
+  }
+  EXPECT_EQ(P().NumberOfPLines(layer, 1), 1);
+  EXPECT_EQ(P().NumberOfPoints(layer, 0), 0u);
+  EXPECT_EQ(P().NumberOfAlignments(), 1);
+  EXPECT_FALSE(doc->UndoState().enabled);
+  EXPECT_TRUE(Messages().empty());
+}
