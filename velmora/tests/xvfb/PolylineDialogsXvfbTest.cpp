@@ -183,10 +183,11 @@ TEST_F(PolylineDialogsOnX, EachPolylineDialogFromItsMenuMakesItsWorkOnOk)
   ASSERT_GT(Settled().width, 0);
 
   Linework("Up Up Up Up"); // Select all linework
-  ThroughDialog("alt+l", "Down Down", "Haul", "Return");
-  ThroughDialog("alt+l", "Down Down Down Down", "3", "Return");
-  // Alignment: the two tables, the reversal, then the Generate poyline(s) menu's first item.
-  ThroughDialog("alt+a", "Down Down Down Down Right Down", "", "Return");
+  // Above the select-all item: "Convert polyline(s) to alignment..." and "Offset polyline...".
+  ThroughDialog("alt+l", "Up Up Up Up Up Up", "Haul", "Return");
+  ThroughDialog("alt+l", "Up Up Up Up Up", "3", "Return");
+  // Alignment: the Generate poyline(s) menu, above the last item, and its first item.
+  ThroughDialog("alt+a", "Up Up Right Down", "", "Return");
   Choose("alt+o", "Down Down");                  // Points > Select all points
   ThroughDialog("alt+l", "Up Up", "", "Return"); // New polyline...
 
