@@ -45,11 +45,23 @@ bool WriteKerbProject(const fs::path& file)
 
 class PolylineDialogsOnX : public xvfbprogram::ProgramOnX {
 protected:
-  std::unique_ptr<testsupport::ChildProcess> StartOn(const fs::path& file)
+  // Writes the kerb project to `file` and starts the program on it, up and drawn.
+  void StartOnKerb(const fs::path& file, std::unique_ptr<testsupport::ChildProcess>& program)
   {
-    return std::make_unique<testsupport::ChildProcess>(
+    ASSERT_TRUE(WriteKerbProject(file));
+    program = std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{m_folder.Program().string(), file.string()},
         m_folder.Environment(m_display));
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(WaitForWindow(program.get()));
+    ASSERT_GT(Settled().width, 0);
+  }
+  // File > Exit, and the program's clean end.
+  void ExitProgram(testsupport::ChildProcess& program)
+  {
+    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
+    Keys("x");
+    EXPECT_EQ(program.Wait(60s), 0);
   }
   // Opens a menu with its Alt key, pressed again until the screen shows it.
   bool OpenMenu(const std::string& key)
@@ -133,11 +145,8 @@ protected:
 TEST_F(PolylineDialogsOnX, ConvertsThePolylineToPointsEveryFiveMetresAndCtrlZTakesThemBack)
 {
   const fs::path file = m_work / "kerb.qj3";
-  ASSERT_TRUE(WriteKerbProject(file));
-  auto program = StartOn(file);
-  ASSERT_TRUE(program->Started());
-  ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Settled().width, 0);
+  std::unique_ptr<testsupport::ChildProcess> program;
+  ASSERT_NO_FATAL_FAILURE(StartOnKerb(file, program));
 
   // "Select all linework" is the fourth item from the menu's end.
   Linework("Up Up Up Up");
@@ -163,9 +172,7 @@ TEST_F(PolylineDialogsOnX, ConvertsThePolylineToPointsEveryFiveMetresAndCtrlZTak
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   EXPECT_EQ(Points(*saved).size(), 3u) << "Ctrl+Z did not take the second conversion's points back";
 
-  ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
-  Keys("x");
-  EXPECT_EQ(program->Wait(60s), 0);
+  ExitProgram(*program);
 }
 
 // The other polyline commands from their menus, each dialog confirmed with OK: Linework >
@@ -176,11 +183,8 @@ TEST_F(PolylineDialogsOnX, ConvertsThePolylineToPointsEveryFiveMetresAndCtrlZTak
 TEST_F(PolylineDialogsOnX, EachPolylineDialogFromItsMenuMakesItsWorkOnOk)
 {
   const fs::path file = m_work / "kerb.qj3";
-  ASSERT_TRUE(WriteKerbProject(file));
-  auto program = StartOn(file);
-  ASSERT_TRUE(program->Started());
-  ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Settled().width, 0);
+  std::unique_ptr<testsupport::ChildProcess> program;
+  ASSERT_NO_FATAL_FAILURE(StartOnKerb(file, program));
 
   Linework("Up Up Up Up"); // Select all linework
   // Above the select-all item: "Convert polyline(s) to alignment..." and "Offset polyline...".
@@ -210,7 +214,5 @@ TEST_F(PolylineDialogsOnX, EachPolylineDialogFromItsMenuMakesItsWorkOnOk)
   EXPECT_NEAR(saved->PLineNEZ(kerb, 3, 0).east, 5004, 1e-9);
   EXPECT_NEAR(saved->PLineNEZ(kerb, 3, 1).elev, 12, 1e-9);
 
-  ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
-  Keys("x");
-  EXPECT_EQ(program->Wait(60s), 0);
+  ExitProgram(*program);
 }
