@@ -292,6 +292,18 @@ protected:
   afx_msg void OnUpdateClosePolyline(CCmdUI* pCmdUI);
   afx_msg void OnUpdateUnclosePolyline(CCmdUI* pCmdUI);
 
+  // ----- Polyline dialog commands (QJ3DocPolylineDialogs.cpp) -----
+  afx_msg void OnConvertPolylinesToPoints();
+  afx_msg void OnConvertPolylinesToAlignment();
+  afx_msg void OnOffsetPolyline();
+  afx_msg void OnPolylineFromCenterline();
+  afx_msg void OnPolylinesFromVisibleCenterlines();
+  afx_msg void OnPolylinesFromAlignmentFeatures();
+  afx_msg void OnPolylinesFromVisibleAlignmentFeatures();
+  afx_msg void OnUpdatePolylinesFromVisibleCenterlines(CCmdUI* pCmdUI);
+  // The four ways of making polylines from alignments share their dialog and undo step.
+  void PolylinesFromAlignments(int which);
+
 public:
   // What the alignment and linework file commands do once their file dialog has given a path.
   // A copy of the current alignment named `title` written to an RD3 file (code in m_nRD3Error).

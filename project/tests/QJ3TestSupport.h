@@ -39,6 +39,15 @@ inline std::uint16_t AddPolyline(CQJ3File& f, std::uint16_t layer, const std::ve
   return p;
 }
 
+// The vertices of a polyline in order.
+inline std::vector<geo_nee> Vertices(CQJ3File& f, std::uint16_t layer, std::uint16_t p)
+{
+  std::vector<geo_nee> out;
+  for (std::uint16_t v = 0; v < f.PLineVCount(layer, p); ++v)
+    out.push_back(f.PLineNEZ(layer, p, v));
+  return out;
+}
+
 // Whether the call raised the framework's invalid-argument exception (which is then freed).
 template <class Fn> bool ThrowsInvalidArgument(Fn fn)
 {

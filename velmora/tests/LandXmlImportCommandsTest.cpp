@@ -8,6 +8,7 @@
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/ImportCommandFixture.h"
+#include "velmora/tests/ScriptedImportReader.h"
 
 #include <gtest/gtest.h>
 

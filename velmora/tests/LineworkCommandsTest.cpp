@@ -20,10 +20,7 @@ class LineworkCommands : public ::testing::Test {
 protected:
   std::vector<geo_nee> Vertices(std::uint16_t layer, std::uint16_t p)
   {
-    std::vector<geo_nee> out;
-    for (std::uint16_t v = 0; v < f.PLineVCount(layer, p); ++v)
-      out.push_back(f.PLineNEZ(layer, p, v));
-    return out;
+    return qj3_test::Vertices(f, layer, p);
   }
   std::vector<std::pair<std::uint16_t, std::uint16_t>> Selected()
   {

@@ -178,11 +178,11 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
          p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
          p.SelectPoint(Layer(p, L"Survey"), 1, qjfile_MainSelection);
        },
-       with({125, kSeparator, 109})},
+       with({113, 125, kSeparator, 109})},
       {"the open polyline", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       with({165, 168, 125, kSeparator, 109})},
+       with({164, 165, 168, 125, kSeparator, 109})},
       {"the closed square", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
-       with({165, 169, 125, kSeparator, 109})},
+       with({164, 165, 169, 125, kSeparator, 109})},
       {"two polylines",
        [](CQJ3File& p) {
          p.SelectPLine(Layer(p, L"Lines"), 0);

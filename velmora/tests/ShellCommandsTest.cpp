@@ -340,7 +340,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   // Commands with a handler that stay disabled without data the states do not hold. Each is run
   // with its data elsewhere: the exports in QJ3DocDataExportsTest, the triangle, plane and grid
   // edits in QJ3DocSurfaceCommandsTest, join and unclose in QJ3DocAlignmentLineworkTest, undo and
-  // redo in QJ3DocTest.
+  // redo in QJ3DocTest, new polyline and polylines from alignments in QJ3PlanViewPolylinesTest and
+  // QJ3DocPolylineDialogsTest.
   const std::map<UINT, const char*> needsData = {
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
@@ -348,6 +349,10 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POINTS_EXPORT_PT3, "points in the main selection set"},
       {ID_POINTS_EXPORT_DWG, "selected points"},
       {ID_ALIGNMENT_EXPORT_RD3, "an alignment with a centreline"},
+      {ID_POLYLINE_FROM_CENTERLINE, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_VISIBLE_CENTERLINES, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_ALIGNMENT_FEATURES, "an alignment with a centreline"},
+      {ID_POLYLINES_FROM_VISIBLE_FEATURES, "an alignment with a centreline"},
       {ID_PLANE_EXPORT_PL3, "a current plane"},
       {ID_PLANE_BEST_FIT, "selected points for a best fit"},
       {ID_GRID_EXPORT_GD3, "a current grid"},
@@ -371,6 +376,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       // own tests (QJ3PlanViewEditTest, QJ3PlanViewGridsTest, QJ3PlanViewLifecycleTest) run them.
       {ID_MENU_DELETE_POINTS, "selected points (the linework's select-all comes after the points')"},
       {ID_MENU_PLANE_BOUNDARY_POLYGON, "a current plane and a closed selection polygon"},
+      {ID_MENU_NEW_POLYLINE, "a drawn polygon or more than one selected point"},
       {ID_MENU_PLANE_BOUNDARY_POLYLINE, "a current plane and a selected closed polyline"},
       {ID_MENU_PLANE_BOUNDARY_REMOVE, "a current plane with a boundary"},
       {ID_GRID_TRIM_OUTSIDE_POLYLINE, "a current grid and a selected closed polyline"},
@@ -400,9 +406,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TOOLS_COORD_CALCULATOR, L"coordinate calculator"},
       {ID_TOOLS_CUSTOM_PROJECTION, L"custom projection"},
       {ID_GRID_SURFACES, L"project editing dialogs"},
-      {ID_MENU_NEW_POLYLINE, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
-      {ID_CONVERT_POLYLINES_TO_POINTS, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
   const std::wstring readme = NotDoneList();

@@ -396,6 +396,8 @@ protected:
   afx_msg void OnUpdateSelectPolygon(CCmdUI* pCmdUI);
   afx_msg void OnDeletePolylines();
   afx_msg void OnUpdateDeletePolylines(CCmdUI* pCmdUI);
+  afx_msg void OnNewPolyline();
+  afx_msg void OnUpdateNewPolyline(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePane(CCmdUI* pCmdUI);
   afx_msg void OnMeasure();
   afx_msg void OnUpdateMeasure(CCmdUI* pCmdUI);
@@ -533,6 +535,11 @@ private:
   void AddSelectionItems(CMenu& menu, const CQJ3File& project);
   void AddSurfaceItems(CMenu& menu, CQJ3File& project);
   bool RunSelectionItem(UINT id, CQJ3File& project);
+  // (polylines) The new polyline dialog on the drawn polygon, when it has two vertices or more
+  // and no point is selected, else on the selected points in selection order.
+  void NewPolyline(CQJ3File& project);
+  // An offset copy of the one selected polyline, the copy then selected alone.
+  void OffsetPolyline(CQJ3File& project);
   bool RunPolylineItem(UINT id, CQJ3File& project);
   bool RunSurfaceItem(UINT id, CQJ3File& project);
   void EditPoint(CQJ3File& project, bool add);

@@ -1,9 +1,8 @@
 // The project plan view's context menu: built for the moment from the selection, the document
 // kind and the surfaces under the cursor; its items (101-170) are carried out in OnCmdMsg.
 //
-// Items whose dialog or view does not exist yet are not offered: 107 (point labels), 113 (new
-// polyline), 114 (change layer), 118-123 (3D simulation), 164 (offset polyline), 167 (triangles
-// of a region) and 170 (region from a polygon).
+// Items whose dialog or view does not exist yet are not offered: 107 (point labels), 118-123 (3D
+// simulation), 167 (triangles of a region) and 170 (region from a polygon).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/ColorDlg.h"
@@ -15,6 +14,8 @@
 #include "velmora/commands/LineworkCommands.h"
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/dialogs/EditPointDlg.h"
+#include "velmora/dialogs/LineOffsetsDlg.h"
+#include "velmora/resources/PolylineDialogsResource.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PointDialogsResource.h"
@@ -38,6 +39,7 @@ enum : UINT {
   kSelectOnLayers = 110,
   kIsolateLayers = 111,
   kDeleteTriangles = 112,
+  kNewPolyline = 113,
   kChangeLayer = 114,
   kEntityColour = 115,
   kRevertColour = 116,
@@ -45,6 +47,7 @@ enum : UINT {
   kFirstAlignment = 135,
   kFirstPlane = 145,
   kFirstGrid = 155,
+  kOffset = 164,
   kExplode = 165,
   kJoin = 166,
   kClose = 168,
@@ -135,8 +138,13 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
                             m_rectCorner2.east - m_rectCorner1.east) < kClickPixels / pixelsPerMetre;
     if (m_cursorMode == planview_Select && !points && !plines && click)
       AddItem(menu, kAddPoint, IDS_PV_MENU_ADD_POINT);
+    if (points > 1)
+      AddItem(menu, kNewPolyline, IDS_PV_MENU_NEW_POLYLINE);
   }
-  if ((qj3 || kind.CompareNoCase(L"LN3") == 0) && plines) {
+  const bool linework = qj3 || kind.CompareNoCase(L"LN3") == 0;
+  if (linework && m_polygonPoints.size() > 1 && !points)
+    AddItem(menu, kNewPolyline, IDS_PV_MENU_NEW_POLYLINE);
+  if (linework && plines) {
     if (plines > 1) {
       AddItem(menu, kJoin, IDS_PV_MENU_JOIN_POLYLINES);
       return;
@@ -145,6 +153,8 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
     const std::uint16_t layer = s->plineLayers[0], pline = s->plines[0];
     const std::uint16_t vertices = project.PLineVCount(layer, pline);
     const bool closed = project.PLineClosed(layer, pline) != 0;
+    if (vertices > 1)
+      AddItem(menu, kOffset, IDS_PV_MENU_OFFSET_POLYLINE);
     if (vertices > 2)
       AddItem(menu, kExplode, IDS_PV_MENU_EXPLODE_POLYLINE);
     if (vertices > 2 && !closed)
@@ -269,6 +279,9 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
     return true;
   case kSelectOnLayers:
     SelectAllOnLayers(project);
+    return true;
+  case kNewPolyline:
+    NewPolyline(project);
     return true;
   case kDeleteTriangles:
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
@@ -396,8 +409,12 @@ void CQJ3PlanView::SelectAllOnLayers(CQJ3File& project)
 
 bool CQJ3PlanView::RunPolylineItem(UINT id, CQJ3File& project)
 {
-  if (id != kExplode && id != kJoin && id != kClose && id != kUnclose)
+  if (id != kExplode && id != kJoin && id != kClose && id != kUnclose && id != kOffset)
     return false;
+  if (id == kOffset) {
+    OffsetPolyline(project);
+    return true;
+  }
   CWaitCursor wait;
   if (id == kJoin) {
     JoinPolylines(project);
