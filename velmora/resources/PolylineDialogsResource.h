@@ -3,6 +3,7 @@
 #pragma once
 
 // Shared texts.
+// Defined with its text by the point dialogs resources (the same message).
 #define IDS_NULL_VALUE_NOT_ALLOWED 385
 #define IDS_UNDO_POLYLINE 838
 #define IDS_REDO_POLYLINE 839
