@@ -367,7 +367,7 @@ protected:
   int AddPoint(double north, double east, double elevation, bool selected)
   {
     CQJ3File& project = *doc->Project();
-    const int index = qj3_test::AddGridPoint(project, layer, north, east, elevation);
+    qj3_test::AddGridPoint(project, layer, north, east, elevation);
     if (selected)
       project.SelectPoint(layer, project.NumberOfPoints(layer, 1) - 1, qjfile_MainSelection);
     return project.NumberOfPoints(layer, 1) - 1;

@@ -68,8 +68,8 @@ protected:
     const std::uint32_t face =
         std::max_element(counts.begin(), counts.end(), [](auto& x, auto& y) { return x.second < y.second; })->first;
     Box box;
-    for (std::uint32_t y = 0; y < a.height; ++y)
-      for (std::uint32_t x = 0; x < a.width; ++x) {
+    for (int y = 0; y < static_cast<int>(a.height); ++y)
+      for (int x = 0; x < static_cast<int>(a.width); ++x) {
         const std::size_t i = std::size_t(y) * a.width + x;
         if (a.pixels[i] != b.pixels[i] && b.pixels[i] == face) {
           box.left = std::min(box.left, int(x)), box.right = std::max(box.right, int(x));
@@ -159,8 +159,9 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
   for (const auto& c : commands) {
     SCOPED_TRACE(std::to_string(c.id) + " " + c.caption);
     // Points > "Select all points" or Linework > "Select all linework" (which drops the points).
-    if (c.select)
+    if (c.select) {
       ASSERT_TRUE(Choose(c.menu, c.select)) << "the menu did not open";
+    }
     xgrab::Picture before;
     const Box box = Open(c.menu, c.walk, before);
     if (box.Width() == 0)
