@@ -16,7 +16,7 @@ using mastless_cal::Text;
 constexpr UINT kBladeAlignmentTitle = 14339; // "Blade Sensor Alignment"
 constexpr UINT kBladeAlignmentText = 13820;
 constexpr UINT kBladeAlignmentSecond = 13821;
-constexpr UINT kSlopeCaption = 13994; // "Slope"
+constexpr UINT kSlopeCaption = 13994;       // "Slope"
 constexpr UINT kBodyAlignmentTitle = 14369; // "Body Sensor Alignment"
 constexpr UINT kBodyAlignmentText = 13816;
 constexpr UINT kBodyAlignmentSecond = 13817; // "Distance to Surface"
@@ -30,6 +30,13 @@ constexpr UINT kFrameBodyText = 14520;
 // 14473 and 14900 hold other texts in the library's string table.
 constexpr const wchar_t* kFrameTitle = L"Frame Sensor Alignment";
 constexpr const wchar_t* kFrameCaption = L"Frame mainfall slope";
+// The pages' pictures (bitmaps): the heading each heading page aligns, the frame's slope, the
+// frame beside the body.
+constexpr UINT kBladeHeadingPicture = 14965;
+constexpr UINT kBodyHeadingPicture = 14966;
+constexpr UINT kFrameHeadingPicture = 14967;
+constexpr UINT kFrameSlopePicture = 14968;
+constexpr UINT kFrameBodyPicture = 14969;
 
 } // namespace
 
@@ -38,7 +45,7 @@ bool AddBladeAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalib
   auto page = std::make_unique<CMastlessHeadingCalibrationDlg>(
       dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kBlade, dialog.m_pBladeCrossSlopeSensor,
       sheet.m_dReferenceHeadingOffset, Text(kBladeAlignmentTitle), Text(kBladeAlignmentText),
-      Text(kBladeAlignmentSecond), Text(kSlopeCaption), 0, 0, true);
+      Text(kBladeAlignmentSecond), Text(kSlopeCaption), kBladeHeadingPicture, 0, true);
   page->m_bSquareBladeConfirmation = true;
   sheet.AddOwnedPage(std::move(page));
   return true;
@@ -51,12 +58,12 @@ bool AddBodyAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibr
   int index = 0;
   if (frame)
     sheet.AddOwnedPage(std::make_unique<CMastlessFrameCalibrationDlg>(
-        dialog.m_pFrameSensor, kFrameTitle, Text(kFrameCalibrationText), Text(kFrameCalibrationSecond), kFrameCaption,
-        0, index++, false));
+        dialog.m_pFrameSensor, kFrameTitle, Text(kFrameCalibrationText), Text(kFrameCalibrationSecond),
+        kFrameCaption, kFrameSlopePicture, index++, false));
   sheet.AddOwnedPage(std::make_unique<CMastlessHeadingCalibrationDlg>(
       dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kBody, dialog.m_pBodySensor1, reference,
-      Text(kBodyAlignmentTitle), Text(kBodyAlignmentText), Text(kBodyAlignmentSecond), Text(kSlopeCaption), 0, index++,
-      !frame));
+      Text(kBodyAlignmentTitle), Text(kBodyAlignmentText), Text(kBodyAlignmentSecond), Text(kSlopeCaption),
+      kBodyHeadingPicture, index++, !frame));
   if (!frame)
     return true;
   // Blade type 2 aligns the frame heading without the receiver and the frame sensor: its page
@@ -65,14 +72,14 @@ bool AddBodyAlignmentKindPages(CMastlessCalibrationWizard& sheet, CYalbrinCalibr
   sheet.AddOwnedPage(std::make_unique<CMastlessHeadingCalibrationDlg>(
       type2 ? nullptr : dialog.m_pGPS, CMastlessHeadingCalibrationDlg::kFrame,
       type2 ? nullptr : dialog.m_pFrameSensor, reference, kFrameTitle,
-      Text(type2 ? kFrameHeadingTextType2 : kFrameHeadingText), Text(kFrameHeadingSecond), kFrameCaption, 0, index++,
-      false));
+      Text(type2 ? kFrameHeadingTextType2 : kFrameHeadingText), Text(kFrameHeadingSecond), kFrameCaption,
+      kFrameHeadingPicture, index++, false));
   sheet.AddOwnedPage(std::make_unique<CMastlessFrameAlignmentDlg>(
-      dialog.m_pBladeCrossSlopeSensor, dialog.m_pBladeMainfallSensor, dialog.m_pBodySensor1, dialog.m_pBodySensor2,
-      kFrameTitle, Text(kFrameAlignmentText), index++, false));
+      dialog.m_pBladeCrossSlopeSensor, dialog.m_pBladeMainfallSensor, dialog.m_pBodySensor1,
+      dialog.m_pBodySensor2, kFrameTitle, Text(kFrameAlignmentText), index++, false));
   sheet.AddOwnedPage(std::make_unique<CMastlessFrameBodyCalibrationDlg>(
-      dialog.m_pGPS, dialog.m_pFrameSensor, reference, kFrameTitle, Text(kFrameBodyText), Text(kFrameBodyText),
-      kFrameCaption, 0, index++, true));
+      dialog.m_pGPS, dialog.m_pFrameSensor, reference, kFrameTitle, Text(kFrameBodyText),
+      Text(kFrameBodyText), kFrameCaption, kFrameBodyPicture, index++, true));
   return true;
 }
 
@@ -153,7 +160,8 @@ CYalbrinCalibrationDlg::SheetResult RunMastlessCalibrationSheet(CYalbrinCalibrat
   return CYalbrinCalibrationDlg::SheetResult::Finished;
 }
 
-CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset, MastlessSheetPreparation prepare)
+CYalbrinCalibrationDlg::SheetRunner MastlessCalibrationRunner(double headingOffset,
+                                                              MastlessSheetPreparation prepare)
 {
   return [headingOffset, prepare = std::move(prepare)](CYalbrinCalibrationDlg& dialog, int kind) {
     return RunMastlessCalibrationSheet(dialog, kind, headingOffset, prepare);

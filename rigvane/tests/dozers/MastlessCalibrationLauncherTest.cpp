@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -299,6 +300,89 @@ TEST_F(MastlessLauncherTest, ACancelledSheetMarksNothing)
   EXPECT_EQ(question, L"Cancel?");
   EXPECT_EQ(d.m_calibrationTimes[1], 0);
   EXPECT_NE(gps.VAVOCalibrationState(), 2);
+}
+
+} // namespace mastless_launcher_test
+
+namespace mastless_launcher_test {
+
+// Every kind's sheet as the dialog builds it: each calibration page draws its own picture at
+// the picture place (something other than the page's background, and no pure blue, which is
+// transparent); the frame alignment page and the completed pitch page draw none. The blade wear
+// pages of the slope sheet are not calibration pages and are passed over.
+TEST_F(MastlessLauncherTest, EachKindsPagesShowTheirPictures)
+{
+  using Adder = bool (*)(CMastlessCalibrationWizard&, Dlg&);
+  constexpr int kOther = -1;
+  struct Case {
+    int kind;
+    bool threeIMU;
+    Adder add;
+    std::vector<int> pictures; // per page: has a picture (1), none (0), not a calibration page
+  };
+  const Case cases[] = {
+      {1, false, AddSlopeKindPages, {1, kOther, kOther, 1}},
+      {2, false, AddBladeAlignmentKindPages, {1}},
+      {3, false, AddRotationKindPages, {1, 1, 1}},
+      {4, false, AddPitchKindPages, {1, 1, 1, 0}},
+      {5, false, AddBodyAlignmentKindPages, {1}},
+      {5, true, AddBodyAlignmentKindPages, {1, 1, 1, 0, 1}},
+  };
+  CGPS& gps = Receiver();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.threeIMU ? " with a frame sensor" : ""));
+    CloseSheet();
+    Dlg& d = Open(c.threeIMU, &gps);
+    NewSheet(c.kind);
+    ASSERT_TRUE(c.add(*sheet, d));
+    ASSERT_EQ(sheet->PageTotal(), static_cast<int>(c.pictures.size()));
+    Show();
+    std::vector<UINT> seen;
+    for (int i = 0; i < sheet->PageTotal(); ++i) {
+      SCOPED_TRACE(testing::Message() << "page " << i);
+      auto* page = dynamic_cast<CMastlessCalibrationPage*>(sheet->OwnedPage(i));
+      if (c.pictures[i] == kOther) {
+        EXPECT_EQ(page, nullptr);
+        continue;
+      }
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(sheet->SetActivePage(i));
+      dlgtest::Pump();
+      ASSERT_NE(page->m_hWnd, nullptr);
+      if (c.pictures[i] == 0) {
+        EXPECT_EQ(page->BitmapId(), 0u);
+        EXPECT_FALSE(page->PictureLoaded());
+        continue;
+      }
+      ASSERT_TRUE(page->PictureLoaded()) << "bitmap " << page->BitmapId();
+      seen.push_back(page->BitmapId());
+      ::InvalidateRect(page->m_hWnd, nullptr, TRUE);
+      ::UpdateWindow(page->m_hWnd);
+      dlgtest::Pump();
+      const RECT& picture = page->PictureRect();
+      ASSERT_GT(picture.right - picture.left, 0);
+      ASSERT_GT(picture.bottom - picture.top, 0);
+      HDC dc = ::GetDC(page->m_hWnd);
+      const COLORREF background = ::GetPixel(dc, picture.left - 1, picture.top);
+      // Every other pixel each way is enough to see a drawing.
+      int drawn = 0, blue = 0;
+      for (int y = picture.top; y < picture.bottom; y += 2)
+        for (int x = picture.left; x < picture.right; x += 2) {
+          const COLORREF colour = ::GetPixel(dc, x, y);
+          drawn += colour != background;
+          blue += colour == RGB(0, 0, 255);
+        }
+      ::ReleaseDC(page->m_hWnd, dc);
+      EXPECT_GT(drawn, 100);
+      EXPECT_EQ(blue, 0);
+    }
+    // Pages of one sheet that measure different things show different pictures, but the
+    // pitch sheet's three distance pages share one.
+    std::vector<UINT> distinct = seen;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), c.kind == 4 ? 1u : seen.size());
+  }
 }
 
 } // namespace mastless_launcher_test
