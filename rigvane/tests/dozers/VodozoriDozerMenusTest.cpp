@@ -589,11 +589,26 @@ TEST_F(VodozoriShortcutsTest, TheSettingsChangeBesideTheEventThreadsReceiverPass
   ASSERT_NE(load, nullptr);
   constexpr int kPasses = 60;
   constexpr int kRounds = 40;
+  // Each pass runs once the receiver holds that pass's report, so every pass sees changed body
+  // data however slowly the report travels.
+  std::atomic<bool> reported{true};
   std::thread passes([&] {
     gnsstest::SimMachineInfo info;
     for (int i = 0; i < kPasses; ++i) {
       info.ShoeWidth = 0.5 + 0.001 * i;
+      // Stored too, so that the simulator's own epochs carry the same report.
+      sim->SetMachineInfo(info);
       sim->Send(gnsstest::MachineInfoMessage(info));
+      const bool arrived = testsupport::WaitForQuickly(
+          [&] {
+            geo_vector il{}, ir{}, sl{}, sr{};
+            double g0 = 0, g1 = 0, g2 = 0, g3 = 0, shoe = 0;
+            gps->GetVodozoriBodyData(il, ir, sl, sr, g0, g1, g2, g3, shoe);
+            return std::fabs(shoe - info.ShoeWidth) < 1e-6;
+          },
+          gnsstest::kPatience);
+      if (!arrived)
+        reported = false;
       dozer->ReceiverPass();
     }
   });
@@ -606,6 +621,7 @@ TEST_F(VodozoriShortcutsTest, TheSettingsChangeBesideTheEventThreadsReceiverPass
     EXPECT_TRUE(End(Item::kWearItem, IDCANCEL));
   }
   passes.join();
+  EXPECT_TRUE(reported.load()) << "a report did not reach the receiver";
   EXPECT_EQ(dozer->CuttingMode(), kRounds % 4);
   EXPECT_EQ(dozer->BladeLoad(), (1 + kRounds) % 3);
   EXPECT_EQ(dozer->DiggingMode(), kRounds % 2 == 0);
