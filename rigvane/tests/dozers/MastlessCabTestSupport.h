@@ -60,7 +60,7 @@ public:
 // A shortcut button that keeps the names of the pictures it was given.
 class PictureButton : public VU21BitmapButton {
 public:
-  PictureButton() : VU21BitmapButton(nullptr, m_rect) {}
+  PictureButton() : VU21BitmapButton(nullptr, Place()) {}
   void Update(LPCWSTR up, LPCWSTR down, BOOL redraw) override
   {
     shown.emplace_back(up ? up : L"");
@@ -72,7 +72,12 @@ public:
   std::vector<std::wstring> shownDown;
 
 private:
-  CRect m_rect{0, 0, 48, 48};
+  // The button's place, made before the base that reads it (a member would not be yet).
+  static CRect& Place()
+  {
+    static CRect place{0, 0, 48, 48};
+    return place;
+  }
 };
 
 // The mastless dozer with its cab members reachable.
