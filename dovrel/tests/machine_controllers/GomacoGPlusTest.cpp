@@ -918,7 +918,10 @@ TEST_F(GomacoGPlusTest, ThreeThreadsNeverSeeATornFrame)
     }
   });
   // The machine thread: the left front word flips between its two limits every cycle.
-  for (int cycle = 0; cycle < 100000 && CountsOf(gplus_).received[4] < kFrames; ++cycle) {
+  // Until the box's frames are all in and an elevation frame has gone: on a loaded machine the
+  // box thread may deliver all its frames before this loop ran a cycle.
+  for (int cycle = 0; cycle < 100000 && (CountsOf(gplus_).received[4] < kFrames || CountsOf(gplus_).elevation == 0);
+       ++cycle) {
     clock_.Advance(100);
     gplus_.SetImplementElevation(At(3), cycle % 2 ? 1.0 : -1.0, false);
     gplus_.SendElevationData();

@@ -164,7 +164,9 @@ void ThreeThreadsNeverSeeATornFrame(TestController<Controller>& controller, Bus<
       }
     }
   });
-  for (int cycle = 0; cycle < 100000 && counts(controller)[6] < kFrames; ++cycle) {
+  // Until the outside frames are all in and this thread has sent at least once: on a loaded
+  // machine the outside thread may deliver all its frames before this loop ran a cycle.
+  for (int cycle = 0; cycle < 100000 && (counts(controller)[6] < kFrames || counts(controller)[0] == 0); ++cycle) {
     controller.SetImplementElevation(IMPLEMENT_CONTROL_LEFT, cycle % 2 ? 1.0 : -1.0, false);
     controller.SendElevationData();
     controller.SetRamPrismDistances(0.01 * (cycle % 100), 1.0);

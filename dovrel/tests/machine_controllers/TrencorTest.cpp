@@ -656,7 +656,14 @@ TEST_F(TrencorBusTest, ThreeThreadsNeverSeeATornFrame)
       trencor_.SetSteeringMultiplier(2000.0);
     }
   });
-  for (int cycle = 0; cycle < 100000 && StatusCount() < kFrames; ++cycle) {
+  // Until the trencher's frames are all in and an elevation packet has gone: on a loaded machine
+  // the trencher thread may deliver all its frames before this loop ran a cycle.
+  const auto elevationSent = [&] {
+    int elevation = 0, steering = 0;
+    trencor_.GetPacketCounts(elevation, steering);
+    return elevation > 0;
+  };
+  for (int cycle = 0; cycle < 100000 && (StatusCount() < kFrames || !elevationSent()); ++cycle) {
     clock_.Advance(100);
     trencor_.SetImplementElevation(At(2), cycle % 2 ? 0.01 : -0.01, false);
     trencor_.SetCrossTrackError(Steer(4), 0.001 * (cycle % 10));
