@@ -130,7 +130,8 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
   auto program = StartOn(site);
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Settled().width, 0);
+  // The plan view fully drawn before the first picture a dialog is told from.
+  ASSERT_GT(Steady().width, 0);
 
   // Each command's dialog, known by the width its template gives on this screen (dialog units
   // of the dialog font: 150 the translation and the point dialogs, 171 the feet/metres

@@ -113,6 +113,29 @@ protected:
   {
     return ScreenOnce([](const xgrab::Picture&) { return true; });
   }
+  // The screen once it has not changed for `span` (a program still drawing its first view on a
+  // slow run pauses longer between two presents than the two grabs of Settled); empty when it
+  // never holds that long within `timeout`.
+  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(1500),
+                        std::chrono::milliseconds timeout = std::chrono::seconds(120))
+  {
+    xgrab::Picture last;
+    auto since = std::chrono::steady_clock::now();
+    xgrab::Picture steady;
+    testsupport::WaitFor(
+        [&] {
+          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          const auto at = std::chrono::steady_clock::now();
+          if (now.width == 0 || now.pixels != last.pixels)
+            since = at;
+          else if (at - since >= span)
+            steady = now;
+          last = std::move(now);
+          return steady.width > 0;
+        },
+        timeout, kLook);
+    return steady;
+  }
   static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)
   {
     if (a.width != b.width || a.height != b.height || a.width == 0)
