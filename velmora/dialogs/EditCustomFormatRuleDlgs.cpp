@@ -313,7 +313,11 @@ void CEditCustomFormatExportRuleDlg::OnOK()
       Put32(format.NthExportRule(m_index), 4, number);
     }
   } else if (type == party3_RuleHeaderLine || type == party3_RuleFooterLine) {
-    const std::vector<unsigned char> block = LineBlock(m_line.Value());
+    // The edit's data exchange keeps fewer characters than a line holds: the line is read from
+    // the edit itself.
+    CString line;
+    m_line.GetWindowText(line);
+    const std::vector<unsigned char> block = LineBlock(line.Left(CustomFormatEntry::kLineLength).GetString());
     if (m_index < 0)
       format.AddExportRule(static_cast<WORD>(type), block.data());
     else

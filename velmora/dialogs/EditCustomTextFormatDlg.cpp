@@ -228,6 +228,8 @@ void CEditCustomTextFormatDlg::EditEntry(int tab, int n)
   switch (tab) {
   case kLineItems: {
     CEditCustomFormatLineItemDlg dlg(m_pFormat, n, this);
+    if (m_pItemDefaults)
+      dlg.m_pDefaults = m_pItemDefaults;
     dlg.DoModal();
     break;
   }

@@ -11,6 +11,7 @@
 
 class C3rdPartyFormat;
 class CQuantityUnits;
+class TextFileFormat;
 
 class CEditCustomTextFormatDlg : public CDialog {
 public:
@@ -33,6 +34,8 @@ public:
 
   C3rdPartyFormat* m_pFormat;
   CQuantityUnits* m_pUnits = nullptr;
+  // The defaults of new line items handed to the line-item dialog; null: the application's.
+  TextFileFormat* m_pItemDefaults = nullptr;
 
   CNameEdit m_name;
   CNameEdit m_extension;
