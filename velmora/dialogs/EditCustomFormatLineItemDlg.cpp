@@ -151,6 +151,15 @@ BOOL CEditCustomFormatLineItemDlg::OnInitDialog()
   }
   CDialog::OnInitDialog();
   FillChoices(m_type, kTypes, type);
+  if (ChosenValue(m_type, -1) != type) {
+    // A type this dialog does not make (a file from elsewhere) gets an entry of its own, so that
+    // OK keeps it rather than turning the item into the first type of the list.
+    CString other;
+    other.Format(velmora::ResourceString(IDS_TF_OTHER_ITEM).GetString(), type);
+    const int at = m_type.AddString(other);
+    m_type.SetItemData(at, static_cast<DWORD_PTR>(type));
+    m_type.SetCurSel(at);
+  }
   FillChoices(m_append, kDelimiters, delimiter);
   FillChoices(m_justified, kJustifications, justification);
   m_fixedWidth.SetCheck(fixed ? BST_CHECKED : BST_UNCHECKED);

@@ -384,6 +384,50 @@ TEST_F(CustomTextFormatDlgs, CancelKeepsNameAndExtensionButNotTheItemDialogsWork
   EXPECT_EQ(format.NthNEZLineItemType(0), party3_ItemLayer);
 }
 
+TEST_F(CustomTextFormatDlgs, EditAndADoubleClickOpenTheTabsDialogOnTheSelectedLine)
+{
+  C3rdPartyFormat format;
+  format.SetName(L"Nez");
+  format.SetExtension(L"txt");
+  AddNez(format);
+  const unsigned char count[4] = {4, 0, 0, 0};
+  format.AddImportRule(party3_RuleSkipHeaderLines, count);
+  CEditCustomTextFormatDlg dialog(&format);
+  dialog.m_pItemDefaults = &defaults;
+  std::vector<std::wstring> captions;
+  std::wstring itemType, precision, lines;
+  bool editedWithoutSelection = false;
+  const INT_PTR result = RunModal(
+      dialog, {[] { ClickLine(IDC_TF_LINE_ITEMS, 2, true); },
+               [&] {
+                 captions.push_back(Caption());
+                 itemType = ListLines(IDC_TF_ITEM_TYPE).at(std::size_t(Selection(IDC_TF_ITEM_TYPE, CB_GETCURSEL)));
+                 precision = Text(IDC_TF_PRECISION);
+                 Type(IDC_TF_PRECISION, L"1");
+               },
+               [] { Press(IDOK); },
+               // The refilled list has no selection: Edit opens nothing.
+               [] { Press(IDC_TF_EDIT); },
+               [&] { editedWithoutSelection = Caption() != L"Custom format definition"; },
+               [] { ClickTab(1); }, [] { ClickLine(IDC_TF_IMPORT_RULES, 0); }, [] { Press(IDC_TF_EDIT); },
+               [&] {
+                 captions.push_back(Caption());
+                 lines = Text(IDC_TF_LINES);
+               },
+               [] { Press(IDCANCEL); }, [] { Press(IDOK); }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"Line item", L"Import rule"}));
+  EXPECT_EQ(itemType, L"Point easting");
+  EXPECT_EQ(precision, L"3");
+  EXPECT_FALSE(editedWithoutSelection);
+  EXPECT_EQ(lines, L"4");
+  ASSERT_EQ(format.NumberOfNEZLineItems(), 4);
+  EXPECT_EQ(format.NthNEZLineItemType(2), party3_ItemEasting);
+  EXPECT_EQ(format.NthNEZLineItemPrecision(2), 1);
+  EXPECT_EQ(format.NthNEZLineItemPrecision(1), 3);
+  EXPECT_TRUE(messages.empty());
+}
+
 // A format made from nothing through the editor (its buttons, the item and rule dialogs and
 // their keys) is written, read back, passed through the editor's OK untouched, and written
 // again to the same bytes.
@@ -689,6 +733,25 @@ TEST_F(CustomTextFormatDlgs, AnExistingItemShowsItsFieldsAndATypeChangeReplacesI
   EXPECT_EQ(format.ToBytes().find("XYZ"), std::string::npos);
   EXPECT_EQ(BlockOf(format.NthNEZLineItem(0), 13), ItemBlock(6, 1, ' ', 4));
   EXPECT_EQ(format.NthNEZLineItemType(1), party3_ItemHeight);
+}
+
+TEST_F(CustomTextFormatDlgs, AnItemOfATypeThisDialogDoesNotMakeKeepsItsType)
+{
+  C3rdPartyFormat format;
+  format.AddEmptyNEZLineItem(party3_ItemSurfaceElevation);
+  format.SetNthNEZLineItem(0, C3rdPartyFormat::kDelimited, 0, ';', 2);
+  std::wstring type, append;
+  ASSERT_EQ(RunItem(format, 0, {[&] {
+                                  type = ListLines(IDC_TF_ITEM_TYPE).at(std::size_t(Selection(IDC_TF_ITEM_TYPE, CB_GETCURSEL)));
+                                  // A delimiter the list does not offer selects its first entry.
+                                  append = ListLines(IDC_TF_APPEND).at(std::size_t(Selection(IDC_TF_APPEND, CB_GETCURSEL)));
+                                  Press(IDOK);
+                                }}),
+            IDOK);
+  EXPECT_EQ(type, L"Other item (type 17)");
+  EXPECT_EQ(append, L"Trailing comma");
+  EXPECT_EQ(format.NthNEZLineItemType(0), party3_ItemSurfaceElevation);
+  EXPECT_EQ(BlockOf(format.NthNEZLineItem(0), 13), ItemBlock(C3rdPartyFormat::kDelimited, 0, ',', 2));
 }
 
 // ----- The rule dialogs ---------------------------------------------------------------------------------
