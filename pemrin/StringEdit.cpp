@@ -5,13 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Characters a data-exchange save takes at most.
-constexpr int kSaveLimit = 64;
-
-} // namespace
-
 CStringEdit::CStringEdit() = default;
 
 CStringEdit::~CStringEdit() = default;
@@ -81,7 +74,7 @@ void CStringEdit::ExchangeText(CDataExchange* pDX, int nIDC)
     Refresh();
     return;
   }
-  ReadWindowText(std::min(kSaveLimit, m_maxLen) + 1);
+  ReadWindowText(m_maxLen + 1);
 }
 
 CDescriptionEdit::CDescriptionEdit()

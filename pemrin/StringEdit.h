@@ -41,8 +41,8 @@ public:
   const std::vector<CString>& InvalidStrings() const { return m_invalidStrings; }
 
   // The DDX functions of the text edits: binds with the maximum length as the text limit, loads
-  // with Refresh, and when saving copies the control's text (at most 64 characters and never more
-  // than the maximum length).
+  // with Refresh, and when saving copies the control's text, at most the maximum length (an edit
+  // given a longer maximum than the description's 64 keeps all its text).
   void ExchangeText(CDataExchange* pDX, int nIDC);
 
 protected:

@@ -73,6 +73,21 @@ TEST_F(StringEdit, TypingIsLimitedAndReadBackWhole)
   EXPECT_EQ(std::wstring(d->description.Value()), sixtyFour) << "the save reads all 64";
 }
 
+// An edit given a longer maximum (a message, a header line) keeps all of it through a save: the
+// save is bounded by the edit's own maximum, not by the description's 64 characters.
+TEST_F(StringEdit, ASaveKeepsTextUpToTheEditsOwnMaximum)
+{
+  CEditsDlg* d = OpenEdits();
+  d->description.SetMaxLen(200);
+  const std::wstring long150 = Repeat(L"0123456789", 150);
+  ::SetWindowTextW(d->description.m_hWnd, long150.c_str());
+  EXPECT_TRUE(d->UpdateData(TRUE));
+  EXPECT_EQ(std::wstring(d->description.Value()), long150);
+  ::SetWindowTextW(d->description.m_hWnd, Repeat(L"x", 250).c_str());
+  EXPECT_TRUE(d->UpdateData(TRUE));
+  EXPECT_EQ(std::wcslen(d->description.Value()), 200u) << "never more than the maximum";
+}
+
 TEST_F(StringEdit, KeypadGetsTheDisabledKeysUntilTheFocusGoesAndTheForbiddenNamesAlways)
 {
   Units().EnablePopUps(1);
