@@ -9,6 +9,7 @@
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
+#include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/LayersResource.h"
@@ -321,17 +322,36 @@ TEST_F(Layers, OneCutFillBoxAtATimeAndADisabledBoxKeepsItsValue)
   dialog.m_pQJ3File = &P();
   dialog.SetLabelBits(0x0080); // a plane label, without a current plane
   bool tinEnabled = false, alignmentEnabled = true, planeEnabled = true;
+  std::wstring caption;
   ASSERT_TRUE(Script([&] { dialog.DoModal(); }, {[&] {
+                       caption = ActiveCaption();
                        tinEnabled = ::IsWindowEnabled(Find(IDC_PL_TIN_CUT));
                        alignmentEnabled = ::IsWindowEnabled(Find(IDC_PL_ALIGNMENT_CUT));
                        planeEnabled = ::IsWindowEnabled(Find(IDC_PL_PLANE_CUT));
                        Click(IDC_PL_TIN_CUT);
                        Click(IDOK);
                      }}));
+  EXPECT_EQ(caption, L"Point labels");
   EXPECT_TRUE(tinEnabled);
   EXPECT_FALSE(alignmentEnabled);
   EXPECT_FALSE(planeEnabled);
   EXPECT_EQ(dialog.LabelBits(), 0x00A0);
+
+  // With a current plane its box is enabled, and the TIN box's click unchecks it.
+  auto* plane = new CGeoPlane;
+  plane->SetName(CString(L"Pad"));
+  P().AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+  P().SetCurrentPlaneIndex(0);
+  CFeaturePointLabelsDlg again;
+  again.m_pQJ3File = &P();
+  again.SetLabelBits(0x0084);
+  ASSERT_TRUE(Script([&] { again.DoModal(); }, {[&] {
+                       planeEnabled = ::IsWindowEnabled(Find(IDC_PL_PLANE_CUT));
+                       Click(IDC_PL_TIN_CUT);
+                       Click(IDOK);
+                     }}));
+  EXPECT_TRUE(planeEnabled);
+  EXPECT_EQ(again.LabelBits(), 0x0024);
 }
 
 // The avoidance dialog's texts and cycles as tables: the mode and the surface mode of a state.
