@@ -6,6 +6,8 @@
 #include "velmora/dialogs/FeatureLayersDlg.h"
 #include "velmora/dialogs/FeaturePointLabelsDlg.h"
 
+#include "pemrin/ColorDlgIds.h"
+
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
@@ -53,6 +55,14 @@ void Click(int id)
 {
   RECT r{};
   ::GetWindowRect(Find(id), &r);
+  platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A click on a control of the active window itself (the colour dialog's buttons).
+void PressItemOfActive(int id)
+{
+  RECT r{};
+  ::GetWindowRect(::GetDlgItem(::GetActiveWindow(), id), &r);
   platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -258,6 +268,52 @@ TEST_F(Layers, DeleteAsksAndSelectsTheRowAtTheSamePlace)
   platform::mfc::SetMessageBoxHook([](HWND, LPCWSTR, LPCWSTR, UINT) { return IDCANCEL; });
   ASSERT_TRUE(RunLayers({[&] { SelectRow(0); }, [&] { Click(IDC_LY_DELETE); }, [&] { Click(IDOK); }}));
   EXPECT_EQ(P().NumberOfLayers(), 2);
+}
+
+// Deleting every layer one by one leaves an empty list, no selection and the colour and label
+// buttons disabled.
+TEST_F(Layers, DeletingTheOnlyLayerLeavesNoSelection)
+{
+  int mark = 0;
+  bool colourEnabled = true, labelsEnabled = true;
+  ASSERT_TRUE(RunLayers({[&] { SelectRow(0); }, [&] { Click(IDC_LY_DELETE); }, [&] { Click(IDC_LY_DELETE); },
+                         [&] { Click(IDC_LY_DELETE); },
+                         [&] {
+                           mark = static_cast<int>(
+                               ::SendMessageW(Find(IDC_LY_LIST), LVM_GETSELECTIONMARK, 0, 0));
+                           colourEnabled = ::IsWindowEnabled(Find(IDC_LY_SET_COLOR));
+                           labelsEnabled = ::IsWindowEnabled(Find(IDC_LY_POINT_LABELS));
+                         },
+                         [&] { Click(IDOK); }}));
+  EXPECT_EQ(P().NumberOfLayers(), 0);
+  EXPECT_EQ(mark, -1);
+  EXPECT_FALSE(colourEnabled);
+  EXPECT_FALSE(labelsEnabled);
+  EXPECT_EQ(Messages().size(), 3u);
+}
+
+// "Set color...": Cancel changes nothing; a palette colour confirmed becomes the selected layer's
+// colour index, and only its.
+TEST_F(Layers, SetColorGivesTheChosenColourToTheSelectedLayerOnly)
+{
+  ASSERT_TRUE(RunLayers({[&] {
+                           SelectRow(1);
+                           Click(IDC_LY_SET_COLOR);
+                         },
+                         [&] { PressItemOfActive(10202 + 3); }, [&] { PressItemOfActive(IDC_COLOR_CANCEL); },
+                         [&] { Click(IDOK); }}));
+  EXPECT_EQ(P().LayerColorIdx(1), 1);
+  EXPECT_FALSE(doc->UndoState().enabled);
+  ASSERT_TRUE(RunLayers({[&] {
+                           SelectRow(1);
+                           Click(IDC_LY_SET_COLOR);
+                         },
+                         [&] { PressItemOfActive(10202 + 3); }, [&] { PressItemOfActive(IDC_COLOR_OK); },
+                         [&] { Click(IDOK); }}));
+  EXPECT_NE(P().LayerColorIdx(1), 1);
+  EXPECT_EQ(P().LayerColorIdx(0), 1);
+  EXPECT_EQ(P().LayerColorIdx(2), 1);
+  EXPECT_TRUE(doc->UndoState().enabled);
 }
 
 // The labels of every layer through the page's "Point labels...": the six label bits replaced
