@@ -52,17 +52,6 @@ protected:
     ASSERT_TRUE(WaitForWindow(m_program.get()));
     ASSERT_GT(Settled().width, 0);
   }
-  // Opens a menu with its Alt key, pressed again until the screen shows it.
-  bool OpenMenu(const std::string& key)
-  {
-    const xgrab::Picture before = Settled();
-    return xvfbprogram::PressUntil(
-        [&] { Keys(key); },
-        [&] {
-          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
-                     .width > 0;
-        });
-  }
   // Chooses the menu item `walk` reaches, types `keys` into the window that comes up and waits
   // for it to go.
   void ThroughWindow(const std::string& menuKey, const std::string& walk, const std::string& keys)
@@ -82,9 +71,7 @@ protected:
   // Ctrl+S, and the project as written.
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
-    const auto written = fs::last_write_time(file);
-    Keys("ctrl+s");
-    if (!testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kLook))
+    if (!SaveWithCtrlS(file))
       return nullptr;
     auto project = std::make_unique<CQJ3File>();
     if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
