@@ -187,6 +187,8 @@ protected:
   afx_msg void OnUpdateViewProfile(CCmdUI* pCmdUI);
   afx_msg void OnFileSaveAs();
   afx_msg void OnProjectOptions();
+  // The "View layers" sheet (QJ3DocLayers.cpp).
+  afx_msg void OnProjectLayers();
 
   // ----- Production commands (QJ3DocProduction.cpp) -----
   afx_msg void OnCreateTrajectoryFile();

@@ -261,6 +261,15 @@ LRESULT TabControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return TRUE;
   case WM_GETDLGCODE:
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_NCHITTEST: {
+    // Only the tabs take the pointer: the panel below them passes it on to the windows under it,
+    // the pages of a property sheet above all (they lie behind the tab control).
+    POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ScreenToClient(Hwnd(), &pt);
+    if (TabAt(pt) < 0)
+      return HTTRANSPARENT;
+    return Control::Proc(msg, wParam, lParam);
+  }
   case WM_LBUTTONDOWN: {
     int i = TabAt(PointOf(lParam));
     if ((Style() & TCS_FOCUSONBUTTONDOWN) && !(Style() & TCS_FOCUSNEVER))

@@ -9,6 +9,7 @@
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/resources/LayersResource.h"
 
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/resources/PointDialogsResource.h"
@@ -172,13 +173,13 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
   const Case cases[] = {
       {"nothing", [](CQJ3File&) {}, {102, 125}},
       {"one point", [](CQJ3File& p) { p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection); },
-       with({101, 125, kSeparator, 109})},
+       with({107, 101, 125, kSeparator, 109})},
       {"two points",
        [](CQJ3File& p) {
          p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
          p.SelectPoint(Layer(p, L"Survey"), 1, qjfile_MainSelection);
        },
-       with({113, 125, kSeparator, 109})},
+       with({107, 113, 125, kSeparator, 109})},
       {"the open polyline", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
        with({164, 165, 168, 125, kSeparator, 109})},
       {"the closed square", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
@@ -519,6 +520,34 @@ TEST_F(QJ3PlanViewContextMenuTest, ChangeLayerMovesTheSelectedPointToTheChosenLa
   EXPECT_EQ(UndoText(view), L"&Undo change layer\tCtrl+Z");
   Undo(view);
   EXPECT_EQ(Project(view).NumberOfPoints(survey, 0), onSurvey);
+}
+
+// "Point labels..." on the first selected point's layer: its six label bits replaced from the
+// dialog (opened on them) and its other bits kept, the other layers untouched; one undo step.
+TEST_F(QJ3PlanViewContextMenuTest, PointLabelsReplaceTheLabelBitsOfThePointsLayer)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey"), lines = Layer(p, L"Lines");
+  const std::uint16_t surveyOpened = p.LayerState(survey);
+  p.SetLayerState(survey, 0x2E0F); // visible, names and descriptions, avoidance bits
+  const std::uint16_t linesBefore = p.LayerState(lines);
+  p.SelectPoint(survey, 0, qjfile_MainSelection);
+  bool namesShown = false;
+  EXPECT_TRUE(ChooseThrough(view, 107,
+                            {[&] {
+                               namesShown = ::IsDlgButtonChecked(::GetActiveWindow(), IDC_PL_NAMES) == BST_CHECKED;
+                               PressInActiveWindow(IDC_PL_NAMES);      // off
+                               PressInActiveWindow(IDC_PL_ELEVATIONS); // on
+                               PressInActiveWindow(IDOK);
+                             }}));
+  EXPECT_TRUE(namesShown) << "the dialog did not open on the layer's labels";
+  EXPECT_EQ(Project(view).LayerState(survey), 0x2E1B);
+  EXPECT_EQ(Project(view).LayerState(lines), linesBefore);
+  EXPECT_EQ(UndoText(view), L"&Undo point labels\tCtrl+Z");
+  Undo(view); // back to the project as it was before the labels (its last undo step)
+  EXPECT_EQ(Project(view).LayerState(survey), surveyOpened);
 }
 
 TEST(ChangeLayersColours, AWhiteLayerIsDrawnInBlack)

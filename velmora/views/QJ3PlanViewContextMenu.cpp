@@ -1,8 +1,8 @@
 // The project plan view's context menu: built for the moment from the selection, the document
 // kind and the surfaces under the cursor; its items (101-170) are carried out in OnCmdMsg.
 //
-// Items whose dialog or view does not exist yet are not offered: 107 (point labels), 118-123 (3D
-// simulation), 167 (triangles of a region) and 170 (region from a polygon).
+// Items whose dialog or view does not exist yet are not offered: 118-123 (3D simulation), 167
+// (triangles of a region) and 170 (region from a polygon).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/ColorDlg.h"
@@ -14,9 +14,11 @@
 #include "velmora/commands/LineworkCommands.h"
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/dialogs/EditPointDlg.h"
+#include "velmora/dialogs/FeaturePointLabelsDlg.h"
 #include "velmora/dialogs/LineOffsetsDlg.h"
 #include "velmora/resources/PolylineDialogsResource.h"
 #include "velmora/StringManager.h"
+#include "velmora/resources/LayersResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -34,6 +36,7 @@ enum : UINT {
   kEditPoint = 101,
   kAddPoint = 102,
   kHideLayers = 106,
+  kPointLabels = 107,
   kLayerColour = 108,
   kProperties = 109,
   kSelectOnLayers = 110,
@@ -124,6 +127,8 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
     AddItem(menu, kRevertColour, IDS_PV_MENU_REVERT_LAYER_COLOR);
     AddItem(menu, kSelectOnLayers, IDS_PV_MENU_SELECT_ALL_ON_LAYER);
   }
+  if (points)
+    AddItem(menu, kPointLabels, IDS_PV_MENU_POINT_LABELS);
   if (points == 1)
     AddItem(menu, kEditPoint, IDS_PV_MENU_EDIT_POINT);
   const CString& kind = GetDocument()->FileType();
@@ -268,6 +273,20 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
       return true;
     ClearSelection();
     NotifyAndRecord(0, IDS_PD_UNDO_CHANGE_LAYER, IDS_PD_REDO_CHANGE_LAYER);
+    return true;
+  }
+  case kPointLabels: {
+    // The labels of the first selected point's layer; the selection may have gone since the menu.
+    if (project.TotalNumberSelectedPoints() == 0)
+      return true;
+    const std::uint16_t layer = project.Selection(qjfile_MainSelection)->pointLayers.GetAt(0);
+    CFeaturePointLabelsDlg dialog(this);
+    dialog.m_pQJ3File = &project;
+    dialog.SetLabelBits(project.LayerState(layer));
+    if (dialog.DoModal() != IDOK)
+      return true;
+    dialog.ApplyTo(project, layer);
+    NotifyAndRecord(0, IDS_UNDO_POINT_LABELS, IDS_REDO_POINT_LABELS);
     return true;
   }
   case kLayerColour:

@@ -331,6 +331,32 @@ TEST_F(PropSheetTest, TabsSwitchPagesAndAVetoKeepsThePage)
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
 }
 
+// The page lies behind the tab control: a click on a page's control reaches the control (the
+// tab control takes the pointer over its tabs only), and a click on a tab still switches pages.
+TEST_F(PropSheetTest, ClicksOnAPageReachItsControlsThroughTheTabControl)
+{
+  ASSERT_TRUE(Open(0, kThreeSteps));
+  HWND tab = PropSheet_GetTabControl(sheet);
+  HWND edit = GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 101);
+  ASSERT_TRUE(tab && edit);
+  SetFocus(tab);
+  RECT r{};
+  GetWindowRect(edit, &r);
+  const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(WindowFromPoint(middle), edit);
+  platform::gui::InjectClick(middle.x, middle.y);
+  PumpSheet();
+  EXPECT_EQ(GetFocus(), edit) << "the click went to the tab control";
+  RECT item{};
+  SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  POINT onTab{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(tab, &onTab);
+  EXPECT_EQ(WindowFromPoint(onTab), tab);
+  platform::gui::InjectClick(onTab.x, onTab.y);
+  PumpSheet();
+  EXPECT_EQ(Current(), 102);
+}
+
 TEST_F(PropSheetTest, ApplyOkAndCancelReachEveryMadePage)
 {
   ASSERT_TRUE(Open(0, kThreeSteps));

@@ -155,7 +155,7 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
       {32836, "alt+o", "Down Down Down Down Down Down", "Add/edit point", 150, nullptr},
       {32837, "alt+o", "Down Down Down Down Down Down Down", "Add/edit point", 150, nullptr},
       {33248, "alt+l", "Down Down Down Down Down Down Down Down Right Down", "Translation", 150,
-       "Down Down Down Down Down Down Down Down Down Down Down"},
+       "Down Down Down Down Down Down Down Down Down Down Down Down"},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(std::to_string(c.id) + " " + c.caption);

@@ -63,17 +63,6 @@ protected:
     Keys("x");
     EXPECT_EQ(program.Wait(60s), 0);
   }
-  // Opens a menu with its Alt key, pressed again until the screen shows it.
-  bool OpenMenu(const std::string& key)
-  {
-    const xgrab::Picture before = Settled();
-    return xvfbprogram::PressUntil(
-        [&] { Keys(key); },
-        [&] {
-          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
-                     .width > 0;
-        });
-  }
   // Opens the Linework menu and chooses the item that `walk` reaches.
   void Linework(const std::string& walk) { Choose("alt+l", walk); }
   void Choose(const std::string& menuKey, const std::string& walk)
@@ -120,12 +109,9 @@ protected:
   // Ctrl+S, and the project as written.
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
-    const auto written = fs::last_write_time(file);
-    Keys("ctrl+s");
-    if (!testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kLook))
+    if (!SaveWithCtrlS(file))
       return nullptr;
     auto project = std::make_unique<CQJ3File>();
-    // The write renames a finished temporary over the file: a read sees it whole.
     if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
       return nullptr;
     return project;

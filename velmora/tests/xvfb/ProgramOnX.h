@@ -145,21 +145,34 @@ protected:
       n += a.pixels[i] != b.pixels[i];
     return n;
   }
+  // Opens a menu with its Alt key, pressed again until the screen shows it.
+  bool OpenMenu(const std::string& key)
+  {
+    const xgrab::Picture before = Settled();
+    return PressUntil([&] { Keys(key); },
+                      [&] {
+                        return ScreenOnce(
+                                   [&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
+                                   std::chrono::seconds(15))
+                                   .width > 0;
+                      });
+  }
+  // Ctrl+S, and whether the file was written again within a minute (the write renames a finished
+  // temporary over the file, so a read afterwards sees it whole).
+  bool SaveWithCtrlS(const std::filesystem::path& file)
+  {
+    const auto written = std::filesystem::last_write_time(file);
+    Keys("ctrl+s");
+    return testsupport::WaitFor([&] { return std::filesystem::last_write_time(file) != written; },
+                                std::chrono::seconds(60), kLook);
+  }
   // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
   // file dialog covers the screen, types the path into it and confirms it.
   // The file dialog's picture with the path typed is kept in `typed`.
   void ChooseAndName(const std::string& menuKey, const std::string& walk, const std::filesystem::path& path,
                      xgrab::Picture* typed = nullptr)
   {
-    const xgrab::Picture before = Settled();
-    ASSERT_TRUE(PressUntil(
-        [&] { Keys(menuKey); },
-        [&] {
-          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
-                            std::chrono::seconds(15))
-                     .width > 0;
-        }))
-        << menuKey << " did not open";
+    ASSERT_TRUE(OpenMenu(menuKey)) << menuKey << " did not open";
     Keys(walk);
     const xgrab::Picture menu = Settled();
     Keys("Return");
