@@ -35,6 +35,9 @@ public:
   SorvikTransmitterWaits m_waits;
   // Asks for the file "Copy..." reads; empty: cancelled. Unset: the standard open dialog.
   std::function<CString()> m_chooseCopyFile;
+  // Called after every change to the project's transmitter list, so that the opener can mark
+  // its document modified (the change is in the project whatever the sheet's end).
+  std::function<void()> m_onChange;
 
   VU21ListCtrl m_list;
   CComboBox m_ports;
@@ -55,6 +58,8 @@ protected:
 private:
   // The first selected row when it is a transmitter of the project; -1 otherwise.
   int SelectedTransmitter() const;
+  void Changed();
+  void ReadStoredPort();
 
   CQJ3File* m_pProject;
   const CQuantityUnits* m_pUnits;
