@@ -14,9 +14,25 @@
 
 class CQuantityUnits;
 
-namespace jp_Calvoro {
-class ProjectionFactory;
-}
+// What the dialogs ask of the coordinate-system catalogue and hand to it. Shared() forwards to
+// the process-wide catalogue; a test puts its own in place to see what the dialogs hand over.
+class CustomProjectionCatalogue {
+public:
+  virtual ~CustomProjectionCatalogue() = default;
+  static CustomProjectionCatalogue& Shared();
+
+  virtual std::vector<CString> DatumNames() const;
+  virtual std::vector<CString> EllipsoidNames() const;
+  virtual bool ProjectionExists(const CString& name) const;
+  virtual bool IsUserProjection(const CString& name) const;
+  virtual bool DatumExists(const CString& name) const;
+  virtual bool IsUserDatum(const CString& name) const;
+  // shifts in metres, rotations in arc seconds.
+  virtual bool AddDatum(const CString& name, const double* shifts, const double* rotations, double scale,
+                        const CString& ellipsoid, const CString& note);
+  virtual bool AddProjection(const CString& name, const CString& region, const CString& type, int count,
+                             const double* parameters, const CString& datum, const CString& note);
+};
 
 // The projection types in the order of the type list.
 enum customProjection_Type : int {
@@ -43,7 +59,7 @@ public:
   bool m_newDatum = false; // set by OK: the fields define a datum to add
 
   // The catalogue asked (the process-wide one unless the opener sets another).
-  jp_Calvoro::ProjectionFactory* m_pFactory = nullptr;
+  CustomProjectionCatalogue* m_pCatalogue = nullptr;
 
   CComboBox m_ellipsoids;
 
@@ -51,6 +67,9 @@ protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
+
+private:
+  CustomProjectionCatalogue& Catalogue() const;
 };
 
 class CCustomProjectionDlg : public CDialog {
@@ -86,7 +105,7 @@ public:
 
   // The catalogue changed on OK (the process-wide one unless the opener sets another) and the
   // unit system of the values (the shared instance unless the opener sets one).
-  jp_Calvoro::ProjectionFactory* m_pFactory = nullptr;
+  CustomProjectionCatalogue* m_pCatalogue = nullptr;
   CQuantityUnits* m_pUnits = nullptr;
 
   CComboBox m_type;
@@ -114,7 +133,6 @@ protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   afx_msg void OnTypeChange();
   afx_msg void OnCustomDatum();
@@ -124,7 +142,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  jp_Calvoro::ProjectionFactory& Factory() const;
+  CustomProjectionCatalogue& Catalogue() const;
   double* RowParameter(int row);
   const double* RowParameter(int row) const;
+  void SelectRow(int row);
 };
