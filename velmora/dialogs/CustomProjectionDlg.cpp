@@ -291,7 +291,8 @@ BEGIN_MESSAGE_MAP(CCustomProjectionDlg, CDialog)
   ON_BN_CLICKED(IDC_CPRJ_CUSTOM_DATUM, &CCustomProjectionDlg::OnCustomDatum)
   ON_NOTIFY(NM_CLICK, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnClickParameters)
   ON_NOTIFY(LVN_KEYDOWN, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnKeyDownParameters)
-  ON_NOTIFY(LVN_ENDLABELEDIT, IDC_CPRJ_VALUE_EDIT, &CCustomProjectionDlg::OnEndEdit)
+  // The in-place edit reports as the list (its sender), with its own id in the header.
+  ON_NOTIFY(LVN_ENDLABELEDIT, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnEndEdit)
 END_MESSAGE_MAP()
 
 CCustomProjectionDlg::CCustomProjectionDlg(CWnd* parent)
@@ -602,6 +603,8 @@ void CCustomProjectionDlg::OnEndEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
   const auto* info = reinterpret_cast<const NMLVDISPINFO*>(pNMHDR);
+  if (pNMHDR->idFrom != IDC_CPRJ_VALUE_EDIT)
+    return;
   const int row = info->item.iItem;
   // Escape keeps the row's value; any other end takes the text (an empty one, also for a text
   // that is no number, clears the row).

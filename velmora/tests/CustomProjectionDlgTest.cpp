@@ -507,3 +507,376 @@ TEST_F(CustomProjection, AFailedWriteIsReportedAndKeepsTheDialogOpen)
     EXPECT_EQ(recording.calls, c.calls);
   }
 }
+
+// ----- In-place edits -------------------------------------------------------------------------------
+
+namespace {
+
+// The number a parameter's edit starts with, in the test's units (degrees, metres).
+double StartValue(const std::wstring& label)
+{
+  if (label == L"Origin latitude")
+    return 10.0;
+  if (label == L"Origin longitude")
+    return 20.0;
+  if (label == L"Central meridian")
+    return 30.0;
+  if (label == L"Axis Azimuth")
+    return 40.0;
+  if (label == L"North standard parallel")
+    return 50.0;
+  if (label == L"South standard parallel")
+    return 5.0;
+  if (label == L"Origin northing")
+    return 1000.0;
+  if (label == L"Origin easting")
+    return 2000.0;
+  return 0.9996; // scale
+}
+
+double MemberFor(const CCustomProjectionDlg& d, const std::wstring& label)
+{
+  if (label == L"Origin latitude")
+    return d.m_originLatitude / kDegree;
+  if (label == L"Origin longitude")
+    return d.m_originLongitude / kDegree;
+  if (label == L"Central meridian")
+    return d.m_centralMeridian / kDegree;
+  if (label == L"Axis Azimuth")
+    return d.m_axisAzimuth / kDegree;
+  if (label == L"North standard parallel")
+    return d.m_northParallel / kDegree;
+  if (label == L"South standard parallel")
+    return d.m_southParallel / kDegree;
+  if (label == L"Origin northing")
+    return d.m_originNorthing;
+  if (label == L"Origin easting")
+    return d.m_originEasting;
+  return d.m_scale;
+}
+
+void Preset(CCustomProjectionDlg& d)
+{
+  d.m_originLatitude = 10 * kDegree;
+  d.m_originLongitude = 20 * kDegree;
+  d.m_centralMeridian = 30 * kDegree;
+  d.m_axisAzimuth = 40 * kDegree;
+  d.m_northParallel = 50 * kDegree;
+  d.m_southParallel = 5 * kDegree;
+  d.m_originNorthing = 1000.0;
+  d.m_originEasting = 2000.0;
+  d.m_scale = 0.9996;
+}
+
+// F2 on the row: the edit opens over its value.
+void EditWithF2(CCustomProjectionDlg& d, int row)
+{
+  d.m_parameters.SetFocus();
+  d.m_parameters.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  d.m_parameters.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  d.m_parameters.SetSelectionMark(row);
+  platform::gui::InjectKeyPress(VK_F2);
+}
+
+void TypeInto(HWND edit, const std::wstring& text)
+{
+  ::SetFocus(edit);
+  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : text)
+    platform::gui::InjectChar(c);
+}
+
+} // namespace
+
+TEST_F(CustomProjection, EveryRowOfEveryTypeIsEditedInPlaceFromItsValueAndTabGoesOn)
+{
+  Preset(dialog);
+  struct Seen {
+    int type, row;
+    std::wstring label, startText;
+    bool opened = false;
+    double after = 0;
+    int selectedAfter = -1;
+  };
+  std::vector<Seen> seen;
+  std::vector<std::function<void()>> steps;
+  for (int type = 0; type < 7; ++type) {
+    const int rows = CCustomProjectionDlg::RowCount(type);
+    EXPECT_EQ(rows, type == 1 || type == 3 || type == 5 ? 6 : 5) << type;
+    steps.push_back([this, type] { ChooseType(type); });
+    for (int row = 0; row < rows; ++row) {
+      steps.push_back([this, &seen, type, row] {
+        seen.push_back({type, row, dialog.m_parameters.GetItemText(row, 0).GetString(), L""});
+        EditWithF2(dialog, row);
+      });
+      steps.push_back([this, &seen] {
+        HWND edit = ValueEdit(dialog);
+        seen.back().opened = edit != nullptr;
+        if (!edit)
+          return;
+        seen.back().startText = TextOf(edit);
+        // A new value of its own for each row: the start value plus a tenth of the row number.
+        const double typed = StartValue(seen.back().label) + 0.1 * (seen.back().row + 1);
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.4f", typed);
+        TypeInto(edit, text);
+        platform::gui::InjectKeyPress(VK_TAB);
+      });
+      steps.push_back([this, &seen] {
+        seen.back().after = MemberFor(dialog, seen.back().label);
+        seen.back().selectedAfter = SelectedRow();
+        EXPECT_EQ(ValueEdit(dialog), nullptr) << "Tab ended the edit";
+        EXPECT_FALSE(dialog.m_editing);
+        // The type's other parameters start from their preset value again.
+        Preset(dialog);
+        dialog.FillParameterList();
+      });
+    }
+  }
+  steps.push_back([] { Press(IDCANCEL); });
+  Run(steps);
+  ASSERT_EQ(seen.size(), 5u * 4 + 6u * 3);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(std::to_string(s.type) + " row " + std::to_string(s.row));
+    ASSERT_TRUE(s.opened);
+    EXPECT_NEAR(std::wcstod(s.startText.c_str(), nullptr), StartValue(s.label), 1e-6)
+        << "the edit starts with the row's value: " << std::string(s.startText.begin(), s.startText.end());
+    EXPECT_NEAR(s.after, StartValue(s.label) + 0.1 * (s.row + 1), 1e-7);
+    EXPECT_EQ(s.selectedAfter, std::min(s.row + 1, CCustomProjectionDlg::RowCount(s.type) - 1));
+  }
+}
+
+TEST_F(CustomProjection, TheKeyThatEndsAnEditChoosesTheNextRowAndEscapeKeepsTheValue)
+{
+  Preset(dialog);
+  const struct {
+    const char* what;
+    int row;
+    int key;
+    int selected;
+    bool kept;
+  } cases[] = {
+      {"Down", 2, VK_DOWN, 3, false},  {"Up", 2, VK_UP, 1, false},        {"Up from the first", 0, VK_UP, 0, false},
+      {"Tab from the last", 4, VK_TAB, 4, false}, {"Enter", 3, VK_RETURN, 0, false},
+      {"Escape", 2, VK_ESCAPE, 0, true},
+  };
+  std::vector<std::function<void()>> steps;
+  std::vector<int> selected;
+  std::vector<double> latitude;
+  for (const auto& c : cases) {
+    steps.push_back([this, &c] { EditWithF2(dialog, c.row); });
+    steps.push_back([this, &c] {
+      HWND edit = ValueEdit(dialog);
+      ASSERT_NE(edit, nullptr) << c.what;
+      TypeInto(edit, L"12.5");
+      if (c.key == VK_TAB || c.key == VK_RETURN || c.key == VK_ESCAPE || c.key == VK_UP || c.key == VK_DOWN)
+        platform::gui::InjectKeyPress(c.key);
+    });
+    steps.push_back([this, &selected, &latitude] {
+      selected.push_back(SelectedRow());
+      latitude.push_back(dialog.m_originLatitude / kDegree);
+      dialog.m_originLatitude = 10 * kDegree;
+      dialog.FillParameterList();
+    });
+  }
+  steps.push_back([] { Press(IDCANCEL); });
+  Run(steps);
+  ASSERT_EQ(selected.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(selected[i], cases[i].selected);
+    // Row 2 of Transverse Mercator is the origin latitude.
+    if (cases[i].row == 2)
+      EXPECT_NEAR(latitude[i], cases[i].kept ? 10.0 : 12.5, 1e-9);
+  }
+}
+
+TEST_F(CustomProjection, AClickOnAValueEditsItAndAClickOnANameDoesNot)
+{
+  std::vector<bool> opened;
+  auto clickCell = [this](int row, int column) {
+    CRect r;
+    dialog.m_parameters.GetItemRect(row, &r, LVIR_BOUNDS);
+    const int name = dialog.m_parameters.GetColumnWidth(0);
+    CPoint p(column == 0 ? r.left + name / 2 : r.left + name + 10, (r.top + r.bottom) / 2);
+    dialog.m_parameters.ClientToScreen(&p);
+    platform::gui::InjectClick(p.x, p.y);
+  };
+  Run({[&] { clickCell(1, 0); },
+       [&] { opened.push_back(ValueEdit(dialog) != nullptr); },
+       [&] { clickCell(3, 1); },
+       [&] {
+         opened.push_back(ValueEdit(dialog) != nullptr);
+         if (HWND edit = ValueEdit(dialog)) {
+           TypeInto(edit, L"250");
+           platform::gui::InjectKeyPress(VK_RETURN);
+         }
+       },
+       [] { Press(IDCANCEL); }});
+  EXPECT_EQ(opened, (std::vector<bool>{false, true}));
+  EXPECT_DOUBLE_EQ(dialog.m_originEasting, 250.0) << "row 3 of Transverse Mercator is the origin easting";
+}
+
+TEST_F(CustomProjection, AFeetAndInchesEastingIsNoNumberAndLeavesTheRowEmpty)
+{
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_FeetInches);
+  dialog.m_originEasting = 100.0;
+  std::wstring shown = L"<unread>";
+  Run({[&] { EditWithF2(dialog, 3); },
+       [&] {
+         HWND edit = ValueEdit(dialog);
+         ASSERT_NE(edit, nullptr);
+         TypeInto(edit, L"10.6.1/2");
+         platform::gui::InjectKeyPress(VK_TAB);
+       },
+       [&] { shown = dialog.m_parameters.GetItemText(3, 1).GetString(); },
+       [] { Press(IDCANCEL); }});
+  EXPECT_EQ(dialog.m_originEasting, GEO_UNSET);
+  EXPECT_EQ(shown, L"");
+}
+
+// ----- Custom datum ---------------------------------------------------------------------------------
+
+TEST_F(CustomProjection, ASecondCustomDatumReplacesTheFirstInTheListAndOkAddsItFirst)
+{
+  std::vector<std::vector<std::wstring>> lists;
+  std::vector<std::wstring> selections;
+  std::wstring datumCaption, reopenedName, ellipsoid;
+  std::vector<std::wstring> ellipsoids;
+  auto defineDatum = [this](const wchar_t* name) {
+    return std::vector<std::function<void()>>{
+        [] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+        [name] {
+          ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, name);
+          ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_DX, L"1.5");
+          ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_RZ, L"-0.25");
+          ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_SCALE, L"1.00001");
+          ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NOTE, L"site shift");
+          HWND combo = ActiveItem(IDC_CDAT_ELLIPSOID);
+          ::SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Airy1830"));
+        },
+        [] { Press(IDOK); },
+    };
+  };
+  std::vector<std::function<void()>> steps = {
+      [] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+      [&] {
+        datumCaption = TextOf(::GetActiveWindow());
+        ellipsoids = ComboItems(ActiveItem(IDC_CDAT_ELLIPSOID));
+        ellipsoid = ComboSelection(ActiveItem(IDC_CDAT_ELLIPSOID));
+        Press(IDCANCEL);
+      },
+      [&] { lists.push_back(ComboItems(dialog.m_datums.m_hWnd)); },
+  };
+  for (auto& s : defineDatum(L"Local1"))
+    steps.push_back(s);
+  steps.push_back([&] {
+    lists.push_back(ComboItems(dialog.m_datums.m_hWnd));
+    selections.push_back(ComboSelection(dialog.m_datums.m_hWnd));
+    Press(IDC_CPRJ_CUSTOM_DATUM);
+  });
+  steps.push_back([&] {
+    reopenedName = TextOf(ActiveItem(IDC_CPRJ_NAME));
+    Press(IDCANCEL);
+  });
+  for (auto& s : defineDatum(L"Local2"))
+    steps.push_back(s);
+  steps.push_back([&] {
+    lists.push_back(ComboItems(dialog.m_datums.m_hWnd));
+    selections.push_back(ComboSelection(dialog.m_datums.m_hWnd));
+    // Another datum chosen afterwards: the custom one is still the projection's.
+    dialog.m_datums.SelectString(-1, L"ED50");
+  });
+  for (auto& s : Define(L"Pit", L"North", 0))
+    steps.push_back(s);
+  EXPECT_EQ(Run(steps), IDOK);
+
+  EXPECT_EQ(datumCaption, L"Custom Datum Definition");
+  EXPECT_EQ(ellipsoids, (std::vector<std::wstring>{L"Airy1830", L"GRS80", L"WGS84"})) << "sorted";
+  EXPECT_EQ(ellipsoid, L"WGS84");
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[0].size(), 5u) << "a cancelled datum adds nothing";
+  ASSERT_EQ(lists[1].size(), 6u);
+  EXPECT_EQ(lists[1].back(), L"Local1");
+  ASSERT_EQ(lists[2].size(), 6u) << "the second custom datum replaces the first";
+  EXPECT_EQ(lists[2].back(), L"Local2");
+  EXPECT_EQ(selections, (std::vector<std::wstring>{L"Local1", L"Local2"}));
+  EXPECT_EQ(reopenedName, L"Local1") << "the datum dialog opens on the datum defined";
+
+  EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"datum", "projection"}));
+  ASSERT_EQ(catalogue.addedDatums.size(), 1u);
+  const AddedDatum& datum = catalogue.addedDatums[0];
+  EXPECT_EQ(datum.name, L"Local2");
+  EXPECT_EQ(datum.values, (std::vector<double>{1.5, 0, 0, 0, 0, -0.25, 1.00001}));
+  EXPECT_EQ(datum.ellipsoid, L"Airy1830");
+  EXPECT_EQ(datum.note, L"site shift");
+  ASSERT_EQ(catalogue.projections.size(), 1u);
+  EXPECT_EQ(catalogue.projections[0].datum, L"Local2");
+}
+
+TEST_F(CustomProjection, TheDatumDialogRefusesPredefinedNamesAndAScaleOutOfRange)
+{
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    const wchar_t* scale;
+    std::deque<int> answers;
+    std::vector<std::wstring> messages; // empty text: the framework's range message, any text
+    bool accepted;
+  } cases[] = {
+      {"predefined", L"ED50", L"1", {}, {L"ED50 exists as a predefined datum. Please select a different name."}, false},
+      {"user, No", L"MyDatum", L"1", {IDNO}, {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "},
+       false},
+      {"user, Yes", L"MyDatum", L"1", {IDYES},
+       {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "}, true},
+      {"scale above", L"New", L"1.2", {}, {L""}, false},
+      {"scale below", L"New", L"0.8", {}, {L""}, false},
+      {"scale at the limit", L"New", L"1.1", {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCustomDatumDlg d;
+    d.m_pCatalogue = &catalogue;
+    messages.clear();
+    answers = c.answers;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+                  ::SetDlgItemTextW(d.m_hWnd, IDC_CPRJ_NAME, c.name);
+                  ::SetDlgItemTextW(d.m_hWnd, IDC_CDAT_SCALE, c.scale);
+                },
+                [] { Press(IDOK); },
+                [&] {
+                  if (::IsWindow(d.m_hWnd))
+                    Press(IDCANCEL);
+                }});
+    const INT_PTR result = d.DoModal();
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    EXPECT_EQ(d.m_newDatum, c.accepted);
+    ASSERT_EQ(messages.size(), c.messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i)
+      if (!c.messages[i].empty())
+        EXPECT_EQ(messages[i], c.messages[i]);
+  }
+}
+
+TEST_F(CustomProjection, CancelOfTheDatumDialogKeepsTheProjectionsDatum)
+{
+  dialog.m_datumName = L"Kept";
+  dialog.m_datumDX = 7.0;
+  dialog.m_datumEllipsoid = L"GRS80";
+  std::wstring shownEllipsoid;
+  Run({[] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+       [&] {
+         shownEllipsoid = ComboSelection(ActiveItem(IDC_CDAT_ELLIPSOID));
+         ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, L"Other");
+         ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_DX, L"99");
+         Press(IDCANCEL);
+       },
+       [] { Press(IDCANCEL); }});
+  EXPECT_EQ(shownEllipsoid, L"GRS80");
+  EXPECT_EQ(dialog.m_datumName, CString(L"Kept"));
+  EXPECT_EQ(dialog.m_datumDX, 7.0);
+  EXPECT_FALSE(dialog.m_customDatumDefined);
+  EXPECT_TRUE(catalogue.calls.empty());
+}
