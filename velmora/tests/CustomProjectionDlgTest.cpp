@@ -880,3 +880,80 @@ TEST_F(CustomProjection, CancelOfTheDatumDialogKeepsTheProjectionsDatum)
   EXPECT_FALSE(dialog.m_customDatumDefined);
   EXPECT_TRUE(catalogue.calls.empty());
 }
+
+// ----- Against the coordinate-system catalogue ------------------------------------------------------
+
+namespace {
+
+// The shipped catalogue copied into a private folder, which the process-wide catalogue reads (and
+// stores user entries in) for as long as this lives.
+class PrivateCatalogue {
+public:
+  PrivateCatalogue() : m_old(jp_Calvoro::GetProjectionFactory().GetXmlPath())
+  {
+    const std::filesystem::path shipped =
+        std::filesystem::path(VELMORA_TEST_DATA) / ".." / ".." / ".." / "morvath" / "resources" / "CoordSys";
+    std::filesystem::create_directories(m_files.Folder() / "CoordSys");
+    for (const char* file : {"Ellipsoids.txt", "Datums.txt", "Projections.txt"})
+      std::filesystem::copy_file(shipped / file, m_files.Folder() / "CoordSys" / file);
+    jp_Calvoro::GetProjectionFactory().SetXmlPath((m_files.Folder() / "CoordSys").wstring().c_str());
+  }
+  ~PrivateCatalogue() { jp_Calvoro::GetProjectionFactory().SetXmlPath(m_old.GetString()); }
+
+private:
+  velmora::test::PrivateUserFiles m_files;
+  CString m_old;
+};
+
+} // namespace
+
+TEST_F(CustomProjection, TheCataloguesDatumsAreListedAndItsPredefinedNamesRefused)
+{
+  PrivateCatalogue folder;
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  CStringArray names;
+  ASSERT_TRUE(factory.GetDatumList(&names, nullptr));
+  ASSERT_GT(names.GetSize(), 1);
+  ASSERT_EQ(factory.DoesProjectionExist(L"UTM1N"), 1);
+  ASSERT_EQ(factory.IsUserProjection(L"UTM1N"), 0);
+  const CString predefinedDatum = names.GetAt(0);
+
+  CCustomProjectionDlg real; // the shared catalogue
+  std::vector<std::wstring> datums;
+  std::wstring selected, datumRefusal;
+  std::vector<std::wstring> ellipsoids;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+                datums = ComboItems(real.m_datums.m_hWnd);
+                selected = ComboSelection(real.m_datums.m_hWnd);
+                ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_NAME, L"UTM1N");
+                ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_REGION, L"Global");
+              },
+              [] { Press(IDOK); },
+              [] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+              [&] {
+                ellipsoids = ComboItems(ActiveItem(IDC_CDAT_ELLIPSOID));
+                ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, predefinedDatum);
+                Press(IDOK);
+              },
+              [] { Press(IDCANCEL); },
+              [] { Press(IDCANCEL); }});
+  EXPECT_EQ(real.DoModal(), IDCANCEL);
+  EXPECT_FALSE(script.GaveUp());
+
+  std::vector<std::wstring> expected;
+  for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    expected.emplace_back(names.GetAt(i).GetString());
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const std::wstring& a, const std::wstring& b) { return CString(a.c_str()).CompareNoCase(b.c_str()) < 0; });
+  EXPECT_EQ(datums, expected);
+  EXPECT_EQ(selected, L"WGS84");
+  CStringArray shippedEllipsoids;
+  factory.GetEllipsoidList(&shippedEllipsoids);
+  EXPECT_EQ(ellipsoids.size(), static_cast<std::size_t>(shippedEllipsoids.GetSize()));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], L"UTM1N exists as a predefined projection. Please select a different name.");
+  EXPECT_EQ(messages[1],
+            std::wstring(predefinedDatum.GetString()) + L" exists as a predefined datum. Please select a different name.");
+  EXPECT_EQ(factory.IsUserProjection(L"UTM1N"), 0) << "the refusal changed nothing";
+}
