@@ -90,12 +90,12 @@ struct TypeInfo {
 const std::vector<TypeInfo>& Types()
 {
   static const std::vector<TypeInfo> types = [] {
-    const std::vector<Parameter> conicRows = {par_NorthParallel, par_SouthParallel, par_OriginLatitude,
+    const std::vector<Parameter> conicRows = {par_NorthParallel,   par_SouthParallel, par_OriginLatitude,
                                               par_OriginLongitude, par_OriginEasting, par_OriginNorthing};
-    const std::vector<Parameter> conicOrder = {par_SouthParallel, par_NorthParallel, par_OriginLongitude,
+    const std::vector<Parameter> conicOrder = {par_SouthParallel,  par_NorthParallel, par_OriginLongitude,
                                                par_OriginLatitude, par_OriginEasting, par_OriginNorthing};
-    const std::vector<Parameter> stereo = {par_OriginLatitude, par_OriginLongitude, par_Scale, par_OriginEasting,
-                                           par_OriginNorthing};
+    const std::vector<Parameter> stereo = {par_OriginLatitude, par_OriginLongitude, par_Scale,
+                                           par_OriginEasting, par_OriginNorthing};
     const std::vector<Parameter> transverse = {par_CentralMeridian, par_Scale, par_OriginLatitude,
                                                par_OriginEasting, par_OriginNorthing};
     const std::vector<Parameter> cassini = {par_OriginLatitude, par_OriginLongitude, par_AxisAzimuth,
@@ -106,9 +106,12 @@ const std::vector<TypeInfo>& Types()
         {L"Double Stereographic", L"DSTER", stereo, stereo},
         {L"Albers Equal Area", L"AlbersConic", conicRows, conicOrder},
         {L"Cassini-Soldner", L"CASSINI", cassini, cassini},
-        {L"Oblique Mercator", L"OM",
-         {par_AxisAzimuth, par_Scale, par_OriginLatitude, par_OriginLongitude, par_OriginEasting, par_OriginNorthing},
-         {par_AxisAzimuth, par_Scale, par_OriginLongitude, par_OriginLatitude, par_OriginEasting, par_OriginNorthing}},
+        {L"Oblique Mercator",
+         L"OM",
+         {par_AxisAzimuth, par_Scale, par_OriginLatitude, par_OriginLongitude, par_OriginEasting,
+          par_OriginNorthing},
+         {par_AxisAzimuth, par_Scale, par_OriginLongitude, par_OriginLatitude, par_OriginEasting,
+          par_OriginNorthing}},
         {L"Stereographic", L"STER", stereo, stereo},
     };
   }();
@@ -201,7 +204,8 @@ bool CustomProjectionCatalogue::AddProjection(const CString& name, const CString
                                               int count, const double* parameters, const CString& datum,
                                               const CString& note)
 {
-  return jp_Calvoro::GetProjectionFactory().AddProjection(name, region, type, count, parameters, datum, note) != 0;
+  return jp_Calvoro::GetProjectionFactory().AddProjection(name, region, type, count, parameters, datum,
+                                                          note) != 0;
 }
 
 // ----- Custom datum --------------------------------------------------------------------------------
@@ -249,7 +253,8 @@ BOOL CCustomDatumDlg::OnInitDialog()
   }
   for (const CString& name : names)
     m_ellipsoids.AddString(name);
-  const CString wanted = m_ellipsoid.IsEmpty() ? velmora::ResourceString(IDS_CPRJ_DEFAULT_ELLIPSOID) : m_ellipsoid;
+  const CString wanted =
+      m_ellipsoid.IsEmpty() ? velmora::ResourceString(IDS_CPRJ_DEFAULT_ELLIPSOID) : m_ellipsoid;
   for (int i = 0; i < m_ellipsoids.GetCount(); ++i) {
     CString text;
     m_ellipsoids.GetLBText(i, text);
@@ -287,17 +292,18 @@ void CCustomDatumDlg::OnOK()
 // ----- Custom projection ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCustomProjectionDlg, CDialog)
-  ON_CBN_SELCHANGE(IDC_CPRJ_TYPE, &CCustomProjectionDlg::OnTypeChange)
-  ON_BN_CLICKED(IDC_CPRJ_CUSTOM_DATUM, &CCustomProjectionDlg::OnCustomDatum)
-  ON_NOTIFY(NM_CLICK, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnClickParameters)
-  ON_NOTIFY(LVN_KEYDOWN, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnKeyDownParameters)
-  // The in-place edit reports as the list (its sender), with its own id in the header.
-  ON_NOTIFY(LVN_ENDLABELEDIT, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnEndEdit)
+ON_CBN_SELCHANGE(IDC_CPRJ_TYPE, &CCustomProjectionDlg::OnTypeChange)
+ON_BN_CLICKED(IDC_CPRJ_CUSTOM_DATUM, &CCustomProjectionDlg::OnCustomDatum)
+ON_NOTIFY(NM_CLICK, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnClickParameters)
+ON_NOTIFY(LVN_KEYDOWN, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnKeyDownParameters)
+// The in-place edit reports as the list (its sender), with its own id in the header.
+ON_NOTIFY(LVN_ENDLABELEDIT, IDC_CPRJ_PARAMETERS, &CCustomProjectionDlg::OnEndEdit)
 END_MESSAGE_MAP()
 
 CCustomProjectionDlg::CCustomProjectionDlg(CWnd* parent)
     : CDialog(IDD_CUSTOM_PROJECTION, parent), m_northParallel(kTwoDegrees), m_southParallel(-kTwoDegrees),
-      m_datumEllipsoid(velmora::ResourceString(IDS_CPRJ_DEFAULT_ELLIPSOID)), m_pUnits(CQuantityUnits::Instance())
+      m_datumEllipsoid(velmora::ResourceString(IDS_CPRJ_DEFAULT_ELLIPSOID)),
+      m_pUnits(CQuantityUnits::Instance())
 {
 }
 
@@ -699,7 +705,8 @@ void CCustomProjectionDlg::OnOK()
   }
   if (Catalogue().ProjectionExists(m_name)) {
     if (!Catalogue().IsUserProjection(m_name)) {
-      AfxMessageBox(Formatted(L"%s exists as a predefined projection. Please select a different name.", m_name));
+      AfxMessageBox(
+          Formatted(L"%s exists as a predefined projection. Please select a different name.", m_name));
       return;
     }
     if (AfxMessageBox(Formatted(L"%s exists in userprojections.xml. Would you like to overwrite it?", m_name),

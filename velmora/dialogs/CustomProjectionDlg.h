@@ -5,10 +5,10 @@
 // catalogue as it was.
 #pragma once
 
-#include "platform/mfc/CommonControls.h"
 #include "platform/base/Collections.h"
 #include "platform/base/String.h"
 #include "platform/mfc/Afx.h"
+#include "platform/mfc/CommonControls.h"
 
 #include <vector>
 
@@ -51,8 +51,8 @@ public:
   ~CCustomDatumDlg() override;
 
   CString m_name;
-  CString m_ellipsoid; // "WGS84" when constructed
-  CString m_note;      // at most 256 characters
+  CString m_ellipsoid;                       // "WGS84" when constructed
+  CString m_note;                            // at most 256 characters
   double m_dx = 0.0, m_dy = 0.0, m_dz = 0.0; // metres
   double m_rx = 0.0, m_ry = 0.0, m_rz = 0.0; // arc seconds
   double m_scale = 1.0;

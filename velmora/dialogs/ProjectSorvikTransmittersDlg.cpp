@@ -48,11 +48,11 @@ CString AdjustedText(std::uint64_t milliseconds)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CProjectSorvikTransmittersDlg, CPropertyPage)
-  ON_BN_CLICKED(IDC_LTX_ADD, &CProjectSorvikTransmittersDlg::OnAdd)
-  ON_BN_CLICKED(IDC_LTX_DELETE, &CProjectSorvikTransmittersDlg::OnDelete)
-  ON_BN_CLICKED(IDC_LTX_COPY, &CProjectSorvikTransmittersDlg::OnCopy)
-  ON_BN_CLICKED(IDC_LTX_DOWNLOAD, &CProjectSorvikTransmittersDlg::OnDownload)
-  ON_MESSAGE(V21LM_ENDEDIT, &CProjectSorvikTransmittersDlg::OnListEndEdit)
+ON_BN_CLICKED(IDC_LTX_ADD, &CProjectSorvikTransmittersDlg::OnAdd)
+ON_BN_CLICKED(IDC_LTX_DELETE, &CProjectSorvikTransmittersDlg::OnDelete)
+ON_BN_CLICKED(IDC_LTX_COPY, &CProjectSorvikTransmittersDlg::OnCopy)
+ON_BN_CLICKED(IDC_LTX_DOWNLOAD, &CProjectSorvikTransmittersDlg::OnDownload)
+ON_MESSAGE(V21LM_ENDEDIT, &CProjectSorvikTransmittersDlg::OnListEndEdit)
 END_MESSAGE_MAP()
 
 CProjectSorvikTransmittersDlg::CProjectSorvikTransmittersDlg(CQJ3File& project, const CQuantityUnits& units)
@@ -73,8 +73,8 @@ void CProjectSorvikTransmittersDlg::ReadStoredPort()
 {
   m_transmitterPort = 1;
   HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, velmora::ResourceString(IDS_SETTINGS_ROOT), 0, nullptr, 0, KEY_READ,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, velmora::ResourceString(IDS_SETTINGS_ROOT), 0, nullptr, 0,
+                        KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   DWORD value = 0;
   DWORD type = 0;
@@ -266,7 +266,8 @@ void CProjectSorvikTransmittersDlg::OnCopy()
   if (m_chooseCopyFile) {
     path = m_chooseCopyFile();
   } else {
-    CFileDialog dialog(TRUE, nullptr, nullptr, kOpenFlags, velmora::ResourceString(IDS_LTX_COPY_FILTER), this);
+    CFileDialog dialog(TRUE, nullptr, nullptr, kOpenFlags, velmora::ResourceString(IDS_LTX_COPY_FILTER),
+                       this);
     if (dialog.DoModal() == IDOK)
       path = dialog.GetPathName();
   }
@@ -305,7 +306,8 @@ void CProjectSorvikTransmittersDlg::OnCopy()
     }
     if (same) {
       same->m_identifier = other.m_identifier;
-      std::copy(&other.m_calibrationTable[0][0], &other.m_calibrationTable[0][0] + 40, &same->m_calibrationTable[0][0]);
+      std::copy(&other.m_calibrationTable[0][0], &other.m_calibrationTable[0][0] + 40,
+                &same->m_calibrationTable[0][0]);
       same->m_calibrationTime = other.m_calibrationTime;
     } else {
       CSorvikTransmitterParams copy = other;

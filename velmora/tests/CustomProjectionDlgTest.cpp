@@ -184,7 +184,8 @@ protected:
   static void Press(int id)
   {
     HWND active = ::GetActiveWindow();
-    ::SendMessageW(active, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(active, id)));
+    ::SendMessageW(active, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(active, id)));
   }
   std::vector<std::wstring> Cells(int column)
   {
@@ -195,7 +196,10 @@ protected:
   }
   int SelectedRow() { return dialog.m_parameters.GetNextItem(-1, LVNI_SELECTED); }
   // The in-place edit open over the parameter list, null when none is.
-  static HWND ValueEdit(CCustomProjectionDlg& d) { return ::GetDlgItem(d.m_parameters.m_hWnd, IDC_CPRJ_VALUE_EDIT); }
+  static HWND ValueEdit(CCustomProjectionDlg& d)
+  {
+    return ::GetDlgItem(d.m_parameters.m_hWnd, IDC_CPRJ_VALUE_EDIT);
+  }
 
   CQuantityUnits* saved = nullptr;
   RecordingCatalogue catalogue;
@@ -224,8 +228,8 @@ TEST_F(CustomProjection, OpensOnTransverseMercatorWithTheSortedDatumsAndWgs84Sel
        [] { Press(IDCANCEL); }});
   EXPECT_EQ(caption, L"Custom Projection Definitiion");
   EXPECT_EQ(types, (std::vector<std::wstring>{L"Transverse Mercator", L"Lambert Conformal Conic",
-                                              L"Double Stereographic", L"Albers Equal Area", L"Cassini-Soldner",
-                                              L"Oblique Mercator", L"Stereographic"}));
+                                              L"Double Stereographic", L"Albers Equal Area",
+                                              L"Cassini-Soldner", L"Oblique Mercator", L"Stereographic"}));
   EXPECT_EQ(type, L"Transverse Mercator");
   // Sorted without regard to case; of the two spellings the exact "WGS84" is selected.
   ASSERT_EQ(datums.size(), 5u);
@@ -264,22 +268,27 @@ TEST_F(CustomProjection, EachTypeShowsItsRowsWithTheDefaultValues)
   const std::wstring one = L"1.00000000";
   using Rows = std::vector<std::wstring>;
   const Rows conicLabels = {L"North standard parallel", L"South standard parallel", L"Origin latitude",
-                            L"Origin longitude", L"Origin easting", L"Origin northing"};
+                            L"Origin longitude",        L"Origin easting",          L"Origin northing"};
   const Rows conicValues = {north, south, zeroLat, zeroLon, zeroM, zeroM};
-  const Rows stereoLabels = {L"Origin latitude", L"Origin longitude", L"Scale", L"Origin easting", L"Origin northing"};
+  const Rows stereoLabels = {L"Origin latitude", L"Origin longitude", L"Scale", L"Origin easting",
+                             L"Origin northing"};
   const Rows stereoValues = {zeroLat, zeroLon, one, zeroM, zeroM};
   const struct {
     int type;
     Rows labels, values;
   } cases[] = {
-      {0, {L"Central meridian", L"Scale", L"Origin latitude", L"Origin easting", L"Origin northing"},
+      {0,
+       {L"Central meridian", L"Scale", L"Origin latitude", L"Origin easting", L"Origin northing"},
        {zeroLon, one, zeroLat, zeroM, zeroM}},
       {1, conicLabels, conicValues},
       {2, stereoLabels, stereoValues},
       {3, conicLabels, conicValues},
-      {4, {L"Origin latitude", L"Origin longitude", L"Axis Azimuth", L"Origin easting", L"Origin northing"},
+      {4,
+       {L"Origin latitude", L"Origin longitude", L"Axis Azimuth", L"Origin easting", L"Origin northing"},
        {zeroLat, zeroLon, zeroLon, zeroM, zeroM}},
-      {5, {L"Axis Azimuth", L"Scale", L"Origin latitude", L"Origin longitude", L"Origin easting", L"Origin northing"},
+      {5,
+       {L"Axis Azimuth", L"Scale", L"Origin latitude", L"Origin longitude", L"Origin easting",
+        L"Origin northing"},
        {zeroLon, one, zeroLat, zeroLon, zeroM, zeroM}},
       {6, stereoLabels, stereoValues},
   };
@@ -305,20 +314,17 @@ TEST_F(CustomProjection, EachTypeShowsItsRowsWithTheDefaultValues)
 TEST_F(CustomProjection, OkHandsEachTypesCodeAndParametersInTheCataloguesOrder)
 {
   // Every parameter a value of its own, so that the order shows.
-  const double lat0 = 0.5, lon0 = -0.25, cm = 0.125, az = 0.75, north = 0.3, south = 0.1, n0 = 1000.5, e0 = 2000.25,
-               k = 0.9996;
+  const double lat0 = 0.5, lon0 = -0.25, cm = 0.125, az = 0.75, north = 0.3, south = 0.1, n0 = 1000.5,
+               e0 = 2000.25, k = 0.9996;
   using P = std::vector<double>;
   const struct {
     int type;
     const wchar_t* code;
     P parameters;
   } cases[] = {
-      {0, L"TMERC", {cm, k, lat0, e0, n0}},
-      {1, L"LC", {south, north, lon0, lat0, e0, n0}},
-      {2, L"DSTER", {lat0, lon0, k, e0, n0}},
-      {3, L"AlbersConic", {south, north, lon0, lat0, e0, n0}},
-      {4, L"CASSINI", {lat0, lon0, az, e0, n0}},
-      {5, L"OM", {az, k, lon0, lat0, e0, n0}},
+      {0, L"TMERC", {cm, k, lat0, e0, n0}},      {1, L"LC", {south, north, lon0, lat0, e0, n0}},
+      {2, L"DSTER", {lat0, lon0, k, e0, n0}},    {3, L"AlbersConic", {south, north, lon0, lat0, e0, n0}},
+      {4, L"CASSINI", {lat0, lon0, az, e0, n0}}, {5, L"OM", {az, k, lon0, lat0, e0, n0}},
       {6, L"STER", {lat0, lon0, k, e0, n0}},
   };
   for (const auto& c : cases) {
@@ -431,12 +437,24 @@ TEST_F(CustomProjection, NamesAreCheckedBeforeTheCatalogueIsChanged)
   } cases[] = {
       {"no name", L"", L"R", {}, {L"Name field must not be empty."}, false},
       {"no region", L"N", L"", {}, {L"Region field must not be empty."}, false},
-      {"predefined", L"UTM1N", L"R", {}, {L"UTM1N exists as a predefined projection. Please select a different name."},
+      {"predefined",
+       L"UTM1N",
+       L"R",
+       {},
+       {L"UTM1N exists as a predefined projection. Please select a different name."},
        false},
-      {"user, No", L"SiteGrid", L"R", {IDNO}, {L"SiteGrid exists in userprojections.xml. Would you like to overwrite it?"},
+      {"user, No",
+       L"SiteGrid",
+       L"R",
+       {IDNO},
+       {L"SiteGrid exists in userprojections.xml. Would you like to overwrite it?"},
        false},
-      {"user, Yes", L"SiteGrid", L"R", {IDYES},
-       {L"SiteGrid exists in userprojections.xml. Would you like to overwrite it?"}, true},
+      {"user, Yes",
+       L"SiteGrid",
+       L"R",
+       {IDYES},
+       {L"SiteGrid exists in userprojections.xml. Would you like to overwrite it?"},
+       true},
       {"new", L"Fresh", L"R", {}, {}, true},
   };
   for (const auto& c : cases) {
@@ -478,7 +496,11 @@ TEST_F(CustomProjection, AFailedWriteIsReportedAndKeepsTheDialogOpen)
     std::vector<std::string> calls;
   } cases[] = {
       {"datum", true, false, L"Program failed to write userdatums.xml file.", {"datum"}},
-      {"projection", false, true, L"Program failed to write userprojections.xml file.", {"datum", "projection"}},
+      {"projection",
+       false,
+       true,
+       L"Program failed to write userprojections.xml file.",
+       {"datum", "projection"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -656,8 +678,11 @@ TEST_F(CustomProjection, TheKeyThatEndsAnEditChoosesTheNextRowAndEscapeKeepsTheV
     int selected;
     bool kept;
   } cases[] = {
-      {"Down", 2, VK_DOWN, 3, false},  {"Up", 2, VK_UP, 1, false},        {"Up from the first", 0, VK_UP, 0, false},
-      {"Tab from the last", 4, VK_TAB, 4, false}, {"Enter", 3, VK_RETURN, 0, false},
+      {"Down", 2, VK_DOWN, 3, false},
+      {"Up", 2, VK_UP, 1, false},
+      {"Up from the first", 0, VK_UP, 0, false},
+      {"Tab from the last", 4, VK_TAB, 4, false},
+      {"Enter", 3, VK_RETURN, 0, false},
       {"Escape", 2, VK_ESCAPE, 0, true},
   };
   std::vector<std::function<void()>> steps;
@@ -702,8 +727,7 @@ TEST_F(CustomProjection, AClickOnAValueEditsItAndAClickOnANameDoesNot)
     dialog.m_parameters.ClientToScreen(&p);
     platform::gui::InjectClick(p.x, p.y);
   };
-  Run({[&] { clickCell(1, 0); },
-       [&] { opened.push_back(ValueEdit(dialog) != nullptr); },
+  Run({[&] { clickCell(1, 0); }, [&] { opened.push_back(ValueEdit(dialog) != nullptr); },
        [&] { clickCell(3, 1); },
        [&] {
          opened.push_back(ValueEdit(dialog) != nullptr);
@@ -729,8 +753,7 @@ TEST_F(CustomProjection, AFeetAndInchesEastingIsNoNumberAndLeavesTheRowEmpty)
          TypeInto(edit, L"10.6.1/2");
          platform::gui::InjectKeyPress(VK_TAB);
        },
-       [&] { shown = dialog.m_parameters.GetItemText(3, 1).GetString(); },
-       [] { Press(IDCANCEL); }});
+       [&] { shown = dialog.m_parameters.GetItemText(3, 1).GetString(); }, [] { Press(IDCANCEL); }});
   EXPECT_EQ(dialog.m_originEasting, GEO_UNSET);
   EXPECT_EQ(shown, L"");
 }
@@ -753,7 +776,8 @@ TEST_F(CustomProjection, ASecondCustomDatumReplacesTheFirstInTheListAndOkAddsItF
           ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_SCALE, L"1.00001");
           ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NOTE, L"site shift");
           HWND combo = ActiveItem(IDC_CDAT_ELLIPSOID);
-          ::SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Airy1830"));
+          ::SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(L"Airy1830"));
         },
         [] { Press(IDOK); },
     };
@@ -824,11 +848,24 @@ TEST_F(CustomProjection, TheDatumDialogRefusesPredefinedNamesAndAScaleOutOfRange
     std::vector<std::wstring> messages; // empty text: the framework's range message, any text
     bool accepted;
   } cases[] = {
-      {"predefined", L"ED50", L"1", {}, {L"ED50 exists as a predefined datum. Please select a different name."}, false},
-      {"user, No", L"MyDatum", L"1", {IDNO}, {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "},
+      {"predefined",
+       L"ED50",
+       L"1",
+       {},
+       {L"ED50 exists as a predefined datum. Please select a different name."},
        false},
-      {"user, Yes", L"MyDatum", L"1", {IDYES},
-       {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "}, true},
+      {"user, No",
+       L"MyDatum",
+       L"1",
+       {IDNO},
+       {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "},
+       false},
+      {"user, Yes",
+       L"MyDatum",
+       L"1",
+       {IDYES},
+       {L"MyDatum exists in userdatums.xml. Would you like to overwrite it? "},
+       true},
       {"scale above", L"New", L"1.2", {}, {L""}, false},
       {"scale below", L"New", L"0.8", {}, {L""}, false},
       {"scale at the limit", L"New", L"1.1", {}, {}, true},
@@ -929,23 +966,22 @@ TEST_F(CustomProjection, TheCataloguesDatumsAreListedAndItsPredefinedNamesRefuse
                 ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_NAME, L"UTM1N");
                 ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_REGION, L"Global");
               },
-              [] { Press(IDOK); },
-              [] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+              [] { Press(IDOK); }, [] { Press(IDC_CPRJ_CUSTOM_DATUM); },
               [&] {
                 ellipsoids = ComboItems(ActiveItem(IDC_CDAT_ELLIPSOID));
                 ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, predefinedDatum);
                 Press(IDOK);
               },
-              [] { Press(IDCANCEL); },
-              [] { Press(IDCANCEL); }});
+              [] { Press(IDCANCEL); }, [] { Press(IDCANCEL); }});
   EXPECT_EQ(real.DoModal(), IDCANCEL);
   EXPECT_FALSE(script.GaveUp());
 
   std::vector<std::wstring> expected;
   for (INT_PTR i = 0; i < names.GetSize(); ++i)
     expected.emplace_back(names.GetAt(i).GetString());
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const std::wstring& a, const std::wstring& b) { return CString(a.c_str()).CompareNoCase(b.c_str()) < 0; });
+  std::stable_sort(expected.begin(), expected.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CString(a.c_str()).CompareNoCase(b.c_str()) < 0;
+  });
   EXPECT_EQ(datums, expected);
   EXPECT_EQ(selected, L"WGS84");
   CStringArray shippedEllipsoids;
@@ -953,8 +989,8 @@ TEST_F(CustomProjection, TheCataloguesDatumsAreListedAndItsPredefinedNamesRefuse
   EXPECT_EQ(ellipsoids.size(), static_cast<std::size_t>(shippedEllipsoids.GetSize()));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], L"UTM1N exists as a predefined projection. Please select a different name.");
-  EXPECT_EQ(messages[1],
-            std::wstring(predefinedDatum.GetString()) + L" exists as a predefined datum. Please select a different name.");
+  EXPECT_EQ(messages[1], std::wstring(predefinedDatum.GetString()) +
+                             L" exists as a predefined datum. Please select a different name.");
   EXPECT_EQ(factory.IsUserProjection(L"UTM1N"), 0) << "the refusal changed nothing";
 }
 

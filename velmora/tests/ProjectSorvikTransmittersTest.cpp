@@ -38,8 +38,8 @@ constexpr const wchar_t* kConfirmDownload =
     L"Press OK to confirm connection to transmitter and to download calibration data !";
 constexpr const wchar_t* kDownloadFailed = L"Failed to download calibration data !";
 
-CSorvikTransmitterParams Transmitter(const wchar_t* serial, const wchar_t* firmware, int setUp, std::int16_t fill,
-                                     std::uint64_t adjusted)
+CSorvikTransmitterParams Transmitter(const wchar_t* serial, const wchar_t* firmware, int setUp,
+                                     std::int16_t fill, std::uint64_t adjusted)
 {
   CSorvikTransmitterParams t;
   t.m_name = serial;
@@ -98,8 +98,8 @@ protected:
   void StorePort(DWORD port)
   {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan", 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                nullptr, &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan", 0, nullptr, 0,
+                                KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     ::RegSetValueExW(key, L"Last pzGPS transmitter port", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port),
                      sizeof(port));
@@ -181,8 +181,8 @@ TEST_F(TransmittersPage, OnlyTheComNamesWithADeviceAreListedAndTheStoredPortIsSe
   const struct {
     const char* what;
     std::vector<int> present;
-    int held; // a present port this test holds open (0: none)
-    DWORD stored;   // 0: no value stored
+    int held;     // a present port this test holds open (0: none)
+    DWORD stored; // 0: no value stored
     std::vector<std::wstring> listed;
     std::wstring selected;
   } cases[] = {
@@ -195,7 +195,11 @@ TEST_F(TransmittersPage, OnlyTheComNamesWithADeviceAreListedAndTheStoredPortIsSe
        6,
        {L"COM2: (Serial port)", L"COM6: (Serial port)", L"COM9: (Serial port)"},
        L"COM6: (Serial port)"},
-      {"nothing stored selects the first", {2, 6}, 0, 0, {L"COM2: (Serial port)", L"COM6: (Serial port)"},
+      {"nothing stored selects the first",
+       {2, 6},
+       0,
+       0,
+       {L"COM2: (Serial port)", L"COM6: (Serial port)"},
        L"COM2: (Serial port)"},
   };
   for (const auto& c : cases) {
@@ -287,7 +291,8 @@ TEST_F(TransmittersPage, DeleteAndDownloadDoNothingWithoutTransmitters)
 
 TEST_F(TransmittersPage, DeleteRemovesTheSelectedTransmitterOnlyAfterOk)
 {
-  Stations() = {Transmitter(L"a", L"1", 0, 1, 0), Transmitter(L"b", L"2", 0, 2, 0), Transmitter(L"c", L"3", 0, 3, 0)};
+  Stations() = {Transmitter(L"a", L"1", 0, 1, 0), Transmitter(L"b", L"2", 0, 2, 0),
+                Transmitter(L"c", L"3", 0, 3, 0)};
   Open();
   SelectRow(1);
   answers = {IDCANCEL};
@@ -362,7 +367,8 @@ TEST_F(TransmittersPage, CopyUpdatesTheSameSerialKeepingItsUseAndAppendsOthersAs
     EXPECT_EQ(same.m_stationSetUp, 1) << "the in-use flag stays";
     EXPECT_EQ(same.m_channel, 3) << "everything else stays";
     const CSorvikTransmitterParams& appended = Stations()[1];
-    EXPECT_EQ(appended.m_name, CString(L"AB1")) << "serial numbers differing by case are different transmitters";
+    EXPECT_EQ(appended.m_name, CString(L"AB1"))
+        << "serial numbers differing by case are different transmitters";
     EXPECT_EQ(appended.m_identifier, CString(L"upper-fw"));
     EXPECT_EQ(appended.m_calibrationTable[2][4], 88);
     EXPECT_EQ(appended.m_stationSetUp, 0) << "a copied transmitter is not in use here";
@@ -377,7 +383,11 @@ TEST_F(TransmittersPage, CopyUpdatesTheSameSerialKeepingItsUseAndAppendsOthersAs
 TEST_F(TransmittersPage, CopyFromAFileThatDoesNotReadOrNoFileChangesNothingSilently)
 {
   std::filesystem::path bad = files.Folder() / "broken.gc3";
-  { std::FILE* f = std::fopen(bad.c_str(), "wb"); std::fputs("not a project", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    std::fputs("not a project", f);
+    std::fclose(f);
+  }
   std::filesystem::path badQj3 = files.Folder() / "broken.qj3";
   std::filesystem::copy_file(bad, badQj3);
   const CString paths[] = {CString(bad.wstring().c_str()), CString(badQj3.wstring().c_str()),

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,16 +58,23 @@ std::size_t CaptionDifference(const xgrab::Picture& shot, const Box& box, const 
 }
 
 // The caption strip of a window that came up: found from the topmost pixel of the active
-// caption colour in `now` that was not that colour before, it is the run of that colour up, left
-// and right of it (the strip may lie over another window's caption, which the window's frame
-// parts from it) and down its left column (a list's highlighted row further down has the colour
-// too).
-Box NewCaption(const xgrab::Picture& before, const xgrab::Picture& now)
+// caption colour in `now` that was not that colour in any earlier picture, it is the run of that colour up,
+// left and right of it (the strip may lie over another window's caption, which the window's frame parts from
+// it) and down its left column (a list's highlighted row further down has the colour too).
+Box NewCaption(const std::vector<const xgrab::Picture*>& earlier, const xgrab::Picture& now)
 {
+  auto fresh = [&](int x, int y) {
+    if (now.At(x, y) != kActiveCaption)
+      return false;
+    for (const xgrab::Picture* p : earlier)
+      if (p->At(x, y) == kActiveCaption)
+        return false;
+    return true;
+  };
   Box box;
   for (int y = 0; y < now.height && box.Empty(); ++y)
     for (int x = 0; x < now.width; ++x)
-      if (now.At(x, y) == kActiveCaption && before.At(x, y) != kActiveCaption) {
+      if (fresh(x, y)) {
         box.left = box.right = x;
         box.top = box.bottom = y;
         break;
@@ -107,7 +115,8 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
   // The coordinate-system catalogue the build ships beside the program, where the program looks.
   std::error_code error;
   std::filesystem::copy(std::filesystem::path(VELMORA_PROGRAM).parent_path() / "CoordSys",
-                        m_folder.Root() / "bin" / "CoordSys", std::filesystem::copy_options::recursive, error);
+                        m_folder.Root() / "bin" / "CoordSys", std::filesystem::copy_options::recursive,
+                        error);
   ASSERT_FALSE(error) << error.message();
   auto program = StartProgram();
   ASSERT_TRUE(program->Started());
@@ -117,12 +126,12 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
 
   // The program opens on a new project: Tool&s > &Utilities > "Custom projection..." (the second
   // item of the sub-menu).
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("alt+s"); },
-                                      [&] {
-                                        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
-                                                          15s)
-                                                   .width > 0;
-                                      }))
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("alt+s"); },
+      [&] {
+        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s).width >
+               0;
+      }))
       << "the Tools menu did not open";
   Keys("Down Right Down Down");
   const xgrab::Picture menu = Settled();
@@ -133,7 +142,7 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
       [&](const xgrab::Picture& p) {
         if (Difference(menu, p) < 2000u)
           return false;
-        caption = NewCaption(before, p);
+        caption = NewCaption({&before, &menu}, p);
         return !caption.Empty() && caption.bottom - caption.top > 8 && TextPixels(p, caption) > 20;
       },
       30s);
@@ -146,14 +155,20 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
   const std::size_t own = CaptionDifference(shown, caption, "Custom Projection Definitiion");
   const std::size_t oneLetter = CaptionDifference(shown, caption, "Custom Projection Definition");
   const std::size_t other = CaptionDifference(shown, caption, "Custom Datum Definition");
-  EXPECT_LE(own, 10u) << "the caption is not the custom projection dialog's";
+  EXPECT_LE(own, 10u) << "the caption is not the custom projection dialog's: " << own << " pixels differ in ("
+                      << caption.left << ", " << caption.top << ")-(" << caption.right << ", "
+                      << caption.bottom << ")";
   EXPECT_GT(oneLetter, own + 50) << "the comparison does not see one letter";
   EXPECT_GT(other, own + 50);
   if (own > 10)
     xvfbprogram::WritePpm(shown, m_work / "custom-projection-caption.ppm");
 
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("Escape"); }, [&] {
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) < 50u; }, 15s).width > 0;
-  })) << "the dialog did not close";
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("Escape"); },
+      [&] {
+        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) < 50u; }, 15s).width >
+               0;
+      }))
+      << "the dialog did not close";
   program->Stop();
 }
