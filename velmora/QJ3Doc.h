@@ -187,6 +187,7 @@ protected:
   afx_msg void OnUpdateViewProfile(CCmdUI* pCmdUI);
   afx_msg void OnFileSaveAs();
   afx_msg void OnProjectOptions();
+  afx_msg void OnProjectControlPoints();
 
   // ----- Production commands (QJ3DocProduction.cpp) -----
   afx_msg void OnCreateTrajectoryFile();
