@@ -156,7 +156,10 @@ void CProjectCoordSystemDlg::OnProjectionSelected()
     jp_Calvoro::GetProjectionFactory().GetAvailableDatumsPerProjection(m_projectionId, &m_datums, &m_ellipsoids);
     for (INT_PTR i = 0; i < m_datums.GetSize(); ++i)
       m_datumList.AddString(m_datums[i]);
-    const CString current = m_pTransform->DatumName();
+    // The datum of the projection system in use; the recorded name when there is none.
+    CString projection, current;
+    if (!m_pTransform->GetProjectionName(projection, current))
+      current = m_pTransform->DatumName();
     int chosen = 0;
     for (INT_PTR i = 0; i < m_datums.GetSize(); ++i)
       if (m_datums[i] == current) {
