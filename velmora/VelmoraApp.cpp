@@ -34,6 +34,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/commands/MachineCommands.h"
+#include "velmora/dialogs/CustomProjectionDlg.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
@@ -214,6 +215,7 @@ ON_COMMAND(ID_HELP_TOPICS, &CMyVelmoraApp::OnHelpTopics)
 ON_COMMAND(ID_FILE_OPEN_DRAWING, &CMyVelmoraApp::OnFileOpenDrawing)
 ON_COMMAND(ID_TOOLS_NEW_MACHINE, &CMyVelmoraApp::OnToolsNewMachine)
 ON_COMMAND(ID_TOOLS_EDIT_MACHINE, &CMyVelmoraApp::OnToolsEditMachine)
+ON_COMMAND(ID_TOOLS_CUSTOM_PROJECTION, &CMyVelmoraApp::OnToolsCustomProjection)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -525,6 +527,13 @@ void CMyVelmoraApp::OnToolsEditMachine()
   CFileDialog dialog(TRUE, nullptr, nullptr, 0x800006, GetString(IDS_MACHINE_FILE_FILTER));
   if (dialog.DoModal() == IDOK)
     velmora::commands::EditMachineSetup(dialog.GetPathName());
+}
+
+// A user projection (and datum) defined here goes into the coordinate-system catalogue.
+void CMyVelmoraApp::OnToolsCustomProjection()
+{
+  CCustomProjectionDlg dialog;
+  dialog.DoModal();
 }
 
 void CMyVelmoraApp::OnHelpTopics()
