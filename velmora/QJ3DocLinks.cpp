@@ -82,6 +82,8 @@ void CQJ3Doc::OnImportControlPointsGC3()
 void CQJ3Doc::OnProjectControlPoints()
 {
   CControlPointsSheet sheet(*m_pQJ3File, m_pUnits, LastGeoidPath(), AfxGetMainWnd());
+  // The transmitters page changes the project while it is open, whatever the sheet's end.
+  sheet.m_transmitters.m_onChange = [this] { SetModifiedFlag(TRUE); };
   if (sheet.DoModal() != IDOK)
     return;
   CString lastGeoidPath;

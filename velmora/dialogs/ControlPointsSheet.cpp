@@ -1,5 +1,6 @@
 #include "velmora/dialogs/ControlPointsSheet.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "project/QJ3File.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/ControlPointsResource.h"
@@ -20,8 +21,11 @@ jp_Calvoro::CStdTransform* ControlPointsWorkingTransform()
 CControlPointsSheet::CControlPointsSheet(CQJ3File& project, CQuantityUnits* units, const CString& geoidFolder,
                                          CWnd* parent)
     : CPropertySheet(velmora::ResourceString(IDS_CP_SHEET_CAPTION), parent),
+      m_transmitters(project, units ? *units : *CQuantityUnits::Instance()),
       m_working(std::make_unique<jp_Calvoro::CStdTransform>())
 {
+  if (!units)
+    units = CQuantityUnits::Instance();
   m_working->SetGeoidFolder(geoidFolder);
   *m_working = project.Transformation();
   g_workingTransform = m_working.get();
@@ -36,6 +40,7 @@ CControlPointsSheet::CControlPointsSheet(CQJ3File& project, CQuantityUnits* unit
   AddPage(&m_coordSystem);
   AddPage(&m_localization);
   AddPage(&m_gridGround);
+  AddPage(&m_transmitters);
 }
 
 CControlPointsSheet::~CControlPointsSheet()

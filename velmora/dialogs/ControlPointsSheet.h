@@ -14,6 +14,7 @@
 #include "velmora/dialogs/ProjectCoordSystemDlg.h"
 #include "velmora/dialogs/ProjectGridGroundDlg.h"
 #include "velmora/dialogs/ProjectLocalizationDlg.h"
+#include "velmora/dialogs/ProjectSorvikTransmittersDlg.h"
 
 #include <memory>
 
@@ -25,6 +26,7 @@ jp_Calvoro::CStdTransform* ControlPointsWorkingTransform();
 
 class CControlPointsSheet : public CPropertySheet {
 public:
+  // `units` is the document's unit system (the application's when null).
   CControlPointsSheet(CQJ3File& project, CQuantityUnits* units, const CString& geoidFolder, CWnd* parent = nullptr);
   ~CControlPointsSheet() override;
   CControlPointsSheet(const CControlPointsSheet&) = delete;
@@ -36,6 +38,8 @@ public:
   CProjectCoordSystemDlg m_coordSystem;
   CProjectLocalizationDlg m_localization;
   CProjectGridGroundDlg m_gridGround;
+  // Changes the project's transmitter list while the sheet is open (Cancel keeps its changes).
+  CProjectSorvikTransmittersDlg m_transmitters;
 
 private:
   std::unique_ptr<jp_Calvoro::CStdTransform> m_working;

@@ -5,6 +5,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
 #include "velmora/StringManager.h"
+#include "velmora/dialogs/CustomProjectionDlg.h"
 #include "velmora/resources/ControlPointsResource.h"
 
 BEGIN_MESSAGE_MAP(CProjectCoordSystemDlg, CPropertyPage)
@@ -119,8 +120,9 @@ void CProjectCoordSystemDlg::OnBrowseGeoid()
 
 void CProjectCoordSystemDlg::OnCustom()
 {
-  // The custom projection dialog comes with the catalogue editors; the tree is refilled as
-  // after it, so a projection the catalogue gained meanwhile is listed.
+  CCustomProjectionDlg dialog(this);
+  dialog.DoModal();
+  // With OK or Cancel: a projection the catalogue gained is listed.
   FillTree();
 }
 

@@ -183,9 +183,9 @@ TEST_F(ControlPointsSheet, TheWorkingCopyIsNamedWhileTheSheetLivesAndTheProjectC
     EXPECT_EQ(sheet.Working().NumberOfPoints(), 3);
     ASSERT_TRUE(sheet.Create());
     const std::vector<CPropertyPage*> order = {&sheet.m_controlPoints, &sheet.m_coordSystem, &sheet.m_localization,
-                                               &sheet.m_gridGround};
-    ASSERT_GE(sheet.GetPageCount(), 4);
-    for (int i = 0; i < 4; ++i)
+                                               &sheet.m_gridGround, &sheet.m_transmitters};
+    ASSERT_EQ(sheet.GetPageCount(), 5);
+    for (int i = 0; i < 5; ++i)
       EXPECT_EQ(sheet.GetPage(i), order[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(TextOf(sheet.GetSafeHwnd()), L"Control points");
     HWND apply = ::GetDlgItem(sheet.GetSafeHwnd(), ID_APPLY_NOW);
@@ -275,6 +275,32 @@ TEST_F(ControlPointsSheet, AFolderShowsNoneAndKeepsThePreviousProjectionSystem)
   sheet.DestroyWindow();
   ASSERT_EQ(project.Transformation().GetProjectionName(projection, datum), 1);
   EXPECT_EQ(projection, CString(L"UTM31N")) << "Cancel discards the projection chosen";
+}
+
+TEST_F(ControlPointsSheet, CustomOpensTheProjectionDialogAndTheTreeIsFilledAgainAfterIt)
+{
+  CQJ3File project;
+  project.Transformation().SetProjection(L"UTM31N", L"WGS84");
+  project.Transformation().SetUseProjection(1);
+  CControlPointsSheet sheet(project, Units(), L"");
+  ASSERT_TRUE(sheet.Create());
+  ASSERT_TRUE(sheet.SetActivePage(&sheet.m_coordSystem));
+  CProjectCoordSystemDlg& page = sheet.m_coordSystem;
+  // Another item chosen meanwhile: the refilled tree selects the transformation's projection.
+  page.m_tree.SelectItem(Child(page.m_tree, nullptr, L"Global"));
+  std::wstring caption;
+  WhileModal({[&] {
+                caption = TextOf(::GetActiveWindow());
+                Click(ActiveItem(IDCANCEL));
+              }},
+             [&] { Click(Item(page, IDC_CP_CUSTOM)); });
+  EXPECT_EQ(caption, L"Custom Projection Definitiion");
+  EXPECT_NE(page.m_tree.GetCount(), 0u);
+  ASSERT_NE(page.m_tree.GetSelectedItem(), nullptr);
+  EXPECT_EQ(page.m_tree.GetSelectedItem(), Utm31North(page.m_tree));
+  EXPECT_EQ(TextOf(Item(page, IDC_CP_PROJECTION_NAME)), L"UTM North-Zone 31");
+  sheet.PressButton(PSBTN_CANCEL);
+  sheet.DestroyWindow();
 }
 
 TEST_F(ControlPointsSheet, AGeoidOtherThanGffOrJffKeepsThePage)
