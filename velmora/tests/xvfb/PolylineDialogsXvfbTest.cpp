@@ -7,6 +7,7 @@
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SavedProject.h"
 
 #include <gtest/gtest.h>
 
@@ -120,15 +121,7 @@ protected:
   // Ctrl+S, and the project as written.
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
-    const auto written = fs::last_write_time(file);
-    Keys("ctrl+s");
-    if (!testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kLook))
-      return nullptr;
-    auto project = std::make_unique<CQJ3File>();
-    // The write renames a finished temporary over the file: a read sees it whole.
-    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
-      return nullptr;
-    return project;
+    return xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
   }
   static std::vector<geo_nee> Points(CQJ3File& project)
   {
