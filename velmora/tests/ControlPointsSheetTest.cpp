@@ -8,6 +8,7 @@
 
 #include "morvath/ProjectionFactory.h"
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/CommDlg.h"
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "testsupport/ModalScript.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -337,6 +339,36 @@ TEST_F(ControlPointsSheet, AGeoidOtherThanGffOrJffKeepsThePage)
     sheet.PressButton(PSBTN_CANCEL);
     sheet.DestroyWindow();
   }
+}
+
+TEST_F(ControlPointsSheet, TheGeoidBrowserPutsTheChosenFileIntoThePathAndLeavingTakesIt)
+{
+  const std::filesystem::path model = Folder() / "geoid" / "site model.gff";
+  std::filesystem::create_directories(model.parent_path());
+  std::ofstream(model) << "not a real geoid";
+  CQJ3File project;
+  CControlPointsSheet sheet(project, Units(), L"");
+  ASSERT_TRUE(sheet.Create());
+  ASSERT_TRUE(sheet.SetActivePage(&sheet.m_coordSystem));
+  CProjectCoordSystemDlg& page = sheet.m_coordSystem;
+  EXPECT_FALSE(::IsWindowEnabled(Item(page, IDC_CP_GEOID_BROWSE))) << "only with the geoid in use";
+  Click(Item(page, IDC_CP_USE_GEOID));
+  ASSERT_TRUE(::IsWindowEnabled(Item(page, IDC_CP_GEOID_BROWSE)));
+  testsupport::ModalScript script;
+  script.Run({[&] {
+    HWND dialog = ::GetActiveWindow();
+    ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, model.wstring().c_str());
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }});
+  Click(Item(page, IDC_CP_GEOID_BROWSE));
+  EXPECT_FALSE(script.GaveUp()) << "the file dialog needed cancelling";
+  EXPECT_EQ(TextOf(Item(page, IDC_CP_GEOID_PATH)), model.wstring());
+  ASSERT_TRUE(sheet.SetActivePage(&sheet.m_localization));
+  EXPECT_TRUE(sheet.Working().IsGeoidUsed());
+  EXPECT_EQ(std::wstring(sheet.Working().GetGeoidFileName().GetString()), L"site model.gff");
+  EXPECT_EQ(Count(L"Invalid geoid file name !"), 0);
+  sheet.PressButton(PSBTN_CANCEL);
+  sheet.DestroyWindow();
 }
 
 TEST_F(ControlPointsSheet, LocalModeDisablesTheGeoidAndSwitchesWgs84AndTheProjectionOffWhenLeft)
