@@ -957,3 +957,17 @@ TEST_F(CustomProjection, TheCataloguesDatumsAreListedAndItsPredefinedNamesRefuse
             std::wstring(predefinedDatum.GetString()) + L" exists as a predefined datum. Please select a different name.");
   EXPECT_EQ(factory.IsUserProjection(L"UTM1N"), 0) << "the refusal changed nothing";
 }
+
+TEST_F(CustomProjection, WithoutEllipsoidsTheDatumDialogSaysSoAndListsNone)
+{
+  catalogue.ellipsoids.clear();
+  CCustomDatumDlg d;
+  d.m_pCatalogue = &catalogue;
+  std::vector<std::wstring> listed{L"x"};
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { listed = ComboItems(d.m_ellipsoids.m_hWnd); }, [] { Press(IDCANCEL); }});
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(listed.empty());
+  EXPECT_EQ(messages, std::vector<std::wstring>{L"The coordinate-system catalogue lists no ellipsoids."});
+}

@@ -501,3 +501,23 @@ TEST_F(TransmittersDownload, SilentOrFailingTransmitterIsReportedAndLeavesTheRec
     peer->Answer(c.letter, nullptr);
   }
 }
+
+TEST_F(TransmittersPage, ChangesStayInTheProjectWhenTheSheetIsCancelled)
+{
+  Stations() = {Transmitter(L"a", L"1", 1, 1, 0), Transmitter(L"b", L"2", 0, 2, 0)};
+  Open();
+  SelectRow(0);
+  answers = {IDOK};
+  Click(IDC_LTX_DELETE);
+  Click(IDC_LTX_ADD);
+  CEdit* edit = page->m_list.GetEditControl();
+  ASSERT_NE(edit, nullptr);
+  ::SetWindowTextW(edit->m_hWnd, L"new");
+  ::SendMessageW(edit->m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  sheet->PressButton(PSBTN_CANCEL);
+  Close();
+  ASSERT_EQ(Stations().size(), 2u);
+  EXPECT_EQ(Stations()[0].m_name, CString(L"b"));
+  EXPECT_EQ(Stations()[1].m_name, CString(L"new"));
+  EXPECT_EQ(changes, 3) << "the opener heard of each change, so that it can mark its document modified";
+}
