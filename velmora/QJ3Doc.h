@@ -189,6 +189,7 @@ protected:
   afx_msg void OnProjectOptions();
   // The "View layers" sheet (QJ3DocLayers.cpp).
   afx_msg void OnProjectLayers();
+  afx_msg void OnProjectControlPoints();
 
   // ----- Production commands (QJ3DocProduction.cpp) -----
   afx_msg void OnCreateTrajectoryFile();

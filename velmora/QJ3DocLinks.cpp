@@ -20,6 +20,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/ProjectCommands.h"
+#include "velmora/dialogs/ControlPointsSheet.h"
 #include "zentha/Paths.h"
 #include "velmora/resources/ProjectLinkResource.h"
 
@@ -76,6 +77,22 @@ void CQJ3Doc::OnImportControlPointsGC3()
     return;
   UpdateAllViews(nullptr, change->hint);
   PushUndoState(change->undoTextId, change->redoTextId);
+}
+
+void CQJ3Doc::OnProjectControlPoints()
+{
+  CControlPointsSheet sheet(*m_pQJ3File, m_pUnits, LastGeoidPath(), AfxGetMainWnd());
+  // The transmitters page changes the project while it is open, whatever the sheet's end.
+  sheet.m_transmitters.m_onChange = [this] { SetModifiedFlag(TRUE); };
+  if (sheet.DoModal() != IDOK)
+    return;
+  CString lastGeoidPath;
+  const ImportChange change = TakeControlPointEdits(*m_pQJ3File, sheet.Working(), lastGeoidPath);
+  if (CMyVelmoraApp* app = GetTheApp())
+    if (CAppSettings* settings = app->Settings())
+      settings->lastGeoidPath = lastGeoidPath;
+  UpdateAllViews(nullptr, change.hint);
+  PushUndoState(change.undoTextId, change.redoTextId);
 }
 
 void CQJ3Doc::OnExportControlPointsGC3()

@@ -7,6 +7,7 @@
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SavedProject.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +110,7 @@ protected:
   // Ctrl+S, and the project as written.
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
-    if (!SaveWithCtrlS(file))
-      return nullptr;
-    auto project = std::make_unique<CQJ3File>();
-    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
-      return nullptr;
-    return project;
+    return xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
   }
   static std::vector<geo_nee> Points(CQJ3File& project)
   {

@@ -169,10 +169,10 @@ TEST_F(RoadFormatsOnX, ImportsAnSbgRoadUndoesItAndImportsDcControlPointsARebTinA
   ImportSbgRoad(lin);
   Keys("ctrl+z");
 
-  // Project > Import control points (its second item) > "From Trimble file (*.DC)..." (the second
+  // Project > Import control points (its third item) > "From Trimble file (*.DC)..." (the second
   // item there): the localisation's pair of points becomes one control point.
   SnapshotTimes before = Snapshots();
-  ChooseAndName("alt+p", "Down Down Right Down Down", dc);
+  ChooseAndName("alt+p", "Down Down Down Right Down Down", dc);
   ASSERT_TRUE(CheckpointsSince(before)) << "the control-point import took no checkpoint";
 
   // TIN > Import TIN (its fourth item) > "From REB triangle file (*.REB)..." (the fourth there).
