@@ -96,8 +96,9 @@ TEST_F(LayersOnX, EachLayersCommandOpensTheSheetAndPointLabelsLabelTheLayer)
   const fs::path file = m_work / "site.qj3";
   ASSERT_NO_FATAL_FAILURE(Start(file));
 
-  // Project > "Layer selection && management...", the fourth item: every layer hidden.
-  ASSERT_NO_FATAL_FAILURE(ThroughWindow("alt+p", "Down Down Down Down", std::string(kShowNone) + " Return"));
+  // Project > "Layer selection && management...", the fifth item (after "Options...", "Control
+  // points..." and the two control-point popups): every layer hidden.
+  ASSERT_NO_FATAL_FAILURE(ThroughWindow("alt+p", "Down Down Down Down Down", std::string(kShowNone) + " Return"));
   std::unique_ptr<CQJ3File> saved = Save(file);
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   EXPECT_EQ(Visible(*saved), (std::vector<int>{0, 0})) << "Project > Layer selection";
