@@ -24,6 +24,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -123,6 +124,8 @@ ON_COMMAND(ID_GRID_EXPORT_Z_VALUES, &CQJ3Doc::OnGridExportZValues)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ALIGNMENT_TABLE, &CQJ3Doc::OnUpdateNeedsCurrentAlignment)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROFILE_TABLE, &CQJ3Doc::OnUpdateNeedsCurrentAlignment)
 ON_COMMAND(ID_ALIGNMENT_REVERSE_STATIONING, &CQJ3Doc::OnReverseStationing)
+ON_COMMAND(ID_ALIGNMENT_TEMPLATES, &CQJ3Doc::OnAlignmentTemplates)
+ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_TEMPLATES, &CQJ3Doc::OnUpdateAlignmentTemplates)
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_REVERSE_STATIONING, &CQJ3Doc::OnUpdateNeedsAlignment)
 ON_COMMAND(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnExportAlignmentRD3)
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnUpdateNeedsCenterline)

@@ -253,6 +253,9 @@ protected:
 
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();
+  // The "Alignment Templates" sheet (QJ3DocAlignmentTemplates.cpp).
+  afx_msg void OnAlignmentTemplates();
+  afx_msg void OnUpdateAlignmentTemplates(CCmdUI* pCmdUI);
   afx_msg void OnExportAlignmentRD3();
   afx_msg void OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNeedsAlignment(CCmdUI* pCmdUI);

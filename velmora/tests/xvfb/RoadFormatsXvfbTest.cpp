@@ -119,7 +119,7 @@ protected:
         },
         120s, kLook);
   }
-  // Alignment > Import alignment (its fourth item) > Horizontal centerline (the fourth item
+  // Alignment > Import alignment (its fifth item) > Horizontal centerline (the fourth item
   // there) > "From SBG file (*.LIN)..." (its second item), Yes to taking the profile (453) and
   // the sections (452) along: a project without alignment asks nothing else. The profile and
   // section steps take a checkpoint each as they start, the merge one more.
@@ -128,7 +128,7 @@ protected:
     const SnapshotTimes before = Snapshots();
     const xgrab::Picture screen = Settled();
     xgrab::Picture dialog;
-    ChooseAndName("alt+a", "Down Down Down Down Right Down Down Down Down Right Down Down", lin, &dialog);
+    ChooseAndName("alt+a", "Down Down Down Down Down Right Down Down Down Down Right Down Down", lin, &dialog);
     const xgrab::Picture profileOffer = AnswerYes(screen, dialog);
     ASSERT_GT(profileOffer.width, 0) << "the profile file was not offered";
     ASSERT_GT(AnswerYes(screen, profileOffer).width, 0) << "the section file was not offered";

@@ -275,10 +275,10 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
   ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 60s, kLook))
       << "File > Save As wrote nothing";
 
-  // Alignment > Import alignment (the fourth item) > "From LandXML file..." on a file without
+  // Alignment > Import alignment (the fifth item) > "From LandXML file..." on a file without
   // alignments: the box offering LandXML.log comes up; Cancel closes it.
   const xgrab::Picture beforeOffer = Settled();
-  ChooseAndName("alt+a", "Down Down Down Down Right Down", noAlignments);
+  ChooseAndName("alt+a", "Down Down Down Down Down Right Down", noAlignments);
   const xgrab::Picture offer =
       ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeOffer, p) > 2000u; }, 120s);
   if (offer.width == 0)

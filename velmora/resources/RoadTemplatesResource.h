@@ -1,0 +1,104 @@
+// Ids of the road template dialogs: the template list pages, the template editor and its element
+// dialog, the placement page and the placement editor, and the "Templates..." command.
+#pragma once
+
+// The command and its sheet.
+#define ID_ALIGNMENT_TEMPLATES 32804
+#define IDS_ALIGNMENT_TEMPLATES 656
+#define IDS_UNDO_EDIT_TEMPLATES 671
+#define IDS_REDO_EDIT_TEMPLATES 672
+#define IDS_COPY_TO_TEMPLATE_LIBRARY 61222
+#define IDS_COPY_TO_ACTIVE_ALIGNMENT 61223
+
+// The template list pages (the alignment's and the library's share their controls).
+#define IDD_ROAD_TEMPLATES 22
+#define IDD_TEMPLATE_LIBRARY 1764
+#define IDC_RTL_LIST 203
+#define IDC_RTL_PREVIEW 699
+#define IDC_RTL_NEW 164
+#define IDC_RTL_EDIT 33
+#define IDC_RTL_DELETE 166
+#define IDC_RTL_IMPORT 169
+#define IDC_RTL_EXPORT 647
+#define IDC_RTL_COPY 263
+
+// The template editor.
+#define IDD_TEMPLATE_EDITOR 24
+#define IDC_RTE_NAME 688
+#define IDC_RTE_ELEMENTS 163
+#define IDC_RTE_ADD 164
+#define IDC_RTE_EDIT 33
+#define IDC_RTE_DELETE 166
+
+// The template element dialog: label / control pairs.
+#define IDD_TEMPLATE_ELEMENT 26
+#define IDC_TEL_TYPE_LABEL 126
+#define IDC_TEL_TYPE 148
+#define IDC_TEL_NAME_LABEL 716
+#define IDC_TEL_NAME 717
+#define IDC_TEL_OFFSET_LABEL 703
+#define IDC_TEL_OFFSET 700
+#define IDC_TEL_HDIST_LABEL 704
+#define IDC_TEL_HDIST 705
+#define IDC_TEL_VDIST_LABEL 706
+#define IDC_TEL_VDIST 707
+#define IDC_TEL_GRADE_LABEL 702
+#define IDC_TEL_GRADE 701
+#define IDC_TEL_DITCH_LABEL 708
+#define IDC_TEL_DITCH 710
+#define IDC_TEL_CUT_LABEL 712
+#define IDC_TEL_CUT 713
+#define IDC_TEL_FILL_LABEL 714
+#define IDC_TEL_FILL 715
+#define IDC_TEL_CURB_LABEL 718
+#define IDC_TEL_CURB 719
+
+// The placement page.
+#define IDD_TEMPLATE_PLACEMENT 23
+#define IDC_RTP_LIST 204
+#define IDC_RTP_NEW 164
+#define IDC_RTP_EDIT 33
+#define IDC_RTP_DELETE 166
+
+// The placement editor.
+#define IDD_PLACEMENT_EDITOR 25
+#define IDC_RPE_TEMPLATE_LABEL 124
+#define IDC_RPE_TEMPLATE 205
+#define IDC_RPE_SIDE_LABEL 711
+#define IDC_RPE_SIDE 698
+#define IDC_RPE_STATION_LABEL 709
+#define IDC_RPE_STATION 138
+
+// Texts of the dialogs.
+#define IDS_RT_OFFSET_FROM_CL 61224
+#define IDS_RT_GRADE 61225
+#define IDS_RT_HV_DIST 61226
+#define IDS_RT_CURB 61227
+#define IDS_RT_SIDE_SLOPE 61228
+#define IDS_RT_LINE_OFFSET 61229
+#define IDS_RT_LINE_SLOPE 61230
+#define IDS_RT_LINE_FORMAT 61231
+#define IDS_RT_SLOPE_LINE_FORMAT 61232
+#define IDS_RT_MARKER_LINE_FORMAT 61233
+#define IDS_RT_LINE_FEATURE 61234
+#define IDS_RT_LINE_POINT 61235
+#define IDS_RT_NO_ELEMENTS 61236
+#define IDS_RT_NAME_NOT_VALID 61237
+#define IDS_RT_ADD_FAILED 61238
+#define IDS_RT_ELEMENT_NOT_COMPLETE 61239
+#define IDS_RT_HDIST_ABOVE_ZERO 61240
+#define IDS_RT_OVERWRITE_SAME_NAMES 61241
+#define IDS_RT_COLUMN_NAME 61242
+#define IDS_RT_COLUMN_ELEMENTS 61243
+#define IDS_RT_COLUMN_HDIST 61244
+#define IDS_RT_COLUMN_VDIST 61245
+#define IDS_RT_COLUMN_STATION 61246
+#define IDS_RT_COLUMN_APPLIED 61247
+#define IDS_RT_LEFT 61248
+#define IDS_RT_RIGHT 61249
+#define IDS_RT_LEFT_RIGHT 61250
+#define IDS_RT_LOCATION_NOT_DEFINED 61251
+#define IDS_RT_LOCATION_BEYOND_EXTENTS 61252
+#define IDS_RT_TEMPLATES_PAGE 61253
+#define IDS_RT_LIBRARY_PAGE 61254
+#define IDS_RT_PLACEMENT_PAGE 61255
