@@ -28,12 +28,14 @@ struct ColumnSpec {
   int width;
 };
 constexpr ColumnSpec kColumnSpecs[CRegionsDlg::kColumns] = {
-    {L"Name", 130},    {L"Type", 60}, {L"Layer", 130},          {L"Visible", 80},     {L"Color", 80},
-    {L"Area", 60},     {L"Ref. Alignment", 130}, {L"Start station", 80}, {L"End station", 80}};
+    {L"Name", 130},           {L"Type", 60},          {L"Layer", 130},
+    {L"Visible", 80},         {L"Color", 80},         {L"Area", 60},
+    {L"Ref. Alignment", 130}, {L"Start station", 80}, {L"End station", 80}};
 constexpr int kChoiceColumns[] = {CRegionsDlg::kType, CRegionsDlg::kLayer, CRegionsDlg::kVisibleColumn,
                                   CRegionsDlg::kColour, CRegionsDlg::kAlignment};
 
-constexpr const wchar_t* kTypeNames[] = {L"Unknown", L"Cut", L"Fill", L"Import", L"Export", L"Stockpile", L"Waste"};
+constexpr const wchar_t* kTypeNames[] = {L"Unknown", L"Cut",       L"Fill", L"Import",
+                                         L"Export",  L"Stockpile", L"Waste"};
 constexpr const wchar_t* kNoLayerChoice = L"<No layer>";
 constexpr const wchar_t* kNone = L"<none>";
 constexpr const wchar_t* kFromLayer = L"<from layer>";
@@ -106,7 +108,8 @@ void CRegionsDlg::Refresh()
   const int n = static_cast<int>(m_regions.size());
   if (n > 0) {
     m_list.SetItemCountEx(n, LVSICF_NOINVALIDATEALL);
-    m_list.InitialiseItemListEx(&CRegionsDlg::SortTextOf, &CRegionsDlg::CompareTexts, &CRegionsDlg::CellColour);
+    m_list.InitialiseItemListEx(&CRegionsDlg::SortTextOf, &CRegionsDlg::CompareTexts,
+                                &CRegionsDlg::CellColour);
     // By name, descending, after every change.
     m_list.SortItemList(this, -(kName + 1), INT_MAX);
   }
@@ -425,7 +428,8 @@ void CRegionsDlg::ApplyChoice(CQJ3Region& region, int column, int k)
       region.flags &= ~kReferenceAlignmentSet;
       region.spare = kNoAlignment;
     } else if (m_project) {
-      const std::uint16_t entry = m_project->ChildSurfaceIndex(geosurf_Road, static_cast<std::uint16_t>(k - 1));
+      const std::uint16_t entry =
+          m_project->ChildSurfaceIndex(geosurf_Road, static_cast<std::uint16_t>(k - 1));
       if (const CQJ3Surface* surface = m_project->Surface(entry)) {
         region.flags |= kReferenceAlignmentSet;
         region.spare = surface->Id();
@@ -485,7 +489,8 @@ std::uint16_t CRegionsDlg::UnusedId()
   // draws stop after a bound (every id but 0 could be taken); the first free id then serves.
   for (int attempt = 0; attempt < 1 << 16; ++attempt) {
     const std::uint16_t id = DrawRandomId();
-    if (id != 0 && std::none_of(m_regions.begin(), m_regions.end(), [id](const CQJ3Region& r) { return r.id == id; }))
+    if (id != 0 &&
+        std::none_of(m_regions.begin(), m_regions.end(), [id](const CQJ3Region& r) { return r.id == id; }))
       return id;
   }
   for (std::uint32_t id = 1; id <= 0xFFFF; ++id)
@@ -514,7 +519,8 @@ void CRegionsDlg::OnNew()
 
 void CRegionsDlg::OnCopy()
 {
-  if (m_selection.size() != 1 || m_selection.front() < 0 || m_selection.front() >= static_cast<int>(m_regions.size()))
+  if (m_selection.size() != 1 || m_selection.front() < 0 ||
+      m_selection.front() >= static_cast<int>(m_regions.size()))
     return;
   // The one selected region (the current one, unless the keyboard moved the selection since).
   m_current = m_selection.front();

@@ -21,7 +21,18 @@ public:
   static constexpr std::uint16_t kNoAlignment = 0xFFFF;
   static constexpr std::uint16_t kVisible = 0x100, kHidden = 0x200, kAsPerLayer = 0x400;
   // The list's columns.
-  enum Column { kName, kType, kLayer, kVisibleColumn, kColour, kArea, kAlignment, kStartStation, kEndStation, kColumns };
+  enum Column {
+    kName,
+    kType,
+    kLayer,
+    kVisibleColumn,
+    kColour,
+    kArea,
+    kAlignment,
+    kStartStation,
+    kEndStation,
+    kColumns
+  };
 
   // `current`: the region made current when the dialog opens (-1: none); `editName`: its name
   // cell is opened for typing as soon as the dialog shows.
@@ -30,7 +41,10 @@ public:
   // The working list, in project order.
   std::vector<CQJ3Region> m_regions;
 
-  static std::uint8_t TypeOf(const CQJ3Region& region) { return static_cast<std::uint8_t>(region.flags >> 16); }
+  static std::uint8_t TypeOf(const CQJ3Region& region)
+  {
+    return static_cast<std::uint8_t>(region.flags >> 16);
+  }
   static void SetType(CQJ3Region& region, std::uint8_t type)
   {
     region.flags = (region.flags & ~0x00FF0000u) | (std::uint32_t{type} << 16);

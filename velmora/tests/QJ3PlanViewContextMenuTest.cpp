@@ -532,8 +532,8 @@ TEST(ChangeLayersColours, AWhiteLayerIsDrawnInBlack)
 }
 
 // "Create region from polygon..." on the closed square: the project holds a region "New region"
-// of the square's outline on its layer before the regions dialog opens on a copy, with that
-// region current; OK keeps it as one undo step, Cancel keeps it without one.
+// of the square's outline on its layer when the regions dialog opens on a copy, with that
+// region current; OK keeps it as one undo step, Cancel takes it out again and records nothing.
 TEST_F(QJ3PlanViewContextMenuTest, ARegionFromTheClosedPolylineOpensTheRegionsDialogOnIt)
 {
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
@@ -573,19 +573,20 @@ TEST_F(QJ3PlanViewContextMenuTest, ARegionFromTheClosedPolylineOpensTheRegionsDi
     EXPECT_EQ(inProject, 1u) << "the region is the project's before the dialog opens";
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(selectedName, L"New region");
-    ASSERT_EQ(p.GetRegions().size(), 1u) << "Cancel keeps the new region too";
+    if (!ok) {
+      EXPECT_TRUE(p.GetRegions().empty()) << "Cancel left the new region in the project";
+      EXPECT_EQ(UndoText(view), undoBefore) << "Cancel recorded an undo step";
+      continue;
+    }
+    ASSERT_EQ(p.GetRegions().size(), 1u);
     const CQJ3Region& region = p.GetRegions()[0];
     EXPECT_EQ(region.name, CString(L"New region"));
     EXPECT_EQ(region.layer, lines);
     EXPECT_EQ(region.vertices.size(), 4u);
     EXPECT_NE(region.id, 0);
-    if (ok) {
-      EXPECT_EQ(UndoText(view), L"&Undo create region\tCtrl+Z");
-      Undo(view);
-      EXPECT_TRUE(p.GetRegions().empty()) << "the undo step goes back to before the region";
-    } else {
-      EXPECT_EQ(UndoText(view), undoBefore) << "Cancel recorded an undo step";
-    }
+    EXPECT_EQ(UndoText(view), L"&Undo create region\tCtrl+Z");
+    Undo(view);
+    EXPECT_TRUE(p.GetRegions().empty()) << "the undo step goes back to before the region";
   }
 }
 

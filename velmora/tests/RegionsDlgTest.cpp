@@ -116,8 +116,8 @@ protected:
     CQJ3Region r;
     r.name = name;
     r.id = id;
-    for (const geo_nee& v : {geo_nee{0, 0, 0}, geo_nee{0, width, 0}, geo_nee{height, width, 0}, geo_nee{height, 0, 0}})
-    {
+    for (const geo_nee& v :
+         {geo_nee{0, 0, 0}, geo_nee{0, width, 0}, geo_nee{height, width, 0}, geo_nee{height, 0, 0}}) {
       qjfile_PLVertex vertex;
       vertex.nez = v;
       r.vertices.push_back(vertex);
@@ -181,7 +181,7 @@ protected:
   {
     const std::vector<CString> choices = dialog.Choices(column);
     std::wstring text = k >= 0 && k < static_cast<int>(choices.size()) ? std::wstring(choices[k].GetString())
-                                                                      : std::wstring(L"<none>");
+                                                                       : std::wstring(L"<none>");
     NMLVDISPINFOW info{};
     info.item.mask = LVIF_TEXT | LVIF_PARAM;
     info.item.iItem = dialog.RowOf(dialog.Current());
@@ -250,8 +250,9 @@ TEST_F(RegionsDlgTest, OpensOnTheTemplateAndTheButtonsNeedRegions)
   EXPECT_EQ(Run(dialog, steps), IDOK);
   EXPECT_EQ(caption, L"Regions");
   const std::vector<std::pair<std::wstring, int>> expected = {
-      {L"Name", 130},          {L"Type", 60},          {L"Layer", 130},      {L"Visible", 80},   {L"Color", 80},
-      {L"Area", 60},           {L"Ref. Alignment", 130}, {L"Start station", 80}, {L"End station", 80}};
+      {L"Name", 130},           {L"Type", 60},          {L"Layer", 130},
+      {L"Visible", 80},         {L"Color", 80},         {L"Area", 60},
+      {L"Ref. Alignment", 130}, {L"Start station", 80}, {L"End station", 80}};
   EXPECT_EQ(columns, expected);
   EXPECT_EQ(buttons, (std::vector<std::wstring>{L"New...", L"Copy", L"Delete", L"Set all visible",
                                                 L"Set all not visible"}));
@@ -268,23 +269,23 @@ TEST_F(RegionsDlgTest, NewTwiceGivesTwoEmptyRegionsWithTheirOwnIdsAndTimes)
   bool editing = false;
   std::wstring area;
   const std::uint64_t before = _currentjavatime();
-  const std::vector<std::function<void()>> steps = {
-      [&] { Click(dialog, IDC_REGIONS_NEW); },
-      [&] {
-        // The first one's name is left empty: Escape ends its edit.
-        platform::gui::InjectKeyPress(VK_ESCAPE);
-      },
-      [&] { Click(dialog, IDC_REGIONS_NEW); },
-      [&] {
-        editing = dialog.List().GetEditControl() != nullptr;
-        area = Cell(dialog, 0, CRegionsDlg::kArea);
-        ASSERT_EQ(dialog.m_regions.size(), 2u);
-        EXPECT_TRUE(dialog.m_regions[0].name.IsEmpty());
-        EXPECT_TRUE(dialog.m_regions[1].name.IsEmpty());
-        for (const wchar_t* c = L"Pit"; *c; ++c)
-          platform::gui::InjectChar(*c);
-        platform::gui::InjectKeyPress(VK_RETURN);
-      }};
+  const std::vector<std::function<void()>> steps = {[&] { Click(dialog, IDC_REGIONS_NEW); },
+                                                    [&] {
+                                                      // The first one's name is left empty: Escape ends its
+                                                      // edit.
+                                                      platform::gui::InjectKeyPress(VK_ESCAPE);
+                                                    },
+                                                    [&] { Click(dialog, IDC_REGIONS_NEW); },
+                                                    [&] {
+                                                      editing = dialog.List().GetEditControl() != nullptr;
+                                                      area = Cell(dialog, 0, CRegionsDlg::kArea);
+                                                      ASSERT_EQ(dialog.m_regions.size(), 2u);
+                                                      EXPECT_TRUE(dialog.m_regions[0].name.IsEmpty());
+                                                      EXPECT_TRUE(dialog.m_regions[1].name.IsEmpty());
+                                                      for (const wchar_t* c = L"Pit"; *c; ++c)
+                                                        platform::gui::InjectChar(*c);
+                                                      platform::gui::InjectKeyPress(VK_RETURN);
+                                                    }};
   EXPECT_EQ(Run(dialog, steps), IDOK);
   const std::uint64_t after = _currentjavatime();
   ASSERT_EQ(dialog.m_regions.size(), 2u);
@@ -316,10 +317,9 @@ TEST_F(RegionsDlgTest, ANewRegionsIdIsDrawnAgainWhileAnotherRegionHoldsIt)
   ScriptedRegionsDlg dialog(&project, -1, false);
   dialog.m_regions = Five(); // ids 10 to 14
   dialog.ids = {12, 0, 14, 77, 77, 10, 78};
-  const std::vector<std::function<void()>> steps = {[&] { Click(dialog, IDC_REGIONS_NEW); },
-                                                    [&] { platform::gui::InjectKeyPress(VK_ESCAPE); },
-                                                    [&] { Click(dialog, IDC_REGIONS_NEW); },
-                                                    [&] { platform::gui::InjectKeyPress(VK_ESCAPE); }};
+  const std::vector<std::function<void()>> steps = {
+      [&] { Click(dialog, IDC_REGIONS_NEW); }, [&] { platform::gui::InjectKeyPress(VK_ESCAPE); },
+      [&] { Click(dialog, IDC_REGIONS_NEW); }, [&] { platform::gui::InjectKeyPress(VK_ESCAPE); }};
   EXPECT_EQ(Run(dialog, steps), IDOK);
   ASSERT_EQ(dialog.m_regions.size(), 7u);
   EXPECT_EQ(dialog.m_regions[5].id, 77);
@@ -340,7 +340,9 @@ TEST_F(RegionsDlgTest, CopyNeedsExactlyOneSelectedRegion)
   model.spare = 0x1234;
   model.creationTime = 5;
   std::size_t afterTwo = 0;
-  const std::vector<std::function<void()>> steps = {[&] { Select(dialog, {1, 2}); },
+  const std::vector<std::function<void()>> steps = {[&] {
+                                                      Select(dialog, {1, 2});
+                                                    },
                                                     [&] { Click(dialog, IDC_REGIONS_COPY); },
                                                     [&] {
                                                       afterTwo = dialog.m_regions.size();
@@ -380,7 +382,11 @@ TEST_F(RegionsDlgTest, DeletingTheSecondAndFourthOfFiveKeepsTheOthersInOrder)
     dialog.m_regions = Five();
     dialog.confirm = confirm;
     // Selected in the order 3, then 1: the deletion takes them from the highest down.
-    EXPECT_EQ(Run(dialog, {[&] { Select(dialog, {3, 1}); }, [&] { Click(dialog, IDC_REGIONS_DELETE); }}), IDOK);
+    EXPECT_EQ(Run(dialog, {[&] {
+                             Select(dialog, {3, 1});
+                           },
+                           [&] { Click(dialog, IDC_REGIONS_DELETE); }}),
+              IDOK);
     EXPECT_EQ(dialog.questions, 1);
     EXPECT_EQ(Names(dialog.m_regions), confirm ? (std::vector<std::wstring>{L"A", L"C", L"E"})
                                                : (std::vector<std::wstring>{L"A", L"B", L"C", L"D", L"E"}));
@@ -406,39 +412,74 @@ TEST_F(RegionsDlgTest, InPlaceEditsChangeTheCurrentRegion)
     std::vector<std::pair<int, std::wstring>> cells;
   };
   const Case cases[] = {
-      {"a typed name", {}, [](ScriptedRegionsDlg& d) { EndText(d, L"North pit"); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"North pit")); }, {{CRegionsDlg::kName, L"North pit"}}},
-      {"an empty name keeps the name", {}, [](ScriptedRegionsDlg& d) { EndText(d, L""); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"C")); }, {}},
-      {"a cancelled name edit keeps the name", {}, [](ScriptedRegionsDlg& d) { EndText(d, nullptr); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"C")); }, {}},
-      {"type Stockpile", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kType, 5); },
-       [](const CQJ3Region& r) { EXPECT_EQ(CRegionsDlg::TypeOf(r), 5); }, {{CRegionsDlg::kType, L"Stockpile"}}},
-      {"a type list left without a choice", [](CQJ3Region& r) { CRegionsDlg::SetType(r, 2); },
+      {"a typed name",
+       {},
+       [](ScriptedRegionsDlg& d) { EndText(d, L"North pit"); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"North pit")); },
+       {{CRegionsDlg::kName, L"North pit"}}},
+      {"an empty name keeps the name",
+       {},
+       [](ScriptedRegionsDlg& d) { EndText(d, L""); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"C")); },
+       {}},
+      {"a cancelled name edit keeps the name",
+       {},
+       [](ScriptedRegionsDlg& d) { EndText(d, nullptr); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.name, CString(L"C")); },
+       {}},
+      {"type Stockpile",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kType, 5); },
+       [](const CQJ3Region& r) { EXPECT_EQ(CRegionsDlg::TypeOf(r), 5); },
+       {{CRegionsDlg::kType, L"Stockpile"}}},
+      {"a type list left without a choice",
+       [](CQJ3Region& r) { CRegionsDlg::SetType(r, 2); },
        [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kType, -1); },
-       [](const CQJ3Region& r) { EXPECT_EQ(CRegionsDlg::TypeOf(r), 2); }, {{CRegionsDlg::kType, L"Fill"}}},
-      {"layer Haul", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, 2); },
-       [this](const CQJ3Region& r) { EXPECT_EQ(r.layer, haul); }, {{CRegionsDlg::kLayer, L"Haul"}}},
-      {"<No layer>", [this](CQJ3Region& r) { r.layer = base; },
+       [](const CQJ3Region& r) { EXPECT_EQ(CRegionsDlg::TypeOf(r), 2); },
+       {{CRegionsDlg::kType, L"Fill"}}},
+      {"layer Haul",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, 2); },
+       [this](const CQJ3Region& r) { EXPECT_EQ(r.layer, haul); },
+       {{CRegionsDlg::kLayer, L"Haul"}}},
+      {"<No layer>",
+       [this](CQJ3Region& r) { r.layer = base; },
        [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, 0); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); }, {{CRegionsDlg::kLayer, L"<none>"}}},
-      {"a layer list left without a choice (the cell said <none>)", {},
+       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); },
+       {{CRegionsDlg::kLayer, L"<none>"}}},
+      {"a layer list left without a choice (the cell said <none>)",
+       {},
        [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, -1); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); }, {{CRegionsDlg::kLayer, L"<none>"}}},
-      {"a choice past the list", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, 9); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); }, {}},
-      {"not visible", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kVisibleColumn, 1); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.state, 0x200); }, {{CRegionsDlg::kVisibleColumn, L"No"}}},
-      {"as per layer", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kVisibleColumn, 2); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.state, 0x400); }, {{CRegionsDlg::kVisibleColumn, L"As per layer"}}},
-      {"the first alignment", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kAlignment, 1); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); },
+       {{CRegionsDlg::kLayer, L"<none>"}}},
+      {"a choice past the list",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kLayer, 9); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.layer, 0xFFFF); },
+       {}},
+      {"not visible",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kVisibleColumn, 1); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.state, 0x200); },
+       {{CRegionsDlg::kVisibleColumn, L"No"}}},
+      {"as per layer",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kVisibleColumn, 2); },
+       [](const CQJ3Region& r) { EXPECT_EQ(r.state, 0x400); },
+       {{CRegionsDlg::kVisibleColumn, L"As per layer"}}},
+      {"the first alignment",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kAlignment, 1); },
        [mainId](const CQJ3Region& r) {
          EXPECT_EQ(r.spare, mainId);
          EXPECT_EQ(r.flags & 1u, 1u);
        },
        {{CRegionsDlg::kAlignment, L"Main"}}},
-      {"the second alignment", {}, [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kAlignment, 2); },
-       [spurId](const CQJ3Region& r) { EXPECT_EQ(r.spare, spurId); }, {{CRegionsDlg::kAlignment, L"Spur"}}},
+      {"the second alignment",
+       {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kAlignment, 2); },
+       [spurId](const CQJ3Region& r) { EXPECT_EQ(r.spare, spurId); },
+       {{CRegionsDlg::kAlignment, L"Spur"}}},
       {"<none> clears the alignment",
        [spurId](CQJ3Region& r) {
          r.spare = spurId;
@@ -450,16 +491,21 @@ TEST_F(RegionsDlgTest, InPlaceEditsChangeTheCurrentRegion)
          EXPECT_EQ(r.flags & 1u, 0u);
        },
        {{CRegionsDlg::kAlignment, L"<none>"}}},
-      {"an alignment id no alignment holds", [](CQJ3Region& r) {
+      {"an alignment id no alignment holds",
+       [](CQJ3Region& r) {
          r.spare = 0x7777;
          r.flags |= 1;
        },
-       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kType, 1); }, [](const CQJ3Region&) {},
+       [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kType, 1); },
+       [](const CQJ3Region&) {},
        {{CRegionsDlg::kAlignment, L"<none>"}}},
-      {"colour from layer", [](CQJ3Region& r) { r.flags |= 0x80; },
+      {"colour from layer",
+       [](CQJ3Region& r) { r.flags |= 0x80; },
        [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kColour, 0); },
-       [](const CQJ3Region& r) { EXPECT_EQ(r.flags & 0x80u, 0u); }, {{CRegionsDlg::kColour, L"<from layer>"}}},
-      {"a colour chosen", {},
+       [](const CQJ3Region& r) { EXPECT_EQ(r.flags & 0x80u, 0u); },
+       {{CRegionsDlg::kColour, L"<from layer>"}}},
+      {"a colour chosen",
+       {},
        [](ScriptedRegionsDlg& d) {
          d.colourChosen = true;
          d.colour = RGB(0, 0, 255);
@@ -470,7 +516,8 @@ TEST_F(RegionsDlgTest, InPlaceEditsChangeTheCurrentRegion)
          EXPECT_EQ(r.colorIndex, qelv_util::ColorPalette().FindClosestColor(RGB(0, 0, 255)));
        },
        {{CRegionsDlg::kColour, L""}}},
-      {"the colour dialog cancelled", [](CQJ3Region& r) { r.colorIndex = 3; },
+      {"the colour dialog cancelled",
+       [](CQJ3Region& r) { r.colorIndex = 3; },
        [](ScriptedRegionsDlg& d) { EndChoice(d, CRegionsDlg::kColour, 1); },
        [](const CQJ3Region& r) {
          EXPECT_EQ(r.flags & 0x80u, 0u);
@@ -500,6 +547,57 @@ TEST_F(RegionsDlgTest, InPlaceEditsChangeTheCurrentRegion)
     // The others are untouched.
     EXPECT_EQ(dialog.m_regions[1].name, CString(L"B"));
     EXPECT_EQ(dialog.m_regions[1].flags, 0u);
+  }
+}
+
+// The in-place list of the Layer column for real: a click selects the row, a second click on
+// the cell opens the list of the layer choices, and keys end it. Down three times from a cell
+// showing "<none>" (a text none of its entries has) and Enter choose "Haul"; Escape there keeps
+// the region without a layer; Down from "Base" then Escape keeps "Base" (the list reports the
+// entry it was moved to, with the text it started from).
+TEST_F(RegionsDlgTest, TheLayerCellsListChoosesALayerAndEscapeKeepsTheLayer)
+{
+  const auto clickCell = [](CRegionsDlg& dialog, int region, int column, int dx) {
+    CRect cell;
+    dialog.List().GetSubItemRect(dialog.RowOf(region), column, LVIR_BOUNDS, cell);
+    dialog.List().ClientToScreen(&cell);
+    platform::gui::InjectClick(cell.left + 10 + dx, cell.CenterPoint().y);
+  };
+  const struct {
+    const char* what;
+    bool startOnBase;
+    int downs;
+    UINT end;
+    bool endsOnHaul; // else the layer it started with
+  } cases[] = {
+      {"Haul chosen", false, 3, VK_RETURN, true},
+      {"<none> left with Escape", false, 0, VK_ESCAPE, false},
+      {"Base moved from and left with Escape", true, 1, VK_ESCAPE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRegionsDlg dialog(&project, -1, false);
+    dialog.m_regions = Five();
+    const std::uint16_t startLayer = c.startOnBase ? base : 0xFFFF;
+    dialog.m_regions[1].layer = startLayer;
+    int choices = 0;
+    Run(dialog, {[&] { clickCell(dialog, 1, CRegionsDlg::kLayer, 0); },
+                 [&] {
+                   dialog.List().UpdateWindow();
+                   clickCell(dialog, 1, CRegionsDlg::kLayer, 20);
+                 },
+                 [&] {
+                   CWnd* focus = CWnd::GetFocus();
+                   choices = focus ? static_cast<int>(focus->SendMessage(CB_GETCOUNT, 0, 0)) : -1;
+                   for (int i = 0; i < c.downs; ++i)
+                     platform::gui::InjectKeyPress(VK_DOWN);
+                   platform::gui::InjectKeyPress(c.end);
+                 },
+                 [] {}});
+    EXPECT_EQ(choices, 3) << "<No layer>, Base and Haul";
+    EXPECT_EQ(dialog.Current(), 1);
+    EXPECT_EQ(dialog.m_regions[1].layer, c.endsOnHaul ? haul : startLayer);
+    EXPECT_EQ(dialog.m_regions[0].layer, 0xFFFF);
   }
 }
 
@@ -575,25 +673,25 @@ TEST_F(RegionsDlgTest, ChoiceColumnsOfferTheirListsOnlyWhileTheDialogHasTheFocus
   std::size_t outside = 99;
   CWnd other;
   Run(dialog, {[&] {
-                 dialog.List().SetFocus();
-                 for (const auto& [column, choices] : expected) {
-                   CStringList list;
-                   list.AddTail(L"left over");
-                   dialog.SendMessage(V21LM_GETCOMBOLIST, column, reinterpret_cast<LPARAM>(&list));
-                   std::vector<std::wstring> texts;
-                   for (POSITION p = list.GetHeadPosition(); p;)
-                     texts.emplace_back(list.GetNext(p).GetString());
-                   offered.push_back(texts);
-                 }
-                 // A window away from the dialog takes the focus.
-                 other.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(1200, 1000, 1210, 1010), nullptr, 0);
-                 other.SetFocus();
-                 CStringList list;
-                 list.AddTail(L"left over");
-                 dialog.SendMessage(V21LM_GETCOMBOLIST, CRegionsDlg::kType, reinterpret_cast<LPARAM>(&list));
-                 outside = static_cast<std::size_t>(list.GetCount());
-                 other.DestroyWindow();
-               }});
+        dialog.List().SetFocus();
+        for (const auto& [column, choices] : expected) {
+          CStringList list;
+          list.AddTail(L"left over");
+          dialog.SendMessage(V21LM_GETCOMBOLIST, column, reinterpret_cast<LPARAM>(&list));
+          std::vector<std::wstring> texts;
+          for (POSITION p = list.GetHeadPosition(); p;)
+            texts.emplace_back(list.GetNext(p).GetString());
+          offered.push_back(texts);
+        }
+        // A window away from the dialog takes the focus.
+        other.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(1200, 1000, 1210, 1010), nullptr, 0);
+        other.SetFocus();
+        CStringList list;
+        list.AddTail(L"left over");
+        dialog.SendMessage(V21LM_GETCOMBOLIST, CRegionsDlg::kType, reinterpret_cast<LPARAM>(&list));
+        outside = static_cast<std::size_t>(list.GetCount());
+        other.DestroyWindow();
+      }});
   ASSERT_EQ(offered.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(offered[i], expected[i].second) << expected[i].first;
@@ -653,18 +751,18 @@ TEST_F(RegionsDlgTest, ACurrentRegionWithTheNameFlagOpensItsNameForTyping)
   bool editing = false;
   std::vector<int> selected;
   Run(dialog, {[&] {
-                 // The edit opens on the dialog's own timer, once the dialog shows.
-                 editing = testsupport::WaitFor(
-                     [&] {
-                       velmora::test::PumpMessages();
-                       return dialog.List().GetEditControl() != nullptr;
-                     },
-                     std::chrono::seconds(10));
-                 selected = dialog.Selection();
-                 for (const wchar_t* c = L"Q"; *c; ++c)
-                   platform::gui::InjectChar(*c);
-                 platform::gui::InjectKeyPress(VK_RETURN);
-               }});
+        // The edit opens on the dialog's own timer, once the dialog shows.
+        editing = testsupport::WaitFor(
+            [&] {
+              velmora::test::PumpMessages();
+              return dialog.List().GetEditControl() != nullptr;
+            },
+            std::chrono::seconds(10));
+        selected = dialog.Selection();
+        for (const wchar_t* c = L"Q"; *c; ++c)
+          platform::gui::InjectChar(*c);
+        platform::gui::InjectKeyPress(VK_RETURN);
+      }});
   EXPECT_TRUE(editing);
   EXPECT_EQ(selected, std::vector<int>{3});
   EXPECT_EQ(dialog.m_regions[3].name, CString(L"Q"));

@@ -551,7 +551,7 @@ private:
   // above the largest the user gives (the application's setting, kept).
   void SelectContinuousRegion();
   // A region made from the one selected closed polyline, then the regions dialog on a copy of
-  // the project's regions with the new one current.
+  // the project's regions with the new one current; Cancel takes the new region out again.
   void RegionFromPolygon(CQJ3File& project);
   // (draping and pivot line)
   // (life cycle)

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -454,15 +455,19 @@ void CQJ3PlanView::RegionFromPolygon(CQJ3File& project)
     return;
   const CQJ3SelectionSet* s = project.Selection(qjfile_MainSelection);
   const std::uint16_t layer = s->plineLayers[0], pline = s->plines[0];
-  // The region is the project's before the dialog opens (Cancel keeps it), on the polyline's
-  // layer, of unknown type.
+  // The region is the project's while the dialog opens on it, on the polyline's layer, of
+  // unknown type. Cancel takes it out again: the project is left as it was, and no change stays
+  // without its undo step.
+  const std::vector<CQJ3Region> before = project.GetRegions();
   if (project.AddRegion(velmora::ResourceString(IDS_PV_NEW_REGION_NAME), layer, pline, 0, layer, 0, 0) ==
       qjfile_None16)
     return;
   CRegionsDlg dialog(&project, project.NumberOfRegions() - 1, false, this);
   dialog.m_regions = project.GetRegions();
-  if (dialog.DoModal() != IDOK)
+  if (dialog.DoModal() != IDOK) {
+    project.SetRegions(before);
     return;
+  }
   CWaitCursor taking;
   project.SetRegions(dialog.m_regions);
   NotifyAndRecord(0, IDS_PV_UNDO_CREATE_REGION, IDS_PV_REDO_CREATE_REGION);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,8 +26,8 @@ bool WritePadProject(const fs::path& file)
   project.SetName(L"pad");
   const std::uint16_t layer = project.CreateNewLayer(L"Pad", 5, L"1", L"");
   const std::uint16_t pline = project.CreateNewPLine(layer, 0, 0, 0);
-  for (const geo_nee& v : {geo_nee{8000, 5000, 10}, geo_nee{8020, 5000, 10}, geo_nee{8020, 5020, 10},
-                           geo_nee{8000, 5020, 10}})
+  for (const geo_nee& v :
+       {geo_nee{8000, 5000, 10}, geo_nee{8020, 5000, 10}, geo_nee{8020, 5020, 10}, geo_nee{8000, 5020, 10}})
     project.AddPLineVertex(layer, pline, v, 0);
   project.ClosePLine(layer, pline);
   return project.Write(file.wstring().c_str(), nullptr) != 0;
@@ -40,7 +39,8 @@ protected:
   {
     ASSERT_TRUE(WritePadProject(file));
     program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
+        std::vector<std::string>{m_folder.Program().string(), file.string()},
+        m_folder.Environment(m_display));
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindow(program.get()));
     ASSERT_GT(Settled().width, 0);
@@ -48,9 +48,12 @@ protected:
   bool OpenMenu(const std::string& key)
   {
     const xgrab::Picture before = Settled();
-    return xvfbprogram::PressUntil([&] { Keys(key); }, [&] {
-      return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s).width > 0;
-    });
+    return xvfbprogram::PressUntil(
+        [&] { Keys(key); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
+                     .width > 0;
+        });
   }
   // Chooses the menu item that `walk` reaches; false when nothing came of it.
   bool Choose(const std::string& menuKey, const std::string& walk)
@@ -153,18 +156,23 @@ TEST_F(RegionsOnX, ARegionFromTheSelectedClosedPolylineThroughThePlanMenu)
   // The plan is the black of the screen (the view's background): the right click goes to its
   // middle.
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  for (std::uint32_t y = 0; y < selected.height; ++y)
-    for (std::uint32_t x = 0; x < selected.width; ++x)
-      if ((selected.pixels[std::size_t(y) * selected.width + x] & 0xFFFFFF) == 0) {
-        left = std::min(left, int(x)), right = std::max(right, int(x));
-        top = std::min(top, int(y)), bottom = std::max(bottom, int(y));
+  for (int y = 0; y < selected.height; ++y)
+    for (int x = 0; x < selected.width; ++x)
+      if ((selected.At(x, y) & 0xFFFFFF) == 0) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
       }
   ASSERT_GT(right, left + 100) << "no plan on the screen";
   const auto origin = m_xvfb->ScreenWindowOrigin();
-  const std::string at = std::to_string(origin.x + (left + right) / 2) + " " + std::to_string(origin.y + (top + bottom) / 2);
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { m_xvfb->XDo("mousemove " + at + " click 3"); }, [&] {
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(selected, p) > 300u; }, 15s).width > 0;
-  })) << "no context menu showed";
+  const std::string at =
+      std::to_string(origin.x + (left + right) / 2) + " " + std::to_string(origin.y + (top + bottom) / 2);
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { m_xvfb->XDo("mousemove " + at + " click 3"); },
+      [&] {
+        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(selected, p) > 300u; }, 15s)
+                   .width > 0;
+      }))
+      << "no context menu showed";
   Keys("Up Up");
   ASSERT_TRUE(KeysAndChange("Return")) << "the item did nothing";
   const xgrab::Picture dialog = DialogOver(selected);
@@ -172,7 +180,8 @@ TEST_F(RegionsOnX, ARegionFromTheSelectedClosedPolylineThroughThePlanMenu)
     xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "no-regions.ppm");
   ASSERT_GT(dialog.width, 0) << "no dialog came up";
   Keys("Return");
-  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(selected, p) < 100000u; }, 30s).width, 0)
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(selected, p) < 100000u; }, 30s).width,
+            0)
       << "the dialog did not close";
 
   std::unique_ptr<CQJ3File> saved = Save(file);
