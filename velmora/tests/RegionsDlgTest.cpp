@@ -33,6 +33,7 @@ using velmora::test::TestDoc;
 
 namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
+void ComposeScreen();
 } // namespace platform::gui
 
 namespace {
@@ -599,6 +600,35 @@ TEST_F(RegionsDlgTest, TheLayerCellsListChoosesALayerAndEscapeKeepsTheLayer)
     EXPECT_EQ(dialog.m_regions[1].layer, c.endsOnHaul ? haul : startLayer);
     EXPECT_EQ(dialog.m_regions[0].layer, 0xFFFF);
   }
+}
+
+// The Color cell of a region with its own colour is painted in its palette colour, on the row
+// the region's sorted place gives; a region that takes its layer's colour keeps the list's
+// background there.
+TEST_F(RegionsDlgTest, TheColourCellOfARegionWithItsOwnColourIsPaintedInIt)
+{
+  ScriptedRegionsDlg dialog(&project, -1, false);
+  dialog.m_regions = Five();
+  dialog.m_regions[1].flags |= 0x80;
+  dialog.m_regions[1].colorIndex = 1;
+  COLORREF own = 0, fromLayer = 0;
+  Run(dialog, {[&] {
+        dialog.List().UpdateWindow();
+        platform::gui::ComposeScreen();
+        HDC screen = ::GetDC(nullptr);
+        const auto at = [&](int region) {
+          CRect cell;
+          dialog.List().GetSubItemRect(dialog.RowOf(region), CRegionsDlg::kColour, LVIR_BOUNDS, cell);
+          dialog.List().ClientToScreen(&cell);
+          // Near the cell's left edge, clear of the grid line and of a centred text.
+          return ::GetPixel(screen, cell.left + 4, cell.CenterPoint().y);
+        };
+        own = at(1);
+        fromLayer = at(3);
+        ::ReleaseDC(nullptr, screen);
+      }});
+  EXPECT_EQ(own, project.GetColorPalette()[1]);
+  EXPECT_EQ(fromLayer, ::GetSysColor(COLOR_WINDOW));
 }
 
 // The colour dialog opens on the palette colour of the region's colour index.
