@@ -310,6 +310,9 @@ protected:
   // The four ways of making polylines from alignments share their dialog and undo step.
   void PolylinesFromAlignments(int which);
 
+  // ----- Regions (QJ3DocRegions.cpp) -----
+  afx_msg void OnProjectRegions();
+
 public:
   // What the alignment and linework file commands do once their file dialog has given a path.
   // A copy of the current alignment named `title` written to an RD3 file (code in m_nRD3Error).

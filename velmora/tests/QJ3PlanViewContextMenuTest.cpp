@@ -13,6 +13,7 @@
 
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/resources/PointDialogsResource.h"
+#include "velmora/resources/RegionsResource.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,8 @@ TEST_F(QJ3PlanViewContextMenuTest, OnlyTheSelectionModesTrackAMenu)
   }
 }
 
-// The items for each selection, in the menu's order (the cursor over the TIN "Ground").
+// The items for each selection, in the menu's order (the cursor over the TIN "Ground", so that
+// "Select triangles in this region..." (167) and "Properties..." always come).
 TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
 {
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
@@ -171,29 +173,29 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
     std::vector<UINT> ids;
   };
   const Case cases[] = {
-      {"nothing", [](CQJ3File&) {}, {102, 125}},
+      {"nothing", [](CQJ3File&) {}, {102, 167, 125, kSeparator, 109}},
       {"one point", [](CQJ3File& p) { p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection); },
-       with({107, 101, 125, kSeparator, 109})},
+       with({107, 101, 167, 125, kSeparator, 109})},
       {"two points",
        [](CQJ3File& p) {
          p.SelectPoint(Layer(p, L"Survey"), 0, qjfile_MainSelection);
          p.SelectPoint(Layer(p, L"Survey"), 1, qjfile_MainSelection);
        },
-       with({107, 113, 125, kSeparator, 109})},
+       with({107, 113, 167, 125, kSeparator, 109})},
       {"the open polyline", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 0); },
-       with({164, 165, 168, 125, kSeparator, 109})},
+       with({164, 165, 168, 167, 125, kSeparator, 109})},
       {"the closed square", [](CQJ3File& p) { p.SelectPLine(Layer(p, L"Lines"), 1); },
-       with({164, 165, 169, 125, kSeparator, 109})},
+       with({164, 165, 169, kSeparator, 170, 167, 125, kSeparator, 109})},
       {"two polylines",
        [](CQJ3File& p) {
          p.SelectPLine(Layer(p, L"Lines"), 0);
          p.SelectPLine(Layer(p, L"Lines"), 1);
        },
-       with({166, 125, kSeparator, 109})},
+       with({166, 167, 125, kSeparator, 109})},
       {"a triangle",
        [](CQJ3File& p) { p.CurrentTin()->SelectedTriangles().push_back(0); },
-       {102, 112, 125, kSeparator, 109}},
-      {"a control point", [](CQJ3File& p) { p.SelectControlPoint(0); }, {102, 125, kSeparator, 109}},
+       {102, 112, 167, 125, kSeparator, 109}},
+      {"a control point", [](CQJ3File& p) { p.SelectControlPoint(0); }, {102, 167, 125, kSeparator, 109}},
   };
   for (const Case& c : cases) {
     Clear(Project(view));
@@ -202,9 +204,11 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemsFollowTheSelection)
   }
   Clear(Project(view));
   const std::vector<Item> items = MenuOf(view);
-  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0].text, L"Add point...");
-  EXPECT_EQ(items[1].text, L"Set \"Ground\" as active tin");
+  EXPECT_EQ(items[1].text, L"Select triangles in this region...");
+  EXPECT_EQ(items[2].text, L"Set \"Ground\" as active tin");
+  EXPECT_EQ(items[4].text, L"Properties...");
 }
 
 // "Add point..." follows a click, not a drag: a rubber band under 4 pixels still counts as a
@@ -554,4 +558,80 @@ TEST(ChangeLayersColours, AWhiteLayerIsDrawnInBlack)
 {
   EXPECT_EQ(CChangeLayersDlg::TextColour(RGB(255, 255, 255)), RGB(0, 0, 0));
   EXPECT_EQ(CChangeLayersDlg::TextColour(RGB(200, 10, 10)), RGB(200, 10, 10));
+}
+
+// "Create region from polygon..." on the closed square: the project holds a region "New region"
+// of the square's outline on its layer when the regions dialog opens on a copy, with that
+// region current; OK keeps it as one undo step, Cancel takes it out again and records nothing.
+TEST_F(QJ3PlanViewContextMenuTest, ARegionFromTheClosedPolylineOpensTheRegionsDialogOnIt)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t lines = Layer(p, L"Lines");
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    p.SetRegions({});
+    Clear(p);
+    p.SelectPLine(lines, 1);
+    const CString undoBefore = UndoText(view);
+    std::wstring caption, selectedName;
+    std::size_t inProject = 0;
+    int rows = -1;
+    EXPECT_TRUE(ChooseThrough(view, 170, {[&] {
+                                HWND dialog = ::GetActiveWindow();
+                                wchar_t text[64] = {};
+                                ::GetWindowTextW(dialog, text, 64);
+                                caption = text;
+                                inProject = p.GetRegions().size();
+                                HWND list = ::GetDlgItem(dialog, IDC_REGIONS_LIST);
+                                rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                                const int row = static_cast<int>(
+                                    ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                                wchar_t name[64] = {};
+                                LVITEMW item{};
+                                item.iSubItem = 0;
+                                item.pszText = name;
+                                item.cchTextMax = 64;
+                                ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                               reinterpret_cast<LPARAM>(&item));
+                                selectedName = name;
+                                PressInActiveWindow(ok ? IDOK : IDCANCEL);
+                              }}));
+    EXPECT_EQ(caption, L"Regions");
+    EXPECT_EQ(inProject, 1u) << "the region is the project's before the dialog opens";
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(selectedName, L"New region");
+    if (!ok) {
+      EXPECT_TRUE(p.GetRegions().empty()) << "Cancel left the new region in the project";
+      EXPECT_EQ(UndoText(view), undoBefore) << "Cancel recorded an undo step";
+      continue;
+    }
+    ASSERT_EQ(p.GetRegions().size(), 1u);
+    const CQJ3Region& region = p.GetRegions()[0];
+    EXPECT_EQ(region.name, CString(L"New region"));
+    EXPECT_EQ(region.layer, lines);
+    EXPECT_EQ(region.vertices.size(), 4u);
+    EXPECT_NE(region.id, 0);
+    EXPECT_EQ(UndoText(view), L"&Undo create region\tCtrl+Z");
+    Undo(view);
+    EXPECT_TRUE(p.GetRegions().empty()) << "the undo step goes back to before the region";
+  }
+}
+
+// "Select triangles in this region...": the value dialog on the largest grade change, then the
+// current TIN isolates the region around the cursor; Cancel isolates nothing.
+TEST_F(QJ3PlanViewContextMenuTest, TrianglesOfARegionIsolateAroundTheCursorAfterTheGradeDialog)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  MoveTo(view, 50, 25);
+  ASSERT_TRUE(Offers(view, 167));
+  CGeoTIN* tin = Project(view).CurrentTin();
+  ASSERT_NE(tin, nullptr);
+  EXPECT_TRUE(ChooseThrough(view, 167, {[] { PressInActiveWindow(IDCANCEL); }}));
+  EXPECT_FALSE(tin->SurfaceIsIsolated());
+  EXPECT_TRUE(ChooseThrough(view, 167, {[] { PressInActiveWindow(IDOK); }}));
+  EXPECT_TRUE(tin->SurfaceIsIsolated());
+  EXPECT_TRUE(Messages().empty());
 }

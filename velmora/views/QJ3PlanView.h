@@ -547,6 +547,12 @@ private:
   void RevertToLayerColour(CQJ3File& project);
   void SelectAllOnLayers(CQJ3File& project);
   void JoinPolylines(CQJ3File& project);
+  // The triangles of the current TIN that join the one under the cursor without a grade change
+  // above the largest the user gives (the application's setting, kept).
+  void SelectContinuousRegion();
+  // A region made from the one selected closed polyline, then the regions dialog on a copy of
+  // the project's regions with the new one current; Cancel takes the new region out again.
+  void RegionFromPolygon(CQJ3File& project);
   // (draping and pivot line)
   // (life cycle)
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;

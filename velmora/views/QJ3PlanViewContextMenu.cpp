@@ -1,8 +1,7 @@
 // The project plan view's context menu: built for the moment from the selection, the document
 // kind and the surfaces under the cursor; its items (101-170) are carried out in OnCmdMsg.
 //
-// Items whose dialog or view does not exist yet are not offered: 118-123 (3D simulation), 167
-// (triangles of a region) and 170 (region from a polygon).
+// Items whose dialog or view does not exist yet are not offered: 118-123 (3D simulation).
 #include "velmora/views/QJ3PlanView.h"
 
 #include "pemrin/ColorDlg.h"
@@ -12,15 +11,20 @@
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/commands/LineworkCommands.h"
+#include "velmora/AppSettings.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/dialogs/ChangeLayersDlg.h"
+#include "velmora/dialogs/ContinuousTINRegionDlg.h"
 #include "velmora/dialogs/EditPointDlg.h"
 #include "velmora/dialogs/FeaturePointLabelsDlg.h"
 #include "velmora/dialogs/LineOffsetsDlg.h"
+#include "velmora/dialogs/RegionsDlg.h"
 #include "velmora/resources/PolylineDialogsResource.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/LayersResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PointDialogsResource.h"
+#include "velmora/resources/RegionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <Poco/Logger.h>
@@ -28,6 +32,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,8 +58,10 @@ enum : UINT {
   kOffset = 164,
   kExplode = 165,
   kJoin = 166,
+  kTrianglesOfRegion = 167,
   kClose = 168,
   kUnclose = 169,
+  kRegionFromPolygon = 170,
   kFirstItem = 101,
   kLastItem = 170,
 };
@@ -103,6 +110,11 @@ bool CQJ3PlanView::BuildContextMenu(CMenu& menu)
   if (tin && tin->IsAUsefulSurface() && project.SurfaceIsVisible(tinEntry) && project.CurrentTin() &&
       !project.CurrentTin()->SelectedTriangles().empty()) {
     AddItem(menu, kDeleteTriangles, IDS_PV_MENU_DELETE_TRIANGLES);
+    triangleItem = true;
+  }
+  if (tin && tin->IsAUsefulSurface() && project.SurfaceIsVisible(tinEntry) && project.CurrentTin() &&
+      project.CurrentTin()->InTriangulatedRegion(m_cursorWorld)) {
+    AddItem(menu, kTrianglesOfRegion, IDS_PV_MENU_SELECT_TRIANGLES_REGION);
     triangleItem = true;
   }
   AddSurfaceItems(menu, project);
@@ -164,8 +176,11 @@ void CQJ3PlanView::AddSelectionItems(CMenu& menu, const CQJ3File& project)
       AddItem(menu, kExplode, IDS_PV_MENU_EXPLODE_POLYLINE);
     if (vertices > 2 && !closed)
       AddItem(menu, kClose, IDS_PV_MENU_CLOSE_POLYLINE);
-    if (closed)
+    if (closed) {
       AddItem(menu, kUnclose, IDS_PV_MENU_UNCLOSE_POLYLINE);
+      menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+      AddItem(menu, kRegionFromPolygon, IDS_PV_MENU_CREATE_REGION);
+    }
   }
 }
 
@@ -307,6 +322,12 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
       project.Tin(i)->DeleteSelectedTriangles();
     NotifyAndRecord(0, IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);
     return true;
+  case kTrianglesOfRegion:
+    SelectContinuousRegion();
+    return true;
+  case kRegionFromPolygon:
+    RegionFromPolygon(project);
+    return true;
   default:
     return false;
   }
@@ -424,6 +445,50 @@ void CQJ3PlanView::SelectAllOnLayers(CQJ3File& project)
         project.SelectLabel(layer, l);
   }
   SetView(m_centre, m_scale, m_rotation);
+}
+
+void CQJ3PlanView::SelectContinuousRegion()
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  CAppSettings* settings = app ? app->Settings() : nullptr;
+  CContinuousTINRegionDlg dialog;
+  dialog.m_value = settings ? settings->maxGradeChange : 0.0;
+  if (dialog.DoModal() != IDOK)
+    return;
+  if (settings)
+    settings->maxGradeChange = dialog.m_value;
+  CGeoTIN* tin = m_tinIterator.Surface();
+  if (!tin)
+    return;
+  geo_nee seed = m_cursorWorld;
+  tin->IsolateSurfaceRegion(seed, dialog.m_value, 0, GEO_UNSET, GEO_UNSET);
+  GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CQJ3PlanView::RegionFromPolygon(CQJ3File& project)
+{
+  CWaitCursor wait;
+  // Offered with exactly one selected polyline; the selection may have gone since.
+  if (project.TotalNumberSelectedPLines() != 1)
+    return;
+  const CQJ3SelectionSet* s = project.Selection(qjfile_MainSelection);
+  const std::uint16_t layer = s->plineLayers[0], pline = s->plines[0];
+  // The region is the project's while the dialog opens on it, on the polyline's layer, of
+  // unknown type. Cancel takes it out again: the project is left as it was, and no change stays
+  // without its undo step.
+  const std::vector<CQJ3Region> before = project.GetRegions();
+  if (project.AddRegion(velmora::ResourceString(IDS_PV_NEW_REGION_NAME), layer, pline, 0, layer, 0, 0) ==
+      qjfile_None16)
+    return;
+  CRegionsDlg dialog(&project, project.NumberOfRegions() - 1, false, this);
+  dialog.m_regions = project.GetRegions();
+  if (dialog.DoModal() != IDOK) {
+    project.SetRegions(before);
+    return;
+  }
+  CWaitCursor taking;
+  project.SetRegions(dialog.m_regions);
+  NotifyAndRecord(0, IDS_PV_UNDO_CREATE_REGION, IDS_PV_REDO_CREATE_REGION);
 }
 
 bool CQJ3PlanView::RunPolylineItem(UINT id, CQJ3File& project)

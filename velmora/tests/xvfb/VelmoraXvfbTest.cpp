@@ -1118,9 +1118,10 @@ TEST_F(PlanToolsOnX, TheContextMenuMakesTheSecondTinActiveAndSaveKeepsIt)
                           std::to_string(origin.y + at.second) + " click 3"));
   const xgrab::Picture menu = ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan.shot, p) > 300u; }, 30s);
   ASSERT_GT(menu.width, 0) << "no context menu showed";
-  // The items without a selection, on a click: "Add point...", then one item per TIN under the
-  // cursor in surface order.
-  m_xvfb->XDo("key --delay 50 Down Down Down Return");
+  // The items without a selection, on a click: "Add point...", "Select triangles in this
+  // region..." (the current TIN lies under the cursor), then one item per TIN under the cursor in
+  // surface order.
+  m_xvfb->XDo("key --delay 50 Down Down Down Down Return");
   SaveAndExit(*program, window, file);
   CQJ3File project;
   ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
