@@ -2130,8 +2130,21 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
   m_tarvelloId = designfile::TextOf(header.tarvelloId, 32);
   m_ownerId = designfile::TextOf(header.ownerId, 32);
   m_transformation.SetUseWGS84System((header.prefix.flags & 0x200) != 0);
+  m_transformation.SetUseProjection(0);
+  m_transformation.ResetGeoid(0);
   m_transformation.SetDefaultScaleAndRotation(header.scale, header.rotation);
   m_transformation.SetDefaultGridGroundValues(header.gridGroundScale, header.gridGroundElevation);
+  // The projection with its second text (written from 2.4 on) and the geoid, as the writer put
+  // them: without them a reopened project, and every undo step read back, lost its projection.
+  const CString projection = designfile::TextOf(header.projection, 64);
+  if (!projection.IsEmpty()) {
+    const bool second = header.prefix.majorVersion > 2 || (header.prefix.majorVersion == 2 && header.prefix.minorVersion >= 4);
+    m_transformation.SetProjection(projection, second ? designfile::TextOf(header.projection2, 64) : CString());
+  }
+  m_transformation.SetUseProjection((header.prefix.flags & 0x400) ? 1 : 0);
+  const CString geoid = designfile::TextOf(header.geoid, 64);
+  if (!geoid.IsEmpty())
+    m_transformation.SetGeoidFile(geoid, (header.prefix.flags & 0x800) ? 1 : 0);
   m_transformation.SetSeedPointName(designfile::TextOf(header.seedName, 32));
   m_transformation.SetSnakeGridDataFileName(designfile::TextOf(header.snakeGrid, 64));
   if (progress) {

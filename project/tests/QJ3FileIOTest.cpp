@@ -3,6 +3,7 @@
 #include "ChainCheck.h"
 #include "QJ3FileBytes.h"
 #include "QJ3TestSupport.h"
+#include "project/tests/CalibrationSupport.h"
 
 #include "pemrin/ProgressCtrl.h"
 #include "platform/base/Path.h"
@@ -521,6 +522,50 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
 // tests/data/rich.qj3 holds the project of BuildProject (every record kind of points and
 // linework, the control data, patterns and codes) as the writer laid it out when it was checked
 // in; the file read and written again gives exactly its bytes.
+// The coordinate system the header carries comes back on a read: the projection with its datum
+// and use flag, the geoid file with its use flag; a project without them stays without.
+TEST(QJ3FileRoundTripTest, TheProjectionAndGeoidReadBackAsWritten)
+{
+  UseSourceCatalogue();
+  const struct {
+    bool projection, useProjection, geoid, useGeoid;
+  } cases[] = {{true, true, true, true}, {true, false, true, false}, {false, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.projection << c.useProjection << c.geoid << c.useGeoid);
+    CQJ3File built;
+    BuildProject(built);
+    jp_Calvoro::CStdTransform& t = built.Transformation();
+    if (c.projection) {
+      ASSERT_EQ(t.SetProjection(CString(L"UTM31N"), CString(L"WGS84")), 1);
+      t.SetUseProjection(c.useProjection ? 1 : 0);
+    }
+    if (c.geoid)
+      t.SetGeoidFile(CString(L"quarry.gff"), c.useGeoid ? 1 : 0);
+    const Bytes w1 = WriteBytes(built);
+    CQJ3File back;
+    ASSERT_EQ(1, back.ReadFromMemory(w1.data(), w1.size(), nullptr));
+    jp_Calvoro::CStdTransform& b = back.Transformation();
+    EXPECT_EQ(b.IsProjectionSet() != 0, c.projection);
+    EXPECT_EQ(b.IsProjectionUsed() != 0, c.useProjection);
+    if (c.projection) {
+      CString projection, datum;
+      b.GetProjectionName(projection, datum);
+      EXPECT_EQ(projection, CString(L"UTM31N"));
+      EXPECT_EQ(datum, CString(L"WGS84"));
+    }
+    EXPECT_EQ(b.GetGeoidFileName(), c.geoid ? CString(L"quarry.gff") : CString());
+    EXPECT_EQ(b.IsGeoidUsed() != 0, c.useGeoid);
+    // The built project's calibration was computed before the projection was set; read back, it is
+    // computed with it, as the program's own projects are: from there on the file is stable.
+    const Bytes w2 = WriteBytes(back);
+    CQJ3File again;
+    ASSERT_EQ(1, again.ReadFromMemory(w2.data(), w2.size(), nullptr));
+    EXPECT_TRUE(WriteBytes(again) == w2) << "written again, the file differs";
+    if (!c.useProjection)
+      EXPECT_TRUE(w2 == w1) << "without a projection in use the first file comes back byte for byte";
+  }
+}
+
 TEST(QJ3FileRoundTripTest, TheCheckedInRichProjectIsWrittenAgainByteForByte)
 {
   ExpectRewritesCheckedInFile("rich.qj3");
