@@ -24,6 +24,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -177,6 +178,12 @@ ON_COMMAND(ID_POLYLINES_FROM_ALIGNMENT_FEATURES, &CQJ3Doc::OnPolylinesFromAlignm
 ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_ALIGNMENT_FEATURES, &CQJ3Doc::OnUpdateNeedsCenterline)
 ON_COMMAND(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnPolylinesFromVisibleAlignmentFeatures)
 ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnUpdateNeedsCenterline)
+// Text-file transfers through a custom format
+ON_COMMAND(ID_POINTS_IMPORT_TEXT, &CQJ3Doc::OnPointsImportText)
+ON_COMMAND(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnPointsExportText)
+ON_UPDATE_COMMAND_UI(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnUpdateHasSelectedPoints)
+ON_COMMAND(ID_IMPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnImportControlPointsText)
+ON_COMMAND(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnExportControlPointsText)
 END_MESSAGE_MAP()
 
 namespace {
