@@ -4,7 +4,8 @@
 // one when the file is refused) and every matched line is formatted again. Never a fault.
 //
 // Built with -DVELMORA_FUZZ=ON; run as `fd3_fuzz corpus/wendlo-fd3/`, the corpus seeded by
-// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='Fd3*'`.
+// `VELMORA_FUZZ_SEEDS=corpus wendlo_tests --gtest_filter='Fd3*'` and by the formats the format
+// editor's tests make (`VELMORA_FUZZ_SEEDS=corpus velmora_tests --gtest_filter='CustomTextFormatDlgs*'`).
 #include "testsupport/FuzzScratch.h"
 #include "wendlo/3rdPartyFormat.h"
 
