@@ -1,6 +1,7 @@
 #include "velmora/dialogs/CustomTextFormatDlg.h"
 
 #include "platform/base/FileFind.h"
+#include "velmora/dialogs/EditCustomTextFormatDlg.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/TextTransfersResource.h"
 #include "wendlo/3rdPartyFormat.h"
@@ -144,10 +145,10 @@ void CCustomTextFormatDlg::OnListDoubleClick()
     m_sheet->PressButton(PSBTN_NEXT);
 }
 
-INT_PTR CCustomTextFormatDlg::EditFormat(C3rdPartyFormat&)
+INT_PTR CCustomTextFormatDlg::EditFormat(C3rdPartyFormat& format)
 {
-  // The format editor is not in this build yet: nothing is created or changed.
-  return IDCANCEL;
+  CEditCustomTextFormatDlg editor(&format, this);
+  return editor.DoModal();
 }
 
 bool CCustomTextFormatDlg::WriteFormat(C3rdPartyFormat& format, const CString& path)
