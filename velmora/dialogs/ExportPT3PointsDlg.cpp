@@ -25,7 +25,7 @@ END_MESSAGE_MAP()
 BOOL CExportTextPointsPage::OnInitDialog()
 {
   CTextFileTransferPage::OnInitDialog();
-  const CString folder = m_settings ? m_settings->textFileDir : CString();
+  const CString folder = TextFolder();
   m_path.Format(velmora::ResourceString(IDS_TT_TARGET_PATH), folder.GetString(), DataName().GetString(),
                 DefaultExtension().GetString());
   SetDlgItemText(IDC_TT_FILE, m_path);
@@ -89,7 +89,7 @@ void CExportTextPointsPage::OnViewer()
 
 CString CExportTextPointsPage::BrowseTarget()
 {
-  const CString folder = m_settings ? m_settings->textFileDir : CString();
+  const CString folder = TextFolder();
   CFileDialog dialog(FALSE, DefaultExtension(), DataName(), kFileDialogFlags, Filter(), this);
   dialog.m_ofn.lpstrInitialDir = folder.GetString();
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();

@@ -30,14 +30,14 @@ BOOL CImportTextPointsPage::OnInitDialog()
 {
   CTextFileTransferPage::OnInitDialog();
   // The pattern names no file: a file is chosen with "Browse..."; the edit stays empty.
-  const CString folder = m_settings ? m_settings->textFileDir : CString();
+  const CString folder = TextFolder();
   m_path.Format(velmora::ResourceString(IDS_TT_SOURCE_PATTERN), folder.GetString(), DefaultExtension().GetString());
   return TRUE;
 }
 
 CString CImportTextPointsPage::BrowseSource()
 {
-  const CString folder = m_settings ? m_settings->textFileDir : CString();
+  const CString folder = TextFolder();
   CFileDialog dialog(TRUE, DefaultExtension(), nullptr, kFileDialogFlags, Filter(), this);
   dialog.m_ofn.lpstrInitialDir = folder.GetString();
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();

@@ -4,6 +4,7 @@
 #include "velmora/AppSettings.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "zentha/Paths.h"
 
 #include <algorithm>
 
@@ -152,6 +153,12 @@ CString CTextFileTransferPage::FolderOf(const CString& path)
 {
   const int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
   return cut < 0 ? CString() : path.Left(cut);
+}
+
+CString CTextFileTransferPage::TextFolder() const
+{
+  const CString folder = m_settings ? m_settings->textFileDir : CString();
+  return folder.IsEmpty() ? CString(_halvexOrvanPath()) : folder;
 }
 
 void CTextFileTransferPage::RememberFolder(const CString& path)

@@ -55,6 +55,9 @@ protected:
   void SetProgress(int position);
   void SetTotal(std::uint64_t total) { m_total = total ? total : 1; }
   CString DefaultExtension() const;
+  // The folder last used for text files; the data folder before any was used (an empty setting
+  // would put the files at the root of the drive).
+  CString TextFolder() const;
   // Where "Text file dir" becomes the chosen file's folder.
   void RememberFolder(const CString& path);
   static CString FolderOf(const CString& path);

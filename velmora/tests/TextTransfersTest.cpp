@@ -17,6 +17,7 @@
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/site/SitePageTestSupport.h"
 #include "wendlo/3rdPartyFormat.h"
+#include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -886,4 +887,28 @@ TEST_F(TextTransfers, AnExportWithoutATargetIsRefused)
   wizard.Finish();
   EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Target text file not specified !"}));
   EXPECT_FALSE(wizard.Ended());
+}
+
+TEST_F(TextTransfers, WithoutATextFolderYetTheFilesAreOfferedInTheDataFolder)
+{
+  PublishCsv(L"Csv");
+  const CString dataFolder = _halvexOrvanPath();
+  const fs::path data = Folder() / "data";
+  fs::create_directories(data);
+  _setHalvexOrvanPath(Wide(data).GetString());
+  settings.textFileDir = L"";
+  CQJ3File scratch;
+  OnePoint(scratch);
+  {
+    Wizard<ExportPointsPage> wizard(current, formats, &scratch, &settings);
+    ASSERT_TRUE(wizard.Open());
+    ASSERT_TRUE(wizard.Next());
+    CString shown;
+    wizard.transfer.GetDlgItemText(IDC_TT_FILE, shown);
+    EXPECT_EQ(shown, Wide(data) + L"\\Site.csv");
+    wizard.Finish();
+    EXPECT_TRUE(wizard.WaitForEnd());
+  }
+  _setHalvexOrvanPath(dataFolder.GetString());
+  EXPECT_TRUE(fs::exists(data / "Site.csv"));
 }
