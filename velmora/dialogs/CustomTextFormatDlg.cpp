@@ -90,8 +90,13 @@ BOOL CCustomTextFormatDlg::OnInitDialog()
 
 BOOL CCustomTextFormatDlg::OnSetActive()
 {
-  if (m_sheet)
+  if (m_sheet) {
+    // The wizard's title is the page's caption.
+    CString caption;
+    GetWindowText(caption);
+    m_sheet->SetTitle(caption);
     m_sheet->SetWizardButtons(PSWIZB_NEXT);
+  }
   return CPropertyPage::OnSetActive();
 }
 

@@ -36,8 +36,13 @@ void CTextFileTransferPage::DoDataExchange(CDataExchange* pDX)
 
 BOOL CTextFileTransferPage::OnSetActive()
 {
-  if (m_sheet)
+  if (m_sheet) {
+    // The wizard's title is the page's caption.
+    CString caption;
+    GetWindowText(caption);
+    m_sheet->SetTitle(caption);
     m_sheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  }
   return CPropertyPage::OnSetActive();
 }
 

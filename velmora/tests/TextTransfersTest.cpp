@@ -344,6 +344,9 @@ TEST_F(TextTransfers, AnEmptyFolderListsNothingAndNextStaysWithItsMessage)
   Wizard<ImportPage> wizard(current, formats, &project, &settings);
   ASSERT_TRUE(wizard.Open());
   EXPECT_TRUE(Entries(ListOf(wizard.formats)).empty());
+  CString title;
+  wizard.sheet.GetWindowText(title);
+  EXPECT_EQ(title, CString(L"Select custom format..."));
   EXPECT_FALSE(wizard.Next());
   EXPECT_EQ(Count(kNoFormats), 1);
   EXPECT_EQ(wizard.sheet.GetActiveIndex(), 0);
@@ -509,6 +512,9 @@ TEST_F(TextTransfers, PointsComeIntoANewLayerThatBecomesTheDefaultAndTheWizardFi
   EXPECT_TRUE(wizard.Enabled(IDC_TT_LAYER_NAME));
   EXPECT_FALSE(wizard.Enabled(IDC_TT_LAYERS));
   EXPECT_FALSE(wizard.Enabled(IDC_TT_LAYER_FROM_LINE)) << "the format has no layer item";
+  CString title;
+  wizard.sheet.GetWindowText(title);
+  EXPECT_EQ(title, CString(L"Import points from text file"));
   wizard.transfer.browsed = Wide(file);
   wizard.Click(wizard.transfer, IDC_TT_BROWSE);
   EXPECT_EQ(settings.textFileDir, Wide(texts));

@@ -56,24 +56,6 @@ protected:
     ASSERT_TRUE(WaitForWindow(program.get()));
     ASSERT_GT(Settled().width, 0);
   }
-  // File > Exit, and the program's clean end.
-  void ExitProgram(testsupport::ChildProcess& program)
-  {
-    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
-    Keys("x");
-    EXPECT_EQ(program.Wait(60s), 0);
-  }
-  // Opens a menu with its Alt key, pressed again until the screen shows it.
-  bool OpenMenu(const std::string& key)
-  {
-    const xgrab::Picture before = Settled();
-    return xvfbprogram::PressUntil(
-        [&] { Keys(key); },
-        [&] {
-          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s)
-                     .width > 0;
-        });
-  }
   // Opens the Linework menu and chooses the item that `walk` reaches.
   void Linework(const std::string& walk) { Choose("alt+l", walk); }
   void Choose(const std::string& menuKey, const std::string& walk)
@@ -116,19 +98,6 @@ protected:
     Keys(keys);
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(filled, p) > 5000u; }).width, 0)
         << "the dialog of " << menuKey << " " << walk << " did not close";
-  }
-  // Ctrl+S, and the project as written.
-  std::unique_ptr<CQJ3File> Save(const fs::path& file)
-  {
-    const auto written = fs::last_write_time(file);
-    Keys("ctrl+s");
-    if (!testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kLook))
-      return nullptr;
-    auto project = std::make_unique<CQJ3File>();
-    // The write renames a finished temporary over the file: a read sees it whole.
-    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
-      return nullptr;
-    return project;
   }
   static std::vector<geo_nee> Points(CQJ3File& project)
   {

@@ -3,6 +3,7 @@
 // starting the program, keys, and pictures of its screen taken once they have settled.
 #pragma once
 
+#include "project/QJ3File.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
@@ -121,6 +122,39 @@ protected:
     for (size_t i = 0; i < a.pixels.size(); ++i)
       n += a.pixels[i] != b.pixels[i];
     return n;
+  }
+  // Opens a menu with its Alt key, pressed again until the screen shows it.
+  bool OpenMenu(const std::string& key)
+  {
+    const xgrab::Picture before = Settled();
+    return PressUntil(
+        [&] { Keys(key); },
+        [&] {
+          return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
+                            std::chrono::seconds(15))
+                     .width > 0;
+        });
+  }
+  // Ctrl+S, and the project as written (null when nothing readable was written).
+  std::unique_ptr<CQJ3File> Save(const std::filesystem::path& file)
+  {
+    const auto written = std::filesystem::last_write_time(file);
+    Keys("ctrl+s");
+    if (!testsupport::WaitFor([&] { return std::filesystem::last_write_time(file) != written; },
+                              std::chrono::seconds(60), kLook))
+      return nullptr;
+    auto project = std::make_unique<CQJ3File>();
+    // The write renames a finished temporary over the file: a read sees it whole.
+    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
+      return nullptr;
+    return project;
+  }
+  // File > Exit, and the program's clean end.
+  void ExitProgram(testsupport::ChildProcess& program)
+  {
+    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
+    Keys("x");
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
   }
   // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
   // file dialog covers the screen, types the path into it and confirms it.
