@@ -70,7 +70,9 @@ void CQJ3Doc::OnPointsImportText()
   CPropertySheet sheet(L"", AfxGetMainWnd());
   CCustomTextFormatDlg formats(format, &sheet);
   CImportPT3PointsDlg transfer(format, &sheet, m_pQJ3File, TextSettings(), m_pUnits);
-  if (!RunTextWizard(sheet, formats, transfer))
+  // A wizard cancelled while its import ran keeps the points read until then: they are an undo
+  // step too, so that Ctrl+Z takes them away.
+  if (!RunTextWizard(sheet, formats, transfer) && !transfer.Started())
     return;
   UpdateAllViews(nullptr, 0x7F);
   PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);

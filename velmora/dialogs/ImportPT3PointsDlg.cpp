@@ -188,7 +188,7 @@ LRESULT CImportPT3PointsDlg::OnStopped(WPARAM count, LPARAM reason)
 {
   // The loader's question, sent while it waits: answered, and the import goes on.
   if (reason == party3_LinesSkipped)
-    return AskElevationZero() ? 1 : 0;
+    return !m_cancelled && AskElevationZero() ? 1 : 0;
   if (m_cancelled)
     return 0;
   SetProgress(0);

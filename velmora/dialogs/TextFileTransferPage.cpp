@@ -93,9 +93,10 @@ bool CTextFileTransferPage::Start(party3_Conversion conversion, const CString& s
   party3_Error error = party3_NoError;
   m_cancelled = false;
   m_ended = false;
-  m_started = m_format->StartConversion(conversion, m_units, nullptr, source.GetString(), target.GetString(), append,
-                                        this, data, surface, error, last) != 0;
-  return m_started;
+  const bool started = m_format->StartConversion(conversion, m_units, nullptr, source.GetString(), target.GetString(),
+                                                append, this, data, surface, error, last) != 0;
+  m_started = m_started || started;
+  return started;
 }
 
 void CTextFileTransferPage::EndWizard(UINT delay)

@@ -33,6 +33,8 @@ public:
   const CString& FilePath() const { return m_path; }
   // True once the conversion told its end and the wizard may finish.
   bool Ended() const { return m_ended; }
+  // Whether a conversion of this page was started (and so may have changed its data object).
+  bool Started() const { return m_started; }
   // Whether a conversion of this page is running.
   bool Running() const { return m_started && m_format && m_format->ConversionInProgress(); }
   int ProgressPosition() const;

@@ -1,8 +1,9 @@
 // The text-file wizards from the running program on a private X server (Xvfb), driven with the
 // keyboard: Points > Import points > "From text file..." makes a new comma-separated format with
-// the format editor, imports a CSV file's points into a new layer, and Points > Export selected
-// points > "To text file..." writes them back as the same text; each of the four wizards opens
-// from its menu on its format page.
+// the format editor, imports a CSV file's points into a new layer as one undo step, Points >
+// Export selected points > "To text file..." writes them back as the same text, and Project >
+// Import control points > "From text file..." adds the file's points to the control points; each
+// of the four wizards opens from its menu on its format page, titled by its pages.
 #include "morvath/RedUruvoformation.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
@@ -172,8 +173,17 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   Keys("Return");
   ASSERT_GT(Press("Tab Tab", 10u).width, 0) << "the new layer's name did not take the focus";
   Type("Survey");
-  // Finish: the import runs, the wizard goes and the plan draws the points.
-  ASSERT_GT(Press("Return", 5000u).width, 0) << "the wizard did not end";
+  // Finish: the import runs, the wizard goes and the plan draws the points. It is one undo step:
+  // Ctrl+Z takes the points from the plan, Ctrl+Y brings them back (a save would end the history).
+  const xgrab::Picture withPoints = Press("Return", 5000u);
+  ASSERT_GT(withPoints.width, 0) << "the wizard did not end";
+  ASSERT_FALSE(HasWizard(withPoints));
+  Keys("ctrl+z");
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(withPoints, p) > 20u; }).width, 0)
+      << "Ctrl+Z did not take the points away";
+  Keys("ctrl+y");
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(withPoints, p) < 20u; }).width, 0)
+      << "Ctrl+Y did not bring the points back";
   std::unique_ptr<CQJ3File> saved = Save(file);
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   const std::uint16_t survey = saved->NamedLayerIndex(L"Survey");
@@ -202,6 +212,26 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return !HasWizard(p); }).width, 0)
       << "the export wizard did not end";
   EXPECT_EQ(ReadAll(exported), kPoints);
+
+  // Project > Import control points (the second item) > "From text file..." (the fourth there)
+  // with the same file: Next, "Browse..." and Finish add its three points to the control points.
+  ASSERT_TRUE(OpenMenu("alt+p"));
+  Keys("Down Down Right Down Down Down Down");
+  ASSERT_GT(Press("Return").width, 0) << "the control-point wizard did not open";
+  ASSERT_GT(Press("Return").width, 0) << "Next did not go to the control-point page";
+  ASSERT_GT(Press("Tab Tab Tab space", 5000u).width, 0) << "no file dialog";
+  Type(csv.string());
+  Keys("Return");
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return HasWizard(p); }).width, 0);
+  // "Browse..." has the focus: past "< Back", Finish.
+  Keys("Tab Tab space");
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return !HasWizard(p); }).width, 0)
+      << "the control-point wizard did not end";
+  saved = Save(file);
+  ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
+  ASSERT_EQ(saved->Transformation().NumberOfPoints(), 3);
+  EXPECT_STREQ(saved->Transformation().NthPoint(2)->name, L"P3");
+  EXPECT_EQ(saved->NumberOfPoints(qjfile_AllLayers, 0), 3u);
   ExitProgram(*program);
 }
 
