@@ -678,6 +678,38 @@ TEST_F(TextTransfers, TheElevationQuestionIsAnsweredAndTheWizardWaitsForTheRealE
   }
 }
 
+// A cancel while the import runs: posted while the loader waits for its question's answer, so
+// that the loader still has most of a long file to read when the wizard handles it.
+TEST_F(TextTransfers, ACancelWhileTheImportRunsStopsTheLoaderBeforeTheWizardGoes)
+{
+  PublishCsv(L"Csv");
+  const int lines = 200000;
+  const fs::path file = Text("long.csv", "A,1,1,\r\n" + PointLines(lines));
+  Wizard<ImportPage> wizard(current, formats, &project, &settings);
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    boxes.emplace_back(text ? text : L"");
+    wizard.sheet.PostMessage(PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    return IDYES;
+  });
+  ASSERT_TRUE(wizard.Open());
+  ASSERT_TRUE(wizard.Next());
+  wizard.transfer.browsed = Wide(file);
+  wizard.Click(wizard.transfer, IDC_TT_BROWSE);
+  wizard.Type(IDC_TT_LAYER_NAME, L"Long");
+  wizard.Finish();
+  ASSERT_TRUE(wizard.WaitForEnd());
+  EXPECT_FALSE(wizard.FinishedWithFinish());
+  EXPECT_TRUE(wizard.transfer.Started());
+  EXPECT_FALSE(current.ConversionInProgress()) << "the loader outlived the wizard";
+  ASSERT_EQ(boxes.size(), 1u) << "only the question: no end message after the cancel";
+  const std::uint16_t layer = LayerNamed(L"Long");
+  const std::uint32_t read = layer == 0xFFFF ? 0 : project.NumberOfPoints(layer, 0);
+  EXPECT_LT(read, static_cast<std::uint32_t>(lines) + 1) << "the cancel did not stop the loader";
+  // Messages the loader posted before it stopped find no page to act on.
+  PumpPages();
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(TextTransfers, AnImportWithoutAFileChosenIsRefusedOrStaysWithoutALayerLeftBehind)
 {
   PublishCsv(L"Csv");
