@@ -1,5 +1,6 @@
 #include "velmora/dialogs/ImportPT3PointsDlg.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "platform/base/Path.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr DWORD kFileDialogFlags = 0x800006;
 // The colour index of a layer the import makes.
 constexpr std::uint8_t kNewLayerColour = 6;
-// The longest layer name typed (a description edit's).
-constexpr int kLayerNameLength = 64;
 
 } // namespace
 
@@ -69,8 +68,15 @@ CImportPT3PointsDlg::CImportPT3PointsDlg(C3rdPartyFormat* format, CPropertySheet
 {
 }
 
+void CImportPT3PointsDlg::DoDataExchange(CDataExchange* pDX)
+{
+  CImportTextPointsPage::DoDataExchange(pDX);
+  DDX_DescriptionControl(pDX, IDC_TT_LAYER_NAME, m_layerName);
+}
+
 BOOL CImportPT3PointsDlg::OnInitDialog()
 {
+  m_layerName.SetUnits(m_units ? m_units : CQuantityUnits::Instance());
   CImportTextPointsPage::OnInitDialog();
   CComboBox* layers = static_cast<CComboBox*>(GetDlgItem(IDC_TT_LAYERS));
   if (layers && m_project) {
@@ -78,7 +84,6 @@ BOOL CImportPT3PointsDlg::OnInitDialog()
       layers->AddString(m_project->LayerName(i));
     layers->SetCurSel(m_project->DefaultLayer() < m_project->NumberOfLayers() ? m_project->DefaultLayer() : -1);
   }
-  SendDlgItemMessage(IDC_TT_LAYER_NAME, EM_LIMITTEXT, kLayerNameLength, 0);
   bool layerItem = false;
   if (m_format)
     for (int i = 0; i < m_format->NumberOfNEZLineItems(); ++i)
@@ -120,9 +125,9 @@ bool CImportPT3PointsDlg::StartTransfer()
     return false;
   m_mode = ChosenMode();
   m_madeLayer = false;
+  UpdateData(TRUE);
+  const CString name = m_layerName.Value();
   if (m_mode == kNewLayer) {
-    CString name;
-    GetDlgItemText(IDC_TT_LAYER_NAME, name);
     if (name.IsEmpty()) {
       AfxMessageBox(velmora::ResourceString(IDS_TT_LAYER_NAME_INVALID), MB_OK | MB_ICONSTOP);
       return false;
@@ -140,8 +145,6 @@ bool CImportPT3PointsDlg::StartTransfer()
     return false;
   }
   if (m_mode == kNewLayer) {
-    CString name;
-    GetDlgItemText(IDC_TT_LAYER_NAME, name);
     m_previousDefault = m_project->DefaultLayer();
     m_newLayer = m_project->CreateNewLayer(name, kNewLayerColour, nullptr, nullptr);
     m_project->SetDefaultLayer(m_newLayer);

@@ -8,6 +8,7 @@
 // No 0) and keeps waiting; only the posted stop or finish message ends the import and the wizard.
 #pragma once
 
+#include "pemrin/StringEdit.h"
 #include "velmora/dialogs/TextFileTransferPage.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
                       CQuantityUnits* units);
 
 protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   bool StartTransfer() override;
   void UndoCancelled() override;
@@ -55,6 +57,7 @@ private:
   void DropEmptyNewLayer();
 
   CQJ3File* m_project;
+  CDescriptionEdit m_layerName;
   int m_mode = kNewLayer;
   bool m_madeLayer = false;
   std::uint16_t m_newLayer = 0;
