@@ -476,6 +476,18 @@ TEST_F(TextTransfers, AFormatThatCannotBeWrittenIsReportedAndNoFileLeavesTheFold
   EXPECT_FALSE(fs::exists(Folder() / "escaped.FD3"));
   EXPECT_FALSE(fs::exists(formats / "a"));
   EXPECT_TRUE(current.Name().IsEmpty());
+
+  // A good name in a folder that cannot take the file.
+  Wizard<ImportPage> missing(current, Folder() / "missing", &project, &settings);
+  missing.formats.edit = [](C3rdPartyFormat& f) {
+    MakeCsv(f, L"Good");
+    return IDOK;
+  };
+  ASSERT_TRUE(missing.Open());
+  boxes.clear();
+  missing.Click(missing.formats, IDC_TT_NEW_FORMAT);
+  EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Could not write custom format file !"}));
+  EXPECT_TRUE(current.Name().IsEmpty());
 }
 
 TEST_F(TextTransfers, AnEditedFormatGoesBackToItsOwnFileWhateverItsNewName)
