@@ -14,6 +14,7 @@
 #include "testsupport/WaitFor.h"
 #include "velmora/AppSettings.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/site/SitePageTestSupport.h"
 #include "wendlo/3rdPartyFormat.h"
@@ -850,13 +851,7 @@ TEST_F(TextTransfers, ThePointsPageWritesTheTypedPathTheControlPageTheShownOne)
     EXPECT_FALSE(fs::exists(texts / "Site.csv"));
   }
   jp_Calvoro::CStdTransform transform;
-  morvath_CalibrationPoint point{};
-  std::wcscpy(point.name, L"K1");
-  point.local = geo_nee{5, 6, 7};
-  point.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-  point.hResidual = point.vResidual = GEO_UNSET;
-  morvath_Error error{};
-  ASSERT_TRUE(transform.AddPoint(&point, &error));
+  velmora::test::CalibrateAround52North(transform, L"K");
   CProject* controls = CProject::LocalInstance(&transform);
   controls->SetName(L"Controls");
   {

@@ -4,16 +4,15 @@
 // Export selected points > "To text file..." writes them back as the same text, and Project >
 // Import control points > "From text file..." adds the file's points to the control points; each
 // of the four wizards opens from its menu on its format page, titled by its pages.
-#include "morvath/RedUruvoformation.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "wendlo/3rdPartyFormat.h"
+#include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,14 +82,7 @@ protected:
     if (withPoints) {
       CGeoPoint at(8000, 5000, 10);
       project.AddPointBasic(L"B1", L"", at, layer, qjfile_PtGrid, 0, 6);
-      morvath_CalibrationPoint control{};
-      std::wcscpy(control.name, L"K1");
-      control.local = geo_nee{8001, 5001, 11};
-      control.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-      control.hResidual = control.vResidual = GEO_UNSET;
-      morvath_Error error{};
-      if (!project.Transformation().AddPoint(&control, &error))
-        return false;
+      velmora::test::CalibrateAround52North(project.Transformation(), L"K");
     }
     return project.Write(file.wstring().c_str(), nullptr) != 0;
   }
@@ -286,6 +278,6 @@ TEST_F(TextTransfersOnX, EachWizardOpensFromItsMenuOnTheFormatPageThenItsTransfe
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   EXPECT_EQ(saved->NumberOfLayers(), 1);
   EXPECT_EQ(saved->NumberOfPoints(qjfile_AllLayers, 0), 1u);
-  EXPECT_EQ(saved->Transformation().NumberOfPoints(), 1);
+  EXPECT_EQ(saved->Transformation().NumberOfPoints(), 3);
   ExitProgram(*program);
 }
