@@ -25,6 +25,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
+#include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -183,6 +184,12 @@ ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_ALIGNMENT_FEATURES, &CQJ3Doc::OnUpdateNee
 ON_COMMAND(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnPolylinesFromVisibleAlignmentFeatures)
 ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnUpdateNeedsCenterline)
 ON_COMMAND(ID_PROJECT_REGIONS, &CQJ3Doc::OnProjectRegions)
+// Text-file transfers through a custom format
+ON_COMMAND(ID_POINTS_IMPORT_TEXT, &CQJ3Doc::OnPointsImportText)
+ON_COMMAND(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnPointsExportText)
+ON_UPDATE_COMMAND_UI(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnUpdateHasSelectedPoints)
+ON_COMMAND(ID_IMPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnImportControlPointsText)
+ON_COMMAND(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnExportControlPointsText)
 END_MESSAGE_MAP()
 
 namespace {

@@ -221,6 +221,11 @@ protected:
   afx_msg void OnImportLandXML();
   afx_msg void OnPointsExportPt3();
   afx_msg void OnPointsExportDwg();
+  // ----- Text-file transfers through a custom format (QJ3DocTextTransfers.cpp) -----
+  afx_msg void OnPointsImportText();
+  afx_msg void OnPointsExportText();
+  afx_msg void OnImportControlPointsText();
+  afx_msg void OnExportControlPointsText();
   afx_msg void OnUpdatePointExport(CCmdUI* pCmdUI);
   afx_msg void OnUpdateHasSelectedPoints(CCmdUI* pCmdUI);
   // The shared drawing export: 0 the current TIN, 1 the selected linework, 2 the selected points.

@@ -36,6 +36,7 @@
 #include "velmora/commands/MachineCommands.h"
 #include "velmora/dialogs/CustomProjectionDlg.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "wendlo/3rdPartyFormat.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
 
@@ -205,6 +206,13 @@ bool RunProgram(const CString& commandLine, DWORD delayMs)
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return true;
+}
+
+C3rdPartyFormat* CMyVelmoraApp::TextFormat()
+{
+  if (!m_textFormat)
+    m_textFormat = std::make_unique<C3rdPartyFormat>();
+  return m_textFormat.get();
 }
 
 // ----- Construction ---------------------------------------------------------------------------------

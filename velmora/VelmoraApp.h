@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class C3rdPartyFormat;
 class CAppSettings;
 class CAudioReporter;
 class CQJ3File;
@@ -51,6 +52,8 @@ public:
 
   CAppSettings* Settings() const { return m_settings.get(); }
   CQuantityUnits* Units() const { return m_units; }
+  // The current custom text format: the one the text-file wizards' first page chose last.
+  C3rdPartyFormat* TextFormat();
   // The audio-reporter singleton, from start-up until the end of ExitInstance; else null.
   CAudioReporter* Audio() const { return m_audio; }
   // The in-memory project kept for the whole run; the views use it as the clipboard of points,
@@ -94,6 +97,7 @@ private:
   std::unique_ptr<CQJ3File> m_project;
   int m_reserved = 0;
   std::unique_ptr<CAppSettings> m_settings;
+  std::unique_ptr<C3rdPartyFormat> m_textFormat;
   CString m_coordSysFolder;
   CString m_helpFile;
   CString m_perUserFolder;

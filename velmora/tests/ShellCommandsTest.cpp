@@ -14,6 +14,7 @@
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
+#include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -360,6 +361,9 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_GRID_EXPORT_TEXT, "a current grid"},
       {ID_GRID_EXPORT_PT3, "a current grid"},
       {ID_GRID_REMOVE_ALL, "grid data"},
+      // The text-file exports: TextTransfersTest and TextTransfersXvfbTest run them.
+      {ID_POINTS_EXPORT_TEXT, "selected points"},
+      {ID_EXPORT_CONTROL_POINTS_TEXT, "control points in the calibration"},
       {ID_LINEWORK_JOIN, "two selected polylines that meet"},
       {ID_LINEWORK_UNCLOSE, "a selected closed polyline"},
       {ID_EDIT_UNDO, "an edit to undo"},

@@ -57,13 +57,6 @@ protected:
     ASSERT_TRUE(WaitForWindow(program.get()));
     ASSERT_GT(Settled().width, 0);
   }
-  // File > Exit, and the program's clean end.
-  void ExitProgram(testsupport::ChildProcess& program)
-  {
-    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
-    Keys("x");
-    EXPECT_EQ(program.Wait(60s), 0);
-  }
   // Opens the Linework menu and chooses the item that `walk` reaches.
   void Linework(const std::string& walk) { Choose("alt+l", walk); }
   void Choose(const std::string& menuKey, const std::string& walk)
@@ -106,11 +99,6 @@ protected:
     Keys(keys);
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(filled, p) > 5000u; }).width, 0)
         << "the dialog of " << menuKey << " " << walk << " did not close";
-  }
-  // Ctrl+S, and the project as written.
-  std::unique_ptr<CQJ3File> Save(const fs::path& file)
-  {
-    return xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
   }
   static std::vector<geo_nee> Points(CQJ3File& project)
   {

@@ -3,6 +3,7 @@
 // starting the program, keys, and pictures of its screen taken once they have settled.
 #pragma once
 
+#include "project/QJ3File.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
@@ -165,6 +166,23 @@ protected:
     Keys("ctrl+s");
     return testsupport::WaitFor([&] { return std::filesystem::last_write_time(file) != written; },
                                 std::chrono::seconds(60), kLook);
+  }
+  // Ctrl+S, and the project as written (null when nothing readable was written).
+  std::unique_ptr<CQJ3File> Save(const std::filesystem::path& file)
+  {
+    if (!SaveWithCtrlS(file))
+      return nullptr;
+    auto project = std::make_unique<CQJ3File>();
+    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
+      return nullptr;
+    return project;
+  }
+  // File > Exit, and the program's clean end.
+  void ExitProgram(testsupport::ChildProcess& program)
+  {
+    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
+    Keys("x");
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
   }
   // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
   // file dialog covers the screen, types the path into it and confirms it.
