@@ -37,6 +37,7 @@
 
 // Strings.
 #define IDS_TT_FILE_FILTER 335
+// "<none>": the string the control-point pages define under this id (ControlPoints.rc2).
 #define IDS_TT_NO_VIEWER 681
 #define IDS_TT_NO_TARGET 685
 #define IDS_TT_NO_POINTS_IMPORTED 717
