@@ -205,10 +205,10 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
       << "the export wizard did not end";
   EXPECT_EQ(ReadAll(exported), kPoints);
 
-  // Project > Import control points (the second item) > "From text file..." (the fourth there)
+  // Project > Import control points (the third item, after "Control points...") > "From text file..." (the fourth there)
   // with the same file: Next, "Browse..." and Finish add its three points to the control points.
   ASSERT_TRUE(OpenMenu("alt+p"));
-  Keys("Down Down Right Down Down Down Down");
+  Keys("Down Down Down Right Down Down Down Down");
   ASSERT_GT(Press("Return").width, 0) << "the control-point wizard did not open";
   ASSERT_GT(Press("Return").width, 0) << "Next did not go to the control-point page";
   ASSERT_GT(Press("Tab Tab Tab space", 5000u).width, 0) << "no file dialog";
@@ -246,8 +246,8 @@ TEST_F(TextTransfersOnX, EachWizardOpensFromItsMenuOnTheFormatPageThenItsTransfe
   } commands[] = {
       {32863, "alt+o", "Down Down Down Right Down Down Down Down", true},
       {32864, "alt+o", "Down Down Down Down Right Down Down Down", false},
-      {32854, "alt+p", "Down Down Right Down Down Down Down", true},
-      {32866, "alt+p", "Down Down Down Right Down Down", false},
+      {32854, "alt+p", "Down Down Down Right Down Down Down Down", true},
+      {32866, "alt+p", "Down Down Down Down Right Down Down", false},
   };
   std::string formatTitle;
   std::map<bool, std::string> transferTitles;
