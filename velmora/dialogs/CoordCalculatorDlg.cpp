@@ -51,6 +51,9 @@ void Append(std::string& out, const char* format, ...)
   va_end(again);
 }
 
+// The largest separation (m) that shows as 0.000.
+constexpr double kZeroSeparation = 0.0005;
+
 bool Unset(double value)
 {
   return value == GEO_UNSET || !std::isfinite(value);
@@ -69,20 +72,23 @@ std::string FormatCoordCalculatorReport(const CoordCalculatorReport& r)
   Append(text, "%s%s\n", Label(IDS_CC_ELLIPSOID_PREFIX).c_str(), Narrow(r.ellipsoidName).c_str());
   Append(text, "a = %11.3lf m, 1/f = %13.9lf\n\n", r.semiMajorAxis, r.inverseFlattening);
   Append(text, "%s%s\n", Label(IDS_CC_DATUM_PREFIX).c_str(), Narrow(r.datumName).c_str());
-  Append(text, "%s R1 = %9.5lf\", R2 = %9.5lf\", R3 = %9.5lf\"\n", Label(IDS_CC_ROTATIONS).c_str(), r.rotations[0],
-         r.rotations[1], r.rotations[2]);
+  Append(text, "%s R1 = %9.5lf\", R2 = %9.5lf\", R3 = %9.5lf\"\n", Label(IDS_CC_ROTATIONS).c_str(),
+         r.rotations[0], r.rotations[1], r.rotations[2]);
   Append(text, "%s T1 = %6.3lf m, T2 = %6.3lf m, T3 = %6.3lf m\n", Label(IDS_CC_TRANSLATIONS).c_str(),
          r.translations[0], r.translations[1], r.translations[2]);
   Append(text, "%s s = %12.10lf\n\n", Label(IDS_CC_SCALE).c_str(), 1.0 - r.scale);
   if (r.geoidInUse)
     Append(text, "%s%s (%s)\n\n", Label(IDS_CC_GEOID_PREFIX).c_str(), Narrow(r.geoidName).c_str(),
            Narrow(r.geoidDatumName).c_str());
-  else if (!Unset(r.separation) && r.separation != 0.0)
+  // A separation that shows as zero is the rounding of a conversion without a geoid, not an entry.
+  else if (!Unset(r.separation) && std::fabs(r.separation) >= kZeroSeparation)
     Append(text, "%s%s\n\n", Label(IDS_CC_GEOID_PREFIX).c_str(), Label(IDS_CC_MANUAL_ENTRY).c_str());
   Append(text, "%s (%s)\n", Label(IDS_CC_GRID_COORDINATES).c_str(), Narrow(r.projectionName).c_str());
   const bool eastFirst = r.coordOrder == coords_ENE || r.coordOrder == coords_XYZ;
-  Append(text, "%-11s %12s\n", Label(eastFirst ? IDS_CC_EAST : IDS_CC_NORTH).c_str(), Narrow(r.first).c_str());
-  Append(text, "%-11s %12s\n", Label(eastFirst ? IDS_CC_NORTH : IDS_CC_EAST).c_str(), Narrow(r.second).c_str());
+  Append(text, "%-11s %12s\n", Label(eastFirst ? IDS_CC_EAST : IDS_CC_NORTH).c_str(),
+         Narrow(r.first).c_str());
+  Append(text, "%-11s %12s\n", Label(eastFirst ? IDS_CC_NORTH : IDS_CC_EAST).c_str(),
+         Narrow(r.second).c_str());
   Append(text, "%-11s %12s\n\n", Label(IDS_CC_ELEVATION).c_str(), Narrow(r.elevation).c_str());
   Append(text, "%-11s %12s\n\n", Label(IDS_CC_GEOID_HEIGHT).c_str(), Narrow(r.separationText).c_str());
   const auto geodetic = [&](const CString& lat, const CString& lon, const CString& height) {
@@ -119,17 +125,17 @@ std::string FormatCoordCalculatorReport(const CoordCalculatorReport& r)
 // ----- The dialog ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCoordCalculatorDlg, CDialog)
-  ON_WM_DESTROY()
-  ON_BN_CLICKED(IDC_CC_DIRECT, &CCoordCalculatorDlg::OnDirect)
-  ON_BN_CLICKED(IDC_CC_INVERSE, &CCoordCalculatorDlg::OnInverse)
-  ON_BN_CLICKED(IDC_CC_INPUT_WGS, &CCoordCalculatorDlg::OnInputWgs)
-  ON_BN_CLICKED(IDC_CC_INPUT_LOCAL, &CCoordCalculatorDlg::OnInputLocal)
-  ON_BN_CLICKED(IDC_CC_CONVERT, &CCoordCalculatorDlg::OnConvert)
-  ON_BN_CLICKED(IDC_CC_GEOID_BROWSE, &CCoordCalculatorDlg::OnBrowseGeoid)
-  ON_BN_CLICKED(IDC_CC_SAVE, &CCoordCalculatorDlg::OnSave)
-  ON_NOTIFY(TVN_SELCHANGED, IDC_CC_PROJECTION_TREE, &CCoordCalculatorDlg::OnProjectionChanged)
-  ON_CBN_SELENDOK(IDC_CC_DATUM_LIST, &CCoordCalculatorDlg::OnDatumSelected)
-  ON_CBN_SELENDOK(IDC_CC_COORD_ORDER, &CCoordCalculatorDlg::OnOrderSelected)
+ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_CC_DIRECT, &CCoordCalculatorDlg::OnDirect)
+ON_BN_CLICKED(IDC_CC_INVERSE, &CCoordCalculatorDlg::OnInverse)
+ON_BN_CLICKED(IDC_CC_INPUT_WGS, &CCoordCalculatorDlg::OnInputWgs)
+ON_BN_CLICKED(IDC_CC_INPUT_LOCAL, &CCoordCalculatorDlg::OnInputLocal)
+ON_BN_CLICKED(IDC_CC_CONVERT, &CCoordCalculatorDlg::OnConvert)
+ON_BN_CLICKED(IDC_CC_GEOID_BROWSE, &CCoordCalculatorDlg::OnBrowseGeoid)
+ON_BN_CLICKED(IDC_CC_SAVE, &CCoordCalculatorDlg::OnSave)
+ON_NOTIFY(TVN_SELCHANGED, IDC_CC_PROJECTION_TREE, &CCoordCalculatorDlg::OnProjectionChanged)
+ON_CBN_SELENDOK(IDC_CC_DATUM_LIST, &CCoordCalculatorDlg::OnDatumSelected)
+ON_CBN_SELENDOK(IDC_CC_COORD_ORDER, &CCoordCalculatorDlg::OnOrderSelected)
 END_MESSAGE_MAP()
 
 CCoordCalculatorDlg::CCoordCalculatorDlg(jp_Calvoro::CStdTransform* transformation, CWnd* parent)
@@ -181,24 +187,24 @@ void CCoordCalculatorDlg::DoDataExchange(CDataExchange* pDX)
   DDX_HorizontalDistanceControl(pDX, IDC_CC_FIRST, m_first);
   DDX_HorizontalDistanceControl(pDX, IDC_CC_SECOND, m_second);
   DDX_VerticalDistanceControl(pDX, IDC_CC_ELEVATION, m_elevation);
+  if (!pDX->m_bSaveAndValidate)
+    m_separationEdit.m_value = m_separation;
   DDX_VerticalDistanceControl(pDX, IDC_CC_SEPARATION, m_separationEdit);
+  if (pDX->m_bSaveAndValidate)
+    m_separation = m_separationEdit.m_value;
   // The grid point takes the edits' values in the order they were shown in; only then does the
   // order list store a newly chosen order.
   DDX_CoordinateControl(pDX, IDC_CC_COORDINATE_ENTRY, m_coordinates);
   DDX_CoordDisplayControl(pDX, IDC_CC_COORD_ORDER, m_order);
-  if (pDX->m_bSaveAndValidate)
-    m_separation = m_separationEdit.m_value;
-  else
-    m_separationEdit.m_value = m_separation;
 }
 
 BOOL CCoordCalculatorDlg::OnInitDialog()
 {
   CQuantityUnits::DestroyLocalInstance(m_pUnits);
   m_pUnits = CQuantityUnits::LocalInstance();
-  for (VU21Edit* edit : std::initializer_list<VU21Edit*>{&m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight, &m_localLatitude,
-                                                         &m_localLongitude, &m_localHeight, &m_first, &m_second,
-                                                         &m_elevation, &m_separationEdit})
+  for (VU21Edit* edit : std::initializer_list<VU21Edit*>{
+           &m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight, &m_localLatitude, &m_localLongitude, &m_localHeight,
+           &m_first, &m_second, &m_elevation, &m_separationEdit})
     edit->SetUnits(m_pUnits);
   m_wgsLatitude.m_value = m_wgsLongitude.m_value = m_wgsHeight.m_value = GEO_UNSET;
   m_localLatitude.m_value = m_localLongitude.m_value = m_localHeight.m_value = GEO_UNSET;
@@ -254,9 +260,9 @@ void CCoordCalculatorDlg::OnDestroy()
   CDialog::OnDestroy();
   CQuantityUnits::DestroyLocalInstance(m_pUnits);
   m_pUnits = nullptr;
-  for (VU21Edit* edit : std::initializer_list<VU21Edit*>{&m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight, &m_localLatitude,
-                                                         &m_localLongitude, &m_localHeight, &m_first, &m_second,
-                                                         &m_elevation, &m_separationEdit})
+  for (VU21Edit* edit : std::initializer_list<VU21Edit*>{
+           &m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight, &m_localLatitude, &m_localLongitude, &m_localHeight,
+           &m_first, &m_second, &m_elevation, &m_separationEdit})
     edit->SetUnits(nullptr);
   jp_Calvoro::CProjectionSystem::SetNADCONMode(m_nadconMode);
   m_transform.reset();
@@ -310,8 +316,8 @@ void CCoordCalculatorDlg::OnDirect()
 
 void CCoordCalculatorDlg::OnInverse()
 {
-  for (CEdit* edit : std::initializer_list<CEdit*>{&m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight, &m_localLatitude,
-                                                   &m_localLongitude, &m_localHeight})
+  for (CEdit* edit : std::initializer_list<CEdit*>{&m_wgsLatitude, &m_wgsLongitude, &m_wgsHeight,
+                                                   &m_localLatitude, &m_localLongitude, &m_localHeight})
     SetEditable(*edit, false);
   SetEditable(m_first, true);
   SetEditable(m_second, true);
@@ -390,8 +396,8 @@ void CCoordCalculatorDlg::FillDatums()
     m_datums.AddString(L"");
   } else {
     m_projectionName = m_selected < m_names.GetSize() ? m_names[m_selected] : CString();
-    jp_Calvoro::GetProjectionFactory().GetAvailableDatumsPerProjection(m_projectionId.GetString(), &m_datumNames,
-                                                                       &m_ellipsoids);
+    jp_Calvoro::GetProjectionFactory().GetAvailableDatumsPerProjection(m_projectionId.GetString(),
+                                                                       &m_datumNames, &m_ellipsoids);
     for (int i = 0; i < m_datumNames.GetSize(); ++i) {
       const int item = m_datums.AddString(m_datumNames[i]);
       if (m_datumNames[i] == m_callerDatum)
@@ -461,8 +467,8 @@ void CCoordCalculatorDlg::OnConvert()
     return;
   // A conversion needs a projection of the catalogue: the marker text, no leaf chosen (the
   // caller's projection was not found) or an identifier the catalogue no longer lists are refused.
-  if (m_projectionId == velmora::ResourceString(IDS_CC_REF_ALIGNMENT) || m_selected < 0 || m_projectionId.IsEmpty() ||
-      !jp_Calvoro::GetProjectionFactory().DoesProjectionExist(m_projectionId)) {
+  if (m_projectionId == velmora::ResourceString(IDS_CC_REF_ALIGNMENT) || m_selected < 0 ||
+      m_projectionId.IsEmpty() || !jp_Calvoro::GetProjectionFactory().DoesProjectionExist(m_projectionId)) {
     AfxMessageBox(velmora::ResourceString(IDS_CC_SELECT_PROJECTION), MB_OK | MB_ICONSTOP);
     return;
   }
@@ -503,13 +509,15 @@ void CCoordCalculatorDlg::OnConvert()
     if (ok)
       ok = (wgsInput ? m_transform->ToLocalDatum(wgs, local) : m_transform->ToWGSDatum(local, wgs)) != 0;
     double wgsEcef[3] = {GEO_UNSET, GEO_UNSET, GEO_UNSET}, localEcef[3] = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
-    ok = ok && m_transform->WGS_BLh_to_XYZ(wgs, wgsEcef) != 0 && m_transform->LocalDatum_BLh_to_XYZ(local, localEcef) != 0;
+    ok = ok && m_transform->WGS_BLh_to_XYZ(wgs, wgsEcef) != 0 &&
+         m_transform->LocalDatum_BLh_to_XYZ(local, localEcef) != 0;
     double north = GEO_UNSET, east = GEO_UNSET, elevation = GEO_UNSET;
     ok = ok && m_transform->Forward(wgs[0], wgs[1], wgs[2], north, east, elevation) != 0 && !Unset(north) &&
          !Unset(east) && !Unset(elevation);
     if (ok) {
       m_wgsLatitude.m_value = wgs[0], m_wgsLongitude.m_value = wgs[1], m_wgsHeight.m_value = wgs[2];
-      m_localLatitude.m_value = local[0], m_localLongitude.m_value = local[1], m_localHeight.m_value = local[2];
+      m_localLatitude.m_value = local[0], m_localLongitude.m_value = local[1],
+      m_localHeight.m_value = local[2];
       for (int i = 0; i < 3; ++i) {
         m_wgsEcef[i] = wgsEcef[i];
         m_localEcef[i] = localEcef[i];
@@ -524,12 +532,13 @@ void CCoordCalculatorDlg::OnConvert()
     const double added = Unset(m_separation) ? 0.0 : m_separation;
     double wgs[3] = {GEO_UNSET, GEO_UNSET, GEO_UNSET}, local[3] = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
     bool ok = m_projectionBuilt && !GridUnset() &&
-              m_transform->Reverse(north, east, elevation + added, wgs[0], wgs[1], wgs[2]) != 0 && !Unset(wgs[0]) &&
-              !Unset(wgs[1]) && !Unset(wgs[2]);
+              m_transform->Reverse(north, east, elevation + added, wgs[0], wgs[1], wgs[2]) != 0 &&
+              !Unset(wgs[0]) && !Unset(wgs[1]) && !Unset(wgs[2]);
     ok = ok && m_transform->ToLocalDatum(wgs, local) != 0;
     if (ok) {
       m_wgsLatitude.m_value = wgs[0], m_wgsLongitude.m_value = wgs[1], m_wgsHeight.m_value = wgs[2];
-      m_localLatitude.m_value = local[0], m_localLongitude.m_value = local[1], m_localHeight.m_value = local[2];
+      m_localLatitude.m_value = local[0], m_localLongitude.m_value = local[1],
+      m_localHeight.m_value = local[2];
       m_separation = wgs[2] - elevation;
     } else {
       ClearInverseResults();

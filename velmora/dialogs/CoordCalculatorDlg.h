@@ -32,8 +32,8 @@ struct CoordCalculatorReport {
   CString runtime; // the local time as the unit system formats it
   CString path;    // the report's full path
   CString projectionName, ellipsoidName, datumName;
-  double semiMajorAxis = 0.0;     // metres
-  double inverseFlattening = 0.0; // 1 / f
+  double semiMajorAxis = 0.0;               // metres
+  double inverseFlattening = 0.0;           // 1 / f
   double translations[3] = {0.0, 0.0, 0.0}; // metres
   double rotations[3] = {0.0, 0.0, 0.0};    // arc seconds
   double scale = 0.0;                       // the datum's scale term
