@@ -937,3 +937,29 @@ TEST_F(CoordCalculator, TheDialogLeavesTheProjectAndTheProcessSettingsAsTheyWere
   EXPECT_EQ(caller.ReferenceFrameRotation(), 0.0);
   EXPECT_EQ(caller.GetGeoidFilePath(), CString());
 }
+
+TEST_F(CoordCalculator, AReportThatCannotBeCreatedWritesNothingAndTheDialogStaysOpen)
+{
+  jp_Calvoro::CStdTransform caller;
+  ASSERT_NO_FATAL_FAILURE(UseProjection(caller, L"UTM32N", L"WGS84"));
+  TestCalculator dialog(&caller);
+  const fs::path missing = Folder() / "no such folder" / "calc.txt";
+  dialog.answer = missing.wstring();
+  bool stillOpen = false;
+  std::vector<std::function<void()>> steps = TypeWgsAndConvert(48.0, 9.0, 100.0);
+  steps.push_back([] { Press(IDC_CC_SAVE); });
+  steps.push_back([&] {
+    stillOpen = ::GetDlgItem(::GetActiveWindow(), IDC_CC_CONVERT) != nullptr;
+    // Cancel on the save dialog ends there too.
+    dialog.answer.clear();
+    Press(IDC_CC_SAVE);
+  });
+  steps.push_back([] { Press(IDCANCEL); });
+  WhileModal(steps, dialog);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(dialog.flags.size(), 2u);
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+  // Nothing else appeared beside the test's files either.
+  for (const auto& entry : fs::directory_iterator(Folder()))
+    EXPECT_EQ(entry.path().extension(), fs::path()) << entry.path();
+}
