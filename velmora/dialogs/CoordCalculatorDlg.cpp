@@ -242,8 +242,11 @@ BOOL CCoordCalculatorDlg::OnInitDialog()
   m_nadconMode = jp_Calvoro::CProjectionSystem::IsNadconMode();
   m_transform->SetReferenceFrameRotation(Rotation());
 
+  // The identifier to find is held apart: a selection change while the tree is refilled empties
+  // the dialog's own.
+  const CString wanted = m_projectionId;
   HTREEITEM found = nullptr;
-  jp_Calvoro::GetProjectionFactory().GetProjectionTree(&m_tree, m_projectionId.GetString(), &m_ids, found, 0,
+  jp_Calvoro::GetProjectionFactory().GetProjectionTree(&m_tree, wanted.GetString(), &m_ids, found, 0,
                                                        &m_names, nullptr, nullptr);
   m_datums.SetCurSel(0);
   if (found) {

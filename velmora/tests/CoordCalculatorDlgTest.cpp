@@ -963,3 +963,36 @@ TEST_F(CoordCalculator, AReportThatCannotBeCreatedWritesNothingAndTheDialogStays
   for (const auto& entry : fs::directory_iterator(Folder()))
     EXPECT_EQ(entry.path().extension(), fs::path()) << entry.path();
 }
+
+TEST_F(CoordCalculator, TheMarkerIdentifierIsRefusedEvenAsALeafOfTheCatalogue)
+{
+  const fs::path folder = Folder() / "marked";
+  fs::create_directories(folder);
+  for (const char* name : {"Ellipsoids.txt", "Datums.txt"})
+    fs::copy_file(shipped / name, folder / name);
+  {
+    std::ofstream out(folder / "Projections.txt", std::ios::binary);
+    out << "Ref. Alignment | Marker-Projection | Global | TransverseMercator | lat0=0 lon0=9 k0=0.9996 "
+           "fe=500000 fn=0 "
+           "| * | \n";
+  }
+  jp_Calvoro::GetProjectionFactory().SetXmlPath(folder.wstring().c_str());
+  jp_Calvoro::CStdTransform caller;
+  ASSERT_NO_FATAL_FAILURE(UseProjection(caller, L"Ref. Alignment", L"WGS84"));
+  TestCalculator dialog(&caller);
+  bool convertEnabled = false, saveAfter = true;
+  std::wstring first;
+  std::vector<std::function<void()>> steps = {[&] { convertEnabled = Enabled(IDC_CC_CONVERT); }};
+  Add(steps, TypeWgsAndConvert(48.0, 9.0, 100.0));
+  steps.push_back([&] {
+    saveAfter = Enabled(IDC_CC_SAVE);
+    first = TextOf(IDC_CC_FIRST);
+    Press(IDCANCEL);
+  });
+  WhileModal(steps, dialog);
+  EXPECT_TRUE(convertEnabled);
+  EXPECT_GE(dialog.SelectedIndex(), 0);
+  EXPECT_EQ(Refusals(), 1);
+  EXPECT_FALSE(saveAfter);
+  EXPECT_EQ(first, L"");
+}
