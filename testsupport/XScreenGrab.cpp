@@ -146,6 +146,31 @@ bool SendKey(const std::string& display, const std::string& name, const std::str
   return sent;
 }
 
+std::string TextProperty(const std::string& display, const std::string& name, const std::string& property)
+{
+  const ErrorTrap trap;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return {};
+  std::string out;
+  if (const Window window = FindNamed(x, DefaultRootWindow(x), name)) {
+    const Atom atom = XInternAtom(x, property.c_str(), True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (atom != None &&
+        XGetWindowProperty(x, window, atom, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+      out.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+      XFree(data);
+  }
+  XCloseDisplay(x);
+  return out;
+}
+
 Cover::Cover(const std::string& display, int x, int y, int width, int height)
 {
   Display* d = XOpenDisplay(display.c_str());
@@ -182,6 +207,11 @@ Cover::~Cover()
 bool SendKey(const std::string&, const std::string&, const std::string&, bool)
 {
   return false;
+}
+
+std::string TextProperty(const std::string&, const std::string&, const std::string&)
+{
+  return {};
 }
 
 Cover::Cover(const std::string&, int, int, int, int) {}

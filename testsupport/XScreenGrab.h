@@ -28,6 +28,10 @@ Picture GrabWindow(const std::string& display, unsigned long window);
 // the server has handled it. False when the window is not there or the key is unknown.
 bool SendKey(const std::string& display, const std::string& name, const std::string& keysym, bool press);
 
+// The text property `property` ("_VELMORA_ACTIVE_CAPTION") of the window named `name`, as UTF-8;
+// empty when the window or the property is not there.
+std::string TextProperty(const std::string& display, const std::string& name, const std::string& property);
+
 // A black window of another program over part of the display, as a message box of a second
 // copy would be: raised and given the keyboard (to be lost with it: the focus reverts to none).
 // It goes with the object.

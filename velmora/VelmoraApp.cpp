@@ -35,6 +35,7 @@
 #include "velmora/TarvelloConnection.h"
 #include "velmora/commands/MachineCommands.h"
 #include "velmora/dialogs/CustomProjectionDlg.h"
+#include "velmora/dialogs/CoordCalculatorDlg.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "wendlo/3rdPartyFormat.h"
 #include "zentha/MemoryMap.h"
@@ -224,6 +225,7 @@ ON_COMMAND(ID_FILE_OPEN_DRAWING, &CMyVelmoraApp::OnFileOpenDrawing)
 ON_COMMAND(ID_TOOLS_NEW_MACHINE, &CMyVelmoraApp::OnToolsNewMachine)
 ON_COMMAND(ID_TOOLS_EDIT_MACHINE, &CMyVelmoraApp::OnToolsEditMachine)
 ON_COMMAND(ID_TOOLS_CUSTOM_PROJECTION, &CMyVelmoraApp::OnToolsCustomProjection)
+ON_COMMAND(ID_TOOLS_COORD_CALCULATOR, &CMyVelmoraApp::OnToolsCoordCalculator)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -528,6 +530,16 @@ void CMyVelmoraApp::OnToolsNewMachine()
   CFileDialog dialog(FALSE, GetString(IDS_MACHINE_EXTENSION), nullptr, 0x800006, GetString(IDS_MACHINE_FILE_FILTER));
   if (dialog.DoModal() == IDOK)
     velmora::commands::SetUpNewMachine(dialog.GetPathName(), dialog.GetFileTitle());
+}
+
+// The coordinate calculator, given the project's transformation when the active window shows a
+// project; it changes nothing of the project.
+void CMyVelmoraApp::OnToolsCoordCalculator()
+{
+  CMainFrame* frame = GetMainFrame();
+  auto* project = frame ? dynamic_cast<CQJ3Doc*>(frame->ActiveChildDocument()) : nullptr;
+  CCoordCalculatorDlg dialog(project ? &project->ProjectFile().Transformation() : nullptr, m_pMainWnd);
+  dialog.DoModal();
 }
 
 void CMyVelmoraApp::OnToolsEditMachine()

@@ -76,6 +76,7 @@ protected:
   afx_msg void OnToolsNewMachine();
   afx_msg void OnToolsEditMachine();
   afx_msg void OnToolsCustomProjection();
+  afx_msg void OnToolsCoordCalculator();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -162,6 +162,19 @@ bool ParseScreenSize(const char* text, int& width, int& height)
   return true;
 }
 
+void AnnounceActiveCaption()
+{
+  std::wstring caption;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+    if (Window* w = Win(Manager::Get().active))
+      caption = w->text;
+  }
+  std::lock_guard<std::recursive_mutex> lock(D().lock);
+  if (D().backend)
+    D().backend->ShowActiveCaption(caption);
+}
+
 DisplayBackend& Display()
 {
   std::lock_guard<std::recursive_mutex> lock(D().lock);

@@ -42,7 +42,15 @@ public:
   virtual bool HasClipboardText() { return false; }
   // A system cursor (IDC_* number) to show.
   virtual void ShowCursorShape(int /*idc*/, bool /*visible*/) {}
+  // The caption of the program's active window (empty when none is active), for a back end that
+  // tells the desktop which of the program's windows is in front: the SDL window keeps its own
+  // title and carries this text in its X window's property "_VELMORA_ACTIVE_CAPTION" (UTF-8),
+  // where desktop tools and the program's tests under X read it.
+  virtual void ShowActiveCaption(const std::wstring& /*caption*/) {}
 };
+
+// Hands the active window's caption to the back end in use (nothing before one is chosen).
+void AnnounceActiveCaption();
 
 // The back end in use (chosen at first use).
 DisplayBackend& Display();

@@ -1,4 +1,5 @@
 // Keyboard focus, activation and mouse capture.
+#include "platform/gui/Display.h"
 #include "platform/gui/WindowInternal.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void ActivateWindow(HWND hwnd, int how)
       SetFocus(nullptr);
     if (old)
       NotifyActivateApp(false);
+    AnnounceActiveCaption();
     return;
   }
   if (GetActiveWindow() != hwnd || !IsWindow(hwnd))
@@ -104,6 +106,7 @@ void ActivateWindow(HWND hwnd, int how)
   // Focus left in the old window goes (the new one takes it in WM_ACTIVATE by default).
   if (HWND f = GetFocus(); f && old && InSubtree(old, f) && GetActiveWindow() == hwnd)
     SetFocus(nullptr);
+  AnnounceActiveCaption();
 }
 
 void OnWindowGoing(HWND hwnd)

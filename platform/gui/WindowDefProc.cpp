@@ -1,5 +1,6 @@
 // DefWindowProc: the default behaviour of every window.
 #include "platform/gui/Dc.h"
+#include "platform/gui/Display.h"
 #include "platform/gui/GdiObjects.h"
 #include "platform/gui/Region.h"
 #include "platform/gui/WindowHooks.h"
@@ -261,6 +262,9 @@ LRESULT TextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   if (top)
     MarkScreenDirty();
+  // A new caption of the active window reaches the desktop as well.
+  if (top && GetActiveWindow() == hwnd)
+    AnnounceActiveCaption();
   return TRUE;
 }
 

@@ -207,6 +207,21 @@ public:
     SignalIfEventsRead();
   }
 
+  void ShowActiveCaption(const std::wstring& caption) override
+  {
+    std::string text = ToUtf8(caption);
+    {
+      // Held while the property is set, so that captions given at once reach it in order.
+      std::lock_guard<std::mutex> lock(m_captionLock);
+      if (m_captionShown && text == m_caption)
+        return;
+      m_caption = text;
+      m_captionShown = true;
+      sdlx11::SetTextProperty(m_window, "_VELMORA_ACTIVE_CAPTION", text);
+    }
+    SignalIfEventsRead();
+  }
+
 private:
   // A call to SDL outside the pump (on any thread) talks to the server, and the X library may have
   // read events on the way that the watcher, which waits on the connection, can no longer see: the
@@ -351,6 +366,10 @@ private:
   SIZE m_size{0, 0};
   std::thread m_watcher;
   int m_wakeFd = -1;
+  // The active window's caption last given to the desktop.
+  std::mutex m_captionLock;
+  std::string m_caption;
+  bool m_captionShown = false;
   std::mutex m_watchLock;
   std::condition_variable m_watchChanged;
   bool m_signalled = false; // under m_watchLock

@@ -40,6 +40,27 @@ void EndOnConnectionLoss()
 #endif
 }
 
+bool SetTextProperty(SDL_Window* window, const char* name, const std::string& text)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  ::Window xwindow = 0;
+  ::Display* display = X11Display(window, &xwindow);
+  if (!display || !xwindow)
+    return false;
+  const Atom property = XInternAtom(display, name, False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, xwindow, property, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XFlush(display);
+  return true;
+#else
+  (void)window;
+  (void)name;
+  (void)text;
+  return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)

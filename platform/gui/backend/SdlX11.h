@@ -3,6 +3,8 @@
 // the X library) each answers "not available".
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
 
 namespace platform::gui::sdlx11 {
@@ -20,6 +22,10 @@ int TakeReadEvents(SDL_Window* window);
 // Gives `window` the keyboard when no window has it (the focus is none or the root window), as
 // when a window that held it went away; false when it did nothing.
 bool TakeFocusIfUnowned(SDL_Window* window);
+
+// Sets the UTF-8 text property `name` of `window`'s X window to `text` (an empty text included)
+// and sends it to the server; false where there is no X11 connection.
+bool SetTextProperty(SDL_Window* window, const char* name, const std::string& text);
 
 // Makes the loss of the X connection end the program at once, with a line on the standard error.
 // The X library's own answer to it is exit(), which runs the process's static destructors while

@@ -5,10 +5,12 @@
 #include "platform/gui/WinUser.h"
 #include "platform/gui/backend/SdlDisplay.h"
 #include "testsupport/XScreenGrab.h"
+#include "testsupport/WaitFor.h"
 #include "testsupport/XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -119,6 +121,44 @@ TEST_F(SdlOnXServer, LeavesTheTerminationSignalsAlone)
     ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal << " was caught by the display";
   }
+}
+
+// Which of the program's windows is in front shows on the desktop: the SDL window keeps its title
+// and carries the active window's caption in a property of its X window, following activation,
+// a new caption and the active window's end.
+TEST_F(SdlOnXServer, TheActiveWindowsCaptionIsAPropertyOfTheDesktopWindow)
+{
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"VelmoraCaptionTest";
+  RegisterClassW(&wc);
+  const auto caption = [this] {
+    return xgrab::TextProperty(m_server->Display(), "Velmora", "_VELMORA_ACTIVE_CAPTION");
+  };
+  const auto shows = [&](const std::string& text) {
+    return testsupport::WaitFor([&] { return caption() == text; }, std::chrono::seconds(20),
+                                std::chrono::milliseconds(5));
+  };
+  HWND first = CreateWindowExW(0, L"VelmoraCaptionTest", L"First window", WS_OVERLAPPEDWINDOW, 10, 10, 200,
+                               100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  ShowWindow(first, SW_SHOW);
+  SetActiveWindow(first);
+  EXPECT_TRUE(shows("First window")) << caption();
+  SetWindowTextW(first, L"Caf\u00e9 report");
+  EXPECT_TRUE(shows("Caf\xc3\xa9 report")) << caption();
+  HWND second = CreateWindowExW(0, L"VelmoraCaptionTest", L"Second window", WS_OVERLAPPEDWINDOW, 30, 30, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(second, SW_SHOW);
+  SetActiveWindow(second);
+  EXPECT_TRUE(shows("Second window")) << caption();
+  // A caption given to a window behind changes nothing.
+  SetWindowTextW(first, L"Behind");
+  EXPECT_EQ(caption(), "Second window");
+  DestroyWindow(second);
+  EXPECT_TRUE(shows("Behind")) << caption();
+  DestroyWindow(first);
+  EXPECT_TRUE(shows("")) << caption();
 }
 
 } // namespace
