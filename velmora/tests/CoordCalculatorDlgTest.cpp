@@ -41,10 +41,10 @@ void UseHeadlessDisplay(int width, int height);
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr const wchar_t* kSelectProjection = L"You must select a projection";
 
-HWND ActiveItem(int id)
+HWND CalculatorItem(int id)
 {
   return ::GetDlgItem(::GetActiveWindow(), id);
 }
@@ -52,15 +52,15 @@ HWND ActiveItem(int id)
 void Press(int id)
 {
   RECT r{};
-  ::GetWindowRect(ActiveItem(id), &r);
+  ::GetWindowRect(CalculatorItem(id), &r);
   platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 // The edit's text replaced by typed text (the edit takes the focus directly).
 void Type(int id, const wchar_t* text)
 {
-  ::SetFocus(ActiveItem(id));
-  ::SendMessageW(ActiveItem(id), EM_SETSEL, 0, -1);
+  ::SetFocus(CalculatorItem(id));
+  ::SendMessageW(CalculatorItem(id), EM_SETSEL, 0, -1);
   if (!*text)
     platform::gui::InjectKeyPress(VK_DELETE);
   for (const wchar_t* c = text; *c; ++c)
@@ -70,24 +70,24 @@ void Type(int id, const wchar_t* text)
 std::wstring TextOf(int id)
 {
   wchar_t text[256] = {};
-  ::GetWindowTextW(ActiveItem(id), text, 256);
+  ::GetWindowTextW(CalculatorItem(id), text, 256);
   return text;
 }
 
 bool ReadOnly(int id)
 {
-  return (::GetWindowLongW(ActiveItem(id), GWL_STYLE) & ES_READONLY) != 0;
+  return (::GetWindowLongW(CalculatorItem(id), GWL_STYLE) & ES_READONLY) != 0;
 }
 
 bool Enabled(int id)
 {
-  return ::IsWindowEnabled(ActiveItem(id)) != FALSE;
+  return ::IsWindowEnabled(CalculatorItem(id)) != FALSE;
 }
 
 // A drop-down list's item chosen with the keyboard: Home, then Down item times.
 void ChooseItem(int id, int item)
 {
-  ::SetFocus(ActiveItem(id));
+  ::SetFocus(CalculatorItem(id));
   platform::gui::InjectKeyPress(VK_HOME);
   for (int i = 0; i < item; ++i)
     platform::gui::InjectKeyPress(VK_DOWN);
@@ -331,8 +331,8 @@ TEST_F(CoordCalculator, GeodeticToGridAndBackMatchesTheReferenceTools)
     EXPECT_NEAR(direct[1], grid[0], 0.001);
     EXPECT_NEAR(direct[2], grid[2], 0.001);
     EXPECT_NEAR(separation, c.h - direct[2], 1e-9);
-    EXPECT_NEAR(localDirect[0], local[1] * kDeg, 1e-9);
-    EXPECT_NEAR(localDirect[1], local[0] * kDeg, 1e-9);
+    EXPECT_NEAR(localDirect[0], local[1] * kRadiansPerDegree, 1e-9);
+    EXPECT_NEAR(localDirect[1], local[0] * kRadiansPerDegree, 1e-9);
     EXPECT_NEAR(localDirect[2], local[2], 0.001);
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(wgsXyz[i], xyz[i], 0.001) << i;
@@ -343,14 +343,14 @@ TEST_F(CoordCalculator, GeodeticToGridAndBackMatchesTheReferenceTools)
     const std::vector<double> reverse = Cct(c.reference.Grid(), grid[0], grid[1], grid[2] + separation, true);
 
     ASSERT_EQ(reverse.size(), 3u);
-    EXPECT_NEAR(back[0], reverse[1] * kDeg, 1e-9);
-    EXPECT_NEAR(back[1], reverse[0] * kDeg, 1e-9);
+    EXPECT_NEAR(back[0], reverse[1] * kRadiansPerDegree, 1e-9);
+    EXPECT_NEAR(back[1], reverse[0] * kRadiansPerDegree, 1e-9);
     EXPECT_NEAR(back[2], reverse[2], 0.001);
     EXPECT_NEAR(backSeparation, back[2] - direct[2], 1e-9);
     if (!shifted) {
       // On WGS84's own datum the trip comes back to the position typed.
-      EXPECT_NEAR(back[0], c.lat * kDeg, 1e-9);
-      EXPECT_NEAR(back[1], c.lon * kDeg, 1e-9);
+      EXPECT_NEAR(back[0], c.lat * kRadiansPerDegree, 1e-9);
+      EXPECT_NEAR(back[1], c.lon * kRadiansPerDegree, 1e-9);
       EXPECT_NEAR(back[2], c.h, 0.001);
     }
   }
@@ -383,8 +383,8 @@ TEST_F(CoordCalculator, LocalDatumInputGivesTheWgsPositionOfTheReference)
              dialog);
   EXPECT_TRUE(wgsReadOnly);
   EXPECT_FALSE(localReadOnly);
-  EXPECT_NEAR(got[0], wgs[1] * kDeg, 1e-9);
-  EXPECT_NEAR(got[1], wgs[0] * kDeg, 1e-9);
+  EXPECT_NEAR(got[0], wgs[1] * kRadiansPerDegree, 1e-9);
+  EXPECT_NEAR(got[1], wgs[0] * kRadiansPerDegree, 1e-9);
   EXPECT_NEAR(got[2], wgs[2], 0.001);
 }
 
@@ -398,13 +398,13 @@ TEST_F(CoordCalculator, WithoutAProjectNothingIsChosenAndConvertIsRefused)
   bool saveEnabled = true, convertEnabled = false, saveAfter = true;
   int refusedAfter = -1;
   WhileModal({[&] {
-                HWND list = ActiveItem(IDC_CC_DATUM_LIST);
+                HWND list = CalculatorItem(IDC_CC_DATUM_LIST);
                 items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
                 wchar_t text[64] = {};
                 ::SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
                 item = text;
                 treeItems =
-                    static_cast<int>(::SendMessageW(ActiveItem(IDC_CC_PROJECTION_TREE), TVM_GETCOUNT, 0, 0));
+                    static_cast<int>(::SendMessageW(CalculatorItem(IDC_CC_PROJECTION_TREE), TVM_GETCOUNT, 0, 0));
                 geoid = TextOf(IDC_CC_GEOID_FILE);
                 heading = TextOf(IDC_CC_LOCAL_HEADING);
                 datumLabel = TextOf(IDC_CC_DATUM_LABEL);
@@ -448,7 +448,7 @@ TEST_F(CoordCalculator, AFolderOfTheTreeDisablesConvertAndALeafChoosesItsDatums)
                 leafEnabled = Enabled(IDC_CC_CONVERT);
                 projectionLabel = TextOf(IDC_CC_PROJECTION_LABEL);
                 ellipsoidLabel = TextOf(IDC_CC_ELLIPSOID_LABEL);
-                datums = static_cast<int>(::SendMessageW(ActiveItem(IDC_CC_DATUM_LIST), CB_GETCOUNT, 0, 0));
+                datums = static_cast<int>(::SendMessageW(CalculatorItem(IDC_CC_DATUM_LIST), CB_GETCOUNT, 0, 0));
                 // The leaf's parent is a folder.
                 dialog.m_tree.SelectItem(dialog.m_tree.GetParentItem(dialog.m_tree.GetSelectedItem()));
               },
@@ -909,7 +909,7 @@ TEST_F(CoordCalculator, GridToGeodeticKeepsTheGeocentricValuesOfTheLastDirectCon
     Press(IDCANCEL);
   });
   WhileModal(steps, dialog);
-  EXPECT_GT(latitude, 48.5 * kDeg); // the new position was converted
+  EXPECT_GT(latitude, 48.5 * kRadiansPerDegree); // the new position was converted
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(after[i], before[i]);
   EXPECT_NE(before[0], GEO_UNSET);
