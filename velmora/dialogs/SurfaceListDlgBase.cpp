@@ -1,13 +1,16 @@
 #include "velmora/dialogs/SurfaceListDlgBase.h"
 
+#include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/SurfaceListsResource.h"
 #include "zentha/EpochTime.h"
+#include "zentha/FilePaths.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <cwchar>
 
 CSurfaceListDlgBase::CSurfaceListDlgBase(CQJ3File* project, geosurf_SurfaceType kind)
@@ -113,9 +116,11 @@ void CSurfaceListDlgBase::RebuildRowMap()
 
 int CSurfaceListDlgBase::ListIndexOfItem(int item) const
 {
-  if (item < 0 || item >= static_cast<int>(m_rowMap.size()))
+  // The list's sort tags say which row-map entry a displayed row shows.
+  const int tag = m_list && m_list->m_hWnd ? m_list->GetItemIndex(item) : item;
+  if (tag < 0 || tag >= static_cast<int>(m_rowMap.size()))
     return -1;
-  const int index = m_rowMap[static_cast<std::size_t>(item)];
+  const int index = m_rowMap[static_cast<std::size_t>(tag)];
   return index < static_cast<int>(m_surfaces.size()) ? index : -1;
 }
 
@@ -124,7 +129,10 @@ int CSurfaceListDlgBase::ItemOfListIndex(int index) const
   if (index < 0)
     return -1;
   const auto at = std::find(m_rowMap.begin(), m_rowMap.end(), index);
-  return at == m_rowMap.end() ? -1 : static_cast<int>(at - m_rowMap.begin());
+  if (at == m_rowMap.end())
+    return -1;
+  const int tag = static_cast<int>(at - m_rowMap.begin());
+  return m_list && m_list->m_hWnd ? m_list->GetListIndex(tag) : tag;
 }
 
 // ----- Texts --------------------------------------------------------------------------------------
@@ -272,4 +280,271 @@ void CSurfaceListDlgBase::ShowTick(LVITEMW& item, int index) const
 bool CSurfaceListDlgBase::ConfirmDeletion()
 {
   return AfxMessageBox(velmora::ResourceString(IDS_SL_CONFIRM_DELETE), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+// ----- One owner-data list of the working list ----------------------------------------------------
+
+void CSurfaceListDlgBase::SetUpList(CWnd& dialog, int listId, VU21ListCtrl& list, const std::vector<Column>& columns,
+                                    const std::vector<int>& textColumns, const std::vector<int>& choiceColumns)
+{
+  m_list = &list;
+  if (!list.m_hWnd)
+    list.SubclassDlgItem(listId, &dialog);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    list.InsertColumn(static_cast<int>(i), velmora::ResourceString(columns[i].header), LVCFMT_LEFT, columns[i].width);
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  for (int column : textColumns)
+    list.SetEditableColumn(column, true);
+  for (int column : choiceColumns)
+    list.SetComboColumn(column, true);
+  AttachTickImages(list, m_ticks);
+}
+
+void CSurfaceListDlgBase::RefreshList(VU21ListCtrl::GenerateSortValueExFunction sortText,
+                                      VU21ListCtrl::CompareItemsFunction compare)
+{
+  if (!m_list || !m_list->m_hWnd)
+    return;
+  VU21ListCtrl& list = *m_list;
+  list.DeleteAllItems();
+  list.SetItemCount(0);
+  RebuildRowMap();
+  const int n = static_cast<int>(m_rowMap.size());
+  if (n > 0) {
+    list.SetItemCountEx(n, LVSICF_NOINVALIDATEALL);
+    list.InitialiseItemListEx(sortText, compare, nullptr);
+    list.SortItemList(this, m_sortKey, INT_MAX);
+  } else {
+    list.RefreshItemList();
+  }
+  list.Invalidate();
+}
+
+void CSurfaceListDlgBase::ShowItem(int item, bool scroll)
+{
+  if (!m_list || !m_list->m_hWnd || item < 0)
+    return;
+  m_list->SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  if (scroll)
+    m_list->EnsureVisible(item, FALSE);
+}
+
+void CSurfaceListDlgBase::ShowCurrentItem()
+{
+  if (m_currentIndex == -1)
+    return;
+  const int item = ItemOfListIndex(m_currentIndex);
+  if (item < 0)
+    return;
+  m_selectedItem = item;
+  ShowItem(item, true);
+}
+
+void CSurfaceListDlgBase::AnswerDisplayInfo(NMLVDISPINFO& info,
+                                            const std::function<CString(int index, int column)>& text) const
+{
+  const int index = ListIndexOfItem(info.item.iItem);
+  if (index < 0)
+    return;
+  if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
+    const CString cell = text(index, info.item.iSubItem);
+    wcsncpy(info.item.pszText, cell.GetString(), static_cast<std::size_t>(info.item.cchTextMax - 1));
+    info.item.pszText[info.item.cchTextMax - 1] = L'\0';
+  }
+  ShowTick(info.item, index);
+}
+
+CString CSurfaceListDlgBase::CommonCellText(int index, int column) const
+{
+  const CQJ3Surface* entry = Entry(index);
+  if (!entry)
+    return CString();
+  switch (column) {
+  case 0:
+    return entry->Name();
+  case 1:
+    return entry->Description();
+  case 2:
+    return CreatedText(entry->CreationTime());
+  case 3:
+    return LayerText(entry->Layer());
+  case 4:
+    return VisibleText(entry->Flags());
+  default:
+    return CString();
+  }
+}
+
+CString CSurfaceListDlgBase::CommonSortText(int index, int column) const
+{
+  const CQJ3Surface* entry = Entry(index);
+  if (!entry)
+    return CString();
+  switch (column) {
+  case 1:
+    return entry->Name();
+  case 2:
+    return entry->Description();
+  case 3:
+    return CreatedSortText(entry->CreationTime());
+  case 4:
+    return LayerText(entry->Layer());
+  case 5:
+    return VisibleSortText(entry->Flags());
+  default:
+    return CString();
+  }
+}
+
+void CSurfaceListDlgBase::AnswerChoices(const CWnd& dialog, int column, CStringList& choices, int layerColumn,
+                                        int visibleColumn) const
+{
+  choices.RemoveAll();
+  if (!FocusInside(dialog))
+    return;
+  if (column == layerColumn)
+    LayerChoices(choices);
+  else if (column == visibleColumn)
+    VisibleChoices(choices);
+}
+
+bool CSurfaceListDlgBase::ApplyEndOfEdit(const NMLVDISPINFO& info, int nameColumn, int descriptionColumn,
+                                         int layerColumn, int visibleColumn,
+                                         VU21ListCtrl::GenerateSortValueExFunction sortText,
+                                         VU21ListCtrl::CompareItemsFunction compare)
+{
+  const int index = ListIndexOfItem(m_selectedItem);
+  CQJ3Surface* entry = Entry(index);
+  if (!entry)
+    return false;
+  const int column = info.item.iSubItem;
+  bool changed = false;
+  if (column == nameColumn || column == descriptionColumn) {
+    if (!info.item.pszText || !*info.item.pszText)
+      return false;
+    if (column == nameColumn)
+      entry->SetName(info.item.pszText);
+    else
+      entry->SetDescription(info.item.pszText);
+    changed = true;
+  } else if (column == layerColumn) {
+    changed = ApplyLayerChoice(*entry, static_cast<int>(info.item.lParam));
+  } else if (column == visibleColumn) {
+    changed = ApplyVisibleChoice(*entry, static_cast<int>(info.item.lParam));
+  }
+  if (!changed)
+    return false;
+  RefreshList(sortText, compare);
+  // The refresh sorts again: the edited entry's row is looked up, not assumed to stay put.
+  m_selectedItem = ItemOfListIndex(index);
+  ShowItem(m_selectedItem, true);
+  return true;
+}
+
+int CSurfaceListDlgBase::AddAndEditName(CGeoSurfaceImpl* surface, VU21ListCtrl::GenerateSortValueExFunction sortText,
+                                        VU21ListCtrl::CompareItemsFunction compare)
+{
+  const int index = AppendEntry(surface, _currentjavatime());
+  RefreshList(sortText, compare);
+  ClearSelection();
+  m_selectedItem = ItemOfListIndex(index);
+  if (m_list && m_list->m_hWnd && m_selectedItem >= 0) {
+    ShowItem(m_selectedItem, true);
+    m_list->SetFocus();
+    m_list->EditSubItemLabel(m_selectedItem, 0);
+  }
+  return index;
+}
+
+bool CSurfaceListDlgBase::DeleteSelectedAsked(VU21ListCtrl::GenerateSortValueExFunction sortText,
+                                              VU21ListCtrl::CompareItemsFunction compare)
+{
+  if (m_selection.empty() || !ConfirmDeletion())
+    return false;
+  DeleteSelected();
+  RefreshList(sortText, compare);
+  return true;
+}
+
+bool CSurfaceListDlgBase::SetSelectedCurrent()
+{
+  if (m_selection.size() != 1)
+    return false;
+  const int index = ListIndexOfItem(m_selectedItem);
+  if (index < 0 || index == m_currentIndex)
+    return false;
+  m_currentIndex = index;
+  if (m_list && m_list->m_hWnd)
+    m_list->Invalidate();
+  return true;
+}
+
+void CSurfaceListDlgBase::SortByClickedColumn(int column)
+{
+  if (!m_list || !m_list->m_hWnd || m_list->GetItemCount() == 0)
+    return;
+  m_list->SortItemList(this, column + 1, INT_MAX);
+  m_list->Invalidate();
+}
+
+CString CSurfaceListDlgBase::ExportFileName() const
+{
+  if (m_selection.size() == 1) {
+    const CQJ3Surface* entry = Entry(ListIndexOfItem(m_selection.front()));
+    return entry ? entry->Name() : CString();
+  }
+  CString names;
+  for (int item : m_selection) {
+    const CQJ3Surface* entry = Entry(ListIndexOfItem(item));
+    if (!entry)
+      continue;
+    if (!names.IsEmpty())
+      names += L", ";
+    names += L"'" + entry->Name() + L"'";
+  }
+  return names;
+}
+
+int CSurfaceListDlgBase::ExportSelected(CWnd& dialog, const wchar_t* extension, UINT filter,
+                                        const std::function<void(CQJ3Surface& entry, const CString& path)>& write)
+{
+  if (m_selection.empty())
+    return 0;
+  const CString initial = ExportFileName();
+  CFileDialog save(FALSE, extension, initial,
+                   OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOVALIDATE | OFN_ENABLESIZING | OFN_EXPLORER,
+                   velmora::ResourceString(filter), &dialog);
+  if (save.DoModal() != IDOK)
+    return 0;
+  CWaitCursor wait;
+  // Only the folder of the choice is used: each surface is written under its own name.
+  CString folder = qelv_util::Path::GetPath(save.GetPathName(), qelv_util::Path::DRIVE | qelv_util::Path::DIRECTORY);
+  if (folder.IsEmpty())
+    return 0;
+  if (folder.Right(1) != L"/")
+    folder += L"/";
+  int written = 0;
+  for (int item : m_selection) {
+    CQJ3Surface* entry = Entry(ListIndexOfItem(item));
+    if (!entry)
+      continue;
+    write(*entry, folder + ExportFileTitle(entry->Name()) + L"." + extension);
+    ++written;
+  }
+  return written;
+}
+
+CString CSurfaceListDlgBase::ExportFileTitle(const CString& name)
+{
+  // A name is typed by the user or read from a file: a separator in it must not lead the file
+  // out of the chosen folder.
+  CString title = name;
+  title.Replace(L'/', L'_');
+  title.Replace(L'\\', L'_');
+  return title;
+}
+
+CQJ3Surface* CSurfaceListDlgBase::SoleSelectedEntry() const
+{
+  return m_selection.size() == 1 ? Entry(ListIndexOfItem(m_selectedItem)) : nullptr;
 }

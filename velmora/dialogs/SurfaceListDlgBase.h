@@ -9,9 +9,11 @@
 
 #include "velmora/commands/SurfaceLists.h"
 
+#include "pemrin/ListCtrl.h"
 #include "platform/mfc/Afx.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,10 +75,11 @@ public:
   // Deletes the entries of the selected items (through the row map), then empties the selection
   // and the selected item.
   void DeleteSelected();
-  // The row map: item index -> working-list index, rebuilt as 0 .. n-1.
+  // The row map: tag index -> working-list index, rebuilt as 0 .. n-1. With a list set up here,
+  // an item (displayed row) reaches its tag through the list's sort tags.
   void RebuildRowMap();
-  int ListIndexOfItem(int item) const;
-  int ItemOfListIndex(int index) const;
+  virtual int ListIndexOfItem(int item) const;
+  virtual int ItemOfListIndex(int index) const;
   const std::vector<int>& RowMap() const { return m_rowMap; }
 
   // --- Texts ------------------------------------------------------------------------------------
@@ -118,6 +121,65 @@ public:
   // Asks "Confirm the deletion of this surface ?" (OK/Cancel, question icon); true on OK.
   static bool ConfirmDeletion();
 
+  // --- One owner-data list of the working list -----------------------------------------------------
+  struct Column {
+    UINT header; // string id
+    int width;   // pixels
+  };
+  // Opening: subclasses the dialog's list control, inserts the columns (left aligned), turns on
+  // grid lines and full-row selection, makes the text and choice columns editable in place and
+  // attaches the tick images. The list is the one the item functions below use.
+  void SetUpList(CWnd& dialog, int listId, VU21ListCtrl& list, const std::vector<Column>& columns,
+                 const std::vector<int>& textColumns, const std::vector<int>& choiceColumns);
+  // Refresh: empties the list, rebuilds the row map, sets the item count, installs the sort
+  // callbacks (which resets the list's own sort) and sorts by the dialog's sort key; redraws.
+  void RefreshList(VU21ListCtrl::GenerateSortValueExFunction sortText, VU21ListCtrl::CompareItemsFunction compare);
+  // Selects and focuses an item's row, optionally scrolling it into view.
+  void ShowItem(int item, bool scroll);
+  // Opening step: the current surface's row becomes the selected item, selected, focused, shown.
+  void ShowCurrentItem();
+  // A display-info request: the text of `text(index, column)` and the tick image.
+  void AnswerDisplayInfo(NMLVDISPINFO& info, const std::function<CString(int index, int column)>& text) const;
+  // The text of the columns every list has: 0 name, 1 description, 2 created, 3 layer, 4 visible.
+  CString CommonCellText(int index, int column) const;
+  // Sort texts of the same columns, 1-based; empty for any other column.
+  CString CommonSortText(int index, int column) const;
+  // The choices of an in-place choice column (V21LM_GETCOMBOLIST): emptied, then filled only
+  // while the keyboard focus lies inside the dialog.
+  void AnswerChoices(const CWnd& dialog, int column, CStringList& choices, int layerColumn, int visibleColumn) const;
+  // The end of an in-place edit (V21LM_ENDEDIT) applied to the selected item's entry: a non-empty
+  // text to the name or description, a choice to the layer or the visibility. After a change the
+  // list is refreshed and the entry's row selected and focused again. True when accepted.
+  bool ApplyEndOfEdit(const NMLVDISPINFO& info, int nameColumn, int descriptionColumn, int layerColumn,
+                      int visibleColumn, VU21ListCtrl::GenerateSortValueExFunction sortText,
+                      VU21ListCtrl::CompareItemsFunction compare);
+  // New and Copy from the appending step on: appends `surface` created now, refreshes, clears the
+  // selection, selects and focuses the new row, gives the list the focus and edits its name.
+  int AddAndEditName(CGeoSurfaceImpl* surface, VU21ListCtrl::GenerateSortValueExFunction sortText,
+                     VU21ListCtrl::CompareItemsFunction compare);
+  // Delete: at least one item selected and the question answered OK.
+  bool DeleteSelectedAsked(VU21ListCtrl::GenerateSortValueExFunction sortText,
+                           VU21ListCtrl::CompareItemsFunction compare);
+  // Set current: exactly one item selected; moves the tick. True when the current one changed.
+  bool SetSelectedCurrent();
+  // Column click: sorts by the column (toggling when sorted by it already); the dialog's own
+  // sort key stays.
+  void SortByClickedColumn(int column);
+  // Export: the save dialog (default extension, filter string, initial name from the selected
+  // names), then `write(entry, path)` for each selected entry into the chosen folder, in selection
+  // order, as "<name>.<extension>". Write errors are not reported. The number of entries given
+  // to `write`.
+  int ExportSelected(CWnd& dialog, const wchar_t* extension, UINT filter,
+                     const std::function<void(CQJ3Surface& entry, const CString& path)>& write);
+  // The save dialog's initial file name: the name, or for several 'First', 'Second', 'Third'.
+  CString ExportFileName() const;
+  // The file title a surface is exported under: its name with path separators made '_'.
+  static CString ExportFileTitle(const CString& name);
+  // The entry of the selected item when exactly one item is selected, else null.
+  CQJ3Surface* SoleSelectedEntry() const;
+
+  VU21ListCtrl* List() const { return m_list; }
+
 protected:
   CQJ3File* m_project;
   geosurf_SurfaceType m_kind;
@@ -126,4 +188,6 @@ protected:
   int m_selectedItem = -1;
   // Signed 1-based column; negative sorts descending. -3: creation time, newest first.
   int m_sortKey = -3;
+  VU21ListCtrl* m_list = nullptr;
+  CImageList m_ticks;
 };

@@ -15,6 +15,12 @@
 #define IDS_SL_TN3_FILTER 1671
 #define IDS_SL_RD3_FILTER 1675
 
+// Undo and redo texts of the list edits (the grid list shares the surfaces pair).
+#define IDS_SL_UNDO_EDIT_ALIGNMENTS 793
+#define IDS_SL_REDO_EDIT_ALIGNMENTS 794
+#define IDS_SL_UNDO_EDIT_SURFACES 801
+#define IDS_SL_REDO_EDIT_TIN_SURFACES 802
+
 // Column headers, choices and the deletion question.
 #define IDS_SL_NAME 33600
 #define IDS_SL_DESCRIPTION 33601
