@@ -680,6 +680,100 @@ TEST_F(SurfaceListDlgs, ExportWritesEachSelectedAlignmentUnderItsOwnName)
   EXPECT_FALSE(fs::exists(out / "typed.rd3")) << "the typed name is not used";
 }
 
+TEST_F(SurfaceListDlgs, ExportWritesEachSelectedTinAsTn3InTheChosenFolder)
+{
+  AddTins({L"Ground", L"../Top/soil"});
+  const fs::path out = Folder() / "tins";
+  fs::create_directories(out);
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, 0);
+  std::wstring offered;
+  WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, // the newest: ../Top/soil
+              [&] { Press(IDC_SL_EXPORT); },
+              [&] {
+                HWND save = ::GetActiveWindow();
+                offered = TextOf(::GetDlgItem(save, platform::gui::kFileNameEditId));
+                ::SetDlgItemTextW(save, platform::gui::kFileNameEditId, (out / "any.tn3").wstring().c_str());
+                ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+              },
+              [&] { Press(IDCANCEL); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); });
+  EXPECT_FALSE(offered.empty());
+  // The separators of the name stay out of the path: the file lands in the chosen folder.
+  const fs::path written = out / ".._Top_soil.TN3";
+  ASSERT_TRUE(fs::exists(written));
+  CGeoTIN back;
+  geotin_Error error{};
+  EXPECT_EQ(back.Read(written.wstring().c_str(), &error, nullptr), 1);
+  EXPECT_DOUBLE_EQ(back.Area(), 10.0);
+  EXPECT_FALSE(fs::exists(Folder() / "Top"));
+  EXPECT_FALSE(fs::exists(out / "any.tn3"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+TEST_F(SurfaceListDlgs, EachColumnShowsItsValue)
+{
+  project->CreateNewLayer(CString(L"Ground"), 1, nullptr, nullptr);
+  CGeoTIN* tin = Triangle(4, 5);
+  tin->SetName(L"Surface");
+  tin->SetDescription(L"As surveyed");
+  ASSERT_NE(project->AddTin(tin, 0, 0x200, 1'700'000'000'000ull, 0), 0);
+  CTINsDlg tins(project);
+  Fill(tins, geosurf_TIN, -1);
+  EXPECT_EQ(tins.CellText(0, 0), CString(L"Surface"));
+  EXPECT_EQ(tins.CellText(0, 1), CString(L"As surveyed"));
+  EXPECT_FALSE(tins.CellText(0, 2).IsEmpty()) << "the creation time";
+  EXPECT_EQ(tins.CellText(0, 3), CString(project->LayerName(0)));
+  EXPECT_EQ(tins.CellText(0, 4), CString(L"No"));
+  EXPECT_EQ(tins.CellText(0, 5), CString(L"3"));
+  EXPECT_NE(tins.CellText(0, 6).Find(L"10"), -1) << CStringA(tins.CellText(0, 6)).GetString();
+  EXPECT_EQ(tins.SortText(0, 3), CString(L"1700000000000"));
+  EXPECT_EQ(tins.SortText(0, 6), CString(L"3"));
+  EXPECT_EQ(tins.SortText(0, 7), CString(L"10.000000"));
+
+  AddRoads({L"Main"});
+  CAlignmentsDlg roads(project);
+  Fill(roads, geosurf_Road, -1);
+  EXPECT_EQ(roads.CellText(0, 0), CString(L"Main"));
+  EXPECT_EQ(roads.CellText(0, 3), CString(L"<No layer>"));
+  EXPECT_EQ(roads.CellText(0, 4), CString(L"Yes"));
+  EXPECT_NE(roads.CellText(0, 6).Find(L"2+00"), -1) << CStringA(roads.CellText(0, 6)).GetString();
+  EXPECT_NE(roads.CellText(0, 5), roads.CellText(0, 6));
+  EXPECT_EQ(roads.SortText(0, 6), CString(L"0.000000"));
+  EXPECT_EQ(roads.SortText(0, 7), CString(L"200.000000"));
+}
+
+TEST_F(SurfaceListDlgs, TheChoiceColumnsOfferLayersAndVisibility)
+{
+  project->CreateNewLayer(CString(L"Ground"), 1, nullptr, nullptr);
+  AddTins({L"Only"});
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, 0);
+  std::vector<std::vector<std::wstring>> offered;
+  LRESULT answer = 0;
+  WhileModal({[&] {
+               ::SetFocus(ActiveItem(IDC_SL_LIST));
+               for (int column : {3, 4, 0}) {
+                 CStringList choices;
+                 choices.AddTail(L"left over");
+                 answer = dialog.SendMessage(V21LM_GETCOMBOLIST, column, reinterpret_cast<LPARAM>(&choices));
+                 std::vector<std::wstring> texts;
+                 for (POSITION pos = choices.GetHeadPosition(); pos;)
+                   texts.emplace_back(choices.GetNext(pos).GetString());
+                 offered.push_back(texts);
+               }
+               Press(IDCANCEL);
+             }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); });
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(offered[0].size(), project->NumberOfLayers() + 1u);
+  EXPECT_EQ(offered[0].front(), L"<No layer>");
+  EXPECT_EQ(offered[0].back(), std::wstring(project->LayerName(project->NumberOfLayers() - 1)));
+  EXPECT_EQ(offered[1], (std::vector<std::wstring>{L"Yes", L"No", L"As per layer"}));
+  EXPECT_TRUE(offered[2].empty()) << "a text column offers nothing, and what was there goes";
+}
+
 // ----- Alignment copies
 // ---------------------------------------------------------------------------------------
 
