@@ -589,6 +589,56 @@ TEST_F(SurfaceListDlgs, InPlaceEditsChangeOnlyWhatTheyCarry)
   EXPECT_EQ(dialog.m_surfaces[0]->Name(), CString(L"Only"));
 }
 
+TEST_F(SurfaceListDlgs, TheLayerCellsChoiceListSetsTheLayer)
+{
+  project->CreateNewLayer(CString(L"Ground"), 1, nullptr, nullptr);
+  project->CreateNewLayer(CString(L"Kerb"), 2, nullptr, nullptr);
+  project->CreateNewLayer(CString(L"Roads"), 3, nullptr, nullptr);
+  AddTins({L"Only"}, 1);
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, -1);
+  auto clickLayerCell = [&] {
+    CRect cell;
+    ASSERT_TRUE(dialog.m_surfaceList.GetSubItemRect(0, 3, LVIR_LABEL, cell));
+    dialog.m_surfaceList.ClientToScreen(&cell);
+    ClickAt(cell);
+  };
+  std::vector<std::uint16_t> layers;
+  std::vector<CString> shown;
+  auto note = [&] {
+    layers.push_back(dialog.m_surfaces[0]->Layer());
+    shown.push_back(dialog.CellText(0, 3));
+  };
+  WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, clickLayerCell,
+              [&] {
+                // The first choice, "<No layer>".
+                platform::gui::InjectKeyPress(VK_HOME);
+                platform::gui::InjectKeyPress(VK_RETURN);
+              },
+              [&] {
+                note();
+                ClickRow(dialog.m_surfaceList, 0);
+              },
+              clickLayerCell,
+              [&] {
+                // The third layer of the project: the fourth choice.
+                platform::gui::InjectKeyPress(VK_HOME);
+                for (int i = 0; i < 3; ++i)
+                  platform::gui::InjectKeyPress(VK_DOWN);
+                platform::gui::InjectKeyPress(VK_RETURN);
+              },
+              [&] {
+                note();
+                Press(IDOK);
+              }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0], 0xFFFF);
+  EXPECT_EQ(shown[0], CString(L"<No layer>"));
+  EXPECT_EQ(layers[1], 2);
+  EXPECT_EQ(shown[1], CString(project->LayerName(2)));
+}
+
 TEST_F(SurfaceListDlgs, TheAreaHeaderSortsByNumberAndAnEditReturnsToNewestFirst)
 {
   // Areas 10, 9 and 100, the 9 made last (newest).
