@@ -26,6 +26,7 @@
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -190,6 +191,9 @@ ON_COMMAND(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnPointsExportText)
 ON_UPDATE_COMMAND_UI(ID_POINTS_EXPORT_TEXT, &CQJ3Doc::OnUpdateHasSelectedPoints)
 ON_COMMAND(ID_IMPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnImportControlPointsText)
 ON_COMMAND(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnExportControlPointsText)
+// Surface lists
+ON_COMMAND(ID_TIN_SURFACES, &CQJ3Doc::OnTinSurfaces)
+ON_COMMAND(ID_ALIGNMENT_ALIGNMENTS, &CQJ3Doc::OnAlignments)
 END_MESSAGE_MAP()
 
 namespace {
