@@ -526,7 +526,7 @@ TEST(QJ3FileRoundTripTest, ARealProjectReadsBackEqualAndWritesTheSameBytes)
 // and use flag, the geoid file with its use flag; a project without them stays without.
 TEST(QJ3FileRoundTripTest, TheProjectionAndGeoidReadBackAsWritten)
 {
-  UseSourceCatalogue();
+  project_test::UseSourceCatalogue();
   const struct {
     bool projection, useProjection, geoid, useGeoid;
   } cases[] = {{true, true, true, true}, {true, false, true, false}, {false, false, false, false}};
