@@ -1,7 +1,7 @@
 // The plane dialogs from the running program on a private X server (Xvfb), driven with the
 // keyboard and known by their captions: Plane > "Planes..." on a project with two planes shows
-// the last one, and its name typed over in the panel and OK (which applies the panel) make it the
-// renamed, current plane of the saved project; on a plane file, Plane > "Plane parameters..." and
+// the last one; its name typed over in the panel and applied is in the saved project, and the
+// plane chosen at OK is its current plane; on a plane file, Plane > "Plane parameters..." and
 // "Options..." open their sheets.
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
@@ -83,7 +83,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlanesOnX, APlaneRenamedInThePanelIsTheCurrentPlaneOfTheSavedProject)
+TEST_F(PlanesOnX, APlaneRenamedAndAppliedInThePanelIsInTheSavedProject)
 {
   const fs::path file = m_work / "planes.qj3";
   ASSERT_TRUE(WritePlanesProject(file));
@@ -104,14 +104,20 @@ TEST_F(PlanesOnX, APlaneRenamedInThePanelIsTheCurrentPlaneOfTheSavedProject)
   Keys("Tab Tab Tab Tab End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
   XDo("type --delay 5 'Renamed'");
   Shot("planes-renamed.ppm");
+  // Apply, nine fields on (layer, visibility, the point, orientation and the two falls); it gives
+  // the list the focus. Up then shows the first plane (dropping whatever was not applied) and OK
+  // makes it current.
+  Keys("Tab Tab Tab Tab Tab Tab Tab Tab Tab");
+  ASSERT_TRUE(KeysChange("space", 20u)) << "Apply changed nothing on the screen";
+  ASSERT_TRUE(KeysChange("Up", 20u)) << "Up did not move to the first plane";
   ASSERT_TRUE(KeysChange("Return", 5000u)) << "the Planes dialog did not close with OK";
 
   std::unique_ptr<CQJ3File> saved = xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   ASSERT_EQ(saved->NumberOfPlanes(), 2);
   EXPECT_EQ(saved->Plane(0)->Name(), CString(L"First"));
-  EXPECT_EQ(saved->Plane(1)->Name(), CString(L"Renamed"));
-  EXPECT_EQ(saved->CurrentPlaneIndex(), 1) << "OK makes the selected plane current";
+  EXPECT_EQ(saved->Plane(1)->Name(), CString(L"Renamed")) << "Apply did not write the name";
+  EXPECT_EQ(saved->CurrentPlaneIndex(), 0) << "OK makes the selected plane current";
 
   ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
   Keys("x");
