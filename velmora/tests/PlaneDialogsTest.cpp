@@ -92,7 +92,7 @@ void Key(WPARAM key)
 }
 
 // A click on the label of a row of the planes list.
-void ClickRow(int row)
+void ClickRow(int row, platform::gui::MouseEvent button = platform::gui::MouseEvent::LeftDown)
 {
   HWND list = Item(IDC_PL_LIST);
   RECT r{};
@@ -100,7 +100,7 @@ void ClickRow(int row)
   ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
   POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ::ClientToScreen(list, &p);
-  platform::gui::InjectClick(p.x, p.y);
+  platform::gui::InjectClick(p.x, p.y, button);
 }
 
 std::wstring TextOf(HWND window)
@@ -343,6 +343,29 @@ TEST_F(PlaneDialogs, ApplyAndAClickWriteThePanelIntoThePlaneAndArrowKeysDropIt)
   EXPECT_EQ(dialog->PlaneOf(0)->PointOnSurface().elev, 33.0);
   EXPECT_EQ(dialog->PlaneOf(1)->PointOnSurface().north, 4.0);
   EXPECT_EQ(dialog->ShownRow(), 2);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PlaneDialogs, ARightClickMovesAsAClickAndADoubleClickEndsWithOk)
+{
+  AddPlane(L"A", 1, 2, 3);
+  AddPlane(L"B", 4, 5, 6);
+  auto dialog = PlanesDialog(0);
+  int shownAfterRightClick = -1;
+  double northOfA = 0.0;
+  WhileModal({[] { Type(IDC_PL_FIRST, L"12"); }, [] { ClickRow(1, platform::gui::MouseEvent::RightDown); },
+              [&] {
+                shownAfterRightClick = dialog->ShownRow();
+                northOfA = dialog->PlaneOf(0)->PointOnSurface().north;
+              },
+              [] {
+                ClickRow(0);
+                ClickRow(0);
+              }},
+             [&] { EXPECT_EQ(dialog->DoModal(), IDOK); });
+  EXPECT_EQ(shownAfterRightClick, 1);
+  EXPECT_EQ(northOfA, 12.0);
+  EXPECT_EQ(dialog->m_currentIndex, 0);
   EXPECT_TRUE(shown.empty());
 }
 
