@@ -282,6 +282,7 @@ void CPlanesDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     return; // cancelled: the name stays
   Entry(row)->SetName(CString(info->item.pszText));
   FillList();
+  m_shownRow = row;
   ShowRow(row);
 }
 

@@ -63,7 +63,7 @@ inline Box NewCaption(const std::vector<const xgrab::Picture*>& earlier, const x
     if (now.At(x, y) != kActiveCaption)
       return false;
     for (const xgrab::Picture* p : earlier)
-      if (p->At(x, y) == kActiveCaption)
+      if (p->width != now.width || p->height != now.height || p->At(x, y) == kActiveCaption)
         return false;
     return true;
   };
