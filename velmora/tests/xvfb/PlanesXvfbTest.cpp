@@ -1,6 +1,6 @@
 // The plane dialogs from the running program on a private X server (Xvfb), driven with the
-// keyboard and known by their captions: Plane > "Planes..." on a project with two planes shows
-// the last one; its name typed over in the panel and applied is in the saved project, and the
+// keyboard and known by their captions: Plane > "Planes..." and "Options..." open; "Planes..."
+// on a project with two planes shows the last one; its name typed over in the panel and applied is in the saved project, and the
 // plane chosen at OK is its current plane; on a plane file, Plane > "Plane parameters..." and
 // "Options..." open their sheets.
 #include "project/QJ3File.h"
@@ -95,6 +95,9 @@ TEST_F(PlanesOnX, APlaneRenamedAndAppliedInThePanelIsInTheSavedProject)
 
   // Plane > "Planes...", the sixth item (the separator is stepped over).
   ASSERT_NO_FATAL_FAILURE(OpensWithCaption("alt+n", "Down Down Down Down Down Down", "Planes", "Plane options"));
+  // "Options...", the last item.
+  ASSERT_NO_FATAL_FAILURE(
+      OpensWithCaption("alt+n", "Down Down Down Down Down Down Down", "Plane options", "Planes"));
   // Again, to rename.
   ASSERT_TRUE(OpenMenu("alt+n")) << "the Plane menu did not open";
   Keys("Down Down Down Down Down Down");
