@@ -1,8 +1,8 @@
 // The plane dialogs from the running program on a private X server (Xvfb), driven with the
 // keyboard and known by their captions: Plane > "Planes..." and "Options..." open; "Planes..."
-// on a project with two planes shows the last one; its name typed over in the panel and applied is in the saved project, and the
-// plane chosen at OK is its current plane; on a plane file, Plane > "Plane parameters..." and
-// "Options..." open their sheets.
+// on a project with two planes shows the last one, its name typed over in the panel and applied
+// is in the saved project, and the plane chosen at OK is its current plane; on a plane file,
+// Plane > "Plane parameters..." and "Options..." open their sheets.
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
 #include "velmora/tests/xvfb/CaptionPixels.h"
