@@ -110,6 +110,16 @@ std::wstring TextOf(HWND window)
   return text;
 }
 
+// The rows in the selected state.
+std::vector<int> SelectedRows()
+{
+  std::vector<int> rows;
+  for (int row = -1; (row = static_cast<int>(::SendMessageW(Item(IDC_PL_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                                              LVNI_SELECTED))) >= 0;)
+    rows.push_back(row);
+  return rows;
+}
+
 int SelectionMark()
 {
   return static_cast<int>(::SendMessageW(Item(IDC_PL_LIST), LVM_GETSELECTIONMARK, 0, 0));
@@ -261,11 +271,17 @@ TEST_F(PlaneDialogs, ANewPlaneLeftUnnamedIsRefusedOnTheNextClickAndStaysSelected
   AddPlane(L"B", 4, 5, 6);
   auto dialog = PlanesDialog(0);
   int markAfterClick = -1;
-  WhileModal({[] { Press(IDC_PL_NEW); }, [] { ClickRow(0); }, [&] { markAfterClick = SelectionMark(); },
+  std::vector<int> selectedAfterClick;
+  WhileModal({[] { Press(IDC_PL_NEW); }, [] { ClickRow(0); },
+              [&] {
+                markAfterClick = SelectionMark();
+                selectedAfterClick = SelectedRows();
+              },
               [] { Press(IDCANCEL); }},
              [&] { EXPECT_EQ(dialog->DoModal(), IDCANCEL); });
   EXPECT_EQ(Count(kEmptyName, MB_ICONEXCLAMATION), 1);
   EXPECT_EQ(markAfterClick, 2);
+  EXPECT_EQ(selectedAfterClick, std::vector<int>{2});
   ASSERT_EQ(dialog->m_surfaces.size(), 3u);
   // The new plane: flat through the origin, with the opener's grid interval, no layer, visible.
   CGeoPlane* plane = dialog->PlaneOf(2);
