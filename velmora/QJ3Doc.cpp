@@ -26,6 +26,7 @@
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
@@ -194,6 +195,11 @@ ON_COMMAND(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnExportControlPointsText)
 // Surface lists
 ON_COMMAND(ID_TIN_SURFACES, &CQJ3Doc::OnTinSurfaces)
 ON_COMMAND(ID_ALIGNMENT_ALIGNMENTS, &CQJ3Doc::OnAlignments)
+// Plane dialogs
+ON_COMMAND(ID_PLANE_SURFACES, &CQJ3Doc::OnPlaneSurfaces)
+ON_COMMAND(ID_PLANE_PARAMETERS, &CQJ3Doc::OnPlaneParameters)
+ON_UPDATE_COMMAND_UI(ID_PLANE_PARAMETERS, &CQJ3Doc::OnUpdateHasCurrentPlaneIndex)
+ON_COMMAND(ID_PLANE_OPTIONS, &CQJ3Doc::OnPlaneOptions)
 END_MESSAGE_MAP()
 
 namespace {

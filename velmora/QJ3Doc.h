@@ -259,6 +259,11 @@ protected:
   // ----- Surface lists (QJ3DocSurfaceLists.cpp) -----
   afx_msg void OnTinSurfaces();
   afx_msg void OnAlignments();
+  // ----- Plane dialogs (QJ3DocPlanes.cpp) -----
+  afx_msg void OnPlaneSurfaces();
+  afx_msg void OnPlaneParameters();
+  afx_msg void OnPlaneOptions();
+  afx_msg void OnUpdateHasCurrentPlaneIndex(CCmdUI* pCmdUI);
 
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();
