@@ -90,8 +90,15 @@ void CGridSurfaceDisplayPictureDlg::ShowGrid(CGeoZGrid* grid, CWnd* page, bool r
   }
   const double area = grid ? static_cast<double>(grid->NRows()) * grid->NCols() * grid->Interval() * grid->IntervalY()
                            : 0.0;
+  if (!grid && m_plan) {
+    // No grid to show: the one drawn so far may have been deleted by the grids dialog, so the
+    // plan window lets go of it rather than draw freed memory.
+    m_plan->SetAsBuiltData(nullptr, nullptr, nullptr);
+    m_shown = nullptr;
+  }
   if (grid && area > 0.0 && m_plan) {
     m_plan->SetAsBuiltData(grid, &CGridSurfaceDisplayPictureDlg::CellColor, page ? static_cast<void*>(page) : this);
+    m_shown = grid;
     CGeoPolyLine& boundary = grid->GetPerimeter();
     double eastExtent = 0.0, northExtent = 0.0;
     if (boundary.GetCount() > 0) {

@@ -751,8 +751,11 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
     EXPECT_DOUBLE_EQ(picture->Scale(), scale);
     EXPECT_DOUBLE_EQ(picture->CentreNorth(), north);
   }
+  EXPECT_EQ(picture->ShownGrid(), &grid) << "a grid of no area leaves the picture";
+  // With no grid at all (the last one deleted) the view stays but the grid is let go.
   picture->ShowGrid(nullptr, nullptr, false);
   EXPECT_DOUBLE_EQ(picture->Scale(), scale);
+  EXPECT_EQ(picture->ShownGrid(), nullptr);
   // A boundary without extent counts each ratio as 100.
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 0.0), 60.0);
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 10.0), 18.0);
