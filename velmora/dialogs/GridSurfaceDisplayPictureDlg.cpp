@@ -47,6 +47,8 @@ BOOL CGridSurfaceDisplayPictureDlg::OnInitDialog()
     ::GetWindowRect(frame, &r);
     m_planRect = r;
     ScreenToClient(&m_planRect);
+    // The frame only marks the place: gone, it neither covers the plan window nor shares its id.
+    ::DestroyWindow(frame);
   }
   m_plan = std::make_unique<CPlanWnd>();
   m_plan->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, m_planRect, this, IDC_GP_PICTURE);

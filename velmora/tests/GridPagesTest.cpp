@@ -726,6 +726,7 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
   ASSERT_NE(picture->PlanWnd(), nullptr);
   ASSERT_NE(picture->Lines(), nullptr);
   EXPECT_TRUE(::IsWindow(picture->PlanWnd()->m_hWnd));
+  EXPECT_EQ(::GetDlgItem(picture->m_hWnd, IDC_GP_PICTURE), picture->PlanWnd()->m_hWnd) << "the plan window is control 34";
   EXPECT_GT(picture->PlanRect().Width(), 0);
   CGeoZGrid grid;
   FillGrid(grid, 1.0f, 2.0f);
@@ -759,4 +760,41 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
   // A boundary without extent counts each ratio as 100.
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 0.0), 60.0);
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 10.0), 18.0);
+}
+
+// The picture as drawn: six 2 m cells in a row, valued 0, 2.5, 5, -2.5, -5 and -10 around origin 0
+// with interval 1, each cell's middle in its colour of the multi-colour display.
+TEST_F(GridPicture, PlanWindowDrawsEachCellInItsMultiColour)
+{
+  // A visible host big enough for the page: the plan window paints what it shows.
+  host.MoveWindow(0, 0, 800, 600);
+  host.ShowWindow(SW_SHOW);
+  OpenPicture();
+  picture->ShowWindow(SW_SHOW);
+  CGeoZGrid grid;
+  ASSERT_TRUE(grid.SetGrid(1000.0, 2000.0, 0.0, 2.0, 6, 1));
+  grid.SetType(geogrid_MultiColorDifferences);
+  grid.SetColorOffset(0.0);
+  grid.SetColorInterval(1.0);
+  const float values[6] = {0.0f, 2.5f, 5.0f, -2.5f, -5.0f, -10.0f};
+  const COLORREF colours[6] = {RGB(0, 254, 1),  RGB(255, 215, 0), RGB(255, 0, 0),
+                               RGB(37, 0, 192), RGB(148, 0, 211), RGB(255, 0, 255)};
+  for (int c = 0; c < 6; ++c)
+    ASSERT_TRUE(grid.SetValue(c, 0, &values[c], nullptr, nullptr, nullptr, nullptr));
+  picture->ShowGrid(&grid, picture.get(), false);
+  HWND plan = picture->PlanWnd()->m_hWnd;
+  // The host and the page paint first; the plan window's own paint then shows its picture.
+  Pump();
+  ::InvalidateRect(plan, nullptr, FALSE);
+  ::UpdateWindow(plan);
+  RECT client{};
+  ::GetClientRect(plan, &client);
+  HDC dc = ::GetDC(plan);
+  for (int c = 0; c < 6; ++c) {
+    const geo_nee centre = grid.GridCellCentreNEZ(c, 0);
+    const int x = client.right / 2 + static_cast<int>((centre.east - picture->CentreEast()) * picture->Scale());
+    const int y = client.bottom / 2 - static_cast<int>((centre.north - picture->CentreNorth()) * picture->Scale());
+    EXPECT_EQ(::GetPixel(dc, x, y) & 0xFFFFFF, colours[c]) << "cell " << c << " valued " << values[c];
+  }
+  ::ReleaseDC(plan, dc);
 }
