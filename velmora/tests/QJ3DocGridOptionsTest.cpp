@@ -35,7 +35,7 @@ HWND ActivePage()
   return nullptr;
 }
 
-HWND PageItem(int id)
+HWND GridOptionsItem(int id)
 {
   return ::GetDlgItem(ActivePage(), id);
 }
@@ -50,13 +50,13 @@ std::wstring TextOf(HWND window)
 // The last item of the display list chosen with the keyboard.
 void ChooseLastMode()
 {
-  ::SetFocus(PageItem(IDC_GC_DISPLAY_MODE));
+  ::SetFocus(GridOptionsItem(IDC_GC_DISPLAY_MODE));
   platform::gui::InjectKeyPress(VK_END);
 }
 
 void TypeTolerance(const wchar_t* text)
 {
-  HWND edit = PageItem(IDC_GC_TOLERANCE);
+  HWND edit = GridOptionsItem(IDC_GC_TOLERANCE);
   ::SetFocus(edit);
   ::SendMessageW(edit, EM_SETSEL, 0, -1);
   for (const wchar_t* c = text; *c; ++c)
@@ -138,12 +138,12 @@ TEST_F(QJ3DocGridOptions, OkWritesTheSheetsValuesIntoTheCurrentGrid)
     std::wstring tolerance;
     ASSERT_TRUE(Run({[&] {
                        caption = TextOf(::GetActiveWindow());
-                       items = ::SendMessageW(PageItem(IDC_GC_DISPLAY_MODE), CB_GETCOUNT, 0, 0);
-                       tolerance = TextOf(PageItem(IDC_GC_TOLERANCE));
+                       items = ::SendMessageW(GridOptionsItem(IDC_GC_DISPLAY_MODE), CB_GETCOUNT, 0, 0);
+                       tolerance = TextOf(GridOptionsItem(IDC_GC_TOLERANCE));
                        // Every edit is open whatever the mode.
                        allEnabled = true;
                        for (int id : {IDC_GC_TOLERANCE, IDC_GC_ORIGIN, IDC_GC_INTERVAL, IDC_GC_STEP})
-                         allEnabled = allEnabled && ::IsWindowEnabled(PageItem(id));
+                         allEnabled = allEnabled && ::IsWindowEnabled(GridOptionsItem(id));
                        ChooseLastMode();
                      },
                      [] { TypeTolerance(L"0.125"); }, [] { Press(IDOK); }}));
@@ -170,7 +170,7 @@ TEST_F(QJ3DocGridOptions, CancelAndARefusedOkLeaveTheGrid)
 
   // An emptied tolerance is refused and the sheet stays; Cancel then leaves the grid.
   ASSERT_TRUE(Run({[] {
-                     HWND edit = PageItem(IDC_GC_TOLERANCE);
+                     HWND edit = GridOptionsItem(IDC_GC_TOLERANCE);
                      ::SetFocus(edit);
                      ::SendMessageW(edit, EM_SETSEL, 0, -1);
                      platform::gui::InjectKeyPress(VK_DELETE);
