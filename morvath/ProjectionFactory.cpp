@@ -271,7 +271,8 @@ int ProjectionFactory::AddDatum(const wchar_t* name, const double* shifts, const
     return 0;
   auto& catalogue = CCsCatalogue::Instance();
   const auto existing = catalogue.FindDatum(name);
-  if (!existing)
+  // A catalogue datum is not redefined here: only a user datum of that name is replaced.
+  if (existing && !existing->user)
     return 0;
   qelv::csx::CsDatumDef def;
   def.name = name;
@@ -280,6 +281,8 @@ int ProjectionFactory::AddDatum(const wchar_t* name, const double* shifts, const
   def.scale = scale;
   def.ellipsoid = text1 ? text1 : L"";
   def.note = text2 ? text2 : L"";
+  if (!existing)
+    return catalogue.AddUserDatum(def) ? 1 : 0;
   def.nadconGrid = existing->def.nadconGrid;
   return catalogue.ReplaceUserDatum(def) ? 1 : 0;
 }
