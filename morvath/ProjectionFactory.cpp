@@ -278,7 +278,8 @@ int ProjectionFactory::AddDatum(const wchar_t* name, const double* shifts, const
   def.name = name;
   std::copy(shifts, shifts + 3, def.shifts);
   std::copy(rotations, rotations + 3, def.rotations);
-  def.scale = scale;
+  // The datum dialogs hand a scale factor (1 for none); the catalogue keeps parts per million.
+  def.scale = (scale - 1.0) * 1e6;
   def.ellipsoid = text1 ? text1 : L"";
   def.note = text2 ? text2 : L"";
   if (!existing)

@@ -191,7 +191,7 @@ TEST(ProjectionFactory, UserDatumsAndProjectionsAreStoredInTheUserFolder)
   PrivateCatalogue catalogue("usercatalogue");
   auto& f = GetProjectionFactory();
   const double shifts[3] = {1, 2, 3}, rotations[3] = {0, 0, 0};
-  double scale = 0.5;
+  double scale = 1.0000005; // a factor: 0.5 ppm
   // A new name becomes a user datum; a catalogue datum's name stays refused.
   EXPECT_EQ(f.AddDatum(L"SITE-DATUM", shifts, rotations, scale, L"International1924", L"site shift"), 1);
   EXPECT_EQ(f.IsUserDatum(L"SITE-DATUM"), 1);
@@ -215,7 +215,7 @@ TEST(ProjectionFactory, UserDatumsAndProjectionsAreStoredInTheUserFolder)
   double s[3], r[3], sc = 0;
   ASSERT_EQ(site.GetDatum(name, s, r, sc, nullptr), 1);
   EXPECT_EQ(s[2], 3.0);
-  EXPECT_EQ(sc, 0.5);
+  EXPECT_NEAR(sc, 0.5, 1e-9);
 }
 
 TEST(ProjectionFactory, AddDatumAddsNewNamesReplacesUserDatumsAndRefusesCatalogueOnes)
@@ -223,7 +223,7 @@ TEST(ProjectionFactory, AddDatumAddsNewNamesReplacesUserDatumsAndRefusesCatalogu
   PrivateCatalogue catalogue("userdatums");
   auto& f = GetProjectionFactory();
   const double first[3] = {10, 20, 30}, second[3] = {-4, -5, -6}, rotations[3] = {0.1, 0.2, 0.3};
-  double scale = 1.5;
+  double scale = 1.0000015; // a factor: 1.5 ppm
   const struct {
     const wchar_t* name;
     const double* shifts;
@@ -264,7 +264,49 @@ TEST(ProjectionFactory, AddDatumAddsNewNamesReplacesUserDatumsAndRefusesCatalogu
   EXPECT_EQ(s[0], -4.0);
   EXPECT_EQ(s[2], -6.0);
   EXPECT_EQ(r[1], 0.2);
-  EXPECT_EQ(sc, 1.5);
+  EXPECT_NEAR(sc, 1.5, 1e-9);
+}
+
+TEST(ProjectionFactory, AUserDatumsScaleIsAFactorAndOneMeansNoScale)
+{
+  PrivateCatalogue catalogue("datumscale");
+  auto& f = GetProjectionFactory();
+  const double none[3] = {0, 0, 0};
+  const double tm[5] = {0, 9, 0.9996, 500000, 0}; // as UTM zone 32
+  const struct {
+    const wchar_t* datum;
+    double factor;
+    double heightChange; // metres, at 48 N 9 E on the ground
+  } cases[] = {
+      {L"Same as WGS84", 1.0, 0.0},
+      // 10 ppm of the distance from the earth's centre (6 366 km there).
+      {L"Ten ppm", 1.00001, -63.66},
+  };
+  for (const auto& c : cases) {
+    double factor = c.factor;
+    ASSERT_EQ(f.AddDatum(c.datum, none, none, factor, L"WGS84", L""), 1);
+    const CString id = CString(L"TM ") + c.datum;
+    ASSERT_EQ(f.AddProjection(id, L"Site", L"TransverseMercator", 5, tm, c.datum, L""), 1);
+  }
+  catalogue.Reload();
+  CDatumBLHSystem wgs84(L"WGS84");
+  CProjectionSystem reference(L"UTM32N", L"WGS84");
+  ASSERT_TRUE(reference.IsValid());
+  const double in[3] = {48.0, 9.0, 0.0};
+  double expected[3] = {0, 0, 0};
+  ASSERT_EQ(wgs84.Convert(in, expected, reference), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.datum).GetString());
+    CProjectionSystem grid(CString(L"TM ") + c.datum, c.datum);
+    ASSERT_TRUE(grid.IsValid());
+    double out[3] = {0, 0, 0};
+    ASSERT_EQ(wgs84.Convert(in, out, grid), 1);
+    EXPECT_NEAR(out[2] - expected[2], c.heightChange, 0.01);
+    if (c.factor == 1.0) {
+      EXPECT_NEAR(out[0], expected[0], 0.001);
+      EXPECT_NEAR(out[1], expected[1], 0.001);
+    }
+  }
 }
 
 namespace {
