@@ -462,3 +462,33 @@ TEST(ProjectionFactory, EmptyPathUsesTheExecutableFoldersCatalogue)
   _setHalvexExePath(previous.c_str());
   SourceCatalogue();
 }
+
+TEST(ProjectionFactory, MethodNamesThatDifferInCaseOnlyKeepTheirOwnUnits)
+{
+  // "Cassini" is the catalogue's own method (degrees), "CASSINI" the custom type code (radians);
+  // any other spelling is the catalogue's, as method names are otherwise matched without case.
+  PrivateCatalogue catalogue("methodcase");
+  {
+    std::ofstream out(catalogue.Path() / "Projections.txt", std::ios::app);
+    out << "CAS-DEG | Cassini in degrees | Test | Cassini | lat0=10.44166666666667 "
+           "lon0=-61.33333333333333 fe=86501.46 fn=65379.0134 | * |\n"
+        << "CAS-LOWER | Cassini in degrees | Test | cassini | lat0=10.44166666666667 "
+           "lon0=-61.33333333333333 fe=86501.46 fn=65379.0134 | * |\n";
+  }
+  auto& f = catalogue.Reload();
+  const double radians[5] = {10.44166666666667 * kDegree, -61.33333333333333 * kDegree, 0, 86501.46, 65379.0134};
+  ASSERT_EQ(f.AddProjection(L"CAS-RAD", L"Test", L"CASSINI", 5, radians, L"WGS84", L""), 1);
+  catalogue.Reload();
+  CDatumBLHSystem wgs84(L"WGS84");
+  for (const wchar_t* id : {L"CAS-DEG", L"CAS-LOWER", L"CAS-RAD"}) {
+    SCOPED_TRACE(CStringA(id).GetString());
+    CProjectionSystem grid(id, L"WGS84");
+    ASSERT_TRUE(grid.IsValid());
+    const double in[3] = {10.6, -61.2, 0};
+    double out[3] = {0, 0, 0};
+    ASSERT_EQ(wgs84.Convert(in, out, grid), 1);
+    EXPECT_NEAR(out[0], 82895.593162, 0.001);
+    EXPECT_NEAR(out[1], 101092.427265, 0.001);
+    EXPECT_NEAR(grid.OriginLat(), 10.44166666666667 * kDegree, 1e-12);
+  }
+}
