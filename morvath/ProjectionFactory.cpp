@@ -271,15 +271,19 @@ int ProjectionFactory::AddDatum(const wchar_t* name, const double* shifts, const
     return 0;
   auto& catalogue = CCsCatalogue::Instance();
   const auto existing = catalogue.FindDatum(name);
-  if (!existing)
+  // A catalogue datum is not redefined here: only a user datum of that name is replaced.
+  if (existing && !existing->user)
     return 0;
   qelv::csx::CsDatumDef def;
   def.name = name;
   std::copy(shifts, shifts + 3, def.shifts);
   std::copy(rotations, rotations + 3, def.rotations);
-  def.scale = scale;
+  // The datum dialogs hand a scale factor (1 for none); the catalogue keeps parts per million.
+  def.scale = (scale - 1.0) * 1e6;
   def.ellipsoid = text1 ? text1 : L"";
   def.note = text2 ? text2 : L"";
+  if (!existing)
+    return catalogue.AddUserDatum(def) ? 1 : 0;
   def.nadconGrid = existing->def.nadconGrid;
   return catalogue.ReplaceUserDatum(def) ? 1 : 0;
 }

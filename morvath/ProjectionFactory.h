@@ -56,8 +56,11 @@ public:
   void GetAvailableDatumsPerProjection(const wchar_t* projection, CStringArray* datums,
                                        CStringArray* ellipsoids) const;
 
-  // shifts (m), rotations (arc-seconds), scale (ppm); text1 the ellipsoid name, text2 a note.
-  // 0 when the catalogue lists no datum of that name.
+  // shifts (m), rotations (arc-seconds), scale a factor (1 for none; the catalogue keeps it in
+  // parts per million); text1 the ellipsoid name, text2 a note.
+  // A new name is added as a user datum, a user datum of that name is replaced; both are stored
+  // in the user folder. 0 for the name of a catalogue (not user) datum, or when the definition is
+  // refused (unknown ellipsoid, separators in the texts) or cannot be stored.
   int AddDatum(const wchar_t* name, const double* shifts, const double* rotations, double& scale,
                const wchar_t* text1, const wchar_t* text2);
   // parameters: the first count values in the order of the projection type's parameters.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 namespace qelv::csx {
@@ -21,6 +22,12 @@ struct Method {
   const wchar_t* name;
   const char* engine;
   std::vector<std::wstring> keys;
+  // Angles of the parameters in radians (the type codes of the custom projection definitions)
+  // instead of degrees (the catalogue's own methods).
+  bool radians = false;
+  // The engine's parameter for each key, when it differs from the usual one; "" leaves the key
+  // out of the engine's definition (kept in the entry all the same).
+  std::vector<std::pair<std::wstring, const char*>> engineKeys = {};
 };
 
 const std::vector<Method>& Methods()
@@ -35,12 +42,32 @@ const std::vector<Method>& Methods()
       {L"Mercator", "merc", {L"lon0", L"k0", L"fe", L"fn"}},
       {L"Cassini", "cass", {L"lat0", L"lon0", L"fe", L"fn"}},
       {L"SnakeGrid", "", {}},
+      // The custom projection definitions: their type codes and parameter orders, angles in
+      // radians. Conics take the south standard parallel first (lat1), then the north one (lat2).
+      {L"TMERC", "tmerc", {L"lon0", L"k0", L"lat0", L"fe", L"fn"}, true},
+      {L"LC", "lcc", {L"lat1", L"lat2", L"lon0", L"lat0", L"fe", L"fn"}, true},
+      {L"DSTER", "sterea", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}, true},
+      {L"AlbersConic", "aea", {L"lat1", L"lat2", L"lon0", L"lat0", L"fe", L"fn"}, true},
+      // The axis azimuth is kept with the entry; the engine's Cassini has no use for it.
+      {L"CASSINI", "cass", {L"lat0", L"lon0", L"az", L"fe", L"fn"}, true, {{L"az", ""}}},
+      // The oblique Mercator's longitude is that of its centre, its azimuth that of the centre line.
+      {L"OM", "omerc", {L"az", L"k0", L"lon0", L"lat0", L"fe", L"fn"}, true, {{L"az", "alpha"}, {L"lon0", "lonc"}}},
+      {L"STER", "stere", {L"lat0", L"lon0", L"k0", L"fe", L"fn"}, true},
   };
   return methods;
 }
 
+bool IsAngleKey(const std::wstring& key)
+{
+  return key.rfind(L"lat", 0) == 0 || key.rfind(L"lon", 0) == 0 || key == L"az";
+}
+
 const Method* FindMethod(const std::wstring& name)
 {
+  // The exact spelling first: "CASSINI" (radians) and "Cassini" (degrees) differ in case only.
+  for (const Method& m : Methods())
+    if (name == m.name)
+      return &m;
   for (const Method& m : Methods())
     if (CompareNames(m.name, name) == 0)
       return &m;
@@ -164,6 +191,13 @@ std::wstring ProjectionLine(const CsProjectionDef& p)
   return s.str();
 }
 
+double AngleInDegrees(const CsProjectionDef& def, const wchar_t* key)
+{
+  const Method* method = FindMethod(def.method);
+  const double value = def.Parameter(key, 0.0);
+  return method && method->radians ? value * 180.0 / std::numbers::pi : value;
+}
+
 bool NoSeparators(const std::wstring& text)
 {
   return text.find_first_of(L"|\n\r") == std::wstring::npos;
@@ -236,10 +270,21 @@ CCsProjectionOnDatum::CCsProjectionOnDatum(std::shared_ptr<const CCsProjection> 
   static const std::vector<std::pair<std::wstring, const char*>> names = {
       {L"lat0", "lat_0"}, {L"lon0", "lon_0"}, {L"k0", "k_0"},    {L"fe", "x_0"},
       {L"fn", "y_0"},     {L"lat1", "lat_1"}, {L"lat2", "lat_2"}};
-  for (const auto& key : method->keys)
-    for (const auto& [ours, engine] : names)
+  for (const auto& key : method->keys) {
+    const char* engineKey = nullptr;
+    for (const auto& [ours, engine] : method->engineKeys)
       if (key == ours)
-        def += std::string(" +") + engine + "=" + Number(p.Parameter(key, key == L"k0" ? 1.0 : 0.0));
+        engineKey = engine;
+    for (const auto& [ours, engine] : names)
+      if (!engineKey && key == ours)
+        engineKey = engine;
+    if (!engineKey || !*engineKey)
+      continue;
+    double value = p.Parameter(key, key == L"k0" ? 1.0 : 0.0);
+    if (method->radians && IsAngleKey(key))
+      value *= 180.0 / std::numbers::pi;
+    def += std::string(" +") + engineKey + "=" + Number(value);
+  }
   if (p.method == L"LambertConic1SP")
     def += " +lat_1=" + Number(p.Parameter(L"lat0", 0.0));
   def += " " + EngineEllipsoid(m_datum->ellipsoid) + " +units=m";
@@ -274,12 +319,12 @@ double CCsProjectionOnDatum::FalseNorthing() const
 
 double CCsProjectionOnDatum::OriginLatitude() const
 {
-  return IsPlain() ? m_projection->def.Parameter(L"lat0", 0.0) : 0.0;
+  return IsPlain() ? AngleInDegrees(m_projection->def, L"lat0") : 0.0;
 }
 
 double CCsProjectionOnDatum::OriginLongitude() const
 {
-  return IsPlain() ? m_projection->def.Parameter(L"lon0", 0.0) : 0.0;
+  return IsPlain() ? AngleInDegrees(m_projection->def, L"lon0") : 0.0;
 }
 
 double CCsProjectionOnDatum::ScaleFactor() const

@@ -11,7 +11,10 @@
 //                         grid file (found in the engine's data folders) instead.
 //   Projections.txt       identifier | name | region | method | parameters | datums | grid
 //                         parameters: "key=value" pairs separated by blanks, angles in degrees;
-//                         the keys each method takes are listed in MethodParameterKeys.
+//                         the keys each method takes are listed in MethodParameterKeys. The
+//                         methods named by the custom projection type codes ("TMERC", "LC",
+//                         "DSTER", "AlbersConic", "CASSINI", "OM", "STER") take their angles in
+//                         radians, as the custom projection definitions hand them.
 //                         datums: comma-separated names, "*" for every datum, empty for WGS84 alone.
 //                         grid: a datum-shift grid file the projection always needs.
 //   UserDatums.txt, UserProjections.txt (in the user folder): the same formats, written by

@@ -133,6 +133,12 @@ void Button::Click()
 LRESULT Button::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
   switch (msg) {
+  case WM_NCHITTEST:
+    // A group box only frames its controls: the pointer passes through it to whatever lies
+    // beneath (the controls it frames, or its parent), whatever the order the controls came in.
+    if (Type() == BS_GROUPBOX)
+      return HTTRANSPARENT;
+    break;
   case WM_GETDLGCODE:
     return DlgCode();
   case WM_LBUTTONDBLCLK:

@@ -7,6 +7,7 @@
 #include "morvath/ProjectionFactory.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/Input.h"
+#include "platform/mfc/Afx.h"
 #include "platform/mfc/WinApp.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/CustomProjectionResource.h"
@@ -1006,4 +1007,74 @@ TEST_F(CustomProjection, WithoutEllipsoidsTheDatumDialogSaysSoAndListsNone)
   EXPECT_FALSE(script.GaveUp());
   EXPECT_TRUE(listed.empty());
   EXPECT_EQ(messages, std::vector<std::wstring>{L"The coordinate-system catalogue lists no ellipsoids."});
+}
+
+TEST_F(CustomProjection, AProjectionAndItsCustomDatumDefinedThroughOkAreInTheTreeAfterARestart)
+{
+  PrivateCatalogue folder;
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  ASSERT_EQ(factory.DoesDatumExist(L"Pit datum"), 0);
+
+  CCustomProjectionDlg real; // the shared catalogue
+  real.m_southParallel = 44 * kDegree;
+  real.m_northParallel = 49 * kDegree;
+  real.m_originLongitude = 3 * kDegree;
+  real.m_originLatitude = 46.5 * kDegree;
+  real.m_originEasting = 700000;
+  real.m_originNorthing = 6600000;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+              [] {
+                ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, L"Pit datum");
+                ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_DX, L"1.5");
+                ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_DZ, L"-2");
+                ::SetDlgItemTextW(::GetActiveWindow(), IDC_CDAT_SCALE, L"1");
+                ::SendMessageW(ActiveItem(IDC_CDAT_ELLIPSOID), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(L"GRS80"));
+                Press(IDOK);
+              },
+              [&] {
+                ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_NAME, L"PIT-LC");
+                ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_REGION, L"Quarry");
+                real.m_type.SetCurSel(customProjection_LambertConformalConic);
+                ::SendMessageW(real.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CPRJ_TYPE, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(real.m_type.m_hWnd));
+              },
+              [] { Press(IDOK); }});
+  ASSERT_EQ(real.DoModal(), IDOK);
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : CStringA(messages[0].c_str()).GetString());
+
+  // A restart: the catalogue read again from the same folder.
+  const CString path = factory.GetXmlPath();
+  factory.SetXmlPath(path.GetString());
+  EXPECT_EQ(factory.IsUserProjection(L"PIT-LC"), 1);
+  EXPECT_EQ(factory.IsUserDatum(L"Pit datum"), 1);
+
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"projections", WS_POPUP, 0, 0, 300, 400, nullptr, nullptr));
+  CTreeCtrl tree;
+  ASSERT_TRUE(
+      tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 300, 400), &parent, 1001));
+  CStringArray ids, names;
+  HTREEITEM selected = nullptr;
+  ASSERT_EQ(factory.GetProjectionTree(&tree, L"PIT-LC", &ids, selected, 0, &names, nullptr, nullptr), 1);
+  ASSERT_TRUE(selected) << "the new projection is a leaf of the tree";
+  const auto index = static_cast<INT_PTR>(tree.GetItemData(selected));
+  ASSERT_GE(index, 0);
+  ASSERT_LT(index, ids.GetSize());
+  EXPECT_EQ(ids[index], CString(L"PIT-LC"));
+  HTREEITEM root = selected;
+  while (tree.GetParentItem(root))
+    root = tree.GetParentItem(root);
+  EXPECT_EQ(tree.GetItemText(root), CString(L"Quarry"));
+  tree.DestroyWindow();
+  parent.DestroyWindow();
+
+  CStringArray datums, ellipsoids;
+  factory.GetAvailableDatumsPerProjection(L"PIT-LC", &datums, &ellipsoids);
+  ASSERT_EQ(datums.GetSize(), 1);
+  EXPECT_EQ(datums[0], CString(L"Pit datum"));
+  ASSERT_EQ(ellipsoids.GetSize(), 1);
+  EXPECT_EQ(ellipsoids[0], CString(L"GRS80"));
 }

@@ -159,4 +159,40 @@ TEST_F(ControlButton, CheckBoxAsksItsParentForColours)
   DeleteObject(red);
 }
 
+TEST_F(ControlButton, GroupBoxLetsThePointerThroughToTheControlsItFrames)
+{
+  // The dialog templates declare a group box before or after the controls inside it; either way
+  // the controls take their clicks and the box's empty inside belongs to the parent.
+  for (const bool boxFirst : {true, false}) {
+    SCOPED_TRACE(boxFirst ? "group box first" : "group box last");
+    const RECT boxRect{10, 10, 310, 210};
+    HWND box = boxFirst ? Make(WC_BUTTONW, L"Datum", BS_GROUPBOX, boxRect, 200) : nullptr;
+    HWND push = Make(WC_BUTTONW, L"Press", BS_PUSHBUTTON, RECT{40, 50, 140, 80}, 201);
+    HWND check = Make(WC_BUTTONW, L"Use", BS_AUTOCHECKBOX, RECT{40, 100, 140, 130}, 202);
+    if (!boxFirst)
+      box = Make(WC_BUTTONW, L"Datum", BS_GROUPBOX, boxRect, 200);
+    ASSERT_TRUE(box && push && check);
+    State().notes.clear();
+
+    Click(push, 50, 15);
+    EXPECT_EQ(Codes(201), std::vector<int>{BN_CLICKED});
+    EXPECT_EQ(GetFocus(), push);
+    Click(check, 10, 15);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(Codes(200).empty());
+
+    const POINT inPush = Screen(push, 50, 15);
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(inPush.x), static_cast<WORD>(inPush.y));
+    EXPECT_EQ(SendMessageW(box, WM_NCHITTEST, 0, at), HTTRANSPARENT);
+    EXPECT_EQ(SendMessageW(push, WM_NCHITTEST, 0, at), HTCLIENT) << "other buttons still take the pointer";
+    EXPECT_EQ(WindowFromPoint(Screen(push, 50, 15)), push);
+    EXPECT_EQ(WindowFromPoint(Screen(box, 250, 150)), parent);
+
+    DestroyWindow(box);
+    DestroyWindow(push);
+    DestroyWindow(check);
+    Pump();
+  }
+}
+
 } // namespace
