@@ -816,7 +816,8 @@ TEST_F(CustomTextFormatDlgs, AnExistingRuleIsEditedInPlaceAndKeepsItsType)
   C3rdPartyFormat format;
   const unsigned char count[4] = {7, 0, 0, 0};
   format.AddImportRule(party3_RuleSkipHeaderLines, count);
-  format.AddImportRule(party3_RuleSkipPrefixedLines, "//");
+  const char skipped[33] = "//"; // the rule's whole 33-byte block
+  format.AddImportRule(party3_RuleSkipPrefixedLines, skipped);
   std::wstring lines, prefix;
   bool typeEnabled = true;
   {
