@@ -78,11 +78,13 @@ BOOL CImportPT3PointsDlg::OnInitDialog()
 {
   m_layerName.SetUnits(m_units ? m_units : CQuantityUnits::Instance());
   CImportTextPointsPage::OnInitDialog();
-  CComboBox* layers = static_cast<CComboBox*>(GetDlgItem(IDC_TT_LAYERS));
-  if (layers && m_project) {
+  // The layer list is a plain child of the template (no combo-box object stands for it): filled
+  // through its messages.
+  if (HWND layers = ::GetDlgItem(m_hWnd, IDC_TT_LAYERS); layers && m_project) {
     for (std::uint16_t i = 0; i < m_project->NumberOfLayers(); ++i)
-      layers->AddString(m_project->LayerName(i));
-    layers->SetCurSel(m_project->DefaultLayer() < m_project->NumberOfLayers() ? m_project->DefaultLayer() : -1);
+      ::SendMessageW(layers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_project->LayerName(i)));
+    const int current = m_project->DefaultLayer() < m_project->NumberOfLayers() ? m_project->DefaultLayer() : -1;
+    ::SendMessageW(layers, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
   }
   bool layerItem = false;
   if (m_format)
@@ -150,8 +152,8 @@ bool CImportPT3PointsDlg::StartTransfer()
     m_project->SetDefaultLayer(m_newLayer);
     m_madeLayer = true;
   } else if (m_mode == kExistingLayer) {
-    const CComboBox* layers = static_cast<const CComboBox*>(GetDlgItem(IDC_TT_LAYERS));
-    const int at = layers ? layers->GetCurSel() : -1;
+    const HWND layers = ::GetDlgItem(m_hWnd, IDC_TT_LAYERS);
+    const int at = layers ? static_cast<int>(::SendMessageW(layers, CB_GETCURSEL, 0, 0)) : -1;
     m_project->SetDefaultLayer(static_cast<std::uint16_t>(at >= 0 ? at : 0));
   }
   std::error_code error;
