@@ -24,15 +24,6 @@ using namespace std::chrono_literals;
 
 class CoordCalculatorOnX : public xvfbprogram::ProgramOnX {
 protected:
-  // The caption of the program's active window, as its desktop window carries it.
-  std::string ActiveCaption() const
-  {
-    return xgrab::TextProperty(m_display, "Velmora", "_VELMORA_ACTIVE_CAPTION");
-  }
-  bool CaptionBecomes(const std::function<bool(const std::string&)>& wanted)
-  {
-    return testsupport::WaitFor([&] { return wanted(ActiveCaption()); }, 60s, kLook);
-  }
   static std::vector<std::string> Lines(const fs::path& file)
   {
     std::ifstream in(file, std::ios::binary);

@@ -1,12 +1,8 @@
 // The running program on a private X server (Xvfb): Tools > Utilities > "Custom projection..."
-// opens the custom projection dialog, known by the text of its caption (the active caption strip
-// on the screen holds the caption as the window manager of the program draws it), and Escape
-// closes it again.
-#include "velmora/tests/xvfb/CaptionPixels.h"
-#include "velmora/tests/xvfb/PlanPixels.h"
+// opens the custom projection dialog, known by its caption (the program's desktop window carries
+// the active window's caption), and Escape closes it again.
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using xvfbprogram::Box;
-
-using xvfbprogram::CaptionDifference;
-using xvfbprogram::NewCaption;
-using xvfbprogram::TextPixels;
-
 class CustomProjectionOnX : public xvfbprogram::ProgramOnX {};
 
 } // namespace
@@ -53,41 +43,17 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
       }))
       << "the Tools menu did not open";
   Keys("Down Right Down Down");
-  const xgrab::Picture menu = Settled();
+  const std::string main = ActiveCaption();
   Keys("Return");
-  // The dialog is up once a new active caption shows with text in it.
-  Box caption;
-  const xgrab::Picture shown = ScreenOnce(
-      [&](const xgrab::Picture& p) {
-        if (Difference(menu, p) < 2000u)
-          return false;
-        caption = NewCaption({&before, &menu}, p);
-        return !caption.Empty() && caption.bottom - caption.top > 8 && TextPixels(p, caption) > 20;
-      },
-      30s);
-  if (!shown.width)
-    xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "no-custom-projection.ppm");
-  ASSERT_GT(shown.width, 0) << "no dialog came up";
+  // The dialog is up once it is the active window: its caption as the template spells it.
+  EXPECT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Custom Projection Definitiion"; }))
+      << "the active window is \"" << ActiveCaption() << "\"";
 
-  // The caption as the template spells it matches pixel for pixel (up to a few); the same text
-  // with one letter less, or another dialog's caption, does not.
-  const std::size_t own = CaptionDifference(shown, caption, "Custom Projection Definitiion");
-  const std::size_t oneLetter = CaptionDifference(shown, caption, "Custom Projection Definition");
-  const std::size_t other = CaptionDifference(shown, caption, "Custom Datum Definition");
-  EXPECT_LE(own, 10u) << "the caption is not the custom projection dialog's: " << own << " pixels differ in ("
-                      << caption.left << ", " << caption.top << ")-(" << caption.right << ", "
-                      << caption.bottom << ")";
-  EXPECT_GT(oneLetter, own + 50) << "the comparison does not see one letter";
-  EXPECT_GT(other, own + 50);
-  if (own > 10)
-    xvfbprogram::WritePpm(shown, m_work / "custom-projection-caption.ppm");
-
-  ASSERT_TRUE(xvfbprogram::PressUntil(
-      [&] { Keys("Escape"); },
-      [&] {
-        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) < 50u; }, 15s).width >
-               0;
-      }))
-      << "the dialog did not close";
+  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("Escape"); },
+                                      [&] {
+                                        return testsupport::WaitFor([&] { return ActiveCaption() == main; }, 15s,
+                                                                    kLook);
+                                      }))
+      << "the dialog did not close: the active window is \"" << ActiveCaption() << "\"";
   program->Stop();
 }

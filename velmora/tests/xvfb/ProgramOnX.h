@@ -146,6 +146,17 @@ protected:
       n += a.pixels[i] != b.pixels[i];
     return n;
   }
+  // The caption of the program's active window, as its desktop window carries it (empty while
+  // the property is not there).
+  std::string ActiveCaption() const
+  {
+    return xgrab::TextProperty(m_display, "Velmora", "_VELMORA_ACTIVE_CAPTION");
+  }
+  // Whether the active window's caption comes to satisfy `wanted` within a minute.
+  template <class Wanted> bool CaptionBecomes(Wanted wanted)
+  {
+    return testsupport::WaitFor([&] { return wanted(ActiveCaption()); }, std::chrono::seconds(60), kLook);
+  }
   // Opens a menu with its Alt key, pressed again until the screen shows it.
   bool OpenMenu(const std::string& key)
   {
