@@ -73,6 +73,8 @@ protected:
   afx_msg void OnToolsNewMachine();
   afx_msg void OnToolsEditMachine();
   afx_msg void OnToolsCustomProjection();
+  // Points > "Point list": a further point list window onto the active project.
+  afx_msg void OnViewPointList();
   DECLARE_MESSAGE_MAP()
 
 private:
