@@ -396,14 +396,20 @@ TEST_F(PointListViewTest, KeysMoveTheCurrentCell)
     EXPECT_EQ(list->CurrentRow(), r.row) << r.key;
   }
   EXPECT_EQ(Project().TotalNumberSelectedPoints(), 0u) << "moving alone selects nothing";
-  // Moving with Shift held selects the rows passed, both ends included.
+  // Moving with Shift held selects the rows passed, both ends included; as typed, Shift may
+  // come up before the arrow does.
   Key(list, VK_HOME);
-  list->SendMessage(WM_KEYDOWN, VK_SHIFT, 1);
-  Key(list, VK_DOWN);
-  Key(list, VK_DOWN);
-  list->SendMessage(WM_KEYUP, VK_SHIFT, 1);
+  for (int i = 0; i < 2; ++i) {
+    list->SendMessage(WM_KEYDOWN, VK_SHIFT, 1);
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    list->SendMessage(WM_KEYUP, VK_SHIFT, 1);
+    list->SendMessage(WM_KEYUP, VK_DOWN, 1);
+  }
+  EXPECT_EQ(list->CurrentRow(), 2);
   for (int row = 0; row < 5; ++row)
     EXPECT_EQ(Selected(list, row), row <= 2) << row;
+  Key(list, VK_DOWN); // without Shift: a move only
+  EXPECT_FALSE(Selected(list, 3));
 }
 
 TEST_F(PointListViewTest, EscapeClearsTheWholeSelectionAndDeleteRemovesIt)

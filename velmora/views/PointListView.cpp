@@ -619,6 +619,7 @@ void CPointListView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
   CListView::OnKeyUp(nChar, nRepCnt, nFlags);
   const int count = std::max(1, static_cast<int>(nRepCnt));
   const int startRow = m_currentRow;
+
   int target = -2;
   switch (nChar) {
   case VK_TAB:
@@ -671,11 +672,14 @@ void CPointListView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
   default:
     return;
   }
+  // Whether Shift was held when the key went down: a typed Shift+Down may release Shift first.
+  const bool extend = m_moveWithShift;
+  m_moveWithShift = false;
   if (RowCount() == 0)
     return;
   MoveToRow(target);
   // A move with Shift held selects the points of the rows it passed, both ends included.
-  if ((m_shiftDown || (::GetKeyState(VK_SHIFT) & 0x8000)) && startRow >= 0 && startRow != m_currentRow) {
+  if (extend && startRow >= 0 && startRow != m_currentRow) {
     const int low = std::min(startRow, m_currentRow), high = std::max(startRow, m_currentRow);
     for (int r = low; r <= high; ++r)
       SetRowSelected(r, true);
@@ -690,6 +694,8 @@ void CPointListView::OnListKeyDown(NMHDR* pNMHDR, LRESULT* pResult)
   const auto* key = reinterpret_cast<NMLVKEYDOWN*>(pNMHDR);
   if (key->wVKey == VK_SHIFT)
     m_shiftDown = 1;
+  else
+    m_moveWithShift = m_shiftDown || (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
   *pResult = 0;
 }
 

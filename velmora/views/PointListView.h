@@ -135,6 +135,8 @@ private:
   bool m_headerArrows = false;
   CStringList m_layerNames{10};
   int m_shiftDown = 0;
+  // Shift was held when the key now going up went down.
+  bool m_moveWithShift = false;
   std::vector<std::unique_ptr<PointSortRecord>> m_sortRecords;
   int m_sortColumn = 1;
   int m_printPage = 0;
