@@ -2,6 +2,7 @@
 // sorting by header clicks, the current point across re-sorts, selection by clicks and keys,
 // cell edits through the editors' end-of-edit notification, the coordinate titles, deleting
 // and clearing the selection, and the printed page count on the PDF printer DC.
+#include "pemrin/InPlaceEditors.h"
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/GdiPrint.h"
@@ -142,6 +143,14 @@ protected:
     info.item.state = state;
     frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     PumpMessages();
+  }
+  // The text of the document's Undo item now.
+  CString UndoText()
+  {
+    velmora::test::RecordingCmdUI ui;
+    ui.m_nID = ID_EDIT_UNDO;
+    ui.DoUpdate(doc, TRUE);
+    return ui.text;
   }
   int RowNamed(CPointListView* list, const wchar_t* name)
   {
@@ -291,6 +300,7 @@ TEST_F(PointListViewTest, ALayerChangeKeepsTheOtherFields)
   ASSERT_GE(list->CurrentRow(), 0);
   EXPECT_EQ(list->CellText(list->CurrentRow(), 1), CString(L"C"));
   EXPECT_EQ(list->CellText(list->CurrentRow(), 3), CString(L"Other"));
+  EXPECT_EQ(UndoText(), CString(L"&Undo edit point\tCtrl+Z"));
 }
 
 TEST_F(PointListViewTest, EditsChangeTheirFieldAndRefusalsSaySo)
@@ -344,14 +354,27 @@ TEST_F(PointListViewTest, EditsChangeTheirFieldAndRefusalsSaySo)
   EXPECT_TRUE(asked.empty());
   // The name is the sort column: the renamed point moved to the end, and stays current.
   EXPECT_EQ(list->CellText(4, 1), CString(L"Z9"));
-  // A cancelled edit says nothing; a refused one says "Invalid entry"; neither changes a point.
+  // A cancelled edit and an accepted empty text say nothing; a refused one says "Invalid entry";
+  // none changes a point or records an undo step.
   const geo_nee before = p.PointNEZ(survey, 0);
-  EndEdit(list, 0, 4, L"", 1);
-  EXPECT_TRUE(asked.empty());
-  EndEdit(list, 0, 4, L"", 0);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], L"Invalid entry");
-  EXPECT_DOUBLE_EQ(p.PointNEZ(survey, 0).east, before.east);
+  const CString description = p.PointDescription(survey, 0);
+  const CString undo = UndoText();
+  struct Empty {
+    UINT state;
+    bool says;
+  };
+  for (const Empty& e : {Empty{inplaceEnd_Cancelled, false}, Empty{inplaceEnd_Accepted, false},
+                         Empty{inplaceEnd_Refused, true}}) {
+    asked.clear();
+    EndEdit(list, 0, 4, L"", e.state);
+    EndEdit(list, 0, 2, L"", e.state);
+    EXPECT_EQ(asked.size(), e.says ? 2u : 0u) << e.state;
+    for (const std::wstring& text : asked)
+      EXPECT_EQ(text, L"Invalid entry");
+    EXPECT_DOUBLE_EQ(p.PointNEZ(survey, 0).east, before.east);
+    EXPECT_EQ(p.PointDescription(survey, 0), description);
+    EXPECT_EQ(UndoText(), undo);
+  }
 }
 
 TEST_F(PointListViewTest, CoordinatesAreEditedInTheDisplayUnit)

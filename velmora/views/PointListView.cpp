@@ -864,8 +864,8 @@ void CPointListView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     return;
   const CString text = item.pszText ? CString(item.pszText) : CString();
   if (text.IsEmpty()) {
-    // A cancelled edit (state 1) changes nothing; a refused one says so.
-    if (item.state != 1)
+    // Only a refused text says so; a cancel and an accepted empty text change nothing.
+    if (item.state == inplaceEnd_Refused)
       AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
     return;
   }
