@@ -470,6 +470,131 @@ TEST_F(PointListViewTest, EscapeClearsTheWholeSelectionAndDeleteRemovesIt)
   EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
 }
 
+// The open editor over the list (an edit or a drop-down list), or null.
+CWnd* OpenEditor(CPointListView* list)
+{
+  HWND editor = ::GetDlgItem(list->m_hWnd, CPointListView::kEditorId);
+  return editor ? CWnd::FromHandle(editor) : nullptr;
+}
+
+TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  // No current row: F2 and typing open nothing.
+  Key(list, VK_F2);
+  list->SendMessage(WM_CHAR, L'x', 1);
+  EXPECT_EQ(OpenEditor(list), nullptr);
+  struct Case {
+    int column;
+    bool opens;
+    const wchar_t* text; // the editor's text on a second click
+  };
+  const int row = RowNamed(list, L"B");
+  const Case cases[] = {
+      {1, true, L"B"}, {2, true, L"dB"}, {3, true, nullptr}, {4, true, L"5.000"}, {6, true, L"100.000"},
+      {8, true, L"aB"}, {0, false, nullptr}, {7, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    ClickCell(list, row, c.column);
+    // A click on a cell that was not current only moves there.
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    EXPECT_EQ(list->CurrentColumn(), c.column);
+    ClickCell(list, row, c.column); // in column 0 the two clicks select and deselect the point
+    CWnd* editor = OpenEditor(list);
+    EXPECT_EQ(editor != nullptr, c.opens);
+    if (editor && c.text) {
+      CString text;
+      editor->GetWindowText(text);
+      EXPECT_EQ(text, CString(c.text));
+    }
+    if (editor && !c.text) {
+      EXPECT_NE(dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd)), nullptr) << "the layer list";
+    }
+    list->SetFocus(); // the editor ends on losing the focus
+    PumpMessages();
+    EXPECT_EQ(OpenEditor(list), nullptr);
+  }
+  EXPECT_EQ(Project().TotalNumberSelectedPoints(), 0u);
+  // A typed character opens the edit with that character alone and the caret after it.
+  ClickCell(list, row, 2);
+  list->SendMessage(WM_CHAR, L'q', 1);
+  CWnd* editor = OpenEditor(list);
+  ASSERT_NE(editor, nullptr);
+  CString text;
+  editor->GetWindowText(text);
+  EXPECT_EQ(text, CString(L"q"));
+  DWORD start = 0, end = 0;
+  editor->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 1u);
+  // Enter ends it: the description is the typed text.
+  editor->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  editor->SendMessage(WM_CHAR, VK_RETURN, 1);
+  PumpMessages();
+  if (OpenEditor(list)) {
+    list->SetFocus();
+    PumpMessages();
+  }
+  EXPECT_EQ(list->CellText(row, 2), CString(L"q"));
+}
+
+TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
+{
+  CQJ3File clipboard;
+  CPointListView::s_clipboardForTests = &clipboard;
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const auto enabled = [&](UINT id) {
+    velmora::test::RecordingCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(list, TRUE);
+    return ui.enabled;
+  };
+  const auto command = [&](UINT id) {
+    list->SendMessage(WM_COMMAND, id, 0);
+    PumpMessages();
+  };
+  constexpr UINT kCut = ID_EDIT_CUT, kCopy = ID_EDIT_COPY, kPaste = ID_EDIT_PASTE, kSelectAll = 32865,
+                 kDelete = 32914, kClear = 32920;
+  for (UINT id : {kCut, kCopy, kDelete, kClear, kPaste})
+    EXPECT_FALSE(enabled(id)) << id << " without a selection or clipboard";
+  EXPECT_TRUE(enabled(kSelectAll));
+  command(kSelectAll);
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 5u);
+  for (UINT id : {kCut, kCopy, kDelete, kClear})
+    EXPECT_TRUE(enabled(id)) << id;
+  command(kClear);
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
+  // Copy: the clipboard project holds exactly the selected points.
+  ClickCell(list, RowNamed(list, L"A"), 0);
+  ClickCell(list, RowNamed(list, L"D"), 0);
+  command(kCopy);
+  EXPECT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 2u);
+  EXPECT_TRUE(enabled(kPaste));
+  // Cut removes them (it does not copy) and can be undone as one step.
+  clipboard.Reset();
+  command(kCut);
+  EXPECT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+  EXPECT_EQ(UndoText(), CString(L"&Undo delete entities\tCtrl+Z"));
+  EXPECT_EQ(list->AnchorRow(), -1);
+  // Paste adds the clipboard's points back.
+  CQJ3File source;
+  const std::uint16_t layer = source.CreateNewLayer(L"Survey", 1, L"X1", L"");
+  CGeoPoint at(7, 70, 1);
+  source.AddPointBasic(L"X1", L"", at, layer, qjfile_PtGrid, 0, 0);
+  source.SelectAllVisiblePoints(nullptr);
+  clipboard.CopySelectedPoints(source, nullptr);
+  command(kPaste);
+  EXPECT_EQ(list->RowCount(), 4);
+  EXPECT_GE(RowNamed(list, L"X1"), 0);
+  EXPECT_EQ(UndoText(), CString(L"&Undo add points\tCtrl+Z"));
+  CPointListView::s_clipboardForTests = nullptr;
+}
+
 int PdfPages(const std::filesystem::path& pdf)
 {
   std::ifstream in(pdf, std::ios::binary);
