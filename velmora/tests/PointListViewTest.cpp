@@ -2,6 +2,7 @@
 // sorting by header clicks, the current point across re-sorts, selection by clicks and keys,
 // cell edits through the editors' end-of-edit notification, the coordinate titles, deleting
 // and clearing the selection, and the printed page count on the PDF printer DC.
+#include "velmora/views/PointListView.h"
 #include "pemrin/InPlaceEditors.h"
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
@@ -9,7 +10,6 @@
 #include "platform/mfc/Print.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/tests/PlanViewFixture.h"
-#include "velmora/views/PointListView.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,8 @@ protected:
   {
     CPointList* sorted = Project().SortedList();
     const int p = list->PositionOfRow(row);
-    return (Project().PointFlags(sorted->CallerLayer(p), sorted->CallerPointIndex(p)) & qjfile_PtSelected) != 0;
+    return (Project().PointFlags(sorted->CallerLayer(p), sorted->CallerPointIndex(p)) & qjfile_PtSelected) !=
+           0;
   }
 
   CQJ3Doc* doc = nullptr;
@@ -173,8 +174,7 @@ protected:
   units_VerticalDistance savedV = vdist_Meters;
 };
 
-const std::vector<Spot> kFive = {
-    {L"B", 5, 50}, {L"D", 1, 10}, {L"A", 4, 40}, {L"E", 2, 20}, {L"C", 3, 30}};
+const std::vector<Spot> kFive = {{L"B", 5, 50}, {L"D", 1, 10}, {L"A", 4, 40}, {L"E", 2, 20}, {L"C", 3, 30}};
 
 TEST_F(PointListViewTest, OpensAsItsOwnWindowKindOverTheProject)
 {
@@ -261,7 +261,8 @@ TEST_F(PointListViewTest, ShiftClickSelectsTheShownRangeWithoutTheLowerRow)
   EXPECT_EQ(list->AnchorRow(), -1);
   const bool expected[] = {true, true, true, false, false};
   for (int row = 0; row < 5; ++row)
-    EXPECT_EQ(Selected(list, row), expected[row]) << "row " << row << " " << CStringA(list->CellText(row, 1)).GetString();
+    EXPECT_EQ(Selected(list, row), expected[row])
+        << "row " << row << " " << CStringA(list->CellText(row, 1)).GetString();
   EXPECT_EQ(Project().TotalNumberSelectedPoints(), 3u);
 }
 
@@ -413,7 +414,8 @@ TEST_F(PointListViewTest, KeysMoveTheCurrentCell)
     UINT key;
     int row;
   };
-  const RowCase rows[] = {{VK_HOME, 0}, {VK_UP, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}, {VK_END, 4}, {VK_DOWN, 4}, {VK_UP, 3}};
+  const RowCase rows[] = {{VK_HOME, 0}, {VK_UP, 0},   {VK_DOWN, 1}, {VK_DOWN, 2},
+                          {VK_END, 4},  {VK_DOWN, 4}, {VK_UP, 3}};
   for (const RowCase& r : rows) {
     Key(list, r.key);
     EXPECT_EQ(list->CurrentRow(), r.row) << r.key;
@@ -492,8 +494,8 @@ TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
   };
   const int row = RowNamed(list, L"B");
   const Case cases[] = {
-      {1, true, L"B"}, {2, true, L"dB"}, {3, true, nullptr}, {4, true, L"5.000"}, {6, true, L"100.000"},
-      {8, true, L"aB"}, {0, false, nullptr}, {7, false, nullptr},
+      {1, true, L"B"},       {2, true, L"dB"}, {3, true, nullptr},  {4, true, L"5.000"},
+      {6, true, L"100.000"}, {8, true, L"aB"}, {0, false, nullptr}, {7, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
@@ -510,7 +512,8 @@ TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
       EXPECT_EQ(text, CString(c.text));
     }
     if (editor && !c.text) {
-      EXPECT_NE(dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd)), nullptr) << "the layer list";
+      EXPECT_NE(dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd)), nullptr)
+          << "the layer list";
     }
     list->SetFocus(); // the editor ends on losing the focus
     PumpMessages();
@@ -602,7 +605,8 @@ int PdfPages(const std::filesystem::path& pdf)
   all << in.rdbuf();
   const std::string text = all.str();
   const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
 }
 
 // The rows of one printed page: the map area of the title block with margins 100 over rows of

@@ -24,9 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <cwchar>
 #include <cwctype>
-#include <ctime>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CPointListFrame, CMDIChildWndEx)
@@ -236,7 +236,8 @@ void CPointListView::OnInitialUpdate()
       if (width == 0)
         width = kDefaultWidth;
     } else {
-      static const int defaults[kColumns] = {50, 50, 200, 200, 100, 100, 100, 150, 100, 100, 100, 100, 100, 100};
+      static const int defaults[kColumns] = {50,  50,  200, 200, 100, 100, 100,
+                                             150, 100, 100, 100, 100, 100, 100};
       width = defaults[c];
     }
     list.InsertColumn(c, ColumnTitle(c, coords), c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT, width);
@@ -845,7 +846,8 @@ CInPlaceComboBox* CPointListView::ShowCellList(int row, int column, int selected
   if (!CellRect(row, column, rect))
     return nullptr;
   auto* combo = new CInPlaceComboBox(row, column, &m_layerNames, selected);
-  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this, kEditorId)) {
+  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this,
+                     kEditorId)) {
     delete combo;
     return nullptr;
   }
@@ -902,7 +904,8 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
       return;
     project->DeletePoint(layer, point);
     project->PurgeDeletedPoints(nullptr);
-    project->AddPoint(name, description, where, target, flags & ~qjfile_PtDeleted, created, colour, format, &codes);
+    project->AddPoint(name, description, where, target, flags & ~qjfile_PtDeleted, created, colour, format,
+                      &codes);
     const std::uint32_t count = project->NumberOfPoints(target, 1);
     newPosition = count ? project->PointListIndex(target, count - 1) : -1;
     layerChanged = true;

@@ -138,10 +138,12 @@ TEST_F(PointListOnX, ShiftDownSelectsFivePointsThePlanMarksAndDeleteRemovesThem)
   WriteProject(file);
   ASSERT_FALSE(HasFatalFailure());
   std::vector<Spot> byName = kSpots;
-  std::sort(byName.begin(), byName.end(), [](const Spot& a, const Spot& b) { return std::wcscmp(a.name, b.name) < 0; });
+  std::sort(byName.begin(), byName.end(),
+            [](const Spot& a, const Spot& b) { return std::wcscmp(a.name, b.name) < 0; });
   constexpr int k = 3;
 
-  testsupport::ChildProcess program({m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
+  testsupport::ChildProcess program({m_folder.Program().string(), file.string()},
+                                    m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
   CQJ3File saved;
@@ -235,12 +237,11 @@ TEST_F(PointListOnX, ShiftDownSelectsFivePointsThePlanMarksAndDeleteRemovesThem)
   EXPECT_EQ(kept, expected);
 
   const xgrab::Picture last = Settled();
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("alt+f"); },
-                                      [&] {
-                                        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(last, p) > 100u; },
-                                                          15s)
-                                                   .width > 0;
-                                      }))
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("alt+f"); },
+      [&] {
+        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(last, p) > 100u; }, 15s).width > 0;
+      }))
       << "the File menu did not open";
   Keys("x");
   EXPECT_EQ(program.Wait(60s), 0);
