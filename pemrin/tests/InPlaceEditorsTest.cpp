@@ -139,7 +139,8 @@ TEST_F(InPlaceEditors, TheValidationDecidesWhatIsReported)
     EXPECT_EQ(e.text, c.accepted ? c.text : L"");
     EXPECT_EQ(e.length, c.accepted ? static_cast<int>(std::wstring(c.text).size()) : 0);
     // A refusal is marked apart from an accepted text (an accepted empty text included).
-    EXPECT_EQ(e.state, c.accepted ? static_cast<UINT>(inplaceEnd_Accepted) : static_cast<UINT>(inplaceEnd_Refused));
+    const UINT state = c.accepted ? inplaceEnd_Accepted : inplaceEnd_Refused;
+    EXPECT_EQ(e.state, state);
     EXPECT_EQ(e.exitKey, inplaceExit_Other);
   }
 }
