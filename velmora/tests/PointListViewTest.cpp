@@ -472,6 +472,62 @@ TEST_F(PointListViewTest, EscapeClearsTheWholeSelectionAndDeleteRemovesIt)
   EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
 }
 
+// The coordinate columns sort by the coordinate they show: north first by default, east first
+// when the convention puts easting first.
+TEST_F(PointListViewTest, CoordinateColumnsSortByTheOrdinateTheyShow)
+{
+  const std::vector<Spot> crossed = {{L"A", 1, 30}, {L"B", 2, 10}, {L"C", 3, 20}};
+  struct Case {
+    int coords;
+    std::vector<std::wstring> byFourth, byFifth;
+  };
+  const Case cases[] = {
+      {0, {L"A", L"B", L"C"}, {L"B", L"C", L"A"}},
+      {1, {L"B", L"C", L"A"}, {L"A", L"B", L"C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coords);
+    CPointListView* list = OpenList(crossed, c.coords);
+    ASSERT_NE(list, nullptr);
+    ClickHeader(list, 4);
+    EXPECT_EQ(ShownNames(list), c.byFourth);
+    ClickHeader(list, 5);
+    EXPECT_EQ(ShownNames(list), c.byFifth);
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
+// Attributes tagged as a vertical distance show and edit in the unit system's form and are
+// stored as the parsed value with 12 decimals; untagged ones are plain text.
+TEST_F(PointListViewTest, TaggedAttributesShowAndStoreTheirValue)
+{
+  CQJ3File project;
+  const std::uint16_t survey = project.CreateNewLayer(L"Survey", 1, L"T1", L"");
+  CGeoPoint at(1, 2, 3);
+  std::vector<CString> codes{CString(L"1.5"), CString(L"kerb")};
+  project.AddPoint(L"T1", L"", at, survey, qjfile_PtGrid, 0, 0, L"%06 %01 ", &codes);
+  CQJ3PlanView* plan = Open(project, "tags.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  doc->Units()->SetHorizontalDistance(hdist_Meters);
+  doc->Units()->SetVerticalDistance(vdist_Meters);
+  auto* list = dynamic_cast<CPointListView*>(OpenViewOfRow(1, 0, nullptr));
+  ASSERT_NE(list, nullptr);
+  PumpMessages();
+  CQJ3File& p = Project();
+  wchar_t shown[64] = {};
+  doc->Units()->FormatVDistance(1.5, doc->Units()->HDistPrecision(), shown, 64);
+  EXPECT_EQ(list->CellText(0, 8), CString(shown));
+  EXPECT_EQ(list->CellText(0, 9), CString(L"kerb"));
+  EndEdit(list, 0, 8, L"2.25");
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 0), CString(L"2.250000000000"));
+  EndEdit(list, 0, 9, L"gully");
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 1), CString(L"gully"));
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 0), CString(L"2.250000000000")) << "the other attribute kept";
+  EXPECT_TRUE(asked.empty());
+}
+
 // The open editor over the list (an edit or a drop-down list), or null.
 CWnd* OpenEditor(CPointListView* list)
 {
