@@ -449,6 +449,17 @@ TEST_F(PointListViewTest, EscapeClearsTheWholeSelectionAndDeleteRemovesIt)
   CPointListView* list = OpenList(many);
   ASSERT_NE(list, nullptr);
   CQJ3File& p = Project();
+  // Page Down scrolls a page and makes the top visible row current; Page Up comes back.
+  CListCtrl& ctrl = list->GetListCtrl();
+  ClickCell(list, 0, 1);
+  const int perPage = ctrl.GetCountPerPage();
+  ASSERT_GT(perPage, 2);
+  Key(list, VK_NEXT);
+  EXPECT_GT(ctrl.GetTopIndex(), 0);
+  EXPECT_EQ(list->CurrentRow(), ctrl.GetTopIndex());
+  Key(list, VK_PRIOR);
+  EXPECT_EQ(ctrl.GetTopIndex(), 0);
+  EXPECT_EQ(list->CurrentRow(), 0);
   p.SelectAllVisiblePoints(nullptr);
   ASSERT_EQ(p.TotalNumberSelectedPoints(), 300u);
   ClickCell(list, 0, 0); // toggles the first off and makes it the anchor of nothing
