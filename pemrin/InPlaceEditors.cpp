@@ -173,10 +173,10 @@ void CInPlaceEdit::OnKillFocus(CWnd* pNewWnd)
   info.item.lParam = m_exitKey;
   if (m_bCancelled) {
     text.Empty();
-    info.item.state = 1;
+    info.item.state = inplaceEnd_Cancelled;
   } else if (!InPlaceTextAccepted(text, m_validation)) {
     text.Empty();
-    info.item.state = 0;
+    info.item.state = inplaceEnd_Refused;
   }
   CWnd* list = GetParent();
   CWnd* sender = m_bSenderIsParent || !list ? list : list->GetParent();
@@ -254,6 +254,7 @@ void CInPlaceComboBox::OnKillFocus(CWnd* pNewWnd)
   NMLVDISPINFOW info{};
   info.item.iItem = m_iItem;
   info.item.iSubItem = m_iSubItem;
+  info.item.state = m_bCancelled ? inplaceEnd_Cancelled : inplaceEnd_Accepted;
   Notify(list ? list->GetParent() : nullptr, list ? static_cast<WPARAM>(list->GetDlgCtrlID()) : 0, list, this, info,
          text);
   PostMessage(WM_CLOSE);

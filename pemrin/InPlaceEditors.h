@@ -11,7 +11,7 @@
 //   hdr.idFrom         the edit's control id                  the combo's control id
 //   item.pszText       the text; empty (length 0) when        the window text; empty when
 //                      refused or cancelled                   cancelled
-//   item.state         1 cancelled, 0 refused, 0 accepted     0
+//   item.state         1 cancelled, 2 refused, 0 accepted     1 cancelled, 0 otherwise
 //   item.lParam        the exit key (InPlaceExitKey)          0
 #pragma once
 
@@ -28,6 +28,14 @@ enum inplaceEdit_validation : int {
   inplaceEdit_Alpha = 4,           // letters only
   inplaceEdit_AlphaNumeric = 5,    // letters and digits only
   inplaceEdit_None = 6,            // always (so does any other value)
+};
+
+// How an edit ended, in the notification's item.state: a cancel and a refusal both report an
+// empty text, so the state tells them apart from each other and from an accepted empty text.
+enum InPlaceEndState : UINT {
+  inplaceEnd_Accepted = 0,
+  inplaceEnd_Cancelled = 1,
+  inplaceEnd_Refused = 2, // CInPlaceEdit only: the text failed its validation
 };
 
 // How a CInPlaceEdit was left: the notification's lParam.

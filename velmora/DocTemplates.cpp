@@ -7,6 +7,7 @@
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
 
@@ -38,7 +39,7 @@ std::vector<TemplateRow> TemplateTable()
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   return {
       {IDR_DOC_PROJECT, doc, frame, view},  // 0 QJ3 project
-      {12, nullptr, nullptr, nullptr},      // 1 point list
+      {IDR_TOOLBAR_POINTLIST, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)}, // 1 point list
       {IDR_DOC_CONTROL, doc, frame, view},  // 2 GC3 control file
       {IDR_DOC_TIN, doc, frame, view},      // 3 TN3 TIN surface
       {IDR_DOC_ROAD, doc, frame, view},     // 4 RD3 alignment

@@ -12,6 +12,7 @@
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
+#include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
 
@@ -313,12 +314,14 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The project plan view (a mine project's own kind), the information view; the other
-  // project views are not part of the program yet and count as the plain kind.
+  // The project plan view (a mine project's own kind), the information view, the point list;
+  // the other project views are not part of the program yet and count as the plain kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
     return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;
   }
+  if (dynamic_cast<CPointListView*>(view))
+    return kindPointList;
   if (dynamic_cast<CQJ3InfoView*>(view))
     return kindInfo;
   return kindNone;

@@ -77,6 +77,8 @@ protected:
   afx_msg void OnToolsEditMachine();
   afx_msg void OnToolsCustomProjection();
   afx_msg void OnToolsCoordCalculator();
+  // Points > "Point list": a further point list window onto the active project.
+  afx_msg void OnViewPointList();
   DECLARE_MESSAGE_MAP()
 
 private:

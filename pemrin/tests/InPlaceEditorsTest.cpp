@@ -138,7 +138,9 @@ TEST_F(InPlaceEditors, TheValidationDecidesWhatIsReported)
     const Ended& e = d->ends[0];
     EXPECT_EQ(e.text, c.accepted ? c.text : L"");
     EXPECT_EQ(e.length, c.accepted ? static_cast<int>(std::wstring(c.text).size()) : 0);
-    EXPECT_EQ(e.state, 0u);
+    // A refusal is marked apart from an accepted text (an accepted empty text included).
+    const UINT state = c.accepted ? inplaceEnd_Accepted : inplaceEnd_Refused;
+    EXPECT_EQ(e.state, state);
     EXPECT_EQ(e.exitKey, inplaceExit_Other);
   }
 }
@@ -295,6 +297,9 @@ TEST_F(InPlaceEditors, TheComboReportsItsPickToTheListsParent)
     EXPECT_EQ(e.subItem, 1);
     EXPECT_EQ(e.text, c.reported);
     EXPECT_EQ(e.length, static_cast<int>(std::wstring(c.reported).size()));
+    EXPECT_EQ(e.state, c.how == End::Escape ? static_cast<UINT>(inplaceEnd_Cancelled)
+                                            : static_cast<UINT>(inplaceEnd_Accepted))
+        << "only Escape is a cancel";
     EXPECT_FALSE(::IsWindow(hwnd)) << "the combo closed itself";
     EXPECT_EQ(d->okCalls + d->cancelCalls, 0);
   }

@@ -12,6 +12,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/PointListView.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanFrame.h"
@@ -65,24 +66,28 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 10u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
-  const wchar_t* extensions[] = {L".qj3", L".gc3", L".tn3", L".rd3", L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+  // The point list's template (second) carries no file type: it only opens a view.
+  const wchar_t* extensions[] = {L".qj3", L"", L".gc3", L".tn3", L".rd3", L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
-    ASSERT_TRUE(all[i]->GetDocString(ext, CDocTemplate::filterExt));
+    all[i]->GetDocString(ext, CDocTemplate::filterExt);
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 9u);
+  EXPECT_EQ(Templates().size(), 10u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[8]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[9]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[8]);
-  EXPECT_EQ(FindDocTemplateOfRow(1), nullptr); // the point list is not part of the program
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[9]);
+  EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
+  EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
+  EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
+  EXPECT_EQ(FindDocTemplateOfRow(6), nullptr); // the 3D simulation is not part of the program
 }
 
 // The project template's menu: the cameras and client list at the end of the Tarvello3D menu,
@@ -179,11 +184,13 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   }
   EXPECT_FALSE(frame->ToolBar(CMainFrame::kindNone)->IsWindowVisible());
 
-  EXPECT_EQ(OpenViewOfRow(1, 0, nullptr), nullptr);
+  EXPECT_EQ(OpenViewOfRow(6, 0, nullptr), nullptr) << "the 3D simulation is not registered";
+  CView* list = OpenViewOfRow(1, 0, nullptr);
+  EXPECT_NE(dynamic_cast<CPointListView*>(list), nullptr);
   CView* second = OpenViewOfRow(0, 0, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetDocument(), doc);
-  EXPECT_EQ(doc->GetViewCount(), 2);
+  EXPECT_EQ(doc->GetViewCount(), 3);
 
   // The mine template takes ".MS3" whatever the letter case.
   const fs::path ms3 = Folder() / "Pit.Ms3";
@@ -193,7 +200,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[8]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[9]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";

@@ -405,7 +405,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
       {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
       {ID_FILE_PRINT_SETUP, L"File > Print Setup is disabled"},
-      {ID_VIEW_POINT_LIST, L"point list"},
       {ID_VIEW_ALIGNMENT_TABLE, L"table"},
       {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
@@ -449,6 +448,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
     CDocTemplate* t = manager->GetNextDocTemplate(pos);
     CString extension;
     t->GetDocString(extension, CDocTemplate::filterExt);
+    if (extension.IsEmpty())
+      continue; // a template that only opens a further view (the point list): walked below
     const fs::path copy = Folder() / ("site" + std::string(CStringA(extension).GetString()));
     if (copy != file)
       fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
@@ -471,6 +472,15 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
     frame->SendMessage(WM_COMMAND, ID_POINTS_SELECT_ALL, 0);
     frame->SendMessage(WM_COMMAND, ID_LINEWORK_SELECT_ALL, 0);
     look(::GetMenu(frame->m_hWnd));
+    if (extension == L".qj3") {
+      // The point list's window over the project, with its own menu.
+      frame->SendMessage(WM_COMMAND, ID_VIEW_POINT_LIST, 0);
+      PumpMessages();
+      frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      look(::GetMenu(frame->m_hWnd));
+      frame->SendMessage(WM_COMMAND, ID_MENU_SELECT_ALL, 0);
+      look(::GetMenu(frame->m_hWnd));
+    }
     manager->CloseAllDocuments(FALSE);
     PumpMessages();
   }

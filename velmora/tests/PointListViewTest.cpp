@@ -1,0 +1,732 @@
+// The point list window opened onto a project in the program's main frame on a headless screen:
+// sorting by header clicks, the current point across re-sorts, selection by clicks and keys,
+// cell edits through the editors' end-of-edit notification, the coordinate titles, deleting
+// and clearing the selection, and the printed page count on the PDF printer DC.
+#include "velmora/views/PointListView.h"
+#include "pemrin/InPlaceEditors.h"
+#include "pemrin/PrintTitleBlock.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/gui/GdiPrint.h"
+#include "platform/mfc/Print.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/tests/PlanViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velmora::test::PumpMessages;
+
+struct Spot {
+  const wchar_t* name;
+  double north, east;
+};
+
+class PointListViewTest : public velmora::test::PlanViewFixture {
+protected:
+  void SetUp() override
+  {
+    PlanViewFixture::SetUp();
+    // The documents share the process's unit system: the tests' choices go back afterwards.
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    savedCoords = units->Coords();
+    savedH = units->HorizontalDistance();
+    savedV = units->VerticalDistance();
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
+      asked.emplace_back(text ? text : L"");
+      return IDOK;
+    });
+  }
+  void TearDown() override
+  {
+    platform::mfc::SetMessageBoxHook({});
+    PlanViewFixture::TearDown();
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->SetCoords(savedCoords);
+    units->SetHorizontalDistance(savedH);
+    units->SetVerticalDistance(savedV);
+  }
+
+  // A project of layers "Survey" and "Other"; Survey holds the named points at the given
+  // north, east (elevation 100 + i), with description "d<name>" and attribute 1 "a<name>".
+  CPointListView* OpenList(const std::vector<Spot>& spots, int coords = 0,
+                           units_HorizontalDistance distance = hdist_Meters)
+  {
+    CQJ3File project;
+    const std::uint16_t survey = project.CreateNewLayer(L"Survey", 1, L"P1", L"");
+    project.CreateNewLayer(L"Other", 2, L"Q1", L"");
+    int i = 0;
+    for (const Spot& s : spots) {
+      CGeoPoint at(s.north, s.east, 100.0 + i);
+      std::vector<CString> codes{CString(L"a") + s.name};
+      project.AddPoint(s.name, (CString(L"d") + s.name).GetString(), at, survey, qjfile_PtGrid,
+                       1000000ull * static_cast<unsigned>(i + 1), 3, L"", &codes);
+      ++i;
+    }
+    CQJ3PlanView* plan = Open(project, "list.qj3");
+    if (!plan)
+      return nullptr;
+    doc = plan->GetDocument();
+    doc->Units()->SetCoords(static_cast<units_Coords>(coords));
+    doc->Units()->SetHorizontalDistance(distance);
+    doc->Units()->SetVerticalDistance(static_cast<units_VerticalDistance>(distance));
+    auto* list = dynamic_cast<CPointListView*>(OpenViewOfRow(1, 0, nullptr));
+    PumpMessages();
+    // Narrow columns: every cell within the window, for the clicks.
+    if (list)
+      for (int c = 0; c < CPointListView::kColumns; ++c)
+        list->GetListCtrl().SetColumnWidth(c, 50);
+    return list;
+  }
+  CQJ3File& Project() { return doc->ProjectFile(); }
+  // The names down the list, in display order.
+  static std::vector<std::wstring> ShownNames(CPointListView* list)
+  {
+    std::vector<std::wstring> names;
+    for (int row = 0; row < list->RowCount(); ++row)
+      names.emplace_back(list->CellText(row, 1).GetString());
+    return names;
+  }
+  static void ClickHeader(CPointListView* list, int column)
+  {
+    CHeaderCtrl* header = list->GetListCtrl().GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    CRect r;
+    header->GetItemRect(column, &r);
+    const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+    header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    header->SendMessage(WM_LBUTTONUP, 0, at);
+    PumpMessages();
+  }
+  static CPoint CellPoint(CPointListView* list, int row, int column)
+  {
+    CListCtrl& ctrl = list->GetListCtrl();
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+      x += ctrl.GetColumnWidth(c);
+    CRect r;
+    ctrl.GetItemRect(row, &r, LVIR_BOUNDS);
+    return CPoint(r.left + x + 6, r.CenterPoint().y);
+  }
+  static void ClickCell(CPointListView* list, int row, int column)
+  {
+    const CPoint p = CellPoint(list, row, column);
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpMessages();
+  }
+  static void Key(CPointListView* list, UINT key)
+  {
+    list->SendMessage(WM_KEYDOWN, key, 1);
+    list->SendMessage(WM_KEYUP, key, 1);
+    PumpMessages();
+  }
+  // The end of an edit as the editors report it: to the top-level window, from the list.
+  void EndEdit(CPointListView* list, int row, int column, const wchar_t* text, UINT state = 0)
+  {
+    CString value(text);
+    NMLVDISPINFOW info{};
+    info.hdr.hwndFrom = list->m_hWnd;
+    info.hdr.idFrom = CPointListView::kEditorId;
+    info.hdr.code = LVN_ENDLABELEDITW;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    info.item.mask = LVIF_TEXT;
+    info.item.pszText = const_cast<LPWSTR>(value.GetString());
+    info.item.cchTextMax = value.GetLength();
+    info.item.state = state;
+    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    PumpMessages();
+  }
+  // The text of the document's Undo item now.
+  CString UndoText()
+  {
+    velmora::test::RecordingCmdUI ui;
+    ui.m_nID = ID_EDIT_UNDO;
+    ui.DoUpdate(doc, TRUE);
+    return ui.text;
+  }
+  int RowNamed(CPointListView* list, const wchar_t* name)
+  {
+    for (int row = 0; row < list->RowCount(); ++row)
+      if (list->CellText(row, 1) == name)
+        return row;
+    return -1;
+  }
+  bool Selected(CPointListView* list, int row)
+  {
+    CPointList* sorted = Project().SortedList();
+    const int p = list->PositionOfRow(row);
+    return (Project().PointFlags(sorted->CallerLayer(p), sorted->CallerPointIndex(p)) & qjfile_PtSelected) !=
+           0;
+  }
+
+  CQJ3Doc* doc = nullptr;
+  std::vector<std::wstring> asked;
+  units_Coords savedCoords = coords_NEE;
+  units_HorizontalDistance savedH = hdist_Meters;
+  units_VerticalDistance savedV = vdist_Meters;
+};
+
+const std::vector<Spot> kFive = {{L"B", 5, 50}, {L"D", 1, 10}, {L"A", 4, 40}, {L"E", 2, 20}, {L"C", 3, 30}};
+
+TEST_F(PointListViewTest, OpensAsItsOwnWindowKindOverTheProject)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(dynamic_cast<CPointListFrame*>(list->GetParentFrame()), nullptr);
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindPointList) << "the point list's tool bar shows";
+  EXPECT_EQ(list->RowCount(), 5);
+  EXPECT_EQ(list->GetListCtrl().GetItemCount(), 5);
+  // A second command makes a second window.
+  auto* second = dynamic_cast<CPointListView*>(OpenViewOfRow(1, 0, nullptr));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, list);
+  EXPECT_EQ(second->GetDocument(), list->GetDocument());
+}
+
+TEST_F(PointListViewTest, HeaderClicksSortAndReverse)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(ShownNames(list), (Names{L"A", L"B", L"C", L"D", L"E"})) << "by name at first";
+  struct Case {
+    int column;
+    int sortColumn;
+    Names order;
+  };
+  const Case cases[] = {
+      {1, -1, {L"E", L"D", L"C", L"B", L"A"}}, // the sorted column again reverses
+      {1, 1, {L"A", L"B", L"C", L"D", L"E"}},
+      {4, 4, {L"D", L"E", L"C", L"A", L"B"}}, // another column sorts it ascending (north)
+      {4, -4, {L"B", L"A", L"C", L"E", L"D"}},
+      {6, 6, {L"B", L"D", L"A", L"E", L"C"}}, // elevation: the order the points were made
+      {7, 7, {L"B", L"D", L"A", L"E", L"C"}}, // creation time
+      {7, -7, {L"C", L"E", L"A", L"D", L"B"}},
+  };
+  for (const Case& c : cases) {
+    ClickHeader(list, c.column);
+    EXPECT_EQ(list->SortColumn(), c.sortColumn) << c.column;
+    EXPECT_EQ(ShownNames(list), c.order) << "after a click on column " << c.column;
+  }
+  // The arrows: only the sorted column shows one, descending here.
+  CHeaderCtrl* header = list->GetListCtrl().GetHeaderCtrl();
+  for (int col = 0; col < CPointListView::kColumns; ++col) {
+    HDITEM item{};
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    header->GetItem(col, &item);
+    EXPECT_EQ((item.fmt & HDF_IMAGE) != 0, col == 7) << col;
+    if (col == 7) {
+      EXPECT_EQ(item.iImage, 1);
+    }
+  }
+}
+
+TEST_F(PointListViewTest, TheCurrentPointSurvivesAReSort)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  for (const wchar_t* name : {L"A", L"C", L"B"}) { // the first row, a middle one, the first point
+    ClickCell(list, RowNamed(list, name), 2);
+    ASSERT_EQ(list->CellText(list->CurrentRow(), 1), CString(name));
+    for (int column : {4, 1, 1, 7}) {
+      ClickHeader(list, column);
+      EXPECT_EQ(list->CellText(list->CurrentRow(), 1), CString(name)) << "after column " << column;
+      EXPECT_EQ(list->CurrentColumn(), 2);
+    }
+  }
+}
+
+TEST_F(PointListViewTest, ShiftClickSelectsTheShownRangeWithoutTheLowerRow)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  ClickHeader(list, 4); // shown: D E C A B
+  ClickCell(list, 3, 0);
+  EXPECT_TRUE(Selected(list, 3));
+  EXPECT_EQ(list->AnchorRow(), 3);
+  ClickCell(list, 0, 0);
+  EXPECT_EQ(list->AnchorRow(), 0);
+  list->SendMessage(WM_KEYDOWN, VK_SHIFT, 1); // the list's key-down notes Shift
+  ClickCell(list, 3, 0);                      // toggles row 3 off, then selects rows 0 to 2
+  list->SendMessage(WM_KEYUP, VK_SHIFT, 1);
+  EXPECT_EQ(list->AnchorRow(), -1);
+  const bool expected[] = {true, true, true, false, false};
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(Selected(list, row), expected[row])
+        << "row " << row << " " << CStringA(list->CellText(row, 1)).GetString();
+  EXPECT_EQ(Project().TotalNumberSelectedPoints(), 3u);
+}
+
+TEST_F(PointListViewTest, ALayerChangeKeepsTheOtherFields)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::uint16_t other = p.NamedLayerIndex(L"Other");
+  const int row = RowNamed(list, L"C");
+  ClickCell(list, row, 3);
+  EndEdit(list, row, 3, L"Other");
+  EXPECT_TRUE(asked.empty());
+  ASSERT_EQ(p.NumberOfPoints(other, 0), 1u);
+  CString name, description;
+  CGeoPoint where;
+  std::uint32_t flags = 0;
+  std::uint64_t created = 0;
+  std::uint8_t colour = 0;
+  wchar_t format[68] = {};
+  std::vector<CString> codes;
+  ASSERT_TRUE(p.GetPoint(other, 0, name, description, where, flags, created, &colour, format, &codes));
+  geo_nee nez{};
+  where.GetGrid(nez);
+  EXPECT_EQ(name, CString(L"C"));
+  EXPECT_EQ(description, CString(L"dC"));
+  EXPECT_DOUBLE_EQ(nez.north, 3);
+  EXPECT_DOUBLE_EQ(nez.east, 30);
+  EXPECT_DOUBLE_EQ(nez.elev, 104);
+  EXPECT_EQ(created, 5000000ull);
+  EXPECT_EQ(colour, 3);
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes[0], CString(L"aC"));
+  EXPECT_EQ(p.NumberOfPoints(p.NamedLayerIndex(L"Survey"), 0), 4u);
+  // The current row follows the point; the list shows its new layer.
+  ASSERT_GE(list->CurrentRow(), 0);
+  EXPECT_EQ(list->CellText(list->CurrentRow(), 1), CString(L"C"));
+  EXPECT_EQ(list->CellText(list->CurrentRow(), 3), CString(L"Other"));
+  EXPECT_EQ(UndoText(), CString(L"&Undo edit point\tCtrl+Z"));
+}
+
+TEST_F(PointListViewTest, EditsChangeTheirFieldAndRefusalsSaySo)
+{
+  CPointListView* list = OpenList(kFive, 1);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  // Easting first: the fourth column is titled and edits east.
+  LVCOLUMN column{};
+  wchar_t title[32] = {};
+  column.mask = LVCF_TEXT;
+  column.pszText = title;
+  column.cchTextMax = 32;
+  list->GetListCtrl().GetColumn(4, &column);
+  EXPECT_STREQ(title, L"Easting");
+  list->GetListCtrl().GetColumn(5, &column);
+  EXPECT_STREQ(title, L"Northing");
+  EXPECT_EQ(CPointListView::ColumnTitle(4, 0), CString(L"Northing"));
+  EXPECT_EQ(CPointListView::ColumnTitle(6, 2), CString(L"Z"));
+  EXPECT_EQ(CPointListView::ColumnTitle(4, 3), CString(L"X"));
+
+  struct Case {
+    const wchar_t* point;
+    int column;
+    const wchar_t* text;
+    double north, east, elev;
+    const wchar_t* name;
+    const wchar_t* description;
+  };
+  const Case cases[] = {
+      {L"A", 4, L"123.5", 4, 123.5, 102, L"A", L"dA"},
+      {L"A", 5, L"7.25", 7.25, 123.5, 102, L"A", L"dA"},
+      {L"A", 6, L"-3", 7.25, 123.5, -3, L"A", L"dA"},
+      {L"A", 2, L"gate post", 7.25, 123.5, -3, L"A", L"gate post"},
+      {L"A", 1, L"Z9", 7.25, 123.5, -3, L"Z9", L"gate post"},
+  };
+  for (const Case& c : cases) {
+    const int row = RowNamed(list, c.point);
+    ASSERT_GE(row, 0);
+    const int position = list->PositionOfRow(row);
+    const std::uint32_t point = p.SortedList()->CallerPointIndex(position);
+    EndEdit(list, row, c.column, c.text);
+    const geo_nee& nez = p.PointNEZ(survey, point);
+    EXPECT_DOUBLE_EQ(nez.north, c.north) << c.column;
+    EXPECT_DOUBLE_EQ(nez.east, c.east) << c.column;
+    EXPECT_DOUBLE_EQ(nez.elev, c.elev) << c.column;
+    EXPECT_EQ(CString(p.PointName(survey, point)), CString(c.name));
+    EXPECT_EQ(p.PointDescription(survey, point), CString(c.description));
+  }
+  EXPECT_TRUE(asked.empty());
+  // The name is the sort column: the renamed point moved to the end, and stays current.
+  EXPECT_EQ(list->CellText(4, 1), CString(L"Z9"));
+  // A cancelled edit and an accepted empty text say nothing; a refused one says "Invalid entry";
+  // none changes a point or records an undo step.
+  const geo_nee before = p.PointNEZ(survey, 0);
+  const CString description = p.PointDescription(survey, 0);
+  const CString undo = UndoText();
+  struct Empty {
+    UINT state;
+    bool says;
+  };
+  for (const Empty& e : {Empty{inplaceEnd_Cancelled, false}, Empty{inplaceEnd_Accepted, false},
+                         Empty{inplaceEnd_Refused, true}}) {
+    asked.clear();
+    EndEdit(list, 0, 4, L"", e.state);
+    EndEdit(list, 0, 2, L"", e.state);
+    EXPECT_EQ(asked.size(), e.says ? 2u : 0u) << e.state;
+    for (const std::wstring& text : asked)
+      EXPECT_EQ(text, L"Invalid entry");
+    EXPECT_DOUBLE_EQ(p.PointNEZ(survey, 0).east, before.east);
+    EXPECT_EQ(p.PointDescription(survey, 0), description);
+    EXPECT_EQ(UndoText(), undo);
+  }
+}
+
+TEST_F(PointListViewTest, CoordinatesAreEditedInTheDisplayUnit)
+{
+  CPointListView* list = OpenList(kFive, 0, hdist_IntFeet);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  const int row = RowNamed(list, L"B");
+  const std::uint32_t point = p.SortedList()->CallerPointIndex(list->PositionOfRow(row));
+  EndEdit(list, row, 4, L"10"); // northing first: ten feet north
+  EXPECT_NEAR(p.PointNEZ(survey, point).north, 3.048, 1e-9);
+  EXPECT_DOUBLE_EQ(p.PointNEZ(survey, point).east, 50);
+}
+
+TEST_F(PointListViewTest, KeysMoveTheCurrentCell)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    int startColumn;
+    UINT key;
+    int column;
+  };
+  const Case cases[] = {
+      {7, VK_TAB, 1}, {1, VK_TAB, 2}, {6, VK_RIGHT, 7}, {7, VK_RIGHT, 1}, {1, VK_LEFT, 7}, {4, VK_LEFT, 3},
+  };
+  for (const Case& c : cases) {
+    ClickCell(list, 2, c.startColumn);
+    ASSERT_EQ(list->CurrentColumn(), c.startColumn);
+    Key(list, c.key);
+    EXPECT_EQ(list->CurrentColumn(), c.column) << c.startColumn << " key " << c.key;
+    EXPECT_EQ(list->CurrentRow(), 2);
+  }
+  struct RowCase {
+    UINT key;
+    int row;
+  };
+  const RowCase rows[] = {{VK_HOME, 0}, {VK_UP, 0},   {VK_DOWN, 1}, {VK_DOWN, 2},
+                          {VK_END, 4},  {VK_DOWN, 4}, {VK_UP, 3}};
+  for (const RowCase& r : rows) {
+    Key(list, r.key);
+    EXPECT_EQ(list->CurrentRow(), r.row) << r.key;
+  }
+  EXPECT_EQ(Project().TotalNumberSelectedPoints(), 0u) << "moving alone selects nothing";
+  // Moving with Shift held selects the rows passed, both ends included; as typed, Shift may
+  // come up before the arrow does.
+  Key(list, VK_HOME);
+  for (int i = 0; i < 2; ++i) {
+    list->SendMessage(WM_KEYDOWN, VK_SHIFT, 1);
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    list->SendMessage(WM_KEYUP, VK_SHIFT, 1);
+    list->SendMessage(WM_KEYUP, VK_DOWN, 1);
+  }
+  EXPECT_EQ(list->CurrentRow(), 2);
+  for (int row = 0; row < 5; ++row)
+    EXPECT_EQ(Selected(list, row), row <= 2) << row;
+  Key(list, VK_DOWN); // without Shift: a move only
+  EXPECT_FALSE(Selected(list, 3));
+}
+
+TEST_F(PointListViewTest, EscapeClearsTheWholeSelectionAndDeleteRemovesIt)
+{
+  std::vector<Spot> many;
+  static std::vector<std::wstring> names;
+  names.clear();
+  for (int i = 0; i < 300; ++i)
+    names.push_back(L"N" + std::to_wstring(1000 + i));
+  for (int i = 0; i < 300; ++i)
+    many.push_back({names[static_cast<std::size_t>(i)].c_str(), 1.0 * i, 2.0 * i});
+  CPointListView* list = OpenList(many);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  // Page Down scrolls a page and makes the top visible row current; Page Up comes back.
+  CListCtrl& ctrl = list->GetListCtrl();
+  ClickCell(list, 0, 1);
+  const int perPage = ctrl.GetCountPerPage();
+  ASSERT_GT(perPage, 2);
+  Key(list, VK_NEXT);
+  EXPECT_GT(ctrl.GetTopIndex(), 0);
+  EXPECT_EQ(list->CurrentRow(), ctrl.GetTopIndex());
+  Key(list, VK_PRIOR);
+  EXPECT_EQ(ctrl.GetTopIndex(), 0);
+  EXPECT_EQ(list->CurrentRow(), 0);
+  p.SelectAllVisiblePoints(nullptr);
+  ASSERT_EQ(p.TotalNumberSelectedPoints(), 300u);
+  ClickCell(list, 0, 0); // toggles the first off and makes it the anchor of nothing
+  MSG escape{list->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  EXPECT_TRUE(list->PreTranslateMessage(&escape));
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  for (std::uint32_t i = 0; i < 300; ++i)
+    EXPECT_EQ(p.PointFlags(survey, i) & qjfile_PtSelected, 0u) << i;
+  EXPECT_EQ(list->AnchorRow(), -1);
+
+  // Delete removes the selected points from the project and the list, as one undo step.
+  for (int row : {5, 6, 7})
+    ClickCell(list, row, 0);
+  MSG del{list->m_hWnd, WM_KEYDOWN, VK_DELETE, 1, 0, {}};
+  EXPECT_TRUE(list->PreTranslateMessage(&del));
+  PumpMessages();
+  EXPECT_EQ(p.NumberOfPoints(survey, 0), 297u);
+  EXPECT_EQ(list->RowCount(), 297);
+  EXPECT_EQ(list->CellText(5, 1), CString(L"N1008"));
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
+}
+
+// The coordinate columns sort by the coordinate they show: north first by default, east first
+// when the convention puts easting first.
+TEST_F(PointListViewTest, CoordinateColumnsSortByTheOrdinateTheyShow)
+{
+  const std::vector<Spot> crossed = {{L"A", 1, 30}, {L"B", 2, 10}, {L"C", 3, 20}};
+  struct Case {
+    int coords;
+    std::vector<std::wstring> byFourth, byFifth;
+  };
+  const Case cases[] = {
+      {0, {L"A", L"B", L"C"}, {L"B", L"C", L"A"}},
+      {1, {L"B", L"C", L"A"}, {L"A", L"B", L"C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coords);
+    CPointListView* list = OpenList(crossed, c.coords);
+    ASSERT_NE(list, nullptr);
+    ClickHeader(list, 4);
+    EXPECT_EQ(ShownNames(list), c.byFourth);
+    ClickHeader(list, 5);
+    EXPECT_EQ(ShownNames(list), c.byFifth);
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
+// Attributes tagged as a vertical distance show and edit in the unit system's form and are
+// stored as the parsed value with 12 decimals; untagged ones are plain text.
+TEST_F(PointListViewTest, TaggedAttributesShowAndStoreTheirValue)
+{
+  CQJ3File project;
+  const std::uint16_t survey = project.CreateNewLayer(L"Survey", 1, L"T1", L"");
+  CGeoPoint at(1, 2, 3);
+  std::vector<CString> codes{CString(L"1.5"), CString(L"kerb")};
+  project.AddPoint(L"T1", L"", at, survey, qjfile_PtGrid, 0, 0, L"%06 %01 ", &codes);
+  CQJ3PlanView* plan = Open(project, "tags.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  doc->Units()->SetHorizontalDistance(hdist_Meters);
+  doc->Units()->SetVerticalDistance(vdist_Meters);
+  auto* list = dynamic_cast<CPointListView*>(OpenViewOfRow(1, 0, nullptr));
+  ASSERT_NE(list, nullptr);
+  PumpMessages();
+  CQJ3File& p = Project();
+  wchar_t shown[64] = {};
+  doc->Units()->FormatVDistance(1.5, doc->Units()->HDistPrecision(), shown, 64);
+  EXPECT_EQ(list->CellText(0, 8), CString(shown));
+  EXPECT_EQ(list->CellText(0, 9), CString(L"kerb"));
+  EndEdit(list, 0, 8, L"2.25");
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 0), CString(L"2.250000000000"));
+  EndEdit(list, 0, 9, L"gully");
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 1), CString(L"gully"));
+  EXPECT_EQ(p.PointExtendedCode(survey, 0, 0), CString(L"2.250000000000")) << "the other attribute kept";
+  EXPECT_TRUE(asked.empty());
+}
+
+// The open editor over the list (an edit or a drop-down list), or null.
+CWnd* OpenEditor(CPointListView* list)
+{
+  HWND editor = ::GetDlgItem(list->m_hWnd, CPointListView::kEditorId);
+  return editor ? CWnd::FromHandle(editor) : nullptr;
+}
+
+TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  // No current row: F2 and typing open nothing.
+  Key(list, VK_F2);
+  list->SendMessage(WM_CHAR, L'x', 1);
+  EXPECT_EQ(OpenEditor(list), nullptr);
+  struct Case {
+    int column;
+    bool opens;
+    const wchar_t* text; // the editor's text on a second click
+  };
+  const int row = RowNamed(list, L"B");
+  const Case cases[] = {
+      {1, true, L"B"},       {2, true, L"dB"}, {3, true, nullptr},  {4, true, L"5.000"},
+      {6, true, L"100.000"}, {8, true, L"aB"}, {0, false, nullptr}, {7, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    ClickCell(list, row, c.column);
+    // A click on a cell that was not current only moves there.
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    EXPECT_EQ(list->CurrentColumn(), c.column);
+    ClickCell(list, row, c.column); // in column 0 the two clicks select and deselect the point
+    CWnd* editor = OpenEditor(list);
+    EXPECT_EQ(editor != nullptr, c.opens);
+    if (editor && c.text) {
+      CString text;
+      editor->GetWindowText(text);
+      EXPECT_EQ(text, CString(c.text));
+    }
+    if (editor && !c.text) {
+      EXPECT_NE(dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd)), nullptr)
+          << "the layer list";
+    }
+    list->SetFocus(); // the editor ends on losing the focus
+    PumpMessages();
+    EXPECT_EQ(OpenEditor(list), nullptr);
+  }
+  EXPECT_EQ(Project().TotalNumberSelectedPoints(), 0u);
+  // A typed character opens the edit with that character alone and the caret after it.
+  ClickCell(list, row, 2);
+  list->SendMessage(WM_CHAR, L'q', 1);
+  CWnd* editor = OpenEditor(list);
+  ASSERT_NE(editor, nullptr);
+  CString text;
+  editor->GetWindowText(text);
+  EXPECT_EQ(text, CString(L"q"));
+  DWORD start = 0, end = 0;
+  editor->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 1u);
+  // Enter ends it: the description is the typed text.
+  editor->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  editor->SendMessage(WM_CHAR, VK_RETURN, 1);
+  PumpMessages();
+  if (OpenEditor(list)) {
+    list->SetFocus();
+    PumpMessages();
+  }
+  EXPECT_EQ(list->CellText(row, 2), CString(L"q"));
+}
+
+TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
+{
+  CQJ3File clipboard;
+  CPointListView::s_clipboardForTests = &clipboard;
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const auto enabled = [&](UINT id) {
+    velmora::test::RecordingCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(list, TRUE);
+    return ui.enabled;
+  };
+  const auto command = [&](UINT id) {
+    list->SendMessage(WM_COMMAND, id, 0);
+    PumpMessages();
+  };
+  constexpr UINT kCut = ID_EDIT_CUT, kCopy = ID_EDIT_COPY, kPaste = ID_EDIT_PASTE, kSelectAll = 32865,
+                 kDelete = 32914, kClear = 32920;
+  for (UINT id : {kCut, kCopy, kDelete, kClear, kPaste})
+    EXPECT_FALSE(enabled(id)) << id << " without a selection or clipboard";
+  EXPECT_TRUE(enabled(kSelectAll));
+  command(kSelectAll);
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 5u);
+  for (UINT id : {kCut, kCopy, kDelete, kClear})
+    EXPECT_TRUE(enabled(id)) << id;
+  command(kClear);
+  EXPECT_EQ(p.TotalNumberSelectedPoints(), 0u);
+  // Copy: the clipboard project holds exactly the selected points.
+  ClickCell(list, RowNamed(list, L"A"), 0);
+  ClickCell(list, RowNamed(list, L"D"), 0);
+  command(kCopy);
+  EXPECT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 2u);
+  EXPECT_TRUE(enabled(kPaste));
+  // Cut removes them (it does not copy) and can be undone as one step.
+  clipboard.Reset();
+  command(kCut);
+  EXPECT_EQ(list->RowCount(), 3);
+  EXPECT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+  EXPECT_EQ(UndoText(), CString(L"&Undo delete entities\tCtrl+Z"));
+  EXPECT_EQ(list->AnchorRow(), -1);
+  // Paste adds the clipboard's points back.
+  CQJ3File source;
+  const std::uint16_t layer = source.CreateNewLayer(L"Survey", 1, L"X1", L"");
+  CGeoPoint at(7, 70, 1);
+  source.AddPointBasic(L"X1", L"", at, layer, qjfile_PtGrid, 0, 0);
+  source.SelectAllVisiblePoints(nullptr);
+  clipboard.CopySelectedPoints(source, nullptr);
+  command(kPaste);
+  EXPECT_EQ(list->RowCount(), 4);
+  EXPECT_GE(RowNamed(list, L"X1"), 0);
+  EXPECT_EQ(UndoText(), CString(L"&Undo add points\tCtrl+Z"));
+  CPointListView::s_clipboardForTests = nullptr;
+}
+
+int PdfPages(const std::filesystem::path& pdf)
+{
+  std::ifstream in(pdf, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+}
+
+// The rows of one printed page: the map area of the title block with margins 100 over rows of
+// 7/5 of the print font's height, less the header's row.
+int RowsOfAPage(const std::filesystem::path& scratch)
+{
+  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
+  CDC printer;
+  printer.Attach(dc);
+  printer.SetMapMode(MM_LOMETRIC);
+  CFont font;
+  font.CreatePointFont(80, L"MS Sans Serif", &printer);
+  CFont* old = printer.SelectObject(&font);
+  TEXTMETRIC tm{};
+  printer.GetTextMetrics(&tm);
+  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
+  CPrintTitleBlock block(&printer);
+  block.SetMargins(100);
+  CRect map;
+  block.GetMapRect(map);
+  printer.SelectObject(old);
+  printer.Detach();
+  ::DeleteDC(dc);
+  return std::abs(map.top - map.bottom) / h;
+}
+
+TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
+{
+  const int r = RowsOfAPage(Folder() / "scratch.pdf");
+  ASSERT_GT(r, 10);
+  for (int rows : {r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
+    static std::vector<std::wstring> names;
+    names.clear();
+    std::vector<Spot> spots;
+    for (int i = 0; i < rows; ++i)
+      names.push_back(L"R" + std::to_wstring(10000 + i));
+    for (int i = 0; i < rows; ++i)
+      spots.push_back({names[static_cast<std::size_t>(i)].c_str(), 1.0 * i, 1.0 * i});
+    CPointListView* list = OpenList(spots);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->RowCount(), rows);
+    CPrintInfo info;
+    info.m_pPD = std::make_unique<CPrintDialog>();
+    const std::filesystem::path pdf = Folder() / ("list" + std::to_string(rows) + ".pdf");
+    info.m_pPD->m_strOutput = CString(pdf.wstring().c_str());
+    ASSERT_TRUE(list->PrintToFile(info));
+    const int expected = (rows + r - 2) / (r - 1);
+    EXPECT_EQ(PdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+  EXPECT_EQ(CPointListView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
+  EXPECT_EQ(CPointListView::PrintPageCount(0, 40), 1) << "an empty list prints its header";
+}
+
+} // namespace
