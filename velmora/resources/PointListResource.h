@@ -7,6 +7,8 @@
 
 // Pictures: the check boxes of the selection column, its row images, the header's sort arrows.
 #define IDB_PL_CHECK_IMAGES              31
+// The rows' small images are the program's one bitmap 32 (an empty box and a tick), which the
+// surface lists show as well (SurfaceLists.rc2).
 #define IDB_PL_ROW_IMAGES                32
 #define IDB_PL_SORT_ASCENDING            40
 #define IDB_PL_SORT_DESCENDING           41

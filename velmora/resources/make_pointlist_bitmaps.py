@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the point list's small pictures: the row images (unselected, selected; white is
-see-through), the check boxes of the state image list (none, unchecked, checked; blue is
-see-through) and the header's sort arrows (9 x 5; the button face shows through grey).
+"""Draws the point list's small pictures: the check boxes of the state image list (none,
+unchecked, checked; blue is see-through) and the header's sort arrows (9 x 5; the button face
+shows through grey).
 Run it in this folder; the files it writes are kept in the repository."""
 
 import struct
@@ -31,15 +31,7 @@ def canvas(w, h, fill):
     return [[fill for _ in range(w)] for _ in range(h)]
 
 
-# Row images: a hollow square (unselected) and a filled one (selected).
-rows = canvas(32, 16, WHITE)
-for x0, filled in ((0, False), (16, True)):
-    for y in range(4, 12):
-        for x in range(x0 + 4, x0 + 12):
-            edge = y in (4, 11) or x in (x0 + 4, x0 + 11)
-            if edge or filled:
-                rows[y][x] = DARK if not filled else GREEN
-write_bmp("pointlist_rows.bmp", rows)
+# The row images are the program's bitmap 32, drawn by make_surface_ticks.py.
 
 # State images: image 0 is never shown; 1 an empty box, 2 a ticked box.
 checks = canvas(48, 16, BLUE)
