@@ -2,9 +2,9 @@
 // project document, each made from a row of one table (resource id and the run-time classes of
 // document, frame and view), and the look-up of a template by those four.
 //
-// The design-file rows open into the project plan view in its frame. The point list, road
-// profile, table, 3D simulation and cut/fill views are not part of the program yet: the rows of
-// those views are not registered.
+// The design-file rows open into the project plan view in its frame; the road profile row opens
+// the profile window onto an open project. The point list, table, 3D simulation and cut/fill
+// views are not part of the program yet: the rows of those views are not registered.
 #pragma once
 
 #include "platform/mfc/Afx.h"

@@ -14,6 +14,7 @@
 #include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
+#include "velmora/views/RoadProfileView.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The project plan view (a mine project's own kind), the information view; the other
+  // The project plan view (a mine project's own kind), the information view, the road profile; the other
   // project views are not part of the program yet and count as the plain kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
@@ -321,6 +322,8 @@ int CMainFrame::ActiveViewKind()
   }
   if (dynamic_cast<CQJ3InfoView*>(view))
     return kindInfo;
+  if (dynamic_cast<CRoadProfileView*>(view))
+    return kindProfile;
   return kindNone;
 }
 

@@ -226,6 +226,7 @@ ON_COMMAND(ID_TOOLS_NEW_MACHINE, &CMyVelmoraApp::OnToolsNewMachine)
 ON_COMMAND(ID_TOOLS_EDIT_MACHINE, &CMyVelmoraApp::OnToolsEditMachine)
 ON_COMMAND(ID_TOOLS_CUSTOM_PROJECTION, &CMyVelmoraApp::OnToolsCustomProjection)
 ON_COMMAND(ID_TOOLS_COORD_CALCULATOR, &CMyVelmoraApp::OnToolsCoordCalculator)
+ON_COMMAND(ID_VIEW_ROAD_PROFILE, &CMyVelmoraApp::OnViewRoadProfile)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -506,6 +507,12 @@ int CMyVelmoraApp::ExitInstance()
 CView* CMyVelmoraApp::OpenView(int kind, LPARAM hint, CView* sender)
 {
   return OpenViewOfRow(kind, hint, sender);
+}
+
+void CMyVelmoraApp::OnViewRoadProfile()
+{
+  // The road profile window onto the active project (row 5 of the templates).
+  OpenView(5, 0, nullptr);
 }
 
 void CMyVelmoraApp::OnAppAbout()

@@ -77,6 +77,7 @@ protected:
   afx_msg void OnToolsEditMachine();
   afx_msg void OnToolsCustomProjection();
   afx_msg void OnToolsCoordCalculator();
+  afx_msg void OnViewRoadProfile();
   DECLARE_MESSAGE_MAP()
 
 private:

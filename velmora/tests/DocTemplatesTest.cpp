@@ -65,23 +65,31 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 10u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
-  const wchar_t* extensions[] = {L".qj3", L".gc3", L".tn3", L".rd3", L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+  // The road profile's template (after the alignment file's) only opens a view: no file type.
+  const wchar_t* extensions[] = {L".qj3", L".gc3", L".tn3", L".rd3", nullptr,
+                                 L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
+    if (!extensions[i]) {
+      all[i]->GetDocString(ext, CDocTemplate::filterExt);
+      EXPECT_TRUE(ext.IsEmpty()) << i;
+      continue;
+    }
     ASSERT_TRUE(all[i]->GetDocString(ext, CDocTemplate::filterExt));
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 9u);
+  EXPECT_EQ(Templates().size(), 10u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[8]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[9]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[8]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[9]);
+  EXPECT_EQ(FindDocTemplateOfRow(5), all[4]);
   EXPECT_EQ(FindDocTemplateOfRow(1), nullptr); // the point list is not part of the program
 }
 
@@ -193,7 +201,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[8]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[9]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";
