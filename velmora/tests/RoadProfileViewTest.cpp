@@ -498,3 +498,71 @@ TEST_F(RoadProfileViewTest, ScaleBarAndModeCommandsShowTheirState)
 }
 
 } // namespace
+
+namespace {
+
+// The texts an update handler leaves on a status pane.
+struct PaneText : CCmdUI {
+  CString text;
+  bool set = false;
+  void Enable(BOOL) override {}
+  void SetText(LPCTSTR t) override
+  {
+    text = t;
+    set = true;
+  }
+};
+
+PaneText Pane(CRoadProfileView* view, UINT id)
+{
+  PaneText ui;
+  ui.m_nID = id;
+  ui.DoUpdate(view, FALSE);
+  return ui;
+}
+
+// The read-outs follow the cursor: the design elevation ("Elev", or "Z" for X-Y-Z coordinates),
+// the station and the grade under it; the fourth pane is cleared.
+TEST_F(RoadProfileViewTest, TheStatusPanesReadTheDesignUnderTheCursor)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 150, 120, 0}, {0, 300, 105, 0}});
+  ASSERT_NE(view, nullptr);
+  Resize(view, 900, 600);
+  view->OnZoomExtents();
+  int x = 0, y = 0;
+  view->WorldToProfile(75, 0, x, y);
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 300));
+  const double station = view->CursorStation();
+  ASSERT_NEAR(station, 75, 1);
+  CQuantityUnits& units = *CQuantityUnits::Instance();
+  wchar_t value[64] = {};
+  units.FormatVDistance(100 + station * 20 / 150, 3, value, 64);
+  EXPECT_EQ(Pane(view, ID_INDICATOR_VIEW_1).text, CString(L"Elev ") + value);
+  units.FormatStationing(station, units.HDistPrecision(), value, 64);
+  EXPECT_EQ(Pane(view, ID_INDICATOR_VIEW_2).text, CString(L"Sta ") + value);
+  units.FormatGrade(std::atan(20.0 / 150), 3, value, 64);
+  EXPECT_EQ(Pane(view, ID_INDICATOR_VIEW_3).text, CString(L"Grade ") + value);
+  const PaneText fourth = Pane(view, ID_INDICATOR_VIEW_4);
+  EXPECT_TRUE(fourth.set);
+  EXPECT_TRUE(fourth.text.IsEmpty());
+  const units_Coords coords = units.Coords();
+  units.SetCoords(coords_XYZ);
+  EXPECT_EQ(Pane(view, ID_INDICATOR_VIEW_1).text.Left(2), L"Z ");
+  units.SetCoords(coords);
+}
+
+// The scale bar's setting outlives the window: a new profile window shows what the last one had.
+TEST_F(RoadProfileViewTest, TheScaleBarSettingIsKeptForTheNextWindow)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 100, 102, 0}});
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->ShowsScaleBar()) << "shown by default";
+  view->SendMessage(WM_COMMAND, 32940, 0);
+  view->GetParentFrame()->SendMessage(WM_CLOSE);
+  PumpMessages();
+  auto* next = dynamic_cast<CRoadProfileView*>(OpenViewOfRow(5, 0, nullptr));
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->ShowsScaleBar());
+}
+
+} // namespace
