@@ -6,6 +6,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
+#include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -46,7 +47,7 @@ std::vector<TemplateRow> TemplateTable()
       {IDR_DOC_CONTROL, doc, frame, view},  // 2 GC3 control file
       {IDR_DOC_TIN, doc, frame, view},      // 3 TN3 TIN surface
       {IDR_DOC_ROAD, doc, frame, view},     // 4 RD3 alignment
-      {8, doc, profileFrame, profileView},  // 5 road profile
+      {IDR_DOC_ROAD_PROFILE, doc, profileFrame, profileView}, // 5 road profile
       {27, nullptr, nullptr, nullptr},      // 6 3D simulation
       {IDR_DOC_POINTS, doc, frame, view},   // 7 PT3 points
       {IDR_DOC_LINEWORK, doc, frame, view}, // 8 LN3 linework

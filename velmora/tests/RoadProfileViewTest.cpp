@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -563,6 +564,55 @@ TEST_F(RoadProfileViewTest, TheScaleBarSettingIsKeptForTheNextWindow)
   auto* next = dynamic_cast<CRoadProfileView*>(OpenViewOfRow(5, 0, nullptr));
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->ShowsScaleBar());
+}
+
+} // namespace
+
+namespace {
+
+struct CheckUI : CCmdUI {
+  BOOL enabled = FALSE;
+  int checked = -1;
+  void Enable(BOOL on) override { enabled = on; }
+  void SetCheck(int check) override { checked = check; }
+};
+
+int Checked(CRoadProfileView* view, UINT id)
+{
+  CheckUI ui;
+  ui.m_nID = id;
+  ui.DoUpdate(view, FALSE);
+  return ui.enabled ? ui.checked : -2;
+}
+
+// The window's own menu holds the view's modes and scale bar, checked as they stand.
+TEST_F(RoadProfileViewTest, TheProfileMenuShowsTheModesAndTheScaleBar)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 100, 102, 0}});
+  ASSERT_NE(view, nullptr);
+  view->GetParentFrame()->ActivateFrame();
+  PumpMessages();
+  CMenu* menu = CMenu::FromHandle(::GetMenu(frame->m_hWnd));
+  ASSERT_NE(menu, nullptr);
+  CString text;
+  menu->GetMenuString(1, text, MF_BYPOSITION);
+  ASSERT_EQ(text, L"&View");
+  CMenu* viewMenu = menu->GetSubMenu(1);
+  ASSERT_NE(viewMenu, nullptr);
+  std::vector<UINT> ids;
+  for (int i = 0; i < static_cast<int>(viewMenu->GetMenuItemCount()); ++i)
+    ids.push_back(viewMenu->GetMenuItemID(i));
+  for (int id : {ID_ZOOM_EXTENTS, ID_PAN, ID_SELECT, 32940})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<UINT>(id)), ids.end()) << id;
+  EXPECT_EQ(Checked(view, ID_PAN), 1);
+  EXPECT_EQ(Checked(view, ID_SELECT), 0);
+  view->SendMessage(WM_COMMAND, ID_SELECT, 0);
+  EXPECT_EQ(Checked(view, ID_PAN), 0);
+  EXPECT_EQ(Checked(view, ID_SELECT), 1);
+  EXPECT_EQ(Checked(view, 32940), 1);
+  view->SendMessage(WM_COMMAND, 32940, 0);
+  EXPECT_EQ(Checked(view, 32940), 0);
+  view->SendMessage(WM_COMMAND, 32940, 0);
 }
 
 } // namespace
