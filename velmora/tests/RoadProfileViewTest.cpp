@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -613,6 +614,69 @@ TEST_F(RoadProfileViewTest, TheProfileMenuShowsTheModesAndTheScaleBar)
   view->SendMessage(WM_COMMAND, 32940, 0);
   EXPECT_EQ(Checked(view, 32940), 0);
   view->SendMessage(WM_COMMAND, 32940, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The extent a page is fitted to: the visible design line's pixels, widened to fill 90 % of the
+// map when all of it is inside, as it is when part is outside, the whole window for a level line.
+TEST_F(RoadProfileViewTest, ThePrintedExtentIsTheVisiblePartOfTheDesignLine)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {1, 150, 120, 200}, {0, 300, 105, 0}});
+  ASSERT_NE(view, nullptr);
+  Resize(view, 900, 600);
+  view->OnZoomExtents();
+  CGeoRoadIterator design(view->GetDocument()->Project()->CurrentAlignment());
+  // The span of the samples' pixels inside the window, and whether any lay outside.
+  auto box = [&](bool& outside) {
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+    outside = false;
+    for (double station : view->Samples()) {
+      double elevation = 0, grade = 0;
+      design.VerticalCurveDeltas(station, elevation, grade);
+      int x = 0, y = 0;
+      if (!view->WorldToProfile(station, elevation, x, y)) {
+        outside = true;
+        continue;
+      }
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+    return std::pair{maxX - minX, maxY - minY};
+  };
+  ASSERT_GT(view->Samples().size(), 10u);
+  bool outside = false;
+  auto [w, h] = box(outside);
+  ASSERT_FALSE(outside);
+  int width = 0, height = 0;
+  view->DesignExtentPixels(width, height);
+  EXPECT_EQ(width, static_cast<int>(w / 0.9));
+  EXPECT_EQ(height, static_cast<int>(h / 0.9));
+
+  // Panned 100 m on: the line's start leaves the window.
+  view->SetProfileView(view->OriginStation() + 100, view->OriginElevation(), view->Scale());
+  std::tie(w, h) = box(outside);
+  ASSERT_TRUE(outside) << "the pan puts the start outside the window";
+  ASSERT_GT(w, 0);
+  view->DesignExtentPixels(width, height);
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
+}
+
+TEST_F(RoadProfileViewTest, ALevelProfileIsFittedByTheWholeWindow)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 300, 100, 0}});
+  ASSERT_NE(view, nullptr);
+  Resize(view, 900, 600);
+  view->OnZoomExtents();
+  int width = 0, height = 0;
+  view->DesignExtentPixels(width, height);
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 600);
 }
 
 } // namespace
