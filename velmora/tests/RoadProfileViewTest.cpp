@@ -680,3 +680,33 @@ TEST_F(RoadProfileViewTest, ALevelProfileIsFittedByTheWholeWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The table window's profile pane enables the table's delete and insert commands while the
+// current alignment has vertical elements.
+TEST_F(RoadProfileViewTest, TheTablePaneEnablesTheElementCommandsWhileThereAreElements)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 100, 102, 0}});
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  CProfileView pane;
+  pane.m_pDocument = doc;
+  auto enabled = [&](UINT id) {
+    CheckUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(&pane, FALSE);
+    return ui.enabled;
+  };
+  EXPECT_TRUE(enabled(33028));
+  EXPECT_TRUE(enabled(33027));
+  CGeoRoad* road = doc->Project()->CurrentAlignment();
+  ASSERT_NE(road, nullptr);
+  while (road->NumberVerticalElements() > 0)
+    road->DeleteNthVertical(0);
+  EXPECT_FALSE(enabled(33028));
+  EXPECT_FALSE(enabled(33027));
+  pane.m_pDocument = nullptr;
+}
+
+} // namespace
