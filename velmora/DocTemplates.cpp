@@ -6,10 +6,13 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
+#include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
+#include "velmora/views/RoadProfileFrame.h"
+#include "velmora/views/RoadProfileView.h"
 
 #include <utility>
 #include <vector>
@@ -37,13 +40,15 @@ std::vector<TemplateRow> TemplateTable()
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* frame = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
+  CRuntimeClass* profileFrame = RUNTIME_CLASS(CRoadProfileFrame);
+  CRuntimeClass* profileView = RUNTIME_CLASS(CRoadProfileView);
   return {
       {IDR_DOC_PROJECT, doc, frame, view},  // 0 QJ3 project
       {IDR_TOOLBAR_POINTLIST, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)}, // 1 point list
       {IDR_DOC_CONTROL, doc, frame, view},  // 2 GC3 control file
       {IDR_DOC_TIN, doc, frame, view},      // 3 TN3 TIN surface
       {IDR_DOC_ROAD, doc, frame, view},     // 4 RD3 alignment
-      {8, nullptr, nullptr, nullptr},       // 5 road profile
+      {IDR_DOC_ROAD_PROFILE, doc, profileFrame, profileView}, // 5 road profile
       {27, nullptr, nullptr, nullptr},      // 6 3D simulation
       {IDR_DOC_POINTS, doc, frame, view},   // 7 PT3 points
       {IDR_DOC_LINEWORK, doc, frame, view}, // 8 LN3 linework

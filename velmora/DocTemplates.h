@@ -2,8 +2,8 @@
 // project document, each made from a row of one table (resource id and the run-time classes of
 // document, frame and view), and the look-up of a template by those four.
 //
-// The design-file rows open into the project plan view in its frame; the point list row opens
-// the point list onto an open project. The road profile, table, 3D simulation and cut/fill views
+// The design-file rows open into the project plan view in its frame; the point list and road
+// profile rows open their views onto an open project. The table, 3D simulation and cut/fill views
 // are not part of the program yet: the rows of those views are not registered.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
+#include "velmora/views/RoadProfileView.h"
 
 namespace {
 
@@ -314,8 +315,9 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The project plan view (a mine project's own kind), the information view, the point list;
-  // the other project views are not part of the program yet and count as the plain kind.
+  // The project plan view (a mine project's own kind), the information view, the point list, the
+  // road profile; the other project views are not part of the program yet and count as the plain
+  // kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
     return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;
@@ -324,6 +326,8 @@ int CMainFrame::ActiveViewKind()
     return kindPointList;
   if (dynamic_cast<CQJ3InfoView*>(view))
     return kindInfo;
+  if (dynamic_cast<CRoadProfileView*>(view))
+    return kindProfile;
   return kindNone;
 }
 

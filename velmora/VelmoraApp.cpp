@@ -227,6 +227,7 @@ ON_COMMAND(ID_TOOLS_EDIT_MACHINE, &CMyVelmoraApp::OnToolsEditMachine)
 ON_COMMAND(ID_TOOLS_CUSTOM_PROJECTION, &CMyVelmoraApp::OnToolsCustomProjection)
 ON_COMMAND(ID_TOOLS_COORD_CALCULATOR, &CMyVelmoraApp::OnToolsCoordCalculator)
 ON_COMMAND(ID_VIEW_POINT_LIST, &CMyVelmoraApp::OnViewPointList)
+ON_COMMAND(ID_VIEW_ROAD_PROFILE, &CMyVelmoraApp::OnViewRoadProfile)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -513,6 +514,10 @@ void CMyVelmoraApp::OnViewPointList()
 {
   // Always enabled: without an active project nothing opens.
   OpenView(1, 0, nullptr);
+void CMyVelmoraApp::OnViewRoadProfile()
+{
+  // The road profile window onto the active project (row 5 of the templates).
+  OpenView(5, 0, nullptr);
 }
 
 void CMyVelmoraApp::OnAppAbout()

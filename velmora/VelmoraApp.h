@@ -79,6 +79,7 @@ protected:
   afx_msg void OnToolsCoordCalculator();
   // Points > "Point list": a further point list window onto the active project.
   afx_msg void OnViewPointList();
+  afx_msg void OnViewRoadProfile();
   DECLARE_MESSAGE_MAP()
 
 private:

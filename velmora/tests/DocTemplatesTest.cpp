@@ -66,27 +66,35 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 10u);
+  ASSERT_EQ(all.size(), 11u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
-  // The point list's template (second) carries no file type: it only opens a view.
-  const wchar_t* extensions[] = {L".qj3", L"", L".gc3", L".tn3", L".rd3", L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+  // The point list's template (second) and the road profile's (after the alignment file's) only
+  // open a view: no file type.
+  const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr,
+                                 L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
-    all[i]->GetDocString(ext, CDocTemplate::filterExt);
+    if (!extensions[i]) {
+      all[i]->GetDocString(ext, CDocTemplate::filterExt);
+      EXPECT_TRUE(ext.IsEmpty()) << i;
+      continue;
+    }
+    ASSERT_TRUE(all[i]->GetDocString(ext, CDocTemplate::filterExt));
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 10u);
+  EXPECT_EQ(Templates().size(), 11u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[9]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[10]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[9]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[10]);
   EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
+  EXPECT_EQ(FindDocTemplateOfRow(5), all[5]);
   EXPECT_EQ(FindDocTemplateOfRow(6), nullptr); // the 3D simulation is not part of the program
 }
 

@@ -370,6 +370,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_EDIT_REDO, "an undone edit"},
       // The road-part imports change the current alignment: QJ3DocRoadImportsTest runs them.
       {ID_IMPORT_CLIP_CENTERLINE, "a current alignment"},
+      // The road profile window: RoadProfileViewTest and RoadProfileXvfbTest open it.
+      {ID_VIEW_ROAD_PROFILE, "a current alignment with vertical elements"},
       {ID_IMPORT_CLIP_PROFILE, "a current alignment"},
       {ID_IMPORT_SBG_PROFILE, "a current alignment"},
       {ID_IMPORT_CARLSON_PROFILE, "a current alignment"},
@@ -449,7 +451,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
     CString extension;
     t->GetDocString(extension, CDocTemplate::filterExt);
     if (extension.IsEmpty())
-      continue; // a template that only opens a further view (the point list): walked below
+      continue; // a template that only opens a further view (the point list, walked below; the road profile)
     const fs::path copy = Folder() / ("site" + std::string(CStringA(extension).GetString()));
     if (copy != file)
       fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
