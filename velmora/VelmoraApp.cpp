@@ -514,6 +514,8 @@ void CMyVelmoraApp::OnViewPointList()
 {
   // Always enabled: without an active project nothing opens.
   OpenView(1, 0, nullptr);
+}
+
 void CMyVelmoraApp::OnViewRoadProfile()
 {
   // The road profile window onto the active project (row 5 of the templates).
