@@ -10,6 +10,7 @@
 #include "velmora/StringManager.h"
 
 #include "velmora/resources/VelmoraResource.h"
+#include "testsupport/ModalScript.h"
 #include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
@@ -277,8 +278,8 @@ TEST_F(QJ3PlanViewSelectionTest, TheZoomHistoryKeepsTwentyOneEntries)
 }
 
 // A grid rectangle 95 m east by 40 m north with 10 m cells is 10 columns by 5 rows from its
-// least corner; the tool ends and, without the grid dialog, nothing is added. A drag under
-// 4 pixels only removes the rectangle.
+// least corner; the tool ends and the grid properties dialog opens on the grid: cancelled,
+// nothing is added. A drag under 4 pixels only removes the rectangle and opens nothing.
 TEST_F(QJ3PlanViewSelectionTest, AGridRectangleProposesItsGridAndEndsTheTool)
 {
   CQJ3PlanView* view = ShowSite();
@@ -291,7 +292,20 @@ TEST_F(QJ3PlanViewSelectionTest, AGridRectangleProposesItsGridAndEndsTheTool)
   EXPECT_EQ(view->m_mouseState, toolGridRect);
   EXPECT_EQ(view->ProposedGrid().columns, 0);
 
-  Drag(view, At(view, 97, 45), At(view, 2, 5));
+  std::wstring caption;
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      wchar_t text[64] = {};
+      ::GetWindowTextW(::GetActiveWindow(), text, 64);
+      caption = text;
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    }});
+    Drag(view, At(view, 97, 45), At(view, 2, 5));
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.GaveUp());
+  }
+  EXPECT_EQ(caption, L"New Grid");
   const CQJ3PlanView::GridGeometry& grid = view->ProposedGrid();
   EXPECT_EQ(grid.columns, 10);
   EXPECT_EQ(grid.rows, 5);
@@ -377,18 +391,23 @@ TEST(QJ3PlanViewGridGeometry, RotatedRectangles)
   }
 }
 
-// Three clicks of the rotated-grid tool (an east base line, then the width) propose the grid
-// and end the tool in select mode.
+// Three clicks of the rotated-grid tool (an east base line, then the width) propose the grid,
+// open the grid properties dialog (cancelled here: nothing added) and end the tool in select
+// mode.
 TEST_F(QJ3PlanViewSelectionTest, TheThirdRotatedRectangleClickProposesTheGrid)
 {
   CQJ3PlanView* view = ShowSite();
   ASSERT_NE(view, nullptr);
   Doc(view).m_dGridInterval = 10;
   UseTool(view, toolGridRotated, planview_RotatedRect);
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
   for (CPoint p : {CPoint(100, 300), CPoint(260, 300), CPoint(200, 240)}) {
     Move(view, p);
     Click(view, p);
   }
+  EXPECT_TRUE(script.Done()) << "the grid properties dialog opened and was cancelled";
+  EXPECT_FALSE(script.GaveUp());
   const CQJ3PlanView::GridGeometry& grid = view->ProposedGrid();
   EXPECT_EQ(grid.columns, 5) << "40 m";
   EXPECT_EQ(grid.rows, 2) << "15 m";
