@@ -17,6 +17,10 @@
 #include <deque>
 #include <string>
 
+namespace platform::gui {
+void ComposeScreen();
+} // namespace platform::gui
+
 namespace {
 
 std::wstring HDistance(double metres, int decimals)
@@ -448,4 +452,35 @@ TEST_F(GridPropertiesDlgTest, RealTimeUpdatesEnableTheMachineChoices)
     Press(IDCANCEL);
   }});
   EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true, true, true, false, false, false}));
+}
+// The page lies over the tab control's display area and is drawn there: the extent text and
+// the cell count show on the screen (the tab control does not paint over them).
+TEST_F(GridPropertiesDlgTest, ThePageIsDrawnOverTheTabControl)
+{
+  CGridPropertiesDlg dialog(&project);
+  dialog.m_pGrid = &grid;
+  std::vector<int> dark;
+  bool inside = false;
+  RunModal(dialog, {[&] {}, [&] {
+                      RECT area{};
+                      ::GetWindowRect(dialog.Tabs().m_hWnd, &area);
+                      platform::gui::ComposeScreen();
+                      HDC screen = ::GetDC(nullptr);
+                      for (int id : {IDC_GS_EXTENT_X, IDC_GS_DIMENSION_X, IDC_GS_LAYER}) {
+                        RECT r{};
+                        ::GetWindowRect(PageItem(dialog, id), &r);
+                        inside = r.left > area.left && r.bottom < area.bottom;
+                        int n = 0;
+                        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+                          for (int x = r.left + 1; x < r.right - 1; ++x)
+                            n += (::GetPixel(screen, x, y) & 0xFFFFFF) < 0x404040 ? 1 : 0;
+                        dark.push_back(n);
+                      }
+                      ::ReleaseDC(nullptr, screen);
+                      Press(IDCANCEL);
+                    }});
+  EXPECT_TRUE(inside);
+  ASSERT_EQ(dark.size(), 3u);
+  for (int n : dark)
+    EXPECT_GT(n, 5) << "text drawn";
 }
