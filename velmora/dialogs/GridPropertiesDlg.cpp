@@ -85,9 +85,14 @@ void CGridPropertiesDlg::OnOK()
 
 void CGridPropertiesDlg::LoadColoration()
 {
-  // The colouring page's exchange joins when the page's body does.
+  CGridColorationDlg& coloration = m_tabs.Coloration();
+  if (coloration.m_hWnd && m_pGrid)
+    coloration.ExchangeGrid(m_pGrid, CQuantityUnits::Instance(), IsCurrentGrid(), false);
 }
 
 void CGridPropertiesDlg::SaveColoration()
 {
+  CGridColorationDlg& coloration = m_tabs.Coloration();
+  if (coloration.m_hWnd && m_pGrid)
+    coloration.ExchangeGrid(m_pGrid, CQuantityUnits::Instance(), IsCurrentGrid(), true);
 }

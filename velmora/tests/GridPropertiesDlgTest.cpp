@@ -11,9 +11,12 @@
 #include "velmora/dialogs/GridColorationDlg.h"
 #include "velmora/dialogs/GridSurfacesTab.h"
 #include "velmora/dialogs/LumbraksDlg.h"
+#include "velmora/StringManager.h"
+#include "velmora/resources/GridPagesResource.h"
 #include "velmora/resources/GridPropertiesResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -415,20 +418,67 @@ TEST_F(GridPropertiesDlgTest, AFailedOkShowsTheParametersPage)
   EXPECT_EQ(messages[0], L"Grid name cannot be left empty!");
 }
 
-// The colouring page offers dozer productivity in mine projects only.
-TEST_F(GridPropertiesDlgTest, DozerProductivityOnlyInMineProjects)
+// The "Display" tab is the colouring page: it lists "Dozer productivity" in mine projects only,
+// and its real-time box is enabled only for the project's current grid (a new grid is not).
+TEST_F(GridPropertiesDlgTest, TheDisplayPageFollowsTheProjectAndTheGrid)
 {
-  for (bool mine : {false, true}) {
+  auto* current = new CGeoZGrid;
+  current->SetName(CString(L"Current"));
+  current->SetGrid(0.0, 0.0, 0.0, 1.0, 10, 10);
+  project.AddSurface(geosurf_Grid, current, 0xFFFF, 0x100, 0, 0, nullptr);
+  project.SetCurrentGridIndex(0);
+  const std::wstring dozer = velmora::ResourceString(IDS_GC_MODE_DOZER).GetString();
+  const struct {
+    bool mine;
+    CGeoZGrid* grid;
+    bool realTime;
+  } cases[] = {{false, &grid, false}, {true, &grid, false}, {false, current, true}, {true, current, true}};
+  for (const auto& c : cases) {
     CGridPropertiesDlg dialog(&project);
-    dialog.m_pGrid = &grid;
-    dialog.m_mineProject = mine;
-    bool offered = !mine;
+    dialog.m_pGrid = c.grid;
+    dialog.m_mineProject = c.mine;
+    std::vector<std::wstring> modes;
+    bool realTime = !c.realTime, made = false;
     RunModal(dialog, {[&] {
-      offered = dialog.Tabs().Coloration().m_dozerProductivity;
+      CGridColorationDlg& page = dialog.Tabs().Coloration();
+      made = page.m_hWnd != nullptr;
+      for (int i = 0; made && i < page.m_modeCombo.GetCount(); ++i) {
+        CString text;
+        page.m_modeCombo.GetLBText(i, text);
+        modes.push_back(text.GetString());
+      }
+      realTime = made && ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_GC_REAL_TIME));
       Press(IDCANCEL);
     }});
-    EXPECT_EQ(offered, mine) << mine;
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(modes.empty());
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), dozer), c.mine ? 1 : 0) << c.mine;
+    EXPECT_EQ(realTime, c.realTime) << c.mine << " current " << (c.grid == current);
   }
+}
+
+// OK with "Display" shown saves both pages: the definition into the grid and the colouring the
+// page holds (here the grid's own, unchanged) back into it.
+TEST_F(GridPropertiesDlgTest, OkOnTheDisplayTabSavesBothPages)
+{
+  grid.SetColorInterval(0.5);
+  grid.SetColorOffset(100.0);
+  grid.SetType(geogrid_MultiColorElevations);
+  CGridPropertiesDlg dialog(&project);
+  dialog.m_pGrid = &grid;
+  const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_NAME, L"Shown"); },
+                                           [&] {
+                                             dialog.Tabs().SetCurSel(1);
+                                             dialog.Tabs().ShowSelectedPage();
+                                           },
+                                           [&] { Press(IDOK); }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(grid.Name(), CString(L"Shown"));
+  EXPECT_DOUBLE_EQ(grid.ColorInterval(), 0.5);
+  EXPECT_DOUBLE_EQ(grid.ColorOffset(), 100.0);
+  EXPECT_EQ(grid.GetType(), geogrid_MultiColorElevations);
+  EXPECT_EQ(grid.DimensionX(), 100);
 }
 
 // The real-time updates page enables its machine list and its "All" and "None" boxes only while
