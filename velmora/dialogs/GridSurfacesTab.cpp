@@ -134,8 +134,9 @@ bool CGridSurfacesTab::ExchangeGrid(std::uint16_t& layer, std::uint16_t& visibil
     m_dimensionX.m_value = m_dimensionY.m_value = 0;
     SetDlgItemText(IDC_GS_EXTENT_X, L"");
     SetDlgItemText(IDC_GS_EXTENT_Y, L"");
-    EnableEdits(false);
+    // Shown first: showing the layer box enables it again.
     UpdateData(FALSE);
+    EnableEdits(false);
     return true;
   }
   if (!save) {

@@ -534,3 +534,46 @@ TEST_F(GridPropertiesDlgTest, ThePageIsDrawnOverTheTabControl)
   for (int n : dark)
     EXPECT_GT(n, 5) << "text drawn";
 }
+
+// A cell count typed shows its extent once the focus leaves it (count x the cell size).
+TEST_F(GridPropertiesDlgTest, ACellCountShowsItsExtentWhenLeft)
+{
+  CGridPropertiesDlg dialog(&project);
+  dialog.m_pGrid = &grid;
+  std::wstring extentX, extentY;
+  RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L"25"); },
+                    [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
+                    [&] { TypeIn(dialog, IDC_GS_DIMENSION_Y, L"7"); },
+                    [&] { Leave(dialog, IDC_GS_DIMENSION_Y); },
+                    [&] {
+                      extentX = PageText(dialog, IDC_GS_EXTENT_X);
+                      extentY = PageText(dialog, IDC_GS_EXTENT_Y);
+                      Press(IDCANCEL);
+                    }});
+  const int decimals = CQuantityUnits::Instance()->HDistPrecision();
+  EXPECT_EQ(extentX, HDistance(50.0, decimals));
+  EXPECT_EQ(extentY, HDistance(14.0, decimals));
+}
+
+// Without a grid the page is empty and its edits disabled; OK has nothing to save and the
+// dialog stays open.
+TEST_F(GridPropertiesDlgTest, WithoutAGridThePageIsEmptyAndDisabled)
+{
+  CGridPropertiesDlg dialog(&project);
+  std::vector<bool> enabled;
+  std::vector<std::wstring> texts;
+  const INT_PTR result = RunModal(dialog, {[&] {
+                                             for (int id : {IDC_GS_NAME, IDC_GS_LAYER, IDC_GS_VISIBLE, IDC_GS_ORIGIN_X,
+                                                            IDC_GS_ORIGIN_Y, IDC_GS_ORIENTATION, IDC_GS_INTERVAL,
+                                                            IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y})
+                                               enabled.push_back(::IsWindowEnabled(PageItem(dialog, id)) != FALSE);
+                                             for (int id : {IDC_GS_NAME, IDC_GS_ORIGIN_X, IDC_GS_INTERVAL,
+                                                            IDC_GS_EXTENT_X, IDC_GS_EXTENT_Y})
+                                               texts.push_back(PageText(dialog, id));
+                                             Press(IDOK);
+                                           },
+                                           [&] { Press(IDCANCEL); }});
+  EXPECT_EQ(result, IDCANCEL) << "OK kept the dialog open";
+  EXPECT_EQ(enabled, std::vector<bool>(9, false));
+  EXPECT_EQ(texts, std::vector<std::wstring>(5, L""));
+}
