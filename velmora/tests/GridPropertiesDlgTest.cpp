@@ -577,3 +577,29 @@ TEST_F(GridPropertiesDlgTest, WithoutAGridThePageIsEmptyAndDisabled)
   EXPECT_EQ(enabled, std::vector<bool>(9, false));
   EXPECT_EQ(texts, std::vector<std::wstring>(5, L""));
 }
+
+// An emptied cell count stays empty when the cell size changes (nothing to rescale) and OK
+// then refuses the missing value.
+TEST_F(GridPropertiesDlgTest, AnEmptyCellCountIsNotRescaled)
+{
+  CGridPropertiesDlg dialog(&project);
+  dialog.m_pGrid = &grid;
+  std::wstring dimX, dimY;
+  const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L""); },
+                                           [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
+                                           [&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.5"); },
+                                           [&] { Leave(dialog, IDC_GS_INTERVAL); },
+                                           [&] {
+                                             dimX = PageText(dialog, IDC_GS_DIMENSION_X);
+                                             dimY = PageText(dialog, IDC_GS_DIMENSION_Y);
+                                             Press(IDOK);
+                                           },
+                                           [&] { Press(IDCANCEL); }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(dimX, L"");
+  EXPECT_EQ(dimY, L"200");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), L"Null value not allowed");
+  EXPECT_EQ(grid.DimensionX(), 100);
+  EXPECT_DOUBLE_EQ(grid.Interval(), 2.0);
+}
