@@ -136,18 +136,19 @@ TEST_F(GridOptionsOnX, OptionsFromTheGridMenuSetTheDisplayOfTheSavedGrid)
   ASSERT_GT(before.width, 0);
 
   // Grid > "Options...", its only item.
-  ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("alt+g"); },
-                                      [&] {
-                                        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; },
-                                                          15s)
-                                                   .width > 0;
-                                      }))
+  ASSERT_TRUE(xvfbprogram::PressUntil(
+      [&] { Keys("alt+g"); },
+      [&] {
+        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 15s).width >
+               0;
+      }))
       << "the Grid menu did not open";
   Keys("Down");
   const xgrab::Picture menu = Settled();
   Keys("Return");
   const xgrab::Picture sheet = ScreenOnce(
-      [&](const xgrab::Picture& p) { return Difference(menu, p) > 100u && Difference(before, p) > 2000u; }, 30s);
+      [&](const xgrab::Picture& p) { return Difference(menu, p) > 100u && Difference(before, p) > 2000u; },
+      30s);
   if (sheet.width == 0)
     xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "no-sheet.ppm");
   ASSERT_GT(sheet.width, 0) << "no sheet came up";
@@ -160,7 +161,8 @@ TEST_F(GridOptionsOnX, OptionsFromTheGridMenuSetTheDisplayOfTheSavedGrid)
 
   // The display list has the focus: its last item, then OK.
   Keys("End");
-  const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(sheet, p) > 0u; }, 15s);
+  const xgrab::Picture chosen =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(sheet, p) > 0u; }, 15s);
   ASSERT_GT(chosen.width, 0) << "End changed nothing on the sheet";
   Keys("Return");
   // The plan redraws the grid in its new display, so the sheet is known gone by its caption.
