@@ -14,7 +14,9 @@ constexpr int kParametersTab = 0;
 constexpr int kDisplayTab = 1;
 } // namespace
 
-CGridPropertiesDlg::CGridPropertiesDlg(CQJ3File* project) : CDialog(IDD_GRID_PROPERTIES), m_pProject(project) {}
+CGridPropertiesDlg::CGridPropertiesDlg(CQJ3File* project) : CDialog(IDD_GRID_PROPERTIES), m_pProject(project)
+{
+}
 
 CGridPropertiesDlg::~CGridPropertiesDlg() = default;
 
@@ -42,9 +44,9 @@ BOOL CGridPropertiesDlg::OnInitDialog()
   definition.m_mineProject = m_mineProject;
 
   CGridColorationDlg& coloration = m_tabs.Coloration();
-  for (VU21Edit* edit : {static_cast<VU21Edit*>(&coloration.m_toleranceEdit),
-                         static_cast<VU21Edit*>(&coloration.m_stepEdit), static_cast<VU21Edit*>(&coloration.m_originEdit),
-                         static_cast<VU21Edit*>(&coloration.m_intervalEdit)})
+  for (VU21Edit* edit :
+       {static_cast<VU21Edit*>(&coloration.m_toleranceEdit), static_cast<VU21Edit*>(&coloration.m_stepEdit),
+        static_cast<VU21Edit*>(&coloration.m_originEdit), static_cast<VU21Edit*>(&coloration.m_intervalEdit)})
     edit->SetUnits(units);
   coloration.m_pUnits = units;
   coloration.m_dozerProductivity = m_mineProject;

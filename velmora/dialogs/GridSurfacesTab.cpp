@@ -19,8 +19,8 @@ constexpr int kExtentChars = 65;
 // Decimals of the smallest cell size in its refusal.
 constexpr int kMinimumIntervalDecimals = 4;
 
-constexpr UINT kGeometryEdits[] = {IDC_GS_ORIGIN_X,  IDC_GS_ORIGIN_Y,    IDC_GS_ORIENTATION,
-                                   IDC_GS_INTERVAL,  IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y};
+constexpr UINT kGeometryEdits[] = {IDC_GS_ORIGIN_X, IDC_GS_ORIGIN_Y,    IDC_GS_ORIENTATION,
+                                   IDC_GS_INTERVAL, IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y};
 
 } // namespace
 
@@ -126,7 +126,8 @@ void CGridSurfacesTab::EnableEdits(bool enable)
       item->EnableWindow(enable);
 }
 
-bool CGridSurfacesTab::ExchangeGrid(std::uint16_t& layer, std::uint16_t& visibility, CGeoZGrid* grid, bool save)
+bool CGridSurfacesTab::ExchangeGrid(std::uint16_t& layer, std::uint16_t& visibility, CGeoZGrid* grid,
+                                    bool save)
 {
   if (!grid) {
     m_name.SetValue(L"");
@@ -163,9 +164,9 @@ bool CGridSurfacesTab::ExchangeGrid(std::uint16_t& layer, std::uint16_t& visibil
   grid->SetName(CString(m_name.Value()));
   layer = m_layer.GetCurLayer();
   visibility = SelectedVisibility();
-  if (m_orientation.m_value == GEO_UNSET || m_originX.m_value == GEO_UNSET || m_originY.m_value == GEO_UNSET ||
-      m_interval.m_value == GEO_UNSET || m_dimensionX.m_value == kEmptyInteger ||
-      m_dimensionY.m_value == kEmptyInteger) {
+  if (m_orientation.m_value == GEO_UNSET || m_originX.m_value == GEO_UNSET ||
+      m_originY.m_value == GEO_UNSET || m_interval.m_value == GEO_UNSET ||
+      m_dimensionX.m_value == kEmptyInteger || m_dimensionY.m_value == kEmptyInteger) {
     velmora::dialogs::RefuseNullValue();
     return false;
   }
@@ -174,8 +175,8 @@ bool CGridSurfacesTab::ExchangeGrid(std::uint16_t& layer, std::uint16_t& visibil
                        m_interval.m_value != grid->Interval() || m_dimensionX.m_value != grid->DimensionX() ||
                        m_dimensionY.m_value != grid->DimensionY();
   if (changed) {
-    if (grid->DataCount() != 0 &&
-        AfxMessageBox(velmora::ResourceString(IDS_GS_CONFIRM_DATA_REMOVAL), MB_OKCANCEL | MB_ICONERROR) != IDOK)
+    if (grid->DataCount() != 0 && AfxMessageBox(velmora::ResourceString(IDS_GS_CONFIRM_DATA_REMOVAL),
+                                                MB_OKCANCEL | MB_ICONERROR) != IDOK)
       return false;
     // Redefining the grid empties it; the colour scale is the user's and stays.
     const double colorInterval = grid->ColorInterval();

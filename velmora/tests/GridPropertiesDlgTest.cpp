@@ -8,10 +8,10 @@
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
+#include "velmora/StringManager.h"
 #include "velmora/dialogs/GridColorationDlg.h"
 #include "velmora/dialogs/GridSurfacesTab.h"
 #include "velmora/dialogs/LumbraksDlg.h"
-#include "velmora/StringManager.h"
 #include "velmora/resources/GridPagesResource.h"
 #include "velmora/resources/GridPropertiesResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
@@ -60,7 +60,10 @@ protected:
     g.SetValue(3, 4, &z, nullptr, nullptr, nullptr, nullptr);
   }
   // The definition page's controls are children of the page, itself a child of the dialog.
-  static HWND PageItem(CGridPropertiesDlg& d, int id) { return ::GetDlgItem(d.Tabs().Definition().m_hWnd, id); }
+  static HWND PageItem(CGridPropertiesDlg& d, int id)
+  {
+    return ::GetDlgItem(d.Tabs().Definition().m_hWnd, id);
+  }
   static std::wstring PageText(CGridPropertiesDlg& d, int id)
   {
     wchar_t buffer[256] = {};
@@ -100,7 +103,7 @@ TEST(GridSurfacesTabRules, CellCountsFollowTheCellSizeCutTowardZero)
     double interval;
     int expected;
   } cases[] = {
-      {2.0, 100, 0.5, 400}, {2.0, 50, 0.5, 200}, {2.0, 100, 3.0, 66},
+      {2.0, 100, 0.5, 400}, {2.0, 50, 0.5, 200},  {2.0, 100, 3.0, 66},
       {2.0, 50, 3.0, 33},   {0.5, 400, 2.0, 100}, {1.0, -7, 2.0, -3},
   };
   for (const auto& c : cases)
@@ -119,20 +122,21 @@ TEST_F(GridPropertiesDlgTest, LoadingShowsTheGridAndItsExtents)
   int tabs = 0;
   bool updatesMadeButHidden = false, nameFocused = false;
   const INT_PTR result = RunModal(dialog, {[&] {
-    name = PageText(dialog, IDC_GS_NAME);
-    dimX = PageText(dialog, IDC_GS_DIMENSION_X);
-    dimY = PageText(dialog, IDC_GS_DIMENSION_Y);
-    extentX = PageText(dialog, IDC_GS_EXTENT_X);
-    extentY = PageText(dialog, IDC_GS_EXTENT_Y);
-    wchar_t text[64] = {};
-    ::GetWindowTextW(dialog.m_hWnd, text, 64);
-    caption = text;
-    tabs = dialog.Tabs().GetItemCount();
-    CLumbraksDlg& updates = dialog.Tabs().Updates();
-    updatesMadeButHidden = updates.m_hWnd && !::IsWindowVisible(updates.m_hWnd);
-    nameFocused = ::GetFocus() == PageItem(dialog, IDC_GS_NAME);
-    Press(IDCANCEL);
-  }});
+                                    name = PageText(dialog, IDC_GS_NAME);
+                                    dimX = PageText(dialog, IDC_GS_DIMENSION_X);
+                                    dimY = PageText(dialog, IDC_GS_DIMENSION_Y);
+                                    extentX = PageText(dialog, IDC_GS_EXTENT_X);
+                                    extentY = PageText(dialog, IDC_GS_EXTENT_Y);
+                                    wchar_t text[64] = {};
+                                    ::GetWindowTextW(dialog.m_hWnd, text, 64);
+                                    caption = text;
+                                    tabs = dialog.Tabs().GetItemCount();
+                                    CLumbraksDlg& updates = dialog.Tabs().Updates();
+                                    updatesMadeButHidden =
+                                        updates.m_hWnd && !::IsWindowVisible(updates.m_hWnd);
+                                    nameFocused = ::GetFocus() == PageItem(dialog, IDC_GS_NAME);
+                                    Press(IDCANCEL);
+                                  }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(caption, L"New Grid");
   EXPECT_EQ(name, L"Pad");
@@ -187,7 +191,8 @@ TEST_F(GridPropertiesDlgTest, ANewIntervalRescalesTheCellCounts)
     EXPECT_EQ(dimY, std::to_wstring(c.rows)) << c.typed;
     EXPECT_EQ(extentX, HDistance(c.extentX, CQuantityUnits::Instance()->HDistPrecision())) << c.typed;
     if (c.shown)
-      EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << c.typed << " shows " << std::string(shown.begin(), shown.end());
+      EXPECT_EQ(shown.rfind(c.shown, 0), 0u)
+          << c.typed << " shows " << std::string(shown.begin(), shown.end());
     EXPECT_DOUBLE_EQ(g.Interval(), c.interval) << c.typed;
     EXPECT_EQ(g.DimensionX(), c.columns) << c.typed;
     EXPECT_EQ(g.DimensionY(), c.rows) << c.typed;
@@ -227,13 +232,12 @@ TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
     CGridPropertiesDlg dialog(&project);
     dialog.m_pGrid = &g;
     bool focused = false;
-    const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, c.id, c.typed); },
-                                             [&] { Leave(dialog, c.id); },
-                                             [&] { Press(IDOK); },
-                                             [&] {
-                                               focused = c.focus == 0 || ::GetFocus() == PageItem(dialog, c.focus);
-                                               Press(IDCANCEL);
-                                             }});
+    const INT_PTR result = RunModal(
+        dialog, {[&] { TypeIn(dialog, c.id, c.typed); }, [&] { Leave(dialog, c.id); }, [&] { Press(IDOK); },
+                 [&] {
+                   focused = c.focus == 0 || ::GetFocus() == PageItem(dialog, c.focus);
+                   Press(IDCANCEL);
+                 }});
     EXPECT_EQ(result, IDCANCEL) << c.id;
     ASSERT_EQ(messages.size(), 1u) << c.id;
     EXPECT_EQ(messages[0], c.message) << c.id;
@@ -328,10 +332,10 @@ TEST_F(GridPropertiesDlgTest, CancelWritesNothing)
   Fill(grid);
   CGridPropertiesDlg dialog(&project);
   dialog.m_pGrid = &grid;
-  const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_NAME, L"Other"); },
-                                           [&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.5"); },
-                                           [&] { Leave(dialog, IDC_GS_INTERVAL); },
-                                           [&] { Press(IDCANCEL); }});
+  const INT_PTR result =
+      RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_NAME, L"Other"); },
+                        [&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.5"); },
+                        [&] { Leave(dialog, IDC_GS_INTERVAL); }, [&] { Press(IDCANCEL); }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(grid.Name(), CString(L"Pad"));
   EXPECT_DOUBLE_EQ(grid.Interval(), 2.0);
@@ -345,9 +349,9 @@ TEST_F(GridPropertiesDlgTest, EscapeInThePageCancels)
   CGridPropertiesDlg dialog(&project);
   dialog.m_pGrid = &grid;
   const INT_PTR result = RunModal(dialog, {[&] {
-    ::SetFocus(PageItem(dialog, IDC_GS_NAME));
-    platform::gui::InjectKeyPress(VK_ESCAPE);
-  }});
+                                    ::SetFocus(PageItem(dialog, IDC_GS_NAME));
+                                    platform::gui::InjectKeyPress(VK_ESCAPE);
+                                  }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(grid.Name(), CString(L"Pad"));
 }
@@ -365,21 +369,21 @@ TEST_F(GridPropertiesDlgTest, LayerAndVisibilityComeBackAsChosen)
   std::wstring layerShown, visibleShown;
   std::vector<std::wstring> visibilityTexts;
   const INT_PTR result = RunModal(dialog, {[&] {
-    layerShown = PageText(dialog, IDC_GS_LAYER);
-    visibleShown = PageText(dialog, IDC_GS_VISIBLE);
-    HWND box = PageItem(dialog, IDC_GS_VISIBLE);
-    for (int i = 0; i < ::SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
-      wchar_t text[64] = {};
-      ::SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-      visibilityTexts.push_back(text);
-    }
-    ::SendMessageW(box, CB_SETCURSEL, 2, 0);
-    CLayerCombo& layers = dialog.Tabs().Definition().m_layer;
-    for (int i = 0; i < layers.GetCount(); ++i)
-      if (layers.EntryId(i) == CLayerCombo::kNoLayer)
-        layers.SetCurSel(i);
-    Press(IDOK);
-  }});
+                                    layerShown = PageText(dialog, IDC_GS_LAYER);
+                                    visibleShown = PageText(dialog, IDC_GS_VISIBLE);
+                                    HWND box = PageItem(dialog, IDC_GS_VISIBLE);
+                                    for (int i = 0; i < ::SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
+                                      wchar_t text[64] = {};
+                                      ::SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                                      visibilityTexts.push_back(text);
+                                    }
+                                    ::SendMessageW(box, CB_SETCURSEL, 2, 0);
+                                    CLayerCombo& layers = dialog.Tabs().Definition().m_layer;
+                                    for (int i = 0; i < layers.GetCount(); ++i)
+                                      if (layers.EntryId(i) == CLayerCombo::kNoLayer)
+                                        layers.SetCurSel(i);
+                                    Press(IDOK);
+                                  }});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(layerShown, L"Design");
   EXPECT_EQ(visibleShown, L"No");
@@ -397,19 +401,19 @@ TEST_F(GridPropertiesDlgTest, AFailedOkShowsTheParametersPage)
   dialog.m_pGrid = &grid;
   bool definitionHiddenOnDisplay = false, definitionShownAfter = false;
   int selectedAfter = -1;
-  const INT_PTR result = RunModal(dialog, {[&] {
-                                             dialog.Tabs().SetCurSel(1);
-                                             dialog.Tabs().ShowSelectedPage();
-                                             definitionHiddenOnDisplay =
-                                                 !::IsWindowVisible(dialog.Tabs().Definition().m_hWnd);
-                                             Press(IDOK);
-                                           },
-                                           [&] {
-                                             selectedAfter = dialog.Tabs().GetCurSel();
-                                             definitionShownAfter =
-                                                 ::IsWindowVisible(dialog.Tabs().Definition().m_hWnd) != FALSE;
-                                             Press(IDCANCEL);
-                                           }});
+  const INT_PTR result =
+      RunModal(dialog, {[&] {
+                          dialog.Tabs().SetCurSel(1);
+                          dialog.Tabs().ShowSelectedPage();
+                          definitionHiddenOnDisplay = !::IsWindowVisible(dialog.Tabs().Definition().m_hWnd);
+                          Press(IDOK);
+                        },
+                        [&] {
+                          selectedAfter = dialog.Tabs().GetCurSel();
+                          definitionShownAfter =
+                              ::IsWindowVisible(dialog.Tabs().Definition().m_hWnd) != FALSE;
+                          Press(IDCANCEL);
+                        }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_TRUE(definitionHiddenOnDisplay);
   EXPECT_EQ(selectedAfter, 0);
@@ -440,16 +444,16 @@ TEST_F(GridPropertiesDlgTest, TheDisplayPageFollowsTheProjectAndTheGrid)
     std::vector<std::wstring> modes;
     bool realTime = !c.realTime, made = false;
     RunModal(dialog, {[&] {
-      CGridColorationDlg& page = dialog.Tabs().Coloration();
-      made = page.m_hWnd != nullptr;
-      for (int i = 0; made && i < page.m_modeCombo.GetCount(); ++i) {
-        CString text;
-        page.m_modeCombo.GetLBText(i, text);
-        modes.push_back(text.GetString());
-      }
-      realTime = made && ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_GC_REAL_TIME));
-      Press(IDCANCEL);
-    }});
+               CGridColorationDlg& page = dialog.Tabs().Coloration();
+               made = page.m_hWnd != nullptr;
+               for (int i = 0; made && i < page.m_modeCombo.GetCount(); ++i) {
+                 CString text;
+                 page.m_modeCombo.GetLBText(i, text);
+                 modes.push_back(text.GetString());
+               }
+               realTime = made && ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_GC_REAL_TIME));
+               Press(IDCANCEL);
+             }});
     ASSERT_TRUE(made);
     EXPECT_FALSE(modes.empty());
     EXPECT_EQ(std::count(modes.begin(), modes.end(), dozer), c.mine ? 1 : 0) << c.mine;
@@ -489,18 +493,18 @@ TEST_F(GridPropertiesDlgTest, RealTimeUpdatesEnableTheMachineChoices)
   dialog.m_pGrid = &grid;
   std::vector<bool> seen;
   RunModal(dialog, {[&] {
-    HWND page = dialog.Tabs().Updates().m_hWnd;
-    auto state = [&] {
-      for (int id : {IDC_RTU_MACHINES, IDC_RTU_ALL, IDC_RTU_NONE})
-        seen.push_back(::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE);
-    };
-    state();
-    ::SendMessageW(::GetDlgItem(page, IDC_RTU_SHOW), BM_CLICK, 0, 0);
-    state();
-    ::SendMessageW(::GetDlgItem(page, IDC_RTU_SHOW), BM_CLICK, 0, 0);
-    state();
-    Press(IDCANCEL);
-  }});
+             HWND page = dialog.Tabs().Updates().m_hWnd;
+             auto state = [&] {
+               for (int id : {IDC_RTU_MACHINES, IDC_RTU_ALL, IDC_RTU_NONE})
+                 seen.push_back(::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE);
+             };
+             state();
+             ::SendMessageW(::GetDlgItem(page, IDC_RTU_SHOW), BM_CLICK, 0, 0);
+             state();
+             ::SendMessageW(::GetDlgItem(page, IDC_RTU_SHOW), BM_CLICK, 0, 0);
+             state();
+             Press(IDCANCEL);
+           }});
   EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true, true, true, false, false, false}));
 }
 // The page lies over the tab control's display area and is drawn there: the extent text and
@@ -511,7 +515,8 @@ TEST_F(GridPropertiesDlgTest, ThePageIsDrawnOverTheTabControl)
   dialog.m_pGrid = &grid;
   std::vector<int> dark;
   bool inside = false;
-  RunModal(dialog, {[&] {}, [&] {
+  RunModal(dialog, {[&] {},
+                    [&] {
                       RECT area{};
                       ::GetWindowRect(dialog.Tabs().m_hWnd, &area);
                       platform::gui::ComposeScreen();
@@ -541,15 +546,14 @@ TEST_F(GridPropertiesDlgTest, ACellCountShowsItsExtentWhenLeft)
   CGridPropertiesDlg dialog(&project);
   dialog.m_pGrid = &grid;
   std::wstring extentX, extentY;
-  RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L"25"); },
-                    [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
-                    [&] { TypeIn(dialog, IDC_GS_DIMENSION_Y, L"7"); },
-                    [&] { Leave(dialog, IDC_GS_DIMENSION_Y); },
-                    [&] {
-                      extentX = PageText(dialog, IDC_GS_EXTENT_X);
-                      extentY = PageText(dialog, IDC_GS_EXTENT_Y);
-                      Press(IDCANCEL);
-                    }});
+  RunModal(dialog,
+           {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L"25"); }, [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
+            [&] { TypeIn(dialog, IDC_GS_DIMENSION_Y, L"7"); }, [&] { Leave(dialog, IDC_GS_DIMENSION_Y); },
+            [&] {
+              extentX = PageText(dialog, IDC_GS_EXTENT_X);
+              extentY = PageText(dialog, IDC_GS_EXTENT_Y);
+              Press(IDCANCEL);
+            }});
   const int decimals = CQuantityUnits::Instance()->HDistPrecision();
   EXPECT_EQ(extentX, HDistance(50.0, decimals));
   EXPECT_EQ(extentY, HDistance(14.0, decimals));
@@ -562,17 +566,17 @@ TEST_F(GridPropertiesDlgTest, WithoutAGridThePageIsEmptyAndDisabled)
   CGridPropertiesDlg dialog(&project);
   std::vector<bool> enabled;
   std::vector<std::wstring> texts;
-  const INT_PTR result = RunModal(dialog, {[&] {
-                                             for (int id : {IDC_GS_NAME, IDC_GS_LAYER, IDC_GS_VISIBLE, IDC_GS_ORIGIN_X,
-                                                            IDC_GS_ORIGIN_Y, IDC_GS_ORIENTATION, IDC_GS_INTERVAL,
-                                                            IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y})
-                                               enabled.push_back(::IsWindowEnabled(PageItem(dialog, id)) != FALSE);
-                                             for (int id : {IDC_GS_NAME, IDC_GS_ORIGIN_X, IDC_GS_INTERVAL,
-                                                            IDC_GS_EXTENT_X, IDC_GS_EXTENT_Y})
-                                               texts.push_back(PageText(dialog, id));
-                                             Press(IDOK);
-                                           },
-                                           [&] { Press(IDCANCEL); }});
+  const INT_PTR result = RunModal(
+      dialog,
+      {[&] {
+         for (int id : {IDC_GS_NAME, IDC_GS_LAYER, IDC_GS_VISIBLE, IDC_GS_ORIGIN_X, IDC_GS_ORIGIN_Y,
+                        IDC_GS_ORIENTATION, IDC_GS_INTERVAL, IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y})
+           enabled.push_back(::IsWindowEnabled(PageItem(dialog, id)) != FALSE);
+         for (int id : {IDC_GS_NAME, IDC_GS_ORIGIN_X, IDC_GS_INTERVAL, IDC_GS_EXTENT_X, IDC_GS_EXTENT_Y})
+           texts.push_back(PageText(dialog, id));
+         Press(IDOK);
+       },
+       [&] { Press(IDCANCEL); }});
   EXPECT_EQ(result, IDCANCEL) << "OK kept the dialog open";
   EXPECT_EQ(enabled, std::vector<bool>(9, false));
   EXPECT_EQ(texts, std::vector<std::wstring>(5, L""));
@@ -585,16 +589,15 @@ TEST_F(GridPropertiesDlgTest, AnEmptyCellCountIsNotRescaled)
   CGridPropertiesDlg dialog(&project);
   dialog.m_pGrid = &grid;
   std::wstring dimX, dimY;
-  const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L""); },
-                                           [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
-                                           [&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.5"); },
-                                           [&] { Leave(dialog, IDC_GS_INTERVAL); },
-                                           [&] {
-                                             dimX = PageText(dialog, IDC_GS_DIMENSION_X);
-                                             dimY = PageText(dialog, IDC_GS_DIMENSION_Y);
-                                             Press(IDOK);
-                                           },
-                                           [&] { Press(IDCANCEL); }});
+  const INT_PTR result = RunModal(
+      dialog, {[&] { TypeIn(dialog, IDC_GS_DIMENSION_X, L""); }, [&] { Leave(dialog, IDC_GS_DIMENSION_X); },
+               [&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.5"); }, [&] { Leave(dialog, IDC_GS_INTERVAL); },
+               [&] {
+                 dimX = PageText(dialog, IDC_GS_DIMENSION_X);
+                 dimY = PageText(dialog, IDC_GS_DIMENSION_Y);
+                 Press(IDOK);
+               },
+               [&] { Press(IDCANCEL); }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(dimX, L"");
   EXPECT_EQ(dimY, L"200");

@@ -3,18 +3,18 @@
 // their update handlers, hints and undo steps; and the site commands that stay disabled.
 #include "velmora/views/QJ3PlanView.h"
 
+#include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/PlanViewFixture.h"
-#include "platform/gui/Input.h"
-#include "testsupport/ModalScript.h"
 
 #include <gtest/gtest.h>
 

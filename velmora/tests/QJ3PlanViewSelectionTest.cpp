@@ -9,12 +9,12 @@
 #include "tessam/GeoTIN.h"
 #include "velmora/StringManager.h"
 
-#include "velmora/resources/VelmoraResource.h"
-#include "testsupport/ModalScript.h"
 #include "platform/gui/Input.h"
 #include "project/QJ3Surface.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/AppSettings.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/VelmoraResource.h"
 #include <Poco/Logger.h>
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the selection polygon or outside the selected closed polyline, the merge of every visible TIN
 // into one new current TIN, and a new empty grid of the current grid's geometry through the grid
 // properties dialog. The site-database query waits for the outside query host and the send to
-// site clients for its wizard: their items stay disabled. The servers the query will offer (the recent
-// server names, the connected one marked) are worked out here already.
+// site clients for its wizard: their items stay disabled. The servers the query will offer (the
+// recent server names, the connected one marked) are worked out here already.
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/commands/LineworkCommands.h"
 

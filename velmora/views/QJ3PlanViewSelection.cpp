@@ -7,9 +7,9 @@
 #include "velmora/views/QJ3PlanView.h"
 #include "zentha/Geodesy.h"
 
+#include "platform/mfc/WaitCursor.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
-#include "platform/mfc/WaitCursor.h"
 #include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"

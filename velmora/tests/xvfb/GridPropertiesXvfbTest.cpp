@@ -28,8 +28,8 @@ bool WriteSiteProject(const fs::path& file)
   CQJ3File project;
   project.SetName(L"site");
   const std::uint16_t layer = project.CreateNewLayer(L"Marks", 3, L"M1", L"");
-  for (const geo_nee& at : {geo_nee{1000, 2000, 10}, geo_nee{1100, 2000, 10}, geo_nee{1000, 2100, 10},
-                            geo_nee{1100, 2100, 10}}) {
+  for (const geo_nee& at :
+       {geo_nee{1000, 2000, 10}, geo_nee{1100, 2000, 10}, geo_nee{1000, 2100, 10}, geo_nee{1100, 2100, 10}}) {
     CGeoPoint point(at);
     project.AddPointBasic(L"", L"", point, layer, qjfile_PtGrid, 0, 0);
   }
@@ -67,7 +67,8 @@ protected:
   {
     ASSERT_TRUE(WriteSiteProject(file));
     program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
+        std::vector<std::string>{m_folder.Program().string(), file.string()},
+        m_folder.Environment(m_display));
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindow(program.get()));
     ASSERT_GT(Steady().width, 0);
@@ -91,13 +92,14 @@ protected:
       return std::to_string(origin.x + box.left + static_cast<int>(fx * (box.right - box.left))) + " " +
              std::to_string(origin.y + box.top + static_cast<int>(fy * (box.bottom - box.top)));
     };
-    XDo("mousemove " + at(0.4, 0.4) + " mousedown 1 mousemove " + at(0.5, 0.5) + " mousemove " + at(0.6, 0.6) +
-        " mouseup 1");
+    XDo("mousemove " + at(0.4, 0.4) + " mousedown 1 mousemove " + at(0.5, 0.5) + " mousemove " +
+        at(0.6, 0.6) + " mouseup 1");
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) > 5000u; });
   }
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
-    return xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
+    return xvfbprogram::SavedProject(
+        file, [&] { Keys("ctrl+s"); }, kLook);
   }
   void ExitProgram(testsupport::ChildProcess& program)
   {
