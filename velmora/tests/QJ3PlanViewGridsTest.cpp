@@ -3,10 +3,12 @@
 // their update handlers, hints and undo steps; and the site commands that stay disabled.
 #include "velmora/views/QJ3PlanView.h"
 
+#include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
@@ -202,8 +204,9 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   GridsViewAccess::Rectangle(*view, a, c);
   EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON)) << "select mode";
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT_UPDATE));
+  EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT));
   // Waiting for their dialogs and services: disabled.
-  const UINT waiting[] = {ID_GRID_SAME_AS_CURRENT, ID_TARVELLO_DATABASE_QUERY, ID_FILE_PRINT_SETUP};
+  const UINT waiting[] = {ID_TARVELLO_DATABASE_QUERY, ID_FILE_PRINT_SETUP};
   for (UINT id : waiting)
     EXPECT_FALSE(Enabled(view, id)) << id;
 
@@ -213,6 +216,66 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   GridsViewAccess::Polygon(*noGrid, {a, b, c, d, a}, TRUE);
   EXPECT_FALSE(Enabled(noGrid, ID_GRID_TRIM_OUTSIDE_POLYGON));
   EXPECT_FALSE(Enabled(noGrid, ID_GRID_SAME_AS_CURRENT_UPDATE));
+  EXPECT_FALSE(Enabled(noGrid, ID_GRID_SAME_AS_CURRENT));
+}
+
+// "Same size/location as current grid...": the grid properties dialog opens on an empty,
+// unnamed copy of the current grid's geometry. Named and confirmed, the copy joins the project
+// as the current grid with no layer and visible, one undo step; cancelled, nothing changes.
+TEST_F(QJ3PlanViewGridsTest, SameAsCurrentAddsAnEmptyGridOfTheSameGeometry)
+{
+  CQJ3PlanView* view = OpenFullGrid("same.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  doc->Project()->CurrentGrid()->SetName(CString(L"Base"));
+  const size_t undo = doc->UndoFiles().size();
+
+  std::wstring caption, nameShown = L"?";
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      wchar_t text[64] = {};
+      ::GetWindowTextW(::GetActiveWindow(), text, 64);
+      caption = text;
+      ::GetWindowTextW(::GetFocus(), text, 64); // the focus starts on the name
+      nameShown = text;
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    }});
+    Command(view, ID_GRID_SAME_AS_CURRENT);
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(caption, L"New Grid");
+  EXPECT_EQ(nameShown, L"");
+  EXPECT_EQ(doc->Project()->NumberOfGrids(), 1);
+  EXPECT_EQ(doc->UndoFiles().size(), undo);
+
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+                  for (wchar_t c : std::wstring(L"Copy"))
+                    platform::gui::InjectChar(c);
+                },
+                [&] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); }});
+    Command(view, ID_GRID_SAME_AS_CURRENT);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.GaveUp());
+  }
+  CQJ3File& after = *doc->Project();
+  ASSERT_EQ(after.NumberOfGrids(), 2);
+  EXPECT_EQ(after.CurrentGridIndex(), 1);
+  CGeoZGrid* made = after.Grid(1);
+  EXPECT_EQ(made->Name(), CString(L"Copy"));
+  EXPECT_EQ(made->DataCount(), 0u);
+  EXPECT_EQ(made->DimensionX(), 10);
+  EXPECT_EQ(made->DimensionY(), 10);
+  EXPECT_EQ(made->Interval(), 1.0);
+  EXPECT_EQ(after.Grid(0)->Name(), CString(L"Base"));
+  EXPECT_NE(after.Grid(0)->DataCount(), 0u) << "the current grid keeps its cells";
+  const CQJ3Surface* entry = after.Surface(after.ChildSurfaceIndex(geosurf_Grid, 1));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Layer(), 0xFFFF);
+  EXPECT_EQ(entry->Flags() & 0x700, 0x100);
+  EXPECT_EQ(doc->UndoFiles().size(), undo + 1);
 }
 
 // Drawn with the mouse: a polygon whose third vertex is dragged onto the first closes with two

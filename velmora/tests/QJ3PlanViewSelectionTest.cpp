@@ -9,6 +9,11 @@
 #include "tessam/GeoTIN.h"
 #include "velmora/StringManager.h"
 
+#include "platform/gui/Input.h"
+#include "project/QJ3Surface.h"
+#include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/resources/VelmoraResource.h"
 #include <Poco/Logger.h>
 
@@ -277,8 +282,8 @@ TEST_F(QJ3PlanViewSelectionTest, TheZoomHistoryKeepsTwentyOneEntries)
 }
 
 // A grid rectangle 95 m east by 40 m north with 10 m cells is 10 columns by 5 rows from its
-// least corner; the tool ends and, without the grid dialog, nothing is added. A drag under
-// 4 pixels only removes the rectangle.
+// least corner; the tool ends and the grid properties dialog opens on the grid: cancelled,
+// nothing is added. A drag under 4 pixels only removes the rectangle and opens nothing.
 TEST_F(QJ3PlanViewSelectionTest, AGridRectangleProposesItsGridAndEndsTheTool)
 {
   CQJ3PlanView* view = ShowSite();
@@ -291,7 +296,20 @@ TEST_F(QJ3PlanViewSelectionTest, AGridRectangleProposesItsGridAndEndsTheTool)
   EXPECT_EQ(view->m_mouseState, toolGridRect);
   EXPECT_EQ(view->ProposedGrid().columns, 0);
 
-  Drag(view, At(view, 97, 45), At(view, 2, 5));
+  std::wstring caption;
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      wchar_t text[64] = {};
+      ::GetWindowTextW(::GetActiveWindow(), text, 64);
+      caption = text;
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    }});
+    Drag(view, At(view, 97, 45), At(view, 2, 5));
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.GaveUp());
+  }
+  EXPECT_EQ(caption, L"New Grid");
   const CQJ3PlanView::GridGeometry& grid = view->ProposedGrid();
   EXPECT_EQ(grid.columns, 10);
   EXPECT_EQ(grid.rows, 5);
@@ -302,6 +320,71 @@ TEST_F(QJ3PlanViewSelectionTest, AGridRectangleProposesItsGridAndEndsTheTool)
   EXPECT_EQ(view->m_mouseState, 0);
   EXPECT_EQ(Project(view).NumberOfGrids(), 0);
   EXPECT_EQ(Selected(Project(view)), (Counts{0, 0, 0, 0})) << "a grid rectangle selects nothing";
+}
+
+// The program's application object, whose grid surface settings colour a drawn grid.
+class QJ3PlanViewNewGridTest : public QJ3PlanViewSelectionTest {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+};
+
+// A grid rectangle confirmed in "New Grid" with a name joins the project as the current grid
+// with the drawn geometry and the application's grid colouring (a stored tri-colour grid type
+// is changed to multi-colour in the settings first), no layer, visible, and one undo step.
+TEST_F(QJ3PlanViewNewGridTest, AConfirmedGridRectangleIsTheNewCurrentGrid)
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  ASSERT_TRUE(app && app->Settings());
+  GridSurfaceSettings& settings = app->Settings()->gridSurface;
+  settings.gridType = geogrid_TriColorDifferences;
+  settings.colorInterval = 0.25;
+  settings.colorOffset = 7.0;
+  settings.cutFillColors[0] = 0x123456;
+  settings.passColors[1] = 0x654321;
+  settings.passDeltaColors[2] = 0x0000FF;
+
+  CQJ3PlanView* view = ShowSite();
+  ASSERT_NE(view, nullptr);
+  Doc(view).m_dGridInterval = 10;
+  const size_t undo = Doc(view).UndoFiles().size();
+  view->m_mouseState = toolGridRect;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+                for (wchar_t c : std::wstring(L"Pad")) // the focus starts on the name
+                  platform::gui::InjectChar(c);
+              },
+              [&] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); }});
+  Drag(view, At(view, 97, 45), At(view, 2, 5));
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp());
+
+  CQJ3File& project = Project(view);
+  ASSERT_EQ(project.NumberOfGrids(), 1);
+  EXPECT_EQ(project.CurrentGridIndex(), 0);
+  CGeoZGrid* grid = project.CurrentGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Name(), CString(L"Pad"));
+  EXPECT_EQ(grid->DimensionX(), 10);
+  EXPECT_EQ(grid->DimensionY(), 5);
+  EXPECT_DOUBLE_EQ(grid->OriginX(), 2.0);
+  EXPECT_DOUBLE_EQ(grid->OriginY(), 5.0);
+  EXPECT_DOUBLE_EQ(grid->Interval(), 10.0);
+  EXPECT_EQ(grid->DataCount(), 0u);
+  EXPECT_DOUBLE_EQ(grid->ColorInterval(), 0.25);
+  EXPECT_DOUBLE_EQ(grid->ColorOffset(), 7.0);
+  ASSERT_GE(grid->CutFillColors().size(), 1u);
+  EXPECT_EQ(grid->CutFillColors()[0], 0x123456u);
+  ASSERT_GE(grid->PassColors().size(), 2u);
+  EXPECT_EQ(grid->PassColors()[1], 0x654321u);
+  ASSERT_GE(grid->PassDifferenceColors().size(), 3u);
+  EXPECT_EQ(grid->PassDifferenceColors()[2], 0x0000FFu);
+  EXPECT_EQ(settings.gridType, geogrid_MultiColorDifferences);
+  const CQJ3Surface* entry = project.Surface(project.ChildSurfaceIndex(geosurf_Grid, 0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Layer(), 0xFFFF);
+  EXPECT_EQ(entry->Flags() & 0x700, 0x100);
+  EXPECT_EQ(Doc(view).UndoFiles().size(), undo + 1);
+  EXPECT_EQ(view->m_mouseState, 0);
 }
 
 TEST(QJ3PlanViewGridGeometry, RectangleCellsCountWholeCellsPlusOne)
@@ -377,18 +460,23 @@ TEST(QJ3PlanViewGridGeometry, RotatedRectangles)
   }
 }
 
-// Three clicks of the rotated-grid tool (an east base line, then the width) propose the grid
-// and end the tool in select mode.
+// Three clicks of the rotated-grid tool (an east base line, then the width) propose the grid,
+// open the grid properties dialog (cancelled here: nothing added) and end the tool in select
+// mode.
 TEST_F(QJ3PlanViewSelectionTest, TheThirdRotatedRectangleClickProposesTheGrid)
 {
   CQJ3PlanView* view = ShowSite();
   ASSERT_NE(view, nullptr);
   Doc(view).m_dGridInterval = 10;
   UseTool(view, toolGridRotated, planview_RotatedRect);
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); }});
   for (CPoint p : {CPoint(100, 300), CPoint(260, 300), CPoint(200, 240)}) {
     Move(view, p);
     Click(view, p);
   }
+  EXPECT_TRUE(script.Done()) << "the grid properties dialog opened and was cancelled";
+  EXPECT_FALSE(script.GaveUp());
   const CQJ3PlanView::GridGeometry& grid = view->ProposedGrid();
   EXPECT_EQ(grid.columns, 5) << "40 m";
   EXPECT_EQ(grid.rows, 2) << "15 m";

@@ -390,6 +390,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_MENU_PLANE_BOUNDARY_REMOVE, "a current plane with a boundary"},
       {ID_GRID_TRIM_OUTSIDE_POLYLINE, "a current grid and a selected closed polyline"},
       {ID_GRID_TRIM_OUTSIDE_POLYGON, "a current grid and a closed selection polygon"},
+      {ID_GRID_SAME_AS_CURRENT, "a current grid"},
       {ID_RENDER_MODE_FIRST, "the program's as-built client view"},
       {ID_CONFIGURE_RENDER_MODES, "a render mode chosen"},
       {ID_ASBUILT_LAYER_FIRST, "the program's as-built client view"},
@@ -412,7 +413,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_GRID_SURFACES, L"project editing dialogs"},
-      {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
   const std::wstring readme = NotDoneList();

@@ -159,10 +159,16 @@ public:
   // rectangle (same x or same y) from a rotated one.
   static GridGeometry RotatedRectGridGeometry(const geo_nee (&corners)[4], CPoint pixel1, CPoint pixel2,
                                               double cell);
-  // The geometry the last grid tool proposed for a new grid (no columns: none yet); the grid is
-  // added only once the grid properties dialog confirms it, and that dialog is not part of the
-  // program yet.
+  // The geometry the last grid tool proposed for a new grid (no columns: none yet); the grid
+  // properties dialog confirms it before it joins the project.
   const GridGeometry& ProposedGrid() const { return m_proposedGrid; }
+  // A new grid of the proposed geometry carrying the application's grid surface colouring (a
+  // stored tri-colour grid type becomes multi-colour in the settings first).
+  std::unique_ptr<CGeoZGrid> ProposedGridWithSettings();
+  // Runs the grid properties dialog ("New Grid") on the grid; on OK adds it with the layer and
+  // visibility chosen, makes it current, tells the views (hint 0x40000) and records an undo step.
+  // On Cancel the grid is dropped. True when the grid was added.
+  bool AddGridThroughDialog(std::unique_ptr<CGeoZGrid> grid);
   // Appends the current scale and centre to the zoom history (at most 21 entries kept).
   void PushZoomHistory();
   // "Zoom previous" is offered while the history holds more than one entry.
@@ -294,6 +300,8 @@ public:
   // Merges every visible TIN into a new current TIN named by the local date and time; hint
   // 0x10000 and an undo step. False, the project unchanged, when nothing merges.
   bool MergeVisibleTins();
+  // A new empty grid of the current grid's geometry, through the grid properties dialog.
+  bool NewGridLikeCurrent();
   // The servers the site-database query offers: the non-empty recent server names in order; the
   // index of the one equal (case-sensitively) to the connected server's name, -1 for none.
   static int SiteQueryServers(const std::vector<CString>& recent, const CString& connected,
@@ -463,6 +471,7 @@ protected:
   afx_msg void OnAsBuiltLayer(UINT id);
   afx_msg void OnUpdateAsBuiltLayer(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCurrentGrid(CCmdUI* pCmdUI);
+  afx_msg void OnGridSameAsCurrent();
   afx_msg void OnTrimOutsidePolygon();
   afx_msg void OnUpdateTrimOutsidePolygon(CCmdUI* pCmdUI);
   afx_msg void OnTrimOutsidePolyline();

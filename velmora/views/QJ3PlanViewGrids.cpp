@@ -1,9 +1,9 @@
 // The project plan view's grid, TIN and site commands: removal of the current grid's data outside
-// the selection polygon or outside the selected closed polyline, and the merge of every visible
-// TIN into one new current TIN. The new grid of the current grid's geometry waits for the grid
-// properties dialog, the site-database query for the outside query host and the send to site
-// clients for its wizard: their items stay disabled. The servers the query will offer (the recent
-// server names, the connected one marked) are worked out here already.
+// the selection polygon or outside the selected closed polyline, the merge of every visible TIN
+// into one new current TIN, and a new empty grid of the current grid's geometry through the grid
+// properties dialog. The site-database query waits for the outside query host and the send to
+// site clients for its wizard: their items stay disabled. The servers the query will offer (the
+// recent server names, the connected one marked) are worked out here already.
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/commands/LineworkCommands.h"
 
@@ -230,6 +230,27 @@ void CQJ3PlanView::OnUpdateCurrentGrid(CCmdUI* pCmdUI)
 {
   CQJ3Doc* doc = GetDocument();
   pCmdUI->Enable(doc && doc->Project() && doc->Project()->CurrentGrid());
+}
+
+bool CQJ3PlanView::NewGridLikeCurrent()
+{
+  CQJ3Doc* doc = GetDocument();
+  CGeoZGrid* current = doc && doc->Project() ? doc->Project()->CurrentGrid() : nullptr;
+  if (!current)
+    return false;
+  auto grid = std::make_unique<CGeoZGrid>(*current);
+  grid->SetName(CString());
+  grid->Empty();
+  m_rectCorner1.east = m_rectCorner1.north = GEO_UNSET;
+  m_rectCorner2.east = m_rectCorner2.north = GEO_UNSET;
+  m_mouseState = 0;
+  OnToolTipModeChanged();
+  return AddGridThroughDialog(std::move(grid));
+}
+
+void CQJ3PlanView::OnGridSameAsCurrent()
+{
+  RunGuarded("new grid like the current one", [&] { NewGridLikeCurrent(); });
 }
 
 void CQJ3PlanView::OnTrimOutsidePolygon()

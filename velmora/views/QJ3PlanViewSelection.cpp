@@ -1,16 +1,20 @@
 // The project plan view's button release (selection, zoom window, grid rectangles) and its zoom
 // history.
 //
-// The grid tools end in the grid properties dialog, which confirms the new grid and adds it to the
-// project. That dialog is not part of the program yet: the tools compute the grid's geometry,
-// keep it as the proposed grid and end themselves, and no grid is added.
+// The grid tools end in the grid properties dialog ("New Grid"): the tools compute the grid's
+// geometry, keep it as the proposed grid and end themselves; the dialog confirms the new grid and
+// on OK it joins the project as the current grid.
 #include "velmora/views/QJ3PlanView.h"
 #include "zentha/Geodesy.h"
 
+#include "platform/mfc/WaitCursor.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
+#include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/dialogs/GridPropertiesDlg.h"
 #include "velmora/resources/PlanViewSelectionResource.h"
 #include "velmora/resources/PlanViewToolsResource.h"
 
@@ -236,7 +240,8 @@ void CQJ3PlanView::ReleaseGridRectangle()
     return;
   m_mouseState = 0;
   OnToolTipModeChanged();
-  // The grid properties dialog would confirm the proposed grid and add it here.
+  if (doc)
+    AddGridThroughDialog(ProposedGridWithSettings());
 }
 
 bool CQJ3PlanView::ReleaseZoomWindow()
@@ -279,9 +284,53 @@ void CQJ3PlanView::ReleaseRotatedRectangle()
   OnToolTipModeChanged();
   m_rotRectState = 0;
   SetToolTipMode(1);
-  // The grid properties dialog would confirm the proposed grid and add it here; either way the
-  // tool ends.
+  if (GetDocument())
+    AddGridThroughDialog(ProposedGridWithSettings());
+  // Either way the tool ends.
   CancelRotatedGrid();
+}
+
+std::unique_ptr<CGeoZGrid> CQJ3PlanView::ProposedGridWithSettings()
+{
+  auto grid = std::make_unique<CGeoZGrid>();
+  const GridGeometry& g = m_proposedGrid;
+  grid->SetGrid(g.east, g.north, g.rotation, g.cell, g.columns, g.rows, 1.0, 0.0);
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  if (app && app->Settings()) {
+    GridSurfaceSettings& settings = app->Settings()->gridSurface;
+    if (settings.gridType == geogrid_TriColorDifferences)
+      settings.gridType = geogrid_MultiColorDifferences;
+    grid->CutFillColors().assign(settings.cutFillColors.begin(), settings.cutFillColors.end());
+    grid->PassColors().assign(settings.passColors.begin(), settings.passColors.end());
+    grid->PassDifferenceColors().assign(settings.passDeltaColors.begin(), settings.passDeltaColors.end());
+    grid->SetColorInterval(settings.colorInterval);
+    grid->SetColorOffset(settings.colorOffset);
+    grid->SetType(static_cast<geogrid_GridType>(settings.gridType));
+  }
+  return grid;
+}
+
+bool CQJ3PlanView::AddGridThroughDialog(std::unique_ptr<CGeoZGrid> grid)
+{
+  CQJ3Doc* doc = GetDocument();
+  CQJ3File* project = doc ? doc->Project() : nullptr;
+  if (!project || !grid)
+    return false;
+  CGridPropertiesDlg dialog(project);
+  dialog.m_pGrid = grid.get();
+  dialog.m_layer = 0xFFFF;
+  dialog.m_visibility = 0x100;
+  dialog.m_mineProject = doc->FileType().CompareNoCase(L"MS3") == 0;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  {
+    CWaitCursor wait;
+    project->AddSurface(geosurf_Grid, grid.release(), dialog.m_layer, dialog.m_visibility, 0, 0, nullptr);
+    project->SetCurrentGridIndex(static_cast<std::uint16_t>(project->NumberOfGrids() - 1));
+  }
+  doc->PushUndoState(IDS_UNDO_CREATE_GRID, IDS_REDO_CREATE_GRID);
+  doc->UpdateAllViews(nullptr, qj3hint_Grids, nullptr);
+  return true;
 }
 
 // ----- Zoom history -----
