@@ -25,6 +25,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
+#include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -182,6 +183,9 @@ ON_COMMAND(ID_POLYLINES_FROM_ALIGNMENT_FEATURES, &CQJ3Doc::OnPolylinesFromAlignm
 ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_ALIGNMENT_FEATURES, &CQJ3Doc::OnUpdateNeedsCenterline)
 ON_COMMAND(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnPolylinesFromVisibleAlignmentFeatures)
 ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnUpdateNeedsCenterline)
+// Surface lists
+ON_COMMAND(ID_TIN_SURFACES, &CQJ3Doc::OnTinSurfaces)
+ON_COMMAND(ID_ALIGNMENT_ALIGNMENTS, &CQJ3Doc::OnAlignments)
 END_MESSAGE_MAP()
 
 namespace {

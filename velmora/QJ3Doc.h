@@ -251,6 +251,10 @@ protected:
   afx_msg void OnUpdateHasCurrentGrid(CCmdUI* pCmdUI);
   afx_msg void OnUpdateGridHasData(CCmdUI* pCmdUI);
 
+  // ----- Surface lists (QJ3DocSurfaceLists.cpp) -----
+  afx_msg void OnTinSurfaces();
+  afx_msg void OnAlignments();
+
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();
   // The "Alignment Templates" sheet (QJ3DocAlignmentTemplates.cpp).
