@@ -26,6 +26,7 @@
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
+#include "velmora/resources/GridSurfacesResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -186,6 +187,8 @@ ON_UPDATE_COMMAND_UI(ID_POLYLINES_FROM_VISIBLE_FEATURES, &CQJ3Doc::OnUpdateNeeds
 // Surface lists
 ON_COMMAND(ID_TIN_SURFACES, &CQJ3Doc::OnTinSurfaces)
 ON_COMMAND(ID_ALIGNMENT_ALIGNMENTS, &CQJ3Doc::OnAlignments)
+ON_COMMAND(ID_GRID_SURFACES, &CQJ3Doc::OnGridSurfaces)
+ON_COMMAND(ID_TOOLS_COMPARE_SURFACES, &CQJ3Doc::OnToolsCompareSurfaces)
 END_MESSAGE_MAP()
 
 namespace {

@@ -254,6 +254,8 @@ protected:
   // ----- Surface lists (QJ3DocSurfaceLists.cpp) -----
   afx_msg void OnTinSurfaces();
   afx_msg void OnAlignments();
+  afx_msg void OnGridSurfaces();
+  afx_msg void OnToolsCompareSurfaces();
 
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();

@@ -407,7 +407,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TOOLS_COORD_CALCULATOR, L"coordinate calculator"},
-      {ID_GRID_SURFACES, L"project editing dialogs"},
       {ID_GRID_SAME_AS_CURRENT, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
