@@ -38,8 +38,8 @@ void CQJ3Doc::OnTinSurfaces()
     return; // the copies go with the dialog
   CWaitCursor wait;
   const bool currentChanged =
-      ReplaceSurfaces(*m_pQJ3File, geosurf_TIN, dialog.m_surfaces, dialog.m_currentIndex, ListVisibility::AsEdited,
-                      [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
+      ReplaceSurfaces(*m_pQJ3File, geosurf_TIN, dialog.m_surfaces, dialog.m_currentIndex,
+                      ListVisibility::AsEdited, [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
   if (currentChanged)
     UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, kTinsChanged);
@@ -54,8 +54,8 @@ void CQJ3Doc::OnAlignments()
   if (dialog.DoModal() != IDOK)
     return;
   CWaitCursor wait;
-  ReplaceSurfaces(*m_pQJ3File, geosurf_Road, dialog.m_surfaces, dialog.m_currentIndex, ListVisibility::AsEdited,
-                  [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
+  ReplaceSurfaces(*m_pQJ3File, geosurf_Road, dialog.m_surfaces, dialog.m_currentIndex,
+                  ListVisibility::AsEdited, [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
   UpdateAllViews(nullptr, kAlignmentsChanged);
   PushUndoState(IDS_SL_UNDO_EDIT_ALIGNMENTS, IDS_SL_REDO_EDIT_ALIGNMENTS);
 }

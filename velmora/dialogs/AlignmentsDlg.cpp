@@ -89,7 +89,8 @@ CString CAlignmentsDlg::CellText(int index, int column) const
   const CGeoRoad* road = RoadOf(Entry(index));
   if (!road || (column != kStartColumn && column != kEndColumn))
     return CString();
-  const double station = column == kStartColumn ? road->StartStationHorizontal() : road->EndStationHorizontal();
+  const double station =
+      column == kStartColumn ? road->StartStationHorizontal() : road->EndStationHorizontal();
   CQuantityUnits* units = CQuantityUnits::Instance();
   wchar_t buffer[100] = {};
   units->FormatStationing(station, units->HDistPrecision(), buffer, 100);

@@ -74,11 +74,13 @@ CGeoRoad* RoadCopyOf(CGeoRoad& source, const CCopyRoadElementsDlg& choice)
   const bool vertical = choice.m_vertical != 0;
   const bool left = choice.m_templatesLeft != 0;
   const bool right = choice.m_templatesRight != 0;
-  const int side = left && right ? geodef_BothSides : (left ? geodef_LeftSide : (right ? geodef_RightSide : 0));
+  const int side =
+      left && right ? geodef_BothSides : (left ? geodef_LeftSide : (right ? geodef_RightSide : 0));
   CGeoRoad* copy = nullptr;
   if (choice.m_extent == 1) {
-    copy = CGeoRoad::CreateRoadSegment(&source, CString(), choice.m_startStation.m_value,
-                                       choice.m_endStation.m_value, horizontal, vertical, left || right, side);
+    copy =
+        CGeoRoad::CreateRoadSegment(&source, CString(), choice.m_startStation.m_value,
+                                    choice.m_endStation.m_value, horizontal, vertical, left || right, side);
   } else {
     copy = new CGeoRoad();
     if (horizontal && vertical && left && right) {

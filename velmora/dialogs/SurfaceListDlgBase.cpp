@@ -9,8 +9,8 @@
 #include "zentha/FilePaths.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cwchar>
 
 CSurfaceListDlgBase::CSurfaceListDlgBase(CQJ3File* project, geosurf_SurfaceType kind)
@@ -140,7 +140,8 @@ int CSurfaceListDlgBase::ItemOfListIndex(int index) const
 CString CSurfaceListDlgBase::CreatedText(std::uint64_t ms)
 {
   SYSTEMTIME utc{}, local{};
-  if (!_javatime2systemtime(ms, &utc) || utc.wYear == 0 || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+  if (!_javatime2systemtime(ms, &utc) || utc.wYear == 0 ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     return CString();
   // The calendar record is already local: format it as it stands, short date then time.
   return CTime(local).Format(L"%x %X");
@@ -284,14 +285,16 @@ bool CSurfaceListDlgBase::ConfirmDeletion()
 
 // ----- One owner-data list of the working list ----------------------------------------------------
 
-void CSurfaceListDlgBase::SetUpList(CWnd& dialog, int listId, VU21ListCtrl& list, const std::vector<Column>& columns,
-                                    const std::vector<int>& textColumns, const std::vector<int>& choiceColumns)
+void CSurfaceListDlgBase::SetUpList(CWnd& dialog, int listId, VU21ListCtrl& list,
+                                    const std::vector<Column>& columns, const std::vector<int>& textColumns,
+                                    const std::vector<int>& choiceColumns)
 {
   m_list = &list;
   if (!list.m_hWnd)
     list.SubclassDlgItem(listId, &dialog);
   for (std::size_t i = 0; i < columns.size(); ++i)
-    list.InsertColumn(static_cast<int>(i), velmora::ResourceString(columns[i].header), LVCFMT_LEFT, columns[i].width);
+    list.InsertColumn(static_cast<int>(i), velmora::ResourceString(columns[i].header), LVCFMT_LEFT,
+                      columns[i].width);
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column : textColumns)
     list.SetEditableColumn(column, true);
@@ -441,7 +444,8 @@ bool CSurfaceListDlgBase::ApplyEndOfEdit(const NMLVDISPINFO& info, int nameColum
   return true;
 }
 
-int CSurfaceListDlgBase::AddAndEditName(CGeoSurfaceImpl* surface, VU21ListCtrl::GenerateSortValueExFunction sortText,
+int CSurfaceListDlgBase::AddAndEditName(CGeoSurfaceImpl* surface,
+                                        VU21ListCtrl::GenerateSortValueExFunction sortText,
                                         VU21ListCtrl::CompareItemsFunction compare)
 {
   const int index = AppendEntry(surface, _currentjavatime());
@@ -505,8 +509,9 @@ CString CSurfaceListDlgBase::ExportFileName() const
   return names;
 }
 
-int CSurfaceListDlgBase::ExportSelected(CWnd& dialog, const wchar_t* extension, UINT filter,
-                                        const std::function<void(CQJ3Surface& entry, const CString& path)>& write)
+int CSurfaceListDlgBase::ExportSelected(
+    CWnd& dialog, const wchar_t* extension, UINT filter,
+    const std::function<void(CQJ3Surface& entry, const CString& path)>& write)
 {
   if (m_selection.empty())
     return 0;
@@ -518,7 +523,8 @@ int CSurfaceListDlgBase::ExportSelected(CWnd& dialog, const wchar_t* extension, 
     return 0;
   CWaitCursor wait;
   // Only the folder of the choice is used: each surface is written under its own name.
-  CString folder = qelv_util::Path::GetPath(save.GetPathName(), qelv_util::Path::DRIVE | qelv_util::Path::DIRECTORY);
+  CString folder =
+      qelv_util::Path::GetPath(save.GetPathName(), qelv_util::Path::DRIVE | qelv_util::Path::DIRECTORY);
   if (folder.IsEmpty())
     return 0;
   if (folder.Right(1) != L"/")

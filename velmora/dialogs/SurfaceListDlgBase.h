@@ -133,7 +133,8 @@ public:
                  const std::vector<int>& textColumns, const std::vector<int>& choiceColumns);
   // Refresh: empties the list, rebuilds the row map, sets the item count, installs the sort
   // callbacks (which resets the list's own sort) and sorts by the dialog's sort key; redraws.
-  void RefreshList(VU21ListCtrl::GenerateSortValueExFunction sortText, VU21ListCtrl::CompareItemsFunction compare);
+  void RefreshList(VU21ListCtrl::GenerateSortValueExFunction sortText,
+                   VU21ListCtrl::CompareItemsFunction compare);
   // Selects and focuses an item's row, optionally scrolling it into view.
   void ShowItem(int item, bool scroll);
   // Opening step: the current surface's row becomes the selected item, selected, focused, shown.
@@ -146,7 +147,8 @@ public:
   CString CommonSortText(int index, int column) const;
   // The choices of an in-place choice column (V21LM_GETCOMBOLIST): emptied, then filled only
   // while the keyboard focus lies inside the dialog.
-  void AnswerChoices(const CWnd& dialog, int column, CStringList& choices, int layerColumn, int visibleColumn) const;
+  void AnswerChoices(const CWnd& dialog, int column, CStringList& choices, int layerColumn,
+                     int visibleColumn) const;
   // The end of an in-place edit (V21LM_ENDEDIT) applied to the selected item's entry: a non-empty
   // text to the name or description, a choice to the layer or the visibility. After a change the
   // list is refreshed and the entry's row selected and focused again. True when accepted.

@@ -206,7 +206,7 @@ void CTINsDlg::ChooseColour(Paint which, int buttonId)
   CGeoTIN* tin = m_selection.size() == 1 ? SelectedTIN() : nullptr;
   if (!tin)
     return;
-  const COLORREF now = which == Paint::Triangles ? tin->TriangleColor()
+  const COLORREF now = which == Paint::Triangles  ? tin->TriangleColor()
                        : which == Paint::Boundary ? tin->SegmentColor()
                                                   : tin->ContourColor();
   CColorDialog dialog(now, CC_PREVENTFULLOPEN | CC_ANYCOLOR, this);
@@ -322,8 +322,8 @@ LRESULT CTINsDlg::OnEndEdit(WPARAM control, LPARAM info)
 {
   if (static_cast<int>(control) != IDC_SL_LIST || !info)
     return 0;
-  if (ApplyEndOfEdit(*reinterpret_cast<const NMLVDISPINFO*>(info), kNameColumn, kDescriptionColumn, kLayerColumn,
-                     kVisibleColumn, &CTINsDlg::SortTextOf, &CTINsDlg::CompareSortTexts))
+  if (ApplyEndOfEdit(*reinterpret_cast<const NMLVDISPINFO*>(info), kNameColumn, kDescriptionColumn,
+                     kLayerColumn, kVisibleColumn, &CTINsDlg::SortTextOf, &CTINsDlg::CompareSortTexts))
     RepaintColourButtons();
   return 1;
 }
