@@ -1,4 +1,5 @@
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/GridPagesResource.h"
 
 #include "morvath/StdTransform.h"
 #include "pemrin/QuantityUnits.h"
@@ -122,6 +123,7 @@ ON_UPDATE_COMMAND_UI(ID_GRID_EXPORT_PT3, &CQJ3Doc::OnUpdateHasCurrentGrid)
 ON_COMMAND(ID_GRID_EXPORT_TEXT, &CQJ3Doc::OnGridExportText)
 ON_UPDATE_COMMAND_UI(ID_GRID_EXPORT_TEXT, &CQJ3Doc::OnUpdateHasCurrentGrid)
 ON_COMMAND(ID_GRID_EXPORT_Z_VALUES, &CQJ3Doc::OnGridExportZValues)
+ON_COMMAND(ID_GRID_OPTIONS, &CQJ3Doc::OnGridOptions)
 // Alignment commands
 ON_UPDATE_COMMAND_UI(ID_VIEW_ALIGNMENT_TABLE, &CQJ3Doc::OnUpdateNeedsCurrentAlignment)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROFILE_TABLE, &CQJ3Doc::OnUpdateNeedsCurrentAlignment)

@@ -248,6 +248,7 @@ protected:
   afx_msg void OnGridExportPt3();
   afx_msg void OnGridExportText();
   afx_msg void OnGridExportZValues();
+  afx_msg void OnGridOptions();
   afx_msg void OnUpdateHasCurrentGrid(CCmdUI* pCmdUI);
   afx_msg void OnUpdateGridHasData(CCmdUI* pCmdUI);
 

@@ -66,6 +66,8 @@ public:
   float m_maxElevation = kUnsetElevation;
   // The texts of the four difference-band swatches.
   std::array<CString, 4> m_bandLabels;
+  // Change notifications sent so far (each one also goes to the parent window).
+  int m_notifications = 0;
 
   CComboBox m_modeCombo;
   CVerticalDistanceEdit m_toleranceEdit, m_stepEdit, m_originEdit, m_intervalEdit;
@@ -103,12 +105,19 @@ protected:
   void RedrawFixedSwatches();
   void RedrawBandSwatches();
   CString SwatchLabel(UINT id) const;
+  // Asks the user for a colour starting from `color`; false when cancelled. Tests replace it.
+  virtual bool PickColor(COLORREF& color);
   // Whether the page's OK may go on (refuses an empty step or tolerance).
   bool Validate();
+  // The controls read, and the display mode taken from the selected item.
+  void ReadControls();
+  // The values shown; the edits' change handlers stay quiet meanwhile.
+  void ShowValues();
 
   DECLARE_MESSAGE_MAP()
 
 private:
   double m_lastOrigin = 0.0, m_lastInterval = 0.0, m_lastTolerance = 0.0, m_lastStep = 0.0;
+  bool m_showing = false;
   std::array<VU21BitmapButton*, kSwatchCount> m_swatches{};
 };

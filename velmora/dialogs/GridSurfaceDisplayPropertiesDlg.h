@@ -16,6 +16,7 @@
 class CGeoZGrid;
 class CQuantityUnits;
 class GridSurfaceSettings;
+class VU21BitmapButton;
 
 class CGridSurfaceDisplayPropertiesDlg : public VU21TabDialog {
 public:
@@ -58,7 +59,9 @@ public:
 
   CVerticalDistanceEdit m_intervalEdit, m_originEdit;
   CButton m_realTimeCheck;
-  std::array<CButton, kLegendEntries> m_legend;
+
+  // The colour button of legend entry i (null before opening).
+  VU21BitmapButton* LegendButton(int entry) const;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -70,7 +73,12 @@ protected:
   afx_msg void OnIntervalChanged();
   afx_msg void OnOriginChanged();
   afx_msg void OnRealTimeClicked();
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnDestroy();
+
+  // Asks the user for a colour starting from `color`; false when cancelled. Tests replace it.
+  virtual bool PickColor(COLORREF& color);
+  void ReadControls();
+  void ShowValues();
 
   void UpdateModeControls();
   void RefreshLegend();
@@ -79,4 +87,8 @@ protected:
   COLORREF* ModeListColor(int entry) const;
 
   DECLARE_MESSAGE_MAP()
+
+private:
+  std::array<VU21BitmapButton*, kLegendEntries> m_legend{};
+  bool m_showing = false;
 };

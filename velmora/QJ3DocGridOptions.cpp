@@ -1,0 +1,37 @@
+// Grid > Options...: the current grid's colouring settings edited on the grid colouring page,
+// alone in the "Grid Options" sheet.
+#include "velmora/QJ3Doc.h"
+
+#include "platform/mfc/PropertySheet.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoZGrid.h"
+#include "velmora/StringManager.h"
+#include "velmora/dialogs/GridColorationDlg.h"
+#include "velmora/resources/GridPagesResource.h"
+
+namespace {
+
+constexpr LPARAM kGridColoringChanged = 0x40000;
+
+} // namespace
+
+void CQJ3Doc::OnGridOptions()
+{
+  CPropertySheet sheet(velmora::ResourceString(IDS_GRID_OPTIONS));
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  CGridColorationDlg page;
+  // Mine projects list the dozer productivity display; every edit is open whatever the mode.
+  page.m_dozerProductivity = m_strFileType.CompareNoCase(L"MS3") == 0;
+  page.m_enableAll = true;
+  CGeoZGrid* grid = m_pQJ3File->CurrentGrid();
+  if (grid)
+    page.LoadValues(*grid);
+  sheet.AddPage(&page);
+  if (sheet.DoModal() != IDOK || !grid)
+    return;
+  page.StoreValues(*grid);
+  // No undo checkpoint, but the project holds a change to save.
+  SetModifiedFlag(TRUE);
+  UpdateAllViews(nullptr, kGridColoringChanged);
+}
