@@ -444,10 +444,13 @@ LRESULT CGridsDlg::OnEndEdit(WPARAM control, LPARAM info)
   if (!entry)
     return 1;
   bool changed = false;
-  if (edit.item.iSubItem == kNameColumn && edit.item.pszText && *edit.item.pszText) {
+  // An edit the list started itself (F2, a slow click on the label) arrives without a column:
+  // it edited the label, which is the Name cell.
+  const int column = edit.item.iSubItem < 0 ? kNameColumn : edit.item.iSubItem;
+  if (column == kNameColumn && edit.item.pszText && *edit.item.pszText) {
     entry->SetName(edit.item.pszText);
     changed = true;
-  } else if (edit.item.iSubItem == kLayerColumn) {
+  } else if (column == kLayerColumn) {
     // No chosen entry keeps the layer (see ApplyLayerChoice).
     changed = ApplyLayerChoice(*entry, static_cast<int>(edit.item.lParam));
   }

@@ -321,4 +321,80 @@ TEST_F(GridSurfaces, NoGridsOpenEmpty)
   EXPECT_EQ(P().NumberOfGrids(), 0u);
 }
 
+// A pair on the comparison page goes when another group is clicked, and that group's first row
+// is selected; sorting by "Created" orders grids a month apart both ways.
+TEST_F(GridSurfaces, AnotherGroupEmptiesTheComparisonPageAndCreatedSortsBothWays)
+{
+  constexpr std::uint64_t kMonth = 30ull * 24 * 3600 * 1000;
+  AddGrid(L"Older", 1000.0, 10.0f, 1'700'000'000'000ull);
+  AddGrid(L"Newer", 1000.0, 11.0f, 1'700'000'000'000ull + kMonth);
+  AddGrid(L"Elsewhere", 1500.0, 10.0f);
+  P().SetCurrentGridIndex(0);
+  std::wstring firstRow, afterSort, afterSecondSort;
+  std::size_t pairsBefore = 0, pairsAfter = 9;
+  int selectedRows = 0;
+  auto headerClick = [](int column) {
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = Item(IDC_GS_GRIDS);
+    click.hdr.idFrom = IDC_GS_GRIDS;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    ::SendMessageW(::GetActiveWindow(), WM_NOTIFY, IDC_GS_GRIDS, reinterpret_cast<LPARAM>(&click));
+  };
+  ASSERT_TRUE(Run(ID_GRID_SURFACES,
+                  {[&] { firstRow = Cell(IDC_GS_GRIDS, 0, 0); },
+                   [&] { headerClick(1); },
+                   [&] {
+                     afterSort = Cell(IDC_GS_GRIDS, 0, 0);
+                     headerClick(1);
+                   },
+                   [&] { afterSecondSort = Cell(IDC_GS_GRIDS, 0, 0); },
+                   [&] { ClickRow(IDC_GS_GRIDS, 0); },
+                   [&] { ClickRow(IDC_GS_GRIDS, 1, true); },
+                   [&] { Click(IDC_GS_COMPARE); },
+                   [&] {
+                     pairsBefore = Dialog()->ComparisonPage()->Comparisons().size();
+                     for (int r = 0; r < Rows(IDC_GS_GROUPS); ++r)
+                       if (::SendMessageW(Item(IDC_GS_GROUPS), LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) == 0)
+                         ClickRow(IDC_GS_GROUPS, r);
+                   },
+                   [&] {
+                     pairsAfter = Dialog()->ComparisonPage()->Comparisons().size();
+                     selectedRows = static_cast<int>(::SendMessageW(Item(IDC_GS_GRIDS), LVM_GETSELECTEDCOUNT, 0, 0));
+                     firstRow += L"|" + Cell(IDC_GS_GRIDS, 0, 0);
+                   },
+                   [&] { Click(IDCANCEL); }}));
+  // Newest first at opening; one header click sorts oldest first, the next newest first again.
+  EXPECT_EQ(firstRow, L"Newer|Elsewhere");
+  EXPECT_NE(afterSort, afterSecondSort);
+  EXPECT_TRUE((afterSort == L"Older" && afterSecondSort == L"Newer") ||
+              (afterSort == L"Newer" && afterSecondSort == L"Older"))
+      << afterSort << " " << afterSecondSort;
+  EXPECT_EQ(pairsBefore, 1u);
+  EXPECT_EQ(pairsAfter, 0u);
+  EXPECT_EQ(selectedRows, 1);
+}
+
+// F2 on the current grid's row (selected at opening, no click) edits its name, and the typed name
+// is the grid's after OK.
+TEST_F(GridSurfaces, F2RenamesTheCurrentGridWithoutAClick)
+{
+  AddGrid(L"North", 1000.0, 10.0f);
+  AddGrid(L"South", 1000.0, 11.0f);
+  P().SetCurrentGridIndex(0);
+  ASSERT_TRUE(Run(ID_GRID_SURFACES, {[&] {
+                                      ::SetFocus(Item(IDC_GS_GRIDS));
+                                      platform::gui::InjectKeyPress(VK_F2);
+                                    },
+                                    [&] {
+                                      for (const wchar_t* c = L"Pad"; *c; ++c)
+                                        platform::gui::InjectChar(*c);
+                                      platform::gui::InjectKeyPress(VK_RETURN);
+                                    },
+                                    [&] { Click(IDOK); }}));
+  EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"Pad", L"South"}));
+  EXPECT_EQ(P().CurrentGridIndex(), 0);
+}
+
 } // namespace grids_dialog_test
