@@ -3,11 +3,13 @@
 // the selected group, renaming, copying, deleting, comparing, the current grid, and what OK and
 // Cancel leave in the project.
 #include "velmora/dialogs/GridSurfaceComparisonDlg.h"
+#include "velmora/dialogs/GridSurfaceDisplayPropertiesDlg.h"
 #include "velmora/dialogs/GridsDlg.h"
 
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "tessam/GeoZGrid.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/GridSurfacesResource.h"
@@ -395,6 +397,32 @@ TEST_F(GridSurfaces, F2RenamesTheCurrentGridWithoutAClick)
                                     [&] { Click(IDOK); }}));
   EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"Pad", L"South"}));
   EXPECT_EQ(P().CurrentGridIndex(), 0);
+}
+
+// OK with the real-time box cleared ends the selected grid's subscription (its handle becomes 0)
+// only when there is a machine-side site client; without one the handle stays as it was.
+TEST_F(GridSurfaces, OkEndsTheSelectedGridsSubscriptionOnlyWithASiteClient)
+{
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr) << "another test left a site client";
+  AddGrid(L"North", 1000.0, 10.0f);
+  P().SetCurrentGridIndex(0);
+  P().Grid(0)->UserByte() = 7;
+  auto clearAndOk = std::vector<std::function<void()>>{
+      [&] {
+        CButton& box = Dialog()->DisplayPage()->m_realTimeCheck;
+        if (box.m_hWnd)
+          box.SetCheck(BST_UNCHECKED);
+      },
+      [&] { Click(IDOK); }};
+  ASSERT_TRUE(Run(ID_GRID_SURFACES, clearAndOk));
+  EXPECT_EQ(P().Grid(0)->UserByte(), 7);
+
+  CSiteMachineClient::CreateInstance();
+  ASSERT_NE(CSiteMachineClient::Instance(), nullptr);
+  const bool done = Run(ID_GRID_SURFACES, clearAndOk);
+  CSiteMachineClient::DestroyInstance();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(P().Grid(0)->UserByte(), 0);
 }
 
 } // namespace grids_dialog_test
