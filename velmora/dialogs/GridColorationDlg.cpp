@@ -59,21 +59,24 @@ bool Changed(double value, double last)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CGridColorationDlg, CPropertyPage)
-  ON_WM_DESTROY()
-  ON_CBN_SELCHANGE(IDC_GC_DISPLAY_MODE, &CGridColorationDlg::OnModeChanged)
-  ON_CONTROL_RANGE(BN_CLICKED, IDC_GC_ON_GRADE_COLOR, IDC_GC_BAND4_COLOR, &CGridColorationDlg::OnSwatch)
-  ON_CONTROL_RANGE(BN_CLICKED, IDC_GC_CUT_COLOR, IDC_GC_CUT_COLOR, &CGridColorationDlg::OnSwatch)
-  ON_EN_CHANGE(IDC_GC_TOLERANCE, &CGridColorationDlg::OnToleranceChanged)
-  ON_EN_CHANGE(IDC_GC_ORIGIN, &CGridColorationDlg::OnOriginChanged)
-  ON_EN_KILLFOCUS(IDC_GC_ORIGIN, &CGridColorationDlg::OnOriginChanged)
-  ON_EN_CHANGE(IDC_GC_INTERVAL, &CGridColorationDlg::OnIntervalChanged)
-  ON_EN_KILLFOCUS(IDC_GC_INTERVAL, &CGridColorationDlg::OnIntervalChanged)
-  ON_EN_CHANGE(IDC_GC_STEP, &CGridColorationDlg::OnStepChanged)
-  ON_EN_KILLFOCUS(IDC_GC_STEP, &CGridColorationDlg::OnStepKillFocus)
-  ON_BN_CLICKED(IDC_GC_BEST_FIT, &CGridColorationDlg::OnBestFit)
+ON_WM_DESTROY()
+ON_CBN_SELCHANGE(IDC_GC_DISPLAY_MODE, &CGridColorationDlg::OnModeChanged)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_GC_ON_GRADE_COLOR, IDC_GC_BAND4_COLOR, &CGridColorationDlg::OnSwatch)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_GC_CUT_COLOR, IDC_GC_CUT_COLOR, &CGridColorationDlg::OnSwatch)
+ON_EN_CHANGE(IDC_GC_TOLERANCE, &CGridColorationDlg::OnToleranceChanged)
+ON_EN_CHANGE(IDC_GC_ORIGIN, &CGridColorationDlg::OnOriginChanged)
+ON_EN_KILLFOCUS(IDC_GC_ORIGIN, &CGridColorationDlg::OnOriginChanged)
+ON_EN_CHANGE(IDC_GC_INTERVAL, &CGridColorationDlg::OnIntervalChanged)
+ON_EN_KILLFOCUS(IDC_GC_INTERVAL, &CGridColorationDlg::OnIntervalChanged)
+ON_EN_CHANGE(IDC_GC_STEP, &CGridColorationDlg::OnStepChanged)
+ON_EN_KILLFOCUS(IDC_GC_STEP, &CGridColorationDlg::OnStepKillFocus)
+ON_BN_CLICKED(IDC_GC_BEST_FIT, &CGridColorationDlg::OnBestFit)
 END_MESSAGE_MAP()
 
-CGridColorationDlg::CGridColorationDlg() : CPropertyPage(IDD_GRID_COLORATION), m_pUnits(CQuantityUnits::Instance()) {}
+CGridColorationDlg::CGridColorationDlg()
+    : CPropertyPage(IDD_GRID_COLORATION), m_pUnits(CQuantityUnits::Instance())
+{
+}
 
 CGridColorationDlg::~CGridColorationDlg()
 {
@@ -83,8 +86,8 @@ CGridColorationDlg::~CGridColorationDlg()
   }
 }
 
-std::array<CString, 4> CGridColorationDlg::BandLabels(double step, CQuantityUnits& units, StepFormatter format,
-                                                      int decimals)
+std::array<CString, 4> CGridColorationDlg::BandLabels(double step, CQuantityUnits& units,
+                                                      StepFormatter format, int decimals)
 {
   std::array<CString, 4> labels;
   const double multiples[4] = {1.0, 2.0, 3.0, 3.0};
@@ -219,7 +222,8 @@ BOOL CGridColorationDlg::OnInitDialog()
 
   // The swatches stand over the template's hidden owner-drawn buttons.
   if (m_step != GEO_UNSET && m_pUnits)
-    m_bandLabels = BandLabels(m_step, *m_pUnits, &CQuantityUnits::FormatVDistance, m_pUnits->VDistPrecision());
+    m_bandLabels =
+        BandLabels(m_step, *m_pUnits, &CQuantityUnits::FormatVDistance, m_pUnits->VDistPrecision());
   HFONT font = static_cast<HFONT>(GetFont() ? GetFont()->GetSafeHandle() : nullptr);
   for (std::size_t i = 0; i < kSwatchIds.size(); ++i) {
     const COLORREF face = *SwatchColor(kSwatchIds[i]);
@@ -318,13 +322,15 @@ void CGridColorationDlg::RedrawSwatch(UINT id, const CString& label)
 void CGridColorationDlg::RedrawFixedSwatches()
 {
   for (int i = 0; i < kFirstBandSwatch; ++i)
-    RedrawSwatch(kSwatchIds[static_cast<std::size_t>(i)], SwatchLabel(kSwatchIds[static_cast<std::size_t>(i)]));
+    RedrawSwatch(kSwatchIds[static_cast<std::size_t>(i)],
+                 SwatchLabel(kSwatchIds[static_cast<std::size_t>(i)]));
 }
 
 void CGridColorationDlg::RedrawBandSwatches()
 {
   for (int i = kFirstBandSwatch; i < kSwatchCount; ++i)
-    RedrawSwatch(kSwatchIds[static_cast<std::size_t>(i)], SwatchLabel(kSwatchIds[static_cast<std::size_t>(i)]));
+    RedrawSwatch(kSwatchIds[static_cast<std::size_t>(i)],
+                 SwatchLabel(kSwatchIds[static_cast<std::size_t>(i)]));
 }
 
 void CGridColorationDlg::OnSwatch(UINT id)
@@ -488,7 +494,8 @@ void CGridColorationDlg::ExchangeGrid(CGeoZGrid* grid, CQuantityUnits* units, bo
   m_lastOrigin = m_origin;
   m_lastInterval = m_interval;
   if (m_step != GEO_UNSET && m_pUnits)
-    m_bandLabels = BandLabels(m_step, *m_pUnits, &CQuantityUnits::FormatVDistance, m_pUnits->VDistPrecision());
+    m_bandLabels =
+        BandLabels(m_step, *m_pUnits, &CQuantityUnits::FormatVDistance, m_pUnits->VDistPrecision());
   if (!m_hWnd)
     return;
   RedrawFixedSwatches();

@@ -24,7 +24,7 @@ constexpr double kFitShare = 0.6;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CGridSurfaceDisplayPictureDlg, VU21TabDialog)
-  ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CGridSurfaceDisplayPictureDlg::CGridSurfaceDisplayPictureDlg(VU21GenericDlg* owner, CWnd* parent)
@@ -47,6 +47,8 @@ BOOL CGridSurfaceDisplayPictureDlg::OnInitDialog()
     ::GetWindowRect(frame, &r);
     m_planRect = r;
     ScreenToClient(&m_planRect);
+    // The frame only marks the place: gone, it neither covers the plan window nor shares its id.
+    ::DestroyWindow(frame);
   }
   m_plan = std::make_unique<CPlanWnd>();
   m_plan->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, m_planRect, this, IDC_GP_PICTURE);
@@ -88,10 +90,18 @@ void CGridSurfaceDisplayPictureDlg::ShowGrid(CGeoZGrid* grid, CWnd* page, bool r
       UpdateData(TRUE);
     return;
   }
-  const double area = grid ? static_cast<double>(grid->NRows()) * grid->NCols() * grid->Interval() * grid->IntervalY()
-                           : 0.0;
+  const double area =
+      grid ? static_cast<double>(grid->NRows()) * grid->NCols() * grid->Interval() * grid->IntervalY() : 0.0;
+  if (!grid && m_plan) {
+    // No grid to show: the one drawn so far may have been deleted by the grids dialog, so the
+    // plan window lets go of it rather than draw freed memory.
+    m_plan->SetAsBuiltData(nullptr, nullptr, nullptr);
+    m_shown = nullptr;
+  }
   if (grid && area > 0.0 && m_plan) {
-    m_plan->SetAsBuiltData(grid, &CGridSurfaceDisplayPictureDlg::CellColor, page ? static_cast<void*>(page) : this);
+    m_plan->SetAsBuiltData(grid, &CGridSurfaceDisplayPictureDlg::CellColor,
+                           page ? static_cast<void*>(page) : this);
+    m_shown = grid;
     CGeoPolyLine& boundary = grid->GetPerimeter();
     double eastExtent = 0.0, northExtent = 0.0;
     if (boundary.GetCount() > 0) {

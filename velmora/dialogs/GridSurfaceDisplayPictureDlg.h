@@ -41,6 +41,8 @@ public:
   double CentreNorth() const { return m_centreNorth; }
   double CentreEast() const { return m_centreEast; }
   double Scale() const { return m_scale; }
+  // The grid the plan window draws (null: none).
+  CGeoZGrid* ShownGrid() const { return m_shown; }
 
   CQuantityUnits* m_pUnits = nullptr;
 
@@ -58,4 +60,5 @@ private:
   double m_centreNorth = 0.0;
   double m_centreEast = 0.0;
   double m_scale = 0.0;
+  CGeoZGrid* m_shown = nullptr;
 };

@@ -16,16 +16,17 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<UINT, CGridSurfaceDisplayPropertiesDlg::kLegendEntries> CGridSurfaceDisplayPropertiesDlg::kLegendIds{
-    IDC_GD_LEGEND_0, IDC_GD_LEGEND_1, IDC_GD_LEGEND_2,  IDC_GD_LEGEND_3,  IDC_GD_LEGEND_4,
-    IDC_GD_LEGEND_5, IDC_GD_LEGEND_6, IDC_GD_LEGEND_7,  IDC_GD_LEGEND_8,  IDC_GD_LEGEND_9,
-    IDC_GD_LEGEND_10, IDC_GD_LEGEND_11, IDC_GD_LEGEND_12};
+const std::array<UINT, CGridSurfaceDisplayPropertiesDlg::kLegendEntries>
+    CGridSurfaceDisplayPropertiesDlg::kLegendIds{
+        IDC_GD_LEGEND_0,  IDC_GD_LEGEND_1,  IDC_GD_LEGEND_2, IDC_GD_LEGEND_3, IDC_GD_LEGEND_4,
+        IDC_GD_LEGEND_5,  IDC_GD_LEGEND_6,  IDC_GD_LEGEND_7, IDC_GD_LEGEND_8, IDC_GD_LEGEND_9,
+        IDC_GD_LEGEND_10, IDC_GD_LEGEND_11, IDC_GD_LEGEND_12};
 
 namespace {
 
 // Display mode values of the four mode indexes.
-constexpr int kModeValues[4] = {geogrid_MultiColorDifferences, geogrid_MultiColorElevations, geogrid_NumberOfPasses,
-                                geogrid_PreviousPassHeightDiff};
+constexpr int kModeValues[4] = {geogrid_MultiColorDifferences, geogrid_MultiColorElevations,
+                                geogrid_NumberOfPasses, geogrid_PreviousPassHeightDiff};
 enum : int { kCutFill = 0, kElevations = 1, kPasses = 2, kPassVariation = 3 };
 
 constexpr COLORREF kDefaultColor = static_cast<COLORREF>(-1);
@@ -55,15 +56,16 @@ GridSurfaceSettings* ApplicationSettings()
 } // namespace
 
 BEGIN_MESSAGE_MAP(CGridSurfaceDisplayPropertiesDlg, VU21TabDialog)
-  ON_WM_DESTROY()
-  ON_BN_CLICKED(IDC_GD_MODE_CUT_FILL, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
-  ON_BN_CLICKED(IDC_GD_MODE_ELEVATIONS, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
-  ON_BN_CLICKED(IDC_GD_MODE_PASSES, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
-  ON_BN_CLICKED(IDC_GD_MODE_PASS_VARIATION, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
-  ON_CONTROL_RANGE(BN_CLICKED, IDC_GD_LEGEND_0, IDC_GD_LEGEND_12, &CGridSurfaceDisplayPropertiesDlg::OnLegendClicked)
-  ON_EN_CHANGE(IDC_GD_INTERVAL, &CGridSurfaceDisplayPropertiesDlg::OnIntervalChanged)
-  ON_EN_CHANGE(IDC_GD_ORIGIN, &CGridSurfaceDisplayPropertiesDlg::OnOriginChanged)
-  ON_BN_CLICKED(IDC_GD_REAL_TIME, &CGridSurfaceDisplayPropertiesDlg::OnRealTimeClicked)
+ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_GD_MODE_CUT_FILL, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
+ON_BN_CLICKED(IDC_GD_MODE_ELEVATIONS, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
+ON_BN_CLICKED(IDC_GD_MODE_PASSES, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
+ON_BN_CLICKED(IDC_GD_MODE_PASS_VARIATION, &CGridSurfaceDisplayPropertiesDlg::OnModeClicked)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_GD_LEGEND_0, IDC_GD_LEGEND_12,
+                 &CGridSurfaceDisplayPropertiesDlg::OnLegendClicked)
+ON_EN_CHANGE(IDC_GD_INTERVAL, &CGridSurfaceDisplayPropertiesDlg::OnIntervalChanged)
+ON_EN_CHANGE(IDC_GD_ORIGIN, &CGridSurfaceDisplayPropertiesDlg::OnOriginChanged)
+ON_BN_CLICKED(IDC_GD_REAL_TIME, &CGridSurfaceDisplayPropertiesDlg::OnRealTimeClicked)
 END_MESSAGE_MAP()
 
 CGridSurfaceDisplayPropertiesDlg::CGridSurfaceDisplayPropertiesDlg(VU21GenericDlg* owner, CWnd* parent)
@@ -232,8 +234,8 @@ BOOL CGridSurfaceDisplayPropertiesDlg::OnInitDialog()
   HFONT font = static_cast<HFONT>(GetFont() ? GetFont()->GetSafeHandle() : nullptr);
   for (std::size_t i = 0; i < m_legend.size(); ++i) {
     delete m_legend[i];
-    m_legend[i] = new VU21BitmapButton(this, kLegendIds[i], L"", RGB(255, 255, 255), kDefaultColor, kDefaultColor, font,
-                                       RGB(0, 0, 0), 1, false);
+    m_legend[i] = new VU21BitmapButton(this, kLegendIds[i], L"", RGB(255, 255, 255), kDefaultColor,
+                                       kDefaultColor, font, RGB(0, 0, 0), 1, false);
   }
   VU21TabDialog::OnInitDialog();
   if (m_pSettings) {
@@ -259,8 +261,9 @@ void CGridSurfaceDisplayPropertiesDlg::UpdateModeControls()
   ReadControls();
   const bool interval = m_modeIndex != kPasses;
   const bool origin = m_modeIndex != kPasses && m_modeIndex != kPassVariation;
-  for (const auto& [id, shown] : {std::pair{IDC_GD_INTERVAL, interval}, std::pair{IDC_GD_INTERVAL_LABEL, interval},
-                                  std::pair{IDC_GD_ORIGIN, origin}, std::pair{IDC_GD_ORIGIN_LABEL, origin}})
+  for (const auto& [id, shown] :
+       {std::pair{IDC_GD_INTERVAL, interval}, std::pair{IDC_GD_INTERVAL_LABEL, interval},
+        std::pair{IDC_GD_ORIGIN, origin}, std::pair{IDC_GD_ORIGIN_LABEL, origin}})
     ::ShowWindow(::GetDlgItem(m_hWnd, id), shown ? SW_SHOW : SW_HIDE);
   RefreshLegend();
 }
@@ -278,7 +281,8 @@ void CGridSurfaceDisplayPropertiesDlg::RefreshEntry(int entry)
     return;
   const COLORREF face = LegendColor(entry);
   HFONT font = static_cast<HFONT>(GetFont() ? GetFont()->GetSafeHandle() : nullptr);
-  button->Update(LegendText(entry), face, kDefaultColor, kDefaultColor, font, _complementarycolor(face), TRUE);
+  button->Update(LegendText(entry), face, kDefaultColor, kDefaultColor, font, _complementarycolor(face),
+                 TRUE);
 }
 
 void CGridSurfaceDisplayPropertiesDlg::OnModeClicked()
@@ -341,7 +345,8 @@ void CGridSurfaceDisplayPropertiesDlg::SetGrid(CGeoZGrid* leave, CGeoZGrid* show
     if (m_pSettings) {
       leave->CutFillColors().assign(m_pSettings->cutFillColors.begin(), m_pSettings->cutFillColors.end());
       leave->PassColors().assign(m_pSettings->passColors.begin(), m_pSettings->passColors.end());
-      leave->PassDifferenceColors().assign(m_pSettings->passDeltaColors.begin(), m_pSettings->passDeltaColors.end());
+      leave->PassDifferenceColors().assign(m_pSettings->passDeltaColors.begin(),
+                                           m_pSettings->passDeltaColors.end());
     }
     leave->SetColorOffset(m_origin);
     leave->SetColorInterval(m_interval);
@@ -381,8 +386,8 @@ void CGridSurfaceDisplayPropertiesDlg::OnOK()
     m_pSettings->colorInterval = m_interval;
     m_pSettings->gridType = ModeOfIndex(m_modeIndex);
   }
-  if (m_realTimeUpdates &&
-      AfxMessageBox(velmora::ResourceString(IDS_GD_REAL_TIME_QUESTION), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+  if (m_realTimeUpdates && AfxMessageBox(velmora::ResourceString(IDS_GD_REAL_TIME_QUESTION),
+                                         MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
   VU21TabDialog::OnOK();
 }

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace platform::gui {
@@ -191,7 +191,11 @@ protected:
                    reinterpret_cast<LPARAM>(combo));
     Pump();
   }
-  int SelectedItem() { return static_cast<int>(::SendMessageW(::GetDlgItem(page.m_hWnd, IDC_GC_DISPLAY_MODE), CB_GETCURSEL, 0, 0)); }
+  int SelectedItem()
+  {
+    return static_cast<int>(
+        ::SendMessageW(::GetDlgItem(page.m_hWnd, IDC_GC_DISPLAY_MODE), CB_GETCURSEL, 0, 0));
+  }
   ScriptedColorationPage page;
   std::unique_ptr<CPropertySheet> sheet;
 };
@@ -285,8 +289,8 @@ TEST_F(GridColoration, OriginTypedAgainSendsNoChangeButANewOneDoes)
   page.m_displayMode = geogrid_MultiColorElevations;
   Open();
   // Each edit takes the focus first: leaving an edit compares its value again.
-  for (const auto& [id, same, other] : {std::tuple{IDC_GC_ORIGIN, L"12.00002", L"12.5"},
-                                        std::tuple{IDC_GC_INTERVAL, L"1", L"2"}}) {
+  for (const auto& [id, same, other] :
+       {std::tuple{IDC_GC_ORIGIN, L"12.00002", L"12.5"}, std::tuple{IDC_GC_INTERVAL, L"1", L"2"}}) {
     SCOPED_TRACE(id);
     ::SetFocus(::GetDlgItem(page.m_hWnd, id));
     Pump();
@@ -359,10 +363,11 @@ TEST_F(GridColoration, SwatchTakesTheChosenColourAndCancelKeepsIt)
   EXPECT_EQ(page.m_cutColor, RGB(255, 0, 0));
   EXPECT_EQ(page.m_notifications, before) << "a cancelled choice changes nothing";
   page.accept = true;
-  for (const auto& [id, color] : std::vector<std::pair<int, COLORREF*>>{{IDC_GC_CUT_COLOR, &page.m_cutColor},
-                                                                          {IDC_GC_ON_GRADE_COLOR, &page.m_onGradeColor},
-                                                                          {IDC_GC_PASS3_COLOR, &page.m_passColors[2]},
-                                                                          {IDC_GC_BAND4_COLOR, &page.m_differenceColors[3]}}) {
+  for (const auto& [id, color] :
+       std::vector<std::pair<int, COLORREF*>>{{IDC_GC_CUT_COLOR, &page.m_cutColor},
+                                              {IDC_GC_ON_GRADE_COLOR, &page.m_onGradeColor},
+                                              {IDC_GC_PASS3_COLOR, &page.m_passColors[2]},
+                                              {IDC_GC_BAND4_COLOR, &page.m_differenceColors[3]}}) {
     SCOPED_TRACE(id);
     page.chosen = RGB(id & 0xFF, 40, 80);
     before = page.m_notifications;
@@ -475,10 +480,12 @@ protected:
   }
   void ChooseIndex(int index)
   {
-    const int ids[] = {IDC_GD_MODE_CUT_FILL, IDC_GD_MODE_ELEVATIONS, IDC_GD_MODE_PASSES, IDC_GD_MODE_PASS_VARIATION};
+    const int ids[] = {IDC_GD_MODE_CUT_FILL, IDC_GD_MODE_ELEVATIONS, IDC_GD_MODE_PASSES,
+                       IDC_GD_MODE_PASS_VARIATION};
     properties.CheckRadioButton(IDC_GD_MODE_CUT_FILL, IDC_GD_MODE_PASS_VARIATION, ids[index]);
     for (int id : ids)
-      ::SendMessageW(::GetDlgItem(properties.m_hWnd, id), BM_SETCHECK, id == ids[index] ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SendMessageW(::GetDlgItem(properties.m_hWnd, id), BM_SETCHECK,
+                     id == ids[index] ? BST_CHECKED : BST_UNCHECKED, 0);
     Click(properties, ids[index]);
   }
   CDialog host;
@@ -601,7 +608,8 @@ TEST_F(GridSurfacePages, RealTimeQuestionCancelledStopsAfterTheSettingsAreWritte
   answer = IDCANCEL;
   properties.PressOk();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(L"Real-time updates for this grid surface will be enabled."), std::wstring::npos);
+  EXPECT_NE(messages[0].find(L"Real-time updates for this grid surface will be enabled."),
+            std::wstring::npos);
   EXPECT_EQ(types[0] & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
   EXPECT_DOUBLE_EQ(settings.colorInterval, grid.ColorInterval()) << "written before the question";
   EXPECT_TRUE(::IsWindow(properties.m_hWnd)) << "the page stays";
@@ -688,8 +696,10 @@ TEST_F(GridPicture, MultiColourCellsRunFromMagentaThroughGreenToRed)
   for (const auto& c : cases)
     EXPECT_EQ(CellOf(grid, c.value), c.color) << "value " << c.value;
   EXPECT_EQ(CellOf(grid, FLT_MAX), CGridSurfaceDisplayPictureDlg::kNotDrawn) << "a cell without a value";
-  EXPECT_EQ(CGridSurfaceDisplayPictureDlg::CellColor(&grid, 4, 0, nullptr), CGridSurfaceDisplayPictureDlg::kNotDrawn);
-  EXPECT_EQ(CGridSurfaceDisplayPictureDlg::CellColor(&grid, 0, -1, nullptr), CGridSurfaceDisplayPictureDlg::kNotDrawn);
+  EXPECT_EQ(CGridSurfaceDisplayPictureDlg::CellColor(&grid, 4, 0, nullptr),
+            CGridSurfaceDisplayPictureDlg::kNotDrawn);
+  EXPECT_EQ(CGridSurfaceDisplayPictureDlg::CellColor(&grid, 0, -1, nullptr),
+            CGridSurfaceDisplayPictureDlg::kNotDrawn);
   // An interval of 0 gives a colour, not a fault.
   grid.SetColorInterval(0.0);
   EXPECT_EQ(CellOf(grid, 0.0f), RGB(0, 254, 1));
@@ -706,14 +716,19 @@ TEST_F(GridPicture, PassCellsTakeThePassColoursAndDifferencesShowWhite)
   const struct {
     std::uint32_t passes;
     COLORREF color;
-  } cases[] = {{0, CGridSurfaceDisplayPictureDlg::kNotDrawn}, {1, RGB(10, 0, 0)}, {2, RGB(20, 0, 0)},
-               {3, RGB(30, 0, 0)}, {4, RGB(40, 0, 0)}, {7, RGB(40, 0, 0)}};
+  } cases[] = {{0, CGridSurfaceDisplayPictureDlg::kNotDrawn},
+               {1, RGB(10, 0, 0)},
+               {2, RGB(20, 0, 0)},
+               {3, RGB(30, 0, 0)},
+               {4, RGB(40, 0, 0)},
+               {7, RGB(40, 0, 0)}};
   for (const auto& c : cases)
     EXPECT_EQ(CellOf(grid, 5.0f, c.passes), c.color) << c.passes << " passes";
   grid.SetType(geogrid_PreviousPassHeightDiff);
   EXPECT_EQ(CellOf(grid, 5.0f, 1, 0.02f), RGB(255, 255, 255));
   EXPECT_EQ(CellOf(grid, 5.0f, 1, FLT_MAX), CGridSurfaceDisplayPictureDlg::kNotDrawn);
-  for (geogrid_GridType other : {geogrid_TriColorDifferences, geogrid_DozerProductivity, geogrid_MultiColorElevations}) {
+  for (geogrid_GridType other :
+       {geogrid_TriColorDifferences, geogrid_DozerProductivity, geogrid_MultiColorElevations}) {
     grid.SetType(other);
     EXPECT_EQ(CellOf(grid, 5.0f, 3, 0.1f), CGridSurfaceDisplayPictureDlg::kNotDrawn) << other;
   }
@@ -726,6 +741,8 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
   ASSERT_NE(picture->PlanWnd(), nullptr);
   ASSERT_NE(picture->Lines(), nullptr);
   EXPECT_TRUE(::IsWindow(picture->PlanWnd()->m_hWnd));
+  EXPECT_EQ(::GetDlgItem(picture->m_hWnd, IDC_GP_PICTURE), picture->PlanWnd()->m_hWnd)
+      << "the plan window is control 34";
   EXPECT_GT(picture->PlanRect().Width(), 0);
   CGeoZGrid grid;
   FillGrid(grid, 1.0f, 2.0f);
@@ -739,8 +756,7 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
   const double northExtent = grid.GetPerimeter().MaxNorthing() - grid.GetPerimeter().MinNorthing();
   const double eastExtent = grid.GetPerimeter().MaxEasting() - grid.GetPerimeter().MinEasting();
   ASSERT_GT(northExtent, 0.0);
-  EXPECT_DOUBLE_EQ(picture->Scale(),
-                   0.6 * std::min(client.bottom / northExtent, client.right / eastExtent));
+  EXPECT_DOUBLE_EQ(picture->Scale(), 0.6 * std::min(client.bottom / northExtent, client.right / eastExtent));
   const double scale = picture->Scale();
 
   // No rows, no columns or no cell size: the view stays as it was.
@@ -751,9 +767,51 @@ TEST_F(GridPicture, ShowGridCentresTheViewAndAZeroSizeGridLeavesIt)
     EXPECT_DOUBLE_EQ(picture->Scale(), scale);
     EXPECT_DOUBLE_EQ(picture->CentreNorth(), north);
   }
+  EXPECT_EQ(picture->ShownGrid(), &grid) << "a grid of no area leaves the picture";
+  // With no grid at all (the last one deleted) the view stays but the grid is let go.
   picture->ShowGrid(nullptr, nullptr, false);
   EXPECT_DOUBLE_EQ(picture->Scale(), scale);
+  EXPECT_EQ(picture->ShownGrid(), nullptr);
   // A boundary without extent counts each ratio as 100.
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 0.0), 60.0);
   EXPECT_DOUBLE_EQ(CGridSurfaceDisplayPictureDlg::FitScale(400, 300, 0.0, 10.0), 18.0);
+}
+
+// The picture as drawn: six 2 m cells in a row, valued 0, 2.5, 5, -2.5, -5 and -10 around origin 0
+// with interval 1, each cell's middle in its colour of the multi-colour display.
+TEST_F(GridPicture, PlanWindowDrawsEachCellInItsMultiColour)
+{
+  // A visible host big enough for the page: the plan window paints what it shows.
+  host.MoveWindow(0, 0, 800, 600);
+  host.ShowWindow(SW_SHOW);
+  OpenPicture();
+  picture->ShowWindow(SW_SHOW);
+  CGeoZGrid grid;
+  ASSERT_TRUE(grid.SetGrid(1000.0, 2000.0, 0.0, 2.0, 6, 1));
+  grid.SetType(geogrid_MultiColorDifferences);
+  grid.SetColorOffset(0.0);
+  grid.SetColorInterval(1.0);
+  const float values[6] = {0.0f, 2.5f, 5.0f, -2.5f, -5.0f, -10.0f};
+  const COLORREF colours[6] = {RGB(0, 254, 1),  RGB(255, 215, 0), RGB(255, 0, 0),
+                               RGB(37, 0, 192), RGB(148, 0, 211), RGB(255, 0, 255)};
+  for (int c = 0; c < 6; ++c)
+    ASSERT_TRUE(grid.SetValue(c, 0, &values[c], nullptr, nullptr, nullptr, nullptr));
+  picture->ShowGrid(&grid, picture.get(), false);
+  HWND plan = picture->PlanWnd()->m_hWnd;
+  // The host and the page paint first; the plan window's own paint then shows its picture.
+  Pump();
+  ::InvalidateRect(plan, nullptr, FALSE);
+  ::UpdateWindow(plan);
+  RECT client{};
+  ::GetClientRect(plan, &client);
+  HDC dc = ::GetDC(plan);
+  for (int c = 0; c < 6; ++c) {
+    const geo_nee centre = grid.GridCellCentreNEZ(c, 0);
+    const int x =
+        client.right / 2 + static_cast<int>((centre.east - picture->CentreEast()) * picture->Scale());
+    const int y =
+        client.bottom / 2 - static_cast<int>((centre.north - picture->CentreNorth()) * picture->Scale());
+    EXPECT_EQ(::GetPixel(dc, x, y) & 0xFFFFFF, colours[c]) << "cell " << c << " valued " << values[c];
+  }
+  ::ReleaseDC(plan, dc);
 }

@@ -66,7 +66,8 @@ void TypeTolerance(const wchar_t* text)
 void Press(int id)
 {
   HWND sheet = ::GetActiveWindow();
-  ::SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(sheet, id)));
+  ::SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(sheet, id)));
 }
 
 class QJ3DocGridOptions : public DocFixture {
