@@ -580,7 +580,7 @@ void CGridsDlg::OnDelete()
     if (CGeoZGrid* grid = GridOf(entry); grid && grid->UserByte() != 0)
       m_deletedHandles.push_back(grid->UserByte());
     if (entry)
-      m_comparison->RemoveGrid(entry->Id());
+      m_comparison->RemoveGrid(ComparisonKey(entry));
   }
   // Removes from the highest index down, keeping the current index on its grid (-1 when it went).
   DeleteEntries(indices);
@@ -613,6 +613,24 @@ void CGridsDlg::OnDelete()
   UpdateButtons();
 }
 
+std::uint16_t CGridsDlg::ComparisonKey(const CQJ3Surface* entry)
+{
+  if (!entry)
+    return CGridSurfaceComparisonDlg::kAllGrids;
+  if (entry->Id() != 0)
+    return entry->Id();
+  // Copies made here carry the id 0 until the project gives them theirs: each gets a key of its
+  // own for as long as the dialog lives, so that two copies are two grids to the comparison page
+  // (with one key, a pair of copies compared a grid with itself and deleting one copy dropped the
+  // other's pairs). The keys count down from below the "all grids" key.
+  const auto at = m_copyKeys.find(entry);
+  if (at != m_copyKeys.end())
+    return at->second;
+  const auto key = static_cast<std::uint16_t>(CGridSurfaceComparisonDlg::kAllGrids - 1 - m_copyKeys.size());
+  m_copyKeys.emplace(entry, key);
+  return key;
+}
+
 void CGridsDlg::OnCompare()
 {
   if (m_selection.size() != 2)
@@ -624,7 +642,7 @@ void CGridsDlg::OnCompare()
   const CQJ3Surface* to = Entry(indices[1]);
   if (!from || !to)
     return;
-  m_comparison->AddComparison(from->Id(), GridOf(from), to->Id(), GridOf(to));
+  m_comparison->AddComparison(ComparisonKey(from), GridOf(from), ComparisonKey(to), GridOf(to));
   const int tab = m_tabs.GetTabIndex(m_comparison.get());
   if (tab >= 0)
     m_tabs.SetActiveTab(static_cast<unsigned>(tab));

@@ -17,6 +17,7 @@
 #include "velmora/dialogs/SurfaceListDlgBase.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ class CGridSurfaceComparisonDlg;
 class CGridSurfaceDisplayPictureDlg;
 class CGridSurfaceDisplayPropertiesDlg;
 class CQJ3File;
+class CQJ3Surface;
 
 class CGridsDlg : public VU21GenericDlg, public CSurfaceListDlgBase {
 public:
@@ -56,6 +58,10 @@ public:
   // Working-list index of a lower-list row (through the selected group), and back.
   int ListIndexOfItem(int item) const override;
   int ItemOfListIndex(int index) const override;
+
+  // The key the comparison page knows an entry's grid by: its project id, or for a copy made here
+  // (id 0) a key of its own.
+  std::uint16_t ComparisonKey(const CQJ3Surface* entry);
 
   const CGridGroups& Groups() const { return m_groups; }
   CGridSurfaceDisplayPropertiesDlg* DisplayPage() const { return m_display.get(); }
@@ -108,4 +114,6 @@ private:
   std::unique_ptr<CGridSurfaceComparisonDlg> m_comparison;
   // Subscription handles of grids deleted while the dialog was open, ended on OK.
   std::vector<std::uint8_t> m_deletedHandles;
+  // The comparison keys of entries without a project id (copies), by entry.
+  std::map<const CQJ3Surface*, std::uint16_t> m_copyKeys;
 };

@@ -425,4 +425,46 @@ TEST_F(GridSurfaces, OkEndsTheSelectedGridsSubscriptionOnlyWithASiteClient)
   EXPECT_EQ(P().Grid(0)->UserByte(), 0);
 }
 
+// Two copies made in the dialog (both without a project id yet) are two grids to the comparison
+// page: comparing them pairs both names, and deleting one leaves no pair behind.
+TEST_F(GridSurfaces, TwoCopiesCompareAsTwoGrids)
+{
+  AddGrid(L"North", 1000.0, 10.0f);
+  P().SetCurrentGridIndex(0);
+  std::wstring from, to;
+  std::size_t pairsAfterDelete = 9;
+  auto copyAndName = [&](const wchar_t* name) {
+    return std::vector<std::function<void()>>{
+        [&] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"North")); },
+        [&] { Click(IDC_GS_COPY); },
+        [name] {
+          for (const wchar_t* c = name; *c; ++c)
+            platform::gui::InjectChar(*c);
+          platform::gui::InjectKeyPress(VK_RETURN);
+        }};
+  };
+  std::vector<std::function<void()>> steps = copyAndName(L"One");
+  for (auto& step : copyAndName(L"Two"))
+    steps.push_back(step);
+  steps.push_back([&] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"One")); });
+  steps.push_back([&] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"Two"), true); });
+  steps.push_back([&] { Click(IDC_GS_COMPARE); });
+  steps.push_back([&] {
+    CGridSurfaceComparisonDlg* page = Dialog()->ComparisonPage();
+    if (page->Comparisons().size() == 1) {
+      from = page->GridName(page->Comparisons()[0].firstSurfaceId).GetString();
+      to = page->GridName(page->Comparisons()[0].secondSurfaceId).GetString();
+    }
+    ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"Two"));
+  });
+  steps.push_back([&] { Click(IDC_GS_DELETE); });
+  steps.push_back([&] { pairsAfterDelete = Dialog()->ComparisonPage()->Comparisons().size(); });
+  steps.push_back([&] { Click(IDCANCEL); });
+  ASSERT_TRUE(Run(ID_GRID_SURFACES, steps));
+  EXPECT_EQ(from, L"One");
+  EXPECT_EQ(to, L"Two");
+  EXPECT_EQ(pairsAfterDelete, 0u);
+  EXPECT_EQ(P().NumberOfGrids(), 1u);
+}
+
 } // namespace grids_dialog_test
