@@ -6,6 +6,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/SavedProject.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,8 @@ protected:
     Keys(keys);
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > pixels; }).width > 0;
   }
+  // The screen as it is, beside the test's files, for a failure to be looked at.
   void Shot(const std::string& name) { xvfbprogram::WritePpm(Settled(), m_work / name); }
-  std::unique_ptr<CQJ3File> Save(const fs::path& file)
-  {
-    if (!SaveWithCtrlS(file))
-      return nullptr;
-    auto project = std::make_unique<CQJ3File>();
-    if (!project->Read(file.wstring().c_str(), nullptr, nullptr))
-      return nullptr;
-    return project;
-  }
 };
 
 } // namespace
@@ -114,7 +107,7 @@ TEST_F(GridSurfacesOnX, RenamedAndComparedGridsAreInTheSavedProject)
   Keys("shift+Tab shift+Tab shift+Tab");
   ASSERT_TRUE(KeysChange("space", 5000u)) << "the dialog did not close with OK";
 
-  std::unique_ptr<CQJ3File> saved = Save(file);
+  std::unique_ptr<CQJ3File> saved = xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   ASSERT_EQ(saved->NumberOfGrids(), 3u);
   EXPECT_EQ(saved->Grid(0)->Name(), CString(L"North pad"));
