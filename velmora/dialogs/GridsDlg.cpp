@@ -483,8 +483,6 @@ void CGridsDlg::OnGroupClick(NMHDR* header, LRESULT* result)
       SelectGroupRow(); // a group always stays selected
     return;
   }
-  if (m_pendingGroup == m_groups.m_selectedGroup)
-    return;
   CGeoZGrid* leave = SelectedGrid();
   m_groups.m_selectedGroup = m_pendingGroup;
   m_selection.clear();
