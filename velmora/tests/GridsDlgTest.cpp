@@ -95,6 +95,19 @@ std::wstring Caption()
   return text;
 }
 
+// Which of the comparison page's buttons are enabled, as '1' and '0': Calculate, Export, Swap,
+// Clear All, Move Up, Move Down.
+std::string PageButtons(CWnd* page)
+{
+  std::string states;
+  for (int id : {IDC_GCMP_CALCULATE, IDC_GCMP_EXPORT, IDC_GCMP_SWAP, IDC_GCMP_CLEAR_ALL, IDC_GCMP_MOVE_UP,
+                 IDC_GCMP_MOVE_DOWN}) {
+    CWnd* button = page ? page->GetDlgItem(id) : nullptr;
+    states += button && button->IsWindowEnabled() ? '1' : '0';
+  }
+  return states;
+}
+
 class GridSurfaces : public DocFixture {
 protected:
   void SetUp() override
@@ -335,6 +348,7 @@ TEST_F(GridSurfaces, AnotherGroupEmptiesTheComparisonPageAndCreatedSortsBothWays
   std::wstring firstRow, afterSort, afterSecondSort;
   std::size_t pairsBefore = 0, pairsAfter = 9;
   int selectedRows = 0;
+  std::string pageButtonsBefore, pageButtonsAfter;
   auto headerClick = [](int column) {
     NMLISTVIEW click{};
     click.hdr.hwndFrom = Item(IDC_GS_GRIDS);
@@ -357,12 +371,14 @@ TEST_F(GridSurfaces, AnotherGroupEmptiesTheComparisonPageAndCreatedSortsBothWays
                    [&] { Click(IDC_GS_COMPARE); },
                    [&] {
                      pairsBefore = Dialog()->ComparisonPage()->Comparisons().size();
+                     pageButtonsBefore = PageButtons(Dialog()->ComparisonPage());
                      for (int r = 0; r < Rows(IDC_GS_GROUPS); ++r)
                        if (::SendMessageW(Item(IDC_GS_GROUPS), LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) == 0)
                          ClickRow(IDC_GS_GROUPS, r);
                    },
                    [&] {
                      pairsAfter = Dialog()->ComparisonPage()->Comparisons().size();
+                     pageButtonsAfter = PageButtons(Dialog()->ComparisonPage());
                      selectedRows = static_cast<int>(::SendMessageW(Item(IDC_GS_GRIDS), LVM_GETSELECTEDCOUNT, 0, 0));
                      firstRow += L"|" + Cell(IDC_GS_GRIDS, 0, 0);
                    },
@@ -375,6 +391,10 @@ TEST_F(GridSurfaces, AnotherGroupEmptiesTheComparisonPageAndCreatedSortsBothWays
       << afterSort << " " << afterSecondSort;
   EXPECT_EQ(pairsBefore, 1u);
   EXPECT_EQ(pairsAfter, 0u);
+  // Calculate, Export, Swap, Clear All, Move Up, Move Down: a selected single row enables the
+  // first four; with no row every one is disabled.
+  EXPECT_EQ(pageButtonsBefore, "111100");
+  EXPECT_EQ(pageButtonsAfter, "000000");
   EXPECT_EQ(selectedRows, 1);
 }
 
