@@ -29,6 +29,8 @@
 #include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
+#include "velmora/resources/SurfaceListsResource.h"
+#include "velmora/resources/GridSurfacesResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -202,6 +204,8 @@ ON_COMMAND(ID_PLANE_SURFACES, &CQJ3Doc::OnPlaneSurfaces)
 ON_COMMAND(ID_PLANE_PARAMETERS, &CQJ3Doc::OnPlaneParameters)
 ON_UPDATE_COMMAND_UI(ID_PLANE_PARAMETERS, &CQJ3Doc::OnUpdateHasCurrentPlaneIndex)
 ON_COMMAND(ID_PLANE_OPTIONS, &CQJ3Doc::OnPlaneOptions)
+ON_COMMAND(ID_GRID_SURFACES, &CQJ3Doc::OnGridSurfaces)
+ON_COMMAND(ID_TOOLS_COMPARE_SURFACES, &CQJ3Doc::OnToolsCompareSurfaces)
 END_MESSAGE_MAP()
 
 namespace {

@@ -265,6 +265,8 @@ protected:
   afx_msg void OnPlaneParameters();
   afx_msg void OnPlaneOptions();
   afx_msg void OnUpdateHasCurrentPlaneIndex(CCmdUI* pCmdUI);
+  afx_msg void OnGridSurfaces();
+  afx_msg void OnToolsCompareSurfaces();
 
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();

@@ -412,7 +412,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
-      {ID_GRID_SURFACES, L"project editing dialogs"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
   };
   const std::wstring readme = NotDoneList();
