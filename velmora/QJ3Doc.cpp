@@ -26,6 +26,7 @@
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -130,6 +131,9 @@ ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_TEMPLATES, &CQJ3Doc::OnUpdateAlignmentTemplate
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_REVERSE_STATIONING, &CQJ3Doc::OnUpdateNeedsAlignment)
 ON_COMMAND(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnExportAlignmentRD3)
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnUpdateNeedsCenterline)
+ON_COMMAND(ID_ALIGNMENT_GENERATE_TIN, &CQJ3Doc::OnGenerateTinFromAlignment)
+ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_GENERATE_TIN, &CQJ3Doc::OnUpdateGenerateTinFromAlignment)
+ON_COMMAND(ID_TIN_OPTIONS, &CQJ3Doc::OnTinOptions)
 // Linework commands
 ON_COMMAND(ID_LINEWORK_EXPLODE, &CQJ3Doc::OnExplodePolyline)
 ON_UPDATE_COMMAND_UI(ID_LINEWORK_EXPLODE, &CQJ3Doc::OnUpdateNeedsOnePolyline)
