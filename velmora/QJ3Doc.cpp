@@ -29,8 +29,8 @@
 #include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
-#include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/GridSurfacesResource.h"
+#include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -136,6 +136,9 @@ ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_TEMPLATES, &CQJ3Doc::OnUpdateAlignmentTemplate
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_REVERSE_STATIONING, &CQJ3Doc::OnUpdateNeedsAlignment)
 ON_COMMAND(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnExportAlignmentRD3)
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_EXPORT_RD3, &CQJ3Doc::OnUpdateNeedsCenterline)
+ON_COMMAND(ID_ALIGNMENT_GENERATE_TIN, &CQJ3Doc::OnGenerateTinFromAlignment)
+ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_GENERATE_TIN, &CQJ3Doc::OnUpdateGenerateTinFromAlignment)
+ON_COMMAND(ID_TIN_OPTIONS, &CQJ3Doc::OnTinOptions)
 // Linework commands
 ON_COMMAND(ID_LINEWORK_EXPLODE, &CQJ3Doc::OnExplodePolyline)
 ON_UPDATE_COMMAND_UI(ID_LINEWORK_EXPLODE, &CQJ3Doc::OnUpdateNeedsOnePolyline)

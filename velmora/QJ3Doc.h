@@ -327,6 +327,11 @@ protected:
   // The four ways of making polylines from alignments share their dialog and undo step.
   void PolylinesFromAlignments(int which);
 
+  // ----- TIN from the road and triangulation options (QJ3DocTinFromRoad.cpp) -----
+  afx_msg void OnGenerateTinFromAlignment();
+  afx_msg void OnUpdateGenerateTinFromAlignment(CCmdUI* pCmdUI);
+  afx_msg void OnTinOptions();
+
   // ----- Regions (QJ3DocRegions.cpp) -----
   afx_msg void OnProjectRegions();
 

@@ -15,6 +15,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -381,6 +382,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_IMPORT_SBG_SECTIONS, "a current alignment"},
       // The template sheet: QJ3DocAlignmentTemplatesTest runs it.
       {ID_ALIGNMENT_TEMPLATES, "a current alignment"},
+      // TIN from the road: QJ3DocTinFromRoadTest runs it.
+      {ID_ALIGNMENT_GENERATE_TIN, "a current alignment with centreline, templates and profile"},
       // The plan view's commands of the selection, its boundaries and the as-built client: their
       // own tests (QJ3PlanViewEditTest, QJ3PlanViewGridsTest, QJ3PlanViewLifecycleTest) run them.
       {ID_MENU_DELETE_POINTS, "selected points (the linework's select-all comes after the points')"},

@@ -1,0 +1,38 @@
+// Ids of the TIN-from-road dialog, the triangulation options page and the commands that open
+// them.
+#pragma once
+
+// Commands.
+#define ID_ALIGNMENT_GENERATE_TIN 32806
+#define ID_TIN_OPTIONS 32877
+
+// The TIN sampled from the current road.
+#define IDD_TIN_FROM_ROAD 11
+#define IDC_TR_REGULAR_INTERVAL 159
+#define IDC_TR_WHERE_NECESSARY 158
+#define IDC_TR_INTERVAL 149
+#define IDC_TR_INTERVAL_LABEL 161
+#define IDC_TR_SEPARATION 154
+#define IDC_TR_SEPARATION_LABEL 162
+#define IDC_TR_ENTIRE_ROAD 160
+#define IDC_TR_BETWEEN_STATIONS 165
+#define IDC_TR_START_STATION 138
+#define IDC_TR_START_LABEL 709
+#define IDC_TR_END_STATION 155
+#define IDC_TR_END_LABEL 113
+#define IDS_CONVERTING_ALIGNMENT_TO_TIN 195
+
+// The triangulation page of the TIN options.
+#define IDD_TIN_TRIANGULATION 9
+#define IDC_TT_ALGORITHM 132
+#define IDC_TT_INTERPOLATE 102
+#define IDC_TT_ALONG_BOUNDARIES 105
+#define IDC_TT_MIN_ANGLE_CHECK 115
+#define IDC_TT_MIN_ANGLE 97
+#define IDC_TT_MAX_AREA_CHECK 129
+#define IDC_TT_MAX_AREA 122
+#define IDS_TIN_OPTIONS 740
+#define IDS_DIVIDE_AND_CONQUER 886
+#define IDS_INCREMENTAL 887
+#define IDS_MAX_AREA_NOT_POSITIVE 900
+#define IDS_MIN_ANGLE_OUT_OF_RANGE 901
