@@ -50,16 +50,17 @@ bool WriteHaulProject(const fs::path& file)
 
 class TinFromRoadOnX : public xvfbprogram::ProgramOnX {
 protected:
-  // Alignment > "Generate TIN from 3D alignment...", the third item from the menu's end (above
-  // "Generate poyline(s)" and, past the separator, "View profile"), confirmed with the document's
-  // defaults (every 3.048 m along the whole road); the screen once the plan has redrawn.
+  // Alignment > "Generate TIN from 3D alignment...", the fourth item from the menu's end (above
+  // "Generate poyline(s)" and, past the separator, "View profile" and "Alignments..."), confirmed
+  // with the document's defaults (every 3.048 m along the whole road); the screen once the plan
+  // has redrawn.
   xgrab::Picture Generate()
   {
     if (!OpenMenu("alt+a")) {
       ADD_FAILURE() << "the Alignment menu did not open";
       return {};
     }
-    Keys("Up Up Up");
+    Keys("Up Up Up Up");
     const xgrab::Picture menu = Settled();
     Keys("Return");
     const xgrab::Picture dialog =
