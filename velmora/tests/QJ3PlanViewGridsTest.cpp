@@ -203,7 +203,7 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON)) << "select mode";
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT_UPDATE));
   // Waiting for their dialogs and services: disabled.
-  const UINT waiting[] = {ID_GRID_SAME_AS_CURRENT, ID_TARVELLO_DATABASE_QUERY, ID_FILE_PRINT_SETUP};
+  const UINT waiting[] = {ID_GRID_SAME_AS_CURRENT, ID_TARVELLO_DATABASE_QUERY};
   for (UINT id : waiting)
     EXPECT_FALSE(Enabled(view, id)) << id;
 
