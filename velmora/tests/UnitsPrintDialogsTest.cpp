@@ -24,6 +24,8 @@ void UseHeadlessDisplay(int width, int height);
 
 namespace {
 
+using velmora::test::DocFixture;
+
 // Selects the entry of `combo` whose item data is `value`; false when none has it.
 bool SelectUnitValue(HWND combo, int value)
 {
