@@ -187,6 +187,8 @@ protected:
   afx_msg void OnUpdateViewProfile(CCmdUI* pCmdUI);
   afx_msg void OnFileSaveAs();
   afx_msg void OnProjectOptions();
+  // The print setup dialog for the project: title block texts, font sizes, the description.
+  afx_msg void OnFilePrintSetup();
   // The "View layers" sheet (QJ3DocLayers.cpp).
   afx_msg void OnProjectLayers();
   afx_msg void OnProjectControlPoints();

@@ -21,6 +21,8 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/ProjectCommands.h"
 #include "velmora/dialogs/ControlPointsSheet.h"
+#include "velmora/dialogs/DisplayUnitsDlg.h"
+#include "velmora/dialogs/PrinterSetupDlg.h"
 #include "zentha/Paths.h"
 #include "velmora/resources/ProjectLinkResource.h"
 
@@ -134,9 +136,12 @@ void CQJ3Doc::OnProjectOptions()
   const CSiteMachineClient* site = CSiteMachineClient::Instance();
   QJ3ProjectVeskConnectionPage connection(record, site ? CString(site->GetSiteName().c_str()) : CString(), siteState);
   QJ3ProjectCommentPage comment(record);
+  CMyVelmoraApp* app = GetTheApp();
+  CDisplayUnitsDlg units(app ? app->Units() : nullptr);
   CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS));
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  sheet.AddPage(&units);
   sheet.AddPage(&connection);
   sheet.AddPage(&comment);
   if (sheet.DoModal() != IDOK)
@@ -149,6 +154,21 @@ void CQJ3Doc::OnProjectOptions()
     StoreTarvelloConnection();
   ApplyReferenceFrameRotation();
   UpdateAllViews(nullptr, 0x17C000);
+}
+
+// ----- Print setup -----------------------------------------------------------------------------------
+
+void CQJ3Doc::OnFilePrintSetup()
+{
+  CMyVelmoraApp* app = GetTheApp();
+  if (!app || !app->Settings() || !m_pQJ3File)
+    return;
+  const CString description = m_pQJ3File->Description();
+  CPrinterSetupDlg dialog(*app->Settings(), m_pQJ3File);
+  dialog.DoModal();
+  if (m_pQJ3File->Description() != description)
+    SetModifiedFlag();
+  UpdateAllViews(nullptr, 0);
 }
 
 // ----- The site in-box -------------------------------------------------------------------------------

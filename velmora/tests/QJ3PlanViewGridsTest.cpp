@@ -206,7 +206,7 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT_UPDATE));
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT));
   // Waiting for their dialogs and services: disabled.
-  const UINT waiting[] = {ID_TARVELLO_DATABASE_QUERY, ID_FILE_PRINT_SETUP};
+  const UINT waiting[] = {ID_TARVELLO_DATABASE_QUERY};
   for (UINT id : waiting)
     EXPECT_FALSE(Enabled(view, id)) << id;
 

@@ -410,7 +410,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_FILE_OPEN_HANDHELD, L"handheld link"},
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
       {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
-      {ID_FILE_PRINT_SETUP, L"File > Print Setup is disabled"},
       {ID_VIEW_ALIGNMENT_TABLE, L"table"},
       {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},

@@ -118,7 +118,7 @@ protected:
     Keys("Return");
   }
 
-  // File > "Open Tarvello3D In-Box..." (the eighth item of a project's File menu, which opens with
+  // File > "Open Tarvello3D In-Box..." (the ninth item of a project's File menu, which opens with
   // no item chosen); the in-box's picture once it settled.
   xgrab::Picture OpenInbox()
   {
@@ -126,7 +126,7 @@ protected:
     Keys("alt+f");
     if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 100u; }, 10s).width == 0)
       return {};
-    Keys("Down Down Down Down Down Down Down Down Return");
+    Keys("Down Down Down Down Down Down Down Down Down Return");
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 20000u; }, 30s);
   }
   // Presses the in-box button `tabs` tab stops after the list, then OK on its question.
