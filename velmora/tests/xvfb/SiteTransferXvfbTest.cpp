@@ -124,7 +124,7 @@ protected:
   struct Spot {
     int x, y;
   };
-  static constexpr Spot kExportItem{120, 279};
+  static constexpr Spot kExportItem{120, 299}; // below "P&rint Setup..." and the in-box item
   static constexpr Spot kFirstRow{260, 178};
   static constexpr int kRowHeight = 16;
   static constexpr Spot kMessage{410, 445};
