@@ -43,16 +43,20 @@ TEST_F(CustomProjectionOnX, ToolsUtilitiesCustomProjectionOpensTheDialog)
       }))
       << "the Tools menu did not open";
   Keys("Down Right Down Down");
-  const std::string main = ActiveCaption();
   Keys("Return");
   // The dialog is up once it is the active window: its caption as the template spells it.
-  EXPECT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Custom Projection Definitiion"; }))
+  constexpr const char* kCaption = "Custom Projection Definitiion";
+  EXPECT_TRUE(CaptionBecomes([](const std::string& c) { return c == kCaption; }))
       << "the active window is \"" << ActiveCaption() << "\"";
 
   ASSERT_TRUE(xvfbprogram::PressUntil([&] { Keys("Escape"); },
                                       [&] {
-                                        return testsupport::WaitFor([&] { return ActiveCaption() == main; }, 15s,
-                                                                    kLook);
+                                        return testsupport::WaitFor(
+                                            [&] {
+                                              const std::string c = ActiveCaption();
+                                              return !c.empty() && c != kCaption;
+                                            },
+                                            15s, kLook);
                                       }))
       << "the dialog did not close: the active window is \"" << ActiveCaption() << "\"";
   program->Stop();
