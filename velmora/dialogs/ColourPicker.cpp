@@ -227,17 +227,11 @@ BOOL CColourPopup::PreTranslateMessage(MSG* pMsg)
 {
   if (m_ToolTip.m_hWnd)
     m_ToolTip.RelayEvent(pMsg);
-  return CWnd::PreTranslateMessage(pMsg);
-}
-
-LRESULT CColourPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-  // While it is open the palette keeps the mouse: another window that took it gives it back
-  // (not while the custom colour dialog runs, which needs it).
-  if (!m_bEnded && !m_bChildWindowVisible && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST &&
-      ::GetCapture() != m_hWnd && ::GetCapture() != nullptr)
+  // While it is open the palette keeps the mouse: when another window took it, the next message
+  // the palette gets takes it back (not while the custom colour dialog runs, which needs it).
+  if (!m_bEnded && !m_bChildWindowVisible && ::GetCapture() != m_hWnd)
     SetCapture();
-  return CWnd::WindowProc(message, wParam, lParam);
+  return CWnd::PreTranslateMessage(pMsg);
 }
 
 void CColourPopup::PostNcDestroy()

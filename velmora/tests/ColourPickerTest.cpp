@@ -491,6 +491,39 @@ TEST_F(ColourPicker, TheMouseHighlightsChoosesInsideAndCancelsOutside)
   EXPECT_FALSE(picker.Popup());
 }
 
+TEST_F(ColourPicker, ThePaletteTakesTheMouseBackFromAnotherWindow)
+{
+  using platform::gui::MouseEvent;
+  Make();
+  picker.SetColour(kTeal);
+  CColourPopup& popup = Open();
+  host.SetCapture();
+  Key(VK_RIGHT);
+  EXPECT_EQ(::GetCapture(), popup.m_hWnd);
+  Mouse(EntryCentre(popup, 17), MouseEvent::Move);
+  EXPECT_EQ(popup.Highlighted(), 17) << "the mouse reaches the palette again";
+  Key(VK_ESCAPE);
+}
+
+TEST_F(ColourPicker, LosingTheApplicationsActivationCancelsLosingTheFocusOnlyFreesTheMouse)
+{
+  Make();
+  picker.SetColour(kTeal);
+  picker.SetTrackSelection(true);
+  CColourPopup& popup = Open();
+  Key(VK_LEFT);
+  popup.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(host.m_hWnd), 0);
+  EXPECT_NE(::GetCapture(), popup.m_hWnd);
+  ASSERT_TRUE(picker.Popup()) << "still open";
+  host.notes.clear();
+  popup.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+  const LPARAM id = kPickerId;
+  EXPECT_EQ(host.notes, (std::vector<Note>{{CPN_CLOSEUP, kTeal, id}, {CPN_SELENDCANCEL, kTeal, id}}))
+      << Describe(host.notes);
+  EXPECT_EQ(picker.GetColour(), kTeal);
+  EXPECT_FALSE(picker.Popup());
+}
+
 TEST_F(ColourPicker, MoreColoursCancelledReportsTheStartingColour)
 {
   Make();
