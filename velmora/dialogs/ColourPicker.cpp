@@ -17,32 +17,6 @@ CString LoadText(UINT id)
   return text;
 }
 
-// The drop-down arrow at the button's right: a raised (pushed: sunken) face with a down-pointing
-// triangle, grey when the button is disabled.
-void DrawDropArrow(CDC& dc, CRect r, bool pushed, bool disabled)
-{
-  dc.FillSolidRect(&r, ::GetSysColor(COLOR_3DFACE));
-  CRect edge = r;
-  dc.DrawEdge(&edge, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  CRect g = r;
-  if (pushed)
-    g.OffsetRect(1, 1);
-  const int half = std::max(2, std::min(g.Width(), g.Height()) / 4);
-  const int cx = (g.left + g.right) / 2;
-  const int cy = (g.top + g.bottom) / 2;
-  const POINT tri[3] = {{cx - half, cy - half / 2}, {cx + half, cy - half / 2}, {cx, cy + half / 2 + 1}};
-  const COLORREF c = ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-  CPen pen;
-  pen.CreatePen(PS_SOLID, 1, c);
-  CBrush brush;
-  brush.CreateSolidBrush(c);
-  CPen* oldPen = dc.SelectObject(&pen);
-  CBrush* oldBrush = dc.SelectObject(&brush);
-  dc.Polygon(tri, 3);
-  dc.SelectObject(oldBrush);
-  dc.SelectObject(oldPen);
-}
-
 } // namespace
 
 // ----- the palette ---------------------------------------------------------------------------
@@ -633,7 +607,13 @@ void CColourPicker::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
   CRect rect = lpDrawItemStruct->rcItem;
   const bool disabled = (state & ODS_DISABLED) != 0;
 
-  DrawDropArrow(*pDC, m_ArrowRect, m_bActive || (state & ODS_SELECTED) != 0, disabled);
+  UINT arrowState = DFCS_SCROLLDOWN;
+  if (m_bActive || (state & ODS_SELECTED) != 0)
+    arrowState |= DFCS_PUSHED;
+  if (disabled)
+    arrowState |= DFCS_INACTIVE;
+  CRect arrow = m_ArrowRect;
+  pDC->DrawFrameControl(&arrow, DFC_SCROLL, arrowState);
 
   CRect edge = rect;
   pDC->DrawEdge(&edge, EDGE_SUNKEN, BF_RECT);

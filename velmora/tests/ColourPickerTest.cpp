@@ -276,7 +276,12 @@ TEST_F(ColourPicker, AClickDropsThePaletteUnderTheButtonAndTellsTheParent)
   // Each box shows its colour in the middle.
   for (int box : {0, 9, 20, 39})
     EXPECT_EQ(ScreenPixel(EntryCentre(popup, box)), CColourPopup::Colours()[box].colour) << box;
+  // The arrow is drawn pushed while the palette is open, raised again once it closed.
+  const CRect arrow = picker.ArrowRect();
+  const POINT arrowEdge = ScreenOf(picker.m_hWnd, arrow.left, arrow.CenterPoint().y);
+  EXPECT_EQ(ScreenPixel(arrowEdge), ::GetSysColor(COLOR_3DSHADOW));
   Key(VK_ESCAPE);
+  EXPECT_EQ(ScreenPixel(arrowEdge), ::GetSysColor(COLOR_3DLIGHT));
 }
 
 TEST_F(ColourPicker, TheChosenEntryFollowsTheStartingColour)
