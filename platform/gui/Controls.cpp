@@ -1,5 +1,6 @@
 // The control base and the drawing helpers of the plain classic theme.
 #include "platform/gui/ControlsInternal.h"
+#include "platform/gui/Dc.h"
 
 #include <algorithm>
 #include <atomic>
@@ -362,3 +363,30 @@ const ClassesAtLoad g_classesAtLoad;
 } // namespace
 
 } // namespace platform::gui::ctl
+
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+  if (!dc || !rect || type != DFC_SCROLL)
+    return FALSE;
+  const UINT kind = state & 0xFF;
+  int direction = 0;
+  switch (kind) {
+  case DFCS_SCROLLUP:
+    direction = 0;
+    break;
+  case DFCS_SCROLLDOWN:
+  case DFCS_SCROLLCOMBOBOX:
+    direction = 1;
+    break;
+  case DFCS_SCROLLLEFT:
+    direction = 2;
+    break;
+  case DFCS_SCROLLRIGHT:
+    direction = 3;
+    break;
+  default:
+    return FALSE;
+  }
+  platform::gui::ctl::DrawArrowButton(dc, *rect, direction, (state & DFCS_PUSHED) != 0, (state & DFCS_INACTIVE) != 0);
+  return TRUE;
+}

@@ -103,6 +103,10 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+// Frame controls drawn in the plain theme: of the types, only scroll arrows (DFC_SCROLL with
+// DFCS_SCROLLUP, DOWN, LEFT, RIGHT or COMBOBOX, plus DFCS_PUSHED and DFCS_INACTIVE); other
+// types and kinds draw nothing and give FALSE.
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);

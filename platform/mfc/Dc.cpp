@@ -475,6 +475,10 @@ BOOL CDC::DrawEdge(LPRECT r, UINT edge, UINT flags)
 {
   return ::DrawEdge(m_hDC, r, edge, flags);
 }
+BOOL CDC::DrawFrameControl(LPRECT r, UINT type, UINT state)
+{
+  return ::DrawFrameControl(m_hDC, r, type, state);
+}
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* b)
 {
   return ::FillRgn(m_hDC, static_cast<HRGN>(Handle(rgn)), static_cast<HBRUSH>(Handle(b)));

@@ -137,6 +137,7 @@ public:
   void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
   BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags);
+  BOOL DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState);
   BOOL FillRgn(CRgn* pRgn, CBrush* pBrush);
   BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight);
   BOOL InvertRgn(CRgn* pRgn);

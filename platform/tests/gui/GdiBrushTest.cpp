@@ -114,6 +114,46 @@ TEST(GdiDraw, DrawEdgeUsesTheThemeColours)
   EXPECT_EQ(8, r.bottom);
 }
 
+TEST(GdiDraw, FrameControlDrawsScrollArrowsPushedAndInactive)
+{
+  struct Case {
+    UINT state;
+    COLORREF topLeft; // the outer edge: highlight raised, shadow pushed
+    COLORREF glyph;
+  } const cases[] = {
+      {DFCS_SCROLLDOWN, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNTEXT)},
+      {DFCS_SCROLLDOWN | DFCS_PUSHED, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_BTNTEXT)},
+      {DFCS_SCROLLDOWN | DFCS_INACTIVE, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_GRAYTEXT)},
+      {DFCS_SCROLLCOMBOBOX, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNTEXT)},
+  };
+  for (const Case& k : cases) {
+    Canvas32 c(17, 17);
+    RECT r{0, 0, 17, 17};
+    ASSERT_TRUE(DrawFrameControl(c.dc, &r, DFC_SCROLL, k.state)) << k.state;
+    EXPECT_EQ(k.topLeft, c.At(0, 8)) << k.state;
+    EXPECT_EQ(GetSysColor(COLOR_3DFACE), c.At(3, 3)) << k.state;
+    // The glyph's rows: a down arrow's first row is its widest, its last its narrowest.
+    std::vector<int> rows(17, 0);
+    int glyph = 0;
+    for (int y = 2; y < 15; ++y)
+      for (int x = 2; x < 15; ++x)
+        if (c.At(x, y) == k.glyph)
+          ++rows[y], ++glyph;
+    int first = 0, last = 16;
+    while (first < 16 && rows[first] == 0)
+      ++first;
+    while (last > 0 && rows[last] == 0)
+      --last;
+    const int above = rows[first], below = rows[last];
+    EXPECT_GT(above, below) << "a down arrow is widest at its top " << k.state;
+  }
+  Canvas32 c(17, 17);
+  RECT r{0, 0, 17, 17};
+  EXPECT_FALSE(DrawFrameControl(c.dc, &r, DFC_BUTTON, 0)) << "only scroll arrows are drawn";
+  EXPECT_FALSE(DrawFrameControl(c.dc, &r, DFC_SCROLL, 0x0004));
+  EXPECT_EQ(kWhite, c.At(8, 8)) << "nothing drawn";
+}
+
 TEST(GdiBlit, WorldTransformRotatesABlit)
 {
   // A bitmap with a red left column, copied through a quarter turn about the centre.
