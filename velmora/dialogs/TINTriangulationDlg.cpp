@@ -49,9 +49,12 @@ BOOL CTINTriangulationDlg::OnInitDialog()
   m_minAngle.SetUnits(CQuantityUnits::Instance());
   m_maxArea.SetUnits(CQuantityUnits::Instance());
   // The list's entries come before the base exchange fills the selection.
-  if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_TT_ALGORITHM))) {
-    list->AddString(velmora::ResourceString(IDS_DIVIDE_AND_CONQUER));
-    list->AddString(velmora::ResourceString(IDS_INCREMENTAL));
+  // (a plain child of the template: filled through its messages)
+  if (HWND list = ::GetDlgItem(m_hWnd, IDC_TT_ALGORITHM)) {
+    for (UINT text : {IDS_DIVIDE_AND_CONQUER, IDS_INCREMENTAL}) {
+      const CString entry = velmora::ResourceString(text);
+      ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.GetString()));
+    }
   }
   m_interpolate = (m_flags & kInterpolate) ? 1 : 0;
   m_alongBoundaries = (m_flags & kAlongBoundaries) ? 1 : 0;

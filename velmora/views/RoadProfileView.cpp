@@ -751,7 +751,7 @@ int CRoadProfileView::OnCreate(LPCREATESTRUCT lpCreateStruct)
   m_markDC.CreateCompatibleDC(&window);
   // The point mark: black 3 x 3 with a white disc.
   m_markBitmap.CreateCompatibleBitmap(&window, 3, 3);
-  m_markOld = m_markDC.SelectObject(&m_markBitmap);
+  m_markOld = ::SelectObject(m_markDC.GetSafeHdc(), m_markBitmap.GetSafeHandle());
   m_markDC.FillSolidRect(0, 0, 3, 3, RGB(0, 0, 0));
   CPen white(PS_SOLID, 1, RGB(255, 255, 255));
   CBrush fill(RGB(255, 255, 255));
@@ -771,11 +771,11 @@ void CRoadProfileView::OnSize(UINT nType, int cx, int cy)
   m_clientRect = CRect(0, 0, cx, cy);
   if (m_memDC.GetSafeHdc()) {
     if (m_memOld)
-      m_memDC.SelectObject(m_memOld);
+      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
     m_memBitmap.DeleteObject();
     CClientDC window(this);
     m_memBitmap.CreateCompatibleBitmap(&window, std::max(cx, 1), std::max(cy, 1));
-    m_memOld = m_memDC.SelectObject(&m_memBitmap);
+    m_memOld = ::SelectObject(m_memDC.GetSafeHdc(), m_memBitmap.GetSafeHandle());
   }
   if (cx != 0 && cy != 0)
     SetProfileView(m_originStation, m_originElevation, m_printing ? m_printScale : m_scale);
@@ -786,12 +786,12 @@ void CRoadProfileView::OnDestroy()
   CView::OnDestroy();
   if (m_memDC.GetSafeHdc()) {
     if (m_memOld)
-      m_memDC.SelectObject(m_memOld);
+      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
     m_memDC.DeleteDC();
   }
   if (m_markDC.GetSafeHdc()) {
     if (m_markOld)
-      m_markDC.SelectObject(m_markOld);
+      ::SelectObject(m_markDC.GetSafeHdc(), m_markOld);
     m_markDC.DeleteDC();
   }
   m_memOld = m_markOld = nullptr;

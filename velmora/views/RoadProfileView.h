@@ -126,10 +126,12 @@ private:
 
   CDC m_markDC;
   CBitmap m_markBitmap;
-  CBitmap* m_markOld = nullptr;
+  // The bitmaps the memory DCs held before ours, by handle: the wrapper SelectObject gives for a
+  // bitmap no object owns is a temporary one, gone at the next idle time.
+  HGDIOBJ m_markOld = nullptr;
   CDC m_memDC;
   CBitmap m_memBitmap;
-  CBitmap* m_memOld = nullptr;
+  HGDIOBJ m_memOld = nullptr;
   std::vector<double> m_sampleStations;
   std::vector<ProfileLabelPoint> m_labelPoints;
   CFont m_labelFont;
