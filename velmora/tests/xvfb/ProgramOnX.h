@@ -117,7 +117,7 @@ protected:
   // The screen once it has not changed for `span` (a program still drawing its first view on a
   // slow run pauses longer between two presents than the two grabs of Settled); empty when it
   // never holds that long within `timeout`.
-  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(1500),
+  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(600),
                         std::chrono::milliseconds timeout = std::chrono::seconds(120))
   {
     xgrab::Picture last;
