@@ -123,6 +123,9 @@ void VU21TabbedDialogs::Initialize(long left, long top, long width, long height)
     return;
   }
   m_pHost = GetParent();
+  // The pages are the tab control's siblings, above it: clipped by them, the tab control's
+  // repaints (its move below, a change of tab) leave the shown page's controls on the screen.
+  ModifyStyle(0, WS_CLIPSIBLINGS);
   SetOwnerDrawFlag();
   const int count = static_cast<int>(m_entries.size());
   for (int i = 0; i < count; ++i) {

@@ -259,6 +259,33 @@ TEST_F(TabbedDialogs, AClickOnATabShowsItsPageAndTheHostHearsIt)
   EXPECT_EQ(ShownPage(), 1);
 }
 
+// The pages lie over the tab control as its siblings: the tab control's own repaints (its move to
+// the pages' size, a change of tab) must leave the shown page's controls on the screen.
+TEST_F(TabbedDialogs, TheShownPagesControlsStayOnTheScreenOverTheTabControl)
+{
+  CTabHost& h = Open([](CTabHost& h) {
+    h.AddPage(IDD_TABPAGE_WIDE, L"Wide");
+    h.AddPage(IDD_TABPAGE_TALL, L"Tall");
+  });
+  // The pixels of the page's button that are not the face colour: its frame and its text.
+  auto drawn = [&](CTestPage& page) {
+    CWnd* button = page.GetDlgItem(IDC_PAGE_EXTRA);
+    if (!button)
+      return 0;
+    CRect r;
+    button->GetClientRect(&r);
+    int differ = 0;
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x)
+        differ += dlgtest::ClientPixel(button->m_hWnd, x, y) != ::GetSysColor(COLOR_BTNFACE);
+    return differ;
+  };
+  EXPECT_GT(drawn(*h.pages[0]), 20) << "the first page's button is not on the screen";
+  ClickTab(1);
+  Pump();
+  EXPECT_GT(drawn(*h.pages[1]), 20) << "the second page's button is not on the screen";
+}
+
 TEST_F(TabbedDialogs, DisabledTabsHopAwayFromTheSideClickedFrom)
 {
   CTabHost& h = OpenFour();
