@@ -2,9 +2,10 @@
 // keyboard: Grid > "Grid surfaces..." on a project of three grids, two of them on the same cells;
 // the current grid renamed in place, the pair of its group handed to the comparison page and
 // calculated, OK; the saved and reopened project holds the new name, the other names and the
-// current grid.
+// current grid; a second rename is taken back by Ctrl+Z.
 #include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
+#include "velmora/tests/xvfb/CaptionPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "velmora/tests/xvfb/SavedProject.h"
 
@@ -114,6 +115,36 @@ TEST_F(GridSurfacesOnX, RenamedAndComparedGridsAreInTheSavedProject)
   EXPECT_EQ(saved->Grid(1)->Name(), CString(L"Shifted"));
   EXPECT_EQ(saved->Grid(2)->Name(), CString(L"South"));
   EXPECT_EQ(saved->CurrentGridIndex(), 0);
+
+  // A save ends the undo history: a second rename in the dialog, then Ctrl+Z takes that whole
+  // edit back to the saved names and current grid.
+  const xgrab::Picture plan = Steady();
+  ASSERT_TRUE(OpenMenu("alt+g")) << "the Grid menu did not open";
+  Keys("Down");
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Grid Surfaces"; }))
+      << "the grid surfaces dialog did not open again: " << ActiveCaption();
+  const xgrab::Picture again = Steady();
+  const xvfbprogram::Box caption = xvfbprogram::NewCaption({&plan}, again);
+  ASSERT_FALSE(caption.Empty()) << "no caption of the dialog on the screen";
+  Keys("Tab");
+  ASSERT_TRUE(KeysChange("F2", 20u)) << "the name cell did not go into editing again";
+  XDo("type --delay 5 'North again'");
+  ASSERT_TRUE(KeysChange("Return", 20u)) << "the second name was not taken";
+  // The dialog's OK, where the platform lays it out from the caption's top-left corner.
+  const auto origin = m_xvfb->ScreenWindowOrigin();
+  XDo("mousemove " + std::to_string(origin.x + caption.left + 638) + " " + std::to_string(origin.y + caption.top + 450) +
+      " click 1");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c != "Grid Surfaces"; }))
+      << "the dialog did not close with OK";
+  Keys("ctrl+z");
+  std::unique_ptr<CQJ3File> undone = xvfbprogram::SavedProject(file, [&] { Keys("ctrl+s"); }, kLook);
+  ASSERT_NE(undone, nullptr) << "Ctrl+S after Ctrl+Z wrote nothing readable";
+  ASSERT_EQ(undone->NumberOfGrids(), 3u);
+  EXPECT_EQ(undone->Grid(0)->Name(), CString(L"North pad"));
+  EXPECT_EQ(undone->Grid(1)->Name(), CString(L"Shifted"));
+  EXPECT_EQ(undone->Grid(2)->Name(), CString(L"South"));
+  EXPECT_EQ(undone->CurrentGridIndex(), 0);
 
   ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
   Keys("x");
