@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -37,6 +38,7 @@ struct ReportThread {
   std::string name;
   bool failing = false;
   bool answered = false;
+  bool blocksSignal = false; // listed as blocking the dump signal (so not asked)
   int registers = 0;
   std::vector<ReportFrame> frames;
   std::size_t stackBytes = 0;     // as the section header says
@@ -106,6 +108,7 @@ inline CrashReportText ReadCrashReport(const std::string& text)
       if (open != std::string::npos && close > open)
         t.name = line.substr(open + 1, close - open - 1);
       t.failing = line.find(", failing") != std::string::npos;
+      t.blocksSignal = line.find("blocks the dump signal") != std::string::npos;
       t.answered = line.find(": no answer") == std::string::npos && line.find(": not asked") == std::string::npos;
       if (section == Failing) {
         report.failing = t;
@@ -168,6 +171,19 @@ inline std::string FunctionAt(const ReportFrame& frame)
   std::snprintf(offset, sizeof offset, "0x%llx", static_cast<unsigned long long>(frame.offset));
   const std::string out = CrashReportToolOutput("addr2line -f -C -e '" + frame.module + "' " + offset);
   return out.substr(0, out.find('\n'));
+}
+
+// A thread's state letter from /proc/self/task/<tid>/stat ('R', 'S', 'D', ...; '?' when gone).
+inline char ThreadStateOf(long tid)
+{
+  std::FILE* stat = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+  if (!stat)
+    return '?';
+  char line[512] = "";
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* close = read ? std::strrchr(line, ')') : nullptr;
+  return close && close[1] == ' ' ? close[2] : '?';
 }
 
 // The build id readelf reads from a file's notes, or "".

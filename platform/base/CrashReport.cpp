@@ -263,6 +263,7 @@ enum SlotState : int { kIdle, kAsked, kBusy, kAnswered, kLate };
 struct ThreadCapture {
   std::atomic<long> tid{0};
   std::atomic<int> state{kIdle};
+  bool blocksSignal = false; // the thread blocks the dump signal, so is not asked
   char name[16] = "";
   int registerCount = 0;
   unw_word_t registers[kRegisterCount] = {};
@@ -293,6 +294,7 @@ struct ReportState {
   int moduleCount = 0;
   char executable[4096] = "";
   alignas(8) char directory[8192]; // /proc/self/task entries
+  char status[4096];               // a thread's /proc status
   char output[8192];    // the report's write buffer
   std::size_t outputLength = 0;
   bool outputOk = true;
@@ -512,6 +514,46 @@ void ReadThreadName(long tid, char* name, std::size_t size)
   name[length] = '\0';
 }
 
+// Whether a thread blocks a signal, from the "SigBlk:" mask of /proc/self/task/<tid>/status.
+bool DumpThreadBlocks(long tid, int sig)
+{
+  char path[64] = "/proc/self/task/";
+  platform::AppendDecimal(path, sizeof path, static_cast<unsigned long long>(tid));
+  platform::AppendText(path, sizeof path, "/status");
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  char* text = g_report->status;
+  std::size_t length = 0;
+  for (;;) {
+    const ssize_t n = read(fd, text + length, sizeof g_report->status - 1 - length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    length += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  text[length] = '\0';
+  const char* at = std::strstr(text, "SigBlk:");
+  if (!at)
+    return false;
+  at += 7;
+  while (*at == ' ' || *at == '\t')
+    ++at;
+  // The mask in hexadecimal, highest signal first: signal n is bit n - 1.
+  const char* end = at;
+  while ((*end >= '0' && *end <= '9') || (*end >= 'a' && *end <= 'f'))
+    ++end;
+  const int bit = sig - 1;
+  const long digit = static_cast<long>(end - at) - 1 - bit / 4;
+  if (digit < 0)
+    return false;
+  const char c = at[digit];
+  const int value = c <= '9' ? c - '0' : c - 'a' + 10;
+  return (value >> (bit % 4)) & 1;
+}
+
 struct DirectoryEntry64 {
   ino64_t d_ino;
   off64_t d_off;
@@ -550,6 +592,7 @@ void AskTheOtherThreads(long self)
         c.state.store(kIdle);
         c.frameCount = c.registerCount = 0;
         c.stackLength = 0;
+        c.blocksSignal = false;
         c.tid.store(tid);
         ReadThreadName(tid, c.name, sizeof c.name);
       } else if (r.threadsSeen - r.threadCount < static_cast<int>(sizeof r.unslotted / sizeof r.unslotted[0])) {
@@ -566,6 +609,13 @@ void AskTheOtherThreads(long self)
   const pid_t pid = getpid();
   for (int i = 0; i < r.threadCount; ++i) {
     ThreadCapture& c = r.threads[i];
+    // A thread that blocks every signal (as some libraries' worker threads do) cannot answer:
+    // it is not waited for.
+    c.blocksSignal = DumpThreadBlocks(c.tid.load(), g_dumpSignal);
+    if (c.blocksSignal) {
+      c.state.store(kLate);
+      continue;
+    }
     c.state.store(kAsked);
     if (syscall(SYS_tgkill, pid, c.tid.load(), g_dumpSignal) == 0)
       ++asked;
@@ -753,7 +803,7 @@ void PutThreadsAndModules(const EXCEPTION_POINTERS* info, unw_word_t handlerFram
   for (int i = 0; i < r.threadCount; ++i) {
     const ThreadCapture& c = r.threads[i];
     const bool answered = c.state.load() == kAnswered;
-    DumpPutThread(c, c.tid.load(), answered ? "" : ": no answer");
+    DumpPutThread(c, c.tid.load(), answered ? "" : c.blocksSignal ? ": no answer, blocks the dump signal" : ": no answer");
     if (answered)
       DumpPutCapture(c);
   }

@@ -255,9 +255,11 @@ TEST_F(CrashReports, FailureOnAWorkerReportsEveryThreadAndTheFailingFunction)
     const std::string function = testsupport::FunctionAt(*frame);
     EXPECT_NE(function.find(c.function), std::string::npos) << function;
     // No frame of the handlers (they would come first).
-    for (size_t i = 0; i < failing.frames.size() && i < 8; ++i)
+    for (size_t i = 0; i < failing.frames.size() && i < 8; ++i) {
+      const std::string at = testsupport::FunctionAt(failing.frames[i]);
       for (const char* handler : {"ThrowFatalError", "AbortHandler", "WriteMiniDump", "WriteCrashReport"})
-        EXPECT_EQ(testsupport::FunctionAt(failing.frames[i]).find(handler), std::string::npos) << i << " " << handler;
+        EXPECT_EQ(at.find(handler), std::string::npos) << i << " " << at;
+    }
 
     // Every thread: the main thread (waiting for the worker) and the allocating one answer.
     const testsupport::ReportThread* main = report.Other(report.pid);

@@ -20,6 +20,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -222,9 +223,11 @@ __attribute__((noinline)) void FaultOnTheMainThread()
   asm volatile("");
 }
 
-// A thread that blocks the dump signal is listed as not answering once the wait is over; a
-// thread that hears it answers with its own stack; the faulting thread starts at its fault.
-TEST_F(Faults, ThreadThatDoesNotAnswerIsListedAfterTheWait)
+// A thread that blocks every signal is listed as such and not waited for; a thread that cannot
+// take a signal (held in the kernel while a child it made with vfork lives) is listed as not
+// answering once the wait is over; a thread that hears the signal answers with its own stack;
+// the faulting thread starts at its fault.
+TEST_F(Faults, ThreadsThatCannotAnswerAreListedAfterABoundedWait)
 {
   const fs::path folder = fs::temp_directory_path() / ("velmora-report-deaf-" + std::to_string(::getpid()));
   fs::remove_all(folder);
@@ -234,10 +237,11 @@ TEST_F(Faults, ThreadThatDoesNotAnswerIsListedAfterTheWait)
   EXPECT_EXIT(
       {
         SetUnhandledExceptionFilter(&WriteReportOfFault);
-        platform::SetThreadAnswerWait(30); // the test's clock: a short wait for the deaf thread
+        platform::SetThreadAnswerWait(30); // the test's clock: a short wait for the stuck thread
         static std::mutex mutex;
         static std::condition_variable never;
         static std::atomic<int> started{0};
+        static std::atomic<long> stuck{0};
         auto waitForever = [](const char* name, bool deaf) {
           if (deaf) {
             sigset_t all;
@@ -251,20 +255,40 @@ TEST_F(Faults, ThreadThatDoesNotAnswerIsListedAfterTheWait)
         };
         std::thread(waitForever, "deaf", true).detach();
         std::thread(waitForever, "hearing", false).detach();
+        std::thread([] {
+          pthread_setname_np(pthread_self(), "stuck");
+          stuck.store(syscall(SYS_gettid));
+          // The child lives until this process ends; meanwhile this thread waits in vfork,
+          // where only a fatal signal reaches it.
+          if (vfork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (;;)
+              pause();
+          }
+        }).detach();
         while (started.load() < 2)
           std::this_thread::yield();
         std::lock_guard<std::mutex> lock(mutex); // both wait on the condition now
+        // The stuck thread is in vfork once its state is a sleep that is not interruptible.
+        while (stuck.load() == 0 || testsupport::ThreadStateOf(stuck.load()) != 'D')
+          std::this_thread::yield();
         FaultOnTheMainThread();
       },
       ::testing::ExitedWithCode(1), "report written");
   const testsupport::CrashReportText report = testsupport::ReadCrashReport(ReadAll(file));
   fs::remove_all(folder);
   const testsupport::ReportThread* deaf = report.OtherNamed("deaf");
+  const testsupport::ReportThread* stuck = report.OtherNamed("stuck");
   const testsupport::ReportThread* hearing = report.OtherNamed("hearing");
   ASSERT_NE(deaf, nullptr);
+  ASSERT_NE(stuck, nullptr);
   ASSERT_NE(hearing, nullptr);
   EXPECT_FALSE(deaf->answered);
+  EXPECT_TRUE(deaf->blocksSignal);
   EXPECT_TRUE(deaf->frames.empty());
+  EXPECT_FALSE(stuck->answered);
+  EXPECT_FALSE(stuck->blocksSignal);
+  EXPECT_TRUE(stuck->frames.empty());
   EXPECT_TRUE(hearing->answered);
   EXPECT_FALSE(hearing->frames.empty());
   EXPECT_GT(hearing->stackBytes, 0u);
