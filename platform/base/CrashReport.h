@@ -111,9 +111,17 @@ void EnsureAlternateSignalStack();
 bool FaultHandlersInstalled();
 
 // Writes the report to `path` (UTF-8, a path of this system): `headline` on the first line,
-// then, when `info` is given, the signal, code, instruction and data addresses; then the
-// thread id, the calling thread's stack as the loader resolves it, and the process's map of
-// loaded modules. False when the file cannot be written. Async-signal-safe.
+// then, when `info` is given, the exception code, instruction and data addresses and the
+// signal; then the process and thread ids and these sections:
+//   "Stack of the thread:"  the failing thread: "Thread <tid> "<name>", failing", its
+//                           registers, frames ("#n 0x<ip> <module path>+0x<offset>", "?" outside
+//                           every module) and "Stack memory from 0x<sp>, <n> bytes:" in hex;
+//   "Threads:"              every other thread the same way, or ": no answer" (with ", blocks
+//                           the dump signal" when it blocks it and so is not asked);
+//   "Modules:"              "0x<load address> <path> build id <hex>" (or "none");
+//   "Memory map:"           /proc/self/maps.
+// False when the file cannot be written. Async-signal-safe. A report started while another
+// thread writes one waits for the process to end with that one.
 //
 // The failing thread is unwound from `info->ContextRecord->SignalContext` when there is one;
 // otherwise from the caller, leaving out every frame at or below `handlerFrame` (a handler
