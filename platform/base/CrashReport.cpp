@@ -264,6 +264,7 @@ struct ThreadCapture {
   std::atomic<long> tid{0};
   std::atomic<int> state{kIdle};
   bool blocksSignal = false; // the thread blocks the dump signal, so is not asked
+  bool firstFrameExact = true; // frame 0 is the instruction running, not a return address
   char name[16] = "";
   int registerCount = 0;
   unw_word_t registers[kRegisterCount] = {};
@@ -438,6 +439,7 @@ bool CaptureSignalContext(const void* signalContext, ThreadCapture& c)
   if (unw_init_local2(&cursor, context, UNW_INIT_SIGNAL_FRAME) < 0)
     return false;
   CaptureFromCursor(cursor, c, 0);
+  c.firstFrameExact = true;
   return true;
 #else
   (void)signalContext;
@@ -454,6 +456,7 @@ __attribute__((noinline)) void CaptureHere(ThreadCapture& c, unw_word_t skipAtOr
   if (unw_getcontext(&context) < 0 || unw_init_local(&cursor, &context) < 0)
     return;
   CaptureFromCursor(cursor, c, skipAtOrBelow);
+  c.firstFrameExact = false; // every frame kept is a caller's
 }
 
 void DumpFutexWake(std::atomic<int>& word)
@@ -726,11 +729,12 @@ void DumpPutCapture(const ThreadCapture& c)
   }
   // A caller's address is the return address, just past its call: the module offset names
   // the call instead (one byte back), so that a symbol tool finds the calling function even
-  // when the call is its last instruction.
+  // when the call is its last instruction. Only the first frame of a thread taken from a
+  // signal is the instruction itself.
   DumpPut("Frames:\n");
   for (int i = 0; i < c.frameCount; ++i) {
     const unw_word_t ip = c.frames[i];
-    const unw_word_t at = i == 0 ? ip : ip - 1;
+    const unw_word_t at = i == 0 && c.firstFrameExact ? ip : ip - 1;
     DumpPut("  #");
     DumpPutDecimal(static_cast<unsigned long long>(i));
     DumpPut(" ");

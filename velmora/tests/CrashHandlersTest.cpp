@@ -176,6 +176,9 @@ __attribute__((noinline)) void CrashWorkerThrow()
 [[noreturn]] void RunFailingWorker(const CString& base, void (*fail)())
 {
   InstallCrashHandlers(base);
+  // Every thread here answers at once; a long bound keeps a loaded machine from turning a
+  // late answer into "no answer" (the wait ends with the last answer, not with the bound).
+  platform::SetThreadAnswerWait(30000);
   std::thread([] {
     pthread_setname_np(pthread_self(), "crash-alloc");
     g_allocating.store(true);
