@@ -401,13 +401,13 @@ void CaptureFromCursor(unw_cursor_t& cursor, ThreadCapture& c, unw_word_t skipAt
   c.registerCount = 0;
   c.stackLength = 0;
   if (skipAtOrBelow) {
-    for (;;) {
+    for (int skipped = 0;; ++skipped) {
       unw_word_t sp = 0;
       unw_get_reg(&cursor, UNW_REG_SP, &sp);
       if (sp > skipAtOrBelow)
         break;
-      if (unw_step(&cursor) <= 0)
-        return;
+      if (skipped == 4 * kMaxFrames || unw_step(&cursor) <= 0)
+        return; // a damaged stack: no frames rather than no end
     }
   }
   for (int i = 0; i < kRegisterCount; ++i) {
