@@ -298,6 +298,46 @@ TEST_F(Faults, ThreadsThatCannotAnswerAreListedAfterABoundedWait)
       << testsupport::FunctionAt(report.failing.frames[0]);
 }
 
+// More threads than the report has slots: those beyond are listed by id, not asked, and the
+// slotted ones still answer.
+TEST_F(Faults, ThreadsBeyondTheSlotsAreListedWithoutBeingAsked)
+{
+  const fs::path folder = fs::temp_directory_path() / ("velmora-report-many-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "prog_20210305143007.dmp";
+  std::snprintf(g_reportPath, sizeof g_reportPath, "%s", file.c_str());
+  constexpr int kThreads = 140; // the report keeps slots for 128
+  EXPECT_EXIT(
+      {
+        SetUnhandledExceptionFilter(&WriteReportOfFault);
+        platform::SetThreadAnswerWait(30000); // they all answer at once; the wait ends with them
+        static std::mutex mutex;
+        static std::condition_variable never;
+        static std::atomic<int> started{0};
+        for (int i = 0; i < kThreads; ++i)
+          std::thread([] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++started;
+            never.wait(lock, [] { return false; });
+          }).detach();
+        while (started.load() < kThreads)
+          std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(mutex);
+        FaultOnTheMainThread();
+      },
+      ::testing::ExitedWithCode(1), "report written");
+  const testsupport::CrashReportText report = testsupport::ReadCrashReport(ReadAll(file));
+  fs::remove_all(folder);
+  ASSERT_EQ(report.others.size(), static_cast<size_t>(kThreads));
+  size_t answered = 0;
+  for (const testsupport::ReportThread& t : report.others)
+    answered += t.answered ? 1 : 0;
+  EXPECT_EQ(answered, 128u);
+  EXPECT_EQ(report.failing.tid, report.pid);
+  EXPECT_FALSE(report.failing.frames.empty());
+}
+
 TEST(CrashReport, ErrorModeIsKept)
 {
   const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
