@@ -6,6 +6,7 @@
 #include "velmora/SeException.h"
 
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -66,18 +67,26 @@ void TellOutcome(bool saved, const char* path)
   std::fwrite(text, 1, n, stderr); // unbuffered stream: one write
 }
 
-void WriteReport(const char* headline, const EXCEPTION_POINTERS* pointers)
+void WriteReport(const char* headline, const EXCEPTION_POINTERS* pointers, const void* handlerFrame)
 {
   if (!g_reportBase[0])
     return;
   char path[4200];
   ReportPathNow(path, sizeof path);
-  TellOutcome(platform::WriteCrashReport(path, headline, pointers), path);
+  TellOutcome(platform::WriteCrashReport(path, headline, pointers, handlerFrame), path);
 }
 
-void AbortHandler(int)
+// The abort signal hands its context on, so that the report shows the aborting thread from
+// the abort on rather than from inside this handler.
+void AbortHandler(int sig, siginfo_t* info, void* uc)
 {
-  ThrowFatalError();
+  CONTEXT context{};
+  context.Signal = sig;
+  context.SignalCode = info ? info->si_code : 0;
+  context.SignalContext = uc;
+  EXCEPTION_POINTERS pointers{nullptr, &context};
+  WriteReport("Unhandled Exception", &pointers, nullptr);
+  std::_Exit(1);
 }
 
 } // namespace
@@ -115,13 +124,18 @@ void InstallCrashHandlers(const CString& reportBase)
     platform::AppendText(g_reportBase, sizeof g_reportBase, base.c_str());
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   ::SetUnhandledExceptionFilter(&WriteMiniDump);
-  std::signal(SIGABRT, &AbortHandler);
+  struct sigaction action{};
+  action.sa_sigaction = &AbortHandler;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGABRT, &action, nullptr);
   std::set_terminate(&ThrowFatalError);
 }
 
 void ThrowFatalError()
 {
-  WriteReport("Unhandled Exception", nullptr);
+  // The report starts at the frame that called this handler (the run-time's terminate).
+  WriteReport("Unhandled Exception", nullptr, __builtin_frame_address(0));
   std::_Exit(1);
 }
 
@@ -131,6 +145,6 @@ LONG WriteMiniDump(EXCEPTION_POINTERS* pointers)
   if (pointers && pointers->ExceptionRecord)
     FormatSeExceptionMessage(headline, sizeof headline, pointers->ExceptionRecord->ExceptionCode,
                              pointers->ExceptionRecord->ExceptionAddress);
-  WriteReport(headline, pointers);
+  WriteReport(headline, pointers, nullptr);
   return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -6,8 +6,11 @@
 // "_YYYYMMDDhhmmss.dmp" with the UTC date and time; a second crash in the same second
 // replaces the first report. Its first line is the fault's message ("Exception
 // ACCESS_VIOLATION (0xc0000005) at address 0x...") or "Unhandled Exception"; then the fault's
-// details, the stack of the failing thread and the module map. The outcome ("Saved dump file
-// to '...'" or a failure text) goes to the standard error stream.
+// details, the failing thread (from the fault or the abort on, or from the call of the
+// terminate handler on: registers, frames as module + offset, stack memory), every other
+// thread of the process the same way, the modules with their build ids and the memory map
+// (see platform/base/CrashReport.h). The outcome ("Saved dump file to '...'" or a failure
+// text) goes to the standard error stream.
 #pragma once
 
 #include "platform/base/CrashReport.h"

@@ -16,6 +16,16 @@
 // program's abort and terminate handlers. The report replaces a file of the same name the
 // way every writer here does: a temporary beside it, created exclusively and without
 // following links, synced and renamed over the target.
+//
+// The report holds what a post-mortem needs, in text: the failing thread unwound from the
+// signal's context (so none of the handler's own frames), its registers and a bounded copy of
+// its stack memory; every other thread of the process (id and name from /proc/self/task) with
+// its registers, frames and stack, each taken by a dump signal the thread answers into a slot
+// made at installation, within a bounded wait ("no answer" past it); every loaded module with
+// its load address, path and build id; frames as module + offset, so that a symbol tool finds
+// the function of each frame in the module's file. Everything it needs (thread slots, module
+// table, the executable's path, the unwinder's first use) is made when the handlers are
+// installed; writing a report takes no lock of the C library and formats its own numbers.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -71,6 +81,9 @@ struct CONTEXT {
   ULONG_PTR StackPointer;
   int Signal;     // the signal that reported the fault
   int SignalCode; // its si_code
+  // The signal's ucontext_t: the report unwinds the thread from it, and reads its registers.
+  // Null: the report unwinds from its caller instead.
+  const void* SignalContext;
 };
 using PCONTEXT = CONTEXT*;
 
@@ -98,10 +111,33 @@ void EnsureAlternateSignalStack();
 bool FaultHandlersInstalled();
 
 // Writes the report to `path` (UTF-8, a path of this system): `headline` on the first line,
-// then, when `info` is given, the signal, code, instruction and data addresses; then the
-// thread id, the calling thread's stack as the loader resolves it, and the process's map of
-// loaded modules. False when the file cannot be written. Async-signal-safe.
-bool WriteCrashReport(const char* path, const char* headline, const EXCEPTION_POINTERS* info);
+// then, when `info` is given, the exception code, instruction and data addresses and the
+// signal; then the process and thread ids and these sections:
+//   "Stack of the thread:"  the failing thread: "Thread <tid> "<name>", failing", its
+//                           registers, frames ("#n 0x<ip> <module path>+0x<offset>", "?" outside
+//                           every module) and "Stack memory from 0x<sp>, <n> bytes:" in hex;
+//   "Threads:"              every other thread the same way, or ": no answer" (with ", blocks
+//                           the dump signal" when it blocks it and so is not asked);
+//   "Modules:"              "0x<load address> <path> build id <hex>" (or "none");
+//   "Memory map:"           /proc/self/maps.
+// False when the file cannot be written. Async-signal-safe. A report started while another
+// thread writes one waits for the process to end with that one.
+//
+// The failing thread is unwound from `info->ContextRecord->SignalContext` when there is one;
+// otherwise from the caller, leaving out every frame at or below `handlerFrame` (a handler
+// passes its own __builtin_frame_address(0), so that the report starts at the code that
+// failed; null: the frames of the report writer alone are left out).
+bool WriteCrashReport(const char* path, const char* headline, const EXCEPTION_POINTERS* info,
+                      const void* handlerFrame = nullptr);
+
+// Makes what a report needs (see above) and installs the dump signal the other threads answer.
+// Called by the first SetUnhandledExceptionFilter; idempotent.
+void PrepareCrashReports();
+// How long a report waits for the other threads' answers (default 1000 ms); a test sets it
+// small. A thread that does not answer within it is listed as "no answer".
+void SetThreadAnswerWait(unsigned milliseconds);
+// The real-time signal the report asks the other threads with (valid after preparation).
+int ThreadDumpSignal();
 
 // Appends the decimal or hexadecimal form of a number to a text in a fixed buffer; the
 // text stays terminated and is cut at the buffer's end. Async-signal-safe, for building

@@ -15,6 +15,7 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoTemplate.h"
+#include "testsupport/CrashReportReader.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -424,8 +426,13 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
   EXPECT_EQ(DismissSecondCopy(*second), 0);
   EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
 
-  // A processor fault ends the program with exit code 1 and a report beside it.
-  ASSERT_EQ(kill(first->Pid(), SIGSEGV), 0);
+  // A processor fault ends the program with exit code 1 and a report beside it, listing the
+  // program's threads as they were (the idle program starts and ends none of its own).
+  const long pid = first->Pid();
+  std::set<long> threads;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+    threads.insert(std::stol(entry.path().filename().string()));
+  ASSERT_EQ(kill(pid, SIGSEGV), 0);
   EXPECT_EQ(first->Wait(60s), 1);
   std::vector<fs::path> reports;
   for (const auto& entry : fs::directory_iterator(m_work / "bin"))
@@ -437,6 +444,34 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
   std::string headline;
   std::getline(in, headline);
   EXPECT_EQ(headline.rfind("Exception ACCESS_VIOLATION (0xc0000005) at address 0x", 0), 0u) << headline;
+
+  in.seekg(0);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const testsupport::CrashReportText report = testsupport::ReadCrashReport(text);
+  EXPECT_EQ(report.pid, pid);
+  // The thread the signal reached, unwound from it: registers, frames in modules, stack bytes.
+  EXPECT_GT(report.failing.registers, 1);
+  ASSERT_FALSE(report.failing.frames.empty());
+  EXPECT_TRUE(report.failing.frames[0].resolved);
+  EXPECT_GT(report.failing.stackBytes, 0u);
+  EXPECT_EQ(report.failing.stackBytesRead, report.failing.stackBytes);
+  std::set<long> listed{report.failing.tid};
+  for (const testsupport::ReportThread& t : report.others) {
+    listed.insert(t.tid);
+    // The display's rendering threads block every signal: listed, but not asked.
+#ifndef VELMORA_TSAN // that run-time delays a signal to a thread until it calls into it
+    EXPECT_TRUE(t.answered || t.blocksSignal) << t.tid << " " << t.name;
+    EXPECT_EQ(t.frames.empty(), !t.answered) << t.tid << " " << t.name;
+#endif
+  }
+  for (long tid : threads)
+    EXPECT_EQ(listed.count(tid), 1u) << "thread " << tid << " is not in the report";
+  EXPECT_EQ(listed.count(pid), 1u) << "the main thread";
+  // The program's module with its load address and the build id its file carries.
+  const fs::path program = m_work / "bin" / "Velmora";
+  ASSERT_EQ(report.buildIds.count(program.string()), 1u);
+  EXPECT_EQ(report.buildIds.at(program.string()), testsupport::BuildIdOfFile(program));
+  EXPECT_TRUE(report.hasMemoryMap);
 }
 
 TEST_F(VelmoraOnX, EndsWhenItsDisplayGoesAway)
