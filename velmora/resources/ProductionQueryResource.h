@@ -102,3 +102,6 @@
 #define IDS_QI_NUMBER_FORMAT             1605
 // The sheet's caption (the number its table gives holds the REB file filter here).
 #define IDS_PQ_SHEET_CAPTION             1697
+
+// The mine menu's "Production > Tools > Edit Mine Parameters".
+#define ID_PRODUCTION_MINE_PARAMETERS    33085
