@@ -791,3 +791,28 @@ TEST_F(ProductionQuery, TheLoginFollowsTheAuthenticationAndAPasswordWithASemicol
   EXPECT_EQ(odbc.Calls("attr1203").size(), 1u) << "set for the Windows login only";
   EXPECT_EQ(listed, (std::vector<std::wstring>{L"Production"})) << "the refused attribute is ignored";
 }
+
+TEST_F(ProductionQuery, EnterInAnEditChecksTheValuesAsOkDoes)
+{
+  CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+  Fill(sheet.m_query);
+  Offer(sheet, {L"North"});
+  sheet.m_currentGrid = 0;
+  bool openAfterEnter = false;
+  const INT_PTR result = Run(sheet, {[&] {
+                                       Type(sheet.m_queryPage, IDC_PQ_INTERVAL, L"0");
+                                       ::SetFocus(PageItem(sheet.m_queryPage, IDC_PQ_INTERVAL));
+                                       platform::gui::InjectKeyPress(VK_RETURN);
+                                     },
+                                     [&] {
+                                       openAfterEnter = ::IsWindow(sheet.m_hWnd) && ::IsWindowVisible(sheet.m_hWnd);
+                                       Type(sheet.m_queryPage, IDC_PQ_INTERVAL, L"20");
+                                       ::SetFocus(PageItem(sheet.m_queryPage, IDC_PQ_INTERVAL));
+                                       platform::gui::InjectKeyPress(VK_RETURN);
+                                     }});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, L"Null value not allowed");
+  EXPECT_TRUE(openAfterEnter);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(StoredNumber(L"Time Interval"), 20);
+}
