@@ -816,3 +816,31 @@ TEST_F(ProductionQuery, EnterInAnEditChecksTheValuesAsOkDoes)
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(StoredNumber(L"Time Interval"), 20);
 }
+
+TEST_F(ProductionQuery, TheLogFilesDirectoryTakesTheBrowsedFolderAndOkTakesItIntoTheRecord)
+{
+  CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+  Fill(sheet.m_query);
+  Offer(sheet, {L"North"});
+  sheet.m_currentGrid = 0;
+  const CString folder((files->Folder() / "work").wstring().c_str());
+  std::wstring browserTitle, shownLogs;
+  const INT_PTR result =
+      Run(sheet, {[&] { sheet.SetActivePage(&sheet.m_dataPage); },
+                  [&] { PqClickOn(PageItem(sheet.m_dataPage, IDC_PDO_BROWSE)); },
+                  [&] {
+                    browserTitle = PqTextOf(::GetDlgItem(::GetActiveWindow(), platform::gui::kFolderTitleId));
+                    ::SendMessageW(::GetActiveWindow(), BFFM_SETSELECTION, TRUE,
+                                   reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(folder)));
+                  },
+                  [&] { platform::gui::InjectKeyPress(VK_RETURN); },
+                  [&] {
+                    shownLogs = PqTextOf(PageItem(sheet.m_dataPage, IDC_PDO_LOGS_DIRECTORY));
+                    PqClickOn(SheetItem(sheet, IDOK));
+                  }});
+  EXPECT_EQ(browserTitle, L"Log Files Directory");
+  EXPECT_EQ(shownLogs, std::wstring(folder) + L"\\");
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(sheet.m_query.m_positionLogsDirectory, CString(shownLogs.c_str()));
+  EXPECT_EQ(Stored(L"Machine Position Logs Directory"), CString(shownLogs.c_str()));
+}
