@@ -844,3 +844,23 @@ TEST_F(ProductionQuery, TheLogFilesDirectoryTakesTheBrowsedFolderAndOkTakesItInt
   EXPECT_EQ(sheet.m_query.m_positionLogsDirectory, CString(shownLogs.c_str()));
   EXPECT_EQ(Stored(L"Machine Position Logs Directory"), CString(shownLogs.c_str()));
 }
+
+TEST_F(ProductionQuery, TheToleranceIsShownAndTypedInTheUsersDistanceUnit)
+{
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_IntFeet);
+  CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+  Fill(sheet.m_query);
+  sheet.m_query.m_rehandleTolerance = 0.6096;
+  Offer(sheet, {L"North"});
+  sheet.m_currentGrid = 0;
+  std::wstring shownTolerance;
+  const INT_PTR result = Run(sheet, {[&] {
+                                       shownTolerance = PqTextOf(PageItem(sheet.m_queryPage, IDC_PQ_TOLERANCE));
+                                       Type(sheet.m_queryPage, IDC_PQ_TOLERANCE, L"3");
+                                       PqClickOn(SheetItem(sheet, IDOK));
+                                     }});
+  EXPECT_NE(shownTolerance.find(L"2.00"), std::wstring::npos) << "0.6096 m is 2 ft";
+  EXPECT_EQ(result, IDOK);
+  EXPECT_NEAR(sheet.m_query.m_rehandleTolerance, 0.9144, 1e-9) << "3 ft stored in metres";
+  EXPECT_EQ(Stored(L"Rehandle Tolerance"), CString(L"0.914400"));
+}
