@@ -31,6 +31,7 @@
 #include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/GridSurfacesResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
+#include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <cmath>
@@ -65,6 +66,7 @@ ON_COMMAND(ID_PROJECT_LAYERS, &CQJ3Doc::OnProjectLayers)
 ON_COMMAND(ID_PROJECT_CONTROL_POINTS, &CQJ3Doc::OnProjectControlPoints)
 // Production commands
 ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
+ON_COMMAND(ID_PRODUCTION_MINE_PARAMETERS, &CQJ3Doc::OnEditMineParameters)
 // Alignment imports
 ON_COMMAND(ID_IMPORT_ALIGNMENT_RD3, &CQJ3Doc::OnImportAlignmentRD3)
 ON_COMMAND(ID_IMPORT_CLIP_CENTERLINE, &CQJ3Doc::OnImportClipCenterline)

@@ -195,6 +195,8 @@ protected:
 
   // ----- Production commands (QJ3DocProduction.cpp) -----
   afx_msg void OnCreateTrajectoryFile();
+  // The mine information dialog over the profile's mine settings, written back on OK.
+  afx_msg void OnEditMineParameters();
 
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();
