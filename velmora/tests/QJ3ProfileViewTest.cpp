@@ -284,6 +284,7 @@ TEST_F(QJ3ProfileViewTest, TheTinSectionIsDrawnAtTheRowsOfThePlanesElevations)
     }
   EXPECT_NEAR(profile->CentreElevation(), (low + high) / 2, 1e-9);
   EXPECT_NEAR(high, 109, 0.05);
+  EXPECT_NEAR(low, 105, 0.05) << "the first sample is where the line crosses the TIN's diagonal";
   EXPECT_NEAR(profile->FitMetresPerPixel(), 1 / profile->Scale(), 1e-12);
 
   int checked = 0;

@@ -43,7 +43,9 @@ CQJ3ProfileFrame* CQJ3ProfileFrame::OpenFor(CWnd* owner, CDocument* document, CG
       delete frame;
     return nullptr;
   }
-  // The frame resource's string is no caption of ours: the window bears the document's title.
+  // The string of the frame's resource id is no caption of ours: the window bears the
+  // document's title.
+  frame->SetTitle(document->GetTitle());
   frame->SetWindowText(document->GetTitle());
   if (owner)
     frame->SetOwner(owner);
