@@ -6,6 +6,7 @@
 #include "velmora/views/QJ3ProfileView.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/GdiPrint.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/road/GeoRoad.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,28 @@ TEST_F(QJ3ProfileViewTest, TheWindowClosesAloneAndWithItsPlanView)
   EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+// A plan view closing (hint 0x80000) closes only the profile windows it owns: the hint from no
+// view or from another view leaves the window.
+TEST_F(QJ3ProfileViewTest, OnlyTheOwningPlanViewsClosingClosesTheWindow)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, 10, 50, 90, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  const HWND hwnd = profile->ProfileFrame()->GetSafeHwnd();
+  CQJ3Doc& doc = *view->GetDocument();
+  doc.UpdateAllViews(nullptr, CQJ3ProfileView::kHintPlanClosing, nullptr);
+  PumpMessages();
+  EXPECT_TRUE(::IsWindow(hwnd)) << "no sender";
+  doc.UpdateAllViews(profile, CQJ3ProfileView::kHintPlanClosing, nullptr);
+  PumpMessages();
+  EXPECT_TRUE(::IsWindow(hwnd)) << "another view";
+  doc.UpdateAllViews(view, CQJ3ProfileView::kHintPlanClosing, nullptr);
+  PumpMessages();
+  EXPECT_FALSE(::IsWindow(hwnd)) << "its plan view";
+}
+
 // ----- Drawing ----------------------------------------------------------------------------------
 
 // The plane's section along a line from east 10 to east 90 at north 50 rises from 101 to 109:
@@ -455,6 +479,124 @@ TEST_F(QJ3ProfileViewTest, TheCentreLinePointGetsALongTickWithoutText)
   EXPECT_EQ(centre, 1);
   EXPECT_GE(named, 2);
   EXPECT_TRUE(profile->RoadCrossed());
+}
+
+// In select mode the tooltip names the point under the cursor and, within 10 pixels of the
+// cursor's height, the TIN with its elevation and grade; farther away only the point; the X and
+// Y panes give the section's plan point at the cursor's station. The leave check (timer 1) puts
+// the tooltip back to its plain mode once the cursor is outside the window.
+TEST_F(QJ3ProfileViewTest, TheTooltipNamesTheSurfacesNearTheCursor)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, 10, 50, 90, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  ASSERT_EQ(profile->CursorMode(), 1);
+  const double station = 30, z = 101 + 0.1 * station;
+  struct Case {
+    const char* where;
+    double elevation;
+    bool surface;
+  } cases[] = {{"on the line", z, true}, {"5 pixels above", z + 5 / profile->Scale(), true},
+               {"20 pixels above", z + 20 / profile->Scale(), false}};
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(profile->WorldToWindow(station, c.elevation, x, y)) << c.where;
+    profile->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    const std::wstring tip = profile->m_toolTipText.GetString();
+    EXPECT_EQ(tip.rfind(L"Point: ", 0), 0u) << c.where << ": " << tip;
+    const size_t surface = tip.find(L"\r\nSurface: \"");
+    EXPECT_EQ(surface != std::wstring::npos, c.surface) << c.where << ": " << tip;
+    if (c.surface) {
+      EXPECT_NE(tip.find(L", Z="), std::wstring::npos) << tip;
+      EXPECT_NE(tip.find(L", Grade="), std::wstring::npos) << tip;
+    }
+    EXPECT_EQ(profile->m_toolTipMode, 2) << "a tracking tip";
+  }
+  // The plan point at station 30 of the line from east 10: east 40, north 50 (to the pixel the
+  // cursor stands on, so compared up to the decimals).
+  auto whole = [](const CString& text) {
+    const std::wstring t = text.GetString();
+    return t.substr(0, t.find(L'.'));
+  };
+  CString east, north;
+  CQuantityUnits::Instance()->FormatXOrdinate(geo_nee{50, 40.01, 0}, east, 1, 1);
+  CQuantityUnits::Instance()->FormatYOrdinate(geo_nee{50.01, 40, 0}, north, 1, 1);
+  EXPECT_EQ(whole(profile->PaneText(ID_INDICATOR_VIEW_2)), whole(east));
+  EXPECT_EQ(whole(profile->PaneText(ID_INDICATOR_VIEW_3)), whole(north));
+  EXPECT_TRUE(profile->PaneText(ID_INDICATOR_VIEW_1).IsEmpty()) << "no station without a snapped road";
+
+  // The cursor outside: the leave check turns the tip plain.
+  POINT was{0, 0};
+  ::GetCursorPos(&was);
+  ::SetCursorPos(5000, 5000);
+  profile->SendMessage(WM_TIMER, CQJ3ProfileView::kTipTimer, 0);
+  EXPECT_EQ(profile->m_toolTipMode, 1);
+  ::SetCursorPos(was.x, was.y);
+}
+
+// Printed on the platform's PDF printer: one page whose map holds the TIN's line at the screen's
+// scale times the map's fit to the window, centred on the map and wholly inside it, with the
+// title block below; the screen keeps its scale.
+TEST_F(QJ3ProfileViewTest, PrintingFitsTheWindowToTheMap)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, 10, 50, 90, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  const double screenScale = profile->Scale();
+
+  CPrintInfo info;
+  info.m_pPD = std::make_unique<CPrintDialog>();
+  const std::filesystem::path pdf = Folder() / "profile.pdf";
+  info.m_pPD->m_strOutput = Wide(pdf);
+  info.m_pPD->m_dpi = 100;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(profile->OnPreparePrinting(&info));
+  EXPECT_EQ(info.GetMaxPage(), 1u);
+  info.m_pPD->m_strOutput = Wide(pdf);
+  info.m_pPD->m_dpi = 100;
+  ASSERT_TRUE(profile->PrintToFile(info));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(profile->Scale(), screenScale);
+
+  const std::filesystem::path page = Folder() / "page.pdf";
+  HDC hdc = platform::gui::CreatePdfDC(page.wstring().c_str(), 297, 210, 100);
+  ASSERT_NE(hdc, nullptr);
+  DOCINFO doc{sizeof(DOCINFO), L"Profile", nullptr, nullptr, 0};
+  ASSERT_GT(::StartDoc(hdc, &doc), 0);
+  ASSERT_GT(::StartPage(hdc), 0);
+  CDC dc;
+  dc.Attach(hdc);
+  profile->OnDraw(&dc);
+  const CRect map = profile->PrintMapRect();
+  ASSERT_GT(map.Width(), 300);
+  const CSize window = profile->ClientSize();
+  const double fit = std::min(static_cast<double>(map.Height()) / window.cy, static_cast<double>(map.Width()) / window.cx);
+  EXPECT_NEAR(profile->PrintScale(), screenScale * fit, 1e-9);
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, outside = 0;
+  for (int y = 0; y < ::GetDeviceCaps(hdc, VERTRES); y += 1)
+    for (int x = 0; x < ::GetDeviceCaps(hdc, HORZRES); x += 1)
+      if ((::GetPixel(hdc, x, y) & 0xFFFFFF) == kProfileTestTinColour) {
+        if (!map.PtInRect(CPoint(x, y)))
+          ++outside;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "the TIN's line is printed";
+  EXPECT_EQ(outside, 0);
+  const double length = profile->Sections().front().Length();
+  EXPECT_NEAR(right - left, length * profile->PrintScale(), 3);
+  EXPECT_NEAR((left + right) / 2.0, map.CenterPoint().x, 3);
+  dc.Detach();
+  ::EndPage(hdc);
+  ::EndDoc(hdc);
+  ::DeleteDC(hdc);
+  EXPECT_EQ(profile->Scale(), screenScale);
 }
 
 // ----- Playback along a road --------------------------------------------------------------------

@@ -522,6 +522,9 @@ void CQJ3ProfileView::OnDraw(CDC* pDC)
     pDC->LPtoDP(&title);
     pDC->SetMapMode(MM_TEXT);
     m_printMapRect.NormalizeRect();
+    // The picture is centred on the map, not on the page: the page's centre lies in the title
+    // block's height, where the lower half of the profile would be clipped away.
+    m_pageCentre = m_printMapRect.CenterPoint();
     CRgn clip;
     clip.CreateRectRgnIndirect(&m_printMapRect);
     pDC->SelectClipRgn(&clip);

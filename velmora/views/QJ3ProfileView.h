@@ -121,6 +121,8 @@ public:
   const std::vector<TickLabel>& TickLabels() const { return m_tickLabels; }
   const std::vector<RoadMark>& RoadMarks() const { return m_roadMarks; }
   double TickStepUsed() const { return m_tickStep; }
+  double PrintScale() const { return m_printScale; }
+  const CRect& PrintMapRect() const { return m_printMapRect; }
   CString PaneText(UINT pane) const;
 
 protected:
