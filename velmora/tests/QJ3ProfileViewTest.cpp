@@ -622,6 +622,19 @@ TEST_F(QJ3ProfileViewTest, SteppingMovesOnAndBetweenIntervals)
   EXPECT_NEAR(b.north, 43, 1e-6);
   EXPECT_NEAR((a.east + b.east) / 2, 50, 1e-6);
   EXPECT_EQ(profile->ProfileFrame()->StatusBar().GetPaneStyle(1) & SBPS_NOBORDERS, 0u);
+  // The plan's answer (hint 0x200) re-sampled the square line and centred the view on the road.
+  const CGeoSection& road = profile->Sections()[1];
+  ASSERT_GT(road.NumberOfSegments(), 0);
+  EXPECT_NEAR(profile->CentreStation(), road.Length() / 2, 1e-9);
+  double low = 1e9, high = -1e9;
+  for (int j = 0; j < road.NumberOfSegments(); ++j)
+    if (road.NthSegmentType(j) != geosect_Gap) {
+      low = std::min(low, road.NthElevation(j));
+      high = std::max(high, road.NthElevation(j));
+    }
+  EXPECT_NEAR(profile->CentreElevation(), (low + high) / 2, 1e-9);
+  // The road's centre line at station 43: 100 + 43 / 185 over the profile from 5 to 190.
+  EXPECT_NEAR(high, 100 + (43.0 - 5) / 185, 1e-6);
   EXPECT_NE(std::wstring(profile->PaneText(ID_INDICATOR_VIEW_1).GetString()).find(L"Sta "), std::wstring::npos);
 
   struct Step {
@@ -763,7 +776,16 @@ TEST_F(QJ3ProfileViewTest, ZoomInShortensThePlansLineByTheFactor)
   EXPECT_NEAR((a.east + b.east) / 2, 50, 1e-6);
   EXPECT_NEAR(profile->CentreStation(), 40 / 1.5, 1e-6);
   EXPECT_NEAR(profile->Sections().front().Length(), 80 / 1.5, 0.3);
-  // The wheel: two notches away multiply the scale by 2.2; a result below 2.2e-8 is refused.
+  // Two wheel notches away from the user: the scale times 2.2, the line shorter by that.
+  profile->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+  PumpMessages();
+  std::tie(a, b) = PlanLine(view);
+  EXPECT_NEAR(b.east - a.east, 80 / (1.5 * 2.2), 1e-6);
+  ProfileCommand(profile, ID_ZOOM_OUT);
+  std::tie(a, b) = PlanLine(view);
+  EXPECT_NEAR(b.east - a.east, 80 / 2.2, 1e-6);
+  // The wheel's rule: two notches away multiply the scale by 2.2; a result below 2.2e-8 is
+  // refused.
   EXPECT_DOUBLE_EQ(CQJ3ProfileView::WheelScale(10, 240), 22);
   EXPECT_DOUBLE_EQ(CQJ3ProfileView::WheelScale(10, -240), 4.5);
   EXPECT_DOUBLE_EQ(CQJ3ProfileView::WheelScale(10, 100), 10);
