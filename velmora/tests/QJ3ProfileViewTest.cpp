@@ -330,6 +330,44 @@ TEST_F(QJ3ProfileViewTest, TheTinSectionIsDrawnAtTheRowsOfThePlanesElevations)
   EXPECT_GT(checked, 5);
 }
 
+// A line starting off the TIN (east -30 to 60 at north 50): nothing is drawn over its first 30 m,
+// and the TIN's line starts at the TIN's edge instead of rising from the gap's stand-in elevation.
+TEST_F(QJ3ProfileViewTest, ALineStartingOffTheTinDrawsNothingOverTheGap)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, -30, 50, 60, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  const CSize size = profile->ClientSize();
+  int gapColumns = 0, tinColumns = 0;
+  for (int x = 0; x < size.cx; x += 3) {
+    double station = 0, elevation = 0;
+    profile->WindowToWorld(x, 0, station, elevation);
+    const double east = -30 + station;
+    if (station < 0 || east > 59 || std::fabs(east) < 1)
+      continue;
+    int y = 0, dummy = 0;
+    profile->WorldToWindow(station, 100 + 0.1 * east, dummy, y);
+    int lit = 0, far = 0;
+    for (int j = 0; j < size.cy; ++j) {
+      const bool tin = (profile->MemoryDC().GetPixel(x, j) & 0xFFFFFF) == kProfileTestTinColour;
+      lit += tin;
+      far += tin && std::abs(j - y) > 2;
+    }
+    if (east < 0) {
+      ++gapColumns;
+      EXPECT_EQ(lit, 0) << "over the gap at east " << east;
+    } else {
+      ++tinColumns;
+      EXPECT_GT(lit, 0) << "east " << east;
+      EXPECT_EQ(far, 0) << "east " << east;
+    }
+  }
+  EXPECT_GT(gapColumns, 10);
+  EXPECT_GT(tinColumns, 10);
+}
+
 // A line over no surface: the section is empty, zoom extents takes a length of 1 and no range
 // (the scale is the width in pixels a metre), and the picture holds only the background and the
 // axis colour of the scale bar and the ticks, both of which are there.

@@ -240,9 +240,12 @@ void CQJ3ProfileView::ZoomExtents()
     m_centreElevation = (low + high) / 2;
   const double range = std::fabs(high - low);
   const double byWidth = m_width / length;
-  m_scale = range == 0 ? byWidth : std::min(byWidth, m_height / (range * Exaggeration()));
-  if (m_scale != 0)
+  const double fit = range == 0 ? byWidth : std::min(byWidth, m_height / (range * Exaggeration()));
+  // A window not sized yet gives no fit: the scale stays as it was until it is.
+  if (fit > 0 && std::isfinite(fit)) {
+    m_scale = fit;
     m_fitMetresPerPixel = 1 / m_scale;
+  }
 }
 
 // ----- Coordinates --------------------------------------------------------------------------------
@@ -258,8 +261,11 @@ bool CQJ3ProfileView::WorldToWindow(double station, double elevation, int& x, in
   const double s = m_printing ? m_printScale : m_scale;
   const int cx = m_printing ? m_pageCentre.x : m_centreX;
   const int cy = m_printing ? m_pageCentre.y : m_centreY;
-  x = static_cast<int>((station - m_centreStation) * s) + cx;
-  y = static_cast<int>((m_centreElevation - elevation) * s * Exaggeration()) + cy;
+  // Far off the window a pixel is held at a billion, inside the int range the cast needs (the
+  // clipping then drops or shortens the piece).
+  auto pixel = [](double v) { return static_cast<int>(std::clamp(std::isfinite(v) ? v : 0.0, -1e9, 1e9)); };
+  x = pixel((station - m_centreStation) * s) + cx;
+  y = pixel((m_centreElevation - elevation) * s * Exaggeration()) + cy;
   const int w = m_printing ? m_pageSize.cx : m_width;
   const int h = m_printing ? m_pageSize.cy : m_height;
   return x >= 0 && x <= w && y >= 0 && y <= h;
@@ -328,7 +334,8 @@ void CQJ3ProfileView::Render(double station, double elevation, double scale)
   m_roadMarks.clear();
 
   CDC* dc = Target();
-  if (!ProfileMessageBar() || !dc || !dc->GetSafeHdc())
+  const double used = m_printing ? m_printScale : m_scale;
+  if (!ProfileMessageBar() || !dc || !dc->GetSafeHdc() || !(used > 0) || !std::isfinite(used))
     return;
   const int saved = dc->SaveDC();
   dc->FillSolidRect(m_printing ? &m_pageRect : &m_clientRect, m_printing ? RGB(255, 255, 255) : m_backgroundColor);
@@ -355,6 +362,10 @@ void CQJ3ProfileView::DrawSections(CDC& dc)
         continue;
       const double fromStation = j == 0 ? 0.0 : section.NthStation(j - 1);
       const double fromElevation = j == 0 ? section.Start().elev : section.NthElevation(j - 1);
+      // A piece that starts where the surface gave no elevation (the line's start off the
+      // surface) would be drawn from the no-value's stand-in, about elevation 0.
+      if (fromElevation == kProfileNoElevation || fromElevation == kProfileUnset || !std::isfinite(fromElevation))
+        continue;
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
       WorldToWindow(fromStation, fromElevation, x1, y1);
       WorldToWindow(section.NthStation(j), section.NthElevation(j), x2, y2);
@@ -822,7 +833,9 @@ void CQJ3ProfileView::SendRecord(UINT message, const CGeoPoint& point, double az
 {
   CQJ3ProfileFrame* frame = ProfileFrame();
   CWnd* target = frame ? frame->MessageTarget() : nullptr;
-  if (!target || !target->GetSafeHwnd())
+  // The record is the receiver's to delete: it goes only to a plan view, which knows the two
+  // messages (any other window would leave it, or read the message as one of its own).
+  if (!target || !target->GetSafeHwnd() || !dynamic_cast<CQJ3PlanView*>(target))
     return;
   auto* record = new (std::nothrow) CQJ3PlanView::ProfilePositionRecord{point, azimuth, zoom};
   if (!record)
