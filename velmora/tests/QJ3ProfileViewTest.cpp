@@ -637,6 +637,51 @@ TEST_F(QJ3ProfileViewTest, PrintingFitsTheWindowToTheMap)
   EXPECT_EQ(profile->Scale(), screenScale);
 }
 
+// Pan mode: a drag with the left button moves the world with the cursor; the middle button pans
+// from select mode and gives select mode back on release. The mode commands show their checks.
+TEST_F(QJ3ProfileViewTest, DraggingPansAndTheMiddleButtonPansFromSelectMode)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, 10, 50, 90, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  auto checked = [&](UINT id) {
+    velmora::test::RecordedCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(profile, FALSE);
+    return ui.checked;
+  };
+  EXPECT_EQ(checked(ID_SELECT), 1);
+  EXPECT_EQ(checked(ID_PAN), 0);
+  const double scale = profile->Scale();
+  struct Case {
+    const char* how;
+    UINT down, up, button;
+  } cases[] = {{"left button in pan mode", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+               {"middle button from select mode", WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}};
+  for (const Case& c : cases) {
+    if (c.down == WM_LBUTTONDOWN)
+      ProfileCommand(profile, ID_PAN);
+    else
+      ProfileCommand(profile, ID_SELECT);
+    const int mode = profile->CursorMode();
+    const double station = profile->CentreStation(), elevation = profile->CentreElevation();
+    profile->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    profile->SendMessage(c.down, c.button, MAKELPARAM(200, 150));
+    EXPECT_EQ(profile->CursorMode(), 0) << c.how;
+    profile->SendMessage(WM_MOUSEMOVE, c.button, MAKELPARAM(230, 140));
+    EXPECT_NEAR(profile->CentreStation(), station - 30 / scale, 1e-9) << c.how;
+    EXPECT_NEAR(profile->CentreElevation(), elevation - 10 / scale, 1e-9) << c.how;
+    profile->SendMessage(c.up, 0, MAKELPARAM(230, 140));
+    EXPECT_EQ(profile->CursorMode(), mode) << c.how;
+  }
+  EXPECT_EQ(checked(ID_SELECT), 1);
+  ProfileCommand(profile, ID_PAN);
+  EXPECT_EQ(checked(ID_PAN), 1);
+  EXPECT_EQ(checked(ID_SELECT), 0);
+}
+
 // ----- Playback along a road --------------------------------------------------------------------
 
 // Snapping to the road crossed at station 43 moves the plan view's line square across the road
