@@ -492,6 +492,15 @@ TEST_F(QJ3ProfileViewTest, ExaggerationOfOneOrLessDisablesDecrease)
   }
   doc.m_dProfileDrawScale = 0.5;
   EXPECT_FALSE(ProfileEnabled(profile, ID_PROFILE_DECREASE));
+  // The window's tool bar follows at idle time.
+  CToolBar& bar = profile->ProfileFrame()->ToolBar();
+  const int decrease = bar.CommandToIndex(ID_PROFILE_DECREASE);
+  AfxGetApp()->OnIdle(0);
+  EXPECT_TRUE(bar.GetButtonStyle(decrease) & TBBS_DISABLED);
+  ProfileCommand(profile, ID_PROFILE_EXAGGERATE);
+  ProfileCommand(profile, ID_PROFILE_EXAGGERATE);
+  AfxGetApp()->OnIdle(0);
+  EXPECT_FALSE(bar.GetButtonStyle(decrease) & TBBS_DISABLED);
 }
 
 // Across a road the template points are marked: the centre line "CL###" by a 50-pixel half tick
@@ -564,6 +573,12 @@ TEST_F(QJ3ProfileViewTest, TheTooltipNamesTheSurfacesNearTheCursor)
   EXPECT_EQ(whole(profile->PaneText(ID_INDICATOR_VIEW_2)), whole(east));
   EXPECT_EQ(whole(profile->PaneText(ID_INDICATOR_VIEW_3)), whole(north));
   EXPECT_TRUE(profile->PaneText(ID_INDICATOR_VIEW_1).IsEmpty()) << "no station without a snapped road";
+  // The program's idle time puts the texts into the window's panes.
+  CQJ3ProfileFrame* frame = profile->ProfileFrame();
+  AfxGetApp()->OnIdle(0);
+  EXPECT_EQ(std::wstring(frame->StatusBar().GetPaneText(2).GetString()),
+            std::wstring(profile->PaneText(ID_INDICATOR_VIEW_2).GetString()));
+  EXPECT_NE(std::wstring(frame->StatusBar().GetPaneText(4).GetString()).find(L"(1 : 1)"), std::wstring::npos);
 
   // The cursor outside: the leave check turns the tip plain.
   POINT was{0, 0};
