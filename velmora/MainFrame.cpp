@@ -317,7 +317,7 @@ int CMainFrame::ActiveViewKind()
   if (!view || !view->GetDocument())
     return 0;
   // The project plan view (a mine project's own kind), the project profile, the point list, the
-  // information view, the road profile; the other project views are not part of the program yet
+  // information view, the road profile; the other project views are not in the program yet
   // and count as the plain kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());

@@ -262,7 +262,7 @@ bool CQJ3ProfileView::WorldToWindow(double station, double elevation, int& x, in
   const int cx = m_printing ? m_pageCentre.x : m_centreX;
   const int cy = m_printing ? m_pageCentre.y : m_centreY;
   // Far off the window a pixel is held at a billion, inside the int range the cast needs (the
-  // clipping then drops or shortens the piece).
+  // clipping then drops or shortens the segment).
   auto pixel = [](double v) { return static_cast<int>(std::clamp(std::isfinite(v) ? v : 0.0, -1e9, 1e9)); };
   x = pixel((station - m_centreStation) * s) + cx;
   y = pixel((m_centreElevation - elevation) * s * Exaggeration()) + cy;
@@ -362,7 +362,7 @@ void CQJ3ProfileView::DrawSections(CDC& dc)
         continue;
       const double fromStation = j == 0 ? 0.0 : section.NthStation(j - 1);
       const double fromElevation = j == 0 ? section.Start().elev : section.NthElevation(j - 1);
-      // A piece that starts where the surface gave no elevation (the line's start off the
+      // A segment that starts where the surface gave no elevation (the line's start off the
       // surface) would be drawn from the no-value's stand-in, about elevation 0.
       if (fromElevation == kProfileNoElevation || fromElevation == kProfileUnset || !std::isfinite(fromElevation))
         continue;
