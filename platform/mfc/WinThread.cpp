@@ -5,9 +5,9 @@
 #include "platform/gui/TerminateWatch.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/Frame.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/mfc/Frame.h"
 #include "platform/mfc/Wnd.h"
 
 #include <vector>

@@ -200,7 +200,8 @@ TEST_F(QJ3ProfileViewTest, TheSecondClickOpensTheProfileWindowOwnedByThePlanView
     EXPECT_EQ(frame->StatusBar().GetItemID(i), panes[i]) << "pane " << i;
   EXPECT_EQ(frame->StatusBar().GetPaneStyle(1) & SBPS_NOBORDERS, SBPS_NOBORDERS);
   this->frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-  EXPECT_EQ(this->frame->CurrentViewKind(), CMainFrame::kindProject) << "the plan view stays the active MDI view";
+  EXPECT_EQ(this->frame->CurrentViewKind(), CMainFrame::kindProject)
+      << "the plan view stays the active MDI view";
   // A frame of another document's view or of a view made elsewhere never reached the plan view's
   // own tool state: the line tool is still on, for dragging the line.
   EXPECT_EQ(view->m_mouseState, toolProfileLine);
@@ -415,17 +416,17 @@ TEST_F(QJ3ProfileViewTest, TheTickStepClimbsTheLadderAndStopsAtAHundredthOfTheUn
   struct Case {
     double range, height, unit, step;
   } cases[] = {
-      {10, 600, 1.0, 0.5},         // 0.5 m: 30 px
-      {100, 600, 1.0, 5.0},        // 1 m would be 6 px, 5 m 30 px
-      {1, 600, 1.0, 0.1},          // 0.1 m: 60 px
-      {0.1, 600, 1.0, 0.05},       // 0.1 would be 600 px, 0.05 is 300
-      {0.02, 600, 1.0, 0.01},      // down two rungs to the floor
-      {0.001, 600, 1.0, 0.01},     // far below: the floor
-      {1e-9, 600, 1.0, 0.01},      //
-      {10000, 600, 1.0, 500.0},    // 500 m: 30 px
+      {10, 600, 1.0, 0.5},      // 0.5 m: 30 px
+      {100, 600, 1.0, 5.0},     // 1 m would be 6 px, 5 m 30 px
+      {1, 600, 1.0, 0.1},       // 0.1 m: 60 px
+      {0.1, 600, 1.0, 0.05},    // 0.1 would be 600 px, 0.05 is 300
+      {0.02, 600, 1.0, 0.01},   // down two rungs to the floor
+      {0.001, 600, 1.0, 0.01},  // far below: the floor
+      {1e-9, 600, 1.0, 0.01},   //
+      {10000, 600, 1.0, 500.0}, // 500 m: 30 px
       {1, 600, 0.3048, 0.3048 * 0.5},
       {0.001, 600, 0.3048, 0.3048 * 0.01},
-      {0, 600, 1.0, 0.1},          // no range: the start of the ladder
+      {0, 600, 1.0, 0.1}, // no range: the start of the ladder
   };
   for (const auto& c : cases) {
     const double step = CQJ3ProfileView::TickStep(c.range, c.height, c.unit, 30);
@@ -545,7 +546,8 @@ TEST_F(QJ3ProfileViewTest, TheTooltipNamesTheSurfacesNearTheCursor)
     const char* where;
     double elevation;
     bool surface;
-  } cases[] = {{"on the line", z, true}, {"5 pixels above", z + 5 / profile->Scale(), true},
+  } cases[] = {{"on the line", z, true},
+               {"5 pixels above", z + 5 / profile->Scale(), true},
                {"20 pixels above", z + 20 / profile->Scale(), false}};
   for (const Case& c : cases) {
     int x = 0, y = 0;
@@ -627,7 +629,8 @@ TEST_F(QJ3ProfileViewTest, PrintingFitsTheWindowToTheMap)
   const CRect map = profile->PrintMapRect();
   ASSERT_GT(map.Width(), 300);
   const CSize window = profile->ClientSize();
-  const double fit = std::min(static_cast<double>(map.Height()) / window.cy, static_cast<double>(map.Width()) / window.cx);
+  const double fit =
+      std::min(static_cast<double>(map.Height()) / window.cy, static_cast<double>(map.Width()) / window.cx);
   EXPECT_NEAR(profile->PrintScale(), screenScale * fit, 1e-9);
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, outside = 0;
   for (int y = 0; y < ::GetDeviceCaps(hdc, VERTRES); y += 1)
@@ -733,7 +736,8 @@ TEST_F(QJ3ProfileViewTest, SteppingMovesOnAndBetweenIntervals)
   EXPECT_NEAR(profile->CentreElevation(), (low + high) / 2, 1e-9);
   // The road's centre line at station 43: 100 + 43 / 185 over the profile from 5 to 190.
   EXPECT_NEAR(high, 100 + (43.0 - 5) / 185, 1e-6);
-  EXPECT_NE(std::wstring(profile->PaneText(ID_INDICATOR_VIEW_1).GetString()).find(L"Sta "), std::wstring::npos);
+  EXPECT_NE(std::wstring(profile->PaneText(ID_INDICATOR_VIEW_1).GetString()).find(L"Sta "),
+            std::wstring::npos);
 
   struct Step {
     UINT command;

@@ -73,7 +73,8 @@ int CQJ3ProfileFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
     return -1;
-  if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
+  if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
+                          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
       !m_toolBar.LoadToolBar(IDR_PROJECT_PROFILE))
     return -1;
   if (!m_statusBar.Create(this) ||

@@ -50,7 +50,8 @@ bool CQJ3ProfileView::RoadCrossing(int index, CGeoPoint& point, double& station)
 {
   CQJ3Doc* doc = GetDocument();
   CQJ3File* project = doc ? doc->Project() : nullptr;
-  CQJ3Surface* surface = project && index >= 0 ? project->Surface(static_cast<std::uint16_t>(index)) : nullptr;
+  CQJ3Surface* surface =
+      project && index >= 0 ? project->Surface(static_cast<std::uint16_t>(index)) : nullptr;
   CGeoPolyLine* line = ProfileFrame() ? ProfileFrame()->m_profileLine : nullptr;
   if (!surface || surface->Type() != geosurf_Road || !surface->Child() || !line || line->size() < 2)
     return false;

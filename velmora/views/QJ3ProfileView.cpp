@@ -338,7 +338,8 @@ void CQJ3ProfileView::Render(double station, double elevation, double scale)
   if (!ProfileMessageBar() || !dc || !dc->GetSafeHdc() || !(used > 0) || !std::isfinite(used))
     return;
   const int saved = dc->SaveDC();
-  dc->FillSolidRect(m_printing ? &m_pageRect : &m_clientRect, m_printing ? RGB(255, 255, 255) : m_backgroundColor);
+  dc->FillSolidRect(m_printing ? &m_pageRect : &m_clientRect,
+                    m_printing ? RGB(255, 255, 255) : m_backgroundColor);
   DrawSections(*dc);
   DrawRoadPoints(*dc);
   DrawScaleBar(*dc);
@@ -364,7 +365,8 @@ void CQJ3ProfileView::DrawSections(CDC& dc)
       const double fromElevation = j == 0 ? section.Start().elev : section.NthElevation(j - 1);
       // A segment that starts where the surface gave no elevation (the line's start off the
       // surface) would be drawn from the no-value's stand-in, about elevation 0.
-      if (fromElevation == kProfileNoElevation || fromElevation == kProfileUnset || !std::isfinite(fromElevation))
+      if (fromElevation == kProfileNoElevation || fromElevation == kProfileUnset ||
+          !std::isfinite(fromElevation))
         continue;
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
       WorldToWindow(fromStation, fromElevation, x1, y1);
@@ -386,7 +388,8 @@ void CQJ3ProfileView::DrawRoadPoints(CDC& dc)
   logical.lfEscapement = logical.lfOrientation = 450;
   const CAppSettings* settings = ProfileSettings();
   const int points = settings ? settings->mapFontSize : 8;
-  logical.lfHeight = -static_cast<LONG>(std::lround(points * static_cast<double>(dc.GetDeviceCaps(LOGPIXELSY)) / 72));
+  logical.lfHeight =
+      -static_cast<LONG>(std::lround(points * static_cast<double>(dc.GetDeviceCaps(LOGPIXELSY)) / 72));
   m_labelFont.DeleteObject();
   m_labelFont.CreateFontIndirect(&logical);
   CFont* oldFont = dc.SelectObject(&m_labelFont);
@@ -749,8 +752,9 @@ void CQJ3ProfileView::OnMouseMove(UINT nFlags, CPoint point)
     m_units->FormatYOrdinate(at, y, 0, 1);
     m_units->FormatZOrdinate(at, z, 0, 1);
     CString text;
-    text.Format(velmora::ResourceString(IDS_PROFILE_POINT_TIP), velmora::ResourceString(IDS_PROFILE_POINT).GetString(),
-                x.GetString(), y.GetString(), z.GetString());
+    text.Format(velmora::ResourceString(IDS_PROFILE_POINT_TIP),
+                velmora::ResourceString(IDS_PROFILE_POINT).GetString(), x.GetString(), y.GetString(),
+                z.GetString());
     const double reach = PixelsToMetres(10);
     for (const CGeoSection& section : m_sections) {
       if (section.NumberOfSegments() == 0)
@@ -765,8 +769,9 @@ void CQJ3ProfileView::OnMouseMove(UINT nFlags, CPoint point)
       m_units->FormatGrade(section.Grade(m_cursorStation), 3, grade, 64);
       CString line;
       line.Format(velmora::ResourceString(IDS_PROFILE_SURFACE_TIP),
-                  velmora::ResourceString(IDS_PROFILE_SURFACE_LABEL).GetString(), section.SurfaceName().GetString(),
-                  elevation, velmora::ResourceString(IDS_PROFILE_GRADE).GetString(), grade);
+                  velmora::ResourceString(IDS_PROFILE_SURFACE_LABEL).GetString(),
+                  section.SurfaceName().GetString(), elevation,
+                  velmora::ResourceString(IDS_PROFILE_GRADE).GetString(), grade);
       text += line;
     }
     m_toolTipText = text;

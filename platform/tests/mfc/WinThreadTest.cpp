@@ -184,7 +184,8 @@ TEST(CWinThread, IdleTimeUpdatesTheOtherVisibleFramesOfTheThread)
   CIdleCounter main, popup, inPopup, inHidden;
   ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
   auto* frame = new CFrameWnd;
-  ASSERT_TRUE(frame->Create(nullptr, L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 200), &main));
+  ASSERT_TRUE(
+      frame->Create(nullptr, L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 200), &main));
   ASSERT_TRUE(inPopup.Create(nullptr, L"", WS_VISIBLE, CRect(0, 0, 10, 10), frame, 7));
   auto* hidden = new CFrameWnd;
   ASSERT_TRUE(hidden->Create(nullptr, L"hidden", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), &main));

@@ -6,9 +6,9 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
-#include "tessam/tests/road/RoadSurfaceSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +145,7 @@ protected:
     const auto origin = m_xvfb->ScreenWindowOrigin();
     return std::to_string(origin.x + pixel.first) + " " + std::to_string(origin.y + pixel.second);
   }
-  void ClickAt(std::pair<int, int> pixel)
-  {
-    XDo("mousemove " + At(pixel) + " click 1");
-  }
+  void ClickAt(std::pair<int, int> pixel) { XDo("mousemove " + At(pixel) + " click 1"); }
 };
 
 } // namespace
@@ -190,13 +187,15 @@ TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadS
   XDo("mousemove " + At(plan.Pixel(kLineEast, kLineNorth)));
   Settled();
   ClickAt(plan.Pixel(kLineEast, kLineNorth));
-  const xgrab::Picture opened = ScreenOnce([&](const xgrab::Picture& p) { return !ProfileCaption(p).Empty(); });
+  const xgrab::Picture opened =
+      ScreenOnce([&](const xgrab::Picture& p) { return !ProfileCaption(p).Empty(); });
   ASSERT_GT(opened.width, 0) << "no profile window came up";
   // The window comes up centred, over the plan: dragged by its caption towards the lower right,
   // it leaves the upper left of the plan (where the line's west end lies) in view.
   const xvfbprogram::Box centred = ProfileCaption(opened);
   const std::pair<int, int> grip{centred.left + 60, (centred.top + centred.bottom) / 2};
-  const int dx = std::max(0, opened.width - 10 - centred.right), dy = std::max(0, opened.height - 410 - centred.top);
+  const int dx = std::max(0, opened.width - 10 - centred.right),
+            dy = std::max(0, opened.height - 410 - centred.top);
   XDo("mousemove " + At(grip) + " mousedown 1 mousemove " + At({grip.first + dx / 2, grip.second + dy / 2}) +
       " mousemove " + At({grip.first + dx, grip.second + dy}) + " mouseup 1");
   const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
@@ -258,14 +257,16 @@ TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadS
 
   const xgrab::Picture beforeSnap = Settled();
   ClickAt(button(7, 4));
-  const xgrab::Picture snapped = ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeSnap, p) > 0u; }, 15s);
+  const xgrab::Picture snapped =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(beforeSnap, p) > 0u; }, 15s);
   // Snapped at station 20 (between 15.24 and 30.48): the line stays at north 20.
   const xgrab::Picture atSnap = Settled();
   EXPECT_GT(planLineAt(atSnap, kLineNorth), 2) << "the snap moved the plan's line away from the crossing";
 
   ClickAt(button(9, 4));
   const double next = 2 * kInterval;
-  const xgrab::Picture stepped = ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, next) > 2; }, 30s);
+  const xgrab::Picture stepped =
+      ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, next) > 2; }, 30s);
   if (stepped.width == 0)
     xvfbprogram::WritePpm(Settled(), m_work / "stepped.ppm");
   ASSERT_GT(stepped.width, 0) << "Step forward did not move the plan's line to the next interval station";
@@ -274,11 +275,13 @@ TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadS
   // From that interval station a step either way moves the line by one whole interval: back to
   // 15.24, then forward to 30.48 again.
   ClickAt(button(8, 4));
-  const xgrab::Picture back = ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, kInterval) > 2; }, 30s);
+  const xgrab::Picture back =
+      ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, kInterval) > 2; }, 30s);
   ASSERT_GT(back.width, 0) << "Step backward did not move the line back by one interval";
   EXPECT_EQ(planLineAt(back, next), 0);
   ClickAt(button(9, 4));
-  const xgrab::Picture again = ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, next) > 2; }, 30s);
+  const xgrab::Picture again =
+      ScreenOnce([&](const xgrab::Picture& p) { return planLineAt(p, next) > 2; }, 30s);
   ASSERT_GT(again.width, 0) << "Step forward did not move the line on by one interval";
   EXPECT_EQ(planLineAt(again, kInterval), 0);
   (void)snapped;
@@ -286,18 +289,20 @@ TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadS
   // A click on the plan makes its window active; its close box (at the right end of its caption)
   // closes the plan view, and the profile window goes with it.
   ClickAt(plan.Pixel(5, 90));
-  const xgrab::Picture active = ScreenOnce([&](const xgrab::Picture& p) { return ProfileCaption(p).Empty(); }, 30s);
+  const xgrab::Picture active =
+      ScreenOnce([&](const xgrab::Picture& p) { return ProfileCaption(p).Empty(); }, 30s);
   ASSERT_GT(active.width, 0) << "the plan's window did not come to the front";
   const xvfbprogram::Box child = CaptionStrip(active, 300, 2000);
   ASSERT_FALSE(child.Empty());
   ClickAt({child.right - 11, (child.top + child.bottom) / 2});
-  const xgrab::Picture closed = ScreenOnce(
-      [&](const xgrab::Picture& p) { return xvfbprogram::ColourBox(p, tin).Empty(); }, 30s);
+  const xgrab::Picture closed =
+      ScreenOnce([&](const xgrab::Picture& p) { return xvfbprogram::ColourBox(p, tin).Empty(); }, 30s);
   if (closed.width == 0)
     xvfbprogram::WritePpm(Settled(), m_work / "closed.ppm");
   ASSERT_GT(closed.width, 0) << "the plan view did not close";
   EXPECT_TRUE(ProfileCaption(closed).Empty());
-  EXPECT_LT(xvfbprogram::ColourBox(closed, background).right - xvfbprogram::ColourBox(closed, background).left, 300)
+  EXPECT_LT(
+      xvfbprogram::ColourBox(closed, background).right - xvfbprogram::ColourBox(closed, background).left, 300)
       << "a profile window on the map background stayed after its plan view closed";
   ExitProgram(program);
 }
