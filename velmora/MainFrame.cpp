@@ -15,6 +15,7 @@
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
+#include "velmora/views/QJ3ProfileView.h"
 #include "velmora/views/RoadProfileView.h"
 
 namespace {
@@ -315,13 +316,15 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The project plan view (a mine project's own kind), the information view, the point list, the
-  // road profile; the other project views are not part of the program yet and count as the plain
-  // kind.
+  // The project plan view (a mine project's own kind), the project profile, the point list, the
+  // information view, the road profile; the other project views are not in the program yet
+  // and count as the plain kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
     return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;
   }
+  if (dynamic_cast<CQJ3ProfileView*>(view))
+    return kindProfile;
   if (dynamic_cast<CPointListView*>(view))
     return kindPointList;
   if (dynamic_cast<CQJ3InfoView*>(view))

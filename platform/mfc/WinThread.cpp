@@ -1,12 +1,16 @@
 #include "platform/mfc/WinThread.h"
 
 #include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
 #include "platform/gui/TerminateWatch.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/Frame.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
+
+#include <vector>
 
 namespace {
 thread_local CWinThread* t_thread = nullptr;
@@ -213,6 +217,26 @@ BOOL CWinThread::OnIdle(LONG lCount)
     if (mainWnd && mainWnd->m_hWnd && ::IsWindowVisible(mainWnd->m_hWnd)) {
       AfxCallWndProc(mainWnd, mainWnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
       mainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
+    // Every other visible frame window of the thread (a popup frame beside the main window)
+    // gets the same update, so that its tool and status bars follow their commands' state.
+    std::vector<HWND> frames;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM list) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+    for (HWND hwnd : frames) {
+      if ((mainWnd && hwnd == mainWnd->m_hWnd) || !::IsWindow(hwnd) || !::IsWindowVisible(hwnd))
+        continue;
+      auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hwnd));
+      if (!frame)
+        continue;
+      AfxCallWndProc(frame, hwnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+      if (::IsWindow(hwnd))
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
   } else if (lCount == 1) {
     CWnd::DeleteTempMap();

@@ -10,6 +10,7 @@
 #include "velmora/resources/PlanViewGeometryResource.h"
 #include "velmora/resources/PlanViewToolsResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/QJ3ProfileFrame.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
@@ -333,14 +334,15 @@ void CQJ3PlanView::OnLButtonDown(UINT nFlags, CPoint point)
         m_selectionPolygon.push_back(CGeoPoint(m_cursorWorld));
         m_dragStart = m_cursorWorld;
       } else {
-        // The second click ends the line. Its profile frame, which would show the section along
-        // it, comes with the profile view; the line is kept, drawn and can be dragged in pan mode.
+        // The second click ends the line and opens its profile window; the line is kept, drawn
+        // and can be dragged in pan mode.
         m_selectionPolygon.push_back(CGeoPoint(m_cursorWorld));
         m_halfSize = geo_horz_dist(m_dragStart, m_dragCurrent) / 2;
         if (CDocument* doc = GetDocument())
           doc->UpdateAllViews(this, qj3hint_RedrawA, nullptr);
         SetToolTipMode(1);
         OnPan();
+        CQJ3ProfileFrame::OpenFor(this, GetDocument(), &m_selectionPolygon);
       }
     }
     CPlanView::OnLButtonDown(nFlags, point);

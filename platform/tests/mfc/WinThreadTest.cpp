@@ -1,6 +1,8 @@
 #include "platform/mfc/Afx.h"
 #include "testsupport/WaitFor.h"
 
+#include "platform/mfc/Frame.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -172,6 +174,37 @@ TEST(CWinThread, IdleTimeUpdatesTheMainWindowAndItsChildren)
   thread.OnIdle(0);
   EXPECT_EQ(main.updates, 1) << "a hidden main window is not updated";
   thread.m_pMainWnd = nullptr;
+}
+
+// A visible frame window beside the main window (a popup frame the main window owns) gets the
+// idle update with its children, as the main window does; a hidden one and a plain popup window
+// that is no frame do not.
+TEST(CWinThread, IdleTimeUpdatesTheOtherVisibleFramesOfTheThread)
+{
+  CIdleCounter main, popup, inPopup, inHidden;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(
+      frame->Create(nullptr, L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 200), &main));
+  ASSERT_TRUE(inPopup.Create(nullptr, L"", WS_VISIBLE, CRect(0, 0, 10, 10), frame, 7));
+  auto* hidden = new CFrameWnd;
+  ASSERT_TRUE(hidden->Create(nullptr, L"hidden", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), &main));
+  ASSERT_TRUE(inHidden.Create(nullptr, L"", WS_VISIBLE, CRect(0, 0, 10, 10), hidden, 8));
+  CIdleCounter inPlain;
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, L"plain", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+  ASSERT_TRUE(inPlain.Create(nullptr, L"", WS_VISIBLE, CRect(0, 0, 10, 10), &popup, 9));
+  CWinThread thread;
+  thread.m_bAutoDelete = FALSE;
+  thread.m_pMainWnd = &main;
+  thread.OnIdle(0);
+  EXPECT_EQ(main.updates, 1);
+  EXPECT_EQ(inPopup.updates, 1) << "the visible frame's child";
+  EXPECT_EQ(inHidden.updates, 0) << "a hidden frame";
+  EXPECT_EQ(popup.updates, 0) << "a popup that is no frame";
+  EXPECT_EQ(inPlain.updates, 0);
+  thread.m_pMainWnd = nullptr;
+  hidden->DestroyWindow();
+  frame->DestroyWindow();
 }
 
 } // namespace
