@@ -490,15 +490,17 @@ TEST_F(CutFillPlot, TheTinComparisonWithAFileOpensAPlotOrSaysTheyDoNotOverlap)
   PumpMessages();
   struct Case {
     double offset; // of the plane's boundary
-    bool opens;
+    bool bounded, opens;
   };
-  for (const Case& c : {Case{0, true}, Case{1000, false}}) {
+  for (const Case& c : {Case{0, true, true}, Case{0, false, true}, Case{1000, true, false}}) {
     CGeoPlane plane;
     plane.SetFlatPlane(geo_nee{0, 0, 12});
     CGeoPolyLine boundary;
     for (const auto& [n, e] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}})
       boundary.Add(CGeoPoint(n + c.offset, e + c.offset, 12));
-    plane.SetPerimeter(boundary);
+    if (c.bounded)
+      plane.SetPerimeter(boundary);
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << (c.bounded ? ", bounded" : ", unbounded"));
     const fs::path file = Folder() / "flat.pl3";
     ASSERT_TRUE(plane.Write(Wide(file), nullptr));
     const size_t messages = Messages().size();
