@@ -533,3 +533,67 @@ TEST_F(CutFillPlot, TheTinComparisonWithAFileOpensAPlotOrSaysTheyDoNotOverlap)
     }
   }
 }
+
+// File > Print writes the plot to a PDF page; in the print preview a close of the plot's frame
+// ends the preview and leaves the frame open.
+TEST_F(CutFillPlot, ThePlotPrintsAndAFrameCloseEndsOnlyThePreview)
+{
+  const std::uint32_t flags = 0x36 | 0x08 | 0x200 | 0x400;
+  WriteBinary(L"Cut/fill draw flags", &flags, sizeof(flags));
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double east) { return 5 - 0.1 * east; });
+  ASSERT_NE(view, nullptr);
+  const double scale = view->Scale();
+  const fs::path pdf = Folder() / "plot.pdf";
+  ::setenv("VELMORA_PRINT_PDF", pdf.c_str(), 1);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  ::unsetenv("VELMORA_PRINT_PDF");
+  PumpMessages();
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_GT(fs::file_size(pdf), 2000u) << "a page with a picture";
+  EXPECT_EQ(view->Scale(), scale) << "the screen keeps its scale after printing";
+  EXPECT_NE(view->BufferPixel(view->ViewWidth() / 2, view->ViewHeight() / 2), 0u) << "the screen plot was redrawn";
+
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  PumpMessages();
+  HWND preview = ::FindWindowW(nullptr, L"Print Preview");
+  ASSERT_NE(preview, nullptr);
+  CFrameWnd* child = view->GetParentFrame();
+  child->SendMessage(WM_CLOSE, 0, 0);
+  PumpMessages();
+  EXPECT_FALSE(::IsWindow(preview)) << "the close ended the preview";
+  ASSERT_TRUE(::IsWindow(child->GetSafeHwnd())) << "the frame stays";
+  child->SendMessage(WM_CLOSE, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(FindDocTemplateOfRow(10)->GetFirstDocPosition(), nullptr) << "a second close closes the plot";
+}
+
+// The status panes: the cursor's ordinates, the cut/fill value under it (empty off the TIN) and
+// an empty fourth pane; the cursor resources of the modes.
+TEST_F(CutFillPlot, TheStatusPanesShowTheValueUnderTheCursor)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double east) { return -0.1 * east; });
+  ASSERT_NE(view, nullptr);
+  // The window pixel of east 40, north 50: the centre of the plot is (50, 50).
+  const int x = static_cast<int>(std::lround(view->ViewWidth() / 2.0 - 10 * view->Scale()));
+  const int y = view->ViewHeight() / 2;
+  Mouse(view, WM_MOUSEMOVE, 0, x, y);
+  const CString value = view->PaneText(ID_INDICATOR_VIEW_3);
+  EXPECT_FALSE(value.IsEmpty());
+  // The value at the pixel's ground point, as the pane formats it.
+  const double east = view->Centre().east + (x - view->ViewWidth() / 2) / view->Scale();
+  geo_nee at{50, east, -0.1 * east};
+  CString expected;
+  CQuantityUnits::Instance()->FormatZOrdinate(at, expected, 1, 1);
+  EXPECT_EQ(value, expected);
+  EXPECT_FALSE(view->PaneText(ID_INDICATOR_VIEW_1).IsEmpty());
+  EXPECT_FALSE(view->PaneText(ID_INDICATOR_VIEW_2).IsEmpty());
+  EXPECT_TRUE(view->PaneText(ID_INDICATOR_VIEW_4).IsEmpty());
+  // Off the TIN: no value.
+  Mouse(view, WM_MOUSEMOVE, 0, 2, 2);
+  EXPECT_TRUE(view->PaneText(ID_INDICATOR_VIEW_3).IsEmpty());
+
+  EXPECT_STREQ(CCutFillPlanView::CursorNameFor(planview_Pan), L"PAN_CURSOR");
+  for (planview_CursorMode mode : {planview_Select, planview_ZoomWindow, planview_Polygon})
+    EXPECT_STREQ(CCutFillPlanView::CursorNameFor(mode), L"SEL_CURSOR");
+  EXPECT_EQ(CCutFillPlanView::CursorNameFor(planview_RotatedRect), nullptr);
+}
