@@ -597,3 +597,62 @@ TEST_F(CutFillPlot, TheStatusPanesShowTheValueUnderTheCursor)
     EXPECT_STREQ(CCutFillPlanView::CursorNameFor(mode), L"SEL_CURSOR");
   EXPECT_EQ(CCutFillPlanView::CursorNameFor(planview_RotatedRect), nullptr);
 }
+
+// The current plane compared with a plane file: with a boundary on the project's plane a plot
+// opens; two planes without boundaries ask for one and open nothing.
+TEST_F(CutFillPlot, ThePlaneComparisonWithAFileOpensAPlotOrAsksForABoundary)
+{
+  struct Case {
+    bool bounded, opens;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.bounded ? "bounded" : "unbounded");
+    CQJ3File project;
+    auto* current = new CGeoPlane;
+    current->SetFlatPlane(geo_nee{0, 0, 10});
+    if (c.bounded) {
+      CGeoPolyLine boundary;
+      for (const auto& [n, e] : {std::pair{0.0, 0.0}, {50.0, 0.0}, {50.0, 50.0}, {0.0, 50.0}})
+        boundary.Add(CGeoPoint(n, e, 10));
+      current->SetPerimeter(boundary);
+    }
+    project.AddPlane(current, 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentPlaneIndex(0);
+    const fs::path projectFile = Folder() / (c.bounded ? "bounded.qj3" : "unbounded.qj3");
+    ASSERT_TRUE(project.Write(Wide(projectFile), nullptr));
+    CGeoPlane other;
+    other.SetFlatPlane(geo_nee{0, 0, 13});
+    const fs::path file = Folder() / "other.pl3";
+    ASSERT_TRUE(other.Write(Wide(file), nullptr));
+
+    CQJ3Doc* doc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(projectFile)));
+    ASSERT_NE(doc, nullptr);
+    PumpMessages();
+    const size_t messages = Messages().size();
+    testsupport::ModalScript script;
+    const CString typed = Wide(file);
+    script.Run({[typed] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    doc->OnCmdMsg(ID_PLANE_COMPARE_FILE, CN_COMMAND, nullptr, nullptr);
+    PumpMessages();
+    EXPECT_FALSE(script.GaveUp());
+    POSITION pos = FindDocTemplateOfRow(10)->GetFirstDocPosition();
+    if (c.opens) {
+      ASSERT_NE(pos, nullptr) << "no plot opened";
+      auto* plot = dynamic_cast<C3DCutFillDoc*>(FindDocTemplateOfRow(10)->GetNextDoc(pos));
+      ASSERT_NE(plot, nullptr);
+      EXPECT_NEAR(plot->Tin()->MaxElevation(), 3, 1e-6);
+      EXPECT_EQ(Messages().size(), messages);
+    } else {
+      EXPECT_EQ(pos, nullptr);
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_EQ(Messages().back(),
+                L"At least one of the plane surfaces must have a boundary before a comparison is possible !");
+    }
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
