@@ -656,3 +656,29 @@ TEST_F(CutFillPlot, ThePlaneComparisonWithAFileOpensAPlotOrAsksForABoundary)
     PumpMessages();
   }
 }
+
+// While no document is active the plot is not drawn; the next paint once one is draws it.
+TEST_F(CutFillPlot, NothingIsDrawnWhileNoDocumentIsActive)
+{
+  const std::uint32_t flags = 0x10;
+  WriteBinary(L"Cut/fill draw flags", &flags, sizeof(flags));
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double east) { return -0.1 * east; });
+  ASSERT_NE(view, nullptr);
+  const int x = view->ViewWidth() / 2, y = view->ViewHeight() / 2;
+  const std::uint32_t drawn = view->BufferPixel(x, y);
+  ASSERT_NE(drawn, 0u);
+  CWnd* main = app->m_pMainWnd;
+  app->m_pMainWnd = nullptr; // no main window: no active frame, no active document
+  view->SendMessage(WM_COMMAND, ID_ZOOM_IN, 0);
+  EXPECT_EQ(view->BufferPixel(x, y), drawn) << "the plot was drawn again without an active document";
+  app->m_pMainWnd = main;
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  PumpMessages();
+  // Zoomed in twice about the centre (east 50): east 25 (value -2.5, cyan) lies where east 0 (the
+  // plot's edge, green) was before.
+  const int at = static_cast<int>(std::lround(x - 25 * view->Scale()));
+  ASSERT_NE(drawn, Device(RGB(0, 255, 255), view->BufferBitsPerPixel()));
+  EXPECT_EQ(view->BufferPixel(at, y), Device(RGB(0, 255, 255), view->BufferBitsPerPixel()))
+      << "the paint drew the plot asked for while no document was active";
+}

@@ -56,15 +56,13 @@ int CutFillScaleBarDecimals(double metres)
   return metres > 10 ? 0 : metres > 1 ? 1 : 2;
 }
 
-// A binary value of exactly `size` bytes, copied to `data` when it is there.
+// A binary value of exactly `size` bytes (at most 16), copied to `data` when it is there.
 bool ReadBinaryValue(HKEY key, const wchar_t* name, void* data, DWORD size)
 {
-  DWORD type = 0, got = size;
   unsigned char buffer[16] = {};
-  if (size > sizeof(buffer))
-    return false;
-  got = sizeof(buffer);
-  if (::RegQueryValueExW(key, name, nullptr, &type, buffer, &got) != ERROR_SUCCESS || type != REG_BINARY ||
+  DWORD type = 0, got = sizeof(buffer);
+  if (size > sizeof(buffer) ||
+      ::RegQueryValueExW(key, name, nullptr, &type, buffer, &got) != ERROR_SUCCESS || type != REG_BINARY ||
       got != size)
     return false;
   std::memcpy(data, buffer, size);
@@ -750,8 +748,8 @@ CString CCutFillPlanView::TitleLine2(const CGeoCutFillTIN& tin, const CQuantityU
 {
   wchar_t area[64] = {}, low[64] = {}, high[64] = {};
   units.FormatArea(tin.Area(), 0, area, 64);
-  const double lo = const_cast<CGeoCutFillTIN&>(tin).MinElevation();
-  const double hi = const_cast<CGeoCutFillTIN&>(tin).MaxElevation();
+  const double lo = tin.MinElevation();
+  const double hi = tin.MaxElevation();
   units.FormatVDistance(std::fabs(lo), 1, low, 64);
   units.FormatVDistance(std::fabs(hi), 1, high, 64);
   CString line, part;
