@@ -1,0 +1,118 @@
+#include "velmora/views/CutFillDoc.h"
+
+#include "platform/base/Path.h"
+#include "platform/mfc/WaitCursor.h"
+#include "tessam/GeoCutFillTIN.h"
+#include "velmora/DocTemplates.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/commands/SurfaceCompare.h"
+#include "velmora/resources/CutFillResource.h"
+
+IMPLEMENT_DYNCREATE(C3DCutFillDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(C3DCutFillDoc, CDocument)
+  ON_UPDATE_COMMAND_UI(ID_CUTFILL_PLOT_PROPERTIES, &C3DCutFillDoc::OnUpdatePlotProperties)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The source of new documents a test put in place of the hand-over file.
+CString& NewDocumentSourceOverride()
+{
+  static CString path;
+  return path;
+}
+
+// The file name of a path without its folder and extension ("C:\\a\\site.cf3" gives "site").
+CString BareFileName(const CString& path)
+{
+  int start = 0;
+  for (int i = 0; i < path.GetLength(); ++i)
+    if (path[i] == L'\\' || path[i] == L'/')
+      start = i + 1;
+  CString name = path.Mid(start);
+  const int dot = name.ReverseFind(L'.');
+  if (dot > 0)
+    name = name.Left(dot);
+  return name;
+}
+
+} // namespace
+
+C3DCutFillDoc::C3DCutFillDoc()
+    : m_tin(new CGeoCutFillTIN), m_iterator(new CGeoCutFillTINIterator)
+{
+  m_iterator->SetTIN(m_tin);
+  // The settings key is made when missing so that the view's settings have a home; nothing is
+  // read or written here.
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS)
+    ::RegCloseKey(key);
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  m_units = app ? app->Units() : nullptr;
+}
+
+C3DCutFillDoc::~C3DCutFillDoc()
+{
+  delete m_iterator;
+  delete m_tin;
+}
+
+CString C3DCutFillDoc::NewDocumentSource()
+{
+  const CString& path = NewDocumentSourceOverride();
+  return path.IsEmpty() ? velmora::commands::CutFillHandOverPath() : path;
+}
+
+void C3DCutFillDoc::SetNewDocumentSourceForTest(const CString& path)
+{
+  NewDocumentSourceOverride() = path;
+}
+
+BOOL C3DCutFillDoc::OnNewDocument()
+{
+  if (!CDocument::OnNewDocument())
+    return FALSE;
+  m_tin->Reset();
+  CWaitCursor wait;
+  if (!m_tin->Read(NewDocumentSource(), &m_error))
+    return FALSE;
+  m_iterator->SetTIN(m_tin);
+  return TRUE;
+}
+
+BOOL C3DCutFillDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+  if (!CDocument::OnOpenDocument(lpszPathName))
+    return FALSE;
+  CWaitCursor wait;
+  if (!m_tin->Read(lpszPathName, &m_error))
+    return FALSE;
+  m_iterator->SetTIN(m_tin);
+  return TRUE;
+}
+
+BOOL C3DCutFillDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+  if (m_tin->Name().IsEmpty())
+    m_tin->SetName(BareFileName(lpszPathName ? CString(lpszPathName) : CString()));
+  CWaitCursor wait;
+  if (!m_tin->Write(lpszPathName, &m_error))
+    return FALSE;
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+// The properties dialog of the plot is not part of the program yet: the command stays disabled.
+void C3DCutFillDoc::OnUpdatePlotProperties(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(FALSE);
+}
+
+bool NewCutFillDocument()
+{
+  QelvMultiDocTemplate* t = FindDocTemplateOfRow(10);
+  return t && t->OpenDocumentFile(nullptr) != nullptr;
+}
