@@ -18,6 +18,7 @@
 #include "velmora/dialogs/SelectSurfaceForComparisonDlg.h"
 #include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/CutFillDoc.h"
 
 using namespace velmora::commands;
 
@@ -25,13 +26,6 @@ namespace {
 
 // The views' hint after the current grid's cells changed.
 constexpr LPARAM kGridCellsChanged = 0x40000;
-
-// Opens the cut/fill document on the hand-over file a comparison wrote. The cut/fill document is
-// not built yet: nothing opens, and the command reports nothing as done.
-bool OpenCutFillDocumentOn(const CString& /*handOverPath*/)
-{
-  return false;
-}
 
 } // namespace
 
@@ -89,7 +83,7 @@ void CQJ3Doc::CompareWithProjectSurface(bool planeMode)
   }
   switch (outcome) {
   case ComparisonOutcome::Written:
-    OpenCutFillDocumentOn(handOver);
+    NewCutFillDocument(); // a new cut/fill document reads the hand-over file
     break;
   case ComparisonOutcome::NoOverlap:
     AfxMessageBox(velmora::ResourceString(IDS_GT_NO_OVERLAP), MB_OK | MB_ICONSTOP);
