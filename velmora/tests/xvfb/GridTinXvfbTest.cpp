@@ -2,13 +2,16 @@
 // (Xvfb), driven with the keyboard: each opens its dialog from its menu, known by the active
 // window's caption. Grid > Load current grid > "Load from TIN surface..." confirmed fills the
 // saved project's current grid at the TIN's heights; TIN > Compare current TIN surface > "With
-// other surface in this project..." confirmed on the plane below writes the cut/fill model.
+// other surface in this project..." confirmed on the plane below writes the cut/fill model; in a
+// mine project Linework > Import pivot line reads an RD3 file as the pivot line.
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/tests/road/RoadTestSupport.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
@@ -185,12 +188,18 @@ TEST_F(GridTinOnX, ProjectMenusOpenTheDialogsAndLoadFromTinFillsTheSavedGrid)
   ExitProgram(*program);
 }
 
-TEST_F(GridTinOnX, MineMenusOpenLoadFromTinAndTheIdenticalGrids)
+TEST_F(GridTinOnX, MineMenusOpenTheirDialogsAndLineworkImportsAPivotLine)
 {
   const fs::path pit = m_work / "pit.ms3";
   {
     CMS3File project;
     ASSERT_TRUE(WriteSite(project, pit, 2));
+  }
+  std::uint16_t before = 0;
+  {
+    CMS3File written;
+    ASSERT_TRUE(written.Read(pit.wstring().c_str(), nullptr));
+    before = written.NumberOfAlignments();
   }
   auto program = Start(pit);
   ASSERT_NE(program, nullptr);
@@ -208,5 +217,25 @@ TEST_F(GridTinOnX, MineMenusOpenLoadFromTinAndTheIdenticalGrids)
     ASSERT_NO_FATAL_FAILURE(Opens("alt+g", c.walk, c.caption));
     ASSERT_NO_FATAL_FAILURE(Closes("Escape"));
   }
+
+  // Linework > Import pivot line > "From 3D alignment file (*.RD3)...": the alignment of the file
+  // is in the saved mine project.
+  const fs::path rd3 = m_work / "haul.rd3";
+  {
+    CGeoRoad road;
+    roadtest::RoadBuilder(road, 8000, 5005, 0.0).Line(50.0);
+    road.SetName(CString(L"Haul"));
+    georoad_Error error{};
+    ASSERT_TRUE(road.Write(rd3.wstring().c_str(), &error));
+  }
+  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+l", "Down Down Down Down Right Down", rd3));
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == m_main; }));
+  ASSERT_TRUE(SaveWithCtrlS(pit)) << "the mine project was not saved";
+  CMS3File saved;
+  ASSERT_TRUE(saved.Read(pit.wstring().c_str(), nullptr));
+  ASSERT_EQ(saved.NumberOfAlignments(), before + 1u);
+  const std::uint16_t haul = saved.FindAlignment(L"Haul");
+  ASSERT_LT(haul, saved.NumberOfAlignments());
+  EXPECT_GT(saved.Alignment(haul)->NumberHorizontalElements(), 0);
   ExitProgram(*program);
 }
