@@ -4,10 +4,14 @@
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
+#include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/CutFillDoc.h"
+#include "velmora/views/CutFillPlanFrame.h"
+#include "velmora/views/CutFillPlanView.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -53,7 +57,8 @@ std::vector<TemplateRow> TemplateTable()
       {IDR_DOC_POINTS, doc, frame, view},   // 7 PT3 points
       {IDR_DOC_LINEWORK, doc, frame, view}, // 8 LN3 linework
       {IDR_DOC_PLANE, doc, frame, view},    // 9 PL3 plane surface
-      {6, nullptr, nullptr, nullptr},       // 10 cut/fill plot
+      {IDR_DOC_CUTFILL, RUNTIME_CLASS(C3DCutFillDoc), RUNTIME_CLASS(CCutFillPlanFrame),
+       RUNTIME_CLASS(CCutFillPlanView)}, // 10 cut/fill plot
       {IDR_DOC_GRID, doc, frame, view},     // 11 GD3 grid surface
       {17, nullptr, nullptr, nullptr},      // 12 alignment table
       {19, nullptr, nullptr, nullptr},      // 13 profile table

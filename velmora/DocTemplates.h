@@ -3,8 +3,9 @@
 // document, frame and view), and the look-up of a template by those four.
 //
 // The design-file rows open into the project plan view in its frame; the point list and road
-// profile rows open their views onto an open project. The table, 3D simulation and cut/fill views
-// are not part of the program yet: the rows of those views are not registered.
+// profile rows open their views onto an open project; the cut/fill row opens cut/fill plots (its
+// own document). The table and 3D simulation views are not part of the program yet: the rows of
+// those views are not registered.
 #pragma once
 
 #include "platform/mfc/Afx.h"

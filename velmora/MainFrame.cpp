@@ -12,6 +12,7 @@
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
+#include "velmora/views/CutFillPlanView.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -328,6 +329,8 @@ int CMainFrame::ActiveViewKind()
     return kindInfo;
   if (dynamic_cast<CRoadProfileView*>(view))
     return kindProfile;
+  if (dynamic_cast<CCutFillPlanView*>(view))
+    return kindCutFill;
   return kindNone;
 }
 

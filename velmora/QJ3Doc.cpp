@@ -1,4 +1,5 @@
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/GridPagesResource.h"
 
 #include "morvath/StdTransform.h"
@@ -50,6 +51,10 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CQJ3Doc::OnUpdateEditRedo)
 // TIN commands
 ON_COMMAND(ID_TIN_REGENERATE, &CQJ3Doc::OnTinRegenerate)
 ON_UPDATE_COMMAND_UI(ID_TIN_REGENERATE, &CQJ3Doc::OnUpdateTinHasTriangles)
+ON_COMMAND(ID_TIN_COMPARE_FILE, &CQJ3Doc::OnTinCompareFile)
+ON_UPDATE_COMMAND_UI(ID_TIN_COMPARE_FILE, &CQJ3Doc::OnUpdateTinHasTriangles)
+ON_COMMAND(ID_PLANE_COMPARE_FILE, &CQJ3Doc::OnPlaneCompareFile)
+ON_UPDATE_COMMAND_UI(ID_PLANE_COMPARE_FILE, &CQJ3Doc::OnUpdateHasCurrentPlaneIndex)
 // Control-point, file and options commands
 ON_COMMAND(ID_IMPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnImportControlPointsGC3)
 ON_COMMAND(ID_IMPORT_CONTROL_POINTS_DC, &CQJ3Doc::OnImportControlPointsDC)

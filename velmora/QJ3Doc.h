@@ -176,6 +176,10 @@ protected:
   // ----- TIN commands (QJ3DocTin*.cpp) -----
   afx_msg void OnTinRegenerate();
   afx_msg void OnUpdateTinHasTriangles(CCmdUI* pCmdUI);
+  // Comparisons of the current TIN or plane with a surface file (QJ3DocCompareFile.cpp).
+  afx_msg void OnTinCompareFile();
+  afx_msg void OnPlaneCompareFile();
+  void CompareWithSurfaceFile(bool plane);
 
   // ----- Control-point, file and options commands (QJ3DocLinks.cpp) -----
   afx_msg void OnImportControlPointsGC3();

@@ -16,6 +16,7 @@
 #include "velmora/dialogs/GridLoadFromTinDlg.h"
 #include "velmora/dialogs/GridSelectForComparisonDlg.h"
 #include "velmora/dialogs/SelectSurfaceForComparisonDlg.h"
+#include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/CutFillDoc.h"
@@ -71,29 +72,17 @@ void CQJ3Doc::CompareWithProjectSurface(bool planeMode)
   const int list = dialog.m_chosenType == CSelectSurfaceForComparisonDlg::kTin     ? kCompareTins
                    : dialog.m_chosenType == CSelectSurfaceForComparisonDlg::kPlane ? kComparePlanes
                                                                                    : kCompareAlignments;
-  const CString handOver = CutFillHandOverPath();
-  ComparisonOutcome outcome;
+  ComparisonOutcome outcome = ComparisonOutcome::NoDesign;
   {
-    CProgressBar bar(velmora::ResourceString(IDS_GT_COMPARING_SURFACES), 50, 100);
     CWaitCursor wait;
+    CProgressBar bar(velmora::ResourceString(IDS_COMPARING_SURFACES), 50, 100);
     geotin_Error error{};
     outcome = velmora::commands::CompareWithProjectSurface(*m_pQJ3File, planeMode, candidates, list,
-                                                           dialog.m_chosenIndex, handOver, &error, &bar);
-    m_nTN3Error = static_cast<std::int32_t>(error);
+                                                           dialog.m_chosenIndex, CutFillHandOverPath(), &error, &bar);
+    if (outcome == ComparisonOutcome::Written || outcome == ComparisonOutcome::WriteFailed)
+      m_nTN3Error = static_cast<std::int32_t>(error);
   }
-  switch (outcome) {
-  case ComparisonOutcome::Written:
-    NewCutFillDocument(); // a new cut/fill document reads the hand-over file
-    break;
-  case ComparisonOutcome::NoOverlap:
-    AfxMessageBox(velmora::ResourceString(IDS_GT_NO_OVERLAP), MB_OK | MB_ICONSTOP);
-    break;
-  case ComparisonOutcome::PlanesWithoutBoundary:
-    AfxMessageBox(velmora::ResourceString(IDS_GT_PLANES_NEED_BOUNDARY), MB_OK | MB_ICONSTOP);
-    break;
-  default:
-    break; // a failed write or nothing to compare: no message
-  }
+  FinishComparison(outcome); // a written model opens in a new cut/fill document
 }
 
 void CQJ3Doc::OnTinCompareProject()

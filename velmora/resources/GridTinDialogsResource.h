@@ -51,9 +51,6 @@
 #define IDS_GT_PLANE_SURFACE              871
 #define IDS_GT_NO_IDENTICAL_GRIDS         1699
 #define IDS_GT_LOADING_GRID               1042
-#define IDS_GT_COMPARING_SURFACES         770
-#define IDS_GT_NO_OVERLAP                 831
-#define IDS_GT_PLANES_NEED_BOUNDARY       872
 
 // Commands.
 #define ID_GRID_LOAD_FROM_TIN             33062

@@ -12,8 +12,11 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
-#include "velmora/views/PointListView.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/views/CutFillDoc.h"
+#include "velmora/views/CutFillPlanFrame.h"
+#include "velmora/views/CutFillPlanView.h"
+#include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -66,12 +69,12 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 11u);
+  ASSERT_EQ(all.size(), 12u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
   // The point list's template (second) and the road profile's (after the alignment file's) only
   // open a view: no file type.
   const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr,
-                                 L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+                                 L".pt3", L".ln3", L".pl3", L".cf3", L".gd3", L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
     if (!extensions[i]) {
@@ -83,14 +86,22 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 11u);
+  EXPECT_EQ(Templates().size(), 12u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[10]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[11]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[10]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[11]);
+  // The cut/fill plot, its own document, frame and view, between the plane and grid files.
+  EXPECT_EQ(FindDocTemplate(6, RUNTIME_CLASS(C3DCutFillDoc), RUNTIME_CLASS(CCutFillPlanFrame),
+                            RUNTIME_CLASS(CCutFillPlanView)),
+            all[9]);
+  EXPECT_EQ(FindDocTemplateOfRow(10), all[9]);
+  CString newName;
+  ASSERT_TRUE(all[9]->GetDocString(newName, CDocTemplate::fileNewName));
+  EXPECT_EQ(newName, L"Cut/fill plot (*.cf3)") << "File > New offers the plot";
   EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
@@ -208,7 +219,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[10]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[11]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";

@@ -5,12 +5,14 @@
 #include "platform/mfc/WinApp.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoCutFillTIN.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/DrawingDocument.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
@@ -421,6 +423,9 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
       {ID_APPLY_PIVOT_TO_GRID, L"dozer production"},
+      // The cut/fill plot's properties and options dialogs.
+      {ID_CUTFILL_PLOT_PROPERTIES, L"project editing dialogs"},
+      {ID_CUTFILL_PLOT_OPTIONS, L"project editing dialogs"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());
@@ -460,6 +465,21 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
     if (extension.IsEmpty())
       continue; // a template that only opens a further view (the point list, walked below; the road profile)
     const fs::path copy = Folder() / ("site" + std::string(CStringA(extension).GetString()));
+    if (extension == L".cf3") {
+      // The cut/fill plot: its own document over a CF3 file, with its own menu.
+      CGeoCutFillTIN plot;
+      const double corners[] = {0, 0, 1, 100, 0, -1, 100, 100, 2, 0, 100, -2};
+      const int triangles[] = {0, 1, 2, 0, 2, 3};
+      ASSERT_TRUE(plot.SetBasicTINData(corners, 4, triangles, 2, nullptr));
+      ASSERT_TRUE(plot.Write(Wide(copy), nullptr));
+      ASSERT_NE(t->OpenDocumentFile(Wide(copy)), nullptr);
+      PumpMessages();
+      frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+      look(::GetMenu(frame->m_hWnd));
+      manager->CloseAllDocuments(FALSE);
+      PumpMessages();
+      continue;
+    }
     if (copy != file)
       fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
     auto* doc = dynamic_cast<CQJ3Doc*>(t->OpenDocumentFile(Wide(extension == L".qj3" ? file : copy)));

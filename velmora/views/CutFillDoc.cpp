@@ -5,6 +5,7 @@
 #include "tessam/GeoCutFillTIN.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/SurfaceCompare.h"
 #include "velmora/resources/CutFillResource.h"
@@ -16,13 +17,6 @@ BEGIN_MESSAGE_MAP(C3DCutFillDoc, CDocument)
 END_MESSAGE_MAP()
 
 namespace {
-
-// The source of new documents a test put in place of the hand-over file.
-CString& NewDocumentSourceOverride()
-{
-  static CString path;
-  return path;
-}
 
 // The file name of a path without its folder and extension ("C:\\a\\site.cf3" gives "site").
 CString BareFileName(const CString& path)
@@ -60,24 +54,13 @@ C3DCutFillDoc::~C3DCutFillDoc()
   delete m_tin;
 }
 
-CString C3DCutFillDoc::NewDocumentSource()
-{
-  const CString& path = NewDocumentSourceOverride();
-  return path.IsEmpty() ? velmora::commands::CutFillHandOverPath() : path;
-}
-
-void C3DCutFillDoc::SetNewDocumentSourceForTest(const CString& path)
-{
-  NewDocumentSourceOverride() = path;
-}
-
 BOOL C3DCutFillDoc::OnNewDocument()
 {
   if (!CDocument::OnNewDocument())
     return FALSE;
   m_tin->Reset();
   CWaitCursor wait;
-  if (!m_tin->Read(NewDocumentSource(), &m_error))
+  if (!m_tin->Read(velmora::commands::CutFillHandOverPath(), &m_error))
     return FALSE;
   m_iterator->SetTIN(m_tin);
   return TRUE;
@@ -115,4 +98,21 @@ bool NewCutFillDocument()
 {
   QelvMultiDocTemplate* t = FindDocTemplateOfRow(10);
   return t && t->OpenDocumentFile(nullptr) != nullptr;
+}
+
+bool FinishComparison(velmora::commands::ComparisonOutcome outcome)
+{
+  using velmora::commands::ComparisonOutcome;
+  switch (outcome) {
+  case ComparisonOutcome::Written:
+    return NewCutFillDocument();
+  case ComparisonOutcome::NoOverlap:
+    AfxMessageBox(velmora::ResourceString(IDS_SURFACES_NO_OVERLAP), MB_ICONSTOP);
+    return false;
+  case ComparisonOutcome::PlanesWithoutBoundary:
+    AfxMessageBox(velmora::ResourceString(IDS_PLANES_NEED_BOUNDARY), MB_ICONSTOP);
+    return false;
+  default:
+    return false;
+  }
 }

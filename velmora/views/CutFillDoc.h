@@ -9,6 +9,7 @@
 
 #include "platform/mfc/Afx.h"
 #include "tessam/TinTypes.h"
+#include "velmora/commands/SurfaceCompare.h"
 
 class CGeoCutFillTIN;
 class CGeoCutFillTINIterator;
@@ -30,11 +31,6 @@ public:
   // The result of the last read or write of the TIN.
   geotin_Error LastError() const { return m_error; }
 
-  // The file a new document reads; the hand-over file of the comparisons unless a test set
-  // another (empty: back to the hand-over file).
-  static CString NewDocumentSource();
-  static void SetNewDocumentSourceForTest(const CString& path);
-
 protected:
   afx_msg void OnUpdatePlotProperties(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
@@ -50,3 +46,8 @@ private:
 // (velmora::commands::CutFillHandOverPath). True when a document was made (and shown); false
 // without the template or when the file does not read (no window, no message).
 bool NewCutFillDocument();
+
+// What a comparison command does with the outcome: Written opens the cut/fill document (true when
+// it opened); NoOverlap and PlanesWithoutBoundary show their messages with the stop icon; the
+// other outcomes end silently.
+bool FinishComparison(velmora::commands::ComparisonOutcome outcome);

@@ -2,7 +2,7 @@
 // (Xvfb), driven with the keyboard: each opens its dialog from its menu, known by the active
 // window's caption. Grid > Load current grid > "Load from TIN surface..." confirmed fills the
 // saved project's current grid at the TIN's heights; TIN > Compare current TIN surface > "With
-// other surface in this project..." confirmed on the plane below writes the cut/fill model; in a
+// other surface in this project..." confirmed on the plane below opens the cut/fill plot; in a
 // mine project Linework > Import pivot line reads an RD3 file as the pivot line.
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
@@ -176,7 +176,10 @@ TEST_F(GridTinOnX, ProjectMenusOpenTheDialogsAndLoadFromTinFillsTheSavedGrid)
   EXPECT_TRUE(HandOverFile().empty());
   ASSERT_NO_FATAL_FAILURE(
       Opens("alt+t", "Down Down Down Down Down Down Down Down Right Down", "Surfaces"));
-  ASSERT_NO_FATAL_FAILURE(Closes("Return"));
+  Keys("Return");
+  // The model opens in a new cut/fill plot, which becomes the active window.
+  EXPECT_TRUE(CaptionBecomes([](const std::string& c) { return c.find("CutFill1") != std::string::npos; }))
+      << "no cut/fill plot came up: \"" << ActiveCaption() << "\"";
   fs::path handOver;
   ASSERT_TRUE(testsupport::WaitFor([&] { return !(handOver = HandOverFile()).empty(); }, 60s, kLook))
       << "no cut/fill model was written";

@@ -1,0 +1,533 @@
+// The cut/fill plot in the program's frame: the document read from the hand-over file or a CF3
+// file, its frame, and the plan view's bands, settings, zoom, drawing and printed title lines.
+#include "pemrin/QuantityUnits.h"
+#include "platform/gui/CommDlg.h"
+#include "project/planwnd/CutFillTriShader.h"
+#include "tessam/GeoCutFillTIN.h"
+#include "tessam/GeoPlane.h"
+#include "testsupport/ModalScript.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/commands/SurfaceCompare.h"
+#include "velmora/resources/CutFillResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/tests/FrameTestSupport.h"
+#include "velmora/views/CutFillDoc.h"
+#include "velmora/views/CutFillPlanFrame.h"
+#include "velmora/views/CutFillPlanView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace fs = std::filesystem;
+using velmora::test::PumpMessages;
+
+namespace cutfillviewtest {
+
+// A cut/fill TIN over a width × height rectangle from (0, 0), a triangulated grid of cells of
+// `cell` metres, with the value of `value(north, east)` at each vertex.
+void FillCutFill(CGeoCutFillTIN& tin, double width, double height, double cell,
+                 const std::function<double(double, double)>& value)
+{
+  const int columns = std::max(1, static_cast<int>(std::lround(width / cell)));
+  const int rows = std::max(1, static_cast<int>(std::lround(height / cell)));
+  std::vector<double> coordinates;
+  for (int r = 0; r <= rows; ++r)
+    for (int c = 0; c <= columns; ++c) {
+      const double east = width * c / columns, north = height * r / rows;
+      coordinates.insert(coordinates.end(), {east, north, value(north, east)});
+    }
+  std::vector<int> triangles;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const int a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
+      triangles.insert(triangles.end(), {a, b, e, a, e, d});
+    }
+  geotin_Error error{};
+  ASSERT_TRUE(tin.SetBasicTINData(coordinates.data(), static_cast<std::uint32_t>(coordinates.size() / 3),
+                                  triangles.data(), static_cast<std::uint32_t>(triangles.size() / 3), &error));
+  tin.CalcVolumes();
+}
+
+bool WriteCutFill(const fs::path& file, double width, double height, double cell,
+                  const std::function<double(double, double)>& value, const wchar_t* name = nullptr)
+{
+  CGeoCutFillTIN tin;
+  FillCutFill(tin, width, height, cell, value);
+  if (name)
+    tin.SetName(CString(name));
+  geotin_Error error{};
+  return tin.Write(file.wstring().c_str(), &error) != 0;
+}
+
+void WriteBinary(const wchar_t* name, const void* data, DWORD size)
+{
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+            ERROR_SUCCESS);
+  ::RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+  ::RegCloseKey(key);
+}
+
+void DeleteValue(const wchar_t* name)
+{
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+    ::RegDeleteValueW(key, name);
+    ::RegCloseKey(key);
+  }
+}
+
+std::uint32_t Device(COLORREF colour, int bits)
+{
+  const unsigned r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+  if (bits == 16)
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+  return r << 16 | g << 8 | b;
+}
+
+class CutFillPlot : public velmora::test::FrameFixture {
+protected:
+  class App : public CWinAppEx {
+  public:
+    App() : CWinAppEx(TRUE) {}
+  };
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<App>(); }
+
+  void SetUp() override
+  {
+    FrameFixture::SetUp();
+    for (const wchar_t* name : {L"Cut/fill draw flags", L"Cut/fill contour interval", L"Cut/fill grid interval",
+                                L"Cut/fill display scale bar?"})
+      DeleteValue(name);
+  }
+
+  // Opens the CF3 file through the document manager; the plot's view or null.
+  CCutFillPlanView* Open(const fs::path& file)
+  {
+    CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(file));
+    PumpMessages();
+    if (!dynamic_cast<C3DCutFillDoc*>(doc))
+      return nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    return dynamic_cast<CCutFillPlanView*>(doc->GetNextView(pos));
+  }
+  CCutFillPlanView* OpenPlot(double width, double height, double cell, const std::function<double(double, double)>& value)
+  {
+    const fs::path file = Folder() / "plot.cf3";
+    if (!WriteCutFill(file, width, height, cell, value))
+      return nullptr;
+    return Open(file);
+  }
+  static bool Enabled(CCutFillPlanView* view, UINT id)
+  {
+    CCmdUI ui;
+    ui.m_nID = id;
+    struct Probe : CCmdUI {
+      bool enabled = true;
+      void Enable(BOOL on) override { enabled = on != FALSE; }
+    } probe;
+    probe.m_nID = id;
+    probe.DoUpdate(view, FALSE);
+    return probe.enabled;
+  }
+  static void Mouse(CCutFillPlanView* view, UINT message, WPARAM keys, int x, int y)
+  {
+    view->SendMessage(message, keys, MAKELPARAM(x, y));
+  }
+};
+
+} // namespace cutfillviewtest
+
+using namespace cutfillviewtest;
+
+// ----- Colour bands ------------------------------------------------------------------------------
+
+// Every band edge, with and without solid regions: the bands are bounded by the contour values,
+// so 0 is green and a value just below it cyan either way (the shader's bands).
+TEST(CutFillBands, EveryEdgeTakesTheBandAboveItWithAndWithoutSolidRegions)
+{
+  const COLORREF deepFill = RGB(0, 0, 175), blue = RGB(0, 0, 255), lightBlue = RGB(0, 143, 255),
+                 cyan = RGB(0, 255, 255), green = RGB(0, 255, 0), yellow = RGB(255, 255, 0),
+                 orange = RGB(255, 143, 0), red = RGB(255, 0, 0), deepCut = RGB(175, 0, 0);
+  struct Case {
+    double value; // in intervals
+    COLORREF colour;
+  };
+  const double eps = 1e-6;
+  const Case cases[] = {
+      {9, deepCut},       {4, deepCut},      {4 - eps, red},       {3, red},          {3 - eps, orange},
+      {2, orange},        {2 - eps, yellow}, {1, yellow},          {1 - eps, green},  {0.5, green},
+      {0, green},         {-eps, cyan},      {-0.5, cyan},         {-1, cyan},        {-1 - eps, lightBlue},
+      {-2, lightBlue},    {-2 - eps, blue},  {-3, blue},           {-3 - eps, deepFill}, {-9, deepFill},
+  };
+  for (double interval : {1.0, 3.048, 0.25})
+    for (unsigned flags : {0u, 0x10u, 0x36u})
+      for (const Case& c : cases)
+        EXPECT_EQ(CCutFillPlanView::CutFillBandColour(c.value * interval, interval, flags), c.colour)
+            << "value " << c.value << " intervals of " << interval << ", flags " << flags;
+}
+
+// The screen's shader, given the view's table and mapping, paints the band the print and the
+// contours use, at the middle of each band and just inside both of its edges.
+TEST(CutFillBands, TheShaderPaintsTheBandFunctionsColours)
+{
+  const double interval = 3.048;
+  for (int bits : {16, 32}) {
+    std::vector<unsigned char> pixels(64 * 64 * 4);
+    std::vector<unsigned char*> rows;
+    for (int y = 0; y < 64; ++y)
+      rows.push_back(pixels.data() + y * 64 * 4);
+    CutFillTriShader shader;
+    shader.SetRenderTarget({bits, 64, 64, rows.data()});
+    shader.SetGenericColourTable(CCutFillPlanView::ShaderTable(), 9, 4);
+    shader.ConfigureMapping(static_cast<float>(-6 * interval), static_cast<float>(6 * interval),
+                            static_cast<float>(interval), 0);
+    for (int band = -5; band <= 5; ++band)
+      for (double at : {0.001, 0.5, 0.999}) {
+        const double value = (band + at) * interval;
+        EXPECT_EQ(shader.DeviceValueOf(static_cast<float>(value)),
+                  Device(CCutFillPlanView::CutFillBandColour(value, interval, 0x36), bits))
+            << "value " << value << " at " << bits << " bits";
+      }
+  }
+}
+
+// ----- The document and its frame ----------------------------------------------------------------
+
+// Without the hand-over file a new plot makes no document, no window and no message.
+TEST_F(CutFillPlot, ANewPlotWithoutTheHandOverFileOpensNothingAndSaysNothing)
+{
+  fs::remove(Path(velmora::commands::CutFillHandOverPath()));
+  const int framesBefore = frame->MDIGetActive() ? 1 : 0;
+  EXPECT_FALSE(NewCutFillDocument());
+  PumpMessages();
+  EXPECT_EQ(frame->MDIGetActive() ? 1 : 0, framesBefore);
+  EXPECT_TRUE(Messages().empty());
+  CDocTemplate* t = FindDocTemplateOfRow(10);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetFirstDocPosition(), nullptr);
+}
+
+// With the hand-over file a new plot opens maximised (though the framework asks for a normal
+// window), counts as the cut/fill kind and shows the cut/fill toolbar.
+TEST_F(CutFillPlot, ANewPlotReadsTheHandOverFileAndShowsMaximised)
+{
+  ASSERT_TRUE(WriteCutFill(Path(velmora::commands::CutFillHandOverPath()), 100, 100, 25,
+                           [](double, double east) { return -0.1 * east; }));
+  ASSERT_TRUE(NewCutFillDocument());
+  PumpMessages();
+  auto* child = dynamic_cast<CCutFillPlanFrame*>(frame->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->IsZoomed());
+  auto* doc = dynamic_cast<C3DCutFillDoc*>(child->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Tin()->NumberOfPoints(), 25u);
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindCutFill);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CutFillPlot, TheFirstActivationMaximisesLaterOnesPassTheShowCommand)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 50, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  auto* child = dynamic_cast<CCutFillPlanFrame*>(view->GetParentFrame());
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->ActivatedBefore());
+  EXPECT_TRUE(child->IsZoomed());
+  child->ShowWindow(SW_RESTORE);
+  ASSERT_FALSE(child->IsZoomed());
+  child->ActivateFrame(SW_SHOWNORMAL);
+  PumpMessages();
+  EXPECT_FALSE(child->IsZoomed()) << "a later activation passes its show command through";
+}
+
+// Saving an unnamed plot names its TIN after the file; a named one keeps its name.
+TEST_F(CutFillPlot, SavingNamesAnUnnamedTinAfterTheFile)
+{
+  struct Case {
+    const wchar_t* name;
+    const char* target;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{nullptr, "site.cf3", L"site"}, {L"Stage 2", "other.cf3", L"Stage 2"}};
+  for (const Case& c : cases) {
+    const fs::path source = Folder() / "source.cf3";
+    ASSERT_TRUE(WriteCutFill(source, 10, 10, 10, [](double, double) { return 2.0; }, c.name));
+    C3DCutFillDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Wide(source)));
+    doc.SetModifiedFlag(TRUE);
+    const fs::path target = Folder() / c.target;
+    ASSERT_TRUE(doc.OnSaveDocument(Wide(target)));
+    EXPECT_FALSE(doc.IsModified());
+    CString name;
+    ASSERT_NE(geocutfill_GetInternalName(Wide(target), name), 0);
+    EXPECT_EQ(name, CString(c.expected));
+  }
+}
+
+TEST_F(CutFillPlot, AFileThatIsNoCutFillTinDoesNotOpenAndKeepsTheError)
+{
+  const fs::path file = Folder() / "broken.cf3";
+  { std::ofstream(file) << "not a surface"; }
+  C3DCutFillDoc doc;
+  EXPECT_FALSE(doc.OnOpenDocument(Wide(file)));
+  EXPECT_NE(doc.LastError(), geotin_NoError);
+}
+
+// ----- Settings ----------------------------------------------------------------------------------
+
+// Intervals read from the settings that are not positive and finite take their defaults and the
+// contour and grid builders get those; sound ones are taken.
+TEST_F(CutFillPlot, IntervalsThatAreNotPositiveAndFiniteTakeTheirDefaults)
+{
+  struct Case {
+    double contour, grid;
+    double expectContour, expectGrid;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0, 0, 3.048, 30.48},   {-1, -5, 3.048, 30.48}, {nan, nan, 3.048, 30.48},
+      {inf, -inf, 3.048, 30.48}, {1.5, 12, 1.5, 12},
+  };
+  const std::uint32_t flags = 0x36 | 0x200 | 0x400 | 0x08;
+  for (const Case& c : cases) {
+    WriteBinary(L"Cut/fill contour interval", &c.contour, sizeof(c.contour));
+    WriteBinary(L"Cut/fill grid interval", &c.grid, sizeof(c.grid));
+    WriteBinary(L"Cut/fill draw flags", &flags, sizeof(flags));
+    CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double east) { return 0.05 * east; });
+    ASSERT_NE(view, nullptr);
+    SCOPED_TRACE(testing::Message() << "contour " << c.contour << ", grid " << c.grid);
+    EXPECT_EQ(view->ContourInterval(), c.expectContour);
+    EXPECT_EQ(view->GridInterval(), c.expectGrid);
+    CGeoCutFillTIN* tin = view->GetDocument()->Tin();
+    EXPECT_EQ(tin->ContourInterval(), c.expectContour) << "the contours were built with the sound interval";
+    const int steps = static_cast<int>(100 / c.expectGrid) + 1;
+    EXPECT_GT(tin->NumberOfGridPoints(), 0u);
+    EXPECT_LE(tin->NumberOfGridPoints(), static_cast<std::uint32_t>(steps * steps))
+        << "the grid was built with the sound interval";
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
+// The destructor writes the four values back; a new view reads them.
+TEST_F(CutFillPlot, TheScaleBarSwitchIsKeptForTheNextPlot)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 50, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->ShowsScaleBar());
+  EXPECT_EQ(view->DrawFlags(), 0x36u);
+  view->SendMessage(WM_COMMAND, ID_MENU_SCALE_BAR, 0);
+  EXPECT_FALSE(view->ShowsScaleBar());
+  AfxGetDocManager()->CloseAllDocuments(TRUE);
+  PumpMessages();
+  view = OpenPlot(100, 100, 50, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->ShowsScaleBar());
+  EXPECT_EQ(view->ContourInterval(), 3.048);
+}
+
+// ----- Zoom --------------------------------------------------------------------------------------
+
+TEST_F(CutFillPlot, APlotUnderOneMetreZoomsToAHundredPixelsAMetreAtItsCentre)
+{
+  CCutFillPlanView* view = OpenPlot(0.8, 0.6, 0.4, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Scale(), 100);
+  EXPECT_NEAR(view->Centre().east, 0.4, 1e-9);
+  EXPECT_NEAR(view->Centre().north, 0.3, 1e-9);
+}
+
+// The extents fit 0.95 of the smaller ratio of window to plot.
+TEST_F(CutFillPlot, ZoomExtentsFitsTheSmallerRatio)
+{
+  CCutFillPlanView* view = OpenPlot(200, 50, 25, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(view->ViewWidth(), 0);
+  view->SendMessage(WM_COMMAND, ID_ZOOM_EXTENTS, 0); // for the window's size now, maximised
+  const double expected = 0.95 * std::min(view->ViewWidth() / 200.0, view->ViewHeight() / 50.0);
+  EXPECT_NEAR(view->Scale(), expected, 1e-9);
+  EXPECT_NEAR(view->Centre().east, 100, 1e-9);
+  EXPECT_NEAR(view->Centre().north, 25, 1e-9);
+}
+
+// "Zoom previous" is disabled after the first extents; one zoom in enables it, and it brings the
+// extents back and is disabled again.
+TEST_F(CutFillPlot, ZoomPreviousFollowsTheHistory)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  const double extents = view->Scale();
+  EXPECT_FALSE(Enabled(view, ID_ZOOM_PREVIOUS));
+  EXPECT_TRUE(Enabled(view, ID_ZOOM_IN));
+  EXPECT_TRUE(Enabled(view, ID_ZOOM_WINDOW));
+  EXPECT_FALSE(Enabled(view, ID_SELECT));
+  EXPECT_FALSE(Enabled(view, ID_SELECT_POLYGON));
+  view->SendMessage(WM_COMMAND, ID_ZOOM_IN, 0);
+  EXPECT_EQ(view->Scale(), 2 * extents);
+  EXPECT_TRUE(Enabled(view, ID_ZOOM_PREVIOUS));
+  view->SendMessage(WM_COMMAND, ID_ZOOM_PREVIOUS, 0);
+  EXPECT_EQ(view->Scale(), extents);
+  EXPECT_FALSE(Enabled(view, ID_ZOOM_PREVIOUS));
+}
+
+// The history holds 21 entries: the 22nd zoom drops the oldest.
+TEST_F(CutFillPlot, TheTwentySecondZoomDropsTheOldestEntry)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  const double extents = view->Scale();
+  ASSERT_EQ(view->ZoomHistorySize(), 1u); // the extents' push of the scale before them
+  const double first = view->ZoomHistoryScale(0);
+  for (int i = 0; i < 20; ++i)
+    view->SendMessage(WM_COMMAND, i % 2 ? ID_ZOOM_IN : ID_MENU_ZOOM_IN, 0);
+  ASSERT_EQ(view->ZoomHistorySize(), 21u);
+  EXPECT_EQ(view->ZoomHistoryScale(0), first);
+  view->SendMessage(WM_COMMAND, ID_ZOOM_OUT, 0); // the 22nd push
+  ASSERT_EQ(view->ZoomHistorySize(), 21u);
+  EXPECT_EQ(view->ZoomHistoryScale(0), extents) << "the oldest entry is gone";
+  EXPECT_EQ(view->ZoomHistoryScale(20), extents * std::pow(2.0, 20));
+}
+
+// A zoom window narrower than 4 pixels does nothing and keeps the mode; a wider one zooms to it
+// and gives back the mode before.
+TEST_F(CutFillPlot, AZoomWindowUnderFourPixelsKeepsTheMode)
+{
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double) { return 1.0; });
+  ASSERT_NE(view, nullptr);
+  const double scale = view->Scale();
+  view->SendMessage(WM_COMMAND, ID_ZOOM_WINDOW, 0);
+  ASSERT_EQ(view->CursorMode(), planview_ZoomWindow);
+  Mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+  Mouse(view, WM_MOUSEMOVE, MK_LBUTTON, 103, 180);
+  Mouse(view, WM_LBUTTONUP, 0, 103, 180);
+  EXPECT_EQ(view->CursorMode(), planview_ZoomWindow);
+  EXPECT_EQ(view->Scale(), scale);
+  EXPECT_EQ(view->ZoomHistorySize(), 1u);
+
+  Mouse(view, WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+  Mouse(view, WM_MOUSEMOVE, MK_LBUTTON, 300, 150);
+  Mouse(view, WM_LBUTTONUP, 0, 300, 150);
+  EXPECT_EQ(view->CursorMode(), planview_Pan);
+  EXPECT_EQ(view->ZoomHistorySize(), 2u);
+  EXPECT_NEAR(view->Scale(), view->ViewWidth() / (200 / scale), 1e-6) << "the wider side decides";
+}
+
+// ----- Drawing -----------------------------------------------------------------------------------
+
+// With solid regions the pixels of a column show the band of the value at its east; the flat TIN
+// of one value in one band shows that band's colour.
+TEST_F(CutFillPlot, SolidRegionsShowTheBandOfTheValueAtEachColumn)
+{
+  const std::uint32_t flags = 0x10;
+  WriteBinary(L"Cut/fill draw flags", &flags, sizeof(flags));
+  CCutFillPlanView* view = OpenPlot(100, 100, 25, [](double, double east) { return -0.1 * east; });
+  ASSERT_NE(view, nullptr);
+  const int bits = view->BufferBitsPerPixel();
+  ASSERT_TRUE(bits == 16 || bits == 32);
+  const int y = view->ViewHeight() / 2;
+  for (double east : {1.0, 15.0, 29.0, 31.5, 45.0, 61.5, 75.0, 95.0}) {
+    const int x = static_cast<int>(std::lround(view->ViewWidth() / 2.0 + (east - view->Centre().east) * view->Scale()));
+    EXPECT_EQ(view->BufferPixel(x, y), Device(CCutFillPlanView::CutFillBandColour(-0.1 * east, 3.048, flags), bits))
+        << "east " << east;
+  }
+}
+
+// ----- Printing ----------------------------------------------------------------------------------
+
+TEST(CutFillTitle, APlotWithoutFillReadsRatioZero)
+{
+  const CQuantityUnits& units = *CQuantityUnits::Instance();
+  struct Case {
+    std::function<double(double, double)> value;
+    const wchar_t* ratio;
+    const wchar_t* balanced;
+  };
+  const Case cases[] = {
+      {[](double, double) { return 1.0; }, L", Ratio: 0.00", L"(Cut)"},
+      {[](double, double east) { return east < 5 ? 1.0 : -1.0; }, L", Ratio: ", nullptr},
+      {[](double, double) { return -2.0; }, L", Ratio: 0.00", L"(Fill)"},
+  };
+  for (const Case& c : cases) {
+    CGeoCutFillTIN tin;
+    FillCutFill(tin, 10, 10, 5, c.value);
+    const CString line = CCutFillPlanView::TitleLine1(tin, units);
+    EXPECT_EQ(line.Find(L"Balanced : "), 0) << CStringA(line).GetString();
+    EXPECT_NE(line.Find(c.ratio), -1) << CStringA(line).GetString();
+    if (c.balanced)
+      EXPECT_NE(line.Find(c.balanced), -1) << CStringA(line).GetString();
+    EXPECT_NE(line.Find(L", Cut: "), -1);
+    EXPECT_NE(line.Find(L", Fill: "), -1);
+    const CString second = CCutFillPlanView::TitleLine2(tin, units);
+    EXPECT_EQ(second.Find(L"Total area : "), 0) << CStringA(second).GetString();
+    EXPECT_NE(second.Find(L", Cut/fill : "), -1) << CStringA(second).GetString();
+  }
+  CGeoCutFillTIN mixed;
+  FillCutFill(mixed, 10, 10, 5, [](double, double east) { return east < 5 ? 1.0 : -1.0; });
+  ASSERT_GT(std::fabs(mixed.FillVolume()), 0.0001);
+  CString expected;
+  expected.Format(L"Ratio: %0.2f", mixed.CutVolume() / std::fabs(mixed.FillVolume()));
+  EXPECT_NE(CCutFillPlanView::TitleLine1(mixed, units).Find(expected), -1);
+}
+
+// ----- The project's comparison with a surface file ----------------------------------------------
+
+// The current TIN compared with an overlapping plane file opens a plot; a file elsewhere says
+// the surfaces do not overlap and opens nothing.
+TEST_F(CutFillPlot, TheTinComparisonWithAFileOpensAPlotOrSaysTheyDoNotOverlap)
+{
+  const fs::path project = WriteTinProject("site.qj3");
+  CQJ3Doc* doc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(project)));
+  ASSERT_NE(doc, nullptr);
+  PumpMessages();
+  struct Case {
+    double offset; // of the plane's boundary
+    bool opens;
+  };
+  for (const Case& c : {Case{0, true}, Case{1000, false}}) {
+    CGeoPlane plane;
+    plane.SetFlatPlane(geo_nee{0, 0, 12});
+    CGeoPolyLine boundary;
+    for (const auto& [n, e] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}})
+      boundary.Add(CGeoPoint(n + c.offset, e + c.offset, 12));
+    plane.SetPerimeter(boundary);
+    const fs::path file = Folder() / "flat.pl3";
+    ASSERT_TRUE(plane.Write(Wide(file), nullptr));
+    const size_t messages = Messages().size();
+    testsupport::ModalScript script;
+    const CString typed = Wide(file);
+    script.Run({[typed] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    doc->OnCmdMsg(ID_TIN_COMPARE_FILE, CN_COMMAND, nullptr, nullptr);
+    PumpMessages();
+    EXPECT_FALSE(script.GaveUp());
+    CDocTemplate* t = FindDocTemplateOfRow(10);
+    ASSERT_NE(t, nullptr);
+    POSITION pos = t->GetFirstDocPosition();
+    if (c.opens) {
+      ASSERT_NE(pos, nullptr) << "no plot opened";
+      auto* plot = dynamic_cast<C3DCutFillDoc*>(t->GetNextDoc(pos));
+      ASSERT_NE(plot, nullptr);
+      EXPECT_GT(plot->Tin()->NumberOfTriangles(), 0u);
+      EXPECT_NEAR(plot->Tin()->MinElevation(), 2, 1e-6) << "the plane lies 2 m above the TIN";
+      EXPECT_EQ(Messages().size(), messages);
+      plot->OnCloseDocument();
+      PumpMessages();
+    } else {
+      EXPECT_EQ(pos, nullptr);
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_EQ(Messages().back(), L"Surfaces do not overlap ! No comparison possible.");
+    }
+  }
+}
