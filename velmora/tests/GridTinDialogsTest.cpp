@@ -116,11 +116,11 @@ std::vector<std::function<void()>> GtChooseTypeSteps(int entry)
 }
 
 // Steps run one after the other.
-std::vector<std::function<void()>> GtSteps(std::initializer_list<std::vector<std::function<void()>>> parts)
+std::vector<std::function<void()>> GtSteps(std::initializer_list<std::vector<std::function<void()>>> runs)
 {
   std::vector<std::function<void()>> steps;
-  for (const auto& part : parts)
-    steps.insert(steps.end(), part.begin(), part.end());
+  for (const auto& run : runs)
+    steps.insert(steps.end(), run.begin(), run.end());
   return steps;
 }
 
