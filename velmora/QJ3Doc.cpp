@@ -31,6 +31,7 @@
 #include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/GridSurfacesResource.h"
+#include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -217,6 +218,14 @@ ON_UPDATE_COMMAND_UI(ID_PLANE_PARAMETERS, &CQJ3Doc::OnUpdateHasCurrentPlaneIndex
 ON_COMMAND(ID_PLANE_OPTIONS, &CQJ3Doc::OnPlaneOptions)
 ON_COMMAND(ID_GRID_SURFACES, &CQJ3Doc::OnGridSurfaces)
 ON_COMMAND(ID_TOOLS_COMPARE_SURFACES, &CQJ3Doc::OnToolsCompareSurfaces)
+// Grid from TIN and the comparisons with project surfaces
+ON_COMMAND(ID_GRID_LOAD_FROM_TIN, &CQJ3Doc::OnGridLoadFromTin)
+ON_UPDATE_COMMAND_UI(ID_GRID_LOAD_FROM_TIN, &CQJ3Doc::OnUpdateGridLoadFromTin)
+ON_COMMAND(ID_TIN_COMPARE_PROJECT, &CQJ3Doc::OnTinCompareProject)
+ON_UPDATE_COMMAND_UI(ID_TIN_COMPARE_PROJECT, &CQJ3Doc::OnUpdateTinCompareProject)
+ON_COMMAND(ID_PLANE_COMPARE_PROJECT, &CQJ3Doc::OnPlaneCompareProject)
+ON_UPDATE_COMMAND_UI(ID_PLANE_COMPARE_PROJECT, &CQJ3Doc::OnUpdatePlaneCompareProject)
+ON_COMMAND(ID_GRID_COMPARE_PROJECT, &CQJ3Doc::OnGridCompareProject)
 END_MESSAGE_MAP()
 
 namespace {

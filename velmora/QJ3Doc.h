@@ -275,6 +275,17 @@ protected:
   afx_msg void OnUpdateHasCurrentPlaneIndex(CCmdUI* pCmdUI);
   afx_msg void OnGridSurfaces();
   afx_msg void OnToolsCompareSurfaces();
+  // ----- Grid from TIN and the comparisons with project surfaces (QJ3DocSurfaceComparisons.cpp) -----
+  afx_msg void OnGridLoadFromTin();
+  afx_msg void OnUpdateGridLoadFromTin(CCmdUI* pCmdUI);
+  afx_msg void OnTinCompareProject();
+  afx_msg void OnUpdateTinCompareProject(CCmdUI* pCmdUI);
+  afx_msg void OnPlaneCompareProject();
+  afx_msg void OnUpdatePlaneCompareProject(CCmdUI* pCmdUI);
+  afx_msg void OnGridCompareProject();
+  // The current TIN (planeMode false) or plane compared with a surface of the project chosen in
+  // the "Surfaces" dialog; a model written opens the cut/fill document.
+  void CompareWithProjectSurface(bool planeMode);
 
   // ----- Alignment commands (QJ3DocAlignment.cpp) -----
   afx_msg void OnReverseStationing();

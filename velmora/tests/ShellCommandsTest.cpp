@@ -17,6 +17,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
@@ -406,6 +407,10 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POINTS_FEET_METERS, "selected points (the linework's select-all comes after the points')"},
       {ID_SELECTION_TRANSLATE_XYZ, "selected points (the linework's select-all comes after the points')"},
       {ID_POINTS_EDIT, "exactly one selected point"},
+      // Grid from TIN and the comparisons with project surfaces: GridTinDialogsTest runs them.
+      {ID_GRID_LOAD_FROM_TIN, "a current grid and a TIN"},
+      {ID_TIN_COMPARE_PROJECT, "a second surface besides the current TIN"},
+      {ID_PLANE_COMPARE_PROJECT, "a current plane"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
@@ -417,12 +422,10 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
+      {ID_APPLY_PIVOT_TO_GRID, L"dozer production"},
       // The cut/fill plot's properties and options dialogs.
       {ID_CUTFILL_PLOT_PROPERTIES, L"project editing dialogs"},
       {ID_CUTFILL_PLOT_OPTIONS, L"project editing dialogs"},
-      // The comparisons with another surface of the project wait for their choice dialog.
-      {32916, L"project editing dialogs"},
-      {32932, L"project editing dialogs"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());
