@@ -22,6 +22,11 @@
 
 namespace {
 
+// TIN > "Compare current TIN surface" (fifth from the menu's end, before "View profile", "Merge all
+// visible TIN surfaces", "TIN surfaces..." and "Options..."; Up from the closed menu wraps to the
+// last) > its second item, "With 3D surface file (TN3, PL3, RD3)...".
+constexpr const char* kCompareWithFile = "Up Up Up Up Up Right Down Down";
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -170,9 +175,9 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
   ASSERT_GT(Steady().width, 0);
   const std::string planCaption = ActiveCaption();
 
-  // TIN > Compare current TIN surface (the menu's last item) > "With 3D surface file (TN3, PL3,
-  // RD3)...", its second item, with the TIN file elsewhere: a message, and no plot.
-  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+t", "Up Right Down Down", far));
+  // TIN > Compare current TIN surface > "With 3D surface file (TN3, PL3, RD3)...", its second item,
+  // with the TIN file elsewhere: a message, and no plot.
+  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+t", kCompareWithFile, far));
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != planCaption; }))
       << "no message for surfaces that do not overlap";
   const std::string messageCaption = ActiveCaption();
@@ -184,7 +189,7 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
   EXPECT_TRUE(HandOverFile().empty()) << "no model was handed over";
 
   // The same with the flat plane: the plot, maximised, with its own tool bar.
-  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+t", "Up Right Down Down", flat));
+  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+t", kCompareWithFile, flat));
   const xgrab::Picture shot = PlotShown();
   if (!shot.width)
     xvfbprogram::WritePpm(Settled(), m_work / "no-plot.ppm");

@@ -146,10 +146,10 @@ TEST_F(SurfaceListsOnX, BothListsOpenFromTheirMenusAndACopiedStationRangeIsSaved
   ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Settled().width, 0);
 
-  // TIN > "TIN surfaces..." stands before "Options..." and the comparison pop-up, the menu's last
-  // two items (Up from the closed menu wraps to the last).
+  // TIN > "TIN surfaces..." stands before the menu's last item, "Options..." (Up from the closed
+  // menu wraps to the last).
   xgrab::Picture plan;
-  ASSERT_GT(OpenDialog("alt+t", "Up Up Up", "TINs", "Alignments", plan).width, 0);
+  ASSERT_GT(OpenDialog("alt+t", "Up Up", "TINs", "Alignments", plan).width, 0);
   ASSERT_TRUE(xvfbprogram::PressUntil(
       [&] { Keys("Escape"); },
       [&] {
