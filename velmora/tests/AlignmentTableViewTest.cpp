@@ -19,6 +19,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/AlignmentTableResource.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "zentha/GeoTypes.h"
 
@@ -860,40 +861,9 @@ TEST_F(AlignmentTableViewTest, SaveAsTextFileWritesTheChosenFileOrSaysItCannot)
 
 // ----- Printing -----------------------------------------------------------------------------
 
-int AlignmentTablePdfPages(const std::filesystem::path& pdf)
-{
-  const std::string text = ReadAlignmentTableFile(pdf);
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// The rows of a page: the title block's map area with margins of 2 mm over rows 7/5 of the print
-// font's height.
-int AlignmentTableRowsOfAPage(const std::filesystem::path& scratch)
-{
-  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
-  CDC printer;
-  printer.Attach(dc);
-  printer.SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(80, L"MS Sans Serif", &printer);
-  CFont* old = printer.SelectObject(&font);
-  TEXTMETRIC tm{};
-  printer.GetTextMetrics(&tm);
-  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
-  CPrintTitleBlock block(&printer);
-  block.SetMargins(20);
-  CRect map;
-  block.GetMapRect(map);
-  printer.SelectObject(old);
-  printer.Detach();
-  ::DeleteDC(dc);
-  return std::abs(map.top - map.bottom) / h;
-}
-
 TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
 {
-  const int r = AlignmentTableRowsOfAPage(Folder() / "scratch.pdf");
+  const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 20);
   ASSERT_GT(r, 10);
   for (int rows : {0, r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
     std::vector<Piece> pieces(static_cast<std::size_t>(rows), Piece{georoad_HorzLine, 5.0});
@@ -907,13 +877,32 @@ TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
     ASSERT_TRUE(table->OnPreparePrinting(&info));
     ASSERT_TRUE(table->PrintToFile(info));
     const int expected = std::max(1, (rows + r - 2) / (r - 1));
-    EXPECT_EQ(AlignmentTablePdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    EXPECT_EQ(velmora::test::PdfPageCount(pdf), expected) << rows << " rows, " << r << " a page";
     EXPECT_EQ(static_cast<int>(info.GetMaxPage()), expected);
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
   EXPECT_EQ(CAlignmentTableView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
   EXPECT_EQ(CAlignmentTableView::PrintPageCount(0, 40), 1) << "an empty table prints its heading";
+}
+
+TEST(AlignmentTablePrintout, CellsAndHeadingsAreShortenedForThePage)
+{
+  struct Case {
+    const wchar_t* shown;
+    int column;
+    const wchar_t* printed;
+  } cases[] = {
+      {L"Spiral TS-SC", 1, L"Spiral"}, {L"Curve PC-PT", 1, L"Curve"}, {L"Straight", 1, L"Straight"},
+      {L"Right", 2, L"R"},             {L"Left", 2, L"L"},            {L"", 2, L""},
+      {L"62.500m", 3, L"62.500m  "},   {L"", 4, L"  "},               {L"1+20.000m", 9, L"1+20.000m  "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CAlignmentTableView::PrintedCellText(c.shown, c.column), c.printed) << c.column;
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(2, 0), L"Dir");
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(6, 1), L"Start E") << "the printout follows the coordinate order";
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(7, 3), L"Start Y");
+  EXPECT_EQ(CAlignmentTableView::ExportHeading(6), L"Start N") << "the export does not";
 }
 
 } // namespace alignment_table_view_test

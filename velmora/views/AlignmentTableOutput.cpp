@@ -135,6 +135,23 @@ int CAlignmentTableView::PrintPageCount(int rows, int perPage)
   return std::max(1, (rows + perPage - 1) / perPage);
 }
 
+CString CAlignmentTableView::PrintedCellText(const CString& shown, int column)
+{
+  if (column == 1) {
+    const int blank = shown.Find(L' ');
+    return blank >= 0 ? shown.Left(blank) : shown;
+  }
+  if (column == 2)
+    return shown.Left(1);
+  return shown + L"  ";
+}
+
+CString CAlignmentTableView::PrintedHeading(int column, int coords)
+{
+  const CString heading = ColumnHeading(column, coords);
+  return column == 2 ? heading.Right(3) : heading;
+}
+
 BOOL CAlignmentTableView::OnPreparePrinting(CPrintInfo* pInfo)
 {
   // The real count comes from the page's size once the printer is known (OnBeginPrinting); a
@@ -216,10 +233,7 @@ void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
   int top = -20;
   int x = layout.left;
   for (int c = 0; c < kColumns; ++c) {
-    CString heading = ColumnHeading(c, Coords());
-    if (c == 2)
-      heading = heading.Right(3);
-    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, heading, DT_CENTER);
+    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedHeading(c, Coords()), DT_CENTER);
     x += layout.widths[c];
     pDC->MoveTo(x, top);
     pDC->LineTo(x, top - h);
@@ -234,20 +248,8 @@ void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     top -= h;
     x = layout.left;
     for (int c = 0; c < kColumns; ++c) {
-      CString text = CellText(row, c);
-      UINT align = DT_RIGHT;
-      if (c == 1) {
-        const int blank = text.Find(L' ');
-        if (blank >= 0)
-          text = text.Left(blank);
-        align = DT_CENTER;
-      } else if (c == 2) {
-        text = text.Left(1);
-        align = DT_CENTER;
-      } else {
-        text += L"  ";
-      }
-      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, text, align);
+      const UINT align = c == 1 || c == 2 ? DT_CENTER : DT_RIGHT;
+      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedCellText(CellText(row, c), c), align);
       x += layout.widths[c];
       if (c < kColumns - 1) {
         pDC->MoveTo(x, top);
