@@ -371,6 +371,27 @@ TEST_F(AlignmentTableViewTest, ColumnKeysWrapAtBothEnds)
   }
 }
 
+TEST_F(AlignmentTableViewTest, ARightClickLeavesTheCurrentCell)
+{
+  CAlignmentTableView* table = OpenTable(kMixed);
+  ASSERT_NE(table, nullptr);
+  Click(table, 1, 3);
+  auto rightClick = [&](int row, int column) {
+    const CPoint p = CellPoint(table, row, column);
+    table->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    table->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpMessages();
+  };
+  rightClick(2, 5);
+  EXPECT_EQ(table->CurrentRow(), 1);
+  EXPECT_EQ(table->CurrentColumn(), 3);
+  EXPECT_EQ(table->GetListCtrl().GetItemState(2, LVIS_FOCUSED | LVIS_SELECTED), 0u) << "another row is unmarked";
+  rightClick(1, 6);
+  EXPECT_EQ(table->CurrentColumn(), 3);
+  EXPECT_EQ(table->GetListCtrl().GetItemState(1, LVIS_FOCUSED | LVIS_SELECTED), static_cast<UINT>(LVIS_FOCUSED));
+  EXPECT_EQ(Editor(table), nullptr);
+}
+
 TEST_F(AlignmentTableViewTest, RowKeysMoveTheCurrentRow)
 {
   CAlignmentTableView* table = OpenTable(kMixed);
@@ -634,6 +655,11 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
       EXPECT_NEAR(s.radius2, c.radius2, 1e-9) << c.what;
     }
     EXPECT_NEAR(s.length, 40.0, 1e-9) << c.what;
+    const bool compound = (s.type == georoad_HorzEntrySpiral || s.type == georoad_HorzExitSpiral) &&
+                          s.radius2 != GEO_INFINITE;
+    if (compound) {
+      EXPECT_EQ(table->CellText(1, 1), L"Spiral CS-SC") << c.what;
+    }
     EXPECT_EQ(UndoText(), L"&Undo edit element\tCtrl+Z") << c.what << ": the undo step is pushed all the same";
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
