@@ -513,6 +513,34 @@ TEST_F(AlignmentTableViewTest, TheEndOfAnEditIsSortedByHowItEnded)
   }
 }
 
+TEST_F(AlignmentTableViewTest, AnEditAppliesToTheRowItNamesAfterACancelledEditElsewhere)
+{
+  CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 100.0},
+                                          {georoad_HorzEntrySpiral, 30.0, 200.0},
+                                          {georoad_HorzArc, 50.0, 200.0},
+                                          {georoad_HorzExitSpiral, 30.0, 350.0, GEO_INFINITE, 0}});
+  ASSERT_NE(table, nullptr);
+  Click(table, 3, 3);
+  Click(table, 3, 3);
+  HWND edit = Editor(table);
+  ASSERT_NE(edit, nullptr);
+  ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+  ::SendMessageW(edit, WM_CHAR, VK_ESCAPE, 1);
+  PumpMessages();
+  table->SetFocus();
+  PumpMessages();
+  EXPECT_NEAR(ShapeOf(Road(), 3).length, 30.0, 1e-9) << "the cancel changed nothing";
+  const Shape before = ShapeOf(Road(), 1);
+  EndEdit(table, 1, 3, L"25");
+  const Shape after = ShapeOf(Road(), 1);
+  EXPECT_EQ(after.type, georoad_HorzEntrySpiral);
+  EXPECT_NEAR(after.length, 25.0, 1e-9);
+  EXPECT_NEAR(after.radius, before.radius, 1e-9) << "its own radius, not the cancelled row's";
+  EXPECT_EQ(after.direction, before.direction);
+  EXPECT_NEAR(after.north, before.north, 1e-9);
+  EXPECT_NEAR(after.east, before.east, 1e-9);
+}
+
 TEST_F(AlignmentTableViewTest, CurrentCellColoursFollowTheEditabilityRule)
 {
   CAlignmentTableView* table = OpenTable(kMixed);

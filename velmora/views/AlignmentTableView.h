@@ -105,7 +105,9 @@ private:
 
   CStringList m_typeNames;
   CStringList m_directionNames;
-  // The row an edit started from, in metres and radians (null values when cleared).
+  // The row an edit started from (-1 when cleared), its values in metres and radians (null
+  // values when cleared).
+  int m_editRow = -1;
   double m_editStation;
   double m_editLength;
   double m_editRadius;
