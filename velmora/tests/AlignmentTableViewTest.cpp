@@ -481,6 +481,26 @@ TEST_F(AlignmentTableViewTest, F2EditsTheCurrentCellAndChoiceCellsGetALists)
   EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "Right";
 }
 
+TEST_F(AlignmentTableViewTest, AChoiceMadeInTheDropDownListRebuildsTheElement)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  Click(table, 2, 1);
+  Click(table, 2, 1);
+  HWND combo = Editor(table);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "Straight";
+  ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  table->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(Editor(table), nullptr);
+  const Shape s = ShapeOf(Road(), 2);
+  EXPECT_EQ(s.type, georoad_HorzArc);
+  EXPECT_NEAR(s.radius, 80.25, 1e-9) << "a line's length becomes the radius";
+  EXPECT_EQ(s.direction, 1);
+  EXPECT_EQ(table->CellText(2, 1), L"Curve PC-PT");
+}
+
 TEST_F(AlignmentTableViewTest, TheEndOfAnEditIsSortedByHowItEnded)
 {
   struct Case {
