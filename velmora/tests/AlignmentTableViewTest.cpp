@@ -816,6 +816,36 @@ TEST_F(AlignmentTableViewTest, InsertAndDeleteKeepTheCurrentRowOnTheTable)
   EXPECT_EQ(table->GetListCtrl().GetItemCount(), 2);
 }
 
+// A view of the document that only notes the hints it is updated with.
+class AlignmentTableHintSpy : public CView {
+public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+  std::vector<LPARAM> hints;
+};
+
+TEST_F(AlignmentTableViewTest, EveryChangeTellsTheOtherViewsTheHorizontalElementsChanged)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  AlignmentTableHintSpy spy;
+  doc->AddView(&spy);
+  const std::vector<std::function<void()>> changes = {
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_ADD_ELEMENT, 0); },
+      [&] { EndEdit(table, 1, 3, L"70"); },
+      [&] { EndEdit(table, 0, 0, L"10"); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_INSERT_ELEMENT, 0); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_DELETE_ELEMENT, 0); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    spy.hints.clear();
+    changes[i]();
+    PumpMessages();
+    EXPECT_EQ(spy.hints, std::vector<LPARAM>{CAlignmentTableView::kHorizontalHint}) << "change " << i;
+  }
+  doc->RemoveView(&spy);
+}
+
 TEST_F(AlignmentTableViewTest, DeletingTheOnlyElementLeavesNoCurrentRow)
 {
   CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 10.0}});
