@@ -16,7 +16,9 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoSpiral.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/resources/AlignmentTableResource.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
@@ -874,6 +876,47 @@ TEST_F(AlignmentTableViewTest, WithoutACurrentAlignmentTheCommandsAreDisabled)
   PumpMessages();
   EXPECT_EQ(table->RowCount(), 0);
   EXPECT_EQ(table->CurrentRow(), -1);
+}
+
+// The program's application object, whose settings keep the table's column widths.
+class AlignmentTableSettingsTest : public AlignmentTableViewTest {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+};
+
+TEST_F(AlignmentTableSettingsTest, ColumnWidthsComeFromTheSettingsAndGoBackWhenTheTableCloses)
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  ASSERT_TRUE(app && app->Settings());
+  AlignmentTableLayout& layout = app->Settings()->alignmentTable;
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    layout.GetColumnWidth(c) = 60 + c;
+  // A width never stored takes the default.
+  layout.GetColumnWidth(4) = 0;
+  tableTemplate = std::make_unique<CMultiDocTemplate>(IDR_DOC_PROJECT, RUNTIME_CLASS(CQJ3Doc),
+                                                      RUNTIME_CLASS(CMDIChildWndEx),
+                                                      RUNTIME_CLASS(CAlignmentTableView));
+  CQJ3File project;
+  auto* road = new CGeoRoad();
+  ASSERT_TRUE(project.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+  project.SetCurrentAlignmentIndex(0);
+  CQJ3PlanView* plan = Open(project, "widths.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  CFrameWnd* child = tableTemplate->CreateNewFrame(doc, nullptr);
+  ASSERT_NE(child, nullptr);
+  tableTemplate->InitialUpdateFrame(child, doc, TRUE);
+  PumpMessages();
+  auto* table = dynamic_cast<CAlignmentTableView*>(child->GetActiveView());
+  ASSERT_NE(table, nullptr);
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    EXPECT_EQ(table->GetListCtrl().GetColumnWidth(c), c == 4 ? 100 : 60 + c) << c;
+  table->GetListCtrl().SetColumnWidth(2, 140);
+  child->DestroyWindow();
+  PumpMessages();
+  EXPECT_EQ(layout.GetColumnWidth(2), 140);
+  EXPECT_EQ(layout.GetColumnWidth(4), 100);
+  EXPECT_EQ(layout.GetColumnWidth(9), 69);
 }
 
 // ----- Text export --------------------------------------------------------------------------
