@@ -20,6 +20,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/AlignmentTableResource.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -221,27 +222,13 @@ protected:
 
   static CPoint CellPoint(CAlignmentTableView* table, int row, int column)
   {
-    CListCtrl& list = table->GetListCtrl();
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-      x += list.GetColumnWidth(c);
-    CRect r;
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    return CPoint(r.left + x + 10, r.CenterPoint().y);
+    return velmora::test::ListCellPoint(table, row, column, 10);
   }
   static void Click(CAlignmentTableView* table, int row, int column)
   {
-    const CPoint p = CellPoint(table, row, column);
-    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    PumpMessages();
+    velmora::test::ClickListCell(table, row, column, 10);
   }
-  static void Key(CAlignmentTableView* table, UINT key)
-  {
-    table->SendMessage(WM_KEYDOWN, key, 1);
-    table->SendMessage(WM_KEYUP, key, 1);
-    PumpMessages();
-  }
+  static void Key(CAlignmentTableView* table, UINT key) { velmora::test::PressListKey(table, key); }
   static void Type(CAlignmentTableView* table, wchar_t c)
   {
     table->SendMessage(WM_CHAR, c, 1);
@@ -258,19 +245,7 @@ protected:
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CAlignmentTableView* table, int row, int column, const wchar_t* text, UINT state = 0)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = table->m_hWnd;
-    info.hdr.idFrom = CCellTableView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, table, CCellTableView::kEditorId, row, column, text, state);
   }
   CString UndoText()
   {
