@@ -42,7 +42,7 @@ namespace alignment_table_view_test {
 using velmora::test::PumpMessages;
 
 // One element of a fixture road, chained from the end of the one before.
-struct Piece {
+struct FixtureElement {
   int type;
   double length;
   double radius = GEO_UNSET;
@@ -109,7 +109,7 @@ Shape ShapeOf(CGeoRoad* road, int n)
   return s;
 }
 
-void AppendPiece(CGeoRoad& road, const Piece& p, const CGeoPoint& start, double azimuth)
+void AppendFixtureElement(CGeoRoad& road, const FixtureElement& p, const CGeoPoint& start, double azimuth)
 {
   switch (p.type) {
   case georoad_HorzLine: {
@@ -140,13 +140,13 @@ void AppendPiece(CGeoRoad& road, const Piece& p, const CGeoPoint& start, double 
 }
 
 // A line, an arc and the two spirals: the fixture most tests open.
-const std::vector<Piece> kMixed = {
+const std::vector<FixtureElement> kMixed = {
     {georoad_HorzLine, 100.0},
     {georoad_HorzEntrySpiral, 30.0, 200.0},
     {georoad_HorzArc, 50.0, 200.0},
     {georoad_HorzExitSpiral, 30.0, 200.0},
 };
-const std::vector<Piece> kThree = {
+const std::vector<FixtureElement> kThree = {
     {georoad_HorzLine, 120.0},
     {georoad_HorzArc, 62.5, 150.0, GEO_INFINITE, 0},
     {georoad_HorzLine, 80.25},
@@ -175,9 +175,9 @@ protected:
     units->SetHorizontalDistance(savedH);
   }
 
-  // A project whose current alignment "Main line" holds the pieces (from N 1000, E 500 on
+  // A project whose current alignment "Main line" holds the elements (from N 1000, E 500 on
   // azimuth 0.3), or no alignment at all; the table opened over it.
-  CAlignmentTableView* OpenTable(const std::vector<Piece>& pieces, bool withAlignment = true, int coords = 0)
+  CAlignmentTableView* OpenTable(const std::vector<FixtureElement>& elements, bool withAlignment = true, int coords = 0)
   {
     CQJ3File project;
     if (withAlignment) {
@@ -186,8 +186,8 @@ protected:
       road->SetPOBInfo(0.0, 1000.0, 500.0, road->StationInterval(), false);
       CGeoPoint at(1000.0, 500.0, GEO_UNSET);
       double azimuth = 0.3;
-      for (const Piece& p : pieces) {
-        AppendPiece(*road, p, at, azimuth);
+      for (const FixtureElement& p : elements) {
+        AppendFixtureElement(*road, p, at, azimuth);
         at = road->EndPtHorizontal();
         azimuth = road->EndAzimuthHorizontal();
       }
@@ -638,7 +638,7 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
 {
   struct Case {
     const char* what;
-    Piece piece;
+    FixtureElement element;
     int column;
     const wchar_t* text;
     int type;
@@ -666,7 +666,7 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
        GEO_UNSET},
   };
   for (const Case& c : cases) {
-    CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 20.0}, c.piece});
+    CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 20.0}, c.element});
     ASSERT_NE(table, nullptr) << c.what;
     EndEdit(table, 1, c.column, c.text);
     const Shape s = ShapeOf(Road(), 1);
@@ -988,8 +988,8 @@ TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
   const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 20);
   ASSERT_GT(r, 10);
   for (int rows : {0, r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
-    std::vector<Piece> pieces(static_cast<std::size_t>(rows), Piece{georoad_HorzLine, 5.0});
-    CAlignmentTableView* table = OpenTable(pieces);
+    std::vector<FixtureElement> elements(static_cast<std::size_t>(rows), FixtureElement{georoad_HorzLine, 5.0});
+    CAlignmentTableView* table = OpenTable(elements);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->RowCount(), rows);
     CPrintInfo info;

@@ -38,12 +38,12 @@ int AlignmentTableFontSize()
   return settings ? settings->mapFontSize : 8;
 }
 
-// Appends one formatted piece of the export.
+// Appends one formatted field of the export.
 void AppendFormatted(CString& out, const wchar_t* format, const CString& value)
 {
-  CString piece;
-  piece.Format(format, value.GetString());
-  out += piece;
+  CString field;
+  field.Format(format, value.GetString());
+  out += field;
 }
 
 } // namespace
@@ -60,12 +60,12 @@ bool CAlignmentTableView::WriteTextExport(const CString& path) const
   ::GetLocalTime(&now);
   wchar_t when[128] = {};
   Units()->FormatSystemTime(now, when, 128);
-  CString piece;
-  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_RUNTIME).GetString(), when);
-  text += piece;
-  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_FILE_NAME).GetString(),
+  CString field;
+  field.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_RUNTIME).GetString(), when);
+  text += field;
+  field.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_FILE_NAME).GetString(),
                doc ? doc->GetPathName().GetString() : L"");
-  text += piece;
+  text += field;
   AppendFormatted(text, L"%s: ", velmora::ResourceString(IDS_PROFILE_ROAD_NAME));
   AppendFormatted(text, L"%s\n\n", road ? road->Name() : CString());
   // The export's headings are fixed: the cells below them follow the coordinate order.
