@@ -13,6 +13,7 @@
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/PointListView.h"
+#include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/views/RoadProfileView.h"
@@ -315,6 +316,9 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
+  // The vertical-elements window is one kind whichever of its panes is active.
+  if (dynamic_cast<CProfileTableFrame*>(child))
+    return kindProfileTable;
   // The project plan view (a mine project's own kind), the information view, the point list, the
   // road profile; the other project views are not part of the program yet and count as the plain
   // kind.
