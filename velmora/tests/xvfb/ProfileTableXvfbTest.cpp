@@ -29,7 +29,9 @@ constexpr std::uint32_t kDesignLine = 0xCF0000;
 // The PVIs (station, elevation) of the fixture's alignment; the middle one is the highest before
 // and after the edit.
 const double kPvis[3][2] = {{0, 100}, {150, 120}, {300, 105}};
-constexpr double kTypedElevation = 112;
+// The program shows and takes distances in feet by default: the middle PVI's new elevation is
+// typed as 370 feet.
+constexpr double kTypedElevation = 370 * 0.3048;
 
 bool WriteProfileTableProject(const fs::path& file)
 {
@@ -76,9 +78,9 @@ TEST_F(ProfileTableOnX, ATypedElevationMovesTheProfileLineAndIsSaved)
   });
   ASSERT_GT(plan.width, 0) << "the plan did not show on its background";
 
-  // Alignment > "Vertical profile...", the menu's second item.
+  // Alignment > "Vertical profile...", the menu's second item (nothing is chosen when it opens).
   ASSERT_TRUE(OpenMenu("alt+a")) << "the Alignment menu did not open";
-  Keys("Down");
+  Keys("Down Down");
   Settled();
   Keys("Return");
   const xgrab::Picture before = ScreenOnce([&](const xgrab::Picture& p) {
@@ -99,11 +101,11 @@ TEST_F(ProfileTableOnX, ATypedElevationMovesTheProfileLineAndIsSaved)
   ASSERT_FALSE(drawing.Empty());
   EXPECT_GT(line.top, drawing.top) << "the line lies in the lower pane";
 
-  // Row 1, the elevation column: the table's current cell starts at row 0, column 0. A typed
-  // digit opens the editor with it; Return commits.
+  // Row 1, the elevation column: the table's current cell starts at row 0, column 0. The first
+  // typed digit opens the editor with it, the others follow it there; Return commits.
   Keys("Down Right Right");
   Settled();
-  Keys("1 1 2 Return");
+  Keys("3 7 0 Return");
   const int expected = peakBefore + static_cast<int>(std::lround((kPvis[1][1] - kTypedElevation) * scale));
   const xgrab::Picture after = ScreenOnce([&](const xgrab::Picture& p) {
     const int peak = TopLineRow(p);
@@ -119,7 +121,7 @@ TEST_F(ProfileTableOnX, ATypedElevationMovesTheProfileLineAndIsSaved)
   CGeoRoad* road = saved->CurrentAlignment();
   ASSERT_NE(road, nullptr);
   ASSERT_EQ(road->NumberVerticalElements(), 3);
-  EXPECT_NEAR(road->NthPVIElevation(1), kTypedElevation, 1e-9);
+  EXPECT_NEAR(road->NthPVIElevation(1), kTypedElevation, 1e-3) << "either foot";
   EXPECT_NEAR(road->NthPVIStation(1), kPvis[1][0], 1e-9);
   EXPECT_NEAR(road->NthPVIElevation(0), kPvis[0][1], 1e-9);
 
