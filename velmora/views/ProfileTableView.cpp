@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr double kUnset = 2e-308;
-constexpr double kInfiniteRadius = 2e100;
-constexpr int kDefaultWidth = 100;
+constexpr double kPtUnset = 2e-308;
+constexpr double kPtInfiniteRadius = 2e100;
+constexpr int kPtDefaultWidth = 100;
 // The length a vertical point takes when it becomes a curve.
-constexpr double kNewCurveLength = 0.001;
+constexpr double kPtNewCurveLength = 0.001;
 
 CAppSettings* ProfileTableSettings()
 {
@@ -47,13 +47,13 @@ int ProfileTableMapFontSize()
   return settings ? settings->mapFontSize : 8;
 }
 
-bool IsCurveType(int type)
+bool IsVerticalCurveType(int type)
 {
   return type == georoad_VertSymParabola || type == georoad_VertCircular;
 }
 
 // The drawing pane's commands, wherever the focus is.
-bool IsDrawingCommand(UINT id)
+bool IsProfileDrawingCommand(UINT id)
 {
   switch (id) {
   case ID_ZOOM_EXTENTS:
@@ -71,7 +71,7 @@ bool IsDrawingCommand(UINT id)
 }
 
 // The table pane's commands: the menu's and the shared table tool bar's.
-bool IsTableCommand(UINT id)
+bool IsProfileTableCommand(UINT id)
 {
   switch (id) {
   case ID_PT_ADD_ELEMENT:
@@ -129,9 +129,9 @@ BOOL CProfileTableFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHAND
   // Each pane's commands reach it whichever pane is active; the rest take the frame's route.
   if (nCode == static_cast<int>(CN_COMMAND) || nCode == static_cast<int>(CN_UPDATE_COMMAND_UI)) {
     CView* pane = nullptr;
-    if (IsDrawingCommand(nID))
+    if (IsProfileDrawingCommand(nID))
       pane = Drawing();
-    else if (IsTableCommand(nID))
+    else if (IsProfileTableCommand(nID))
       pane = Table();
     if (pane && pane->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
       return TRUE;
@@ -195,7 +195,7 @@ END_MESSAGE_MAP()
 
 CProfileTableView::CProfileTableView()
 {
-  m_cachedElement.fill(kUnset);
+  m_cachedElement.fill(kPtUnset);
 }
 
 CProfileTableView::~CProfileTableView() = default;
@@ -231,9 +231,9 @@ void CProfileTableView::OnInitialUpdate()
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     CAppSettings* settings = ProfileTableSettings();
     for (int c = 0; c < kColumns; ++c) {
-      int width = settings ? settings->profileTable.GetColumnWidth(c) : kDefaultWidth;
+      int width = settings ? settings->profileTable.GetColumnWidth(c) : kPtDefaultWidth;
       if (width <= 0)
-        width = kDefaultWidth;
+        width = kPtDefaultWidth;
       list.InsertColumn(c, ColumnTitle(c), c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT, width);
     }
     m_columnsMade = true;
@@ -276,7 +276,7 @@ int CProfileTableView::ElementTypeFromName(const CString& name) const
 
 double CProfileTableView::DisplayedRadius(double radius, const CQuantityUnits& units)
 {
-  if (radius == kUnset || radius == kInfiniteRadius)
+  if (radius == kPtUnset || radius == kPtInfiniteRadius)
     return radius;
   const double display = units.MetresToHDistance(radius);
   return units.HDistanceToMetres(std::round(display / 100) * 100);
@@ -288,8 +288,8 @@ CString CProfileTableView::CellText(int row, int column) const
   if (!road || row < 0 || row >= road->NumberVerticalElements())
     return CString();
   const int type = road->NthVerticalType(static_cast<unsigned>(row));
-  double station = kUnset, elevation = kUnset, startElevation = kUnset, gradeIn = kUnset, gradeOut = kUnset;
-  double startStation = kUnset, endStation = kUnset, length = kUnset;
+  double station = kPtUnset, elevation = kPtUnset, startElevation = kPtUnset, gradeIn = kPtUnset, gradeOut = kPtUnset;
+  double startStation = kPtUnset, endStation = kPtUnset, length = kPtUnset;
   road->GetNthVertical(static_cast<unsigned>(row), type, station, elevation, startElevation, gradeIn, gradeOut,
                        startStation, endStation, length);
   const CQuantityUnits& units = *Units();
@@ -344,8 +344,8 @@ bool CProfileTableView::LoadCachedElement(int n)
     return false;
   }
   const unsigned index = static_cast<unsigned>(n);
-  double station = kUnset, elevation = kUnset, startElevation = kUnset, gradeIn = kUnset, gradeOut = kUnset;
-  double startStation = kUnset, endStation = kUnset, length = kUnset;
+  double station = kPtUnset, elevation = kPtUnset, startElevation = kPtUnset, gradeIn = kPtUnset, gradeOut = kPtUnset;
+  double startStation = kPtUnset, endStation = kPtUnset, length = kPtUnset;
   road->GetNthVertical(index, road->NthVerticalType(index), station, elevation, startElevation, gradeIn, gradeOut,
                        startStation, endStation, length);
   m_cachedElement = {station, elevation, length, length, gradeIn, gradeOut};
@@ -355,7 +355,7 @@ bool CProfileTableView::LoadCachedElement(int n)
 
 void CProfileTableView::ResetCachedElement()
 {
-  m_cachedElement.fill(kUnset);
+  m_cachedElement.fill(kPtUnset);
   m_cachedRow = -1;
 }
 
@@ -476,12 +476,12 @@ void CProfileTableView::ApplyCellEdit(int row, int column, const CString& text)
   int error = 0;
   if (type == georoad_VertPoint) {
     if (column == 0 && newType >= 0 && newType != georoad_VertPoint)
-      error = WriteElement(row, newType, station, elevation, kNewCurveLength);
+      error = WriteElement(row, newType, station, elevation, kPtNewCurveLength);
     else if (column == 1)
       ApplyStationEdit(row, error, type, value);
     else if (column == 2)
       error = WriteElement(row, georoad_VertPoint, station, value, length);
-  } else if (IsCurveType(type)) {
+  } else if (IsVerticalCurveType(type)) {
     if (column == 0 && newType >= 0 && newType != type)
       error = WriteElement(row, newType, station, elevation, length);
     else if (column == 1)
@@ -510,12 +510,12 @@ void CProfileTableView::OnAddElement()
   double station = 0, elevation = 0;
   if (n > 0 && LoadCachedElement(n - 1)) {
     const double length = m_cachedElement[2];
-    station = m_cachedElement[0] + kNewElementStep + (length == kUnset ? 0.0 : length);
+    station = m_cachedElement[0] + kNewElementStep + (length == kPtUnset ? 0.0 : length);
     elevation = m_cachedElement[1] + kNewElementStep;
     ResetCachedElement();
   }
   georoad_Error error = static_cast<georoad_Error>(0);
-  road->AddVertical(georoad_VertPoint, station, elevation, kUnset, &error);
+  road->AddVertical(georoad_VertPoint, station, elevation, kPtUnset, &error);
   const int previous = m_currentRow;
   m_currentColumn = 0;
   m_currentRow = RowCount() - 1;
@@ -540,7 +540,7 @@ void CProfileTableView::OnInsertElement()
       row == 0 ? road->NthPVIStation(0) - kNewElementStep : (road->NthPVIStation(row) + road->NthPVIStation(row - 1)) / 2;
   const double elevation = road->NthPVIElevation(row) + kNewElementStep;
   georoad_Error error = static_cast<georoad_Error>(0);
-  road->InsertVertical(static_cast<unsigned>(row), georoad_VertPoint, station, elevation, kUnset, &error);
+  road->InsertVertical(static_cast<unsigned>(row), georoad_VertPoint, station, elevation, kPtUnset, &error);
   doc->UpdateAllViews(nullptr, 0, nullptr);
   GetListCtrl().EnsureVisible(row, FALSE);
   FocusRow(row);
@@ -716,7 +716,7 @@ void ProfileTableCell(CDC* pDC, int left, int top, int width, int height, const 
 }
 
 // The printed columns: every list column but the radius.
-constexpr int kPrintedColumns[6] = {0, 1, 2, 3, 5, 6};
+constexpr int kProfileTablePrintedColumns[6] = {0, 1, 2, 3, 5, 6};
 
 } // namespace
 
@@ -740,7 +740,7 @@ void CProfileTableView::PrintTableHeader(CDC* pDC, int columnWidth, int right, i
   const int top = -20;
   for (int i = 0; i < 6; ++i) {
     const int left = 20 + i * columnWidth;
-    ProfileTableCell(pDC, left, top, columnWidth, rowHeight, ColumnTitle(kPrintedColumns[i]), DT_CENTER);
+    ProfileTableCell(pDC, left, top, columnWidth, rowHeight, ColumnTitle(kProfileTablePrintedColumns[i]), DT_CENTER);
     if (i < 5) {
       pDC->MoveTo(left + columnWidth, top);
       pDC->LineTo(left + columnWidth, top - rowHeight);
@@ -768,7 +768,7 @@ void CProfileTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     const int top = -20 - (k + 1) * m.rowHeight;
     for (int i = 0; i < 6; ++i) {
       const int left = 20 + i * m.columnWidth;
-      const CString text = CellText(first + k, kPrintedColumns[i]);
+      const CString text = CellText(first + k, kProfileTablePrintedColumns[i]);
       if (i == 0)
         ProfileTableCell(pDC, left, top, m.columnWidth, m.rowHeight, text, DT_CENTER);
       else
