@@ -10,6 +10,7 @@
 #include "platform/mfc/Print.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -665,44 +666,9 @@ TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
   CPointListView::s_clipboardForTests = nullptr;
 }
 
-int PdfPages(const std::filesystem::path& pdf)
-{
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(
-      std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// The rows of one printed page: the map area of the title block with margins 100 over rows of
-// 7/5 of the print font's height, less the header's row.
-int RowsOfAPage(const std::filesystem::path& scratch)
-{
-  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
-  CDC printer;
-  printer.Attach(dc);
-  printer.SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(80, L"MS Sans Serif", &printer);
-  CFont* old = printer.SelectObject(&font);
-  TEXTMETRIC tm{};
-  printer.GetTextMetrics(&tm);
-  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
-  CPrintTitleBlock block(&printer);
-  block.SetMargins(100);
-  CRect map;
-  block.GetMapRect(map);
-  printer.SelectObject(old);
-  printer.Detach();
-  ::DeleteDC(dc);
-  return std::abs(map.top - map.bottom) / h;
-}
-
 TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
 {
-  const int r = RowsOfAPage(Folder() / "scratch.pdf");
+  const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 100);
   ASSERT_GT(r, 10);
   for (int rows : {r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
     static std::vector<std::wstring> names;
@@ -721,7 +687,7 @@ TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
     info.m_pPD->m_strOutput = CString(pdf.wstring().c_str());
     ASSERT_TRUE(list->PrintToFile(info));
     const int expected = (rows + r - 2) / (r - 1);
-    EXPECT_EQ(PdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    EXPECT_EQ(velmora::test::PdfPageCount(pdf), expected) << rows << " rows, " << r << " a page";
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }

@@ -6,9 +6,7 @@
 #include "velmora/views/ProfileTableView.h"
 
 #include "pemrin/InPlaceEditors.h"
-#include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
-#include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Print.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
@@ -17,6 +15,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/ProfileTableResource.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 #include "velmora/views/RoadProfileView.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -514,43 +512,12 @@ TEST_F(ProfileTableViewTest, TheTextExportMatchesItsGoldenFile)
   EXPECT_FALSE(view->WriteTextTable(Wide(Folder() / "missing" / "table.txt")));
 }
 
-int ProfileTablePdfPages(const fs::path& pdf)
-{
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// The rows the map area of a page holds (default margins) over rows of 7/5 of the font's height.
-int ProfileTableRowsOfAPage(const fs::path& scratch)
-{
-  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
-  CDC printer;
-  printer.Attach(dc);
-  printer.SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(80, L"MS Sans Serif", &printer);
-  CFont* old = printer.SelectObject(&font);
-  TEXTMETRIC tm{};
-  printer.GetTextMetrics(&tm);
-  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
-  CPrintTitleBlock block(&printer);
-  CRect map;
-  block.GetMapRect(map);
-  printer.SelectObject(old);
-  printer.Detach();
-  ::DeleteDC(dc);
-  return std::abs(map.top - map.bottom) / h;
-}
-
 // A page holds the rows of its map area less the header's: R - 1 rows print on one page, R on
 // two; the pages come from the rows, not from a fixed 60 a page.
 TEST_F(ProfileTableViewTest, PrintsRowsLessOneOnAPage)
 {
-  const int r = ProfileTableRowsOfAPage(Folder() / "scratch.pdf");
+  // The title block keeps its default margins of 2 mm.
+  const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 20);
   ASSERT_GT(r, 10);
   for (int rows : {r - 1, r, 2 * (r - 1) + 1}) {
     std::vector<Vert> elements;
@@ -566,7 +533,7 @@ TEST_F(ProfileTableViewTest, PrintsRowsLessOneOnAPage)
     ASSERT_TRUE(view->OnPreparePrinting(&info));
     ASSERT_TRUE(view->PrintToFile(info));
     const int expected = (rows + r - 2) / (r - 1);
-    EXPECT_EQ(ProfileTablePdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    EXPECT_EQ(velmora::test::PdfPageCount(pdf), expected) << rows << " rows, " << r << " a page";
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
