@@ -8,8 +8,10 @@
 #include "pemrin/InPlaceEditors.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/Print.h"
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
@@ -472,7 +474,7 @@ TEST_F(ProfileTableViewTest, CommandsWaitForACurrentAlignment)
 // The golden file's lines with the project's path put in.
 std::string ProfileTableGolden(const std::string& path)
 {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "data" / "ProfileTableExport.txt", std::ios::binary);
+  std::ifstream in(fs::path(VELMORA_TEST_DATA) / "ProfileTableExport.txt", std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
   std::string text = all.str();
@@ -497,19 +499,42 @@ TEST_F(ProfileTableViewTest, TheTextExportMatchesItsGoldenFile)
   const std::string path = CStringA(doc->GetPathName()).GetString();
   EXPECT_EQ(std::string(CStringA(text).GetString()), ProfileTableGolden(path));
 
-  // Written to a file: the same lines after the time of the run.
-  const fs::path out = Folder() / "table.txt";
-  ASSERT_TRUE(view->WriteTextTable(Wide(out)));
+  // File > "Save as text file" into the chosen file: the same lines, ending in CR LF, after the
+  // time of the run.
+  auto saveAs = [&](const fs::path& target) {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[target] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, target.wstring().c_str());
+      ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    view->GetParentFrame()->SendMessage(WM_COMMAND, ID_PT_SAVE_TEXT, 0);
+    const bool done = script.Done() && !script.GaveUp();
+    script.Stop();
+    PumpMessages();
+    return done;
+  };
+  const fs::path out = Folder() / "chosen.txt";
+  asked.clear();
+  ASSERT_TRUE(saveAs(out));
+  EXPECT_TRUE(asked.empty());
   std::ifstream in(out, std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
+  std::string expected(CStringA(text).GetString());
+  for (size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 2))
+    expected.replace(at, 1, "\r\n");
   const std::string written = all.str();
-  const std::string expected(CStringA(text).GetString());
-  ASSERT_NE(written.find('\n'), std::string::npos);
-  EXPECT_EQ(written.substr(written.find('\n')), expected.substr(expected.find('\n')));
+  ASSERT_NE(written.find("\r\n"), std::string::npos);
+  EXPECT_EQ(written.substr(written.find("\r\n")), expected.substr(expected.find("\r\n")));
   EXPECT_EQ(written.rfind("Runtime: ", 0), 0u);
-  // A folder that is not there: the write says it failed.
-  EXPECT_FALSE(view->WriteTextTable(Wide(Folder() / "missing" / "table.txt")));
+  // A folder that is not there: nothing written, and the user is told.
+  const fs::path bad = Folder() / "missing" / "table.txt";
+  ASSERT_TRUE(saveAs(bad));
+  EXPECT_FALSE(fs::exists(bad));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"could not be saved"), std::wstring::npos);
+  EXPECT_FALSE(view->WriteTextTable(Wide(bad)));
 }
 
 // A page holds the rows of its map area less the header's: R - 1 rows print on one page, R on

@@ -3,7 +3,6 @@
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/AtomicFile.h"
-#include "platform/base/Utf8.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Print.h"
 #include "platform/mfc/WaitCursor.h"
@@ -621,9 +620,13 @@ bool CProfileTableView::WriteTextTable(const CString& path) const
 {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  const CString text = TextTable(now);
-  return platform::WriteFileAtomically(static_cast<LPCWSTR>(path),
-                                       platform::ToUtf8(text, static_cast<std::size_t>(text.GetLength())));
+  // Text-file lines end in CR LF, in the narrow encoding, as the alignment table's export.
+  CString text = TextTable(now);
+  text.Replace(L"\n", L"\r\n");
+  const CStringA narrow(text);
+  return platform::WriteFileAtomically(
+      std::wstring(path.GetString()),
+      std::string_view(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength())));
 }
 
 void CProfileTableView::OnSaveAsText()
