@@ -16,8 +16,11 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoSpiral.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/resources/AlignmentTableResource.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -219,27 +222,13 @@ protected:
 
   static CPoint CellPoint(CAlignmentTableView* table, int row, int column)
   {
-    CListCtrl& list = table->GetListCtrl();
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-      x += list.GetColumnWidth(c);
-    CRect r;
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    return CPoint(r.left + x + 10, r.CenterPoint().y);
+    return velmora::test::ListCellPoint(table, row, column, 10);
   }
   static void Click(CAlignmentTableView* table, int row, int column)
   {
-    const CPoint p = CellPoint(table, row, column);
-    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    PumpMessages();
+    velmora::test::ClickListCell(table, row, column, 10);
   }
-  static void Key(CAlignmentTableView* table, UINT key)
-  {
-    table->SendMessage(WM_KEYDOWN, key, 1);
-    table->SendMessage(WM_KEYUP, key, 1);
-    PumpMessages();
-  }
+  static void Key(CAlignmentTableView* table, UINT key) { velmora::test::PressListKey(table, key); }
   static void Type(CAlignmentTableView* table, wchar_t c)
   {
     table->SendMessage(WM_CHAR, c, 1);
@@ -256,19 +245,7 @@ protected:
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CAlignmentTableView* table, int row, int column, const wchar_t* text, UINT state = 0)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = table->m_hWnd;
-    info.hdr.idFrom = CCellTableView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, table, CCellTableView::kEditorId, row, column, text, state);
   }
   CString UndoText()
   {
@@ -816,6 +793,36 @@ TEST_F(AlignmentTableViewTest, InsertAndDeleteKeepTheCurrentRowOnTheTable)
   EXPECT_EQ(table->GetListCtrl().GetItemCount(), 2);
 }
 
+// A view of the document that only notes the hints it is updated with.
+class AlignmentTableHintSpy : public CView {
+public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+  std::vector<LPARAM> hints;
+};
+
+TEST_F(AlignmentTableViewTest, EveryChangeTellsTheOtherViewsTheHorizontalElementsChanged)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  AlignmentTableHintSpy spy;
+  doc->AddView(&spy);
+  const std::vector<std::function<void()>> changes = {
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_ADD_ELEMENT, 0); },
+      [&] { EndEdit(table, 1, 3, L"70"); },
+      [&] { EndEdit(table, 0, 0, L"10"); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_INSERT_ELEMENT, 0); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_DELETE_ELEMENT, 0); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    spy.hints.clear();
+    changes[i]();
+    PumpMessages();
+    EXPECT_EQ(spy.hints, std::vector<LPARAM>{CAlignmentTableView::kHorizontalHint}) << "change " << i;
+  }
+  doc->RemoveView(&spy);
+}
+
 TEST_F(AlignmentTableViewTest, DeletingTheOnlyElementLeavesNoCurrentRow)
 {
   CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 10.0}});
@@ -844,6 +851,47 @@ TEST_F(AlignmentTableViewTest, WithoutACurrentAlignmentTheCommandsAreDisabled)
   PumpMessages();
   EXPECT_EQ(table->RowCount(), 0);
   EXPECT_EQ(table->CurrentRow(), -1);
+}
+
+// The program's application object, whose settings keep the table's column widths.
+class AlignmentTableSettingsTest : public AlignmentTableViewTest {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+};
+
+TEST_F(AlignmentTableSettingsTest, ColumnWidthsComeFromTheSettingsAndGoBackWhenTheTableCloses)
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  ASSERT_TRUE(app && app->Settings());
+  AlignmentTableLayout& layout = app->Settings()->alignmentTable;
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    layout.GetColumnWidth(c) = 60 + c;
+  // A width never stored takes the default.
+  layout.GetColumnWidth(4) = 0;
+  tableTemplate = std::make_unique<CMultiDocTemplate>(IDR_DOC_PROJECT, RUNTIME_CLASS(CQJ3Doc),
+                                                      RUNTIME_CLASS(CMDIChildWndEx),
+                                                      RUNTIME_CLASS(CAlignmentTableView));
+  CQJ3File project;
+  auto* road = new CGeoRoad();
+  ASSERT_TRUE(project.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+  project.SetCurrentAlignmentIndex(0);
+  CQJ3PlanView* plan = Open(project, "widths.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  CFrameWnd* child = tableTemplate->CreateNewFrame(doc, nullptr);
+  ASSERT_NE(child, nullptr);
+  tableTemplate->InitialUpdateFrame(child, doc, TRUE);
+  PumpMessages();
+  auto* table = dynamic_cast<CAlignmentTableView*>(child->GetActiveView());
+  ASSERT_NE(table, nullptr);
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    EXPECT_EQ(table->GetListCtrl().GetColumnWidth(c), c == 4 ? 100 : 60 + c) << c;
+  table->GetListCtrl().SetColumnWidth(2, 140);
+  child->DestroyWindow();
+  PumpMessages();
+  EXPECT_EQ(layout.GetColumnWidth(2), 140);
+  EXPECT_EQ(layout.GetColumnWidth(4), 100);
+  EXPECT_EQ(layout.GetColumnWidth(9), 69);
 }
 
 // ----- Text export --------------------------------------------------------------------------

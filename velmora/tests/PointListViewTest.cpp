@@ -9,6 +9,7 @@
 #include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Print.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
 
@@ -107,43 +108,14 @@ protected:
   }
   static CPoint CellPoint(CPointListView* list, int row, int column)
   {
-    CListCtrl& ctrl = list->GetListCtrl();
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-      x += ctrl.GetColumnWidth(c);
-    CRect r;
-    ctrl.GetItemRect(row, &r, LVIR_BOUNDS);
-    return CPoint(r.left + x + 6, r.CenterPoint().y);
+    return velmora::test::ListCellPoint(list, row, column, 6);
   }
-  static void ClickCell(CPointListView* list, int row, int column)
-  {
-    const CPoint p = CellPoint(list, row, column);
-    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    PumpMessages();
-  }
-  static void Key(CPointListView* list, UINT key)
-  {
-    list->SendMessage(WM_KEYDOWN, key, 1);
-    list->SendMessage(WM_KEYUP, key, 1);
-    PumpMessages();
-  }
+  static void ClickCell(CPointListView* list, int row, int column) { velmora::test::ClickListCell(list, row, column, 6); }
+  static void Key(CPointListView* list, UINT key) { velmora::test::PressListKey(list, key); }
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CPointListView* list, int row, int column, const wchar_t* text, UINT state = 0)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = list->m_hWnd;
-    info.hdr.idFrom = CPointListView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, list, CPointListView::kEditorId, row, column, text, state);
   }
   // The text of the document's Undo item now.
   CString UndoText()

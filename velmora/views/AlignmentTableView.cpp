@@ -15,7 +15,9 @@
 #include "zentha/GeoTypes.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 IMPLEMENT_DYNCREATE(CAlignmentTableView, CCellTableView)
 BEGIN_MESSAGE_MAP(CAlignmentTableView, CCellTableView)

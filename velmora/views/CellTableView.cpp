@@ -301,37 +301,51 @@ CInPlaceEdit* CCellTableView::EditCell(int column, int row, const CString& text,
   return CreateCellEdit(GetListCtrl(), *this, row, column, initial, validation, typed, rect);
 }
 
+CInPlaceComboBox* CCellTableView::CreateCellList(CListCtrl& list, CWnd& view, int row, int column,
+                                                 CStringList* choices, int selected, const CRect& rect,
+                                                 int itemHeight)
+{
+  // The list owns itself as the edit does.
+  auto* combo = new CInPlaceComboBox(row, column, choices, selected);
+  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, &view, kEditorId)) {
+    delete combo;
+    return nullptr;
+  }
+  combo->SetItemHeight(-1, std::max(1, itemHeight));
+  combo->SetDroppedWidth(static_cast<UINT>(list.GetColumnWidth(column)));
+  return combo;
+}
+
 CInPlaceComboBox* CCellTableView::ShowCellList(int row, int column, CStringList* choices, int selected)
 {
   CRect rect;
   if (!CellEditorRect(GetListCtrl(), *this, row, column, rect))
     return nullptr;
+  // About six rows deep when dropped.
   const int rowHeight = std::max(1, static_cast<int>(rect.Height()));
   rect.bottom = rect.top + 6 * rowHeight;
-  auto* combo = new CInPlaceComboBox(row, column, choices, selected);
-  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this, kEditorId)) {
-    delete combo;
-    return nullptr;
-  }
-  combo->SetItemHeight(-1, rowHeight);
-  combo->SetDroppedWidth(static_cast<UINT>(GetListCtrl().GetColumnWidth(column)));
-  return combo;
+  return CreateCellList(GetListCtrl(), *this, row, column, choices, selected, rect, rowHeight);
+}
+
+bool CCellTableView::AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text)
+{
+  const LVITEMW& item = info.item;
+  if (item.iItem < 0 || item.iItem >= rowCount)
+    return false;
+  text = item.pszText ? CString(item.pszText) : CString();
+  if (!text.IsEmpty())
+    return true;
+  // Only a refused text says so; a cancel and an accepted empty text change nothing.
+  if (item.state == inplaceEnd_Refused)
+    AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
+  return false;
 }
 
 void CCellTableView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
   const auto* info = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR);
-  const LVITEMW& item = info->item;
-  if (item.iItem < 0 || item.iItem >= RowCount())
-    return;
-  const CString text = item.pszText ? CString(item.pszText) : CString();
-  if (text.IsEmpty()) {
-    // Only a refused text says so; a cancel and an accepted empty text change nothing.
-    if (item.state == inplaceEnd_Refused)
-      AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
-    return;
-  }
-  ApplyCellEdit(item.iItem, item.iSubItem, text);
-  *pResult = 0;
+  CString text;
+  if (AcceptedEditText(*info, RowCount(), text))
+    ApplyCellEdit(info->item.iItem, info->item.iSubItem, text);
 }

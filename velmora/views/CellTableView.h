@@ -76,6 +76,15 @@ public:
   static CInPlaceEdit* CreateCellEdit(CListCtrl& list, CWnd& view, int row, int column, const CString& text,
                                       inplaceEdit_validation validation, bool typed, const CRect& rect);
 
+  // Creates a CInPlaceComboBox of the choices over `rect` as a child of `view`, its selection
+  // field `itemHeight` high and its dropped list as wide as the column. Nothing when it fails.
+  static CInPlaceComboBox* CreateCellList(CListCtrl& list, CWnd& view, int row, int column, CStringList* choices,
+                                          int selected, const CRect& rect, int itemHeight);
+  // Sorts the end of an edit: true with the text when an accepted, non-empty text arrived for a
+  // row below `rowCount`; a refused text says "Invalid entry"; a cancel, an accepted empty text
+  // and a row at or beyond the count change nothing.
+  static bool AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text);
+
 protected:
   // Loads the row's values for an edit; false when the row is not an element.
   virtual bool LoadEditRow(int row) = 0;

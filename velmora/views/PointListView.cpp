@@ -810,33 +810,18 @@ CInPlaceComboBox* CPointListView::ShowCellList(int row, int column, int selected
   CRect rect;
   if (!CellRect(row, column, rect))
     return nullptr;
-  auto* combo = new CInPlaceComboBox(row, column, &m_layerNames, selected);
-  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this,
-                     kEditorId)) {
-    delete combo;
-    return nullptr;
-  }
   // The layer list keeps the row's height.
-  combo->SetItemHeight(-1, std::max(1, rect.Height() - 2));
-  combo->SetDroppedWidth(static_cast<UINT>(GetListCtrl().GetColumnWidth(column)));
-  return combo;
+  return CCellTableView::CreateCellList(GetListCtrl(), *this, row, column, &m_layerNames, selected, rect,
+                                        rect.Height() - 2);
 }
 
 void CPointListView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
   const auto* info = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR);
-  const LVITEMW& item = info->item;
-  if (item.iItem < 0 || item.iItem >= RowCount())
-    return;
-  const CString text = item.pszText ? CString(item.pszText) : CString();
-  if (text.IsEmpty()) {
-    // Only a refused text says so; a cancel and an accepted empty text change nothing.
-    if (item.state == inplaceEnd_Refused)
-      AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
-    return;
-  }
-  ApplyEdit(item.iItem, item.iSubItem, text);
+  CString text;
+  if (CCellTableView::AcceptedEditText(*info, RowCount(), text))
+    ApplyEdit(info->item.iItem, info->item.iSubItem, text);
 }
 
 void CPointListView::ApplyEdit(int row, int column, const CString& text)
