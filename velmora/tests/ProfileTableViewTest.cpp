@@ -16,6 +16,7 @@
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/ProfileTableResource.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
 #include "velmora/views/RoadProfileView.h"
@@ -117,19 +118,7 @@ protected:
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CProfileTableView* view, int row, int column, const wchar_t* text, UINT state = inplaceEnd_Accepted)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = view->m_hWnd;
-    info.hdr.idFrom = CCellTableView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, view, CCellTableView::kEditorId, row, column, text, state);
   }
   // The text of the document's Undo item now.
   CString UndoText()
@@ -415,11 +404,7 @@ TEST_F(ProfileTableViewTest, EditorsOpenWithTheTypedDigitOrTheTypesList)
   CProfileTableView* view = OpenTable({{0, 0, 100, 0}, {2, 100, 104, 40}, {0, 200, 100, 0}});
   ASSERT_NE(view, nullptr);
   view->SetFocus();
-  auto key = [&](UINT vk) {
-    view->SendMessage(WM_KEYDOWN, vk, 1);
-    view->SendMessage(WM_KEYUP, vk, 1);
-    PumpMessages();
-  };
+  auto key = [&](UINT vk) { velmora::test::PressListKey(view, vk); };
   key(VK_RIGHT);
   ASSERT_EQ(view->CurrentColumn(), 1);
   view->SendMessage(WM_CHAR, L'7', 1);
