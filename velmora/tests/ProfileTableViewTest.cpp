@@ -518,7 +518,7 @@ TEST_F(ProfileTableViewTest, TheTextExportMatchesItsGoldenFile)
   ASSERT_TRUE(saveAs(bad));
   EXPECT_FALSE(fs::exists(bad));
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_NE(asked[0].find(L"could not be saved"), std::wstring::npos);
+  EXPECT_NE(asked[0].find(L"could not be written"), std::wstring::npos);
   EXPECT_FALSE(view->WriteTextTable(Wide(bad)));
 }
 

@@ -12,7 +12,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
-#include "velmora/resources/CustomProjectionResource.h"
+#include "velmora/resources/AlignmentTableResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
@@ -650,7 +650,7 @@ void CProfileTableView::OnSaveAsText()
   // A file that cannot be written says so instead of leaving the user to find no file.
   if (!written) {
     CString message;
-    message.Format(L"The table could not be saved to %s.", dialog.GetPathName().GetString());
+    message.Format(velmora::ResourceString(IDS_AT_EXPORT_FAILED).GetString(), dialog.GetPathName().GetString());
     AfxMessageBox(message, MB_ICONEXCLAMATION | MB_OK);
   }
 }
