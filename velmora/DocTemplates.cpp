@@ -13,6 +13,7 @@
 #include "velmora/views/CutFillPlanFrame.h"
 #include "velmora/views/CutFillPlanView.h"
 #include "velmora/views/PointListView.h"
+#include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/views/RoadProfileFrame.h"
@@ -61,7 +62,7 @@ std::vector<TemplateRow> TemplateTable()
        RUNTIME_CLASS(CCutFillPlanView)}, // 10 cut/fill plot
       {IDR_DOC_GRID, doc, frame, view},     // 11 GD3 grid surface
       {17, nullptr, nullptr, nullptr},      // 12 alignment table
-      {19, nullptr, nullptr, nullptr},      // 13 profile table
+      {IDR_TOOLBAR_PROFILETABLE, doc, RUNTIME_CLASS(CProfileTableFrame), RUNTIME_CLASS(CProfileTableView)}, // 13 profile table
       {IDR_DOC_MINE, doc, frame, view},     // 14 MS3 mine project
   };
 }

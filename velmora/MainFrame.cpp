@@ -14,6 +14,7 @@
 #include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/CutFillPlanView.h"
 #include "velmora/views/PointListView.h"
+#include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/views/QJ3ProfileView.h"
@@ -317,6 +318,9 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
+  // The vertical-elements window is one kind whichever of its panes is active.
+  if (dynamic_cast<CProfileTableFrame*>(child))
+    return kindProfileTable;
   // The project plan view (a mine project's own kind), the project profile, the point list, the
   // information view, the road profile; the other project views are not in the program yet
   // and count as the plain kind.

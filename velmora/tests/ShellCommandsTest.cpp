@@ -376,6 +376,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_IMPORT_CLIP_CENTERLINE, "a current alignment"},
       // The road profile window: RoadProfileViewTest and RoadProfileXvfbTest open it.
       {ID_VIEW_ROAD_PROFILE, "a current alignment with vertical elements"},
+      // The vertical-elements window: ProfileTableViewTest and ProfileTableXvfbTest open it.
+      {ID_VIEW_PROFILE_TABLE, "a current alignment"},
       {ID_IMPORT_CLIP_PROFILE, "a current alignment"},
       {ID_IMPORT_SBG_PROFILE, "a current alignment"},
       {ID_IMPORT_CARLSON_PROFILE, "a current alignment"},
@@ -418,7 +420,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
       {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
       {ID_VIEW_ALIGNMENT_TABLE, L"table"},
-      {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
