@@ -121,7 +121,12 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   ASSERT_GT(dialog.width, 0) << "no dialog came up";
   ASSERT_TRUE(KeysAndChange("Tab space")) << "New... changed nothing";
   XDo("type --delay 20 'Haul'");
+  // Each Enter only once the screen has stood still: on a slow machine the change seen after the
+  // first could be the last letters drawn, and the second would then end the edit instead of
+  // pressing OK.
+  ASSERT_GT(Steady().width, 0);
   ASSERT_TRUE(KeysAndChange("Return")) << "the name edit did not end";
+  ASSERT_GT(Steady().width, 0);
   Keys("Return");
   const bool closed =
       ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) < 100000u; }, 30s).width > 0;
