@@ -7,6 +7,7 @@
 #include "pemrin/ColorDlgIds.h"
 #include "platform/gui/Input.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/WinThread.h"
 #include "testsupport/ModalScript.h"
 #include "zentha/ColorPalette.h"
 
