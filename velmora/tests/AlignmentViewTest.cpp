@@ -377,6 +377,25 @@ TEST_F(AlignmentViewTest, TheElementCommandsNeedElements)
   EXPECT_EQ(view->Scale(), scale);
 }
 
+// The drawing takes the view commands of its window but none of the project plan's editing
+// commands, which would change points and linework it does not show.
+TEST_F(AlignmentViewTest, ThePlansEditingCommandsDoNotReachTheDrawing)
+{
+  CAlignmentView* view = OpenDrawing(NorthThenEast());
+  ASSERT_NE(view, nullptr);
+  const struct {
+    UINT id;
+    bool handled;
+  } cases[] = {
+      {ID_PAN, true},      {ID_SELECT, true},   {ID_ZOOM_EXTENTS, true}, {32777, true}, {32940, true},
+      {57634, false},      {57635, false},      {57637, false},          {32865, false}, {32914, false},
+  };
+  for (const auto& c : cases) {
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_EQ(view->OnCmdMsg(c.id, CN_COMMAND, nullptr, &info) != FALSE, c.handled) << c.id;
+  }
+}
+
 // The number of pages of a PDF file: its page objects.
 int AlignmentPdfPages(const fs::path& pdf)
 {

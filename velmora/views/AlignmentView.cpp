@@ -39,6 +39,8 @@ constexpr double kAlignmentTolerance = 0.002;
 constexpr int kLastLabelledKind = georoad_KeyCS;
 // Pen style of a mine project's centre line: geometric, square ends, dashed.
 constexpr DWORD kMineCentreLineStyle = 0x10101;
+// The project plan's editing commands: copy, cut, paste, select all, delete points.
+constexpr UINT kPlanEditingCommands[] = {57634, 57635, 57637, 32865, 32914};
 
 const CAppSettings* AlignmentViewSettings()
 {
@@ -205,7 +207,15 @@ void CAlignmentView::OnContextMenu(CWnd*, CPoint) {}
 
 BOOL CAlignmentView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+  for (UINT editing : kPlanEditingCommands)
+    if (nID == editing)
+      return FALSE;
   return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CAlignmentView::PreTranslateMessage(MSG* pMsg)
+{
+  return CView::PreTranslateMessage(pMsg);
 }
 
 CString CAlignmentView::KeyPointLabel(const RoadKeyPoint& point, bool last, const CQuantityUnits& units)

@@ -38,8 +38,12 @@ public:
   void ZoomToExtents(int request) override;
   // The project plan's context menu is not offered here.
   void OnContextMenu(CWnd* pWnd, CPoint point) override;
-  // Plain view routing: the plan's context-menu items do not reach this view.
+  // Plain view routing: the plan's context-menu items do not reach this view, nor do the plan's
+  // editing commands (cut, copy, paste, select all, delete points), which would change points
+  // and linework this drawing does not show.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // The plan's keys (Escape, Enter, Delete on its selection) are not this drawing's.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnDraw(CDC* pDC) override;
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
