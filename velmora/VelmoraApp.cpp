@@ -228,6 +228,7 @@ ON_COMMAND(ID_TOOLS_CUSTOM_PROJECTION, &CMyVelmoraApp::OnToolsCustomProjection)
 ON_COMMAND(ID_TOOLS_COORD_CALCULATOR, &CMyVelmoraApp::OnToolsCoordCalculator)
 ON_COMMAND(ID_VIEW_POINT_LIST, &CMyVelmoraApp::OnViewPointList)
 ON_COMMAND(ID_VIEW_ROAD_PROFILE, &CMyVelmoraApp::OnViewRoadProfile)
+ON_COMMAND(ID_VIEW_ALIGNMENT_TABLE, &CMyVelmoraApp::OnViewAlignmentTable)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -520,6 +521,13 @@ void CMyVelmoraApp::OnViewRoadProfile()
 {
   // The road profile window onto the active project (row 5 of the templates).
   OpenView(5, 0, nullptr);
+}
+
+void CMyVelmoraApp::OnViewAlignmentTable()
+{
+  // The alignment table window onto the active project (row 12 of the templates); the document
+  // offers the command only while the project has a current alignment.
+  OpenView(12, 0, nullptr);
 }
 
 void CMyVelmoraApp::OnAppAbout()

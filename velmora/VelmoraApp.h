@@ -80,6 +80,7 @@ protected:
   // Points > "Point list": a further point list window onto the active project.
   afx_msg void OnViewPointList();
   afx_msg void OnViewRoadProfile();
+  afx_msg void OnViewAlignmentTable();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -404,13 +404,13 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POINTS_FEET_METERS, "selected points (the linework's select-all comes after the points')"},
       {ID_SELECTION_TRANSLATE_XYZ, "selected points (the linework's select-all comes after the points')"},
       {ID_POINTS_EDIT, "exactly one selected point"},
+      {ID_VIEW_ALIGNMENT_TABLE, "a current alignment"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_FILE_OPEN_HANDHELD, L"handheld link"},
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
       {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
-      {ID_VIEW_ALIGNMENT_TABLE, L"table"},
       {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
