@@ -1,0 +1,280 @@
+// The alignment table's two outputs: the text file ("Save as text file") and the printed table.
+#include "velmora/views/AlignmentTableView.h"
+
+#include "pemrin/PrintTitleBlock.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/WinTime.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/Print.h"
+#include "platform/mfc/WaitCursor.h"
+#include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
+#include "velmora/AppSettings.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/StringManager.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/resources/AlignmentTableResource.h"
+#include "velmora/resources/CoordCalculatorResource.h"
+#include "velmora/resources/PlanViewEditResource.h"
+#include "velmora/resources/ProfileViewResource.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+CAppSettings* AlignmentTableSettings()
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  return app ? app->Settings() : nullptr;
+}
+
+int AlignmentTableFontSize()
+{
+  const CAppSettings* settings = AlignmentTableSettings();
+  return settings ? settings->mapFontSize : 8;
+}
+
+// Appends one formatted piece of the export.
+void AppendFormatted(CString& out, const wchar_t* format, const CString& value)
+{
+  CString piece;
+  piece.Format(format, value.GetString());
+  out += piece;
+}
+
+} // namespace
+
+// ----- Text export ----------------------------------------------------------------------------
+
+bool CAlignmentTableView::WriteTextExport(const CString& path) const
+{
+  CWaitCursor wait;
+  CQJ3Doc* doc = GetDocument();
+  CGeoRoad* road = Road();
+  CString text;
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  wchar_t when[128] = {};
+  Units()->FormatSystemTime(now, when, 128);
+  CString piece;
+  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_RUNTIME).GetString(), when);
+  text += piece;
+  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_FILE_NAME).GetString(),
+               doc ? doc->GetPathName().GetString() : L"");
+  text += piece;
+  AppendFormatted(text, L"%s: ", velmora::ResourceString(IDS_PROFILE_ROAD_NAME));
+  AppendFormatted(text, L"%s\n\n", road ? road->Name() : CString());
+  // The export's headings are fixed: the cells below them follow the coordinate order.
+  static const wchar_t* const headingFormats[kColumns] = {L"%s ",    L"     %7s  ", L"%s ",    L"  %s   ",
+                                                          L"  %s   ", L"  %s   ",    L"%15s ",  L"%15s ",
+                                                          L"  %9s ", L"  %s\n"};
+  for (int c = 0; c < kColumns; ++c)
+    AppendFormatted(text, headingFormats[c], ExportHeading(c));
+  static const wchar_t* const cellFormats[kColumns] = {L"%12s ", L"%14s ", L"%6s ",  L"%12s ", L"%15s ",
+                                                       L"%15s ", L"%15s ", L"%15s ", L"%12s ", L"%12s \n"};
+  for (int row = 0; row < RowCount(); ++row)
+    for (int c = 0; c < kColumns; ++c)
+      AppendFormatted(text, cellFormats[c], CellText(row, c));
+  text.Replace(L"\n", L"\r\n");
+  // Written in the narrow encoding, whole or not at all.
+  const CStringA narrow(text);
+  return platform::WriteFileAtomically(
+      std::wstring(path.GetString()),
+      std::string_view(narrow.GetString(), static_cast<std::size_t>(narrow.GetLength())));
+}
+
+void CAlignmentTableView::SaveAsTextFile()
+{
+  CQJ3Doc* doc = GetDocument();
+  if (!doc || !Road())
+    return;
+  const std::filesystem::path project(std::wstring(doc->GetPathName().GetString()));
+  const CString proposed(project.stem().wstring().c_str());
+  const std::wstring folder = project.parent_path().wstring();
+  const CString filter = velmora::ResourceString(IDS_AT_TABLE_FILTER);
+  CFileDialog dialog(FALSE, L"txt", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+  if (!folder.empty())
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
+  if (dialog.DoModal() != IDOK)
+    return;
+  const CString path = dialog.GetPathName();
+  if (!WriteTextExport(path)) {
+    CString message;
+    message.Format(velmora::ResourceString(IDS_AT_EXPORT_FAILED).GetString(), path.GetString());
+    AfxMessageBox(message, MB_ICONEXCLAMATION);
+  }
+}
+
+void CAlignmentTableView::OnSaveAsTextFile()
+{
+  SaveAsTextFile();
+}
+
+// ----- Printing -------------------------------------------------------------------------------
+
+void CAlignmentTableView::OnDraw(CDC*)
+{
+  // The screen is the list's own painting; pages come from OnPrint.
+}
+
+int CAlignmentTableView::PrintRowsPerPage(int height, int rowHeight)
+{
+  if (rowHeight <= 0)
+    return 1;
+  // A map area lower than two rows still prints one row a page under the heading.
+  return std::max(1, std::abs(height) / rowHeight - 1);
+}
+
+int CAlignmentTableView::PrintPageCount(int rows, int perPage)
+{
+  perPage = std::max(1, perPage);
+  return std::max(1, (rows + perPage - 1) / perPage);
+}
+
+BOOL CAlignmentTableView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+  // The real count comes from the page's size once the printer is known (OnBeginPrinting); a
+  // count fixed here from a guessed number of rows a page lost rows or printed blank pages.
+  if (pInfo)
+    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), 60)));
+  const BOOL prepared = DoPreparePrinting(pInfo);
+  if (!prepared && pInfo && pInfo->m_bPreview)
+    AfxMessageBox(velmora::ResourceString(IDS_PV_PRINTER_SETUP_PROBLEM), MB_ICONEXCLAMATION);
+  return prepared;
+}
+
+namespace {
+
+struct AlignmentTablePrintLayout {
+  int left = 20;
+  int right = 0;
+  int widths[CAlignmentTableView::kColumns] = {};
+  int rowHeight = 1;
+  int perPage = 1;
+};
+
+// The table's measures on a DC in the low-metric mapping with the print font selected.
+AlignmentTablePrintLayout MeasureAlignmentTable(CDC* pDC)
+{
+  AlignmentTablePrintLayout layout;
+  const int paper = pDC->GetDeviceCaps(HORZSIZE);
+  const int usable = paper * 10 - 40;
+  const int unit = usable / 10;
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    layout.widths[c] = c == 2 ? unit / 10 : unit + (unit - unit / 10) / 9;
+  layout.right = paper * 10 - 20;
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  layout.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
+  CPrintTitleBlock block(pDC);
+  block.SetMargins(20);
+  CRect map;
+  block.GetMapRect(map);
+  layout.perPage = CAlignmentTableView::PrintRowsPerPage(map.top - map.bottom, layout.rowHeight);
+  return layout;
+}
+
+void DrawAlignmentTableCell(CDC* pDC, int left, int top, int width, int height, const CString& text, UINT align)
+{
+  CRect cell(left, top, left + width, top - height);
+  pDC->DrawText(text, &cell, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+} // namespace
+
+void CAlignmentTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+  // Measured as the pages print: low-metric mapping, the print font.
+  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
+  CFont font;
+  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
+  CFont* old = pDC->SelectObject(&font);
+  const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
+  pDC->SelectObject(old);
+  pDC->SetMapMode(oldMode);
+  if (pInfo)
+    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), layout.perPage)));
+}
+
+void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+  pDC->SetMapMode(MM_LOMETRIC);
+  pDC->SelectStockObject(BLACK_PEN);
+  pDC->SelectStockObject(NULL_BRUSH);
+  CFont font;
+  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
+  CFont* old = pDC->SelectObject(&font);
+  pDC->SetBkMode(TRANSPARENT);
+  const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
+  const int h = layout.rowHeight;
+
+  // The heading row, its top 2 mm below the page's top.
+  int top = -20;
+  int x = layout.left;
+  for (int c = 0; c < kColumns; ++c) {
+    CString heading = ColumnHeading(c, Coords());
+    if (c == 2)
+      heading = heading.Right(3);
+    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, heading, DT_CENTER);
+    x += layout.widths[c];
+    pDC->MoveTo(x, top);
+    pDC->LineTo(x, top - h);
+  }
+  pDC->MoveTo(layout.left, top - h);
+  pDC->LineTo(layout.right, top - h);
+
+  const int page = pInfo ? static_cast<int>(pInfo->m_nCurPage) : 1;
+  const int first = (page - 1) * layout.perPage;
+  for (int k = 0; k < layout.perPage && first + k < RowCount(); ++k) {
+    const int row = first + k;
+    top -= h;
+    x = layout.left;
+    for (int c = 0; c < kColumns; ++c) {
+      CString text = CellText(row, c);
+      UINT align = DT_RIGHT;
+      if (c == 1) {
+        const int blank = text.Find(L' ');
+        if (blank >= 0)
+          text = text.Left(blank);
+        align = DT_CENTER;
+      } else if (c == 2) {
+        text = text.Left(1);
+        align = DT_CENTER;
+      } else {
+        text += L"  ";
+      }
+      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, text, align);
+      x += layout.widths[c];
+      if (c < kColumns - 1) {
+        pDC->MoveTo(x, top);
+        pDC->LineTo(x, top - h);
+      }
+    }
+    pDC->MoveTo(layout.left, top - h);
+    pDC->LineTo(layout.right, top - h);
+  }
+
+  CPrintTitleBlock block(pDC);
+  const CAppSettings* settings = AlignmentTableSettings();
+  CQJ3Doc* doc = GetDocument();
+  CGeoRoad* road = Road();
+  CQJ3File* project = doc ? doc->Project() : nullptr;
+  const CString roadLine = velmora::ResourceString(IDS_PROFILE_ROAD_NAME) + L": " + (road ? road->Name() : CString());
+  const CString projectName = project ? project->Name() : CString();
+  const CString path = doc ? doc->GetPathName() : CString();
+  block.SetStrings(settings ? settings->printTitleCompany.GetString() : L"", roadLine, projectName, path);
+  if (settings)
+    block.SetCommentString(settings->printTitleComment);
+  block.SetCurrentPageNum(static_cast<unsigned short>(page), 1);
+  block.SetMaxPageNum(static_cast<unsigned short>(pInfo ? pInfo->GetMaxPage() : 1));
+  block.SetMargins(20);
+  block.SetFontSize(static_cast<unsigned short>(AlignmentTableFontSize()));
+  block.PrintTitleBlock(0);
+  pDC->SelectObject(old);
+  font.DeleteObject();
+  CCellTableView::OnPrint(pDC, pInfo);
+}
