@@ -8,6 +8,8 @@
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/AlignmentTableFrame.h"
+#include "velmora/views/AlignmentTableView.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -55,7 +57,7 @@ std::vector<TemplateRow> TemplateTable()
       {IDR_DOC_PLANE, doc, frame, view},    // 9 PL3 plane surface
       {6, nullptr, nullptr, nullptr},       // 10 cut/fill plot
       {IDR_DOC_GRID, doc, frame, view},     // 11 GD3 grid surface
-      {17, nullptr, nullptr, nullptr},      // 12 alignment table
+      {IDR_TOOLBAR_ALIGNMENTTABLE, doc, RUNTIME_CLASS(CAlignmentTableFrame), RUNTIME_CLASS(CAlignmentTableView)}, // 12 alignment table
       {19, nullptr, nullptr, nullptr},      // 13 profile table
       {IDR_DOC_MINE, doc, frame, view},     // 14 MS3 mine project
   };

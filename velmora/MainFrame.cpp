@@ -12,6 +12,7 @@
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
+#include "velmora/views/AlignmentTableFrame.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/QJ3InfoView.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -318,6 +319,10 @@ int CMainFrame::ActiveViewKind()
   // The project plan view (a mine project's own kind), the information view, the point list, the
   // road profile; the other project views are not part of the program yet and count as the plain
   // kind.
+  // The alignment table window is one kind whichever of its panes is active (its drawing pane is
+  // a plan view too, so it is told first).
+  if (dynamic_cast<CAlignmentTableFrame*>(child))
+    return kindAlignmentTable;
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
     return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;

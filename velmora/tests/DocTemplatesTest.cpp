@@ -66,12 +66,12 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 11u);
+  ASSERT_EQ(all.size(), 12u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
-  // The point list's template (second) and the road profile's (after the alignment file's) only
-  // open a view: no file type.
+  // The point list's template (second), the road profile's (after the alignment file's) and the
+  // alignment table's (before the mine project's) only open a view: no file type.
   const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr,
-                                 L".pt3", L".ln3", L".pl3", L".gd3", L".ms3"};
+                                 L".pt3", L".ln3", L".pl3", L".gd3", nullptr, L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
     if (!extensions[i]) {
@@ -83,14 +83,15 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 11u);
+  EXPECT_EQ(Templates().size(), 12u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[10]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[11]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[10]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[11]);
+  EXPECT_EQ(FindDocTemplateOfRow(12), all[10]);
   EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
@@ -208,7 +209,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[10]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[11]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";
