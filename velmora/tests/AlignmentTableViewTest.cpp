@@ -16,9 +16,13 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoSpiral.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/resources/AlignmentTableResource.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "zentha/GeoTypes.h"
 
@@ -38,7 +42,7 @@ namespace alignment_table_view_test {
 using velmora::test::PumpMessages;
 
 // One element of a fixture road, chained from the end of the one before.
-struct Piece {
+struct FixtureElement {
   int type;
   double length;
   double radius = GEO_UNSET;
@@ -105,7 +109,7 @@ Shape ShapeOf(CGeoRoad* road, int n)
   return s;
 }
 
-void AppendPiece(CGeoRoad& road, const Piece& p, const CGeoPoint& start, double azimuth)
+void AppendFixtureElement(CGeoRoad& road, const FixtureElement& p, const CGeoPoint& start, double azimuth)
 {
   switch (p.type) {
   case georoad_HorzLine: {
@@ -136,13 +140,13 @@ void AppendPiece(CGeoRoad& road, const Piece& p, const CGeoPoint& start, double 
 }
 
 // A line, an arc and the two spirals: the fixture most tests open.
-const std::vector<Piece> kMixed = {
+const std::vector<FixtureElement> kMixed = {
     {georoad_HorzLine, 100.0},
     {georoad_HorzEntrySpiral, 30.0, 200.0},
     {georoad_HorzArc, 50.0, 200.0},
     {georoad_HorzExitSpiral, 30.0, 200.0},
 };
-const std::vector<Piece> kThree = {
+const std::vector<FixtureElement> kThree = {
     {georoad_HorzLine, 120.0},
     {georoad_HorzArc, 62.5, 150.0, GEO_INFINITE, 0},
     {georoad_HorzLine, 80.25},
@@ -171,9 +175,9 @@ protected:
     units->SetHorizontalDistance(savedH);
   }
 
-  // A project whose current alignment "Main line" holds the pieces (from N 1000, E 500 on
+  // A project whose current alignment "Main line" holds the elements (from N 1000, E 500 on
   // azimuth 0.3), or no alignment at all; the table opened over it.
-  CAlignmentTableView* OpenTable(const std::vector<Piece>& pieces, bool withAlignment = true, int coords = 0)
+  CAlignmentTableView* OpenTable(const std::vector<FixtureElement>& elements, bool withAlignment = true, int coords = 0)
   {
     CQJ3File project;
     if (withAlignment) {
@@ -182,8 +186,8 @@ protected:
       road->SetPOBInfo(0.0, 1000.0, 500.0, road->StationInterval(), false);
       CGeoPoint at(1000.0, 500.0, GEO_UNSET);
       double azimuth = 0.3;
-      for (const Piece& p : pieces) {
-        AppendPiece(*road, p, at, azimuth);
+      for (const FixtureElement& p : elements) {
+        AppendFixtureElement(*road, p, at, azimuth);
         at = road->EndPtHorizontal();
         azimuth = road->EndAzimuthHorizontal();
       }
@@ -218,27 +222,13 @@ protected:
 
   static CPoint CellPoint(CAlignmentTableView* table, int row, int column)
   {
-    CListCtrl& list = table->GetListCtrl();
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-      x += list.GetColumnWidth(c);
-    CRect r;
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    return CPoint(r.left + x + 10, r.CenterPoint().y);
+    return velmora::test::ListCellPoint(table, row, column, 10);
   }
   static void Click(CAlignmentTableView* table, int row, int column)
   {
-    const CPoint p = CellPoint(table, row, column);
-    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    PumpMessages();
+    velmora::test::ClickListCell(table, row, column, 10);
   }
-  static void Key(CAlignmentTableView* table, UINT key)
-  {
-    table->SendMessage(WM_KEYDOWN, key, 1);
-    table->SendMessage(WM_KEYUP, key, 1);
-    PumpMessages();
-  }
+  static void Key(CAlignmentTableView* table, UINT key) { velmora::test::PressListKey(table, key); }
   static void Type(CAlignmentTableView* table, wchar_t c)
   {
     table->SendMessage(WM_CHAR, c, 1);
@@ -255,19 +245,7 @@ protected:
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CAlignmentTableView* table, int row, int column, const wchar_t* text, UINT state = 0)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = table->m_hWnd;
-    info.hdr.idFrom = CCellTableView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, table, CCellTableView::kEditorId, row, column, text, state);
   }
   CString UndoText()
   {
@@ -370,6 +348,27 @@ TEST_F(AlignmentTableViewTest, ColumnKeysWrapAtBothEnds)
   }
 }
 
+TEST_F(AlignmentTableViewTest, ARightClickLeavesTheCurrentCell)
+{
+  CAlignmentTableView* table = OpenTable(kMixed);
+  ASSERT_NE(table, nullptr);
+  Click(table, 1, 3);
+  auto rightClick = [&](int row, int column) {
+    const CPoint p = CellPoint(table, row, column);
+    table->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    table->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpMessages();
+  };
+  rightClick(2, 5);
+  EXPECT_EQ(table->CurrentRow(), 1);
+  EXPECT_EQ(table->CurrentColumn(), 3);
+  EXPECT_EQ(table->GetListCtrl().GetItemState(2, LVIS_FOCUSED | LVIS_SELECTED), 0u) << "another row is unmarked";
+  rightClick(1, 6);
+  EXPECT_EQ(table->CurrentColumn(), 3);
+  EXPECT_EQ(table->GetListCtrl().GetItemState(1, LVIS_FOCUSED | LVIS_SELECTED), static_cast<UINT>(LVIS_FOCUSED));
+  EXPECT_EQ(Editor(table), nullptr);
+}
+
 TEST_F(AlignmentTableViewTest, RowKeysMoveTheCurrentRow)
 {
   CAlignmentTableView* table = OpenTable(kMixed);
@@ -459,6 +458,26 @@ TEST_F(AlignmentTableViewTest, F2EditsTheCurrentCellAndChoiceCellsGetALists)
   EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "Right";
 }
 
+TEST_F(AlignmentTableViewTest, AChoiceMadeInTheDropDownListRebuildsTheElement)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  Click(table, 2, 1);
+  Click(table, 2, 1);
+  HWND combo = Editor(table);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "Straight";
+  ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  table->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(Editor(table), nullptr);
+  const Shape s = ShapeOf(Road(), 2);
+  EXPECT_EQ(s.type, georoad_HorzArc);
+  EXPECT_NEAR(s.radius, 80.25, 1e-9) << "a line's length becomes the radius";
+  EXPECT_EQ(s.direction, 1);
+  EXPECT_EQ(table->CellText(2, 1), L"Curve PC-PT");
+}
+
 TEST_F(AlignmentTableViewTest, TheEndOfAnEditIsSortedByHowItEnded)
 {
   struct Case {
@@ -489,6 +508,34 @@ TEST_F(AlignmentTableViewTest, TheEndOfAnEditIsSortedByHowItEnded)
       EXPECT_EQ(UndoText(), undoBefore) << "no undo step";
     }
   }
+}
+
+TEST_F(AlignmentTableViewTest, AnEditAppliesToTheRowItNamesAfterACancelledEditElsewhere)
+{
+  CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 100.0},
+                                          {georoad_HorzEntrySpiral, 30.0, 200.0},
+                                          {georoad_HorzArc, 50.0, 200.0},
+                                          {georoad_HorzExitSpiral, 30.0, 350.0, GEO_INFINITE, 0}});
+  ASSERT_NE(table, nullptr);
+  Click(table, 3, 3);
+  Click(table, 3, 3);
+  HWND edit = Editor(table);
+  ASSERT_NE(edit, nullptr);
+  ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+  ::SendMessageW(edit, WM_CHAR, VK_ESCAPE, 1);
+  PumpMessages();
+  table->SetFocus();
+  PumpMessages();
+  EXPECT_NEAR(ShapeOf(Road(), 3).length, 30.0, 1e-9) << "the cancel changed nothing";
+  const Shape before = ShapeOf(Road(), 1);
+  EndEdit(table, 1, 3, L"25");
+  const Shape after = ShapeOf(Road(), 1);
+  EXPECT_EQ(after.type, georoad_HorzEntrySpiral);
+  EXPECT_NEAR(after.length, 25.0, 1e-9);
+  EXPECT_NEAR(after.radius, before.radius, 1e-9) << "its own radius, not the cancelled row's";
+  EXPECT_EQ(after.direction, before.direction);
+  EXPECT_NEAR(after.north, before.north, 1e-9);
+  EXPECT_NEAR(after.east, before.east, 1e-9);
 }
 
 TEST_F(AlignmentTableViewTest, CurrentCellColoursFollowTheEditabilityRule)
@@ -591,7 +638,7 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
 {
   struct Case {
     const char* what;
-    Piece piece;
+    FixtureElement element;
     int column;
     const wchar_t* text;
     int type;
@@ -619,7 +666,7 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
        GEO_UNSET},
   };
   for (const Case& c : cases) {
-    CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 20.0}, c.piece});
+    CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 20.0}, c.element});
     ASSERT_NE(table, nullptr) << c.what;
     EndEdit(table, 1, c.column, c.text);
     const Shape s = ShapeOf(Road(), 1);
@@ -633,6 +680,11 @@ TEST_F(AlignmentTableViewTest, TypeAndRadiusEditsConvertSpirals)
       EXPECT_NEAR(s.radius2, c.radius2, 1e-9) << c.what;
     }
     EXPECT_NEAR(s.length, 40.0, 1e-9) << c.what;
+    const bool compound = (s.type == georoad_HorzEntrySpiral || s.type == georoad_HorzExitSpiral) &&
+                          s.radius2 != GEO_INFINITE;
+    if (compound) {
+      EXPECT_EQ(table->CellText(1, 1), L"Spiral CS-SC") << c.what;
+    }
     EXPECT_EQ(UndoText(), L"&Undo edit element\tCtrl+Z") << c.what << ": the undo step is pushed all the same";
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
@@ -741,6 +793,36 @@ TEST_F(AlignmentTableViewTest, InsertAndDeleteKeepTheCurrentRowOnTheTable)
   EXPECT_EQ(table->GetListCtrl().GetItemCount(), 2);
 }
 
+// A view of the document that only notes the hints it is updated with.
+class AlignmentTableHintSpy : public CView {
+public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+  std::vector<LPARAM> hints;
+};
+
+TEST_F(AlignmentTableViewTest, EveryChangeTellsTheOtherViewsTheHorizontalElementsChanged)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  AlignmentTableHintSpy spy;
+  doc->AddView(&spy);
+  const std::vector<std::function<void()>> changes = {
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_ADD_ELEMENT, 0); },
+      [&] { EndEdit(table, 1, 3, L"70"); },
+      [&] { EndEdit(table, 0, 0, L"10"); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_INSERT_ELEMENT, 0); },
+      [&] { table->SendMessage(WM_COMMAND, ID_AT_DELETE_ELEMENT, 0); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    spy.hints.clear();
+    changes[i]();
+    PumpMessages();
+    EXPECT_EQ(spy.hints, std::vector<LPARAM>{CAlignmentTableView::kHorizontalHint}) << "change " << i;
+  }
+  doc->RemoveView(&spy);
+}
+
 TEST_F(AlignmentTableViewTest, DeletingTheOnlyElementLeavesNoCurrentRow)
 {
   CAlignmentTableView* table = OpenTable({{georoad_HorzLine, 10.0}});
@@ -769,6 +851,47 @@ TEST_F(AlignmentTableViewTest, WithoutACurrentAlignmentTheCommandsAreDisabled)
   PumpMessages();
   EXPECT_EQ(table->RowCount(), 0);
   EXPECT_EQ(table->CurrentRow(), -1);
+}
+
+// The program's application object, whose settings keep the table's column widths.
+class AlignmentTableSettingsTest : public AlignmentTableViewTest {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+};
+
+TEST_F(AlignmentTableSettingsTest, ColumnWidthsComeFromTheSettingsAndGoBackWhenTheTableCloses)
+{
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  ASSERT_TRUE(app && app->Settings());
+  AlignmentTableLayout& layout = app->Settings()->alignmentTable;
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    layout.GetColumnWidth(c) = 60 + c;
+  // A width never stored takes the default.
+  layout.GetColumnWidth(4) = 0;
+  tableTemplate = std::make_unique<CMultiDocTemplate>(IDR_DOC_PROJECT, RUNTIME_CLASS(CQJ3Doc),
+                                                      RUNTIME_CLASS(CMDIChildWndEx),
+                                                      RUNTIME_CLASS(CAlignmentTableView));
+  CQJ3File project;
+  auto* road = new CGeoRoad();
+  ASSERT_TRUE(project.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+  project.SetCurrentAlignmentIndex(0);
+  CQJ3PlanView* plan = Open(project, "widths.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  CFrameWnd* child = tableTemplate->CreateNewFrame(doc, nullptr);
+  ASSERT_NE(child, nullptr);
+  tableTemplate->InitialUpdateFrame(child, doc, TRUE);
+  PumpMessages();
+  auto* table = dynamic_cast<CAlignmentTableView*>(child->GetActiveView());
+  ASSERT_NE(table, nullptr);
+  for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
+    EXPECT_EQ(table->GetListCtrl().GetColumnWidth(c), c == 4 ? 100 : 60 + c) << c;
+  table->GetListCtrl().SetColumnWidth(2, 140);
+  child->DestroyWindow();
+  PumpMessages();
+  EXPECT_EQ(layout.GetColumnWidth(2), 140);
+  EXPECT_EQ(layout.GetColumnWidth(4), 100);
+  EXPECT_EQ(layout.GetColumnWidth(9), 69);
 }
 
 // ----- Text export --------------------------------------------------------------------------
@@ -860,44 +983,13 @@ TEST_F(AlignmentTableViewTest, SaveAsTextFileWritesTheChosenFileOrSaysItCannot)
 
 // ----- Printing -----------------------------------------------------------------------------
 
-int AlignmentTablePdfPages(const std::filesystem::path& pdf)
-{
-  const std::string text = ReadAlignmentTableFile(pdf);
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// The rows of a page: the title block's map area with margins of 2 mm over rows 7/5 of the print
-// font's height.
-int AlignmentTableRowsOfAPage(const std::filesystem::path& scratch)
-{
-  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
-  CDC printer;
-  printer.Attach(dc);
-  printer.SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(80, L"MS Sans Serif", &printer);
-  CFont* old = printer.SelectObject(&font);
-  TEXTMETRIC tm{};
-  printer.GetTextMetrics(&tm);
-  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
-  CPrintTitleBlock block(&printer);
-  block.SetMargins(20);
-  CRect map;
-  block.GetMapRect(map);
-  printer.SelectObject(old);
-  printer.Detach();
-  ::DeleteDC(dc);
-  return std::abs(map.top - map.bottom) / h;
-}
-
 TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
 {
-  const int r = AlignmentTableRowsOfAPage(Folder() / "scratch.pdf");
+  const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 20);
   ASSERT_GT(r, 10);
   for (int rows : {0, r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
-    std::vector<Piece> pieces(static_cast<std::size_t>(rows), Piece{georoad_HorzLine, 5.0});
-    CAlignmentTableView* table = OpenTable(pieces);
+    std::vector<FixtureElement> elements(static_cast<std::size_t>(rows), FixtureElement{georoad_HorzLine, 5.0});
+    CAlignmentTableView* table = OpenTable(elements);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->RowCount(), rows);
     CPrintInfo info;
@@ -907,13 +999,32 @@ TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
     ASSERT_TRUE(table->OnPreparePrinting(&info));
     ASSERT_TRUE(table->PrintToFile(info));
     const int expected = std::max(1, (rows + r - 2) / (r - 1));
-    EXPECT_EQ(AlignmentTablePdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    EXPECT_EQ(velmora::test::PdfPageCount(pdf), expected) << rows << " rows, " << r << " a page";
     EXPECT_EQ(static_cast<int>(info.GetMaxPage()), expected);
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
   EXPECT_EQ(CAlignmentTableView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
   EXPECT_EQ(CAlignmentTableView::PrintPageCount(0, 40), 1) << "an empty table prints its heading";
+}
+
+TEST(AlignmentTablePrintout, CellsAndHeadingsAreShortenedForThePage)
+{
+  struct Case {
+    const wchar_t* shown;
+    int column;
+    const wchar_t* printed;
+  } cases[] = {
+      {L"Spiral TS-SC", 1, L"Spiral"}, {L"Curve PC-PT", 1, L"Curve"}, {L"Straight", 1, L"Straight"},
+      {L"Right", 2, L"R"},             {L"Left", 2, L"L"},            {L"", 2, L""},
+      {L"62.500m", 3, L"62.500m  "},   {L"", 4, L"  "},               {L"1+20.000m", 9, L"1+20.000m  "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CAlignmentTableView::PrintedCellText(c.shown, c.column), c.printed) << c.column;
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(2, 0), L"Dir");
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(6, 1), L"Start E") << "the printout follows the coordinate order";
+  EXPECT_EQ(CAlignmentTableView::PrintedHeading(7, 3), L"Start Y");
+  EXPECT_EQ(CAlignmentTableView::ExportHeading(6), L"Start N") << "the export does not";
 }
 
 } // namespace alignment_table_view_test

@@ -9,7 +9,9 @@
 #include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Print.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -106,43 +108,14 @@ protected:
   }
   static CPoint CellPoint(CPointListView* list, int row, int column)
   {
-    CListCtrl& ctrl = list->GetListCtrl();
-    int x = 0;
-    for (int c = 0; c < column; ++c)
-      x += ctrl.GetColumnWidth(c);
-    CRect r;
-    ctrl.GetItemRect(row, &r, LVIR_BOUNDS);
-    return CPoint(r.left + x + 6, r.CenterPoint().y);
+    return velmora::test::ListCellPoint(list, row, column, 6);
   }
-  static void ClickCell(CPointListView* list, int row, int column)
-  {
-    const CPoint p = CellPoint(list, row, column);
-    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    PumpMessages();
-  }
-  static void Key(CPointListView* list, UINT key)
-  {
-    list->SendMessage(WM_KEYDOWN, key, 1);
-    list->SendMessage(WM_KEYUP, key, 1);
-    PumpMessages();
-  }
+  static void ClickCell(CPointListView* list, int row, int column) { velmora::test::ClickListCell(list, row, column, 6); }
+  static void Key(CPointListView* list, UINT key) { velmora::test::PressListKey(list, key); }
   // The end of an edit as the editors report it: to the top-level window, from the list.
   void EndEdit(CPointListView* list, int row, int column, const wchar_t* text, UINT state = 0)
   {
-    CString value(text);
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = list->m_hWnd;
-    info.hdr.idFrom = CPointListView::kEditorId;
-    info.hdr.code = LVN_ENDLABELEDITW;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.mask = LVIF_TEXT;
-    info.item.pszText = const_cast<LPWSTR>(value.GetString());
-    info.item.cchTextMax = value.GetLength();
-    info.item.state = state;
-    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    PumpMessages();
+    velmora::test::SendEndOfCellEdit(frame, list, CPointListView::kEditorId, row, column, text, state);
   }
   // The text of the document's Undo item now.
   CString UndoText()
@@ -665,44 +638,9 @@ TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
   CPointListView::s_clipboardForTests = nullptr;
 }
 
-int PdfPages(const std::filesystem::path& pdf)
-{
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(
-      std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
-
-// The rows of one printed page: the map area of the title block with margins 100 over rows of
-// 7/5 of the print font's height, less the header's row.
-int RowsOfAPage(const std::filesystem::path& scratch)
-{
-  HDC dc = platform::gui::CreatePdfDC(CString(scratch.wstring().c_str()));
-  CDC printer;
-  printer.Attach(dc);
-  printer.SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(80, L"MS Sans Serif", &printer);
-  CFont* old = printer.SelectObject(&font);
-  TEXTMETRIC tm{};
-  printer.GetTextMetrics(&tm);
-  const int h = static_cast<int>(tm.tmHeight) * 7 / 5;
-  CPrintTitleBlock block(&printer);
-  block.SetMargins(100);
-  CRect map;
-  block.GetMapRect(map);
-  printer.SelectObject(old);
-  printer.Detach();
-  ::DeleteDC(dc);
-  return std::abs(map.top - map.bottom) / h;
-}
-
 TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
 {
-  const int r = RowsOfAPage(Folder() / "scratch.pdf");
+  const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 100);
   ASSERT_GT(r, 10);
   for (int rows : {r - 1, r, 2 * (r - 1), 2 * (r - 1) + 1}) {
     static std::vector<std::wstring> names;
@@ -721,7 +659,7 @@ TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
     info.m_pPD->m_strOutput = CString(pdf.wstring().c_str());
     ASSERT_TRUE(list->PrintToFile(info));
     const int expected = (rows + r - 2) / (r - 1);
-    EXPECT_EQ(PdfPages(pdf), expected) << rows << " rows, " << r << " a page";
+    EXPECT_EQ(velmora::test::PdfPageCount(pdf), expected) << rows << " rows, " << r << " a page";
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }

@@ -38,12 +38,12 @@ int AlignmentTableFontSize()
   return settings ? settings->mapFontSize : 8;
 }
 
-// Appends one formatted piece of the export.
+// Appends one formatted field of the export.
 void AppendFormatted(CString& out, const wchar_t* format, const CString& value)
 {
-  CString piece;
-  piece.Format(format, value.GetString());
-  out += piece;
+  CString field;
+  field.Format(format, value.GetString());
+  out += field;
 }
 
 } // namespace
@@ -60,12 +60,12 @@ bool CAlignmentTableView::WriteTextExport(const CString& path) const
   ::GetLocalTime(&now);
   wchar_t when[128] = {};
   Units()->FormatSystemTime(now, when, 128);
-  CString piece;
-  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_RUNTIME).GetString(), when);
-  text += piece;
-  piece.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_FILE_NAME).GetString(),
+  CString field;
+  field.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_RUNTIME).GetString(), when);
+  text += field;
+  field.Format(L"%s: %s\n", velmora::ResourceString(IDS_CC_FILE_NAME).GetString(),
                doc ? doc->GetPathName().GetString() : L"");
-  text += piece;
+  text += field;
   AppendFormatted(text, L"%s: ", velmora::ResourceString(IDS_PROFILE_ROAD_NAME));
   AppendFormatted(text, L"%s\n\n", road ? road->Name() : CString());
   // The export's headings are fixed: the cells below them follow the coordinate order.
@@ -133,6 +133,23 @@ int CAlignmentTableView::PrintPageCount(int rows, int perPage)
 {
   perPage = std::max(1, perPage);
   return std::max(1, (rows + perPage - 1) / perPage);
+}
+
+CString CAlignmentTableView::PrintedCellText(const CString& shown, int column)
+{
+  if (column == 1) {
+    const int blank = shown.Find(L' ');
+    return blank >= 0 ? shown.Left(blank) : shown;
+  }
+  if (column == 2)
+    return shown.Left(1);
+  return shown + L"  ";
+}
+
+CString CAlignmentTableView::PrintedHeading(int column, int coords)
+{
+  const CString heading = ColumnHeading(column, coords);
+  return column == 2 ? heading.Right(3) : heading;
 }
 
 BOOL CAlignmentTableView::OnPreparePrinting(CPrintInfo* pInfo)
@@ -216,10 +233,7 @@ void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
   int top = -20;
   int x = layout.left;
   for (int c = 0; c < kColumns; ++c) {
-    CString heading = ColumnHeading(c, Coords());
-    if (c == 2)
-      heading = heading.Right(3);
-    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, heading, DT_CENTER);
+    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedHeading(c, Coords()), DT_CENTER);
     x += layout.widths[c];
     pDC->MoveTo(x, top);
     pDC->LineTo(x, top - h);
@@ -234,20 +248,8 @@ void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     top -= h;
     x = layout.left;
     for (int c = 0; c < kColumns; ++c) {
-      CString text = CellText(row, c);
-      UINT align = DT_RIGHT;
-      if (c == 1) {
-        const int blank = text.Find(L' ');
-        if (blank >= 0)
-          text = text.Left(blank);
-        align = DT_CENTER;
-      } else if (c == 2) {
-        text = text.Left(1);
-        align = DT_CENTER;
-      } else {
-        text += L"  ";
-      }
-      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, text, align);
+      const UINT align = c == 1 || c == 2 ? DT_CENTER : DT_RIGHT;
+      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedCellText(CellText(row, c), c), align);
       x += layout.widths[c];
       if (c < kColumns - 1) {
         pDC->MoveTo(x, top);

@@ -15,7 +15,9 @@
 #include "zentha/GeoTypes.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 IMPLEMENT_DYNCREATE(CAlignmentTableView, CCellTableView)
 BEGIN_MESSAGE_MAP(CAlignmentTableView, CCellTableView)
@@ -396,6 +398,7 @@ void CAlignmentTableView::ClearEditRow()
   m_editStation = m_editLength = m_editRadius = m_editRadius2 = m_editAzimuth = GEO_UNSET;
   m_editStart.SetGrid(GEO_UNSET, GEO_UNSET, GEO_UNSET);
   m_editDirection = 1;
+  m_editRow = -1;
 }
 
 bool CAlignmentTableView::LoadEditRow(int row)
@@ -405,6 +408,7 @@ bool CAlignmentTableView::LoadEditRow(int row)
     ClearEditRow();
     return false;
   }
+  m_editRow = row;
   m_editStation = e.station;
   m_editStart = e.start;
   m_editAzimuth = e.azimuth;
@@ -525,12 +529,12 @@ void CAlignmentTableView::ApplyCellEdit(int row, int column, const CString& text
   CQJ3Doc* doc = GetDocument();
   if (!road || !doc || row < 0 || row >= road->NumberHorizontalElements())
     return;
-  // The values the edit started from (an editor opened elsewhere than BeginCellEdit, or a row
-  // changed since, reads the row afresh).
+  // The values the edit started from; a notification for another row than the one the last
+  // edit loaded reads its row afresh.
   AlignmentTableElement e;
   if (!ReadAlignmentTableElement(road, row, e))
     return;
-  if (m_editLength == GEO_UNSET)
+  if (m_editRow != row)
     LoadEditRow(row);
   CQuantityUnits* units = Units();
   const int type = e.type;

@@ -64,6 +64,12 @@ public:
   // Writes the export to `path`; false (nothing written) when the file cannot be opened.
   bool WriteTextExport(const CString& path) const;
 
+  // What the printout shows of a cell's text: the element name up to its first blank, the
+  // direction's first letter, any other text followed by two blanks.
+  static CString PrintedCellText(const CString& shown, int column);
+  // The printout's heading of a column: "Curve Dir" is cut to its last three letters.
+  static CString PrintedHeading(int column, int coords);
+
   // Table rows on one printed page for a map area `height` high and rows `rowHeight` high (one
   // row is the heading): at least one.
   static int PrintRowsPerPage(int height, int rowHeight);
@@ -99,7 +105,9 @@ private:
 
   CStringList m_typeNames;
   CStringList m_directionNames;
-  // The row an edit started from, in metres and radians (null values when cleared).
+  // The row an edit started from (-1 when cleared), its values in metres and radians (null
+  // values when cleared).
+  int m_editRow = -1;
   double m_editStation;
   double m_editLength;
   double m_editRadius;

@@ -241,9 +241,8 @@ void CCellTableView::BeginCellEdit(int row, int column, wchar_t typed)
   EditCell(column, row, text, CellValidation(row, column), typed != 0);
 }
 
-bool CCellTableView::PlaceOverCell(int row, int column, CRect& rect)
+bool CCellTableView::CellEditorRect(CListCtrl& list, CWnd& view, int row, int column, CRect& rect)
 {
-  CListCtrl& list = GetListCtrl();
   CHeaderCtrl* header = list.GetHeaderCtrl();
   if (!list.EnsureVisible(row, TRUE) || !header || column < 0 || column >= header->GetItemCount())
     return false;
@@ -252,12 +251,12 @@ bool CCellTableView::PlaceOverCell(int row, int column, CRect& rect)
     offset += list.GetColumnWidth(c);
   list.GetItemRect(row, &rect, LVIR_BOUNDS);
   CRect client;
-  GetClientRect(&client);
-  // A cell left of the client or beyond its right edge is scrolled in first.
+  view.GetClientRect(&client);
+  // A cell left of the client or beyond its right edge is scrolled in first; the row's bounds
+  // are read again, as the list may scroll less than asked at the ends of its range.
   if (offset + rect.left < 0 || offset + rect.left > client.right) {
-    const int by = offset + rect.left;
-    list.Scroll(CSize(by, 0));
-    rect.left -= by;
+    list.Scroll(CSize(offset + rect.left, 0));
+    list.GetItemRect(row, &rect, LVIR_BOUNDS);
   }
   rect.left += offset + 4;
   rect.right = rect.left + list.GetColumnWidth(column) - 3;
@@ -266,67 +265,87 @@ bool CCellTableView::PlaceOverCell(int row, int column, CRect& rect)
   return true;
 }
 
-CInPlaceEdit* CCellTableView::EditCell(int column, int row, const CString& text, inplaceEdit_validation validation,
-                                       bool typed)
+CInPlaceEdit* CCellTableView::CreateCellEdit(CListCtrl& list, CWnd& view, int row, int column, const CString& text,
+                                             inplaceEdit_validation validation, bool typed, const CRect& rect)
 {
-  CRect rect;
-  if (!PlaceOverCell(row, column, rect))
-    return nullptr;
   LVCOLUMN lvc{};
   lvc.mask = LVCF_FMT;
-  GetListCtrl().GetColumn(column, &lvc);
+  list.GetColumn(column, &lvc);
   DWORD justify = ES_LEFT;
   if ((lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
     justify = ES_RIGHT;
   else if ((lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
     justify = ES_CENTER;
-  const CString initial = text.IsEmpty() ? InitialEditText(row, column) : text;
   // The editor owns itself: it deletes itself once it has reported.
-  auto* edit = new CInPlaceEdit(row, column, initial, validation);
+  auto* edit = new CInPlaceEdit(row, column, text, validation);
   if (typed)
     edit->SetSelectAll(0);
-  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | justify, rect, this, kEditorId)) {
+  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | justify, rect, &view, kEditorId)) {
     delete edit;
     return nullptr;
   }
   if (typed) {
-    const int end = initial.GetLength();
+    const int end = text.GetLength();
     edit->SetSel(end, end);
   }
   return edit;
 }
 
-CInPlaceComboBox* CCellTableView::ShowCellList(int row, int column, CStringList* choices, int selected)
+CInPlaceEdit* CCellTableView::EditCell(int column, int row, const CString& text, inplaceEdit_validation validation,
+                                       bool typed)
 {
   CRect rect;
-  if (!PlaceOverCell(row, column, rect))
+  if (!CellEditorRect(GetListCtrl(), *this, row, column, rect))
     return nullptr;
-  const int rowHeight = std::max(1, static_cast<int>(rect.Height()));
-  rect.bottom = rect.top + 6 * rowHeight;
+  const CString initial = text.IsEmpty() ? InitialEditText(row, column) : text;
+  return CreateCellEdit(GetListCtrl(), *this, row, column, initial, validation, typed, rect);
+}
+
+CInPlaceComboBox* CCellTableView::CreateCellList(CListCtrl& list, CWnd& view, int row, int column,
+                                                 CStringList* choices, int selected, const CRect& rect,
+                                                 int itemHeight)
+{
+  // The list owns itself as the edit does.
   auto* combo = new CInPlaceComboBox(row, column, choices, selected);
-  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this, kEditorId)) {
+  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, &view, kEditorId)) {
     delete combo;
     return nullptr;
   }
-  combo->SetItemHeight(-1, rowHeight);
-  combo->SetDroppedWidth(static_cast<UINT>(GetListCtrl().GetColumnWidth(column)));
+  combo->SetItemHeight(-1, std::max(1, itemHeight));
+  combo->SetDroppedWidth(static_cast<UINT>(list.GetColumnWidth(column)));
   return combo;
+}
+
+CInPlaceComboBox* CCellTableView::ShowCellList(int row, int column, CStringList* choices, int selected)
+{
+  CRect rect;
+  if (!CellEditorRect(GetListCtrl(), *this, row, column, rect))
+    return nullptr;
+  // About six rows deep when dropped.
+  const int rowHeight = std::max(1, static_cast<int>(rect.Height()));
+  rect.bottom = rect.top + 6 * rowHeight;
+  return CreateCellList(GetListCtrl(), *this, row, column, choices, selected, rect, rowHeight);
+}
+
+bool CCellTableView::AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text)
+{
+  const LVITEMW& item = info.item;
+  if (item.iItem < 0 || item.iItem >= rowCount)
+    return false;
+  text = item.pszText ? CString(item.pszText) : CString();
+  if (!text.IsEmpty())
+    return true;
+  // Only a refused text says so; a cancel and an accepted empty text change nothing.
+  if (item.state == inplaceEnd_Refused)
+    AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
+  return false;
 }
 
 void CCellTableView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
   const auto* info = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR);
-  const LVITEMW& item = info->item;
-  if (item.iItem < 0 || item.iItem >= RowCount())
-    return;
-  const CString text = item.pszText ? CString(item.pszText) : CString();
-  if (text.IsEmpty()) {
-    // Only a refused text says so; a cancel and an accepted empty text change nothing.
-    if (item.state == inplaceEnd_Refused)
-      AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
-    return;
-  }
-  ApplyCellEdit(item.iItem, item.iSubItem, text);
-  *pResult = 0;
+  CString text;
+  if (AcceptedEditText(*info, RowCount(), text))
+    ApplyCellEdit(info->item.iItem, info->item.iSubItem, text);
 }

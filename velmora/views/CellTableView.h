@@ -66,6 +66,25 @@ public:
   // chosen. Answers it, or nothing as EditCell.
   CInPlaceComboBox* ShowCellList(int row, int column, CStringList* choices, int selected);
 
+  // Where an editor goes over a cell of `list`, the report list of `view`: the row made visible
+  // (a cell left of the client or beyond its right edge scrolled in), from 4 pixels into the
+  // cell to 3 short of its right edge, clipped to the client. False when the row cannot be shown
+  // or the column is not in the header.
+  static bool CellEditorRect(CListCtrl& list, CWnd& view, int row, int column, CRect& rect);
+  // Creates a CInPlaceEdit over `rect` as a child of `view`, justified as the column is; with
+  // `typed` the caret goes after the text instead of selecting it all. Nothing when it fails.
+  static CInPlaceEdit* CreateCellEdit(CListCtrl& list, CWnd& view, int row, int column, const CString& text,
+                                      inplaceEdit_validation validation, bool typed, const CRect& rect);
+
+  // Creates a CInPlaceComboBox of the choices over `rect` as a child of `view`, its selection
+  // field `itemHeight` high and its dropped list as wide as the column. Nothing when it fails.
+  static CInPlaceComboBox* CreateCellList(CListCtrl& list, CWnd& view, int row, int column, CStringList* choices,
+                                          int selected, const CRect& rect, int itemHeight);
+  // Sorts the end of an edit: true with the text when an accepted, non-empty text arrived for a
+  // row below `rowCount`; a refused text says "Invalid entry"; a cancel, an accepted empty text
+  // and a row at or beyond the count change nothing.
+  static bool AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text);
+
 protected:
   // Loads the row's values for an edit; false when the row is not an element.
   virtual bool LoadEditRow(int row) = 0;
@@ -104,9 +123,4 @@ protected:
   int m_currentRow = -1;
   int m_currentColumn = 0;
   bool m_shiftHeld = false;
-
-private:
-  // Shows the row and finds the cell's left and right edges (scrolling it into the client);
-  // false when the row cannot be shown or the column is not in the header.
-  bool PlaceOverCell(int row, int column, CRect& rect);
 };

@@ -1,5 +1,7 @@
 #include "velmora/views/PointListView.h"
 
+#include "velmora/views/CellTableView.h"
+
 #include "pemrin/InPlaceEditors.h"
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
@@ -791,26 +793,7 @@ void CPointListView::BeginEdit(int row, int column, wchar_t typed)
 
 bool CPointListView::CellRect(int row, int column, CRect& rect)
 {
-  CListCtrl& list = GetListCtrl();
-  CHeaderCtrl* header = list.GetHeaderCtrl();
-  if (!list.EnsureVisible(row, TRUE) || !header || column >= header->GetItemCount())
-    return false;
-  int offset = 0;
-  for (int c = 0; c < column; ++c)
-    offset += list.GetColumnWidth(c);
-  list.GetItemRect(row, &rect, LVIR_BOUNDS);
-  CRect client;
-  GetClientRect(&client);
-  if (offset + rect.left < 0 || offset + rect.left > client.right) {
-    list.Scroll(CSize(offset + rect.left, 0));
-    rect.left -= offset + rect.left;
-    list.GetItemRect(row, &rect, LVIR_BOUNDS);
-  }
-  rect.left += offset + 4;
-  rect.right = rect.left + list.GetColumnWidth(column) - 3;
-  if (rect.right > client.right)
-    rect.right = client.right;
-  return true;
+  return CCellTableView::CellEditorRect(GetListCtrl(), *this, row, column, rect);
 }
 
 CInPlaceEdit* CPointListView::EditCell(int column, int row, const CString& text, int validation, bool typed)
@@ -818,26 +801,8 @@ CInPlaceEdit* CPointListView::EditCell(int column, int row, const CString& text,
   CRect rect;
   if (!CellRect(row, column, rect))
     return nullptr;
-  LVCOLUMN lvc{};
-  lvc.mask = LVCF_FMT;
-  GetListCtrl().GetColumn(column, &lvc);
-  DWORD justify = ES_LEFT;
-  if ((lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
-    justify = ES_RIGHT;
-  else if ((lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
-    justify = ES_CENTER;
-  auto* edit = new CInPlaceEdit(row, column, text, static_cast<inplaceEdit_validation>(validation));
-  if (typed)
-    edit->SetSelectAll(0);
-  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | justify, rect, this, kEditorId)) {
-    delete edit;
-    return nullptr;
-  }
-  if (typed) {
-    const int end = text.GetLength();
-    edit->SetSel(end, end);
-  }
-  return edit;
+  return CCellTableView::CreateCellEdit(GetListCtrl(), *this, row, column, text,
+                                        static_cast<inplaceEdit_validation>(validation), typed, rect);
 }
 
 CInPlaceComboBox* CPointListView::ShowCellList(int row, int column, int selected)
@@ -845,33 +810,18 @@ CInPlaceComboBox* CPointListView::ShowCellList(int row, int column, int selected
   CRect rect;
   if (!CellRect(row, column, rect))
     return nullptr;
-  auto* combo = new CInPlaceComboBox(row, column, &m_layerNames, selected);
-  if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this,
-                     kEditorId)) {
-    delete combo;
-    return nullptr;
-  }
   // The layer list keeps the row's height.
-  combo->SetItemHeight(-1, std::max(1, rect.Height() - 2));
-  combo->SetDroppedWidth(static_cast<UINT>(GetListCtrl().GetColumnWidth(column)));
-  return combo;
+  return CCellTableView::CreateCellList(GetListCtrl(), *this, row, column, &m_layerNames, selected, rect,
+                                        rect.Height() - 2);
 }
 
 void CPointListView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
   const auto* info = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR);
-  const LVITEMW& item = info->item;
-  if (item.iItem < 0 || item.iItem >= RowCount())
-    return;
-  const CString text = item.pszText ? CString(item.pszText) : CString();
-  if (text.IsEmpty()) {
-    // Only a refused text says so; a cancel and an accepted empty text change nothing.
-    if (item.state == inplaceEnd_Refused)
-      AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
-    return;
-  }
-  ApplyEdit(item.iItem, item.iSubItem, text);
+  CString text;
+  if (CCellTableView::AcceptedEditText(*info, RowCount(), text))
+    ApplyEdit(info->item.iItem, info->item.iSubItem, text);
 }
 
 void CPointListView::ApplyEdit(int row, int column, const CString& text)
