@@ -7,6 +7,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/GdiPrint.h"
 #include "project/QJ3File.h"
+#include "tessam/GeoArc.h"
 #include "tessam/GeoLine.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadGeometryCache.h"
@@ -221,6 +222,30 @@ TEST_F(AlignmentViewTest, AnEastWestAlignmentZoomsWithScaleNinety)
   EXPECT_NEAR(view->Centre().east, kEast + 40, 1e-9);
   EXPECT_EQ(CAlignmentView::FittingScale(600, 400, 0.0, 80.0), 100.0);
   EXPECT_EQ(CAlignmentView::FittingScale(600, 400, 50.0, 0.0), 8.0) << "north-south: the height limits";
+}
+
+// The curve sampling of the drawn centre line: the view's chord tolerance samples an arc along
+// its length; a step that is not positive (a tolerance of 0 or below) samples its ends only.
+TEST(AlignmentViewSampling, ANonPositiveStepSamplesTheArcsEndsOnly)
+{
+  auto road = LegsRoad({{0.0, 50.0}});
+  CGeoArc arc(road->EndPtHorizontal(), 0.0, 100.0, 80.0, 1, 0.0);
+  ASSERT_GE(road->AddHorizontal(georoad_HorzArc, &arc), 0);
+  ASSERT_EQ(road->NumberHorizontalElements(), 2);
+  const struct {
+    double tolerance;
+    bool endsOnly;
+  } cases[] = {{0.002, false}, {0.0, true}, {-0.5, true}};
+  for (const auto& c : cases) {
+    CGeoRoadGeometryCache cache;
+    cache.Set(road.get(), c.tolerance);
+    ASSERT_FALSE(cache.Lines().empty()) << c.tolerance;
+    const int vertices = cache.Lines().front().NumberOfVertices();
+    if (c.endsOnly)
+      EXPECT_EQ(vertices, 3) << "start, the arc's start and its end at " << c.tolerance;
+    else
+      EXPECT_GT(vertices, 10) << c.tolerance;
+  }
 }
 
 // Labels: kinds 0 to 9 carry their prefix; a key point of another kind shows its bare station,
