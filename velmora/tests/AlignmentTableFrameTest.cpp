@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -217,6 +218,35 @@ TEST_F(AlignmentTableFrameTest, ElementCommandsRunOnTheTablePane)
   for (UINT id : {ID_ALIGNWIN_ELEMENT_INSERT, ID_ALIGNWIN_ELEMENT_DELETE, ID_TABLE_INSERT, ID_TABLE_DELETE})
     EXPECT_FALSE(StateOf(window, id).enabled) << id;
   EXPECT_TRUE(StateOf(window, ID_ALIGNWIN_ELEMENT_ADD).enabled);
+}
+
+// The window's print commands print their pane to the platform's PDF printer; the preview
+// commands make their pane the active view and show its preview.
+TEST_F(AlignmentTableFrameTest, PrintAndPreviewCommandsActOnTheirPane)
+{
+  CAlignmentTableFrame* window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  for (UINT id : {ID_ALIGNWIN_PRINT_TABLE, ID_ALIGNWIN_PRINT_GRAPH}) {
+    const fs::path pdf = Folder() / ("printed" + std::to_string(id) + ".pdf");
+    ::setenv("VELMORA_PRINT_PDF", pdf.c_str(), 1);
+    EXPECT_TRUE(StateOf(window, id).enabled) << id;
+    window->SendMessage(WM_COMMAND, id, 0);
+    ::unsetenv("VELMORA_PRINT_PDF");
+    ASSERT_TRUE(fs::exists(pdf)) << id;
+    EXPECT_GT(fs::file_size(pdf), 1000u) << id;
+  }
+  const struct {
+    UINT id;
+    CView* pane;
+  } previews[] = {{ID_ALIGNWIN_PREVIEW_GRAPH, window->DrawingPane()}, {ID_ALIGNWIN_PREVIEW_TABLE, window->TablePane()}};
+  for (const auto& p : previews) {
+    window->SendMessage(WM_COMMAND, p.id, 0);
+    EXPECT_EQ(window->GetActiveView(), p.pane) << p.id;
+    HWND preview = ::FindWindowW(nullptr, L"Print Preview");
+    ASSERT_NE(preview, nullptr) << p.id;
+    ::DestroyWindow(preview);
+    PumpMessages();
+  }
 }
 
 // "Horizontal centerline..." is offered while the project has a current alignment: its row is
