@@ -156,6 +156,7 @@ TEST_F(AlignmentTableFrameTest, ViewCommandsReachTheDrawingPane)
   ASSERT_NE(drawing, nullptr);
   ASSERT_EQ(window->GetActiveView(), window->TablePane());
 
+  EXPECT_FALSE(StateOf(window, ID_ZOOM_PREVIOUS).enabled) << "not zoomed yet";
   // Zoom extents re-centres on the alignment whatever the drawing showed.
   drawing->SetView(geo_nee{0, 0, 0}, 20.0, 0.0);
   window->SendMessage(WM_COMMAND, ID_ZOOM_EXTENTS, 0);
