@@ -127,7 +127,8 @@ TEST_F(AlignmentTableFrameTest, TheWindowsMenuHoldsItsCommands)
       {L"&File", {ID_FILE_SAVE, 32949, 0, 32968, 32969, 32970, 32971, ID_FILE_PRINT_SETUP}},
       {L"&Edit", {ID_EDIT_UNDO, ID_EDIT_REDO}},
       {L"&View",
-       {32777, 32778, 32906, 32907, 32784, 0, 32788, 32789, 0, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, 32940, 33217}},
+       {32777, 32778, 32906, 32907, 32784, 0, 32788, 32789, 0, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, 32940,
+        33217}},
       {L"E&lement", {33031, 33029, ~0u}},
   };
   ASSERT_GE(menu->GetMenuItemCount(), 4u);
@@ -239,7 +240,8 @@ TEST_F(AlignmentTableFrameTest, PrintAndPreviewCommandsActOnTheirPane)
   const struct {
     UINT id;
     CView* pane;
-  } previews[] = {{ID_ALIGNWIN_PREVIEW_GRAPH, window->DrawingPane()}, {ID_ALIGNWIN_PREVIEW_TABLE, window->TablePane()}};
+  } previews[] = {{ID_ALIGNWIN_PREVIEW_GRAPH, window->DrawingPane()},
+                  {ID_ALIGNWIN_PREVIEW_TABLE, window->TablePane()}};
   for (const auto& p : previews) {
     window->SendMessage(WM_COMMAND, p.id, 0);
     EXPECT_EQ(window->GetActiveView(), p.pane) << p.id;

@@ -93,8 +93,9 @@ protected:
     if (!doc)
       return nullptr;
     if (!drawingTemplate)
-      drawingTemplate = std::make_unique<CMultiDocTemplate>(IDR_TOOLBAR_ALIGNMENTTABLE, RUNTIME_CLASS(CQJ3Doc),
-                                                            RUNTIME_CLASS(CMDIChildWndEx), RUNTIME_CLASS(CAlignmentView));
+      drawingTemplate =
+          std::make_unique<CMultiDocTemplate>(IDR_TOOLBAR_ALIGNMENTTABLE, RUNTIME_CLASS(CQJ3Doc),
+                                              RUNTIME_CLASS(CMDIChildWndEx), RUNTIME_CLASS(CAlignmentView));
     CFrameWnd* child = drawingTemplate->CreateNewFrame(doc, nullptr);
     if (!child)
       return nullptr;
@@ -116,12 +117,19 @@ protected:
     CRect parentWindow, parentClient;
     parent->GetWindowRect(&parentWindow);
     parent->GetClientRect(&parentClient);
-    parent->MoveWindow(0, 0, cx + window.Width() - client.Width() + parentWindow.Width() - parentClient.Width(),
-                       cy + window.Height() - client.Height() + parentWindow.Height() - parentClient.Height());
+    parent->MoveWindow(
+        0, 0, cx + window.Width() - client.Width() + parentWindow.Width() - parentClient.Width(),
+        cy + window.Height() - client.Height() + parentWindow.Height() - parentClient.Height());
     PumpMessages();
   }
-  static COLORREF Pixel(CAlignmentView* view, int x, int y) { return view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF; }
-  static COLORREF Complement(CAlignmentView* view) { return _complementarycolor(view->BackgroundColor()) & 0xFFFFFF; }
+  static COLORREF Pixel(CAlignmentView* view, int x, int y)
+  {
+    return view->FrameBufferDC().GetPixel(x, y) & 0xFFFFFF;
+  }
+  static COLORREF Complement(CAlignmentView* view)
+  {
+    return _complementarycolor(view->BackgroundColor()) & 0xFFFFFF;
+  }
   // Pixels of the complementary colour in a rectangle of the frame buffer.
   static int MarkedPixels(CAlignmentView* view, const CRect& r)
   {
@@ -186,7 +194,11 @@ TEST_F(AlignmentViewTest, ZoomToTheRoadFollowsTheExtentsRule)
     bool recentres;
   } cases[] = {
       {"explicit request on a view zoomed in", middle, 20.0, CAlignmentView::kZoomExplicit, true},
-      {"explicit request on a view showing it all", {kNorth, kEast, 0}, 0.5, CAlignmentView::kZoomExplicit, true},
+      {"explicit request on a view showing it all",
+       {kNorth, kEast, 0},
+       0.5,
+       CAlignmentView::kZoomExplicit,
+       true},
       {"update while the whole alignment shows", {kNorth, kEast, 0}, 0.5, 0x8000, false},
       {"update while part of it is outside", {kNorth + 500, kEast, 0}, 2.0, 0x8000, true},
       {"update while it is wholly outside", {0, 0, 0}, 3.0, 0x8000, true},
@@ -260,9 +272,9 @@ TEST(AlignmentViewLabels, KindsCarryTheirPrefixAndOtherKindsOnlyTheirStationAtTh
     bool last;
     std::wstring prefix; // "-" for no label at all
   } cases[] = {
-      {0, false, L"POB "}, {1, false, L"PC "}, {2, false, L"PT "},  {3, false, L"TS "},  {4, false, L"TT "},
-      {5, false, L"ST "},  {6, false, L"SS "}, {7, false, L"CC "},  {8, false, L"SC "},  {9, true, L"CS "},
-      {10, true, L""},     {10, false, L"-"},  {15, true, L""},     {15, false, L"-"},   {11, true, L""},
+      {0, false, L"POB "}, {1, false, L"PC "}, {2, false, L"PT "}, {3, false, L"TS "}, {4, false, L"TT "},
+      {5, false, L"ST "},  {6, false, L"SS "}, {7, false, L"CC "}, {8, false, L"SC "}, {9, true, L"CS "},
+      {10, true, L""},     {10, false, L"-"},  {15, true, L""},    {15, false, L"-"},  {11, true, L""},
   };
   for (const auto& c : cases) {
     RoadKeyPoint point;
@@ -298,14 +310,17 @@ TEST_F(AlignmentViewTest, KeyPointsAreMarkedAtTheirPixelsAndLabelledByStation)
   const struct {
     double north, east;
     int x, y;
-  } expected[] = {{kNorth, kEast, 192, 380}, {kNorth + 100, kEast, 192, 20}, {kNorth + 100, kEast + 60, 408, 20}};
+  } expected[] = {
+      {kNorth, kEast, 192, 380}, {kNorth + 100, kEast, 192, 20}, {kNorth + 100, kEast + 60, 408, 20}};
   for (const auto& e : expected) {
     int x = 0, y = 0;
     ASSERT_TRUE(view->WorldToWindow(e.east, e.north, x, y));
     EXPECT_EQ(x, e.x);
     EXPECT_EQ(y, e.y);
-    EXPECT_EQ(MarkedPixels(view, CRect(e.x - 1, e.y - 1, e.x + 2, e.y + 2)), 9) << "marker at " << e.x << "," << e.y;
-    EXPECT_GT(InkedPixels(view, CRect(e.x + 2, e.y + 2, e.x + 100, e.y + 20)), 10) << "label at " << e.x << "," << e.y;
+    EXPECT_EQ(MarkedPixels(view, CRect(e.x - 1, e.y - 1, e.x + 2, e.y + 2)), 9)
+        << "marker at " << e.x << "," << e.y;
+    EXPECT_GT(InkedPixels(view, CRect(e.x + 2, e.y + 2, e.x + 100, e.y + 20)), 10)
+        << "label at " << e.x << "," << e.y;
   }
   view->GetDocument()->m_nPlanDrawFlags &= ~qj3draw_StationTexts;
   view->SetView(view->Centre(), view->Scale(), 0.0);
@@ -343,8 +358,8 @@ TEST_F(AlignmentViewTest, TheScaleBarTogglesAndIsKeptApartFromThePlans)
 
   // A project plan window closes meanwhile with its own bar switched off.
   HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                              nullptr),
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const DWORD off = 0;
   ::RegSetValueExW(key, velmora::ResourceString(IDS_QJ3_SCALE_BAR_VALUE), 0, REG_BINARY,
@@ -353,7 +368,8 @@ TEST_F(AlignmentViewTest, TheScaleBarTogglesAndIsKeptApartFromThePlans)
 
   view->GetParentFrame()->SendMessage(WM_CLOSE);
   PumpMessages();
-  ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, CAlignmentView::ScaleBarKey(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, CAlignmentView::ScaleBarKey(), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   DWORD value = 7, size = sizeof(value), type = 0;
   ASSERT_EQ(::RegQueryValueExW(key, L"Alignment view display scale bar?", nullptr, &type,
                                reinterpret_cast<LPBYTE>(&value), &size),
@@ -412,8 +428,8 @@ TEST_F(AlignmentViewTest, ThePlansEditingCommandsDoNotReachTheDrawing)
     UINT id;
     bool handled;
   } cases[] = {
-      {ID_PAN, true},      {ID_SELECT, true},   {ID_ZOOM_EXTENTS, true}, {32777, true}, {32940, true},
-      {57634, false},      {57635, false},      {57637, false},          {32865, false}, {32914, false},
+      {ID_PAN, true}, {ID_SELECT, true}, {ID_ZOOM_EXTENTS, true}, {32777, true},  {32940, true},
+      {57634, false}, {57635, false},    {57637, false},          {32865, false}, {32914, false},
   };
   for (const auto& c : cases) {
     AFX_CMDHANDLERINFO info{};
@@ -516,7 +532,7 @@ TEST(AlignmentViewPrintFit, TheLimitingExtentSetsThePrintedScale)
   const struct {
     double north, east, expected;
   } cases[] = {
-      {111, 67, 700.0 / 111}, // height limits
+      {111, 67, 700.0 / 111},  // height limits
       {10, 500, 1000.0 / 500}, // width limits
       {0, 89, 1000.0 / 89},    // east-west: the width alone
       {200, 0, 700.0 / 200},   // north-south: the height alone

@@ -11,8 +11,8 @@ IMPLEMENT_DYNCREATE(CAlignmentTableFrame, CMDIChildWndEx)
 
 // The view commands the drawing pane carries out itself (zoom in and out under both their ids,
 // zoom previous and window, pan, select, the two scale-bar ids and the background colour).
-#define ALIGNWIN_DRAWING_COMMAND(id)                                                                                   \
-  ON_COMMAND_RANGE(id, id, &CAlignmentTableFrame::OnDrawingCommand)                                                    \
+#define ALIGNWIN_DRAWING_COMMAND(id)                                                                         \
+  ON_COMMAND_RANGE(id, id, &CAlignmentTableFrame::OnDrawingCommand)                                          \
   ON_UPDATE_COMMAND_UI_RANGE(id, id, &CAlignmentTableFrame::OnUpdateDrawingCommand)
 
 BEGIN_MESSAGE_MAP(CAlignmentTableFrame, CMDIChildWndEx)

@@ -185,7 +185,8 @@ void CAlignmentView::ZoomToExtents(int request)
   centre.north = (minNorth + maxNorth) / 2;
   centre.east = (minEast + maxEast) / 2;
   const double scale = FittingScale(m_width, m_height, maxNorth - minNorth, maxEast - minEast);
-  const bool outside = maxNorth > m_northMax || minNorth < m_northMin || maxEast > m_eastMax || minEast < m_eastMin;
+  const bool outside =
+      maxNorth > m_northMax || minNorth < m_northMin || maxEast > m_eastMax || minEast < m_eastMin;
   if (request == kZoomExplicit || outside) {
     m_centre.north = centre.north;
     m_centre.east = centre.east;
@@ -401,11 +402,13 @@ void CAlignmentView::PrintPage(CDC* pDC)
     // The alignment's extents in whole metres, widened so that it fills 90 % of the map.
     const double north = std::round((cache->MaxNorthing() - cache->MinNorthing()) / 0.9);
     const double east = std::round((cache->MaxEasting() - cache->MinEasting()) / 0.9);
-    const double fallback = m_scale * std::min(static_cast<double>(m_printMapRect.Height()) / std::max(1, m_height),
-                                               static_cast<double>(m_printMapRect.Width()) / std::max(1, m_width));
+    const double fallback =
+        m_scale * std::min(static_cast<double>(m_printMapRect.Height()) / std::max(1, m_height),
+                           static_cast<double>(m_printMapRect.Width()) / std::max(1, m_width));
     EnterPrintingMode(pDC);
     pDC->IntersectClipRect(&m_printMapRect);
-    SetPrintView(m_centre, PrintFitScale(m_printMapRect.Width(), m_printMapRect.Height(), north, east, fallback),
+    SetPrintView(m_centre,
+                 PrintFitScale(m_printMapRect.Width(), m_printMapRect.Height(), north, east, fallback),
                  m_rotation);
     DrawAlignment();
     ExitPrintingMode();

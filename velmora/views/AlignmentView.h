@@ -57,7 +57,8 @@ public:
   static double FittingScale(int width, int height, double northRange, double eastRange);
   // The printed scale that fits extents N by E metres (whole metres, the alignment's ranges / 0.9)
   // into a map of the size in device pixels; `fallback` when both extents are 0.
-  static double PrintFitScale(int mapWidth, int mapHeight, double northExtent, double eastExtent, double fallback);
+  static double PrintFitScale(int mapWidth, int mapHeight, double northExtent, double eastExtent,
+                              double fallback);
 
   // The alignment's geometry cache (null before it is built or without horizontal elements).
   const CGeoRoadGeometryCache* GeometryCache() const;

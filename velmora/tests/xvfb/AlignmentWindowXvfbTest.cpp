@@ -80,7 +80,9 @@ protected:
   static xvfbprogram::Box PaneAround(const xgrab::Picture& p, std::uint32_t background, int x, int y)
   {
     xvfbprogram::Box b;
-    auto bg = [&](int i, int j) { return i >= 0 && j >= 0 && i < p.width && j < p.height && p.At(i, j) == background; };
+    auto bg = [&](int i, int j) {
+      return i >= 0 && j >= 0 && i < p.width && j < p.height && p.At(i, j) == background;
+    };
     if (!bg(x, y))
       return b;
     std::vector<char> seen(static_cast<size_t>(p.width) * p.height, 0);
@@ -162,7 +164,8 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
   const xgrab::Picture before = Steady();
   ASSERT_TRUE(split(before));
   const xvfbprogram::Box drawing = paneOf(before);
-  EXPECT_NE(ToolBarRows(before, planClient), ToolBarRows(plan, planClient)) << "the project's tool bar still shows";
+  EXPECT_NE(ToolBarRows(before, planClient), ToolBarRows(plan, planClient))
+      << "the project's tool bar still shows";
 
   // The drawing's transform by the extents rule: the alignment (60 m by 100 m) centred in the
   // pane at 90 % of the scale that fits it; the drawn north leg agrees.
@@ -175,9 +178,12 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
     return std::pair{drawing.left + static_cast<int>(std::lround(width / 2 + (east - centreEast) * scale)),
                      drawing.top + static_cast<int>(std::lround(height / 2 - (north - centreNorth) * scale))};
   };
-  const auto start = pixel(kEast, kNorth), corner = pixel(kEast, kNorth + 100), end = pixel(kEast + 60, kNorth + 100);
-  EXPECT_GE(MarkerAt(before, start.first, start.second), 8) << "start at " << start.first << "," << start.second;
-  EXPECT_GE(MarkerAt(before, corner.first, corner.second), 8) << "corner at " << corner.first << "," << corner.second;
+  const auto start = pixel(kEast, kNorth), corner = pixel(kEast, kNorth + 100),
+             end = pixel(kEast + 60, kNorth + 100);
+  EXPECT_GE(MarkerAt(before, start.first, start.second), 8)
+      << "start at " << start.first << "," << start.second;
+  EXPECT_GE(MarkerAt(before, corner.first, corner.second), 8)
+      << "corner at " << corner.first << "," << corner.second;
   ASSERT_GE(MarkerAt(before, end.first, end.second), 8) << "end at " << end.first << "," << end.second;
 
   // The second element's length: Home, Down to its row, Right to the length column, "50", Enter.
@@ -193,8 +199,8 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
     xvfbprogram::WritePpm(Settled(), m_work / "after.ppm");
   ASSERT_GT(after.width, 0) << "the end key point did not move to " << moved.first << "," << moved.second;
   EXPECT_GE(MarkerAt(after, start.first, start.second), 8) << "the start stays";
-  EXPECT_EQ(xvfbprogram::ColourBox(after, kCentreLine).right, xvfbprogram::ColourBox(before, kCentreLine).right -
-                                                                  static_cast<int>(std::lround(10 * scale)));
+  EXPECT_EQ(xvfbprogram::ColourBox(after, kCentreLine).right,
+            xvfbprogram::ColourBox(before, kCentreLine).right - static_cast<int>(std::lround(10 * scale)));
 
   // Ctrl+Z takes the edit back: the end key point returns, and the project saved now has the
   // first length (a save ends the undo history, so it comes after the undo).
