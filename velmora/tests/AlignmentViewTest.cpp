@@ -222,6 +222,40 @@ TEST_F(AlignmentViewTest, ZoomToTheRoadFollowsTheExtentsRule)
   EXPECT_NEAR(view->Scale(), fitted, 1e-9);
 }
 
+// The centre line's style: dark red, solid and one pixel wide; in a mine project white, a
+// geometric dashed pen with square ends, five wide. The drawn pixels follow the style.
+TEST_F(AlignmentViewTest, TheCentreLineIsStyledByTheKindOfProject)
+{
+  CAlignmentView* view = OpenDrawing(NorthThenEast());
+  ASSERT_NE(view, nullptr);
+  const struct {
+    const wchar_t* type;
+    COLORREF colour;
+    std::uint32_t style, width;
+  } cases[] = {{L"QJ3", RGB(192, 0, 0), 0, 1}, {L"ms3", RGB(255, 255, 255), 0x10101, 5}};
+  for (const auto& c : cases) {
+    view->GetDocument()->m_strFileType = c.type;
+    view->GetDocument()->UpdateAllViews(nullptr, 0x8000, nullptr);
+    ASSERT_NE(view->GeometryCache(), nullptr);
+    const CGeoRoad2DLine& line = view->GeometryCache()->Lines().front();
+    EXPECT_EQ(line.colour & 0xFFFFFF, static_cast<std::uint32_t>(c.colour)) << CStringA(c.type).GetString();
+    EXPECT_EQ(line.flags1, c.style);
+    EXPECT_EQ(line.flags2, c.width);
+    for (std::size_t k = 1; k < view->GeometryCache()->Lines().size(); ++k)
+      EXPECT_EQ(view->GeometryCache()->Lines()[k].colour & 0xFFFFFF,
+                static_cast<std::uint32_t>(RGB(255, 255, 0)));
+  }
+  // The mine project's wide line: across the north leg more than one pixel is white.
+  view->ZoomToExtents(CAlignmentView::kZoomExplicit);
+  int x = 0, y = 0;
+  ASSERT_TRUE(view->WorldToWindow(kEast, kNorth + 50, x, y));
+  int white = 0;
+  for (int dx = -6; dx <= 6; ++dx)
+    white += Pixel(view, x + dx, y) == RGB(255, 255, 255);
+  EXPECT_GE(white, 3) << "a five-pixel line";
+  view->GetDocument()->m_strFileType = L"QJ3";
+}
+
 // An alignment running exactly east-west has no northing range: the zoom takes scale 100, 90.
 TEST_F(AlignmentViewTest, AnEastWestAlignmentZoomsWithScaleNinety)
 {
