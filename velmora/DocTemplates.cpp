@@ -12,6 +12,8 @@
 #include "velmora/views/CutFillDoc.h"
 #include "velmora/views/CutFillPlanFrame.h"
 #include "velmora/views/CutFillPlanView.h"
+#include "velmora/views/AlignmentTableFrame.h"
+#include "velmora/views/AlignmentTableView.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3PlanFrame.h"
@@ -61,7 +63,7 @@ std::vector<TemplateRow> TemplateTable()
       {IDR_DOC_CUTFILL, RUNTIME_CLASS(C3DCutFillDoc), RUNTIME_CLASS(CCutFillPlanFrame),
        RUNTIME_CLASS(CCutFillPlanView)}, // 10 cut/fill plot
       {IDR_DOC_GRID, doc, frame, view},     // 11 GD3 grid surface
-      {17, nullptr, nullptr, nullptr},      // 12 alignment table
+      {IDR_TOOLBAR_ALIGNMENTTABLE, doc, RUNTIME_CLASS(CAlignmentTableFrame), RUNTIME_CLASS(CAlignmentTableView)}, // 12 alignment table
       {IDR_TOOLBAR_PROFILETABLE, doc, RUNTIME_CLASS(CProfileTableFrame), RUNTIME_CLASS(CProfileTableView)}, // 13 profile table
       {IDR_DOC_MINE, doc, frame, view},     // 14 MS3 mine project
   };

@@ -13,6 +13,7 @@
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
 #include "velmora/views/CutFillPlanView.h"
+#include "velmora/views/AlignmentTableFrame.h"
 #include "velmora/views/PointListView.h"
 #include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3InfoView.h"
@@ -318,12 +319,15 @@ int CMainFrame::ActiveViewKind()
   CView* view = child->GetActiveView();
   if (!view || !view->GetDocument())
     return 0;
-  // The vertical-elements window is one kind whichever of its panes is active.
+  // The alignment table and vertical-elements windows are one kind each whichever of their panes
+  // is active (the alignment window's drawing pane is a plan view too, so they are told first).
+  if (dynamic_cast<CAlignmentTableFrame*>(child))
+    return kindAlignmentTable;
   if (dynamic_cast<CProfileTableFrame*>(child))
     return kindProfileTable;
   // The project plan view (a mine project's own kind), the project profile, the point list, the
-  // information view, the road profile; the other project views are not in the program yet
-  // and count as the plain kind.
+  // information view, the road profile, the cut/fill plot; the other project views are not in
+  // the program yet and count as the plain kind.
   if (dynamic_cast<CQJ3PlanView*>(view)) {
     const auto* doc = dynamic_cast<const CQJ3Doc*>(view->GetDocument());
     return doc && doc->FileType().CompareNoCase(L"MS3") == 0 ? kindMine : kindProject;

@@ -229,6 +229,7 @@ ON_COMMAND(ID_TOOLS_COORD_CALCULATOR, &CMyVelmoraApp::OnToolsCoordCalculator)
 ON_COMMAND(ID_VIEW_POINT_LIST, &CMyVelmoraApp::OnViewPointList)
 ON_COMMAND(ID_VIEW_ROAD_PROFILE, &CMyVelmoraApp::OnViewRoadProfile)
 ON_COMMAND(ID_VIEW_PROFILE_TABLE, &CMyVelmoraApp::OnViewProfileTable)
+ON_COMMAND(ID_VIEW_ALIGNMENT_TABLE, &CMyVelmoraApp::OnViewAlignmentTable)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -528,6 +529,13 @@ void CMyVelmoraApp::OnViewProfileTable()
   // The vertical-elements window onto the active project (row 13 of the templates); the
   // document disables the command without a current alignment.
   OpenView(13, 0, nullptr);
+}
+
+void CMyVelmoraApp::OnViewAlignmentTable()
+{
+  // The alignment table window onto the active project (row 12 of the templates); the document
+  // offers the command only while the project has a current alignment.
+  OpenView(12, 0, nullptr);
 }
 
 void CMyVelmoraApp::OnAppAbout()

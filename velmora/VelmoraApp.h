@@ -81,6 +81,7 @@ protected:
   afx_msg void OnViewPointList();
   afx_msg void OnViewRoadProfile();
   afx_msg void OnViewProfileTable();
+  afx_msg void OnViewAlignmentTable();
   DECLARE_MESSAGE_MAP()
 
 private:

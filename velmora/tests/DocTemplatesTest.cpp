@@ -69,12 +69,13 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 13u);
+  ASSERT_EQ(all.size(), 14u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
   // The point list's template (second), the road profile's (after the alignment file's) and the
-  // vertical-elements table's (before the mine project's) only open a view: no file type.
-  const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr,
-                                 L".pt3", L".ln3", L".pl3", L".cf3", L".gd3", nullptr, L".ms3"};
+  // alignment and vertical-elements tables' (before the mine project's) only open a view: no
+  // file type.
+  const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr, L".pt3",
+                                 L".ln3", L".pl3", L".cf3", L".gd3", nullptr, nullptr, L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
     if (!extensions[i]) {
@@ -86,14 +87,14 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 13u);
+  EXPECT_EQ(Templates().size(), 14u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[12]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[13]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[12]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[13]);
   // The cut/fill plot, its own document, frame and view, between the plane and grid files.
   EXPECT_EQ(FindDocTemplate(6, RUNTIME_CLASS(C3DCutFillDoc), RUNTIME_CLASS(CCutFillPlanFrame),
                             RUNTIME_CLASS(CCutFillPlanView)),
@@ -102,7 +103,8 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
   CString newName;
   ASSERT_TRUE(all[9]->GetDocString(newName, CDocTemplate::fileNewName));
   EXPECT_EQ(newName, L"Cut/fill plot (*.cf3)") << "File > New offers the plot";
-  EXPECT_EQ(FindDocTemplateOfRow(13), all[11]);
+  EXPECT_EQ(FindDocTemplateOfRow(13), all[12]);
+  EXPECT_EQ(FindDocTemplateOfRow(12), all[11]);
   EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
@@ -220,7 +222,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[12]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[13]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";

@@ -413,13 +413,13 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_GRID_LOAD_FROM_TIN, "a current grid and a TIN"},
       {ID_TIN_COMPARE_PROJECT, "a second surface besides the current TIN"},
       {ID_PLANE_COMPARE_PROJECT, "a current plane"},
+      {ID_VIEW_ALIGNMENT_TABLE, "a current alignment"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_FILE_OPEN_HANDHELD, L"handheld link"},
       {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
       {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
-      {ID_VIEW_ALIGNMENT_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
