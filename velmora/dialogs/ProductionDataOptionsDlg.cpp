@@ -66,6 +66,8 @@ CProductionDataOptionsDlg::~CProductionDataOptionsDlg() = default;
 void CProductionDataOptionsDlg::DoDataExchange(CDataExchange* pDX)
 {
   CPropertyPage::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PDO_SERVER, m_serverCombo);
+  DDX_Control(pDX, IDC_PDO_DATABASE, m_databaseCombo);
   DDX_Text(pDX, IDC_PDO_LOGS_DIRECTORY, m_positionLogsDirectory);
   DDX_CBString(pDX, IDC_PDO_SERVER, m_server);
   DDX_Text(pDX, IDC_PDO_LOGIN, m_login);
@@ -120,9 +122,17 @@ int CProductionDataOptionsDlg::DropDownRows(size_t names)
   return static_cast<int>(std::clamp<size_t>(names, 1, 7));
 }
 
+CComboBox* CProductionDataOptionsDlg::ComboOf(int comboId)
+{
+  CComboBox* combo = comboId == IDC_PDO_SERVER     ? &m_serverCombo
+                     : comboId == IDC_PDO_DATABASE ? &m_databaseCombo
+                                                   : nullptr;
+  return combo && combo->m_hWnd ? combo : nullptr;
+}
+
 void CProductionDataOptionsDlg::SizeDropDown(int comboId, size_t names)
 {
-  CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(comboId));
+  CComboBox* combo = ComboOf(comboId);
   if (!combo)
     return;
   CRect rect;
@@ -138,7 +148,7 @@ void CProductionDataOptionsDlg::OnServerDropDown()
   // The list built the first time stays for the life of the page.
   if (!m_serverNames.empty())
     return;
-  CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PDO_SERVER));
+  CComboBox* combo = ComboOf(IDC_PDO_SERVER);
   if (!combo)
     return;
   CString typed;
@@ -167,7 +177,7 @@ void CProductionDataOptionsDlg::OnDatabaseDropDown()
   if (!browse)
     return;
   m_lastListedServer = server;
-  CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_PDO_DATABASE));
+  CComboBox* combo = ComboOf(IDC_PDO_DATABASE);
   if (!combo)
     return;
   CString typed;

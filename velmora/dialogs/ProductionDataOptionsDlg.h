@@ -58,6 +58,11 @@ public:
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // The server and database combo boxes, bound at the first data exchange (the window the dialog
+  // hands out for an item id is a plain one, not a combo box object).
+  CComboBox m_serverCombo;
+  CComboBox m_databaseCombo;
+  CComboBox* ComboOf(int comboId);
   BOOL OnInitDialog() override;
   afx_msg void OnBrowse();
   afx_msg void OnWindowsLogin();

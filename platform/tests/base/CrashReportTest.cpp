@@ -150,7 +150,9 @@ TEST(CrashReport, ExceptionsKeepTheRuntimesOwnUnwinder)
     ASSERT_NE(address, nullptr) << entry;
     Dl_info where{};
     ASSERT_NE(dladdr(address, &where), 0) << entry;
-    EXPECT_NE(std::string(where.dli_fname).find("libgcc_s"), std::string::npos) << entry << " in " << where.dli_fname;
+    // The run-time's unwinder (or a sanitizer's run-time, which puts itself in front of it),
+    // never the unwinding library's copy.
+    EXPECT_EQ(std::string(where.dli_fname).find("libunwind"), std::string::npos) << entry << " in " << where.dli_fname;
   }
   int caught = 0;
   try {
