@@ -25,6 +25,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/RoadImportResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/PlanesResource.h"
@@ -67,6 +68,7 @@ ON_COMMAND(ID_PROJECT_CONTROL_POINTS, &CQJ3Doc::OnProjectControlPoints)
 ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
 // Alignment imports
 ON_COMMAND(ID_IMPORT_ALIGNMENT_RD3, &CQJ3Doc::OnImportAlignmentRD3)
+ON_COMMAND(ID_IMPORT_ALIGNMENT_HANDHELD, &CQJ3Doc::OnImportAlignmentFromFrellon)
 ON_COMMAND(ID_IMPORT_CLIP_CENTERLINE, &CQJ3Doc::OnImportClipCenterline)
 ON_COMMAND(ID_IMPORT_SBG_CENTERLINE, &CQJ3Doc::OnImportSbgCenterline)
 ON_COMMAND(ID_IMPORT_CARLSON_CENTERLINE, &CQJ3Doc::OnImportCarlsonCenterline)

@@ -198,6 +198,9 @@ protected:
 
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();
+  // Alignment > Import alignment > "From Frellon controller...": an RD3 file picked on the
+  // handheld added as the current alignment.
+  afx_msg void OnImportAlignmentFromFrellon();
   afx_msg void OnImportClipCenterline();
   afx_msg void OnImportSbgCenterline();
   afx_msg void OnImportCarlsonCenterline();

@@ -80,6 +80,11 @@ protected:
   // Points > "Point list": a further point list window onto the active project.
   afx_msg void OnViewPointList();
   afx_msg void OnViewRoadProfile();
+  // File > "Open Frellon file...": a project picked on the handheld, copied and opened.
+  afx_msg void OnFileOpenHandheld();
+  // File > "Export to Frellon controller...": the active project's file copied to the handheld.
+  afx_msg void OnFileExportHandheld();
+  afx_msg void OnUpdateFileExportHandheld(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -407,9 +407,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
-      {ID_FILE_OPEN_HANDHELD, L"handheld link"},
-      {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
-      {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
       {ID_VIEW_ALIGNMENT_TABLE, L"table"},
       {ID_VIEW_PROFILE_TABLE, L"table"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
