@@ -55,3 +55,5 @@
 #define IDS_HF_OPEN_FAILED               916
 #define IDS_HF_SAVING                    917
 #define IDS_HF_SAVE_FAILED               919
+// Before control points from the handheld replace those of the project.
+#define IDS_HF_OVERWRITE_CONTROL_POINTS  803

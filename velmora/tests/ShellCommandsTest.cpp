@@ -349,6 +349,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_EXPORT_CONTROL_POINTS_GC3, "control points in the calibration"},
+      {ID_EXPORT_CONTROL_POINTS_HANDHELD, "control points in the calibration"},
       {ID_POINTS_EXPORT_PT3, "points in the main selection set"},
       {ID_POINTS_EXPORT_DWG, "selected points"},
       {ID_ALIGNMENT_EXPORT_RD3, "an alignment with a centreline"},

@@ -1,12 +1,15 @@
 // The handheld commands from the running program on a private X server (Xvfb), with a temporary
 // folder standing for the handheld (VELMORA_HANDHELD_FOLDER), driven with the keyboard and known
 // by the active window's caption: File > "Open Frellon file..." and Alignment > Import alignment >
-// "From Frellon controller..." open "Frellon files"; File > "Export to Frellon controller..."
+// "From Frellon controller..." and Project > Import control points > "From Frellon controller..."
+// open "Frellon files"; Project > Export control points > "To Frellon controller..." saves the
+// control points there through it; File > "Export to Frellon controller..."
 // copies the project's file to the handheld, and opening it again from there brings back the same
 // bytes; an RD3 file picked on the handheld becomes the project's current alignment.
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadTestSupport.h"
+#include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +33,14 @@ std::string ReadAllOf(const fs::path& file)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A project with one alignment, so that its menus are those of a project with data.
+// A project with one alignment and three control points, so that its menus are those of a
+// project with data and the control points can be exported.
 bool WriteRoadProject(const fs::path& file)
 {
   CQJ3File project;
   project.SetName(L"handheld");
+  velmora::test::CalibrateAround52North(project.Transformation(), L"S");
+  project.Transformation().SetUseWGS84System(false);
   auto* road = new CGeoRoad;
   roadtest::RoadBuilder(*road, 1000, 2000, 0.0).Line(100).Line(50);
   road->SetName(L"Main");
@@ -123,16 +129,26 @@ TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
     const char* walk;
   };
   // File: New, Open, Close, Save, Save As, Print, Print Preview, Print Setup, the in-box, then
-  // "Open Frellon file..."; Alignment: the fifth item's pop-up, its third item.
+  // "Open Frellon file..."; Alignment: the fifth item's pop-up, its third item; Project: the
+  // third item's pop-up, its fifth item.
   const Row rows[] = {
       {32783, "alt+f", "Down Down Down Down Down Down Down Down Down Down"},
       {32890, "alt+a", "Down Down Down Down Down Right Down Down Down"},
+      {32893, "alt+p", "Down Down Down Right Down Down Down Down Down"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
     EXPECT_TRUE(Choose(row.menuKey, row.walk, "Frellon files")) << "the caption is " << ActiveCaption();
     EXPECT_TRUE(ClosedWith("Escape"));
   }
+
+  // 32894, Project's fourth item's pop-up, its third item: the dialog in save mode offers the
+  // project's name; Return saves it to the first folder there is.
+  ASSERT_TRUE(Choose("alt+p", "Down Down Down Down Right Down Down Down", "Frellon files"));
+  ASSERT_TRUE(ClosedWith("Return"));
+  const fs::path control = m_device / "halvex" / "orvan" / "handheld.gc3";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(control) && fs::file_size(control) > 0; }, 60s, kLook))
+      << "the control points were not saved on the handheld";
 
   // 33166, two items further: no dialog, the file itself on the handheld's first folder there is.
   ASSERT_TRUE(OpenMenu("alt+f"));
