@@ -26,6 +26,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/RoadImportResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
 #include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/PlanesResource.h"
@@ -62,6 +63,8 @@ ON_COMMAND(ID_IMPORT_CONTROL_POINTS_DC, &CQJ3Doc::OnImportControlPointsDC)
 ON_COMMAND(ID_IMPORT_CONTROL_POINTS_LOC, &CQJ3Doc::OnImportControlPointsLOC)
 ON_COMMAND(ID_EXPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnExportControlPointsGC3)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_GC3, &CQJ3Doc::OnUpdateControlPointExport)
+ON_COMMAND(ID_IMPORT_CONTROL_POINTS_HANDHELD, &CQJ3Doc::OnImportControlPointsHandheld)
+ON_COMMAND(ID_EXPORT_CONTROL_POINTS_HANDHELD, &CQJ3Doc::OnExportControlPointsHandheld)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_HANDHELD, &CQJ3Doc::OnUpdateControlPointExport)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnUpdateControlPointExport)
 ON_UPDATE_COMMAND_UI(ID_ALIGNMENT_VIEW_PROFILE, &CQJ3Doc::OnUpdateViewProfile)
@@ -75,6 +78,7 @@ ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
 ON_COMMAND(ID_PRODUCTION_MINE_PARAMETERS, &CQJ3Doc::OnEditMineParameters)
 // Alignment imports
 ON_COMMAND(ID_IMPORT_ALIGNMENT_RD3, &CQJ3Doc::OnImportAlignmentRD3)
+ON_COMMAND(ID_IMPORT_ALIGNMENT_HANDHELD, &CQJ3Doc::OnImportAlignmentFromFrellon)
 ON_COMMAND(ID_IMPORT_CLIP_CENTERLINE, &CQJ3Doc::OnImportClipCenterline)
 ON_COMMAND(ID_IMPORT_SBG_CENTERLINE, &CQJ3Doc::OnImportSbgCenterline)
 ON_COMMAND(ID_IMPORT_CARLSON_CENTERLINE, &CQJ3Doc::OnImportCarlsonCenterline)

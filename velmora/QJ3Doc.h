@@ -204,6 +204,15 @@ protected:
 
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();
+  // Alignment > Import alignment > "From Frellon controller...": an RD3 file picked on the
+  // handheld added as the current alignment.
+  afx_msg void OnImportAlignmentFromFrellon();
+  // Project > Import control points > "From Frellon controller...": a GC3 file picked on the
+  // handheld replaces the project's control points and laser transmitters.
+  afx_msg void OnImportControlPointsHandheld();
+  // Project > Export control points > "To Frellon controller...": the project's control points
+  // saved on the handheld through the files dialog.
+  afx_msg void OnExportControlPointsHandheld();
   afx_msg void OnImportClipCenterline();
   afx_msg void OnImportSbgCenterline();
   afx_msg void OnImportCarlsonCenterline();

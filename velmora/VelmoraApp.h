@@ -82,6 +82,11 @@ protected:
   afx_msg void OnViewRoadProfile();
   afx_msg void OnViewProfileTable();
   afx_msg void OnViewAlignmentTable();
+  // File > "Open Frellon file...": a project picked on the handheld, copied and opened.
+  afx_msg void OnFileOpenHandheld();
+  // File > "Export to Frellon controller...": the active project's file copied to the handheld.
+  afx_msg void OnFileExportHandheld();
+  afx_msg void OnUpdateFileExportHandheld(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -352,6 +352,7 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_EXPORT_CONTROL_POINTS_GC3, "control points in the calibration"},
+      {ID_EXPORT_CONTROL_POINTS_HANDHELD, "control points in the calibration"},
       {ID_POINTS_EXPORT_PT3, "points in the main selection set"},
       {ID_POINTS_EXPORT_DWG, "selected points"},
       {ID_ALIGNMENT_EXPORT_RD3, "an alignment with a centreline"},
@@ -417,9 +418,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
-      {ID_FILE_OPEN_HANDHELD, L"handheld link"},
-      {ID_FILE_EXPORT_HANDHELD, L"handheld link"},
-      {ID_IMPORT_ALIGNMENT_HANDHELD, L"handheld link"},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},

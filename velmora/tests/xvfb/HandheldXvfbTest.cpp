@@ -1,0 +1,228 @@
+// The handheld commands from the running program on a private X server (Xvfb), with a temporary
+// folder standing for the handheld (VELMORA_HANDHELD_FOLDER), driven with the keyboard and known
+// by the active window's caption: File > "Open Frellon file..." and Alignment > Import alignment >
+// "From Frellon controller..." and Project > Import control points > "From Frellon controller..."
+// open "Frellon files"; Project > Export control points > "To Frellon controller..." saves the
+// control points there through it; File > "Export to Frellon controller..."
+// copies the project's file to the handheld, and opening it again from there brings back the same
+// bytes; an RD3 file picked on the handheld becomes the project's current alignment.
+#include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/tests/road/RoadTestSupport.h"
+#include "velmora/tests/ControlPointFixture.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadAllOf(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A project with one alignment and three control points, so that its menus are those of a
+// project with data and the control points can be exported.
+bool WriteRoadProject(const fs::path& file)
+{
+  CQJ3File project;
+  project.SetName(L"handheld");
+  velmora::test::CalibrateAround52North(project.Transformation(), L"S");
+  project.Transformation().SetUseWGS84System(false);
+  auto* road = new CGeoRoad;
+  roadtest::RoadBuilder(*road, 1000, 2000, 0.0).Line(100).Line(50);
+  road->SetName(L"Main");
+  project.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentAlignmentIndex(0);
+  return project.Write(file.wstring().c_str(), nullptr) != 0;
+}
+
+// An RD3 file of a road named `name`.
+bool WriteRoad(const fs::path& file, const wchar_t* name)
+{
+  CGeoRoad road;
+  roadtest::RoadBuilder(road, 3000, 4000, 0.0).Line(80);
+  road.SetName(name);
+  georoad_Error error{};
+  return road.Write(file.wstring().c_str(), &error) != 0;
+}
+
+class HandheldOnX : public xvfbprogram::ProgramOnX {
+protected:
+  void SetUp() override
+  {
+    ProgramOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // The handheld remote API is loaded by name from beside the program.
+    std::error_code error;
+    fs::copy_file(VELMORA_RAPI, m_work / "bin" / fs::path(VELMORA_RAPI).filename(), error);
+    ASSERT_FALSE(error) << "the remote API library was not put beside the program";
+    m_device = m_work / "device";
+    fs::create_directories(m_device / "halvex" / "orvan");
+  }
+  std::unique_ptr<testsupport::ChildProcess> Start(const fs::path& project)
+  {
+    std::vector<std::string> environment = m_folder.Environment(m_display);
+    environment.push_back("VELMORA_HANDHELD_FOLDER=" + m_device.string());
+    auto program = std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{m_folder.Program().string(), project.string()}, environment);
+    if (!program->Started() || !WaitForWindow(program.get()))
+      return nullptr;
+    return program;
+  }
+  // Opens the menu, walks it and chooses the item; true when the active caption becomes `caption`.
+  bool Choose(const std::string& menuKey, const std::string& walk, const std::string& caption)
+  {
+    if (!OpenMenu(menuKey))
+      return false;
+    Keys(walk);
+    Settled();
+    Keys("Return");
+    return CaptionBecomes([&](const std::string& now) { return now == caption; });
+  }
+  bool ClosedWith(const std::string& key)
+  {
+    Keys(key);
+    return CaptionBecomes([](const std::string& now) { return now != "Frellon files"; });
+  }
+  // The program's temporary folder, where the copies from the handheld go.
+  fs::path ProgramTemp() const
+  {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(m_work / "tmp", ignored))
+      if (entry.is_directory() && entry.path().filename().string().starts_with("velmora-"))
+        return entry.path();
+    return {};
+  }
+
+  fs::path m_device;
+};
+
+} // namespace
+
+// Each handheld command from its menu: the two that pick a file on the handheld come up as
+// "Frellon files" (Escape closes it), the export puts the project's file on the handheld.
+TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
+{
+  const fs::path file = m_work / "site.qj3";
+  ASSERT_TRUE(WriteRoadProject(file));
+  auto program = Start(file);
+  ASSERT_NE(program, nullptr);
+  ASSERT_GT(Steady().width, 0);
+
+  struct Row {
+    unsigned id;
+    const char* menuKey;
+    const char* walk;
+  };
+  // File: New, Open, Close, Save, Save As, Print, Print Preview, Print Setup, the in-box, then
+  // "Open Frellon file..."; Alignment: the fifth item's pop-up, its third item; Project: the
+  // third item's pop-up, its fifth item.
+  const Row rows[] = {
+      {32783, "alt+f", "Down Down Down Down Down Down Down Down Down Down"},
+      {32890, "alt+a", "Down Down Down Down Down Right Down Down Down"},
+      {32893, "alt+p", "Down Down Down Right Down Down Down Down Down"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_TRUE(Choose(row.menuKey, row.walk, "Frellon files")) << "the caption is " << ActiveCaption();
+    EXPECT_TRUE(ClosedWith("Escape"));
+  }
+
+  // 32894, Project's fourth item's pop-up, its third item: the dialog in save mode offers the
+  // project's name; Return saves it to the first folder there is.
+  ASSERT_TRUE(Choose("alt+p", "Down Down Down Down Right Down Down Down", "Frellon files"));
+  ASSERT_TRUE(ClosedWith("Return"));
+  const fs::path control = m_device / "halvex" / "orvan" / "handheld.gc3";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(control) && fs::file_size(control) > 0; }, 60s, kLook))
+      << "the control points were not saved on the handheld";
+
+  // 33166, two items further: no dialog, the file itself on the handheld's first folder there is.
+  ASSERT_TRUE(OpenMenu("alt+f"));
+  Keys("Down Down Down Down Down Down Down Down Down Down Down Down");
+  Settled();
+  Keys("Return");
+  const fs::path exported = m_device / "halvex" / "orvan" / "site.qj3";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(exported); }, 60s, kLook))
+      << "Export to Frellon controller put nothing on the handheld";
+  EXPECT_EQ(ReadAllOf(exported), ReadAllOf(file));
+  ExitProgram(*program);
+}
+
+// Export to the handheld, then open from it: the copy the program opens holds the same bytes.
+TEST_F(HandheldOnX, ExportThenOpenFromTheHandheldReopensTheSameProject)
+{
+  const fs::path file = m_work / "roundtrip.qj3";
+  ASSERT_TRUE(WriteRoadProject(file));
+  auto program = Start(file);
+  ASSERT_NE(program, nullptr);
+  ASSERT_GT(Steady().width, 0);
+
+  ASSERT_TRUE(OpenMenu("alt+f"));
+  Keys("Down Down Down Down Down Down Down Down Down Down Down Down");
+  Settled();
+  Keys("Return");
+  const fs::path exported = m_device / "halvex" / "orvan" / "roundtrip.qj3";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(exported); }, 60s, kLook));
+  const std::string bytes = ReadAllOf(file);
+
+  // The one row is marked with the arrow key; Return opens it.
+  ASSERT_TRUE(Choose("alt+f", "Down Down Down Down Down Down Down Down Down Down", "Frellon files"));
+  Keys("Down");
+  Settled();
+  ASSERT_TRUE(ClosedWith("Return"));
+  fs::path copy;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        const fs::path temp = ProgramTemp();
+        copy = temp.empty() ? fs::path() : temp / "roundtrip.qj3";
+        return !copy.empty() && fs::exists(copy) && fs::file_size(copy) == bytes.size();
+      },
+      60s, kLook))
+      << "nothing was copied from the handheld";
+  EXPECT_EQ(ReadAllOf(copy), bytes);
+  // The copy is open as a project: it reads back whole.
+  CQJ3File reread;
+  EXPECT_TRUE(reread.Read(copy.wstring().c_str(), nullptr, nullptr));
+  EXPECT_EQ(reread.NumberOfAlignments(), 1);
+  ExitProgram(*program);
+}
+
+// An RD3 file picked on the handheld is added as the current alignment; the saved project has it.
+TEST_F(HandheldOnX, AnAlignmentFromTheHandheldBecomesTheCurrentAlignment)
+{
+  const fs::path file = m_work / "roads.qj3";
+  ASSERT_TRUE(WriteRoadProject(file));
+  ASSERT_TRUE(WriteRoad(m_device / "halvex" / "orvan" / "ramp.rd3", L"Ramp"));
+  auto program = Start(file);
+  ASSERT_NE(program, nullptr);
+  ASSERT_GT(Steady().width, 0);
+
+  ASSERT_TRUE(Choose("alt+a", "Down Down Down Down Down Right Down Down Down", "Frellon files"));
+  Keys("Down");
+  Settled();
+  ASSERT_TRUE(ClosedWith("Return"));
+  // The alignment's arrival shows in the plan; then the project is saved.
+  Steady();
+  const std::unique_ptr<CQJ3File> saved = Save(file);
+  ASSERT_NE(saved, nullptr) << "the project was not saved";
+  ASSERT_EQ(saved->NumberOfAlignments(), 2);
+  ASSERT_NE(saved->CurrentAlignment(), nullptr);
+  EXPECT_EQ(saved->CurrentAlignment()->Name(), CString(L"Ramp"));
+  const fs::path temp = ProgramTemp();
+  EXPECT_FALSE(!temp.empty() && fs::exists(temp / "ramp.rd3")) << "the local copy is deleted";
+  ExitProgram(*program);
+}
