@@ -119,7 +119,7 @@ void CGPS::CreateAuxiliaryFromRecord(const XMLGPS& primary)
   aux->m_bIsAuxiliary = true;
   aux->m_bIsSlave = true;
   aux->m_nSlaveInterval = 100;
-  aux->m_dSlaveOffset = m_pPrimaryAntenna ? m_pPrimaryAntenna->Baseline() : 0.0;
+  aux->m_dSlaveOffset = PrimaryAntennaBaseline();
   aux->m_bSharesCorrections = false;
 }
 
@@ -197,7 +197,7 @@ void CGPS::SetAuxiliaryGPS(CGPS* auxiliary, bool slave, bool sharesCorrections, 
   auxiliary->m_bIsAuxiliary = true;
   auxiliary->m_bIsSlave = slave;
   auxiliary->m_nSlaveInterval = 100;
-  auxiliary->m_dSlaveOffset = m_pPrimaryAntenna ? m_pPrimaryAntenna->Baseline() : 0.0;
+  auxiliary->m_dSlaveOffset = PrimaryAntennaBaseline();
   auxiliary->m_bSharesCorrections = sharesCorrections;
   auxiliary->m_bNotConnectable = notConnectable;
 }

@@ -1291,8 +1291,16 @@ private:
   // Set while a static observation runs.
   std::atomic<bool> m_bObservationInProgress{false};
   std::unique_ptr<CConnectingToGPSDlg> m_pConnectingDlg;
+  // Replaced when the machine file changes while the receiver's or the simulator's thread reads
+  // them: replaced, and read off the user-interface thread, under m_csAntenna (the Antenna*
+  // helpers below).
   CGNSSAntenna* m_pPrimaryAntenna = nullptr;
   CGNSSAntenna* m_pSecondAntenna = nullptr;
+  mutable std::mutex m_csAntenna;
+  bool PrimaryAntennaIsDual() const;
+  double PrimaryAntennaBaseline() const;
+  bool PrimaryAntennaHasTilt() const;
+  bool PrimaryAntennaHasOneBattery() const;
   CGPSElevationControlButton* m_pButton = nullptr; // under m_csButton
 
   // Receivers.

@@ -152,7 +152,7 @@ bool CGPS::ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length)
       if (!m_pAuxiliaryGPS || m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave())
         sensor->NewSlope(m_dDualSlopeOffset.load() + pitch);
     } else {
-      const double antennaOffset = m_pPrimaryAntenna ? m_pPrimaryAntenna->EbriskPitchOffset() : 0.0;
+      const double antennaOffset = CGPS::EbriskPitchOffset();
       sensor->NewSlope(AntennaCrossSlope(pitch, machinePitch) + antennaOffset);
     }
     sensor->SetSlopeValid(true);

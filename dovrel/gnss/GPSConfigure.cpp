@@ -15,6 +15,7 @@
 #include "zentha/Ellipsoid.h"
 #include "zentha/Geodesy.h"
 
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -507,7 +508,7 @@ bool CGPS::SetOstrevelMode()
     rover = SetRoverMode();
   if (!rover)
     return false;
-  const double separation = m_pPrimaryAntenna ? m_pPrimaryAntenna->Baseline() : 0.0;
+  const double separation = PrimaryAntennaBaseline();
   for (int i = 0; i < 3; ++i) {
     if (SetOstrevelRover(m_nOstrevelPort, m_nOstrevelPort, separation))
       return true;
@@ -875,7 +876,7 @@ int CGPS::BatteryPercentageRemaining()
   if (!SendJCommand(0x059))
     return 0;
   const int a = BatteryPercentage(BatteryVoltage(0));
-  if (m_pPrimaryAntenna && m_pPrimaryAntenna->HasOnlyOneInternalBattery())
+  if (PrimaryAntennaHasOneBattery())
     return a;
   if (!SendJCommand(0x05A))
     return a;
@@ -891,6 +892,7 @@ void CGPS::SetDualAntennaVector(geo_vector& vector)
     std::lock_guard lock(m_csPosition);
     m_dualAntennaVector = vector;
   }
+  std::lock_guard lock(m_csAntenna);
   if (m_pPrimaryAntenna)
     m_pPrimaryAntenna->SetDualAntennaBaseline(geo_vector_len(vector));
 }
@@ -899,8 +901,12 @@ void CGPS::RemoveSecondAntenna()
 {
   m_secondAntennaRecord.Type.Empty();
   m_secondAntennaRecord.Name.Empty();
-  delete m_pSecondAntenna;
-  m_pSecondAntenna = nullptr;
+  CGNSSAntenna* removed = nullptr;
+  {
+    std::lock_guard lock(m_csAntenna);
+    removed = std::exchange(m_pSecondAntenna, nullptr);
+  }
+  delete removed;
 }
 
 bool CGPS::ReceiverSupportsFormat(int correctionType)

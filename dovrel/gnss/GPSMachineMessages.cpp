@@ -222,7 +222,7 @@ void CGPS::HandleBodyNav(const JGPSMessage& m)
     m_fBodyHeading.store(nav.Values[2]);
   }
   m_nDnCount.fetch_add(1);
-  const bool dual = m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna();
+  const bool dual = PrimaryAntennaIsDual();
   const bool mastless = m_bMastlessMode.load();
   const bool mastlessOstrevel = m_bMastlessOstrevel;
   WithButton([&](CGPSElevationControlButton& b) {
@@ -245,7 +245,7 @@ void CGPS::HandleBodyNav(const JGPSMessage& m)
 
 void CGPS::JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value)
 {
-  if (!m_pPrimaryAntenna || !m_pPrimaryAntenna->HasIntegratedTiltFunction())
+  if (!PrimaryAntennaHasTilt())
     return;
   std::lock_guard lock(m_csPosition);
   m_tilt[0] = a;

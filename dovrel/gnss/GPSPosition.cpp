@@ -611,17 +611,44 @@ bool CGPS::VertPrecisionWithinTolerance()
 
 bool CGPS::DualAntenna()
 {
+  std::lock_guard lock(m_csAntenna);
   return m_pSecondAntenna != nullptr || (m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna());
 }
 
 double CGPS::EbriskPitchOffset()
 {
+  std::lock_guard lock(m_csAntenna);
   return m_pPrimaryAntenna ? m_pPrimaryAntenna->EbriskPitchOffset() : 0.0;
 }
 
 double CGPS::EbriskOrientationOffset()
 {
+  std::lock_guard lock(m_csAntenna);
   return m_pPrimaryAntenna ? m_pPrimaryAntenna->EbriskOrientationOffset() : 0.0;
+}
+
+bool CGPS::PrimaryAntennaIsDual() const
+{
+  std::lock_guard lock(m_csAntenna);
+  return m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna();
+}
+
+double CGPS::PrimaryAntennaBaseline() const
+{
+  std::lock_guard lock(m_csAntenna);
+  return m_pPrimaryAntenna ? m_pPrimaryAntenna->Baseline() : 0.0;
+}
+
+bool CGPS::PrimaryAntennaHasTilt() const
+{
+  std::lock_guard lock(m_csAntenna);
+  return m_pPrimaryAntenna && m_pPrimaryAntenna->HasIntegratedTiltFunction();
+}
+
+bool CGPS::PrimaryAntennaHasOneBattery() const
+{
+  std::lock_guard lock(m_csAntenna);
+  return m_pPrimaryAntenna && m_pPrimaryAntenna->HasOnlyOneInternalBattery();
 }
 
 int CGPS::LinkCorrectionAge()

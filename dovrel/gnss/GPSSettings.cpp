@@ -16,6 +16,7 @@
 #include "pemrin/machinefile/XMLBodyRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 
+#include <utility>
 #include <algorithm>
 
 namespace {
@@ -75,35 +76,47 @@ void CGPS::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed)
   }
   m_bRadioRecordTaken = true;
 
+  // The antennas the file names are made aside and put in place under the antenna lock (the
+  // receiver's or the simulator's thread may be reading the old ones); the old ones go after.
   CAntennaFactory* antennas = CAntennaFactory::Instance();
+  CGNSSAntenna* primary = m_pPrimaryAntenna;
+  CGNSSAntenna* second = m_pSecondAntenna;
+  std::unique_ptr<CGNSSAntenna> oldPrimary, oldSecond;
   if (m_primaryAntennaRecord.Name.IsEmpty() || !SameAntennaRecord(m_primaryAntennaRecord, record.Antenna) ||
-      !m_pPrimaryAntenna) {
-    delete m_pPrimaryAntenna;
-    m_pPrimaryAntenna = antennas->CreateAntenna(record.Antenna);
-    if (!m_pPrimaryAntenna)
-      m_pPrimaryAntenna = antennas->CreateAntenna(antennas->DefaultIdentifier());
+      !primary) {
+    oldPrimary.reset(primary);
+    primary = antennas->CreateAntenna(record.Antenna);
+    if (!primary)
+      primary = antennas->CreateAntenna(antennas->DefaultIdentifier());
   }
   if (record.SecondAntenna.Name.IsEmpty()) {
     if (record.MountedOn != L"Implement Left and Right") {
-      if (m_pSecondAntenna) {
-        delete m_pSecondAntenna;
-        m_pSecondAntenna = nullptr;
+      if (second) {
+        oldSecond.reset(std::exchange(second, nullptr));
         changed = true;
       }
     } else if (!m_secondAntennaRecord.Name.IsEmpty()) {
-      delete m_pSecondAntenna;
-      m_pSecondAntenna = antennas->CreateAntenna(antennas->DefaultIdentifier());
-    } else if (!m_pSecondAntenna) {
-      m_pSecondAntenna = antennas->CreateAntenna(antennas->DefaultIdentifier());
+      oldSecond.reset(second);
+      second = antennas->CreateAntenna(antennas->DefaultIdentifier());
+    } else if (!second) {
+      second = antennas->CreateAntenna(antennas->DefaultIdentifier());
       changed = true;
     }
-  } else if (!SameAntennaRecord(m_secondAntennaRecord, record.SecondAntenna) || !m_pSecondAntenna) {
-    delete m_pSecondAntenna;
-    m_pSecondAntenna = antennas->CreateAntenna(record.SecondAntenna);
+  } else if (!SameAntennaRecord(m_secondAntennaRecord, record.SecondAntenna) || !second) {
+    oldSecond.reset(second);
+    second = antennas->CreateAntenna(record.SecondAntenna);
   }
-  if ((m_pPrimaryAntenna && m_pPrimaryAntenna->IsDualAntenna()) || record.MountedOn == L"Body Front and Rear") {
-    if (m_pPrimaryAntenna)
-      m_pPrimaryAntenna->SetEbriskOffsets(record.Antenna.EbriskOrientationOffset, record.Antenna.EbriskPitchOffset);
+  const bool dualBody = (primary && primary->IsDualAntenna()) || record.MountedOn == L"Body Front and Rear";
+  {
+    std::lock_guard lock(m_csAntenna);
+    m_pPrimaryAntenna = primary;
+    m_pSecondAntenna = second;
+    if (dualBody && primary)
+      primary->SetEbriskOffsets(record.Antenna.EbriskOrientationOffset, record.Antenna.EbriskPitchOffset);
+  }
+  oldPrimary.reset();
+  oldSecond.reset();
+  if (dualBody) {
     m_pDualSlopeSensor->SetAxis(static_cast<SlopeSensorAxis>(0));
     m_pDualSlopeSensor->OverrideCanSetSlope(false);
   }

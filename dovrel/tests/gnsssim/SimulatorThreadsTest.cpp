@@ -20,6 +20,36 @@ using simtest::Grid;
 using simtest::MachineFileWith;
 using simtest::TestSimulator;
 
+// A machine file read again while the simulator's thread ticks: a record without an antenna name
+// makes each reading replace the antennas, which the tick reads (whether the receiver has two).
+// The old antennas must not go while the thread may still be reading them.
+TEST(SimulatorThreads, AntennasReplacedByTheMachineFileWhileTheThreadTicks)
+{
+  simtest::RushingClock clock;
+  auto file = MachineFileWith(simtest::Record());
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.Random = simtest::Constant(3);
+  CGeoPoint origin = Grid(0.0, 0.0, 0.0);
+  TestSimulator sim(L"Body", *file, nullptr, origin, {}, false, {}, {}, seams);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return clock.waits.load() > 10; }, 10s, 1ms));
+  std::thread readers([&] {
+    for (int i = 0; i < 2000; ++i) {
+      sim.DualAntenna();
+      sim.EbriskPitchOffset();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    bool changed = false;
+    sim.UpdateParametersFromXML(*file, changed);
+  }
+  readers.join();
+  const long before = clock.waits.load();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return clock.waits.load() > before + 5; }, 10s, 1ms));
+  EXPECT_FALSE(sim.DualAntenna());
+  sim.CloseComms();
+}
+
 TEST(SimulatorThreads, TicksKeysReadersAndClosingRunSideBySide)
 {
   simtest::RushingClock clock;
