@@ -470,8 +470,10 @@ public:
       odbc += L"Servername=" + Braced(*server) + L";";
     if (const std::wstring* port = Find(a, {L"port"}))
       odbc += L"Port=" + Braced(*port) + L";";
-    if (const std::wstring* db = Find(a, {L"database", L"initial catalog"}))
-      odbc += L"Database=" + Braced(*db) + L";";
+    // A server connection without a database (to list the databases) goes to the server's
+    // maintenance database, as a login's default database would serve it.
+    const std::wstring* db = Find(a, {L"database", L"initial catalog"});
+    odbc += L"Database=" + Braced(db && !db->empty() ? *db : std::wstring(L"postgres")) + L";";
     const std::wstring* trusted = Find(a, {L"trusted_connection"});
     const std::wstring* integrated = Find(a, {L"integrated security"});
     const bool peer = (trusted && (Lower(*trusted) == L"yes" || Lower(*trusted) == L"true")) ||

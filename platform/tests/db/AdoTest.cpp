@@ -81,13 +81,13 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
   };
   const Case cases[] = {
       {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
-       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;"},
+       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;"},
       {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
        L"Driver={PostgreSQL Unicode};Servername=db1;Database=site;UID=me;PWD={x;Database=master};"},
       {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
-       L"Driver={PostgreSQL Unicode};Servername=h;UID={a\"b};PWD={ lead and }}brace };"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;UID={a\"b};PWD={ lead and }}brace };"},
       {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
-       L"Driver={PostgreSQL Unicode};Servername=h;UID=u;PWD={say \"hi\"};"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;UID=u;PWD={say \"hi\"};"},
   };
   for (const Case& c : cases) {
     std::wstring odbc;
