@@ -37,8 +37,10 @@ void TraceComError(const wchar_t* where, const _com_error& error)
   }
   if (!sink)
     return;
-  const wchar_t* description = static_cast<const wchar_t*>(error.Description());
-  sink(where ? where : L"", error.Error(), ComErrorText(error.Error()), description ? description : L"");
+  // The description is held for the call: its text lives in the _bstr_t.
+  const _bstr_t description = error.Description();
+  const wchar_t* text = static_cast<const wchar_t*>(description);
+  sink(where ? where : L"", error.Error(), ComErrorText(error.Error()), text ? text : L"");
 }
 
 TraceSink SetTraceSink(TraceSink sink)

@@ -214,7 +214,7 @@ TEST(TarvelloServer, SelectSitePassesTheLowSixteenBitsSigned)
 TEST_F(TarvelloServerTest, PasswordsWithSeparatorsQuotesAndBlanksStayOneValueAndReachNoTrace)
 {
   const std::string name = MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (1, 'v')");
-  const char* passwords[] = {"x;Database=master", "it's", "say \"hi\"", " both' \"ends ", "semi;'\";mixed"};
+  const char* passwords[] = {"x;Database=master", "it's", "say \"hi\"", " both' \"ends ", "semi;'\";mixed", "br}ace{=x"};
   int index = 0;
   for (const char* password : passwords) {
     SCOPED_TRACE(password);

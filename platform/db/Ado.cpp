@@ -17,6 +17,7 @@ namespace odbc {
 #include "platform/com/OleDate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwctype>
 #include <map>
@@ -39,8 +40,8 @@ std::map<std::wstring, std::wstring>& DriverTable()
   static std::map<std::wstring, std::wstring> table{{L"sqloledb", L"PostgreSQL Unicode"}};
   return table;
 }
-std::size_t g_maxBytes = std::size_t(1) << 30;
-std::size_t g_maxValueBytes = std::size_t(64) << 20;
+std::atomic<std::size_t> g_maxBytes{std::size_t(1) << 30};
+std::atomic<std::size_t> g_maxValueBytes{std::size_t(64) << 20};
 
 std::wstring Lower(std::wstring_view text)
 {
