@@ -255,6 +255,29 @@ void PostgresEnvironment::SetUp()
   }
 }
 
-void PostgresEnvironment::TearDown() { Cluster().Stop(); }
+void PostgresEnvironment::TearDown()
+{
+  Cluster().Stop();
+  // The database driver may keep a communication log of this process in /tmp (the system's
+  // driver settings turn it on): this program's litter, removed with the cluster.
+  for (const auto& log : DriverLogsOfThisProcess()) {
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+  }
+}
+
+std::vector<std::filesystem::path> DriverLogsOfThisProcess()
+{
+  const std::string tail = std::to_string(::getpid()) + ".log";
+  std::vector<std::filesystem::path> logs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("psqlodbc_", 0) == 0 && name.size() > tail.size() &&
+        name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      logs.push_back(entry.path());
+  }
+  return logs;
+}
 
 } // namespace testsupport

@@ -69,4 +69,7 @@ public:
   static PostgresCluster& Cluster();
 };
 
+// The database driver's communication logs of this process ("/tmp/psqlodbc_*<pid>.log").
+std::vector<std::filesystem::path> DriverLogsOfThisProcess();
+
 } // namespace testsupport

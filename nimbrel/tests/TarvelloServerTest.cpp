@@ -127,6 +127,19 @@ TEST_F(TarvelloServerTest, OpenDatabaseReconnectsOnlyForAnotherNameCaseSensitive
   EXPECT_EQ(impl.databaseVersion, 9u);
 }
 
+TEST_F(TarvelloServerTest, ARetriedOpenOfAMissingDatabaseFailsAgain)
+{
+  cTarvelloServer server;
+  ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthIntegrated, L"", L""), 0);
+  const std::wstring missing = Wide(testsupport::PostgresCluster::DatabaseNameForTest());
+  EXPECT_EQ(server.OpenDatabase(missing.c_str()), E_FAIL);
+  EXPECT_EQ(server.OpenDatabase(missing.c_str()), E_FAIL) << "no success without a connection";
+  // Once the database exists the same name opens it.
+  ASSERT_TRUE(Cluster().CreateDatabase(Narrow(missing)));
+  EXPECT_EQ(server.OpenDatabase(missing.c_str()), 0);
+  EXPECT_TRUE(cTarvelloServerImpl::IsOpen(server.Impl()->connections[1]));
+}
+
 TEST_F(TarvelloServerTest, AFailedOpenServerReturnsEFailAndLeavesTheMachineObjectConnection)
 {
   cTarvelloServer server;

@@ -479,6 +479,9 @@ public:
     const std::wstring* integrated = Find(a, {L"integrated security"});
     const bool peer = (trusted && (Lower(*trusted) == L"yes" || Lower(*trusted) == L"true")) ||
                       (integrated && (Lower(*integrated) == L"sspi" || Lower(*integrated) == L"true"));
+    // The driver's own communication and debug logs stay off whatever the system's driver
+    // settings say: they would write connection details into files outside any caller's control.
+    odbc += L"CommLog=0;Debug=0;";
     if (!peer) {
       if (const std::wstring* uid = Find(a, {L"uid", L"user id"}))
         odbc += L"UID=" + Braced(*uid) + L";";

@@ -1,10 +1,14 @@
 #include "platform/db/Ado.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/PostgresCluster.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -81,13 +85,13 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
   };
   const Case cases[] = {
       {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
-       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;"},
+       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;"},
       {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
-       L"Driver={PostgreSQL Unicode};Servername=db1;Database=site;UID=me;PWD={x;Database=master};"},
+       L"Driver={PostgreSQL Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UID=me;PWD={x;Database=master};"},
       {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;UID={a\"b};PWD={ lead and }}brace };"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID={a\"b};PWD={ lead and }}brace };"},
       {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;UID=u;PWD={say \"hi\"};"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID=u;PWD={say \"hi\"};"},
   };
   for (const Case& c : cases) {
     std::wstring odbc;
@@ -211,6 +215,27 @@ TEST_F(AdoTest, PasswordsReachNoErrorTextAndQuotedOnesStayOneValue)
     const std::wstring text(e.Description());
     EXPECT_NE(text.find(L"SQLSTATE"), std::wstring::npos) << std::string(text.begin(), text.end());
     EXPECT_EQ(text.find(wrong), std::wstring::npos);
+  }
+}
+
+TEST_F(AdoTest, TheDriversOwnLogNeverHoldsTheLogin)
+{
+  // The system's driver settings may turn the driver's communication log on (a file of this
+  // process in /tmp); whatever it writes must not hold the password or the connection string.
+  const std::string role = "l_" + m_database;
+  Sql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'Log-S3cret';");
+  {
+    _ConnectionPtr c(L"ADODB.Connection");
+    c->Open((L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" + Wide(role) +
+             L";PWD=Log-S3cret;Database=" + Wide(m_database) + L";").c_str(),
+            L"", L"", adConnectUnspecified);
+    c->Close();
+  }
+  for (const auto& log : testsupport::DriverLogsOfThisProcess()) {
+    const std::string name = log.filename().string();
+    const std::string text = testsupport::ReadAll(log);
+    EXPECT_EQ(text.find("Log-S3cret"), std::string::npos) << name;
+    EXPECT_EQ(text.find("PWD"), std::string::npos) << name;
   }
 }
 
