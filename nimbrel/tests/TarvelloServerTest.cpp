@@ -210,6 +210,26 @@ TEST_F(TarvelloServerTest, CloseDatabaseKeepsConnectionsAndCloseServerMayRepeat)
   EXPECT_EQ(server.Impl()->databaseVersion, 6u);
 }
 
+TEST_F(TarvelloServerTest, TheTimeLimitsAreSettingsAppliedToBothConnections)
+{
+  const cTimeouts saved = Timeouts();
+  EXPECT_EQ(saved.connectionSeconds, 5u);
+  EXPECT_EQ(saved.commandSeconds, 5u);
+  EXPECT_EQ(saved.cancelWait, std::chrono::milliseconds(50));
+  Timeouts().connectionSeconds = 2;
+  Timeouts().commandSeconds = 3;
+  {
+    cTarvelloServer server;
+    EXPECT_EQ(server.Impl()->commandTimeout, 3u);
+    ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthIntegrated, L"", L""), 0);
+    for (const _ConnectionPtr& c : server.Impl()->connections) {
+      EXPECT_EQ(c->GetConnectionTimeout(), 2);
+      EXPECT_EQ(c->GetCommandTimeout(), 3);
+    }
+  }
+  Timeouts() = saved;
+}
+
 TEST(TarvelloServer, SelectSitePassesTheLowSixteenBitsSigned)
 {
   const struct {
