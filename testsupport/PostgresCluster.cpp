@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +167,41 @@ bool PostgresCluster::Start(std::string& error)
   }
   m_running = true;
   m_serverPid = ReadServerPid(data);
+  StartWatchdog();
   return true;
+}
+
+void PostgresCluster::StartWatchdog()
+{
+  // A shell in a session of its own waits on a pipe that only this process holds open; when the
+  // process ends in any way (a crash or a kill skips every destructor) the pipe closes and the
+  // shell stops the server and removes the folder. After a normal Stop it finds nothing left.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return;
+  const std::string data = (m_folder / "data").string();
+  std::string stop = ShellWord((m_bin / "pg_ctl").string()) + " stop -m immediate -w -D " + ShellWord(data);
+  if (m_asRoot)
+    stop = "runuser -u postgres -- " + stop;
+  const std::string script = "read ignored; if [ -d " + ShellWord(data) + " ]; then " + stop +
+                             " >/dev/null 2>&1; fi; rm -rf " + ShellWord(m_folder.string());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ) == 0) {
+    m_watchdogPid = pid;
+    m_watchdogPipe = fds[1];
+  } else {
+    ::close(fds[1]);
+  }
+  ::close(fds[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
 }
 
 void PostgresCluster::Stop()
@@ -186,6 +223,15 @@ void PostgresCluster::Stop()
   std::error_code ignored;
   std::filesystem::remove_all(m_folder, ignored);
   m_folder.clear();
+  if (m_watchdogPipe >= 0) {
+    ::close(m_watchdogPipe);
+    m_watchdogPipe = -1;
+  }
+  if (m_watchdogPid > 0) {
+    int status = 0;
+    ::waitpid(m_watchdogPid, &status, 0);
+    m_watchdogPid = -1;
+  }
 }
 
 bool PostgresCluster::Sql(const std::string& database, const std::string& sql, std::string* output) const

@@ -3,7 +3,8 @@
 // runs side by side never meet. Binaries come from `pg_config --bindir` (they are off the search
 // path). As root the folder is handed to the "postgres" account and initdb/pg_ctl run through
 // runuser, since initdb refuses root; the cluster's superuser is the test's own login, which logs
-// in by peer. The cluster is stopped (fast) and its folder removed by Stop and the destructor.
+// in by peer. The cluster is stopped (fast) and its folder removed by Stop and the destructor;
+// a watchdog does the same when the test program dies without either (a crash, a kill).
 //
 // One cluster per test program, as a GoogleTest environment, and a database per test made from
 // a template:
@@ -52,6 +53,7 @@ public:
 
 private:
   bool Run(const std::vector<std::string>& argv, std::string& output, bool asServerAccount) const;
+  void StartWatchdog();
 
   std::filesystem::path m_folder;
   std::filesystem::path m_bin;
@@ -59,6 +61,8 @@ private:
   bool m_asRoot = false;
   bool m_running = false;
   int m_serverPid = -1;
+  int m_watchdogPid = -1;
+  int m_watchdogPipe = -1;
 };
 
 // The one cluster of a test program, started before the first test and stopped after the last.

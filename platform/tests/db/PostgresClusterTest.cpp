@@ -1,6 +1,11 @@
 #include "testsupport/PostgresCluster.h"
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/WaitFor.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,49 @@ TEST(PostgresCluster, DestructorStopsARunningServer)
   }
   EXPECT_FALSE(Alive(pid));
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// Run only inside the child program of the test below: starts a cluster, says where, and dies
+// without any destructor or TearDown.
+TEST(PostgresClusterChild, StartAndDie)
+{
+  const char* report = std::getenv("VELMORA_PG_CHILD_REPORT");
+  if (!report)
+    GTEST_SKIP() << "runs only as the child of DiesWithTheProgramThatStartedIt";
+  auto* cluster = new testsupport::PostgresCluster; // never deleted: the program dies
+  std::string error;
+  if (!cluster->Start(error))
+    ::_exit(2);
+  std::ofstream(report) << cluster->Folder().string() << "\n" << cluster->ServerPid() << "\n";
+  ::_exit(9);
+}
+
+TEST(PostgresCluster, DiesWithTheProgramThatStartedIt)
+{
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::filesystem::path report =
+      testsupport::PostgresEnvironment::Cluster().Folder().parent_path() /
+      ("vpg-child-" + std::to_string(::getpid()) + ".txt");
+  int status = -1;
+  {
+    testsupport::ChildProcess child({self, "--gtest_filter=PostgresClusterChild.StartAndDie"},
+                                    {"VELMORA_PG_CHILD_REPORT=" + report.string()});
+    ASSERT_TRUE(child.Started());
+    status = child.Wait(std::chrono::seconds(60));
+  }
+  ASSERT_EQ(status, 9);
+  std::ifstream in(report);
+  std::string folder;
+  int pid = -1;
+  in >> folder >> pid;
+  std::filesystem::remove(report);
+  ASSERT_FALSE(folder.empty());
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !Alive(pid) && !std::filesystem::exists(folder); },
+                                   std::chrono::seconds(30)))
+      << "the server of " << folder << " outlived its program";
 }
 
 } // namespace
