@@ -39,7 +39,10 @@ cOleDate::cOleDate(std::int64_t utcSeconds)
     date = d;
 }
 
-_variant_t cOleDate::ToVariant() const { return _variant_t(date, VT_DATE); }
+_variant_t cOleDate::ToVariant() const
+{
+  return _variant_t(date, VT_DATE);
+}
 
 std::int64_t cOleDate::ToTime64() const
 {

@@ -69,11 +69,15 @@ public:
 // Rows no operation of the library reads; they are only copied.
 class cProject : public cNamedRow {
 public:
-  cProject(std::uint32_t projectId, std::wstring projectName) : cNamedRow(projectId, std::move(projectName)) {}
+  cProject(std::uint32_t projectId, std::wstring projectName) : cNamedRow(projectId, std::move(projectName))
+  {
+  }
 };
 class cSurface : public cNamedRow {
 public:
-  cSurface(std::uint32_t surfaceId, std::wstring surfaceName) : cNamedRow(surfaceId, std::move(surfaceName)) {}
+  cSurface(std::uint32_t surfaceId, std::wstring surfaceName) : cNamedRow(surfaceId, std::move(surfaceName))
+  {
+  }
 };
 
 struct cProjectSurface {

@@ -1,7 +1,7 @@
 #include "nimbrel/TarvelloServer.h"
 
-#include "nimbrel/ThrowHR.h"
 #include "nimbrel/TarvelloServerImpl.h"
+#include "nimbrel/ThrowHR.h"
 #include "nimbrel/TraceComError.h"
 #include "platform/base/Process.h"
 
@@ -178,11 +178,20 @@ long cTarvelloServer::OpenServer(const wchar_t* server, TV_AuthType authType, co
   return m_impl->Connect(server, authType, user, password, nullptr);
 }
 
-long cTarvelloServer::CloseServer() { return m_impl->CloseServer(); }
+long cTarvelloServer::CloseServer()
+{
+  return m_impl->CloseServer();
+}
 
-long cTarvelloServer::OpenDatabase(const wchar_t* database) { return m_impl->OpenDatabase(database); }
+long cTarvelloServer::OpenDatabase(const wchar_t* database)
+{
+  return m_impl->OpenDatabase(database);
+}
 
-long cTarvelloServer::CloseDatabase() { return 0; }
+long cTarvelloServer::CloseDatabase()
+{
+  return 0;
+}
 
 long cTarvelloServer::SelectSite(std::uint32_t siteId)
 {

@@ -8,14 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <fcntl.h>
 #include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -81,9 +81,13 @@ bool EveryoneMayEnter(const std::filesystem::path& folder)
 
 } // namespace
 
-PostgresCluster::~PostgresCluster() { Stop(); }
+PostgresCluster::~PostgresCluster()
+{
+  Stop();
+}
 
-bool PostgresCluster::Run(const std::vector<std::string>& argv, std::string& output, bool asServerAccount) const
+bool PostgresCluster::Run(const std::vector<std::string>& argv, std::string& output,
+                          bool asServerAccount) const
 {
   std::string command;
   if (asServerAccount && m_asRoot)
@@ -158,8 +162,9 @@ bool PostgresCluster::Start(std::string& error)
   }
   const std::filesystem::path log = m_folder / "server.log";
   const std::string options = "-k " + m_folder.string() + " -c listen_addresses='' -c fsync=off";
-  if (!Run({(m_bin / "pg_ctl").string(), "start", "-w", "-D", data.string(), "-l", log.string(), "-o", options}, out,
-           true)) {
+  if (!Run({(m_bin / "pg_ctl").string(), "start", "-w", "-D", data.string(), "-l", log.string(), "-o",
+            options},
+           out, true)) {
     error = "pg_ctl start failed:\n" + out + "\nserver.log:\n" + ReadAll(log);
     m_running = true; // a half-started server is still stopped by Stop
     Stop();
@@ -210,8 +215,8 @@ void PostgresCluster::Stop()
     return;
   if (m_running) {
     std::string out;
-    if (!Run({(m_bin / "pg_ctl").string(), "stop", "-m", "fast", "-w", "-D", (m_folder / "data").string()}, out,
-             true)) {
+    if (!Run({(m_bin / "pg_ctl").string(), "stop", "-m", "fast", "-w", "-D", (m_folder / "data").string()},
+             out, true)) {
       // The server may not have started at all; one that did is ended hard so nothing stays.
       const int pid = ReadServerPid(m_folder / "data");
       if (pid > 0)
@@ -239,16 +244,16 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
   if (!m_running)
     return false;
   static std::atomic<int> counter{0};
-  const std::filesystem::path file = m_folder / ("sql-" + std::to_string(::getpid()) + "-" +
-                                                 std::to_string(counter.fetch_add(1)) + ".sql");
+  const std::filesystem::path file =
+      m_folder / ("sql-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".sql");
   {
     std::ofstream out(file);
     out << sql << "\n";
   }
   // The file must be readable by whoever runs psql (the test's own login).
   std::string out;
-  const bool ok = Run({(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", m_folder.string(),
-                       "-U", m_login, "-d", database, "-f", file.string()},
+  const bool ok = Run({(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+                       m_folder.string(), "-U", m_login, "-d", database, "-f", file.string()},
                       out, false);
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -260,7 +265,8 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
 bool PostgresCluster::CreateDatabase(const std::string& name, const std::string& templateName) const
 {
   std::string out;
-  const bool ok = Sql("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE \"" + templateName + "\";", &out);
+  const bool ok =
+      Sql("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE \"" + templateName + "\";", &out);
   if (!ok)
     std::cerr << "CREATE DATABASE " << name << " failed: " << out << "\n";
   return ok;

@@ -14,7 +14,8 @@ TEST(Records, DefaultSampleReadsForwardAndZero)
   EXPECT_TRUE(r.forward);
   EXPECT_EQ(r.time, 0);
   EXPECT_EQ(r.primaryIndex, 0);
-  EXPECT_EQ(r.veskFlags | r.logFlags | r.activityId | r.delayId | r.operatorId | r.materialId | r.clientId | r.machineId,
+  EXPECT_EQ(r.veskFlags | r.logFlags | r.activityId | r.delayId | r.operatorId | r.materialId | r.clientId |
+                r.machineId,
             0u);
   EXPECT_EQ(r.roll + r.pitch + r.yaw + r.heading + r.angle1 + r.angle2 + r.angle3 + r.angle4 + r.angle5, 0.0);
   EXPECT_EQ(r.sensorPosition.easting + r.sensorPosition.northing + r.sensorPosition.elevation, 0.0);

@@ -1,5 +1,5 @@
-#include "nimbrel/OleDate.h"
 #include "nimbrel/TarvelloServer.h"
+#include "nimbrel/OleDate.h"
 #include "nimbrel/TarvelloServerImpl.h"
 #include "nimbrel/ThrowHR.h"
 #include "nimbrel/TraceComError.h"
@@ -18,8 +18,14 @@ using namespace Nimbrel;
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
 
-testsupport::PostgresCluster& Cluster() { return testsupport::PostgresEnvironment::Cluster(); }
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 std::string Narrow(const std::wstring& s)
 {
   std::string out;
@@ -40,8 +46,10 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(Cluster().Running());
-    m_previous = SetTraceSink([this](const std::wstring& where, HRESULT hr, const std::wstring&,
-                                     const std::wstring& description) { m_traces.push_back({where, hr, description}); });
+    m_previous = SetTraceSink(
+        [this](const std::wstring& where, HRESULT hr, const std::wstring&, const std::wstring& description) {
+          m_traces.push_back({where, hr, description});
+        });
   }
   void TearDown() override { SetTraceSink(m_previous); }
 
@@ -55,7 +63,8 @@ protected:
     std::string sql = "CREATE SCHEMA slo;";
     if (!versionRows.empty())
       sql += "CREATE FUNCTION slo.\"uspGetDatabaseVersion\"() RETURNS TABLE(\"VersionSeqno\" integer, "
-             "\"VersionString\" text) LANGUAGE sql STABLE AS $$ " + versionRows + " $$;";
+             "\"VersionString\" text) LANGUAGE sql STABLE AS $$ " +
+             versionRows + " $$;";
     std::string out;
     EXPECT_TRUE(Cluster().Sql(name, sql, &out)) << out;
     return name;
@@ -65,7 +74,8 @@ protected:
   {
     _RecordsetPtr rs(L"ADODB.Recordset");
     rs->PutCursorLocation(adUseClient);
-    rs->Open(L"SELECT pg_backend_pid() AS \"P\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic, adCmdText);
+    rs->Open(L"SELECT pg_backend_pid() AS \"P\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic,
+             adCmdText);
     return static_cast<int>(rs->GetFields()->GetItem(L"P")->GetValue());
   }
 
@@ -149,7 +159,8 @@ TEST_F(TarvelloServerTest, AFailedOpenServerReturnsEFailAndLeavesTheMachineObjec
   m_traces.clear();
   const std::wstring nowhere = Folder() + L"/no-server-here";
   EXPECT_EQ(server.OpenServer(nowhere.c_str(), TV_AuthIntegrated, L"", L""), E_FAIL);
-  EXPECT_EQ(Traced(L"cTarvelloServerImpl::OpenConnection"), 3) << "every provider tried once, on connection 0";
+  EXPECT_EQ(Traced(L"cTarvelloServerImpl::OpenConnection"), 3)
+      << "every provider tried once, on connection 0";
   EXPECT_EQ(impl.connections[0]->GetState(), adStateClosed);
   ASSERT_TRUE(cTarvelloServerImpl::IsOpen(impl.connections[1]));
   EXPECT_EQ(BackendPid(impl.connections[1]), machinePid);
@@ -174,8 +185,9 @@ TEST_F(TarvelloServerTest, AnEmptyOrFailingVersionProcedureGivesVersionZero)
     std::string name = testsupport::PostgresCluster::DatabaseNameForTest();
     if (std::string(c.label) == "column missing") {
       EXPECT_TRUE(Cluster().CreateDatabase(name));
-      EXPECT_TRUE(Cluster().Sql(name, "CREATE SCHEMA slo; CREATE FUNCTION slo.\"uspGetDatabaseVersion\"() RETURNS "
-                                      "TABLE(\"Other\" integer) LANGUAGE sql STABLE AS $$ SELECT 4 $$;"));
+      EXPECT_TRUE(Cluster().Sql(name,
+                                "CREATE SCHEMA slo; CREATE FUNCTION slo.\"uspGetDatabaseVersion\"() RETURNS "
+                                "TABLE(\"Other\" integer) LANGUAGE sql STABLE AS $$ SELECT 4 $$;"));
     } else {
       MakeDatabase(name, rows);
     }
@@ -192,7 +204,8 @@ TEST_F(TarvelloServerTest, AnEmptyOrFailingVersionProcedureGivesVersionZero)
 
 TEST_F(TarvelloServerTest, CloseDatabaseKeepsConnectionsAndCloseServerMayRepeat)
 {
-  const std::string name = MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (5, 'v')");
+  const std::string name =
+      MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (5, 'v')");
   cTarvelloServer server;
   ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthIntegrated, L"", L""), 0);
   ASSERT_EQ(server.OpenDatabase(Wide(name).c_str()), 0);
@@ -205,7 +218,8 @@ TEST_F(TarvelloServerTest, CloseDatabaseKeepsConnectionsAndCloseServerMayRepeat)
     EXPECT_EQ(c->GetState(), adStateClosed);
   EXPECT_EQ(server.Impl()->databaseVersion, 5u) << "closing keeps what was read";
   // The stored login serves a later database.
-  const std::string other = MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (6, 'v')");
+  const std::string other =
+      MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (6, 'v')");
   ASSERT_EQ(server.OpenDatabase(Wide(other).c_str()), 0);
   EXPECT_EQ(server.Impl()->databaseVersion, 6u);
 }
@@ -246,8 +260,10 @@ TEST(TarvelloServer, SelectSitePassesTheLowSixteenBitsSigned)
 
 TEST_F(TarvelloServerTest, PasswordsWithSeparatorsQuotesAndBlanksStayOneValueAndReachNoTrace)
 {
-  const std::string name = MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (1, 'v')");
-  const char* passwords[] = {"x;Database=master", "it's", "say \"hi\"", " both' \"ends ", "semi;'\";mixed", "br}ace{=x"};
+  const std::string name =
+      MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (1, 'v')");
+  const char* passwords[] = {"x;Database=master", "it's",           "say \"hi\"",
+                             " both' \"ends ",    "semi;'\";mixed", "br}ace{=x"};
   int index = 0;
   for (const char* password : passwords) {
     SCOPED_TRACE(password);
@@ -258,12 +274,14 @@ TEST_F(TarvelloServerTest, PasswordsWithSeparatorsQuotesAndBlanksStayOneValueAnd
     ASSERT_TRUE(Cluster().Sql("postgres", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD '" + escaped + "';"));
     ASSERT_TRUE(Cluster().Sql(name, "GRANT USAGE ON SCHEMA slo TO \"" + role + "\";"));
     cTarvelloServer server;
-    ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), Wide(password).c_str()), 0);
+    ASSERT_EQ(
+        server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), Wide(password).c_str()), 0);
     ASSERT_EQ(server.OpenDatabase(Wide(name).c_str()), 0);
     EXPECT_EQ(server.Impl()->databaseVersion, 1u);
     m_traces.clear();
     const std::wstring wrong = Wide(std::string(password) + "-wrong");
-    EXPECT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), wrong.c_str()), E_FAIL);
+    EXPECT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), wrong.c_str()),
+              E_FAIL);
     ASSERT_EQ(Traced(L"cTarvelloServerImpl::OpenConnection"), 3);
     for (const Trace& t : m_traces) {
       EXPECT_EQ(t.description.find(wrong), std::wstring::npos) << Narrow(t.description);
@@ -278,14 +296,10 @@ TEST(TarvelloServer, ConnectionValuesAreQuotedOnlyWhenTheyWouldSpill)
     const wchar_t* value;
     const wchar_t* written;
   } cases[] = {
-      {L"plain", L"plain"},
-      {L"a;b", L"\"a;b\""},
-      {L"it's", L"\"it's\""},
-      {L"say \"hi\"", L"'say \"hi\"'"},
-      {L" lead", L"\" lead\""},
-      {L"trail ", L"\"trail \""},
-      {L"both'\"", L"\"both'\"\"\""},
-      {L"in side", L"in side"},
+      {L"plain", L"plain"},           {L"a;b", L"\"a;b\""},
+      {L"it's", L"\"it's\""},         {L"say \"hi\"", L"'say \"hi\"'"},
+      {L" lead", L"\" lead\""},       {L"trail ", L"\"trail \""},
+      {L"both'\"", L"\"both'\"\"\""}, {L"in side", L"in side"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(QuoteConnectionValue(c.value), c.written) << Narrow(c.value);
@@ -304,7 +318,8 @@ TEST(OleDate, ConvertsSecondsAndDatesAsUtcWhateverTheZone)
   cOleDate invalid;
   invalid.date = cOleDate::kInvalid;
   EXPECT_EQ(invalid.ToTime64(), -1);
-  for (std::int64_t seconds : {std::int64_t(0), std::int64_t(1700000000), std::int64_t(-2208988800), std::int64_t(253402300799)})
+  for (std::int64_t seconds :
+       {std::int64_t(0), std::int64_t(1700000000), std::int64_t(-2208988800), std::int64_t(253402300799)})
     EXPECT_EQ(cOleDate(seconds).ToTime64(), seconds);
   // Beyond the last date the conversion fails and the date is invalid.
   EXPECT_DOUBLE_EQ(cOleDate(std::int64_t(253402300800)).date, cOleDate::kInvalid);

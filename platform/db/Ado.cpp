@@ -237,7 +237,8 @@ std::wstring Braced(const std::wstring& value)
   return out + L"}";
 }
 
-const std::wstring* Find(const std::map<std::wstring, std::wstring>& a, std::initializer_list<const wchar_t*> keys)
+const std::wstring* Find(const std::map<std::wstring, std::wstring>& a,
+                         std::initializer_list<const wchar_t*> keys)
 {
   for (const wchar_t* k : keys)
     if (auto it = a.find(k); it != a.end())
@@ -343,7 +344,10 @@ public:
     items.emplace_back(platform::com::QueryAs<_Parameter>(parameter), false);
     return S_OK;
   }
-  HRESULT get_Count(LONG* count) override { return count ? (*count = static_cast<LONG>(items.size()), S_OK) : E_POINTER; }
+  HRESULT get_Count(LONG* count) override
+  {
+    return count ? (*count = static_cast<LONG>(items.size()), S_OK) : E_POINTER;
+  }
   HRESULT get_Item(const VARIANT& index, _Parameter** parameter) override
   {
     if (!parameter)
@@ -397,10 +401,12 @@ public:
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
       return Fail(E_OUTOFMEMORY, L"no ODBC connection handle");
-    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<LONG>(m_connectionTimeout, 0))), 0);
+    SQLSetConnectAttrW(
+        dbc, SQL_ATTR_LOGIN_TIMEOUT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<LONG>(m_connectionTimeout, 0))), 0);
     auto text = ToSql(odbc);
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnectW(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), 0);
     if (!SQL_SUCCEEDED(rc)) {
       const Diagnostic d = ReadDiagnostics(SQL_HANDLE_DBC, dbc, m_secret);
@@ -533,7 +539,10 @@ public:
     m_type = type;
     return S_OK;
   }
-  HRESULT get_CommandType(CommandTypeEnum* type) override { return type ? (*type = m_type, S_OK) : E_POINTER; }
+  HRESULT get_CommandType(CommandTypeEnum* type) override
+  {
+    return type ? (*type = m_type, S_OK) : E_POINTER;
+  }
   HRESULT put_CommandTimeout(LONG s) override
   {
     m_timeout = s;
@@ -547,8 +556,7 @@ public:
       return S_OK;
     }
     if ((connection.vt == VT_DISPATCH || connection.vt == VT_UNKNOWN) && connection.punkVal &&
-        AsConnection(connection.punkVal))
-    {
+        AsConnection(connection.punkVal)) {
       _ConnectionPtr c(platform::com::QueryAs<_Connection>(connection.punkVal), false);
       return putref_ActiveConnection(c.GetInterfacePtr());
     }
@@ -595,7 +603,10 @@ public:
   const std::wstring& Text() const { return m_text; }
   CommandTypeEnum Type() const { return m_type; }
   LONG Timeout() const { return m_timeout; }
-  ConnectionImpl* Connection() const { return m_connection ? AsConnection(m_connection.GetInterfacePtr()) : nullptr; }
+  ConnectionImpl* Connection() const
+  {
+    return m_connection ? AsConnection(m_connection.GetInterfacePtr()) : nullptr;
+  }
   const std::vector<_ParameterPtr>& Items() const
   {
     return static_cast<ParametersImpl*>(m_parameters.GetInterfacePtr())->items;
@@ -752,9 +763,9 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
         break;
       }
       const std::size_t room = std::size(chunk) - 1;
-      const std::size_t got =
-          (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > room) ? room
-                                                                                             : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
+      const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > room)
+                                  ? room
+                                  : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
       all.insert(all.end(), chunk, chunk + got);
       if (all.size() * sizeof(SQLWCHAR) > g_maxValueBytes)
         return Fail(E_OUTOFMEMORY, L"a value of column " + c.name + L" is longer than the limit");
@@ -790,7 +801,8 @@ std::wstring StatementText(const std::wstring& text, CommandTypeEnum type, std::
   bool first = true;
   for (;;) {
     const std::size_t dot = name.find(L'.', start);
-    std::wstring part = Trim(name.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
+    std::wstring part =
+        Trim(name.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
     std::erase(part, L'"');
     if (!first)
       sql += L".";
@@ -822,7 +834,8 @@ struct Bound {
   std::vector<SQLWCHAR> text;
 };
 
-HRESULT BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, const ParameterImpl& p, Bound& b, const std::wstring& secret)
+HRESULT BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, const ParameterImpl& p, Bound& b,
+                      const std::wstring& secret)
 {
   const VARIANT& v = p.value;
   const bool isNull = v.vt == VT_EMPTY || v.vt == VT_NULL || v.vt == VT_ERROR;
@@ -906,7 +919,8 @@ HRESULT BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, const ParameterImpl& p
   } catch (const _com_error& e) {
     return Fail(e.Error(), L"parameter " + p.name + L" cannot take its value: " + e.ErrorMessage());
   }
-  const SQLRETURN rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits, data, length, &b.ind);
+  const SQLRETURN rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
+                                        data, length, &b.ind);
   if (!SQL_SUCCEEDED(rc))
     return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
   return S_OK;
@@ -923,7 +937,8 @@ HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnu
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &stmt)))
     return Fail(E_FAIL, ReadDiagnostics(SQL_HANDLE_DBC, connection.Handle(), secret).text);
   std::unique_ptr<void, void (*)(void*)> guard(stmt, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
-  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<LONG>(timeout, 0))), 0);
+  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<LONG>(timeout, 0))), 0);
   std::vector<const ParameterImpl*> inputs;
   for (const auto& p : parameters) {
     const ParameterImpl* impl = AsParameter(p.GetInterfacePtr());
@@ -934,7 +949,8 @@ HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnu
   }
   std::vector<Bound> bound(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i)
-    if (HRESULT hr = BindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), *inputs[i], bound[i], secret); FAILED(hr))
+    if (HRESULT hr = BindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), *inputs[i], bound[i], secret);
+        FAILED(hr))
       return hr;
   auto sql = ToSql(StatementText(text, type, inputs.size()));
   SQLRETURN rc = SQLExecDirectW(stmt, sql.data(), SQL_NTS);
@@ -949,8 +965,8 @@ HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnu
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, static_cast<SQLSMALLINT>(std::size(name)), &nameLength, &sqlType,
-                                       &size, &digits, &nullable)))
+    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, static_cast<SQLSMALLINT>(std::size(name)), &nameLength,
+                                       &sqlType, &size, &digits, &nullable)))
       return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
     Column c;
     c.name = FromSql(name, std::min<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0), std::size(name) - 1));
@@ -967,7 +983,8 @@ HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnu
       return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
     std::vector<_variant_t> row(count);
     for (SQLSMALLINT i = 0; i < count; ++i)
-      if (HRESULT hr = ReadValue(stmt, static_cast<SQLUSMALLINT>(i + 1), result.columns[i], row[i], bytes, secret);
+      if (HRESULT hr =
+              ReadValue(stmt, static_cast<SQLUSMALLINT>(i + 1), result.columns[i], row[i], bytes, secret);
           FAILED(hr))
         return hr;
     if (bytes > g_maxBytes)
@@ -1031,8 +1048,9 @@ public:
     if ((connection.vt == VT_DISPATCH || connection.vt == VT_UNKNOWN) && connection.punkVal)
       conn = AsConnection(connection.punkVal);
     if (!conn)
-      return Fail(adErrInvalidConnection, L"The connection cannot be used to perform this operation. It is either "
-                                          L"closed or invalid in this context.");
+      return Fail(adErrInvalidConnection,
+                  L"The connection cannot be used to perform this operation. It is either "
+                  L"closed or invalid in this context.");
     if (source.vt == VT_BSTR) {
       LONG t = 30;
       conn->get_CommandTimeout(&t);
@@ -1069,13 +1087,17 @@ public:
     if (!m_open)
       return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
     if (m_position >= m_result.rows.size())
-      return Fail(adErrNoCurrentRecord,
-                  L"Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
-                  L"a current record.");
+      return Fail(
+          adErrNoCurrentRecord,
+          L"Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
+          L"a current record.");
     ++m_position;
     return S_OK;
   }
-  HRESULT get_State(LONG* state) override { return state ? (*state = m_open ? adStateOpen : adStateClosed, S_OK) : E_POINTER; }
+  HRESULT get_State(LONG* state) override
+  {
+    return state ? (*state = m_open ? adStateOpen : adStateClosed, S_OK) : E_POINTER;
+  }
   HRESULT get_RecordCount(LONG* count) override
   {
     if (!count)
@@ -1137,7 +1159,10 @@ private:
   std::size_t m_position = 0;
 };
 
-RecordsetImpl* Impl(const _RecordsetPtr& p) { return static_cast<RecordsetImpl*>(p.GetInterfacePtr()); }
+RecordsetImpl* Impl(const _RecordsetPtr& p)
+{
+  return static_cast<RecordsetImpl*>(p.GetInterfacePtr());
+}
 
 HRESULT FieldImpl::get_Value(VARIANT* value)
 {
@@ -1200,8 +1225,9 @@ HRESULT FieldsImpl::get_Item(const VARIANT& index, Field** field)
         found = i;
   }
   if (found >= columns.size())
-    return Fail(adErrItemNotFound, L"Item cannot be found in the collection corresponding to the requested name or "
-                                   L"ordinal.");
+    return Fail(adErrItemNotFound,
+                L"Item cannot be found in the collection corresponding to the requested name or "
+                L"ordinal.");
   *field = new FieldImpl(m_owner.GetInterfacePtr(), found);
   return S_OK;
 }
@@ -1226,7 +1252,10 @@ inline void Check(HRESULT hr)
   if (FAILED(hr))
     _com_issue_error(hr);
 }
-_bstr_t TakeBstr(BSTR b) { return _bstr_t(b, false); }
+_bstr_t TakeBstr(BSTR b)
+{
+  return _bstr_t(b, false);
+}
 } // namespace
 
 _variant_t Field::GetValue()
@@ -1265,7 +1294,10 @@ _variant_t _Parameter::GetValue()
   Check(get_Value(&v));
   return v;
 }
-void _Parameter::PutValue(const _variant_t& value) { Check(put_Value(value)); }
+void _Parameter::PutValue(const _variant_t& value)
+{
+  Check(put_Value(value));
+}
 _bstr_t _Parameter::GetName()
 {
   BSTR b = nullptr;
@@ -1303,7 +1335,8 @@ _ParameterPtr Parameters::GetItem(const _variant_t& index)
   return _ParameterPtr(p, false);
 }
 
-HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& userId, const _bstr_t& password, LONG options)
+HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& userId, const _bstr_t& password,
+                          LONG options)
 {
   _bstr_t cs(connectionString), uid(userId), pwd(password);
   const HRESULT hr = raw_Open(cs.GetBSTR(), uid.GetBSTR(), pwd.GetBSTR(), options);
@@ -1334,14 +1367,20 @@ LONG _Connection::GetConnectionTimeout()
   Check(get_ConnectionTimeout(&s));
   return s;
 }
-void _Connection::PutConnectionTimeout(LONG seconds) { Check(put_ConnectionTimeout(seconds)); }
+void _Connection::PutConnectionTimeout(LONG seconds)
+{
+  Check(put_ConnectionTimeout(seconds));
+}
 LONG _Connection::GetCommandTimeout()
 {
   LONG s = 0;
   Check(get_CommandTimeout(&s));
   return s;
 }
-void _Connection::PutCommandTimeout(LONG seconds) { Check(put_CommandTimeout(seconds)); }
+void _Connection::PutCommandTimeout(LONG seconds)
+{
+  Check(put_CommandTimeout(seconds));
+}
 _bstr_t _Connection::GetDbmsName()
 {
   BSTR b = nullptr;
@@ -1360,16 +1399,28 @@ _bstr_t _Command::GetCommandText()
   Check(get_CommandText(&b));
   return TakeBstr(b);
 }
-void _Command::PutCommandType(CommandTypeEnum type) { Check(put_CommandType(type)); }
-void _Command::PutCommandTimeout(LONG seconds) { Check(put_CommandTimeout(seconds)); }
+void _Command::PutCommandType(CommandTypeEnum type)
+{
+  Check(put_CommandType(type));
+}
+void _Command::PutCommandTimeout(LONG seconds)
+{
+  Check(put_CommandTimeout(seconds));
+}
 LONG _Command::GetCommandTimeout()
 {
   LONG s = 0;
   Check(get_CommandTimeout(&s));
   return s;
 }
-void _Command::PutActiveConnection(const _variant_t& connection) { Check(put_ActiveConnection(connection)); }
-void _Command::PutRefActiveConnection(_Connection* connection) { Check(putref_ActiveConnection(connection)); }
+void _Command::PutActiveConnection(const _variant_t& connection)
+{
+  Check(put_ActiveConnection(connection));
+}
+void _Command::PutRefActiveConnection(_Connection* connection)
+{
+  Check(putref_ActiveConnection(connection));
+}
 _ConnectionPtr _Command::GetActiveConnection()
 {
   _Connection* c = nullptr;
@@ -1382,8 +1433,8 @@ ParametersPtr _Command::GetParameters()
   Check(get_Parameters(&p));
   return ParametersPtr(p, false);
 }
-_ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction,
-                                        LONG size, const _variant_t& value)
+_ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type,
+                                        ParameterDirectionEnum direction, LONG size, const _variant_t& value)
 {
   _bstr_t n(name);
   _Parameter* p = nullptr;
@@ -1446,7 +1497,10 @@ FieldsPtr _Recordset::GetFields()
   Check(get_Fields(&f));
   return FieldsPtr(f, false);
 }
-void _Recordset::PutCursorLocation(CursorLocationEnum location) { Check(put_CursorLocation(location)); }
+void _Recordset::PutCursorLocation(CursorLocationEnum location)
+{
+  Check(put_CursorLocation(location));
+}
 CursorLocationEnum _Recordset::GetCursorLocation()
 {
   CursorLocationEnum l = adUseServer;

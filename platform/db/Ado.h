@@ -24,7 +24,13 @@
 #include <string>
 
 // Constants of the object model, by their own names and values.
-enum CommandTypeEnum { adCmdUnspecified = -1, adCmdText = 1, adCmdTable = 2, adCmdStoredProc = 4, adCmdUnknown = 8 };
+enum CommandTypeEnum {
+  adCmdUnspecified = -1,
+  adCmdText = 1,
+  adCmdTable = 2,
+  adCmdStoredProc = 4,
+  adCmdUnknown = 8
+};
 enum DataTypeEnum {
   adEmpty = 0,
   adSmallInt = 2,
@@ -54,7 +60,13 @@ enum ParameterDirectionEnum {
   adParamReturnValue = 4
 };
 enum CursorLocationEnum { adUseServer = 2, adUseClient = 3 };
-enum CursorTypeEnum { adOpenUnspecified = -1, adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum CursorTypeEnum {
+  adOpenUnspecified = -1,
+  adOpenForwardOnly = 0,
+  adOpenKeyset = 1,
+  adOpenDynamic = 2,
+  adOpenStatic = 3
+};
 enum LockTypeEnum {
   adLockUnspecified = -1,
   adLockReadOnly = 1,
@@ -62,7 +74,13 @@ enum LockTypeEnum {
   adLockOptimistic = 3,
   adLockBatchOptimistic = 4
 };
-enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1, adStateConnecting = 2, adStateExecuting = 4, adStateFetching = 8 };
+enum ObjectStateEnum {
+  adStateClosed = 0,
+  adStateOpen = 1,
+  adStateConnecting = 2,
+  adStateExecuting = 4,
+  adStateFetching = 8
+};
 enum ConnectOptionEnum { adConnectUnspecified = -1, adAsyncConnect = 16 };
 
 // Error codes of the object model.
@@ -190,8 +208,8 @@ struct _Command : IDispatch {
   virtual HRESULT putref_ActiveConnection(_Connection* connection) = 0;
   virtual HRESULT get_ActiveConnection(_Connection** connection) = 0;
   virtual HRESULT get_Parameters(Parameters** parameters) = 0;
-  virtual HRESULT raw_CreateParameter(BSTR name, DataTypeEnum type, ParameterDirectionEnum direction, LONG size,
-                                      const VARIANT& value, _Parameter** parameter) = 0;
+  virtual HRESULT raw_CreateParameter(BSTR name, DataTypeEnum type, ParameterDirectionEnum direction,
+                                      LONG size, const VARIANT& value, _Parameter** parameter) = 0;
 
   void PutCommandText(const _bstr_t& text);
   _bstr_t GetCommandText();
@@ -202,8 +220,8 @@ struct _Command : IDispatch {
   void PutRefActiveConnection(_Connection* connection);
   _ConnectionPtr GetActiveConnection();
   ParametersPtr GetParameters();
-  _ParameterPtr CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction, LONG size,
-                                const _variant_t& value = vtMissing);
+  _ParameterPtr CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction,
+                                LONG size, const _variant_t& value = vtMissing);
 
 protected:
   ~_Command() = default;

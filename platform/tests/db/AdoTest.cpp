@@ -12,9 +12,15 @@
 
 namespace {
 
-testsupport::PostgresCluster& Cluster() { return testsupport::PostgresEnvironment::Cluster(); }
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 
 // A database of the test's own and an OLE DB connection string for it (peer login).
 class AdoTest : public ::testing::Test {
@@ -27,8 +33,8 @@ protected:
   }
   std::wstring ConnectionString() const
   {
-    return L"Provider='SQLOLEDB';Server=" + Wide(Cluster().Folder().string()) + L";Trusted_Connection=yes;Database=" +
-           Wide(m_database) + L";";
+    return L"Provider='SQLOLEDB';Server=" + Wide(Cluster().Folder().string()) +
+           L";Trusted_Connection=yes;Database=" + Wide(m_database) + L";";
   }
   _ConnectionPtr Open()
   {
@@ -65,8 +71,8 @@ TEST_F(AdoTest, AProviderWithoutADriverIsNotFound)
   _ConnectionPtr c;
   ASSERT_EQ(c.CreateInstance(L"ADODB.Connection"), S_OK);
   for (const wchar_t* provider : {L"SQLNCLI10", L"SQLNCLI", L"Nonesuch"}) {
-    const std::wstring cs = std::wstring(L"Provider=") + provider + L";Server=" + Wide(Cluster().Folder().string()) +
-                            L";Trusted_Connection=yes;";
+    const std::wstring cs = std::wstring(L"Provider=") + provider + L";Server=" +
+                            Wide(Cluster().Folder().string()) + L";Trusted_Connection=yes;";
     try {
       c->Open(cs.c_str(), L"", L"", adConnectUnspecified);
       ADD_FAILURE() << "opened with " << std::string(provider, provider + wcslen(provider));
@@ -84,14 +90,18 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
     const wchar_t* odbc;
   };
   const Case cases[] = {
-      {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
+      {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/"
+       L"x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
        L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;"},
       {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
-       L"Driver={PostgreSQL Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UID=me;PWD={x;Database=master};"},
+       L"Driver={PostgreSQL "
+       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UID=me;PWD={x;Database=master};"},
       {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID={a\"b};PWD={ lead and }}brace };"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID={a\"b};PWD={ lead "
+       L"and }}brace };"},
       {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID=u;PWD={say \"hi\"};"},
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID=u;PWD={say "
+       L"\"hi\"};"},
   };
   for (const Case& c : cases) {
     std::wstring odbc;
@@ -99,14 +109,16 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
     EXPECT_EQ(odbc, c.odbc);
   }
   std::wstring odbc;
-  EXPECT_EQ(platform::db::RewriteConnectionString(L"Provider=SQLNCLI10;Server=h;", odbc), adErrProviderNotFound);
+  EXPECT_EQ(platform::db::RewriteConnectionString(L"Provider=SQLNCLI10;Server=h;", odbc),
+            adErrProviderNotFound);
 }
 
 TEST_F(AdoTest, StoredProcedureTakesTypedParametersInOrderAndReturnsEveryRow)
 {
   Sql("CREATE SCHEMA slo;"
       "CREATE FUNCTION slo.\"uspEcho\"(s smallint, i integer, b bigint, d timestamp, t text)"
-      " RETURNS TABLE(\"Small\" smallint, \"Int\" integer, \"Big\" bigint, \"When\" timestamp, \"Text\" text, \"N\" int)"
+      " RETURNS TABLE(\"Small\" smallint, \"Int\" integer, \"Big\" bigint, \"When\" timestamp, \"Text\" "
+      "text, \"N\" int)"
       " LANGUAGE sql STABLE AS $$ SELECT s, i, b, d, t, g FROM generate_series(1, 3) g $$;");
   _ConnectionPtr c = Open();
   _CommandPtr command;
@@ -119,7 +131,8 @@ TEST_F(AdoTest, StoredProcedureTakesTypedParametersInOrderAndReturnsEveryRow)
   parameters->Append(command->CreateParameter(L"I", adInteger, adParamInput, 4, _variant_t(123456)));
   parameters->Append(command->CreateParameter(L"B", adBigInt, adParamInput, 8, _variant_t(1LL << 40)));
   parameters->Append(command->CreateParameter(L"D", adDBDate, adParamInput, 8, _variant_t(25569.5, VT_DATE)));
-  parameters->Append(command->CreateParameter(L"T", adVarWChar, adParamInput, 64, _variant_t(L"Gr\u00fcn \U0001F600")));
+  parameters->Append(
+      command->CreateParameter(L"T", adVarWChar, adParamInput, 64, _variant_t(L"Gr\u00fcn \U0001F600")));
   command->PutRefActiveConnection(c);
   command->PutCommandTimeout(5);
   _RecordsetPtr rs;
@@ -130,7 +143,8 @@ TEST_F(AdoTest, StoredProcedureTakesTypedParametersInOrderAndReturnsEveryRow)
   ASSERT_EQ(rs->GetRecordCount(), 3);
   FieldsPtr fields = rs->GetFields();
   EXPECT_EQ(fields->GetCount(), 6);
-  FieldPtr small = fields->GetItem(L"small"), when = fields->GetItem(L"When"), text = fields->GetItem(L"Text");
+  FieldPtr small = fields->GetItem(L"small"), when = fields->GetItem(L"When"),
+           text = fields->GetItem(L"Text");
   FieldPtr n = fields->GetItem(_variant_t(5));
   EXPECT_EQ(std::wstring(n->GetName()), L"N");
   rs->MoveFirst();
@@ -158,7 +172,8 @@ TEST_F(AdoTest, StoredProcedureTakesTypedParametersInOrderAndReturnsEveryRow)
 TEST_F(AdoTest, NullParametersAndNullColumnsStayNull)
 {
   Sql("CREATE FUNCTION public.\"uspNulls\"(d timestamp, i integer)"
-      " RETURNS TABLE(\"D\" timestamp, \"I\" integer, \"T\" text) LANGUAGE sql STABLE AS $$ SELECT d, i, NULL::text $$;");
+      " RETURNS TABLE(\"D\" timestamp, \"I\" integer, \"T\" text) LANGUAGE sql STABLE AS $$ SELECT d, i, "
+      "NULL::text $$;");
   _ConnectionPtr c = Open();
   _CommandPtr command(L"ADODB.Command");
   command->PutCommandType(adCmdStoredProc);
@@ -200,8 +215,8 @@ TEST_F(AdoTest, PasswordsReachNoErrorTextAndQuotedOnesStayOneValue)
   const std::string role = "r_" + m_database;
   // The password holds what would add an attribute if it were not braced.
   Sql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'x;Database=master';");
-  const std::wstring base =
-      L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" + Wide(role) + L";Database=" + Wide(m_database) + L";";
+  const std::wstring base = L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" +
+                            Wide(role) + L";Database=" + Wide(m_database) + L";";
   _ConnectionPtr c(L"ADODB.Connection");
   c->Open((base + L"PWD=\"x;Database=master\";").c_str(), L"", L"", adConnectUnspecified);
   EXPECT_EQ(c->GetState(), adStateOpen);
@@ -227,7 +242,8 @@ TEST_F(AdoTest, TheDriversOwnLogNeverHoldsTheLogin)
   {
     _ConnectionPtr c(L"ADODB.Connection");
     c->Open((L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" + Wide(role) +
-             L";PWD=Log-S3cret;Database=" + Wide(m_database) + L";").c_str(),
+             L";PWD=Log-S3cret;Database=" + Wide(m_database) + L";")
+                .c_str(),
             L"", L"", adConnectUnspecified);
     c->Close();
   }
@@ -245,11 +261,13 @@ TEST_F(AdoTest, ATextLongerThanTheLimitFailsTheOpenCleanly)
   platform::db::SetRecordsetLimits(std::size_t(1) << 30, 1000);
   _RecordsetPtr rs(L"ADODB.Recordset");
   rs->PutCursorLocation(adUseClient);
-  EXPECT_THROW(rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic, adCmdText),
+  EXPECT_THROW(rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic,
+                        adLockBatchOptimistic, adCmdText),
                _com_error);
   EXPECT_EQ(rs->GetState(), adStateClosed);
   platform::db::SetRecordsetLimits(std::size_t(1) << 30, std::size_t(64) << 20);
-  rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic, adCmdText);
+  rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic,
+           adCmdText);
   EXPECT_EQ(std::wstring(static_cast<_bstr_t>(rs->GetFields()->GetItem(0)->GetValue())).size(), 5000u);
 }
 

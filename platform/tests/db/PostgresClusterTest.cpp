@@ -104,9 +104,8 @@ TEST(PostgresCluster, DiesWithTheProgramThatStartedIt)
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
-  const std::filesystem::path report =
-      testsupport::PostgresEnvironment::Cluster().Folder().parent_path() /
-      ("vpg-child-" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path report = testsupport::PostgresEnvironment::Cluster().Folder().parent_path() /
+                                       ("vpg-child-" + std::to_string(::getpid()) + ".txt");
   int status = -1;
   {
     testsupport::ChildProcess child({self, "--gtest_filter=PostgresClusterChild.StartAndDie"},
