@@ -275,11 +275,11 @@ std::wstring WithoutPassword(std::wstring_view text)
       }
       ++j;
     }
-    const std::wstring_view piece = text.substr(i, j - i);
-    const std::size_t eq = piece.find(L'=');
-    const std::wstring key = eq == std::wstring_view::npos ? L"" : Lower(Trim(piece.substr(0, eq)));
-    if (key != L"pwd" && key != L"password" && !piece.empty())
-      out += std::wstring(piece) + L";";
+    const std::wstring_view attribute = text.substr(i, j - i);
+    const std::size_t eq = attribute.find(L'=');
+    const std::wstring key = eq == std::wstring_view::npos ? L"" : Lower(Trim(attribute.substr(0, eq)));
+    if (key != L"pwd" && key != L"password" && !attribute.empty())
+      out += std::wstring(attribute) + L";";
     i = j + 1;
   }
   return out;
@@ -748,7 +748,7 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
   case adLongVarBinary:
     return Fail(adErrFeatureNotAvailable, L"binary column " + c.name + L" cannot be read yet");
   default: {
-    // Text in pieces, bounded in characters.
+    // Text in chunks, bounded in characters.
     std::vector<SQLWCHAR> all;
     SQLWCHAR chunk[2048];
     bool isNull = false;
