@@ -1,5 +1,7 @@
 #include "platform/com/Variant.h"
 
+#include "platform/com/OleDate.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -438,6 +440,65 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
 }
 
 } // namespace
+
+// ---- calendar records of dates ----
+
+namespace {
+constexpr double kMinOleDate = -657434.0;         // 0100-01-01
+constexpr double kMaxOleDate = 2958465.999994213; // 9999-12-31 23:59:59.5
+
+unsigned DaysInMonth(long long year, unsigned month)
+{
+  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+} // namespace
+
+BOOL VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st)
+{
+  if (!st || !std::isfinite(date) || date <= kMinOleDate - 1.0 || date > kMaxOleDate)
+    return FALSE;
+  // Whole days and the seconds of the day (in absolute value before day 0), rounded to the
+  // nearest second.
+  double whole = std::trunc(date);
+  long long seconds = std::llround(std::fabs(date - whole) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    whole += date < 0 ? -1.0 : 1.0;
+  }
+  if (whole < kMinOleDate)
+    return FALSE;
+  const long long days = static_cast<long long>(whole) + kEpochDays;
+  long long y;
+  unsigned m, d;
+  CivilFromDays(days, &y, &m, &d);
+  if (y < 100 || y > 9999)
+    return FALSE;
+  st->wYear = static_cast<WORD>(y);
+  st->wMonth = static_cast<WORD>(m);
+  st->wDay = static_cast<WORD>(d);
+  st->wDayOfWeek = static_cast<WORD>(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
+  st->wHour = static_cast<WORD>(seconds / 3600);
+  st->wMinute = static_cast<WORD>(seconds / 60 % 60);
+  st->wSecond = static_cast<WORD>(seconds % 60);
+  st->wMilliseconds = 0;
+  return TRUE;
+}
+
+BOOL SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* date)
+{
+  if (!st || !date)
+    return FALSE;
+  if (st->wYear < 100 || st->wYear > 9999 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
+      st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59)
+    return FALSE;
+  const double days = static_cast<double>(DaysFromCivil(st->wYear, st->wMonth, st->wDay) - kEpochDays);
+  const double fraction = (st->wHour * 3600.0 + st->wMinute * 60.0 + st->wSecond) / 86400.0;
+  *date = days >= 0 ? days + fraction : days - fraction;
+  return TRUE;
+}
+
 
 void VariantInit(VARIANT* v)
 {

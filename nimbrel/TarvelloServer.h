@@ -1,0 +1,45 @@
+// cTarvelloServer: the entry object of the site-database library. It opens the database server
+// over two connections (one for queries, one for machine objects) with a fallback over the
+// database providers, switches to a named database, reads its schema version and remembers the
+// selected site. It takes no lock: a caller must not reconnect or close it while a query built
+// on it runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Nimbrel {
+
+enum TV_AuthType : std::int32_t {
+  TV_AuthIntegrated = 0, // the account of the process (the server's peer login)
+  TV_AuthSqlLogin = 1,   // user and password
+};
+
+class cTarvelloServerImpl;
+
+class cTarvelloServer {
+public:
+  cTarvelloServer();
+  ~cTarvelloServer();
+  cTarvelloServer(const cTarvelloServer&) = delete;
+  cTarvelloServer& operator=(const cTarvelloServer&) = delete;
+
+  // 0 when both connections opened; else the HRESULT of the attempt (E_FAIL when no provider
+  // could open the query connection). None of the texts may be null.
+  long OpenServer(const wchar_t* server, TV_AuthType authType, const wchar_t* user, const wchar_t* password);
+  long CloseServer();
+  // 0 when opened or already open under exactly that name; else the HRESULT of the reconnection.
+  long OpenDatabase(const wchar_t* database);
+  long CloseDatabase();
+  long SelectSite(std::uint32_t siteId);
+
+  // The implementation the query objects of the library work on.
+  cTarvelloServerImpl* Impl() const { return m_impl.get(); }
+
+private:
+  std::unique_ptr<cTarvelloServerImpl> m_impl;
+};
+
+} // namespace Nimbrel

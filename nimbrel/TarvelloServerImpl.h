@@ -1,0 +1,61 @@
+// The implementation of cTarvelloServer and what the queries of the library share: the
+// connections, the stored login, the database, the selected site and the schema version, and
+// the way a stored procedure is called and read.
+#pragma once
+
+#include "nimbrel/TarvelloServer.h"
+#include "platform/db/Ado.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Nimbrel {
+
+// Time limits of the library. The defaults are the system's (5 s to connect and per command,
+// 50 ms between looks at a cancelled query); tests set them small.
+struct cTimeouts {
+  std::uint32_t connectionSeconds = 5;
+  std::uint32_t commandSeconds = 5;
+  std::chrono::milliseconds cancelWait{50};
+};
+cTimeouts& Timeouts();
+
+// The providers, in the order they are tried.
+extern const wchar_t* const kProviderPrefixes[3];
+
+class cTarvelloServerImpl {
+public:
+  cTarvelloServerImpl();
+
+  long Connect(const wchar_t* server, TV_AuthType authType, const wchar_t* user, const wchar_t* password,
+               const wchar_t* database);
+  long OpenConnection(_ConnectionPtr& connection);
+  std::uint32_t LoadDatabaseVersion(_ConnectionPtr& connection);
+  long OpenDatabase(const wchar_t* database);
+  long CloseServer();
+
+  // The site as the queries pass it: its low 16 bits, signed.
+  std::int16_t SiteParameter() const { return static_cast<std::int16_t>(siteId & 0xFFFFu); }
+  // Whether a connection exists and is exactly open (adStateOpen).
+  static bool IsOpen(const _ConnectionPtr& connection);
+  // The tail of the connection string after the provider (server, login, database, application
+  // and workstation), each value quoted when it would otherwise add attributes of its own.
+  std::wstring ConnectionTail() const;
+
+  std::wstring server;
+  TV_AuthType authType = TV_AuthIntegrated;
+  std::wstring user;
+  std::wstring password;
+  std::uint32_t commandTimeout;
+  _ConnectionPtr connections[2];
+  std::wstring database;
+  std::uint32_t siteId = 0;
+  std::uint32_t databaseVersion = 0;
+};
+
+// A value in the quoted form of the OLE DB connection-string syntax when it holds a semicolon,
+// a quote or leading or trailing blanks; otherwise as it stands.
+std::wstring QuoteConnectionValue(const std::wstring& value);
+
+} // namespace Nimbrel

@@ -1,0 +1,274 @@
+#include "platform/db/Ado.h"
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/PostgresCluster.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
+
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
+
+// A database of the test's own and an OLE DB connection string for it (peer login).
+class AdoTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(Cluster().Running());
+    m_database = testsupport::PostgresCluster::DatabaseNameForTest();
+    ASSERT_TRUE(Cluster().CreateDatabase(m_database));
+  }
+  std::wstring ConnectionString() const
+  {
+    return L"Provider='SQLOLEDB';Server=" + Wide(Cluster().Folder().string()) +
+           L";Trusted_Connection=yes;Database=" + Wide(m_database) + L";";
+  }
+  _ConnectionPtr Open()
+  {
+    _ConnectionPtr c;
+    EXPECT_EQ(c.CreateInstance(L"ADODB.Connection"), S_OK);
+    try {
+      c->Open(ConnectionString().c_str(), L"", L"", adConnectUnspecified);
+    } catch (const _com_error& e) {
+      const std::wstring text(e.Description());
+      ADD_FAILURE() << "open failed: " << std::string(text.begin(), text.end());
+    }
+    return c;
+  }
+  void Sql(const std::string& sql)
+  {
+    std::string out;
+    ASSERT_TRUE(Cluster().Sql(m_database, sql, &out)) << out;
+  }
+  std::string m_database;
+};
+
+TEST_F(AdoTest, OpensThroughTheMappedProviderAndReportsTheServer)
+{
+  _ConnectionPtr c = Open();
+  EXPECT_EQ(c->GetState(), adStateOpen);
+  EXPECT_EQ(std::wstring(c->GetDbmsName()), L"PostgreSQL");
+  EXPECT_EQ(c->Close(), S_OK);
+  EXPECT_EQ(c->GetState(), adStateClosed);
+  EXPECT_THROW(c->Close(), _com_error);
+}
+
+TEST_F(AdoTest, AProviderWithoutADriverIsNotFound)
+{
+  _ConnectionPtr c;
+  ASSERT_EQ(c.CreateInstance(L"ADODB.Connection"), S_OK);
+  for (const wchar_t* provider : {L"SQLNCLI10", L"SQLNCLI", L"Nonesuch"}) {
+    const std::wstring cs = std::wstring(L"Provider=") + provider + L";Server=" +
+                            Wide(Cluster().Folder().string()) + L";Trusted_Connection=yes;";
+    try {
+      c->Open(cs.c_str(), L"", L"", adConnectUnspecified);
+      ADD_FAILURE() << "opened with " << std::string(provider, provider + wcslen(provider));
+    } catch (const _com_error& e) {
+      EXPECT_EQ(e.Error(), adErrProviderNotFound);
+    }
+    EXPECT_EQ(c->GetState(), adStateClosed);
+  }
+}
+
+TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
+{
+  struct Case {
+    const wchar_t* oledb;
+    const wchar_t* odbc;
+  };
+  const Case cases[] = {
+      {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/"
+       L"x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
+       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;"},
+      {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
+       L"Driver={PostgreSQL "
+       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UID=me;PWD={x;Database=master};"},
+      {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID={a\"b};PWD={ lead "
+       L"and }}brace };"},
+      {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID=u;PWD={say "
+       L"\"hi\"};"},
+  };
+  for (const Case& c : cases) {
+    std::wstring odbc;
+    ASSERT_EQ(platform::db::RewriteConnectionString(c.oledb, odbc), S_OK);
+    EXPECT_EQ(odbc, c.odbc);
+  }
+  std::wstring odbc;
+  EXPECT_EQ(platform::db::RewriteConnectionString(L"Provider=SQLNCLI10;Server=h;", odbc),
+            adErrProviderNotFound);
+}
+
+TEST_F(AdoTest, StoredProcedureTakesTypedParametersInOrderAndReturnsEveryRow)
+{
+  Sql("CREATE SCHEMA slo;"
+      "CREATE FUNCTION slo.\"uspEcho\"(s smallint, i integer, b bigint, d timestamp, t text)"
+      " RETURNS TABLE(\"Small\" smallint, \"Int\" integer, \"Big\" bigint, \"When\" timestamp, \"Text\" "
+      "text, \"N\" int)"
+      " LANGUAGE sql STABLE AS $$ SELECT s, i, b, d, t, g FROM generate_series(1, 3) g $$;");
+  _ConnectionPtr c = Open();
+  _CommandPtr command;
+  ASSERT_EQ(command.CreateInstance(L"ADODB.Command"), S_OK);
+  command->PutCommandType(adCmdStoredProc);
+  command->PutCommandText(L"slo.uspEcho");
+  ParametersPtr parameters = command->GetParameters();
+  parameters->Append(command->CreateParameter(L"", adInteger, adParamReturnValue, 4, _variant_t(0)));
+  parameters->Append(command->CreateParameter(L"S", adSmallInt, adParamInput, 2, _variant_t(short(-7))));
+  parameters->Append(command->CreateParameter(L"I", adInteger, adParamInput, 4, _variant_t(123456)));
+  parameters->Append(command->CreateParameter(L"B", adBigInt, adParamInput, 8, _variant_t(1LL << 40)));
+  parameters->Append(command->CreateParameter(L"D", adDBDate, adParamInput, 8, _variant_t(25569.5, VT_DATE)));
+  parameters->Append(
+      command->CreateParameter(L"T", adVarWChar, adParamInput, 64, _variant_t(L"Gr\u00fcn \U0001F600")));
+  command->PutRefActiveConnection(c);
+  command->PutCommandTimeout(5);
+  _RecordsetPtr rs;
+  ASSERT_EQ(rs.CreateInstance(L"ADODB.Recordset"), S_OK);
+  rs->PutCursorLocation(adUseClient);
+  rs->Open(_variant_t(command), vtMissing, adOpenStatic, adLockBatchOptimistic, adCmdStoredProc);
+  ASSERT_EQ(rs->GetState(), adStateOpen);
+  ASSERT_EQ(rs->GetRecordCount(), 3);
+  FieldsPtr fields = rs->GetFields();
+  EXPECT_EQ(fields->GetCount(), 6);
+  FieldPtr small = fields->GetItem(L"small"), when = fields->GetItem(L"When"),
+           text = fields->GetItem(L"Text");
+  FieldPtr n = fields->GetItem(_variant_t(5));
+  EXPECT_EQ(std::wstring(n->GetName()), L"N");
+  rs->MoveFirst();
+  int rows = 0;
+  while (!rs->GetadoEOF()) {
+    ++rows;
+    EXPECT_EQ(static_cast<int>(n->GetValue()), rows);
+    EXPECT_EQ(static_cast<int>(small->GetValue()), -7);
+    EXPECT_EQ(static_cast<long long>(fields->GetItem(L"Big")->GetValue()), 1LL << 40);
+    EXPECT_EQ(static_cast<int>(fields->GetItem(L"Int")->GetValue()), 123456);
+    const _variant_t d = when->GetValue();
+    EXPECT_EQ(d.vt, VT_DATE);
+    EXPECT_DOUBLE_EQ(d.date, 25569.5);
+    EXPECT_EQ(std::wstring(static_cast<_bstr_t>(text->GetValue())), L"Gr\u00fcn \U0001F600");
+    rs->MoveNext();
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_THROW(rs->MoveNext(), _com_error);
+  EXPECT_THROW(n->GetValue(), _com_error);
+  EXPECT_THROW(fields->GetItem(L"Nonesuch"), _com_error);
+  rs->Close();
+  EXPECT_EQ(rs->GetState(), adStateClosed);
+}
+
+TEST_F(AdoTest, NullParametersAndNullColumnsStayNull)
+{
+  Sql("CREATE FUNCTION public.\"uspNulls\"(d timestamp, i integer)"
+      " RETURNS TABLE(\"D\" timestamp, \"I\" integer, \"T\" text) LANGUAGE sql STABLE AS $$ SELECT d, i, "
+      "NULL::text $$;");
+  _ConnectionPtr c = Open();
+  _CommandPtr command(L"ADODB.Command");
+  command->PutCommandType(adCmdStoredProc);
+  command->PutCommandText(L"public.uspNulls");
+  command->GetParameters()->Append(command->CreateParameter(L"D", adDBDate, adParamInput, 8, _variant_t()));
+  _variant_t null;
+  null.ChangeType(VT_NULL);
+  command->GetParameters()->Append(command->CreateParameter(L"I", adInteger, adParamInput, 4, null));
+  command->PutRefActiveConnection(c);
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseClient);
+  rs->Open(_variant_t(command), vtMissing, adOpenStatic, adLockBatchOptimistic, adCmdStoredProc);
+  ASSERT_EQ(rs->GetRecordCount(), 1);
+  for (const wchar_t* column : {L"D", L"I", L"T"}) {
+    const _variant_t v = rs->GetFields()->GetItem(column)->GetValue();
+    EXPECT_EQ(v.vt, VT_NULL);
+    EXPECT_THROW(static_cast<int>(v), _com_error);
+  }
+}
+
+TEST_F(AdoTest, FailuresCarryTheSqlstateAndTheConnectionGoesOn)
+{
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseClient);
+  try {
+    rs->Open(L"SELECT * FROM no_such_table", _variant_t(c), adOpenStatic, adLockBatchOptimistic, adCmdText);
+    ADD_FAILURE() << "opened";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), DB_E_ERRORSINCOMMAND);
+    EXPECT_NE(std::wstring(e.Description()).find(L"SQLSTATE 42P01"), std::wstring::npos);
+  }
+  rs->Open(L"SELECT 41 + 1 AS \"V\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic, adCmdText);
+  EXPECT_EQ(static_cast<int>(rs->GetFields()->GetItem(L"V")->GetValue()), 42);
+}
+
+TEST_F(AdoTest, PasswordsReachNoErrorTextAndQuotedOnesStayOneValue)
+{
+  const std::string role = "r_" + m_database;
+  // The password holds what would add an attribute if it were not braced.
+  Sql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'x;Database=master';");
+  const std::wstring base = L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" +
+                            Wide(role) + L";Database=" + Wide(m_database) + L";";
+  _ConnectionPtr c(L"ADODB.Connection");
+  c->Open((base + L"PWD=\"x;Database=master\";").c_str(), L"", L"", adConnectUnspecified);
+  EXPECT_EQ(c->GetState(), adStateOpen);
+  EXPECT_EQ(std::wstring(c->GetConnectionString()).find(L"master"), std::wstring::npos);
+  c->Close();
+  const std::wstring wrong = L"Wr0ng-S3cret";
+  try {
+    c->Open((base + L"PWD=" + wrong + L";").c_str(), L"", L"", adConnectUnspecified);
+    ADD_FAILURE() << "opened with a wrong password";
+  } catch (const _com_error& e) {
+    const std::wstring text(e.Description());
+    EXPECT_NE(text.find(L"SQLSTATE"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.find(wrong), std::wstring::npos);
+  }
+}
+
+TEST_F(AdoTest, TheDriversOwnLogNeverHoldsTheLogin)
+{
+  // The system's driver settings may turn the driver's communication log on (a file of this
+  // process in /tmp); whatever it writes must not hold the password or the connection string.
+  const std::string role = "l_" + m_database;
+  Sql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'Log-S3cret';");
+  {
+    _ConnectionPtr c(L"ADODB.Connection");
+    c->Open((L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) + L";UID=" + Wide(role) +
+             L";PWD=Log-S3cret;Database=" + Wide(m_database) + L";")
+                .c_str(),
+            L"", L"", adConnectUnspecified);
+    c->Close();
+  }
+  for (const auto& log : testsupport::DriverLogsOfThisProcess()) {
+    const std::string name = log.filename().string();
+    const std::string text = testsupport::ReadAll(log);
+    EXPECT_EQ(text.find("Log-S3cret"), std::string::npos) << name;
+    EXPECT_EQ(text.find("PWD"), std::string::npos) << name;
+  }
+}
+
+TEST_F(AdoTest, ATextLongerThanTheLimitFailsTheOpenCleanly)
+{
+  _ConnectionPtr c = Open();
+  platform::db::SetRecordsetLimits(std::size_t(1) << 30, 1000);
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseClient);
+  EXPECT_THROW(rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic,
+                        adLockBatchOptimistic, adCmdText),
+               _com_error);
+  EXPECT_EQ(rs->GetState(), adStateClosed);
+  platform::db::SetRecordsetLimits(std::size_t(1) << 30, std::size_t(64) << 20);
+  rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic,
+           adCmdText);
+  EXPECT_EQ(std::wstring(static_cast<_bstr_t>(rs->GetFields()->GetItem(0)->GetValue())).size(), 5000u);
+}
+
+} // namespace

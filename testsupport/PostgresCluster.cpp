@@ -1,0 +1,335 @@
+#include "testsupport/PostgresCluster.h"
+
+#include "testsupport/ChildProcess.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// A command of the cluster's set-up ends well within this; one that hangs fails the start.
+constexpr auto kCommandLimit = std::chrono::seconds(60);
+
+// Quotes one shell word (the folder names are mkdtemp's, but the SQL file names and the
+// login come from elsewhere).
+std::string ShellWord(const std::string& word)
+{
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string CurrentLogin()
+{
+  if (const passwd* pw = ::getpwuid(::geteuid()))
+    return pw->pw_name;
+  return "postgres";
+}
+
+std::filesystem::path BinFolder()
+{
+  std::string out = ShellOutput("pg_config --bindir 2>/dev/null");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  if (!out.empty() && std::filesystem::exists(std::filesystem::path(out) / "initdb"))
+    return out;
+  return {};
+}
+
+int ReadServerPid(const std::filesystem::path& data)
+{
+  std::ifstream in(data / "postmaster.pid");
+  int pid = -1;
+  if (!(in >> pid))
+    return -1;
+  return pid;
+}
+
+// Whether the server account can reach a folder (every folder on the way open to others): as
+// root the server runs as "postgres", and a test runner's private temporary folder is not.
+bool EveryoneMayEnter(const std::filesystem::path& folder)
+{
+  for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+      return false;
+    if (p == p.parent_path())
+      break;
+  }
+  return true;
+}
+
+} // namespace
+
+PostgresCluster::~PostgresCluster()
+{
+  Stop();
+}
+
+bool PostgresCluster::Run(const std::vector<std::string>& argv, std::string& output,
+                          bool asServerAccount) const
+{
+  std::string command;
+  if (asServerAccount && m_asRoot)
+    command = "runuser -u postgres -- ";
+  for (const std::string& a : argv)
+    command += ShellWord(a) + " ";
+  const std::filesystem::path capture = m_folder / ("cmd-" + std::to_string(::getpid()) + ".out");
+  command += "> " + ShellWord(capture.string()) + " 2>&1";
+  int status = -1;
+  {
+    ChildProcess child({"/bin/sh", "-c", command});
+    if (!child.Started()) {
+      output = "could not start /bin/sh";
+      return false;
+    }
+    status = child.Wait(kCommandLimit);
+    if (status < 0)
+      child.Stop();
+  }
+  output = ReadAll(capture);
+  std::error_code ignored;
+  std::filesystem::remove(capture, ignored);
+  return status == 0;
+}
+
+bool PostgresCluster::Start(std::string& error)
+{
+  if (m_running)
+    return true;
+  m_bin = BinFolder();
+  if (m_bin.empty()) {
+    error = "pg_config --bindir names no folder with initdb (is postgresql installed?)";
+    return false;
+  }
+  m_asRoot = ::geteuid() == 0;
+  m_login = CurrentLogin();
+  // A short root keeps the socket path ("<folder>/.s.PGSQL.5432") far under its 108 bytes.
+  std::error_code ec;
+  std::filesystem::path root = std::filesystem::temp_directory_path(ec);
+  if (ec || root.string().size() > 60 || (m_asRoot && !EveryoneMayEnter(root)))
+    root = "/tmp";
+  std::string pattern = (root / "vpg-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    error = "mkdtemp failed in " + root.string();
+    return false;
+  }
+  m_folder = pattern;
+  if (m_asRoot) {
+    const passwd* pw = ::getpwnam("postgres");
+    if (!pw || ::chown(m_folder.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+      error = "cannot hand " + m_folder.string() + " to the postgres account";
+      return false;
+    }
+  }
+  const std::filesystem::path data = m_folder / "data";
+  std::string out;
+  if (!Run({(m_bin / "initdb").string(), "-D", data.string(), "-U", m_login, "-E", "UTF8", "--locale=C.UTF-8",
+            "--no-sync", "--auth-local=peer", "--auth-host=reject"},
+           out, true)) {
+    error = "initdb failed:\n" + out;
+    return false;
+  }
+  // Peer for the tests' own login; passwords for every other role (the login-by-password cases).
+  {
+    std::ofstream hba(data / "pg_hba.conf", std::ios::trunc);
+    hba << "local all " << m_login << " peer\n"
+        << "local all all scram-sha-256\n";
+    if (!hba) {
+      error = "cannot write pg_hba.conf";
+      return false;
+    }
+  }
+  const std::filesystem::path log = m_folder / "server.log";
+  const std::string options = "-k " + m_folder.string() + " -c listen_addresses='' -c fsync=off";
+  if (!Run({(m_bin / "pg_ctl").string(), "start", "-w", "-D", data.string(), "-l", log.string(), "-o",
+            options},
+           out, true)) {
+    error = "pg_ctl start failed:\n" + out + "\nserver.log:\n" + ReadAll(log);
+    m_running = true; // a half-started server is still stopped by Stop
+    Stop();
+    return false;
+  }
+  m_running = true;
+  m_serverPid = ReadServerPid(data);
+  StartWatchdog();
+  return true;
+}
+
+void PostgresCluster::StartWatchdog()
+{
+  // A shell in a session of its own waits on a pipe that only this process holds open; when the
+  // process ends in any way (a crash or a kill skips every destructor) the pipe closes and the
+  // shell stops the server and removes the folder. After a normal Stop it finds nothing left.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return;
+  const std::string data = (m_folder / "data").string();
+  std::string stop = ShellWord((m_bin / "pg_ctl").string()) + " stop -m immediate -w -D " + ShellWord(data);
+  if (m_asRoot)
+    stop = "runuser -u postgres -- " + stop;
+  const std::string script = "read ignored; if [ -d " + ShellWord(data) + " ]; then " + stop +
+                             " >/dev/null 2>&1; fi; rm -rf " + ShellWord(m_folder.string());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ) == 0) {
+    m_watchdogPid = pid;
+    m_watchdogPipe = fds[1];
+  } else {
+    ::close(fds[1]);
+  }
+  ::close(fds[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+}
+
+void PostgresCluster::Stop()
+{
+  if (m_folder.empty())
+    return;
+  if (m_running) {
+    std::string out;
+    if (!Run({(m_bin / "pg_ctl").string(), "stop", "-m", "fast", "-w", "-D", (m_folder / "data").string()},
+             out, true)) {
+      // The server may not have started at all; one that did is ended hard so nothing stays.
+      const int pid = ReadServerPid(m_folder / "data");
+      if (pid > 0)
+        ::kill(pid, SIGKILL);
+    }
+    m_running = false;
+  }
+  m_serverPid = -1;
+  std::error_code ignored;
+  std::filesystem::remove_all(m_folder, ignored);
+  m_folder.clear();
+  if (m_watchdogPipe >= 0) {
+    ::close(m_watchdogPipe);
+    m_watchdogPipe = -1;
+  }
+  if (m_watchdogPid > 0) {
+    int status = 0;
+    ::waitpid(m_watchdogPid, &status, 0);
+    m_watchdogPid = -1;
+  }
+}
+
+bool PostgresCluster::Sql(const std::string& database, const std::string& sql, std::string* output) const
+{
+  if (!m_running)
+    return false;
+  static std::atomic<int> counter{0};
+  const std::filesystem::path file =
+      m_folder / ("sql-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".sql");
+  {
+    std::ofstream out(file);
+    out << sql << "\n";
+  }
+  // The file must be readable by whoever runs psql (the test's own login).
+  std::string out;
+  const bool ok = Run({(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+                       m_folder.string(), "-U", m_login, "-d", database, "-f", file.string()},
+                      out, false);
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  if (output)
+    *output = out;
+  return ok;
+}
+
+bool PostgresCluster::CreateDatabase(const std::string& name, const std::string& templateName) const
+{
+  std::string out;
+  const bool ok =
+      Sql("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE \"" + templateName + "\";", &out);
+  if (!ok)
+    std::cerr << "CREATE DATABASE " << name << " failed: " << out << "\n";
+  return ok;
+}
+
+std::string PostgresCluster::DatabaseNameForTest()
+{
+  static std::atomic<int> counter{0};
+  std::string name = "t";
+  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    name += std::string("_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  name = name.substr(0, 50) + "_" + std::to_string(counter.fetch_add(1));
+  return name;
+}
+
+std::string PostgresCluster::OdbcConnectionString(const std::string& database) const
+{
+  return "Driver={PostgreSQL Unicode};Servername={" + m_folder.string() + "};Database={" + database + "};";
+}
+
+PostgresCluster& PostgresEnvironment::Cluster()
+{
+  static PostgresCluster cluster;
+  return cluster;
+}
+
+void PostgresEnvironment::SetUp()
+{
+  std::string error;
+  if (!Cluster().Start(error)) {
+    std::cerr << error << "\n";
+    FAIL() << "the test's PostgreSQL cluster did not start: " << error;
+  }
+}
+
+void PostgresEnvironment::TearDown()
+{
+  Cluster().Stop();
+  // The database driver may keep a communication log of this process in /tmp (the system's
+  // driver settings turn it on): this program's litter, removed with the cluster.
+  for (const auto& log : DriverLogsOfThisProcess()) {
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+  }
+}
+
+std::vector<std::filesystem::path> DriverLogsOfThisProcess()
+{
+  const std::string tail = std::to_string(::getpid()) + ".log";
+  std::vector<std::filesystem::path> logs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("psqlodbc_", 0) == 0 && name.size() > tail.size() &&
+        name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      logs.push_back(entry.path());
+  }
+  return logs;
+}
+
+} // namespace testsupport

@@ -1,0 +1,79 @@
+// A PostgreSQL server of a test program's own: a fresh cluster in a private temporary folder,
+// reached only through the socket in that folder (no TCP listener), so test programs that ctest
+// runs side by side never meet. Binaries come from `pg_config --bindir` (they are off the search
+// path). As root the folder is handed to the "postgres" account and initdb/pg_ctl run through
+// runuser, since initdb refuses root; the cluster's superuser is the test's own login, which logs
+// in by peer. The cluster is stopped (fast) and its folder removed by Stop and the destructor;
+// a watchdog does the same when the test program dies without either (a crash, a kill).
+//
+// One cluster per test program, as a GoogleTest environment, and a database per test made from
+// a template:
+//   static auto* const env = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+//   ... testsupport::PostgresEnvironment::Cluster().CreateDatabase("t1");
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PostgresCluster {
+public:
+  PostgresCluster() = default;
+  ~PostgresCluster();
+  PostgresCluster(const PostgresCluster&) = delete;
+  PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+  // Makes the folder, runs initdb and starts the server. False with the reason (the server's log
+  // included when the start failed) in `error`.
+  bool Start(std::string& error);
+  // pg_ctl stop -m fast -w, then the folder is removed. Safe to call twice.
+  void Stop();
+
+  bool Running() const { return m_running; }
+  // The folder holding the socket: what "Server=" names.
+  const std::filesystem::path& Folder() const { return m_folder; }
+  // The login the tests use (the cluster's superuser, by peer).
+  const std::string& Login() const { return m_login; }
+  // The server's process id while it runs (from postmaster.pid), else -1.
+  int ServerPid() const { return m_serverPid; }
+
+  // Runs SQL through psql on a database; false with psql's output in `output` on failure.
+  bool Sql(const std::string& database, const std::string& sql, std::string* output = nullptr) const;
+  // CREATE DATABASE name [TEMPLATE templateName].
+  bool CreateDatabase(const std::string& name, const std::string& templateName = "template1") const;
+  // A database name for the running test, unique within this program ("t_<suite>_<test>_<n>").
+  static std::string DatabaseNameForTest();
+
+  // An ODBC connection string for the Unicode driver on a database (peer login).
+  std::string OdbcConnectionString(const std::string& database) const;
+
+private:
+  bool Run(const std::vector<std::string>& argv, std::string& output, bool asServerAccount) const;
+  void StartWatchdog();
+
+  std::filesystem::path m_folder;
+  std::filesystem::path m_bin;
+  std::string m_login;
+  bool m_asRoot = false;
+  bool m_running = false;
+  int m_serverPid = -1;
+  int m_watchdogPid = -1;
+  int m_watchdogPipe = -1;
+};
+
+// The one cluster of a test program, started before the first test and stopped after the last.
+class PostgresEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override;
+  void TearDown() override;
+  static PostgresCluster& Cluster();
+};
+
+// The database driver's communication logs of this process ("/tmp/psqlodbc_*<pid>.log").
+std::vector<std::filesystem::path> DriverLogsOfThisProcess();
+
+} // namespace testsupport
