@@ -710,8 +710,9 @@ TEST_F(ProductionQuery, TheDatabaseListIsBrowsedForEachNewServerAndShowsAtMostSe
   };
   Run(sheet, {[&] { sheet.SetActivePage(&sheet.m_dataPage); }, dropDatabase, dropDatabase,
               [&] {
-                Type(sheet.m_dataPage, IDC_PDO_SERVER, L"SRV2");
+                // The driver is told first: typing may already bring the new server's browse.
                 odbc.NoAnswer();
+                Type(sheet.m_dataPage, IDC_PDO_SERVER, L"SRV2");
               },
               dropDatabase, [&] { sheet.PressButton(PSBTN_CANCEL); }});
   ASSERT_EQ(drops.size(), 3u);
