@@ -13,8 +13,6 @@ CGeoQuadTreeNode::CGeoQuadTreeNode(double cornerE, double cornerN, double nodeSi
     : size(nodeSize), halfSize(nodeSize * 0.5), cornerEasting(cornerE), cornerNorthing(cornerN),
       centreEasting(cornerE + nodeSize * 0.5), centreNorthing(cornerN + nodeSize * 0.5), capacity(cap)
 {
-  indices.reserve(std::min<std::uint32_t>(cap, 1024));
-  places.reserve(std::min<std::uint32_t>(cap, 1024));
 }
 
 void CGeoQuadTreeNode::Resize(double newSize)
@@ -232,6 +230,14 @@ bool CGeoQuadTree::SplitLeaf(CGeoQuadTreeNode& leaf)
   if (!leaf.Split())
     return false;
   try {
+    // Each new leaf is given room for the points it takes, no more: most leaves stay part full.
+    std::size_t taken[4] = {0, 0, 0, 0};
+    for (const CGeoQuadTreeNode::Place& at : leaf.places)
+      ++taken[leaf.Quadrant(at.east, at.north)];
+    for (int q = 0; q < 4; ++q) {
+      leaf.children[q]->indices.reserve(taken[q]);
+      leaf.children[q]->places.reserve(taken[q]);
+    }
     for (std::size_t k = 0; k < leaf.indices.size(); ++k) {
       CGeoQuadTreeNode& child = *leaf.children[leaf.Quadrant(leaf.places[k].east, leaf.places[k].north)];
       child.indices.push_back(leaf.indices[k]);

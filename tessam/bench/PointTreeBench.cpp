@@ -3,6 +3,7 @@
 // - lookup/map: a search within 1 mm (and an exact one) for points filed in the tree, against a
 //   lookup of the same places in a hash map keyed by their coordinates, min and median of five
 //   pairs, in a tree of a million points as a TIN files them (256 to a leaf);
+// - filing/map: filing the million points in the tree against filling the map with them;
 // - per-search growth: the time of one such search in that tree over its time in a tree of
 //   10,000 points (the quickest of each), and the same growth over the map's own (the part the
 //   larger memory alone does not explain); a search that walks one leaf keeps the latter near 1.
@@ -98,24 +99,41 @@ Timing Measure(const Grid& g, CGeoQuadTree& tree,
 struct Run {
   std::vector<double> tolerantRatio, exactRatio;
   double quickestTolerant = 1e300, quickestExact = 1e300, quickestMap = 1e300; // per probe
+  double filingRatio = 0; // the tree's filing over the map's filling, the quicker of two
   bool found = true;
 };
 
 Run MeasureSize(std::size_t count, int pairs)
 {
   Grid g = MakeGrid(count);
+  using Map = std::unordered_map<std::pair<double, double>, std::uint32_t, PlaceHash>;
+  const auto fill = [&g](Map& map) {
+    map.reserve(g.points.size());
+    for (std::uint32_t i = 0; i < g.points.size(); ++i)
+      map.emplace(std::make_pair(g.points[i].east, g.points[i].north), i);
+  };
+  double filingRatio = 1e300;
+  for (int i = 0; i < 2; ++i) {
+    CGeoQuadTree scratch(256, &Grid::Get, &g, nullptr);
+    auto start = Clock::now();
+    scratch.AddPoints(0, static_cast<std::uint32_t>(g.points.size()));
+    const double filing = Seconds(start);
+    Map scratchMap;
+    start = Clock::now();
+    fill(scratchMap);
+    filingRatio = std::min(filingRatio, filing / Seconds(start));
+  }
   CGeoQuadTree tree(256, &Grid::Get, &g, nullptr);
   tree.AddPoints(0, static_cast<std::uint32_t>(g.points.size()));
-  std::unordered_map<std::pair<double, double>, std::uint32_t, PlaceHash> map;
-  map.reserve(g.points.size());
-  for (std::uint32_t i = 0; i < g.points.size(); ++i)
-    map.emplace(std::make_pair(g.points[i].east, g.points[i].north), i);
+  Map map;
+  fill(map);
   std::vector<std::uint32_t> order(g.points.size());
   for (std::uint32_t i = 0; i < order.size(); ++i)
     order[i] = i;
   std::shuffle(order.begin(), order.end(), std::mt19937_64(9));
   order.resize(std::min<std::size_t>(order.size(), 200'000));
   Run r;
+  r.filingRatio = filingRatio;
   for (int i = 0; i < pairs; ++i) {
     const Timing t = Measure(g, tree, map, order);
     r.found = r.found && t.found;
@@ -148,15 +166,16 @@ void BM_PointTreeCornerSearch(benchmark::State& state)
     state.counters["within 1 mm/map median"] = tolerant.second;
     state.counters["exact/map min"] = exact.first;
     state.counters["exact/map median"] = exact.second;
+    state.counters["filing/map"] = big.filingRatio;
     state.counters["growth within 1 mm"] = growthTolerant;
     state.counters["growth exact"] = growthExact;
     state.counters["growth within 1 mm/map's"] = growthTolerant / growthMap;
     state.counters["growth exact/map's"] = growthExact / growthMap;
     std::printf("Point tree of a million points: search within 1 mm/map min %.2f median %.2f, exact/map min %.2f "
                 "median %.2f; per-search growth against 10,000 points: within 1 mm %.2f, exact %.2f, over the "
-                "map's growth: within 1 mm %.2f, exact %.2f\n",
+                "map's growth: within 1 mm %.2f, exact %.2f; filing/map %.2f\n",
                 tolerant.first, tolerant.second, exact.first, exact.second, growthTolerant, growthExact,
-                growthTolerant / growthMap, growthExact / growthMap);
+                growthTolerant / growthMap, growthExact / growthMap, big.filingRatio);
   }
 }
 BENCHMARK(BM_PointTreeCornerSearch)->Iterations(1)->Unit(benchmark::kSecond);
