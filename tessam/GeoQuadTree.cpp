@@ -230,7 +230,7 @@ bool CGeoQuadTree::SplitLeaf(CGeoQuadTreeNode& leaf)
   if (!leaf.Split())
     return false;
   try {
-    // Each new leaf is given room for the points it takes, no more: most leaves stay part full.
+    // Each new leaf is given room for the points it takes, no more: a leaf often stays well short of full.
     std::size_t taken[4] = {0, 0, 0, 0};
     for (const CGeoQuadTreeNode::Place& at : leaf.places)
       ++taken[leaf.Quadrant(at.east, at.north)];

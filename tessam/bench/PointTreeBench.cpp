@@ -5,7 +5,7 @@
 //   pairs, in a tree of a million points as a TIN files them (256 to a leaf);
 // - filing/map: filing the million points in the tree against filling the map with them;
 // - per-search growth: the time of one such search in that tree over its time in a tree of
-//   10,000 points (the quickest of each), and the same growth over the map's own (the part the
+//   10,000 points (the quickest of each), and the same growth over the map's own (what the
 //   larger memory alone does not explain); a search that walks one leaf keeps the latter near 1.
 #include "ThreadCpuClock.h"
 

@@ -271,7 +271,7 @@ TEST(CGeoTINDelete, ACutTinIsTheTinOfItsCornerPlaces)
     const char* what;
     geo_nee polygon[4];
   } cases[] = {{"all", {{-1, -1, 0}, {-1, 61, 0}, {61, 61, 0}, {61, -1, 0}}},
-               {"a part", {{5, 5, 0}, {5, 45, 0}, {35, 45, 0}, {35, 5, 0}}}};
+               {"a window inside it", {{5, 5, 0}, {5, 45, 0}, {35, 45, 0}, {35, 5, 0}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     source.ClearSelection();
