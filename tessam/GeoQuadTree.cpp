@@ -13,8 +13,6 @@ CGeoQuadTreeNode::CGeoQuadTreeNode(double cornerE, double cornerN, double nodeSi
     : size(nodeSize), halfSize(nodeSize * 0.5), cornerEasting(cornerE), cornerNorthing(cornerN),
       centreEasting(cornerE + nodeSize * 0.5), centreNorthing(cornerN + nodeSize * 0.5), capacity(cap)
 {
-  indices.reserve(std::min<std::uint32_t>(cap, 1024));
-  places.reserve(std::min<std::uint32_t>(cap, 1024));
 }
 
 void CGeoQuadTreeNode::Resize(double newSize)
@@ -194,9 +192,9 @@ void CGeoQuadTree::PrepareExtent(double minE, double minN, double maxE, double m
 
 int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
 {
-  // A point goes down from the root to the first node with room. Points added in order often
-  // fall where the one before fell: every node above that one was full when the point before
-  // passed it, and stays so, so a point that the quadrant choices lead there starts from it.
+  // A point goes down from the root by quadrant to the leaf that covers it. Points added in order
+  // often fall where the one before fell, so a point that the quadrant choices lead to the last
+  // leaf starts from it (that node may have split since: the walk goes on down from it).
   CGeoQuadTreeNode* node = m_root.get();
   int level = 0;
   if (m_lastNode && m_lastNode->Reaches(p.east, p.north)) {
@@ -204,21 +202,57 @@ int CGeoQuadTree::Insert(std::uint32_t index, const geo_nee& p)
     level = m_lastLevel;
   }
   for (;; ++level) {
-    if (node->indices.size() < node->capacity || level >= kMaxLevels) {
-      node->indices.push_back(index);
-      node->places.push_back({p.east, p.north});
+    if (node->hasChildren) {
+      node = node->children[node->Quadrant(p.east, p.north)].get();
+      continue;
+    }
+    // A full leaf hands its points down to four new ones, unless it is as deep as the tree goes
+    // or the memory for them cannot be had: then it keeps growing.
+    if (node->indices.size() < node->capacity || level >= kMaxLevels || !SplitLeaf(*node)) {
+      try {
+        node->indices.push_back(index);
+        node->places.push_back({p.east, p.north});
+      } catch (const std::bad_alloc&) {
+        node->indices.resize(node->places.size());
+        return 0;
+      }
       m_lastNode = node;
       m_lastLevel = level;
       Widen(p);
       return 1;
     }
-    if (!node->hasChildren) {
-      if (!node->Split())
-        return node == m_root.get() ? 0 : 1; // a failed split below the root is not reported
-      ++m_depth;
-    }
-    node = node->children[node->Quadrant(p.east, p.north)].get();
+    ++m_depth;
   }
+}
+
+bool CGeoQuadTree::SplitLeaf(CGeoQuadTreeNode& leaf)
+{
+  if (!leaf.Split())
+    return false;
+  try {
+    // Each new leaf is given room for the points it takes, no more: a leaf often stays well short of full.
+    std::size_t taken[4] = {0, 0, 0, 0};
+    for (const CGeoQuadTreeNode::Place& at : leaf.places)
+      ++taken[leaf.Quadrant(at.east, at.north)];
+    for (int q = 0; q < 4; ++q) {
+      leaf.children[q]->indices.reserve(taken[q]);
+      leaf.children[q]->places.reserve(taken[q]);
+    }
+    for (std::size_t k = 0; k < leaf.indices.size(); ++k) {
+      CGeoQuadTreeNode& child = *leaf.children[leaf.Quadrant(leaf.places[k].east, leaf.places[k].north)];
+      child.indices.push_back(leaf.indices[k]);
+      child.places.push_back(leaf.places[k]);
+    }
+  } catch (const std::bad_alloc&) {
+    for (auto& c : leaf.children)
+      c.reset();
+    leaf.hasChildren = 0;
+    return false;
+  }
+  // The points live in the leaves only, each leaf's in the order they were filed.
+  std::vector<std::uint32_t>().swap(leaf.indices);
+  std::vector<CGeoQuadTreeNode::Place>().swap(leaf.places);
+  return true;
 }
 
 void CGeoQuadTree::Collect(const CGeoQuadTreeNode& node, const Query& q)
@@ -247,7 +281,7 @@ void CGeoQuadTree::Collect(const CGeoQuadTreeNode& node, const Query& q)
       m_closePoints.push_back({index, std::sqrt(de * de + dn * dn + dz * dz)});
   }
   if (!node.hasChildren)
-    return;
+    return; // a leaf: the only kind of node that holds points
   if (std::fabs(node.centreEasting - q.centre.east) > q.a &&
       std::fabs(node.centreNorthing - q.centre.north) > q.b) {
     Collect(*node.children[node.Quadrant(q.centre.east, q.centre.north)], q);
@@ -268,6 +302,7 @@ std::uint32_t CGeoQuadTree::FindClosest(const geo_nee& c, double t, FilterCallba
   if (!m_getPoint)
     return kNone;
   if (t == 0.0) {
+    // Only the leaf that covers the position can hold a point at it: the first filed there.
     for (const CGeoQuadTreeNode* node = m_root.get(); node;) {
       for (std::size_t k = 0; k < node->indices.size(); ++k) {
         if (node->places[k].east != c.east || node->places[k].north != c.north)
@@ -287,8 +322,9 @@ std::uint32_t CGeoQuadTree::FindClosest(const geo_nee& c, double t, FilterCallba
   Collect(*m_root, Query{c, t, t, t, use3D != 0, filter, data});
   std::uint32_t result = kNone;
   double best = t;
+  // Of points equally close, the one filed last (the highest index), whatever leaves they sit in.
   for (const geoquad_ClosePt& r : m_closePoints)
-    if (r.distance <= best) {
+    if (r.distance < best || (r.distance == best && (result == kNone || r.index > result))) {
       best = r.distance;
       result = r.index;
     }

@@ -88,8 +88,9 @@ public:
   using PointCallback = int (*)(std::uint32_t index, geo_nee& out, void* data);
   using FilterCallback = int (*)(std::uint32_t index, void* data);
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  // Coincident positions always fall into one quadrant; below this depth a full node keeps growing
-  // instead of splitting again, so duplicates cannot deepen the tree without bound.
+  // Points are held in the leaves only; a full leaf splits into four. Coincident positions always
+  // fall into one quadrant; below this depth a full leaf keeps growing instead of splitting again,
+  // so duplicates cannot deepen the tree without bound.
   static constexpr int kMaxLevels = 48;
 
   struct geoquad_ClosePt {
@@ -140,6 +141,9 @@ private:
     void* filterData;
   };
   int Insert(std::uint32_t index, const geo_nee& p);
+  // Splits a full leaf and moves its points into the new leaves; false, the leaf as it was, when
+  // the memory cannot be had.
+  bool SplitLeaf(CGeoQuadTreeNode& leaf);
   // Places the root square over the extent of the points of a first batch (twice its size).
   void FitRootTo(std::uint32_t first, std::uint32_t count, const geo_nee& firstPoint);
   void Collect(const CGeoQuadTreeNode& node, const Query& q);

@@ -98,7 +98,12 @@ int CGeoTIN::CreateTINFromSelectedTriangles(CGeoTIN* source)
     return 0;
   AutoLock lock(*this);
   Reset();
-  std::vector<geo_nee> corners;
+  // The triangles go over by their points' numbers: the source's points they use, listed in the
+  // order the corners first name them, so that a point only merged with another within the
+  // tolerance is searched for, not each of its corners.
+  std::vector<geo_nee> points;
+  std::vector<std::uint32_t> corners;
+  std::vector<std::uint32_t> listed(source->m_pointCount, GEOTIN_NONE);
   for (std::uint32_t t : source->m_selectedTriangles) {
     if (t >= source->m_triangleCount)
       continue;
@@ -106,11 +111,16 @@ int CGeoTIN::CreateTINFromSelectedTriangles(CGeoTIN* source)
     if (tri.point[0] >= source->m_pointCount || tri.point[1] >= source->m_pointCount ||
         tri.point[2] >= source->m_pointCount)
       continue;
-    for (std::uint32_t p : tri.point)
-      corners.push_back(source->m_points[p].nee);
+    for (std::uint32_t p : tri.point) {
+      if (listed[p] == GEOTIN_NONE) {
+        listed[p] = static_cast<std::uint32_t>(points.size());
+        points.push_back(source->m_points[p].nee);
+      }
+      corners.push_back(listed[p]);
+    }
   }
-  return CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr, nullptr,
-                         nullptr, 0.00001);
+  std::vector<std::uint32_t>().swap(listed);
+  return CreateTriangles(std::move(points), std::move(corners), nullptr, nullptr, nullptr, 0.00001);
 }
 
 void CGeoTIN::SwapEdgeBetweenSelectedTriangles()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -182,11 +183,17 @@ TEST(CGeoQuadTree, PreparedExtentGivesTheSameAnswersOnePointAtATime)
 namespace {
 
 // The filing rule written out plainly: each point goes down from the root, by quadrant, to the
-// first node with room (or the deepest level the tree allows).
+// leaf that covers it; a full leaf (short of the deepest level the tree allows) splits, handing
+// its points down in the order they were filed, before the point goes on down.
 struct ModelNode {
   double cornerE, cornerN, size;
   std::vector<std::uint32_t> indices;
   std::vector<ModelNode> children;
+  int Quadrant(const geo_nee& p) const
+  {
+    const double half = size / 2;
+    return (cornerE + half <= p.east ? 1 : 0) + (cornerN + half <= p.north ? 2 : 0);
+  }
 };
 
 struct ModelTree {
@@ -194,26 +201,30 @@ struct ModelTree {
   ModelNode root;
   int depth = 0;
 
-  void Add(std::uint32_t index, const geo_nee& p)
+  void Add(std::uint32_t index, const std::vector<geo_nee>& pts)
   {
     ModelNode* node = &root;
     for (int level = 0;; ++level) {
+      if (!node->children.empty()) {
+        node = &node->children[node->Quadrant(pts[index])];
+        continue;
+      }
       if (node->indices.size() < capacity || level >= CGeoQuadTree::kMaxLevels) {
         node->indices.push_back(index);
         return;
       }
       const double half = node->size / 2, centreE = node->cornerE + half, centreN = node->cornerN + half;
-      if (node->children.empty()) {
-        node->children = {{node->cornerE, node->cornerN, half, {}, {}},
-                          {centreE, node->cornerN, half, {}, {}},
-                          {node->cornerE, centreN, half, {}, {}},
-                          {centreE, centreN, half, {}, {}}};
-        ++depth;
-      }
-      node = &node->children[(centreE <= p.east ? 1 : 0) + (centreN <= p.north ? 2 : 0)];
+      node->children = {{node->cornerE, node->cornerN, half, {}, {}},
+                        {centreE, node->cornerN, half, {}, {}},
+                        {node->cornerE, centreN, half, {}, {}},
+                        {centreE, centreN, half, {}, {}}};
+      for (std::uint32_t held : node->indices)
+        node->children[node->Quadrant(pts[held])].indices.push_back(held);
+      node->indices.clear();
+      ++depth;
     }
   }
-  // Every index, each node's before its children's, children in quadrant order.
+  // Every index, leaf by leaf, children in quadrant order (only leaves hold any).
   void Order(const ModelNode& node, std::vector<std::uint32_t>& out) const
   {
     out.insert(out.end(), node.indices.begin(), node.indices.end());
@@ -270,7 +281,7 @@ TEST(CGeoQuadTree, FilingFromTheLastPlaceGivesTheTreeOfFilingFromTheRoot)
     for (const auto& b : c.batches) {
       ASSERT_EQ(tree.AddPoints(at, std::uint32_t(b.size())), 1);
       for (std::uint32_t i = at; i < at + b.size(); ++i)
-        model.Add(i, p.pts[i]);
+        model.Add(i, p.pts);
       at += std::uint32_t(b.size());
     }
     qelv_lib::tlVector<std::uint32_t> found;
@@ -334,4 +345,77 @@ TEST(CGeoQuadTree, ASearchCallsBackOnlyForPointsInItsSquare)
   p.calls = 0;
   EXPECT_EQ(tree.FindClosest(geo_nee{7, 9, 0}, 0.0, nullptr, nullptr, 0), 7u * 200 + 9);
   EXPECT_EQ(p.calls, 1);
+}
+
+// With points held in the leaves only, a search must still find every point its square covers
+// and, of points equally close, the one filed last, whichever leaves they landed in: against a
+// plain scan, over coincident points (more than a leaf holds, down to the deepest level),
+// near-duplicates a fraction of a millimetre apart, a grid on the quadrant boundaries, and
+// points filed in batches so that leaves split after they first filled.
+TEST(CGeoQuadTree, SearchesOfSplitLeavesAgreeWithAPlainScan)
+{
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(0, 32), jitter(-0.0008, 0.0008);
+  std::vector<geo_nee> coincident(400, geo_nee{8, 8, 1}), near, boundary, mixed;
+  for (int i = 0; i < 1500; ++i) {
+    const geo_nee at{std::floor(u(rng)), std::floor(u(rng)), 0};
+    near.push_back(at);
+    near.push_back({at.north + jitter(rng), at.east + jitter(rng), 1});
+  }
+  for (int i = 0; i <= 32; ++i)
+    for (int j = 0; j <= 32; ++j)
+      boundary.push_back({i * 1.0, j * 1.0, 0});
+  mixed = boundary;
+  mixed.insert(mixed.end(), near.begin(), near.end());
+  mixed.insert(mixed.end(), coincident.begin(), coincident.end());
+  const struct {
+    const char* what;
+    std::vector<geo_nee> pts;
+    std::uint32_t batch;
+  } cases[] = {{"coincident", coincident, 400},
+               {"near-duplicates", near, 3000},
+               {"grid on the boundaries", boundary, 97},
+               {"all, a few at a time", mixed, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Points p{c.pts};
+    CGeoQuadTree tree(4, Points::Get, &p, nullptr);
+    for (std::uint32_t at = 0; at < p.pts.size(); at += c.batch)
+      ASSERT_EQ(tree.AddPoints(at, std::min<std::uint32_t>(c.batch, std::uint32_t(p.pts.size()) - at)), 1);
+    ASSERT_EQ(tree.NumberOfPoints(), p.pts.size());
+    std::vector<geo_nee> probes = {{8, 8, 0}, {16, 16, 0}, {0, 0, 0}, {31.9995, 4.0004, 0}};
+    for (int i = 0; i < 300; ++i)
+      probes.push_back(p.pts[std::size_t(i * 7919) % p.pts.size()]);
+    for (int i = 0; i < 100; ++i)
+      probes.push_back({u(rng), u(rng), 0});
+    for (const geo_nee& probe : probes) {
+      for (double tol : {0.0, 0.001, 0.5}) {
+        std::uint32_t best = CGeoQuadTree::kNone;
+        double bestD = tol;
+        for (std::uint32_t i = 0; i < p.pts.size(); ++i) {
+          const double de = probe.east - p.pts[i].east, dn = probe.north - p.pts[i].north;
+          if (tol == 0.0) {
+            if (de == 0 && dn == 0 && best == CGeoQuadTree::kNone)
+              best = i; // an exact search gives the first filed at the place
+            continue;
+          }
+          const double d = std::sqrt(de * de + dn * dn);
+          if (std::fabs(de) <= tol && std::fabs(dn) <= tol && d <= bestD)
+            bestD = d, best = i;
+        }
+        ASSERT_EQ(tree.FindClosest(probe, tol, nullptr, nullptr, 0), best)
+            << probe.north << ' ' << probe.east << " within " << tol;
+      }
+      qelv_lib::tlVector<std::uint32_t> found;
+      tree.FindAll(geo_nee{probe.north - 1.5, probe.east - 0.5, 0}, geo_nee{probe.north + 1.5, probe.east + 0.5, 0},
+                   nullptr, nullptr, found);
+      std::vector<std::uint32_t> expected;
+      for (std::uint32_t i = 0; i < p.pts.size(); ++i)
+        if (std::fabs(p.pts[i].north - probe.north) <= 1.5 && std::fabs(p.pts[i].east - probe.east) <= 0.5)
+          expected.push_back(i);
+      std::vector<std::uint32_t> got(found.begin(), found.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expected);
+    }
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -234,4 +235,76 @@ TEST(CGeoTINContours, TooManyPointsOnOneEdgeAbandonsTheBuild)
   EXPECT_TRUE(selection.IsValid());
   tin.GetTinQuadTree()->InvalidateSelections();
   EXPECT_FALSE(selection.IsValid());
+}
+
+// A TIN cut from selected triangles has the points, triangles and edges that building it from the
+// triangles' corner places gives: exact duplicates in the source merge, points closer than the
+// cut's tolerance (10 micrometres) merge into the first named, points just beyond it stay apart,
+// and the points come in the order the corners first name them.
+TEST(CGeoTINDelete, ACutTinIsTheTinOfItsCornerPlaces)
+{
+  // A 6 x 6 grid of cells, each cell's four corners its own points; the right-hand neighbour's
+  // copies of a shared corner are placed exactly, within the tolerance or just beyond it, by
+  // column.
+  std::vector<double> coordinates;
+  std::vector<int> triangles;
+  const double offsets[] = {0.0, 4e-6, 0.0, 1.2e-5, 8e-6, 0.0};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) {
+      const int first = static_cast<int>(coordinates.size() / 3);
+      const double d = offsets[c];
+      for (const auto& at : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        coordinates.push_back(10.0 * (c + at.first) + (at.first ? 0.0 : d));
+        coordinates.push_back(10.0 * (r + at.second) + (at.second ? 0.0 : d / 2));
+        coordinates.push_back(r + c + 0.1 * at.first);
+      }
+      for (int k : {0, 1, 3, 0, 3, 2})
+        triangles.push_back(first + k);
+    }
+  CGeoTIN source;
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(source.SetTINData(coordinates.data(), static_cast<std::uint32_t>(coordinates.size() / 3),
+                              triangles.data(), static_cast<std::uint32_t>(triangles.size() / 3), nullptr, 0,
+                              nullptr, nullptr, &error),
+            1);
+  const struct {
+    const char* what;
+    geo_nee polygon[4];
+  } cases[] = {{"all", {{-1, -1, 0}, {-1, 61, 0}, {61, 61, 0}, {61, -1, 0}}},
+               {"a window inside it", {{5, 5, 0}, {5, 45, 0}, {35, 45, 0}, {35, 5, 0}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    source.ClearSelection();
+    TinQuadTree::Selection candidates(*source.GetTinQuadTree());
+    candidates.Select(-100, 100, 100, -100);
+    source.SelectVisibleTrisWithinPoly(candidates, c.polygon, 4, 0);
+    ASSERT_FALSE(source.SelectedTriangles().empty());
+    std::vector<geo_nee> corners;
+    std::vector<bool> used(source.NumberOfPoints());
+    for (std::uint32_t t : source.SelectedTriangles())
+      for (std::uint32_t p : source.NthTriangle(t)->point) {
+        corners.push_back(source.NthPoint(p)->nee);
+        used[p] = true;
+      }
+    CGeoTIN byPlace, cut;
+    ASSERT_EQ(byPlace.CreateTriangles(static_cast<std::uint32_t>(corners.size() / 3), corners.data(), nullptr,
+                                      nullptr, &error, 0.00001),
+              1);
+    ASSERT_EQ(cut.CreateTINFromSelectedTriangles(&source), 1);
+    ASSERT_LT(byPlace.NumberOfPoints(), std::count(used.begin(), used.end(), true)); // some points did merge
+    ASSERT_EQ(cut.NumberOfPoints(), byPlace.NumberOfPoints());
+    for (std::uint32_t i = 0; i < cut.NumberOfPoints(); ++i) {
+      ASSERT_EQ(cut.NthPoint(i)->nee.east, byPlace.NthPoint(i)->nee.east) << i;
+      ASSERT_EQ(cut.NthPoint(i)->nee.north, byPlace.NthPoint(i)->nee.north) << i;
+      ASSERT_EQ(cut.NthPoint(i)->nee.elev, byPlace.NthPoint(i)->nee.elev) << i;
+    }
+    ASSERT_EQ(cut.NumberOfTriangles(), byPlace.NumberOfTriangles());
+    for (std::uint32_t t = 0; t < cut.NumberOfTriangles(); ++t)
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(cut.NthTriangle(t)->point[k], byPlace.NthTriangle(t)->point[k]) << t;
+        ASSERT_EQ(cut.NthTriangle(t)->edge[k], byPlace.NthTriangle(t)->edge[k]) << t;
+      }
+    EXPECT_EQ(cut.NumberOfEdges(), byPlace.NumberOfEdges());
+    EXPECT_EQ(cut.Area(), byPlace.Area());
+  }
 }
