@@ -15,6 +15,8 @@
 namespace {
 constexpr std::size_t kReceiveBuffer = 201;
 constexpr std::size_t kMaxAfterId = 199;
+// The bytes one read of the link asks for: several packets.
+constexpr std::size_t kReadBlock = 512;
 constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
 } // namespace
 
@@ -223,10 +225,13 @@ bool CKordel::ReplayPending()
   return true;
 }
 
+// The link is read in blocks of what has arrived and packets are framed from the block; a packet
+// split across reads is carried over whole. The clock is looked at once per read.
 void CKordel::ReadThread()
 {
   try {
-    std::uint8_t buffer[kReceiveBuffer] = {};
+    std::uint8_t packet[kReceiveBuffer] = {};
+    std::uint8_t block[kReadBlock];
     DWORD stamps[4];
     for (DWORD& stamp : stamps)
       stamp = Now();
@@ -240,11 +245,34 @@ void CKordel::ReadThread()
       default: return -1;
       }
     };
+    // Where the framing stands between reads: looking for an STX, after it (the identifier is
+    // next), or in a packet's body, `pos` being where its next byte goes.
+    enum class At { Outside, Id, Body } at = At::Outside;
+    std::size_t pos = 0;
     bool linkOk = true, flowing = true;
-    DWORD got = 0;
     CCommsAbstractionLayer* transport = m_transport.get();
-    bool ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
-    while (ok && !m_stop.load()) {
+    while (!m_stop.load()) {
+      DWORD got = 0;
+      const bool ok = transport->ReadAvailable(block, sizeof block, &got, m_timing.readTimeOut);
+      m_readThreadReads.fetch_add(1, std::memory_order_relaxed);
+      if (m_stop.load())
+        break;
+      if (!ok || got == 0) {
+        if (at == At::Body) {
+          // A packet whose rest does not come is dropped; the next read looks for an STX.
+          Trace("Kordel read thread bytesRead != 1 || !success\r\n");
+          at = At::Outside;
+          continue;
+        }
+        if (!ok)
+          break;
+        // An identifier that does not come within one read: the packet is skipped.
+        if (at == At::Id) {
+          flowing = true;
+          at = At::Outside;
+          continue;
+        }
+      }
       const DWORD now = Now();
       if (now - stamps[S52] >= m_timing.lpsLoss)
         stamps[S52] = now;
@@ -266,26 +294,57 @@ void CKordel::ReadThread()
       }
       if (got == 0) {
         Pause(m_timing.idlePause);
-      } else if (buffer[0] == kordel::kSTX) {
-        linkOk = true;
-        if (!transport->ReadBytes(buffer + 1, 1, &got, m_timing.readTimeOut) || m_stop.load())
-          break;
-        flowing = true;
-        const int kind = got == 1 ? kindOf(buffer[1]) : -1;
-        const bool skip = got != 1 || (kind >= 0 && Now() - stamps[kind] < m_timing.packetThrottle);
-        std::size_t etx = 0;
-        if (!skip && ReadPacket(buffer, etx)) {
-          SetAcknowledgement(0, false, 0);
-          const std::uint8_t id = DecodePacket(buffer, static_cast<unsigned long>(etx));
-          const int decodedKind = kindOf(id);
-          if (decodedKind >= 0)
-            stamps[decodedKind] = Now();
-          if (transport->GetCommsType() == TCPLink)
-            WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
-        }
-        buffer[0] = 0;
+        continue;
       }
-      ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
+      for (DWORD i = 0; i < got && !m_stop.load(); ++i) {
+        const std::uint8_t c = block[i];
+        if (at == At::Body && pos - 2 >= kMaxAfterId) {
+          // Over-long: what was read of it goes, and this byte is looked at afresh.
+          Trace("Kordel read thread pBuf-buffer > 100\r\n");
+          at = At::Outside;
+        }
+        if (at == At::Outside) {
+          if (c == kordel::kSTX) {
+            linkOk = true;
+            packet[0] = c;
+            at = At::Id;
+          }
+          continue;
+        }
+        if (at == At::Id) {
+          flowing = true;
+          packet[1] = c;
+          const int kind = kindOf(c);
+          // A sensor packet of a kind read less than the throttle ago is skipped: its bytes are
+          // passed over up to the next STX.
+          const bool skip = kind >= 0 && now - stamps[kind] < m_timing.packetThrottle;
+          at = skip ? At::Outside : At::Body;
+          pos = 2;
+          continue;
+        }
+        if (c == kordel::kSTX) {
+          // A packet cut short by the next one's STX is dropped; the new packet is read.
+          Trace("Kordel read thread STX found in packet\r\n");
+          packet[0] = c;
+          at = At::Id;
+          continue;
+        }
+        packet[pos] = c;
+        if (c != kordel::kETX) {
+          ++pos;
+          continue;
+        }
+        at = At::Outside;
+        SetAcknowledgement(0, false, 0);
+        const std::uint8_t id = DecodePacket(packet, static_cast<unsigned long>(pos));
+        if (id != 0)
+          m_packetsRead.fetch_add(1, std::memory_order_relaxed);
+        const int decodedKind = kindOf(id);
+        if (decodedKind >= 0)
+          stamps[decodedKind] = now;
+        if (transport->GetCommsType() == TCPLink)
+          WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
+      }
     }
   } catch (...) {
     Trace("Kordel read thread failed\r\n");
@@ -293,33 +352,6 @@ void CKordel::ReadThread()
   Trace("Kordel read thread exit");
   ::SetEvent(m_readExitEvent);
   ::SetEvent(m_readDone);
-}
-
-// Reads the rest of a packet after STX and identifier, up to and including ETX.
-bool CKordel::ReadPacket(std::uint8_t* buffer, std::size_t& etx)
-{
-  std::size_t pos = 2;
-  while (!m_stop.load()) {
-    if (pos - 2 >= kMaxAfterId) {
-      Trace("Kordel read thread pBuf-buffer > 100\r\n");
-      return false;
-    }
-    DWORD got = 0;
-    if (!m_transport->ReadBytes(buffer + pos, 1, &got, m_timing.readTimeOut) || got != 1) {
-      Trace("Kordel read thread bytesRead != 1 || !success\r\n");
-      return false;
-    }
-    if (buffer[pos] == kordel::kSTX) {
-      Trace("Kordel read thread STX found in packet\r\n");
-      return false;
-    }
-    if (buffer[pos] == kordel::kETX) {
-      etx = pos;
-      return true;
-    }
-    ++pos;
-  }
-  return false;
 }
 
 void CKordel::InvalidateSensors()
