@@ -194,6 +194,40 @@ TEST_F(MCServerTest, ModemLinesReachTheirChannelsThroughTheReadThread)
   EXPECT_EQ(channel, -1);
 }
 
+// The port is read in blocks: a burst of modem lines takes a few reads, not one per byte, and
+// each line reaches its channel whole and in order, those that straddle two reads among them; a
+// line the modem leaves unended goes on at the next silent read as far as it came.
+TEST_F(MCServerTest, ABurstOfLinesTakesFewReadsAndEachLineArrivesWhole)
+{
+  constexpr unsigned kLines = 200;
+  std::string burst, expected;
+  for (unsigned i = 0; i < kLines; ++i) {
+    const std::string text = "line " + std::to_string(i) + "\r\n";
+    burst += "RXT..3" + text;
+    expected += text;
+  }
+  burst += "RXT..3unended";
+  expected += "unended";
+  KorvelmModem modem(line_);
+  auto server = Server();
+  CKorvelmMCServerComms transport(ServerRecord());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 3, false));
+  server->ClearChannel(3);
+  const unsigned reads = server->ReadThreadReads();
+  modem.Send(burst);
+  std::string got;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        got += Take(*server, 3);
+        return got.size() >= expected.size();
+      },
+      kPatience, 1ms));
+  EXPECT_EQ(got, expected);
+  // Reads that found the line quiet while the test looked count too.
+  const unsigned taken = server->ReadThreadReads() - reads;
+  EXPECT_LT(taken, kLines / 4) << burst.size() << " bytes in " << taken << " reads";
+}
+
 // The modem's reply to a written command and what channel 0 holds when the write returns.
 struct ReplyCase {
   const char* reply;
