@@ -13,8 +13,6 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kReceiveBuffer = 201;
-constexpr std::size_t kMaxAfterId = 199;
 // The bytes one read of the link asks for: several packets.
 constexpr std::size_t kReadBlock = 512;
 constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
@@ -230,7 +228,6 @@ bool CKordel::ReplayPending()
 void CKordel::ReadThread()
 {
   try {
-    std::uint8_t packet[kReceiveBuffer] = {};
     std::uint8_t block[kReadBlock];
     DWORD stamps[4];
     for (DWORD& stamp : stamps)
@@ -245,10 +242,7 @@ void CKordel::ReadThread()
       default: return -1;
       }
     };
-    // Where the framing stands between reads: looking for an STX, after it (the identifier is
-    // next), or in a packet's body, `pos` being where its next byte goes.
-    enum class At { Outside, Id, Body } at = At::Outside;
-    std::size_t pos = 0;
+    kordel::PacketFramer framer;
     bool linkOk = true, flowing = true;
     CCommsAbstractionLayer* transport = m_transport.get();
     while (!m_stop.load()) {
@@ -258,18 +252,18 @@ void CKordel::ReadThread()
       if (m_stop.load())
         break;
       if (!ok || got == 0) {
-        if (at == At::Body) {
+        const kordel::PacketFramer::At where = framer.Where();
+        framer.Drop();
+        if (where == kordel::PacketFramer::At::Body) {
           // A packet whose rest does not come is dropped; the next read looks for an STX.
           Trace("Kordel read thread bytesRead != 1 || !success\r\n");
-          at = At::Outside;
           continue;
         }
         if (!ok)
           break;
         // An identifier that does not come within one read: the packet is skipped.
-        if (at == At::Id) {
+        if (where == kordel::PacketFramer::At::Identifier) {
           flowing = true;
-          at = At::Outside;
           continue;
         }
       }
@@ -296,54 +290,43 @@ void CKordel::ReadThread()
         Pause(m_timing.idlePause);
         continue;
       }
-      for (DWORD i = 0; i < got && !m_stop.load(); ++i) {
-        const std::uint8_t c = block[i];
-        if (at == At::Body && pos - 2 >= kMaxAfterId) {
-          // Over-long: what was read of it goes, and this byte is looked at afresh.
-          Trace("Kordel read thread pBuf-buffer > 100\r\n");
-          at = At::Outside;
-        }
-        if (at == At::Outside) {
-          if (c == kordel::kSTX) {
-            linkOk = true;
-            packet[0] = c;
-            at = At::Id;
-          }
-          continue;
-        }
-        if (at == At::Id) {
+      std::size_t at = 0;
+      for (auto event = framer.Next(block, got, at); event != kordel::PacketFramer::Event::None && !m_stop.load();
+           event = framer.Next(block, got, at)) {
+        switch (event) {
+        case kordel::PacketFramer::Event::Start:
+          linkOk = true;
+          break;
+        case kordel::PacketFramer::Event::Identifier: {
           flowing = true;
-          packet[1] = c;
-          const int kind = kindOf(c);
           // A sensor packet of a kind read less than the throttle ago is skipped: its bytes are
           // passed over up to the next STX.
-          const bool skip = kind >= 0 && now - stamps[kind] < m_timing.packetThrottle;
-          at = skip ? At::Outside : At::Body;
-          pos = 2;
-          continue;
+          const int kind = kindOf(framer.Id());
+          if (kind >= 0 && now - stamps[kind] < m_timing.packetThrottle)
+            framer.Skip();
+          break;
         }
-        if (c == kordel::kSTX) {
-          // A packet cut short by the next one's STX is dropped; the new packet is read.
+        case kordel::PacketFramer::Event::Overlong:
+          Trace("Kordel read thread pBuf-buffer > 100\r\n");
+          break;
+        case kordel::PacketFramer::Event::CutShort:
           Trace("Kordel read thread STX found in packet\r\n");
-          packet[0] = c;
-          at = At::Id;
-          continue;
+          break;
+        case kordel::PacketFramer::Event::Packet: {
+          SetAcknowledgement(0, false, 0);
+          const std::uint8_t id = DecodePacket(framer.Bytes(), static_cast<unsigned long>(framer.Etx()));
+          if (id != 0)
+            m_packetsRead.fetch_add(1, std::memory_order_relaxed);
+          const int decodedKind = kindOf(id);
+          if (decodedKind >= 0)
+            stamps[decodedKind] = now;
+          if (transport->GetCommsType() == TCPLink)
+            WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
+          break;
         }
-        packet[pos] = c;
-        if (c != kordel::kETX) {
-          ++pos;
-          continue;
+        case kordel::PacketFramer::Event::None:
+          break;
         }
-        at = At::Outside;
-        SetAcknowledgement(0, false, 0);
-        const std::uint8_t id = DecodePacket(packet, static_cast<unsigned long>(pos));
-        if (id != 0)
-          m_packetsRead.fetch_add(1, std::memory_order_relaxed);
-        const int decodedKind = kindOf(id);
-        if (decodedKind >= 0)
-          stamps[decodedKind] = now;
-        if (transport->GetCommsType() == TCPLink)
-          WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
       }
     }
   } catch (...) {
