@@ -264,6 +264,21 @@ bool CKorvelmMCServer::FillBlock(HANDLE port)
   return true;
 }
 
+size_t CKorvelmMCServer::LineSpan(const unsigned char* from, size_t count, size_t length, unsigned char last,
+                                  bool& ended)
+{
+  ended = false;
+  const size_t span = length < kLineLimit ? std::min(count, kLineLimit - length) : 0;
+  for (size_t i = 0; i < span; ++i) {
+    const unsigned char before = i > 0 ? from[i - 1] : last;
+    if (from[i] == '\n' && before == '\r') {
+      ended = true;
+      return i + 1;
+    }
+  }
+  return span;
+}
+
 // One line from the modem: up to CR LF, the line limit, or a read that brings nothing. The port
 // is read in blocks; what follows a line's CR LF stays in the block for the next line.
 bool CKorvelmMCServer::ReadLine()
@@ -280,16 +295,8 @@ bool CKorvelmMCServer::ReadLine()
     if (m_blockAt == m_blockEnd && !FillBlock(port))
       break;
     const unsigned char* from = m_block + m_blockAt;
-    const size_t span = std::min(m_blockEnd - m_blockAt, kLineLimit - length);
-    size_t take = span;
-    for (size_t i = 0; i < span; ++i) {
-      const unsigned char before = i > 0 ? from[i - 1] : length > 0 ? line[length - 1] : 0;
-      if (from[i] == '\n' && before == '\r') {
-        take = i + 1;
-        ended = true;
-        break;
-      }
-    }
+    const size_t take =
+        LineSpan(from, m_blockEnd - m_blockAt, length, length > 0 ? line[length - 1] : 0, ended);
     std::memcpy(line + length, from, take);
     length += take;
     m_blockAt += take;

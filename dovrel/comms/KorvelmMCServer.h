@@ -63,6 +63,10 @@ public:
   // Purges the port's queues named by `flags` (PURGE_TXCLEAR, PURGE_RXCLEAR).
   void PurgePort(DWORD flags);
 
+  // How many of the `count` bytes at `from` go on a line that holds `length` bytes so far, `last`
+  // being its last byte: up to and including its CR LF (`ended` then set), or up to the line
+  // limit. The read thread cuts its blocks into lines with it.
+  static size_t LineSpan(const unsigned char* from, size_t count, size_t length, unsigned char last, bool& ended);
   // Sorts one modem line into its queue.
   void DispatchLine(std::string_view line);
   // Bytes waiting in the general queue.
