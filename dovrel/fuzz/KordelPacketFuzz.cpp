@@ -33,10 +33,12 @@ std::vector<std::vector<std::uint8_t>> Cut(const std::uint8_t* data, std::size_t
     std::size_t at = 0;
     for (auto e = framer.Next(data + from, block, at); e != kordel::PacketFramer::Event::None;
          e = framer.Next(data + from, block, at)) {
-      if (at > block || framer.Etx() >= kordel::PacketFramer::kCapacity)
+      if (at > block)
         std::abort();
       if (e != kordel::PacketFramer::Event::Packet)
         continue;
+      if (framer.Etx() >= kordel::PacketFramer::kCapacity)
+        std::abort();
       const std::uint8_t* bytes = framer.Bytes();
       if (bytes[0] != kordel::kSTX || bytes[framer.Etx()] != kordel::kETX)
         std::abort();

@@ -148,6 +148,7 @@ public:
   At Where() const { return m_at; }
   std::uint8_t Id() const { return m_bytes[1]; }
   const std::uint8_t* Bytes() const { return m_bytes; }
+  // After Packet: where its ETX is in Bytes().
   std::size_t Etx() const { return m_pos; }
 
 private:
