@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -227,12 +228,59 @@ void CKorvelmMCServer::Shut()
 
 void CKorvelmMCServer::ReadThread()
 {
-  while (m_readThreadRunning)
-    if (!ReadLine())
+  // A new read thread reads a new opening of the port: nothing of the last one is left.
+  m_blockAt = m_blockEnd = 0;
+  while (m_readThreadRunning) {
+    bool read = false;
+    try {
+      read = ReadLine();
+    } catch (...) {
+      // A line that could not be queued is lost; the thread reads on.
+    }
+    if (!read)
       Sleep(m_waits.McIdlePause);
+  }
 }
 
-// One line from the modem: up to CR LF, the line limit, or a read that brings nothing.
+// One read of the port into the empty block: what is waiting (up to the block), or else one
+// byte within the port's time-outs. False when it brought nothing or failed.
+bool CKorvelmMCServer::FillBlock(HANDLE port)
+{
+  m_blockAt = m_blockEnd = 0;
+  COMSTAT stat{};
+  DWORD errors = 0;
+  const DWORD waiting = ClearCommError(port, &errors, &stat) ? stat.cbInQue : 0;
+  const DWORD want = waiting == 0 ? 1 : std::min<DWORD>(waiting, static_cast<DWORD>(kReadBlock));
+  DWORD got = 0;
+  const bool ok = ReadFile(port, m_block, want, &got, nullptr) != FALSE;
+  m_readThreadReads.fetch_add(1, std::memory_order_relaxed);
+  if (!ok)
+    return false;
+  if (got == 0) {
+    m_silentMs += SilentReadTime(want);
+    return false;
+  }
+  m_blockEnd = std::min<size_t>(got, kReadBlock);
+  return true;
+}
+
+size_t CKorvelmMCServer::LineSpan(const unsigned char* from, size_t count, size_t length, unsigned char last,
+                                  bool& ended)
+{
+  ended = false;
+  const size_t span = length < kLineLimit ? std::min(count, kLineLimit - length) : 0;
+  for (size_t i = 0; i < span; ++i) {
+    const unsigned char before = i > 0 ? from[i - 1] : last;
+    if (from[i] == '\n' && before == '\r') {
+      ended = true;
+      return i + 1;
+    }
+  }
+  return span;
+}
+
+// One line from the modem: up to CR LF, the line limit, or a read that brings nothing. The port
+// is read in blocks; what follows a line's CR LF stays in the block for the next line.
 bool CKorvelmMCServer::ReadLine()
 {
   unsigned char line[kLineLimit];
@@ -242,17 +290,16 @@ bool CKorvelmMCServer::ReadLine()
   HANDLE port = m_port.load();
   if (port == INVALID_HANDLE_VALUE)
     return false;
-  while (length < kLineLimit) {
-    DWORD got = 0;
-    if (!ReadFile(port, line + length, 1, &got, nullptr))
+  bool ended = false;
+  while (!ended && length < kLineLimit) {
+    if (m_blockAt == m_blockEnd && !FillBlock(port))
       break;
-    if (got == 0) {
-      m_silentMs += SilentReadTime(1);
-      break;
-    }
-    ++length;
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n')
-      break;
+    const unsigned char* from = m_block + m_blockAt;
+    const size_t take =
+        LineSpan(from, m_blockEnd - m_blockAt, length, length > 0 ? line[length - 1] : 0, ended);
+    std::memcpy(line + length, from, take);
+    length += take;
+    m_blockAt += take;
   }
   if (length == 0)
     return false;

@@ -32,6 +32,8 @@ public:
   static constexpr size_t kQueueLimit = 0x4000;
   // The longest modem line.
   static constexpr size_t kLineLimit = 1500;
+  // The most bytes one read of the port takes: what is waiting, up to this.
+  static constexpr size_t kReadBlock = 512;
 
   // Closed, with the COM port number of `settings`.
   explicit CKorvelmMCServer(const XMLComms& settings);
@@ -61,6 +63,10 @@ public:
   // Purges the port's queues named by `flags` (PURGE_TXCLEAR, PURGE_RXCLEAR).
   void PurgePort(DWORD flags);
 
+  // How many of the `count` bytes at `from` go on a line that holds `length` bytes so far, `last`
+  // being its last byte: up to and including its CR LF (`ended` then set), or up to the line
+  // limit. The read thread cuts its blocks into lines with it.
+  static size_t LineSpan(const unsigned char* from, size_t count, size_t length, unsigned char last, bool& ended);
   // Sorts one modem line into its queue.
   void DispatchLine(std::string_view line);
   // Bytes waiting in the general queue.
@@ -76,6 +82,9 @@ public:
 
   void SetWaits(const CommsWaits& waits) { m_waits = waits; }
 
+  // Reads of the port the read thread made.
+  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_relaxed); }
+
 private:
   using Queue = std::deque<unsigned char>;
 
@@ -87,6 +96,7 @@ private:
   bool ReadPort(unsigned char* buffer, DWORD size, DWORD* read);
   void ReadThread();
   bool ReadLine();
+  bool FillBlock(HANDLE port);
   bool CollectReply(int channel);
   // What a silent read of `size` bytes stands for in the reply limits: its total time-out, which
   // it waited out (less on a test's line, whose clock runs on once its device is silent).
@@ -108,6 +118,12 @@ private:
   // The silent read time of the read thread's reads that brought nothing, summed: a reply's
   // wait ends once its limit of it has passed, or the limit on the clock.
   std::atomic<unsigned long long> m_silentMs{0};
+  std::atomic<unsigned> m_readThreadReads{0};
+  // The read thread's block: bytes read from the port and not cut into lines yet (the read
+  // thread's own).
+  unsigned char m_block[kReadBlock] = {};
+  size_t m_blockAt = 0;
+  size_t m_blockEnd = 0;
   std::map<int, Queue> m_channels;
   Queue m_general;
   std::thread m_readThread;

@@ -333,6 +333,10 @@ public:
   bool GetMachineOptions(int& a, int& b, int& c);
   UINT ValveOffsetMenuID() const { return m_menuId.load(); }
   int CommsInterruptedCount() const { return m_commsInterrupted.load(); }
+  // Reads of the link the read thread made, each of a block of what had arrived.
+  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_relaxed); }
+  // Packets the read thread framed and decoded.
+  unsigned PacketsRead() const { return m_packetsRead.load(std::memory_order_relaxed); }
   void IncrementCommsInterrupted() { m_commsInterrupted.fetch_add(1); }
   int FailedOpens() const { return m_failedOpens.load(); }
   static DWORD GetFlags();
@@ -382,7 +386,6 @@ private:
   bool JoinBounded(std::thread& thread, const char* name);
   void ConnectThread();
   void ReadThread();
-  bool ReadPacket(std::uint8_t* buffer, std::size_t& etx);
   bool WritePacket(const std::uint8_t* bytes, std::size_t count);
   bool SendFireAndForget(int command, const std::vector<std::uint8_t>& data);
   bool Exchange(int command, const std::uint8_t* data, std::uint16_t* value);
@@ -492,6 +495,8 @@ private:
   std::atomic<double> m_crossTrackError{kordel::kUnset};
   std::atomic<bool> m_crossSlopeGiven{false};
   std::atomic<int> m_commsInterrupted{0};
+  std::atomic<unsigned> m_readThreadReads{0};
+  std::atomic<unsigned> m_packetsRead{0};
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_parametersModified{false};
   std::atomic<bool> m_inhibitStream{false};

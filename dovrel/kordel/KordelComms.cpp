@@ -13,8 +13,8 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kReceiveBuffer = 201;
-constexpr std::size_t kMaxAfterId = 199;
+// The bytes one read of the link asks for: several packets.
+constexpr std::size_t kReadBlock = 512;
 constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
 } // namespace
 
@@ -223,10 +223,12 @@ bool CKordel::ReplayPending()
   return true;
 }
 
+// The link is read in blocks of what has arrived and packets are framed from the block; a packet
+// split across reads is carried over whole. The clock is looked at once per read.
 void CKordel::ReadThread()
 {
   try {
-    std::uint8_t buffer[kReceiveBuffer] = {};
+    std::uint8_t block[kReadBlock];
     DWORD stamps[4];
     for (DWORD& stamp : stamps)
       stamp = Now();
@@ -240,11 +242,31 @@ void CKordel::ReadThread()
       default: return -1;
       }
     };
+    kordel::PacketFramer framer;
     bool linkOk = true, flowing = true;
-    DWORD got = 0;
     CCommsAbstractionLayer* transport = m_transport.get();
-    bool ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
-    while (ok && !m_stop.load()) {
+    while (!m_stop.load()) {
+      DWORD got = 0;
+      const bool ok = transport->ReadAvailable(block, sizeof block, &got, m_timing.readTimeOut);
+      m_readThreadReads.fetch_add(1, std::memory_order_relaxed);
+      if (m_stop.load())
+        break;
+      if (!ok || got == 0) {
+        const kordel::PacketFramer::At where = framer.Where();
+        framer.Drop();
+        if (where == kordel::PacketFramer::At::Body) {
+          // A packet whose rest does not come is dropped; the next read looks for an STX.
+          Trace("Kordel read thread bytesRead != 1 || !success\r\n");
+          continue;
+        }
+        if (!ok)
+          break;
+        // An identifier that does not come within one read: the packet is skipped.
+        if (where == kordel::PacketFramer::At::Identifier) {
+          flowing = true;
+          continue;
+        }
+      }
       const DWORD now = Now();
       if (now - stamps[S52] >= m_timing.lpsLoss)
         stamps[S52] = now;
@@ -266,26 +288,46 @@ void CKordel::ReadThread()
       }
       if (got == 0) {
         Pause(m_timing.idlePause);
-      } else if (buffer[0] == kordel::kSTX) {
-        linkOk = true;
-        if (!transport->ReadBytes(buffer + 1, 1, &got, m_timing.readTimeOut) || m_stop.load())
+        continue;
+      }
+      std::size_t at = 0;
+      for (auto event = framer.Next(block, got, at); event != kordel::PacketFramer::Event::None && !m_stop.load();
+           event = framer.Next(block, got, at)) {
+        switch (event) {
+        case kordel::PacketFramer::Event::Start:
+          linkOk = true;
           break;
-        flowing = true;
-        const int kind = got == 1 ? kindOf(buffer[1]) : -1;
-        const bool skip = got != 1 || (kind >= 0 && Now() - stamps[kind] < m_timing.packetThrottle);
-        std::size_t etx = 0;
-        if (!skip && ReadPacket(buffer, etx)) {
+        case kordel::PacketFramer::Event::Identifier: {
+          flowing = true;
+          // A sensor packet of a kind read less than the throttle ago is skipped: its bytes are
+          // passed over up to the next STX.
+          const int kind = kindOf(framer.Id());
+          if (kind >= 0 && now - stamps[kind] < m_timing.packetThrottle)
+            framer.Skip();
+          break;
+        }
+        case kordel::PacketFramer::Event::Overlong:
+          Trace("Kordel read thread pBuf-buffer > 100\r\n");
+          break;
+        case kordel::PacketFramer::Event::CutShort:
+          Trace("Kordel read thread STX found in packet\r\n");
+          break;
+        case kordel::PacketFramer::Event::Packet: {
           SetAcknowledgement(0, false, 0);
-          const std::uint8_t id = DecodePacket(buffer, static_cast<unsigned long>(etx));
+          const std::uint8_t id = DecodePacket(framer.Bytes(), static_cast<unsigned long>(framer.Etx()));
+          if (id != 0)
+            m_packetsRead.fetch_add(1, std::memory_order_relaxed);
           const int decodedKind = kindOf(id);
           if (decodedKind >= 0)
-            stamps[decodedKind] = Now();
+            stamps[decodedKind] = now;
           if (transport->GetCommsType() == TCPLink)
             WritePacket(kTcpKeepAlive, sizeof kTcpKeepAlive);
+          break;
         }
-        buffer[0] = 0;
+        case kordel::PacketFramer::Event::None:
+          break;
+        }
       }
-      ok = transport->ReadBytes(buffer, 1, &got, m_timing.readTimeOut);
     }
   } catch (...) {
     Trace("Kordel read thread failed\r\n");
@@ -293,33 +335,6 @@ void CKordel::ReadThread()
   Trace("Kordel read thread exit");
   ::SetEvent(m_readExitEvent);
   ::SetEvent(m_readDone);
-}
-
-// Reads the rest of a packet after STX and identifier, up to and including ETX.
-bool CKordel::ReadPacket(std::uint8_t* buffer, std::size_t& etx)
-{
-  std::size_t pos = 2;
-  while (!m_stop.load()) {
-    if (pos - 2 >= kMaxAfterId) {
-      Trace("Kordel read thread pBuf-buffer > 100\r\n");
-      return false;
-    }
-    DWORD got = 0;
-    if (!m_transport->ReadBytes(buffer + pos, 1, &got, m_timing.readTimeOut) || got != 1) {
-      Trace("Kordel read thread bytesRead != 1 || !success\r\n");
-      return false;
-    }
-    if (buffer[pos] == kordel::kSTX) {
-      Trace("Kordel read thread STX found in packet\r\n");
-      return false;
-    }
-    if (buffer[pos] == kordel::kETX) {
-      etx = pos;
-      return true;
-    }
-    ++pos;
-  }
-  return false;
 }
 
 void CKordel::InvalidateSensors()

@@ -273,6 +273,47 @@ bool DecodeAdvDozerData(const std::vector<std::uint8_t>& data, kordel_AdvDozerDa
   return true;
 }
 
+PacketFramer::Event PacketFramer::Next(const std::uint8_t* block, std::size_t count, std::size_t& at)
+{
+  while (at < count) {
+    const std::uint8_t c = block[at];
+    if (m_at == At::Body && m_pos >= kCapacity) {
+      // The byte is looked at afresh, for an STX.
+      m_at = At::Outside;
+      return Event::Overlong;
+    }
+    ++at;
+    switch (m_at) {
+    case At::Outside:
+      if (c == kSTX) {
+        m_bytes[0] = c;
+        m_at = At::Identifier;
+        return Event::Start;
+      }
+      break;
+    case At::Identifier:
+      m_bytes[1] = c;
+      m_pos = 2;
+      m_at = At::Body;
+      return Event::Identifier;
+    case At::Body:
+      if (c == kSTX) {
+        m_bytes[0] = c;
+        m_at = At::Identifier;
+        return Event::CutShort;
+      }
+      m_bytes[m_pos] = c;
+      if (c == kETX) {
+        m_at = At::Outside;
+        return Event::Packet;
+      }
+      ++m_pos;
+      break;
+    }
+  }
+  return Event::None;
+}
+
 } // namespace kordel
 
 kordel_AdvDozerData::kordel_AdvDozerData()

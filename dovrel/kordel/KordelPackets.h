@@ -120,6 +120,43 @@ std::vector<std::uint8_t> Frame(std::uint8_t id, const std::vector<std::uint8_t>
 // The bytes on the wire of a command of the table (data zero-padded or cut to the row's length).
 std::vector<std::uint8_t> FrameCommand(int index, const std::vector<std::uint8_t>& data = {});
 
+// Cuts the box's packets out of the link's bytes as they are read, a block at a time: a packet
+// runs from its STX through its identifier to its ETX, and one split across blocks is carried
+// over whole. What is dropped to get back in step: a packet with no ETX within the bound, and the
+// start of a packet cut short by the next STX, which begins the next packet.
+class PacketFramer {
+public:
+  // STX, identifier, at most 198 bytes and the ETX.
+  static constexpr std::size_t kCapacity = 201;
+  enum class Event {
+    None,       // the block is used up
+    Start,      // an STX began a packet
+    Identifier, // its identifier arrived (Id()): Skip() passes the packet over
+    Packet,     // a packet from STX to ETX is in Bytes(), its ETX at Etx()
+    Overlong,   // no ETX within the bound: dropped, the next bytes are looked at for an STX
+    CutShort    // the next STX came first: dropped, the new packet begun
+  };
+  // Where the framing stands between blocks.
+  enum class At { Outside, Identifier, Body };
+
+  // The next event from `block`[`at`, `count`), `at` moved past the bytes it took.
+  Event Next(const std::uint8_t* block, std::size_t count, std::size_t& at);
+  // After Identifier: the packet's bytes are passed over up to the next STX.
+  void Skip() { m_at = At::Outside; }
+  // A read that brought nothing or failed: what was begun is dropped.
+  void Drop() { m_at = At::Outside; }
+  At Where() const { return m_at; }
+  std::uint8_t Id() const { return m_bytes[1]; }
+  const std::uint8_t* Bytes() const { return m_bytes; }
+  // After Packet: where its ETX is in Bytes().
+  std::size_t Etx() const { return m_pos; }
+
+private:
+  At m_at = At::Outside;
+  std::size_t m_pos = 0;
+  std::uint8_t m_bytes[kCapacity] = {};
+};
+
 // One checked, unstuffed packet.
 struct Packet {
   std::uint8_t id = 0;

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
+#include <utility>
 
 namespace mcserver_tests {
 namespace {
@@ -194,6 +196,40 @@ TEST_F(MCServerTest, ModemLinesReachTheirChannelsThroughTheReadThread)
   EXPECT_EQ(channel, -1);
 }
 
+// The port is read in blocks: a burst of modem lines takes a few reads, not one per byte, and
+// each line reaches its channel whole and in order, those that straddle two reads among them; a
+// line the modem leaves unended goes on at the next silent read as far as it came.
+TEST_F(MCServerTest, ABurstOfLinesTakesFewReadsAndEachLineArrivesWhole)
+{
+  constexpr unsigned kLines = 200;
+  std::string burst, expected;
+  for (unsigned i = 0; i < kLines; ++i) {
+    const std::string text = "line " + std::to_string(i) + "\r\n";
+    burst += "RXT..3" + text;
+    expected += text;
+  }
+  burst += "RXT..3unended";
+  expected += "unended";
+  KorvelmModem modem(line_);
+  auto server = Server();
+  CKorvelmMCServerComms transport(ServerRecord());
+  ASSERT_NO_FATAL_FAILURE(OpenBoth(*server, transport, 3, false));
+  server->ClearChannel(3);
+  const unsigned reads = server->ReadThreadReads();
+  modem.Send(burst);
+  std::string got;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        got += Take(*server, 3);
+        return got.size() >= expected.size();
+      },
+      kPatience, 1ms));
+  EXPECT_EQ(got, expected);
+  // Reads that found the line quiet while the test looked count too.
+  const unsigned taken = server->ReadThreadReads() - reads;
+  EXPECT_LT(taken, kLines / 4) << burst.size() << " bytes in " << taken << " reads";
+}
+
 // The modem's reply to a written command and what channel 0 holds when the write returns.
 struct ReplyCase {
   const char* reply;
@@ -301,6 +337,50 @@ TEST_F(MCServerTest, CloseJoinsTheReadThreadAndFreesThePort)
   CSerialComms other(ServerRecord());
   EXPECT_TRUE(other.CommsOpen());
   other.CommsClose();
+}
+
+// The read thread's cut of its blocks into lines: the same lines wherever a read ends, a CR LF
+// split between two reads among them; a line ends at its CR LF or at the line limit.
+std::vector<std::string> CutInTwoReads(const std::string& bytes, size_t split)
+{
+  std::vector<std::string> lines;
+  std::string line;
+  const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const auto& [from, to] : {std::pair<size_t, size_t>{0, split}, {split, bytes.size()}}) {
+    for (size_t at = from; at < to;) {
+      bool ended = false;
+      const size_t take = CKorvelmMCServer::LineSpan(
+          raw + at, to - at, line.size(), line.empty() ? 0 : static_cast<unsigned char>(line.back()), ended);
+      line.append(bytes, at, take);
+      at += take;
+      if (ended || line.size() == CKorvelmMCServer::kLineLimit)
+        lines.push_back(std::exchange(line, {}));
+    }
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(MCServerLines, ReadsCutTheSameLinesWhereverTheyEnd)
+{
+  const std::string limit(CKorvelmMCServer::kLineLimit, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"lines", "RXT..3AB\r\nP0\r\n", {"RXT..3AB\r\n", "P0\r\n"}},
+      {"a lone CR or LF ends nothing", "A\rB\nC\r\n", {"A\rB\nC\r\n"}},
+      {"an unended line", "A\r\nBC", {"A\r\n", "BC"}},
+      {"a line at the limit, its CR LF the next line's", limit + "\r\nD\r\n", {limit, "\r\n", "D\r\n"}},
+      {"a CR at the limit and its LF after", limit.substr(1) + "\r\n", {limit.substr(1) + "\r", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t split = 0; split <= c.bytes.size(); ++split)
+      ASSERT_EQ(CutInTwoReads(c.bytes, split), c.lines) << "split at " << split;
+  }
 }
 
 // A modem line and where it goes: the channel whose queue holds the bytes, or -1 for the

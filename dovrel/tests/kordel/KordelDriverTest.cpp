@@ -477,6 +477,77 @@ TEST_P(KordelOverEachLink, AnOverlongPacketIsDroppedAndTheNextOneRead)
   EXPECT_NE(std::find(traces.begin(), traces.end(), "Kordel read thread pBuf-buffer > 100\r\n"), traces.end());
 }
 
+// The link is read in blocks: a burst of packets takes a few reads, not one per byte, and every
+// packet of it is decoded, those that straddle two reads among them.
+TEST_P(KordelOverEachLink, ABurstOfPacketsTakesFewReadsAndEveryPacketIsDecoded)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  constexpr unsigned kPackets = 150;
+  Bytes burst;
+  for (unsigned i = 0; i < kPackets; ++i) {
+    const Bytes packet = rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, std::int16_t(i));
+    burst.insert(burst.end(), packet.begin(), packet.end());
+  }
+  // Answers to the handshake may still be on the way: the counts start once they are in.
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  const unsigned packets = rig.driver.PacketsRead();
+  const unsigned reads = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(rig.link->Push(burst));
+  ASSERT_TRUE(Await([&] { return rig.driver.PacketsRead() >= packets + kPackets; }));
+  EXPECT_EQ(rig.driver.PacketsRead(), packets + kPackets);
+  // One read a byte took some 20 reads a packet; reads that found the link quiet while the test
+  // looked count too.
+  const unsigned taken = rig.driver.ReadThreadReads() - reads;
+  EXPECT_LT(taken, kPackets / 4) << burst.size() << " bytes in " << taken << " reads";
+}
+
+// What is dropped to get back in step, and what is kept: a packet cut short by the next one's
+// STX gives way to that packet, and a packet whose rest does not come within a read is dropped
+// while the packet after it is read.
+TEST_P(KordelOverEachLink, ACutShortPacketGivesWayToTheNextWhole)
+{
+  Rig rig(GetParam());
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 5; // a quiet read ends within milliseconds
+  rig.driver.SetTiming(timing);
+  ASSERT_TRUE(rig.Open());
+  ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
+  CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
+  ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  auto hasTrace = [&](const char* line) {
+    const auto traces = rig.driver.Traces();
+    return std::find(traces.begin(), traces.end(), line) != traces.end();
+  };
+  const Bytes whole = rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, 7);
+  const Bytes half(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+
+  // Cut short by the next STX, in the same write.
+  unsigned packets = rig.driver.PacketsRead();
+  Bytes both = half;
+  both.insert(both.end(), whole.begin(), whole.end());
+  ASSERT_TRUE(rig.link->Push(both));
+  ASSERT_TRUE(Await([&] { return rig.driver.PacketsRead() >= packets + 1; }));
+  EXPECT_EQ(rig.driver.PacketsRead(), packets + 1);
+  EXPECT_TRUE(hasTrace("Kordel read thread STX found in packet\r\n"));
+
+  // Its rest not coming within a read: dropped; what follows is looked at for an STX.
+  packets = rig.driver.PacketsRead();
+  ASSERT_TRUE(rig.link->Push(half));
+  // Three reads end after the push: the second began after the half had arrived, so the third
+  // found the link quiet.
+  const unsigned reads = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(Await([&] { return rig.driver.ReadThreadReads() >= reads + 3; }));
+  Bytes rest(whole.begin() + std::ptrdiff_t(whole.size() / 2), whole.end());
+  rest.insert(rest.end(), whole.begin(), whole.end());
+  ASSERT_TRUE(rig.link->Push(rest));
+  ASSERT_TRUE(Await([&] { return rig.driver.PacketsRead() >= packets + 1; }));
+  EXPECT_EQ(rig.driver.PacketsRead(), packets + 1);
+  EXPECT_TRUE(hasTrace("Kordel read thread bytesRead != 1 || !success\r\n"));
+}
+
 TEST(KordelDriver, WithIMUAugmentationTheBladeMainSlopeFollowsTheRoll)
 {
   Rig rig;

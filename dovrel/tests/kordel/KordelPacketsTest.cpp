@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 using namespace kordel;
 using Bytes = std::vector<std::uint8_t>;
@@ -231,6 +234,79 @@ TEST(KordelPackets, AdvancedDozerDataStartsAtItsDefaultsAndSkipsTwoBytes)
   EXPECT_EQ(record.bytes[54], 0); // record bytes 54-55 take nothing
   EXPECT_EQ(record.bytes[56], 56);
   EXPECT_EQ(record.bytes[69], 69);
+}
+
+// The framer of the read thread: what a stream of packets, noise and broken packets gives, read
+// as one block and cut into blocks at every place (two reads) and byte by byte.
+struct FramingCase {
+  const char* name;
+  Bytes stream;
+  std::vector<Bytes> packets; // the packets that come out, in order
+  std::vector<PacketFramer::Event> drops; // Overlong and CutShort, in order
+};
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+  Bytes out;
+  for (const Bytes& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Packets and drops from `stream` read in blocks: the first `split` bytes, then blocks of `step`.
+std::pair<std::vector<Bytes>, std::vector<PacketFramer::Event>> ReadInBlocks(const Bytes& stream, std::size_t split,
+                                                                             std::size_t step)
+{
+  std::pair<std::vector<Bytes>, std::vector<PacketFramer::Event>> out;
+  PacketFramer framer;
+  std::size_t from = 0;
+  while (from < stream.size()) {
+    const std::size_t block = std::min(stream.size() - from, from == 0 && split > 0 ? split : step);
+    std::size_t at = 0;
+    for (auto e = framer.Next(stream.data() + from, block, at); e != PacketFramer::Event::None;
+         e = framer.Next(stream.data() + from, block, at)) {
+      if (e == PacketFramer::Event::Packet)
+        out.first.emplace_back(framer.Bytes(), framer.Bytes() + framer.Etx() + 1);
+      else if (e == PacketFramer::Event::Overlong || e == PacketFramer::Event::CutShort)
+        out.second.push_back(e);
+    }
+    from += block;
+  }
+  return out;
+}
+
+TEST(KordelFraming, ThePacketsAndDropsDoNotDependOnHowTheReadsCutTheStream)
+{
+  const Bytes a = Frame(PACKET_SensorData, Bytes(14, 0x11));
+  const Bytes b = Frame(PACKET_Acknowledge, {0x10, 0x00, 0x01, 0x00});
+  Bytes longest{kSTX, 0x51};
+  longest.insert(longest.end(), 198, 0x41);
+  longest.push_back(kETX);
+  Bytes overlong{kSTX, 0x51};
+  overlong.insert(overlong.end(), 199, 0x41);
+  overlong.push_back(kETX);
+  const Bytes cut(a.begin(), a.begin() + 6);
+  const Bytes noise{0x00, 0x41, kETX, 0xFF};
+  using E = PacketFramer::Event;
+  const FramingCase cases[] = {
+    {"two packets", Join({a, b}), {a, b}, {}},
+    {"noise between and around", Join({noise, a, noise, b, noise}), {a, b}, {}},
+    {"a packet at the bound", Join({longest, b}), {longest, b}, {}},
+    {"over the bound: dropped, its ETX taken for noise", Join({overlong, b}), {b}, {E::Overlong}},
+    {"cut short by the next STX", Join({cut, a, b}), {a, b}, {E::CutShort}},
+    {"an unended packet at the end", Join({a, cut}), {a}, {}},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto whole = ReadInBlocks(c.stream, 0, c.stream.size());
+    EXPECT_EQ(whole.first, c.packets);
+    EXPECT_EQ(whole.second, c.drops);
+    for (std::size_t split = 1; split < c.stream.size(); ++split) {
+      const auto two = ReadInBlocks(c.stream, split, c.stream.size());
+      ASSERT_EQ(two, whole) << "split at " << split;
+    }
+    EXPECT_EQ(ReadInBlocks(c.stream, 0, 1), whole) << "byte by byte";
+  }
 }
 
 } // namespace
