@@ -1,6 +1,7 @@
-// The cut/fill plot's properties and options and the TIN options from the running program on a
-// private X server (Xvfb), driven with the keyboard: each command opens its dialog from its menu
-// (known by the active caption), and OK writes what the plot and the project read back.
+// The cut/fill plot's properties and options, the TIN options and the road options from the
+// running program on a private X server (Xvfb), driven with the keyboard: each command opens its
+// dialog from its menu (known by the active caption), and OK writes what the plot and the project
+// read back.
 #include "project/QJ3File.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoTIN.h"
@@ -99,6 +100,21 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == planCaption; }))
       << "the TIN options did not close: \"" << ActiveCaption() << "\"";
 
+  // 32878, Alignment > "Options..." (the menu's last item): the road plan page first, its first
+  // box ("Show road feature lines") in the focus; Space clears it.
+  ASSERT_TRUE(OpenMenu("alt+a")) << "the Alignment menu did not open";
+  Keys("Up");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Road options"; }))
+      << "Alignment > Options... showed \"" << ActiveCaption() << "\"";
+  Settled();
+  Keys("space");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == planCaption; }))
+      << "the road options did not close: \"" << ActiveCaption() << "\"";
+
   // The plot from File > Open.
   ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+f", "Down Down", plotFile));
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find("plot") != std::string::npos; }))
@@ -156,4 +172,6 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   const std::uint32_t plan = RegistryWord(registry, kOptionsViewKey, L"QJ3 plan draw flags");
   EXPECT_NE(plan, 0u) << "no plan draw flags written";
   EXPECT_EQ(plan & 0x200000u, 0u) << std::hex << plan;
+  // The road options' OK: the feature lines cleared (shown by default).
+  EXPECT_EQ(plan & 0x400u, 0u) << std::hex << plan;
 }
