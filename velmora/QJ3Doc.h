@@ -296,6 +296,7 @@ protected:
   // The "Alignment Templates" sheet (QJ3DocAlignmentTemplates.cpp).
   afx_msg void OnAlignmentTemplates();
   afx_msg void OnAlignmentOptions();
+  afx_msg void OnTinDisplayOptions();
   afx_msg void OnUpdateAlignmentTemplates(CCmdUI* pCmdUI);
   afx_msg void OnExportAlignmentRD3();
   afx_msg void OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI);

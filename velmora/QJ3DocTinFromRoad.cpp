@@ -116,3 +116,19 @@ void CQJ3Doc::OnTinOptions()
   m_dTinMaxArea = triangulation.m_maxArea.m_value;
   UpdateAllViews(nullptr, kTinsChanged);
 }
+
+void CQJ3Doc::OnTinDisplayOptions()
+{
+  CPropertySheet sheet(velmora::ResourceString(IDS_TIN_OPTIONS), AfxGetMainWnd());
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  CPlanViewOptionsDlg plan(app ? app->Units() : nullptr, m_pQJ3File->CurrentTin());
+  FillTinOptionsPlanPage(plan, m_nPlanDrawFlags, m_dContourInterval);
+  sheet.AddPage(&plan);
+  if (sheet.DoModal() != IDOK)
+    return;
+  m_nPlanDrawFlags = TinOptionsPlanFlags(plan, m_nPlanDrawFlags);
+  m_dContourInterval = plan.m_contourInterval.m_value;
+  UpdateAllViews(nullptr, kTinsChanged);
+}

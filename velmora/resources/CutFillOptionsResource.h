@@ -57,6 +57,8 @@
 #define IDC_RFO_EXAGGERATION 238
 
 #define ID_ALIGNMENT_OPTIONS 32878
+// The TIN file's display options: the plan view page alone.
+#define ID_TIN_DISPLAY_OPTIONS 33026
 #define IDS_ROAD_OPTIONS 743
 #define IDS_PIVOT_OPTIONS 974
 #define IDS_RFO_EXAGGERATION_RANGE 4715

@@ -233,3 +233,21 @@ TEST_F(QJ3DocViewOptions, TinOptionsPlanPageWritesItsFiveSwitches)
   EXPECT_EQ(doc->m_nPlanDrawFlags, before);
   EXPECT_NEAR(doc->m_dContourInterval, 0.25, 1e-9);
 }
+
+// The TIN file's "TIN options...": the same sheet with the plan view page alone.
+TEST_F(QJ3DocViewOptions, TinDisplayOptionsHaveThePlanPageAlone)
+{
+  doc->m_nPlanDrawFlags = 0x100000;
+  doc->m_dContourInterval = 1.0;
+  int pages = 0;
+  std::wstring caption;
+  ASSERT_TRUE(Run(ID_TIN_DISPLAY_OPTIONS, {[&] {
+                                             caption = Caption();
+                                             pages = Sheet()->GetPageCount();
+                                           },
+                                           [] { Click(IDC_PVO_CONTOURS); }, [] { Ok(); }}));
+  EXPECT_EQ(caption, L"TIN options");
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(doc->m_nPlanDrawFlags, 0u);
+  EXPECT_DOUBLE_EQ(doc->m_dContourInterval, 1.0);
+}

@@ -27,14 +27,21 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* kOptionsSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const wchar_t* kOptionsViewKey = L"SOFTWARE\\HALVEX\\VELMORA";
 
-// A project whose current TIN is two triangles over 10 m by 10 m.
-bool WriteOptionsProject(const fs::path& file)
+// Two triangles over 10 m by 10 m.
+CGeoTIN* OptionsTin()
 {
   const double corners[] = {0, 0, 100, 10, 0, 101, 10, 10, 102, 0, 10, 101};
   const int triangles[] = {0, 1, 2, 0, 2, 3};
   auto* tin = new CGeoTIN;
   tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
   tin->SetName(L"Ground");
+  return tin;
+}
+
+// A project whose current TIN is that TIN.
+bool WriteOptionsProject(const fs::path& file)
+{
+  CGeoTIN* tin = OptionsTin();
   CQJ3File project;
   project.SetName(L"options");
   project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
@@ -76,6 +83,11 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(WriteOptionsProject(file));
   const fs::path plotFile = m_work / "plot.cf3";
   ASSERT_TRUE(WriteOptionsPlot(plotFile));
+  const fs::path tinFile = m_work / "ground.tn3";
+  {
+    std::unique_ptr<CGeoTIN> tin(OptionsTin());
+    ASSERT_TRUE(tin->Write(tinFile.wstring().c_str(), nullptr));
+  }
 
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},
                                     m_folder.Environment(m_display));
@@ -165,9 +177,44 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == plotCaption; }))
       << "the view options did not close: \"" << ActiveCaption() << "\"";
 
+  // 33026, the TIN file's TIN > "TIN options..." (its last item): the plan view page alone.
+  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+f", "Down Down", tinFile));
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find("ground") != std::string::npos; }))
+      << "the TIN file did not open: \"" << ActiveCaption() << "\"";
+  const std::string tinCaption = ActiveCaption();
+  ASSERT_GT(Steady().width, 0);
+  ASSERT_TRUE(OpenMenu("alt+t")) << "the TIN file's TIN menu did not open";
+  Keys("Up");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "TIN options"; }))
+      << "TIN > TIN options... showed \"" << ActiveCaption() << "\"";
+  Settled();
+  Keys("space");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == tinCaption; }))
+      << "the TIN options did not close: \"" << ActiveCaption() << "\"";
+  // Closed (File > Close), the TIN file's document writes the settings it read when it opened,
+  // before the project wrote its own: the triangle edges cleared by its OK, the feature lines
+  // still shown.
+  ASSERT_TRUE(OpenMenu("alt+f"));
+  Keys("c");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c != tinCaption; }));
+  std::uint32_t tinFlags = 0;
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        tinFlags = RegistryWord(registry, kOptionsViewKey, L"QJ3 plan draw flags");
+        return tinFlags != 0 && (tinFlags & 0x400u) != 0;
+      },
+      std::chrono::seconds(30), kLook))
+      << std::hex << tinFlags;
+  EXPECT_EQ(tinFlags & 0x200000u, 0u) << std::hex << tinFlags;
+
   ExitProgram(program);
   // The options' OK wrote the plot's flags with the solid colours cleared; the TIN options' OK
-  // the project's plan flags with the triangle edges cleared.
+  // (of the project and of the TIN file, each reading the flags the other had not yet written)
+  // the plan flags with the triangle edges cleared.
   EXPECT_EQ(RegistryWord(registry, kOptionsViewKey, L"Cut/fill draw flags"), 0x128u);
   const std::uint32_t plan = RegistryWord(registry, kOptionsViewKey, L"QJ3 plan draw flags");
   EXPECT_NE(plan, 0u) << "no plan draw flags written";
