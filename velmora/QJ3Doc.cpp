@@ -1,4 +1,5 @@
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/CutFillOptionsResource.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/GridPagesResource.h"
 
@@ -215,6 +216,8 @@ ON_COMMAND(ID_EXPORT_CONTROL_POINTS_TEXT, &CQJ3Doc::OnExportControlPointsText)
 // Surface lists
 ON_COMMAND(ID_TIN_SURFACES, &CQJ3Doc::OnTinSurfaces)
 ON_COMMAND(ID_ALIGNMENT_ALIGNMENTS, &CQJ3Doc::OnAlignments)
+ON_COMMAND(ID_ALIGNMENT_OPTIONS, &CQJ3Doc::OnAlignmentOptions)
+ON_COMMAND(ID_TIN_DISPLAY_OPTIONS, &CQJ3Doc::OnTinDisplayOptions)
 // Plane dialogs
 ON_COMMAND(ID_PLANE_SURFACES, &CQJ3Doc::OnPlaneSurfaces)
 ON_COMMAND(ID_PLANE_PARAMETERS, &CQJ3Doc::OnPlaneParameters)

@@ -162,6 +162,10 @@ public:
   static CString SettingsKeyName();
   // Plan flags as they are used: bit 29 cleared, bits 3, 30 and 31 set.
   static std::uint32_t NormalisePlanFlags(std::uint32_t flags);
+  // The plan flags with the road plan page's switches written over their bits (station lines
+  // set both their bits, and either transition kind sets the common one).
+  static std::uint32_t RoadPlanFlagsFromPage(std::uint32_t flags, int featureLines, int transitions, int stationLines,
+                                             int verticalTransitions);
 
 protected:
   DECLARE_MESSAGE_MAP()
@@ -300,6 +304,8 @@ protected:
   afx_msg void OnReverseStationing();
   // The "Alignment Templates" sheet (QJ3DocAlignmentTemplates.cpp).
   afx_msg void OnAlignmentTemplates();
+  afx_msg void OnAlignmentOptions();
+  afx_msg void OnTinDisplayOptions();
   afx_msg void OnUpdateAlignmentTemplates(CCmdUI* pCmdUI);
   afx_msg void OnExportAlignmentRD3();
   afx_msg void OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI);

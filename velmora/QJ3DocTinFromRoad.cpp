@@ -9,6 +9,8 @@
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/AlignmentCommands.h"
+#include "velmora/VelmoraApp.h"
+#include "velmora/dialogs/PlanViewOptionsDlg.h"
 #include "velmora/dialogs/TINFromRoadDlg.h"
 #include "velmora/dialogs/TINTriangulationDlg.h"
 #include "velmora/resources/TinFromRoadResource.h"
@@ -53,6 +55,39 @@ void CQJ3Doc::OnGenerateTinFromAlignment()
   PushUndoState(IDS_UNDO_TIN_GENERATION, IDS_REDO_TIN_GENERATION);
 }
 
+namespace {
+
+// The TIN display switches of the plan draw flags.
+constexpr std::uint32_t kTinOptionsContours = 0x100000;
+constexpr std::uint32_t kTinOptionsEdges = 0x200000;
+constexpr std::uint32_t kTinOptionsElevations = 0x800000;
+constexpr std::uint32_t kTinOptionsColours = 0x1000000;
+constexpr std::uint32_t kTinOptionsBoundaries = 0x2000000;
+
+void FillTinOptionsPlanPage(CPlanViewOptionsDlg& page, std::uint32_t flags, double contourInterval)
+{
+  page.m_showEdges = (flags & kTinOptionsEdges) ? 1 : 0;
+  page.m_showBoundaries = (flags & kTinOptionsBoundaries) ? 1 : 0;
+  page.m_showContours = (flags & kTinOptionsContours) ? 1 : 0;
+  page.m_showElevations = (flags & kTinOptionsElevations) ? 1 : 0;
+  page.m_useColours = (flags & kTinOptionsColours) ? 1 : 0;
+  page.m_contourInterval.m_value = contourInterval;
+}
+
+// The flags with the page's five switches written over their bits; every other bit stays.
+std::uint32_t TinOptionsPlanFlags(const CPlanViewOptionsDlg& page, std::uint32_t flags)
+{
+  const auto set = [&flags](std::uint32_t bit, int on) { flags = on ? flags | bit : flags & ~bit; };
+  set(kTinOptionsEdges, page.m_showEdges);
+  set(kTinOptionsBoundaries, page.m_showBoundaries);
+  set(kTinOptionsContours, page.m_showContours);
+  set(kTinOptionsElevations, page.m_showElevations);
+  set(kTinOptionsColours, page.m_useColours);
+  return flags;
+}
+
+} // namespace
+
 void CQJ3Doc::OnUpdateGenerateTinFromAlignment(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(velmora::commands::CanGenerateTinFromAlignment(*m_pQJ3File));
@@ -60,20 +95,40 @@ void CQJ3Doc::OnUpdateGenerateTinFromAlignment(CCmdUI* pCmdUI)
 
 void CQJ3Doc::OnTinOptions()
 {
-  // The plan-view display page that goes first on this sheet is not part of the program yet;
-  // the sheet holds the triangulation page alone until it is.
   CPropertySheet sheet(velmora::ResourceString(IDS_TIN_OPTIONS), AfxGetMainWnd());
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  CPlanViewOptionsDlg plan(app ? app->Units() : nullptr, m_pQJ3File->CurrentTin());
+  FillTinOptionsPlanPage(plan, m_nPlanDrawFlags, m_dContourInterval);
   CTINTriangulationDlg triangulation;
   triangulation.m_flags = m_nTinFlags;
   triangulation.m_minAngle.m_value = m_dTinMinAngle;
   triangulation.m_maxArea.m_value = m_dTinMaxArea;
+  sheet.AddPage(&plan);
   sheet.AddPage(&triangulation);
   if (sheet.DoModal() != IDOK)
     return;
+  m_nPlanDrawFlags = TinOptionsPlanFlags(plan, m_nPlanDrawFlags);
+  m_dContourInterval = plan.m_contourInterval.m_value;
   m_nTinFlags = triangulation.m_flags;
   m_dTinMinAngle = triangulation.m_minAngle.m_value;
   m_dTinMaxArea = triangulation.m_maxArea.m_value;
+  UpdateAllViews(nullptr, kTinsChanged);
+}
+
+void CQJ3Doc::OnTinDisplayOptions()
+{
+  CPropertySheet sheet(velmora::ResourceString(IDS_TIN_OPTIONS), AfxGetMainWnd());
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  CPlanViewOptionsDlg plan(app ? app->Units() : nullptr, m_pQJ3File->CurrentTin());
+  FillTinOptionsPlanPage(plan, m_nPlanDrawFlags, m_dContourInterval);
+  sheet.AddPage(&plan);
+  if (sheet.DoModal() != IDOK)
+    return;
+  m_nPlanDrawFlags = TinOptionsPlanFlags(plan, m_nPlanDrawFlags);
+  m_dContourInterval = plan.m_contourInterval.m_value;
   UpdateAllViews(nullptr, kTinsChanged);
 }

@@ -3,6 +3,7 @@
 // triangulation settings the sheet writes back.
 #include "velmora/QJ3Doc.h"
 
+#include "platform/mfc/PropertySheet.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
@@ -179,6 +180,17 @@ TEST_F(QJ3DocTinFromRoad, AnEmptyEndStationSamplesToTheRoadsEnd)
   EXPECT_NEAR(northings().second, 1060.0, 0.01) << "a nearer end stops there";
 }
 
+namespace {
+
+// The triangulation page comes second on the TIN options sheet: it is brought to the front.
+void ShowTriangulationPage()
+{
+  if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+    sheet->SetActivePage(1);
+}
+
+} // namespace
+
 // TIN > Options...: the sheet shows the document's triangulation settings; OK writes back the
 // page's flags (one algorithm bit), Cancel writes nothing.
 TEST_F(QJ3DocTinFromRoad, TinOptionsWriteTheTriangulationSettingsBackOnOk)
@@ -198,6 +210,7 @@ TEST_F(QJ3DocTinFromRoad, TinOptionsWriteTheTriangulationSettingsBackOnOk)
                                      ::GetWindowTextW(::GetActiveWindow(), text, 64);
                                      caption = text;
                                    },
+                                   [] { ShowTriangulationPage(); },
                                    [&] {
                                      RECT r{};
                                      ::GetWindowRect(pageItem(IDC_TT_INTERPOLATE), &r);
@@ -208,7 +221,8 @@ TEST_F(QJ3DocTinFromRoad, TinOptionsWriteTheTriangulationSettingsBackOnOk)
   EXPECT_EQ(doc->m_nTinFlags, 0x0044) << "interpolation ticked, divide and conquer set";
 
   doc->m_nTinFlags = 0x004C;
-  ASSERT_TRUE(Run(ID_TIN_OPTIONS, {[&] {
+  ASSERT_TRUE(Run(ID_TIN_OPTIONS, {[] { ShowTriangulationPage(); },
+                                   [&] {
                                      RECT r{};
                                      ::GetWindowRect(pageItem(IDC_TT_INTERPOLATE), &r);
                                      platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -422,9 +422,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_VIEW_3D_PLANE, L"3D simulation"},
       {ID_TARVELLO_DATABASE_QUERY, L"database query"},
       {ID_APPLY_PIVOT_TO_GRID, L"dozer production"},
-      // The cut/fill plot's properties and options dialogs.
-      {ID_CUTFILL_PLOT_PROPERTIES, L"project editing dialogs"},
-      {ID_CUTFILL_PLOT_OPTIONS, L"project editing dialogs"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());

@@ -8,11 +8,13 @@
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/commands/SurfaceCompare.h"
+#include "velmora/dialogs/CutFillPropertiesDlg.h"
 #include "velmora/resources/CutFillResource.h"
 
 IMPLEMENT_DYNCREATE(C3DCutFillDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(C3DCutFillDoc, CDocument)
+  ON_COMMAND(ID_CUTFILL_PLOT_PROPERTIES, &C3DCutFillDoc::OnPlotProperties)
   ON_UPDATE_COMMAND_UI(ID_CUTFILL_PLOT_PROPERTIES, &C3DCutFillDoc::OnUpdatePlotProperties)
 END_MESSAGE_MAP()
 
@@ -88,10 +90,15 @@ BOOL C3DCutFillDoc::OnSaveDocument(LPCTSTR lpszPathName)
   return TRUE;
 }
 
-// The properties dialog of the plot is not part of the program yet: the command stays disabled.
+void C3DCutFillDoc::OnPlotProperties()
+{
+  CCutFillPropertiesDlg dialog(this, m_units, m_tin, AfxGetMainWnd());
+  dialog.DoModal();
+}
+
 void C3DCutFillDoc::OnUpdatePlotProperties(CCmdUI* pCmdUI)
 {
-  pCmdUI->Enable(FALSE);
+  pCmdUI->Enable(m_tin != nullptr);
 }
 
 bool NewCutFillDocument()

@@ -32,6 +32,7 @@ public:
   geotin_Error LastError() const { return m_error; }
 
 protected:
+  afx_msg void OnPlotProperties();
   afx_msg void OnUpdatePlotProperties(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 

@@ -9,6 +9,9 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/dialogs/CutFillViewOptionsDlg.h"
+#include "velmora/dialogs/DisplayUnitsDlg.h"
+#include "velmora/resources/CutFillOptionsResource.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
@@ -219,6 +222,50 @@ void CCutFillPlanView::OnUpdate(CView*, LPARAM lHint, CObject*)
   if (lHint == 1)
     ZoomToTinExtents();
   SetView(m_centre, m_scale, 0);
+}
+
+void CCutFillPlanView::ApplyOptions(bool boundaries, bool breakLines, bool contours, bool solid, bool grid,
+                                    double contourInterval, double gridInterval)
+{
+  const auto set = [this](unsigned bits, bool on) { m_drawFlags = on ? m_drawFlags | bits : m_drawFlags & ~bits; };
+  set(cutfill_Boundary, boundaries);
+  set(cutfill_BreakLines, breakLines);
+  set(cutfill_Contours | cutfill_ContoursPair, contours);
+  set(cutfill_SolidRegions, solid);
+  set(cutfill_Grid | cutfill_GridLabels, grid);
+  // The page refuses an interval that is not positive only while it is used: an unused one
+  // that is empty or 0 keeps what the plot had.
+  m_contourInterval = SaneInterval(contourInterval, m_contourInterval);
+  m_gridInterval = SaneInterval(gridInterval, m_gridInterval);
+  WriteSettings();
+  {
+    CWaitCursor wait;
+    BuildPlotData();
+  }
+  SetView(m_centre, m_scale, 0);
+}
+
+void CCutFillPlanView::OnPlotOptions()
+{
+  CPropertySheet sheet(velmora::ResourceString(IDS_CFV_VIEW_OPTIONS), AfxGetMainWnd());
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  CCutFillViewOptionsDlg options(m_units);
+  options.m_showBoundaries = (m_drawFlags & cutfill_Boundary) ? 1 : 0;
+  options.m_showBreakLines = (m_drawFlags & cutfill_BreakLines) ? 1 : 0;
+  options.m_showContours = (m_drawFlags & cutfill_Contours) ? 1 : 0;
+  options.m_showSolid = (m_drawFlags & cutfill_SolidRegions) ? 1 : 0;
+  options.m_showGrid = (m_drawFlags & cutfill_Grid) ? 1 : 0;
+  options.m_colourInterval.m_value = m_contourInterval;
+  options.m_gridInterval.m_value = m_gridInterval;
+  CDisplayUnitsDlg units(m_units);
+  sheet.AddPage(&options);
+  sheet.AddPage(&units);
+  if (sheet.DoModal() != IDOK)
+    return;
+  ApplyOptions(options.m_showBoundaries != 0, options.m_showBreakLines != 0, options.m_showContours != 0,
+               options.m_showSolid != 0, options.m_showGrid != 0, options.m_colourInterval.m_value,
+               options.m_gridInterval.m_value);
 }
 
 void CCutFillPlanView::OnInitialUpdate()
@@ -855,7 +902,8 @@ ON_UPDATE_COMMAND_UI(ID_SELECT_POLYGON, &CCutFillPlanView::OnUpdateDisabled)
 ON_COMMAND(ID_MENU_SCALE_BAR, &CCutFillPlanView::OnScaleBar)
 ON_UPDATE_COMMAND_UI(ID_MENU_SCALE_BAR, &CCutFillPlanView::OnUpdateScaleBar)
 // The plot options, display units and printer set-up dialogs are not part of the program yet.
-ON_UPDATE_COMMAND_UI(ID_CUTFILL_PLOT_OPTIONS, &CCutFillPlanView::OnUpdateDisabled)
+ON_COMMAND(ID_CUTFILL_PLOT_OPTIONS, &CCutFillPlanView::OnPlotOptions)
+ON_UPDATE_COMMAND_UI(ID_CUTFILL_PLOT_OPTIONS, &CCutFillPlanView::OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(ID_PROJECT_OPTIONS, &CCutFillPlanView::OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETUP, &CCutFillPlanView::OnUpdateDisabled)
 ON_COMMAND(ID_BACKGROUND_COLOR, &CCutFillPlanView::OnBackgroundColor)

@@ -69,6 +69,11 @@ public:
 
   void ZoomToTinExtents();
   void PushZoomHistory();
+  // Takes the choices of the options page: its check boxes set or clear their draw flags (the
+  // contours and the grid each with their pair), the intervals are stored, the settings written
+  // and the plot rebuilt and redrawn.
+  void ApplyOptions(bool boundaries, bool breakLines, bool contours, bool solid, bool grid, double contourInterval,
+                    double gridInterval);
   void BuildPlotData();
   void RenderCutFillPlot();
 
@@ -108,6 +113,7 @@ protected:
   afx_msg void OnUpdatePan(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
   afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnPlotOptions();
   afx_msg void OnScaleBar();
   afx_msg void OnUpdateScaleBar(CCmdUI* pCmdUI);
   afx_msg void OnBackgroundColor();

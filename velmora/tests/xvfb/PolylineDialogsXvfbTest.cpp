@@ -160,9 +160,9 @@ TEST_F(PolylineDialogsOnX, EachPolylineDialogFromItsMenuMakesItsWorkOnOk)
   // Above the select-all item: "Convert polyline(s) to alignment..." and "Offset polyline...".
   ThroughDialog("alt+l", "Up Up Up Up Up Up", "Haul", "Return");
   ThroughDialog("alt+l", "Up Up Up Up Up", "3", "Return");
-  // Alignment: the Generate poyline(s) menu, above "View profile" and "Alignments...", and its
-  // first item.
-  ThroughDialog("alt+a", "Up Up Up Right Down", "", "Return");
+  // Alignment: the Generate poyline(s) menu, above "View profile", "Alignments..." and
+  // "Options...", and its first item.
+  ThroughDialog("alt+a", "Up Up Up Up Right Down", "", "Return");
   Choose("alt+o", "Down Down");                  // Points > Select all points
   ThroughDialog("alt+l", "Up Up", "", "Return"); // New polyline...
 

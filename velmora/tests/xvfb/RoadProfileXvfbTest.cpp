@@ -88,9 +88,9 @@ TEST_F(RoadProfileOnX, ViewProfileOpensTheProfileWindowWhoseLineRunsThroughThePv
   const xvfbprogram::Box planClient = xvfbprogram::ColourBox(plan, background);
   EXPECT_TRUE(xvfbprogram::ColourBox(plan, kDesignLine).Empty()) << "the plan draws no profile";
 
-  // Alignment > "View profile", the item before the menu's last ("Alignments...").
+  // Alignment > "View profile", before the menu's last two ("Alignments...", "Options...").
   ASSERT_TRUE(OpenMenu("alt+a")) << "the Alignment menu did not open";
-  Keys("Up Up");
+  Keys("Up Up Up");
   Settled();
   Keys("Return");
   const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {

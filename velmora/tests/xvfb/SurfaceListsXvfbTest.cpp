@@ -157,8 +157,9 @@ TEST_F(SurfaceListsOnX, BothListsOpenFromTheirMenusAndACopiedStationRangeIsSaved
       }))
       << "the TIN list did not close";
 
-  // Alignment > "Alignments...", the last item too: the current alignment's row is selected.
-  const xgrab::Picture list = OpenDialog("alt+a", "Up", "Alignments", "TINs", plan);
+  // Alignment > "Alignments...", the item before the menu's last ("Options..."): the current
+  // alignment's row is selected.
+  const xgrab::Picture list = OpenDialog("alt+a", "Up Up", "Alignments", "TINs", plan);
   ASSERT_GT(list.width, 0);
   // The list has the focus; the second Tab stop after it is Copy...
   xgrab::Picture before = Settled();

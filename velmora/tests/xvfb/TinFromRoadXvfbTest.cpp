@@ -50,8 +50,9 @@ bool WriteHaulProject(const fs::path& file)
 
 class TinFromRoadOnX : public xvfbprogram::ProgramOnX {
 protected:
-  // Alignment > "Generate TIN from 3D alignment...", the fourth item from the menu's end (above
-  // "Generate poyline(s)" and, past the separator, "View profile" and "Alignments..."), confirmed
+  // Alignment > "Generate TIN from 3D alignment...", the fifth item from the menu's end (above
+  // "Generate poyline(s)" and, past the separator, "View profile", "Alignments..." and
+  // "Options..."), confirmed
   // with the document's defaults (every 3.048 m along the whole road); the screen once the plan
   // has redrawn.
   xgrab::Picture Generate()
@@ -60,7 +61,7 @@ protected:
       ADD_FAILURE() << "the Alignment menu did not open";
       return {};
     }
-    Keys("Up Up Up Up");
+    Keys("Up Up Up Up Up");
     const xgrab::Picture menu = Settled();
     Keys("Return");
     const xgrab::Picture dialog =

@@ -1,0 +1,140 @@
+#include "velmora/dialogs/CutFillViewOptionsDlg.h"
+
+#include "pemrin/QuantityUnits.h"
+#include "velmora/StringManager.h"
+#include "velmora/dialogs/ViewOptionsLegend.h"
+#include "velmora/resources/CutFillOptionsResource.h"
+#include "zentha/GeoTypes.h"
+
+BEGIN_MESSAGE_MAP(CCutFillViewOptionsDlg, CPropertyPage)
+ON_BN_CLICKED(IDC_CFV_CONTOURS, &CCutFillViewOptionsDlg::OnContours)
+ON_BN_CLICKED(IDC_CFV_SOLID, &CCutFillViewOptionsDlg::OnSolid)
+ON_BN_CLICKED(IDC_CFV_GRID, &CCutFillViewOptionsDlg::OnGrid)
+ON_BN_CLICKED(IDC_CFV_BOUNDARIES, &CCutFillViewOptionsDlg::OnChanged)
+ON_BN_CLICKED(IDC_CFV_BREAKLINES, &CCutFillViewOptionsDlg::OnChanged)
+ON_EN_CHANGE(IDC_CFV_COLOUR_INTERVAL, &CCutFillViewOptionsDlg::OnIntervalChanged)
+ON_EN_CHANGE(IDC_CFV_GRID_INTERVAL, &CCutFillViewOptionsDlg::OnChanged)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CCutFillViewOptionsDlg::CCutFillViewOptionsDlg(CQuantityUnits* units)
+    : CPropertyPage(IDD_CUTFILL_VIEW_OPTIONS), m_units(units ? units : CQuantityUnits::Instance())
+{
+  m_colourInterval.m_value = GEO_UNSET;
+  m_gridInterval.m_value = GEO_UNSET;
+}
+
+CCutFillViewOptionsDlg::~CCutFillViewOptionsDlg() = default;
+
+void CCutFillViewOptionsDlg::DoDataExchange(CDataExchange* pDX)
+{
+  CPropertyPage::DoDataExchange(pDX);
+  DDX_Check(pDX, IDC_CFV_BOUNDARIES, m_showBoundaries);
+  DDX_Check(pDX, IDC_CFV_BREAKLINES, m_showBreakLines);
+  DDX_Check(pDX, IDC_CFV_CONTOURS, m_showContours);
+  DDX_Check(pDX, IDC_CFV_SOLID, m_showSolid);
+  DDX_Check(pDX, IDC_CFV_GRID, m_showGrid);
+  DDX_VerticalDistanceControl(pDX, IDC_CFV_COLOUR_INTERVAL, m_colourInterval);
+  DDX_HorizontalDistanceControl(pDX, IDC_CFV_GRID_INTERVAL, m_gridInterval);
+}
+
+BOOL CCutFillViewOptionsDlg::OnInitDialog()
+{
+  m_colourInterval.SetUnits(m_units);
+  m_gridInterval.SetUnits(m_units);
+  // Both arriving set: the contour rule goes first, so contours stay and solid colours go.
+  if (m_showContours)
+    m_showSolid = 0;
+  m_legendInterval = m_colourInterval.m_value;
+  CPropertyPage::OnInitDialog();
+  ApplyEnabling();
+  return TRUE;
+}
+
+void CCutFillViewOptionsDlg::ApplyEnabling()
+{
+  const bool colour = m_showContours || m_showSolid;
+  for (int id : {IDC_CFV_COLOUR_LABEL, IDC_CFV_COLOUR_INTERVAL})
+    if (CWnd* w = GetDlgItem(id))
+      w->EnableWindow(colour);
+  for (int id : {IDC_CFV_GRID_LABEL, IDC_CFV_GRID_INTERVAL})
+    if (CWnd* w = GetDlgItem(id))
+      w->EnableWindow(m_showGrid != 0);
+}
+
+void CCutFillViewOptionsDlg::OnContours()
+{
+  UpdateData(TRUE);
+  if (m_showContours && m_showSolid) {
+    m_showSolid = 0;
+    CheckDlgButton(IDC_CFV_SOLID, BST_UNCHECKED);
+  }
+  ApplyEnabling();
+  OnChanged();
+}
+
+void CCutFillViewOptionsDlg::OnSolid()
+{
+  UpdateData(TRUE);
+  if (m_showSolid && m_showContours) {
+    m_showContours = 0;
+    CheckDlgButton(IDC_CFV_CONTOURS, BST_UNCHECKED);
+  }
+  ApplyEnabling();
+  OnChanged();
+}
+
+void CCutFillViewOptionsDlg::OnGrid()
+{
+  UpdateData(TRUE);
+  ApplyEnabling();
+  OnChanged();
+}
+
+void CCutFillViewOptionsDlg::OnChanged()
+{
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(WM_USER + 1, 0, 0);
+}
+
+void CCutFillViewOptionsDlg::OnIntervalChanged()
+{
+  // The edit takes its text back when the focus leaves it: the legend shows the value last taken.
+  m_legendInterval = m_colourInterval.m_value;
+  Invalidate(FALSE);
+  OnChanged();
+}
+
+void CCutFillViewOptionsDlg::OnPaint()
+{
+  CPaintDC dc(this);
+  CWnd* area = GetDlgItem(IDC_CFV_LEGEND);
+  if (!area)
+    return;
+  CRect r;
+  area->GetWindowRect(&r);
+  ScreenToClient(&r);
+  if (CFont* font = GetFont())
+    dc.SelectObject(font);
+  const double interval = m_legendInterval == GEO_UNSET ? 0.0 : m_legendInterval;
+  velmora::dialogs::PaintLegend(dc, r, velmora::dialogs::CutFillLegendLabels(interval, *m_units));
+}
+
+bool CCutFillViewOptionsDlg::Refuse(UINT text, CWnd& control)
+{
+  AfxMessageBox(velmora::ResourceString(text), MB_OK | MB_ICONSTOP);
+  control.SetFocus();
+  return false;
+}
+
+BOOL CCutFillViewOptionsDlg::OnKillActive()
+{
+  if (!UpdateData(TRUE))
+    return FALSE;
+  const auto positive = [](double v) { return v != GEO_UNSET && v > 0.0; };
+  if ((m_showContours || m_showSolid) && !positive(m_colourInterval.m_value))
+    return Refuse(IDS_CFV_CONTOUR_NOT_POSITIVE, m_colourInterval);
+  if (m_showGrid && !positive(m_gridInterval.m_value))
+    return Refuse(IDS_CFV_GRID_NOT_POSITIVE, m_gridInterval);
+  return CPropertyPage::OnKillActive();
+}
