@@ -123,9 +123,14 @@ SurfaceUpdaterRemote::CallPtr SurfaceUpdaterRemote::SendCall(
 {
   CallPtr call(new rpc::client::CallRequest(m_client.endpoint, m_owner.Worker()));
   call->Call(remote::CallString(m_client.apiToken, procedure), request,
-             [self = shared_from_this(), handler](const boost::system::error_code& error, const std::string& parameters,
-                                                  serial::MessageList& messages) {
-               ((*self).*handler)(error, parameters, messages);
+             // The updater keeps its calls; a call that kept the updater would keep both alive
+             // for good once nobody else holds the updater and the answer never comes (a
+             // program ending while the site is not reachable). An answer for an updater that
+             // has gone is dropped.
+             [weak = weak_from_this(), handler](const boost::system::error_code& error, const std::string& parameters,
+                                                serial::MessageList& messages) {
+               if (std::shared_ptr<SurfaceUpdaterRemote> self = weak.lock())
+                 ((*self).*handler)(error, parameters, messages);
              });
   return call;
 }

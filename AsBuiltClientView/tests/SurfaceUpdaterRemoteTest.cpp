@@ -44,6 +44,20 @@ TEST_F(UpdaterTest, ASiteWithoutLayersEndsTheChainWithoutCallback)
   EXPECT_EQ(site.CountOf("get_layer_config"), 0u);
 }
 
+// An updater let go while its first call waits for an answer that never comes goes at once: the
+// call it keeps does not keep it in turn.
+TEST_F(UpdaterTest, AnUpdaterLetGoWhileItsCallIsUnansweredGoes)
+{
+  site.Script("get_site_config", Silent());
+  std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote> lone = MakeUpdater();
+  lone->SetEnabled(true);
+  ASSERT_TRUE(site.WaitForCalls("get_site_config", 1));
+  ASSERT_TRUE(WaitWorker([&] { return lone->ChainInFlight(); }));
+  std::weak_ptr<asbuilt_client_view::SurfaceUpdaterRemote> weak = lone;
+  Worker([&] { lone.reset(); });
+  EXPECT_TRUE(WaitWorker([&] { return weak.expired(); })) << "the unanswered call keeps the updater";
+}
+
 TEST_F(UpdaterTest, SwitchingOffAnUpdaterThatIsOffDoesNothing)
 {
   updater->SetEnabled(false);

@@ -78,8 +78,7 @@ protected:
     double siteMetersPerCell = 0;
   };
 
-  // Calls still in flight hold the updater through their answer handlers: they are dropped while
-  // the worker runs. Their streams close, so their handlers run (and log) on the worker: the
+  // Calls still in flight are dropped while the worker runs. Their streams close, so their handlers run (and log) on the worker: the
   // worker is stopped before the log capture below goes.
   ~UpdaterTest() override
   {
