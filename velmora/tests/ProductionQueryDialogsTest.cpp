@@ -46,27 +46,31 @@ public:
     return script;
   }
   const fs::path& Folder() const { return m_folder; }
+  // Each test scripts the driver in a folder of its own: nothing one test wrote can answer
+  // another's browse.
   void Reset()
   {
     std::error_code ignored;
-    fs::remove(m_folder / "answer.txt", ignored);
-    fs::remove(m_folder / "calls.log", ignored);
-    fs::remove(m_folder / "refuse-1203", ignored);
+    if (!m_script.empty())
+      fs::remove_all(m_script, ignored);
+    m_script = m_folder / ("script-" + std::to_string(++m_scripts));
+    fs::create_directories(m_script);
+    ::setenv("VELMORA_TEST_ODBC_DIR", m_script.c_str(), 1);
   }
   void Answer(const std::string& text)
   {
-    std::ofstream(m_folder / "answer.txt", std::ios::binary) << text;
+    std::ofstream(m_script / "answer.txt", std::ios::binary) << text;
   }
   void NoAnswer()
   {
     std::error_code ignored;
-    fs::remove(m_folder / "answer.txt", ignored);
+    fs::remove(m_script / "answer.txt", ignored);
   }
-  void RefuseIntegratedSecurity() { std::ofstream(m_folder / "refuse-1203") << "1"; }
+  void RefuseIntegratedSecurity() { std::ofstream(m_script / "refuse-1203") << "1"; }
   std::vector<std::string> Calls(const std::string& kind) const
   {
     std::vector<std::string> lines;
-    std::ifstream log(m_folder / "calls.log");
+    std::ifstream log(m_script / "calls.log");
     for (std::string line; std::getline(log, line);)
       if (line.rfind(kind + " ", 0) == 0)
         lines.push_back(line.substr(kind.size() + 1));
@@ -84,7 +88,7 @@ private:
     ::setenv("ODBCSYSINI", m_folder.c_str(), 1);
     ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
     ::setenv("ODBCINI", (m_folder / "odbc.ini").c_str(), 1);
-    ::setenv("VELMORA_TEST_ODBC_DIR", m_folder.c_str(), 1);
+    Reset();
   }
   ~OdbcScript()
   {
@@ -92,6 +96,8 @@ private:
     fs::remove_all(m_folder, ignored);
   }
   fs::path m_folder;
+  fs::path m_script;
+  int m_scripts = 0;
 };
 
 struct PqShown {

@@ -113,12 +113,15 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   std::unique_ptr<testsupport::ChildProcess> program;
   ASSERT_NO_FATAL_FAILURE(StartOnPad(file, program));
 
-  const xgrab::Picture plan = Settled();
+  const xgrab::Picture plan = Steady();
+  const std::string planCaption = ActiveCaption();
   ASSERT_TRUE(Choose("alt+p", "Up")) << "Project > Regions... did not open";
   const xgrab::Picture dialog = DialogOver(plan);
   if (dialog.width == 0)
     xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "no-regions.ppm");
   ASSERT_GT(dialog.width, 0) << "no dialog came up";
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != planCaption; }))
+      << "the regions dialog is not the active window";
   ASSERT_TRUE(KeysAndChange("Tab space")) << "New... changed nothing";
   XDo("type --delay 20 'Haul'");
   // Each Enter only once the screen has stood still: on a slow machine the change seen after the
@@ -128,8 +131,9 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   ASSERT_TRUE(KeysAndChange("Return")) << "the name edit did not end";
   ASSERT_GT(Steady().width, 0);
   Keys("Return");
-  const bool closed =
-      ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) < 100000u; }, 30s).width > 0;
+  // Closed once the plan's window is the active one again (the new region drawn in the plan
+  // changes its picture).
+  const bool closed = CaptionBecomes([&](const std::string& c) { return c == planCaption; });
   if (!closed)
     Keep("not-closed");
   ASSERT_TRUE(closed) << "the dialog did not close";
