@@ -144,17 +144,17 @@ TEST_F(SurfaceListsOnX, BothListsOpenFromTheirMenusAndACopiedStationRangeIsSaved
       std::vector<std::string>{m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Settled().width, 0);
+  ASSERT_GT(Steady().width, 0);
+  const std::string planCaption = ActiveCaption();
 
   // TIN > "TIN surfaces..." stands before the menu's last item, "Options..." (Up from the closed
   // menu wraps to the last).
   xgrab::Picture plan;
   ASSERT_GT(OpenDialog("alt+t", "Up Up", "TINs", "Alignments", plan).width, 0);
+  // Closed once the plan's window is the active one again.
   ASSERT_TRUE(xvfbprogram::PressUntil(
       [&] { Keys("Escape"); },
-      [&] {
-        return ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) < 50u; }, 15s).width > 0;
-      }))
+      [&] { return testsupport::WaitFor([&] { return ActiveCaption() == planCaption; }, 15s, kLook); }))
       << "the TIN list did not close";
 
   // Alignment > "Alignments...", the item before the menu's last ("Options..."): the current
