@@ -52,6 +52,10 @@ BrowseAnswer BrowseConnect(const std::u16string& connection, bool integratedSecu
   rc = SQLBrowseConnectW(dbc, in.data(), SQL_NTS, out.data(), static_cast<SQLSMALLINT>(outputLength), &length);
   answer.lastReturnCode = rc;
   answer.ran = true;
+  // A failed browse gives no answer: the driver manager may leave an earlier answer's text in the
+  // buffer it hands back, which would list servers that were not browsed.
+  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NEED_DATA)
+    out[0] = 0;
   // The answer as far as its terminator, never past the buffer.
   std::size_t used = 0;
   while (used < static_cast<std::size_t>(outputLength) && out[used] != 0)

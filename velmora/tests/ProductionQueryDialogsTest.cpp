@@ -67,6 +67,7 @@ public:
     fs::remove(m_script / "answer.txt", ignored);
   }
   void RefuseIntegratedSecurity() { std::ofstream(m_script / "refuse-1203") << "1"; }
+  void FailAfterAnswer() { std::ofstream(m_script / "fail-after-answer") << "1"; }
   std::vector<std::string> Calls(const std::string& kind) const
   {
     std::vector<std::string> lines;
@@ -689,6 +690,28 @@ TEST_F(ProductionQuery, AFailedServerBrowseLeavesLocalAloneAndBrowsesAgainNextTi
   EXPECT_EQ(second, (std::vector<std::wstring>{L"(local)", L"SRV9"}));
   EXPECT_EQ(odbc.Calls("browse").size(), 2u);
   EXPECT_TRUE(shown.empty()) << "a failed browse shows no message";
+}
+
+// A browse that fails leaves "(local)" alone whatever text came back with the failure (the
+// driver manager can hand back an earlier answer's text).
+TEST_F(ProductionQuery, AFailedBrowseListsNoServersWhateverTextCameWithIt)
+{
+  OdbcScript& odbc = OdbcScript::Instance();
+  odbc.Answer("SERVER:Server={SRV1,SRV2}");
+  odbc.FailAfterAnswer();
+  CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+  Fill(sheet.m_query);
+  std::vector<std::wstring> entries;
+  Run(sheet, {[&] { sheet.SetActivePage(&sheet.m_dataPage); },
+              [&] {
+                const HWND server = PageItem(sheet.m_dataPage, IDC_PDO_SERVER);
+                ::SendMessageW(server, CB_SHOWDROPDOWN, TRUE, 0);
+                entries = PqComboEntries(server);
+                ::SendMessageW(server, CB_SHOWDROPDOWN, FALSE, 0);
+                sheet.PressButton(PSBTN_CANCEL);
+              }});
+  EXPECT_EQ(entries, (std::vector<std::wstring>{L"(local)"}));
+  EXPECT_EQ(odbc.Calls("browse").size(), 1u);
 }
 
 TEST_F(ProductionQuery, TheDatabaseListIsBrowsedForEachNewServerAndShowsAtMostSevenRows)

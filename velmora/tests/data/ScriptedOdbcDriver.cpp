@@ -3,6 +3,7 @@
 //
 // In the folder named by VELMORA_TEST_ODBC_DIR:
 // - "answer.txt": the browse answer (no file: the browse fails);
+// - "fail-after-answer": the answer is written to the output and the browse fails all the same;
 // - "refuse-1203": when present, the integrated-security attribute is refused;
 // - "calls.log": one line per browse with its connection string ("browse <text>") and one per
 //   integrated-security attribute set ("attr1203 <value>").
@@ -102,6 +103,9 @@ SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC, SQLCHAR* in, SQLSMALLINT inLength, S
     std::memcpy(out, answer.data(), copied);
     out[copied] = 0;
   }
+  // "fail-after-answer": the text is left in the buffer and the browse fails all the same.
+  if (Exists(ScriptFolder() + "/fail-after-answer"))
+    return SQL_ERROR;
   return SQL_NEED_DATA;
 }
 
