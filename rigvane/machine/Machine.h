@@ -782,7 +782,7 @@ public:
   bool ProjectChangedAfterRequest() { return m_projectChangedRequest.exchange(false); }
   bool ViewLayoutChangedAfterRequest() { return m_viewLayoutChangedRequest.exchange(false); }
 
-  // Event thread and windows.
+  // Event thread and windows. An added event resets itself: each signal wakes one pass.
   void AddEvent(HANDLE event);
   void GetEvents(std::vector<HANDLE>& out);
   // Stops the event thread (saving first when asked); nothing without a thread. False when

@@ -230,7 +230,8 @@ void CMachine::RunEventThread()
         EventOccurred(handle);
         break;
       }
-      ::ResetEvent(handle);
+      // The wait consumed the signal (the events reset themselves); one set during the pass,
+      // say the next position, wakes the next wait.
     } else if (result == WAIT_TIMEOUT) {
       EventTimeout();
       timeout = m_simulatorActive.load()    ? m_timing.SimulatorTimeout

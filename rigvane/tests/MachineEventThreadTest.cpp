@@ -1,9 +1,9 @@
 // The machine's event thread: a position from the GNSS simulator runs one pass and tells the
 // attached windows, the 2D pass keeps its rate against the test clock, a 3D machine ignores 2D
 // events just after a position pass, an inhibited machine keeps the site record and the windows
-// up to date but sends no control data, added events reach the machine class, a dropped
-// controller is reopened every 16th pass, and the thread stops on request while the UI thread
-// changes the machine's modes.
+// up to date but sends no control data, added events reach the machine class, a signal that
+// comes during its pass gets another pass, a dropped controller is reopened every 16th pass,
+// and the thread stops on request while the UI thread changes the machine's modes.
 #include "rigvane/tests/support/KeptLogChannel.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
@@ -288,6 +288,30 @@ TEST_F(MachineEventThread, AStopDuringAPassWaitsForThePassAndNoOtherRuns)
   stopper.join();
   EXPECT_FALSE(machine.EventThreadRunning());
   EXPECT_EQ(machine.passes3D.load(), 0) << "the stop is honoured at the next wake-up";
+  for (HANDLE h : {own, entered, release})
+    ::CloseHandle(h);
+}
+
+TEST_F(MachineEventThread, ASignalThatArrivesDuringItsPassRunsAnotherPass)
+{
+  HANDLE own = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> wakes{0};
+  machine.onEvent = [&](HANDLE) {
+    if (++wakes == 1) {
+      ::SetEvent(entered);
+      ::WaitForSingleObject(release, INFINITE);
+    }
+  };
+  machine.AddEvent(own);
+  ASSERT_TRUE(machine.OpenComms());
+  ::SetEvent(own);
+  ASSERT_EQ(::WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+  ::SetEvent(own); // say the next position, while the pass of the last one runs
+  ::SetEvent(release);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return wakes.load() == 2; }, kPatience));
+  machine.ShutDownEventThread(false);
   for (HANDLE h : {own, entered, release})
     ::CloseHandle(h);
 }

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace rigvanetest {
@@ -43,11 +45,47 @@ inline double SurveyPlaneElevation(CGeoSurface& design, double north, double eas
   return iterator.Elevation(at);
 }
 
+// Notes the northings its passes surveyed at. A pass surveys between its sensor change and its
+// control data; a northing is noted only when the receiver stood there at both ends, so the
+// survey's shot of that pass was taken there too.
 class SurveyedGenericElevation : public CGenericElevation {
 public:
   using CGenericElevation::CGenericElevation;
   void AddBodyPoint(const CString& name, const CGeoPoint& point) { m_bodyPOIs[name] = point; }
   using CMachine::UpdateVeskMachineData;
+
+  bool SurveyedAt(double north) const
+  {
+    std::lock_guard<std::mutex> hold(m_surveyedLock);
+    return std::find(m_surveyed.begin(), m_surveyed.end(), north) != m_surveyed.end();
+  }
+
+protected:
+  void OnPositionSensorChange() override
+  {
+    m_passStart = ReceiverNorth();
+    CGenericElevation::OnPositionSensorChange();
+  }
+  bool CalcControlData() override
+  {
+    const double north = ReceiverNorth();
+    if (north == m_passStart) {
+      std::lock_guard<std::mutex> hold(m_surveyedLock);
+      m_surveyed.push_back(north);
+    }
+    return CGenericElevation::CalcControlData();
+  }
+
+private:
+  double ReceiverNorth()
+  {
+    CGeoPoint at;
+    return PrimarySensor()->GetPosition(at) ? at.Northing() : GEO_UNSET;
+  }
+
+  double m_passStart = GEO_UNSET; // the event thread's alone
+  mutable std::mutex m_surveyedLock;
+  std::vector<double> m_surveyed;
 };
 
 inline std::unique_ptr<CXMLMachineFile> SurveyedGenericElevationFile()
@@ -81,6 +119,10 @@ public:
   {
     m_window = m_windows.Make();
     m_machine = std::make_unique<SurveyedGenericElevation>(L"Grader 7", *m_file);
+    // Passes come from the simulator's ticks, not from the event thread's time-outs.
+    MachineEventTiming timing;
+    timing.IdleTimeout = timing.SimulatorTimeout = timing.FastTimeout = 600000;
+    m_machine->SetEventTiming(timing);
     GPSSimulatorSeams seams;
     seams.Clock = &m_clock;
     m_machine->SetSimulatorSeams(seams);
@@ -116,26 +158,29 @@ public:
     m_machine->Attach(m_window);
     m_machine->OpenComms();
     ASSERT_TRUE(m_clock.AwaitWaits(1));
-    // A metre a tick; every tick's pass is seen before the next tick.
-    auto passes = [&] { return m_windows.Count(m_window, MM_GUIDANCE_UPDATED); };
-    auto tick = [&] {
-      const std::size_t before = passes();
+    // A metre a tick; a pass has surveyed at each tick's position before the next tick (another
+    // pass that ran meanwhile, say on a slope report, may have surveyed where the machine was).
+    auto tick = [&](int metre) {
       ASSERT_TRUE(m_clock.Cycle());
-      ASSERT_TRUE(m_windows.PumpUntil([&] { return passes() > before; }));
+      const double north = kStartNorth + metre;
+      ASSERT_TRUE(m_windows.PumpUntil([&] { return m_machine->SurveyedAt(north); })) << "no survey at " << north;
     };
-    tick(); // the start position
+    tick(0); // the start position
     m_simulator->SetSimulatorVelocity(5.0);
-    for (int metre = 0; metre < metres; ++metre)
-      tick();
+    for (int metre = 1; metre <= metres; ++metre)
+      tick(metre);
     m_simulator->SetSimulatorVelocity(0.0);
-    // Standing still, the passes hand the last waiting shots to the storage thread.
+    // Standing still, the passes hand the last waiting shots to the storage thread. Once they are
+    // stored no more passes run: each would start the storage thread again, and on a loaded
+    // machine the check could find a fresh one running every time.
     CAutoTopoSurvey& survey = Survey();
     ASSERT_TRUE(m_windows.PumpUntil([&] {
-      if (survey.GetNumStoredTopoPoints() >= expected && !survey.StoreThreadRunning())
-        return true;
+      if (survey.GetNumStoredTopoPoints() >= expected)
+        return !survey.StoreThreadRunning();
       EXPECT_TRUE(m_clock.Cycle());
       return false;
-    }));
+    })) << survey.GetNumStoredTopoPoints() << " of " << expected << " points stored, "
+        << survey.WaitingShots() << " shots waiting";
   }
 
   void Stop()
