@@ -985,17 +985,16 @@ TEST(NavitronicLink, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
     EXPECT_TRUE(nav.CloseComms());
     EXPECT_EQ(nav.ControlCommsState(), COMMS_DISCONNECTED);
     const std::vector<std::string> traces = nav.Traces();
-    for (const char* thread : {"NavitronicReadThread", "NavitronicWriteThread"}) {
-      const std::string late = std::string("CNavitronic::CloseComms ") + thread + " did not end in time\r\n";
-      const std::string exit = std::string(thread) + " exit\r\n";
-      const auto lastExit = std::find(traces.rbegin(), traces.rend(), exit);
-      ASSERT_NE(lastExit, traces.rend()) << thread;
-      const auto lastLate = std::find(traces.rbegin(), traces.rend(), late);
-      if (lastLate != traces.rend() && lastLate < lastExit)
-        ADD_FAILURE() << thread << " was logged after it had ended";
-    }
-    // The reader was inside a read that only the port's closing ends.
+    for (const char* thread : {"NavitronicReadThread", "NavitronicWriteThread"})
+      EXPECT_NE(std::find(traces.begin(), traces.end(), std::string(thread) + " exit\r\n"), traces.end()) << thread;
+    // The reader was inside a read that only the port's closing ends, and the port closes after
+    // the log: its exit comes after it. (The writer, asked to stop first, may trace its exit
+    // before its handle is signalled, so a log of it may follow its last trace.)
     const std::string late = "CNavitronic::CloseComms NavitronicReadThread did not end in time\r\n";
+    const auto lastExit = std::find(traces.rbegin(), traces.rend(), std::string("NavitronicReadThread exit\r\n"));
+    const auto lastLate = std::find(traces.rbegin(), traces.rend(), late);
+    ASSERT_NE(lastLate, traces.rend());
+    EXPECT_GT(lastLate, lastExit) << "the reader was logged after it had ended";
     EXPECT_EQ(std::count(traces.begin(), traces.end(), late), opening + 1);
   }
 }

@@ -141,6 +141,7 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   const fs::path csv = m_work / "survey.csv";
   std::ofstream(csv, std::ios::binary) << kPoints;
 
+  const xgrab::Picture noPoints = Settled();
   // Points > Import points (its third item) > "From text file..." (the fourth there).
   ASSERT_TRUE(OpenMenu("alt+o"));
   Keys("Down Down Down Right Down Down Down Down");
@@ -167,9 +168,11 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   Type("Survey");
   // Finish: the import runs, the wizard goes and the plan draws the points. It is one undo step:
   // Ctrl+Z takes the points from the plan, Ctrl+Y brings them back (a save would end the history).
-  const xgrab::Picture withPoints = Press("Return", 5000u);
-  ASSERT_GT(withPoints.width, 0) << "the wizard did not end";
-  ASSERT_FALSE(HasWizard(withPoints));
+  // The wizard going and the plan drawing the points are two paints: the points are waited for.
+  Keys("Return");
+  const xgrab::Picture withPoints =
+      ScreenOnce([&](const xgrab::Picture& p) { return !HasWizard(p) && Difference(noPoints, p) > 20u; });
+  ASSERT_GT(withPoints.width, 0) << "the wizard did not end, or the plan drew no points";
   Keys("ctrl+z");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(withPoints, p) > 20u; }).width, 0)
       << "Ctrl+Z did not take the points away";
