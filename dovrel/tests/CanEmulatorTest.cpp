@@ -249,8 +249,9 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
     entered = true;
     changed.notify_all();
     changed.wait(guard, [&] { return release; });
-    // A close that gave up on this thread returns while it is still here: allow it the time.
-    changed.wait_for(guard, 300ms, [&] { return closeReturned.load(); });
+    // A close that gave up on this thread returns while it is still here: allow it the time
+    // (its first wait is a millisecond).
+    changed.wait_for(guard, 50ms, [&] { return closeReturned.load(); });
     if (closeReturned)
       ranAfterClose = true;
     handlerDone = true;

@@ -352,7 +352,7 @@ TEST_F(DeploymentManagerTest, CorrectionNamesConnectionParametersAndStateTexts)
 TEST_F(DeploymentManagerTest, CloseConnectionWaitsForTheAttemptInFlight)
 {
   DeploymentManager::Settings settings = Fast();
-  settings.restTimeoutMs = 300;
+  settings.restTimeoutMs = 100; // the silent attempt's end, which the close waits for
   auto manager = Make(settings);
   runtime.Script("GET", "all_components", HttpReply{200, "", HttpReply::Kind::Silence});
   manager->OpenConnection();

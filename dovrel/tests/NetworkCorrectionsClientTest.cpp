@@ -102,6 +102,7 @@ const std::string kExampleGGA =
 
 // The source-table fetch's limits the tests run with: without a byte, and in all.
 constexpr auto kTableQuietLimit = std::chrono::milliseconds(150);
+constexpr auto kGGAInterval = std::chrono::milliseconds(50); // the pause between two position sentences
 constexpr auto kTableLimit = std::chrono::milliseconds(300);
 
 class NetworkCorrectionsClientTest : public ::testing::Test {
@@ -118,7 +119,7 @@ protected:
     waits.NetworkRetryPause = 10;
     waits.AnswerPause = 10;
     waits.RequestRetryPause = 20;
-    waits.GGAInterval = 150;
+    waits.GGAInterval = static_cast<DWORD>(kGGAInterval.count());
     waits.ReceiveTimeout = 20;
     waits.TableQuietLimit = static_cast<DWORD>(kTableQuietLimit.count());
     waits.TableLimit = ms;
@@ -280,7 +281,7 @@ TEST_F(NetworkCorrectionsClientTest, AnApprovedStreamCarriesDataAndPositions)
       },
       kCommsPatience));
   std::lock_guard guard(ggaLock);
-  EXPECT_GE(ggaTimes[1] - ggaTimes[0], 140ms);
+  EXPECT_GE(ggaTimes[1] - ggaTimes[0], kGGAInterval - 10ms);
 }
 
 TEST_F(NetworkCorrectionsClientTest, NoPositionNoSentenceUntilOneIsValid)
