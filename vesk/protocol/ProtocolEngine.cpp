@@ -571,6 +571,14 @@ void CProtocolEngine::BuildAndSend(PeerRecord& record, std::uint8_t sequence)
       continue;
     if (!packet)
       create();
+    const std::uint16_t type = item->GetType();
+    if (type == itemtype::FileTransferData && fileData)
+      continue;
+    // A datagram the unreliable items filled takes no sequence for an item that does not fit:
+    // it would hold a slot of the window with nothing to send again, and its loss would leave
+    // the peer waiting for that sequence for good. The item starts the next datagram instead.
+    if (!packet->Fits(item->GetLength()))
+      break;
     if (packet->GetSequence() == 0) {
       std::uint8_t s = sequence;
       if (s == 0) {
@@ -582,9 +590,6 @@ void CProtocolEngine::BuildAndSend(PeerRecord& record, std::uint8_t sequence)
       packet->SetAck(record.lastAccepted);
       packet->SetReliable(true);
     }
-    const std::uint16_t type = item->GetType();
-    if (type == itemtype::FileTransferData && fileData)
-      continue;
     if (!packet->AppendItem(type, item->GetLength(), item->GetData(), true))
       break;
     connect = connect || IsConnectRequest(type);

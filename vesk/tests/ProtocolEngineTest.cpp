@@ -563,6 +563,7 @@ public:
     EXPECT_TRUE(DecodeDatagram(buffer->data, buffer->length, d));
     d.size = buffer->length;
     sent.push_back(d);
+    rawSent.emplace_back(buffer->data, buffer->data + buffer->length);
     return true;
   }
   bool Dequeue(PacketBuffer*& buffer) override
@@ -588,7 +589,42 @@ public:
   std::vector<PeerDatagram> Take() { return std::exchange(sent, {}); }
 
   std::vector<PeerDatagram> sent;
+  std::vector<std::vector<std::uint8_t>> rawSent; // every datagram as the engine built it
   std::vector<std::unique_ptr<PacketBuffer>> inbound;
+};
+
+// What every datagram the engine builds keeps to: at most 1281 bytes (items are appended while
+// length + payload + 2 stays below 1280), and a sequence and flag bit 0 exactly when it carries
+// a reliable item, so that every sequence in flight can be sent again.
+void ExpectWireRules(const PeerDatagram& d)
+{
+  EXPECT_LE(d.size, kAppendLimit + 1u);
+  const bool carriesReliable =
+      std::any_of(d.items.begin(), d.items.end(), [](const PeerItem& item) { return item.reliable; });
+  EXPECT_EQ((d.flags & 1) != 0, carriesReliable) << "flags " << int(d.flags);
+  EXPECT_EQ(d.sequence != 0, carriesReliable) << "sequence " << int(d.sequence);
+}
+
+// The receiving side of a peer: accepts the expected sequence, holds the one after it, and
+// acknowledges the last sequence accepted in order.
+struct OrderedReceiver {
+  std::uint8_t accepted = 0;
+  std::uint8_t held = 0;
+
+  void Take(const PeerDatagram& d)
+  {
+    if ((d.flags & 1) == 0)
+      return;
+    const std::uint8_t expected = Next(accepted);
+    if (d.sequence == expected) {
+      accepted = expected;
+      if (held == Next(expected))
+        accepted = held;
+      held = 0;
+    } else if (d.sequence == Next(expected)) {
+      held = d.sequence;
+    }
+  }
 };
 
 // An item whose first two payload bytes number it, big-endian.
@@ -647,6 +683,7 @@ TEST_F(EngineBacklog, UnreliableBacklogLeavesInOneCycleInOrder)
     EXPECT_EQ(sent.size(), c.datagrams);
     unsigned next = 0;
     for (const PeerDatagram& d : sent) {
+      ExpectWireRules(d);
       EXPECT_EQ(d.flags, 0);
       EXPECT_EQ(d.sequence, 0);
       for (const PeerItem& item : d.items) {
@@ -686,6 +723,7 @@ TEST_F(EngineBacklog, ReliableBacklogFillsTheWindowAndNoMore)
     const std::vector<PeerDatagram> sent = transport.Take();
     ASSERT_EQ(sent.size(), step.carried.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
+      ExpectWireRules(sent[i]);
       EXPECT_EQ(sent[i].sequence, step.sequences[i]);
       const std::vector<PeerItem> items = sent[i].Items(200);
       ASSERT_EQ(items.size(), 1u);
@@ -749,4 +787,109 @@ TEST_F(EngineBacklog, AwaitingTheBacklogEndsWhenItHasLeft)
     for (const PeerItem& item : d.items)
       types.push_back(item.type);
   EXPECT_EQ(types, (std::vector<unsigned>{2, 200, 202, 202}));
+}
+
+// Unreliable items queued among reliable ones: the unreliable backlog leaves in the first cycle
+// however many datagrams it needs, the reliable items follow within the window as acknowledgements
+// come, each item arrives once and in its queue's order, and no datagram takes a sequence (and a
+// slot of the window) without a reliable item in it.
+TEST_F(EngineBacklog, MixedBacklogDrainsEveryItemOnceInQueueOrder)
+{
+  constexpr unsigned kUnreliable = 600, kReliable = 20;
+  OpenPeer9();
+  for (unsigned i = 0, r = 0; i < kUnreliable; ++i) {
+    Queue(Numbered(201, 16, i, 9, false));
+    if (i % 30 == 29)
+      Queue(Numbered(202, 300, r++, 9, true));
+  }
+  std::vector<unsigned> unreliable, reliable;
+  OrderedReceiver peer;
+  for (int cycle = 0; cycle < 50 && reliable.size() < kReliable; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+    if (peer.accepted)
+      transport.ReceiveAck(9, peer.accepted);
+    engine->RunCycle();
+    for (const PeerDatagram& d : transport.Take()) {
+      ExpectWireRules(d);
+      peer.Take(d);
+      for (const PeerItem& item : d.Items(201))
+        unreliable.push_back(NumberOf(item));
+      for (const PeerItem& item : d.Items(202))
+        reliable.push_back(NumberOf(item));
+    }
+    if (cycle == 0) {
+      EXPECT_EQ(unreliable.size(), kUnreliable) << "unreliable items waited behind the window";
+    }
+  }
+  std::vector<unsigned> expected(kUnreliable);
+  for (unsigned i = 0; i < kUnreliable; ++i)
+    expected[i] = i;
+  EXPECT_EQ(unreliable, expected);
+  expected.resize(kReliable);
+  EXPECT_EQ(reliable, expected);
+
+  transport.ReceiveAck(9, peer.accepted);
+  engine->RunCycle();
+  const auto reports = behavior.ReportsOf(202);
+  ASSERT_EQ(reports.size(), kReliable);
+  for (unsigned i = 0; i < kReliable; ++i) {
+    EXPECT_EQ(NumberOf(PeerItem{202, true, reports[i].payload}), i);
+    EXPECT_EQ(reports[i].status, WorkItem_Delivered);
+  }
+}
+
+// A reliable item that no longer fits the datagram the unreliable backlog filled goes in a
+// datagram of its own, so the loss of the unreliable one costs no more than its items: the reliable
+// datagram is accepted, acknowledged and its item delivered, instead of the peer holding it behind
+// a sequence that is never sent again.
+TEST_F(EngineBacklog, ReliableItemBehindAFullUnreliableDatagramSurvivesItsLoss)
+{
+  OpenPeer9();
+  for (unsigned i = 0; i < 62; ++i) // with the connect response, 1267 bytes: nothing more fits
+    Queue(Numbered(201, 16, i, 9, false));
+  Queue(Numbered(202, 1000, 0, 9, true));
+  engine->RunCycle();
+  std::vector<PeerDatagram> sent = transport.Take();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].size, 1267u);
+  EXPECT_EQ(sent[0].Items(201).size(), 62u);
+  OrderedReceiver peer;
+  for (const PeerDatagram& d : sent) {
+    ExpectWireRules(d);
+    if (&d != &sent.front()) // the first one is lost
+      peer.Take(d);
+  }
+  for (int round = 0; round < 10 && behavior.ReportsOf(202).empty(); ++round) {
+    transport.ReceiveAck(9, peer.accepted);
+    clock.Advance(2000);
+    engine->RunCycle();
+    for (const PeerDatagram& d : transport.Take()) {
+      ExpectWireRules(d);
+      peer.Take(d);
+    }
+  }
+  const auto reports = behavior.ReportsOf(202);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports.front().status, WorkItem_Delivered);
+  EXPECT_TRUE(behavior.ReportsOf(3).empty()) << "the peer was given up";
+}
+
+// The datagram of a single item, byte for byte: unreliable to all peers, the connect response that
+// opens a peer record (acknowledging 1), and a reliable item after it.
+TEST_F(EngineBacklog, SingleItemDatagramsKeepTheirBytes)
+{
+  Queue(new TestItem(202, {0x11, 0x22, 0x33}, -1, false));
+  engine->RunCycle();
+  OpenPeer9();
+  engine->RunCycle();
+  Queue(new TestItem(200, {0xAB, 0xCD, 0xEF, 0x01}, 9, true));
+  engine->RunCycle();
+  std::vector<std::uint8_t> response{0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x14};
+  response.resize(response.size() + 20, 0x00);
+  const std::vector<std::vector<std::uint8_t>> expected{
+      {0x00, 0x00, 0x00, 0x00, 0xCA, 0x00, 0x03, 0x11, 0x22, 0x33},
+      response,
+      {0x01, 0x01, 0x01, 0x80, 0xC8, 0x00, 0x04, 0xAB, 0xCD, 0xEF, 0x01},
+  };
+  EXPECT_EQ(transport.rawSent, expected);
 }
