@@ -8,7 +8,7 @@
 // of every reliable item to the behaviour. One worker thread runs the cycle; it wakes at least
 // every 50 ms and at once when an item is queued or a datagram arrives. A cycle sends a peer's
 // whole backlog of new data: all its unreliable items, and new reliable ones until two datagrams
-// are in flight.
+// are in flight. A datagram takes a sequence only when it carries a reliable item.
 //
 // Time-outs are measured on a monotonic clock (EngineTiming::clock); only the times the engine
 // stores in metrics are milliseconds since 1970.

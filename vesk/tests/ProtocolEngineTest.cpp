@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <utility>
 
 using namespace qelv_vesk;
@@ -892,4 +893,42 @@ TEST_F(EngineBacklog, SingleItemDatagramsKeepTheirBytes)
       {0x01, 0x01, 0x01, 0x80, 0xC8, 0x00, 0x04, 0xAB, 0xCD, 0xEF, 0x01},
   };
   EXPECT_EQ(transport.rawSent, expected);
+}
+
+// Two threads queue 2,500 unreliable items each while the worker runs its cycles, which send
+// whatever has been queued so far: every item leaves once, each thread's items in the order it
+// queued them, and every datagram keeps to the wire rules.
+TEST_F(EngineBacklog, ItemsQueuedWhileTheWorkerSendsLeaveOnceInOrder)
+{
+  constexpr unsigned kEach = 2500;
+  ASSERT_TRUE(engine->Start());
+  auto produce = [this](std::uint16_t type) {
+    for (unsigned i = 0; i < kEach; ++i) {
+      CProtoWorkItem* item = Numbered(type, 16, i, -1, false);
+      if (engine->QueueWorkItem(item) != VESK_S_OK) {
+        delete item;
+        ADD_FAILURE() << "item " << i << " of type " << type << " refused";
+        return;
+      }
+    }
+  };
+  std::thread other(produce, std::uint16_t{203});
+  produce(201);
+  other.join();
+  EXPECT_TRUE(engine->AwaitBacklogSent(60000));
+  engine->Stop();
+
+  std::vector<unsigned> first, second;
+  for (const PeerDatagram& d : transport.Take()) {
+    ExpectWireRules(d);
+    for (const PeerItem& item : d.Items(201))
+      first.push_back(NumberOf(item));
+    for (const PeerItem& item : d.Items(203))
+      second.push_back(NumberOf(item));
+  }
+  std::vector<unsigned> expected(kEach);
+  for (unsigned i = 0; i < kEach; ++i)
+    expected[i] = i;
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(second, expected);
 }
