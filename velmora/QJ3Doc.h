@@ -217,6 +217,9 @@ protected:
   // Project > Export control points > "To Frellon controller...": the project's control points
   // saved on the handheld through the files dialog.
   afx_msg void OnExportControlPointsHandheld();
+  // Alignment > Export current alignment > "To Frellon controller...": a copy of the current
+  // alignment saved on the handheld through the files dialog, under the name typed there.
+  afx_msg void OnExportAlignmentToFrellon();
   afx_msg void OnImportClipCenterline();
   afx_msg void OnImportSbgCenterline();
   afx_msg void OnImportCarlsonCenterline();

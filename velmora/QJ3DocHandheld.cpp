@@ -101,3 +101,18 @@ void CQJ3Doc::OnExportControlPointsHandheld()
   dialog.DoModal();
   CProject::DestroyLocalInstance(control);
 }
+
+void CQJ3Doc::OnExportAlignmentToFrellon()
+{
+  CLinkCE link;
+  if (!velmora::ConnectHandheld(link))
+    return;
+  const CGeoRoad* current = m_pQJ3File->CurrentAlignment();
+  if (!current)
+    return;
+  // The dialog names what it saves after the name typed: the project's alignment keeps its own.
+  CGeoRoad copy;
+  copy = *current;
+  CFrellonFilesDlg dialog(&link, &copy);
+  dialog.DoModal();
+}

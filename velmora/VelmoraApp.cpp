@@ -233,6 +233,7 @@ ON_COMMAND(ID_VIEW_ALIGNMENT_TABLE, &CMyVelmoraApp::OnViewAlignmentTable)
 ON_COMMAND(ID_FILE_OPEN_HANDHELD, &CMyVelmoraApp::OnFileOpenHandheld)
 ON_COMMAND(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnFileExportHandheld)
 ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnUpdateFileExportHandheld)
+ON_COMMAND(ID_IMPORT_MACHINE_FROM_HANDHELD, &CMyVelmoraApp::OnImportMachineFromHandheld)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)

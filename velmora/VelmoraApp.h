@@ -87,6 +87,9 @@ protected:
   // File > "Export to Frellon controller...": the active project's file copied to the handheld.
   afx_msg void OnFileExportHandheld();
   afx_msg void OnUpdateFileExportHandheld(CCmdUI* pCmdUI);
+  // A machine file picked on the handheld, saved on the PC under a name the user gives, its
+  // machine renamed after the file (command 32955, which no menu of the program carries).
+  afx_msg void OnImportMachineFromHandheld();
   DECLARE_MESSAGE_MAP()
 
 private:

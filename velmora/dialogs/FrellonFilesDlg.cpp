@@ -14,6 +14,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/HandheldFilesResource.h"
 #include "velmora/resources/SiteTransfersResource.h"
+#include "velmora/resources/VelmoraResource.h"
 #include "wendlo/LinkCE.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct FrellonKind {
   UINT text;
   UINT extension;
   UINT temporary; // 0: nothing is saved as this kind
+  // The machine files share the texts of the program's file dialogs: the text is the first part
+  // of a filter ("Machine files (*.mx3)|*.mx3||") and the extension comes without its dot.
+  bool fromFilter = false;
 };
 
 constexpr FrellonKind kFrellonKinds[CFrellonFilesDlg::kKindCount] = {
@@ -36,6 +40,7 @@ constexpr FrellonKind kFrellonKinds[CFrellonFilesDlg::kKindCount] = {
     {IDS_HF_KIND_PL3, IDS_HF_EXT_PL3, IDS_HF_TEMP_PL3},
     {IDS_HF_KIND_PT3, IDS_HF_EXT_PT3, IDS_HF_TEMP_PT3},
     {IDS_HF_KIND_LN3, IDS_HF_EXT_LN3, IDS_HF_TEMP_LN3},
+    {IDS_MACHINE_FILE_FILTER, IDS_MACHINE_EXTENSION, 0, true},
 };
 
 // The folders in the order they are listed; saving tries the card first.
@@ -75,6 +80,15 @@ CString FrellonExtension(const CString& name)
   return dot >= 0 ? name.Mid(dot) : CString();
 }
 
+// A caller's extension filter with one leading dot, however many it came with ("..mx3", "TN3").
+CString FrellonOneDot(const CString& extension)
+{
+  int first = 0;
+  while (first < extension.GetLength() && extension[first] == L'.')
+    ++first;
+  return first == extension.GetLength() ? CString() : L"." + extension.Mid(first);
+}
+
 std::uint64_t FrellonSize(const CE_FIND_DATA& record)
 {
   return (static_cast<std::uint64_t>(record.nFileSizeHigh) << 32) | record.nFileSizeLow;
@@ -92,7 +106,7 @@ ON_NOTIFY(LVN_COLUMNCLICK, IDC_HF_FILES, &CFrellonFilesDlg::OnFilesColumnClick)
 END_MESSAGE_MAP()
 
 CFrellonFilesDlg::CFrellonFilesDlg(CLinkCE* link, const CString& extension, CWnd* parent)
-    : CDialog(IDD_HANDHELD_FILES, parent), m_link(link), m_extension(extension)
+    : CDialog(IDD_HANDHELD_FILES, parent), m_link(link), m_extension(FrellonOneDot(extension))
 {
 }
 
@@ -142,7 +156,19 @@ std::vector<CE_FIND_DATA>& CFrellonFilesDlg::DeviceListing()
 
 CString CFrellonFilesDlg::KindExtension(int kind)
 {
-  return kind >= 0 && kind < kKindCount ? velmora::ResourceString(kFrellonKinds[kind].extension) : CString();
+  if (kind < 0 || kind >= kKindCount)
+    return CString();
+  const CString extension = velmora::ResourceString(kFrellonKinds[kind].extension);
+  return kFrellonKinds[kind].fromFilter ? L"." + extension : extension;
+}
+
+CString CFrellonFilesDlg::KindText(int kind)
+{
+  if (kind < 0 || kind >= kKindCount)
+    return CString();
+  const CString text = velmora::ResourceString(kFrellonKinds[kind].text);
+  const int bar = text.Find(L'|');
+  return kFrellonKinds[kind].fromFilter && bar >= 0 ? text.Left(bar) : text;
 }
 
 CString CFrellonFilesDlg::ListingFolder(int order, const CString& name)
@@ -176,7 +202,9 @@ BOOL CFrellonFilesDlg::OnInitDialog()
   m_clickedFile = -1;
 
   for (int kind = 0; kind < kKindCount; ++kind) {
-    const int entry = m_kinds.AddString(velmora::ResourceString(kFrellonKinds[kind].text));
+    if (kind >= kDesignKindCount && KindExtension(kind).CompareNoCase(m_extension) != 0)
+      continue; // a machine file only for the caller who asked for one
+    const int entry = m_kinds.AddString(KindText(kind));
     m_kinds.SetItemData(entry, static_cast<DWORD_PTR>(kind));
   }
   m_kinds.SetCurSel(0);

@@ -25,11 +25,16 @@ class CProject;
 
 class CFrellonFilesDlg : public CDialog {
 public:
-  // The file kinds, in the order of the combo box.
-  enum Kind { kProject, kControl, kTin, kRoad, kPlane, kPoints, kLinework, kKindCount };
+  // The file kinds, in the order of the combo box. The design-file kinds are always offered; the
+  // machine files only to a caller that asks for them (the machine-file import), since nothing
+  // else can open one.
+  enum Kind { kProject, kControl, kTin, kRoad, kPlane, kPoints, kLinework, kMachine, kKindCount };
+  static constexpr int kDesignKindCount = kMachine;
   static constexpr int kFolderCount = 4;
 
   // Open mode: `extension` (".TN3", ...; may be empty) fixes the kind and locks the combo box.
+  // The commands build it from a dot text and a suffix that may bring its own dot ("..mx3"):
+  // however many dots lead, it names the kind of that extension.
   CFrellonFilesDlg(CLinkCE* link, const CString& extension, CWnd* parent);
   // Save mode, one constructor per object; the caller keeps the object.
   CFrellonFilesDlg(CLinkCE* link, CProject* project);
@@ -46,8 +51,10 @@ public:
 
   // The device listing: every record the last listing found, shared by all the dialogs.
   static std::vector<CE_FIND_DATA>& DeviceListing();
-  // The kind's extension (".qj3", ...) and combo text.
+  // The kind's extension (".qj3", ...).
   static CString KindExtension(int kind);
+  // The kind's text in the combo box.
+  static CString KindText(int kind);
   // The device folder `order` (0-based) of listing or of saving, formatted with `name`.
   static CString ListingFolder(int order, const CString& name);
   static CString SavingFolder(int order, const CString& name);

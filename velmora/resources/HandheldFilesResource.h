@@ -55,5 +55,7 @@
 #define IDS_HF_OPEN_FAILED               916
 #define IDS_HF_SAVING                    917
 #define IDS_HF_SAVE_FAILED               919
+// Alignment > Export current alignment > "To Frellon controller...".
+#define ID_ALIGNMENT_EXPORT_HANDHELD     32892
 // Before control points from the handheld replace those of the project.
 #define IDS_HF_OVERWRITE_CONTROL_POINTS  803

@@ -350,3 +350,4 @@
 #define IDS_IDLE_MESSAGE 57345
 #include "ProjectLinkResource.h"
 #include "RoadImportResource.h"
+#include "HandheldFilesResource.h"

@@ -191,7 +191,7 @@ TEST_F(FrellonFilesDlgTest, ListsTheFourFoldersInTheirOrderAndOnlyTheChosenKind)
                }});
   EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b", L"d", L"e"}));
   EXPECT_EQ(sizes, (std::vector<std::wstring>{L"1.5", L"3.0", L"0.0", L"0.0"}));
-  EXPECT_EQ(kinds, CFrellonFilesDlg::kKindCount);
+  EXPECT_EQ(kinds, CFrellonFilesDlg::kDesignKindCount) << "the design-file kinds only";
   EXPECT_FALSE(kindsEnabled) << "a kind fixed by the caller cannot be changed";
   EXPECT_EQ(kindText, (std::vector<std::wstring>{L"3D TIN surface files (*.TN3)"}));
   // The device listing holds full device paths in listing order.
@@ -243,6 +243,50 @@ TEST_F(FrellonFilesDlgTest, TwinNamesGiveTwoRowsAndTheClickedRowsPathIsChosen)
   EXPECT_EQ(names, (std::vector<std::wstring>{L"site1", L"site1"}));
   EXPECT_EQ(typed, L"site1");
   EXPECT_EQ(std::wstring(dialog.ChosenPath().GetString()), L"\\Storage Card\\halvex\\orvan\\site1.rd3");
+}
+
+// The machine-file command asks for its files with a dot text followed by ".mx3": each way of
+// writing the extension fixes the machine kind, which lists the machine files of the four folders
+// and nothing else, and whose row opens its own device path.
+TEST_F(FrellonFilesDlgTest, AMachineFilePatternListsOnlyMachineFiles)
+{
+  Put(kMain, "dozer.mx3", 2048);
+  Put(kCard, "grader.MX3", 10);
+  Put(kMain, "site.qj3", 10);
+  Put(kStorage, "dozer.tn3", 10);
+  for (const wchar_t* pattern : {L"..mx3", L".MX3", L"mx3"}) {
+    SCOPED_TRACE(std::string(CStringA(pattern).GetString()));
+    AnsweredFrellonFilesDlg dialog(&link, pattern, nullptr);
+    std::vector<std::wstring> names, entries;
+    std::wstring kindText, size;
+    bool kindsEnabled = true;
+    const int result = Run(dialog, {[&] {
+                                      names = Names();
+                                      size = Cell(0, 1);
+                                      kindText = Text(Item(IDC_HF_KIND));
+                                      kindsEnabled = ::IsWindowEnabled(Item(IDC_HF_KIND)) != FALSE;
+                                      HWND combo = Item(IDC_HF_KIND);
+                                      const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+                                      for (int i = 0; i < count; ++i) {
+                                        wchar_t text[100] = {};
+                                        ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                                       reinterpret_cast<LPARAM>(text));
+                                        entries.emplace_back(text);
+                                      }
+                                      ClickRow(1);
+                                      Press(IDC_HF_OPEN);
+                                    }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"dozer", L"grader"}));
+    EXPECT_EQ(size, L"2.0");
+    EXPECT_EQ(kindText, L"Machine files (*.mx3)");
+    EXPECT_FALSE(kindsEnabled);
+    ASSERT_EQ(entries.size(), static_cast<size_t>(CFrellonFilesDlg::kDesignKindCount) + 1);
+    EXPECT_EQ(entries.back(), L"Machine files (*.mx3)") << "after the seven design-file kinds";
+    EXPECT_EQ(std::wstring(dialog.ChosenPath().GetString()), L"\\CF Card\\halvex\\orvan\\grader.MX3");
+    EXPECT_TRUE(dialog.messages.empty());
+  }
+  EXPECT_EQ(CFrellonFilesDlg::KindExtension(CFrellonFilesDlg::kMachine), L".mx3");
 }
 
 TEST_F(FrellonFilesDlgTest, SortsByNameExactSizeAndTimeAndKeepsTheClickedFile)

@@ -1,12 +1,15 @@
 // The handheld commands over a temporary folder standing for the handheld: a PC file copied to the
-// first folder that takes it (the card first) or the failure told after all four; and the project
+// first folder that takes it (the card first) or the failure told after all four; the project
 // document's control points saved on the handheld through the files dialog and taken back into
-// another project, only when the user agrees to overwrite its own.
+// another project, only when the user agrees to overwrite its own; and the current alignment saved
+// on the handheld under the name typed, the project's own alignment keeping its name.
 #include "velmora/HandheldCommands.h"
 
 #include "morvath/RedUruvoformation.h"
 #include "platform/mfc/WinApp.h"
 #include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
+#include "tessam/tests/road/RoadTestSupport.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/HandheldFilesResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
@@ -154,6 +157,45 @@ TEST_F(HandheldCommandsTest, ControlPointsGoToTheHandheldAndReplaceAnotherProjec
     ::GetTempPathW(MAX_PATH + 1, temp);
     EXPECT_FALSE(fs::exists(fs::path(std::wstring(temp)) / "pts.gc3")) << "the copy from the handheld stays behind";
   }
+}
+
+// Export current alignment > "To Frellon controller...": offered only with a centreline; the
+// dialog proposes the alignment's name, and the RD3 file on the handheld carries the name typed
+// and the alignment's geometry while the project's alignment is left as it was.
+TEST_F(HandheldCommandsTest, TheCurrentAlignmentGoesToTheHandheldUnderTheTypedName)
+{
+  fs::create_directories(device / "halvex" / "orvan");
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  auto enabled = [&] { return doc->Enabled(ID_ALIGNMENT_EXPORT_HANDHELD); };
+  EXPECT_FALSE(enabled()) << "no alignment to save";
+  auto* road = new CGeoRoad;
+  roadtest::RoadBuilder(*road, 8000, 5000, 0.0).Line(40.0).Arc(100.0, 20.0, 1);
+  road->SetName(CString(L"Haul"));
+  CQJ3File& project = *doc->Project();
+  ASSERT_TRUE(project.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+  project.SetCurrentAlignmentIndex(0);
+  EXPECT_TRUE(enabled());
+
+  std::wstring proposed;
+  RunWithDialog(*doc, ID_ALIGNMENT_EXPORT_HANDHELD, {[&] {
+                  wchar_t text[100] = {};
+                  ::GetWindowTextW(Item(IDC_HF_NAME), text, 100);
+                  proposed = text;
+                  ::SetWindowTextW(Item(IDC_HF_NAME), L"haul west");
+                  ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDC_HF_OPEN, 0);
+                }});
+  EXPECT_EQ(proposed, L"Haul");
+  const fs::path saved = device / "halvex" / "orvan" / "haul west.rd3";
+  ASSERT_TRUE(fs::exists(saved));
+  CGeoRoad back;
+  georoad_Error error{};
+  ASSERT_TRUE(back.Read(saved.wstring().c_str(), &error));
+  EXPECT_EQ(back.Name(), CString(L"haul west"));
+  EXPECT_EQ(back.NumberHorizontalElements(), 2);
+  EXPECT_NEAR(back.EndPtHorizontal().Northing(), road->EndPtHorizontal().Northing(), 1e-6);
+  EXPECT_NEAR(back.EndPtHorizontal().Easting(), road->EndPtHorizontal().Easting(), 1e-6);
+  EXPECT_EQ(project.CurrentAlignment()->Name(), CString(L"Haul")) << "the project's alignment was renamed";
 }
 
 } // namespace handheld_commands_test

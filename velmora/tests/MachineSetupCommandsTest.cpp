@@ -9,6 +9,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/MachineFileTestSupport.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "zentha/Paths.h"
 
@@ -141,19 +142,7 @@ protected:
   std::wstring m_oldData;
 };
 
-// The first machine's name and its "Remark" value in the file at `path`; empty when it does not
-// read.
-std::pair<CString, CString> NameAndRemark(const fs::path& path)
-{
-  CXMLMachineFile file;
-  XMLMachine header;
-  header.Name.Empty();
-  CString remark;
-  if (!file.ReadFromFile(CString(path.wstring().c_str())) || !file.ExtractHeader(header, 0))
-    return {};
-  file.ExtractStringElement(L"Remark", remark);
-  return {header.Name, remark};
-}
+using velmora::test::MachineNameAndRemark;
 
 } // namespace
 
@@ -186,7 +175,7 @@ TEST_F(MachineSetupCommands, NewMachineWritesTheFileOnFinishOnly)
       continue;
     }
     ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(NameAndRemark(path).first, title);
+    EXPECT_EQ(MachineNameAndRemark(path).first, title);
   }
 }
 
@@ -196,7 +185,7 @@ TEST_F(MachineSetupCommands, NewMachineTakesTheDefaultExtension)
 {
   ASSERT_TRUE(Run(ID_TOOLS_NEW_MACHINE, Folder() / "Dozer", Ending::Finish).has_value());
   EXPECT_TRUE(fs::exists(Folder() / "Dozer.mx3"));
-  EXPECT_EQ(NameAndRemark(Folder() / "Dozer.mx3").first, CString(L"Dozer"));
+  EXPECT_EQ(MachineNameAndRemark(Folder() / "Dozer.mx3").first, CString(L"Dozer"));
 }
 
 // Edit machine setup: the wizard runs on the open file's first machine, for an existing machine
@@ -218,7 +207,7 @@ TEST_F(MachineSetupCommands, EditMachineSetupWritesBackOnFinishOnly)
       continue;
     }
     EXPECT_NE(Bytes(path), before) << "Finish did not write the file back";
-    const auto [name, remark] = NameAndRemark(path);
+    const auto [name, remark] = MachineNameAndRemark(path);
     EXPECT_EQ(name, CString(L"Grader 7"));
     EXPECT_EQ(remark, CString(L"kept"));
   }
@@ -231,7 +220,7 @@ TEST_F(MachineSetupCommands, EditMachineSetupKeepsTheMachineOnLeavingTheFirstPag
 {
   const fs::path path = WriteMachine("rig.mx3", L"Rig 3", CCustomMachine::StaticIdentifier().GetString());
   ASSERT_TRUE(Run(ID_TOOLS_EDIT_MACHINE, path, Ending::Finish, 1).has_value()) << "no wizard came up";
-  const auto [name, remark] = NameAndRemark(path);
+  const auto [name, remark] = MachineNameAndRemark(path);
   EXPECT_EQ(name, CString(L"Rig 3"));
   EXPECT_EQ(remark, CString(L"kept")) << "leaving the first page rebuilt the machine being edited";
 }

@@ -356,6 +356,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POINTS_EXPORT_PT3, "points in the main selection set"},
       {ID_POINTS_EXPORT_DWG, "selected points"},
       {ID_ALIGNMENT_EXPORT_RD3, "an alignment with a centreline"},
+      // The alignment to the handheld: HandheldCommandsTest and HandheldXvfbTest run it.
+      {ID_ALIGNMENT_EXPORT_HANDHELD, "an alignment with a centreline"},
       {ID_POLYLINE_FROM_CENTERLINE, "an alignment with a centreline"},
       {ID_POLYLINES_FROM_VISIBLE_CENTERLINES, "an alignment with a centreline"},
       {ID_POLYLINES_FROM_ALIGNMENT_FEATURES, "an alignment with a centreline"},

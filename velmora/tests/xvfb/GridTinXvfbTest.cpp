@@ -3,7 +3,8 @@
 // window's caption. Grid > Load current grid > "Load from TIN surface..." confirmed fills the
 // saved project's current grid at the TIN's heights; TIN > Compare current TIN surface > "With
 // other surface in this project..." confirmed on the plane below opens the cut/fill plot; in a
-// mine project Linework > Import pivot line reads an RD3 file as the pivot line.
+// mine project Linework > "Options..." opens the pivot line's options and Linework > Import pivot
+// line reads an RD3 file as the pivot line.
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoCutFillTIN.h"
@@ -220,6 +221,10 @@ TEST_F(GridTinOnX, MineMenusOpenTheirDialogsAndLineworkImportsAPivotLine)
     ASSERT_NO_FATAL_FAILURE(Opens("alt+g", c.walk, c.caption));
     ASSERT_NO_FATAL_FAILURE(Closes("Escape"));
   }
+  // 32878, Linework's last item (the separator is passed over): the alignment options, which in a
+  // mine project are the pivot line's.
+  ASSERT_NO_FATAL_FAILURE(Opens("alt+l", "Down Down Down Down Down Down", "Pivot options"));
+  ASSERT_NO_FATAL_FAILURE(Closes("Escape"));
 
   // Linework > Import pivot line > "From 3D alignment file (*.RD3)...": the alignment of the file
   // is in the saved mine project.

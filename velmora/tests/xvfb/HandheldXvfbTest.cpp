@@ -2,8 +2,9 @@
 // folder standing for the handheld (VELMORA_HANDHELD_FOLDER), driven with the keyboard and known
 // by the active window's caption: File > "Open Frellon file..." and Alignment > Import alignment >
 // "From Frellon controller..." and Project > Import control points > "From Frellon controller..."
-// open "Frellon files"; Project > Export control points > "To Frellon controller..." saves the
-// control points there through it; File > "Export to Frellon controller..."
+// open "Frellon files"; Project > Export control points > "To Frellon controller..." and
+// Alignment > Export current alignment > "To Frellon controller..." save the control points and
+// the current alignment there through it; File > "Export to Frellon controller..."
 // copies the project's file to the handheld, and opening it again from there brings back the same
 // bytes; an RD3 file picked on the handheld becomes the project's current alignment.
 #include "project/QJ3File.h"
@@ -149,6 +150,19 @@ TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
   const fs::path control = m_device / "halvex" / "orvan" / "handheld.gc3";
   EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(control) && fs::file_size(control) > 0; }, 60s, kLook))
       << "the control points were not saved on the handheld";
+
+  // 32892, Alignment's sixth item's pop-up, its second item: the dialog offers the current
+  // alignment's name; Return saves it as an RD3 file, which reads back as that alignment.
+  ASSERT_TRUE(Choose("alt+a", "Down Down Down Down Down Down Right Down Down", "Frellon files"));
+  ASSERT_TRUE(ClosedWith("Return"));
+  const fs::path alignment = m_device / "halvex" / "orvan" / "Main.rd3";
+  CGeoRoad road;
+  georoad_Error error{};
+  EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(alignment) && road.Read(alignment.wstring().c_str(), &error); },
+                                   60s, kLook))
+      << "the alignment was not saved on the handheld";
+  EXPECT_EQ(road.Name(), CString(L"Main"));
+  EXPECT_EQ(road.NumberHorizontalElements(), 2);
 
   // 33166, two items further: no dialog, the file itself on the handheld's first folder there is.
   ASSERT_TRUE(OpenMenu("alt+f"));
