@@ -51,6 +51,11 @@ public:
   long GetDelays(std::vector<cDelay>& rows, std::int64_t a, std::int64_t b);
   long GetActivities(std::vector<cActivity>& rows, std::int64_t a, std::int64_t b);
 
+  // The points of interest of the machine object in force for a machine at a time: 0 when the
+  // object was found (its points appended), 1 when not.
+  long GetMachinePointsOfInterest(std::vector<cPointOfInterest>& points, std::uint32_t machineId,
+                                  std::int64_t time);
+
   // The implementation the query objects of the library work on.
   cTarvelloServerImpl* Impl() const { return m_impl.get(); }
 

@@ -47,6 +47,12 @@ public:
   long GetDelays(std::vector<cDelay>& rows, std::int64_t, std::int64_t);
   long GetActivities(std::vector<cActivity>& rows, std::int64_t, std::int64_t);
 
+  // The machine object in force for a client or a machine at a time (UTC seconds), over
+  // connection 1; null when the connection is not open, nothing is stored, or the stored object
+  // is no machine. The caller owns the machine.
+  CVirtualMachine* GetClientVirtualMachine(std::uint32_t clientId, std::int64_t time);
+  CVirtualMachine* GetMachineVirtualMachine(std::uint32_t machineId, std::int64_t time);
+
   // The site as the queries pass it: its low 16 bits, signed.
   std::int16_t SiteParameter() const { return static_cast<std::int16_t>(siteId & 0xFFFFu); }
   // Whether a connection exists and is exactly open (adStateOpen).
@@ -68,6 +74,8 @@ public:
   std::uint32_t databaseVersion = 0;
 
 private:
+  CVirtualMachine* LookUpVirtualMachine(const wchar_t* procedure, const wchar_t* trace, std::uint32_t id,
+                                        std::int64_t time);
   template <class Row>
   long GetCatalogue(std::vector<Row>& rows, const wchar_t* procedure, const wchar_t* idColumn,
                     const wchar_t* trace);
