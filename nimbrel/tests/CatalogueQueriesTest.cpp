@@ -297,6 +297,24 @@ TEST_F(CatalogueTest, DatabasesOfThisServerAreTheConnectableNonTemplateOnesByNam
   EXPECT_TRUE(traces.empty());
 }
 
+TEST_F(CatalogueTest, ADatabaseListTheServerRefusesIsTracedAndFails)
+{
+  const std::string role = "lister_" + db->Name();
+  ASSERT_TRUE(Cluster().Sql("postgres", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'list;pw';"));
+  ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), L"list;pw"), 0);
+  // The catalogue of databases is closed to everyone for the call, and opened again after it.
+  struct Reopen {
+    ~Reopen() { EXPECT_TRUE(Cluster().Sql("postgres", "GRANT SELECT ON pg_database TO PUBLIC;")); }
+  } reopen;
+  ASSERT_TRUE(Cluster().Sql("postgres", "REVOKE SELECT ON pg_database FROM PUBLIC;"));
+  traces.clear();
+  std::vector<std::wstring> names;
+  EXPECT_EQ(server.GetDatabases(names), 1);
+  EXPECT_TRUE(names.empty());
+  ASSERT_EQ(Traced(L"cTarvelloServerImpl::GetDatabase"), 1);
+  EXPECT_EQ(traces[0].description.find(L"list;pw"), std::wstring::npos) << Narrow(traces[0].description);
+}
+
 TEST(DatabaseList, ASqlServerIsAskedItsOwnCatalogue)
 {
   EXPECT_EQ(cTarvelloServerImpl::DatabaseListQuery(L"Microsoft SQL Server"),

@@ -41,6 +41,17 @@ std::string Utf16(const std::string& ascii)
   return out;
 }
 
+// A machine file whose machine holds `depth` nested elements.
+std::string Nested(int depth)
+{
+  std::string s = "<?xml version=\"1.0\"?><HalvexMachinery><Machine name=\"Deep\">";
+  for (int i = 0; i < depth; ++i)
+    s += "<a>";
+  for (int i = 0; i < depth; ++i)
+    s += "</a>";
+  return s + "</Machine></HalvexMachinery>";
+}
+
 TEST(MachineObject, AWholeMachineFileMakesItsMachine)
 {
   const std::string bytes = MachineFileBytes(L"Grader 7");
@@ -83,6 +94,10 @@ TEST(MachineObject, BytesThatAreNoWholeMachineFileMakeNoMachine)
       {"the root without a machine", "<?xml version=\"1.0\"?><HalvexMachinery/>"},
       {"no XML", "machine=Dozer 2"},
       {"binary", std::string("\x89PNG\r\n\x1a\n\xff\xfe\x01", 11)},
+      {"a DTD with entities",
+       "<?xml version=\"1.0\"?><!DOCTYPE HalvexMachinery [<!ENTITY a \"aaaaaaaa\"><!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;&a;&a;\">]><HalvexMachinery><Machine name=\"&b;\"/></HalvexMachinery>"},
+      {"nested without end", Nested(100000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
