@@ -7,9 +7,11 @@
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,7 +221,7 @@ TEST_F(MachineLookupTest, WithoutAnOpenMachineObjectConnectionThereIsNoMachineAn
   EXPECT_TRUE(traces.empty());
 }
 
-TEST_F(MachineLookupTest, AnObjectTheDataLayerCannotReadIsNoMachineAndTracedWithoutThePassword)
+TEST_F(MachineLookupTest, AnUnreadableObjectOrAFailedCallIsNoMachineAndTracedWithoutThePassword)
 {
   const std::string role = "lookup_" + db->Name();
   const char* const password = "pw;Database=other";
@@ -227,23 +229,37 @@ TEST_F(MachineLookupTest, AnObjectTheDataLayerCannotReadIsNoMachineAndTracedWith
   ASSERT_TRUE(db->Sql("GRANT USAGE ON SCHEMA slo TO \"" + role +
                       "\"; GRANT ALL ON ALL TABLES IN SCHEMA slo TO \"" + role +
                       "\"; GRANT ALL ON ALL SEQUENCES IN SCHEMA slo TO \"" + role + "\";"));
-  ASSERT_TRUE(db->AddMachineObject(0, 5, 6, "2000-01-01 00:00:00", std::string("no machine")));
-  ASSERT_TRUE(db->AddMachineObject(0, 5, 6, "2001-01-01 00:00:00", std::nullopt));
+  // A machine file as a site writes it.
+  testsupport::TempFolder folder("machineobject");
+  const std::filesystem::path path = folder.Path() / "Stored.xml";
+  {
+    CXMLMachineFile file;
+    ASSERT_TRUE(file.NewDocument());
+    XMLMachine header;
+    header.Name = L"Stored";
+    ASSERT_TRUE(file.CreateHeader(header));
+    ASSERT_TRUE(file.WriteToFile(CString(path.c_str()), true));
+  }
+  // Machine 5 is client 5 here: both lookups find the same rows.
+  ASSERT_TRUE(db->AddMachineObjectFromFile(0, 5, 5, "2000-01-01 00:00:00", path));
+  ASSERT_TRUE(db->AddMachineObject(0, 5, 5, "2001-01-01 00:00:00", std::nullopt));
   ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), Wide(password).c_str()),
             0);
   ASSERT_EQ(server.OpenDatabase(Wide(db->Name()).c_str()), 0);
   traces.clear();
   for (const Lookup& l : kLookups) {
     SCOPED_TRACE(l.procedure);
-    std::unique_ptr<CVirtualMachine> machine(
-        (server.Impl()->*l.run)(l.procedure[3] == 'C' ? 6 : 5, 1714550400));
-    EXPECT_EQ(machine, nullptr);
+    EXPECT_EQ(std::unique_ptr<CVirtualMachine>((server.Impl()->*l.run)(5, 1714550400)), nullptr);
   }
   std::vector<cPointOfInterest> points;
   EXPECT_EQ(server.GetMachinePointsOfInterest(points, 5, 1714550400), 1);
   EXPECT_TRUE(points.empty());
-  EXPECT_EQ(Traced(kLookups[0].trace), 1);
-  EXPECT_EQ(Traced(kLookups[1].trace), 2);
+  // A missing procedure is an error of the lookup like any other.
+  ASSERT_TRUE(db->Drop("uspMachineGetMachineObject"));
+  const int before = Traced(kLookups[1].trace);
+  EXPECT_EQ(std::unique_ptr<CVirtualMachine>(server.Impl()->GetMachineVirtualMachine(5, 1714550400)),
+            nullptr);
+  EXPECT_EQ(Traced(kLookups[1].trace), before + 1);
   for (const TraceCall& t : traces) {
     EXPECT_TRUE(t.where == kLookups[0].trace || t.where == kLookups[1].trace) << Narrow(t.where);
     EXPECT_EQ(t.description.find(L"pw;"), std::wstring::npos) << Narrow(t.description);

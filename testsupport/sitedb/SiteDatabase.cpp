@@ -94,7 +94,7 @@ std::string BytesLiteral(const std::string& bytes)
 }
 
 std::string ProcedureSql(const std::string& name, const std::vector<Parameter>& parameters,
-                         const std::string& columns, const std::string& select)
+                         const std::string& columns, const std::string& select, Logging logging)
 {
   std::string list, arguments;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -104,9 +104,10 @@ std::string ProcedureSql(const std::string& name, const std::vector<Parameter>& 
   const std::string logged =
       parameters.empty() ? "''" : "array_to_string(ARRAY[" + arguments + "]::text[], '|', 'NULL')";
   return "DROP FUNCTION IF EXISTS slo.\"" + name + "\"(" + list + ");\nCREATE FUNCTION slo.\"" + name +
-         "\"(" + list + ") RETURNS TABLE(" + columns +
-         ") LANGUAGE sql STABLE AS $body$\n  SELECT slo.\"logCall\"(" + Literal(name) + ", " + logged +
-         ");\n  " + select + ";\n$body$;\n";
+         "\"(" + list + ") RETURNS TABLE(" + columns + ") LANGUAGE sql STABLE AS $body$\n" +
+         (logging == Logging::Logged ? "  SELECT slo.\"logCall\"(" + Literal(name) + ", " + logged + ");\n"
+                                     : "") +
+         "  " + select + ";\n$body$;\n";
 }
 
 void PrintTo(const Call& call, std::ostream* out)

@@ -40,10 +40,14 @@ struct Parameter {
   std::string type;
 };
 
+enum class Logging { Logged, Unlogged };
 // (Re)creates slo."<name>"(<parameters>) RETURNS TABLE(<columns>) LANGUAGE sql STABLE whose
-// first statement logs the call and whose last is `select` (which may use $1, $2, ...).
+// last statement is `select` (which may use $1, $2, ...). A logged procedure first records its
+// call. An unlogged one is that SELECT alone, which the server inlines into the calling query
+// (EXPLAIN then shows the procedure's own scans): for procedures whose plan a test measures.
 std::string ProcedureSql(const std::string& name, const std::vector<Parameter>& parameters,
-                         const std::string& columns, const std::string& select);
+                         const std::string& columns, const std::string& select,
+                         Logging logging = Logging::Logged);
 
 // What the log holds of one call: the procedure's name and its arguments joined by '|'.
 struct Call {
