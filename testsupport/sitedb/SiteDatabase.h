@@ -16,8 +16,9 @@
 //                       ("Site_Id", "<Kind>_Id", "Name", "Version")
 //   "MachineObject"     ("Site_Id", "Machine_Id", "Client_Id", "ValidFrom", "Object" bytea)
 //
-// A later share adds its procedures with Define(), built by ProcedureSql() so that they log their
-// calls the same way, and its own tables with Sql().
+// Tests of further queries add their procedures with Define(), built by ProcedureSql() so that
+// they log their calls the same way (or, for a plan a test measures, unlogged), and their own
+// tables with Sql().
 #pragma once
 
 #include "testsupport/PostgresCluster.h"
