@@ -5,6 +5,8 @@
 // on it runs.
 #pragma once
 
+#include "nimbrel/Records.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,25 @@ public:
   long OpenDatabase(const wchar_t* database);
   long CloseDatabase();
   long SelectSite(std::uint32_t siteId);
+
+  // The catalogues of the server and of the selected site: 0 when read, 1 when not connected
+  // or when an error ended the call (rows read before it stay). The vectors are only appended
+  // to. Times are seconds since 1970-01-01 UTC; 0 leaves that end of the period open.
+  long GetDatabases(std::vector<std::wstring>& names);
+  long GetSites(std::vector<cSite>& sites);
+  // Machines with a name and a type.
+  long GetMachines(std::vector<cMachine>& machines, std::int64_t start, std::int64_t end);
+  // Each list begins with id 0 "Unspecified", also when nothing else can be read. The two
+  // values are accepted and not used: every row is asked for.
+  long GetMaterials(std::vector<cMaterial>& rows, std::int64_t a, std::int64_t b);
+  long GetOperators(std::vector<cOperator>& rows, std::int64_t a, std::int64_t b);
+  long GetDelays(std::vector<cDelay>& rows, std::int64_t a, std::int64_t b);
+  long GetActivities(std::vector<cActivity>& rows, std::int64_t a, std::int64_t b);
+
+  // The points of interest of the machine object in force for a machine at a time: 0 when the
+  // object was found (its points appended), 1 when not.
+  long GetMachinePointsOfInterest(std::vector<cPointOfInterest>& points, std::uint32_t machineId,
+                                  std::int64_t time);
 
   // The implementation the query objects of the library work on.
   cTarvelloServerImpl* Impl() const { return m_impl.get(); }

@@ -4,6 +4,7 @@
 #include "nimbrel/ThrowHR.h"
 #include "nimbrel/TraceComError.h"
 
+#include "nimbrel/tests/SiteDbTest.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/ZoneGuard.h"
 
@@ -16,23 +17,10 @@ namespace {
 
 using namespace Nimbrel;
 
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
-
-testsupport::PostgresCluster& Cluster()
-{
-  return testsupport::PostgresEnvironment::Cluster();
-}
-std::wstring Wide(const std::string& s)
-{
-  return std::wstring(s.begin(), s.end());
-}
-std::string Narrow(const std::wstring& s)
-{
-  std::string out;
-  for (wchar_t c : s)
-    out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
-}
+// The program's one cluster is registered by SiteDbTest.h.
+using nimbreltest::Cluster;
+using nimbreltest::Narrow;
+using nimbreltest::Wide;
 
 struct Trace {
   std::wstring where;
