@@ -171,7 +171,6 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   ASSERT_TRUE(SendUntil("st_right.distanceOutput", Distance(1.0), [&] { return right->GetDistance() == 1.0; }));
   ASSERT_TRUE(SendUntil("st_left.distanceOutput", Distance(1.5), [&] { return left->GetDistance() == 1.5; }));
   ASSERT_TRUE(SendUntil("st_right.distanceOutput", Distance(1.5), [&] { return right->GetDistance() == 1.5; }));
-  const std::size_t shownBefore = Displayed(leftId).size() + Displayed(rightId).size();
 
   // One distance update, waited for until its handlers ended (the throttle moved on and the
   // manager told the datagram handled); whether it was the one that sends.
@@ -199,9 +198,28 @@ TEST_F(RuntimeSlopeSensorsTest, StSensorsShowTheErrorOnEveryFifthUpdate)
   EXPECT_DOUBLE_EQ(left->GetRawElevation(), -0.25);
   EXPECT_DOUBLE_EQ(left->GetElevation(), -0.05);
   EXPECT_TRUE(left->PositionIsValid());
-  ASSERT_TRUE(testsupport::WaitForNotified(
-      [&] { return Displayed(leftId).size() + Displayed(rightId).size() == shownBefore + 2; },
-      mctest::kPatience));
+  // Records sent for the distances above may still be on their way, so the two sent now are told
+  // by their numbers: the last two of the counter the sensors share, the last one built.
+  const auto counterOf = [](const unsigned char* bytes) {
+    unsigned long long counter = 0;
+    for (int b = 7; b >= 0; --b)
+      counter = counter << 8 | bytes[b];
+    return counter;
+  };
+  unsigned long long lastSent = 0;
+  for (const char* name : {"st_left", "st_right"}) {
+    const McLib::Record packet = manager->GetComponent(name)->InputPort("display_data")->Packet();
+    ASSERT_EQ(packet.size(), 25u);
+    lastSent = std::max(lastSent, counterOf(packet.data() + 6));
+  }
+  const auto shown = [&](unsigned long long counter) {
+    for (int id : {leftId, rightId})
+      for (const auto& record : Displayed(id))
+        if (record.size() == 17u && counterOf(record.data()) == counter)
+          return true;
+    return false;
+  };
+  ASSERT_TRUE(testsupport::WaitForNotified([&] { return shown(lastSent - 1) && shown(lastSent); }, mctest::kPatience));
 
   // The left sensor's last packet, byte for byte: counter, data id, the pattern as a real.
   if (std::find(sendingSensors.begin(), sendingSensors.end(), leftId) != sendingSensors.end()) {
