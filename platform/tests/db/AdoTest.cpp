@@ -2,13 +2,20 @@
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/PostgresCluster.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cwctype>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +28,21 @@ std::wstring Wide(const std::string& s)
 {
   return std::wstring(s.begin(), s.end());
 }
+
+// The fetch block of connections opened while it lives.
+class FetchBlock {
+public:
+  explicit FetchBlock(std::size_t rows) : m_before(platform::db::FetchBlockRows())
+  {
+    platform::db::SetFetchBlockRows(rows);
+  }
+  ~FetchBlock() { platform::db::SetFetchBlockRows(m_before); }
+  FetchBlock(const FetchBlock&) = delete;
+  FetchBlock& operator=(const FetchBlock&) = delete;
+
+private:
+  std::size_t m_before;
+};
 
 // A database of the test's own and an OLE DB connection string for it (peer login).
 class AdoTest : public ::testing::Test {
@@ -47,6 +69,27 @@ protected:
       ADD_FAILURE() << "open failed: " << std::string(text.begin(), text.end());
     }
     return c;
+  }
+  // The statements other sessions of the test's database are running now, read through a
+  // connection of its own (the watcher's own statement left out).
+  std::vector<std::wstring> ActiveStatements(const _ConnectionPtr& watcher)
+  {
+    _RecordsetPtr rs(L"ADODB.Recordset");
+    rs->PutCursorLocation(adUseClient);
+    rs->Open(L"SELECT query AS \"Q\" FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+             L"pg_backend_pid() AND state = 'active'",
+             _variant_t(watcher.GetInterfacePtr()), adOpenStatic, adLockBatchOptimistic, adCmdText);
+    std::vector<std::wstring> out;
+    for (; !rs->GetadoEOF(); rs->MoveNext())
+      out.emplace_back(static_cast<_bstr_t>(rs->GetFields()->GetItem(0L)->GetValue()));
+    return out;
+  }
+  bool Running(const _ConnectionPtr& watcher, const std::wstring& part)
+  {
+    for (const auto& q : ActiveStatements(watcher))
+      if (q.find(part) != std::wstring::npos)
+        return true;
+    return false;
   }
   void Sql(const std::string& sql)
   {
@@ -92,17 +135,18 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
   const Case cases[] = {
       {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/"
        L"x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
-       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;"},
+       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;"},
       {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
        L"Driver={PostgreSQL "
-       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UID=me;PWD={x;Database=master};"},
+       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID=me;PWD={x;Database=master};"},
       {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID={a\"b};PWD={ lead "
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID={a\"b};PWD={ lead "
        L"and }}brace };"},
       {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UID=u;PWD={say "
+       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID=u;PWD={say "
        L"\"hi\"};"},
   };
+  const FetchBlock block(250);
   for (const Case& c : cases) {
     std::wstring odbc;
     ASSERT_EQ(platform::db::RewriteConnectionString(c.oledb, odbc), S_OK);
@@ -269,6 +313,133 @@ TEST_F(AdoTest, ATextLongerThanTheLimitFailsTheOpenCleanly)
   rs->Open(L"SELECT repeat('x', 5000) AS \"T\"", _variant_t(c), adOpenStatic, adLockBatchOptimistic,
            adCmdText);
   EXPECT_EQ(std::wstring(static_cast<_bstr_t>(rs->GetFields()->GetItem(0)->GetValue())).size(), 5000u);
+}
+
+// --- server cursors ---------------------------------------------------------------------------
+
+std::wstring Text(const _variant_t& v)
+{
+  return std::wstring(static_cast<_bstr_t>(v));
+}
+
+TEST_F(AdoTest, AForwardOnlyServerCursorHoldsOneBlockAndReadsEveryRowInOrder)
+{
+  const FetchBlock block(500);
+  _ConnectionPtr c = Open();
+  _ConnectionPtr watcher = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseServer);
+  rs->Open(L"SELECT g AS \"N\", 'row ' || g AS \"T\" FROM generate_series(1, 200000) g", _variant_t(c),
+           adOpenForwardOnly, adLockReadOnly, adCmdText);
+  ASSERT_EQ(rs->GetState(), adStateOpen);
+  EXPECT_EQ(rs->GetRecordCount(), -1);
+  FieldPtr n = rs->GetFields()->GetItem(L"N"), t = rs->GetFields()->GetItem(L"T");
+  rs->MoveFirst(); // still on the first row: allowed
+  long expected = 0;
+  std::size_t mostHeld = 0;
+  bool sawCursorFetch = false;
+  for (; !rs->GetadoEOF(); rs->MoveNext()) {
+    ++expected;
+    const std::size_t held = platform::db::RowsHeld(rs);
+    ASSERT_GE(held, 1u);
+    ASSERT_LE(held, 500u) << "at row " << expected;
+    mostHeld = std::max(mostHeld, held);
+    ASSERT_EQ(static_cast<long>(n->GetValue()), expected);
+    ASSERT_EQ(Text(t->GetValue()), L"row " + std::to_wstring(expected));
+    if (expected == 1000) {
+      // The server reads the rows out of a cursor, a block per request (the driver's statement
+      // stays the last one of its session while the rows are read).
+      _RecordsetPtr q(L"ADODB.Recordset");
+      q->PutCursorLocation(adUseClient);
+      q->Open(L"SELECT query AS \"Q\" FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+              L"pg_backend_pid()",
+              _variant_t(watcher.GetInterfacePtr()), adOpenStatic, adLockBatchOptimistic, adCmdText);
+      for (; !q->GetadoEOF(); q->MoveNext()) {
+        std::wstring query = Text(q->GetFields()->GetItem(0L)->GetValue());
+        for (wchar_t& ch : query)
+          ch = static_cast<wchar_t>(std::towlower(ch));
+        sawCursorFetch = sawCursorFetch || query.find(L"fetch") != std::wstring::npos;
+      }
+    }
+  }
+  EXPECT_EQ(expected, 200000);
+  EXPECT_EQ(mostHeld, 500u);
+  EXPECT_TRUE(sawCursorFetch);
+  // Past its first block it cannot go back.
+  try {
+    rs->MoveFirst();
+    ADD_FAILURE() << "moved back";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), adErrFeatureNotAvailable);
+  }
+  rs->Close();
+  EXPECT_EQ(platform::db::RowsHeld(rs), 0u);
+}
+
+TEST_F(AdoTest, AClientOrStaticCursorReadsEveryRowForAnExactCount)
+{
+  const FetchBlock block(100);
+  _ConnectionPtr c = Open();
+  struct Case {
+    CursorLocationEnum location;
+    CursorTypeEnum type;
+  };
+  for (const Case& k : {Case{adUseClient, adOpenStatic}, Case{adUseClient, adOpenForwardOnly},
+                        Case{adUseServer, adOpenStatic}}) {
+    _RecordsetPtr rs(L"ADODB.Recordset");
+    rs->PutCursorLocation(k.location);
+    rs->Open(L"SELECT g AS \"N\" FROM generate_series(1, 5000) g", _variant_t(c), k.type, adLockReadOnly,
+             adCmdText);
+    EXPECT_EQ(rs->GetRecordCount(), 5000);
+    EXPECT_EQ(platform::db::RowsHeld(rs), 5000u);
+    long last = 0;
+    for (; !rs->GetadoEOF(); rs->MoveNext())
+      last = static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue());
+    EXPECT_EQ(last, 5000);
+    rs->MoveFirst();
+    EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 1);
+  }
+}
+
+TEST_F(AdoTest, TextColumnsArriveAsLongTextReadWhole)
+{
+  const FetchBlock block(2);
+  Sql("CREATE TABLE notes(id int, body text, tag varchar(8));"
+      "INSERT INTO notes SELECT g, repeat('ab', 50000) || g, 't' || g FROM generate_series(1, 5) g;");
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseServer);
+  rs->Open(L"SELECT body AS \"Body\", tag AS \"Tag\" FROM notes ORDER BY id", _variant_t(c), adOpenForwardOnly,
+           adLockReadOnly, adCmdText);
+  FieldPtr body = rs->GetFields()->GetItem(L"Body");
+  EXPECT_EQ(body->GetType(), adLongVarWChar);
+  int row = 0;
+  for (; !rs->GetadoEOF(); rs->MoveNext()) {
+    ++row;
+    const std::wstring text = Text(body->GetValue());
+    ASSERT_EQ(text.size(), 100001u);
+    EXPECT_EQ(text.substr(99998), L"ab" + std::to_wstring(row));
+    EXPECT_EQ(Text(rs->GetFields()->GetItem(L"Tag")->GetValue()), L"t" + std::to_wstring(row));
+  }
+  EXPECT_EQ(row, 5);
+}
+
+TEST_F(AdoTest, ClosingTheConnectionClosesItsOpenServerCursor)
+{
+  const FetchBlock block(10);
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->Open(L"SELECT g AS \"N\" FROM generate_series(1, 100) g", _variant_t(c), adOpenForwardOnly,
+           adLockReadOnly, adCmdText);
+  ASSERT_EQ(rs->GetState(), adStateOpen);
+  c->Close();
+  EXPECT_EQ(rs->GetState(), adStateClosed);
+  EXPECT_THROW(rs->MoveNext(), _com_error);
+  EXPECT_THROW(rs->Close(), _com_error);
+  // The connection opens again and serves a new cursor.
+  c->Open(ConnectionString().c_str(), L"", L"", adConnectUnspecified);
+  rs->Open(L"SELECT 7 AS \"N\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
+  EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 7);
 }
 
 } // namespace
