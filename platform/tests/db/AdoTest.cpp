@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,27 +71,31 @@ protected:
     }
     return c;
   }
-  // The statements other sessions of the test's database are running now, read through a
-  // connection of its own (the watcher's own statement left out).
-  std::vector<std::wstring> ActiveStatements(const _ConnectionPtr& watcher)
+  // The statements of the other sessions of the test's database, read through a connection of
+  // its own: the ones running now, or the last one of each session.
+public:
+  static std::vector<std::wstring> Statements(const _ConnectionPtr& watcher, bool runningOnly)
   {
     _RecordsetPtr rs(L"ADODB.Recordset");
     rs->PutCursorLocation(adUseClient);
-    rs->Open(L"SELECT query AS \"Q\" FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-             L"pg_backend_pid() AND state = 'active'",
-             _variant_t(watcher.GetInterfacePtr()), adOpenStatic, adLockBatchOptimistic, adCmdText);
+    const std::wstring sql = std::wstring(L"SELECT query AS \"Q\" FROM pg_stat_activity WHERE datname = "
+                                          L"current_database() AND pid <> pg_backend_pid()") +
+                             (runningOnly ? L" AND state = 'active'" : L"");
+    rs->Open(sql.c_str(), _variant_t(watcher.GetInterfacePtr()), adOpenStatic, adLockBatchOptimistic,
+             adCmdText);
     std::vector<std::wstring> out;
     for (; !rs->GetadoEOF(); rs->MoveNext())
       out.emplace_back(static_cast<_bstr_t>(rs->GetFields()->GetItem(0L)->GetValue()));
     return out;
   }
-  bool Running(const _ConnectionPtr& watcher, const std::wstring& part)
+  static bool Running(const _ConnectionPtr& watcher, const std::wstring& part)
   {
-    for (const auto& q : ActiveStatements(watcher))
+    for (const auto& q : Statements(watcher, true))
       if (q.find(part) != std::wstring::npos)
         return true;
     return false;
   }
+protected:
   void Sql(const std::string& sql)
   {
     std::string out;
@@ -349,13 +354,7 @@ TEST_F(AdoTest, AForwardOnlyServerCursorHoldsOneBlockAndReadsEveryRowInOrder)
     if (expected == 1000) {
       // The server reads the rows out of a cursor, a block per request (the driver's statement
       // stays the last one of its session while the rows are read).
-      _RecordsetPtr q(L"ADODB.Recordset");
-      q->PutCursorLocation(adUseClient);
-      q->Open(L"SELECT query AS \"Q\" FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-              L"pg_backend_pid()",
-              _variant_t(watcher.GetInterfacePtr()), adOpenStatic, adLockBatchOptimistic, adCmdText);
-      for (; !q->GetadoEOF(); q->MoveNext()) {
-        std::wstring query = Text(q->GetFields()->GetItem(0L)->GetValue());
+      for (std::wstring query : Statements(watcher, false)) {
         for (wchar_t& ch : query)
           ch = static_cast<wchar_t>(std::towlower(ch));
         sawCursorFetch = sawCursorFetch || query.find(L"fetch") != std::wstring::npos;
@@ -440,6 +439,170 @@ TEST_F(AdoTest, ClosingTheConnectionClosesItsOpenServerCursor)
   c->Open(ConnectionString().c_str(), L"", L"", adConnectUnspecified);
   rs->Open(L"SELECT 7 AS \"N\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
   EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 7);
+}
+
+// --- asynchronous open and cancel ---------------------------------------------------------------
+
+// The cancel retry period of the test: milliseconds, restored after it.
+class CancelRetry {
+public:
+  explicit CancelRetry(std::chrono::milliseconds period) { platform::db::SetCancelRetryPeriod(period); }
+  ~CancelRetry() { platform::db::SetCancelRetryPeriod(std::chrono::milliseconds(50)); }
+  CancelRetry(const CancelRetry&) = delete;
+  CancelRetry& operator=(const CancelRetry&) = delete;
+};
+
+HRESULT ErrorOf(const std::function<void()>& call, std::wstring* text = nullptr)
+{
+  try {
+    call();
+  } catch (const _com_error& e) {
+    if (text)
+      *text = std::wstring(e.Description());
+    return e.Error();
+  }
+  return S_OK;
+}
+
+constexpr auto kServerWait = std::chrono::seconds(20);
+
+// A recordset whose asynchronous open sleeps on the server for longer than any test runs, once
+// the server is seen running it (none when it is not seen).
+_RecordsetPtr StartSleeping(const _ConnectionPtr& c, const _ConnectionPtr& watcher, CursorLocationEnum location,
+                            CursorTypeEnum type)
+{
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(location);
+  rs->Open(L"SELECT pg_sleep(30) AS \"S\"", _variant_t(c), type, adLockReadOnly, adCmdText | adAsyncExecute);
+  if (!testsupport::WaitFor([&] { return AdoTest::Running(watcher, L"pg_sleep(30)"); }, kServerWait))
+    return nullptr;
+  return rs;
+}
+
+TEST_F(AdoTest, AnAsynchronousOpenExecutesUntilItsFirstBlockIsRead)
+{
+  const FetchBlock block(50);
+  _ConnectionPtr c = Open();
+  _ConnectionPtr holder = Open();
+  _ConnectionPtr watcher = Open();
+  // The statement waits for a lock the test holds, so it is surely still executing.
+  _RecordsetPtr lock(L"ADODB.Recordset");
+  lock->Open(L"SELECT pg_advisory_lock(4711) AS \"L\"", _variant_t(holder), adOpenStatic, adLockReadOnly,
+             adCmdText);
+  _CommandPtr command(L"ADODB.Command");
+  command->PutCommandText(L"SELECT pg_advisory_lock(4711) AS \"L\", g AS \"N\" FROM generate_series(1, 120) g");
+  command->PutCommandType(adCmdText);
+  command->PutRefActiveConnection(c);
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseServer);
+  EXPECT_EQ(rs->Open(_variant_t(command), vtMissing, adOpenForwardOnly, adLockReadOnly, adCmdText | adAsyncExecute),
+            S_OK);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Running(watcher, L"generate_series(1, 120)"); }, kServerWait));
+  EXPECT_EQ(rs->GetState(), adStateExecuting);
+  EXPECT_EQ(ErrorOf([&] { rs->GetadoEOF(); }), adErrStillExecuting);
+  EXPECT_EQ(ErrorOf([&] { rs->GetFields(); }), adErrStillExecuting);
+  EXPECT_EQ(ErrorOf([&] { rs->PutCursorLocation(adUseClient); }), adErrObjectOpen);
+  EXPECT_EQ(platform::db::RowsHeld(rs), 0u);
+  lock->Close();
+  lock->Open(L"SELECT pg_advisory_unlock(4711) AS \"U\"", _variant_t(holder), adOpenStatic, adLockReadOnly,
+             adCmdText);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rs->GetState() != adStateExecuting; }, kServerWait));
+  ASSERT_EQ(rs->GetState(), adStateOpen);
+  EXPECT_EQ(platform::db::RowsHeld(rs), 50u);
+  long n = 0;
+  for (; !rs->GetadoEOF(); rs->MoveNext())
+    EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(L"N")->GetValue()), ++n);
+  EXPECT_EQ(n, 120);
+}
+
+TEST_F(AdoTest, CancelFromAnotherThreadEndsTheStatementAndTheConnectionGoesOn)
+{
+  const CancelRetry retry(std::chrono::milliseconds(5));
+  _ConnectionPtr c = Open();
+  _ConnectionPtr watcher = Open();
+  _RecordsetPtr rs = StartSleeping(c, watcher, adUseServer, adOpenForwardOnly);
+  ASSERT_TRUE(rs);
+  const auto started = std::chrono::steady_clock::now();
+
+  // The caller waits as a query does: while executing and not told to stop, one wait at a time.
+  std::mutex m;
+  std::condition_variable told;
+  bool cancelled = false;
+  HRESULT cancelResult = E_FAIL;
+  std::thread canceller([&] {
+    cancelResult = rs->raw_Cancel();
+    std::lock_guard lock(m);
+    cancelled = true;
+    told.notify_all();
+  });
+  {
+    std::unique_lock lock(m);
+    while (rs->GetState() == adStateExecuting && !cancelled)
+      told.wait_for(lock, std::chrono::milliseconds(5));
+    told.wait(lock, [&] { return cancelled; });
+  }
+  canceller.join();
+  EXPECT_EQ(cancelResult, S_OK);
+  // Cancel has joined the statement's thread: the recordset is closed at once, not a wait later.
+  EXPECT_EQ(rs->GetState(), adStateClosed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  std::wstring text;
+  EXPECT_EQ(ErrorOf([&] { rs->GetadoEOF(); }, &text), E_ABORT);
+  EXPECT_NE(text.find(L"57014"), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_FALSE(Running(watcher, L"pg_sleep(30)"));
+  // The same connection serves the next statement.
+  rs->Open(L"SELECT 5 AS \"V\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
+  EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 5);
+}
+
+TEST_F(AdoTest, CloseDestructionOrADisconnectDuringAnAsynchronousOpenCancelsAndJoins)
+{
+  const CancelRetry retry(std::chrono::milliseconds(5));
+  _ConnectionPtr watcher = Open();
+  enum class End { Close, Destroy, Disconnect };
+  for (End end : {End::Close, End::Destroy, End::Disconnect}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    _ConnectionPtr c = Open();
+    _RecordsetPtr rs = StartSleeping(c, watcher, adUseClient, adOpenStatic);
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->GetState(), adStateExecuting);
+    switch (end) {
+    case End::Close:
+      EXPECT_EQ(rs->Close(), S_OK);
+      EXPECT_EQ(rs->GetState(), adStateClosed);
+      break;
+    case End::Destroy:
+      rs = nullptr;
+      break;
+    case End::Disconnect:
+      c->Close();
+      EXPECT_EQ(rs->GetState(), adStateClosed);
+      c->Open(ConnectionString().c_str(), L"", L"", adConnectUnspecified);
+      break;
+    }
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Running(watcher, L"pg_sleep(30)"); }, kServerWait));
+    _RecordsetPtr next(L"ADODB.Recordset");
+    next->Open(L"SELECT 6 AS \"V\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
+    EXPECT_EQ(static_cast<long>(next->GetFields()->GetItem(0L)->GetValue()), 6);
+  }
+}
+
+TEST_F(AdoTest, AnAsynchronousOpenThatFailsClosesAndReportsTheFailure)
+{
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->Open(L"SELECT * FROM no_such_table", _variant_t(c), adOpenForwardOnly, adLockReadOnly,
+           adCmdText | adAsyncExecute);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rs->GetState() != adStateExecuting; }, kServerWait));
+  EXPECT_EQ(rs->GetState(), adStateClosed);
+  std::wstring text;
+  EXPECT_EQ(ErrorOf([&] { rs->GetadoEOF(); }, &text), DB_E_ERRORSINCOMMAND);
+  EXPECT_NE(text.find(L"42P01"), std::wstring::npos);
+  // A statement without rows, run asynchronously, leaves it closed without a failure.
+  rs->Open(L"CREATE TEMP TABLE t(x int)", _variant_t(c), adOpenForwardOnly, adLockReadOnly,
+           adCmdText | adAsyncExecute);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return rs->GetState() != adStateExecuting; }, kServerWait));
+  EXPECT_EQ(ErrorOf([&] { rs->GetadoEOF(); }), adErrObjectClosed);
 }
 
 } // namespace
