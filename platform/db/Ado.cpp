@@ -19,9 +19,11 @@ namespace odbc {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -156,6 +158,12 @@ HRESULT Fail(HRESULT hr, const std::wstring& text)
 {
   platform::com::SetErrorDescription(text);
   return hr;
+}
+
+HRESULT NoCurrentRecord()
+{
+  return Fail(adErrNoCurrentRecord, L"Either BOF or EOF is True, or the current record has been deleted. "
+                                    L"Requested operation requires a current record.");
 }
 
 HRESULT StatementFailure(const Diagnostic& d)
@@ -724,7 +732,57 @@ DATE FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts, bool& ok)
   return d >= 0 ? d + fraction : d - fraction;
 }
 
-// Reads one value of the current row; false with a description on failure.
+// Reads a value of any length (text as SQL_C_WCHAR, bytes as SQL_C_BINARY) of the current row
+// piece by piece into `all`, bounded by the longest value a recordset accepts: a longer one fails
+// with the column's name and the limit, never arrives cut. `ind` ends as SQL_NULL_DATA for NULL.
+template <class Unit>
+HRESULT ReadLongValue(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, const Column& c,
+                      std::vector<Unit>& all, SQLLEN& ind, const std::wstring& secret)
+{
+  Unit chunk[4096];
+  // The driver ends every piece of text with a terminator, which takes a unit of the buffer.
+  const std::size_t room = std::size(chunk) - (cType == SQL_C_WCHAR ? 1 : 0);
+  const std::size_t limit = g_maxValueBytes;
+  for (;;) {
+    const SQLRETURN rc = SQLGetData(stmt, column, cType, chunk, sizeof chunk, &ind);
+    if (rc == SQL_NO_DATA)
+      return S_OK;
+    if (!SQL_SUCCEEDED(rc))
+      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
+    if (ind == SQL_NULL_DATA)
+      return S_OK;
+    const std::size_t left = static_cast<std::size_t>(ind) / sizeof(Unit);
+    const std::size_t got = (ind == SQL_NO_TOTAL || left > room) ? room : left;
+    all.insert(all.end(), chunk, chunk + got);
+    if (all.size() * sizeof(Unit) > limit)
+      return Fail(E_OUTOFMEMORY, L"a value of column " + c.name + L" is longer than the limit of " +
+                                     std::to_wstring(limit) + L" bytes a recordset accepts");
+    if (rc == SQL_SUCCESS)
+      return S_OK;
+  }
+}
+
+// Bytes as the variant a binary column gives: a byte array (VT_ARRAY | VT_UI1), lower bound 0.
+HRESULT ByteArrayValue(const std::vector<::BYTE>& bytes, _variant_t& value)
+{
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<::LONG>::max()))
+    return Fail(E_OUTOFMEMORY, L"a binary value is longer than a byte array holds");
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<::ULONG>(bytes.size()));
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+    SafeArrayDestroy(array);
+    return Fail(E_OUTOFMEMORY, L"no memory for a binary value");
+  }
+  if (!bytes.empty())
+    std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  value.Clear();
+  value.vt = VT_ARRAY | VT_UI1;
+  value.parray = array;
+  return S_OK;
+}
+
+// Reads one value of the current row; a failure with its description.
 HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_t& value, std::size_t& bytes,
                   const std::wstring& secret)
 {
@@ -777,34 +835,21 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
     break;
   }
   case adVarBinary:
-  case adLongVarBinary:
-    return Fail(adErrFeatureNotAvailable, L"binary column " + c.name + L" cannot be read yet");
+  case adLongVarBinary: {
+    std::vector<::BYTE> all;
+    if (HRESULT hr = ReadLongValue(stmt, column, SQL_C_BINARY, c, all, ind, secret); FAILED(hr))
+      return hr;
+    if (ind != SQL_NULL_DATA)
+      if (HRESULT hr = ByteArrayValue(all, value); FAILED(hr))
+        return hr;
+    bytes += all.size();
+    break;
+  }
   default: {
-    // Text in chunks, bounded in characters.
     std::vector<SQLWCHAR> all;
-    SQLWCHAR chunk[2048];
-    bool isNull = false;
-    for (;;) {
-      const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, chunk, sizeof chunk, &ind);
-      if (rc == SQL_NO_DATA)
-        break;
-      if (!SQL_SUCCEEDED(rc))
-        return failed();
-      if (ind == SQL_NULL_DATA) {
-        isNull = true;
-        break;
-      }
-      const std::size_t room = std::size(chunk) - 1;
-      const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > room)
-                                  ? room
-                                  : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
-      all.insert(all.end(), chunk, chunk + got);
-      if (all.size() * sizeof(SQLWCHAR) > g_maxValueBytes)
-        return Fail(E_OUTOFMEMORY, L"a value of column " + c.name + L" is longer than the limit");
-      if (rc == SQL_SUCCESS)
-        break;
-    }
-    if (!isNull)
+    if (HRESULT hr = ReadLongValue(stmt, column, SQL_C_WCHAR, c, all, ind, secret); FAILED(hr))
+      return hr;
+    if (ind != SQL_NULL_DATA)
       value = _variant_t(FromSql(all.data(), all.size()).c_str());
     bytes += all.size() * sizeof(SQLWCHAR);
     break;
@@ -1100,6 +1145,7 @@ public:
   HRESULT get_Value(VARIANT* value) override;
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_Type(DataTypeEnum* type) override;
+  HRESULT get_ActualSize(LONG_PTR* size) override;
 
 private:
   _RecordsetPtr m_owner;
@@ -1235,10 +1281,7 @@ public:
     if (HRESULT hr = Usable(); FAILED(hr))
       return hr;
     if (m_position >= m_rows.size())
-      return Fail(
-          adErrNoCurrentRecord,
-          L"Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
-          L"a current record.");
+      return NoCurrentRecord();
     ++m_position;
     if (m_position >= m_rows.size() && !m_counted && m_statement && !m_statement->done) {
       // The next block replaces the one read through.
@@ -1469,9 +1512,41 @@ HRESULT FieldImpl::get_Value(VARIANT* value)
     return E_POINTER;
   const _variant_t* v = Impl(m_owner)->Current(m_column);
   if (!v)
-    return Fail(adErrNoCurrentRecord, L"Either BOF or EOF is True, or the current record has been deleted. "
-                                      L"Requested operation requires a current record.");
+    return NoCurrentRecord();
   return VariantCopy(value, v);
+}
+
+// The bytes a value of the current row takes: a byte array's length, a text's length in UTF-16
+// units of two bytes, a number's or date's size; 0 for NULL.
+LONG_PTR ActualSizeOf(const VARIANT& v)
+{
+  if (v.vt == (VT_ARRAY | VT_UI1))
+    return static_cast<LONG_PTR>(v.parray->rgsabound[0].cElements);
+  switch (v.vt) {
+  case VT_EMPTY:
+  case VT_NULL:
+    return 0;
+  case VT_BSTR:
+    return static_cast<LONG_PTR>(ToSql(platform::com::BstrView(v.bstrVal)).size() - 1) * 2;
+  case VT_I2:
+  case VT_BOOL:
+    return 2;
+  case VT_I4:
+    return 4;
+  default:
+    return 8; // VT_I8, VT_R8, VT_DATE
+  }
+}
+
+HRESULT FieldImpl::get_ActualSize(LONG_PTR* size)
+{
+  if (!size)
+    return E_POINTER;
+  const _variant_t* v = Impl(m_owner)->Current(m_column);
+  if (!v)
+    return NoCurrentRecord();
+  *size = ActualSizeOf(*v);
+  return S_OK;
 }
 
 HRESULT FieldImpl::get_Name(BSTR* name)
@@ -1574,6 +1649,12 @@ DataTypeEnum Field::GetType()
   DataTypeEnum t = adEmpty;
   Check(get_Type(&t));
   return t;
+}
+LONG_PTR Field::GetActualSize()
+{
+  LONG_PTR n = 0;
+  Check(get_ActualSize(&n));
+  return n;
 }
 LONG Fields::GetCount()
 {

@@ -20,6 +20,13 @@
 // at a time (SetFetchBlockRows), so a result of any length is never held whole; its
 // RecordCount is -1 and it cannot move back once past its first block.
 //
+// Values: NULL is VT_NULL; integers VT_I2/VT_I4/VT_I8, reals VT_R8, booleans VT_BOOL, dates and
+// times VT_DATE, text VT_BSTR, and binary columns (adVarBinary, adLongVarBinary) a byte array
+// (VT_ARRAY | VT_UI1, lower bound 0). A Field's ActualSize is the bytes its value takes: a byte
+// array's length, a text's length in UTF-16 units of two bytes, a number's size, 0 for NULL. Text
+// and binary values are read whole up to a limit (SetRecordsetLimits); a longer one fails the read
+// (the open, or the MoveNext that reaches its block) with the column's name, never arrives cut.
+//
 // Open with adAsyncExecute runs the statement on a thread the recordset owns: State is
 // adStateExecuting until the first block has been read (every row for a counted recordset).
 // Cancel or Close of an executing recordset asks the driver to cancel the statement and joins
@@ -127,10 +134,13 @@ struct Field : IDispatch {
   virtual HRESULT get_Value(VARIANT* value) = 0;
   virtual HRESULT get_Name(BSTR* name) = 0;
   virtual HRESULT get_Type(DataTypeEnum* type) = 0;
+  // The bytes the current row's value takes (see the header's note on values).
+  virtual HRESULT get_ActualSize(LONG_PTR* size) = 0;
 
   _variant_t GetValue();
   _bstr_t GetName();
   DataTypeEnum GetType();
+  LONG_PTR GetActualSize();
 
 protected:
   ~Field() = default;
@@ -305,8 +315,8 @@ void RegisterClasses();
 void SetProviderDriver(const std::wstring& provider, const std::wstring& driver);
 std::wstring ProviderDriver(const std::wstring& provider);
 
-// The most bytes of values a recordset holds when it reads every row, and the longest single
-// text value it accepts; past either the open fails cleanly.
+// The most bytes of values a recordset holds at a time (every row, or one block), and the
+// longest single text or binary value it accepts; past either the read fails cleanly.
 void SetRecordsetLimits(std::size_t maxBytes, std::size_t maxValueBytes);
 
 // The rows a forward-only server cursor reads at a time (the driver's fetch block), for

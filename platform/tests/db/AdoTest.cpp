@@ -423,6 +423,182 @@ TEST_F(AdoTest, TextColumnsArriveAsLongTextReadWhole)
   EXPECT_EQ(row, 5);
 }
 
+// --- binary columns -------------------------------------------------------------------------
+
+// The bytes a byte-array variant holds; "<vt N>" for any other value.
+std::string BytesOf(const _variant_t& v)
+{
+  if (v.vt != (VT_ARRAY | VT_UI1))
+    return "<vt " + std::to_string(v.vt) + ">";
+  LONG lower = -1, upper = -1;
+  SafeArrayGetLBound(v.parray, 1, &lower);
+  SafeArrayGetUBound(v.parray, 1, &upper);
+  void* data = nullptr;
+  if (lower != 0 || FAILED(SafeArrayAccessData(v.parray, &data)))
+    return "<bounds " + std::to_string(lower) + ">";
+  std::string out(static_cast<const char*>(data), static_cast<std::size_t>(upper + 1));
+  SafeArrayUnaccessData(v.parray);
+  return out;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+  std::string out;
+  for (wchar_t ch : text)
+    out += ch < 0x80 ? static_cast<char>(ch) : '?';
+  return out;
+}
+
+// Every byte value in turn, `length` bytes long.
+std::string Pattern(std::size_t length, unsigned seed)
+{
+  std::string out(length, '\0');
+  for (std::size_t i = 0; i < length; ++i)
+    out[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+  return out;
+}
+
+// The recordset limits while it lives (the defaults after).
+class ValueLimit {
+public:
+  ValueLimit(std::size_t maxBytes, std::size_t maxValueBytes)
+  {
+    platform::db::SetRecordsetLimits(maxBytes, maxValueBytes);
+  }
+  ~ValueLimit() { platform::db::SetRecordsetLimits(std::size_t(1) << 30, std::size_t(64) << 20); }
+  ValueLimit(const ValueLimit&) = delete;
+  ValueLimit& operator=(const ValueLimit&) = delete;
+};
+
+// A stored object table as the machine-object procedures read it: an id and a byte string, with
+// a NULL, an empty one, one with every byte value (zero among them) and one of many read pieces.
+class AdoBinaryTest : public AdoTest {
+protected:
+  void SetUp() override
+  {
+    AdoTest::SetUp();
+    Sql("CREATE TABLE objects(id int, body bytea);"
+        "INSERT INTO objects VALUES (1, NULL), (2, ''::bytea),"
+        " (3, (SELECT string_agg(set_byte('\\x00'::bytea, 0, (g * 7 + 3) % 256), ''::bytea ORDER BY g)"
+        "      FROM generate_series(0, 511) g)),"
+        " (4, (SELECT string_agg(set_byte('\\x00'::bytea, 0, (g * 7 + 4) % 256), ''::bytea ORDER BY g)"
+        "      FROM generate_series(0, 299999) g));"
+        "CREATE FUNCTION public.\"uspObjects\"(first integer)"
+        " RETURNS TABLE(\"Id\" integer, \"Object\" bytea) LANGUAGE sql STABLE AS"
+        " $$ SELECT id, body FROM objects WHERE id >= first ORDER BY id $$;");
+  }
+  _RecordsetPtr OpenObjects(const _ConnectionPtr& c, CursorLocationEnum location, CursorTypeEnum type,
+                            int first = 1)
+  {
+    _CommandPtr command(L"ADODB.Command");
+    command->PutCommandType(adCmdStoredProc);
+    command->PutCommandText(L"public.uspObjects");
+    command->GetParameters()->Append(
+        command->CreateParameter(L"", adInteger, adParamReturnValue, 4, _variant_t(0)));
+    command->GetParameters()->Append(
+        command->CreateParameter(L"", adInteger, adParamInput, 4, _variant_t(first)));
+    command->PutRefActiveConnection(c);
+    _RecordsetPtr rs(L"ADODB.Recordset");
+    rs->PutCursorLocation(location);
+    rs->Open(_variant_t(command), vtMissing, type, adLockReadOnly, adCmdStoredProc);
+    return rs;
+  }
+};
+
+TEST_F(AdoBinaryTest, BinaryColumnsArriveAsByteArraysOfTheirActualSize)
+{
+  const FetchBlock block(1);
+  _ConnectionPtr c = Open();
+  struct Case {
+    const char* what;
+    CursorLocationEnum location;
+    CursorTypeEnum type;
+  };
+  for (const Case& k : {Case{"client cursor", adUseClient, adOpenStatic},
+                        Case{"forward-only server cursor", adUseServer, adOpenForwardOnly}}) {
+    SCOPED_TRACE(k.what);
+    _RecordsetPtr rs = OpenObjects(c, k.location, k.type);
+    FieldPtr id = rs->GetFields()->GetItem(0L), body = rs->GetFields()->GetItem(L"Object");
+    EXPECT_TRUE(body->GetType() == adVarBinary || body->GetType() == adLongVarBinary) << body->GetType();
+    struct Row {
+      VARTYPE vt;
+      std::string bytes;
+    };
+    const Row rows[] = {{VT_NULL, ""},
+                        {VT_ARRAY | VT_UI1, ""},
+                        {VT_ARRAY | VT_UI1, Pattern(512, 3)},
+                        {VT_ARRAY | VT_UI1, Pattern(300000, 4)}};
+    std::size_t at = 0;
+    for (; !rs->GetadoEOF(); rs->MoveNext(), ++at) {
+      ASSERT_LT(at, std::size(rows));
+      const _variant_t v = body->GetValue();
+      EXPECT_EQ(v.vt, rows[at].vt) << "row " << at;
+      EXPECT_EQ(body->GetActualSize(), static_cast<LONG_PTR>(rows[at].bytes.size())) << "row " << at;
+      if (v.vt != VT_NULL) {
+        EXPECT_TRUE(BytesOf(v) == rows[at].bytes) << "row " << at << ": bytes differ";
+      }
+      EXPECT_EQ(id->GetActualSize(), 4);
+    }
+    EXPECT_EQ(at, std::size(rows));
+    EXPECT_THROW(body->GetActualSize(), _com_error); // past the end: no current record
+  }
+}
+
+TEST_F(AdoBinaryTest, ActualSizeIsTheBytesOfEveryKindOfValue)
+{
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->PutCursorLocation(adUseClient);
+  rs->Open(L"SELECT 1::smallint AS a, 1::int AS b, 1::bigint AS c, 1.5::float8 AS d, true AS e,"
+           L" now()::timestamp AS f, 'Gr\u00fcn \U0001F600'::text AS g, NULL::text AS h",
+           _variant_t(c), adOpenStatic, adLockReadOnly, adCmdText);
+  // The text counts in UTF-16 units: five characters and a surrogate pair.
+  const LONG_PTR sizes[] = {2, 4, 8, 8, 2, 8, 14, 0};
+  FieldsPtr fields = rs->GetFields();
+  ASSERT_EQ(fields->GetCount(), static_cast<LONG>(std::size(sizes)));
+  for (LONG i = 0; i < fields->GetCount(); ++i)
+    EXPECT_EQ(fields->GetItem(i)->GetActualSize(), sizes[i]) << "column " << i;
+}
+
+TEST_F(AdoBinaryTest, AValuePastTheLimitFailsTheReadAndIsNeverCut)
+{
+  const FetchBlock block(1);
+  _ConnectionPtr c = Open();
+  {
+    // The 512 bytes of row 3 are within the limit, the 300,000 of row 4 are not.
+    const ValueLimit limit(std::size_t(1) << 30, 512);
+    _RecordsetPtr client(L"ADODB.Recordset");
+    try {
+      client = OpenObjects(c, adUseClient, adOpenStatic);
+      ADD_FAILURE() << "opened with a value past the limit";
+    } catch (const _com_error& e) {
+      EXPECT_EQ(e.Error(), E_OUTOFMEMORY);
+      const std::wstring text(e.Description());
+      EXPECT_NE(text.find(L"column Object"), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(L"512 bytes"), std::wstring::npos) << Narrow(text);
+    }
+    // A server cursor reads the rows within the limit and fails the step to the long one.
+    _RecordsetPtr forward = OpenObjects(c, adUseServer, adOpenForwardOnly, 3);
+    EXPECT_EQ(BytesOf(forward->GetFields()->GetItem(1L)->GetValue()), Pattern(512, 3));
+    EXPECT_THROW(forward->MoveNext(), _com_error);
+    EXPECT_THROW(forward->GetFields()->GetItem(1L)->GetValue(), _com_error);
+  }
+  {
+    // The bytes of binary values count towards what a recordset holds at a time: every row of
+    // a client cursor is too much, the long row alone in a server cursor's block is not.
+    const ValueLimit limit(300300, std::size_t(1) << 20);
+    EXPECT_THROW(OpenObjects(c, adUseClient, adOpenStatic), _com_error);
+    _RecordsetPtr forward = OpenObjects(c, adUseServer, adOpenForwardOnly);
+    std::size_t longest = 0;
+    for (; !forward->GetadoEOF(); forward->MoveNext())
+      longest = std::max(longest, BytesOf(forward->GetFields()->GetItem(1L)->GetValue()).size());
+    EXPECT_EQ(longest, 300000u);
+  }
+  // The connection goes on with the defaults.
+  _RecordsetPtr rs = OpenObjects(c, adUseClient, adOpenStatic);
+  EXPECT_EQ(rs->GetRecordCount(), 4);
+}
+
 TEST_F(AdoTest, ClosingTheConnectionClosesItsOpenServerCursor)
 {
   const FetchBlock block(10);
@@ -473,7 +649,7 @@ _RecordsetPtr StartSleeping(const _ConnectionPtr& c, const _ConnectionPtr& watch
 {
   _RecordsetPtr rs(L"ADODB.Recordset");
   rs->PutCursorLocation(location);
-  rs->Open(L"SELECT pg_sleep(30) AS \"S\"", _variant_t(c), type, adLockReadOnly, adCmdText | adAsyncExecute);
+  rs->Open(L"SELECT pg_sleep(30) AS \"S\"", _variant_t(c), type, adLockReadOnly, static_cast<LONG>(adCmdText) | adAsyncExecute);
   if (!testsupport::WaitFor([&] { return AdoTest::Running(watcher, L"pg_sleep(30)"); }, kServerWait))
     return nullptr;
   return rs;
@@ -495,7 +671,7 @@ TEST_F(AdoTest, AnAsynchronousOpenExecutesUntilItsFirstBlockIsRead)
   command->PutRefActiveConnection(c);
   _RecordsetPtr rs(L"ADODB.Recordset");
   rs->PutCursorLocation(adUseServer);
-  EXPECT_EQ(rs->Open(_variant_t(command), vtMissing, adOpenForwardOnly, adLockReadOnly, adCmdText | adAsyncExecute),
+  EXPECT_EQ(rs->Open(_variant_t(command), vtMissing, adOpenForwardOnly, adLockReadOnly, static_cast<LONG>(adCmdText) | adAsyncExecute),
             S_OK);
   ASSERT_TRUE(testsupport::WaitFor([&] { return Running(watcher, L"generate_series(1, 120)"); }, kServerWait));
   EXPECT_EQ(rs->GetState(), adStateExecuting);
@@ -592,7 +768,7 @@ TEST_F(AdoTest, AnAsynchronousOpenThatFailsClosesAndReportsTheFailure)
   _ConnectionPtr c = Open();
   _RecordsetPtr rs(L"ADODB.Recordset");
   rs->Open(L"SELECT * FROM no_such_table", _variant_t(c), adOpenForwardOnly, adLockReadOnly,
-           adCmdText | adAsyncExecute);
+           static_cast<LONG>(adCmdText) | adAsyncExecute);
   ASSERT_TRUE(testsupport::WaitFor([&] { return rs->GetState() != adStateExecuting; }, kServerWait));
   EXPECT_EQ(rs->GetState(), adStateClosed);
   std::wstring text;
@@ -600,7 +776,7 @@ TEST_F(AdoTest, AnAsynchronousOpenThatFailsClosesAndReportsTheFailure)
   EXPECT_NE(text.find(L"42P01"), std::wstring::npos);
   // A statement without rows, run asynchronously, leaves it closed without a failure.
   rs->Open(L"CREATE TEMP TABLE t(x int)", _variant_t(c), adOpenForwardOnly, adLockReadOnly,
-           adCmdText | adAsyncExecute);
+           static_cast<LONG>(adCmdText) | adAsyncExecute);
   ASSERT_TRUE(testsupport::WaitFor([&] { return rs->GetState() != adStateExecuting; }, kServerWait));
   EXPECT_EQ(ErrorOf([&] { rs->GetadoEOF(); }), adErrObjectClosed);
 }
