@@ -1,5 +1,8 @@
 #include "platform/com/Com.h"
 
+#include "platform/base/MessageServingWait.h"
+#include "platform/base/Sync.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +167,37 @@ HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid)
     return S_OK;
   *clsid = CLSID_NULL;
   return CO_E_CLASSSTRING;
+}
+
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD milliseconds, ULONG count, const HANDLE* handles,
+                                 DWORD* index)
+{
+  if (!handles || !index)
+    return E_INVALIDARG;
+  *index = 0;
+  if (count == 0)
+    return RPC_E_NO_SYNC;
+  const bool all = (flags & COWAIT_WAITALL) != 0;
+  const platform::MessageServingWaitFunction serving =
+      (flags & COWAIT_ALERTABLE) ? platform::MessageServingWait() : nullptr;
+  // Waiting for every handle while messages are served would take the handles one at a time,
+  // which an auto-reset event does not survive; no caller needs it.
+  if (all && serving)
+    return E_NOTIMPL;
+  const DWORD r = serving ? serving(count, handles, milliseconds)
+                          : WaitForMultipleObjects(count, handles, all ? TRUE : FALSE, milliseconds);
+  if (r == WAIT_TIMEOUT)
+    return RPC_S_CALLPENDING;
+  if (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + count) {
+    *index = r;
+    return S_OK;
+  }
+  if (r < WAIT_OBJECT_0 + count) {
+    *index = r - WAIT_OBJECT_0;
+    return S_OK;
+  }
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, wchar_t** progId)

@@ -29,6 +29,30 @@ void CoUninitialize();
 HRESULT OleInitialize(void* reserved);
 void OleUninitialize();
 
+// Results of CoWaitForMultipleHandles besides S_OK.
+#ifndef RPC_S_CALLPENDING
+#define RPC_S_CALLPENDING (static_cast<HRESULT>(0x80010115u))
+#endif
+#ifndef RPC_E_NO_SYNC
+#define RPC_E_NO_SYNC (static_cast<HRESULT>(0x80010120u))
+#endif
+
+// Flags of CoWaitForMultipleHandles.
+constexpr DWORD COWAIT_DEFAULT = 0x0;
+constexpr DWORD COWAIT_WAITALL = 0x1;
+constexpr DWORD COWAIT_ALERTABLE = 0x2;
+constexpr DWORD COWAIT_INPUTAVAILABLE = 0x4;
+
+// Waits for one (or, with COWAIT_WAITALL, every) handle. With COWAIT_ALERTABLE the wait serves
+// the calling thread's window messages while it waits, as a single-threaded apartment's wait
+// serves its calls and messages (when the window layer is loaded; else it only waits).
+// S_OK with *index the handle's position (WAIT_ABANDONED_0 + position for an abandoned mutex);
+// RPC_S_CALLPENDING when the time ran out; E_INVALIDARG for a null array or index; RPC_E_NO_SYNC
+// for no handles; E_NOTIMPL for a wait-all that would serve messages; else the failure of the
+// wait as an HRESULT.
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD milliseconds, ULONG count, const HANDLE* handles,
+                                 DWORD* index);
+
 HRESULT ProgIDFromCLSID(REFCLSID clsid, wchar_t** progId);
 void* CoTaskMemAlloc(SIZE_T bytes);
 void* CoTaskMemRealloc(void* block, SIZE_T bytes);

@@ -76,6 +76,9 @@
 #ifndef DISP_E_BADVARTYPE
 #define DISP_E_BADVARTYPE (static_cast<HRESULT>(0x80020008u))
 #endif
+#ifndef DISP_E_BADINDEX
+#define DISP_E_BADINDEX (static_cast<HRESULT>(0x8002000Bu))
+#endif
 #ifndef DISP_E_ARRAYISLOCKED
 #define DISP_E_ARRAYISLOCKED (static_cast<HRESULT>(0x8002000Du))
 #endif

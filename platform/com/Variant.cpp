@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <limits>
 #include <optional>
@@ -511,6 +512,12 @@ HRESULT VariantClear(VARIANT* v)
 {
   if (!v)
     return E_INVALIDARG;
+  if ((v->vt & VT_ARRAY) && !(v->vt & VT_BYREF)) {
+    if (const HRESULT hr = SafeArrayDestroy(v->parray); FAILED(hr))
+      return hr;
+    VariantInit(v);
+    return S_OK;
+  }
   switch (v->vt) {
   case VT_BSTR:
     SysFreeString(v->bstrVal);
@@ -534,7 +541,10 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
   if (dest == src)
     return S_OK;
   VARIANT copy = *src;
-  if (src->vt == VT_BSTR && src->bstrVal) {
+  if ((src->vt & VT_ARRAY) && !(src->vt & VT_BYREF)) {
+    if (const HRESULT hr = SafeArrayCopy(src->parray, &copy.parray); FAILED(hr))
+      return hr;
+  } else if (src->vt == VT_BSTR && src->bstrVal) {
     copy.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
     if (!copy.bstrVal)
       return E_OUTOFMEMORY;
@@ -552,6 +562,9 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTY
     return E_INVALIDARG;
   if (src->vt == vt)
     return dest == src ? S_OK : VariantCopy(dest, src);
+  // An array converts to nothing else, and nothing converts to an array.
+  if ((src->vt | vt) & VT_ARRAY)
+    return DISP_E_TYPEMISMATCH;
   Value value;
   HRESULT hr = Reduce(*src, &value);
   if (FAILED(hr))
@@ -874,10 +887,25 @@ _variant_t::operator IDispatch*() const
 
 namespace {
 
+// Arrays are equal when their element types, bounds and elements are.
+bool ArraysEqual(SAFEARRAY* a, SAFEARRAY* b)
+{
+  if (!a || !b)
+    return a == b;
+  VARTYPE ta = VT_EMPTY, tb = VT_EMPTY;
+  SafeArrayGetVartype(a, &ta);
+  SafeArrayGetVartype(b, &tb);
+  const SAFEARRAYBOUND &ba = a->rgsabound[0], &bb = b->rgsabound[0];
+  return ta == tb && ba.cElements == bb.cElements && ba.lLbound == bb.lLbound &&
+         std::memcmp(a->pvData, b->pvData, static_cast<std::size_t>(ba.cElements) * a->cbElements) == 0;
+}
+
 bool VariantsEqual(const VARIANT& a, const VARIANT& b)
 {
   if (a.vt != b.vt)
     return false;
+  if ((a.vt & VT_ARRAY) && !(a.vt & VT_BYREF))
+    return ArraysEqual(a.parray, b.parray);
   switch (a.vt) {
   case VT_EMPTY:
   case VT_NULL:

@@ -3,10 +3,12 @@
 //
 // Supported types: VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT,
 // VT_UINT, VT_I8, VT_UI8, VT_R4, VT_R8, VT_BOOL, VT_DATE, VT_CY, VT_ERROR, VT_BSTR, VT_UNKNOWN,
-// VT_DISPATCH. Conversions from text use the invariant number format ('.' as decimal point);
-// numbers with a fraction round half to even when converted to an integer type, as
-// VariantChangeType does. Boolean text is "True"/"False" with VARIANT_ALPHABOOL, else "-1"/"0".
-// Dates convert to and from text as "YYYY-MM-DD hh:mm:ss" (time left out when it is midnight).
+// VT_DISPATCH, and one-dimensional SAFEARRAYs of plain values (VT_ARRAY | VT_UI1 for bytes; see
+// below), which a variant owns, copies deeply and only converts to their own type.
+// Conversions from text use the invariant number format ('.' as decimal point); numbers with a
+// fraction round half to even when converted to an integer type, as VariantChangeType does.
+// Boolean text is "True"/"False" with VARIANT_ALPHABOOL, else "-1"/"0". Dates convert to and
+// from text as "YYYY-MM-DD hh:mm:ss" (time left out when it is midnight).
 #pragma once
 
 #include "platform/com/Bstr.h"
@@ -66,6 +68,26 @@ union CY {
   LONGLONG int64;
 };
 
+// A one-dimensional array of plain values (bytes, integers, reals, booleans, dates, currency,
+// error codes): made by SafeArrayCreateVector or SafeArrayCreate, its elements reached between
+// SafeArrayAccessData and SafeArrayUnaccessData (or one at a time), freed by SafeArrayDestroy,
+// which refuses a locked array. Arrays of strings, variants or interfaces are not made.
+struct SAFEARRAYBOUND {
+  ULONG cElements;
+  LONG lLbound;
+};
+using LPSAFEARRAYBOUND = SAFEARRAYBOUND*;
+struct SAFEARRAY {
+  USHORT cDims;
+  USHORT fFeatures;
+  ULONG cbElements;
+  ULONG cLocks;
+  void* pvData;
+  SAFEARRAYBOUND rgsabound[1];
+};
+using LPSAFEARRAY = SAFEARRAY*;
+constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
+
 struct VARIANT {
   VARTYPE vt;
   WORD wReserved1;
@@ -91,16 +113,43 @@ struct VARIANT {
     ULONGLONG ullVal;
     INT intVal;
     UINT uintVal;
+    SAFEARRAY* parray;
     void* byref;
   };
 };
 using VARIANTARG = VARIANT;
 using LPVARIANT = VARIANT*;
 
+// Null when the element type is not a plain value, the bounds do not fit or memory runs out.
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
+// One dimension only (null for any other count).
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds);
+// S_OK for null; DISP_E_ARRAYISLOCKED while the array is locked (it is then kept).
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+// Locks the array and gives its elements; every access is ended by one unaccess.
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+// E_UNEXPECTED when the array is not locked.
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayLock(SAFEARRAY* array);
+HRESULT SafeArrayUnlock(SAFEARRAY* array);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+UINT SafeArrayGetElemsize(SAFEARRAY* array);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+// Dimension 1 only (DISP_E_BADINDEX for another). The upper bound of an empty array is one
+// below its lower bound.
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound);
+// One element by its index (DISP_E_BADINDEX outside the bounds).
+HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* value);
+HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* value);
+// A new array of the same type, bounds and elements (*copy null for a null array).
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
+
 void VariantInit(VARIANT* v);
-// Frees what the variant owns (string, interface reference) and makes it VT_EMPTY.
+// Frees what the variant owns (string, interface reference, array) and makes it VT_EMPTY;
+// DISP_E_ARRAYISLOCKED, leaving the variant as it is, while its array is locked.
 HRESULT VariantClear(VARIANT* v);
-// Deep copy: the string is duplicated, an interface is AddRef'ed. dest is cleared first.
+// Deep copy: the string or array is duplicated, an interface is AddRef'ed. dest is cleared first.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // Converts src to type vt into dest (dest may equal src). DISP_E_TYPEMISMATCH when the value has
 // no form of that type, DISP_E_OVERFLOW when it does not fit; dest is untouched on failure.

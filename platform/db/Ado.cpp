@@ -18,12 +18,19 @@ namespace odbc {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +49,8 @@ std::map<std::wstring, std::wstring>& DriverTable()
 }
 std::atomic<std::size_t> g_maxBytes{std::size_t(1) << 30};
 std::atomic<std::size_t> g_maxValueBytes{std::size_t(64) << 20};
+std::atomic<std::size_t> g_fetchRows{1000};
+std::atomic<long long> g_cancelRetryMs{50};
 
 std::wstring Lower(std::wstring_view text)
 {
@@ -149,6 +158,12 @@ HRESULT Fail(HRESULT hr, const std::wstring& text)
 {
   platform::com::SetErrorDescription(text);
   return hr;
+}
+
+HRESULT NoCurrentRecord()
+{
+  return Fail(adErrNoCurrentRecord, L"Either BOF or EOF is True, or the current record has been deleted. "
+                                    L"Requested operation requires a current record.");
 }
 
 HRESULT StatementFailure(const Diagnostic& d)
@@ -288,6 +303,8 @@ std::wstring WithoutPassword(std::wstring_view text)
 // --- objects ---------------------------------------------------------------------------------
 
 class ConnectionImpl;
+class RecordsetImpl;
+void DetachRecordset(RecordsetImpl* recordset);
 
 class ParameterImpl final : public ComObject<ParameterImpl, _Parameter, IDispatch> {
 public:
@@ -414,6 +431,7 @@ public:
       return Fail(E_FAIL, d.text);
     }
     m_dbc = dbc;
+    m_fetchRows = std::max<std::size_t>(g_fetchRows.load(), 1);
     m_connectionString = WithoutPassword(oledb);
     SQLWCHAR name[128] = {};
     SQLSMALLINT length = 0;
@@ -465,6 +483,20 @@ public:
 
   SQLHDBC Handle() const { return m_dbc; }
   const std::wstring& Secret() const { return m_secret; }
+  // Rows a forward-only server cursor reads at a time (the driver's fetch block).
+  std::size_t FetchRows() const { return m_fetchRows; }
+
+  // Recordsets holding a statement on this connection, closed before it disconnects.
+  void Attach(RecordsetImpl* recordset)
+  {
+    std::lock_guard lock(m_recordsetsMutex);
+    m_recordsets.insert(recordset);
+  }
+  void Detached(RecordsetImpl* recordset)
+  {
+    std::lock_guard lock(m_recordsetsMutex);
+    m_recordsets.erase(recordset);
+  }
 
   static HRESULT Rewrite(const std::map<std::wstring, std::wstring>& a, std::wstring& odbc)
   {
@@ -488,6 +520,10 @@ public:
     // The driver's own communication and debug logs stay off whatever the system's driver
     // settings say: they would write connection details into files outside any caller's control.
     odbc += L"CommLog=0;Debug=0;";
+    // Rows come through a server cursor, one block of Fetch rows at a time, so no result is
+    // held whole by the driver; text columns are long varchar, read whole.
+    odbc += L"UseDeclareFetch=1;Fetch=" + std::to_wstring(std::max<std::size_t>(g_fetchRows.load(), 1)) +
+            L";TextAsLongVarchar=1;";
     if (!peer) {
       if (const std::wstring* uid = Find(a, {L"uid", L"user id"}))
         odbc += L"UID=" + Braced(*uid) + L";";
@@ -502,6 +538,13 @@ private:
   {
     if (m_dbc == SQL_NULL_HDBC)
       return;
+    std::set<RecordsetImpl*> open;
+    {
+      std::lock_guard lock(m_recordsetsMutex);
+      open.swap(m_recordsets);
+    }
+    for (RecordsetImpl* recordset : open)
+      DetachRecordset(recordset);
     SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     m_dbc = SQL_NULL_HDBC;
@@ -513,6 +556,9 @@ private:
   std::wstring m_connectionString;
   std::wstring m_secret;
   std::wstring m_dbms;
+  std::size_t m_fetchRows = 1000;
+  std::mutex m_recordsetsMutex;
+  std::set<RecordsetImpl*> m_recordsets;
 };
 
 ConnectionImpl* AsConnection(IUnknown* object)
@@ -632,12 +678,6 @@ struct Column {
   DataTypeEnum type = adEmpty;
 };
 
-// What a statement read: its columns and every row.
-struct ResultSet {
-  std::vector<Column> columns;
-  std::vector<std::vector<_variant_t>> rows;
-};
-
 DataTypeEnum TypeOf(SQLSMALLINT sqlType)
 {
   switch (sqlType) {
@@ -692,7 +732,57 @@ DATE FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts, bool& ok)
   return d >= 0 ? d + fraction : d - fraction;
 }
 
-// Reads one value of the current row; false with a description on failure.
+// Reads a value of any length (text as SQL_C_WCHAR, bytes as SQL_C_BINARY) of the current row
+// piece by piece into `all`, bounded by the longest value a recordset accepts: a longer one fails
+// with the column's name and the limit, never arrives cut. `ind` ends as SQL_NULL_DATA for NULL.
+template <class Unit>
+HRESULT ReadLongValue(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, const Column& c,
+                      std::vector<Unit>& all, SQLLEN& ind, const std::wstring& secret)
+{
+  Unit chunk[4096];
+  // The driver ends every piece of text with a terminator, which takes a unit of the buffer.
+  const std::size_t room = std::size(chunk) - (cType == SQL_C_WCHAR ? 1 : 0);
+  const std::size_t limit = g_maxValueBytes;
+  for (;;) {
+    const SQLRETURN rc = SQLGetData(stmt, column, cType, chunk, sizeof chunk, &ind);
+    if (rc == SQL_NO_DATA)
+      return S_OK;
+    if (!SQL_SUCCEEDED(rc))
+      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
+    if (ind == SQL_NULL_DATA)
+      return S_OK;
+    const std::size_t left = static_cast<std::size_t>(ind) / sizeof(Unit);
+    const std::size_t got = (ind == SQL_NO_TOTAL || left > room) ? room : left;
+    all.insert(all.end(), chunk, chunk + got);
+    if (all.size() * sizeof(Unit) > limit)
+      return Fail(E_OUTOFMEMORY, L"a value of column " + c.name + L" is longer than the limit of " +
+                                     std::to_wstring(limit) + L" bytes a recordset accepts");
+    if (rc == SQL_SUCCESS)
+      return S_OK;
+  }
+}
+
+// Bytes as the variant a binary column gives: a byte array (VT_ARRAY | VT_UI1), lower bound 0.
+HRESULT ByteArrayValue(const std::vector<::BYTE>& bytes, _variant_t& value)
+{
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<::LONG>::max()))
+    return Fail(E_OUTOFMEMORY, L"a binary value is longer than a byte array holds");
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<::ULONG>(bytes.size()));
+  void* data = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, &data))) {
+    SafeArrayDestroy(array);
+    return Fail(E_OUTOFMEMORY, L"no memory for a binary value");
+  }
+  if (!bytes.empty())
+    std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  value.Clear();
+  value.vt = VT_ARRAY | VT_UI1;
+  value.parray = array;
+  return S_OK;
+}
+
+// Reads one value of the current row; a failure with its description.
 HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_t& value, std::size_t& bytes,
                   const std::wstring& secret)
 {
@@ -745,34 +835,21 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
     break;
   }
   case adVarBinary:
-  case adLongVarBinary:
-    return Fail(adErrFeatureNotAvailable, L"binary column " + c.name + L" cannot be read yet");
+  case adLongVarBinary: {
+    std::vector<::BYTE> all;
+    if (HRESULT hr = ReadLongValue(stmt, column, SQL_C_BINARY, c, all, ind, secret); FAILED(hr))
+      return hr;
+    if (ind != SQL_NULL_DATA)
+      if (HRESULT hr = ByteArrayValue(all, value); FAILED(hr))
+        return hr;
+    bytes += all.size();
+    break;
+  }
   default: {
-    // Text in chunks, bounded in characters.
     std::vector<SQLWCHAR> all;
-    SQLWCHAR chunk[2048];
-    bool isNull = false;
-    for (;;) {
-      const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, chunk, sizeof chunk, &ind);
-      if (rc == SQL_NO_DATA)
-        break;
-      if (!SQL_SUCCEEDED(rc))
-        return failed();
-      if (ind == SQL_NULL_DATA) {
-        isNull = true;
-        break;
-      }
-      const std::size_t room = std::size(chunk) - 1;
-      const std::size_t got = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > room)
-                                  ? room
-                                  : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
-      all.insert(all.end(), chunk, chunk + got);
-      if (all.size() * sizeof(SQLWCHAR) > g_maxValueBytes)
-        return Fail(E_OUTOFMEMORY, L"a value of column " + c.name + L" is longer than the limit");
-      if (rc == SQL_SUCCESS)
-        break;
-    }
-    if (!isNull)
+    if (HRESULT hr = ReadLongValue(stmt, column, SQL_C_WCHAR, c, all, ind, secret); FAILED(hr))
+      return hr;
+    if (ind != SQL_NULL_DATA)
       value = _variant_t(FromSql(all.data(), all.size()).c_str());
     bytes += all.size() * sizeof(SQLWCHAR);
     break;
@@ -788,7 +865,35 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
 }
 
 // The statement a command stands for: stored procedures as a row-returning function call.
-std::wstring StatementText(const std::wstring& text, CommandTypeEnum type, std::size_t inputs)
+// The server type an input is sent as. The driver sends parameters of a declare/fetch cursor
+// as literals in the statement, whose types the server would otherwise guess ("unknown",
+// integer for a small integer) and so miss the procedure's signature.
+const wchar_t* ServerType(DataTypeEnum type)
+{
+  switch (type) {
+  case adSmallInt:
+    return L"smallint";
+  case adInteger:
+    return L"integer";
+  case adBigInt:
+    return L"bigint";
+  case adSingle:
+    return L"real";
+  case adDouble:
+    return L"double precision";
+  case adBoolean:
+    return L"boolean";
+  case adDate:
+  case adDBDate:
+  case adDBTimeStamp:
+    return L"timestamp";
+  default:
+    return L"text";
+  }
+}
+
+std::wstring StatementText(const std::wstring& text, CommandTypeEnum type,
+                           const std::vector<const ParameterImpl*>& inputs)
 {
   if (type != adCmdStoredProc)
     return text;
@@ -818,8 +923,8 @@ std::wstring StatementText(const std::wstring& text, CommandTypeEnum type, std::
     start = dot + 1;
   }
   sql += L"(";
-  for (std::size_t i = 0; i < inputs; ++i)
-    sql += i ? L", ?" : L"?";
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    sql += std::wstring(i ? L", " : L"") + L"?::" + ServerType(inputs[i]->type);
   return sql + L")";
 }
 
@@ -926,18 +1031,39 @@ HRESULT BindParameter(SQLHSTMT stmt, SQLUSMALLINT number, const ParameterImpl& p
   return S_OK;
 }
 
-// Runs a statement on a connection and reads every row.
-HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnum type,
-            const std::vector<_ParameterPtr>& parameters, LONG timeout, ResultSet& result)
+// A statement handle with its bound inputs and, once executed, its columns.
+struct Statement {
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement()
+  {
+    if (stmt != SQL_NULL_HSTMT) {
+      SQLFreeStmt(stmt, SQL_CLOSE);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+  }
+
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  std::wstring secret;
+  std::vector<SQLWCHAR> sql;
+  std::vector<Bound> bound; // the inputs' buffers, which the driver reads at execution
+  std::vector<Column> columns;
+  bool done = false;        // every row has been fetched
+};
+
+// Allocates the statement of a command and binds its inputs; the statement is not run yet.
+HRESULT Prepare(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnum type,
+                const std::vector<_ParameterPtr>& parameters, LONG timeout, Statement& s)
 {
   if (connection.Handle() == SQL_NULL_HDBC)
     return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-  const std::wstring& secret = connection.Secret();
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &stmt)))
-    return Fail(E_FAIL, ReadDiagnostics(SQL_HANDLE_DBC, connection.Handle(), secret).text);
-  std::unique_ptr<void, void (*)(void*)> guard(stmt, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
-  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+  s.secret = connection.Secret();
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &s.stmt))) {
+    s.stmt = SQL_NULL_HSTMT;
+    return Fail(E_FAIL, ReadDiagnostics(SQL_HANDLE_DBC, connection.Handle(), s.secret).text);
+  }
+  SQLSetStmtAttrW(s.stmt, SQL_ATTR_QUERY_TIMEOUT,
                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max<LONG>(timeout, 0))), 0);
   std::vector<const ParameterImpl*> inputs;
   for (const auto& p : parameters) {
@@ -947,49 +1073,66 @@ HRESULT Run(ConnectionImpl& connection, const std::wstring& text, CommandTypeEnu
     else if (impl->direction == adParamOutput)
       return Fail(adErrFeatureNotAvailable, L"output parameters are not supported");
   }
-  std::vector<Bound> bound(inputs.size());
+  s.bound.resize(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i)
-    if (HRESULT hr = BindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), *inputs[i], bound[i], secret);
+    if (HRESULT hr = BindParameter(s.stmt, static_cast<SQLUSMALLINT>(i + 1), *inputs[i], s.bound[i], s.secret);
         FAILED(hr))
       return hr;
-  auto sql = ToSql(StatementText(text, type, inputs.size()));
-  SQLRETURN rc = SQLExecDirectW(stmt, sql.data(), SQL_NTS);
+  s.sql = ToSql(StatementText(text, type, inputs));
+  return S_OK;
+}
+
+// Runs a prepared statement and describes its columns (none for a statement without rows).
+HRESULT Execute(Statement& s)
+{
+  SQLRETURN rc = SQLExecDirectW(s.stmt, s.sql.data(), SQL_NTS);
   if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
-    return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
+    return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, s.stmt, s.secret));
   SQLSMALLINT count = 0;
-  if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(SQLNumResultCols(stmt, &count)))
+  if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(SQLNumResultCols(s.stmt, &count)))
     count = 0;
-  result.columns.clear();
-  result.rows.clear();
+  s.columns.clear();
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, static_cast<SQLSMALLINT>(std::size(name)), &nameLength,
+    if (!SQL_SUCCEEDED(SQLDescribeColW(s.stmt, i, name, static_cast<SQLSMALLINT>(std::size(name)), &nameLength,
                                        &sqlType, &size, &digits, &nullable)))
-      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
+      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, s.stmt, s.secret));
     Column c;
     c.name = FromSql(name, std::min<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0), std::size(name) - 1));
     c.sqlType = sqlType;
     c.type = TypeOf(sqlType);
-    result.columns.push_back(std::move(c));
+    s.columns.push_back(std::move(c));
   }
+  s.done = s.columns.empty();
+  return S_OK;
+}
+
+// Appends up to `maxRows` further rows of an executed statement to `rows` (every row when
+// `maxRows` is 0), bounded in bytes; `stop` ends the reading early with E_ABORT.
+HRESULT FetchRows(Statement& s, std::size_t maxRows, std::vector<std::vector<_variant_t>>& rows,
+                  const std::atomic<bool>* stop = nullptr)
+{
   std::size_t bytes = 0;
-  while (count > 0) {
-    rc = SQLFetch(stmt);
-    if (rc == SQL_NO_DATA)
+  for (std::size_t n = 0; !s.done && (maxRows == 0 || n < maxRows); ++n) {
+    if (stop && stop->load())
+      return Fail(E_ABORT, L"the operation was cancelled");
+    const SQLRETURN rc = SQLFetch(s.stmt);
+    if (rc == SQL_NO_DATA) {
+      s.done = true;
       break;
+    }
     if (!SQL_SUCCEEDED(rc))
-      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, stmt, secret));
-    std::vector<_variant_t> row(count);
-    for (SQLSMALLINT i = 0; i < count; ++i)
-      if (HRESULT hr =
-              ReadValue(stmt, static_cast<SQLUSMALLINT>(i + 1), result.columns[i], row[i], bytes, secret);
+      return StatementFailure(ReadDiagnostics(SQL_HANDLE_STMT, s.stmt, s.secret));
+    std::vector<_variant_t> row(s.columns.size());
+    for (std::size_t i = 0; i < s.columns.size(); ++i)
+      if (HRESULT hr = ReadValue(s.stmt, static_cast<SQLUSMALLINT>(i + 1), s.columns[i], row[i], bytes, s.secret);
           FAILED(hr))
         return hr;
     if (bytes > g_maxBytes)
       return Fail(E_OUTOFMEMORY, L"the result set is larger than a recordset may hold");
-    result.rows.push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
   return S_OK;
 }
@@ -1002,6 +1145,7 @@ public:
   HRESULT get_Value(VARIANT* value) override;
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_Type(DataTypeEnum* type) override;
+  HRESULT get_ActualSize(LONG_PTR* size) override;
 
 private:
   _RecordsetPtr m_owner;
@@ -1020,11 +1164,15 @@ private:
 
 class RecordsetImpl final : public ComObject<RecordsetImpl, _Recordset, IDispatch> {
 public:
+  ~RecordsetImpl() override { Reset(); }
+
   HRESULT raw_Open(const VARIANT& source, const VARIANT& connection, CursorTypeEnum cursorType, LockTypeEnum,
                    LONG options) override
   {
-    if (m_open)
+    if (State() != adStateClosed)
       return Fail(adErrObjectOpen, L"Operation is not allowed when the object is open.");
+    // A later open forgets the failure of an earlier asynchronous one.
+    Reset();
     ConnectionImpl* conn = nullptr;
     std::wstring text;
     CommandTypeEnum type = adCmdText;
@@ -1036,7 +1184,7 @@ public:
         return Fail(E_INVALIDARG, L"the source is not a command");
       conn = command->Connection();
       text = command->Text();
-      type = command->Type() == adCmdUnknown ? static_cast<CommandTypeEnum>(options & 0xFF) : command->Type();
+      type = command->Type() == adCmdUnknown ? static_cast<CommandTypeEnum>(options & 0x0F) : command->Type();
       timeout = command->Timeout();
       parameters = command->Items();
     } else if (source.vt == VT_BSTR) {
@@ -1056,84 +1204,136 @@ public:
       conn->get_CommandTimeout(&t);
       timeout = t;
     }
-    ResultSet result;
-    if (HRESULT hr = Run(*conn, text, type, parameters, timeout, result); FAILED(hr))
+    auto statement = std::make_unique<Statement>();
+    if (HRESULT hr = Prepare(*conn, text, type, parameters, timeout, *statement); FAILED(hr))
       return hr;
-    if (result.columns.empty())
-      return S_OK; // a statement without rows leaves the recordset closed
-    m_result = std::move(result);
-    m_position = 0;
-    m_open = true;
+    // A server cursor that only moves forward holds one block of rows at a time; any other reads
+    // every row when it opens, so its RecordCount is exact.
     m_counted = m_location == adUseClient || cursorType == adOpenStatic || cursorType == adOpenKeyset;
+    m_blockRows = m_counted ? 0 : conn->FetchRows();
+    m_statement = std::move(statement);
+    m_connection = conn;
+    m_connectionRef = conn;
+    conn->Attach(this);
+    m_cancel = false;
+    if (options & adAsyncExecute) {
+      {
+        std::lock_guard lock(m_mutex);
+        m_state = adStateExecuting;
+      }
+      try {
+        m_worker = std::thread([this] { OpenOnWorker(); });
+      } catch (const std::system_error&) {
+        {
+          std::lock_guard lock(m_mutex);
+          m_state = adStateClosed;
+        }
+        Reset();
+        return Fail(E_OUTOFMEMORY, L"no thread for the asynchronous open");
+      }
+      return S_OK;
+    }
+    const HRESULT hr = ExecuteAndFill();
+    if (FAILED(hr)) {
+      const std::wstring description = platform::com::TakeErrorDescription();
+      Reset();
+      return Fail(hr, description);
+    }
+    if (m_statement->columns.empty()) {
+      Reset(); // a statement without rows leaves the recordset closed
+      return S_OK;
+    }
+    std::lock_guard lock(m_mutex);
+    m_state = adStateOpen;
     return S_OK;
   }
   HRESULT raw_Close() override
   {
-    if (!m_open)
+    const LONG state = State();
+    if (state == adStateClosed) {
+      Reset();
       return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    m_open = false;
-    m_result = {};
+    }
+    Reset();
+    return S_OK;
+  }
+  HRESULT raw_Cancel() override
+  {
+    // Ends an asynchronous open that still runs; the recordset is closed after it, and a later
+    // call reports the cancellation. Anything else is left as it is.
+    if (State() != adStateExecuting)
+      return S_OK;
+    StopWorker();
     return S_OK;
   }
   HRESULT raw_MoveFirst() override
   {
-    if (!m_open)
-      return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    m_position = 0;
-    return S_OK;
+    if (HRESULT hr = Usable(); FAILED(hr))
+      return hr;
+    if (m_counted || (m_firstBlock && m_position == 0)) {
+      m_position = 0;
+      return S_OK;
+    }
+    return Fail(adErrFeatureNotAvailable, L"a forward-only recordset cannot move back to its first row");
   }
   HRESULT raw_MoveNext() override
   {
-    if (!m_open)
-      return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    if (m_position >= m_result.rows.size())
-      return Fail(
-          adErrNoCurrentRecord,
-          L"Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
-          L"a current record.");
+    if (HRESULT hr = Usable(); FAILED(hr))
+      return hr;
+    if (m_position >= m_rows.size())
+      return NoCurrentRecord();
     ++m_position;
+    if (m_position >= m_rows.size() && !m_counted && m_statement && !m_statement->done) {
+      // The next block replaces the one read through.
+      m_rows.clear();
+      m_position = 0;
+      m_firstBlock = false;
+      if (HRESULT hr = FetchRows(*m_statement, m_blockRows, m_rows); FAILED(hr))
+        return hr;
+    }
     return S_OK;
   }
-  HRESULT get_State(LONG* state) override
-  {
-    return state ? (*state = m_open ? adStateOpen : adStateClosed, S_OK) : E_POINTER;
-  }
+  HRESULT get_State(LONG* state) override { return state ? (*state = State(), S_OK) : E_POINTER; }
   HRESULT get_RecordCount(LONG* count) override
   {
     if (!count)
       return E_POINTER;
-    if (!m_open)
-      return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    *count = m_counted ? static_cast<LONG>(m_result.rows.size()) : -1;
+    if (HRESULT hr = Usable(); FAILED(hr))
+      return hr;
+    *count = m_counted ? static_cast<LONG>(m_rows.size()) : -1;
     return S_OK;
   }
   HRESULT get_EOF(VARIANT_BOOL* atEnd) override
   {
     if (!atEnd)
       return E_POINTER;
-    if (!m_open)
-      return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    *atEnd = m_position >= m_result.rows.size() ? VARIANT_TRUE : VARIANT_FALSE;
+    if (HRESULT hr = Usable(); FAILED(hr))
+      return hr;
+    *atEnd = m_position >= m_rows.size() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
   HRESULT get_BOF(VARIANT_BOOL* atStart) override
   {
     if (!atStart)
       return E_POINTER;
-    if (!m_open)
-      return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
-    *atStart = m_result.rows.empty() ? VARIANT_TRUE : VARIANT_FALSE;
+    if (HRESULT hr = Usable(); FAILED(hr))
+      return hr;
+    *atStart = m_rows.empty() && m_firstBlock ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
   HRESULT get_Fields(Fields** fields) override
   {
     if (!fields)
       return E_POINTER;
+    if (State() == adStateExecuting)
+      return StillExecuting();
     *fields = new FieldsImpl(this);
     return S_OK;
   }
   HRESULT put_CursorLocation(CursorLocationEnum location) override
   {
+    if (State() != adStateClosed)
+      return Fail(adErrObjectOpen, L"Operation is not allowed when the object is open.");
     m_location = location;
     return S_OK;
   }
@@ -1142,22 +1342,164 @@ public:
     return location ? (*location = m_location, S_OK) : E_POINTER;
   }
 
-  bool IsOpen() const { return m_open; }
-  const std::vector<Column>& Columns() const { return m_result.columns; }
+  bool IsOpen() const { return State() == adStateOpen; }
+  const std::vector<Column>& Columns() const
+  {
+    static const std::vector<Column> none;
+    return IsOpen() && m_statement ? m_statement->columns : none;
+  }
   const _variant_t* Current(std::size_t column) const
   {
-    if (!m_open || m_position >= m_result.rows.size() || column >= m_result.columns.size())
+    if (!IsOpen() || m_position >= m_rows.size() || column >= m_rows[m_position].size())
       return nullptr;
-    return &m_result.rows[m_position][column];
+    return &m_rows[m_position][column];
+  }
+  std::size_t RowsHeld() const { return IsOpen() ? m_rows.size() : 0; }
+
+  // The connection closes: an open or executing recordset on it closes first.
+  void Detach()
+  {
+    StopWorker();
+    std::lock_guard lock(m_mutex);
+    m_state = adStateClosed;
+    m_rows.clear();
+    m_statement.reset();
+    m_connection = nullptr;
+    m_connectionRef = nullptr;
   }
 
 private:
-  bool m_open = false;
+  LONG State() const
+  {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+  }
+
+  HRESULT StillExecuting() const
+  {
+    return Fail(adErrStillExecuting, L"Operation cannot be performed while executing asynchronously.");
+  }
+
+  // Whether the rows may be used: open, or why not (still executing, closed, or the failure of
+  // the asynchronous open that ended).
+  HRESULT Usable() const
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_state == adStateOpen)
+      return S_OK;
+    if (m_state == adStateExecuting)
+      return StillExecuting();
+    if (FAILED(m_failure))
+      return Fail(m_failure, m_failureText);
+    return Fail(adErrObjectClosed, L"Operation is not allowed when the object is closed.");
+  }
+
+  // Runs the statement and reads its first block (every row for a counted recordset). A
+  // statement without rows leaves the recordset closed.
+  HRESULT ExecuteAndFill()
+  {
+    if (m_cancel)
+      return Fail(E_ABORT, L"the operation was cancelled");
+    if (HRESULT hr = Execute(*m_statement); FAILED(hr))
+      return hr;
+    if (m_statement->columns.empty())
+      return S_OK;
+    m_rows.clear();
+    m_position = 0;
+    m_firstBlock = true;
+    return FetchRows(*m_statement, m_blockRows, m_rows, &m_cancel);
+  }
+
+  // The asynchronous open: no exception leaves the thread; its outcome is the state (open, or
+  // closed with the failure kept for the next call).
+  void OpenOnWorker() noexcept
+  {
+    HRESULT hr = E_UNEXPECTED;
+    std::wstring description;
+    try {
+      hr = ExecuteAndFill();
+      if (FAILED(hr))
+        description = platform::com::TakeErrorDescription();
+    } catch (...) {
+      hr = E_UNEXPECTED;
+      description = L"the asynchronous open failed unexpectedly";
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_cancel && (SUCCEEDED(hr) || hr == DB_E_CANCELED || hr == E_ABORT)) {
+      // The caller ended it: whatever the driver said (57014 when the server was interrupted)
+      // stays in the text.
+      hr = E_ABORT;
+      description = L"the operation was cancelled" + (description.empty() ? L"" : L": " + description);
+    }
+    if (FAILED(hr)) {
+      m_failure = hr;
+      m_failureText = description;
+      m_state = adStateClosed;
+    } else {
+      m_state = m_statement->columns.empty() ? adStateClosed : adStateOpen;
+    }
+    m_changed.notify_all();
+  }
+
+  // Cancels a running asynchronous open and joins its thread: the driver is asked to cancel the
+  // statement again every retry period until the thread has ended (a request that comes before
+  // the statement reaches the server has nothing to cancel).
+  void StopWorker()
+  {
+    if (!m_worker.joinable())
+      return;
+    m_cancel = true;
+    {
+      std::unique_lock lock(m_mutex);
+      while (m_state == adStateExecuting) {
+        SQLCancel(m_statement->stmt);
+        m_changed.wait_for(lock, std::chrono::milliseconds(g_cancelRetryMs.load()));
+      }
+    }
+    m_worker.join();
+  }
+
+  // Closes: a running open is cancelled and joined, rows and statement freed.
+  void Reset()
+  {
+    StopWorker();
+    std::lock_guard lock(m_mutex);
+    m_state = adStateClosed;
+    m_failure = S_OK;
+    m_failureText.clear();
+    m_rows.clear();
+    m_position = 0;
+    m_statement.reset();
+    if (m_connection) {
+      m_connection->Detached(this);
+      m_connection = nullptr;
+    }
+    m_connectionRef = nullptr;
+  }
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  LONG m_state = adStateClosed; // guarded by m_mutex while a worker runs
+  HRESULT m_failure = S_OK;
+  std::wstring m_failureText;
+  std::thread m_worker;
+  std::atomic<bool> m_cancel{false};
+
   bool m_counted = false;
+  std::size_t m_blockRows = 0; // rows read at a time; 0: every row
   CursorLocationEnum m_location = adUseServer;
-  ResultSet m_result;
+  std::unique_ptr<Statement> m_statement;
+  ConnectionImpl* m_connection = nullptr; // attached while a statement is held
+  _ConnectionPtr m_connectionRef;
+  std::vector<std::vector<_variant_t>> m_rows; // every row, or the current block
   std::size_t m_position = 0;
+  bool m_firstBlock = true;
 };
+
+void DetachRecordset(RecordsetImpl* recordset)
+{
+  recordset->Detach();
+}
 
 RecordsetImpl* Impl(const _RecordsetPtr& p)
 {
@@ -1170,9 +1512,41 @@ HRESULT FieldImpl::get_Value(VARIANT* value)
     return E_POINTER;
   const _variant_t* v = Impl(m_owner)->Current(m_column);
   if (!v)
-    return Fail(adErrNoCurrentRecord, L"Either BOF or EOF is True, or the current record has been deleted. "
-                                      L"Requested operation requires a current record.");
+    return NoCurrentRecord();
   return VariantCopy(value, v);
+}
+
+// The bytes a value of the current row takes: a byte array's length, a text's length in UTF-16
+// units of two bytes, a number's or date's size; 0 for NULL.
+LONG_PTR ActualSizeOf(const VARIANT& v)
+{
+  if (v.vt == (VT_ARRAY | VT_UI1))
+    return static_cast<LONG_PTR>(v.parray->rgsabound[0].cElements);
+  switch (v.vt) {
+  case VT_EMPTY:
+  case VT_NULL:
+    return 0;
+  case VT_BSTR:
+    return static_cast<LONG_PTR>(ToSql(platform::com::BstrView(v.bstrVal)).size() - 1) * 2;
+  case VT_I2:
+  case VT_BOOL:
+    return 2;
+  case VT_I4:
+    return 4;
+  default:
+    return 8; // VT_I8, VT_R8, VT_DATE
+  }
+}
+
+HRESULT FieldImpl::get_ActualSize(LONG_PTR* size)
+{
+  if (!size)
+    return E_POINTER;
+  const _variant_t* v = Impl(m_owner)->Current(m_column);
+  if (!v)
+    return NoCurrentRecord();
+  *size = ActualSizeOf(*v);
+  return S_OK;
 }
 
 HRESULT FieldImpl::get_Name(BSTR* name)
@@ -1275,6 +1649,12 @@ DataTypeEnum Field::GetType()
   DataTypeEnum t = adEmpty;
   Check(get_Type(&t));
   return t;
+}
+LONG_PTR Field::GetActualSize()
+{
+  LONG_PTR n = 0;
+  Check(get_ActualSize(&n));
+  return n;
 }
 LONG Fields::GetCount()
 {
@@ -1455,6 +1835,12 @@ HRESULT _Recordset::Close()
   Check(hr);
   return hr;
 }
+HRESULT _Recordset::Cancel()
+{
+  const HRESULT hr = raw_Cancel();
+  Check(hr);
+  return hr;
+}
 HRESULT _Recordset::MoveFirst()
 {
   const HRESULT hr = raw_MoveFirst();
@@ -1540,6 +1926,27 @@ void SetRecordsetLimits(std::size_t maxBytes, std::size_t maxValueBytes)
 {
   g_maxBytes = maxBytes;
   g_maxValueBytes = maxValueBytes;
+}
+
+void SetFetchBlockRows(std::size_t rows)
+{
+  g_fetchRows = std::max<std::size_t>(rows, 1);
+}
+
+std::size_t FetchBlockRows()
+{
+  return g_fetchRows;
+}
+
+void SetCancelRetryPeriod(std::chrono::milliseconds period)
+{
+  g_cancelRetryMs = std::max<long long>(period.count(), 1);
+}
+
+std::size_t RowsHeld(_Recordset* recordset)
+{
+  auto* impl = recordset ? dynamic_cast<RecordsetImpl*>(recordset) : nullptr;
+  return impl ? impl->RowsHeld() : 0;
 }
 
 HRESULT RewriteConnectionString(const std::wstring& oledb, std::wstring& odbc)

@@ -15,11 +15,29 @@
 // Stored procedures that return rows are sent as `SELECT * FROM schema."Name"(?, ...)`, the
 // inputs bound in the order they were appended; a return-value parameter is not sent.
 // A recordset opened with a client cursor (adUseClient) or a static cursor reads every row
-// when it opens, so RecordCount is exact.
+// when it opens, so RecordCount is exact. A server cursor that only moves forward (adUseServer,
+// adOpenForwardOnly) goes through the driver's declare/fetch cursor and holds one block of rows
+// at a time (SetFetchBlockRows), so a result of any length is never held whole; its
+// RecordCount is -1 and it cannot move back once past its first block.
+//
+// Values: NULL is VT_NULL; integers VT_I2/VT_I4/VT_I8, reals VT_R8, booleans VT_BOOL, dates and
+// times VT_DATE, text VT_BSTR, and binary columns (adVarBinary, adLongVarBinary) a byte array
+// (VT_ARRAY | VT_UI1, lower bound 0). A Field's ActualSize is the bytes its value takes: a byte
+// array's length, a text's length in UTF-16 units of two bytes, a number's size, 0 for NULL. Text
+// and binary values are read whole up to a limit (SetRecordsetLimits); a longer one fails the read
+// (the open, or the MoveNext that reaches its block) with the column's name, never arrives cut.
+//
+// Open with adAsyncExecute runs the statement on a thread the recordset owns: State is
+// adStateExecuting until the first block has been read (every row for a counted recordset).
+// Cancel or Close of an executing recordset asks the driver to cancel the statement and joins
+// the thread; the recordset is then closed and its next use reports E_ABORT with the driver's
+// text. An asynchronous open that fails by itself closes the recordset, and its next use
+// reports the failure. Destroying an executing recordset cancels and joins as well.
 #pragma once
 
 #include "platform/com/Com.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -82,6 +100,13 @@ enum ObjectStateEnum {
   adStateFetching = 8
 };
 enum ConnectOptionEnum { adConnectUnspecified = -1, adAsyncConnect = 16 };
+enum ExecuteOptionEnum {
+  adOptionUnspecified = -1,
+  adAsyncExecute = 0x10,
+  adAsyncFetch = 0x20,
+  adAsyncFetchNonBlocking = 0x40,
+  adExecuteNoRecords = 0x80
+};
 
 // Error codes of the object model.
 constexpr HRESULT adErrProviderNotFound = static_cast<HRESULT>(0x800A0E7Au);
@@ -91,6 +116,7 @@ constexpr HRESULT adErrObjectClosed = static_cast<HRESULT>(0x800A0E78u);
 constexpr HRESULT adErrObjectOpen = static_cast<HRESULT>(0x800A0E79u);
 constexpr HRESULT adErrInvalidConnection = static_cast<HRESULT>(0x800A0E7Du);
 constexpr HRESULT adErrFeatureNotAvailable = static_cast<HRESULT>(0x800A0CB3u);
+constexpr HRESULT adErrStillExecuting = static_cast<HRESULT>(0x800A0E7Fu);
 // What a failed statement or connection attempt gives (the provider's codes).
 constexpr HRESULT DB_E_ERRORSINCOMMAND = static_cast<HRESULT>(0x80040E14u);
 constexpr HRESULT DB_E_ABORTLIMITREACHED = static_cast<HRESULT>(0x80040E31u);
@@ -108,10 +134,13 @@ struct Field : IDispatch {
   virtual HRESULT get_Value(VARIANT* value) = 0;
   virtual HRESULT get_Name(BSTR* name) = 0;
   virtual HRESULT get_Type(DataTypeEnum* type) = 0;
+  // The bytes the current row's value takes (see the header's note on values).
+  virtual HRESULT get_ActualSize(LONG_PTR* size) = 0;
 
   _variant_t GetValue();
   _bstr_t GetName();
   DataTypeEnum GetType();
+  LONG_PTR GetActualSize();
 
 protected:
   ~Field() = default;
@@ -244,10 +273,13 @@ struct _Recordset : IDispatch {
   virtual HRESULT get_Fields(Fields** fields) = 0;
   virtual HRESULT put_CursorLocation(CursorLocationEnum location) = 0;
   virtual HRESULT get_CursorLocation(CursorLocationEnum* location) = 0;
+  // Ends an asynchronous open that still runs (nothing otherwise).
+  virtual HRESULT raw_Cancel() = 0;
 
   HRESULT Open(const _variant_t& source, const _variant_t& connection, CursorTypeEnum cursorType,
                LockTypeEnum lockType, LONG options);
   HRESULT Close();
+  HRESULT Cancel();
   HRESULT MoveFirst();
   HRESULT MoveNext();
   LONG GetState();
@@ -283,9 +315,21 @@ void RegisterClasses();
 void SetProviderDriver(const std::wstring& provider, const std::wstring& driver);
 std::wstring ProviderDriver(const std::wstring& provider);
 
-// The most bytes of values a recordset holds when it reads every row, and the longest single
-// text value it accepts; past either the open fails cleanly.
+// The most bytes of values a recordset holds at a time (every row, or one block), and the
+// longest single text or binary value it accepts; past either the read fails cleanly.
 void SetRecordsetLimits(std::size_t maxBytes, std::size_t maxValueBytes);
+
+// The rows a forward-only server cursor reads at a time (the driver's fetch block), for
+// connections opened from then on. At least 1; default 1000.
+void SetFetchBlockRows(std::size_t rows);
+std::size_t FetchBlockRows();
+
+// How often Cancel or Close of an executing recordset asks the driver again to cancel the
+// statement while waiting for its thread to end. Default 50 ms.
+void SetCancelRetryPeriod(std::chrono::milliseconds period);
+
+// For tests: the rows a recordset holds in memory now (0 when closed or executing).
+std::size_t RowsHeld(_Recordset* recordset);
 
 // The ODBC connection string an OLE DB one becomes (for tests and diagnostics: the password, if
 // any, is in it). Fails with adErrProviderNotFound when the provider has no driver.

@@ -1,4 +1,5 @@
 // Retrieving, posting, sending and dispatching messages.
+#include "platform/base/MessageServingWait.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/base/WaitLock.h"
@@ -599,6 +600,56 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 {
   return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, wakeMask, waitAll ? MWMO_WAITALL : 0);
 }
+
+namespace {
+
+// The wait that serves the thread's messages for the layers below this one (a COM wait): every
+// message that arrives during the wait is dispatched, and the wait goes on until a handle is
+// signalled or the time is up. A WM_QUIT met on the way ends the serving; it is posted again
+// when the wait ends, so the thread's own loop still sees it.
+DWORD WaitServingMessages(DWORD count, const HANDLE* handles, DWORD milliseconds)
+{
+  const std::int64_t deadline = milliseconds == INFINITE ? INT64_MAX : NowMs() + milliseconds;
+  auto left = [&] {
+    return deadline == INT64_MAX ? INFINITE
+                                 : static_cast<DWORD>(std::max<std::int64_t>(deadline - NowMs(), 0));
+  };
+  bool quit = false;
+  WPARAM quitCode = 0;
+  DWORD r = WAIT_TIMEOUT;
+  for (;;) {
+    if (quit) {
+      r = count ? WaitForMultipleObjects(count, handles, FALSE, left()) : WAIT_TIMEOUT;
+      break;
+    }
+    r = MsgWaitForMultipleObjectsEx(count, handles, left(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (r != WAIT_OBJECT_0 + count)
+      break;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        quit = true;
+        quitCode = m.wParam;
+        break;
+      }
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (!quit && left() == 0) {
+      // Messages served to the end of the time: the handles are looked at once more.
+      r = count ? WaitForMultipleObjects(count, handles, FALSE, 0) : WAIT_TIMEOUT;
+      break;
+    }
+  }
+  if (quit)
+    PostQuitMessage(static_cast<int>(quitCode));
+  return r;
+}
+
+[[maybe_unused]] const bool g_messageServingWaitInstalled =
+    (platform::SetMessageServingWait(&WaitServingMessages), true);
+
+} // namespace
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
