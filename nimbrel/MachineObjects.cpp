@@ -11,6 +11,7 @@
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/machine/VirtualMachine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -19,15 +20,27 @@ namespace Nimbrel {
 namespace {
 
 // The bytes of a stored object as column 1 holds them. Only a byte array (VT_ARRAY | VT_UI1) is
-// an object: a NULL, a text or a number gives none. The platform's variant carries no arrays yet
-// and its data layer refuses binary columns (the open fails, which the lookup traces), so no
-// value that arrives here is one; reading the array (its ActualSize bytes, zero-filled when the
-// array holds fewer) belongs here once the variant and the field have them.
+// an object: a NULL, a text or a number gives none. ActualSize bytes are taken; where the array
+// holds fewer, the rest stays zero (so the text ends there).
 std::string StoredObjectBytes(const FieldPtr& column)
 {
   const _variant_t value = column->GetValue();
-  (void)value;
-  return {};
+  if (value.vt != (VT_ARRAY | VT_UI1) || value.parray == nullptr)
+    return {};
+  const LONG_PTR size = column->GetActualSize();
+  if (size <= 0)
+    return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  LONG lower = 0;
+  LONG upper = -1;
+  void* data = nullptr;
+  if (FAILED(SafeArrayGetLBound(value.parray, 1, &lower)) || FAILED(SafeArrayGetUBound(value.parray, 1, &upper)) ||
+      FAILED(SafeArrayAccessData(value.parray, &data)))
+    return {};
+  const LONG_PTR held = static_cast<LONG_PTR>(upper) - lower + 1;
+  std::memcpy(bytes.data(), data, static_cast<std::size_t>(std::min(held, size)));
+  SafeArrayUnaccessData(value.parray);
+  return bytes;
 }
 
 // The process's ANSI code page to wide text.

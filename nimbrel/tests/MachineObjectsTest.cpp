@@ -270,26 +270,9 @@ TEST_F(MachineLookupTest, AnUnreadableObjectOrAFailedCallIsNoMachineAndTracedWit
   EXPECT_EQ(server.GetSites(sites), 0);
 }
 
-// Whether the data layer hands over binary columns; until it does, no stored object can be read
-// and the lookups below have nothing to show.
-bool BinaryColumnsReadable(const _ConnectionPtr& connection)
-{
-  try {
-    _RecordsetPtr rs(L"ADODB.Recordset");
-    rs->PutCursorLocation(adUseClient);
-    rs->Open(L"SELECT '\\x41'::bytea AS \"B\"", _variant_t(connection), adOpenStatic, adLockBatchOptimistic,
-             adCmdText);
-    return (rs->GetFields()->GetItem(L"B")->GetValue().vt & VT_ARRAY) != 0;
-  } catch (const _com_error&) {
-    return false;
-  }
-}
-
 TEST_F(MachineLookupTest, OnlyTheFirstRowsObjectCounts)
 {
   OpenSiteDatabase();
-  if (!BinaryColumnsReadable(server.Impl()->connections[1]))
-    GTEST_SKIP() << "the data layer reads no binary column yet";
   // The latest object in force comes first.
   ASSERT_TRUE(db->AddMachineObject(0, 5, 50, "2000-01-01 00:00:00", std::string("<cut")));
   ASSERT_TRUE(db->AddMachineObject(0, 5, 50, "2001-01-01 00:00:00", MachineFileBytes(L"Latest")));
