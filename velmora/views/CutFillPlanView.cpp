@@ -11,6 +11,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/dialogs/CutFillViewOptionsDlg.h"
 #include "velmora/dialogs/DisplayUnitsDlg.h"
+#include "velmora/dialogs/PrinterSetupDlg.h"
 #include "velmora/resources/CutFillOptionsResource.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
@@ -266,6 +267,34 @@ void CCutFillPlanView::OnPlotOptions()
   ApplyOptions(options.m_showBoundaries != 0, options.m_showBreakLines != 0, options.m_showContours != 0,
                options.m_showSolid != 0, options.m_showGrid != 0, options.m_colourInterval.m_value,
                options.m_gridInterval.m_value);
+}
+
+// The plot's project options: the display-units page alone (the plot has no project to link);
+// on OK every view of the plot shows the new units.
+void CCutFillPlanView::OnProjectOptions()
+{
+  CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS), AfxGetMainWnd());
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+  CDisplayUnitsDlg units(m_units);
+  sheet.AddPage(&units);
+  if (sheet.DoModal() != IDOK)
+    return;
+  if (CDocument* document = GetDocument())
+    document->UpdateAllViews(nullptr, 0);
+}
+
+// The printer set-up on the application's print settings; the plot has no project description,
+// so the title block's comment is the dialog's own.
+void CCutFillPlanView::OnFilePrintSetup()
+{
+  CMyVelmoraApp* app = GetTheApp();
+  if (!app || !app->Settings())
+    return;
+  CPrinterSetupDlg dialog(*app->Settings(), nullptr);
+  dialog.DoModal();
+  if (CDocument* document = GetDocument())
+    document->UpdateAllViews(nullptr, 0);
 }
 
 void CCutFillPlanView::OnInitialUpdate()
@@ -901,11 +930,12 @@ ON_UPDATE_COMMAND_UI(ID_SELECT, &CCutFillPlanView::OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(ID_SELECT_POLYGON, &CCutFillPlanView::OnUpdateDisabled)
 ON_COMMAND(ID_MENU_SCALE_BAR, &CCutFillPlanView::OnScaleBar)
 ON_UPDATE_COMMAND_UI(ID_MENU_SCALE_BAR, &CCutFillPlanView::OnUpdateScaleBar)
-// The plot options, display units and printer set-up dialogs are not part of the program yet.
 ON_COMMAND(ID_CUTFILL_PLOT_OPTIONS, &CCutFillPlanView::OnPlotOptions)
 ON_UPDATE_COMMAND_UI(ID_CUTFILL_PLOT_OPTIONS, &CCutFillPlanView::OnUpdateEnabled)
-ON_UPDATE_COMMAND_UI(ID_PROJECT_OPTIONS, &CCutFillPlanView::OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETUP, &CCutFillPlanView::OnUpdateDisabled)
+ON_COMMAND(ID_PROJECT_OPTIONS, &CCutFillPlanView::OnProjectOptions)
+ON_UPDATE_COMMAND_UI(ID_PROJECT_OPTIONS, &CCutFillPlanView::OnUpdateEnabled)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CCutFillPlanView::OnFilePrintSetup)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_SETUP, &CCutFillPlanView::OnUpdateEnabled)
 ON_COMMAND(ID_BACKGROUND_COLOR, &CCutFillPlanView::OnBackgroundColor)
 ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)

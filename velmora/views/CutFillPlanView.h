@@ -114,6 +114,8 @@ protected:
   afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
   afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
   afx_msg void OnPlotOptions();
+  afx_msg void OnProjectOptions();
+  afx_msg void OnFilePrintSetup();
   afx_msg void OnScaleBar();
   afx_msg void OnUpdateScaleBar(CCmdUI* pCmdUI);
   afx_msg void OnBackgroundColor();

@@ -1,4 +1,4 @@
-// The cut/fill plot's properties and options, the TIN options and the road options from the
+// The cut/fill plot's properties, options, display units and print setup, the TIN options and the road options from the
 // running program on a private X server (Xvfb), driven with the keyboard: each command opens its
 // dialog from its menu (known by the active caption), and OK writes what the plot and the project
 // read back.
@@ -176,6 +176,29 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == plotCaption; }))
       << "the view options did not close: \"" << ActiveCaption() << "\"";
+
+  // The plot's View > "Options..." (32880, the popup's last item): the display units alone, under
+  // the project options' title; OK as it opened.
+  ASSERT_TRUE(OpenMenu("alt+f"));
+  Keys("Right Right Up");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Project options"; }))
+      << "View > Options... showed \"" << ActiveCaption() << "\"";
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == plotCaption; }))
+      << "the plot's project options did not close: \"" << ActiveCaption() << "\"";
+
+  // The plot's File > "Print Setup..." (57606, by its letter); Escape leaves it.
+  ASSERT_TRUE(OpenMenu("alt+f"));
+  Keys("r");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Print setup"; }))
+      << "File > Print Setup... showed \"" << ActiveCaption() << "\"";
+  Settled();
+  Keys("Escape");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == plotCaption; }))
+      << "the print setup did not close: \"" << ActiveCaption() << "\"";
 
   // 33026, the TIN file's TIN > "TIN options..." (its last item): the plan view page alone.
   ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+f", "Down Down", tinFile));
