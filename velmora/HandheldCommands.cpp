@@ -9,6 +9,9 @@
 #include "velmora/resources/VelmoraResource.h"
 #include "wendlo/LinkCE.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace velmora {
 
 namespace {
@@ -56,6 +59,21 @@ bool CopyFromHandheld(CLinkCE& link, const CString& extension, CWnd* parent, CSt
   if (!copied)
     AfxMessageBox(ResourceString(IDS_HF_OPEN_FAILED), MB_ICONSTOP);
   return copied;
+}
+
+bool ReadFromHandheld(CLinkCE& link, const wchar_t* suffix, CWnd* parent,
+                      const std::function<void(const CString& localPath)>& read)
+{
+  if (!ConnectHandheld(link))
+    return false;
+  CString local;
+  if (!CopyFromHandheld(link, ResourceString(IDS_HANDHELD_PATTERN) + suffix, parent, local))
+    return false;
+  read(local);
+  // The copy was only the way in.
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(local.GetString()), ignored);
+  return true;
 }
 
 bool CopyToHandheld(CLinkCE& link, const CString& pcPath, const CString& fileName)

@@ -220,6 +220,19 @@ protected:
   // Alignment > Export current alignment > "To Frellon controller...": a copy of the current
   // alignment saved on the handheld through the files dialog, under the name typed there.
   afx_msg void OnExportAlignmentToFrellon();
+  // The design objects to and from the handheld (QJ3DocHandheld.cpp), each "From Frellon
+  // controller..." a file picked on the handheld and read as its file import reads it, each "To
+  // Frellon controller..." a copy saved there through the files dialog under the name typed: the
+  // selected points (PT3), the current TIN (TN3), the current plane (PL3) and the selected
+  // polylines and labels (LN3).
+  afx_msg void OnPointsImportHandheld();
+  afx_msg void OnPointsExportHandheld();
+  afx_msg void OnTinImportHandheld();
+  afx_msg void OnTinExportHandheld();
+  afx_msg void OnPlaneImportHandheld();
+  afx_msg void OnPlaneExportHandheld();
+  afx_msg void OnImportLineworkFromFrellon();
+  afx_msg void OnExportLineworkToFrellon();
   afx_msg void OnImportClipCenterline();
   afx_msg void OnImportSbgCenterline();
   afx_msg void OnImportCarlsonCenterline();

@@ -149,10 +149,15 @@ bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CSt
                                CProgressCtrl* progress)
 {
   CLN3File file;
-  file.SetName(title);
+  CopySelectedLineworkToFile(project, file, title, progress);
+  return file.Write(path, error) != 0;
+}
+
+void CopySelectedLineworkToFile(CQJ3File& project, CLN3File& file, const CString& name, CProgressCtrl* progress)
+{
+  file.SetName(name);
   file.CopySelectedPLines(project, progress);
   file.CopySelectedLabels(project, progress);
-  return file.Write(path, error) != 0;
 }
 
 } // namespace velmora::commands

@@ -61,6 +61,8 @@ void CopyLN3Content(CQJ3File& project, CLN3File& work, CProgressCtrl* progress);
 // Copies every polyline of a drawing read as a project into the layer of the same name (made with
 // the source layer's colour when missing), and its labels. False when the drawing holds neither.
 bool ImportLineworkFromDrawing(CQJ3File& project, CQJ3File& drawing);
+// Names the LN3 file and copies the project's selected polylines and labels into it.
+void CopySelectedLineworkToFile(CQJ3File& project, CLN3File& file, const CString& name, CProgressCtrl* progress);
 // Writes the selected polylines and labels to an LN3 file named `title`; false when the writer
 // fails, its code in `error`.
 bool ExportSelectedLineworkLN3(CQJ3File& project, const wchar_t* path, const CString& title, lnfile_Error* error,

@@ -83,9 +83,14 @@ bool ExportSelectedPointsToPointFile(CQJ3File& project, const wchar_t* path, con
                                      ptfile_Error* error, CProgressCtrl* progress)
 {
   CPointFile file;
-  file.SetName(title);
-  file.CopySelectedPoints(project, progress);
+  CopySelectedPointsToFile(project, file, title, progress);
   return file.Write(path, error) != 0;
+}
+
+void CopySelectedPointsToFile(CQJ3File& project, CPointFile& file, const CString& name, CProgressCtrl* progress)
+{
+  file.SetName(name);
+  file.CopySelectedPoints(project, progress);
 }
 
 std::unique_ptr<CQJ3File> SelectedPointsScratchProject(CQJ3File& project, const CString& geoidFolder)

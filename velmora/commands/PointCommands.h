@@ -49,6 +49,9 @@ bool ApplyPointEdit(CQJ3File& project, std::uint16_t layer, std::uint32_t point,
 bool ImportPointFile(CQJ3File& project, CPointFile& work, const wchar_t* path, ptfile_Error* error,
                      CProgressCtrl* progress);
 
+// Names the point file and copies the project's selected points into it.
+void CopySelectedPointsToFile(CQJ3File& project, CPointFile& file, const CString& name, CProgressCtrl* progress);
+
 // Writes the project's selected points to a PT3 file named with title; false when writing fails.
 bool ExportSelectedPointsToPointFile(CQJ3File& project, const wchar_t* path, const CString& title,
                                      ptfile_Error* error, CProgressCtrl* progress);

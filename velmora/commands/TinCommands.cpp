@@ -140,6 +140,16 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
   return tally.added + tally.replaced;
 }
 
+bool ImportTinFile(CQJ3File& project, const wchar_t* path, geotin_Error* error)
+{
+  auto tin = std::make_unique<CGeoTIN>();
+  if (!tin->Read(path, error))
+    return false;
+  AddCurrentTin(project, tin.release());
+  project.RecalcPointSurfaceCuts(nullptr);
+  return true;
+}
+
 int ImportDrawingTins(CQJ3File& project, const CQJ3File& drawing, const TinReplaceQuestion& replace)
 {
   const std::uint16_t before = project.NumberOfTins();

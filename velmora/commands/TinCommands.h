@@ -38,6 +38,11 @@ using NameClashQuestion = std::function<NameClashAnswer(const CString& name)>;
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
                    const NameClashQuestion& ask);
 
+// Reads one TN3 file into a new TIN, adds it and makes it current, and recalculates the points'
+// surface cuts; no name check, so a TIN of the same name as one of the project's is added beside
+// it. False (nothing added) when the file does not read.
+bool ImportTinFile(CQJ3File& project, const wchar_t* path, geotin_Error* error);
+
 // Whether a drawing's TIN replaces the project's TIN of the same name (names compared without
 // case); given the name and both TINs' triangle and point counts.
 struct TinReplacement {

@@ -57,5 +57,16 @@
 #define IDS_HF_SAVE_FAILED               919
 // Alignment > Export current alignment > "To Frellon controller...".
 #define ID_ALIGNMENT_EXPORT_HANDHELD     32892
+// The design objects to and from the handheld: Points > Import points > "From Frellon
+// controller..." and Export selected points > "To Frellon controller...", and the same pairs of
+// the TIN, Plane and Linework menus.
+#define ID_POINTS_IMPORT_HANDHELD        32884
+#define ID_POINTS_EXPORT_HANDHELD        32885
+#define ID_TIN_IMPORT_HANDHELD           32898
+#define ID_TIN_EXPORT_HANDHELD           32896
+#define ID_PLANE_IMPORT_HANDHELD         32926
+#define ID_PLANE_EXPORT_HANDHELD         32928
+#define ID_LINEWORK_IMPORT_HANDHELD      32909
+#define ID_LINEWORK_EXPORT_HANDHELD      32888
 // Before control points from the handheld replace those of the project.
 #define IDS_HF_OVERWRITE_CONTROL_POINTS  803

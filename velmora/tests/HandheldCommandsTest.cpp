@@ -2,12 +2,18 @@
 // first folder that takes it (the card first) or the failure told after all four; the project
 // document's control points saved on the handheld through the files dialog and taken back into
 // another project, only when the user agrees to overwrite its own; and the current alignment saved
-// on the handheld under the name typed, the project's own alignment keeping its name.
+// on the handheld under the name typed, the project's own alignment keeping its name. The design
+// objects (selected points, current TIN, current plane, selected linework) go to the handheld under
+// the name typed and come back into another project as one undo step that marks it modified; saved
+// again from there under the same name they give the same bytes.
 #include "velmora/HandheldCommands.h"
 
 #include "morvath/RedUruvoformation.h"
 #include "platform/mfc/WinApp.h"
 #include "project/QJ3File.h"
+#include "project/tests/QJ3TestSupport.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadTestSupport.h"
 #include "testsupport/ModalScript.h"
@@ -23,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +74,28 @@ protected:
     EXPECT_FALSE(script.GaveUp());
   }
   static HWND Item(int id) { return ::GetDlgItem(::GetActiveWindow(), id); }
+  // Empties the handheld but for its main folder, which it gives.
+  fs::path EmptyHandheld()
+  {
+    fs::remove_all(device);
+    fs::create_directories(device / "halvex" / "orvan");
+    return device / "halvex" / "orvan";
+  }
+  // Where the copies from the handheld go.
+  static fs::path TemporaryFolder()
+  {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temp);
+    return fs::path(std::wstring(temp));
+  }
+  // The dialog step that marks the first file listed and opens it.
+  static void OpenFirstFile()
+  {
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(Item(IDC_HF_FILES), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDC_HF_OPEN, 0);
+  }
   static std::vector<std::wstring> PointNames(CQJ3File& project)
   {
     std::vector<std::wstring> names;
@@ -143,13 +172,7 @@ TEST_F(HandheldCommandsTest, ControlPointsGoToTheHandheldAndReplaceAnotherProjec
     const int undoBefore = to->CurrentUndoIndex();
     told.clear();
     answers = {c.answer};
-    RunWithDialog(*to, ID_IMPORT_CONTROL_POINTS_HANDHELD, {[&] {
-                    HWND list = Item(IDC_HF_FILES);
-                    LVITEMW state{};
-                    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-                    ::SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-                    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDC_HF_OPEN, 0);
-                  }});
+    RunWithDialog(*to, ID_IMPORT_CONTROL_POINTS_HANDHELD, {OpenFirstFile});
     EXPECT_EQ(told, (std::vector<std::wstring>{L"This will overwrite all existing control points. Continue ?"}));
     EXPECT_EQ(PointNames(*to->Project()), c.replaced ? exported : own);
     EXPECT_EQ(to->CurrentUndoIndex() != undoBefore, c.replaced);
@@ -196,6 +219,192 @@ TEST_F(HandheldCommandsTest, TheCurrentAlignmentGoesToTheHandheldUnderTheTypedNa
   EXPECT_NEAR(back.EndPtHorizontal().Northing(), road->EndPtHorizontal().Northing(), 1e-6);
   EXPECT_NEAR(back.EndPtHorizontal().Easting(), road->EndPtHorizontal().Easting(), 1e-6);
   EXPECT_EQ(project.CurrentAlignment()->Name(), CString(L"Haul")) << "the project's alignment was renamed";
+}
+
+namespace {
+
+std::string Bytes(const fs::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two named points on a layer of their own, both selected.
+void SelectTwoPoints(velmora::test::TestDoc& doc)
+{
+  CQJ3File& project = *doc.Project();
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"Pegs"), 1, nullptr, nullptr);
+  qj3_test::AddGridPoint(project, layer, 100, 200, 30, L"P1", L"peg");
+  qj3_test::AddGridPoint(project, layer, 110, 205, 31.5, L"P2", L"peg");
+  doc.Command(ID_POINTS_SELECT_ALL);
+}
+
+void AddCurrentTin(velmora::test::TestDoc& doc)
+{
+  auto* tin = new CGeoTIN;
+  velmora::test::FillTin(*tin);
+  tin->SetName(CString(L"Pad"));
+  doc.Project()->AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  doc.Project()->SetCurrentTinIndex(0);
+}
+
+// The plane fitted through three selected points.
+void FitCurrentPlane(velmora::test::TestDoc& doc)
+{
+  CQJ3File& project = *doc.Project();
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"Fit"), 1, nullptr, nullptr);
+  for (const geo_nee& p : {geo_nee{0, 0, 10}, geo_nee{0, 10, 11}, geo_nee{10, 0, 12}}) {
+    qj3_test::AddGridPoint(project, layer, p.north, p.east, p.elev);
+    project.SelectPoint(layer, project.NumberOfPoints(layer, 1) - 1, qjfile_MainSelection);
+  }
+  doc.Command(ID_PLANE_BEST_FIT);
+}
+
+// An open and a closed polyline, both selected.
+void SelectTwoPolylines(velmora::test::TestDoc& doc)
+{
+  CQJ3File& project = *doc.Project();
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"Kerb"), 3, nullptr, nullptr);
+  qj3_test::AddPolyline(project, layer, {{0, 0, 5, 0}, {10, 0, 5.5, 0}, {10, 10, 6, 0}});
+  qj3_test::AddPolyline(project, layer, {{20, 20, 7, 0}, {30, 20, 7, 0}, {30, 30, 7, 0}}, true);
+  doc.Command(ID_LINEWORK_SELECT_ALL);
+}
+
+void AddCurrentAlignment(velmora::test::TestDoc& doc)
+{
+  auto* road = new CGeoRoad;
+  roadtest::RoadBuilder(*road, 8000, 5000, 0.0).Line(40.0).Arc(100.0, 20.0, 1);
+  road->SetName(CString(L"Haul"));
+  doc.Project()->AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  doc.Project()->SetCurrentAlignmentIndex(0);
+}
+
+std::size_t PointCount(CQJ3File& project)
+{
+  std::size_t n = 0;
+  for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+    n += project.NumberOfPoints(l, 0);
+  return n;
+}
+
+std::size_t PolylineCount(CQJ3File& project)
+{
+  std::size_t n = 0;
+  for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+    n += project.NumberOfPLines(l, 0);
+  return n;
+}
+
+// A design object's way to the handheld and back.
+struct Transfer {
+  const char* what;
+  UINT exportCommand;
+  UINT importCommand;
+  const char* extension;
+  std::function<void(velmora::test::TestDoc&)> addData;
+  // What the save proposes: the project's name, or the object's.
+  std::function<std::wstring(CQJ3File&)> proposed;
+  // How much of the object a project holds (points, TINs' triangles, planes, polylines).
+  std::function<std::size_t(CQJ3File&)> amount;
+  // Selects in the receiving project what goes out again (nothing for a current surface).
+  UINT reselect;
+};
+
+const Transfer kTransfers[] = {
+    {"points", ID_POINTS_EXPORT_HANDHELD, ID_POINTS_IMPORT_HANDHELD, ".pt3", SelectTwoPoints,
+     [](CQJ3File& p) { return std::wstring(p.Name().GetString()); }, PointCount, ID_POINTS_SELECT_ALL},
+    {"TIN", ID_TIN_EXPORT_HANDHELD, ID_TIN_IMPORT_HANDHELD, ".tn3", AddCurrentTin,
+     [](CQJ3File& p) { return std::wstring(p.CurrentTin()->Name().GetString()); },
+     [](CQJ3File& p) -> std::size_t { return p.CurrentTin() ? p.CurrentTin()->NumberOfTriangles() : 0; }, 0},
+    {"plane", ID_PLANE_EXPORT_HANDHELD, ID_PLANE_IMPORT_HANDHELD, ".pl3", FitCurrentPlane,
+     [](CQJ3File& p) { return std::wstring(p.CurrentPlane()->Name().GetString()); },
+     [](CQJ3File& p) -> std::size_t { return p.NumberOfPlanes(); }, 0},
+    {"linework", ID_LINEWORK_EXPORT_HANDHELD, ID_LINEWORK_IMPORT_HANDHELD, ".ln3", SelectTwoPolylines,
+     [](CQJ3File& p) { return std::wstring(p.Name().GetString()); }, PolylineCount, ID_LINEWORK_SELECT_ALL},
+    {"alignment", ID_ALIGNMENT_EXPORT_HANDHELD, ID_IMPORT_ALIGNMENT_HANDHELD, ".rd3", AddCurrentAlignment,
+     [](CQJ3File& p) { return std::wstring(p.CurrentAlignment()->Name().GetString()); },
+     [](CQJ3File& p) -> std::size_t { return p.NumberOfAlignments(); }, 0},
+};
+
+} // namespace
+
+// Each design object: its save to the handheld is offered only with data; the dialog proposes its
+// name, saves it under the name typed; picked there, it comes into another project as one undo
+// step that marks the project modified (Undo takes it away again), the copy taken from the
+// handheld not staying behind; saved from there under the same name, after agreeing to overwrite,
+// the handheld's file holds the same bytes.
+TEST_F(HandheldCommandsTest, DesignObjectsGoToTheHandheldAndComeBackTheSame)
+{
+  for (const Transfer& c : kTransfers) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = EmptyHandheld();
+    auto from = NewDocument(L".qj3");
+    ASSERT_NE(from, nullptr);
+    EXPECT_FALSE(from->Enabled(c.exportCommand)) << "offered with nothing to save";
+    c.addData(*from);
+    ASSERT_TRUE(from->Enabled(c.exportCommand));
+    const std::size_t amount = c.amount(*from->Project());
+    ASSERT_GT(amount, 0u);
+
+    std::wstring proposed;
+    const auto saveAs = [&](const wchar_t* name) {
+      return std::function<void()>([&proposed, name] {
+        wchar_t text[100] = {};
+        ::GetWindowTextW(Item(IDC_HF_NAME), text, 100);
+        proposed = text;
+        ::SetWindowTextW(Item(IDC_HF_NAME), name);
+        ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDC_HF_OPEN, 0);
+      });
+    };
+    RunWithDialog(*from, c.exportCommand, {saveAs(L"moved")});
+    EXPECT_EQ(proposed, c.proposed(*from->Project()));
+    const fs::path saved = folder / (std::string("moved") + c.extension);
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string bytes = Bytes(saved);
+
+    auto to = NewDocument(L".qj3");
+    ASSERT_NE(to, nullptr);
+    ASSERT_EQ(c.amount(*to->Project()), 0u);
+    const int undoBefore = to->CurrentUndoIndex();
+    RunWithDialog(*to, c.importCommand, {OpenFirstFile});
+    EXPECT_EQ(c.amount(*to->Project()), amount);
+    EXPECT_NE(to->CurrentUndoIndex(), undoBefore);
+    EXPECT_TRUE(to->IsModified()) << "closing would drop what came from the handheld without asking";
+    EXPECT_FALSE(fs::exists(TemporaryFolder() / saved.filename())) << "the copy stays behind";
+
+    if (c.reselect)
+      to->Command(c.reselect);
+    told.clear();
+    answers = {IDOK};
+    RunWithDialog(*to, c.exportCommand, {saveAs(L"moved")});
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"File exists ! Overwrite existing Frellon file ?"}));
+    EXPECT_EQ(Bytes(saved), bytes) << "saved again from the project it came into, the file changed";
+
+    to->Undo();
+    EXPECT_EQ(c.amount(*to->Project()), 0u) << "Undo left what came from the handheld";
+  }
+}
+
+// A file on the handheld that does not read as its kind adds nothing and takes no undo step; the
+// copy taken from the handheld is removed all the same.
+TEST_F(HandheldCommandsTest, AnUnreadableFileFromTheHandheldAddsNothing)
+{
+  for (const Transfer& c : kTransfers) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = EmptyHandheld();
+    const fs::path junk = folder / (std::string("junk") + c.extension);
+    std::ofstream(junk, std::ios::binary) << "not a design file at all";
+    auto doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    const int undoBefore = doc->CurrentUndoIndex();
+    told.clear();
+    RunWithDialog(*doc, c.importCommand, {OpenFirstFile});
+    EXPECT_EQ(c.amount(*doc->Project()), 0u);
+    EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(fs::exists(TemporaryFolder() / junk.filename())) << "the copy stays behind";
+  }
 }
 
 } // namespace handheld_commands_test

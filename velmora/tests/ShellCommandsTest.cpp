@@ -363,6 +363,9 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_POLYLINES_FROM_ALIGNMENT_FEATURES, "an alignment with a centreline"},
       {ID_POLYLINES_FROM_VISIBLE_FEATURES, "an alignment with a centreline"},
       {ID_PLANE_EXPORT_PL3, "a current plane"},
+      // The design objects to the handheld: HandheldCommandsTest and HandheldXvfbTest run them.
+      {ID_POINTS_EXPORT_HANDHELD, "points in the main selection set"},
+      {ID_PLANE_EXPORT_HANDHELD, "a current plane"},
       {ID_PLANE_BEST_FIT, "selected points for a best fit"},
       {ID_GRID_EXPORT_GD3, "a current grid"},
       {ID_GRID_EXPORT_TEXT, "a current grid"},

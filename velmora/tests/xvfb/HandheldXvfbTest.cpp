@@ -6,8 +6,17 @@
 // Alignment > Export current alignment > "To Frellon controller..." save the control points and
 // the current alignment there through it; File > "Export to Frellon controller..."
 // copies the project's file to the handheld, and opening it again from there brings back the same
-// bytes; an RD3 file picked on the handheld becomes the project's current alignment.
+// bytes; an RD3 file picked on the handheld becomes the project's current alignment. The Points,
+// Linework, TIN and Plane menus' "From Frellon controller..." open "Frellon files" too, and their
+// "To Frellon controller..." save the selected points and linework and the current TIN and plane
+// there, each file reading back as what was saved.
+#include "project/LN3File.h"
+#include "project/PointFile.h"
 #include "project/QJ3File.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/GeoPolyLine.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadTestSupport.h"
 #include "velmora/tests/ControlPointFixture.h"
@@ -16,11 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,8 +46,37 @@ std::string ReadAllOf(const fs::path& file)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The design objects the menus save on the handheld: two points and a polyline on a layer, a TIN
+// of two triangles and a bounded flat plane, both current.
+void AddDesignObjects(CQJ3File& project)
+{
+  const std::uint16_t layer = project.CreateNewLayer(L"Pegs", 1, L"1", L"");
+  CGeoPoint first(1000, 2000, 30), second(1010, 2005, 31);
+  project.AddPointBasic(L"P1", L"", first, layer, qjfile_PtGrid, 0, 6);
+  project.AddPointBasic(L"P2", L"", second, layer, qjfile_PtGrid, 0, 6);
+  const std::uint16_t line = project.CreateNewPLine(layer, 0, 0, 0);
+  project.AddPLineVertex(layer, line, geo_nee{1000, 2000, 30}, 0);
+  project.AddPLineVertex(layer, line, geo_nee{1050, 2000, 30}, 0);
+  auto* tin = new CGeoTIN;
+  const double corners[] = {2000, 1000, 30, 2050, 1000, 30, 2050, 1050, 31, 2000, 1050, 31};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
+  tin->SetName(L"Pad");
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  auto* plane = new CGeoPlane;
+  plane->SetFlatPlane(geo_nee{1000, 2000, 29.5});
+  CGeoPolyLine boundary;
+  for (const auto& [n, e] : {std::pair{1000.0, 2000.0}, {1050.0, 2000.0}, {1050.0, 2050.0}, {1000.0, 2050.0}})
+    boundary.Add(CGeoPoint(n, e, 29.5));
+  plane->SetPerimeter(boundary);
+  plane->SetName(L"Level");
+  project.AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentPlaneIndex(0);
+}
+
 // A project with one alignment and three control points, so that its menus are those of a
-// project with data and the control points can be exported.
+// project with data and the control points can be exported, and the design objects.
 bool WriteRoadProject(const fs::path& file)
 {
   CQJ3File project;
@@ -47,6 +88,7 @@ bool WriteRoadProject(const fs::path& file)
   road->SetName(L"Main");
   project.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
   project.SetCurrentAlignmentIndex(0);
+  AddDesignObjects(project);
   return project.Write(file.wstring().c_str(), nullptr) != 0;
 }
 
@@ -131,11 +173,16 @@ TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
   };
   // File: New, Open, Close, Save, Save As, Print, Print Preview, Print Setup, the in-box, then
   // "Open Frellon file..."; Alignment: the fifth item's pop-up, its third item; Project: the
-  // third item's pop-up, its fifth item.
+  // third item's pop-up, its fifth item; each import pop-up of Points (the third item), Linework
+  // (the sixth), TIN (the fourth) and Plane (the third): its second item.
   const Row rows[] = {
       {32783, "alt+f", "Down Down Down Down Down Down Down Down Down Down"},
       {32890, "alt+a", "Down Down Down Down Down Right Down Down Down"},
       {32893, "alt+p", "Down Down Down Right Down Down Down Down Down"},
+      {32884, "alt+o", "Down Down Down Right Down Down"},
+      {32909, "alt+l", "Down Down Down Down Down Down Right Down Down"},
+      {32898, "alt+t", "Down Down Down Down Right Down Down"},
+      {32926, "alt+n", "Down Down Down Right Down Down"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
@@ -164,7 +211,68 @@ TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
   EXPECT_EQ(road.Name(), CString(L"Main"));
   EXPECT_EQ(road.NumberHorizontalElements(), 2);
 
-  // 33166, two items further: no dialog, the file itself on the handheld's first folder there is.
+  // Each export pop-up's second item: Points' fourth item, Linework's seventh, TIN's fifth and
+  // Plane's fourth. Return saves under the name offered: the project's for the selections, the
+  // surface's own for the current TIN and plane. Points > "Select all points" (the second item)
+  // and Linework > "Select all linework" (the twelfth) first select what the two selections'
+  // saves take; the one replaces the other's selection.
+  struct Save {
+    unsigned id;
+    const char* menuKey;
+    const char* selectWalk; // null: nothing to select
+    const char* walk;
+    const char* file;
+    std::function<bool(const fs::path&)> readsBack;
+  };
+  const Save saves[] = {
+      {32885, "alt+o", "Down Down", "Down Down Down Down Right Down Down", "handheld.pt3",
+       [](const fs::path& f) {
+         CPointFile points;
+         ptfile_Error e{};
+         return points.Read(f.wstring().c_str(), &e) == 1 && points.TotalNumberOfPoints() == 2;
+       }},
+      {32888, "alt+l", "Down Down Down Down Down Down Down Down Down Down Down Down",
+       "Down Down Down Down Down Down Down Right Down Down", "handheld.ln3",
+       [](const fs::path& f) {
+         CLN3File linework;
+         lnfile_Error e{};
+         if (linework.Read(f.wstring().c_str(), &e) != 1)
+           return false;
+         int lines = 0;
+         for (std::uint16_t l = 0; l < linework.NumberOfLayers(); ++l)
+           lines += linework.NumberOfPLines(l);
+         return lines == 1;
+       }},
+      {32896, "alt+t", nullptr, "Down Down Down Down Down Right Down Down", "Pad.tn3",
+       [](const fs::path& f) {
+         CGeoTIN tin;
+         geotin_Error e{};
+         return tin.Read(f.wstring().c_str(), &e) == 1 && tin.NumberOfTriangles() == 2;
+       }},
+      {32928, "alt+n", nullptr, "Down Down Down Down Right Down Down", "Level.pl3",
+       [](const fs::path& f) {
+         CGeoPlane plane;
+         geoplane_Error e{};
+         return plane.Read(f.wstring().c_str(), &e) == 1 && plane.Name() == CString(L"Level");
+       }},
+  };
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.id);
+    if (save.selectWalk) {
+      ASSERT_TRUE(OpenMenu(save.menuKey));
+      Keys(save.selectWalk);
+      Settled();
+      Keys("Return");
+      Settled();
+    }
+    ASSERT_TRUE(Choose(save.menuKey, save.walk, "Frellon files")) << "the caption is " << ActiveCaption();
+    ASSERT_TRUE(ClosedWith("Return"));
+    const fs::path saved = m_device / "halvex" / "orvan" / save.file;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved) && save.readsBack(saved); }, 60s, kLook))
+        << save.file << " was not saved on the handheld as it was";
+  }
+
+  // 33166, File's twelfth item: no dialog, the file itself on the handheld's first folder there is.
   ASSERT_TRUE(OpenMenu("alt+f"));
   Keys("Down Down Down Down Down Down Down Down Down Down Down Down");
   Settled();
