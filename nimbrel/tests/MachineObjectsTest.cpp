@@ -270,21 +270,6 @@ TEST_F(MachineLookupTest, AnUnreadableObjectOrAFailedCallIsNoMachineAndTracedWit
   EXPECT_EQ(server.GetSites(sites), 0);
 }
 
-// Whether the data layer hands over binary columns; until it does, no stored object can be read
-// and the lookups below have nothing to show.
-bool BinaryColumnsReadable(const _ConnectionPtr& connection)
-{
-  try {
-    _RecordsetPtr rs(L"ADODB.Recordset");
-    rs->PutCursorLocation(adUseClient);
-    rs->Open(L"SELECT '\\x41'::bytea AS \"B\"", _variant_t(connection), adOpenStatic, adLockBatchOptimistic,
-             adCmdText);
-    return (rs->GetFields()->GetItem(L"B")->GetValue().vt & VT_ARRAY) != 0;
-  } catch (const _com_error&) {
-    return false;
-  }
-}
-
 TEST_F(MachineLookupTest, OnlyTheFirstRowsObjectCounts)
 {
   OpenSiteDatabase();

@@ -488,6 +488,36 @@ TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeEx
   EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2}));
 }
 
+// The bytes of a machine file holding one machine of that name, as a site stores it.
+std::string StoredMachineFile(const wchar_t* name)
+{
+  CXMLMachineFile file;
+  EXPECT_TRUE(file.NewDocument());
+  XMLMachine header;
+  header.Name = name;
+  EXPECT_TRUE(file.CreateHeader(header));
+  return std::string(file.WriteToStringUtf8(false).GetString());
+}
+
+TEST_F(PositionQueryTest, TheStoredObjectOfTheClientIsTheMachineOfItsSamples)
+{
+  if (!BinaryColumnsReadable(server.Impl()->connections[1]))
+    GTEST_SKIP() << "the data layer reads no binary column yet";
+  ASSERT_TRUE(db->AddMachineObject(3, 12, 7, "2024-01-01 00:00:00", StoredMachineFile(L"Grader 7")));
+  for (const PositionRow& r : {Row(1), Row(2)})
+    ASSERT_TRUE(AddPosition(*db, r));
+  auto query = Query();
+  ASSERT_EQ(query->Execute(), S_OK);
+  cQueryResult a, b;
+  ASSERT_TRUE(query->GetQueryResult(a));
+  ASSERT_TRUE(query->GetQueryResult(b));
+  ASSERT_NE(a.machine, nullptr);
+  EXPECT_EQ(a.machine, b.machine);
+  EXPECT_EQ(a.machine->Machine()->Name(), CString(L"Grader 7"));
+  EXPECT_EQ(a.coordinates.size(), a.pointsOfInterest.empty() ? 1u : a.pointsOfInterest.size());
+  EXPECT_TRUE(traces.empty());
+}
+
 // ---- the facade ----
 
 TEST_F(PositionQueryTest, OneMachineIdIsAListOfItWithTheProjectSurfacesKept)
