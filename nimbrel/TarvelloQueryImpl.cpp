@@ -77,39 +77,51 @@ void ExecuteNoRecords(const _CommandPtr& command)
 // The columns of a result set, looked up by name (a missing one throws).
 struct cColumns {
   FieldPtr machineId, date, pointOfInterest, veskFlags, logFlags, x, y, z, direction;
-  FieldPtr roll, pitch, yaw, heading, angle[5], milliseconds, clientId, hostObjectGuid;
+  FieldPtr roll, pitch, yaw, heading, angle1, angle2, angle3, angle4, angle5, milliseconds, clientId;
+  FieldPtr hostObjectGuid;
   FieldPtr activityId, delayId, operatorId, materialId;
 };
 
-cColumns LookUpColumns(const FieldsPtr& f, std::uint32_t version)
+// Each column with the first schema version that has it.
+struct cColumnName {
+  FieldPtr cColumns::*field;
+  const wchar_t* name;
+  std::uint32_t since;
+};
+const cColumnName kColumnNames[] = {
+    {&cColumns::machineId, L"Machine_Id", 0},
+    {&cColumns::date, L"PosnHist_Dt", 0},
+    {&cColumns::pointOfInterest, L"PointOfInterest_Id", 0},
+    {&cColumns::veskFlags, L"VeskFlags", 0},
+    {&cColumns::logFlags, L"LogFlags", 0},
+    {&cColumns::x, L"X", 0},
+    {&cColumns::y, L"Y", 0},
+    {&cColumns::z, L"Z", 0},
+    {&cColumns::direction, L"Direction", 0},
+    {&cColumns::roll, L"Roll", 0},
+    {&cColumns::pitch, L"Pitch", 0},
+    {&cColumns::yaw, L"Yaw", 0},
+    {&cColumns::heading, L"Heading", 0},
+    {&cColumns::angle1, L"Angle1", 0},
+    {&cColumns::angle2, L"Angle2", 0},
+    {&cColumns::angle3, L"Angle3", 0},
+    {&cColumns::angle4, L"Angle4", 0},
+    {&cColumns::angle5, L"Angle5", 0},
+    {&cColumns::milliseconds, L"PosnHistDtMs", 0},
+    {&cColumns::clientId, L"Client_Id", 0},
+    {&cColumns::hostObjectGuid, L"HostObjectGuid", 0},
+    {&cColumns::activityId, L"Activity_Id", 11},
+    {&cColumns::delayId, L"Delay_Id", 11},
+    {&cColumns::operatorId, L"Operator_Id", 11},
+    {&cColumns::materialId, L"Material_Id", 28},
+};
+
+cColumns LookUpColumns(const FieldsPtr& fields, std::uint32_t version)
 {
   cColumns c;
-  c.machineId = f->GetItem(L"Machine_Id");
-  c.date = f->GetItem(L"PosnHist_Dt");
-  c.pointOfInterest = f->GetItem(L"PointOfInterest_Id");
-  c.veskFlags = f->GetItem(L"VeskFlags");
-  c.logFlags = f->GetItem(L"LogFlags");
-  c.x = f->GetItem(L"X");
-  c.y = f->GetItem(L"Y");
-  c.z = f->GetItem(L"Z");
-  c.direction = f->GetItem(L"Direction");
-  c.roll = f->GetItem(L"Roll");
-  c.pitch = f->GetItem(L"Pitch");
-  c.yaw = f->GetItem(L"Yaw");
-  c.heading = f->GetItem(L"Heading");
-  const wchar_t* const angles[5] = {L"Angle1", L"Angle2", L"Angle3", L"Angle4", L"Angle5"};
-  for (int i = 0; i < 5; ++i)
-    c.angle[i] = f->GetItem(angles[i]);
-  c.milliseconds = f->GetItem(L"PosnHistDtMs");
-  c.clientId = f->GetItem(L"Client_Id");
-  c.hostObjectGuid = f->GetItem(L"HostObjectGuid");
-  if (version >= 11) {
-    c.activityId = f->GetItem(L"Activity_Id");
-    c.delayId = f->GetItem(L"Delay_Id");
-    c.operatorId = f->GetItem(L"Operator_Id");
-  }
-  if (version >= 28)
-    c.materialId = f->GetItem(L"Material_Id");
+  for (const cColumnName& column : kColumnNames)
+    if (version >= column.since)
+      c.*column.field = fields->GetItem(column.name);
   return c;
 }
 
@@ -130,9 +142,11 @@ void ReadMeasures(const cColumns& c, std::uint32_t version, cQueryResult& s)
   s.pitch = RealOf(c.pitch);
   s.yaw = RealOf(c.yaw);
   s.heading = RealOf(c.heading);
-  double* const angles[5] = {&s.angle1, &s.angle2, &s.angle3, &s.angle4, &s.angle5};
-  for (int i = 0; i < 5; ++i)
-    *angles[i] = RealOf(c.angle[i]);
+  s.angle1 = RealOf(c.angle1);
+  s.angle2 = RealOf(c.angle2);
+  s.angle3 = RealOf(c.angle3);
+  s.angle4 = RealOf(c.angle4);
+  s.angle5 = RealOf(c.angle5);
   s.forward = !static_cast<bool>(c.direction->GetValue());
   s.sensorPosition = cCoordinate(RealOf(c.x), RealOf(c.y), RealOf(c.z));
   const bool catalogued = version >= 11;

@@ -488,22 +488,11 @@ TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeEx
   EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2}));
 }
 
-// The bytes of a machine file holding one machine of that name, as a site stores it.
-std::string StoredMachineFile(const wchar_t* name)
-{
-  CXMLMachineFile file;
-  EXPECT_TRUE(file.NewDocument());
-  XMLMachine header;
-  header.Name = name;
-  EXPECT_TRUE(file.CreateHeader(header));
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
 TEST_F(PositionQueryTest, TheStoredObjectOfTheClientIsTheMachineOfItsSamples)
 {
   if (!BinaryColumnsReadable(server.Impl()->connections[1]))
     GTEST_SKIP() << "the data layer reads no binary column yet";
-  ASSERT_TRUE(db->AddMachineObject(3, 12, 7, "2024-01-01 00:00:00", StoredMachineFile(L"Grader 7")));
+  ASSERT_TRUE(db->AddMachineObject(3, 12, 7, "2024-01-01 00:00:00", MachineFileBytes(L"Grader 7")));
   for (const PositionRow& r : {Row(1), Row(2)})
     ASSERT_TRUE(AddPosition(*db, r));
   auto query = Query();

@@ -1,5 +1,7 @@
 #include "nimbrel/tests/SiteDbTest.h"
 
+#include "pemrin/XMLMachineFile.h"
+
 namespace nimbreltest {
 
 std::wstring FromUtf8(const std::string& s)
@@ -15,6 +17,16 @@ std::wstring FromUtf8(const std::string& s)
     i += 1 + extra;
   }
   return out;
+}
+
+std::string MachineFileBytes(const wchar_t* name)
+{
+  CXMLMachineFile file;
+  EXPECT_TRUE(file.NewDocument());
+  XMLMachine header;
+  header.Name = name;
+  EXPECT_TRUE(file.CreateHeader(header));
+  return std::string(file.WriteToStringUtf8(false).GetString());
 }
 
 bool BinaryColumnsReadable(const _ConnectionPtr& connection)
