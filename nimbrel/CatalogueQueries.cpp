@@ -18,11 +18,6 @@ const wchar_t* const kPostgresDatabases =
     L"SELECT datname::text AS \"name\" FROM pg_database WHERE datallowconn AND NOT datistemplate AND "
     L"datname <> 'postgres' ORDER BY datname";
 
-_variant_t DateOrNull(std::int64_t seconds)
-{
-  return seconds == 0 ? NullValue() : cOleDate(seconds).ToVariant();
-}
-
 } // namespace
 
 std::wstring cTarvelloServerImpl::DatabaseListQuery(const std::wstring& dbmsName)

@@ -1,5 +1,6 @@
 #include "nimbrel/ProcedureCall.h"
 
+#include "nimbrel/OleDate.h"
 #include "nimbrel/ThrowHR.h"
 #include "nimbrel/TraceComError.h"
 
@@ -75,6 +76,11 @@ _variant_t NullValue()
   _variant_t value;
   value.vt = VT_NULL;
   return value;
+}
+
+_variant_t DateOrNull(std::int64_t seconds)
+{
+  return seconds == 0 ? NullValue() : cOleDate(seconds).ToVariant();
 }
 
 } // namespace Nimbrel

@@ -45,5 +45,7 @@ std::wstring TextOf(const FieldPtr& field);
 
 // A database NULL, as a parameter value.
 _variant_t NullValue();
+// A date parameter from UTC seconds; a database NULL for 0 (no limit).
+_variant_t DateOrNull(std::int64_t seconds);
 
 } // namespace Nimbrel

@@ -22,17 +22,6 @@ namespace {
 using namespace Nimbrel;
 using testsupport::sitedb::Call;
 
-// The bytes of a machine file holding one machine of that name, as a site would store it.
-std::string MachineFileBytes(const wchar_t* name)
-{
-  CXMLMachineFile file;
-  EXPECT_TRUE(file.NewDocument());
-  XMLMachine header;
-  header.Name = name;
-  EXPECT_TRUE(file.CreateHeader(header));
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
 std::string Utf16(const std::string& ascii)
 {
   std::string out;

@@ -1,5 +1,7 @@
 #include "nimbrel/tests/SiteDbTest.h"
 
+#include "pemrin/XMLMachineFile.h"
+
 namespace nimbreltest {
 
 std::wstring FromUtf8(const std::string& s)
@@ -15,6 +17,29 @@ std::wstring FromUtf8(const std::string& s)
     i += 1 + extra;
   }
   return out;
+}
+
+std::string MachineFileBytes(const wchar_t* name)
+{
+  CXMLMachineFile file;
+  EXPECT_TRUE(file.NewDocument());
+  XMLMachine header;
+  header.Name = name;
+  EXPECT_TRUE(file.CreateHeader(header));
+  return std::string(file.WriteToStringUtf8(false).GetString());
+}
+
+bool BinaryColumnsReadable(const _ConnectionPtr& connection)
+{
+  try {
+    _RecordsetPtr rs(L"ADODB.Recordset");
+    rs->PutCursorLocation(adUseClient);
+    rs->Open(L"SELECT '\\x41'::bytea AS \"B\"", _variant_t(connection), adOpenStatic, adLockBatchOptimistic,
+             adCmdText);
+    return (rs->GetFields()->GetItem(L"B")->GetValue().vt & VT_ARRAY) != 0;
+  } catch (const _com_error&) {
+    return false;
+  }
 }
 
 void SiteDbTest::SetUp()

@@ -1,0 +1,132 @@
+#include "nimbrel/QuerySample.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
+#include "rigvane/machine/Machine.h"
+#include "tessam/GeoPoint.h"
+#include "vesk/data/VeskMachinePosition.h"
+
+#include <cwctype>
+
+namespace Nimbrel {
+
+namespace {
+
+int HexDigit(wchar_t c)
+{
+  if (c >= L'0' && c <= L'9')
+    return c - L'0';
+  if (c >= L'a' && c <= L'f')
+    return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F')
+    return c - L'A' + 10;
+  return -1;
+}
+
+// The 8-4-4-4-12 form, braced or not.
+bool ParseGuidText(std::wstring text, cObjectGuid& guid)
+{
+  if (text.size() == 38 && text.front() == L'{' && text.back() == L'}')
+    text = text.substr(1, 36);
+  if (text.size() != 36)
+    return false;
+  std::size_t byte = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (text[i++] != L'-')
+        return false;
+      continue;
+    }
+    const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0)
+      return false;
+    guid[byte++] = static_cast<std::uint8_t>(high * 16 + low);
+    i += 2;
+  }
+  return byte == guid.size();
+}
+
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(a[i]) != std::towlower(b[i]))
+      return false;
+  return true;
+}
+
+cCoordinate CoordinateOf(CGeoPoint& point)
+{
+  return {point.Easting(), point.Northing(), point.Elevation()};
+}
+
+bool Offers(const std::vector<cPointOfInterest>& offered, const cPointOfInterest& point)
+{
+  for (const cPointOfInterest& p : offered)
+    if (p.group == point.group && p.name == point.name)
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool ObjectGuidOf(const VARIANT& value, cObjectGuid& guid)
+{
+  if (value.vt == VT_NULL)
+    return false;
+  if (value.vt == VT_BSTR && value.bstrVal &&
+      ParseGuidText(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)), guid))
+    return true;
+  throw _com_error(DISP_E_TYPEMISMATCH);
+}
+
+void FeedSample(CMachine& machine, const cQueryResult& s)
+{
+  qelv_vesk::VeskMachinePosition record{};
+  record.clientId = s.clientId;
+  record.timeStamp = static_cast<std::uint64_t>(s.time);
+  record.statusFlags = s.veskFlags;
+  record.logFlags = s.logFlags;
+  record.delayId = s.delayId;
+  record.operatorId = s.operatorId;
+  record.activityId = s.activityId;
+  record.materialId = s.materialId;
+  record.assignedTaskId = 0;
+  record.easting = s.sensorPosition.easting;
+  record.northing = s.sensorPosition.northing;
+  record.elevation = s.sensorPosition.elevation;
+  const double values[9] = {s.roll,   s.pitch,  s.yaw,    s.heading, s.angle1,
+                            s.angle2, s.angle3, s.angle4, s.angle5};
+  for (int i = 0; i < 9; ++i)
+    record.machineValues[i] = static_cast<float>(values[i]);
+  record.poiEasting = record.poiNorthing = record.poiElevation = 0.0;
+  record.finalValue = 0;
+  machine.UpdateFromVeskMachineData(record);
+}
+
+void FillPositions(cQueryResult& sample, CMachine& machine, const std::vector<cPointOfInterest>& requested,
+                   const std::vector<cPointOfInterest>& offered)
+{
+  if (requested.empty() && offered.empty()) {
+    CGeoPoint primary;
+    machine.PrimaryPointOfInterest(primary, true);
+    sample.coordinates.push_back(CoordinateOf(primary));
+    sample.primaryIndex = 0;
+    return;
+  }
+  sample.primaryIndex = -1;
+  const std::wstring primaryName(machine.GetPrimaryPOIName().GetString());
+  for (const cPointOfInterest& point : requested.empty() ? offered : requested) {
+    if (!Offers(offered, point))
+      continue;
+    CGeoPoint position =
+        machine.CalculatePOIPosition(CString(point.group.c_str()), CString(point.name.c_str()));
+    sample.coordinates.push_back(CoordinateOf(position));
+    sample.pointsOfInterest.push_back(point);
+    if (SameTextIgnoringCase(point.name, primaryName))
+      sample.primaryIndex = static_cast<std::int32_t>(sample.coordinates.size() - 1);
+  }
+}
+
+} // namespace Nimbrel
