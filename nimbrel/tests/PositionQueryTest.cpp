@@ -490,8 +490,6 @@ TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeEx
 
 TEST_F(PositionQueryTest, TheStoredObjectOfTheClientIsTheMachineOfItsSamples)
 {
-  if (!BinaryColumnsReadable(server.Impl()->connections[1]))
-    GTEST_SKIP() << "the data layer reads no binary column yet";
   ASSERT_TRUE(db->AddMachineObject(3, 12, 7, "2024-01-01 00:00:00", MachineFileBytes(L"Grader 7")));
   for (const PositionRow& r : {Row(1), Row(2)})
     ASSERT_TRUE(AddPosition(*db, r));

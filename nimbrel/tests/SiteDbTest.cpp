@@ -29,19 +29,6 @@ std::string MachineFileBytes(const wchar_t* name)
   return std::string(file.WriteToStringUtf8(false).GetString());
 }
 
-bool BinaryColumnsReadable(const _ConnectionPtr& connection)
-{
-  try {
-    _RecordsetPtr rs(L"ADODB.Recordset");
-    rs->PutCursorLocation(adUseClient);
-    rs->Open(L"SELECT '\\x41'::bytea AS \"B\"", _variant_t(connection), adOpenStatic, adLockBatchOptimistic,
-             adCmdText);
-    return (rs->GetFields()->GetItem(L"B")->GetValue().vt & VT_ARRAY) != 0;
-  } catch (const _com_error&) {
-    return false;
-  }
-}
-
 void SiteDbTest::SetUp()
 {
   ASSERT_TRUE(Cluster().Running());

@@ -44,10 +44,6 @@ inline std::string Narrow(const std::wstring& s)
 // The bytes of a machine file holding one machine of that name, as a site would store it.
 std::string MachineFileBytes(const wchar_t* name);
 
-// Whether the data layer hands over binary columns; until it does, no stored machine object can
-// be read and the tests that need one have nothing to show.
-bool BinaryColumnsReadable(const _ConnectionPtr& connection);
-
 struct TraceCall {
   std::wstring where;
   HRESULT hr;
