@@ -175,9 +175,9 @@ TEST_F(RoadFormatsOnX, ImportsAnSbgRoadUndoesItAndImportsDcControlPointsARebTinA
   ChooseAndName("alt+p", "Down Down Down Right Down Down", dc);
   ASSERT_TRUE(CheckpointsSince(before)) << "the control-point import took no checkpoint";
 
-  // TIN > Import TIN (its fourth item) > "From REB triangle file (*.REB)..." (the fourth there).
+  // TIN > Import TIN (its fourth item) > "From REB triangle file (*.REB)..." (the fifth there).
   before = Snapshots();
-  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down Down", reb);
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down Down Down", reb);
   ASSERT_TRUE(CheckpointsSince(before)) << "the REB import took no checkpoint";
 
   std::unique_ptr<CQJ3File> field = SaveAs(m_work / "field.qj3");

@@ -255,17 +255,17 @@ TEST_F(SurfaceImportOnX, ImportsLandXmlAndDrawingTinsSavesThemAndOffersTheLogWit
   ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Settled().width, 0);
 
-  // TIN > Import TIN (the fourth item) > "From LandXML file..." (its third item). The view keeps
+  // TIN > Import TIN (the fourth item) > "From LandXML file..." (its fourth item). The view keeps
   // its extent, so the merge is seen by the undo checkpoint it takes (a snapshot file).
   const size_t initial = Snapshots();
-  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", landxml);
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down Down", landxml);
   if (!testsupport::WaitFor([&] { return Snapshots() > initial; }, 120s, kLook))
     WritePpm("no-landxml-tin.ppm");
   ASSERT_GT(Snapshots(), initial) << "the LandXML import took no undo checkpoint";
 
-  // TIN > Import TIN > "From Autocad file..." (its second item).
+  // TIN > Import TIN > "From Autocad file..." (its third item).
   const size_t withLandXml = Snapshots();
-  ChooseAndName("alt+t", "Down Down Down Down Right Down Down", drawing);
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", drawing);
   if (!testsupport::WaitFor([&] { return Snapshots() > withLandXml; }, 120s, kLook))
     WritePpm("no-drawing-tin.ppm");
   ASSERT_GT(Snapshots(), withLandXml) << "the drawing import took no undo checkpoint";
@@ -339,7 +339,7 @@ TEST_F(SurfaceImportOnX, ALandXmlTinInANewProjectIsDrawnInItsColourAndIsTheCurre
   ASSERT_GT(empty.width, 0);
 
   const std::uint32_t colour = GrabColour(CGeoTIN().TriangleColor());
-  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down", landxml);
+  ChooseAndName("alt+t", "Down Down Down Down Right Down Down Down Down", landxml);
   const xgrab::Picture drawn =
       ScreenOnce([&](const xgrab::Picture& p) { return NewPixelsOf(empty, p, colour).count > 200u; }, 120s);
   if (drawn.width == 0)

@@ -142,9 +142,9 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   std::ofstream(csv, std::ios::binary) << kPoints;
 
   const xgrab::Picture noPoints = Settled();
-  // Points > Import points (its third item) > "From text file..." (the fourth there).
+  // Points > Import points (its third item) > "From text file..." (the fifth there).
   ASSERT_TRUE(OpenMenu("alt+o"));
-  Keys("Down Down Down Right Down Down Down Down");
+  Keys("Down Down Down Right Down Down Down Down Down");
   ASSERT_GT(Press("Return").width, 0) << "the wizard did not open";
   ASSERT_GT(Press("Tab space").width, 0) << "the editor did not open";
   Type("CSV");
@@ -193,12 +193,12 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   EXPECT_EQ(formats[0].filename(), "CSV.FD3");
 
   // Points > "Select all points", then Export selected points (the fourth item) > "To text
-  // file..." (the third there): the current format is chosen, Next, and Finish writes the
+  // file..." (the fourth there): the current format is chosen, Next, and Finish writes the
   // preset target, the project's name in the folder of the import.
   ASSERT_TRUE(OpenMenu("alt+o"));
   Keys("Down Down Return");
   ASSERT_TRUE(OpenMenu("alt+o"));
-  Keys("Down Down Down Down Right Down Down Down");
+  Keys("Down Down Down Down Right Down Down Down Down");
   ASSERT_GT(Press("Return").width, 0) << "the export wizard did not open";
   ASSERT_GT(Press("Return").width, 0) << "Next did not go to the export page";
   const fs::path exported = m_work / "site.csv";
@@ -247,8 +247,8 @@ TEST_F(TextTransfersOnX, EachWizardOpensFromItsMenuOnTheFormatPageThenItsTransfe
     const char* walk;
     bool import;
   } commands[] = {
-      {32863, "alt+o", "Down Down Down Right Down Down Down Down", true},
-      {32864, "alt+o", "Down Down Down Down Right Down Down Down", false},
+      {32863, "alt+o", "Down Down Down Right Down Down Down Down Down", true},
+      {32864, "alt+o", "Down Down Down Down Right Down Down Down Down", false},
       {32854, "alt+p", "Down Down Down Right Down Down Down Down", true},
       {32866, "alt+p", "Down Down Down Down Right Down Down", false},
   };

@@ -638,7 +638,7 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
 
   // Chooses the KOF item of an import submenu by arrows, then names the file in the open dialog.
   const auto importKof = [&](const std::string& menuKey, const std::string& toSubmenu) {
-    ASSERT_TRUE(MenuCommand(window, menuKey, toSubmenu + " Right Down Down Down")) << menuKey << " did not open";
+    ASSERT_TRUE(MenuCommand(window, menuKey, toSubmenu + " Right Down Down Down Down")) << menuKey << " did not open";
     const xgrab::Picture menu = ScreenOnce([](const xgrab::Picture&) { return true; });
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
@@ -726,8 +726,8 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
     ASSERT_GT(ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; }).width, 0)
         << "the project was not drawn";
 
-    // TIN: Generate, Regenerate, Delete triangles, Import TIN > its second item.
-    ASSERT_TRUE(MenuCommand(window, "alt+t", "Down Down Down Down Right Down Down")) << "the TIN menu did not open";
+    // TIN: Generate, Regenerate, Delete triangles, Import TIN > its third item (after the handheld).
+    ASSERT_TRUE(MenuCommand(window, "alt+t", "Down Down Down Down Right Down Down Down")) << "the TIN menu did not open";
     const xgrab::Picture menu = ScreenOnce([](const xgrab::Picture&) { return true; });
     Keys(window, "Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return CentreDifference(menu, p) > 2000u; }).width, 0)
