@@ -445,6 +445,47 @@ TEST_F(GridSurfaces, OkEndsTheSelectedGridsSubscriptionOnlyWithASiteClient)
   EXPECT_EQ(P().Grid(0)->UserByte(), 0);
 }
 
+// A deleted grid that held a real-time handle: Cancel brings it back with the handle it had (its
+// subscription goes on); OK with a site client removes it (its subscription is ended then, with the
+// handle the dialog noted at the deletion) and the grid left in the project takes no handle from it.
+// The site client does not serve as-built subscriptions yet, so the test sees the grids and handles
+// the dialog leaves, not the requests.
+TEST_F(GridSurfaces, OkRemovesADeletedSubscribedGridAndCancelKeepsItsHandle)
+{
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr) << "another test left a site client";
+  AddGrid(L"Kept", 1000.0, 10.0f);
+  AddGrid(L"Gone", 1500.0, 10.0f);
+  P().SetCurrentGridIndex(0);
+  P().Grid(1)->UserByte() = 7;
+  const auto deleteGoneThen = [&](int button) {
+    return std::vector<std::function<void()>>{
+        [&] {
+          // The current grid's group is Kept's: Gone is the only grid of the other one.
+          for (int r = 0; r < Rows(IDC_GS_GROUPS); ++r)
+            if (::SendMessageW(Item(IDC_GS_GROUPS), LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) == 0)
+              ClickRow(IDC_GS_GROUPS, r);
+        },
+        [&] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"Gone")); },
+        [&] { Click(IDC_GS_DELETE); },
+        [button] { Click(button); }};
+  };
+  CSiteMachineClient::CreateInstance();
+  ASSERT_NE(CSiteMachineClient::Instance(), nullptr);
+  const bool cancelled = Run(ID_GRID_SURFACES, deleteGoneThen(IDCANCEL));
+  const std::vector<std::wstring> afterCancel = GridNames();
+  const int handleAfterCancel = P().NumberOfGrids() == 2 ? P().Grid(1)->UserByte() : -1;
+  const bool confirmed = Run(ID_GRID_SURFACES, deleteGoneThen(IDOK));
+  CSiteMachineClient::DestroyInstance();
+  ASSERT_TRUE(cancelled);
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(afterCancel, (std::vector<std::wstring>{L"Kept", L"Gone"}));
+  EXPECT_EQ(handleAfterCancel, 7) << "Cancel ended the subscription of a grid it kept";
+  ASSERT_EQ(Messages().size(), 2u) << "each delete asks once";
+  EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"Kept"}));
+  EXPECT_EQ(P().Grid(0)->UserByte(), 0) << "the grid left took the deleted grid's handle";
+  EXPECT_EQ(P().CurrentGridIndex(), 0);
+}
+
 // Two copies made in the dialog (both without a project id yet) are two grids to the comparison
 // page: comparing them pairs both names, and deleting one leaves no pair behind.
 TEST_F(GridSurfaces, TwoCopiesCompareAsTwoGrids)

@@ -5,7 +5,6 @@
 // nothing of the points' colour anywhere else on the plan.
 #include "project/QJ3File.h"
 #include "rigvane/tests/support/AutoTopoSurveyRun.h"
-#include "tessam/GeoTIN.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
@@ -42,20 +41,9 @@ void WriteSurveyedProject(const fs::path& file, std::uint16_t& layer, std::vecto
 {
   CQJ3File project;
   project.SetName(L"topo");
-  auto* tin = new CGeoTIN;
-  const double e0 = kFrameWest, e1 = kFrameWest + kFrameSide, n0 = kFrameSouth, n1 = kFrameSouth + kFrameSide;
-  const double corners[] = {e0, n0, 30, e1, n0, 30, e1, n1, 30, e0, n1, 30};
-  const int triangles[] = {0, 1, 2, 0, 2, 3};
-  ASSERT_TRUE(tin->SetBasicTINData(corners, 4, triangles, 2, nullptr));
-  tin->SetName(L"Frame");
-  tin->SetTriangleColor(kFrameColour);
-  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
-  project.SetCurrentTinIndex(0);
+  ASSERT_TRUE(xvfbprogram::AddFrameTin(project, kFrameWest, kFrameSouth, kFrameSide, kFrameColour));
   layer = project.CreateNewLayer(L"Topo", 1, L"1", L"");
-  std::uint16_t rows[16] = {};
-  for (int r = 6; r <= 10; ++r)
-    rows[r] = 0x07C0;
-  project.SetSymbol(layer, rows);
+  xvfbprogram::UseSquarePointSymbol(project, layer);
   {
     AutoTopoSurveyRun run;
     run.Start(project, layer);

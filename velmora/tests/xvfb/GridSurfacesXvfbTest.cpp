@@ -2,7 +2,8 @@
 // keyboard: Grid > "Grid surfaces..." on a project of three grids, two of them on the same cells;
 // the current grid renamed in place, the pair of its group handed to the comparison page and
 // calculated, OK; the saved and reopened project holds the new name, the other names and the
-// current grid; a second rename is taken back by Ctrl+Z.
+// current grid; a second rename is taken back by Ctrl+Z. On a grid file, Tools > "Compare Surfaes..."
+// opens the same dialog for comparing.
 #include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
 #include "velmora/tests/xvfb/CaptionPixels.h"
@@ -145,6 +146,40 @@ TEST_F(GridSurfacesOnX, RenamedAndComparedGridsAreInTheSavedProject)
   EXPECT_EQ(undone->Grid(1)->Name(), CString(L"Shifted"));
   EXPECT_EQ(undone->Grid(2)->Name(), CString(L"South"));
   EXPECT_EQ(undone->CurrentGridIndex(), 0);
+
+  ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
+  Keys("x");
+  EXPECT_EQ(program.Wait(60s), 0);
+}
+
+// A grid file opens with the grid surface's menus, whose Tools menu holds only "Compare Surfaes...":
+// it opens the grid surfaces dialog (known by its caption) over the file's grid, and Escape closes it.
+TEST_F(GridSurfacesOnX, CompareSurfacesFromTheToolsMenuOfAGridFileOpensTheGridSurfacesDialog)
+{
+  const fs::path file = m_work / "ground.gd3";
+  CGeoZGrid grid;
+  grid.SetGrid(1000.0, 2000.0, 0.0, 2.0, 4, 3);
+  grid.SetName(L"Ground");
+  const float z = 10.0f;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r)
+      grid.SetValue(c, r, &z, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(grid.Write(file.wstring().c_str()));
+  testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},
+                                    m_folder.Environment(m_display));
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForWindow(&program));
+  ASSERT_GT(Steady().width, 0);
+  const std::string main = ActiveCaption();
+
+  ASSERT_TRUE(OpenMenu("alt+s")) << "the Tools menu did not open";
+  Keys("Down Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Grid Surfaces"; }))
+      << "the comparison dialog did not open: " << ActiveCaption();
+  ASSERT_GT(Steady().width, 0);
+  Keys("Escape");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == main; }))
+      << "the dialog did not close: " << ActiveCaption();
 
   ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
   Keys("x");

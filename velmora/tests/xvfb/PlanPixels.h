@@ -5,6 +5,7 @@
 
 #include "platform/base/Registry.h"
 #include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
 #include "testsupport/XScreenGrab.h"
 
 #include <algorithm>
@@ -87,6 +88,34 @@ inline Box ColourBox(const xgrab::Picture& p, std::uint32_t colour)
 inline std::uint32_t ScreenColour(COLORREF c)
 {
   return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+}
+
+// A square TIN `side` metres wide from (west, south), drawn in `colour`, as the project's current
+// surface: the frame whose drawn width gives a plan's scale (FitPlan). False when it is not made.
+inline bool AddFrameTin(CQJ3File& project, double west, double south, double side, COLORREF colour)
+{
+  auto* tin = new CGeoTIN;
+  const double e0 = west, e1 = west + side, n0 = south, n1 = south + side;
+  const double corners[] = {e0, n0, 30, e1, n0, 30, e1, n1, 30, e0, n1, 30};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  if (!tin->SetBasicTINData(corners, 4, triangles, 2, nullptr)) {
+    delete tin;
+    return false;
+  }
+  tin->SetName(L"Frame");
+  tin->SetTriangleColor(colour);
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  return true;
+}
+
+// Gives a layer the 5 x 5 square symbol that LitAround counts.
+inline void UseSquarePointSymbol(CQJ3File& project, std::uint16_t layer)
+{
+  std::uint16_t rows[16] = {};
+  for (int r = 6; r <= 10; ++r)
+    rows[r] = 0x07C0;
+  project.SetSymbol(layer, rows);
 }
 
 // The plan of a project drawn on the map background, with the transform the plan view's fit gives

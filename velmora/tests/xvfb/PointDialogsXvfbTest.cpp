@@ -5,6 +5,7 @@
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoTIN.h"
+#include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +113,24 @@ protected:
     const xgrab::Picture shown = ScreenOnce(
         [&](const xgrab::Picture& p) { return Difference(menu, p) > 100u && Difference(before, p) > 2000u; }, 30s);
     return shown.width ? Changed(before, shown) : Box{};
+  }
+  // The plan once it shows the frame TIN on the map background and satisfies `ready`, fitted to
+  // the project in `file`; a zero scale (and the screen left beside the test's files) otherwise.
+  template <class Ready>
+  xvfbprogram::DrawnPlan PlanShowing(const fs::path& file, std::uint32_t background, std::uint32_t frame,
+                                     double frameSide, Ready ready)
+  {
+    const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+      const xvfbprogram::Box client = xvfbprogram::ColourBox(p, background);
+      if (client.Empty() || client.right - client.left < 300 || xvfbprogram::ColourBox(p, frame).Empty())
+        return false;
+      return ready(xvfbprogram::FitPlan(p, background, frame, frameSide, file));
+    });
+    if (shot.width == 0) {
+      xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "plan.ppm");
+      return {};
+    }
+    return xvfbprogram::FitPlan(shot, background, frame, frameSide, file);
   }
   // Escape until the screen is back to the one before the dialog.
   bool Close(const xgrab::Picture& before)
@@ -214,4 +234,104 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
                             std::abs(p.east - (c.east + 2 * unit)) < 1e-9 && std::abs(p.elev - (c.elev + 3 * unit)) < 1e-9);
     EXPECT_TRUE(matched) << i << ": " << p.north << " " << p.east << " " << p.elev;
   }
+}
+
+namespace {
+
+constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
+// A dark background, so that the frame's and the points' colours stand out from it.
+constexpr COLORREF kMapBackground = RGB(40, 80, 120);
+constexpr COLORREF kFrameColour = RGB(255, 128, 0);
+constexpr double kFrameWest = 500, kFrameSouth = 300, kFrameSide = 40;
+
+// A 40 m square TIN as a frame (east 500-540, north 300-340) whose drawn width gives the plan's
+// scale, and one point (the Points menu as in a surveyed project) on the layer "Survey", which
+// draws its points as 5 x 5 squares.
+void WriteFrameProject(const fs::path& file)
+{
+  CQJ3File project;
+  project.SetName(L"frame");
+  ASSERT_TRUE(xvfbprogram::AddFrameTin(project, kFrameWest, kFrameSouth, kFrameSide, kFrameColour));
+  const std::uint16_t layer = project.CreateNewLayer(L"Survey", 1, L"P01", L"");
+  xvfbprogram::UseSquarePointSymbol(project, layer);
+  CGeoPoint first(318, 506, 30);
+  project.AddPointBasic(L"P01", L"", first, layer, qjfile_PtGrid, 0, 0);
+  ASSERT_NE(project.Write(file.wstring().c_str(), nullptr), 0);
+}
+
+} // namespace
+
+// Points > "New point...": the name, northing, easting and elevation typed in the dialog (in the
+// program's length unit, US survey feet without site parameters: 1023.62 ft and 1732.28 ft are
+// 312 m and 528 m exactly), OK; the plan view draws the new point at the pixel its transform
+// gives (528, 312), where nothing was drawn before, and Ctrl+S writes it with those values.
+TEST_F(PointDialogsOnX, NewPointTypedInTheDialogIsDrawnAtItsPixelAndSaved)
+{
+  xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
+  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  const fs::path file = m_work / "frame.qj3";
+  WriteFrameProject(file);
+  ASSERT_FALSE(HasFatalFailure());
+  constexpr double kFoot = 1200.0 / 3937.0;
+  constexpr double kEast = 528, kNorth = 312;
+  const std::uint32_t background = xvfbprogram::ScreenColour(kMapBackground);
+  const std::uint32_t frame = xvfbprogram::ScreenColour(kFrameColour);
+
+  auto program = StartOn(file);
+  ASSERT_TRUE(program->Started());
+  ASSERT_TRUE(WaitForWindow(program.get()));
+  CQJ3File written;
+  ASSERT_TRUE(written.Read(file.wstring().c_str(), nullptr, nullptr));
+  const std::uint32_t colour = xvfbprogram::ScreenColour(written.PointColor(written.NamedLayerIndex(L"Survey"), 0));
+  const auto pointAt = [&](const xvfbprogram::DrawnPlan& plan, double east, double north) {
+    return xvfbprogram::LitAround(plan.shot, plan.Pixel(east, north), colour);
+  };
+  const xvfbprogram::DrawnPlan before = PlanShowing(file, background, frame, kFrameSide, [&](const auto& plan) {
+    return plan.scale > 5 && pointAt(plan, 506, 318) >= 20;
+  });
+  ASSERT_GT(before.scale, 5.0) << "the plan with the frame and the first point was not drawn";
+  ASSERT_EQ(pointAt(before, kEast, kNorth), 0) << "something is drawn where the new point goes";
+  ASSERT_GT(Steady().width, 0);
+
+  // Points > "New point...": the name has the focus; past the description, its button and the
+  // layer (the first, Survey) to the northing, then the easting and the elevation.
+  ASSERT_TRUE(OpenMenu("alt+o")) << "the Points menu did not open";
+  Keys("Down Down Down Down Down Down Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Add/edit point"; }))
+      << "the new point dialog did not open: " << ActiveCaption();
+  ASSERT_GT(Steady().width, 0);
+  XDo("type --delay 20 'N7'");
+  Keys("Tab Tab Tab Tab");
+  XDo("type --delay 20 '1023.62'");
+  Keys("Tab");
+  XDo("type --delay 20 '1732.28'");
+  Keys("Tab");
+  XDo("type --delay 20 '100'");
+  Keys("Return");
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c != "Add/edit point"; }))
+      << "the dialog did not close with OK";
+
+  std::unique_ptr<CQJ3File> saved = Save(file);
+  ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
+  const std::uint16_t layer = saved->NamedLayerIndex(L"Survey");
+  ASSERT_NE(layer, 0xFFFF);
+  ASSERT_EQ(saved->NumberOfPoints(layer, 0), 2u) << "the first point and the new one";
+  EXPECT_EQ(CString(saved->PointName(layer, 1)), CString(L"N7"));
+  EXPECT_NEAR(saved->PointNEZ(layer, 1).north, kNorth, 1e-9);
+  EXPECT_NEAR(saved->PointNEZ(layer, 1).east, kEast, 1e-9);
+  EXPECT_NEAR(saved->PointNEZ(layer, 1).elev, 100 * kFoot, 1e-9);
+
+  const xvfbprogram::DrawnPlan after = PlanShowing(file, background, frame, kFrameSide, [&](const auto& plan) {
+    return plan.scale > 5 && pointAt(plan, kEast, kNorth) >= 20;
+  });
+  if (after.scale == 0) {
+    const xvfbprogram::DrawnPlan now = PlanShowing(file, background, frame, kFrameSide, [](const auto&) { return true; });
+    const auto at = now.Pixel(kEast, kNorth);
+    FAIL() << "the new point is not drawn at " << at.first << ", " << at.second << " (lit "
+           << pointAt(now, kEast, kNorth) << ")";
+  }
+  EXPECT_GE(pointAt(after, 506, 318), 20) << "the first point is no longer drawn";
+
+  ExitProgram(*program);
 }

@@ -2,7 +2,8 @@
 // keyboard: Linework > "Select all linework", then Linework > "Convert polyline(s) to points..."
 // with points at the vertices and every 5 m along a 10 m polyline; the saved project holds points
 // at 0, 5 and 10 m, and a second conversion taken back with Ctrl+Z leaves them as they were. The
-// other polyline dialogs from their menus, each confirmed, with their work in the saved project.
+// other polyline dialogs from their menus, each confirmed, with their work in the saved project;
+// and each dialog of the alignment's polyline items and the plan's offset item found by its caption.
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoad.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -100,6 +102,27 @@ protected:
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(filled, p) > 5000u; }).width, 0)
         << "the dialog of " << menuKey << " " << walk << " did not close";
   }
+  // A right click in the middle of the plan (the black of the screen, the view's background), pressed
+  // again until the context menu shows.
+  bool PlanMenu()
+  {
+    const xgrab::Picture plan = Settled();
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (int y = 0; y < plan.height; ++y)
+      for (int x = 0; x < plan.width; ++x)
+        if ((plan.At(x, y) & 0xFFFFFF) == 0) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < left + 100)
+      return false;
+    const auto origin = m_xvfb->ScreenWindowOrigin();
+    const std::string at =
+        std::to_string(origin.x + (left + right) / 2) + " " + std::to_string(origin.y + (top + bottom) / 2);
+    return xvfbprogram::PressUntil([&] { m_xvfb->XDo("mousemove " + at + " click 3"); }, [&] {
+      return ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) > 300u; }, 15s).width > 0;
+    });
+  }
   static std::vector<geo_nee> Points(CQJ3File& project)
   {
     std::vector<geo_nee> out;
@@ -185,5 +208,54 @@ TEST_F(PolylineDialogsOnX, EachPolylineDialogFromItsMenuMakesItsWorkOnOk)
   EXPECT_NEAR(saved->PLineNEZ(kerb, 3, 0).east, 5004, 1e-9);
   EXPECT_NEAR(saved->PLineNEZ(kerb, 3, 1).elev, 12, 1e-9);
 
+  ExitProgram(*program);
+}
+
+// Each polyline command not confirmed above opens its own dialog, known by its caption: the other
+// three Alignment > "Generate poyline(s)" items (on the alignment made from the polyline) and the
+// plan's "Offset polyline..." on the selected polyline, the item above "Properties..." in the
+// menu of a right click. Escape closes each dialog again.
+TEST_F(PolylineDialogsOnX, EachAlignmentPolylineItemAndThePlanOffsetOpenTheirDialog)
+{
+  const fs::path file = m_work / "kerb.qj3";
+  std::unique_ptr<testsupport::ChildProcess> program;
+  ASSERT_NO_FATAL_FAILURE(StartOnKerb(file, program));
+  Linework("Up Up Up Up"); // Select all linework
+  // Linework > "Convert polyline(s) to alignment...": the current alignment, with its centreline.
+  ThroughDialog("alt+l", "Up Up Up Up Up Up", "Haul", "Return");
+
+  const struct {
+    unsigned id;
+    const char* menu; // the menu's Alt key, or null for the plan's context menu
+    const char* walk;
+    const char* caption;
+  } commands[] = {
+      {33201, "alt+a", "Up Up Up Up Right Down Down", "Generate polyline(s)"},
+      {33254, "alt+a", "Up Up Up Up Right Down Down Down", "Generate polyline(s)"},
+      {33255, "alt+a", "Up Up Up Up Right Down Down Down Down", "Generate polyline(s)"},
+      {164, nullptr, "Up Up", "Offsets"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.caption);
+    const std::string main = ActiveCaption();
+    if (c.menu) {
+      ASSERT_TRUE(OpenMenu(c.menu)) << c.menu << " did not open";
+    } else {
+      ASSERT_TRUE(PlanMenu()) << "no context menu showed";
+    }
+    Keys(std::string(c.walk) + " Return");
+    ASSERT_TRUE(CaptionBecomes([&](const std::string& now) { return now == c.caption; }))
+        << "the dialog did not open: " << ActiveCaption();
+    ASSERT_GT(Steady().width, 0);
+    Keys("Escape");
+    ASSERT_TRUE(CaptionBecomes([&](const std::string& now) { return now == main; }))
+        << "the dialog did not close: " << ActiveCaption();
+    ASSERT_GT(Steady().width, 0);
+  }
+
+  // Nothing was confirmed: the project holds only the source polyline.
+  std::unique_ptr<CQJ3File> saved = Save(file);
+  ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
+  EXPECT_EQ(saved->NumberOfPLines(saved->NamedLayerIndex(L"Kerb"), 0), 1);
   ExitProgram(*program);
 }
