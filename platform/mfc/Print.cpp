@@ -7,6 +7,7 @@
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/View.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -119,11 +120,15 @@ BOOL CView::PrintToFile(CPrintInfo& info)
   return ok;
 }
 
-// Each page of the range `times` times in a row; FALSE when the printer failed.
+// Each page of the range `times` times in a row; FALSE when the printer failed. The range chosen
+// in the print dialog is kept within the view's pages as counted when printing began (its
+// OnBeginPrinting may lower the count it gave the dialog), so no page past the end is printed.
 BOOL CView::PrintPages(CDC& printer, CPrintInfo& info, int times)
 {
+  const UINT low = info.GetMinPage(), high = std::max(info.GetMinPage(), info.GetMaxPage());
+  const UINT first = std::clamp(info.GetFromPage(), low, high), last = std::clamp(info.GetToPage(), low, high);
   BOOL ok = TRUE;
-  for (info.m_nCurPage = info.GetFromPage(); ok && info.m_nCurPage <= info.GetToPage(); ++info.m_nCurPage) {
+  for (info.m_nCurPage = first; ok && info.m_nCurPage <= last; ++info.m_nCurPage) {
     for (int time = 0; ok && time < times; ++time) {
       info.m_bContinuePrinting = TRUE;
       OnPrepareDC(&printer, &info);

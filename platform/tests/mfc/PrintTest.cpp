@@ -18,8 +18,15 @@ public:
     drawArea = pInfo->m_rectDraw;
     CEditView::OnPrint(pDC, pInfo);
   }
+  // As a view that counts its pages once the printer is known; 0: the count stays.
+  void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override
+  {
+    if (countedPages)
+      pInfo->SetMaxPage(countedPages);
+  }
   std::vector<UINT> pages;
   CRect drawArea;
+  UINT countedPages = 0;
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CLinesView, CEditView)
@@ -163,19 +170,23 @@ TEST_F(PrintTest, PrintCommandAsksFirstAndPrintsToTheDefaultOutputOnOk)
             std::filesystem::path(".._a_b_c.pdf"));
 }
 
-// The pages and copies chosen in the print dialog are the pages printed, collated or not.
+// The pages and copies chosen in the print dialog are the pages printed, collated or not, and
+// never past the last page the view counts when printing begins.
 TEST_F(PrintTest, ChosenPagesAndCopiesArePrintedInTheirOrder)
 {
   CLinesView* view = OpenLines(600);
   ASSERT_NE(view, nullptr);
   const struct {
     bool collate;
+    UINT countedPages; // the view's count when printing begins; 0: not counted
     std::vector<UINT> pages;
-  } cases[] = {{true, {2, 3, 2, 3}}, {false, {2, 2, 3, 3}}};
+  } cases[] = {{true, 0, {2, 3, 2, 3}}, {false, 0, {2, 2, 3, 3}}, {true, 2, {2, 2}}, {false, 2, {2, 2}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.collate);
+    SCOPED_TRACE(std::to_string(c.collate) + " " + std::to_string(c.countedPages));
     view->pages.clear();
-    const std::filesystem::path pdf = dir / (c.collate ? "collated.pdf" : "uncollated.pdf");
+    view->countedPages = c.countedPages;
+    const std::filesystem::path pdf =
+        dir / ((c.collate ? "collated" : "uncollated") + std::to_string(c.countedPages) + ".pdf");
     CPrintInfo info;
     info.m_pPD->m_strOutput = pdf.wstring().c_str();
     testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
@@ -195,7 +206,7 @@ TEST_F(PrintTest, ChosenPagesAndCopiesArePrintedInTheirOrder)
     EXPECT_EQ(info.GetToPage(), 3u);
     ASSERT_TRUE(view->PrintToFile(info));
     EXPECT_EQ(view->pages, c.pages);
-    EXPECT_EQ(PageCount(ReadFile(pdf)), 4);
+    EXPECT_EQ(PageCount(ReadFile(pdf)), static_cast<int>(c.pages.size()));
   }
 }
 
