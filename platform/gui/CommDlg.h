@@ -1,5 +1,5 @@
-// The standard dialogs of the window system: opening and saving files, choosing a colour and
-// browsing for a folder.
+// The standard dialogs of the window system: opening and saving files, choosing a colour,
+// printing and browsing for a folder.
 //
 // Each is a modal dialog built in memory from a template in pixels and driven by the dialog
 // manager, so real input (clicks, typed names, Enter, Escape) answers it as any dialog.
@@ -7,7 +7,10 @@
 // platform::MapPath) and come back as Linux paths.
 #pragma once
 
+#include "platform/base/Heap.h"
 #include "platform/gui/Dialog.h"
+
+#include <string>
 
 // ---------------------------------------------------------------------------------------------
 // Open and save
@@ -146,6 +149,101 @@ inline BOOL ChooseColor(LPCHOOSECOLORW cc)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Print
+
+using LPPRINTHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using LPSETUPHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+struct PRINTDLGW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;  // not used: the PDF printer has no device settings to choose
+  HGLOBAL hDevNames; // in: the printer and its output (DEVNAMES); out: the chosen ones
+  HDC hDC;           // out with PD_RETURNDC / PD_RETURNIC: a DC of the chosen printer
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPRINTHOOKPROC lpfnPrintHook;
+  LPSETUPHOOKPROC lpfnSetupHook;
+  LPCWSTR lpPrintTemplateName;
+  LPCWSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+};
+using LPPRINTDLGW = PRINTDLGW*;
+using PRINTDLG = PRINTDLGW;
+using LPPRINTDLG = PRINTDLGW*;
+
+// Offsets in characters from the start of the block to three NUL-ended texts.
+struct DEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset; // the output: for the PDF printer, the file it writes
+  WORD wDefault;
+};
+using LPDEVNAMES = DEVNAMES*;
+#define DN_DEFAULTPRN 0x0001u
+
+#define PD_ALLPAGES 0x00000000u
+#define PD_SELECTION 0x00000001u
+#define PD_PAGENUMS 0x00000002u
+#define PD_NOSELECTION 0x00000004u
+#define PD_NOPAGENUMS 0x00000008u
+#define PD_COLLATE 0x00000010u
+#define PD_PRINTTOFILE 0x00000020u
+#define PD_PRINTSETUP 0x00000040u
+#define PD_NOWARNING 0x00000080u
+#define PD_RETURNDC 0x00000100u
+#define PD_RETURNIC 0x00000200u
+#define PD_RETURNDEFAULT 0x00000400u
+#define PD_SHOWHELP 0x00000800u
+#define PD_ENABLEPRINTHOOK 0x00001000u
+#define PD_ENABLESETUPHOOK 0x00002000u
+#define PD_ENABLEPRINTTEMPLATE 0x00004000u
+#define PD_ENABLESETUPTEMPLATE 0x00008000u
+#define PD_ENABLEPRINTTEMPLATEHANDLE 0x00010000u
+#define PD_ENABLESETUPTEMPLATEHANDLE 0x00020000u
+#define PD_USEDEVMODECOPIES 0x00040000u
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000u
+#define PD_DISABLEPRINTTOFILE 0x00080000u
+#define PD_HIDEPRINTTOFILE 0x00100000u
+#define PD_NONETWORKBUTTON 0x00200000u
+
+#define PDERR_PRINTERCODES 0x1000u
+#define PDERR_SETUPFAILURE 0x1001u
+#define PDERR_RETDEFFAILURE 0x1003u
+#define PDERR_INITFAILURE 0x1006u
+#define PDERR_NODEVICES 0x1007u
+#define PDERR_CREATEICFAILURE 0x100Au
+#define PDERR_PRINTERNOTFOUND 0x100Bu
+
+// Shows the print dialog: the printers of the system, the file the chosen one writes (an edit:
+// the PDF printer's output), the range (all pages, pages from-to within nMinPage..nMaxPage, the
+// selection), the copies (1 to 999) and collation, and print to file. PD_NOPAGENUMS and
+// PD_NOSELECTION disable their choices, PD_HIDEPRINTTOFILE hides the check box and
+// PD_DISABLEPRINTTOFILE disables it. OK checks the choices (an output whose folder does not
+// exist, copies or pages out of range are said in a message and the dialog stays).
+// TRUE on OK with Flags (PD_PAGENUMS, PD_SELECTION, PD_COLLATE, PD_PRINTTOFILE), the pages,
+// nCopies and a new hDevNames (the one given is freed) set, and hDC with PD_RETURNDC or
+// PD_RETURNIC: a PDF printer DC on A4 at 300 dpi, which the caller deletes. The PDF printer makes
+// no copies itself: nCopies is always returned and the caller prints them. FALSE on Cancel
+// (CommDlgExtendedError() is 0) or an error: PDERR_PRINTERNOTFOUND for a device in hDevNames
+// other than the PDF printer, PDERR_INITFAILURE when nMinPage > nMaxPage with page numbers
+// allowed. PD_RETURNDEFAULT shows nothing and returns the default printer; hDevNames must then be
+// null (else PDERR_RETDEFFAILURE). PD_PRINTSETUP asks for the set-up dialog, which this system
+// does not have: PDERR_SETUPFAILURE.
+BOOL PrintDlgW(LPPRINTDLGW pd);
+inline BOOL PrintDlg(LPPRINTDLGW pd)
+{
+  return PrintDlgW(pd);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Folders
 
 // An item id list: here an opaque block holding a folder's path, allocated with the task
@@ -235,6 +333,31 @@ constexpr int kColorGreenId = 0x2C3;
 constexpr int kColorBlueId = 0x2C4;
 constexpr int kColorAddCustomId = 0x2C8; // "Add to Custom Colours"
 constexpr int kColorPreviewId = 0x2C5;
+
+// Control ids of the print dialog (the window system's standard ids).
+constexpr int kPrintNameComboId = 0x473; // the printer's name
+constexpr int kPrintWhereId = 0x44F;     // where the printer writes
+constexpr int kPrintToFileId = 0x410;    // "Print to file"
+constexpr int kPrintCollateId = 0x411;   // "Collate"
+constexpr int kPrintAllId = 0x420;       // range: all pages
+constexpr int kPrintSelectionId = 0x421; // range: the selection
+constexpr int kPrintPagesId = 0x422;     // range: pages from-to
+constexpr int kPrintFromId = 0x480;
+constexpr int kPrintToId = 0x481;
+constexpr int kPrintCopiesId = 0x482;
+
+// The printers of the system: one, which writes PDF files.
+constexpr const wchar_t* kPdfPrinterName = L"PDF";
+// The most copies the print dialog accepts.
+constexpr int kPrintMaxCopies = 999;
+// Where the PDF printer writes when no output was chosen: VELMORA_PRINT_PDF, else
+// "<title>.pdf" (separators and ':' in the title replaced by '_'; "Untitled" without a title)
+// in the temporary folder.
+std::wstring DefaultPdfOutput(const wchar_t* title);
+// A DEVNAMES block (GMEM_MOVEABLE; free it with GlobalFree) naming `device` and its output.
+HGLOBAL CreateDevNames(const wchar_t* device, const wchar_t* output);
+// The device and output texts of a DEVNAMES block; false for a null or malformed block.
+bool ReadDevNames(HGLOBAL devNames, std::wstring& device, std::wstring& output);
 
 // Control ids of the folder dialog.
 constexpr int kFolderTreeId = 0x3741;

@@ -1,11 +1,14 @@
 #include "platform/mfc/CommonDialogs.h"
 
+#include "platform/gui/GdiPrint.h"
+
 #include <algorithm>
 #include <cwchar>
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
+IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 
 namespace {
 
@@ -184,4 +187,112 @@ COLORREF* PASCAL CColorDialog::GetSavedCustomColors()
       RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
       RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
   return colors;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd), m_bPrintSetupOnly(bPrintSetupOnly)
+{
+  m_pd.lStructSize = sizeof m_pd;
+  m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0u);
+  m_pd.nCopies = 1;
+  m_pd.nMinPage = 1;
+  m_pd.nMaxPage = 0xFFFF;
+  m_pd.nFromPage = 1;
+  m_pd.nToPage = 0xFFFF;
+}
+
+CPrintDialog::~CPrintDialog()
+{
+  DeletePrinterDC();
+  if (m_pd.hDevNames)
+    ::GlobalFree(m_pd.hDevNames);
+}
+
+void CPrintDialog::DeletePrinterDC()
+{
+  if (m_pd.hDC)
+    ::DeleteDC(m_pd.hDC);
+  m_pd.hDC = nullptr;
+}
+
+void CPrintDialog::OfferOutput()
+{
+  if (m_pd.hDevNames)
+    ::GlobalFree(m_pd.hDevNames);
+  const std::wstring output = m_strOutput.IsEmpty() ? platform::gui::DefaultPdfOutput(nullptr)
+                                                    : std::wstring(m_strOutput.GetString());
+  m_pd.hDevNames = platform::gui::CreateDevNames(platform::gui::kPdfPrinterName, output.c_str());
+}
+
+void CPrintDialog::TakeOutput()
+{
+  std::wstring device, output;
+  if (platform::gui::ReadDevNames(m_pd.hDevNames, device, output))
+    m_strOutput = output.c_str();
+}
+
+INT_PTR CPrintDialog::DoModal()
+{
+  DeletePrinterDC();
+  OfferOutput();
+  m_pd.hwndOwner = OwnerWindow();
+  if (!::PrintDlgW(&m_pd))
+    return IDCANCEL;
+  TakeOutput();
+  if (m_pd.hDC) { // the DC on this dialog's paper and resolution
+    DeletePrinterDC();
+    m_pd.hDC = CreatePrinterDC();
+  }
+  return IDOK;
+}
+
+BOOL CPrintDialog::GetDefaults()
+{
+  DeletePrinterDC();
+  if (m_pd.hDevNames)
+    ::GlobalFree(m_pd.hDevNames);
+  m_pd.hDevNames = nullptr;
+  const DWORD flags = m_pd.Flags;
+  m_pd.Flags |= PD_RETURNDEFAULT;
+  const BOOL ok = ::PrintDlgW(&m_pd);
+  m_pd.Flags = flags;
+  if (ok && m_strOutput.IsEmpty())
+    TakeOutput();
+  return ok;
+}
+
+namespace {
+
+CString DevNamesText(HGLOBAL devNames, bool device)
+{
+  std::wstring deviceName, output;
+  if (!platform::gui::ReadDevNames(devNames, deviceName, output))
+    return CString();
+  return CString((device ? deviceName : output).c_str());
+}
+
+} // namespace
+
+CString CPrintDialog::GetDeviceName() const
+{
+  return DevNamesText(m_pd.hDevNames, true);
+}
+
+CString CPrintDialog::GetDriverName() const
+{
+  return m_pd.hDevNames ? CString(L"pdf") : CString();
+}
+
+CString CPrintDialog::GetPortName() const
+{
+  return m_pd.hDevNames ? m_strOutput : CString();
+}
+
+HDC CPrintDialog::CreatePrinterDC()
+{
+  if (!m_pd.hDevNames || m_strOutput.IsEmpty())
+    return nullptr;
+  return platform::gui::CreatePdfDC(m_strOutput, m_paperWidthMm, m_paperHeightMm, m_dpi);
 }

@@ -7,25 +7,55 @@
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/View.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
-CPrintInfo::CPrintInfo() : m_pPD(std::make_unique<CPrintDialog>()) {}
+// As the framework's: every page may be chosen, the selection not.
+CPrintInfo::CPrintInfo()
+    : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
+{
+}
 CPrintInfo::~CPrintInfo() = default;
+
+UINT CPrintInfo::GetFromPage() const
+{
+  return m_pPD && m_pPD->PrintRange() ? m_pPD->m_pd.nFromPage : m_nMinPage;
+}
+
+UINT CPrintInfo::GetToPage() const
+{
+  return m_pPD && m_pPD->PrintRange() ? m_pPD->m_pd.nToPage : m_nMaxPage;
+}
 
 namespace platform::mfc {
 CString DefaultPrintOutput(LPCTSTR documentTitle)
 {
-  if (const char* env = std::getenv("VELMORA_PRINT_PDF"); env && *env)
-    return CString(std::filesystem::path(env).wstring().c_str());
-  std::wstring name = documentTitle && *documentTitle ? documentTitle : L"Untitled";
-  for (wchar_t& c : name)
-    if (c == L'/' || c == L'\\' || c == L':')
-      c = L'_'; // a title never chooses a directory
-  return CString((std::filesystem::temp_directory_path() / (name + L".pdf")).wstring().c_str());
+  return CString(platform::gui::DefaultPdfOutput(documentTitle).c_str());
 }
 } // namespace platform::mfc
+
+namespace {
+
+WORD PageWord(UINT page)
+{
+  return static_cast<WORD>(page > 0xFFFF ? 0xFFFF : page);
+}
+
+// Offers the view's pages in the print dialog.
+void OfferPages(CPrintInfo& info)
+{
+  PRINTDLG& pd = info.m_pPD->m_pd;
+  pd.nMinPage = PageWord(info.GetMinPage());
+  pd.nMaxPage = PageWord(info.GetMaxPage());
+  if (pd.nMinPage > pd.nMaxPage)
+    pd.nMaxPage = pd.nMinPage;
+  pd.nFromPage = pd.nMinPage;
+  pd.nToPage = pd.nMaxPage;
+}
+
+} // namespace
 
 BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
 {
@@ -53,11 +83,17 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
   if (pInfo->m_pPD->m_strOutput.IsEmpty())
     pInfo->m_pPD->m_strOutput = platform::mfc::DefaultPrintOutput(
         m_pDocument ? static_cast<LPCTSTR>(m_pDocument->GetTitle()) : nullptr);
-  return TRUE;
+  // Direct printing and the preview take the printer as it is; printing asks first.
+  if (pInfo->m_bDirect || pInfo->m_bPreview)
+    return TRUE;
+  OfferPages(*pInfo);
+  return pInfo->m_pPD->DoModal() == IDOK;
 }
 
 BOOL CView::PrintToFile(CPrintInfo& info)
 {
+  if (!info.m_pPD)
+    return FALSE;
   const CPrintDialog& pd = *info.m_pPD;
   HDC dc = platform::gui::CreatePdfDC(pd.m_strOutput, pd.m_paperWidthMm, pd.m_paperHeightMm, pd.m_dpi);
   if (!dc)
@@ -68,20 +104,12 @@ BOOL CView::PrintToFile(CPrintInfo& info)
   DOCINFOW doc{sizeof(DOCINFOW), title, pd.m_strOutput, nullptr, 0};
   OnBeginPrinting(&printer, &info);
   BOOL ok = ::StartDocW(dc, &doc) > 0;
-  for (info.m_nCurPage = info.GetFromPage(); ok && info.m_nCurPage <= info.GetToPage(); ++info.m_nCurPage) {
-    info.m_bContinuePrinting = TRUE;
-    OnPrepareDC(&printer, &info);
-    if (!info.m_bContinuePrinting)
-      break;
-    ok = ::StartPage(dc) > 0;
-    if (!ok)
-      break;
-    info.m_rectDraw.SetRect(0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES));
-    const int saved = printer.SaveDC();
-    OnPrint(&printer, &info);
-    printer.RestoreDC(saved);
-    ok = ::EndPage(dc) > 0;
-  }
+  // The PDF printer makes no copies: collated, the document is printed again for each copy,
+  // otherwise each page as many times in a row.
+  const int copies = pd.GetCopies();
+  const int documents = pd.PrintCollate() ? copies : 1;
+  for (int copy = 0; ok && copy < documents; ++copy)
+    ok = PrintPages(printer, info, pd.PrintCollate() ? 1 : copies);
   if (ok)
     ok = ::EndDoc(dc) > 0;
   else
@@ -92,9 +120,40 @@ BOOL CView::PrintToFile(CPrintInfo& info)
   return ok;
 }
 
+// Each page of the range `times` times in a row; FALSE when the printer failed. The range chosen
+// in the print dialog is kept within the view's pages as counted when printing began (its
+// OnBeginPrinting may lower the count it gave the dialog), so no page past the end is printed.
+BOOL CView::PrintPages(CDC& printer, CPrintInfo& info, int times)
+{
+  const UINT low = info.GetMinPage(), high = std::max(info.GetMinPage(), info.GetMaxPage());
+  const UINT first = std::clamp(info.GetFromPage(), low, high), last = std::clamp(info.GetToPage(), low, high);
+  BOOL ok = TRUE;
+  for (info.m_nCurPage = first; ok && info.m_nCurPage <= last; ++info.m_nCurPage) {
+    for (int time = 0; ok && time < times; ++time) {
+      info.m_bContinuePrinting = TRUE;
+      OnPrepareDC(&printer, &info);
+      if (!info.m_bContinuePrinting)
+        return TRUE;
+      ok = ::StartPage(printer.m_hDC) > 0;
+      if (!ok)
+        break;
+      info.m_rectDraw.SetRect(0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES));
+      const int saved = printer.SaveDC();
+      OnPrint(&printer, &info);
+      printer.RestoreDC(saved);
+      ok = ::EndPage(printer.m_hDC) > 0;
+    }
+  }
+  return ok;
+}
+
 void CView::OnFilePrint()
 {
   CPrintInfo info;
+  // The command "print directly" prints without the print dialog.
+  const MSG* message = AfxGetCurrentMessage();
+  info.m_bDirect =
+      message && message->message == WM_COMMAND && LOWORD(message->wParam) == ID_FILE_PRINT_DIRECT;
   if (OnPreparePrinting(&info))
     PrintToFile(info);
 }
@@ -121,9 +180,9 @@ public:
   // Asks the view to prepare printing and draws the first page; FALSE when it declined.
   BOOL Prepare()
   {
+    m_info.m_bPreview = TRUE; // the preview takes the printer as it is, without asking
     if (!m_view->OnPreparePrinting(&m_info))
       return FALSE;
-    m_info.m_bPreview = TRUE;
     RenderPage();
     return TRUE;
   }

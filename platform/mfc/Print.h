@@ -1,27 +1,12 @@
-// Printing state: CPrintInfo passed through a view's printing calls, and the print dialog
-// data it stands for. Printing goes to a PDF file through the layer's printer DC.
+// Printing state: CPrintInfo passed through a view's printing calls, with the print dialog that
+// chose the printer, pages and copies. Printing goes to a PDF file through the layer's printer DC.
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Rect.h"
 
 #include <memory>
-
-// The choices of the print dialog that the printing code reads.
-class CPrintDialog {
-public:
-  explicit CPrintDialog(BOOL bPrintSetupOnly = FALSE) : m_bPrintSetupOnly(bPrintSetupOnly) {}
-  CString GetPathName() const { return m_strOutput; }
-  int GetCopies() const { return 1; }
-  BOOL PrintAll() const { return TRUE; }
-  BOOL m_bPrintSetupOnly;
-  // The PDF file printing writes.
-  CString m_strOutput;
-  // Paper size in millimetres and the printer's resolution.
-  double m_paperWidthMm = 210.0;
-  double m_paperHeightMm = 297.0;
-  int m_dpi = 300;
-};
 
 struct CPrintInfo {
   CPrintInfo();
@@ -33,8 +18,9 @@ struct CPrintInfo {
   void SetMaxPage(UINT nMaxPage) { m_nMaxPage = nMaxPage; }
   UINT GetMinPage() const { return m_nMinPage; }
   UINT GetMaxPage() const { return m_nMaxPage; }
-  UINT GetFromPage() const { return m_nMinPage; }
-  UINT GetToPage() const { return m_nMaxPage; }
+  // The pages to print: the range chosen in the print dialog, else every page.
+  UINT GetFromPage() const;
+  UINT GetToPage() const;
   UINT GetOffsetPage() const { return 0; }
 
   std::unique_ptr<CPrintDialog> m_pPD;

@@ -39,9 +39,10 @@ public:
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CWnd* pPreview);
-  // Fills pInfo's print dialog (output file, paper); FALSE when printing was cancelled.
+  // Fills pInfo's print dialog (output file, paper) and, unless printing directly or for the
+  // preview, shows it with the view's pages; FALSE when the user cancelled it.
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
-  // Prints every page to the PDF file of the print dialog; FALSE on failure or cancel.
+  // Prints the pages and copies chosen in the print dialog to its PDF file; FALSE on failure.
   BOOL PrintToFile(CPrintInfo& info);
 
   afx_msg void OnFilePrint();
@@ -50,6 +51,7 @@ public:
   CDocument* m_pDocument = nullptr;
 
 protected:
+  BOOL PrintPages(CDC& printer, CPrintInfo& info, int times);
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
   afx_msg void OnPaint();

@@ -131,15 +131,17 @@ INT_PTR CCutFillPropertiesDlg::RunFileDialog(CFileDialog& dialog)
 
 void CCutFillPropertiesDlg::OnPrint()
 {
+  // One page: no page range, selection or print to file to choose.
+  CPrintDialog dialog(FALSE, PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_RETURNDC, this);
   const CString title = m_doc ? m_doc->GetTitle() : CString(L"Untitled");
-  PrintPage(m_printOutput.IsEmpty() ? platform::mfc::DefaultPrintOutput(title) : m_printOutput);
+  dialog.m_strOutput = m_printOutput.IsEmpty() ? platform::mfc::DefaultPrintOutput(title) : m_printOutput;
+  if (dialog.DoModal() != IDOK || !dialog.GetPrinterDC())
+    return;
+  PrintPage(dialog.GetPrinterDC(), dialog.GetPathName(), dialog.GetCopies());
 }
 
-bool CCutFillPropertiesDlg::PrintPage(const CString& output)
+bool CCutFillPropertiesDlg::PrintPage(HDC handle, const CString& output, int copies)
 {
-  HDC handle = platform::gui::CreatePdfDC(output);
-  if (!handle)
-    return false;
   const CAppSettings* settings = nullptr;
   if (auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp()))
     settings = app->Settings();
@@ -153,36 +155,44 @@ bool CCutFillPropertiesDlg::PrintPage(const CString& output)
   font.CreatePointFont(mapFontSize * 10, L"MS Sans Serif", &dc);
   CFont* previousFont = dc.SelectObject(&font);
   DOCINFOW info{sizeof(DOCINFOW), L" ", output.GetString(), nullptr, 0};
-  bool ok = ::StartDocW(handle, &info) > 0;
-  if (ok && ::StartPage(handle) <= 0) {
-    ::AbortDoc(handle);
-    ok = false;
-  }
-  if (ok) {
-    CPrintTitleBlock block(&dc);
-    block.SetMargins(100);
-    CRect map;
-    block.GetMapRect(map);
-    TEXTMETRIC metrics{};
-    dc.GetTextMetrics(&metrics);
-    const int lineHeight = metrics.tmHeight * 7 / 5;
-    int y = -120;
-    for (const CString* figure : m_figures.InOrder()) {
-      CRect line(120, y, map.Width() + 100, y - lineHeight);
-      dc.DrawText(*figure, &line, DT_SINGLELINE | DT_BOTTOM | DT_LEFT);
-      y -= lineHeight;
-    }
-    block.SetStrings(settings ? settings->printTitleCompany.GetString() : L"", L"", L"",
-                     m_doc ? m_doc->GetPathName().GetString() : L"");
-    block.SetCommentString(settings ? settings->printTitleComment.GetString() : L"");
-    block.SetFontSize(static_cast<unsigned short>(mapFontSize));
-    block.PrintTitleBlock(0);
+  const bool started = ::StartDocW(handle, &info) > 0;
+  bool ok = started;
+  // The printer makes no copies itself: the page is printed once a copy.
+  for (int copy = 0; ok && copy < copies; ++copy) {
+    ok = ::StartPage(handle) > 0;
+    if (!ok)
+      break;
+    DrawPage(dc, settings, mapFontSize);
     ok = ::EndPage(handle) > 0;
-    ok = ::EndDoc(handle) > 0 && ok;
   }
+  if (started && ok)
+    ok = ::EndDoc(handle) > 0;
+  else if (started)
+    ::AbortDoc(handle); // nothing half printed is left
   dc.SelectObject(previousFont);
   font.DeleteObject();
   dc.Detach();
-  ::DeleteDC(handle);
   return ok;
+}
+
+void CCutFillPropertiesDlg::DrawPage(CDC& dc, const CAppSettings* settings, int mapFontSize) const
+{
+  CPrintTitleBlock block(&dc);
+  block.SetMargins(100);
+  CRect map;
+  block.GetMapRect(map);
+  TEXTMETRIC metrics{};
+  dc.GetTextMetrics(&metrics);
+  const int lineHeight = metrics.tmHeight * 7 / 5;
+  int y = -120;
+  for (const CString* figure : m_figures.InOrder()) {
+    CRect line(120, y, map.Width() + 100, y - lineHeight);
+    dc.DrawText(*figure, &line, DT_SINGLELINE | DT_BOTTOM | DT_LEFT);
+    y -= lineHeight;
+  }
+  block.SetStrings(settings ? settings->printTitleCompany.GetString() : L"", L"", L"",
+                   m_doc ? m_doc->GetPathName().GetString() : L"");
+  block.SetCommentString(settings ? settings->printTitleComment.GetString() : L"");
+  block.SetFontSize(static_cast<unsigned short>(mapFontSize));
+  block.PrintTitleBlock(0);
 }

@@ -8,6 +8,7 @@
 #include <array>
 
 class C3DCutFillDoc;
+class CAppSettings;
 class CFileDialog;
 class CGeoCutFillTIN;
 class CQuantityUnits;
@@ -33,7 +34,7 @@ public:
 
   const Figures& Shown() const { return m_figures; }
 
-  // The printed page goes to this PDF file; empty: the platform's default output.
+  // The PDF file the print dialog offers for the page; empty: the platform's default output.
   CString m_printOutput;
 
 protected:
@@ -46,7 +47,9 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  bool PrintPage(const CString& output);
+  // Prints the page `copies` times on the dialog's printer DC (which stays the dialog's).
+  bool PrintPage(HDC printer, const CString& output, int copies);
+  void DrawPage(CDC& dc, const CAppSettings* settings, int mapFontSize) const;
 
   C3DCutFillDoc* m_doc;
   CQuantityUnits* m_units;

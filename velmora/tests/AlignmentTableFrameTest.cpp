@@ -7,12 +7,14 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoLine.h"
 #include "tessam/road/GeoRoad.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/resources/AlignmentWindowResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PrintDialogAnswer.h"
 #include "velmora/views/AlignmentTableView.h"
 #include "velmora/views/AlignmentView.h"
 
@@ -222,8 +224,9 @@ TEST_F(AlignmentTableFrameTest, ElementCommandsRunOnTheTablePane)
   EXPECT_TRUE(StateOf(window, ID_ALIGNWIN_ELEMENT_ADD).enabled);
 }
 
-// The window's print commands print their pane to the platform's PDF printer; the preview
-// commands make their pane the active view and show its preview.
+// The window's print commands ask with the print dialog and, on OK, print their pane to the
+// platform's PDF printer; the preview commands make their pane the active view and show its
+// preview.
 TEST_F(AlignmentTableFrameTest, PrintAndPreviewCommandsActOnTheirPane)
 {
   CAlignmentTableFrame* window = OpenWindow();
@@ -232,8 +235,13 @@ TEST_F(AlignmentTableFrameTest, PrintAndPreviewCommandsActOnTheirPane)
     const fs::path pdf = Folder() / ("printed" + std::to_string(id) + ".pdf");
     ::setenv("VELMORA_PRINT_PDF", pdf.c_str(), 1);
     EXPECT_TRUE(StateOf(window, id).enabled) << id;
+    bool asked = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({velmora::test::AnswerPrintDialog(IDOK, &asked)});
     window->SendMessage(WM_COMMAND, id, 0);
+    script.Stop();
     ::unsetenv("VELMORA_PRINT_PDF");
+    EXPECT_TRUE(asked) << id;
     ASSERT_TRUE(fs::exists(pdf)) << id;
     EXPECT_GT(fs::file_size(pdf), 1000u) << id;
   }

@@ -994,6 +994,7 @@ TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
     ASSERT_EQ(table->RowCount(), rows);
     CPrintInfo info;
     info.m_pPD = std::make_unique<CPrintDialog>();
+    info.m_bDirect = TRUE; // the pages as they print, without the print dialog
     const std::filesystem::path pdf = Folder() / ("table" + std::to_string(rows) + ".pdf");
     info.m_pPD->m_strOutput = CString(pdf.wstring().c_str());
     ASSERT_TRUE(table->OnPreparePrinting(&info));

@@ -14,6 +14,7 @@
 #include "testsupport/TempFolder.h"
 #include "velmora/resources/CutFillOptionsResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 #include "zentha/GeoTypes.h"
 
 #include <algorithm>
@@ -240,17 +241,45 @@ TEST_F(CutFillProperties, SaveWritesTheReportOrSaysWhyNot)
   }
 }
 
-// Print puts the page on the printer's output.
-TEST_F(CutFillProperties, PrintWritesOnePage)
+// Print asks with the print dialog, which offers the printer's output and no page range,
+// selection or print to file. OK prints the page once a copy there; Cancel prints nothing.
+TEST_F(CutFillProperties, PrintAsksFirstAndPrintsOnOkOnly)
 {
   const CGeoCutFillTIN tin = CutFillOptionsSurface({{1, 1, 1}});
-  AnsweredPropertiesDlg dialog(nullptr, CQuantityUnits::Instance(), &tin);
-  const fs::path pdf = dir.Path() / "properties.pdf";
-  dialog.m_printOutput = pdf.wstring().c_str();
-  EXPECT_EQ(RunModal(dialog, {[] { Press(IDC_CFP_PRINT); }, [] { Press(IDOK); }}), IDOK);
-  ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_EQ(CutFillOptionsFile(pdf).rfind("%PDF", 0), 0u);
-  EXPECT_TRUE(messages.empty());
+  const struct {
+    const char* what;
+    int answer;
+    const wchar_t* copies;
+    int pages; // 0: no file
+  } cases[] = {{"cancel", IDCANCEL, L"2", 0}, {"one copy", IDOK, L"1", 1}, {"three copies", IDOK, L"3", 3}};
+  for (const auto& c : cases) {
+    AnsweredPropertiesDlg dialog(nullptr, CQuantityUnits::Instance(), &tin);
+    const fs::path pdf = dir.Path() / (std::string(c.what) + ".pdf");
+    dialog.m_printOutput = pdf.wstring().c_str();
+    std::wstring where;
+    bool pages = true, selection = true, toFile = true;
+    EXPECT_EQ(RunModal(dialog, {[] { Press(IDC_CFP_PRINT); },
+                                [&] {
+                                  where = Text(platform::gui::kPrintWhereId);
+                                  pages = ::IsWindowEnabled(Item(platform::gui::kPrintPagesId));
+                                  selection = ::IsWindowEnabled(Item(platform::gui::kPrintSelectionId));
+                                  toFile = ::IsWindowVisible(Item(platform::gui::kPrintToFileId));
+                                  ::SetDlgItemTextW(::GetActiveWindow(), platform::gui::kPrintCopiesId,
+                                                    c.copies);
+                                  Press(c.answer);
+                                },
+                                [] { Press(IDOK); }}),
+              IDOK)
+        << c.what;
+    EXPECT_EQ(where, pdf.wstring()) << c.what;
+    EXPECT_FALSE(pages || selection || toFile) << c.what;
+    EXPECT_EQ(fs::exists(pdf), c.pages > 0) << c.what;
+    if (c.pages) {
+      EXPECT_EQ(CutFillOptionsFile(pdf).rfind("%PDF", 0), 0u) << c.what;
+      EXPECT_EQ(velmora::test::PdfPageCount(pdf), c.pages) << c.what;
+    }
+    EXPECT_TRUE(messages.empty()) << c.what;
+  }
 }
 
 namespace {

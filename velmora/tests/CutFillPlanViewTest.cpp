@@ -11,6 +11,7 @@
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PrintDialogAnswer.h"
 #include "velmora/views/CutFillDoc.h"
 #include "velmora/views/CutFillPlanFrame.h"
 #include "velmora/views/CutFillPlanView.h"
@@ -545,9 +546,14 @@ TEST_F(CutFillPlot, ThePlotPrintsAndAFrameCloseEndsOnlyThePreview)
   const double scale = view->Scale();
   const fs::path pdf = Folder() / "plot.pdf";
   ::setenv("VELMORA_PRINT_PDF", pdf.c_str(), 1);
+  bool asked = false;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({velmora::test::AnswerPrintDialog(IDOK, &asked)});
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+  script.Stop();
   ::unsetenv("VELMORA_PRINT_PDF");
   PumpMessages();
+  EXPECT_TRUE(asked) << "the print dialog asks first";
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_GT(fs::file_size(pdf), 2000u) << "a page with a picture";
   EXPECT_EQ(view->Scale(), scale) << "the screen keeps its scale after printing";

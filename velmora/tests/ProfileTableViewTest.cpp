@@ -538,6 +538,7 @@ TEST_F(ProfileTableViewTest, PrintsRowsLessOneOnAPage)
     ASSERT_EQ(view->RowCount(), rows);
     CPrintInfo info;
     info.m_pPD = std::make_unique<CPrintDialog>();
+    info.m_bDirect = TRUE; // the pages as they print, without the print dialog
     const fs::path pdf = Folder() / ("table" + std::to_string(rows) + ".pdf");
     info.m_pPD->m_strOutput = CString(pdf.wstring().c_str());
     ASSERT_TRUE(view->OnPreparePrinting(&info));

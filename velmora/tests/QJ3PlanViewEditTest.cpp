@@ -6,6 +6,8 @@
 
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/ModalScript.h"
+#include "velmora/tests/PrintDialogAnswer.h"
 #include "velmora/views/QJ3InfoView.h"
 
 #include <gtest/gtest.h>
@@ -288,18 +290,22 @@ TEST_F(QJ3PlanViewEditTest, EntityInfoOpensTheInformationWindow)
   info->GetParentFrame()->DestroyWindow();
 }
 
-// Printing prepares one page; a preparation that fails in print preview says why, one that
-// fails when printing leaves that to the print dialog.
+// Printing prepares one page and asks with the print dialog (the preview does not ask); a
+// preparation that fails in print preview says why, one that fails or is cancelled when
+// printing leaves that to the print dialog.
 TEST_F(QJ3PlanViewEditTest, PrintingPreparesOnePageAndReportsAFailedPreview)
 {
   CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
   ASSERT_NE(view, nullptr);
   const struct {
-    bool preview, printer, prepared, message;
-  } cases[] = {{false, true, true, false},
-               {true, true, true, false},
-               {true, false, false, true},
-               {false, false, false, false}};
+    bool preview, printer;
+    int answer; // the print dialog's answer; 0: no print dialog
+    bool prepared, message;
+  } cases[] = {{false, true, IDOK, true, false},
+               {false, true, IDCANCEL, false, false},
+               {true, true, 0, true, false},
+               {true, false, 0, false, true},
+               {false, false, 0, false, false}};
   for (const auto& c : cases) {
     CPrintInfo info;
     info.m_bPreview = c.preview;
@@ -307,7 +313,13 @@ TEST_F(QJ3PlanViewEditTest, PrintingPreparesOnePageAndReportsAFailedPreview)
       info.m_pPD.reset();
     asked.clear();
     Answer(IDOK);
-    EXPECT_EQ(view->OnPreparePrinting(&info) != FALSE, c.prepared) << c.preview << c.printer;
+    bool dialogShown = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    if (c.answer)
+      script.Run({velmora::test::AnswerPrintDialog(c.answer, &dialogShown)});
+    EXPECT_EQ(view->OnPreparePrinting(&info) != FALSE, c.prepared) << c.preview << c.printer << c.answer;
+    script.Stop();
+    EXPECT_EQ(dialogShown, c.answer != 0) << c.preview << c.printer << c.answer;
     EXPECT_EQ(info.GetMaxPage(), 1u);
     EXPECT_EQ(info.m_nNumPreviewPages, 1u);
     ASSERT_EQ(asked.size(), c.message ? 1u : 0u) << c.preview << c.printer;

@@ -6,6 +6,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoCutFillTIN.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/DrawingDocument.h"
@@ -21,6 +22,7 @@
 #include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PrintDialogAnswer.h"
 #include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +266,8 @@ TEST_F(ShellCommands, ADrawingOpensAsAProjectWhoseTextsAndWholeArcsShowInThePlan
   EXPECT_GT(label, 10) << "the text 1001 was not drawn";
 }
 
-// File > Print writes the plan as the window shows it to a PDF page; Print Preview opens its window.
+// File > Print asks with the print dialog: Cancel prints nothing, OK writes the plan as the
+// window shows it to a PDF page; Print Preview opens its window.
 TEST_F(ShellCommands, ThePlanPrintsToAPdfPageAndPreviews)
 {
   const fs::path file = WriteTinProject("site.qj3");
@@ -274,7 +277,15 @@ TEST_F(ShellCommands, ThePlanPrintsToAPdfPageAndPreviews)
   ::setenv("VELMORA_PRINT_PDF", pdf.c_str(), 1);
   EXPECT_TRUE(Enabled(ID_FILE_PRINT));
   EXPECT_TRUE(Enabled(ID_FILE_PRINT_PREVIEW));
-  Command(ID_FILE_PRINT);
+  for (int answer : {IDCANCEL, IDOK}) {
+    bool asked = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({velmora::test::AnswerPrintDialog(answer, &asked)});
+    Command(ID_FILE_PRINT);
+    script.Stop();
+    EXPECT_TRUE(asked) << answer;
+    EXPECT_EQ(fs::exists(pdf), answer == IDOK) << "Cancel prints nothing";
+  }
   ::unsetenv("VELMORA_PRINT_PDF");
   ASSERT_TRUE(fs::exists(pdf));
   std::ifstream in(pdf, std::ios::binary);

@@ -1,5 +1,6 @@
 // The standard dialogs driven by real input: open and save (names typed, folders entered,
-// types picked, the caller's buffer contract), the colour dialog and the folder browser.
+// types picked, the caller's buffer contract), the colour dialog, the print dialog and the
+// folder browser.
 #include "ControlTestSupport.h"
 
 #include "platform/gui/CommDlg.h"
@@ -462,6 +463,252 @@ TEST_F(CommDlgColorTest, CancelKeepsTheColourAndTheCustomColours)
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
   EXPECT_EQ(custom[0], RGB(0, 0, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print
+
+class CommDlgPrintTest : public CommDlgFileTest {
+protected:
+  void SetUp() override
+  {
+    CommDlgFileTest::SetUp();
+    pd = PRINTDLGW{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = parent;
+    pd.Flags = PD_NOSELECTION;
+    pd.nMinPage = 1;
+    pd.nMaxPage = 5;
+    pd.nFromPage = 1;
+    pd.nToPage = 5;
+    pd.nCopies = 1;
+    output = Wide(root / "plan.pdf");
+    pd.hDevNames = platform::gui::CreateDevNames(platform::gui::kPdfPrinterName, output.c_str());
+  }
+  void TearDown() override
+  {
+    if (pd.hDC)
+      DeleteDC(pd.hDC);
+    if (pd.hDevNames)
+      GlobalFree(pd.hDevNames);
+    CommDlgFileTest::TearDown();
+  }
+  std::wstring OutputOf(HGLOBAL names) const
+  {
+    std::wstring device, out;
+    EXPECT_TRUE(platform::gui::ReadDevNames(names, device, out));
+    EXPECT_EQ(device, platform::gui::kPdfPrinterName);
+    return out;
+  }
+  // Steps that empty an edit, click into it and type the text there.
+  static std::vector<std::function<void()>> Retype(int id, const std::wstring& text)
+  {
+    return {[id] {
+              HWND dlg = GetActiveWindow();
+              SetDlgItemTextW(dlg, id, L"");
+              ClickItem(dlg, id);
+            },
+            [text] { TypeText(text); }};
+  }
+  static void Run(std::initializer_list<std::vector<std::function<void()>>> groups)
+  {
+    std::vector<std::function<void()>> steps;
+    for (const auto& group : groups)
+      steps.insert(steps.end(), group.begin(), group.end());
+    Script::Stop();
+    Script::steps.assign(steps.begin(), steps.end());
+    Script::escapes = 0;
+    Script::timer = SetTimer(nullptr, 0, 25, &Script::Tick);
+  }
+  PRINTDLGW pd{};
+  std::wstring output;
+};
+
+TEST_F(CommDlgPrintTest, ChosenPagesCopiesAndOutputAreReturnedWithAPrinterDc)
+{
+  pd.Flags |= PD_RETURNDC;
+  std::wstring where, printer, copies;
+  bool allChecked = false, selectionEnabled = true;
+  const std::wstring chosen = Wide(root / "alpha" / "chosen.pdf");
+  Run({{[&] {
+         HWND dlg = GetActiveWindow();
+         where = WindowText(GetDlgItem(dlg, platform::gui::kPrintWhereId));
+         printer = WindowText(GetDlgItem(dlg, platform::gui::kPrintNameComboId));
+         copies = WindowText(GetDlgItem(dlg, platform::gui::kPrintCopiesId));
+         allChecked = IsDlgButtonChecked(dlg, platform::gui::kPrintAllId) == BST_CHECKED;
+         selectionEnabled = IsWindowEnabled(GetDlgItem(dlg, platform::gui::kPrintSelectionId));
+         SetDlgItemTextW(dlg, platform::gui::kPrintWhereId, chosen.c_str());
+       }},
+       Retype(platform::gui::kPrintFromId, L"2"),
+       Retype(platform::gui::kPrintToId, L"4"),
+       Retype(platform::gui::kPrintCopiesId, L"3"),
+       {[] { ClickItem(GetActiveWindow(), platform::gui::kPrintCollateId); },
+        [] { ClickItem(GetActiveWindow(), IDOK); }}});
+  ASSERT_TRUE(PrintDlgW(&pd));
+  EXPECT_EQ(where, output);
+  EXPECT_EQ(printer, L"PDF");
+  EXPECT_EQ(copies, L"1");
+  EXPECT_TRUE(allChecked);
+  EXPECT_FALSE(selectionEnabled);
+  EXPECT_EQ(pd.Flags & (PD_PAGENUMS | PD_SELECTION | PD_COLLATE | PD_PRINTTOFILE), PD_PAGENUMS | PD_COLLATE)
+      << "a typed page chooses the page range";
+  EXPECT_EQ(pd.nFromPage, 2);
+  EXPECT_EQ(pd.nToPage, 4);
+  EXPECT_EQ(pd.nCopies, 3);
+  EXPECT_EQ(OutputOf(pd.hDevNames), chosen);
+  ASSERT_NE(pd.hDC, nullptr);
+  EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 2480) << "A4 at 300 dots per inch";
+  EXPECT_FALSE(fs::exists(root / "alpha" / "chosen.pdf")) << "the file is made when printing starts";
+}
+
+// A wrong choice is said and the dialog stays; Cancel then leaves the caller's data as it was.
+TEST_F(CommDlgPrintTest, WrongChoicesAreSaidAndCancelChangesNothing)
+{
+  struct Case {
+    int id;
+    const wchar_t* typed;
+    const wchar_t* told;
+  };
+  const Case cases[] = {
+      {platform::gui::kPrintFromId, L"6", L"between 1 and 5"},
+      {platform::gui::kPrintFromId, L"0", L"between 1 and 5"},
+      {platform::gui::kPrintCopiesId, L"0", L"between 1 and 999"},
+      {platform::gui::kPrintCopiesId, L"1000", L"between 1 and 999"},
+      {platform::gui::kPrintWhereId, L"/no/such/folder/x.pdf", L"its folder does not exist"},
+      {platform::gui::kPrintWhereId, L"", L"its folder does not exist"},
+  };
+  const HGLOBAL names = pd.hDevNames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.told, c.told + std::wcslen(c.told)));
+    std::wstring message;
+    bool stayed = false;
+    const bool where = c.id == platform::gui::kPrintWhereId;
+    Run({where
+             ? std::vector<std::function<void()>>{[&] { SetDlgItemTextW(GetActiveWindow(), c.id, c.typed); }}
+             : Retype(c.id, c.typed),
+         {[] { ClickItem(GetActiveWindow(), IDOK); },
+          [&] {
+            message = WindowText(GetDlgItem(GetActiveWindow(), platform::gui::kMessageBoxTextId));
+            Press(VK_RETURN);
+          },
+          [&] {
+            stayed = GetDlgItem(GetActiveWindow(), platform::gui::kPrintCopiesId) != nullptr;
+            ClickItem(GetActiveWindow(), IDCANCEL);
+          }}});
+    EXPECT_FALSE(PrintDlgW(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_NE(message.find(c.told), std::wstring::npos) << std::string(message.begin(), message.end());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(pd.hDevNames, names);
+    EXPECT_EQ(pd.hDC, nullptr);
+    EXPECT_EQ(pd.nCopies, 1);
+    EXPECT_EQ(pd.Flags & (PD_PAGENUMS | PD_COLLATE), 0u);
+  }
+}
+
+TEST_F(CommDlgPrintTest, FlagsDisablePagesAndHideOrDisablePrintToFile)
+{
+  struct Case {
+    DWORD flags;
+    bool pages, toFileShown, toFileEnabled;
+  };
+  const Case cases[] = {{PD_NOPAGENUMS | PD_HIDEPRINTTOFILE, false, false, true},
+                        {PD_DISABLEPRINTTOFILE, true, true, false},
+                        {0, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    pd.Flags = PD_NOSELECTION | c.flags;
+    bool pages = false, from = false, toFileShown = false, toFileEnabled = false;
+    Script::Run({[&] {
+      HWND dlg = GetActiveWindow();
+      pages = IsWindowEnabled(GetDlgItem(dlg, platform::gui::kPrintPagesId));
+      from = IsWindowEnabled(GetDlgItem(dlg, platform::gui::kPrintFromId));
+      toFileShown = IsWindowVisible(GetDlgItem(dlg, platform::gui::kPrintToFileId));
+      toFileEnabled = IsWindowEnabled(GetDlgItem(dlg, platform::gui::kPrintToFileId));
+      Press(VK_RETURN);
+    }});
+    ASSERT_TRUE(PrintDlgW(&pd));
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(from, c.pages);
+    EXPECT_EQ(toFileShown, c.toFileShown);
+    EXPECT_EQ(toFileEnabled, c.toFileEnabled);
+    EXPECT_EQ(pd.Flags & PD_PAGENUMS, 0u) << "Enter prints every page";
+    EXPECT_EQ(OutputOf(pd.hDevNames), output);
+  }
+}
+
+// Calls answered without a dialog: the default printer, and the errors.
+TEST_F(CommDlgPrintTest, DefaultPrinterAndErrorsNeedNoDialog)
+{
+  PRINTDLGW plain{};
+  plain.lStructSize = sizeof plain;
+  plain.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  ASSERT_TRUE(PrintDlgW(&plain));
+  EXPECT_EQ(OutputOf(plain.hDevNames), platform::gui::DefaultPdfOutput(nullptr));
+  EXPECT_NE(plain.hDC, nullptr);
+  DeleteDC(plain.hDC);
+
+  HGLOBAL other = platform::gui::CreateDevNames(L"Plotter", output.c_str());
+  struct Case {
+    DWORD flags;
+    HGLOBAL names;
+    WORD minPage, maxPage;
+    DWORD size;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {PD_RETURNDEFAULT, pd.hDevNames, 1, 5, sizeof(PRINTDLGW), PDERR_RETDEFFAILURE},
+      {PD_PRINTSETUP, nullptr, 1, 5, sizeof(PRINTDLGW), PDERR_SETUPFAILURE},
+      {0, other, 1, 5, sizeof(PRINTDLGW), PDERR_PRINTERNOTFOUND},
+      {0, pd.hDevNames, 6, 5, sizeof(PRINTDLGW), PDERR_INITFAILURE},
+      {0, pd.hDevNames, 1, 5, sizeof(PRINTDLGW) - 1, CDERR_STRUCTSIZE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    PRINTDLGW call{};
+    call.lStructSize = c.size;
+    call.Flags = c.flags;
+    call.hDevNames = c.names;
+    call.nMinPage = c.minPage;
+    call.nMaxPage = c.maxPage;
+    EXPECT_FALSE(PrintDlgW(&call));
+    EXPECT_EQ(CommDlgExtendedError(), c.error);
+    EXPECT_EQ(call.hDevNames, c.names) << "the caller's printer is kept";
+  }
+  GlobalFree(other);
+  GlobalFree(plain.hDevNames);
+}
+
+// The printer's names are read only inside their block and only up to a terminating NUL.
+TEST_F(CommDlgPrintTest, DevNamesAreReadWithinTheirBlock)
+{
+  std::wstring device, out;
+  EXPECT_FALSE(platform::gui::ReadDevNames(nullptr, device, out));
+  const WORD header = sizeof(DEVNAMES) / sizeof(wchar_t);
+  struct Case {
+    WORD deviceOffset, outputOffset;
+    bool ok;
+  };
+  // A block of the header and "PDF\0out" (no NUL after "out").
+  const Case cases[] = {
+      {header, header, true}, {header, header + 4, false}, {header, 200, false}, {0, header, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outputOffset);
+    const wchar_t texts[] = {L'P', L'D', L'F', L'\0', L'o', L'u', L't'};
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + sizeof texts);
+    auto* names = static_cast<DEVNAMES*>(GlobalLock(block));
+    names->wDeviceOffset = c.deviceOffset;
+    names->wOutputOffset = c.outputOffset;
+    std::memcpy(reinterpret_cast<wchar_t*>(names) + header, texts, sizeof texts);
+    GlobalUnlock(block);
+    EXPECT_EQ(platform::gui::ReadDevNames(block, device, out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(device, L"PDF");
+    }
+    GlobalFree(block);
+  }
+  HGLOBAL made = platform::gui::CreateDevNames(L"PDF", std::wstring(5000, L'x').c_str());
+  EXPECT_EQ(made, nullptr) << "an output longer than a block holds is refused";
 }
 
 // ---------------------------------------------------------------------------------------------

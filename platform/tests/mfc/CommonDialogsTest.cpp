@@ -1,5 +1,6 @@
-// The framework's file and colour dialogs driven by real input: the '|' filter form, the
-// parts of the chosen path, multiple choice and the custom colours kept between dialogs.
+// The framework's file, colour and print dialogs driven by real input: the '|' filter form, the
+// parts of the chosen path, multiple choice, the custom colours kept between dialogs and the
+// printer's output.
 #include "platform/mfc/Afx.h"
 
 #include "platform/gui/Input.h"
@@ -228,6 +229,45 @@ TEST_F(CommonDialogsTest, ColourDialogReturnsTheClickedColourAndKeepsCustomColou
   Script::Run({[] { platform::gui::InjectKeyPress(VK_ESCAPE); }});
   EXPECT_EQ(next.DoModal(), IDCANCEL);
   EXPECT_EQ(next.GetColor(), RGB(1, 2, 3));
+}
+
+// The print dialog starts from the output given and returns the one chosen, with a printer DC
+// on the dialog's paper; Cancel returns no DC and keeps the output.
+TEST_F(CommonDialogsTest, PrintDialogReturnsTheChosenOutputAndAPrinterDc)
+{
+  CPrintDialog dlg(FALSE, PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_RETURNDC);
+  dlg.m_strOutput = Path(root / "given.pdf");
+  dlg.m_dpi = 100;
+  const CString chosen = Path(root / "sub" / "chosen.pdf");
+  std::wstring shown;
+  Script::Run({[&] {
+                 wchar_t text[512] = {};
+                 GetDlgItemTextW(GetActiveWindow(), platform::gui::kPrintWhereId, text, 512);
+                 shown = text;
+                 SetDlgItemTextW(GetActiveWindow(), platform::gui::kPrintWhereId, chosen);
+               },
+               [] { ClickItem(GetActiveWindow(), IDOK); }});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shown, std::wstring(Path(root / "given.pdf")));
+  EXPECT_EQ(dlg.GetPathName(), chosen);
+  EXPECT_EQ(dlg.GetPortName(), chosen);
+  EXPECT_EQ(dlg.GetDeviceName(), CString(L"PDF"));
+  EXPECT_TRUE(dlg.PrintAll());
+  EXPECT_EQ(dlg.GetCopies(), 1);
+  ASSERT_NE(dlg.GetPrinterDC(), nullptr);
+  EXPECT_EQ(::GetDeviceCaps(dlg.GetPrinterDC(), HORZRES), 827) << "210 mm at the dialog's 100 dots per inch";
+  EXPECT_FALSE(fs::exists(root / "sub" / "chosen.pdf")) << "nothing is printed by the dialog";
+
+  Script::Run({[] { ClickItem(GetActiveWindow(), IDCANCEL); }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.GetPrinterDC(), nullptr);
+  EXPECT_EQ(dlg.GetPathName(), chosen);
+
+  CPrintDialog defaults(FALSE, PD_RETURNDC);
+  ASSERT_TRUE(defaults.GetDefaults());
+  EXPECT_EQ(defaults.GetDeviceName(), CString(L"PDF"));
+  EXPECT_EQ(std::wstring(defaults.GetPathName()), platform::gui::DefaultPdfOutput(nullptr));
+  EXPECT_NE(defaults.GetPrinterDC(), nullptr);
 }
 
 } // namespace

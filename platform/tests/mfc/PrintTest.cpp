@@ -1,5 +1,7 @@
 #include "FrameTestSupport.h"
 
+#include "testsupport/ModalScript.h"
+
 #include <regex>
 
 using namespace frametest;
@@ -16,10 +18,29 @@ public:
     drawArea = pInfo->m_rectDraw;
     CEditView::OnPrint(pDC, pInfo);
   }
+  // As a view that counts its pages once the printer is known; 0: the count stays.
+  void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override
+  {
+    if (countedPages)
+      pInfo->SetMaxPage(countedPages);
+  }
   std::vector<UINT> pages;
   CRect drawArea;
+  UINT countedPages = 0;
+  DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CLinesView, CEditView)
+BEGIN_MESSAGE_MAP(CLinesView, CEditView)
+ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
+END_MESSAGE_MAP()
+
+std::wstring ItemText(HWND dialog, int id)
+{
+  wchar_t text[512] = {};
+  ::GetDlgItemTextW(dialog, id, text, 512);
+  return text;
+}
 
 int PageCount(const std::string& pdf)
 {
@@ -82,6 +103,7 @@ TEST_F(PrintTest, PrintingWritesOnePdfPagePerPageOfText)
     CLinesView* view = OpenLines(c.lines);
     ASSERT_NE(view, nullptr);
     CPrintInfo info;
+    info.m_bDirect = TRUE;
     info.m_pPD->m_strOutput = (dir / "out.pdf").wstring().c_str();
     ASSERT_TRUE(view->OnPreparePrinting(&info));
     ASSERT_TRUE(view->PrintToFile(info));
@@ -100,19 +122,92 @@ TEST_F(PrintTest, PrintingWritesOnePdfPagePerPageOfText)
   }
 }
 
-TEST_F(PrintTest, PrintCommandWritesToTheDefaultOutput)
+// File > Print asks with the print dialog, which offers the default output and the view's
+// pages; OK prints there, Cancel prints nothing. "Print directly" does not ask.
+TEST_F(PrintTest, PrintCommandAsksFirstAndPrintsToTheDefaultOutputOnOk)
 {
   CLinesView* view = OpenLines(5);
   ASSERT_NE(view, nullptr);
   const std::string target = (dir / "default.pdf").string();
   ::setenv("VELMORA_PRINT_PDF", target.c_str(), 1);
-  view->OnFilePrint();
+  const struct {
+    UINT command;
+    int answer; // 0: no dialog
+    bool printed;
+  } cases[] = {
+      {ID_FILE_PRINT, IDCANCEL, false}, {ID_FILE_PRINT, IDOK, true}, {ID_FILE_PRINT_DIRECT, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + c.answer);
+    std::filesystem::remove(target);
+    view->pages.clear();
+    std::wstring where, from, to;
+    bool asked = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    if (c.answer)
+      script.Run({[&] {
+        HWND dialog = ::GetActiveWindow();
+        asked = true;
+        where = ItemText(dialog, platform::gui::kPrintWhereId);
+        from = ItemText(dialog, platform::gui::kPrintFromId);
+        to = ItemText(dialog, platform::gui::kPrintToId);
+        ::SendMessageW(dialog, WM_COMMAND, c.answer, 0);
+      }});
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    script.Stop();
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(asked, c.answer != 0);
+    EXPECT_EQ(std::filesystem::exists(target), c.printed);
+    EXPECT_EQ(view->pages, c.printed ? std::vector<UINT>{1} : std::vector<UINT>{});
+    if (c.answer) {
+      EXPECT_EQ(where, std::filesystem::path(target).wstring());
+      EXPECT_EQ(from, L"1");
+      EXPECT_EQ(to, L"") << "a view that does not know its pages offers them all";
+    }
+  }
   ::unsetenv("VELMORA_PRINT_PDF");
-  EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
-  EXPECT_EQ(view->pages, std::vector<UINT>{1});
   // A title never takes the output elsewhere.
   EXPECT_EQ(std::filesystem::path(std::wstring(platform::mfc::DefaultPrintOutput(L"../a/b:c"))).filename(),
             std::filesystem::path(".._a_b_c.pdf"));
+}
+
+// The pages and copies chosen in the print dialog are the pages printed, collated or not, and
+// never past the last page the view counts when printing begins.
+TEST_F(PrintTest, ChosenPagesAndCopiesArePrintedInTheirOrder)
+{
+  CLinesView* view = OpenLines(600);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    bool collate;
+    UINT countedPages; // the view's count when printing begins; 0: not counted
+    std::vector<UINT> pages;
+  } cases[] = {{true, 0, {2, 3, 2, 3}}, {false, 0, {2, 2, 3, 3}}, {true, 2, {2, 2}}, {false, 2, {2, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.collate) + " " + std::to_string(c.countedPages));
+    view->pages.clear();
+    view->countedPages = c.countedPages;
+    const std::filesystem::path pdf =
+        dir / ((c.collate ? "collated" : "uncollated") + std::to_string(c.countedPages) + ".pdf");
+    CPrintInfo info;
+    info.m_pPD->m_strOutput = pdf.wstring().c_str();
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      HWND dialog = ::GetActiveWindow();
+      ::CheckRadioButton(dialog, platform::gui::kPrintAllId, platform::gui::kPrintPagesId,
+                         platform::gui::kPrintPagesId);
+      ::SetDlgItemTextW(dialog, platform::gui::kPrintFromId, L"2");
+      ::SetDlgItemTextW(dialog, platform::gui::kPrintToId, L"3");
+      ::SetDlgItemTextW(dialog, platform::gui::kPrintCopiesId, L"2");
+      ::CheckDlgButton(dialog, platform::gui::kPrintCollateId, c.collate ? BST_CHECKED : BST_UNCHECKED);
+      ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    script.Stop();
+    EXPECT_EQ(info.GetFromPage(), 2u);
+    EXPECT_EQ(info.GetToPage(), 3u);
+    ASSERT_TRUE(view->PrintToFile(info));
+    EXPECT_EQ(view->pages, c.pages);
+    EXPECT_EQ(PageCount(ReadFile(pdf)), static_cast<int>(c.pages.size()));
+  }
 }
 
 TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
@@ -138,9 +233,18 @@ TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
   EXPECT_EQ(::GetPixel(dc, rc.right / 2, rc.bottom - 20) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_NE(::GetPixel(dc, 2, rc.bottom - 2) & 0xFFFFFF, 0xFFFFFFu);
   ::ReleaseDC(preview, dc);
+  // Print asks with the print dialog, as File > Print does.
+  bool asked = false;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    asked = ::GetDlgItem(::GetActiveWindow(), platform::gui::kPrintWhereId) != nullptr;
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+  }});
   ::SendMessageW(print, BM_CLICK, 0, 0);
   Pump();
+  script.Stop();
   ::unsetenv("VELMORA_PRINT_PDF");
+  EXPECT_TRUE(asked);
   EXPECT_FALSE(::IsWindow(preview));
   EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
 }

@@ -252,13 +252,16 @@ TEST_F(UnitsPrintOnX, TheCompanyOfPrintSetupReachesThePrintedPageAndTheCommentTh
   ASSERT_GT(Steady().width, 0);
   const xgrab::Picture plan = Settled();
 
-  // File > "Print...", the sixth item: the page as it is.
+  // File > "Print...", the sixth item, asks with the print dialog: Escape prints nothing.
+  EXPECT_NO_FATAL_FAILURE(OpensWithCaption("alt+f", "Down Down Down Down Down Down", "Print", "Print setup"));
+  EXPECT_TRUE(ClosesTo("Escape", plan, 2000u)) << "the print dialog did not close";
+  EXPECT_FALSE(fs::exists(pdf)) << "a cancelled print wrote a page";
+  // Its OK (Return) prints the page as it is.
   const auto printed = [&](const char* what) {
     std::error_code ignored;
     fs::remove(pdf, ignored);
-    EXPECT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
-    Keys("Down Down Down Down Down Down");
-    Settled();
+    EXPECT_NO_FATAL_FAILURE(
+        OpensWithCaption("alt+f", "Down Down Down Down Down Down", "Print", "Print setup"));
     Keys("Return");
     const bool written = testsupport::WaitFor(
         [&] { return fs::exists(pdf) && ReadAll(pdf).find("%%EOF") != std::string::npos; }, 60s, kLook);

@@ -97,6 +97,7 @@ protected:
 IMPLEMENT_DYNCREATE(CSitePlanView, CScrollView)
 BEGIN_MESSAGE_MAP(CSitePlanView, CScrollView)
 ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
@@ -294,7 +295,8 @@ protected:
     for (HWND h = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
       auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h));
       if (auto* view = frame ? dynamic_cast<CSitePlanView*>(frame->GetActiveView()) : nullptr) {
-        view->OnFilePrint();
+        // Printed at start-up with nobody to answer the print dialog: directly.
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
         Say("print:" + Env("VELMORA_PRINT_PDF"));
       }
     }
