@@ -2,12 +2,10 @@
 
 #include "runtime_client/PortPacket.h"
 
-#include <typeinfo>
-
 namespace McLib {
 
 // A loaded data type and the loaders made for it by field name and value type (a field read as
-// two types has two). A new data type is a new layout; the old one lives while a push or a field
+// two types has two; a field it lacks is resolved once, to none). A new data type is a new layout; the old one lives while a push or a field
 // still refers to it. Its number is unique in the program, so that a field resolved for it is
 // never taken for another's.
 struct OutputPort::Layout {
@@ -19,7 +17,7 @@ struct OutputPort::Layout {
   std::uint64_t Number = 0;
   DataTypeSpec Spec;
   // Changed under the port's lock.
-  std::map<std::pair<std::string, std::type_index>, std::unique_ptr<IBaseDataFieldLoader>> Loaders;
+  FieldLoaderCache Loaders;
 };
 
 // One connected handler. `Gone` is set when its connection is disconnected: the sentinel that
@@ -181,22 +179,24 @@ Record OutputPort::Data() const
 }
 
 // Under the port's lock.
-template <class T> const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, const std::string& field)
+template <class T>
+const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, std::string_view field)
 {
   if (!layout.Spec.IsLoaded())
     return nullptr;
-  auto& slot = layout.Loaders[{field, std::type_index(typeid(T))}];
-  if (slot)
-    return static_cast<const IDataFieldLoader<T>*>(slot.get());
+  bool resolved = false;
+  if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
+    return loader;
   // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
   // from the network: the field reads as missing, on whatever thread reads it (the receiver
   // thread's handlers included), and stays missing until a new layout is loaded.
+  std::unique_ptr<IDataFieldLoader<T>> made;
   try {
-    slot = CreateDataFieldLoader<T>(layout.Spec, field, 0);
+    made = CreateDataFieldLoader<T>(layout.Spec, std::string(field), 0);
   } catch (const std::exception&) {
-    slot.reset();
+    made.reset();
   }
-  return static_cast<const IDataFieldLoader<T>*>(slot.get());
+  return layout.Loaders.Keep<T>(field, std::move(made));
 }
 
 namespace {
@@ -267,7 +267,7 @@ MCLIB_OUTPUT_PORT_READS(double)
 
 bool InputPort::SetDataType(const std::string& text)
 {
-  m_loaders.clear();
+  m_loaders.Clear();
   return m_dataType.Load(text);
 }
 
@@ -290,7 +290,12 @@ template <class T> void InputPort::SetField(const std::string& field, T value, i
 {
   if (!m_dataType.IsLoaded())
     throw std::runtime_error("Port not loaded yet:" + m_name);
-  IDataFieldLoader<T>* loader = CachedLoader<T>(m_loaders, m_dataType, field, kPacketHeaderSize);
+  bool resolved = false;
+  const IDataFieldLoader<T>* loader = m_loaders.Find<T>(field, resolved);
+  // A layout the loader refuses throws to the caller at every write; only what it made, or found
+  // missing, is kept.
+  if (!resolved)
+    loader = m_loaders.Keep<T>(field, CreateDataFieldLoader<T>(m_dataType, field, kPacketHeaderSize));
   if (!loader)
     throw std::runtime_error("Port field not found:" + m_name + "." + field);
   loader->Set(m_packet, value, index);

@@ -18,25 +18,47 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace McLib {
 
-// The loader of `field` for value type T from a cache of loaders by field name: the cached one
-// when it is of that type, else a new one from `spec` (null when the field does not exist).
-template <class T>
-IDataFieldLoader<T>* CachedLoader(std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>>& cache,
-                                  const DataTypeSpec& spec, const std::string& field,
-                                  std::int64_t startOffset)
-{
-  auto& slot = cache[field];
-  if (auto* typed = dynamic_cast<IDataFieldLoader<T>*>(slot.get()))
-    return typed;
-  slot = CreateDataFieldLoader<T>(spec, field, startOffset);
-  return static_cast<IDataFieldLoader<T>*>(slot.get());
-}
+// The loaders made from one data type, by field name in a table of their own for each value type
+// a port reads or writes, so that a field is found by its name alone: no key is built, no type
+// is tested and nothing is allocated when it is read again. A field resolved to no loader (one
+// the data type lacks) is kept as such. Not guarded: its owner guards it.
+class FieldLoaderCache {
+public:
+  // The loader kept for `field`: `resolved` says whether the field was resolved yet (a kept
+  // null is a missing field).
+  template <class T> const IDataFieldLoader<T>* Find(std::string_view field, bool& resolved) const
+  {
+    const auto& table = std::get<Table<T>>(m_tables);
+    const auto found = table.find(field);
+    resolved = found != table.end();
+    return resolved ? found->second.get() : nullptr;
+  }
+  // Keeps `loader` (null: the field is missing) as the one of `field`, and returns it.
+  template <class T>
+  const IDataFieldLoader<T>* Keep(std::string_view field, std::unique_ptr<IDataFieldLoader<T>> loader)
+  {
+    auto& slot = std::get<Table<T>>(m_tables)[std::string(field)];
+    slot = std::move(loader);
+    return slot.get();
+  }
+  void Clear()
+  {
+    std::apply([](auto&... table) { (table.clear(), ...); }, m_tables);
+  }
+
+private:
+  template <class T> using Table = std::map<std::string, std::unique_ptr<IDataFieldLoader<T>>, std::less<>>;
+  std::tuple<Table<bool>, Table<unsigned char>, Table<int>, Table<unsigned long long>, Table<float>,
+             Table<double>>
+      m_tables;
+};
 
 class OutputPort;
 
@@ -128,7 +150,7 @@ public:
   };
 
 private:
-  template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, const std::string& field);
+  template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, std::string_view field);
   // Resolves `field` for `layout`, taking the lock unless the caller holds it.
   template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
   void CallListeners(const Published& published, const Record& record);
@@ -179,7 +201,7 @@ private:
   DataTypeSpec m_dataType;
   int m_dataId = 0;
   Record m_packet;
-  std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>> m_loaders;
+  FieldLoaderCache m_loaders;
 };
 
 } // namespace McLib

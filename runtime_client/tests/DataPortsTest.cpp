@@ -84,6 +84,42 @@ TEST(InputPort, FieldsNeedALoadedTypeAndAnExistingName)
   EXPECT_EQ(ErrorOf([&] { port.SetField<int>("speed", 1); }), "Port field not found:gyroInput.speed");
 }
 
+TEST(InputPort, AFieldWrittenAsSeveralTypesAndItsErrorsStayTheSameAtEveryWrite)
+{
+  InputPort port("bladeInput");
+  ASSERT_TRUE(port.SetDataType(kSample));
+  port.ResetPacket();
+  const auto written = [&] {
+    double value = 0;
+    std::memcpy(&value, port.Packet().data() + 6 + 9, 8);
+    return value;
+  };
+  // One field written through the loaders of three value types, in turn and again.
+  port.SetField<int>("value", 3);
+  EXPECT_EQ(written(), 3.0);
+  port.SetField<double>("value", 2.5);
+  EXPECT_EQ(written(), 2.5);
+  port.SetField<int>("value", -4);
+  EXPECT_EQ(written(), -4.0);
+  port.SetField<unsigned long long>("value", 9);
+  EXPECT_EQ(written(), 9.0);
+  port.SetField<double>("value", -0.5);
+  EXPECT_EQ(written(), -0.5);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ErrorOf([&] { port.SetField<double>("speed", 1); }), "Port field not found:bladeInput.speed");
+  // A new layout: the field is looked up in it, not written where the old one had it.
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "value", "type": "uint8"}, {"name": "data_id", "type": "uint8"}])"));
+  port.ResetPacket();
+  port.SetField<int>("value", 7);
+  EXPECT_EQ(port.Packet()[6], 7);
+  EXPECT_EQ(ErrorOf([&] { port.SetField<int>("timestamp", 1); }), "Port field not found:bladeInput.timestamp");
+  // A layout the loader refuses reports why at every write, not as a missing field after the first.
+  InputPort odd("oddInput");
+  ASSERT_TRUE(odd.SetDataType(R"([{"name": "data_id", "type": "uint8"}, {"name": "b", "type": "int24"}])"));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ErrorOf([&] { odd.SetField<int>("b", 1); }), "Type not supported: int24");
+}
+
 TEST(InputPort, ARecordBeyondOneDatagramIsRefusedNotAllocated)
 {
   InputPort port("big");
@@ -299,6 +335,38 @@ TEST(OutputPort, AReceivedDatagramCostsNoAllocation)
     port.PushData(record);
   EXPECT_EQ(count.Bytes(), 0u);
   EXPECT_EQ(sum, 101 * 4.0);
+}
+
+TEST(OutputPort, AFieldReadByNameAgainIsFoundWithoutAllocating)
+{
+  // A name past the short-string buffer read as two value types, a missing field and a field of a
+  // type the loader refuses: each is resolved at its first read, and found by its name alone after.
+  OutputPort port("machineStatusOutput");
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "data_id", "type": "uint8"},
+    {"name": "hydraulic_oil_temperature", "type": "float32"}, {"name": "odd", "type": "float128"}])"));
+  Record record(1 + 4 + 16, 0);
+  record[0] = 3;
+  const float celsius = 61.5f;
+  std::memcpy(record.data() + 1, &celsius, 4);
+  port.PushData(record);
+  const std::string temperature = "hydraulic_oil_temperature", missing = "hydraulic_oil_pressure_front",
+                    odd = "odd", dataId = "data_id";
+  const auto readAll = [&] {
+    return std::to_string(port.GetField<float>(temperature)) + " " +
+           std::to_string(port.GetField<double>(temperature)) + " " + std::to_string(port.GetField<int>(missing)) +
+           " " + std::to_string(port.GetField<double>(odd)) + " " + std::to_string(port.GetField<int>(dataId));
+  };
+  EXPECT_EQ(readAll(), "61.500000 61.500000 0 0.000000 3");
+  double sum = 0;
+  {
+    asbuilt_test::AllocationCount count;
+    for (int i = 0; i < 100; ++i)
+      sum += port.GetField<float>(temperature) + port.GetField<double>(temperature) + port.GetField<int>(missing) +
+             port.GetField<double>(odd) + port.GetField<int>(dataId);
+    EXPECT_EQ(count.Bytes(), 0u);
+  }
+  EXPECT_EQ(sum, 100 * (61.5 + 61.5 + 3));
+  EXPECT_EQ(readAll(), "61.500000 61.500000 0 0.000000 3") << "the same values after";
 }
 
 TEST(OutputPort, ReadersOnOtherThreadsSeeWholeRecords)
