@@ -5,9 +5,9 @@
 namespace McLib {
 
 // A loaded data type and the loaders made for it by field name and value type (a field read as
-// two types has two; a field it lacks is resolved once, to none). A new data type is a new layout; the old one lives while a push or a field
-// still refers to it. Its number is unique in the program, so that a field resolved for it is
-// never taken for another's.
+// two types has two; a field it lacks is resolved once, to none). A new data type is a new
+// layout; the old one lives while a push or a field still refers to it. Its number is unique in
+// the program, so that a field resolved for it is never taken for another's.
 struct OutputPort::Layout {
   Layout()
   {
@@ -16,7 +16,7 @@ struct OutputPort::Layout {
   }
   std::uint64_t Number = 0;
   DataTypeSpec Spec;
-  // Changed under the port's lock.
+  // Kept to under the port's lock, found in without it.
   FieldLoaderCache Loaders;
 };
 
@@ -166,24 +166,34 @@ bool OutputPort::HasDataType() const
   return m_published->CurrentLayout->Spec.IsLoaded();
 }
 
+const OutputPort::Push* OutputPort::PushOnThisThread() const
+{
+  for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
+    if (p->Port == this)
+      return p;
+  return nullptr;
+}
+
 bool OutputPort::HasData() const
 {
+  if (const Push* push = PushOnThisThread())
+    return !push->Data->empty();
   std::lock_guard<std::mutex> hold(m_lock);
   return !m_data.empty();
 }
 
 Record OutputPort::Data() const
 {
+  if (const Push* push = PushOnThisThread())
+    return *push->Data;
   std::lock_guard<std::mutex> hold(m_lock);
   return m_data;
 }
 
-// Under the port's lock.
+// Under the port's lock. Every field of a layout without a data type is missing.
 template <class T>
 const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, std::string_view field)
 {
-  if (!layout.Spec.IsLoaded())
-    return nullptr;
   bool resolved = false;
   if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
     return loader;
@@ -191,45 +201,38 @@ const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, std::string_
   // from the network: the field reads as missing, on whatever thread reads it (the receiver
   // thread's handlers included), and stays missing until a new layout is loaded.
   std::unique_ptr<IDataFieldLoader<T>> made;
-  try {
-    made = CreateDataFieldLoader<T>(layout.Spec, std::string(field), 0);
-  } catch (const std::exception&) {
-    made.reset();
+  if (layout.Spec.IsLoaded()) {
+    try {
+      made = CreateDataFieldLoader<T>(layout.Spec, std::string(field), 0);
+    } catch (const std::exception&) {
+      made.reset();
+    }
   }
   return layout.Loaders.Keep<T>(field, std::move(made));
 }
 
-namespace {
-
-template <class T> T ReadWith(const IDataFieldLoader<T>* loader, const Record& record, int index)
+template <class T>
+const IDataFieldLoader<T>* OutputPort::Loader(Layout& layout, std::string_view field, bool locked)
 {
-  if (!loader || record.empty())
-    return T{};
-  try {
-    return loader->Get(record, index);
-  } catch (const RecordTooShort&) {
-    return T{};
-  }
-}
-
-} // namespace
-
-template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)
-{
+  bool resolved = false;
+  if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
+    return loader;
   std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
   if (!locked)
     hold.lock();
-  field.m_loader = LoaderLocked<T>(layout, field.m_name);
+  return LoaderLocked<T>(layout, field);
+}
+
+template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)
+{
+  field.m_loader = Loader<T>(layout, field.m_name, locked);
   field.m_layout = layout.Number;
 }
 
 template <class T> T OutputPort::GetField(const std::string& field, int index)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
-  Layout& layout = *m_published->CurrentLayout;
-  if (!layout.Spec.IsLoaded() || m_data.empty())
-    return T{};
-  return ReadWith(LoaderLocked<T>(layout, field), m_data, index);
+  Reading reading(*this);
+  return reading.Get<T>(std::string_view(field), index);
 }
 
 template <class T> T OutputPort::GetField(PortField<T>& field, int index)
@@ -240,13 +243,12 @@ template <class T> T OutputPort::GetField(PortField<T>& field, int index)
 
 OutputPort::Reading::Reading(OutputPort& port) : m_port(port)
 {
-  for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
-    if (p->Port == &port) {
-      m_layout = p->PushLayout;
-      m_record = p->Data;
-      m_layoutNumber = m_layout->Number;
-      return;
-    }
+  if (const Push* push = port.PushOnThisThread()) {
+    m_layout = push->PushLayout;
+    m_record = push->Data;
+    m_layoutNumber = m_layout->Number;
+    return;
+  }
   m_hold = std::unique_lock<std::mutex>(port.m_lock);
   m_layout = port.m_published->CurrentLayout.get();
   m_record = &port.m_data;
@@ -256,7 +258,8 @@ OutputPort::Reading::Reading(OutputPort& port) : m_port(port)
 #define MCLIB_OUTPUT_PORT_READS(T)                                                                          \
   template T OutputPort::GetField<T>(const std::string&, int);                                             \
   template T OutputPort::GetField<T>(PortField<T>&, int);                                                  \
-  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);
+  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);                                      \
+  template const IDataFieldLoader<T>* OutputPort::Loader<T>(Layout&, std::string_view, bool);
 MCLIB_OUTPUT_PORT_READS(bool)
 MCLIB_OUTPUT_PORT_READS(unsigned char)
 MCLIB_OUTPUT_PORT_READS(int)

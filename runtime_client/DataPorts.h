@@ -6,6 +6,7 @@
 
 #include "runtime_client/DataFieldLoader.h"
 #include "runtime_client/DataTypeSpec.h"
+#include "runtime_client/FieldLoaderCache.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,51 +15,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace McLib {
-
-// The loaders made from one data type, by field name in a table of their own for each value type
-// a port reads or writes, so that a field is found by its name alone: no key is built, no type
-// is tested and nothing is allocated when it is read again. A field resolved to no loader (one
-// the data type lacks) is kept as such. Not guarded: its owner guards it.
-class FieldLoaderCache {
-public:
-  // The loader kept for `field`: `resolved` says whether the field was resolved yet (a kept
-  // null is a missing field).
-  template <class T> const IDataFieldLoader<T>* Find(std::string_view field, bool& resolved) const
-  {
-    const auto& table = std::get<Table<T>>(m_tables);
-    const auto found = table.find(field);
-    resolved = found != table.end();
-    return resolved ? found->second.get() : nullptr;
-  }
-  // Keeps `loader` (null: the field is missing) as the one of `field`, and returns it.
-  template <class T>
-  const IDataFieldLoader<T>* Keep(std::string_view field, std::unique_ptr<IDataFieldLoader<T>> loader)
-  {
-    auto& slot = std::get<Table<T>>(m_tables)[std::string(field)];
-    slot = std::move(loader);
-    return slot.get();
-  }
-  void Clear()
-  {
-    std::apply([](auto&... table) { (table.clear(), ...); }, m_tables);
-  }
-
-private:
-  template <class T> using Table = std::map<std::string, std::unique_ptr<IDataFieldLoader<T>>, std::less<>>;
-  std::tuple<Table<bool>, Table<unsigned char>, Table<int>, Table<unsigned long long>, Table<float>,
-             Table<double>>
-      m_tables;
-};
 
 class OutputPort;
 
@@ -107,21 +71,25 @@ public:
   void SetTypeName(const std::string& typeName);
   std::string TypeName() const;
   bool HasDataType() const;
+  // Whether the port holds a record, and a copy of it. In a handler of this port, on the thread
+  // that pushed, they answer for the pushed record without taking the port's lock.
   bool HasData() const;
   Record Data() const;
 
   // Element `index` of field `field` of the latest record as T (bool, unsigned char, int,
   // unsigned long long, float, double); T's zero without a data type, without data, for a field
   // the data type lacks, or for a record too short to hold the field. A text field read as a
-  // number throws std::runtime_error.
+  // number throws std::runtime_error. In a handler of this port, on the thread that pushed, it is
+  // the pushed record's field, read as a Reading reads it.
   template <class T> T GetField(const std::string& field, int index = 0);
   // The same through a resolved field.
   template <class T> T GetField(PortField<T>& field, int index = 0);
 
   // Several fields of one record read together, as GetField reads them. In a handler of this
   // port, on the thread that pushed, they are the pushed record's, read with the data type of the
-  // push without taking the port's lock; elsewhere the latest record's, under one hold of the
-  // lock, during which the thread calls no other member of the port.
+  // push without taking the port's lock (a field is looked up under it only the first time it is
+  // read in that data type); elsewhere the latest record's, under one hold of the lock, during
+  // which the thread calls no other member of the port.
   class Reading {
   public:
     explicit Reading(OutputPort& port);
@@ -131,7 +99,17 @@ public:
     {
       if (field.m_layout != m_layoutNumber)
         m_port.Resolve(*m_layout, field, m_hold.owns_lock());
-      const IDataFieldLoader<T>* loader = field.m_loader;
+      return Read(field.m_loader, index);
+    }
+    // A field by its name, found in the loaders of the data type read.
+    template <class T> T Get(std::string_view field, int index = 0)
+    {
+      return Read(m_port.Loader<T>(*m_layout, field, m_hold.owns_lock()), index);
+    }
+
+  private:
+    template <class T> T Read(const IDataFieldLoader<T>* loader, int index) const
+    {
       if (!loader || m_record->empty())
         return T{};
       try {
@@ -141,7 +119,6 @@ public:
       }
     }
 
-  private:
     OutputPort& m_port;
     std::unique_lock<std::mutex> m_hold;
     Layout* m_layout = nullptr;
@@ -150,7 +127,12 @@ public:
   };
 
 private:
+  // The innermost push of this port the calling thread is calling the handlers of, if any.
+  const Push* PushOnThisThread() const;
   template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, std::string_view field);
+  // The loader of `field` in `layout`, found without the lock when it was made before, else made
+  // under the lock, taken unless the caller holds it.
+  template <class T> const IDataFieldLoader<T>* Loader(Layout& layout, std::string_view field, bool locked);
   // Resolves `field` for `layout`, taking the lock unless the caller holds it.
   template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
   void CallListeners(const Published& published, const Record& record);

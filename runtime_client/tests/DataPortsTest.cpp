@@ -410,3 +410,83 @@ TEST(OutputPort, ReadersOnOtherThreadsSeeWholeRecords)
   EXPECT_EQ(torn.load(), 0);
   EXPECT_EQ(port.GetField<double>("z"), 2999.0);
 }
+
+TEST(OutputPort, AHandlerReadsThePushedRecordByNameAndAsAWhole)
+{
+  // The handler of the first record pushes a second one before it reads: by name, through a
+  // reading by name, and as the record itself, it still answers for its own record.
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  std::vector<std::string> seen;
+  int depth = 0;
+  auto reader = port.ConnectUpdated([&] {
+    if (depth++ == 0)
+      port.PushData(Position(4, 5, 6));
+    OutputPort::Reading reading(port);
+    double stored = 0;
+    const Record data = port.Data();
+    std::memcpy(&stored, data.data() + 9, 8);
+    seen.push_back(std::to_string(port.HasData()) + " " + std::to_string(port.GetField<int>("x")) + " " +
+                   std::to_string(reading.Get<double>("y")) + " " + std::to_string(stored) + " " +
+                   std::to_string(port.GetField<int>("w")));
+  });
+  port.PushData(Position(1, 2, 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 4 5.000000 4.000000 0", "1 1 2.000000 1.000000 0"}));
+  // An empty record pushed is no data in its handler, whatever the port held before.
+  reader.disconnect();
+  bool had = true;
+  double x = -1;
+  auto empty = port.ConnectUpdated([&] {
+    had = port.HasData();
+    x = port.GetField<double>("x");
+  });
+  port.PushData(Record());
+  EXPECT_FALSE(had);
+  EXPECT_EQ(x, 0.0);
+  // Outside a handler, by name reads the latest record.
+  port.PushData(Position(7, 8, 9));
+  EXPECT_EQ(port.GetField<double>("z"), 9.0);
+  OutputPort::Reading latest(port);
+  EXPECT_EQ(latest.Get<double>("x"), 7.0);
+}
+
+TEST(OutputPort, ReadersByNameOnOtherThreadsSeeWholeRecordsWhileFieldsAreFirstLookedUp)
+{
+  // The pushing thread's handler reads by name; a reader thread reads by name and in turn as other
+  // value types (each a first look-up in its layout) while a third loads the layout again, so
+  // that fields are looked up in a new layout while the handler finds others in it.
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  auto handler = port.ConnectUpdated([&] {
+    const double x = port.GetField<double>("x");
+    if (x != port.GetField<double>("y") || x != port.GetField<double>("z") ||
+        static_cast<int>(x) != port.GetField<int>("z"))
+      torn.fetch_add(1);
+  });
+  std::thread reader([&] {
+    const char* const names[] = {"x", "y", "z", "timestamp", "data_id", "w"};
+    for (int i = 0; !done.load(); ++i) {
+      OutputPort::Reading reading(port);
+      const double v = reading.Get<double>("x");
+      (void)reading.Get<float>(names[i % 6]);
+      (void)reading.Get<unsigned long long>(names[(i + 1) % 6]);
+      (void)reading.Get<bool>(names[(i + 2) % 6]);
+      if (v != reading.Get<double>("y") || v != reading.Get<double>("z") ||
+          static_cast<float>(v) != reading.Get<float>("x"))
+        torn.fetch_add(1);
+    }
+  });
+  std::thread changer([&] {
+    while (!done.load())
+      port.SetDataType(kPosition);
+  });
+  for (int i = 0; i < 3000; ++i)
+    port.PushData(Position(i, i, i));
+  done.store(true);
+  reader.join();
+  changer.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(port.GetField<double>("z"), 2999.0);
+}
