@@ -166,7 +166,7 @@ bool OutputPort::HasDataType() const
   return m_published->CurrentLayout->Spec.IsLoaded();
 }
 
-const OutputPort::Push* OutputPort::PushOnThisThread() const
+inline const OutputPort::Push* OutputPort::PushOnThisThread() const
 {
   for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
     if (p->Port == this)
@@ -190,10 +190,16 @@ Record OutputPort::Data() const
   return m_data;
 }
 
-// Under the port's lock. Every field of a layout without a data type is missing.
+// Takes the lock unless the caller holds it. Every field of a layout without a data type is
+// missing. Apart from the look-up, so that finding a kept loader costs no more than the search.
 template <class T>
-const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, std::string_view field)
+[[gnu::noinline]] const IDataFieldLoader<T>* OutputPort::MakeLoader(Layout& layout, std::string_view field,
+                                                                    bool locked)
 {
+  std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
+  if (!locked)
+    hold.lock();
+  // Another thread may have kept it since this one looked.
   bool resolved = false;
   if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
     return loader;
@@ -217,10 +223,7 @@ const IDataFieldLoader<T>* OutputPort::Loader(Layout& layout, std::string_view f
   bool resolved = false;
   if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
     return loader;
-  std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
-  if (!locked)
-    hold.lock();
-  return LoaderLocked<T>(layout, field);
+  return MakeLoader<T>(layout, field, locked);
 }
 
 template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)

@@ -129,10 +129,10 @@ public:
 private:
   // The innermost push of this port the calling thread is calling the handlers of, if any.
   const Push* PushOnThisThread() const;
-  template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, std::string_view field);
   // The loader of `field` in `layout`, found without the lock when it was made before, else made
   // under the lock, taken unless the caller holds it.
   template <class T> const IDataFieldLoader<T>* Loader(Layout& layout, std::string_view field, bool locked);
+  template <class T> const IDataFieldLoader<T>* MakeLoader(Layout& layout, std::string_view field, bool locked);
   // Resolves `field` for `layout`, taking the lock unless the caller holds it.
   template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
   void CallListeners(const Published& published, const Record& record);

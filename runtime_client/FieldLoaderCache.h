@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,7 @@ private:
            b = b->NextSeen.load(std::memory_order_acquire)) {
         const std::size_t n = b->Count.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < n; ++i)
-          if (b->Entries[i].Name == field) {
+          if (SameName(b->Entries[i].Name, field)) {
             resolved = true;
             return b->Entries[i].Loader.get();
           }
@@ -88,6 +89,15 @@ private:
     }
 
   private:
+    // Field names are short and mostly differ in their length or first letter, which are
+    // compared in line before the rest.
+    static bool SameName(const std::string& kept, std::string_view field)
+    {
+      return kept.size() == field.size() &&
+             (field.empty() ||
+              (kept[0] == field[0] && std::memcmp(kept.data(), field.data(), field.size()) == 0));
+    }
+
     void AddBlock()
     {
       auto block = std::make_unique<Block>();
