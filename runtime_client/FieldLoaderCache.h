@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,13 +88,17 @@ private:
     }
 
   private:
-    // Field names are short and mostly differ in their length or first letter, which are
-    // compared in line before the rest.
+    // Field names are short and mostly differ in their length or first letters: compared in
+    // line, letter by letter, rather than through a call.
     static bool SameName(const std::string& kept, std::string_view field)
     {
-      return kept.size() == field.size() &&
-             (field.empty() ||
-              (kept[0] == field[0] && std::memcmp(kept.data(), field.data(), field.size()) == 0));
+      if (kept.size() != field.size())
+        return false;
+      const char* k = kept.data();
+      for (std::size_t i = 0; i < field.size(); ++i)
+        if (k[i] != field[i])
+          return false;
+      return true;
     }
 
     void AddBlock()
