@@ -82,12 +82,16 @@ struct FieldOffset {
   virtual bool IsFixed(std::int64_t& offset) const { return (void)offset, false; }
 };
 
+// Raises RecordTooShort: out of line, so that a loader's read of a field that fits (every read
+// of a sound record) saves no registers for the throw.
+[[noreturn]] void ThrowRecordTooShort();
+
 // `width` bytes at `at`, checked to lie inside the record.
 inline std::size_t CheckedAt(std::int64_t at, const Record& record, std::int64_t width)
 {
   if (at < 0 || width < 0 || width > static_cast<std::int64_t>(record.size()) ||
       at > static_cast<std::int64_t>(record.size()) - width)
-    throw RecordTooShort();
+    ThrowRecordTooShort();
   return static_cast<std::size_t>(at);
 }
 
