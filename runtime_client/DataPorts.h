@@ -112,6 +112,8 @@ public:
     {
       if (!loader || m_record->empty())
         return T{};
+      if (loader->Decode)
+        return m_record->size() >= loader->End ? loader->Decode(m_record->data() + loader->At) : T{};
       try {
         return loader->Get(*m_record, index);
       } catch (const RecordTooShort&) {
@@ -132,7 +134,8 @@ private:
   // The loader of `field` in `layout`, found without the lock when it was made before, else made
   // under the lock, taken unless the caller holds it.
   template <class T> const IDataFieldLoader<T>* Loader(Layout& layout, std::string_view field, bool locked);
-  template <class T> const IDataFieldLoader<T>* MakeLoader(Layout& layout, std::string_view field, bool locked);
+  template <class T>
+  const IDataFieldLoader<T>* MakeLoader(Layout& layout, std::string_view field, bool locked);
   // Resolves `field` for `layout`, taking the lock unless the caller holds it.
   template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
   void CallListeners(const Published& published, const Record& record);
