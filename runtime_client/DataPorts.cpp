@@ -250,18 +250,24 @@ OutputPort::Reading::Reading(OutputPort& port) : m_port(port)
     m_layout = push->PushLayout;
     m_record = push->Data;
     m_layoutNumber = m_layout->Number;
-    return;
+  } else {
+    HoldLatest();
   }
-  m_hold = std::unique_lock<std::mutex>(port.m_lock);
-  m_layout = port.m_published->CurrentLayout.get();
-  m_record = &port.m_data;
+}
+
+// Out of line, so that a reading in a handler (on the way of every datagram) is made in line.
+[[gnu::noinline]] void OutputPort::Reading::HoldLatest()
+{
+  m_hold = std::unique_lock<std::mutex>(m_port.m_lock);
+  m_layout = m_port.m_published->CurrentLayout.get();
+  m_record = &m_port.m_data;
   m_layoutNumber = m_layout->Number;
 }
 
-#define MCLIB_OUTPUT_PORT_READS(T)                                                                          \
-  template T OutputPort::GetField<T>(const std::string&, int);                                             \
-  template T OutputPort::GetField<T>(PortField<T>&, int);                                                  \
-  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);                                      \
+#define MCLIB_OUTPUT_PORT_READS(T)                                                                           \
+  template T OutputPort::GetField<T>(const std::string&, int);                                               \
+  template T OutputPort::GetField<T>(PortField<T>&, int);                                                    \
+  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);                                        \
   template const IDataFieldLoader<T>* OutputPort::Loader<T>(Layout&, std::string_view, bool);
 MCLIB_OUTPUT_PORT_READS(bool)
 MCLIB_OUTPUT_PORT_READS(unsigned char)

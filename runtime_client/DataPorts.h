@@ -108,6 +108,8 @@ public:
     }
 
   private:
+    // Takes the port's lock and the latest record with the port's data type.
+    void HoldLatest();
     template <class T> T Read(const IDataFieldLoader<T>* loader, int index) const
     {
       if (!loader || m_record->empty())
