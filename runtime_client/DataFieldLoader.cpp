@@ -2,6 +2,11 @@
 
 namespace McLib {
 
+void ThrowRecordTooShort()
+{
+  throw RecordTooShort();
+}
+
 std::int64_t TextFieldSize(const Json::Value& field)
 {
   const Json::Value& size = field["size"];

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +71,14 @@ struct IBaseDataFieldLoader {
 template <class T> struct IDataFieldLoader : IBaseDataFieldLoader {
   virtual T Get(const Record& record, int index) const = 0;
   virtual void Set(Record& record, T value, int index) const = 0;
+
+  // A number at one offset in every record, whatever the index, also read by a plain function of
+  // its bytes, so that a reader that checks the record's length itself needs no call through the
+  // table: for a record of at least `End` bytes, Get gives Decode(record.data() + At); a shorter
+  // one Get refuses. Null for every other field, which only Get reads.
+  T (*Decode)(const unsigned char* bytes) = nullptr;
+  std::size_t At = 0;
+  std::size_t End = 0;
 };
 
 // Where a field (element `index` of an array field) lies in a record. The kinds are in
@@ -82,12 +91,16 @@ struct FieldOffset {
   virtual bool IsFixed(std::int64_t& offset) const { return (void)offset, false; }
 };
 
+// Raises RecordTooShort: out of line, so that a loader's read of a field that fits (every read
+// of a sound record) saves no registers for the throw.
+[[noreturn]] void ThrowRecordTooShort();
+
 // `width` bytes at `at`, checked to lie inside the record.
 inline std::size_t CheckedAt(std::int64_t at, const Record& record, std::int64_t width)
 {
   if (at < 0 || width < 0 || width > static_cast<std::int64_t>(record.size()) ||
       at > static_cast<std::int64_t>(record.size()) - width)
-    throw RecordTooShort();
+    ThrowRecordTooShort();
   return static_cast<std::size_t>(at);
 }
 
@@ -120,6 +133,14 @@ public:
     else
       (void)field;
     m_isFixed = m_offset->IsFixed(m_fixed);
+    if constexpr (!std::is_same_v<S, std::string> && !std::is_same_v<T, std::string>) {
+      constexpr auto width = static_cast<std::int64_t>(sizeof(S));
+      if (m_isFixed && m_fixed >= 0 && m_fixed <= std::numeric_limits<std::int64_t>::max() - width) {
+        this->Decode = &DecodeBytes;
+        this->At = static_cast<std::size_t>(m_fixed);
+        this->End = static_cast<std::size_t>(m_fixed + width);
+      }
+    }
   }
 
   T Get(const Record& record, int index) const override
@@ -134,20 +155,7 @@ public:
     } else {
       const std::size_t at = m_isFixed ? CheckedAt(m_fixed, record, sizeof(S))
                                        : CheckedOffset(*m_offset, record, index, sizeof(S));
-      S raw{};
-      if constexpr (std::is_floating_point_v<S>) {
-        std::uint8_t bytes[sizeof(S)];
-        for (std::size_t i = 0; i < sizeof(S); ++i)
-          bytes[i] = record[at + i];
-        std::memcpy(&raw, bytes, sizeof(S));
-      } else {
-        using U = std::make_unsigned_t<S>;
-        U bits = 0;
-        for (std::size_t i = 0; i < sizeof(S); ++i)
-          bits = static_cast<U>(bits | static_cast<U>(static_cast<U>(record[at + i]) << (8 * i)));
-        raw = static_cast<S>(bits);
-      }
-      return ConvertField<T>(raw);
+      return DecodeBytes(record.data() + at);
     }
   }
 
@@ -182,6 +190,22 @@ public:
   }
 
 private:
+  // The value of the field's little-endian bytes at `bytes` (numbers only).
+  static T DecodeBytes(const unsigned char* bytes)
+  {
+    S raw{};
+    if constexpr (std::is_floating_point_v<S>) {
+      std::memcpy(&raw, bytes, sizeof(S));
+    } else {
+      using U = std::make_unsigned_t<S>;
+      U bits = 0;
+      for (std::size_t i = 0; i < sizeof(S); ++i)
+        bits = static_cast<U>(bits | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+      raw = static_cast<S>(bits);
+    }
+    return ConvertField<T>(raw);
+  }
+
   std::unique_ptr<FieldOffset> m_offset;
   std::int64_t m_size = 0; // text fields: the field's byte size
   bool m_isFixed = false;  // the offset rule is fixed at m_fixed

@@ -2,14 +2,12 @@
 
 #include "runtime_client/PortPacket.h"
 
-#include <typeinfo>
-
 namespace McLib {
 
 // A loaded data type and the loaders made for it by field name and value type (a field read as
-// two types has two). A new data type is a new layout; the old one lives while a push or a field
-// still refers to it. Its number is unique in the program, so that a field resolved for it is
-// never taken for another's.
+// two types has two; a field it lacks is resolved once, to none). A new data type is a new
+// layout; the old one lives while a push or a field still refers to it. Its number is unique in
+// the program, so that a field resolved for it is never taken for another's.
 struct OutputPort::Layout {
   Layout()
   {
@@ -18,8 +16,8 @@ struct OutputPort::Layout {
   }
   std::uint64_t Number = 0;
   DataTypeSpec Spec;
-  // Changed under the port's lock.
-  std::map<std::pair<std::string, std::type_index>, std::unique_ptr<IBaseDataFieldLoader>> Loaders;
+  // Kept to under the port's lock, found in without it.
+  FieldLoaderCache Loaders;
 };
 
 // One connected handler. `Gone` is set when its connection is disconnected: the sentinel that
@@ -168,68 +166,76 @@ bool OutputPort::HasDataType() const
   return m_published->CurrentLayout->Spec.IsLoaded();
 }
 
+inline const OutputPort::Push* OutputPort::PushOnThisThread() const
+{
+  for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
+    if (p->Port == this)
+      return p;
+  return nullptr;
+}
+
 bool OutputPort::HasData() const
 {
+  if (const Push* push = PushOnThisThread())
+    return !push->Data->empty();
   std::lock_guard<std::mutex> hold(m_lock);
   return !m_data.empty();
 }
 
 Record OutputPort::Data() const
 {
+  if (const Push* push = PushOnThisThread())
+    return *push->Data;
   std::lock_guard<std::mutex> hold(m_lock);
   return m_data;
 }
 
-// Under the port's lock.
-template <class T> const IDataFieldLoader<T>* OutputPort::LoaderLocked(Layout& layout, const std::string& field)
-{
-  if (!layout.Spec.IsLoaded())
-    return nullptr;
-  auto& slot = layout.Loaders[{field, std::type_index(typeid(T))}];
-  if (slot)
-    return static_cast<const IDataFieldLoader<T>*>(slot.get());
-  // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
-  // from the network: the field reads as missing, on whatever thread reads it (the receiver
-  // thread's handlers included), and stays missing until a new layout is loaded.
-  try {
-    slot = CreateDataFieldLoader<T>(layout.Spec, field, 0);
-  } catch (const std::exception&) {
-    slot.reset();
-  }
-  return static_cast<const IDataFieldLoader<T>*>(slot.get());
-}
-
-namespace {
-
-template <class T> T ReadWith(const IDataFieldLoader<T>* loader, const Record& record, int index)
-{
-  if (!loader || record.empty())
-    return T{};
-  try {
-    return loader->Get(record, index);
-  } catch (const RecordTooShort&) {
-    return T{};
-  }
-}
-
-} // namespace
-
-template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)
+// Takes the lock unless the caller holds it. Every field of a layout without a data type is
+// missing. Apart from the look-up, so that finding a kept loader costs no more than the search.
+template <class T>
+[[gnu::noinline]] const IDataFieldLoader<T>* OutputPort::MakeLoader(Layout& layout, std::string_view field,
+                                                                    bool locked)
 {
   std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
   if (!locked)
     hold.lock();
-  field.m_loader = LoaderLocked<T>(layout, field.m_name);
+  // Another thread may have kept it since this one looked.
+  bool resolved = false;
+  if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
+    return loader;
+  // A layout the loader refuses (an unknown type, a bad bit range, sizes past the limits) came
+  // from the network: the field reads as missing, on whatever thread reads it (the receiver
+  // thread's handlers included), and stays missing until a new layout is loaded.
+  std::unique_ptr<IDataFieldLoader<T>> made;
+  if (layout.Spec.IsLoaded()) {
+    try {
+      made = CreateDataFieldLoader<T>(layout.Spec, std::string(field), 0);
+    } catch (const std::exception&) {
+      made.reset();
+    }
+  }
+  return layout.Loaders.Keep<T>(field, std::move(made));
+}
+
+template <class T>
+const IDataFieldLoader<T>* OutputPort::Loader(Layout& layout, std::string_view field, bool locked)
+{
+  bool resolved = false;
+  if (const IDataFieldLoader<T>* loader = layout.Loaders.Find<T>(field, resolved); resolved)
+    return loader;
+  return MakeLoader<T>(layout, field, locked);
+}
+
+template <class T> void OutputPort::Resolve(Layout& layout, PortField<T>& field, bool locked)
+{
+  field.m_loader = Loader<T>(layout, field.m_name, locked);
   field.m_layout = layout.Number;
 }
 
 template <class T> T OutputPort::GetField(const std::string& field, int index)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
-  Layout& layout = *m_published->CurrentLayout;
-  if (!layout.Spec.IsLoaded() || m_data.empty())
-    return T{};
-  return ReadWith(LoaderLocked<T>(layout, field), m_data, index);
+  Reading reading(*this);
+  return reading.Get<T>(std::string_view(field), index);
 }
 
 template <class T> T OutputPort::GetField(PortField<T>& field, int index)
@@ -240,23 +246,29 @@ template <class T> T OutputPort::GetField(PortField<T>& field, int index)
 
 OutputPort::Reading::Reading(OutputPort& port) : m_port(port)
 {
-  for (auto* p = static_cast<const Push*>(t_innermostPush); p; p = p->Outer)
-    if (p->Port == &port) {
-      m_layout = p->PushLayout;
-      m_record = p->Data;
-      m_layoutNumber = m_layout->Number;
-      return;
-    }
-  m_hold = std::unique_lock<std::mutex>(port.m_lock);
-  m_layout = port.m_published->CurrentLayout.get();
-  m_record = &port.m_data;
+  if (const Push* push = port.PushOnThisThread()) {
+    m_layout = push->PushLayout;
+    m_record = push->Data;
+    m_layoutNumber = m_layout->Number;
+  } else {
+    HoldLatest();
+  }
+}
+
+// Out of line, so that a reading in a handler (on the way of every datagram) is made in line.
+[[gnu::noinline]] void OutputPort::Reading::HoldLatest()
+{
+  m_hold = std::unique_lock<std::mutex>(m_port.m_lock);
+  m_layout = m_port.m_published->CurrentLayout.get();
+  m_record = &m_port.m_data;
   m_layoutNumber = m_layout->Number;
 }
 
-#define MCLIB_OUTPUT_PORT_READS(T)                                                                          \
-  template T OutputPort::GetField<T>(const std::string&, int);                                             \
-  template T OutputPort::GetField<T>(PortField<T>&, int);                                                  \
-  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);
+#define MCLIB_OUTPUT_PORT_READS(T)                                                                           \
+  template T OutputPort::GetField<T>(const std::string&, int);                                               \
+  template T OutputPort::GetField<T>(PortField<T>&, int);                                                    \
+  template void OutputPort::Resolve<T>(Layout&, PortField<T>&, bool);                                        \
+  template const IDataFieldLoader<T>* OutputPort::Loader<T>(Layout&, std::string_view, bool);
 MCLIB_OUTPUT_PORT_READS(bool)
 MCLIB_OUTPUT_PORT_READS(unsigned char)
 MCLIB_OUTPUT_PORT_READS(int)
@@ -267,7 +279,7 @@ MCLIB_OUTPUT_PORT_READS(double)
 
 bool InputPort::SetDataType(const std::string& text)
 {
-  m_loaders.clear();
+  m_loaders.Clear();
   return m_dataType.Load(text);
 }
 
@@ -290,7 +302,12 @@ template <class T> void InputPort::SetField(const std::string& field, T value, i
 {
   if (!m_dataType.IsLoaded())
     throw std::runtime_error("Port not loaded yet:" + m_name);
-  IDataFieldLoader<T>* loader = CachedLoader<T>(m_loaders, m_dataType, field, kPacketHeaderSize);
+  bool resolved = false;
+  const IDataFieldLoader<T>* loader = m_loaders.Find<T>(field, resolved);
+  // A layout the loader refuses throws to the caller at every write; only what it made, or found
+  // missing, is kept.
+  if (!resolved)
+    loader = m_loaders.Keep<T>(field, CreateDataFieldLoader<T>(m_dataType, field, kPacketHeaderSize));
   if (!loader)
     throw std::runtime_error("Port field not found:" + m_name + "." + field);
   loader->Set(m_packet, value, index);

@@ -6,6 +6,7 @@
 
 #include "runtime_client/DataFieldLoader.h"
 #include "runtime_client/DataTypeSpec.h"
+#include "runtime_client/FieldLoaderCache.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,29 +15,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace McLib {
-
-// The loader of `field` for value type T from a cache of loaders by field name: the cached one
-// when it is of that type, else a new one from `spec` (null when the field does not exist).
-template <class T>
-IDataFieldLoader<T>* CachedLoader(std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>>& cache,
-                                  const DataTypeSpec& spec, const std::string& field,
-                                  std::int64_t startOffset)
-{
-  auto& slot = cache[field];
-  if (auto* typed = dynamic_cast<IDataFieldLoader<T>*>(slot.get()))
-    return typed;
-  slot = CreateDataFieldLoader<T>(spec, field, startOffset);
-  return static_cast<IDataFieldLoader<T>*>(slot.get());
-}
 
 class OutputPort;
 
@@ -85,21 +71,25 @@ public:
   void SetTypeName(const std::string& typeName);
   std::string TypeName() const;
   bool HasDataType() const;
+  // Whether the port holds a record, and a copy of it. In a handler of this port, on the thread
+  // that pushed, they answer for the pushed record without taking the port's lock.
   bool HasData() const;
   Record Data() const;
 
   // Element `index` of field `field` of the latest record as T (bool, unsigned char, int,
   // unsigned long long, float, double); T's zero without a data type, without data, for a field
   // the data type lacks, or for a record too short to hold the field. A text field read as a
-  // number throws std::runtime_error.
+  // number throws std::runtime_error. In a handler of this port, on the thread that pushed, it is
+  // the pushed record's field, read as a Reading reads it.
   template <class T> T GetField(const std::string& field, int index = 0);
   // The same through a resolved field.
   template <class T> T GetField(PortField<T>& field, int index = 0);
 
   // Several fields of one record read together, as GetField reads them. In a handler of this
   // port, on the thread that pushed, they are the pushed record's, read with the data type of the
-  // push without taking the port's lock; elsewhere the latest record's, under one hold of the
-  // lock, during which the thread calls no other member of the port.
+  // push without taking the port's lock (a field is looked up under it only the first time it is
+  // read in that data type); elsewhere the latest record's, under one hold of the lock, during
+  // which the thread calls no other member of the port.
   class Reading {
   public:
     explicit Reading(OutputPort& port);
@@ -109,9 +99,23 @@ public:
     {
       if (field.m_layout != m_layoutNumber)
         m_port.Resolve(*m_layout, field, m_hold.owns_lock());
-      const IDataFieldLoader<T>* loader = field.m_loader;
+      return Read(field.m_loader, index);
+    }
+    // A field by its name, found in the loaders of the data type read.
+    template <class T> T Get(std::string_view field, int index = 0)
+    {
+      return Read(m_port.Loader<T>(*m_layout, field, m_hold.owns_lock()), index);
+    }
+
+  private:
+    // Takes the port's lock and the latest record with the port's data type.
+    void HoldLatest();
+    template <class T> T Read(const IDataFieldLoader<T>* loader, int index) const
+    {
       if (!loader || m_record->empty())
         return T{};
+      if (loader->Decode)
+        return m_record->size() >= loader->End ? loader->Decode(m_record->data() + loader->At) : T{};
       try {
         return loader->Get(*m_record, index);
       } catch (const RecordTooShort&) {
@@ -119,7 +123,6 @@ public:
       }
     }
 
-  private:
     OutputPort& m_port;
     std::unique_lock<std::mutex> m_hold;
     Layout* m_layout = nullptr;
@@ -128,7 +131,13 @@ public:
   };
 
 private:
-  template <class T> const IDataFieldLoader<T>* LoaderLocked(Layout& layout, const std::string& field);
+  // The innermost push of this port the calling thread is calling the handlers of, if any.
+  const Push* PushOnThisThread() const;
+  // The loader of `field` in `layout`, found without the lock when it was made before, else made
+  // under the lock, taken unless the caller holds it.
+  template <class T> const IDataFieldLoader<T>* Loader(Layout& layout, std::string_view field, bool locked);
+  template <class T>
+  const IDataFieldLoader<T>* MakeLoader(Layout& layout, std::string_view field, bool locked);
   // Resolves `field` for `layout`, taking the lock unless the caller holds it.
   template <class T> void Resolve(Layout& layout, PortField<T>& field, bool locked);
   void CallListeners(const Published& published, const Record& record);
@@ -179,7 +188,7 @@ private:
   DataTypeSpec m_dataType;
   int m_dataId = 0;
   Record m_packet;
-  std::map<std::string, std::unique_ptr<IBaseDataFieldLoader>> m_loaders;
+  FieldLoaderCache m_loaders;
 };
 
 } // namespace McLib

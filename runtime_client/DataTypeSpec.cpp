@@ -239,7 +239,8 @@ bool DataTypeSpec::Load(const std::string& text)
   if (!ParseJson(text, spec))
     spec = Json::Value();
   m_spec = std::move(spec);
-  return IsLoaded();
+  m_loaded = !m_spec.isNull();
+  return m_loaded;
 }
 
 std::int64_t DataTypeSpec::RecordSize(const std::string& variableArray, std::int64_t count) const

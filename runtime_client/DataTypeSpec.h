@@ -22,7 +22,7 @@ class DataTypeSpec {
 public:
   // Parses the data-type description (comments allowed); a text that does not parse leaves none.
   bool Load(const std::string& text);
-  bool IsLoaded() const { return !m_spec.isNull(); }
+  bool IsLoaded() const { return m_loaded; }
   const Json::Value& Spec() const { return m_spec; }
 
   // Bytes of a record whose one variable-length array `variableArray` holds `count` elements
@@ -32,6 +32,8 @@ public:
 
 private:
   Json::Value m_spec;
+  // Whether m_spec holds a description, kept at the load: asked at every field read.
+  bool m_loaded = false;
 };
 
 // Size of one value of the type named `typeName` as described by `field`.

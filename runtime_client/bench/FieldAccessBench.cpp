@@ -1,7 +1,11 @@
-// Reading a float64 field of a received record through the output port's cached loader, against
-// the plain 8-byte copy out of the record that it stands for, measured in the same run. Each
-// benchmark reads one field per iteration; "cost_vs_copy" is the port read's time over the
-// copy's (1 would be as fast as the copy).
+// The output port's field reads against the plain copies they stand for, measured in the same
+// run as interleaved pairs (one a benchmark iteration), each side of a pair the fastest of three
+// back-to-back runs; the min and median of the pairs' ratios are printed (1 would be as fast as
+// the copy). GetFieldDouble reads one float64 field by name against its 8-byte copy.
+// DatagramThreeFields and DatagramThreeFieldsByName take a whole position datagram through the
+// stream, the port and its handler, which reads three coordinates (through resolved fields, or by
+// name as the machine's receivers do), against copying the record and its three coordinates out
+// by hand.
 #include "runtime_client/DataPorts.h"
 #include "runtime_client/DataTypeSpecLoader.h"
 #include "runtime_client/RestClient.h"
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,49 +37,84 @@ McLib::Record Record()
   return record;
 }
 
-// Seconds per read of the plain copy, measured with the same loop shape.
-double CopySeconds(const McLib::Record& record)
+// Seconds of the fastest of a few back-to-back runs of `run`: a run the scheduler interrupts is
+// dropped instead of skewing the ratio of its pair.
+template <class Run> double FastestOf(Run&& run)
 {
-  constexpr int kReads = 1 << 22;
-  double sum = 0;
-  const auto start = Clock::now();
-  for (int i = 0; i < kReads; ++i) {
-    double z;
-    benchmark::DoNotOptimize(record.data());
-    std::memcpy(&z, record.data() + kZ, 8);
-    sum += z;
+  double best = 0;
+  for (int r = 0; r < 3; ++r) {
+    const auto t = Clock::now();
+    run();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    best = r == 0 ? seconds : std::min(best, seconds);
   }
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(Clock::now() - start).count() / kReads;
+  return best;
 }
 
+// Times `path` (one pass: a datagram, a read) against `reference` (that pass's copy) over
+// interleaved pairs, one pair per benchmark iteration, and prints the min and median of their
+// ratios as "<what>/copy min" and "median", and the median times of a pass as "<what> ns" and
+// "copy ns".
+template <class Path, class Reference>
+void RatioAgainstCopy(benchmark::State& state, const std::string& what, Path&& path, Reference&& reference)
+{
+  constexpr int kPasses = 1 << 12;
+  std::vector<double> ratios, paths, copies;
+  bool pathFirst = true;
+  for (auto _ : state) {
+    const auto timePath = [&] {
+      return FastestOf([&] {
+        for (int i = 0; i < kPasses; ++i)
+          path();
+      });
+    };
+    const auto timeCopy = [&] {
+      return FastestOf([&] {
+        for (int i = 0; i < kPasses; ++i)
+          reference();
+      });
+    };
+    // The order alternates so that neither side always runs on a warmer cache.
+    double p = 0, c = 0;
+    if (pathFirst) {
+      p = timePath();
+      c = timeCopy();
+    } else {
+      c = timeCopy();
+      p = timePath();
+    }
+    pathFirst = !pathFirst;
+    ratios.push_back(p / c);
+    paths.push_back(p / kPasses * 1e9);
+    copies.push_back(c / kPasses * 1e9);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters[what + "/copy min"] = ratios.front();
+  state.counters[what + "/copy median"] = ratios[ratios.size() / 2];
+  std::sort(paths.begin(), paths.end());
+  std::sort(copies.begin(), copies.end());
+  state.counters[what + " ns"] = paths[paths.size() / 2];
+  state.counters["copy ns"] = copies[copies.size() / 2];
+}
+
+// One float64 field read by name out of the port's latest record, against its 8-byte copy.
 void GetFieldDouble(benchmark::State& state)
 {
   McLib::OutputPort port("localPositionOutput");
   port.SetDataType(kPosition);
   port.PushData(Record());
-  port.GetField<double>("z"); // makes and caches the loader
-  const double reference = CopySeconds(Record());
-  const auto start = Clock::now();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(port.GetField<double>("z"));
-  const double perRead =
-      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["cost_vs_copy"] = perRead / reference;
-}
-BENCHMARK(GetFieldDouble);
-
-void CopyDouble(benchmark::State& state)
-{
+  port.GetField<double>("z"); // makes and keeps the loader
   const McLib::Record record = Record();
-  for (auto _ : state) {
-    double z;
-    benchmark::DoNotOptimize(record.data());
-    std::memcpy(&z, record.data() + kZ, 8);
-    benchmark::DoNotOptimize(z);
-  }
+  RatioAgainstCopy(
+      state, "read", [&] { benchmark::DoNotOptimize(port.GetField<double>("z")); },
+      [&] {
+        double z;
+        benchmark::DoNotOptimize(record.data());
+        std::memcpy(&z, record.data() + kZ, 8);
+        benchmark::DoNotOptimize(z);
+      });
 }
-BENCHMARK(CopyDouble);
+BENCHMARK(GetFieldDouble)->Iterations(31);
 
 } // namespace
 
@@ -112,20 +152,55 @@ struct StubRuntime : rest::IClient, McLib::IDataTypeSpecLoader, McLib::IOutputPo
   McLib::OutputPort port{"localPositionOutput"};
 };
 
-// The whole way of one received position datagram: routed by its data id, kept by its port,
-// and read by the port's handler (three coordinates through resolved fields under one lock),
-// against copying its record out and its three coordinates out of that by hand.
+// One received position datagram and its stand-in: the stream routes it by its data id to the
+// port, which keeps it and calls its handler; the reference copies the record out of the
+// datagram and the three coordinates out of that by hand.
+class DatagramPath {
+public:
+  DatagramPath() : m_streams("bench", &m_runtime, &m_runtime, &m_runtime)
+  {
+    m_registered = m_streams.SetDestination(7001);
+    m_datagram[14] = 5;
+  }
+  bool Registered() const { return m_registered; }
+  McLib::OutputPort& Port() { return m_runtime.port; }
+  void Receive()
+  {
+    benchmark::DoNotOptimize(m_datagram.data());
+    m_streams.HandleDatagram(m_datagram.data(), m_datagram.size());
+  }
+  void Copy()
+  {
+    benchmark::DoNotOptimize(m_datagram.data());
+    std::memcpy(m_copy.data(), m_datagram.data() + 6, kRecordBytes + 2);
+    double v[3];
+    std::memcpy(v, m_copy.data() + 9, sizeof v);
+    benchmark::DoNotOptimize(v[0] + v[1] + v[2]);
+  }
+
+private:
+  StubRuntime m_runtime;
+  McLib::UdpDataStreams m_streams;
+  bool m_registered = false;
+  std::vector<std::uint8_t> m_datagram = PositionDatagram();
+  std::vector<std::uint8_t> m_copy = std::vector<std::uint8_t>(kRecordBytes + 2);
+};
+
+void CheckRead(benchmark::State& state, double x, double y, double z)
+{
+  if (x != 1000.5 || y != 2000.25 || z != 412.125)
+    state.SkipWithError("the handler read other values");
+}
+
+// The handler reads the three coordinates through resolved fields under one reading.
 void DatagramThreeFields(benchmark::State& state)
 {
-  StubRuntime runtime;
-  McLib::UdpDataStreams streams("bench", &runtime, &runtime, &runtime);
-  if (!streams.SetDestination(7001)) {
+  DatagramPath path;
+  if (!path.Registered()) {
     state.SkipWithError("the stream did not register its port");
     return;
   }
-  McLib::OutputPort& port = runtime.port;
-  std::vector<std::uint8_t> datagram = PositionDatagram();
-  datagram[14] = 5;
+  McLib::OutputPort& port = path.Port();
   McLib::PortField<double> fx("x"), fy("y"), fz("z");
   double x = 0, y = 0, z = 0;
   auto listener = port.ConnectUpdated([&] {
@@ -134,40 +209,44 @@ void DatagramThreeFields(benchmark::State& state)
     y = reading.Get(fy);
     z = reading.Get(fz);
   });
-  std::vector<double> ratios, paths, copies;
-  std::vector<std::uint8_t> copy(kRecordBytes + 2);
-  constexpr int kDatagrams = 1 << 14;
-  for (auto _ : state) {
-    auto t = Clock::now();
-    for (int i = 0; i < kDatagrams; ++i) {
-      benchmark::DoNotOptimize(datagram.data());
-      streams.HandleDatagram(datagram.data(), datagram.size());
-      benchmark::DoNotOptimize(x + y + z);
-    }
-    const double path = std::chrono::duration<double>(Clock::now() - t).count();
-    t = Clock::now();
-    for (int i = 0; i < kDatagrams; ++i) {
-      benchmark::DoNotOptimize(datagram.data());
-      std::memcpy(copy.data(), datagram.data() + 6, kRecordBytes + 2);
-      double v[3];
-      std::memcpy(v, copy.data() + 9, sizeof v);
-      benchmark::DoNotOptimize(v[0] + v[1] + v[2]);
-    }
-    const double reference = std::chrono::duration<double>(Clock::now() - t).count();
-    ratios.push_back(path / reference);
-    paths.push_back(path / kDatagrams * 1e9);
-    copies.push_back(reference / kDatagrams * 1e9);
-  }
-  if (x != 1000.5 || y != 2000.25 || z != 412.125)
-    state.SkipWithError("the handler read other values");
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["datagram/copy min"] = ratios.front();
-  state.counters["datagram/copy median"] = ratios[ratios.size() / 2];
-  std::sort(paths.begin(), paths.end());
-  std::sort(copies.begin(), copies.end());
-  state.counters["datagram ns"] = paths[paths.size() / 2];
-  state.counters["copy ns"] = copies[copies.size() / 2];
+  RatioAgainstCopy(
+      state, "datagram",
+      [&] {
+        path.Receive();
+        benchmark::DoNotOptimize(x + y + z);
+      },
+      [&] { path.Copy(); });
+  CheckRead(state, x, y, z);
 }
 BENCHMARK(DatagramThreeFields)->Iterations(31);
+
+// The handler reads as the machine's receivers do: whether the port holds a record, then the
+// three coordinates by name, one call each.
+void DatagramThreeFieldsByName(benchmark::State& state)
+{
+  DatagramPath path;
+  if (!path.Registered()) {
+    state.SkipWithError("the stream did not register its port");
+    return;
+  }
+  McLib::OutputPort& port = path.Port();
+  double x = 0, y = 0, z = 0;
+  auto listener = port.ConnectUpdated([&] {
+    if (!port.HasData())
+      return;
+    x = port.GetField<double>("x");
+    y = port.GetField<double>("y");
+    z = port.GetField<double>("z");
+  });
+  RatioAgainstCopy(
+      state, "datagram",
+      [&] {
+        path.Receive();
+        benchmark::DoNotOptimize(x + y + z);
+      },
+      [&] { path.Copy(); });
+  CheckRead(state, x, y, z);
+}
+BENCHMARK(DatagramThreeFieldsByName)->Iterations(31);
 
 } // namespace

@@ -245,3 +245,68 @@ TEST(CopyRecord, TakesExactlyTheGivenBytesAtEveryLength)
       ASSERT_EQ(record, expected) << "count " << count << ", held " << before;
     }
 }
+
+namespace {
+
+template <class T> bool SameValue(T a, T b)
+{
+  if constexpr (std::is_floating_point_v<T>)
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+  else
+    return a == b;
+}
+
+// The loader of `typeName` at byte 3 gives by its plain decoding what Get gives, for records
+// holding every byte pattern in `patterns` there, and Get refuses every record shorter than End.
+template <class T> void DecodeMatchesGet(const std::string& typeName)
+{
+  const auto loader = LoaderAt<T>(typeName, 3);
+  ASSERT_NE(loader->Decode, nullptr) << typeName;
+  EXPECT_EQ(loader->At, 3u);
+  const std::size_t width = loader->End - loader->At;
+  EXPECT_EQ(width, static_cast<std::size_t>(McLib::TypeSize(typeName, Json::Value()))) << typeName;
+  const std::uint8_t patterns[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xC3};
+  for (const std::uint8_t p : patterns)
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{5}}) {
+      Record record(loader->End + extra, 0x5A);
+      for (std::size_t i = 0; i < width; ++i)
+        record[3 + i] = static_cast<std::uint8_t>(p ^ (i * 0x11));
+      EXPECT_TRUE(SameValue(loader->Decode(record.data() + loader->At), loader->Get(record, 0)))
+          << typeName << " pattern " << int(p);
+      EXPECT_TRUE(SameValue(loader->Decode(record.data() + loader->At), loader->Get(record, 7)))
+          << "a fixed field ignores the index";
+    }
+  for (std::size_t size = 0; size < loader->End; ++size)
+    EXPECT_THROW(loader->Get(Record(size, 0), 0), McLib::RecordTooShort) << typeName << " " << size;
+}
+
+} // namespace
+
+TEST(DataFieldLoader, AFixedNumberDecodesAsGetReadsItAndOtherFieldsHaveNoDecoding)
+{
+  for (const char* name : {"int8", "uint8", "int16", "uint16", "int32", "uint32", "int64", "uint64", "bool",
+                           "float32", "float64"}) {
+    DecodeMatchesGet<bool>(name);
+    DecodeMatchesGet<unsigned char>(name);
+    DecodeMatchesGet<signed char>(name);
+    DecodeMatchesGet<int>(name);
+    DecodeMatchesGet<long long>(name);
+    DecodeMatchesGet<unsigned long long>(name);
+    DecodeMatchesGet<float>(name);
+    DecodeMatchesGet<double>(name);
+  }
+  // Text, a text field read as a number, an offset before the record, an element of an array, a
+  // bit field: Get alone reads them.
+  EXPECT_EQ(LoaderAt<std::string>("string", 0, FieldOfSize(4))->Decode, nullptr);
+  EXPECT_EQ(LoaderAt<int>("string", 0, FieldOfSize(4))->Decode, nullptr);
+  EXPECT_EQ(LoaderAt<int>("int32", -1)->Decode, nullptr);
+  McLib::DataTypeSpec spec;
+  ASSERT_TRUE(spec.Load(R"([{"name": "n", "type": "uint8"}, {"name": "w", "type": "bitfield",
+    "fields": [{"name": "m", "bits_from": 2, "bits_to": 5}]},
+    {"name": "a", "type": "array", "array_size": 3, "data_type": "float32"},
+    {"name": "v", "type": "array", "array_actual_size_field": "n", "data_type": "float32"},
+    {"name": "after", "type": "float64"}])"));
+  for (const char* name : {"w.m", "a", "v", "after"})
+    EXPECT_EQ(McLib::CreateDataFieldLoader<double>(spec, name, 0)->Decode, nullptr) << name;
+  EXPECT_NE(McLib::CreateDataFieldLoader<double>(spec, "n", 0)->Decode, nullptr);
+}

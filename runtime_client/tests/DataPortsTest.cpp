@@ -84,6 +84,42 @@ TEST(InputPort, FieldsNeedALoadedTypeAndAnExistingName)
   EXPECT_EQ(ErrorOf([&] { port.SetField<int>("speed", 1); }), "Port field not found:gyroInput.speed");
 }
 
+TEST(InputPort, AFieldWrittenAsSeveralTypesAndItsErrorsStayTheSameAtEveryWrite)
+{
+  InputPort port("bladeInput");
+  ASSERT_TRUE(port.SetDataType(kSample));
+  port.ResetPacket();
+  const auto written = [&] {
+    double value = 0;
+    std::memcpy(&value, port.Packet().data() + 6 + 9, 8);
+    return value;
+  };
+  // One field written through the loaders of three value types, in turn and again.
+  port.SetField<int>("value", 3);
+  EXPECT_EQ(written(), 3.0);
+  port.SetField<double>("value", 2.5);
+  EXPECT_EQ(written(), 2.5);
+  port.SetField<int>("value", -4);
+  EXPECT_EQ(written(), -4.0);
+  port.SetField<unsigned long long>("value", 9);
+  EXPECT_EQ(written(), 9.0);
+  port.SetField<double>("value", -0.5);
+  EXPECT_EQ(written(), -0.5);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ErrorOf([&] { port.SetField<double>("speed", 1); }), "Port field not found:bladeInput.speed");
+  // A new layout: the field is looked up in it, not written where the old one had it.
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "value", "type": "uint8"}, {"name": "data_id", "type": "uint8"}])"));
+  port.ResetPacket();
+  port.SetField<int>("value", 7);
+  EXPECT_EQ(port.Packet()[6], 7);
+  EXPECT_EQ(ErrorOf([&] { port.SetField<int>("timestamp", 1); }), "Port field not found:bladeInput.timestamp");
+  // A layout the loader refuses reports why at every write, not as a missing field after the first.
+  InputPort odd("oddInput");
+  ASSERT_TRUE(odd.SetDataType(R"([{"name": "data_id", "type": "uint8"}, {"name": "b", "type": "int24"}])"));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ErrorOf([&] { odd.SetField<int>("b", 1); }), "Type not supported: int24");
+}
+
 TEST(InputPort, ARecordBeyondOneDatagramIsRefusedNotAllocated)
 {
   InputPort port("big");
@@ -301,6 +337,38 @@ TEST(OutputPort, AReceivedDatagramCostsNoAllocation)
   EXPECT_EQ(sum, 101 * 4.0);
 }
 
+TEST(OutputPort, AFieldReadByNameAgainIsFoundWithoutAllocating)
+{
+  // A name past the short-string buffer read as two value types, a missing field and a field of a
+  // type the loader refuses: each is resolved at its first read, and found by its name alone after.
+  OutputPort port("machineStatusOutput");
+  ASSERT_TRUE(port.SetDataType(R"([{"name": "data_id", "type": "uint8"},
+    {"name": "hydraulic_oil_temperature", "type": "float32"}, {"name": "odd", "type": "float128"}])"));
+  Record record(1 + 4 + 16, 0);
+  record[0] = 3;
+  const float celsius = 61.5f;
+  std::memcpy(record.data() + 1, &celsius, 4);
+  port.PushData(record);
+  const std::string temperature = "hydraulic_oil_temperature", missing = "hydraulic_oil_pressure_front",
+                    odd = "odd", dataId = "data_id";
+  const auto readAll = [&] {
+    return std::to_string(port.GetField<float>(temperature)) + " " +
+           std::to_string(port.GetField<double>(temperature)) + " " + std::to_string(port.GetField<int>(missing)) +
+           " " + std::to_string(port.GetField<double>(odd)) + " " + std::to_string(port.GetField<int>(dataId));
+  };
+  EXPECT_EQ(readAll(), "61.500000 61.500000 0 0.000000 3");
+  double sum = 0;
+  {
+    asbuilt_test::AllocationCount count;
+    for (int i = 0; i < 100; ++i)
+      sum += port.GetField<float>(temperature) + port.GetField<double>(temperature) + port.GetField<int>(missing) +
+             port.GetField<double>(odd) + port.GetField<int>(dataId);
+    EXPECT_EQ(count.Bytes(), 0u);
+  }
+  EXPECT_EQ(sum, 100 * (61.5 + 61.5 + 3));
+  EXPECT_EQ(readAll(), "61.500000 61.500000 0 0.000000 3") << "the same values after";
+}
+
 TEST(OutputPort, ReadersOnOtherThreadsSeeWholeRecords)
 {
   // One thread pushes records whose three coordinates are equal, its handler reads them, another
@@ -333,6 +401,86 @@ TEST(OutputPort, ReadersOnOtherThreadsSeeWholeRecords)
         port.SetDataType(kPosition);
       extra.disconnect();
     }
+  });
+  for (int i = 0; i < 3000; ++i)
+    port.PushData(Position(i, i, i));
+  done.store(true);
+  reader.join();
+  changer.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(port.GetField<double>("z"), 2999.0);
+}
+
+TEST(OutputPort, AHandlerReadsThePushedRecordByNameAndAsAWhole)
+{
+  // The handler of the first record pushes a second one before it reads: by name, through a
+  // reading by name, and as the record itself, it still answers for its own record.
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  std::vector<std::string> seen;
+  int depth = 0;
+  auto reader = port.ConnectUpdated([&] {
+    if (depth++ == 0)
+      port.PushData(Position(4, 5, 6));
+    OutputPort::Reading reading(port);
+    double stored = 0;
+    const Record data = port.Data();
+    std::memcpy(&stored, data.data() + 9, 8);
+    seen.push_back(std::to_string(port.HasData()) + " " + std::to_string(port.GetField<int>("x")) + " " +
+                   std::to_string(reading.Get<double>("y")) + " " + std::to_string(stored) + " " +
+                   std::to_string(port.GetField<int>("w")));
+  });
+  port.PushData(Position(1, 2, 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 4 5.000000 4.000000 0", "1 1 2.000000 1.000000 0"}));
+  // An empty record pushed is no data in its handler, whatever the port held before.
+  reader.disconnect();
+  bool had = true;
+  double x = -1;
+  auto empty = port.ConnectUpdated([&] {
+    had = port.HasData();
+    x = port.GetField<double>("x");
+  });
+  port.PushData(Record());
+  EXPECT_FALSE(had);
+  EXPECT_EQ(x, 0.0);
+  // Outside a handler, by name reads the latest record.
+  port.PushData(Position(7, 8, 9));
+  EXPECT_EQ(port.GetField<double>("z"), 9.0);
+  OutputPort::Reading latest(port);
+  EXPECT_EQ(latest.Get<double>("x"), 7.0);
+}
+
+TEST(OutputPort, ReadersByNameOnOtherThreadsSeeWholeRecordsWhileFieldsAreFirstLookedUp)
+{
+  // The pushing thread's handler reads by name; a reader thread reads by name and in turn as other
+  // value types (each a first look-up in its layout) while a third loads the layout again, so
+  // that fields are looked up in a new layout while the handler finds others in it.
+  OutputPort port("localPositionOutput");
+  ASSERT_TRUE(port.SetDataType(kPosition));
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  auto handler = port.ConnectUpdated([&] {
+    const double x = port.GetField<double>("x");
+    if (x != port.GetField<double>("y") || x != port.GetField<double>("z") ||
+        static_cast<int>(x) != port.GetField<int>("z"))
+      torn.fetch_add(1);
+  });
+  std::thread reader([&] {
+    const char* const names[] = {"x", "y", "z", "timestamp", "data_id", "w"};
+    for (int i = 0; !done.load(); ++i) {
+      OutputPort::Reading reading(port);
+      const double v = reading.Get<double>("x");
+      (void)reading.Get<float>(names[i % 6]);
+      (void)reading.Get<unsigned long long>(names[(i + 1) % 6]);
+      (void)reading.Get<bool>(names[(i + 2) % 6]);
+      if (v != reading.Get<double>("y") || v != reading.Get<double>("z") ||
+          static_cast<float>(v) != reading.Get<float>("x"))
+        torn.fetch_add(1);
+    }
+  });
+  std::thread changer([&] {
+    while (!done.load())
+      port.SetDataType(kPosition);
   });
   for (int i = 0; i < 3000; ++i)
     port.PushData(Position(i, i, i));

@@ -133,6 +133,16 @@ TEST(DataTypeSpec, NamesThatAddressNoValueGiveNoLoader)
   EXPECT_EQ(CreateDataFieldLoader<int>(empty, "id", 0), nullptr);
   EXPECT_FALSE(empty.Load("[{\"name\": \"a\",}]"));
   EXPECT_FALSE(empty.IsLoaded());
+  // Whether a description is loaded follows the latest load, and a copy keeps it.
+  const struct {
+    const char* text;
+    bool loaded;
+  } loads[] = {{"[]", true}, {"null", false}, {kPoints, true}, {"[", false}, {"[]", true}};
+  for (const auto& load : loads) {
+    EXPECT_EQ(empty.Load(load.text), load.loaded) << load.text;
+    EXPECT_EQ(empty.IsLoaded(), load.loaded) << load.text;
+    EXPECT_EQ(DataTypeSpec(empty).IsLoaded(), load.loaded) << load.text;
+  }
 }
 
 TEST(DataTypeSpec, TiesAndRepeatedIndexes)
