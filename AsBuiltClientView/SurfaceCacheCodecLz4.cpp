@@ -66,6 +66,19 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   const unsigned char* in = begin;
   std::size_t produced = 0;
   for (;;) {
+    // Short sequences (neither length extended) while they cannot reach the end of the input or
+    // of the block: a token, at most 14 literals and an offset are at most 17 bytes, and at most
+    // 14 literals and a match of at most 18 bytes are 32 bytes of the block, so none of the
+    // checks below can fail and the block cannot end inside them. The walk then waits on each
+    // token alone, not on the checks.
+    while (end - in >= 17 && blockLength - produced > 32) {
+      const unsigned token = *in;
+      const std::size_t literals = token >> 4, match = token & 15;
+      if (literals == 15 || match == 15)
+        break;
+      in += 3 + literals;
+      produced += literals + match + 4;
+    }
     if (in == end)
       return 0;
     const unsigned char token = *in++;

@@ -119,6 +119,58 @@ TEST(SurfaceCacheCodecLz4, RecordsEachBlocksLengthAndRestoresTheBytes)
   EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
 }
 
+// The decoder finds where each compressed block ends by walking its sequences. Sources whose
+// blocks end a few bytes after short sequences, long literal runs or long matches (every length
+// up to a hundred bytes, and around one, two and three blocks) restore exactly; cut short by any
+// number of bytes, inside the same buffer so that a walk past the end would still find the
+// bytes, every blob fails.
+TEST(SurfaceCacheCodecLz4, FindsEachBlockEndWhateverSequencesLeadToIt)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::mt19937 random(11);
+  auto source = [&](int pattern, std::size_t size) {
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      switch (pattern) {
+      case 0: // short repeats between random bytes: many short sequences
+        bytes[i] = i % 9 < 6 ? static_cast<unsigned char>(i % 3) : static_cast<unsigned char>(random());
+        break;
+      case 1: // random runs of 14 to 17 bytes between repeats: literal lengths on both sides of 15
+        bytes[i] = i % 40 < 14 + (i / 40) % 4 ? static_cast<unsigned char>(random()) : 7;
+        break;
+      default: // long runs: extended match lengths
+        bytes[i] = static_cast<unsigned char>(i / 300);
+        break;
+      }
+    }
+    return bytes;
+  };
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= 100; ++size)
+    sizes.push_back(size);
+  for (std::size_t base : {4096u, 8192u, 12288u})
+    for (std::size_t delta : {0u, 1u, 5u, 13u, 17u, 32u, 33u, 34u})
+      for (std::size_t size : {base - delta, base + delta})
+        sizes.push_back(size);
+  for (int pattern = 0; pattern < 3; ++pattern)
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", " << size << " bytes");
+      const auto tile = source(pattern, size);
+      const auto blob = Encode(codec, tile);
+      ASSERT_EQ(Decode(codec, blob, tile.size()), tile);
+      std::vector<unsigned char> restored(tile.size());
+      const std::size_t step = blob.size() > 200 ? 37 : 1;
+      for (std::size_t cut = 1; cut <= blob.size(); cut += cut < 40 ? 1 : step) {
+        try {
+          codec.Decode(blob.data(), blob.size() - cut, restored.data(), restored.size());
+          FAIL() << "a blob " << cut << " bytes short was accepted";
+        } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "Decompression failed!");
+        }
+      }
+    }
+}
+
 TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
 {
   SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 1);
