@@ -5,7 +5,9 @@
 //   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs; SLZF also
 //   reports "lz4_stage_vs_lz4_min" and "lz4_stage_vs_lz4_median", the time of its first stage
 //   alone (restoring its intermediate stream through "SLZ4": finding each block's end and LZ4's
-//   decode of it) over LZ4's decode of the tile;
+//   decode of it) over LZ4's decode of the tile, and "lz4_of_stage_vs_lz4_min" and
+//   "lz4_of_stage_vs_lz4_median", LZ4's decode of the first stage's blocks alone (their sizes
+//   known) over LZ4's decode of the tile: the least the first stage can take;
 // - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
@@ -25,12 +27,14 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -148,6 +152,50 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
           });
       state.counters["lz4_stage_vs_lz4_min"] = stage.min;
       state.counters["lz4_stage_vs_lz4_median"] = stage.median;
+      // The floor of the first stage: LZ4's decode of SLZF's own blocks alone, their compressed
+      // sizes known beforehand (the blob does not record them, so the codec has to find them).
+      // The blocks are compressed again as the codec does, and must give the blob's bytes.
+      std::vector<int> sizes;
+      {
+        std::unique_ptr<LZ4_stream_t, decltype(&LZ4_freeStream)> stream(LZ4_createStream(), LZ4_freeStream);
+        const std::size_t blocks = std::size_t(blob[4]) | std::size_t(blob[5]) << 8;
+        std::size_t at = 6 + 2 * blocks;
+        std::vector<char> packedBlock(std::size_t(LZ4_compressBound(4096)));
+        for (std::size_t b = 0; b < blocks; ++b) {
+          const int blockLength = int(std::min<std::size_t>(4096, length - b * 4096));
+          const int size =
+              LZ4_compress_fast_continue(stream.get(), reinterpret_cast<const char*>(intermediate.data() + b * 4096),
+                                         packedBlock.data(), blockLength, int(packedBlock.size()), 1);
+          if (size <= 0 || at + std::size_t(size) > bytes || std::memcmp(packedBlock.data(), blob.get() + at, size)) {
+            state.SkipWithError("the blocks compressed again differ from the blob's");
+            return;
+          }
+          sizes.push_back(size);
+          at += std::size_t(size);
+        }
+      }
+      std::vector<unsigned char> again(length);
+      const auto floor = asbuilt_bench::PairedRatios(
+          [&] {
+            std::unique_ptr<LZ4_streamDecode_t, decltype(&LZ4_freeStreamDecode)> stream(LZ4_createStreamDecode(),
+                                                                                         LZ4_freeStreamDecode);
+            const char* in = reinterpret_cast<const char*>(blob.get()) + 6 + 2 * sizes.size();
+            for (std::size_t b = 0; b < sizes.size(); ++b) {
+              const int blockLength = int(std::min<std::size_t>(4096, again.size() - b * 4096));
+              LZ4_decompress_safe_continue(stream.get(), in, reinterpret_cast<char*>(again.data() + b * 4096),
+                                           sizes[b], blockLength);
+              in += sizes[b];
+            }
+            benchmark::DoNotOptimize(again.data());
+          },
+          [&] {
+            LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
+            benchmark::DoNotOptimize(raw.data());
+          });
+      if (again != intermediate)
+        state.SkipWithError("LZ4 alone did not restore the intermediate stream");
+      state.counters["lz4_of_stage_vs_lz4_min"] = floor.min;
+      state.counters["lz4_of_stage_vs_lz4_median"] = floor.median;
     }
   }
 }
