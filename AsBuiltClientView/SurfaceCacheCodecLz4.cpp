@@ -70,14 +70,28 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
     // of the block: a token, at most 14 literals and an offset are at most 17 bytes, and at most
     // 14 literals and a match of at most 18 bytes are 32 bytes of the block, so none of the
     // checks below can fail and the block cannot end inside them. The walk then waits on each
-    // token alone, not on the checks.
-    while (end - in >= 17 && blockLength - produced > 32) {
-      const unsigned token = *in;
-      const std::size_t literals = token >> 4, match = token & 15;
-      if (literals == 15 || match == 15)
-        break;
-      in += 3 + literals;
-      produced += literals + match + 4;
+    // token alone, not on the checks. The next token lies within the eight bytes from three
+    // bytes after this one when this sequence has fewer than eight literals: that word is read
+    // as soon as this token's place is known, so that finding the next token waits on this
+    // token's literal count, not on a read from the place that count gives.
+    if (end - in >= 17 && blockLength - produced > 32) {
+      unsigned token = *in;
+      for (;;) {
+        const std::size_t literals = token >> 4, match = token & 15;
+        if (literals == 15 || match == 15)
+          break;
+        const unsigned char* next = in + 3 + literals;
+        unsigned nextToken;
+        if (literals < 8) [[likely]]
+          nextToken = unsigned(asbuilt_core::LoadLE64(in + 3) >> (8 * literals)) & 0xFF;
+        else
+          nextToken = *next;
+        in = next;
+        produced += literals + match + 4;
+        if (end - in < 17 || blockLength - produced <= 32)
+          break;
+        token = nextToken;
+      }
     }
     if (in == end)
       return 0;
