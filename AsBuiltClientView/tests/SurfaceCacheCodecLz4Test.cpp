@@ -221,6 +221,20 @@ TEST(SurfaceCacheCodecLz4Real, RestoresEveryKindOfTileBitForBit)
   }
 }
 
+TEST(SurfaceCacheCodecLz4Real, RandomTilesOfRunsRestoreBitForBit)
+{
+  // Planes in random binades broken by runs of noise, empty cells, denormals and edge values.
+  Real codec(Real::kFourCC, 4096);
+  for (std::uint32_t seed = 0; seed < 16; ++seed) {
+    const auto tile = Cells(asbuilt_test::MakeRunTile(seed, 256, 256));
+    const auto blob = Encode(codec, tile, seed == 0 ? "runs" : nullptr);
+    std::vector<unsigned char> restored(tile.size() + 16, 0xEE);
+    EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
+    EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0) << seed;
+    EXPECT_EQ(restored[tile.size()], 0xEE) << seed;
+  }
+}
+
 TEST(SurfaceCacheCodecLz4Real, FixedTilesKeepTheirIntermediateBytesAndRestore)
 {
   // The intermediate stream of these 256 x 256 tiles as the codec has always written it (the
