@@ -67,14 +67,16 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   std::size_t produced = 0;
   for (;;) {
     // Short sequences (neither length extended) while they cannot reach the end of the input or
-    // of the block: a token, at most 14 literals and an offset are at most 17 bytes, and at most
-    // 14 literals and a match of at most 18 bytes are 32 bytes of the block, so none of the
-    // checks below can fail and the block cannot end inside them. The walk then waits on each
+    // of the block: a token, at most 14 literals and an offset are at most 17 bytes, and the
+    // token after them is read before the checks, so 18 bytes of input must be left; at most 14
+    // literals and a match of at most 18 bytes are 32 bytes of the block. None of the checks
+    // below can then fail and the block cannot end inside them. The walk then waits on each
     // token alone, not on the checks. The next token lies within the eight bytes from three
     // bytes after this one when this sequence has fewer than eight literals: that word is read
     // as soon as this token's place is known, so that finding the next token waits on this
     // token's literal count, not on a read from the place that count gives.
-    if (end - in >= 17 && blockLength - produced > 32) {
+    constexpr std::ptrdiff_t kShortStepInput = 18;
+    if (end - in >= kShortStepInput && blockLength - produced > 32) {
       unsigned token = *in;
       for (;;) {
         const std::size_t literals = token >> 4, match = token & 15;
@@ -88,7 +90,7 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
           nextToken = *next;
         in = next;
         produced += literals + match + 4;
-        if (end - in < 17 || blockLength - produced <= 32)
+        if (end - in < kShortStepInput || blockLength - produced <= 32)
           break;
         token = nextToken;
       }

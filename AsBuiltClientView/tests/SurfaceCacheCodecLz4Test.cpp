@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,6 +170,54 @@ TEST(SurfaceCacheCodecLz4, FindsEachBlockEndWhateverSequencesLeadToIt)
         }
       }
     }
+}
+
+namespace {
+
+// A blob held in a buffer of exactly its size, so that a read past its end is caught (under the
+// sanitizers) instead of finding bytes there.
+bool DecodesFromExactBuffer(SurfaceCacheCodecLz4& codec, const unsigned char* blob, std::size_t bytes,
+                            std::size_t size)
+{
+  std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes]);
+  std::memcpy(exact.get(), blob, bytes);
+  std::vector<unsigned char> restored(size);
+  try {
+    return codec.Decode(exact.get(), bytes, restored.data(), size);
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Decompression failed!");
+    return false;
+  }
+}
+
+} // namespace
+
+// The walk over short sequences reads the token after each one before it checks the input left:
+// blobs that end right after a sequence of fourteen literals (behind none to three short ones),
+// and blobs of literal runs around fourteen bytes cut at every length, are refused without a
+// read past their end.
+TEST(SurfaceCacheCodecLz4, ReadsNothingPastABlobThatEndsAfterALongLiteralRun)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  for (int shortOnes = 0; shortOnes < 4; ++shortOnes) {
+    // One block of 64 bytes: short sequences of one literal and a four-byte match, then fourteen
+    // literals and a match, and nothing after it.
+    std::vector<unsigned char> blob = {0, 0, 0, 0, 1, 0, 64, 0};
+    for (int i = 0; i < shortOnes; ++i)
+      blob.insert(blob.end(), {0x10, 0x41, 1, 0});
+    blob.push_back(0xE0);
+    blob.insert(blob.end(), 14, 0x42);
+    blob.insert(blob.end(), {1, 0});
+    EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), blob.size(), 64)) << shortOnes;
+  }
+  std::mt19937 random(5);
+  std::vector<unsigned char> tile(600);
+  for (std::size_t i = 0; i < tile.size(); ++i)
+    tile[i] = i % 20 < 14 ? static_cast<unsigned char>(random()) : 7;
+  const auto blob = Encode(codec, tile);
+  ASSERT_TRUE(DecodesFromExactBuffer(codec, blob.data(), blob.size(), tile.size()));
+  for (std::size_t bytes = 6; bytes < blob.size(); ++bytes)
+    EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), bytes, tile.size())) << bytes;
 }
 
 TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
