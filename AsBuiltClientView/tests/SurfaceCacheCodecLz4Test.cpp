@@ -5,7 +5,9 @@
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
+#include <lz4.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -218,6 +220,89 @@ TEST(SurfaceCacheCodecLz4, ReadsNothingPastABlobThatEndsAfterALongLiteralRun)
   ASSERT_TRUE(DecodesFromExactBuffer(codec, blob.data(), blob.size(), tile.size()));
   for (std::size_t bytes = 6; bytes < blob.size(); ++bytes)
     EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), bytes, tile.size())) << bytes;
+}
+
+// The inside of each block is decoded by the codec itself, the rest by LZ4's decoder. Sources
+// that repeat with every kind of distance (overlapping copies of one to seven bytes, of eight to
+// fifteen, longer ones, and copies from earlier blocks up to near 64 KiB back), in short and
+// extended literal runs and matches, restore exactly.
+TEST(SurfaceCacheCodecLz4, RestoresCopiesFromEveryDistance)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::mt19937 random(13);
+  for (std::size_t period : {1u, 2u, 3u, 5u, 7u, 8u, 12u, 15u, 16u, 17u, 31u, 64u, 300u, 5000u, 60000u}) {
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    std::vector<unsigned char> tile(70000);
+    for (std::size_t i = 0; i < tile.size(); ++i) {
+      // Runs of repeats of every length between random stretches of every length.
+      const bool fresh = i < period || (i / 97) % 5 == 0 || random() % 61 == 0;
+      tile[i] = fresh ? static_cast<unsigned char>(random()) : tile[i - period];
+    }
+    const auto blob = Encode(codec, tile);
+    EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
+  }
+}
+
+// A copy inside a block that reaches before the start of the tile is refused, as LZ4's decoder
+// refuses it, and one that reaches the tile's first byte is restored as LZ4's decoder restores
+// it: in the first block and in a second one, far from the ends of both.
+TEST(SurfaceCacheCodecLz4, RefusesACopyFromBeforeTheTileInsideABlock)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  auto literals = [](std::vector<unsigned char>& block, unsigned char match, std::size_t count, int seed) {
+    block.push_back(static_cast<unsigned char>(0xF0 | match));
+    for (std::size_t rest = count - 15;; rest -= 255) {
+      block.push_back(static_cast<unsigned char>(std::min<std::size_t>(rest, 255)));
+      if (rest < 255)
+        break;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      block.push_back(static_cast<unsigned char>(seed + i * 13));
+  };
+  // Before the second block: none, or a block of 204 literals.
+  for (std::size_t before : {0u, 204u}) {
+    std::vector<unsigned char> first;
+    if (before)
+      literals(first, 0, before, 1);
+    for (std::size_t offset : {1u, 7u, 8u, 15u, 16u, 99u, 100u, 101u, 303u, 304u, 305u, 1000u, 65535u}) {
+      SCOPED_TRACE(testing::Message() << before << " bytes before, offset " << offset);
+      // 100 literals, a copy of 4 + 3 bytes from `offset` back, then 100 literals: 207 bytes.
+      std::vector<unsigned char> block;
+      literals(block, 3, 100, 2);
+      block.push_back(static_cast<unsigned char>(offset));
+      block.push_back(static_cast<unsigned char>(offset >> 8));
+      literals(block, 0, 100, 3);
+      const std::size_t length = 207;
+      std::vector<unsigned char> blob = {0, 0, 0, 0, static_cast<unsigned char>(before ? 2 : 1), 0};
+      if (before)
+        blob.insert(blob.end(), {static_cast<unsigned char>(before), 0});
+      blob.insert(blob.end(), {static_cast<unsigned char>(length), 0});
+      blob.insert(blob.end(), first.begin(), first.end());
+      blob.insert(blob.end(), block.begin(), block.end());
+      // LZ4's own decoder on the block, its size and the tile before it known.
+      std::vector<unsigned char> expected(before + length);
+      int lz4 = before ? LZ4_decompress_safe(reinterpret_cast<const char*>(first.data()),
+                                             reinterpret_cast<char*>(expected.data()), int(first.size()),
+                                             int(before))
+                       : 0;
+      ASSERT_EQ(lz4, int(before));
+      lz4 = LZ4_decompress_safe_usingDict(
+          reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(expected.data() + before),
+          int(block.size()), int(length), reinterpret_cast<const char*>(expected.data()), int(before));
+      EXPECT_EQ(lz4 == int(length), offset <= before + 100);
+      std::vector<unsigned char> restored(before + length);
+      bool decoded = false;
+      try {
+        decoded = codec.Decode(blob.data(), blob.size(), restored.data(), restored.size());
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Decompression failed!");
+      }
+      EXPECT_EQ(decoded, lz4 == int(length));
+      if (decoded) {
+        EXPECT_EQ(restored, expected);
+      }
+    }
+  }
 }
 
 TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
