@@ -4,10 +4,11 @@
 //   its blob size over LZ4's; the decoders also report "vs_lz4_decode_min" and
 //   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs; SLZF also
 //   reports "lz4_stage_vs_lz4_min" and "lz4_stage_vs_lz4_median", the time of its first stage
-//   alone (restoring its intermediate stream through "SLZ4": finding each block's end and LZ4's
-//   decode of it) over LZ4's decode of the tile, and "lz4_of_stage_vs_lz4_min" and
-//   "lz4_of_stage_vs_lz4_median", LZ4's decode of the first stage's blocks alone (their sizes
-//   known) over LZ4's decode of the tile: the least the first stage can take; and
+//   alone (restoring its intermediate stream through "SLZ4": the codec's decode of the inside of
+//   each block, then finding the block's end and LZ4's decode of the rest) over LZ4's decode of
+//   the tile, and "lz4_of_stage_vs_lz4_min" and "lz4_of_stage_vs_lz4_median", LZ4's decode of
+//   the first stage's blocks alone (their sizes known) over LZ4's decode of the tile: what LZ4's
+//   own decoder takes for the first stage; and
 //   "rows_stage_vs_lz4_min" and "rows_stage_vs_lz4_median", the second stage alone (the values
 //   worked out from the restored intermediate stream) over LZ4's decode of the tile;
 // - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
@@ -155,8 +156,8 @@ void ReportSlzfStages(benchmark::State& state, const unsigned char* blob, std::s
   ReportRatio(
       state, "lz4_stage_vs_lz4",
       [&] { Slz4().Decode(blob, bytes, intermediate.data(), intermediate.size()); }, lz4Decode);
-  // The floor of the first stage: LZ4's decode of SLZF's own blocks alone, their compressed sizes
-  // known beforehand (the blob does not record them, so the codec has to find them).
+  // LZ4's own decoder on the first stage: SLZF's blocks alone, their compressed sizes known
+  // beforehand (the blob does not record them, so the codec has to find them).
   const std::vector<int> sizes = BlockSizes(blob, bytes, intermediate);
   if (sizes.empty()) {
     state.SkipWithError("the blocks compressed again differ from the blob's");
