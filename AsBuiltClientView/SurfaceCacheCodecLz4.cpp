@@ -8,6 +8,7 @@
 
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -66,6 +67,35 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   const unsigned char* in = begin;
   std::size_t produced = 0;
   for (;;) {
+    // Short sequences (neither length extended) while they cannot reach the end of the input or
+    // of the block: a token, at most 14 literals and an offset are at most 17 bytes, and the
+    // token after them is read before the checks, so 18 bytes of input must be left; at most 14
+    // literals and a match of at most 18 bytes are 32 bytes of the block. None of the checks
+    // below can then fail and the block cannot end inside them. The walk then waits on each
+    // token alone, not on the checks. The next token lies within the eight bytes from three
+    // bytes after this one when this sequence has fewer than eight literals: that word is read
+    // as soon as this token's place is known, so that finding the next token waits on this
+    // token's literal count, not on a read from the place that count gives.
+    constexpr std::ptrdiff_t kShortStepInput = 18;
+    if (end - in >= kShortStepInput && blockLength - produced > 32) {
+      unsigned token = *in;
+      for (;;) {
+        const std::size_t literals = token >> 4, match = token & 15;
+        if (literals == 15 || match == 15)
+          break;
+        const unsigned char* next = in + 3 + literals;
+        unsigned nextToken;
+        if (literals < 8) [[likely]]
+          nextToken = unsigned(asbuilt_core::LoadLE64(in + 3) >> (8 * literals)) & 0xFF;
+        else
+          nextToken = *next;
+        in = next;
+        produced += literals + match + 4;
+        if (end - in < kShortStepInput || blockLength - produced <= 32)
+          break;
+        token = nextToken;
+      }
+    }
     if (in == end)
       return 0;
     const unsigned char token = *in++;
@@ -91,9 +121,75 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   }
 }
 
+// Decodes, as LZ4's own decoder does, the sequences at the start of the block [out, blockEnd)
+// whose input lies at least 16 bytes before the end of the input and whose output ends at least
+// 64 bytes before the end of the block, with a match that reaches no further back than history
+// (the start of the tile) and not onto itself. Such a sequence is neither the block's last nor
+// one that LZ4's decoder refuses, so the block's end and the rest of it are then found and
+// decoded from where this stops, exactly as they would have been from the block's start. Copies
+// go 16 bytes at a time past their ends, within those margins; those bytes are written again by
+// the sequences after. Moves in and out past what it decoded.
+void DecodeInterior(const unsigned char*& in, const unsigned char* end, const unsigned char* history,
+                    unsigned char*& out, const unsigned char* blockEnd)
+{
+  constexpr std::ptrdiff_t kInputMargin = 16, kOutputMargin = 64;
+  const unsigned char* ip = in;
+  unsigned char* op = out;
+  while (end - ip > 2 * kInputMargin && blockEnd - op > kOutputMargin) {
+    const unsigned char* p = ip;
+    const unsigned token = *p++;
+    // Length extensions are read only while more than the margin of input is left.
+    const unsigned char* const limit = end - kInputMargin;
+    std::size_t literals = token >> 4;
+    if (literals == 15 && (!ExtendLength(p, limit, literals) || p == limit))
+      break;
+    // The literals and the offset end at least the margin before the end of the input (so that
+    // a copy of the literals reads within it, and the match length's extension starts at most
+    // at the limit).
+    if (literals + 2 + kInputMargin > std::size_t(end - p))
+      break;
+    const std::size_t room = std::size_t(blockEnd - op) - kOutputMargin;
+    if (literals > room)
+      break;
+    const unsigned char* literal = p;
+    p += literals;
+    const std::size_t offset = GetU16(p);
+    p += 2;
+    std::size_t match = token & 15;
+    if (match == 15 && !ExtendLength(p, limit, match))
+      break;
+    match += 4;
+    unsigned char* const matchAt = op + literals;
+    if (p == limit || match > room - literals || offset == 0 || offset > std::size_t(matchAt - history))
+      break;
+    std::memcpy(op, literal, 16);
+    for (std::size_t i = 16; i < literals; i += 16)
+      std::memcpy(op + i, literal + i, 16);
+    const unsigned char* from = matchAt - offset;
+    if (offset >= 8 && match <= 24) {
+      // A short match in three fixed steps, each reading only bytes the steps before it wrote.
+      std::memcpy(matchAt, from, 8);
+      std::memcpy(matchAt + 8, from + 8, 8);
+      std::memcpy(matchAt + 16, from + 16, 8);
+    } else if (offset >= 16) {
+      for (std::size_t i = 0; i < match; i += 16)
+        std::memcpy(matchAt + i, from + i, 16);
+    } else if (offset >= 8) {
+      for (std::size_t i = 0; i < match; i += 8)
+        std::memcpy(matchAt + i, from + i, 8);
+    } else {
+      for (std::size_t i = 0; i < match; ++i)
+        matchAt[i] = from[i];
+    }
+    op = matchAt + match;
+    ip = p;
+  }
+  in = ip;
+  out = op;
+}
+
 struct StreamFree {
   void operator()(LZ4_stream_t* stream) const { LZ4_freeStream(stream); }
-  void operator()(LZ4_streamDecode_t* stream) const { LZ4_freeStreamDecode(stream); }
 };
 
 } // namespace
@@ -143,9 +239,6 @@ bool SurfaceCacheCodecLz4::Decode(const unsigned char* encoded, std::size_t enco
   const std::size_t header = kHeaderBytes + 2 * blocks;
   if (header > encodedBytes)
     DecompressionFailed();
-  std::unique_ptr<LZ4_streamDecode_t, StreamFree> stream(LZ4_createStreamDecode());
-  if (!stream)
-    DecompressionFailed();
   const unsigned char* in = encoded + header;
   const unsigned char* end = encoded + encodedBytes;
   std::size_t produced = 0;
@@ -153,13 +246,20 @@ bool SurfaceCacheCodecLz4::Decode(const unsigned char* encoded, std::size_t enco
     const std::size_t length = GetU16(encoded + kHeaderBytes + 2 * b);
     if (length > destinationBytes - produced)
       DecompressionFailed();
-    const std::size_t packed = length ? CompressedBlockSize(in, end, length) : 0;
-    if (length && !packed)
+    unsigned char* const block = destination + produced;
+    unsigned char* out = block;
+    DecodeInterior(in, end, destination, out, block + length);
+    // The rest of the block goes to LZ4's decoder with its exact size, the tile decoded so far
+    // before it (at most the 64 KiB a match reaches), as the blocks of one stream decode.
+    const std::size_t rest = length - std::size_t(out - block);
+    const std::size_t packed = rest ? CompressedBlockSize(in, end, rest) : 0;
+    if (rest && !packed)
       DecompressionFailed();
-    const int result = LZ4_decompress_safe_continue(stream.get(), reinterpret_cast<const char*>(in),
-                                                    reinterpret_cast<char*>(destination + produced),
-                                                    int(packed), int(length));
-    if (result < 0 || std::size_t(result) != length)
+    const std::size_t history = std::min<std::size_t>(std::size_t(out - destination), 64 * 1024);
+    const int result = LZ4_decompress_safe_usingDict(
+        reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out), int(packed), int(rest),
+        reinterpret_cast<const char*>(out - history), int(history));
+    if (result < 0 || std::size_t(result) != rest)
       DecompressionFailed();
     in += packed;
     produced += length;

@@ -160,15 +160,6 @@ std::uint32_t PredictInner(std::uint32_t left2, std::uint32_t left, std::uint32_
   return OrMean(AverageFast(ExtrapolateFast(above2, above), ExtrapolateFast(left2, left)), mean);
 }
 
-std::uint64_t Load64(const unsigned char* at)
-{
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
-  if constexpr (std::endian::native == std::endian::big)
-    word = __builtin_bswap64(word);
-  return word;
-}
-
 // The most bytes one coded value takes: two control bytes, the exponent byte and three bytes of
 // mantissa. A value whose window holds at least a word decodes from that word alone.
 constexpr std::ptrdiff_t kWordBytes = 8;
@@ -242,7 +233,7 @@ unsigned ParseTail(const unsigned char* pos, const unsigned char* end, Coded& co
 {
   unsigned char padded[kWordBytes] = {};
   std::memcpy(padded, pos, std::size_t(end - pos));
-  const unsigned length = ParseWord(Load64(padded), coded);
+  const unsigned length = ParseWord(LoadLE64(padded), coded);
   return length <= unsigned(end - pos) ? length : 0;
 }
 
@@ -252,7 +243,7 @@ unsigned ParseTail(const unsigned char* pos, const unsigned char* end, Coded& co
 inline bool DecodeWord(unsigned char*& pos, std::uint32_t predicted, std::uint32_t& value)
 {
   Coded coded;
-  const unsigned length = ParseWord(Load64(pos), coded);
+  const unsigned length = ParseWord(LoadLE64(pos), coded);
   if (!length)
     return false;
   pos += length;
@@ -462,7 +453,7 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
     Coded coded;
     unsigned length;
     if (end - pos >= kWordBytes) {
-      const std::uint64_t word = Load64(pos);
+      const std::uint64_t word = LoadLE64(pos);
 #if defined(__SSE2__)
       // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
       // time: their fixed lengths let the processor run ahead to the next four.

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -53,6 +54,17 @@ template <typename T> T ReadLE(Stream& stream)
     return std::bit_cast<T>(bits);
   else
     return static_cast<T>(bits);
+}
+
+// The eight bytes at `at` as a little-endian word, for decoders that read a word ahead of the
+// fields in it.
+inline std::uint64_t LoadLE64(const unsigned char* at)
+{
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::big)
+    word = __builtin_bswap64(word);
+  return word;
 }
 
 // The most bytes a stream can still deliver: what is left of a memory stream, which holds a whole

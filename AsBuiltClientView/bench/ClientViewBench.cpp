@@ -4,8 +4,13 @@
 //   its blob size over LZ4's; the decoders also report "vs_lz4_decode_min" and
 //   "vs_lz4_decode_median", their time over LZ4's decode of that tile, timed in pairs; SLZF also
 //   reports "lz4_stage_vs_lz4_min" and "lz4_stage_vs_lz4_median", the time of its first stage
-//   alone (restoring its intermediate stream through "SLZ4": finding each block's end and LZ4's
-//   decode of it) over LZ4's decode of the tile;
+//   alone (restoring its intermediate stream through "SLZ4": the codec's decode of the inside of
+//   each block, then finding the block's end and LZ4's decode of the rest) over LZ4's decode of
+//   the tile, and "lz4_of_stage_vs_lz4_min" and "lz4_of_stage_vs_lz4_median", LZ4's decode of
+//   the first stage's blocks alone (their sizes known) over LZ4's decode of the tile: what LZ4's
+//   own decoder takes for the first stage; and
+//   "rows_stage_vs_lz4_min" and "rows_stage_vs_lz4_median", the second stage alone (the values
+//   worked out from the restored intermediate stream) over LZ4's decode of the tile;
 // - drawing the 64 tiles of a TIN layer (1024 x 1024 cells) from a 1,000,000-triangle mesh through
 //   the updater and the tile cache, against filling the same cells with the plane's heights in a
 //   plain loop: "vs_plain_fill" is the drawing time over the loop's.
@@ -17,20 +22,26 @@
 #include "AsBuiltClientView/SurfaceManager.h"
 #include "AsBuiltClientView/SurfaceUpdaterTin.h"
 #include "AsBuiltClientView/bench/BenchSupport.h"
+#include "AsBuiltCore/CodecPredictReal32.h"
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/bench/PairedTiming.h"
+#include "RPC/StreamBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +109,93 @@ bool Restores(surface_cache::SurfaceCacheL2::Codec& codec, const unsigned char* 
   }
 }
 
+using Work = std::function<void()>;
+
+// Sets counters <name>_min and <name>_median: work's time over the reference's, timed in pairs.
+void ReportRatio(benchmark::State& state, const std::string& name, const Work& work, const Work& reference)
+{
+  const auto ratio = asbuilt_bench::PairedRatios(work, reference);
+  state.counters[name + "_min"] = ratio.min;
+  state.counters[name + "_median"] = ratio.median;
+}
+
+// The compressed sizes of SLZF's blocks, found by compressing the intermediate stream again as the
+// codec does; empty when the blocks so made differ from the blob's.
+std::vector<int> BlockSizes(const unsigned char* blob, std::size_t bytes,
+                            const std::vector<unsigned char>& intermediate)
+{
+  std::vector<int> sizes;
+  std::unique_ptr<LZ4_stream_t, decltype(&LZ4_freeStream)> stream(LZ4_createStream(), LZ4_freeStream);
+  const std::size_t blocks = std::size_t(blob[4]) | std::size_t(blob[5]) << 8;
+  std::size_t at = 6 + 2 * blocks;
+  std::vector<char> packedBlock(std::size_t(LZ4_compressBound(4096)));
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const int blockLength = int(std::min<std::size_t>(4096, intermediate.size() - b * 4096));
+    const int size = LZ4_compress_fast_continue(stream.get(),
+                                                reinterpret_cast<const char*>(intermediate.data() + b * 4096),
+                                                packedBlock.data(), blockLength, int(packedBlock.size()), 1);
+    if (size <= 0 || at + std::size_t(size) > bytes || std::memcmp(packedBlock.data(), blob + at, size))
+      return {};
+    sizes.push_back(size);
+    at += std::size_t(size);
+  }
+  return sizes;
+}
+
+// Where SLZF's decode spends its time, each part against LZ4's decode of the tile (lz4Decode).
+void ReportSlzfStages(benchmark::State& state, const unsigned char* blob, std::size_t bytes,
+                      const std::vector<unsigned char>& tile, const Work& lz4Decode)
+{
+  const std::size_t length = std::size_t(blob[0]) | std::size_t(blob[1]) << 8 | std::size_t(blob[2]) << 16 |
+                             std::size_t(blob[3]) << 24;
+  std::vector<unsigned char> intermediate(length);
+  if (!Restores(Slz4(), blob, bytes, intermediate)) {
+    state.SkipWithError("the first stage did not restore its stream");
+    return;
+  }
+  ReportRatio(
+      state, "lz4_stage_vs_lz4",
+      [&] { Slz4().Decode(blob, bytes, intermediate.data(), intermediate.size()); }, lz4Decode);
+  // LZ4's own decoder on the first stage: SLZF's blocks alone, their compressed sizes known
+  // beforehand (the blob does not record them, so the codec has to find them).
+  const std::vector<int> sizes = BlockSizes(blob, bytes, intermediate);
+  if (sizes.empty()) {
+    state.SkipWithError("the blocks compressed again differ from the blob's");
+    return;
+  }
+  std::vector<unsigned char> again(length);
+  ReportRatio(
+      state, "lz4_of_stage_vs_lz4",
+      [&] {
+        std::unique_ptr<LZ4_streamDecode_t, decltype(&LZ4_freeStreamDecode)> stream(LZ4_createStreamDecode(),
+                                                                                    LZ4_freeStreamDecode);
+        const char* in = reinterpret_cast<const char*>(blob) + 6 + 2 * sizes.size();
+        for (std::size_t b = 0; b < sizes.size(); ++b) {
+          const int blockLength = int(std::min<std::size_t>(4096, again.size() - b * 4096));
+          LZ4_decompress_safe_continue(stream.get(), in, reinterpret_cast<char*>(again.data() + b * 4096),
+                                       sizes[b], blockLength);
+          in += sizes[b];
+        }
+        benchmark::DoNotOptimize(again.data());
+      },
+      lz4Decode);
+  if (again != intermediate)
+    state.SkipWithError("LZ4 alone did not restore the intermediate stream");
+  // The second stage alone: the values worked out from the restored intermediate stream.
+  std::vector<unsigned char> cells(tile.size());
+  ReportRatio(
+      state, "rows_stage_vs_lz4",
+      [&] {
+        serial::StreamBufferReadMemory<unsigned char> reader(intermediate.data(),
+                                                             intermediate.data() + intermediate.size());
+        asbuilt_core::CodecPredictReal32::DecodeValues(cells.data(), 4, cells.size() / 4, reader);
+        benchmark::DoNotOptimize(cells.data());
+      },
+      lz4Decode);
+  if (cells != tile)
+    state.SkipWithError("the second stage did not restore the tile");
+}
+
 void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec, bool decode)
 {
   const auto tile = HeightTile();
@@ -119,37 +217,21 @@ void Codec(benchmark::State& state, surface_cache::SurfaceCacheL2::Codec& codec,
     once();
   state.counters["vs_lz4_time"] = asbuilt_view_bench::SecondsPer(once, 20) / Reference().seconds;
   state.counters["vs_lz4_size"] = double(bytes) / double(Reference().bytes);
-  if (decode) {
-    if (restored != tile)
-      state.SkipWithError("decoded tile differs");
-    std::vector<char> packed(std::size_t(LZ4_compressBound(int(tile.size()))));
-    packed.resize(std::size_t(LZ4_compress_default(reinterpret_cast<const char*>(tile.data()), packed.data(),
-                                                   int(tile.size()), int(packed.size()))));
-    std::vector<char> raw(tile.size());
-    const auto ratio = asbuilt_bench::PairedRatios(once, [&] {
-      LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
-      benchmark::DoNotOptimize(raw.data());
-    });
-    state.counters["vs_lz4_decode_min"] = ratio.min;
-    state.counters["vs_lz4_decode_median"] = ratio.median;
-    if (codec.GetFourCC() == SurfaceCacheCodecLz4Real<float, 1>::kFourCC) {
-      const std::size_t length = std::size_t(blob[0]) | std::size_t(blob[1]) << 8 | std::size_t(blob[2]) << 16 |
-                                 std::size_t(blob[3]) << 24;
-      std::vector<unsigned char> intermediate(length);
-      if (!Restores(Slz4(), blob.get(), bytes, intermediate)) {
-        state.SkipWithError("the first stage did not restore its stream");
-        return;
-      }
-      const auto stage = asbuilt_bench::PairedRatios(
-          [&] { Slz4().Decode(blob.get(), bytes, intermediate.data(), intermediate.size()); },
-          [&] {
-            LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
-            benchmark::DoNotOptimize(raw.data());
-          });
-      state.counters["lz4_stage_vs_lz4_min"] = stage.min;
-      state.counters["lz4_stage_vs_lz4_median"] = stage.median;
-    }
-  }
+  if (!decode)
+    return;
+  if (restored != tile)
+    state.SkipWithError("decoded tile differs");
+  std::vector<char> packed(std::size_t(LZ4_compressBound(int(tile.size()))));
+  packed.resize(std::size_t(LZ4_compress_default(reinterpret_cast<const char*>(tile.data()), packed.data(),
+                                                 int(tile.size()), int(packed.size()))));
+  std::vector<char> raw(tile.size());
+  const Work lz4Decode = [&] {
+    LZ4_decompress_safe(packed.data(), raw.data(), int(packed.size()), int(raw.size()));
+    benchmark::DoNotOptimize(raw.data());
+  };
+  ReportRatio(state, "vs_lz4_decode", once, lz4Decode);
+  if (codec.GetFourCC() == SurfaceCacheCodecLz4Real<float, 1>::kFourCC)
+    ReportSlzfStages(state, blob.get(), bytes, tile, lz4Decode);
 }
 
 void BM_Slz4Encode(benchmark::State& state)

@@ -5,11 +5,14 @@
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
+#include <lz4.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +122,189 @@ TEST(SurfaceCacheCodecLz4, RecordsEachBlocksLengthAndRestoresTheBytes)
   EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
 }
 
+// The decoder finds where each compressed block ends by walking its sequences. Sources whose
+// blocks end a few bytes after short sequences, long literal runs or long matches (every length
+// up to a hundred bytes, and around one, two and three blocks) restore exactly; cut short by any
+// number of bytes, inside the same buffer so that a walk past the end would still find the
+// bytes, every blob fails.
+TEST(SurfaceCacheCodecLz4, FindsEachBlockEndWhateverSequencesLeadToIt)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::mt19937 random(11);
+  auto source = [&](int pattern, std::size_t size) {
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      switch (pattern) {
+      case 0: // short repeats between random bytes: many short sequences
+        bytes[i] = i % 9 < 6 ? static_cast<unsigned char>(i % 3) : static_cast<unsigned char>(random());
+        break;
+      case 1: // random runs of 14 to 17 bytes between repeats: literal lengths on both sides of 15
+        bytes[i] = i % 40 < 14 + (i / 40) % 4 ? static_cast<unsigned char>(random()) : 7;
+        break;
+      default: // long runs: extended match lengths
+        bytes[i] = static_cast<unsigned char>(i / 300);
+        break;
+      }
+    }
+    return bytes;
+  };
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= 100; ++size)
+    sizes.push_back(size);
+  for (std::size_t base : {4096u, 8192u, 12288u})
+    for (std::size_t delta : {0u, 1u, 5u, 13u, 17u, 32u, 33u, 34u})
+      for (std::size_t size : {base - delta, base + delta})
+        sizes.push_back(size);
+  for (int pattern = 0; pattern < 3; ++pattern)
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", " << size << " bytes");
+      const auto tile = source(pattern, size);
+      const auto blob = Encode(codec, tile);
+      ASSERT_EQ(Decode(codec, blob, tile.size()), tile);
+      std::vector<unsigned char> restored(tile.size());
+      const std::size_t step = blob.size() > 200 ? 37 : 1;
+      for (std::size_t cut = 1; cut <= blob.size(); cut += cut < 40 ? 1 : step) {
+        try {
+          codec.Decode(blob.data(), blob.size() - cut, restored.data(), restored.size());
+          FAIL() << "a blob " << cut << " bytes short was accepted";
+        } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "Decompression failed!");
+        }
+      }
+    }
+}
+
+namespace {
+
+// A blob held in a buffer of exactly its size, so that a read past its end is caught (under the
+// sanitizers) instead of finding bytes there.
+bool DecodesFromExactBuffer(SurfaceCacheCodecLz4& codec, const unsigned char* blob, std::size_t bytes,
+                            std::size_t size)
+{
+  std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes]);
+  std::memcpy(exact.get(), blob, bytes);
+  std::vector<unsigned char> restored(size);
+  try {
+    return codec.Decode(exact.get(), bytes, restored.data(), size);
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Decompression failed!");
+    return false;
+  }
+}
+
+} // namespace
+
+// The walk over short sequences reads the token after each one before it checks the input left:
+// blobs that end right after a sequence of fourteen literals (behind none to three short ones),
+// and blobs of literal runs around fourteen bytes cut at every length, are refused without a
+// read past their end.
+TEST(SurfaceCacheCodecLz4, ReadsNothingPastABlobThatEndsAfterALongLiteralRun)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  for (int shortOnes = 0; shortOnes < 4; ++shortOnes) {
+    // One block of 64 bytes: short sequences of one literal and a four-byte match, then fourteen
+    // literals and a match, and nothing after it.
+    std::vector<unsigned char> blob = {0, 0, 0, 0, 1, 0, 64, 0};
+    for (int i = 0; i < shortOnes; ++i)
+      blob.insert(blob.end(), {0x10, 0x41, 1, 0});
+    blob.push_back(0xE0);
+    blob.insert(blob.end(), 14, 0x42);
+    blob.insert(blob.end(), {1, 0});
+    EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), blob.size(), 64)) << shortOnes;
+  }
+  std::mt19937 random(5);
+  std::vector<unsigned char> tile(600);
+  for (std::size_t i = 0; i < tile.size(); ++i)
+    tile[i] = i % 20 < 14 ? static_cast<unsigned char>(random()) : 7;
+  const auto blob = Encode(codec, tile);
+  ASSERT_TRUE(DecodesFromExactBuffer(codec, blob.data(), blob.size(), tile.size()));
+  for (std::size_t bytes = 6; bytes < blob.size(); ++bytes)
+    EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), bytes, tile.size())) << bytes;
+}
+
+// The inside of each block is decoded by the codec itself, the rest by LZ4's decoder. Sources
+// that repeat with every kind of distance (overlapping copies of one to seven bytes, of eight to
+// fifteen, longer ones, and copies from earlier blocks up to near 64 KiB back), in short and
+// extended literal runs and matches, restore exactly.
+TEST(SurfaceCacheCodecLz4, RestoresCopiesFromEveryDistance)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::mt19937 random(13);
+  for (std::size_t period : {1u, 2u, 3u, 5u, 7u, 8u, 12u, 15u, 16u, 17u, 31u, 64u, 300u, 5000u, 60000u}) {
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    std::vector<unsigned char> tile(70000);
+    for (std::size_t i = 0; i < tile.size(); ++i) {
+      // Runs of repeats of every length between random stretches of every length.
+      const bool fresh = i < period || (i / 97) % 5 == 0 || random() % 61 == 0;
+      tile[i] = fresh ? static_cast<unsigned char>(random()) : tile[i - period];
+    }
+    const auto blob = Encode(codec, tile);
+    EXPECT_EQ(Decode(codec, blob, tile.size()), tile);
+  }
+}
+
+// A copy inside a block that reaches before the start of the tile is refused, as LZ4's decoder
+// refuses it, and one that reaches the tile's first byte is restored as LZ4's decoder restores
+// it: in the first block and in a second one, far from the ends of both.
+TEST(SurfaceCacheCodecLz4, RefusesACopyFromBeforeTheTileInsideABlock)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  auto literals = [](std::vector<unsigned char>& block, unsigned char match, std::size_t count, int seed) {
+    block.push_back(static_cast<unsigned char>(0xF0 | match));
+    for (std::size_t rest = count - 15;; rest -= 255) {
+      block.push_back(static_cast<unsigned char>(std::min<std::size_t>(rest, 255)));
+      if (rest < 255)
+        break;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      block.push_back(static_cast<unsigned char>(seed + i * 13));
+  };
+  // Before the second block: none, or a block of 204 literals.
+  for (std::size_t before : {0u, 204u}) {
+    std::vector<unsigned char> first;
+    if (before)
+      literals(first, 0, before, 1);
+    for (std::size_t offset : {1u, 7u, 8u, 15u, 16u, 99u, 100u, 101u, 303u, 304u, 305u, 1000u, 65535u}) {
+      SCOPED_TRACE(testing::Message() << before << " bytes before, offset " << offset);
+      // 100 literals, a copy of 4 + 3 bytes from `offset` back, then 100 literals: 207 bytes.
+      std::vector<unsigned char> block;
+      literals(block, 3, 100, 2);
+      block.push_back(static_cast<unsigned char>(offset));
+      block.push_back(static_cast<unsigned char>(offset >> 8));
+      literals(block, 0, 100, 3);
+      const std::size_t length = 207;
+      std::vector<unsigned char> blob = {0, 0, 0, 0, static_cast<unsigned char>(before ? 2 : 1), 0};
+      if (before)
+        blob.insert(blob.end(), {static_cast<unsigned char>(before), 0});
+      blob.insert(blob.end(), {static_cast<unsigned char>(length), 0});
+      blob.insert(blob.end(), first.begin(), first.end());
+      blob.insert(blob.end(), block.begin(), block.end());
+      // LZ4's own decoder on the block, its size and the tile before it known.
+      std::vector<unsigned char> expected(before + length);
+      int lz4 = before ? LZ4_decompress_safe(reinterpret_cast<const char*>(first.data()),
+                                             reinterpret_cast<char*>(expected.data()), int(first.size()),
+                                             int(before))
+                       : 0;
+      ASSERT_EQ(lz4, int(before));
+      lz4 = LZ4_decompress_safe_usingDict(
+          reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(expected.data() + before),
+          int(block.size()), int(length), reinterpret_cast<const char*>(expected.data()), int(before));
+      EXPECT_EQ(lz4 == int(length), offset <= before + 100);
+      std::vector<unsigned char> restored(before + length);
+      bool decoded = false;
+      try {
+        decoded = codec.Decode(blob.data(), blob.size(), restored.data(), restored.size());
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Decompression failed!");
+      }
+      EXPECT_EQ(decoded, lz4 == int(length));
+      if (decoded) {
+        EXPECT_EQ(restored, expected);
+      }
+    }
+  }
+}
+
 TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
 {
   SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 1);
@@ -166,6 +352,20 @@ TEST(SurfaceCacheCodecLz4Real, RestoresEveryKindOfTileBitForBit)
     EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
     EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0);
     EXPECT_EQ(restored[tile.size()], 0xEE);
+  }
+}
+
+TEST(SurfaceCacheCodecLz4Real, RandomTilesOfRunsRestoreBitForBit)
+{
+  // Planes in random binades broken by runs of noise, empty cells, denormals and edge values.
+  Real codec(Real::kFourCC, 4096);
+  for (std::uint32_t seed = 0; seed < 16; ++seed) {
+    const auto tile = Cells(asbuilt_test::MakeRunTile(seed, 256, 256));
+    const auto blob = Encode(codec, tile, seed == 0 ? "runs" : nullptr);
+    std::vector<unsigned char> restored(tile.size() + 16, 0xEE);
+    EXPECT_TRUE(codec.Decode(blob.data(), blob.size(), restored.data(), tile.size()));
+    EXPECT_EQ(std::memcmp(restored.data(), tile.data(), tile.size()), 0) << seed;
+    EXPECT_EQ(restored[tile.size()], 0xEE) << seed;
   }
 }
 

@@ -279,6 +279,34 @@ TEST(CodecPredictReal32, RestoresRandomAndHostileFloatsBitForBit)
   }
 }
 
+TEST(CodecPredictReal32, RandomTilesOfRunsRestoreBitForBitThroughTileAndRowCoders)
+{
+  // Whole blocks side by side, odd edges and the row coder of the whole tile as one row, each over
+  // planes whose steps take one, two or three bytes, cross powers of two and are broken by runs of
+  // noise, empty cells, denormals and edge values: every fast path meets the ends of its runs.
+  Real32Raster raster;
+  CodecPredictReal32 codec;
+  for (std::uint32_t seed = 0; seed < 24; ++seed) {
+    for (auto [width, height] : {std::pair<std::uint32_t, std::uint32_t>{256, 256}, {150, 70}}) {
+      const auto cells = asbuilt_test::MakeRunTile(seed, width, height);
+      EXPECT_EQ(raster.Decode(raster.Encode(cells, width, height), width, height), cells)
+          << seed << " " << width;
+      Bytes row;
+      {
+        StreamBufferWriteVector stream(row);
+        codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(cells.size()),
+                        stream);
+      }
+      std::vector<std::uint32_t> decoded(cells.size(), 0xDEADBEEF);
+      serial::StreamBufferReadMemory<unsigned char> stream(row.data(), row.data() + row.size());
+      codec.DecodeRow(reinterpret_cast<unsigned char*>(decoded.data()), 4, std::uint32_t(cells.size()),
+                      stream);
+      EXPECT_EQ(stream.readPos, stream.readEnd) << seed << " " << width;
+      EXPECT_EQ(decoded, cells) << seed << " " << width;
+    }
+  }
+}
+
 TEST(CodecPredictReal32, SmoothSurfaceCostsLittle)
 {
   Real32Raster raster;

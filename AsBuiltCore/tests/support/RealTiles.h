@@ -6,6 +6,7 @@
 // mantissas a damaged step carries past 23 bits.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,54 @@ inline std::vector<std::uint32_t> MakeRealTile(int kind, std::uint32_t width, st
       }
       cells[std::size_t(y) * width + x] = bits;
     }
+  return cells;
+}
+
+// A seeded tile for randomised round trips: a plane of bit patterns in a random binade (its slopes
+// in units of the last place, so that steps take one, two or three bytes and the plane may run
+// across powers of two), crossed on every row by runs of noise, empty cells, denormals and single
+// edge values (NaN payloads, infinities, zeros, the largest finite values, the no-height value).
+inline std::vector<std::uint32_t> MakeRunTile(std::uint32_t seed, std::uint32_t width, std::uint32_t height)
+{
+  static const std::uint32_t edges[] = {
+      0x7FC00000, 0xFFC00001, 0x7F800001, 0x7FBFFFFF, 0xFFFFFFFE, 0x7F800000, 0xFF800000, 0x00000001,
+      0x807FFFFF, 0x00400000, 0x00000000, 0x80000000, 0x7F7FFFFF, 0xFF7FFFFF, 0x00800000, 0x7FFFFFFF};
+  static const std::uint32_t binades[] = {1, 60, 127, 133, 200, 252, 254};
+  std::uint32_t drawn = 0;
+  auto next = [&] { return Mix(drawn++, seed, 0x5EEDu); };
+  auto signedUlps = [&](std::uint32_t bits) { return std::int64_t(next() % (1u << bits)) - (1 << bits) / 2; };
+  const std::int64_t base =
+      std::int64_t((next() % 2) << 31 | binades[next() % 7] << 23 | (next() & 0x7FFFFF));
+  const std::int64_t dx = signedUlps(next() % 20), dy = signedUlps(next() % 20);
+  std::vector<std::uint32_t> cells(std::size_t(width) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width;) {
+      const std::uint32_t kind = next() % 16, length = std::min(1 + next() % 40, width - x);
+      const std::uint32_t noise = next() % 24;
+      for (std::uint32_t end = x + length; x < end; ++x) {
+        const std::uint32_t plane = std::uint32_t(base + dx * x + dy * y);
+        std::uint32_t& cell = cells[std::size_t(y) * width + x];
+        switch (kind) {
+        case 0:
+          cell = 0x7FFFFFFF;
+          break;
+        case 1:
+          cell = (next() % 2) << 31 | (next() & 0x7FFFFF);
+          break;
+        case 2:
+          cell = edges[next() % 16];
+          end = x + 1;
+          break;
+        case 3:
+        case 4:
+          cell = std::uint32_t(plane + signedUlps(noise));
+          break;
+        default:
+          cell = plane;
+        }
+      }
+    }
+  }
   return cells;
 }
 
