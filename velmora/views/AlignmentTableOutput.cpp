@@ -18,6 +18,7 @@
 #include "velmora/resources/CoordCalculatorResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/ProfileViewResource.h"
+#include "velmora/views/PrintedTablePages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,20 +122,6 @@ void CAlignmentTableView::OnDraw(CDC*)
   // The screen is the list's own painting; pages come from OnPrint.
 }
 
-int CAlignmentTableView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows still prints one row a page under the heading.
-  return std::max(1, std::abs(height) / rowHeight - 1);
-}
-
-int CAlignmentTableView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 CString CAlignmentTableView::PrintedCellText(const CString& shown, int column)
 {
   if (column == 1) {
@@ -157,7 +144,7 @@ BOOL CAlignmentTableView::OnPreparePrinting(CPrintInfo* pInfo)
   // The real count comes from the page's size once the printer is known (OnBeginPrinting); a
   // count fixed here from a guessed number of rows a page lost rows or printed blank pages.
   if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), 60)));
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), 60)));
   const BOOL prepared = DoPreparePrinting(pInfo);
   if (!prepared && pInfo && pInfo->m_bPreview)
     AfxMessageBox(velmora::ResourceString(IDS_PV_PRINTER_SETUP_PROBLEM), MB_ICONEXCLAMATION);
@@ -184,14 +171,9 @@ AlignmentTablePrintLayout MeasureAlignmentTable(CDC* pDC)
   for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
     layout.widths[c] = c == 2 ? unit / 10 : unit + (unit - unit / 10) / 9;
   layout.right = paper * 10 - 20;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  layout.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  block.SetMargins(20);
-  CRect map;
-  block.GetMapRect(map);
-  layout.perPage = CAlignmentTableView::PrintRowsPerPage(map.top - map.bottom, layout.rowHeight);
+  layout.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  layout.perPage =
+      velmora::views::PrintRowsPerPage(velmora::views::PrintMapHeight(*pDC, 20), layout.rowHeight);
   return layout;
 }
 
@@ -205,16 +187,10 @@ void DrawAlignmentTableCell(CDC* pDC, int left, int top, int width, int height, 
 
 void CAlignmentTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // Measured as the pages print: low-metric mapping, the print font.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
+  const AlignmentTablePrintLayout layout = velmora::views::MeasureInPrintFont(
+      *pDC, AlignmentTableFontSize(), L"MS Sans Serif", [](CDC& dc) { return MeasureAlignmentTable(&dc); });
   if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), layout.perPage)));
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), layout.perPage)));
 }
 
 void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)

@@ -22,6 +22,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/PointListResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/views/PrintedTablePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1041,20 +1042,6 @@ BOOL CPointListView::OnPreparePrinting(CPrintInfo* pInfo)
   return DoPreparePrinting(pInfo);
 }
 
-int CPointListView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows prints one row a page under its header.
-  return std::max(1, height / rowHeight - 1);
-}
-
-int CPointListView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 namespace {
 
 struct PrintMetrics {
@@ -1078,14 +1065,8 @@ PrintMetrics MeasurePrint(CDC* pDC)
   const int width = pDC->GetDeviceCaps(HORZSIZE);
   m.right = 10 * width - 100;
   m.columnWidth = (10 * width - 200) / 6;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  m.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  block.SetMargins(100);
-  CRect map;
-  block.GetMapRect(map);
-  m.mapHeight = std::abs(map.top - map.bottom);
+  m.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  m.mapHeight = velmora::views::PrintMapHeight(*pDC, 100);
   return m;
 }
 
@@ -1099,16 +1080,10 @@ void CenteredCell(CDC* pDC, int left, int top, int width, int height, const CStr
 
 void CPointListView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // The font is made in the low-metric mapping, as the pages print it: a font made in device
-  // units measured other rows than the pages hold, and the count left pages blank or rows out.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * MapFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const PrintMetrics m = MeasurePrint(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
-  const int pages = PrintPageCount(RowCount(), PrintRowsPerPage(m.mapHeight, m.rowHeight));
+  const PrintMetrics m = velmora::views::MeasureInPrintFont(*pDC, MapFontSize(), L"MS Sans Serif",
+                                                            [](CDC& dc) { return MeasurePrint(&dc); });
+  const int pages =
+      velmora::views::PrintPageCount(RowCount(), velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight));
   if (pInfo && static_cast<int>(pInfo->GetMaxPage()) > pages)
     pInfo->SetMaxPage(static_cast<UINT>(pages));
 }
@@ -1141,7 +1116,7 @@ void CPointListView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
   pDC->SetBkMode(TRANSPARENT);
   const PrintMetrics m = MeasurePrint(pDC);
   PrintPointListHeader(pDC, m.columnWidth, m.right, m.rowHeight);
-  const int perPage = PrintRowsPerPage(m.mapHeight, m.rowHeight);
+  const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
   const int first = (m_printPage - 1) * perPage;
   for (int k = 0; k < perPage && first + k < RowCount(); ++k) {
     const int top = -100 - (k + 1) * m.rowHeight;

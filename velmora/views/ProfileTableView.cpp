@@ -19,6 +19,7 @@
 #include "velmora/resources/ProfileTableResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/PrintedTablePages.h"
 #include "velmora/views/RoadProfileView.h"
 
 #include <algorithm>
@@ -672,20 +673,6 @@ BOOL CProfileTableView::OnPreparePrinting(CPrintInfo* pInfo)
   return ok;
 }
 
-int CProfileTableView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows prints one row a page under its header.
-  return std::max(1, height / rowHeight - 1);
-}
-
-int CProfileTableView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 namespace {
 
 struct ProfileTablePrintMetrics {
@@ -702,13 +689,8 @@ ProfileTablePrintMetrics MeasureProfileTablePrint(CDC* pDC)
   const int width = pDC->GetDeviceCaps(HORZSIZE);
   m.right = 10 * width - 20;
   m.columnWidth = (10 * width - 40) / 6;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  m.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  CRect map;
-  block.GetMapRect(map);
-  m.mapHeight = std::abs(map.top - map.bottom);
+  m.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  m.mapHeight = velmora::views::PrintMapHeight(*pDC, 20);
   return m;
 }
 
@@ -725,17 +707,15 @@ constexpr int kProfileTablePrintedColumns[6] = {0, 1, 2, 3, 5, 6};
 
 void CProfileTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // The pages are counted from the rows one page holds, with the font made in the mapping the
-  // pages print in; a fixed count of 60 rows a page lost rows or printed blank pages.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE), pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const ProfileTablePrintMetrics m = MeasureProfileTablePrint(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
-  if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), PrintRowsPerPage(m.mapHeight, m.rowHeight))));
+  // The pages are counted from the rows one page holds; a fixed count of 60 rows a page lost rows
+  // or printed blank pages.
+  const ProfileTablePrintMetrics m = velmora::views::MeasureInPrintFont(
+      *pDC, ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE),
+      [](CDC& dc) { return MeasureProfileTablePrint(&dc); });
+  if (pInfo) {
+    const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), perPage)));
+  }
 }
 
 void CProfileTableView::PrintTableHeader(CDC* pDC, int columnWidth, int right, int rowHeight)
@@ -765,7 +745,7 @@ void CProfileTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
   m_printPage = static_cast<int>(pInfo->m_nCurPage);
   const ProfileTablePrintMetrics m = MeasureProfileTablePrint(pDC);
   PrintTableHeader(pDC, m.columnWidth, m.right, m.rowHeight);
-  const int perPage = PrintRowsPerPage(m.mapHeight, m.rowHeight);
+  const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
   const int first = (m_printPage - 1) * perPage;
   for (int k = 0; k < perPage && first + k < RowCount(); ++k) {
     const int top = -20 - (k + 1) * m.rowHeight;
