@@ -51,4 +51,40 @@ inline int TitleBlockRowsOfAPage(const std::filesystem::path& scratch, unsigned 
   return std::abs(map.top - map.bottom) / h;
 }
 
+// One page of a PDF file on the platform's printer, open as a CDC for a test to draw or measure
+// on; the page and the file are ended when it goes.
+class PdfPage {
+public:
+  PdfPage(const std::filesystem::path& pdf, double widthMm, double heightMm, int dpi)
+      : m_hdc(platform::gui::CreatePdfDC(pdf.wstring().c_str(), widthMm, heightMm, dpi))
+  {
+    DOCINFO doc{sizeof(DOCINFO), L"Page", nullptr, nullptr, 0};
+    m_open = m_hdc && ::StartDoc(m_hdc, &doc) > 0 && ::StartPage(m_hdc) > 0;
+    if (m_hdc)
+      m_dc.Attach(m_hdc);
+  }
+  ~PdfPage()
+  {
+    if (!m_hdc)
+      return;
+    m_dc.Detach();
+    if (m_open) {
+      ::EndPage(m_hdc);
+      ::EndDoc(m_hdc);
+    }
+    ::DeleteDC(m_hdc);
+  }
+  PdfPage(const PdfPage&) = delete;
+  PdfPage& operator=(const PdfPage&) = delete;
+
+  bool Open() const { return m_open; }
+  HDC Handle() const { return m_hdc; }
+  CDC& Dc() { return m_dc; }
+
+private:
+  HDC m_hdc = nullptr;
+  bool m_open = false;
+  CDC m_dc;
+};
+
 } // namespace velmora::test

@@ -2,12 +2,10 @@
 // arithmetic at its edges, and the measures on a real page in the print font.
 #include "velmora/views/PrintedTablePages.h"
 
-#include "platform/gui/GdiPrint.h"
 #include "testsupport/TempFolder.h"
+#include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 namespace printed_table_pages_test {
 
@@ -44,14 +42,10 @@ TEST(PrintedTablePages, MeasuresOnAPage)
 {
   testsupport::TempFolder folder("printed-table-pages");
   ASSERT_TRUE(folder.Made());
-  const std::wstring path = (folder.Path() / "page.pdf").wstring();
-  HDC hdc = platform::gui::CreatePdfDC(path.c_str(), 210, 297, 100);
-  ASSERT_NE(hdc, nullptr);
-  DOCINFO doc{sizeof(DOCINFO), L"Pages", nullptr, nullptr, 0};
-  ASSERT_GT(::StartDoc(hdc, &doc), 0);
-  ASSERT_GT(::StartPage(hdc), 0);
-  CDC dc;
-  dc.Attach(hdc);
+  velmora::test::PdfPage page(folder.Path() / "page.pdf", 210, 297, 100);
+  ASSERT_TRUE(page.Open());
+  CDC& dc = page.Dc();
+  const HDC hdc = page.Handle();
   const int modeBefore = dc.GetMapMode();
   const HGDIOBJ fontBefore = ::GetCurrentObject(hdc, OBJ_FONT);
   ASSERT_NE(modeBefore, MM_LOMETRIC);
@@ -78,11 +72,6 @@ TEST(PrintedTablePages, MeasuresOnAPage)
   EXPECT_LT(small.narrowMap, 2970 - 40);
   EXPECT_EQ(small.narrowMap - small.wideMap, 160);
   EXPECT_EQ(large.narrowMap, small.narrowMap);
-
-  dc.Detach();
-  ::EndPage(hdc);
-  ::EndDoc(hdc);
-  ::DeleteDC(hdc);
 }
 
 } // namespace printed_table_pages_test
