@@ -1,5 +1,5 @@
-// What the two profile views share: the exaggeration they read from the document, the wheel zoom
-// with its lower bound, and the turned label font sized for the device it draws on.
+// What the two profile views share: the exaggeration they read from the document and the turned
+// label font sized for the device it draws on.
 #include "velmora/views/ProfileViewSupport.h"
 
 #include "testsupport/TempFolder.h"
@@ -28,23 +28,6 @@ TEST_F(ProfileViewSupport, ExaggerationIsTheDocumentsWhenPositive)
     EXPECT_EQ(velmora::views::ProfileExaggeration(doc.get()), c.want) << c.set;
   }
   EXPECT_EQ(velmora::views::ProfileExaggeration(nullptr), 1.0);
-}
-
-// The views' own tests hold the notch factors; here the lower bound: a result under it keeps the
-// scale (also a zoom in from a scale already under it), one above it is taken.
-TEST_F(ProfileViewSupport, WheelScaleKeepsItsLowerBound)
-{
-  const struct {
-    double scale;
-    short delta;
-    double smallest, want;
-  } cases[] = {
-      {2e-8, -120, 2.2e-8, 2e-8}, {3e-8, -120, 2.2e-8, 2.7e-8}, {1e-9, 120, 2.2e-8, 1e-9},
-      {3e-8, -360, 2.2e-8, 3e-8}, {3e-8, -360, 0, 9e-9},
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(velmora::views::ProfileWheelScale(c.scale, c.delta, c.smallest), c.want, 1e-12 * c.want)
-        << c.scale << " " << c.delta << " " << c.smallest;
 }
 
 // The label font is turned by the escapement asked for and is the map font size high in the

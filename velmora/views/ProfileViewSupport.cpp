@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace velmora::views {
 
@@ -70,15 +69,6 @@ LOGFONTW ProfileLabelFont(LOGFONTW font, LONG escapement, CDC& dc)
   font.lfHeight = -static_cast<LONG>(
       std::lround(static_cast<double>(ProfileMapFontSize()) * dc.GetDeviceCaps(LOGPIXELSY) / 72.0));
   return font;
-}
-
-double ProfileWheelScale(double scale, short delta, double smallest)
-{
-  const int notches = std::abs(static_cast<int>(delta)) / 120;
-  if (notches == 0)
-    return scale;
-  const double next = delta > 0 ? scale * 1.1 * notches : scale * 0.9 / notches;
-  return next < smallest ? scale : next;
 }
 
 void SetProfileCursor(bool pan)

@@ -1,7 +1,8 @@
 // What the two profile views (the road's vertical profile and the profile of the project's
 // surfaces along a line) share: the program's settings and units, the document's exaggeration,
-// the message bar's font their texts take, the wheel zoom, the pan and select cursors, the memory
-// bitmap they draw into and the printed title block's texts.
+// the message bar's font their texts take, the pan and select cursors, the memory bitmap they
+// draw into and the printed title block's texts. The wheel zoom stays each view's own: the two
+// multiply their notches in different orders, which round differently.
 #pragma once
 
 #include "platform/mfc/Afx.h"
@@ -30,11 +31,6 @@ CFont* MessageBarFont();
 LOGFONTW MessageBarLogFont();
 // `font` turned by `escapement` tenths of a degree and as high as the map font size on `dc`.
 LOGFONTW ProfileLabelFont(LOGFONTW font, LONG escapement, CDC& dc);
-
-// The scale after a wheel message of `delta` (120 a notch): n notches away from the user
-// multiply by 1.1 n, towards the user by 0.9 / n; less than one notch, or a result below
-// `smallest`, keeps the scale.
-double ProfileWheelScale(double scale, short delta, double smallest = 0.0);
 
 // Shows the pan cursor or the select one (the arrow when the resource has neither).
 void SetProfileCursor(bool pan);

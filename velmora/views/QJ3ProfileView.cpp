@@ -14,9 +14,9 @@
 #include "velmora/resources/PlanViewToolsResource.h"
 #include "velmora/resources/ProjectProfileResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/ProfileViewSupport.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/views/QJ3ProfileFrame.h"
-#include "velmora/views/ProfileViewSupport.h"
 #include "velmora/views/RoadProfileView.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
@@ -273,7 +273,11 @@ double CQJ3ProfileView::TickStep(double range, double height, double unitMetres,
 
 double CQJ3ProfileView::WheelScale(double scale, short delta)
 {
-  return velmora::views::ProfileWheelScale(scale, delta, kProfileSmallestWheelScale);
+  const int notches = std::abs(static_cast<int>(delta)) / 120;
+  if (notches == 0)
+    return scale;
+  const double next = delta < 0 ? scale * 0.9 / notches : notches * scale * 1.1;
+  return next < kProfileSmallestWheelScale ? scale : next;
 }
 
 // ----- Rendering ----------------------------------------------------------------------------------

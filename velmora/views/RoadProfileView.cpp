@@ -299,7 +299,10 @@ void CRoadProfileView::Repaint()
 
 double CRoadProfileView::WheelScale(double scale, short delta)
 {
-  return velmora::views::ProfileWheelScale(scale, delta);
+  const int notches = std::abs(static_cast<int>(delta)) / 120;
+  if (notches == 0)
+    return scale;
+  return delta > 0 ? scale * 1.1 * notches : scale * 0.9 / notches;
 }
 
 int CRoadProfileView::ScaleBarDecimals(double metres)
