@@ -2,7 +2,6 @@
 // arithmetic at its edges, and the measures on a real page in the print font.
 #include "velmora/views/PrintedTablePages.h"
 
-#include "testsupport/TempFolder.h"
 #include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +39,7 @@ TEST(PrintedTablePages, PageCount)
 // the DC comes back with its mapping and font, and wider margins take their height off the map.
 TEST(PrintedTablePages, MeasuresOnAPage)
 {
-  testsupport::TempFolder folder("printed-table-pages");
-  ASSERT_TRUE(folder.Made());
-  velmora::test::PdfPage page(folder.Path() / "page.pdf", 210, 297, 100);
+  velmora::test::ScratchPdfPage page(210, 297, 100);
   ASSERT_TRUE(page.Open());
   CDC& dc = page.Dc();
   const HDC hdc = page.Handle();

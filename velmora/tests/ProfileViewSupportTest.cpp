@@ -2,7 +2,6 @@
 // label font sized for the device it draws on.
 #include "velmora/views/ProfileViewSupport.h"
 
-#include "testsupport/TempFolder.h"
 #include "velmora/tests/PrintPageSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
@@ -34,9 +33,7 @@ TEST_F(ProfileViewSupport, ExaggerationIsTheDocumentsWhenPositive)
 // device's pixels (a 100 dpi page here); the rest of the font is kept.
 TEST_F(ProfileViewSupport, LabelFontIsTurnedAndSizedForTheDevice)
 {
-  testsupport::TempFolder folder("profile-view-support");
-  ASSERT_TRUE(folder.Made());
-  velmora::test::PdfPage page(folder.Path() / "page.pdf", 210, 297, 100);
+  velmora::test::ScratchPdfPage page(210, 297, 100);
   ASSERT_TRUE(page.Open());
   CDC& dc = page.Dc();
   ASSERT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 100);
