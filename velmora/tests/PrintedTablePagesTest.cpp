@@ -1,10 +1,15 @@
-// How the table views cut their rows into printed pages and measure a printed row: the page
-// arithmetic at its edges, and the measures on a real page in the print font.
+// How the table views cut their rows into printed pages, measure a printed row and print it: the
+// page arithmetic at its edges, the measures on a real page in the print font, and a row's texts
+// and lines on a real page.
 #include "velmora/views/PrintedTablePages.h"
 
 #include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace printed_table_pages_test {
 
@@ -19,7 +24,8 @@ TEST(PrintedTablePages, RowsPerPage)
       {150, 100, 1},  {0, 100, 1},    {1000, 0, 1},    {1000, -5, 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(velmora::views::PrintRowsPerPage(c.height, c.rowHeight), c.want) << c.height << " / " << c.rowHeight;
+    EXPECT_EQ(velmora::views::PrintRowsPerPage(c.height, c.rowHeight), c.want)
+        << c.height << " / " << c.rowHeight;
 }
 
 // Pages the rows take: whole pages plus one for the rest; an empty table still prints its heading;
@@ -69,6 +75,64 @@ TEST(PrintedTablePages, MeasuresOnAPage)
   EXPECT_LT(small.narrowMap, 2970 - 40);
   EXPECT_EQ(small.narrowMap - small.wideMap, 160);
   EXPECT_EQ(large.narrowMap, small.narrowMap);
+}
+
+// A printed row on a real page: the page is made ready (mapping, transparent texts, the font
+// asked for, the old font given back); each text lies in its own cell and an empty cell stays
+// blank; a line stands after every cell but the last, after the last too when asked, and under
+// the row.
+TEST(PrintedTablePages, RowsDrawTheirCellsAndLines)
+{
+  velmora::test::ScratchPdfPage page(210, 297, 200);
+  ASSERT_TRUE(page.Open());
+  CDC& dc = page.Dc();
+  const HDC hdc = page.Handle();
+  const HGDIOBJ fontBefore = ::GetCurrentObject(hdc, OBJ_FONT);
+  CFont font;
+  CFont* old = velmora::views::BeginPrintedTablePage(dc, font, 12, L"MS Sans Serif");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->GetSafeHandle(), fontBefore);
+  EXPECT_EQ(::GetCurrentObject(hdc, OBJ_FONT), font.GetSafeHandle());
+  EXPECT_EQ(dc.GetMapMode(), MM_LOMETRIC);
+  EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+
+  // Two rows of three 40 mm cells from 10 mm, 8 mm high, the line under them to 150 mm.
+  const std::vector<velmora::views::PrintedCell> cells = {
+      {400, L"WWW", DT_CENTER}, {400, L"", DT_CENTER}, {400, L"WWW", DT_RIGHT}};
+  velmora::views::PrintTableRow(dc, 100, -100, 80, cells, 1500);
+  velmora::views::PrintTableRow(dc, 100, -300, 80, cells, 1500, true);
+
+  // Ink in a low-metric rectangle (left, top, right, bottom), read in device pixels.
+  auto ink = [&](int left, int top, int right, int bottom) {
+    POINT corners[2] = {{left, top}, {right, bottom}};
+    dc.LPtoDP(corners, 2);
+    dc.SetMapMode(MM_TEXT);
+    int dark = 0;
+    for (int y = std::min(corners[0].y, corners[1].y); y <= std::max(corners[0].y, corners[1].y); ++y)
+      for (int x = std::min(corners[0].x, corners[1].x); x <= std::max(corners[0].x, corners[1].x); ++x)
+        dark += (::GetPixel(hdc, x, y) & 0xFFFFFF) != RGB(255, 255, 255);
+    dc.SetMapMode(MM_LOMETRIC);
+    return dark;
+  };
+  for (const int top : {-100, -300}) {
+    const bool closed = top == -300;
+    const std::string row = closed ? "closed row" : "open row";
+    // The lines after the first and second cells, under the row and (closed) after the last, read
+    // above the texts (the right-aligned one reaches its cell's edge).
+    EXPECT_GT(ink(495, top - 3, 505, top - 12), 0) << row;
+    EXPECT_GT(ink(895, top - 3, 905, top - 12), 0) << row;
+    EXPECT_EQ(ink(1295, top - 3, 1305, top - 12) > 0, closed) << row;
+    EXPECT_GT(ink(1350, top - 75, 1450, top - 85), 0) << row << ": the line under runs to its right end";
+    EXPECT_EQ(ink(1550, top - 75, 1650, top - 85), 0) << row;
+    EXPECT_EQ(ink(95, top - 3, 105, top - 12), 0) << row << ": no line before the first cell";
+    // Centred text in the first cell, none in the second, right-aligned in the third.
+    EXPECT_GT(ink(250, top - 10, 350, top - 70), 0) << row;
+    EXPECT_EQ(ink(110, top - 10, 180, top - 70), 0) << row;
+    EXPECT_EQ(ink(510, top - 10, 890, top - 70), 0) << row;
+    EXPECT_GT(ink(1200, top - 10, 1290, top - 70), 0) << row;
+    EXPECT_EQ(ink(910, top - 10, 1050, top - 70), 0) << row;
+  }
+  dc.SelectObject(old);
 }
 
 } // namespace printed_table_pages_test

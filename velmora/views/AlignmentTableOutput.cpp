@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -177,12 +178,6 @@ AlignmentTablePrintLayout MeasureAlignmentTable(CDC* pDC)
   return layout;
 }
 
-void DrawAlignmentTableCell(CDC* pDC, int left, int top, int width, int height, const CString& text, UINT align)
-{
-  CRect cell(left, top, left + width, top - height);
-  pDC->DrawText(text, &cell, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 } // namespace
 
 void CAlignmentTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
@@ -195,45 +190,29 @@ void CAlignmentTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 
 void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-  pDC->SetMapMode(MM_LOMETRIC);
-  pDC->SelectStockObject(BLACK_PEN);
-  pDC->SelectStockObject(NULL_BRUSH);
   CFont font;
-  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  pDC->SetBkMode(TRANSPARENT);
+  CFont* old = velmora::views::BeginPrintedTablePage(*pDC, font, AlignmentTableFontSize(), L"MS Sans Serif");
   const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
   const int h = layout.rowHeight;
 
-  // The heading row, its top 2 mm below the page's top.
+  // The heading row, its top 2 mm below the page's top, closed on the right.
   int top = -20;
-  int x = layout.left;
-  for (int c = 0; c < kColumns; ++c) {
-    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedHeading(c, Coords()), DT_CENTER);
-    x += layout.widths[c];
-    pDC->MoveTo(x, top);
-    pDC->LineTo(x, top - h);
-  }
-  pDC->MoveTo(layout.left, top - h);
-  pDC->LineTo(layout.right, top - h);
+  std::vector<velmora::views::PrintedCell> cells;
+  for (int c = 0; c < kColumns; ++c)
+    cells.push_back({layout.widths[c], PrintedHeading(c, Coords()), DT_CENTER});
+  velmora::views::PrintTableRow(*pDC, layout.left, top, h, cells, layout.right, true);
 
   const int page = pInfo ? static_cast<int>(pInfo->m_nCurPage) : 1;
   const int first = (page - 1) * layout.perPage;
   for (int k = 0; k < layout.perPage && first + k < RowCount(); ++k) {
     const int row = first + k;
     top -= h;
-    x = layout.left;
+    cells.clear();
     for (int c = 0; c < kColumns; ++c) {
       const UINT align = c == 1 || c == 2 ? DT_CENTER : DT_RIGHT;
-      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedCellText(CellText(row, c), c), align);
-      x += layout.widths[c];
-      if (c < kColumns - 1) {
-        pDC->MoveTo(x, top);
-        pDC->LineTo(x, top - h);
-      }
+      cells.push_back({layout.widths[c], PrintedCellText(CellText(row, c), c), align});
     }
-    pDC->MoveTo(layout.left, top - h);
-    pDC->LineTo(layout.right, top - h);
+    velmora::views::PrintTableRow(*pDC, layout.left, top, h, cells, layout.right);
   }
 
   CPrintTitleBlock block(pDC);

@@ -1,11 +1,13 @@
 // How the table views (point list, alignment table, vertical elements) measure their printed
-// rows and cut them into pages: a heading row on every page, then as many rows as the map area of
-// the title block holds. The measures are taken in the low-metric mapping with the print font, as
-// the pages print: a font made in device units measured other rows than the pages hold, and the
-// count left pages blank or rows out.
+// rows, cut them into pages and print them: a heading row on every page, then as many rows as the
+// map area of the title block holds. The measures are taken in the low-metric mapping with the
+// print font, as the pages print: a font made in device units measured other rows than the pages
+// hold, and the count left pages blank or rows out.
 #pragma once
 
 #include "platform/mfc/Afx.h"
+
+#include <vector>
 
 namespace velmora::views {
 
@@ -35,5 +37,22 @@ template <class Measure> auto MeasureInPrintFont(CDC& dc, int points, const wcha
   dc.SetMapMode(oldMode);
   return measured;
 }
+
+// Makes `dc` ready for a table page: the low-metric mapping, the black pen, no fill, transparent
+// texts, and `font` made as a `points`-point font of `face` and selected. Gives the font `dc`
+// held before, for the caller to put back.
+CFont* BeginPrintedTablePage(CDC& dc, CFont& font, int points, const wchar_t* face);
+
+// A printed cell: its width, its text and how the text sits in it (DT_CENTER, DT_RIGHT...).
+struct PrintedCell {
+  int width;
+  CString text;
+  UINT align;
+};
+// Prints one row of `cells` from `left` with its top at `top` (the low-metric mapping counts
+// downwards) and `height` high: each text on one line in its cell, a line after each cell but the
+// last (after the last too with `lineAfterLast`), then the line under the row from `left` to `right`.
+void PrintTableRow(CDC& dc, int left, int top, int height, const std::vector<PrintedCell>& cells, int right,
+                   bool lineAfterLast = false);
 
 } // namespace velmora::views

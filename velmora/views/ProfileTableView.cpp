@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -694,12 +695,6 @@ ProfileTablePrintMetrics MeasureProfileTablePrint(CDC* pDC)
   return m;
 }
 
-void ProfileTableCell(CDC* pDC, int left, int top, int width, int height, const CString& text, UINT align)
-{
-  CRect cell(left, top, left + width, top - height);
-  pDC->DrawText(text, &cell, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 // The printed columns: every list column but the radius.
 constexpr int kProfileTablePrintedColumns[6] = {0, 1, 2, 3, 5, 6};
 
@@ -720,49 +715,33 @@ void CProfileTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 
 void CProfileTableView::PrintTableHeader(CDC* pDC, int columnWidth, int right, int rowHeight)
 {
-  const int top = -20;
-  for (int i = 0; i < 6; ++i) {
-    const int left = 20 + i * columnWidth;
-    ProfileTableCell(pDC, left, top, columnWidth, rowHeight, ColumnTitle(kProfileTablePrintedColumns[i]), DT_CENTER);
-    if (i < 5) {
-      pDC->MoveTo(left + columnWidth, top);
-      pDC->LineTo(left + columnWidth, top - rowHeight);
-    }
-  }
-  pDC->MoveTo(20, top - rowHeight);
-  pDC->LineTo(right, top - rowHeight);
+  std::vector<velmora::views::PrintedCell> cells;
+  for (int column : kProfileTablePrintedColumns)
+    cells.push_back({columnWidth, ColumnTitle(column), DT_CENTER});
+  velmora::views::PrintTableRow(*pDC, 20, -20, rowHeight, cells, right);
 }
 
 void CProfileTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-  pDC->SetMapMode(MM_LOMETRIC);
-  pDC->SelectStockObject(BLACK_PEN);
-  pDC->SelectStockObject(NULL_BRUSH);
   CFont font;
-  font.CreatePointFont(10 * ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE), pDC);
-  CFont* old = pDC->SelectObject(&font);
-  pDC->SetBkMode(TRANSPARENT);
+  CFont* old = velmora::views::BeginPrintedTablePage(*pDC, font, ProfileTableMapFontSize(),
+                                                     velmora::ResourceString(IDS_PLAN_FONT_FACE));
   m_printPage = static_cast<int>(pInfo->m_nCurPage);
   const ProfileTablePrintMetrics m = MeasureProfileTablePrint(pDC);
   PrintTableHeader(pDC, m.columnWidth, m.right, m.rowHeight);
   const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
   const int first = (m_printPage - 1) * perPage;
   for (int k = 0; k < perPage && first + k < RowCount(); ++k) {
-    const int top = -20 - (k + 1) * m.rowHeight;
-    for (int i = 0; i < 6; ++i) {
-      const int left = 20 + i * m.columnWidth;
-      const CString text = CellText(first + k, kProfileTablePrintedColumns[i]);
-      if (i == 0)
-        ProfileTableCell(pDC, left, top, m.columnWidth, m.rowHeight, text, DT_CENTER);
+    // The element centred, the figures to the right with two blanks after them.
+    std::vector<velmora::views::PrintedCell> cells;
+    for (int column : kProfileTablePrintedColumns) {
+      const CString text = CellText(first + k, column);
+      if (cells.empty())
+        cells.push_back({m.columnWidth, text, DT_CENTER});
       else
-        ProfileTableCell(pDC, left, top, m.columnWidth, m.rowHeight, text + L"  ", DT_RIGHT);
-      if (i < 5) {
-        pDC->MoveTo(left + m.columnWidth, top);
-        pDC->LineTo(left + m.columnWidth, top - m.rowHeight);
-      }
+        cells.push_back({m.columnWidth, text + L"  ", DT_RIGHT});
     }
-    pDC->MoveTo(20, top - m.rowHeight);
-    pDC->LineTo(m.right, top - m.rowHeight);
+    velmora::views::PrintTableRow(*pDC, 20, -20 - (k + 1) * m.rowHeight, m.rowHeight, cells, m.right);
   }
   CPrintTitleBlock block(pDC);
   const CAppSettings* settings = ProfileTableSettings();

@@ -92,7 +92,6 @@ public:
   // Writes the text export to `path`; false when the file cannot be written.
   bool WriteTextTable(const CString& path) const;
 
-
   // The element commands, as the menu and the tool bar reach them.
   afx_msg void OnAddElement();
   afx_msg void OnInsertElement();
