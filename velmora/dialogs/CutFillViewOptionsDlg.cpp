@@ -1,12 +1,11 @@
 #include "velmora/dialogs/CutFillViewOptionsDlg.h"
 
 #include "pemrin/QuantityUnits.h"
-#include "velmora/StringManager.h"
 #include "velmora/dialogs/ViewOptionsLegend.h"
 #include "velmora/resources/CutFillOptionsResource.h"
 #include "zentha/GeoTypes.h"
 
-BEGIN_MESSAGE_MAP(CCutFillViewOptionsDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CCutFillViewOptionsDlg, CLegendOptionsPage)
 ON_BN_CLICKED(IDC_CFV_CONTOURS, &CCutFillViewOptionsDlg::OnContours)
 ON_BN_CLICKED(IDC_CFV_SOLID, &CCutFillViewOptionsDlg::OnSolid)
 ON_BN_CLICKED(IDC_CFV_GRID, &CCutFillViewOptionsDlg::OnGrid)
@@ -14,11 +13,10 @@ ON_BN_CLICKED(IDC_CFV_BOUNDARIES, &CCutFillViewOptionsDlg::OnChanged)
 ON_BN_CLICKED(IDC_CFV_BREAKLINES, &CCutFillViewOptionsDlg::OnChanged)
 ON_EN_CHANGE(IDC_CFV_COLOUR_INTERVAL, &CCutFillViewOptionsDlg::OnIntervalChanged)
 ON_EN_CHANGE(IDC_CFV_GRID_INTERVAL, &CCutFillViewOptionsDlg::OnChanged)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CCutFillViewOptionsDlg::CCutFillViewOptionsDlg(CQuantityUnits* units)
-    : CPropertyPage(IDD_CUTFILL_VIEW_OPTIONS), m_units(units ? units : CQuantityUnits::Instance())
+    : CLegendOptionsPage(IDD_CUTFILL_VIEW_OPTIONS, IDC_CFV_LEGEND, units)
 {
   m_colourInterval.m_value = GEO_UNSET;
   m_gridInterval.m_value = GEO_UNSET;
@@ -45,7 +43,7 @@ BOOL CCutFillViewOptionsDlg::OnInitDialog()
   // Both arriving set: the contour rule goes first, so contours stay and solid colours go.
   if (m_showContours)
     m_showSolid = 0;
-  m_legendInterval = m_colourInterval.m_value;
+  TakeLegendInterval();
   CPropertyPage::OnInitDialog();
   ApplyEnabling();
   return TRUE;
@@ -91,40 +89,10 @@ void CCutFillViewOptionsDlg::OnGrid()
   OnChanged();
 }
 
-void CCutFillViewOptionsDlg::OnChanged()
+std::array<CString, velmora::dialogs::kLegendBands>
+CCutFillViewOptionsDlg::LegendLabels(double interval) const
 {
-  if (CWnd* parent = GetParent())
-    parent->SendMessage(WM_USER + 1, 0, 0);
-}
-
-void CCutFillViewOptionsDlg::OnIntervalChanged()
-{
-  // The edit takes its text back when the focus leaves it: the legend shows the value last taken.
-  m_legendInterval = m_colourInterval.m_value;
-  Invalidate(FALSE);
-  OnChanged();
-}
-
-void CCutFillViewOptionsDlg::OnPaint()
-{
-  CPaintDC dc(this);
-  CWnd* area = GetDlgItem(IDC_CFV_LEGEND);
-  if (!area)
-    return;
-  CRect r;
-  area->GetWindowRect(&r);
-  ScreenToClient(&r);
-  if (CFont* font = GetFont())
-    dc.SelectObject(font);
-  const double interval = m_legendInterval == GEO_UNSET ? 0.0 : m_legendInterval;
-  velmora::dialogs::PaintLegend(dc, r, velmora::dialogs::CutFillLegendLabels(interval, *m_units));
-}
-
-bool CCutFillViewOptionsDlg::Refuse(UINT text, CWnd& control)
-{
-  AfxMessageBox(velmora::ResourceString(text), MB_OK | MB_ICONSTOP);
-  control.SetFocus();
-  return false;
+  return velmora::dialogs::CutFillLegendLabels(interval, *m_units);
 }
 
 BOOL CCutFillViewOptionsDlg::OnKillActive()

@@ -6,12 +6,11 @@
 #pragma once
 
 #include "pemrin/DistanceEdit.h"
-#include "platform/mfc/Afx.h"
-#include "platform/mfc/PropertySheet.h"
+#include "velmora/dialogs/LegendOptionsPage.h"
 
 class CQuantityUnits;
 
-class CCutFillViewOptionsDlg : public CPropertyPage {
+class CCutFillViewOptionsDlg : public CLegendOptionsPage {
 public:
   explicit CCutFillViewOptionsDlg(CQuantityUnits* units = nullptr);
   ~CCutFillViewOptionsDlg() override;
@@ -25,9 +24,6 @@ public:
   CVerticalDistanceEdit m_colourInterval;
   CHorizontalDistanceEdit m_gridInterval;
 
-  // The interval the legend was last drawn for.
-  double LegendInterval() const { return m_legendInterval; }
-
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -35,16 +31,11 @@ protected:
   void OnContours();
   void OnSolid();
   void OnGrid();
-  void OnChanged();
-  void OnIntervalChanged();
-  void OnPaint();
+  CVerticalDistanceEdit& LegendEdit() override { return m_colourInterval; }
+  std::array<CString, velmora::dialogs::kLegendBands> LegendLabels(double interval) const override;
 
   DECLARE_MESSAGE_MAP()
 
 private:
   void ApplyEnabling();
-  bool Refuse(UINT text, CWnd& control);
-
-  CQuantityUnits* m_units;
-  double m_legendInterval = 0.0;
 };

@@ -2,23 +2,21 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "tessam/GeoTIN.h"
-#include "velmora/StringManager.h"
 #include "velmora/dialogs/ViewOptionsLegend.h"
 #include "velmora/resources/CutFillOptionsResource.h"
 #include "zentha/GeoTypes.h"
 
-BEGIN_MESSAGE_MAP(CPlanViewOptionsDlg, CPropertyPage)
+BEGIN_MESSAGE_MAP(CPlanViewOptionsDlg, CLegendOptionsPage)
 ON_BN_CLICKED(IDC_PVO_CONTOURS, &CPlanViewOptionsDlg::OnContours)
 ON_BN_CLICKED(IDC_PVO_EDGES, &CPlanViewOptionsDlg::OnChanged)
 ON_BN_CLICKED(IDC_PVO_BOUNDARIES, &CPlanViewOptionsDlg::OnChanged)
 ON_BN_CLICKED(IDC_PVO_ELEVATIONS, &CPlanViewOptionsDlg::OnChanged)
 ON_BN_CLICKED(IDC_PVO_COLOURS, &CPlanViewOptionsDlg::OnChanged)
 ON_EN_CHANGE(IDC_PVO_CONTOUR_INTERVAL, &CPlanViewOptionsDlg::OnIntervalChanged)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CPlanViewOptionsDlg::CPlanViewOptionsDlg(CQuantityUnits* units, const CGeoTIN* tin)
-    : CPropertyPage(IDD_PLAN_VIEW_OPTIONS), m_units(units ? units : CQuantityUnits::Instance())
+    : CLegendOptionsPage(IDD_PLAN_VIEW_OPTIONS, IDC_PVO_LEGEND, units)
 {
   m_contourInterval.m_value = GEO_UNSET;
   if (tin)
@@ -41,7 +39,7 @@ void CPlanViewOptionsDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CPlanViewOptionsDlg::OnInitDialog()
 {
   m_contourInterval.SetUnits(m_units);
-  m_legendInterval = m_contourInterval.m_value;
+  TakeLegendInterval();
   CPropertyPage::OnInitDialog();
   ApplyEnabling();
   return TRUE;
@@ -61,32 +59,9 @@ void CPlanViewOptionsDlg::OnContours()
   OnChanged();
 }
 
-void CPlanViewOptionsDlg::OnChanged()
+std::array<CString, velmora::dialogs::kLegendBands> CPlanViewOptionsDlg::LegendLabels(double interval) const
 {
-  if (CWnd* parent = GetParent())
-    parent->SendMessage(WM_USER + 1, 0, 0);
-}
-
-void CPlanViewOptionsDlg::OnIntervalChanged()
-{
-  m_legendInterval = m_contourInterval.m_value;
-  Invalidate(FALSE);
-  OnChanged();
-}
-
-void CPlanViewOptionsDlg::OnPaint()
-{
-  CPaintDC dc(this);
-  CWnd* area = GetDlgItem(IDC_PVO_LEGEND);
-  if (!area)
-    return;
-  CRect r;
-  area->GetWindowRect(&r);
-  ScreenToClient(&r);
-  if (CFont* font = GetFont())
-    dc.SelectObject(font);
-  const double interval = m_legendInterval == GEO_UNSET ? 0.0 : m_legendInterval;
-  velmora::dialogs::PaintLegend(dc, r, velmora::dialogs::PlanLegendLabels(interval, m_middle, *m_units));
+  return velmora::dialogs::PlanLegendLabels(interval, m_middle, *m_units);
 }
 
 BOOL CPlanViewOptionsDlg::OnKillActive()
@@ -95,10 +70,7 @@ BOOL CPlanViewOptionsDlg::OnKillActive()
     return FALSE;
   // Checked with contours off too: the interval is kept for when they are switched on.
   const double v = m_contourInterval.m_value;
-  if (v == GEO_UNSET || !(v > 0.0)) {
-    AfxMessageBox(velmora::ResourceString(IDS_CFV_CONTOUR_NOT_POSITIVE), MB_OK | MB_ICONSTOP);
-    m_contourInterval.SetFocus();
-    return FALSE;
-  }
+  if (v == GEO_UNSET || !(v > 0.0))
+    return Refuse(IDS_CFV_CONTOUR_NOT_POSITIVE, m_contourInterval);
   return CPropertyPage::OnKillActive();
 }

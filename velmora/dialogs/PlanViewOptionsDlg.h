@@ -5,13 +5,12 @@
 #pragma once
 
 #include "pemrin/DistanceEdit.h"
-#include "platform/mfc/Afx.h"
-#include "platform/mfc/PropertySheet.h"
+#include "velmora/dialogs/LegendOptionsPage.h"
 
 class CGeoTIN;
 class CQuantityUnits;
 
-class CPlanViewOptionsDlg : public CPropertyPage {
+class CPlanViewOptionsDlg : public CLegendOptionsPage {
 public:
   // The TIN the legend refers to may be null.
   explicit CPlanViewOptionsDlg(CQuantityUnits* units = nullptr, const CGeoTIN* tin = nullptr);
@@ -27,23 +26,19 @@ public:
 
   // The middle of the TIN's elevation range, 0 without a TIN.
   double LegendMiddle() const { return m_middle; }
-  double LegendInterval() const { return m_legendInterval; }
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
   void OnContours();
-  void OnChanged();
-  void OnIntervalChanged();
-  void OnPaint();
+  CVerticalDistanceEdit& LegendEdit() override { return m_contourInterval; }
+  std::array<CString, velmora::dialogs::kLegendBands> LegendLabels(double interval) const override;
 
   DECLARE_MESSAGE_MAP()
 
 private:
   void ApplyEnabling();
 
-  CQuantityUnits* m_units;
   double m_middle = 0.0;
-  double m_legendInterval = 0.0;
 };

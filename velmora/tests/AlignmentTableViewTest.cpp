@@ -1005,8 +1005,6 @@ TEST_F(AlignmentTableViewTest, PrintedPagesAreCountedFromTheRowsAPageHolds)
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
-  EXPECT_EQ(CAlignmentTableView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
-  EXPECT_EQ(CAlignmentTableView::PrintPageCount(0, 40), 1) << "an empty table prints its heading";
 }
 
 TEST(AlignmentTablePrintout, CellsAndHeadingsAreShortenedForThePage)

@@ -482,6 +482,41 @@ TEST_F(ViewOptionsPages, PlanSwitchesGoBack)
   EXPECT_NEAR(page.m_contourInterval.m_value, 0.5, 1e-12);
 }
 
+// Both legend pages draw the legend for the interval they opened with, and for the one typed once
+// the edit has taken it back; an interval left empty is no interval.
+TEST_F(ViewOptionsPages, LegendFollowsTheTypedInterval)
+{
+  const struct {
+    const wchar_t* typed;
+    double after; // GEO_UNSET: empty
+  } cases[] = {{L"0.25", 0.25}, {L"", GEO_UNSET}};
+  auto run = [this](auto& page, CVerticalDistanceEdit& edit, int editId, int otherId, const wchar_t* typed) {
+    edit.m_value = 1.5;
+    std::vector<double> seen;
+    const bool closed = RunThenOk(page, {[&] { seen.push_back(page.LegendInterval()); },
+                                         [&] { TypeIn(page, editId, typed); },
+                                         [&] { ::SetFocus(In(page, otherId)); },
+                                         [&] { seen.push_back(page.LegendInterval()); },
+                                         // an interval OK takes, so that the page closes
+                                         [&] { TypeIn(page, editId, L"2"); }});
+    EXPECT_TRUE(closed);
+    return seen;
+  };
+  for (const auto& c : cases) {
+    const std::string what = CStringA(c.typed).GetString();
+    CCutFillViewOptionsDlg cutFill;
+    cutFill.m_showSolid = 1;
+    EXPECT_EQ(run(cutFill, cutFill.m_colourInterval, IDC_CFV_COLOUR_INTERVAL, IDC_CFV_BOUNDARIES, c.typed),
+              (std::vector<double>{1.5, c.after}))
+        << "cut/fill " << what;
+    CPlanViewOptionsDlg plan;
+    plan.m_showContours = 1;
+    EXPECT_EQ(run(plan, plan.m_contourInterval, IDC_PVO_CONTOUR_INTERVAL, IDC_PVO_EDGES, c.typed),
+              (std::vector<double>{1.5, c.after}))
+        << "plan " << what;
+  }
+}
+
 // The legends: the cut/fill one runs from 4i of cut to 4i of fill; the plan one is centred on
 // the TIN's middle, with the top value t × i for t = (4i + m) / i truncated.
 TEST_F(ViewOptionsPages, LegendLabels)

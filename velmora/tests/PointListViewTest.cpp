@@ -663,8 +663,6 @@ TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
-  EXPECT_EQ(CPointListView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
-  EXPECT_EQ(CPointListView::PrintPageCount(0, 40), 1) << "an empty list prints its header";
 }
 
 } // namespace

@@ -548,8 +548,6 @@ TEST_F(ProfileTableViewTest, PrintsRowsLessOneOnAPage)
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
-  EXPECT_EQ(CProfileTableView::PrintRowsPerPage(150, 100), 1) << "a map lower than two rows: one a page";
-  EXPECT_EQ(CProfileTableView::PrintPageCount(0, 40), 1) << "an empty table prints its header";
 }
 
 } // namespace profile_table_view_test

@@ -894,4 +894,21 @@ TEST_F(QJ3ProfileViewTest, ZoomInShortensThePlansLineByTheFactor)
   EXPECT_DOUBLE_EQ(CQJ3ProfileView::WheelScale(2e-8, -120), 2e-8);
 }
 
+// The wheel's lower bound: a result under 2.2e-8 keeps the scale (also a zoom in from a scale
+// already under it), one above it is taken. Notches away multiply the notches by the scale first:
+// 0.7 at three notches is 2.3099999999999996, where 0.7 x 1.1 x 3 rounds to 2.31.
+TEST(QJ3ProfileWheel, KeepsItsLowerBoundAndItsRounding)
+{
+  const struct {
+    double scale;
+    short delta;
+    double want;
+  } cases[] = {{2e-8, -120, 2e-8}, {3e-8, -120, 2.7e-8}, {1e-9, 120, 1e-9}, {3e-8, -360, 3e-8}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(CQJ3ProfileView::WheelScale(c.scale, c.delta), c.want, 1e-12 * c.want)
+        << c.scale << " " << c.delta;
+  EXPECT_EQ(CQJ3ProfileView::WheelScale(0.7, 360), 3 * 0.7 * 1.1);
+  EXPECT_NE(CQJ3ProfileView::WheelScale(0.7, 360), 0.7 * 1.1 * 3);
+}
+
 } // namespace

@@ -177,6 +177,10 @@ TEST(RoadProfileWheel, NotchesInOneMessageMultiplyNotCompound)
   } cases[] = {{120, 1.1}, {360, 3.3}, {-120, 0.9}, {-360, 0.3}, {240, 2.2}, {60, 1.0}, {-60, 1.0}};
   for (const auto& c : cases)
     EXPECT_NEAR(CRoadProfileView::WheelScale(2.0, c.delta), 2.0 * c.factor, 1e-12) << c.delta;
+  // The scale takes the 1.1 before the notches: 0.7 at three notches is 2.31, where 3 x 0.7 x 1.1
+  // rounds to 2.3099999999999996.
+  EXPECT_EQ(CRoadProfileView::WheelScale(0.7, 360), 0.7 * 1.1 * 3);
+  EXPECT_NE(CRoadProfileView::WheelScale(0.7, 360), 3 * 0.7 * 1.1);
 }
 
 TEST(RoadProfileClip, SegmentsAreClippedToTheWindow)

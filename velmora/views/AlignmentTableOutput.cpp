@@ -18,11 +18,13 @@
 #include "velmora/resources/CoordCalculatorResource.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/ProfileViewResource.h"
+#include "velmora/views/PrintedTablePages.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,20 +123,6 @@ void CAlignmentTableView::OnDraw(CDC*)
   // The screen is the list's own painting; pages come from OnPrint.
 }
 
-int CAlignmentTableView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows still prints one row a page under the heading.
-  return std::max(1, std::abs(height) / rowHeight - 1);
-}
-
-int CAlignmentTableView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 CString CAlignmentTableView::PrintedCellText(const CString& shown, int column)
 {
   if (column == 1) {
@@ -157,7 +145,7 @@ BOOL CAlignmentTableView::OnPreparePrinting(CPrintInfo* pInfo)
   // The real count comes from the page's size once the printer is known (OnBeginPrinting); a
   // count fixed here from a guessed number of rows a page lost rows or printed blank pages.
   if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), 60)));
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), 60)));
   const BOOL prepared = DoPreparePrinting(pInfo);
   if (!prepared && pInfo && pInfo->m_bPreview)
     AfxMessageBox(velmora::ResourceString(IDS_PV_PRINTER_SETUP_PROBLEM), MB_ICONEXCLAMATION);
@@ -184,80 +172,47 @@ AlignmentTablePrintLayout MeasureAlignmentTable(CDC* pDC)
   for (int c = 0; c < CAlignmentTableView::kColumns; ++c)
     layout.widths[c] = c == 2 ? unit / 10 : unit + (unit - unit / 10) / 9;
   layout.right = paper * 10 - 20;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  layout.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  block.SetMargins(20);
-  CRect map;
-  block.GetMapRect(map);
-  layout.perPage = CAlignmentTableView::PrintRowsPerPage(map.top - map.bottom, layout.rowHeight);
+  layout.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  layout.perPage =
+      velmora::views::PrintRowsPerPage(velmora::views::PrintMapHeight(*pDC, 20), layout.rowHeight);
   return layout;
-}
-
-void DrawAlignmentTableCell(CDC* pDC, int left, int top, int width, int height, const CString& text, UINT align)
-{
-  CRect cell(left, top, left + width, top - height);
-  pDC->DrawText(text, &cell, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 } // namespace
 
 void CAlignmentTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // Measured as the pages print: low-metric mapping, the print font.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
+  const AlignmentTablePrintLayout layout = velmora::views::MeasureInPrintFont(
+      *pDC, AlignmentTableFontSize(), L"MS Sans Serif", [](CDC& dc) { return MeasureAlignmentTable(&dc); });
   if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), layout.perPage)));
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), layout.perPage)));
 }
 
 void CAlignmentTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-  pDC->SetMapMode(MM_LOMETRIC);
-  pDC->SelectStockObject(BLACK_PEN);
-  pDC->SelectStockObject(NULL_BRUSH);
   CFont font;
-  font.CreatePointFont(10 * AlignmentTableFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  pDC->SetBkMode(TRANSPARENT);
+  CFont* old = velmora::views::BeginPrintedTablePage(*pDC, font, AlignmentTableFontSize(), L"MS Sans Serif");
   const AlignmentTablePrintLayout layout = MeasureAlignmentTable(pDC);
   const int h = layout.rowHeight;
 
-  // The heading row, its top 2 mm below the page's top.
+  // The heading row, its top 2 mm below the page's top, closed on the right.
   int top = -20;
-  int x = layout.left;
-  for (int c = 0; c < kColumns; ++c) {
-    DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedHeading(c, Coords()), DT_CENTER);
-    x += layout.widths[c];
-    pDC->MoveTo(x, top);
-    pDC->LineTo(x, top - h);
-  }
-  pDC->MoveTo(layout.left, top - h);
-  pDC->LineTo(layout.right, top - h);
+  std::vector<velmora::views::PrintedCell> cells;
+  for (int c = 0; c < kColumns; ++c)
+    cells.push_back({layout.widths[c], PrintedHeading(c, Coords()), DT_CENTER});
+  velmora::views::PrintTableRow(*pDC, layout.left, top, h, cells, layout.right, true);
 
   const int page = pInfo ? static_cast<int>(pInfo->m_nCurPage) : 1;
   const int first = (page - 1) * layout.perPage;
   for (int k = 0; k < layout.perPage && first + k < RowCount(); ++k) {
     const int row = first + k;
     top -= h;
-    x = layout.left;
+    cells.clear();
     for (int c = 0; c < kColumns; ++c) {
       const UINT align = c == 1 || c == 2 ? DT_CENTER : DT_RIGHT;
-      DrawAlignmentTableCell(pDC, x, top, layout.widths[c], h, PrintedCellText(CellText(row, c), c), align);
-      x += layout.widths[c];
-      if (c < kColumns - 1) {
-        pDC->MoveTo(x, top);
-        pDC->LineTo(x, top - h);
-      }
+      cells.push_back({layout.widths[c], PrintedCellText(CellText(row, c), c), align});
     }
-    pDC->MoveTo(layout.left, top - h);
-    pDC->LineTo(layout.right, top - h);
+    velmora::views::PrintTableRow(*pDC, layout.left, top, h, cells, layout.right);
   }
 
   CPrintTitleBlock block(pDC);

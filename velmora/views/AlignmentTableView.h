@@ -70,12 +70,6 @@ public:
   // The printout's heading of a column: "Curve Dir" is cut to its last three letters.
   static CString PrintedHeading(int column, int coords);
 
-  // Table rows on one printed page for a map area `height` high and rows `rowHeight` high (one
-  // row is the heading): at least one.
-  static int PrintRowsPerPage(int height, int rowHeight);
-  // Pages that `rows` rows take at `perPage` a page: at least one.
-  static int PrintPageCount(int rows, int perPage);
-
 protected:
   bool LoadEditRow(int row) override;
   bool CellChoices(int row, int column, CStringList& choices, int& selected) override;

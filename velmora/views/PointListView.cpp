@@ -22,6 +22,7 @@
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/PointListResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/views/PrintedTablePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CPointListFrame, CMDIChildWndEx)
 BEGIN_MESSAGE_MAP(CPointListFrame, CMDIChildWndEx)
@@ -1041,20 +1043,6 @@ BOOL CPointListView::OnPreparePrinting(CPrintInfo* pInfo)
   return DoPreparePrinting(pInfo);
 }
 
-int CPointListView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows prints one row a page under its header.
-  return std::max(1, height / rowHeight - 1);
-}
-
-int CPointListView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 namespace {
 
 struct PrintMetrics {
@@ -1078,83 +1066,45 @@ PrintMetrics MeasurePrint(CDC* pDC)
   const int width = pDC->GetDeviceCaps(HORZSIZE);
   m.right = 10 * width - 100;
   m.columnWidth = (10 * width - 200) / 6;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  m.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  block.SetMargins(100);
-  CRect map;
-  block.GetMapRect(map);
-  m.mapHeight = std::abs(map.top - map.bottom);
+  m.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  m.mapHeight = velmora::views::PrintMapHeight(*pDC, 100);
   return m;
-}
-
-void CenteredCell(CDC* pDC, int left, int top, int width, int height, const CString& text)
-{
-  CRect cell(left, top, left + width, top - height);
-  pDC->DrawText(text, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 } // namespace
 
 void CPointListView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // The font is made in the low-metric mapping, as the pages print it: a font made in device
-  // units measured other rows than the pages hold, and the count left pages blank or rows out.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * MapFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const PrintMetrics m = MeasurePrint(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
-  const int pages = PrintPageCount(RowCount(), PrintRowsPerPage(m.mapHeight, m.rowHeight));
+  const PrintMetrics m = velmora::views::MeasureInPrintFont(*pDC, MapFontSize(), L"MS Sans Serif",
+                                                            [](CDC& dc) { return MeasurePrint(&dc); });
+  const int pages =
+      velmora::views::PrintPageCount(RowCount(), velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight));
   if (pInfo && static_cast<int>(pInfo->GetMaxPage()) > pages)
     pInfo->SetMaxPage(static_cast<UINT>(pages));
 }
 
 void CPointListView::PrintPointListHeader(CDC* pDC, int columnWidth, int right, int rowHeight)
 {
-  static const int columns[6] = {1, 2, 3, 4, 5, 6};
-  const int top = -100;
-  for (int i = 0; i < 6; ++i) {
-    const int left = 100 + i * columnWidth;
-    CenteredCell(pDC, left, top, columnWidth, rowHeight, ColumnTitle(columns[i], Coords()));
-    if (i < 5) {
-      pDC->MoveTo(left + columnWidth, top);
-      pDC->LineTo(left + columnWidth, top - rowHeight);
-    }
-  }
-  pDC->MoveTo(100, top - rowHeight);
-  pDC->LineTo(right, top - rowHeight);
+  std::vector<velmora::views::PrintedCell> cells;
+  for (int column = 1; column <= 6; ++column)
+    cells.push_back({columnWidth, ColumnTitle(column, Coords()), DT_CENTER});
+  velmora::views::PrintTableRow(*pDC, 100, -100, rowHeight, cells, right);
 }
 
 void CPointListView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-  pDC->SetMapMode(MM_LOMETRIC);
-  pDC->SelectStockObject(BLACK_PEN);
-  pDC->SelectStockObject(NULL_BRUSH);
   CFont font;
-  font.CreatePointFont(10 * MapFontSize(), L"MS Sans Serif", pDC);
-  CFont* old = pDC->SelectObject(&font);
+  CFont* old = velmora::views::BeginPrintedTablePage(*pDC, font, MapFontSize(), L"MS Sans Serif");
   m_printPage = static_cast<int>(pInfo->m_nCurPage);
-  pDC->SetBkMode(TRANSPARENT);
   const PrintMetrics m = MeasurePrint(pDC);
   PrintPointListHeader(pDC, m.columnWidth, m.right, m.rowHeight);
-  const int perPage = PrintRowsPerPage(m.mapHeight, m.rowHeight);
+  const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
   const int first = (m_printPage - 1) * perPage;
   for (int k = 0; k < perPage && first + k < RowCount(); ++k) {
-    const int top = -100 - (k + 1) * m.rowHeight;
-    for (int i = 0; i < 6; ++i) {
-      const int left = 100 + i * m.columnWidth;
-      CenteredCell(pDC, left, top, m.columnWidth, m.rowHeight, CellText(first + k, i + 1));
-      if (i < 5) {
-        pDC->MoveTo(left + m.columnWidth, top);
-        pDC->LineTo(left + m.columnWidth, top - m.rowHeight);
-      }
-    }
-    pDC->MoveTo(100, top - m.rowHeight);
-    pDC->LineTo(m.right, top - m.rowHeight);
+    std::vector<velmora::views::PrintedCell> cells;
+    for (int column = 1; column <= 6; ++column)
+      cells.push_back({m.columnWidth, CellText(first + k, column), DT_CENTER});
+    velmora::views::PrintTableRow(*pDC, 100, -100 - (k + 1) * m.rowHeight, m.rowHeight, cells, m.right);
   }
   CPrintTitleBlock block(pDC);
   block.SetMargins(100);

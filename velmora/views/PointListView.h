@@ -71,12 +71,6 @@ public:
   CString PointSortKey(int position, int column) const;
   // Re-sorts the rows by m_sortColumn and sets the header's arrows.
   void SortPointRows();
-  // Rows printed on one page for a map area of `height` and rows of `rowHeight` (the header
-  // takes a row): at least one.
-  static int PrintRowsPerPage(int height, int rowHeight);
-  // Pages that `rows` rows take at `perPage` rows a page: at least one, so that an empty list
-  // still prints its header and title block.
-  static int PrintPageCount(int rows, int perPage);
 
   // The clipboard project of the tests (the application's own otherwise).
   static CQJ3File* s_clipboardForTests;

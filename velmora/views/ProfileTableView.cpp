@@ -19,12 +19,14 @@
 #include "velmora/resources/ProfileTableResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/PrintedTablePages.h"
 #include "velmora/views/RoadProfileView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -672,20 +674,6 @@ BOOL CProfileTableView::OnPreparePrinting(CPrintInfo* pInfo)
   return ok;
 }
 
-int CProfileTableView::PrintRowsPerPage(int height, int rowHeight)
-{
-  if (rowHeight <= 0)
-    return 1;
-  // A map area lower than two rows prints one row a page under its header.
-  return std::max(1, height / rowHeight - 1);
-}
-
-int CProfileTableView::PrintPageCount(int rows, int perPage)
-{
-  perPage = std::max(1, perPage);
-  return std::max(1, (rows + perPage - 1) / perPage);
-}
-
 namespace {
 
 struct ProfileTablePrintMetrics {
@@ -702,20 +690,9 @@ ProfileTablePrintMetrics MeasureProfileTablePrint(CDC* pDC)
   const int width = pDC->GetDeviceCaps(HORZSIZE);
   m.right = 10 * width - 20;
   m.columnWidth = (10 * width - 40) / 6;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  m.rowHeight = std::max(1, static_cast<int>(tm.tmHeight) * 7 / 5);
-  CPrintTitleBlock block(pDC);
-  CRect map;
-  block.GetMapRect(map);
-  m.mapHeight = std::abs(map.top - map.bottom);
+  m.rowHeight = velmora::views::PrintRowHeight(*pDC);
+  m.mapHeight = velmora::views::PrintMapHeight(*pDC, 20);
   return m;
-}
-
-void ProfileTableCell(CDC* pDC, int left, int top, int width, int height, const CString& text, UINT align)
-{
-  CRect cell(left, top, left + width, top - height);
-  pDC->DrawText(text, &cell, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // The printed columns: every list column but the radius.
@@ -725,64 +702,46 @@ constexpr int kProfileTablePrintedColumns[6] = {0, 1, 2, 3, 5, 6};
 
 void CProfileTableView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
-  // The pages are counted from the rows one page holds, with the font made in the mapping the
-  // pages print in; a fixed count of 60 rows a page lost rows or printed blank pages.
-  const int oldMode = pDC->SetMapMode(MM_LOMETRIC);
-  CFont font;
-  font.CreatePointFont(10 * ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE), pDC);
-  CFont* old = pDC->SelectObject(&font);
-  const ProfileTablePrintMetrics m = MeasureProfileTablePrint(pDC);
-  pDC->SelectObject(old);
-  pDC->SetMapMode(oldMode);
-  if (pInfo)
-    pInfo->SetMaxPage(static_cast<UINT>(PrintPageCount(RowCount(), PrintRowsPerPage(m.mapHeight, m.rowHeight))));
+  // The pages are counted from the rows one page holds; a fixed count of 60 rows a page lost rows
+  // or printed blank pages.
+  const ProfileTablePrintMetrics m = velmora::views::MeasureInPrintFont(
+      *pDC, ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE),
+      [](CDC& dc) { return MeasureProfileTablePrint(&dc); });
+  if (pInfo) {
+    const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
+    pInfo->SetMaxPage(static_cast<UINT>(velmora::views::PrintPageCount(RowCount(), perPage)));
+  }
 }
 
 void CProfileTableView::PrintTableHeader(CDC* pDC, int columnWidth, int right, int rowHeight)
 {
-  const int top = -20;
-  for (int i = 0; i < 6; ++i) {
-    const int left = 20 + i * columnWidth;
-    ProfileTableCell(pDC, left, top, columnWidth, rowHeight, ColumnTitle(kProfileTablePrintedColumns[i]), DT_CENTER);
-    if (i < 5) {
-      pDC->MoveTo(left + columnWidth, top);
-      pDC->LineTo(left + columnWidth, top - rowHeight);
-    }
-  }
-  pDC->MoveTo(20, top - rowHeight);
-  pDC->LineTo(right, top - rowHeight);
+  std::vector<velmora::views::PrintedCell> cells;
+  for (int column : kProfileTablePrintedColumns)
+    cells.push_back({columnWidth, ColumnTitle(column), DT_CENTER});
+  velmora::views::PrintTableRow(*pDC, 20, -20, rowHeight, cells, right);
 }
 
 void CProfileTableView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-  pDC->SetMapMode(MM_LOMETRIC);
-  pDC->SelectStockObject(BLACK_PEN);
-  pDC->SelectStockObject(NULL_BRUSH);
   CFont font;
-  font.CreatePointFont(10 * ProfileTableMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE), pDC);
-  CFont* old = pDC->SelectObject(&font);
-  pDC->SetBkMode(TRANSPARENT);
+  CFont* old = velmora::views::BeginPrintedTablePage(*pDC, font, ProfileTableMapFontSize(),
+                                                     velmora::ResourceString(IDS_PLAN_FONT_FACE));
   m_printPage = static_cast<int>(pInfo->m_nCurPage);
   const ProfileTablePrintMetrics m = MeasureProfileTablePrint(pDC);
   PrintTableHeader(pDC, m.columnWidth, m.right, m.rowHeight);
-  const int perPage = PrintRowsPerPage(m.mapHeight, m.rowHeight);
+  const int perPage = velmora::views::PrintRowsPerPage(m.mapHeight, m.rowHeight);
   const int first = (m_printPage - 1) * perPage;
   for (int k = 0; k < perPage && first + k < RowCount(); ++k) {
-    const int top = -20 - (k + 1) * m.rowHeight;
-    for (int i = 0; i < 6; ++i) {
-      const int left = 20 + i * m.columnWidth;
-      const CString text = CellText(first + k, kProfileTablePrintedColumns[i]);
-      if (i == 0)
-        ProfileTableCell(pDC, left, top, m.columnWidth, m.rowHeight, text, DT_CENTER);
+    // The element centred, the figures to the right with two blanks after them.
+    std::vector<velmora::views::PrintedCell> cells;
+    for (int column : kProfileTablePrintedColumns) {
+      const CString text = CellText(first + k, column);
+      if (cells.empty())
+        cells.push_back({m.columnWidth, text, DT_CENTER});
       else
-        ProfileTableCell(pDC, left, top, m.columnWidth, m.rowHeight, text + L"  ", DT_RIGHT);
-      if (i < 5) {
-        pDC->MoveTo(left + m.columnWidth, top);
-        pDC->LineTo(left + m.columnWidth, top - m.rowHeight);
-      }
+        cells.push_back({m.columnWidth, text + L"  ", DT_RIGHT});
     }
-    pDC->MoveTo(20, top - m.rowHeight);
-    pDC->LineTo(m.right, top - m.rowHeight);
+    velmora::views::PrintTableRow(*pDC, 20, -20 - (k + 1) * m.rowHeight, m.rowHeight, cells, m.right);
   }
   CPrintTitleBlock block(pDC);
   const CAppSettings* settings = ProfileTableSettings();

@@ -92,13 +92,6 @@ public:
   // Writes the text export to `path`; false when the file cannot be written.
   bool WriteTextTable(const CString& path) const;
 
-  // Rows a printed page holds for a map area of `height` and rows of `rowHeight` (the header
-  // takes a row): at least one.
-  static int PrintRowsPerPage(int height, int rowHeight);
-  // Pages `rows` rows take at `perPage` a page: at least one, so that an empty table still prints
-  // its header and title block.
-  static int PrintPageCount(int rows, int perPage);
-
   // The element commands, as the menu and the tool bar reach them.
   afx_msg void OnAddElement();
   afx_msg void OnInsertElement();

@@ -8,14 +8,13 @@
 #include "tessam/GeoSurface.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "velmora/AppSettings.h"
-#include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
-#include "velmora/VelmoraApp.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewToolsResource.h"
 #include "velmora/resources/ProjectProfileResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/ProfileViewSupport.h"
 #include "velmora/views/QJ3PlanView.h"
 #include "velmora/views/QJ3ProfileFrame.h"
 #include "velmora/views/RoadProfileView.h"
@@ -39,39 +38,6 @@ constexpr std::uint32_t kProfileReassessment = 10000;
 constexpr double kProfileTolerance = 0.05;
 // The most ticks one render draws: a guard against a range the ladder cannot space.
 constexpr int kProfileMostTicks = 2000;
-
-CAppSettings* ProfileSettings()
-{
-  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
-  return app ? app->Settings() : nullptr;
-}
-
-CQuantityUnits* ProfileUnits()
-{
-  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
-  if (app && app->Units())
-    return app->Units();
-  return CQuantityUnits::Instance();
-}
-
-// The main window's message bar, whose font the view's texts take; null without one.
-CStatusBar* ProfileMessageBar()
-{
-  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-  if (!frame || !frame->StatusBar().GetSafeHwnd())
-    return nullptr;
-  return &frame->StatusBar();
-}
-
-// The message bar's font as a LOGFONT (the stock GUI font when the bar has none).
-LOGFONTW ProfileBarFont(CStatusBar* bar)
-{
-  LOGFONTW font{};
-  CFont* current = bar ? bar->GetFont() : nullptr;
-  HGDIOBJ handle = current ? current->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT);
-  ::GetObjectW(handle, sizeof(font), &font);
-  return font;
-}
 
 } // namespace
 
@@ -123,8 +89,8 @@ END_MESSAGE_MAP()
 
 CQJ3ProfileView::CQJ3ProfileView()
 {
-  m_units = ProfileUnits();
-  if (const CAppSettings* settings = ProfileSettings())
+  m_units = velmora::views::ProfileAppUnits();
+  if (const CAppSettings* settings = velmora::views::ProfileAppSettings())
     m_backgroundColor = settings->mapBackgroundColor;
 }
 
@@ -142,8 +108,7 @@ CQJ3ProfileFrame* CQJ3ProfileView::ProfileFrame() const
 
 double CQJ3ProfileView::Exaggeration() const
 {
-  CQJ3Doc* doc = GetDocument();
-  return doc && doc->m_dProfileDrawScale > 0 ? doc->m_dProfileDrawScale : 1.0;
+  return velmora::views::ProfileExaggeration(GetDocument());
 }
 
 CGeoPolyLine* CQJ3ProfileView::ProfileLine() const
@@ -335,7 +300,7 @@ void CQJ3ProfileView::Render(double station, double elevation, double scale)
 
   CDC* dc = Target();
   const double used = m_printing ? m_printScale : m_scale;
-  if (!ProfileMessageBar() || !dc || !dc->GetSafeHdc() || !(used > 0) || !std::isfinite(used))
+  if (!velmora::views::MainMessageBar() || !dc || !dc->GetSafeHdc() || !(used > 0) || !std::isfinite(used))
     return;
   const int saved = dc->SaveDC();
   dc->FillSolidRect(m_printing ? &m_pageRect : &m_clientRect,
@@ -384,12 +349,7 @@ void CQJ3ProfileView::DrawRoadPoints(CDC& dc)
 {
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_printing ? RGB(0, 0, 0) : _complementarycolor(m_backgroundColor));
-  LOGFONTW logical = ProfileBarFont(ProfileMessageBar());
-  logical.lfEscapement = logical.lfOrientation = 450;
-  const CAppSettings* settings = ProfileSettings();
-  const int points = settings ? settings->mapFontSize : 8;
-  logical.lfHeight =
-      -static_cast<LONG>(std::lround(points * static_cast<double>(dc.GetDeviceCaps(LOGPIXELSY)) / 72));
+  const LOGFONTW logical = velmora::views::ProfileLabelFont(velmora::views::MessageBarLogFont(), 450, dc);
   m_labelFont.DeleteObject();
   m_labelFont.CreateFontIndirect(&logical);
   CFont* oldFont = dc.SelectObject(&m_labelFont);
@@ -434,7 +394,7 @@ void CQJ3ProfileView::DrawScaleBar(CDC& dc)
     printFont.CreatePointFont(120, L"MS Sans Serif", &dc);
     oldFont = dc.SelectObject(&printFont);
   } else {
-    LOGFONTW logical = ProfileBarFont(ProfileMessageBar());
+    LOGFONTW logical = velmora::views::MessageBarLogFont();
     printFont.CreateFontIndirect(&logical);
     oldFont = dc.SelectObject(&printFont);
   }
@@ -482,7 +442,7 @@ void CQJ3ProfileView::DrawTicks(CDC& dc)
   if (m_printing) {
     font.CreatePointFont(120, L"MS Sans Serif", &dc);
   } else {
-    LOGFONTW logical = ProfileBarFont(ProfileMessageBar());
+    LOGFONTW logical = velmora::views::MessageBarLogFont();
     font.CreateFontIndirect(&logical);
   }
   CFont* oldFont = dc.SelectObject(&font);
@@ -550,18 +510,7 @@ void CQJ3ProfileView::OnDraw(CDC* pDC)
     m_printing = FALSE;
     m_printDC = nullptr;
     pDC->SelectClipRgn(nullptr);
-    const int saved = pDC->SaveDC();
-    pDC->SetMapMode(MM_LOMETRIC);
-    pDC->SelectStockObject(BLACK_PEN);
-    pDC->SelectStockObject(NULL_BRUSH);
-    CQJ3Doc* doc = GetDocument();
-    const CAppSettings* settings = ProfileSettings();
-    block.SetStrings(settings ? settings->printTitleCompany : CString(), velmora::ResourceString(IDS_BLANK),
-                     doc ? doc->GetPathName() : CString(), doc ? doc->GetTitle() : CString());
-    block.SetCommentString(settings ? static_cast<LPCWSTR>(settings->printTitleComment) : L"");
-    block.SetFontSize(static_cast<unsigned short>(settings ? settings->mapFontSize : 8));
-    block.PrintTitleBlock(0);
-    pDC->RestoreDC(saved);
+    velmora::views::PrintProfileTitleBlock(*pDC, block, GetDocument(), velmora::ResourceString(IDS_BLANK));
     return;
   }
   if (m_memDC.GetSafeHdc())
@@ -607,7 +556,7 @@ int CQJ3ProfileView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return -1;
   CClientDC window(this);
   m_memDC.CreateCompatibleDC(&window);
-  LOGFONTW logical = ProfileBarFont(ProfileMessageBar());
+  LOGFONTW logical = velmora::views::MessageBarLogFont();
   logical.lfEscapement = logical.lfOrientation = 900;
   m_labelFont.CreateFontIndirect(&logical);
   return 0;
@@ -623,12 +572,7 @@ void CQJ3ProfileView::OnDestroy()
     m_playState = 0;
   }
   ToolTipDecorator<CView>::OnDestroy();
-  if (m_memDC.GetSafeHdc()) {
-    if (m_memOld)
-      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
-    m_memDC.DeleteDC();
-  }
-  m_memOld = nullptr;
+  velmora::views::ReleaseMemoryDC(m_memDC, m_memOld);
   m_memBitmap.DeleteObject();
   m_labelFont.DeleteObject();
 }
@@ -637,8 +581,7 @@ BOOL CQJ3ProfileView::OnSetCursor(CWnd*, UINT, UINT)
 {
   if (m_cursorMode < 0 || m_cursorMode > 2)
     return TRUE;
-  HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), m_cursorMode == 0 ? L"PAN_CURSOR" : L"SEL_CURSOR");
-  ::SetCursor(cursor ? cursor : ::LoadCursorW(nullptr, IDC_ARROW));
+  velmora::views::SetProfileCursor(m_cursorMode == 0);
   return TRUE;
 }
 
@@ -650,14 +593,7 @@ void CQJ3ProfileView::OnSize(UINT nType, int cx, int cy)
   m_centreX = cx / 2;
   m_centreY = cy / 2;
   m_clientRect = CRect(0, 0, cx, cy);
-  if (m_memDC.GetSafeHdc()) {
-    if (m_memOld)
-      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
-    m_memBitmap.DeleteObject();
-    CClientDC window(this);
-    m_memBitmap.CreateCompatibleBitmap(&window, std::max(cx, 1), std::max(cy, 1));
-    m_memOld = ::SelectObject(m_memDC.GetSafeHdc(), m_memBitmap.GetSafeHandle());
-  }
+  velmora::views::ResizeMemoryBitmap(*this, m_memDC, m_memBitmap, m_memOld, cx, cy);
   if (cx != 0 && cy != 0)
     Render(m_centreStation, m_centreElevation, m_scale);
 }

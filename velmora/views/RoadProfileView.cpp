@@ -5,15 +5,14 @@
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/AppSettings.h"
-#include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
-#include "velmora/VelmoraApp.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/views/ProfileViewSupport.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <algorithm>
@@ -35,20 +34,6 @@ constexpr UINT kCmdInsertElement = 33027;
 
 const wchar_t kMaxSeparationValue[] = L"Max vertical curve separation";
 const wchar_t kScaleBarValue[] = L"Profile display scale bar?";
-
-CAppSettings* Settings()
-{
-  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
-  return app ? app->Settings() : nullptr;
-}
-
-CQuantityUnits* Units()
-{
-  auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
-  if (app && app->Units())
-    return app->Units();
-  return CQuantityUnits::Instance();
-}
 
 // "<prefix> elevation @ station" at the unit system's distance precision.
 CString TransitionText(const wchar_t* format, const CQuantityUnits& units, double station, double elevation)
@@ -76,8 +61,8 @@ double DesignElevation(CGeoRoadIterator& iterator, double station)
 
 CRoadProfileView::CRoadProfileView()
 {
-  m_units = Units();
-  if (const CAppSettings* settings = Settings())
+  m_units = velmora::views::ProfileAppUnits();
+  if (const CAppSettings* settings = velmora::views::ProfileAppSettings())
     m_backColor = settings->mapBackgroundColor;
   HKEY key = nullptr;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, CQJ3Doc::SettingsKeyName(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
@@ -129,17 +114,7 @@ std::uint32_t CRoadProfileView::DisplayFlags() const
 
 double CRoadProfileView::Exaggeration() const
 {
-  CQJ3Doc* doc = GetDocument();
-  return doc && doc->m_dProfileDrawScale > 0 ? doc->m_dProfileDrawScale : 1.0;
-}
-
-CFont* CRoadProfileView::StatusBarFont() const
-{
-  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-  if (!frame || !frame->StatusBar().GetSafeHwnd())
-    return nullptr;
-  CFont* font = frame->StatusBar().GetFont();
-  return font ? font : CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  return velmora::views::ProfileExaggeration(GetDocument());
 }
 
 // ----- Sampling -----------------------------------------------------------------------------------
@@ -384,7 +359,7 @@ void CRoadProfileView::OnZoomExtents()
 
 void CRoadProfileView::RenderProfile()
 {
-  CFont* statusFont = StatusBarFont();
+  CFont* statusFont = velmora::views::MessageBarFont();
   CDC* dc = Target();
   if (!statusFont || !dc || !dc->GetSafeHdc())
     return;
@@ -447,11 +422,7 @@ void CRoadProfileView::RenderProfile()
   if (flags & kDrawTransitionPoints) {
     LOGFONT lf{};
     statusFont->GetLogFont(&lf);
-    lf.lfEscapement = lf.lfOrientation = 900;
-    const CAppSettings* settings = Settings();
-    const int points = settings ? settings->mapFontSize : 8;
-    lf.lfHeight =
-        -static_cast<LONG>(std::lround(static_cast<double>(points) * dc->GetDeviceCaps(LOGPIXELSY) / 72.0));
+    lf = velmora::views::ProfileLabelFont(lf, 900, *dc);
     m_labelFont.DeleteObject();
     m_labelFont.CreateFontIndirect(&lf);
     CFont* oldFont = dc->SelectObject(&m_labelFont);
@@ -551,24 +522,10 @@ void CRoadProfileView::OnDraw(CDC* pDC)
     m_printing = false;
     m_printDC = nullptr;
     pDC->SelectClipRgn(nullptr);
-    // The title block is drawn in low-metric units; the DC is given back as it came.
-    const int saved = pDC->SaveDC();
-    pDC->SetMapMode(MM_LOMETRIC);
-    pDC->SelectStockObject(BLACK_PEN);
-    pDC->SelectStockObject(NULL_BRUSH);
     CString title = velmora::ResourceString(IDS_PROFILE_ROAD_NAME) + L": ";
     if (CGeoRoad* road = CurrentRoad())
       title += road->Name();
-    CQJ3Doc* doc = GetDocument();
-    const CAppSettings* settings = Settings();
-    const CString company = settings ? settings->printTitleCompany : CString();
-    const CString path = doc ? doc->GetPathName() : CString();
-    const CString docTitle = doc ? doc->GetTitle() : CString();
-    block.SetStrings(company, title, path, docTitle);
-    block.SetCommentString(settings ? static_cast<LPCWSTR>(settings->printTitleComment) : L"");
-    block.SetFontSize(static_cast<unsigned short>(settings ? settings->mapFontSize : 8));
-    block.PrintTitleBlock(0);
-    pDC->RestoreDC(saved);
+    velmora::views::PrintProfileTitleBlock(*pDC, block, GetDocument(), title);
     return;
   }
   if (!m_memDC.GetSafeHdc())
@@ -663,9 +620,8 @@ void CRoadProfileView::DrawPrintScaleBars(CDC* dc)
   const double metres = m_printScale > 0 ? length / m_printScale : 0;
   const int decimals = ScaleBarDecimals(metres);
   CFont font;
-  const CAppSettings* settings = Settings();
-  font.CreatePointFont(10 * (settings ? settings->mapFontSize : 8),
-                       velmora::ResourceString(IDS_PLAN_FONT_FACE), dc);
+  font.CreatePointFont(10 * velmora::views::ProfileMapFontSize(), velmora::ResourceString(IDS_PLAN_FONT_FACE),
+                       dc);
   CFont* oldFont = dc->SelectObject(&font);
   const int oldBk = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
@@ -769,14 +725,7 @@ void CRoadProfileView::OnSize(UINT nType, int cx, int cy)
   m_originPixel = CPoint(cx / 2, cy / 2);
   m_clientSize = CSize(cx, cy);
   m_clientRect = CRect(0, 0, cx, cy);
-  if (m_memDC.GetSafeHdc()) {
-    if (m_memOld)
-      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
-    m_memBitmap.DeleteObject();
-    CClientDC window(this);
-    m_memBitmap.CreateCompatibleBitmap(&window, std::max(cx, 1), std::max(cy, 1));
-    m_memOld = ::SelectObject(m_memDC.GetSafeHdc(), m_memBitmap.GetSafeHandle());
-  }
+  velmora::views::ResizeMemoryBitmap(*this, m_memDC, m_memBitmap, m_memOld, cx, cy);
   if (cx != 0 && cy != 0)
     SetProfileView(m_originStation, m_originElevation, m_printing ? m_printScale : m_scale);
 }
@@ -784,17 +733,8 @@ void CRoadProfileView::OnSize(UINT nType, int cx, int cy)
 void CRoadProfileView::OnDestroy()
 {
   CView::OnDestroy();
-  if (m_memDC.GetSafeHdc()) {
-    if (m_memOld)
-      ::SelectObject(m_memDC.GetSafeHdc(), m_memOld);
-    m_memDC.DeleteDC();
-  }
-  if (m_markDC.GetSafeHdc()) {
-    if (m_markOld)
-      ::SelectObject(m_markDC.GetSafeHdc(), m_markOld);
-    m_markDC.DeleteDC();
-  }
-  m_memOld = m_markOld = nullptr;
+  velmora::views::ReleaseMemoryDC(m_memDC, m_memOld);
+  velmora::views::ReleaseMemoryDC(m_markDC, m_markOld);
   m_memBitmap.DeleteObject();
   m_markBitmap.DeleteObject();
   m_labelFont.DeleteObject();
@@ -807,8 +747,7 @@ BOOL CRoadProfileView::OnEraseBkgnd(CDC*)
 
 BOOL CRoadProfileView::OnSetCursor(CWnd*, UINT, UINT)
 {
-  HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), m_cursorMode == 0 ? L"PAN_CURSOR" : L"SEL_CURSOR");
-  ::SetCursor(cursor ? cursor : ::LoadCursorW(nullptr, IDC_ARROW));
+  velmora::views::SetProfileCursor(m_cursorMode == 0);
   return TRUE;
 }
 

@@ -120,7 +120,6 @@ protected:
 private:
   CGeoRoad* CurrentRoad() const;
   std::uint32_t DisplayFlags() const;
-  CFont* StatusBarFont() const;
   CDC* Target() { return m_printing ? m_printDC : &m_memDC; }
   void Repaint();
 
