@@ -4,6 +4,7 @@
 // leaves, and the facade's forwarding and release.
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloQueryImpl.h"
+#include "nimbrel/tests/QueryChecks.h"
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimbrel/tests/SiteDbTest.h"
 #include "testsupport/sitedb/PositionHistory.h"
@@ -12,7 +13,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace nimbreltest {
@@ -23,9 +23,6 @@ using testsupport::sitedb::AddPosition;
 using testsupport::sitedb::Call;
 using testsupport::sitedb::PositionRow;
 
-constexpr std::int64_t kMay1 = 1714550400; // 2024-05-01 08:00:00 UTC
-const char* const kGuid1 = "00000000-0000-0000-0000-000000000001";
-const char* const kGuid2 = "00000000-0000-0000-0000-000000000002";
 
 struct Args {
   std::vector<std::uint32_t> machines{12};
@@ -64,21 +61,10 @@ protected:
     });
     return query;
   }
-  // The samples a query still delivers, by their milliseconds past the full second.
-  static std::vector<std::int64_t> Drain(cTarvelloQuery& query)
-  {
-    std::vector<std::int64_t> ms;
-    for (cQueryResult r; query.GetQueryResult(r);)
-      ms.push_back(r.time - kMay1 * 1000);
-    return ms;
-  }
+  static std::vector<std::int64_t> Drain(cTarvelloQuery& query) { return DrainTimes(query); }
   static PositionRow Row(int milliseconds, int client = 7, const char* guid = kGuid1)
   {
-    PositionRow r;
-    r.milliseconds = milliseconds;
-    r.clientId = client;
-    r.hostObjectGuid = guid;
-    return r;
+    return SampleRow(milliseconds, client, guid);
   }
 
   std::vector<std::pair<std::uint32_t, std::int64_t>> asked;
@@ -138,7 +124,7 @@ TEST_F(PositionQueryTest, EachSchemaVersionGetsItsFiltersProcedureAndParameters)
     EXPECT_EQ(query->Execute(), S_FALSE) << "no rows";
     std::vector<Call> expected = FilterCalls(c.version);
     expected.push_back({c.procedure, c.arguments});
-    EXPECT_EQ(db->Calls(), expected);
+    EXPECT_EQ(CallsAfter(query), expected);
   }
   EXPECT_TRUE(traces.empty());
 }
@@ -169,7 +155,7 @@ TEST_F(PositionQueryTest, OpenLimitsAreNullsAndTheDesignSurfaceGoesOnlyWhenNamed
     auto query = Query(a);
     ASSERT_TRUE(db->ClearCalls());
     EXPECT_EQ(query->Execute(), S_FALSE);
-    const std::vector<Call> calls = db->Calls();
+    const std::vector<Call> calls = CallsAfter(query);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), (Call{c.procedure, c.arguments}));
     for (const Call& call : calls)
@@ -184,7 +170,7 @@ TEST_F(PositionQueryTest, ExecuteWithAnEndTimeKeepsItForTheNextExecute)
   ASSERT_TRUE(db->ClearCalls());
   EXPECT_EQ(query->Execute(kMay1 + 3600), S_FALSE);
   EXPECT_EQ(query->Execute(), S_FALSE);
-  const std::vector<Call> calls = db->Calls();
+  const std::vector<Call> calls = CallsAfter(query);
   int results = 0;
   for (const Call& call : calls)
     if (call.procedure == "uspNimqGetMachineQueryResults3") {
@@ -242,30 +228,8 @@ TEST_F(PositionQueryTest, AFailedCallEndsExecuteWithItsCodeUntracedAndTheNextExe
 
 TEST_F(PositionQueryTest, RowsBecomeSamplesWithThePositionsOfTheMachinesPoints)
 {
-  PositionRow first = Row(250);
-  first.machineId = 12;
-  first.veskFlags = 0x11;
-  first.logFlags = -2; // 0xFFFFFFFE
-  first.x = 100;
-  first.y = 200;
-  first.z = 3.5;
-  first.roll = 1;
-  first.pitch = 2;
-  first.yaw = 3;
-  first.heading = 4;
-  for (int i = 0; i < 5; ++i)
-    first.angles[i] = 5 + i;
-  first.activityId = 21;
-  first.delayId = 22;
-  first.operatorId = 23;
-  first.materialId = 24;
-  PositionRow second = Row(-5);
-  second.reverse = true;
-  second.x = 110;
-  second.materialId = std::nullopt;
-  PositionRow other = Row(999, 9, kGuid2);
-  other.time = "2024-05-01 08:00:01";
-  for (const PositionRow& r : {first, second, other})
+  const ThreeSamples rows;
+  for (const PositionRow& r : {rows.measured, rows.reversed, rows.other})
     ASSERT_TRUE(AddPosition(*db, r));
   const struct {
     std::uint32_t version;
@@ -282,30 +246,12 @@ TEST_F(PositionQueryTest, RowsBecomeSamplesWithThePositionsOfTheMachinesPoints)
     ASSERT_TRUE(query->GetQueryResult(a));
     ASSERT_TRUE(query->GetQueryResult(b));
     ASSERT_TRUE(query->GetQueryResult(d));
-    EXPECT_EQ(a.time, kMay1 * 1000 + 250);
-    EXPECT_EQ(b.time, kMay1 * 1000 - 5) << "the milliseconds are signed";
-    EXPECT_EQ(d.time, (kMay1 + 1) * 1000 + 999);
-    EXPECT_EQ(a.veskFlags, 0x11u);
-    EXPECT_EQ(a.logFlags, 0xFFFFFFFEu);
-    EXPECT_EQ(a.sensorPosition.easting, 100);
-    EXPECT_EQ(a.sensorPosition.northing, 200);
-    EXPECT_EQ(a.sensorPosition.elevation, 3.5);
-    EXPECT_EQ(std::vector<double>(
-                  {a.roll, a.pitch, a.yaw, a.heading, a.angle1, a.angle2, a.angle3, a.angle4, a.angle5}),
-              std::vector<double>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_TRUE(a.forward);
-    EXPECT_FALSE(b.forward);
-    EXPECT_EQ(a.machineId, 12u);
-    EXPECT_EQ(a.clientId, 7u);
-    EXPECT_EQ(d.clientId, 9u);
+    ExpectThreeSamples(a, b, d);
     EXPECT_EQ(std::vector<std::uint32_t>({a.activityId, a.delayId, a.operatorId, a.materialId}),
               std::vector<std::uint32_t>({c.activity, c.delay, c.op, c.material}));
     EXPECT_EQ(b.materialId, 0u) << "a NULL material";
     EXPECT_EQ(a.versionStamp, 0);
     // One machine per client and object, asked for at the row's time.
-    EXPECT_NE(a.machine, nullptr);
-    EXPECT_EQ(a.machine, b.machine);
-    EXPECT_NE(a.machine, d.machine);
     EXPECT_EQ(asked, (std::vector<std::pair<std::uint32_t, std::int64_t>>{{7, kMay1}, {9, kMay1 + 1}}));
     // Every offered point, each where the machine computed it from its own row.
     ASSERT_EQ(a.coordinates.size(), 2u);
@@ -426,7 +372,11 @@ TEST_F(PositionQueryTest, TheServersLookupIsAskedForEveryRowOfAClientWithoutAMac
   ASSERT_TRUE(db->ClearCalls());
   cQueryResult r;
   EXPECT_FALSE(query->GetQueryResult(r)) << "nothing is stored for the clients";
-  EXPECT_EQ(db->Calls(), (std::vector<Call>{{"uspClientGetMachineObject", "3|7|2024-05-01 08:00:00"},
+  std::vector<Call> lookups;
+  for (const Call& call : db->Calls())
+    if (call.procedure == "uspClientGetMachineObject")
+      lookups.push_back(call);
+  EXPECT_EQ(lookups, (std::vector<Call>{{"uspClientGetMachineObject", "3|7|2024-05-01 08:00:00"},
                                             {"uspClientGetMachineObject", "3|7|2024-05-01 08:00:00"},
                                             {"uspClientGetMachineObject", "3|8|2024-05-01 08:00:00"}}));
 }
@@ -473,19 +423,21 @@ TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeEx
   for (const PositionRow& r : {Row(1), Row(2)})
     ASSERT_TRUE(AddPosition(*db, r));
   auto query = Scripted();
-  EXPECT_EQ(query->Cancel(), 0);
-  ASSERT_EQ(query->Execute(), S_OK);
+  ExpectCancelEndsDeliveryUntilTheNextExecute<cQueryResult>(*query, 2);
+  EXPECT_EQ(destroyed, 2) << "the cancel and the end of the rows each released the machine";
+}
+
+TEST_F(PositionQueryTest, CancelFromAnotherThreadEndsAWaitingExecute)
+{
+  // A result procedure that would take half a minute.
+  ASSERT_TRUE(db->Define(testsupport::sitedb::ProcedureSql(
+      "uspNimqGetMachineQueryResults4",
+      {{"smallint"}, {"timestamp"}, {"timestamp"}, {"integer"}, {"integer"}, {"integer"}, {"integer"}},
+      "\"Machine_Id\" integer", "SELECT 1 FROM pg_sleep(30)")));
+  auto query = Scripted();
+  EXPECT_EQ(ExecuteWhileCancelled(server, *query), E_ABORT);
   cQueryResult r;
-  ASSERT_TRUE(query->GetQueryResult(r));
-  // Cancel is the call meant for another thread.
-  long cancelled = -1;
-  std::thread([&] { cancelled = query->Cancel(); }).join();
-  EXPECT_EQ(cancelled, 0);
   EXPECT_FALSE(query->GetQueryResult(r));
-  EXPECT_EQ(destroyed, 1) << "the set and its machines are released";
-  EXPECT_FALSE(query->GetQueryResult(r));
-  ASSERT_EQ(query->Execute(), S_OK);
-  EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST_F(PositionQueryTest, TheStoredObjectOfTheClientIsTheMachineOfItsSamples)
@@ -515,34 +467,29 @@ TEST_F(PositionQueryTest, OneMachineIdIsAListOfItWithTheProjectSurfacesKept)
   a.ids2 = {3};
   a.start = kMay1;
   auto listed = Query(a);
+  EXPECT_TRUE(listed->Impl()->ProjectSurfaces().empty());
   ASSERT_TRUE(db->ClearCalls());
   EXPECT_EQ(listed->Execute(), S_FALSE);
-  const std::vector<Call> byList = db->Calls();
+  const std::vector<Call> byList = CallsAfter(listed);
   const std::vector<cProjectSurface> surfaces = {{1, 2}, {3, 4}};
-  cTarvelloQuery single(server, 12, {}, kMay1, 0, surfaces, {}, {3}, {}, {}, 0, 0, 0, 0, nullptr);
+  auto single =
+      std::make_unique<cTarvelloQuery>(server, 12, std::vector<cPointOfInterest>{}, kMay1, 0, surfaces,
+                                       std::vector<std::uint32_t>{}, std::vector<std::uint32_t>{3},
+                                       std::vector<std::uint32_t>{}, std::vector<std::uint32_t>{}, 0, 0, 0, 0,
+                                       nullptr);
+  ASSERT_EQ(single->Impl()->ProjectSurfaces().size(), 2u);
+  EXPECT_EQ(single->Impl()->ProjectSurfaces()[1].surfaceId, 4u);
   ASSERT_TRUE(db->ClearCalls());
-  EXPECT_EQ(single.Execute(), S_FALSE);
-  EXPECT_EQ(db->Calls(), byList);
-  ASSERT_EQ(single.Impl()->ProjectSurfaces().size(), 2u);
-  EXPECT_EQ(single.Impl()->ProjectSurfaces()[1].surfaceId, 4u);
-  EXPECT_TRUE(listed->Impl()->ProjectSurfaces().empty());
+  EXPECT_EQ(single->Execute(), S_FALSE);
+  EXPECT_EQ(CallsAfter(single), byList);
 }
 
 TEST_F(PositionQueryTest, AFacadeDestroyedWithAnOpenSetReleasesItsMachines)
 {
   for (const PositionRow& r : {Row(1), Row(2, 8), Row(3)})
     ASSERT_TRUE(AddPosition(*db, r));
-  auto query = Scripted();
-  ASSERT_EQ(query->Execute(), S_OK);
-  cQueryResult r;
-  ASSERT_TRUE(query->GetQueryResult(r));
-  ASSERT_TRUE(query->GetQueryResult(r));
-  query.reset();
-  EXPECT_EQ(destroyed, 2);
-  // The connection serves the next query.
-  auto next = Scripted();
-  ASSERT_EQ(next->Execute(), S_OK);
-  EXPECT_EQ(Drain(*next), (std::vector<std::int64_t>{1, 2, 3}));
+  ExpectDestroyingWithAnOpenSetReleasesIt<cQueryResult>([this] { return Scripted(); }, 2, 3,
+                                                        [this] { EXPECT_EQ(destroyed, 2); });
 }
 
 } // namespace

@@ -63,6 +63,13 @@ protected:
   void Open(Nimbrel::cTarvelloServer& on, const testsupport::sitedb::SiteDatabase& site);
   std::wstring Folder() const { return Wide(Cluster().Folder().string()); }
   int Traced(const wchar_t* where) const;
+  // The calls a query made, read once it has let its result set go: the database shows the call
+  // of a procedure whose set is still open (a server cursor's) only when the set closes.
+  template <class Query> std::vector<testsupport::sitedb::Call> CallsAfter(std::unique_ptr<Query>& query)
+  {
+    query.reset();
+    return db->Calls();
+  }
 
   std::unique_ptr<testsupport::sitedb::SiteDatabase> db;
   Nimbrel::cTarvelloServer server;

@@ -13,7 +13,7 @@ CREATE TABLE slo."PosnHist"("Seq" serial PRIMARY KEY, "Machine_Id" integer, "Pos
   "Pitch" double precision, "Yaw" double precision, "Heading" double precision, "Angle1" double precision,
   "Angle2" double precision, "Angle3" double precision, "Angle4" double precision, "Angle5" double precision,
   "PosnHistDtMs" integer, "Client_Id" integer, "HostObjectGuid" uuid, "Activity_Id" integer,
-  "Delay_Id" integer, "Operator_Id" integer, "Material_Id" integer);
+  "Delay_Id" integer, "Operator_Id" integer, "Material_Id" integer, "VersionStamp" bytea);
 )sql";
 
 const char* const kCommonColumns =
@@ -29,9 +29,13 @@ const char* const kCommonSelect =
     R"("PosnHistDtMs", "Client_Id", "HostObjectGuid")";
 
 std::string Results(const std::string& name, const std::vector<Parameter>& parameters, bool catalogue,
-                    bool material)
+                    bool material, bool versionStamp = false)
 {
   std::string columns = kCommonColumns, select = kCommonSelect;
+  if (versionStamp) {
+    columns += R"(, "VersionStamp" bytea)";
+    select += R"(, "VersionStamp")";
+  }
   if (catalogue) {
     columns += R"(, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)";
     select += R"(, "Activity_Id", "Delay_Id", "Operator_Id")";
@@ -59,6 +63,12 @@ std::string Real(double value)
 
 } // namespace
 
+std::string SimulationResultsSql(bool catalogue)
+{
+  return Results("uspNimqGetSimulationQueryResults",
+                 {{"smallint"}, {"timestamp"}, {"timestamp"}, {"bigint"}}, catalogue, false, true);
+}
+
 bool DefinePositionHistory(const SiteDatabase& db)
 {
   const Parameter smallint{"smallint"}, integer{"integer"}, timestamp{"timestamp"}, text{"text"};
@@ -74,6 +84,7 @@ bool DefinePositionHistory(const SiteDatabase& db)
   sql += Results("uspNimqGetMachineQueryResults4", flagged, true, true);
   sql += Results("uspNimqGetMachineQueryResults5", flagged, true, true);
   sql += Results("uspNimqGetMachineQueryResults5", surfaced, true, true);
+  sql += SimulationResultsSql(true);
   return db.Sql(sql);
 }
 
@@ -89,12 +100,12 @@ bool AddPosition(const SiteDatabase& db, const PositionRow& r)
   values += ", " + std::to_string(r.milliseconds) + ", " + Number(r.clientId) + ", " +
             (r.hostObjectGuid ? Literal(*r.hostObjectGuid) + "::uuid" : "NULL") + ", " +
             Number(r.activityId) + ", " + Number(r.delayId) + ", " + Number(r.operatorId) + ", " +
-            Number(r.materialId);
+            Number(r.materialId) + ", " + (r.versionStamp ? BytesLiteral(*r.versionStamp) : std::string("NULL"));
   return db.Sql(
       R"(INSERT INTO slo."PosnHist"("Machine_Id", "PosnHist_Dt", "PointOfInterest_Id", "VeskFlags", )"
       R"("LogFlags", "X", "Y", "Z", "Direction", "Roll", "Pitch", "Yaw", "Heading", "Angle1", "Angle2", )"
       R"("Angle3", "Angle4", "Angle5", "PosnHistDtMs", "Client_Id", "HostObjectGuid", "Activity_Id", )"
-      R"("Delay_Id", "Operator_Id", "Material_Id") VALUES ()" +
+      R"("Delay_Id", "Operator_Id", "Material_Id", "VersionStamp") VALUES ()" +
       values + ");");
 }
 

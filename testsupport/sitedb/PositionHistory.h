@@ -1,16 +1,20 @@
-// The position history of a site database, for the tests of the position query and the queries
-// built on it: the table of logged samples, the filter procedures and the four result-procedure
-// variants, each logging its call like every procedure of the schema.
+// The position history of a site database, for the tests of the position query, the simulation
+// query and the queries built on them: the table of logged samples, the filter procedures, the
+// four result-procedure variants and the simulation procedure, each logging its call like every
+// procedure of the schema.
 //
 //   "PosnHist" ("Machine_Id", "PosnHist_Dt" timestamp, "PointOfInterest_Id", "VeskFlags",
 //               "LogFlags", "X", "Y", "Z", "Direction" boolean, "Roll", "Pitch", "Yaw", "Heading",
 //               "Angle1".."Angle5", "PosnHistDtMs", "Client_Id", "HostObjectGuid" uuid,
-//               "Activity_Id", "Delay_Id", "Operator_Id", "Material_Id"), all nullable.
+//               "Activity_Id", "Delay_Id", "Operator_Id", "Material_Id", "VersionStamp" bytea),
+//               all nullable.
 //
 // Every result procedure answers every row in the order it was added, with the columns of its
 // variant: uspNimqGetMachineQueryResults2 without the catalogue ids, ...3 with activity, delay
 // and operator, ...4 and ...5 with the material too (...5 with and without the design surface).
-// The filter procedures only log their calls.
+// uspNimqGetSimulationQueryResults (site, start, end, since-version) answers every row too, with
+// the version stamp and the catalogue ids and no material. The filter procedures only log their
+// calls.
 #pragma once
 
 #include "testsupport/sitedb/SiteDatabase.h"
@@ -19,6 +23,10 @@
 #include <string>
 
 namespace testsupport::sitedb {
+
+// The simulation procedure, with or without the catalogue-id columns (a database before version
+// 17 need not have them), for Define().
+std::string SimulationResultsSql(bool catalogue);
 
 // Adds the table and the procedures to the database.
 bool DefinePositionHistory(const SiteDatabase& db);
@@ -38,6 +46,7 @@ struct PositionRow {
   std::optional<int> clientId = 1;
   std::optional<std::string> hostObjectGuid = "00000000-0000-0000-0000-000000000001";
   std::optional<int> activityId = 0, delayId = 0, operatorId = 0, materialId;
+  std::optional<std::string> versionStamp; // bytes as they are
 };
 bool AddPosition(const SiteDatabase& db, const PositionRow& row);
 
