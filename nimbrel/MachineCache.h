@@ -16,6 +16,8 @@ class CVirtualMachine;
 
 namespace Nimbrel {
 
+class cTarvelloServerImpl;
+
 struct cMachineCacheEntry {
   cMachineCacheEntry();
   ~cMachineCacheEntry();
@@ -34,11 +36,14 @@ using cMachineLookup = std::function<CVirtualMachine*(std::uint32_t clientId, st
 
 using cMachineCache = std::map<std::int32_t, cMachineCacheEntry>;
 
+// The server's lookup of a client's stored machine object (over its machine-object connection).
+cMachineLookup ClientMachineLookup(cTarvelloServerImpl* server);
+
 // The client's entry holding a machine built from the object `guid`: the cached one when it was
 // built from that object, else a new one from `lookup` (the old machine destroyed first, its
-// points refilled from the new one). Null when the lookup gives none; the entry then stays
-// without a machine, so the client's next row asks again.
+// points refilled from the new one unless `fillPoints` is false). Null when the lookup gives
+// none; the entry then stays without a machine, so the client's next row asks again.
 cMachineCacheEntry* MachineFor(cMachineCache& cache, std::int32_t clientId, const cObjectGuid& guid,
-                               std::int64_t seconds, const cMachineLookup& lookup);
+                               std::int64_t seconds, const cMachineLookup& lookup, bool fillPoints = true);
 
 } // namespace Nimbrel

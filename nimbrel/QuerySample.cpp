@@ -3,10 +3,12 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "rigvane/machine/Machine.h"
+#include "rigvane/machine/PointOfInterestName.h"
 #include "tessam/GeoPoint.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <cwctype>
+#include <initializer_list>
 
 namespace Nimbrel {
 
@@ -60,6 +62,10 @@ cCoordinate CoordinateOf(CGeoPoint& point)
 {
   return {point.Easting(), point.Northing(), point.Elevation()};
 }
+
+const wchar_t* const kImplementLeft = L"Implement Left";
+const wchar_t* const kImplementRight = L"Implement Right";
+const wchar_t* const kPrimary = L"Primary";
 
 bool Offers(const std::vector<cPointOfInterest>& offered, const cPointOfInterest& point)
 {
@@ -127,6 +133,42 @@ void FillPositions(cQueryResult& sample, CMachine& machine, const std::vector<cP
     if (SameTextIgnoringCase(point.name, primaryName))
       sample.primaryIndex = static_cast<std::int32_t>(sample.coordinates.size() - 1);
   }
+}
+
+std::vector<cPointOfInterest> SimulationPoints(CMachine& machine)
+{
+  std::vector<PointOfInterestName> names;
+  machine.GetPOINames(names);
+  const auto choose = [&names](std::initializer_list<const wchar_t*> wanted) {
+    std::vector<cPointOfInterest> chosen;
+    for (const PointOfInterestName& n : names) {
+      const std::wstring name(n.poiName.GetString());
+      for (const wchar_t* w : wanted)
+        if (name == w) {
+          chosen.push_back({std::wstring(n.implementName.GetString()), name});
+          break;
+        }
+    }
+    return chosen;
+  };
+  std::vector<cPointOfInterest> chosen = choose({kImplementLeft, kImplementRight});
+  return chosen.empty() ? choose({kPrimary}) : chosen;
+}
+
+bool FillSimulationPositions(cQueryResult& sample, CMachine& machine, const std::vector<cPointOfInterest>& chosen)
+{
+  if (chosen.empty() || chosen.size() > 2)
+    return false;
+  if (chosen.size() == 2 && chosen[0].name == chosen[1].name)
+    return false;
+  sample.primaryIndex = chosen.size() == 2 ? -1 : 0;
+  for (const cPointOfInterest& point : chosen) {
+    CGeoPoint position =
+        machine.CalculatePOIPosition(CString(point.group.c_str()), CString(point.name.c_str()));
+    sample.coordinates.push_back(CoordinateOf(position));
+    sample.pointsOfInterest.push_back(point);
+  }
+  return true;
 }
 
 } // namespace Nimbrel

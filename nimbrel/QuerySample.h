@@ -35,4 +35,15 @@ void FeedSample(CMachine& machine, const cQueryResult& sample);
 void FillPositions(cQueryResult& sample, CMachine& machine, const std::vector<cPointOfInterest>& requested,
                    const std::vector<cPointOfInterest>& offered);
 
+// The points a simulation sample holds, chosen by name (exact, case-sensitive) among the
+// machine's named points, in its order: those named "Implement Left" or "Implement Right";
+// when there are none, those named "Primary".
+std::vector<cPointOfInterest> SimulationPoints(CMachine& machine);
+
+// Fills `coordinates`, `pointsOfInterest` and `primaryIndex` of a simulation sample from the
+// chosen points: the implement's two edges (index -1), or its one point (index 0). False, with
+// the sample untouched, for any other choice: none, more than two, or two that are not one left
+// and one right edge (two left edges of different implements are no implement's width).
+bool FillSimulationPositions(cQueryResult& sample, CMachine& machine, const std::vector<cPointOfInterest>& chosen);
+
 } // namespace Nimbrel
