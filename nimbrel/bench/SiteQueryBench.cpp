@@ -4,24 +4,36 @@
 //
 // First it prints the plan of every result procedure for one machine-day, as the server plans
 // the call with its values and as a prepared call plans it for any values, and fails (exit 1)
-// when a plan reads the position table whole or hides the procedure's scans. Then it runs each
+// when a plan reads the position table whole (a sequential scan, or an index scan that nothing
+// narrows) or hides the procedure's scans (a procedure not inlined). Then it runs each
 // query of the table of runners below on one machine-day's rows against a plain SELECT of the
 // same rows through the same data layer, in interleaved rounds, and prints the query's time over
-// the SELECT's: the ratio of the medians and the ratio of the minima.
+// the SELECT's: the ratio of the medians and the ratio of the minima. The position query reads
+// machine 17's day; the simulation replay, which takes only a period, reads as many rows from
+// every machine (576 s of the site); the haul query reads the day's loads of machine 17, the
+// site's one haul truck.
 //
 //   nimbrel_bench [--folder DIR] [--rounds N]
 //
 // DIR (default <temporary folder>/velmora-sitedb-bench) holds the cluster. It is built when it
-// holds no complete site database of this layout (about a minute and 3 GB) and used as it
+// holds no complete site database of this layout (one to two minutes and 3.6 GB) and used as it
 // stands on later runs.
 #include "nimbrel/Records.h"
+#include "nimbrel/TarvelloHaulQuery.h"
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloServer.h"
 #include "nimbrel/TarvelloServerImpl.h"
+#include "nimbrel/TarvelloSimulationQuery.h"
+#include "nimbrel/TarvelloSimulationQueryImpl.h"
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/machine/PointOfInterestName.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "tessam/GeoPoint.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
+#include "vesk/data/VeskMachinePosition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +46,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +72,11 @@ constexpr std::int64_t kDayStart = 1715212800; // 2024-05-09 00:00:00 UTC
 constexpr std::int64_t kDayEnd = kDayStart + 86400;
 constexpr const char* kDayStartText = "2024-05-09 00:00:00";
 constexpr const char* kDayEndText = "2024-05-10 00:00:00";
+// The replay's period: 50 machines for 576 s, the rows of one machine-day.
+constexpr std::int64_t kReplayStart = kDayStart + 9 * 3600;
+constexpr std::int64_t kReplayEnd = kReplayStart + 576;
+constexpr const char* kReplayStartText = "2024-05-09 09:00:00";
+constexpr const char* kReplayEndText = "2024-05-09 09:09:36";
 
 std::string Quoted(const std::string& text)
 {
@@ -99,8 +117,8 @@ std::string MachineFile(const std::wstring& name)
 // The samples in the order a site logs them (second by second, every machine in each second):
 // machine m is client m, with one stored object (GUID ...m) for the whole week; it drives
 // back and forth on its own strip, reversing for one minute in six, through four activities
-// and three materials. One day per statement ($DAY), each well within the time the fixture
-// gives one SQL command.
+// and three materials. One day per statement (the seconds t of that day follow), each well within the time
+// the fixture gives one SQL command.
 const char* const kLoadDay = R"sql(
 INSERT INTO slo."PosnHist"("Machine_Id", "PosnHist_Dt", "PointOfInterest_Id", "VeskFlags", "LogFlags",
   "X", "Y", "Z", "Direction", "Roll", "Pitch", "Yaw", "Heading", "Angle1", "Angle2", "Angle3", "Angle4",
@@ -112,8 +130,7 @@ SELECT m, timestamp '2024-05-06 06:00:00' + (t / 28800) * interval '1 day' + (t 
   0.05 * cos(t / 25.0), 0, 0, 0, (t * 7 + m) % 1000, m,
   ('00000000-0000-0000-0000-' || lpad(m::text, 12, '0'))::uuid, 1 + (t / 3600) % 4, 0, 100 + m,
   1 + (t / 1800) % 3
-FROM generate_series($DAY * 28800, $DAY * 28800 + 28799) t CROSS JOIN LATERAL generate_series(1, 50) m;
-)sql";
+FROM generate_series()sql";
 constexpr int kDays = 7;
 
 // Each its own statement, for the same reason.
@@ -130,7 +147,8 @@ double SecondsSince(Clock::time_point start)
 
 bool Build(const PostgresCluster& cluster)
 {
-  std::cout << "building the site database in " << cluster.Folder() << " (about a minute)\n" << std::flush;
+  std::cout << "building the site database in " << cluster.Folder() << " (one to two minutes)\n"
+            << std::flush;
   if (!cluster.Sql("postgres", std::string("DROP DATABASE IF EXISTS ") + kDatabase + ";"))
     return false;
   const sitedb::SiteDatabase db(cluster, kDatabase);
@@ -148,10 +166,9 @@ bool Build(const PostgresCluster& cluster)
     return false;
   auto start = Clock::now();
   for (int day = 0; day < kDays; ++day) {
-    std::string load = kLoadDay;
-    for (std::size_t at; (at = load.find("$DAY")) != std::string::npos;)
-      load.replace(at, 4, std::to_string(day));
-    if (!db.Sql(load))
+    const int first = day * 28800;
+    if (!db.Sql(kLoadDay + std::to_string(first) + ", " + std::to_string(first + 28799) +
+                ") t CROSS JOIN LATERAL generate_series(1, 50) m;"))
       return false;
   }
   std::cout << "  rows loaded in " << std::fixed << std::setprecision(0) << SecondsSince(start) << " s\n";
@@ -217,6 +234,44 @@ std::string PositionResults(const std::string& name, bool oldest, bool catalogue
                               sitedb::Logging::Unlogged);
 }
 
+// The replay's rows of a period ($from, $to as SQL expressions): every machine's samples with a
+// version stamp (the row's sequence number as 8 big-endian bytes), in time order.
+std::string ReplaySelect(const std::string& from, const std::string& to)
+{
+  return "SELECT " + sitedb::PositionSelectList(false, false) +
+         R"(, int8send("Seq"::bigint), "Activity_Id", "Delay_Id", "Operator_Id" FROM slo."PosnHist" WHERE "PosnHist_Dt" >= )" +
+         from + R"( AND "PosnHist_Dt" < )" + to + R"( ORDER BY "PosnHist_Dt", "Client_Id")";
+}
+
+// The positions of the loads taken on in a period, one row each, load by load. Each load's
+// positions are a subquery of its own (OFFSET 0 keeps it one): the server cannot tell how short
+// a load is, and a plain join is planned as a merge over the machine's whole history.
+std::string HaulSelect(const std::string& from, const std::string& to)
+{
+  return R"(SELECT l."Machine_Id", l."Client_Id", l."LoadOn_Dt", l."LoadOff_Dt", p."X", p."Y", p."Z", )"
+         R"(l."Material_Id", p."PosnHist_Dt", p."PosnHistDtMs", p."VeskFlags", p."LogFlags", p."Operator_Id" )"
+         R"(FROM slo."Load" l CROSS JOIN LATERAL (SELECT "X", "Y", "Z", "PosnHist_Dt", "PosnHistDtMs", )"
+         R"("VeskFlags", "LogFlags", "Operator_Id" FROM slo."PosnHist" WHERE "Machine_Id" = l."Machine_Id" )"
+         R"(AND "PosnHist_Dt" >= l."LoadOn_Dt" AND "PosnHist_Dt" < l."LoadOff_Dt" OFFSET 0) p )"
+         R"(WHERE l."LoadOn_Dt" >= )" +
+         from + R"( AND l."LoadOn_Dt" < )" + to +
+         R"( ORDER BY l."Client_Id", l."LoadOn_Dt", p."PosnHist_Dt")";
+}
+
+// The haul truck's loads, small enough to be made again with the procedures on every run: one
+// every ten minutes of each shift, six minutes loaded, through three materials.
+const char* const kLoads = R"sql(
+DROP TABLE IF EXISTS slo."Load";
+CREATE TABLE slo."Load"("Machine_Id" integer, "Client_Id" integer, "LoadOn_Dt" timestamp, "LoadOff_Dt" timestamp,
+  "Material_Id" integer);
+INSERT INTO slo."Load"
+SELECT 17, 17, on_dt, on_dt + interval '6 minutes', 1 + c % 3
+FROM generate_series(0, 6) d, generate_series(0, 47) c,
+  LATERAL (SELECT timestamp '2024-05-06 06:00:00' + d * interval '1 day' + c * interval '10 minutes' AS on_dt) t;
+CREATE INDEX "Load_On" ON slo."Load"("LoadOn_Dt");
+ANALYZE slo."Load";
+)sql";
+
 bool DefineProcedures(const PostgresCluster& cluster)
 {
   const sitedb::Parameter smallint{"smallint"}, integer{"integer"};
@@ -230,6 +285,19 @@ bool DefineProcedures(const PostgresCluster& cluster)
   sql += PositionResults("uspNimqGetMachineQueryResults4", false, true, true, false);
   sql += PositionResults("uspNimqGetMachineQueryResults5", false, true, true, false);
   sql += PositionResults("uspNimqGetMachineQueryResults5", false, true, true, true);
+  sql += sitedb::ProcedureSql(
+      "uspNimqGetSimulationQueryResults", {smallint, {"timestamp"}, {"timestamp"}, {"bigint"}},
+      sitedb::PositionColumns(false, false) +
+          R"(, "VersionStamp" bytea, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)",
+      ReplaySelect("$2", "coalesce($3, 'infinity')"), sitedb::Logging::Unlogged);
+  sql += kLoads;
+  sql += sitedb::ProcedureSql(
+      "uspNimqGetMachineHaulQueryResults", {smallint, {"timestamp"}, {"timestamp"}},
+      R"("Machine_Id" integer, "Client_Id" integer, "LoadOn_Dt" timestamp, "LoadOff_Dt" timestamp, )"
+      R"("X" double precision, "Y" double precision, "Z" double precision, "Material_Id" integer, )"
+      R"("PosnHist_Dt" timestamp, "PosnHistDtMs" integer, "VeskFlags" integer, "LogFlags" integer, )"
+      R"("Operator_Id" integer)",
+      HaulSelect("$2", "coalesce($3, 'infinity')"), sitedb::Logging::Unlogged);
   return Sql(cluster, sql);
 }
 
@@ -282,6 +350,21 @@ std::string Indented(const std::string& text)
   return out;
 }
 
+// Whether a scan of the position table in the plans is estimated at half its rows or more: an
+// index scan without a condition that narrows it reads the table whole as surely as a
+// sequential one.
+bool ReadsTheWholeTable(const std::string& plans)
+{
+  constexpr long long kTableRows = 7LL * 28800 * kMachines;
+  for (std::size_t at = 0; (at = plans.find(" on \"PosnHist\"", at)) != std::string::npos; ++at) {
+    const std::size_t end = plans.find('\n', at);
+    const std::size_t rows = plans.find("rows=", at);
+    if (rows != std::string::npos && rows < end && std::atoll(plans.c_str() + rows + 5) * 2 >= kTableRows)
+      return true;
+  }
+  return false;
+}
+
 // Prints the plans of a call (with its values, and generic for any values) and says whether
 // they are sound: no sequential scan of the position table, and the procedure inlined so that
 // its scans show at all.
@@ -303,14 +386,16 @@ bool PlanIsSound(const PostgresCluster& cluster, const PlannedCall& call)
     return false;
   const bool sequential = plans.find("Seq Scan on \"PosnHist\"") != std::string::npos;
   const bool hidden = plans.find("Function Scan on \"" + call.procedure) != std::string::npos;
-  std::cout << "EXPLAIN " << target << "(" << typeList << ") for machine " << kMachine << " on "
-            << std::string(kDayStartText).substr(0, 10) << " (with its values, then generic):\n"
+  const bool whole = ReadsTheWholeTable(plans);
+  std::cout << "EXPLAIN SELECT * FROM " << target << "(" << argumentList
+            << ") (with these values, then generic):\n"
             << Indented(plans) << "  verdict: "
             << (sequential ? "FAIL, a sequential scan of the position table"
                 : hidden   ? "FAIL, the procedure is not inlined (its scans do not show)"
+                : whole    ? "FAIL, an index scan through the whole position table"
                            : "index scans only")
             << "\n\n";
-  return !sequential && !hidden;
+  return !sequential && !hidden && !whole;
 }
 
 // ---- the queries and their references ----
@@ -355,10 +440,10 @@ struct QueryRunner {
   std::string reference;
 };
 
-std::size_t RunPositionQuery(Nimbrel::cTarvelloServer& server)
+// Executes a query of samples and reads every sample with its first position; the samples
+// delivered, or 0 when it failed.
+template <class Query> std::size_t DrainSamples(Query& query)
 {
-  Nimbrel::cTarvelloQuery query(server, std::vector<std::uint32_t>{kMachine}, {}, kDayStart, kDayEnd, {}, {},
-                                {}, {}, 0, 0, 0, 0, nullptr);
   if (query.Execute() != S_OK)
     return 0;
   std::size_t rows = 0;
@@ -366,6 +451,64 @@ std::size_t RunPositionQuery(Nimbrel::cTarvelloServer& server)
   for (Nimbrel::cQueryResult result; query.GetQueryResult(result); ++rows)
     sum += result.coordinates.empty() ? 0 : result.coordinates.front().easting;
   benchmark::DoNotOptimize(sum);
+  return rows;
+}
+
+std::size_t RunPositionQuery(Nimbrel::cTarvelloServer& server)
+{
+  Nimbrel::cTarvelloQuery query(server, std::vector<std::uint32_t>{kMachine}, {}, kDayStart, kDayEnd, {}, {},
+                                {}, {}, 0, 0, 0, 0, nullptr);
+  return DrainSamples(query);
+}
+
+// A machine with the two implement edges the replay asks for, 1.5 m either side of the last
+// sample's sensor position. The site's stored machines are default machines without such points,
+// so the replay would skip every row of theirs.
+class EdgeMachine : public CDefaultMachine {
+public:
+  explicit EdgeMachine(CXMLMachineFile& file) : CDefaultMachine(L"Bench edges", file) {}
+  using CDefaultMachine::GetPOINames;
+  void GetPOINames(std::vector<PointOfInterestName>& list) override
+  {
+    list.push_back({L"Blade", L"Implement Left"});
+    list.push_back({L"Blade", L"Implement Right"});
+  }
+  CGeoPoint CalculatePOIPosition(const CString&, const CString& name) override
+  {
+    const double side = name == CString(L"Implement Left") ? -1.5 : 1.5;
+    return CGeoPoint(m_last.northing, m_last.easting + side, m_last.elevation);
+  }
+  void UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record) override { m_last = record; }
+
+private:
+  qelv_vesk::VeskMachinePosition m_last{};
+};
+
+std::size_t RunSimulationQuery(Nimbrel::cTarvelloServer& server)
+{
+  Nimbrel::cTarvelloSimulationQuery query(server, kReplayStart, kReplayEnd);
+  // Each client's machine is still looked up through the server as the query does (the
+  // database call and the machine file's parse stay in the time), then given its edges.
+  query.Impl()->SetMachineLookup([&server](std::uint32_t client, std::int64_t seconds) -> CVirtualMachine* {
+    const std::unique_ptr<CVirtualMachine> stored(server.Impl()->GetClientVirtualMachine(client, seconds));
+    if (!stored)
+      return nullptr;
+    CXMLMachineFile file;
+    file.NewDocument();
+    return new CVirtualMachine(new EdgeMachine(file));
+  });
+  return DrainSamples(query);
+}
+
+// The rows of the loads: each load's positions.
+std::size_t RunHaulQuery(Nimbrel::cTarvelloServer& server)
+{
+  Nimbrel::cTarvelloHaulQuery query(server, kDayStart, kDayEnd, nullptr);
+  if (query.Execute() != S_OK)
+    return 0;
+  std::size_t rows = 0;
+  for (Nimbrel::cHaulQueryResult load; query.GetQueryResult(load);)
+    rows += load.positions.size();
   return rows;
 }
 
@@ -377,6 +520,20 @@ std::vector<QueryRunner> Runners()
       {"position", PositionCalls(), RunPositionQuery,
        "SELECT " + sitedb::PositionSelectList(true, true) + R"( FROM slo."PosnHist" WHERE "Machine_Id" = )" +
            std::to_string(kMachine) + " AND " + day + R"( ORDER BY "Machine_Id", "PosnHist_Dt")"},
+      {"simulation",
+       {{"uspNimqGetSimulationQueryResults",
+         {"smallint", "timestamp", "timestamp", "bigint"},
+         {std::to_string(kSite), Quoted(kReplayStartText), Quoted(kReplayEndText), "0"},
+         ""}},
+       RunSimulationQuery,
+       ReplaySelect(Quoted(kReplayStartText), Quoted(kReplayEndText))},
+      {"haul",
+       {{"uspNimqGetMachineHaulQueryResults",
+         {"smallint", "timestamp", "timestamp"},
+         {std::to_string(kSite), Quoted(kDayStartText), Quoted(kDayEndText)},
+         ""}},
+       RunHaulQuery,
+       HaulSelect(Quoted(kDayStartText), Quoted(kDayEndText))},
   };
 }
 
@@ -486,8 +643,7 @@ int main(int argc, char** argv)
     std::cerr << "the site database could not be opened\n";
     return 2;
   }
-  std::cout << "one machine-day (machine " << kMachine << ", " << std::string(kDayStartText).substr(0, 10)
-            << "), " << options.rounds
+  std::cout << "one machine-day's rows per query, " << options.rounds
             << " interleaved rounds; time of the query over a plain SELECT of the same rows:\n"
             << "  query        rows  SELECT rows  ratio of medians  ratio of minima\n";
   for (const QueryRunner& runner : runners) {
