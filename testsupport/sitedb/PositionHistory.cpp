@@ -31,9 +31,17 @@ const char* const kCommonSelect =
 std::string Results(const std::string& name, const std::vector<Parameter>& parameters, bool catalogue,
                     bool material)
 {
-  return ProcedureSql(name, parameters, PositionColumns(catalogue, material),
-                      "SELECT " + PositionSelectList(catalogue, material) +
-                          R"( FROM slo."PosnHist" ORDER BY "Seq")");
+  std::string columns = kCommonColumns, select = kCommonSelect;
+  if (catalogue) {
+    columns += R"(, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)";
+    select += R"(, "Activity_Id", "Delay_Id", "Operator_Id")";
+  }
+  if (material) {
+    columns += R"(, "Material_Id" integer)";
+    select += R"(, "Material_Id")";
+  }
+  return ProcedureSql(name, parameters, columns,
+                      "SELECT " + select + R"( FROM slo."PosnHist" ORDER BY "Seq")");
 }
 
 std::string Number(const std::optional<int>& value)
@@ -50,26 +58,6 @@ std::string Real(double value)
 }
 
 } // namespace
-
-std::string PositionColumns(bool catalogue, bool material)
-{
-  std::string columns = kCommonColumns;
-  if (catalogue)
-    columns += R"(, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)";
-  if (material)
-    columns += R"(, "Material_Id" integer)";
-  return columns;
-}
-
-std::string PositionSelectList(bool catalogue, bool material)
-{
-  std::string select = kCommonSelect;
-  if (catalogue)
-    select += R"(, "Activity_Id", "Delay_Id", "Operator_Id")";
-  if (material)
-    select += R"(, "Material_Id")";
-  return select;
-}
 
 bool DefinePositionHistory(const SiteDatabase& db)
 {
@@ -108,6 +96,19 @@ bool AddPosition(const SiteDatabase& db, const PositionRow& r)
       R"("Angle3", "Angle4", "Angle5", "PosnHistDtMs", "Client_Id", "HostObjectGuid", "Activity_Id", )"
       R"("Delay_Id", "Operator_Id", "Material_Id") VALUES ()" +
       values + ");");
+}
+
+std::string PositionColumns(bool catalogue, bool material)
+{
+  return std::string(kCommonColumns) +
+         (catalogue ? R"(, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)" : "") +
+         (material ? R"(, "Material_Id" integer)" : "");
+}
+
+std::string PositionSelectList(bool catalogue, bool material)
+{
+  return std::string(kCommonSelect) + (catalogue ? R"(, "Activity_Id", "Delay_Id", "Operator_Id")" : "") +
+         (material ? R"(, "Material_Id")" : "");
 }
 
 } // namespace testsupport::sitedb
