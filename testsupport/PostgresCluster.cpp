@@ -117,13 +117,9 @@ bool PostgresCluster::Start(std::string& error)
 {
   if (m_running)
     return true;
-  m_bin = BinFolder();
-  if (m_bin.empty()) {
-    error = "pg_config --bindir names no folder with initdb (is postgresql installed?)";
+  if (!FindBinaries(error))
     return false;
-  }
   m_asRoot = ::geteuid() == 0;
-  m_login = CurrentLogin();
   // A short root keeps the socket path ("<folder>/.s.PGSQL.5432") far under its 108 bytes.
   std::error_code ec;
   std::filesystem::path root = std::filesystem::temp_directory_path(ec);
@@ -135,6 +131,48 @@ bool PostgresCluster::Start(std::string& error)
     return false;
   }
   m_folder = pattern;
+  m_kept = false;
+  return Boot(error);
+}
+
+bool PostgresCluster::StartKept(const std::filesystem::path& folder, std::string& error)
+{
+  if (m_running)
+    return true;
+  if (!FindBinaries(error))
+    return false;
+  m_asRoot = ::geteuid() == 0;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  if (ec || (absolute / ".s.PGSQL.5432").string().size() >= 108) {
+    error = "the folder " + folder.string() + " is too long a path for the server's socket";
+    return false;
+  }
+  std::filesystem::create_directories(absolute, ec);
+  if (ec) {
+    error = "cannot make " + absolute.string() + ": " + ec.message();
+    return false;
+  }
+  if (m_asRoot && !EveryoneMayEnter(absolute.parent_path())) {
+    error = "the postgres account cannot reach " + absolute.string();
+    return false;
+  }
+  m_folder = absolute;
+  m_kept = true;
+  return Boot(error);
+}
+
+bool PostgresCluster::FindBinaries(std::string& error)
+{
+  m_bin = BinFolder();
+  if (m_bin.empty())
+    error = "pg_config --bindir names no folder with initdb (is postgresql installed?)";
+  return !m_bin.empty();
+}
+
+bool PostgresCluster::Boot(std::string& error)
+{
+  m_login = CurrentLogin();
   if (m_asRoot) {
     const passwd* pw = ::getpwnam("postgres");
     if (!pw || ::chown(m_folder.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
@@ -144,11 +182,23 @@ bool PostgresCluster::Start(std::string& error)
   }
   const std::filesystem::path data = m_folder / "data";
   std::string out;
-  if (!Run({(m_bin / "initdb").string(), "-D", data.string(), "-U", m_login, "-E", "UTF8", "--locale=C.UTF-8",
-            "--no-sync", "--auth-local=peer", "--auth-host=reject"},
-           out, true)) {
-    error = "initdb failed:\n" + out;
+  // A kept folder whose initdb never finished (no PG_VERSION) is made again from nothing.
+  std::error_code ec;
+  if (m_kept && std::filesystem::exists(data / "PG_VERSION", ec) &&
+      Run({(m_bin / "pg_ctl").string(), "status", "-D", data.string()}, out, true)) {
+    // Another program's server: left alone (Stop must not end it).
+    error = "a server already runs on " + m_folder.string();
+    m_folder.clear();
     return false;
+  }
+  if (!std::filesystem::exists(data / "PG_VERSION", ec)) {
+    std::filesystem::remove_all(data, ec);
+    if (!Run({(m_bin / "initdb").string(), "-D", data.string(), "-U", m_login, "-E", "UTF8",
+              "--locale=C.UTF-8", "--no-sync", "--auth-local=peer", "--auth-host=reject"},
+             out, true)) {
+      error = "initdb failed:\n" + out;
+      return false;
+    }
   }
   // Peer for the tests' own login; passwords for every other role (the login-by-password cases).
   {
@@ -188,8 +238,10 @@ void PostgresCluster::StartWatchdog()
   std::string stop = ShellWord((m_bin / "pg_ctl").string()) + " stop -m immediate -w -D " + ShellWord(data);
   if (m_asRoot)
     stop = "runuser -u postgres -- " + stop;
-  const std::string script = "read ignored; if [ -d " + ShellWord(data) + " ]; then " + stop +
-                             " >/dev/null 2>&1; fi; rm -rf " + ShellWord(m_folder.string());
+  std::string script =
+      "read ignored; if [ -d " + ShellWord(data) + " ]; then " + stop + " >/dev/null 2>&1; fi";
+  if (!m_kept)
+    script += "; rm -rf " + ShellWord(m_folder.string());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -226,7 +278,8 @@ void PostgresCluster::Stop()
   }
   m_serverPid = -1;
   std::error_code ignored;
-  std::filesystem::remove_all(m_folder, ignored);
+  if (!m_kept)
+    std::filesystem::remove_all(m_folder, ignored);
   m_folder.clear();
   if (m_watchdogPipe >= 0) {
     ::close(m_watchdogPipe);

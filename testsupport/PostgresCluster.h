@@ -6,6 +6,9 @@
 // in by peer. The cluster is stopped (fast) and its folder removed by Stop and the destructor;
 // a watchdog does the same when the test program dies without either (a crash, a kill).
 //
+// A benchmark keeps its cluster instead (StartKept): in a folder it names, built on the first
+// start, started again as it stands on later ones, and only stopped, never removed, at the end.
+//
 // One cluster per test program, as a GoogleTest environment, and a database per test made from
 // a template:
 //   static auto* const env = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
@@ -30,7 +33,12 @@ public:
   // Makes the folder, runs initdb and starts the server. False with the reason (the server's log
   // included when the start failed) in `error`.
   bool Start(std::string& error);
-  // pg_ctl stop -m fast -w, then the folder is removed. Safe to call twice.
+  // Starts the cluster kept in `folder` (made, with initdb, when it holds none yet); Stop, the
+  // destructor and the watchdog then stop the server and leave the folder with its databases.
+  // The folder's socket path must stay under 108 bytes, and as root every folder on the way
+  // must be open to others (the server runs as "postgres"). False with the reason in `error`.
+  bool StartKept(const std::filesystem::path& folder, std::string& error);
+  // pg_ctl stop -m fast -w, then the folder is removed (a kept one stays). Safe to call twice.
   void Stop();
 
   bool Running() const { return m_running; }
@@ -53,12 +61,16 @@ public:
 
 private:
   bool Run(const std::vector<std::string>& argv, std::string& output, bool asServerAccount) const;
+  bool FindBinaries(std::string& error);
+  // initdb (unless the folder already holds a cluster), the access rules and the server's start.
+  bool Boot(std::string& error);
   void StartWatchdog();
 
   std::filesystem::path m_folder;
   std::filesystem::path m_bin;
   std::string m_login;
   bool m_asRoot = false;
+  bool m_kept = false;
   bool m_running = false;
   int m_serverPid = -1;
   int m_watchdogPid = -1;

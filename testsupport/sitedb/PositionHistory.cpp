@@ -109,4 +109,17 @@ bool AddPosition(const SiteDatabase& db, const PositionRow& r)
       values + ");");
 }
 
+std::string PositionColumns(bool catalogue, bool material)
+{
+  return std::string(kCommonColumns) +
+         (catalogue ? R"(, "Activity_Id" integer, "Delay_Id" integer, "Operator_Id" integer)" : "") +
+         (material ? R"(, "Material_Id" integer)" : "");
+}
+
+std::string PositionSelectList(bool catalogue, bool material)
+{
+  return std::string(kCommonSelect) + (catalogue ? R"(, "Activity_Id", "Delay_Id", "Operator_Id")" : "") +
+         (material ? R"(, "Material_Id")" : "");
+}
+
 } // namespace testsupport::sitedb

@@ -31,6 +31,12 @@ std::string SimulationResultsSql(bool catalogue);
 // Adds the table and the procedures to the database.
 bool DefinePositionHistory(const SiteDatabase& db);
 
+// What a result procedure of a variant answers: its columns with their types (for ProcedureSql)
+// and the same names as a select list over "PosnHist". `catalogue` adds the activity, delay and
+// operator ids (...3 and later), `material` the material id (...4 and later).
+std::string PositionColumns(bool catalogue, bool material);
+std::string PositionSelectList(bool catalogue, bool material);
+
 // One logged sample; the defaults are a plain forward sample of client 1 on machine 1.
 struct PositionRow {
   std::optional<int> machineId = 1;

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <signal.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,8 +86,69 @@ TEST(PostgresCluster, DestructorStopsARunningServer)
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-// Run only inside the child program of the test below: starts a cluster, says where, and dies
-// without any destructor or TearDown.
+// A folder for a kept cluster beside the program's own cluster (open to the server account as
+// that one's is), removed at the end of the test.
+class KeptFolder {
+public:
+  KeptFolder()
+      : m_path(testsupport::PostgresEnvironment::Cluster().Folder().parent_path() /
+               ("vpg-kept-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++)))
+  {
+  }
+  ~KeptFolder()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::filesystem::path& Path() const { return m_path; }
+
+private:
+  static inline int s_count = 0;
+  std::filesystem::path m_path;
+};
+
+TEST(PostgresCluster, AKeptClusterIsOnlyStoppedAndStartsAgainWithItsDatabases)
+{
+  KeptFolder folder;
+  std::string error, out;
+  int pid = -1;
+  {
+    testsupport::PostgresCluster kept;
+    ASSERT_TRUE(kept.StartKept(folder.Path(), error)) << error;
+    EXPECT_EQ(kept.Folder(), folder.Path());
+    ASSERT_TRUE(kept.CreateDatabase("kept"));
+    ASSERT_TRUE(kept.Sql("kept", "CREATE TABLE marks(v int); INSERT INTO marks VALUES (41);"));
+    pid = kept.ServerPid();
+    // A second start on the folder while its server runs is refused and leaves that server be.
+    testsupport::PostgresCluster second;
+    EXPECT_FALSE(second.StartKept(folder.Path(), error));
+    EXPECT_NE(error.find("already runs"), std::string::npos) << error;
+    second.Stop();
+    EXPECT_TRUE(Alive(pid));
+    kept.Stop();
+  }
+  EXPECT_FALSE(Alive(pid));
+  ASSERT_TRUE(std::filesystem::exists(folder.Path() / "data" / "PG_VERSION"));
+  testsupport::PostgresCluster again;
+  ASSERT_TRUE(again.StartKept(folder.Path(), error)) << error;
+  ASSERT_TRUE(again.Sql("kept", "SELECT sum(v) FROM marks;", &out)) << out;
+  EXPECT_NE(out.find(" 41\n"), std::string::npos) << out;
+  again.Stop();
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "PG_VERSION"));
+}
+
+TEST(PostgresCluster, AKeptClusterRefusesAFolderTooLongForItsSocket)
+{
+  testsupport::PostgresCluster kept;
+  std::string error;
+  EXPECT_FALSE(kept.StartKept(std::filesystem::path("/tmp") / std::string(110, 'k'), error));
+  EXPECT_NE(error.find("too long"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/tmp") / std::string(110, 'k')));
+}
+
+// Run only inside the child program of the test below: starts a cluster (kept in the folder
+// VELMORA_PG_CHILD_KEPT names, when it is set), says where, and dies without any destructor or
+// TearDown.
 TEST(PostgresClusterChild, StartAndDie)
 {
   const char* report = std::getenv("VELMORA_PG_CHILD_REPORT");
@@ -93,37 +156,57 @@ TEST(PostgresClusterChild, StartAndDie)
     GTEST_SKIP() << "runs only as the child of DiesWithTheProgramThatStartedIt";
   auto* cluster = new testsupport::PostgresCluster; // never deleted: the program dies
   std::string error;
-  if (!cluster->Start(error))
+  const char* kept = std::getenv("VELMORA_PG_CHILD_KEPT");
+  if (!(kept ? cluster->StartKept(kept, error) : cluster->Start(error)))
     ::_exit(2);
   std::ofstream(report) << cluster->Folder().string() << "\n" << cluster->ServerPid() << "\n";
   ::_exit(9);
 }
 
-TEST(PostgresCluster, DiesWithTheProgramThatStartedIt)
+// Runs the child above and returns the folder and the server process it reported.
+void RunDyingChild(const std::vector<std::string>& environment, std::string& folder, int& pid)
 {
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   const std::filesystem::path report = testsupport::PostgresEnvironment::Cluster().Folder().parent_path() /
                                        ("vpg-child-" + std::to_string(::getpid()) + ".txt");
+  std::vector<std::string> variables = environment;
+  variables.push_back("VELMORA_PG_CHILD_REPORT=" + report.string());
   int status = -1;
   {
-    testsupport::ChildProcess child({self, "--gtest_filter=PostgresClusterChild.StartAndDie"},
-                                    {"VELMORA_PG_CHILD_REPORT=" + report.string()});
+    testsupport::ChildProcess child({self, "--gtest_filter=PostgresClusterChild.StartAndDie"}, variables);
     ASSERT_TRUE(child.Started());
     status = child.Wait(std::chrono::seconds(60));
   }
   ASSERT_EQ(status, 9);
   std::ifstream in(report);
-  std::string folder;
-  int pid = -1;
   in >> folder >> pid;
   std::filesystem::remove(report);
   ASSERT_FALSE(folder.empty());
   ASSERT_GT(pid, 0);
+}
+
+TEST(PostgresCluster, DiesWithTheProgramThatStartedIt)
+{
+  std::string folder;
+  int pid = -1;
+  ASSERT_NO_FATAL_FAILURE(RunDyingChild({}, folder, pid));
   EXPECT_TRUE(testsupport::WaitFor([&] { return !Alive(pid) && !std::filesystem::exists(folder); },
                                    std::chrono::seconds(30)))
       << "the server of " << folder << " outlived its program";
+}
+
+TEST(PostgresCluster, AKeptClustersServerDiesWithItsProgramAndItsFolderStays)
+{
+  KeptFolder kept;
+  std::string folder;
+  int pid = -1;
+  ASSERT_NO_FATAL_FAILURE(RunDyingChild({"VELMORA_PG_CHILD_KEPT=" + kept.Path().string()}, folder, pid));
+  EXPECT_EQ(folder, kept.Path().string());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !Alive(pid); }, std::chrono::seconds(30)))
+      << "the server of " << folder << " outlived its program";
+  EXPECT_TRUE(std::filesystem::exists(kept.Path() / "data" / "PG_VERSION"));
 }
 
 } // namespace
