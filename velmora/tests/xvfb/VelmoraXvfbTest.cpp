@@ -231,6 +231,30 @@ protected:
         timeout, kGrabPause);
     return settled;
   }
+  // The program's screen once `shown` holds for it and it has not changed for `span`: a program
+  // slowed down (under a checker, on a loaded machine) can pause longer between two presents of
+  // its first layout than the two grabs of ScreenOnce, so a picture measured for places waits for
+  // the layout to stand. Empty when that did not happen within `timeout`.
+  template <class Shown>
+  xgrab::Picture SteadyScreen(Shown shown, std::chrono::milliseconds span = 600ms,
+                              std::chrono::milliseconds timeout = 60s)
+  {
+    xgrab::Picture last, steady;
+    auto since = std::chrono::steady_clock::now();
+    testsupport::WaitFor(
+        [&] {
+          xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
+          const auto at = std::chrono::steady_clock::now();
+          if (now.width == 0 || now.pixels != last.pixels || !shown(now))
+            since = at;
+          else if (at - since >= span)
+            steady = now;
+          last = std::move(now);
+          return steady.width > 0;
+        },
+        timeout, kGrabPause);
+    return steady;
+  }
   // Opens a menu with its Alt key and, once it shows, chooses an item by its letter: a letter
   // typed before the menu is up would be lost. False when the menu did not show.
   bool MenuCommand(const std::string& window, const std::string& menuKey, const std::string& itemKey)
@@ -876,7 +900,7 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   ASSERT_TRUE(program->Started());
   ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
   const std::uint32_t background = ScreenColour(kMapBackground), tinColour = ScreenColour(kTinColour);
-  const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+  const xgrab::Picture shot = SteadyScreen([&](const xgrab::Picture& p) {
     const Box client = ColourBox(p, background);
     return !client.Empty() && client.right - client.left > 300 && !ColourBox(p, tinColour).Empty();
   });
@@ -1067,7 +1091,7 @@ protected:
       return plan;
     window = windows.front();
     const std::uint32_t background = ScreenColour(kMapBackground), tin = ScreenColour(kTinColour);
-    const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
+    const xgrab::Picture shot = SteadyScreen([&](const xgrab::Picture& p) {
       const Box client = ColourBox(p, background);
       return !client.Empty() && client.right - client.left > 300 && !ColourBox(p, tin).Empty();
     });
