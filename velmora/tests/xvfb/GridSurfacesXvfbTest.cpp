@@ -170,6 +170,9 @@ TEST_F(GridSurfacesOnX, CompareSurfacesFromTheToolsMenuOfAGridFileOpensTheGridSu
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
   ASSERT_GT(Steady().width, 0);
+  // The main caption once it names the file (a slowed program publishes its bare caption first).
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c.find("ground.gd3") != std::string::npos; }))
+      << "the caption does not name the grid file: " << ActiveCaption();
   const std::string main = ActiveCaption();
 
   ASSERT_TRUE(OpenMenu("alt+s")) << "the Tools menu did not open";

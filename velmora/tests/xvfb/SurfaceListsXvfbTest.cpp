@@ -145,6 +145,10 @@ TEST_F(SurfaceListsOnX, BothListsOpenFromTheirMenusAndACopiedStationRangeIsSaved
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Steady().width, 0);
+  // The plan's caption once it names the project: a slowed program publishes its bare caption
+  // first, and a dialog's close would never be seen against that.
+  ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c.find("roads") != std::string::npos; }))
+      << "the plan's caption does not name the project: " << ActiveCaption();
   const std::string planCaption = ActiveCaption();
 
   // TIN > "TIN surfaces..." stands before the menu's last item, "Options..." (Up from the closed
