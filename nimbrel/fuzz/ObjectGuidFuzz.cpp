@@ -10,13 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  // Each byte one character, so every digit, brace and dash is reachable.
+  // Each byte one character, so every digit, brace and dash is reachable; the text ends at its
+  // first zero character, as the variant made from it does.
   std::wstring text(data, data + size);
+  text.resize(std::wcslen(text.c_str()));
   Nimbrel::cObjectGuid guid{};
   try {
     if (!Nimbrel::ObjectGuidOf(_variant_t(text.c_str()), guid))
