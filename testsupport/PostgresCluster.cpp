@@ -191,7 +191,13 @@ bool PostgresCluster::Boot(std::string& error)
     m_folder.clear();
     return false;
   }
-  if (!std::filesystem::exists(data / "PG_VERSION", ec)) {
+  const bool made = std::filesystem::exists(data / "PG_VERSION", ec);
+  if (ec) {
+    // Not knowing whether a cluster is there is no reason to remove what may be one.
+    error = "cannot look into " + data.string() + ": " + ec.message();
+    return false;
+  }
+  if (!made) {
     std::filesystem::remove_all(data, ec);
     if (!Run({(m_bin / "initdb").string(), "-D", data.string(), "-U", m_login, "-E", "UTF8",
               "--locale=C.UTF-8", "--no-sync", "--auth-local=peer", "--auth-host=reject"},

@@ -1288,8 +1288,13 @@ public:
       m_rows.clear();
       m_position = 0;
       m_firstBlock = false;
-      if (HRESULT hr = FetchRows(*m_statement, m_blockRows, m_rows); FAILED(hr))
+      if (HRESULT hr = FetchRows(*m_statement, m_blockRows, m_rows); FAILED(hr)) {
+        // The failed block ends the set: no row of it stands as current, and a later MoveNext
+        // does not step past the row that failed as if it had been read.
+        m_rows.clear();
+        m_statement->done = true;
         return hr;
+      }
     }
     return S_OK;
   }
@@ -1446,6 +1451,9 @@ private:
   // the statement reaches the server has nothing to cancel).
   void StopWorker()
   {
+    // A Cancel from another thread may meet a Close, a destruction or the connection's Close
+    // here: one of them joins, the other finds the thread joined.
+    std::lock_guard joining(m_joinMutex);
     if (!m_worker.joinable())
       return;
     m_cancel = true;
@@ -1483,6 +1491,7 @@ private:
   HRESULT m_failure = S_OK;
   std::wstring m_failureText;
   std::thread m_worker;
+  std::mutex m_joinMutex; // one caller of StopWorker joins at a time
   std::atomic<bool> m_cancel{false};
 
   bool m_counted = false;
