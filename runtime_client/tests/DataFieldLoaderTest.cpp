@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -281,6 +282,31 @@ template <class T> void DecodeMatchesGet(const std::string& typeName)
 }
 
 } // namespace
+
+// The plain decoding against values fixed apart from it: little-endian bytes laid out by hand,
+// and values written through Set at byte 3, each read back by Decode as written.
+TEST(DataFieldLoader, AFixedNumberDecodesTheValueItsBytesHold)
+{
+  Record bytes = {0xEE, 0xEE, 0xEE, 0x78, 0x56, 0x34, 0x12};
+  EXPECT_EQ(LoaderAt<long long>("int32", 3)->Decode(bytes.data() + 3), 0x12345678);
+  EXPECT_EQ(LoaderAt<long long>("uint16", 3)->Decode(bytes.data() + 3), 0x5678);
+  bytes[6] = 0xFF;
+  EXPECT_EQ(LoaderAt<long long>("int32", 3)->Decode(bytes.data() + 3), static_cast<std::int32_t>(0xFF345678));
+  const auto roundTrip = [](const char* type, double value) {
+    const auto loader = LoaderAt<double>(type, 3);
+    Record record(loader->End, 0xEE);
+    loader->Set(record, value, 0);
+    return loader->Decode(record.data() + 3);
+  };
+  const struct {
+    const char* type;
+    double value;
+  } cases[] = {{"int8", -100}, {"uint8", 200},         {"int16", -12345},        {"uint16", 65000},
+               {"int32", -2e9}, {"uint32", 4e9},       {"int64", -5e15},         {"uint64", 9e15},
+               {"float32", 1.5}, {"float64", -2.25e-300}};
+  for (const auto& c : cases)
+    EXPECT_EQ(roundTrip(c.type, c.value), c.value) << c.type;
+}
 
 TEST(DataFieldLoader, AFixedNumberDecodesAsGetReadsItAndOtherFieldsHaveNoDecoding)
 {
