@@ -142,6 +142,7 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   std::ofstream(csv, std::ios::binary) << kPoints;
 
   const xgrab::Picture noPoints = Settled();
+  const std::string planCaption = ActiveCaption();
   // Points > Import points (its third item) > "From text file..." (the fifth there).
   ASSERT_TRUE(OpenMenu("alt+o"));
   Keys("Down Down Down Right Down Down Down Down Down");
@@ -173,6 +174,10 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   const xgrab::Picture withPoints =
       ScreenOnce([&](const xgrab::Picture& p) { return !HasWizard(p) && Difference(noPoints, p) > 20u; });
   ASSERT_GT(withPoints.width, 0) << "the wizard did not end, or the plan drew no points";
+  // The keys go to the plan once its window is the active one again (the wizard's window may
+  // still hold the focus after its last paint).
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == planCaption; }))
+      << "the plan's window did not become active again: " << ActiveCaption();
   Keys("ctrl+z");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(withPoints, p) > 20u; }).width, 0)
       << "Ctrl+Z did not take the points away";
