@@ -44,14 +44,14 @@ bool RunProcedure(const _ConnectionPtr& connection, std::uint32_t commandTimeout
   } catch (const _com_error& e) {
     TraceComError(trace, e);
   }
-  if (!ran) {
-    // The error path: an open recordset is closed before both objects go.
-    try {
-      if (rs->GetState() != adStateClosed)
-        rs->Close();
-    } catch (const _com_error& e) {
-      TraceComError(trace, e);
-    }
+  // On the way out: a recordset left open by an error is closed and the command lets go of its
+  // connection before both objects go.
+  try {
+    if (rs->GetState() != adStateClosed)
+      rs->Close();
+    command->PutRefActiveConnection(nullptr);
+  } catch (const _com_error& e) {
+    TraceComError(trace, e);
   }
   return ran;
 }

@@ -1,6 +1,7 @@
 #include "nimbrel/QuerySample.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Guid.h"
 #include "platform/com/Variant.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/PointOfInterestName.h"
@@ -14,38 +15,22 @@ namespace Nimbrel {
 
 namespace {
 
-int HexDigit(wchar_t c)
+// The 8-4-4-4-12 form, braced or not, as the platform reads it; the bytes in the text's order.
+// A text holding a zero character is none (the reader would stop at it).
+bool ParseGuidText(const std::wstring& text, cObjectGuid& guid)
 {
-  if (c >= L'0' && c <= L'9')
-    return c - L'0';
-  if (c >= L'a' && c <= L'f')
-    return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F')
-    return c - L'A' + 10;
-  return -1;
-}
-
-// The 8-4-4-4-12 form, braced or not.
-bool ParseGuidText(std::wstring text, cObjectGuid& guid)
-{
-  if (text.size() == 38 && text.front() == L'{' && text.back() == L'}')
-    text = text.substr(1, 36);
-  if (text.size() != 36)
+  GUID g{};
+  if (text.find(L'\0') != std::wstring::npos || !platform::com::GuidFromString(text.c_str(), &g))
     return false;
+  const std::uint32_t head[] = {g.Data1, g.Data2, g.Data3};
+  const int widths[] = {4, 2, 2};
   std::size_t byte = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (text[i++] != L'-')
-        return false;
-      continue;
-    }
-    const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0)
-      return false;
-    guid[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-    i += 2;
-  }
-  return byte == guid.size();
+  for (int part = 0; part < 3; ++part)
+    for (int k = widths[part] - 1; k >= 0; --k)
+      guid[byte++] = static_cast<std::uint8_t>(head[part] >> (8 * k));
+  for (BYTE b : g.Data4)
+    guid[byte++] = b;
+  return true;
 }
 
 bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b)

@@ -189,7 +189,9 @@ bool cTarvelloHaulQueryImpl::NextLoad(cHaulQueryResult& work)
   work.materialId = IdOrZero(c.materialId);
   // The first row is the load's own: an error reading it leaves the call with nothing. A later
   // row that cannot be read ends the load before it, so the rows already stepped over are
-  // delivered rather than lost; that row stays current and the next call meets its error.
+  // delivered rather than lost; that row stays current and the next call meets its error. A
+  // next block that fails to arrive likewise ends the load with the rows read; the failure has
+  // ended the set, so the next call finds its end.
   for (bool first = true;; first = false) {
     cLoadRow row;
     try {
@@ -202,11 +204,9 @@ bool cTarvelloHaulQueryImpl::NextLoad(cHaulQueryResult& work)
     work.positions.push_back(row.position);
     if (row.hasMaterial)
       work.materialId = row.materialId;
-    recordset->MoveNext();
-    if (recordset->GetadoEOF())
-      return true;
     try {
-      if (!(KeyOf(c) == key))
+      recordset->MoveNext();
+      if (recordset->GetadoEOF() || !(KeyOf(c) == key))
         return true;
     } catch (const _com_error&) {
       return true;

@@ -1,7 +1,7 @@
 #include "nimbrel/TarvelloServer.h"
 
+#include "nimbrel/ProcedureCall.h"
 #include "nimbrel/TarvelloServerImpl.h"
-#include "nimbrel/ThrowHR.h"
 #include "nimbrel/TraceComError.h"
 #include "platform/base/Process.h"
 
@@ -92,44 +92,14 @@ long cTarvelloServerImpl::OpenConnection(_ConnectionPtr& connection)
 
 std::uint32_t cTarvelloServerImpl::LoadDatabaseVersion(_ConnectionPtr& connection)
 {
+  // The last row's number; the text column is looked up too, so a set without it is refused.
   std::uint32_t version = 0;
-  CThrowHR hr;
-  _RecordsetPtr rs;
-  _CommandPtr command;
-  hr = rs.CreateInstance(L"ADODB.Recordset");
-  hr = command.CreateInstance(L"ADODB.Command");
-  try {
-    command->PutCommandType(adCmdStoredProc);
-    command->PutCommandText(L"slo.uspGetDatabaseVersion");
-    hr = command->GetParameters()->Append(
-        command->CreateParameter(L"", adInteger, adParamReturnValue, 4, _variant_t(0)));
-    command->PutRefActiveConnection(connection);
-    command->PutCommandTimeout(static_cast<LONG>(commandTimeout));
-    rs->PutCursorLocation(adUseClient);
-    hr = rs->Open(_variant_t(command), vtMissing, adOpenStatic, adLockBatchOptimistic, adCmdStoredProc);
-    if (rs->GetRecordCount() > 0) {
-      FieldsPtr fields = rs->GetFields();
-      FieldPtr seqno = fields->GetItem(L"VersionSeqno");
-      FieldPtr text = fields->GetItem(L"VersionString");
-      (void)text;
-      hr = rs->MoveFirst();
-      while (!rs->GetadoEOF()) {
-        version = static_cast<std::uint32_t>(static_cast<int>(seqno->GetValue()));
-        hr = rs->MoveNext();
-      }
-    }
-    rs->Close();
-  } catch (const _com_error& e) {
-    TraceComError(L"cTarvelloServerImpl::LoadDatabaseVersion", e);
-  }
-  // On the way out: an open recordset is closed and the command lets go of its connection.
-  try {
-    if (rs->GetState() != adStateClosed)
-      rs->Close();
-    command->PutRefActiveConnection(nullptr);
-  } catch (const _com_error& e) {
-    TraceComError(L"cTarvelloServerImpl::LoadDatabaseVersion", e);
-  }
+  const cProcedure call{L"slo.uspGetDatabaseVersion", adCmdStoredProc, true, {},
+                        {_variant_t(L"VersionSeqno"), _variant_t(L"VersionString")}};
+  RunProcedure(connection, commandTimeout, L"cTarvelloServerImpl::LoadDatabaseVersion", call,
+               [&](const std::vector<FieldPtr>& c) {
+                 version = static_cast<std::uint32_t>(static_cast<int>(c[0]->GetValue()));
+               });
   return version;
 }
 

@@ -7,6 +7,7 @@
 #include "nimbrel/TarvelloQueryCallback.h"
 #include "nimbrel/tests/QueryChecks.h"
 #include "nimbrel/tests/SiteDbTest.h"
+#include "platform/db/Ado.h"
 #include "testsupport/sitedb/HaulHistory.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,39 @@ TEST_F(HaulQueryTest, ARowThatCannotBeReadEndsTheLoadBeforeItAndFailsEveryCallAf
   EXPECT_FALSE(query->GetQueryResult(untouched));
   EXPECT_TRUE(untouched.positions.empty());
   EXPECT_TRUE(traces.empty());
+}
+
+TEST_F(HaulQueryTest, ANextBlockThatFailsToArriveEndsTheLoadWithTheRowsAlreadyRead)
+{
+  // Blocks of two rows; the third row divides by zero when the second block is fetched (the
+  // procedure's one select is read row by row through the server's cursor).
+  ASSERT_TRUE(db->Define(testsupport::sitedb::ProcedureSql(
+      "uspNimqGetMachineHaulQueryResults", {{"smallint"}, {"timestamp"}, {"timestamp"}},
+      R"("Machine_Id" integer, "Client_Id" integer, "LoadOn_Dt" timestamp, "LoadOff_Dt" timestamp, )"
+      R"("X" double precision, "Y" double precision, "Z" double precision, "Material_Id" integer, )"
+      R"("PosnHist_Dt" timestamp, "PosnHistDtMs" integer, "VeskFlags" integer, "LogFlags" integer, )"
+      R"("Operator_Id" integer)",
+      R"(SELECT "Machine_Id", "Client_Id", "LoadOn_Dt", "LoadOff_Dt", "X" / (3 - "Seq") * (3 - "Seq"), "Y", )"
+      R"("Z", "Material_Id", "PosnHist_Dt", "PosnHistDtMs", "VeskFlags", "LogFlags", "Operator_Id" FROM slo."Haul")",
+      testsupport::sitedb::Logging::Unlogged)));
+  for (const HaulRow& r : {Row(7, 1), Row(7, 2), Row(7, 3), Row(7, 4)})
+    ASSERT_TRUE(AddHaul(*db, r));
+  const std::size_t before = platform::db::FetchBlockRows();
+  platform::db::SetFetchBlockRows(2); // read by the connection when it opens
+  server.CloseServer();
+  OpenSiteDatabase();
+  platform::db::SetFetchBlockRows(before);
+  server.SelectSite(65539);
+  Version(27);
+  auto query = Query();
+  ASSERT_EQ(query->Execute(), S_OK);
+  cHaulQueryResult load;
+  ASSERT_TRUE(query->GetQueryResult(load)) << "the rows of the first block are not lost";
+  EXPECT_EQ(Eastings(load), (std::vector<double>{1, 2}));
+  cHaulQueryResult untouched;
+  untouched.clientId = 55;
+  EXPECT_FALSE(query->GetQueryResult(untouched)) << "the failed block ended the set";
+  EXPECT_EQ(untouched.clientId, 55u);
 }
 
 TEST_F(HaulQueryTest, AFailedCallEndsExecuteWithItsCodeAndWithoutAConnectionNothingIsSent)

@@ -304,7 +304,7 @@ std::wstring WithoutPassword(std::wstring_view text)
 
 class ConnectionImpl;
 class RecordsetImpl;
-void DetachRecordset(RecordsetImpl* recordset);
+_ConnectionPtr DetachRecordset(RecordsetImpl* recordset);
 
 class ParameterImpl final : public ComObject<ParameterImpl, _Parameter, IDispatch> {
 public:
@@ -409,8 +409,11 @@ public:
       attributes[L"pwd"] = std::wstring(platform::com::BstrView(password));
     const std::wstring* pwd = Find(attributes, {L"pwd", L"password"});
     m_secret = pwd ? *pwd : std::wstring();
+    // The fetch block is read once: the driver's block and the rows this connection counts on
+    // are the same even when the setting changes meanwhile.
+    const std::size_t fetchRows = std::max<std::size_t>(g_fetchRows.load(), 1);
     std::wstring odbc;
-    if (HRESULT hr = Rewrite(attributes, odbc); FAILED(hr))
+    if (HRESULT hr = Rewrite(attributes, fetchRows, odbc); FAILED(hr))
       return hr;
     SQLHENV env = Environment();
     if (env == SQL_NULL_HENV)
@@ -431,7 +434,7 @@ public:
       return Fail(E_FAIL, d.text);
     }
     m_dbc = dbc;
-    m_fetchRows = std::max<std::size_t>(g_fetchRows.load(), 1);
+    m_fetchRows = fetchRows;
     m_connectionString = WithoutPassword(oledb);
     SQLWCHAR name[128] = {};
     SQLSMALLINT length = 0;
@@ -498,7 +501,7 @@ public:
     m_recordsets.erase(recordset);
   }
 
-  static HRESULT Rewrite(const std::map<std::wstring, std::wstring>& a, std::wstring& odbc)
+  static HRESULT Rewrite(const std::map<std::wstring, std::wstring>& a, std::size_t fetchRows, std::wstring& odbc)
   {
     const std::wstring* provider = Find(a, {L"provider"});
     const std::wstring driver = platform::db::ProviderDriver(provider ? *provider : L"");
@@ -522,7 +525,7 @@ public:
     odbc += L"CommLog=0;Debug=0;";
     // Rows come through a server cursor, one block of Fetch rows at a time, so no result is
     // held whole by the driver; text columns are long varchar, read whole.
-    odbc += L"UseDeclareFetch=1;Fetch=" + std::to_wstring(std::max<std::size_t>(g_fetchRows.load(), 1)) +
+    odbc += L"UseDeclareFetch=1;Fetch=" + std::to_wstring(fetchRows) +
             L";TextAsLongVarchar=1;";
     if (!peer) {
       if (const std::wstring* uid = Find(a, {L"uid", L"user id"}))
@@ -538,13 +541,16 @@ private:
   {
     if (m_dbc == SQL_NULL_HDBC)
       return;
-    std::set<RecordsetImpl*> open;
+    // Detached while the set is locked: a recordset another thread closes or destroys now
+    // waits in Detached until this is done with it, so none is used after it is freed. Their
+    // references to this connection are let go after the lock.
+    std::vector<_ConnectionPtr> released;
     {
       std::lock_guard lock(m_recordsetsMutex);
-      open.swap(m_recordsets);
+      for (RecordsetImpl* recordset : m_recordsets)
+        released.push_back(DetachRecordset(recordset));
+      m_recordsets.clear();
     }
-    for (RecordsetImpl* recordset : open)
-      DetachRecordset(recordset);
     SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     m_dbc = SQL_NULL_HDBC;
@@ -1361,8 +1367,9 @@ public:
   }
   std::size_t RowsHeld() const { return IsOpen() ? m_rows.size() : 0; }
 
-  // The connection closes: an open or executing recordset on it closes first.
-  void Detach()
+  // The connection closes: an open or executing recordset on it closes first. Returns its
+  // reference to the connection, for the connection to let go once it is done.
+  _ConnectionPtr Detach()
   {
     StopWorker();
     std::lock_guard lock(m_mutex);
@@ -1370,7 +1377,7 @@ public:
     m_rows.clear();
     m_statement.reset();
     m_connection = nullptr;
-    m_connectionRef = nullptr;
+    return std::move(m_connectionRef);
   }
 
 private:
@@ -1471,18 +1478,23 @@ private:
   void Reset()
   {
     StopWorker();
-    std::lock_guard lock(m_mutex);
-    m_state = adStateClosed;
-    m_failure = S_OK;
-    m_failureText.clear();
-    m_rows.clear();
-    m_position = 0;
-    m_statement.reset();
-    if (m_connection) {
-      m_connection->Detached(this);
-      m_connection = nullptr;
+    ConnectionImpl* connection = nullptr;
+    _ConnectionPtr keep;
+    {
+      std::lock_guard lock(m_mutex);
+      m_state = adStateClosed;
+      m_failure = S_OK;
+      m_failureText.clear();
+      m_rows.clear();
+      m_position = 0;
+      m_statement.reset();
+      connection = std::exchange(m_connection, nullptr);
+      keep = std::move(m_connectionRef);
     }
-    m_connectionRef = nullptr;
+    // Outside the recordset's lock: a connection closing now holds its set's lock while it
+    // detaches this recordset, which takes this one's.
+    if (connection)
+      connection->Detached(this);
   }
 
   mutable std::mutex m_mutex;
@@ -1505,9 +1517,9 @@ private:
   bool m_firstBlock = true;
 };
 
-void DetachRecordset(RecordsetImpl* recordset)
+_ConnectionPtr DetachRecordset(RecordsetImpl* recordset)
 {
-  recordset->Detach();
+  return recordset->Detach();
 }
 
 RecordsetImpl* Impl(const _RecordsetPtr& p)
@@ -1961,7 +1973,7 @@ std::size_t RowsHeld(_Recordset* recordset)
 HRESULT RewriteConnectionString(const std::wstring& oledb, std::wstring& odbc)
 {
   odbc.clear();
-  return ConnectionImpl::Rewrite(ParseOleDb(oledb), odbc);
+  return ConnectionImpl::Rewrite(ParseOleDb(oledb), std::max<std::size_t>(g_fetchRows.load(), 1), odbc);
 }
 
 } // namespace platform::db

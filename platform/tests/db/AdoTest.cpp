@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cwctype>
 #include <chrono>
@@ -615,6 +616,72 @@ TEST_F(AdoTest, ClosingTheConnectionClosesItsOpenServerCursor)
   c->Open(ConnectionString().c_str(), L"", L"", adConnectUnspecified);
   rs->Open(L"SELECT 7 AS \"N\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
   EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 7);
+}
+
+TEST_F(AdoTest, ABlockThatFailsToFetchEndsTheSetAndTheConnectionGoesOn)
+{
+  // Rows 1 and 2 come in the first block; row 3 divides by zero when the second is fetched.
+  const FetchBlock block(2);
+  _ConnectionPtr c = Open();
+  _RecordsetPtr rs(L"ADODB.Recordset");
+  rs->Open(L"SELECT 10 / (3 - g) AS \"N\" FROM generate_series(1, 6) g", _variant_t(c), adOpenForwardOnly,
+           adLockReadOnly, adCmdText);
+  FieldPtr n = rs->GetFields()->GetItem(L"N");
+  EXPECT_EQ(static_cast<long>(n->GetValue()), 5);
+  rs->MoveNext();
+  EXPECT_EQ(static_cast<long>(n->GetValue()), 10);
+  std::wstring text;
+  try {
+    rs->MoveNext();
+    ADD_FAILURE() << "the failing block was taken for rows";
+  } catch (const _com_error& e) {
+    text = std::wstring(e.Description());
+  }
+  EXPECT_NE(text.find(L"22012"), std::wstring::npos) << std::string(text.begin(), text.end());
+  // No row of the failed block, nor the last good one, stands as current; the set has ended.
+  EXPECT_TRUE(rs->GetadoEOF());
+  EXPECT_THROW(n->GetValue(), _com_error);
+  EXPECT_THROW(rs->MoveNext(), _com_error);
+  EXPECT_TRUE(rs->GetadoEOF());
+  rs->Close();
+  rs->Open(L"SELECT 7 AS \"N\"", _variant_t(c), adOpenForwardOnly, adLockReadOnly, adCmdText);
+  EXPECT_EQ(static_cast<long>(rs->GetFields()->GetItem(0L)->GetValue()), 7);
+}
+
+TEST_F(AdoTest, AConnectionClosedWhileAnotherThreadLetsItsRecordsetsGoUsesNoneOfThemAfterward)
+{
+  // The closing connection detaches the recordsets it holds while another thread closes and
+  // destroys them: each is detached whole or leaves first (run under the address and thread
+  // checkers, a recordset used after it was freed shows).
+  const FetchBlock block(5);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    _ConnectionPtr c = Open();
+    std::vector<_RecordsetPtr> sets;
+    for (int i = 0; i < 4; ++i) {
+      _RecordsetPtr rs(L"ADODB.Recordset");
+      rs->Open(L"SELECT g AS \"N\" FROM generate_series(1, 50) g", _variant_t(c), adOpenForwardOnly,
+               adLockReadOnly, adCmdText);
+      sets.push_back(rs);
+    }
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go)
+        std::this_thread::yield();
+      for (_RecordsetPtr& rs : sets) {
+        try {
+          rs->Close();
+        } catch (const _com_error&) {
+          // Closed by the connection already.
+        }
+        rs = nullptr;
+      }
+    });
+    go = true;
+    c->Close();
+    other.join();
+    EXPECT_EQ(c->GetState(), adStateClosed);
+  }
 }
 
 // --- asynchronous open and cancel ---------------------------------------------------------------
