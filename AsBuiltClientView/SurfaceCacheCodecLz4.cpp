@@ -141,7 +141,7 @@ void DecodeInterior(const unsigned char*& in, const unsigned char* end, const un
     // Length extensions are read only while more than the margin of input is left.
     const unsigned char* const limit = end - kInputMargin;
     std::size_t literals = token >> 4;
-    if (literals == 15 && (!ExtendLength(p, limit, literals) || p == limit))
+    if (literals == 15 && !ExtendLength(p, limit, literals))
       break;
     // The literals and the offset end at least the margin before the end of the input (so that
     // a copy of the literals reads within it, and the match length's extension starts at most
