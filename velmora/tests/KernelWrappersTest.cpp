@@ -184,8 +184,10 @@ TEST(SetForegroundThread, BringForwardEventFromAnotherProcessRaisesTheWindow)
   argv.push_back(nullptr);
   std::string variable = "VELMORA_TEST_SIGNAL_EVENT=" + name;
   std::vector<char*> env{variable.data()};
+  // The child runs its one test whatever shard of the program this is.
   for (char** e = environ; *e; ++e)
-    env.push_back(*e);
+    if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0)
+      env.push_back(*e);
   env.push_back(nullptr);
   pid_t child = -1;
   ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv.data(), env.data()), 0);
