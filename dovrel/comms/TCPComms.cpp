@@ -67,7 +67,12 @@ bool CTCPComms::Connect()
   const SOCKET s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (s == INVALID_SOCKET)
     return false;
-  m_socket = s;
+  // An open on another thread may have connected since this one closed: its socket is closed
+  // here, not left open (and its server session waiting) once this one replaces it.
+  if (const SOCKET previous = m_socket.exchange(s); previous != INVALID_SOCKET) {
+    shutdown(previous, SHUT_RDWR);
+    closesocket(previous);
+  }
   const int reuse = 0;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   const linger noLinger{0, 1};

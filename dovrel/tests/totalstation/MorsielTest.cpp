@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace tstest;
 
@@ -100,15 +102,25 @@ TEST(MorsielStation, OnTheHandheldRadioPortOnlyTheRadioRate)
 
 TEST(MorsielStation, WakesTheInstrumentWhenTheRoboticPingFails)
 {
-  // The unanswered pings' time-outs pass on the test clock.
-  JumpClock clock(5, true);
+  // The unanswered pings' time-outs pass on the test clock: once the pings go unanswered, a
+  // wait after one the peer has read ends at once. Any other wait ends with its answer, however
+  // long a loaded machine takes to give it (within the cap).
+  JumpClock clock(2000, true);
+  std::atomic<bool> pingsSilent{false};
   MireloRig<CMorsiel> rig(L"Serial Cable", &clock);
+  clock.SetSilent([&] {
+    if (!pingsSilent.load() || !rig.line.HeardAll())
+      return false;
+    const std::vector<std::string> heard = rig.peer.Texts();
+    return !heard.empty() && heard.back().rfind("*ST0", 0) == 0;
+  });
   ASSERT_TRUE(rig.OpenLink());
-  // Answered at once: nothing more is sent.
+  // Answered: nothing more is sent.
   ASSERT_TRUE(rig.station->PingConnection());
   EXPECT_TRUE(rig.peer.Texts("*PON").empty());
   // Unanswered every time: the wake-up follows and its answer decides.
   rig.peer.Script("*ST0", MireloPeer::Action::Silent, 50);
+  pingsSilent = true;
   EXPECT_TRUE(rig.station->PingConnection());
   EXPECT_EQ(rig.peer.Texts("*PON").size(), 1u);
 }
