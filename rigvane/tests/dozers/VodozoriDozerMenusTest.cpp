@@ -905,10 +905,20 @@ TEST_F(VodozoriMenusTest, TheStatusMessageShowsTheErrorElseTheCylinderResetting)
     gnsstest::SimMachineInfo info;
     info.ErrorCode = c.error;
     info.CylinderResetting = c.cylinder;
-    // A length of its own marks each report. The navigation record comes first on the line:
-    // once the information is in, both are.
+    // A length of its own marks each report.
     info.CuttingEdgeLength = mark += 0.01;
     ASSERT_TRUE(Report(info));
+    // The navigation record's status is in too (the two records are taken in by different
+    // steps of the receiver, so the one sent first is not always in first).
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] {
+          unsigned timeTag = 0;
+          gps_DozerStatus status{};
+          float f1 = 0, f2 = 0, f3 = 0;
+          gps->GetRazorivFrameRaw(timeTag, status, f1, f2, f3);
+          return static_cast<int>(status) == nav.Second;
+        },
+        gnsstest::kPatience));
     CString text = L"kept";
     DWORD time = kKeptTime;
     int colour = kKeptColour;
