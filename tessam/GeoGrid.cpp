@@ -126,8 +126,10 @@ bool CGeoGrid::SetGrid(double originEast, double originNorth, double orientation
                        const std::int32_t* fieldTypes, double scalarY, double staggerX)
 {
   Reset();
-  if (nCols < 0 || nRows < 0 || nCols > GD3_MAX_DIMENSION || nRows > GD3_MAX_DIMENSION ||
-      std::int64_t(nCols) * nRows > INT32_MAX || fieldCount < 0 || fieldCount > GD3_MAX_FIELDS)
+  // The cell store is sparse, so a grid may hold more cells than a GD3 file numbers (Write
+  // refuses such a grid); only the cells with data take memory.
+  if (nCols < 0 || nRows < 0 || nCols > GD3_MAX_DIMENSION || nRows > GD3_MAX_DIMENSION || fieldCount < 0 ||
+      fieldCount > GD3_MAX_FIELDS)
     return false;
   AutoLock lock(*this);
   m_origin = geo_nee{originNorth, originEast, 0.0};

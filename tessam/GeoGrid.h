@@ -216,7 +216,8 @@ public:
   // --- File ---
   virtual bool Read(const wchar_t* path);
   // Writes the grid through a temporary file renamed over path when complete: a failed write
-  // leaves an earlier file as it was. chunkCapacity below 1024 counts as 1024.
+  // leaves an earlier file as it was. chunkCapacity below 1024 counts as 1024. A grid holding
+  // data with more cells than 32-bit cell numbers count is refused.
   virtual bool Write(const wchar_t* path, int chunkCapacity = GD3_CHUNK_ITEMS);
   // Replaces the grid by a GD3 image held in memory (the file path is left as it was).
   bool ReadFromMemory(const std::uint8_t* data, std::size_t size);

@@ -478,6 +478,10 @@ bool CGeoGrid::WriteGridPart(HANDLE file, gd3def_FileHeader& header, int chunkCa
     return false;
 
   if (m_dataCount != 0 && m_cells) {
+    // A cell's number in the file (column x NRows + row) is a signed 32-bit value: a grid with
+    // more cells than that numbers cannot be written whole.
+    if (std::int64_t(m_nCols) * m_nRows - 1 > INT32_MAX)
+      return false;
     const std::uint16_t perChunk = static_cast<std::uint16_t>(GD3_CHUNK_ITEMS);
     (void)chunkCapacity; // a chunk holds at most 1024 items whatever the buffer size asked
     std::vector<std::uint8_t> recordBuffer(std::size_t(perChunk) * std::max<std::int32_t>(m_recordSize, 4));

@@ -361,6 +361,29 @@ TEST_F(GD3File, FailedWriteKeepsTheEarlierFile)
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(GD3File, AGridWithMoreCellsThanTheFileNumbersHoldsDataButIsNotWritten)
+{
+  // 65535 x 65535 cells: the sparse store holds a far corner's cell; the file's 32-bit cell
+  // numbers cannot name it, so the write fails and an earlier file stays whole.
+  CGeoZGrid small;
+  FillZGrid(small, geogrid_TriColorDifferences);
+  ASSERT_TRUE(small.Write(Path("keep.gd3").c_str()));
+  const Bytes before = Load(Path("keep.gd3"));
+  CGeoZGrid large;
+  ASSERT_TRUE(large.SetGrid(1000.0, 2000.0, 0.0, 0.5, 65535, 65535));
+  float elevation = 12.5f;
+  ASSERT_TRUE(large.SetValue(65000, 64000, &elevation, nullptr, nullptr, nullptr, nullptr));
+  float read = 0;
+  ASSERT_TRUE(large.GetValue(65000, 64000, &read, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(read, 12.5f);
+  EXPECT_EQ(large.DataCount(), 1u);
+  EXPECT_FALSE(large.Write(Path("keep.gd3").c_str()));
+  EXPECT_EQ(Load(Path("keep.gd3")), before);
+  // Without data there is no cell number to write.
+  large.Empty();
+  EXPECT_TRUE(large.Write(Path("empty.gd3").c_str()));
+}
+
 TEST_F(GD3File, OlderVersionsReadAsTheirLayoutSays)
 {
   // 1.0: no field types (two fields 0 and 3), dense index, no description.
