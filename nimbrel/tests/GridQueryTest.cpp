@@ -15,6 +15,11 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +58,39 @@ private:
   }
   mutable std::mutex m_lock;
   std::vector<std::string> m_calls;
+};
+
+// What the grid query's logger writes while it lives, in place of its usual channel.
+class KeptLog {
+public:
+  KeptLog() : m_log(Poco::Logger::get("Nimbrel.GridQuery")), m_previous(m_log.getChannel())
+  {
+    m_log.setChannel(m_kept);
+  }
+  ~KeptLog() { m_log.setChannel(m_previous); }
+  std::vector<std::string> Texts() const { return m_kept->Texts(); }
+
+private:
+  class Kept : public Poco::Channel {
+  public:
+    void log(const Poco::Message& message) override
+    {
+      std::lock_guard lock(m_lock);
+      m_texts.push_back(message.getText());
+    }
+    std::vector<std::string> Texts() const
+    {
+      std::lock_guard lock(m_lock);
+      return m_texts;
+    }
+
+  private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_texts;
+  };
+  Poco::Logger& m_log;
+  Poco::AutoPtr<Kept> m_kept{new Kept};
+  Poco::AutoPtr<Poco::Channel> m_previous;
 };
 
 const std::vector<std::string> kNoCalls;
@@ -327,6 +365,32 @@ TEST_F(GridQueryTest, DestroyingAQueryWhoseWorkerWaitsInTheDatabaseEndsPromptly)
   EXPECT_EQ(calls.Calls(), kNoCalls) << "the position query was cancelled: no callback";
   std::vector<cSite> sites;
   EXPECT_EQ(server.GetSites(sites), 0) << "the connection serves the next call";
+}
+
+TEST_F(GridQueryTest, AStopThatOutlastsTheReleaseWaitIsLoggedAndWaitsOnForTheWorker)
+{
+  AddRows({At(1000.0, 2000.5, 5.0, 0), At(1000.0, 2003.5, 6.0, 1)});
+  KeptLog kept;
+  Timeouts().cancelWait = std::chrono::milliseconds(5);
+  auto query = Grid();
+  cTarvelloGridQueryImpl* impl = query->Impl();
+  impl->SetReleaseWait(std::chrono::milliseconds(20));
+  // The worker is held in the sweep until the stop has been logged.
+  std::atomic<bool> sweeping{false};
+  lookup = [&] {
+    sweeping = true;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !kept.Texts().empty(); }, std::chrono::seconds(20)));
+  };
+  ASSERT_EQ(query->Execute(), 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sweeping.load(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(query->Cancel(), 0);
+  const std::vector<std::string> texts = kept.Texts();
+  ASSERT_EQ(texts.size(), 1u) << "said once";
+  EXPECT_EQ(texts[0], "grid query: the worker has not ended 20 ms after it was stopped; still waiting");
+  // Cancel came back only once the worker had ended.
+  EXPECT_EQ(impl->LastExitCode(), 1);
+  EXPECT_EQ(calls.Calls(), kFailed);
+  lookup = nullptr;
 }
 
 TEST_F(GridQueryTest, ExecuteCancelAndDestructionRacingTheWorker)
