@@ -367,6 +367,41 @@ TEST_F(GridQueryTest, DestroyingAQueryWhoseWorkerWaitsInTheDatabaseEndsPromptly)
   EXPECT_EQ(server.GetSites(sites), 0) << "the connection serves the next call";
 }
 
+// A callback that takes the grid on the worker, where the run is over but for returning.
+class TakingCallback : public iTarvelloQueryCallback {
+public:
+  void OnProgress(std::int32_t) override { ++progress; }
+  void OnComplete(std::int32_t success) override
+  {
+    completed = success;
+    grid.reset(query->GetGridResult());
+    restarted = query->Execute();
+    cancelled = query->Cancel();
+  }
+  cTarvelloGridQuery* query = nullptr;
+  std::unique_ptr<HalvexGrid> grid;
+  int progress = 0, completed = -1;
+  long restarted = 0, cancelled = -1;
+};
+
+TEST_F(GridQueryTest, TheCallbackTakesTheGridAtOnceButCannotRestartTheRun)
+{
+  AddRows({At(1000.0, 2000.5, 5.0, 0), At(1000.0, 2003.5, 6.0, 1)});
+  TakingCallback taking;
+  cTarvelloGridQuery query(Positions(), 1000.0, 2000.0, 0.0, 1.0, &taking);
+  taking.query = &query;
+  ASSERT_EQ(query.Execute(), 0);
+  // The run ended as it was: the callback's Cancel only asked it to stop.
+  EXPECT_EQ(query.GetGridResult(), nullptr) << "taken by the callback";
+  EXPECT_EQ(taking.completed, 1);
+  EXPECT_EQ(taking.progress, 0) << "the grid query reports no progress";
+  EXPECT_EQ(taking.restarted, E_UNEXPECTED);
+  EXPECT_EQ(taking.cancelled, 0);
+  ASSERT_NE(taking.grid, nullptr);
+  ExpectThreeWrittenCells(*taking.grid, 1000.0, 2000.0, 6.0f);
+  EXPECT_EQ(query.Impl()->LastExitCode(), 1);
+}
+
 TEST_F(GridQueryTest, AStopThatOutlastsTheReleaseWaitIsLoggedAndWaitsOnForTheWorker)
 {
   AddRows({At(1000.0, 2000.5, 5.0, 0), At(1000.0, 2003.5, 6.0, 1)});
