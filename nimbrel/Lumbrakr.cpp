@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Nimbrel {
@@ -46,10 +47,16 @@ Vector ToGridFrame(const Vector& world, const Vector& origin, double orientation
 struct Rect {
   double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
 
+  // A point off every plan position (NaN or infinite in x or z) makes the whole rectangle NaN:
+  // no index box is found for it.
   void Span(std::initializer_list<Vector> points)
   {
     bool first = true;
     for (const Vector& p : points) {
+      if (!std::isfinite(p.X) || !std::isfinite(p.Z)) {
+        left = bottom = right = top = std::numeric_limits<double>::quiet_NaN();
+        return;
+      }
       if (first) {
         left = right = p.X;
         bottom = top = p.Z;
@@ -151,6 +158,8 @@ std::wstring guLumbrakr::ExitCodeText(int)
 bool guLumbrakr::FindIndexBox(const Vector& origin, double left, double bottom, double right, double top,
                               IndexBox& box)
 {
+  if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top))
+    return false;
   const double interval = m_grid->Interval();
   const int firstColumn = m_grid->FirstColumn(), columnLimit = m_grid->ColumnLimit();
   const int firstRow = m_grid->FirstRow(), rowLimit = m_grid->RowLimit();
