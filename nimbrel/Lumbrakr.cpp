@@ -34,14 +34,24 @@ int ToIndex(double v)
   return static_cast<int>(v);
 }
 
-// A copy of a world position turned about the grid origin by the grid orientation: its x and z
-// are then along the grid's columns and rows.
-Vector ToGridFrame(const Vector& world, const Vector& origin, double orientationDegrees)
-{
-  Vector v = world;
-  v.rotateXZBy(orientationDegrees, origin);
-  return v;
-}
+// World positions turned about the grid origin by the grid orientation: their x and z are then
+// along the grid's columns and rows. The same arithmetic as the vector's own rotateXZBy, with the
+// cosine and sine worked out once per update instead of once per position.
+struct GridFrame {
+  GridFrame(const Vector& o, double orientationDegrees) : origin(o)
+  {
+    const double radians = orientationDegrees * irr::core::DEGTORAD64;
+    cs = std::cos(radians);
+    sn = std::sin(radians);
+  }
+  Vector operator()(const Vector& world) const
+  {
+    const double x = world.X - origin.X, z = world.Z - origin.Z;
+    return Vector(x * cs - z * sn + origin.X, world.Y, x * sn + z * cs + origin.Z);
+  }
+  Vector origin;
+  double cs, sn;
+};
 
 // The plan rectangle spanned by points.
 struct Rect {
@@ -270,9 +280,9 @@ int guLumbrakr::UpdatePoint(const Vector& position, double roll, double pitch, d
     return m_status;
 
   const Vector origin(m_grid->OriginX(), 0.0, m_grid->OriginY());
-  const double degrees = m_grid->OrientationDegrees();
-  const Vector c = ToGridFrame(position, origin, degrees);
-  const Vector s = ToGridFrame(m_previousPosition, origin, degrees);
+  const GridFrame frame(origin, m_grid->OrientationDegrees());
+  const Vector c = frame(position);
+  const Vector s = frame(m_previousPosition);
   Rect swept;
   swept.Span({s, c});
   IndexBox box;
@@ -331,11 +341,11 @@ int guLumbrakr::UpdateEdge(const Vector& left, const Vector& right, double roll,
     return m_status;
 
   const Vector origin(m_grid->OriginX(), 0.0, m_grid->OriginY());
-  const double degrees = m_grid->OrientationDegrees();
-  const Vector l = ToGridFrame(left, origin, degrees);
-  const Vector rt = ToGridFrame(right, origin, degrees);
-  const Vector pl = ToGridFrame(m_previousEdge.start, origin, degrees);
-  const Vector pr = ToGridFrame(m_previousEdge.end, origin, degrees);
+  const GridFrame frame(origin, m_grid->OrientationDegrees());
+  const Vector l = frame(left);
+  const Vector rt = frame(right);
+  const Vector pl = frame(m_previousEdge.start);
+  const Vector pr = frame(m_previousEdge.end);
 
   // The area swept since the previous edge: a bow tie when the new edge's line crosses the old
   // edge (the edge turned about a point of it), else the quadrilateral split along Rt-PL.

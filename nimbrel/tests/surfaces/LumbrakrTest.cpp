@@ -503,6 +503,21 @@ TEST(GridUpdater, ACellOfARotatedGridIsTheOneTheGridFinds)
     ASSERT_TRUE(site.view.FindCell(p.X, p.Z, &column, &row));
     EXPECT_EQ(site.updater.Held(), (std::set<Cell>{{column, row}})) << p.X << "," << p.Z;
   }
+  // The sweep works in the grid's frame: positions turned about its origin exactly as the
+  // vector's own rotation does.
+  site.updater.Reset();
+  const Vector left = V(110.3, 4, 215.1), right = V(113.9, 4.5, 216.2);
+  ASSERT_EQ(site.updater.UpdateEdge(left, right, 0, 0, 0, site.Time(1)), 4);
+  ASSERT_EQ(site.updater.UpdateEdge(left + V(0.7, 0, 0.4), right + V(0.7, 0, 0.4), 0, 0, 0, site.Time(2)), 0);
+  const auto turned = [&](Vector v) {
+    v.rotateXZBy(site.view.OrientationDegrees(), V(100.0, 0, 200.0));
+    return v;
+  };
+  const auto& t1 = site.updater.SweepTriangle(0);
+  const std::set<std::pair<double, double>> corners = {
+      {t1.pointA.X, t1.pointA.Z}, {t1.pointB.X, t1.pointB.Z}, {t1.pointC.X, t1.pointC.Z}};
+  for (const Vector& v : {turned(left + V(0.7, 0, 0.4)), turned(right + V(0.7, 0, 0.4)), turned(left)})
+    EXPECT_TRUE(corners.count({v.X, v.Z})) << v.X << "," << v.Z;
 }
 
 TEST(GridUpdater, ATranslatedEdgeSweepsTheQuadrilateralSplitAlongADiagonal)
@@ -659,31 +674,33 @@ TEST(GridUpdater, FarFromTheOriginTheSameTrackWritesTheSameElevations)
     Vector left, right;
     double roll, pitch, heading;
   } track[] = {
-      {V(2.25, 100.5, 2.5), V(6.25, 100.75, 2.75), 0.05, 0.02, 0.1},
-      {V(2.5, 100.625, 3.75), V(6.5, 100.875, 4.0), 0.06, 0.03, 0.12},
-      {V(2.75, 100.5, 5.25), V(6.75, 101.0, 5.375), 0.04, -0.02, 0.2},
-      {V(3.5, 100.25, 6.5), V(7.25, 101.125, 7.25), 0.03, -0.04, 0.35},
-      {V(4.25, 100.0, 7.75), V(7.75, 101.25, 9.0), 0.02, -0.05, 0.5},
-      {V(4.75, 100.0, 9.5), V(8.5, 101.5, 10.5), 0.01, -0.06, 0.55},
+      {V(2.2371, 100.4829, 2.5133), V(6.2417, 100.7561, 2.7389), 0.05, 0.02, 0.1},
+      {V(2.5093, 100.6247, 3.7718), V(6.5129, 100.8803, 4.0061), 0.06, 0.03, 0.12},
+      {V(2.7519, 100.5113, 5.2467), V(6.7483, 101.0071, 5.3779), 0.04, -0.02, 0.2},
+      {V(3.5037, 100.2561, 6.4981), V(7.2533, 101.1217, 7.2473), 0.03, -0.04, 0.35},
+      {V(4.2519, 100.0037, 7.7531), V(7.7477, 101.2519, 9.0029), 0.02, -0.05, 0.5},
+      {V(4.7513, 100.0071, 9.4983), V(8.5021, 101.4967, 10.5037), 0.01, -0.06, 0.55},
   };
   const double east = 500000.0;
-  Site near(20, 20, 0.0, 0.0, 0.0, 0.5);
-  Site far(20, 20, east, 0.0, 0.0, 0.5);
-  std::uint64_t t = 1;
-  for (const auto& step : track) {
-    const int a =
-        near.updater.UpdateEdge(step.left, step.right, step.roll, step.pitch, step.heading, near.Time(t));
-    const int b = far.updater.UpdateEdge(step.left + V(east, 0, 0), step.right + V(east, 0, 0), step.roll,
-                                         step.pitch, step.heading, far.Time(t));
-    ++t;
-    EXPECT_EQ(a, b);
+  for (const double orientation : {0.0, 0.3}) {
+    Site near(20, 20, 0.0, 0.0, orientation, 0.5);
+    Site far(20, 20, east, 0.0, orientation, 0.5);
+    std::uint64_t t = 1;
+    for (const auto& step : track) {
+      const int a =
+          near.updater.UpdateEdge(step.left, step.right, step.roll, step.pitch, step.heading, near.Time(t));
+      const int b = far.updater.UpdateEdge(step.left + V(east, 0, 0), step.right + V(east, 0, 0), step.roll,
+                                           step.pitch, step.heading, far.Time(t));
+      ++t;
+      EXPECT_EQ(a, b) << orientation;
+    }
+    const std::set<Cell> written = near.Written();
+    EXPECT_GT(written.size(), 40u) << orientation;
+    EXPECT_EQ(far.Written(), written) << orientation;
+    for (const Cell& cell : written)
+      EXPECT_EQ(far.Read(cell.first, cell.second).elevation, near.Read(cell.first, cell.second).elevation)
+          << orientation << ": " << cell.first << "," << cell.second;
   }
-  const std::set<Cell> written = near.Written();
-  EXPECT_GT(written.size(), 40u);
-  EXPECT_EQ(far.Written(), written);
-  for (const Cell& cell : written)
-    EXPECT_EQ(far.Read(cell.first, cell.second).elevation, near.Read(cell.first, cell.second).elevation)
-        << cell.first << "," << cell.second;
 }
 
 // ---- what the updater hands its grid ----
