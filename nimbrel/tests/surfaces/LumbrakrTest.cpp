@@ -832,6 +832,31 @@ TEST(GridUpdaterFields, WriteCellPassesItsFieldsButNotItsFlags)
   EXPECT_FALSE(call.fields.flagsGiven);
 }
 
+// A derived class computing its own cell elevations; a cell it gives none is dropped.
+class OwnElevations : public guLumbrakr {
+public:
+  bool ComputeCellElevation(CellProxy& cell, const Vector& centre, const Plane&) override
+  {
+    if (cell.column == 2)
+      return false;
+    cell.elevation = 10.0 * cell.column + centre.Z;
+    return true;
+  }
+};
+
+TEST(GridUpdater, ADerivedClassComputesTheElevationsAndDropsCells)
+{
+  Site site;
+  OwnElevations updater;
+  updater.SetGrid(&site.view);
+  ASSERT_EQ(updater.UpdatePoint(V(0.5, 0, 3.5), 0, 0, 0, site.Time(1)), 4);
+  ASSERT_EQ(updater.UpdatePoint(V(5.5, 0, 3.5), 0, 0, 0, site.Time(2)), 0);
+  ASSERT_EQ(updater.UpdatePoint(V(6.5, 0, 3.5), 0, 0, 0, site.Time(3)), 0);
+  EXPECT_EQ(site.Written(), (std::set<Cell>{{0, 3}, {1, 3}, {3, 3}, {4, 3}, {5, 3}}));
+  for (const int c : {0, 1, 3, 4, 5})
+    EXPECT_EQ(site.Read(c, 3).elevation, static_cast<float>(10.0 * c + 3.5)) << c;
+}
+
 TEST(GridUpdaterFields, APlaneContainingTheVerticalGivesNoElevation)
 {
   guLumbrakr updater;
