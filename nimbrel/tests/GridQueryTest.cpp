@@ -33,7 +33,8 @@
 #include <vector>
 
 namespace nimbreltest {
-namespace {
+// Helpers of their own: the query tests are built as one unit.
+namespace gridquerytest {
 
 using namespace Nimbrel;
 using testsupport::sitedb::AddPosition;
@@ -467,5 +468,5 @@ TEST_F(GridQueryTest, ExecuteCancelAndDestructionRacingTheWorker)
   EXPECT_EQ(server.GetSites(sites), 0) << "the connection serves the next call";
 }
 
-} // namespace
+} // namespace gridquerytest
 } // namespace nimbreltest

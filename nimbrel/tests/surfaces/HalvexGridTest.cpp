@@ -10,6 +10,9 @@
 #include <cfloat>
 #include <chrono>
 
+// Helpers of their own: the surface tests are built as one unit.
+namespace halvexgridtest {
+
 using Nimbrel::HalvexGrid;
 
 namespace {
@@ -217,3 +220,5 @@ TEST(HalvexGrid, FileRoundTripKeepsGeometryNameAndCells)
   EXPECT_FALSE(read.Read((folder.Path() / "missing.gd3").wstring().c_str()));
   EXPECT_FALSE(grid.Write((folder.Path() / "no folder" / "x.gd3").wstring().c_str()));
 }
+
+} // namespace halvexgridtest
