@@ -222,11 +222,7 @@ bool cTarvelloGridQueryImpl::Run()
   const double dx = c * k + s * k, dy = c * k - s * k;
   std::unique_ptr<HalvexGrid> grid(new (std::nothrow) HalvexGrid(
       originEasting + dx, originNorthing + dy, orientation, interval, kGridCells, kGridCells));
-  if (!grid || !grid->Grid())
-    return false;
-  if (grid->Grid()->DimensionX() != kGridCells &&
-      !grid->Grid()->SetGrid(originEasting + dx, originNorthing + dy, orientation, interval,
-                             kFallbackGridCells, kFallbackGridCells, 1.0, 0.0))
+  if (!grid || !grid->Grid() || grid->Grid()->DimensionX() != kGridCells)
     return false;
   result = std::move(grid);
 

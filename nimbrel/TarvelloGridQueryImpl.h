@@ -32,9 +32,6 @@ public:
   // corner this many cell widths back along both axes from the reference point.
   static constexpr int kGridCells = 65535;
   static constexpr int kCellsBack = 32768;
-  // The cells a side when the grid store refuses kGridCells squared: the largest square whose
-  // cell count it takes (2^31 - 1 cells at most), with the same corner.
-  static constexpr int kFallbackGridCells = 46340;
   static constexpr std::chrono::milliseconds kReleaseWait{5000};
 
   cTarvelloGridQueryImpl(cTarvelloQuery& query, double originEasting, double originNorthing,

@@ -98,14 +98,10 @@ const std::vector<std::string> kNoCalls;
 const std::vector<std::string> kSucceeded = {"complete 1"};
 const std::vector<std::string> kFailed = {"complete 0"};
 
-// The size a side the large grid has: the full 16-bit count when the grid store takes that many
-// cells, else the largest square it takes.
-int FullSide()
+// The size a side the large grid has: the full 16-bit count.
+constexpr int FullSide()
 {
-  CGeoZGrid probe;
-  return probe.SetGrid(0, 0, 0, 1.0, cTarvelloGridQueryImpl::kGridCells, cTarvelloGridQueryImpl::kGridCells)
-             ? cTarvelloGridQueryImpl::kGridCells
-             : cTarvelloGridQueryImpl::kFallbackGridCells;
+  return cTarvelloGridQueryImpl::kGridCells;
 }
 
 // A sample of client 7 at (x, y, z) (the scripted machine's primary point lies 0.5 m east of it),
