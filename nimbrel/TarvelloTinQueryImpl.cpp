@@ -6,6 +6,7 @@
 #include "nimbrel/Records.h"
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloQueryCallback.h"
+#include "nimbrel/TarvelloServerImpl.h"
 #include "pemrin/SensorMountPoint.h"
 #include "platform/com/ComError.h"
 #include "tessam/BorrowedSurface.h"
@@ -171,6 +172,9 @@ cTarvelloTinQueryImpl::~cTarvelloTinQueryImpl()
 
 long cTarvelloTinQueryImpl::Execute()
 {
+  // From the callback, on the worker itself: the run cannot wait for its own end.
+  if (OnWorker())
+    return E_FAIL;
   ReleaseResources();
   m_cancel = false;
   {
@@ -218,8 +222,18 @@ void cTarvelloTinQueryImpl::WorkerEnded()
   m_ended.notify_all();
 }
 
+bool cTarvelloTinQueryImpl::OnWorker() const
+{
+  return m_worker.joinable() && m_worker.get_id() == std::this_thread::get_id();
+}
+
 void cTarvelloTinQueryImpl::ReleaseResources()
 {
+  // A cancel from the callback stops the sample loop; the worker then ends its run by itself.
+  if (OnWorker()) {
+    m_cancel = true;
+    return;
+  }
   if (m_worker.joinable()) {
     m_cancel = true;
     // The position query's Execute forgets a cancel that came before it began, so the cancel is
@@ -231,7 +245,7 @@ void cTarvelloTinQueryImpl::ReleaseResources()
       lock.unlock();
       m_query->Cancel();
       lock.lock();
-      m_ended.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_workerEnded; });
+      m_ended.wait_for(lock, Timeouts().cancelWait, [this] { return m_workerEnded; });
       if (!late && !m_workerEnded &&
           std::chrono::steady_clock::now() - started > TinQuerySettings().releaseWait) {
         late = true;

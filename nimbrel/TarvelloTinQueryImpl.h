@@ -49,10 +49,12 @@ public:
   cTarvelloTinQueryImpl& operator=(const cTarvelloTinQueryImpl&) = delete;
 
   // Ends a previous run, then starts a new one on a worker thread: 0, or E_FAIL when the thread
-  // cannot be started. The outcome reaches the caller only through the callback.
+  // cannot be started (or when called from the callback, on the worker itself). The outcome
+  // reaches the caller only through the callback.
   long Execute();
-  // Ends a running run (its position query is cancelled and the worker waited for) and drops a
-  // result not taken; 0.
+  // Ends a running run (its position query is cancelled and the worker waited for, also past the
+  // release wait, which is logged) and drops a result not taken; 0. From the callback it only
+  // asks the run to stop.
   long Cancel();
   // The result of the last run, handed over: the caller owns it. Null when there is none or it
   // was taken already.
@@ -94,6 +96,7 @@ private:
   void Progress(int percent);
   void Complete(bool success);
   void WorkerEnded();
+  bool OnWorker() const;
 
   cTarvelloQuery* m_query;
   HalvexTIN* m_design;

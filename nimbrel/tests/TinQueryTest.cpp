@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -508,6 +510,56 @@ TEST_F(TinQueryTest, ACancelWhileSamplesAreReadCompletesWithoutAResult)
   std::unique_ptr<HalvexTIN> result(tin.GetTinResult());
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->NumberOfPoints(), 110);
+}
+
+TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
+{
+  DriveNorth(60.3, 36.3, 46.4, 1.25);
+  TinQuerySettings().releaseWait = std::chrono::milliseconds(1);
+  auto design = Rectangle100By50();
+  auto query = PositionQuery();
+  cTarvelloTinQuery tin(*query, design.get(), 1.0, L"As built", &recorder);
+  // The worker is held in its callback until the test lets it go.
+  std::atomic<bool> goOn{false};
+  recorder.onProgress = [&](int percent) {
+    if (percent == 10) {
+      EXPECT_TRUE(testsupport::WaitFor([&] { return goOn.load(); }, kRunLimit));
+    }
+  };
+  ASSERT_EQ(tin.Execute(), 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return recorder.Saw(10); }, kRunLimit));
+  std::atomic<bool> cancelled{false};
+  std::thread canceller([&] {
+    tin.Cancel();
+    cancelled = true;
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return tin.Impl()->CancelRequested(); }, kRunLimit));
+  EXPECT_FALSE(cancelled) << "the worker still runs";
+  goOn = true;
+  canceller.join();
+  EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
+  EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
+}
+
+TEST_F(TinQueryTest, TheCallbackMayCancelItsOwnRunButNotStartAnother)
+{
+  DriveNorth(60.3, 36.3, 46.4, 1.25);
+  auto design = Rectangle100By50();
+  auto query = PositionQuery();
+  cTarvelloTinQuery tin(*query, design.get(), 1.0, L"As built", &recorder);
+  long executed = 0, cancelled = -1;
+  recorder.onProgress = [&](int percent) {
+    if (percent == 10) {
+      executed = tin.Execute();
+      cancelled = tin.Cancel();
+    }
+  };
+  ASSERT_EQ(tin.Execute(), 0);
+  ASSERT_TRUE(recorder.WaitCompleted());
+  EXPECT_EQ(executed, E_FAIL);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
+  EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
 }
 
 TEST_F(TinQueryTest, AResultNotTakenIsDroppedByTheNextExecuteAndTheDestructor)
