@@ -101,19 +101,23 @@ void Feed(guLumbrakr& updater, const cQueryResult& sample)
   }
 }
 
-// The cells of the working grid that hold an elevation, as the as-built TIN's points.
+// The centres of the working grid's cells that hold an elevation, with that elevation: the
+// as-built TIN's points, in the grid's order.
 struct cCellCollector {
   CGeoZGrid* grid;
-  CGeoTIN* tin;
+  std::vector<geo_nee> centres;
 };
 
 bool CollectCell(int column, int row, void*, void* context)
 {
   auto& c = *static_cast<cCellCollector*>(context);
   if (c.grid->GridElevation(column, row) != GEO_UNSET)
-    c.tin->AddUniquePoint(c.grid->GridCellCentreNEZ(column, row), kUniquePointTolerance);
+    c.centres.push_back(c.grid->GridCellCentreNEZ(column, row));
   return true;
 }
+
+// Cells this far apart never have centres within the unique-point tolerance of each other.
+constexpr double kBulkAddInterval = 1e-6;
 
 // Adds the polygon's vertices at elevation 0 and gives the point indexes they received: a vertex
 // already present, from an earlier polygon or earlier in this one, keeps that point's index. The
@@ -400,18 +404,25 @@ std::unique_ptr<CGeoTIN> cTarvelloTinQueryImpl::BuildAsBuiltTin(std::unique_ptr<
 {
   auto asBuilt = std::make_unique<CGeoTIN>();
   {
-    // The points spread over the point index from its first levels.
-    double e0, n0, e1, n1;
-    const int columns = grid->DimensionX(), rows = grid->DimensionY();
-    e0 = grid->OriginX();
-    n0 = grid->OriginY();
-    e1 = e0 + columns * grid->Interval();
-    n1 = n0 + rows * grid->Interval();
-    asBuilt->PreparePointExtent(e0, n0, e1, n1);
-    cCellCollector collector{grid.get(), asBuilt.get()};
+    cCellCollector collector{grid.get(), {}};
     grid->IterateAllActiveCells(&CollectCell, &collector);
+    const double cell = grid->Interval();
+    grid.reset();
+    std::vector<geo_nee>& centres = collector.centres;
+    if (cell >= kBulkAddInterval) {
+      // No two centres lie within the unique-point tolerance: adding them at once makes the TIN
+      // that adding each as a unique point makes, in one pass over the point index.
+      if (!centres.empty()) {
+        geotin_Error added = geotin_NoError;
+        if (!asBuilt->AddPoints(static_cast<std::uint32_t>(centres.size()), centres.data(), &added,
+                                GEOTIN_PT_ACTIVE))
+          throw std::bad_alloc();
+      }
+    } else {
+      for (const geo_nee& p : centres)
+        asBuilt->AddUniquePoint(p, kUniquePointTolerance);
+    }
   }
-  grid.reset();
   progress(60);
 
   geotin_Error error = geotin_NoError;

@@ -77,7 +77,8 @@ public:
   // to the regions and holes of `design`. The grid is freed once its cells are taken. `progress`
   // receives 60, 70, 80 and 95 as the steps advance (later ones are missing when a step fails:
   // no 70 when the cells give no triangles, no 80 when the design's boundary does not triangulate).
-  // The TIN named `name`, or null when no useful surface results.
+  // The TIN named `name`, or null when no useful surface results; std::bad_alloc when memory
+  // runs out.
   static std::unique_ptr<CGeoTIN> BuildAsBuiltTin(std::unique_ptr<CGeoZGrid> grid, CGeoTIN& design,
                                                   double interval, const std::wstring& name,
                                                   const std::function<void(int)>& progress);

@@ -216,10 +216,10 @@ protected:
     ASSERT_TRUE(AddPosition(*db, r));
   }
   // The antenna driven north at `e` from `n0` in steps of `step` while below `n1`.
-  void DriveNorth(double e, double n0, double n1, double step, double z = 100)
+  void DriveNorth(double e, double n0, double n1, double step, double z = 100, int client = 7)
   {
     for (double n = n0; n < n1; n += step)
-      Sample(e, n, z);
+      Sample(e, n, z, client);
   }
   // The antenna driven back and forth between `e0` and `e1` on rows `step` apart from `n0` while
   // below `n1`: a point that sweeps an area.
@@ -356,6 +356,20 @@ TEST_F(TinQueryTest, TwoRegionsAndAHoleClipTheAsBuiltTinToAllThree)
   EXPECT_GT(inSecond, 0);
   // The clipping leaves thin slivers along its cut lines uncovered: a few square metres.
   EXPECT_NEAR(area, 2 * 39.5 * 48 - 20 * 10, 20);
+}
+
+TEST_F(TinQueryTest, TwoClientsOverTheSameGroundShareTheGridAndTheLaterPassWins)
+{
+  machine = EdgeAndPrimary(10.4, 0);
+  DriveNorth(60.3, 36.3, 46.4, 1.25, 100, 7);
+  DriveNorth(60.3, 36.3, 46.4, 1.25, 105, 8);
+  auto design = Rectangle100By50();
+  auto result = RunQuery(design.get());
+  ASSERT_NE(result, nullptr);
+  const std::vector<Point> points = PointsOf(*result);
+  EXPECT_EQ(points.size(), 110u) << "one cell each, whichever client passed";
+  for (const Point& p : points)
+    ASSERT_NEAR(p.z, 105, 1e-4);
 }
 
 TEST_F(TinQueryTest, OnlyBothEdgePointsSpeltExactlyMakeAnEdgeElseThePrimaryPointServes)
