@@ -617,6 +617,23 @@ TEST_F(TinQueryTest, DestroyingAQueryWhoseWorkerWaitsInTheDatabaseEndsPromptly)
   EXPECT_EQ(server.GetSites(sites), 0) << "the connection serves the next call";
 }
 
+TEST_F(TinQueryTest, ARunWithoutACallbackLeavesItsResultAllTheSame)
+{
+  DriveNorth(60.3, 36.3, 46.4, 1.25);
+  auto design = Rectangle100By50();
+  auto query = PositionQuery();
+  cTarvelloTinQuery tin(*query, design.get(), 1.0, L"As built", nullptr);
+  ASSERT_EQ(tin.Execute(), 0);
+  std::unique_ptr<HalvexTIN> result;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        result.reset(tin.GetTinResult());
+        return result != nullptr;
+      },
+      kRunLimit));
+  EXPECT_EQ(result->NumberOfPoints(), 110);
+}
+
 TEST_F(TinQueryTest, ExecuteCancelAndDestructionRacingTheWorkerEndEveryRunOnce)
 {
   DriveNorth(60.3, 36.3, 46.4, 1.25);
