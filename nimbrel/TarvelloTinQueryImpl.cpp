@@ -181,6 +181,7 @@ long cTarvelloTinQueryImpl::Execute()
     return E_FAIL;
   ReleaseResources();
   m_cancel = false;
+  m_completed = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_workerEnded = false;
@@ -192,8 +193,10 @@ long cTarvelloTinQueryImpl::Execute()
       } catch (const std::exception& e) {
         // A run that fails this way (memory, mostly) ends without a result like any failed run.
         Log().error(std::string("TIN query run failed: ") + e.what());
-        Progress(100);
-        Complete(false);
+        if (!m_completed) {
+          Progress(100);
+          Complete(false);
+        }
       }
       WorkerEnded();
     });
@@ -272,6 +275,7 @@ void cTarvelloTinQueryImpl::Progress(int percent)
 
 void cTarvelloTinQueryImpl::Complete(bool success)
 {
+  m_completed = true;
   if (m_callback)
     m_callback->OnComplete(success ? 1 : 0);
 }

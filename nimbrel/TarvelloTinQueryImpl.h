@@ -107,6 +107,7 @@ private:
 
   std::thread m_worker;
   std::atomic<bool> m_cancel{false};
+  bool m_completed = false; // the worker's own (set before it starts, read after it ended)
   std::mutex m_mutex;
   std::condition_variable m_ended;
   bool m_workerEnded = true;     // under m_mutex

@@ -319,16 +319,32 @@ TEST_F(TinQueryTest, TheWorkingGridCoversTheDesignWithOneCellMoreEachWay)
 
 TEST_F(TinQueryTest, TheWorkingGridReachesOneCellBeyondTheDesignsEastAndNorthSides)
 {
-  // The edge overhangs the design's east side; cells of column 100 (1100 to 1101) exist, so the
-  // as-built TIN reaches past 1100 and the clipping ends it on the design's side.
-  DriveNorth(95.3, 36.3, 46.4, 1.25);
+  // The edge overhangs the design's east side, or drives past its north side; cells of column 100
+  // (1100 to 1101) and row 50 (2050 to 2051) exist, so the as-built TIN reaches past the side and
+  // the clipping ends it there. Without them it would end half a cell short.
+  const struct {
+    const char* label;
+    double east, fromNorth, toNorth;
+    double e0, n0, e1, n1; // the result's extents, from the design's corner
+  } cases[] = {
+      {"east", 95.3, 36.3, 46.4, 95.5, 36.5, 100, 45.5},
+      {"north", 60.3, 44.3, 51.9, 60.5, 44.5, 70.5, 50},
+  };
   auto design = Rectangle100By50();
-  auto result = RunQuery(design.get());
-  ASSERT_NE(result, nullptr);
-  double e0, n0, e1, n1;
-  result->GetExtents(e0, n0, e1, n1);
-  EXPECT_NEAR(e1, kE0 + 100, 1e-9);
-  EXPECT_NEAR(e0, kE0 + 95.5, 1e-9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(db->Sql("DELETE FROM slo.\"PosnHist\";"));
+    DriveNorth(c.east, c.fromNorth, c.toNorth, 1.25);
+    recorder.Clear();
+    auto result = RunQuery(design.get());
+    ASSERT_NE(result, nullptr);
+    double e0, n0, e1, n1;
+    result->GetExtents(e0, n0, e1, n1);
+    EXPECT_NEAR(e0, kE0 + c.e0, 1e-9);
+    EXPECT_NEAR(n0, kN0 + c.n0, 1e-9);
+    EXPECT_NEAR(e1, kE0 + c.e1, 1e-9);
+    EXPECT_NEAR(n1, kN0 + c.n1, 1e-9);
+  }
 }
 
 TEST_F(TinQueryTest, TwoRegionsAndAHoleClipTheAsBuiltTinToAllThree)
@@ -592,7 +608,7 @@ TEST_F(TinQueryTest, AResultNotTakenIsDroppedByTheNextExecuteAndTheDestructor)
   EXPECT_EQ(tin->GetTinResult(), nullptr);
   ASSERT_EQ(tin->Execute(), 0);
   ASSERT_TRUE(recorder.WaitCompleted(3));
-  tin.reset(); // the third result, not taken, goes with the query (the sanitizers see a leak)
+  tin.reset(); // the third result, not taken, goes with the query (a leak otherwise)
   EXPECT_EQ(second->NumberOfPoints(), 110) << "a result taken stays the caller's";
 }
 
