@@ -138,6 +138,20 @@ bool guGeoZGrid::FindCell(double easting, double northing, int* column, int* row
 bool guGeoZGrid::GetCellData(int column, int row, float* elevation, float* elevationChange,
                              std::uint32_t* passCount, std::uint64_t* time, std::uint32_t* flags)
 {
+  if (!Inside(column, row)) {
+    // The grid leaves the fields as they were for a cell beyond it; they read as an empty cell's.
+    const float none = 3.4028235e38f;
+    const auto set = [](auto* field, auto value) {
+      if (field)
+        *field = value;
+    };
+    set(elevation, none);
+    set(elevationChange, none);
+    set(passCount, 0u);
+    set(time, std::uint64_t{0});
+    set(flags, 0u);
+    return false;
+  }
   return m_grid->GetValue(column, row, elevation, flags, passCount, time, elevationChange);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Nimbrel {
@@ -33,23 +34,39 @@ int ToIndex(double v)
   return static_cast<int>(v);
 }
 
-// A copy of a world position turned about the grid origin by the grid orientation: its x and z
-// are then along the grid's columns and rows.
-Vector ToGridFrame(const Vector& world, const Vector& origin, double orientationDegrees)
-{
-  Vector v = world;
-  v.rotateXZBy(orientationDegrees, origin);
-  return v;
-}
+// World positions turned about the grid origin by the grid orientation: their x and z are then
+// along the grid's columns and rows. The same arithmetic as the vector's own rotateXZBy, with the
+// cosine and sine worked out once per update instead of once per position.
+struct GridFrame {
+  GridFrame(const Vector& o, double orientationDegrees) : origin(o)
+  {
+    const double radians = orientationDegrees * irr::core::DEGTORAD64;
+    cs = std::cos(radians);
+    sn = std::sin(radians);
+  }
+  Vector operator()(const Vector& world) const
+  {
+    const double x = world.X - origin.X, z = world.Z - origin.Z;
+    return Vector(x * cs - z * sn + origin.X, world.Y, x * sn + z * cs + origin.Z);
+  }
+  Vector origin;
+  double cs, sn;
+};
 
 // The plan rectangle spanned by points.
 struct Rect {
   double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
 
+  // A point off every plan position (NaN or infinite in x or z) makes the whole rectangle NaN:
+  // no index box is found for it.
   void Span(std::initializer_list<Vector> points)
   {
     bool first = true;
     for (const Vector& p : points) {
+      if (!std::isfinite(p.X) || !std::isfinite(p.Z)) {
+        left = bottom = right = top = std::numeric_limits<double>::quiet_NaN();
+        return;
+      }
       if (first) {
         left = right = p.X;
         bottom = top = p.Z;
@@ -151,6 +168,8 @@ std::wstring guLumbrakr::ExitCodeText(int)
 bool guLumbrakr::FindIndexBox(const Vector& origin, double left, double bottom, double right, double top,
                               IndexBox& box)
 {
+  if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top))
+    return false;
   const double interval = m_grid->Interval();
   const int firstColumn = m_grid->FirstColumn(), columnLimit = m_grid->ColumnLimit();
   const int firstRow = m_grid->FirstRow(), rowLimit = m_grid->RowLimit();
@@ -261,9 +280,9 @@ int guLumbrakr::UpdatePoint(const Vector& position, double roll, double pitch, d
     return m_status;
 
   const Vector origin(m_grid->OriginX(), 0.0, m_grid->OriginY());
-  const double degrees = m_grid->OrientationDegrees();
-  const Vector c = ToGridFrame(position, origin, degrees);
-  const Vector s = ToGridFrame(m_previousPosition, origin, degrees);
+  const GridFrame frame(origin, m_grid->OrientationDegrees());
+  const Vector c = frame(position);
+  const Vector s = frame(m_previousPosition);
   Rect swept;
   swept.Span({s, c});
   IndexBox box;
@@ -322,11 +341,11 @@ int guLumbrakr::UpdateEdge(const Vector& left, const Vector& right, double roll,
     return m_status;
 
   const Vector origin(m_grid->OriginX(), 0.0, m_grid->OriginY());
-  const double degrees = m_grid->OrientationDegrees();
-  const Vector l = ToGridFrame(left, origin, degrees);
-  const Vector rt = ToGridFrame(right, origin, degrees);
-  const Vector pl = ToGridFrame(m_previousEdge.start, origin, degrees);
-  const Vector pr = ToGridFrame(m_previousEdge.end, origin, degrees);
+  const GridFrame frame(origin, m_grid->OrientationDegrees());
+  const Vector l = frame(left);
+  const Vector rt = frame(right);
+  const Vector pl = frame(m_previousEdge.start);
+  const Vector pr = frame(m_previousEdge.end);
 
   // The area swept since the previous edge: a bow tie when the new edge's line crosses the old
   // edge (the edge turned about a point of it), else the quadrilateral split along Rt-PL.

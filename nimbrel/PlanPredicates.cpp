@@ -17,6 +17,14 @@ P2 Plan(const Vector& v)
   return {v.X, v.Z};
 }
 
+// The plan length of (dx, dz): the plain square root, and the overflow-safe form only where that
+// one overflows or underflows.
+double Length(double dx, double dz)
+{
+  const double length = std::sqrt(dx * dx + dz * dz);
+  return std::isfinite(length) && length > 1e-150 ? length : std::hypot(dx, dz);
+}
+
 bool SamePoint(const Vector& a, const Vector& b)
 {
   return a.equals(b, kCornerTolerance) || (a.X == b.X && a.Z == b.Z);
@@ -34,7 +42,7 @@ struct Edge {
 Edge MakeEdge(P2 p, P2 q)
 {
   const double dx = q.x - p.x, dz = q.z - p.z;
-  const double length = std::hypot(dx, dz);
+  const double length = Length(dx, dz);
   if (length == 0.0)
     return {p, 0.0, 0.0, 0.0, 0.0, 0.0};
   return {p, -dz / length, dx / length, dx / length, dz / length, length};
@@ -176,7 +184,7 @@ bool PointOnSegment(const Vector& p, const Vector& a, const Vector& b)
   const P2 q = Plan(p);
   const Edge e = MakeEdge(Plan(a), Plan(b));
   if (e.length == 0.0)
-    return std::hypot(q.x - a.X, q.z - a.Z) <= kPlanTolerance;
+    return Length(q.x - a.X, q.z - a.Z) <= kPlanTolerance;
   return !SegmentSeparates(e, &q, 1);
 }
 
@@ -185,7 +193,7 @@ bool PointInTriangle(const Vector& p, const Triangle& t)
   const P2 corners[3] = {Plan(t.pointA), Plan(t.pointB), Plan(t.pointC)};
   const P2 q = Plan(p);
   if (MakeEdge(corners[0], corners[1]).length == 0.0 && MakeEdge(corners[0], corners[2]).length == 0.0)
-    return std::hypot(q.x - corners[0].x, q.z - corners[0].z) <= kPlanTolerance;
+    return Length(q.x - corners[0].x, q.z - corners[0].z) <= kPlanTolerance;
   return !TriangleSeparates(corners, &q, 1);
 }
 

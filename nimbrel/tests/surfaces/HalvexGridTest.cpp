@@ -10,6 +10,9 @@
 #include <cfloat>
 #include <chrono>
 
+// Helpers of their own: the surface tests are built as one unit.
+namespace halvexgridtest {
+
 using Nimbrel::HalvexGrid;
 
 namespace {
@@ -22,7 +25,7 @@ std::uint64_t GridTime(const HalvexGrid& grid, std::uint64_t hundredths)
   return grid.Grid()->Created() + 10 * hundredths;
 }
 
-struct Cell {
+struct StoredCell {
   float elevation = 0;
   unsigned flags = 0, passCount = 0;
   std::uint64_t time = 0;
@@ -30,9 +33,9 @@ struct Cell {
   bool held = false;
 };
 
-Cell Read(HalvexGrid& grid, unsigned short column, unsigned short row)
+StoredCell ReadCell(HalvexGrid& grid, unsigned short column, unsigned short row)
 {
-  Cell c;
+  StoredCell c;
   c.held = grid.GetCellData(column, row, &c.elevation, &c.flags, &c.passCount, &c.time, &c.change);
   return c;
 }
@@ -70,12 +73,12 @@ TEST(HalvexGrid, CellWithoutDataReadsAsEmpty)
   };
   for (const Case& c :
        {Case{"never written", 3, 4}, Case{"beyond the columns", 10, 0}, Case{"beyond the rows", 0, 65535}}) {
-    Cell preset;
+    StoredCell preset;
     preset.elevation = 1;
     preset.flags = preset.passCount = 5;
     preset.time = 5;
     preset.change = 1;
-    Cell cell = preset;
+    StoredCell cell = preset;
     cell.held = grid.GetCellData(c.column, c.row, &cell.elevation, &cell.flags, &cell.passCount, &cell.time,
                                  &cell.change);
     EXPECT_FALSE(cell.held) << c.what;
@@ -98,7 +101,7 @@ TEST(HalvexGrid, CellDataComesBackInArgumentOrder)
   const unsigned flags = 0x21, passes = 3;
   const std::uint64_t time = GridTime(grid, 1234);
   ASSERT_TRUE(grid.SetCellData(2, 7, &elevation, &flags, &passes, &time, &change));
-  const Cell cell = Read(grid, 2, 7);
+  const StoredCell cell = ReadCell(grid, 2, 7);
   EXPECT_TRUE(cell.held);
   EXPECT_EQ(elevation, cell.elevation);
   EXPECT_EQ(flags, cell.flags);
@@ -106,12 +109,12 @@ TEST(HalvexGrid, CellDataComesBackInArgumentOrder)
   EXPECT_EQ(time, cell.time);
   EXPECT_EQ(change, cell.change);
   EXPECT_EQ(12.25, grid.GetCellElevation(2, 7));
-  EXPECT_FALSE(Read(grid, 7, 2).held); // column and row not swapped
+  EXPECT_FALSE(ReadCell(grid, 7, 2).held); // column and row not swapped
 
   // Null pointers give the grid's defaults: no flags or passes, no change.
   const float other = 8.0f;
   ASSERT_TRUE(grid.SetCellData(3, 3, &other, nullptr, nullptr, &time, nullptr));
-  const Cell defaults = Read(grid, 3, 3);
+  const StoredCell defaults = ReadCell(grid, 3, 3);
   EXPECT_TRUE(defaults.held);
   EXPECT_EQ(0u, defaults.flags);
   EXPECT_EQ(0u, defaults.passCount);
@@ -122,7 +125,7 @@ TEST(HalvexGrid, CellDataComesBackInArgumentOrder)
   EXPECT_FALSE(grid.SetCellData(20, 0, &other, nullptr, nullptr, nullptr, nullptr));
 
   grid.Reset();
-  EXPECT_FALSE(Read(grid, 2, 7).held);
+  EXPECT_FALSE(ReadCell(grid, 2, 7).held);
   EXPECT_EQ(20, grid.DimensionX()); // the grid keeps its size
   EXPECT_EQ(100.0, grid.OriginX());
 }
@@ -203,7 +206,7 @@ TEST(HalvexGrid, FileRoundTripKeepsGeometryNameAndCells)
   EXPECT_EQ(200, read.DimensionY());
   EXPECT_EQ(3u, read.Grid()->DataCount());
   for (const Value& v : values) {
-    const Cell cell = Read(read, v.column, v.row);
+    const StoredCell cell = ReadCell(read, v.column, v.row);
     EXPECT_TRUE(cell.held) << v.column;
     EXPECT_EQ(v.elevation, cell.elevation) << v.column;
     EXPECT_EQ(v.change, cell.change) << v.column;
@@ -217,3 +220,5 @@ TEST(HalvexGrid, FileRoundTripKeepsGeometryNameAndCells)
   EXPECT_FALSE(read.Read((folder.Path() / "missing.gd3").wstring().c_str()));
   EXPECT_FALSE(grid.Write((folder.Path() / "no folder" / "x.gd3").wstring().c_str()));
 }
+
+} // namespace halvexgridtest

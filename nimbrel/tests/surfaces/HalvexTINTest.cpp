@@ -18,6 +18,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// Helpers of their own: the surface tests are built as one unit.
+namespace halvextintest {
+
 using Nimbrel::HalvexTIN;
 using Nimbrel::halvextin_Error;
 
@@ -455,3 +458,5 @@ TEST_F(HalvexTINMemory, ConsolidationOutOfMemoryLeavesTheTINUnchanged)
   ASSERT_EQ(180000, tin.NumberOfTriangles());
   EXPECT_EXIT(std::_Exit(ConsolidateWithoutRoom(tin)), ::testing::ExitedWithCode(0), "");
 }
+
+} // namespace halvextintest
