@@ -156,12 +156,6 @@ std::vector<std::uint32_t> AddBoundaryVertices(CGeoTIN& design, const geotin_Pol
 
 } // namespace
 
-cTinQuerySettings& TinQuerySettings()
-{
-  static cTinQuerySettings settings;
-  return settings;
-}
-
 cTarvelloTinQueryImpl::cTarvelloTinQueryImpl(cTarvelloQuery& query, HalvexTIN* design, double interval,
                                              const wchar_t* resultName, iTarvelloQueryCallback* callback)
     : m_query(&query), m_design(design), m_interval(interval), m_resultName(resultName ? resultName : L""),
@@ -178,7 +172,7 @@ long cTarvelloTinQueryImpl::Execute()
 {
   // From the callback, on the worker itself: the run cannot wait for its own end.
   if (OnWorker())
-    return E_FAIL;
+    return E_UNEXPECTED;
   ReleaseResources();
   m_cancel = false;
   m_completed = false;
@@ -246,17 +240,16 @@ void cTarvelloTinQueryImpl::ReleaseResources()
     // The position query's Execute forgets a cancel that came before it began, so the cancel is
     // repeated after every wait until the worker has ended; a database wait ends within one wait.
     const auto started = std::chrono::steady_clock::now();
-    bool late = false;
+    m_late = false;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_workerEnded) {
       lock.unlock();
       m_query->Cancel();
       lock.lock();
       m_ended.wait_for(lock, Timeouts().cancelWait, [this] { return m_workerEnded; });
-      if (!late && !m_workerEnded &&
-          std::chrono::steady_clock::now() - started > TinQuerySettings().releaseWait) {
-        late = true;
+      if (!m_late && !m_workerEnded && std::chrono::steady_clock::now() - started > m_releaseWait) {
         Log().warning("TIN query: the worker has not ended within the release wait; still waiting for it");
+        m_late = true;
       }
     }
     lock.unlock();

@@ -32,14 +32,6 @@ class cTarvelloQuery;
 class iTarvelloQueryCallback;
 struct cQueryResult;
 
-// Settings of the TIN query; tests set them small.
-struct cTinQuerySettings {
-  // How long the release of a run waits for its worker before it logs that the worker is late
-  // (it goes on waiting: a worker never outlives its query).
-  std::chrono::milliseconds releaseWait{5000};
-};
-cTinQuerySettings& TinQuerySettings();
-
 class cTarvelloTinQueryImpl {
 public:
   cTarvelloTinQueryImpl(cTarvelloQuery& query, HalvexTIN* design, double interval, const wchar_t* resultName,
@@ -49,7 +41,7 @@ public:
   cTarvelloTinQueryImpl& operator=(const cTarvelloTinQueryImpl&) = delete;
 
   // Ends a previous run, then starts a new one on a worker thread: 0, or E_FAIL when the thread
-  // cannot be started (or when called from the callback, on the worker itself). The outcome
+  // cannot be started (E_UNEXPECTED from the callback, on the worker itself). The outcome
   // reaches the caller only through the callback.
   long Execute();
   // Ends a running run (its position query is cancelled and the worker waited for, also past the
@@ -60,8 +52,15 @@ public:
   // was taken already.
   HalvexTIN* GetTinResult();
 
-  // Whether the run was asked to stop (for tests that act at a given point of a run).
+  // How long a release of a run waits for its worker before it logs that the worker is late (it
+  // goes on waiting: a worker never outlives its query). 5000 ms unless set.
+  static constexpr std::chrono::milliseconds kReleaseWait{5000};
+  void SetReleaseWait(std::chrono::milliseconds wait) { m_releaseWait = wait; }
+
+  // Whether the run was asked to stop, and whether the release under way has waited past its
+  // wait (for tests that act at a given point of a run).
   bool CancelRequested() const { return m_cancel.load(); }
+  bool ReleaseIsLate() const { return m_late.load(); }
 
   // The side length beyond which the as-built TIN's triangles are trimmed: 1.05 cell diagonals.
   static double LongSideLimit(double interval);
@@ -104,9 +103,11 @@ private:
   double m_interval;
   std::wstring m_resultName;
   iTarvelloQueryCallback* m_callback;
+  std::chrono::milliseconds m_releaseWait = kReleaseWait;
 
   std::thread m_worker;
   std::atomic<bool> m_cancel{false};
+  std::atomic<bool> m_late{false};
   bool m_completed = false; // the worker's own (set before it starts, read after it ended)
   std::mutex m_mutex;
   std::condition_variable m_ended;

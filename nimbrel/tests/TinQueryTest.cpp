@@ -18,6 +18,8 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
+#include <Poco/Logger.h>
+#include <Poco/StreamChannel.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -186,12 +189,6 @@ protected:
     server.Impl()->databaseVersion = 28;
     machine = EdgeAndPrimary();
   }
-  void TearDown() override
-  {
-    TinQuerySettings() = cTinQuerySettings();
-    SiteDbTest::TearDown();
-  }
-
   // The position query of every machine; each client's machine offers `machine`'s points.
   std::unique_ptr<cTarvelloQuery> PositionQuery()
   {
@@ -545,10 +542,15 @@ TEST_F(TinQueryTest, ACancelWhileSamplesAreReadCompletesWithoutAResult)
 TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
 {
   DriveNorth(60.3, 36.3, 46.4, 1.25);
-  TinQuerySettings().releaseWait = std::chrono::milliseconds(1);
   auto design = Rectangle100By50();
   auto query = PositionQuery();
   cTarvelloTinQuery tin(*query, design.get(), 1.0, L"As built", &recorder);
+  tin.Impl()->SetReleaseWait(std::chrono::milliseconds(1));
+  // What the query logs goes to a text of the test's own meanwhile.
+  std::ostringstream logged;
+  Poco::Logger& log = Poco::Logger::get("Nimbrel.TinQuery");
+  const Poco::Channel::Ptr previous = log.getChannel();
+  log.setChannel(new Poco::StreamChannel(logged));
   // The worker is held in its callback until the test lets it go.
   std::atomic<bool> goOn{false};
   recorder.onProgress = [&](int percent) {
@@ -565,10 +567,16 @@ TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
   });
   ASSERT_TRUE(testsupport::WaitFor([&] { return tin.Impl()->CancelRequested(); }, kRunLimit));
   EXPECT_FALSE(cancelled) << "the worker still runs";
+  // The release goes on past its wait, which it logs once.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return tin.Impl()->ReleaseIsLate(); }, kRunLimit));
+  EXPECT_FALSE(cancelled);
   goOn = true;
   canceller.join();
+  log.setChannel(previous);
   EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
   EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
+  EXPECT_EQ(logged.str(),
+            "TIN query: the worker has not ended within the release wait; still waiting for it\n");
 }
 
 TEST_F(TinQueryTest, TheCallbackMayCancelItsOwnRunButNotStartAnother)
@@ -586,7 +594,7 @@ TEST_F(TinQueryTest, TheCallbackMayCancelItsOwnRunButNotStartAnother)
   };
   ASSERT_EQ(tin.Execute(), 0);
   ASSERT_TRUE(recorder.WaitCompleted());
-  EXPECT_EQ(executed, E_FAIL);
+  EXPECT_EQ(executed, E_UNEXPECTED);
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
   EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
