@@ -9,7 +9,9 @@
 // reach the callback on the worker's thread; the result is handed over once by GetTinResult.
 //
 // Execute, Cancel, GetTinResult and the destructor run on the caller's thread. The position
-// query and the design TIN must stay alive and untouched until the run has completed.
+// query and the design TIN must stay alive and untouched until the run has completed. Inside the
+// callback, Cancel only asks the run to stop and Execute is refused; the query must not be
+// destroyed there.
 #pragma once
 
 #include <atomic>
