@@ -1,5 +1,6 @@
 #include "testsupport/sitedb/PositionHistory.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace testsupport::sitedb {
@@ -53,8 +54,13 @@ std::string Number(const std::optional<int>& value)
   return value ? std::to_string(*value) : "NULL";
 }
 
+// A value that is no number goes as the server's own literal for it, as a damaged log row holds it.
 std::string Real(double value)
 {
+  if (std::isnan(value))
+    return "'NaN'::double precision";
+  if (std::isinf(value))
+    return value > 0 ? "'Infinity'::double precision" : "'-Infinity'::double precision";
   std::ostringstream out;
   out.precision(17);
   out << value;

@@ -37,7 +37,8 @@ bool DefinePositionHistory(const SiteDatabase& db);
 std::string PositionColumns(bool catalogue, bool material);
 std::string PositionSelectList(bool catalogue, bool material);
 
-// One logged sample; the defaults are a plain forward sample of client 1 on machine 1.
+// One logged sample; the defaults are a plain forward sample of client 1 on machine 1. A real
+// value that is no number or infinite is stored as such, as a damaged log row would hold it.
 struct PositionRow {
   std::optional<int> machineId = 1;
   std::optional<std::string> time = "2024-05-01 08:00:00";
