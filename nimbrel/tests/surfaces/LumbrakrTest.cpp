@@ -865,8 +865,12 @@ TEST(GridUpdaterFields, APlaneContainingTheVerticalGivesNoElevation)
   EXPECT_FALSE(updater.ComputeCellElevation(cell, V(0.5, 0, 0.5), wall));
   EXPECT_EQ(cell.elevation, 42.0);
   const guLumbrakr::Plane tilted(V(0, 10, 0), V(-0.6, 0.8, 0).normalize());
-  ASSERT_TRUE(updater.ComputeCellElevation(cell, V(2, 0, 7), tilted));
-  EXPECT_EQ(cell.elevation, static_cast<double>(static_cast<float>(10.0 + 2 * 0.75)));
+  // 10 + 2.3 * 0.75 = 11.725 has no single-precision form: the cell keeps the rounded value.
+  ASSERT_TRUE(updater.ComputeCellElevation(cell, V(2.3, 0, 7), tilted));
+  const double exact = 10.0 + 2.3 * 0.75;
+  EXPECT_NE(exact, static_cast<double>(static_cast<float>(exact)));
+  EXPECT_NEAR(cell.elevation, exact, 1e-6);
+  EXPECT_EQ(cell.elevation, static_cast<double>(static_cast<float>(cell.elevation)));
 }
 
 } // namespace
