@@ -142,7 +142,9 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   std::ofstream(csv, std::ios::binary) << kPoints;
 
   const xgrab::Picture noPoints = Settled();
-  const std::string planCaption = ActiveCaption();
+  // The main window's caption names the program and the project ("Velmora - site.qj3"), whatever
+  // the project's state adds to it by the time it is looked at again.
+  const auto isPlanCaption = [](const std::string& c) { return c.rfind("Velmora - site", 0) == 0; };
   // Points > Import points (its third item) > "From text file..." (the fifth there).
   ASSERT_TRUE(OpenMenu("alt+o"));
   Keys("Down Down Down Right Down Down Down Down Down");
@@ -176,7 +178,7 @@ TEST_F(TextTransfersOnX, ImportsACsvThroughANewFormatAndExportsTheSameText)
   ASSERT_GT(withPoints.width, 0) << "the wizard did not end, or the plan drew no points";
   // The keys go to the plan once its window is the active one again (the wizard's window may
   // still hold the focus after its last paint).
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == planCaption; }))
+  ASSERT_TRUE(CaptionBecomes(isPlanCaption))
       << "the plan's window did not become active again: " << ActiveCaption();
   Keys("ctrl+z");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(withPoints, p) > 20u; }).width, 0)
@@ -274,8 +276,9 @@ TEST_F(TextTransfersOnX, EachWizardOpensFromItsMenuOnTheFormatPageThenItsTransfe
     ASSERT_TRUE(HasWizard(second)) << "Next did not go to the transfer page";
     const std::string transfer = CaptionText(second);
     EXPECT_NE(transfer, formatTitle);
-    if (transferTitles.count(c.import))
+    if (transferTitles.count(c.import)) {
       EXPECT_EQ(transfer, transferTitles[c.import]);
+    }
     transferTitles[c.import] = transfer;
     Keys("Escape");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return !HasWizard(p); }).width, 0)
