@@ -49,15 +49,35 @@
 #include <Poco/PatternFormatter.h>
 #include <Poco/SplitterChannel.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace {
 
 Poco::Logger* g_renderCacheLogger = nullptr;
 constexpr const wchar_t* kDdeService = L"Velmora";
+
+// The site client's settings: the system's, but for the transmissions of one datagram before the
+// server counts as gone, which VELMORA_SITE_TRANSMISSIONS may raise (a test of the running program
+// whose server holds back its answers on purpose, on a machine too loaded for the system's few
+// seconds; 8 to 1000, anything else is ignored).
+qelv_vesk::VeskClientSettings SiteClientSettings()
+{
+  qelv_vesk::VeskClientSettings settings;
+  if (const char* text = std::getenv("VELMORA_SITE_TRANSMISSIONS")) {
+    unsigned count = 0;
+    const char* end = text + std::strlen(text);
+    if (const auto [at, error] = std::from_chars(text, end, count);
+        error == std::errc() && at == end && count >= settings.engine.maxTransmissions && count <= 1000)
+      settings.engine.maxTransmissions = count;
+  }
+  return settings;
+}
 
 // Runs one step of the program inside the top-level guard: an exception that reaches it
 // shows a message and ends the process with exit code 1.
@@ -245,7 +265,7 @@ CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
   // given to the machine-side site client, the process's one site client (no site file).
   std::wstring clientId;
   GetUniqueId(clientId, true, L"Kvor_");
-  CSiteMachineClient::CreateInstance(nullptr, clientId.c_str());
+  CSiteMachineClient::CreateInstance(SiteClientSettings(), nullptr, clientId.c_str());
   m_settings = std::make_unique<CAppSettings>();
 }
 

@@ -109,13 +109,14 @@ protected:
     m_project = m_work / m_fileName;
     ASSERT_TRUE(WriteSiteProject(m_project, m_server.Port(), m_projectName));
   }
-  // Starts the program on the site project, with the positions shown in its log; true once its
-  // window is up and it is connected to the server.
-  bool StartConnected()
+  // Starts the program on the site project, with the positions shown in its log (and `extra`
+  // in its environment); true once its window is up and it is connected to the server.
+  bool StartConnected(const std::vector<std::string>& extra = {})
   {
     std::vector<std::string> environment = m_folder.Environment(m_display);
     environment.push_back("VELMORA_RAS=none");
     environment.push_back("VELMORA_SITE_LOG=information");
+    environment.insert(environment.end(), extra.begin(), extra.end());
     m_program = std::make_unique<testsupport::ChildProcess>(
         std::vector<std::string>{m_folder.Program().string(), m_project.string()}, environment);
     return m_program->Started() && WaitForWindow(m_program.get()) && WaitForLog([](const std::string& log) {

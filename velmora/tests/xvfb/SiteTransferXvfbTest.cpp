@@ -174,10 +174,12 @@ TEST_F(SiteTransferOnX, ExportSendsTheOpenProjectToBothMachines)
 
 // The Tarvello3D menu's item runs the same wizard. The server falls silent before Send, so the
 // transfer's blocks go unconfirmed and it stays under way; the page's button, now "Cancel",
-// cancels it and the page reports it cancelled; the machine receives nothing.
+// cancels it and the page reports it cancelled; the machine receives nothing. The program keeps
+// resending to the silent server for longer than the system's few seconds (a loaded machine may
+// take them between the two clicks), within the engine's silence limit.
 TEST_F(SiteTransferOnX, TheSiteMenusItemSendsAndCancelMidWayReportsIt)
 {
-  ASSERT_TRUE(StartConnected()) << "the program did not connect\n" << Log();
+  ASSERT_TRUE(StartConnected({"VELMORA_SITE_TRANSMISSIONS=40"})) << "the program did not connect\n" << Log();
   JoinMachines();
   const xgrab::Picture wizard = OpenWizard(false);
   ASSERT_GT(wizard.width, 0) << "the Tarvello3D menu's Export to Tarvello3D clients... opened no wizard";
