@@ -90,8 +90,20 @@ protected:
       return false;
     }
     if (!found)
-      ADD_FAILURE() << "the program's window did not appear within a minute";
+      ADD_FAILURE() << "the program's window did not appear within a minute\n" << WhyNoWindow(program);
     return found;
+  }
+  // What the display holds and, where a debugger is at hand, where the program's threads stand:
+  // for a program that runs but shows no window.
+  std::string WhyNoWindow(testsupport::ChildProcess* program)
+  {
+    std::string why = "windows named on the display:\n" + XDo("search --name '.' getwindowname %@");
+    if (program && program->Started())
+      why += "\nthe program's threads:\n" +
+             testsupport::ShellOutput("command -v gdb >/dev/null && timeout 60 gdb -batch -nx -p " +
+                                      std::to_string(program->Pid()) +
+                                      " -ex 'thread apply all bt 30' 2>/dev/null | grep -E '^(Thread|#)'");
+    return why;
   }
   void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
   // The screen once `shown` holds for two grabs in a row; empty at the time-out.
