@@ -1,47 +1,21 @@
 #include "nimbrel/TarvelloGridQueryImpl.h"
 
-#include "nimbrel/GridUpdaterGrid.h"
 #include "nimbrel/HalvexGrid.h"
 #include "nimbrel/Lumbrakr.h"
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloQueryCallback.h"
-#include "nimbrel/TarvelloServerImpl.h"
-#include "platform/com/Com.h"
 #include "tessam/GeoZGrid.h"
-
-#include <Poco/Logger.h>
 
 #include <cfloat>
 #include <cmath>
-#include <exception>
-#include <map>
 #include <new>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace Nimbrel {
 
 namespace {
-
-Poco::Logger& Log()
-{
-  return Poco::Logger::get("Nimbrel.GridQuery");
-}
-
-// A coordinate the updater can take: finite and not within 1e-8 of 0, which the library takes
-// for unset.
-bool Usable(double value)
-{
-  return std::isfinite(value) && std::fabs(value) >= 1e-8;
-}
-
-// One client's updater over the result grid; the updater goes before its grid.
-struct ClientSweep {
-  std::unique_ptr<guGeoZGrid> grid;
-  std::unique_ptr<guLumbrakr> updater;
-};
 
 // The cells of a grid that hold an elevation, and their column and row range.
 struct CellsWithData {
@@ -101,7 +75,7 @@ cTarvelloGridQueryImpl::cTarvelloGridQueryImpl(cTarvelloQuery& machineQuery, dou
                                                double gridOrientation, double cellInterval,
                                                iTarvelloQueryCallback* queryCallback)
     : query(&machineQuery), originEasting(easting), originNorthing(northing), orientation(gridOrientation),
-      interval(cellInterval), callback(queryCallback)
+      interval(cellInterval), callback(queryCallback), run(machineQuery, "Nimbrel.GridQuery", "grid query")
 {
 }
 
@@ -113,29 +87,17 @@ cTarvelloGridQueryImpl::~cTarvelloGridQueryImpl()
 
 long cTarvelloGridQueryImpl::Execute()
 {
-  if (OnWorkerThread())
+  if (run.OnWorker())
     return E_UNEXPECTED;
   std::lock_guard lock(control);
   ReleaseResources();
-  cancelled = false;
-  {
-    std::lock_guard state(stateLock);
-    running = true;
-  }
-  try {
-    worker = std::thread(&cTarvelloGridQueryImpl::WorkerMain, this);
-  } catch (const std::system_error&) {
-    std::lock_guard state(stateLock);
-    running = false;
-    return E_FAIL;
-  }
-  return 0;
+  return run.Start([this] { return Run(); }, [] {}) ? 0 : E_FAIL;
 }
 
 long cTarvelloGridQueryImpl::Cancel()
 {
-  if (OnWorkerThread()) {
-    cancelled = true;
+  if (run.OnWorker()) {
+    run.Stop(); // only asks the run to stop
     return 0;
   }
   std::lock_guard lock(control);
@@ -146,66 +108,17 @@ long cTarvelloGridQueryImpl::Cancel()
 HalvexGrid* cTarvelloGridQueryImpl::GetGridResult()
 {
   // From the callback the run has done everything but return.
-  if (OnWorkerThread())
+  if (run.OnWorker())
     return result.release();
   std::lock_guard lock(control);
-  WaitForWorker(false);
+  run.Wait();
   return result.release();
 }
 
 void cTarvelloGridQueryImpl::ReleaseResources()
 {
-  if (worker.joinable()) {
-    cancelled = true;
-    WaitForWorker(true);
-  }
+  run.Stop();
   result.reset();
-}
-
-void cTarvelloGridQueryImpl::WaitForWorker(bool stopping)
-{
-  if (!worker.joinable())
-    return;
-  const auto started = std::chrono::steady_clock::now();
-  bool told = false;
-  std::unique_lock state(stateLock);
-  while (running) {
-    if (stopping) {
-      state.unlock();
-      query->Cancel();
-      state.lock();
-    }
-    ended.wait_for(state, Timeouts().cancelWait, [this] { return !running; });
-    if (running && !told && std::chrono::steady_clock::now() - started >= releaseWait) {
-      Log().warning("grid query: the worker has not ended " + std::to_string(releaseWait.count()) +
-                    " ms after " + (stopping ? "it was stopped" : "its grid was asked for") +
-                    "; still waiting");
-      told = true;
-    }
-  }
-  state.unlock();
-  worker.join();
-  workerId = std::thread::id();
-}
-
-void cTarvelloGridQueryImpl::WorkerMain()
-{
-  workerId = std::this_thread::get_id();
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  int code = 0;
-  try {
-    code = Run() ? 1 : 0;
-  } catch (const std::exception& e) {
-    Log().error(std::string("grid query: the run stopped: ") + e.what());
-  } catch (...) {
-    Log().error("grid query: the run stopped on an unknown exception");
-  }
-  if (SUCCEEDED(com))
-    CoUninitialize();
-  std::lock_guard state(stateLock);
-  exitCode = code;
-  running = false;
-  ended.notify_all();
 }
 
 bool cTarvelloGridQueryImpl::Run()
@@ -230,7 +143,7 @@ bool cTarvelloGridQueryImpl::Run()
   if (query->Execute() != S_OK)
     return false;
   Sweep(*result);
-  if (cancelled)
+  if (run.StopRequested())
     result.reset();
   if (result)
     TrimToData(*result);
@@ -241,39 +154,15 @@ bool cTarvelloGridQueryImpl::Run()
 
 void cTarvelloGridQueryImpl::Sweep(HalvexGrid& grid)
 {
-  std::map<std::uint32_t, ClientSweep> clients;
-  cQueryResult sample;
-  for (;;) {
-    if (cancelled) {
-      query->Cancel();
-      break;
-    }
-    if (!query->GetQueryResult(sample))
-      break;
-    auto client = clients.find(sample.clientId);
-    if (client == clients.end()) {
-      try {
-        ClientSweep sweep{std::make_unique<guGeoZGrid>(grid.Grid()), std::make_unique<guLumbrakr>()};
-        sweep.updater->SetGrid(sweep.grid.get());
-        client = clients.emplace(sample.clientId, std::move(sweep)).first;
-      } catch (const std::bad_alloc&) {
-        query->Cancel();
-        break;
-      }
-    }
-    // Every sample is swept as its reference point, also one that carries the implement's
-    // edge points. A position or an angle the database gave as infinite or not a number is
-    // skipped like an unset one.
-    if (sample.primaryIndex < 0 || static_cast<std::size_t>(sample.primaryIndex) >= sample.coordinates.size())
-      continue;
-    const cCoordinate& at = sample.coordinates[static_cast<std::size_t>(sample.primaryIndex)];
-    if (!Usable(at.easting) || !Usable(at.northing) || !Usable(at.elevation) || !std::isfinite(sample.roll) ||
-        !std::isfinite(sample.pitch) || !std::isfinite(sample.heading))
-      continue;
-    client->second.updater->UpdatePoint(guLumbrakr::Vector(at.easting, at.elevation, at.northing),
-                                        sample.roll, sample.pitch, sample.heading,
-                                        static_cast<std::uint64_t>(sample.time));
-  }
+  // Every sample is swept as its reference point, also one that carries the implement's edge
+  // points; a position or an angle that is unset or no number is skipped.
+  SweepSamples(*query, *grid.Grid(), run, [](guLumbrakr& updater, const cQueryResult& sample) {
+    guLumbrakr::Vector at;
+    if (sample.primaryIndex < 0 || static_cast<std::size_t>(sample.primaryIndex) >= sample.coordinates.size() ||
+        !UsableAngles(sample) || !UsablePosition(sample.coordinates[static_cast<std::size_t>(sample.primaryIndex)], at))
+      return;
+    updater.UpdatePoint(at, sample.roll, sample.pitch, sample.heading, static_cast<std::uint64_t>(sample.time));
+  });
 }
 
 } // namespace Nimbrel

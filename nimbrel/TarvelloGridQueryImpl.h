@@ -13,12 +13,11 @@
 // refused; the query must not be destroyed there.
 #pragma once
 
-#include <atomic>
+#include "nimbrel/SurfaceQueryWorker.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace Nimbrel {
 
@@ -32,7 +31,7 @@ public:
   // corner this many cell widths back along both axes from the reference point.
   static constexpr int kGridCells = 65535;
   static constexpr int kCellsBack = 32768;
-  static constexpr std::chrono::milliseconds kReleaseWait{5000};
+  static constexpr std::chrono::milliseconds kReleaseWait = cSurfaceQueryWorker::kReleaseWait;
 
   cTarvelloGridQueryImpl(cTarvelloQuery& query, double originEasting, double originNorthing,
                          double orientation, double interval, iTarvelloQueryCallback* callback);
@@ -49,42 +48,30 @@ public:
   HalvexGrid* GetGridResult();
 
   // How long a stop waits for the worker before it says so in the log (it waits on after that).
-  void SetReleaseWait(std::chrono::milliseconds wait) { releaseWait = wait; }
+  void SetReleaseWait(std::chrono::milliseconds wait) { run.SetReleaseWait(wait); }
   // Whether the running run has been asked to stop.
-  bool CancelRequested() const { return cancelled.load(); }
+  bool CancelRequested() const { return run.StopRequested(); }
   // What the last worker ended with, once it has ended: 1 when its run went to its end, 0 when it
   // stopped early (no grid, the position query failed or had no rows); -1 before any run.
-  int LastExitCode() const { return exitCode; }
+  int LastExitCode() const { return run.ExitCode(); }
 
 private:
-  bool OnWorkerThread() const { return workerId.load() == std::this_thread::get_id(); }
   // Stops the worker when there is one and drops a result not taken; the caller holds `control`.
   void ReleaseResources();
-  // Waits for the worker to end and joins it; `stopping` cancels the position query on every
-  // look, since a cancel given before the worker's Execute is forgotten by that Execute.
-  void WaitForWorker(bool stopping);
-  void WorkerMain();
   bool Run();
   void Sweep(HalvexGrid& grid);
 
-  std::thread worker;
-  std::atomic<bool> cancelled{false};
   cTarvelloQuery* query;
   double originEasting, originNorthing;
   double orientation;
   double interval;
   iTarvelloQueryCallback* callback;
+  // Made at the start of a run and filled by its worker; the caller's once the worker has ended.
   std::unique_ptr<HalvexGrid> result;
-
-  std::chrono::milliseconds releaseWait = kReleaseWait;
-  int exitCode = -1;
   // One caller-side operation at a time.
   std::mutex control;
-  // Whether a worker runs; the worker clears it as its last act.
-  std::mutex stateLock;
-  std::condition_variable ended;
-  bool running = false;
-  std::atomic<std::thread::id> workerId{};
+  // Last: its destructor stops a run still going while the rest is whole.
+  cSurfaceQueryWorker run;
 };
 
 } // namespace Nimbrel

@@ -1,12 +1,10 @@
 #include "nimbrel/TarvelloTinQueryImpl.h"
 
-#include "nimbrel/GridUpdaterGrid.h"
 #include "nimbrel/HalvexTIN.h"
 #include "nimbrel/Lumbrakr.h"
 #include "nimbrel/Records.h"
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloQueryCallback.h"
-#include "nimbrel/TarvelloServerImpl.h"
 #include "pemrin/SensorMountPoint.h"
 #include "platform/com/ComError.h"
 #include "tessam/BorrowedSurface.h"
@@ -15,50 +13,22 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
 
-#include <Poco/Logger.h>
 #include <vector3d.h>
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace Nimbrel {
 
 namespace {
 
-// A coordinate this close to 0 is one the machine library left unset.
-constexpr double kUnsetCoordinate = 1e-8;
 // Points of the as-built TIN closer than this are one point.
 constexpr double kUniquePointTolerance = 1e-8;
 // Triangulate flags: the convex hull, no Steiner points on the boundary.
 constexpr std::uint16_t kAsBuiltFlags = 66;
 constexpr std::uint16_t kBoundaryFlags = 64;
-
-Poco::Logger& Log()
-{
-  static Poco::Logger& logger = Poco::Logger::get("Nimbrel.TinQuery");
-  return logger;
-}
-
-// A position of the updater (x easting, y elevation, z northing), or false when the machine
-// library left a component unset (within 1e-8 of 0) or the database gave a value that is no
-// number.
-bool UsablePosition(const cCoordinate& c, irr::core::vector3d<double>& out)
-{
-  for (double v : {c.easting, c.northing, c.elevation})
-    if (!std::isfinite(v) || std::fabs(v) < kUnsetCoordinate)
-      return false;
-  out = irr::core::vector3d<double>(c.easting, c.elevation, c.northing);
-  return true;
-}
-
-bool UsableAngles(const cQueryResult& sample)
-{
-  return std::isfinite(sample.roll) && std::isfinite(sample.pitch) && std::isfinite(sample.heading);
-}
 
 // The names of the implement's cutting-edge ends, as the machine files spell them.
 const std::wstring& EdgeName(SensorMountPoint point)
@@ -67,13 +37,6 @@ const std::wstring& EdgeName(SensorMountPoint point)
   static const std::wstring right(IdentifierFromSensorMountPoint(SMP_IMPLEMENT_RIGHT).GetString());
   return point == SMP_IMPLEMENT_LEFT ? left : right;
 }
-
-// One client's updater and the view of the working grid it writes through; the updater, declared
-// last, goes first.
-struct cClientSweep {
-  std::unique_ptr<guGeoZGrid> grid;
-  std::unique_ptr<guLumbrakr> updater;
-};
 
 // Feeds one sample to its client's updater: the cutting edge when the sample has both of its
 // ends, else the primary point; nothing when the position it would use is unusable.
@@ -159,7 +122,7 @@ std::vector<std::uint32_t> AddBoundaryVertices(CGeoTIN& design, const geotin_Pol
 cTarvelloTinQueryImpl::cTarvelloTinQueryImpl(cTarvelloQuery& query, HalvexTIN* design, double interval,
                                              const wchar_t* resultName, iTarvelloQueryCallback* callback)
     : m_query(&query), m_design(design), m_interval(interval), m_resultName(resultName ? resultName : L""),
-      m_callback(callback)
+      m_callback(callback), m_run(query, "Nimbrel.TinQuery", "TIN query")
 {
 }
 
@@ -171,35 +134,19 @@ cTarvelloTinQueryImpl::~cTarvelloTinQueryImpl()
 long cTarvelloTinQueryImpl::Execute()
 {
   // From the callback, on the worker itself: the run cannot wait for its own end.
-  if (OnWorker())
+  if (m_run.OnWorker())
     return E_UNEXPECTED;
   ReleaseResources();
-  m_cancel = false;
   m_completed = false;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_workerEnded = false;
-  }
-  try {
-    m_worker = std::thread([this] {
-      try {
-        Run();
-      } catch (const std::exception& e) {
-        // A run that fails this way (memory, mostly) ends without a result like any failed run.
-        Log().error(std::string("TIN query run failed: ") + e.what());
-        if (!m_completed) {
-          Progress(100);
-          Complete(false);
-        }
-      }
-      WorkerEnded();
-    });
-  } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_workerEnded = true;
-    return E_FAIL;
-  }
-  return 0;
+  // A run that throws (memory, mostly) ends without a result like any failed run.
+  const bool started = m_run.Start([this] { return Run(); },
+                                   [this] {
+                                     if (!m_completed) {
+                                       Progress(100);
+                                       Complete(false);
+                                     }
+                                   });
+  return started ? 0 : E_FAIL;
 }
 
 long cTarvelloTinQueryImpl::Cancel()
@@ -216,45 +163,12 @@ HalvexTIN* cTarvelloTinQueryImpl::GetTinResult()
   return result;
 }
 
-void cTarvelloTinQueryImpl::WorkerEnded()
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_workerEnded = true;
-  m_ended.notify_all();
-}
-
-bool cTarvelloTinQueryImpl::OnWorker() const
-{
-  return m_worker.joinable() && m_worker.get_id() == std::this_thread::get_id();
-}
-
 void cTarvelloTinQueryImpl::ReleaseResources()
 {
-  // A cancel from the callback stops the sample loop; the worker then ends its run by itself.
-  if (OnWorker()) {
-    m_cancel = true;
+  m_run.Stop();
+  // A cancel from the callback only stops the sample loop; the worker ends its run by itself.
+  if (m_run.OnWorker())
     return;
-  }
-  if (m_worker.joinable()) {
-    m_cancel = true;
-    // The position query's Execute forgets a cancel that came before it began, so the cancel is
-    // repeated after every wait until the worker has ended; a database wait ends within one wait.
-    const auto started = std::chrono::steady_clock::now();
-    m_late = false;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_workerEnded) {
-      lock.unlock();
-      m_query->Cancel();
-      lock.lock();
-      m_ended.wait_for(lock, Timeouts().cancelWait, [this] { return m_workerEnded; });
-      if (!m_late && !m_workerEnded && std::chrono::steady_clock::now() - started > m_releaseWait) {
-        Log().warning("TIN query: the worker has not ended within the release wait; still waiting for it");
-        m_late = true;
-      }
-    }
-    lock.unlock();
-    m_worker.join();
-  }
   std::lock_guard<std::mutex> lock(m_mutex);
   delete m_result;
   m_result = nullptr;
@@ -323,8 +237,8 @@ bool cTarvelloTinQueryImpl::Run()
     return false;
   }
 
-  Sweep(*grid);
-  if (m_cancel)
+  SweepSamples(*m_query, *grid, m_run, Feed);
+  if (m_run.StopRequested())
     grid.reset();
   Progress(50);
 
@@ -343,33 +257,6 @@ bool cTarvelloTinQueryImpl::Run()
   Progress(100);
   Complete(made);
   return true;
-}
-
-void cTarvelloTinQueryImpl::Sweep(CGeoZGrid& grid)
-{
-  std::map<std::uint32_t, cClientSweep> sweeps;
-  for (cQueryResult sample;;) {
-    if (m_cancel) {
-      m_query->Cancel();
-      break;
-    }
-    if (!m_query->GetQueryResult(sample))
-      break;
-    auto found = sweeps.find(sample.clientId);
-    if (found == sweeps.end()) {
-      try {
-        cClientSweep sweep;
-        sweep.grid = std::make_unique<guGeoZGrid>(&grid);
-        sweep.updater = std::make_unique<guLumbrakr>();
-        sweep.updater->SetGrid(sweep.grid.get());
-        found = sweeps.emplace(sample.clientId, std::move(sweep)).first;
-      } catch (const std::bad_alloc&) {
-        m_query->Cancel();
-        break;
-      }
-    }
-    Feed(*found->second.updater, sample);
-  }
 }
 
 std::unique_ptr<CGeoTIN> cTarvelloTinQueryImpl::BoundaryTin(CGeoTIN& design)

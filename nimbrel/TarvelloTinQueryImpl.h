@@ -14,15 +14,14 @@
 // destroyed there.
 #pragma once
 
-#include <atomic>
+#include "nimbrel/SurfaceQueryWorker.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CGeoTIN;
 class CGeoZGrid;
@@ -56,13 +55,13 @@ public:
 
   // How long a release of a run waits for its worker before it logs that the worker is late (it
   // goes on waiting: a worker never outlives its query). 5000 ms unless set.
-  static constexpr std::chrono::milliseconds kReleaseWait{5000};
-  void SetReleaseWait(std::chrono::milliseconds wait) { m_releaseWait = wait; }
+  static constexpr std::chrono::milliseconds kReleaseWait = cSurfaceQueryWorker::kReleaseWait;
+  void SetReleaseWait(std::chrono::milliseconds wait) { m_run.SetReleaseWait(wait); }
 
   // Whether the run was asked to stop, and whether the release under way has waited past its
   // wait (for tests that act at a given point of a run).
-  bool CancelRequested() const { return m_cancel.load(); }
-  bool ReleaseIsLate() const { return m_late.load(); }
+  bool CancelRequested() const { return m_run.StopRequested(); }
+  bool ReleaseIsLate() const { return m_run.Late(); }
 
   // The side length beyond which the as-built TIN's triangles are trimmed: 1.05 cell diagonals.
   static double LongSideLimit(double interval);
@@ -93,28 +92,20 @@ private:
   // The worker's run; true when it ran to its end (also without a result), false when the
   // position query or the working grid failed.
   bool Run();
-  void Sweep(CGeoZGrid& grid);
   void ReleaseResources();
   void Progress(int percent);
   void Complete(bool success);
-  void WorkerEnded();
-  bool OnWorker() const;
 
   cTarvelloQuery* m_query;
   HalvexTIN* m_design;
   double m_interval;
   std::wstring m_resultName;
   iTarvelloQueryCallback* m_callback;
-  std::chrono::milliseconds m_releaseWait = kReleaseWait;
-
-  std::thread m_worker;
-  std::atomic<bool> m_cancel{false};
-  std::atomic<bool> m_late{false};
   bool m_completed = false; // the worker's own (set before it starts, read after it ended)
   std::mutex m_mutex;
-  std::condition_variable m_ended;
-  bool m_workerEnded = true;     // under m_mutex
   HalvexTIN* m_result = nullptr; // under m_mutex; owned until handed over
+  // Last: its destructor stops a run still going while the rest is whole.
+  cSurfaceQueryWorker m_run;
 };
 
 } // namespace Nimbrel

@@ -576,7 +576,7 @@ TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
   EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
   EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
   EXPECT_EQ(logged.str(),
-            "TIN query: the worker has not ended within the release wait; still waiting for it\n");
+            "TIN query: the worker has not ended 1 ms after it was stopped; still waiting\n");
 }
 
 TEST_F(TinQueryTest, TheCallbackMayCancelItsOwnRunButNotStartAnother)
