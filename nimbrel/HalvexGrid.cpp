@@ -1,6 +1,5 @@
 #include "nimbrel/HalvexGrid.h"
 
-#include "nimbrel/SurfaceName.h"
 #include "tessam/GeoZGrid.h"
 
 #include <cfloat>
@@ -129,7 +128,7 @@ void HalvexGrid::SetName(const wchar_t* name)
 const CString& HalvexGrid::Name()
 {
   static const CString none;
-  return m_grid ? SurfaceNameOf(*m_grid) : none;
+  return m_grid ? m_grid->StoredName() : none;
 }
 
 bool HalvexGrid::Write(const wchar_t* path)

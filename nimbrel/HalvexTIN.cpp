@@ -1,6 +1,5 @@
 #include "nimbrel/HalvexTIN.h"
 
-#include "nimbrel/SurfaceName.h"
 #include "tessam/GeoTIN.h"
 
 #include <new>
@@ -253,7 +252,7 @@ int HalvexTIN::GetNthLine(int n, int& from, int& to)
 
 const wchar_t* HalvexTIN::Name()
 {
-  return m_tin ? SurfaceNameOf(*m_tin).GetString() : L"";
+  return m_tin ? m_tin->StoredName().GetString() : L"";
 }
 
 } // namespace Nimbrel

@@ -266,13 +266,4 @@ bool TriangleMeetsSquare(const Triangle& t, const Square& s)
   return !TriangleSeparates(corners, square, 4);
 }
 
-bool TriangleBoundsMeetSquare(const Triangle& t, const Square& s)
-{
-  const double left = std::fmin(t.pointA.X, std::fmin(t.pointB.X, t.pointC.X));
-  const double right = std::fmax(t.pointA.X, std::fmax(t.pointB.X, t.pointC.X));
-  const double bottom = std::fmin(t.pointA.Z, std::fmin(t.pointB.Z, t.pointC.Z));
-  const double top = std::fmax(t.pointA.Z, std::fmax(t.pointB.Z, t.pointC.Z));
-  return s.top >= bottom && s.bottom <= top && s.left <= right && s.right >= left;
-}
-
 } // namespace Nimbrel::plan

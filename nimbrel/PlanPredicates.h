@@ -47,7 +47,5 @@ bool SegmentMeetsSquare(const Vector& a, const Vector& b, const Square& square);
 // square; a zero-length edge makes the triangle the segment from that edge's first corner to the
 // remaining corner.
 bool TriangleMeetsSquare(const Triangle& triangle, const Square& square);
-// The plan rectangles of the triangle's corners and of the square overlap (closed).
-bool TriangleBoundsMeetSquare(const Triangle& triangle, const Square& square);
 
 } // namespace Nimbrel::plan

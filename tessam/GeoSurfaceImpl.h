@@ -33,6 +33,9 @@ public:
   virtual void ResetFilePath() { m_filePath.Empty(); }
   virtual void SetFilePath(const CString& path) { m_filePath = path; }
   virtual CString Name() { return m_name; }
+  // The name as the surface keeps it, valid while the surface lives and its name is not set again
+  // (for callers that hand out a pointer into it).
+  const CString& StoredName() const { return m_name; }
   virtual void SetName(const CString& name) { m_name = name; }
   virtual void ResetName() { m_name.Empty(); }
   virtual CString Description() { return m_description; }

@@ -144,13 +144,4 @@ TEST(PlanPredicates, PointsOnSegmentsAndInTriangles)
   EXPECT_TRUE(SegmentMeetsSegment(P(0, 0), P(2, 0), P(1, 0), P(3, 0)));  // collinear, overlapping
 }
 
-TEST(PlanPredicates, BoundsOfATriangle)
-{
-  const Triangle t(P(1, 1), P(3, 1), P(3, 4));
-  EXPECT_TRUE(TriangleBoundsMeetSquare(t, Square{0, 0, 1, 1})); // touching at a corner
-  EXPECT_TRUE(TriangleBoundsMeetSquare(t, Square{1, 3, 2, 4})); // outside the triangle, inside its bounds
-  EXPECT_FALSE(TriangleBoundsMeetSquare(t, Square{3.5, 0, 4, 5}));
-  EXPECT_FALSE(TriangleBoundsMeetSquare(t, Square{0, 4.5, 5, 6}));
-}
-
 } // namespace
