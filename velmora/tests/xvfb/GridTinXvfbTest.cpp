@@ -85,6 +85,11 @@ protected:
     if (!program->Started() || !WaitForWindow(program.get()))
       return nullptr;
     EXPECT_GT(Steady().width, 0);
+    // The main caption once it names the project (a slowed program publishes its bare caption
+    // first).
+    const std::string name = project.filename().string();
+    EXPECT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find(name) != std::string::npos; }))
+        << "the caption does not name the project: " << ActiveCaption();
     m_main = ActiveCaption();
     return program;
   }
