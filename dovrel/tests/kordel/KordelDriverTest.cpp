@@ -489,7 +489,10 @@ TEST_P(KordelOverEachLink, ABurstOfPacketsTakesFewReadsAndEveryPacketIsDecoded)
     const Bytes packet = rig.box().SensorPacket(KORDEL_RotationValid, 0, 0, std::int16_t(i));
     burst.insert(burst.end(), packet.begin(), packet.end());
   }
-  // Answers to the handshake may still be on the way: the counts start once they are in.
+  // Answers to the handshake may still be on the way (the box's reader sends them after the
+  // command the test waited for): they go out before the test's packet, and the counts start once
+  // the driver has read that packet.
+  ASSERT_TRUE(rig.link->AwaitRepliesSent());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));

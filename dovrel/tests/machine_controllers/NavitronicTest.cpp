@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -959,43 +960,87 @@ TEST_F(NavitronicTest, ClosingWhileTheMachineThreadQueuesEndsBothThreads)
   EXPECT_FALSE(nav_.SendSingleData(1.0, 1.0, 1.0, false)) << "closed";
 }
 
+// A clock whose pauses hold the thread that takes one until the test lets it go, whatever the
+// stop event says: a reader held in its pause cannot end in time, however the close comes.
+class HeldPauseClock : public dovreltest::ManualClock {
+public:
+  DWORD Wait(HANDLE, DWORD) const override
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    ++m_held;
+    m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_released; });
+    --m_held;
+    return WAIT_TIMEOUT;
+  }
+  bool AwaitHeld() const
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, 10s, [&] { return m_held > 0; });
+  }
+  void Release(bool released)
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_released = released;
+    m_changed.notify_all();
+  }
+
+private:
+  mutable std::mutex m_lock;
+  mutable std::condition_variable m_changed;
+  mutable int m_held = 0;
+  bool m_released = false;
+};
+
 // With no time to spare for the threads, CloseComms logs a thread that had not ended, closes the
-// port (which ends the reader's read on a line nobody answers on) and still waits for it: the
-// thread's exit comes after the log, and the link opens again afterwards.
+// port and still waits for it: the reader, held in its pause until the log is there, traces its
+// exit after the log, and the link opens again afterwards.
 TEST(NavitronicLink, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
 {
-  dovreltest::ManualClock clock;
+  HeldPauseClock clock;
   CXMLMachineFile file;
-  testsupport::PtyLine line; // no device listens: a read waits its whole time-out
+  testsupport::PtyLine line;
   testsupport::ScopedComName name(kComPort, line.SlavePath());
   TestNavitronic nav(file, clock);
   CNavitronic::Timing timing;
-  // No pause between reads: the reader is always inside a read when the close comes (a close
-  // in its pause would end it in time, and the test would not see a late thread).
-  timing.readPauseMs = 0;
+  timing.readPauseMs = 1;
   timing.joinLimitMs = 0;
   nav.SetTiming(timing);
+  const std::string late = "CNavitronic::CloseComms NavitronicReadThread did not end in time\r\n";
+  auto lateLogs = [&] {
+    const std::vector<std::string> traces = nav.Traces();
+    return std::count(traces.begin(), traces.end(), late);
+  };
   for (int opening = 0; opening < 2; ++opening) {
+    clock.Release(false);
     ASSERT_TRUE(nav.OpenComms());
     nav.SetVelocity(0.05);
     nav.SendSteeringData();
     const std::string sent = line.Read(17, 10s);
     ASSERT_EQ(sent.size(), 17u);
     EXPECT_EQ(Int16At(reinterpret_cast<const BYTE*>(sent.data()) + 5), 300);
+    // A status packet: the reader delivers it and pauses, where the clock holds it.
+    const Bytes status = Status(0xA4, 100, 200, 1500, 2500, 3, {6});
+    line.Write(std::string(status.begin(), status.end()));
+    ASSERT_TRUE(clock.AwaitHeld());
+    // The reader goes once the close has logged it.
+    std::thread releaser([&] {
+      testsupport::WaitFor([&] { return lateLogs() == opening + 1; }, 10s, 1ms);
+      clock.Release(true);
+    });
     EXPECT_TRUE(nav.CloseComms());
+    releaser.join();
     EXPECT_EQ(nav.ControlCommsState(), COMMS_DISCONNECTED);
     const std::vector<std::string> traces = nav.Traces();
     for (const char* thread : {"NavitronicReadThread", "NavitronicWriteThread"})
       EXPECT_NE(std::find(traces.begin(), traces.end(), std::string(thread) + " exit\r\n"), traces.end()) << thread;
-    // The reader was inside a read that only the port's closing ends, and the port closes after
-    // the log: its exit comes after it. (The writer, asked to stop first, may trace its exit
-    // before its handle is signalled, so a log of it may follow its last trace.)
-    const std::string late = "CNavitronic::CloseComms NavitronicReadThread did not end in time\r\n";
+    // (The writer, asked to stop first, may trace its exit before its handle is signalled, so a
+    // log of it may follow its last trace.)
     const auto lastExit = std::find(traces.rbegin(), traces.rend(), std::string("NavitronicReadThread exit\r\n"));
     const auto lastLate = std::find(traces.rbegin(), traces.rend(), late);
     ASSERT_NE(lastLate, traces.rend());
     EXPECT_GT(lastLate, lastExit) << "the reader was logged after it had ended";
-    EXPECT_EQ(std::count(traces.begin(), traces.end(), late), opening + 1);
+    EXPECT_EQ(lateLogs(), opening + 1);
   }
 }
 

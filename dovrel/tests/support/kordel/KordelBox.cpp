@@ -333,9 +333,7 @@ void KordelBoxUdp::Run()
       m_peer.assign(reinterpret_cast<std::uint8_t*>(&from), reinterpret_cast<std::uint8_t*>(&from) + length);
       m_havePeer = true;
     }
-    const std::vector<std::uint8_t> reply = m_box.Feed(buffer, std::size_t(n));
-    if (!reply.empty())
-      Push(reply);
+    Answer(buffer, std::size_t(n));
   }
 }
 
@@ -402,9 +400,7 @@ void KordelBoxTcp::Run()
       m_client = -1; // the driver hung up: wait for its next connection
       continue;
     }
-    const std::vector<std::uint8_t> reply = m_box.Feed(buffer, std::size_t(n));
-    if (!reply.empty())
-      Push(reply);
+    Answer(buffer, std::size_t(n));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "dovrel/kordel/KordelPackets.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "testsupport/WaitFor.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -96,8 +97,29 @@ public:
       Push(held);
   }
 
+  // Waits until the box has sent every reply to what it was fed so far: a reply leaves the link's
+  // reader after the command is counted, so a packet the test pushes may otherwise overtake it.
+  bool AwaitRepliesSent() const
+  {
+    return testsupport::WaitFor([&] { return m_answering.load() == 0; }, std::chrono::seconds(10),
+                                std::chrono::milliseconds(1));
+  }
+
 protected:
+  // What the link's reader does with bytes from the driver: the box's replies go straight back.
+  void Answer(const std::uint8_t* bytes, std::size_t count)
+  {
+    ++m_answering;
+    const std::vector<std::uint8_t> reply = m_box.Feed(bytes, count);
+    if (!reply.empty())
+      Push(reply);
+    --m_answering;
+  }
+
   KordelBox m_box;
+
+private:
+  std::atomic<int> m_answering{0};
 };
 
 // The stop of a link's thread: the thread waits for its socket and this signal together, so it

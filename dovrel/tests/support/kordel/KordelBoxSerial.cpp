@@ -18,9 +18,9 @@ public:
   KordelBoxSerial()
       : m_name(kComNumber, m_line.SlavePath()),
         m_peer(m_line, testsupport::LineSettings{kRate, 8, NOPARITY, ONESTOPBIT}, [this](std::string& heard) {
-          const auto reply = m_box.Feed(reinterpret_cast<const std::uint8_t*>(heard.data()), heard.size());
+          Answer(reinterpret_cast<const std::uint8_t*>(heard.data()), heard.size());
           heard.clear();
-          return std::string(reply.begin(), reply.end());
+          return std::string();
         })
   {
   }
