@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 using namespace platform::gui;
 
@@ -67,9 +68,18 @@ std::unique_ptr<DisplayBackend> Choose()
                            ? std::strcmp(which, "sdl") == 0
                            : (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
   const bool forbidSdl = which && std::strcmp(which, "headless") == 0;
-  if (wantSdl && !forbidSdl)
-    if (auto sdl = CreateSdlDisplay(sized ? w : 0, sized ? h : 0))
+  if (wantSdl && !forbidSdl) {
+    std::string why;
+    if (auto sdl = CreateSdlDisplay(sized ? w : 0, sized ? h : 0, true, &why))
       return sdl;
+    std::fprintf(stderr, "Velmora: the display could not be opened (%s)\n", why.c_str());
+    // Asked for a window by name, the program would otherwise run on, unseen, with nothing to
+    // show for it: it ends at once, as a program that cannot open its display does.
+    if (which) {
+      std::fflush(stderr);
+      std::_Exit(kNoDisplayExitStatus);
+    }
+  }
   return std::make_unique<HeadlessDisplay>(sized ? w : 1024, sized ? h : 768);
 }
 

@@ -7,7 +7,9 @@
 //  - SDL2: one real window holding the whole screen, sized to the desktop or to
 //    VELMORA_SCREEN; its mouse, wheel, keyboard, text input and resizes reach the manager.
 // VELMORA_DISPLAY=sdl picks SDL2, =headless the image; unset, SDL2 is used when a DISPLAY
-// (or WAYLAND_DISPLAY) is available and it starts.
+// (or WAYLAND_DISPLAY) is available and it starts. A display that cannot be opened is reported on
+// standard error with SDL's reason; asked for by VELMORA_DISPLAY=sdl, the program then ends with
+// kNoDisplayExitStatus instead of running on unseen.
 #pragma once
 
 #include "platform/gui/DcInternal.h" // ScreenSurface()
@@ -57,6 +59,8 @@ DisplayBackend& Display();
 // Replaces the back end (tests, or a program that chooses itself); the screen is rebuilt at
 // the new size and every window repainted.
 void UseDisplay(std::unique_ptr<DisplayBackend> backend);
+// The exit status of a program asked for a window (VELMORA_DISPLAY=sdl) that could not open it.
+inline constexpr int kNoDisplayExitStatus = 3;
 // Makes the headless back end of the given size current.
 void UseHeadlessDisplay(int width, int height);
 // The thread that pumps the back end (the first to use the display).

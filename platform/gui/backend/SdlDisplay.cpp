@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -92,35 +93,43 @@ public:
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
+  // The step that failed, with SDL's reason; empty while none did.
+  const std::string& Failure() const { return m_failure; }
+
   bool Start(int width, int height, bool watch)
   {
     // SDL would catch SIGINT and SIGTERM to queue a quit event, which only the next pump finds:
     // an idle program then goes on until something happens on the desktop. The signals keep
     // their own meaning and end the program, as without a display.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only the desktop's own driver shows a window: when it cannot connect, SDL would go on to
+    // its off-screen driver and the program would run unseen. A driver named in the environment
+    // (the tests' dummy one) is taken as given.
+    if (!std::getenv("SDL_VIDEODRIVER"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11" : "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      return false;
+      return Fail("video");
     sdlx11::EndOnConnectionLoss();
     if (width <= 0 || height <= 0) {
       SDL_Rect bounds;
       if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
-        return false;
+        return Fail("desktop size");
       width = bounds.w;
       height = bounds.h;
     }
     m_window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE);
     if (!m_window)
-      return false;
+      return Fail("window");
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
       m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer)
-      return false;
+      return Fail("renderer");
     m_size = SIZE{width, height};
     SDL_StartTextInput();
     if (!MakeTexture())
-      return false;
+      return Fail("screen texture");
     if (watch)
       StartWatching(sdlx11::ConnectionFd(m_window));
     // Showing the window waited for the server and read what came before its answer.
@@ -223,6 +232,12 @@ public:
   }
 
 private:
+  bool Fail(const char* step)
+  {
+    m_failure = std::string(step) + ": " + SDL_GetError();
+    return false;
+  }
+
   // A call to SDL outside the pump (on any thread) talks to the server, and the X library may have
   // read events on the way that the watcher, which waits on the connection, can no longer see: the
   // display thread is told to pump them.
@@ -359,6 +374,7 @@ private:
     InjectMouse(b.x, b.y, ev);
   }
 
+  std::string m_failure;
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
@@ -479,11 +495,14 @@ int VirtualKeyOfSdlKey(int key)
   }
 }
 
-std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch)
+std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch, std::string* why)
 {
   auto display = std::make_unique<SdlDisplay>();
-  if (!display->Start(width, height, watch))
+  if (!display->Start(width, height, watch)) {
+    if (why)
+      *why = display->Failure();
     return nullptr;
+  }
   return display;
 }
 

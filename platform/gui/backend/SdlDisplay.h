@@ -4,6 +4,7 @@
 #include "platform/gui/Display.h"
 
 #include <memory>
+#include <string>
 
 namespace platform::gui {
 
@@ -11,7 +12,9 @@ namespace platform::gui {
 // `watch`, a thread waits on the desktop connection and says when events come, so that the display
 // thread sleeps meanwhile; without, only what the display itself reads on the way is signalled and
 // the display thread looks every few milliseconds.
-std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch = true);
+// `why`, when given, receives the step that failed and SDL's reason.
+std::unique_ptr<DisplayBackend> CreateSdlDisplay(int width, int height, bool watch = true,
+                                                 std::string* why = nullptr);
 
 // The virtual key of an SDL key code, or 0 (exposed for tests).
 int VirtualKeyOfSdlKey(int sdlKey);

@@ -40,6 +40,27 @@ std::vector<int> Numbers(const std::string& line, const std::string& key)
   return out;
 }
 
+// Asked for a window on a display nobody serves, the program says why on standard error and ends
+// with its own status at once, instead of running on with nothing shown.
+TEST(FrameDemoOnX, AProgramAskedForAWindowItCannotOpenSaysSoAndEnds)
+{
+  testsupport::TempFolder folder("velmora-framedemo-nodisplay", testsupport::TempFolder::OnFailure::Keep);
+  ASSERT_TRUE(folder.Made()) << "no folder for the run";
+  const fs::path work = folder.Path(), output = work / "output.txt";
+  // A display number far above those the tests' X servers take (each the first free one).
+  // Its standard error into the output file too.
+  ChildProcess demo({"/bin/sh", "-c", std::string("exec '") + FRAMEDEMO_PROGRAM + "' 2>&1"},
+                    {"DISPLAY=:65001", "XAUTHORITY=" + (work / "none").string(), "VELMORA_DISPLAY=sdl",
+                     "TMPDIR=" + work.string(),
+                     "VELMORA_SESSION=framedemo-" + folder.Tag(), "VELMORA_DEMO_OUT=" + (work / "out.txt").string()},
+                    output);
+  ASSERT_TRUE(demo.Started());
+  EXPECT_EQ(demo.Wait(60s), 3);
+  EXPECT_NE(ReadAll(output).find("Velmora: the display could not be opened (video: "), std::string::npos)
+      << ReadAll(output);
+  EXPECT_TRUE(ReadAll(work / "out.txt").empty()) << "the program went on";
+}
+
 TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
 {
   if (!testsupport::XServer::Installed())
