@@ -65,10 +65,19 @@ BOOL CWizardPage::OnSetActive()
 {
   if (!CPropertyPage::OnSetActive())
     return FALSE;
+  m_current = true;
   if (CWizardDialog* wizard = GetWizardDialog()) {
     wizard->SetWindowText(BuildPageTitle());
     wizard->SetNavigationButtons(this);
   }
+  return TRUE;
+}
+
+BOOL CWizardPage::OnKillActive()
+{
+  if (!CPropertyPage::OnKillActive())
+    return FALSE;
+  m_current = false;
   return TRUE;
 }
 
@@ -191,7 +200,7 @@ void CWPDualListSelectDlg::UpdateUI()
                    pair.shown && ::SendMessageW(selected, LB_GETSELCOUNT, 0, 0) > 0);
   }
   CWizardDialog* wizard = GetWizardDialog();
-  if (!wizard || wizard->GetActivePage() != this)
+  if (!wizard || !IsCurrentPage())
     return;
   wizard->SetNavigationButtons(this);
   if (!CanGoNext()) {

@@ -50,6 +50,10 @@ public:
   // The wizard's standard buttons for this page (Back unless first, Next unless last) and the
   // wizard's caption from BuildPageTitle.
   BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  // Whether the page is the wizard's current one (from its coming until its going; the sheet
+  // names it current only once OnSetActive has returned).
+  bool IsCurrentPage() const { return m_current; }
 
 protected:
   // The active query's object (null outside the wizard or when no query is active).
@@ -61,6 +65,7 @@ protected:
   CString LoadText(UINT id) const;
 
   HINSTANCE m_resources = nullptr;
+  bool m_current = false;
   DECLARE_MESSAGE_MAP()
 };
 

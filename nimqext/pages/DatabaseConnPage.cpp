@@ -297,7 +297,7 @@ void CWPDatabaseConnDlg::UpdateControls()
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NQ_DATABASE), state >= kConnectedToServer);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NQ_SITE), state >= kConnectedToDatabase);
   CWizardDialog* wizard = GetWizardDialog();
-  if (wizard && wizard->GetActivePage() == this) {
+  if (wizard && IsCurrentPage()) {
     const int index = wizard->GetPageIndex(this);
     wizard->SetWizardButtons((index > 0 ? PSWIZB_BACK : 0) | (state >= kConnectedToSite ? PSWIZB_NEXT : 0));
   }
