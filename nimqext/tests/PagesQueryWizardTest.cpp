@@ -159,6 +159,37 @@ TEST_F(QueryWizardRun, ChosenQueryIsActiveWhileItsPagesAreShown)
   EXPECT_NE(query->GetQueryObject()->m_endTime, 0) << "the period page stored its values on Next";
 }
 
+// The query keeps its pages between runs: a second run shows them again with what the first
+// one stored.
+TEST_F(QueryWizardRun, ASecondRunShowsThePagesAgainWithTheStoredValues)
+{
+  CQJ3File project;
+  QueryController::Get().SetProject(&project);
+  QueryObject* object = QueryController::Get().Queries()[0]->GetQueryObject();
+  std::vector<std::wstring> captions;
+  auto next = [&] {
+    HWND wizard = ::GetActiveWindow();
+    captions.push_back(WindowText(wizard));
+    ::SendMessageW(wizard, WM_COMMAND, ID_WIZNEXT, 0);
+  };
+  auto cancel = [&] {
+    captions.push_back(WindowText(::GetActiveWindow()));
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  };
+  auto choose = [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); };
+  EXPECT_EQ(RunWith({choose, next, cancel}), IDCANCEL);
+  const std::int64_t end = object->m_endTime;
+  ASSERT_NE(end, 0);
+  object->m_endTime = end - 3600; // as a saved query would set it
+  object->m_startTime = end - 7200;
+  EXPECT_EQ(RunWith({choose, next, cancel}), IDCANCEL);
+  EXPECT_EQ(captions,
+            (std::vector<std::wstring>{L"Wizard test query - Period", L"Wizard test query - Materials",
+                                       L"Wizard test query - Period", L"Wizard test query - Materials"}));
+  EXPECT_EQ(object->m_endTime, end - 3600);
+  EXPECT_EQ(object->m_startTime, end - 7200);
+}
+
 } // namespace
 
 #endif // NIMQ_WIZARD_PLUGIN_DIR
