@@ -1,10 +1,10 @@
 // The connection page: the program's server list with the connected server chosen, the sign-in
 // kept in the query object (the password in memory only), and the steps server, database, site
 // taken through the query object against the test program's own database server.
-#include "nimqext/tests/PagesSiteCluster.h"
 #include "nimqext/tests/PagesTestSupport.h"
 
 #include "nimbrel/TarvelloServer.h"
+#include "testsupport/PostgresCluster.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
 #include <algorithm>
@@ -14,6 +14,12 @@ namespace {
 using namespace nimq_ext;
 using pagestest::Click;
 using pagestest::Text;
+
+// The test program's one database server (its environment is registered with the run tests).
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
 
 std::wstring Wide(const std::string& s)
 {
@@ -96,14 +102,14 @@ protected:
   void SetUp() override
   {
     ConnectionPage::SetUp();
-    ASSERT_TRUE(nimqtest::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(nimqtest::Cluster());
+    ASSERT_TRUE(Cluster().Running());
+    db = std::make_unique<testsupport::sitedb::SiteDatabase>(Cluster());
     ASSERT_TRUE(db->Ready());
     ASSERT_TRUE(db->AddSite(3, "North pit"));
     ASSERT_TRUE(db->AddSite(4, "South"));
     ASSERT_TRUE(db->AddMachine(3, 1, "Dozer 7", "Dozer"));
     ASSERT_TRUE(db->AddMachine(4, 2, "Grader 3", "Grader"));
-    QueryController::Get().SetServerAddressList({Wide(nimqtest::Cluster().Folder().string())}, 0);
+    QueryController::Get().SetServerAddressList({Wide(Cluster().Folder().string())}, 0);
   }
   std::wstring Database() const { return Wide(db->Name()); }
   static std::vector<std::wstring> MachineNames(const QueryObject& o)
@@ -150,7 +156,7 @@ TEST_F(ConnectionPageOnSite, ConnectsStepByStepAndReadsTheSitesCatalogues)
 // The database and site the object names (a saved query's) are taken again by one Connect.
 TEST_F(ConnectionPageOnSite, ConnectTakesTheObjectsDatabaseAndSiteAgain)
 {
-  Object().m_serverAddress = Wide(nimqtest::Cluster().Folder().string());
+  Object().m_serverAddress = Wide(Cluster().Folder().string());
   Object().m_databaseName = Database();
   Object().m_siteId = 3;
   auto& page = Make<CWPDatabaseConnDlg>();

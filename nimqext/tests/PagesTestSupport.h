@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,16 +78,17 @@ inline void Pump()
   }
 }
 
-// Pumps until `done` holds, at most `rounds` times (each round handles what is queued, timers
-// included); the condition, not a clock, ends the wait.
-inline bool PumpUntil(const std::function<bool()>& done, int rounds = 20000)
+// Pumps until `done` holds; the condition ends the wait, the bound only meets a broken run.
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::seconds bound = std::chrono::seconds(60))
 {
-  for (int i = 0; i < rounds; ++i) {
-    if (done())
-      return true;
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
     Pump();
   }
-  return done();
+  return true;
 }
 
 // A click at the centre of a window, through the window manager's input.
