@@ -8,6 +8,8 @@
 #include "tessam/GeoTIN.h"
 #include "testsupport/ZoneGuard.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace nimq_ext;
@@ -172,6 +174,41 @@ TEST_F(AreaPage, ObjectsAreasMarkTheMatchingProjectAreas)
   Click(wizard.Button(ID_WIZNEXT));
   ASSERT_EQ(Object().m_areas.size(), 1u);
   EXPECT_EQ(Eastings(Object().m_areas[0]), (std::vector<double>{300, 340, 340, 300}));
+}
+
+// A TIN's regions are offered after the polylines, named after the surface; the chosen region's
+// outline becomes the object's area.
+TEST_F(AreaPage, SurfaceRegionsAreOfferedAfterThePolylines)
+{
+  const double corners[] = {0, 0, 100, 20, 0, 101, 20, 20, 102, 0, 20, 101};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  auto* tin = new CGeoTIN;
+  ASSERT_TRUE(tin->SetBasicTINData(corners, 4, triangles, 2, nullptr));
+  tin->SetName(L"Ground");
+  // The triangulated data has one region, its outline.
+  ASSERT_EQ(tin->NumberOfRegions(), 1u);
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+
+  auto& page = Make<CWPAreaSelectDlg>();
+  Object().m_filterByArea = true;
+  pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+  const std::vector<std::wstring> offered = ListTexts(page.m_hWnd, IDC_NQ_AREA_LIST);
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(offered[2], L"Region 1 of surface Ground");
+  Highlight(page.m_hWnd, IDC_NQ_AREA_LIST, {L"Region 1 of surface Ground"});
+  Click(wizard.Button(ID_WIZNEXT));
+  ASSERT_EQ(Object().m_areas.size(), 1u);
+  const AreaPolygon& area = Object().m_areas[0];
+  ASSERT_GE(area.vertices.size(), 4u);
+  double minEast = 1e9, maxEast = -1e9, maxNorth = -1e9;
+  for (const Nimbrel::cCoordinate& c : area.vertices) {
+    minEast = std::min(minEast, c.easting);
+    maxEast = std::max(maxEast, c.easting);
+    maxNorth = std::max(maxNorth, c.northing);
+  }
+  EXPECT_EQ(minEast, 0);
+  EXPECT_EQ(maxEast, 20);
+  EXPECT_EQ(maxNorth, 20);
 }
 
 } // namespace
