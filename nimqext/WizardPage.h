@@ -11,11 +11,13 @@
 
 #include "platform/mfc/PropertySheet.h"
 
+#include <functional>
 #include <vector>
 
 namespace nimq_ext {
 
 class CWizardDialog;
+class QueryObject;
 
 enum WizardPageFlags : DWORD {
   kPageResetPending = 0x1,
@@ -45,8 +47,25 @@ public:
 
   DWORD m_flags = 0;
 
+  // The wizard's standard buttons for this page (Back unless first, Next unless last) and the
+  // wizard's caption from BuildPageTitle.
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  // Whether the page is the wizard's current one (from its coming until its going; the sheet
+  // names it current only once OnSetActive has returned).
+  bool IsCurrentPage() const { return m_current; }
+
 protected:
+  // The active query's object (null outside the wizard or when no query is active).
+  static QueryObject* ActiveQueryObject();
+  // What the flag word deferred to the page's window: a load from the query object (bit 1) or
+  // else a reset (bit 0); both bits are cleared. For the host's pages' OnInitDialog.
+  void ApplyPendingState();
+  // A text of the page's own module.
+  CString LoadText(UINT id) const;
+
   HINSTANCE m_resources = nullptr;
+  bool m_current = false;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -60,6 +79,32 @@ public:
   virtual void UpdateUI();
 
 protected:
+  // One pair of lists: entries carry a 32-bit value (a row id or an index) as item data.
+  struct ListPair {
+    int available = 0;
+    int selected = 0;
+    int add = 0;
+    int remove = 0;
+    // The selected list holds at most this many entries (0: no limit).
+    int limit = 0;
+    bool shown = true;
+  };
+  // Registers a pair of the page's template; its buttons and double clicks move entries.
+  int AddListPair(int available, int selected, int add, int remove);
+  ListPair& Pair(int index) { return m_pairs[static_cast<size_t>(index)]; }
+  // Fills the pair: `rows` (value, text) go to the available list unless their value is in
+  // `chosen`, which go to the selected list.
+  void FillPair(int index, const std::vector<std::pair<DWORD, CString>>& rows,
+                const std::vector<DWORD>& chosen);
+  // The values of the pair's selected list, in list order.
+  std::vector<DWORD> SelectedValues(int index) const;
+  // Moves the highlighted entries (or all of them) from one list of the pair to the other.
+  void MoveEntries(int index, bool toSelected, bool all);
+  // Whether the page's lists allow the wizard to go on (the derived pages' rules).
+  virtual bool CanGoNext() const { return true; }
+
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  std::vector<ListPair> m_pairs;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -75,7 +120,26 @@ public:
   void SetDoneButtons();
   void EnableSaveQuery(bool enable);
 
+  // Back when the page is not the first, Next when it is not the last, no Execute.
+  void SetNavigationButtons(CPropertyPage* page);
+  // Called when the user presses Save Query, after the active page stored its values.
+  void SetSaveQueryHandler(std::function<void()> handler) { m_saveQuery = std::move(handler); }
+  // A run went from start to end in this wizard (the execute status page says so).
+  void NoteRunEnded(bool completed) { m_runCompleted = completed; }
+  bool RunCompleted() const { return m_runCompleted; }
+
+  BOOL OnInitDialog() override;
+
 protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnExecute();
+  void OnSaveQuery();
+
+  CButton m_execute;
+  CButton m_saveQueryButton;
+  bool m_saveQueryEnabled = false;
+  bool m_runCompleted = false;
+  std::function<void()> m_saveQuery;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -1,0 +1,109 @@
+// Resource ids of the query host's own dialogs and texts (its pages, the query selection and
+// the wizard's extra buttons). They live in the host library's module, so a plug-in may use the
+// same numbers in its own.
+#pragma once
+
+// Dialogs
+#define IDD_NQ_DATABASE_CONN 6101
+#define IDD_NQ_MACHINE_OPERATOR 6102
+#define IDD_NQ_DATE_TIME 6103
+#define IDD_NQ_ACTIVITY_DELAY 6104
+#define IDD_NQ_MATERIAL 6105
+#define IDD_NQ_FILTER_FLAGS 6106
+#define IDD_NQ_AREA 6107
+#define IDD_NQ_EXECUTE_STATUS 6108
+#define IDD_NQ_SELECT_QUERY 6109
+
+// Controls shared by the pages
+#define IDC_NQ_STATUS 6200
+
+// Database connection
+#define IDC_NQ_SERVER 6210
+#define IDC_NQ_AUTH_INTEGRATED 6211
+#define IDC_NQ_AUTH_LOGIN 6212
+#define IDC_NQ_USER 6213
+#define IDC_NQ_PASSWORD 6214
+#define IDC_NQ_CONNECT 6215
+#define IDC_NQ_DATABASE 6216
+#define IDC_NQ_SITE 6217
+
+// Lists of the two-list pages: a pair is (available, selected, add, remove)
+#define IDC_NQ_LIST1_AVAILABLE 6220
+#define IDC_NQ_LIST1_SELECTED 6221
+#define IDC_NQ_LIST1_ADD 6222
+#define IDC_NQ_LIST1_REMOVE 6223
+#define IDC_NQ_LIST2_AVAILABLE 6224
+#define IDC_NQ_LIST2_SELECTED 6225
+#define IDC_NQ_LIST2_ADD 6226
+#define IDC_NQ_LIST2_REMOVE 6227
+#define IDC_NQ_LIST1_GROUP 6228
+#define IDC_NQ_LIST2_GROUP 6229
+#define IDC_NQ_LIST2_AVAILABLE_LABEL 6230
+#define IDC_NQ_LIST2_SELECTED_LABEL 6231
+
+// Date and time
+#define IDC_NQ_START_DATE 6240
+#define IDC_NQ_START_TIME 6241
+#define IDC_NQ_END_DATE 6242
+#define IDC_NQ_END_TIME 6243
+
+// Filter flags
+#define IDC_NQ_REQUIRED_FLAGS 6250
+#define IDC_NQ_EXCLUDED_FLAGS 6251
+
+// Area selection
+#define IDC_NQ_AREA_ENABLE 6260
+#define IDC_NQ_AREA_LIST 6261
+
+// Execute status
+#define IDC_NQ_PROGRESS_TEXT 6270
+#define IDC_NQ_PROGRESS 6271
+#define IDC_NQ_ABORT 6272
+
+// Query selection
+#define IDC_NQ_QUERY_LIST 6280
+#define IDC_NQ_SAVED_LIST 6281
+#define IDC_NQ_OPEN_SAVED 6282
+
+// The wizard's own buttons
+#define IDC_NQ_WIZ_EXECUTE 6290
+#define IDC_NQ_WIZ_SAVE_QUERY 6291
+
+// Texts
+#define IDS_NQ_TITLE_DATABASE 6301
+#define IDS_NQ_TITLE_MACHINES 6302
+#define IDS_NQ_TITLE_DATE_TIME 6303
+#define IDS_NQ_TITLE_ACTIVITIES 6304
+#define IDS_NQ_TITLE_MATERIALS 6305
+#define IDS_NQ_TITLE_FLAGS 6306
+#define IDS_NQ_TITLE_AREA 6307
+#define IDS_NQ_TITLE_EXECUTE 6308
+#define IDS_NQ_CONNECT_FAILED 6310
+#define IDS_NQ_CONNECTED_SERVER 6311
+#define IDS_NQ_CONNECTED_SITE 6312
+#define IDS_NQ_DATABASE_FAILED 6313
+#define IDS_NQ_SITE_FAILED 6314
+#define IDS_NQ_NEED_SITE 6315
+#define IDS_NQ_PERIOD_ORDER 6320
+#define IDS_NQ_FLAGS_BOTH 6321
+#define IDS_NQ_AREA_NONE 6322
+#define IDS_NQ_AREA_POLYLINE 6323
+#define IDS_NQ_AREA_TIN_REGION 6324
+#define IDS_NQ_AREA_NO_PROJECT 6325
+#define IDS_NQ_RUNNING 6330
+#define IDS_NQ_PROGRESS 6331
+#define IDS_NQ_ABORTING 6332
+#define IDS_NQ_RUN_ENDED 6333
+#define IDS_NQ_NO_QUERIES 6340
+#define IDS_NQ_WIZARD_CAPTION 6341
+#define IDS_NQ_SAVE_FILTER 6342
+#define IDS_NQ_SAVE_FAILED 6343
+#define IDS_NQ_LOAD_FAILED 6344
+#define IDS_NQ_UNKNOWN_QUERY 6345
+#define IDS_NQ_COLUMN_NAME 6346
+#define IDS_NQ_COLUMN_DESCRIPTION 6347
+#define IDS_NQ_COLUMN_VERSION 6348
+#define IDS_NQ_EXECUTE 6349
+#define IDS_NQ_SAVE_QUERY 6350
+#define IDS_NQ_DONE 6351
+#define IDS_NQ_MACHINE_NONE 6352

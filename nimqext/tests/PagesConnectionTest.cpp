@@ -1,0 +1,171 @@
+// The connection page: the program's server list with the connected server chosen, the sign-in
+// kept in the query object (the password in memory only), and the steps server, database, site
+// taken through the query object against the test program's own database server.
+#include "nimqext/tests/PagesTestSupport.h"
+
+#include "nimbrel/TarvelloServer.h"
+#include "testsupport/PostgresCluster.h"
+#include "testsupport/sitedb/SiteDatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace nimq_ext;
+using pagestest::Click;
+using pagestest::Text;
+
+// The test program's one database server (its environment is registered with the run tests).
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
+
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
+
+std::vector<std::wstring> ComboTexts(HWND page, int id)
+{
+  std::vector<std::wstring> texts;
+  HWND combo = ::GetDlgItem(page, id);
+  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// Chooses the entry with the text, as picking it in the drop-down list does.
+void Choose(HWND page, int id, const std::wstring& text)
+{
+  HWND combo = ::GetDlgItem(page, id);
+  const LRESULT at = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+  ASSERT_GE(at, 0) << "no entry " << std::string(text.begin(), text.end());
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  pagestest::Pump();
+}
+
+class ConnectionPage : public pagestest::PagesTest {
+protected:
+  void TearDown() override
+  {
+    PagesTest::TearDown();
+    QueryController::Get().SetServerAddressList({}, -1);
+  }
+};
+
+// The program's servers are offered with the connected one chosen; the password box hides what
+// is typed; a failed connection says why, and the sign-in typed is the object's, the password in
+// its memory field only and nowhere on the page.
+TEST_F(ConnectionPage, OffersTheProgramsServersAndKeepsTheSignInInTheObject)
+{
+  QueryController::Get().SetServerAddressList({L"/nonexistent/nimq-a", L"/nonexistent/nimq-b"}, 1);
+  auto& page = Make<CWPDatabaseConnDlg>();
+  pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+  EXPECT_EQ(ComboTexts(page.m_hWnd, IDC_NQ_SERVER),
+            (std::vector<std::wstring>{L"/nonexistent/nimq-a", L"/nonexistent/nimq-b"}));
+  EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SERVER), L"/nonexistent/nimq-b");
+  EXPECT_NE(::GetWindowLongW(::GetDlgItem(page.m_hWnd, IDC_NQ_PASSWORD), GWL_STYLE) & ES_PASSWORD, 0);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_NQ_PASSWORD))) << "integrated sign-in first";
+  EXPECT_FALSE(wizard.Enabled(ID_WIZNEXT));
+
+  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_AUTH_LOGIN));
+  ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_NQ_PASSWORD)));
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_USER, L"surveyor");
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_PASSWORD, L"s3cret-word");
+  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+
+  const QueryObject& o = Object();
+  EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-b");
+  EXPECT_EQ(o.m_authType, Nimbrel::TV_AuthSqlLogin);
+  EXPECT_EQ(o.m_userName, L"surveyor");
+  EXPECT_EQ(o.m_password, L"s3cret-word");
+  EXPECT_EQ(o.m_connectionState, kNotConnected);
+  const std::wstring status = Text(page.m_hWnd, IDC_NQ_STATUS);
+  EXPECT_EQ(status.rfind(L"The server could not be reached: ", 0), 0u)
+      << std::string(status.begin(), status.end());
+  EXPECT_GT(status.size(), std::wstring(L"The server could not be reached: ").size())
+      << "the object's reason";
+  EXPECT_EQ(status.find(L"s3cret"), std::wstring::npos);
+  Click(wizard.Button(ID_WIZNEXT));
+  EXPECT_EQ(wizard.GetActiveIndex(), 0) << "no site, no going on";
+}
+
+class ConnectionPageOnSite : public ConnectionPage {
+protected:
+  void SetUp() override
+  {
+    ConnectionPage::SetUp();
+    ASSERT_TRUE(Cluster().Running());
+    db = std::make_unique<testsupport::sitedb::SiteDatabase>(Cluster());
+    ASSERT_TRUE(db->Ready());
+    ASSERT_TRUE(db->AddSite(3, "North pit"));
+    ASSERT_TRUE(db->AddSite(4, "South"));
+    ASSERT_TRUE(db->AddMachine(3, 1, "Dozer 7", "Dozer"));
+    ASSERT_TRUE(db->AddMachine(4, 2, "Grader 3", "Grader"));
+    QueryController::Get().SetServerAddressList({Wide(Cluster().Folder().string())}, 0);
+  }
+  std::wstring Database() const { return Wide(db->Name()); }
+  static std::vector<std::wstring> MachineNames(const QueryObject& o)
+  {
+    std::vector<std::wstring> names;
+    for (const Nimbrel::cMachine& m : o.m_machines)
+      names.emplace_back(m.GetName());
+    return names;
+  }
+  std::unique_ptr<testsupport::sitedb::SiteDatabase> db;
+};
+
+// Connect, then the database, then the site: each step goes through the object, the site's
+// catalogues are read, and the wizard may go on.
+TEST_F(ConnectionPageOnSite, ConnectsStepByStepAndReadsTheSitesCatalogues)
+{
+  auto& page = Make<CWPDatabaseConnDlg>();
+  pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_NQ_DATABASE)));
+  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  const std::wstring status = Text(page.m_hWnd, IDC_NQ_STATUS);
+  ASSERT_EQ(Object().m_connectionState, kConnectedToServer) << std::string(status.begin(), status.end());
+  const std::vector<std::wstring> databases = ComboTexts(page.m_hWnd, IDC_NQ_DATABASE);
+  EXPECT_NE(std::find(databases.begin(), databases.end(), Database()), databases.end());
+  EXPECT_FALSE(wizard.Enabled(ID_WIZNEXT));
+
+  Choose(page.m_hWnd, IDC_NQ_DATABASE, Database());
+  ASSERT_EQ(Object().m_connectionState, kConnectedToDatabase);
+  EXPECT_EQ(ComboTexts(page.m_hWnd, IDC_NQ_SITE), (std::vector<std::wstring>{L"North pit", L"South"}));
+  Choose(page.m_hWnd, IDC_NQ_SITE, L"South");
+
+  const QueryObject& o = Object();
+  EXPECT_EQ(o.m_connectionState, kConnectedToSite);
+  EXPECT_EQ(o.m_databaseName, Database());
+  EXPECT_EQ(o.m_siteId, 4u);
+  EXPECT_EQ(o.m_siteName, L"South");
+  EXPECT_EQ(MachineNames(o), (std::vector<std::wstring>{L"Grader 3"}));
+  EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_STATUS), L"Connected to site South.");
+  ASSERT_TRUE(wizard.Enabled(ID_WIZNEXT));
+  Click(wizard.Button(ID_WIZNEXT));
+  EXPECT_EQ(wizard.GetActiveIndex(), 1);
+}
+
+// The database and site the object names (a saved query's) are taken again by one Connect.
+TEST_F(ConnectionPageOnSite, ConnectTakesTheObjectsDatabaseAndSiteAgain)
+{
+  Object().m_serverAddress = Wide(Cluster().Folder().string());
+  Object().m_databaseName = Database();
+  Object().m_siteId = 3;
+  auto& page = Make<CWPDatabaseConnDlg>();
+  pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  EXPECT_EQ(Object().m_connectionState, kConnectedToSite);
+  EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SITE), L"North pit");
+  EXPECT_EQ(MachineNames(Object()), (std::vector<std::wstring>{L"Dozer 7"}));
+  EXPECT_TRUE(wizard.Enabled(ID_WIZNEXT));
+}
+
+} // namespace
