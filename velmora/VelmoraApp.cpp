@@ -23,6 +23,7 @@
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
 #include "velmora/DocTemplates.h"
+#include "nimqext/QueryController.h"
 #include "velmora/DrawingDocument.h"
 #include "velmora/KvorParameters.h"
 #include "velmora/MainFrame.h"
@@ -376,6 +377,11 @@ BOOL CMyVelmoraApp::StartUp()
     site->SetInboxPath(platform::PathFromUtf8(platform::MapPath(std::wstring(folders.data + L"\\Inbox"))));
   }
 
+  // The query host loads its report plug-ins from the program's folder; its configuration is the
+  // user's. Without them the wizard offers no query: start-up goes on either way.
+  nimq_ext::QueryController::Get().Init(static_cast<LPCWSTR>(exeFolder + L"nimqext_plugins"),
+                                        static_cast<LPCWSTR>(m_perUserFolder + L"nimqext_config.xml"));
+
   RegisterDocTemplates();
   ConfigureLogging(exeFolder);
   StartAsBuilt(exeFolder);
@@ -494,6 +500,7 @@ int CMyVelmoraApp::ExitInstance()
   // The site parameters are saved before the other singletons go, then released with the unit
   // system they made.
   SaveSiteParameters(CString(), *CKvorParameters::Instance());
+  nimq_ext::QueryController::Get().Done();
   CSiteParameters::DestroyInstance();
   if (CQuantityUnits::Instance())
     CQuantityUnits::DestroyInstance();

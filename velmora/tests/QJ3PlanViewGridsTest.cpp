@@ -1,6 +1,6 @@
 // The project plan view's grid and TIN commands on a headless screen: the merge of the visible
 // TINs, the removal of grid data outside the selection polygon or the selected closed polyline,
-// their update handlers, hints and undo steps; and the site commands that stay disabled.
+// their update handlers, hints and undo steps; and what the site-database query leaves behind.
 #include "velmora/views/QJ3PlanView.h"
 
 #include "platform/gui/Input.h"
@@ -205,10 +205,8 @@ TEST_F(QJ3PlanViewGridsTest, OutsideSelectionPolygonNeedsAClosedPolygonOfThreePo
   EXPECT_FALSE(Enabled(view, ID_GRID_TRIM_OUTSIDE_POLYGON)) << "select mode";
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT_UPDATE));
   EXPECT_TRUE(Enabled(view, ID_GRID_SAME_AS_CURRENT));
-  // Waiting for their dialogs and services: disabled.
-  const UINT waiting[] = {ID_TARVELLO_DATABASE_QUERY};
-  for (UINT id : waiting)
-    EXPECT_FALSE(Enabled(view, id)) << id;
+  // The database query is always offered.
+  EXPECT_TRUE(Enabled(view, ID_TARVELLO_DATABASE_QUERY));
 
   CQJ3File empty;
   CQJ3PlanView* noGrid = Open(empty, "nogrid.qj3");
@@ -385,3 +383,42 @@ TEST_F(QJ3PlanViewGridsTest, TrimOutsideTheSelectedClosedPolyline)
 }
 
 } // namespace
+
+// After the site-database query's wizard: a grid it filled (the project's grid-changed flag) gets
+// its colour ramp centred on its elevation range with a tenth of the range as interval, the grid
+// hint and one undo step; a wizard that filled nothing leaves the grid and the undo list alone
+// and gives back a flag that was set before it.
+TEST_F(QJ3PlanViewGridsTest, SiteQueryRecoloursTheGridItFilledAndKeepsAnEarlierFlag)
+{
+  CQJ3PlanView* view = OpenFullGrid("query.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  CQJ3File& project = *doc->Project();
+  CGeoZGrid& grid = *project.CurrentGrid();
+  const float low = 1.0f, high = 9.0f;
+  grid.SetValue(0, 0, &low, nullptr, nullptr, nullptr, nullptr);
+  grid.SetValue(9, 9, &high, nullptr, nullptr, nullptr, nullptr);
+  grid.SetBaseValue(-3);
+  grid.SetColorInterval(7);
+  const size_t undo = doc->UndoFiles().size();
+
+  struct Case {
+    bool before, byWizard;
+    bool changed, flagAfter;
+  };
+  for (const Case& c : {Case{false, false, false, false}, Case{true, false, false, true}}) {
+    project.SetGridChanged(c.byWizard);
+    EXPECT_EQ(view->ApplySiteQueryGridChange(c.before), c.changed);
+    EXPECT_EQ(project.GridChanged(), c.flagAfter) << c.before;
+    EXPECT_EQ(grid.BaseValue(), -3);
+    EXPECT_EQ(grid.ColorInterval(), 7);
+    EXPECT_EQ(doc->UndoFiles().size(), undo);
+  }
+
+  project.SetGridChanged(true);
+  EXPECT_TRUE(view->ApplySiteQueryGridChange(false));
+  EXPECT_DOUBLE_EQ(grid.BaseValue(), 5.0);
+  EXPECT_DOUBLE_EQ(grid.ColorInterval(), 0.8);
+  EXPECT_EQ(doc->UndoFiles().size(), undo + 1);
+}
+

@@ -436,7 +436,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
-      {ID_TARVELLO_DATABASE_QUERY, L"database query"},
       {ID_APPLY_PIVOT_TO_GRID, L"dozer production"},
   };
   const std::wstring readme = NotDoneList();

@@ -308,6 +308,11 @@ public:
                               std::vector<CString>& list);
   // The connected site server's name; empty without a site client.
   static CString ConnectedSiteServerName();
+  // After the site-database query's wizard: when it filled the current grid (the project's
+  // grid-changed flag), the grid's colour ramp is centred on its elevation range with a tenth of
+  // the range as interval, the views get hint 0x40000 and an undo step is recorded; when it did
+  // not, a flag set before the wizard is set again. True when the grid changed.
+  bool ApplySiteQueryGridChange(bool changedBefore);
   // The view last activated among all plan views; null when none is left.
   static CView* s_lastActivePlanView;
   // ----- end of life cycle -----
@@ -464,6 +469,7 @@ protected:
   afx_msg void OnRenderConfigurationChanged();
   afx_msg void OnBackgroundColor();
   afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+  afx_msg void OnTarvelloDatabaseQuery();
   afx_msg void OnConfigureRenderModes();
   afx_msg void OnUpdateConfigureRenderModes(CCmdUI* pCmdUI);
   afx_msg void OnRenderMode(UINT id);

@@ -5,6 +5,8 @@
 // site clients for its wizard: their items stay disabled. The servers the query will offer (the
 // recent server names, the connected one marked) are worked out here already.
 #include "velmora/views/QJ3PlanView.h"
+#include "nimqext/QueryController.h"
+#include "nimqext/TarvelloQueryWizard.h"
 #include "velmora/commands/LineworkCommands.h"
 
 #include "pemrin/QuantityUnits.h"
@@ -15,6 +17,8 @@
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
+#include "velmora/AppSettings.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/commands/CommandSupport.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -317,4 +321,54 @@ int CQJ3PlanView::SiteQueryServers(const std::vector<CString>& recent, const CSt
     list.push_back(name);
   }
   return index;
+}
+
+// ----- The site-database query -----
+
+// The query host's wizard over the open project: the host gets the recent site servers with the
+// connected one marked and the project, whose grid-changed flag tells afterwards whether a query
+// filled the current grid.
+void CQJ3PlanView::OnTarvelloDatabaseQuery()
+{
+  CQJ3Doc* doc = GetDocument();
+  CQJ3File* project = doc ? doc->Project() : nullptr;
+  const auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  const CAppSettings* settings = app ? app->Settings() : nullptr;
+  std::vector<CString> servers;
+  const int connected = SiteQueryServers(settings ? settings->siteServerNames : std::vector<CString>(),
+                                         ConnectedSiteServerName(), servers);
+  nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
+  std::vector<std::wstring> addresses;
+  for (const CString& server : servers)
+    addresses.emplace_back(static_cast<LPCWSTR>(server));
+  controller.SetServerAddressList(addresses, connected);
+  controller.SetProject(project);
+  const bool changedBefore = project && project->GridChanged();
+  if (project)
+    project->SetGridChanged(false);
+  nimq_ext::TarvelloQueryWizard::Run(AfxGetMainWnd());
+  // The host keeps no pointer to a project that may close after the wizard.
+  controller.SetProject(nullptr);
+  ApplySiteQueryGridChange(changedBefore);
+}
+
+bool CQJ3PlanView::ApplySiteQueryGridChange(bool changedBefore)
+{
+  CQJ3Doc* doc = GetDocument();
+  CQJ3File* project = doc ? doc->Project() : nullptr;
+  if (!project)
+    return false;
+  if (!project->GridChanged()) {
+    if (changedBefore)
+      project->SetGridChanged(true);
+    return false;
+  }
+  if (CGeoZGrid* grid = project->CurrentGrid()) {
+    const double top = grid->MaxElevation();
+    const double bottom = grid->MinElevation();
+    grid->SetBaseValue((top + bottom) / 2);
+    grid->SetColorInterval((top - bottom) * 0.1);
+  }
+  NotifyAndRecord(qj3hint_Grids, IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  return true;
 }
