@@ -319,7 +319,7 @@ void CWizardDialog::EnableSaveQuery(bool enable)
 
 BOOL CWizardDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  if (HIWORD(wParam) == BN_CLICKED || (lParam == 0 && HIWORD(wParam) == 0)) {
+  if (HIWORD(wParam) == BN_CLICKED) {
     if (LOWORD(wParam) == IDC_NQ_WIZ_EXECUTE) {
       OnExecute();
       return TRUE;

@@ -2,6 +2,7 @@
 // kept in the query object (the password in memory only), and the steps server, database, site
 // taken through the query object against the test program's own database server.
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext/tests/SiteCluster.h"
 
 #include "nimbrel/TarvelloServer.h"
 #include "testsupport/PostgresCluster.h"

@@ -2,6 +2,7 @@
 // while the run goes, the wizard going on to the results when it ends, Abort and Cancel while a
 // hook holds the run (a test latch that Abort opens), and the page's timer on a period of 1 ms.
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext/tests/SiteCluster.h"
 
 #include "nimqext/HostErrors.h"
 #include "testsupport/PostgresCluster.h"

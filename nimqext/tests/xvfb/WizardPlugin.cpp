@@ -1,10 +1,12 @@
 // A plug-in library for the wizard tests: one query with two of the host's pages (period and
-// materials) and the host's query object. It can run only while the host has a project, and it
-// reports its activation to the test program's NimqWizardTestEvent when the program has one.
+// materials), a last page of its own that offers Save Query, and the host's query object. It can run only
+// while the host has a project, and it reports its activation to the test program's NimqWizardTestEvent when
+// the program has one.
 #include "nimqext/HostPages.h"
 #include "nimqext/Plugin.h"
 #include "nimqext/QueryController.h"
 #include "nimqext/QueryObject.h"
+#include "nimqext/resources/NimqextResource.h"
 
 #include <memory>
 
@@ -19,6 +21,23 @@ void Report(const char* event)
   if (NimqWizardTestEvent)
     NimqWizardTestEvent(event);
 }
+
+// The query's own page, on a template of the host's module (this library has no resources): it
+// offers Save Query as a report's settings page does once its values are complete.
+class SavePage : public nimq_ext::CWizardPage {
+public:
+  explicit SavePage(HINSTANCE resources) : CWizardPage(IDD_NQ_AREA, resources)
+  {
+    m_flags |= nimq_ext::kPagePluginOwn;
+  }
+  CString GetTitle() override { return L"Save"; }
+  BOOL OnSetActive() override
+  {
+    CWizardPage::OnSetActive();
+    GetWizardDialog()->EnableSaveQuery(true);
+    return TRUE;
+  }
+};
 
 class WizardQuery : public nimq_ext::Query {
 public:
@@ -56,7 +75,9 @@ public:
   {
     if (m_pages.empty()) {
       m_pages.push_back(new nimq_ext::CWPDateTimeSelectDlg);
-      m_pages.push_back(new nimq_ext::CWPMaterialSelectDlg);
+      auto* materials = new nimq_ext::CWPMaterialSelectDlg;
+      m_pages.push_back(materials);
+      m_pages.push_back(new SavePage(materials->Resources()));
     }
     return m_pages;
   }
