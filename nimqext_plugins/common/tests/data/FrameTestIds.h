@@ -1,0 +1,17 @@
+// String ids of the frame tests' string table.
+#pragma once
+
+#define IDS_CSV_NAME 6001
+#define IDS_CSV_DESCRIPTION 6002
+#define IDS_CSV_FILTER 6003
+#define IDS_CSV_EXTENSIONS 6004
+#define IDS_TXT_NAME 6011
+#define IDS_TXT_DESCRIPTION 6012
+#define IDS_TXT_FILTER 6013
+#define IDS_TXT_EXTENSIONS 6014
+#define IDS_XML_NAME 6021
+#define IDS_XML_DESCRIPTION 6022
+#define IDS_XML_FILTER 6023
+#define IDS_XML_EXTENSIONS 6024
+#define IDS_XML_ROOT 6025
+#define IDS_XML_RECORD 6026
