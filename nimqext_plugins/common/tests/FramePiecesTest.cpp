@@ -2,6 +2,7 @@
 #include "nimqext_plugins/common/FormatChoice.h"
 #include "nimqext_plugins/common/QueryDuration.h"
 #include "nimqext_plugins/common/ResultsSummary.h"
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@
 
 namespace nimq_frame_test {
 namespace {
-
-std::wstring Text(const CString& text)
-{
-  return std::wstring(text.GetString());
-}
 
 TEST(QueryDuration, TruncatesToWholeSecondsAndDropsHoursBelowOne)
 {
