@@ -23,7 +23,8 @@ bool TakeChosenFile(const std::vector<ExportFormat*>& formats, const CString& pa
 
 bool ShowSaveFileDialog(const SaveFileRequest& request, CString& chosen)
 {
-  CFileDialog dialog(FALSE, request.defaultExtension.IsEmpty() ? nullptr : request.defaultExtension.GetString(),
+  CFileDialog dialog(FALSE,
+                     request.defaultExtension.IsEmpty() ? nullptr : request.defaultExtension.GetString(),
                      request.initialName.IsEmpty() ? nullptr : request.initialName.GetString(), request.flags,
                      request.filter.IsEmpty() ? nullptr : request.filter.GetString(), request.parent);
   if (dialog.DoModal() != IDOK)
@@ -61,8 +62,8 @@ CString FolderOfFile(const CString& path)
 
 bool OpenTargetFile(const CString& path)
 {
-  return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", path.GetString(), nullptr, nullptr,
-                                                   SW_SHOWNORMAL)) > 32;
+  return reinterpret_cast<INT_PTR>(
+             ::ShellExecuteW(nullptr, L"open", path.GetString(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 bool ExploreTargetFolder(const CString& path)
@@ -70,8 +71,8 @@ bool ExploreTargetFolder(const CString& path)
   const CString folder = FolderOfFile(path);
   if (folder.IsEmpty())
     return false;
-  return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"explore", folder.GetString(), nullptr, nullptr,
-                                                   SW_SHOWNORMAL)) > 32;
+  return reinterpret_cast<INT_PTR>(
+             ::ShellExecuteW(nullptr, L"explore", folder.GetString(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 } // namespace NIMQ_PLUGIN_NS

@@ -97,7 +97,8 @@ TEST_F(TargetFile, BrowseRefusesAnUnofferedExtensionAndCancelChangesNothing)
   EXPECT_EQ(index, 0);
   EXPECT_EQ(Text(fileName), L"/home/op/kept.csv");
 
-  EXPECT_FALSE(BrowseForTargetFile(nullptr, formats, index, fileName, IDS_UNSUPPORTED_EXTENSION, Answer(nullptr)));
+  EXPECT_FALSE(
+      BrowseForTargetFile(nullptr, formats, index, fileName, IDS_UNSUPPORTED_EXTENSION, Answer(nullptr)));
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(Text(fileName), L"/home/op/kept.csv");
