@@ -175,8 +175,9 @@ TEST(ExportParams, DecimalNumbersAreWholeSignedAndWithinAnInt)
     SCOPED_TRACE(c.text);
     int value = 0;
     EXPECT_EQ(ReadDecimal(c.text, value), c.ok);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(value, c.value);
+    }
   }
   int untouched = 9;
   EXPECT_FALSE(ReadDecimal(nullptr, untouched));

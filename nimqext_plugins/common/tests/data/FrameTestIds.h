@@ -19,3 +19,6 @@
 #define IDS_RUN_CANCELLED 6032
 #define IDS_RUN_SUCCEEDED 6033
 #define IDS_UNSUPPORTED_EXTENSION 6034
+// Only in the test plug-in's table.
+#define IDS_PLUGIN_NAME 6101
+#define IDS_PLUGIN_DESCRIPTION 6102
