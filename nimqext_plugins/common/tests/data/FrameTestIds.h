@@ -22,3 +22,12 @@
 // Only in the test plug-in's table.
 #define IDS_PLUGIN_NAME 6101
 #define IDS_PLUGIN_DESCRIPTION 6102
+// The results page the frame's tests fill.
+#define IDD_FRAME_RESULTS 6200
+#define IDC_RESULT_STATUS 6201
+#define IDC_RESULT_GROUP 6202
+#define IDC_RESULT_LABEL 6203
+#define IDC_RESULT_FILE 6204
+#define IDC_RESULT_OPEN 6205
+#define IDC_RESULT_EXPLORE 6206
+#define IDC_RESULT_DURATION 6207
