@@ -2,6 +2,7 @@
 
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ Loaded Load(const std::string& xml, Loaded start = {false, L"before.csv", 5, tru
 TEST(ExportParams, SavesFileNameFormatAndFlagsInOrderAndReadsThemBack)
 {
   const std::string xml = Saved(L"/home/op/Höhe report.csv", 2, false, true);
+  testsupport::LeaveFuzzSeed("frameexportparams", "saved.xml", xml);
   const std::size_t name = xml.find("<FileName>/home/op/H\xC3\xB6he report.csv</FileName>");
   const std::size_t format = xml.find("<Format>2</Format>");
   const std::size_t headings = xml.find("<ExportHeadings>0</ExportHeadings>");
@@ -136,8 +138,10 @@ TEST(ExportParams, RequiredValuesRefuseTheLoadAndFlagsKeepTheirValueWhenUnreadab
        "Query>",
        {false, L"before.csv", 5, true, false}},
   };
+  int seed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    testsupport::LeaveFuzzSeed("frameexportparams", "load" + std::to_string(seed++) + ".xml", c.xml);
     const Loaded got = Load(c.xml);
     EXPECT_EQ(got.ok, c.expected.ok);
     EXPECT_EQ(got.fileName, c.expected.fileName);
