@@ -9,23 +9,13 @@
 // leaves in corpus/frameexportparams.
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/ExportParams.h"
+#include "nimqext_plugins/common/tests/MemoryStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace {
-
-class MemoryStream : public nimq_ext::MXMLStream {
-public:
-  bool Write(const void* data, std::size_t size) override
-  {
-    bytes.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::string bytes;
-};
 
 struct Values {
   CString fileName;
@@ -58,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !NIMQ_PLUGIN_NS::SaveExportParams(*root, loaded.fileName, loaded.format,
                                         {{"ExportHeadings", &loaded.headings}, {"ExportUTC", &loaded.utc}}))
     __builtin_trap();
-  MemoryStream saved;
+  nimq_frame_test::MemoryStream saved;
   if (!document.Save(saved, false))
     __builtin_trap();
   // A name that converted to nothing is saved without text, which no load takes; one of blanks

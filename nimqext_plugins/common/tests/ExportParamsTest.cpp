@@ -2,6 +2,7 @@
 
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/MemoryStream.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@
 
 namespace nimq_frame_test {
 namespace {
-
-// A saved query in memory.
-class MemoryStream : public nimq_ext::MXMLStream {
-public:
-  bool Write(const void* data, std::size_t size) override
-  {
-    bytes.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::string bytes;
-};
 
 std::string Saved(const CString& fileName, int format, bool headings, bool utc)
 {
