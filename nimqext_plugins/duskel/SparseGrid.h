@@ -52,6 +52,7 @@ public:
   int DimensionX() override;
   int DimensionY() override;
   double Interval() override { return m_cellSize; }
+  double CellSize() const { return m_cellSize; }
   double CellEasting(int column, int row, bool centre) override;
   double CellNorthing(int column, int row, bool centre) override;
   void CellPosition(int column, int row, double* easting, double* northing, bool centre) override;
