@@ -5,12 +5,18 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace nimq_ext {
 
 class MXMLDocument;
+
+// Option bits of SetFormatting.
+enum MXMLFormatOptions : int {
+  kMXMLLineEndCrLf = 0x1, // CR LF line ends instead of LF
+};
 
 // A byte sink or source the document saves to or loads from.
 class MXMLStream {
@@ -78,8 +84,9 @@ public:
   MXMLElement* GetParent() const;
   Attributes& GetAttributes() { return m_attributes; }
 
-  // How a save lays the document out: indent width (0: no indentation) and option bits (0: none).
-  // Called on the document node before a save.
+  // How a save lays the document out: indent width (0: no indentation, no line breaks between
+  // elements) and option bits (MXMLFormatOptions). Called on the document node before a save;
+  // on any other element it does nothing.
   virtual void SetFormatting(int indent, int options);
 
 protected:
@@ -89,10 +96,15 @@ protected:
   void* m_node; // the libxml2 node
   Attributes m_attributes{*this};
   mutable std::string m_text;
+  // Values handed out by GetNamedItem, kept so the pointers stay valid while the element lives.
+  mutable std::map<std::string, std::string> m_attributeValues;
 };
 
 class MXMLDocument : public MXMLElement {
 public:
+  // The largest input Load and LoadFromMemory accept.
+  static constexpr std::size_t kMaxLoadBytes = 64u << 20;
+
   MXMLDocument();
   ~MXMLDocument() override;
 

@@ -89,11 +89,16 @@ public:
   std::uint64_t ResultsDelivered() const { return m_resultsDelivered.load(); }
   int CurrentMachine() const { return m_currentMachine.load(); }
 
+  // ---- selection (host pages) ----
+  // Selects the machines of the site's list (m_machines) with these ids, in this order, and
+  // fills m_machineNames; ids the list does not hold are left out.
+  void SelectMachines(const std::vector<std::uint32_t>& ids);
+
   // ---- connection (host pages) ----
   std::wstring m_serverAddress;
-  int m_authType = 0;            // Nimbrel::TV_AuthType
+  int m_authType = 0; // Nimbrel::TV_AuthType
   std::wstring m_userName;
-  std::wstring m_password;       // kept in memory only: never saved, never logged
+  std::wstring m_password; // kept in memory only: never saved, never logged
   std::wstring m_databaseName;
   std::uint32_t m_siteId = 0;
   std::wstring m_siteName;
@@ -131,6 +136,10 @@ public:
 
 private:
   friend class RunThread;
+  // A loaded query's machine ids, chosen from the site's list once Configure has read it.
+  void ApplyPendingMachineSelection();
+  std::vector<std::uint32_t> m_pendingMachineIds;
+  bool m_hasPendingMachines = false;
   std::unique_ptr<RunThread> m_run;
   std::atomic<std::uint64_t> m_resultsDelivered{0};
   std::atomic<int> m_currentMachine{-1};

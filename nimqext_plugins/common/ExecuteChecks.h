@@ -30,6 +30,7 @@ struct ExecuteState {
 
 // 0 when the run may start, else the code to set. `ownConditions` (may be empty) is asked last,
 // only when everything before it holds.
-unsigned ExecuteRefusal(const ExecuteState& state, MachineRule rule, const std::function<bool()>& ownConditions);
+unsigned ExecuteRefusal(const ExecuteState& state, MachineRule rule,
+                        const std::function<bool()>& ownConditions);
 
 } // namespace NIMQ_PLUGIN_NS

@@ -5,10 +5,8 @@
 namespace NIMQ_PLUGIN_NS {
 
 ExportFormat::ExportFormat(const FormatTextIds& ids)
-    : m_name(LoadPluginString(ids.name)),
-      m_description(LoadPluginString(ids.description)),
-      m_filter(LoadPluginString(ids.filter)),
-      m_extensions(LoadPluginString(ids.extensions))
+    : m_name(LoadPluginString(ids.name)), m_description(LoadPluginString(ids.description)),
+      m_filter(LoadPluginString(ids.filter)), m_extensions(LoadPluginString(ids.extensions))
 {
 }
 

@@ -12,16 +12,16 @@
 
 #include <new>
 
-#define NIMQ_PLUGIN_ENTRY_POINTS(PluginClass)                                                       \
-  extern "C" __attribute__((visibility("default"))) nimq_ext::Plugin* CreatePlugin()                \
-  {                                                                                                 \
-    try {                                                                                           \
-      return new PluginClass();                                                                     \
-    } catch (const std::bad_alloc&) {                                                               \
-      return nullptr;                                                                               \
-    }                                                                                               \
-  }                                                                                                 \
-  extern "C" __attribute__((visibility("default"))) void DestroyPlugin(nimq_ext::Plugin* plugin)    \
-  {                                                                                                 \
-    delete plugin;                                                                                  \
+#define NIMQ_PLUGIN_ENTRY_POINTS(PluginClass)                                                                \
+  extern "C" __attribute__((visibility("default"))) nimq_ext::Plugin* CreatePlugin()                         \
+  {                                                                                                          \
+    try {                                                                                                    \
+      return new PluginClass();                                                                              \
+    } catch (const std::bad_alloc&) {                                                                        \
+      return nullptr;                                                                                        \
+    }                                                                                                        \
+  }                                                                                                          \
+  extern "C" __attribute__((visibility("default"))) void DestroyPlugin(nimq_ext::Plugin* plugin)             \
+  {                                                                                                          \
+    delete plugin;                                                                                           \
   }

@@ -1,5 +1,6 @@
 #include "nimqext_plugins/common/FileWriter.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
 
@@ -18,24 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-CString Wide(const fs::path& path)
-{
-  return CString(path.wstring().c_str());
-}
-
-const std::string kBom = "\xEF\xBB\xBF";
-
 enum class Kind { Csv, Txt };
 
 std::unique_ptr<DelimitedFileWriter> MakeWriter(Kind kind)
@@ -51,7 +34,7 @@ std::string WriteFile(Kind kind, const std::vector<std::vector<CString>>& record
   testsupport::TempFolder folder("frame-writer");
   const fs::path path = folder.Path() / "report.out";
   auto writer = MakeWriter(kind);
-  EXPECT_TRUE(writer->Open(Wide(path)));
+  EXPECT_TRUE(writer->Open(WidePath(path)));
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i == 0 && headings)
       EXPECT_TRUE(writer->WriteHeadings(records[i]));
@@ -59,17 +42,17 @@ std::string WriteFile(Kind kind, const std::vector<std::vector<CString>>& record
       EXPECT_TRUE(writer->WriteRecord(records[i]));
   }
   EXPECT_TRUE(writer->Close());
-  return ReadBytes(path);
+  return ReadFileBytes(path);
 }
 
 TEST(DelimitedFileWriter, FileBeginsWithTheByteOrderMarkAlsoWithoutRecords)
 {
   for (Kind kind : {Kind::Csv, Kind::Txt}) {
     SCOPED_TRACE(kind == Kind::Csv ? "csv" : "txt");
-    EXPECT_EQ(WriteFile(kind, {}), kBom);
+    EXPECT_EQ(WriteFile(kind, {}), kUtf8Bom);
     // An empty record writes no line at all, not even the line end.
-    EXPECT_EQ(WriteFile(kind, {{}}), kBom);
-    EXPECT_EQ(WriteFile(kind, {{}, {L"a"}, {}}), kBom + "a\r\n");
+    EXPECT_EQ(WriteFile(kind, {{}}), kUtf8Bom);
+    EXPECT_EQ(WriteFile(kind, {{}, {L"a"}, {}}), kUtf8Bom + "a\r\n");
   }
 }
 
@@ -113,12 +96,8 @@ TEST(FileWriter_txt, TurnsTabsToBlanksAndQuotesNothing)
     const wchar_t* line;
   };
   const Case cases[] = {
-      {{L"a\tb", L"c"}, L"a b\tc"},
-      {{L"x", L"", L""}, L"x"},
-      {{L"", L"y"}, L"\ty"},
-      {{L"1,5", L"\"q\""}, L"1,5\t\"q\""},
-      {{L"\t\t", L"z"}, L"  \tz"},
-      {{L"tail\t"}, L"tail "},
+      {{L"a\tb", L"c"}, L"a b\tc"},        {{L"x", L"", L""}, L"x"},    {{L"", L"y"}, L"\ty"},
+      {{L"1,5", L"\"q\""}, L"1,5\t\"q\""}, {{L"\t\t", L"z"}, L"  \tz"}, {{L"tail\t"}, L"tail "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::wstring(c.line)));
@@ -133,14 +112,14 @@ TEST(DelimitedFileWriter, WritesHeadingsAndRecordsAsUtf8LinesEndingInCrLf)
       {L"31.12.2026", L"1,25", L"€ 5 \U0001F600"},
       {L"01.01.2027", L"", L""},
   };
-  EXPECT_EQ(WriteFile(Kind::Csv, records, true),
-            kBom + "Date,H\xC3\xB6he (m),Note\r\n"
-                   "31.12.2026,\"1,25\",\xE2\x82\xAC 5 \xF0\x9F\x98\x80\r\n"
-                   "01.01.2027\r\n");
-  EXPECT_EQ(WriteFile(Kind::Txt, records, true),
-            kBom + "Date\tH\xC3\xB6he (m)\tNote\r\n"
-                   "31.12.2026\t1,25\t\xE2\x82\xAC 5 \xF0\x9F\x98\x80\r\n"
-                   "01.01.2027\r\n");
+  EXPECT_EQ(WriteFile(Kind::Csv, records, true), kUtf8Bom +
+                                                     "Date,H\xC3\xB6he (m),Note\r\n"
+                                                     "31.12.2026,\"1,25\",\xE2\x82\xAC 5 \xF0\x9F\x98\x80\r\n"
+                                                     "01.01.2027\r\n");
+  EXPECT_EQ(WriteFile(Kind::Txt, records, true), kUtf8Bom +
+                                                     "Date\tH\xC3\xB6he (m)\tNote\r\n"
+                                                     "31.12.2026\t1,25\t\xE2\x82\xAC 5 \xF0\x9F\x98\x80\r\n"
+                                                     "01.01.2027\r\n");
 }
 
 TEST(DelimitedFileWriter, OpenRefusesASecondFileAndAMissingFolder)
@@ -148,59 +127,50 @@ TEST(DelimitedFileWriter, OpenRefusesASecondFileAndAMissingFolder)
   testsupport::TempFolder folder("frame-writer");
   for (Kind kind : {Kind::Csv, Kind::Txt}) {
     auto writer = MakeWriter(kind);
-    EXPECT_FALSE(writer->Open(Wide(folder.Path() / "no-such-folder" / "r.csv")));
+    EXPECT_FALSE(writer->Open(WidePath(folder.Path() / "no-such-folder" / "r.csv")));
     EXPECT_FALSE(writer->IsOpen());
     EXPECT_FALSE(writer->WriteRecord({L"x"}));
     EXPECT_FALSE(writer->Open(CString()));
-    ASSERT_TRUE(writer->Open(Wide(folder.Path() / "first.csv")));
-    EXPECT_FALSE(writer->Open(Wide(folder.Path() / "second.csv")));
+    ASSERT_TRUE(writer->Open(WidePath(folder.Path() / "first.csv")));
+    EXPECT_FALSE(writer->Open(WidePath(folder.Path() / "second.csv")));
     // The refused second Open leaves the first file going.
     EXPECT_TRUE(writer->WriteRecord({L"kept"}));
     EXPECT_TRUE(writer->Close());
-    EXPECT_EQ(ReadBytes(folder.Path() / "first.csv"), kBom + "kept\r\n");
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "first.csv"), kUtf8Bom + "kept\r\n");
     EXPECT_FALSE(fs::exists(folder.Path() / "second.csv"));
     // Closed, the writer takes a new file.
     EXPECT_TRUE(writer->Close());
-    ASSERT_TRUE(writer->Open(Wide(folder.Path() / "second.csv")));
+    ASSERT_TRUE(writer->Open(WidePath(folder.Path() / "second.csv")));
     EXPECT_TRUE(writer->Close());
-    EXPECT_EQ(ReadBytes(folder.Path() / "second.csv"), kBom);
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "second.csv"), kUtf8Bom);
     fs::remove(folder.Path() / "first.csv");
     fs::remove(folder.Path() / "second.csv");
   }
-}
-
-// Only the temporary beside the target may be left while a writer is open; none afterwards.
-std::vector<std::string> FolderNames(const fs::path& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
 }
 
 TEST(DelimitedFileWriter, EarlierFileStaysWholeUntilASuccessfulClose)
 {
   testsupport::TempFolder folder("frame-writer");
   const fs::path path = folder.Path() / "report.csv";
-  const std::string earlier = kBom + "earlier,report\r\n";
-  WriteBytes(path, earlier);
+  const std::string earlier = kUtf8Bom + "earlier,report\r\n";
+  WriteFileBytes(path, earlier);
   {
     FileWriter_csv writer;
     writer.SetBufferLimit(0);
-    ASSERT_TRUE(writer.Open(Wide(path)));
+    ASSERT_TRUE(writer.Open(WidePath(path)));
     ASSERT_TRUE(writer.WriteRecord({L"new"}));
-    EXPECT_EQ(ReadBytes(path), earlier);
+    EXPECT_EQ(ReadFileBytes(path), earlier);
     // Destroyed without Close: a run that ended early.
   }
-  EXPECT_EQ(ReadBytes(path), earlier);
+  EXPECT_EQ(ReadFileBytes(path), earlier);
   EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"report.csv"});
 
   FileWriter_txt writer;
-  ASSERT_TRUE(writer.Open(Wide(path)));
+  ASSERT_TRUE(writer.Open(WidePath(path)));
   ASSERT_TRUE(writer.WriteRecord({L"new"}));
-  EXPECT_EQ(ReadBytes(path), earlier);
+  EXPECT_EQ(ReadFileBytes(path), earlier);
   ASSERT_TRUE(writer.Close());
-  EXPECT_EQ(ReadBytes(path), kBom + "new\r\n");
+  EXPECT_EQ(ReadFileBytes(path), kUtf8Bom + "new\r\n");
   EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"report.csv"});
 }
 
@@ -208,8 +178,8 @@ TEST(DelimitedFileWriter, WriteFailureIsReportedAndKeepsTheEarlierFile)
 {
   testsupport::TempFolder folder("frame-writer");
   const fs::path path = folder.Path() / "report.csv";
-  const std::string earlier = kBom + "earlier\r\n";
-  WriteBytes(path, earlier);
+  const std::string earlier = kUtf8Bom + "earlier\r\n";
+  WriteFileBytes(path, earlier);
   const std::vector<CString> record = {CString(L'x', 40), L"y"};
 
   struct Case {
@@ -226,7 +196,7 @@ TEST(DelimitedFileWriter, WriteFailureIsReportedAndKeepsTheEarlierFile)
       testsupport::FileSizeLimit limit(100);
       FileWriter_csv writer;
       writer.SetBufferLimit(c.bufferLimit);
-      ASSERT_TRUE(writer.Open(Wide(path)));
+      ASSERT_TRUE(writer.Open(WidePath(path)));
       for (int i = 0; i < 10 && !recordFailed; ++i)
         recordFailed = !writer.WriteRecord(record);
       closed = writer.Close();
@@ -234,7 +204,7 @@ TEST(DelimitedFileWriter, WriteFailureIsReportedAndKeepsTheEarlierFile)
     }
     EXPECT_EQ(recordFailed, c.bufferLimit == 0);
     EXPECT_FALSE(closed);
-    EXPECT_EQ(ReadBytes(path), earlier);
+    EXPECT_EQ(ReadFileBytes(path), earlier);
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"report.csv"});
   }
 }

@@ -2,6 +2,7 @@
 #include "nimqext_plugins/common/FormatChoice.h"
 #include "nimqext_plugins/common/QueryDuration.h"
 #include "nimqext_plugins/common/ResultsSummary.h"
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@
 
 namespace nimq_frame_test {
 namespace {
-
-std::wstring Text(const CString& text)
-{
-  return std::wstring(text.GetString());
-}
 
 TEST(QueryDuration, TruncatesToWholeSecondsAndDropsHoursBelowOne)
 {
@@ -78,15 +74,18 @@ TEST(ExecuteChecks, RefusesInTheOrderOfTheChecks)
       // The run state is checked before the connection.
       {"running, not connected", with([](ExecuteState& s) { s.runState = 1, s.connectionState = 0; }),
        MachineRule::ExactlyOne, holds, 2},
-      {"database only", with([](ExecuteState& s) { s.connectionState = 2; }), MachineRule::ExactlyOne, holds, 13},
+      {"database only", with([](ExecuteState& s) { s.connectionState = 2; }), MachineRule::ExactlyOne, holds,
+       13},
       // The connection is checked before the selection and the plug-in's own conditions.
-      {"not connected, no machine", with([](ExecuteState& s) { s.connectionState = 0, s.selectedMachines = 0; }),
-       MachineRule::ExactlyOne, fails, 13},
-      {"two machines, one wanted", with([](ExecuteState& s) { s.selectedMachines = 2; }), MachineRule::ExactlyOne,
-       holds, 14},
+      {"not connected, no machine",
+       with([](ExecuteState& s) { s.connectionState = 0, s.selectedMachines = 0; }), MachineRule::ExactlyOne,
+       fails, 13},
+      {"two machines, one wanted", with([](ExecuteState& s) { s.selectedMachines = 2; }),
+       MachineRule::ExactlyOne, holds, 14},
       {"two machines, at least one", with([](ExecuteState& s) { s.selectedMachines = 2; }),
        MachineRule::AtLeastOne, holds, 0},
-      {"no machine", with([](ExecuteState& s) { s.selectedMachines = 0; }), MachineRule::AtLeastOne, holds, 14},
+      {"no machine", with([](ExecuteState& s) { s.selectedMachines = 0; }), MachineRule::AtLeastOne, holds,
+       14},
       {"no start", with([](ExecuteState& s) { s.startTime = 0; }), MachineRule::AtLeastOne, holds, 14},
       {"no end", with([](ExecuteState& s) { s.endTime = 0; }), MachineRule::ExactlyOne, holds, 14},
       {"own condition fails", ready, MachineRule::ExactlyOne, fails, 14},
@@ -201,10 +200,7 @@ TEST(FormatChoice, ExtensionListsSplitOnCommas)
     std::vector<std::wstring> entries;
   };
   const Case cases[] = {
-      {L"csv", {L"csv"}},
-      {L"txt,tsv", {L"txt", L"tsv"}},
-      {L" txt , tsv ,", {L"txt", L"tsv"}},
-      {L",,", {}},
+      {L"csv", {L"csv"}}, {L"txt,tsv", {L"txt", L"tsv"}}, {L" txt , tsv ,", {L"txt", L"tsv"}}, {L",,", {}},
       {L"", {}},
   };
   for (const Case& c : cases) {
