@@ -19,7 +19,7 @@ enum HostError : unsigned {
   kHostErrThread = 106,        // the run thread could not be started
   kHostErrCom = 107,           // the run thread could not enter COM
   kHostErrQuery = 108,         // the database query failed
-  kHostErrMachinePoints = 109, // a machine's points of interest could not be read
+  kHostErrRunFailed = 109,     // the run stopped on an unexpected failure
   kHostErrAuthType = 110,      // an authentication type the server does not know
 };
 

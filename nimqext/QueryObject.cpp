@@ -458,8 +458,8 @@ CString QueryObject::TranslateErrorCode(unsigned code)
     return L"The query's thread couldn't be prepared.";
   case kHostErrQuery:
     return L"The site database query failed.";
-  case kHostErrMachinePoints:
-    return L"Couldn't read a machine's points of interest.";
+  case kHostErrRunFailed:
+    return L"The query stopped on an unexpected failure.";
   case kHostErrAuthType:
     return L"The authentication type is unknown.";
   default: {
@@ -479,6 +479,12 @@ void QueryObject::OnExecute_ProcessResult(int, const std::vector<Nimbrel::cPoint
 }
 void QueryObject::OnExecute_PostProcessResults(int) {}
 void QueryObject::OnExecute_Done() {}
+
+void QueryObject::EndRun()
+{
+  if (m_run)
+    m_run->CancelAndJoin();
+}
 
 bool QueryObject::IsRunning() const
 {

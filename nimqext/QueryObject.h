@@ -16,13 +16,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Nimbrel {
 class cTarvelloServer;
-}
+class cTarvelloQuery;
+} // namespace Nimbrel
 
 namespace nimq_ext {
 
@@ -85,9 +87,18 @@ public:
   bool IsRunning() const;
   // True when no run is going once this returns (at most `limit`).
   bool WaitForRun(std::chrono::milliseconds limit);
+  // Cancels a going run (as Abort from another thread does) and waits for its thread to end. A
+  // subclass's destructor calls it first, so that no hook runs on a half-destroyed object; the
+  // host's destructor does it again for subclasses that do not.
+  void EndRun();
   // Results handed to the hooks in the current or last run, and the machine being read.
   std::uint64_t ResultsDelivered() const { return m_resultsDelivered.load(); }
   int CurrentMachine() const { return m_currentMachine.load(); }
+
+  // For tests: called on the run thread with each machine's query before it runs (to give it a
+  // source of machines of the test's own). Set only while no run goes.
+  using QuerySetUp = std::function<void(Nimbrel::cTarvelloQuery&)>;
+  void SetQuerySetUpForTests(QuerySetUp setUp) { m_querySetUp = std::move(setUp); }
 
   // ---- selection (host pages) ----
   // Selects the machines of the site's list (m_machines) with these ids, in this order, and
@@ -140,6 +151,7 @@ private:
   void ApplyPendingMachineSelection();
   std::vector<std::uint32_t> m_pendingMachineIds;
   bool m_hasPendingMachines = false;
+  QuerySetUp m_querySetUp;
   std::unique_ptr<RunThread> m_run;
   std::atomic<std::uint64_t> m_resultsDelivered{0};
   std::atomic<int> m_currentMachine{-1};

@@ -27,6 +27,8 @@ public:
   RunThread(const RunThread&) = delete;
   RunThread& operator=(const RunThread&) = delete;
 
+  // Cancels a going run and joins its thread (the object stays usable for the next run).
+  void CancelAndJoin();
   // Starts one run; false when a run is going or the thread cannot be started.
   bool Start();
   // See QueryObject::Abort. False when no run is going.
@@ -42,6 +44,8 @@ private:
   // One machine's query and results; false when the run ends here.
   bool RunMachine(int index);
   bool Ending() const;
+  // The user's cancel; m_lock held.
+  void CancelLocked();
 
   QueryObject& m_owner;
   mutable std::mutex m_lock;

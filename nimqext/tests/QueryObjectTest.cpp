@@ -186,10 +186,10 @@ TEST(QueryObjectChecks, ExecuteAndConnectionStepsFailWithTheirCodes)
 TEST(QueryObjectChecks, EveryHostCodeHasItsOwnText)
 {
   QueryObject q;
-  const unsigned codes[] = {
-      kHostErrRunGoing, kHostErrNotConnected, kHostErrSelection,     kHostErrServer,  kHostErrDatabase,
-      kHostErrSite,     kHostErrCatalogue,    kHostErrConnectOrder,  kHostErrBusy,    kHostErrThread,
-      kHostErrCom,      kHostErrQuery,        kHostErrMachinePoints, kHostErrAuthType};
+  const unsigned codes[] = {kHostErrRunGoing,  kHostErrNotConnected, kHostErrSelection, kHostErrServer,
+                            kHostErrDatabase,  kHostErrSite,         kHostErrCatalogue, kHostErrConnectOrder,
+                            kHostErrBusy,      kHostErrThread,       kHostErrCom,       kHostErrQuery,
+                            kHostErrRunFailed, kHostErrAuthType};
   std::set<std::wstring> texts;
   for (unsigned code : codes) {
     const CString text = q.TranslateErrorCode(code);

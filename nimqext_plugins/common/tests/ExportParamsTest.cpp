@@ -2,6 +2,8 @@
 
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +13,6 @@
 
 namespace nimq_frame_test {
 namespace {
-
-// A saved query in memory.
-class MemoryStream : public nimq_ext::MXMLStream {
-public:
-  bool Write(const void* data, std::size_t size) override
-  {
-    bytes.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::string bytes;
-};
 
 std::string Saved(const CString& fileName, int format, bool headings, bool utc)
 {
@@ -62,6 +52,7 @@ Loaded Load(const std::string& xml, Loaded start = {false, L"before.csv", 5, tru
 TEST(ExportParams, SavesFileNameFormatAndFlagsInOrderAndReadsThemBack)
 {
   const std::string xml = Saved(L"/home/op/Höhe report.csv", 2, false, true);
+  testsupport::LeaveFuzzSeed("frameexportparams", "saved.xml", xml);
   const std::size_t name = xml.find("<FileName>/home/op/H\xC3\xB6he report.csv</FileName>");
   const std::size_t format = xml.find("<Format>2</Format>");
   const std::size_t headings = xml.find("<ExportHeadings>0</ExportHeadings>");
@@ -136,8 +127,10 @@ TEST(ExportParams, RequiredValuesRefuseTheLoadAndFlagsKeepTheirValueWhenUnreadab
        "Query>",
        {false, L"before.csv", 5, true, false}},
   };
+  int seed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    testsupport::LeaveFuzzSeed("frameexportparams", "load" + std::to_string(seed++) + ".xml", c.xml);
     const Loaded got = Load(c.xml);
     EXPECT_EQ(got.ok, c.expected.ok);
     EXPECT_EQ(got.fileName, c.expected.fileName);
