@@ -25,7 +25,6 @@ protected:
 
 private:
   DuskelQueryObject* Object() const;
-  void Show(int id, bool shown);
 };
 
 } // namespace gra_rpt
