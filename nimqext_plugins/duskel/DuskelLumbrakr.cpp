@@ -240,6 +240,8 @@ void ProcessGradingResult(const Nimbrel::cQueryResult& result, DuskelLumbrakr& u
     }
   }
   updater.m_previousTime = time;
+  // The result is the caller's and lives only for this call: no pointer to it is kept.
+  updater.m_result = nullptr;
 }
 
 std::uint64_t CountOnGradeCells(const guSparseGrid::Store& store, std::vector<std::uint64_t>& histogram)

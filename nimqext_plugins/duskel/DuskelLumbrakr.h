@@ -63,6 +63,7 @@ public:
   std::wstring ExitCodeText(int code) override;
 
   GradingReport* Report() const { return m_report; }
+  // The result being processed (null outside ProcessGradingResult).
   const Nimbrel::cQueryResult* CurrentResult() const { return m_result; }
   std::uint64_t Dt() const { return m_dt; }
   bool StepValid() const { return m_stepValid; }

@@ -1,7 +1,6 @@
 #include "nimqext_plugins/duskel/DuskelPlugin.h"
 
 #include "nimqext/QueryController.h"
-#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginEntry.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
@@ -10,6 +9,7 @@
 
 #if DUSKEL_WIZARD_PAGES
 #include "nimqext/HostPages.h"
+#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/duskel/ConfigureExecuteDlg.h"
 #include "nimqext_plugins/duskel/ResultsSummaryDlg.h"
 #endif
@@ -53,8 +53,10 @@ void DuskelQuery::OnActive()
 
 void DuskelQuery::ReleaseObjects()
 {
+#if DUSKEL_WIZARD_PAGES
   for (nimq_ext::CWizardPage* page : m_pages)
     delete page;
+#endif
   m_pages.clear();
   delete m_object;
   m_object = nullptr;

@@ -11,6 +11,7 @@
 
 using namespace gradingtest;
 using gra_rpt::DuskelLumbrakr;
+using gra_rpt::GradingReport;
 using Nimbrel::guLumbrakr;
 
 namespace {
@@ -54,11 +55,24 @@ TEST(DuskelLumbrakr, MoveThresholdFollowsThePositioningFlags)
       {kRtkFixed | kAutonomous, 0.1},
       {0, 0.1},
   };
+  // The threshold the base asks for while it handles each result.
+  class Probe : public DuskelLumbrakr {
+  public:
+    using DuskelLumbrakr::DuskelLumbrakr;
+    double MinimumMovement() override { return asked = DuskelLumbrakr::MinimumMovement(); }
+    double asked = -1.0;
+  };
   for (const ThresholdCase& c : cases) {
-    GradingRig rig;
-    EXPECT_EQ(rig.updater->MinimumMovement(), 0.1) << "no result yet";
-    rig.Feed(EdgeResult(kT0, {10, 10, 100}, {12, 10, 100}, 0, c.flags));
-    EXPECT_EQ(rig.updater->MinimumMovement(), c.threshold) << std::hex << c.flags;
+    GradingReport report;
+    gra_rpt::guSparseGrid grid(1.0);
+    Probe probe(&report);
+    probe.SetGrid(&grid);
+    EXPECT_EQ(probe.MinimumMovement(), 0.1) << "no result";
+    gra_rpt::ProcessGradingResult(EdgeResult(kT0, {10, 10, 100}, {12, 10, 100}, 0, c.flags), probe);
+    probe.asked = -1.0;
+    gra_rpt::ProcessGradingResult(EdgeResult(kT0 + 1000, {10, 11, 100}, {12, 11, 100}, 0, c.flags), probe);
+    EXPECT_EQ(probe.asked, c.threshold) << std::hex << c.flags;
+    EXPECT_EQ(probe.CurrentResult(), nullptr) << "no result kept past the call";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/ZoneGuard.h"
 
@@ -245,6 +246,7 @@ TEST_F(DuskelQueryTest, SavedParametersLoadBackAndKeepTheirFormats)
   p.speedRangeDivide = 1.5f;
   p.cellSize = 0.25f;
   const std::string xml = SavedQuery(object);
+  testsupport::LeaveFuzzSeed("duskelsavedquery", "saved.xml", xml);
   EXPECT_NE(xml.find("<ExportParams><FileName>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("</FileName><Format>0</Format><ExportUTC>1</ExportUTC></ExportParams>"),
             std::string::npos)
@@ -317,6 +319,8 @@ TEST_F(DuskelQueryTest, LoadStopsAtTheFirstMissingOrUnreadableValue)
     t.idleTriggerMs = 9;
     t.speedRangeDivide = 9.0f;
     t.cellSize = 9.0f;
+    testsupport::LeaveFuzzSeed("duskelsavedquery", std::string("load-") + std::to_string(&c - cases) + ".xml",
+                               edited);
     EXPECT_EQ(LoadQuery(target, edited), c.loads) << c.what;
     const bool taken[7] = {t.surfaceName == L"design surface",
                            t.onGradeTolerance == 0.05,
