@@ -1,8 +1,9 @@
 // One test's private place for the runs of the program: a fresh folder under the test's
-// temporary folder holding the program as installed (bin/), a home, a temporary folder, a
-// runtime folder and a registry file, and a session name of its own. Two test programs, or two
-// copies of one, run side by side without sharing a file, a named object or a socket. The folder
-// goes when the test passed; a failed test keeps it, for the pictures it left there.
+// temporary folder holding the program as installed (bin/, with any plug-in folder a test adds),
+// a home, a temporary folder, a runtime folder and a registry file, and a session name of its
+// own. Two test programs, or two copies of one, run side by side without sharing a file, a named
+// object or a socket. The folder goes when the test passed; a failed test keeps it, for the
+// pictures it left there.
 #pragma once
 
 #include "testsupport/TempFolder.h"
@@ -43,6 +44,18 @@ public:
       if (!error)
         fs::copy_file(file, m_root / "bin" / file.filename(), error);
     return !error;
+  }
+
+  // Copies the folder `folder` with all it holds into bin/ under its own name (the program's
+  // plug-in folder, which it looks for beside itself); false when it could not.
+  bool AddFolder(const fs::path& folder)
+  {
+    std::error_code error;
+    const fs::path target = m_root / "bin" / folder.filename();
+    fs::create_directories(target, error);
+    if (!error)
+      fs::copy(folder, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    return !error && fs::is_directory(target);
   }
 
   const fs::path& Root() const { return m_root; }

@@ -1,0 +1,375 @@
+// The site-database query from the running program on a private X server (Xvfb), driven with the
+// keyboard: the test program's own database server (a private socket folder, no TCP) holds a site
+// with one dozer and a short logged path over the project's TIN, and the program's registry lists
+// that server as a recent site server. Tarvello3D > "Tarvello3D database query..." opens the
+// query chooser, the grading report is taken and worked through its pages (connection, machine,
+// period, its configure page with the target file and the TIN as reference surface, Execute) to
+// its results page, and the report file it wrote is read back against values worked out here
+// from the path. Every window is known by its caption; every wait is a condition with a limit.
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "project/QJ3File.h"
+#include "tessam/GeoTIN.h"
+#include "testsupport/PostgresCluster.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/sitedb/PositionHistory.h"
+#include "testsupport/sitedb/SiteDatabase.h"
+#include "velmora/tests/xvfb/PlanPixels.h"
+#include "velmora/tests/xvfb/ProgramOnX.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::sitedb::PositionRow;
+
+// The test program's one database server, started before the first test and stopped after the
+// last.
+::testing::Environment* const g_cluster = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+
+constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
+constexpr const char* kQuery = "Grading report";
+constexpr const char* kMachine = "Dozer 7";
+constexpr const char* kSurface = "Ground";
+constexpr int kSite = 3, kMachineId = 12, kClient = 7;
+
+// The positioning word of every sample: a GNSS position with an RTK fixed solution (the report
+// then takes a movement of 0.1 m as one).
+constexpr int kRtkFixedGnss = 0x80001;
+// Status bits of the machine's word the report reads.
+constexpr int kAutomatic = 0x400, kReversing = 0x8000;
+
+// A level TIN at elevation 100 over 30 m by 30 m from (E 1000, N 2000).
+CGeoTIN* GroundTin()
+{
+  auto* tin = new CGeoTIN;
+  const geo_nee corners[] = {{2000, 1000, 100}, {2000, 1030, 100}, {2030, 1000, 100},
+                             {2000, 1030, 100}, {2030, 1030, 100}, {2030, 1000, 100}};
+  geotin_Error error = geotin_NoError;
+  EXPECT_TRUE(tin->CreateTriangles(2, corners, nullptr, nullptr, &error, 0.0));
+  tin->SetName(CString(kSurface));
+  return tin;
+}
+
+// The stored machine object: a dozer whose receiver sits on the blade's left end. Its blade, as
+// the dozer makes it by default, is 3.2 m wide, and its points of interest "Implement Left" and
+// "Implement Right" lie 0.5 m below the receiver: facing north, the left end under the receiver
+// and the right end 3.2 m east of it.
+std::string DozerObject()
+{
+  CXMLMachineFile file;
+  EXPECT_TRUE(file.NewDocument());
+  XMLMachine header;
+  header.Type = L"BullDozer";
+  header.Name = CString(kMachine);
+  header.CurrentSensorType = L"GPS";
+  header.CurrentMountPoint = L"Implement Left";
+  header.CurrentPositionInput = L"Generic";
+  header.CurrentControlType = L"Kordel";
+  header.CurrentSensorInput = L"Kordel";
+  EXPECT_TRUE(file.CreateHeader(header));
+  XMLPositionSensor receiver;
+  receiver.Name = L"Implement Left";
+  receiver.Type = L"GPS";
+  receiver.MountedOn = L"Implement Left";
+  EXPECT_TRUE(file.CreateRecord(receiver));
+  return std::string(file.WriteToStringUtf8(false).GetString());
+}
+
+// One step of the logged path, a second apart: the receiver's northing and elevation (easting
+// 1002, heading north) and its status word.
+struct Step {
+  int second;
+  double northing, elevation;
+  int status;
+};
+// The blade 0.5 m below the receiver: at 100.5 it is on the TIN, at 101.5 a metre above it, far
+// outside the on-grade tolerance the test types (0.05 ft).
+const Step kPath[] = {
+    {0, 2002, 100.5, 0},          // the first position: the reference
+    {1, 2003, 100.5, kAutomatic}, // on grade, automatic
+    {2, 2004, 100.5, kAutomatic}, // on grade, automatic
+    {3, 2005, 101.5, 0},          // a metre high
+    {4, 2006, 101.5, 0},          // a metre high
+    {5, 2005, 100.5, kReversing}, // backing a metre, on grade
+    {6, 2019, 100.5, 0},          // a jump of 14 m: dropped, a new reference
+    {7, 2020, 100.5, 0},          // on grade
+};
+constexpr double kSquareMetresPerSquareFoot = 0.3048 * 0.3048;
+
+// A time of day `seconds` after `start` (UTC seconds) as the site database keeps it.
+std::string Timestamp(std::time_t start, int seconds)
+{
+  const std::time_t at = start + seconds;
+  std::tm tm{};
+  gmtime_r(&at, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+// "<m>m, <s>s" as the report writes a duration under an hour of whole seconds ("0s" for none).
+std::string Duration(int seconds)
+{
+  return seconds == 0 ? "0s" : std::to_string(seconds / 60) + "m, " + std::to_string(seconds % 60) + "s";
+}
+
+// The report file's rows as label -> value ("label,value" a line; a quoted value unquoted).
+std::map<std::string, std::string> ReportRows(const fs::path& file)
+{
+  std::map<std::string, std::string> rows;
+  std::ifstream in(file);
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    // The file starts with the UTF-8 byte-order mark.
+    if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+      line.erase(0, 3);
+    first = false;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos)
+      continue;
+    std::string value = line.substr(comma + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    rows[line.substr(0, comma)] = value;
+  }
+  return rows;
+}
+
+class DatabaseQueryOnX : public xvfbprogram::ProgramOnX {
+protected:
+  void SetUp() override
+  {
+    ProgramOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(fs::is_directory(VELMORA_QUERY_PLUGINS)) << VELMORA_QUERY_PLUGINS;
+    ASSERT_TRUE(m_folder.AddFolder(VELMORA_QUERY_PLUGINS)) << "the plug-in folder was not copied";
+    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running()) << "no database server";
+  }
+
+  // The site database: site 3 ("Quarry") with the dozer, its machine object and the path, logged
+  // two hours ago (inside the period the wizard proposes, the last day).
+  void MakeSite()
+  {
+    m_db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster(),
+                                                               "velmora_grading_site");
+    ASSERT_TRUE(m_db->Ready());
+    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*m_db));
+    ASSERT_TRUE(m_db->AddVersion(28, "v28"));
+    ASSERT_TRUE(m_db->AddSite(kSite, "Quarry"));
+    ASSERT_TRUE(m_db->AddMachine(kSite, kMachineId, kMachine, "Dozer"));
+    ASSERT_TRUE(m_db->AddMachineObject(kSite, kMachineId, kClient, "2020-01-01 00:00:00", DozerObject()));
+    const std::time_t start = std::time(nullptr) - 2 * 3600;
+    for (const Step& s : kPath) {
+      PositionRow r;
+      r.machineId = kMachineId;
+      r.clientId = kClient;
+      r.time = Timestamp(start, s.second);
+      r.x = 1002;
+      r.y = s.northing;
+      r.z = s.elevation;
+      r.veskFlags = s.status;
+      r.logFlags = kRtkFixedGnss;
+      r.reverse = (s.status & kReversing) != 0;
+      ASSERT_TRUE(AddPosition(*m_db, r));
+    }
+  }
+
+  // The cluster's socket folder as the program's first recent site server.
+  void ListServer()
+  {
+    xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
+    // This process may have read another registry file before: the runs' one is read afresh.
+    platform::RegistryReloadForTest();
+    // Settings in the current layout, which the program reads as they are.
+    ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
+    const LSTATUS status =
+        ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
+                         static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    DWORD type = 0;
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(registry.Read(kSettingsKey, L"TarvelloServerName01", type, stored)) << "the server is not in the file";
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  }
+
+  std::unique_ptr<testsupport::ChildProcess> Start(const fs::path& project)
+  {
+    auto program = std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{m_folder.Program().string(), project.string()}, m_folder.Environment(m_display));
+    if (!program->Started() || !WaitForWindow(program.get()))
+      return nullptr;
+    EXPECT_GT(Steady().width, 0);
+    const std::string name = project.filename().string();
+    EXPECT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find(name) != std::string::npos; }))
+        << "the caption does not name the project: " << ActiveCaption();
+    m_main = ActiveCaption();
+    return program;
+  }
+  void Shot(const std::string& name)
+  {
+    xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / name);
+  }
+  // Whether the active window comes to be captioned `caption`; a picture of the screen is left
+  // in the folder when it does not.
+  bool Becomes(const std::string& caption)
+  {
+    if (CaptionBecomes([&](const std::string& c) { return c == caption; }))
+      return true;
+    Shot("not-" + caption + ".ppm");
+    return false;
+  }
+  // The wizard's caption on one of the grading report's pages.
+  static std::string Page(const std::string& title) { return std::string(kQuery) + " - " + title; }
+
+  std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
+  std::string m_main;
+};
+
+} // namespace
+
+TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
+{
+  ASSERT_NO_FATAL_FAILURE(MakeSite());
+  ASSERT_NO_FATAL_FAILURE(ListServer());
+  const fs::path site = m_work / "site.qj3";
+  {
+    CQJ3File project;
+    project.AddTin(GroundTin(), 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    ASSERT_TRUE(project.Write(site.wstring().c_str(), nullptr));
+  }
+  const fs::path report = m_work / "grading.csv";
+  auto program = Start(site);
+  ASSERT_NE(program, nullptr);
+  ASSERT_FALSE(m_main.empty());
+
+  // Tarvello3D's last command but the as-built pop-up below it (Up wraps to the menu's end and
+  // passes over the separator).
+  ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
+  Keys("Up Up");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
+  // The chooser's default button takes the query it lists first, the one plug-in built.
+  Keys("Return");
+  ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
+
+  // The connection page: the recent server (the only one listed), Connect, the test's database
+  // and its site, each chosen by its first letter.
+  Keys("alt+s Down alt+c");
+  Keys("alt+d v");
+  Keys("alt+i q");
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Machines and operators"))) << "\"" << ActiveCaption() << "\"";
+
+  // The machine page: the dozer, the only machine, added.
+  // Next is off until a machine is chosen, so the keyboard is on Cancel: Tab takes it round to
+  // the page's first list.
+  Keys("Tab Down alt+a");
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Period"))) << "\"" << ActiveCaption() << "\"";
+  // The proposed period, the last day, holds the path.
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
+
+  // The configure page: the target file through Browse and the save dialog, the TIN, the
+  // on-grade tolerance, Execute.
+  const std::string configure = ActiveCaption();
+  // Execute is off until the page is filled, so the keyboard is on Cancel (the default button,
+  // which Return would press): Tab takes it round to the file name, Tab again to Browse.
+  Keys("Tab Tab space");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
+      << "no file dialog from Browse";
+  XDo("type --delay 5 '" + report.string() + "'");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+  // From Browse: the surface list (its first entry, the TIN), then the parameters in their
+  // order, each replaced: the tolerance, the offset as it is, no pass counts, no idle trigger, a
+  // speed trigger of 0.
+  Keys("Tab Down");
+  Keys("Tab End shift+Home");
+  XDo("type --delay 5 '0.05'");
+  Keys("Tab Tab End shift+Home");
+  XDo("type --delay 5 '0'");
+  Keys("Tab End shift+Home");
+  XDo("type --delay 5 '0'");
+  Keys("Tab End shift+Home");
+  XDo("type --delay 5 '0'");
+  // The page hands its values to the query only when the wizard saves the query (Save query...
+  // stores the page before its file dialog, left with Escape), not yet on Execute.
+  Keys("alt+s");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
+      << "no file dialog from Save query";
+  Keys("Escape");
+  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+  Keys("alt+x");
+  ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
+  Shot("results.ppm");
+
+  // The report as worked out from the path: eight positions, the jump dropped; the time of the
+  // six steps swept (the jump's is no step), four of them with the blade on the TIN, two of them
+  // in automatic, one in reverse; the reversing step counts in no speed range, the others in the
+  // upper one (the trigger is 0).
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(report); }, 60s, kLook)) << "no report file";
+  const std::map<std::string, std::string> rows = ReportRows(report);
+  const auto value = [&](const std::string& label) {
+    const auto found = rows.find(label);
+    return found == rows.end() ? std::string("(no row)") : found->second;
+  };
+  EXPECT_EQ(value("Machine name:"), kMachine);
+  EXPECT_EQ(value("Reference surface name:"), kSurface);
+  EXPECT_EQ(value("Total time:"), Duration(6));
+  EXPECT_EQ(value("Idle time:"), Duration(0));
+  EXPECT_EQ(value("Time in speed range 1:"), Duration(0));
+  EXPECT_EQ(value("Time in speed range 2:"), Duration(5));
+  EXPECT_EQ(value("Time in automatic:"), Duration(2));
+  EXPECT_EQ(value("Time when machine is within on-grade tolerance:"), Duration(4));
+  EXPECT_EQ(value("Time when machine is out of on-grade tolerance:"), Duration(2));
+  EXPECT_EQ(value("Time when machine is in reverse:"), Duration(1));
+  // Four one-metre strips of the 3.2 m blade swept on grade, in 1 m cells: three or four cells a
+  // strip. The program shows lengths in feet, so areas come in square feet.
+  const std::string areaText = value("Total area where machine is within on-grade tolerance:");
+  ASSERT_NE(areaText.find("ft"), std::string::npos) << areaText;
+  const double area = std::atof(areaText.c_str()) * kSquareMetresPerSquareFoot;
+  EXPECT_GE(area, 12.0 - 1e-3) << areaText;
+  EXPECT_LE(area, 16.0 + 1e-3) << areaText;
+  // The rate is that area per hour of the six seconds.
+  const std::string rateText = value("Average rate where machine is within on-grade tolerance:");
+  const double rate = std::atof(rateText.c_str()) * kSquareMetresPerSquareFoot;
+  EXPECT_NEAR(rate, area * 600.0, 1.0) << rateText;
+  EXPECT_NE(rateText.find("/h"), std::string::npos) << rateText;
+  // The parameters as typed (in feet) and left.
+  EXPECT_EQ(value("On-grade tolerance:"), "0.0500'");
+  EXPECT_EQ(value("Surface offset:"), "0.0000'");
+
+  // Done closes the wizard.
+  Keys("Return");
+  ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  ExitProgram(*program);
+}
