@@ -15,6 +15,7 @@
 #include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
+#include "velmora/tests/xvfb/DialogTextPixels.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
@@ -330,7 +331,26 @@ TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
   ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
   Keys("alt+x");
   ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
-  Shot("results.ppm");
+
+  // The results page: the outcome and the counts of the positions (eight, the jump dropped) with
+  // the reason, each line found on the screen as the page draws it. Counts that were wrong would
+  // draw other pixels.
+  const std::vector<std::wstring> shown = {L"Query completed successfully.", L"Total Positions:  8",
+                                           L"Valid Positions:  7", L"Dropped Positions:  1"};
+  std::vector<std::wstring> missing;
+  const xgrab::Picture results = ScreenOnce([&](const xgrab::Picture& p) {
+    missing.clear();
+    for (const std::wstring& line : shown)
+      if (!xvfbprogram::ShowsDialogText(p, line))
+        missing.push_back(line);
+    return missing.empty();
+  });
+  if (results.width == 0)
+    Shot("results.ppm");
+  for (const std::wstring& line : missing)
+    ADD_FAILURE() << "the results page does not show \"" << CStringA(line.c_str()).GetString() << "\"";
+  // A count the page does not show is not found either: the search tells one line from another.
+  EXPECT_FALSE(xvfbprogram::ShowsDialogText(xgrab::GrabNamedWindow(m_display, "Velmora"), L"Total Positions:  9"));
 
   // The report as worked out from the path: eight positions, the jump dropped; the time of the
   // six steps swept (the jump's is no step), four of them with the blade on the TIN, two of them

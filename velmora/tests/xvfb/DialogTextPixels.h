@@ -1,0 +1,113 @@
+// A line of a dialog's text on the screen of the running program: the text is drawn here with the
+// program's own drawing layer the way a dialog's static text is drawn (the templates' 8-point
+// dialog font, black on the dialog colour), cut to the pixels its letters change, and looked for
+// pixel for pixel in a picture of the screen. The same layer and fonts draw both, so a line that
+// is shown matches exactly and one that says anything else does not.
+#pragma once
+
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Dc.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/GdiObjects.h"
+#include "platform/gui/ResourceDialog.h"
+#include "testsupport/XScreenGrab.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace xvfbprogram {
+
+struct TextInk {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels; // 0xRRGGBB, rows top-down
+  bool Empty() const { return width == 0; }
+};
+
+// `text` as a dialog's static text draws it, cut to its letters' box.
+inline TextInk DialogTextInk(const std::wstring& text)
+{
+  constexpr int kWidth = 600, kHeight = 40;
+  TextInk ink;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dc || !bitmap || !bits) {
+    if (bitmap)
+      DeleteObject(bitmap);
+    if (dc)
+      DeleteDC(dc);
+    return ink;
+  }
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  // FONT 8, "MS Sans Serif" of the templates at 96 dots an inch.
+  LOGFONTW lf{};
+  lf.lfHeight = -platform::gui::DialogMulDiv(8, 96, 72);
+  std::wcsncpy(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  HBRUSH brush = CreateSolidBrush(face);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc, &all, brush);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT at{4, 4, kWidth - 4, kHeight - 4};
+  DrawTextW(dc, text.c_str(), -1, &at, DT_WORDBREAK | DT_EXPANDTABS);
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  const std::uint32_t background = p[0] & 0xFFFFFF;
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((p[y * kWidth + x] & 0xFFFFFF) != background) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right >= left) {
+    ink.width = right - left + 1;
+    ink.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        ink.pixels.push_back(p[y * kWidth + x] & 0xFFFFFF);
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(brush);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
+
+// Whether `shot` shows `text` as a dialog's static text somewhere, pixel for pixel.
+inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text)
+{
+  const TextInk ink = DialogTextInk(text);
+  if (ink.Empty() || shot.width < ink.width || shot.height < ink.height)
+    return false;
+  for (int y = 0; y + ink.height <= shot.height; ++y)
+    for (int x = 0; x + ink.width <= shot.width; ++x) {
+      bool same = true;
+      for (int j = 0; j < ink.height && same; ++j) {
+        const std::uint32_t* row = &shot.pixels[static_cast<size_t>(y + j) * shot.width + x];
+        const std::uint32_t* want = &ink.pixels[static_cast<size_t>(j) * ink.width];
+        same = std::equal(want, want + ink.width, row);
+      }
+      if (same)
+        return true;
+    }
+  return false;
+}
+
+} // namespace xvfbprogram
