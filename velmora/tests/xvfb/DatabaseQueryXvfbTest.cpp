@@ -130,6 +130,18 @@ std::string Duration(int seconds)
   return seconds == 0 ? "0s" : std::to_string(seconds / 60) + "m, " + std::to_string(seconds % 60) + "s";
 }
 
+// A time of the report's period as it writes it in local time ("12/31/2026,  8:34:26 PM") in
+// seconds since 1970; -1 when it is no such time.
+std::time_t PeriodTime(const std::string& text)
+{
+  std::tm tm{};
+  const char* end = strptime(text.c_str(), "%m/%d/%Y, %I:%M:%S %p", &tm);
+  if (!end || *end)
+    return -1;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 // The report file's rows as label -> value ("label,value" a line; a quoted value unquoted).
 std::map<std::string, std::string> ReportRows(const fs::path& file)
 {
@@ -271,18 +283,38 @@ TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
 
   // Tarvello3D's last command but the as-built pop-up below it (Up wraps to the menu's end and
   // passes over the separator).
+  const std::time_t opened = std::time(nullptr);
   ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
   Keys("Up Up");
   Settled();
   Keys("Return");
   ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
+  // The chooser lists the grading report (its row chosen, in the highlight's colours, or not).
+  EXPECT_GT(ScreenOnce([](const xgrab::Picture& p) {
+              return xvfbprogram::ShowsDialogText(p, L"Grading report", GetSysColor(COLOR_HIGHLIGHT),
+                                                  GetSysColor(COLOR_HIGHLIGHTTEXT)) ||
+                     xvfbprogram::ShowsDialogText(p, L"Grading report", GetSysColor(COLOR_WINDOW),
+                                                  GetSysColor(COLOR_WINDOWTEXT));
+            }).width,
+            0)
+      << "the chooser does not list the grading report";
   // The chooser's default button takes the query it lists first, the one plug-in built.
   Keys("Return");
   ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
 
   // The connection page: the recent server (the only one listed), Connect, the test's database
   // and its site, each chosen by its first letter.
-  Keys("alt+s Down alt+c");
+  Keys("alt+s Down");
+  const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
+  EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) {
+              return xvfbprogram::ShowsDialogText(p, server, GetSysColor(COLOR_HIGHLIGHT),
+                                                  GetSysColor(COLOR_HIGHLIGHTTEXT)) ||
+                     xvfbprogram::ShowsDialogText(p, server, GetSysColor(COLOR_WINDOW),
+                                                  GetSysColor(COLOR_WINDOWTEXT));
+            }).width,
+            0)
+      << "the connection page does not offer the recent server";
+  Keys("alt+c");
   Keys("alt+d v");
   Keys("alt+i q");
   Keys("alt+n");
@@ -364,6 +396,12 @@ TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
   };
   EXPECT_EQ(value("Machine name:"), kMachine);
   EXPECT_EQ(value("Reference surface name:"), kSurface);
+  // The period as the wizard proposed it: the day up to the moment its page came.
+  const std::time_t started = PeriodTime(value("Query started:"));
+  const std::time_t ended = PeriodTime(value("Query ended:"));
+  EXPECT_EQ(ended - started, 24 * 3600) << value("Query started:") << " to " << value("Query ended:");
+  EXPECT_GE(ended, opened - 1) << value("Query ended:");
+  EXPECT_LE(ended, std::time(nullptr)) << value("Query ended:");
   EXPECT_EQ(value("Total time:"), Duration(6));
   EXPECT_EQ(value("Idle time:"), Duration(0));
   EXPECT_EQ(value("Time in speed range 1:"), Duration(0));

@@ -26,8 +26,9 @@ struct TextInk {
   bool Empty() const { return width == 0; }
 };
 
-// `text` as a dialog's static text draws it, cut to its letters' box.
-inline TextInk DialogTextInk(const std::wstring& text)
+// `text` as a dialog's static text draws it, cut to its letters' box: in `colour` on
+// `background` (a list's or an edit's text is drawn the same way on the window colour).
+inline TextInk DialogTextInk(const std::wstring& text, COLORREF background, COLORREF colour)
 {
   constexpr int kWidth = 600, kHeight = 40;
   TextInk ink;
@@ -55,20 +56,19 @@ inline TextInk DialogTextInk(const std::wstring& text)
   std::wcsncpy(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
   HFONT font = CreateFontIndirectW(&lf);
   HGDIOBJ oldFont = SelectObject(dc, font);
-  const COLORREF face = GetSysColor(COLOR_3DFACE);
-  HBRUSH brush = CreateSolidBrush(face);
+  HBRUSH brush = CreateSolidBrush(background);
   RECT all{0, 0, kWidth, kHeight};
   FillRect(dc, &all, brush);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, colour);
   RECT at{4, 4, kWidth - 4, kHeight - 4};
   DrawTextW(dc, text.c_str(), -1, &at, DT_WORDBREAK | DT_EXPANDTABS);
   const auto* p = static_cast<const std::uint32_t*>(bits);
-  const std::uint32_t background = p[0] & 0xFFFFFF;
+  const std::uint32_t paper = p[0] & 0xFFFFFF;
   int left = kWidth, top = kHeight, right = -1, bottom = -1;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      if ((p[y * kWidth + x] & 0xFFFFFF) != background) {
+      if ((p[y * kWidth + x] & 0xFFFFFF) != paper) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -90,10 +90,12 @@ inline TextInk DialogTextInk(const std::wstring& text)
   return ink;
 }
 
-// Whether `shot` shows `text` as a dialog's static text somewhere, pixel for pixel.
-inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text)
+// Whether `shot` shows `text` somewhere, pixel for pixel, as a dialog draws its static text
+// (black on the dialog colour) or in `colour` on `background`.
+inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text,
+                            COLORREF background = GetSysColor(COLOR_3DFACE), COLORREF colour = RGB(0, 0, 0))
 {
-  const TextInk ink = DialogTextInk(text);
+  const TextInk ink = DialogTextInk(text, background, colour);
   if (ink.Empty() || shot.width < ink.width || shot.height < ink.height)
     return false;
   for (int y = 0; y + ink.height <= shot.height; ++y)
