@@ -223,6 +223,8 @@ bool QueryObject::Serialise(MXMLElement* element, bool load)
           return false;
         polygon.vertices.emplace_back(e, n, z);
       }
+      if (areas.size() >= kMaxListEntries)
+        return false;
       areas.push_back(std::move(polygon));
     }
   }
