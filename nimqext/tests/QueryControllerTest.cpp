@@ -151,8 +151,9 @@ TEST_F(PluginLoader, LoadsNothingFromAFolderThatIsNotAbsoluteOrNotThere)
   fs::current_path(folder.Path());
   HostLogCapture log;
   QueryController& controller = QueryController::Get();
-  const bool relative = controller.Init(L".", L"nimqext_config.xml");
-  const bool relativeName = controller.Init(L"plugins/../.", L"nimqext_config.xml");
+  const std::wstring config = Wide(outside.Path() / "nimqext_config.xml");
+  const bool relative = controller.Init(L".", config);
+  const bool relativeName = controller.Init(L"plugins/../.", config);
   fs::current_path(previous);
   EXPECT_FALSE(relative);
   EXPECT_FALSE(relativeName);
