@@ -482,6 +482,12 @@ void QueryObject::OnExecute_ProcessResult(int, const std::vector<Nimbrel::cPoint
 void QueryObject::OnExecute_PostProcessResults(int) {}
 void QueryObject::OnExecute_Done() {}
 
+void QueryObject::ClearCancelledState()
+{
+  if (!IsRunning() && m_runState.load() == kRunCancelled)
+    m_runState = kRunIdle;
+}
+
 void QueryObject::EndRun()
 {
   if (m_run)

@@ -341,6 +341,15 @@ TEST_F(QueryRun, AbortFromAnotherThreadCancelsTheRunAndStillEndsIt)
   EXPECT_EQ(q.m_runState.load(), kRunCancelled);
   EXPECT_FALSE(q.IsRunning());
   EXPECT_FALSE(q.Abort()) << "nothing left to end";
+
+  // The cancel is cleared for the next run, which goes from the start.
+  q.ClearCancelledState();
+  EXPECT_EQ(q.m_runState.load(), kRunIdle);
+  q.onResult = nullptr;
+  ASSERT_TRUE(q.Execute());
+  ASSERT_TRUE(q.WaitForRun(kRunBound));
+  EXPECT_EQ(q.m_runState.load(), kRunIdle);
+  EXPECT_EQ(q.ResultsDelivered(), 4u);
   EXPECT_TRUE(q.Disconnect());
 }
 
