@@ -5,6 +5,7 @@
 #include "nimqext/tests/SiteCluster.h"
 
 #include "nimbrel/TarvelloServer.h"
+#include "nimqext/HostFiles.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
@@ -54,12 +55,43 @@ void Choose(HWND page, int id, const std::wstring& text)
 
 class ConnectionPage : public pagestest::PagesTest {
 protected:
+  void SetUp() override
+  {
+    PagesTest::SetUp();
+    QueryController::Get().Config().options = HostOptions{};
+  }
   void TearDown() override
   {
     PagesTest::TearDown();
     QueryController::Get().SetServerAddressList({}, -1);
+    QueryController::Get().Config().options = HostOptions{};
   }
 };
+
+// A fresh object takes the last session's sign-in and database; its server too, unless the
+// program is connected to one, which comes first.
+TEST_F(ConnectionPage, AFreshObjectTakesTheLastSessionsServerAndSignIn)
+{
+  for (int connected : {-1, 0}) {
+    SCOPED_TRACE(connected);
+    QueryController::Get().SetServerAddressList({L"/nonexistent/nimq-a"}, connected);
+    HostOptions& last = QueryController::Get().Config().options;
+    last.serverAddress = L"/nonexistent/nimq-last";
+    last.authType = Nimbrel::TV_AuthSqlLogin;
+    last.userName = L"ann";
+    last.databaseName = L"pit";
+    query.object.reset();
+    auto& page = Make<CWPDatabaseConnDlg>();
+    pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SERVER),
+              connected < 0 ? L"/nonexistent/nimq-last" : L"/nonexistent/nimq-a");
+    EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, IDC_NQ_AUTH_LOGIN), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_USER), L"ann");
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_PASSWORD), L"");
+    EXPECT_EQ(Object().m_databaseName, L"pit") << "taken again once the server is connected";
+    wizard.ShowWindow(SW_HIDE);
+  }
+}
 
 // The program's servers are offered with the connected one chosen; the password box hides what
 // is typed; a failed connection says why, and the sign-in typed is the object's, the password in
@@ -96,6 +128,11 @@ TEST_F(ConnectionPage, OffersTheProgramsServersAndKeepsTheSignInInTheObject)
   EXPECT_EQ(status.find(L"s3cret"), std::wstring::npos);
   Click(wizard.Button(ID_WIZNEXT));
   EXPECT_EQ(wizard.GetActiveIndex(), 0) << "no site, no going on";
+
+  // A server the program does not list can be typed.
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_SERVER, L"/nonexistent/nimq-typed");
+  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-typed");
 }
 
 class ConnectionPageOnSite : public ConnectionPage {
@@ -149,6 +186,11 @@ TEST_F(ConnectionPageOnSite, ConnectsStepByStepAndReadsTheSitesCatalogues)
   EXPECT_EQ(o.m_siteName, L"South");
   EXPECT_EQ(MachineNames(o), (std::vector<std::wstring>{L"Grader 3"}));
   EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_STATUS), L"Connected to site South.");
+  // What the next session offers first.
+  const HostOptions& last = QueryController::Get().Config().options;
+  EXPECT_EQ(last.serverAddress, Wide(Cluster().Folder().string()));
+  EXPECT_EQ(last.authType, Nimbrel::TV_AuthIntegrated);
+  EXPECT_EQ(last.databaseName, Database());
   ASSERT_TRUE(wizard.Enabled(ID_WIZNEXT));
   Click(wizard.Button(ID_WIZNEXT));
   EXPECT_EQ(wizard.GetActiveIndex(), 1);
