@@ -23,6 +23,16 @@ void SetComboText(HWND combo, const std::wstring& text)
   ::SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The program's server the page offers first: the connected one, else the first listed (-1: the
+// program lists none).
+int DefaultServer()
+{
+  const QueryController& controller = QueryController::Get();
+  if (controller.ConnectedServerIndex() >= 0)
+    return controller.ConnectedServerIndex();
+  return controller.ServerAddresses().empty() ? -1 : 0;
+}
+
 } // namespace
 
 CWPDatabaseConnDlg::CWPDatabaseConnDlg() : CWizardPage(IDD_NQ_DATABASE_CONN, HostResources()) {}
@@ -51,8 +61,7 @@ void CWPDatabaseConnDlg::ResetState()
     m_flags |= kPageResetPending;
     return;
   }
-  const int connected = QueryController::Get().ConnectedServerIndex();
-  ::SendDlgItemMessageW(m_hWnd, IDC_NQ_SERVER, CB_SETCURSEL, static_cast<WPARAM>(connected), 0);
+  ::SendDlgItemMessageW(m_hWnd, IDC_NQ_SERVER, CB_SETCURSEL, static_cast<WPARAM>(DefaultServer()), 0);
   CheckRadioButton(IDC_NQ_AUTH_INTEGRATED, IDC_NQ_AUTH_LOGIN, IDC_NQ_AUTH_INTEGRATED);
   SetDlgItemText(IDC_NQ_USER, L"");
   SetDlgItemText(IDC_NQ_PASSWORD, L"");
@@ -74,12 +83,12 @@ bool CWPDatabaseConnDlg::Serialise(bool load)
     QueryController& controller = QueryController::Get();
     const HostOptions& last = controller.Config().options;
     if (query.m_serverAddress.empty()) {
-      // A fresh object: the server the program is connected to, else the last session's, with
-      // that session's sign-in and database (never a password).
-      if (controller.ConnectedServerIndex() >= 0 || last.serverAddress.empty())
-        ::SendMessageW(servers, CB_SETCURSEL, static_cast<WPARAM>(controller.ConnectedServerIndex()), 0);
-      else
+      // A fresh object: the server the program is connected to, else the last session's, else
+      // the program's first; with the last session's sign-in and database (never a password).
+      if (controller.ConnectedServerIndex() < 0 && !last.serverAddress.empty())
         SetComboText(servers, last.serverAddress);
+      else
+        ::SendMessageW(servers, CB_SETCURSEL, static_cast<WPARAM>(DefaultServer()), 0);
       query.m_authType = last.authType;
       query.m_userName = last.userName;
       query.m_databaseName = last.databaseName;

@@ -69,22 +69,29 @@ protected:
 };
 
 // A fresh object takes the last session's sign-in and database; its server too, unless the
-// program is connected to one, which comes first.
+// program is connected to one, which comes first; without either, the program's first server.
 TEST_F(ConnectionPage, AFreshObjectTakesTheLastSessionsServerAndSignIn)
 {
-  for (int connected : {-1, 0}) {
-    SCOPED_TRACE(connected);
-    QueryController::Get().SetServerAddressList({L"/nonexistent/nimq-a"}, connected);
+  struct Case {
+    int connected;
+    const wchar_t* lastServer;
+    const wchar_t* shown;
+  };
+  for (const Case& c :
+       {Case{-1, L"/nonexistent/nimq-last", L"/nonexistent/nimq-last"},
+        Case{1, L"/nonexistent/nimq-last", L"/nonexistent/nimq-b"}, Case{-1, L"", L"/nonexistent/nimq-a"}}) {
+    SCOPED_TRACE(testing::Message() << c.connected << " " << std::wstring(c.lastServer).size());
+    QueryController::Get().SetServerAddressList({L"/nonexistent/nimq-a", L"/nonexistent/nimq-b"},
+                                                c.connected);
     HostOptions& last = QueryController::Get().Config().options;
-    last.serverAddress = L"/nonexistent/nimq-last";
+    last.serverAddress = c.lastServer;
     last.authType = Nimbrel::TV_AuthSqlLogin;
     last.userName = L"ann";
     last.databaseName = L"pit";
     query.object.reset();
     auto& page = Make<CWPDatabaseConnDlg>();
     pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
-    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SERVER),
-              connected < 0 ? L"/nonexistent/nimq-last" : L"/nonexistent/nimq-a");
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SERVER), c.shown);
     EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, IDC_NQ_AUTH_LOGIN), static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_USER), L"ann");
     EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_PASSWORD), L"");
