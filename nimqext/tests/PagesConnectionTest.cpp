@@ -136,9 +136,12 @@ TEST_F(ConnectionPage, OffersTheProgramsServersAndKeepsTheSignInInTheObject)
   Click(wizard.Button(ID_WIZNEXT));
   EXPECT_EQ(wizard.GetActiveIndex(), 0) << "no site, no going on";
 
-  // A server the program does not list can be typed.
+  // A server the program does not list can be typed; Alt+C connects.
   ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_SERVER, L"/nonexistent/nimq-typed");
-  Click(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  platform::gui::InjectKey(VK_MENU, true);
+  platform::gui::InjectKeyPress('C');
+  platform::gui::InjectKey(VK_MENU, false);
+  pagestest::Pump();
   EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-typed");
 }
 
