@@ -14,18 +14,15 @@
 namespace {
 
 using namespace nimq_ext;
+using pagestest::Choose;
 using pagestest::Click;
 using pagestest::Text;
+using pagestest::Wide;
 
 // The test program's one database server (its environment is registered with the run tests).
 testsupport::PostgresCluster& Cluster()
 {
   return testsupport::PostgresEnvironment::Cluster();
-}
-
-std::wstring Wide(const std::string& s)
-{
-  return std::wstring(s.begin(), s.end());
 }
 
 std::vector<std::wstring> ComboTexts(HWND page, int id)
@@ -39,18 +36,6 @@ std::vector<std::wstring> ComboTexts(HWND page, int id)
     texts.emplace_back(text);
   }
   return texts;
-}
-
-// Chooses the entry with the text, as picking it in the drop-down list does.
-void Choose(HWND page, int id, const std::wstring& text)
-{
-  HWND combo = ::GetDlgItem(page, id);
-  const LRESULT at = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(text.c_str()));
-  ASSERT_GE(at, 0) << "no entry " << std::string(text.begin(), text.end());
-  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-  pagestest::Pump();
 }
 
 class ConnectionPage : public pagestest::PagesTest {
