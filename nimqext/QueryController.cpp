@@ -7,6 +7,7 @@
 #include "nimqext/MXML.h"
 #include "nimqext/Plugin.h"
 #include "platform/base/Module.h"
+#include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 
 #include <algorithm>
@@ -37,7 +38,8 @@ public:
   CQJ3File* project = nullptr;
   Query* activeQuery = nullptr;
   HostConfig config;
-  bool configWritable = false;
+  bool configWritable = false;   // Done may write the configuration
+  bool configUnreadable = false; // the file Init found could not be read
 
   void ReadConfig();
   void WriteConfig();
@@ -114,8 +116,16 @@ void QueryControllerImpl::ReadConfig()
 {
   config = HostConfig();
   configWritable = false;
+  configUnreadable = false;
   if (configPath.empty())
     return;
+  // Only a file the program named in full: a relative name would follow the current folder.
+  const std::string file = platform::MapPath(configPath);
+  if (file.empty() || file[0] != '/') {
+    HostLog().error("query host: the configuration path \"" + ToUtf8(configPath) +
+                    "\" is not absolute; the defaults are used and nothing is saved");
+    return;
+  }
   MXMLDocument doc;
   std::string error;
   bool missing = false;
@@ -128,6 +138,7 @@ void QueryControllerImpl::ReadConfig()
     return;
   }
   // Kept as it is for whoever wants to see what went wrong; this session runs on defaults.
+  configUnreadable = true;
   HostLog().error("query host: the configuration " + ToUtf8(configPath) + " is unreadable (" + error +
                   "); it is left as it is and the defaults are used");
 }
@@ -137,7 +148,9 @@ void QueryControllerImpl::WriteConfig()
   if (configPath.empty())
     return;
   if (!configWritable) {
-    HostLog().warning("query host: the unreadable configuration " + ToUtf8(configPath) + " is not replaced");
+    if (configUnreadable)
+      HostLog().warning("query host: the unreadable configuration " + ToUtf8(configPath) +
+                        " is not replaced");
     return;
   }
   MXMLDocument doc;

@@ -229,6 +229,23 @@ TEST_F(ControllerConfig, AnUnreadableConfigurationIsKeptAndTheDefaultsUsed)
   }
 }
 
+TEST_F(ControllerConfig, ARelativeConfigurationPathIsNeitherReadNorWritten)
+{
+  WriteBytes(config, ConfigText(SampleConfig()));
+  const std::string before = FileBytes(config);
+  const fs::path previous = fs::current_path();
+  fs::current_path(files.Path());
+  QueryController& controller = QueryController::Get();
+  const bool initialised = controller.Init(plugins.Path().wstring(), L"nimqext_config.xml");
+  const std::wstring read = controller.Config().options.userName;
+  controller.Config().options.userName = L"changed";
+  controller.Done();
+  fs::current_path(previous);
+  EXPECT_TRUE(initialised);
+  EXPECT_TRUE(read.empty()) << "the defaults, not the file the current folder holds";
+  EXPECT_EQ(FileBytes(config), before);
+}
+
 // A plug-in's query object: the host's values and one value of its own, whose absence fails the
 // load.
 class PluginObject : public QueryObject {

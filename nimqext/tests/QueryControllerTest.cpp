@@ -3,12 +3,8 @@
 // destroys every plug-in before it unloads any library.
 #include "nimqext/QueryController.h"
 #include "nimqext/Plugin.h"
+#include "nimqext/tests/HostLogCapture.h"
 #include "testsupport/TempFolder.h"
-
-#include <Poco/AutoPtr.h>
-#include <Poco/Channel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
 
 #include <gtest/gtest.h>
 
@@ -43,44 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nimq_ext::QueryController;
-
-// What the host's logger writes while it lives.
-class HostLogCapture {
-public:
-  HostLogCapture() : m_log(Poco::Logger::get("NimqExt")), m_previous(m_log.getChannel())
-  {
-    m_log.setChannel(m_kept);
-  }
-  ~HostLogCapture() { m_log.setChannel(m_previous); }
-  bool Has(const std::string& part) const
-  {
-    const auto texts = m_kept->Texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  }
-
-private:
-  class Kept : public Poco::Channel {
-  public:
-    void log(const Poco::Message& message) override
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_texts.push_back(message.getText());
-    }
-    std::vector<std::string> Texts() const
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      return m_texts;
-    }
-
-  private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_texts;
-  };
-  Poco::Logger& m_log;
-  Poco::AutoPtr<Kept> m_kept{new Kept};
-  Poco::AutoPtr<Poco::Channel> m_previous;
-};
+using nimqtest::HostLogCapture;
 
 class PluginLoader : public ::testing::Test {
 protected:
@@ -151,8 +110,9 @@ TEST_F(PluginLoader, LoadsNothingFromAFolderThatIsNotAbsoluteOrNotThere)
   fs::current_path(folder.Path());
   HostLogCapture log;
   QueryController& controller = QueryController::Get();
-  const bool relative = controller.Init(L".", L"nimqext_config.xml");
-  const bool relativeName = controller.Init(L"plugins/../.", L"nimqext_config.xml");
+  const std::wstring config = Wide(outside.Path() / "nimqext_config.xml");
+  const bool relative = controller.Init(L".", config);
+  const bool relativeName = controller.Init(L"plugins/../.", config);
   fs::current_path(previous);
   EXPECT_FALSE(relative);
   EXPECT_FALSE(relativeName);
