@@ -49,6 +49,15 @@ public:
     ++doneCalls;
     QueryObject::OnExecute_Done();
   }
+  // As a report's Execute does, a run starts only from the idle state.
+  bool Execute() override
+  {
+    if (m_runState.load() != kRunIdle) {
+      m_errorCode = kHostErrRunGoing;
+      return false;
+    }
+    return QueryObject::Execute();
+  }
   bool Abort() override
   {
     const bool ended = QueryObject::Abort();
@@ -144,6 +153,15 @@ TEST_F(ExecutePage, AbortStopsTheHeldRunAndTheWizardGoesOn)
   EXPECT_FALSE(latched->IsRunning());
   EXPECT_FALSE(wizard.RunCompleted());
   EXPECT_EQ(latched->ResultsDelivered(), 1u) << "the held result, then nothing more";
+
+  // Coming back to the page runs the query again from the start, the cancel forgotten.
+  latched->hold = false;
+  Click(wizard.Button(ID_WIZBACK));
+  ASSERT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 2 && !latched->IsRunning(); }));
+  EXPECT_TRUE(wizard.RunCompleted());
+  EXPECT_EQ(latched->m_runState.load(), kRunIdle);
+  EXPECT_EQ(latched->ResultsDelivered(), 3u);
+  EXPECT_EQ(latched->doneCalls.load(), 2);
 }
 
 // Cancel while the run is held stops it and waits for its end before the wizard closes.
