@@ -339,6 +339,15 @@ void CWizardDialog::EnableSaveQuery(bool enable)
 
 BOOL CWizardDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+  // Enter on a focused button of a page reaches the sheet, the window the dialog manager works
+  // for; the page that holds the button is the one to hear it, as it hears the button's clicks.
+  if (auto control = reinterpret_cast<HWND>(lParam); control && ::IsWindow(control)) {
+    HWND owner = ::GetParent(control);
+    if (owner && owner != m_hWnd && ::IsChild(m_hWnd, owner)) {
+      ::SendMessageW(owner, WM_COMMAND, wParam, lParam);
+      return TRUE;
+    }
+  }
   if (HIWORD(wParam) == BN_CLICKED) {
     if (LOWORD(wParam) == IDC_NQ_WIZ_EXECUTE) {
       OnExecute();

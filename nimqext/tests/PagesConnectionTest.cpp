@@ -128,6 +128,14 @@ TEST_F(ConnectionPage, OffersTheProgramsServersAndKeepsTheSignInInTheObject)
   platform::gui::InjectKey(VK_MENU, false);
   pagestest::Pump();
   EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-typed");
+
+  // Enter on the focused Connect button presses it.
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_SERVER, L"/nonexistent/nimq-entered");
+  ::SetFocus(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  platform::gui::InjectKeyPress(VK_RETURN);
+  pagestest::Pump();
+  EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-entered");
+  EXPECT_EQ(wizard.GetActiveIndex(), 0);
 }
 
 class ConnectionPageOnSite : public ConnectionPage {
