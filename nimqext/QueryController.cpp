@@ -102,8 +102,14 @@ void QueryControllerImpl::LoadOne(const std::filesystem::path& folder, const std
     FreeLibrary(entry.module);
     return;
   }
-  if (!entry.plugin->GetQuery()) {
-    HostLog().warning("query host: plug-in " + name + " skipped: it offers no query");
+  Query* query = entry.plugin->GetQuery();
+  const bool duplicate =
+      query != nullptr && std::any_of(plugins.begin(), plugins.end(), [query](const LoadedPlugin& loaded) {
+        return loaded.plugin->GetQuery()->GetQueryGuid() == query->GetQueryGuid();
+      });
+  if (query == nullptr || duplicate) {
+    HostLog().warning("query host: plug-in " + name + " skipped: " +
+                      (query ? "its query is loaded already from another library" : "it offers no query"));
     entry.destroy(entry.plugin);
     FreeLibrary(entry.module);
     return;
@@ -275,6 +281,14 @@ std::vector<Query*> QueryController::Queries() const
   for (const LoadedPlugin& entry : m_impl->plugins)
     queries.push_back(entry.plugin->GetQuery());
   return queries;
+}
+
+Query* QueryController::FindQuery(const GUID& guid) const
+{
+  for (const LoadedPlugin& entry : m_impl->plugins)
+    if (entry.plugin->GetQuery()->GetQueryGuid() == guid)
+      return entry.plugin->GetQuery();
+  return nullptr;
 }
 
 Query* QueryController::GetActiveQuery() const

@@ -1,11 +1,13 @@
 // QueryController: the query host's one controller. Init loads every plug-in library of the
 // plug-in folder (by absolute path, from that folder only) and reads the host's configuration;
-// Done saves the configuration and unloads the plug-ins. The program hands it the site server
+// Done saves the configuration and unloads the plug-ins. A library whose query has the GUID of one
+// already loaded (the same plug-in under a second name) is skipped. The program hands it the site server
 // addresses and the open project before it runs the wizard; the plug-ins read the project and the
 // query the user picked.
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/com/Guid.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +55,8 @@ public:
 
   // The loaded plug-ins' queries in load order.
   std::vector<Query*> Queries() const;
+  // The loaded query with that GUID (a saved query names its query so), or null.
+  Query* FindQuery(const GUID& guid) const;
   // The query the user picked in the wizard (null outside the wizard).
   Query* GetActiveQuery() const;
   void SetActiveQuery(Query* query);

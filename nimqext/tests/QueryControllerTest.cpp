@@ -73,6 +73,8 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   std::ofstream(folder.Path() / "garbage.so") << "not a library";
   fs::create_directory(folder.Path() / "folder.so");
   fs::copy_file(folder.Path() / "alpha.so", folder.Path() / "alpha.so.old");
+  // The same plug-in again under another name.
+  fs::copy_file(folder.Path() / "beta.so", folder.Path() / "betacopy.so");
   CopyFake("beta.so", outside.Path());
   fs::create_symlink(outside.Path() / "beta.so", folder.Path() / "linked.so");
 
@@ -84,11 +86,15 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   for (nimq_ext::Query* query : controller.Queries())
     names.emplace_back(query->GetName().GetString());
   EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"Beta"}));
-  // The library whose CreatePlugin made nothing was let go at once.
-  EXPECT_EQ(Events(),
-            (std::vector<std::string>{"create Alpha", "create Beta", "create null Null", "unload Null"}));
-  for (const char* skipped : {"garbage.so skipped", "folder.so skipped", "linked.so skipped",
-                              "noentry.so skipped", "nullmaker.so skipped"})
+  // The second copy of a plug-in and the library whose CreatePlugin made nothing were let go at
+  // once.
+  EXPECT_EQ(Events(), (std::vector<std::string>{"create Alpha", "create Beta", "create Beta", "destroy Beta",
+                                                "unload Beta", "create null Null", "unload Null"}));
+  EXPECT_EQ(controller.FindQuery(controller.Queries()[1]->GetQueryGuid()), controller.Queries()[1]);
+  EXPECT_EQ(controller.FindQuery(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}), controller.Queries()[0]);
+  EXPECT_EQ(controller.FindQuery(GUID{}), nullptr);
+  for (const char* skipped : {"betacopy.so skipped", "garbage.so skipped", "folder.so skipped",
+                              "linked.so skipped", "noentry.so skipped", "nullmaker.so skipped"})
     EXPECT_TRUE(log.Has(skipped)) << skipped;
   EXPECT_FALSE(log.Has("alpha.so.old"));
 
@@ -98,8 +104,8 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   EXPECT_EQ(controller.GetActiveQuery(), nullptr);
   EXPECT_TRUE(controller.Queries().empty());
   const std::vector<std::string> events = Events();
-  ASSERT_EQ(events.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(events.begin() + 4, events.end()),
+  ASSERT_EQ(events.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(events.begin() + 7, events.end()),
             (std::vector<std::string>{"destroy Beta", "destroy Alpha", "unload Beta", "unload Alpha"}));
 }
 
