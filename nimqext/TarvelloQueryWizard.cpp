@@ -151,16 +151,15 @@ void Tell(UINT format, const std::wstring& path, UINT icon)
 }
 
 // The loaded query a saved query belongs to (null, having said why, when none).
-Query* QueryOfSaved(const std::vector<Query*>& queries, const std::wstring& path, SavedQuery& file)
+Query* QueryOfSaved(const std::wstring& path, SavedQuery& file)
 {
   std::string error;
   if (!file.Read(path, error)) {
     Tell(IDS_NQ_LOAD_FAILED, path, MB_ICONEXCLAMATION);
     return nullptr;
   }
-  for (Query* query : queries)
-    if (query->GetQueryGuid() == file.Guid())
-      return query;
+  if (Query* query = QueryController::Get().FindQuery(file.Guid()))
+    return query;
   Tell(IDS_NQ_UNKNOWN_QUERY, path, MB_ICONEXCLAMATION);
   return nullptr;
 }
@@ -205,8 +204,7 @@ INT_PTR TarvelloQueryWizard::Run(CWnd* parent)
     if (!select.Prepare() || select.DoModal() != IDOK)
       return IDCANCEL;
     SavedQuery file;
-    Query* chosen =
-        select.m_savedPath.empty() ? select.m_chosen : QueryOfSaved(queries, select.m_savedPath, file);
+    Query* chosen = select.m_savedPath.empty() ? select.m_chosen : QueryOfSaved(select.m_savedPath, file);
     if (!chosen)
       continue;
     controller.SetActiveQuery(chosen);
