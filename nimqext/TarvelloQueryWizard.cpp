@@ -13,6 +13,7 @@
 #include "nimqext/pages/PageSupport.h"
 #include "nimqext/resources/NimqextResource.h"
 #include "platform/base/Module.h"
+#include "platform/com/Guid.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Dialog.h"
@@ -69,8 +70,15 @@ protected:
       m_list.SetItemText(row, 2, text);
       m_list.SetItemData(row, static_cast<DWORD_PTR>(i));
     }
+    // The query of the last session comes first chosen, else the first one.
+    int first = 0;
+    const std::wstring& last = QueryController::Get().Config().options.lastQueryGuid;
+    for (size_t i = 0; i < m_queries.size(); ++i)
+      if (!last.empty() && CString(platform::com::GuidToString(m_queries[i]->GetQueryGuid()).c_str())
+                                   .CompareNoCase(last.c_str()) == 0)
+        first = static_cast<int>(i);
     if (!m_queries.empty())
-      m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_list.SetItemState(first, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     HWND saved = ::GetDlgItem(m_hWnd, IDC_NQ_SAVED_LIST);
     for (const std::wstring& path : m_saved)
       ::SendMessageW(saved, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
@@ -143,16 +151,15 @@ void Tell(UINT format, const std::wstring& path, UINT icon)
 }
 
 // The loaded query a saved query belongs to (null, having said why, when none).
-Query* QueryOfSaved(const std::vector<Query*>& queries, const std::wstring& path, SavedQuery& file)
+Query* QueryOfSaved(const std::wstring& path, SavedQuery& file)
 {
   std::string error;
   if (!file.Read(path, error)) {
     Tell(IDS_NQ_LOAD_FAILED, path, MB_ICONEXCLAMATION);
     return nullptr;
   }
-  for (Query* query : queries)
-    if (query->GetQueryGuid() == file.Guid())
-      return query;
+  if (Query* query = QueryController::Get().FindQuery(file.Guid()))
+    return query;
   Tell(IDS_NQ_UNKNOWN_QUERY, path, MB_ICONEXCLAMATION);
   return nullptr;
 }
@@ -197,8 +204,7 @@ INT_PTR TarvelloQueryWizard::Run(CWnd* parent)
     if (!select.Prepare() || select.DoModal() != IDOK)
       return IDCANCEL;
     SavedQuery file;
-    Query* chosen =
-        select.m_savedPath.empty() ? select.m_chosen : QueryOfSaved(queries, select.m_savedPath, file);
+    Query* chosen = select.m_savedPath.empty() ? select.m_chosen : QueryOfSaved(select.m_savedPath, file);
     if (!chosen)
       continue;
     controller.SetActiveQuery(chosen);
@@ -220,6 +226,7 @@ INT_PTR TarvelloQueryWizard::Run(CWnd* parent)
       loaded = true;
     }
     query = chosen;
+    controller.Config().options.lastQueryGuid = platform::com::GuidToString(query->GetQueryGuid());
   }
 
   std::vector<CWizardPage*>& pages = query->GetWizardPages();

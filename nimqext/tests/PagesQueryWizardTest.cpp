@@ -7,6 +7,7 @@
 
 #include "nimqext/HostFiles.h"
 #include "nimqext/TarvelloQueryWizard.h"
+#include "platform/com/Guid.h"
 #include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "testsupport/ModalScript.h"
@@ -169,6 +170,9 @@ TEST_F(QueryWizardRun, ChosenQueryIsActiveWhileItsPagesAreShown)
   EXPECT_EQ(result, IDCANCEL) << "no run was completed";
   EXPECT_EQ(caption, L"Wizard test query - Period");
   EXPECT_EQ(activeInWizard, query);
+  EXPECT_EQ(QueryController::Get().Config().options.lastQueryGuid,
+            platform::com::GuidToString(query->GetQueryGuid()))
+      << "the next session's chooser starts on it";
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(g_wizardEvents, (std::vector<std::string>{"active"}));
   EXPECT_EQ(QueryController::Get().GetActiveQuery(), nullptr);
