@@ -1,12 +1,22 @@
 #include "nimqext_plugins/common/FileWriter.h"
 
-#include "nimqext_plugins/common/TextConversion.h"
+#include "platform/base/Utf8.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace NIMQ_PLUGIN_NS {
 
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// The separators at the end of the line begun at `start` (left by empty values) go.
+void TrimSeparators(std::wstring& line, std::size_t start, wchar_t separator)
+{
+  while (line.size() > start && line.back() == separator)
+    line.pop_back();
+}
 
 } // namespace
 
@@ -53,9 +63,11 @@ bool DelimitedFileWriter::WriteRecord(const std::vector<CString>& values)
     return false;
   if (values.empty())
     return true;
-  CString line = FormatLine(values);
-  line += L"\r\n";
-  m_buffer += WideToUtf8(line);
+  m_line.clear();
+  FormatLine(values, m_line);
+  m_line += L"\r\n";
+  // Every wide text converts: a lone surrogate becomes U+FFFD, as the system's code page does.
+  m_buffer += platform::ToUtf8(m_line.data(), m_line.size());
   if (m_buffer.size() <= m_bufferLimit)
     return true;
   return Flush();
@@ -73,37 +85,53 @@ bool DelimitedFileWriter::Close()
   return m_file.Commit();
 }
 
-CString FileWriter_csv::FormatCsvLine(const std::vector<CString>& values)
+void FileWriter_csv::AppendCsvLine(const std::vector<CString>& values, std::wstring& line)
 {
-  CString line;
+  const std::size_t start = line.size();
   for (const CString& value : values) {
-    const bool quoted = value.FindOneOf(L",\r\n") >= 0 || (!value.IsEmpty() && value[0] == L'"');
+    const std::wstring_view text(value.GetString(), static_cast<std::size_t>(value.GetLength()));
+    const bool quoted =
+        text.find_first_of(L",\r\n") != std::wstring_view::npos || (!text.empty() && text[0] == L'"');
     if (quoted) {
-      CString inner = value;
-      inner.Replace(L"\"", L"\"\"");
       line += L'"';
-      line += inner;
+      for (wchar_t c : text) {
+        if (c == L'"')
+          line += L'"';
+        line += c;
+      }
       line += L'"';
     } else {
-      line += value;
+      line += text;
     }
     line += L',';
   }
-  line.TrimRight(L',');
-  return line;
+  TrimSeparators(line, start, L',');
+}
+
+CString FileWriter_csv::FormatCsvLine(const std::vector<CString>& values)
+{
+  std::wstring line;
+  AppendCsvLine(values, line);
+  return CString(line.c_str());
+}
+
+void FileWriter_txt::AppendTxtLine(const std::vector<CString>& values, std::wstring& line)
+{
+  const std::size_t start = line.size();
+  for (const CString& value : values) {
+    const std::size_t from = line.size();
+    line.append(value.GetString(), static_cast<std::size_t>(value.GetLength()));
+    std::replace(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), L'\t', L' ');
+    line += L'\t';
+  }
+  TrimSeparators(line, start, L'\t');
 }
 
 CString FileWriter_txt::FormatTxtLine(const std::vector<CString>& values)
 {
-  CString line;
-  for (const CString& value : values) {
-    CString plain = value;
-    plain.Replace(L'\t', L' ');
-    line += plain;
-    line += L'\t';
-  }
-  line.TrimRight(L'\t');
-  return line;
+  std::wstring line;
+  AppendTxtLine(values, line);
+  return CString(line.c_str());
 }
 
 } // namespace NIMQ_PLUGIN_NS

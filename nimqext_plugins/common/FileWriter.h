@@ -54,13 +54,14 @@ public:
   void SetBufferLimit(std::size_t bytes) { m_bufferLimit = bytes; }
 
 protected:
-  // The line of `values` without its line end.
-  virtual CString FormatLine(const std::vector<CString>& values) const = 0;
+  // Appends the line of `values`, without its line end, to `line`.
+  virtual void FormatLine(const std::vector<CString>& values, std::wstring& line) const = 0;
 
 private:
   bool Flush();
 
   platform::AtomicFile m_file;
+  std::wstring m_line;
   std::string m_buffer;
   std::size_t m_bufferLimit = 64 * 1024;
   bool m_failed = false;
@@ -73,9 +74,13 @@ private:
 class FileWriter_csv : public DelimitedFileWriter {
 public:
   static CString FormatCsvLine(const std::vector<CString>& values);
+  static void AppendCsvLine(const std::vector<CString>& values, std::wstring& line);
 
 protected:
-  CString FormatLine(const std::vector<CString>& values) const override { return FormatCsvLine(values); }
+  void FormatLine(const std::vector<CString>& values, std::wstring& line) const override
+  {
+    AppendCsvLine(values, line);
+  }
 };
 
 // Tab-separated values: every tab inside a value is written as a blank; nothing is quoted; empty
@@ -83,9 +88,13 @@ protected:
 class FileWriter_txt : public DelimitedFileWriter {
 public:
   static CString FormatTxtLine(const std::vector<CString>& values);
+  static void AppendTxtLine(const std::vector<CString>& values, std::wstring& line);
 
 protected:
-  CString FormatLine(const std::vector<CString>& values) const override { return FormatTxtLine(values); }
+  void FormatLine(const std::vector<CString>& values, std::wstring& line) const override
+  {
+    AppendTxtLine(values, line);
+  }
 };
 
 } // namespace NIMQ_PLUGIN_NS

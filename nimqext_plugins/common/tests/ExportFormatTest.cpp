@@ -24,7 +24,7 @@ TEST(ExportFormat, TakesItsTextsFromTheIdsThePluginGives)
   const ExportFormat_csv csv({IDS_CSV_NAME, IDS_CSV_DESCRIPTION, IDS_CSV_FILTER, IDS_CSV_EXTENSIONS});
   EXPECT_EQ(csv.Name(), CString(L"Comma-Separated Values"));
   EXPECT_EQ(csv.Description(), CString(L"Comma-Separated Values  --  Rows of fields delimeted by commas "
-                                       L"(suitable for import into Microsoft Excel)"));
+                                       L"(suitable for import into spreadsheets)"));
   EXPECT_EQ(csv.Filter(), CString(L"Csv files (*.csv)|*.csv|"));
   EXPECT_EQ(csv.Extensions(), CString(L"csv"));
   // Other ids, other texts: each plug-in passes its own.

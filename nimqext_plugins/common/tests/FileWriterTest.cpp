@@ -122,6 +122,16 @@ TEST(DelimitedFileWriter, WritesHeadingsAndRecordsAsUtf8LinesEndingInCrLf)
                                                      "01.01.2027\r\n");
 }
 
+TEST(DelimitedFileWriter, TextThatIsNoCharacterIsWrittenAsTheReplacementCharacter)
+{
+  const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
+  for (Kind kind : {Kind::Csv, Kind::Txt})
+    EXPECT_EQ(WriteFile(kind, {{lone, L"c"}}), kUtf8Bom +
+                                                   "a\xEF\xBF\xBD"
+                                                   "b" +
+                                                   (kind == Kind::Csv ? "," : "\t") + "c\r\n");
+}
+
 TEST(DelimitedFileWriter, OpenRefusesASecondFileAndAMissingFolder)
 {
   testsupport::TempFolder folder("frame-writer");

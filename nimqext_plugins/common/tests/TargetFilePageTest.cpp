@@ -3,7 +3,10 @@
 #include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 #include "platform/gui/CommDlg.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/mfc/WinApp.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -102,6 +106,82 @@ TEST_F(TargetFile, BrowseRefusesAnUnofferedExtensionAndCancelChangesNothing)
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(Text(fileName), L"/home/op/kept.csv");
+}
+
+// The Browse link with the framework's save dialog, answered with real keys.
+class BrowseDialog : public TargetFile {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.Made());
+    platform::gui::ResetInputState();
+    start = fs::current_path();
+    fs::current_path(folder.Path());
+  }
+  void TearDown() override
+  {
+    script.Stop();
+    fs::current_path(start);
+    platform::gui::ResetInputState();
+  }
+  static void Type(const std::wstring& text)
+  {
+    for (wchar_t c : text)
+      platform::gui::InjectChar(c);
+  }
+  static std::vector<std::wstring> Types()
+  {
+    std::vector<std::wstring> types;
+    HWND combo = ::GetDlgItem(::GetActiveWindow(), platform::gui::kFileTypeComboId);
+    const int n = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[128] = {};
+      ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      types.push_back(text);
+    }
+    return types;
+  }
+
+  testsupport::TempFolder folder{"frame-browse"};
+  fs::path start;
+  // Each step once the file dialog (or its question) is up and idle.
+  testsupport::ModalScript script{500, testsupport::ModalScript::Start::Dialog};
+};
+
+TEST_F(BrowseDialog, NameWithoutExtensionTakesTheFirstFormatsAndAnExistingFileIsAskedFor)
+{
+  int index = -1;
+  CString fileName;
+  std::vector<std::wstring> types;
+  script.Run({[&] {
+    types = Types();
+    Type(L"grading");
+    platform::gui::InjectKeyPress(VK_RETURN);
+  }});
+  ASSERT_TRUE(BrowseForTargetFile(nullptr, formats, index, fileName, IDS_UNSUPPORTED_EXTENSION));
+  EXPECT_EQ(types, (std::vector<std::wstring>{L"Csv files (*.csv)", L"Text files (*.txt)"}));
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(Text(fileName), (folder.Path() / "grading.csv").wstring());
+
+  // The current target exists: the dialog starts from it and asks before it is replaced.
+  const fs::path existing = folder.Path() / "site.txt";
+  WriteFileBytes(existing, "x");
+  fileName = WidePath(existing);
+  index = 1;
+  std::wstring question;
+  script.Run({[] { platform::gui::InjectKeyPress(VK_RETURN); },
+              [&] {
+                wchar_t text[256] = {};
+                ::GetWindowTextW(::GetDlgItem(::GetActiveWindow(), platform::gui::kMessageBoxTextId), text,
+                                 256);
+                question = text;
+                platform::gui::InjectKeyPress('Y');
+              }});
+  ASSERT_TRUE(BrowseForTargetFile(nullptr, formats, index, fileName, IDS_UNSUPPORTED_EXTENSION));
+  EXPECT_NE(question.find(L"already exists"), std::wstring::npos) << question;
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(Text(fileName), existing.wstring());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST(TargetFileFolder, IsTheDriveAndFolderOfThePath)

@@ -149,6 +149,12 @@ TEST(FileWriter_xml, OpenRefusesASecondFileAndAnUnwritablePath)
   ASSERT_TRUE(writer.Close());
   EXPECT_TRUE(Read(folder.Path() / "first.xml").loaded);
   EXPECT_FALSE(fs::exists(folder.Path() / "second.xml"));
+
+  // A root name the plug-in's table lacks (no XML name): refused, nothing left behind.
+  FileWriter_xml unnamed(XmlNameIds{9999, IDS_XML_RECORD});
+  EXPECT_FALSE(unnamed.Open(WidePath(folder.Path() / "unnamed.xml")));
+  EXPECT_FALSE(unnamed.IsOpen());
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"first.xml"});
 }
 
 TEST(FileWriter_xml, EarlierFileStaysWholeUnlessTheDocumentIsWritten)
