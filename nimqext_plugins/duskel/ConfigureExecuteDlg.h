@@ -5,13 +5,7 @@
 #pragma once
 
 #include "nimqext/WizardPage.h"
-#include "nimqext_plugins/duskel/GradingPageValues.h"
-#include "pemrin/DistanceEdit.h"
-#include "pemrin/NumberEdits.h"
-#include "platform/mfc/CommonControls.h"
-#include "platform/mfc/DataExchange.h"
-
-#include <vector>
+#include "nimqext_plugins/duskel/ConfigurePageControls.h"
 
 namespace gra_rpt {
 
@@ -38,22 +32,9 @@ protected:
 
 private:
   DuskelQueryObject* Object() const;
-  void FillSurfaceList();
-  void ShowValues(const DuskelQueryObject& object);
-  int SelectedEntry() const;
   void UpdateExecuteButtons();
 
-  CListCtrl m_surfaces;
-  CVerticalDistanceEdit m_tolerance;
-  CVerticalDistanceEdit m_offset;
-  CIntegerEdit m_passCounts;
-  CRealEdit m_idleSeconds;
-  CRealEdit m_speedTrigger;
-  CHorizontalDistanceEdit m_cellSize;
-  std::vector<SurfaceEntry> m_entries;
-  int m_sortColumn = -1;
-  int m_formatIndex = -1;
-  CString m_fileName;
+  ConfigurePageControls m_controls;
 };
 
 } // namespace gra_rpt

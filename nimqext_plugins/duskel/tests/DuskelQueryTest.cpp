@@ -267,12 +267,7 @@ TEST_F(DuskelQueryTest, SavedParametersLoadBackAndKeepTheirFormats)
   EXPECT_TRUE(loaded.m_exportUtc);
   const GradingParameters& q = loaded.Parameters();
   EXPECT_STREQ(q.surfaceName.GetString(), p.surfaceName.GetString());
-  EXPECT_EQ(q.onGradeTolerance, 0.05);
-  EXPECT_EQ(q.elevationOffset, -0.25);
-  EXPECT_EQ(q.passCounts, 3);
-  EXPECT_EQ(q.idleTriggerMs, 4294967295u);
-  EXPECT_EQ(q.speedRangeDivide, 1.5f);
-  EXPECT_EQ(q.cellSize, 0.25f);
+  ExpectSameNumbers(q, p);
   EXPECT_EQ(loaded.m_startTime, object.m_startTime);
   const std::string again = SavedQuery(loaded);
   EXPECT_EQ(again.substr(again.find("<ExportParams>")), xml.substr(xml.find("<ExportParams>")))

@@ -12,6 +12,8 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Geodesy.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +53,18 @@ inline std::unique_ptr<CGeoSurface> FlatSurface(double z)
   const geo_nee p[4] = {{-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}, {-1000, 1000, 0}};
   plane->SetPerimeter(CGeoPolyLine(p, 4, 1));
   return std::make_unique<CGeoSurface>(plane, geosurf_Plane);
+}
+
+// The numeric parameters of two records are the same (the surface name is each test's own).
+inline void ExpectSameNumbers(const gra_rpt::GradingParameters& actual,
+                              const gra_rpt::GradingParameters& expected)
+{
+  EXPECT_EQ(actual.onGradeTolerance, expected.onGradeTolerance);
+  EXPECT_EQ(actual.elevationOffset, expected.elevationOffset);
+  EXPECT_EQ(actual.passCounts, expected.passCounts);
+  EXPECT_EQ(actual.idleTriggerMs, expected.idleTriggerMs);
+  EXPECT_EQ(actual.speedRangeDivide, expected.speedRangeDivide);
+  EXPECT_EQ(actual.cellSize, expected.cellSize);
 }
 
 // A report over a flat surface at elevation 100 with a grid and an updater bound to it.
