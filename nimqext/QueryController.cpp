@@ -2,7 +2,9 @@
 // project the program hands over, and the query the wizard runs.
 #include "nimqext/QueryController.h"
 
+#include "nimqext/HostFiles.h"
 #include "nimqext/HostText.h"
+#include "nimqext/MXML.h"
 #include "nimqext/Plugin.h"
 #include "platform/base/Module.h"
 #include "platform/base/WinError.h"
@@ -34,6 +36,11 @@ public:
   int connectedServer = -1;
   CQJ3File* project = nullptr;
   Query* activeQuery = nullptr;
+  HostConfig config;
+  bool configWritable = false;
+
+  void ReadConfig();
+  void WriteConfig();
 
   void LoadPlugins(const std::filesystem::path& folder);
   void LoadOne(const std::filesystem::path& folder, const std::filesystem::path& file);
@@ -103,6 +110,43 @@ void QueryControllerImpl::LoadOne(const std::filesystem::path& folder, const std
   plugins.push_back(entry);
 }
 
+void QueryControllerImpl::ReadConfig()
+{
+  config = HostConfig();
+  configWritable = false;
+  if (configPath.empty())
+    return;
+  MXMLDocument doc;
+  std::string error;
+  bool missing = false;
+  if (ReadBoundedXml(configPath, kConfigBounds, doc, error, &missing) && ReadHostConfig(doc, config, error)) {
+    configWritable = true;
+    return;
+  }
+  if (missing) {
+    configWritable = true; // the first start: Done makes the file
+    return;
+  }
+  // Kept as it is for whoever wants to see what went wrong; this session runs on defaults.
+  HostLog().error("query host: the configuration " + ToUtf8(configPath) + " is unreadable (" + error +
+                  "); it is left as it is and the defaults are used");
+}
+
+void QueryControllerImpl::WriteConfig()
+{
+  if (configPath.empty())
+    return;
+  if (!configWritable) {
+    HostLog().warning("query host: the unreadable configuration " + ToUtf8(configPath) + " is not replaced");
+    return;
+  }
+  MXMLDocument doc;
+  WriteHostConfig(config, doc);
+  std::string error;
+  if (!WriteXmlFile(configPath, doc, error))
+    HostLog().error("query host: the configuration " + ToUtf8(configPath) + " was not saved: " + error);
+}
+
 void QueryControllerImpl::UnloadPlugins()
 {
   activeQuery = nullptr;
@@ -136,6 +180,7 @@ bool QueryController::Init(const std::wstring& pluginFolder, const std::wstring&
   m_impl->configPath = configPath;
   m_impl->pluginFolder = pluginFolder;
   m_impl->initialised = true;
+  m_impl->ReadConfig();
 
   const std::filesystem::path folder(ToUtf8(pluginFolder));
   std::error_code ec;
@@ -159,12 +204,28 @@ void QueryController::Done()
   if (!m_impl->initialised)
     return;
   m_impl->UnloadPlugins();
+  m_impl->WriteConfig();
   m_impl->initialised = false;
 }
 
 bool QueryController::Initialised() const
 {
   return m_impl->initialised;
+}
+
+HostConfig& QueryController::Config()
+{
+  return m_impl->config;
+}
+
+const std::vector<std::wstring>& QueryController::RecentSavedQueries() const
+{
+  return m_impl->config.recentSavedQueries;
+}
+
+void QueryController::AddRecentSavedQuery(const std::wstring& path)
+{
+  m_impl->config.AddRecentSavedQuery(path);
 }
 
 void QueryController::SetServerAddressList(const std::vector<std::wstring>& addresses, int connectedIndex)

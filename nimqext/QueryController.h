@@ -18,6 +18,7 @@ namespace nimq_ext {
 class Plugin;
 class Query;
 class QueryControllerImpl;
+struct HostConfig;
 
 class QueryController {
 public:
@@ -27,7 +28,9 @@ public:
   // host's configuration file ("nimqext_config.xml"). False when the folder cannot be read (the
   // host then offers no query); a library that does not load is skipped and logged.
   bool Init(const std::wstring& pluginFolder, const std::wstring& configPath);
-  // Unloads every plug-in (DestroyPlugin, then the library) and writes the configuration.
+  // Unloads every plug-in (DestroyPlugin, then the library) and writes the configuration; a
+  // configuration that Init found unreadable is left as it is (and the options of this session
+  // are not saved).
   void Done();
   bool Initialised() const;
 
@@ -40,6 +43,13 @@ public:
   // The project the queries work on (not owned; null: none).
   void SetProject(CQJ3File* project);
   CQJ3File* GetProject() const;
+
+  // The configuration read at Init (defaults when there was none or it was unreadable); the
+  // wizard changes its options and recent saved queries, Done writes it.
+  HostConfig& Config();
+  // The recent saved query files, most recent first, and one more put first.
+  const std::vector<std::wstring>& RecentSavedQueries() const;
+  void AddRecentSavedQuery(const std::wstring& path);
 
   // The loaded plug-ins' queries in load order.
   std::vector<Query*> Queries() const;

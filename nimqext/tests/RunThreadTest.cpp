@@ -7,7 +7,7 @@
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimqext/HostErrors.h"
 #include "nimqext/QueryObject.h"
-#include "testsupport/PostgresCluster.h"
+#include "nimqext/tests/SiteCluster.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 

@@ -174,6 +174,23 @@ TEST(DelimitedFileWriter, EarlierFileStaysWholeUntilASuccessfulClose)
   EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"report.csv"});
 }
 
+TEST(DelimitedFileWriter, CloseReportsATargetThatCannotBeReplaced)
+{
+  testsupport::TempFolder folder("frame-writer");
+  // A folder of the target's name holding a file: nothing may take its place.
+  const fs::path target = folder.Path() / "report.csv";
+  fs::create_directories(target);
+  WriteFileBytes(target / "kept.txt", "kept");
+  for (Kind kind : {Kind::Csv, Kind::Txt}) {
+    auto writer = MakeWriter(kind);
+    ASSERT_TRUE(writer->Open(WidePath(target)));
+    EXPECT_TRUE(writer->WriteRecord({L"x"}));
+    EXPECT_FALSE(writer->Close());
+  }
+  EXPECT_EQ(ReadFileBytes(target / "kept.txt"), "kept");
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"report.csv"});
+}
+
 TEST(DelimitedFileWriter, WriteFailureIsReportedAndKeepsTheEarlierFile)
 {
   testsupport::TempFolder folder("frame-writer");

@@ -42,9 +42,10 @@ constexpr std::chrono::milliseconds kRunBound{60000};
 // A report of one line per recorded state, on the frame's pieces as a plug-in uses them.
 class LineReport : public nimq_ext::QueryObject {
 public:
+  // The run ends before the writer and the format go.
   ~LineReport() override
   {
-    WaitForRun(kRunBound);
+    EndRun();
     m_format.DestroyWriter(m_writer);
   }
 
