@@ -3,8 +3,8 @@
 
 #if DUSKEL_WIZARD_PAGES
 
-#include "nimqext/Plugin.h"
 #include "nimqext/QueryController.h"
+#include "nimqext_plugins/common/PageFrame.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/TargetFilePage.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
@@ -26,7 +26,7 @@ END_MESSAGE_MAP()
 CWPConfigureExecuteDlg::CWPConfigureExecuteDlg()
     : nimq_ext::CWizardPage(IDD_CONFIGURE_EXECUTE, PluginResources())
 {
-  m_flags |= nimq_ext::kPagePluginOwn;
+  m_flags |= kPluginPageBit;
 }
 
 CWPConfigureExecuteDlg::~CWPConfigureExecuteDlg() = default;
@@ -38,8 +38,7 @@ CString CWPConfigureExecuteDlg::GetTitle()
 
 DuskelQueryObject* CWPConfigureExecuteDlg::Object() const
 {
-  nimq_ext::Query* query = nimq_ext::QueryController::Get().GetActiveQuery();
-  return query ? dynamic_cast<DuskelQueryObject*>(query->GetQueryObject()) : nullptr;
+  return dynamic_cast<DuskelQueryObject*>(ActiveQueryObject());
 }
 
 void CWPConfigureExecuteDlg::DoDataExchange(CDataExchange* pDX)
@@ -52,25 +51,20 @@ BOOL CWPConfigureExecuteDlg::OnInitDialog()
 {
   nimq_ext::CWizardPage::OnInitDialog();
   m_controls.Initialise();
-  if (m_flags & nimq_ext::kPageResetPending) {
-    m_flags &= ~static_cast<DWORD>(nimq_ext::kPageResetPending);
-    ResetState();
-  }
-  if (m_flags & nimq_ext::kPageLoadPending) {
-    m_flags &= ~static_cast<DWORD>(nimq_ext::kPageLoadPending);
+  if (TakePendingLoad(m_flags))
     Serialise(true);
-  }
+  else if (m_flags & kResetPendingBit)
+    ResetState();
   return TRUE;
 }
 
 void CWPConfigureExecuteDlg::ResetState()
 {
-  if (!m_hWnd) {
-    m_flags |= nimq_ext::kPageResetPending;
+  if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
     return;
-  }
   if (const DuskelQueryObject* object = Object())
     m_controls.Reset(*this, *object, nimq_ext::QueryController::Get().GetProject());
+  ResetDone(m_flags);
 }
 
 bool CWPConfigureExecuteDlg::Serialise(bool load)
@@ -80,7 +74,7 @@ bool CWPConfigureExecuteDlg::Serialise(bool load)
     return false;
   if (!m_hWnd) {
     if (load)
-      m_flags |= nimq_ext::kPageLoadPending;
+      m_flags |= kLoadPendingBit;
     return true;
   }
   if (load)
