@@ -44,18 +44,8 @@ protected:
   void SetUp() override
   {
     platform::gui::UseHeadlessDisplay(800, 600);
-    const geo_nee corners[4] = {{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {10, 0, 1}};
-    auto* tin = new CGeoTIN();
-    tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
-    geotin_Error error = geotin_NoError;
-    tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
-    tin->SetName(CString(L"Topsoil"));
-    project.AddTin(tin, 0xFFFF, qjfile_Visible, 0, 0);
-    auto* plane = new CGeoPlane();
-    plane->SetFlatPlane(geo_nee{0, 0, 3});
-    plane->SetPerimeter(CGeoPolyLine(corners, 4, 1));
-    plane->SetName(CString(L"base"));
-    project.AddPlane(plane, 0xFFFF, qjfile_Visible, 0, 0);
+    project.AddTin(gradingtest::SquareTin(0, 10, 1, L"Topsoil"), 0xFFFF, qjfile_Visible, 0, 0);
+    project.AddPlane(gradingtest::SquarePlane(0, 10, 3, L"base"), 0xFFFF, qjfile_Visible, 0, 0);
 
     source.m_formatIndex = 0;
     source.m_fileName = L"/home/op/grading.csv";

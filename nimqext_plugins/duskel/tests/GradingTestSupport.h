@@ -10,6 +10,7 @@
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
 #include "zentha/Geodesy.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ inline Nimbrel::cQueryResult EdgeAt(std::int64_t timeMs, double n, double z = 10
                                     std::uint32_t veskFlags = 0, double e0 = 10.0)
 {
   return EdgeResult(timeMs, {e0, n, z}, {e0 + 2.0, n, z}, veskFlags);
+}
+
+// A flat TIN named `name` at elevation z over the square [low, high] in both plan axes, for a
+// project to own.
+inline CGeoTIN* SquareTin(double low, double high, double z, const wchar_t* name)
+{
+  auto* tin = new CGeoTIN();
+  const geo_nee corners[4] = {{low, low, z}, {low, high, z}, {high, high, z}, {high, low, z}};
+  tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  tin->SetName(CString(name));
+  return tin;
+}
+
+// The same as a plane.
+inline CGeoPlane* SquarePlane(double low, double high, double z, const wchar_t* name)
+{
+  auto* plane = new CGeoPlane();
+  plane->SetFlatPlane(geo_nee{0, 0, z});
+  const geo_nee corners[4] = {{low, low, 0}, {low, high, 0}, {high, high, 0}, {high, low, 0}};
+  plane->SetPerimeter(CGeoPolyLine(corners, 4, 1));
+  plane->SetName(CString(name));
+  return plane;
 }
 
 // A flat surface at elevation z over the square [-1000, 1000] in both plan axes.
