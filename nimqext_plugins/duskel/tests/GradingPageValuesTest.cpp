@@ -3,6 +3,7 @@
 #include "nimqext_plugins/duskel/GradingPageValues.h"
 
 #include "GradingTestSupport.h"
+#include "nimqext_plugins/common/PluginLibrary.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
@@ -119,4 +120,12 @@ TEST(GradingPageValues, StatisticsAndReasonsForDrops)
       {0x4 | kDropDistanceTooLarge, L"Distance Too Large"}};
   for (const ReasonCase& c : cases)
     EXPECT_STREQ(DropReasonsText(c.bits).GetString(), c.text) << c.bits;
+}
+
+TEST(GradingPageValues, TheBrowseMessageIsThePluginsOwnString5013)
+{
+  EXPECT_STREQ(
+      LoadPluginString(5013).GetString(),
+      L"The selected file name extension is of an unsupported format.\r\nPlease select one of the provided "
+      L"format extentsions.");
 }
