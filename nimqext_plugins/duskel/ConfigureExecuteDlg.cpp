@@ -91,6 +91,18 @@ BOOL CWPConfigureExecuteDlg::OnSetActive()
   return shown;
 }
 
+LRESULT CWPConfigureExecuteDlg::OnWizardNext()
+{
+  Serialise(false);
+  return nimq_ext::CWizardPage::OnWizardNext();
+}
+
+LRESULT CWPConfigureExecuteDlg::OnWizardBack()
+{
+  Serialise(false);
+  return nimq_ext::CWizardPage::OnWizardBack();
+}
+
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
   nimq_ext::CWizardDialog* wizard = GetWizardDialog();

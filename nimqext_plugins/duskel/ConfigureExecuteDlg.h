@@ -21,6 +21,10 @@ public:
   bool Serialise(bool load) override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
+  // Leaving the page (Next, which Execute presses, or Back) stores its values in the query
+  // object first.
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

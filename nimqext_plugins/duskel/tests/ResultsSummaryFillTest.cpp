@@ -89,6 +89,15 @@ TEST_F(ResultsSummaryFill, DroppedPositionsShowTheTallGroupWithTheirReasons)
   EXPECT_TRUE(Visible(*page, IDC_DROP_REASONS_LABEL));
   EXPECT_TRUE(Visible(*page, IDC_DROP_REASONS));
   EXPECT_EQ(ItemTextOf(*page, IDC_DROP_REASONS), L"Invalid POI's, Distance Too Large");
+
+  // The page shown again after a run that failed: nothing of the earlier success stays.
+  object.m_errorCode = 18;
+  EXPECT_EQ(gra_rpt::FillResultsSummary(*page, object), gra_rpt::RunOutcome::Failed);
+  for (int id : kStatisticsLines)
+    EXPECT_FALSE(Visible(*page, id)) << id;
+  for (int id : {IDC_STATISTICS_GROUP, IDC_STATISTICS_SHORT_GROUP, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS})
+    EXPECT_FALSE(Visible(*page, id)) << id;
+  object.m_errorCode = 0;
 }
 
 TEST_F(ResultsSummaryFill, FailureAndCancelChangeOnlyTheStatusLine)
