@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -54,6 +56,54 @@ public:
 private:
   CQJ3File* m_project;
   std::unique_ptr<CQuantityUnits, UnitsFree> m_units;
+};
+
+// A flag one thread raises and another waits for (bounded only against a broken run).
+class Flag {
+public:
+  void Raise()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_raised = true;
+    m_changed.notify_all();
+  }
+  bool Wait()
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, kRunBound, [this] { return m_raised; });
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_raised = false;
+};
+
+// The report holding its first result's hook until the test lets it go.
+class HeldReport : public RunReport {
+public:
+  using RunReport::RunReport;
+  ~HeldReport() override { EndRun(); }
+  void OnExecute_ProcessResult(int machine, const std::vector<Nimbrel::cPointOfInterest>& points,
+                               const Nimbrel::cQueryResult& result) override
+  {
+    if (!m_held) {
+      m_held = true;
+      inHook.Raise();
+      letGo.Wait();
+    }
+    RunReport::OnExecute_ProcessResult(machine, points, result);
+  }
+  void OnExecute_Done() override
+  {
+    sweptBeforeDone = RunGrid() != nullptr;
+    RunReport::OnExecute_Done();
+  }
+  Flag inHook, letGo;
+  bool sweptBeforeDone = false;
+
+private:
+  bool m_held = false;
 };
 
 std::string ReadBytes(const fs::path& path)
@@ -208,4 +258,20 @@ TEST_F(DuskelRun, ARunIsRefusedWithoutTheReferenceSurfaceOrTheFile)
   EXPECT_EQ(report.m_errorCode.load(), 14u);
   EXPECT_FALSE(report.IsRunning());
   EXPECT_EQ(report.ResultsDelivered(), 0u);
+}
+
+TEST_F(DuskelRun, AUsersCancelEndsTheRunWithoutAReport)
+{
+  HeldReport report(&project);
+  Prepare(report, folder.Path() / "grading.csv");
+  ASSERT_TRUE(report.Execute()) << report.m_errorCode.load();
+  ASSERT_TRUE(report.inHook.Wait());
+  EXPECT_TRUE(report.Abort()) << "from the test's thread: the user's cancel";
+  report.letGo.Raise();
+  ASSERT_TRUE(report.WaitForRun(kRunBound));
+  EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunCancelled);
+  EXPECT_LT(report.ResultsDelivered(), static_cast<std::uint64_t>(kSteps + 1));
+  EXPECT_TRUE(report.sweptBeforeDone) << "no census: the run objects were still there at the end";
+  EXPECT_EQ(report.RunGrid(), nullptr);
+  EXPECT_FALSE(fs::exists(folder.Path() / "grading.csv"));
 }
