@@ -5,13 +5,7 @@
 #pragma once
 
 #include "nimqext/WizardPage.h"
-#include "nimqext_plugins/duskel/GradingPageValues.h"
-#include "pemrin/DistanceEdit.h"
-#include "pemrin/NumberEdits.h"
-#include "platform/mfc/CommonControls.h"
-#include "platform/mfc/DataExchange.h"
-
-#include <vector>
+#include "nimqext_plugins/duskel/ConfigurePageControls.h"
 
 namespace gra_rpt {
 
@@ -27,6 +21,10 @@ public:
   bool Serialise(bool load) override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
+  // Leaving the page (Next, which Execute presses, or Back) stores its values in the query
+  // object first.
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -38,22 +36,9 @@ protected:
 
 private:
   DuskelQueryObject* Object() const;
-  void FillSurfaceList();
-  void ShowValues(const DuskelQueryObject& object);
-  int SelectedEntry() const;
   void UpdateExecuteButtons();
 
-  CListCtrl m_surfaces;
-  CVerticalDistanceEdit m_tolerance;
-  CVerticalDistanceEdit m_offset;
-  CIntegerEdit m_passCounts;
-  CRealEdit m_idleSeconds;
-  CRealEdit m_speedTrigger;
-  CHorizontalDistanceEdit m_cellSize;
-  std::vector<SurfaceEntry> m_entries;
-  int m_sortColumn = -1;
-  int m_formatIndex = -1;
-  CString m_fileName;
+  ConfigurePageControls m_controls;
 };
 
 } // namespace gra_rpt

@@ -157,6 +157,8 @@ DuskelQueryObject::DuskelQueryObject()
 
 DuskelQueryObject::~DuskelQueryObject()
 {
+  // No hook may run on the run thread while this object's members go.
+  EndRun();
   ReleaseRunObjects();
   for (ExportFormat* format : m_formats)
     delete format;

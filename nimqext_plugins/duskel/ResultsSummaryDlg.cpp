@@ -3,8 +3,7 @@
 
 #if DUSKEL_WIZARD_PAGES
 
-#include "nimqext/Plugin.h"
-#include "nimqext/QueryController.h"
+#include "nimqext_plugins/common/PageFrame.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/TargetFilePage.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
@@ -20,7 +19,7 @@ END_MESSAGE_MAP()
 
 CWPResultsSummaryDlg::CWPResultsSummaryDlg() : nimq_ext::CWizardPage(IDD_RESULTS_SUMMARY, PluginResources())
 {
-  m_flags |= nimq_ext::kPagePluginOwn;
+  m_flags |= kPluginPageBit;
 }
 
 CWPResultsSummaryDlg::~CWPResultsSummaryDlg() = default;
@@ -32,8 +31,7 @@ CString CWPResultsSummaryDlg::GetTitle()
 
 DuskelQueryObject* CWPResultsSummaryDlg::Object() const
 {
-  nimq_ext::Query* query = nimq_ext::QueryController::Get().GetActiveQuery();
-  return query ? dynamic_cast<DuskelQueryObject*>(query->GetQueryObject()) : nullptr;
+  return dynamic_cast<DuskelQueryObject*>(ActiveQueryObject());
 }
 
 BOOL CWPResultsSummaryDlg::OnSetActive()

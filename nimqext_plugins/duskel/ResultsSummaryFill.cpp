@@ -28,6 +28,11 @@ RunOutcome FillResultsSummary(CWnd& page, DuskelQueryObject& object)
                              IDC_TOTAL_POSITIONS, IDC_VALID_POSITIONS,   IDC_DROPPED_POSITIONS};
   controls.duration = IDC_RESULT_DURATION;
   controls.durationLabelId = IDS_DURATION_LABEL;
+  // A page shown again after another run starts from the hidden state.
+  for (int id : controls.shownOnSuccess)
+    Show(page, id, false);
+  for (int id : {IDC_STATISTICS_GROUP, IDC_STATISTICS_SHORT_GROUP, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS})
+    Show(page, id, false);
   const RunOutcome outcome = ShowRunResults(page, controls, object, object.m_fileName,
                                             ResultsTexts{IDS_RUN_CANCELLED, IDS_RUN_SUCCEEDED});
   if (outcome != RunOutcome::Succeeded)

@@ -51,7 +51,7 @@
 #define IDS_DROP_DISTANCE 5137
 
 // Messages of the configure page.
-#define IDS_UNSUPPORTED_EXTENSION 5025
+#define IDS_UNSUPPORTED_EXTENSION 5013
 
 // Dialogs.
 #define IDD_CONFIGURE_EXECUTE 5001

@@ -39,18 +39,6 @@ namespace {
 
 constexpr std::int64_t kRunT0 = 1798617600000; // 2026-12-30 08:00:00 UTC, in milliseconds
 
-// A flat TIN at elevation z over the square [-100, 100] in both plan axes.
-CGeoTIN* FlatTin(double z, const wchar_t* name)
-{
-  auto* tin = new CGeoTIN();
-  const geo_nee corners[4] = {{-100, -100, z}, {-100, 100, z}, {100, 100, z}, {100, -100, z}};
-  tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
-  geotin_Error error = geotin_NoError;
-  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
-  tin->SetName(CString(name));
-  return tin;
-}
-
 struct UnitsRelease {
   void operator()(CQuantityUnits* u) const { CQuantityUnits::DestroyLocalInstance(u); }
 };
@@ -109,7 +97,7 @@ class DuskelQueryTest : public ::testing::Test {
 protected:
   DuskelQueryTest()
   {
-    project.AddTin(FlatTin(100.0, L"Design Surface"), 0xFFFF, qjfile_Visible, 0, 0);
+    project.AddTin(SquareTin(-100, 100, 100.0, L"Design Surface"), 0xFFFF, qjfile_Visible, 0, 0);
     object.m_connectionState = nimq_ext::kConnectedToSite;
     object.m_selectedMachines.resize(1);
     object.m_machineNames = {L"Dozer 1"};
@@ -203,7 +191,7 @@ TEST(DuskelPlugin, RunsOnlyWithAProjectHoldingASurface)
   EXPECT_STREQ(reason.GetString(), refusal.GetString());
 
   CQJ3File withTin;
-  withTin.AddTin(FlatTin(1.0, L"T"), 0xFFFF, qjfile_Visible, 0, 0);
+  withTin.AddTin(SquareTin(-100, 100, 1.0, L"T"), 0xFFFF, qjfile_Visible, 0, 0);
   controller.SetProject(&withTin);
   EXPECT_TRUE(query.ValidateExecuteConditions(reason));
   controller.SetProject(before);
@@ -267,12 +255,7 @@ TEST_F(DuskelQueryTest, SavedParametersLoadBackAndKeepTheirFormats)
   EXPECT_TRUE(loaded.m_exportUtc);
   const GradingParameters& q = loaded.Parameters();
   EXPECT_STREQ(q.surfaceName.GetString(), p.surfaceName.GetString());
-  EXPECT_EQ(q.onGradeTolerance, 0.05);
-  EXPECT_EQ(q.elevationOffset, -0.25);
-  EXPECT_EQ(q.passCounts, 3);
-  EXPECT_EQ(q.idleTriggerMs, 4294967295u);
-  EXPECT_EQ(q.speedRangeDivide, 1.5f);
-  EXPECT_EQ(q.cellSize, 0.25f);
+  ExpectSameNumbers(q, p);
   EXPECT_EQ(loaded.m_startTime, object.m_startTime);
   const std::string again = SavedQuery(loaded);
   EXPECT_EQ(again.substr(again.find("<ExportParams>")), xml.substr(xml.find("<ExportParams>")))

@@ -2,6 +2,8 @@
 // idle trigger's units, and the results page's statistics and reasons for drops.
 #include "nimqext_plugins/duskel/GradingPageValues.h"
 
+#include "GradingTestSupport.h"
+#include "nimqext_plugins/common/PluginLibrary.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
@@ -23,18 +25,8 @@ TEST(GradingPageValues, SurfaceEntriesNameEveryKindOfTheProject)
 
   EXPECT_TRUE(SurfaceEntries(nullptr).empty());
   CQJ3File project;
-  auto* tin = new CGeoTIN();
-  const geo_nee corners[4] = {{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {10, 0, 1}};
-  tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
-  geotin_Error error = geotin_NoError;
-  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
-  tin->SetName(CString(L"Finish"));
-  project.AddTin(tin, 0xFFFF, qjfile_Visible, 0, 0);
-  auto* plane = new CGeoPlane();
-  plane->SetFlatPlane(geo_nee{0, 0, 3});
-  plane->SetPerimeter(CGeoPolyLine(corners, 4, 1));
-  plane->SetName(CString(L"Sub-base"));
-  project.AddPlane(plane, 0xFFFF, qjfile_Visible, 0, 0);
+  project.AddTin(gradingtest::SquareTin(0, 10, 1, L"Finish"), 0xFFFF, qjfile_Visible, 0, 0);
+  project.AddPlane(gradingtest::SquarePlane(0, 10, 3, L"Sub-base"), 0xFFFF, qjfile_Visible, 0, 0);
 
   const std::vector<SurfaceEntry> entries = SurfaceEntries(&project);
   ASSERT_EQ(entries.size(), 2u);
@@ -128,4 +120,12 @@ TEST(GradingPageValues, StatisticsAndReasonsForDrops)
       {0x4 | kDropDistanceTooLarge, L"Distance Too Large"}};
   for (const ReasonCase& c : cases)
     EXPECT_STREQ(DropReasonsText(c.bits).GetString(), c.text) << c.bits;
+}
+
+TEST(GradingPageValues, TheBrowseMessageIsThePluginsOwnString5013)
+{
+  EXPECT_STREQ(
+      LoadPluginString(5013).GetString(),
+      L"The selected file name extension is of an unsupported format.\r\nPlease select one of the provided "
+      L"format extentsions.");
 }

@@ -10,7 +10,10 @@
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
 #include "zentha/Geodesy.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +46,30 @@ inline Nimbrel::cQueryResult EdgeAt(std::int64_t timeMs, double n, double z = 10
   return EdgeResult(timeMs, {e0, n, z}, {e0 + 2.0, n, z}, veskFlags);
 }
 
+// A flat TIN named `name` at elevation z over the square [low, high] in both plan axes, for a
+// project to own.
+inline CGeoTIN* SquareTin(double low, double high, double z, const wchar_t* name)
+{
+  auto* tin = new CGeoTIN();
+  const geo_nee corners[4] = {{low, low, z}, {low, high, z}, {high, high, z}, {high, low, z}};
+  tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
+  geotin_Error error = geotin_NoError;
+  tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+  tin->SetName(CString(name));
+  return tin;
+}
+
+// The same as a plane.
+inline CGeoPlane* SquarePlane(double low, double high, double z, const wchar_t* name)
+{
+  auto* plane = new CGeoPlane();
+  plane->SetFlatPlane(geo_nee{0, 0, z});
+  const geo_nee corners[4] = {{low, low, 0}, {low, high, 0}, {high, high, 0}, {high, low, 0}};
+  plane->SetPerimeter(CGeoPolyLine(corners, 4, 1));
+  plane->SetName(CString(name));
+  return plane;
+}
+
 // A flat surface at elevation z over the square [-1000, 1000] in both plan axes.
 inline std::unique_ptr<CGeoSurface> FlatSurface(double z)
 {
@@ -51,6 +78,18 @@ inline std::unique_ptr<CGeoSurface> FlatSurface(double z)
   const geo_nee p[4] = {{-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}, {-1000, 1000, 0}};
   plane->SetPerimeter(CGeoPolyLine(p, 4, 1));
   return std::make_unique<CGeoSurface>(plane, geosurf_Plane);
+}
+
+// The numeric parameters of two records are the same (the surface name is each test's own).
+inline void ExpectSameNumbers(const gra_rpt::GradingParameters& actual,
+                              const gra_rpt::GradingParameters& expected)
+{
+  EXPECT_EQ(actual.onGradeTolerance, expected.onGradeTolerance);
+  EXPECT_EQ(actual.elevationOffset, expected.elevationOffset);
+  EXPECT_EQ(actual.passCounts, expected.passCounts);
+  EXPECT_EQ(actual.idleTriggerMs, expected.idleTriggerMs);
+  EXPECT_EQ(actual.speedRangeDivide, expected.speedRangeDivide);
+  EXPECT_EQ(actual.cellSize, expected.cellSize);
 }
 
 // A report over a flat surface at elevation 100 with a grid and an updater bound to it.

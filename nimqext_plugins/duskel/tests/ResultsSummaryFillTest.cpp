@@ -3,9 +3,9 @@
 // statistics group, or the tall one with the reasons for drops when positions were dropped.
 #include "nimqext_plugins/duskel/ResultsSummaryFill.h"
 
+#include "PageTestSupport.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
-#include "platform/mfc/Dialog.h"
 #include "testsupport/HostedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -14,53 +14,10 @@
 #include <string>
 #include <vector>
 
-namespace platform::gui {
-void UseHeadlessDisplay(int width, int height);
-}
+using CSummaryDlg = gradingtest::CPageInFrame<IDD_RESULTS_SUMMARY>;
+using gradingtest::ItemTextOf;
 
 namespace {
-
-// The page's template is a child window's, as a wizard page is: each dialog sits in a
-// top-level window of its own.
-class CSummaryDlg : public CDialog {
-public:
-  CSummaryDlg() : CDialog(IDD_RESULTS_SUMMARY) {}
-  ~CSummaryDlg() override
-  {
-    if (m_frame.m_hWnd)
-      m_frame.DestroyWindow();
-  }
-  BOOL Create()
-  {
-    if (!m_frame.CreateEx(0, L"STATIC", L"Results", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0))
-      return FALSE;
-    return CDialog::Create(IDD_RESULTS_SUMMARY, &m_frame);
-  }
-  std::function<void(CSummaryDlg&)> onInit;
-
-private:
-  CWnd m_frame;
-
-protected:
-  void OnOK() override {}
-  void OnCancel() override {}
-};
-
-void PumpSummary()
-{
-  MSG m;
-  for (int n = 0; n < 200 && ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
-    ::TranslateMessage(&m);
-    ::DispatchMessageW(&m);
-  }
-}
-
-std::wstring TextOf(CWnd& page, int id)
-{
-  CString text;
-  page.GetDlgItemText(id, text);
-  return std::wstring(text.GetString());
-}
 
 bool Visible(CWnd& page, int id)
 {
@@ -79,7 +36,7 @@ protected:
     return page;
   }
 
-  testsupport::HostedDialogs<CSummaryDlg> dialogs{PumpSummary};
+  testsupport::HostedDialogs<CSummaryDlg> dialogs{gradingtest::PumpPageMessages};
   gra_rpt::DuskelQueryObject object;
 };
 
@@ -101,12 +58,12 @@ TEST_F(ResultsSummaryFill, SuccessWithoutDropsShowsTheShortStatistics)
   totals.validPositions = 40;
 
   EXPECT_EQ(gra_rpt::FillResultsSummary(*page, object), gra_rpt::RunOutcome::Succeeded);
-  EXPECT_EQ(TextOf(*page, IDC_RESULT_STATUS), L"Query completed successfully.");
-  EXPECT_EQ(TextOf(*page, IDC_RESULT_FILE), L"/home/op/grading.csv");
-  EXPECT_EQ(TextOf(*page, IDC_RESULT_DURATION), L"Query duration: 1m, 15s");
-  EXPECT_EQ(TextOf(*page, IDC_TOTAL_POSITIONS), L"Total Positions:  40");
-  EXPECT_EQ(TextOf(*page, IDC_VALID_POSITIONS), L"Valid Positions:  40");
-  EXPECT_EQ(TextOf(*page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  0");
+  EXPECT_EQ(ItemTextOf(*page, IDC_RESULT_STATUS), L"Query completed successfully.");
+  EXPECT_EQ(ItemTextOf(*page, IDC_RESULT_FILE), L"/home/op/grading.csv");
+  EXPECT_EQ(ItemTextOf(*page, IDC_RESULT_DURATION), L"Query duration: 1m, 15s");
+  EXPECT_EQ(ItemTextOf(*page, IDC_TOTAL_POSITIONS), L"Total Positions:  40");
+  EXPECT_EQ(ItemTextOf(*page, IDC_VALID_POSITIONS), L"Valid Positions:  40");
+  EXPECT_EQ(ItemTextOf(*page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  0");
   for (int id : kStatisticsLines)
     EXPECT_TRUE(Visible(*page, id)) << id;
   EXPECT_TRUE(Visible(*page, IDC_STATISTICS_SHORT_GROUP));
@@ -126,12 +83,21 @@ TEST_F(ResultsSummaryFill, DroppedPositionsShowTheTallGroupWithTheirReasons)
   totals.dropReasons = gra_rpt::kDropInvalidPoints | gra_rpt::kDropDistanceTooLarge;
 
   EXPECT_EQ(gra_rpt::FillResultsSummary(*page, object), gra_rpt::RunOutcome::Succeeded);
-  EXPECT_EQ(TextOf(*page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  3");
+  EXPECT_EQ(ItemTextOf(*page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  3");
   EXPECT_TRUE(Visible(*page, IDC_STATISTICS_GROUP));
   EXPECT_FALSE(Visible(*page, IDC_STATISTICS_SHORT_GROUP));
   EXPECT_TRUE(Visible(*page, IDC_DROP_REASONS_LABEL));
   EXPECT_TRUE(Visible(*page, IDC_DROP_REASONS));
-  EXPECT_EQ(TextOf(*page, IDC_DROP_REASONS), L"Invalid POI's, Distance Too Large");
+  EXPECT_EQ(ItemTextOf(*page, IDC_DROP_REASONS), L"Invalid POI's, Distance Too Large");
+
+  // The page shown again after a run that failed: nothing of the earlier success stays.
+  object.m_errorCode = 18;
+  EXPECT_EQ(gra_rpt::FillResultsSummary(*page, object), gra_rpt::RunOutcome::Failed);
+  for (int id : kStatisticsLines)
+    EXPECT_FALSE(Visible(*page, id)) << id;
+  for (int id : {IDC_STATISTICS_GROUP, IDC_STATISTICS_SHORT_GROUP, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS})
+    EXPECT_FALSE(Visible(*page, id)) << id;
+  object.m_errorCode = 0;
 }
 
 TEST_F(ResultsSummaryFill, FailureAndCancelChangeOnlyTheStatusLine)
@@ -153,7 +119,7 @@ TEST_F(ResultsSummaryFill, FailureAndCancelChangeOnlyTheStatusLine)
     object.m_runState = c.runState;
     object.m_errorCode = c.code;
     EXPECT_EQ(gra_rpt::FillResultsSummary(*page, object), c.outcome) << c.code;
-    EXPECT_EQ(TextOf(*page, IDC_RESULT_STATUS), c.status) << c.code;
+    EXPECT_EQ(ItemTextOf(*page, IDC_RESULT_STATUS), c.status) << c.code;
     for (int id : kStatisticsLines)
       EXPECT_FALSE(Visible(*page, id)) << c.code << " " << id;
     EXPECT_FALSE(Visible(*page, IDC_STATISTICS_GROUP));
