@@ -330,37 +330,22 @@ TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
   Keys("alt+n");
   ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
 
-  // The configure page: the target file through Browse and the save dialog, the TIN, the
-  // on-grade tolerance, Execute.
+  // The configure page, each control by its key: the target file through Browse and the save
+  // dialog, the first entry of the surface list (the TIN), then the parameters, each replaced:
+  // the tolerance, no pass counts, no idle trigger, a speed trigger of 0 (the offset is left).
   const std::string configure = ActiveCaption();
-  // Execute is off until the page is filled, so the keyboard is on Cancel (the default button,
-  // which Return would press): Tab takes it round to the file name, Tab again to Browse.
-  Keys("Tab Tab space");
+  Keys("alt+b");
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
       << "no file dialog from Browse";
   XDo("type --delay 5 '" + report.string() + "'");
   Settled();
   Keys("Return");
   ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
-  // From Browse: the surface list (its first entry, the TIN), then the parameters in their
-  // order, each replaced: the tolerance, the offset as it is, no pass counts, no idle trigger, a
-  // speed trigger of 0.
-  Keys("Tab Down");
-  Keys("Tab End shift+Home");
-  XDo("type --delay 5 '0.05'");
-  Keys("Tab Tab End shift+Home");
-  XDo("type --delay 5 '0'");
-  Keys("Tab End shift+Home");
-  XDo("type --delay 5 '0'");
-  Keys("Tab End shift+Home");
-  XDo("type --delay 5 '0'");
-  // The page hands its values to the query only when the wizard saves the query (Save query...
-  // stores the page before its file dialog, left with Escape), not yet on Execute.
-  Keys("alt+s");
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
-      << "no file dialog from Save query";
-  Keys("Escape");
-  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+  Keys("alt+f Down");
+  for (const auto& [key, text] : {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
+    Keys(std::string(key) + " End shift+Home");
+    XDo(std::string("type --delay 5 '") + text + "'");
+  }
   Keys("alt+x");
   ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
 
