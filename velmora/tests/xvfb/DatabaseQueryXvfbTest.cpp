@@ -47,6 +47,7 @@ constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const char* kQuery = "Grading report";
 constexpr const char* kMachine = "Dozer 7";
 constexpr const char* kSurface = "Ground";
+constexpr const char* kDatabase = "velmora_grading_site";
 constexpr int kSite = 3, kMachineId = 12, kClient = 7;
 
 // The positioning word of every sample: a GNSS position with an RTK fixed solution (the report
@@ -178,13 +179,22 @@ protected:
     ASSERT_TRUE(m_folder.AddFolder(VELMORA_QUERY_PLUGINS)) << "the plug-in folder was not copied";
     ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running()) << "no database server";
   }
+  // Each test makes the site database of the same name, so that the connection page finds it by
+  // its first letter: it goes with the test, whatever still holds a connection to it.
+  void TearDown() override
+  {
+    if (m_db)
+      testsupport::PostgresEnvironment::Cluster().Sql(
+          "postgres", std::string("DROP DATABASE IF EXISTS ") + kDatabase + " WITH (FORCE)");
+    ProgramOnX::TearDown();
+  }
 
   // The site database: site 3 ("Quarry") with the dozer, its machine object and the path, logged
   // two hours ago (inside the period the wizard proposes, the last day).
   void MakeSite()
   {
     m_db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster(),
-                                                               "velmora_grading_site");
+                                                               kDatabase);
     ASSERT_TRUE(m_db->Ready());
     ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*m_db));
     ASSERT_TRUE(m_db->AddVersion(28, "v28"));
@@ -259,121 +269,169 @@ protected:
   // The wizard's caption on one of the grading report's pages.
   static std::string Page(const std::string& title) { return std::string(kQuery) + " - " + title; }
 
+  // Whether the screen comes to show all of `lines` within a minute, each in one picture of it
+  // (a caret blinking beside a line may keep two pictures from ever agreeing); the ones it did
+  // not show are left in `missing`.
+  bool ScreenShows(const std::vector<xvfbprogram::TextInk>& lines, std::vector<size_t>& missing)
+  {
+    std::vector<bool> seen(lines.size(), false);
+    testsupport::WaitFor(
+        [&] {
+          const xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          bool all = true;
+          for (size_t i = 0; i < lines.size(); ++i) {
+            seen[i] = seen[i] || xvfbprogram::ShowsInk(now, lines[i]);
+            all = all && seen[i];
+          }
+          return all;
+        },
+        60s, kLook);
+    missing.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!seen[i])
+        missing.push_back(i);
+    return missing.empty();
+  }
+  // Whether the screen comes to show `text` as a list or an edit draws it, on its row's
+  // highlight or on the window colour.
+  bool ShowsListText(const std::wstring& text)
+  {
+    const xvfbprogram::TextInk chosen =
+        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    const xvfbprogram::TextInk plain =
+        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
+    return testsupport::WaitFor(
+        [&] {
+          const xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          return xvfbprogram::ShowsInk(now, chosen) || xvfbprogram::ShowsInk(now, plain);
+        },
+        60s, kLook);
+  }
+
+  // The site, the server listed, the project with the TIN written and the program started on it.
+  std::unique_ptr<testsupport::ChildProcess> StartOnSite()
+  {
+    MakeSite();
+    ListServer();
+    if (HasFatalFailure())
+      return nullptr;
+    const fs::path site = m_work / "site.qj3";
+    CQJ3File project;
+    project.AddTin(GroundTin(), 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    if (!project.Write(site.wstring().c_str(), nullptr)) {
+      ADD_FAILURE() << "the project was not written";
+      return nullptr;
+    }
+    auto program = Start(site);
+    if (program && m_main.empty()) {
+      ADD_FAILURE() << "no main caption";
+      return nullptr;
+    }
+    return program;
+  }
+
+  // Tarvello3D's last command but the as-built pop-up below it (Up wraps to the menu's end and
+  // passes over the separator): the query chooser, which lists the grading report.
+  void OpenChooser()
+  {
+    ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
+    Keys("Up Up");
+    Settled();
+    Keys("Return");
+    ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
+    EXPECT_TRUE(ShowsListText(L"Grading report")) << "the chooser does not list the grading report";
+  }
+
+  // From the connection page of a new query to its configure page: the recent server (the only
+  // one listed, which the page offers), Connect, the test's database and its site, each chosen
+  // by its first letter; the dozer, the only machine; the proposed period, the last day, which
+  // holds the path.
+  void PagesToConfigure()
+  {
+    ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
+    Keys("alt+s Down");
+    const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
+    EXPECT_TRUE(ShowsListText(server)) << "the connection page does not offer the recent server";
+    Keys("alt+c");
+    Keys("alt+d v");
+    Keys("alt+i q");
+    Keys("alt+n");
+    ASSERT_TRUE(Becomes(Page("Machines and operators"))) << "\"" << ActiveCaption() << "\"";
+    // Next is off until a machine is chosen, so the keyboard is on Cancel: Tab takes it round to
+    // the page's first list.
+    Keys("Tab Down alt+a");
+    Keys("alt+n");
+    ASSERT_TRUE(Becomes(Page("Period"))) << "\"" << ActiveCaption() << "\"";
+    Keys("alt+n");
+    ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
+  }
+
+  // The configure page, each control by its key: the target file through Browse and the save
+  // dialog, the first entry of the surface list (the TIN), then the parameters, each replaced:
+  // the tolerance, no pass counts, no idle trigger, a speed trigger of 0 (the offset is left).
+  void Configure(const fs::path& report)
+  {
+    const std::string configure = ActiveCaption();
+    Keys("alt+b");
+    ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
+        << "no file dialog from Browse";
+    XDo("type --delay 5 '" + report.string() + "'");
+    Settled();
+    Keys("Return");
+    ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+    Keys("alt+f Down");
+    for (const auto& [key, text] : {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
+      Keys(std::string(key) + " End shift+Home");
+      XDo(std::string("type --delay 5 '") + text + "'");
+    }
+  }
+
+  // Execute, and the results page: the outcome and the counts of the positions (eight, the jump
+  // dropped), each line found on the screen as the page draws it. Counts that were wrong would
+  // draw other pixels.
+  void ExecuteToResults()
+  {
+    Keys("alt+x");
+    ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
+    const std::vector<std::wstring> shown = {L"Query completed successfully.", L"Total Positions:  8",
+                                             L"Valid Positions:  7", L"Dropped Positions:  1"};
+    std::vector<xvfbprogram::TextInk> inks;
+    for (const std::wstring& line : shown)
+      inks.push_back(xvfbprogram::DialogTextInk(line, GetSysColor(COLOR_3DFACE), RGB(0, 0, 0)));
+    std::vector<size_t> missing;
+    if (!ScreenShows(inks, missing))
+      Shot("results.ppm");
+    for (size_t i : missing)
+      ADD_FAILURE() << "the results page does not show \"" << CStringA(shown[i].c_str()).GetString() << "\"";
+    // A count the page does not show is not found either: the search tells one line from another.
+    EXPECT_FALSE(
+        xvfbprogram::ShowsDialogText(xgrab::GrabNamedWindow(m_display, "Velmora"), L"Total Positions:  9"));
+  }
+
+  // Done closes the wizard.
+  void Done()
+  {
+    Keys("Return");
+    ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  }
+
+  // The report as worked out from the path (see CheckReportRows).
+  static void CheckReport(const fs::path& report, std::time_t opened);
+
   std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
   std::string m_main;
 };
 
 } // namespace
 
-TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
+// The report as worked out from the path: eight positions, the jump dropped; the time of the six
+// steps swept (the jump's is no step), four of them with the blade on the TIN, two of them in
+// automatic, one in reverse; the reversing step counts in no speed range, the others in the upper
+// one (the trigger is 0). The period is the day up to a moment after `opened`.
+void DatabaseQueryOnX::CheckReport(const fs::path& report, std::time_t opened)
 {
-  ASSERT_NO_FATAL_FAILURE(MakeSite());
-  ASSERT_NO_FATAL_FAILURE(ListServer());
-  const fs::path site = m_work / "site.qj3";
-  {
-    CQJ3File project;
-    project.AddTin(GroundTin(), 0xFFFF, 0x100, 0, 0);
-    project.SetCurrentTinIndex(0);
-    ASSERT_TRUE(project.Write(site.wstring().c_str(), nullptr));
-  }
-  const fs::path report = m_work / "grading.csv";
-  auto program = Start(site);
-  ASSERT_NE(program, nullptr);
-  ASSERT_FALSE(m_main.empty());
-
-  // Tarvello3D's last command but the as-built pop-up below it (Up wraps to the menu's end and
-  // passes over the separator).
-  const std::time_t opened = std::time(nullptr);
-  ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
-  Keys("Up Up");
-  Settled();
-  Keys("Return");
-  ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
-  // The chooser lists the grading report (its row chosen, in the highlight's colours, or not).
-  EXPECT_GT(ScreenOnce([](const xgrab::Picture& p) {
-              return xvfbprogram::ShowsDialogText(p, L"Grading report", GetSysColor(COLOR_HIGHLIGHT),
-                                                  GetSysColor(COLOR_HIGHLIGHTTEXT)) ||
-                     xvfbprogram::ShowsDialogText(p, L"Grading report", GetSysColor(COLOR_WINDOW),
-                                                  GetSysColor(COLOR_WINDOWTEXT));
-            }).width,
-            0)
-      << "the chooser does not list the grading report";
-  // The chooser's default button takes the query it lists first, the one plug-in built.
-  Keys("Return");
-  ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
-
-  // The connection page: the recent server (the only one listed), Connect, the test's database
-  // and its site, each chosen by its first letter.
-  Keys("alt+s Down");
-  const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
-  EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) {
-              return xvfbprogram::ShowsDialogText(p, server, GetSysColor(COLOR_HIGHLIGHT),
-                                                  GetSysColor(COLOR_HIGHLIGHTTEXT)) ||
-                     xvfbprogram::ShowsDialogText(p, server, GetSysColor(COLOR_WINDOW),
-                                                  GetSysColor(COLOR_WINDOWTEXT));
-            }).width,
-            0)
-      << "the connection page does not offer the recent server";
-  Keys("alt+c");
-  Keys("alt+d v");
-  Keys("alt+i q");
-  Keys("alt+n");
-  ASSERT_TRUE(Becomes(Page("Machines and operators"))) << "\"" << ActiveCaption() << "\"";
-
-  // The machine page: the dozer, the only machine, added.
-  // Next is off until a machine is chosen, so the keyboard is on Cancel: Tab takes it round to
-  // the page's first list.
-  Keys("Tab Down alt+a");
-  Keys("alt+n");
-  ASSERT_TRUE(Becomes(Page("Period"))) << "\"" << ActiveCaption() << "\"";
-  // The proposed period, the last day, holds the path.
-  Keys("alt+n");
-  ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
-
-  // The configure page, each control by its key: the target file through Browse and the save
-  // dialog, the first entry of the surface list (the TIN), then the parameters, each replaced:
-  // the tolerance, no pass counts, no idle trigger, a speed trigger of 0 (the offset is left).
-  const std::string configure = ActiveCaption();
-  Keys("alt+b");
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
-      << "no file dialog from Browse";
-  XDo("type --delay 5 '" + report.string() + "'");
-  Settled();
-  Keys("Return");
-  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
-  Keys("alt+f Down");
-  for (const auto& [key, text] : {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
-    Keys(std::string(key) + " End shift+Home");
-    XDo(std::string("type --delay 5 '") + text + "'");
-  }
-  Keys("alt+x");
-  ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
-
-  // The results page: the outcome and the counts of the positions (eight, the jump dropped) with
-  // the reason, each line found on the screen as the page draws it. Counts that were wrong would
-  // draw other pixels.
-  const std::vector<std::wstring> shown = {L"Query completed successfully.", L"Total Positions:  8",
-                                           L"Valid Positions:  7", L"Dropped Positions:  1"};
-  std::vector<std::wstring> missing;
-  const xgrab::Picture results = ScreenOnce([&](const xgrab::Picture& p) {
-    missing.clear();
-    for (const std::wstring& line : shown)
-      if (!xvfbprogram::ShowsDialogText(p, line))
-        missing.push_back(line);
-    return missing.empty();
-  });
-  if (results.width == 0)
-    Shot("results.ppm");
-  for (const std::wstring& line : missing)
-    ADD_FAILURE() << "the results page does not show \"" << CStringA(line.c_str()).GetString() << "\"";
-  // A count the page does not show is not found either: the search tells one line from another.
-  EXPECT_FALSE(xvfbprogram::ShowsDialogText(xgrab::GrabNamedWindow(m_display, "Velmora"), L"Total Positions:  9"));
-
-  // The report as worked out from the path: eight positions, the jump dropped; the time of the
-  // six steps swept (the jump's is no step), four of them with the blade on the TIN, two of them
-  // in automatic, one in reverse; the reversing step counts in no speed range, the others in the
-  // upper one (the trigger is 0).
-  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(report); }, 60s, kLook)) << "no report file";
+  ASSERT_TRUE(fs::exists(report)) << "no report file";
   const std::map<std::string, std::string> rows = ReportRows(report);
   const auto value = [&](const std::string& label) {
     const auto found = rows.find(label);
@@ -411,8 +469,84 @@ TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
   EXPECT_EQ(value("On-grade tolerance:"), "0.0500'");
   EXPECT_EQ(value("Surface offset:"), "0.0000'");
 
-  // Done closes the wizard.
+}
+
+TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
+{
+  auto program = StartOnSite();
+  ASSERT_NE(program, nullptr);
+  const fs::path report = m_work / "grading.csv";
+  const std::time_t opened = std::time(nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  // The chooser's default button takes the query it has chosen, the one plug-in built.
   Keys("Return");
-  ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  ASSERT_NO_FATAL_FAILURE(PagesToConfigure());
+  ASSERT_NO_FATAL_FAILURE(Configure(report));
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults());
+  CheckReport(report, opened);
+  ASSERT_NO_FATAL_FAILURE(Done());
+  ExitProgram(*program);
+}
+
+TEST_F(DatabaseQueryOnX, SavedGradingQueryRunsAgainInTheNextSession)
+{
+  auto program = StartOnSite();
+  ASSERT_NE(program, nullptr);
+  const fs::path report = m_work / "grading.csv";
+  const fs::path saved = m_work / "grading-query.xml";
+  const std::time_t opened = std::time(nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  Keys("Return");
+  ASSERT_NO_FATAL_FAILURE(PagesToConfigure());
+  ASSERT_NO_FATAL_FAILURE(Configure(report));
+  // Save query, named in its file dialog: the query's values as the pages hold them.
+  const std::string configure = ActiveCaption();
+  Keys("alt+v");
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
+      << "no file dialog from Save query";
+  XDo("type --delay 5 '" + saved.string() + "'");
+  Settled();
+  Keys("Return");
+  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+  ASSERT_TRUE(fs::exists(saved)) << "the query was not saved";
+  const std::string savedText = testsupport::ReadAll(saved);
+  EXPECT_NE(savedText.find(kDatabase), std::string::npos) << savedText;
+  EXPECT_NE(savedText.find(report.filename().string()), std::string::npos) << savedText;
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults());
+  CheckReport(report, opened);
+  const std::string first = testsupport::ReadAll(report);
+  ASSERT_NO_FATAL_FAILURE(Done());
+  ExitProgram(*program);
+  ASSERT_TRUE(fs::remove(report));
+
+  // In the program's next session the chooser lists the saved query; taken, its values fill the
+  // pages: Connect finds the saved database and site again (no password is kept, none is
+  // needed), the machine and the period come as saved and Execute writes the same report.
+  program = Start(m_work / "site.qj3");
+  ASSERT_NE(program, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  EXPECT_TRUE(ShowsListText(saved.wstring())) << "the chooser does not list the saved query";
+  Keys("alt+v Down Return");
+  ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
+  Keys("alt+c");
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Machines and operators"))) << "\"" << ActiveCaption() << "\"";
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Period"))) << "\"" << ActiveCaption() << "\"";
+  Keys("alt+n");
+  ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
+  // The saved target file and tolerance are on the page.
+  EXPECT_TRUE(ShowsListText(report.wstring())) << "the saved target file is not on the page";
+  EXPECT_TRUE(ShowsListText(L"0.050'")) << "the saved tolerance is not on the page";
+  // The page shows a saved 0 of the pass counts and the two triggers as blank edits and then
+  // takes them as empty, which keeps Execute off: they are typed again.
+  for (const char* key : {"alt+p", "alt+i", "alt+d"}) {
+    Keys(std::string(key) + " End shift+Home");
+    XDo("type --delay 5 '0'");
+  }
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults());
+  ASSERT_TRUE(fs::exists(report)) << "the saved query wrote no report";
+  EXPECT_EQ(testsupport::ReadAll(report), first);
+  ASSERT_NO_FATAL_FAILURE(Done());
   ExitProgram(*program);
 }

@@ -90,12 +90,9 @@ inline TextInk DialogTextInk(const std::wstring& text, COLORREF background, COLO
   return ink;
 }
 
-// Whether `shot` shows `text` somewhere, pixel for pixel, as a dialog draws its static text
-// (black on the dialog colour) or in `colour` on `background`.
-inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text,
-                            COLORREF background = GetSysColor(COLOR_3DFACE), COLORREF colour = RGB(0, 0, 0))
+// Whether `shot` holds `ink` somewhere, pixel for pixel.
+inline bool ShowsInk(const xgrab::Picture& shot, const TextInk& ink)
 {
-  const TextInk ink = DialogTextInk(text, background, colour);
   if (ink.Empty() || shot.width < ink.width || shot.height < ink.height)
     return false;
   for (int y = 0; y + ink.height <= shot.height; ++y)
@@ -110,6 +107,14 @@ inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text
         return true;
     }
   return false;
+}
+
+// Whether `shot` shows `text` somewhere, pixel for pixel, as a dialog draws its static text
+// (black on the dialog colour) or in `colour` on `background`.
+inline bool ShowsDialogText(const xgrab::Picture& shot, const std::wstring& text,
+                            COLORREF background = GetSysColor(COLOR_3DFACE), COLORREF colour = RGB(0, 0, 0))
+{
+  return ShowsInk(shot, DialogTextInk(text, background, colour));
 }
 
 } // namespace xvfbprogram
