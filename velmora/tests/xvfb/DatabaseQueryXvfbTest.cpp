@@ -5,7 +5,10 @@
 // query chooser, the grading report is taken and worked through its pages (connection, machine,
 // period, its configure page with the target file and the TIN as reference surface, Execute) to
 // its results page, and the report file it wrote is read back against values worked out here
-// from the path. Every window is known by its caption; every wait is a condition with a limit.
+// from the path. Saved from its configure page, the query comes back in the chooser of the
+// program's next session and runs again to the same report. Every window is known by its
+// caption, what a page shows by its lines drawn as the program draws them; every wait is a
+// condition with a limit.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
@@ -41,7 +44,8 @@ using testsupport::sitedb::PositionRow;
 
 // The test program's one database server, started before the first test and stopped after the
 // last.
-::testing::Environment* const g_cluster = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+::testing::Environment* const g_cluster =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
 
 constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const char* kQuery = "Grading report";
@@ -184,8 +188,8 @@ protected:
   void TearDown() override
   {
     if (m_db)
-      testsupport::PostgresEnvironment::Cluster().Sql(
-          "postgres", std::string("DROP DATABASE IF EXISTS ") + kDatabase + " WITH (FORCE)");
+      testsupport::PostgresEnvironment::Cluster().Sql("postgres", std::string("DROP DATABASE IF EXISTS ") +
+                                                                      kDatabase + " WITH (FORCE)");
     ProgramOnX::TearDown();
   }
 
@@ -226,24 +230,27 @@ protected:
     // Settings in the current layout, which the program reads as they are.
     ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
-    const LSTATUS status =
-        ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
-                         static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t)));
+    const LSTATUS status = ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ,
+                                            reinterpret_cast<const BYTE*>(server.c_str()),
+                                            static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
     ASSERT_EQ(status, ERROR_SUCCESS);
     DWORD type = 0;
     std::vector<BYTE> stored;
-    ASSERT_TRUE(registry.Read(kSettingsKey, L"TarvelloServerName01", type, stored)) << "the server is not in the file";
+    ASSERT_TRUE(registry.Read(kSettingsKey, L"TarvelloServerName01", type, stored))
+        << "the server is not in the file";
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   }
 
   std::unique_ptr<testsupport::ChildProcess> Start(const fs::path& project)
   {
     auto program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), project.string()}, m_folder.Environment(m_display));
+        std::vector<std::string>{m_folder.Program().string(), project.string()},
+        m_folder.Environment(m_display));
     if (!program->Started() || !WaitForWindow(program.get()))
       return nullptr;
     EXPECT_GT(Steady().width, 0);
@@ -381,7 +388,8 @@ protected:
     Keys("Return");
     ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
     Keys("alt+f Down");
-    for (const auto& [key, text] : {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
+    for (const auto& [key, text] :
+         {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
       Keys(std::string(key) + " End shift+Home");
       XDo(std::string("type --delay 5 '") + text + "'");
     }
@@ -468,7 +476,6 @@ void DatabaseQueryOnX::CheckReport(const fs::path& report, std::time_t opened)
   // The parameters as typed (in feet) and left.
   EXPECT_EQ(value("On-grade tolerance:"), "0.0500'");
   EXPECT_EQ(value("Surface offset:"), "0.0000'");
-
 }
 
 TEST_F(DatabaseQueryOnX, GradingReportRunsThroughItsPagesAndWritesItsFile)
