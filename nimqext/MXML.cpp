@@ -484,6 +484,12 @@ bool MXMLDocument::Save(MXMLStream& stream, bool standalone)
   return stream.Write(writer.out.data(), writer.out.size());
 }
 
+void MXMLDocument::Clear()
+{
+  m_impl->Replace(xmlNewDoc(X("1.0")));
+  m_node = m_impl->doc;
+}
+
 bool MXMLDocument::Load(MXMLStream& stream)
 {
   std::string bytes;
@@ -493,8 +499,7 @@ bool MXMLDocument::Load(MXMLStream& stream)
     if (got == 0)
       break;
     if (bytes.size() + got > kMaxLoadBytes) {
-      m_impl->Replace(xmlNewDoc(X("1.0")));
-      m_node = m_impl->doc;
+      Clear();
       return false;
     }
     bytes.append(chunk.data(), got);
@@ -517,8 +522,7 @@ bool MXMLDocument::LoadFromMemory(const char* data, std::size_t size)
     }
   }
   if (!parsed) {
-    m_impl->Replace(xmlNewDoc(X("1.0")));
-    m_node = m_impl->doc;
+    Clear();
     return false;
   }
   m_impl->Replace(parsed);

@@ -116,6 +116,8 @@ public:
   // input beyond the host's size limit.
   bool Load(MXMLStream& stream);
   bool LoadFromMemory(const char* data, std::size_t size);
+  // Empties the document (every element pointer it gave out becomes invalid).
+  void Clear();
   void SetFormatting(int indent, int options) override;
 
 private:

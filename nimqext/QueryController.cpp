@@ -2,9 +2,12 @@
 // project the program hands over, and the query the wizard runs.
 #include "nimqext/QueryController.h"
 
+#include "nimqext/HostFiles.h"
 #include "nimqext/HostText.h"
+#include "nimqext/MXML.h"
 #include "nimqext/Plugin.h"
 #include "platform/base/Module.h"
+#include "platform/base/Path.h"
 #include "platform/base/WinError.h"
 
 #include <algorithm>
@@ -34,6 +37,12 @@ public:
   int connectedServer = -1;
   CQJ3File* project = nullptr;
   Query* activeQuery = nullptr;
+  HostConfig config;
+  bool configWritable = false;   // Done may write the configuration
+  bool configUnreadable = false; // the file Init found could not be read
+
+  void ReadConfig();
+  void WriteConfig();
 
   void LoadPlugins(const std::filesystem::path& folder);
   void LoadOne(const std::filesystem::path& folder, const std::filesystem::path& file);
@@ -93,14 +102,68 @@ void QueryControllerImpl::LoadOne(const std::filesystem::path& folder, const std
     FreeLibrary(entry.module);
     return;
   }
-  if (!entry.plugin->GetQuery()) {
-    HostLog().warning("query host: plug-in " + name + " skipped: it offers no query");
+  Query* query = entry.plugin->GetQuery();
+  const bool duplicate =
+      query != nullptr && std::any_of(plugins.begin(), plugins.end(), [query](const LoadedPlugin& loaded) {
+        return loaded.plugin->GetQuery()->GetQueryGuid() == query->GetQueryGuid();
+      });
+  if (query == nullptr || duplicate) {
+    HostLog().warning("query host: plug-in " + name + " skipped: " +
+                      (query ? "its query is loaded already from another library" : "it offers no query"));
     entry.destroy(entry.plugin);
     FreeLibrary(entry.module);
     return;
   }
   HostLog().information("query host: plug-in " + name + " loaded");
   plugins.push_back(entry);
+}
+
+void QueryControllerImpl::ReadConfig()
+{
+  config = HostConfig();
+  configWritable = false;
+  configUnreadable = false;
+  if (configPath.empty())
+    return;
+  // Only a file the program named in full: a relative name would follow the current folder.
+  const std::string file = platform::MapPath(configPath);
+  if (file.empty() || file[0] != '/') {
+    HostLog().error("query host: the configuration path \"" + ToUtf8(configPath) +
+                    "\" is not absolute; the defaults are used and nothing is saved");
+    return;
+  }
+  MXMLDocument doc;
+  std::string error;
+  bool missing = false;
+  if (ReadBoundedXml(configPath, kConfigBounds, doc, error, &missing) && ReadHostConfig(doc, config, error)) {
+    configWritable = true;
+    return;
+  }
+  if (missing) {
+    configWritable = true; // the first start: Done makes the file
+    return;
+  }
+  // Kept as it is for whoever wants to see what went wrong; this session runs on defaults.
+  configUnreadable = true;
+  HostLog().error("query host: the configuration " + ToUtf8(configPath) + " is unreadable (" + error +
+                  "); it is left as it is and the defaults are used");
+}
+
+void QueryControllerImpl::WriteConfig()
+{
+  if (configPath.empty())
+    return;
+  if (!configWritable) {
+    if (configUnreadable)
+      HostLog().warning("query host: the unreadable configuration " + ToUtf8(configPath) +
+                        " is not replaced");
+    return;
+  }
+  MXMLDocument doc;
+  WriteHostConfig(config, doc);
+  std::string error;
+  if (!WriteXmlFile(configPath, doc, error))
+    HostLog().error("query host: the configuration " + ToUtf8(configPath) + " was not saved: " + error);
 }
 
 void QueryControllerImpl::UnloadPlugins()
@@ -136,6 +199,7 @@ bool QueryController::Init(const std::wstring& pluginFolder, const std::wstring&
   m_impl->configPath = configPath;
   m_impl->pluginFolder = pluginFolder;
   m_impl->initialised = true;
+  m_impl->ReadConfig();
 
   const std::filesystem::path folder(ToUtf8(pluginFolder));
   std::error_code ec;
@@ -159,12 +223,28 @@ void QueryController::Done()
   if (!m_impl->initialised)
     return;
   m_impl->UnloadPlugins();
+  m_impl->WriteConfig();
   m_impl->initialised = false;
 }
 
 bool QueryController::Initialised() const
 {
   return m_impl->initialised;
+}
+
+HostConfig& QueryController::Config()
+{
+  return m_impl->config;
+}
+
+const std::vector<std::wstring>& QueryController::RecentSavedQueries() const
+{
+  return m_impl->config.recentSavedQueries;
+}
+
+void QueryController::AddRecentSavedQuery(const std::wstring& path)
+{
+  m_impl->config.AddRecentSavedQuery(path);
 }
 
 void QueryController::SetServerAddressList(const std::vector<std::wstring>& addresses, int connectedIndex)
@@ -201,6 +281,14 @@ std::vector<Query*> QueryController::Queries() const
   for (const LoadedPlugin& entry : m_impl->plugins)
     queries.push_back(entry.plugin->GetQuery());
   return queries;
+}
+
+Query* QueryController::FindQuery(const GUID& guid) const
+{
+  for (const LoadedPlugin& entry : m_impl->plugins)
+    if (entry.plugin->GetQuery()->GetQueryGuid() == guid)
+      return entry.plugin->GetQuery();
+  return nullptr;
 }
 
 Query* QueryController::GetActiveQuery() const

@@ -1,11 +1,13 @@
 // QueryController: the query host's one controller. Init loads every plug-in library of the
 // plug-in folder (by absolute path, from that folder only) and reads the host's configuration;
-// Done saves the configuration and unloads the plug-ins. The program hands it the site server
+// Done saves the configuration and unloads the plug-ins. A library whose query has the GUID of one
+// already loaded (the same plug-in under a second name) is skipped. The program hands it the site server
 // addresses and the open project before it runs the wizard; the plug-ins read the project and the
 // query the user picked.
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/com/Guid.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ namespace nimq_ext {
 class Plugin;
 class Query;
 class QueryControllerImpl;
+struct HostConfig;
 
 class QueryController {
 public:
@@ -27,7 +30,9 @@ public:
   // host's configuration file ("nimqext_config.xml"). False when the folder cannot be read (the
   // host then offers no query); a library that does not load is skipped and logged.
   bool Init(const std::wstring& pluginFolder, const std::wstring& configPath);
-  // Unloads every plug-in (DestroyPlugin, then the library) and writes the configuration.
+  // Unloads every plug-in (DestroyPlugin, then the library) and writes the configuration; a
+  // configuration that Init found unreadable is left as it is (and the options of this session
+  // are not saved).
   void Done();
   bool Initialised() const;
 
@@ -41,8 +46,17 @@ public:
   void SetProject(CQJ3File* project);
   CQJ3File* GetProject() const;
 
+  // The configuration read at Init (defaults when there was none or it was unreadable); the
+  // wizard changes its options and recent saved queries, Done writes it.
+  HostConfig& Config();
+  // The recent saved query files, most recent first, and one more put first.
+  const std::vector<std::wstring>& RecentSavedQueries() const;
+  void AddRecentSavedQuery(const std::wstring& path);
+
   // The loaded plug-ins' queries in load order.
   std::vector<Query*> Queries() const;
+  // The loaded query with that GUID (a saved query names its query so), or null.
+  Query* FindQuery(const GUID& guid) const;
   // The query the user picked in the wizard (null outside the wizard).
   Query* GetActiveQuery() const;
   void SetActiveQuery(Query* query);

@@ -223,6 +223,8 @@ bool QueryObject::Serialise(MXMLElement* element, bool load)
           return false;
         polygon.vertices.emplace_back(e, n, z);
       }
+      if (areas.size() >= kMaxListEntries)
+        return false;
       areas.push_back(std::move(polygon));
     }
   }
@@ -479,6 +481,12 @@ void QueryObject::OnExecute_ProcessResult(int, const std::vector<Nimbrel::cPoint
 }
 void QueryObject::OnExecute_PostProcessResults(int) {}
 void QueryObject::OnExecute_Done() {}
+
+void QueryObject::ClearCancelledState()
+{
+  if (!IsRunning() && m_runState.load() == kRunCancelled)
+    m_runState = kRunIdle;
+}
 
 void QueryObject::EndRun()
 {

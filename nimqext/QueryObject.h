@@ -87,6 +87,10 @@ public:
   bool IsRunning() const;
   // True when no run is going once this returns (at most `limit`).
   bool WaitForRun(std::chrono::milliseconds limit);
+  // A user's cancel stays in m_runState (kRunCancelled) after the run, for the results page; the
+  // wizard puts it back to idle before the next Execute (a plug-in refuses to run otherwise).
+  // Nothing changes while a run goes.
+  void ClearCancelledState();
   // Cancels a going run (as Abort from another thread does) and waits for its thread to end. A
   // subclass's destructor calls it first, so that no hook runs on a half-destroyed object; the
   // host's destructor does it again for subclasses that do not.

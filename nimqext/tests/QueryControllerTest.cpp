@@ -3,12 +3,8 @@
 // destroys every plug-in before it unloads any library.
 #include "nimqext/QueryController.h"
 #include "nimqext/Plugin.h"
+#include "nimqext/tests/HostLogCapture.h"
 #include "testsupport/TempFolder.h"
-
-#include <Poco/AutoPtr.h>
-#include <Poco/Channel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
 
 #include <gtest/gtest.h>
 
@@ -43,44 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nimq_ext::QueryController;
-
-// What the host's logger writes while it lives.
-class HostLogCapture {
-public:
-  HostLogCapture() : m_log(Poco::Logger::get("NimqExt")), m_previous(m_log.getChannel())
-  {
-    m_log.setChannel(m_kept);
-  }
-  ~HostLogCapture() { m_log.setChannel(m_previous); }
-  bool Has(const std::string& part) const
-  {
-    const auto texts = m_kept->Texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  }
-
-private:
-  class Kept : public Poco::Channel {
-  public:
-    void log(const Poco::Message& message) override
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      m_texts.push_back(message.getText());
-    }
-    std::vector<std::string> Texts() const
-    {
-      std::lock_guard<std::mutex> hold(m_lock);
-      return m_texts;
-    }
-
-  private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_texts;
-  };
-  Poco::Logger& m_log;
-  Poco::AutoPtr<Kept> m_kept{new Kept};
-  Poco::AutoPtr<Poco::Channel> m_previous;
-};
+using nimqtest::HostLogCapture;
 
 class PluginLoader : public ::testing::Test {
 protected:
@@ -114,6 +73,8 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   std::ofstream(folder.Path() / "garbage.so") << "not a library";
   fs::create_directory(folder.Path() / "folder.so");
   fs::copy_file(folder.Path() / "alpha.so", folder.Path() / "alpha.so.old");
+  // The same plug-in again under another name.
+  fs::copy_file(folder.Path() / "beta.so", folder.Path() / "betacopy.so");
   CopyFake("beta.so", outside.Path());
   fs::create_symlink(outside.Path() / "beta.so", folder.Path() / "linked.so");
 
@@ -125,11 +86,15 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   for (nimq_ext::Query* query : controller.Queries())
     names.emplace_back(query->GetName().GetString());
   EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"Beta"}));
-  // The library whose CreatePlugin made nothing was let go at once.
-  EXPECT_EQ(Events(),
-            (std::vector<std::string>{"create Alpha", "create Beta", "create null Null", "unload Null"}));
-  for (const char* skipped : {"garbage.so skipped", "folder.so skipped", "linked.so skipped",
-                              "noentry.so skipped", "nullmaker.so skipped"})
+  // The second copy of a plug-in and the library whose CreatePlugin made nothing were let go at
+  // once.
+  EXPECT_EQ(Events(), (std::vector<std::string>{"create Alpha", "create Beta", "create Beta", "destroy Beta",
+                                                "unload Beta", "create null Null", "unload Null"}));
+  EXPECT_EQ(controller.FindQuery(controller.Queries()[1]->GetQueryGuid()), controller.Queries()[1]);
+  EXPECT_EQ(controller.FindQuery(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}), controller.Queries()[0]);
+  EXPECT_EQ(controller.FindQuery(GUID{}), nullptr);
+  for (const char* skipped : {"betacopy.so skipped", "garbage.so skipped", "folder.so skipped",
+                              "linked.so skipped", "noentry.so skipped", "nullmaker.so skipped"})
     EXPECT_TRUE(log.Has(skipped)) << skipped;
   EXPECT_FALSE(log.Has("alpha.so.old"));
 
@@ -139,8 +104,8 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   EXPECT_EQ(controller.GetActiveQuery(), nullptr);
   EXPECT_TRUE(controller.Queries().empty());
   const std::vector<std::string> events = Events();
-  ASSERT_EQ(events.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(events.begin() + 4, events.end()),
+  ASSERT_EQ(events.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(events.begin() + 7, events.end()),
             (std::vector<std::string>{"destroy Beta", "destroy Alpha", "unload Beta", "unload Alpha"}));
 }
 
@@ -151,8 +116,9 @@ TEST_F(PluginLoader, LoadsNothingFromAFolderThatIsNotAbsoluteOrNotThere)
   fs::current_path(folder.Path());
   HostLogCapture log;
   QueryController& controller = QueryController::Get();
-  const bool relative = controller.Init(L".", L"nimqext_config.xml");
-  const bool relativeName = controller.Init(L"plugins/../.", L"nimqext_config.xml");
+  const std::wstring config = Wide(outside.Path() / "nimqext_config.xml");
+  const bool relative = controller.Init(L".", config);
+  const bool relativeName = controller.Init(L"plugins/../.", config);
   fs::current_path(previous);
   EXPECT_FALSE(relative);
   EXPECT_FALSE(relativeName);

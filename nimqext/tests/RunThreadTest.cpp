@@ -6,7 +6,9 @@
 #include "nimbrel/TarvelloQueryImpl.h"
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimqext/HostErrors.h"
+#include "nimqext/MXML.h"
 #include "nimqext/QueryObject.h"
+#include "nimqext/tests/HostLogCapture.h"
 #include "nimqext/tests/SiteCluster.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
@@ -339,6 +341,15 @@ TEST_F(QueryRun, AbortFromAnotherThreadCancelsTheRunAndStillEndsIt)
   EXPECT_EQ(q.m_runState.load(), kRunCancelled);
   EXPECT_FALSE(q.IsRunning());
   EXPECT_FALSE(q.Abort()) << "nothing left to end";
+
+  // The cancel is cleared for the next run, which goes from the start.
+  q.ClearCancelledState();
+  EXPECT_EQ(q.m_runState.load(), kRunIdle);
+  q.onResult = nullptr;
+  ASSERT_TRUE(q.Execute());
+  ASSERT_TRUE(q.WaitForRun(kRunBound));
+  EXPECT_EQ(q.m_runState.load(), kRunIdle);
+  EXPECT_EQ(q.ResultsDelivered(), 4u);
   EXPECT_TRUE(q.Disconnect());
 }
 
@@ -455,11 +466,46 @@ TEST_F(QueryRun, ConnectionFailuresSetTheHostsCodes)
   EXPECT_FALSE(q.ConnectToSite());
   EXPECT_EQ(q.m_errorCode.load(), kHostErrConnectOrder);
 
+  nimqtest::HostLogCapture log;
   RecordingQuery nowhere;
   nowhere.m_serverAddress = L"/nonexistent/socket/folder";
+  nowhere.m_authType = 1;
+  nowhere.m_userName = L"surveyor";
+  nowhere.m_password = L"secret-word";
   EXPECT_FALSE(nowhere.ConnectToServer());
+  EXPECT_TRUE(log.Has("/nonexistent/socket/folder"));
+  EXPECT_TRUE(log.Has("surveyor"));
+  EXPECT_FALSE(log.Has("secret-word")) << "the password never reaches a log";
   EXPECT_EQ(nowhere.m_errorCode.load(), kHostErrServer);
   EXPECT_EQ(nowhere.m_connectionState, kNotConnected);
+}
+
+TEST_F(QueryRun, ASavedQuerysMachinesAreChosenOnceTheSitesListIsRead)
+{
+  // Saved with machine 14 selected.
+  RecordingQuery saved;
+  Prepare(saved);
+  saved.SelectMachines({14});
+  MXMLDocument doc;
+  ASSERT_TRUE(saved.Serialise(doc.AppendElement("Query"), false));
+
+  RecordingQuery q;
+  ASSERT_TRUE(q.Serialise(doc.GetRootElement(), true));
+  EXPECT_TRUE(q.m_selectedMachines.empty()) << "no list read yet";
+  ASSERT_TRUE(q.ConnectToServer());
+  ASSERT_TRUE(q.ConnectToDatabase());
+  ASSERT_TRUE(q.ConnectToSite());
+  ASSERT_TRUE(q.Configure());
+  ASSERT_EQ(q.m_selectedMachines.size(), 1u);
+  EXPECT_EQ(q.m_selectedMachines[0].GetId(), 14u);
+  EXPECT_EQ(q.m_machineNames, std::vector<std::wstring>{L"Grader 14"});
+  // Reading the lists again keeps the user's selection.
+  q.SelectMachines({12, 14});
+  ASSERT_TRUE(q.Configure());
+  EXPECT_EQ(q.m_machineNames, (std::vector<std::wstring>{L"Dozer 12", L"Grader 14"}));
+  ASSERT_TRUE(q.Execute());
+  ASSERT_TRUE(q.WaitForRun(kRunBound));
+  EXPECT_EQ(q.ResultsDelivered(), 4u);
 }
 
 } // namespace

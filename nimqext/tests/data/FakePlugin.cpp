@@ -15,9 +15,12 @@ void Report(const std::string& event)
     NimqTestEvent(event.c_str());
 }
 
+// Each fake library's query has a GUID of its own (FAKE_PLUGIN_GUID_ID in its second field).
+constexpr GUID kQueryGuid{0x12345678, FAKE_PLUGIN_GUID_ID, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+
 class FakeQuery : public nimq_ext::Query {
 public:
-  FakeQuery() : Query(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}) {}
+  FakeQuery() : Query(kQueryGuid) {}
   CString GetName() override { return FAKE_PLUGIN_NAME; }
   CString GetDescription() override { return L"a query for the loader tests"; }
   int GetVersion() override { return 65536; }
@@ -32,7 +35,7 @@ private:
 class FakePlugin : public nimq_ext::Plugin {
 public:
   ~FakePlugin() override { Report(std::string("destroy ") + FAKE_PLUGIN_TAG); }
-  GUID GetGUID() override { return GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}; }
+  GUID GetGUID() override { return kQueryGuid; }
   nimq_ext::Query* GetQuery() override { return &m_query; }
 
 private:
