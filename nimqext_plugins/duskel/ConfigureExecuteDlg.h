@@ -1,0 +1,44 @@
+// gra_rpt::CWPConfigureExecuteDlg: the grading report's own page (dialog 5001, "Configure &
+// Execute"): the target file (chosen with "Browse"), the reference surface from the project's
+// surfaces, the tolerance, offset, pass counts, idle and speed triggers, the cell size and the
+// UTC option. Its values reach the query object through Serialise only.
+#pragma once
+
+#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/duskel/ConfigurePageControls.h"
+
+namespace gra_rpt {
+
+class DuskelQueryObject;
+
+class CWPConfigureExecuteDlg : public nimq_ext::CWizardPage {
+public:
+  CWPConfigureExecuteDlg();
+  ~CWPConfigureExecuteDlg() override;
+
+  CString GetTitle() override;
+  void ResetState() override;
+  bool Serialise(bool load) override;
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  // Leaving the page (Next, which Execute presses, or Back) stores its values in the query
+  // object first.
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnBrowse();
+  void OnValueChanged();
+  void OnSurfaceChanged(NMHDR* header, LRESULT* result);
+  void OnColumnClick(NMHDR* header, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  DuskelQueryObject* Object() const;
+  void UpdateExecuteButtons();
+
+  ConfigurePageControls m_controls;
+};
+
+} // namespace gra_rpt

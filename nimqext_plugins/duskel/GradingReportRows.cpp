@@ -1,0 +1,153 @@
+#include "nimqext_plugins/duskel/GradingReportRows.h"
+
+#include "nimqext_plugins/common/ExportFormat.h"
+#include "nimqext_plugins/common/FileWriter.h"
+#include "nimqext_plugins/common/PluginLibrary.h"
+#include "nimqext_plugins/duskel/DuskelLumbrakr.h"
+#include "nimqext_plugins/duskel/SparseGrid.h"
+#include "nimqext_plugins/duskel/resources/DuskelResources.h"
+#include "pemrin/QuantityUnits.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+namespace gra_rpt {
+
+namespace {
+
+constexpr double kMsPerHour = 3600000.0;
+// The buffer every formatted quantity of the report goes through.
+constexpr int kQuantityChars = 66;
+
+CString Widen(const char* text)
+{
+  CString wide;
+  for (const char* p = text; *p; ++p)
+    wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+  return wide;
+}
+
+CString HDistance(const CQuantityUnits& units, double metres)
+{
+  wchar_t buffer[kQuantityChars] = {};
+  units.FormatHDistance(metres, 4, buffer, kQuantityChars);
+  return CString(buffer);
+}
+
+CString Area(const CQuantityUnits& units, double squareMetres)
+{
+  wchar_t buffer[kQuantityChars] = {};
+  units.FormatArea(squareMetres, 3, buffer, kQuantityChars);
+  return CString(buffer);
+}
+
+} // namespace
+
+double OnGradeRate(double area, std::uint64_t totalMs)
+{
+  if (totalMs == 0)
+    return 0.0;
+  return area / (static_cast<double>(totalMs) / kMsPerHour);
+}
+
+void ComputeGradingAreas(GradingReport& report, const guSparseGrid& grid)
+{
+  GradingTotals& totals = report.totals;
+  const double c = grid.CellSize();
+  const int passes = report.parameters.passCounts > 0 ? report.parameters.passCounts : 0;
+  std::vector<std::uint64_t> histogram(static_cast<std::size_t>(passes), 0);
+  const std::uint64_t onGrade = CountOnGradeCells(grid.Blocks(), histogram);
+  if (onGrade > 0) {
+    totals.onGradeArea = c * (c * static_cast<double>(onGrade));
+    totals.onGradeRate = OnGradeRate(totals.onGradeArea, totals.totalTime);
+  }
+  for (const std::uint64_t cells : histogram)
+    totals.passAreas.push_back(c * (c * static_cast<double>(cells)));
+}
+
+CString FormatDuration(std::uint64_t milliseconds)
+{
+  const std::uint64_t s = milliseconds / 1000;
+  if (s == 0)
+    return milliseconds % 1000 != 0 ? CString(L"< 1s") : CString(L"0s");
+  const std::uint64_t h = s / 3600, m = (s % 3600) / 60, r = s % 60;
+  char text[80];
+  if (h > 0)
+    std::snprintf(text, sizeof text, "%" PRIu64 "h, %" PRIu64 "m, %" PRIu64 "s", h, m, r);
+  else
+    std::snprintf(text, sizeof text, "%" PRIu64 "m, %" PRIu64 "s", m, r);
+  return Widen(text);
+}
+
+CString FormatPeriodTime(std::int64_t seconds, bool utc)
+{
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm calendar{};
+  if (utc ? !gmtime_r(&t, &calendar) : !localtime_r(&t, &calendar))
+    return CString();
+  // The short date of the neutral locale (month/day/year), then the time of day on the 12-hour
+  // clock with its AM/PM mark.
+  char date[128];
+  std::snprintf(date, sizeof date, "%d/%d/%lld", calendar.tm_mon + 1, calendar.tm_mday,
+                static_cast<long long>(calendar.tm_year) + 1900);
+  const int hour12 = calendar.tm_hour % 12 == 0 ? 12 : calendar.tm_hour % 12;
+  char time[32];
+  std::snprintf(time, sizeof time, "%d:%02d:%02d %s", hour12, calendar.tm_min, calendar.tm_sec,
+                calendar.tm_hour < 12 ? "AM" : "PM");
+  return Widen(date) + L",  " + Widen(time);
+}
+
+std::vector<ReportRow> BuildReportRows(const GradingReport& report, const ReportContext& context,
+                                       const CQuantityUnits& units)
+{
+  const GradingParameters& p = report.parameters;
+  const GradingTotals& t = report.totals;
+  const auto row = [](UINT id, const CString& value) { return ReportRow{LoadPluginString(id), value}; };
+  std::vector<ReportRow> rows = {
+      row(IDS_ROW_MACHINE_NAME, context.machineName),
+      row(IDS_ROW_SURFACE_NAME, p.surfaceName),
+      row(IDS_ROW_QUERY_STARTED, FormatPeriodTime(context.periodStart, context.timesInUtc)),
+      row(IDS_ROW_QUERY_ENDED, FormatPeriodTime(context.periodEnd, context.timesInUtc)),
+      row(IDS_ROW_TOLERANCE, HDistance(units, p.onGradeTolerance)),
+      row(IDS_ROW_SURFACE_OFFSET, HDistance(units, p.elevationOffset)),
+      row(IDS_ROW_SPEED_TRIGGER,
+          HDistance(units, p.speedRangeDivide) + LoadPluginString(IDS_SUFFIX_PER_SECOND)),
+      ReportRow{},
+      row(IDS_ROW_TOTAL_TIME, FormatDuration(t.totalTime)),
+      ReportRow{},
+      row(IDS_ROW_IDLE_TIME, FormatDuration(t.idleTime)),
+      row(IDS_ROW_SPEED_RANGE_1, FormatDuration(t.speedRange1Time)),
+      row(IDS_ROW_SPEED_RANGE_2, FormatDuration(t.speedRange2Time)),
+      row(IDS_ROW_AUTOMATIC, FormatDuration(t.automaticTime)),
+      row(IDS_ROW_WITHIN_TOLERANCE, FormatDuration(t.withinToleranceTime)),
+      row(IDS_ROW_OUTSIDE_TOLERANCE, FormatDuration(t.outsideToleranceTime)),
+      row(IDS_ROW_REVERSE, FormatDuration(t.reverseTime)),
+      row(IDS_ROW_ON_GRADE_AREA, Area(units, t.onGradeArea)),
+      row(IDS_ROW_ON_GRADE_RATE, Area(units, t.onGradeRate) + LoadPluginString(IDS_SUFFIX_PER_HOUR)),
+  };
+  const CString passLabel = LoadPluginString(IDS_ROW_PASS_AREA);
+  for (std::size_t i = 0; i < t.passAreas.size(); ++i) {
+    CString label;
+    label.Format(passLabel.GetString(), static_cast<int>(i + 1));
+    rows.push_back(ReportRow{label, Area(units, t.passAreas[i])});
+  }
+  return rows;
+}
+
+bool WriteReportRows(ExportFormat& format, const CString& path, const std::vector<ReportRow>& rows)
+{
+  FileWriter* writer = format.CreateWriter();
+  if (!writer)
+    return false;
+  bool written = writer->Open(path);
+  if (written) {
+    for (const ReportRow& r : rows)
+      written = writer->WriteRecord({r.label, r.value}) && written;
+    written = writer->Close() && written;
+  }
+  format.DestroyWriter(writer);
+  return written;
+}
+
+} // namespace gra_rpt

@@ -1,0 +1,61 @@
+// Built once the host's page classes are (see CMakeLists.txt).
+#include "nimqext_plugins/duskel/ResultsSummaryDlg.h"
+
+#if DUSKEL_WIZARD_PAGES
+
+#include "nimqext_plugins/common/PageFrame.h"
+#include "nimqext_plugins/common/PluginLibrary.h"
+#include "nimqext_plugins/common/TargetFilePage.h"
+#include "nimqext_plugins/duskel/DuskelQueryObject.h"
+#include "nimqext_plugins/duskel/ResultsSummaryFill.h"
+#include "nimqext_plugins/duskel/resources/DuskelResources.h"
+
+namespace gra_rpt {
+
+BEGIN_MESSAGE_MAP(CWPResultsSummaryDlg, nimq_ext::CWizardPage)
+ON_BN_CLICKED(IDC_RESULT_OPEN, &CWPResultsSummaryDlg::OnOpen)
+ON_BN_CLICKED(IDC_RESULT_EXPLORE, &CWPResultsSummaryDlg::OnExplore)
+END_MESSAGE_MAP()
+
+CWPResultsSummaryDlg::CWPResultsSummaryDlg() : nimq_ext::CWizardPage(IDD_RESULTS_SUMMARY, PluginResources())
+{
+  m_flags |= kPluginPageBit;
+}
+
+CWPResultsSummaryDlg::~CWPResultsSummaryDlg() = default;
+
+CString CWPResultsSummaryDlg::GetTitle()
+{
+  return LoadPluginString(IDS_RESULTS_TITLE);
+}
+
+DuskelQueryObject* CWPResultsSummaryDlg::Object() const
+{
+  return dynamic_cast<DuskelQueryObject*>(ActiveQueryObject());
+}
+
+BOOL CWPResultsSummaryDlg::OnSetActive()
+{
+  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
+  if (DuskelQueryObject* object = Object())
+    FillResultsSummary(*this, *object);
+  if (nimq_ext::CWizardDialog* wizard = GetWizardDialog())
+    wizard->SetDoneButtons();
+  return shown;
+}
+
+void CWPResultsSummaryDlg::OnOpen()
+{
+  if (const DuskelQueryObject* object = Object())
+    OpenTargetFile(object->m_fileName);
+}
+
+void CWPResultsSummaryDlg::OnExplore()
+{
+  if (const DuskelQueryObject* object = Object())
+    ExploreTargetFolder(object->m_fileName);
+}
+
+} // namespace gra_rpt
+
+#endif
