@@ -1,7 +1,4 @@
-// Built once the host's page classes are (see CMakeLists.txt).
 #include "nimqext_plugins/duskel/ConfigureExecuteDlg.h"
-
-#if DUSKEL_WIZARD_PAGES
 
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/PageFrame.h"
@@ -145,4 +142,3 @@ void CWPConfigureExecuteDlg::OnColumnClick(NMHDR* header, LRESULT* result)
 
 } // namespace gra_rpt
 
-#endif

@@ -7,12 +7,10 @@
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 #include "project/QJ3File.h"
 
-#if DUSKEL_WIZARD_PAGES
 #include "nimqext/HostPages.h"
 #include "nimqext/WizardPage.h"
 #include "nimqext_plugins/duskel/ConfigureExecuteDlg.h"
 #include "nimqext_plugins/duskel/ResultsSummaryDlg.h"
-#endif
 
 #include <new>
 
@@ -53,10 +51,8 @@ void DuskelQuery::OnActive()
 
 void DuskelQuery::ReleaseObjects()
 {
-#if DUSKEL_WIZARD_PAGES
   for (nimq_ext::CWizardPage* page : m_pages)
     delete page;
-#endif
   m_pages.clear();
   delete m_object;
   m_object = nullptr;
@@ -71,7 +67,6 @@ nimq_ext::QueryObject* DuskelQuery::GetQueryObject()
 
 std::vector<nimq_ext::CWizardPage*>& DuskelQuery::GetWizardPages()
 {
-#if DUSKEL_WIZARD_PAGES
   if (m_pages.empty()) {
     m_pages.push_back(new nimq_ext::CWPDatabaseConnDlg());
     auto* selection = new nimq_ext::CWPMachineOperatorSelectDlg();
@@ -82,7 +77,6 @@ std::vector<nimq_ext::CWizardPage*>& DuskelQuery::GetWizardPages()
     m_pages.push_back(new nimq_ext::CWPExecuteStatusDlg());
     m_pages.push_back(new CWPResultsSummaryDlg());
   }
-#endif
   return m_pages;
 }
 

@@ -7,7 +7,9 @@
 #include "nimqext_plugins/duskel/SparseGrid.h"
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 #include "pemrin/QuantityUnits.h"
+#include "platform/base/DateFormat.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -86,16 +88,23 @@ CString FormatPeriodTime(std::int64_t seconds, bool utc)
   std::tm calendar{};
   if (utc ? !gmtime_r(&t, &calendar) : !localtime_r(&t, &calendar))
     return CString();
-  // The short date of the neutral locale (month/day/year), then the time of day on the 12-hour
-  // clock with its AM/PM mark.
-  char date[128];
-  std::snprintf(date, sizeof date, "%d/%d/%lld", calendar.tm_mon + 1, calendar.tm_mday,
-                static_cast<long long>(calendar.tm_year) + 1900);
-  const int hour12 = calendar.tm_hour % 12 == 0 ? 12 : calendar.tm_hour % 12;
-  char time[32];
-  std::snprintf(time, sizeof time, "%d:%02d:%02d %s", hour12, calendar.tm_min, calendar.tm_sec,
-                calendar.tm_hour < 12 ? "AM" : "PM");
-  return Widen(date) + L",  " + Widen(time);
+  if (calendar.tm_year + 1900 < 1 || calendar.tm_year + 1900 > 30827)
+    return CString(); // beyond a calendar record's years
+  SYSTEMTIME record{};
+  record.wYear = static_cast<WORD>(calendar.tm_year + 1900);
+  record.wMonth = static_cast<WORD>(calendar.tm_mon + 1);
+  record.wDayOfWeek = static_cast<WORD>(calendar.tm_wday);
+  record.wDay = static_cast<WORD>(calendar.tm_mday);
+  record.wHour = static_cast<WORD>(calendar.tm_hour);
+  record.wMinute = static_cast<WORD>(calendar.tm_min);
+  record.wSecond = static_cast<WORD>(std::min(calendar.tm_sec, 59)); // a leap second as its minute's last
+  // The user's short date and time of day.
+  wchar_t date[128] = {};
+  wchar_t time[32] = {};
+  if (GetDateFormatW(LOCALE_NEUTRAL, 0, &record, nullptr, date, 128) <= 0 ||
+      GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &record, nullptr, time, 32) <= 0)
+    return CString();
+  return CString(date) + L",  " + CString(time);
 }
 
 std::vector<ReportRow> BuildReportRows(const GradingReport& report, const ReportContext& context,

@@ -1,7 +1,4 @@
-// Built once the host's page classes are (see CMakeLists.txt).
 #include "nimqext_plugins/duskel/ResultsSummaryDlg.h"
-
-#if DUSKEL_WIZARD_PAGES
 
 #include "nimqext_plugins/common/PageFrame.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
@@ -58,4 +55,3 @@ void CWPResultsSummaryDlg::OnExplore()
 
 } // namespace gra_rpt
 
-#endif

@@ -439,8 +439,8 @@ TEST_F(DuskelQueryTest, RunThroughTheHooksWritesTheReportOfTheDrivenPositions)
   const std::string expected = std::string("\xEF\xBB\xBF") +
                                "Machine name:,Dozer 1\r\n"
                                "Reference surface name:,design surface\r\n"
-                               "Query started:,\"12/30/2026,  8:00:00 AM\"\r\n"
-                               "Query ended:,\"12/30/2026,  4:30:00 PM\"\r\n"
+                               "Query started:,\"12/30/26,  08:00:00\"\r\n"
+                               "Query ended:,\"12/30/26,  16:30:00\"\r\n"
                                "On-grade tolerance:,0.0500m\r\n"
                                "Surface offset:,0.0000m\r\n"
                                "Speed-range trigger:,2.0000m/s\r\n"
@@ -475,8 +475,8 @@ TEST_F(DuskelQueryTest, ARunWhoseResultsNeverPassWritesZeroRowsAndAPassRowPerCou
   const std::string head = std::string("\xEF\xBB\xBF") +
                            "Machine name:,Dozer 1\r\n"
                            "Reference surface name:,design surface\r\n"
-                           "Query started:,\"12/30/2026,  9:00:00 AM\"\r\n"
-                           "Query ended:,\"12/30/2026,  5:30:00 PM\"\r\n"
+                           "Query started:,\"12/30/26,  09:00:00\"\r\n"
+                           "Query ended:,\"12/30/26,  17:30:00\"\r\n"
                            "On-grade tolerance:,0.0500m\r\n"
                            "Surface offset:,0.0000m\r\n"
                            "Speed-range trigger:,2.0000m/s\r\n"

@@ -228,7 +228,7 @@ TEST_F(DuskelRun, TheHostsRunWritesTheReportOfTheLoggedPositions)
   const std::string text = ReadBytes(folder.Path() / "grading.csv");
   for (const char* row :
        {"Machine name:,Dozer 12\r\n", "Reference surface name:,finish\r\n",
-        "Query started:,\"5/1/2024,  7:00:00 AM\"\r\n", "Query ended:,\"5/1/2024,  9:00:00 AM\"\r\n",
+        "Query started:,\"05/01/24,  07:00:00\"\r\n", "Query ended:,\"05/01/24,  09:00:00\"\r\n",
         "Total time:,\"0m, 12s\"\r\n", "Time in automatic:,\"0m, 4s\"\r\n",
         "Time when machine is within on-grade tolerance:,\"0m, 12s\"\r\n"})
     EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;

@@ -74,6 +74,9 @@ TEST(GradingReportRows, DurationText)
     EXPECT_STREQ(FormatDuration(c.ms).GetString(), c.text) << c.ms;
 }
 
+// The period's ends as the user's short date and time of day (the test program's C locale), in the local
+// zone or, with times in UTC, as the UTC calendar time (not the local conversion of a shifted
+// time, which is an hour off under summer time); a time beyond the calendar gives no text.
 TEST(GradingReportRows, PeriodTimeInLocalTimeOrUtc)
 {
   struct DateCase {
@@ -84,13 +87,13 @@ TEST(GradingReportRows, PeriodTimeInLocalTimeOrUtc)
   };
   // 2026-07-01 12:00:00 and 2026-01-15 23:30:05 UTC; the second zone keeps summer time.
   const DateCase cases[] = {
-      {"<+01>-1", 0, false, L"1/1/1970,  1:00:00 AM"},
-      {"<+01>-1", 0, true, L"1/1/1970,  12:00:00 AM"},
-      {"<-05>5", 0, false, L"12/31/1969,  7:00:00 PM"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1782907200, false, L"7/1/2026,  2:00:00 PM"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1782907200, true, L"7/1/2026,  12:00:00 PM"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1768519805, false, L"1/16/2026,  12:30:05 AM"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1768519805, true, L"1/15/2026,  11:30:05 PM"},
+      {"<+01>-1", 0, false, L"01/01/70,  01:00:00"},
+      {"<+01>-1", 0, true, L"01/01/70,  00:00:00"},
+      {"<-05>5", 0, false, L"12/31/69,  19:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1782907200, false, L"07/01/26,  14:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1782907200, true, L"07/01/26,  12:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1768519805, false, L"01/16/26,  00:30:05"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1768519805, true, L"01/15/26,  23:30:05"},
       {"<+01>-1", std::numeric_limits<std::int64_t>::max(), false, L""},
       {"<+01>-1", std::numeric_limits<std::int64_t>::max(), true, L""},
   };
@@ -186,8 +189,8 @@ TEST(GradingReportRows, RowsInOrderWithLabelsAndUnits)
   const std::pair<const wchar_t*, const wchar_t*> expected[] = {
       {L"Machine name:", L"Dozer 7"},
       {L"Reference surface name:", L"Finished grade"},
-      {L"Query started:", L"1/1/1970,  1:00:00 AM"},
-      {L"Query ended:", L"1/2/1970,  1:00:00 AM"},
+      {L"Query started:", L"01/01/70,  01:00:00"},
+      {L"Query ended:", L"01/02/70,  01:00:00"},
       {L"On-grade tolerance:", L"0.0500m"},
       {L"Surface offset:", L"-0.1250m"},
       {L"Speed-range trigger:", L"1.5000m/s"},
@@ -218,8 +221,8 @@ TEST(GradingReportRows, RowsInOrderWithLabelsAndUnits)
   t.passAreas.clear();
   const std::vector<ReportRow> other = BuildReportRows(report, context, *units);
   ASSERT_EQ(other.size(), 19u);
-  EXPECT_STREQ(other[2].value.GetString(), L"1/1/1970,  12:00:00 AM");
-  EXPECT_STREQ(other[3].value.GetString(), L"1/2/1970,  12:00:00 AM");
+  EXPECT_STREQ(other[2].value.GetString(), L"01/01/70,  00:00:00");
+  EXPECT_STREQ(other[3].value.GetString(), L"01/02/70,  00:00:00");
   EXPECT_STREQ(other[4].value.GetString(), L"0.1640'");
   EXPECT_STREQ(other[18].label.GetString(), L"Average rate where machine is within on-grade tolerance:");
 }
