@@ -25,8 +25,10 @@ public:
   CWPDatabaseConnDlg();
   CString GetTitle() override;
   void ResetState() override;
-  // Loading shows the object's connection values (the password only in memory); storing takes
-  // the server, sign-in, database and site from the controls.
+  // Loading shows the object's connection values (the password only in memory; a fresh object
+  // takes the last session's server, sign-in and database from the configuration); storing
+  // takes the server and the sign-in from the controls. The database and the site are stored as
+  // they are chosen, each connected at once through the object.
   bool Serialise(bool load) override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;

@@ -295,8 +295,28 @@ void CWizardDialog::SetExecuteButtons(bool enable)
   ::ShowWindow(::GetDlgItem(m_hWnd, ID_WIZNEXT), SW_HIDE);
   m_execute.ShowWindow(SW_SHOW);
   m_execute.EnableWindow(enable);
-  if (enable)
-    SendMessage(DM_SETDEFID, IDC_NQ_WIZ_EXECUTE, 0);
+  // Enter presses Execute, or does nothing while it is disabled (never Cancel, which the sheet
+  // makes the default when Next is off).
+  SendMessage(DM_SETDEFID, IDC_NQ_WIZ_EXECUTE, 0);
+  ::SendDlgItemMessageW(m_hWnd, IDCANCEL, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  m_execute.SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  // The keyboard leaves a button of the sheet (where hiding Next put it): to Execute, or into the
+  // page while Execute is off, so that Enter presses no other button.
+  HWND focus = ::GetFocus();
+  if (focus && ::GetParent(focus) != m_hWnd && ::IsWindowVisible(focus) && ::IsWindowEnabled(focus))
+    return;
+  if (enable) {
+    m_execute.SetFocus();
+    return;
+  }
+  for (int i = 0; i < GetPageCount(); ++i) {
+    auto* page = dynamic_cast<CWizardPage*>(GetPage(i));
+    if (page && page->m_hWnd && page->IsCurrentPage()) {
+      if (HWND first = ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE))
+        ::SetFocus(first);
+      break;
+    }
+  }
 }
 
 void CWizardDialog::SetDoneButtons()
@@ -319,7 +339,16 @@ void CWizardDialog::EnableSaveQuery(bool enable)
 
 BOOL CWizardDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  if (HIWORD(wParam) == BN_CLICKED || (lParam == 0 && HIWORD(wParam) == 0)) {
+  // Enter on a focused button of a page reaches the sheet, the window the dialog manager works
+  // for; the page that holds the button is the one to hear it, as it hears the button's clicks.
+  if (auto control = reinterpret_cast<HWND>(lParam); control && ::IsWindow(control)) {
+    HWND owner = ::GetParent(control);
+    if (owner && owner != m_hWnd && ::IsChild(m_hWnd, owner)) {
+      ::SendMessageW(owner, WM_COMMAND, wParam, lParam);
+      return TRUE;
+    }
+  }
+  if (HIWORD(wParam) == BN_CLICKED) {
     if (LOWORD(wParam) == IDC_NQ_WIZ_EXECUTE) {
       OnExecute();
       return TRUE;

@@ -4,6 +4,7 @@
 #include "nimqext/HostPages.h"
 
 #include "nimbrel/TarvelloServer.h"
+#include "nimqext/HostFiles.h"
 #include "nimqext/QueryController.h"
 #include "nimqext/pages/PageSupport.h"
 #include "nimqext/resources/NimqextResource.h"
@@ -13,6 +14,26 @@ namespace nimq_ext {
 using pages::HostResources;
 using pages::HostText;
 using pages::ItemText;
+
+namespace {
+
+// The text of a drop-down combo box's edit field, for a server the list does not hold.
+void SetComboText(HWND combo, const std::wstring& text)
+{
+  ::SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The program's server the page offers first: the connected one, else the first listed (-1: the
+// program lists none).
+int DefaultServer()
+{
+  const QueryController& controller = QueryController::Get();
+  if (controller.ConnectedServerIndex() >= 0)
+    return controller.ConnectedServerIndex();
+  return controller.ServerAddresses().empty() ? -1 : 0;
+}
+
+} // namespace
 
 CWPDatabaseConnDlg::CWPDatabaseConnDlg() : CWizardPage(IDD_NQ_DATABASE_CONN, HostResources()) {}
 
@@ -40,8 +61,7 @@ void CWPDatabaseConnDlg::ResetState()
     m_flags |= kPageResetPending;
     return;
   }
-  const int connected = QueryController::Get().ConnectedServerIndex();
-  ::SendDlgItemMessageW(m_hWnd, IDC_NQ_SERVER, CB_SETCURSEL, static_cast<WPARAM>(connected), 0);
+  ::SendDlgItemMessageW(m_hWnd, IDC_NQ_SERVER, CB_SETCURSEL, static_cast<WPARAM>(DefaultServer()), 0);
   CheckRadioButton(IDC_NQ_AUTH_INTEGRATED, IDC_NQ_AUTH_LOGIN, IDC_NQ_AUTH_INTEGRATED);
   SetDlgItemText(IDC_NQ_USER, L"");
   SetDlgItemText(IDC_NQ_PASSWORD, L"");
@@ -60,16 +80,25 @@ bool CWPDatabaseConnDlg::Serialise(bool load)
   QueryObject& query = *m_query;
   if (load) {
     HWND servers = ::GetDlgItem(m_hWnd, IDC_NQ_SERVER);
+    QueryController& controller = QueryController::Get();
+    const HostOptions& last = controller.Config().options;
     if (query.m_serverAddress.empty()) {
-      ::SendMessageW(servers, CB_SETCURSEL,
-                     static_cast<WPARAM>(QueryController::Get().ConnectedServerIndex()), 0);
+      // A fresh object: the server the program is connected to, else the last session's, else
+      // the program's first; with the last session's sign-in and database (never a password).
+      if (controller.ConnectedServerIndex() < 0 && !last.serverAddress.empty())
+        SetComboText(servers, last.serverAddress);
+      else
+        ::SendMessageW(servers, CB_SETCURSEL, static_cast<WPARAM>(DefaultServer()), 0);
+      query.m_authType = last.authType;
+      query.m_userName = last.userName;
+      query.m_databaseName = last.databaseName;
     } else {
       const LRESULT at = ::SendMessageW(servers, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>(query.m_serverAddress.c_str()));
       if (at >= 0)
         ::SendMessageW(servers, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
       else
-        ::SetWindowTextW(servers, query.m_serverAddress.c_str());
+        SetComboText(servers, query.m_serverAddress);
     }
     CheckRadioButton(IDC_NQ_AUTH_INTEGRATED, IDC_NQ_AUTH_LOGIN,
                      query.m_authType == Nimbrel::TV_AuthSqlLogin ? IDC_NQ_AUTH_LOGIN
@@ -282,6 +311,12 @@ void CWPDatabaseConnDlg::OnSiteChosen()
     CString text;
     text.Format(HostText(IDS_NQ_CONNECTED_SITE), query.m_siteName.c_str());
     ShowStatus(text);
+    // What the next session offers first.
+    HostOptions& last = QueryController::Get().Config().options;
+    last.serverAddress = query.m_serverAddress;
+    last.authType = query.m_authType;
+    last.userName = query.m_userName;
+    last.databaseName = query.m_databaseName;
   }
   UpdateControls();
 }

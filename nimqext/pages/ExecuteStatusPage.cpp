@@ -48,6 +48,9 @@ BOOL CWPExecuteStatusDlg::OnSetActive()
   }
   SetDlgItemText(IDC_NQ_PROGRESS_TEXT, L"");
   ::SendDlgItemMessageW(m_hWnd, IDC_NQ_PROGRESS, PBM_SETPOS, 0, 0);
+  // A cancel of an earlier run stays in the object for its results page; this run starts anew.
+  if (m_query)
+    m_query->ClearCancelledState();
   if (!m_query || !m_query->Execute()) {
     // The run did not start: the object's error says why, and Back leads to the pages to mend.
     const unsigned code = m_query ? m_query->m_errorCode.load() : 0;

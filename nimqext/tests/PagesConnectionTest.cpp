@@ -2,8 +2,10 @@
 // kept in the query object (the password in memory only), and the steps server, database, site
 // taken through the query object against the test program's own database server.
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext/tests/SiteCluster.h"
 
 #include "nimbrel/TarvelloServer.h"
+#include "nimqext/HostFiles.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
@@ -12,18 +14,15 @@
 namespace {
 
 using namespace nimq_ext;
+using pagestest::Choose;
 using pagestest::Click;
 using pagestest::Text;
+using pagestest::Wide;
 
 // The test program's one database server (its environment is registered with the run tests).
 testsupport::PostgresCluster& Cluster()
 {
   return testsupport::PostgresEnvironment::Cluster();
-}
-
-std::wstring Wide(const std::string& s)
-{
-  return std::wstring(s.begin(), s.end());
 }
 
 std::vector<std::wstring> ComboTexts(HWND page, int id)
@@ -39,26 +38,52 @@ std::vector<std::wstring> ComboTexts(HWND page, int id)
   return texts;
 }
 
-// Chooses the entry with the text, as picking it in the drop-down list does.
-void Choose(HWND page, int id, const std::wstring& text)
-{
-  HWND combo = ::GetDlgItem(page, id);
-  const LRESULT at = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(text.c_str()));
-  ASSERT_GE(at, 0) << "no entry " << std::string(text.begin(), text.end());
-  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-  pagestest::Pump();
-}
-
 class ConnectionPage : public pagestest::PagesTest {
 protected:
+  void SetUp() override
+  {
+    PagesTest::SetUp();
+    QueryController::Get().Config().options = HostOptions{};
+  }
   void TearDown() override
   {
     PagesTest::TearDown();
     QueryController::Get().SetServerAddressList({}, -1);
+    QueryController::Get().Config().options = HostOptions{};
   }
 };
+
+// A fresh object takes the last session's sign-in and database; its server too, unless the
+// program is connected to one, which comes first; without either, the program's first server.
+TEST_F(ConnectionPage, AFreshObjectTakesTheLastSessionsServerAndSignIn)
+{
+  struct Case {
+    int connected;
+    const wchar_t* lastServer;
+    const wchar_t* shown;
+  };
+  for (const Case& c :
+       {Case{-1, L"/nonexistent/nimq-last", L"/nonexistent/nimq-last"},
+        Case{1, L"/nonexistent/nimq-last", L"/nonexistent/nimq-b"}, Case{-1, L"", L"/nonexistent/nimq-a"}}) {
+    SCOPED_TRACE(testing::Message() << c.connected << " " << std::wstring(c.lastServer).size());
+    QueryController::Get().SetServerAddressList({L"/nonexistent/nimq-a", L"/nonexistent/nimq-b"},
+                                                c.connected);
+    HostOptions& last = QueryController::Get().Config().options;
+    last.serverAddress = c.lastServer;
+    last.authType = Nimbrel::TV_AuthSqlLogin;
+    last.userName = L"ann";
+    last.databaseName = L"pit";
+    query.object.reset();
+    auto& page = Make<CWPDatabaseConnDlg>();
+    pagestest::HostedWizard& wizard = Open({&page, &Make<CWPMaterialSelectDlg>()});
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_SERVER), c.shown);
+    EXPECT_EQ(::IsDlgButtonChecked(page.m_hWnd, IDC_NQ_AUTH_LOGIN), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_USER), L"ann");
+    EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_PASSWORD), L"");
+    EXPECT_EQ(Object().m_databaseName, L"pit") << "taken again once the server is connected";
+    wizard.ShowWindow(SW_HIDE);
+  }
+}
 
 // The program's servers are offered with the connected one chosen; the password box hides what
 // is typed; a failed connection says why, and the sign-in typed is the object's, the password in
@@ -95,6 +120,22 @@ TEST_F(ConnectionPage, OffersTheProgramsServersAndKeepsTheSignInInTheObject)
   EXPECT_EQ(status.find(L"s3cret"), std::wstring::npos);
   Click(wizard.Button(ID_WIZNEXT));
   EXPECT_EQ(wizard.GetActiveIndex(), 0) << "no site, no going on";
+
+  // A server the program does not list can be typed; Alt+C connects.
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_SERVER, L"/nonexistent/nimq-typed");
+  platform::gui::InjectKey(VK_MENU, true);
+  platform::gui::InjectKeyPress('C');
+  platform::gui::InjectKey(VK_MENU, false);
+  pagestest::Pump();
+  EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-typed");
+
+  // Enter on the focused Connect button presses it.
+  ::SetDlgItemTextW(page.m_hWnd, IDC_NQ_SERVER, L"/nonexistent/nimq-entered");
+  ::SetFocus(::GetDlgItem(page.m_hWnd, IDC_NQ_CONNECT));
+  platform::gui::InjectKeyPress(VK_RETURN);
+  pagestest::Pump();
+  EXPECT_EQ(o.m_serverAddress, L"/nonexistent/nimq-entered");
+  EXPECT_EQ(wizard.GetActiveIndex(), 0);
 }
 
 class ConnectionPageOnSite : public ConnectionPage {
@@ -148,6 +189,11 @@ TEST_F(ConnectionPageOnSite, ConnectsStepByStepAndReadsTheSitesCatalogues)
   EXPECT_EQ(o.m_siteName, L"South");
   EXPECT_EQ(MachineNames(o), (std::vector<std::wstring>{L"Grader 3"}));
   EXPECT_EQ(Text(page.m_hWnd, IDC_NQ_STATUS), L"Connected to site South.");
+  // What the next session offers first.
+  const HostOptions& last = QueryController::Get().Config().options;
+  EXPECT_EQ(last.serverAddress, Wide(Cluster().Folder().string()));
+  EXPECT_EQ(last.authType, Nimbrel::TV_AuthIntegrated);
+  EXPECT_EQ(last.databaseName, Database());
   ASSERT_TRUE(wizard.Enabled(ID_WIZNEXT));
   Click(wizard.Button(ID_WIZNEXT));
   EXPECT_EQ(wizard.GetActiveIndex(), 1);

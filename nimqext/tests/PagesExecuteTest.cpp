@@ -1,7 +1,9 @@
 // The execute status page over a real run against a site database of the test's own: progress
 // while the run goes, the wizard going on to the results when it ends, Abort and Cancel while a
 // hook holds the run (a test latch that Abort opens), and the page's timer on a period of 1 ms.
+#include "nimqext/tests/PagesSiteSupport.h"
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext/tests/SiteCluster.h"
 
 #include "nimqext/HostErrors.h"
 #include "testsupport/PostgresCluster.h"
@@ -47,6 +49,15 @@ public:
     ++doneCalls;
     QueryObject::OnExecute_Done();
   }
+  // As a report's Execute does, a run starts only from the idle state.
+  bool Execute() override
+  {
+    if (m_runState.load() != kRunIdle) {
+      m_errorCode = kHostErrRunGoing;
+      return false;
+    }
+    return QueryObject::Execute();
+  }
   bool Abort() override
   {
     const bool ended = QueryObject::Abort();
@@ -65,28 +76,13 @@ protected:
   void SetUp() override
   {
     PagesTest::SetUp();
-    testsupport::PostgresCluster& cluster = testsupport::PostgresEnvironment::Cluster();
-    ASSERT_TRUE(cluster.Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(cluster);
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(5, "East"));
-    ASSERT_TRUE(db->AddMachine(5, 21, "Roller 21", "Roller"));
-    ASSERT_TRUE(db->AddMachineObjectFromFile(5, 21, 9, "2024-01-01 00:00:00",
-                                             std::filesystem::path(VELMORA_TEST_DATA) / "PlainMachine.xml"));
-    for (int ms : {200, 900, 1700}) {
-      testsupport::sitedb::PositionRow row;
-      row.machineId = 21;
-      row.clientId = 9;
-      row.milliseconds = ms;
-      ASSERT_TRUE(AddPosition(*db, row));
-    }
+    db = pagestest::MakeRunSite({5, "East", 21, "Roller 21", 9}, {200, 900, 1700});
+    ASSERT_TRUE(db);
     auto run = std::make_unique<LatchedRun>();
     latched = run.get();
     query.object = std::move(run);
     QueryObject& o = *latched;
-    const std::string folder = cluster.Folder().string();
+    const std::string folder = testsupport::PostgresEnvironment::Cluster().Folder().string();
     o.m_serverAddress.assign(folder.begin(), folder.end());
     o.m_databaseName.assign(db->Name().begin(), db->Name().end());
     o.m_siteId = 5;
@@ -157,6 +153,15 @@ TEST_F(ExecutePage, AbortStopsTheHeldRunAndTheWizardGoesOn)
   EXPECT_FALSE(latched->IsRunning());
   EXPECT_FALSE(wizard.RunCompleted());
   EXPECT_EQ(latched->ResultsDelivered(), 1u) << "the held result, then nothing more";
+
+  // Coming back to the page runs the query again from the start, the cancel forgotten.
+  latched->hold = false;
+  Click(wizard.Button(ID_WIZBACK));
+  ASSERT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 2 && !latched->IsRunning(); }));
+  EXPECT_TRUE(wizard.RunCompleted());
+  EXPECT_EQ(latched->m_runState.load(), kRunIdle);
+  EXPECT_EQ(latched->ResultsDelivered(), 3u);
+  EXPECT_EQ(latched->doneCalls.load(), 2);
 }
 
 // Cancel while the run is held stops it and waits for its end before the wizard closes.

@@ -16,6 +16,7 @@ using namespace nimq_ext;
 using pagestest::Click;
 using pagestest::Highlight;
 using pagestest::ListTexts;
+using pagestest::SetPicker;
 using pagestest::Text;
 
 SYSTEMTIME Picker(HWND page, int id)
@@ -23,17 +24,6 @@ SYSTEMTIME Picker(HWND page, int id)
   SYSTEMTIME st{};
   ::SendDlgItemMessageW(page, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
   return st;
-}
-
-void SetPicker(HWND page, int id, WORD year, WORD month, WORD day, WORD hour, WORD minute)
-{
-  SYSTEMTIME st{};
-  st.wYear = year;
-  st.wMonth = month;
-  st.wDay = day;
-  st.wHour = hour;
-  st.wMinute = minute;
-  ::SendDlgItemMessageW(page, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 
 using PeriodPage = pagestest::PagesTest;

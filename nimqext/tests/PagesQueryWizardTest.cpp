@@ -5,11 +5,17 @@
 #ifdef NIMQ_WIZARD_PLUGIN_DIR
 #include "nimqext/tests/PagesTestSupport.h"
 
+#include "nimqext/HostFiles.h"
 #include "nimqext/TarvelloQueryWizard.h"
+#include "platform/com/Guid.h"
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,8 @@ extern "C" __attribute__((visibility("default"))) void NimqWizardTestEvent(const
 namespace {
 
 using namespace nimq_ext;
+
+constexpr std::int64_t kSavedStart = 1714550400; // 2024-05-01 08:00:00 UTC
 
 std::wstring WindowText(HWND window)
 {
@@ -50,6 +58,8 @@ protected:
     platform::gui::UseHeadlessDisplay(1024, 768);
     platform::gui::ResetInputState();
     g_wizardEvents.clear();
+    std::error_code error;
+    m_startFolder = std::filesystem::current_path(error);
     QueryController& controller = QueryController::Get();
     ASSERT_TRUE(controller.Init(CString(NIMQ_WIZARD_PLUGIN_DIR).GetString(),
                                 (config.Path() / "nimqext_config.xml").wstring()));
@@ -62,6 +72,12 @@ protected:
     controller.SetActiveQuery(nullptr);
     controller.Done();
     pagestest::Pump();
+    // A file dialog makes the chosen file's folder the current one, as the desktop's does; the
+    // test's folder goes after it, so the folder the test began in is made current again.
+    if (!m_startFolder.empty()) {
+      std::error_code error;
+      std::filesystem::current_path(m_startFolder, error);
+    }
   }
   // Runs the wizard with the script's steps working its windows.
   INT_PTR RunWith(std::initializer_list<std::function<void()>> steps)
@@ -75,6 +91,7 @@ protected:
   }
 
   testsupport::TempFolder config{"nimqext-wizard-run"};
+  std::filesystem::path m_startFolder;
 };
 
 // The chooser lists the query; while its run conditions do not hold the reason is shown and the
@@ -153,7 +170,10 @@ TEST_F(QueryWizardRun, ChosenQueryIsActiveWhileItsPagesAreShown)
   EXPECT_EQ(result, IDCANCEL) << "no run was completed";
   EXPECT_EQ(caption, L"Wizard test query - Period");
   EXPECT_EQ(activeInWizard, query);
-  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(QueryController::Get().Config().options.lastQueryGuid,
+            platform::com::GuidToString(query->GetQueryGuid()))
+      << "the next session's chooser starts on it";
+  EXPECT_EQ(pages, 3);
   EXPECT_EQ(g_wizardEvents, (std::vector<std::string>{"active"}));
   EXPECT_EQ(QueryController::Get().GetActiveQuery(), nullptr);
   EXPECT_NE(query->GetQueryObject()->m_endTime, 0) << "the period page stored its values on Next";
@@ -188,6 +208,109 @@ TEST_F(QueryWizardRun, ASecondRunShowsThePagesAgainWithTheStoredValues)
                                        L"Wizard test query - Period", L"Wizard test query - Materials"}));
   EXPECT_EQ(object->m_endTime, end - 3600);
   EXPECT_EQ(object->m_startTime, end - 7200);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Save Query on the query's own page writes the query's values (not the password) to the file
+// the user names, which becomes the first recent saved query; the next run offers it, and taking
+// it loads its values into the object before the pages show them.
+TEST_F(QueryWizardRun, SavedQueryIsWrittenOfferedAndLoadedIntoThePages)
+{
+  CQJ3File project;
+  QueryController::Get().SetProject(&project);
+  QueryObject* object = QueryController::Get().Queries()[0]->GetQueryObject();
+  object->m_startTime = kSavedStart;
+  object->m_endTime = kSavedStart + 5400;
+  object->m_password = L"pw-not-for-files";
+  const std::filesystem::path file = config.Path() / "morning.xml";
+  auto next = [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, ID_WIZNEXT, 0); };
+  auto cancel = [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); };
+  auto choose = [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); };
+  HWND wizard = nullptr;
+  EXPECT_EQ(RunWith({choose, next, next,
+                     [&] {
+                       wizard = ::GetActiveWindow();
+                       EXPECT_EQ(WindowText(wizard), L"Wizard test query - Save");
+                       ::SendMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDC_NQ_WIZ_SAVE_QUERY, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(::GetDlgItem(wizard, IDC_NQ_WIZ_SAVE_QUERY)));
+                     },
+                     [&] {
+                       HWND dialog = ::GetActiveWindow();
+                       EXPECT_NE(dialog, wizard) << "the file dialog is up";
+                       ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, file.wstring().c_str());
+                       ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                     },
+                     cancel}),
+            IDCANCEL);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(ReadFile(file).find("pw-not-for-files"), std::string::npos);
+  ASSERT_FALSE(QueryController::Get().RecentSavedQueries().empty());
+  EXPECT_EQ(QueryController::Get().RecentSavedQueries()[0], file.wstring());
+
+  object->m_startTime = 0;
+  object->m_endTime = 0;
+  std::vector<std::wstring> offered;
+  std::int64_t shownEnd = -1;
+  EXPECT_EQ(RunWith({[&] {
+                       HWND chooser = ::GetActiveWindow();
+                       offered = pagestest::ListTexts(chooser, IDC_NQ_SAVED_LIST);
+                       ::SendDlgItemMessageW(chooser, IDC_NQ_SAVED_LIST, LB_SETCURSEL, 0, 0);
+                       ::SendMessageW(chooser, WM_COMMAND, IDOK, 0);
+                     },
+                     [&] {
+                       shownEnd = object->m_endTime; // loaded before the pages came
+                       next();
+                     },
+                     cancel}),
+            IDCANCEL);
+  EXPECT_EQ(offered, (std::vector<std::wstring>{file.wstring()}));
+  EXPECT_EQ(shownEnd, kSavedStart + 5400);
+  EXPECT_EQ(object->m_startTime, kSavedStart) << "the period page showed and stored the saved period";
+  EXPECT_EQ(object->m_endTime, kSavedStart + 5400);
+}
+
+// A saved query of a report that is not loaded, or a file that does not read, is refused with
+// its reason and the chooser comes back.
+TEST_F(QueryWizardRun, SavedQueryOfNoLoadedQueryIsRefused)
+{
+  CQJ3File project;
+  QueryController::Get().SetProject(&project);
+  pagestest::TestQuery other; // a GUID no loaded plug-in has
+  const std::filesystem::path foreign = config.Path() / "foreign.xml", broken = config.Path() / "broken.xml";
+  std::string error;
+  ASSERT_TRUE(SaveQueryFile(foreign.wstring(), other, *other.GetQueryObject(), error)) << error;
+  {
+    std::ofstream(broken) << "<not a saved query";
+  }
+  QueryController::Get().AddRecentSavedQuery(broken.wstring());
+  QueryController::Get().AddRecentSavedQuery(foreign.wstring());
+  std::vector<std::wstring> said;
+  auto pick = [](int index) {
+    return [index] {
+      HWND chooser = ::GetActiveWindow();
+      ::SendDlgItemMessageW(chooser, IDC_NQ_SAVED_LIST, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      ::SendMessageW(chooser, WM_COMMAND, IDOK, 0);
+    };
+  };
+  auto answer = [&] {
+    said.push_back(ChildTexts(::GetActiveWindow()));
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+  };
+  EXPECT_EQ(RunWith({pick(0), answer, pick(1), answer,
+                     [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); }}),
+            IDCANCEL);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find(L"belongs to a report that is not loaded"), std::wstring::npos)
+      << std::string(said[0].begin(), said[0].end());
+  EXPECT_NE(said[1].find(L"could not be read"), std::wstring::npos)
+      << std::string(said[1].begin(), said[1].end());
+  EXPECT_EQ(g_wizardEvents, std::vector<std::string>{}) << "no query was made active";
+  EXPECT_EQ(QueryController::Get().GetActiveQuery(), nullptr);
 }
 
 } // namespace

@@ -156,6 +156,15 @@ TEST_F(SelectionPages, ActivityDelayAndMaterialPagesStoreTheChosenIds)
   EXPECT_EQ(o.m_selectedDelayIds, (std::vector<std::uint32_t>{9, 0})) << "in the list's (sorted) order";
 
   EXPECT_EQ(ListTexts(materials.m_hWnd, IDC_NQ_LIST1_SELECTED), (std::vector<std::wstring>{L"Gravel"}));
+  // A double click moves the entry under it to the other list.
+  Highlight(materials.m_hWnd, IDC_NQ_LIST1_AVAILABLE, {L"Clay"});
+  ::SendMessageW(materials.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_NQ_LIST1_AVAILABLE, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(materials.m_hWnd, IDC_NQ_LIST1_AVAILABLE)));
+  EXPECT_EQ(ListTexts(materials.m_hWnd, IDC_NQ_LIST1_SELECTED),
+            (std::vector<std::wstring>{L"Clay", L"Gravel"}));
+  Highlight(materials.m_hWnd, IDC_NQ_LIST1_SELECTED, {L"Clay"});
+  ::SendMessageW(materials.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_NQ_LIST1_SELECTED, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(materials.m_hWnd, IDC_NQ_LIST1_SELECTED)));
   Highlight(materials.m_hWnd, IDC_NQ_LIST1_SELECTED, {L"Gravel"});
   Click(::GetDlgItem(materials.m_hWnd, IDC_NQ_LIST1_REMOVE));
   Click(wizard.Button(ID_WIZBACK));

@@ -156,6 +156,36 @@ inline void Highlight(HWND page, int id, const std::vector<std::wstring>& wanted
   Pump();
 }
 
+// ASCII text widened (the tests' names, paths and SQL are ASCII).
+inline std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
+
+// Chooses the combo box entry with the text, as picking it in the drop-down list does.
+inline void Choose(HWND page, int id, const std::wstring& text)
+{
+  HWND combo = ::GetDlgItem(page, id);
+  const LRESULT at = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+  EXPECT_GE(at, 0) << "no entry " << std::string(text.begin(), text.end());
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  Pump();
+}
+
+// Sets a date or time picker of a page.
+inline void SetPicker(HWND page, int id, WORD year, WORD month, WORD day, WORD hour, WORD minute)
+{
+  SYSTEMTIME st{};
+  st.wYear = year;
+  st.wMonth = month;
+  st.wDay = day;
+  st.wHour = hour;
+  st.wMinute = minute;
+  ::SendDlgItemMessageW(page, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+}
+
 // A test's wizard with its pages over the active test query.
 class PagesTest : public ::testing::Test {
 protected:

@@ -86,6 +86,13 @@ TEST_F(WizardButtons, ExecuteTakesNextsPlaceAndSaveQueryFollowsThePage)
   ::GetWindowTextW(wizard.m_hWnd, caption, 128);
   EXPECT_STREQ(caption, L"Test query - Configure");
 
+  // Enter does nothing while Execute is off (and never cancels the wizard).
+  platform::gui::InjectKeyPress(VK_RETURN);
+  pagestest::Pump();
+  ASSERT_NE(::SendMessageW(wizard.m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0), 0);
+  EXPECT_EQ(wizard.GetActiveIndex(), 1);
+  EXPECT_TRUE(configure.serialised.empty());
+
   configure.complete = true;
   configure.Offer();
   ASSERT_TRUE(wizard.Enabled(IDC_NQ_WIZ_EXECUTE));
@@ -93,7 +100,10 @@ TEST_F(WizardButtons, ExecuteTakesNextsPlaceAndSaveQueryFollowsThePage)
   Click(wizard.Button(IDC_NQ_WIZ_SAVE_QUERY));
   EXPECT_EQ(saves, 1);
 
-  Click(wizard.Button(IDC_NQ_WIZ_EXECUTE));
+  // Enter in the page presses Execute once it is on.
+  ::SetFocus(::GetDlgItem(configure.m_hWnd, IDC_NQ_AREA_ENABLE));
+  platform::gui::InjectKeyPress(VK_RETURN);
+  pagestest::Pump();
   EXPECT_EQ(wizard.GetActiveIndex(), 2);
   EXPECT_EQ(configure.serialised, (std::vector<bool>{false, false}));
   EXPECT_FALSE(wizard.Shown(IDC_NQ_WIZ_EXECUTE)) << "the next page has Next again";
