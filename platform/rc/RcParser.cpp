@@ -45,6 +45,9 @@ const TextControl kTextControls[] = {
     {"GROUPBOX", "Button", 0x7},
     {"PUSHBOX", "Button", 0xA | kWsTabStop},
 };
+// The kind field of a combo box's style, and its default kind.
+constexpr std::uint32_t kComboKindMask = 0x3;
+constexpr std::uint32_t kComboSimple = 0x1;
 // Controls written with an id first.
 const TextControl kIdControls[] = {
     {"EDITTEXT", "Edit", 0x0 | kWsBorder | kWsTabStop},
@@ -532,9 +535,16 @@ Control Parser::ControlStatement(const Dialog& d, bool bottomRow)
   } else if (const TextControl* idForm = form(kIdControls)) {
     c.className = idForm->className;
     c.style = kWsChild | kWsVisible | idForm->style;
+    // A combo box's kind is a field, not a flag: a kind the statement gives replaces the default
+    // one (ORed in, a drop-down would become a drop-down list without its edit field).
+    const bool combo = kw == "COMBOBOX";
+    if (combo)
+      c.style &= ~kComboKindMask;
     ControlId(d, c);
     ControlRect(d, c, false);
     ControlTail(d, c, true);
+    if (combo && (c.style & kComboKindMask) == 0)
+      c.style |= kComboSimple;
   } else if (kw == "ICON") {
     c.className = "Static";
     c.style = kWsChild | kWsVisible | 0x3;

@@ -90,6 +90,25 @@ TEST(ResourceStrings, StringBlocksHoldSixteenCountedStrings)
   EXPECT_EQ(strings[IDS_ACCENTED % 16].size(), 7u);
 }
 
+// The kind a combo box statement gives takes the place of the statement's default kind (a simple
+// box): a drop-down keeps its edit field, and a style without a kind leaves the box simple.
+TEST(ResourceDialog, AComboBoxKindReplacesTheDefaultKind)
+{
+  auto d = platform::gui::LoadDialogTemplate(nullptr, MAKEINTRESOURCE(IDD_COMBOS));
+  ASSERT_TRUE(d);
+  const struct {
+    int id;
+    DWORD kind;
+  } cases[] = {{IDC_COMBO_PLAIN, 0x1}, {IDC_COMBO_DROPDOWN, 0x2}, {IDC_COMBO_LIST, 0x3}};
+  for (const auto& c : cases) {
+    const DialogItemTemplate* combo = ItemWithId(*d, c.id);
+    ASSERT_TRUE(combo) << c.id;
+    EXPECT_EQ(combo->style & 0x3, c.kind) << c.id;
+    EXPECT_NE(combo->style & kWsTabStop, 0u) << c.id;
+  }
+  EXPECT_NE(ItemWithId(*d, IDC_COMBO_DROPDOWN)->style & 0x40, 0u) << "its other styles kept";
+}
+
 TEST(ResourceDialog, ExactTemplateKeepsDialogUnitsStylesAndFont)
 {
   auto d = platform::gui::LoadDialogTemplate(nullptr, MAKEINTRESOURCE(IDD_KEYPAD));
