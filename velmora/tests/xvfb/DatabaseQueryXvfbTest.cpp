@@ -6,7 +6,8 @@
 // period, its configure page with the target file and the TIN as reference surface, Execute) to
 // its results page, and the report file it wrote is read back against values worked out here
 // from the path. Saved from its configure page, the query comes back in the chooser of the
-// program's next session and runs again to the same report. Every window is known by its
+// program's next session and runs again to the same report; a report whose folder went before
+// the run says on its results page that it could not be written. Every window is known by its
 // caption, what a page shows by its lines drawn as the program draws them; every wait is a
 // condition with a limit.
 #include "pemrin/XMLMachineFile.h"
@@ -569,6 +570,33 @@ TEST_F(DatabaseQueryOnX, SavedGradingQueryRunsAgainInTheNextSession)
   ASSERT_NO_FATAL_FAILURE(ExecuteToResults());
   ASSERT_TRUE(fs::exists(report)) << "the saved query wrote no report";
   EXPECT_EQ(testsupport::ReadAll(report), first);
+  ASSERT_NO_FATAL_FAILURE(Done());
+  ExitProgram(*program);
+}
+
+TEST_F(DatabaseQueryOnX, GradingReportThatCannotBeWrittenSaysSo)
+{
+  auto program = StartOnSite();
+  ASSERT_NE(program, nullptr);
+  // The target file's folder is there when the file is chosen and gone when the run writes.
+  const fs::path folder = m_work / "out";
+  ASSERT_TRUE(fs::create_directory(folder));
+  const fs::path report = folder / "grading.csv";
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  Keys("Return");
+  ASSERT_NO_FATAL_FAILURE(PagesToConfigure());
+  ASSERT_NO_FATAL_FAILURE(Configure(report));
+  ASSERT_TRUE(fs::remove(folder));
+  Keys("alt+x");
+  ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
+  std::vector<size_t> missing;
+  const bool shown = ScreenShows({xvfbprogram::DialogTextInk(L"Failed to write to target file.",
+                                                             GetSysColor(COLOR_3DFACE), RGB(0, 0, 0))},
+                                 missing);
+  if (!shown)
+    Shot("failed.ppm");
+  EXPECT_TRUE(shown) << "the results page does not say the file could not be written";
+  EXPECT_FALSE(fs::exists(folder));
   ASSERT_NO_FATAL_FAILURE(Done());
   ExitProgram(*program);
 }
