@@ -387,19 +387,26 @@ protected:
     ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
   }
 
+  // `key` opens a file dialog over the page: the path is typed into it and confirmed, and the
+  // page is active again.
+  void NameInFileDialog(const std::string& key, const fs::path& path)
+  {
+    const std::string page = ActiveCaption();
+    Keys(key);
+    ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != page; }))
+        << "no file dialog from " << key;
+    XDo("type --delay 5 '" + path.string() + "'");
+    Settled();
+    Keys("Return");
+    ASSERT_TRUE(Becomes(page)) << "\"" << ActiveCaption() << "\"";
+  }
+
   // The configure page, each control by its key: the target file through Browse and the save
   // dialog, the first entry of the surface list (the TIN), then the parameters, each replaced:
   // the tolerance, no pass counts, no idle trigger, a speed trigger of 0 (the offset is left).
   void Configure(const fs::path& report)
   {
-    const std::string configure = ActiveCaption();
-    Keys("alt+b");
-    ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
-        << "no file dialog from Browse";
-    XDo("type --delay 5 '" + report.string() + "'");
-    Settled();
-    Keys("Return");
-    ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+    ASSERT_NO_FATAL_FAILURE(NameInFileDialog("alt+b", report));
     Keys("alt+f Down");
     for (const auto& [key, text] :
          {std::pair{"alt+t", "0.05"}, {"alt+p", "0"}, {"alt+i", "0"}, {"alt+d", "0"}}) {
@@ -522,14 +529,7 @@ TEST_F(DatabaseQueryOnX, SavedGradingQueryRunsAgainInTheNextSession)
   ASSERT_NO_FATAL_FAILURE(PagesToConfigure());
   ASSERT_NO_FATAL_FAILURE(Configure(report));
   // Save query, named in its file dialog: the query's values as the pages hold them.
-  const std::string configure = ActiveCaption();
-  Keys("alt+v");
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != configure; }))
-      << "no file dialog from Save query";
-  XDo("type --delay 5 '" + saved.string() + "'");
-  Settled();
-  Keys("Return");
-  ASSERT_TRUE(Becomes(configure)) << "\"" << ActiveCaption() << "\"";
+  ASSERT_NO_FATAL_FAILURE(NameInFileDialog("alt+v", saved));
   // The file is written once its dialog has closed.
   ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved); }, 60s, kLook))
       << "the query was not saved";
