@@ -221,6 +221,9 @@ CString DuskelQueryObject::TranslateErrorCode(unsigned code)
 void DuskelQueryObject::OnExecute_Init()
 {
   ReleaseRunObjects();
+  // Each run reports itself alone: totals carried over from an earlier run of the same object
+  // would add its times to this one's and repeat its pass-count rows.
+  m_report.totals = GradingTotals();
   m_surface = FindReferenceSurface(Project(), m_report.parameters.surfaceName);
   if (m_surface)
     m_iterator = std::make_unique<CGeoSurfaceIterator>(m_surface, 0.0, CGeoSurfaceIterator::kNeverReassess,

@@ -31,7 +31,7 @@ struct GradingTotals {
   std::int32_t validPositions = 0;
   std::int32_t droppedPositions = 0;
   std::uint32_t dropReasons = 0;
-  // Times in milliseconds; these and the areas carry on over the runs of one query object.
+  // Times in milliseconds. Every run starts from none: a report shows its own run only.
   std::uint64_t totalTime = 0;
   std::uint64_t idleTime = 0;
   std::uint64_t speedRange1Time = 0;

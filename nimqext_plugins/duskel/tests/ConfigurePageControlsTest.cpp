@@ -151,3 +151,24 @@ TEST_F(ConfigurePageControlsTest, SortingByAColumnKeepsTheSelectedEntry)
   c.Save(*page, target);
   EXPECT_STREQ(target.Parameters().surfaceName.GetString(), L"Topsoil");
 }
+
+// Zeros are values: a query saved with no pass counts, no idle trigger and no speed-range trigger
+// shows them as numbers and can run as saved.
+TEST_F(ConfigurePageControlsTest, ZerosLoadAsNumbersAndLetTheQueryRun)
+{
+  gra_rpt::GradingParameters& p = source.Parameters();
+  p.passCounts = 0;
+  p.idleTriggerMs = 0;
+  p.speedRangeDivide = 0.0f;
+  CConfigureDlg* page = Page();
+  ASSERT_NE(page->m_hWnd, nullptr);
+  gra_rpt::ConfigurePageControls& c = page->controls;
+  c.Load(*page, source, &project);
+  EXPECT_EQ(ItemTextOf(*page, IDC_PASS_COUNTS), L"0");
+  EXPECT_EQ(ItemTextOf(*page, IDC_IDLE_TRIGGER), L"0.000");
+  EXPECT_EQ(ItemTextOf(*page, IDC_SPEED_TRIGGER), L"0.000");
+  EXPECT_TRUE(gra_rpt::ExecuteButtonsEnabled(c.Inputs(*page)));
+  gra_rpt::DuskelQueryObject target;
+  c.Save(*page, target);
+  gradingtest::ExpectSameNumbers(target.Parameters(), p);
+}

@@ -458,6 +458,35 @@ TEST_F(DuskelQueryTest, RunThroughTheHooksWritesTheReportOfTheDrivenPositions)
   EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"), expected);
 }
 
+// A second run of the same query object over the same positions writes the same report: its
+// times, areas and pass-count rows are its own, not added to the first run's.
+TEST_F(DuskelQueryTest, ASecondRunReportsItselfAlone)
+{
+  auto run = [&] {
+    object.OnExecute_Init();
+    object.OnExecute_PreServerExecute(0);
+    object.OnExecute_PreProcessResults(0);
+    std::int64_t t = kRunT0;
+    double n = 1.0;
+    Feed(EdgeAt(t, n));
+    for (int i = 0; i < 10; ++i)
+      Feed(EdgeAt(t += 1000, n += 1.0, 100.0, kAutomaticControl));
+    object.OnExecute_PostProcessResults(0);
+    object.OnExecute_Done();
+    EXPECT_EQ(object.m_errorCode.load(), 0u);
+    return ReadAll(folder.Path() / "grading.csv");
+  };
+  const std::string first = run();
+  const GradingTotals once = object.Totals();
+  ASSERT_NE(first.find("Total time:,\"0m, 10s\""), std::string::npos) << first;
+  EXPECT_EQ(run(), first);
+  const GradingTotals& twice = object.Totals();
+  EXPECT_EQ(twice.totalTime, once.totalTime);
+  EXPECT_EQ(twice.withinToleranceTime, once.withinToleranceTime);
+  EXPECT_EQ(twice.onGradeArea, once.onGradeArea);
+  EXPECT_EQ(twice.passAreas, once.passAreas);
+}
+
 TEST_F(DuskelQueryTest, ARunWhoseResultsNeverPassWritesZeroRowsAndAPassRowPerCount)
 {
   testsupport::ZoneGuard zone("<+01>-1");
@@ -497,13 +526,13 @@ TEST_F(DuskelQueryTest, ARunWhoseResultsNeverPassWritesZeroRowsAndAPassRowPerCou
                                "Total area where machine has made 3 passes on-grade:,0.000m\xC2\xB2\r\n";
   EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"), head + passRows);
 
-  // The next run of the same object lists the first run's pass-count areas again before its own
-  // (the list carries on over runs); with no pass counts it adds none.
+  // The next run of the same object lists its own pass-count areas only, not the first run's
+  // again before them; with no pass counts it adds none.
   object.Parameters().passCounts = 1;
   object.OnExecute_Init();
   object.OnExecute_PostProcessResults(0);
   EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"),
-            head + passRows + "Total area where machine has made 4 passes on-grade:,0.000m\xC2\xB2\r\n");
+            head + "Total area where machine has made 1 passes on-grade:,0.000m\xC2\xB2\r\n");
 
   TestQueryObject fresh(&project);
   fresh.m_machineNames = object.m_machineNames;
