@@ -59,8 +59,11 @@ void CWPConfigureExecuteDlg::ResetState()
 {
   if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
     return;
-  if (const DuskelQueryObject* object = Object())
+  if (const DuskelQueryObject* object = Object()) {
+    m_showing = true;
     m_controls.Reset(*this, *object, nimq_ext::QueryController::Get().GetProject());
+    m_showing = false;
+  }
   ResetDone(m_flags);
 }
 
@@ -74,10 +77,13 @@ bool CWPConfigureExecuteDlg::Serialise(bool load)
       m_flags |= kLoadPendingBit;
     return true;
   }
-  if (load)
+  if (load) {
+    m_showing = true;
     m_controls.Load(*this, *object, nimq_ext::QueryController::Get().GetProject());
-  else
+    m_showing = false;
+  } else {
     m_controls.Save(*this, *object);
+  }
   return true;
 }
 
@@ -103,7 +109,7 @@ LRESULT CWPConfigureExecuteDlg::OnWizardBack()
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
   nimq_ext::CWizardDialog* wizard = GetWizardDialog();
-  if (!wizard || !m_hWnd)
+  if (!wizard || !m_hWnd || m_showing)
     return;
   const bool enabled = ExecuteButtonsEnabled(m_controls.Inputs(*this));
   wizard->SetExecuteButtons(enabled);

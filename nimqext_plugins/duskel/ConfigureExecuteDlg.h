@@ -39,6 +39,10 @@ private:
   void UpdateExecuteButtons();
 
   ConfigurePageControls m_controls;
+  // While the page shows values in its controls: the edits' change notices then come from the
+  // showing itself, and reading the controls back in the middle of it would take the texts of
+  // the edits not shown yet (empty) for their values.
+  bool m_showing = false;
 };
 
 } // namespace gra_rpt

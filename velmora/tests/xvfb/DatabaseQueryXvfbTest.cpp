@@ -561,12 +561,8 @@ TEST_F(DatabaseQueryOnX, SavedGradingQueryRunsAgainInTheNextSession)
   ASSERT_TRUE(Becomes(Page("Configure & Execute"))) << "\"" << ActiveCaption() << "\"";
   // The saved tolerance is on the page (the saved target file is where the run writes).
   EXPECT_TRUE(ShowsListText(L"0.050'")) << "the saved tolerance is not on the page";
-  // The page shows a saved 0 of the pass counts and the two triggers as blank edits and then
-  // takes them as empty, which keeps Execute off: they are typed again.
-  for (const char* key : {"alt+p", "alt+i", "alt+d"}) {
-    Keys(std::string(key) + " End shift+Home");
-    XDo("type --delay 5 '0'");
-  }
+  // The saved zeros of the pass counts and the two triggers are on the page as numbers: Execute
+  // runs the query as saved, nothing typed again.
   ASSERT_NO_FATAL_FAILURE(ExecuteToResults());
   ASSERT_TRUE(fs::exists(report)) << "the saved query wrote no report";
   EXPECT_EQ(testsupport::ReadAll(report), first);
