@@ -12,13 +12,10 @@
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimbrel/tests/SiteDbTest.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/KeptLog.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Channel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
 
 #include <gtest/gtest.h>
 
@@ -59,39 +56,6 @@ private:
   }
   mutable std::mutex m_lock;
   std::vector<std::string> m_calls;
-};
-
-// What the grid query's logger writes while it lives, in place of its usual channel.
-class KeptLog {
-public:
-  KeptLog() : m_log(Poco::Logger::get("Nimbrel.GridQuery")), m_previous(m_log.getChannel())
-  {
-    m_log.setChannel(m_kept);
-  }
-  ~KeptLog() { m_log.setChannel(m_previous); }
-  std::vector<std::string> Texts() const { return m_kept->Texts(); }
-
-private:
-  class Kept : public Poco::Channel {
-  public:
-    void log(const Poco::Message& message) override
-    {
-      std::lock_guard lock(m_lock);
-      m_texts.push_back(message.getText());
-    }
-    std::vector<std::string> Texts() const
-    {
-      std::lock_guard lock(m_lock);
-      return m_texts;
-    }
-
-  private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_texts;
-  };
-  Poco::Logger& m_log;
-  Poco::AutoPtr<Kept> m_kept{new Kept};
-  Poco::AutoPtr<Poco::Channel> m_previous;
 };
 
 const std::vector<std::string> kNoCalls;
@@ -402,7 +366,7 @@ TEST_F(GridQueryTest, TheCallbackTakesTheGridAtOnceButCannotRestartTheRun)
 TEST_F(GridQueryTest, AStopThatOutlastsTheReleaseWaitIsLoggedAndWaitsOnForTheWorker)
 {
   AddRows({At(1000.0, 2000.5, 5.0, 0), At(1000.0, 2003.5, 6.0, 1)});
-  KeptLog kept;
+  testsupport::KeptLog kept("Nimbrel.GridQuery");
   Timeouts().cancelWait = std::chrono::milliseconds(5);
   auto query = Grid();
   cTarvelloGridQueryImpl* impl = query->Impl();

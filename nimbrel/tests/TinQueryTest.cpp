@@ -15,11 +15,10 @@
 #include "nimbrel/tests/SiteDbTest.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/KeptLog.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
-#include <Poco/Logger.h>
-#include <Poco/StreamChannel.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -546,11 +544,8 @@ TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
   auto query = PositionQuery();
   cTarvelloTinQuery tin(*query, design.get(), 1.0, L"As built", &recorder);
   tin.Impl()->SetReleaseWait(std::chrono::milliseconds(1));
-  // What the query logs goes to a text of the test's own meanwhile.
-  std::ostringstream logged;
-  Poco::Logger& log = Poco::Logger::get("Nimbrel.TinQuery");
-  const Poco::Channel::Ptr previous = log.getChannel();
-  log.setChannel(new Poco::StreamChannel(logged));
+  // What the query logs is kept meanwhile (its channel comes back however the test ends).
+  testsupport::KeptLog logged("Nimbrel.TinQuery");
   // The worker is held in its callback until the test lets it go.
   std::atomic<bool> goOn{false};
   recorder.onProgress = [&](int percent) {
@@ -572,11 +567,10 @@ TEST_F(TinQueryTest, ACancelWaitsForTheWorkerPastTheReleaseWait)
   EXPECT_FALSE(cancelled);
   goOn = true;
   canceller.join();
-  log.setChannel(previous);
   EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
   EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 50, 100}));
-  EXPECT_EQ(logged.str(),
-            "TIN query: the worker has not ended 1 ms after it was stopped; still waiting\n");
+  EXPECT_EQ(logged.Texts(), std::vector<std::string>{
+                               "TIN query: the worker has not ended 1 ms after it was stopped; still waiting"});
 }
 
 TEST_F(TinQueryTest, TheCallbackMayCancelItsOwnRunButNotStartAnother)

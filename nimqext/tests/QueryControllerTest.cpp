@@ -3,7 +3,7 @@
 // destroys every plug-in before it unloads any library.
 #include "nimqext/QueryController.h"
 #include "nimqext/Plugin.h"
-#include "nimqext/tests/HostLogCapture.h"
+#include "testsupport/KeptLog.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nimq_ext::QueryController;
-using nimqtest::HostLogCapture;
 
 class PluginLoader : public ::testing::Test {
 protected:
@@ -78,7 +77,7 @@ TEST_F(PluginLoader, LoadsEveryLibraryOfTheFolderAndSkipsTheRest)
   CopyFake("beta.so", outside.Path());
   fs::create_symlink(outside.Path() / "beta.so", folder.Path() / "linked.so");
 
-  HostLogCapture log;
+  testsupport::KeptLog log("NimqExt");
   QueryController& controller = QueryController::Get();
   ASSERT_TRUE(controller.Init(Wide(folder.Path()), Wide(folder.Path() / "nimqext_config.xml")));
   EXPECT_TRUE(controller.Initialised());
@@ -114,7 +113,7 @@ TEST_F(PluginLoader, LoadsNothingFromAFolderThatIsNotAbsoluteOrNotThere)
   CopyFake("alpha.so", folder.Path());
   const fs::path previous = fs::current_path();
   fs::current_path(folder.Path());
-  HostLogCapture log;
+  testsupport::KeptLog log("NimqExt");
   QueryController& controller = QueryController::Get();
   const std::wstring config = Wide(outside.Path() / "nimqext_config.xml");
   const bool relative = controller.Init(L".", config);

@@ -8,7 +8,7 @@
 #include "nimqext/HostErrors.h"
 #include "nimqext/MXML.h"
 #include "nimqext/QueryObject.h"
-#include "nimqext/tests/HostLogCapture.h"
+#include "testsupport/KeptLog.h"
 #include "nimqext/tests/SiteCluster.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
@@ -466,7 +466,7 @@ TEST_F(QueryRun, ConnectionFailuresSetTheHostsCodes)
   EXPECT_FALSE(q.ConnectToSite());
   EXPECT_EQ(q.m_errorCode.load(), kHostErrConnectOrder);
 
-  nimqtest::HostLogCapture log;
+  testsupport::KeptLog log("NimqExt");
   RecordingQuery nowhere;
   nowhere.m_serverAddress = L"/nonexistent/socket/folder";
   nowhere.m_authType = 1;

@@ -1,4 +1,6 @@
-// What the query host's logger writes while a test's capture lives, in place of its channel.
+// What one named logger writes while a test's KeptLog lives, in place of its channel (put back
+// when it goes). Messages may come from any thread. Header-only: a test program that includes it
+// links POCO's Foundation already, through the library under test.
 #pragma once
 
 #include <Poco/AutoPtr.h>
@@ -11,19 +13,24 @@
 #include <string>
 #include <vector>
 
-namespace nimqtest {
+namespace testsupport {
 
-class HostLogCapture {
+class KeptLog {
 public:
-  HostLogCapture() : m_log(Poco::Logger::get("NimqExt")), m_previous(m_log.getChannel())
+  explicit KeptLog(const std::string& logger) : m_log(Poco::Logger::get(logger)), m_previous(m_log.getChannel())
   {
     m_log.setChannel(m_kept);
   }
-  ~HostLogCapture() { m_log.setChannel(m_previous); }
+  ~KeptLog() { m_log.setChannel(m_previous); }
+  KeptLog(const KeptLog&) = delete;
+  KeptLog& operator=(const KeptLog&) = delete;
+
+  // The messages' texts, oldest first.
   std::vector<std::string> Texts() const { return m_kept->Texts(); }
+  // Whether a message holds `part`.
   bool Has(const std::string& part) const
   {
-    const auto texts = m_kept->Texts();
+    const std::vector<std::string> texts = Texts();
     return std::any_of(texts.begin(), texts.end(),
                        [&](const std::string& t) { return t.find(part) != std::string::npos; });
   }
@@ -51,4 +58,4 @@ private:
   Poco::AutoPtr<Poco::Channel> m_previous;
 };
 
-} // namespace nimqtest
+} // namespace testsupport
