@@ -4,7 +4,7 @@
 #include "nimqext_plugins/duskel/ConfigurePageControls.h"
 
 #include "GradingTestSupport.h"
-#include "PageTestSupport.h"
+#include "nimqext_plugins/common/tests/PluginPages.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 #include "project/QJ3File.h"
@@ -22,7 +22,7 @@
 namespace {
 
 // The page's controls on the template, bound by the window's data exchange.
-class CConfigureDlg : public gradingtest::CPageInFrame<IDD_CONFIGURE_EXECUTE> {
+class CConfigureDlg : public plugintest::CPageInFrame<IDD_CONFIGURE_EXECUTE> {
 public:
   BOOL OnInitDialog() override
   {
@@ -37,7 +37,7 @@ protected:
   void DoDataExchange(CDataExchange* pDX) override { controls.Exchange(pDX); }
 };
 
-using gradingtest::ItemTextOf;
+using plugintest::ItemTextOf;
 
 class ConfigurePageControlsTest : public ::testing::Test {
 protected:
@@ -67,7 +67,7 @@ protected:
     return page;
   }
 
-  testsupport::HostedDialogs<CConfigureDlg> dialogs{gradingtest::PumpPageMessages};
+  testsupport::HostedDialogs<CConfigureDlg> dialogs{plugintest::PumpPageMessages};
   CQJ3File project;
   gra_rpt::DuskelQueryObject source;
 };

@@ -3,7 +3,7 @@
 // statistics group, or the tall one with the reasons for drops when positions were dropped.
 #include "nimqext_plugins/duskel/ResultsSummaryFill.h"
 
-#include "PageTestSupport.h"
+#include "nimqext_plugins/common/tests/PluginPages.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 #include "testsupport/HostedDialogs.h"
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using CSummaryDlg = gradingtest::CPageInFrame<IDD_RESULTS_SUMMARY>;
-using gradingtest::ItemTextOf;
+using CSummaryDlg = plugintest::CPageInFrame<IDD_RESULTS_SUMMARY>;
+using plugintest::ItemTextOf;
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
     return page;
   }
 
-  testsupport::HostedDialogs<CSummaryDlg> dialogs{gradingtest::PumpPageMessages};
+  testsupport::HostedDialogs<CSummaryDlg> dialogs{plugintest::PumpPageMessages};
   gra_rpt::DuskelQueryObject object;
 };
 

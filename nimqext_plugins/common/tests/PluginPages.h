@@ -1,4 +1,4 @@
-// Windows made from the plug-in's page templates for the tests, on the window layer's headless
+// Windows made from a plug-in's page templates for its tests, on the window layer's headless
 // screen. A page template is a child window's, as a wizard page is: each dialog sits in a
 // top-level window of its own, destroyed with it.
 #pragma once
@@ -12,7 +12,7 @@ namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
 }
 
-namespace gradingtest {
+namespace plugintest {
 
 // Hosted by testsupport::HostedDialogs: Create() makes the frame, then the dialog inside it.
 template <UINT TemplateId> class CPageInFrame : public CDialog {
@@ -56,4 +56,4 @@ inline std::wstring ItemTextOf(CWnd& page, int id)
   return std::wstring(text.GetString());
 }
 
-} // namespace gradingtest
+} // namespace plugintest
