@@ -43,13 +43,16 @@ CDozerPushGrid::CDozerPushGrid(const CGeoZGrid& source) : CGeoZGrid(source)
   // The elevation grids carry no swell of their own: a push grid starts at none (factor 1) until
   // the query's swell is set.
   SetSwellPercentage(0.0);
+  // The angles fold the rotation into -90 ... 90 degrees through the arc sine. The sines and
+  // cosines come from the rotation itself, so that a grid turned further than a right angle
+  // still maps plan positions onto its own cells (within +-90 degrees they are the same values).
   const double r = Orientation();
   m_rotationSine = std::sin(kTwoPi - r);
   m_rotationAngle = std::asin(m_rotationSine);
-  m_rotationCosine = std::cos(m_rotationAngle);
-  m_inverseSine = std::sin(kTwoPi - m_rotationAngle);
-  m_inverseAngle = std::asin(m_inverseSine);
-  m_inverseCosine = std::cos(m_inverseAngle);
+  m_rotationCosine = std::cos(r);
+  m_inverseSine = std::sin(r);
+  m_inverseAngle = std::asin(std::sin(kTwoPi - m_rotationAngle));
+  m_inverseCosine = std::cos(r);
   const double w = Interval();
   m_reciprocalCellSize = w != 0.0 ? 1.0 / w : 0.0;
   m_halfCellArea = w * w / 2.0;
@@ -279,6 +282,33 @@ PushVolumes Scaled(PushVolumes v, double factor)
   return v;
 }
 } // namespace
+
+void CDozerPushGrid::ClearWrittenDifferences()
+{
+  if (!m_differencesWindowed) {
+    m_differences.Fill(0.0);
+  } else {
+    for (int i = std::max(m_written.firstI, 0); i <= m_written.lastI && i < m_differences.X(); ++i)
+      for (int j = std::max(m_written.firstJ, 0); j <= m_written.lastJ && j < m_differences.Y(); ++j)
+        m_differences[i][j] = 0.0;
+  }
+  m_differencesWindowed = true;
+  m_written = Window{0, -1, 0, -1};
+}
+
+void CDozerPushGrid::SetDifference(int i, int j, double value)
+{
+  if (i < 0 || j < 0 || i >= m_differences.X() || j >= m_differences.Y())
+    AfxThrowInvalidArgException();
+  if (i < m_written.firstI || i > m_written.lastI || j < m_written.firstJ || j > m_written.lastJ)
+    m_differencesWindowed = false;
+  m_differences[i][j] = value;
+}
+
+void CDozerPushGrid::NoteDifferenceWindow(int firstI, int lastI, int firstJ, int lastJ)
+{
+  m_written = Window{firstI, lastI, firstJ, lastJ};
+}
 
 // --- Comparison ---
 

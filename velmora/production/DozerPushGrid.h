@@ -128,7 +128,15 @@ public:
   PushGridArray& PeriodStartElevations() { return m_periodStart; }
   PushGridArray& ReferenceElevations() { return m_reference; }
   // (X + 1) x (Y + 1): the blade model's elevation differences, 0 at the extra index.
-  PushGridArray& Differences() { return m_differences; }
+  const PushGridArray& Differences() const { return m_differences; }
+  // Sets one difference; outside the noted window, the next clear clears them all.
+  void SetDifference(int i, int j, double value);
+  // Zeroes the differences written since the last clear: the window noted last, or every one
+  // when none was noted. The rest are zero already, so this is a whole clear at the cost of a
+  // footprint's window.
+  void ClearWrittenDifferences();
+  // The node window (inclusive) whose differences a push is about to write.
+  void NoteDifferenceWindow(int firstI, int lastI, int firstJ, int lastJ);
   const CString& ResultName() const { return m_resultName; }
   void SetResultName(const CString& name) { m_resultName = name; }
 
@@ -159,6 +167,11 @@ private:
   geo_nee m_outline[4] = {};
   CalcDataTable m_periods;
   PushGridArray m_differences;
+  struct Window {
+    int firstI, lastI, firstJ, lastJ;
+  };
+  bool m_differencesWindowed = false; // false: any of the differences may be non-zero
+  Window m_written{0, -1, 0, -1};
   std::mutex m_changedLock;
   std::vector<std::pair<int, int>> m_changedCells;
   CString m_resultName;

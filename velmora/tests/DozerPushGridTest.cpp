@@ -9,6 +9,8 @@
 #include "tessam/tests/road/RoadTestSupport.h"
 #include "zentha/GeoTypes.h"
 
+#include "PushGridFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,16 +50,7 @@ struct PrismCase {
 };
 
 // A flat grid of `x` x `y` cells of `w` metres at elevation z, no rotation, origin (east 0, north 0).
-CGeoZGrid FlatGrid(int x, int y, double w, float z)
-{
-  CGeoZGrid grid;
-  EXPECT_TRUE(grid.SetGrid(0.0, 0.0, 0.0, w, x, y));
-  for (int i = 0; i < x; ++i)
-    for (int j = 0; j < y; ++j)
-      grid.SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
-  grid.SetName(CString(L"Pad"));
-  return grid;
-}
+using pushgridtest::FlatGrid;
 
 void SetElevation(CGeoZGrid& grid, int i, int j, float z)
 {
