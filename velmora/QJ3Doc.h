@@ -207,6 +207,8 @@ protected:
   afx_msg void OnEditMineParameters();
   // The dozer dimensions dialog over the application settings' dozer list.
   afx_msg void OnEditDozerParameters();
+  // The production colours dialog over the registry's colour set, saved on OK.
+  afx_msg void OnProductionOptions();
   // A grid and an alignment of the project chosen in the pivot dialog become current, and the
   // alignment's centre line becomes the grid's pivot line (both already current: nothing).
   afx_msg void OnApplyPivotToGrid();

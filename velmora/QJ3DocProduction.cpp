@@ -1,7 +1,8 @@
 // The project document's production commands that need no production run: "Create Binary
 // Trajectory File" is a command without work of its own, "Edit Mine Parameters" edits the mine
 // settings in the profile, "Edit Dozer Parameters" the settings' dozer list, and "Apply Pivot To
-// Grid" splits a grid's cells by an alignment's centre line.
+// Grid" splits a grid's cells by an alignment's centre line, "Options..." edits the production's
+// colours.
 #include "velmora/QJ3Doc.h"
 
 #include "platform/mfc/WaitCursor.h"
@@ -9,6 +10,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/dialogs/ApplyPivotToGridDlg.h"
 #include "velmora/dialogs/DozerDimensionsDlg.h"
+#include "velmora/dialogs/DozerProductionColorsDlg.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/production/DozerPushGrid.h"
 
@@ -38,6 +40,14 @@ void CQJ3Doc::OnEditDozerParameters()
     return;
   CDozerDimensionsDlg dialog(*app->Settings(), Units());
   dialog.DoModal();
+}
+
+void CQJ3Doc::OnProductionOptions()
+{
+  CDozerProductionColorsDlg dialog;
+  dialog.m_colours.Load();
+  if (dialog.DoModal() == IDOK)
+    dialog.m_colours.Save();
 }
 
 void CQJ3Doc::OnUpdateApplyPivotToGrid(CCmdUI* pCmdUI)

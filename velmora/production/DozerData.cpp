@@ -223,7 +223,7 @@ void CDozerData::PushCells(CDozerPushGrid& grid, const double (&q)[4][3], int pe
       const bool inside = shapes && geo_point_in_poly(4, outline, &node) != 0;
       const float z = static_cast<float>(plane(i, j));
       if (inside) {
-        grid.SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+        WritePushCell(grid, i, j, z);
         if (before == GEO_UNSET) {
           grid.StartElevations()[i][j] = z;
           grid.PeriodStartElevations()[i][j] = z;
@@ -239,7 +239,7 @@ void CDozerData::PushCells(CDozerPushGrid& grid, const double (&q)[4][3], int pe
         continue;
       const NodeClass n = ClassifyNode(grid.GridFlags(i, j), double(z) - reference[i][j], m_rehandleTolerance);
       if (n.write) {
-        grid.SetValue(i, j, &z, &n.flags, nullptr, nullptr, nullptr);
+        WritePushCell(grid, i, j, z, &n.flags);
         grid.AddChangedCell(i, j);
       }
       if (n.resetReference)

@@ -12,6 +12,14 @@
 #include <cmath>
 #include <numbers>
 
+void WritePushCell(CGeoZGrid& grid, int i, int j, float elevation, const std::uint32_t* flags)
+{
+  std::uint32_t kept = 0, value = 0;
+  float attribute = FLT_MAX;
+  grid.GetValue(i, j, nullptr, &kept, &value, nullptr, &attribute);
+  grid.SetValue(i, j, &elevation, flags ? flags : &kept, &value, nullptr, &attribute);
+}
+
 // --- PushGridArray ---
 
 void PushGridArray::Resize(int x, int y, double value)
@@ -534,7 +542,7 @@ bool CDozerPushGrid::SetPivotLine(CGeoZGrid& grid, CGeoRoad& road)
       const std::uint32_t flags = pivotSide ? (kPushCellPivotLine | kPushCellPivotSide) : kPushCellPivotLine;
       const double z = grid.GridElevation(i, j);
       const float elevation = z == GEO_UNSET ? FLT_MAX : float(z);
-      grid.SetValue(i, j, &elevation, &flags, nullptr, nullptr, nullptr);
+      WritePushCell(grid, i, j, elevation, &flags);
     }
   if (auto* push = dynamic_cast<CDozerPushGrid*>(&grid))
     push->ReadPivotSides();

@@ -20,6 +20,10 @@ class CGeoRoad;
 inline constexpr std::uint32_t kPushCellPivotLine = 0x4; // the grid carries a pivot line
 inline constexpr std::uint32_t kPushCellPivotSide = 0x8; // the cell lies on the pivot side
 
+// Writes a cell's elevation, and its flags when given, keeping its other stored values (an
+// elevation grid's write takes every field of the record; the update time becomes the present).
+void WritePushCell(CGeoZGrid& grid, int i, int j, float elevation, const std::uint32_t* flags = nullptr);
+
 // An X x Y array of doubles: one flat run and a pointer to each of its X runs of Y values. A size
 // with a zero dimension empties it.
 class PushGridArray {

@@ -341,3 +341,31 @@ TEST(DozerMovement, AnUnpushedPositionCountsIdleTimeAndARunStart)
   dozer.data.ApplyToPushGrid(grid, 0, false, 0);
   EXPECT_EQ(dozer.data.Cell(0, 0).staticSeconds, 7) << "a delay adds no idle time";
 }
+
+TEST(DozerPush, ANodeKeepsItsPivotSideAndItsStoredValuesWhenTheBladeWritesIt)
+{
+  CGeoZGrid source = FlatGrid(10, 10, 1.0, 10.0f);
+  const std::uint32_t pivotSide = kPushCellPivotLine | kPushCellPivotSide;
+  const std::uint32_t value = 77;
+  const float attribute = 2.5f;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const float z = 10.0f;
+      source.SetValue(i, j, &z, &pivotSide, &value, nullptr, &attribute);
+    }
+  CDozerPushGrid grid(source);
+  grid.StoreOutline();
+  grid.PrepareRun(1);
+  Dozer dozer;
+  dozer.At(4.5, 5.5, 9.95, dozerflag::kPushVolumes);  // 5 cm down: within the tolerance of 0.1
+  dozer.data.ApplyToPushGrid(grid, 0, false, 0);
+  std::uint32_t flags = 0, kept = 0;
+  float keptAttribute = 0.0f;
+  grid.GetValue(4, 4, nullptr, &flags, &kept, nullptr, &keptAttribute);
+  EXPECT_EQ(flags, 15u) << "a cut on the pivot side (12) is a fill rehandle class, 15";
+  EXPECT_EQ(kept, value);
+  EXPECT_EQ(keptAttribute, attribute);
+  EXPECT_NEAR(grid.ReferenceElevations()[4][4], 9.95, 1e-6) << "a cut on the pivot side moves the reference";
+  EXPECT_GT(dozer.data.Cell(0, 0).cutPivotSide, 0.0);
+  EXPECT_DOUBLE_EQ(dozer.data.Cell(0, 0).cutOtherSide, 0.0);
+}

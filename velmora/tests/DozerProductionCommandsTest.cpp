@@ -109,6 +109,7 @@ protected:
     saved = CQuantityUnits::LocalInstance();
     units.EnablePopUps(0);
     units.SetHorizontalDistance(hdist_Meters);
+    units.SetVolume(volume_CubicMeters);
   }
   void TearDown() override
   {
@@ -276,6 +277,195 @@ TEST_F(DozerProductionCommands, ApplyPivotToGridSplitsTheChosenGridAndMakesItCur
       << "the two ends of a row lie on either side of the line at east 2.5";
   EXPECT_DOUBLE_EQ(split.GridElevation(5, 3), 5.0);
   EXPECT_TRUE(doc->IsModified());
+}
+
+} // namespace dozer_production_test
+
+// ----- The production's colours and results ------------------------------------------------------
+
+#include "platform/mfc/WinApp.h"
+#include "velmora/dialogs/DozerProductionColorsDlg.h"
+#include "velmora/dialogs/DozerProductionResultsDlg.h"
+#include "velmora/production/DozerData.h"
+#include "velmora/production/DozerProductionColors.h"
+#include "velmora/tests/PushGridFixture.h"
+
+#include <memory>
+
+namespace dozer_production_test {
+namespace {
+
+class DozerProductionColours : public DozerProductionCommands {
+protected:
+  void SetUp() override
+  {
+    DozerProductionCommands::SetUp();
+    app = std::make_unique<CWinAppEx>(TRUE);
+    app->SetRegistryKey(L"Halvex");
+    app->WriteProfileString(CDozerProductionColors::kSection, nullptr, nullptr);  // no values left from before
+  }
+  void TearDown() override
+  {
+    app->WriteProfileString(CDozerProductionColors::kSection, nullptr, nullptr);
+    app.reset();
+    DozerProductionCommands::TearDown();
+  }
+  std::unique_ptr<CWinAppEx> app;
+};
+
+std::vector<std::wstring> ListRow(int id, int row)
+{
+  std::vector<std::wstring> cells;
+  HWND list = Item(id);
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int c = 0; c < columns; ++c) {
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = c;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    cells.emplace_back(text);
+  }
+  return cells;
+}
+
+std::vector<std::wstring> ListHeadings(int id)
+{
+  std::vector<std::wstring> headings;
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(Item(id), LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int c = 0; c < columns; ++c) {
+    wchar_t text[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+    headings.emplace_back(text);
+  }
+  return headings;
+}
+
+} // namespace
+
+TEST_F(DozerProductionColours, AnEmptyProfileGivesTheDefaultsAndSavingWritesAllTen)
+{
+  CDozerProductionColors colours;
+  colours[CDozerProductionColors::kCut] = 1;
+  ASSERT_TRUE(colours.Load());
+  EXPECT_EQ(colours[CDozerProductionColors::kCut], RGB(0, 255, 255));
+  EXPECT_EQ(colours[CDozerProductionColors::kBoundary], RGB(255, 0, 128));
+  EXPECT_EQ(colours[CDozerProductionColors::kUnknownPoint], RGB(255, 128, 255));
+  ASSERT_TRUE(colours.Save());
+  for (int c = 0; c < CDozerProductionColors::kColourCount; ++c) {
+    const auto colour = static_cast<CDozerProductionColors::Colour>(c);
+    EXPECT_EQ(app->GetProfileInt(CDozerProductionColors::kSection, CDozerProductionColors::ValueName(colour), -1),
+              static_cast<UINT>(CDozerProductionColors::DefaultColour(colour)))
+        << std::wstring(CDozerProductionColors::ValueName(colour)).size();
+  }
+}
+
+TEST_F(DozerProductionColours, ACellTakesTheColourOfItsFlags)
+{
+  CDozerProductionColors colours;
+  using C = CDozerProductionColors;
+  const C::Colour expected[16] = {C::kUnknownPoint, C::kFill, C::kCut, C::kCut, C::kOtherSide, C::kFill,
+                                  C::kCutRehandle,  C::kCutRehandle, C::kUnknownPoint, C::kFill, C::kCut,
+                                  C::kCut,          C::kPivotSide,   C::kFillRehandle,  C::kCut,  C::kCut};
+  for (std::uint32_t flags = 0; flags < 16; ++flags)
+    EXPECT_EQ(colours.CellColour(flags | 0x30), colours[expected[flags]]) << "flags " << flags;
+}
+
+TEST_F(DozerProductionColours, OptionsSavesThePickedColoursOnOkOnly)
+{
+  auto doc = NewDocument(L".ms3");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->Enabled(ID_PRODUCTION_OPTIONS));
+  app->WriteProfileInt(CDozerProductionColors::kSection, L"Fill Color", 0x123456);
+  COLORREF shownFill = 0;
+  // The picker's colour as the colour popup sets it: the notification the dialog reads back.
+  WhileModal({[&] {
+                auto* picker = static_cast<CColourPicker*>(CWnd::FromHandle(Item(IDC_DPC_CUT)));
+                shownFill = static_cast<CColourPicker*>(CWnd::FromHandle(Item(IDC_DPC_FILL)))->GetColour();
+                picker->SetColour(RGB(1, 2, 3));
+              },
+              [] { Press(IDOK); }},
+             [&] { doc->Command(ID_PRODUCTION_OPTIONS); });
+  EXPECT_EQ(shownFill, 0x123456u) << "the stored colour is shown";
+  CDozerProductionColors saved;
+  saved.Load();
+  EXPECT_EQ(saved[CDozerProductionColors::kCut], RGB(1, 2, 3));
+  EXPECT_EQ(saved[CDozerProductionColors::kFill], 0x123456u);
+
+  WhileModal({[] { static_cast<CColourPicker*>(CWnd::FromHandle(Item(IDC_DPC_CUT)))->SetColour(RGB(9, 9, 9)); },
+              [] { Press(IDCANCEL); }},
+             [&] { doc->Command(ID_PRODUCTION_OPTIONS); });
+  saved.Load();
+  EXPECT_EQ(saved[CDozerProductionColors::kCut], RGB(1, 2, 3)) << "Cancel keeps what was saved";
+}
+
+TEST_F(DozerProductionCommands, ResultsShowTwoColumnsWithoutAPivotLineAndRoundToWholeUnits)
+{
+  CGeoZGrid source = pushgridtest::FlatGrid(4, 4, 1.0, 10.0f);
+  CDozerPushGrid grid(source);
+  grid.PrepareRun(1);
+  WritePushCell(grid, 1, 1, 9.0f);
+  grid.ComputeTotals();  // one node a metre down: 1 m³ of cut
+  settings.StoreDozer(Dozer(4, L"D9 haul", {1, 1, 1, 1, 1, 1}));
+  CDozerData dozer(4);
+  dozer.LoadDimensions(0.0, settings);
+  dozer.ResetCalcData(1, 2);
+  dozer.Cell(0, 0).cutOtherSide = 12.4;
+  dozer.Cell(1, 0).cutOtherSide = 0.2;
+  dozer.Cell(1, 0).fillOtherSide = 12.6;
+  CDozerProductionResultsDlg dialog({&grid}, {&dozer}, CQuantityUnits::Instance());
+  dialog.m_resultsText = L"/results/North_2026";
+  std::vector<std::wstring> headings, gridRow, dozerRow;
+  std::wstring results;
+  WhileModal({[&] {
+                headings = ListHeadings(IDC_DPR_DOZERS);
+                gridRow = ListRow(IDC_DPR_GRIDS, 0);
+                dozerRow = ListRow(IDC_DPR_DOZERS, 0);
+                results = TextOf(IDC_DPR_RESULTS);
+              },
+              [] { Press(IDOK); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  EXPECT_EQ(headings, (std::vector<std::wstring>{L"Dozer", L"Cut", L"Fill"}));
+  EXPECT_EQ(gridRow, (std::vector<std::wstring>{L"Pad", L"1", L"0"}));
+  EXPECT_EQ(dozerRow, (std::vector<std::wstring>{L"D9 haul", L"13", L"13"})) << "12.6 of cut, 12.6 of fill";
+  EXPECT_EQ(results, L"/results/North_2026");
+}
+
+TEST_F(DozerProductionCommands, OnePivotGridGivesEveryGridFourColumns)
+{
+  CGeoZGrid plain = pushgridtest::FlatGrid(4, 4, 1.0, 10.0f);
+  CGeoZGrid pivoted = pushgridtest::FlatGrid(4, 4, 1.0, 10.0f);
+  const std::uint32_t pivot = kPushCellPivotLine | kPushCellPivotSide;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      WritePushCell(pivoted, i, j, 10.0f, &pivot);
+  CDozerPushGrid first(plain), second(pivoted);
+  for (CDozerPushGrid* grid : {&first, &second}) {
+    grid->PrepareRun(1);
+    WritePushCell(*grid, 1, 1, 9.0f);
+    grid->ComputeTotals();
+  }
+  EXPECT_TRUE(CDozerProductionResultsDlg::PivotMode({&first, &second}));
+  EXPECT_FALSE(CDozerProductionResultsDlg::PivotMode({&first}));
+  CDozerProductionResultsDlg dialog({&first, &second}, {}, CQuantityUnits::Instance());
+  std::vector<std::wstring> headings, plainRow, pivotRow;
+  WhileModal({[&] {
+                headings = ListHeadings(IDC_DPR_GRIDS);
+                plainRow = ListRow(IDC_DPR_GRIDS, 0);
+                pivotRow = ListRow(IDC_DPR_GRIDS, 1);
+              },
+              [] { Press(IDOK); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  EXPECT_EQ(headings, (std::vector<std::wstring>{L"Grid", L"Cut", L"Fill Rehandle", L"Fill", L"Cut Rehandle"}));
+  EXPECT_EQ(plainRow, (std::vector<std::wstring>{L"Pad", L"0", L"0", L"0", L"1"})) << "its cut on the other side";
+  EXPECT_EQ(pivotRow, (std::vector<std::wstring>{L"Pad", L"1", L"0", L"0", L"0"}));
 }
 
 } // namespace dozer_production_test
