@@ -82,12 +82,13 @@ protected:
   void Member(const wchar_t* name, WORD kinds, UINT minArgs, UINT maxArgs,
               std::function<HRESULT(DispatchCall&)> handler)
   {
-    this->Members().Add(name, kinds, minArgs, maxArgs, [this, handler = std::move(handler)](DispatchCall& call) {
-      std::wstring why;
-      if (!target_.Alive(&why))
-        return call.Raise(E_FAIL, why);
-      return handler(call);
-    });
+    this->Members().Add(name, kinds, minArgs, maxArgs,
+                        [this, handler = std::move(handler)](DispatchCall& call) {
+                          std::wstring why;
+                          if (!target_.Alive(&why))
+                            return call.Raise(E_FAIL, why);
+                          return handler(call);
+                        });
   }
 
   Target target_;
@@ -187,16 +188,19 @@ private:
 
 class InteriorObject final : public Part<InteriorObject> {
 public:
-  InteriorObject(const Target& target, std::vector<Area> areas) : Part(target), cells_(target, std::move(areas))
+  InteriorObject(const Target& target, std::vector<Area> areas)
+      : Part(target), cells_(target, std::move(areas))
   {
     Member(L"Color", kGetPut, 0, 0, [this](DispatchCall& call) {
       if (!call.IsPut())
-        return cells_.Common(call, [](const Cell& c) { return _variant_t(double(c.format.interior.value_or(kNoFill))); });
+        return cells_.Common(
+            call, [](const Cell& c) { return _variant_t(double(c.format.interior.value_or(kNoFill))); });
       double colour = 0;
       HRESULT hr = call.ValueNumber(&colour);
       if (FAILED(hr))
         return hr;
-      if (!(colour >= 0 && colour <= 0xFFFFFF) || colour != static_cast<double>(static_cast<std::uint32_t>(colour)))
+      if (!(colour >= 0 && colour <= 0xFFFFFF) ||
+          colour != static_cast<double>(static_cast<std::uint32_t>(colour)))
         return call.Raise(E_INVALIDARG, L"A colour is a whole number from 0 to 16777215.");
       const auto rgb = static_cast<std::uint32_t>(colour);
       return cells_.Change(call, [rgb](Cell& c) { c.format.interior = rgb; });
@@ -301,7 +305,8 @@ public:
     });
     Member(L"HorizontalAlignment", kGetPut, 0, 0, [this](DispatchCall& call) {
       if (!call.IsPut())
-        return cells_.Common(call, [](const Cell& c) { return _variant_t(static_cast<int>(c.format.align)); });
+        return cells_.Common(call,
+                             [](const Cell& c) { return _variant_t(static_cast<int>(c.format.align)); });
       LONG constant = 0;
       Align align = Align::General;
       HRESULT hr = call.ValueInteger(&constant);
@@ -313,14 +318,18 @@ public:
     });
     Member(L"Font", kGet, 0, 0,
            [this](DispatchCall& call) { return ReturnNew(call, new FontObject(target_, cells_.Areas())); });
-    Member(L"Interior", kGet, 0, 0,
-           [this](DispatchCall& call) { return ReturnNew(call, new InteriorObject(target_, cells_.Areas())); });
-    Member(L"Row", kGet, 0, 0,
-           [this](DispatchCall& call) { return call.Return(_variant_t(static_cast<int>(cells_.Areas()[0].top))); });
-    Member(L"Column", kGet, 0, 0,
-           [this](DispatchCall& call) { return call.Return(_variant_t(static_cast<int>(cells_.Areas()[0].left))); });
-    Member(L"Count", kGet, 0, 0,
-           [this](DispatchCall& call) { return call.Return(_variant_t(static_cast<double>(cells_.CellCount()))); });
+    Member(L"Interior", kGet, 0, 0, [this](DispatchCall& call) {
+      return ReturnNew(call, new InteriorObject(target_, cells_.Areas()));
+    });
+    Member(L"Row", kGet, 0, 0, [this](DispatchCall& call) {
+      return call.Return(_variant_t(static_cast<int>(cells_.Areas()[0].top)));
+    });
+    Member(L"Column", kGet, 0, 0, [this](DispatchCall& call) {
+      return call.Return(_variant_t(static_cast<int>(cells_.Areas()[0].left)));
+    });
+    Member(L"Count", kGet, 0, 0, [this](DispatchCall& call) {
+      return call.Return(_variant_t(static_cast<double>(cells_.CellCount())));
+    });
     // Always the absolute form; the arguments that choose another are not offered.
     Member(L"Address", kGet, 0, 0, [this](DispatchCall& call) {
       std::wstring text;
@@ -338,7 +347,8 @@ private:
         return call.Raise(E_NOTIMPL, L"The values of several cells are not read at once; read each cell.");
       const Area& a = cells_.Areas()[0];
       const auto found = target_.sheet->cells.find({a.top, a.left});
-      return call.Return(found == target_.sheet->cells.end() ? _variant_t() : ValueVariant(found->second.value));
+      return call.Return(found == target_.sheet->cells.end() ? _variant_t()
+                                                             : ValueVariant(found->second.value));
     }
     CellValue value;
     HRESULT hr = CellValueOf(call, &value);
@@ -424,7 +434,8 @@ public:
       const auto r = static_cast<std::uint32_t>(row), c = static_cast<std::uint32_t>(column);
       return ReturnNew(call, new RangeObject(target_, {Area{r, c, r, c}}));
     });
-    Member(L"PageSetup", kGet, 0, 0, [this](DispatchCall& call) { return ReturnNew(call, new PageSetupObject(target_)); });
+    Member(L"PageSetup", kGet, 0, 0,
+           [this](DispatchCall& call) { return ReturnNew(call, new PageSetupObject(target_)); });
   }
 
   const Target& GetTarget() const { return target_; }
@@ -521,7 +532,8 @@ public:
   explicit WorkbookObject(const Target& target) : Part(target)
   {
     for (const wchar_t* name : {L"Worksheets", L"Sheets"})
-      Member(name, kGet, 0, 0, [this](DispatchCall& call) { return ReturnNew(call, new WorksheetsObject(target_)); });
+      Member(name, kGet, 0, 0,
+             [this](DispatchCall& call) { return ReturnNew(call, new WorksheetsObject(target_)); });
     Member(L"Save", kMethod, 0, 0, [this](DispatchCall& call) { return Save(call); });
     // Close(SaveChanges, Filename, RouteWorkbook): saved only when asked to.
     Member(L"Close", kMethod, 0, 3, [this](DispatchCall& call) {
@@ -574,8 +586,9 @@ public:
   {
     // Open(Filename, UpdateLinks, ReadOnly, ...): the arguments after the name change nothing.
     Member(L"Open", kMethod, 1, 15, [this](DispatchCall& call) { return Open(call); });
-    Member(L"Count", kGet, 0, 0,
-           [this](DispatchCall& call) { return call.Return(_variant_t(static_cast<int>(target_.app->books.size()))); });
+    Member(L"Count", kGet, 0, 0, [this](DispatchCall& call) {
+      return call.Return(_variant_t(static_cast<int>(target_.app->books.size())));
+    });
     Member(L"Item", kMethodGet, 1, 1, [this](DispatchCall& call) {
       const auto& books = target_.app->books;
       std::shared_ptr<Book> book;
@@ -637,7 +650,8 @@ class ApplicationObject final : public Part<ApplicationObject> {
 public:
   ApplicationObject() : Part(Target{std::make_shared<App>(), nullptr, nullptr})
   {
-    Member(L"Workbooks", kGet, 0, 0, [this](DispatchCall& call) { return ReturnNew(call, new WorkbooksObject(target_)); });
+    Member(L"Workbooks", kGet, 0, 0,
+           [this](DispatchCall& call) { return ReturnNew(call, new WorkbooksObject(target_)); });
     // Alerts are never shown; the setting is kept to be read back.
     Member(L"DisplayAlerts", kGetPut, 0, 0, [this](DispatchCall& call) {
       if (!call.IsPut())

@@ -141,7 +141,7 @@ bool NumberFromText(std::wstring_view text, double* value)
   const std::string s = platform::com::Utf8FromWide(text);
   const char* begin = s.data();
   const char* stop = s.data() + s.size();
-  if (begin != stop && *begin == '+')
+  if (begin != stop && *begin == '+' && (stop - begin < 2 || begin[1] != '-'))
     ++begin;
   double v = 0;
   auto [end, ec] = std::from_chars(begin, stop, v);

@@ -20,11 +20,11 @@ constexpr std::uint32_t kMaxRow = 1048576;
 constexpr std::uint32_t kMaxColumn = 16384;
 // Bounds of what a workbook holds, generous for real reports: a file past them is refused.
 constexpr std::size_t kMaxSheets = 1000;
-constexpr std::size_t kMaxCells = 2000000;    // over the whole workbook
+constexpr std::size_t kMaxCells = 2000000; // over the whole workbook
 constexpr std::size_t kMaxStyles = 10000;
 constexpr std::size_t kMaxTextLength = 32767; // characters of one cell's text
 constexpr std::size_t kMaxSheetName = 31;
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 // Horizontal alignment constants of the automation interface.
 enum class Align : std::int32_t {

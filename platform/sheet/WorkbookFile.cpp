@@ -114,7 +114,9 @@ bool ParseDateTime(const std::wstring& text, double* value)
     return false;
   // Milliseconds count forward from midnight, which before 1899-12-30 is away from zero.
   *value = date + (date >= 0 ? 1 : -1) * ms / 86400000.0;
-  return true;
+  // The last milliseconds of 9999-12-31 round past the last date.
+  SYSTEMTIME back{};
+  return VariantTimeToSystemTime(*value, &back) != FALSE;
 }
 
 bool ParseColour(const std::wstring& text, std::uint32_t* colour)
@@ -162,7 +164,8 @@ private:
 bool Reader::Read(IXMLDOMNode* root, Workbook* book)
 {
   if (!IsElement(root, L"Workbook"))
-    return Fail(L"The document is not a spreadsheet workbook (no Workbook element of the spreadsheet namespace).");
+    return Fail(
+        L"The document is not a spreadsheet workbook (no Workbook element of the spreadsheet namespace).");
   for (IXMLDOMNodePtr c = root->GetfirstChild(); c; c = c->GetnextSibling()) {
     if (IsElement(c, L"Styles") && !ReadStyles(c))
       return false;
@@ -281,7 +284,9 @@ bool Reader::ReadNames(IXMLDOMNode* names, Workbook* book, Sheet* sheet)
 // when one is given (a sheet's own name).
 bool Reader::ReadPrintArea(const std::wstring& refersTo, Workbook* book, Sheet* sheet)
 {
-  const auto bad = [&] { return Fail(L"The print area \"" + refersTo + L"\" is not a reference to one range of a sheet."); };
+  const auto bad = [&] {
+    return Fail(L"The print area \"" + refersTo + L"\" is not a reference to one range of a sheet.");
+  };
   std::size_t at = refersTo.starts_with(L"=") ? 1 : 0;
   std::wstring name;
   if (at < refersTo.size() && refersTo[at] == L'\'') {
@@ -355,7 +360,8 @@ bool Reader::ReadTable(IXMLDOMNode* table, Sheet* sheet)
     if (const auto index = Attribute(r, L"Index")) {
       std::uint64_t v = 0;
       if (!ParseUnsigned(*index, kMaxRow, &v) || v <= row)
-        return Fail(where + L"row index \"" + *index + L"\" is not a row after row " + std::to_wstring(row) + L".");
+        return Fail(where + L"row index \"" + *index + L"\" is not a row after row " + std::to_wstring(row) +
+                    L".");
       row = static_cast<std::uint32_t>(v);
     } else if (++row > kMaxRow) {
       return Fail(where + L"more rows than a sheet has.");
@@ -379,7 +385,8 @@ bool Reader::ReadTable(IXMLDOMNode* table, Sheet* sheet)
       if (const auto across = Attribute(c, L"MergeAcross")) {
         std::uint64_t v = 0;
         if (*across != L"0" && (!ParseUnsigned(*across, kMaxColumn, &v) || column + v > kMaxColumn))
-          return Fail(where + L"cell " + ColumnName(column) + std::to_wstring(row) + L" merges past the last column.");
+          return Fail(where + L"cell " + ColumnName(column) + std::to_wstring(row) +
+                      L" merges past the last column.");
         column += static_cast<std::uint32_t>(v);
       }
     }
@@ -389,7 +396,8 @@ bool Reader::ReadTable(IXMLDOMNode* table, Sheet* sheet)
 
 bool Reader::ReadCell(IXMLDOMNode* node, Sheet* sheet, std::uint32_t row, std::uint32_t column)
 {
-  const std::wstring where = L"Worksheet \"" + sheet->name + L"\", cell " + ColumnName(column) + std::to_wstring(row) + L": ";
+  const std::wstring where =
+      L"Worksheet \"" + sheet->name + L"\", cell " + ColumnName(column) + std::to_wstring(row) + L": ";
   Cell cell;
   if (const auto style = Attribute(node, L"StyleID")) {
     const auto found = styles_.find(*style);
@@ -455,15 +463,16 @@ std::string DateText(double date)
   if (!VariantTimeToSystemTime(date, &st))
     return "1899-12-30T00:00:00.000";
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u.000", st.wYear, st.wMonth, st.wDay, st.wHour,
-                st.wMinute, st.wSecond);
+  std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u.000", st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond);
   return buffer;
 }
 
 std::string ColourText(std::uint32_t colour)
 {
   char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
+  std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", colour & 0xFF, colour >> 8 & 0xFF,
+                colour >> 16 & 0xFF);
   return buffer;
 }
 
@@ -472,7 +481,8 @@ std::wstring SheetReference(const std::wstring& name)
 {
   bool plain = !name.empty() && !(name[0] >= L'0' && name[0] <= L'9');
   for (wchar_t c : name)
-    plain = plain && ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_');
+    plain = plain &&
+            ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_');
   if (plain)
     return name;
   std::wstring quoted = L"'";
@@ -539,14 +549,15 @@ void WriteValue(platform::xml::XmlStreamWriter& w, const CellValue& v)
   w.EndElement();
 }
 
-void WriteSheet(platform::xml::XmlStreamWriter& w, const Sheet& sheet, const std::map<CellFormat, std::string>& ids)
+void WriteSheet(platform::xml::XmlStreamWriter& w, const Sheet& sheet,
+                const std::map<CellFormat, std::string>& ids)
 {
   w.StartElement("Worksheet");
   w.Attribute("ss:Name", Utf8(sheet.name));
   if (sheet.printArea) {
     const Area& a = *sheet.printArea;
-    std::wstring refersTo = L"=" + SheetReference(sheet.name) + L"!R" + std::to_wstring(a.top) + L"C" +
-                            std::to_wstring(a.left);
+    std::wstring refersTo =
+        L"=" + SheetReference(sheet.name) + L"!R" + std::to_wstring(a.top) + L"C" + std::to_wstring(a.left);
     if (a.bottom != a.top || a.right != a.left)
       refersTo += L":R" + std::to_wstring(a.bottom) + L"C" + std::to_wstring(a.right);
     w.StartElement("Names");
@@ -606,7 +617,8 @@ bool ReadWorkbook(const std::wstring& path, Workbook* book, std::wstring* error)
     return false;
   }
   if (size > kMaxFileBytes) {
-    *error = L"'" + path + L"' is larger than a workbook may be (" + std::to_wstring(kMaxFileBytes >> 20) + L" MB).";
+    *error = L"'" + path + L"' is larger than a workbook may be (" + std::to_wstring(kMaxFileBytes >> 20) +
+             L" MB).";
     return false;
   }
   try {
@@ -678,7 +690,8 @@ bool SaveWorkbook(const Workbook& book, const std::wstring& path, std::wstring* 
 {
   const std::string bytes = WorkbookXml(book);
   if (!platform::WriteFileAtomically(path, bytes)) {
-    *error = L"The workbook could not be saved as '" + path + L"' (error " + std::to_wstring(GetLastError()) + L").";
+    *error = L"The workbook could not be saved as '" + path + L"' (error " + std::to_wstring(GetLastError()) +
+             L").";
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
-#include "platform/com/Com.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Com.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ public:
     Members().Add(L"Fail", DISPATCH_METHOD, 0, 0,
                   [](DispatchCall& call) { return call.Raise(E_ACCESSDENIED, L"not allowed here"); });
     Members().Add(L"Throw", DISPATCH_METHOD, 0, 0, [](DispatchCall&) -> HRESULT { throw 1; });
-    Members().Add(L"Self", DISPATCH_PROPERTYGET, 0, 0, [this](DispatchCall& call) { return call.ReturnObject(this); });
+    Members().Add(L"Self", DISPATCH_PROPERTYGET, 0, 0,
+                  [this](DispatchCall& call) { return call.ReturnObject(this); });
   }
 
   LONG value = 0;
@@ -111,8 +112,8 @@ TEST(Dispatch, EachKindOfCallReachesOnlyTheMembersThatAnswerIt)
   struct Case {
     const wchar_t* member;
     WORD flags;
-    UINT args;      // 1: `written` as the only argument
-    DISPID* named;  // the named argument, if any
+    UINT args;     // 1: `written` as the only argument
+    DISPID* named; // the named argument, if any
     HRESULT expected;
     LONG valueAfter;
   } cases[] = {
@@ -125,6 +126,7 @@ TEST(Dispatch, EachKindOfCallReachesOnlyTheMembersThatAnswerIt)
       {L"Value", DISPATCH_PROPERTYGET, 1, &otherId, DISP_E_NONAMEDARGS, 41},
       {L"Value", DISPATCH_PROPERTYGET, 1, nullptr, DISP_E_BADPARAMCOUNT, 41},
       {L"Fixed", DISPATCH_PROPERTYPUT, 1, &putId, DISP_E_MEMBERNOTFOUND, 41},
+      {L"Value", DISPATCH_PROPERTYPUTREF, 1, &putId, DISP_E_MEMBERNOTFOUND, 41},
       {L"Fail", DISPATCH_PROPERTYGET, 0, nullptr, DISP_E_MEMBERNOTFOUND, 41},
   };
   for (const Case& c : cases) {
@@ -133,7 +135,8 @@ TEST(Dispatch, EachKindOfCallReachesOnlyTheMembersThatAnswerIt)
     recorder->value = 41;
     DISPPARAMS params{&written, c.named, c.args, c.named ? 1u : 0u};
     _variant_t result;
-    EXPECT_EQ(r->Invoke(IdOf(r, c.member), IID_NULL, 0, c.flags, &params, &result, nullptr, nullptr), c.expected);
+    EXPECT_EQ(r->Invoke(IdOf(r, c.member), IID_NULL, 0, c.flags, &params, &result, nullptr, nullptr),
+              c.expected);
     EXPECT_EQ(recorder->value, c.valueAfter);
     if (c.expected == S_OK && c.flags != DISPATCH_PROPERTYPUT) {
       EXPECT_EQ(static_cast<int>(result), 41);
@@ -144,11 +147,12 @@ TEST(Dispatch, EachKindOfCallReachesOnlyTheMembersThatAnswerIt)
   for (DISPID bad : {DISPID_VALUE, DISPID_UNKNOWN, 999})
     EXPECT_EQ(r->Invoke(bad, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(r->Invoke(IdOf(r, L"Value"), __uuidof(IDispatch), 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr,
-                      nullptr),
+  EXPECT_EQ(r->Invoke(IdOf(r, L"Value"), __uuidof(IDispatch), 0, DISPATCH_PROPERTYGET, &none, nullptr,
+                      nullptr, nullptr),
             DISP_E_UNKNOWNINTERFACE);
-  EXPECT_EQ(r->Invoke(IdOf(r, L"Value"), IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr, nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      r->Invoke(IdOf(r, L"Value"), IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr, nullptr),
+      E_INVALIDARG);
 }
 
 TEST(Dispatch, ArgumentsArriveInTheCallersOrder)
@@ -158,7 +162,8 @@ TEST(Dispatch, ArgumentsArriveInTheCallersOrder)
   _variant_t reversed[] = {L"c", L"b", L"a"};
   DISPPARAMS params{reversed, nullptr, 3, 0};
   _variant_t result;
-  ASSERT_EQ(r->Invoke(IdOf(r, L"Join"), IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
+  ASSERT_EQ(r->Invoke(IdOf(r, L"Join"), IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(Text(result), L"a|b|c");
 
   // The caller's helpers put them in that order themselves; a missing argument stays in place.
@@ -194,7 +199,8 @@ TEST(Dispatch, ArgumentsArriveInTheCallersOrder)
   byRef.byref = &referenced;
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS put{&byRef, &putId, 1, 1};
-  ASSERT_EQ(r->Invoke(IdOf(r, L"Value"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(r->Invoke(IdOf(r, L"Value"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(static_cast<Recorder*>(r.GetInterfacePtr())->value, 17);
 }
 
@@ -217,8 +223,9 @@ TEST(Dispatch, BadArgumentsAreRefusedAndNamed)
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params{args, &putId, 2, 1};
   UINT argError = 99;
-  EXPECT_EQ(r->Invoke(IdOf(r, L"Item"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, &argError),
-            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(
+      r->Invoke(IdOf(r, L"Item"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, &argError),
+      DISP_E_TYPEMISMATCH);
   EXPECT_EQ(argError, 1u);
   // A missing index is not a value.
   EXPECT_EQ(platform::com::GetProperty(r, L"Item", nullptr, {vtMissing}, &error), DISP_E_PARAMNOTFOUND);

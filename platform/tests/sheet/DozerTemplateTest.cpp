@@ -12,8 +12,9 @@ struct WrittenCells {
 };
 
 const WrittenCells kWritten[] = {
-    {L"Grid", {L"C4", L"C5", L"F5", L"I5", L"C6", L"I6", L"C7", L"C10", L"C11:F12", L"C14:F15", L"H15", L"J15:K15",
-               L"A16:K60"}},
+    {L"Grid",
+     {L"C4", L"C5", L"F5", L"I5", L"C6", L"I6", L"C7", L"C10", L"C11:F12", L"C14:F15", L"H15", L"J15:K15",
+      L"A16:K60"}},
     {L"Dozer", {L"C4", L"C5", L"F5", L"I5", L"C6", L"I6", L"C8:F9", L"H9", L"J9:K9", L"A10:K60"}},
     {L"Activities", {L"C3", L"C4", L"C5", L"F5", L"C6", L"A10:K60"}},
 };
@@ -33,7 +34,8 @@ TEST(DozerTemplate, OpensThroughTheStandInWithItsThreeSheets)
   ASSERT_TRUE(SUCCEEDED(app.CreateInstance(L"Excel.Application")));
   _variant_t books, book, sheets, count;
   ASSERT_EQ(platform::com::GetProperty(app, L"Workbooks", &books), S_OK);
-  ASSERT_EQ(platform::com::CallMethod(books.pdispVal, L"Open", &book, {sheettest::Wide(copy).c_str(), 0}), S_OK);
+  ASSERT_EQ(platform::com::CallMethod(books.pdispVal, L"Open", &book, {sheettest::Wide(copy).c_str(), 0}),
+            S_OK);
   ASSERT_EQ(platform::com::GetProperty(book.pdispVal, L"Worksheets", &sheets), S_OK);
   ASSERT_EQ(platform::com::GetProperty(sheets.pdispVal, L"Count", &count), S_OK);
   ASSERT_GE(static_cast<int>(count), 3);
@@ -64,7 +66,8 @@ TEST(DozerTemplate, OpensThroughTheStandInWithItsThreeSheets)
       for (std::uint32_t r = areas[0].top; r <= areas[0].bottom; ++r)
         for (std::uint32_t c = areas[0].left; c <= areas[0].right; ++c) {
           const auto cell = sheet->cells.find({r, c});
-          EXPECT_TRUE(cell == sheet->cells.end() || cell->second.value.kind == platform::sheet::ValueKind::Empty)
+          EXPECT_TRUE(cell == sheet->cells.end() ||
+                      cell->second.value.kind == platform::sheet::ValueKind::Empty)
               << platform::com::Utf8FromWide(platform::sheet::ColumnName(c)) << r;
         }
     }

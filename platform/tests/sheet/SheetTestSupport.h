@@ -35,7 +35,8 @@ inline std::wstring Wide(const std::filesystem::path& path)
 }
 
 // A workbook file in the format, leaving it as a seed of the reader's fuzz target too.
-inline void WriteWorkbookFile(const std::filesystem::path& path, const std::string& bytes, const char* seedName)
+inline void WriteWorkbookFile(const std::filesystem::path& path, const std::string& bytes,
+                              const char* seedName)
 {
   WriteFile(path, bytes);
   testsupport::LeaveFuzzSeed("spreadsheetxml", seedName, bytes);
@@ -45,7 +46,8 @@ inline void WriteWorkbookFile(const std::filesystem::path& path, const std::stri
 inline std::string WorkbookDocument(const std::string& body)
 {
   const std::string ns = platform::com::Utf8FromWide(platform::sheet::kSpreadsheetNamespace);
-  return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"" + ns + "\" xmlns:ss=\"" + ns + "\">" + body + "</Workbook>\n";
+  return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"" + ns + "\" xmlns:ss=\"" + ns + "\">" + body +
+         "</Workbook>\n";
 }
 
 inline std::wstring Text(const VARIANT& v)

@@ -129,11 +129,13 @@ TEST_F(SpreadsheetTest, ReportSheetsAreCopiedNamedFilledAndSaved)
   const int count = static_cast<int>(Get(sheets_, L"Count"));
   for (const wchar_t* name : {L"C", L"B"}) {
     Call(activities, L"Copy", {vtMissing, activities});
-    Put(GetObject(sheets_, L"Item", {count + 1}), L"Name", (L"Dozer " + std::wstring(name) + L" Activities").c_str());
+    Put(GetObject(sheets_, L"Item", {count + 1}), L"Name",
+        (L"Dozer " + std::wstring(name) + L" Activities").c_str());
   }
   Put(activities, L"Name", L"Dozer A Activities");
-  EXPECT_EQ(SheetNames(sheets_), (std::vector<std::wstring>{L"G0", L"G1", L"A", L"B", L"C", L"Dozer A Activities",
-                                                            L"Dozer B Activities", L"Dozer C Activities"}));
+  EXPECT_EQ(SheetNames(sheets_),
+            (std::vector<std::wstring>{L"G0", L"G1", L"A", L"B", L"C", L"Dozer A Activities",
+                                       L"Dozer B Activities", L"Dozer C Activities"}));
   EXPECT_EQ(static_cast<int>(Get(GetObject(sheets_, L"Item", {L"Dozer C Activities"}), L"Index")), 8);
 
   // Cells of the first grid sheet: text, numbers written as text, dates, formats.
@@ -181,7 +183,8 @@ TEST_F(SpreadsheetTest, ReportSheetsAreCopiedNamedFilledAndSaved)
   EXPECT_EQ(cells.at({5, 3}).value.kind, ValueKind::Date);
   EXPECT_NEAR(cells.at({5, 3}).value.number, start, 1e-9);
   EXPECT_EQ(cells.at({5, 3}).format.numberFormat, L"hh:mm:ss DD MMM YY");
-  for (std::pair<std::uint32_t, std::uint32_t> at : {std::pair{5u, 3u}, {6u, 3u}, {5u, 6u}, {5u, 9u}, {6u, 9u}})
+  for (std::pair<std::uint32_t, std::uint32_t> at :
+       {std::pair{5u, 3u}, {6u, 3u}, {5u, 6u}, {5u, 9u}, {6u, 9u}})
     EXPECT_EQ(cells.at(at).format.align, platform::sheet::Align::Center);
   for (std::uint32_t c = 3; c <= 6; ++c)
     EXPECT_EQ(cells.at({15, c}).value.text, L"(bcm)");
@@ -235,7 +238,7 @@ TEST_F(SpreadsheetTest, CellsReadBackAsWritten)
       {L"B5", true, VT_BOOL, true},
       {L"B6", _variant_t(2.25, VT_DATE), VT_DATE, _variant_t(2.25, VT_DATE)},
       {L"B7", L"=A1+1", VT_BSTR, L"=A1+1"}, // no formulas: text stays text
-      {L"A1", L"", VT_EMPTY, _variant_t()},  // clearing the template's label
+      {L"A1", L"", VT_EMPTY, _variant_t()}, // clearing the template's label
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::com::Utf8FromWide(c.cell));
@@ -272,8 +275,9 @@ TEST_F(SpreadsheetTest, CellsReadBackAsWritten)
   // Opening the open workbook again gives the same workbook.
   IDispatchPtr again = Object(Call(books_, L"Open", {sheettest::Wide(path_).c_str()}));
   EXPECT_EQ(static_cast<int>(Get(books_, L"Count")), 1);
-  EXPECT_EQ(sheettest::Text(Get(Range(GetObject(GetObject(again, L"Worksheets"), L"Item", {1}), L"B2"), L"Value")),
-            L"text");
+  EXPECT_EQ(
+      sheettest::Text(Get(Range(GetObject(GetObject(again, L"Worksheets"), L"Item", {1}), L"B2"), L"Value")),
+      L"text");
   EXPECT_EQ(sheettest::Text(Get(book_, L"Name")), L"Report.xls");
 }
 
@@ -292,7 +296,8 @@ TEST_F(SpreadsheetTest, RefusedCallsAreAutomationErrors)
   const Case cases[] = {
       {"sheet past the last", [&] { return platform::com::GetProperty(sheets_, L"Item", &out, {4}, &error); },
        DISP_E_BADINDEX},
-      {"sheet 0", [&] { return platform::com::GetProperty(sheets_, L"Item", &out, {0}, &error); }, DISP_E_BADINDEX},
+      {"sheet 0", [&] { return platform::com::GetProperty(sheets_, L"Item", &out, {0}, &error); },
+       DISP_E_BADINDEX},
       {"unknown sheet", [&] { return platform::com::GetProperty(sheets_, L"Item", &out, {L"Nope"}, &error); },
        DISP_E_BADINDEX},
       {"name too long",
@@ -300,13 +305,22 @@ TEST_F(SpreadsheetTest, RefusedCallsAreAutomationErrors)
        E_INVALIDARG},
       {"reserved character", [&] { return platform::com::PutProperty(grid, L"Name", L"a:b", {}, &error); },
        E_INVALIDARG},
-      {"name taken", [&] { return platform::com::PutProperty(grid, L"Name", L"DOZER", {}, &error); }, E_INVALIDARG},
-      {"bad address", [&] { return platform::com::GetProperty(grid, L"Range", &out, {L"Z"}, &error); }, E_INVALIDARG},
-      {"copy nowhere", [&] { return platform::com::CallMethod(grid, L"Copy", nullptr, {}, &error); }, E_INVALIDARG},
+      {"name taken", [&] { return platform::com::PutProperty(grid, L"Name", L"DOZER", {}, &error); },
+       E_INVALIDARG},
+      {"bad address", [&] { return platform::com::GetProperty(grid, L"Range", &out, {L"Z"}, &error); },
+       E_INVALIDARG},
+      {"copy nowhere", [&] { return platform::com::CallMethod(grid, L"Copy", nullptr, {}, &error); },
+       E_INVALIDARG},
       {"copy both ways",
-       [&] { return platform::com::CallMethod(grid, L"Copy", nullptr, {dozer, dozer}, &error); }, E_INVALIDARG},
+       [&] {
+         return platform::com::CallMethod(grid, L"Copy", nullptr, {dozer, dozer}, &error);
+       },
+       E_INVALIDARG},
       {"copy beside no sheet",
-       [&] { return platform::com::CallMethod(grid, L"Copy", nullptr, {vtMissing, cell}, &error); }, E_INVALIDARG},
+       [&] {
+         return platform::com::CallMethod(grid, L"Copy", nullptr, {vtMissing, cell}, &error);
+       },
+       E_INVALIDARG},
       {"alignment", [&] { return platform::com::PutProperty(cell, L"HorizontalAlignment", 3, {}, &error); },
        E_INVALIDARG},
       {"colour",
@@ -314,11 +328,13 @@ TEST_F(SpreadsheetTest, RefusedCallsAreAutomationErrors)
        E_INVALIDARG},
       {"print area of two ranges",
        [&] {
-         return platform::com::PutProperty(GetObject(grid, L"PageSetup"), L"PrintArea", L"A1:B2,D4", {}, &error);
+         return platform::com::PutProperty(GetObject(grid, L"PageSetup"), L"PrintArea", L"A1:B2,D4", {},
+                                           &error);
        },
        E_INVALIDARG},
       {"values of several cells",
-       [&] { return platform::com::GetProperty(Range(grid, L"A1:B2"), L"Value", &out, {}, &error); }, E_NOTIMPL},
+       [&] { return platform::com::GetProperty(Range(grid, L"A1:B2"), L"Value", &out, {}, &error); },
+       E_NOTIMPL},
       {"too many cells",
        [&] { return platform::com::PutProperty(Range(grid, L"A1:XFD1048576"), L"Value", 1, {}, &error); },
        E_OUTOFMEMORY},
@@ -338,10 +354,11 @@ TEST_F(SpreadsheetTest, RefusedCallsAreAutomationErrors)
 
   // A file that is not a workbook: its reason reaches the caller.
   sheettest::WriteFile(folder_.Path() / "broken.xls", "<Workbook");
-  EXPECT_EQ(Raised(platform::com::CallMethod(books_, L"Open", &out,
-                                             {sheettest::Wide(folder_.Path() / "broken.xls").c_str()}, &error),
-                   error),
-            E_FAIL);
+  EXPECT_EQ(
+      Raised(platform::com::CallMethod(books_, L"Open", &out,
+                                       {sheettest::Wide(folder_.Path() / "broken.xls").c_str()}, &error),
+             error),
+      E_FAIL);
   EXPECT_NE(error.description.find(L"well-formed"), std::wstring::npos);
   EXPECT_EQ(SheetNames(sheets_), (std::vector<std::wstring>{L"Grid", L"Dozer", L"Activities"}));
 
@@ -360,7 +377,8 @@ TEST_F(SpreadsheetTest, ClosingDecidesWhatIsSaved)
   {
     AutomationError error;
     testsupport::FileSizeLimit limit(16);
-    EXPECT_EQ(Raised(platform::com::CallMethod(book_, L"Close", nullptr, {true}, &error), error), STG_E_WRITEFAULT);
+    EXPECT_EQ(Raised(platform::com::CallMethod(book_, L"Close", nullptr, {true}, &error), error),
+              STG_E_WRITEFAULT);
   }
   EXPECT_EQ(sheettest::ReadFile(path_), original);
   EXPECT_EQ(sheettest::Text(Get(Range(grid, L"B2"), L"Value")), L"changed");

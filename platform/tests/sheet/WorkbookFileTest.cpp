@@ -44,7 +44,8 @@ Workbook Sample()
   totals.numberFormat = L"[h]:mm:ss";
   grid->cells[{4, 3}] = Cell{CellValue{ValueKind::Text, L"Pit <north> & \"south\"", 0}, {}};
   grid->cells[{5, 3}] = Cell{CellValue{ValueKind::Date, L"", when}, centred};
-  grid->cells[{6, 9}] = Cell{CellValue{ValueKind::Number, L"", 12.25}, CellFormat{L"0.00", platform::sheet::Align::General, false, {}}};
+  grid->cells[{6, 9}] = Cell{CellValue{ValueKind::Number, L"", 12.25},
+                             CellFormat{L"0.00", platform::sheet::Align::General, false, {}}};
   grid->cells[{16, 1}] = Cell{CellValue{ValueKind::Date, L"", 25.0 / 24}, totals};
   grid->cells[{16, 2}] = Cell{CellValue{ValueKind::Number, L"", -0.1}, {}};
   grid->cells[{17, 1}] = Cell{CellValue{ValueKind::Boolean, L"", 1}, {}};
@@ -70,7 +71,8 @@ void ExpectSameWorkbook(const Workbook& a, const Workbook& b)
     ASSERT_EQ(x.cells.size(), y.cells.size()) << platform::com::Utf8FromWide(x.name);
     for (auto p = x.cells.begin(), q = y.cells.begin(); p != x.cells.end(); ++p, ++q) {
       EXPECT_EQ(p->first, q->first);
-      EXPECT_EQ(p->second.format, q->second.format) << "row " << p->first.first << " column " << p->first.second;
+      EXPECT_EQ(p->second.format, q->second.format)
+          << "row " << p->first.first << " column " << p->first.second;
       EXPECT_EQ(p->second.value.kind, q->second.value.kind);
       EXPECT_EQ(p->second.value.text, q->second.value.text);
       // Dates keep whole seconds.
@@ -87,13 +89,16 @@ TEST(WorkbookFile, SavedWorkbookReadsBackWhole)
   const auto path = folder.Path() / "report.xls";
   const Workbook book = Sample();
   std::wstring error;
-  ASSERT_TRUE(platform::sheet::SaveWorkbook(book, sheettest::Wide(path), &error)) << platform::com::Utf8FromWide(error);
+  ASSERT_TRUE(platform::sheet::SaveWorkbook(book, sheettest::Wide(path), &error))
+      << platform::com::Utf8FromWide(error);
   testsupport::LeaveFuzzSeed("spreadsheetxml", "sample.xls", sheettest::ReadFile(path));
   Workbook back;
-  ASSERT_TRUE(platform::sheet::ReadWorkbook(sheettest::Wide(path), &back, &error)) << platform::com::Utf8FromWide(error);
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(sheettest::Wide(path), &back, &error))
+      << platform::com::Utf8FromWide(error);
   ExpectSameWorkbook(book, back);
   // The date stays the moment written.
-  EXPECT_NEAR(back.sheets[0]->cells.at({5, 3}).value.number, book.sheets[0]->cells.at({5, 3}).value.number, 1e-9);
+  EXPECT_NEAR(back.sheets[0]->cells.at({5, 3}).value.number, book.sheets[0]->cells.at({5, 3}).value.number,
+              1e-9);
   // Saving what was read gives the same bytes.
   const auto again = folder.Path() / "again.xls";
   ASSERT_TRUE(platform::sheet::SaveWorkbook(back, sheettest::Wide(again), &error));
@@ -109,22 +114,29 @@ TEST(WorkbookFile, WrittenFileIsWellFormedXmlOfTheSpreadsheetNamespace)
   MSXML2::IXMLDOMDocumentPtr doc;
   ASSERT_TRUE(SUCCEEDED(doc.CreateInstance(MSXML2::CLSID_DOMDocument60)));
   doc->Putasync(VARIANT_FALSE);
-  ASSERT_EQ(doc->load(_variant_t(path.c_str())), VARIANT_TRUE) << platform::com::Utf8FromWide(
-      std::wstring(doc->GetparseError()->Getreason().view()));
+  ASSERT_EQ(doc->load(_variant_t(path.c_str())), VARIANT_TRUE)
+      << platform::com::Utf8FromWide(std::wstring(doc->GetparseError()->Getreason().view()));
   IXMLDOMElementPtr root = doc->GetdocumentElement();
   EXPECT_EQ(std::wstring(root->GetbaseName().view()), L"Workbook");
   EXPECT_EQ(std::wstring(root->GetnamespaceURI().view()), platform::sheet::kSpreadsheetNamespace);
-  doc->setProperty(L"SelectionNamespaces",
-                   _variant_t((L"xmlns:s='" + std::wstring(platform::sheet::kSpreadsheetNamespace) + L"'").c_str()));
+  doc->setProperty(
+      L"SelectionNamespaces",
+      _variant_t((L"xmlns:s='" + std::wstring(platform::sheet::kSpreadsheetNamespace) + L"'").c_str()));
   EXPECT_EQ(doc->selectNodes(L"/s:Workbook/s:Worksheet")->Getlength(), 3);
   // Sparse rows and cells carry their index; the print area refers to its sheet, quoted as needed.
   IXMLDOMNodePtr last = doc->selectSingleNode(L"/s:Workbook/s:Worksheet[1]/s:Table/s:Row[last()]/s:Cell");
   ASSERT_TRUE(last);
-  EXPECT_EQ(std::wstring(last->Getattributes()->getQualifiedItem(L"Index", platform::sheet::kSpreadsheetNamespace)->Gettext().view()),
+  EXPECT_EQ(std::wstring(last->Getattributes()
+                             ->getQualifiedItem(L"Index", platform::sheet::kSpreadsheetNamespace)
+                             ->Gettext()
+                             .view()),
             L"16384");
   IXMLDOMNodePtr area = doc->selectSingleNode(L"/s:Workbook/s:Worksheet[2]/s:Names/s:NamedRange");
   ASSERT_TRUE(area);
-  EXPECT_EQ(std::wstring(area->Getattributes()->getQualifiedItem(L"RefersTo", platform::sheet::kSpreadsheetNamespace)->Gettext().view()),
+  EXPECT_EQ(std::wstring(area->Getattributes()
+                             ->getQualifiedItem(L"RefersTo", platform::sheet::kSpreadsheetNamespace)
+                             ->Gettext()
+                             .view()),
             L"='Dozer it''s 2'!R3C2");
 }
 
@@ -155,37 +167,42 @@ TEST(WorkbookFile, MalformedFilesAreRefusedWithTheirReason)
        L"row index \"3\""},
       {"row-past-sheet", sheettest::WorkbookDocument(sheetOpen + "<Row ss:Index=\"1048577\"/>" + sheetClose),
        L"row index"},
-      {"row-not-number", sheettest::WorkbookDocument(sheetOpen + "<Row ss:Index=\"x\"/>" + sheetClose), L"row index"},
+      {"row-not-number", sheettest::WorkbookDocument(sheetOpen + "<Row ss:Index=\"x\"/>" + sheetClose),
+       L"row index"},
       {"cells-backwards",
-       sheettest::WorkbookDocument(sheetOpen + "<Row><Cell ss:Index=\"2\"/><Cell ss:Index=\"2\"/></Row>" + sheetClose),
+       sheettest::WorkbookDocument(sheetOpen + "<Row><Cell ss:Index=\"2\"/><Cell ss:Index=\"2\"/></Row>" +
+                                   sheetClose),
        L"cell index \"2\""},
       {"column-past-sheet",
        sheettest::WorkbookDocument(sheetOpen + "<Row><Cell ss:Index=\"16384\"/><Cell/></Row>" + sheetClose),
        L"more cells than"},
       {"unknown-style",
-       sheettest::WorkbookDocument(sheetOpen + "<Row><Cell ss:StyleID=\"s9\"/></Row>" + sheetClose), L"style \"s9\""},
+       sheettest::WorkbookDocument(sheetOpen + "<Row><Cell ss:StyleID=\"s9\"/></Row>" + sheetClose),
+       L"style \"s9\""},
       {"bad-number",
-       sheettest::WorkbookDocument(sheetOpen + "<Row><Cell><Data ss:Type=\"Number\">1e999</Data></Cell></Row>" +
-                                   sheetClose),
+       sheettest::WorkbookDocument(
+           sheetOpen + "<Row><Cell><Data ss:Type=\"Number\">1e999</Data></Cell></Row>" + sheetClose),
        L"not a finite number"},
       {"bad-date",
-       sheettest::WorkbookDocument(sheetOpen +
-                                   "<Row><Cell><Data ss:Type=\"DateTime\">2026-13-01T00:00:00</Data></Cell></Row>" +
-                                   sheetClose),
+       sheettest::WorkbookDocument(
+           sheetOpen + "<Row><Cell><Data ss:Type=\"DateTime\">2026-13-01T00:00:00</Data></Cell></Row>" +
+           sheetClose),
        L"not a date"},
       {"bad-type",
        sheettest::WorkbookDocument(sheetOpen + "<Row><Cell><Data ss:Type=\"Formula\">1</Data></Cell></Row>" +
                                    sheetClose),
        L"unknown value type"},
       {"two-values",
-       sheettest::WorkbookDocument(sheetOpen +
-                                   "<Row><Cell><Data ss:Type=\"String\">a</Data><Data ss:Type=\"String\">b</Data>"
-                                   "</Cell></Row>" +
-                                   sheetClose),
+       sheettest::WorkbookDocument(
+           sheetOpen +
+           "<Row><Cell><Data ss:Type=\"String\">a</Data><Data ss:Type=\"String\">b</Data>"
+           "</Cell></Row>" +
+           sheetClose),
        L"two values"},
       {"bad-colour",
-       sheettest::WorkbookDocument("<Styles><Style ss:ID=\"s1\"><Interior ss:Color=\"red\"/></Style></Styles>" +
-                                   sheetOpen + sheetClose),
+       sheettest::WorkbookDocument(
+           "<Styles><Style ss:ID=\"s1\"><Interior ss:Color=\"red\"/></Style></Styles>" + sheetOpen +
+           sheetClose),
        L"#RRGGBB"},
       {"style-twice",
        sheettest::WorkbookDocument("<Styles><Style ss:ID=\"s1\"/><Style ss:ID=\"s1\"/></Styles>" + sheetOpen +
@@ -200,8 +217,10 @@ TEST(WorkbookFile, MalformedFilesAreRefusedWithTheirReason)
                                    "ss:RefersTo=\"=A!R1C1:R2\"/></Names></Worksheet>"),
        L"not a reference"},
       {"entity-bomb",
-       "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
-       "<Workbook xmlns=\"" + ns + "\"/>",
+       "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;\">]>"
+       "<Workbook xmlns=\"" +
+           ns + "\"/>",
        L"well-formed"},
   };
   for (const Case& c : cases) {
@@ -241,7 +260,8 @@ TEST(WorkbookFile, SparseMergedAndForeignContentReads)
       "sparse.xls");
   Workbook book;
   std::wstring error;
-  ASSERT_TRUE(platform::sheet::ReadWorkbook(sheettest::Wide(path), &book, &error)) << platform::com::Utf8FromWide(error);
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(sheettest::Wide(path), &book, &error))
+      << platform::com::Utf8FromWide(error);
   ASSERT_EQ(book.sheets.size(), 1u);
   const Sheet& s = *book.sheets[0];
   ASSERT_EQ(s.cells.size(), 3u);
@@ -268,10 +288,11 @@ TEST(WorkbookFile, BoundsOfTheReaderHold)
 
   // A cell text past the program's length.
   const auto longText = folder.Path() / "long.xls";
-  sheettest::WriteFile(longText, sheettest::WorkbookDocument("<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
-                                                             "ss:Type=\"String\">" +
-                                                             std::string(platform::sheet::kMaxTextLength + 1, 'x') +
-                                                             "</Data></Cell></Row></Table></Worksheet>"));
+  sheettest::WriteFile(longText,
+                       sheettest::WorkbookDocument("<Worksheet ss:Name=\"A\"><Table><Row><Cell><Data "
+                                                   "ss:Type=\"String\">" +
+                                                   std::string(platform::sheet::kMaxTextLength + 1, 'x') +
+                                                   "</Data></Cell></Row></Table></Worksheet>"));
   EXPECT_FALSE(platform::sheet::ReadWorkbook(sheettest::Wide(longText), &book, &error));
   EXPECT_NE(error.find(L"longer than"), std::wstring::npos) << platform::com::Utf8FromWide(error);
 
@@ -298,7 +319,8 @@ TEST(WorkbookFile, FailedSaveLeavesTheEarlierFileWhole)
   Workbook large = small;
   large.sheets = {std::make_shared<Sheet>(*small.sheets[0])};
   for (std::uint32_t r = 1; r <= 2000; ++r)
-    large.sheets[0]->cells[{r, 2}] = Cell{CellValue{ValueKind::Text, L"a row of text that makes the file grow", 0}, {}};
+    large.sheets[0]->cells[{r, 2}] =
+        Cell{CellValue{ValueKind::Text, L"a row of text that makes the file grow", 0}, {}};
   {
     testsupport::FileSizeLimit limit(before.size() + 100);
     EXPECT_FALSE(platform::sheet::SaveWorkbook(large, sheettest::Wide(path), &error));
@@ -306,5 +328,7 @@ TEST(WorkbookFile, FailedSaveLeavesTheEarlierFileWhole)
   EXPECT_NE(error.find(L"could not be saved"), std::wstring::npos);
   EXPECT_EQ(sheettest::ReadFile(path), before);
   // Nothing else is left in the folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }

@@ -1,5 +1,5 @@
-#include "platform/com/Bstr.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/com/Bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ using platform::sheet::Workbook;
 TEST(SheetAddress, ColumnsCountInLettersBothWays)
 {
   const std::pair<std::uint32_t, const wchar_t*> cases[] = {
-      {1, L"A"}, {11, L"K"}, {26, L"Z"}, {27, L"AA"}, {52, L"AZ"}, {53, L"BA"}, {702, L"ZZ"}, {703, L"AAA"},
-      {16384, L"XFD"},
+      {1, L"A"},   {11, L"K"},   {26, L"Z"},    {27, L"AA"},     {52, L"AZ"},
+      {53, L"BA"}, {702, L"ZZ"}, {703, L"AAA"}, {16384, L"XFD"},
   };
   for (const auto& [number, letters] : cases) {
     EXPECT_EQ(platform::sheet::ColumnName(number), letters);
@@ -44,8 +44,8 @@ TEST(SheetAddress, CellsRangesAndListsParseAndPrint)
     ASSERT_TRUE(platform::sheet::ParseAddress(c.text, &areas)) << platform::com::Utf8FromWide(c.text);
     EXPECT_EQ(areas, c.areas) << platform::com::Utf8FromWide(c.text);
   }
-  for (const wchar_t* bad : {L"", L"C", L"5", L"C0", L"C5:", L"C5,", L"C5 ", L"A1048577", L"XFE1", L"C5:D", L"R1C1",
-                             L"C5;D6", L"A:K", L"Grid!A1"}) {
+  for (const wchar_t* bad : {L"", L"C", L"5", L"C0", L"C5:", L"C5,", L"C5 ", L"A1048577", L"XFE1", L"C5:D",
+                             L"R1C1", L"C5;D6", L"A:K", L"Grid!A1"}) {
     std::vector<Area> areas;
     EXPECT_FALSE(platform::sheet::ParseAddress(bad, &areas)) << platform::com::Utf8FromWide(bad);
   }
@@ -57,13 +57,27 @@ TEST(SheetAddress, CellsRangesAndListsParseAndPrint)
 TEST(SheetAddress, NumbersWrittenAsTextAreRecognised)
 {
   const std::pair<const wchar_t*, std::optional<double>> cases[] = {
-      {L"12.50", 12.5}, {L"-3", -3.0}, {L"+4", 4.0}, {L" 7 ", 7.0}, {L"1e3", 1000.0}, {L".5", 0.5},
-      {L"12.5%", std::nullopt}, {L"(bcm)", std::nullopt}, {L"inf", std::nullopt}, {L"nan", std::nullopt},
-      {L"", std::nullopt}, {L"1 2", std::nullopt}, {L"0x10", std::nullopt}, {L"1e999", std::nullopt},
+      {L"12.50", 12.5},
+      {L"-3", -3.0},
+      {L"+4", 4.0},
+      {L" 7 ", 7.0},
+      {L"1e3", 1000.0},
+      {L".5", 0.5},
+      {L"12.5%", std::nullopt},
+      {L"(bcm)", std::nullopt},
+      {L"inf", std::nullopt},
+      {L"nan", std::nullopt},
+      {L"", std::nullopt},
+      {L"1 2", std::nullopt},
+      {L"+-5", std::nullopt},
+      {L"++5", std::nullopt},
+      {L"0x10", std::nullopt},
+      {L"1e999", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     double v = -1;
-    EXPECT_EQ(platform::sheet::NumberFromText(text, &v), expected.has_value()) << platform::com::Utf8FromWide(text);
+    EXPECT_EQ(platform::sheet::NumberFromText(text, &v), expected.has_value())
+        << platform::com::Utf8FromWide(text);
     if (expected) {
       EXPECT_EQ(v, *expected);
     }
@@ -74,7 +88,8 @@ TEST(SheetNames, TheProgramsRulesDecideWhichNamesAreTaken)
 {
   Workbook book;
   for (const wchar_t* name : {L"Grid", L"Dozer"})
-    book.sheets.push_back(std::make_shared<platform::sheet::Sheet>(platform::sheet::Sheet{name, {}, {}, false}));
+    book.sheets.push_back(
+        std::make_shared<platform::sheet::Sheet>(platform::sheet::Sheet{name, {}, {}, false}));
   const std::pair<const wchar_t*, bool> cases[] = {
       {L"Dozer A Activities", true},
       {L"0123456789012345678901234567890", true},   // 31 characters
@@ -94,7 +109,8 @@ TEST(SheetNames, TheProgramsRulesDecideWhichNamesAreTaken)
   };
   for (const auto& [name, allowed] : cases) {
     std::wstring why;
-    EXPECT_EQ(platform::sheet::CheckSheetName(book, name, nullptr, &why), allowed) << platform::com::Utf8FromWide(name);
+    EXPECT_EQ(platform::sheet::CheckSheetName(book, name, nullptr, &why), allowed)
+        << platform::com::Utf8FromWide(name);
     EXPECT_EQ(why.empty(), allowed);
   }
   std::wstring why;
@@ -106,7 +122,8 @@ TEST(SheetNames, CopiesAreNumberedFromTheBaseName)
 {
   Workbook book;
   auto add = [&](const std::wstring& name) {
-    book.sheets.push_back(std::make_shared<platform::sheet::Sheet>(platform::sheet::Sheet{name, {}, {}, false}));
+    book.sheets.push_back(
+        std::make_shared<platform::sheet::Sheet>(platform::sheet::Sheet{name, {}, {}, false}));
   };
   add(L"Dozer");
   EXPECT_EQ(platform::sheet::CopyName(book, L"Dozer"), L"Dozer (2)");
