@@ -399,3 +399,27 @@ TEST_F(SpreadsheetTest, ClosingDecidesWhatIsSaved)
   EXPECT_EQ(sheettest::ReadFile(path_), original);
   EXPECT_EQ(static_cast<int>(Get(books_, L"Count")), 0);
 }
+
+TEST_F(SpreadsheetTest, ACopyIsAWholeSheetOfItsOwn)
+{
+  IDispatchPtr grid = GetObject(sheets_, L"Item", {L"Grid"});
+  Put(GetObject(grid, L"PageSetup"), L"PrintArea", L"$A$1:$K$30");
+  Put(Range(grid, L"B2"), L"NumberFormat", L"0.00");
+  Call(grid, L"Copy", {vtMissing, grid});
+  Call(grid, L"Copy", {grid});
+  EXPECT_EQ(SheetNames(sheets_),
+            (std::vector<std::wstring>{L"Grid (3)", L"Grid", L"Grid (2)", L"Dozer", L"Activities"}));
+  IDispatchPtr copy = GetObject(sheets_, L"Item", {L"Grid (2)"});
+  EXPECT_EQ(sheettest::Text(Get(GetObject(copy, L"PageSetup"), L"PrintArea")), L"$A$1:$K$30");
+  EXPECT_EQ(sheettest::Text(Get(Range(copy, L"A1"), L"Value")), L"Grid report");
+  EXPECT_EQ(sheettest::Text(Get(Range(copy, L"B2"), L"NumberFormat")), L"0.00");
+  // Changing the copy leaves the sheet it came from as it was.
+  Put(Range(copy, L"A1"), L"Value", L"copy only");
+  Put(GetObject(copy, L"PageSetup"), L"PrintArea", L"");
+  EXPECT_EQ(sheettest::Text(Get(Range(grid, L"A1"), L"Value")), L"Grid report");
+  EXPECT_EQ(sheettest::Text(Get(GetObject(grid, L"PageSetup"), L"PrintArea")), L"$A$1:$K$30");
+  EXPECT_EQ(sheettest::Text(Get(GetObject(copy, L"PageSetup"), L"PrintArea")), L"");
+  // The sheet objects follow their sheets, wherever the copies put them.
+  EXPECT_EQ(static_cast<int>(Get(grid, L"Index")), 2);
+  EXPECT_EQ(sheettest::Text(Get(GetObject(GetObject(book_, L"Sheets"), L"Item", {1}), L"Name")), L"Grid (3)");
+}
