@@ -2,7 +2,6 @@
 
 #include "platform/base/Path.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/OleDate.h"
 #include "platform/sheet/Workbook.h"
 
 #include <cmath>
@@ -257,9 +256,8 @@ HRESULT CellValueOf(DispatchCall& call, CellValue* out)
     out->number = v.boolVal != VARIANT_FALSE ? 1 : 0;
     return S_OK;
   case VT_DATE: {
-    SYSTEMTIME st{};
-    if (!std::isfinite(v.date) || !VariantTimeToSystemTime(v.date, &st))
-      return call.Raise(E_INVALIDARG, L"The date is outside the years 100 to 9999.");
+    if (!IsWorkbookDate(v.date))
+      return call.Raise(E_INVALIDARG, L"A workbook holds dates from 1899-12-31 to 9999-12-31 only.");
     out->kind = ValueKind::Date;
     out->number = v.date;
     return S_OK;

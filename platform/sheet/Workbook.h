@@ -58,7 +58,7 @@ enum class ValueKind { Empty, Text, Number, Date, Boolean, Error };
 struct CellValue {
   ValueKind kind = ValueKind::Empty;
   std::wstring text; // Text and Error
-  double number = 0; // Number, Date (days since 1899-12-30), Boolean (0 or 1)
+  double number = 0; // Number, Date (see IsWorkbookDate), Boolean (0 or 1)
 
   bool operator==(const CellValue&) const = default;
 };
@@ -104,6 +104,11 @@ bool ParseAddress(std::wstring_view text, std::vector<Area>* areas);
 // A number written as text ("12.5", "-3", "1e5"; spaces around it allowed), as the program takes
 // text that reads as a number: finite values only.
 bool NumberFromText(std::wstring_view text, double* value);
+
+// Whether a date value can be kept: the workbook calendar counts days from 1899-12-31 (day 0,
+// where times of day alone fall) to 9999-12-31, and from 1900-03-01 (day 61) on its days are the
+// automation dates of the same day. Negative dates have no place in it.
+bool IsWorkbookDate(double value);
 
 // "$A$1" or "$A$1:$K$25" (absolute), "A1:K25" when `absolute` is false.
 std::wstring AreaAddress(const Area& area, bool absolute = true);

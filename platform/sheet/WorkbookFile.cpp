@@ -11,7 +11,7 @@
 //   </Workbook>
 //
 // Rows and cells without ss:Index follow the one before; Data types are String, Number, DateTime
-// ("YYYY-MM-DDThh:mm:ss.fff"), Boolean (0/1) and Error. Elements of other namespaces (document
+// ("YYYY-MM-DDThh:mm:ss.fff", see DateText), Boolean (0/1) and Error. Elements of other namespaces (document
 // properties, sheet options) and style properties other than the four above are passed over on
 // reading and not written.
 #include "platform/sheet/Workbook.h"
@@ -85,6 +85,13 @@ bool ParseUnsigned(const std::wstring& text, std::uint64_t max, std::uint64_t* v
   return true;
 }
 
+// Date values are the workbook calendar's serial days. From day 61 (1900-03-01) they are the
+// automation dates of the same moment; below it the calendar counts one day more than automation
+// dates do, as it holds a 1900-02-29 (day 60) that never was: day 1 is 1900-01-01, and times of
+// day alone (below 1) fall on its day 0, 1899-12-31.
+constexpr double kFirstTrueDay = 61;
+constexpr double kFalseLeapDay = 60;
+
 bool ParseDateTime(const std::wstring& text, double* value)
 {
   const std::string s = Utf8(text);
@@ -100,23 +107,24 @@ bool ParseDateTime(const std::wstring& text, double* value)
     for (; digits < 3; ++digits)
       ms *= 10;
   }
-  if (at != s.size())
+  if (at != s.size() || y < 100 || y > 9999 || mo < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 ||
+      se > 59)
     return false;
+  const double fraction = ((h * 60.0 + mi) * 60.0 + se + ms / 1000.0) / 86400.0;
+  if (y == 1900 && mo == 2 && d == 29) {
+    *value = kFalseLeapDay + fraction;
+    return true;
+  }
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(y);
   st.wMonth = static_cast<WORD>(mo);
   st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(se);
-  DATE date = 0;
-  if (y < 100 || y > 9999 || mo < 1 || h < 0 || mi < 0 || se < 0 || !SystemTimeToVariantTime(&st, &date))
+  DATE day = 0;
+  // The calendar starts on 1899-12-31.
+  if (!SystemTimeToVariantTime(&st, &day) || day < 1)
     return false;
-  // Milliseconds count forward from midnight, which before 1899-12-30 is away from zero.
-  *value = date + (date >= 0 ? 1 : -1) * ms / 86400000.0;
-  // The last milliseconds of 9999-12-31 round past the last date.
-  SYSTEMTIME back{};
-  return VariantTimeToSystemTime(*value, &back) != FALSE;
+  *value = (day < kFirstTrueDay ? day - 1 : day) + fraction;
+  return IsWorkbookDate(*value);
 }
 
 bool ParseColour(const std::wstring& text, std::uint32_t* colour)
@@ -427,7 +435,8 @@ bool Reader::ReadCell(IXMLDOMNode* node, Sheet* sheet, std::uint32_t row, std::u
     } else if (*type == L"DateTime") {
       v.kind = ValueKind::Date;
       if (!ParseDateTime(text, &v.number))
-        return Fail(where + L"\"" + text + L"\" is not a date and time from year 100 to 9999.");
+        return Fail(where + L"\"" + text +
+                    L"\" is not a date and time of the workbook calendar (1899-12-31 to 9999-12-31).");
     } else if (*type == L"Boolean") {
       v.kind = ValueKind::Boolean;
       if (text != L"0" && text != L"1")
@@ -457,12 +466,21 @@ std::string NumberText(double v)
   return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
-std::string DateText(double date)
+std::string DateText(double value)
 {
+  char buffer[96];
+  if (value >= kFalseLeapDay && value < kFirstTrueDay) {
+    const long long seconds = std::llround((value - kFalseLeapDay) * 86400);
+    if (seconds < 86400) {
+      std::snprintf(buffer, sizeof buffer, "1900-02-29T%02lld:%02lld:%02lld.000", seconds / 3600,
+                    seconds / 60 % 60, seconds % 60);
+      return buffer;
+    }
+    value = kFirstTrueDay;
+  }
   SYSTEMTIME st{};
-  if (!VariantTimeToSystemTime(date, &st))
-    return "1899-12-30T00:00:00.000";
-  char buffer[40];
+  if (!VariantTimeToSystemTime(value < kFalseLeapDay ? value + 1 : value, &st))
+    return "1899-12-31T00:00:00.000";
   std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u.000", st.wYear, st.wMonth, st.wDay,
                 st.wHour, st.wMinute, st.wSecond);
   return buffer;
@@ -605,6 +623,13 @@ void WriteSheet(platform::xml::XmlStreamWriter& w, const Sheet& sheet,
 }
 
 } // namespace
+
+bool IsWorkbookDate(double value)
+{
+  SYSTEMTIME st{};
+  return std::isfinite(value) && value >= 0 &&
+         (value < kFirstTrueDay || VariantTimeToSystemTime(value, &st) != FALSE);
+}
 
 bool ReadWorkbook(const std::wstring& path, Workbook* book, std::wstring* error)
 {

@@ -332,6 +332,9 @@ TEST_F(SpreadsheetTest, RefusedCallsAreAutomationErrors)
                                            &error);
        },
        E_INVALIDARG},
+      {"date before the calendar",
+       [&] { return platform::com::PutProperty(cell, L"Value", _variant_t(-1.0, VT_DATE), {}, &error); },
+       E_INVALIDARG},
       {"values of several cells",
        [&] { return platform::com::GetProperty(Range(grid, L"A1:B2"), L"Value", &out, {}, &error); },
        E_NOTIMPL},

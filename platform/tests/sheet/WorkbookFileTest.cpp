@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,40 @@ TEST(WorkbookFile, WrittenFileIsWellFormedXmlOfTheSpreadsheetNamespace)
             L"='Dozer it''s 2'!R3C2");
 }
 
+TEST(WorkbookFile, DatesFollowTheWorkbookCalendar)
+{
+  // Times of day alone fall on day 0 (1899-12-31); the calendar's days run one ahead of automation
+  // dates until its 1900-02-29, and from 1900-03-01 on they are the same.
+  const std::pair<double, const char*> cases[] = {
+      {0, "1899-12-31T00:00:00.000"},         {1.5 / 24, "1899-12-31T01:30:00.000"},
+      {25.0 / 24, "1900-01-01T01:00:00.000"}, {59.5, "1900-02-28T12:00:00.000"},
+      {60.25, "1900-02-29T06:00:00.000"},     {61, "1900-03-01T00:00:00.000"},
+      {45658.75, "2025-01-01T18:00:00.000"},  {2958465 + 86399.0 / 86400, "9999-12-31T23:59:59.000"},
+  };
+  testsupport::TempFolder folder("sheet-file");
+  const auto path = folder.Path() / "dates.xls";
+  Workbook book;
+  auto sheet = AddSheet(book, L"Dates");
+  std::uint32_t row = 1;
+  for (const auto& [value, text] : cases) {
+    EXPECT_TRUE(platform::sheet::IsWorkbookDate(value)) << text;
+    sheet->cells[{row++, 1}] = Cell{CellValue{ValueKind::Date, L"", value}, {}};
+  }
+  std::wstring error;
+  ASSERT_TRUE(platform::sheet::SaveWorkbook(book, sheettest::Wide(path), &error));
+  const std::string bytes = sheettest::ReadFile(path);
+  Workbook back;
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(sheettest::Wide(path), &back, &error))
+      << platform::com::Utf8FromWide(error);
+  row = 1;
+  for (const auto& [value, text] : cases) {
+    EXPECT_NE(bytes.find(std::string(">") + text + "<"), std::string::npos) << text;
+    EXPECT_NEAR(back.sheets[0]->cells.at({row++, 1}).value.number, value, 1e-9) << text;
+  }
+  for (double outside : {-1.0, -1e-9, 2958466.0, std::nan("")})
+    EXPECT_FALSE(platform::sheet::IsWorkbookDate(outside)) << outside;
+}
+
 TEST(WorkbookFile, MalformedFilesAreRefusedWithTheirReason)
 {
   testsupport::TempFolder folder("sheet-file");
@@ -186,6 +221,11 @@ TEST(WorkbookFile, MalformedFilesAreRefusedWithTheirReason)
       {"bad-date",
        sheettest::WorkbookDocument(
            sheetOpen + "<Row><Cell><Data ss:Type=\"DateTime\">2026-13-01T00:00:00</Data></Cell></Row>" +
+           sheetClose),
+       L"not a date"},
+      {"before-the-calendar",
+       sheettest::WorkbookDocument(
+           sheetOpen + "<Row><Cell><Data ss:Type=\"DateTime\">1899-12-30T12:00:00</Data></Cell></Row>" +
            sheetClose),
        L"not a date"},
       {"bad-type",
