@@ -85,27 +85,6 @@
 #ifndef DISP_E_MEMBERNOTFOUND
 #define DISP_E_MEMBERNOTFOUND (static_cast<HRESULT>(0x80020003u))
 #endif
-#ifndef DISP_E_UNKNOWNINTERFACE
-#define DISP_E_UNKNOWNINTERFACE (static_cast<HRESULT>(0x80020001u))
-#endif
-#ifndef DISP_E_PARAMNOTFOUND
-#define DISP_E_PARAMNOTFOUND (static_cast<HRESULT>(0x80020004u))
-#endif
-#ifndef DISP_E_UNKNOWNNAME
-#define DISP_E_UNKNOWNNAME (static_cast<HRESULT>(0x80020006u))
-#endif
-#ifndef DISP_E_NONAMEDARGS
-#define DISP_E_NONAMEDARGS (static_cast<HRESULT>(0x80020007u))
-#endif
-#ifndef DISP_E_EXCEPTION
-#define DISP_E_EXCEPTION (static_cast<HRESULT>(0x80020009u))
-#endif
-#ifndef DISP_E_BADPARAMCOUNT
-#define DISP_E_BADPARAMCOUNT (static_cast<HRESULT>(0x8002000Eu))
-#endif
-#ifndef DISP_E_PARAMNOTOPTIONAL
-#define DISP_E_PARAMNOTOPTIONAL (static_cast<HRESULT>(0x8002000Fu))
-#endif
 #ifndef STG_E_FILENOTFOUND
 #define STG_E_FILENOTFOUND (static_cast<HRESULT>(0x80030002u))
 #endif

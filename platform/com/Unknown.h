@@ -31,6 +31,30 @@ using LPUNKNOWN = IUnknown*;
 // value of a property write is the one named argument, DISPID_PROPERTYPUT. The defaults answer
 // E_NOTIMPL, so an object called only through its own interface needs none of this; objects that
 // answer by name derive from platform::com::AutomationObject (Dispatch.h).
+
+// The results of late-bound calls (defined here unless the base layer's error header has them).
+#ifndef DISP_E_UNKNOWNINTERFACE
+#define DISP_E_UNKNOWNINTERFACE (static_cast<HRESULT>(0x80020001u))
+#endif
+#ifndef DISP_E_PARAMNOTFOUND
+#define DISP_E_PARAMNOTFOUND (static_cast<HRESULT>(0x80020004u))
+#endif
+#ifndef DISP_E_UNKNOWNNAME
+#define DISP_E_UNKNOWNNAME (static_cast<HRESULT>(0x80020006u))
+#endif
+#ifndef DISP_E_NONAMEDARGS
+#define DISP_E_NONAMEDARGS (static_cast<HRESULT>(0x80020007u))
+#endif
+#ifndef DISP_E_EXCEPTION
+#define DISP_E_EXCEPTION (static_cast<HRESULT>(0x80020009u))
+#endif
+#ifndef DISP_E_BADPARAMCOUNT
+#define DISP_E_BADPARAMCOUNT (static_cast<HRESULT>(0x8002000Eu))
+#endif
+#ifndef DISP_E_PARAMNOTOPTIONAL
+#define DISP_E_PARAMNOTOPTIONAL (static_cast<HRESULT>(0x8002000Fu))
+#endif
+
 struct VARIANT;
 struct ITypeInfo;
 using DISPID = LONG;
