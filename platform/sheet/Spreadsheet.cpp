@@ -679,7 +679,7 @@ bool RegisterClasses()
 {
   static std::once_flag once;
   std::call_once(once, [] {
-    platform::com::RegisterClass(CLSID_SpreadsheetApplication, &CreateApplication, {L"Excel.Application"});
+    platform::com::RegisterClass(CLSID_SpreadsheetApplication, &CreateApplication, {kApplicationProgId});
   });
   return true;
 }

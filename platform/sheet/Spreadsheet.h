@@ -36,6 +36,9 @@
 
 namespace platform::sheet {
 
+// The ProgID reports create the application by.
+inline constexpr const wchar_t* kApplicationProgId = L"Excel.Application";
+
 struct SpreadsheetApplication;
 VELMORA_DECLARE_UUID(SpreadsheetApplication, "078bd59a-9564-477b-a1fb-8b916e06d2c2")
 constexpr CLSID CLSID_SpreadsheetApplication = __uuidof(SpreadsheetApplication);

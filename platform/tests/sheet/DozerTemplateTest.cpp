@@ -31,7 +31,7 @@ TEST(DozerTemplate, OpensThroughTheStandInWithItsThreeSheets)
   testsupport::LeaveFuzzSeed("spreadsheetxml", "Dozer_Template.xls", sheettest::ReadFile(source));
 
   IDispatchPtr app;
-  ASSERT_TRUE(SUCCEEDED(app.CreateInstance(L"Excel.Application")));
+  ASSERT_TRUE(SUCCEEDED(app.CreateInstance(platform::sheet::kApplicationProgId)));
   _variant_t books, book, sheets, count;
   ASSERT_EQ(platform::com::GetProperty(app, L"Workbooks", &books), S_OK);
   ASSERT_EQ(platform::com::CallMethod(books.pdispVal, L"Open", &book, {sheettest::Wide(copy).c_str(), 0}),

@@ -83,7 +83,7 @@ protected:
     }
     std::wstring error;
     ASSERT_TRUE(platform::sheet::SaveWorkbook(book, sheettest::Wide(path_), &error));
-    ASSERT_TRUE(SUCCEEDED(app_.CreateInstance(L"Excel.Application")));
+    ASSERT_TRUE(SUCCEEDED(app_.CreateInstance(platform::sheet::kApplicationProgId)));
     books_ = GetObject(app_, L"Workbooks");
     book_ = Object(Call(books_, L"Open", {sheettest::Wide(path_).c_str(), 0}));
     ASSERT_TRUE(book_);
