@@ -426,3 +426,33 @@ TEST_F(SpreadsheetTest, ACopyIsAWholeSheetOfItsOwn)
   EXPECT_EQ(static_cast<int>(Get(grid, L"Index")), 2);
   EXPECT_EQ(sheettest::Text(Get(GetObject(GetObject(book_, L"Sheets"), L"Item", {1}), L"Name")), L"Grid (3)");
 }
+
+TEST(SpreadsheetApplication, StartsByItsProgIdAsALocalServer)
+{
+  // As reports start it: the class of the ProgID, created as a local server for its base
+  // interface, then asked for its automation interface.
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(platform::sheet::kApplicationProgId, &clsid), S_OK);
+  EXPECT_EQ(clsid, platform::sheet::CLSID_SpreadsheetApplication);
+  wchar_t* progId = nullptr;
+  ASSERT_EQ(ProgIDFromCLSID(clsid, &progId), S_OK);
+  EXPECT_TRUE(platform::com::EqualsNoCase(progId, platform::sheet::kApplicationProgId));
+  CoTaskMemFree(progId);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IUnknown),
+                             reinterpret_cast<void**>(&unknown)),
+            S_OK);
+  IDispatch* app = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(&app), S_OK);
+  unknown->Release();
+  _variant_t books, count;
+  EXPECT_EQ(platform::com::GetProperty(app, L"Workbooks", &books), S_OK);
+  EXPECT_EQ(platform::com::GetProperty(books.pdispVal, L"Count", &count), S_OK);
+  EXPECT_EQ(static_cast<int>(count), 0);
+  // Each start is an application of its own.
+  IDispatchPtr other;
+  ASSERT_TRUE(SUCCEEDED(other.CreateInstance(platform::sheet::kApplicationProgId)));
+  EXPECT_NE(other.GetInterfacePtr(), app);
+  EXPECT_EQ(platform::com::CallMethod(app, L"Quit"), S_OK);
+  app->Release();
+}
