@@ -15,7 +15,6 @@
 #include <irrlicht/vector3d.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -67,9 +66,11 @@ public:
     Rect Bounds = Rect::Empty();
     std::unique_ptr<Node> First, Second; // both null in a leaf
     std::unique_ptr<std::vector<std::uint32_t>> Triangles; // only while building
-    std::unique_ptr<std::map<std::uint32_t, irr::u16>> VertexMap; // only while a leaf's mesh is built
-    std::unique_ptr<Mesh> TriangleMesh; // leaves only
-    MeshList LineMeshes;                // leaves only; empty when the leaf has no lines
+    // Leaves only. One triangle mesh (empty for a leaf without triangles), continued in a further
+    // one only if a leaf's distinct corners would pass 65,536 (a leaf of far more than its limit,
+    // possible only when its triangles share one centre).
+    MeshList TriangleMeshes;
+    MeshList LineMeshes; // leaves only; empty when the leaf has no lines
     // Whether Split made this node a leaf.
     bool IsLeaf() const { return !First; }
     // During building only: whether a triangle or line centre goes to the first child.
@@ -141,6 +142,10 @@ private:
   void AddToNode(Node& node, std::uint32_t triangle) const;
   void SplitNode(Node& node);
   void BuildLeafMeshes(Node& node);
+  // While a leaf's mesh is built: each surface vertex's number in the current mesh, -1 for none,
+  // and the vertices so numbered (to reset the map for the next mesh without clearing it whole).
+  std::vector<std::int32_t> m_localNumber;
+  std::vector<std::uint32_t> m_numbered;
 
   std::unique_ptr<Node> m_root;
   std::unique_ptr<std::vector<irr::core::vector3df>> m_vertices;
