@@ -99,7 +99,8 @@ bool BuildPlaneGridLines(CGeoPlane& plane, CGeoTIN& tin, PlaneLineLists& out)
     if (p >= tin.NumberOfPoints())
       break;
     const geo_nee& nee = tin.NthPoint(p)->nee;
-    outline.emplace_back(static_cast<float>(nee.east - centroid.east), static_cast<float>(nee.north - centroid.north));
+    outline.emplace_back(static_cast<float>(nee.east - centroid.east),
+                         static_cast<float>(nee.north - centroid.north));
   }
   const std::size_t n = outline.size();
   if (n == 0)
@@ -159,7 +160,8 @@ bool BuildPlaneGridLines(CGeoPlane& plane, CGeoTIN& tin, PlaneLineLists& out)
       // paired into inside segments: the whole line is left out.
       if (found.empty() || found.size() % 2 != 0)
         continue;
-      std::stable_sort(found.begin(), found.end(), [](const svect& p, const svect& q) { return p.Key() < q.Key(); });
+      std::stable_sort(found.begin(), found.end(),
+                       [](const svect& p, const svect& q) { return p.Key() < q.Key(); });
       for (std::size_t i = 0; i + 1 < found.size(); i += 2)
         AppendSceneLine(*pass.list, elevation.Scene({found[i].x, found[i].y}),
                         elevation.Scene({found[i + 1].x, found[i + 1].y}), pass.colour);
@@ -167,7 +169,8 @@ bool BuildPlaneGridLines(CGeoPlane& plane, CGeoTIN& tin, PlaneLineLists& out)
   }
 
   for (std::size_t i = 0; i < n; ++i)
-    AppendSceneLine(out.Outline, elevation.Scene(outline[i]), elevation.Scene(outline[(i + 1) % n]), kOutlineColour);
+    AppendSceneLine(out.Outline, elevation.Scene(outline[i]), elevation.Scene(outline[(i + 1) % n]),
+                    kOutlineColour);
   return true;
 }
 

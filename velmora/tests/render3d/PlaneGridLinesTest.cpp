@@ -120,7 +120,8 @@ TEST(PlaneGridLines, AFlatPlaneDueNorthGetsLinesAlongTheAxesSpacedFromTheCentroi
   for (std::size_t i = 0; i < outline.size(); ++i) {
     EXPECT_EQ(outline[i].colour, 0xFFFF0000u);
     EXPECT_EQ(outline[i].b, outline[(i + 1) % 4].a) << "edge i ends where edge i + 1 starts";
-    corners.insert({static_cast<int>(std::lround(outline[i].a.X)), static_cast<int>(std::lround(outline[i].a.Z))});
+    corners.insert(
+        {static_cast<int>(std::lround(outline[i].a.X)), static_cast<int>(std::lround(outline[i].a.Z))});
   }
   EXPECT_EQ(corners, (std::set<std::pair<int, int>>{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}));
   for (const auto& list : {across, along, outline})
@@ -162,7 +163,8 @@ TEST(PlaneGridLines, TurnsTheGridOntoTheMainFallAndLaysItOnThePlane)
       offsets.insert(std::lround(offset));
       // On the plane of normal (A, C, B) through the scene origin.
       for (const vector3df& v : {s.a, s.b})
-        EXPECT_NEAR(a * v.X + b * v.Z + cc * v.Y, 0.0, 1e-3 * std::sqrt(a * a + b * b + cc * cc)) << pass.what;
+        EXPECT_NEAR(a * v.X + b * v.Z + cc * v.Y, 0.0, 1e-3 * std::sqrt(a * a + b * b + cc * cc))
+            << pass.what;
     }
     EXPECT_EQ(offsets.count(0), 1u) << pass.what << ": a line through the centroid";
     EXPECT_EQ(offsets.size(), pass.segments.size()) << pass.what << ": one segment per line inside a square";
@@ -277,10 +279,10 @@ TEST(PlaneGridLines, IntersectsTheGridLineWithAnEdgeBothEndsIncluded)
   };
   const Case cases[] = {
       {{-5, 0}, {5, 0}, {1, -1}, {1, 1}, true, {1, 0}},
-      {{-5, 0}, {5, 0}, {1, 0}, {1, 1}, true, {1, 0}},     // edge starts on the line
-      {{-5, 0}, {5, 0}, {1, 1}, {1, 0}, true, {1, 0}},     // edge ends on it
-      {{-5, 0}, {5, 0}, {1, 0.5f}, {1, 1}, false, {}},     // edge wholly above
-      {{-5, 0}, {5, 0}, {-3, 0}, {3, 0}, false, {}},       // along the line: parallel
+      {{-5, 0}, {5, 0}, {1, 0}, {1, 1}, true, {1, 0}},        // edge starts on the line
+      {{-5, 0}, {5, 0}, {1, 1}, {1, 0}, true, {1, 0}},        // edge ends on it
+      {{-5, 0}, {5, 0}, {1, 0.5f}, {1, 1}, false, {}},        // edge wholly above
+      {{-5, 0}, {5, 0}, {-3, 0}, {3, 0}, false, {}},          // along the line: parallel
       {{-5, 0}, {5, 0}, {100, -1}, {100, 1}, true, {100, 0}}, // the grid line is infinite
   };
   for (const Case& c : cases) {
