@@ -60,8 +60,8 @@ public:
   struct Node {
     unsigned LeafLimit = kLeafLimit;
     // While filling: the sums of the triangles' centres. After splitting: the split value on the
-    // chosen axis and 0 on the other. An X split whose mean happens to be exactly 0 is taken as a
-    // Z split at 0.
+    // chosen axis and 0 on the other (a split X of 0 marks a Z split; an X split at a mean of
+    // exactly 0 is kept as the least float above 0, which parts the triangles as 0 would).
     float SplitX = 0, SplitZ = 0;
     Rect Bounds = Rect::Empty();
     std::unique_ptr<Node> First, Second;                   // both null in a leaf

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -36,13 +37,13 @@ void Fill(TerrainTree& tree, const Soup& soup)
     tree.AddTriangle(t[0], t[1], t[2]);
 }
 
-// n triangles of their own three corners, triangle i centred at (i + 1) * step on the long axis
-// (X, or Z when alongZ) and at 1/3 on the other; exact in floats so the mean is exact too.
-Soup Strip(unsigned n, bool alongZ, float step = 1.0f)
+// n triangles of their own three corners, triangle i centred at first + i on the long axis (X,
+// or Z when alongZ) and at 1/3 on the other; exact in floats so the mean is exact too.
+Soup Strip(unsigned n, bool alongZ, float first = 1.0f)
 {
   Soup soup;
   for (unsigned i = 0; i < n; ++i) {
-    const float c = static_cast<float>(i + 1) * step;
+    const float c = first + static_cast<float>(i);
     const auto base = static_cast<std::uint32_t>(soup.vertices.size());
     const vector3df corners[3] = {{c - 1, 0, 0}, {c + 1, 0, 0}, {c, 0, 1}};
     for (vector3df v : corners)
@@ -111,24 +112,29 @@ TEST(TerrainTree, SplitsOnlyNodesOverTheLeafLimit)
   }
 }
 
-// 1025 triangles centred at 1 ... 1025 along one axis: the mean is 513, the centre of one of them.
+// 1025 triangles centred at 1 ... 1025 along one axis: the mean is 513, the centre of one of
+// them (triangle 512).
 TEST(TerrainTree, SplitsAcrossTheLongerSideAndFilesTheCentreOnTheSplitValue)
 {
   struct Case {
     bool alongZ;
+    float start;
     float splitX, splitZ;
     std::size_t first, second; // triangles of the two children
     bool onSplitGoesFirst;
   };
   const Case cases[] = {
       // Wider than deep: an X split; the centre on the split value goes to the first child.
-      {false, 513.0f, 0.0f, 513, 512, true},
+      {false, 1, 513.0f, 0.0f, 513, 512, true},
       // Deeper than wide: a Z split; centres greater than the split go first, the one on it second.
-      {true, 0.0f, 513.0f, 512, 513, false},
+      {true, 1, 0.0f, 513.0f, 512, 513, false},
+      // Centred on X = 0: still an X split (kept as the least float above 0), not a Z split at 0
+      // that would leave every triangle on one side.
+      {false, -512, std::numeric_limits<float>::denorm_min(), 0.0f, 513, 512, true},
   };
   for (const Case& c : cases) {
     TerrainTree tree;
-    Fill(tree, Strip(1025, c.alongZ));
+    Fill(tree, Strip(1025, c.alongZ, c.start));
     tree.Split();
     const TerrainTree::Node& root = tree.Root();
     ASSERT_FALSE(root.IsLeaf());
