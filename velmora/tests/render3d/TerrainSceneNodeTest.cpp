@@ -31,7 +31,8 @@
 #include <set>
 #include <vector>
 
-namespace {
+// Named for this file alone: the test program compiles its sources in batches.
+namespace terrain_node_test {
 
 using irr::core::vector2df;
 using irr::core::vector3df;
@@ -246,7 +247,8 @@ TEST_F(TerrainSceneNodeTest, PutsTheOriginAtTheTinsCentroidAndBoxesItsVertices)
     for (const auto& v : t)
       apex |= v.equals(vector3df(0, static_cast<float>(10 - c.elev), 0), 1e-4f);
   EXPECT_TRUE(apex);
-  EXPECT_NE(node->getTriangleSelector(), nullptr);
+  ASSERT_NE(node->getTriangleSelector(), nullptr);
+  EXPECT_EQ(node->getTriangleSelector()->getReferenceCount(), 1) << "the node holds the only reference";
   EXPECT_EQ(node->Tree().BuildVertices(), nullptr) << "build lists freed";
 }
 
@@ -688,4 +690,4 @@ TEST_F(TerrainSceneNodeTest, APlanesGridShowsThroughABoxInFrontAndARoadsLinesDoN
   }
 }
 
-} // namespace
+} // namespace terrain_node_test
