@@ -448,7 +448,27 @@ TEST_F(TerrainSceneNodeTest, KeepsTheSelectionForSmallTurnsAndWidensANewOneByThr
   EXPECT_EQ(node->VisibleRect(), first);
   EXPECT_EQ(node->Tree().VisibleTriangleMeshes, selected);
 
-  // Moving off by more than the margin selects afresh around the new view.
+  // Sliding east: 2.5 units stays inside the margin, 3.5 leaves it by half a unit.
+  camera->setTarget({-60, 0, -50});
+  struct Slide {
+    float east;
+    bool reselects;
+  };
+  for (const Slide slide : {Slide{2.5f, false}, Slide{3.5f, true}}) {
+    camera->setPosition({-60 + slide.east, 12, -60});
+    camera->setTarget({-60 + slide.east, 0, -50});
+    frame = Frame();
+    frame->drop();
+    if (!slide.reselects) {
+      EXPECT_EQ(node->VisibleRect(), first) << slide.east;
+      continue;
+    }
+    const TerrainTree::Rect slid = viewRect();
+    EXPECT_FLOAT_EQ(node->VisibleRect().MaxX, slid.MaxX + 3) << slide.east;
+    EXPECT_FLOAT_EQ(node->VisibleRect().MinX, slid.MinX - 3) << slide.east;
+  }
+
+  // Moving off far selects afresh around the new view.
   camera->setPosition({40, 12, 40});
   camera->setTarget({40, 0, 50});
   frame = Frame();
