@@ -361,6 +361,21 @@ TEST_F(TerrainSceneNodeTest, DrawsARoadsCentrelineAndTemplateLinesLiftedOffItsSu
   EXPECT_TRUE(ContourVertices(*node).empty());
 }
 
+TEST_F(TerrainSceneNodeTest, ARoadThatMakesNoTrianglesGivesANodeWithoutThem)
+{
+  ASSERT_TRUE(Build(SurfaceOf(new CGeoRoad(), geosurf_Road)));
+  EXPECT_TRUE(node->Tree().Root().IsLeaf());
+  EXPECT_EQ(node->Tree().Root().Bounds, TerrainTree::Rect::Empty());
+  EXPECT_TRUE(DrawnTriangles(*node).empty());
+  EXPECT_TRUE(node->RoadLineBuffer(TerrainSceneNode::kCentreline).empty());
+  EXPECT_EQ(node->Origin.East, 0);
+  camera = scene->addCameraSceneNode(nullptr, {0, 10, -10}, {0, 0, 0});
+  node->SurfaceVisible = node->WireframeVisible = true;
+  irr::video::IImage* frame = Frame(); // selects and draws nothing, without failing
+  EXPECT_TRUE(node->Tree().VisibleTriangleMeshes.empty());
+  frame->drop();
+}
+
 TEST_F(TerrainSceneNodeTest, TakesOverTheSurfaceTextureAndDropsTheOneItReplaces)
 {
   node = new TerrainSceneNode(scene->getRootSceneNode(), scene);
