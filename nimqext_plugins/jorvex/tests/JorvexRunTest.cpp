@@ -18,6 +18,7 @@
 #include "nimqext_plugins/jorvex/JorvexPlugin.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/HostedDialogs.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -27,9 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -58,6 +61,44 @@ CVirtualMachine* MachineOfClient(std::uint32_t client)
     return nimbreltest::NewOffsetMachine(
         {{{L"Blade", kLeft}, -1.0, 0.0, 0.0}, {{L"Blade", kRight}, 1.0, 0.0, 0.0}}, L"");
   return nimbreltest::NewOffsetMachine({{{L"", L"GPS"}, 0.0, 0.0, 0.0}}, L"GPS");
+}
+
+// The report holding its first record's hook until the test lets it go.
+class HeldReport : public mst_rpt::JorvexQueryObject {
+public:
+  ~HeldReport() override
+  {
+    Release();
+    EndRun();
+  }
+  // Lets the held hook go on (once; the destructor makes sure of it).
+  void Release()
+  {
+    if (!m_released.exchange(true))
+      m_letGo.set_value();
+  }
+  void OnExecute_ProcessResult(int machine, const std::vector<Nimbrel::cPointOfInterest>& points,
+                               const Nimbrel::cQueryResult& result) override
+  {
+    if (!m_held) {
+      m_held = true;
+      inHook.set_value();
+      released.wait_for(kRunBound);
+    }
+    JorvexQueryObject::OnExecute_ProcessResult(machine, points, result);
+  }
+  std::promise<void> inHook;
+
+private:
+  std::promise<void> m_letGo;
+  std::shared_future<void> released = m_letGo.get_future().share();
+  std::atomic<bool> m_released{false};
+  bool m_held = false;
+};
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class JorvexRun : public ::testing::Test {
@@ -149,12 +190,26 @@ protected:
     nimq_ext::MXMLDocument loaded;
     ASSERT_TRUE(loaded.LoadFromMemory(bytes.bytes.data(), bytes.bytes.size()));
     ASSERT_TRUE(object->Serialise(loaded.GetRootElement(), true));
-    ASSERT_TRUE(object->ConnectToServer()) << object->m_errorCode.load();
-    ASSERT_TRUE(object->ConnectToDatabase()) << object->m_errorCode.load();
-    ASSERT_TRUE(object->ConnectToSite()) << object->m_errorCode.load();
-    ASSERT_TRUE(object->Configure()) << object->m_errorCode.load();
-    object->SelectMachines({12, 14});
-    object->SetQuerySetUpForTests([](Nimbrel::cTarvelloQuery& q) {
+    Connect(*object);
+  }
+
+  // Connected to the site, both machines selected, their machine objects the test's.
+  void Connect(nimq_ext::QueryObject& o)
+  {
+    if (o.m_serverAddress.empty()) {
+      const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
+      o.m_serverAddress = std::wstring(socket.begin(), socket.end());
+      o.m_databaseName = mst_rpt::Utf8ToWide(db->Name().c_str()).GetString();
+      o.m_siteId = 3;
+      o.m_startTime = kMay1 - 3600;
+      o.m_endTime = kMay1 + 3600;
+    }
+    ASSERT_TRUE(o.ConnectToServer()) << o.m_errorCode.load();
+    ASSERT_TRUE(o.ConnectToDatabase()) << o.m_errorCode.load();
+    ASSERT_TRUE(o.ConnectToSite()) << o.m_errorCode.load();
+    ASSERT_TRUE(o.Configure()) << o.m_errorCode.load();
+    o.SelectMachines({12, 14});
+    o.SetQuerySetUpForTests([](Nimbrel::cTarvelloQuery& q) {
       q.Impl()->SetMachineLookup([](std::uint32_t client, std::int64_t) { return MachineOfClient(client); });
     });
   }
@@ -235,4 +290,51 @@ TEST_F(JorvexRun, ARunThatCannotOpenItsFileEndsBeforeTheHostRuns)
   EXPECT_FALSE(object->IsRunning());
   EXPECT_EQ(object->ResultsDelivered(), 0u);
   EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
+}
+
+TEST_F(JorvexRun, AUsersCancelLeavesTheEarlierFileWhole)
+{
+  const fs::path target = folder.Path() / "status.csv";
+  WriteBytes(target, "earlier report");
+  HeldReport report;
+  report.m_formatIndex = 0;
+  report.m_fileName = CString(target.wstring().c_str());
+  Connect(report);
+  ASSERT_TRUE(report.Execute()) << report.m_errorCode.load();
+  ASSERT_EQ(report.inHook.get_future().wait_for(kRunBound), std::future_status::ready);
+  EXPECT_TRUE(report.Abort()) << "from the test's thread: the user's cancel";
+  report.Release();
+  ASSERT_TRUE(report.WaitForRun(kRunBound));
+  EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunCancelled);
+  EXPECT_LT(report.ResultsDelivered(), 22u);
+  EXPECT_FALSE(report.WriterOpen());
+  EXPECT_EQ(ReadBytes(target), "earlier report");
+}
+
+TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlierFile)
+{
+  const fs::path target = folder.Path() / "status.csv";
+  WriteBytes(target, "earlier report");
+  mst_rpt::JorvexQueryObject report;
+  report.m_formatIndex = 0;
+  report.m_fileName = CString(target.wstring().c_str());
+  report.m_exportHeadings = true;
+  Connect(report);
+  {
+    // Room for the byte-order mark and a part of the heading row: the rows, kept in the writer's
+    // buffer during the run, do not fit when it finishes the file.
+    testsupport::FileSizeLimit limit(64);
+    ASSERT_TRUE(report.Execute()) << report.m_errorCode.load();
+    ASSERT_TRUE(report.WaitForRun(kRunBound));
+  }
+  EXPECT_EQ(report.m_errorCode.load(), mst_rpt::kErrorWriteFailed);
+  EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunIdle) << "not a user's cancel";
+  EXPECT_EQ(report.ResultsDelivered(), 22u) << "the run went to its end";
+  EXPECT_EQ(ReadBytes(target), "earlier report");
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plugins", "status.csv"}))
+      << "no part-written file is left beside it";
 }
