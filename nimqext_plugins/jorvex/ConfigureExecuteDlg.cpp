@@ -100,12 +100,9 @@ LRESULT CWPConfigureExecuteDlg::OnWizardBack()
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  nimq_ext::CWizardDialog* wizard = GetWizardDialog();
-  if (!wizard || !m_hWnd || m_showing)
+  if (!m_hWnd || m_showing)
     return;
-  const bool enabled = m_controls.ExecuteEnabled(*this);
-  wizard->SetExecuteButtons(enabled);
-  wizard->EnableSaveQuery(enabled);
+  OfferExecute(GetWizardDialog(), m_controls.ExecuteEnabled(*this));
 }
 
 void CWPConfigureExecuteDlg::OnBrowse()

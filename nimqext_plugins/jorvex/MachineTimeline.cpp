@@ -34,7 +34,7 @@ bool HoldsCondition(const Nimbrel::cQueryResult& record, int condition)
   case kConditionRtkFixed:
     return (record.logFlags & kRtkFixed) != 0;
   case kConditionPrecisionEnhanced:
-    return (record.logFlags & kPrecisionEnhanced) != 0;
+    return (record.logFlags & kPrecisionGnss) != 0;
   default:
     return (record.veskFlags & kAutomaticControl) != 0;
   }

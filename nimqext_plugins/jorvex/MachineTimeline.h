@@ -6,22 +6,11 @@
 
 #include "nimbrel/Records.h"
 #include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/RecordFlags.h"
 
 #include <cstdint>
 
 namespace mst_rpt {
-
-// Bits of the second flag word (the positioning flags).
-constexpr std::uint32_t kGnssPosition = 0x1;
-constexpr std::uint32_t kLocalPositioningA = 0x2;
-constexpr std::uint32_t kLocalPositioningB = 0x4;
-constexpr std::uint32_t kAutonomous = 0x10000;
-constexpr std::uint32_t kDifferential = 0x20000;
-constexpr std::uint32_t kRtkFloat = 0x40000;
-constexpr std::uint32_t kRtkFixed = 0x80000;
-constexpr std::uint32_t kPrecisionEnhanced = 0x100000;
-// Bit of the first flag word (the machine's status flags).
-constexpr std::uint32_t kAutomaticControl = 0x400;
 
 // Bits of RunStatistics::dropReasons.
 constexpr std::uint32_t kDropInvalidPoints = 0x1; // neither both implement tips nor a primary point

@@ -1,5 +1,6 @@
 #include "nimqext_plugins/jorvex/ResultsSummaryFill.h"
 
+#include "nimqext_plugins/common/PageFrame.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/ResultsPage.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
@@ -15,8 +16,7 @@ namespace {
 void Show(CWnd& page, std::initializer_list<int> ids, bool shown)
 {
   for (int id : ids)
-    if (CWnd* control = page.GetDlgItem(id))
-      control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    ShowControl(page, id, shown);
 }
 
 // A count line of the string `id` ("Total Positions:  %d" ...).
@@ -60,7 +60,7 @@ RunOutcome FillResultsSummary(CWnd& page, JorvexQueryObject& object)
   controls.durationLabelId = IDS_DURATION_LABEL;
   // A page shown again after another run starts from the hidden state.
   for (int id : controls.shownOnSuccess)
-    Show(page, {id}, false);
+    ShowControl(page, id, false);
   Show(page, {IDC_STATISTICS_GROUP, IDC_STATISTICS_SHORT_GROUP, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS},
        false);
   const RunOutcome outcome = ShowRunResults(page, controls, object, object.m_fileName,

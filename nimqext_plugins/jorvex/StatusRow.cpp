@@ -1,6 +1,7 @@
 #include "nimqext_plugins/jorvex/StatusRow.h"
 
 #include "nimqext_plugins/common/PluginLibrary.h"
+#include "nimqext_plugins/common/QueryDuration.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
 #include "platform/base/DateFormat.h"
 #include "platform/base/WinTime.h"
@@ -28,22 +29,6 @@ constexpr std::int64_t kMs1601To1970 = 11644473600000;
 constexpr std::int64_t kLastFileTimeMs = 0x7FFFFFFFFFFFFFFF / 10000;
 
 } // namespace
-
-CString FormatDuration(std::uint64_t milliseconds)
-{
-  const std::uint64_t s = milliseconds / 1000;
-  if (s == 0)
-    return milliseconds != 0 ? CString(L"< 1s") : CString(L"0s");
-  const auto h = static_cast<unsigned long long>(s / 3600);
-  const auto m = static_cast<unsigned>((s % 3600) / 60);
-  const auto r = static_cast<unsigned>((s % 3600) % 60);
-  char text[64];
-  if (h != 0)
-    std::snprintf(text, sizeof text, "%lluh, %um, %us", h, m, r);
-  else
-    std::snprintf(text, sizeof text, "%um, %us", m, r);
-  return Widen(text);
-}
 
 CString FormatPercentage(std::uint64_t part, std::uint64_t total)
 {
@@ -97,7 +82,7 @@ std::vector<CString> StatusRow(const CString& machineName, const MachineTotals& 
           start.time,
           stop.date,
           stop.time,
-          FormatDuration(totals.totalTime),
+          DurationText(totals.totalTime),
           FormatPercentage(totals.idleTime, totals.totalTime),
           FormatPercentage(totals.conditionTime[kConditionRtkFixed], totals.totalTime),
           FormatPercentage(totals.conditionTime[kConditionPrecisionEnhanced], totals.totalTime),

@@ -1,6 +1,7 @@
 // The machine status report's row of one machine: its name, the dates and times of its first
 // and last valid records, the logged duration and the shares of that time idle, RTK fixed,
-// precision-GNSS enhanced and under automatic control.
+// precision-GNSS enhanced and under automatic control. The duration is the frame's DurationText
+// of the total milliseconds.
 #pragma once
 
 #include "nimqext_plugins/common/PluginNamespace.h"
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace mst_rpt {
-
-// "0s" for no time, "< 1s" below a second, "<m>m, <s>s" below an hour, "<h>h, <m>m, <s>s" from
-// one hour on (whole seconds).
-CString FormatDuration(std::uint64_t milliseconds);
 
 // part / total x 100 as "%.2f%%"; "0.00%" when the total is 0 (a machine with one valid record).
 CString FormatPercentage(std::uint64_t part, std::uint64_t total);

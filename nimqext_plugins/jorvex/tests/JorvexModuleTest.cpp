@@ -4,7 +4,7 @@
 #include "nimqext/QueryObject.h"
 #include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
-#include "platform/base/Module.h"
+#include "nimqext_plugins/common/tests/LoadedModule.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +12,9 @@
 
 namespace {
 
-class JorvexModule : public ::testing::Test {
+class JorvexModule : public plugintest::LoadedModule {
 protected:
-  void SetUp() override
-  {
-    module = ::LoadLibraryW(JORVEX_MODULE);
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override
-  {
-    if (module != nullptr) {
-      EXPECT_TRUE(::FreeLibrary(module));
-    }
-  }
-  template <class F> F Entry(const char* name) const
-  {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-
-  HMODULE module = nullptr;
+  JorvexModule() : LoadedModule(JORVEX_MODULE) {}
 };
 
 } // namespace

@@ -15,13 +15,13 @@
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/TextConversion.h"
 #include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/jorvex/JorvexPlugin.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/HostedDialogs.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/WaitFor.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
@@ -121,7 +121,7 @@ protected:
     for (int i = 0; i < 9; ++i) {
       std::uint32_t positioning = i == 4 ? kGnssPosition | kRtkFloat : kRtkGnss;
       if (i >= 6)
-        positioning |= kPrecisionEnhanced;
+        positioning |= kPrecisionGnss;
       AddRow(12, 7, 1000 * i, 50.0, north[i], i >= 1 && i <= 3 ? mst_rpt::kAutomaticControl : 0, positioning);
     }
     // The roller on local positioning (a 0.05 m box) moves half a metre twice and then stands ten
@@ -145,7 +145,6 @@ protected:
     nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
     controller.SetActiveQuery(nullptr);
     controller.Done();
-    ::unsetenv("VELMORA_SHELL_OPENER");
   }
 
   void AddRow(int machine, int client, int ms, double x, double y, std::uint32_t vesk,
@@ -214,17 +213,6 @@ protected:
     });
   }
 
-  // The shell's opener replaced by a script that records its argument.
-  fs::path RecordOpener()
-  {
-    const fs::path opener = folder.Path() / "opener";
-    const fs::path record = folder.Path() / "opened.txt";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << record.string() << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
-    return record;
-  }
-
   testsupport::TempFolder folder{"jorvex-run"};
   fs::path plugins = folder.Path() / "plugins";
   std::unique_ptr<testsupport::sitedb::SiteDatabase> db;
@@ -261,24 +249,15 @@ TEST_F(JorvexRun, TheHostsRunWritesARowPerMachineAndTheResultsPageOpensIt)
   EXPECT_EQ(pagestest::Text(page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  0");
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, IDC_STATISTICS_SHORT_GROUP)));
 
-  const fs::path record = RecordOpener();
-  const auto opened = [&record] { return ReadBytes(record); };
-  const auto lines = [&opened](std::size_t n) {
-    return testsupport::WaitFor(
-        [&] {
-          const std::string text = opened();
-          return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= n;
-        },
-        std::chrono::seconds(20));
-  };
+  const plugintest::ShellOpenerRecord opener(folder.Path());
   // The opener runs on its own: each click's line is waited for before the next click.
   std::size_t clicks = 0;
   for (int id : {IDC_RESULT_OPEN, IDC_RESULT_EXPLORE}) {
     ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
-    ASSERT_TRUE(lines(++clicks)) << id;
+    ASSERT_TRUE(opener.WaitForLines(++clicks)) << id;
   }
-  EXPECT_EQ(opened(), target.string() + "\n" + folder.Path().string() + "\n");
+  EXPECT_EQ(opener.Opened(), target.string() + "\n" + folder.Path().string() + "\n");
 }
 
 TEST_F(JorvexRun, ARunThatCannotOpenItsFileEndsBeforeTheHostRuns)

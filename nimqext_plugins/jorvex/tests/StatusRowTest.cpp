@@ -2,6 +2,8 @@
 // formats (local or UTC) and the heading row.
 #include "nimqext_plugins/jorvex/StatusRow.h"
 
+#include "nimqext_plugins/common/QueryDuration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,7 +39,7 @@ TEST(MachineStatusRow, DurationsReadInWholeSeconds)
       {90061000, L"25h, 1m, 1s"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(W(mst_rpt::FormatDuration(c.ms)), c.text) << c.ms;
+    EXPECT_EQ(W(mst_rpt::DurationText(c.ms)), c.text) << c.ms;
 }
 
 TEST(MachineStatusRow, PercentagesHaveTwoDecimalsAndZeroOfNoTime)
