@@ -317,3 +317,16 @@ TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlie
   EXPECT_EQ(names, (std::vector<std::string>{"plugins", "status.csv"}))
       << "no part-written file is left beside it";
 }
+
+TEST_F(JorvexRun, ASecondRunOfTheSameQueryReportsItselfAlone)
+{
+  const fs::path target = folder.Path() / "status.csv";
+  LoadSavedQuery(target);
+  const std::string expected = ReadBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv");
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(object->Execute()) << run << ": " << object->m_errorCode.load();
+    ASSERT_TRUE(object->WaitForRun(kRunBound));
+    ASSERT_EQ(object->m_errorCode.load(), 0u) << run;
+    EXPECT_EQ(ReadBytes(target), expected) << run;
+  }
+}
