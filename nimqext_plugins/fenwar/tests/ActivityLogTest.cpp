@@ -2,9 +2,11 @@
 // names the site's lists give, the duration and time texts and the summary's lines.
 #include "nimqext_plugins/fenwar/ActivityLog.h"
 
+#include "FenwarTestSupport.h"
 #include "nimbrel/Records.h"
 #include "nimqext/QueryObject.h"
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "testsupport/ZoneGuard.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,10 @@
 #include <vector>
 
 using namespace act_rpt;
+using fenwartest::kT0;
+using nimq_frame_test::Text;
 
 namespace {
-
-constexpr std::int64_t kT0 = 1798617600000; // 2026-12-30 08:00:00 UTC, in milliseconds
 
 // Ids in kind order: operator, activity, delay, material.
 using Ids = std::array<int, kActivityKinds>;
@@ -45,11 +47,6 @@ CString TestName(ActivityKind kind, int id)
   CString name;
   name.Format(L"%c%d", letters[static_cast<std::size_t>(kind)], id);
   return name;
-}
-
-std::wstring Text(const CString& s)
-{
-  return std::wstring(s.GetString());
 }
 
 } // namespace
