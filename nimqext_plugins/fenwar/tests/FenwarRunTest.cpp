@@ -5,10 +5,10 @@
 // table). The written file is compared byte for byte with the fixture file; a run without
 // results writes none, and the module's results page then offers no Open or Explore.
 #include "FenwarTestSupport.h"
+#include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
 #include "nimqext/WizardPage.h"
 #include "nimqext/tests/SiteCluster.h"
-#include "nimqext_plugins/common/TextConversion.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/fenwar/FenwarPlugin.h"
 #include "nimqext_plugins/fenwar/resources/FenwarResources.h"
@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
