@@ -7,8 +7,10 @@
 
 #include "FenwarTestSupport.h"
 #include "nimqext/resources/NimqextResource.h"
+#include "nimqext_plugins/common/XmlExport.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/fenwar/resources/FenwarResources.h"
+#include "nimqext_plugins/fenwar/tests/data/FenwarTestFormats.h"
 #include "platform/gui/CommDlg.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -123,6 +125,31 @@ TEST_F(FenwarPages, BrowseAndBoxesGoIntoTheQueryObject)
   EXPECT_EQ(page.FormatIndex(), -1);
   EXPECT_FALSE(Checked(page.m_hWnd, IDC_EXPORT_HEADINGS));
   EXPECT_FALSE(Checked(page.m_hWnd, IDC_EXPORT_UTC));
+}
+
+TEST_F(FenwarPages, TheHeadingsBoxIsOffWhileAnXmlFormatIsChosen)
+{
+  // A second, XML format offered besides the report's own.
+  Report().m_formats.push_back(new ExportFormat_xml(
+      {IDS_TEST_XML_NAME, IDS_TEST_XML_DESCRIPTION, IDS_TEST_XML_FILTER, IDS_TEST_XML_EXTENSIONS},
+      {IDS_TEST_XML_ROOT, IDS_TEST_XML_RECORD}));
+  ASSERT_EQ(Text(Report().m_formats[1]->Extensions()), L"xml");
+  CWPExportSettingsDlg& page = Make<CWPExportSettingsDlg>();
+  std::vector<std::wstring> answers = {L"/home/op/activities.XML", L"/home/op/activities.csv"};
+  std::size_t answered = 0;
+  page.SetFileChooser([&](const SaveFileRequest&, CString& path) {
+    path = answers[answered++].c_str();
+    return true;
+  });
+  OpenAtSecond(page);
+  Click(::GetDlgItem(page.m_hWnd, IDC_BROWSE));
+  ASSERT_EQ(answered, 1u);
+  EXPECT_EQ(page.FormatIndex(), 1) << "the first format holding the extension";
+  EXPECT_FALSE(ControlEnabled(page.m_hWnd, IDC_EXPORT_HEADINGS));
+  Click(::GetDlgItem(page.m_hWnd, IDC_BROWSE));
+  ASSERT_EQ(answered, 2u);
+  EXPECT_EQ(page.FormatIndex(), 0);
+  EXPECT_TRUE(ControlEnabled(page.m_hWnd, IDC_EXPORT_HEADINGS));
 }
 
 TEST_F(FenwarPages, ALoadedQueryShowsItsFileAndFlags)

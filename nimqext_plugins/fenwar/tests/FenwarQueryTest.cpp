@@ -401,3 +401,34 @@ TEST_F(FenwarQueryTest, ACancelledRunLeavesTheEarlierFileWhole)
   EXPECT_EQ(ReadFileBytes(target), earlier);
   EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"activities.csv"});
 }
+
+TEST_F(FenwarQueryTest, ASummaryThatIsNotWrittenFailsTheRun)
+{
+  // Enough operators for the summary to overflow the writer's buffer: the file may take the
+  // event lines but no more, so the summary's write fails before the run's end.
+  std::vector<Nimbrel::cQueryResult> results;
+  for (std::uint32_t i = 0; i < 4000; ++i)
+    results.push_back(Result(1000 * i, 1000 + i, 7, 9, 2));
+  RunHooks(object, results);
+  ASSERT_EQ(object.m_errorCode.load(), 0u);
+  const std::string whole = ReadFileBytes(target);
+  const std::size_t events = whole.find("\r\n\r\n\r\n\r\nSummary\r\n");
+  ASSERT_NE(events, std::string::npos);
+  ASSERT_GT(whole.size() - events, 64u * 1024) << "the summary outgrows the writer's buffer";
+  std::filesystem::remove(target);
+
+  object.OnExecute_Init();
+  for (const Nimbrel::cQueryResult& r : results)
+    object.OnExecute_ProcessResult(0, r.pointsOfInterest, r);
+  ASSERT_EQ(object.m_errorCode.load(), 0u);
+  {
+    testsupport::FileSizeLimit limit(events + 2);
+    object.OnExecute_PostProcessResults(0);
+    EXPECT_EQ(object.m_errorCode.load(), kErrorWriteFailed) << "at the summary, before the run's end";
+    object.OnExecute_Done();
+  }
+  EXPECT_EQ(object.m_errorCode.load(), kErrorWriteFailed);
+  EXPECT_EQ(object.Counters().operators, 4000);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
+}
