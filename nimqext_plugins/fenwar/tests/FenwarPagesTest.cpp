@@ -13,7 +13,6 @@
 #include "nimqext_plugins/fenwar/tests/data/FenwarTestFormats.h"
 #include "platform/gui/CommDlg.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -195,30 +194,12 @@ protected:
   void SetUp() override
   {
     FenwarPages::SetUp();
-    const std::filesystem::path opener = folder.Path() / "opener";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Record().string() << "'\n";
-    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
+    opener = std::make_unique<OpenerRecord>(folder.Path());
   }
   void TearDown() override
   {
-    ::unsetenv("VELMORA_SHELL_OPENER");
+    opener.reset();
     FenwarPages::TearDown();
-  }
-  std::filesystem::path Record() const { return folder.Path() / "opened.txt"; }
-  std::string Opened() const
-  {
-    std::ifstream in(Record());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool WaitForLines(std::size_t lines) const
-  {
-    return testsupport::WaitFor(
-        [&] {
-          const std::string text = Opened();
-          return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
-        },
-        std::chrono::seconds(20));
   }
   // The results page shown after the object's run.
   HWND ShowResults()
@@ -228,6 +209,8 @@ protected:
     EXPECT_TRUE(wizard.Shown(ID_WIZFINISH) || wizard.Enabled(ID_WIZFINISH));
     return page.m_hWnd;
   }
+
+  std::unique_ptr<OpenerRecord> opener;
 };
 
 TEST_F(FenwarResultsPage, ARunWithRecordsShowsItsCountsAndOpensItsFile)
@@ -252,10 +235,10 @@ TEST_F(FenwarResultsPage, ARunWithRecordsShowsItsCountsAndOpensItsFile)
     EXPECT_TRUE(ControlShown(page, id)) << id;
 
   Click(::GetDlgItem(page, IDC_RESULT_OPEN));
-  ASSERT_TRUE(WaitForLines(1));
+  ASSERT_TRUE(opener->WaitForLines(1));
   Click(::GetDlgItem(page, IDC_RESULT_EXPLORE));
-  ASSERT_TRUE(WaitForLines(2));
-  EXPECT_EQ(Opened(), target.string() + "\n" + folder.Path().string() + "\n");
+  ASSERT_TRUE(opener->WaitForLines(2));
+  EXPECT_EQ(opener->Opened(), target.string() + "\n" + folder.Path().string() + "\n");
 }
 
 TEST_F(FenwarResultsPage, WithoutRecordsOrAfterAFailureNothingIsOffered)
@@ -289,5 +272,5 @@ TEST_F(FenwarResultsPage, WithoutRecordsOrAfterAFailureNothingIsOffered)
     }
     EXPECT_FALSE(std::filesystem::exists(target));
   }
-  EXPECT_EQ(Opened(), "");
+  EXPECT_EQ(opener->Opened(), "");
 }

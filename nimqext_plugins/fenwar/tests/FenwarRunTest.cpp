@@ -147,6 +147,8 @@ protected:
   nimq_ext::Query* loaded = nullptr;
 };
 
+using fenwartest::OpenerRecord;
+
 bool Shown(HWND page, int id)
 {
   return (::GetWindowLongW(::GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0;
@@ -173,8 +175,14 @@ TEST_F(FenwarRun, TheHostsRunWritesTheEventsAndTheSummaryOfTheLoggedChanges)
   EXPECT_EQ(pagestest::Text(page, IDC_TOTAL_OPERATORS), L"Total Operators:  2");
   EXPECT_EQ(pagestest::Text(page, IDC_TOTAL_ACTIVITIES), L"Total Activities:  2");
   EXPECT_EQ(pagestest::Text(page, IDC_TOTAL_DELAYS), L"Total Delays:  2");
-  EXPECT_TRUE(Shown(page, IDC_RESULT_OPEN));
-  EXPECT_TRUE(Shown(page, IDC_RESULT_EXPLORE));
+  ASSERT_TRUE(Shown(page, IDC_RESULT_OPEN));
+  ASSERT_TRUE(Shown(page, IDC_RESULT_EXPLORE));
+  OpenerRecord opener(folder.Path());
+  pagestest::Click(::GetDlgItem(page, IDC_RESULT_OPEN));
+  ASSERT_TRUE(opener.WaitForLines(1));
+  pagestest::Click(::GetDlgItem(page, IDC_RESULT_EXPLORE));
+  ASSERT_TRUE(opener.WaitForLines(2));
+  EXPECT_EQ(opener.Opened(), target.string() + "\n" + folder.Path().string() + "\n");
 }
 
 TEST_F(FenwarRun, ARunWithoutResultsWritesNoFileAndOffersNoLinks)
