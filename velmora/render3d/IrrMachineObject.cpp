@@ -245,14 +245,19 @@ void IrrMachineObject::UnloadCommon(std::initializer_list<ISceneNode*> unplaced)
     return;
   }
   // A load that failed before the model was hung under its pivot leaves the parts it found in
-  // the scene: take them out (held while they go, as one may lie below another).
-  for (ISceneNode* node : unplaced)
+  // the scene: take them out.
+  RemoveNodes(unplaced);
+}
+
+void IrrMachineObject::RemoveNodes(const std::vector<ISceneNode*>& nodes)
+{
+  for (ISceneNode* node : nodes)
     if (node)
       node->grab();
-  for (ISceneNode* node : unplaced)
+  for (ISceneNode* node : nodes)
     if (node)
       node->remove();
-  for (ISceneNode* node : unplaced)
+  for (ISceneNode* node : nodes)
     if (node)
       node->drop();
 }
@@ -308,6 +313,22 @@ void IrrMachineObject::RotationFromBody(CMachine* machine)
       Vec3(static_cast<float>(body.RotX()), static_cast<float>(body.RotZ()), static_cast<float>(body.RotY()));
 }
 
+IrrMachineObject::ImplementSizes IrrMachineObject::SizesOf(CMachine* machine)
+{
+  ImplementSizes sizes;
+  machine = ShownMachine(machine);
+  CImplement* implement = machine ? machine->Implement() : nullptr;
+  if (!implement)
+    return sizes;
+  sizes.present = true;
+  sizes.width = implement->Width();
+  sizes.sensorOffset = Vec3(static_cast<float>(implement->SensorOffsetRight()),
+                            static_cast<float>(implement->SensorOffsetAbove()),
+                            static_cast<float>(implement->SensorOffsetAhead()));
+  sizes.rightSidePrimary = implement->RightSidePrimary();
+  return sizes;
+}
+
 // ---- Animation ----
 
 Vec3 IrrMachineObject::PlaceRoot()
@@ -339,7 +360,7 @@ void IrrMachineObject::UpdateTransformations()
     UpdateBelow(m_root);
 }
 
-void IrrMachineObject::ScrollTexture(ISceneNode* node, irr::u32 material, float u)
+void IrrMachineObject::TranslateTexture(ISceneNode* node, irr::u32 material, float u)
 {
   if (node && material < node->getMaterialCount())
     node->getMaterial(material).getTextureMatrix(0).setTextureTranslate(u, 0.0f);
@@ -360,6 +381,26 @@ void IrrMachineObject::FreeTextureMatrix(ISceneNode* node, irr::u32 material)
   plain.AnisotropicFilter = layer.AnisotropicFilter;
   plain.LODBias = layer.LODBias;
   layer = plain;
+}
+
+void IrrMachineObject::ScrollTrack(std::optional<float> travel, float forwards, ISceneNode* node, irr::u32 material)
+{
+  if (!travel)
+    return;
+  m_scroll = qelv_3d_render::ScrollTexture(m_scroll, forwards * *travel * m_scrollFactor);
+  TranslateTexture(node, material, m_scroll);
+}
+
+void IrrMachineObject::ApplyBodyFit(ISceneNode* part, const BodyFit& fit, const Vec3& loadedScale)
+{
+  if (!part)
+    return;
+  if (fit.scale)
+    part->setScale(loadedScale * *fit.scale);
+  if (fit.position)
+    part->setPosition(*fit.position);
+  if (fit.scrollFactor)
+    m_scrollFactor = *fit.scrollFactor;
 }
 
 std::optional<float> IrrMachineObject::MeshBufferExtent(ISceneNode* node, irr::u32 buffer, int axis)

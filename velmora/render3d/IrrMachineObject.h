@@ -133,6 +133,9 @@ public:
   double Elevation() const { return m_elevation; }
   double North() const { return m_north; }
   const Vec3& Rotation() const { return m_rotation; }
+  // The track texture's scroll factor and accumulator (kinds with scrolling tracks).
+  float ScrollFactor() const { return m_scrollFactor; }
+  float Scroll() const { return m_scroll; }
 
 protected:
   IrrMachineObject(IrrScene* owningScene, const CString& machineName, bool siteMachine, const wchar_t* sceneFile);
@@ -167,6 +170,15 @@ protected:
   // UpdateFromMachine: the rotation from the machine's body transformation.
   void RotationFromBody(CMachine* machine);
 
+  // What the fits of the implement-sized kinds read of the machine's implement.
+  struct ImplementSizes {
+    bool present = false;
+    double width = 0;
+    Vec3 sensorOffset; // (right, above, ahead)
+    bool rightSidePrimary = false;
+  };
+  static ImplementSizes SizesOf(CMachine* machine);
+
   // Animate: places and turns the root pivot from the last update; returns the scene position.
   Vec3 PlaceRoot();
   // Animate: the signed distance travelled since the previous Animate, or nothing when the
@@ -179,7 +191,16 @@ protected:
   void UpdateTransformations();
 
   // Translates texture layer 0 of the node's material by (u, 0) (the matrix made on first use).
-  static void ScrollTexture(irr::scene::ISceneNode* node, irr::u32 material, float u);
+  static void TranslateTexture(irr::scene::ISceneNode* node, irr::u32 material, float u);
+  // The track texture scrolling of the tracked kinds: on travel, the accumulator moves by the
+  // distance times the scroll factor (`forwards` +1 or -1: the way it moves driving forwards)
+  // and the node's material shows it.
+  void ScrollTrack(std::optional<float> travel, float forwards, irr::scene::ISceneNode* node, irr::u32 material);
+  // Sets what a body fit gives on the part (its scale times `loadedScale`, its position) and
+  // keeps its scroll factor; what the fit could not give stays as it was.
+  void ApplyBodyFit(irr::scene::ISceneNode* part, const BodyFit& fit, const Vec3& loadedScale = Vec3(1, 1, 1));
+  // Removes the nodes from the scene, each held while they go (one may lie below another).
+  static void RemoveNodes(const std::vector<irr::scene::ISceneNode*>& nodes);
   // Frees the texture matrix of layer 0 of the node's material, if it has one.
   static void FreeTextureMatrix(irr::scene::ISceneNode* node, irr::u32 material);
   // The extent along an axis (0 X, 1 Y, 2 Z) of the box of a mesh buffer of a mesh node; nothing
@@ -201,6 +222,8 @@ protected:
   double m_east = 0, m_elevation = 0, m_north = 0;
   Vec3 m_rotation;        // radians, the root pivot's (X, Y, Z)
   Vec3 m_previousPosition; // scene position of the previous Animate
+  float m_scrollFactor = 0; // track texture turns per metre (tracked kinds)
+  float m_scroll = 0;       // track texture accumulator
 };
 
 // The machine a site client's virtual machine wraps (through every wrapper), else the machine
