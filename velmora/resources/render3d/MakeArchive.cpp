@@ -3,8 +3,10 @@
 // textures (written here) followed by the given content files, each under its file name, in the
 // order: sky textures, theme textures, then the files sorted by name.
 //
-//   velmora_render3d_archive <archive> <content folder> [further file ...]
+//   velmora_render3d_archive [--omit <texture>]... <archive> <content folder> [further file ...]
 //
+// --omit leaves a built-in texture out: archives with a piece of content missing, for checking
+// how the program copes with them.
 // Every regular file of the content folder (not its sub-folders) and every further file named is
 // packed; two entries with one name are an error, as the engine finds entries by name alone.
 #include "velmora/resources/render3d/ArchiveContent.h"
@@ -177,30 +179,39 @@ bool ReadFile(const fs::path& path, Bytes& data)
 
 int main(int argc, char** argv)
 {
-  if (argc < 3) {
-    std::cerr << "usage: " << argv[0] << " <archive> <content folder> [further file ...]\n";
+  std::set<std::string> omitted;
+  int first = 1;
+  while (first + 1 < argc && std::string(argv[first]) == "--omit") {
+    omitted.insert(argv[first + 1]);
+    first += 2;
+  }
+  if (argc - first < 2) {
+    std::cerr << "usage: " << argv[0] << " [--omit <texture>]... <archive> <content folder> [further file ...]\n";
     return 2;
   }
-  const fs::path archive = argv[1];
+  const fs::path archive = argv[first];
+  const char* const folder = argv[first + 1];
 
   std::vector<Entry> entries;
   for (const auto& texture : render3d_content::kSkyTextures)
-    entries.push_back({texture.name, FlatTga(texture.rgb, render3d_content::kTextureSide)});
+    if (!omitted.count(texture.name))
+      entries.push_back({texture.name, FlatTga(texture.rgb, render3d_content::kTextureSide)});
   for (const auto& texture : render3d_content::kThemeTextures)
-    entries.push_back({texture.name, FlatBmp(texture.rgb, render3d_content::kTextureSide)});
+    if (!omitted.count(texture.name))
+      entries.push_back({texture.name, FlatBmp(texture.rgb, render3d_content::kTextureSide)});
 
   std::vector<fs::path> files;
   std::error_code error;
-  if (fs::is_directory(argv[2], error)) {
-    for (const auto& item : fs::directory_iterator(argv[2], error))
+  if (fs::is_directory(folder, error)) {
+    for (const auto& item : fs::directory_iterator(folder, error))
       if (item.is_regular_file(error))
         files.push_back(item.path());
     if (error) {
-      std::cerr << "cannot list " << argv[2] << ": " << error.message() << "\n";
+      std::cerr << "cannot list " << folder << ": " << error.message() << "\n";
       return 1;
     }
   }
-  for (int i = 3; i < argc; ++i)
+  for (int i = first + 2; i < argc; ++i)
     files.emplace_back(argv[i]);
   std::sort(files.begin(), files.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });

@@ -2,16 +2,14 @@
 // and theme texture loads from it with its own flat colour, and the tool that packs it gives the
 // same bytes for the same content (fixed times, files in name order).
 #include "HeadlessDevice.h"
+#include "SceneTestSupport.h"
 #include "velmora/resources/render3d/ArchiveContent.h"
 
-#include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 
 #include <irrlicht/IFileArchive.h>
 #include <irrlicht/IFileList.h>
 #include <irrlicht/IFileSystem.h>
-#include <irrlicht/ITexture.h>
-#include <irrlicht/SColor.h>
 
 #include <gtest/gtest.h>
 
@@ -23,28 +21,6 @@
 namespace {
 
 using render3dtest::HeadlessDevice;
-
-// The first texel of a texture as 0x00RRGGBB, in either of the formats the software renderer
-// keeps textures in.
-irr::u32 FirstTexel(irr::video::ITexture* texture)
-{
-  void* data = texture->lock(irr::video::ETLM_READ_ONLY);
-  if (!data)
-    return 0xDEADBEEF;
-  irr::u32 argb = 0;
-  switch (texture->getColorFormat()) {
-  case irr::video::ECF_A8R8G8B8:
-    argb = *static_cast<irr::u32*>(data);
-    break;
-  case irr::video::ECF_A1R5G5B5:
-    argb = irr::video::A1R5G5B5toA8R8G8B8(*static_cast<irr::u16*>(data));
-    break;
-  default:
-    argb = 0xDEADBEEF;
-  }
-  texture->unlock();
-  return argb & 0x00FFFFFFu;
-}
 
 std::vector<render3d_content::FlatTexture> AllTextures()
 {
@@ -68,7 +44,7 @@ TEST(ArchiveContent, OpensInTheEngineAndEveryTextureHasItsColour)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getOriginalSize(),
               irr::core::dimension2du(render3d_content::kTextureSide, render3d_content::kTextureSide));
-    EXPECT_EQ(FirstTexel(texture), expected.rgb);
+    EXPECT_EQ(render3dtest::FirstTexel(texture) & 0x00FFFFFFu, expected.rgb);
     seen.push_back(expected.rgb);
   }
   // Faces and themes tell each other apart by colour alone.
@@ -106,14 +82,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
   std::ofstream(path, std::ios::binary) << text;
 }
 
-int RunTool(const std::vector<std::string>& arguments)
-{
-  std::vector<std::string> argv{VELMORA_RENDER3D_ARCHIVE_TOOL};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  testsupport::ChildProcess tool(argv);
-  return tool.Wait(std::chrono::minutes(1));
-}
-
 TEST(ArchiveContent, ToolGivesTheSameBytesForTheSameContent)
 {
   testsupport::TempFolder folder("render3d-archive");
@@ -125,10 +93,10 @@ TEST(ArchiveContent, ToolGivesTheSameBytesForTheSameContent)
   WriteFile(content / "alpha.obj", "v 0 0 0\n");
   const auto first = folder.Path() / "first.dat";
   const auto second = folder.Path() / "second.dat";
-  ASSERT_EQ(RunTool({first.string(), content.string()}), 0);
+  ASSERT_EQ(render3dtest::RunArchiveTool({first.string(), content.string()}), 0);
   std::filesystem::last_write_time(content / "alpha.obj",
                                    std::filesystem::last_write_time(content / "alpha.obj") - std::chrono::hours(30));
-  ASSERT_EQ(RunTool({second.string(), content.string()}), 0);
+  ASSERT_EQ(render3dtest::RunArchiveTool({second.string(), content.string()}), 0);
   const std::string bytes = ReadBytes(first);
   EXPECT_EQ(bytes, ReadBytes(second));
   EXPECT_LT(bytes.find("alpha.obj"), bytes.find("zeta.irr"));
@@ -152,7 +120,7 @@ TEST(ArchiveContent, ToolRefusesTwoEntriesOfOneName)
   std::filesystem::create_directory(content);
   WriteFile(content / "tex_sand_00.bmp", "not the theme");
   const auto out = folder.Path() / "out.dat";
-  EXPECT_NE(RunTool({out.string(), content.string()}), 0);
+  EXPECT_NE(render3dtest::RunArchiveTool({out.string(), content.string()}), 0);
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
