@@ -173,7 +173,8 @@ void TerrainTree::AddLine(const irr::core::vector3df& start, const irr::core::ve
              irr::video::S3DVertex(end, normal, colour, tc));
 }
 
-void TerrainTree::AppendLine(MeshList& list, const irr::video::S3DVertex& start, const irr::video::S3DVertex& end)
+void TerrainTree::AppendLine(MeshList& list, const irr::video::S3DVertex& start,
+                             const irr::video::S3DVertex& end)
 {
   if (list.empty() || list.back()->Vertices.size() + 2 > kMaxMeshVertices)
     list.push_back(std::make_unique<Mesh>());

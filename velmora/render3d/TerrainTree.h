@@ -64,7 +64,7 @@ public:
     // Z split at 0.
     float SplitX = 0, SplitZ = 0;
     Rect Bounds = Rect::Empty();
-    std::unique_ptr<Node> First, Second; // both null in a leaf
+    std::unique_ptr<Node> First, Second;                   // both null in a leaf
     std::unique_ptr<std::vector<std::uint32_t>> Triangles; // only while building
     // Leaves only. One triangle mesh (empty for a leaf without triangles), continued in a further
     // one only if a leaf's distinct corners would pass 65,536 (a leaf of far more than its limit,
@@ -111,7 +111,8 @@ public:
 
   // Appends one line of two vertices of its own to the list, opening a further mesh when the last
   // one has no room for two more vertices.
-  static void AppendLine(MeshList& list, const irr::video::S3DVertex& start, const irr::video::S3DVertex& end);
+  static void AppendLine(MeshList& list, const irr::video::S3DVertex& start,
+                         const irr::video::S3DVertex& end);
 
   const Node& Root() const { return *m_root; }
   // Calls f(node) for every leaf in tree order.

@@ -1,8 +1,8 @@
 // The terrain tree: leaves of at most 1024 triangles split at the mean centre along the longer
 // ground side, lines filed into the leaves under them, per-leaf meshes that share vertices inside
 // a leaf only, and the selection of leaves by a ground rectangle.
-#include "velmora/render3d/TerrainMeshBuffer.h"
 #include "velmora/render3d/TerrainTree.h"
+#include "velmora/render3d/TerrainMeshBuffer.h"
 
 #include <irrlicht/SMesh.h>
 
@@ -15,9 +15,9 @@
 
 namespace {
 
+using irr::core::vector3df;
 using qelv_3d_render::TerrainMeshBuffer;
 using qelv_3d_render::TerrainTree;
-using irr::core::vector3df;
 
 using Corners = std::array<std::uint32_t, 3>;
 
@@ -28,7 +28,8 @@ struct Soup {
 
 void Fill(TerrainTree& tree, const Soup& soup)
 {
-  tree.Reserve(static_cast<std::uint32_t>(soup.triangles.size()), static_cast<std::uint32_t>(soup.vertices.size()));
+  tree.Reserve(static_cast<std::uint32_t>(soup.triangles.size()),
+               static_cast<std::uint32_t>(soup.vertices.size()));
   for (const vector3df& v : soup.vertices)
     tree.AddVertex(v);
   for (const Corners& t : soup.triangles)
@@ -140,7 +141,8 @@ TEST(TerrainTree, SplitsAcrossTheLongerSideAndFilesTheCentreOnTheSplitValue)
     EXPECT_FALSE(root.Triangles) << "an inner node frees its list";
     // Triangle 512 is the one centred at 513.
     const auto& holder = c.onSplitGoesFirst ? *root.First->Triangles : *root.Second->Triangles;
-    EXPECT_NE(std::find(holder.begin(), holder.end(), 512u), holder.end()) << (c.alongZ ? "Z split" : "X split");
+    EXPECT_NE(std::find(holder.begin(), holder.end(), 512u), holder.end())
+        << (c.alongZ ? "Z split" : "X split");
   }
 }
 
@@ -255,9 +257,9 @@ TEST(TerrainTree, FilesLinesIntoTheLeafUnderTheirCentre)
   Fill(tree, Strip(1025, false)); // X split at 513
   tree.Split();
   tree.LineColor = 0xFF102030u;
-  tree.AddLine({100, 1, 0.5f}, {102, 1, 0.5f});   // centre 101: first child
-  tree.AddLine({600, 2, 0.0f}, {600, 2, 40.0f});  // centre 600: second, and widens its depth
-  tree.AddLine({512, 3, 0.0f}, {514, 3, 0.0f});   // centre on the split value: first
+  tree.AddLine({100, 1, 0.5f}, {102, 1, 0.5f});  // centre 101: first child
+  tree.AddLine({600, 2, 0.0f}, {600, 2, 40.0f}); // centre 600: second, and widens its depth
+  tree.AddLine({512, 3, 0.0f}, {514, 3, 0.0f});  // centre on the split value: first
   tree.BuildMeshes();
   tree.FreeBuildLists();
   const TerrainTree::Node& root = tree.Root();
