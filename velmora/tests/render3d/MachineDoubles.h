@@ -10,6 +10,7 @@
 #include "HeadlessDevice.h"
 
 #include "dovrel/implement/ExcavatorBucket.h"
+#include "dovrel/implement/LoaderBucket.h"
 #include "dovrel/implement/NoImplement.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/dozers/BullDozer.h"
@@ -125,7 +126,16 @@ private:
 
 class BullDozerDouble : public MachineDouble<CBullDozer> {};
 class SnowGroomerDouble : public MachineDouble<CSnowGroomer> {};
-class WheelLoaderDouble : public MachineDouble<CWheelLoader> {};
+// A wheel loader; its bucket, when the test gives it one, from a bucket record.
+class WheelLoaderDouble : public MachineDouble<CWheelLoader> {
+public:
+  void UseBucket(const XMLWheelLoaderBucket& record)
+  {
+    auto bucket = std::make_unique<CLoaderBucket>(L"Bucket", file);
+    bucket->UpdateBucketParam(record);
+    implement = std::move(bucket);
+  }
+};
 
 class RangePoleDouble : public MachineDouble<CRangePole> {};
 

@@ -498,6 +498,7 @@ TEST(WheelLoaderObject, BoomAndBucketRestAtTheModelAnglesAndWheelsTurnWithTravel
   EXPECT_FLOAT_EQ(-35.67499923706055f, object->BoomJoint()->getRotation().X);
   EXPECT_FLOAT_EQ(25.67499923706055f, object->BucketJoint()->getRotation().X);
   EXPECT_EQ(object->BucketJoint(), object->Part(2)->getParent()); // an ordinary bucket
+  EXPECT_EQ(object->BodyJoint(), object->CameraMount()->getParent()); // the mount turns with the body
 
   const double turn = kLoaderWheelCircumference;
   DriveTo(*object, m, 0, turn / 4);
@@ -689,4 +690,35 @@ TEST(MachineObject, BulldozerFittedToAFourMetreBladeShowsItWhereTheDataPutsIt)
   EXPECT_FALSE(blade(static_cast<int>(left.X) - 2, y)) << device.Keep(frame, "blade");
   EXPECT_FALSE(blade(static_cast<int>(right.X) + 2, y)) << device.Keep(frame, "blade");
   frame->drop();
+}
+
+TEST(WheelLoaderObject, TiltBucketHangsTiltLengthBelowTheRollJoint)
+{
+  struct Case {
+    const char* what;
+    WORD flags; // 1: the record's tilt bucket flag
+    bool tilts;
+  };
+  const Case cases[] = {{"ordinary bucket", 0, false}, {"tilt bucket", 1, true}};
+  for (const Case& c : cases) {
+    HeadlessDevice device;
+    MachineScene scene(device);
+    auto object = Loaded<IrrWheelLoaderMachineObject>(scene);
+    WheelLoaderDouble machine;
+    machine.SetLoaderBoomPivotHeight(2);
+    XMLWheelLoaderBucket record;
+    record.Flags = c.flags;
+    record.TiltPivotOffset = 0.5;
+    machine.UseBucket(record);
+    object->FitToMachine(&machine);
+    irr::scene::ISceneNode* bucket = object->Part(2);
+    if (c.tilts) {
+      EXPECT_EQ(object->TiltBucketJoint(), bucket->getParent()) << c.what;
+      EXPECT_EQ(object->RollJoint(), object->TiltBucketJoint()->getParent()) << c.what;
+      EXPECT_EQ(irr::core::vector3df(0, 0.5f, 0), object->TiltJoint()->getPosition()) << c.what;
+      EXPECT_EQ(irr::core::vector3df(0, -0.5f, 0), object->TiltBucketJoint()->getPosition()) << c.what;
+    } else {
+      EXPECT_EQ(object->BucketJoint(), bucket->getParent()) << c.what;
+    }
+  }
 }
