@@ -722,3 +722,29 @@ TEST(WheelLoaderObject, TiltBucketHangsTiltLengthBelowTheRollJoint)
     }
   }
 }
+
+TEST(MachineObject, OnlyTheMotorGraderKeepsItsBodyScaleAsLoaded)
+{
+  struct Case {
+    const char* what;
+    int type;
+    float scale; // part 0's after the fit, from a file that loads every node at scale 2
+  };
+  const Case cases[] = {{"motor grader", kMotorGraderType, 2}, {"bulldozer", kBullDozerType, 1}};
+  for (const Case& c : cases) {
+    HeadlessDevice device;
+    TempFolder own;
+    MachineScene scene(device, own.Path());
+    scene.WriteVariant(SceneFileOf(c.type), "name=\"Scale\" value=\"1.000000, 1.000000, 1.000000\"",
+                       "name=\"Scale\" value=\"2.000000, 2.000000, 2.000000\"");
+    // Implements as wide as the models' markers: a fitted scale of 1.
+    IdentifiedMachine machine(c.type == kMotorGraderType ? L"Motor Grader" : L"BullDozer");
+    machine.Sized(c.type == kMotorGraderType ? 3.6 : 4);
+    std::unique_ptr<IrrMachineObject> object = Create(scene, &machine);
+    ASSERT_NE(object, nullptr) << c.what;
+    object->FitToMachine(&machine);
+    ASSERT_EQ(1u, object->GetRootNode()->getChildren().size()) << c.what;
+    irr::scene::ISceneNode* body = *object->GetRootNode()->getChildren().begin(); // part 0
+    EXPECT_NEAR(c.scale, body->getScale().X, 1e-5f) << c.what;
+  }
+}
