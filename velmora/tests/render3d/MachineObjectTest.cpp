@@ -748,3 +748,38 @@ TEST(MachineObject, OnlyTheMotorGraderKeepsItsBodyScaleAsLoaded)
     EXPECT_NEAR(c.scale, body->getScale().X, 1e-5f) << c.what;
   }
 }
+
+TEST(CompactorObject, EndFrameShowsTheDrumAsTheFirstFrameDoes)
+{
+  HeadlessDevice device(200, 200);
+  MachineScene scene(device);
+  auto object = Loaded<IrrCompactorMachineObject>(scene);
+  irr::scene::IAnimatedMeshSceneNode* body = object->Body();
+  object->Animate(0.066f);
+  // From the side, level with the drum's axle.
+  irr::scene::ISceneManager* manager = scene.SceneManager();
+  manager->addCameraSceneNode(nullptr, {8, 0.75f, 1.5f}, {0, 0.75f, 1.5f});
+  auto draw = [&](float frame) {
+    body->setCurrentFrame(frame);
+    device.Driver()->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
+    manager->drawAll();
+    device.Driver()->endScene();
+    return device.Grab();
+  };
+  const float end = static_cast<float>(body->getEndFrame());
+  irr::video::IImage* first = draw(0);
+  irr::video::IImage* last = draw(end);
+  irr::video::IImage* quarter = draw(end / 4);
+  int lastDiffers = 0, quarterDiffers = 0;
+  for (unsigned y = 0; y < 200; ++y) {
+    for (unsigned x = 0; x < 200; ++x) {
+      lastDiffers += Rgb(first, x, y) != Rgb(last, x, y);
+      quarterDiffers += Rgb(first, x, y) != Rgb(quarter, x, y);
+    }
+  }
+  EXPECT_EQ(0, lastDiffers) << device.Keep(first, "first") << " " << device.Keep(last, "last");
+  EXPECT_GT(quarterDiffers, 0) << "a quarter turn shows the drum turned: " << device.Keep(quarter, "quarter");
+  first->drop();
+  last->drop();
+  quarter->drop();
+}
