@@ -17,6 +17,7 @@
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
 #include "rigvane/smallmachines/WheelLoader.h"

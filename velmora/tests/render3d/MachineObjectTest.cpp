@@ -783,3 +783,24 @@ TEST(CompactorObject, EndFrameShowsTheDrumAsTheFirstFrameDoes)
   last->drop();
   quarter->drop();
 }
+
+TEST(MachineObject, SiteMachineIsShownByTheModelOfTheMachineItWraps)
+{
+  HeadlessDevice device;
+  MachineScene scene(device);
+  auto* digger = new ExcavatorDouble; // owned by the virtual machine
+  digger->Record().BoomPivotHeightAboveTracks = 3;
+  digger->Record().BoomLength = 5;
+  digger->Record().StickLength = 3;
+  digger->sensor.Set(10, 20, 5);
+  CVirtualMachine site(digger);
+  std::unique_ptr<IrrMachineObject> object = Create(scene, &site, true);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(kExcavatorType, object->GetObjectType());
+  object->FitToMachine(&site);
+  object->UpdateFromMachine(&site);
+  object->Animate(0.066f);
+  auto& excavator = static_cast<IrrExcavatorMachineObject&>(*object);
+  EXPECT_FLOAT_EQ(1.5f, excavator.Body()->getScale().X) << "the wrapped machine's boom pivot height";
+  EXPECT_EQ(irr::core::vector3df(10, 5, 20), object->GetRootNode()->getPosition()) << "its sensor's position";
+}
