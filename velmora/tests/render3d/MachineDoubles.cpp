@@ -26,7 +26,8 @@ int CountBelow(irr::scene::ISceneNode* node)
 
 } // namespace
 
-MachineScene::MachineScene(HeadlessDevice& device, const std::filesystem::path& ownFiles) : m_ownFiles(ownFiles)
+MachineScene::MachineScene(HeadlessDevice& device, const std::filesystem::path& ownFiles)
+    : m_ownFiles(ownFiles)
 {
   m_device = device.Device();
   m_device->grab();
@@ -72,7 +73,8 @@ void MachineScene::WriteVariant(const std::string& name, const std::string& from
   const std::string folder = m_ownFiles.string() + "/";
   files->removeFileArchive(folder.c_str());
   ASSERT_TRUE(files->addFileArchive(folder.c_str(), true, true, irr::io::EFAT_FOLDER));
-  files->moveFileArchive(files->getFileArchiveCount() - 1, -static_cast<irr::s32>(files->getFileArchiveCount() - 1));
+  files->moveFileArchive(files->getFileArchiveCount() - 1,
+                         -static_cast<irr::s32>(files->getFileArchiveCount() - 1));
 }
 
 TempFolder::TempFolder()

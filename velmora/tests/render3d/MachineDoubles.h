@@ -77,8 +77,7 @@ public:
 };
 
 // What every double answers from the test's values; `Base` is the machine class shown.
-template <class Base>
-class MachineDouble : public Base, public Drivable {
+template <class Base> class MachineDouble : public Base, public Drivable {
 public:
   MachineDouble() { file.NewDocument(); }
 
@@ -99,7 +98,8 @@ public:
   double BodyHeight() override { return bodyHeight; }
 
   // A sized null implement of the machine's own (replacing any other).
-  SizedImplement& Sized(double width, double right = 0, double above = 0, double ahead = 0, bool rightPrimary = false)
+  SizedImplement& Sized(double width, double right = 0, double above = 0, double ahead = 0,
+                        bool rightPrimary = false)
   {
     auto sized = std::make_unique<SizedImplement>(file);
     sized->Size(width, right, above, ahead, rightPrimary);

@@ -37,8 +37,7 @@ struct Machine {
   Drivable* drive = nullptr;
 };
 
-template <class Double>
-Machine Keep(std::unique_ptr<Double> machine)
+template <class Double> Machine Keep(std::unique_ptr<Double> machine)
 {
   Machine m;
   m.drive = machine.get();
@@ -59,8 +58,7 @@ Machine Excavator(bool secondaryBoom = false)
   return Keep(std::move(m));
 }
 
-template <class Double>
-Machine Sized(std::unique_ptr<Double> m, double width)
+template <class Double> Machine Sized(std::unique_ptr<Double> m, double width)
 {
   m->Sized(width);
   return Keep(std::move(m));
@@ -77,34 +75,57 @@ struct Kind {
 const std::vector<Kind>& Kinds()
 {
   static const std::vector<Kind> kinds = {
-      {"bulldozer", [] { return Sized(std::make_unique<BullDozerDouble>(), 4); }, kBullDozerType, L"BullDozer",
+      {"bulldozer",
+       [] { return Sized(std::make_unique<BullDozerDouble>(), 4); },
+       kBullDozerType,
+       L"BullDozer",
        {0, 11, 12, 21, 22, 23, 101}},
-      {"motor grader", [] { return Sized(std::make_unique<IdentifiedMachine>(L"Motor Grader"), 3.6); },
-       kMotorGraderType, L"Motor Grader", {0, 1, 11, 12, 21, 22, 101}},
-      {"excavator", [] { return Excavator(); }, kExcavatorType, L"Excavator",
-       {1, 2, 3, 4, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 41, 42, 43, 101}},
+      {"motor grader",
+       [] { return Sized(std::make_unique<IdentifiedMachine>(L"Motor Grader"), 3.6); },
+       kMotorGraderType,
+       L"Motor Grader",
+       {0, 1, 11, 12, 21, 22, 101}},
+      {"excavator", [] { return Excavator(); }, kExcavatorType, L"Excavator", {1,  2,  3,  4,  11, 12, 13, 14,
+                                                                               15, 21, 22, 23, 24, 25, 26, 27,
+                                                                               28, 29, 30, 41, 42, 43, 101}},
       {"range pole",
        [] {
          auto m = std::make_unique<RangePoleDouble>();
          m->SetPoleHeight(2);
          return Keep(std::move(m));
        },
-       kRangePoleType, L"Range Pole", {0, 1, 11, 12, 13, 21, 22, 101}},
-      {"light truck", [] { return Keep(std::make_unique<IdentifiedMachine>(L"Light Truck")); }, kLightTruckType,
-       L"Light Truck", {0, 11, 12, 21, 22, 101}},
-      {"snow groomer", [] { return Sized(std::make_unique<SnowGroomerDouble>(), 4); }, kSnowGroomerType,
-       L"SnowGroomer", {0, 11, 12, 13, 14, 21, 22, 23, 24, 25, 101}},
+       kRangePoleType,
+       L"Range Pole",
+       {0, 1, 11, 12, 13, 21, 22, 101}},
+      {"light truck",
+       [] { return Keep(std::make_unique<IdentifiedMachine>(L"Light Truck")); },
+       kLightTruckType,
+       L"Light Truck",
+       {0, 11, 12, 21, 22, 101}},
+      {"snow groomer",
+       [] { return Sized(std::make_unique<SnowGroomerDouble>(), 4); },
+       kSnowGroomerType,
+       L"SnowGroomer",
+       {0, 11, 12, 13, 14, 21, 22, 23, 24, 25, 101}},
       {"wheel loader",
        [] {
          auto m = std::make_unique<WheelLoaderDouble>();
          m->SetLoaderBoomPivotHeight(2);
          return Keep(std::move(m));
        },
-       kWheelLoaderType, L"Wheel Loader", {0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 101}},
-      {"asphalt paver", [] { return Sized(std::make_unique<IdentifiedMachine>(L"Asphalt Paver"), 3); },
-       kAsphaltPaverType, L"Asphalt Paver", {0, 1, 11, 12, 13, 21, 22, 101}},
-      {"compactor", [] { return Sized(std::make_unique<IdentifiedMachine>(L"Compactor"), 2); }, kCompactorType,
-       L"Compactor", {0, 11, 12, 21, 22, 101}},
+       kWheelLoaderType,
+       L"Wheel Loader",
+       {0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 101}},
+      {"asphalt paver",
+       [] { return Sized(std::make_unique<IdentifiedMachine>(L"Asphalt Paver"), 3); },
+       kAsphaltPaverType,
+       L"Asphalt Paver",
+       {0, 1, 11, 12, 13, 21, 22, 101}},
+      {"compactor",
+       [] { return Sized(std::make_unique<IdentifiedMachine>(L"Compactor"), 2); },
+       kCompactorType,
+       L"Compactor",
+       {0, 11, 12, 21, 22, 101}},
   };
   return kinds;
 }
@@ -138,8 +159,7 @@ std::unique_ptr<IrrMachineObject> Create(MachineScene& scene, CMachine* machine,
   return std::unique_ptr<IrrMachineObject>(scene.CreateMachineObject(L"Unit 7", machine, site));
 }
 
-template <class KindObject>
-std::unique_ptr<KindObject> Loaded(MachineScene& scene)
+template <class KindObject> std::unique_ptr<KindObject> Loaded(MachineScene& scene)
 {
   auto object = std::make_unique<KindObject>(&scene, L"Unit 7", false);
   EXPECT_TRUE(object->Load());
@@ -219,8 +239,9 @@ TEST(MachineObject, FactoryMatchesExactIdentifiersIgnoringCase)
     int type; // -1: no model
   };
   const Case cases[] = {
-      {L"bulldozer", kBullDozerType}, {L"MOTOR GRADER", kMotorGraderType}, {L"compactor", kCompactorType},
-      {L"BullDozer2", -1},           {L"Mining Dozer", -1},               {L"", -1},
+      {L"bulldozer", kBullDozerType}, {L"MOTOR GRADER", kMotorGraderType},
+      {L"compactor", kCompactorType}, {L"BullDozer2", -1},
+      {L"Mining Dozer", -1},          {L"", -1},
   };
   for (const Case& c : cases) {
     IdentifiedMachine machine(c.identifier);
@@ -280,7 +301,8 @@ TEST(MachineObject, MissingPartOrMarkerFailsAndLeavesNothing)
       EXPECT_EQ(nullptr, Create(scene, m.machine.get())) << c.what;
     }
     // The node that no longer carries a part's id is not the model's: only it may stay.
-    if (irr::scene::ISceneNode* stray = scene.SceneManager()->getSceneNodeFromId(std::stoi(std::string("9") + c.id)))
+    if (irr::scene::ISceneNode* stray =
+            scene.SceneManager()->getSceneNodeFromId(std::stoi(std::string("9") + c.id)))
       stray->remove();
     EXPECT_EQ(before, scene.NodeCount()) << c.what << ": nodes left in the scene";
   }
@@ -389,8 +411,8 @@ TEST(ExcavatorObject, AttachmentKindsHangAndTurnTheBucket)
   };
   const Case cases[] = {
       {"ordinary bucket", [](ExcavatorDouble& m) { m.UseBucket(0, 1.2, 1); }, false, 0, false},
-      {"inverted bucket", [](ExcavatorDouble& m) { m.UseBucket(CExcavatorAttachment::kInverted, 1.2, 1); }, false,
-       180, false},
+      {"inverted bucket", [](ExcavatorDouble& m) { m.UseBucket(CExcavatorAttachment::kInverted, 1.2, 1); },
+       false, 180, false},
       {"tilting bucket", [](ExcavatorDouble& m) { m.UseBucket(CExcavatorAttachment::kTilting, 1.2, 1, 0.4); },
        true, 0, false},
       {"not a bucket", [](ExcavatorDouble& m) { m.UseCuttingWheel(); }, false, 0, true},
@@ -409,7 +431,8 @@ TEST(ExcavatorObject, AttachmentKindsHangAndTurnTheBucket)
     object->FitToMachine(m.get());
     object->UpdateFromMachine(m.get());
     object->Animate(0.066f);
-    EXPECT_EQ(c.keepsPivotScale, object->AttachmentPivot()->getScale() == irr::core::vector3df(0.25f)) << c.what;
+    EXPECT_EQ(c.keepsPivotScale, object->AttachmentPivot()->getScale() == irr::core::vector3df(0.25f))
+        << c.what;
     const irr::core::vector3df turn = object->AttachmentPivot()->getRotation();
     EXPECT_NEAR(c.pivotZ, turn.Z, 1e-4f) << c.what;
     if (c.underAttachmentJoint) {
@@ -448,17 +471,25 @@ TEST(MachineObject, TrackTexturesScrollWithTravelAndStayWhenStill)
   };
   const Case cases[] = {
       {"excavator", kExcavatorType, 1,
-       [](IrrMachineObject& o) { return std::make_pair(static_cast<IrrExcavatorMachineObject&>(o).Tracks(), 0u); }},
+       [](IrrMachineObject& o) {
+         return std::make_pair(static_cast<IrrExcavatorMachineObject&>(o).Tracks(), 0u);
+       }},
       {"motor grader", kMotorGraderType, 1,
        [](IrrMachineObject& o) {
          return std::make_pair(static_cast<IrrMotorGraderMachineObject&>(o).FrontSection(), 1u);
        }},
       {"bulldozer", kBullDozerType, -1,
-       [](IrrMachineObject& o) { return std::make_pair(static_cast<IrrBullDozerMachineObject&>(o).Body(), 1u); }},
+       [](IrrMachineObject& o) {
+         return std::make_pair(static_cast<IrrBullDozerMachineObject&>(o).Body(), 1u);
+       }},
       {"asphalt paver", kAsphaltPaverType, -1,
-       [](IrrMachineObject& o) { return std::make_pair(static_cast<IrrAsphaltPaverMachineObject&>(o).Tracks(), 0u); }},
+       [](IrrMachineObject& o) {
+         return std::make_pair(static_cast<IrrAsphaltPaverMachineObject&>(o).Tracks(), 0u);
+       }},
       {"snow groomer", kSnowGroomerType, 1,
-       [](IrrMachineObject& o) { return std::make_pair(static_cast<IrrSnowGroomerMachineObject&>(o).Body(), 0u); }},
+       [](IrrMachineObject& o) {
+         return std::make_pair(static_cast<IrrSnowGroomerMachineObject&>(o).Body(), 0u);
+       }},
   };
   for (const Case& c : cases) {
     for (const Kind& kind : Kinds()) {
@@ -497,7 +528,7 @@ TEST(WheelLoaderObject, BoomAndBucketRestAtTheModelAnglesAndWheelsTurnWithTravel
   DriveTo(*object, m, 0, 0);
   EXPECT_FLOAT_EQ(-35.67499923706055f, object->BoomJoint()->getRotation().X);
   EXPECT_FLOAT_EQ(25.67499923706055f, object->BucketJoint()->getRotation().X);
-  EXPECT_EQ(object->BucketJoint(), object->Part(2)->getParent()); // an ordinary bucket
+  EXPECT_EQ(object->BucketJoint(), object->Part(2)->getParent());     // an ordinary bucket
   EXPECT_EQ(object->BodyJoint(), object->CameraMount()->getParent()); // the mount turns with the body
 
   const double turn = kLoaderWheelCircumference;
