@@ -4,6 +4,7 @@
 
 #include "nimbrel/GridUpdaterGrid.h"
 #include "nimbrel/Records.h"
+#include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
 
 #include <cstdint>
@@ -23,6 +24,15 @@ inline CGeoZGrid* NewGrid()
   auto* grid = new CGeoZGrid();
   grid->SetGrid(kOriginEast, kOriginNorth, 0.0, 1.0, kCells, kCells);
   grid->RestoreTimes(kCreated, 0);
+  return grid;
+}
+
+// Adds a new test grid to the project as its current grid; returns the grid (the project's).
+inline CGeoZGrid* AddCurrentGrid(CQJ3File& project)
+{
+  CGeoZGrid* grid = NewGrid();
+  project.AddGrid(grid, 0xFFFF, qjfile_Visible, 0, 0);
+  project.SetCurrentGridIndex(static_cast<std::uint16_t>(project.NumberOfGrids() - 1));
   return grid;
 }
 
