@@ -1,11 +1,17 @@
-// The elevation page in a wizard on the window layer's headless screen, over the active query's
-// grid update object: the buttons the object's rule shows, the rule a click and Next store, the
-// reset, and Execute on whatever is chosen.
+// The plug-in's own pages in a wizard on the window layer's headless screen, over the active
+// query's grid update object: the buttons the elevation page shows for the object's rule, the
+// rule a click and Next store, the reset, Execute on whatever is chosen; the results page filled
+// from the object's run when it comes, with the wizard's Done alone.
 #include "nimqext_plugins/lumbrak/ElevFilterSelectDlg.h"
+#include "nimqext_plugins/lumbrak/ResultsSummaryDlg.h"
+
+#include "GridTestSupport.h"
 
 #include "nimqext/tests/PagesTestSupport.h"
 #include "nimqext_plugins/lumbrak/LumbrakQueryObject.h"
 #include "nimqext_plugins/lumbrak/resources/LumbrakResources.h"
+
+#include <chrono>
 
 namespace {
 
@@ -13,7 +19,7 @@ using pagestest::Click;
 
 constexpr int kButtons[] = {IDC_ELEVATION_ANY, IDC_ELEVATION_LOWER, IDC_ELEVATION_HIGHER};
 
-class ElevationPage : public pagestest::PagesTest {
+class OwnPages : public pagestest::PagesTest {
 protected:
   void SetUp() override
   {
@@ -39,7 +45,7 @@ protected:
 } // namespace
 
 // A saved or new rule shows as exactly one button.
-TEST_F(ElevationPage, TheObjectsRuleShowsAsOneButton)
+TEST_F(OwnPages, TheObjectsRuleShowsAsOneButton)
 {
   const struct {
     std::uint32_t flags;
@@ -61,7 +67,7 @@ TEST_F(ElevationPage, TheObjectsRuleShowsAsOneButton)
 
 // A new object updates with flags 9; leaving the page with Next (pressed by Execute) leaves 1, 2 or 4 without
 // the time condition, whichever button the user clicked.
-TEST_F(ElevationPage, NextStoresTheClickedRuleWithoutTheTimeCondition)
+TEST_F(OwnPages, NextStoresTheClickedRuleWithoutTheTimeCondition)
 {
   EXPECT_EQ(Lumbrak().ElevationFlags(), 9u);
   const struct {
@@ -91,7 +97,7 @@ TEST_F(ElevationPage, NextStoresTheClickedRuleWithoutTheTimeCondition)
   }
 }
 
-TEST_F(ElevationPage, AResetPutsTheFirstButtonOnAndWaitsForAWindow)
+TEST_F(OwnPages, AResetPutsTheFirstButtonOnAndWaitsForAWindow)
 {
   Lumbrak().SetElevationFlags(4);
   auto& page = Make<grd_upd::CWPElevFilterSelectDlg>();
@@ -105,4 +111,31 @@ TEST_F(ElevationPage, AResetPutsTheFirstButtonOnAndWaitsForAWindow)
   page.ResetState();
   EXPECT_EQ(Checked(page), IDC_ELEVATION_ANY);
   EXPECT_EQ(Lumbrak().ElevationFlags(), 4u) << "a reset changes the controls only";
+}
+
+// The results page, last of the wizard, shows the object's run when it comes and leaves the
+// wizard only its Done button.
+TEST_F(OwnPages, TheResultsPageShowsTheRunAndOffersDone)
+{
+  gridtest::TestGrid grid;
+  grd_upd::LumbrakQueryObject& object = Lumbrak();
+  object.SetGrid(&grid.adapter);
+  for (int i = 0; i <= 4; ++i)
+    grd_upd::ProcessGridRecord(gridtest::EdgeAt(gridtest::kCreated + 1000u * i, 2.0 + i, 20.0), object);
+  grd_upd::ProcessGridRecord(gridtest::PrimaryRecord(gridtest::kCreated + 6000, {0.0, 1.0, 1.0}), object);
+  object.m_elapsedTime = 0.4f;
+  auto& results = Make<grd_upd::CWPResultsSummaryDlg>();
+  pagestest::HostedWizard& wizard = Open({&Make<nimq_ext::CWPMaterialSelectDlg>(), &results});
+  wizard.SetActivePage(1);
+  pagestest::Pump();
+  ASSERT_EQ(wizard.GetActiveIndex(), 1);
+  EXPECT_EQ(pagestest::Text(results.m_hWnd, IDC_RESULT_STATUS), L"Grid update completed successfully.");
+  EXPECT_EQ(pagestest::Text(results.m_hWnd, IDC_RESULT_DURATION), L"Build duration: < 1s");
+  EXPECT_EQ(pagestest::Text(results.m_hWnd, IDC_TOTAL_POSITIONS), L"Total Positions:  6");
+  EXPECT_EQ(pagestest::Text(results.m_hWnd, IDC_DROPPED_POSITIONS), L"Dropped Positions:  1");
+  EXPECT_EQ(pagestest::Text(results.m_hWnd, IDC_DROP_REASONS), L"Invalid POI's");
+  EXPECT_TRUE(wizard.Shown(ID_WIZFINISH));
+  for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL, IDC_NQ_WIZ_EXECUTE})
+    EXPECT_FALSE(wizard.Shown(id)) << id;
+  object.SetGrid(nullptr);
 }
