@@ -32,10 +32,11 @@ constexpr std::uint32_t kAsBuiltRecording = 0x4000;
 constexpr std::uint32_t kReversing = 0x8000;
 constexpr std::uint32_t kRtkFixed = 0x80000;
 
-// The mode flags of a new updater: every elevation, but only from records newer than the cell.
-constexpr std::uint32_t kInitialElevationFlags = 0x1 | Nimbrel::guLumbrakr::kNewerOnly;
-// The elevation rules of the elevation page.
+// Mode flag 1: a cell takes every elevation (the base's kKeepLowest and kKeepHighest are the
+// elevation page's other two rules).
 constexpr std::uint32_t kAcceptAnyElevation = 0x1;
+// The mode flags of a new updater: every elevation, but only from records newer than the cell.
+constexpr std::uint32_t kInitialElevationFlags = kAcceptAnyElevation | Nimbrel::guLumbrakr::kNewerOnly;
 
 // Bits of the drop reasons.
 enum DropReason : std::uint32_t {

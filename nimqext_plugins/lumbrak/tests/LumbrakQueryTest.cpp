@@ -218,6 +218,17 @@ TEST_F(LumbrakQueryTest, ALoadNeedsAReadableElevationRule)
     EXPECT_EQ(LoadQuery(target, edited), c.loads) << c.to;
     EXPECT_EQ(target.ElevationFlags(), c.flags) << c.to;
   }
+  // The host's values come first: without them nothing of the plug-in's is read.
+  std::string noHost = xml;
+  for (const std::string tag : {"<QueryHostValues>", "</QueryHostValues>"}) {
+    const std::size_t at = noHost.find(tag);
+    ASSERT_NE(at, std::string::npos) << tag;
+    noHost.replace(at, tag.size(), tag[1] == '/' ? "</Other>" : "<Other>");
+  }
+  TestQueryObject target(&project);
+  target.SetElevationFlags(77);
+  EXPECT_FALSE(LoadQuery(target, noHost));
+  EXPECT_EQ(target.ElevationFlags(), 77u);
 }
 
 TEST_F(LumbrakQueryTest, ExecuteRefusesWithTheFrameCodes)
