@@ -312,8 +312,8 @@ TEST_F(LumbrakHostedRun, ARunThatUpdatesNoCellLeavesTheModifiedFlagAlone)
 
 namespace {
 
-// The query object holding its run at the sixth record until the reader has gone over the grid
-// once; the reader goes on reading while the run writes the rest.
+// The query object holding its run at the sixth record (midRun raised) until the test lets it go
+// on (letGo).
 class HeldObject : public grd_upd::LumbrakQueryObject {
 public:
   explicit HeldObject(CQJ3File* project) : m_project(project) {}
@@ -324,11 +324,11 @@ public:
   {
     if (++m_seen == 6) {
       midRun = true;
-      WaitFor(readerWent);
+      WaitFor(letGo);
     }
     grd_upd::LumbrakQueryObject::OnExecute_ProcessResult(machine, points, result);
   }
-  std::atomic<bool> midRun{false}, readerWent{false};
+  std::atomic<bool> midRun{false}, letGo{false};
 
 private:
   CQJ3File* m_project;
@@ -361,13 +361,13 @@ TEST_F(LumbrakRun, ThePlanViewsReadsOfTheGridMeetTheRunsWritesUnderTheSurfaceLoc
         }
       EXPECT_EQ(sum, 0.0);
       if (passes.fetch_add(1) == 0)
-        object.readerWent = true;
+        object.letGo = true;
     } while (!runEnded.load());
   });
   ASSERT_TRUE(object.Execute()) << object.m_errorCode.load();
   const bool ended = object.WaitForRun(kRunBound);
   runEnded = true;
-  object.readerWent = true; // a run that never reached the sixth record lets nothing wait
+  object.letGo = true; // a run that never reached the sixth record lets nothing wait
   object.midRun = true;
   view.join();
   ASSERT_TRUE(ended);
@@ -375,4 +375,33 @@ TEST_F(LumbrakRun, ThePlanViewsReadsOfTheGridMeetTheRunsWritesUnderTheSurfaceLoc
   EXPECT_GE(passes.load(), 1);
   EXPECT_EQ(object.Statistics().updatedCells, (kLastColumn - kFirstColumn + 1) * kSteps);
   EXPECT_EQ(project.IsModified(), 1);
+}
+
+// A user's cancel part-way: the run ends as cancelled, and the cells painted before it are the
+// project's changed grid all the same.
+TEST_F(LumbrakRun, ACancelledRunStillHandsOverTheCellsItPainted)
+{
+  HeldObject object(&project);
+  Prepare(object);
+  ASSERT_TRUE(object.Execute()) << object.m_errorCode.load();
+  const bool held = WaitFor(object.midRun);
+  EXPECT_TRUE(held) << "the run never reached its sixth record";
+  EXPECT_TRUE(object.Abort()) << "from the test's thread: the user's cancel";
+  object.letGo = true;
+  ASSERT_TRUE(object.WaitForRun(kRunBound));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(object.m_runState.load(), nimq_ext::kRunCancelled);
+  EXPECT_LT(object.ResultsDelivered(), static_cast<std::uint64_t>(kSteps + 1));
+  // Five records went in before the cancel: rows 1 to 4 were left behind.
+  const int columns = kLastColumn - kFirstColumn + 1;
+  EXPECT_GE(object.Statistics().updatedCells, 4 * columns);
+  EXPECT_LT(object.Statistics().updatedCells, kSteps * columns);
+  for (int column = kFirstColumn; column <= kLastColumn; ++column)
+    for (int row = 1; row <= 4; ++row) {
+      const ExpectedCell e = Expected(row);
+      ExpectCell(column, row, e.elevation, 1, e.time);
+    }
+  EXPECT_EQ(object.RunGrid(), nullptr);
+  EXPECT_EQ(project.IsModified(), 1);
+  EXPECT_TRUE(project.GridChanged());
 }
