@@ -170,3 +170,32 @@ TEST_F(ResultsSummary, AFailedRunShowsTheHostsTextForItsCodeOnly)
   }
   object.m_errorCode = 0;
 }
+
+// With RTK fixed required a float record is dropped and the reason reads "Not Fixed"; with it
+// excluded a fixed record is dropped and the reason reads "Fixed".
+TEST_F(ResultsSummary, TheRtkReasonIsWordedByTheRunsFilter)
+{
+  const struct {
+    bool required;
+    std::uint32_t positioning; // of the record dropped
+    const wchar_t* reason;
+  } cases[] = {{true, 0x40001, L"Not Fixed"}, {false, 0x80001, L"Fixed"}};
+  for (const auto& c : cases) {
+    gridtest::TestGrid fresh;
+    LumbrakQueryObject o;
+    o.SetGrid(&fresh.adapter);
+    FlagFilter filter;
+    (c.required ? filter.required : filter.excluded)[1] = kRtkFixed;
+    o.SetFilter(filter);
+    const std::uint32_t passing = c.required ? 0x80001u : 0x40001u;
+    for (int i = 0; i <= 3; ++i)
+      ProcessGridRecord(EdgeAt(kCreated + 1000u * i, 2.0 + i, 20.0, 5.0, 0, passing), o);
+    EXPECT_EQ(ProcessGridRecord(EdgeAt(kCreated + 5000, 6.0, 20.0, 5.0, 0, c.positioning), o),
+              kFailedRtkFixed);
+    CSummaryDlg* page = Page();
+    EXPECT_EQ(FillResultsSummary(*page, o), RunOutcome::Succeeded);
+    EXPECT_EQ(ItemTextOf(*page, IDC_DROPPED_POSITIONS), L"Dropped Positions:  1");
+    EXPECT_EQ(ItemTextOf(*page, IDC_DROP_REASONS), c.reason);
+    o.SetGrid(nullptr);
+  }
+}
