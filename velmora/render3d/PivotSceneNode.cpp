@@ -57,7 +57,8 @@ irr::core::matrix4 Rotation(float xDegrees, float yDegrees, float zDegrees)
 } // namespace
 
 PivotSceneNode::PivotSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager)
-    : irr::scene::ISceneNode(parent, manager, -1), m_box(-kHalfBox, -kHalfBox, -kHalfBox, kHalfBox, kHalfBox, kHalfBox)
+    : irr::scene::ISceneNode(parent, manager, -1),
+      m_box(-kHalfBox, -kHalfBox, -kHalfBox, kHalfBox, kHalfBox, kHalfBox)
 {
   Prepare(*this, m_material);
 }

@@ -37,8 +37,14 @@ public:
   void append(const void* const, irr::u32, const irr::u16* const, irr::u32) override {}
   void append(const irr::scene::IMeshBuffer* const) override {}
   // The terrain's meshes never go to the graphics card's memory on their own: drawn from memory.
-  irr::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return irr::scene::EHM_NEVER; }
-  irr::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return irr::scene::EHM_NEVER; }
+  irr::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override
+  {
+    return irr::scene::EHM_NEVER;
+  }
+  irr::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override
+  {
+    return irr::scene::EHM_NEVER;
+  }
   void setHardwareMappingHint(irr::scene::E_HARDWARE_MAPPING, irr::scene::E_BUFFER_TYPE) override {}
   void setDirty(irr::scene::E_BUFFER_TYPE) override {}
   irr::u32 getChangedID_Vertex() const override { return 1; }

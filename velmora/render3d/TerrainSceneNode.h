@@ -13,6 +13,7 @@
 // with null) before letting the node go. The wireframe texture stays the owner's.
 #pragma once
 
+#include "velmora/render3d/PlaneGridLines.h"
 #include "velmora/render3d/TerrainTree.h"
 
 #include <irrlicht/ISceneNode.h>
@@ -41,8 +42,7 @@ public:
 
   // The indices of the four materials.
   enum MaterialIndex : irr::u32 { kWireframe = 0, kSurface = 1, kContour = 2, kDesignLine = 3 };
-  // The plane line buffers, and the road line buffers, by index.
-  enum PlaneLines { kAcrossFall = 0, kAlongFall = 1, kOutline = 2 };
+  // The road line buffers by index.
   enum RoadLines { kTemplateLines = 0, kCentreline = 1 };
   // The lift of wireframe, contour and road lines over the surface.
   static constexpr float kLineLift = 0.02f;
@@ -89,7 +89,7 @@ public:
 
   // --- Read access to what was built (for the view's tests and measurements) ---
   const TerrainTree& Tree() const { return *m_tree; }
-  const TerrainTree::MeshList& PlaneLineBuffer(PlaneLines which) const { return m_planeLines[which]; }
+  const PlaneLineLists& PlaneLines() const { return m_planeLines; }
   const TerrainTree::MeshList& RoadLineBuffer(RoadLines which) const { return m_roadLines[which]; }
   bool PlaneLinesBuilt() const { return m_planeLinesBuilt; }
   bool RoadLinesBuilt() const { return m_roadLinesBuilt; }
@@ -109,7 +109,7 @@ private:
   std::array<irr::video::SMaterial, 4> m_materials;
   irr::core::aabbox3df m_box;
   std::unique_ptr<TerrainTree> m_tree;
-  std::array<TerrainTree::MeshList, 3> m_planeLines;
+  PlaneLineLists m_planeLines;
   std::array<TerrainTree::MeshList, 2> m_roadLines;
   bool m_planeLinesBuilt = false;
   bool m_roadLinesBuilt = false;

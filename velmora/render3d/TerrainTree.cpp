@@ -118,7 +118,11 @@ void TerrainTree::SplitNode(Node& start)
     const float meanZ = node->SplitZ / static_cast<float>(count);
     const Rect& b = node->Bounds;
     if (b.MaxZ - b.MinZ < b.MaxX - b.MinX) {
-      node->SplitX = meanX;
+      // A split X of exactly 0 would read as a Z split at 0 (the tree's mark of a Z split), which
+      // parts nothing in a node lying wholly on one side of Z = 0: a surface symmetric about its
+      // centroid would stop splitting at the second level. The least float above 0 splits the
+      // same way as 0 does.
+      node->SplitX = meanX == 0.0f ? std::numeric_limits<float>::denorm_min() : meanX;
       node->SplitZ = 0;
     } else {
       node->SplitX = 0;
@@ -173,7 +177,8 @@ void TerrainTree::AddLine(const irr::core::vector3df& start, const irr::core::ve
              irr::video::S3DVertex(end, normal, colour, tc));
 }
 
-void TerrainTree::AppendLine(MeshList& list, const irr::video::S3DVertex& start, const irr::video::S3DVertex& end)
+void TerrainTree::AppendLine(MeshList& list, const irr::video::S3DVertex& start,
+                             const irr::video::S3DVertex& end)
 {
   if (list.empty() || list.back()->Vertices.size() + 2 > kMaxMeshVertices)
     list.push_back(std::make_unique<Mesh>());

@@ -60,11 +60,11 @@ public:
   struct Node {
     unsigned LeafLimit = kLeafLimit;
     // While filling: the sums of the triangles' centres. After splitting: the split value on the
-    // chosen axis and 0 on the other. An X split whose mean happens to be exactly 0 is taken as a
-    // Z split at 0.
+    // chosen axis and 0 on the other (a split X of 0 marks a Z split; an X split at a mean of
+    // exactly 0 is kept as the least float above 0, which parts the triangles as 0 would).
     float SplitX = 0, SplitZ = 0;
     Rect Bounds = Rect::Empty();
-    std::unique_ptr<Node> First, Second; // both null in a leaf
+    std::unique_ptr<Node> First, Second;                   // both null in a leaf
     std::unique_ptr<std::vector<std::uint32_t>> Triangles; // only while building
     // Leaves only. One triangle mesh (empty for a leaf without triangles), continued in a further
     // one only if a leaf's distinct corners would pass 65,536 (a leaf of far more than its limit,
@@ -111,7 +111,8 @@ public:
 
   // Appends one line of two vertices of its own to the list, opening a further mesh when the last
   // one has no room for two more vertices.
-  static void AppendLine(MeshList& list, const irr::video::S3DVertex& start, const irr::video::S3DVertex& end);
+  static void AppendLine(MeshList& list, const irr::video::S3DVertex& start,
+                         const irr::video::S3DVertex& end);
 
   const Node& Root() const { return *m_root; }
   // Calls f(node) for every leaf in tree order.

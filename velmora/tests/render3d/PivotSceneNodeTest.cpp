@@ -82,8 +82,8 @@ TEST_F(PivotSceneNodeTest, StartsAsTheEngineNodeWithATinyBoxAndOneUnlitMaterial)
 {
   auto* pivot = new PivotSceneNode(scene->getRootSceneNode(), scene);
   auto* transform = new TransformSceneNode(scene->getRootSceneNode(), scene);
-  for (irr::scene::ISceneNode* node : {static_cast<irr::scene::ISceneNode*>(pivot),
-                                       static_cast<irr::scene::ISceneNode*>(transform)}) {
+  for (irr::scene::ISceneNode* node :
+       {static_cast<irr::scene::ISceneNode*>(pivot), static_cast<irr::scene::ISceneNode*>(transform)}) {
     EXPECT_EQ(node->getID(), -1);
     EXPECT_EQ(node->getPosition(), vector3df(0, 0, 0));
     EXPECT_EQ(node->getRotation(), vector3df(0, 0, 0));
@@ -107,17 +107,37 @@ TEST_F(PivotSceneNodeTest, TurnsAboutItsPivotInItsOwnOrderAndScalesAlongTheParen
     vector3df position, rotation, scale, pivot, point, expected;
   };
   const Case cases[] = {
-      {"heading 90: the engine's turn of (1,0,0) about Y", {5, 6, 7}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0},
-       {1, 0, 0}, {5, 6, 6}},
-      {"the pivot stays put when turned about it", {1, 2, 3}, {0, 180, 0}, {1, 1, 1}, {0, 0, 2}, {0, 0, 2},
+      {"heading 90: the engine's turn of (1,0,0) about Y",
+       {5, 6, 7},
+       {0, 90, 0},
+       {1, 1, 1},
+       {0, 0, 0},
+       {1, 0, 0},
+       {5, 6, 6}},
+      {"the pivot stays put when turned about it",
+       {1, 2, 3},
+       {0, 180, 0},
+       {1, 1, 1},
+       {0, 0, 2},
+       {0, 0, 2},
        {1, 2, 5}},
-      {"a point beside the pivot swings round it", {1, 2, 3}, {0, 180, 0}, {1, 1, 1}, {0, 0, 2}, {0, 0, 3},
+      {"a point beside the pivot swings round it",
+       {1, 2, 3},
+       {0, 180, 0},
+       {1, 1, 1},
+       {0, 0, 2},
+       {0, 0, 3},
        {1, 2, 4}},
       {"no turn: scaled then moved", {1, 2, 3}, {0, 0, 0}, {2, 3, 4}, {0, 0, 0}, {1, 1, 1}, {3, 5, 7}},
       // Turned first, then stretched along the parent's X, which the turned point no longer has.
       {"scale along the parent's axes", {0, 0, 0}, {0, 90, 0}, {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, -1}},
-      {"pitch 90 lifts the node's Z onto the parent's -Y", {0, 0, 0}, {90, 0, 0}, {1, 1, 1}, {0, 0, 0},
-       {0, 0, 1}, {0, -1, 0}},
+      {"pitch 90 lifts the node's Z onto the parent's -Y",
+       {0, 0, 0},
+       {90, 0, 0},
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 0, 1},
+       {0, -1, 0}},
   };
   auto* node = new PivotSceneNode(scene->getRootSceneNode(), scene);
   for (const Case& c : cases) {
@@ -142,9 +162,11 @@ TEST_F(PivotSceneNodeTest, ComposesHeadingAfterPitchAfterRoll)
   engine->setRotation(rotation);
   const Matrix3 turn = Times(Times(TurnY(20), TurnX(10)), TurnZ(30));
   bool differsFromEngine = false;
-  for (const vector3df& p : {vector3df(1, 0, 0), vector3df(0, 1, 0), vector3df(0, 0, 1), vector3df(3, -2, 5)}) {
+  for (const vector3df& p :
+       {vector3df(1, 0, 0), vector3df(0, 1, 0), vector3df(0, 0, 1), vector3df(3, -2, 5)}) {
     const vector3df expected = Apply(turn, p - pivotPoint) + position + pivotPoint;
-    ExpectNear(Transformed(pivot->getRelativeTransformation(), p), expected, "Ry(20) Rx(10) Rz(30) about the pivot");
+    ExpectNear(Transformed(pivot->getRelativeTransformation(), p), expected,
+               "Ry(20) Rx(10) Rz(30) about the pivot");
     const vector3df plain = Apply(turn, p) + position;
     differsFromEngine |= Transformed(engine->getRelativeTransformation(), p).getDistanceFrom(plain) > 1e-3f;
   }
@@ -216,8 +238,8 @@ TEST_F(PivotSceneNodeDrawing, DrawsATripodOnlyWithTheBoundingBoxDebugDisplay)
       }
       // The child cube is drawn either way (an unlit cube is white).
       const auto c = At(offset + vector3df(5, 5, 0));
-      EXPECT_TRUE(render3dtest::ColourNear(frame, c.X, c.Y, 0xFFFFFF, 0)) << "child of node " << n << " "
-                                                                           << device.Keep(frame, "child");
+      EXPECT_TRUE(render3dtest::ColourNear(frame, c.X, c.Y, 0xFFFFFF, 0))
+          << "child of node " << n << " " << device.Keep(frame, "child");
     }
     frame->drop();
   }

@@ -28,7 +28,19 @@ inline irr::core::vector2df Project(const irr::scene::ICameraSceneNode& camera, 
           (1.0f - v[1] / v[3]) * 0.5f * static_cast<float>(height)};
 }
 
-// Whether a pixel within `reach` pixels of (x, y) has the colour (alpha dropped).
+// Whether two colours (alpha dropped) differ by at most `tolerance` in every channel: the
+// software renderer's texturing and blending may round a channel by a step or two.
+inline bool SameColour(irr::u32 a, irr::u32 b, int tolerance = 3)
+{
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+    if (d > tolerance || d < -tolerance)
+      return false;
+  }
+  return true;
+}
+
+// Whether a pixel within `reach` pixels of (x, y) has the colour (alpha dropped, see SameColour).
 inline bool ColourNear(irr::video::IImage* image, float x, float y, irr::u32 rgb, int reach = 1)
 {
   const auto size = image->getDimension();
@@ -38,7 +50,7 @@ inline bool ColourNear(irr::video::IImage* image, float x, float y, irr::u32 rgb
       const int px = cx + dx, py = cy + dy;
       if (px < 0 || py < 0 || px >= static_cast<int>(size.Width) || py >= static_cast<int>(size.Height))
         continue;
-      if ((image->getPixel(static_cast<irr::u32>(px), static_cast<irr::u32>(py)).color & 0x00FFFFFFu) == rgb)
+      if (SameColour(image->getPixel(static_cast<irr::u32>(px), static_cast<irr::u32>(py)).color, rgb))
         return true;
     }
   return false;

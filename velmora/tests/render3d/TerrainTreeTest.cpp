@@ -1,8 +1,8 @@
 // The terrain tree: leaves of at most 1024 triangles split at the mean centre along the longer
 // ground side, lines filed into the leaves under them, per-leaf meshes that share vertices inside
 // a leaf only, and the selection of leaves by a ground rectangle.
-#include "velmora/render3d/TerrainMeshBuffer.h"
 #include "velmora/render3d/TerrainTree.h"
+#include "velmora/render3d/TerrainMeshBuffer.h"
 
 #include <irrlicht/SMesh.h>
 
@@ -10,14 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <set>
 #include <vector>
 
 namespace {
 
+using irr::core::vector3df;
 using qelv_3d_render::TerrainMeshBuffer;
 using qelv_3d_render::TerrainTree;
-using irr::core::vector3df;
 
 using Corners = std::array<std::uint32_t, 3>;
 
@@ -28,20 +29,21 @@ struct Soup {
 
 void Fill(TerrainTree& tree, const Soup& soup)
 {
-  tree.Reserve(static_cast<std::uint32_t>(soup.triangles.size()), static_cast<std::uint32_t>(soup.vertices.size()));
+  tree.Reserve(static_cast<std::uint32_t>(soup.triangles.size()),
+               static_cast<std::uint32_t>(soup.vertices.size()));
   for (const vector3df& v : soup.vertices)
     tree.AddVertex(v);
   for (const Corners& t : soup.triangles)
     tree.AddTriangle(t[0], t[1], t[2]);
 }
 
-// n triangles of their own three corners, triangle i centred at (i + 1) * step on the long axis
-// (X, or Z when alongZ) and at 1/3 on the other; exact in floats so the mean is exact too.
-Soup Strip(unsigned n, bool alongZ, float step = 1.0f)
+// n triangles of their own three corners, triangle i centred at first + i on the long axis (X,
+// or Z when alongZ) and at 1/3 on the other; exact in floats so the mean is exact too.
+Soup Strip(unsigned n, bool alongZ, float first = 1.0f)
 {
   Soup soup;
   for (unsigned i = 0; i < n; ++i) {
-    const float c = static_cast<float>(i + 1) * step;
+    const float c = first + static_cast<float>(i);
     const auto base = static_cast<std::uint32_t>(soup.vertices.size());
     const vector3df corners[3] = {{c - 1, 0, 0}, {c + 1, 0, 0}, {c, 0, 1}};
     for (vector3df v : corners)
@@ -110,24 +112,29 @@ TEST(TerrainTree, SplitsOnlyNodesOverTheLeafLimit)
   }
 }
 
-// 1025 triangles centred at 1 ... 1025 along one axis: the mean is 513, the centre of one of them.
+// 1025 triangles centred at 1 ... 1025 along one axis: the mean is 513, the centre of one of
+// them (triangle 512).
 TEST(TerrainTree, SplitsAcrossTheLongerSideAndFilesTheCentreOnTheSplitValue)
 {
   struct Case {
     bool alongZ;
+    float start;
     float splitX, splitZ;
     std::size_t first, second; // triangles of the two children
     bool onSplitGoesFirst;
   };
   const Case cases[] = {
       // Wider than deep: an X split; the centre on the split value goes to the first child.
-      {false, 513.0f, 0.0f, 513, 512, true},
+      {false, 1, 513.0f, 0.0f, 513, 512, true},
       // Deeper than wide: a Z split; centres greater than the split go first, the one on it second.
-      {true, 0.0f, 513.0f, 512, 513, false},
+      {true, 1, 0.0f, 513.0f, 512, 513, false},
+      // Centred on X = 0: still an X split (kept as the least float above 0), not a Z split at 0
+      // that would leave every triangle on one side.
+      {false, -512, std::numeric_limits<float>::denorm_min(), 0.0f, 513, 512, true},
   };
   for (const Case& c : cases) {
     TerrainTree tree;
-    Fill(tree, Strip(1025, c.alongZ));
+    Fill(tree, Strip(1025, c.alongZ, c.start));
     tree.Split();
     const TerrainTree::Node& root = tree.Root();
     ASSERT_FALSE(root.IsLeaf());
@@ -140,7 +147,8 @@ TEST(TerrainTree, SplitsAcrossTheLongerSideAndFilesTheCentreOnTheSplitValue)
     EXPECT_FALSE(root.Triangles) << "an inner node frees its list";
     // Triangle 512 is the one centred at 513.
     const auto& holder = c.onSplitGoesFirst ? *root.First->Triangles : *root.Second->Triangles;
-    EXPECT_NE(std::find(holder.begin(), holder.end(), 512u), holder.end()) << (c.alongZ ? "Z split" : "X split");
+    EXPECT_NE(std::find(holder.begin(), holder.end(), 512u), holder.end())
+        << (c.alongZ ? "Z split" : "X split");
   }
 }
 
@@ -255,9 +263,9 @@ TEST(TerrainTree, FilesLinesIntoTheLeafUnderTheirCentre)
   Fill(tree, Strip(1025, false)); // X split at 513
   tree.Split();
   tree.LineColor = 0xFF102030u;
-  tree.AddLine({100, 1, 0.5f}, {102, 1, 0.5f});   // centre 101: first child
-  tree.AddLine({600, 2, 0.0f}, {600, 2, 40.0f});  // centre 600: second, and widens its depth
-  tree.AddLine({512, 3, 0.0f}, {514, 3, 0.0f});   // centre on the split value: first
+  tree.AddLine({100, 1, 0.5f}, {102, 1, 0.5f});  // centre 101: first child
+  tree.AddLine({600, 2, 0.0f}, {600, 2, 40.0f}); // centre 600: second, and widens its depth
+  tree.AddLine({512, 3, 0.0f}, {514, 3, 0.0f});  // centre on the split value: first
   tree.BuildMeshes();
   tree.FreeBuildLists();
   const TerrainTree::Node& root = tree.Root();
