@@ -3,6 +3,7 @@
 // far, measured in the node's space; visible children are searched with the recursive flag; a
 // node whose transformation cannot be inverted ends its branch.
 #include "HeadlessDevice.h"
+#include "SceneTestSupport.h"
 
 #include "velmora/render3d/IrrObject.h"
 
@@ -19,27 +20,7 @@ using namespace qelv_3d_render;
 using irr::core::aabbox3df;
 using irr::core::vector3df;
 
-class BoxOnlyNode : public irr::scene::ISceneNode {
-public:
-  BoxOnlyNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager, const aabbox3df& box)
-      : ISceneNode(parent, manager, -1), m_box(box)
-  {
-  }
-  void render() override {}
-  const aabbox3df& getBoundingBox() const override { return m_box; }
-  // Placed by its own transformation alone, whatever its parent's.
-  void updateAbsolutePosition() override
-  {
-    if (ownPlacement)
-      AbsoluteTransformation = getRelativeTransformation();
-    else
-      ISceneNode::updateAbsolutePosition();
-  }
-  bool ownPlacement = false;
-
-private:
-  aabbox3df m_box;
-};
+using BoxOnlyNode = render3dtest::BoxNode;
 
 class RootOwner : public IrrObject {
 public:
