@@ -237,6 +237,36 @@ TEST_F(SceneTest, TerrainDrawsInTheSandColourWithinItsProjectedOutline)
   frame->drop();
 }
 
+// Textures come with one reference for the caller, made with or without mip maps as asked;
+// scene files load from the archive.
+TEST_F(SceneTest, TexturesAndSceneFilesComeFromTheArchive)
+{
+  ASSERT_TRUE(scene.Init(dev.Device()));
+  const struct {
+    const char* name;
+    bool mipMaps;
+  } cases[] = {{"tex_grass_00.bmp", true}, {"tex_gravel_00.bmp", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    irr::video::ITexture* texture = scene.GetTexture(CString(c.name), c.mipMaps);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->hasMipMaps(), c.mipMaps);
+    EXPECT_EQ(texture->getReferenceCount(), 2);
+    irr::video::ITexture* again = scene.GetTexture(CString(c.name), !c.mipMaps);
+    EXPECT_EQ(again, texture); // the engine's cache by name
+    EXPECT_EQ(texture->getReferenceCount(), 3);
+    again->drop();
+    texture->drop();
+  }
+  EXPECT_EQ(scene.GetTexture(L"tex_missing.bmp", true), nullptr);
+
+  irr::scene::ISceneNode* root = dev.Device()->getSceneManager()->getRootSceneNode();
+  const irr::u32 before = root->getChildren().size();
+  EXPECT_TRUE(scene.LoadSceneFile(L"bulldozer_scene.irr"));
+  EXPECT_GT(root->getChildren().size(), before);
+  EXPECT_FALSE(scene.LoadSceneFile(L"missing_scene.irr"));
+}
+
 TEST_F(SceneTest, SceneToGridAddsTheTerrainOriginOrNothingWithoutANode)
 {
   ASSERT_TRUE(scene.Init(dev.Device()));
