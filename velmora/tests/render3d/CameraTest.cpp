@@ -23,9 +23,9 @@
 namespace {
 
 using namespace qelv_3d_render;
+using irr::core::vector3df;
 using render3dtest::PointValues;
 using render3dtest::TestSubject;
-using irr::core::vector3df;
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
@@ -87,14 +87,14 @@ TEST_F(CameraTest, PitchStopsAtItsLimitsAndYawWrapsKeepingItsSign)
     float pitch1, yaw1, pitch2, yaw2; // two drags
     float pitch, yaw;                 // after both
   } cases[] = {
-      {60, 0, 60, 0, 89.5f, 0},       {-60, 0, -60, 0, -89.5f, 0},   {89.5f, 0, 0.25f, 0, 89.5f, 0},
-      {0, 350, 0, 20, 0, 10},         {0, -350, 0, -20, 0, -10},     {0, 359, 0, 0.5f, 0, 359.5f},
-      {0, 300, 0, -420, 0, -120},     {0, 720, 0, 0, 0, 0},          {10, 10, -20, -20, -10, -10},
+      {60, 0, 60, 0, 89.5f, 0},   {-60, 0, -60, 0, -89.5f, 0}, {89.5f, 0, 0.25f, 0, 89.5f, 0},
+      {0, 350, 0, 20, 0, 10},     {0, -350, 0, -20, 0, -10},   {0, 359, 0, 0.5f, 0, 359.5f},
+      {0, 300, 0, -420, 0, -120}, {0, 720, 0, 0, 0, 0},        {10, 10, -20, -20, -10, -10},
   };
   for (int type : {kFixedCameraType, kFocusCameraType, kFreeCameraType}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << "camera " << type << " drags " << c.pitch1 << "/" << c.yaw1 << " then "
-                                        << c.pitch2 << "/" << c.yaw2);
+      SCOPED_TRACE(::testing::Message() << "camera " << type << " drags " << c.pitch1 << "/" << c.yaw1
+                                        << " then " << c.pitch2 << "/" << c.yaw2);
       TestSubject subject(kBullDozerType, PointValues{});
       auto camera = Make(type);
       camera->SetSubject(&subject);
@@ -112,14 +112,16 @@ TEST_F(CameraTest, PitchStopsAtItsLimitsAndYawWrapsKeepingItsSign)
 // on the line of sight and looks at it. Both turn with the point's heading.
 TEST_F(CameraTest, PointCamerasPlaceTheNodeFromThePointHeadingAndExtents)
 {
-  const PointValues machine{{10, 2, -5}, 30, 3.0f, 60.0f, 10};      // a model 3 high
-  const PointValues ground{{-4, 1, 7}, 0, 2.0f, 40.0f, 10};         // the ground's focal point
+  const PointValues machine{{10, 2, -5}, 30, 3.0f, 60.0f, 10}; // a model 3 high
+  const PointValues ground{{-4, 1, 7}, 0, 2.0f, 40.0f, 10};    // the ground's focal point
   const struct {
     int type;
     PointValues point;
     float reach;
-  } cases[] = {{kFixedCameraType, machine, 30}, {kFocusCameraType, machine, 15},
-               {kFixedCameraType, ground, 30},  {kFocusCameraType, ground, 15}};
+  } cases[] = {{kFixedCameraType, machine, 30},
+               {kFocusCameraType, machine, 15},
+               {kFixedCameraType, ground, 30},
+               {kFocusCameraType, ground, 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "camera " << c.type << " near " << c.point.nearExtent);
     TestSubject subject(kBullDozerType, c.point);
@@ -153,14 +155,15 @@ TEST_F(CameraTest, ZoomStaysWithinThePointsSteps)
   const struct {
     int zooms[3];
     int step;
-  } cases[] = {{{1, 0, 0}, 1}, {{25, 0, 0}, 9}, {{-3, 0, 0}, 0}, {{9, -2, 1}, 8}, {{5, 0, 0}, 5}, {{9, 9, -100}, 0}};
+  } cases[] = {{{1, 0, 0}, 1},  {{25, 0, 0}, 9}, {{-3, 0, 0}, 0},
+               {{9, -2, 1}, 8}, {{5, 0, 0}, 5},  {{9, 9, -100}, 0}};
   const PointValues point{{0, 0, 0}, 0, 2.0f, 40.0f, 10};
   for (int type : {kFixedCameraType, kFocusCameraType}) {
     const float reach = type == kFixedCameraType ? 30.0f : 15.0f;
     const float maxFov = 2 * std::atan2(10.0f, reach), minFov = 2 * std::atan2(0.5f, reach);
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << "camera " << type << " zooms " << c.zooms[0] << "," << c.zooms[1] << ","
-                                        << c.zooms[2]);
+      SCOPED_TRACE(::testing::Message()
+                   << "camera " << type << " zooms " << c.zooms[0] << "," << c.zooms[1] << "," << c.zooms[2]);
       TestSubject subject(kBullDozerType, point);
       auto camera = Make(type);
       ASSERT_TRUE(camera->SetSubject(&subject));
@@ -169,8 +172,9 @@ TEST_F(CameraTest, ZoomStaysWithinThePointsSteps)
         camera->Zoom(z);
       camera->Animate(0);
       auto* pointCamera = dynamic_cast<IrrPointCameraObject<IFixable::FixedPoint>*>(camera.get());
-      const int step = pointCamera ? pointCamera->ZoomStep()
-                                   : dynamic_cast<IrrPointCameraObject<IFocusable::FocalPoint>*>(camera.get())->ZoomStep();
+      const int step =
+          pointCamera ? pointCamera->ZoomStep()
+                      : dynamic_cast<IrrPointCameraObject<IFocusable::FocalPoint>*>(camera.get())->ZoomStep();
       EXPECT_EQ(step, c.step);
       EXPECT_NEAR(camera->Node()->getFOV(), maxFov - (maxFov - minFov) / 10 * (c.step + 1), 1e-5f);
     }
@@ -212,9 +216,9 @@ TEST_F(CameraTest, SubjectWithoutTheFacetIsRefusedAndLeavesNoSubject)
     int type;
     IrrObject* object;
     bool taken;
-  } cases[] = {{kFixedCameraType, &noFixable, false}, {kFixedCameraType, &noFocusable, true},
+  } cases[] = {{kFixedCameraType, &noFixable, false},   {kFixedCameraType, &noFocusable, true},
                {kFocusCameraType, &noFocusable, false}, {kFocusCameraType, &noFixable, true},
-               {kFixedCameraType, nullptr, false},       {kFocusCameraType, nullptr, false},
+               {kFixedCameraType, nullptr, false},      {kFocusCameraType, nullptr, false},
                {kFreeCameraType, &both, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "camera " << c.type << " case " << (&c - cases));
@@ -250,11 +254,11 @@ TEST_F(CameraTest, FreeCameraMovesOnlyWhileThePrimaryButtonIsHeld)
     int key;           // 0: none
     vector3df along;   // the unit movement expected
   } cases[] = {
-      {MouseEvent::LeftDown, 'E', forward},  {MouseEvent::LeftDown, 'D', -forward},
-      {MouseEvent::LeftDown, 'A', -right},   {MouseEvent::LeftDown, 'F', right},
-      {MouseEvent::LeftDown, VK_SPACE, up},  {MouseEvent::LeftDown, 'S', -up},
-      {MouseEvent::LeftUp, 'E', {}},         {MouseEvent::LeftDown, 0, {}},
-      {MouseEvent::RightDown, 'E', {}},      {MouseEvent::LeftDown, 'W', {}},
+      {MouseEvent::LeftDown, 'E', forward}, {MouseEvent::LeftDown, 'D', -forward},
+      {MouseEvent::LeftDown, 'A', -right},  {MouseEvent::LeftDown, 'F', right},
+      {MouseEvent::LeftDown, VK_SPACE, up}, {MouseEvent::LeftDown, 'S', -up},
+      {MouseEvent::LeftUp, 'E', {}},        {MouseEvent::LeftDown, 0, {}},
+      {MouseEvent::RightDown, 'E', {}},     {MouseEvent::LeftDown, 'W', {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));

@@ -88,7 +88,10 @@ const vector3df kEye(0, 9, 0);
 class TestScene : public IrrScene {
 public:
   void PutLocalMachine(IrrMachineObject* object) { m_localMachine = object; }
-  void PutSiteMachine(irr::u32 client, IrrMachineObject* object) { m_siteMachines[client] = SiteMachineEntry{object, 0}; }
+  void PutSiteMachine(irr::u32 client, IrrMachineObject* object)
+  {
+    m_siteMachines[client] = SiteMachineEntry{object, 0};
+  }
 };
 
 class SceneMachineTest : public ::testing::Test {
@@ -97,7 +100,10 @@ protected:
   void TearDown() override { scene.Shutdown(); }
 
   // A box from y0 to top, 8 wide and deep about the origin.
-  BoxMachine* Box(float y0, float top) { return new BoxMachine(&scene, irr::core::aabbox3df(-4, y0, -4, 4, top, 4)); }
+  BoxMachine* Box(float y0, float top)
+  {
+    return new BoxMachine(&scene, irr::core::aabbox3df(-4, y0, -4, 4, top, 4));
+  }
 
   // The ground 20 m square about the origin at scene height 0, the camera at (0, 9, 0) looking
   // straight down; the frame drawn so the nodes' transformations and the camera's view are
@@ -231,7 +237,9 @@ TEST_F(SceneMachineTest, PickTakesAMachineNoFartherThanTheGround)
     const char* what;
     float y0, top;
     bool selected;
-  } cases[] = {{"tie", -1, tie, true}, {"a step farther", -1, farther, false}, {"nearer", -1, 5, true},
+  } cases[] = {{"tie", -1, tie, true},
+               {"a step farther", -1, farther, false},
+               {"nearer", -1, 5, true},
                {"buried", -3, -2, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

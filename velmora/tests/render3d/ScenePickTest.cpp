@@ -74,8 +74,14 @@ TEST_F(ScenePickTest, HitReportsTheNearestCornerWhenItBeatsTheBest)
       {"beside the ray", kUnit, {5, 0, 10}, {1, 1, 1}, kNoPickDistance, false, std::nullopt, 0},
       {"behind the start", kUnit, {0, 0, -10}, {1, 1, 1}, kNoPickDistance, false, std::nullopt, 0},
       // Extent (2, 2, 2) equals centre (2, 2, 2): the box counts as empty and is not tested.
-      {"extent equal to centre", aabbox3df(1, 1, 1, 3, 3, 3), {-2, -2, 10}, {1, 1, 1}, kNoPickDistance, false,
-       std::nullopt, 0},
+      {"extent equal to centre",
+       aabbox3df(1, 1, 1, 3, 3, 3),
+       {-2, -2, 10},
+       {1, 1, 1},
+       kNoPickDistance,
+       false,
+       std::nullopt,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +110,9 @@ TEST_F(ScenePickTest, ChildrenAreSearchedWhenVisibleAndOnlyWithTheRecursiveFlag)
     const char* what;
     bool recursive, childVisible;
     bool result;
-  } cases[] = {{"recursive", true, true, true}, {"not recursive", false, true, false}, {"hidden child", true, false, false}};
+  } cases[] = {{"recursive", true, true, true},
+               {"not recursive", false, true, false},
+               {"hidden child", true, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     manager->clear();

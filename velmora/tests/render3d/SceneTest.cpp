@@ -27,9 +27,9 @@
 namespace {
 
 using namespace qelv_3d_render;
+using irr::core::vector3df;
 using render3dtest::PointValues;
 using render3dtest::TestSubject;
-using irr::core::vector3df;
 
 constexpr irr::u32 kSand = render3d_content::kThemeTextures[kSandTheme].rgb;
 constexpr irr::u32 kGrass = render3d_content::kThemeTextures[0].rgb;
@@ -226,7 +226,8 @@ TEST_F(SceneTest, TerrainDrawsInTheSandColourWithinItsProjectedOutline)
   for (const vector3df& p : inside) {
     const auto at = Project(p);
     EXPECT_TRUE(render3dtest::ColourNear(render3dtest::Rgb(frame, at.X, at.Y), kSand))
-        << p.X << "," << p.Z << " " << std::hex << render3dtest::Rgb(frame, at.X, at.Y) << " " << dev.Keep(frame, "inside");
+        << p.X << "," << p.Z << " " << std::hex << render3dtest::Rgb(frame, at.X, at.Y) << " "
+        << dev.Keep(frame, "inside");
   }
   const vector3df outside[] = {{11.5f, 0, 0}, {-11.5f, 0, 0}, {0, 0, 11.5f}, {0, 0, -11.5f}, {12, 0, 12}};
   for (const vector3df& p : outside) {
@@ -404,7 +405,8 @@ TEST_F(SceneTest, CameraChoicesFollowTheCameraAndTheSelection)
     scene.SetSelected(c.selected);
     scene.UpdateCameraChoices();
     const auto& choices = scene.CameraChoices();
-    EXPECT_EQ(std::string({choices[0] ? '1' : '0', choices[1] ? '1' : '0', choices[2] ? '1' : '0'}), c.choices);
+    EXPECT_EQ(std::string({choices[0] ? '1' : '0', choices[1] ? '1' : '0', choices[2] ? '1' : '0'}),
+              c.choices);
   }
   scene.SetSelected(nullptr);
 }

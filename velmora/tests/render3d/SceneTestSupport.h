@@ -89,7 +89,8 @@ inline std::unique_ptr<CGeoSurface> FlatSquare(double north0, double east0, doub
   std::vector<geo_nee> points;
   for (int i = 0; i <= steps; ++i)
     for (int j = 0; j <= steps; ++j)
-      points.push_back(geo_nee{north0 + (north1 - north0) * i / steps, east0 + (east1 - east0) * j / steps, elevation});
+      points.push_back(
+          geo_nee{north0 + (north1 - north0) * i / steps, east0 + (east1 - east0) * j / steps, elevation});
   tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
   geotin_Error error = geotin_NoError;
   EXPECT_EQ(tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
