@@ -15,7 +15,8 @@
 #include <array>
 #include <cmath>
 
-namespace {
+// Named for this file alone: the test program compiles its sources in batches.
+namespace pivot_node_test {
 
 using irr::core::vector3df;
 using qelv_3d_render::PivotSceneNode;
@@ -262,4 +263,4 @@ TEST_F(PivotSceneNodeDrawing, AHiddenNodeHidesItsWholeSubtree)
   frame->drop();
 }
 
-} // namespace
+} // namespace pivot_node_test

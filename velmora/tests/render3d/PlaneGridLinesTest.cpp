@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// Named for this file alone: the test program compiles its sources in batches.
+namespace plane_grid_lines_test {
 
 using irr::core::vector2df;
 using irr::core::vector3df;
@@ -295,4 +296,4 @@ TEST(PlaneGridLines, IntersectsTheGridLineWithAnEdgeBothEndsIncluded)
   }
 }
 
-} // namespace
+} // namespace plane_grid_lines_test

@@ -31,7 +31,8 @@
 #include <set>
 #include <vector>
 
-namespace {
+// Named for this file alone: the test program compiles its sources in batches.
+namespace terrain_node_test {
 
 using irr::core::vector2df;
 using irr::core::vector3df;
@@ -246,7 +247,8 @@ TEST_F(TerrainSceneNodeTest, PutsTheOriginAtTheTinsCentroidAndBoxesItsVertices)
     for (const auto& v : t)
       apex |= v.equals(vector3df(0, static_cast<float>(10 - c.elev), 0), 1e-4f);
   EXPECT_TRUE(apex);
-  EXPECT_NE(node->getTriangleSelector(), nullptr);
+  ASSERT_NE(node->getTriangleSelector(), nullptr);
+  EXPECT_EQ(node->getTriangleSelector()->getReferenceCount(), 1) << "the node holds the only reference";
   EXPECT_EQ(node->Tree().BuildVertices(), nullptr) << "build lists freed";
 }
 
@@ -359,6 +361,21 @@ TEST_F(TerrainSceneNodeTest, DrawsARoadsCentrelineAndTemplateLinesLiftedOffItsSu
   EXPECT_TRUE(ContourVertices(*node).empty());
 }
 
+TEST_F(TerrainSceneNodeTest, ARoadThatMakesNoTrianglesGivesANodeWithoutThem)
+{
+  ASSERT_TRUE(Build(SurfaceOf(new CGeoRoad(), geosurf_Road)));
+  EXPECT_TRUE(node->Tree().Root().IsLeaf());
+  EXPECT_EQ(node->Tree().Root().Bounds, TerrainTree::Rect::Empty());
+  EXPECT_TRUE(DrawnTriangles(*node).empty());
+  EXPECT_TRUE(node->RoadLineBuffer(TerrainSceneNode::kCentreline).empty());
+  EXPECT_EQ(node->Origin.East, 0);
+  camera = scene->addCameraSceneNode(nullptr, {0, 10, -10}, {0, 0, 0});
+  node->SurfaceVisible = node->WireframeVisible = true;
+  irr::video::IImage* frame = Frame(); // selects and draws nothing, without failing
+  EXPECT_TRUE(node->Tree().VisibleTriangleMeshes.empty());
+  frame->drop();
+}
+
 TEST_F(TerrainSceneNodeTest, TakesOverTheSurfaceTextureAndDropsTheOneItReplaces)
 {
   node = new TerrainSceneNode(scene->getRootSceneNode(), scene);
@@ -446,7 +463,27 @@ TEST_F(TerrainSceneNodeTest, KeepsTheSelectionForSmallTurnsAndWidensANewOneByThr
   EXPECT_EQ(node->VisibleRect(), first);
   EXPECT_EQ(node->Tree().VisibleTriangleMeshes, selected);
 
-  // Moving off by more than the margin selects afresh around the new view.
+  // Sliding east: 2.5 units stays inside the margin, 3.5 leaves it by half a unit.
+  camera->setTarget({-60, 0, -50});
+  struct Slide {
+    float east;
+    bool reselects;
+  };
+  for (const Slide slide : {Slide{2.5f, false}, Slide{3.5f, true}}) {
+    camera->setPosition({-60 + slide.east, 12, -60});
+    camera->setTarget({-60 + slide.east, 0, -50});
+    frame = Frame();
+    frame->drop();
+    if (!slide.reselects) {
+      EXPECT_EQ(node->VisibleRect(), first) << slide.east;
+      continue;
+    }
+    const TerrainTree::Rect slid = viewRect();
+    EXPECT_FLOAT_EQ(node->VisibleRect().MaxX, slid.MaxX + 3) << slide.east;
+    EXPECT_FLOAT_EQ(node->VisibleRect().MinX, slid.MinX - 3) << slide.east;
+  }
+
+  // Moving off far selects afresh around the new view.
   camera->setPosition({40, 12, 40});
   camera->setTarget({40, 0, 50});
   frame = Frame();
@@ -688,4 +725,4 @@ TEST_F(TerrainSceneNodeTest, APlanesGridShowsThroughABoxInFrontAndARoadsLinesDoN
   }
 }
 
-} // namespace
+} // namespace terrain_node_test

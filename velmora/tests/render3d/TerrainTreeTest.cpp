@@ -14,7 +14,8 @@
 #include <set>
 #include <vector>
 
-namespace {
+// Named for this file alone: the test program compiles its sources in batches.
+namespace terrain_tree_test {
 
 using irr::core::vector3df;
 using qelv_3d_render::TerrainMeshBuffer;
@@ -380,4 +381,4 @@ TEST(TerrainTree, LendsEachLeafMeshToTheEngineAsABufferTheMeshHolds)
   EXPECT_EQ(adapter.getBoundingBox().MaxEdge, vector3df(0, 0, 0));
 }
 
-} // namespace
+} // namespace terrain_tree_test
