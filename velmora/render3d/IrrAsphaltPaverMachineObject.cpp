@@ -57,8 +57,9 @@ void IrrAsphaltPaverMachineObject::FitToMachine(CMachine* machine)
   const ImplementSizes implement = SizesOf(machine);
   if (!implement.present || !m_root)
     return;
-  ApplyBodyFit(m_body, FitAsphaltPaver(Marker(0), Marker(1), Marker(2), implement.width, implement.sensorOffset,
-                                       MeshBufferExtent(m_tracks, kTracks, 2).value_or(0.0f)));
+  ApplyBodyFit(m_body,
+               FitAsphaltPaver(Marker(0), Marker(1), Marker(2), implement.width, implement.sensorOffset,
+                               MeshBufferExtent(m_tracks, kTracks, 2).value_or(0.0f)));
   UpdateTransformations();
 }
 

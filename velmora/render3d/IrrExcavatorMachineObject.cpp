@@ -130,7 +130,8 @@ void IrrExcavatorMachineObject::FitToMachine(CMachine* machine)
     bucket.width = b->Width();
     bucket.length = b->Length();
   }
-  const ExcavatorFit fit = FitExcavator(markers, sizes, bucket, MeshBufferExtent(m_tracks, 0, 2).value_or(0.0f));
+  const ExcavatorFit fit =
+      FitExcavator(markers, sizes, bucket, MeshBufferExtent(m_tracks, 0, 2).value_or(0.0f));
   if (fit.bodyScale)
     m_body->setScale(Vec3(*fit.bodyScale));
   if (fit.bodyPosition)

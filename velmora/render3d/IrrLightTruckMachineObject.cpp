@@ -63,9 +63,9 @@ void IrrLightTruckMachineObject::FitToMachine(CMachine* machine)
   machine = ShownMachine(machine);
   if (!machine || !m_root)
     return;
-  const TruckFit fit = FitLightTruck(Marker(0), Marker(1), machine->BodyWidth(), machine->BodyHeight(),
-                                     machine->BodyLength(), 0.0, 0.0, 0.0,
-                                     MeshBufferExtent(m_body, kWheelBuffer, 1).value_or(0.0f));
+  const TruckFit fit =
+      FitLightTruck(Marker(0), Marker(1), machine->BodyWidth(), machine->BodyHeight(), machine->BodyLength(),
+                    0.0, 0.0, 0.0, MeshBufferExtent(m_body, kWheelBuffer, 1).value_or(0.0f));
   if (fit.scale)
     m_body->setScale(*fit.scale);
   if (fit.position)

@@ -383,7 +383,8 @@ void IrrMachineObject::FreeTextureMatrix(ISceneNode* node, irr::u32 material)
   layer = plain;
 }
 
-void IrrMachineObject::ScrollTrack(std::optional<float> travel, float forwards, ISceneNode* node, irr::u32 material)
+void IrrMachineObject::ScrollTrack(std::optional<float> travel, float forwards, ISceneNode* node,
+                                   irr::u32 material)
 {
   if (!travel)
     return;

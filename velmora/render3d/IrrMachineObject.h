@@ -138,7 +138,8 @@ public:
   float Scroll() const { return m_scroll; }
 
 protected:
-  IrrMachineObject(IrrScene* owningScene, const CString& machineName, bool siteMachine, const wchar_t* sceneFile);
+  IrrMachineObject(IrrScene* owningScene, const CString& machineName, bool siteMachine,
+                   const wchar_t* sceneFile);
 
   irr::scene::ISceneManager* Manager() const;
   // The node with that id, searched from the scene root; null when there is none.
@@ -195,10 +196,12 @@ protected:
   // The track texture scrolling of the tracked kinds: on travel, the accumulator moves by the
   // distance times the scroll factor (`forwards` +1 or -1: the way it moves driving forwards)
   // and the node's material shows it.
-  void ScrollTrack(std::optional<float> travel, float forwards, irr::scene::ISceneNode* node, irr::u32 material);
+  void ScrollTrack(std::optional<float> travel, float forwards, irr::scene::ISceneNode* node,
+                   irr::u32 material);
   // Sets what a body fit gives on the part (its scale times `loadedScale`, its position) and
   // keeps its scroll factor; what the fit could not give stays as it was.
-  void ApplyBodyFit(irr::scene::ISceneNode* part, const BodyFit& fit, const Vec3& loadedScale = Vec3(1, 1, 1));
+  void ApplyBodyFit(irr::scene::ISceneNode* part, const BodyFit& fit,
+                    const Vec3& loadedScale = Vec3(1, 1, 1));
   // Removes the nodes from the scene, each held while they go (one may lie below another).
   static void RemoveNodes(const std::vector<irr::scene::ISceneNode*>& nodes);
   // Frees the texture matrix of layer 0 of the node's material, if it has one.
@@ -220,8 +223,8 @@ protected:
   std::vector<irr::scene::ISceneNode*> m_markers;  // one reference each
 
   double m_east = 0, m_elevation = 0, m_north = 0;
-  Vec3 m_rotation;        // radians, the root pivot's (X, Y, Z)
-  Vec3 m_previousPosition; // scene position of the previous Animate
+  Vec3 m_rotation;          // radians, the root pivot's (X, Y, Z)
+  Vec3 m_previousPosition;  // scene position of the previous Animate
   float m_scrollFactor = 0; // track texture turns per metre (tracked kinds)
   float m_scroll = 0;       // track texture accumulator
 };

@@ -63,8 +63,9 @@ void IrrSnowGroomerMachineObject::FitToMachine(CMachine* machine)
   const ImplementSizes implement = SizesOf(machine);
   if (!implement.present || !m_root)
     return;
-  ApplyBodyFit(m_body, FitSnowGroomer(Marker(0), Marker(1), Marker(2), implement.width, implement.sensorOffset,
-                                      MeshBufferExtent(m_body, kTracks, 2).value_or(0.0f)));
+  ApplyBodyFit(m_body,
+               FitSnowGroomer(Marker(0), Marker(1), Marker(2), implement.width, implement.sensorOffset,
+                              MeshBufferExtent(m_body, kTracks, 2).value_or(0.0f)));
   UpdateTransformations();
 }
 

@@ -17,8 +17,7 @@ namespace qelv_3d_render {
 
 namespace {
 
-template <class Kind>
-IrrMachineObject* MakeKind(IrrScene* scene, const CString& name, bool siteMachine)
+template <class Kind> IrrMachineObject* MakeKind(IrrScene* scene, const CString& name, bool siteMachine)
 {
   auto object = std::make_unique<Kind>(scene, name, siteMachine);
   if (!object->Load())

@@ -163,7 +163,8 @@ float TurnWheel(float rotationX, float travel)
   return r / kLoaderWheelCircumference * 360.0f;
 }
 
-BodyFit FitBullDozer(const Vec3& m11, const Vec3& m12, double width, bool rightSidePrimary, const Vec3& sensorOffset)
+BodyFit FitBullDozer(const Vec3& m11, const Vec3& m12, double width, bool rightSidePrimary,
+                     const Vec3& sensorOffset)
 {
   BodyFit fit;
   fit.scale = Ratio(width, AxisSpan(m12, m11, 0));
@@ -182,8 +183,8 @@ BodyFit FitMotorGrader(const Vec3& m11, const Vec3& m12, double width, bool righ
   return fit;
 }
 
-BodyFit FitSnowGroomer(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width, const Vec3& sensorOffset,
-                       float trackLength)
+BodyFit FitSnowGroomer(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width,
+                       const Vec3& sensorOffset, float trackLength)
 {
   BodyFit fit;
   fit.scale = Ratio(width, AxisSpan(m12, m11, 0));
@@ -192,8 +193,8 @@ BodyFit FitSnowGroomer(const Vec3& m11, const Vec3& m12, const Vec3& m13, double
   return fit;
 }
 
-BodyFit FitAsphaltPaver(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width, const Vec3& sensorOffset,
-                        float trackLength)
+BodyFit FitAsphaltPaver(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width,
+                        const Vec3& sensorOffset, float trackLength)
 {
   BodyFit fit;
   fit.scale = Ratio(width, AxisSpan(m13, m12, 0));
@@ -224,8 +225,9 @@ PoleFit FitRangePole(const Vec3& m11, const Vec3& m12, const Vec3& m13, double p
   return fit;
 }
 
-TruckFit FitLightTruck(const Vec3& m11, const Vec3& m12, double bodyWidth, double bodyHeight, double bodyLength,
-                       double offsetNorth, double offsetEast, double offsetElevation, float wheelHeight)
+TruckFit FitLightTruck(const Vec3& m11, const Vec3& m12, double bodyWidth, double bodyHeight,
+                       double bodyLength, double offsetNorth, double offsetEast, double offsetElevation,
+                       float wheelHeight)
 {
   TruckFit fit;
   const std::optional<float> sx = Ratio(bodyWidth, AxisSpan(m12, m11, 0));
@@ -234,9 +236,9 @@ TruckFit FitLightTruck(const Vec3& m11, const Vec3& m12, double bodyWidth, doubl
   if (!sx || !sy || !sz)
     return fit;
   fit.scale = Vec3(*sx, *sy, *sz);
-  fit.position = Vec3(static_cast<float>(offsetEast) - *sx * m11.X,
-                      -(static_cast<float>(offsetElevation) + *sy * m11.Y),
-                      static_cast<float>(offsetNorth) - *sz * m11.Z);
+  fit.position =
+      Vec3(static_cast<float>(offsetEast) - *sx * m11.X, -(static_cast<float>(offsetElevation) + *sy * m11.Y),
+           static_cast<float>(offsetNorth) - *sz * m11.Z);
   fit.wheelFactor = Ratio(std::optional<float>(1.0f), Times(sy, wheelHeight));
   return fit;
 }

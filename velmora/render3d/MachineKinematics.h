@@ -64,13 +64,13 @@ struct ExcavatorBucketSizes {
 
 // What the fit sets; an absent value leaves that node's scale or position as it is.
 struct ExcavatorFit {
-  std::optional<float> bodyScale;              // s, the body (node 11) on all axes
-  std::optional<Vec3> bodyPosition;            // the body, so the sensor sits at the pivot's origin
-  std::optional<float> boomJointScale;         // b / s
+  std::optional<float> bodyScale;               // s, the body (node 11) on all axes
+  std::optional<Vec3> bodyPosition;             // the body, so the sensor sits at the pivot's origin
+  std::optional<float> boomJointScale;          // b / s
   std::optional<float> secondaryBoomJointScale; // c / b
-  std::optional<float> stickJointScale;        // k / c with a secondary boom, else k / b
-  std::optional<float> attachmentJointScale;   // 1 / k
-  std::optional<Vec3> attachmentPivotScale;    // buckets only
+  std::optional<float> stickJointScale;         // k / c with a secondary boom, else k / b
+  std::optional<float> attachmentJointScale;    // 1 / k
+  std::optional<Vec3> attachmentPivotScale;     // buckets only
   std::optional<float> trackScrollFactor;
 };
 
@@ -124,7 +124,7 @@ struct LoaderSizes {
 };
 
 struct LoaderFit {
-  std::optional<float> bodyScale;    // c
+  std::optional<float> bodyScale; // c
   std::optional<Vec3> bodyPosition;
   std::optional<float> boomJointScale;   // b / c
   std::optional<float> bucketJointScale; // 1 / b
@@ -155,17 +155,18 @@ struct BodyFit {
 };
 
 // Bulldozer: markers 11 and 12 span the blade; r is 12 when the right side is primary.
-BodyFit FitBullDozer(const Vec3& m11, const Vec3& m12, double width, bool rightSidePrimary, const Vec3& sensorOffset);
+BodyFit FitBullDozer(const Vec3& m11, const Vec3& m12, double width, bool rightSidePrimary,
+                     const Vec3& sensorOffset);
 // Motor grader: as the bulldozer; the scale multiplies part 0's loaded scale; `frontTrackHeight`
 // is the Y extent of the front section's second mesh buffer.
 BodyFit FitMotorGrader(const Vec3& m11, const Vec3& m12, double width, bool rightSidePrimary,
                        const Vec3& sensorOffset, float frontTrackHeight);
 // Snow groomer: markers 11 and 12 span the width, 13 is the reference point.
-BodyFit FitSnowGroomer(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width, const Vec3& sensorOffset,
-                       float trackLength);
+BodyFit FitSnowGroomer(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width,
+                       const Vec3& sensorOffset, float trackLength);
 // Asphalt paver: markers 12 and 13 span the screed, 11 gives the height reference.
-BodyFit FitAsphaltPaver(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width, const Vec3& sensorOffset,
-                        float trackLength);
+BodyFit FitAsphaltPaver(const Vec3& m11, const Vec3& m12, const Vec3& m13, double width,
+                        const Vec3& sensorOffset, float trackLength);
 // Compactor: the signed X difference of markers 11 and 12 spans the drum.
 BodyFit FitCompactor(const Vec3& m11, const Vec3& m12, double width, const Vec3& sensorOffset);
 
@@ -184,8 +185,9 @@ struct TruckFit {
   std::optional<Vec3> position;
   std::optional<float> wheelFactor;
 };
-TruckFit FitLightTruck(const Vec3& m11, const Vec3& m12, double bodyWidth, double bodyHeight, double bodyLength,
-                       double offsetNorth, double offsetEast, double offsetElevation, float wheelHeight);
+TruckFit FitLightTruck(const Vec3& m11, const Vec3& m12, double bodyWidth, double bodyHeight,
+                       double bodyLength, double offsetNorth, double offsetEast, double offsetElevation,
+                       float wheelHeight);
 
 // ---- Compactor drum ----
 

@@ -5,9 +5,9 @@ compactor's animated body (a text .x mesh whose animation turns the drum once fr
 to the last). The archive tool packs every file of files/ into "3dRender.dat".
 
 The scene files keep the node ids the machine objects look for: part nodes, invisible marker nodes
-whose positions give joint points and model dimensions (kept below the model's top part, so that
-they leave the scene with the model), the camera mount (id 101) under the part that carries it,
-and nodes the objects discard after loading. Models are in metres with X to the
+whose positions give joint points and model dimensions, the camera mount (id 101) under the part
+that carries it, and nodes the objects discard after loading. Markers and discards sit below the
+model's top part, so that they leave the scene with the model, even when a load fails. Models are in metres with X to the
 right, Y up and Z forwards; every part is modelled in place in the model's frame, so the joint
 markers are the pivot points in that frame.
 
@@ -259,8 +259,8 @@ def bulldozer():
     body = mesh_node(0, "body", m)
     body.add(empty(101, "camera mount", (0.0, 2.6, -0.6)))
     markers = [empty(11, "blade left", (-2.0, 0.0, 2.2)), empty(12, "blade right", (2.0, 0.0, 2.2))]
-    body.children += markers
-    write_scene("bulldozer_scene.irr", [body] + discards((21, 22, 23)))
+    body.children += markers + discards((21, 22, 23))
+    write_scene("bulldozer_scene.irr", [body])
 
 
 def motor_grader():
@@ -278,8 +278,8 @@ def motor_grader():
     body.add(mesh_node(1, "front section", front))
     body.add(empty(101, "camera mount", (0.0, 2.8, -2.0)))
     markers = [empty(11, "moldboard left", (-1.8, 0.0, 0.1)), empty(12, "moldboard right", (1.8, 0.0, 0.1))]
-    body.children += markers
-    write_scene("grader_scene.irr", [body] + discards((21, 22)))
+    body.children += markers + discards((21, 22))
+    write_scene("grader_scene.irr", [body])
 
 
 def excavator():
@@ -306,8 +306,8 @@ def excavator():
     extras = [empty(i, "extra%d" % i) for i in (1, 2, 3, 4)]
     positions = [(0.0, 0.0, 0.8), m1, m1, m3, m3, m5, m5, (0.0, 2.0, 9.8), (-0.6, 2.0, 9.8), (0.6, 2.0, 9.8)]
     markers = [empty(21 + i, "m%d" % i, p) for i, p in enumerate(positions)]
-    body.children += markers
-    write_scene("excavator_scene.irr", parts + extras + discards((41, 42, 43)))
+    body.children += markers + discards((41, 42, 43))
+    write_scene("excavator_scene.irr", parts + extras)
 
 
 def range_pole():
@@ -322,8 +322,8 @@ def range_pole():
     part0.add(empty(101, "camera mount", (0.0, 1.6, -1.0)))
     markers = [empty(11, "foot", (0.0, 0.0, 0.0)), empty(12, "top", (0.0, 2.0, 0.0)),
                empty(13, "hang", (0.0, -2.0, 0.0))]
-    part0.children += markers
-    write_scene("rangepole_scene.irr", [part0] + discards((21, 22)))
+    part0.children += markers + discards((21, 22))
+    write_scene("rangepole_scene.irr", [part0])
 
 
 def light_truck():
@@ -348,8 +348,8 @@ def light_truck():
     part0 = mesh_node(0, "truck", m)
     part0.add(empty(101, "camera mount", (0.4, 2.0, 0.2)))
     markers = [empty(11, "front right bottom", (1.0, 0.0, 2.5)), empty(12, "rear left top", (-1.0, 1.8, -2.5))]
-    part0.children += markers
-    write_scene("lighttruck_scene.irr", [part0] + discards((21, 22)))
+    part0.children += markers + discards((21, 22))
+    write_scene("lighttruck_scene.irr", [part0])
 
 
 def snow_groomer():
@@ -364,8 +364,8 @@ def snow_groomer():
     part0.add(empty(101, "camera mount", (0.0, 3.0, -0.5)))
     markers = [empty(11, "blade left", (-2.0, 0.0, 3.0)), empty(12, "blade right", (2.0, 0.0, 3.0)),
                empty(13, "reference", (0.0, 0.0, 3.0)), empty(14, "tiller", (0.0, 0.3, -3.0))]
-    part0.children += markers
-    write_scene("SnowGroomer_scene.irr", [part0] + discards((21, 22, 23, 24, 25)))
+    part0.children += markers + discards((21, 22, 23, 24, 25))
+    write_scene("SnowGroomer_scene.irr", [part0])
 
 
 def wheel_loader():
@@ -396,8 +396,8 @@ def wheel_loader():
     parts[4].add(empty(101, "camera mount", (0.0, 3.4, -0.3)))
     positions = [m0, m1, m2, m3, m4, m5, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)]
     markers = [empty(11 + i, "m%d" % i, p) for i, p in enumerate(positions)]
-    parts[0].children += markers
-    write_scene("WheelLoader_Scene.irr", parts + discards((21, 22)))
+    parts[0].children += markers + discards((21, 22))
+    write_scene("WheelLoader_Scene.irr", parts)
 
 
 def asphalt_paver():
@@ -414,8 +414,8 @@ def asphalt_paver():
     part0.add(empty(101, "camera mount", (0.0, 2.6, -0.5)))
     markers = [empty(11, "screed height", (0.0, 0.1, -2.5)), empty(12, "screed left", (-1.5, 0.0, -2.5)),
                empty(13, "screed right", (1.5, 0.0, -2.5))]
-    part0.children += markers
-    write_scene("AsphaltPaver_scene.irr", [part0] + discards((21, 22)))
+    part0.children += markers + discards((21, 22))
+    write_scene("AsphaltPaver_scene.irr", [part0])
 
 
 # ---- The compactor: a body whose animation turns its drum ----
@@ -497,8 +497,8 @@ def compactor():
     write_text("compactor_body.x", lines)
     part0 = Node("animatedMesh", 0, "compactor", (0, 0, 0), "compactor_body.x", 3)
     markers = [empty(11, "drum left", (-1.0, 0.0, 1.5)), empty(12, "drum right", (1.0, 0.0, 1.5))]
-    part0.children += markers
-    write_scene("Compactor_Scene.irr", [part0, empty(101, "camera mount", (0.0, 3.4, -1.6))] + discards((21, 22)))
+    part0.children += [empty(101, "camera mount", (0.0, 3.4, -1.6))] + markers + discards((21, 22))
+    write_scene("Compactor_Scene.irr", [part0])
 
 
 def main():

@@ -190,16 +190,41 @@ TEST(MachineKinematics, ExcavatorJointsTurnRelativeToTheirParents)
   };
   const Case cases[] = {
       {"resting", {}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, std::nullopt, {0, 0, 0}},
-      {"one boom", {30 * deg, 99 * deg, -60 * deg, -120 * deg, 5 * deg, false, false, false},
-       {-30, 0, 0}, {-69, 0, 0}, {90, 0, 0}, std::nullopt, {60, 0, 0}},
-      {"secondary boom carries the stick", {30 * deg, 10 * deg, -60 * deg, -120 * deg, 0, true, false, false},
-       {-30, 0, 0}, {20, 0, 0}, {70, 0, 0}, std::nullopt, {60, 0, 0}},
-      {"inverted bucket", {0, 0, -60 * deg, -120 * deg, 0, false, false, true},
-       {0, 0, 0}, {0, 0, 0}, {60, 0, 0}, std::nullopt, {60, 0, 180}},
-      {"tilting attachment rolls", {0, 0, -60 * deg, -120 * deg, 25 * deg, false, true, false},
-       {0, 0, 0}, {0, 0, 0}, {60, 0, 0}, Vec3(60, 0, 0), {0, 25, 0}},
-      {"inverted tilting attachment", {0, 0, -60 * deg, -120 * deg, -25 * deg, false, true, true},
-       {0, 0, 0}, {0, 0, 0}, {60, 0, 0}, Vec3(60, 0, 0), {0, -25, 180}},
+      {"one boom",
+       {30 * deg, 99 * deg, -60 * deg, -120 * deg, 5 * deg, false, false, false},
+       {-30, 0, 0},
+       {-69, 0, 0},
+       {90, 0, 0},
+       std::nullopt,
+       {60, 0, 0}},
+      {"secondary boom carries the stick",
+       {30 * deg, 10 * deg, -60 * deg, -120 * deg, 0, true, false, false},
+       {-30, 0, 0},
+       {20, 0, 0},
+       {70, 0, 0},
+       std::nullopt,
+       {60, 0, 0}},
+      {"inverted bucket",
+       {0, 0, -60 * deg, -120 * deg, 0, false, false, true},
+       {0, 0, 0},
+       {0, 0, 0},
+       {60, 0, 0},
+       std::nullopt,
+       {60, 0, 180}},
+      {"tilting attachment rolls",
+       {0, 0, -60 * deg, -120 * deg, 25 * deg, false, true, false},
+       {0, 0, 0},
+       {0, 0, 0},
+       {60, 0, 0},
+       Vec3(60, 0, 0),
+       {0, 25, 0}},
+      {"inverted tilting attachment",
+       {0, 0, -60 * deg, -120 * deg, -25 * deg, false, true, true},
+       {0, 0, 0},
+       {0, 0, 0},
+       {60, 0, 0},
+       Vec3(60, 0, 0),
+       {0, -25, 180}},
   };
   for (const Case& c : cases) {
     const ExcavatorJointRotations r = PoseExcavator(c.angles);
@@ -247,9 +272,9 @@ TEST(MachineKinematics, WheelLoaderWheelsTurnOnceForTheirCircumference)
 TEST(MachineKinematics, WheelLoaderFitScalesBodyBoomAndBucket)
 {
   LoaderMarkers m;
-  m.m[0] = {0, 2, 1};      // boom pivot
-  m.m[1] = {0, 2, 5};      // bucket pivot: model boom length 4
-  m.m[2] = {0, 2, 7};      // bucket width reference, 2 from the bucket pivot
+  m.m[0] = {0, 2, 1}; // boom pivot
+  m.m[1] = {0, 2, 5}; // bucket pivot: model boom length 4
+  m.m[2] = {0, 2, 7}; // bucket width reference, 2 from the bucket pivot
   m.m[3] = {2, 2, 7};
   LoaderSizes sizes;
   sizes.boomPivotHeight = 3; // c = 1.5
@@ -282,21 +307,39 @@ TEST(MachineKinematics, BodyFitsOfTheOneBodyKinds)
   };
   const Case cases[] = {
       // s = 4 / 2; −(m11 × 2) − offset
-      {"bulldozer, left primary", FitBullDozer({-1, 0.5f, 3}, {1, 0.5f, 3}, 4, false, offset), 2,
-       {1.75f, -2, -8}, 0.23148147761821747f / 2},
-      {"bulldozer, right primary", FitBullDozer({-1, 0.5f, 3}, {1, 0.5f, 3}, 4, true, offset), 2,
-       {-2.25f, -2, -8}, 0.23148147761821747f / 2},
-      {"motor grader", FitMotorGrader({-1, 0, 1}, {1, 0, 1}, 3, true, offset, 0.5f), 1.5f,
-       {-1.75f, -1, -3.5f}, 0.3828125f / 0.75f},
-      {"snow groomer", FitSnowGroomer({-2, 0, 0}, {2, 0, 0}, {0, 1, -1}, 2, offset, 4), 0.5f,
-       {-0.25f, -1.5f, -1.5f}, 0.4296875f / 2},
+      {"bulldozer, left primary",
+       FitBullDozer({-1, 0.5f, 3}, {1, 0.5f, 3}, 4, false, offset),
+       2,
+       {1.75f, -2, -8},
+       0.23148147761821747f / 2},
+      {"bulldozer, right primary",
+       FitBullDozer({-1, 0.5f, 3}, {1, 0.5f, 3}, 4, true, offset),
+       2,
+       {-2.25f, -2, -8},
+       0.23148147761821747f / 2},
+      {"motor grader",
+       FitMotorGrader({-1, 0, 1}, {1, 0, 1}, 3, true, offset, 0.5f),
+       1.5f,
+       {-1.75f, -1, -3.5f},
+       0.3828125f / 0.75f},
+      {"snow groomer",
+       FitSnowGroomer({-2, 0, 0}, {2, 0, 0}, {0, 1, -1}, 2, offset, 4),
+       0.5f,
+       {-0.25f, -1.5f, -1.5f},
+       0.4296875f / 2},
       // Plan position from marker 12, height from marker 11.
-      {"asphalt paver", FitAsphaltPaver({0, 3, 9}, {-1, 0, 2}, {1, 0, 2}, 6, offset, 0.5f), 3,
-       {2.75f, -10, -8}, 13.75f / 1.5f},
+      {"asphalt paver",
+       FitAsphaltPaver({0, 3, 9}, {-1, 0, 2}, {1, 0, 2}, 6, offset, 0.5f),
+       3,
+       {2.75f, -10, -8},
+       13.75f / 1.5f},
       {"compactor", FitCompactor({-1, 0, 0}, {1, 1, 0.5f}, 2, offset), 1, {-1.25f, -2, -2.5f}, std::nullopt},
       // The compactor's span is signed: markers the other way round mirror the model.
-      {"compactor, markers reversed", FitCompactor({1, 0, 0}, {-1, 1, 0.5f}, 2, offset), -1,
-       {-1.25f, 0, -1.5f}, std::nullopt},
+      {"compactor, markers reversed",
+       FitCompactor({1, 0, 0}, {-1, 1, 0.5f}, 2, offset),
+       -1,
+       {-1.25f, 0, -1.5f},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.fit.scale) << c.what;
@@ -314,10 +357,8 @@ TEST(MachineKinematics, BodyFitsWithAZeroDivisorLeaveThePartAsLoaded)
   const Vec3 offset(0.25f, 1, 2);
   const Vec3 same(1, 0, 0);
   const BodyFit fits[] = {
-      FitBullDozer(same, same, 4, false, offset),
-      FitMotorGrader(same, same, 4, false, offset, 1),
-      FitSnowGroomer(same, same, {}, 4, offset, 1),
-      FitAsphaltPaver({}, same, same, 4, offset, 1),
+      FitBullDozer(same, same, 4, false, offset),   FitMotorGrader(same, same, 4, false, offset, 1),
+      FitSnowGroomer(same, same, {}, 4, offset, 1), FitAsphaltPaver({}, same, same, 4, offset, 1),
       FitCompactor(same, same, 4, offset),
   };
   for (const BodyFit& fit : fits) {
