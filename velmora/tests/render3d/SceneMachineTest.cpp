@@ -193,6 +193,37 @@ TEST_F(SceneMachineTest, LocalMachineIsKeptForItsKindAndReplacedForAnother)
   secondRoot->drop();
 }
 
+// The cameras on a loaded model: the fixed camera sits on its camera mount, the focus camera
+// circles it at 7.5 model heights; their views run from 2 atan2(5 h, d) down to 2 atan2(h / 4, d).
+TEST_F(SceneMachineTest, CamerasFollowALoadedModelByItsHeight)
+{
+  TestDozer dozer;
+  ASSERT_TRUE(scene.SetLocalMachine(&dozer));
+  IrrMachineObject* model = scene.LocalMachine();
+  const float h = model->GetHeight();
+  ASSERT_GT(h, 0.0f);
+  const struct {
+    int type;
+    float reach;
+  } cases[] = {{kFixedCameraType, 30}, {kFocusCameraType, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(scene.SetCamera(c.type, model));
+    scene.Update();
+    irr::scene::ICameraSceneNode* node = scene.Camera()->Node();
+    const vector3df mount = model->GetFixedPoint()->GetPosition();
+    if (c.type == kFixedCameraType)
+      EXPECT_LT(node->getPosition().getDistanceFrom(mount), 1e-4f);
+    else
+      EXPECT_NEAR(node->getPosition().getDistanceFrom(mount), 7.5f * h, 1e-3f * h);
+    const float widest = 2 * std::atan2(5 * h, c.reach), narrowest = 2 * std::atan2(h / 4, c.reach);
+    EXPECT_NEAR(node->getFOV(), widest - (widest - narrowest) / 10, 1e-5f);
+    scene.Camera()->Zoom(100);
+    scene.Update();
+    EXPECT_NEAR(node->getFOV(), narrowest, 1e-5f);
+  }
+}
+
 TEST_F(SceneMachineTest, ShutdownGivesBackEveryModelsNodes)
 {
   TestDozer dozer;
