@@ -58,7 +58,8 @@ void IrrCameraObject::UpdateAspect(bool now)
   if (now) {
     const irr::core::rect<irr::s32>& viewport = scene->SceneManager()->getVideoDriver()->getViewPort();
     if (viewport.getHeight() > 0)
-      m_node->setAspectRatio(static_cast<float>(viewport.getWidth()) / static_cast<float>(viewport.getHeight()));
+      m_node->setAspectRatio(static_cast<float>(viewport.getWidth()) /
+                             static_cast<float>(viewport.getHeight()));
   }
   m_aspectPending = !now;
 }
@@ -120,7 +121,8 @@ template <class Point> void IrrPointCameraObject<Point>::Animate(float seconds)
   Place(m_point->GetPosition(), offset);
   if (m_fovDirty) {
     const int steps = StepCountOf(m_point->GetZoomStepCount());
-    m_node->setFOV(m_maxFov - (m_maxFov - m_minFov) / static_cast<float>(steps) * static_cast<float>(m_zoomStep + 1));
+    m_node->setFOV(m_maxFov -
+                   (m_maxFov - m_minFov) / static_cast<float>(steps) * static_cast<float>(m_zoomStep + 1));
     m_fovDirty = false;
   }
 }

@@ -46,8 +46,8 @@ bool BoxWorthTesting(const irr::core::aabbox3df& box)
 
 } // namespace
 
-bool PickNodeByRay(const irr::core::line3df& ray, irr::scene::ISceneNode* node,
-                   irr::core::vector3df& hit, float& bestDistanceSq, bool recursive)
+bool PickNodeByRay(const irr::core::line3df& ray, irr::scene::ISceneNode* node, irr::core::vector3df& hit,
+                   float& bestDistanceSq, bool recursive)
 {
   if (!node)
     return false;

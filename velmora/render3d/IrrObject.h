@@ -48,8 +48,8 @@ public:
   // Seconds since the previous frame.
   virtual void Animate(float seconds) { (void)seconds; }
 
-  IPickable* pickable = nullptr;       // owned by the derived class, may be null
-  ICameraSubject* subject = nullptr;   // owned by the derived class, may be null
+  IPickable* pickable = nullptr;     // owned by the derived class, may be null
+  ICameraSubject* subject = nullptr; // owned by the derived class, may be null
   IrrScene* scene = nullptr;
 
 protected:
@@ -151,7 +151,7 @@ inline constexpr float kNoPickDistance = 3.4028235e38f;
 // closer (squared, in the node's space) to the ray start than `bestDistanceSq`, that corner in
 // world space becomes `hit` and its distance the best. False at once when the node's absolute
 // transformation cannot be inverted.
-bool PickNodeByRay(const irr::core::line3df& ray, irr::scene::ISceneNode* node,
-                   irr::core::vector3df& hit, float& bestDistanceSq, bool recursive);
+bool PickNodeByRay(const irr::core::line3df& ray, irr::scene::ISceneNode* node, irr::core::vector3df& hit,
+                   float& bestDistanceSq, bool recursive);
 
 } // namespace qelv_3d_render

@@ -129,6 +129,8 @@ void IrrScene::Render()
 
 bool IrrScene::SetTerrainSurface(CGeoSurface* surface)
 {
+  // A rebuild replaces the terrain's focal point: nothing may keep following the old one.
+  ForgetObject(m_terrain);
   if (!m_terrain->Build(surface))
     return false;
   TerrainSceneNode* node = m_terrain->node;

@@ -15,9 +15,9 @@ namespace qelv_3d_render {
 class IrrSkyObject : public IrrObject {
 public:
   // The sky box faces in the archive, in the order they are fetched.
-  static constexpr std::array<const char*, 6> kTextureNames{
-      "tex_cloudtop_up.tga", "tex_cloudtop_dn.tga", "tex_cloudtop_rt.tga",
-      "tex_cloudtop_lf.tga", "tex_cloudtop_ft.tga", "tex_cloudtop_bk.tga"};
+  static constexpr std::array<const char*, 6> kTextureNames{"tex_cloudtop_up.tga", "tex_cloudtop_dn.tga",
+                                                            "tex_cloudtop_rt.tga", "tex_cloudtop_lf.tga",
+                                                            "tex_cloudtop_ft.tga", "tex_cloudtop_bk.tga"};
 
   explicit IrrSkyObject(IrrScene* owningScene) : IrrObject(owningScene) {}
   ~IrrSkyObject() override;

@@ -82,11 +82,11 @@ public:
   // the scene.
   void ReleaseNode();
 
-  TerrainSceneNode* node = nullptr;                // one reference held
-  std::array<double, 3> origin{0.0, 0.0, 0.0};     // north, east, elevation without a node
-  TerrainFocalPoint* focalPoint = nullptr;         // owned
-  irr::u32 wireColour = 0;                         // ARGB written into the wireframe texture
-  irr::u32 lineColour = 0;                         // ARGB the contour lines were given
+  TerrainSceneNode* node = nullptr;            // one reference held
+  std::array<double, 3> origin{0.0, 0.0, 0.0}; // north, east, elevation without a node
+  TerrainFocalPoint* focalPoint = nullptr;     // owned
+  irr::u32 wireColour = 0;                     // ARGB written into the wireframe texture
+  irr::u32 lineColour = 0;                     // ARGB the contour lines were given
   int theme = -1;
 
   TerrainPickable* Pickable() const { return m_pickable; }

@@ -186,7 +186,8 @@ int main(int argc, char** argv)
     first += 2;
   }
   if (argc - first < 2) {
-    std::cerr << "usage: " << argv[0] << " [--omit <texture>]... <archive> <content folder> [further file ...]\n";
+    std::cerr << "usage: " << argv[0]
+              << " [--omit <texture>]... <archive> <content folder> [further file ...]\n";
     return 2;
   }
   const fs::path archive = argv[first];

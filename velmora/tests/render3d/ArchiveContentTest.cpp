@@ -1,9 +1,9 @@
 // The 3D content archive as the engine reads it: it opens in the engine's file system, every sky
 // and theme texture loads from it with its own flat colour, and the tool that packs it gives the
 // same bytes for the same content (fixed times, files in name order).
+#include "velmora/resources/render3d/ArchiveContent.h"
 #include "HeadlessDevice.h"
 #include "SceneTestSupport.h"
-#include "velmora/resources/render3d/ArchiveContent.h"
 
 #include "testsupport/TempFolder.h"
 
@@ -95,7 +95,8 @@ TEST(ArchiveContent, ToolGivesTheSameBytesForTheSameContent)
   const auto second = folder.Path() / "second.dat";
   ASSERT_EQ(render3dtest::RunArchiveTool({first.string(), content.string()}), 0);
   std::filesystem::last_write_time(content / "alpha.obj",
-                                   std::filesystem::last_write_time(content / "alpha.obj") - std::chrono::hours(30));
+                                   std::filesystem::last_write_time(content / "alpha.obj") -
+                                       std::chrono::hours(30));
   ASSERT_EQ(render3dtest::RunArchiveTool({second.string(), content.string()}), 0);
   const std::string bytes = ReadBytes(first);
   EXPECT_EQ(bytes, ReadBytes(second));

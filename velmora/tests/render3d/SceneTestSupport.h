@@ -69,6 +69,18 @@ inline irr::u32 FirstTexel(irr::video::ITexture* texture)
   return argb;
 }
 
+// Two screen colours (0x00RRGGBB) within `tolerance` in every channel: the software renderer's
+// texturing may take one off a channel.
+inline bool ColourNear(irr::u32 a, irr::u32 b, int tolerance = 2)
+{
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance)
+      return false;
+  }
+  return true;
+}
+
 // A level square TIN from (north0, east0) to (north1, east1) at `elevation`, steps x steps cells.
 inline std::unique_ptr<CGeoSurface> FlatSquare(double north0, double east0, double north1, double east1,
                                                double elevation, int steps = 2)
@@ -77,12 +89,36 @@ inline std::unique_ptr<CGeoSurface> FlatSquare(double north0, double east0, doub
   std::vector<geo_nee> points;
   for (int i = 0; i <= steps; ++i)
     for (int j = 0; j <= steps; ++j)
-      points.push_back(geo_nee{north0 + (north1 - north0) * i / steps, east0 + (east1 - east0) * j / steps, elevation});
+      points.push_back(
+          geo_nee{north0 + (north1 - north0) * i / steps, east0 + (east1 - east0) * j / steps, elevation});
   tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
   geotin_Error error = geotin_NoError;
   EXPECT_EQ(tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1) << error;
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
+
+// A node that draws nothing and has the box it is given, in its own space; with `ownPlacement`
+// it is placed by its own transformation alone, whatever its parent's.
+class BoxNode : public irr::scene::ISceneNode {
+public:
+  BoxNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager, const irr::core::aabbox3df& box)
+      : ISceneNode(parent, manager, -1), m_box(box)
+  {
+  }
+  void render() override {}
+  const irr::core::aabbox3df& getBoundingBox() const override { return m_box; }
+  void updateAbsolutePosition() override
+  {
+    if (ownPlacement)
+      AbsoluteTransformation = getRelativeTransformation();
+    else
+      ISceneNode::updateAbsolutePosition();
+  }
+  bool ownPlacement = false;
+
+private:
+  irr::core::aabbox3df m_box;
+};
 
 // The values a followed point gives; one object answers as both a fixed and a focal point.
 struct PointValues {
