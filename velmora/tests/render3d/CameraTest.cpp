@@ -240,9 +240,8 @@ TEST_F(CameraTest, FreeCameraKeepsItsFieldOfViewAndIgnoresZoom)
   EXPECT_FLOAT_EQ(camera.Node()->getFOV(), 1.0471976f);
 }
 
-// The movement keys count only while the primary mouse button is held; each moves 15 units a
-// second along the camera's own axes. (The platform reports unswapped buttons, so the right
-// button never moves the camera here.)
+// The movement keys count only while the primary mouse button is held (the right one when the
+// buttons are swapped); each moves 15 units a second along the camera's own axes.
 TEST_F(CameraTest, FreeCameraMovesOnlyWhileThePrimaryButtonIsHeld)
 {
   using platform::gui::MouseEvent;
@@ -253,16 +252,19 @@ TEST_F(CameraTest, FreeCameraMovesOnlyWhileThePrimaryButtonIsHeld)
     MouseEvent button; // LeftUp: none held
     int key;           // 0: none
     vector3df along;   // the unit movement expected
+    bool swapped = false;
   } cases[] = {
       {MouseEvent::LeftDown, 'E', forward}, {MouseEvent::LeftDown, 'D', -forward},
       {MouseEvent::LeftDown, 'A', -right},  {MouseEvent::LeftDown, 'F', right},
       {MouseEvent::LeftDown, VK_SPACE, up}, {MouseEvent::LeftDown, 'S', -up},
       {MouseEvent::LeftUp, 'E', {}},        {MouseEvent::LeftDown, 0, {}},
       {MouseEvent::RightDown, 'E', {}},     {MouseEvent::LeftDown, 'W', {}},
+      {MouseEvent::RightDown, 'E', forward, true}, {MouseEvent::LeftDown, 'E', {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
     platform::gui::ResetInputState();
+    ::SwapMouseButton(c.swapped ? TRUE : FALSE);
     IrrFreeCameraObject camera(&scene);
     camera.Node()->setPosition({3, 4, 5});
     camera.Rotate(20, 30);
@@ -276,6 +278,7 @@ TEST_F(CameraTest, FreeCameraMovesOnlyWhileThePrimaryButtonIsHeld)
     ExpectNear(camera.Node()->getPosition(), camera.Position());
     ExpectNear(camera.Node()->getTarget(), camera.Position() + forward * 10.0f);
   }
+  platform::gui::ResetInputState();
 }
 
 TEST_F(CameraTest, AspectRatioFollowsASizeChangeAtTheNextFrame)
