@@ -1,0 +1,257 @@
+#include "nimqext_plugins/holtrem/ExportRecords.h"
+
+#include "nimqext/AreaFilter.h"
+#include "nimqext/Flags.h"
+#include "nimqext_plugins/holtrem/ExportFieldList.h"
+#include "pemrin/QuantityUnits.h"
+#include "platform/base/DateFormat.h"
+#include "platform/base/WinTime.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace gen_exp {
+
+namespace {
+
+// Seconds from 1601-01-01 (where the platform's file times start) to 1970-01-01.
+constexpr std::int64_t kSeconds1601To1970 = 11644473600LL;
+// The last second a calendar record holds (year 30827).
+constexpr std::int64_t kLastCalendarSecond = 910692730085LL - kSeconds1601To1970;
+// The buffer every angle and grade text goes through.
+constexpr int kQuantityChars = 65;
+constexpr int kGradeDecimals = 6;
+constexpr int kDateChars = 128;
+constexpr int kTimeChars = 32;
+
+// The calendar record of `seconds` since 1970 UTC: UTC, or the local zone's at that time.
+bool CalendarOf(std::int64_t seconds, bool utc, SYSTEMTIME& calendar)
+{
+  std::int64_t shifted = seconds;
+  if (!utc) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (static_cast<std::int64_t>(t) != seconds || !localtime_r(&t, &local))
+      return false;
+    shifted += local.tm_gmtoff;
+  }
+  if (shifted < -kSeconds1601To1970 || shifted > kLastCalendarSecond)
+    return false;
+  const FILETIME fileTime =
+      platform::U64ToFileTime(static_cast<ULONGLONG>(shifted + kSeconds1601To1970) * 10000000ULL);
+  return FileTimeToSystemTime(&fileTime, &calendar) != FALSE;
+}
+
+CString Grade(const CQuantityUnits* units, double slope)
+{
+  if (!units)
+    return CString();
+  wchar_t buffer[kQuantityChars] = {};
+  units->FormatGradeForEdit(slope, kGradeDecimals, buffer, kQuantityChars);
+  return CString(buffer);
+}
+
+CString Angle(const CQuantityUnits* units, double bearing)
+{
+  if (!units)
+    return CString();
+  wchar_t buffer[kQuantityChars] = {};
+  units->FormatAngleForEdit(bearing, buffer, kQuantityChars);
+  return CString(buffer);
+}
+
+// Ordinate 0, 1, 2: the unit system's first, second and third (without the axis letter, in the
+// edit form).
+CString Ordinate(const CQuantityUnits* units, const geo_nee& point, int axis)
+{
+  CString text;
+  if (!units)
+    return text;
+  if (axis == 0)
+    units->FormatXOrdinate(point, text, 0, 0);
+  else if (axis == 1)
+    units->FormatYOrdinate(point, text, 0, 0);
+  else
+    units->FormatZOrdinate(point, text, 0, 0);
+  return text;
+}
+
+geo_nee NeeOf(const Nimbrel::cCoordinate& c)
+{
+  return geo_nee{c.northing, c.easting, c.elevation};
+}
+
+bool OutsideAreas(const std::vector<nimq_ext::AreaPolygon>& areas, const geo_nee& point)
+{
+  // The host's test reads a record's primary coordinate: a record of the one point.
+  Nimbrel::cQueryResult probe;
+  probe.coordinates.emplace_back(point.east, point.north, point.elev);
+  probe.primaryIndex = 0;
+  return nimq_ext::FilteredByPolyLines(areas, probe);
+}
+
+} // namespace
+
+Screening ScreenRecord(ExportStatistics& stats, const RecordFilters& filters, int machine,
+                       const Nimbrel::cQueryResult& record)
+{
+  if (machine != stats.lastMachine) {
+    ++stats.totalMachines;
+    stats.lastRecordTime = 0;
+    stats.lastMachine = machine;
+  }
+  ++stats.totalRecords;
+  const std::uint32_t words[2] = {record.veskFlags, record.logFlags};
+  const std::uint32_t missing[2] = {filters.required[0] & ~words[0], filters.required[1] & ~words[1]};
+  if (missing[0] != 0 || missing[1] != 0) {
+    stats.missingFlags[0] |= missing[0];
+    stats.missingFlags[1] |= missing[1];
+    ++stats.droppedRecords;
+    return Screening::MissingRequiredFlags;
+  }
+  const std::uint32_t carried[2] = {filters.excluded[0] & words[0], filters.excluded[1] & words[1]};
+  if (carried[0] != 0 || carried[1] != 0) {
+    stats.excludedFlags[0] |= carried[0];
+    stats.excludedFlags[1] |= carried[1];
+    ++stats.droppedRecords;
+    return Screening::HasExcludedFlags;
+  }
+  if (filters.areas && OutsideAreas(*filters.areas, PrimaryPointOf(record))) {
+    stats.filteredByArea = true;
+    ++stats.droppedRecords;
+    return Screening::OutsideAreas;
+  }
+  return Screening::Exported;
+}
+
+void CountExported(ExportStatistics& stats, int machine)
+{
+  if (machine != stats.lastExportedMachine) {
+    ++stats.exportedMachines;
+    stats.lastExportedMachine = machine;
+  }
+  ++stats.exportedRecords;
+}
+
+geo_nee PrimaryPointOf(const Nimbrel::cQueryResult& record)
+{
+  if (record.primaryIndex == -1)
+    return NeeOf(record.sensorPosition);
+  if (record.primaryIndex < 0 || static_cast<std::size_t>(record.primaryIndex) >= record.coordinates.size())
+    return geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  return NeeOf(record.coordinates[static_cast<std::size_t>(record.primaryIndex)]);
+}
+
+CString RecordDateText(std::int64_t seconds, bool utc)
+{
+  SYSTEMTIME calendar{};
+  wchar_t text[kDateChars] = {};
+  if (!CalendarOf(seconds, utc, calendar) ||
+      GetDateFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kDateChars) <= 0)
+    return CString();
+  return CString(text);
+}
+
+CString RecordTimeText(std::int64_t seconds, bool utc)
+{
+  SYSTEMTIME calendar{};
+  wchar_t text[kTimeChars] = {};
+  if (!CalendarOf(seconds, utc, calendar) ||
+      GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kTimeChars) <= 0)
+    return CString();
+  return CString(text);
+}
+
+void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected, const RowOptions& options,
+                    const RecordNames& names, ExportStatistics& stats, const Nimbrel::cQueryResult& record,
+                    std::vector<CString>& row)
+{
+  row.clear();
+  if (stats.lastRecordTime == 0)
+    stats.lastRecordTime = record.time;
+  const std::int64_t seconds = record.time / 1000;
+  const double delta = static_cast<double>(record.time - stats.lastRecordTime) / 1000.0;
+  stats.lastRecordTime = record.time;
+  const CQuantityUnits* units = options.units;
+  const geo_nee sensor = NeeOf(record.sensorPosition);
+  for (int number : selected) {
+    const ExportField& field = fields.GetField(number);
+    if (field.kind == FieldKind::Flag) {
+      const nimq_ext::FilterFlag& flag = nimq_ext::g_flags[static_cast<std::size_t>(field.number)];
+      const std::uint32_t word = flag.word == nimq_ext::kFlagWordStatus ? record.veskFlags : record.logFlags;
+      row.emplace_back((flag.bit & word) != 0 ? L"1" : L"0");
+      continue;
+    }
+    switch (field.number) {
+    case kFieldDate:
+      row.push_back(RecordDateText(seconds, options.utc));
+      break;
+    case kFieldTime:
+      row.push_back(RecordTimeText(seconds, options.utc));
+      break;
+    case kFieldTimeDelta: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.3f", delta);
+      row.emplace_back(CString(text));
+      break;
+    }
+    case kFieldMachineName:
+      row.emplace_back(names.machineName);
+      break;
+    case kFieldMachineType:
+      row.emplace_back(names.machineType);
+      break;
+    case kFieldOperatorName:
+      row.emplace_back(names.operatorName);
+      break;
+    case kFieldActivityName:
+      row.emplace_back(names.activityName);
+      break;
+    case kFieldMaterialName:
+      row.emplace_back(names.materialName);
+      break;
+    case kFieldDelayName:
+      row.emplace_back(names.delayName);
+      break;
+    case kFieldHeading:
+      row.push_back(Angle(units, record.heading));
+      break;
+    case kFieldRoll:
+      row.push_back(Grade(units, record.roll));
+      break;
+    case kFieldPitch:
+      row.push_back(Grade(units, record.pitch));
+      break;
+    case kFieldYaw:
+      row.push_back(Grade(units, record.yaw));
+      break;
+    case kFieldRawSensorX:
+    case kFieldRawSensorY:
+    case kFieldRawSensorZ:
+      row.push_back(Ordinate(units, sensor, field.number - kFieldRawSensorX));
+      break;
+    case kFieldPrimaryPoiX:
+    case kFieldPrimaryPoiY:
+    case kFieldPrimaryPoiZ:
+      row.push_back(Ordinate(units, PrimaryPointOf(record), field.number - kFieldPrimaryPoiX));
+      break;
+    case kFieldAngle1:
+      row.push_back(Grade(units, record.angle1));
+      break;
+    case kFieldAngle2:
+      row.push_back(Grade(units, record.angle2));
+      break;
+    case kFieldAngle3:
+      row.push_back(Grade(units, record.angle3));
+      break;
+    case kFieldAngle4:
+      row.push_back(Grade(units, record.angle4));
+      break;
+    default:
+      row.push_back(Grade(units, record.angle5));
+      break;
+    }
+  }
+}
+
+} // namespace gen_exp
