@@ -254,4 +254,19 @@ void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selec
   }
 }
 
+CString XmlFieldName(const CString& name)
+{
+  // Letters (any beyond ASCII taken as such), digits, '-', '.' and '_'; a name starts with a
+  // letter or '_'.
+  const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 0xC0; };
+  const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  CString xml;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const wchar_t c = name[i];
+    const bool allowed = letter(c) || c == L'_' || (i > 0 && (digit(c) || c == L'-' || c == L'.'));
+    xml += allowed ? c : L'_';
+  }
+  return xml.IsEmpty() ? CString(L"_") : xml;
+}
+
 } // namespace gen_exp

@@ -98,4 +98,9 @@ void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selec
                     const RecordNames& names, ExportStatistics& stats, const Nimbrel::cQueryResult& record,
                     std::vector<CString>& row);
 
+// A field name as the attribute name of the XML file: every character an XML name cannot hold
+// there (a blank, a bracket ...) becomes '_', and so does a first character that may not start
+// one. The host's flag names ("RTK fixed") are no XML names as they are.
+CString XmlFieldName(const CString& name);
+
 } // namespace gen_exp

@@ -19,7 +19,7 @@
 #define IDS_XML_DESCRIPTION 5049
 #define IDS_XML_FILTER 5050
 #define IDS_XML_EXTENSIONS 5051
-#define IDS_XML_ROOT 5052
+#define IDS_XML_ROOT 5010
 #define IDS_XML_RECORD 5053
 
 // Page titles.

@@ -3,6 +3,7 @@
 // base of TimeDelta, and the texts of every field.
 #include "nimqext_plugins/holtrem/ExportRecords.h"
 
+#include "HoltremTestSupport.h"
 #include "nimqext_plugins/holtrem/ExportFieldList.h"
 #include "pemrin/QuantityUnits.h"
 #include "testsupport/ZoneGuard.h"
@@ -16,10 +17,10 @@
 #include <vector>
 
 using namespace gen_exp;
+using holtremtest::kT0;
+using holtremtest::MetricUnits;
 
 namespace {
-
-constexpr std::int64_t kT0 = 1798617600000; // 2026-12-30 08:00:00 UTC, in milliseconds
 
 Nimbrel::cQueryResult Record(std::int64_t time, std::uint32_t status = 0, std::uint32_t positioning = 0)
 {
@@ -30,22 +31,6 @@ Nimbrel::cQueryResult Record(std::int64_t time, std::uint32_t status = 0, std::u
   r.coordinates = {{10.0, 20.0, 100.0}};
   r.primaryIndex = 0;
   return r;
-}
-
-struct UnitsRelease {
-  void operator()(CQuantityUnits* u) const { CQuantityUnits::DestroyLocalInstance(u); }
-};
-
-// Metric units, easting first, percent grades, bearings in degrees, minutes and seconds.
-std::unique_ptr<CQuantityUnits, UnitsRelease> MetricUnits()
-{
-  std::unique_ptr<CQuantityUnits, UnitsRelease> units(CQuantityUnits::LocalInstance());
-  units->SetHorizontalDistance(hdist_Meters);
-  units->SetVerticalDistance(vdist_Meters);
-  units->SetCoords(coords_ENE);
-  units->SetGrade(grade_Percent);
-  units->SetBearings(bearings_DMS);
-  return units;
 }
 
 struct Fields {
