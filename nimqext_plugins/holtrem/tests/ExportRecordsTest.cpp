@@ -33,10 +33,10 @@ Nimbrel::cQueryResult Record(std::int64_t time, std::uint32_t status = 0, std::u
   return r;
 }
 
-struct Fields {
+struct OfferedFields {
   std::uint32_t excluded[2] = {0, 0};
   ExportFieldList list{kStatusFlagCandidates, kPositioningFlagCandidates, excluded};
-  Fields() { list.Rebuild(); }
+  OfferedFields() { list.Rebuild(); }
 };
 
 std::vector<std::wstring> Texts(const std::vector<CString>& row)
@@ -170,7 +170,7 @@ TEST(ExportScreening, ThePrimaryPointIsTheIndexedCoordinateOrTheSensor)
 // record, counted from the last exported record over dropped ones.
 TEST(ExportScreening, TimeDeltaCountsFromTheMachinesLastExportedRecord)
 {
-  Fields fields;
+  OfferedFields fields;
   RecordFilters filters;
   filters.excluded[0] = 0x8000; // reversing records are dropped
   ExportStatistics stats;
@@ -211,7 +211,7 @@ TEST(ExportScreening, TimeDeltaCountsFromTheMachinesLastExportedRecord)
 TEST(ExportRow, EveryFieldsTextInSelectionOrder)
 {
   testsupport::ZoneGuard zone("<+02>-2");
-  Fields fields;
+  OfferedFields fields;
   const auto units = MetricUnits();
   Nimbrel::cQueryResult r = Record(kT0 + 5250);
   r.veskFlags = 0x400 | 0x8000;
@@ -260,7 +260,7 @@ TEST(ExportRow, EveryFieldsTextInSelectionOrder)
 
 TEST(ExportRow, DatesAndTimesLocalOrUtc)
 {
-  Fields fields;
+  OfferedFields fields;
   struct Case {
     const char* zone;
     std::int64_t ms;
@@ -295,7 +295,7 @@ TEST(ExportRow, DatesAndTimesLocalOrUtc)
 
 TEST(ExportRow, UnsetQuantitiesAndAMissingPrimaryPointAreEmpty)
 {
-  Fields fields;
+  OfferedFields fields;
   const auto units = MetricUnits();
   Nimbrel::cQueryResult r = Record(kT0);
   r.heading = GEO_UNSET;

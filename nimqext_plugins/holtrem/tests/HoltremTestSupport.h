@@ -30,17 +30,51 @@ struct UnitsRelease {
 
 // Units of the tests' own: metres, easting first, percent grades, bearings in degrees, minutes
 // and seconds.
+inline void ApplyMetricUnits(CQuantityUnits& units)
+{
+  units.SetHorizontalDistance(hdist_Meters);
+  units.SetVerticalDistance(vdist_Meters);
+  units.SetCoords(coords_ENE);
+  units.SetGrade(grade_Percent);
+  units.SetBearings(bearings_DMS);
+}
 using UnitsPtr = std::unique_ptr<CQuantityUnits, UnitsRelease>;
 inline UnitsPtr MetricUnits()
 {
   UnitsPtr units(CQuantityUnits::LocalInstance());
-  units->SetHorizontalDistance(hdist_Meters);
-  units->SetVerticalDistance(vdist_Meters);
-  units->SetCoords(coords_ENE);
-  units->SetGrade(grade_Percent);
-  units->SetBearings(bearings_DMS);
+  ApplyMetricUnits(*units);
   return units;
 }
+
+// The process-wide units in those settings while the guard lives (a plug-in loaded as a module
+// formats in them); the former settings come back with the guard.
+class MetricProcessUnits {
+public:
+  MetricProcessUnits()
+      : m_units(*CQuantityUnits::Instance()), m_h(m_units.HorizontalDistance()), m_v(m_units.VerticalDistance()),
+        m_c(m_units.Coords()), m_g(m_units.Grade()), m_b(m_units.Bearings())
+  {
+    ApplyMetricUnits(m_units);
+  }
+  ~MetricProcessUnits()
+  {
+    m_units.SetHorizontalDistance(m_h);
+    m_units.SetVerticalDistance(m_v);
+    m_units.SetCoords(m_c);
+    m_units.SetGrade(m_g);
+    m_units.SetBearings(m_b);
+  }
+  MetricProcessUnits(const MetricProcessUnits&) = delete;
+  MetricProcessUnits& operator=(const MetricProcessUnits&) = delete;
+
+private:
+  CQuantityUnits& m_units;
+  units_HorizontalDistance m_h;
+  units_VerticalDistance m_v;
+  units_Coords m_c;
+  units_Grade m_g;
+  units_Bearings m_b;
+};
 
 // The query object in those units.
 class MetricQueryObject : public gen_exp::HoltremQueryObject {
