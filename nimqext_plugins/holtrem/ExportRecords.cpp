@@ -162,9 +162,9 @@ CString RecordTimeText(std::int64_t seconds, bool utc)
   return CString(text);
 }
 
-void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected, const RowOptions& options,
-                    const RecordNames& names, ExportStatistics& stats, const Nimbrel::cQueryResult& record,
-                    std::vector<CString>& row)
+void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected,
+                    const RowOptions& options, const RecordNames& names, ExportStatistics& stats,
+                    const Nimbrel::cQueryResult& record, std::vector<CString>& row)
 {
   row.clear();
   if (stats.lastRecordTime == 0)
@@ -258,7 +258,9 @@ CString XmlFieldName(const CString& name)
 {
   // Letters (any beyond ASCII taken as such), digits, '-', '.' and '_'; a name starts with a
   // letter or '_'.
-  const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 0xC0; };
+  const auto letter = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 0xC0;
+  };
   const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
   CString xml;
   for (int i = 0; i < name.GetLength(); ++i) {

@@ -94,9 +94,9 @@ struct RowOptions {
 
 // The texts of the selected fields of a record that passed the screening, in selection order,
 // into `row` (emptied first). Moves the machine's time base to the record.
-void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected, const RowOptions& options,
-                    const RecordNames& names, ExportStatistics& stats, const Nimbrel::cQueryResult& record,
-                    std::vector<CString>& row);
+void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected,
+                    const RowOptions& options, const RecordNames& names, ExportStatistics& stats,
+                    const Nimbrel::cQueryResult& record, std::vector<CString>& row);
 
 // A field name as the attribute name of the XML file: every character an XML name cannot hold
 // there (a blank, a bracket ...) becomes '_', and so does a first character that may not start

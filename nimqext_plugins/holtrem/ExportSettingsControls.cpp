@@ -69,9 +69,10 @@ int ExportSettingsControls::CountTicked() const
 void ExportSettingsControls::ShowFile(CWnd& page, const HoltremQueryObject& object)
 {
   page.SetDlgItemText(IDC_TARGET_FILE, m_fileName.GetString());
-  const ExportFormat* format = m_formatIndex >= 0 && static_cast<std::size_t>(m_formatIndex) < object.m_formats.size()
-                                   ? object.m_formats[static_cast<std::size_t>(m_formatIndex)]
-                                   : nullptr;
+  const ExportFormat* format =
+      m_formatIndex >= 0 && static_cast<std::size_t>(m_formatIndex) < object.m_formats.size()
+          ? object.m_formats[static_cast<std::size_t>(m_formatIndex)]
+          : nullptr;
   page.SetDlgItemText(IDC_FORMAT_DESCRIPTION, format ? format->Description().GetString() : L"");
   EnableItem(page, IDC_EXPORT_HEADINGS, HeadingsOptional(format));
 }
@@ -85,7 +86,8 @@ void ExportSettingsControls::Reset(CWnd& page, HoltremQueryObject& object)
   m_fields.DeleteAllItems();
   object.Fields().Rebuild();
   for (std::size_t i = 0; i < object.Fields().Count(); ++i) {
-    const int item = m_fields.InsertItem(static_cast<int>(i), object.Fields().GetName(static_cast<int>(i)).GetString());
+    const int item =
+        m_fields.InsertItem(static_cast<int>(i), object.Fields().GetName(static_cast<int>(i)).GetString());
     SetTicked(item, false);
   }
   m_changingAll = false;

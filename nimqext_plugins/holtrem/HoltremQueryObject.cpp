@@ -52,7 +52,8 @@ bool LoadSelectedFields(const MXMLElement& element, std::vector<int>& fields)
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = all.find(',', start);
-    const std::string piece = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string piece =
+        all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int number = 0;
     if (fields.size() >= kMaxSavedFields || !ReadDecimal(piece.c_str(), number))
       return false;
@@ -72,8 +73,9 @@ HoltremQueryObject::HoltremQueryObject()
       new ExportFormat_csv({IDS_CSV_NAME, IDS_CSV_DESCRIPTION, IDS_CSV_FILTER, IDS_CSV_EXTENSIONS}));
   m_formats.push_back(
       new ExportFormat_txt({IDS_TXT_NAME, IDS_TXT_DESCRIPTION, IDS_TXT_FILTER, IDS_TXT_EXTENSIONS}));
-  m_formats.push_back(new ExportFormat_xml({IDS_XML_NAME, IDS_XML_DESCRIPTION, IDS_XML_FILTER, IDS_XML_EXTENSIONS},
-                                           {IDS_XML_ROOT, IDS_XML_RECORD}));
+  m_formats.push_back(
+      new ExportFormat_xml({IDS_XML_NAME, IDS_XML_DESCRIPTION, IDS_XML_FILTER, IDS_XML_EXTENSIONS},
+                           {IDS_XML_ROOT, IDS_XML_RECORD}));
   m_fields.Rebuild();
 }
 
@@ -102,7 +104,8 @@ bool HoltremQueryObject::Serialise(MXMLElement* element, bool load)
 {
   if (!nimq_ext::QueryObject::Serialise(element, load))
     return false;
-  const std::vector<ExportOption> options = {{"ExportHeadings", &m_exportHeadings}, {"ExportUTC", &m_exportUtc}};
+  const std::vector<ExportOption> options = {{"ExportHeadings", &m_exportHeadings},
+                                             {"ExportUTC", &m_exportUtc}};
   if (!load)
     return SaveExportParams(*element, m_fileName, m_formatIndex, options) &&
            SaveSelectedFields(*element, m_selectedFields);
@@ -186,7 +189,8 @@ void HoltremQueryObject::ReleaseWriter()
   m_writer = nullptr;
 }
 
-void HoltremQueryObject::OnExecute_ProcessResult(int machine, const std::vector<Nimbrel::cPointOfInterest>& points,
+void HoltremQueryObject::OnExecute_ProcessResult(int machine,
+                                                 const std::vector<Nimbrel::cPointOfInterest>& points,
                                                  const Nimbrel::cQueryResult& result)
 {
   RecordFilters filters;

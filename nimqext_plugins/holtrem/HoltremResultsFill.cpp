@@ -57,7 +57,8 @@ CString DropReasonsText(const ExportStatistics& stats)
 {
   CString text;
   if (Any(stats.excludedFlags))
-    text += LoadPluginString(IDS_DROP_EXCLUDED_FLAGS) + L"\r\n" + FlagNames(stats.excludedFlags) + L"\r\n\r\n";
+    text +=
+        LoadPluginString(IDS_DROP_EXCLUDED_FLAGS) + L"\r\n" + FlagNames(stats.excludedFlags) + L"\r\n\r\n";
   if (Any(stats.missingFlags))
     text += LoadPluginString(IDS_DROP_MISSING_FLAGS) + L"\r\n" + FlagNames(stats.missingFlags) + L"\r\n\r\n";
   if (stats.filteredByArea)
@@ -97,7 +98,8 @@ RunOutcome FillResultsSummary(CWnd& page, HoltremQueryObject& object)
   const CString reasons = dropped ? DropReasonsText(stats) : CString();
   page.SetDlgItemText(IDC_DROP_REASONS, reasons.GetString());
   if (CWnd* box = page.GetDlgItem(IDC_DROP_REASONS))
-    box->SendMessage(EM_SETSEL, static_cast<WPARAM>(reasons.GetLength()), static_cast<LPARAM>(reasons.GetLength()));
+    box->SendMessage(EM_SETSEL, static_cast<WPARAM>(reasons.GetLength()),
+                     static_cast<LPARAM>(reasons.GetLength()));
   return outcome;
 }
 

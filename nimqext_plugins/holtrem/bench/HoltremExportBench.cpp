@@ -71,8 +71,10 @@ double ExportSeconds(const fs::path& file)
     r.veskFlags = (i % 7 == 0 ? 0x400u : 0u) | (i % 11 == 0 ? 0x8000u : 0u);
     r.logFlags = i % 3 == 0 ? 0x80001u : 0x1u;
     r.sensorPosition = {10.0 + along, 10.0 + (i / 2500) * 5.0, 100.0 + 0.08 * std::sin(i / 40.0)};
-    r.coordinates[0] = {r.sensorPosition.easting - 1.5, r.sensorPosition.northing, r.sensorPosition.elevation};
-    r.coordinates[1] = {r.sensorPosition.easting, r.sensorPosition.northing + 2.0, r.sensorPosition.elevation - 1.0};
+    r.coordinates[0] = {r.sensorPosition.easting - 1.5, r.sensorPosition.northing,
+                        r.sensorPosition.elevation};
+    r.coordinates[1] = {r.sensorPosition.easting, r.sensorPosition.northing + 2.0,
+                        r.sensorPosition.elevation - 1.0};
     r.heading = (i / 2500) % 2 == 0 ? 1.5707963 : 4.712389;
     r.roll = 0.01 * std::sin(i / 90.0);
     r.pitch = 0.02 * std::cos(i / 70.0);

@@ -14,10 +14,10 @@ using namespace gen_exp;
 namespace {
 
 const std::vector<std::wstring> kFixedNames = {
-    L"Date",        L"Time",        L"TimeDelta",   L"MachineName", L"MachineType", L"OperatorName",
-    L"ActivityName", L"MaterialName", L"DelayName", L"Heading",     L"Roll",        L"Pitch",
-    L"Yaw",         L"RawSensorX",  L"RawSensorY",  L"RawSensorZ",  L"PrimaryPoiX", L"PrimaryPoiY",
-    L"PrimaryPoiZ", L"Angle1",      L"Angle2",      L"Angle3",      L"Angle4",      L"Angle5"};
+    L"Date",         L"Time",         L"TimeDelta",  L"MachineName", L"MachineType", L"OperatorName",
+    L"ActivityName", L"MaterialName", L"DelayName",  L"Heading",     L"Roll",        L"Pitch",
+    L"Yaw",          L"RawSensorX",   L"RawSensorY", L"RawSensorZ",  L"PrimaryPoiX", L"PrimaryPoiY",
+    L"PrimaryPoiZ",  L"Angle1",       L"Angle2",     L"Angle3",      L"Angle4",      L"Angle5"};
 
 // The flag fields offered when the filter excludes none of the candidate bits.
 const std::vector<std::wstring> kAllFlagFields = {

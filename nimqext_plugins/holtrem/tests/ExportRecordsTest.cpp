@@ -71,6 +71,8 @@ TEST(ExportScreening, RequiredThenExcludedThenAreaWithTheirReasons)
     std::uint32_t missing[2], carried[2];
     bool byArea;
   };
+  // One case a line or two, its columns as the struct lists them.
+  // clang-format off
   const Case cases[] = {
       {"no filter", {0, 0}, {0, 0}, 0, 0, 10, false, Screening::Exported, {0, 0}, {0, 0}, false},
       {"required present", {0x400, 0x80000}, {0, 0}, 0x1400, 0x80001, 10, false, Screening::Exported, {0, 0}, {0, 0},
@@ -91,6 +93,7 @@ TEST(ExportScreening, RequiredThenExcludedThenAreaWithTheirReasons)
       {"flags tested before the area", {0, 0}, {0x400, 0}, 0x400, 0, 60, true, Screening::HasExcludedFlags, {0, 0},
        {0x400, 0}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     RecordFilters filters;
     filters.required[0] = c.required[0];
@@ -141,7 +144,10 @@ TEST(ExportScreening, ThePrimaryPointIsTheIndexedCoordinateOrTheSensor)
     int index;
     double north, east, elev;
   };
-  const Case cases[] = {{0, 2, 1, 3}, {1, 5, 4, 6}, {-1, 8, 7, 9}, {2, GEO_UNSET, GEO_UNSET, GEO_UNSET},
+  const Case cases[] = {{0, 2, 1, 3},
+                        {1, 5, 4, 6},
+                        {-1, 8, 7, 9},
+                        {2, GEO_UNSET, GEO_UNSET, GEO_UNSET},
                         {-2, GEO_UNSET, GEO_UNSET, GEO_UNSET}};
   for (const Case& c : cases) {
     r.primaryIndex = c.index;
@@ -181,9 +187,9 @@ TEST(ExportScreening, TimeDeltaCountsFromTheMachinesLastExportedRecord)
     const wchar_t* delta; // null: dropped
   };
   const Step steps[] = {
-      {0, 0, 0, L"0.000"},        {0, 1500, 0, L"1.500"},     {0, 2000, 0x8000, nullptr},
-      {0, 4250, 0, L"2.750"},     {1, 9000, 0x8000, nullptr}, {1, 9999, 0, L"0.000"},
-      {1, 10000, 0, L"0.001"},    {2, 0, 0x8000, nullptr},    {2, 500, 0x8000, nullptr},
+      {0, 0, 0, L"0.000"},     {0, 1500, 0, L"1.500"},     {0, 2000, 0x8000, nullptr},
+      {0, 4250, 0, L"2.750"},  {1, 9000, 0x8000, nullptr}, {1, 9999, 0, L"0.000"},
+      {1, 10000, 0, L"0.001"}, {2, 0, 0x8000, nullptr},    {2, 500, 0x8000, nullptr},
       {0, 20000, 0, L"0.000"}, // machine 0 again: a new machine as far as the run sees
   };
   const std::vector<int> selected = {kFieldTimeDelta};
@@ -242,9 +248,10 @@ TEST(ExportRow, EveryFieldsTextInSelectionOrder)
   std::vector<CString> row;
   BuildExportRow(fields.list, selected, RowOptions{false, units.get()}, names, stats, r, row);
   const std::vector<std::wstring> expected = {
-      L"12/30/26", L"10:00:05", L"0.000", L"Dozer \u00c5", L"Dozer", L"J\u00fcrgen", L"Spreading", L"Gravel", L"",
-      L"90.0000", L"5.000000", L"-12.500000", L"0.000000", L"1000.250", L"2000.500", L"101.125", L"1001.500",
-      L"2002.250", L"99.750", L"1.000000", L"-2.000000", L"50.000000", L"100.000000", L"0.000100",
+      L"12/30/26", L"10:00:05", L"0.000", L"Dozer \u00c5", L"Dozer", L"J\u00fcrgen", L"Spreading", L"Gravel",
+      L"", L"90.0000", L"5.000000", L"-12.500000", L"0.000000", L"1000.250", L"2000.500", L"101.125",
+      L"1001.500", L"2002.250", L"99.750", L"1.000000", L"-2.000000", L"50.000000", L"100.000000",
+      L"0.000100",
       // Automatic control, elevation hold, steering, cross-slope, recording, reversing; heading
       // from two antennas, RTK fixed.
       L"1", L"0", L"0", L"0", L"0", L"1", L"0", L"1"};
@@ -253,9 +260,10 @@ TEST(ExportRow, EveryFieldsTextInSelectionOrder)
 
   // Selection order, repeats and numbers outside the list (the first field, Date) as chosen;
   // the UTC option writes the UTC calendar time.
-  BuildExportRow(fields.list, {kFieldTime, 99, kFieldTime, -1, 24}, RowOptions{true, units.get()}, names, stats,
-                 Record(kT0 + 7000, 0x400), row);
-  EXPECT_EQ(Texts(row), (std::vector<std::wstring>{L"08:00:07", L"12/30/26", L"08:00:07", L"12/30/26", L"1"}));
+  BuildExportRow(fields.list, {kFieldTime, 99, kFieldTime, -1, 24}, RowOptions{true, units.get()}, names,
+                 stats, Record(kT0 + 7000, 0x400), row);
+  EXPECT_EQ(Texts(row),
+            (std::vector<std::wstring>{L"08:00:07", L"12/30/26", L"08:00:07", L"12/30/26", L"1"}));
 }
 
 TEST(ExportRow, DatesAndTimesLocalOrUtc)
@@ -303,7 +311,8 @@ TEST(ExportRow, UnsetQuantitiesAndAMissingPrimaryPointAreEmpty)
   r.primaryIndex = 4;
   ExportStatistics stats;
   std::vector<CString> row;
-  BuildExportRow(fields.list, {kFieldHeading, kFieldRoll, kFieldPrimaryPoiX, kFieldPrimaryPoiY, kFieldPrimaryPoiZ},
+  BuildExportRow(fields.list,
+                 {kFieldHeading, kFieldRoll, kFieldPrimaryPoiX, kFieldPrimaryPoiY, kFieldPrimaryPoiZ},
                  RowOptions{false, units.get()}, RecordNames{}, stats, r, row);
   EXPECT_EQ(Texts(row), (std::vector<std::wstring>{L"", L"", L"", L"", L""}));
 }

@@ -94,7 +94,8 @@ protected:
   }
   void Click(CSettingsDlg& page, int id)
   {
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
   }
   // The space bar on a list item: its check box toggles.
   void Toggle(CSettingsDlg& page, int item)
@@ -198,8 +199,8 @@ TEST_F(ExportSettingsControlsTest, BrowseTakesAFileOfAnOfferedExtensionAndRefuse
 
   struct BrowseCase {
     const wchar_t* chosen;
-    int format;            // after the answer
-    const wchar_t* shown;  // the path box after the answer
+    int format;           // after the answer
+    const wchar_t* shown; // the path box after the answer
     bool headingsOffered;
     const wchar_t* defaultExtension; // what the dialog was asked for: the first format's, then the file's
     bool refused;
@@ -217,7 +218,8 @@ TEST_F(ExportSettingsControlsTest, BrowseTakesAFileOfAnOfferedExtensionAndRefuse
     Answer(*page, c2.chosen);
     Click(*page, IDC_BROWSE);
     ASSERT_EQ(requests.size(), 1u) << c2.chosen;
-    EXPECT_STREQ(requests[0].filter.GetString(), L"Csv files (*.csv)|*.csv|Text files (*.txt)|*.txt|Xml files (*.xml)|*.xml|")
+    EXPECT_STREQ(requests[0].filter.GetString(),
+                 L"Csv files (*.csv)|*.csv|Text files (*.txt)|*.txt|Xml files (*.xml)|*.xml|")
         << c2.chosen;
     EXPECT_STREQ(requests[0].defaultExtension.GetString(), c2.defaultExtension) << c2.chosen;
     EXPECT_EQ(c.m_formatIndex, c2.format) << c2.chosen;
@@ -249,7 +251,8 @@ TEST_F(ExportSettingsControlsTest, LoadShowsTheObjectAndSaveTakesItBack)
   ExportSettingsControls& c = page->controls;
   c.Load(*page, object);
   EXPECT_EQ(ItemTextOf(*page, IDC_TARGET_FILE), L"/home/op/\u00e9t\u00e9.xml");
-  EXPECT_EQ(ItemTextOf(*page, IDC_FORMAT_DESCRIPTION), std::wstring(object.m_formats[2]->Description().GetString()));
+  EXPECT_EQ(ItemTextOf(*page, IDC_FORMAT_DESCRIPTION),
+            std::wstring(object.m_formats[2]->Description().GetString()));
   EXPECT_TRUE(Checked(*page, IDC_EXPORT_HEADINGS)) << "the mark stays while the box is disabled";
   EXPECT_FALSE(Enabled(*page, IDC_EXPORT_HEADINGS));
   EXPECT_TRUE(Checked(*page, IDC_EXPORT_UTC));

@@ -93,7 +93,8 @@ TEST(HoltremQueryObject, ConstructionValuesFormatsAndErrorTexts)
   EXPECT_FALSE(fresh.WriterOpen());
   ASSERT_EQ(fresh.m_formats.size(), 3u);
   const wchar_t* extensions[3] = {L"csv", L"txt", L"xml"};
-  const wchar_t* names[3] = {L"Comma-Separated Values", L"Tab-Separated Values", L"Extensible Markup Language"};
+  const wchar_t* names[3] = {L"Comma-Separated Values", L"Tab-Separated Values",
+                             L"Extensible Markup Language"};
   for (int i = 0; i < 3; ++i) {
     EXPECT_STREQ(fresh.m_formats[i]->Extensions().GetString(), extensions[i]);
     EXPECT_STREQ(fresh.m_formats[i]->Name().GetString(), names[i]);
@@ -122,10 +123,11 @@ TEST(HoltremQueryObject, SavedParametersLoadBack)
   object.m_selectedFields = {0, 2, 31, 5};
   const std::string xml = SavedQuery(object);
   testsupport::LeaveFuzzSeed("holtremsavedquery", "saved.xml", xml);
-  EXPECT_NE(xml.find("<ExportParams><FileName>/home/op/Export \xC3\xA9t\xC3\xA9.csv</FileName><Format>2</Format>"
-                     "<ExportHeadings>1</ExportHeadings><ExportUTC>0</ExportUTC>"
-                     "<SelExportFields>0,2,31,5</SelExportFields></ExportParams>"),
-            std::string::npos)
+  EXPECT_NE(
+      xml.find("<ExportParams><FileName>/home/op/Export \xC3\xA9t\xC3\xA9.csv</FileName><Format>2</Format>"
+               "<ExportHeadings>1</ExportHeadings><ExportUTC>0</ExportUTC>"
+               "<SelExportFields>0,2,31,5</SelExportFields></ExportParams>"),
+      std::string::npos)
       << xml;
 
   HoltremQueryObject loaded;
@@ -179,8 +181,8 @@ TEST(HoltremQueryObject, LoadFailsOnAMissingOrUnreadableValueAndKeepsWhatItRead)
     target.m_fileName = L"before";
     target.m_formatIndex = 7;
     target.m_selectedFields = {9, 9};
-    testsupport::LeaveFuzzSeed("holtremsavedquery", std::string("load-") + std::to_string(&c - cases) + ".xml",
-                               edited);
+    testsupport::LeaveFuzzSeed("holtremsavedquery",
+                               std::string("load-") + std::to_string(&c - cases) + ".xml", edited);
     EXPECT_EQ(LoadQuery(target, edited), c.loads) << c.what;
     EXPECT_EQ(target.m_fileName == L"/data/export.txt", c.fileAndFormatTaken) << c.what;
     EXPECT_EQ(target.m_formatIndex == kFormatTxt, c.fileAndFormatTaken) << c.what;
@@ -237,9 +239,11 @@ TEST(HoltremQueryObject, ExecuteRefusesWithTheFrameCodes)
     unsigned code;
   };
   const ExecuteCase cases[] = {
-      {"a cancelled run not cleared", [](HoltremQueryObject& o) { o.m_runState = nimq_ext::kRunCancelled; }, 2},
+      {"a cancelled run not cleared", [](HoltremQueryObject& o) { o.m_runState = nimq_ext::kRunCancelled; },
+       2},
       {"a run going", [](HoltremQueryObject& o) { o.m_runState = nimq_ext::kRunRunning; }, 2},
-      {"not connected", [](HoltremQueryObject& o) { o.m_connectionState = nimq_ext::kConnectedToDatabase; }, 13},
+      {"not connected", [](HoltremQueryObject& o) { o.m_connectionState = nimq_ext::kConnectedToDatabase; },
+       13},
       {"no machine", [](HoltremQueryObject& o) { o.m_selectedMachines.clear(); }, 14},
       {"no period start", [](HoltremQueryObject& o) { o.m_startTime = 0; }, 14},
       {"no period end", [](HoltremQueryObject& o) { o.m_endTime = 0; }, 14},
@@ -320,10 +324,10 @@ TEST_F(HoltremHooks, ACommaSeparatedRunWithHeadingsWritesTheSelectedFields)
   EXPECT_EQ(object.m_errorCode.load(), 0u);
   EXPECT_FALSE(object.WriterOpen());
   EXPECT_EQ(ReadAll(folder.Path() / "export.csv"), std::string(kBom) +
-                                                      "Date,Time,TimeDelta,Roll,RTK fixed,RawSensorX\r\n"
-                                                      "12/30/26,08:00:00,0.000,5.000000,1,1000.500\r\n"
-                                                      "12/30/26,08:00:01,1.250,10.000000,0,1001.500\r\n"
-                                                      "12/30/26,08:00:02,0.000,-2.000000,1,500.000\r\n");
+                                                       "Date,Time,TimeDelta,Roll,RTK fixed,RawSensorX\r\n"
+                                                       "12/30/26,08:00:00,0.000,5.000000,1,1000.500\r\n"
+                                                       "12/30/26,08:00:01,1.250,10.000000,0,1001.500\r\n"
+                                                       "12/30/26,08:00:02,0.000,-2.000000,1,500.000\r\n");
   const ExportStatistics& s = object.Statistics();
   EXPECT_EQ(s.totalMachines, 2);
   EXPECT_EQ(s.exportedMachines, 2);
@@ -342,11 +346,10 @@ TEST_F(HoltremHooks, TabSeparatedWithoutHeadingsAndLocalTimes)
   RunFour();
   EXPECT_EQ(object.m_errorCode.load(), 0u);
   // An empty operator name between two values stays a field of its own.
-  EXPECT_EQ(ReadAll(folder.Path() / "export.txt"), std::string(kBom) +
-                                                      "11:00:00\t0\t\t0.000\r\n"
-                                                      "11:00:01\t0\t\t1.250\r\n"
-                                                      "11:00:02\t0\t\t0.750\r\n"
-                                                      "11:00:02\t0\t\t0.000\r\n");
+  EXPECT_EQ(ReadAll(folder.Path() / "export.txt"), std::string(kBom) + "11:00:00\t0\t\t0.000\r\n"
+                                                                       "11:00:01\t0\t\t1.250\r\n"
+                                                                       "11:00:02\t0\t\t0.750\r\n"
+                                                                       "11:00:02\t0\t\t0.000\r\n");
 }
 
 TEST_F(HoltremHooks, AnXmlFileNamesItsAttributesAfterTheFieldsWithOrWithoutHeadings)
@@ -363,8 +366,10 @@ TEST_F(HoltremHooks, AnXmlFileNamesItsAttributesAfterTheFieldsWithOrWithoutHeadi
     ASSERT_TRUE(back.loaded) << ReadAll(path);
     EXPECT_EQ(back.root, L"Holtrem");
     ASSERT_EQ(back.records.size(), 4u);
-    EXPECT_EQ(back.records[0], (XmlAttributes{{L"TimeDelta", L"0.000"}, {L"RTK_fixed", L"1"}, {L"Roll", L"5.000000"}}));
-    EXPECT_EQ(back.records[2], (XmlAttributes{{L"TimeDelta", L"0.750"}, {L"RTK_fixed", L"1"}, {L"Roll", L"0.000000"}}));
+    EXPECT_EQ(back.records[0],
+              (XmlAttributes{{L"TimeDelta", L"0.000"}, {L"RTK_fixed", L"1"}, {L"Roll", L"5.000000"}}));
+    EXPECT_EQ(back.records[2],
+              (XmlAttributes{{L"TimeDelta", L"0.750"}, {L"RTK_fixed", L"1"}, {L"Roll", L"0.000000"}}));
   }
 }
 
@@ -374,7 +379,7 @@ TEST_F(HoltremHooks, TheFileIsOpenedAtTheFirstExportedRecordOnly)
   object.m_filterByArea = true;
   object.m_areas = {{{{0, 0, 0}, {800, 0, 0}, {800, 3000, 0}, {0, 3000, 0}}}};
   object.OnExecute_Init();
-  Feed(0, Sample(kT0, 0, 0, 0, 100)); // missing RTK fixed
+  Feed(0, Sample(kT0, 0, 0, 0, 100));              // missing RTK fixed
   Feed(0, Sample(kT0 + 100, 0, 0, 0x80000, 1000)); // outside the area
   EXPECT_FALSE(object.WriterOpen());
   Feed(0, Sample(kT0 + 200, 0, 0, 0x80000, 700));
@@ -385,7 +390,8 @@ TEST_F(HoltremHooks, TheFileIsOpenedAtTheFirstExportedRecordOnly)
   EXPECT_EQ(s.droppedRecords, 2);
   EXPECT_EQ(s.missingFlags[1], 0x80000u);
   EXPECT_TRUE(s.filteredByArea);
-  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"), std::string(kBom) + "12/30/26,08:00:00,0.000,0.000000,1,700.000\r\n");
+  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"),
+            std::string(kBom) + "12/30/26,08:00:00,0.000,0.000000,1,700.000\r\n");
 
   // A run in which every record is dropped makes no file.
   object.m_fileName = WidePath(folder.Path() / "none.csv");
@@ -407,8 +413,8 @@ TEST_F(HoltremHooks, AFileThatCannotBeWrittenEndsTheRunWithCode17)
     bool atOpen;
   };
   const WriteCase cases[] = {
-      {"folder missing", [&](MetricQueryObject& o) { o.m_fileName = WidePath(folder.Path() / "no" / "x.csv"); },
-       true},
+      {"folder missing",
+       [&](MetricQueryObject& o) { o.m_fileName = WidePath(folder.Path() / "no" / "x.csv"); }, true},
       {"no format chosen", [](MetricQueryObject& o) { o.m_formatIndex = -1; }, true},
       {"no such format", [](MetricQueryObject& o) { o.m_formatIndex = 3; }, true},
       {"a folder's name", [&](MetricQueryObject& o) { o.m_fileName = WidePath(folder.Path()); }, false},

@@ -120,11 +120,16 @@ TEST_F(HoltremResultsFill, TheReasonsForDropsInTheirOrder)
   const Case cases[] = {
       {{0, 0}, {0, 0}, false, L""},
       {{0x8000, 0x80000}, {0, 0}, false, L"Contains excluded flags:\r\nReversing, RTK fixed\r\n\r\n"},
-      {{0, 0}, {0x400 | 0x1000, 0x1}, true,
+      {{0, 0},
+       {0x400 | 0x1000, 0x1},
+       true,
        L"Missing required flags:\r\nAutomatic control, Steering control, GNSS position\r\n\r\n"
        L"Filtered by TIN region OR poly-line area(s)"},
-      {{0x800, 0}, {0, 0x8000}, true,
-       L"Contains excluded flags:\r\nElevation hold\r\n\r\nMissing required flags:\r\nHeading from two antennas\r\n"
+      {{0x800, 0},
+       {0, 0x8000},
+       true,
+       L"Contains excluded flags:\r\nElevation hold\r\n\r\nMissing required flags:\r\nHeading from two "
+       L"antennas\r\n"
        L"\r\nFiltered by TIN region OR poly-line area(s)"},
       // Bits the host's table does not name add no name.
       {{0x1, 0}, {0, 0}, false, L"Contains excluded flags:\r\n\r\n\r\n"},

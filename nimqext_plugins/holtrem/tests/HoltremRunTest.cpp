@@ -64,9 +64,9 @@ TEST_F(HoltremRun, EachFormatWritesTheFixturesFile)
     int format;
     const char* file;
   };
-  for (const FormatCase& c : {FormatCase{gen_exp::kFormatCsv, "HoltremRun.csv"},
-                              FormatCase{gen_exp::kFormatTxt, "HoltremRun.txt"},
-                              FormatCase{gen_exp::kFormatXml, "HoltremRun.xml"}}) {
+  for (const FormatCase& c :
+       {FormatCase{gen_exp::kFormatCsv, "HoltremRun.csv"}, FormatCase{gen_exp::kFormatTxt, "HoltremRun.txt"},
+        FormatCase{gen_exp::kFormatXml, "HoltremRun.xml"}}) {
     MetricQueryObject object;
     Prepare(object, folder.Path() / c.file, c.format);
     Run(object);
@@ -86,14 +86,27 @@ TEST_F(HoltremRun, EachFormatWritesTheFixturesFile)
   EXPECT_EQ(back.root, L"Holtrem");
   EXPECT_EQ(back.elementNames, std::vector<std::wstring>(5, L"Record"));
   ASSERT_EQ(back.records.size(), 5u);
-  const XmlAttributes second = {
-      {L"MachineName", L"Dozer \u00c5"}, {L"MachineType", L"Dozer"},    {L"Date", L"05/01/24"},
-      {L"Time", L"08:00:01"},            {L"TimeDelta", L"1.250"},      {L"OperatorName", L""},
-      {L"ActivityName", L""},            {L"MaterialName", L"Kies \u2013 grob"}, {L"DelayName", L"Pause, kurz"},
-      {L"Heading", L"180.0000"},         {L"Roll", L"-2.000000"},       {L"RawSensorX", L"1001.250"},
-      {L"RawSensorY", L"2000.500"},      {L"RawSensorZ", L"100.250"},   {L"PrimaryPoiX", L"1001.250"},
-      {L"PrimaryPoiY", L"2002.500"},     {L"PrimaryPoiZ", L"99.250"},   {L"Angle1", L"0.000000"},
-      {L"Automatic_control", L"0"},      {L"Reversing", L"0"},          {L"RTK_fixed", L"0"}};
+  const XmlAttributes second = {{L"MachineName", L"Dozer \u00c5"},
+                                {L"MachineType", L"Dozer"},
+                                {L"Date", L"05/01/24"},
+                                {L"Time", L"08:00:01"},
+                                {L"TimeDelta", L"1.250"},
+                                {L"OperatorName", L""},
+                                {L"ActivityName", L""},
+                                {L"MaterialName", L"Kies \u2013 grob"},
+                                {L"DelayName", L"Pause, kurz"},
+                                {L"Heading", L"180.0000"},
+                                {L"Roll", L"-2.000000"},
+                                {L"RawSensorX", L"1001.250"},
+                                {L"RawSensorY", L"2000.500"},
+                                {L"RawSensorZ", L"100.250"},
+                                {L"PrimaryPoiX", L"1001.250"},
+                                {L"PrimaryPoiY", L"2002.500"},
+                                {L"PrimaryPoiZ", L"99.250"},
+                                {L"Angle1", L"0.000000"},
+                                {L"Automatic_control", L"0"},
+                                {L"Reversing", L"0"},
+                                {L"RTK_fixed", L"0"}};
   EXPECT_EQ(back.records[1], second);
   EXPECT_EQ(back.records[4][0], (std::pair<std::wstring, std::wstring>{L"MachineName", L"Grader \u00d8"}));
 }
@@ -123,7 +136,8 @@ TEST_F(HoltremRun, TheHostsFilterComesBeforeTheExportsCounts)
   EXPECT_EQ(object.Statistics().totalRecords, 5);
   EXPECT_EQ(object.Statistics().totalMachines, 2);
   EXPECT_EQ(ReadAll(folder.Path() / "fixed.csv"),
-            std::string(kBom) + "08:00:00,0.000\r\n08:00:01,1.250\r\n08:00:03,1.750\r\n08:00:02,0.000\r\n08:00:04,1.500\r\n");
+            std::string(kBom) +
+                "08:00:00,0.000\r\n08:00:01,1.250\r\n08:00:03,1.750\r\n08:00:02,0.000\r\n08:00:04,1.500\r\n");
 }
 
 TEST_F(HoltremRun, AFileThatCannotBeWrittenEndsTheRunWithCode17)
@@ -156,7 +170,8 @@ TEST_F(HoltremRun, TheResultsPageOpensTheFileAndExploresItsFolder)
   const fs::path file = folder.Path() / "export.csv";
   Prepare(object, file, gen_exp::kFormatCsv);
   Run(object);
-  testsupport::HostedDialogs<plugintest::CPageInFrame<IDD_RESULTS_SUMMARY>> dialogs{plugintest::PumpPageMessages};
+  testsupport::HostedDialogs<plugintest::CPageInFrame<IDD_RESULTS_SUMMARY>> dialogs{
+      plugintest::PumpPageMessages};
   auto* page = dialogs.Open({});
   ASSERT_NE(page->m_hWnd, nullptr);
   ASSERT_EQ(gen_exp::FillResultsSummary(*page, object), gen_exp::RunOutcome::Succeeded);

@@ -32,11 +32,13 @@ constexpr std::chrono::milliseconds kRunBound{60000};
 inline std::vector<int> RunFields()
 {
   using namespace gen_exp;
-  return {kFieldMachineName, kFieldMachineType, kFieldDate,         kFieldTime,         kFieldTimeDelta,
-          kFieldOperatorName, kFieldActivityName, kFieldMaterialName, kFieldDelayName,  kFieldHeading,
-          kFieldRoll,        kFieldRawSensorX,  kFieldRawSensorY,   kFieldRawSensorZ,   kFieldPrimaryPoiX,
-          kFieldPrimaryPoiY, kFieldPrimaryPoiZ, kFieldAngle1,       24 /* automatic control */,
-          29 /* reversing */, 31 /* RTK fixed */};
+  // clang-format off
+  return {kFieldMachineName, kFieldMachineType, kFieldDate, kFieldTime, kFieldTimeDelta,
+          kFieldOperatorName, kFieldActivityName, kFieldMaterialName, kFieldDelayName, kFieldHeading,
+          kFieldRoll, kFieldRawSensorX, kFieldRawSensorY, kFieldRawSensorZ,
+          kFieldPrimaryPoiX, kFieldPrimaryPoiY, kFieldPrimaryPoiZ, kFieldAngle1,
+          24 /* automatic control */, 29 /* reversing */, 31 /* RTK fixed */};
+  // clang-format on
 }
 
 // The machine object of both machines: the blade's left end and its centre, the primary point.
@@ -53,8 +55,9 @@ public:
   {
     using namespace testsupport::sitedb;
     db = std::make_unique<SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    m_ready = db->Ready() && DefinePositionHistory(*db) && db->AddVersion(28, "v28") && db->AddSite(3, "Nord") &&
-              db->AddMachine(3, 12, "Dozer \xC3\x85", "Dozer") && db->AddMachine(3, 14, "Grader \xC3\x98", "Grader") &&
+    m_ready = db->Ready() && DefinePositionHistory(*db) && db->AddVersion(28, "v28") &&
+              db->AddSite(3, "Nord") && db->AddMachine(3, 12, "Dozer \xC3\x85", "Dozer") &&
+              db->AddMachine(3, 14, "Grader \xC3\x98", "Grader") &&
               db->AddCatalogueRow(Catalogue::Operator, 3, 1, "J\xC3\xBCrgen") &&
               db->AddCatalogueRow(Catalogue::Operator, 3, 2, "Zo\xC3\xAB") &&
               db->AddCatalogueRow(Catalogue::Activity, 3, 5, "Planieren") &&
@@ -70,11 +73,13 @@ public:
     };
     const double pi = std::numbers::pi;
     const Sample samples[] = {
-        {12, 7, "2024-05-01 08:00:00", 0, 0x400, 0x80001, 1000.25, 2000.5, 100.125, pi / 2, 0.05, 0.01, 1, 5, 9, 0},
+        {12, 7, "2024-05-01 08:00:00", 0, 0x400, 0x80001, 1000.25, 2000.5, 100.125, pi / 2, 0.05, 0.01, 1, 5,
+         9, 0},
         // An operator the site does not list; a delay with a comma in its name.
         {12, 7, "2024-05-01 08:00:01", 250, 0, 0x1, 1001.25, 2000.5, 100.25, pi, -0.02, 0, 99, 0, 9, 4},
         // Reversing in automatic; a delay the site does not list.
-        {12, 7, "2024-05-01 08:00:03", 0, 0x8400, 0x80001, 1002.25, 2000.5, 100.375, 0, 0, -0.01, 0, 5, 0, 77},
+        {12, 7, "2024-05-01 08:00:03", 0, 0x8400, 0x80001, 1002.25, 2000.5, 100.375, 0, 0, -0.01, 0, 5, 0,
+         77},
         {14, 8, "2024-05-01 08:00:02", 500, 0, 0x1, 500.0, 300.0, 50.0, 3 * pi / 2, 0.125, 0, 2, 0, 0, 0},
         {14, 8, "2024-05-01 08:00:04", 0, 0, 0x1, 500.5, 300.0, 50.0, 3 * pi / 2, 0.125, 0, 2, 0, 0, 0},
     };

@@ -51,8 +51,8 @@ inline UnitsPtr MetricUnits()
 class MetricProcessUnits {
 public:
   MetricProcessUnits()
-      : m_units(*CQuantityUnits::Instance()), m_h(m_units.HorizontalDistance()), m_v(m_units.VerticalDistance()),
-        m_c(m_units.Coords()), m_g(m_units.Grade()), m_b(m_units.Bearings())
+      : m_units(*CQuantityUnits::Instance()), m_h(m_units.HorizontalDistance()),
+        m_v(m_units.VerticalDistance()), m_c(m_units.Coords()), m_g(m_units.Grade()), m_b(m_units.Bearings())
   {
     ApplyMetricUnits(m_units);
   }

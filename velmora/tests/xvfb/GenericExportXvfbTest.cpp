@@ -180,8 +180,8 @@ protected:
     platform::RegistryReloadForTest();
     ASSERT_TRUE(registry.Write(kExportSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kExportSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kExportSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                                &key, nullptr),
               ERROR_SUCCESS);
     const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
     const LSTATUS status = ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ,
@@ -198,8 +198,8 @@ protected:
     CQJ3File project;
     const std::uint16_t layer = project.CreateNewLayer(L"Pad", 5, L"1", L"");
     const std::uint16_t pline = project.CreateNewPLine(layer, 0, 0, 0);
-    for (const geo_nee& v :
-         {geo_nee{2000, 1000, 100}, geo_nee{2000, 1030, 100}, geo_nee{2030, 1030, 100}, geo_nee{2030, 1000, 100}})
+    for (const geo_nee& v : {geo_nee{2000, 1000, 100}, geo_nee{2000, 1030, 100}, geo_nee{2030, 1030, 100},
+                             geo_nee{2030, 1000, 100}})
       project.AddPLineVertex(layer, pline, v, 0);
     project.ClosePLine(layer, pline);
     return project.Write(file.wstring().c_str(), nullptr) != 0;
@@ -246,8 +246,9 @@ protected:
           const xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
           bool all = true;
           for (size_t i = 0; i < lines.size(); ++i) {
-            seen[i] = seen[i] || xvfbprogram::ShowsInk(now, xvfbprogram::DialogTextInk(
-                                                                 lines[i], GetSysColor(COLOR_3DFACE), RGB(0, 0, 0)));
+            seen[i] = seen[i] ||
+                      xvfbprogram::ShowsInk(
+                          now, xvfbprogram::DialogTextInk(lines[i], GetSysColor(COLOR_3DFACE), RGB(0, 0, 0)));
             all = all && seen[i];
           }
           return all;
@@ -260,7 +261,8 @@ protected:
   // The file as worked out from the path: headings in list order, then the delivered records.
   std::string ExpectedFile() const
   {
-    std::string file = "\xEF\xBB\xBF" "Time,TimeDelta,MachineName,OperatorName,Automatic control,RTK fixed\r\n";
+    std::string file = "\xEF\xBB\xBF"
+                       "Time,TimeDelta,MachineName,OperatorName,Automatic control,RTK fixed\r\n";
     const char* operators[] = {"", "J\xC3\xBCrgen", "Zo\xC3\xAB"};
     int last = -1;
     for (const Logged& l : kLogged) {
@@ -320,8 +322,9 @@ TEST_F(GenericExportOnX, GenericExportRunsThroughItsTenPagesAndWritesItsFile)
 
   // The target file through Browse and its save dialog.
   Keys("alt+b");
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != Page("Export Settings"); }))
-      << "no file dialog from Browse";
+  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) {
+    return !c.empty() && c != Page("Export Settings");
+  })) << "no file dialog from Browse";
   XDo("type --delay 5 '" + target.string() + "'");
   Settled();
   Keys("Return");
