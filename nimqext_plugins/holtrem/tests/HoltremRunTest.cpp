@@ -193,3 +193,17 @@ TEST_F(HoltremRun, TheResultsPageOpensTheFileAndExploresItsFolder)
   ASSERT_TRUE(lines(2));
   EXPECT_EQ(ReadAll(record), file.string() + "\n" + folder.Path().string() + "\n");
 }
+
+// Reading the site's catalogues rebuilds the field list from the filter of the moment.
+TEST_F(HoltremRun, ConfigureRebuildsTheFieldList)
+{
+  MetricQueryObject object;
+  site->Prepare(object);
+  object.m_excludedFlags[0] = 0x400 | 0x8000;
+  object.m_excludedFlags[1] = 0x80000;
+  EXPECT_EQ(object.Fields().Count(), 32u) << "as the object was made";
+  HoltremSite::Connect(object);
+  ASSERT_EQ(object.Fields().Count(), 29u);
+  EXPECT_STREQ(object.Fields().GetName(24).GetString(), L"Elevation hold");
+  EXPECT_STREQ(object.Fields().GetName(28).GetString(), L"Heading from two antennas");
+}
