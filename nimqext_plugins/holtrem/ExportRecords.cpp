@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 
 namespace gen_exp {
 
@@ -42,38 +43,47 @@ bool CalendarOf(std::int64_t seconds, bool utc, SYSTEMTIME& calendar)
   return FileTimeToSystemTime(&fileTime, &calendar) != FALSE;
 }
 
-CString Grade(const CQuantityUnits* units, double slope)
+// The texts below are written into the row's own strings, whose buffers the next record reuses.
+void Grade(const CQuantityUnits* units, double slope, CString& out)
 {
-  if (!units)
-    return CString();
   wchar_t buffer[kQuantityChars] = {};
-  units->FormatGradeForEdit(slope, kGradeDecimals, buffer, kQuantityChars);
-  return CString(buffer);
+  if (units)
+    units->FormatGradeForEdit(slope, kGradeDecimals, buffer, kQuantityChars);
+  out = buffer;
 }
 
-CString Angle(const CQuantityUnits* units, double bearing)
+void Angle(const CQuantityUnits* units, double bearing, CString& out)
 {
-  if (!units)
-    return CString();
   wchar_t buffer[kQuantityChars] = {};
-  units->FormatAngleForEdit(bearing, buffer, kQuantityChars);
-  return CString(buffer);
+  if (units)
+    units->FormatAngleForEdit(bearing, buffer, kQuantityChars);
+  out = buffer;
 }
 
 // Ordinate 0, 1, 2: the unit system's first, second and third (without the axis letter, in the
 // edit form).
-CString Ordinate(const CQuantityUnits* units, const geo_nee& point, int axis)
+void Ordinate(const CQuantityUnits* units, const geo_nee& point, int axis, CString& out)
 {
-  CString text;
   if (!units)
-    return text;
-  if (axis == 0)
-    units->FormatXOrdinate(point, text, 0, 0);
+    out.Empty();
+  else if (axis == 0)
+    units->FormatXOrdinate(point, out, 0, 0);
   else if (axis == 1)
-    units->FormatYOrdinate(point, text, 0, 0);
+    units->FormatYOrdinate(point, out, 0, 0);
   else
-    units->FormatZOrdinate(point, text, 0, 0);
-  return text;
+    units->FormatZOrdinate(point, out, 0, 0);
+}
+
+// The date (`date`) or the time of day of `seconds` into `out`; empty when it cannot be converted.
+void CalendarText(std::int64_t seconds, bool utc, bool date, CString& out)
+{
+  SYSTEMTIME calendar{};
+  wchar_t text[kDateChars] = {};
+  const bool written =
+      CalendarOf(seconds, utc, calendar) &&
+      (date ? GetDateFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kDateChars)
+            : GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kTimeChars)) > 0;
+  out = written ? text : L"";
 }
 
 geo_nee NeeOf(const Nimbrel::cCoordinate& c)
@@ -144,29 +154,23 @@ geo_nee PrimaryPointOf(const Nimbrel::cQueryResult& record)
 
 CString RecordDateText(std::int64_t seconds, bool utc)
 {
-  SYSTEMTIME calendar{};
-  wchar_t text[kDateChars] = {};
-  if (!CalendarOf(seconds, utc, calendar) ||
-      GetDateFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kDateChars) <= 0)
-    return CString();
-  return CString(text);
+  CString text;
+  CalendarText(seconds, utc, true, text);
+  return text;
 }
 
 CString RecordTimeText(std::int64_t seconds, bool utc)
 {
-  SYSTEMTIME calendar{};
-  wchar_t text[kTimeChars] = {};
-  if (!CalendarOf(seconds, utc, calendar) ||
-      GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &calendar, nullptr, text, kTimeChars) <= 0)
-    return CString();
-  return CString(text);
+  CString text;
+  CalendarText(seconds, utc, false, text);
+  return text;
 }
 
 void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected,
                     const RowOptions& options, const RecordNames& names, ExportStatistics& stats,
                     const Nimbrel::cQueryResult& record, std::vector<CString>& row)
 {
-  row.clear();
+  row.resize(selected.size());
   if (stats.lastRecordTime == 0)
     stats.lastRecordTime = record.time;
   const std::int64_t seconds = record.time / 1000;
@@ -174,81 +178,83 @@ void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selec
   stats.lastRecordTime = record.time;
   const CQuantityUnits* units = options.units;
   const geo_nee sensor = NeeOf(record.sensorPosition);
-  for (int number : selected) {
-    const ExportField& field = fields.GetField(number);
+  const geo_nee primary = PrimaryPointOf(record);
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    CString& text = row[i];
+    const ExportField& field = fields.GetField(selected[i]);
     if (field.kind == FieldKind::Flag) {
       const nimq_ext::FilterFlag& flag = nimq_ext::g_flags[static_cast<std::size_t>(field.number)];
       const std::uint32_t word = flag.word == nimq_ext::kFlagWordStatus ? record.veskFlags : record.logFlags;
-      row.emplace_back((flag.bit & word) != 0 ? L"1" : L"0");
+      text = (flag.bit & word) != 0 ? L"1" : L"0";
       continue;
     }
     switch (field.number) {
     case kFieldDate:
-      row.push_back(RecordDateText(seconds, options.utc));
+      CalendarText(seconds, options.utc, true, text);
       break;
     case kFieldTime:
-      row.push_back(RecordTimeText(seconds, options.utc));
+      CalendarText(seconds, options.utc, false, text);
       break;
     case kFieldTimeDelta: {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.3f", delta);
-      row.emplace_back(CString(text));
+      wchar_t delta3[64];
+      std::swprintf(delta3, 64, L"%.3f", delta);
+      text = delta3;
       break;
     }
     case kFieldMachineName:
-      row.emplace_back(names.machineName);
+      text = names.machineName;
       break;
     case kFieldMachineType:
-      row.emplace_back(names.machineType);
+      text = names.machineType;
       break;
     case kFieldOperatorName:
-      row.emplace_back(names.operatorName);
+      text = names.operatorName;
       break;
     case kFieldActivityName:
-      row.emplace_back(names.activityName);
+      text = names.activityName;
       break;
     case kFieldMaterialName:
-      row.emplace_back(names.materialName);
+      text = names.materialName;
       break;
     case kFieldDelayName:
-      row.emplace_back(names.delayName);
+      text = names.delayName;
       break;
     case kFieldHeading:
-      row.push_back(Angle(units, record.heading));
+      Angle(units, record.heading, text);
       break;
     case kFieldRoll:
-      row.push_back(Grade(units, record.roll));
+      Grade(units, record.roll, text);
       break;
     case kFieldPitch:
-      row.push_back(Grade(units, record.pitch));
+      Grade(units, record.pitch, text);
       break;
     case kFieldYaw:
-      row.push_back(Grade(units, record.yaw));
+      Grade(units, record.yaw, text);
       break;
     case kFieldRawSensorX:
     case kFieldRawSensorY:
     case kFieldRawSensorZ:
-      row.push_back(Ordinate(units, sensor, field.number - kFieldRawSensorX));
+      Ordinate(units, sensor, field.number - kFieldRawSensorX, text);
       break;
     case kFieldPrimaryPoiX:
     case kFieldPrimaryPoiY:
     case kFieldPrimaryPoiZ:
-      row.push_back(Ordinate(units, PrimaryPointOf(record), field.number - kFieldPrimaryPoiX));
+      Ordinate(units, primary, field.number - kFieldPrimaryPoiX, text);
       break;
     case kFieldAngle1:
-      row.push_back(Grade(units, record.angle1));
+      Grade(units, record.angle1, text);
       break;
     case kFieldAngle2:
-      row.push_back(Grade(units, record.angle2));
+      Grade(units, record.angle2, text);
       break;
     case kFieldAngle3:
-      row.push_back(Grade(units, record.angle3));
+      Grade(units, record.angle3, text);
       break;
     case kFieldAngle4:
-      row.push_back(Grade(units, record.angle4));
+      Grade(units, record.angle4, text);
       break;
     default:
-      row.push_back(Grade(units, record.angle5));
+      Grade(units, record.angle5, text);
       break;
     }
   }

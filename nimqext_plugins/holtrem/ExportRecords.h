@@ -93,7 +93,8 @@ struct RowOptions {
 };
 
 // The texts of the selected fields of a record that passed the screening, in selection order,
-// into `row` (emptied first). Moves the machine's time base to the record.
+// into `row` (one text per selected field; the strings of the last row are reused). Moves the
+// machine's time base to the record.
 void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selected,
                     const RowOptions& options, const RecordNames& names, ExportStatistics& stats,
                     const Nimbrel::cQueryResult& record, std::vector<CString>& row);
