@@ -262,10 +262,10 @@ void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selec
 
 CString XmlFieldName(const CString& name)
 {
-  // Letters (any beyond ASCII taken as such), digits, '-', '.' and '_'; a name starts with a
-  // letter or '_'.
+  // Letters (any beyond Latin-1's signs taken as such), digits, '-', '.' and '_'; a name starts
+  // with a letter or '_'.
   const auto letter = [](wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 0xC0;
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
   };
   const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
   CString xml;

@@ -329,3 +329,24 @@ TEST(ExportRow, NamesByIdTakeTheFirstMatchingRow)
     EXPECT_STREQ(NameOfId(rows, c.id), c.name) << c.id;
   EXPECT_STREQ(NameOfId(std::vector<Row>{}, 3), L"");
 }
+
+TEST(ExportRow, FieldNamesAsXmlAttributeNames)
+{
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* xml;
+  };
+  const Case cases[] = {
+      {L"TimeDelta", L"TimeDelta"},
+      {L"RTK fixed", L"RTK_fixed"},
+      {L"Local positioning (optical)", L"Local_positioning__optical_"},
+      {L"As-built recording on", L"As-built_recording_on"},
+      {L"Cross-slope control", L"Cross-slope_control"},
+      {L"2nd.axis", L"_nd.axis"},
+      {L"-x", L"_x"},
+      {L"H\u00f6he \u00d7 2", L"H\u00f6he___2"},
+      {L"", L"_"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(XmlFieldName(c.name).GetString(), c.xml) << ::testing::PrintToString(std::wstring(c.name));
+}
