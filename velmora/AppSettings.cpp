@@ -320,6 +320,16 @@ void CAppSettings::UpdateDozer(DozerDimensions& record)
   AddDozer(record);
 }
 
+void CAppSettings::StoreDozer(const DozerDimensions& record)
+{
+  for (DozerDimensions& d : m_dozers)
+    if (d.number == record.number) {
+      d = record;
+      return;
+    }
+  m_dozers.push_back(record);
+}
+
 bool CAppSettings::RemoveDozer(const DozerDimensions& record)
 {
   const auto it = std::find_if(m_dozers.begin(), m_dozers.end(),

@@ -31,6 +31,9 @@ public:
   void AddDozer(DozerDimensions& out);
   void UpdateDozer(DozerDimensions& record);
   bool RemoveDozer(const DozerDimensions& record);
+  // Stores the record as it is: it replaces the listed record with its number, or is appended
+  // with that number when none has it (a dozer saved after its removal comes back whole).
+  void StoreDozer(const DozerDimensions& record);
   int NextDozerNumber() const;
   const std::vector<DozerDimensions>& Dozers() const { return m_dozers; }
 

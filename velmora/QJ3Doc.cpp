@@ -35,6 +35,7 @@
 #include "velmora/resources/GridSurfacesResource.h"
 #include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
+#include "velmora/resources/DozerProductionResource.h"
 #include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
@@ -77,6 +78,10 @@ ON_COMMAND(ID_PROJECT_CONTROL_POINTS, &CQJ3Doc::OnProjectControlPoints)
 // Production commands
 ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
 ON_COMMAND(ID_PRODUCTION_MINE_PARAMETERS, &CQJ3Doc::OnEditMineParameters)
+ON_COMMAND(ID_PRODUCTION_DOZER_PARAMETERS, &CQJ3Doc::OnEditDozerParameters)
+ON_COMMAND(ID_PRODUCTION_OPTIONS, &CQJ3Doc::OnProductionOptions)
+ON_COMMAND(ID_APPLY_PIVOT_TO_GRID, &CQJ3Doc::OnApplyPivotToGrid)
+ON_UPDATE_COMMAND_UI(ID_APPLY_PIVOT_TO_GRID, &CQJ3Doc::OnUpdateApplyPivotToGrid)
 // Alignment imports
 ON_COMMAND(ID_IMPORT_ALIGNMENT_RD3, &CQJ3Doc::OnImportAlignmentRD3)
 ON_COMMAND(ID_IMPORT_ALIGNMENT_HANDHELD, &CQJ3Doc::OnImportAlignmentFromFrellon)

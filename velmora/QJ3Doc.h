@@ -205,6 +205,14 @@ protected:
   afx_msg void OnCreateTrajectoryFile();
   // The mine information dialog over the profile's mine settings, written back on OK.
   afx_msg void OnEditMineParameters();
+  // The dozer dimensions dialog over the application settings' dozer list.
+  afx_msg void OnEditDozerParameters();
+  // The production colours dialog over the registry's colour set, saved on OK.
+  afx_msg void OnProductionOptions();
+  // A grid and an alignment of the project chosen in the pivot dialog become current, and the
+  // alignment's centre line becomes the grid's pivot line (both already current: nothing).
+  afx_msg void OnApplyPivotToGrid();
+  afx_msg void OnUpdateApplyPivotToGrid(CCmdUI* pCmdUI);
 
   // ----- Alignment imports (QJ3DocAlignmentImports.cpp) -----
   afx_msg void OnImportAlignmentRD3();

@@ -2,6 +2,8 @@
 
 #include "nimqext/Plugin.h"
 #include "nimqext/QueryController.h"
+#include "nimqext/WizardPage.h"
+#include "platform/mfc/Wnd.h"
 
 namespace NIMQ_PLUGIN_NS {
 
@@ -25,6 +27,20 @@ bool TakePendingLoad(DWORD& flags)
     return false;
   flags &= ~(kResetPendingBit | kLoadPendingBit);
   return true;
+}
+
+void ShowControl(CWnd& page, int id, bool shown)
+{
+  if (CWnd* control = page.GetDlgItem(id))
+    control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+void OfferExecute(nimq_ext::CWizardDialog* wizard, bool enabled)
+{
+  if (!wizard)
+    return;
+  wizard->SetExecuteButtons(enabled);
+  wizard->EnableSaveQuery(enabled);
 }
 
 } // namespace NIMQ_PLUGIN_NS

@@ -7,8 +7,11 @@
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "platform/base/WinTypes.h"
 
+class CWnd;
+
 namespace nimq_ext {
 class QueryObject;
+class CWizardDialog;
 }
 
 namespace NIMQ_PLUGIN_NS {
@@ -31,5 +34,10 @@ inline void ResetDone(DWORD& flags)
 // OnInitDialog: true when a load waits for the window (bit 1); then bits 0 and 1 are cleared and
 // the page loads its controls from the query object.
 bool TakePendingLoad(DWORD& flags);
+
+// Shows or hides the page's control `id` (a page without it: nothing).
+void ShowControl(CWnd& page, int id, bool shown);
+// Offers the wizard's Execute buttons and its save-query command together (no wizard: nothing).
+void OfferExecute(nimq_ext::CWizardDialog* wizard, bool enabled);
 
 } // namespace NIMQ_PLUGIN_NS

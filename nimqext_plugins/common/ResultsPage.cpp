@@ -1,7 +1,10 @@
 #include "nimqext_plugins/common/ResultsPage.h"
 
 #include "nimqext/QueryObject.h"
+#include "nimqext_plugins/common/PageFrame.h"
+#include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/QueryDuration.h"
+#include "nimqext_plugins/common/TargetFilePage.h"
 #include "platform/mfc/Wnd.h"
 
 namespace NIMQ_PLUGIN_NS {
@@ -34,6 +37,43 @@ RunOutcome ShowRunResults(CWnd& page, const ResultsPageControls& controls, nimq_
   }
   SetText(page, controls.status, status);
   return outcome;
+}
+
+CPluginResultsPage::CPluginResultsPage(UINT templateId, UINT titleId, int openId, int exploreId)
+    : nimq_ext::CWizardPage(templateId, PluginResources()), m_titleId(titleId), m_openId(openId), m_exploreId(exploreId)
+{
+  m_flags |= kPluginPageBit;
+}
+
+CString CPluginResultsPage::GetTitle()
+{
+  return LoadPluginString(m_titleId);
+}
+
+BOOL CPluginResultsPage::OnSetActive()
+{
+  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
+  if (nimq_ext::QueryObject* object = ActiveQueryObject())
+    Fill(*object);
+  if (nimq_ext::CWizardDialog* wizard = GetWizardDialog())
+    wizard->SetDoneButtons();
+  return shown;
+}
+
+BOOL CPluginResultsPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED && (id == m_openId || id == m_exploreId)) {
+    if (nimq_ext::QueryObject* object = ActiveQueryObject()) {
+      const CString file = TargetFile(*object);
+      if (id == m_openId)
+        OpenTargetFile(file);
+      else
+        ExploreTargetFolder(file);
+    }
+    return TRUE;
+  }
+  return nimq_ext::CWizardPage::OnCommand(wParam, lParam);
 }
 
 } // namespace NIMQ_PLUGIN_NS

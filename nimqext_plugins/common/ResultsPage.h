@@ -5,6 +5,7 @@
 
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "nimqext_plugins/common/ResultsSummary.h"
+#include "nimqext/WizardPage.h"
 #include "platform/base/String.h"
 
 #include <vector>
@@ -32,5 +33,27 @@ struct ResultsPageControls {
 // and elapsed time; a cancel or an error changes the status line only.
 RunOutcome ShowRunResults(CWnd& page, const ResultsPageControls& controls, nimq_ext::QueryObject& object,
                           const CString& fileName, const ResultsTexts& texts);
+
+// A report's results page: built from the plug-in's own template, filled from the query object
+// of the finished run each time it is shown, with the wizard's finishing buttons; its Open and
+// Explore links hand the target file, or its folder, to the shell.
+class CPluginResultsPage : public nimq_ext::CWizardPage {
+public:
+  CPluginResultsPage(UINT templateId, UINT titleId, int openId, int exploreId);
+  CString GetTitle() override;
+  BOOL OnSetActive() override;
+
+protected:
+  // Fills the page from the object of the finished run (the query's own object).
+  virtual void Fill(nimq_ext::QueryObject& object) = 0;
+  // The file the links open.
+  virtual CString TargetFile(nimq_ext::QueryObject& object) const = 0;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+  UINT m_titleId;
+  int m_openId;
+  int m_exploreId;
+};
 
 } // namespace NIMQ_PLUGIN_NS

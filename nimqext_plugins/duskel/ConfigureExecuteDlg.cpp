@@ -108,12 +108,9 @@ LRESULT CWPConfigureExecuteDlg::OnWizardBack()
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  nimq_ext::CWizardDialog* wizard = GetWizardDialog();
-  if (!wizard || !m_hWnd || m_showing)
+  if (!m_hWnd || m_showing)
     return;
-  const bool enabled = ExecuteButtonsEnabled(m_controls.Inputs(*this));
-  wizard->SetExecuteButtons(enabled);
-  wizard->EnableSaveQuery(enabled);
+  OfferExecute(GetWizardDialog(), ExecuteButtonsEnabled(m_controls.Inputs(*this)));
 }
 
 void CWPConfigureExecuteDlg::OnBrowse()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "nimbrel/Lumbrakr.h"
+#include "nimqext_plugins/common/RecordFlags.h"
 #include "nimqext_plugins/duskel/GradingReport.h"
 #include "nimqext_plugins/duskel/SparseGrid.h"
 
@@ -26,16 +27,6 @@ constexpr int kNoImplementPoints = 32;
 // A step of this many milliseconds or more is no step.
 constexpr std::uint64_t kMaximumStepMs = 22000;
 
-// Flag bits of a result's first word and second word.
-constexpr std::uint32_t kAutomaticControl = 0x400;
-constexpr std::uint32_t kReversing = 0x8000;
-constexpr std::uint32_t kGnssPosition = 0x1;
-constexpr std::uint32_t kLocalPositioningA = 0x2;
-constexpr std::uint32_t kLocalPositioningB = 0x4;
-constexpr std::uint32_t kAutonomous = 0x10000;
-constexpr std::uint32_t kDifferential = 0x20000;
-constexpr std::uint32_t kRtkFloat = 0x40000;
-constexpr std::uint32_t kRtkFixed = 0x80000;
 
 // The updater's value of "no surface here".
 constexpr double kNoSurfaceElevation = 2e-308;

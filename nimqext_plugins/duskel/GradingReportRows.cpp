@@ -1,5 +1,7 @@
 #include "nimqext_plugins/duskel/GradingReportRows.h"
 
+#include "nimqext_plugins/common/QueryDuration.h"
+
 #include "nimqext_plugins/common/ExportFormat.h"
 #include "nimqext_plugins/common/FileWriter.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
@@ -10,7 +12,6 @@
 #include "platform/base/DateFormat.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <ctime>
 
@@ -21,14 +22,6 @@ namespace {
 constexpr double kMsPerHour = 3600000.0;
 // The buffer every formatted quantity of the report goes through.
 constexpr int kQuantityChars = 66;
-
-CString Widen(const char* text)
-{
-  CString wide;
-  for (const char* p = text; *p; ++p)
-    wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-  return wide;
-}
 
 CString HDistance(const CQuantityUnits& units, double metres)
 {
@@ -66,20 +59,6 @@ void ComputeGradingAreas(GradingReport& report, const guSparseGrid& grid)
   }
   for (const std::uint64_t cells : histogram)
     totals.passAreas.push_back(c * (c * static_cast<double>(cells)));
-}
-
-CString FormatDuration(std::uint64_t milliseconds)
-{
-  const std::uint64_t s = milliseconds / 1000;
-  if (s == 0)
-    return milliseconds % 1000 != 0 ? CString(L"< 1s") : CString(L"0s");
-  const std::uint64_t h = s / 3600, m = (s % 3600) / 60, r = s % 60;
-  char text[80];
-  if (h > 0)
-    std::snprintf(text, sizeof text, "%" PRIu64 "h, %" PRIu64 "m, %" PRIu64 "s", h, m, r);
-  else
-    std::snprintf(text, sizeof text, "%" PRIu64 "m, %" PRIu64 "s", m, r);
-  return Widen(text);
 }
 
 CString FormatPeriodTime(std::int64_t seconds, bool utc)
@@ -123,15 +102,15 @@ std::vector<ReportRow> BuildReportRows(const GradingReport& report, const Report
       row(IDS_ROW_SPEED_TRIGGER,
           HDistance(units, p.speedRangeDivide) + LoadPluginString(IDS_SUFFIX_PER_SECOND)),
       ReportRow{},
-      row(IDS_ROW_TOTAL_TIME, FormatDuration(t.totalTime)),
+      row(IDS_ROW_TOTAL_TIME, DurationText(t.totalTime)),
       ReportRow{},
-      row(IDS_ROW_IDLE_TIME, FormatDuration(t.idleTime)),
-      row(IDS_ROW_SPEED_RANGE_1, FormatDuration(t.speedRange1Time)),
-      row(IDS_ROW_SPEED_RANGE_2, FormatDuration(t.speedRange2Time)),
-      row(IDS_ROW_AUTOMATIC, FormatDuration(t.automaticTime)),
-      row(IDS_ROW_WITHIN_TOLERANCE, FormatDuration(t.withinToleranceTime)),
-      row(IDS_ROW_OUTSIDE_TOLERANCE, FormatDuration(t.outsideToleranceTime)),
-      row(IDS_ROW_REVERSE, FormatDuration(t.reverseTime)),
+      row(IDS_ROW_IDLE_TIME, DurationText(t.idleTime)),
+      row(IDS_ROW_SPEED_RANGE_1, DurationText(t.speedRange1Time)),
+      row(IDS_ROW_SPEED_RANGE_2, DurationText(t.speedRange2Time)),
+      row(IDS_ROW_AUTOMATIC, DurationText(t.automaticTime)),
+      row(IDS_ROW_WITHIN_TOLERANCE, DurationText(t.withinToleranceTime)),
+      row(IDS_ROW_OUTSIDE_TOLERANCE, DurationText(t.outsideToleranceTime)),
+      row(IDS_ROW_REVERSE, DurationText(t.reverseTime)),
       row(IDS_ROW_ON_GRADE_AREA, Area(units, t.onGradeArea)),
       row(IDS_ROW_ON_GRADE_RATE, Area(units, t.onGradeRate) + LoadPluginString(IDS_SUFFIX_PER_HOUR)),
   };

@@ -26,10 +26,6 @@ void ComputeGradingAreas(GradingReport& report, const guSparseGrid& grid);
 // Square metres per hour; 0 when no time passed.
 double OnGradeRate(double area, std::uint64_t totalMs);
 
-// "0s", "< 1s" for less than a second, "<m>m, <s>s" below an hour, "<h>h, <m>m, <s>s" from one
-// hour on (whole seconds).
-CString FormatDuration(std::uint64_t milliseconds);
-
 // A time of the period (seconds since 1970, UTC) as the date, a comma and two blanks, and the
 // time of day: local time, or the UTC calendar time when `utc` is set. Empty when the C runtime
 // cannot convert the time to a calendar time.

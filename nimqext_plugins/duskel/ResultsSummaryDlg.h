@@ -4,27 +4,17 @@
 // "Export Statistics" group also lists the reasons for drops.
 #pragma once
 
-#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/common/ResultsPage.h"
 
 namespace gra_rpt {
 
-class DuskelQueryObject;
-
-class CWPResultsSummaryDlg : public nimq_ext::CWizardPage {
+class CWPResultsSummaryDlg : public CPluginResultsPage {
 public:
   CWPResultsSummaryDlg();
-  ~CWPResultsSummaryDlg() override;
-
-  CString GetTitle() override;
-  BOOL OnSetActive() override;
 
 protected:
-  void OnOpen();
-  void OnExplore();
-  DECLARE_MESSAGE_MAP()
-
-private:
-  DuskelQueryObject* Object() const;
+  void Fill(nimq_ext::QueryObject& object) override;
+  CString TargetFile(nimq_ext::QueryObject& object) const override;
 };
 
 } // namespace gra_rpt

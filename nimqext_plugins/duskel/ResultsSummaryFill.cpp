@@ -1,5 +1,7 @@
 #include "nimqext_plugins/duskel/ResultsSummaryFill.h"
 
+#include "nimqext_plugins/common/PageFrame.h"
+
 #include "nimqext_plugins/common/ResultsPage.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 #include "nimqext_plugins/duskel/GradingPageValues.h"
@@ -8,15 +10,6 @@
 
 namespace gra_rpt {
 
-namespace {
-
-void Show(CWnd& page, int id, bool shown)
-{
-  if (CWnd* control = page.GetDlgItem(id))
-    control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-}
-
-} // namespace
 
 RunOutcome FillResultsSummary(CWnd& page, DuskelQueryObject& object)
 {
@@ -30,9 +23,9 @@ RunOutcome FillResultsSummary(CWnd& page, DuskelQueryObject& object)
   controls.durationLabelId = IDS_DURATION_LABEL;
   // A page shown again after another run starts from the hidden state.
   for (int id : controls.shownOnSuccess)
-    Show(page, id, false);
+    ShowControl(page, id, false);
   for (int id : {IDC_STATISTICS_GROUP, IDC_STATISTICS_SHORT_GROUP, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS})
-    Show(page, id, false);
+    ShowControl(page, id, false);
   const RunOutcome outcome = ShowRunResults(page, controls, object, object.m_fileName,
                                             ResultsTexts{IDS_RUN_CANCELLED, IDS_RUN_SUCCEEDED});
   if (outcome != RunOutcome::Succeeded)
@@ -43,10 +36,10 @@ RunOutcome FillResultsSummary(CWnd& page, DuskelQueryObject& object)
   page.SetDlgItemText(IDC_VALID_POSITIONS, lines[1].GetString());
   page.SetDlgItemText(IDC_DROPPED_POSITIONS, lines[2].GetString());
   const bool dropped = totals.droppedPositions > 0;
-  Show(page, IDC_STATISTICS_GROUP, dropped);
-  Show(page, IDC_STATISTICS_SHORT_GROUP, !dropped);
-  Show(page, IDC_DROP_REASONS_LABEL, dropped);
-  Show(page, IDC_DROP_REASONS, dropped);
+  ShowControl(page, IDC_STATISTICS_GROUP, dropped);
+  ShowControl(page, IDC_STATISTICS_SHORT_GROUP, !dropped);
+  ShowControl(page, IDC_DROP_REASONS_LABEL, dropped);
+  ShowControl(page, IDC_DROP_REASONS, dropped);
   page.SetDlgItemText(IDC_DROP_REASONS, dropped ? DropReasonsText(totals.dropReasons).GetString() : L"");
   return outcome;
 }

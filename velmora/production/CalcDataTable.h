@@ -28,6 +28,15 @@ struct CalcDataTable {
   std::int32_t allocatedRows = 0; // entries of the row-pointer array
 };
 
+// Sizes the table to `rows` x `columns` records, every one zero, laid out as one contiguous run
+// with a pointer to the start of each row. A size that already matches only zeroes the
+// records; either count below 1 empties the table.
+void ResizeCalcDataTable(CalcDataTable& table, int rows, int columns);
+// Sets every record of every row to zero.
+void ZeroCalcDataTable(CalcDataTable& table);
+// Frees the storage; the table is empty afterwards.
+void FreeCalcDataTable(CalcDataTable& table);
+
 // The cell at (row, column), owned by the table. An index outside the grid is a programming
 // error: it raises the framework's invalid-argument exception and reads nothing.
 tCalcData* GridCellAt(const CalcDataTable& table, int row, int column);

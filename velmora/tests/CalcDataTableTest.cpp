@@ -80,3 +80,28 @@ TEST(GridCellAt, CellsAreTheRowsOwnRecords)
   Grid single(1, 1, 1);
   EXPECT_EQ(GridCellAt(single.table, 0, 0), &single.cells[0]);
 }
+
+TEST(ResizeCalcDataTable, SizesZeroesAndEmpties)
+{
+  CalcDataTable table;
+  ResizeCalcDataTable(table, 3, 2);
+  ASSERT_EQ(table.rowCount, 3);
+  ASSERT_EQ(table.columnCount, 2);
+  EXPECT_EQ(table.allocatedRows, 3);
+  EXPECT_EQ(GridCellAt(table, 2, 1), table.rows[0] + 5) << "one contiguous run, row-major";
+  GridCellAt(table, 1, 1)->runStarts = 7;
+  GridCellAt(table, 2, 0)->cutPivotSide = 1.5;
+
+  ResizeCalcDataTable(table, 3, 2);
+  EXPECT_EQ(GridCellAt(table, 1, 1)->runStarts, 0) << "the same size zeroes every record";
+  EXPECT_EQ(GridCellAt(table, 2, 0)->cutPivotSide, 0.0);
+
+  ResizeCalcDataTable(table, 4, 1);
+  EXPECT_EQ(table.rowCount, 4);
+  EXPECT_TRUE(Throws(table, 0, 1)) << "the columns shrank";
+
+  ResizeCalcDataTable(table, 0, 5);
+  EXPECT_EQ(table.rows, nullptr) << "a count below 1 empties the table";
+  EXPECT_TRUE(Throws(table, 0, 0));
+  FreeCalcDataTable(table);
+}

@@ -360,6 +360,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   // redo in QJ3DocTest, new polyline and polylines from alignments in QJ3PlanViewPolylinesTest and
   // QJ3DocPolylineDialogsTest.
   const std::map<UINT, const char*> needsData = {
+      // The pivot line: DozerProductionCommandsTest runs it.
+      {ID_APPLY_PIVOT_TO_GRID, "a grid and an alignment"},
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_EXPORT_CONTROL_POINTS_GC3, "control points in the calibration"},
@@ -436,7 +438,6 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
-      {ID_APPLY_PIVOT_TO_GRID, L"dozer production"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());

@@ -44,6 +44,32 @@ TEST(QueryDuration, TruncatesToWholeSecondsAndDropsHoursBelowOne)
   EXPECT_EQ(Text(QueryDurationLine(IDS_DURATION_LABEL, 3723.9f)), L"Query duration: 1h, 2m, 3s");
 }
 
+// A recorded span of milliseconds: whole seconds, "0s" only for none at all.
+TEST(QueryDuration, DurationTextOfMilliseconds)
+{
+  struct DurationCase {
+    std::uint64_t ms;
+    const wchar_t* text;
+  };
+  const DurationCase cases[] = {
+      {0, L"0s"},
+      {1, L"< 1s"},
+      {999, L"< 1s"},
+      {1000, L"0m, 1s"},
+      {1999, L"0m, 1s"},
+      {59999, L"0m, 59s"},
+      {60000, L"1m, 0s"},
+      {3599999, L"59m, 59s"},
+      {3600000, L"1h, 0m, 0s"},
+      {3723000, L"1h, 2m, 3s"},
+      {3723999, L"1h, 2m, 3s"},
+      {360000000, L"100h, 0m, 0s"},
+      {std::numeric_limits<std::uint64_t>::max(), L"5124095576030h, 25m, 51s"},
+  };
+  for (const DurationCase& c : cases)
+    EXPECT_EQ(Text(DurationText(c.ms)), c.text) << c.ms;
+}
+
 TEST(ExecuteChecks, RefusesInTheOrderOfTheChecks)
 {
   ExecuteState ready;

@@ -3,7 +3,7 @@
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
-#include "platform/base/Module.h"
+#include "nimqext_plugins/common/tests/LoadedModule.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,9 @@ namespace nimq_frame_test {
 namespace {
 
 // The frame's test plug-in, loaded by its absolute path for one test.
-class PluginModule : public ::testing::Test {
+class PluginModule : public plugintest::LoadedModule {
 protected:
-  void SetUp() override
-  {
-    module = ::LoadLibraryW(FRAME_TEST_PLUGIN);
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override
-  {
-    if (module != nullptr) {
-      EXPECT_TRUE(::FreeLibrary(module));
-    }
-  }
-  template <class F> F Entry(const char* name) const
-  {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-
-  HMODULE module = nullptr;
+  PluginModule() : LoadedModule(FRAME_TEST_PLUGIN) {}
 };
 
 TEST_F(PluginModule, RegistersWithTheFrameworkAndReadsOnlyItsOwnStrings)

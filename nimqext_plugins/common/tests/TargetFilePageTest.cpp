@@ -1,6 +1,7 @@
 #include "nimqext_plugins/common/TargetFilePage.h"
 
 #include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 #include "platform/gui/CommDlg.h"
 #include "platform/gui/Input.h"
@@ -205,32 +206,10 @@ TEST(TargetFileFolder, IsTheDriveAndFolderOfThePath)
 // The shell's opener replaced by a script that records its argument.
 class ShellLinks : public ::testing::Test {
 protected:
-  ShellLinks() : folder("frame-shell")
-  {
-    const fs::path opener = folder.Path() / "opener";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Record().string() << "'\n";
-    fs::permissions(opener, fs::perms::owner_all);
-    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
-  }
-  ~ShellLinks() override { ::unsetenv("VELMORA_SHELL_OPENER"); }
-
-  fs::path Record() const { return folder.Path() / "opened.txt"; }
-  std::string Opened() const
-  {
-    std::ifstream in(Record());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool WaitForLines(std::size_t lines) const
-  {
-    return testsupport::WaitFor(
-        [&] {
-          const std::string text = Opened();
-          return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
-        },
-        std::chrono::seconds(20));
-  }
+  ShellLinks() : folder("frame-shell"), shell(folder.Path()) {}
 
   testsupport::TempFolder folder;
+  plugintest::ShellOpenerRecord shell;
 };
 
 TEST_F(ShellLinks, OpenTakesTheFileAndExploreItsFolder)
@@ -239,10 +218,10 @@ TEST_F(ShellLinks, OpenTakesTheFileAndExploreItsFolder)
   std::ofstream(report) << "x";
   const CString path(report.wstring().c_str());
   ASSERT_TRUE(OpenTargetFile(path));
-  ASSERT_TRUE(WaitForLines(1));
+  ASSERT_TRUE(shell.WaitForLines(1));
   ASSERT_TRUE(ExploreTargetFolder(path));
-  ASSERT_TRUE(WaitForLines(2));
-  EXPECT_EQ(Opened(), report.string() + "\n" + folder.Path().string() + "\n");
+  ASSERT_TRUE(shell.WaitForLines(2));
+  EXPECT_EQ(shell.Opened(), report.string() + "\n" + folder.Path().string() + "\n");
   EXPECT_FALSE(ExploreTargetFolder(L"report.csv"));
 }
 

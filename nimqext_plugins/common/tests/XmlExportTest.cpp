@@ -2,7 +2,7 @@
 
 #include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
-#include "platform/xml/MsXml.h"
+#include "nimqext_plugins/common/tests/XmlReadBack.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
 
@@ -21,52 +21,9 @@ namespace fs = std::filesystem;
 
 const XmlNameIds kNames{IDS_XML_ROOT, IDS_XML_RECORD};
 
-std::wstring W(const _bstr_t& text)
-{
-  return text.length() ? std::wstring(static_cast<const wchar_t*>(text)) : std::wstring();
-}
-
-// The attributes of a record element as (name, value) pairs, in document order.
-using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
-
-// The file read back with the platform's DOM: the root's name and each record's attributes.
-struct ReadBack {
-  bool loaded = false;
-  std::wstring root;
-  std::vector<std::wstring> elementNames;
-  std::vector<Attributes> records;
-};
-
-ReadBack Read(const fs::path& path)
-{
-  ReadBack back;
-  MSXML2::IXMLDOMDocumentPtr doc;
-  if (FAILED(doc.CreateInstance(L"Msxml2.DOMDocument")))
-    return back;
-  doc->Putasync(VARIANT_FALSE);
-  if (doc->load(path.wstring().c_str()) != VARIANT_TRUE)
-    return back;
-  back.loaded = true;
-  MSXML2::IXMLDOMElementPtr root = doc->GetdocumentElement();
-  if (!root)
-    return back;
-  back.root = W(root->GetnodeName());
-  MSXML2::IXMLDOMNodeListPtr children = root->GetchildNodes();
-  for (long i = 0; i < children->Getlength(); ++i) {
-    MSXML2::IXMLDOMNodePtr child = children->Getitem(i);
-    if (child->GetnodeType() != MSXML2::NODE_ELEMENT)
-      continue;
-    back.elementNames.push_back(W(child->GetnodeName()));
-    Attributes attributes;
-    MSXML2::IXMLDOMNamedNodeMapPtr map = child->Getattributes();
-    for (long a = 0; a < map->Getlength(); ++a) {
-      MSXML2::IXMLDOMNodePtr attribute = map->Getitem(a);
-      attributes.emplace_back(W(attribute->GetnodeName()), W(attribute->Gettext()));
-    }
-    back.records.push_back(attributes);
-  }
-  return back;
-}
+using Attributes = plugintest::XmlAttributes;
+using ReadBack = plugintest::XmlReadBack;
+using plugintest::ReadXml;
 
 TEST(FileWriter_xml, HeadingsAndARecordBecomeOneRecordElementUnderTheRoot)
 {
@@ -80,7 +37,7 @@ TEST(FileWriter_xml, HeadingsAndARecordBecomeOneRecordElementUnderTheRoot)
 
   const std::string bytes = ReadFileBytes(path);
   EXPECT_EQ(bytes.rfind(kUtf8Bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << bytes;
-  const ReadBack back = Read(path);
+  const ReadBack back = ReadXml(path);
   ASSERT_TRUE(back.loaded) << bytes;
   EXPECT_EQ(back.root, L"FrameExport");
   EXPECT_EQ(back.elementNames, std::vector<std::wstring>{L"Record"});
@@ -102,7 +59,7 @@ TEST(FileWriter_xml, RefusesARecordOfAnotherLengthThanTheHeadings)
   EXPECT_TRUE(writer.WriteRecord({L"Grader \"7\" <B>", L"Höhe 1,5 m", L"€"}));
   ASSERT_TRUE(writer.Close());
 
-  const ReadBack back = Read(path);
+  const ReadBack back = ReadXml(path);
   ASSERT_TRUE(back.loaded);
   ASSERT_EQ(back.records.size(), 1u);
   EXPECT_EQ(back.records[0],
@@ -122,7 +79,7 @@ TEST(FileWriter_xml, EmptyRecordsAddNothingAndANewHeadingListReplacesTheOld)
   EXPECT_FALSE(writer.WriteRecord({L"2"}));
   ASSERT_TRUE(writer.WriteRecord({L"3", L""}));
   ASSERT_TRUE(writer.Close());
-  const ReadBack back = Read(path);
+  const ReadBack back = ReadXml(path);
   ASSERT_EQ(back.records.size(), 2u);
   EXPECT_EQ(back.records[0], (Attributes{{L"A", L"1"}}));
   EXPECT_EQ(back.records[1], (Attributes{{L"B", L"3"}, {L"C", L""}}));
@@ -131,7 +88,7 @@ TEST(FileWriter_xml, EmptyRecordsAddNothingAndANewHeadingListReplacesTheOld)
   FileWriter_xml empty(kNames);
   ASSERT_TRUE(empty.Open(WidePath(path)));
   ASSERT_TRUE(empty.Close());
-  const ReadBack root = Read(path);
+  const ReadBack root = ReadXml(path);
   ASSERT_TRUE(root.loaded);
   EXPECT_EQ(root.root, L"FrameExport");
   EXPECT_TRUE(root.records.empty());
@@ -147,7 +104,7 @@ TEST(FileWriter_xml, OpenRefusesASecondFileAndAnUnwritablePath)
   ASSERT_TRUE(writer.Open(WidePath(folder.Path() / "first.xml")));
   EXPECT_FALSE(writer.Open(WidePath(folder.Path() / "second.xml")));
   ASSERT_TRUE(writer.Close());
-  EXPECT_TRUE(Read(folder.Path() / "first.xml").loaded);
+  EXPECT_TRUE(ReadXml(folder.Path() / "first.xml").loaded);
   EXPECT_FALSE(fs::exists(folder.Path() / "second.xml"));
 
   // A root name the plug-in's table lacks (no XML name): refused, nothing left behind.
@@ -212,7 +169,7 @@ TEST(ExportFormat_xml, MakesXmlWritersWithThePluginsElementNames)
   ASSERT_TRUE(writer->WriteRecord({L"v"}));
   ASSERT_TRUE(writer->Close());
   format.DestroyWriter(writer);
-  const ReadBack back = Read(folder.Path() / "e.xml");
+  const ReadBack back = ReadXml(folder.Path() / "e.xml");
   EXPECT_EQ(back.root, L"FrameExport");
   EXPECT_EQ(back.elementNames, std::vector<std::wstring>{L"Record"});
 }

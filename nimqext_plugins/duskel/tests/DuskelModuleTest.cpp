@@ -3,7 +3,7 @@
 #include "nimqext/Plugin.h"
 #include "nimqext/QueryObject.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
-#include "platform/base/Module.h"
+#include "nimqext_plugins/common/tests/LoadedModule.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,9 @@
 
 namespace {
 
-class DuskelModule : public ::testing::Test {
+class DuskelModule : public plugintest::LoadedModule {
 protected:
-  void SetUp() override
-  {
-    module = ::LoadLibraryW(DUSKEL_MODULE);
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override
-  {
-    if (module != nullptr) {
-      EXPECT_TRUE(::FreeLibrary(module));
-    }
-  }
-  template <class F> F Entry(const char* name) const
-  {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-
-  HMODULE module = nullptr;
+  DuskelModule() : LoadedModule(DUSKEL_MODULE) {}
 };
 
 } // namespace

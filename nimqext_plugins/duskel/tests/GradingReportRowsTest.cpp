@@ -49,31 +49,6 @@ std::string ReadFile(const std::filesystem::path& path)
 
 } // namespace
 
-TEST(GradingReportRows, DurationText)
-{
-  struct DurationCase {
-    std::uint64_t ms;
-    const wchar_t* text;
-  };
-  const DurationCase cases[] = {
-      {0, L"0s"},
-      {1, L"< 1s"},
-      {999, L"< 1s"},
-      {1000, L"0m, 1s"},
-      {1999, L"0m, 1s"},
-      {59999, L"0m, 59s"},
-      {60000, L"1m, 0s"},
-      {3599999, L"59m, 59s"},
-      {3600000, L"1h, 0m, 0s"},
-      {3723000, L"1h, 2m, 3s"},
-      {3723999, L"1h, 2m, 3s"},
-      {360000000, L"100h, 0m, 0s"},
-      {std::numeric_limits<std::uint64_t>::max(), L"5124095576030h, 25m, 51s"},
-  };
-  for (const DurationCase& c : cases)
-    EXPECT_STREQ(FormatDuration(c.ms).GetString(), c.text) << c.ms;
-}
-
 // The period's ends as the user's short date and time of day (the test program's C locale), in the local
 // zone or, with times in UTC, as the UTC calendar time (not the local conversion of a shifted
 // time, which is an hour off under summer time); a time beyond the calendar gives no text.
