@@ -100,9 +100,7 @@ void CWPExportSettingsDlg::UpdateExecuteButtons()
   nimq_ext::CWizardDialog* wizard = GetWizardDialog();
   if (!wizard || !m_hWnd)
     return;
-  const bool enabled = m_controls.ExecuteEnabled();
-  wizard->SetExecuteButtons(enabled);
-  wizard->EnableSaveQuery(enabled);
+  OfferExecute(wizard, m_controls.ExecuteEnabled());
 }
 
 void CWPExportSettingsDlg::OnBrowse()

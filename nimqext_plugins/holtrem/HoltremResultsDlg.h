@@ -3,27 +3,17 @@
 // Explore links, the duration, the machine and record counts and the reasons for drops.
 #pragma once
 
-#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/common/ResultsPage.h"
 
 namespace gen_exp {
 
-class HoltremQueryObject;
-
-class CWPResultsSummaryDlg : public nimq_ext::CWizardPage {
+class CWPResultsSummaryDlg : public CPluginResultsPage {
 public:
   CWPResultsSummaryDlg();
-  ~CWPResultsSummaryDlg() override;
-
-  CString GetTitle() override;
-  BOOL OnSetActive() override;
 
 protected:
-  void OnOpen();
-  void OnExplore();
-  DECLARE_MESSAGE_MAP()
-
-private:
-  HoltremQueryObject* Object() const;
+  void Fill(nimq_ext::QueryObject& object) override;
+  CString TargetFile(nimq_ext::QueryObject& object) const override;
 };
 
 } // namespace gen_exp

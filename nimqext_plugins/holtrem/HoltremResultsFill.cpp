@@ -1,6 +1,7 @@
 #include "nimqext_plugins/holtrem/HoltremResultsFill.h"
 
 #include "nimqext/Flags.h"
+#include "nimqext_plugins/common/PageFrame.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/ResultsPage.h"
 #include "nimqext_plugins/holtrem/HoltremQueryObject.h"
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int kStatisticsLineIds[] = {IDC_TOTAL_MACHINES, IDC_EXPORTED_MACHINES, IDC_TOTAL_RECORDS,
                                       IDC_EXPORTED_RECORDS, IDC_DROPPED_RECORDS};
-
-void Show(CWnd& page, int id, bool shown)
-{
-  if (CWnd* control = page.GetDlgItem(id))
-    control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-}
 
 // The names of the flags of a filter-flag pair, status word first, joined by ", ".
 CString FlagNames(const std::uint32_t (&pair)[2])
@@ -78,9 +73,9 @@ RunOutcome FillResultsSummary(CWnd& page, HoltremQueryObject& object)
   controls.durationLabelId = IDS_DURATION_LABEL;
   // A page shown again after another run starts from the hidden state.
   for (int id : controls.shownOnSuccess)
-    Show(page, id, false);
+    ShowControl(page, id, false);
   for (int id : {IDC_RESULT_OPEN, IDC_RESULT_EXPLORE, IDC_DROP_REASONS_LABEL, IDC_DROP_REASONS})
-    Show(page, id, false);
+    ShowControl(page, id, false);
   const RunOutcome outcome = ShowRunResults(page, controls, object, object.m_fileName,
                                             ResultsTexts{IDS_RUN_CANCELLED, IDS_RUN_SUCCEEDED});
   if (outcome != RunOutcome::Succeeded)
@@ -90,11 +85,11 @@ RunOutcome FillResultsSummary(CWnd& page, HoltremQueryObject& object)
   for (std::size_t i = 0; i < lines.size(); ++i)
     page.SetDlgItemText(kStatisticsLineIds[i], lines[i].GetString());
   const bool exported = stats.exportedRecords > 0;
-  Show(page, IDC_RESULT_OPEN, exported);
-  Show(page, IDC_RESULT_EXPLORE, exported);
+  ShowControl(page, IDC_RESULT_OPEN, exported);
+  ShowControl(page, IDC_RESULT_EXPLORE, exported);
   const bool dropped = stats.droppedRecords > 0;
-  Show(page, IDC_DROP_REASONS_LABEL, dropped);
-  Show(page, IDC_DROP_REASONS, dropped);
+  ShowControl(page, IDC_DROP_REASONS_LABEL, dropped);
+  ShowControl(page, IDC_DROP_REASONS, dropped);
   const CString reasons = dropped ? DropReasonsText(stats) : CString();
   page.SetDlgItemText(IDC_DROP_REASONS, reasons.GetString());
   if (CWnd* box = page.GetDlgItem(IDC_DROP_REASONS))

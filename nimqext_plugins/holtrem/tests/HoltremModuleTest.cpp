@@ -7,8 +7,8 @@
 #include "nimqext/Plugin.h"
 #include "nimqext/QueryController.h"
 #include "nimqext/QueryObject.h"
+#include "nimqext_plugins/common/tests/LoadedModule.h"
 #include "nimqext_plugins/holtrem/HoltremPlugin.h"
-#include "platform/base/Module.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +21,9 @@ using namespace holtremtest;
 
 namespace {
 
-class HoltremModule : public ::testing::Test {
+class HoltremModule : public plugintest::LoadedModule {
 protected:
-  void SetUp() override
-  {
-    module = ::LoadLibraryW(HOLTREM_MODULE);
-    ASSERT_NE(module, nullptr);
-  }
-  void TearDown() override
-  {
-    if (module != nullptr) {
-      EXPECT_TRUE(::FreeLibrary(module));
-    }
-  }
-  template <class F> F Entry(const char* name) const
-  {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-
-  HMODULE module = nullptr;
+  HoltremModule() : LoadedModule(HOLTREM_MODULE) {}
 };
 
 } // namespace

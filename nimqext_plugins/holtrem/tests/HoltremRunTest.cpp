@@ -6,6 +6,7 @@
 
 #include "nimqext_plugins/common/TargetFilePage.h"
 #include "nimqext_plugins/common/tests/PluginPages.h"
+#include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/holtrem/HoltremResultsFill.h"
 #include "nimqext_plugins/holtrem/resources/HoltremResources.h"
 #include "testsupport/HostedDialogs.h"
@@ -157,14 +158,7 @@ TEST_F(HoltremRun, AFileThatCannotBeWrittenEndsTheRunWithCode17)
 TEST_F(HoltremRun, TheResultsPageOpensTheFileAndExploresItsFolder)
 {
   platform::gui::UseHeadlessDisplay(800, 600);
-  const fs::path opener = folder.Path() / "opener";
-  const fs::path record = folder.Path() / "opened.txt";
-  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << record.string() << "'\n";
-  fs::permissions(opener, fs::perms::owner_all);
-  ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
-  struct OpenerGone {
-    ~OpenerGone() { ::unsetenv("VELMORA_SHELL_OPENER"); }
-  } gone;
+  const plugintest::ShellOpenerRecord opened(folder.Path());
 
   MetricQueryObject object;
   const fs::path file = folder.Path() / "export.csv";
@@ -179,19 +173,11 @@ TEST_F(HoltremRun, TheResultsPageOpensTheFileAndExploresItsFolder)
   ASSERT_TRUE(page->GetDlgItem(IDC_RESULT_OPEN)->IsWindowVisible());
   // What the page's Open and Explore do with the object's file; the opener runs on its own, so
   // each request is awaited before the next.
-  const auto lines = [&](std::size_t n) {
-    return testsupport::WaitFor(
-        [&] {
-          const std::string t = ReadAll(record);
-          return static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) >= n;
-        },
-        std::chrono::seconds(20));
-  };
   ASSERT_TRUE(gen_exp::OpenTargetFile(object.m_fileName));
-  ASSERT_TRUE(lines(1));
+  ASSERT_TRUE(opened.WaitForLines(1));
   ASSERT_TRUE(gen_exp::ExploreTargetFolder(object.m_fileName));
-  ASSERT_TRUE(lines(2));
-  EXPECT_EQ(ReadAll(record), file.string() + "\n" + folder.Path().string() + "\n");
+  ASSERT_TRUE(opened.WaitForLines(2));
+  EXPECT_EQ(opened.Opened(), file.string() + "\n" + folder.Path().string() + "\n");
 }
 
 // Reading the site's catalogues rebuilds the field list from the filter of the moment.

@@ -1,12 +1,13 @@
 // What the generic export's tests share: a query object in metric units, saved queries in
-// memory, sample records, and files read back as bytes or through the platform's XML DOM.
+// memory, sample records, and files read back as bytes or (the frame's) through the platform's
+// XML DOM.
 #pragma once
 
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/XmlReadBack.h"
 #include "nimqext_plugins/holtrem/HoltremQueryObject.h"
 #include "pemrin/QuantityUnits.h"
-#include "platform/xml/MsXml.h"
 
 #include <gtest/gtest.h>
 
@@ -151,51 +152,8 @@ inline CString WidePath(const std::filesystem::path& path)
   return CString(path.wstring().c_str());
 }
 
-// The attributes of a record element as (name, value) pairs, in document order.
-using XmlAttributes = std::vector<std::pair<std::wstring, std::wstring>>;
-
-struct XmlReadBack {
-  bool loaded = false;
-  std::wstring root;
-  std::vector<std::wstring> elementNames;
-  std::vector<XmlAttributes> records;
-};
-
-inline std::wstring W(const _bstr_t& text)
-{
-  return text.length() ? std::wstring(static_cast<const wchar_t*>(text)) : std::wstring();
-}
-
-// The file read back with the platform's DOM: the root's name and each element's attributes.
-inline XmlReadBack ReadXml(const std::filesystem::path& path)
-{
-  XmlReadBack back;
-  MSXML2::IXMLDOMDocumentPtr doc;
-  if (FAILED(doc.CreateInstance(L"Msxml2.DOMDocument")))
-    return back;
-  doc->Putasync(VARIANT_FALSE);
-  if (doc->load(path.wstring().c_str()) != VARIANT_TRUE)
-    return back;
-  back.loaded = true;
-  MSXML2::IXMLDOMElementPtr root = doc->GetdocumentElement();
-  if (!root)
-    return back;
-  back.root = W(root->GetnodeName());
-  MSXML2::IXMLDOMNodeListPtr children = root->GetchildNodes();
-  for (long i = 0; i < children->Getlength(); ++i) {
-    MSXML2::IXMLDOMNodePtr child = children->Getitem(i);
-    if (child->GetnodeType() != MSXML2::NODE_ELEMENT)
-      continue;
-    back.elementNames.push_back(W(child->GetnodeName()));
-    XmlAttributes attributes;
-    MSXML2::IXMLDOMNamedNodeMapPtr map = child->Getattributes();
-    for (long a = 0; a < map->Getlength(); ++a) {
-      MSXML2::IXMLDOMNodePtr attribute = map->Getitem(a);
-      attributes.emplace_back(W(attribute->GetnodeName()), W(attribute->Gettext()));
-    }
-    back.records.push_back(attributes);
-  }
-  return back;
-}
+using plugintest::ReadXml;
+using plugintest::XmlAttributes;
+using plugintest::XmlReadBack;
 
 } // namespace holtremtest
