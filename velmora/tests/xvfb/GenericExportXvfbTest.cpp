@@ -209,17 +209,9 @@ protected:
   {
     MakeSite();
     ListServer();
-    const fs::path pad = m_work / "pad.qj3";
-    if (HasFatalFailure() || !WritePadProject(pad))
+    if (HasFatalFailure() || !WritePadProject(m_work / "pad.qj3"))
       return nullptr;
-    auto program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), pad.string()}, m_folder.Environment(m_display));
-    if (!program->Started() || !WaitForWindow(program.get()))
-      return nullptr;
-    if (!CaptionBecomes([](const std::string& c) { return c.find("pad.qj3") != std::string::npos; }))
-      return nullptr;
-    m_main = ActiveCaption();
-    return program;
+    return StartProgram(m_work / "pad.qj3");
   }
 
   bool Becomes(const std::string& caption)
@@ -279,6 +271,90 @@ protected:
     return file;
   }
 
+  // The program started on the pad over the site: the start of every test here.
+  std::unique_ptr<testsupport::ChildProcess> StartProgram(const fs::path& pad)
+  {
+    auto program = std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{m_folder.Program().string(), pad.string()}, m_folder.Environment(m_display));
+    if (!program->Started() || !WaitForWindow(program.get()))
+      return nullptr;
+    if (!CaptionBecomes([](const std::string& c) { return c.find("pad.qj3") != std::string::npos; }))
+      return nullptr;
+    m_main = ActiveCaption();
+    return program;
+  }
+
+  // Tarvello3D's last command but the as-built pop-up below it: the query chooser.
+  void OpenChooser()
+  {
+    ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
+    Keys("Up Up");
+    Settled();
+    Keys("Return");
+    ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
+  }
+
+  // From the connection page of a new query to the settings page: the listed server, Connect,
+  // the test's database and its site; the dozer, the only machine, and every operator; every
+  // activity, delay and material; the proposed period; reversing (the status word's sixth state)
+  // as a state that must be off; only positions inside the project's polyline, the first area
+  // offered.
+  void PagesToSettings()
+  {
+    ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
+    Keys("alt+s Down");
+    Keys("alt+c");
+    Keys("alt+d v");
+    Keys("alt+i q");
+    ASSERT_NO_FATAL_FAILURE(NextTo("Machines and operators"));
+    Keys("Tab Down alt+a");
+    ASSERT_NO_FATAL_FAILURE(NextTo("Activities and delays"));
+    ASSERT_NO_FATAL_FAILURE(NextTo("Materials"));
+    ASSERT_NO_FATAL_FAILURE(NextTo("Period"));
+    ASSERT_NO_FATAL_FAILURE(NextTo("Machine state filter"));
+    Keys("alt+f Home Down Down Down Down Down space");
+    ASSERT_NO_FATAL_FAILURE(NextTo("Area filter"));
+    Keys("alt+i Tab Home space");
+    ASSERT_NO_FATAL_FAILURE(NextTo("Export Settings"));
+  }
+
+  // `key` opens a file dialog over the page: the path is typed into it and confirmed, and the
+  // page is active again.
+  void NameInFileDialog(const std::string& key, const fs::path& path)
+  {
+    const std::string page = ActiveCaption();
+    Keys(key);
+    ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != page; }))
+        << "no file dialog from " << key;
+    XDo("type --delay 5 '" + path.string() + "'");
+    Settled();
+    Keys("Return");
+    ASSERT_TRUE(Becomes(page)) << "\"" << ActiveCaption() << "\"";
+  }
+
+  // The settings page: the target file through Browse; Time, TimeDelta, MachineName,
+  // OperatorName (items 1, 2, 3, 5), then from the end of the list RTK fixed and, six above it,
+  // automatic control (reversing is not offered); headings and UTC.
+  void Settings(const fs::path& target)
+  {
+    ASSERT_NO_FATAL_FAILURE(NameInFileDialog("alt+b", target));
+    Keys("alt+f Home Down space Down space Down space Down Down space End space Up Up Up Up Up Up space");
+    Keys("alt+h alt+u");
+  }
+
+  // Execute, the results page's counts and the file; Done closes the wizard.
+  void ExecuteToResults(const fs::path& target)
+  {
+    Keys("alt+x");
+    ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
+    ExpectShown({L"Export completed successfully.", L"Total Machines:  1", L"Exported Machines:  1",
+                 L"Total Records:  4", L"Exported Records:  4", L"Dropped Records:  0"});
+    ASSERT_TRUE(fs::exists(target)) << "no export file";
+    EXPECT_EQ(testsupport::ReadAll(target), ExpectedFile());
+    Keys("Return");
+    ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  }
+
   std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
   std::time_t m_start = 0;
   std::string m_main;
@@ -290,58 +366,53 @@ TEST_F(GenericExportOnX, GenericExportRunsThroughItsTenPagesAndWritesItsFile)
 {
   auto program = StartOnPad();
   ASSERT_NE(program, nullptr);
-  const fs::path target = m_work / "export.csv";
-
-  // The chooser: the generic export is taken by its first letter in the query list.
-  ASSERT_TRUE(OpenMenu("alt+d")) << "the Tarvello3D menu did not open";
-  Keys("Up Up");
-  Settled();
-  Keys("Return");
-  ASSERT_TRUE(Becomes("Site database query")) << "no query chooser: \"" << ActiveCaption() << "\"";
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  // The generic export is taken by its first letter in the query list.
   Keys("alt+q g Return");
+  ASSERT_NO_FATAL_FAILURE(PagesToSettings());
+  const fs::path target = m_work / "export.csv";
+  ASSERT_NO_FATAL_FAILURE(Settings(target));
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults(target));
+  ExitProgram(*program);
+}
 
-  // The connection: the listed server, Connect, the test's database and its site.
+// Saved from the settings page, the export comes back in the chooser of the program's next
+// session with its fields, options and filters, and runs again to the same file.
+TEST_F(GenericExportOnX, SavedExportRunsAgainInTheNextSession)
+{
+  auto program = StartOnPad();
+  ASSERT_NE(program, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  Keys("alt+q g Return");
+  ASSERT_NO_FATAL_FAILURE(PagesToSettings());
+  const fs::path target = m_work / "export.csv";
+  ASSERT_NO_FATAL_FAILURE(Settings(target));
+  const fs::path saved = m_work / "export-query.xml";
+  ASSERT_NO_FATAL_FAILURE(NameInFileDialog("alt+v", saved));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(saved); }, 60s, kLook))
+      << "the query was not saved";
+  const std::string savedText = testsupport::ReadAll(saved);
+  for (const char* element :
+       {"<Format>0</Format>", "<ExportHeadings>1</ExportHeadings>", "<ExportUTC>1</ExportUTC>",
+        "<SelExportFields>1,2,3,5,24,30</SelExportFields>", "<ExcludedFlags1>32768</ExcludedFlags1>"})
+    EXPECT_NE(savedText.find(element), std::string::npos) << element << "\n" << savedText;
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults(target));
+  const std::string first = testsupport::ReadAll(target);
+  ExitProgram(*program);
+  ASSERT_TRUE(fs::remove(target));
+
+  // The next session: the saved query taken from the chooser fills every page; Connect finds the
+  // saved database and site again, and Execute on the settings page writes the same file.
+  program = StartProgram(m_work / "pad.qj3");
+  ASSERT_NE(program, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenChooser());
+  Keys("alt+v Down Return");
   ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
-  Keys("alt+s Down");
   Keys("alt+c");
-  Keys("alt+d v");
-  Keys("alt+i q");
-  NextTo("Machines and operators");
-  // The dozer, the only machine; every operator.
-  Keys("Tab Down alt+a");
-  NextTo("Activities and delays");
-  NextTo("Materials");
-  NextTo("Period");
-  NextTo("Machine state filter");
-  // Reversing (the status word's sixth state) must be off.
-  Keys("alt+f Home Down Down Down Down Down space");
-  NextTo("Area filter");
-  // Only positions inside the project's polyline, the first area offered.
-  Keys("alt+i Tab Home space");
-  NextTo("Export Settings");
-
-  // The target file through Browse and its save dialog.
-  Keys("alt+b");
-  ASSERT_TRUE(CaptionBecomes([&](const std::string& c) {
-    return !c.empty() && c != Page("Export Settings");
-  })) << "no file dialog from Browse";
-  XDo("type --delay 5 '" + target.string() + "'");
-  Settled();
-  Keys("Return");
-  ASSERT_TRUE(Becomes(Page("Export Settings"))) << "\"" << ActiveCaption() << "\"";
-  // Time, TimeDelta, MachineName, OperatorName (items 1, 2, 3, 5), then from the end of the list
-  // RTK fixed and, six above it, automatic control (reversing is not offered); headings and UTC.
-  Keys("alt+f Home Down space Down space Down space Down Down space End space Up Up Up Up Up Up space");
-  Keys("alt+h alt+u");
-  Keys("alt+x");
-
-  ASSERT_TRUE(Becomes(Page("Results Summary"))) << "\"" << ActiveCaption() << "\"";
-  ExpectShown({L"Export completed successfully.", L"Total Machines:  1", L"Exported Machines:  1",
-               L"Total Records:  4", L"Exported Records:  4", L"Dropped Records:  0"});
-  ASSERT_TRUE(fs::exists(target)) << "no export file";
-  EXPECT_EQ(testsupport::ReadAll(target), ExpectedFile());
-
-  Keys("Return");
-  ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  for (const char* title : {"Machines and operators", "Activities and delays", "Materials", "Period",
+                            "Machine state filter", "Area filter", "Export Settings"})
+    ASSERT_NO_FATAL_FAILURE(NextTo(title));
+  ASSERT_NO_FATAL_FAILURE(ExecuteToResults(target));
+  EXPECT_EQ(testsupport::ReadAll(target), first);
   ExitProgram(*program);
 }
