@@ -8,10 +8,11 @@
 // polyline as the area, the settings page (the target file through Browse, six fields ticked in
 // the list, headings and UTC times), Execute, and the results page with its counts. The file it
 // wrote is compared with the one worked out here from the path: the reversing record and the one
-// outside the polyline never reach the export, and the time deltas count over them. Every window
-// is known by its caption, what a page shows by its lines drawn as the program draws them; every
-// wait is a condition with a limit. The database server is the one the program of these tests
-// starts for all of its suites.
+// outside the polyline never reach the export, and the time deltas count over them. Saved from
+// the settings page, the query comes back in the next session's chooser and writes the same file
+// again. Every window is known by its caption, what a page shows by its lines drawn as the
+// program draws them; every wait is a condition with a limit. The database server is the one the
+// program of these tests starts for all of its suites.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
