@@ -203,6 +203,8 @@ void HoltremQueryObject::OnExecute_ProcessResult(int machine,
   filters.areas = m_filterByArea ? &m_areas : nullptr;
   if (ScreenRecord(m_statistics, filters, machine, result) == Screening::Exported) {
     if (!m_writer && !OpenWriter()) {
+      // A writer that did not start holds no file to finish.
+      ReleaseWriter();
       AbortOnWriteFailure(*this, kErrorWriteFailed);
       return;
     }

@@ -430,6 +430,7 @@ TEST_F(HoltremHooks, AFileThatCannotBeWrittenEndsTheRunWithCode17)
     EXPECT_EQ(o.m_errorCode.load(), c.atOpen ? kErrorWriteFailed : 0u) << c.what;
     EXPECT_EQ(o.Statistics().totalRecords, 1) << c.what;
     EXPECT_EQ(o.Statistics().exportedRecords, c.atOpen ? 0 : 1) << c.what;
+    EXPECT_EQ(o.WriterOpen(), !c.atOpen) << c.what << ": a writer that did not start is gone at once";
     o.OnExecute_Done();
     EXPECT_EQ(o.m_errorCode.load(), kErrorWriteFailed) << c.what;
     EXPECT_EQ(o.m_runState.load(), nimq_ext::kRunIdle) << c.what << ": no user's cancel";
