@@ -23,6 +23,7 @@
 #include "velmora/tests/xvfb/DialogTextPixels.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/QueryProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -74,31 +75,6 @@ CGeoTIN* GroundTin()
   return tin;
 }
 
-// The stored machine object: a dozer whose receiver sits on the blade's left end. Its blade, as
-// the dozer makes it by default, is 3.2 m wide, and its points of interest "Implement Left" and
-// "Implement Right" lie 0.5 m below the receiver: facing north, the left end under the receiver
-// and the right end 3.2 m east of it.
-std::string DozerObject()
-{
-  CXMLMachineFile file;
-  EXPECT_TRUE(file.NewDocument());
-  XMLMachine header;
-  header.Type = L"BullDozer";
-  header.Name = CString(kMachine);
-  header.CurrentSensorType = L"GPS";
-  header.CurrentMountPoint = L"Implement Left";
-  header.CurrentPositionInput = L"Generic";
-  header.CurrentControlType = L"Kordel";
-  header.CurrentSensorInput = L"Kordel";
-  EXPECT_TRUE(file.CreateHeader(header));
-  XMLPositionSensor receiver;
-  receiver.Name = L"Implement Left";
-  receiver.Type = L"GPS";
-  receiver.MountedOn = L"Implement Left";
-  EXPECT_TRUE(file.CreateRecord(receiver));
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
 // One step of the logged path, a second apart: the receiver's northing and elevation (easting
 // 1002, heading north) and its status word.
 struct Step {
@@ -119,17 +95,6 @@ const Step kPath[] = {
     {7, 2020, 100.5, 0},          // on grade
 };
 constexpr double kSquareMetresPerSquareFoot = 0.3048 * 0.3048;
-
-// A time of day `seconds` after `start` (UTC seconds) as the site database keeps it.
-std::string Timestamp(std::time_t start, int seconds)
-{
-  const std::time_t at = start + seconds;
-  std::tm tm{};
-  gmtime_r(&at, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
 
 // "<m>m, <s>s" as the report writes a duration under an hour of whole seconds ("0s" for none).
 std::string Duration(int seconds)
@@ -184,45 +149,26 @@ std::map<std::string, std::string> ReportRows(const fs::path& file)
   return rows;
 }
 
-class DatabaseQueryOnX : public xvfbprogram::ProgramOnX {
+class DatabaseQueryOnX : public xvfbquery::QueryProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_TRUE(fs::is_directory(VELMORA_QUERY_PLUGINS)) << VELMORA_QUERY_PLUGINS;
-    ASSERT_TRUE(m_folder.AddFolder(VELMORA_QUERY_PLUGINS)) << "the plug-in folder was not copied";
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running()) << "no database server";
-  }
-  // Each test makes the site database of the same name, so that the connection page finds it by
-  // its first letter: it goes with the test, whatever still holds a connection to it.
-  void TearDown() override
-  {
-    if (m_db)
-      testsupport::PostgresEnvironment::Cluster().Sql("postgres", std::string("DROP DATABASE IF EXISTS ") +
-                                                                      kDatabase + " WITH (FORCE)");
-    ProgramOnX::TearDown();
-  }
+  DatabaseQueryOnX() : QueryProgramOnX(kDatabase) {}
 
   // The site database: site 3 ("Quarry") with the dozer, its machine object and the path, logged
   // two hours ago (inside the period the wizard proposes, the last day).
   void MakeSite()
   {
-    m_db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster(),
-                                                               kDatabase);
-    ASSERT_TRUE(m_db->Ready());
+    ASSERT_TRUE(MakeDatabase());
     ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*m_db));
     ASSERT_TRUE(m_db->AddVersion(28, "v28"));
     ASSERT_TRUE(m_db->AddSite(kSite, "Quarry"));
     ASSERT_TRUE(m_db->AddMachine(kSite, kMachineId, kMachine, "Dozer"));
-    ASSERT_TRUE(m_db->AddMachineObject(kSite, kMachineId, kClient, "2020-01-01 00:00:00", DozerObject()));
+    ASSERT_TRUE(m_db->AddMachineObject(kSite, kMachineId, kClient, "2020-01-01 00:00:00", xvfbquery::DozerObject(CString(kMachine))));
     const std::time_t start = std::time(nullptr) - 2 * 3600;
     for (const Step& s : kPath) {
       PositionRow r;
       r.machineId = kMachineId;
       r.clientId = kClient;
-      r.time = Timestamp(start, s.second);
+      r.time = xvfbquery::DatabaseTime(start + s.second);
       r.x = 1002;
       r.y = s.northing;
       r.z = s.elevation;
@@ -447,7 +393,6 @@ protected:
   // The report as worked out from the path (see CheckReportRows).
   static void CheckReport(const fs::path& report, std::time_t opened);
 
-  std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
   std::string m_main;
 };
 

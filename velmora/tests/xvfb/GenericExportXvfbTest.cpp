@@ -25,6 +25,7 @@
 #include "velmora/tests/xvfb/DialogTextPixels.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/QueryProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -67,42 +68,11 @@ const Logged kLogged[] = {
     {5, 2006, 0, kRtkFixedGnssFix, 2, true},
 };
 
-// The machine object: a dozer whose receiver sits on the blade's left end.
-std::string ExportDozerObject()
-{
-  CXMLMachineFile file;
-  EXPECT_TRUE(file.NewDocument());
-  XMLMachine header;
-  header.Type = L"BullDozer";
-  header.Name = CString(kExportMachine);
-  header.CurrentSensorType = L"GPS";
-  header.CurrentMountPoint = L"Implement Left";
-  header.CurrentPositionInput = L"Generic";
-  header.CurrentControlType = L"Kordel";
-  header.CurrentSensorInput = L"Kordel";
-  EXPECT_TRUE(file.CreateHeader(header));
-  XMLPositionSensor receiver;
-  receiver.Name = L"Implement Left";
-  receiver.Type = L"GPS";
-  receiver.MountedOn = L"Implement Left";
-  EXPECT_TRUE(file.CreateRecord(receiver));
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
 std::tm UtcOf(std::time_t at)
 {
   std::tm tm{};
   gmtime_r(&at, &tm);
   return tm;
-}
-
-// The time as the site database keeps it (UTC).
-std::string DatabaseTime(std::time_t at)
-{
-  const std::tm tm = UtcOf(at);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
 }
 
 // The UTC time of day as the user's locale writes it (the program's locale is this process's,
@@ -123,32 +93,16 @@ std::string UtcTimeText(std::time_t at)
   return CStringA(time).GetString();
 }
 
-class GenericExportOnX : public xvfbprogram::ProgramOnX {
+class GenericExportOnX : public xvfbquery::QueryProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_TRUE(fs::is_directory(VELMORA_QUERY_PLUGINS)) << VELMORA_QUERY_PLUGINS;
-    ASSERT_TRUE(m_folder.AddFolder(VELMORA_QUERY_PLUGINS)) << "the plug-in folder was not copied";
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running()) << "no database server";
-  }
-  void TearDown() override
-  {
-    if (m_db)
-      testsupport::PostgresEnvironment::Cluster().Sql("postgres", std::string("DROP DATABASE IF EXISTS ") +
-                                                                      kExportDatabase + " WITH (FORCE)");
-    ProgramOnX::TearDown();
-  }
+  GenericExportOnX() : QueryProgramOnX(kExportDatabase) {}
 
   // Site 3 ("Quarry") with the dozer, its machine object, two operators and the path, logged
   // two hours ago (inside the period the wizard proposes).
   void MakeSite()
   {
     using namespace testsupport::sitedb;
-    m_db = std::make_unique<SiteDatabase>(testsupport::PostgresEnvironment::Cluster(), kExportDatabase);
-    ASSERT_TRUE(m_db->Ready());
+    ASSERT_TRUE(MakeDatabase());
     ASSERT_TRUE(DefinePositionHistory(*m_db));
     ASSERT_TRUE(m_db->AddVersion(28, "v28"));
     ASSERT_TRUE(m_db->AddSite(kExportSite, "Quarry"));
@@ -156,13 +110,13 @@ protected:
     ASSERT_TRUE(m_db->AddCatalogueRow(Catalogue::Operator, kExportSite, 1, "J\xC3\xBCrgen"));
     ASSERT_TRUE(m_db->AddCatalogueRow(Catalogue::Operator, kExportSite, 2, "Zo\xC3\xAB"));
     ASSERT_TRUE(m_db->AddMachineObject(kExportSite, kExportMachineId, kExportClient, "2020-01-01 00:00:00",
-                                       ExportDozerObject()));
+                                       xvfbquery::DozerObject(CString(kExportMachine))));
     m_start = std::time(nullptr) - 2 * 3600;
     for (const Logged& l : kLogged) {
       PositionRow r;
       r.machineId = kExportMachineId;
       r.clientId = kExportClient;
-      r.time = DatabaseTime(m_start + l.second);
+      r.time = xvfbquery::DatabaseTime(m_start + l.second);
       r.x = 1002;
       r.y = l.northing;
       r.z = 100.5;
@@ -356,7 +310,6 @@ protected:
     ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
   }
 
-  std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
   std::time_t m_start = 0;
   std::string m_main;
 };

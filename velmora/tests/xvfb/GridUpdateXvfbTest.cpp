@@ -20,6 +20,7 @@
 #include "velmora/tests/xvfb/DialogTextPixels.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/QueryProgramOnX.h"
 
 #include <gtest/gtest.h>
 
@@ -62,39 +63,6 @@ double BladeElevation(int step)
   return 100.2 + 0.2 * step;
 }
 
-// The stored machine object: a dozer whose receiver sits on the blade's left end; its points of
-// interest "Implement Left" and "Implement Right" lie 0.5 m below it, facing north the left end
-// under the receiver and the right end 3.2 m east of it.
-std::string DozerObject()
-{
-  CXMLMachineFile file;
-  EXPECT_TRUE(file.NewDocument());
-  XMLMachine header;
-  header.Type = L"BullDozer";
-  header.Name = L"Dozer 7";
-  header.CurrentSensorType = L"GPS";
-  header.CurrentMountPoint = L"Implement Left";
-  header.CurrentPositionInput = L"Generic";
-  header.CurrentControlType = L"Kordel";
-  header.CurrentSensorInput = L"Kordel";
-  EXPECT_TRUE(file.CreateHeader(header));
-  XMLPositionSensor receiver;
-  receiver.Name = L"Implement Left";
-  receiver.Type = L"GPS";
-  receiver.MountedOn = L"Implement Left";
-  EXPECT_TRUE(file.CreateRecord(receiver));
-  return std::string(file.WriteToStringUtf8(false).GetString());
-}
-
-std::string Timestamp(std::time_t at)
-{
-  std::tm tm{};
-  gmtime_r(&at, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
-
 // The elevation the run leaves in row `row` (1 to kSteps) under the blade: the blade stands in
 // row r + 1 at step r, so a row is sampled at the step that stands in it and the one that passes
 // it and written with their mean (row 1, not sampled at the first, reference, position, with the
@@ -104,43 +72,30 @@ double WrittenElevation(int row)
   return row == 1 ? BladeElevation(1) : (BladeElevation(row - 1) + BladeElevation(row)) / 2;
 }
 
-class GridUpdateOnX : public xvfbprogram::ProgramOnX {
+class GridUpdateOnX : public xvfbquery::QueryProgramOnX {
 protected:
-  void SetUp() override
-  {
-    ProgramOnX::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_TRUE(fs::is_directory(VELMORA_QUERY_PLUGINS)) << VELMORA_QUERY_PLUGINS;
-    ASSERT_TRUE(m_folder.AddFolder(VELMORA_QUERY_PLUGINS)) << "the plug-in folder was not copied";
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running()) << "no database server";
-  }
+  GridUpdateOnX() : QueryProgramOnX(kDatabase) {}
   void TearDown() override
   {
-    if (m_db)
-      testsupport::PostgresEnvironment::Cluster().Sql("postgres", std::string("DROP DATABASE IF EXISTS ") +
-                                                                      kDatabase + " WITH (FORCE)");
     m_registry.reset();
-    ProgramOnX::TearDown();
+    QueryProgramOnX::TearDown();
   }
 
   // Site 3 with the dozer, its machine object and the path, logged two hours ago (inside the
   // period the wizard proposes, the last day).
   void MakeSite(std::time_t start)
   {
-    m_db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster(),
-                                                               kDatabase);
-    ASSERT_TRUE(m_db->Ready());
+    ASSERT_TRUE(MakeDatabase());
     ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*m_db));
     ASSERT_TRUE(m_db->AddVersion(28, "v28"));
     ASSERT_TRUE(m_db->AddSite(kSite, "Quarry"));
     ASSERT_TRUE(m_db->AddMachine(kSite, kMachineId, "Dozer 7", "Dozer"));
-    ASSERT_TRUE(m_db->AddMachineObject(kSite, kMachineId, kClient, "2020-01-01 00:00:00", DozerObject()));
+    ASSERT_TRUE(m_db->AddMachineObject(kSite, kMachineId, kClient, "2020-01-01 00:00:00", xvfbquery::DozerObject(L"Dozer 7")));
     for (int i = 0; i <= kSteps; ++i) {
       testsupport::sitedb::PositionRow r;
       r.machineId = kMachineId;
       r.clientId = kClient;
-      r.time = Timestamp(start + i);
+      r.time = xvfbquery::DatabaseTime(start + i);
       r.x = kReceiverEast;
       r.y = kReceiverNorth0 + i;
       r.z = BladeElevation(i) + 0.5;
@@ -234,7 +189,6 @@ protected:
     return cells;
   }
 
-  std::unique_ptr<testsupport::sitedb::SiteDatabase> m_db;
   std::unique_ptr<xvfbprogram::PrivateRegistry> m_registry;
 };
 
