@@ -7,30 +7,13 @@
 // list's lock is taken.
 #pragma once
 
-#include "platform/base/Collections.h"
 #include "platform/base/Sync.h"
+#include "velmora/production/GridCellDirty.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-
-class CGeoZGrid;
-
-// One changed cell: the grid it belongs to and its column and row.
-struct CGridCellDirty {
-  CGeoZGrid* grid = nullptr;
-  std::int32_t column = 0;
-  std::int32_t row = 0;
-};
-
-// The changed cells of one window with the lock that guards them. The array grows by an eighth
-// of its size (at least 4, at most 1024 cells) when no growth step is set.
-class CGridCellDirtyList {
-public:
-  CArray<CGridCellDirty> m_cells;
-  CCriticalSection m_lock;
-};
 
 // The production's record of the plan view windows it reports to: per window its handle, a
 // pending flag (cells were added since the window last drew them) and its dirty list, and the
