@@ -21,24 +21,6 @@ const wchar_t* const kProviderPrefixes[3] = {
     L"Provider='SQLOLEDB';DataTypeCompatibility=80;",
 };
 
-std::wstring QuoteConnectionValue(const std::wstring& value)
-{
-  const bool blankEnds = !value.empty() && (std::iswspace(value.front()) || std::iswspace(value.back()));
-  if (!blankEnds && value.find_first_of(L";\"'") == std::wstring::npos)
-    return value;
-  if (value.find(L'"') == std::wstring::npos)
-    return L"\"" + value + L"\"";
-  if (value.find(L'\'') == std::wstring::npos)
-    return L"'" + value + L"'";
-  std::wstring out = L"\"";
-  for (wchar_t c : value) {
-    out += c;
-    if (c == L'"')
-      out += L'"';
-  }
-  return out + L"\"";
-}
-
 // --- the implementation ---------------------------------------------------------------------
 
 cTarvelloServerImpl::cTarvelloServerImpl() : commandTimeout(Timeouts().commandSeconds) {}

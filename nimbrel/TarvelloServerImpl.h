@@ -82,8 +82,6 @@ private:
   template <class Row> static Row MakeRow(std::uint32_t id, std::wstring name);
 };
 
-// A value in the quoted form of the OLE DB connection-string syntax when it holds a semicolon,
-// a quote or leading or trailing blanks; otherwise as it stands.
-std::wstring QuoteConnectionValue(const std::wstring& value);
+using platform::db::QuoteConnectionValue;
 
 } // namespace Nimbrel

@@ -278,21 +278,6 @@ TEST_F(TarvelloServerTest, PasswordsWithSeparatorsQuotesAndBlanksStayOneValueAnd
   }
 }
 
-TEST(TarvelloServer, ConnectionValuesAreQuotedOnlyWhenTheyWouldSpill)
-{
-  const struct {
-    const wchar_t* value;
-    const wchar_t* written;
-  } cases[] = {
-      {L"plain", L"plain"},           {L"a;b", L"\"a;b\""},
-      {L"it's", L"\"it's\""},         {L"say \"hi\"", L"'say \"hi\"'"},
-      {L" lead", L"\" lead\""},       {L"trail ", L"\"trail \""},
-      {L"both'\"", L"\"both'\"\"\""}, {L"in side", L"in side"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(QuoteConnectionValue(c.value), c.written) << Narrow(c.value);
-}
-
 TEST(OleDate, ConvertsSecondsAndDatesAsUtcWhateverTheZone)
 {
   testsupport::ZoneGuard zone("America/New_York");

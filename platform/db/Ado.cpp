@@ -1976,4 +1976,22 @@ HRESULT RewriteConnectionString(const std::wstring& oledb, std::wstring& odbc)
   return ConnectionImpl::Rewrite(ParseOleDb(oledb), std::max<std::size_t>(g_fetchRows.load(), 1), odbc);
 }
 
+std::wstring QuoteConnectionValue(const std::wstring& value)
+{
+  const bool blankEnds = !value.empty() && (std::iswspace(value.front()) || std::iswspace(value.back()));
+  if (!blankEnds && value.find_first_of(L";\"'") == std::wstring::npos)
+    return value;
+  if (value.find(L'"') == std::wstring::npos)
+    return L"\"" + value + L"\"";
+  if (value.find(L'\'') == std::wstring::npos)
+    return L"'" + value + L"'";
+  std::wstring out = L"\"";
+  for (wchar_t c : value) {
+    out += c;
+    if (c == L'"')
+      out += L'"';
+  }
+  return out + L"\"";
+}
+
 } // namespace platform::db

@@ -335,4 +335,10 @@ std::size_t RowsHeld(_Recordset* recordset);
 // any, is in it). Fails with adErrProviderNotFound when the provider has no driver.
 HRESULT RewriteConnectionString(const std::wstring& oledb, std::wstring& odbc);
 
+// A value in the quoted form of the OLE DB connection-string syntax when it holds a semicolon,
+// a quote or leading or trailing blanks (in double quotes, else single, else double with inner
+// double quotes doubled); otherwise as it stands. A value built into a connection string this
+// way adds no attribute of its own, whatever the user typed.
+std::wstring QuoteConnectionValue(const std::wstring& value);
+
 } // namespace platform::db

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cwchar>
 #include <cwctype>
 #include <chrono>
 #include <condition_variable>
@@ -849,3 +850,18 @@ TEST_F(AdoTest, AnAsynchronousOpenThatFailsClosesAndReportsTheFailure)
 }
 
 } // namespace
+
+TEST(ConnectionString, ValuesAreQuotedOnlyWhenTheyWouldSpill)
+{
+  const struct {
+    const wchar_t* value;
+    const wchar_t* written;
+  } cases[] = {
+      {L"plain", L"plain"},           {L"a;b", L"\"a;b\""},
+      {L"it's", L"\"it's\""},         {L"say \"hi\"", L"'say \"hi\"'"},
+      {L" lead", L"\" lead\""},       {L"trail ", L"\"trail \""},
+      {L"both'\"", L"\"both'\"\"\""}, {L"in side", L"in side"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::db::QuoteConnectionValue(c.value), c.written) << std::string(c.value, c.value + std::wcslen(c.value));
+}
