@@ -15,7 +15,10 @@ const wchar_t* const kActivitiesQuery = L"SELECT id, description FROM dbo.tActiv
 const wchar_t* const kDelaysQuery = L"SELECT id, description FROM dbo.tDelays";
 const wchar_t* const kOperatorsQuery = L"SELECT id, description FROM dbo.tOperators";
 
-bool IsOpenState(LONG state) { return (state & adStateOpen) != 0; }
+bool IsOpenState(LONG state)
+{
+  return (state & adStateOpen) != 0;
+}
 
 // The three objects of one lookup pass, closed and released whatever way the pass ends.
 struct LookupObjects {
@@ -71,7 +74,8 @@ void ReadTable(LookupObjects& ado, const wchar_t* sql, bool first, ProductionNam
     FieldsPtr fields = ado.recordset->GetFields();
     const _variant_t id = fields->GetItem(_variant_t(0L))->GetValue();
     const _variant_t description = fields->GetItem(_variant_t(1L))->GetValue();
-    into[static_cast<std::int32_t>(static_cast<long>(id))] = CString(static_cast<const wchar_t*>(_bstr_t(description)));
+    into[static_cast<std::int32_t>(static_cast<long>(id))] =
+        CString(static_cast<const wchar_t*>(_bstr_t(description)));
     ado.recordset->MoveNext();
   }
 }
@@ -150,7 +154,8 @@ bool ReadProductionLookupTables(const CString& connectionString, ProductionLooku
   LookupObjects ado;
   try {
     Require(static_cast<bool>(ado.connection));
-    ado.connection->Open(_bstr_t(static_cast<const wchar_t*>(connectionString)), L"", L"", adConnectUnspecified);
+    ado.connection->Open(_bstr_t(static_cast<const wchar_t*>(connectionString)), L"", L"",
+                         adConnectUnspecified);
     ReadTable(ado, kActivitiesQuery, true, tables.activities);
     ReadTable(ado, kDelaysQuery, false, tables.delays);
     ReadTable(ado, kOperatorsQuery, false, tables.operators);

@@ -21,7 +21,7 @@ struct ActivityInterval {
   std::int32_t operatorId = -1; // -1 in spans no position record filled
   std::int64_t start = 0;       // milliseconds since 1970 of the local time
   std::int64_t end = 0;
-  bool unaccounted = true;      // a span without position data
+  bool unaccounted = true; // a span without position data
 };
 
 using ActivityIntervalList = std::vector<ActivityInterval>;

@@ -36,8 +36,9 @@ public:
   // Fills MachineNames from the dozers, the three lookup tables from the production database
   // (a failure keeps the rows read so far, silently) and MachineIntervals from the positions
   // over the query's period, joined by the mine's TimeInterval.
-  void LoadDatabaseActivities(const std::vector<CDozerData*>& dozers, const std::vector<tDozerData>& positions,
-                              const CQueryAction& query, const CMineInfo& mine);
+  void LoadDatabaseActivities(const std::vector<CDozerData*>& dozers,
+                              const std::vector<tDozerData>& positions, const CQueryAction& query,
+                              const CMineInfo& mine);
   // The dictionaries from already read tables (LoadDatabaseActivities without the database).
   void LoadActivities(const std::vector<CDozerData*>& dozers, const std::vector<tDozerData>& positions,
                       const CQueryAction& query, const CMineInfo& mine, ProductionLookupTables tables);
@@ -60,6 +61,8 @@ public:
   // The program's folder (with its trailing separator) the template is taken from; by default
   // the running program's. For tests.
   void SetProgramFolder(const CString& folder) { m_programFolder = folder; }
+  // The ProgID the application is made from (by default the spreadsheet program's). For tests.
+  void SetApplicationProgId(const CString& progId) { m_applicationProgId = progId; }
 
   // --- Texts and numbers of the sheets ---
   static CString VolumeUnitText(int volumeUnit);
@@ -76,12 +79,19 @@ public:
   ProductionNameMap OperatorNames;
 
 private:
-  bool WriteSheetHeader(const CQueryAction& query, IDispatch* sheet, int firstRow);
-  bool WritePeriodRows(IDispatch* sheet, const std::vector<tCalcData>& records, int firstRow, bool pivot);
+  // These throw on a failed automation call; the public steps catch it and return false.
+  void WriteSheetHeader(const CQueryAction& query, IDispatch* sheet, int firstRow);
+  // Period rows from `firstRow` on, then the totals a row further down.
+  void WritePeriodRows(IDispatch* sheet, const std::vector<tCalcData>& records, int firstRow, bool pivot);
+  // The text of column A of an activity sheet's span row.
+  CString SpanName(const ActivityInterval& span) const;
+  // Saves and closes the workbook, ends the application and releases every handle.
+  void Close();
   void Release();
 
   CQuantityUnits* m_units = nullptr;
   CString m_programFolder;
+  CString m_applicationProgId;
   IDispatch* m_application = nullptr;
   IDispatch* m_workbooks = nullptr;
   IDispatch* m_workbook = nullptr;

@@ -12,7 +12,10 @@
 
 namespace productiondatabasetest {
 
-std::wstring W(const CString& text) { return std::wstring(static_cast<const wchar_t*>(text)); }
+std::wstring W(const CString& text)
+{
+  return std::wstring(static_cast<const wchar_t*>(text));
+}
 
 std::wstring ComputerTail()
 {
@@ -106,9 +109,12 @@ TEST(ProductionConnectionString, MaskHidesEveryFormOfThePassword)
 constexpr std::int64_t kStart = 1'600'000'000'000; // S
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kEnd = kStart + 8 * kHour; // E
-constexpr int kGap = 300;                           // T, seconds
+constexpr int kGap = 300;                         // T, seconds
 
-std::int64_t At(std::int64_t seconds) { return kStart + seconds * 1000; }
+std::int64_t At(std::int64_t seconds)
+{
+  return kStart + seconds * 1000;
+}
 
 tDozerData Record(std::int32_t machine, std::int64_t time, std::int32_t activity = 1, std::int32_t delay = 0,
                   std::int32_t op = 7)
@@ -129,7 +135,8 @@ struct Span {
   bool unaccounted;
 };
 
-void ExpectSpans(const ActivityIntervalList& list, const std::vector<Span>& expected, bool checkUnaccountedIds = false)
+void ExpectSpans(const ActivityIntervalList& list, const std::vector<Span>& expected,
+                 bool checkUnaccountedIds = false)
 {
   ASSERT_EQ(list.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -157,9 +164,7 @@ TEST(ActivityTimeline, SpansCoverThePeriodForEveryCase)
     std::vector<Span> spans;
   } cases[] = {
       {"no records: one unaccounted span", {}, {{0, 0, -1, 0, kE, true}}},
-      {"one record at S + 10 s",
-       {Record(5, At(10))},
-       {{1, 0, 7, 0, 10, false}, {1, 0, -1, 10, kE, true}}},
+      {"one record at S + 10 s", {Record(5, At(10))}, {{1, 0, 7, 0, 10, false}, {1, 0, -1, 10, kE, true}}},
       {"first record at S + T - 1 s takes the span from S",
        {Record(5, At(kGap - 1))},
        {{1, 0, 7, 0, kGap - 1, false}, {1, 0, -1, kGap - 1, kE, true}}},
@@ -195,13 +200,15 @@ TEST(ActivityTimeline, SpansCoverThePeriodForEveryCase)
         {1, 0, -1, 1000, kE, true}}},
       {"a last record at E - T + 1 s leaves no trailing span",
        {Record(5, At(10)), Record(5, At(kE - kGap + 1))},
-       {{1, 0, 7, 0, 10, false}, {1, 0, -1, 10, kE - kGap + 1, true}, {1, 0, 7, kE - kGap + 1, kE - kGap + 1, false}}},
+       {{1, 0, 7, 0, 10, false},
+        {1, 0, -1, 10, kE - kGap + 1, true},
+        {1, 0, 7, kE - kGap + 1, kE - kGap + 1, false}}},
       {"a last record at E - T s gets the trailing span",
        {Record(5, At(kE - kGap))},
-       {{0, 0, -1, 0, kE - kGap, true}, {1, 0, 7, kE - kGap, kE - kGap, false}, {1, 0, -1, kE - kGap, kE, true}}},
-      {"a record of an unknown machine is skipped",
-       {Record(99, At(10))},
-       {{0, 0, -1, 0, kE, true}}},
+       {{0, 0, -1, 0, kE - kGap, true},
+        {1, 0, 7, kE - kGap, kE - kGap, false},
+        {1, 0, -1, kE - kGap, kE, true}}},
+      {"a record of an unknown machine is skipped", {Record(99, At(10))}, {{0, 0, -1, 0, kE, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

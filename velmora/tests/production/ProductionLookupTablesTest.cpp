@@ -19,20 +19,28 @@
 
 namespace productionlookuptest {
 
-::testing::Environment* const g_cluster = ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
+::testing::Environment* const g_cluster =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
 
-testsupport::PostgresCluster& Cluster() { return testsupport::PostgresEnvironment::Cluster(); }
+testsupport::PostgresCluster& Cluster()
+{
+  return testsupport::PostgresEnvironment::Cluster();
+}
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
 
 const char* const kSchema = "CREATE SCHEMA dbo;"
                             "CREATE TABLE dbo.tActivities (id integer PRIMARY KEY, description text);"
                             "CREATE TABLE dbo.tDelays (id integer PRIMARY KEY, description text);"
                             "CREATE TABLE dbo.tOperators (id integer PRIMARY KEY, description text);";
 
-const char* const kRows = "INSERT INTO dbo.tActivities VALUES (1, 'Pushing'), (2, 'Ripping'), (30, 'Tramming');"
-                          "INSERT INTO dbo.tDelays VALUES (4, 'Refuel'), (5, 'Shift change');"
-                          "INSERT INTO dbo.tOperators VALUES (7, 'Crew A one'), (8, 'Crew B two');";
+const char* const kRows =
+    "INSERT INTO dbo.tActivities VALUES (1, 'Pushing'), (2, 'Ripping'), (30, 'Tramming');"
+    "INSERT INTO dbo.tDelays VALUES (4, 'Refuel'), (5, 'Shift change');"
+    "INSERT INTO dbo.tOperators VALUES (7, 'Crew A one'), (8, 'Crew B two');";
 
 class ProductionLookupTest : public ::testing::Test {
 protected:
@@ -125,8 +133,10 @@ TEST_F(ProductionLookupTest, PasswordLoginWithQuotedValuesReachesTheTables)
   Sql(kRows);
   const std::string role = "reporter_" + database;
   const std::string password = "a;Database=postgres'\"";
-  ASSERT_TRUE(Cluster().Sql("postgres", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'a;Database=postgres''\"';"));
-  Sql("GRANT USAGE ON SCHEMA dbo TO \"" + role + "\"; GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO \"" + role + "\";");
+  ASSERT_TRUE(
+      Cluster().Sql("postgres", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'a;Database=postgres''\"';"));
+  Sql("GRANT USAGE ON SCHEMA dbo TO \"" + role + "\"; GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO \"" + role +
+      "\";");
   query.m_windowsAuthentication = false;
   query.m_dbLogin = Wide(role).c_str();
   query.m_dbPassword = Wide(password).c_str();
