@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -608,6 +609,21 @@ TEST_F(ProductionReportTest, OpenFailsWithoutTemplateOrApplication)
   EXPECT_TRUE(boxTypes[0] & MB_ICONERROR);
   // Only the copied template is left.
   EXPECT_EQ(Book(report).Names().front(), L"Grid");
+
+  // A template the application cannot read: the open fails without a message and nothing is
+  // written over the copy.
+  boxes.clear();
+  {
+    std::FILE* f = std::fopen((program / "Broken.xls").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a workbook", f);
+    std::fclose(f);
+    auto r = NewReport();
+    EXPECT_FALSE(r->Open(W(report.string()).c_str(), L"Broken.xls"));
+    EXPECT_FALSE(r->WriteGridSheets(grids, query));
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(fs::file_size(report), 14u);
 }
 
 TEST_F(ProductionReportTest, AReadOnlyTemplateGivesAWritableReport)
