@@ -4,7 +4,9 @@
 // keep what was read and still build every machine's timeline.
 #include "velmora/production/ProductionReport.h"
 
+#include "platform/sheet/Workbook.h"
 #include "testsupport/PostgresCluster.h"
+#include "testsupport/TempFolder.h"
 #include "velmora/AppSettings.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +128,44 @@ TEST_F(ProductionLookupTest, TablesFillTheirDictionariesAndTheTimelineFollows)
   EXPECT_EQ(report.MachineNames, (ProductionNameMap{{dozers[0]->Dimensions().number, L"D10 south"},
                                                     {dozers[1]->Dimensions().number, L"D11 north"}}));
   ExpectTimelines(report);
+}
+
+TEST_F(ProductionLookupTest, TheActivitySheetsNameWhatTheTablesHold)
+{
+  Sql(kSchema);
+  Sql(kRows);
+  testsupport::TempFolder folder("production-lookup");
+  ASSERT_TRUE(folder.Made());
+  const std::filesystem::path resources =
+      std::filesystem::path(VELMORA_TEST_DATA).parent_path().parent_path().parent_path() / "resources";
+  const std::wstring report = Wide((folder.Path() / "Report.xls").string());
+  std::vector<tDozerData> positions = Positions();
+  positions[0].activityId = 30; // the first dozer's first minute is spent tramming
+  {
+    ProductionReport r;
+    r.SetProgramFolder(Wide(resources.string() + "/").c_str());
+    r.LoadDatabaseActivities(Dozers(), positions, query, mine);
+    ASSERT_TRUE(r.Open(report.c_str(), L"Dozer_Template.xls"));
+    EXPECT_TRUE(r.CreateActivitySheets());
+    EXPECT_TRUE(r.WriteActivitySheets(query, mine));
+  }
+  platform::sheet::Workbook book;
+  std::wstring error;
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(report, &book, &error));
+  ASSERT_EQ(book.sheets.size(), 4u);
+  const platform::sheet::Sheet& first = *book.sheets[2];
+  EXPECT_EQ(first.name, L"Dozer D10 south Activities");
+  EXPECT_EQ(book.sheets[3]->name, L"Dozer D11 north Activities");
+  const auto text = [&](std::uint32_t row, std::uint32_t column) {
+    const auto it = first.cells.find({row, column});
+    return it == first.cells.end() ? std::wstring() : it->second.value.text;
+  };
+  EXPECT_EQ(text(10, 1), L"Tramming");
+  EXPECT_EQ(text(10, 3), L"Crew A one");
+  EXPECT_EQ(text(11, 1), L"Pushing");
+  EXPECT_EQ(text(12, 1), L"Unaccounted time");
+  EXPECT_EQ(text(12, 3), L"");
+  EXPECT_EQ(text(14, 1), L"TOTAL");
 }
 
 TEST_F(ProductionLookupTest, PasswordLoginWithQuotedValuesReachesTheTables)
