@@ -371,20 +371,31 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
 
 void ProductionReport::Close()
 {
+  // Each handle goes as soon as its last call is made: the sheets, then the workbook closed with
+  // its changes saved, then the workbook collection, then the application.
+  const auto release = [](IDispatch*& p) {
+    p->Release();
+    p = nullptr;
+  };
   if (m_worksheets) {
     _variant_t count;
     platform::com::GetProperty(m_worksheets, L"Count", &count);
+    release(m_worksheets);
   }
-  if (m_workbook)
+  if (m_workbook) {
     platform::com::CallMethod(m_workbook, L"Close", nullptr, {_variant_t(true)});
+    release(m_workbook);
+  }
   if (m_workbooks) {
     _variant_t count;
     platform::com::GetProperty(m_workbooks, L"Count", &count);
     platform::com::CallMethod(m_workbooks, L"Close");
+    release(m_workbooks);
   }
-  if (m_application)
+  if (m_application) {
     platform::com::CallMethod(m_application, L"Quit");
-  Release();
+    release(m_application);
+  }
 }
 
 bool ProductionReport::PrepareSheets(const std::vector<CDozerPushGrid*>& grids,
