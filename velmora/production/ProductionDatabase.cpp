@@ -82,25 +82,14 @@ void ReadTable(LookupObjects& ado, const wchar_t* sql, bool first, ProductionNam
 
 } // namespace
 
+namespace {
+
 CString QuoteProductionConnectionValue(const CString& value)
 {
-  const std::wstring text(static_cast<const wchar_t*>(value));
-  const bool blankEnds = !text.empty() && (std::iswspace(text.front()) || std::iswspace(text.back()));
-  if (!blankEnds && text.find_first_of(L";\"'") == std::wstring::npos)
-    return value;
-  if (text.find(L'"') == std::wstring::npos)
-    return CString((L"\"" + text + L"\"").c_str());
-  if (text.find(L'\'') == std::wstring::npos)
-    return CString((L"'" + text + L"'").c_str());
-  std::wstring out = L"\"";
-  for (wchar_t c : text) {
-    out += c;
-    if (c == L'"')
-      out += L'"';
-  }
-  out += L'"';
-  return CString(out.c_str());
+  return CString(platform::db::QuoteConnectionValue(std::wstring(static_cast<const wchar_t*>(value))).c_str());
 }
+
+} // namespace
 
 CString BuildProductionConnectionString(const CQueryAction& query)
 {

@@ -37,13 +37,8 @@ struct ProductionLookupTables {
   ProductionNameMap operators;
 };
 
-// A connection-string value as written into the string: as it stands when it holds no ';',
-// quote or blank at either end; otherwise in double quotes, or single quotes when it holds a
-// double quote, or double quotes with each inner double quote doubled when it holds both. So
-// no value can add an attribute of its own.
-CString QuoteProductionConnectionValue(const CString& value);
-
-// The connection string of the production database (the position query builds the same one):
+// The connection string of the production database (the position query builds the same one),
+// each value quoted by the data-access layer's rule, so that no value adds an attribute:
 // "Provider='SQLOLEDB';Server=..;" then "Trusted_Connection=yes;" or "UID=..;PWD=..;", then
 // "Database=..;APP=Velmora;" and "WSID=..;" with the computer name when it can be had. It holds
 // the password: never log or show it.

@@ -2,6 +2,8 @@
 // position records.
 #include "velmora/production/ProductionDatabase.h"
 
+#include "platform/db/Ado.h"
+
 #include "platform/base/Process.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerData.h"
@@ -23,28 +25,7 @@ std::wstring ComputerTail()
   DWORD size = 16;
   if (!GetComputerNameW(name, &size))
     return {};
-  return L"WSID=" + W(QuoteProductionConnectionValue(CString(std::wstring(name, size).c_str()))) + L";";
-}
-
-TEST(ProductionConnectionString, QuotesOnlyValuesThatCouldEndOrOpenAnAttribute)
-{
-  struct Case {
-    const wchar_t* value;
-    const wchar_t* written;
-  } cases[] = {
-      {L"", L""},
-      {L"plain", L"plain"},
-      {L"two words", L"two words"},
-      {L"a;b", L"\"a;b\""},
-      {L" lead", L"\" lead\""},
-      {L"trail ", L"\"trail \""},
-      {L"it's", L"\"it's\""},
-      {L"say \"hi\"", L"'say \"hi\"'"},
-      {L"both ' and \"", L"\"both ' and \"\"\""},
-      {L"x;PWD=y", L"\"x;PWD=y\""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(W(QuoteProductionConnectionValue(c.value)), c.written) << CStringA(c.value).GetString();
+  return L"WSID=" + platform::db::QuoteConnectionValue(std::wstring(name, size)) + L";";
 }
 
 TEST(ProductionConnectionString, LoginFormsInTheirOrder)

@@ -861,6 +861,7 @@ TEST(ConnectionString, ValuesAreQuotedOnlyWhenTheyWouldSpill)
       {L"it's", L"\"it's\""},         {L"say \"hi\"", L"'say \"hi\"'"},
       {L" lead", L"\" lead\""},       {L"trail ", L"\"trail \""},
       {L"both'\"", L"\"both'\"\"\""}, {L"in side", L"in side"},
+      {L"", L""},                     {L"x;PWD=y", L"\"x;PWD=y\""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(platform::db::QuoteConnectionValue(c.value), c.written) << std::string(c.value, c.value + std::wcslen(c.value));
