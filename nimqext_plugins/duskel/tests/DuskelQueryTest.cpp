@@ -9,7 +9,7 @@
 #include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/ExportFormat.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/duskel/DuskelLumbrakr.h"
 #include "nimqext_plugins/duskel/SparseGrid.h"
 #include "pemrin/QuantityUnits.h"
@@ -59,26 +59,8 @@ private:
   std::unique_ptr<CQuantityUnits, UnitsRelease> m_units;
 };
 
-using nimq_frame_test::MemoryStream;
-
-std::string SavedQuery(DuskelQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-// Loads `xml` into `object`; the result of its Serialise (false also when the text is no XML).
-bool LoadQuery(DuskelQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
 {

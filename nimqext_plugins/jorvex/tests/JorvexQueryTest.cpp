@@ -7,7 +7,7 @@
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/ExportFormat.h"
 #include "nimqext_plugins/common/FileWriter.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
@@ -95,25 +95,8 @@ private:
   FailurePlan& m_plan;
 };
 
-using nimq_frame_test::MemoryStream;
-
-std::string SavedQuery(JorvexQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-bool LoadQuery(JorvexQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
 {
