@@ -14,7 +14,6 @@
 #include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/TextConversion.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
 #include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/jorvex/JorvexPlugin.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
@@ -25,6 +24,8 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/SavedQueryXml.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,13 +107,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "North"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db));
     ASSERT_TRUE(db->AddMachine(3, 14, "W\xC3\xA4lzer 14", "Roller"));
     // The dozer drives north a metre a second, RTK fixed but for one RTK-float record (a 0.5 m
     // box), with one drift inside its 0.1 m box; precision-enhanced at the end, automatic at the
@@ -130,12 +125,9 @@ protected:
       const double east = i <= 2 ? 30.0 + 0.5 * i : (i == 7 ? 31.02 : 31.0);
       AddRow(14, 8, 100000 + 1000 * i, east, 40.0, mst_rpt::kAutomaticControl, kLocal);
     }
-    ASSERT_TRUE(fs::create_directory(plugins));
-    fs::copy_file(fs::path(JORVEX_MODULE), plugins / "Jorvex.so");
-    nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
-    ASSERT_TRUE(controller.Init(plugins.wstring(), (folder.Path() / "nimqext_config.xml").wstring()));
-    query = controller.FindQuery(mst_rpt::kJorvexGuid);
-    ASSERT_NE(query, nullptr);
+    ASSERT_NO_FATAL_FAILURE(plugintest::LoadModuleIntoHost(JORVEX_MODULE, plugins, L"Jorvex.so",
+                                                           folder.Path() / "nimqext_config.xml",
+                                                           mst_rpt::kJorvexGuid, query));
     object = query->GetQueryObject();
     ASSERT_NE(object, nullptr);
   }
@@ -168,10 +160,7 @@ protected:
   void LoadSavedQuery(const fs::path& target)
   {
     mst_rpt::JorvexQueryObject saved;
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    saved.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    saved.m_databaseName = mst_rpt::Utf8ToWide(db->Name().c_str()).GetString();
-    saved.m_siteId = 3;
+    plugintest::PointAtTestSite(saved, *db);
     saved.m_connectionState = nimq_ext::kConnectedToSite;
     saved.m_startTime = kMay1 - 3600;
     saved.m_endTime = kMay1 + 3600;
@@ -180,15 +169,9 @@ protected:
     saved.m_exportHeadings = true;
     saved.m_exportUtc = true;
     saved.m_idleTriggerMs = 3000;
-    nimq_ext::MXMLDocument document;
-    nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-    ASSERT_TRUE(saved.Serialise(root, false));
-    nimq_frame_test::MemoryStream bytes;
-    ASSERT_TRUE(document.Save(bytes, false));
-
-    nimq_ext::MXMLDocument loaded;
-    ASSERT_TRUE(loaded.LoadFromMemory(bytes.bytes.data(), bytes.bytes.size()));
-    ASSERT_TRUE(object->Serialise(loaded.GetRootElement(), true));
+    std::string xml;
+    ASSERT_TRUE(plugintest::SaveQueryXml(saved, xml));
+    ASSERT_TRUE(plugintest::LoadQueryXml(*object, xml));
     Connect(*object);
   }
 
@@ -196,17 +179,11 @@ protected:
   void Connect(nimq_ext::QueryObject& o)
   {
     if (o.m_serverAddress.empty()) {
-      const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-      o.m_serverAddress = std::wstring(socket.begin(), socket.end());
-      o.m_databaseName = mst_rpt::Utf8ToWide(db->Name().c_str()).GetString();
-      o.m_siteId = 3;
+      plugintest::PointAtTestSite(o, *db);
       o.m_startTime = kMay1 - 3600;
       o.m_endTime = kMay1 + 3600;
     }
-    ASSERT_TRUE(o.ConnectToServer()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.ConnectToDatabase()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.ConnectToSite()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.Configure()) << o.m_errorCode.load();
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(o));
     o.SelectMachines({12, 14});
     o.SetQuerySetUpForTests([](Nimbrel::cTarvelloQuery& q) {
       q.Impl()->SetMachineLookup([](std::uint32_t client, std::int64_t) { return MachineOfClient(client); });
