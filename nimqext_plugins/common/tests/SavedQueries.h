@@ -24,4 +24,13 @@ inline bool LoadQuery(nimq_ext::QueryObject& object, const std::string& xml)
   return LoadQueryXml(object, xml);
 }
 
+// A saved query's text edited: the first `from` replaced by `to` (a fatal failure when the text
+// has no `from`).
+inline void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
 } // namespace plugintest

@@ -17,6 +17,7 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@
 #include <string>
 
 namespace {
+
+using nimq_frame_test::ReadFileBytes;
 
 namespace fs = std::filesystem;
 
@@ -106,12 +109,6 @@ public:
 private:
   bool m_held = false;
 };
-
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The implement edge 1 m either side of the logged position, across the direction of travel.
 CVirtualMachine* EdgeMachine()
@@ -212,9 +209,9 @@ TEST_F(DuskelRun, TheHostsRunWritesTheReportOfTheLoggedPositions)
   direct.OnExecute_Done();
   EXPECT_EQ(direct.Totals().onGradeArea, totals.onGradeArea);
   EXPECT_EQ(direct.Totals().passAreas, totals.passAreas);
-  EXPECT_EQ(ReadBytes(folder.Path() / "direct.csv"), ReadBytes(folder.Path() / "grading.csv"));
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "direct.csv"), ReadFileBytes(folder.Path() / "grading.csv"));
 
-  const std::string text = ReadBytes(folder.Path() / "grading.csv");
+  const std::string text = ReadFileBytes(folder.Path() / "grading.csv");
   for (const char* row :
        {"Machine name:,Dozer 12\r\n", "Reference surface name:,finish\r\n",
         "Query started:,\"05/01/24,  07:00:00\"\r\n", "Query ended:,\"05/01/24,  09:00:00\"\r\n",

@@ -24,6 +24,7 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include "nimqext_plugins/common/tests/SavedQueryXml.h"
 #include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@
 
 namespace {
 
+using nimq_frame_test::ReadFileBytes;
+using nimq_frame_test::WriteFileBytes;
+
 namespace fs = std::filesystem;
 using namespace jorvextest;
 
@@ -47,12 +51,6 @@ constexpr std::int64_t kMay1 = 1714550400; // 2024-05-01 08:00:00 UTC
 // A bound for a wait on the run, which ends as soon as the run does; only a broken run meets it.
 constexpr std::chrono::milliseconds kRunBound{60000};
 constexpr std::uint32_t kLocal = mst_rpt::kLocalPositioningA;
-
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The dozer (client 7) has its implement tips 1 m either side of the logged position; the roller
 // (client 8) a primary point on it.
@@ -96,11 +94,6 @@ private:
   std::atomic<bool> m_released{false};
   bool m_held = false;
 };
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class JorvexRun : public ::testing::Test {
 protected:
@@ -208,7 +201,7 @@ TEST_F(JorvexRun, TheHostsRunWritesARowPerMachineAndTheResultsPageOpensIt)
   ASSERT_TRUE(object->WaitForRun(kRunBound));
   ASSERT_EQ(object->m_errorCode.load(), 0u) << object->TranslateErrorCode(object->m_errorCode).GetString();
   EXPECT_EQ(object->ResultsDelivered(), 22u);
-  EXPECT_EQ(ReadBytes(target), ReadBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv"));
+  EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv"));
 
   // The results page of the module, in a wizard over the active query.
   platform::gui::UseHeadlessDisplay(1024, 768);
@@ -251,7 +244,7 @@ TEST_F(JorvexRun, ARunThatCannotOpenItsFileEndsBeforeTheHostRuns)
 TEST_F(JorvexRun, AUsersCancelLeavesTheEarlierFileWhole)
 {
   const fs::path target = folder.Path() / "status.csv";
-  WriteBytes(target, "earlier report");
+  WriteFileBytes(target, "earlier report");
   HeldReport report;
   report.m_formatIndex = 0;
   report.m_fileName = CString(target.wstring().c_str());
@@ -264,13 +257,13 @@ TEST_F(JorvexRun, AUsersCancelLeavesTheEarlierFileWhole)
   EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunCancelled);
   EXPECT_LT(report.ResultsDelivered(), 22u);
   EXPECT_FALSE(report.WriterOpen());
-  EXPECT_EQ(ReadBytes(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
 }
 
 TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlierFile)
 {
   const fs::path target = folder.Path() / "status.csv";
-  WriteBytes(target, "earlier report");
+  WriteFileBytes(target, "earlier report");
   mst_rpt::JorvexQueryObject report;
   report.m_formatIndex = 0;
   report.m_fileName = CString(target.wstring().c_str());
@@ -286,7 +279,7 @@ TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlie
   EXPECT_EQ(report.m_errorCode.load(), mst_rpt::kErrorWriteFailed);
   EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunIdle) << "not a user's cancel";
   EXPECT_EQ(report.ResultsDelivered(), 22u) << "the run went to its end";
-  EXPECT_EQ(ReadBytes(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
     names.push_back(entry.path().filename().string());
@@ -299,11 +292,11 @@ TEST_F(JorvexRun, ASecondRunOfTheSameQueryReportsItselfAlone)
 {
   const fs::path target = folder.Path() / "status.csv";
   LoadSavedQuery(target);
-  const std::string expected = ReadBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv");
+  const std::string expected = ReadFileBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv");
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(object->Execute()) << run << ": " << object->m_errorCode.load();
     ASSERT_TRUE(object->WaitForRun(kRunBound));
     ASSERT_EQ(object->m_errorCode.load(), 0u) << run;
-    EXPECT_EQ(ReadBytes(target), expected) << run;
+    EXPECT_EQ(ReadFileBytes(target), expected) << run;
   }
 }
