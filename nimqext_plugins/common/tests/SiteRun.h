@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace plugintest {
 
@@ -63,7 +64,8 @@ inline void LoadModuleIntoHost(const std::filesystem::path& module, const std::f
                                nimq_ext::Query*& query)
 {
   ASSERT_TRUE(std::filesystem::create_directory(plugins));
-  std::filesystem::copy_file(module, plugins / fileName);
+  std::error_code error;
+  ASSERT_TRUE(std::filesystem::copy_file(module, plugins / fileName, error)) << error.message();
   nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
   ASSERT_TRUE(controller.Init(plugins.wstring(), config.wstring()));
   query = controller.FindQuery(guid);
