@@ -8,7 +8,7 @@
 // - leaving the page (Next, which Execute presses, or Back) stores its values first;
 // - activating it offers Execute as the page's UpdateExecuteButtons decides.
 // The page fills in its controls' parts: InitialiseControls (once its controls are bound),
-// ResetControls, LoadControls, SaveControls and UpdateExecuteButtons.
+// ResetControls, LoadControls, SaveControls and UpdateExecuteButtons (which may ask Showing()).
 #pragma once
 
 #include "nimqext/WizardPage.h"
@@ -34,7 +34,7 @@ public:
   {
     if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
       return;
-    ResetControls();
+    ShowValues([this] { ResetControls(); });
     ResetDone(m_flags);
   }
 
@@ -49,7 +49,7 @@ public:
       return true;
     }
     if (load)
-      LoadControls(*object);
+      ShowValues([this, object] { LoadControls(*object); });
     else
       SaveControls(*object);
     return true;
@@ -92,6 +92,11 @@ protected:
   // The active query's object when it is the report's; else null.
   Object* PageObject() const { return dynamic_cast<Object*>(ActiveQueryObject()); }
 
+  // While the frame has the page show values (a reset or a load): the controls' change notices
+  // then come from the showing itself, and reading the controls back in the middle of it would
+  // take the values of the controls not shown yet.
+  bool Showing() const { return m_showing; }
+
   // Once the window's controls are bound (before a waiting load or reset runs).
   virtual void InitialiseControls() {}
   // With a window: the controls back to the page's starting values.
@@ -116,7 +121,16 @@ protected:
   }
 
 private:
+  template <class Show> void ShowValues(const Show& show)
+  {
+    const bool showing = m_showing; // a load may reset first
+    m_showing = true;
+    show();
+    m_showing = showing;
+  }
+
   UINT m_titleId;
+  bool m_showing = false;
   SaveFileChooser m_chooser = ShowSaveFileDialog;
 };
 

@@ -37,18 +37,13 @@ void CWPConfigureExecuteDlg::InitialiseControls()
 
 void CWPConfigureExecuteDlg::ResetControls()
 {
-  if (const DuskelQueryObject* object = PageObject()) {
-    m_showing = true;
+  if (const DuskelQueryObject* object = PageObject())
     m_controls.Reset(*this, *object, nimq_ext::QueryController::Get().GetProject());
-    m_showing = false;
-  }
 }
 
 void CWPConfigureExecuteDlg::LoadControls(DuskelQueryObject& object)
 {
-  m_showing = true;
   m_controls.Load(*this, object, nimq_ext::QueryController::Get().GetProject());
-  m_showing = false;
 }
 
 void CWPConfigureExecuteDlg::SaveControls(DuskelQueryObject& object)
@@ -58,7 +53,7 @@ void CWPConfigureExecuteDlg::SaveControls(DuskelQueryObject& object)
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  if (!m_hWnd || m_showing)
+  if (!m_hWnd || Showing())
     return;
   OfferExecute(GetWizardDialog(), ExecuteButtonsEnabled(m_controls.Inputs(*this)));
 }

@@ -31,10 +31,6 @@ protected:
 
 private:
   ConfigurePageControls m_controls;
-  // While the page shows values in its controls: the edits' change notices then come from the
-  // showing itself, and reading the controls back in the middle of it would take the texts of
-  // the edits not shown yet (empty) for their values.
-  bool m_showing = false;
 };
 
 } // namespace gra_rpt

@@ -30,18 +30,13 @@ void CWPConfigureExecuteDlg::InitialiseControls()
 
 void CWPConfigureExecuteDlg::ResetControls()
 {
-  if (const JorvexQueryObject* object = PageObject()) {
-    m_showing = true;
+  if (const JorvexQueryObject* object = PageObject())
     m_controls.Reset(*this, *object);
-    m_showing = false;
-  }
 }
 
 void CWPConfigureExecuteDlg::LoadControls(JorvexQueryObject& object)
 {
-  m_showing = true;
   m_controls.Load(*this, object);
-  m_showing = false;
 }
 
 void CWPConfigureExecuteDlg::SaveControls(JorvexQueryObject& object)
@@ -51,7 +46,7 @@ void CWPConfigureExecuteDlg::SaveControls(JorvexQueryObject& object)
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  if (!m_hWnd || m_showing)
+  if (!m_hWnd || Showing())
     return;
   OfferExecute(GetWizardDialog(), m_controls.ExecuteEnabled(*this));
 }

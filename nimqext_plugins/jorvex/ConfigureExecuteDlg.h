@@ -30,8 +30,6 @@ protected:
 
 private:
   ConfigurePageControls m_controls;
-  // While the page fills its controls: the edit's change notices then come from the filling.
-  bool m_showing = false;
 };
 
 } // namespace mst_rpt
