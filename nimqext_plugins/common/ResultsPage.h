@@ -3,9 +3,9 @@
 // the duration line. The plug-in fills its own statistics lines when the outcome is a success.
 #pragma once
 
+#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "nimqext_plugins/common/ResultsSummary.h"
-#include "nimqext/WizardPage.h"
 #include "platform/base/String.h"
 
 #include <vector>
@@ -54,6 +54,27 @@ private:
   UINT m_titleId;
   int m_openId;
   int m_exploreId;
+};
+
+// The results page of a report whose query object is an `Object` keeping its target in
+// m_fileName: `FillPage` fills it after each run of such an object (another query's object fills
+// nothing and opens no file).
+template <class Object, RunOutcome (*FillPage)(CWnd&, Object&)>
+class CReportResultsPage : public CPluginResultsPage {
+public:
+  using CPluginResultsPage::CPluginResultsPage;
+
+protected:
+  void Fill(nimq_ext::QueryObject& object) override
+  {
+    if (auto* report = dynamic_cast<Object*>(&object))
+      FillPage(*this, *report);
+  }
+  CString TargetFile(nimq_ext::QueryObject& object) const override
+  {
+    const auto* report = dynamic_cast<const Object*>(&object);
+    return report ? report->m_fileName : CString();
+  }
 };
 
 } // namespace NIMQ_PLUGIN_NS

@@ -1,9 +1,6 @@
 #include "nimqext_plugins/duskel/ConfigureExecuteDlg.h"
 
 #include "nimqext/QueryController.h"
-#include "nimqext_plugins/common/PageFrame.h"
-#include "nimqext_plugins/common/PluginLibrary.h"
-#include "nimqext_plugins/common/TargetFilePage.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 
@@ -21,22 +18,11 @@ ON_NOTIFY(LVN_COLUMNCLICK, IDC_SURFACE_LIST, &CWPConfigureExecuteDlg::OnColumnCl
 END_MESSAGE_MAP()
 
 CWPConfigureExecuteDlg::CWPConfigureExecuteDlg()
-    : nimq_ext::CWizardPage(IDD_CONFIGURE_EXECUTE, PluginResources())
+    : CPluginSettingsPage(IDD_CONFIGURE_EXECUTE, IDS_CONFIGURE_TITLE)
 {
-  m_flags |= kPluginPageBit;
 }
 
 CWPConfigureExecuteDlg::~CWPConfigureExecuteDlg() = default;
-
-CString CWPConfigureExecuteDlg::GetTitle()
-{
-  return LoadPluginString(IDS_CONFIGURE_TITLE);
-}
-
-DuskelQueryObject* CWPConfigureExecuteDlg::Object() const
-{
-  return dynamic_cast<DuskelQueryObject*>(ActiveQueryObject());
-}
 
 void CWPConfigureExecuteDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -44,83 +30,37 @@ void CWPConfigureExecuteDlg::DoDataExchange(CDataExchange* pDX)
   m_controls.Exchange(pDX);
 }
 
-BOOL CWPConfigureExecuteDlg::OnInitDialog()
+void CWPConfigureExecuteDlg::InitialiseControls()
 {
-  nimq_ext::CWizardPage::OnInitDialog();
   m_controls.Initialise();
-  if (TakePendingLoad(m_flags))
-    Serialise(true);
-  else if (m_flags & kResetPendingBit)
-    ResetState();
-  return TRUE;
 }
 
-void CWPConfigureExecuteDlg::ResetState()
+void CWPConfigureExecuteDlg::ResetControls()
 {
-  if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
-    return;
-  if (const DuskelQueryObject* object = Object()) {
-    m_showing = true;
+  if (const DuskelQueryObject* object = PageObject())
     m_controls.Reset(*this, *object, nimq_ext::QueryController::Get().GetProject());
-    m_showing = false;
-  }
-  ResetDone(m_flags);
 }
 
-bool CWPConfigureExecuteDlg::Serialise(bool load)
+void CWPConfigureExecuteDlg::LoadControls(DuskelQueryObject& object)
 {
-  DuskelQueryObject* object = Object();
-  if (!object)
-    return false;
-  if (!m_hWnd) {
-    if (load)
-      m_flags |= kLoadPendingBit;
-    return true;
-  }
-  if (load) {
-    m_showing = true;
-    m_controls.Load(*this, *object, nimq_ext::QueryController::Get().GetProject());
-    m_showing = false;
-  } else {
-    m_controls.Save(*this, *object);
-  }
-  return true;
+  m_controls.Load(*this, object, nimq_ext::QueryController::Get().GetProject());
 }
 
-BOOL CWPConfigureExecuteDlg::OnSetActive()
+void CWPConfigureExecuteDlg::SaveControls(DuskelQueryObject& object)
 {
-  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
-  UpdateExecuteButtons();
-  return shown;
-}
-
-LRESULT CWPConfigureExecuteDlg::OnWizardNext()
-{
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardNext();
-}
-
-LRESULT CWPConfigureExecuteDlg::OnWizardBack()
-{
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardBack();
+  m_controls.Save(*this, object);
 }
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  if (!m_hWnd || m_showing)
+  if (!m_hWnd || Showing())
     return;
   OfferExecute(GetWizardDialog(), ExecuteButtonsEnabled(m_controls.Inputs(*this)));
 }
 
 void CWPConfigureExecuteDlg::OnBrowse()
 {
-  DuskelQueryObject* object = Object();
-  if (!object)
-    return;
-  UpdateData(TRUE);
-  if (BrowseForTargetFile(GetWizardDialog(), object->m_formats, m_controls.m_formatIndex,
-                          m_controls.m_fileName, IDS_UNSUPPORTED_EXTENSION)) {
+  if (BrowseTargetFile(m_controls.m_formatIndex, m_controls.m_fileName, IDS_UNSUPPORTED_EXTENSION)) {
     m_controls.ShowFile(*this);
     UpdateExecuteButtons();
   }
@@ -144,4 +84,3 @@ void CWPConfigureExecuteDlg::OnColumnClick(NMHDR* header, LRESULT* result)
 }
 
 } // namespace gra_rpt
-

@@ -4,30 +4,25 @@
 // UTC option. Its values reach the query object through Serialise only.
 #pragma once
 
-#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/common/SettingsPage.h"
 #include "nimqext_plugins/duskel/ConfigurePageControls.h"
 
 namespace gra_rpt {
 
 class DuskelQueryObject;
 
-class CWPConfigureExecuteDlg : public nimq_ext::CWizardPage {
+class CWPConfigureExecuteDlg : public CPluginSettingsPage<DuskelQueryObject> {
 public:
   CWPConfigureExecuteDlg();
   ~CWPConfigureExecuteDlg() override;
 
-  CString GetTitle() override;
-  void ResetState() override;
-  bool Serialise(bool load) override;
-  BOOL OnInitDialog() override;
-  BOOL OnSetActive() override;
-  // Leaving the page (Next, which Execute presses, or Back) stores its values in the query
-  // object first.
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
-
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  void InitialiseControls() override;
+  void ResetControls() override;
+  void LoadControls(DuskelQueryObject& object) override;
+  void SaveControls(DuskelQueryObject& object) override;
+  void UpdateExecuteButtons() override;
   void OnBrowse();
   void OnValueChanged();
   void OnSurfaceChanged(NMHDR* header, LRESULT* result);
@@ -35,14 +30,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  DuskelQueryObject* Object() const;
-  void UpdateExecuteButtons();
-
   ConfigurePageControls m_controls;
-  // While the page shows values in its controls: the edits' change notices then come from the
-  // showing itself, and reading the controls back in the middle of it would take the texts of
-  // the edits not shown yet (empty) for their values.
-  bool m_showing = false;
 };
 
 } // namespace gra_rpt

@@ -1,48 +1,13 @@
 #include "nimqext_plugins/duskel/DuskelLumbrakr.h"
 
 #include "nimbrel/Records.h"
-#include "pemrin/SensorMountPoint.h"
+#include "nimqext_plugins/common/ImplementTips.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoSurfaceIterator.h"
 
 #include <cmath>
 
 namespace gra_rpt {
-
-namespace {
-
-// An implement coordinate this close to zero on any axis is no position.
-constexpr double kZeroCoordinate = 1e-8;
-
-bool UsableCoordinate(const Nimbrel::cCoordinate& c)
-{
-  return std::fabs(c.easting) >= kZeroCoordinate && std::fabs(c.northing) >= kZeroCoordinate &&
-         std::fabs(c.elevation) >= kZeroCoordinate;
-}
-
-// The indexes of the implement's left and right edge points in the result's lists (the last
-// match of each name wins); false when either is missing or has no coordinate.
-bool FindImplementPoints(const Nimbrel::cQueryResult& result, std::size_t& left, std::size_t& right)
-{
-  static const CString leftName = IdentifierFromSensorMountPoint(SMP_IMPLEMENT_LEFT);
-  static const CString rightName = IdentifierFromSensorMountPoint(SMP_IMPLEMENT_RIGHT);
-  bool haveLeft = false, haveRight = false;
-  for (std::size_t i = 0; i < result.pointsOfInterest.size(); ++i) {
-    const std::wstring& name = result.pointsOfInterest[i].name;
-    if (name == leftName.GetString()) {
-      left = i;
-      haveLeft = true;
-    } else if (name == rightName.GetString()) {
-      right = i;
-      haveRight = true;
-    }
-  }
-  // A list of points longer than the list of coordinates names points the result has no
-  // position for.
-  return haveLeft && haveRight && left < result.coordinates.size() && right < result.coordinates.size();
-}
-
-} // namespace
 
 DuskelLumbrakr::DuskelLumbrakr(GradingReport* report) : m_report(report) {}
 
@@ -205,12 +170,11 @@ void ProcessGradingResult(const Nimbrel::cQueryResult& result, DuskelLumbrakr& u
   updater.m_dt = time - updater.m_previousTime;
   updater.m_stepValid = updater.m_dt < kMaximumStepMs;
 
-  std::size_t left = 0, right = 0;
   int status = kNoImplementPoints;
-  if (FindImplementPoints(result, left, right) && UsableCoordinate(result.coordinates[left]) &&
-      UsableCoordinate(result.coordinates[right])) {
-    const Nimbrel::cCoordinate& l = result.coordinates[left];
-    const Nimbrel::cCoordinate& r = result.coordinates[right];
+  const ImplementTips tips = FindImplementTips(result, TipNames::Every);
+  if (tips.Found() && IsUsablePosition(*tips.left) && IsUsablePosition(*tips.right)) {
+    const Nimbrel::cCoordinate& l = *tips.left;
+    const Nimbrel::cCoordinate& r = *tips.right;
     status = updater.UpdateEdge(Vector(l.easting, l.elevation, l.northing),
                                 Vector(r.easting, r.elevation, r.northing), result.roll, result.pitch,
                                 result.heading, time);

@@ -7,33 +7,14 @@
 #include "nimqext_plugins/duskel/resources/DuskelResources.h"
 #include "project/QJ3File.h"
 
-#include "nimqext/HostPages.h"
-#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/duskel/ConfigureExecuteDlg.h"
 #include "nimqext_plugins/duskel/ResultsSummaryDlg.h"
-
-#include <new>
 
 NIMQ_PLUGIN_ENTRY_POINTS(gra_rpt::DuskelPlugin)
 
 namespace gra_rpt {
 
-DuskelQuery::DuskelQuery(const GUID& guid) : nimq_ext::Query(guid) {}
-
-DuskelQuery::~DuskelQuery()
-{
-  ReleaseObjects();
-}
-
-CString DuskelQuery::GetName()
-{
-  return LoadPluginString(IDS_QUERY_NAME);
-}
-
-CString DuskelQuery::GetDescription()
-{
-  return LoadPluginString(IDS_QUERY_DESCRIPTION);
-}
+DuskelQuery::DuskelQuery(const GUID& guid) : CReportQuery(guid, IDS_QUERY_NAME, IDS_QUERY_DESCRIPTION) {}
 
 bool DuskelQuery::ValidateExecuteConditions(CString& reason) const
 {
@@ -44,52 +25,14 @@ bool DuskelQuery::ValidateExecuteConditions(CString& reason) const
   return false;
 }
 
-void DuskelQuery::OnActive()
+nimq_ext::QueryObject* DuskelQuery::MakeQueryObject()
 {
-  nimq_ext::Query::OnActive();
+  return new DuskelQueryObject();
 }
 
-void DuskelQuery::ReleaseObjects()
+std::vector<nimq_ext::CWizardPage*> DuskelQuery::MakeWizardPages()
 {
-  for (nimq_ext::CWizardPage* page : m_pages)
-    delete page;
-  m_pages.clear();
-  delete m_object;
-  m_object = nullptr;
-}
-
-nimq_ext::QueryObject* DuskelQuery::GetQueryObject()
-{
-  if (!m_object)
-    m_object = new DuskelQueryObject();
-  return m_object;
-}
-
-std::vector<nimq_ext::CWizardPage*>& DuskelQuery::GetWizardPages()
-{
-  if (m_pages.empty()) {
-    m_pages.push_back(new nimq_ext::CWPDatabaseConnDlg());
-    auto* selection = new nimq_ext::CWPMachineOperatorSelectDlg();
-    selection->m_flags |= kDuskelSelectionOptions;
-    m_pages.push_back(selection);
-    m_pages.push_back(new nimq_ext::CWPDateTimeSelectDlg());
-    m_pages.push_back(new CWPConfigureExecuteDlg());
-    m_pages.push_back(new nimq_ext::CWPExecuteStatusDlg());
-    m_pages.push_back(new CWPResultsSummaryDlg());
-  }
-  return m_pages;
-}
-
-DuskelPlugin::~DuskelPlugin()
-{
-  delete m_query;
-}
-
-nimq_ext::Query* DuskelPlugin::GetQuery()
-{
-  if (!m_query)
-    m_query = new DuskelQuery(kDuskelGuid);
-  return m_query;
+  return PeriodReportPages(kDuskelSelectionOptions, new CWPConfigureExecuteDlg(), new CWPResultsSummaryDlg());
 }
 
 } // namespace gra_rpt

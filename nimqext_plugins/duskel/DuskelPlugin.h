@@ -2,14 +2,11 @@
 // query object and wizard pages, each made on first use and owned by whoever made it.
 #pragma once
 
-#include "nimqext/Plugin.h"
-#include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 
 #include <vector>
 
 namespace gra_rpt {
-
-class DuskelQueryObject;
 
 // {49FBE08F-5272-446E-9CB2-3B1DD4B34115}
 inline constexpr GUID kDuskelGuid = {
@@ -18,38 +15,23 @@ inline constexpr GUID kDuskelGuid = {
 // Option bits of the machine/operator selection page: one machine, no operator list.
 inline constexpr DWORD kDuskelSelectionOptions = 0x00110000;
 
-class DuskelQuery : public nimq_ext::Query {
+class DuskelQuery : public CReportQuery {
 public:
   explicit DuskelQuery(const GUID& guid);
-  ~DuskelQuery() override;
 
-  CString GetName() override;
-  CString GetDescription() override;
-  int GetVersion() override { return 65536; }
   // A current project with at least one surface; else the reason of string 5003.
   bool ValidateExecuteConditions(CString& reason) const override;
-  void OnActive() override;
-  void ReleaseObjects() override;
-  nimq_ext::QueryObject* GetQueryObject() override;
+
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override;
   // Database connection, machine selection (one machine, no operators), period, the report's
   // configure-and-execute page, execute status, the report's results page.
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override;
-
-private:
-  DuskelQueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override;
 };
 
-class DuskelPlugin : public nimq_ext::Plugin {
+class DuskelPlugin : public CReportPlugin<DuskelQuery> {
 public:
-  DuskelPlugin() = default;
-  ~DuskelPlugin() override;
-
-  GUID GetGUID() override { return kDuskelGuid; }
-  nimq_ext::Query* GetQuery() override;
-
-private:
-  DuskelQuery* m_query = nullptr;
+  DuskelPlugin() : CReportPlugin(kDuskelGuid) {}
 };
 
 } // namespace gra_rpt

@@ -5,16 +5,13 @@
 #pragma once
 
 #include "nimqext_plugins/common/ResultsPage.h"
+#include "nimqext_plugins/duskel/ResultsSummaryFill.h"
 
 namespace gra_rpt {
 
-class CWPResultsSummaryDlg : public CPluginResultsPage {
+class CWPResultsSummaryDlg : public CReportResultsPage<DuskelQueryObject, FillResultsSummary> {
 public:
   CWPResultsSummaryDlg();
-
-protected:
-  void Fill(nimq_ext::QueryObject& object) override;
-  CString TargetFile(nimq_ext::QueryObject& object) const override;
 };
 
 } // namespace gra_rpt

@@ -2,14 +2,11 @@
 // query its query object and wizard pages, each made on first use and owned by whoever made it.
 #pragma once
 
-#include "nimqext/Plugin.h"
-#include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 
 #include <vector>
 
 namespace act_rpt {
-
-class FenwarQueryObject;
 
 // {AF667E50-A713-4948-ACED-E2749CAA3393}
 inline constexpr GUID kFenwarGuid = {
@@ -18,36 +15,20 @@ inline constexpr GUID kFenwarGuid = {
 // Option bits of the machine/operator selection page: one machine, no operator list.
 inline constexpr DWORD kFenwarSelectionOptions = 0x00110000;
 
-class FenwarQuery : public nimq_ext::Query {
+class FenwarQuery : public CReportQuery {
 public:
   explicit FenwarQuery(const GUID& guid);
-  ~FenwarQuery() override;
 
-  CString GetName() override;
-  CString GetDescription() override;
-  int GetVersion() override { return 65536; }
-  void OnActive() override;
-  void ReleaseObjects() override;
-  nimq_ext::QueryObject* GetQueryObject() override;
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override;
   // Database connection, machine selection (one machine, no operators), period, the report's
   // export settings, execute status, the report's results page.
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override;
-
-private:
-  FenwarQueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override;
 };
 
-class FenwarPlugin : public nimq_ext::Plugin {
+class FenwarPlugin : public CReportPlugin<FenwarQuery> {
 public:
-  FenwarPlugin() = default;
-  ~FenwarPlugin() override;
-
-  GUID GetGUID() override { return kFenwarGuid; }
-  nimq_ext::Query* GetQuery() override;
-
-private:
-  FenwarQuery* m_query = nullptr;
+  FenwarPlugin() : CReportPlugin(kFenwarGuid) {}
 };
 
 } // namespace act_rpt

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "nimqext/QueryObject.h"
+#include "nimqext_plugins/common/ExportTarget.h"
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "nimqext_plugins/fenwar/ActivityLog.h"
 
@@ -32,7 +33,7 @@ struct ActivityCounters {
   std::int32_t materials = 0;
 };
 
-class FenwarQueryObject : public nimq_ext::QueryObject {
+class FenwarQueryObject : public nimq_ext::QueryObject, public ExportTarget {
 public:
   FenwarQueryObject();
   ~FenwarQueryObject() override;
@@ -56,14 +57,6 @@ public:
   int ProcessedMachine() const { return m_machine; }
   // Whether a run's file is open (from its first event until the run's end).
   bool WriterOpen() const { return m_writer != nullptr; }
-
-  // The offered formats (the comma-separated one), the chosen format, the target file and the
-  // export page's options.
-  std::vector<ExportFormat*> m_formats;
-  int m_formatIndex = -1;
-  CString m_fileName;
-  bool m_exportHeadings = false;
-  bool m_exportUtc = false;
 
 private:
   // Opens the run's file at its first event, with the headings when asked for; false when the

@@ -14,12 +14,6 @@ namespace act_rpt {
 
 namespace {
 
-void Show(CWnd& page, int id, bool shown)
-{
-  if (CWnd* control = page.GetDlgItem(id))
-    control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-}
-
 void ShowCount(CWnd& page, int id, UINT formatId, std::int32_t count)
 {
   CString line;
@@ -42,9 +36,9 @@ RunOutcome FillActivityResults(CWnd& page, FenwarQueryObject& object)
   controls.durationLabelId = IDS_DURATION_LABEL;
   // A page shown again after another run starts from the hidden state.
   for (int id : controls.shownOnSuccess)
-    Show(page, id, false);
-  Show(page, IDC_RESULT_OPEN, false);
-  Show(page, IDC_RESULT_EXPLORE, false);
+    ShowControl(page, id, false);
+  ShowControl(page, IDC_RESULT_OPEN, false);
+  ShowControl(page, IDC_RESULT_EXPLORE, false);
   const RunOutcome outcome = ShowRunResults(page, controls, object, object.m_fileName,
                                             ResultsTexts{IDS_RUN_CANCELLED, IDS_RUN_SUCCEEDED});
   if (outcome != RunOutcome::Succeeded)
@@ -58,8 +52,8 @@ RunOutcome FillActivityResults(CWnd& page, FenwarQueryObject& object)
         std::tuple{IDC_TOTAL_DELAYS, IDS_TOTAL_DELAYS, counts.delays}})
     ShowCount(page, id, static_cast<UINT>(formatId), count);
   // Materials are counted but not shown. Without records the run wrote no file to open.
-  Show(page, IDC_RESULT_OPEN, counts.records != 0);
-  Show(page, IDC_RESULT_EXPLORE, counts.records != 0);
+  ShowControl(page, IDC_RESULT_OPEN, counts.records != 0);
+  ShowControl(page, IDC_RESULT_EXPLORE, counts.records != 0);
   return outcome;
 }
 

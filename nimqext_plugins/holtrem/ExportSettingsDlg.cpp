@@ -1,7 +1,5 @@
 #include "nimqext_plugins/holtrem/ExportSettingsDlg.h"
 
-#include "nimqext_plugins/common/PageFrame.h"
-#include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/holtrem/HoltremQueryObject.h"
 #include "nimqext_plugins/holtrem/resources/HoltremResources.h"
 
@@ -14,22 +12,9 @@ ON_BN_CLICKED(IDC_SELECT_NONE, &CWPExportSettingsDlg::OnSelectNone)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_FIELD_LIST, &CWPExportSettingsDlg::OnFieldChanged)
 END_MESSAGE_MAP()
 
-CWPExportSettingsDlg::CWPExportSettingsDlg() : nimq_ext::CWizardPage(IDD_EXPORT_SETTINGS, PluginResources())
-{
-  m_flags |= kPluginPageBit;
-}
+CWPExportSettingsDlg::CWPExportSettingsDlg() : CPluginSettingsPage(IDD_EXPORT_SETTINGS, IDS_SETTINGS_TITLE) {}
 
 CWPExportSettingsDlg::~CWPExportSettingsDlg() = default;
-
-CString CWPExportSettingsDlg::GetTitle()
-{
-  return LoadPluginString(IDS_SETTINGS_TITLE);
-}
-
-HoltremQueryObject* CWPExportSettingsDlg::Object() const
-{
-  return dynamic_cast<HoltremQueryObject*>(ActiveQueryObject());
-}
 
 void CWPExportSettingsDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -37,62 +22,26 @@ void CWPExportSettingsDlg::DoDataExchange(CDataExchange* pDX)
   m_controls.Exchange(pDX);
 }
 
-BOOL CWPExportSettingsDlg::OnInitDialog()
+void CWPExportSettingsDlg::InitialiseControls()
 {
-  nimq_ext::CWizardPage::OnInitDialog();
   m_controls.Initialise();
-  if (TakePendingLoad(m_flags))
-    Serialise(true);
-  else if (m_flags & kResetPendingBit)
-    ResetState();
-  return TRUE;
 }
 
-void CWPExportSettingsDlg::ResetState()
+void CWPExportSettingsDlg::ResetControls()
 {
-  if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
-    return;
-  if (HoltremQueryObject* object = Object())
+  if (HoltremQueryObject* object = PageObject())
     m_controls.Reset(*this, *object);
-  ResetDone(m_flags);
 }
 
-bool CWPExportSettingsDlg::Serialise(bool load)
+void CWPExportSettingsDlg::LoadControls(HoltremQueryObject& object)
 {
-  HoltremQueryObject* object = Object();
-  if (!object)
-    return false;
-  if (!m_hWnd) {
-    if (load)
-      m_flags |= kLoadPendingBit;
-    return true;
-  }
-  if (load) {
-    m_controls.Load(*this, *object);
-    UpdateExecuteButtons();
-  } else {
-    m_controls.Save(*this, *object);
-  }
-  return true;
-}
-
-BOOL CWPExportSettingsDlg::OnSetActive()
-{
-  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
+  m_controls.Load(*this, object);
   UpdateExecuteButtons();
-  return shown;
 }
 
-LRESULT CWPExportSettingsDlg::OnWizardNext()
+void CWPExportSettingsDlg::SaveControls(HoltremQueryObject& object)
 {
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardNext();
-}
-
-LRESULT CWPExportSettingsDlg::OnWizardBack()
-{
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardBack();
+  m_controls.Save(*this, object);
 }
 
 void CWPExportSettingsDlg::UpdateExecuteButtons()
@@ -105,7 +54,7 @@ void CWPExportSettingsDlg::UpdateExecuteButtons()
 
 void CWPExportSettingsDlg::OnBrowse()
 {
-  HoltremQueryObject* object = Object();
+  HoltremQueryObject* object = PageObject();
   if (!object)
     return;
   if (m_controls.Browse(*this, GetWizardDialog(), *object))

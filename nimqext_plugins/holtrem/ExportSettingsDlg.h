@@ -3,32 +3,27 @@
 // and the headings and UTC options. Its values reach the query object through Serialise only.
 #pragma once
 
-#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/common/SettingsPage.h"
 #include "nimqext_plugins/holtrem/ExportSettingsControls.h"
 
 namespace gen_exp {
 
 class HoltremQueryObject;
 
-class CWPExportSettingsDlg : public nimq_ext::CWizardPage {
+class CWPExportSettingsDlg : public CPluginSettingsPage<HoltremQueryObject> {
 public:
   CWPExportSettingsDlg();
   ~CWPExportSettingsDlg() override;
-
-  CString GetTitle() override;
-  void ResetState() override;
-  bool Serialise(bool load) override;
-  BOOL OnInitDialog() override;
-  BOOL OnSetActive() override;
-  // Leaving the page (Next, which Execute presses, or Back) stores its values in the query
-  // object first.
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
 
   ExportSettingsControls& Controls() { return m_controls; }
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  void InitialiseControls() override;
+  void ResetControls() override;
+  void LoadControls(HoltremQueryObject& object) override;
+  void SaveControls(HoltremQueryObject& object) override;
+  void UpdateExecuteButtons() override;
   void OnBrowse();
   void OnSelectAll();
   void OnSelectNone();
@@ -36,9 +31,6 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  HoltremQueryObject* Object() const;
-  void UpdateExecuteButtons();
-
   ExportSettingsControls m_controls;
 };
 

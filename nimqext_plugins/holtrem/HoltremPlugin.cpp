@@ -1,7 +1,6 @@
 #include "nimqext_plugins/holtrem/HoltremPlugin.h"
 
 #include "nimqext/HostPages.h"
-#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginEntry.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/holtrem/ExportSettingsDlg.h"
@@ -13,71 +12,25 @@ NIMQ_PLUGIN_ENTRY_POINTS(gen_exp::HoltremPlugin)
 
 namespace gen_exp {
 
-HoltremQuery::HoltremQuery(const GUID& guid) : nimq_ext::Query(guid) {}
+HoltremQuery::HoltremQuery(const GUID& guid) : CReportQuery(guid, IDS_QUERY_NAME, IDS_QUERY_DESCRIPTION) {}
 
-HoltremQuery::~HoltremQuery()
+nimq_ext::QueryObject* HoltremQuery::MakeQueryObject()
 {
-  ReleaseObjects();
+  return new HoltremQueryObject();
 }
 
-CString HoltremQuery::GetName()
+std::vector<nimq_ext::CWizardPage*> HoltremQuery::MakeWizardPages()
 {
-  return LoadPluginString(IDS_QUERY_NAME);
-}
-
-CString HoltremQuery::GetDescription()
-{
-  return LoadPluginString(IDS_QUERY_DESCRIPTION);
-}
-
-void HoltremQuery::OnActive()
-{
-  nimq_ext::Query::OnActive();
-}
-
-void HoltremQuery::ReleaseObjects()
-{
-  for (nimq_ext::CWizardPage* page : m_pages)
-    delete page;
-  m_pages.clear();
-  delete m_object;
-  m_object = nullptr;
-}
-
-nimq_ext::QueryObject* HoltremQuery::GetQueryObject()
-{
-  if (!m_object)
-    m_object = new HoltremQueryObject();
-  return m_object;
-}
-
-std::vector<nimq_ext::CWizardPage*>& HoltremQuery::GetWizardPages()
-{
-  if (m_pages.empty()) {
-    m_pages.push_back(new nimq_ext::CWPDatabaseConnDlg());
-    m_pages.push_back(new nimq_ext::CWPMachineOperatorSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPActivityDelaySelectDlg());
-    m_pages.push_back(new nimq_ext::CWPMaterialSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPDateTimeSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPFilterFlagsSelectDlg(kOfferedFilterFlags, kOfferedFilterFlags));
-    m_pages.push_back(new nimq_ext::CWPAreaSelectDlg());
-    m_pages.push_back(new CWPExportSettingsDlg());
-    m_pages.push_back(new nimq_ext::CWPExecuteStatusDlg());
-    m_pages.push_back(new CWPResultsSummaryDlg());
-  }
-  return m_pages;
-}
-
-HoltremPlugin::~HoltremPlugin()
-{
-  delete m_query;
-}
-
-nimq_ext::Query* HoltremPlugin::GetQuery()
-{
-  if (!m_query)
-    m_query = new HoltremQuery(kHoltremGuid);
-  return m_query;
+  return {new nimq_ext::CWPDatabaseConnDlg(),
+          new nimq_ext::CWPMachineOperatorSelectDlg(),
+          new nimq_ext::CWPActivityDelaySelectDlg(),
+          new nimq_ext::CWPMaterialSelectDlg(),
+          new nimq_ext::CWPDateTimeSelectDlg(),
+          new nimq_ext::CWPFilterFlagsSelectDlg(kOfferedFilterFlags, kOfferedFilterFlags),
+          new nimq_ext::CWPAreaSelectDlg(),
+          new CWPExportSettingsDlg(),
+          new nimq_ext::CWPExecuteStatusDlg(),
+          new CWPResultsSummaryDlg()};
 }
 
 } // namespace gen_exp

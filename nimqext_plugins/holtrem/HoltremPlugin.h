@@ -2,14 +2,11 @@
 // query object and wizard pages, each made on first use and owned by whoever made it.
 #pragma once
 
-#include "nimqext/Plugin.h"
-#include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 
 #include <vector>
 
 namespace gen_exp {
-
-class HoltremQueryObject;
 
 // {EB84833C-D41C-4A93-A12C-BE45C99413AA}
 inline constexpr GUID kHoltremGuid = {
@@ -18,36 +15,20 @@ inline constexpr GUID kHoltremGuid = {
 // The filter-flag page offers every flag of the host's table in both of its lists.
 inline constexpr DWORD kOfferedFilterFlags = 0xFFFFFFFF;
 
-class HoltremQuery : public nimq_ext::Query {
+class HoltremQuery : public CReportQuery {
 public:
   explicit HoltremQuery(const GUID& guid);
-  ~HoltremQuery() override;
 
-  CString GetName() override;
-  CString GetDescription() override;
-  int GetVersion() override { return 65536; }
-  void OnActive() override;
-  void ReleaseObjects() override;
-  nimq_ext::QueryObject* GetQueryObject() override;
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override;
   // Database connection, machines and operators, activities and delays, materials, period,
   // filter flags, areas, the export settings, execute status, the results summary.
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override;
-
-private:
-  HoltremQueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override;
 };
 
-class HoltremPlugin : public nimq_ext::Plugin {
+class HoltremPlugin : public CReportPlugin<HoltremQuery> {
 public:
-  HoltremPlugin() = default;
-  ~HoltremPlugin() override;
-
-  GUID GetGUID() override { return kHoltremGuid; }
-  nimq_ext::Query* GetQuery() override;
-
-private:
-  HoltremQuery* m_query = nullptr;
+  HoltremPlugin() : CReportPlugin(kHoltremGuid) {}
 };
 
 } // namespace gen_exp

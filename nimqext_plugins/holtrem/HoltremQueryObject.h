@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nimqext/QueryObject.h"
+#include "nimqext_plugins/common/ExportTarget.h"
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "nimqext_plugins/holtrem/ExportFieldList.h"
 #include "nimqext_plugins/holtrem/ExportRecords.h"
@@ -27,7 +28,7 @@ enum FormatNumber : int { kFormatCsv = 0, kFormatTxt = 1, kFormatXml = 2 };
 // The most field numbers a saved query may list.
 constexpr std::size_t kMaxSavedFields = 4096;
 
-class HoltremQueryObject : public nimq_ext::QueryObject {
+class HoltremQueryObject : public nimq_ext::QueryObject, public ExportTarget {
 public:
   HoltremQueryObject();
   ~HoltremQueryObject() override;
@@ -59,13 +60,8 @@ public:
   // True while a run's file is open.
   bool WriterOpen() const { return m_writer != nullptr; }
 
-  // The offered formats (comma-separated, tab-separated, XML), the chosen one, the target file,
-  // the options and the selected field numbers.
-  std::vector<ExportFormat*> m_formats;
-  int m_formatIndex = -1;
-  CString m_fileName;
-  bool m_exportHeadings = false;
-  bool m_exportUtc = false;
+  // The selected field numbers; the export page's formats (comma-separated, tab-separated, XML),
+  // target and options are ExportTarget's.
   std::vector<int> m_selectedFields;
 
 private:

@@ -4,16 +4,13 @@
 #pragma once
 
 #include "nimqext_plugins/common/ResultsPage.h"
+#include "nimqext_plugins/holtrem/HoltremResultsFill.h"
 
 namespace gen_exp {
 
-class CWPResultsSummaryDlg : public CPluginResultsPage {
+class CWPResultsSummaryDlg : public CReportResultsPage<HoltremQueryObject, FillResultsSummary> {
 public:
   CWPResultsSummaryDlg();
-
-protected:
-  void Fill(nimq_ext::QueryObject& object) override;
-  CString TargetFile(nimq_ext::QueryObject& object) const override;
 };
 
 } // namespace gen_exp

@@ -1,7 +1,5 @@
 #include "nimqext_plugins/jorvex/ConfigureExecuteDlg.h"
 
-#include "nimqext_plugins/common/PageFrame.h"
-#include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
 
@@ -13,22 +11,11 @@ ON_EN_CHANGE(IDC_IDLE_TRIGGER, &CWPConfigureExecuteDlg::OnValueChanged)
 END_MESSAGE_MAP()
 
 CWPConfigureExecuteDlg::CWPConfigureExecuteDlg()
-    : nimq_ext::CWizardPage(IDD_CONFIGURE_EXECUTE, PluginResources())
+    : CPluginSettingsPage(IDD_CONFIGURE_EXECUTE, IDS_CONFIGURE_TITLE)
 {
-  m_flags |= kPluginPageBit;
 }
 
 CWPConfigureExecuteDlg::~CWPConfigureExecuteDlg() = default;
-
-CString CWPConfigureExecuteDlg::GetTitle()
-{
-  return LoadPluginString(IDS_CONFIGURE_TITLE);
-}
-
-JorvexQueryObject* CWPConfigureExecuteDlg::Object() const
-{
-  return dynamic_cast<JorvexQueryObject*>(ActiveQueryObject());
-}
 
 void CWPConfigureExecuteDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -36,83 +23,37 @@ void CWPConfigureExecuteDlg::DoDataExchange(CDataExchange* pDX)
   m_controls.Exchange(pDX);
 }
 
-BOOL CWPConfigureExecuteDlg::OnInitDialog()
+void CWPConfigureExecuteDlg::InitialiseControls()
 {
-  nimq_ext::CWizardPage::OnInitDialog();
   m_controls.Initialise();
-  if (TakePendingLoad(m_flags))
-    Serialise(true);
-  else if (m_flags & kResetPendingBit)
-    ResetState();
-  return TRUE;
 }
 
-void CWPConfigureExecuteDlg::ResetState()
+void CWPConfigureExecuteDlg::ResetControls()
 {
-  if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
-    return;
-  if (const JorvexQueryObject* object = Object()) {
-    m_showing = true;
+  if (const JorvexQueryObject* object = PageObject())
     m_controls.Reset(*this, *object);
-    m_showing = false;
-  }
-  ResetDone(m_flags);
 }
 
-bool CWPConfigureExecuteDlg::Serialise(bool load)
+void CWPConfigureExecuteDlg::LoadControls(JorvexQueryObject& object)
 {
-  JorvexQueryObject* object = Object();
-  if (!object)
-    return false;
-  if (!m_hWnd) {
-    if (load)
-      m_flags |= kLoadPendingBit;
-    return true;
-  }
-  if (load) {
-    m_showing = true;
-    m_controls.Load(*this, *object);
-    m_showing = false;
-  } else {
-    m_controls.Save(*this, *object);
-  }
-  return true;
+  m_controls.Load(*this, object);
 }
 
-BOOL CWPConfigureExecuteDlg::OnSetActive()
+void CWPConfigureExecuteDlg::SaveControls(JorvexQueryObject& object)
 {
-  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
-  UpdateExecuteButtons();
-  return shown;
-}
-
-LRESULT CWPConfigureExecuteDlg::OnWizardNext()
-{
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardNext();
-}
-
-LRESULT CWPConfigureExecuteDlg::OnWizardBack()
-{
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardBack();
+  m_controls.Save(*this, object);
 }
 
 void CWPConfigureExecuteDlg::UpdateExecuteButtons()
 {
-  if (!m_hWnd || m_showing)
+  if (!m_hWnd || Showing())
     return;
   OfferExecute(GetWizardDialog(), m_controls.ExecuteEnabled(*this));
 }
 
 void CWPConfigureExecuteDlg::OnBrowse()
 {
-  JorvexQueryObject* object = Object();
-  if (!object)
-    return;
-  UpdateData(TRUE);
-  if (BrowseForTargetFile(GetWizardDialog(), object->m_formats, m_controls.m_formatIndex,
-                          m_controls.m_fileName, IDS_UNSUPPORTED_EXTENSION, m_chooser)) {
+  if (BrowseTargetFile(m_controls.m_formatIndex, m_controls.m_fileName, IDS_UNSUPPORTED_EXTENSION)) {
     m_controls.ShowFile(*this);
     UpdateExecuteButtons();
   }

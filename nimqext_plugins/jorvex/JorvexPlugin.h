@@ -2,14 +2,11 @@
 // its query object and wizard pages, each made on first use and owned by whoever made it.
 #pragma once
 
-#include "nimqext/Plugin.h"
-#include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 
 #include <vector>
 
 namespace mst_rpt {
-
-class JorvexQueryObject;
 
 // {1ED5F0C1-1760-4F96-A1FB-10AB1EE5C257}
 inline constexpr GUID kJorvexGuid = {
@@ -18,36 +15,20 @@ inline constexpr GUID kJorvexGuid = {
 // Option bits of the machine/operator selection page: no operator list.
 inline constexpr DWORD kJorvexSelectionOptions = 0x00100000;
 
-class JorvexQuery : public nimq_ext::Query {
+class JorvexQuery : public CReportQuery {
 public:
   explicit JorvexQuery(const GUID& guid);
-  ~JorvexQuery() override;
 
-  CString GetName() override;
-  CString GetDescription() override;
-  int GetVersion() override { return 65536; }
-  void OnActive() override;
-  void ReleaseObjects() override;
-  nimq_ext::QueryObject* GetQueryObject() override;
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override;
   // Database connection, machine selection, period, the report's configure-and-execute page,
   // execute status, the report's results page.
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override;
-
-private:
-  JorvexQueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override;
 };
 
-class JorvexPlugin : public nimq_ext::Plugin {
+class JorvexPlugin : public CReportPlugin<JorvexQuery> {
 public:
-  JorvexPlugin() = default;
-  ~JorvexPlugin() override;
-
-  GUID GetGUID() override { return kJorvexGuid; }
-  nimq_ext::Query* GetQuery() override;
-
-private:
-  JorvexQuery* m_query = nullptr;
+  JorvexPlugin() : CReportPlugin(kJorvexGuid) {}
 };
 
 } // namespace mst_rpt

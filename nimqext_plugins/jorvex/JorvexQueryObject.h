@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nimqext/QueryObject.h"
+#include "nimqext_plugins/common/ExportTarget.h"
 #include "nimqext_plugins/common/PluginNamespace.h"
 #include "nimqext_plugins/jorvex/MachineTimeline.h"
 
@@ -19,7 +20,7 @@ class FileWriter;
 // The plug-in's own error code.
 constexpr unsigned kErrorWriteFailed = 17;
 
-class JorvexQueryObject : public nimq_ext::QueryObject {
+class JorvexQueryObject : public nimq_ext::QueryObject, public ExportTarget {
 public:
   JorvexQueryObject();
   ~JorvexQueryObject() override;
@@ -39,13 +40,7 @@ public:
   // True while the run's file is open.
   bool WriterOpen() const { return m_writer != nullptr; }
 
-  // The offered formats (the comma-separated one), the chosen format, the target file, the export
-  // page's options and the idle trigger (milliseconds).
-  std::vector<ExportFormat*> m_formats;
-  int m_formatIndex = -1;
-  CString m_fileName;
-  bool m_exportHeadings = false;
-  bool m_exportUtc = false;
+  // The idle trigger (milliseconds); the export page's target and options are ExportTarget's.
   std::uint32_t m_idleTriggerMs = 0;
 
 protected:

@@ -1,7 +1,5 @@
 #include "nimqext_plugins/lumbrak/ElevFilterSelectDlg.h"
 
-#include "nimqext_plugins/common/PageFrame.h"
-#include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/lumbrak/LumbrakQueryObject.h"
 #include "nimqext_plugins/lumbrak/resources/LumbrakResources.h"
 
@@ -35,22 +33,11 @@ std::uint32_t ElevationFlagsOf(int button)
 }
 
 CWPElevFilterSelectDlg::CWPElevFilterSelectDlg()
-    : nimq_ext::CWizardPage(IDD_ELEVATION_FILTER, PluginResources())
+    : CPluginSettingsPage(IDD_ELEVATION_FILTER, IDS_ELEVATION_TITLE)
 {
-  m_flags |= kPluginPageBit;
 }
 
 CWPElevFilterSelectDlg::~CWPElevFilterSelectDlg() = default;
-
-CString CWPElevFilterSelectDlg::GetTitle()
-{
-  return LoadPluginString(IDS_ELEVATION_TITLE);
-}
-
-LumbrakQueryObject* CWPElevFilterSelectDlg::Object() const
-{
-  return dynamic_cast<LumbrakQueryObject*>(ActiveQueryObject());
-}
 
 void CWPElevFilterSelectDlg::Check(int button)
 {
@@ -58,62 +45,35 @@ void CWPElevFilterSelectDlg::Check(int button)
     CheckDlgButton(id, id == button ? BST_CHECKED : BST_UNCHECKED);
 }
 
-BOOL CWPElevFilterSelectDlg::OnInitDialog()
+void CWPElevFilterSelectDlg::ResetControls()
 {
-  nimq_ext::CWizardPage::OnInitDialog();
-  if (TakePendingLoad(m_flags))
-    Serialise(true);
-  else if (m_flags & kResetPendingBit)
-    ResetState();
-  return TRUE;
-}
-
-void CWPElevFilterSelectDlg::ResetState()
-{
-  if (DeferResetWithoutWindow(m_flags, m_hWnd != nullptr))
-    return;
   Check(IDC_ELEVATION_ANY);
-  ResetDone(m_flags);
 }
 
-bool CWPElevFilterSelectDlg::Serialise(bool load)
+void CWPElevFilterSelectDlg::LoadControls(LumbrakQueryObject& object)
 {
-  LumbrakQueryObject* object = Object();
-  if (!object)
-    return false;
-  if (!m_hWnd) {
-    if (load)
-      m_flags |= kLoadPendingBit;
-    return true;
-  }
-  if (load) {
-    ResetState();
-    Check(ElevationButtonOf(object->ElevationFlags()));
-    return true;
-  }
+  ResetState();
+  Check(ElevationButtonOf(object.ElevationFlags()));
+}
+
+void CWPElevFilterSelectDlg::SaveControls(LumbrakQueryObject& object)
+{
   int chosen = IDC_ELEVATION_ANY;
   if (IsDlgButtonChecked(IDC_ELEVATION_LOWER) == BST_CHECKED)
     chosen = IDC_ELEVATION_LOWER;
   else if (IsDlgButtonChecked(IDC_ELEVATION_HIGHER) == BST_CHECKED)
     chosen = IDC_ELEVATION_HIGHER;
-  object->SetElevationFlags(ElevationFlagsOf(chosen));
-  return true;
+  object.SetElevationFlags(ElevationFlagsOf(chosen));
 }
 
-BOOL CWPElevFilterSelectDlg::OnSetActive()
+void CWPElevFilterSelectDlg::UpdateExecuteButtons()
 {
-  const BOOL shown = nimq_ext::CWizardPage::OnSetActive();
-  if (nimq_ext::CWizardDialog* wizard = GetWizardDialog()) {
-    wizard->SetExecuteButtons(true);
-    wizard->EnableSaveQuery(true);
-  }
-  return shown;
+  OfferExecute(GetWizardDialog(), true);
 }
 
-LRESULT CWPElevFilterSelectDlg::OnWizardNext()
+LRESULT CWPElevFilterSelectDlg::OnWizardBack()
 {
-  Serialise(false);
-  return nimq_ext::CWizardPage::OnWizardNext();
+  return nimq_ext::CWizardPage::OnWizardBack();
 }
 
 } // namespace grd_upd

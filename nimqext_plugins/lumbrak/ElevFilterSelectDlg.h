@@ -3,7 +3,7 @@
 // higher). Its choice reaches the query object through Serialise only; Execute is always on.
 #pragma once
 
-#include "nimqext/WizardPage.h"
+#include "nimqext_plugins/common/SettingsPage.h"
 
 #include <cstdint>
 
@@ -18,22 +18,24 @@ int ElevationButtonOf(std::uint32_t flags);
 // goes).
 std::uint32_t ElevationFlagsOf(int button);
 
-class CWPElevFilterSelectDlg : public nimq_ext::CWizardPage {
+class CWPElevFilterSelectDlg : public CPluginSettingsPage<LumbrakQueryObject> {
 public:
   CWPElevFilterSelectDlg();
   ~CWPElevFilterSelectDlg() override;
 
-  CString GetTitle() override;
+  // Leaving with Next (which Execute presses) stores the choice in the query object first; Back
+  // leaves it in the page.
+  LRESULT OnWizardBack() override;
+
+protected:
   // The first button on, the other two off.
-  void ResetState() override;
-  bool Serialise(bool load) override;
-  BOOL OnInitDialog() override;
-  BOOL OnSetActive() override;
-  // Leaving with Next (which Execute presses) stores the choice in the query object first.
-  LRESULT OnWizardNext() override;
+  void ResetControls() override;
+  void LoadControls(LumbrakQueryObject& object) override;
+  void SaveControls(LumbrakQueryObject& object) override;
+  // Execute is always on.
+  void UpdateExecuteButtons() override;
 
 private:
-  LumbrakQueryObject* Object() const;
   void Check(int button);
 };
 

@@ -2,7 +2,6 @@
 
 #include "nimqext/HostPages.h"
 #include "nimqext/QueryController.h"
-#include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginEntry.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/lumbrak/ElevFilterSelectDlg.h"
@@ -15,22 +14,7 @@ NIMQ_PLUGIN_ENTRY_POINTS(grd_upd::LumbrakPlugin)
 
 namespace grd_upd {
 
-LumbrakQuery::LumbrakQuery(const GUID& guid) : nimq_ext::Query(guid) {}
-
-LumbrakQuery::~LumbrakQuery()
-{
-  ReleaseObjects();
-}
-
-CString LumbrakQuery::GetName()
-{
-  return LoadPluginString(IDS_QUERY_NAME);
-}
-
-CString LumbrakQuery::GetDescription()
-{
-  return LoadPluginString(IDS_QUERY_DESCRIPTION);
-}
+LumbrakQuery::LumbrakQuery(const GUID& guid) : CReportQuery(guid, IDS_QUERY_NAME, IDS_QUERY_DESCRIPTION) {}
 
 bool LumbrakQuery::ValidateExecuteConditions(CString& reason) const
 {
@@ -41,53 +25,22 @@ bool LumbrakQuery::ValidateExecuteConditions(CString& reason) const
   return false;
 }
 
-void LumbrakQuery::OnActive()
+nimq_ext::QueryObject* LumbrakQuery::MakeQueryObject()
 {
-  nimq_ext::Query::OnActive();
+  return new LumbrakQueryObject();
 }
 
-void LumbrakQuery::ReleaseObjects()
+std::vector<nimq_ext::CWizardPage*> LumbrakQuery::MakeWizardPages()
 {
-  for (nimq_ext::CWizardPage* page : m_pages)
-    delete page;
-  m_pages.clear();
-  delete m_object;
-  m_object = nullptr;
-}
-
-nimq_ext::QueryObject* LumbrakQuery::GetQueryObject()
-{
-  if (!m_object)
-    m_object = new LumbrakQueryObject();
-  return m_object;
-}
-
-std::vector<nimq_ext::CWizardPage*>& LumbrakQuery::GetWizardPages()
-{
-  if (m_pages.empty()) {
-    m_pages.push_back(new nimq_ext::CWPDatabaseConnDlg());
-    m_pages.push_back(new nimq_ext::CWPMachineOperatorSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPActivityDelaySelectDlg());
-    m_pages.push_back(new nimq_ext::CWPMaterialSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPDateTimeSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPFilterFlagsSelectDlg(kOfferedRequiredFlags, kOfferedExcludedFlags));
-    m_pages.push_back(new CWPElevFilterSelectDlg());
-    m_pages.push_back(new nimq_ext::CWPExecuteStatusDlg());
-    m_pages.push_back(new CWPResultsSummaryDlg());
-  }
-  return m_pages;
-}
-
-LumbrakPlugin::~LumbrakPlugin()
-{
-  delete m_query;
-}
-
-nimq_ext::Query* LumbrakPlugin::GetQuery()
-{
-  if (!m_query)
-    m_query = new LumbrakQuery(kLumbrakGuid);
-  return m_query;
+  return {new nimq_ext::CWPDatabaseConnDlg(),
+          new nimq_ext::CWPMachineOperatorSelectDlg(),
+          new nimq_ext::CWPActivityDelaySelectDlg(),
+          new nimq_ext::CWPMaterialSelectDlg(),
+          new nimq_ext::CWPDateTimeSelectDlg(),
+          new nimq_ext::CWPFilterFlagsSelectDlg(kOfferedRequiredFlags, kOfferedExcludedFlags),
+          new CWPElevFilterSelectDlg(),
+          new nimq_ext::CWPExecuteStatusDlg(),
+          new CWPResultsSummaryDlg()};
 }
 
 } // namespace grd_upd

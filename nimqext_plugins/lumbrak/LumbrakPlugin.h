@@ -2,14 +2,11 @@
 // object and wizard pages, each made on first use and owned by whoever made it.
 #pragma once
 
-#include "nimqext/Plugin.h"
-#include "nimqext_plugins/common/PluginNamespace.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 
 #include <vector>
 
 namespace grd_upd {
-
-class LumbrakQueryObject;
 
 // {32756D39-2D4A-465E-907D-AF5AD84781C5}
 inline constexpr GUID kLumbrakGuid = {
@@ -20,38 +17,23 @@ inline constexpr GUID kLumbrakGuid = {
 inline constexpr DWORD kOfferedRequiredFlags = 0x0000C000;
 inline constexpr DWORD kOfferedExcludedFlags = 0x00080000;
 
-class LumbrakQuery : public nimq_ext::Query {
+class LumbrakQuery : public CReportQuery {
 public:
   explicit LumbrakQuery(const GUID& guid);
-  ~LumbrakQuery() override;
 
-  CString GetName() override;
-  CString GetDescription() override;
-  int GetVersion() override { return 65536; }
   // A current project with a current grid; else the reason of string 5004.
   bool ValidateExecuteConditions(CString& reason) const override;
-  void OnActive() override;
-  void ReleaseObjects() override;
-  nimq_ext::QueryObject* GetQueryObject() override;
+
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override;
   // Database connection, machines and operators, activities and delays, materials, period,
   // filter flags, the elevation filter, execute status, the results.
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override;
-
-private:
-  LumbrakQueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override;
 };
 
-class LumbrakPlugin : public nimq_ext::Plugin {
+class LumbrakPlugin : public CReportPlugin<LumbrakQuery> {
 public:
-  LumbrakPlugin() = default;
-  ~LumbrakPlugin() override;
-
-  GUID GetGUID() override { return kLumbrakGuid; }
-  nimq_ext::Query* GetQuery() override;
-
-private:
-  LumbrakQuery* m_query = nullptr;
+  LumbrakPlugin() : CReportPlugin(kLumbrakGuid) {}
 };
 
 } // namespace grd_upd

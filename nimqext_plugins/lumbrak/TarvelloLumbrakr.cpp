@@ -1,49 +1,18 @@
 #include "nimqext_plugins/lumbrak/TarvelloLumbrakr.h"
 
 #include "nimbrel/Records.h"
-#include "pemrin/SensorMountPoint.h"
+#include "nimqext_plugins/common/ImplementTips.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 namespace grd_upd {
 
 namespace {
 
-// An ordinate this close to zero is no position.
-constexpr double kZeroOrdinate = 1e-8;
-
-bool UsablePoint(const Nimbrel::cCoordinate& c)
-{
-  return std::fabs(c.easting) >= kZeroOrdinate && std::fabs(c.northing) >= kZeroOrdinate &&
-         std::fabs(c.elevation) >= kZeroOrdinate;
-}
-
 // The updater's axes: x east, y elevation, z north.
 Nimbrel::guLumbrakr::Vector UpdaterPoint(const Nimbrel::cCoordinate& c)
 {
   return Nimbrel::guLumbrakr::Vector(c.easting, c.elevation, c.northing);
-}
-
-// The positions of the record's implement tips (the last point of each name wins); false unless
-// both are named and have a coordinate.
-bool FindTips(const Nimbrel::cQueryResult& record, const Nimbrel::cCoordinate*& left,
-              const Nimbrel::cCoordinate*& right)
-{
-  static const CString leftName = IdentifierFromSensorMountPoint(SMP_IMPLEMENT_LEFT);
-  static const CString rightName = IdentifierFromSensorMountPoint(SMP_IMPLEMENT_RIGHT);
-  left = right = nullptr;
-  // Names beyond the list of coordinates have no position.
-  const std::size_t n = std::min(record.pointsOfInterest.size(), record.coordinates.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::wstring& name = record.pointsOfInterest[i].name;
-    if (name == leftName.GetString())
-      left = &record.coordinates[i];
-    else if (name == rightName.GetString())
-      right = &record.coordinates[i];
-  }
-  return left && right;
 }
 
 // A required bit the record lacks, or an excluded bit it has.
@@ -129,16 +98,15 @@ int ProcessGridRecord(const Nimbrel::cQueryResult& record, TarvelloLumbrakr& upd
   const std::uint64_t time = static_cast<std::uint64_t>(record.time);
 
   int status = kInvalidPoints;
-  const Nimbrel::cCoordinate* left = nullptr;
-  const Nimbrel::cCoordinate* right = nullptr;
-  if (FindTips(record, left, right)) {
-    if (UsablePoint(*left) && UsablePoint(*right))
-      status = updater.UpdateEdge(UpdaterPoint(*left), UpdaterPoint(*right), record.roll, record.pitch,
-                                  record.heading, time);
+  const ImplementTips tips = FindImplementTips(record, TipNames::WithPosition);
+  if (tips.Found()) {
+    if (IsUsablePosition(*tips.left) && IsUsablePosition(*tips.right))
+      status = updater.UpdateEdge(UpdaterPoint(*tips.left), UpdaterPoint(*tips.right), record.roll,
+                                  record.pitch, record.heading, time);
   } else if (record.primaryIndex >= 0 &&
              static_cast<std::size_t>(record.primaryIndex) < record.coordinates.size()) {
     const Nimbrel::cCoordinate& primary = record.coordinates[static_cast<std::size_t>(record.primaryIndex)];
-    if (UsablePoint(primary))
+    if (IsUsablePosition(primary))
       status = updater.UpdatePoint(UpdaterPoint(primary), record.roll, record.pitch, record.heading, time);
   }
   if (status == kInvalidPoints)

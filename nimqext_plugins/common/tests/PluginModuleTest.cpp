@@ -2,12 +2,10 @@
 #include "nimqext/QueryObject.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
-#include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 #include "nimqext_plugins/common/tests/LoadedModule.h"
+#include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace nimq_frame_test {
 namespace {
@@ -41,33 +39,12 @@ TEST_F(PluginModule, RegistersWithTheFrameworkAndReadsOnlyItsOwnStrings)
 
 TEST_F(PluginModule, EntryPointsMakeAndDestroyThePluginWithItsQuery)
 {
-  const auto create = Entry<NimqCreatePluginFn>("CreatePlugin");
-  const auto destroy = Entry<NimqDestroyPluginFn>("DestroyPlugin");
-  ASSERT_TRUE(create && destroy);
-  destroy(nullptr);
-
-  nimq_ext::Plugin* plugin = create();
-  ASSERT_NE(plugin, nullptr);
-  const GUID guid = plugin->GetGUID();
-  nimq_ext::Query* query = plugin->GetQuery();
-  ASSERT_NE(query, nullptr);
-  EXPECT_EQ(plugin->GetQuery(), query);
-  EXPECT_EQ(std::memcmp(&query->GetQueryGuid(), &guid, sizeof guid), 0);
+  plugintest::ModulePlugin made;
+  ASSERT_NO_FATAL_FAILURE(MakeReportPlugin(made));
+  nimq_ext::Query* query = made.query;
   EXPECT_EQ(Text(query->GetName()), L"Frame check");
   EXPECT_EQ(Text(query->GetDescription()), L"Checks the frame of a report plug-in.");
-  EXPECT_EQ(query->GetVersion(), 65536);
-  nimq_ext::QueryObject* object = query->GetQueryObject();
-  ASSERT_NE(object, nullptr);
-  EXPECT_EQ(query->GetQueryObject(), object);
   EXPECT_EQ(&query->GetWizardPages(), &query->GetWizardPages());
-
-  // Two plug-in objects of one library are two objects.
-  nimq_ext::Plugin* second = create();
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, plugin);
-  EXPECT_NE(second->GetQuery(), query);
-  destroy(second);
-  destroy(plugin);
 }
 
 } // namespace

@@ -7,25 +7,16 @@
 //   build-fuzz/bin/duskelsavedquery_fuzz -max_total_time=600 corpus/
 // with the corpus seeded from the saved queries `VELMORA_FUZZ_SEEDS=corpus duskel_tests` leaves in
 // corpus/duskelsavedquery.
-#include "nimqext/MXML.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/fuzz/SavedQueryFuzz.h"
 #include "nimqext_plugins/duskel/DuskelQueryObject.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace {
 
-bool Load(const char* data, std::size_t size, gra_rpt::DuskelQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(data, size))
-    return false;
-  nimq_ext::MXMLElement* root = document.GetRootElement();
-  return root != nullptr && object.Serialise(root, true);
-}
+using gra_rpt::DuskelQueryObject;
 
 bool SameParameters(const gra_rpt::GradingParameters& a, const gra_rpt::GradingParameters& b)
 {
@@ -38,28 +29,27 @@ bool SameParameters(const gra_rpt::GradingParameters& a, const gra_rpt::GradingP
          near(a.cellSize, b.cellSize);
 }
 
+plugintest::SavedQueryChecks<DuskelQueryObject> Checks()
+{
+  plugintest::SavedQueryChecks<DuskelQueryObject> checks;
+  checks.savedFormLoads = [](const DuskelQueryObject& loaded) {
+    return plugintest::NameIsSaved(loaded.m_fileName) &&
+           plugintest::NameIsSaved(loaded.Parameters().surfaceName);
+  };
+  checks.setApart = [](const DuskelQueryObject& loaded, DuskelQueryObject& again) {
+    again.m_exportUtc = !loaded.m_exportUtc;
+  };
+  checks.same = [](const DuskelQueryObject& loaded, const DuskelQueryObject& again) {
+    return again.m_formatIndex == loaded.m_formatIndex && again.m_exportUtc == loaded.m_exportUtc &&
+           SameParameters(again.Parameters(), loaded.Parameters());
+  };
+  return checks;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  gra_rpt::DuskelQueryObject loaded;
-  if (!Load(reinterpret_cast<const char*>(data), size, loaded))
-    return 0;
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  if (root == nullptr || !loaded.Serialise(root, false))
-    __builtin_trap();
-  nimq_frame_test::MemoryStream saved;
-  if (!document.Save(saved, false))
-    __builtin_trap();
-  // Names that convert to nothing or to blanks only are saved without text, which no load takes.
-  CString fileName = loaded.m_fileName, surfaceName = loaded.Parameters().surfaceName;
-  if (fileName.Trim().IsEmpty() || surfaceName.Trim().IsEmpty())
-    return 0;
-  gra_rpt::DuskelQueryObject again;
-  again.m_exportUtc = !loaded.m_exportUtc;
-  if (!Load(saved.bytes.data(), saved.bytes.size(), again) || again.m_formatIndex != loaded.m_formatIndex ||
-      again.m_exportUtc != loaded.m_exportUtc || !SameParameters(again.Parameters(), loaded.Parameters()))
-    __builtin_trap();
-  return 0;
+  static const plugintest::SavedQueryChecks<DuskelQueryObject> checks = Checks();
+  return plugintest::FuzzSavedQuery(data, size, checks);
 }

@@ -9,7 +9,7 @@
 #include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/ExportFormat.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/duskel/DuskelLumbrakr.h"
 #include "nimqext_plugins/duskel/SparseGrid.h"
 #include "pemrin/QuantityUnits.h"
@@ -19,6 +19,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/ZoneGuard.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +37,9 @@ extern "C" nimq_ext::Plugin* CreatePlugin();
 extern "C" void DestroyPlugin(nimq_ext::Plugin*);
 
 namespace {
+
+using nimq_frame_test::ReadFileBytes;
+using plugintest::ReplaceOnce;
 
 constexpr std::int64_t kRunT0 = 1798617600000; // 2026-12-30 08:00:00 UTC, in milliseconds
 
@@ -59,39 +63,8 @@ private:
   std::unique_ptr<CQuantityUnits, UnitsRelease> m_units;
 };
 
-using nimq_frame_test::MemoryStream;
-
-std::string SavedQuery(DuskelQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-// Loads `xml` into `object`; the result of its Serialise (false also when the text is no XML).
-bool LoadQuery(DuskelQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-}
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 class DuskelQueryTest : public ::testing::Test {
 protected:
@@ -455,7 +428,7 @@ TEST_F(DuskelQueryTest, RunThroughTheHooksWritesTheReportOfTheDrivenPositions)
                                "Time when machine is out of on-grade tolerance:,\"0m, 10s\"\r\n"
                                "Time when machine is in reverse:,\"0m, 10s\"\r\n" +
                                areaRows;
-  EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"), expected);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "grading.csv"), expected);
 }
 
 // A second run of the same query object over the same positions writes the same report: its
@@ -474,7 +447,7 @@ TEST_F(DuskelQueryTest, ASecondRunReportsItselfAlone)
     object.OnExecute_PostProcessResults(0);
     object.OnExecute_Done();
     EXPECT_EQ(object.m_errorCode.load(), 0u);
-    return ReadAll(folder.Path() / "grading.csv");
+    return ReadFileBytes(folder.Path() / "grading.csv");
   };
   const std::string first = run();
   const GradingTotals once = object.Totals();
@@ -524,14 +497,14 @@ TEST_F(DuskelQueryTest, ARunWhoseResultsNeverPassWritesZeroRowsAndAPassRowPerCou
   const std::string passRows = "Total area where machine has made 1 passes on-grade:,0.000m\xC2\xB2\r\n"
                                "Total area where machine has made 2 passes on-grade:,0.000m\xC2\xB2\r\n"
                                "Total area where machine has made 3 passes on-grade:,0.000m\xC2\xB2\r\n";
-  EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"), head + passRows);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "grading.csv"), head + passRows);
 
   // The next run of the same object lists its own pass-count areas only, not the first run's
   // again before them; with no pass counts it adds none.
   object.Parameters().passCounts = 1;
   object.OnExecute_Init();
   object.OnExecute_PostProcessResults(0);
-  EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"),
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "grading.csv"),
             head + "Total area where machine has made 1 passes on-grade:,0.000m\xC2\xB2\r\n");
 
   TestQueryObject fresh(&project);
@@ -544,7 +517,7 @@ TEST_F(DuskelQueryTest, ARunWhoseResultsNeverPassWritesZeroRowsAndAPassRowPerCou
   fresh.Parameters().passCounts = 0;
   fresh.OnExecute_Init();
   fresh.OnExecute_PostProcessResults(0);
-  EXPECT_EQ(ReadAll(folder.Path() / "grading.csv"), head) << "the report ends after the rate";
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "grading.csv"), head) << "the report ends after the rate";
 }
 
 TEST_F(DuskelQueryTest, AFileThatCannotBeWrittenEndsTheRunWithCode18)

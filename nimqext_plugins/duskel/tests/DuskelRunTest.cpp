@@ -17,6 +17,8 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +31,8 @@
 #include <string>
 
 namespace {
+
+using nimq_frame_test::ReadFileBytes;
 
 namespace fs = std::filesystem;
 
@@ -106,12 +110,6 @@ private:
   bool m_held = false;
 };
 
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The implement edge 1 m either side of the logged position, across the direction of travel.
 CVirtualMachine* EdgeMachine()
 {
@@ -125,13 +123,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "North"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db));
     // North at 1 m/s along easting 50 from northing 20, on the surface, RTK fixed; the middle
     // third in automatic.
     for (int i = 0; i <= kSteps; ++i) {
@@ -151,14 +143,8 @@ protected:
 
   void Prepare(RunReport& report, const fs::path& target)
   {
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    report.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    report.m_databaseName = gra_rpt::Utf8ToWide(db->Name().c_str()).GetString();
-    report.m_siteId = 3;
-    ASSERT_TRUE(report.ConnectToServer()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.ConnectToDatabase()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.ConnectToSite()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.Configure()) << report.m_errorCode.load();
+    plugintest::PointAtTestSite(report, *db);
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(report));
     report.SelectMachines({12});
     report.m_startTime = kMay1 - 3600;
     report.m_endTime = kMay1 + 3600;
@@ -223,9 +209,9 @@ TEST_F(DuskelRun, TheHostsRunWritesTheReportOfTheLoggedPositions)
   direct.OnExecute_Done();
   EXPECT_EQ(direct.Totals().onGradeArea, totals.onGradeArea);
   EXPECT_EQ(direct.Totals().passAreas, totals.passAreas);
-  EXPECT_EQ(ReadBytes(folder.Path() / "direct.csv"), ReadBytes(folder.Path() / "grading.csv"));
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "direct.csv"), ReadFileBytes(folder.Path() / "grading.csv"));
 
-  const std::string text = ReadBytes(folder.Path() / "grading.csv");
+  const std::string text = ReadFileBytes(folder.Path() / "grading.csv");
   for (const char* row :
        {"Machine name:,Dozer 12\r\n", "Reference surface name:,finish\r\n",
         "Query started:,\"05/01/24,  07:00:00\"\r\n", "Query ended:,\"05/01/24,  09:00:00\"\r\n",

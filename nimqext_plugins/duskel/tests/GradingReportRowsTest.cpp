@@ -9,6 +9,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/ZoneGuard.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,6 +23,8 @@
 using namespace gra_rpt;
 
 namespace {
+
+using nimq_frame_test::ReadFileBytes;
 
 struct UnitsDeleter {
   void operator()(CQuantityUnits* u) const { CQuantityUnits::DestroyLocalInstance(u); }
@@ -39,12 +42,6 @@ UnitsPtr MetricUnits()
 void PutCell(guSparseGrid& grid, int column, int row, std::uint32_t passes, std::uint64_t onGrade)
 {
   grid.SetCellData(column, row, nullptr, nullptr, &passes, &onGrade, nullptr);
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -219,12 +216,12 @@ TEST(GradingReportRows, WrittenFileHoldsTwoColumnsAndQuotesTextsWithCommas)
                               "\r\n"
                               "Total time:,\"1h, 2m, 3s\"\r\n"
                               "Idle time:,< 1s\r\n";
-  EXPECT_EQ(ReadFile(path), written);
+  EXPECT_EQ(ReadFileBytes(path), written);
 
   // A file that cannot be created (no such folder, a folder's own name) fails; the report
   // written before stays as it was.
   EXPECT_FALSE(WriteReportRows(csv, CString((folder.Path() / "missing" / "r.csv").wstring().c_str()), rows));
   EXPECT_FALSE(WriteReportRows(csv, CString(folder.Path().wstring().c_str()), rows));
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
-  EXPECT_EQ(ReadFile(path), written);
+  EXPECT_EQ(ReadFileBytes(path), written);
 }

@@ -9,7 +9,7 @@
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/ExportFormat.h"
 #include "nimqext_plugins/common/tests/FrameTestText.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
@@ -32,23 +32,8 @@ extern "C" void DestroyPlugin(nimq_ext::Plugin*);
 
 namespace {
 
-std::string SavedQuery(FenwarQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  nimq_frame_test::MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-bool LoadQuery(FenwarQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 class FenwarQueryTest : public ::testing::Test {
 protected:

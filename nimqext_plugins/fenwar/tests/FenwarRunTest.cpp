@@ -16,6 +16,8 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/SavedQueryXml.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,13 +60,7 @@ protected:
   {
     pagestest::PagesTest::SetUp();
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "Norrberget"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db, "Norrberget"));
     ASSERT_TRUE(db->AddMachine(3, 14, "Grader 14", "Grader"));
     ASSERT_TRUE(db->AddMachineObjectFromFile(3, 12, 7, "2024-01-01 00:00:00",
                                              fs::path(NIMQEXT_TEST_DATA) / "PlainMachine.xml"));
@@ -88,12 +84,8 @@ protected:
       ASSERT_TRUE(testsupport::sitedb::AddPosition(*db, row));
     }
     // The host loads the module from a plug-in folder of the test's own.
-    fs::create_directories(plugins);
-    fs::copy_file(fs::path(FENWAR_MODULE), plugins / "Fenwar.so");
-    ASSERT_TRUE(
-        nimq_ext::QueryController::Get().Init(plugins.wstring(), (folder.Path() / "config.xml").wstring()));
-    loaded = nimq_ext::QueryController::Get().FindQuery(act_rpt::kFenwarGuid);
-    ASSERT_NE(loaded, nullptr);
+    ASSERT_NO_FATAL_FAILURE(plugintest::LoadModuleIntoHost(
+        FENWAR_MODULE, plugins, L"Fenwar.so", folder.Path() / "config.xml", act_rpt::kFenwarGuid, loaded));
   }
   void TearDown() override
   {
@@ -121,13 +113,8 @@ protected:
         "</FileName><Format>0</Format><ExportHeadings>1</ExportHeadings><ExportUTC>1</ExportUTC>"
         "</ExportParams></SavedQuery>";
     nimq_ext::QueryObject& object = *loaded->GetQueryObject();
-    nimq_ext::MXMLDocument document;
-    EXPECT_TRUE(document.LoadFromMemory(xml.data(), xml.size()));
-    EXPECT_TRUE(document.GetRootElement() && object.Serialise(document.GetRootElement(), true)) << xml;
-    EXPECT_TRUE(object.ConnectToServer()) << object.m_errorCode.load();
-    EXPECT_TRUE(object.ConnectToDatabase()) << object.m_errorCode.load();
-    EXPECT_TRUE(object.ConnectToSite()) << object.m_errorCode.load();
-    EXPECT_TRUE(object.Configure()) << object.m_errorCode.load();
+    EXPECT_TRUE(plugintest::LoadQueryXml(object, xml)) << xml;
+    EXPECT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(object));
     EXPECT_EQ(object.m_machineNames, std::vector<std::wstring>{pagestest::Wide(name)});
     return object;
   }

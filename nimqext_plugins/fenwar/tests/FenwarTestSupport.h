@@ -4,17 +4,12 @@
 
 #include "nimbrel/Records.h"
 #include "nimqext/tests/PagesTestSupport.h"
+#include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/fenwar/FenwarQueryObject.h"
 
-#include "testsupport/WaitFor.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,37 +100,6 @@ inline const char* const kExampleFile = "\xEF\xBB\xBF"
 
 // The shell's opener replaced, while the record lives, by a script that appends its argument as
 // a line to a file of `folder`.
-class OpenerRecord {
-public:
-  explicit OpenerRecord(const std::filesystem::path& folder) : m_record(folder / "opened.txt")
-  {
-    const std::filesystem::path opener = folder / "opener";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << m_record.string() << "'\n";
-    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
-  }
-  ~OpenerRecord() { ::unsetenv("VELMORA_SHELL_OPENER"); }
-  OpenerRecord(const OpenerRecord&) = delete;
-  OpenerRecord& operator=(const OpenerRecord&) = delete;
-
-  std::string Opened() const
-  {
-    std::ifstream in(m_record);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Waits until the opener was started `lines` times (the bound only meets a broken opener).
-  bool WaitForLines(std::size_t lines) const
-  {
-    return testsupport::WaitFor(
-        [&] {
-          const std::string text = Opened();
-          return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
-        },
-        std::chrono::seconds(20));
-  }
-
-private:
-  std::filesystem::path m_record;
-};
+using OpenerRecord = plugintest::ShellOpenerRecord;
 
 } // namespace fenwartest

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -30,35 +29,18 @@ protected:
 
 TEST_F(HoltremModule, EntryPointsMakeTheGenericExportWithItsTexts)
 {
-  const auto create = Entry<NimqCreatePluginFn>("CreatePlugin");
-  const auto destroy = Entry<NimqDestroyPluginFn>("DestroyPlugin");
-  ASSERT_TRUE(create && destroy);
-  destroy(nullptr);
-
-  nimq_ext::Plugin* plugin = create();
-  ASSERT_NE(plugin, nullptr);
-  const GUID guid = plugin->GetGUID();
-  EXPECT_EQ(guid.Data1, 0xEB84833Cu);
-  nimq_ext::Query* query = plugin->GetQuery();
-  ASSERT_NE(query, nullptr);
-  EXPECT_EQ(plugin->GetQuery(), query);
-  EXPECT_EQ(std::memcmp(&query->GetQueryGuid(), &guid, sizeof guid), 0);
+  plugintest::ModulePlugin made;
+  ASSERT_NO_FATAL_FAILURE(MakeReportPlugin(made));
+  nimq_ext::Query* query = made.query;
+  nimq_ext::QueryObject* object = made.object;
+  EXPECT_EQ(made.plugin->GetGUID().Data1, 0xEB84833Cu);
   EXPECT_STREQ(query->GetName().GetString(), L"Generic export");
   EXPECT_STREQ(query->GetDescription().GetString(),
                L"Export data from the database to supported file types based on specified filter criteria");
-  EXPECT_EQ(query->GetVersion(), 65536);
   EXPECT_EQ(query->GetWizardPages().size(), 10u);
-  nimq_ext::QueryObject* object = query->GetQueryObject();
-  ASSERT_NE(object, nullptr);
-  EXPECT_EQ(query->GetQueryObject(), object);
   EXPECT_STREQ(object->TranslateErrorCode(17).GetString(), L"Failed to write to target file.");
   EXPECT_STREQ(object->TranslateErrorCode(14).GetString(),
                L"The query needs the machines and the start and end of the period to be chosen.");
-  nimq_ext::Plugin* second = create();
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second->GetQuery(), query);
-  destroy(second);
-  destroy(plugin);
 }
 
 TEST(HoltremModuleRun, TheControllersQueryRunsASavedExportIntoTheFixturesFile)
@@ -95,14 +77,12 @@ TEST(HoltremModuleRun, TheControllersQueryRunsASavedExportIntoTheFixturesFile)
   ASSERT_NE(query, nullptr);
   nimq_ext::QueryObject* object = query->GetQueryObject();
   ASSERT_NE(object, nullptr);
-  nimq_ext::MXMLDocument document;
-  ASSERT_TRUE(document.LoadFromMemory(saved.data(), saved.size()));
-  ASSERT_TRUE(object->Serialise(document.GetRootElement(), true));
+  ASSERT_TRUE(plugintest::LoadQueryXml(*object, saved));
   HoltremSite::Connect(*object);
   ASSERT_TRUE(object->Execute()) << object->m_errorCode.load();
   ASSERT_TRUE(object->WaitForRun(kRunBound));
   ASSERT_EQ(object->m_errorCode.load(), 0u) << object->TranslateErrorCode(object->m_errorCode).GetString();
   EXPECT_EQ(object->ResultsDelivered(), 5u);
-  EXPECT_EQ(ReadAll(target), Golden("HoltremRun.csv"));
+  EXPECT_EQ(ReadFileBytes(target), Golden("HoltremRun.csv"));
   query->ReleaseObjects();
 }

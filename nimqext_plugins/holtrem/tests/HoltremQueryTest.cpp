@@ -323,11 +323,11 @@ TEST_F(HoltremHooks, ACommaSeparatedRunWithHeadingsWritesTheSelectedFields)
   RunFour();
   EXPECT_EQ(object.m_errorCode.load(), 0u);
   EXPECT_FALSE(object.WriterOpen());
-  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"), std::string(kBom) +
-                                                       "Date,Time,TimeDelta,Roll,RTK fixed,RawSensorX\r\n"
-                                                       "12/30/26,08:00:00,0.000,5.000000,1,1000.500\r\n"
-                                                       "12/30/26,08:00:01,1.250,10.000000,0,1001.500\r\n"
-                                                       "12/30/26,08:00:02,0.000,-2.000000,1,500.000\r\n");
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "export.csv"),
+            std::string(kBom) + "Date,Time,TimeDelta,Roll,RTK fixed,RawSensorX\r\n"
+                                "12/30/26,08:00:00,0.000,5.000000,1,1000.500\r\n"
+                                "12/30/26,08:00:01,1.250,10.000000,0,1001.500\r\n"
+                                "12/30/26,08:00:02,0.000,-2.000000,1,500.000\r\n");
   const ExportStatistics& s = object.Statistics();
   EXPECT_EQ(s.totalMachines, 2);
   EXPECT_EQ(s.exportedMachines, 2);
@@ -346,10 +346,10 @@ TEST_F(HoltremHooks, TabSeparatedWithoutHeadingsAndLocalTimes)
   RunFour();
   EXPECT_EQ(object.m_errorCode.load(), 0u);
   // An empty operator name between two values stays a field of its own.
-  EXPECT_EQ(ReadAll(folder.Path() / "export.txt"), std::string(kBom) + "11:00:00\t0\t\t0.000\r\n"
-                                                                       "11:00:01\t0\t\t1.250\r\n"
-                                                                       "11:00:02\t0\t\t0.750\r\n"
-                                                                       "11:00:02\t0\t\t0.000\r\n");
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "export.txt"), std::string(kBom) + "11:00:00\t0\t\t0.000\r\n"
+                                                                             "11:00:01\t0\t\t1.250\r\n"
+                                                                             "11:00:02\t0\t\t0.750\r\n"
+                                                                             "11:00:02\t0\t\t0.000\r\n");
 }
 
 TEST_F(HoltremHooks, AnXmlFileNamesItsAttributesAfterTheFieldsWithOrWithoutHeadings)
@@ -363,7 +363,7 @@ TEST_F(HoltremHooks, AnXmlFileNamesItsAttributesAfterTheFieldsWithOrWithoutHeadi
     RunFour();
     ASSERT_EQ(object.m_errorCode.load(), 0u) << headings;
     const XmlReadBack back = ReadXml(path);
-    ASSERT_TRUE(back.loaded) << ReadAll(path);
+    ASSERT_TRUE(back.loaded) << ReadFileBytes(path);
     EXPECT_EQ(back.root, L"Holtrem");
     ASSERT_EQ(back.records.size(), 4u);
     EXPECT_EQ(back.records[0],
@@ -390,7 +390,7 @@ TEST_F(HoltremHooks, TheFileIsOpenedAtTheFirstExportedRecordOnly)
   EXPECT_EQ(s.droppedRecords, 2);
   EXPECT_EQ(s.missingFlags[1], 0x80000u);
   EXPECT_TRUE(s.filteredByArea);
-  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"),
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "export.csv"),
             std::string(kBom) + "12/30/26,08:00:00,0.000,0.000000,1,700.000\r\n");
 
   // A run in which every record is dropped makes no file.
@@ -445,11 +445,11 @@ TEST_F(HoltremHooks, ASecondRunReportsItselfAlone)
 {
   object.m_requiredFlags[1] = 0x80000;
   RunFour();
-  const std::string first = ReadAll(folder.Path() / "export.csv");
+  const std::string first = ReadFileBytes(folder.Path() / "export.csv");
   const ExportStatistics once = object.Statistics();
   ASSERT_EQ(once.droppedRecords, 1);
   RunFour();
-  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"), first);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "export.csv"), first);
   const ExportStatistics& twice = object.Statistics();
   EXPECT_EQ(twice.totalRecords, once.totalRecords);
   EXPECT_EQ(twice.totalMachines, once.totalMachines);
@@ -461,7 +461,7 @@ TEST_F(HoltremHooks, ASecondRunReportsItselfAlone)
 TEST_F(HoltremHooks, ACancelledRunLeavesTheEarlierFileWhole)
 {
   RunFour();
-  const std::string first = ReadAll(folder.Path() / "export.csv");
+  const std::string first = ReadFileBytes(folder.Path() / "export.csv");
   ASSERT_FALSE(first.empty());
   object.OnExecute_Init();
   Feed(0, Sample(kT0 + 60000, 0, 0, 0, 7));
@@ -469,5 +469,5 @@ TEST_F(HoltremHooks, ACancelledRunLeavesTheEarlierFileWhole)
   object.m_runState = nimq_ext::kRunCancelled;
   object.OnExecute_Done();
   EXPECT_FALSE(object.WriterOpen());
-  EXPECT_EQ(ReadAll(folder.Path() / "export.csv"), first);
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "export.csv"), first);
 }

@@ -72,7 +72,7 @@ TEST_F(HoltremRun, EachFormatWritesTheFixturesFile)
     Prepare(object, folder.Path() / c.file, c.format);
     Run(object);
     EXPECT_EQ(object.ResultsDelivered(), 5u) << c.file;
-    EXPECT_EQ(ReadAll(folder.Path() / c.file), Golden(c.file)) << c.file;
+    EXPECT_EQ(ReadFileBytes(folder.Path() / c.file), Golden(c.file)) << c.file;
     const gen_exp::ExportStatistics& s = object.Statistics();
     EXPECT_EQ(s.totalMachines, 2) << c.file;
     EXPECT_EQ(s.exportedMachines, 2) << c.file;
@@ -124,7 +124,7 @@ TEST_F(HoltremRun, TheHostsFilterComesBeforeTheExportsCounts)
   object.m_excludedFlags[0] = 0x8000;
   Run(object);
   EXPECT_EQ(object.ResultsDelivered(), 1u);
-  EXPECT_EQ(ReadAll(folder.Path() / "fixed.csv"), std::string(kBom) + "08:00:00,0.000\r\n");
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "fixed.csv"), std::string(kBom) + "08:00:00,0.000\r\n");
   const gen_exp::ExportStatistics& s = object.Statistics();
   EXPECT_EQ(s.totalMachines, 1) << "the second machine handed over nothing";
   EXPECT_EQ(s.totalRecords, 1);
@@ -136,7 +136,7 @@ TEST_F(HoltremRun, TheHostsFilterComesBeforeTheExportsCounts)
   Run(object);
   EXPECT_EQ(object.Statistics().totalRecords, 5);
   EXPECT_EQ(object.Statistics().totalMachines, 2);
-  EXPECT_EQ(ReadAll(folder.Path() / "fixed.csv"),
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "fixed.csv"),
             std::string(kBom) +
                 "08:00:00,0.000\r\n08:00:01,1.250\r\n08:00:03,1.750\r\n08:00:02,0.000\r\n08:00:04,1.500\r\n");
 }

@@ -10,6 +10,7 @@
 #include "nimbrel/TarvelloQueryImpl.h"
 #include "nimbrel/tests/OffsetMachine.h"
 #include "nimqext/tests/SiteCluster.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
@@ -109,20 +110,14 @@ public:
   // The host's values of a run over both machines of the site, in the order 12, 14.
   void Prepare(nimq_ext::QueryObject& object) const
   {
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    object.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    object.m_databaseName = std::wstring(db->Name().begin(), db->Name().end());
-    object.m_siteId = 3;
+    plugintest::PointAtTestSite(object, *db);
     object.m_startTime = kMay1 - 3600;
     object.m_endTime = kMay1 + 3600;
   }
   // Connects `object` and reads the site's catalogues.
   static void Connect(nimq_ext::QueryObject& object)
   {
-    ASSERT_TRUE(object.ConnectToServer()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.ConnectToDatabase()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.ConnectToSite()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.Configure()) << object.m_errorCode.load();
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(object));
     object.SetQuerySetUpForTests([](Nimbrel::cTarvelloQuery& query) {
       query.Impl()->SetMachineLookup([](std::uint32_t, std::int64_t) { return BladeMachine(); });
     });
@@ -136,7 +131,7 @@ private:
 
 inline std::string Golden(const char* name)
 {
-  return ReadAll(std::filesystem::path(HOLTREM_TEST_DATA) / name);
+  return ReadFileBytes(std::filesystem::path(HOLTREM_TEST_DATA) / name);
 }
 
 } // namespace holtremtest

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "nimqext/MXML.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/common/tests/XmlReadBack.h"
 #include "nimqext_plugins/holtrem/HoltremQueryObject.h"
 #include "pemrin/QuantityUnits.h"
@@ -115,44 +116,16 @@ inline Nimbrel::cQueryResult Sample(std::int64_t time, double rollGrade, std::ui
   return r;
 }
 
-inline std::string SavedQuery(gen_exp::HoltremQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  nimq_frame_test::MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-// Loads `xml` into `object`; the result of its Serialise (false also when the text is no XML).
-inline bool LoadQuery(gen_exp::HoltremQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
-
-inline void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-}
-
-inline std::string ReadAll(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline CString WidePath(const std::filesystem::path& path)
 {
   return CString(path.wstring().c_str());
 }
 
+using nimq_frame_test::ReadFileBytes;
+using plugintest::LoadQuery;
 using plugintest::ReadXml;
+using plugintest::ReplaceOnce;
+using plugintest::SavedQuery;
 using plugintest::XmlAttributes;
 using plugintest::XmlReadBack;
 

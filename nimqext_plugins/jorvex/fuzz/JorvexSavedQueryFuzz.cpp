@@ -7,8 +7,7 @@
 //   build-fuzz/bin/jorvexsavedquery_fuzz -max_total_time=600 corpus/
 // with the corpus seeded from the saved queries `VELMORA_FUZZ_SEEDS=corpus jorvex_tests` leaves in
 // corpus/jorvexsavedquery.
-#include "nimqext/MXML.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/fuzz/SavedQueryFuzz.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
 
 #include <cstddef>
@@ -16,42 +15,32 @@
 
 namespace {
 
-bool Load(const char* data, std::size_t size, mst_rpt::JorvexQueryObject& object)
+using mst_rpt::JorvexQueryObject;
+
+plugintest::SavedQueryChecks<JorvexQueryObject> Checks()
 {
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(data, size))
-    return false;
-  nimq_ext::MXMLElement* root = document.GetRootElement();
-  return root != nullptr && object.Serialise(root, true);
+  plugintest::SavedQueryChecks<JorvexQueryObject> checks;
+  checks.savedFormLoads = [](const JorvexQueryObject& loaded) {
+    return plugintest::NameIsSaved(loaded.m_fileName);
+  };
+  checks.setApart = [](const JorvexQueryObject& loaded, JorvexQueryObject& again) {
+    again.m_exportHeadings = !loaded.m_exportHeadings;
+    again.m_exportUtc = !loaded.m_exportUtc;
+    again.m_idleTriggerMs = ~loaded.m_idleTriggerMs;
+    again.m_formatIndex = ~loaded.m_formatIndex;
+  };
+  checks.same = [](const JorvexQueryObject& loaded, const JorvexQueryObject& again) {
+    return again.m_fileName == loaded.m_fileName && again.m_formatIndex == loaded.m_formatIndex &&
+           again.m_exportHeadings == loaded.m_exportHeadings && again.m_exportUtc == loaded.m_exportUtc &&
+           again.m_idleTriggerMs == loaded.m_idleTriggerMs;
+  };
+  return checks;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  mst_rpt::JorvexQueryObject loaded;
-  if (!Load(reinterpret_cast<const char*>(data), size, loaded))
-    return 0;
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  if (root == nullptr || !loaded.Serialise(root, false))
-    __builtin_trap();
-  nimq_frame_test::MemoryStream saved;
-  if (!document.Save(saved, false))
-    __builtin_trap();
-  // A name that converts to nothing or to blanks only is saved without text, which no load takes.
-  CString fileName = loaded.m_fileName;
-  if (fileName.Trim().IsEmpty())
-    return 0;
-  // The second object starts from other values, so that a value the load left alone shows.
-  mst_rpt::JorvexQueryObject again;
-  again.m_exportHeadings = !loaded.m_exportHeadings;
-  again.m_exportUtc = !loaded.m_exportUtc;
-  again.m_idleTriggerMs = ~loaded.m_idleTriggerMs;
-  again.m_formatIndex = ~loaded.m_formatIndex;
-  if (!Load(saved.bytes.data(), saved.bytes.size(), again) || again.m_fileName != loaded.m_fileName ||
-      again.m_formatIndex != loaded.m_formatIndex || again.m_exportHeadings != loaded.m_exportHeadings ||
-      again.m_exportUtc != loaded.m_exportUtc || again.m_idleTriggerMs != loaded.m_idleTriggerMs)
-    __builtin_trap();
-  return 0;
+  static const plugintest::SavedQueryChecks<JorvexQueryObject> checks = Checks();
+  return plugintest::FuzzSavedQuery(data, size, checks);
 }

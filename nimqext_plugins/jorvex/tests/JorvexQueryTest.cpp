@@ -7,11 +7,12 @@
 #include "nimqext/MXML.h"
 #include "nimqext_plugins/common/ExportFormat.h"
 #include "nimqext_plugins/common/FileWriter.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/jorvex/resources/JorvexResources.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/TempFolder.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,9 @@ using namespace mst_rpt;
 using namespace jorvextest;
 
 namespace {
+
+using nimq_frame_test::ReadFileBytes;
+using plugintest::ReplaceOnce;
 
 namespace fs = std::filesystem;
 
@@ -95,38 +99,8 @@ private:
   FailurePlan& m_plan;
 };
 
-using nimq_frame_test::MemoryStream;
-
-std::string SavedQuery(JorvexQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-bool LoadQuery(JorvexQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-  const std::size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-}
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 // Everything a run needs but the host: connected, two machines, a period, a file.
 void ReadyToExecute(JorvexQueryObject& o, const fs::path& target)
@@ -375,7 +349,7 @@ TEST_F(JorvexQueryTest, ARunWritesTheHeadingsAndARowPerMachine)
   DriveTwoMachines(o);
   EXPECT_EQ(o.m_errorCode.load(), 0u);
   EXPECT_FALSE(o.WriterOpen());
-  EXPECT_EQ(ReadAll(target), kBom + kHeadingLine + kDozerLine + kRollerLine);
+  EXPECT_EQ(ReadFileBytes(target), kBom + kHeadingLine + kDozerLine + kRollerLine);
   const RunStatistics& s = o.Statistics();
   EXPECT_EQ(s.totalPositions, 15);
   EXPECT_EQ(s.validPositions, 14);
@@ -387,7 +361,7 @@ TEST_F(JorvexQueryTest, ARunWritesTheHeadingsAndARowPerMachine)
   o.m_exportUtc = false;
   ASSERT_TRUE(o.Execute());
   DriveTwoMachines(o);
-  const std::string local = ReadAll(target);
+  const std::string local = ReadFileBytes(target);
   const std::string localStart = kBom + "Dozer 12,05/01/24,05:00:00,05/01/24,05:00:12,";
   EXPECT_EQ(local.substr(0, localStart.size()), localStart) << local;
   EXPECT_EQ(local.find("MachineName"), std::string::npos);
@@ -400,19 +374,19 @@ TEST_F(JorvexQueryTest, ASecondRunReportsItselfAlone)
   ReadyToExecute(o, target);
   ASSERT_TRUE(o.Execute());
   DriveTwoMachines(o);
-  const std::string first = ReadAll(target);
+  const std::string first = ReadFileBytes(target);
   // A run cancelled in the middle of the first machine leaves its state behind ...
   ASSERT_TRUE(o.Execute());
   const Nimbrel::cQueryResult r = PrimaryAt(kT0 - 50000, 3.0);
   o.OnExecute_ProcessResult(0, r.pointsOfInterest, r);
   o.m_runState = nimq_ext::kRunCancelled;
   o.OnExecute_Done();
-  EXPECT_EQ(ReadAll(target), first) << "a cancelled run leaves the earlier file whole";
+  EXPECT_EQ(ReadFileBytes(target), first) << "a cancelled run leaves the earlier file whole";
   // ... and the next run starts from none.
   o.m_runState = nimq_ext::kRunIdle;
   ASSERT_TRUE(o.Execute());
   DriveTwoMachines(o);
-  EXPECT_EQ(ReadAll(target), first);
+  EXPECT_EQ(ReadFileBytes(target), first);
   EXPECT_EQ(o.Statistics().totalPositions, 15);
 }
 
@@ -437,7 +411,7 @@ TEST_F(JorvexQueryTest, AFailedRowAbortsWithCode17AndKeepsTheEarlierFile)
   EXPECT_EQ(plan.closed, 0) << "a failed run is never made the file";
   EXPECT_EQ(plan.destroyed, 1);
   EXPECT_EQ(o.Timeline().Totals().firstTime, kT0 + 3600000) << "the failed machine's state is not reset";
-  EXPECT_EQ(ReadAll(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
 
   // The same with the real writer: a run that fails leaves the earlier file whole.
   DrivenQuery real;
@@ -449,5 +423,5 @@ TEST_F(JorvexQueryTest, AFailedRowAbortsWithCode17AndKeepsTheEarlierFile)
   }
   real.m_errorCode = 5; // a failure of the host's query
   real.OnExecute_Done();
-  EXPECT_EQ(ReadAll(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
 }

@@ -14,7 +14,6 @@
 #include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
 #include "nimqext_plugins/common/TextConversion.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
 #include "nimqext_plugins/common/tests/ShellOpenerRecord.h"
 #include "nimqext_plugins/jorvex/JorvexPlugin.h"
 #include "nimqext_plugins/jorvex/JorvexQueryObject.h"
@@ -25,6 +24,9 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/FrameTestText.h"
+#include "nimqext_plugins/common/tests/SavedQueryXml.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,9 @@
 
 namespace {
 
+using nimq_frame_test::ReadFileBytes;
+using nimq_frame_test::WriteFileBytes;
+
 namespace fs = std::filesystem;
 using namespace jorvextest;
 
@@ -46,12 +51,6 @@ constexpr std::int64_t kMay1 = 1714550400; // 2024-05-01 08:00:00 UTC
 // A bound for a wait on the run, which ends as soon as the run does; only a broken run meets it.
 constexpr std::chrono::milliseconds kRunBound{60000};
 constexpr std::uint32_t kLocal = mst_rpt::kLocalPositioningA;
-
-std::string ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The dozer (client 7) has its implement tips 1 m either side of the logged position; the roller
 // (client 8) a primary point on it.
@@ -96,23 +95,12 @@ private:
   bool m_held = false;
 };
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class JorvexRun : public ::testing::Test {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "North"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db));
     ASSERT_TRUE(db->AddMachine(3, 14, "W\xC3\xA4lzer 14", "Roller"));
     // The dozer drives north a metre a second, RTK fixed but for one RTK-float record (a 0.5 m
     // box), with one drift inside its 0.1 m box; precision-enhanced at the end, automatic at the
@@ -130,12 +118,9 @@ protected:
       const double east = i <= 2 ? 30.0 + 0.5 * i : (i == 7 ? 31.02 : 31.0);
       AddRow(14, 8, 100000 + 1000 * i, east, 40.0, mst_rpt::kAutomaticControl, kLocal);
     }
-    ASSERT_TRUE(fs::create_directory(plugins));
-    fs::copy_file(fs::path(JORVEX_MODULE), plugins / "Jorvex.so");
-    nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
-    ASSERT_TRUE(controller.Init(plugins.wstring(), (folder.Path() / "nimqext_config.xml").wstring()));
-    query = controller.FindQuery(mst_rpt::kJorvexGuid);
-    ASSERT_NE(query, nullptr);
+    ASSERT_NO_FATAL_FAILURE(plugintest::LoadModuleIntoHost(JORVEX_MODULE, plugins, L"Jorvex.so",
+                                                           folder.Path() / "nimqext_config.xml",
+                                                           mst_rpt::kJorvexGuid, query));
     object = query->GetQueryObject();
     ASSERT_NE(object, nullptr);
   }
@@ -168,10 +153,7 @@ protected:
   void LoadSavedQuery(const fs::path& target)
   {
     mst_rpt::JorvexQueryObject saved;
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    saved.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    saved.m_databaseName = mst_rpt::Utf8ToWide(db->Name().c_str()).GetString();
-    saved.m_siteId = 3;
+    plugintest::PointAtTestSite(saved, *db);
     saved.m_connectionState = nimq_ext::kConnectedToSite;
     saved.m_startTime = kMay1 - 3600;
     saved.m_endTime = kMay1 + 3600;
@@ -180,15 +162,9 @@ protected:
     saved.m_exportHeadings = true;
     saved.m_exportUtc = true;
     saved.m_idleTriggerMs = 3000;
-    nimq_ext::MXMLDocument document;
-    nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-    ASSERT_TRUE(saved.Serialise(root, false));
-    nimq_frame_test::MemoryStream bytes;
-    ASSERT_TRUE(document.Save(bytes, false));
-
-    nimq_ext::MXMLDocument loaded;
-    ASSERT_TRUE(loaded.LoadFromMemory(bytes.bytes.data(), bytes.bytes.size()));
-    ASSERT_TRUE(object->Serialise(loaded.GetRootElement(), true));
+    std::string xml;
+    ASSERT_TRUE(plugintest::SaveQueryXml(saved, xml));
+    ASSERT_TRUE(plugintest::LoadQueryXml(*object, xml));
     Connect(*object);
   }
 
@@ -196,17 +172,11 @@ protected:
   void Connect(nimq_ext::QueryObject& o)
   {
     if (o.m_serverAddress.empty()) {
-      const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-      o.m_serverAddress = std::wstring(socket.begin(), socket.end());
-      o.m_databaseName = mst_rpt::Utf8ToWide(db->Name().c_str()).GetString();
-      o.m_siteId = 3;
+      plugintest::PointAtTestSite(o, *db);
       o.m_startTime = kMay1 - 3600;
       o.m_endTime = kMay1 + 3600;
     }
-    ASSERT_TRUE(o.ConnectToServer()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.ConnectToDatabase()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.ConnectToSite()) << o.m_errorCode.load();
-    ASSERT_TRUE(o.Configure()) << o.m_errorCode.load();
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(o));
     o.SelectMachines({12, 14});
     o.SetQuerySetUpForTests([](Nimbrel::cTarvelloQuery& q) {
       q.Impl()->SetMachineLookup([](std::uint32_t client, std::int64_t) { return MachineOfClient(client); });
@@ -231,7 +201,7 @@ TEST_F(JorvexRun, TheHostsRunWritesARowPerMachineAndTheResultsPageOpensIt)
   ASSERT_TRUE(object->WaitForRun(kRunBound));
   ASSERT_EQ(object->m_errorCode.load(), 0u) << object->TranslateErrorCode(object->m_errorCode).GetString();
   EXPECT_EQ(object->ResultsDelivered(), 22u);
-  EXPECT_EQ(ReadBytes(target), ReadBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv"));
+  EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv"));
 
   // The results page of the module, in a wizard over the active query.
   platform::gui::UseHeadlessDisplay(1024, 768);
@@ -274,7 +244,7 @@ TEST_F(JorvexRun, ARunThatCannotOpenItsFileEndsBeforeTheHostRuns)
 TEST_F(JorvexRun, AUsersCancelLeavesTheEarlierFileWhole)
 {
   const fs::path target = folder.Path() / "status.csv";
-  WriteBytes(target, "earlier report");
+  WriteFileBytes(target, "earlier report");
   HeldReport report;
   report.m_formatIndex = 0;
   report.m_fileName = CString(target.wstring().c_str());
@@ -287,13 +257,13 @@ TEST_F(JorvexRun, AUsersCancelLeavesTheEarlierFileWhole)
   EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunCancelled);
   EXPECT_LT(report.ResultsDelivered(), 22u);
   EXPECT_FALSE(report.WriterOpen());
-  EXPECT_EQ(ReadBytes(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
 }
 
 TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlierFile)
 {
   const fs::path target = folder.Path() / "status.csv";
-  WriteBytes(target, "earlier report");
+  WriteFileBytes(target, "earlier report");
   mst_rpt::JorvexQueryObject report;
   report.m_formatIndex = 0;
   report.m_fileName = CString(target.wstring().c_str());
@@ -309,7 +279,7 @@ TEST_F(JorvexRun, AFileThatCannotBeFinishedEndsTheRunWithCode17AndKeepsTheEarlie
   EXPECT_EQ(report.m_errorCode.load(), mst_rpt::kErrorWriteFailed);
   EXPECT_EQ(report.m_runState.load(), nimq_ext::kRunIdle) << "not a user's cancel";
   EXPECT_EQ(report.ResultsDelivered(), 22u) << "the run went to its end";
-  EXPECT_EQ(ReadBytes(target), "earlier report");
+  EXPECT_EQ(ReadFileBytes(target), "earlier report");
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
     names.push_back(entry.path().filename().string());
@@ -322,11 +292,11 @@ TEST_F(JorvexRun, ASecondRunOfTheSameQueryReportsItselfAlone)
 {
   const fs::path target = folder.Path() / "status.csv";
   LoadSavedQuery(target);
-  const std::string expected = ReadBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv");
+  const std::string expected = ReadFileBytes(fs::path(JORVEX_TEST_DATA) / "MachineStatusRun.csv");
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(object->Execute()) << run << ": " << object->m_errorCode.load();
     ASSERT_TRUE(object->WaitForRun(kRunBound));
     ASSERT_EQ(object->m_errorCode.load(), 0u) << run;
-    EXPECT_EQ(ReadBytes(target), expected) << run;
+    EXPECT_EQ(ReadFileBytes(target), expected) << run;
   }
 }

@@ -7,8 +7,7 @@
 //   build-fuzz/bin/lumbraksavedquery_fuzz -max_total_time=600 corpus/
 // with the corpus seeded from the saved queries `VELMORA_FUZZ_SEEDS=corpus lumbrak_tests` leaves
 // in corpus/lumbraksavedquery.
-#include "nimqext/MXML.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/fuzz/SavedQueryFuzz.h"
 #include "nimqext_plugins/lumbrak/LumbrakQueryObject.h"
 
 #include <cstddef>
@@ -16,33 +15,24 @@
 
 namespace {
 
-bool Load(const char* data, std::size_t size, grd_upd::LumbrakQueryObject& object)
+using grd_upd::LumbrakQueryObject;
+
+plugintest::SavedQueryChecks<LumbrakQueryObject> Checks()
 {
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(data, size))
-    return false;
-  nimq_ext::MXMLElement* root = document.GetRootElement();
-  return root != nullptr && object.Serialise(root, true);
+  plugintest::SavedQueryChecks<LumbrakQueryObject> checks;
+  checks.setApart = [](const LumbrakQueryObject& loaded, LumbrakQueryObject& again) {
+    again.SetElevationFlags(~loaded.ElevationFlags());
+  };
+  checks.same = [](const LumbrakQueryObject& loaded, const LumbrakQueryObject& again) {
+    return again.ElevationFlags() == loaded.ElevationFlags();
+  };
+  return checks;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  grd_upd::LumbrakQueryObject loaded;
-  if (!Load(reinterpret_cast<const char*>(data), size, loaded))
-    return 0;
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  if (root == nullptr || !loaded.Serialise(root, false))
-    __builtin_trap();
-  nimq_frame_test::MemoryStream saved;
-  if (!document.Save(saved, false))
-    __builtin_trap();
-  grd_upd::LumbrakQueryObject again;
-  again.SetElevationFlags(~loaded.ElevationFlags());
-  if (!Load(saved.bytes.data(), saved.bytes.size(), again) ||
-      again.ElevationFlags() != loaded.ElevationFlags())
-    __builtin_trap();
-  return 0;
+  static const plugintest::SavedQueryChecks<LumbrakQueryObject> checks = Checks();
+  return plugintest::FuzzSavedQuery(data, size, checks);
 }

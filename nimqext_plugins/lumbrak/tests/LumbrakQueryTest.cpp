@@ -9,7 +9,7 @@
 #include "nimqext/HostPages.h"
 #include "nimqext/MXML.h"
 #include "nimqext/QueryController.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
+#include "nimqext_plugins/common/tests/SavedQueries.h"
 #include "nimqext_plugins/lumbrak/ElevFilterSelectDlg.h"
 #include "nimqext_plugins/lumbrak/ResultsSummaryDlg.h"
 #include "project/QJ3File.h"
@@ -39,23 +39,8 @@ public:
   CQJ3File* m_project;
 };
 
-std::string SavedQuery(LumbrakQueryObject& object)
-{
-  nimq_ext::MXMLDocument document;
-  nimq_ext::MXMLElement* root = document.AppendElement("SavedQuery");
-  EXPECT_TRUE(object.Serialise(root, false));
-  nimq_frame_test::MemoryStream out;
-  EXPECT_TRUE(document.Save(out, false));
-  return out.bytes;
-}
-
-bool LoadQuery(LumbrakQueryObject& object, const std::string& xml)
-{
-  nimq_ext::MXMLDocument document;
-  if (!document.LoadFromMemory(xml.data(), xml.size()) || !document.GetRootElement())
-    return false;
-  return object.Serialise(document.GetRootElement(), true);
-}
+using plugintest::LoadQuery;
+using plugintest::SavedQuery;
 
 class LumbrakQueryTest : public ::testing::Test {
 protected:

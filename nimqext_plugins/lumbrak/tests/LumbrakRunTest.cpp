@@ -12,7 +12,6 @@
 #include "nimqext/QueryController.h"
 #include "nimqext/tests/SiteCluster.h"
 #include "nimqext_plugins/common/TextConversion.h"
-#include "nimqext_plugins/common/tests/MemoryStream.h"
 #include "nimqext_plugins/lumbrak/LumbrakPlugin.h"
 #include "nimqext_plugins/lumbrak/LumbrakQueryObject.h"
 #include "project/QJ3File.h"
@@ -21,6 +20,8 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/SavedQueryXml.h"
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -84,13 +85,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "North"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db));
     for (int i = 0; i <= kSteps; ++i) {
       testsupport::sitedb::PositionRow row;
       row.machineId = 12;
@@ -111,14 +106,8 @@ protected:
   // the machine's edge points from the test's machine.
   void Prepare(nimq_ext::QueryObject& object)
   {
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    object.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    object.m_databaseName = grd_upd::Utf8ToWide(db->Name().c_str()).GetString();
-    object.m_siteId = 3;
-    ASSERT_TRUE(object.ConnectToServer()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.ConnectToDatabase()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.ConnectToSite()) << object.m_errorCode.load();
-    ASSERT_TRUE(object.Configure()) << object.m_errorCode.load();
+    plugintest::PointAtTestSite(object, *db);
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(object));
     object.SelectMachines({12});
     object.m_startTime = kMay1 - 3600;
     object.m_endTime = kMay1 + 3600;
@@ -179,15 +168,10 @@ protected:
     LumbrakRun::SetUp();
     if (HasFatalFailure())
       return;
-    const fs::path plugins = folder.Path() / "plugins";
-    ASSERT_TRUE(fs::create_directory(plugins));
-    // A copy: the host loads nothing that resolves outside its folder.
-    fs::copy_file(LUMBRAK_MODULE, plugins / "Lumbrak.so");
-    nimq_ext::QueryController& controller = nimq_ext::QueryController::Get();
-    ASSERT_TRUE(controller.Init(plugins.wstring(), (folder.Path() / "nimqext_config.xml").wstring()));
-    controller.SetProject(&project);
-    query = controller.FindQuery(grd_upd::kLumbrakGuid);
-    ASSERT_NE(query, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        plugintest::LoadModuleIntoHost(LUMBRAK_MODULE, folder.Path() / "plugins", L"Lumbrak.so",
+                                       folder.Path() / "nimqext_config.xml", grd_upd::kLumbrakGuid, query));
+    nimq_ext::QueryController::Get().SetProject(&project);
     object = query->GetQueryObject();
     ASSERT_NE(object, nullptr);
   }
@@ -205,22 +189,15 @@ protected:
   // The object's saved query with its elevation rule set to `flags`, loaded back into it.
   bool LoadElevationRule(std::uint32_t flags)
   {
-    nimq_ext::MXMLDocument saved;
-    nimq_ext::MXMLElement* root = saved.AppendElement("SavedQuery");
-    if (!root || !object->Serialise(root, false))
+    std::string xml;
+    if (!plugintest::SaveQueryXml(*object, xml))
       return false;
-    nimq_frame_test::MemoryStream bytes;
-    if (!saved.Save(bytes, false))
-      return false;
-    std::string xml = bytes.bytes;
     const std::size_t at = xml.find("<ElevFilterFlags>");
     const std::size_t end = xml.find("</ElevFilterFlags>");
     if (at == std::string::npos || end == std::string::npos)
       return false;
     xml.replace(at, end - at, "<ElevFilterFlags>" + std::to_string(flags));
-    nimq_ext::MXMLDocument loaded;
-    return loaded.LoadFromMemory(xml.data(), xml.size()) && loaded.GetRootElement() &&
-           object->Serialise(loaded.GetRootElement(), true);
+    return plugintest::LoadQueryXml(*object, xml);
   }
 
   nimq_ext::Query* query = nullptr;

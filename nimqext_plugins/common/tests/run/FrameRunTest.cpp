@@ -16,6 +16,7 @@
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
+#include "nimqext_plugins/common/tests/SiteRun.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,13 +101,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.Made());
-    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Running());
-    db = std::make_unique<testsupport::sitedb::SiteDatabase>(testsupport::PostgresEnvironment::Cluster());
-    ASSERT_TRUE(db->Ready());
-    ASSERT_TRUE(testsupport::sitedb::DefinePositionHistory(*db));
-    ASSERT_TRUE(db->AddVersion(28, "v28"));
-    ASSERT_TRUE(db->AddSite(3, "North"));
-    ASSERT_TRUE(db->AddMachine(3, 12, "Dozer 12", "Dozer"));
+    ASSERT_NO_FATAL_FAILURE(plugintest::MakeSiteWithDozer(db));
     ASSERT_TRUE(db->AddMachine(3, 14, "Grader 14", "Grader"));
     const fs::path machineFile = fs::path(NIMQEXT_TEST_DATA) / "PlainMachine.xml";
     ASSERT_TRUE(db->AddMachineObjectFromFile(3, 12, 7, "2024-01-01 00:00:00", machineFile));
@@ -126,14 +121,8 @@ protected:
 
   void Prepare(LineReport& report)
   {
-    const std::string socket = testsupport::PostgresEnvironment::Cluster().Folder().string();
-    report.m_serverAddress = std::wstring(socket.begin(), socket.end());
-    report.m_databaseName = Utf8ToWide(db->Name().c_str()).GetString();
-    report.m_siteId = 3;
-    ASSERT_TRUE(report.ConnectToServer()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.ConnectToDatabase()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.ConnectToSite()) << report.m_errorCode.load();
-    ASSERT_TRUE(report.Configure()) << report.m_errorCode.load();
+    plugintest::PointAtTestSite(report, *db);
+    ASSERT_NO_FATAL_FAILURE(plugintest::ConnectAndConfigure(report));
     report.SelectMachines({12, 14});
     report.m_startTime = kMay1 - 3600;
     report.m_endTime = kMay1 + 3600;

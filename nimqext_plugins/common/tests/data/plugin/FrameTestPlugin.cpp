@@ -4,6 +4,7 @@
 #include "nimqext/WizardPage.h"
 #include "nimqext_plugins/common/PluginEntry.h"
 #include "nimqext_plugins/common/PluginLibrary.h"
+#include "nimqext_plugins/common/ReportQuery.h"
 #include "nimqext_plugins/common/tests/data/FrameTestIds.h"
 
 #include <vector>
@@ -14,45 +15,18 @@ namespace NIMQ_PLUGIN_NS {
 constexpr GUID kFrameTestGuid = {
     0x6C1F2A40, 0x3B7E, 0x4D55, {0x9A, 0x0B, 0x2E, 0x4F, 0x5D, 0x6C, 0x7B, 0x81}};
 
-class FrameTestQuery : public nimq_ext::Query {
+class FrameTestQuery : public CReportQuery {
 public:
-  explicit FrameTestQuery(const GUID& guid) : nimq_ext::Query(guid) {}
-  ~FrameTestQuery() override { ReleaseObjects(); }
-  CString GetName() override { return LoadPluginString(IDS_PLUGIN_NAME); }
-  CString GetDescription() override { return LoadPluginString(IDS_PLUGIN_DESCRIPTION); }
-  int GetVersion() override { return 65536; }
-  void ReleaseObjects() override
-  {
-    m_pages.clear();
-    delete m_object;
-    m_object = nullptr;
-  }
-  nimq_ext::QueryObject* GetQueryObject() override
-  {
-    if (m_object == nullptr)
-      m_object = new nimq_ext::QueryObject();
-    return m_object;
-  }
-  std::vector<nimq_ext::CWizardPage*>& GetWizardPages() override { return m_pages; }
+  explicit FrameTestQuery(const GUID& guid) : CReportQuery(guid, IDS_PLUGIN_NAME, IDS_PLUGIN_DESCRIPTION) {}
 
-private:
-  nimq_ext::QueryObject* m_object = nullptr;
-  std::vector<nimq_ext::CWizardPage*> m_pages;
+protected:
+  nimq_ext::QueryObject* MakeQueryObject() override { return new nimq_ext::QueryObject(); }
+  std::vector<nimq_ext::CWizardPage*> MakeWizardPages() override { return {}; }
 };
 
-class FrameTestPlugin : public nimq_ext::Plugin {
+class FrameTestPlugin : public CReportPlugin<FrameTestQuery> {
 public:
-  ~FrameTestPlugin() override { delete m_query; }
-  GUID GetGUID() override { return kFrameTestGuid; }
-  nimq_ext::Query* GetQuery() override
-  {
-    if (m_query == nullptr)
-      m_query = new FrameTestQuery(kFrameTestGuid);
-    return m_query;
-  }
-
-private:
-  FrameTestQuery* m_query = nullptr;
+  FrameTestPlugin() : CReportPlugin(kFrameTestGuid) {}
 };
 
 } // namespace NIMQ_PLUGIN_NS
