@@ -1,0 +1,416 @@
+// The dozer production analysis: the motion classification of a period's positions, periods and
+// their boundaries, the share of a grid's change among the dozers, result names, the production
+// grids taken from the project, the views told of progress and changed cells, a whole run over a
+// flat grid, and the worker's start, cancel, end and teardown.
+#include "velmora/production/DozerProduction.h"
+
+#include "platform/gui/WinUser.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/WinThread.h"
+#include "project/QJ3File.h"
+#include "velmora/AppSettings.h"
+#include "velmora/dialogs/MineInfo.h"
+#include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/DozerPushGrid.h"
+
+#include "PushGridFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
+
+namespace dozerproductiontest {
+
+using namespace dozerflag;
+using dozerproduction::ClassifyPositions;
+
+tDozerData Position(std::int64_t time, double east, double north, std::uint32_t flags = 0,
+                    std::uint32_t status = kPositionValid, int machine = 7)
+{
+  tDozerData r;
+  r.machineId = machine;
+  r.time = time;
+  r.easting = r.loadedEasting = east;
+  r.northing = r.loadedNorthing = north;
+  r.elevation = r.loadedElevation = 100.0;
+  r.flags = flags;
+  r.statusBits = status;
+  return r;
+}
+
+// ----- Classification -----
+
+struct StepCase {
+  const char* what;
+  tDozerData previous;
+  tDozerData current;
+  std::int64_t gapLimit;
+  std::uint32_t expected; // the flags of the second position
+  int moved;
+};
+
+TEST(DozerProductionClassify, SecondPositionFlagsFollowDistanceTimeStateAndDelay)
+{
+  tDozerData delayed = Position(1000, 1, 0);
+  delayed.delayId = 3;
+  tDozerData raisedMove = Position(1000, 1, 0, kBladeRaised);
+  const StepCase cases[] = {
+      {"a continuous move", Position(0, 0, 0), Position(1000, 1, 0), 11000,
+       kContinuous | kMoved | kPushVolumes | kSwept, 1},
+      {"exactly 0.05 m is no move", Position(0, 0, 0), Position(1000, 0.05, 0), 11000, kContinuous, 0},
+      {"just over 0.05 m moves", Position(0, 0, 0), Position(1000, 0.0501, 0), 11000,
+       kContinuous | kMoved | kPushVolumes | kSwept, 1},
+      {"a step of the gap limit is continuous", Position(0, 0, 0), Position(11000, 1, 0), 11000,
+       kContinuous | kMoved | kPushVolumes | kSwept, 1},
+      // After a gap the state toggles: production, a run start and a push without volumes.
+      {"one millisecond more is a gap", Position(0, 0, 0), Position(11001, 1, 0), 11000,
+       kGap | kMoved | kRunStart | kPush | kMoveAfterGap | kProduction, 1},
+      {"a mine time lapse sets the limit", Position(0, 0, 0), Position(5001, 1, 0), 5000,
+       kGap | kMoved | kRunStart | kPush | kMoveAfterGap | kProduction, 1},
+      {"no valid status is no move", Position(0, 0, 0), Position(1000, 5, 0, 0, kPositionStateBit), 11000,
+       kContinuous, 0},
+      {"a previous without a place bit is measured from here", Position(0, 0, 0, 0, 0), Position(1000, 9, 0),
+       11000, kContinuous, 0},
+      {"a delay pushes without volumes", Position(0, 0, 0), delayed, 11000,
+       kDelay | kContinuous | kMoved | kPush | kSwept, 1},
+      {"a raised blade moves in production", Position(0, 0, 0, kBladeRaised), raisedMove, 11000,
+       kBladeRaised | kContinuous | kMoved | kPush | kSwept | kProduction, 1},
+      // The state changes: the toggled state is clear again, so the move counts its volumes.
+      {"a blade raised here only", Position(0, 0, 0), raisedMove, 11000,
+       kBladeRaised | kStateChanged | kContinuous | kMoved | kPushVolumes | kSwept, 1},
+      {"a blade raised there only", Position(0, 0, 0, kBladeRaised), Position(1000, 1, 0), 11000,
+       kStateChanged | kContinuous | kMoved | kRunStart | kPush | kSwept | kProduction, 1},
+      {"a raised blade standing still", Position(0, 0, 0, kBladeRaised), Position(1000, 0, 0, kBladeRaised),
+       11000, kBladeRaised | kContinuous | kProduction, 0},
+  };
+  for (const StepCase& c : cases) {
+    std::vector<tDozerData> positions{c.previous, c.current};
+    EXPECT_EQ(ClassifyPositions(positions, {7}, c.gapLimit), c.moved) << c.what;
+    EXPECT_EQ(positions[1].flags, c.expected) << c.what << std::hex << " got 0x" << positions[1].flags;
+    EXPECT_EQ(positions[0].flags, (c.previous.flags & kBladeRaised) | kRunStart) << c.what;
+    EXPECT_EQ(positions[1].previousIndex, 0) << c.what;
+    EXPECT_EQ(positions[0].previousIndex, 0) << c.what;
+  }
+}
+
+TEST(DozerProductionClassify, GapLimitComesFromTheTimeLapseOrDefaults)
+{
+  EXPECT_EQ(dozerproduction::GapLimitMs(0), 11000);
+  EXPECT_EQ(dozerproduction::GapLimitMs(-4), 11000);
+  EXPECT_EQ(dozerproduction::GapLimitMs(5), 5000);
+}
+
+TEST(DozerProductionClassify, EachMachineIsLinkedInItsOwnOrderAndALoneOneKeepsItsFlags)
+{
+  std::vector<tDozerData> positions{Position(0, 0, 0, 0, kPositionValid, 1), Position(10, 0, 0, 0, kPositionValid, 2),
+                                    Position(1000, 1, 0, 0, kPositionValid, 1),
+                                    Position(2000, 2, 0, 0, kPositionValid, 1),
+                                    Position(3000, 9, 9, kBladeRaised | 0x40000, kPositionValid, 3)};
+  positions[4].nextIndex = 99;
+  EXPECT_EQ(ClassifyPositions(positions, {1, 2, 3}, 11000), 2);
+  EXPECT_EQ(positions[0].previousIndex, 0);
+  EXPECT_EQ(positions[2].previousIndex, 0);
+  EXPECT_EQ(positions[2].nextIndex, 3);
+  EXPECT_EQ(positions[3].previousIndex, 2);
+  EXPECT_EQ(positions[3].nextIndex, 3);
+  // Machines 2 and 3 have one position each: linked to themselves, flags as loaded.
+  EXPECT_EQ(positions[1].previousIndex, 1);
+  EXPECT_EQ(positions[1].flags, 0u);
+  EXPECT_EQ(positions[4].previousIndex, 4);
+  EXPECT_EQ(positions[4].flags, kBladeRaised | 0x40000u);
+  EXPECT_EQ(positions[4].nextIndex, 99);
+}
+
+TEST(DozerProductionClassify, TheFirstPositionOfAMachineStartsARunAndKeepsItsDelay)
+{
+  std::vector<tDozerData> positions{Position(0, 0, 0, kBladeRaised | kMoved), Position(1000, 0, 0)};
+  positions[0].delayId = 2;
+  ClassifyPositions(positions, {7}, 11000);
+  EXPECT_EQ(positions[0].flags, kBladeRaised | kRunStart | kDelay);
+}
+
+// ----- Periods -----
+
+TEST(DozerProductionPeriods, CountAndBoundaries)
+{
+  struct {
+    int hours, minutes, periods;
+  } const counts[] = {{1, 60, 1}, {2, 45, 3}, {24, 60, 24}, {1, 40, 2}, {0, 60, 0}, {1, 0, 0}, {3, 200, 1}};
+  for (const auto& c : counts)
+    EXPECT_EQ(dozerproduction::PeriodCount(c.hours, c.minutes), c.periods) << c.hours << " h by " << c.minutes;
+
+  // A position at a period's start belongs to the period before; at the run's start to none.
+  const std::vector<tDozerData> all{Position(0, 0, 0), Position(1, 0, 0), Position(600, 0, 0), Position(601, 0, 0),
+                                    Position(1200, 0, 0)};
+  std::vector<tDozerData> period;
+  dozerproduction::SelectPeriodPositions(all, 0, 600, period);
+  ASSERT_EQ(period.size(), 2u);
+  EXPECT_EQ(period[0].time, 1);
+  EXPECT_EQ(period[1].time, 600);
+  dozerproduction::SelectPeriodPositions(all, 600, 1200, period);
+  ASSERT_EQ(period.size(), 2u);
+  EXPECT_EQ(period[0].time, 601);
+  EXPECT_EQ(period[1].time, 1200);
+}
+
+TEST(DozerProductionPeriods, LocalMillisecondsCountFrom1970)
+{
+  SYSTEMTIME t{};
+  t.wYear = 1970, t.wMonth = 1, t.wDay = 2, t.wMilliseconds = 1;
+  EXPECT_EQ(dozerproduction::LocalMilliseconds(t), 86400001);
+  t = SYSTEMTIME{};
+  t.wYear = 2000, t.wMonth = 3, t.wDay = 1;
+  EXPECT_EQ(dozerproduction::LocalMilliseconds(t), 951868800000);
+  t.wYear = 2010, t.wMonth = 5, t.wDay = 1, t.wHour = 12, t.wMinute = 30, t.wSecond = 15;
+  EXPECT_EQ(dozerproduction::LocalMilliseconds(t), 1272717015000);
+  EXPECT_EQ(dozerproduction::LocalMilliseconds(SYSTEMTIME{}), -1);
+}
+
+// ----- Names -----
+
+TEST(DozerProductionNames, AnEarlierStampIsReplacedAndOnlyAWholeOne)
+{
+  SYSTEMTIME end{};
+  end.wYear = 2026, end.wMonth = 12, end.wDay = 31, end.wHour = 7, end.wMinute = 5;
+  struct {
+    const wchar_t* name;
+    const wchar_t* result;
+  } const cases[] = {
+      {L"North", L"North_2026_12_31_07_05"},
+      {L"North_2010_05_01_12_30", L"North_2026_12_31_07_05"},
+      {L"North_05_01_12_30", L"North_05_01_12_30_2026_12_31_07_05"},
+      {L"Pit_7_2010_05_01_12_30", L"Pit_7_2026_12_31_07_05"},
+      {L"_2010_05_01_12_30", L"_2026_12_31_07_05"},
+      {L"N_2010_05_01_12_3x", L"N_2010_05_01_12_3x_2026_12_31_07_05"},
+      {L"", L"_2026_12_31_07_05"},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(dozerproduction::ResultName(c.name, end).GetString(), c.result) << CStringA(c.name).GetString();
+  EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work", nullptr).GetString(), L"C:\\Work\\");
+  const CString grid(L"North");
+  EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work\\", &grid).GetString(), L"C:\\Work\\North\\");
+}
+
+// ----- Normalisation -----
+
+TEST(DozerProductionNormalise, DozersShareTheGridChangeAndZeroSumsStay)
+{
+  CGeoZGrid flat = pushgridtest::FlatGrid(4, 4, 1.0, 10.0f);
+  CDozerPushGrid grid(flat);
+  grid.PrepareRun(1);
+  grid.StartPeriod();
+  float low = 9.0f;
+  grid.SetValue(1, 1, &low, nullptr, nullptr, nullptr, nullptr);
+  CDozerData a(1), b(2);
+  a.ResetCalcData(1, 1);
+  b.ResetCalcData(1, 1);
+  a.Cell(0, 0).cutOtherSide = 3.0;
+  b.Cell(0, 0).cutOtherSide = 1.0;
+  a.Cell(0, 0).fillOtherSide = 0.0; // the fill sum is 0: whatever the grid shows, it stays
+  b.Cell(0, 0).fillPivotSide = 0.0;
+  grid.ClosePeriod(0);
+  const double change = GridCellAt(grid.PeriodRecords(), 0, 1)->cutOtherSide;
+  ASSERT_GT(change, 0.5);
+  dozerproduction::NormaliseDozerVolumes(grid, 0, {&a, &b});
+  EXPECT_NEAR(a.Cell(0, 0).cutOtherSide, change * 0.75, 1e-12);
+  EXPECT_NEAR(b.Cell(0, 0).cutOtherSide, change * 0.25, 1e-12);
+  EXPECT_EQ(a.Cell(0, 0).fillOtherSide, 0.0);
+
+  // A kind the grid does not show but a dozer did is scaled to nothing.
+  a.Cell(0, 0).fillOtherSide = 2.0;
+  dozerproduction::NormaliseDozerVolumes(grid, 0, {&a, &b});
+  EXPECT_EQ(a.Cell(0, 0).fillOtherSide, 0.0);
+}
+
+// ----- Windows that record what they are sent -----
+
+struct Received {
+  UINT message;
+  WPARAM wParam;
+};
+std::map<HWND, std::vector<Received>>& Inbox()
+{
+  static std::map<HWND, std::vector<Received>> inbox; // touched only on the thread owning the windows
+  return inbox;
+}
+std::function<void(HWND, UINT, WPARAM)>& OnReceive()
+{
+  static std::function<void(HWND, UINT, WPARAM)> hook;
+  return hook;
+}
+
+LRESULT CALLBACK RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  if (m >= 0xC000) {
+    Inbox()[h].push_back({m, w});
+    if (OnReceive())
+      OnReceive()(h, m, w);
+    return 0;
+  }
+  return ::DefWindowProcW(h, m, w, l);
+}
+
+class ViewsFixture : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = L"DozerProductionTestView";
+    ::RegisterClassW(&wc);
+    Inbox().clear();
+    OnReceive() = nullptr;
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
+      std::lock_guard lock(boxLock);
+      boxes.emplace_back(text);
+      return answer.load();
+    });
+  }
+  void TearDown() override
+  {
+    for (HWND h : windows)
+      ::DestroyWindow(h);
+    platform::mfc::SetMessageBoxHook(nullptr);
+    OnReceive() = nullptr;
+    Inbox().clear();
+  }
+  HWND View()
+  {
+    HWND h = ::CreateWindowExW(0, L"DozerProductionTestView", L"view", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+    EXPECT_NE(h, nullptr);
+    windows.push_back(h);
+    return h;
+  }
+  std::vector<CString> Boxes()
+  {
+    std::lock_guard lock(boxLock);
+    return boxes;
+  }
+  static int Count(HWND h, UINT message, WPARAM w)
+  {
+    int n = 0;
+    for (const Received& r : Inbox()[h])
+      n += r.message == message && r.wParam == w;
+    return n;
+  }
+
+  std::vector<HWND> windows;
+  std::mutex boxLock;
+  std::vector<CString> boxes;
+  std::atomic<int> answer{IDOK};
+};
+
+using DozerProductionViews = ViewsFixture;
+
+TEST_F(DozerProductionViews, ViewsAreListedOnceToldInOrderAndGivenTheChangedCells)
+{
+  CDozerPushGridArray grids;
+  CInterestedViews views(&grids);
+  HWND a = View(), b = View();
+  views.AddView(nullptr);
+  views.AddView(reinterpret_cast<HWND>(std::uintptr_t{0xFFFF}));
+  views.AddView(a);
+  views.AddView(b);
+  views.AddView(a);
+  EXPECT_EQ(views.Count(), 2);
+
+  std::vector<HWND> order;
+  OnReceive() = [&](HWND h, UINT, WPARAM) { order.push_back(h); };
+  views.NotifyViews(dozerproduction::LumbrakdMessage(), 1);
+  EXPECT_EQ(order, (std::vector<HWND>{a, b}));
+  EXPECT_EQ(Count(a, dozerproduction::LumbrakdMessage(), 1), 1);
+  EXPECT_TRUE(views.IsNotified(a));
+  views.ClearNotified(a);
+  EXPECT_FALSE(views.IsNotified(a));
+  EXPECT_TRUE(views.IsNotified(b));
+
+  CGeoZGrid flat = pushgridtest::FlatGrid(3, 3, 1.0, 1.0f);
+  CDozerPushGrid grid(flat);
+  EXPECT_EQ(views.FindChangedCells(a), nullptr) << "no list before the first change";
+  views.PushChangedCells(grid); // nothing changed: no list made
+  EXPECT_EQ(views.FindChangedCells(a), nullptr);
+  grid.AddChangedCell(1, 2);
+  grid.AddChangedCell(0, 0);
+  views.PushChangedCells(grid);
+  for (HWND h : {a, b}) {
+    CGridCellDirtyList* list = views.FindChangedCells(h);
+    ASSERT_NE(list, nullptr);
+    std::lock_guard lock(list->lock);
+    ASSERT_EQ(list->cells.size(), 2u);
+    EXPECT_EQ(list->cells[0].grid, &grid);
+    EXPECT_EQ(list->cells[0].i, 1);
+    EXPECT_EQ(list->cells[0].j, 2);
+  }
+  EXPECT_TRUE(grid.TakeChangedCells().empty()) << "the cells were taken out of the grid";
+
+  views.RemoveView(a);
+  EXPECT_EQ(views.Count(), 1);
+  EXPECT_EQ(views.FindChangedCells(a), nullptr);
+  views.NotifyViews(dozerproduction::CompletedMessage(), 0);
+  EXPECT_EQ(Count(a, dozerproduction::CompletedMessage(), 0), 0);
+  EXPECT_EQ(Count(b, dozerproduction::CompletedMessage(), 0), 1);
+}
+
+TEST(DozerProductionMessages, RegisteredByNameOnceAndDistinct)
+{
+  const UINT ids[] = {dozerproduction::CancelledMessage(), dozerproduction::CompletedMessage(),
+                      dozerproduction::ProgressUpdatedMessage(), dozerproduction::LumbrakdMessage(),
+                      dozerproduction::PositionUpdatedMessage()};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_GE(ids[i], 0xC000u);
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(ids[i], ids[j]);
+  }
+  EXPECT_EQ(::RegisterWindowMessageW(L"VelmoraDozerProductionCompleted"), dozerproduction::CompletedMessage());
+}
+
+// ----- Production grids from the project -----
+
+using DozerProductionGrids = ViewsFixture;
+
+TEST_F(DozerProductionGrids, EveryProjectGridOfTheNameBecomesAPushGridOnce)
+{
+  CQJ3File project;
+  for (const wchar_t* name : {L"North", L"South", L"North", L"north"}) {
+    auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(3, 3, 1.0, 5.0f));
+    grid->SetName(name);
+    ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  }
+  CQueryAction query;
+  query.m_swellFactor = 25.0;
+  CDozerProduction production;
+  EXPECT_FALSE(production.AddProductionGrid(L"", project, query));
+  EXPECT_TRUE(production.AddProductionGrid(L"North", project, query));
+  ASSERT_EQ(production.m_pushGrids.size(), 2u);
+  for (CDozerPushGrid* g : production.m_pushGrids) {
+    EXPECT_STREQ(g->Name().GetString(), L"North");
+    EXPECT_EQ(g->GetType(), geogrid_DozerProductivity);
+    EXPECT_DOUBLE_EQ(g->SwellPercentage(), 25.0);
+    EXPECT_DOUBLE_EQ(g->VolumeFactor(), 0.8);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(production.AddProductionGrid(L"North", project, query));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_STREQ(Boxes()[0].GetString(), L"Production Grid 'North' already exists");
+
+  query.m_swellFactor = -1.0; // a negative swell leaves the factor
+  EXPECT_TRUE(production.AddProductionGrid(L"north", project, query));
+  ASSERT_EQ(production.m_pushGrids.size(), 3u);
+  EXPECT_DOUBLE_EQ(production.m_pushGrids[2]->VolumeFactor(), 1.0);
+  EXPECT_TRUE(production.AddProductionGrid(L"Missing", project, query)) << "no grid of the name adds none";
+  EXPECT_EQ(production.m_pushGrids.size(), 3u);
+}
+
+} // namespace dozerproductiontest
