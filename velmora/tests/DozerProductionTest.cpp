@@ -14,6 +14,7 @@
 #include "velmora/production/DozerPushGrid.h"
 
 #include "PushGridFixture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,7 @@ protected:
     return n;
   }
 
+  velmora::test::PrivateUserFiles files;
   std::vector<HWND> windows;
   std::mutex boxLock;
   std::vector<CString> boxes;
@@ -411,6 +413,229 @@ TEST_F(DozerProductionGrids, EveryProjectGridOfTheNameBecomesAPushGridOnce)
   EXPECT_DOUBLE_EQ(production.m_pushGrids[2]->VolumeFactor(), 1.0);
   EXPECT_TRUE(production.AddProductionGrid(L"Missing", project, query)) << "no grid of the name adds none";
   EXPECT_EQ(production.m_pushGrids.size(), 3u);
+}
+
+// ----- A whole run -----
+
+// One dozer with a 4 m blade pushing 0.5 m into a flat 40 x 40 grid of 1 m cells at 10 m,
+// eastwards along a 20 m line; a run of one hour in periods of 40 minutes, the first half of the
+// line in the first period and the second half in the second.
+class DozerProductionRun : public ViewsFixture {
+protected:
+  void SetUp() override
+  {
+    ViewsFixture::SetUp();
+    DozerDimensions d;
+    settings.AddDozer(d);
+    d.dimensions = {0.0, 2.0, 2.0, 2.0, 2.0, 2.0};
+    settings.UpdateDozer(d);
+    machine = d.number;
+    auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(40, 40, 1.0, 10.0f));
+    grid->SetName(L"Pad_2010_05_01_12_30");
+    ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+
+    query.m_startTime = SYSTEMTIME{};
+    query.m_startTime.wYear = 2026, query.m_startTime.wMonth = 1, query.m_startTime.wDay = 1;
+    query.m_timeLength = 1;
+    query.m_timeInterval = 40;
+    query.m_dataSource = CQueryAction::kDatabase;
+    query.m_swellFactor = -1.0;
+    query.m_workDirectory = CString(files.Folder().wstring().c_str());
+    query.m_updateStartDate = false;
+    query.m_updateStartModel = false;
+    query.m_useGridNameAsDirectory = false;
+    query.UpdateEndTime();
+
+    production.m_pSettings = &settings;
+    production.m_pProject = &project;
+    const std::int64_t start = dozerproduction::LocalMilliseconds(query.m_startTime);
+    for (int k = 0; k <= 20; ++k) {
+      const std::int64_t at = start + (k <= 10 ? 1000 * (k + 1) : 40 * 60000 + 1000 * (k - 10));
+      tDozerData r = Position(at, 10.0 + k, 20.0, 0, kPositionValid, machine);
+      r.elevation = r.loadedElevation = 9.5;
+      r.heading = std::numbers::pi / 2;
+      positions.push_back(r);
+    }
+    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+      p.m_allPositions = positions;
+      return p.CreateDozers({machine}, q.m_rehandleTolerance);
+    };
+    ASSERT_TRUE(production.AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
+    view = View();
+    production.m_views.AddView(view);
+  }
+
+  CAppSettings settings;
+  int machine = 0;
+  CQJ3File project;
+  CQueryAction query;
+  CMineInfo mine;
+  std::vector<tDozerData> positions;
+  CDozerProduction production;
+  HWND view = nullptr;
+};
+
+// The cut of the grid's change from its start, by prisms over each cell's two triangles between
+// the grid values (a missing neighbour counts as no change), computed here from the elevations.
+double IndependentCut(CGeoZGrid& grid, float start)
+{
+  const int X = grid.NCols(), Y = grid.NRows();
+  auto d = [&](int i, int j) { return i < X && j < Y ? grid.GridElevation(i, j) - start : 0.0; };
+  double cut = 0.0;
+  const double third = grid.Interval() * grid.Interval() / 2.0 / 3.0;
+  for (int i = 0; i < X; ++i)
+    for (int j = 0; j < Y; ++j) {
+      const double h[4] = {d(i, j), d(i, j + 1), d(i + 1, j + 1), d(i + 1, j)};
+      for (double v : h)
+        EXPECT_LE(v, 1e-6) << "the blade only cuts here";
+      cut -= third * (h[0] + h[1] + h[2]) + third * (h[2] + h[3] + h[0]);
+    }
+  return cut;
+}
+
+TEST_F(DozerProductionRun, BladeCutsTheLineAndTheResultsReachGridsDozersFileAndProject)
+{
+  ASSERT_TRUE(production.Calculate(query, mine));
+  EXPECT_TRUE(Boxes().empty()) << CStringA(Boxes().empty() ? CString() : Boxes()[0]).GetString();
+  CDozerPushGrid& grid = *production.m_pushGrids[0];
+  const double cut = IndependentCut(grid, 10.0f);
+  // A 4 m blade along 20 m, 0.5 m deep, give or take the blade's ends.
+  EXPECT_GT(cut, 0.5 * 4 * 18);
+  EXPECT_LT(cut, 0.5 * 6 * 26);
+  EXPECT_NEAR(grid.Totals().cutOtherSide, cut, 1e-6 * cut);
+  EXPECT_NEAR(grid.Totals().fillOtherSide, 0.0, 1e-9);
+
+  // Each period's change is the dozer's, the two periods add up to the run.
+  ASSERT_EQ(grid.PeriodRecords().rowCount, 2);
+  ASSERT_EQ(production.m_dozers.size(), 1u);
+  CDozerData& dozer = *production.m_dozers[0];
+  double periods = 0.0;
+  for (int r = 0; r < 2; ++r) {
+    const double change = GridCellAt(grid.PeriodRecords(), r, 1)->cutOtherSide;
+    EXPECT_GT(change, 0.5 * 4 * 7) << "period " << r;
+    EXPECT_NEAR(dozer.Cell(r, 0).cutOtherSide, change, 1e-9 * change) << "period " << r;
+    periods += change;
+  }
+  EXPECT_NEAR(periods, cut, 1e-6 * cut);
+  // Ten one-second moves in the first period (its first position starts the run).
+  EXPECT_EQ(dozer.Cell(0, 0).productionMoveSeconds + dozer.Cell(0, 0).otherMoveSeconds, 10);
+
+  // The file, named with the run's end, holds the cut elevations.
+  const CString expectedName(L"Pad_2026_01_01_01_00");
+  EXPECT_STREQ(grid.ResultName().GetString(), expectedName.GetString());
+  const auto file = files.Folder() / "Pad_2026_01_01_01_00.gd3";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  CGeoZGrid written;
+  ASSERT_TRUE(written.Read(file.wstring().c_str()));
+  // Column 20 lies between the periods: the second starts a new run from x = 21.
+  EXPECT_NEAR(written.GridElevation(15, 20), 9.5, 1e-6);
+  EXPECT_NEAR(written.GridElevation(20, 20), 10.0, 1e-6);
+  EXPECT_NEAR(written.GridElevation(25, 19), 9.5, 1e-6);
+  EXPECT_NEAR(written.GridElevation(20, 35), 10.0, 1e-6);
+
+  // The project keeps its grid and gains the result.
+  ASSERT_EQ(project.NumberOfGrids(), 2);
+  EXPECT_STREQ(project.Grid(0)->Name().GetString(), L"Pad_2010_05_01_12_30");
+  EXPECT_NEAR(project.Grid(0)->GridElevation(15, 20), 10.0, 1e-6);
+  EXPECT_STREQ(project.Grid(1)->Name().GetString(), expectedName.GetString());
+  EXPECT_NEAR(project.Grid(1)->GridElevation(15, 20), 9.5, 1e-6);
+
+  const CString folder = production.ResultsFolderText();
+  EXPECT_STREQ(folder.GetString(), (query.m_workDirectory + L"\\").GetString());
+  // Begin, changes, progress and the end, in that order.
+  const std::vector<Received>& got = Inbox()[view];
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front().message, dozerproduction::LumbrakdMessage());
+  EXPECT_EQ(got.front().wParam, 1u);
+  EXPECT_EQ(got.back().message, dozerproduction::CompletedMessage());
+  EXPECT_EQ(got.back().wParam, 1u);
+  EXPECT_GE(Count(view, dozerproduction::ProgressUpdatedMessage(), 0), 3) << "stage start, 50 %, 100 %";
+  EXPECT_GT(Count(view, dozerproduction::LumbrakdMessage(), 0), 2);
+  EXPECT_EQ(production.ProgressPercent(), 100);
+  EXPECT_STREQ(production.Status().GetString(), L"Calculating Volumes");
+}
+
+TEST_F(DozerProductionRun, ReplacingTheStartModelOverwritesTheProjectGridKeepingItsKind)
+{
+  query.m_updateStartModel = true;
+  project.Grid(0)->SetType(geogrid_MultiColorElevations);
+  ASSERT_TRUE(production.Calculate(query, mine));
+  ASSERT_EQ(project.NumberOfGrids(), 1);
+  EXPECT_NEAR(project.Grid(0)->GridElevation(15, 20), 9.5, 1e-6);
+  EXPECT_EQ(project.Grid(0)->GetType(), geogrid_MultiColorElevations);
+}
+
+TEST_F(DozerProductionRun, ARunThatCannotStartSaysWhyAndSendsNoCompletion)
+{
+  struct {
+    const char* what;
+    int source;
+    bool grids;
+    bool loads;
+    const wchar_t* box; // null: none
+  } const cases[] = {
+      {"no grid", CQueryAction::kDatabase, false, true, L"No Grid to process"},
+      {"trajectory file", CQueryAction::kTrajectoryFile, true, true, L"Unable to load binary machine position data"},
+      {"position logs", CQueryAction::kPositionLogs, true, true, L"Unable to load data from Machine Position Logs"},
+      {"nothing loaded", CQueryAction::kDatabase, true, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard lock(boxLock);
+      boxes.clear();
+    }
+    Inbox().clear();
+    if (!c.grids)
+      production.m_pushGrids.DeleteAll();
+    else if (production.m_pushGrids.empty())
+      ASSERT_TRUE(production.AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
+    query.m_dataSource = c.source;
+    if (!c.loads)
+      production.m_positionSource = [](CDozerProduction&, const CQueryAction&, std::int64_t, std::int64_t) {
+        return false;
+      };
+    EXPECT_FALSE(production.Calculate(query, mine));
+    const std::vector<CString> shown = Boxes();
+    if (c.box) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_STREQ(shown[0].GetString(), c.box);
+    } else
+      EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Count(view, dozerproduction::CompletedMessage(), 0) + Count(view, dozerproduction::CompletedMessage(), 1),
+              0);
+    EXPECT_EQ(project.NumberOfGrids(), 1);
+  }
+}
+
+TEST_F(DozerProductionRun, ADozerWithoutDimensionsRunsOnlyWhenTheUserAgrees)
+{
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    p.m_allPositions = positions;
+    return p.CreateDozers({machine, machine + 50}, q.m_rehandleTolerance);
+  };
+  answer = IDNO;
+  EXPECT_FALSE(production.Calculate(query, mine));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].Find(L"No dimension info for dozer database id"), -1);
+  answer = IDYES;
+  EXPECT_TRUE(production.Calculate(query, mine));
+  EXPECT_EQ(production.m_dozers.size(), 2u);
+}
+
+TEST_F(DozerProductionRun, ACancelledRunWritesNothingAndEndsWithCompletedZero)
+{
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    p.m_allPositions = positions;
+    p.m_cancel = true; // as Stop Production during the load
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  ASSERT_TRUE(production.Calculate(query, mine));
+  EXPECT_EQ(Count(view, dozerproduction::CompletedMessage(), 0), 1);
+  EXPECT_EQ(Count(view, dozerproduction::CompletedMessage(), 1), 0);
+  EXPECT_TRUE(production.ResultsFolderText().IsEmpty());
+  EXPECT_EQ(project.NumberOfGrids(), 1);
+  EXPECT_FALSE(std::filesystem::exists(files.Folder() / "Pad_2026_01_01_01_00.gd3"));
 }
 
 } // namespace dozerproductiontest
