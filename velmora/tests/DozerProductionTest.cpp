@@ -9,6 +9,7 @@
 #include "platform/mfc/WinThread.h"
 #include "project/QJ3File.h"
 #include "velmora/AppSettings.h"
+#include "velmora/ProgressBar.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerPushGrid.h"
@@ -636,6 +637,210 @@ TEST_F(DozerProductionRun, ACancelledRunWritesNothingAndEndsWithCompletedZero)
   EXPECT_TRUE(production.ResultsFolderText().IsEmpty());
   EXPECT_EQ(project.NumberOfGrids(), 1);
   EXPECT_FALSE(std::filesystem::exists(files.Folder() / "Pad_2026_01_01_01_00.gd3"));
+}
+
+} // namespace dozerproductiontest
+
+namespace dozerproductiontest {
+
+// ----- The worker -----
+
+// Handles the test thread's messages until `done` holds, woken by a message or by `handle` (the
+// bound only ends a broken run).
+template <class F> void PumpUntil(F done, HANDLE handle = nullptr)
+{
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    ASSERT_LT(::GetTickCount() - start, 20000u) << "the condition never came";
+    ::MsgWaitForMultipleObjects(handle ? 1 : 0, &handle, FALSE, 100, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      ::DispatchMessageW(&msg);
+  }
+}
+
+// A gate the worker's load waits at, and the sign that it got there: the test thread keeps
+// handling the worker's sends while it waits, woken by a message posted on arrival.
+struct Gate {
+  void Arrive()
+  {
+    std::unique_lock lock(m);
+    arrived = true;
+    ::PostMessageW(wake, WM_NULL, 0, 0);
+    cv.wait(lock, [this] { return open; });
+  }
+  void WaitArrived()
+  {
+    PumpUntil([this] {
+      std::lock_guard lock(m);
+      return arrived;
+    });
+  }
+  void Open()
+  {
+    std::lock_guard lock(m);
+    open = true;
+    cv.notify_all();
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  HWND wake = nullptr;
+  bool arrived = false;
+  bool open = false;
+};
+
+class DozerProductionWorker : public DozerProductionRun {
+protected:
+  void SetUp() override
+  {
+    DozerProductionRun::SetUp();
+    gate.wake = view;
+  }
+  void Hold()
+  {
+    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+      gate.Arrive();
+      p.m_allPositions = positions;
+      return p.CreateDozers({machine}, q.m_rehandleTolerance);
+    };
+  }
+  bool Completed(WPARAM w) { return Count(view, dozerproduction::CompletedMessage(), w) > 0; }
+  Gate gate;
+};
+
+TEST_F(DozerProductionWorker, ARunEndsFinishedAndItsWorkerIsReapedOnce)
+{
+  EXPECT_TRUE(production.m_finished);
+  EXPECT_FALSE(production.ReapFinishedWorker(true));
+  Hold();
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  gate.WaitArrived();
+  EXPECT_FALSE(production.m_finished);
+  EXPECT_STREQ(production.ResultsFolderText().GetString(), L"Not Completed");
+  ASSERT_NE(production.ProgressBar(), nullptr);
+  EXPECT_TRUE(production.ReapFinishedWorker(true)) << "running";
+  EXPECT_FALSE(production.StartCalculation(&query, &mine)) << "a worker exists";
+  gate.Open();
+  PumpUntil([&] { return Completed(1); });
+  CWinThread* worker = production.Worker();
+  ASSERT_NE(worker, nullptr) << "kept until reaped";
+  ::WaitForSingleObject(worker->m_hThread, INFINITE); // nothing is sent after the completion
+  DWORD code = 0;
+  ASSERT_TRUE(::GetExitCodeThread(worker->m_hThread, &code));
+  EXPECT_EQ(code, 1u);
+  EXPECT_TRUE(production.m_finished);
+  EXPECT_FALSE(production.ReapFinishedWorker(false));
+  EXPECT_EQ(production.Worker(), worker) << "not reaped without asking";
+  EXPECT_FALSE(production.ReapFinishedWorker(true));
+  EXPECT_EQ(production.Worker(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(files.Folder() / "Pad_2026_01_01_01_00.gd3"));
+  production.UpdateProgressBar();
+  EXPECT_STREQ(production.ProgressBar()->Label().GetString(), L"Calculating Volumes");
+
+  // The next start runs again on the same production.
+  production.m_pushGrids.DeleteAll();
+  production.m_dozers.DeleteAll();
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
+  Inbox().clear();
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    p.m_allPositions = positions;
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  PumpUntil([&] { return Completed(1); });
+  production.CancelAndWait();
+  EXPECT_EQ(production.Worker(), nullptr);
+}
+
+TEST_F(DozerProductionWorker, AFailedLoadEndsTheWorkerUnfinishedWithoutCompletion)
+{
+  production.m_positionSource = [](CDozerProduction&, const CQueryAction&, std::int64_t, std::int64_t) {
+    return false;
+  };
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  CWinThread* worker = production.Worker();
+  ASSERT_NE(worker, nullptr);
+  PumpUntil([&] { return ::WaitForSingleObject(worker->m_hThread, 0) == WAIT_OBJECT_0; }, worker->m_hThread);
+  DWORD code = 1;
+  ASSERT_TRUE(::GetExitCodeThread(worker->m_hThread, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(production.m_finished);
+  EXPECT_FALSE(Completed(0) || Completed(1));
+  EXPECT_FALSE(production.ReapFinishedWorker(true));
+  EXPECT_EQ(production.Worker(), nullptr);
+}
+
+TEST_F(DozerProductionWorker, StopDuringTheLoadEndsWithCompletedZeroAndTheResultsNotCompleted)
+{
+  Hold();
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  gate.WaitArrived();
+  production.m_cancel = true; // Stop Production
+  gate.Open();
+  PumpUntil([&] { return Completed(0); });
+  production.CancelAndWait();
+  EXPECT_FALSE(Completed(1));
+  EXPECT_STREQ(production.ResultsFolderText().GetString(), L"Not Completed");
+  EXPECT_EQ(project.NumberOfGrids(), 1);
+}
+
+TEST_F(DozerProductionWorker, TeardownMidRunHandlesTheWorkersSendsUntilItEnds)
+{
+  auto owned = std::make_unique<CDozerProduction>();
+  owned->m_pSettings = &settings;
+  owned->m_pProject = &project;
+  ASSERT_TRUE(owned->AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
+  owned->m_views.AddView(view);
+  owned->m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    gate.Arrive();
+    p.m_allPositions = positions;
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  ASSERT_TRUE(owned->StartCalculation(&query, &mine));
+  gate.WaitArrived();
+  owned->m_cancel = true;
+  gate.Open();
+  // The worker now sends its end to this thread's view while the destructor waits for it.
+  owned.reset();
+  EXPECT_TRUE(Completed(0));
+  EXPECT_EQ(project.NumberOfGrids(), 1);
+}
+
+TEST_F(DozerProductionWorker, MessageBoxesOfTheWorkerAndShownPositions)
+{
+  query.m_dataSource = CQueryAction::kPositionLogs;
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  CWinThread* worker = production.Worker();
+  PumpUntil([&] { return ::WaitForSingleObject(worker->m_hThread, 0) == WAIT_OBJECT_0; }, worker->m_hThread);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_STREQ(Boxes()[0].GetString(), L"Unable to load data from Machine Position Logs");
+  EXPECT_FALSE(production.ReapFinishedWorker(true));
+
+  // Shown positions: every position 2 m or more from its previous, with the slow motion's pause;
+  // the steps alternate between 2 m and 1.5 m.
+  query.m_dataSource = CQueryAction::kDatabase;
+  for (std::size_t k = 0; k < positions.size(); ++k)
+    positions[k].easting = 3.5 * static_cast<double>(k / 2) + (k % 2 ? 2.0 : 0.0);
+  production.m_showPositions = true;
+  production.m_slowMotion = true;
+  production.m_pause = 3;
+  std::atomic<int> pauses{0};
+  production.m_pauseFor = [&](int ms) {
+    EXPECT_EQ(ms, 3);
+    ++pauses;
+  };
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    p.m_allPositions = positions;
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  PumpUntil([&] { return Completed(1); });
+  production.CancelAndWait();
+  const int shown = Count(view, dozerproduction::PositionUpdatedMessage(), 0);
+  // Steps of 2 m end at odd indexes: 1 to 9 in the first period, 13 to 19 in the second (11
+  // starts the second period, measured from itself).
+  EXPECT_EQ(shown, 9);
+  EXPECT_EQ(pauses.load(), shown);
 }
 
 } // namespace dozerproductiontest
