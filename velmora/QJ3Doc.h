@@ -320,6 +320,8 @@ protected:
   afx_msg void OnPlaneCompareProject();
   afx_msg void OnUpdatePlaneCompareProject(CCmdUI* pCmdUI);
   afx_msg void OnGridCompareProject();
+  // The current grid compared with the grid of a GD3 file of the same geometry.
+  afx_msg void OnGridCompareFile();
   // The current TIN (planeMode false) or plane compared with a surface of the project chosen in
   // the "Surfaces" dialog; a model written opens the cut/fill document.
   void CompareWithProjectSurface(bool planeMode);

@@ -16,14 +16,29 @@
 #include "velmora/dialogs/GridLoadFromTinDlg.h"
 #include "velmora/dialogs/GridSelectForComparisonDlg.h"
 #include "velmora/dialogs/SelectSurfaceForComparisonDlg.h"
+#include "velmora/production/DozerPushGrid.h"
 #include "velmora/resources/CutFillResource.h"
+#include "velmora/resources/DozerProductionResource.h"
 #include "velmora/resources/GridTinDialogsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/views/CutFillDoc.h"
 
+#include <memory>
+
 using namespace velmora::commands;
 
 namespace {
+
+// A production grid of `grid` with the project's first alignment as its pivot line (none without
+// an alignment); null, having said so, when it cannot be made.
+std::unique_ptr<CDozerPushGrid> ProductionGridOf(CQJ3File& project, CGeoZGrid* grid)
+{
+  CGeoRoad* pivot = project.NumberOfAlignments() > 0 ? project.Alignment(0) : nullptr;
+  std::unique_ptr<CDozerPushGrid> push(grid ? CDozerPushGrid::CreateFromGrid(*grid, pivot) : nullptr);
+  if (!push)
+    AfxMessageBox(velmora::ResourceString(IDS_PRODUCTION_GRID_ERROR), MB_ICONERROR);
+  return push;
+}
 
 // The views' hint after the current grid's cells changed.
 constexpr LPARAM kGridCellsChanged = 0x40000;
@@ -119,7 +134,38 @@ void CQJ3Doc::OnGridCompareProject()
     dialog.m_candidates.push_back(m_pQJ3File->Grid(i));
     dialog.m_candidateNumbers.push_back(i);
   }
-  // The volumes of the chosen pair come from the dozer production's push grids, which are not
-  // built: after OK nothing is computed or shown.
-  dialog.DoModal();
+  if (dialog.DoModal() != IDOK || dialog.m_chosen < 0)
+    return;
+  CWaitCursor wait;
+  const std::unique_ptr<CDozerPushGrid> current = ProductionGridOf(*m_pQJ3File, m_pQJ3File->CurrentGrid());
+  if (!current)
+    return;
+  const std::unique_ptr<CDozerPushGrid> chosen =
+      ProductionGridOf(*m_pQJ3File, dialog.m_candidates[static_cast<std::size_t>(dialog.m_chosen)]);
+  if (chosen)
+    current->CompareWithGrid(*chosen);
+}
+
+// ----- Compare the current grid with the grid of a GD3 file -------------------------------------
+
+void CQJ3Doc::OnGridCompareFile()
+{
+  const std::unique_ptr<CDozerPushGrid> current = ProductionGridOf(*m_pQJ3File, m_pQJ3File->CurrentGrid());
+  if (!current)
+    return;
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0x800006, velmora::ResourceString(IDS_GD3_OPEN_FILTER));
+  if (dialog.DoModal() != IDOK)
+    return;
+  CWaitCursor wait;
+  CGeoZGrid file;
+  if (!file.Read(dialog.GetPathName()))
+    return;
+  const std::unique_ptr<CDozerPushGrid> other = ProductionGridOf(*m_pQJ3File, &file);
+  if (!other)
+    return;
+  if (!CDozerPushGrid::SameGeometry(*current, *other)) {
+    AfxMessageBox(velmora::ResourceString(IDS_GRID_DIMENSIONS_DIFFER), MB_ICONERROR);
+    return;
+  }
+  current->CompareWithGrid(*other);
 }

@@ -25,15 +25,98 @@ protected:
 VELMORA_DECLARE_UUID(IUnknown, "00000000-0000-0000-c000-000000000046")
 using LPUNKNOWN = IUnknown*;
 
-// Automation base interface. The layer's objects are called through their own interfaces only,
-// so late binding is not offered: the one method kept, GetTypeInfoCount, reports no type
-// information.
+// Automation (late binding): a caller looks members up by name (GetIDsOfNames gives their
+// DISPIDs) and calls them by DISPID through Invoke, as a method, a property read or a property
+// write. Arguments travel in DISPPARAMS in reverse order (rgvarg[0] is the last argument); the
+// value of a property write is the one named argument, DISPID_PROPERTYPUT. The defaults answer
+// E_NOTIMPL, so an object called only through its own interface needs none of this; objects that
+// answer by name derive from platform::com::AutomationObject (Dispatch.h).
+
+// The results of late-bound calls (defined here unless the base layer's error header has them).
+#ifndef DISP_E_UNKNOWNINTERFACE
+#define DISP_E_UNKNOWNINTERFACE (static_cast<HRESULT>(0x80020001u))
+#endif
+#ifndef DISP_E_PARAMNOTFOUND
+#define DISP_E_PARAMNOTFOUND (static_cast<HRESULT>(0x80020004u))
+#endif
+#ifndef DISP_E_UNKNOWNNAME
+#define DISP_E_UNKNOWNNAME (static_cast<HRESULT>(0x80020006u))
+#endif
+#ifndef DISP_E_NONAMEDARGS
+#define DISP_E_NONAMEDARGS (static_cast<HRESULT>(0x80020007u))
+#endif
+#ifndef DISP_E_EXCEPTION
+#define DISP_E_EXCEPTION (static_cast<HRESULT>(0x80020009u))
+#endif
+#ifndef DISP_E_BADPARAMCOUNT
+#define DISP_E_BADPARAMCOUNT (static_cast<HRESULT>(0x8002000Eu))
+#endif
+#ifndef DISP_E_PARAMNOTOPTIONAL
+#define DISP_E_PARAMNOTOPTIONAL (static_cast<HRESULT>(0x8002000Fu))
+#endif
+
+struct VARIANT;
+struct ITypeInfo;
+using DISPID = LONG;
+using MEMBERID = DISPID;
+
+constexpr DISPID DISPID_UNKNOWN = -1;
+constexpr DISPID DISPID_VALUE = 0;
+constexpr DISPID DISPID_PROPERTYPUT = -3;
+constexpr DISPID DISPID_NEWENUM = -4;
+
+constexpr WORD DISPATCH_METHOD = 0x1;
+constexpr WORD DISPATCH_PROPERTYGET = 0x2;
+constexpr WORD DISPATCH_PROPERTYPUT = 0x4;
+constexpr WORD DISPATCH_PROPERTYPUTREF = 0x8;
+
+struct DISPPARAMS {
+  VARIANT* rgvarg;
+  DISPID* rgdispidNamedArgs;
+  UINT cArgs;
+  UINT cNamedArgs;
+};
+
+// What a member that failed with DISP_E_EXCEPTION tells its caller. The strings belong to the
+// caller, who frees them (SysFreeString).
+struct EXCEPINFO {
+  WORD wCode;
+  WORD wReserved;
+  wchar_t* bstrSource;
+  wchar_t* bstrDescription;
+  wchar_t* bstrHelpFile;
+  DWORD dwHelpContext;
+  void* pvReserved;
+  HRESULT (*pfnDeferredFillIn)(EXCEPINFO*);
+  HRESULT scode;
+};
+using LPEXCEPINFO = EXCEPINFO*;
+
+// Automation base interface.
 struct IDispatch : IUnknown {
   virtual HRESULT GetTypeInfoCount(UINT* count)
   {
     if (count)
       *count = 0;
     return S_OK;
+  }
+  // No type information is offered.
+  virtual HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info)
+  {
+    if (info)
+      *info = nullptr;
+    return E_NOTIMPL;
+  }
+  // names[0] is the member, names[1..] its argument names; ids receives one DISPID a name.
+  virtual HRESULT GetIDsOfNames(REFIID, wchar_t** names, UINT count, LCID, DISPID* ids)
+  {
+    for (UINT i = 0; ids && names && i < count; ++i)
+      ids[i] = DISPID_UNKNOWN;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+  {
+    return E_NOTIMPL;
   }
 
 protected:

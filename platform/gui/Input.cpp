@@ -723,6 +723,13 @@ void ResetInputState()
   S().hover = nullptr;
   S().leave = nullptr;
   S().hoverTrack = nullptr;
+  S().swapped = false;
+}
+
+bool MouseButtonsSwapped()
+{
+  std::lock_guard<std::mutex> lock(S().lock);
+  return S().swapped;
 }
 
 } // namespace platform::gui

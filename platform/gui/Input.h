@@ -42,7 +42,11 @@ wchar_t CharOfKey(int vk, bool shift, bool capsLock, bool control);
 // The sound hook MessageBeep calls (the audio layer fills it); none by default.
 void SetBeepHandler(std::function<void(UINT)> handler);
 
-// Resets the key state, the last click (double-click detection) and pointer tracking.
+// Resets the key state, the last click (double-click detection), pointer tracking and the
+// swapped buttons.
 void ResetInputState();
+
+// Whether SwapMouseButton swapped the buttons (what SM_SWAPBUTTON reports).
+bool MouseButtonsSwapped();
 
 } // namespace platform::gui

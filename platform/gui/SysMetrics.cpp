@@ -1,6 +1,7 @@
 // System metrics of the plain theme; the screen size comes from the display.
 #include "platform/gui/Display.h"
 #include "platform/gui/GdiObjects.h"
+#include "platform/gui/Input.h"
 #include "platform/gui/WinUser.h"
 
 #include <cstddef>
@@ -88,9 +89,10 @@ int GetSystemMetrics(int index)
     return 1;
   case SM_CMOUSEBUTTONS:
     return 3;
+  case SM_SWAPBUTTON:
+    return platform::gui::MouseButtonsSwapped() ? 1 : 0;
   case SM_XVIRTUALSCREEN:
   case SM_YVIRTUALSCREEN:
-  case SM_SWAPBUTTON:
   case SM_REMOTESESSION:
     return 0;
   default:

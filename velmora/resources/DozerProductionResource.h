@@ -43,3 +43,8 @@
 
 // The mine menu's "Production > Options...".
 #define ID_PRODUCTION_OPTIONS            33067
+
+// The mine menu's grid comparisons through the production's push grids.
+#define ID_GRID_COMPARE_FILE             33066
+#define IDS_PRODUCTION_GRID_ERROR        317
+#define IDS_GRID_DIMENSIONS_DIFFER       318

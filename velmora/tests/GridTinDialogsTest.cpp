@@ -6,8 +6,11 @@
 #include "velmora/dialogs/GridLoadFromTinDlg.h"
 #include "velmora/dialogs/GridSelectForComparisonDlg.h"
 #include "velmora/dialogs/SelectSurfaceForComparisonDlg.h"
+#include "velmora/production/DozerPushGrid.h"
+#include "velmora/resources/DozerProductionResource.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/CommDlg.h"
 #include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoCutFillTIN.h"
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -734,17 +738,72 @@ TEST_F(GridTinDialogs, GridCompareCommandSaysSoWithoutAnIdenticalGridAndOffersTh
 
   shown.clear();
   Project().AddGrid(Grid(L"Survey", 0, 0, 1, 20, 10), 0xFFFF, 0x100, 0, 0);
-  std::wstring caption;
+  // Two metres of fill on the survey: the volumes of the pair, as the production's push grids
+  // give them, in the comparison dialog.
+  const float low = 10.0f, high = 12.0f;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 10; ++j) {
+      Project().Grid(0)->SetValue(i, j, &low, nullptr, nullptr, nullptr, nullptr);
+      Project().Grid(2)->SetValue(i, j, &high, nullptr, nullptr, nullptr, nullptr);
+    }
+  std::wstring caption, comparison, compared, fill;
   std::vector<std::wstring> entries;
   WhileModal({[&] {
                 caption = GtText(::GetActiveWindow());
                 entries = GtListEntries(IDC_GT_IDENTICAL_GRIDS);
               },
-              [] { GtPress(IDOK); }},
+              [] { GtChoose(IDC_GT_IDENTICAL_GRIDS, 0); }, [] { GtPress(IDOK); },
+              [&] {
+                comparison = GtText(::GetActiveWindow());
+                compared = GtTextOf(IDC_GT_COMPARED_GRID);
+                fill = GtTextOf(IDC_GT_FILL_AFTER);
+              },
+              [] { GtPress(IDCANCEL); }},
              [&] { doc->Command(ID_GRID_COMPARE_PROJECT); });
   EXPECT_EQ(caption, L"Grids");
   EXPECT_EQ(entries, std::vector<std::wstring>{L"Survey"});
+  EXPECT_EQ(comparison, L"Grid Volume Comparison");
+  EXPECT_EQ(compared, L" Survey");
+  CDozerPushGrid reference(*Project().Grid(0));
+  const PushVolumes expected = reference.ComparisonVolumes(*Project().Grid(2));
+  EXPECT_GT(expected.fillOtherSide, 300.0) << "most of 200 square metres two metres up";
+  EXPECT_EQ(fill, std::wstring(CGridCompare::VolumeText(*CQuantityUnits::Instance(), expected.fillOtherSide).GetString()));
   EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(GridTinDialogs, GridCompareWithAFileOfOtherDimensionsSaysSoAndOfTheSameComparesIt)
+{
+  Project().AddGrid(Grid(L"Pad", 0, 0, 1, 20, 10), 0xFFFF, 0x100, 0, 0);
+  Project().SetCurrentGridIndex(0);
+  const float z = 11.0f;
+  std::unique_ptr<CGeoZGrid> same(Grid(L"Same", 0, 0, 1, 20, 10));
+  std::unique_ptr<CGeoZGrid> wider(Grid(L"Wider", 0, 0, 1, 21, 10));
+  for (CGeoZGrid* g : {same.get(), wider.get()})
+    for (int i = 0; i < g->NCols(); ++i)
+      for (int j = 0; j < g->NRows(); ++j)
+        g->SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+  const std::filesystem::path sameFile = Folder() / "same.gd3", widerFile = Folder() / "wider.gd3";
+  ASSERT_TRUE(same->Write(sameFile.wstring().c_str()));
+  ASSERT_TRUE(wider->Write(widerFile.wstring().c_str()));
+  auto choose = [](const std::filesystem::path& file) {
+    return [typed = file.wstring()] {
+      ::SetDlgItemTextW(::GetActiveWindow(), platform::gui::kFileNameEditId, typed.c_str());
+      GtPress(IDOK);
+    };
+  };
+  WhileModal({choose(widerFile)}, [&] { doc->Command(ID_GRID_COMPARE_FILE); });
+  EXPECT_EQ(Count(L"Grid models have different dimensions", MB_ICONERROR), 1);
+
+  std::wstring compared;
+  WhileModal({choose(sameFile), [&] { compared = GtTextOf(IDC_GT_COMPARED_GRID); }, [] { GtPress(IDCANCEL); }},
+             [&] { doc->Command(ID_GRID_COMPARE_FILE); });
+  EXPECT_EQ(compared, L" Same");
+  EXPECT_EQ(Count(L"Grid models have different dimensions", MB_ICONERROR), 1);
+
+  // Without a current grid no production grid can be made.
+  Project().SetCurrentGridIndex(0xFFFF);
+  doc->Command(ID_GRID_COMPARE_FILE);
+  EXPECT_EQ(Count(L"Error creating Production Grid", MB_ICONERROR), 1);
 }
 
 TEST_F(GridTinDialogs, TinCompareCommandWritesTheCutFillModelOrSaysTheSurfacesDoNotOverlap)

@@ -542,3 +542,16 @@ TEST_F(InputTest, ProgramActivationIsAnnouncedToEveryTopLevelWindow)
   ASSERT_TRUE(Last(b, WM_ACTIVATEAPP));
   EXPECT_EQ(Last(b, WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(FALSE));
 }
+
+TEST_F(InputTest, SwappedButtonsAreWhatTheSystemMetricReportsUntilTheInputStateIsReset)
+{
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
+  EXPECT_FALSE(SwapMouseButton(TRUE)) << "the buttons were not swapped before";
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 1);
+  EXPECT_TRUE(SwapMouseButton(TRUE));
+  EXPECT_TRUE(SwapMouseButton(FALSE));
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
+  SwapMouseButton(TRUE);
+  platform::gui::ResetInputState();
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0) << "a test's swap does not reach the next test";
+}

@@ -1,0 +1,69 @@
+// Resource ids of the machine status report plug-in: its string table, its two pages and their
+// controls.
+#pragma once
+
+// The query and its failure.
+#define IDS_QUERY_NAME 5001
+#define IDS_QUERY_DESCRIPTION 5002
+#define IDS_ERR_WRITE_FAILED 5003
+
+// The comma-separated format.
+#define IDS_CSV_NAME 5006
+#define IDS_CSV_DESCRIPTION 5007
+#define IDS_CSV_FILTER 5008
+#define IDS_CSV_EXTENSIONS 5009
+
+// Page titles.
+#define IDS_CONFIGURE_TITLE 5010
+#define IDS_RESULTS_TITLE 5011
+
+// Messages of the configure page.
+#define IDS_UNSUPPORTED_EXTENSION 5012
+
+// The heading row, in the row's order (consecutive ids).
+#define IDS_HEADING_MACHINE_NAME 5100
+#define IDS_HEADING_START_DATE 5101
+#define IDS_HEADING_START_TIME 5102
+#define IDS_HEADING_STOP_DATE 5103
+#define IDS_HEADING_STOP_TIME 5104
+#define IDS_HEADING_DURATION 5105
+#define IDS_HEADING_IDLE 5106
+#define IDS_HEADING_RTK_FIXED 5107
+#define IDS_HEADING_ENHANCED 5108
+#define IDS_HEADING_AUTOMATIC 5109
+
+// The results page.
+#define IDS_DURATION_LABEL 5130
+#define IDS_RUN_CANCELLED 5131
+#define IDS_RUN_SUCCEEDED 5132
+#define IDS_TOTAL_POSITIONS 5133
+#define IDS_VALID_POSITIONS 5134
+#define IDS_DROPPED_POSITIONS 5135
+#define IDS_DROP_INVALID_POINTS 5136
+
+// Dialogs.
+#define IDD_CONFIGURE_EXECUTE 5001
+#define IDD_RESULTS_SUMMARY 5003
+
+// Controls of the configure-and-execute page.
+#define IDC_IDLE_TRIGGER 5013
+#define IDC_TARGET_FILE 5018
+#define IDC_BROWSE 5019
+#define IDC_EXPORT_HEADINGS 5036
+#define IDC_EXPORT_UTC 5037
+
+// Controls of the results page.
+#define IDC_RESULT_STATUS 5009
+#define IDC_RESULT_FILE 5020
+#define IDC_RESULT_OPEN 5021
+#define IDC_RESULT_EXPLORE 5022
+#define IDC_RESULT_GROUP 5040
+#define IDC_RESULT_FILE_LABEL 5041
+#define IDC_RESULT_DURATION 5042
+#define IDC_STATISTICS_GROUP 5043
+#define IDC_STATISTICS_SHORT_GROUP 5044
+#define IDC_TOTAL_POSITIONS 5045
+#define IDC_VALID_POSITIONS 5046
+#define IDC_DROPPED_POSITIONS 5047
+#define IDC_DROP_REASONS_LABEL 5048
+#define IDC_DROP_REASONS 5049
