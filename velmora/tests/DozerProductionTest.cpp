@@ -8,11 +8,14 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
 #include "project/QJ3File.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/AppSettings.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerPushGrid.h"
+#include "velmora/resources/DozerProductionResource.h"
+#include "velmora/tests/QJ3DocTestSupport.h"
 
 #include "PushGridFixture.h"
 #include "TestSupport.h"
@@ -841,6 +844,110 @@ TEST_F(DozerProductionWorker, MessageBoxesOfTheWorkerAndShownPositions)
   // starts the second period, measured from itself).
   EXPECT_EQ(shown, 9);
   EXPECT_EQ(pauses.load(), shown);
+}
+
+} // namespace dozerproductiontest
+
+namespace dozerproductiontest {
+
+// ----- The document's Start and Stop Production -----
+
+class DozerProductionDocument : public velmora::test::DocFixture {
+protected:
+  void SetUp() override
+  {
+    DocFixture::SetUp();
+    platform::gui::UseHeadlessDisplay(1000, 700);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = L"DozerProductionTestView";
+    ::RegisterClassW(&wc);
+    wake = ::CreateWindowExW(0, L"DozerProductionTestView", L"wake", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    doc = NewDocument(L".ms3");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->m_pDozerProduction, nullptr);
+  }
+  void TearDown() override
+  {
+    doc.reset();
+    ::DestroyWindow(wake);
+    DocFixture::TearDown();
+  }
+  std::unique_ptr<velmora::test::TestDoc> doc;
+  HWND wake = nullptr;
+};
+
+TEST_F(DozerProductionDocument, StartAndStopFollowTheWorkerAndTheFinishedFlag)
+{
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_START));
+  EXPECT_FALSE(doc->Enabled(ID_PRODUCTION_STOP));
+
+  CDozerProduction& production = *doc->m_pDozerProduction;
+  CAppSettings settings;
+  DozerDimensions d;
+  settings.AddDozer(d);
+  production.m_pSettings = &settings;
+  auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(10, 10, 1.0, 10.0f));
+  grid->SetName(L"Pad");
+  ASSERT_NE(doc->m_pQJ3File->AddGrid(grid, 0, 0, 0, 0), 0);
+  doc->m_pProductionQuery = new CQueryAction;
+  doc->m_pMineInfo = new CMineInfo;
+  CQueryAction& query = *doc->m_pProductionQuery;
+  query.m_startTime.wYear = 2026, query.m_startTime.wMonth = 1, query.m_startTime.wDay = 1;
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_workDirectory = Wide(Folder());
+  query.m_updateStartDate = false;
+  query.UpdateEndTime();
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", *doc->m_pQJ3File, query));
+  Gate gate;
+  gate.wake = wake;
+  const int machine = d.number;
+  production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t start, std::int64_t) {
+    gate.Arrive();
+    for (int k = 0; k < 3; ++k)
+      p.m_allPositions.push_back(Position(start + 1000 * (k + 1), 2.0 + k, 5.0, 0, kPositionValid, machine));
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  production.m_pDocument = doc.get();
+  ASSERT_TRUE(production.StartCalculation(doc->m_pProductionQuery, doc->m_pMineInfo));
+  gate.WaitArrived();
+  EXPECT_FALSE(doc->Enabled(ID_PRODUCTION_START));
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_STOP));
+  EXPECT_TRUE(doc->Command(ID_PRODUCTION_STOP));
+  EXPECT_TRUE(production.m_cancel);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], L"Dozer Production Cancelled");
+  gate.Open();
+  ::WaitForSingleObject(production.Worker()->m_hThread, INFINITE);
+  EXPECT_TRUE(production.m_finished) << "a cancelled run still finishes";
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_START));
+  EXPECT_EQ(production.Worker(), nullptr) << "the update reaped the ended worker";
+  EXPECT_FALSE(doc->Enabled(ID_PRODUCTION_STOP));
+  EXPECT_EQ(doc->m_pQJ3File->NumberOfGrids(), 1) << "a cancelled run adds no grid";
+}
+
+TEST_F(DozerProductionDocument, ACancelledQuerySheetDropsTheQueryAndTheMineSettings)
+{
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] {
+    const HWND sheet = ::GetActiveWindow();
+    ::SendMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+  }});
+  EXPECT_TRUE(doc->Command(ID_PRODUCTION_START));
+  EXPECT_FALSE(script.GaveUp());
+  EXPECT_EQ(doc->m_pProductionQuery, nullptr);
+  EXPECT_EQ(doc->m_pMineInfo, nullptr);
+  EXPECT_EQ(doc->m_pDozerProduction->Worker(), nullptr);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DozerProductionDocument, TheViewSubmenuItemsHaveNoHandler)
+{
+  EXPECT_FALSE(doc->Command(ID_PRODUCTION_VIEW_PLAN));
+  EXPECT_FALSE(doc->Command(ID_PRODUCTION_VIEW_3D));
 }
 
 } // namespace dozerproductiontest
