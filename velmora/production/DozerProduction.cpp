@@ -3,6 +3,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Thread.h"
 #include "platform/com/Com.h"
+#include "platform/db/Ado.h"
 #include "project/QJ3File.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
@@ -10,6 +11,8 @@
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerPushGrid.h"
+#include "velmora/production/ProductionDatabase.h"
+#include "velmora/production/ProductionReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,13 +425,178 @@ bool CDozerProduction::CreateDozers(const std::vector<int>& machineIds, double r
   return true;
 }
 
+namespace {
+
+constexpr double kUnixEpochDate = 25569.0;   // 1 January 1970 as an automation date
+constexpr double kEarliestDate = -657435.0;  // the earliest automation date
+
+// Local milliseconds as UTC and back, through the system's conversion (unconverted when it fails).
+std::int64_t LocalToUtc(std::int64_t local)
+{
+  const ULONGLONG ticks = static_cast<ULONGLONG>(local) * 10000 + platform::kFileTimeUnixEpoch;
+  FILETIME in{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, out{};
+  if (!::LocalFileTimeToFileTime(&in, &out))
+    return local;
+  const ULONGLONG u = (ULONGLONG{out.dwHighDateTime} << 32) | out.dwLowDateTime;
+  return static_cast<std::int64_t>((u - platform::kFileTimeUnixEpoch) / 10000);
+}
+
+std::int64_t UtcToLocal(std::int64_t utc)
+{
+  if (utc < 0)
+    return utc;
+  const ULONGLONG ticks = static_cast<ULONGLONG>(utc) * 10000 + platform::kFileTimeUnixEpoch;
+  FILETIME in{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, out{};
+  if (!::FileTimeToLocalFileTime(&in, &out))
+    return utc;
+  const ULONGLONG u = (ULONGLONG{out.dwHighDateTime} << 32) | out.dwLowDateTime;
+  return static_cast<std::int64_t>((u - platform::kFileTimeUnixEpoch) / 10000);
+}
+
+double MillisecondsToDate(std::int64_t ms)
+{
+  return static_cast<double>(ms) / 86400000.0 + kUnixEpochDate;
+}
+
+std::int64_t DateToMilliseconds(double date)
+{
+  return static_cast<std::int64_t>(std::llround((date - kUnixEpochDate) * 86400000.0));
+}
+
+// The three objects of the position query, closed and released however the load ends.
+struct PositionQueryObjects {
+  _ConnectionPtr connection;
+  _CommandPtr command;
+  _RecordsetPtr recordset;
+  PositionQueryObjects()
+  {
+    connection.CreateInstance(L"ADODB.Connection");
+    command.CreateInstance(L"ADODB.Command");
+    recordset.CreateInstance(L"ADODB.Recordset");
+  }
+  ~PositionQueryObjects()
+  {
+    try {
+      if (recordset && (recordset->GetState() & adStateOpen))
+        recordset->Close();
+    } catch (const _com_error&) {
+    }
+    recordset = nullptr;
+    command = nullptr;
+    try {
+      if (connection && (connection->GetState() & adStateOpen))
+        connection->Close();
+    } catch (const _com_error&) {
+    }
+    connection = nullptr;
+  }
+};
+
+// A failed database call: its HRESULT.
+struct CThrowHR {
+  HRESULT hr;
+};
+
+void Check(bool present)
+{
+  if (!present)
+    throw CThrowHR{E_POINTER};
+}
+
+double AsDouble(const _variant_t& v)
+{
+  _variant_t d;
+  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal : 0.0;
+}
+
+std::int32_t AsInt(const _variant_t& v)
+{
+  _variant_t d;
+  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_I4)) ? d.lVal : 0;
+}
+
+} // namespace
+
 bool CDozerProduction::LoadMachinePositions(const CQueryAction& query, std::int64_t start, std::int64_t end)
 {
   m_allPositions.clear();
+  m_allPositions.reserve(1024);
   if (m_positionSource)
     return m_positionSource(*this, query, start, end);
-  // The site database's positions need its connection; without it nothing is loaded.
-  return false;
+  std::vector<int> machineIds;
+  bool complete = false;
+  {
+    PositionQueryObjects ado;
+    try {
+      try {
+        Check(ado.connection && ado.command && ado.recordset);
+        ado.connection->Open(_bstr_t(BuildProductionConnectionString(query).GetString()), L"", L"", -1);
+        ado.command->PutCommandText(L"spGetMachinePositions");
+        ado.command->PutCommandType(adCmdStoredProc);
+        ParametersPtr parameters = ado.command->GetParameters();
+        Check(static_cast<bool>(parameters));
+        parameters->Append(ado.command->CreateParameter(L"machineid", adInteger, adParamInput, 4, _variant_t(0L)));
+        parameters->Append(ado.command->CreateParameter(
+            L"startdate", adDBTimeStamp, adParamInput, 8, _variant_t(MillisecondsToDate(LocalToUtc(start)), VT_DATE)));
+        parameters->Append(ado.command->CreateParameter(
+            L"enddate", adDBTimeStamp, adParamInput, 8, _variant_t(MillisecondsToDate(LocalToUtc(end)), VT_DATE)));
+        ado.command->PutRefActiveConnection(ado.connection);
+        ado.recordset->PutCursorLocation(adUseClient);
+        ado.recordset->Open(_variant_t(static_cast<IDispatch*>(ado.command.GetInterfacePtr())), vtMissing,
+                            adOpenStatic, adLockBatchOptimistic, adCmdStoredProc);
+        const LONG count = ado.recordset->GetRecordCount();
+        if (count > 0) {
+          SetStatus(L"Loading Trajectory Data", count);
+          ado.recordset->MoveFirst();
+          for (int row = 0; !ado.recordset->GetadoEOF() && !m_cancel; ++row) {
+            SetStep(row + 1);
+            FieldsPtr fields = ado.recordset->GetFields();
+            Check(static_cast<bool>(fields));
+            auto column = [&](long c) { return fields->GetItem(_variant_t(c))->GetValue(); };
+            tDozerData r;
+            r.machineId = AsInt(column(0));
+            const _variant_t when = column(1);
+            const double date = when.vt == VT_DATE ? when.date : kEarliestDate;
+            r.time = UtcToLocal(DateToMilliseconds(date));
+            r.easting = r.loadedEasting = AsDouble(column(2));
+            r.northing = r.loadedNorthing = AsDouble(column(3));
+            r.elevation = r.loadedElevation = AsDouble(column(4));
+            const _variant_t state = column(5);
+            const bool on = state.vt == VT_BOOL ? state.boolVal != VARIANT_FALSE : AsInt(state) != 0;
+            r.flags = on ? dozerflag::kBladeRaised : 0;
+            r.statusBits = on ? kPositionStateBit : 0;
+            r.state = on ? 1 : 0;
+            // Every row of the query is a recorded, valid position of its machine.
+            r.statusBits |= kPositionValid;
+            r.roll = AsDouble(column(6));
+            r.pitch = AsDouble(column(7));
+            r.heading = AsDouble(column(9));
+            r.delayId = AsInt(column(10));
+            r.activityId = AsInt(column(11));
+            r.operatorId = AsInt(column(12));
+            (void)column(13);
+            if (std::isfinite(r.easting) && std::isfinite(r.northing) && std::isfinite(r.elevation)) {
+              m_allPositions.push_back(r);
+              if (std::find(machineIds.begin(), machineIds.end(), r.machineId) == machineIds.end())
+                machineIds.push_back(r.machineId);
+            }
+            ado.recordset->MoveNext();
+          }
+        }
+        complete = true;
+      } catch (const _com_error& error) {
+        throw CThrowHR{error.Error()};
+      }
+    } catch (const CThrowHR&) {
+      complete = false;
+    }
+  }
+  if (!complete || m_allPositions.empty())
+    return false;
+  std::stable_sort(m_allPositions.begin(), m_allPositions.end(), [](const tDozerData& a, const tDozerData& b) {
+    return a.time != b.time ? a.time < b.time : a.machineId < b.machineId;
+  });
+  return CreateDozers(machineIds, query.m_rehandleTolerance);
 }
 
 int CDozerProduction::ClassifyPositions(const CMineInfo& mine)
@@ -610,8 +778,15 @@ bool CDozerProduction::Calculate(const CQueryAction& query, const CMineInfo& min
     SetStep(index + 1);
   }
 
+  // The report workbook takes the activities of the run from the database before the positions go.
+  const bool database = query.m_dataSource == CQueryAction::kDatabase;
+  auto report = std::make_unique<ProductionReport>();
+  if (query.m_createReports && database)
+    report->LoadDatabaseActivities(m_dozers, m_allPositions, query, mine);
   for (std::size_t j = 0; j < m_pushGrids.size(); ++j) {
     m_pushGrids[j]->ComputeTotals();
+    m_allPositions.clear();
+    m_periodPositions.clear();
     NormaliseDozerVolumes(*m_pushGrids[j], static_cast<int>(j), m_dozers);
   }
   m_views.NotifyViews(LumbrakdMessage(), 0);
@@ -626,6 +801,23 @@ bool CDozerProduction::Calculate(const CQueryAction& query, const CMineInfo& min
     if (query.m_useGridNameAsDirectory)
       ::CreateDirectoryW(folder, nullptr);
     SetResultsFolder(folder);
+    if (query.m_createReports) {
+      const SYSTEMTIME& t = query.m_endTime;
+      CString name;
+      name.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+      // Each step reports its own failure; the workbook is saved with what was written.
+      if (report->Open(folder + name, L"Dozer_Template.xls") && report->PrepareSheets(m_pushGrids, m_dozers) &&
+          report->WriteGridSheets(m_pushGrids, query) && report->WriteDozerSheets(m_pushGrids, m_dozers, query)) {
+        if (database)
+          report->CreateActivitySheets() && report->WriteActivitySheets(query, mine);
+        else
+          report->DeleteActivitiesSheet();
+      }
+    }
+  }
+  report.reset();
+  if (!cancelled) {
     WriteProductionGrids(query);
     AddGridsToProject(query.m_updateStartModel);
   }
