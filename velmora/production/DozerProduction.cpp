@@ -250,11 +250,11 @@ void CInterestedViews::NotifyViews(UINT message, WPARAM wParam)
     ::SendMessageW(h, message, wParam, 0);
 }
 
-void CInterestedViews::PushChangedCells(CDozerPushGrid& grid)
+bool CInterestedViews::PushChangedCells(CDozerPushGrid& grid)
 {
   const std::vector<std::pair<int, int>> cells = grid.TakeChangedCells();
   if (cells.empty())
-    return;
+    return false;
   std::lock_guard lock(m_lock);
   for (ViewInfo& v : m_views) {
     if (!v.changed)
@@ -263,6 +263,7 @@ void CInterestedViews::PushChangedCells(CDozerPushGrid& grid)
     for (const auto& [i, j] : cells)
       v.changed->cells.push_back({&grid, i, j});
   }
+  return true;
 }
 
 CGridCellDirtyList* CInterestedViews::FindChangedCells(HWND hWnd)
@@ -304,6 +305,7 @@ CDozerProduction::CDozerProduction()
 {
   m_allPositions.reserve(1024);
   m_periodPositions.reserve(256);
+  m_pauseFor = [](int ms) { ::Sleep(static_cast<DWORD>(ms)); };
   m_colours.Load();
 }
 
@@ -619,8 +621,8 @@ void CDozerProduction::ApplyPosition(CDozerData& dozer, int period)
       continue;
     dozer.Current().flags |= dozerflag::kTouched;
     dozer.ApplyToPushGrid(grid, period, swept, static_cast<int>(j));
-    m_views.PushChangedCells(grid);
-    m_views.NotifyViews(LumbrakdMessage(), 0);
+    if (m_views.PushChangedCells(grid))
+      m_views.NotifyViews(LumbrakdMessage(), 0);
   }
 }
 
@@ -735,7 +737,7 @@ void CDozerProduction::AddGridsToProject(bool replace)
   }
 }
 
-bool CDozerProduction::Calculate(const CQueryAction& query, const CMineInfo& mine)
+bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
 {
   m_cancel = false;
   if (m_pushGrids.empty()) {
@@ -791,7 +793,7 @@ bool CDozerProduction::Calculate(const CQueryAction& query, const CMineInfo& min
   }
   m_views.NotifyViews(LumbrakdMessage(), 0);
   if (query.m_updateStartDate)
-    const_cast<CQueryAction&>(query).SaveStartTime();
+    query.SaveStartTime();
 
   const bool cancelled = m_cancel;
   if (!cancelled) {

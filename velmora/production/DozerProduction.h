@@ -131,8 +131,8 @@ public:
   void RemoveView(HWND hWnd);
   // Sends `message` (wparam, lparam 0) to every view, in list order, outside the lock.
   void NotifyViews(UINT message, WPARAM wParam);
-  // Hands the grid's changed cells to every view's list.
-  void PushChangedCells(CDozerPushGrid& grid);
+  // Hands the grid's changed cells to every view's list; false when it had none.
+  bool PushChangedCells(CDozerPushGrid& grid);
   CGridCellDirtyList* FindChangedCells(HWND hWnd);
   void ClearNotified(HWND hWnd);
   bool IsNotified(HWND hWnd);
@@ -168,7 +168,7 @@ public:
   void UpdateProgressBar();
 
   // The calculation, on the calling thread; the worker runs it. True when it ran to its end.
-  bool Calculate(const CQueryAction& query, const CMineInfo& mine);
+  bool Calculate(CQueryAction& query, const CMineInfo& mine);
 
   // --- Steps of the calculation ---
   // Loads the positions of [start, end] (local milliseconds) and creates their dozers: through
@@ -204,7 +204,7 @@ public:
   int m_pause = 10;
   // Whether every position that moved 2 m or more is shown (PositionUpdated sent).
   bool m_showPositions = false;
-  // The slow motion's pause of the worker (milliseconds); a seam for tests.
+  // The slow motion's pause of the worker (milliseconds): a sleep, replaced by tests.
   std::function<void(int)> m_pauseFor;
   // The settings the dozers' dimensions come from (the application's when null).
   const CAppSettings* m_pSettings = nullptr;

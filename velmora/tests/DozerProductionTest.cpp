@@ -345,11 +345,11 @@ TEST_F(DozerProductionViews, ViewsAreListedOnceToldInOrderAndGivenTheChangedCell
   CGeoZGrid flat = pushgridtest::FlatGrid(3, 3, 1.0, 1.0f);
   CDozerPushGrid grid(flat);
   EXPECT_EQ(views.FindChangedCells(a), nullptr) << "no list before the first change";
-  views.PushChangedCells(grid); // nothing changed: no list made
+  EXPECT_FALSE(views.PushChangedCells(grid)); // nothing changed: no list made
   EXPECT_EQ(views.FindChangedCells(a), nullptr);
   grid.AddChangedCell(1, 2);
   grid.AddChangedCell(0, 0);
-  views.PushChangedCells(grid);
+  EXPECT_TRUE(views.PushChangedCells(grid));
   for (HWND h : {a, b}) {
     CGridCellDirtyList* list = views.FindChangedCells(h);
     ASSERT_NE(list, nullptr);
@@ -444,6 +444,7 @@ protected:
     query.m_timeInterval = 40;
     query.m_dataSource = CQueryAction::kDatabase;
     query.m_swellFactor = -1.0;
+    query.m_rehandleTolerance = 0.1; // a 0.5 m cut changes a node's class: its cell is redrawn
     query.m_workDirectory = CString(files.Folder().wstring().c_str());
     query.m_updateStartDate = false;
     query.m_updateStartModel = false;
@@ -554,7 +555,10 @@ TEST_F(DozerProductionRun, BladeCutsTheLineAndTheResultsReachGridsDozersFileAndP
   EXPECT_EQ(got.back().message, dozerproduction::CompletedMessage());
   EXPECT_EQ(got.back().wParam, 1u);
   EXPECT_GE(Count(view, dozerproduction::ProgressUpdatedMessage(), 0), 3) << "stage start, 50 %, 100 %";
-  EXPECT_GT(Count(view, dozerproduction::LumbrakdMessage(), 0), 2);
+  EXPECT_GT(Count(view, dozerproduction::LumbrakdMessage(), 0), 2) << "changed cells, then the normalisation";
+  CGridCellDirtyList* changed = production.m_views.FindChangedCells(view);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_GE(changed->cells.size(), 4u * 18u) << "every cut cell is handed to the view";
   EXPECT_EQ(production.ProgressPercent(), 100);
   EXPECT_STREQ(production.Status().GetString(), L"Calculating Volumes");
 }
