@@ -53,7 +53,8 @@ void CQJ3Doc::OnStartProduction()
   sheet.m_query.CopyFrom(*m_pProductionQuery);
   CQJ3File& project = *m_pQJ3File;
   for (std::uint16_t i = 0; i < project.NumberOfGrids(); ++i)
-    sheet.m_queryPage.AddCandidateGrid(std::make_unique<CQJ3Surface>(&project, project.Grid(i), geosurf_Grid));
+    sheet.m_queryPage.AddCandidateGrid(
+        std::make_unique<CQJ3Surface>(&project, project.Grid(i), geosurf_Grid));
   sheet.m_currentGrid = project.CurrentGridIndex();
   UpdateAllViews(nullptr, 0x40000);
   if (sheet.DoModal() != IDOK) {

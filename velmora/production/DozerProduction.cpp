@@ -417,7 +417,8 @@ bool CDozerProduction::CreateDozers(const std::vector<int>& machineIds, double r
     dozer->Previous().machineId = id;
     if (!settings || !dozer->LoadDimensions(rehandleTolerance, *settings)) {
       CString text;
-      text.Format(L"No dimension info for dozer database id %d.\nAssuming default dimensions. Do you wish to proceed?",
+      text.Format(L"No dimension info for dozer database id %d.\nAssuming default dimensions. Do you wish to "
+                  L"proceed?",
                   id);
       if (AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
@@ -429,8 +430,8 @@ bool CDozerProduction::CreateDozers(const std::vector<int>& machineIds, double r
 
 namespace {
 
-constexpr double kUnixEpochDate = 25569.0;   // 1 January 1970 as an automation date
-constexpr double kEarliestDate = -657435.0;  // the earliest automation date
+constexpr double kUnixEpochDate = 25569.0;  // 1 January 1970 as an automation date
+constexpr double kEarliestDate = -657435.0; // the earliest automation date
 
 // Local milliseconds as UTC and back, through the system's conversion (unconverted when it fails).
 std::int64_t LocalToUtc(std::int64_t local)
@@ -537,11 +538,14 @@ bool CDozerProduction::LoadMachinePositions(const CQueryAction& query, std::int6
         ado.command->PutCommandType(adCmdStoredProc);
         ParametersPtr parameters = ado.command->GetParameters();
         Check(static_cast<bool>(parameters));
-        parameters->Append(ado.command->CreateParameter(L"machineid", adInteger, adParamInput, 4, _variant_t(0L)));
-        parameters->Append(ado.command->CreateParameter(
-            L"startdate", adDBTimeStamp, adParamInput, 8, _variant_t(MillisecondsToDate(LocalToUtc(start)), VT_DATE)));
-        parameters->Append(ado.command->CreateParameter(
-            L"enddate", adDBTimeStamp, adParamInput, 8, _variant_t(MillisecondsToDate(LocalToUtc(end)), VT_DATE)));
+        parameters->Append(
+            ado.command->CreateParameter(L"machineid", adInteger, adParamInput, 4, _variant_t(0L)));
+        parameters->Append(
+            ado.command->CreateParameter(L"startdate", adDBTimeStamp, adParamInput, 8,
+                                         _variant_t(MillisecondsToDate(LocalToUtc(start)), VT_DATE)));
+        parameters->Append(
+            ado.command->CreateParameter(L"enddate", adDBTimeStamp, adParamInput, 8,
+                                         _variant_t(MillisecondsToDate(LocalToUtc(end)), VT_DATE)));
         ado.command->PutRefActiveConnection(ado.connection);
         ado.recordset->PutCursorLocation(adUseClient);
         ado.recordset->Open(_variant_t(static_cast<IDispatch*>(ado.command.GetInterfacePtr())), vtMissing,
@@ -595,9 +599,10 @@ bool CDozerProduction::LoadMachinePositions(const CQueryAction& query, std::int6
   }
   if (!complete || m_allPositions.empty())
     return false;
-  std::stable_sort(m_allPositions.begin(), m_allPositions.end(), [](const tDozerData& a, const tDozerData& b) {
-    return a.time != b.time ? a.time < b.time : a.machineId < b.machineId;
-  });
+  std::stable_sort(m_allPositions.begin(), m_allPositions.end(),
+                   [](const tDozerData& a, const tDozerData& b) {
+                     return a.time != b.time ? a.time < b.time : a.machineId < b.machineId;
+                   });
   return CreateDozers(machineIds, query.m_rehandleTolerance);
 }
 
@@ -691,7 +696,8 @@ void CDozerProduction::WriteProductionGrids(const CQueryAction& query)
 {
   for (CDozerPushGrid* grid : m_pushGrids) {
     const CString name = grid->Name();
-    const CString folder = ResultsFolder(query.m_workDirectory, query.m_useGridNameAsDirectory ? &name : nullptr);
+    const CString folder =
+        ResultsFolder(query.m_workDirectory, query.m_useGridNameAsDirectory ? &name : nullptr);
     if (query.m_useGridNameAsDirectory)
       ::CreateDirectoryW(folder, nullptr);
     const CString result = ResultName(name, query.m_endTime);
@@ -806,11 +812,12 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     if (query.m_createReports) {
       const SYSTEMTIME& t = query.m_endTime;
       CString name;
-      name.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
+      name.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
       // Each step reports its own failure; the workbook is saved with what was written.
-      if (report->Open(folder + name, L"Dozer_Template.xls") && report->PrepareSheets(m_pushGrids, m_dozers) &&
-          report->WriteGridSheets(m_pushGrids, query) && report->WriteDozerSheets(m_pushGrids, m_dozers, query)) {
+      if (report->Open(folder + name, L"Dozer_Template.xls") &&
+          report->PrepareSheets(m_pushGrids, m_dozers) && report->WriteGridSheets(m_pushGrids, query) &&
+          report->WriteDozerSheets(m_pushGrids, m_dozers, query)) {
         if (database)
           report->CreateActivitySheets() && report->WriteActivitySheets(query, mine);
         else
@@ -864,8 +871,8 @@ bool CDozerProduction::StartCalculation(CQueryAction* query, CMineInfo* mine)
     m_pProgressBar = new CProgressBar(L"Dozer Production", 45, 100);
   UpdateProgressBar();
   auto* argument = new WorkerArgument{this, query, mine};
-  CWinThread* worker = AfxBeginThread(&CDozerProduction::WorkerEntry, argument, THREAD_PRIORITY_NORMAL, 0,
-                                      CREATE_SUSPENDED);
+  CWinThread* worker =
+      AfxBeginThread(&CDozerProduction::WorkerEntry, argument, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (!worker) {
     delete argument;
     m_finished = true;

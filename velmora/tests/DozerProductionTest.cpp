@@ -117,10 +117,10 @@ TEST(DozerProductionClassify, GapLimitComesFromTheTimeLapseOrDefaults)
 
 TEST(DozerProductionClassify, EachMachineIsLinkedInItsOwnOrderAndALoneOneKeepsItsFlags)
 {
-  std::vector<tDozerData> positions{Position(0, 0, 0, 0, kPositionValid, 1), Position(10, 0, 0, 0, kPositionValid, 2),
-                                    Position(1000, 1, 0, 0, kPositionValid, 1),
-                                    Position(2000, 2, 0, 0, kPositionValid, 1),
-                                    Position(3000, 9, 9, kBladeRaised | 0x40000, kPositionValid, 3)};
+  std::vector<tDozerData> positions{
+      Position(0, 0, 0, 0, kPositionValid, 1), Position(10, 0, 0, 0, kPositionValid, 2),
+      Position(1000, 1, 0, 0, kPositionValid, 1), Position(2000, 2, 0, 0, kPositionValid, 1),
+      Position(3000, 9, 9, kBladeRaised | 0x40000, kPositionValid, 3)};
   positions[4].nextIndex = 99;
   EXPECT_EQ(ClassifyPositions(positions, {1, 2, 3}, 11000), 2);
   EXPECT_EQ(positions[0].previousIndex, 0);
@@ -152,11 +152,12 @@ TEST(DozerProductionPeriods, CountAndBoundaries)
     int hours, minutes, periods;
   } const counts[] = {{1, 60, 1}, {2, 45, 3}, {24, 60, 24}, {1, 40, 2}, {0, 60, 0}, {1, 0, 0}, {3, 200, 1}};
   for (const auto& c : counts)
-    EXPECT_EQ(dozerproduction::PeriodCount(c.hours, c.minutes), c.periods) << c.hours << " h by " << c.minutes;
+    EXPECT_EQ(dozerproduction::PeriodCount(c.hours, c.minutes), c.periods)
+        << c.hours << " h by " << c.minutes;
 
   // A position at a period's start belongs to the period before; at the run's start to none.
-  const std::vector<tDozerData> all{Position(0, 0, 0), Position(1, 0, 0), Position(600, 0, 0), Position(601, 0, 0),
-                                    Position(1200, 0, 0)};
+  const std::vector<tDozerData> all{Position(0, 0, 0), Position(1, 0, 0), Position(600, 0, 0),
+                                    Position(601, 0, 0), Position(1200, 0, 0)};
   std::vector<tDozerData> period;
   dozerproduction::SelectPeriodPositions(all, 0, 600, period);
   ASSERT_EQ(period.size(), 2u);
@@ -200,7 +201,8 @@ TEST(DozerProductionNames, AnEarlierStampIsReplacedAndOnlyAWholeOne)
       {L"", L"_2026_12_31_07_05"},
   };
   for (const auto& c : cases)
-    EXPECT_STREQ(dozerproduction::ResultName(c.name, end).GetString(), c.result) << CStringA(c.name).GetString();
+    EXPECT_STREQ(dozerproduction::ResultName(c.name, end).GetString(), c.result)
+        << CStringA(c.name).GetString();
   EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work", nullptr).GetString(), L"C:\\Work\\");
   const CString grid(L"North");
   EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work\\", &grid).GetString(), L"C:\\Work\\North\\");
@@ -379,7 +381,8 @@ TEST(DozerProductionMessages, RegisteredByNameOnceAndDistinct)
     for (std::size_t j = 0; j < i; ++j)
       EXPECT_NE(ids[i], ids[j]);
   }
-  EXPECT_EQ(::RegisterWindowMessageW(L"VelmoraDozerProductionCompleted"), dozerproduction::CompletedMessage());
+  EXPECT_EQ(::RegisterWindowMessageW(L"VelmoraDozerProductionCompleted"),
+            dozerproduction::CompletedMessage());
 }
 
 // ----- Production grids from the project -----
@@ -461,7 +464,8 @@ protected:
       r.heading = std::numbers::pi / 2;
       positions.push_back(r);
     }
-    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                         std::int64_t) {
       p.m_allPositions = positions;
       return p.CreateDozers({machine}, q.m_rehandleTolerance);
     };
@@ -583,8 +587,10 @@ TEST_F(DozerProductionRun, ARunThatCannotStartSaysWhyAndSendsNoCompletion)
     const wchar_t* box; // null: none
   } const cases[] = {
       {"no grid", CQueryAction::kDatabase, false, true, L"No Grid to process"},
-      {"trajectory file", CQueryAction::kTrajectoryFile, true, true, L"Unable to load binary machine position data"},
-      {"position logs", CQueryAction::kPositionLogs, true, true, L"Unable to load data from Machine Position Logs"},
+      {"trajectory file", CQueryAction::kTrajectoryFile, true, true,
+       L"Unable to load binary machine position data"},
+      {"position logs", CQueryAction::kPositionLogs, true, true,
+       L"Unable to load data from Machine Position Logs"},
       {"nothing loaded", CQueryAction::kDatabase, true, false, nullptr},
   };
   for (const auto& c : cases) {
@@ -610,7 +616,8 @@ TEST_F(DozerProductionRun, ARunThatCannotStartSaysWhyAndSendsNoCompletion)
       EXPECT_STREQ(shown[0].GetString(), c.box);
     } else
       EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(Count(view, dozerproduction::CompletedMessage(), 0) + Count(view, dozerproduction::CompletedMessage(), 1),
+    EXPECT_EQ(Count(view, dozerproduction::CompletedMessage(), 0) +
+                  Count(view, dozerproduction::CompletedMessage(), 1),
               0);
     EXPECT_EQ(project.NumberOfGrids(), 1);
   }
@@ -618,7 +625,8 @@ TEST_F(DozerProductionRun, ARunThatCannotStartSaysWhyAndSendsNoCompletion)
 
 TEST_F(DozerProductionRun, ADozerWithoutDimensionsRunsOnlyWhenTheUserAgrees)
 {
-  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                       std::int64_t) {
     p.m_allPositions = positions;
     return p.CreateDozers({machine, machine + 50}, q.m_rehandleTolerance);
   };
@@ -633,7 +641,8 @@ TEST_F(DozerProductionRun, ADozerWithoutDimensionsRunsOnlyWhenTheUserAgrees)
 
 TEST_F(DozerProductionRun, ACancelledRunWritesNothingAndEndsWithCompletedZero)
 {
-  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                       std::int64_t) {
     p.m_allPositions = positions;
     p.m_cancel = true; // as Stop Production during the load
     return p.CreateDozers({machine}, q.m_rehandleTolerance);
@@ -705,7 +714,8 @@ protected:
   }
   void Hold()
   {
-    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+    production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                         std::int64_t) {
       gate.Arrive();
       p.m_allPositions = positions;
       return p.CreateDozers({machine}, q.m_rehandleTolerance);
@@ -749,7 +759,8 @@ TEST_F(DozerProductionWorker, ARunEndsFinishedAndItsWorkerIsReapedOnce)
   production.m_dozers.DeleteAll();
   ASSERT_TRUE(production.AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
   Inbox().clear();
-  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                       std::int64_t) {
     p.m_allPositions = positions;
     return p.CreateDozers({machine}, q.m_rehandleTolerance);
   };
@@ -836,7 +847,8 @@ TEST_F(DozerProductionWorker, MessageBoxesOfTheWorkerAndShownPositions)
     EXPECT_EQ(ms, 3);
     ++pauses;
   };
-  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t, std::int64_t) {
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                       std::int64_t) {
     p.m_allPositions = positions;
     return p.CreateDozers({machine}, q.m_rehandleTolerance);
   };
@@ -866,8 +878,8 @@ protected:
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = L"DozerProductionTestView";
     ::RegisterClassW(&wc);
-    wake = ::CreateWindowExW(0, L"DozerProductionTestView", L"wake", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
+    wake = ::CreateWindowExW(0, L"DozerProductionTestView", L"wake", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
     doc = NewDocument(L".ms3");
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->m_pDozerProduction, nullptr);
@@ -909,7 +921,8 @@ TEST_F(DozerProductionDocument, StartAndStopFollowTheWorkerAndTheFinishedFlag)
   Gate gate;
   gate.wake = wake;
   const int machine = d.number;
-  production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t start, std::int64_t) {
+  production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t start,
+                                    std::int64_t) {
     gate.Arrive();
     for (int k = 0; k < 3; ++k)
       p.m_allPositions.push_back(Position(start + 1000 * (k + 1), 2.0 + k, 5.0, 0, kPositionValid, machine));

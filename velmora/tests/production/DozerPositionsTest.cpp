@@ -36,7 +36,8 @@ const char* const kProcedure =
 // The local milliseconds of a UTC time of day on 2026-03-12.
 std::int64_t LocalMs(int hour, int minute, int second)
 {
-  SYSTEMTIME utc{2026, 3, 0, 12, static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second), 0};
+  SYSTEMTIME utc{
+      2026, 3, 0, 12, static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second), 0};
   FILETIME ft{}, local{};
   EXPECT_TRUE(::SystemTimeToFileTime(&utc, &ft));
   EXPECT_TRUE(::FileTimeToLocalFileTime(&ft, &local));
@@ -67,7 +68,10 @@ protected:
     });
   }
   void TearDown() override { platform::mfc::SetMessageBoxHook(nullptr); }
-  void Sql(const std::string& sql) { ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Sql(database, sql)); }
+  void Sql(const std::string& sql)
+  {
+    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Sql(database, sql));
+  }
 
   std::string database;
   CQueryAction query;
@@ -82,11 +86,20 @@ TEST_F(DozerPositionsTest, RowsOfTheRangeArriveSortedWithEveryColumnInItsPlace)
   Sql(kProcedure);
   const std::string a = std::to_string(numbers[0]), b = std::to_string(numbers[1]);
   Sql("INSERT INTO positions VALUES"
-      " (" + b + ", '2026-03-12 06:00:10', 100.5, 200.25, 50.125, true, 0.1, 0.2, 9.0, 1.5, 4, 2, 7, 99),"
-      " (" + a + ", '2026-03-12 06:00:10', 101, 201, 51, false, 0, 0, 0, 0, 0, 1, 8, 0),"
-      " (" + a + ", '2026-03-12 06:00:00', 102, 202, 52, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-      " (" + a + ", '2026-03-12 05:59:59', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0),"
-      " (" + b + ", '2026-03-12 07:00:01', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);");
+      " (" +
+      b +
+      ", '2026-03-12 06:00:10', 100.5, 200.25, 50.125, true, 0.1, 0.2, 9.0, 1.5, 4, 2, 7, 99),"
+      " (" +
+      a +
+      ", '2026-03-12 06:00:10', 101, 201, 51, false, 0, 0, 0, 0, 0, 1, 8, 0),"
+      " (" +
+      a +
+      ", '2026-03-12 06:00:00', 102, 202, 52, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      " (" +
+      a +
+      ", '2026-03-12 05:59:59', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0),"
+      " (" +
+      b + ", '2026-03-12 07:00:01', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);");
   ASSERT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
   EXPECT_TRUE(boxes.empty());
   const std::vector<tDozerData>& all = production.m_allPositions;
