@@ -201,12 +201,15 @@ CString ResultName(const CString& gridName, const SYSTEMTIME& end)
 
 CString ResultsFolder(const CString& workDirectory, const CString* gridName)
 {
+  // Separators added match the folder's own: '/' for a path of this system, '\\' otherwise.
+  const wchar_t separator = !workDirectory.IsEmpty() && workDirectory[0] == L'/' ? L'/' : L'\\';
   CString folder = workDirectory;
-  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != L'\\')
-    folder += L'\\';
+  const wchar_t last = folder.IsEmpty() ? 0 : folder[folder.GetLength() - 1];
+  if (last != L'\\' && last != L'/')
+    folder += separator;
   if (gridName) {
     folder += *gridName;
-    folder += L'\\';
+    folder += separator;
   }
   return folder;
 }

@@ -206,6 +206,8 @@ TEST(DozerProductionNames, AnEarlierStampIsReplacedAndOnlyAWholeOne)
   EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work", nullptr).GetString(), L"C:\\Work\\");
   const CString grid(L"North");
   EXPECT_STREQ(dozerproduction::ResultsFolder(L"C:\\Work\\", &grid).GetString(), L"C:\\Work\\North\\");
+  EXPECT_STREQ(dozerproduction::ResultsFolder(L"/site/work", &grid).GetString(), L"/site/work/North/");
+  EXPECT_STREQ(dozerproduction::ResultsFolder(L"/site/work/", nullptr).GetString(), L"/site/work/");
 }
 
 // ----- Normalisation -----
@@ -435,6 +437,7 @@ protected:
     DozerDimensions d;
     settings.AddDozer(d);
     d.dimensions = {0.0, 2.0, 2.0, 2.0, 2.0, 2.0};
+    d.description = L"D10 east";
     settings.UpdateDozer(d);
     machine = d.number;
     auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(40, 40, 1.0, 10.0f));
@@ -550,7 +553,7 @@ TEST_F(DozerProductionRun, BladeCutsTheLineAndTheResultsReachGridsDozersFileAndP
   EXPECT_NEAR(project.Grid(1)->GridElevation(15, 20), 9.5, 1e-6);
 
   const CString folder = production.ResultsFolderText();
-  EXPECT_STREQ(folder.GetString(), (query.m_workDirectory + L"\\").GetString());
+  EXPECT_STREQ(folder.GetString(), (query.m_workDirectory + L"/").GetString());
   // Begin, changes, progress and the end, in that order.
   const std::vector<Received>& got = Inbox()[view];
   ASSERT_FALSE(got.empty());

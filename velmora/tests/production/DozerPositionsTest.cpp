@@ -6,9 +6,16 @@
 
 #include "platform/base/WinTime.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/sheet/Workbook.h"
+#include "project/QJ3File.h"
 #include "testsupport/PostgresCluster.h"
+#include "testsupport/TempFolder.h"
 #include "velmora/AppSettings.h"
+#include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/DozerPushGrid.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +165,74 @@ TEST_F(DozerPositionsTest, ACancelDuringTheLoadStopsReadingAndMakesNoDozers)
   production.m_cancel = false;
   EXPECT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
   EXPECT_EQ(production.m_allPositions.size(), 1u);
+}
+
+// A whole run from the database: one described dozer cutting 0.5 m into a flat grid along
+// 10 m, with the report workbook asked for.
+TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTheGridFile)
+{
+  Sql(kProcedure);
+  DozerDimensions d = settings.Dozers().front();
+  d.description = L"D10 east";
+  d.dimensions = {0.0, 2.0, 2.0, 2.0, 2.0, 2.0};
+  settings.UpdateDozer(d);
+  std::string rows;
+  for (int k = 0; k <= 10; ++k)
+    rows += std::string(k ? "," : "") + " (" + std::to_string(d.number) +
+            ", '2026-03-12 06:00:" + std::to_string(k + 10) + "', " + std::to_string(10 + k) +
+            ", 20, 9.5, false, 0, 0, 0, 1.5707963267948966, 0, 1, 7, 0)";
+  Sql("INSERT INTO positions VALUES" + rows + ";");
+
+  testsupport::TempFolder folder("dozer-positions");
+  ASSERT_TRUE(folder.Made());
+  CQJ3File project;
+  auto* grid = new CGeoZGrid;
+  ASSERT_TRUE(grid->SetGrid(0, 0, 0, 1.0, 40, 40));
+  const float z = 10.0f;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j)
+      grid->SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+  grid->SetName(L"Pad");
+  ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  // The run's start is 06:00 UTC in local time.
+  const std::int64_t start = LocalMs(6, 0, 0);
+  FILETIME local{};
+  const ULONGLONG ticks = static_cast<ULONGLONG>(start) * 10000 + platform::kFileTimeUnixEpoch;
+  local.dwLowDateTime = static_cast<DWORD>(ticks);
+  local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  ASSERT_TRUE(::FileTimeToSystemTime(&local, &query.m_startTime));
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_rehandleTolerance = 0.1;
+  query.m_swellFactor = -1.0;
+  query.m_createReports = true;
+  query.m_updateStartDate = false;
+  query.m_workDirectory = CString(folder.Path().wstring().c_str());
+  query.UpdateEndTime();
+  CMineInfo mine;
+  production.m_pProject = &project;
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", project, query));
+
+  ASSERT_TRUE(production.Calculate(query, mine));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_GT(production.m_pushGrids[0]->Totals().cutOtherSide, 0.5 * 4 * 8);
+  ASSERT_EQ(project.NumberOfGrids(), 2);
+  CString report;
+  const SYSTEMTIME& e = query.m_endTime;
+  report.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", e.wYear, e.wMonth, e.wDay, e.wHour,
+                e.wMinute, e.wSecond);
+  const auto workbook = folder.Path() / std::wstring(report.GetString());
+  platform::sheet::Workbook book;
+  std::wstring error;
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(workbook.wstring(), &book, &error));
+  std::wstring names;
+  for (const auto& sheet : book.sheets)
+    names += sheet->name + L"|";
+  // A sheet per grid and per dozer, and the dozer's activities from the database's positions.
+  EXPECT_EQ(names, L"Pad|D10 east|Dozer D10 east Activities|");
+  EXPECT_TRUE(
+      std::filesystem::exists(folder.Path() / (std::wstring(project.Grid(1)->Name().GetString()) + L".gd3")));
 }
 
 } // namespace dozerpositionstest
