@@ -25,6 +25,9 @@
 #include "velmora/StringManager.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/dialogs/MineInfo.h"
+#include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/DozerProduction.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadImportResource.h"
@@ -76,6 +79,10 @@ ON_COMMAND(ID_FILE_PRINT_SETUP, &CQJ3Doc::OnFilePrintSetup)
 ON_COMMAND(ID_PROJECT_LAYERS, &CQJ3Doc::OnProjectLayers)
 ON_COMMAND(ID_PROJECT_CONTROL_POINTS, &CQJ3Doc::OnProjectControlPoints)
 // Production commands
+ON_COMMAND(ID_PRODUCTION_START, &CQJ3Doc::OnStartProduction)
+ON_UPDATE_COMMAND_UI(ID_PRODUCTION_START, &CQJ3Doc::OnUpdateStartProduction)
+ON_COMMAND(ID_PRODUCTION_STOP, &CQJ3Doc::OnStopProduction)
+ON_UPDATE_COMMAND_UI(ID_PRODUCTION_STOP, &CQJ3Doc::OnUpdateStopProduction)
 ON_COMMAND(ID_PRODUCTION_TRAJECTORY_FILE, &CQJ3Doc::OnCreateTrajectoryFile)
 ON_COMMAND(ID_PRODUCTION_MINE_PARAMETERS, &CQJ3Doc::OnEditMineParameters)
 ON_COMMAND(ID_PRODUCTION_DOZER_PARAMETERS, &CQJ3Doc::OnEditDozerParameters)
@@ -347,6 +354,7 @@ CQJ3Doc::CQJ3Doc()
   if (!m_pUnits)
     m_pUnits = CQuantityUnits::Instance();
   m_pQJ3File = new CQJ3File;
+  m_pDozerProduction = new CDozerProduction;
   m_pLN3File = new CLN3File;
   m_pPointFile = new CPointFile;
   m_pMS3File = new CMS3File;
@@ -369,6 +377,10 @@ CQJ3Doc::~CQJ3Doc()
     m_dStationInterval = road->StationInterval();
   if (CGeoPlane* plane = m_pQJ3File->CurrentPlane(); plane && plane->GridInterval() != kUnset)
     m_dPlaneGridInterval = plane->GridInterval();
+  // The production's worker works on the project and the query: it ends first.
+  delete m_pDozerProduction;
+  delete m_pProductionQuery;
+  delete m_pMineInfo;
   delete m_pQJ3File;
   delete m_pLN3File;
   delete m_pPointFile;

@@ -23,11 +23,14 @@ class CBackgroundImport;
 class CGeo7PTrans;
 struct AsBuiltProjectHandle;
 class CGeoTIN;
+class CDozerProduction;
 class CLN3File;
+class CMineInfo;
 class CMS3File;
 class CPointFile;
 class CProgressBar;
 class CQJ3File;
+class CQueryAction;
 class CQuantityUnits;
 class CRoadXSections;
 
@@ -114,6 +117,11 @@ public:
 
   // ----- Members (the commands of the families use them) ----------------------------------------
   CQJ3File* m_pQJ3File = nullptr;
+  // The dozer production of the project (made with the document), and the query and mine
+  // settings of its last successful start, kept while its worker may use them.
+  CDozerProduction* m_pDozerProduction = nullptr;
+  CMineInfo* m_pMineInfo = nullptr;
+  CQueryAction* m_pProductionQuery = nullptr;
   // The as-built client view's project of this document; empty when there is none.
   std::shared_ptr<AsBuiltProjectHandle> m_asBuiltProject;
   CQuantityUnits* m_pUnits = nullptr;
@@ -202,6 +210,14 @@ protected:
   afx_msg void OnProjectControlPoints();
 
   // ----- Production commands (QJ3DocProduction.cpp) -----
+  // The production query sheet over the project's grids, then the production's worker over the
+  // chosen grids; the query and the mine settings stay with the document while it runs.
+  afx_msg void OnStartProduction();
+  // Asks the running production to stop.
+  afx_msg void OnStopProduction();
+  // Start: no worker (an ended one is reaped first) or the run finished; Stop: the reverse.
+  afx_msg void OnUpdateStartProduction(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateStopProduction(CCmdUI* pCmdUI);
   afx_msg void OnCreateTrajectoryFile();
   // The mine information dialog over the profile's mine settings, written back on OK.
   afx_msg void OnEditMineParameters();

@@ -41,6 +41,13 @@
 #define IDC_DPR_RESULTS_LABEL            508
 #define IDC_DPR_RESULTS                  509
 
+// The mine menu's "Production > Start Production" and "Stop Production", and the items of its
+// "View" submenu, which have no handler and are shown disabled.
+#define ID_PRODUCTION_START              33047
+#define ID_PRODUCTION_STOP               33048
+#define ID_PRODUCTION_VIEW_PLAN          33049
+#define ID_PRODUCTION_VIEW_3D            33050
+
 // The mine menu's "Production > Options...".
 #define ID_PRODUCTION_OPTIONS            33067
 

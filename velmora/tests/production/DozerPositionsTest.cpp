@@ -1,0 +1,238 @@
+// The dozer production's positions read from the site database's position procedure over a
+// PostgreSQL server of this program (started once by the program's environment): the columns
+// of each row, the time range, the order by time then machine, the dozers made from the machine
+// ids, and a failing call that loads nothing and says nothing.
+#include "velmora/production/DozerProduction.h"
+
+#include "platform/base/WinTime.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/sheet/Workbook.h"
+#include "project/QJ3File.h"
+#include "testsupport/PostgresCluster.h"
+#include "testsupport/TempFolder.h"
+#include "velmora/AppSettings.h"
+#include "velmora/dialogs/MineInfo.h"
+#include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/DozerPushGrid.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dozerpositionstest {
+
+std::wstring Wide(const std::string& s)
+{
+  return std::wstring(s.begin(), s.end());
+}
+
+// The positions table and the procedure the loader calls, returning its fourteen columns.
+const char* const kProcedure =
+    "CREATE TABLE positions (machine integer, at timestamp, e float8, n float8, z float8, state boolean,"
+    " roll float8, pitch float8, speed float8, heading float8, delay integer, activity integer,"
+    " operator integer, spare integer);"
+    "CREATE FUNCTION \"spGetMachinePositions\"(machineid integer, startdate timestamp, enddate timestamp)"
+    " RETURNS TABLE (machine integer, at timestamp, e float8, n float8, z float8, state boolean, roll float8,"
+    " pitch float8, speed float8, heading float8, delay integer, activity integer, operator integer,"
+    " spare integer) AS $$ SELECT * FROM positions WHERE (machineid = 0 OR positions.machine = machineid)"
+    " AND positions.at >= startdate AND positions.at <= enddate $$ LANGUAGE sql;";
+
+// The local milliseconds of a UTC time of day on 2026-03-12.
+std::int64_t LocalMs(int hour, int minute, int second)
+{
+  SYSTEMTIME utc{
+      2026, 3, 0, 12, static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second), 0};
+  FILETIME ft{}, local{};
+  EXPECT_TRUE(::SystemTimeToFileTime(&utc, &ft));
+  EXPECT_TRUE(::FileTimeToLocalFileTime(&ft, &local));
+  const ULONGLONG ticks = (ULONGLONG{local.dwHighDateTime} << 32) | local.dwLowDateTime;
+  return static_cast<std::int64_t>((ticks - platform::kFileTimeUnixEpoch) / 10000);
+}
+
+class DozerPositionsTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    testsupport::PostgresCluster& cluster = testsupport::PostgresEnvironment::Cluster();
+    ASSERT_TRUE(cluster.Running());
+    database = testsupport::PostgresCluster::DatabaseNameForTest();
+    ASSERT_TRUE(cluster.CreateDatabase(database));
+    query.m_dbServer = Wide(cluster.Folder().string()).c_str();
+    query.m_windowsAuthentication = true;
+    query.m_dbDatabase = Wide(database).c_str();
+    for (int i = 0; i < 2; ++i) {
+      DozerDimensions d;
+      settings.AddDozer(d);
+      numbers.push_back(d.number);
+    }
+    production.m_pSettings = &settings;
+    platform::mfc::SetMessageBoxHook([this](HWND, LPCWSTR text, LPCWSTR, UINT) {
+      boxes.emplace_back(text);
+      return IDYES;
+    });
+  }
+  void TearDown() override { platform::mfc::SetMessageBoxHook(nullptr); }
+  void Sql(const std::string& sql)
+  {
+    ASSERT_TRUE(testsupport::PostgresEnvironment::Cluster().Sql(database, sql));
+  }
+
+  std::string database;
+  CQueryAction query;
+  CAppSettings settings;
+  std::vector<int> numbers;
+  CDozerProduction production;
+  std::vector<std::wstring> boxes;
+};
+
+TEST_F(DozerPositionsTest, RowsOfTheRangeArriveSortedWithEveryColumnInItsPlace)
+{
+  Sql(kProcedure);
+  const std::string a = std::to_string(numbers[0]), b = std::to_string(numbers[1]);
+  Sql("INSERT INTO positions VALUES"
+      " (" +
+      b +
+      ", '2026-03-12 06:00:10', 100.5, 200.25, 50.125, true, 0.1, 0.2, 9.0, 1.5, 4, 2, 7, 99),"
+      " (" +
+      a +
+      ", '2026-03-12 06:00:10', 101, 201, 51, false, 0, 0, 0, 0, 0, 1, 8, 0),"
+      " (" +
+      a +
+      ", '2026-03-12 06:00:00', 102, 202, 52, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      " (" +
+      a +
+      ", '2026-03-12 05:59:59', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0),"
+      " (" +
+      b + ", '2026-03-12 07:00:01', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);");
+  ASSERT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
+  EXPECT_TRUE(boxes.empty());
+  const std::vector<tDozerData>& all = production.m_allPositions;
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].time, LocalMs(6, 0, 0));
+  EXPECT_EQ(all[0].machineId, numbers[0]);
+  EXPECT_EQ(all[0].delayId, 0) << "a NULL reads as 0";
+  EXPECT_EQ(all[1].time, LocalMs(6, 0, 10));
+  EXPECT_EQ(all[1].machineId, numbers[0]) << "equal times in machine order";
+  EXPECT_EQ(all[1].flags, 0u);
+  EXPECT_EQ(all[1].statusBits, kPositionValid);
+  EXPECT_EQ(all[1].state, 0);
+  const tDozerData& r = all[2];
+  EXPECT_EQ(r.machineId, numbers[1]);
+  EXPECT_DOUBLE_EQ(r.easting, 100.5);
+  EXPECT_DOUBLE_EQ(r.northing, 200.25);
+  EXPECT_DOUBLE_EQ(r.elevation, 50.125);
+  EXPECT_DOUBLE_EQ(r.loadedEasting, 100.5);
+  EXPECT_DOUBLE_EQ(r.loadedElevation, 50.125);
+  EXPECT_EQ(r.flags, dozerflag::kBladeRaised);
+  EXPECT_EQ(r.statusBits, kPositionStateBit | kPositionValid);
+  EXPECT_EQ(r.state, 1);
+  EXPECT_DOUBLE_EQ(r.roll, 0.1);
+  EXPECT_DOUBLE_EQ(r.pitch, 0.2);
+  EXPECT_DOUBLE_EQ(r.heading, 1.5);
+  EXPECT_EQ(r.delayId, 4);
+  EXPECT_EQ(r.activityId, 2);
+  EXPECT_EQ(r.operatorId, 7);
+  // One dozer per machine, in the order the rows named them.
+  ASSERT_EQ(production.m_dozers.size(), 2u);
+  EXPECT_EQ(production.m_dozers[0]->Current().machineId, numbers[1]);
+  EXPECT_EQ(production.m_dozers[1]->Current().machineId, numbers[0]);
+  EXPECT_STREQ(production.Status().GetString(), L"Loading Trajectory Data");
+}
+
+TEST_F(DozerPositionsTest, AFailingCallOrAnEmptyRangeLoadsNothingAndSaysNothing)
+{
+  EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << "no procedure";
+  Sql(kProcedure);
+  EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << "no rows";
+  query.m_dbDatabase = L"no_such_database";
+  EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
+  EXPECT_TRUE(production.m_allPositions.empty());
+  EXPECT_TRUE(production.m_dozers.empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DozerPositionsTest, ACancelDuringTheLoadStopsReadingAndMakesNoDozers)
+{
+  Sql(kProcedure);
+  Sql("INSERT INTO positions VALUES (" + std::to_string(numbers[0]) +
+      ", '2026-03-12 06:10:00', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);");
+  production.m_cancel = true;
+  EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
+  EXPECT_TRUE(production.m_allPositions.empty());
+  production.m_cancel = false;
+  EXPECT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
+  EXPECT_EQ(production.m_allPositions.size(), 1u);
+}
+
+// A whole run from the database: one described dozer cutting 0.5 m into a flat grid along
+// 10 m, with the report workbook asked for.
+TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTheGridFile)
+{
+  Sql(kProcedure);
+  DozerDimensions d = settings.Dozers().front();
+  d.description = L"D10 east";
+  d.dimensions = {0.0, 2.0, 2.0, 2.0, 2.0, 2.0};
+  settings.UpdateDozer(d);
+  std::string rows;
+  for (int k = 0; k <= 10; ++k)
+    rows += std::string(k ? "," : "") + " (" + std::to_string(d.number) +
+            ", '2026-03-12 06:00:" + std::to_string(k + 10) + "', " + std::to_string(10 + k) +
+            ", 20, 9.5, false, 0, 0, 0, 1.5707963267948966, 0, 1, 7, 0)";
+  Sql("INSERT INTO positions VALUES" + rows + ";");
+
+  testsupport::TempFolder folder("dozer-positions");
+  ASSERT_TRUE(folder.Made());
+  CQJ3File project;
+  auto* grid = new CGeoZGrid;
+  ASSERT_TRUE(grid->SetGrid(0, 0, 0, 1.0, 40, 40));
+  const float z = 10.0f;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j)
+      grid->SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+  grid->SetName(L"Pad");
+  ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  // The run's start is 06:00 UTC in local time.
+  const std::int64_t start = LocalMs(6, 0, 0);
+  FILETIME local{};
+  const ULONGLONG ticks = static_cast<ULONGLONG>(start) * 10000 + platform::kFileTimeUnixEpoch;
+  local.dwLowDateTime = static_cast<DWORD>(ticks);
+  local.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  ASSERT_TRUE(::FileTimeToSystemTime(&local, &query.m_startTime));
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_rehandleTolerance = 0.1;
+  query.m_swellFactor = -1.0;
+  query.m_createReports = true;
+  query.m_updateStartDate = false;
+  query.m_workDirectory = CString(folder.Path().wstring().c_str());
+  query.UpdateEndTime();
+  CMineInfo mine;
+  production.m_pProject = &project;
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", project, query));
+
+  ASSERT_TRUE(production.Calculate(query, mine));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_GT(production.m_pushGrids[0]->Totals().cutOtherSide, 0.5 * 4 * 8);
+  ASSERT_EQ(project.NumberOfGrids(), 2);
+  CString report;
+  const SYSTEMTIME& e = query.m_endTime;
+  report.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", e.wYear, e.wMonth, e.wDay, e.wHour,
+                e.wMinute, e.wSecond);
+  const auto workbook = folder.Path() / std::wstring(report.GetString());
+  platform::sheet::Workbook book;
+  std::wstring error;
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(workbook.wstring(), &book, &error));
+  std::wstring names;
+  for (const auto& sheet : book.sheets)
+    names += sheet->name + L"|";
+  // A sheet per grid and per dozer, and the dozer's activities from the database's positions.
+  EXPECT_EQ(names, L"Pad|D10 east|Dozer D10 east Activities|");
+  EXPECT_TRUE(
+      std::filesystem::exists(folder.Path() / (std::wstring(project.Grid(1)->Name().GetString()) + L".gd3")));
+}
+
+} // namespace dozerpositionstest
