@@ -262,9 +262,9 @@ bool CInterestedViews::PushChangedCells(CDozerPushGrid& grid)
   for (ViewInfo& v : m_views) {
     if (!v.changed)
       v.changed = std::make_unique<CGridCellDirtyList>();
-    std::lock_guard listLock(v.changed->lock);
+    CSingleLock listLock(&v.changed->m_lock, TRUE);
     for (const auto& [i, j] : cells)
-      v.changed->cells.push_back({&grid, i, j});
+      v.changed->m_cells.Add(CGridCellDirty{&grid, i, j});
   }
   return true;
 }

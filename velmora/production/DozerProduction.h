@@ -12,6 +12,7 @@
 #include "platform/mfc/Afx.h"
 #include "velmora/production/DozerData.h"
 #include "velmora/production/DozerProductionColors.h"
+#include "velmora/production/GridCellDirty.h"
 
 #include <atomic>
 #include <cstdint>
@@ -100,19 +101,6 @@ public:
 };
 using CDozerPushGridArray = COwnedPointerArray<CDozerPushGrid>;
 using CDozerDataArray = COwnedPointerArray<CDozerData>;
-
-// A cell of a push grid that changed since a view last drew it.
-struct CGridCellDirty {
-  CDozerPushGrid* grid = nullptr;
-  int i = 0;
-  int j = 0;
-};
-
-// The changed cells waiting for one view; the view empties it under its lock after drawing.
-struct CGridCellDirtyList {
-  std::mutex lock;
-  std::vector<CGridCellDirty> cells;
-};
 
 // The windows told of a production's progress and changes, with each one's pending cells.
 class CInterestedViews {

@@ -357,11 +357,11 @@ TEST_F(DozerProductionViews, ViewsAreListedOnceToldInOrderAndGivenTheChangedCell
   for (HWND h : {a, b}) {
     CGridCellDirtyList* list = views.FindChangedCells(h);
     ASSERT_NE(list, nullptr);
-    std::lock_guard lock(list->lock);
-    ASSERT_EQ(list->cells.size(), 2u);
-    EXPECT_EQ(list->cells[0].grid, &grid);
-    EXPECT_EQ(list->cells[0].i, 1);
-    EXPECT_EQ(list->cells[0].j, 2);
+    CSingleLock lock(&list->m_lock, TRUE);
+    ASSERT_EQ(list->m_cells.GetSize(), 2);
+    EXPECT_EQ(list->m_cells[0].grid, &grid);
+    EXPECT_EQ(list->m_cells[0].column, 1);
+    EXPECT_EQ(list->m_cells[0].row, 2);
   }
   EXPECT_TRUE(grid.TakeChangedCells().empty()) << "the cells were taken out of the grid";
 
@@ -565,7 +565,7 @@ TEST_F(DozerProductionRun, BladeCutsTheLineAndTheResultsReachGridsDozersFileAndP
   EXPECT_GT(Count(view, dozerproduction::LumbrakdMessage(), 0), 2) << "changed cells, then the normalisation";
   CGridCellDirtyList* changed = production.m_views.FindChangedCells(view);
   ASSERT_NE(changed, nullptr);
-  EXPECT_GE(changed->cells.size(), 4u * 18u) << "every cut cell is handed to the view";
+  EXPECT_GE(changed->m_cells.GetSize(), 4 * 18) << "every cut cell is handed to the view";
   EXPECT_EQ(production.ProgressPercent(), 100);
   EXPECT_STREQ(production.Status().GetString(), L"Calculating Volumes");
 }

@@ -14,6 +14,7 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/CutFillResource.h"
+#include "velmora/resources/DozerProductionResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
@@ -362,6 +363,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   const std::map<UINT, const char*> needsData = {
       // The pivot line: DozerProductionCommandsTest runs it.
       {ID_APPLY_PIVOT_TO_GRID, "a grid and an alignment"},
+      // Stop: DozerProductionTest runs it during a run.
+      {ID_PRODUCTION_STOP, "a production run under way"},
       {ID_TIN_DELETE_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_TIN_FROM_SELECTED_TRIANGLES, "selected triangles of the current TIN"},
       {ID_EXPORT_CONTROL_POINTS_GC3, "control points in the calibration"},
@@ -436,6 +439,8 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
+      {ID_PRODUCTION_VIEW_PLAN, L"\"Plan View\""},
+      {ID_PRODUCTION_VIEW_3D, L"\"3D Simulation\""},
       {ID_VIEW_3D_TIN, L"3D simulation"},
       {ID_VIEW_3D_PLANE, L"3D simulation"},
   };
