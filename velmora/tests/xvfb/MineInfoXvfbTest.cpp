@@ -84,9 +84,10 @@ TEST_F(MineInfoOnX, EditMineParametersRefusesAnEmptyNameAndKeepsWhatWasTyped)
   ASSERT_TRUE(WaitForWindow(program.get()));
   ASSERT_GT(Steady().width, 0);
 
-  // Production > Tools > "Edit Mine Parameters", the submenu's first item.
+  // Production > Tools (the menu's fourth item, after Start Production, Stop Production and
+  // View) > "Edit Mine Parameters", the submenu's second item (after "Edit Dozer Parameters").
   ASSERT_TRUE(OpenMenu("alt+r")) << "the Production menu did not open";
-  Keys("Down Right Down Return");
+  Keys("Down Down Down Down Right Down Down Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Mine Information"; }))
       << "the active window is \"" << ActiveCaption() << "\"";
 
