@@ -5,6 +5,7 @@
 // Plane > "Plane parameters..." and "Options..." open their sheets.
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
+#include "testsupport/WaitFor.h"
 #include "velmora/tests/xvfb/CaptionPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 #include "velmora/tests/xvfb/SavedProject.h"
@@ -74,9 +75,11 @@ protected:
       xvfbprogram::WritePpm(shown, m_work / (std::string("caption-") + caption + ".ppm"));
     EXPECT_LE(own, 10u) << "the caption is not \"" << caption << "\"";
     EXPECT_GT(wrong, own + 30) << "the caption reads as \"" << other << "\" too";
+    // Closed when the program's active window is another one: the screen need not come back to
+    // the very pixels of before (the plan view may have redrawn meanwhile).
     ASSERT_TRUE(xvfbprogram::PressUntil(
         [&] { Keys("Escape"); },
-        [&] { return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) < 50u; }, 15s).width > 0; }))
+        [&] { return testsupport::WaitFor([&] { return ActiveCaption() != caption; }, 15s, kLook); }))
         << caption << " did not close";
   }
 };
