@@ -72,7 +72,10 @@ TEST(IcmpSocket, RepliesToOtherIdentifiersDoNotArrive)
   auto listener = OpenIcmpSocket(mine);
   if (!sender || !listener)
     GTEST_SKIP() << "this process may open no ICMP socket";
-  ASSERT_TRUE(listener->SetReceiveTimeout(200));
+  // The kernel hands an echo reply to the sockets of its identifier as it arrives: once the
+  // sender holds its reply, one meant for the listener would be queued already, so the
+  // listener's look needs no real wait.
+  ASSERT_TRUE(listener->SetReceiveTimeout(1));
   ASSERT_TRUE(sender->SetReceiveTimeout(5000));
   const auto request = EchoRequest(static_cast<std::uint16_t>(mine + 1), 1);
   ASSERT_GT(sender->SendTo(request.data(), static_cast<int>(request.size()), kLoopback), 0);
