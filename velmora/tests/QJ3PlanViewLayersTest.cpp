@@ -12,6 +12,7 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadGeometryCache.h"
+#include "velmora/production/DozerProductionColors.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,28 @@ TEST(PlanViewRainbow, RunsFromVioletAtTheBaseToRedTenIntervalsAbove)
   }
   EXPECT_EQ(CQJ3PlanViewLayers::RainbowColour(100.0, 0.5, 100.0), RGB(148, 0, 211));
   EXPECT_EQ(CQJ3PlanViewLayers::RainbowColour(100.0, 0.5, 105.0), RGB(255, 0, 0));
+}
+
+// A production grid (a dozer production's result) is coloured by its cells' flags in the
+// production's colours (a view without a document: the set's defaults).
+TEST_F(PlanViewLayersTest, ProductionGridCellsTakeTheProductionColourOfTheirFlags)
+{
+  CGeoZGrid grid;
+  ASSERT_TRUE(grid.SetGrid(0.0, 0.0, 0.0, 1.0, 4, 4));
+  grid.SetType(geogrid_DozerProductivity);
+  const float z = 10.0f;
+  const struct {
+    std::uint32_t flags;
+    CDozerProductionColors::Colour colour;
+  } cases[] = {{3, CDozerProductionColors::kCut}, {5, CDozerProductionColors::kFill},
+               {12, CDozerProductionColors::kPivotSide}, {13, CDozerProductionColors::kFillRehandle},
+               {0, CDozerProductionColors::kUnknownPoint}};
+  for (int i = 0; i < 5; ++i) {
+    const int column = i % 4, row = i / 4;
+    ASSERT_TRUE(grid.SetValue(column, row, &z, &cases[i].flags, nullptr, nullptr, nullptr));
+    EXPECT_EQ(view->CellColour(row, column, grid), CDozerProductionColors::DefaultColour(cases[i].colour))
+        << "flags " << cases[i].flags;
+  }
 }
 
 TEST_F(PlanViewLayersTest, GridCellsWithoutAValueAreNotPaintedAndSmallCellsAreOnePixel)

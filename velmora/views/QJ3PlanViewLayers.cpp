@@ -12,6 +12,7 @@
 #include "tessam/road/GeoRoadGeometryCache.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/production/DozerProduction.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
@@ -393,16 +394,25 @@ COLORREF CQJ3PlanViewLayers::GridTableColour(CGeoZGrid& grid, int row, int colum
   }
 }
 
+const CDozerProductionColors& CQJ3PlanViewLayers::ProductionColours()
+{
+  // The document's production holds the colour set it loaded; a view without one (no
+  // document) draws in the set's defaults.
+  static const CDozerProductionColors defaults;
+  auto* doc = dynamic_cast<CQJ3Doc*>(GetDocument());
+  return doc && doc->m_pDozerProduction ? doc->m_pDozerProduction->m_colours : defaults;
+}
+
 COLORREF CQJ3PlanViewLayers::CellColour(int row, int column, CGeoZGrid& grid)
 {
-  // The dozer production's cell colours (its running analysis and type-4 grids) come from the
-  // production, which this program does not have yet: such cells are not drawn.
+  // A production grid (a run's result grid) takes the production's colour of its cell flags.
+  // (The colours of every grid while a run goes come with the run's drawing, not built yet.)
   switch (grid.GetType()) {
   case geogrid_MultiColorDifferences:
   case geogrid_TriColorDifferences:
     return GridTableColour(m_grid, row, column);
   case geogrid_DozerProductivity:
-    return static_cast<COLORREF>(-1);
+    return ProductionColours().CellColour(grid.GridFlags(column, row));
   case geogrid_MultiColorElevations: {
     // A cell without a value has no elevation to colour.
     float elevation = 0.0f;

@@ -76,6 +76,8 @@ inline constexpr std::uint32_t qj3display_GridCellPoints = 1u << 29;
 inline constexpr std::uint32_t qj3display_GridOutline = 1u << 30;
 inline constexpr std::uint32_t qj3display_GridCellsFilled = 1u << 31;
 
+class CDozerProductionColors;
+
 class CQJ3PlanViewLayers : public ToolTipDecorator<CPlanView> {
   DECLARE_DYNAMIC(CQJ3PlanViewLayers)
 
@@ -117,6 +119,8 @@ public:
   static COLORREF GridTableColour(CGeoZGrid& grid, int row, int column);
   // The colour a cell is drawn in; -1 when it is not drawn.
   COLORREF CellColour(int row, int column, CGeoZGrid& grid);
+  // The colour set of the document's dozer production (its defaults without one).
+  const CDozerProductionColors& ProductionColours();
   // The grid-cell painter handed to the grid's cell loops: `context` is a qj3paint_Record.
   static bool PaintGridCell(int column, int row, void* record, void* context);
   // Progress of a long grid operation onto a progress bar (none: nothing); always continue.
