@@ -51,15 +51,29 @@ namespace {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                            const std::filesystem::path& output)
+    : m_argv(argv), m_extraEnv(extraEnv), m_output(output)
 {
-  if (argv.empty())
+  Start();
+}
+
+bool ChildProcess::Restart()
+{
+  Stop();
+  m_pid = -1;
+  Start();
+  return Started();
+}
+
+void ChildProcess::Start()
+{
+  if (m_argv.empty())
     return;
   std::vector<char*> args, env;
-  for (const std::string& a : argv)
+  for (const std::string& a : m_argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // The first definition of a name wins, so the extra entries go first.
-  for (const std::string& e : extraEnv)
+  for (const std::string& e : m_extraEnv)
     env.push_back(const_cast<char*>(e.c_str()));
   for (char** e = environ; *e; ++e)
     env.push_back(*e);
@@ -72,7 +86,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0)
-    RunChild(parent, args.data(), env.data(), output, started[1]);
+    RunChild(parent, args.data(), env.data(), m_output, started[1]);
   ::close(started[1]);
   int error = 0;
   ssize_t got;

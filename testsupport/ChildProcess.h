@@ -30,8 +30,16 @@ public:
   int Wait(std::chrono::milliseconds timeout);
   // TERM, then KILL when it has not ended within `grace`.
   void Stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+  // Stops it (if it still runs) and starts the same program with the same arguments and
+  // environment again; whether it started.
+  bool Restart();
 
 private:
+  void Start();
+
+  std::vector<std::string> m_argv;
+  std::vector<std::string> m_extraEnv;
+  std::filesystem::path m_output;
   pid_t m_pid = -1;
 };
 

@@ -52,6 +52,29 @@ TEST(ChildProcess, ItsOutputGoesToTheFileAndItsExitStatusIsReported)
   EXPECT_EQ(testsupport::ReadAll(output), "hello\n");
 }
 
+TEST(ChildProcess, RestartRunsTheSameProgramAgainWithItsArgumentsAndEnvironment)
+{
+  testsupport::TempFolder folder("child-restart");
+  const auto out = folder.Path() / "out.txt";
+  // Each run appends the argument and the variable it was given to the same file.
+  ChildProcess child({"/bin/sh", "-c", "echo \"$0 $CHILD_MARK\" >> \"$1\"; exit 3", "run",
+                      out.string()},
+                     {"CHILD_MARK=kept"});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(10s), 3);
+  ASSERT_TRUE(child.Restart());
+  EXPECT_EQ(child.Wait(10s), 3);
+  EXPECT_EQ(testsupport::ReadAll(out), "run kept\nrun kept\n");
+
+  // A child still running is stopped before the next one starts.
+  ChildProcess sleeper({"/bin/sleep", "60"});
+  ASSERT_TRUE(sleeper.Started());
+  const pid_t first = sleeper.Pid();
+  ASSERT_TRUE(sleeper.Restart());
+  EXPECT_NE(sleeper.Pid(), first);
+  EXPECT_TRUE(EndsWithin(first, 5s)) << "the first run was stopped";
+}
+
 TEST(ChildProcess, AChildEndsWithTheTestProgramThatDiedWithoutStoppingIt)
 {
   int pids[2];

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -73,13 +74,26 @@ protected:
   // The program's main window once it is up. Gives up at once, with the exit status, when the
   // program given has ended, and after a minute otherwise (well inside the test's own limit, so
   // the failure says what was waited for).
+  //
+  // A program that ended because the display refused its connection (status 3, said on its
+  // standard error) is started once more: a display that has just come up may refuse a
+  // connection while the machine is loaded, which says nothing about the program.
   bool WaitForWindow(testsupport::ChildProcess* program = nullptr)
   {
+    constexpr int kDisplayRefused = 3; // the program's exit status for a display it cannot open
     int ended = -1;
+    int restarts = 0;
     const bool found = testsupport::WaitFor(
         [&] {
-          if (program && (ended = program->Wait(std::chrono::milliseconds(0))) != -1)
-            return true;
+          if (program && (ended = program->Wait(std::chrono::milliseconds(0))) != -1) {
+            if (ended != kDisplayRefused || restarts == 1)
+              return true;
+            ++restarts;
+            std::fprintf(stderr, "the display refused the program; starting it once more\n");
+            ended = -1;
+            if (!program->Restart())
+              return true;
+          }
           std::istringstream lines(XDo("search --name '^Velmora$'"));
           std::getline(lines, m_window);
           return !m_window.empty();
