@@ -4,6 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 #endif
 
@@ -146,6 +153,57 @@ bool SendKey(const std::string& display, const std::string& name, const std::str
   return sent;
 }
 
+bool WaitQuiet(const std::string& display, const std::string& name, int timeoutMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const ErrorTrap trap;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x)
+    return false;
+  bool quiet = false;
+  if (const Window window = FindNamed(x, DefaultRootWindow(x), name)) {
+    static std::atomic<unsigned> asked{0};
+    const std::string token = std::to_string(::getpid()) + "-" + std::to_string(++asked);
+    const Atom question = XInternAtom(x, "_VELMORA_QUIET_ASKED", False);
+    const Atom answer = XInternAtom(x, "_VELMORA_QUIET", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    // Watched before asking, so the answer's change cannot come before the watch.
+    XSelectInput(x, window, PropertyChangeMask);
+    XChangeProperty(x, window, question, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
+    XFlush(x);
+    const auto answered = [&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      const bool same = XGetWindowProperty(x, window, answer, 0, 64, False, AnyPropertyType, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        data && format == 8 && std::string(reinterpret_cast<char*>(data), count) == token;
+      if (data)
+        XFree(data);
+      return same;
+    };
+    while (!quiet) {
+      while (!quiet && XPending(x) > 0) {
+        XEvent e;
+        XNextEvent(x, &e);
+        quiet = e.type == PropertyNotify && e.xproperty.atom == answer && answered();
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (quiet || left.count() <= 0)
+        break;
+      pollfd fd{ConnectionNumber(x), POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR)
+        break;
+    }
+    // The window may have gone meanwhile: an error then is trapped, not fatal.
+  }
+  XCloseDisplay(x);
+  return quiet;
+}
+
 std::string TextProperty(const std::string& display, const std::string& name, const std::string& property)
 {
   const ErrorTrap trap;
@@ -212,6 +270,11 @@ bool SendKey(const std::string&, const std::string&, const std::string&, bool)
 std::string TextProperty(const std::string&, const std::string&, const std::string&)
 {
   return {};
+}
+
+bool WaitQuiet(const std::string&, const std::string&, int)
+{
+  return false;
 }
 
 Cover::Cover(const std::string&, int, int, int, int) {}

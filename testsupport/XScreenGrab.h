@@ -32,6 +32,14 @@ bool SendKey(const std::string& display, const std::string& name, const std::str
 // empty when the window or the property is not there.
 std::string TextProperty(const std::string& display, const std::string& name, const std::string& property);
 
+// Asks the program that owns the window named `name` whether it is quiet, and waits up to
+// `timeoutMs` for its answer: it sets the window's property "_VELMORA_QUIET_ASKED" to a text of
+// its own, and the program copies that text into "_VELMORA_QUIET" once it has handled every event
+// the server sent it before the question and shown what they drew. True when the answer came.
+// Every key or pointer event sent before the call (by a program that has ended, or through this
+// process's own connections) has then reached the program and been handled.
+bool WaitQuiet(const std::string& display, const std::string& name, int timeoutMs);
+
 // A black window of another program over part of the display, as a message box of a second
 // copy would be: raised and given the keyboard (to be lost with it: the focus reverts to none).
 // It goes with the object.

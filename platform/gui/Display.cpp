@@ -313,6 +313,23 @@ std::int64_t DisplayDeadline()
   return due;
 }
 
+void AnswerQuietWhenIdle()
+{
+  DisplayBackend* backend = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(D().lock);
+    backend = D().backend.get();
+  }
+  if (!backend || !backend->QuietAsked() || D().thread.load() != GetCurrentThreadId())
+    return;
+  if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load())
+    return;
+  auto queue = QueueOfThread(GetCurrentThreadId());
+  if (queue && queue->HasMessages(QS_ALLINPUT | QS_SENDMESSAGE))
+    return;
+  backend->AnswerQuiet();
+}
+
 void SignalDisplayEvents()
 {
   D().eventsWaiting.store(true);

@@ -49,6 +49,11 @@ public:
   // title and carries this text in its X window's property "_VELMORA_ACTIVE_CAPTION" (UTF-8),
   // where desktop tools and the program's tests under X read it.
   virtual void ShowActiveCaption(const std::wstring& /*caption*/) {}
+  // Whether someone driving the program from the desktop (a test) asked to be told when the
+  // program has handled everything the desktop sent before the question and shown the result;
+  // the display thread answers with AnswerQuiet once it has nothing left to do.
+  virtual bool QuietAsked() const { return false; }
+  virtual void AnswerQuiet() {}
 };
 
 // Hands the active window's caption to the back end in use (nothing before one is chosen).
@@ -67,6 +72,12 @@ void UseHeadlessDisplay(int width, int height);
 DWORD DisplayThreadId();
 // Called by a back end when the screen size changed.
 void OnScreenResized(int width, int height);
+
+// Called by the display thread's waits just before the thread sleeps: when the back end was asked
+// whether the program is quiet and the thread has no message waiting, no desktop event left to
+// pump and no frame left to show, the back end answers. A request therefore comes back only after
+// every event the desktop sent before it has been handled and its drawing shown.
+void AnswerQuietWhenIdle();
 
 // Composes the screen now: desktop colour, then the visible top-level windows bottom to
 // top (window regions and layered attributes applied), then the caret.

@@ -303,8 +303,10 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
     return -1;
   }
   auto queue = CurrentQueue();
-  while (!Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE))
+  while (!Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
+    AnswerQuietWhenIdle();
     queue->WaitFor(QS_ALLINPUT, INT64_MAX);
+  }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -319,6 +321,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 
 BOOL WaitMessage()
 {
+  AnswerQuietWhenIdle();
   CurrentQueue()->WaitFor(QS_ALLINPUT, INT64_MAX);
   return TRUE;
 }
@@ -577,6 +580,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     const std::int64_t now = NowMs();
     const DWORD slice =
         wake == INT64_MAX ? INFINITE : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
+    if (display)
+      AnswerQuietWhenIdle();
     queue->waiting.fetch_add(1);
     const DWORD r =
         WaitForMultipleObjects(static_cast<DWORD>(set.size()), set.data(), all ? TRUE : FALSE, slice);

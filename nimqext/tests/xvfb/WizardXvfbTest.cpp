@@ -2,6 +2,7 @@
 // through the X server: the chooser's default button takes the query, Next goes to the second
 // page, Escape leaves the wizard. Each key waits for the caption of the window it is meant for.
 #include "testsupport/ChildProcess.h"
+#include "testsupport/DisplayRefused.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
@@ -42,15 +43,23 @@ TEST(QueryWizardOnX, ChooserAndPagesAnswerTheKeyboard)
   ASSERT_TRUE(program.Started());
   ASSERT_FALSE(testsupport::WaitForLine(out, "ready", 60s).empty()) << testsupport::ReadAll(out);
 
+  // The program opens the display with the wizard's first window (a refusal by a display just
+  // come up starts it once more).
+  testsupport::DisplayRefusedRestart run(&program);
   std::string window;
+  bool ended = false;
   ASSERT_TRUE(testsupport::WaitFor(
       [&] {
+        if ((ended = run.Ended()))
+          return true;
         std::istringstream lines(xvfb.XDoOutput("search --name '^Velmora$'"));
         std::getline(lines, window);
         return !window.empty();
       },
       60s, 100ms))
       << "the program's screen window did not appear";
+  ASSERT_FALSE(ended) << "the program ended with status " << run.Status() << " before its window appeared\n"
+                      << testsupport::ReadAll(out);
   std::string caption;
   auto captionBecomes = [&](const std::string& wanted) {
     return testsupport::WaitFor(

@@ -128,6 +128,9 @@ public:
       return Fail("renderer");
     m_size = SIZE{width, height};
     SDL_StartTextInput();
+    // The X events SDL does not handle itself come through too: a desktop tool's question
+    // whether the program is quiet is one of them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (!MakeTexture())
       return Fail("screen texture");
     if (watch)
@@ -228,6 +231,17 @@ public:
       m_captionShown = true;
       sdlx11::SetTextProperty(m_window, "_VELMORA_ACTIVE_CAPTION", text);
     }
+    SignalIfEventsRead();
+  }
+
+  bool QuietAsked() const override { return !m_quietAsked.empty(); }
+
+  void AnswerQuiet() override
+  {
+    if (m_quietAsked.empty())
+      return;
+    sdlx11::SetTextProperty(m_window, "_VELMORA_QUIET", m_quietAsked);
+    m_quietAsked.clear();
     SignalIfEventsRead();
   }
 
@@ -349,6 +363,12 @@ private:
         sdlx11::TakeFocusIfUnowned(m_window);
       }
       break;
+    case SDL_SYSWMEVENT: {
+      std::string asked;
+      if (sdlx11::QuietAsked(m_window, e.syswm.msg, asked) && !asked.empty())
+        m_quietAsked = asked;
+      break;
+    }
     case SDL_QUIT:
       for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
         if (IsWindowVisible(h) && !GetWindow(h, GW_OWNER))
@@ -380,6 +400,8 @@ private:
   SDL_Texture* m_texture = nullptr;
   SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
   SIZE m_size{0, 0};
+  // The token of a quiet question not answered yet (display thread only).
+  std::string m_quietAsked;
   std::thread m_watcher;
   int m_wakeFd = -1;
   // The active window's caption last given to the desktop.

@@ -61,6 +61,39 @@ bool SetTextProperty(SDL_Window* window, const char* name, const std::string& te
 #endif
 }
 
+bool QuietAsked(SDL_Window* window, const SDL_SysWMmsg* msg, std::string& asked)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != PropertyNotify)
+    return false;
+  const XPropertyEvent& e = msg->msg.x11.event.xproperty;
+  ::Window own = 0;
+  ::Display* display = X11Display(window, &own);
+  if (!display || e.window != own || e.state != PropertyNewValue)
+    return false;
+  if (e.atom != XInternAtom(display, "_VELMORA_QUIET_ASKED", True))
+    return false;
+  // A short text (the asker's token); a longer one is not ours and is left alone.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, own, e.atom, 0, 64, False, AnyPropertyType, &type, &format,
+                                       &count, &after, &data) == Success &&
+                    data && format == 8 && after == 0;
+  if (read)
+    asked.assign(reinterpret_cast<const char*>(data), count);
+  if (data)
+    XFree(data);
+  return read;
+#else
+  (void)window;
+  (void)msg;
+  (void)asked;
+  return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VELMORA_HAVE_X11)

@@ -6,6 +6,7 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::gui::sdlx11 {
 
@@ -26,6 +27,11 @@ bool TakeFocusIfUnowned(SDL_Window* window);
 // Sets the UTF-8 text property `name` of `window`'s X window to `text` (an empty text included)
 // and sends it to the server; false where there is no X11 connection.
 bool SetTextProperty(SDL_Window* window, const char* name, const std::string& text);
+
+// The text just set in `window`'s property "_VELMORA_QUIET_ASKED", when `msg` (an X event SDL
+// passed on) says it was set; false otherwise. Whoever drives the program from the desktop sets it
+// to a text of its own and waits for the program to copy that text into "_VELMORA_QUIET".
+bool QuietAsked(SDL_Window* window, const SDL_SysWMmsg* msg, std::string& asked);
 
 // Makes the loss of the X connection end the program at once, with a line on the standard error.
 // The X library's own answer to it is exit(), which runs the process's static destructors while

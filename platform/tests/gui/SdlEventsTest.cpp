@@ -1,6 +1,8 @@
 // The SDL2 display on a real X server (a private Xvfb): what the server sends reaches the manager
 // however the X library came to read it, and the termination signals keep their meaning.
+#include "platform/base/Thread.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/backend/SdlDisplay.h"
@@ -10,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -159,6 +164,72 @@ TEST_F(SdlOnXServer, TheActiveWindowsCaptionIsAPropertyOfTheDesktopWindow)
   EXPECT_TRUE(shows("Behind")) << caption();
   DestroyWindow(first);
   EXPECT_TRUE(shows("")) << caption();
+}
+
+// A test that drives the program from the desktop asks whether the program is quiet and waits for
+// the answer: it comes once the program has handled every event sent before the question (here a
+// key whose handling goes on in a message of its own) and shown what that drew.
+TEST_F(SdlOnXServer, AQuietQuestionIsAnsweredOnceTheKeysBeforeItAreHandledAndShown)
+{
+  static std::atomic<bool> handled{false};
+  static std::atomic<COLORREF> colour{RGB(0, 0, 255)};
+  handled = false;
+  colour = RGB(0, 0, 255);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    switch (msg) {
+    case WM_KEYDOWN:
+      if (wParam == 'H')
+        PostMessageW(hwnd, WM_APP, 0, 0);
+      return 0;
+    case WM_APP:
+      colour = RGB(255, 0, 0);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      handled = true;
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      HBRUSH brush = CreateSolidBrush(colour.load());
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+  };
+  wc.lpszClassName = L"VelmoraQuietTest";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, L"VelmoraQuietTest", L"Quiet", WS_POPUP | WS_VISIBLE, 20, 20, 100, 60, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetActiveWindow(window);
+  SetFocus(window);
+  const DWORD ui = GetCurrentThreadId();
+  bool sent = false, quiet = false, handledWhenQuiet = false;
+  std::uint32_t shown = 0;
+  std::thread asker([&] {
+    sent = Key("h", true) && Key("h", false);
+    quiet = xgrab::WaitQuiet(m_server->Display(), "Velmora", 30000);
+    handledWhenQuiet = handled.load();
+    const xgrab::Picture screen = xgrab::GrabNamedWindow(m_server->Display(), "Velmora");
+    if (screen.width > 70 && screen.height > 50)
+      shown = screen.At(70, 50);
+    PostThreadMessageW(ui, WM_QUIT, 0, 0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+    DispatchMessageW(&msg);
+  asker.join();
+  DestroyWindow(window);
+  ASSERT_TRUE(sent) << "the key did not reach the server";
+  EXPECT_TRUE(quiet) << "the question was never answered";
+  EXPECT_TRUE(handledWhenQuiet) << "answered before the key's message was handled";
+  EXPECT_EQ(shown, 0xFF0000u) << "answered before the key's drawing was shown";
 }
 
 } // namespace

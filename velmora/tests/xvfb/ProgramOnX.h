@@ -5,6 +5,7 @@
 
 #include "project/QJ3File.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/DisplayRefused.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -54,7 +56,7 @@ protected:
     m_work = m_folder.Root();
     m_xvfb = std::make_unique<testsupport::XServer>();
     ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
-    m_display = ":" + std::to_string(m_xvfb->Number());
+    m_display = std::string(":").append(std::to_string(m_xvfb->Number()));
   }
   void TearDown() override
   {
@@ -80,27 +82,19 @@ protected:
   // connection while the machine is loaded, which says nothing about the program.
   bool WaitForWindow(testsupport::ChildProcess* program = nullptr)
   {
-    constexpr int kDisplayRefused = 3; // the program's exit status for a display it cannot open
-    int ended = -1;
-    int restarts = 0;
+    testsupport::DisplayRefusedRestart run(program);
+    bool ended = false;
     const bool found = testsupport::WaitFor(
         [&] {
-          if (program && (ended = program->Wait(std::chrono::milliseconds(0))) != -1) {
-            if (ended != kDisplayRefused || restarts == 1)
-              return true;
-            ++restarts;
-            std::fprintf(stderr, "the display refused the program; starting it once more\n");
-            ended = -1;
-            if (!program->Restart())
-              return true;
-          }
+          if ((ended = run.Ended()))
+            return true;
           std::istringstream lines(XDo("search --name '^Velmora$'"));
           std::getline(lines, m_window);
           return !m_window.empty();
         },
         std::chrono::seconds(60), kLook);
-    if (ended != -1) {
-      ADD_FAILURE() << "the program ended with status " << ended << " before its window appeared";
+    if (ended) {
+      ADD_FAILURE() << "the program ended with status " << run.Status() << " before its window appeared";
       return false;
     }
     if (!found)
@@ -120,14 +114,30 @@ protected:
     return why;
   }
   void Keys(const std::string& keys) { m_xvfb->KeysInto(m_window, keys); }
-  // The screen once `shown` holds for two grabs in a row; empty at the time-out.
+  // Waits until the program has handled everything sent to it so far (the keys of Keys and XDo
+  // included) and shown what that drew, up to `limit`, and says whether it has. A program busy
+  // for longer is looked at as it stands; the caller's own wait for what it expects goes on.
+  bool Quiet(std::chrono::milliseconds limit)
+  {
+    return xgrab::WaitQuiet(m_display, "Velmora", static_cast<int>(std::max<std::int64_t>(limit.count(), 1)));
+  }
+  // The program's window once the program is quiet, waiting for that no later than `deadline`.
+  xgrab::Picture QuietScreen(std::chrono::steady_clock::time_point deadline)
+  {
+    Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    return xgrab::GrabNamedWindow(m_display, "Velmora");
+  }
+  // The screen once `shown` holds for two grabs in a row, each taken once the program was quiet
+  // (a program loaded by other work may pause longer between two steps of its drawing than
+  // between two grabs); empty at the time-out.
   template <class Shown>
   xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = std::chrono::seconds(60))
   {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     xgrab::Picture last, settled;
     testsupport::WaitFor(
         [&] {
-          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          xgrab::Picture now = QuietScreen(deadline);
           if (now.width > 0 && now.pixels == last.pixels && shown(now))
             settled = now;
           last = std::move(now);
@@ -148,10 +158,11 @@ protected:
   {
     xgrab::Picture last;
     auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + timeout;
     xgrab::Picture steady;
     testsupport::WaitFor(
         [&] {
-          xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
+          xgrab::Picture now = QuietScreen(deadline);
           const auto at = std::chrono::steady_clock::now();
           if (now.width == 0 || now.pixels != last.pixels)
             since = at;

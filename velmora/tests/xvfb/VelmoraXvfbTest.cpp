@@ -16,6 +16,7 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoTemplate.h"
 #include "testsupport/CrashReportReader.h"
+#include "testsupport/DisplayRefused.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XScreenGrab.h"
 #include "testsupport/XServer.h"
@@ -198,31 +199,48 @@ protected:
     return ids;
   }
   // The program's windows once there are `count` of them (the list the wait saw, so that a later
-  // look that comes back empty on a loaded X server is not taken for it); empty at the time-out.
-  std::vector<std::string> WaitForWindows(size_t count, std::chrono::milliseconds timeout = 120s)
+  // look that comes back empty on a loaded X server is not taken for it); empty at the time-out,
+  // and at once when `program` ended (a refusal by a display just come up starts it once more).
+  std::vector<std::string> WaitForWindows(size_t count, Child* program, std::chrono::milliseconds timeout = 60s)
   {
+    testsupport::DisplayRefusedRestart run(program);
     std::vector<std::string> windows;
+    bool ended = false;
     testsupport::WaitFor(
         [&] {
+          if ((ended = run.Ended()))
+            return true;
           windows = ProgramWindows();
           return windows.size() >= count;
         },
         timeout, kGrabPause);
-    return windows.size() >= count ? windows : std::vector<std::string>();
+    if (ended)
+      ADD_FAILURE() << "the program ended with status " << run.Status() << " before its window appeared";
+    return !ended && windows.size() >= count ? windows : std::vector<std::string>();
   }
   // Focuses a window of the program and types keys into it; what they do is waited for by the
   // caller, on the screen.
   void Keys(const std::string& window, const std::string& keys) { m_xvfb->KeysInto(window, keys); }
+  // The program's window once the program has handled what was sent to it and shown the result
+  // (xgrab::WaitQuiet), waiting for that no later than `deadline`; a program busy for longer is
+  // grabbed as it stands.
+  xgrab::Picture QuietScreen(std::chrono::steady_clock::time_point deadline)
+  {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    xgrab::WaitQuiet(Display(), "Velmora", static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
+    return xgrab::GrabNamedWindow(Display(), "Velmora");
+  }
   // The program's screen once `shown` holds for it and it stopped changing (two grabs a pause
   // apart are the same); an empty picture when that did not happen within `timeout`.
   template <class Shown>
   xgrab::Picture ScreenOnce(Shown shown, std::chrono::milliseconds timeout = 60s)
   {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     xgrab::Picture last;
     xgrab::Picture settled;
     testsupport::WaitFor(
         [&] {
-          xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
+          xgrab::Picture now = QuietScreen(deadline);
           if (now.width > 0 && now.pixels == last.pixels && shown(now))
             settled = now;
           last = std::move(now);
@@ -241,9 +259,10 @@ protected:
   {
     xgrab::Picture last, steady;
     auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + timeout;
     testsupport::WaitFor(
         [&] {
-          xgrab::Picture now = xgrab::GrabNamedWindow(Display(), "Velmora");
+          xgrab::Picture now = QuietScreen(deadline);
           const auto at = std::chrono::steady_clock::now();
           if (now.width == 0 || now.pixels != last.pixels || !shown(now))
             since = at;
@@ -381,7 +400,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    const std::vector<std::string> windows = WaitForWindows(1);
+    const std::vector<std::string> windows = WaitForWindows(1, program.get());
     ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     const std::string window = windows.front();
     const xgrab::Picture idle = MainWindowShown();
@@ -429,7 +448,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   ASSERT_TRUE(m_registry->WriteDword(kSettingsKey, L"Print font size", 14));
   {
     auto program = StartProgram({m_site.string()});
-    const std::vector<std::string> windows = WaitForWindows(1);
+    const std::vector<std::string> windows = WaitForWindows(1, program.get());
     ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     ASSERT_GT(MainWindowShown().width, 0);
     ASSERT_TRUE(MenuCommand(windows.front(), "alt+f", "x")) << "the File menu did not open";
@@ -442,11 +461,11 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
 TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
 {
   auto first = StartProgram({m_site.string()});
-  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  ASSERT_FALSE(WaitForWindows(1, first.get()).empty()) << "the program's window did not appear";
   ASSERT_GT(MainWindowShown().width, 0);
 
   auto second = StartProgram();
-  ASSERT_FALSE(WaitForWindows(2).empty()) << "the second copy showed no box";
+  ASSERT_FALSE(WaitForWindows(2, second.get()).empty()) << "the second copy showed no box";
   EXPECT_EQ(DismissSecondCopy(*second), 0);
   EXPECT_EQ(first->Wait(200ms), -1) << "the first copy ended";
 
@@ -503,7 +522,7 @@ TEST_F(VelmoraOnX, EndsWhenItsDisplayGoesAway)
   // The X server going away ends the program with exit code 1, instead of leaving it hanging in
   // the process's exit while its threads wait.
   auto program = StartProgram({m_site.string()});
-  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  ASSERT_FALSE(WaitForWindows(1, program.get()).empty()) << "the program's window did not appear";
   ASSERT_GT(MainWindowShown().width, 0);
   m_xvfb->Stop();
   m_xvfb.reset();
@@ -519,7 +538,7 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    const std::vector<std::string> windows = WaitForWindows(1);
+    const std::vector<std::string> windows = WaitForWindows(1, program.get());
     ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     const std::string window = windows.front();
     const xgrab::Picture before = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
@@ -582,7 +601,7 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   auto program = StartProgram({m_site.string()});
   ASSERT_TRUE(program->Started());
   // The window the wait saw: a second look may come back empty from a busy server.
-  const std::vector<std::string> windows = WaitForWindows(1);
+  const std::vector<std::string> windows = WaitForWindows(1, program.get());
   ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
   const std::string window = windows.front();
   const xgrab::Picture project = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
@@ -614,7 +633,7 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   ASSERT_GT(reopened.width, 0) << "the recent file did not open from the no-document menu";
 
   auto second = StartProgram();
-  ASSERT_FALSE(WaitForWindows(2).empty()) << "the second copy showed no box";
+  ASSERT_FALSE(WaitForWindows(2, second.get()).empty()) << "the second copy showed no box";
   EXPECT_EQ(DismissSecondCopy(*second), 0);
   ASSERT_TRUE(testsupport::WaitFor([&] { return ProgramWindows().size() == 1; }, 60s, kGrabPause));
   const xgrab::Picture repainted =
@@ -654,7 +673,7 @@ TEST_F(VelmoraOnX, ImportsKofPointsUndoesThemAndImportsKofLinework)
                                           " 09_99\r\n";
   auto program = StartProgram({m_site.string()});
   ASSERT_TRUE(program->Started());
-  const std::vector<std::string> windows = WaitForWindows(1);
+  const std::vector<std::string> windows = WaitForWindows(1, program.get());
   ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
   const std::string window = windows.front();
   const xgrab::Picture before = ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; });
@@ -708,7 +727,7 @@ TEST_F(VelmoraOnX, KeepsTheAsBuiltProjectAndTheDesignLayerOfTheOpenedFile)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    const std::vector<std::string> windows = WaitForWindows(1);
+    const std::vector<std::string> windows = WaitForWindows(1, program.get());
     ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     ASSERT_GT(MainWindowShown().width, 0);
     ASSERT_TRUE(MenuCommand(windows.front(), "alt+f", "x")) << "the File menu did not open";
@@ -744,7 +763,7 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
   {
     auto program = StartProgram({m_site.string()});
     ASSERT_TRUE(program->Started());
-    const std::vector<std::string> windows = WaitForWindows(1);
+    const std::vector<std::string> windows = WaitForWindows(1, program.get());
     ASSERT_FALSE(windows.empty()) << "the program's window did not appear";
     const std::string window = windows.front();
     ASSERT_GT(ScreenOnce([](const xgrab::Picture& p) { return Diagonal(p) != '?'; }).width, 0)
@@ -898,7 +917,7 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
 
   auto program = StartProgram({file.string()});
   ASSERT_TRUE(program->Started());
-  ASSERT_FALSE(WaitForWindows(1).empty()) << "the program's window did not appear";
+  ASSERT_FALSE(WaitForWindows(1, program.get()).empty()) << "the program's window did not appear";
   const std::uint32_t background = ScreenColour(kMapBackground), tinColour = ScreenColour(kTinColour);
   const xgrab::Picture shot = SteadyScreen([&](const xgrab::Picture& p) {
     const Box client = ColourBox(p, background);
@@ -1003,7 +1022,7 @@ TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
   auto toolBar = [&](const fs::path& file, Box& client) {
     auto program = StartProgram({file.string()});
     std::vector<std::uint32_t> rows;
-    if (!program->Started() || WaitForWindows(1).empty())
+    if (!program->Started() || WaitForWindows(1, program.get()).empty())
       return rows;
     const xgrab::Picture shot = ScreenOnce([&](const xgrab::Picture& p) {
       const Box b = ColourBox(p, background);
@@ -1086,7 +1105,7 @@ protected:
   {
     DrawnPlan plan;
     program = StartProgram({file.string()});
-    const std::vector<std::string> windows = program->Started() ? WaitForWindows(1) : std::vector<std::string>();
+    const std::vector<std::string> windows = program->Started() ? WaitForWindows(1, program.get()) : std::vector<std::string>();
     if (windows.empty())
       return plan;
     window = windows.front();
