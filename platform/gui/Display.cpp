@@ -315,12 +315,15 @@ std::int64_t DisplayDeadline()
 
 void AnswerQuietWhenIdle()
 {
+  // The question is the display thread's (its pump took it), and so is the answer.
+  if (D().thread.load() != GetCurrentThreadId())
+    return;
   DisplayBackend* backend = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(D().lock);
     backend = D().backend.get();
   }
-  if (!backend || !backend->QuietAsked() || D().thread.load() != GetCurrentThreadId())
+  if (!backend || !backend->QuietAsked())
     return;
   if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load())
     return;
