@@ -13,6 +13,7 @@
 // ones, above 1 when a push slows with the number of positions pushed before it.
 #include "tessam/GeoZGrid.h"
 #include "velmora/AppSettings.h"
+#include "velmora/bench/BenchRatio.h"
 #include "velmora/production/DozerData.h"
 #include "velmora/production/DozerPushGrid.h"
 
@@ -28,7 +29,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velmora_bench::Clock;
+using velmora_bench::Of;
+using velmora_bench::Ratio;
+using velmora_bench::Since;
 
 constexpr int kSmallSide = 500;
 constexpr int kLargeSide = 2000;
@@ -38,21 +42,6 @@ constexpr int kDozers = 4;
 constexpr int kPositions = 100000;
 constexpr int kPairs = 20; // 5,000 positions a pair
 constexpr double kHalfWidth = 2.0, kLength = 5.0, kTolerance = 0.1;
-
-double Since(Clock::time_point from)
-{
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-struct Ratio {
-  double min = 0, median = 0;
-};
-
-Ratio Of(std::vector<double> ratios)
-{
-  std::sort(ratios.begin(), ratios.end());
-  return {ratios.front(), ratios[ratios.size() / 2]};
-}
 
 // The ground before the run: a gently rolling surface (node indexes are metres east and north of
 // the origin).
