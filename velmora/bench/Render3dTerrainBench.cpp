@@ -8,6 +8,7 @@
 //   the node selecting and drawing its leaves (the camera moves past the selection margin every
 //   frame, so every frame selects afresh), over the same frame drawing the whole terrain as that
 //   one engine mesh.
+#include "velmora/bench/BenchRatio.h"
 #include "velmora/render3d/TerrainSceneNode.h"
 
 #include "tessam/GeoSurface.h"
@@ -26,7 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velmora_bench::Clock;
+using velmora_bench::Of;
+using velmora_bench::Ratio;
+using velmora_bench::Since;
 using irr::core::vector3df;
 using qelv_3d_render::TerrainSceneNode;
 
@@ -34,21 +38,6 @@ constexpr unsigned kCells = 708; // 708 x 708 squares of 1 m: 1,002,528 triangle
 constexpr int kBuildPairs = 3;
 constexpr int kFramePairs = 5;
 constexpr float kFar = 92;
-
-double Since(Clock::time_point from)
-{
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-struct Ratio {
-  double min = 0, median = 0;
-};
-
-Ratio Of(std::vector<double> ratios)
-{
-  std::sort(ratios.begin(), ratios.end());
-  return {ratios.front(), ratios[ratios.size() / 2]};
-}
 
 // A gently rolling TIN over the grid, two triangles a square.
 CGeoTIN* MakeTin()
