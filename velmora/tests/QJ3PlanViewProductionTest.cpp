@@ -228,6 +228,41 @@ TEST_F(ProductionViewTest, AViewRegistersOnInitialUpdateAndUnregistersWhenDestro
   EXPECT_TRUE(production->m_views.IsNotified(view->m_hWnd)) << "the remaining window is the first view's";
 }
 
+// With two plan views of the document the end of a completed run is shown once, by the view
+// activated last; both views let go of their copies of the run.
+TEST_F(ProductionViewTest, TwoViewsOfTheDocumentShowTheResultsOnce)
+{
+  CDocTemplate* planTemplate = doc->GetDocTemplate();
+  ASSERT_NE(planTemplate, nullptr);
+  CFrameWnd* frame = planTemplate->CreateNewFrame(doc, nullptr);
+  ASSERT_NE(frame, nullptr);
+  planTemplate->InitialUpdateFrame(frame, doc, TRUE);
+  PumpMessages();
+  auto* second = dynamic_cast<CQJ3PlanView*>(frame->GetActiveView());
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(CQJ3PlanView::s_lastActivePlanView, second);
+  production->m_views.NotifyViews(dozerproduction::LumbrakdMessage(), 1);
+  ASSERT_NE(view->ProductionGridCopy(), nullptr);
+  ASSERT_NE(second->ProductionGridCopy(), nullptr);
+
+  int dialogs = 0;
+  {
+    testsupport::ModalScript script(50, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      ++dialogs;
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    }});
+    production->m_views.NotifyViews(dozerproduction::CompletedMessage(), 1);
+    script.Stop();
+    EXPECT_FALSE(script.GaveUp()) << "a second results dialog came";
+  }
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(view->ProductionGridCopy(), nullptr);
+  EXPECT_EQ(second->ProductionGridCopy(), nullptr);
+  frame->DestroyWindow();
+  PumpMessages();
+}
+
 // Changed cells are taken from the view's list and painted in the production's colours of
 // their flags; the cells around them keep the grid's own colours; the list is emptied and the
 // view counts as caught up. A run's start puts the whole content back into the view.
