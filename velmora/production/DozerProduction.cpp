@@ -399,6 +399,12 @@ void CDozerProduction::UpdateProgressBar()
   m_pProgressBar->SetPos(std::max(0, m_progressPercent.load()));
 }
 
+void CDozerProduction::DeleteProgressBar()
+{
+  delete m_pProgressBar;
+  m_pProgressBar = nullptr;
+}
+
 CDozerData* CDozerProduction::FindDozer(int machineId) const
 {
   for (CDozerData* d : m_dozers)

@@ -155,6 +155,9 @@ public:
   // Sets cancel, then waits for the worker while handling the messages it sends this thread.
   void CancelAndWait();
   void UpdateProgressBar();
+  // Deletes the progress bar (its pane shows "Ready" again); the next start makes a new one. The
+  // plan view does so when the run completes.
+  void DeleteProgressBar();
 
   // The calculation, on the calling thread; the worker runs it. True when it ran to its end.
   bool Calculate(CQueryAction& query, const CMineInfo& mine);

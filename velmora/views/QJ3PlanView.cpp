@@ -11,6 +11,8 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/production/DozerProduction.h"
+#include "velmora/production/DozerPushGrid.h"
 #include "velmora/resources/PlanViewEditResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
@@ -129,6 +131,10 @@ ON_REGISTERED_MESSAGE(WM_VESK_SERVER_DISCONNECTED, &CQJ3PlanView::OnSiteChanged)
 ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_POSITION_UPDATED, &CQJ3PlanView::OnSiteChanged)
 ON_REGISTERED_MESSAGE(WM_VESK_CLIENT_LIST_UPDATED, &CQJ3PlanView::OnSiteChanged)
 ON_REGISTERED_MESSAGE(WM_VESK_ASBUILT_NOTIFICATION, &CQJ3PlanView::OnAsBuiltNotification)
+ON_REGISTERED_MESSAGE(s_msgProductionProgress, &CQJ3PlanView::OnProductionProgress)
+ON_REGISTERED_MESSAGE(s_msgProductionLumbrakd, &CQJ3PlanView::OnProductionLumbrakd)
+ON_REGISTERED_MESSAGE(s_msgProductionCompleted, &CQJ3PlanView::OnProductionCompleted)
+ON_REGISTERED_MESSAGE(s_msgProductionPosition, &CQJ3PlanView::OnProductionPosition)
 ON_COMMAND(ID_RENDER_CACHE_UPDATED, &CQJ3PlanView::OnRenderCacheUpdated)
 ON_COMMAND(ID_RENDER_CONFIGURATION_CHANGED, &CQJ3PlanView::OnRenderConfigurationChanged)
 ON_COMMAND(ID_BACKGROUND_COLOR, &CQJ3PlanView::OnBackgroundColor)
@@ -231,7 +237,10 @@ void CQJ3PlanView::OnInitialUpdate()
   MakeRenderObjects();
   ApplyBackgroundColor(m_backgroundColor);
   m_timer = SetTimer(kRedrawTimer, s_redrawPeriodMs, nullptr);
-  // The dozer production's window list is not part of the program: only the site client's.
+  if (CDozerProduction* production = Production()) {
+    production->m_views.AddView(m_hWnd);
+    m_productionWindow = m_hWnd;
+  }
   if (auto* manager = dynamic_cast<VeskClientManagerBase*>(AfxGetMainWnd())) {
     manager->AddInterestedWindow(this);
     m_registeredWithSite = true;
@@ -554,7 +563,7 @@ void CQJ3PlanView::OnDraw(CDC* pDC)
         disc(p, RGB(0, 255, 0));
       }
   }
-  // The dozer production's machines and time come with the production.
+  DrawProductionOverlay(memory);
   pDC->BitBlt(0, 0, m_width, m_height, &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
 }

@@ -29,6 +29,7 @@
 class CGeoRoadGeometryCache;
 class CGeoRoadSectionsCache;
 class CGeoTIN;
+class CDozerProduction;
 class CQJ3Doc;
 class CQJ3PlaneCache;
 class CQuantityUnits;
@@ -317,6 +318,36 @@ public:
   static CView* s_lastActivePlanView;
   // ----- end of life cycle -----
 
+  // ----- Dozer production (QJ3PlanViewProduction.cpp) -----
+  // The view follows its document's production run through the production's registered
+  // messages, sent synchronously by the run's worker. The cells and machines it draws while a
+  // run goes are its own copies, taken only inside those messages (the worker waits in its send
+  // then), so no drawing pass ever reads what the worker is writing.
+  // The document's production; null without one.
+  CDozerProduction* Production() const;
+  // Whether a calculation runs (the production's ReapFinishedWorker, reaping an ended worker).
+  bool ProductionRunning();
+  // While a run goes and the view holds its copy of the run's first grid: paints that copy's
+  // cells of the drawn window in place of the current grid and answers true; false otherwise.
+  bool DrawProductionGrid();
+  // While a run goes, onto the paint's memory context: each dozer's footprint outline and, with
+  // a client at least 100 pixels high, the run's current time in a box at the bottom left.
+  void DrawProductionOverlay(CDC& memory);
+  // The run's current time as the view shows it (day/month/year hours:minutes:seconds); empty
+  // for a time whose year is not after 1970.
+  static CString ProductionTimeText(std::int64_t localMilliseconds);
+  // The view's copy of the run's first grid (null before a run's first message).
+  CGeoZGrid* ProductionGridCopy() const { return m_productionGrid.get(); }
+  // One dozer's footprint as the view last took it: left front, right front, right rear, left rear.
+  struct DozerOutline {
+    geo_nee corners[4];
+  };
+  const std::vector<DozerOutline>& DozerOutlines() const { return m_dozerOutlines; }
+  // The ids of the production messages the view handles (read by the message map).
+  static const UINT s_msgProductionCompleted, s_msgProductionProgress, s_msgProductionLumbrakd,
+      s_msgProductionPosition;
+  // ----- end of dozer production -----
+
   // Draws the project into the frame buffer (or onto the printer while printing).
   void DrawProject();
   void DrawNorthArrow();
@@ -485,6 +516,12 @@ protected:
   afx_msg void OnMergeTins();
   afx_msg void OnUpdateMergeTins(CCmdUI* pCmdUI);
   // (end of life cycle handlers)
+  // Handlers of the dozer production's messages.
+  afx_msg LRESULT OnProductionProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProductionLumbrakd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProductionCompleted(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnProductionPosition(WPARAM wParam, LPARAM lParam);
+  // (end of dozer production handlers)
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -581,6 +618,20 @@ private:
   // The polygon of the one selected polyline when it is closed; empty otherwise.
   std::vector<geo_nee> SelectedClosedPolyline() const;
   bool m_registeredWithSite = false;
+  // (dozer production)
+  // Takes the copy of the run's first grid anew and each dozer's footprint (worker waiting).
+  void TakeProductionGrid(CDozerProduction& production);
+  void TakeDozerOutlines(CDozerProduction& production);
+  // Copies the view's changed cells of the run's first grid into its copy and paints them into
+  // the frame buffer; the list is emptied under its lock.
+  void RedrawChangedCells(CDozerProduction& production);
+  // The one plan view of the document that moves the bar and shows the results: the last
+  // activated plan view when it shows this document, else the document's first plan view.
+  bool LeadsProductionViews() const;
+  HWND m_productionWindow = nullptr; // the window registered with the production
+  std::unique_ptr<CGeoZGrid> m_productionGrid;
+  const CGeoZGrid* m_productionSource = nullptr; // the push grid the copy was taken from
+  std::vector<DozerOutline> m_dozerOutlines;
 
   std::uint64_t m_drawPasses = 0;
   std::uint64_t m_extentQueries = 0;

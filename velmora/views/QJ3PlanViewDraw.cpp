@@ -116,8 +116,6 @@ void CQJ3PlanView::DrawProject()
   }
 
   bool extentsChanged = false;
-  // The dozer production's grid worker, when it runs, shows its first grid alone; the
-  // production is not part of the program yet.
   {
     double east[4], north[4];
     WindowToWorld(0, 0, east[0], north[0]);
@@ -149,7 +147,10 @@ void CQJ3PlanView::DrawProject()
     // The current grid shows while no as-built layer is shown. The grid's index among the grids
     // is not its entry among the surfaces: the entry is looked up.
     const std::uint16_t grid = project->ChildSurfaceIndex(geosurf_Grid, project->CurrentGridIndex());
-    if (project->CurrentGrid() && grid < surfaces.size() && !AsBuiltLayerShown())
+    // While a production run goes, its first grid is drawn in place of the current grid (the
+    // look at the run reaps a worker that has ended).
+    const bool productionGridShown = !m_printing && DrawProductionGrid();
+    if (!productionGridShown && project->CurrentGrid() && grid < surfaces.size() && !AsBuiltLayerShown())
       DrawSurfaceOverlay(*project, flags, surfaces[grid], &labelFont, geosurf_Grid);
     m_extentsValid = false;
   }

@@ -406,7 +406,8 @@ const CDozerProductionColors& CQJ3PlanViewLayers::ProductionColours()
 COLORREF CQJ3PlanViewLayers::CellColour(int row, int column, CGeoZGrid& grid)
 {
   // A production grid (a run's result grid) takes the production's colour of its cell flags.
-  // (The colours of every grid while a run goes come with the run's drawing, not built yet.)
+  // (While a run goes, the project view draws its copy of the run's first grid, which is of this
+  // kind too.)
   switch (grid.GetType()) {
   case geogrid_MultiColorDifferences:
   case geogrid_TriColorDifferences:
@@ -812,8 +813,8 @@ void CQJ3PlanViewLayers::DrawPlaneOverlay(std::uint32_t flags, CGeoPlane& plane,
 
 void CQJ3PlanViewLayers::DrawGridOverlay(CQJ3File& project, std::uint32_t flags, CGeoZGrid& grid)
 {
-  // While the dozer production analysis runs its first grid is drawn in place of this one; the
-  // production is not part of this program yet, so the grid is drawn as it is.
+  // (While a dozer production run goes, the project view draws the run's first grid in place of
+  // the current grid and does not come here for it.)
   // Every pass selects and paints the cells of the drawn window: each pass starts from an empty
   // frame buffer (painting them only on a pass with a new window query left an ordinary redraw
   // without its grid), and a selection kept from an earlier pass may name cells of a grid that

@@ -5,6 +5,7 @@
 // and as-built layer commands.
 #include "velmora/views/QJ3PlanView.h"
 
+
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientView/RenderCache.h"
 #include "AsBuiltClientView/RenderCacheRender.h"
@@ -16,6 +17,8 @@
 #include "velmora/AsBuiltProjectHandle.h"
 #include "velmora/AsBuiltRenderModeOptionsDlg.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/production/DozerProduction.h"
+#include "velmora/production/DozerPushGrid.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VeskClientManager.h"
 #include "rigvane/site/SiteMachineClient.h"
@@ -151,6 +154,10 @@ void CQJ3PlanView::OnDestroy()
     if (auto* manager = dynamic_cast<VeskClientManagerBase*>(AfxGetMainWnd()))
       manager->RemoveInterestedWindow(this);
   m_registeredWithSite = false;
+  if (m_productionWindow)
+    if (CDozerProduction* production = Production())
+      production->m_views.RemoveView(m_productionWindow);
+  m_productionWindow = nullptr;
   if (m_timer)
     KillTimer(kRedrawTimer);
   m_timer = 0;
