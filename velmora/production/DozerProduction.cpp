@@ -304,6 +304,16 @@ int CInterestedViews::Count()
 
 // --- CDozerProduction ---
 
+void CDozerProduction::DeleteArrayObjects(CDozerPushGridArray& grids)
+{
+  grids.DeleteAll();
+}
+
+void CDozerProduction::DeleteArrayObjects(CDozerDataArray& dozers)
+{
+  dozers.DeleteAll();
+}
+
 CDozerProduction::CDozerProduction()
 {
   m_allPositions.reserve(1024);

@@ -142,8 +142,9 @@ public:
   CDozerProduction(const CDozerProduction&) = delete;
   CDozerProduction& operator=(const CDozerProduction&) = delete;
 
-  static void DeleteArrayObjects(CDozerPushGridArray& grids) { grids.DeleteAll(); }
-  static void DeleteArrayObjects(CDozerDataArray& dozers) { dozers.DeleteAll(); }
+  // Defined where the elements' types are complete.
+  static void DeleteArrayObjects(CDozerPushGridArray& grids);
+  static void DeleteArrayObjects(CDozerDataArray& dozers);
 
   // Push grids made from every project grid of the name; false for an empty or taken name.
   bool AddProductionGrid(const CString& name, CQJ3File& project, const CQueryAction& query);

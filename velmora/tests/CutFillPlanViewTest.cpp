@@ -463,8 +463,9 @@ TEST(CutFillTitle, APlotWithoutFillReadsRatioZero)
     const CString line = CCutFillPlanView::TitleLine1(tin, units);
     EXPECT_EQ(line.Find(L"Balanced : "), 0) << CStringA(line).GetString();
     EXPECT_NE(line.Find(c.ratio), -1) << CStringA(line).GetString();
-    if (c.balanced)
+    if (c.balanced) {
       EXPECT_NE(line.Find(c.balanced), -1) << CStringA(line).GetString();
+    }
     EXPECT_NE(line.Find(L", Cut: "), -1);
     EXPECT_NE(line.Find(L", Fill: "), -1);
     const CString second = CCutFillPlanView::TitleLine2(tin, units);

@@ -149,8 +149,9 @@ TEST(DozerNodeClass, EveryRowOfTheTable)
   for (const Row& row : rows) {
     const CDozerData::NodeClass n = CDozerData::ClassifyNode(row.G, row.Y, t);
     EXPECT_EQ(n.write, row.write) << "G " << row.G << " Y " << row.Y;
-    if (row.write)
+    if (row.write) {
       EXPECT_EQ(n.flags, row.flags) << "G " << row.G << " Y " << row.Y;
+    }
     EXPECT_EQ(n.resetReference, row.reference) << "G " << row.G << " Y " << row.Y;
   }
 }

@@ -605,8 +605,9 @@ TEST_F(DozerProductionRun, ARunThatCannotStartSaysWhyAndSendsNoCompletion)
     Inbox().clear();
     if (!c.grids)
       production.m_pushGrids.DeleteAll();
-    else if (production.m_pushGrids.empty())
+    else if (production.m_pushGrids.empty()) {
       ASSERT_TRUE(production.AddProductionGrid(L"Pad_2010_05_01_12_30", project, query));
+    }
     query.m_dataSource = c.source;
     if (!c.loads)
       production.m_positionSource = [](CDozerProduction&, const CQueryAction&, std::int64_t, std::int64_t) {

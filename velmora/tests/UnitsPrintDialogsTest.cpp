@@ -194,8 +194,9 @@ TEST_F(UnitsPrintDialogs, FontSizesShowTheirEntryAndAnyOtherSizeIsStoredAsTen)
     EXPECT_EQ(text, c.shownText) << c.storedText;
     EXPECT_EQ(map, c.shownMap) << c.storedMap;
     EXPECT_EQ(settings.printFontSize, c.text) << c.storedText;
-    if (c.typedMap)
+    if (c.typedMap) {
       EXPECT_EQ(typed, c.typedMap) << "the map font takes a typed size";
+    }
     EXPECT_EQ(settings.mapFontSize, c.map) << (c.typedMap ? c.typedMap : L"as shown");
   }
 }
