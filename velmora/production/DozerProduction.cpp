@@ -10,6 +10,7 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/AdoQueryObjects.h"
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/production/ProductionDatabase.h"
 #include "velmora/production/ProductionReport.h"
@@ -485,35 +486,6 @@ std::int64_t DateToMilliseconds(double date)
   return static_cast<std::int64_t>(std::llround((date - kUnixEpochDate) * 86400000.0));
 }
 
-// The three objects of the position query, closed and released however the load ends.
-struct PositionQueryObjects {
-  _ConnectionPtr connection;
-  _CommandPtr command;
-  _RecordsetPtr recordset;
-  PositionQueryObjects()
-  {
-    connection.CreateInstance(L"ADODB.Connection");
-    command.CreateInstance(L"ADODB.Command");
-    recordset.CreateInstance(L"ADODB.Recordset");
-  }
-  ~PositionQueryObjects()
-  {
-    try {
-      if (recordset && (recordset->GetState() & adStateOpen))
-        recordset->Close();
-    } catch (const _com_error&) {
-    }
-    recordset = nullptr;
-    command = nullptr;
-    try {
-      if (connection && (connection->GetState() & adStateOpen))
-        connection->Close();
-    } catch (const _com_error&) {
-    }
-    connection = nullptr;
-  }
-};
-
 // A failed database call: its HRESULT.
 struct CThrowHR {
   HRESULT hr;
@@ -548,7 +520,7 @@ bool CDozerProduction::LoadMachinePositions(const CQueryAction& query, std::int6
   std::vector<int> machineIds;
   bool complete = false;
   {
-    PositionQueryObjects ado;
+    CAdoQueryObjects ado;
     try {
       try {
         Check(ado.connection && ado.command && ado.recordset);

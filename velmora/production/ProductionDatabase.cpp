@@ -3,6 +3,7 @@
 #include "platform/base/Process.h"
 #include "platform/db/Ado.h"
 #include "velmora/dialogs/QueryAction.h"
+#include "velmora/production/AdoQueryObjects.h"
 #include "velmora/production/DozerData.h"
 
 #include <cwctype>
@@ -15,42 +16,6 @@ const wchar_t* const kActivitiesQuery = L"SELECT id, description FROM dbo.tActiv
 const wchar_t* const kDelaysQuery = L"SELECT id, description FROM dbo.tDelays";
 const wchar_t* const kOperatorsQuery = L"SELECT id, description FROM dbo.tOperators";
 
-bool IsOpenState(LONG state)
-{
-  return (state & adStateOpen) != 0;
-}
-
-// The three objects of one lookup pass, closed and released whatever way the pass ends.
-struct LookupObjects {
-  _ConnectionPtr connection;
-  _RecordsetPtr recordset;
-  _CommandPtr command;
-
-  LookupObjects()
-  {
-    // A failed creation leaves its pointer empty; the first use then fails the pass.
-    connection.CreateInstance(L"ADODB.Connection");
-    recordset.CreateInstance(L"ADODB.Recordset");
-    command.CreateInstance(L"ADODB.Command");
-  }
-  ~LookupObjects()
-  {
-    try {
-      if (recordset && IsOpenState(recordset->GetState()))
-        recordset->Close();
-    } catch (const _com_error&) {
-    }
-    recordset = nullptr;
-    command = nullptr;
-    try {
-      if (connection && IsOpenState(connection->GetState()))
-        connection->Close();
-    } catch (const _com_error&) {
-    }
-    connection = nullptr;
-  }
-};
-
 void Require(bool present)
 {
   if (!present)
@@ -58,7 +23,7 @@ void Require(bool present)
 }
 
 // Runs one query on the open connection and stores each row's description under its id.
-void ReadTable(LookupObjects& ado, const wchar_t* sql, bool first, ProductionNameMap& into)
+void ReadTable(CAdoQueryObjects& ado, const wchar_t* sql, bool first, ProductionNameMap& into)
 {
   Require(ado.command && ado.recordset);
   ado.command->PutCommandType(adCmdText);
@@ -140,7 +105,7 @@ CString MaskProductionConnectionString(const CString& connectionString)
 
 bool ReadProductionLookupTables(const CString& connectionString, ProductionLookupTables& tables)
 {
-  LookupObjects ado;
+  CAdoQueryObjects ado;
   try {
     Require(static_cast<bool>(ado.connection));
     ado.connection->Open(_bstr_t(static_cast<const wchar_t*>(connectionString)), L"", L"",
