@@ -231,7 +231,8 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
     production->DeleteProgressBar();
     if (wParam == 1) {
       const CString folder = production->ResultsFolderText();
-      const std::vector<CDozerPushGrid*> grids(production->m_pushGrids.begin(), production->m_pushGrids.end());
+      const std::vector<CDozerPushGrid*> grids(production->m_pushGrids.begin(),
+                                               production->m_pushGrids.end());
       const std::vector<CDozerData*> dozers(production->m_dozers.begin(), production->m_dozers.end());
       CQJ3Doc* doc = GetDocument();
       CQuantityUnits* units = doc && doc->Units() ? doc->Units() : CQuantityUnits::Instance();
