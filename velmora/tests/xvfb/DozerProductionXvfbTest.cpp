@@ -7,12 +7,15 @@
 // progress, the plan view draws the cells the blade passed in the cut colour, and at the end the
 // results dialog lists the grid and the dozer, the results folder is opened, the plan shows the
 // project's grid again and the project saved holds the run's result grid. A run stopped or
-// closed part-way ends without results. The program slows the run down
-// (it shows every position and pauses after each) so that the test can watch it and stop it while
-// it goes; every wait is a condition with a limit.
+// closed part-way ends without results. Comparing the current grid with a grid file shows the
+// volumes between them. The program slows the run down (it shows every position and pauses after
+// each) so that the test can watch it and stop it while it goes; every wait is a condition with a
+// limit.
+#include "pemrin/QuantityUnits.h"
 #include "project/MS3File.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoZGrid.h"
+#include "tessam/tests/road/RoadTestSupport.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/tests/production/PositionsProcedure.h"
@@ -165,8 +168,9 @@ protected:
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
       return false;
-    const bool ok = ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    const bool ok =
+        ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     ::RegCloseKey(key);
     return ok;
   }
@@ -176,8 +180,8 @@ protected:
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
       return false;
-    const bool ok = ::RegSetValueExW(key, name, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())) ==
-                    ERROR_SUCCESS;
+    const bool ok = ::RegSetValueExW(key, name, 0, REG_BINARY, value.data(),
+                                     static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
     ::RegCloseKey(key);
     return ok;
   }
@@ -220,17 +224,22 @@ protected:
     ASSERT_TRUE(WriteText(kQueryKey, L"Start DateTime", L"01 January 2026 06:00:00"));
     ASSERT_TRUE(WriteText(kQueryKey, L"Rehandle Tolerance", L"0.1"));
     ASSERT_TRUE(WriteText(kQueryKey, L"Swell Factor", L"0.0"));
-    const std::pair<const wchar_t*, DWORD> numbers[] = {
-        {L"Data Source", 2},         {L"DB Windows Authentication", 1}, {L"Time Interval", 40},
-        {L"Time Length", 1},         {L"Use Grid Name as Directory", 0}, {L"Update Start Model", 0},
-        {L"Update Start Date", 0},   {L"Create Reports", 0}};
+    const std::pair<const wchar_t*, DWORD> numbers[] = {{L"Data Source", 2},
+                                                        {L"DB Windows Authentication", 1},
+                                                        {L"Time Interval", 40},
+                                                        {L"Time Length", 1},
+                                                        {L"Use Grid Name as Directory", 0},
+                                                        {L"Update Start Model", 0},
+                                                        {L"Update Start Date", 0},
+                                                        {L"Create Reports", 0}};
     for (const auto& [name, value] : numbers)
       ASSERT_TRUE(m_registry->Write(kQueryKey, name, REG_DWORD, value)) << CStringA(name).GetString();
   }
 
   // The mine project (and the same content as a plain project, for the plan's fit): the frame TIN
-  // and the production grid as the current grid.
-  void WriteProject()
+  // and the production grid as the current grid; with `pivotLine`, the mine's pivot line runs
+  // north over the grid along east 1010, splitting it into its west and east halves.
+  void WriteProject(bool pivotLine)
   {
     m_project = m_work / "pit.ms3";
     m_plain = m_work / "pit.qj3";
@@ -251,19 +260,27 @@ protected:
     CMS3File mine;
     mine.SetName(L"pit");
     ASSERT_NO_FATAL_FAILURE(fill(mine));
+    if (pivotLine) {
+      ASSERT_NE(mine.PivotLine(), nullptr);
+      roadtest::RoadBuilder(*mine.PivotLine(), kSouth - 5.0, kWest + kCells / 2, 0.0).Line(kCells + 10.0);
+    }
     ASSERT_TRUE(mine.Write(m_project.wstring().c_str(), nullptr));
     CQJ3File plain;
     ASSERT_NO_FATAL_FAILURE(fill(plain));
     ASSERT_TRUE(plain.Write(m_plain.wstring().c_str(), nullptr));
   }
 
-  // Everything a test needs, then the program with the project, slowed down by `pauseMs` after
+  // Everything a run needs, then the program with the project, slowed down by `pauseMs` after
   // each position; its main window's caption kept in m_main and its first plan in m_plan.
   void Start(int positions, int pauseMs)
   {
     ASSERT_NO_FATAL_FAILURE(MakeDatabase(positions));
+    ASSERT_NO_FATAL_FAILURE(Launch(pauseMs));
+  }
+  void Launch(int pauseMs, bool pivotLine = false)
+  {
     ASSERT_NO_FATAL_FAILURE(WriteRegistry());
-    ASSERT_NO_FATAL_FAILURE(WriteProject());
+    ASSERT_NO_FATAL_FAILURE(WriteProject(pivotLine));
     std::vector<std::string> environment = m_environment;
     environment.push_back("VELMORA_PRODUCTION_SLOW_MOTION_MS=" + std::to_string(pauseMs));
     m_program = std::make_unique<testsupport::ChildProcess>(
@@ -332,7 +349,8 @@ protected:
   static bool ShowsText(const xgrab::Picture& shot, const std::wstring& text, bool list = false)
   {
     return xvfbprogram::ShowsInk(
-        shot, xvfbprogram::DialogTextInk(text, GetSysColor(list ? COLOR_WINDOW : COLOR_3DFACE), RGB(0, 0, 0)));
+        shot,
+        xvfbprogram::DialogTextInk(text, GetSysColor(list ? COLOR_WINDOW : COLOR_3DFACE), RGB(0, 0, 0)));
   }
 
   // Production > "Start Production", the sheet answered with OK: the run starts.
@@ -348,9 +366,8 @@ protected:
     // after the log folder and its Browse button: the cluster's socket folder.
     const xgrab::Picture query = Settled();
     Keys("ctrl+Tab");
-    const xgrab::Picture data = ScreenOnce([&](const xgrab::Picture& p) {
-      return Difference(query, p) > 500u && ShowsText(p, L"Server:");
-    });
+    const xgrab::Picture data = ScreenOnce(
+        [&](const xgrab::Picture& p) { return Difference(query, p) > 500u && ShowsText(p, L"Server:"); });
     if (data.width == 0)
       Shot("no-data-page.ppm");
     ASSERT_GT(data.width, 0) << "Ctrl+Tab did not show the data page";
@@ -403,18 +420,16 @@ TEST_F(DozerProductionOnX, ARunFromTheQuerySheetCutsTheLineAndEndsWithTheResults
   // The end: the results dialog with the grid's row and the dozer's, and the results folder.
   ASSERT_TRUE(Becomes(kCompleted)) << "\"" << ActiveCaption() << "\"";
   const std::wstring folder = m_results.wstring() + L"/";
-  const xgrab::Picture results = ScreenOnce([&](const xgrab::Picture& p) {
-    return ShowsText(p, L"Pad", true) && ShowsText(p, L"D10 east", true);
-  });
+  const xgrab::Picture results = ScreenOnce(
+      [&](const xgrab::Picture& p) { return ShowsText(p, L"Pad", true) && ShowsText(p, L"D10 east", true); });
   if (results.width == 0)
     Shot("results.ppm");
   EXPECT_GT(results.width, 0) << "the results dialog does not list the grid and the dozer";
   Keys("Return");
   ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
   // The run over, the plan draws the project's own grid again.
-  const xgrab::Picture after = ScreenOnce([&](const xgrab::Picture& p) {
-    return CellColour(m_plan, p, kCutColumns[0], kLineRow) == ground;
-  });
+  const xgrab::Picture after = ScreenOnce(
+      [&](const xgrab::Picture& p) { return CellColour(m_plan, p, kCutColumns[0], kLineRow) == ground; });
   if (after.width == 0)
     Shot("still-the-run.ppm");
   EXPECT_GT(after.width, 0) << "the plan still shows the run's grid";
@@ -469,8 +484,7 @@ TEST_F(DozerProductionOnX, StopProductionPartWayCancelsTheRunAndKeepsNothingOfIt
   // The run has ended: its progress is gone from the status bar and the plan shows the grid's
   // own colours again.
   const xgrab::Picture ended = ScreenOnce([&](const xgrab::Picture& p) {
-    return !ShowsText(p, L"Calculating Volumes") &&
-           CellColour(m_plan, p, kCutColumns[0], kLineRow) == ground;
+    return !ShowsText(p, L"Calculating Volumes") && CellColour(m_plan, p, kCutColumns[0], kLineRow) == ground;
   });
   if (ended.width == 0)
     Shot("not-ended.ppm");
@@ -507,4 +521,71 @@ TEST_F(DozerProductionOnX, ClosingTheDocumentPartWayEndsTheRunAndTheProgramEndsC
   EXPECT_FALSE(fs::exists(m_opened)) << ReadAll(m_opened);
   ExitProgram(*m_program);
   EXPECT_EQ(fs::last_write_time(m_project), written);
+}
+
+// Grid > Compare current grid > "With 3D grid file (GD3)": the grid file named in the file dialog,
+// of the same cells as the current grid, one node west of the mine's pivot line 3 m higher and
+// one east of it 2 m lower. The comparison shows both grids' names and its four volumes, each
+// under its heading: 2 m3 of cut before the line (its side is the east half), 3 m3 of fill after
+// it and nothing else (each node moved carries the six triangles around it, 3 m2, as a pyramid).
+TEST_F(DozerProductionOnX, ComparingTheCurrentGridWithAGridFileShowsTheFourVolumes)
+{
+  ASSERT_NO_FATAL_FAILURE(Launch(1, true));
+  const fs::path later = m_work / "pad-later.gd3";
+  {
+    CGeoZGrid grid;
+    ASSERT_TRUE(grid.SetGrid(kWest, kSouth, 0.0, 1.0, kCells, kCells));
+    for (int column = 0; column < kCells; ++column)
+      for (int row = 0; row < kCells; ++row) {
+        const float z = column == 5 && row == 5     ? kGround + 3.0f
+                        : column == 14 && row == 14 ? kGround - 2.0f
+                                                    : kGround;
+        ASSERT_TRUE(grid.SetValue(column, row, &z, nullptr, nullptr, nullptr, nullptr));
+      }
+    grid.SetName(L"Pad later");
+    ASSERT_TRUE(grid.Write(later.wstring().c_str()));
+  }
+  // The Grid menu's third item opens its submenu (with nothing chosen), whose second item asks
+  // for the file.
+  ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+g", "Down Down Down Right Down Down", later));
+  ASSERT_TRUE(Becomes("Grid Volume Comparison")) << "\"" << ActiveCaption() << "\"";
+  const auto volume = [](double cubicMetres) {
+    wchar_t text[64] = {};
+    CQuantityUnits::Instance()->FormatVolume(cubicMetres, 0, text, 64);
+    return std::wstring(text);
+  };
+  const auto ink = [](const std::wstring& text) {
+    return xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_3DFACE), RGB(0, 0, 0));
+  };
+  // Each volume stands under its own heading: the east half, where the lowered node lies, is the
+  // pivot line's side ("Before").
+  const struct {
+    const wchar_t* heading;
+    double cubicMetres;
+  } columns[] = {{L"Cut Before", 2.0}, {L"Fill Before", 0.0}, {L"Cut After", 0.0}, {L"Fill After", 3.0}};
+  const auto placed = [&](const xgrab::Picture& p) {
+    if (!ShowsText(p, L" Pad") || !ShowsText(p, L" Pad later"))
+      return false;
+    std::pair<int, int> heading[4];
+    for (int k = 0; k < 4; ++k)
+      if ((heading[k] = xvfbprogram::FindInk(p, ink(columns[k].heading))).first < 0)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+      const auto [x, y] = xvfbprogram::FindInk(p, ink(volume(columns[k].cubicMetres)), heading[k].first);
+      const int end =
+          k < 3 ? heading[k + 1].first : heading[k].first + (heading[k].first - heading[k - 1].first);
+      if (x < 0 || x >= end || y <= heading[k].second)
+        return false;
+    }
+    return true;
+  };
+  const xgrab::Picture shown = ScreenOnce(placed);
+  if (shown.width == 0)
+    Shot("comparison.ppm");
+  EXPECT_GT(shown.width, 0) << "the comparison does not show the grids' names and the volumes "
+                            << CStringA(volume(2.0).c_str()).GetString() << " of cut before and "
+                            << CStringA(volume(3.0).c_str()).GetString() << " of fill after";
+  Keys("Return");
+  ASSERT_TRUE(Becomes(m_main)) << "\"" << ActiveCaption() << "\"";
+  ExitProgram(*m_program);
 }
