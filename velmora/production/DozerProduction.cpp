@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwctype>
 
 namespace dozerproduction {
@@ -321,6 +322,16 @@ CDozerProduction::CDozerProduction()
   m_periodPositions.reserve(256);
   m_pauseFor = [](int ms) { ::Sleep(static_cast<DWORD>(ms)); };
   m_colours.Load();
+  // A test of the running program slows the run down to watch it and stop it part-way:
+  // VELMORA_PRODUCTION_SLOW_MOTION_MS shows every position and pauses that long after each.
+  if (const char* slow = std::getenv("VELMORA_PRODUCTION_SLOW_MOTION_MS"); slow && *slow) {
+    const long pause = std::strtol(slow, nullptr, 10);
+    if (pause > 0 && pause <= 60000) {
+      m_showPositions = true;
+      m_slowMotion = true;
+      m_pause = static_cast<int>(pause);
+    }
+  }
 }
 
 CDozerProduction::~CDozerProduction()

@@ -952,6 +952,9 @@ TEST_F(DozerProductionDocument, StartAndStopFollowTheWorkerAndTheFinishedFlag)
 
 TEST_F(DozerProductionDocument, ACancelledQuerySheetDropsTheQueryAndTheMineSettings)
 {
+  // The sheet offers the project's grid and leaves it to the project.
+  auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(10, 10, 1.0, 10.0f));
+  ASSERT_NE(doc->m_pQJ3File->AddGrid(grid, 0, 0, 0, 0), 0);
   testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
   script.Run({[] {
     const HWND sheet = ::GetActiveWindow();
@@ -963,6 +966,11 @@ TEST_F(DozerProductionDocument, ACancelledQuerySheetDropsTheQueryAndTheMineSetti
   EXPECT_EQ(doc->m_pMineInfo, nullptr);
   EXPECT_EQ(doc->m_pDozerProduction->Worker(), nullptr);
   EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(doc->m_pQJ3File->NumberOfGrids(), 1);
+  ASSERT_EQ(doc->m_pQJ3File->Grid(0), grid);
+  EXPECT_EQ(grid->Name(), CString(L"Pad"));
+  EXPECT_EQ(grid->NCols(), 10);
+  EXPECT_FLOAT_EQ(static_cast<float>(grid->GridElevation(3, 4)), 10.0f);
 }
 
 TEST_F(DozerProductionDocument, TheViewSubmenuItemsHaveNoHandler)

@@ -366,8 +366,8 @@ TEST(ProductionViewTime, TheTimeIsShownAfter1970Only)
 
 // A whole run on the worker: while it goes, a shown position draws the dozer's outline and the
 // time over the view and a drawing pass shows the run's grid in place of the pad; at its end the
-// results dialog shows the results folder, the folder is opened, the bar is gone and the cells
-// the blade cut are in the cut colour.
+// results dialog shows the results folder, the folder is opened, the bar is gone, the run's grid
+// holds the cells the blade cut as cut and the view draws the project's pad again.
 TEST_F(ProductionViewTest, AWholeRunEndsWithTheResultsShownOpenedAndTheLineInTheCutColour)
 {
   production->m_showPositions = true;
@@ -378,6 +378,8 @@ TEST_F(ProductionViewTest, AWholeRunEndsWithTheResultsShownOpenedAndTheLineInThe
     if (++pauses == 5) // the dozer is 10 m into its line
       gate.Arrive();
   };
+  const COLORREF pad = CellPixel(20, 20);
+  ASSERT_NE(pad, Colour(CDozerProductionColors::kCut));
   testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
   ExpectResultsDialog(script);
   ASSERT_TRUE(production->StartCalculation(&query, &mine));
@@ -434,9 +436,15 @@ TEST_F(ProductionViewTest, AWholeRunEndsWithTheResultsShownOpenedAndTheLineInThe
       testsupport::WaitFor([&] { return ReadFile(opened) == expectedOpen; }, std::chrono::seconds(20)))
       << ReadFile(opened);
   EXPECT_EQ(production->ProgressBar(), nullptr);
-  for (int column = 12; column <= 28; column += 4)
-    EXPECT_EQ(CellPixel(column, 20), Colour(CDozerProductionColors::kCut)) << "column " << column;
-  EXPECT_NE(CellPixel(20, 35), Colour(CDozerProductionColors::kCut)) << "away from the blade";
+  // The run's grid keeps the blade's line as cut; the view, drawn anew at the end, shows the
+  // project's own pad again in place of the run's grid (from its next drawing pass).
+  Tick(view);
+  for (int column = 12; column <= 28; column += 4) {
+    EXPECT_EQ(PushGrid().GridFlags(column, 20) & 0xF, kCutFlags) << "column " << column;
+    EXPECT_EQ(CellPixel(column, 20), pad) << "column " << column;
+  }
+  EXPECT_NE(PushGrid().GridFlags(20, 35) & 0xF, kCutFlags) << "away from the blade";
+  EXPECT_EQ(CellPixel(20, 35), pad) << "away from the blade";
 }
 
 } // namespace qj3planviewproductiontest

@@ -227,19 +227,23 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
   m_productionSource = nullptr;
   m_dozerOutlines.clear();
   CDozerProduction* production = Production();
-  if (!production || !LeadsProductionViews())
-    return 0;
-  production->DeleteProgressBar();
-  if (wParam != 1)
-    return 0;
-  const CString folder = production->ResultsFolderText();
-  const std::vector<CDozerPushGrid*> grids(production->m_pushGrids.begin(), production->m_pushGrids.end());
-  const std::vector<CDozerData*> dozers(production->m_dozers.begin(), production->m_dozers.end());
-  CQJ3Doc* doc = GetDocument();
-  CQuantityUnits* units = doc && doc->Units() ? doc->Units() : CQuantityUnits::Instance();
-  CDozerProductionResultsDlg dialog(grids, dozers, units, this);
-  dialog.m_resultsText = folder;
-  dialog.DoModal();
-  ::ShellExecuteW(m_hWnd, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+  if (production && LeadsProductionViews()) {
+    production->DeleteProgressBar();
+    if (wParam == 1) {
+      const CString folder = production->ResultsFolderText();
+      const std::vector<CDozerPushGrid*> grids(production->m_pushGrids.begin(),
+                                               production->m_pushGrids.end());
+      const std::vector<CDozerData*> dozers(production->m_dozers.begin(), production->m_dozers.end());
+      CQJ3Doc* doc = GetDocument();
+      CQuantityUnits* units = doc && doc->Units() ? doc->Units() : CQuantityUnits::Instance();
+      CDozerProductionResultsDlg dialog(grids, dozers, units, this);
+      dialog.m_resultsText = folder;
+      dialog.DoModal();
+      ::ShellExecuteW(m_hWnd, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+  }
+  // Every view then draws itself anew: the frame buffer still holds the run's grid, dozers and
+  // time, which a view drawn only from its copies would go on showing.
+  SetView(Centre(), Scale(), Rotation());
   return 0;
 }

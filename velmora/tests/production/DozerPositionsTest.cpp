@@ -14,6 +14,7 @@
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerPushGrid.h"
+#include "velmora/tests/production/PositionsProcedure.h"
 
 #include <filesystem>
 
@@ -29,16 +30,7 @@ std::wstring Wide(const std::string& s)
   return std::wstring(s.begin(), s.end());
 }
 
-// The positions table and the procedure the loader calls, returning its fourteen columns.
-const char* const kProcedure =
-    "CREATE TABLE positions (machine integer, at timestamp, e float8, n float8, z float8, state boolean,"
-    " roll float8, pitch float8, speed float8, heading float8, delay integer, activity integer,"
-    " operator integer, spare integer);"
-    "CREATE FUNCTION \"spGetMachinePositions\"(machineid integer, startdate timestamp, enddate timestamp)"
-    " RETURNS TABLE (machine integer, at timestamp, e float8, n float8, z float8, state boolean, roll float8,"
-    " pitch float8, speed float8, heading float8, delay integer, activity integer, operator integer,"
-    " spare integer) AS $$ SELECT * FROM positions WHERE (machineid = 0 OR positions.machine = machineid)"
-    " AND positions.at >= startdate AND positions.at <= enddate $$ LANGUAGE sql;";
+using productiondb::kPositionsProcedure;
 
 // The local milliseconds of a UTC time of day on 2026-03-12.
 std::int64_t LocalMs(int hour, int minute, int second)
@@ -90,7 +82,7 @@ protected:
 
 TEST_F(DozerPositionsTest, RowsOfTheRangeArriveSortedWithEveryColumnInItsPlace)
 {
-  Sql(kProcedure);
+  Sql(kPositionsProcedure);
   const std::string a = std::to_string(numbers[0]), b = std::to_string(numbers[1]);
   Sql("INSERT INTO positions VALUES"
       " (" +
@@ -145,7 +137,7 @@ TEST_F(DozerPositionsTest, RowsOfTheRangeArriveSortedWithEveryColumnInItsPlace)
 TEST_F(DozerPositionsTest, AFailingCallOrAnEmptyRangeLoadsNothingAndSaysNothing)
 {
   EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << "no procedure";
-  Sql(kProcedure);
+  Sql(kPositionsProcedure);
   EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << "no rows";
   query.m_dbDatabase = L"no_such_database";
   EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
@@ -156,7 +148,7 @@ TEST_F(DozerPositionsTest, AFailingCallOrAnEmptyRangeLoadsNothingAndSaysNothing)
 
 TEST_F(DozerPositionsTest, ACancelDuringTheLoadStopsReadingAndMakesNoDozers)
 {
-  Sql(kProcedure);
+  Sql(kPositionsProcedure);
   Sql("INSERT INTO positions VALUES (" + std::to_string(numbers[0]) +
       ", '2026-03-12 06:10:00', 1, 1, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);");
   production.m_cancel = true;
@@ -171,7 +163,7 @@ TEST_F(DozerPositionsTest, ACancelDuringTheLoadStopsReadingAndMakesNoDozers)
 // 10 m, with the report workbook asked for.
 TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTheGridFile)
 {
-  Sql(kProcedure);
+  Sql(kPositionsProcedure);
   DozerDimensions d = settings.Dozers().front();
   d.description = L"D10 east";
   d.dimensions = {0.0, 2.0, 2.0, 2.0, 2.0, 2.0};

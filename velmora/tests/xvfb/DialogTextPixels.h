@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xvfbprogram {
@@ -90,13 +91,14 @@ inline TextInk DialogTextInk(const std::wstring& text, COLORREF background, COLO
   return ink;
 }
 
-// Whether `shot` holds `ink` somewhere, pixel for pixel.
-inline bool ShowsInk(const xgrab::Picture& shot, const TextInk& ink)
+// Where `shot` holds `ink`, pixel for pixel: the top left corner of the first match at or right
+// of column `fromX`, rows top-down; (-1, -1) when there is none.
+inline std::pair<int, int> FindInk(const xgrab::Picture& shot, const TextInk& ink, int fromX = 0)
 {
   if (ink.Empty() || shot.width < ink.width || shot.height < ink.height)
-    return false;
+    return {-1, -1};
   for (int y = 0; y + ink.height <= shot.height; ++y)
-    for (int x = 0; x + ink.width <= shot.width; ++x) {
+    for (int x = std::max(fromX, 0); x + ink.width <= shot.width; ++x) {
       bool same = true;
       for (int j = 0; j < ink.height && same; ++j) {
         const std::uint32_t* row = &shot.pixels[static_cast<size_t>(y + j) * shot.width + x];
@@ -104,9 +106,15 @@ inline bool ShowsInk(const xgrab::Picture& shot, const TextInk& ink)
         same = std::equal(want, want + ink.width, row);
       }
       if (same)
-        return true;
+        return {x, y};
     }
-  return false;
+  return {-1, -1};
+}
+
+// Whether `shot` holds `ink` somewhere, pixel for pixel.
+inline bool ShowsInk(const xgrab::Picture& shot, const TextInk& ink)
+{
+  return FindInk(shot, ink).first >= 0;
 }
 
 // Whether `shot` shows `text` somewhere, pixel for pixel, as a dialog draws its static text
