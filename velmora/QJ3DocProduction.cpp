@@ -35,24 +35,6 @@ void DropProductionQuery(CQueryAction*& query, CMineInfo*& mine)
   mine = nullptr;
 }
 
-// The query page's grid handles stand for the project's own grids: they let go of them before the
-// sheet goes, so that the page's handles do not delete the project's grids with them.
-class CCandidateGridsRelease {
-public:
-  explicit CCandidateGridsRelease(const CProductionQueryInfoDlg& page) : m_page(page) {}
-  CCandidateGridsRelease(const CCandidateGridsRelease&) = delete;
-  CCandidateGridsRelease& operator=(const CCandidateGridsRelease&) = delete;
-  ~CCandidateGridsRelease()
-  {
-    for (const std::unique_ptr<CQJ3Surface>& grid : m_page.CandidateGrids())
-      if (grid)
-        grid->Set(nullptr, geosurf_None);
-  }
-
-private:
-  const CProductionQueryInfoDlg& m_page;
-};
-
 } // namespace
 
 void CQJ3Doc::OnStartProduction()
@@ -68,7 +50,6 @@ void CQJ3Doc::OnStartProduction()
   m_pProductionQuery->ReadSettings();
 
   CProductionQueryPropertiesDlg sheet(L"Dozer Production Query");
-  const CCandidateGridsRelease release(sheet.m_queryPage);
   sheet.m_query.CopyFrom(*m_pProductionQuery);
   CQJ3File& project = *m_pQJ3File;
   for (std::uint16_t i = 0; i < project.NumberOfGrids(); ++i)

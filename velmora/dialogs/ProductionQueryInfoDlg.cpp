@@ -50,7 +50,13 @@ CProductionQueryInfoDlg::CProductionQueryInfoDlg(CQueryAction* query)
 {
 }
 
-CProductionQueryInfoDlg::~CProductionQueryInfoDlg() = default;
+CProductionQueryInfoDlg::~CProductionQueryInfoDlg()
+{
+  // An entry destroys the surface it still holds; the offered grids are the caller's.
+  for (const std::unique_ptr<CQJ3Surface>& grid : m_grids)
+    if (grid)
+      grid->Set(nullptr, geosurf_None);
+}
 
 void CProductionQueryInfoDlg::AddCandidateGrid(std::unique_ptr<CQJ3Surface> grid)
 {

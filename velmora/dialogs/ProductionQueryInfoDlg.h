@@ -31,7 +31,8 @@ public:
   explicit CProductionQueryInfoDlg(CQueryAction* query);
   ~CProductionQueryInfoDlg() override;
 
-  // A grid offered (a grid-kind entry), in project order; the page owns it.
+  // A grid offered (a grid-kind entry over a grid the caller keeps: the project's), in project
+  // order. The page owns the entry, never the grid: its entries let go of their grids when it goes.
   void AddCandidateGrid(std::unique_ptr<CQJ3Surface> grid);
   const std::vector<std::unique_ptr<CQJ3Surface>>& CandidateGrids() const { return m_grids; }
 

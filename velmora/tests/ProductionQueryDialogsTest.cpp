@@ -238,13 +238,15 @@ protected:
     q.m_createReports = false;
     q.UpdateEndTime();
   }
-  static void Offer(CProductionQueryPropertiesDlg& sheet, std::initializer_list<const wchar_t*> names)
+  // Offers grids the test keeps, as a project keeps its own (the page never deletes them).
+  void Offer(CProductionQueryPropertiesDlg& sheet, std::initializer_list<const wchar_t*> names)
   {
     for (const wchar_t* name : names) {
-      auto* grid = new CGeoZGrid;
+      auto grid = std::make_unique<CGeoZGrid>();
       grid->SetGrid(0.0, 0.0, 0.0, 1.0, 2, 2);
       grid->SetName(name);
-      sheet.m_queryPage.AddCandidateGrid(std::make_unique<CQJ3Surface>(nullptr, grid, geosurf_Grid));
+      sheet.m_queryPage.AddCandidateGrid(std::make_unique<CQJ3Surface>(nullptr, grid.get(), geosurf_Grid));
+      offered.push_back(std::move(grid));
     }
   }
   // Runs the sheet with `steps` while it is up; the script cancels a sheet still up at the end.
@@ -274,6 +276,7 @@ protected:
   std::unique_ptr<CWinAppEx> app;
   CQuantityUnits* units = nullptr;
   std::vector<PqShown> shown;
+  std::vector<std::unique_ptr<CGeoZGrid>> offered;
 };
 
 } // namespace production_query_test
