@@ -23,19 +23,6 @@ std::unique_ptr<CXMLMachineFile> CMachineFactory::NewDocumentFile()
 
 namespace {
 
-// Clears the availability filter while a virtual machine's inner machine is created; it is set
-// again on every way out.
-class FilterOff {
-public:
-  explicit FilterOff(bool& filter) : m_filter(filter) { m_filter = false; }
-  ~FilterOff() { m_filter = true; }
-  FilterOff(const FilterOff&) = delete;
-  FilterOff& operator=(const FilterOff&) = delete;
-
-private:
-  bool& m_filter;
-};
-
 // The header of the machine of that name in the file (type "Default" when the file has none).
 XMLMachine NamedHeader(CXMLMachineFile& file, const CString& name, const CString& defaultType)
 {
@@ -102,10 +89,10 @@ const CMachineFactory::TypeEntry* CMachineFactory::Find(const CString& type) con
   return found == m_types.end() ? nullptr : &*found;
 }
 
-const CMachineFactory::TypeEntry* CMachineFactory::Resolve(const CString& type) const
+const CMachineFactory::TypeEntry* CMachineFactory::Resolve(const CString& type, Availability availability) const
 {
   const TypeEntry* entry = Find(type);
-  if (!entry || !m_availabilityFilter)
+  if (!entry || availability == Availability::AnyRegistered)
     return entry;
   const CMachineFlags& flags = entry->first;
   return flags.platformOK && flags.isAgMachine == m_agMode ? entry : nullptr;
@@ -120,6 +107,16 @@ CMachine* CMachineFactory::CreateDefault(const CString& name, CXMLMachineFile& f
 
 CMachine* CMachineFactory::CreateMachine(const CString& name, CXMLMachineFile* file)
 {
+  return Create(name, file, Availability::Filtered);
+}
+
+CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
+{
+  return Create(header, Availability::Filtered);
+}
+
+CMachine* CMachineFactory::Create(const CString& name, CXMLMachineFile* file, Availability availability)
+{
   std::unique_ptr<CXMLMachineFile> temporary;
   if (!file) {
     temporary = NewDocumentFile();
@@ -128,13 +125,13 @@ CMachine* CMachineFactory::CreateMachine(const CString& name, CXMLMachineFile* f
   const XMLMachine header = NamedHeader(*file, name, m_defaultType);
   if (!Find(header.Type))
     return CreateDefault(name, *file);
-  const TypeEntry* entry = Resolve(header.Type);
+  const TypeEntry* entry = Resolve(header.Type, availability);
   std::unique_ptr<CMachine> machine(entry ? entry->second(name, file, false) : CreateDefault(name, *file));
   machine->UpdateParametersFromXML(*file);
   return machine.release();
 }
 
-CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
+CMachine* CMachineFactory::Create(const XMLMachine& header, Availability availability)
 {
   // The temporary document holds the header, so the machine is built with the header's
   // settings (its virtual flag among them), not with a blank machine's.
@@ -142,7 +139,7 @@ CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
   // A new header leaves out some fields (the virtual flag among them); the rewrite puts them in.
   temporary->CreateHeader(header);
   temporary->ModifyHeader(header, 0);
-  const TypeEntry* entry = Resolve(header.Type);
+  const TypeEntry* entry = Resolve(header.Type, availability);
   std::unique_ptr<CMachine> machine(entry ? entry->second(header.Name, temporary.get(), false)
                                           : CreateDefault(header.Name, *temporary));
   machine->UpdateParametersFromXML(*temporary);
@@ -151,16 +148,12 @@ CMachine* CMachineFactory::CreateMachine(const XMLMachine& header)
 
 CVirtualMachine* CMachineFactory::CreateVirtualMachine(const CString& name, CXMLMachineFile* file)
 {
-  std::unique_ptr<CVirtualMachine> virtualMachine;
-  {
-    FilterOff off(m_availabilityFilter);
-    XMLMachine header;
-    if (file && file->ExtractHeader(header, false)) {
-      header.IsVirtual = true;
-      file->ModifyHeader(header, true);
-    }
-    virtualMachine = std::make_unique<CVirtualMachine>(CreateMachine(name, file));
+  XMLMachine header;
+  if (file && file->ExtractHeader(header, false)) {
+    header.IsVirtual = true;
+    file->ModifyHeader(header, true);
   }
+  auto virtualMachine = std::make_unique<CVirtualMachine>(Create(name, file, Availability::AnyRegistered));
   if (file)
     virtualMachine->UpdateParametersFromXML(*file);
   return virtualMachine.release();
@@ -168,9 +161,8 @@ CVirtualMachine* CMachineFactory::CreateVirtualMachine(const CString& name, CXML
 
 CVirtualMachine* CMachineFactory::CreateVirtualMachine(XMLMachine& header)
 {
-  FilterOff off(m_availabilityFilter);
   header.IsVirtual = true;
-  return new CVirtualMachine(CreateMachine(header));
+  return new CVirtualMachine(Create(header, Availability::AnyRegistered));
 }
 
 void CMachineFactory::DestroyMachine(CMachine* machine)
@@ -185,7 +177,7 @@ void CMachineFactory::DestroyMachine(CMachine* machine)
 
 std::unique_ptr<CMachine> CMachineFactory::Prototype(const CString& type) const
 {
-  const TypeEntry* entry = Resolve(type);
+  const TypeEntry* entry = Resolve(type, Availability::Filtered);
   if (entry)
     return std::unique_ptr<CMachine>(entry->second(CString(), nullptr, true));
   return std::unique_ptr<CMachine>(new CDefaultMachine());

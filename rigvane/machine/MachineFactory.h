@@ -8,8 +8,11 @@
 // unregistered path and become the default machine. Each machine family registers its own row
 // when it lands (RegisterMachineType), in the row's place of the fixed order below.
 //
-// The factory takes no lock: it is used from the user-interface thread. CreateVirtualMachine
-// clears and restores the shared availability filter around the inner creation.
+// The factory takes no lock: it is used from the user-interface thread, and the types are
+// registered at start-up. CreateVirtualMachine passes "any registered type" down its own
+// creation instead of switching a filter the factory shares, so a worker thread (the dozer
+// production's) may make virtual machines while the window thread creates machines: each gets
+// the availability rule it asked for.
 #pragma once
 
 #include "dovrel/sensor/PositionSensorFactory.h"
@@ -181,9 +184,14 @@ private:
   void RegisterReverseSwitches();
   // The registered row of a type identifier, or null.
   const TypeEntry* Find(const CString& type) const;
-  // The row the creation uses: registered, and available with the ag mode unless the filter is
-  // off; null when the default machine stands in.
-  const TypeEntry* Resolve(const CString& type) const;
+  // Whether a creation keeps to the types available here (and of the ag mode) or takes any
+  // registered type, as virtual machines do.
+  enum class Availability { Filtered, AnyRegistered };
+  // The row the creation uses: registered, and available with the ag mode when filtered; null
+  // when the default machine stands in.
+  const TypeEntry* Resolve(const CString& type, Availability availability) const;
+  CMachine* Create(const CString& name, CXMLMachineFile* file, Availability availability);
+  CMachine* Create(const XMLMachine& header, Availability availability);
   static CMachine* CreateDefault(const CString& name, CXMLMachineFile& file);
   // A bare machine of the type the resolution gives (the default machine when it gives none).
   std::unique_ptr<CMachine> Prototype(const CString& type) const;
@@ -199,7 +207,6 @@ private:
   ILightBar* m_leftLightBar = nullptr;
   ILightBar* m_rightLightBar = nullptr;
   bool m_agMode = false;
-  bool m_availabilityFilter = true;
   // The setup pages and the options page handed out last.
   std::vector<CRigvanePage*> m_ownedPages;
   CMachineOptionsDlg* m_ownedOptionsPage = nullptr;

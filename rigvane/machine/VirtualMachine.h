@@ -10,8 +10,10 @@
 // wrapped machine. Its own window list (Attach, Detach, NotifyAll) is separate from the wrapped
 // machine's.
 //
-// Threads: the user-interface thread only (construction, the site positions handed to
+// Threads: the user-interface thread (construction, the site positions handed to
 // UpdateFromVeskMachineData, the office simulation tick, drawing, destruction); no lock is taken.
+// The dozer production makes its dozers' virtual machines on its worker thread, where they stay
+// until the worker has ended.
 #pragma once
 
 #include "rigvane/machine/Machine.h"

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace rigvanetest;
 
@@ -127,6 +129,41 @@ TEST_F(MachineFactoryTest, ARegisteredTypeIsCreatedOnlyWhereItIsAvailableAndAVir
     std::unique_ptr<CMachine> again(Factory().CreateMachine(L"Unit 4", file.get()));
     EXPECT_EQ(again->Identifier(), CString(c.created));
   }
+}
+
+// A worker thread (the dozer production's) makes virtual machines while the window thread
+// creates machines: the window thread's creations keep to the available types throughout, and
+// every virtual machine holds its registered type.
+TEST_F(MachineFactoryTest, VirtualMachinesMadeOnAnotherThreadLeaveTheWindowThreadsFilterAlone)
+{
+  constexpr int kRounds = 200;
+  std::atomic<bool> go{false};
+  std::atomic<int> wrongVirtual{0};
+  std::thread worker([&] {
+    while (!go.load())
+      std::this_thread::yield();
+    for (int i = 0; i < kRounds; ++i) {
+      XMLMachine header;
+      header.Type = L"TowScraper";
+      header.Name = L"Pusher";
+      std::unique_ptr<CVirtualMachine> machine(Factory().CreateVirtualMachine(header));
+      if (!machine || machine->Identifier() != CString(L"TowScraper"))
+        ++wrongVirtual;
+    }
+  });
+  XMLMachine unavailable;
+  unavailable.Type = L"TowScraper";
+  unavailable.Name = L"Scraper";
+  int wrongPlain = 0;
+  go = true;
+  for (int i = 0; i < kRounds; ++i) {
+    std::unique_ptr<CMachine> machine(Factory().CreateMachine(unavailable));
+    if (machine->Identifier() != CString(L"Default"))
+      ++wrongPlain;
+  }
+  worker.join();
+  EXPECT_EQ(wrongPlain, 0) << "a window-thread creation took a type not available here";
+  EXPECT_EQ(wrongVirtual.load(), 0);
 }
 
 TEST_F(MachineFactoryTest, AMachineMadeFromAHeaderKnowsWhetherItIsVirtual)

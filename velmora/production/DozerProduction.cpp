@@ -4,7 +4,12 @@
 #include "platform/base/Thread.h"
 #include "platform/com/Com.h"
 #include "platform/db/Ado.h"
+#include "dovrel/implement/Implement.h"
+#include "pemrin/machinefile/XMLMachine.h"
 #include "project/QJ3File.h"
+#include "rigvane/graders/MiningDozer.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
@@ -454,9 +459,30 @@ bool CDozerProduction::CreateDozers(const std::vector<int>& machineIds, double r
       if (AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     }
+    std::unique_ptr<CMachine> machine = CreateDozerMachine(*dozer);
+    if (!machine)
+      return false;
+    dozer->SetVirtualMachine(std::move(machine));
     m_dozers.push_back(dozer.release());
   }
   return true;
+}
+
+std::unique_ptr<CMachine> CDozerProduction::CreateDozerMachine(const CDozerData& dozer)
+{
+  XMLMachine header;
+  header.Type = CMiningDozer::StaticIdentifier();
+  header.Name = dozer.Dimensions().description;
+  std::unique_ptr<CVirtualMachine> machine(CMachineFactory::Instance()->CreateVirtualMachine(header));
+  if (!machine)
+    return nullptr;
+  // The blade of the wrapped machine: the one the virtual machine draws and answers design
+  // questions with (its own base part keeps a stand-in implement nothing reads).
+  if (CImplement* blade = machine->Machine()->Implement()) {
+    blade->SetWidth(2.0 * dozer.HalfWidth());
+    blade->ChangeSensorOffset(2.0, 0.0, dozer.HalfWidth());
+  }
+  return machine;
 }
 
 namespace {
@@ -866,6 +892,9 @@ bool CDozerProduction::StartCalculation(CQueryAction* query, CMineInfo* mine)
   std::lock_guard lock(m_lock);
   if (m_pWorker)
     return false;
+  // The worker makes the dozers' virtual machines: the factory is made here, on the window
+  // thread, so the worker never races another thread making it.
+  CMachineFactory::Instance();
   m_finished = false;
   m_colours.Load();
   SetResultsFolder(L"Not Completed");

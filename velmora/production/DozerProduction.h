@@ -173,6 +173,9 @@ public:
   // One dozer per machine id, with its dimensions from the settings; false when one has none
   // and the user declines the defaults.
   bool CreateDozers(const std::vector<int>& machineIds, double rehandleTolerance);
+  // The dozer's virtual machine: a mining dozer named by its dimension record, its blade as wide
+  // as the dozer's and its sensor 2 m above the blade's right end; null when none can be made.
+  static std::unique_ptr<CMachine> CreateDozerMachine(const CDozerData& dozer);
   int ClassifyPositions(const CMineInfo& mine);
   void ProcessPeriod(int period);
   void AccumulateDozerTimes();

@@ -7,7 +7,10 @@
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
+#include "dovrel/implement/Implement.h"
 #include "project/QJ3File.h"
+#include "rigvane/graders/MiningDozer.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/AppSettings.h"
 #include "velmora/ProgressBar.h"
@@ -641,6 +644,44 @@ TEST_F(DozerProductionRun, ADozerWithoutDimensionsRunsOnlyWhenTheUserAgrees)
   answer = IDYES;
   EXPECT_TRUE(production.Calculate(query, mine));
   EXPECT_EQ(production.m_dozers.size(), 2u);
+}
+
+// Each dozer carries a mining-dozer virtual machine named by its dimension record, its blade as
+// wide as the dozer's and the blade's sensor 2 m above its right end; a dozer without a record
+// gets the default width.
+TEST_F(DozerProductionRun, EachDozerGetsAMiningDozerVirtualMachineSizedByItsBlade)
+{
+  production.m_positionSource = [this](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                       std::int64_t) {
+    p.m_allPositions = positions;
+    return p.CreateDozers({machine, machine + 50}, q.m_rehandleTolerance);
+  };
+  answer = IDYES;
+  ASSERT_TRUE(production.Calculate(query, mine));
+  ASSERT_EQ(production.m_dozers.size(), 2u);
+  struct Expected {
+    const wchar_t* name;
+    double halfWidth;
+  };
+  const Expected expected[] = {{L"D10 east", production.m_dozers[0]->HalfWidth()},
+                               {L"", CDozerData::kDefaultHalfWidth}};
+  ASSERT_NE(expected[0].halfWidth, CDozerData::kDefaultHalfWidth) << "the record sizes the first dozer";
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    CDozerData& dozer = *production.m_dozers[i];
+    auto* vm = dynamic_cast<CVirtualMachine*>(dozer.VirtualMachine());
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->Identifier(), CMiningDozer::StaticIdentifier());
+    EXPECT_TRUE(vm->Machine()->IsVirtualMachine());
+    EXPECT_EQ(vm->Machine()->Name(), CString(expected[i].name));
+    EXPECT_DOUBLE_EQ(dozer.HalfWidth(), expected[i].halfWidth);
+    CImplement* blade = vm->Machine()->Implement();
+    ASSERT_NE(blade, nullptr);
+    EXPECT_DOUBLE_EQ(blade->Width(), 2.0 * expected[i].halfWidth);
+    EXPECT_DOUBLE_EQ(blade->SensorOffsetAbove(), 2.0);
+    EXPECT_DOUBLE_EQ(blade->SensorOffsetAhead(), 0.0);
+    EXPECT_DOUBLE_EQ(blade->SensorOffsetRight(), expected[i].halfWidth);
+  }
 }
 
 TEST_F(DozerProductionRun, ACancelledRunWritesNothingAndEndsWithCompletedZero)
