@@ -129,6 +129,31 @@ TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)
   EXPECT_EQ(a.vesk->Activities()->GetVersion(), a.vesk->Activities()->GetServerVersion());
 }
 
+// The camera list reaches an office client with each camera's client and address; a camera the
+// server drops leaves it, a renamed one keeps its id.
+TEST_F(SiteClientLists, TheCameraListReachesAnOfficeClientAndFollowsTheServer)
+{
+  server.SetCamera(5, "gate", 0, "127.0.0.1:8081");
+  server.SetCamera(6, "pit edge", 0, "127.0.0.1:8082");
+  Client a(server, L"office", L"office");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Cameras()->size() == 2; }));
+  {
+    CVeskListsLock lock(a.vesk.get());
+    const auto* gate = static_cast<const CVeskCamera*>(a.vesk->Cameras()->Find(5));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->GetName(), L"gate");
+    EXPECT_EQ(gate->GetClientId(), 0u);
+    EXPECT_EQ(gate->GetAddressText(), "127.0.0.1:8081");
+    EXPECT_EQ(gate->GetCameraPort(), 8081);
+  }
+  server.RemoveCamera(5);
+  server.SetCamera(6, "pit west", 0, "127.0.0.1:8082");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) {
+    const CVeskCollectionElement* pit = v.Cameras()->Find(6);
+    return IdSet(*v.Cameras()) == std::set<std::uint32_t>{6} && pit && pit->GetName() == L"pit west";
+  }));
+}
+
 TEST_F(SiteClientLists, AnIncompleteListIsAskedForAgain)
 {
   server.FailNextListRequest(2);

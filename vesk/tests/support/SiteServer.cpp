@@ -180,6 +180,13 @@ public:
   std::map<std::uint16_t, std::map<std::uint32_t, std::string>> m_generic;
   std::map<std::uint16_t, std::uint32_t> m_genericVersion;
   std::map<std::uint32_t, std::string> m_machines;
+  struct Camera {
+    std::string name;
+    std::uint32_t clientId = 0;
+    std::string address;
+  };
+  std::map<std::uint32_t, Camera> m_cameras;
+  std::uint32_t m_cameraVersion = 0;
   std::uint32_t m_machineVersion = 0;
   struct Offer {
     std::int32_t peer;
@@ -208,7 +215,7 @@ private:
                                                                            {2, m_genericVersion[2]},
                                                                            {3, m_genericVersion[3]},
                                                                            {4, m_genericVersion[4]},
-                                                                           {6, 0},
+                                                                           {6, m_cameraVersion},
                                                                            {7, m_genericVersion[7]},
                                                                            {9, m_machineVersion}};
     Payload p;
@@ -307,8 +314,31 @@ private:
     Send(peer, 80, Payload().U8(TakeFailure(9) ? 0 : 1).bytes);
   }
 
+  // The camera list goes as the generic lists do (delete all, entries, complete), its entries
+  // as camera items.
+  void CameraList(std::int32_t peer)
+  {
+    Send(peer, 13, Payload().U16(6).U32(0).bytes);
+    std::map<std::uint32_t, Camera> cameras;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      cameras = m_cameras;
+    }
+    for (const auto& [id, camera] : cameras) {
+      const auto name = Text(camera.name), address = Text(camera.address);
+      Payload p;
+      p.U8(0).U32(id).U32(camera.clientId);
+      p.U8(static_cast<std::uint8_t>(name.size())).U8(static_cast<std::uint8_t>(address.size()));
+      p.U8(0).U16(0).Raw(name).Raw(address);
+      Send(peer, 54, p.bytes);
+    }
+    Send(peer, 14, Payload().U16(6).U8(TakeFailure(6) ? 0 : 1).bytes);
+  }
+
   void GenericList(std::int32_t peer, std::uint16_t listId)
   {
+    if (listId == 6)
+      return CameraList(peer);
     Send(peer, 13, Payload().U16(listId).U32(0).bytes);
     std::map<std::uint32_t, std::string> entries;
     {
@@ -696,6 +726,28 @@ void SiteServer::SetMachine(std::uint32_t id, const std::string& name)
     std::lock_guard<std::mutex> guard(m_answering->m_lock);
     m_answering->m_machines[id] = name;
     ++m_answering->m_machineVersion;
+  }
+  m_answering->BroadcastVersions();
+}
+
+void SiteServer::SetCamera(std::uint32_t id, const std::string& name, std::uint32_t clientId,
+                           const std::string& address)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_answering->m_lock);
+    m_answering->m_cameras[id] = {name, clientId, address};
+    ++m_answering->m_cameraVersion;
+  }
+  m_answering->BroadcastVersions();
+}
+
+void SiteServer::RemoveCamera(std::uint32_t id)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_answering->m_lock);
+    if (m_answering->m_cameras.erase(id) == 0)
+      return;
+    ++m_answering->m_cameraVersion;
   }
   m_answering->BroadcastVersions();
 }

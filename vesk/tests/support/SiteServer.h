@@ -4,8 +4,8 @@
 //   identifier of the server (a knob: a new one starts "another site") and the server's
 //   protocol version; every client joins the server's client list and leaves it when its
 //   disconnect arrives (or the engine gives it up), the others told the list changed;
-// - list versions, client, machine and generic list requests are answered from the server's
-//   lists (deleting all, then adding every entry, then completing), with the knob to answer
+// - list versions, client, machine, camera and generic list requests are answered from the
+//   server's lists (deleting all, then adding every entry, then completing), with the knob to answer
 //   one request "incomplete";
 // - positions, material selections and project settings are relayed to every other client
 //   with the sender's id, and the items of a task's details are relayed as they are;
@@ -67,6 +67,11 @@ public:
   void SetGenericEntry(std::uint16_t listId, std::uint32_t id, const std::string& name);
   void RemoveGenericEntry(std::uint16_t listId, std::uint32_t id);
   void SetMachine(std::uint32_t id, const std::string& name);
+  // The camera list (list 6): a camera of a client (0: none) at an address text "a.b.c.d:port".
+  // A camera of a client that has an address is reached at that client's address (the client
+  // library's rule); tests that serve a camera themselves give client 0.
+  void SetCamera(std::uint32_t id, const std::string& name, std::uint32_t clientId, const std::string& address);
+  void RemoveCamera(std::uint32_t id);
   // Offers a file to a client as if another client (id `sender`) had sent it: an advice with
   // the name and size given (size: the bytes' count unless stated), then the bytes on its
   // status.
