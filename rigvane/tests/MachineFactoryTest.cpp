@@ -137,6 +137,8 @@ TEST_F(MachineFactoryTest, ARegisteredTypeIsCreatedOnlyWhereItIsAvailableAndAVir
 TEST_F(MachineFactoryTest, VirtualMachinesMadeOnAnotherThreadLeaveTheWindowThreadsFilterAlone)
 {
   constexpr int kRounds = 200;
+  // Made before the worker starts, as the production makes it on the window thread.
+  CMachineFactory& factory = Factory();
   std::atomic<bool> go{false};
   std::atomic<int> wrongVirtual{0};
   std::thread worker([&] {
@@ -146,7 +148,7 @@ TEST_F(MachineFactoryTest, VirtualMachinesMadeOnAnotherThreadLeaveTheWindowThrea
       XMLMachine header;
       header.Type = L"TowScraper";
       header.Name = L"Pusher";
-      std::unique_ptr<CVirtualMachine> machine(Factory().CreateVirtualMachine(header));
+      std::unique_ptr<CVirtualMachine> machine(factory.CreateVirtualMachine(header));
       if (!machine || machine->Identifier() != CString(L"TowScraper"))
         ++wrongVirtual;
     }
@@ -157,7 +159,7 @@ TEST_F(MachineFactoryTest, VirtualMachinesMadeOnAnotherThreadLeaveTheWindowThrea
   int wrongPlain = 0;
   go = true;
   for (int i = 0; i < kRounds; ++i) {
-    std::unique_ptr<CMachine> machine(Factory().CreateMachine(unavailable));
+    std::unique_ptr<CMachine> machine(factory.CreateMachine(unavailable));
     if (machine->Identifier() != CString(L"Default"))
       ++wrongPlain;
   }
