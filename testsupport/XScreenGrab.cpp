@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #endif
 
@@ -66,6 +68,26 @@ Window FindNamed(Display* x, Window window, const std::string& name)
   return found;
 }
 
+// One colour channel of an image's pixel: where its bits sit and how wide they are.
+struct Channel {
+  unsigned shift = 0;
+  unsigned long mask = 0; // shifted down
+
+  explicit Channel(unsigned long imageMask) : mask(imageMask)
+  {
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+  }
+  uint32_t Of(unsigned long pixel) const
+  {
+    return static_cast<uint32_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+  }
+};
+
+// Pictures are 0x00RRGGBB. A 32-bit image with 8-bit channels in host byte order (what Xvfb
+// gives at depth 24) is read a row at a time; any other layout pixel by pixel.
 Picture Copy(Display* x, Window window)
 {
   Picture out;
@@ -77,21 +99,27 @@ Picture Copy(Display* x, Window window)
     return out;
   out.width = a.width;
   out.height = a.height;
-  out.pixels.reserve(static_cast<size_t>(a.width) * a.height);
-  for (int y = 0; y < a.height; ++y)
+  out.pixels.resize(static_cast<size_t>(a.width) * a.height);
+  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+  const bool hostOrder = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
+  const bool plain32 = image->bits_per_pixel == 32 && hostOrder && red.mask == 0xFF && green.mask == 0xFF &&
+                       blue.mask == 0xFF;
+  uint32_t* to = out.pixels.data();
+  for (int y = 0; y < a.height; ++y) {
+    if (plain32) {
+      const char* row = image->data + static_cast<size_t>(y) * image->bytes_per_line;
+      for (int x2 = 0; x2 < a.width; ++x2) {
+        uint32_t p;
+        std::memcpy(&p, row + 4 * static_cast<size_t>(x2), 4);
+        *to++ = ((p >> red.shift) & 0xFF) << 16 | ((p >> green.shift) & 0xFF) << 8 | ((p >> blue.shift) & 0xFF);
+      }
+      continue;
+    }
     for (int x2 = 0; x2 < a.width; ++x2) {
       const unsigned long p = XGetPixel(image, x2, y);
-      const auto channel = [p](unsigned long mask) {
-        unsigned shift = 0;
-        while (mask && !(mask & 1)) {
-          mask >>= 1;
-          ++shift;
-        }
-        return static_cast<uint32_t>(((p >> shift) & mask) * 255 / (mask ? mask : 1));
-      };
-      out.pixels.push_back(channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                           channel(image->blue_mask));
+      *to++ = red.Of(p) << 16 | green.Of(p) << 8 | blue.Of(p);
     }
+  }
   XDestroyImage(image);
   return out;
 }
@@ -229,7 +257,7 @@ std::string TextProperty(const std::string& display, const std::string& name, co
   return out;
 }
 
-Cover::Cover(const std::string& display, int x, int y, int width, int height)
+Cover::Cover(const std::string& display, int x, int y, int width, int height, uint32_t rgb)
 {
   Display* d = XOpenDisplay(display.c_str());
   if (!d)
@@ -237,7 +265,16 @@ Cover::Cover(const std::string& display, int x, int y, int width, int height)
   m_display = d;
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  a.background_pixel = BlackPixel(d, DefaultScreen(d));
+  // The colour's pixel in the screen's true-colour visual: each channel scaled to its bits.
+  const Visual* visual = DefaultVisual(d, DefaultScreen(d));
+  unsigned long pixel = 0;
+  const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+  for (int c = 0; c < 3; ++c) {
+    const Channel channel(masks[c]);
+    const unsigned long value = (rgb >> (16 - 8 * c)) & 0xFF;
+    pixel |= ((value * channel.mask + 127) / 255) << channel.shift;
+  }
+  a.background_pixel = rgb ? pixel : BlackPixel(d, DefaultScreen(d));
   const Window w = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);

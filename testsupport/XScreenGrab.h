@@ -45,7 +45,8 @@ bool WaitQuiet(const std::string& display, const std::string& name, int timeoutM
 // It goes with the object.
 class Cover {
 public:
-  Cover(const std::string& display, int x, int y, int width, int height);
+  // Black, or filled with `rgb` (0xRRGGBB, in the screen's nearest colour at its depth).
+  Cover(const std::string& display, int x, int y, int width, int height, uint32_t rgb = 0);
   ~Cover();
   Cover(const Cover&) = delete;
   Cover& operator=(const Cover&) = delete;
