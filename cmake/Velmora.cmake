@@ -274,7 +274,9 @@ endfunction()
 # (TMPDIR) and a session (VELMORA_SESSION) of its own, removed when it ends, so entries share no
 # files, named objects or sockets and a test program can run twice at once. The time limit is
 # the entry's own (default 120 s, about five times what the entry takes on two cores; five times
-# that again in the sanitizer builds).
+# that again in the sanitizer builds). Programs an entry shows on its own X server draw through
+# SDL's software renderer: the server has no graphics card, and its GL is an emulation that
+# starts a thread per core in every program and took a third of an X test's processor time.
 function(velmora_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT;PROPERTIES;COMMAND" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -286,7 +288,8 @@ function(velmora_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test ${name} ${A_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;${A_ENVIRONMENT}" ${A_PROPERTIES})
+    ENVIRONMENT "VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0;${A_ENVIRONMENT}"
+    ${A_PROPERTIES})
 endfunction()
 
 # velmora_tests(<target> [DIR <folder>] [LINKS <targets...>] [ENVIRONMENT <VAR=value...>]
