@@ -1,6 +1,11 @@
 // The Motion-JPEG reader under arbitrary input: the first byte picks the block size the rest is
 // fed in, and every part that comes out goes through the JPEG decoder, as the media control
 // takes a camera's stream. Small bounds make the refusal paths reachable.
+//
+// Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
+//   build-fuzz/bin/mjpegstream_fuzz -max_total_time=600 corpus/mjpeg
+// with the corpus seeded from the streams `VELMORA_FUZZ_SEEDS=corpus platform_media_tests` leaves
+// in corpus/mjpeg.
 #include "platform/media/JpegDecode.h"
 #include "platform/media/MjpegStream.h"
 

@@ -232,29 +232,31 @@ TEST_F(MediaControl, ShowsEachServedFrameScaledIntoTheClientArea)
   EXPECT_EQ(sink->Last(dispid::kOnStatusChange)->first, 0);
 }
 
-TEST_F(MediaControl, SendsTheLoginOnlyAfterTheChallenge)
+TEST_F(MediaControl, SendsTheLoginOnlyAfterTheChallengeDigestBeforeBasic)
 {
   struct Case {
+    bool digest;
     const wchar_t* user;
     const wchar_t* password;
-    bool video;
+    const char* scheme; // of the answer to the challenge; null: no video
   } cases[] = {
-      {L"operator", L"pa:ss word", true},
-      {L"operator", L"wrong", false},
-      {L"", L"", false},
+      {false, L"operator", L"pa:ss word", "Basic "},
+      {true, L"operator", L"pa:ss word", "Digest "},
+      {false, L"operator", L"wrong", nullptr},
+      {false, L"", L"", nullptr},
   };
-  peer.RequireLogin("operator", "pa:ss word");
   peer.Push(mediatest::SolidJpeg(16, 16, 30, 30, 230));
   for (const Case& c : cases) {
+    peer.RequireLogin("operator", "pa:ss word", c.digest);
     const std::size_t before = peer.Requests().size();
     const int errors = sink->Count(dispid::kOnError);
     Play(c.user, c.password);
-    if (c.video) {
-      ASSERT_TRUE(Shows(30, 30, 230));
+    if (c.scheme) {
+      ASSERT_TRUE(Shows(30, 30, 230)) << c.scheme;
       const auto requests = peer.Requests();
       ASSERT_GE(requests.size(), before + 2);
       EXPECT_TRUE(requests[before].authorization.empty()) << "the first request carries no login";
-      EXPECT_EQ(requests[before + 1].authorization.rfind("Basic ", 0), 0u);
+      EXPECT_EQ(requests[before + 1].authorization.rfind(c.scheme, 0), 0u) << requests[before + 1].authorization;
     } else {
       ASSERT_TRUE(ServeUntil([&] { return sink->Count(dispid::kOnError) > errors; }));
       EXPECT_EQ(sink->Last(dispid::kOnError)->first, platform::media::kErrorHttpStatus);

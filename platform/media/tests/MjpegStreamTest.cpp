@@ -4,6 +4,7 @@
 #include "platform/media/JpegDecode.h"
 #include "platform/media/MjpegStream.h"
 #include "platform/media/tests/support/MjpegPeer.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,13 @@ std::vector<std::string> Read(const std::string& boundary, const std::vector<std
     *refused = stream.Refused();
   EXPECT_EQ(stream.Frames(), frames.size());
   return frames;
+}
+
+// The fuzz target's input for a stream: a block size byte, the reply's type line, the stream.
+void LeaveSeed(const std::string& name, const std::string& stream, const std::string& boundary = "frame")
+{
+  testsupport::LeaveFuzzSeed("mjpeg", name,
+                             std::string(1, '\x05') + "multipart/x-mixed-replace; boundary=" + boundary + "\n" + stream);
 }
 
 std::string Part(const std::string& body, bool withLength, const char* lineEnd = "\r\n")
@@ -90,6 +98,10 @@ TEST(MjpegStream, EveryCutPlaceGivesTheSameFrames)
 {
   std::vector<std::string> expected;
   const std::string stream = MixedStream(&expected);
+  LeaveSeed("mixed.mjpeg", stream);
+  const std::string pictures = Part(mediatest::SolidJpeg(8, 8, 1, 2, 3), true) +
+                               Part(mediatest::SolidJpeg(16, 8, 200, 2, 3), false) + "--frame--\r\n";
+  LeaveSeed("pictures.mjpeg", pictures);
   EXPECT_EQ(Read("frame", {stream}), expected) << "in one block";
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     const std::string_view all(stream);
@@ -158,6 +170,7 @@ TEST(MjpegStream, APartOverABoundIsRefusedAndTheNextGoodOneKept)
   };
   for (const Case& c : cases) {
     const std::string stream = Part(good, true) + c.bad + Part(good, false) + Part(good, true) + "--frame\r\n";
+    LeaveSeed(std::string("bound-") + std::to_string(&c - cases) + ".mjpeg", stream);
     for (std::size_t block : {stream.size(), std::size_t{1}, std::size_t{7}}) {
       std::vector<std::string_view> blocks;
       for (std::size_t at = 0; at < stream.size(); at += block)

@@ -148,9 +148,10 @@ void MjpegPeer::Stop()
   listener_ = -1;
 }
 
-void MjpegPeer::RequireLogin(std::string user, std::string password)
+void MjpegPeer::RequireLogin(std::string user, std::string password, bool digest)
 {
   std::lock_guard<std::mutex> guard(lock_);
+  digest_ = digest;
   user_ = std::move(user);
   password_ = std::move(password);
   login_ = true;
@@ -232,11 +233,15 @@ void MjpegPeer::Serve(int fd)
     }
     std::unique_lock<std::mutex> guard(lock_);
     requests_.push_back(request);
-    const bool allowed = !login_ || request.authorization == "Basic " + Base64(user_ + ":" + password_);
+    const bool allowed = !login_ || request.authorization == "Basic " + Base64(user_ + ":" + password_) ||
+                         (digest_ && request.authorization.rfind("Digest username=\"" + user_ + "\"", 0) == 0);
     if (!allowed) {
+      const std::string challenge =
+          std::string(digest_ ? "WWW-Authenticate: Digest realm=\"camera\", nonce=\"5e1d7a\", qop=\"auth\"\r\n" : "") +
+          "WWW-Authenticate: Basic realm=\"camera\"\r\n";
       guard.unlock();
-      if (!SendAll(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"camera\"\r\n"
-                       "Content-Type: text/plain\r\nContent-Length: 12\r\n\r\nUnauthorized"))
+      if (!SendAll(fd, "HTTP/1.1 401 Unauthorized\r\n" + challenge +
+                           "Content-Type: text/plain\r\nContent-Length: 12\r\n\r\nUnauthorized"))
         return;
       continue;
     }

@@ -29,8 +29,10 @@ public:
   // Ends every connection and refuses new ones (the port then answers nothing).
   void Stop();
 
-  // Asks for this login before streaming.
-  void RequireLogin(std::string user, std::string password);
+  // Asks for this login before streaming. With `digest`, the challenge offers Digest before
+  // Basic, and a Digest answer naming the user is let in (its hash is not checked: the tests
+  // look at which scheme the client chose).
+  void RequireLogin(std::string user, std::string password, bool digest = false);
   // The Content-Type of the stream's reply (default: the multipart type with boundary "frame").
   void SetContentType(std::string type);
   // Sends one frame as a part (with its Content-Length) to every stream, now and to streams
@@ -56,6 +58,7 @@ private:
   bool stopping_ = false;
   std::string user_, password_;
   bool login_ = false;
+  bool digest_ = false;
   std::string contentType_ = "multipart/x-mixed-replace; boundary=frame";
   std::vector<std::string> parts_;
   std::vector<Request> requests_;
