@@ -23,7 +23,7 @@ struct DecodedImage {
 
 struct JpegLimits {
   int maxSide = 8192;
-  std::size_t maxPixels = std::size_t{40} << 20;
+  std::size_t maxPixels = std::size_t{16} << 20; // 64 MB of pixels; a 4K frame is 8.3 million
 };
 
 // False, with the reason in `error` (when given), for anything but a whole readable picture.

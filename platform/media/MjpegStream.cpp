@@ -147,6 +147,7 @@ bool MjpegStream::StepBoundaryLine()
       Refuse();
       buf_.erase(0, 1);
       atLineStart_ = false;
+      scanned_ = 0;
       state_ = State::Seek;
       return true;
     }
@@ -171,6 +172,7 @@ bool MjpegStream::StepHeaders()
         // An endless header block: the part is refused; the next boundary line may be inside
         // what arrived, so the search starts right here.
         Refuse();
+        scanned_ = 0;
         state_ = State::Seek;
         return true;
       }
@@ -229,7 +231,8 @@ bool MjpegStream::StepBody()
         static_cast<unsigned char>(buf_[n - 1]) == 0xD9) {
       Emit(n);
       buf_.erase(0, n);
-      atLineStart_ = false;
+      // The boundary may follow at once, as after a confirmed length.
+      atLineStart_ = true;
       scanned_ = 0;
       state_ = State::Seek;
       return true;

@@ -141,6 +141,14 @@ TEST(MjpegStream, APictureWithItsLengthComesOutBeforeTheNextBoundary)
     ASSERT_EQ(frames.size(), 1u) << c.name;
     EXPECT_EQ(frames[0], c.body) << c.name;
   }
+  // A sender that writes the next boundary straight after the picture, without a line break.
+  const std::string whole = "\xFF\xD8 whole \xFF\xD9";
+  std::vector<std::string> frames;
+  MjpegStream stream("frame", [&](std::string_view f) { frames.emplace_back(f); });
+  const std::string tight = "--frame\r\nContent-Length: " + std::to_string(whole.size()) + "\r\n\r\n" + whole;
+  stream.Feed(tight);
+  stream.Feed(tight + "--frame\r\n");
+  EXPECT_EQ(frames, (std::vector<std::string>{whole, whole}));
 }
 
 TEST(MjpegStream, ABoundaryWrittenWithItsDashesIsFoundBare)
