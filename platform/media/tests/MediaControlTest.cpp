@@ -303,6 +303,33 @@ TEST_F(MediaControl, SnapshotWritesTheLastFramesBytesUnchanged)
   }
 }
 
+TEST_F(MediaControl, ADamagedFrameIsPassedOverAndTheLastGoodOneStays)
+{
+  const std::string good = mediatest::SolidJpeg(32, 32, 250, 120, 0);
+  const std::string next = mediatest::SolidJpeg(256, 256, 0, 120, 250);
+  peer.Push(good);
+  Play();
+  ASSERT_TRUE(Shows(250, 120, 0));
+  // The recording holds the frames the control took, so it shows which ones those were.
+  const fs::path file = folder / "damaged.asf";
+  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).hr, S_OK);
+  // Whole tables, the picture data cut short: the library would pad it with grey.
+  std::string damaged = next.substr(0, next.size() - 300);
+  damaged += "\xFF\xD9";
+  peer.Push(damaged);
+  peer.Push("not a picture at all");
+  peer.Push(next);
+  ASSERT_TRUE(Shows(0, 120, 250)) << "the stream goes on after the damaged frames";
+  EXPECT_TRUE(LastSnapshotIs(next));
+  ASSERT_EQ(Call(dispatch, dispid::kStopRecording, DISPATCH_METHOD).hr, S_OK);
+  std::vector<std::string> taken;
+  platform::media::MjpegStream reader("velmora-recording", [&](std::string_view f) { taken.emplace_back(f); });
+  reader.Feed(Slurp(file));
+  EXPECT_EQ(taken, std::vector<std::string>{next});
+  EXPECT_EQ(sink->Count(dispid::kOnError), 0) << "a damaged frame does not lose the video";
+  EXPECT_EQ(peer.Streams(), 1) << "nor the connection";
+}
+
 TEST_F(MediaControl, RecordingWritesTheStreamAndHoldsStatusBit8)
 {
   const std::string a = mediatest::SolidJpeg(16, 16, 200, 0, 0);

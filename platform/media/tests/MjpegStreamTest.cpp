@@ -229,6 +229,7 @@ TEST(JpegDecode, DecodesTheColoursAndRefusesWhatIsNoWholePicture)
     EXPECT_NEAR(static_cast<int>(p & 0xFF), 90, 6);
   }
 
+  const std::string large = mediatest::SolidJpeg(256, 256, 10, 20, 30);
   std::string corrupt = jpeg;
   for (std::size_t i = 20; i < 40 && i < corrupt.size(); ++i)
     corrupt[i] = '\x00';
@@ -243,6 +244,8 @@ TEST(JpegDecode, DecodesTheColoursAndRefusesWhatIsNoWholePicture)
       {"only the start marker", jpeg.substr(0, 2), {}},
       {"damaged header", corrupt, {}},
       {"over the size bound", jpeg, {32, std::size_t{1} << 20}},
+      {"over the pixel bound", jpeg, {8192, 40 * 23}},
+      {"tables whole, picture data cut short", large.substr(0, large.size() - 300) + "\xFF\xD9", {}},
   };
   for (const Case& c : cases) {
     platform::media::DecodedImage out;
