@@ -8,6 +8,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/Dialog.h"
 #include "platform/media/MjpegStream.h"
 #include "platform/media/tests/support/MjpegPeer.h"
 #include "testsupport/ServeQueue.h"
@@ -490,6 +491,48 @@ TEST_F(MediaControl, AnswersItsDispatchIdsAndNames)
   EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(platform::media::MediaControlDispatch(host), nullptr) << "another window is no media control";
   EXPECT_EQ(platform::media::UnadviseMediaControl(control, cookie + 100), E_INVALIDARG);
+}
+
+TEST_F(MediaControl, ADialogTemplateNamingTheClassIdMakesTheControl)
+{
+  // The camera window's template holds the control as a child of that class, id 659.
+  alignas(4) std::vector<WORD> t;
+  auto dword = [&t](DWORD v) {
+    t.push_back(LOWORD(v));
+    t.push_back(HIWORD(v));
+  };
+  auto text = [&t](const wchar_t* s) {
+    for (; *s; ++s)
+      t.push_back(static_cast<WORD>(*s));
+    t.push_back(0);
+  };
+  dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
+  dword(0);
+  t.push_back(1);
+  t.insert(t.end(), {0, 0, 200, 150});
+  t.push_back(0); // menu
+  t.push_back(0); // class
+  text(L"camera");
+  t.push_back(8);
+  text(L"MS Shell Dlg");
+  if (t.size() % 2)
+    t.push_back(0);
+  dword(WS_CHILD | WS_VISIBLE);
+  dword(0);
+  t.insert(t.end(), {5, 5, 150, 110, 659});
+  text(platform::media::kMediaControlClassName);
+  text(L"");
+  t.push_back(0);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), host,
+                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND item = GetDlgItem(dialog, 659);
+  ASSERT_NE(item, nullptr);
+  IDispatch* d = platform::media::MediaControlDispatch(item);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Call(d, dispid::kMediaType, DISPATCH_PROPERTYPUT, {_variant_t(L"mpeg4")}).hr, S_OK);
+  d->Release();
+  DestroyWindow(dialog);
 }
 
 TEST_F(MediaControl, DestroyingTheWindowWhileFramesArriveStopsTheWorkerFirst)
