@@ -20,6 +20,13 @@
 //   111 SaveCurrentImage (format 32-bit integer, must be 0 = JPEG; path string): writes the last
 //       frame's JPEG bytes, unchanged, to the file through platform::AtomicFile.
 //   1000 Status (get only): the status bits below.
+// GetIDsOfNames answers (case-blind) MediaAddress, Property3, UserName, Password, MediaType,
+// Property16, PtzAddress, Property143, Play, Stop, StartRecording, StopRecording,
+// SaveCurrentImage and Status with the ids above.
+// A media address with port 0 or none asks port 80, as the camera's other HTTP requests do.
+// A recording is a Motion-JPEG stream file: each frame the control took (damaged frames are
+// passed over, as on screen) as a part of boundary "velmora-recording" with its Content-Length,
+// the JPEG bytes unchanged, closed by the final boundary line.
 // A failing call returns DISP_E_EXCEPTION with the code in EXCEPINFO::scode: E_INVALIDARG for a
 // bad argument, E_ACCESSDENIED when a file cannot be written, E_FAIL for anything else (no
 // frame yet, already recording, the window gone).
