@@ -37,7 +37,8 @@ bool Decode(jpeg_decompress_struct* info, ErrorManager* manager, std::string_vie
   if (setjmp(manager->back))
     return false;
   jpeg_create_decompress(info);
-  jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
     *refusal = "no picture in the data";
     return false;

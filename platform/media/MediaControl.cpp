@@ -28,8 +28,8 @@ namespace platform::media {
 
 namespace {
 
-constexpr UINT kFrameMessage = WM_APP + 0x3A1;  // a new frame to paint
-constexpr UINT kEventMessage = WM_APP + 0x3A2;  // events queued by the worker
+constexpr UINT kFrameMessage = WM_APP + 0x3A1; // a new frame to paint
+constexpr UINT kEventMessage = WM_APP + 0x3A2; // events queued by the worker
 constexpr char kRecordingBoundary[] = "velmora-recording";
 
 std::string Narrow(const std::wstring& text)
@@ -108,8 +108,8 @@ public:
   explicit MediaControlObject(HWND window) : window_(window) {}
 
   HRESULT GetIDsOfNames(REFIID, wchar_t** names, UINT count, LCID, DISPID* ids) override;
-  HRESULT Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                 UINT* argError) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info, UINT* argError) override;
 
   void SetSettings(const MediaControlSettings& settings) { settings_ = settings; }
   HRESULT Advise(IDispatch* sink, DWORD* cookie);
@@ -151,12 +151,12 @@ private:
 
   std::thread worker_;
   std::atomic<bool> stop_{false};
-  std::mutex wakeLock_;           // guards multi_ and the stop wait below
+  std::mutex wakeLock_; // guards multi_ and the stop wait below
   std::condition_variable wake_;
   CURLM* multi_ = nullptr;
 
   std::atomic<bool> framePosted_{false};
-  std::mutex frameLock_;          // guards the fields down to recording_
+  std::mutex frameLock_; // guards the fields down to recording_
   std::string lastJpeg_;
   DecodedImage image_;
   bool available_ = false;
@@ -169,9 +169,9 @@ std::uint64_t MediaControlObject::Now(const StreamTarget& target) const
 {
   if (target.settings.clock)
     return target.settings.clock();
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 struct NamedId {
@@ -179,13 +179,20 @@ struct NamedId {
   DISPID id;
 };
 constexpr NamedId kNames[] = {
-    {L"MediaAddress", dispid::kMediaAddress},   {L"Property3", dispid::kProperty3},
-    {L"UserName", dispid::kUserName},           {L"Password", dispid::kPassword},
-    {L"MediaType", dispid::kMediaType},         {L"Property16", dispid::kProperty16},
-    {L"PtzAddress", dispid::kPtzAddress},       {L"Property143", dispid::kProperty143},
-    {L"Play", dispid::kPlay},                   {L"Stop", dispid::kStop},
-    {L"StartRecording", dispid::kStartRecording}, {L"StopRecording", dispid::kStopRecording},
-    {L"SaveCurrentImage", dispid::kSaveCurrentImage}, {L"Status", dispid::kStatus},
+    {L"MediaAddress", dispid::kMediaAddress},
+    {L"Property3", dispid::kProperty3},
+    {L"UserName", dispid::kUserName},
+    {L"Password", dispid::kPassword},
+    {L"MediaType", dispid::kMediaType},
+    {L"Property16", dispid::kProperty16},
+    {L"PtzAddress", dispid::kPtzAddress},
+    {L"Property143", dispid::kProperty143},
+    {L"Play", dispid::kPlay},
+    {L"Stop", dispid::kStop},
+    {L"StartRecording", dispid::kStartRecording},
+    {L"StopRecording", dispid::kStopRecording},
+    {L"SaveCurrentImage", dispid::kSaveCurrentImage},
+    {L"Status", dispid::kStatus},
 };
 
 HRESULT MediaControlObject::GetIDsOfNames(REFIID, wchar_t** names, UINT count, LCID, DISPID* ids)
@@ -255,19 +262,26 @@ HRESULT MediaControlObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARA
   auto arguments = [&](UINT n) { return call.Count() == n; };
 
   switch (id) {
-  case dispid::kMediaAddress: return text(&address_);
-  case dispid::kProperty3: return text(&property3_);
-  case dispid::kUserName: return text(&user_);
+  case dispid::kMediaAddress:
+    return text(&address_);
+  case dispid::kProperty3:
+    return text(&property3_);
+  case dispid::kUserName:
+    return text(&user_);
   case dispid::kPassword: {
     if (put)
       return text(&password_);
     std::wstring hidden;
     return text(&hidden);
   }
-  case dispid::kMediaType: return text(&mediaType_);
-  case dispid::kPtzAddress: return text(&ptzAddress_);
-  case dispid::kProperty16: return flag(&property16_);
-  case dispid::kProperty143: return flag(&property143_);
+  case dispid::kMediaType:
+    return text(&mediaType_);
+  case dispid::kPtzAddress:
+    return text(&ptzAddress_);
+  case dispid::kProperty16:
+    return flag(&property16_);
+  case dispid::kProperty143:
+    return flag(&property143_);
   case dispid::kStatus:
     if (put)
       return DISP_E_MEMBERNOTFOUND;
@@ -308,7 +322,8 @@ HRESULT MediaControlObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARA
       return hr;
     return SaveImage(call, format, path);
   }
-  default: return DISP_E_MEMBERNOTFOUND;
+  default:
+    return DISP_E_MEMBERNOTFOUND;
   }
 }
 
@@ -448,7 +463,8 @@ HRESULT MediaControlObject::StopRecording(platform::com::DispatchCall* call)
   return S_OK;
 }
 
-HRESULT MediaControlObject::SaveImage(platform::com::DispatchCall& call, LONG format, const std::wstring& path)
+HRESULT MediaControlObject::SaveImage(platform::com::DispatchCall& call, LONG format,
+                                      const std::wstring& path)
 {
   if (format != 0 || path.empty())
     return call.Raise(E_INVALIDARG, L"Only JPEG pictures are saved, to a named file");
@@ -559,8 +575,9 @@ void MediaControlObject::TakeFrame(std::string_view jpeg)
     image_ = std::move(image);
     available_ = true;
     if (recording_) {
-      const std::string head = std::string("--") + kRecordingBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                               std::to_string(jpeg.size()) + "\r\n\r\n";
+      const std::string head =
+          std::string("--") + kRecordingBoundary +
+          "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) + "\r\n\r\n";
       recording_->Write(head);
       recording_->Write(jpeg);
       recording_->Write(std::string_view("\r\n"));
@@ -604,7 +621,8 @@ size_t TakeHeader(char* data, size_t size, size_t count, void* user)
       return 0;
     }
     exchange->stream = std::make_unique<MjpegStream>(
-        boundary, [exchange](std::string_view frame) { exchange->onFrame(frame); }, exchange->target->settings.limits);
+        boundary, [exchange](std::string_view frame) { exchange->onFrame(frame); },
+        exchange->target->settings.limits);
     return bytes;
   } catch (...) {
     exchange->code = kErrorNoConnection;
@@ -718,7 +736,8 @@ bool MediaControlObject::RunOnce(const StreamTarget& target, LONG* code, std::ws
     *text = exchange.text;
   } else if (status != 0 && status != 200) {
     *code = kErrorHttpStatus;
-    *text = status == 401 ? L"The camera refused the login (HTTP 401)" : L"The camera answered HTTP " + std::to_wstring(status);
+    *text = status == 401 ? L"The camera refused the login (HTTP 401)"
+                          : L"The camera answered HTTP " + std::to_wstring(status);
   } else if (result != CURLE_OK) {
     *code = kErrorNoConnection;
     *text = L"No connection to the camera: " + Widen(curl_easy_strerror(result));
@@ -759,7 +778,8 @@ void MediaControlObject::Worker(StreamTarget target)
       reported = true;
     }
     std::unique_lock<std::mutex> lock(wakeLock_);
-    wake_.wait_for(lock, std::chrono::milliseconds(target.settings.retryPauseMs), [this] { return stop_.load(); });
+    wake_.wait_for(lock, std::chrono::milliseconds(target.settings.retryPauseMs),
+                   [this] { return stop_.load(); });
   }
 }
 
@@ -782,7 +802,8 @@ LRESULT CALLBACK MediaControlProc(HWND window, UINT message, WPARAM w, LPARAM l)
   case WM_NCCREATE:
     ::SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new MediaControlObject(window)));
     break;
-  case WM_ERASEBKGND: return 1;
+  case WM_ERASEBKGND:
+    return 1;
   case WM_PAINT: {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(window, &ps);
@@ -810,7 +831,8 @@ LRESULT CALLBACK MediaControlProc(HWND window, UINT message, WPARAM w, LPARAM l)
     if (object)
       object->Release();
     break;
-  default: break;
+  default:
+    break;
   }
   return ::DefWindowProcW(window, message, w, l);
 }

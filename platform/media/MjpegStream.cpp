@@ -34,7 +34,8 @@ constexpr std::size_t kMaxBoundary = 200;
 // Whether `text` stands in `s` at `at` (false when `s` ends before it does).
 bool HasAt(const std::string& s, std::size_t at, std::string_view text)
 {
-  return at <= s.size() && s.size() - at >= text.size() && std::string_view(s).substr(at, text.size()) == text;
+  return at <= s.size() && s.size() - at >= text.size() &&
+         std::string_view(s).substr(at, text.size()) == text;
 }
 
 } // namespace
@@ -42,7 +43,8 @@ bool HasAt(const std::string& s, std::size_t at, std::string_view text)
 bool BoundaryFromContentType(std::string_view contentType, std::string* boundary)
 {
   const std::size_t semi = contentType.find(';');
-  if (!EqualNoCase(Trim(contentType.substr(0, semi)), "multipart/x-mixed-replace") || semi == std::string_view::npos)
+  if (!EqualNoCase(Trim(contentType.substr(0, semi)), "multipart/x-mixed-replace") ||
+      semi == std::string_view::npos)
     return false;
   std::string_view rest = contentType.substr(semi + 1);
   while (!rest.empty()) {
@@ -275,10 +277,18 @@ void MjpegStream::Feed(const void* data, std::size_t size)
   for (;;) {
     bool progressed = false;
     switch (state_) {
-    case State::Seek: progressed = StepSeek(); break;
-    case State::BoundaryLine: progressed = StepBoundaryLine(); break;
-    case State::Headers: progressed = StepHeaders(); break;
-    case State::Body: progressed = StepBody(); break;
+    case State::Seek:
+      progressed = StepSeek();
+      break;
+    case State::BoundaryLine:
+      progressed = StepBoundaryLine();
+      break;
+    case State::Headers:
+      progressed = StepHeaders();
+      break;
+    case State::Body:
+      progressed = StepBody();
+      break;
     }
     if (!progressed)
       return;

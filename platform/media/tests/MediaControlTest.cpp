@@ -88,8 +88,9 @@ CallResult Call(IDispatch* control, DISPID id, WORD kind, std::vector<_variant_t
 {
   std::vector<_variant_t> reversed(args.rbegin(), args.rend());
   DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), kind == DISPATCH_PROPERTYPUT ? &named : nullptr,
-                    static_cast<UINT>(reversed.size()), kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(),
+                    kind == DISPATCH_PROPERTYPUT ? &named : nullptr, static_cast<UINT>(reversed.size()),
+                    kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
   EXCEPINFO info{};
   CallResult out{S_OK, S_OK, {}};
   out.hr = control->Invoke(id, IID_NULL, 0, kind, &params, &out.value, &info, nullptr);
@@ -102,7 +103,8 @@ CallResult Call(IDispatch* control, DISPID id, WORD kind, std::vector<_variant_t
 
 bool Near(COLORREF c, int r, int g, int b)
 {
-  return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 && std::abs(GetBValue(c) - b) <= 8;
+  return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 &&
+         std::abs(GetBValue(c) - b) <= 8;
 }
 
 std::string Slurp(const fs::path& path)
@@ -125,11 +127,12 @@ protected:
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = L"MediaControlTestHost";
     RegisterClassExW(&wc); // a second fixture finds it registered
-    host = CreateWindowExW(0, L"MediaControlTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                           nullptr, nullptr, nullptr, nullptr);
+    host = CreateWindowExW(0, L"MediaControlTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                           300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
-    control = CreateWindowExW(0, platform::media::kMediaControlClassName, L"", WS_CHILD | WS_VISIBLE, 10, 10, 160,
-                              120, host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(659)), nullptr, nullptr);
+    control =
+        CreateWindowExW(0, platform::media::kMediaControlClassName, L"", WS_CHILD | WS_VISIBLE, 10, 10, 160,
+                        120, host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(659)), nullptr, nullptr);
     ASSERT_NE(control, nullptr);
     dispatch = platform::media::MediaControlDispatch(control);
     ASSERT_NE(dispatch, nullptr);
@@ -141,9 +144,8 @@ protected:
     settings.frameTimeoutMs = 1000;
     settings.clock = [this] { return clock.load(); };
     ASSERT_TRUE(platform::media::SetMediaControlSettings(control, settings));
-    folder = fs::temp_directory_path() /
-             ("media_control_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("media_control_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
@@ -165,9 +167,11 @@ protected:
   {
     const std::wstring media =
         address.empty() ? L"http://127.0.0.1:" + std::to_wstring(peer.Port()) + L"/video/1/stream" : address;
-    ASSERT_EQ(Call(dispatch, dispid::kMediaAddress, DISPATCH_PROPERTYPUT, {_variant_t(media.c_str())}).hr, S_OK);
+    ASSERT_EQ(Call(dispatch, dispid::kMediaAddress, DISPATCH_PROPERTYPUT, {_variant_t(media.c_str())}).hr,
+              S_OK);
     ASSERT_EQ(Call(dispatch, dispid::kUserName, DISPATCH_PROPERTYPUT, {_variant_t(user.c_str())}).hr, S_OK);
-    ASSERT_EQ(Call(dispatch, dispid::kPassword, DISPATCH_PROPERTYPUT, {_variant_t(password.c_str())}).hr, S_OK);
+    ASSERT_EQ(Call(dispatch, dispid::kPassword, DISPATCH_PROPERTYPUT, {_variant_t(password.c_str())}).hr,
+              S_OK);
     ASSERT_EQ(Call(dispatch, dispid::kPlay, DISPATCH_METHOD).hr, S_OK);
   }
   COLORREF Pixel(int x, int y)
@@ -194,7 +198,8 @@ protected:
   {
     const fs::path file = folder / "probe.jpg";
     return ServeUntil([&] {
-      return Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD, {_variant_t(0), _variant_t(file.wstring().c_str())})
+      return Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD,
+                  {_variant_t(0), _variant_t(file.wstring().c_str())})
                      .hr == S_OK &&
              Slurp(file) == jpeg;
     });
@@ -257,7 +262,8 @@ TEST_F(MediaControl, SendsTheLoginOnlyAfterTheChallengeDigestBeforeBasic)
       const auto requests = peer.Requests();
       ASSERT_GE(requests.size(), before + 2);
       EXPECT_TRUE(requests[before].authorization.empty()) << "the first request carries no login";
-      EXPECT_EQ(requests[before + 1].authorization.rfind(c.scheme, 0), 0u) << requests[before + 1].authorization;
+      EXPECT_EQ(requests[before + 1].authorization.rfind(c.scheme, 0), 0u)
+          << requests[before + 1].authorization;
     } else {
       ASSERT_TRUE(ServeUntil([&] { return sink->Count(dispid::kOnError) > errors; }));
       EXPECT_EQ(sink->Last(dispid::kOnError)->first, platform::media::kErrorHttpStatus);
@@ -271,7 +277,8 @@ TEST_F(MediaControl, SendsTheLoginOnlyAfterTheChallengeDigestBeforeBasic)
 TEST_F(MediaControl, SnapshotWritesTheLastFramesBytesUnchanged)
 {
   const fs::path file = folder / "Gate--2024_03_01--10_00_00.jpg";
-  const auto early = Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD, {_variant_t(0), _variant_t(file.wstring().c_str())});
+  const auto early = Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD,
+                          {_variant_t(0), _variant_t(file.wstring().c_str())});
   EXPECT_EQ(early.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(early.code, E_FAIL) << "no frame yet";
   EXPECT_FALSE(fs::exists(file));
@@ -283,7 +290,9 @@ TEST_F(MediaControl, SnapshotWritesTheLastFramesBytesUnchanged)
   ASSERT_TRUE(LastSnapshotIs(first));
   peer.Push(second);
   ASSERT_TRUE(LastSnapshotIs(second));
-  ASSERT_EQ(Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD, {_variant_t(0), _variant_t(file.wstring().c_str())}).hr,
+  ASSERT_EQ(Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD,
+                 {_variant_t(0), _variant_t(file.wstring().c_str())})
+                .hr,
             S_OK);
   EXPECT_EQ(Slurp(file), second);
 
@@ -298,7 +307,8 @@ TEST_F(MediaControl, SnapshotWritesTheLastFramesBytesUnchanged)
       {"a missing folder", 0, folder / "missing" / "a.jpg", E_ACCESSDENIED},
   };
   for (const Case& c : cases) {
-    const auto r = Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD, {_variant_t(static_cast<int>(c.format)), _variant_t(c.path.wstring().c_str())});
+    const auto r = Call(dispatch, dispid::kSaveCurrentImage, DISPATCH_METHOD,
+                        {_variant_t(static_cast<int>(c.format)), _variant_t(c.path.wstring().c_str())});
     EXPECT_EQ(r.hr, DISP_E_EXCEPTION) << c.name;
     EXPECT_EQ(r.code, c.code) << c.name;
   }
@@ -313,7 +323,8 @@ TEST_F(MediaControl, ADamagedFrameIsPassedOverAndTheLastGoodOneStays)
   ASSERT_TRUE(Shows(250, 120, 0));
   // The recording holds the frames the control took, so it shows which ones those were.
   const fs::path file = folder / "damaged.asf";
-  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).hr, S_OK);
+  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).hr,
+            S_OK);
   // Whole tables, the picture data cut short: the library would pad it with grey.
   std::string damaged = next.substr(0, next.size() - 300);
   damaged += "\xFF\xD9";
@@ -324,7 +335,8 @@ TEST_F(MediaControl, ADamagedFrameIsPassedOverAndTheLastGoodOneStays)
   EXPECT_TRUE(LastSnapshotIs(next));
   ASSERT_EQ(Call(dispatch, dispid::kStopRecording, DISPATCH_METHOD).hr, S_OK);
   std::vector<std::string> taken;
-  platform::media::MjpegStream reader("velmora-recording", [&](std::string_view f) { taken.emplace_back(f); });
+  platform::media::MjpegStream reader("velmora-recording",
+                                      [&](std::string_view f) { taken.emplace_back(f); });
   reader.Feed(Slurp(file));
   EXPECT_EQ(taken, std::vector<std::string>{next});
   EXPECT_EQ(sink->Count(dispid::kOnError), 0) << "a damaged frame does not lose the video";
@@ -341,17 +353,23 @@ TEST_F(MediaControl, RecordingWritesTheStreamAndHoldsStatusBit8)
   Play();
   ASSERT_TRUE(LastSnapshotIs(a));
 
-  const auto refused = Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t((folder / "no" / "x.asf").wstring().c_str())});
+  const auto refused = Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD,
+                            {_variant_t((folder / "no" / "x.asf").wstring().c_str())});
   EXPECT_EQ(refused.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(refused.code, E_ACCESSDENIED);
-  EXPECT_EQ(Call(dispatch, dispid::kStatus, DISPATCH_PROPERTYGET).value.lVal & platform::media::kStatusRecording, 0);
+  EXPECT_EQ(Call(dispatch, dispid::kStatus, DISPATCH_PROPERTYGET).value.lVal &
+                platform::media::kStatusRecording,
+            0);
 
-  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).hr, S_OK);
+  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).hr,
+            S_OK);
   const Sink::Seen* began = sink->Last(dispid::kOnStatusChange);
   ASSERT_NE(began, nullptr);
   EXPECT_NE(began->first & 8, 0);
   EXPECT_EQ(began->second & 8, 0);
-  EXPECT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).code, E_FAIL)
+  EXPECT_EQ(
+      Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(file.wstring().c_str())}).code,
+      E_FAIL)
       << "one recording at a time";
   EXPECT_FALSE(fs::exists(file)) << "the file appears when the recording ends";
 
@@ -365,7 +383,8 @@ TEST_F(MediaControl, RecordingWritesTheStreamAndHoldsStatusBit8)
   EXPECT_EQ(Call(dispatch, dispid::kStopRecording, DISPATCH_METHOD).hr, S_OK) << "nothing to stop";
 
   std::vector<std::string> frames;
-  platform::media::MjpegStream reader("velmora-recording", [&](std::string_view f) { frames.emplace_back(f); });
+  platform::media::MjpegStream reader("velmora-recording",
+                                      [&](std::string_view f) { frames.emplace_back(f); });
   reader.Feed(Slurp(file));
   EXPECT_EQ(frames, (std::vector<std::string>{b, c}));
   EXPECT_EQ(reader.Refused(), 0u);
@@ -474,8 +493,11 @@ TEST_F(MediaControl, AnswersItsDispatchIdsAndNames)
       {"a method read as a property", dispid::kPlay, DISPATCH_PROPERTYGET, {}, DISP_E_MEMBERNOTFOUND},
       {"play with an argument", dispid::kPlay, DISPATCH_METHOD, {_variant_t(1)}, DISP_E_BADPARAMCOUNT},
       {"recording without a path", dispid::kStartRecording, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT},
-      {"snapshot with a text format", dispid::kSaveCurrentImage, DISPATCH_METHOD,
-       {_variant_t(L"jpeg"), _variant_t(L"/tmp/x.jpg")}, DISP_E_TYPEMISMATCH},
+      {"snapshot with a text format",
+       dispid::kSaveCurrentImage,
+       DISPATCH_METHOD,
+       {_variant_t(L"jpeg"), _variant_t(L"/tmp/x.jpg")},
+       DISP_E_TYPEMISMATCH},
       {"status written", dispid::kStatus, DISPATCH_PROPERTYPUT, {_variant_t(1)}, DISP_E_MEMBERNOTFOUND},
   };
   for (const Bad& b : bad)
@@ -523,8 +545,9 @@ TEST_F(MediaControl, ADialogTemplateNamingTheClassIdMakesTheControl)
   text(platform::media::kMediaControlClassName);
   text(L"");
   t.push_back(0);
-  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), host,
-                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  HWND dialog = CreateDialogIndirectParamW(
+      nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), host,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   ASSERT_NE(dialog, nullptr);
   HWND item = GetDlgItem(dialog, 659);
   ASSERT_NE(item, nullptr);
@@ -537,7 +560,8 @@ TEST_F(MediaControl, ADialogTemplateNamingTheClassIdMakesTheControl)
 
 TEST_F(MediaControl, DestroyingTheWindowWhileFramesArriveStopsTheWorkerFirst)
 {
-  const std::string frames[] = {mediatest::SolidJpeg(64, 48, 250, 0, 0), mediatest::SolidJpeg(64, 48, 0, 0, 250)};
+  const std::string frames[] = {mediatest::SolidJpeg(64, 48, 250, 0, 0),
+                                mediatest::SolidJpeg(64, 48, 0, 0, 250)};
   peer.Push(frames[0]);
   std::atomic<bool> done{false};
   std::thread pusher([&] {
@@ -547,7 +571,9 @@ TEST_F(MediaControl, DestroyingTheWindowWhileFramesArriveStopsTheWorkerFirst)
   const fs::path recording = folder / "cut.asf";
   Play();
   ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(control); }));
-  ASSERT_EQ(Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(recording.wstring().c_str())}).hr, S_OK);
+  ASSERT_EQ(
+      Call(dispatch, dispid::kStartRecording, DISPATCH_METHOD, {_variant_t(recording.wstring().c_str())}).hr,
+      S_OK);
   ServeUntil([] { return false; }, 20);
   DestroyWindow(control);
   control = nullptr;

@@ -1,8 +1,8 @@
 // The Motion-JPEG reader: boundaries from the reply's type, parts with and without a length
 // (and with a wrong one), every place a block may be cut giving the same frames, the bounds in
 // bytes refusing a part without costing the next good one; and the JPEG decoder's refusals.
-#include "platform/media/JpegDecode.h"
 #include "platform/media/MjpegStream.h"
+#include "platform/media/JpegDecode.h"
 #include "platform/media/tests/support/MjpegPeer.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -20,7 +20,8 @@ std::vector<std::string> Read(const std::string& boundary, const std::vector<std
                               MjpegLimits limits = {}, std::size_t* refused = nullptr)
 {
   std::vector<std::string> frames;
-  MjpegStream stream(boundary, [&](std::string_view frame) { frames.emplace_back(frame); }, limits);
+  MjpegStream stream(
+      boundary, [&](std::string_view frame) { frames.emplace_back(frame); }, limits);
   for (std::string_view block : blocks)
     stream.Feed(block);
   if (refused)
@@ -33,7 +34,8 @@ std::vector<std::string> Read(const std::string& boundary, const std::vector<std
 void LeaveSeed(const std::string& name, const std::string& stream, const std::string& boundary = "frame")
 {
   testsupport::LeaveFuzzSeed("mjpeg", name,
-                             std::string(1, '\x05') + "multipart/x-mixed-replace; boundary=" + boundary + "\n" + stream);
+                             std::string(1, '\x05') + "multipart/x-mixed-replace; boundary=" + boundary +
+                                 "\n" + stream);
 }
 
 std::string Part(const std::string& body, bool withLength, const char* lineEnd = "\r\n")
@@ -110,7 +112,8 @@ TEST(MjpegStream, EveryCutPlaceGivesTheSameFrames)
   for (std::size_t first = 1; first + 1 < stream.size(); first += 7) {
     const std::string_view all(stream);
     const std::size_t second = (first * 13) % (stream.size() - first) + first;
-    ASSERT_EQ(Read("frame", {all.substr(0, first), all.substr(first, second - first), all.substr(second)}), expected)
+    ASSERT_EQ(Read("frame", {all.substr(0, first), all.substr(first, second - first), all.substr(second)}),
+              expected)
         << "cuts at " << first << " and " << second;
   }
   std::vector<std::string_view> bytes;
@@ -172,12 +175,14 @@ TEST(MjpegStream, APartOverABoundIsRefusedAndTheNextGoodOneKept)
       {"body over the cap, with its length", Part(std::string(500, 'x'), true)},
       {"body over the cap, without a length", Part(std::string(500, 'x'), false)},
       {"a length over the cap on a short body", "--frame\r\nContent-Length: 99999\r\n\r\n" + good + "\r\n"},
-      {"a header block over its bound", "--frame\r\nX-Pad: " + std::string(200, 'p') + "\r\n\r\n" + good + "\r\n"},
+      {"a header block over its bound",
+       "--frame\r\nX-Pad: " + std::string(200, 'p') + "\r\n\r\n" + good + "\r\n"},
       {"an endless boundary line", "--frame" + std::string(200, ' ') + "\r\n\r\n" + good + "\r\n"},
       {"an empty part", "--frame\r\n\r\n\r\n"},
   };
   for (const Case& c : cases) {
-    const std::string stream = Part(good, true) + c.bad + Part(good, false) + Part(good, true) + "--frame\r\n";
+    const std::string stream =
+        Part(good, true) + c.bad + Part(good, false) + Part(good, true) + "--frame\r\n";
     LeaveSeed(std::string("bound-") + std::to_string(&c - cases) + ".mjpeg", stream);
     for (std::size_t block : {stream.size(), std::size_t{1}, std::size_t{7}}) {
       std::vector<std::string_view> blocks;

@@ -55,8 +55,8 @@ std::string Base64(std::string_view in)
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < in.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                       static_cast<unsigned char>(in[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                       (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
     out += digits[(v >> 18) & 63];
     out += digits[(v >> 12) & 63];
     out += digits[(v >> 6) & 63];
@@ -68,7 +68,8 @@ std::string Base64(std::string_view in)
     out += digits[(v >> 12) & 63];
     out += "==";
   } else if (i + 2 == in.size()) {
-    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+    const unsigned v =
+        (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
     out += digits[(v >> 18) & 63];
     out += digits[(v >> 12) & 63];
     out += digits[(v >> 6) & 63];
@@ -102,8 +103,8 @@ MjpegPeer::MjpegPeer()
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 16) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (fd >= 0)
       ::close(fd);
     return;
@@ -233,11 +234,14 @@ void MjpegPeer::Serve(int fd)
     }
     std::unique_lock<std::mutex> guard(lock_);
     requests_.push_back(request);
-    const bool allowed = !login_ || request.authorization == "Basic " + Base64(user_ + ":" + password_) ||
-                         (digest_ && request.authorization.rfind("Digest username=\"" + user_ + "\"", 0) == 0);
+    const bool allowed =
+        !login_ || request.authorization == "Basic " + Base64(user_ + ":" + password_) ||
+        (digest_ && request.authorization.rfind("Digest username=\"" + user_ + "\"", 0) == 0);
     if (!allowed) {
       const std::string challenge =
-          std::string(digest_ ? "WWW-Authenticate: Digest realm=\"camera\", nonce=\"5e1d7a\", qop=\"auth\"\r\n" : "") +
+          std::string(digest_
+                          ? "WWW-Authenticate: Digest realm=\"camera\", nonce=\"5e1d7a\", qop=\"auth\"\r\n"
+                          : "") +
           "WWW-Authenticate: Basic realm=\"camera\"\r\n";
       guard.unlock();
       if (!SendAll(fd, "HTTP/1.1 401 Unauthorized\r\n" + challenge +
