@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -452,6 +453,35 @@ TEST_F(MediaControl, NoFrameWithinTheFrameTimeOutLosesTheVideo)
   // It connects again and shows the frame that then comes.
   peer.Push(mediatest::SolidJpeg(16, 16, 240, 240, 240));
   EXPECT_TRUE(Shows(240, 240, 240));
+}
+
+TEST_F(MediaControl, StopWakesTheWorkerWhereverItWaits)
+{
+  // Poll period and retry pause of ten minutes: Stop must not wait for either.
+  settings.pollMs = 600000;
+  settings.retryPauseMs = 600000;
+  ASSERT_TRUE(platform::media::SetMediaControlSettings(control, settings));
+  struct Case {
+    const char* name;
+    bool peerAlive;
+  } cases[] = {{"waiting for the next frame", true}, {"in the pause before trying again", false}};
+  for (const Case& c : cases) {
+    mediatest::MjpegPeer other;
+    ASSERT_TRUE(other.Started());
+    other.Push(mediatest::SolidJpeg(16, 16, 90, 90, 90));
+    const std::wstring address = L"http://127.0.0.1:" + std::to_wstring(other.Port()) + L"/video";
+    if (!c.peerAlive)
+      other.Stop();
+    const int errors = sink->Count(dispid::kOnError);
+    Play(L"", L"", address);
+    if (c.peerAlive)
+      ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(control); })) << c.name;
+    else
+      ASSERT_TRUE(ServeUntil([&] { return sink->Count(dispid::kOnError) > errors; })) << c.name;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Call(dispatch, dispid::kStop, DISPATCH_METHOD).hr, S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
+  }
 }
 
 TEST_F(MediaControl, AnswersItsDispatchIdsAndNames)
