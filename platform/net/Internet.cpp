@@ -62,6 +62,20 @@ void CInternetSession::Close()
   }
 }
 
+void CInternetSession::Cancel()
+{
+  m_cancelled = true;
+  std::lock_guard<std::mutex> hold(m_activeLock);
+  if (m_active)
+    curl_multi_wakeup(static_cast<CURLM*>(m_active));
+}
+
+void CInternetSession::SetActive(void* multi)
+{
+  std::lock_guard<std::mutex> hold(m_activeLock);
+  m_active = multi;
+}
+
 CHttpConnection* CInternetSession::GetHttpConnection(const CString& server, INTERNET_PORT port, const CString& user,
                                                      const CString& password)
 {
@@ -113,7 +127,7 @@ CHttpFile* CHttpConnection::OpenRequest(const CString& verb, const CString& obje
     return nullptr;
   std::string path = Narrow(object);
   if (path.empty() || path[0] != '/')
-    path.insert(0, "/");
+    path = std::string(1, '/') + path;
   // What a request line cannot hold (a blank, a line break, a control character) is the
   // caller's fault: such a request is not sent.
   if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
@@ -148,7 +162,29 @@ bool CHttpFile::SendRequest(const std::vector<std::string>& headers)
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(
                        std::min<std::size_t>(limits.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
-  const CURLcode result = curl_easy_perform(e);
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  CInternetSession& session = m_connection.m_session;
+  if (CURLM* multi = session.Cancelled() ? nullptr : curl_multi_init()) {
+    curl_multi_add_handle(multi, e);
+    session.SetActive(multi);
+    // A Cancel from now on wakes the wait below; one that came just before is seen by the look
+    // at the flag before the first wait.
+    int running = 1;
+    while (running && !session.Cancelled()) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+        break;
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    session.SetActive(nullptr);
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &pending))
+      if (message->msg == CURLMSG_DONE)
+        result = message->data.result;
+    curl_multi_remove_handle(multi, e);
+    curl_multi_cleanup(multi);
+    if (session.Cancelled())
+      result = CURLE_ABORTED_BY_CALLBACK;
+  }
   // The handle outlives this request: nothing of it may point at this call's locals.
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, nullptr);

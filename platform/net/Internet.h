@@ -14,14 +14,20 @@
 // the server's answer, reading the body) after the request time-out; a body longer than the
 // byte cap fails the request (its announced length refuses it before any of it is read). Every
 // failure is a false result (SendRequest) or a null object; nothing here throws.
+//
+// Cancel, the one call another thread may make, ends the session's request under way at once
+// and fails every later one: a thread that owns the session stops without waiting out a
+// request.
 #pragma once
 
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,16 +71,27 @@ public:
   CHttpConnection* GetHttpConnection(const CString& server, INTERNET_PORT port = 0,
                                      const CString& user = CString(), const CString& password = CString());
 
-  // Drops the cached connections; connections made before keep working on their own.
+  // Drops the cached connections; the session's connections are deleted before.
   void Close();
+
+  // From any thread: the request under way fails now, and so does every later one.
+  void Cancel();
+  bool Cancelled() const { return m_cancelled.load(); }
 
   // The cache of open connections that the session's requests share (libcurl's share handle).
   void* ConnectionCache() const { return m_share; }
 
 private:
+  friend class CHttpFile;
+  // The transfer under way (a libcurl multi handle) that Cancel wakes; null between requests.
+  void SetActive(void* multi);
+
   std::string m_agent;
   platform::net::InternetLimits m_limits;
   void* m_share = nullptr;
+  std::atomic<bool> m_cancelled{false};
+  std::mutex m_activeLock;
+  void* m_active = nullptr;
 };
 
 class CHttpConnection {

@@ -1,11 +1,13 @@
 #include "platform/net/Internet.h"
 #include "testsupport/KeepAliveHttpServer.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 using testsupport::KeepAliveHttpServer;
 using testsupport::KeptHttpReply;
@@ -228,4 +230,25 @@ TEST(Internet, RequestsThatCannotBeSentAreRefusedAtOnce)
   std::unique_ptr<CHttpFile> plain(connection->OpenRequest(L"get", L"a%20b"));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->Object(), "/a%20b");
+}
+
+TEST(Internet, CancelEndsTheRequestUnderWayAndEveryLaterOne)
+{
+  KeepAliveHttpServer server([](const KeptHttpRequest&) { return KeptHttpReply::Silent(); });
+  CInternetSession session;
+  // Left at its default, the request time-out would hold the request for a minute.
+  auto connection = Connect(session, server);
+  std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", L"slow"));
+  std::thread canceller([&] {
+    ASSERT_TRUE(testsupport::WaitFor([&] { return server.Requests().size() == 1; }, std::chrono::seconds(10)));
+    session.Cancel();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(file->SendRequest());
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(session.Cancelled());
+  std::unique_ptr<CHttpFile> later(connection->OpenRequest(L"GET", L"later"));
+  EXPECT_FALSE(later->SendRequest());
+  EXPECT_EQ(server.Requests().size(), 1u) << "nothing goes out after the cancel";
 }
