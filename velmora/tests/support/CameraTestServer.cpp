@@ -233,6 +233,32 @@ std::string CameraTestServer::EncodeJpeg(std::uint8_t red, std::uint8_t green, s
   return jpeg;
 }
 
+bool CameraTestServer::DecodeJpeg(const std::string& jpeg, Pixel& first, int& width, int& height)
+{
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  // The library's errors end the process by default: a broken frame is a test failure, and a
+  // frame here is always whole.
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  width = static_cast<int>(info.output_width);
+  height = static_cast<int>(info.output_height);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+  JSAMPROW rows[1] = {row.data()};
+  jpeg_read_scanlines(&info, rows, 1);
+  first = {row[0], row[1], row[2]};
+  jpeg_abort_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
 KeptHttpReply CameraTestServer::Answer(const KeptHttpRequest& request)
 {
   const std::string target = request.target.substr(1);

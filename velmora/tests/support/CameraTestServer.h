@@ -73,6 +73,11 @@ public:
   void SetFrameLimit(int frames);
   static constexpr char kBoundary[] = "frameboundary";
 
+  // The first pixel and the size of a JPEG; false when it does not decode.
+  struct Pixel {
+    int red, green, blue;
+  };
+  static bool DecodeJpeg(const std::string& jpeg, Pixel& first, int& width, int& height);
   // A baseline JPEG of one colour (libjpeg, quality 95).
   static std::string EncodeJpeg(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width, int height);
 
