@@ -1,8 +1,6 @@
-// The camera manager's ties to the program: the site client's camera list and the menu bar's
-// "Site cameras" popup.
+// The camera manager's tie to the program's site client: its camera list.
 #include "velmora/cameras/CameraViewManager.h"
 
-#include "platform/gui/Menu.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteLists.h"
@@ -29,20 +27,6 @@ void CameraViewManager::RefreshCameras()
       }
   }
   RefreshCameras(list);
-}
-
-void CameraViewManager::BuildCameraMenu(HMENU menu, const CString& noneText)
-{
-  for (int position = ::GetMenuItemCount(menu) - 1; position >= 0; --position)
-    ::RemoveMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
-  UpdateMenuKeys();
-  if (m_menuKeys.empty()) {
-    ::AppendMenuW(menu, MF_STRING, kFirstCameraCommand, noneText);
-    return;
-  }
-  for (std::size_t i = 0; i < m_menuKeys.size(); ++i)
-    ::AppendMenuW(menu, MF_STRING | MF_ENABLED, kFirstCameraCommand + static_cast<UINT>(i),
-                  FindCamera(m_menuKeys[i])->Name());
 }
 
 } // namespace velmora::cameras
