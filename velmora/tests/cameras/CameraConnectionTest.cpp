@@ -367,3 +367,31 @@ TEST(CameraConnection, DestroyedWithRequestsQueuedAndOneUnderWay)
     EXPECT_EQ(server.Paths(), std::vector<std::string>{held}) << "the queued requests were dropped";
   }
 }
+
+TEST(CameraConnection, TheBodyIsReadWholeInBlocksAsAnsiTextUpToTheCap)
+{
+  CameraTestServer server;
+  Camera cam(server);
+  struct Case {
+    std::size_t length;
+    bool read;
+  };
+  // The cap of the test's camera is 64 KiB; a block is 1024 bytes.
+  const Case cases[] = {{0, true}, {1023, true}, {1024, true}, {1025, true}, {3000, true}, {64 * 1024, true},
+                        {64 * 1024 + 1, false}};
+  for (const Case& c : cases) {
+    std::string body;
+    std::wstring expected;
+    for (std::size_t i = 0; i < c.length; ++i) {
+      // Letters, line ends and the ANSI code page's accented letters (0xE9 is e acute).
+      const char ch = i % 97 == 5 ? '\xE9' : i % 31 == 30 ? '\n' : static_cast<char>('a' + i % 26);
+      body.push_back(ch);
+      expected.push_back(ch == '\xE9' ? L'\u00e9' : static_cast<wchar_t>(ch));
+    }
+    server.SetReply(Root() + "com/ptz.cgi?info=1", 200, body);
+    CameraHttpRequest request(L"camera-cgi/com/ptz.cgi?info=1");
+    EXPECT_EQ(cam.camera->SendRequest(request), c.read) << c.length;
+    EXPECT_EQ(request.response == expected, c.read) << c.length;
+    EXPECT_EQ(request.statusCode, c.read ? 200u : 0u) << c.length;
+  }
+}
