@@ -33,8 +33,9 @@ std::string Md5Hex(const std::string& text)
 std::string Base64Decode(const std::string& text)
 {
   std::string out(text.size(), '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0)
     return {};
   out.resize(static_cast<std::size_t>(n));
@@ -92,7 +93,10 @@ KeepAliveHttpServer::KeepAliveHttpServer(Responder responder) : m_responder(std:
   m_listenThread = std::thread([this] { Listen(); });
 }
 
-KeepAliveHttpServer::~KeepAliveHttpServer() { Stop(); }
+KeepAliveHttpServer::~KeepAliveHttpServer()
+{
+  Stop();
+}
 
 void KeepAliveHttpServer::RequireLogin(std::string user, std::string password, unsigned schemes)
 {
@@ -268,8 +272,8 @@ bool KeepAliveHttpServer::LoginPasses(KeptHttpRequest& request)
   }
   if ((schemes & kDigest) && value.rfind("Digest ", 0) == 0) {
     auto f = DigestFields(value.substr(7));
-    if (f["username"] != user || f["realm"] != kRealm || f["nonce"] != m_nonce || f["uri"] != request.target ||
-        f["qop"] != "auth")
+    if (f["username"] != user || f["realm"] != kRealm || f["nonce"] != m_nonce ||
+        f["uri"] != request.target || f["qop"] != "auth")
       return false;
     if (f["response"] !=
         DigestResponse(user, kRealm, password, request.method, f["uri"], f["nonce"], f["nc"], f["cnonce"]))
@@ -303,7 +307,8 @@ void KeepAliveHttpServer::Serve(int fd, int connection)
       if (schemes & kBasic)
         challenge += std::string("WWW-Authenticate: Basic realm=\"") + kRealm + "\"\r\n";
       const std::string body = "login needed\n";
-      challenge += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+      challenge +=
+          "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
       if (!SendAll(fd, challenge))
         break;
       continue;
@@ -329,9 +334,9 @@ void KeepAliveHttpServer::Serve(int fd, int connection)
       }
       break;
     }
-    const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Type: " +
-                             reply.contentType + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                             "\r\n\r\n";
+    const std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                             " Status\r\nContent-Type: " + reply.contentType +
+                             "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
     if (!SendAll(fd, head + reply.body))
       break;
   }

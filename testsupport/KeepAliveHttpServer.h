@@ -24,11 +24,11 @@ namespace testsupport {
 
 struct KeptHttpRequest {
   std::string method;
-  std::string target; // path and query as sent
-  std::string path;   // before "?"
-  std::string query;  // after "?", empty without one
+  std::string target;                         // path and query as sent
+  std::string path;                           // before "?"
+  std::string query;                          // after "?", empty without one
   std::map<std::string, std::string> headers; // names in lower case
-  int connection = 0; // 1 for the first connection accepted, 2 for the next ...
+  int connection = 0;                         // 1 for the first connection accepted, 2 for the next ...
   std::string scheme; // the login scheme that was accepted ("Digest", "Basic"), empty without
 };
 
@@ -81,9 +81,10 @@ public:
   void Stop();
 
   // The digest a client answers the challenge with (RFC 7616, MD5, qop "auth").
-  static std::string DigestResponse(const std::string& user, const std::string& realm, const std::string& password,
-                                    const std::string& method, const std::string& uri, const std::string& nonce,
-                                    const std::string& nc, const std::string& cnonce);
+  static std::string DigestResponse(const std::string& user, const std::string& realm,
+                                    const std::string& password, const std::string& method,
+                                    const std::string& uri, const std::string& nonce, const std::string& nc,
+                                    const std::string& cnonce);
 
 private:
   void Listen();

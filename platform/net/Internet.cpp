@@ -35,7 +35,10 @@ size_t KeepBody(char* data, size_t size, size_t count, void* user)
   return n;
 }
 
-std::string Narrow(const CString& text) { return platform::ToUtf8(text); }
+std::string Narrow(const CString& text)
+{
+  return platform::ToUtf8(text);
+}
 
 } // namespace
 
@@ -50,7 +53,10 @@ CInternetSession::CInternetSession(const CString& agent, DWORD_PTR, DWORD) : m_a
   m_share = share;
 }
 
-CInternetSession::~CInternetSession() { Close(); }
+CInternetSession::~CInternetSession()
+{
+  Close();
+}
 
 void CInternetSession::Close()
 {
@@ -76,8 +82,8 @@ void CInternetSession::SetActive(void* multi)
   m_active = multi;
 }
 
-CHttpConnection* CInternetSession::GetHttpConnection(const CString& server, INTERNET_PORT port, const CString& user,
-                                                     const CString& password)
+CHttpConnection* CInternetSession::GetHttpConnection(const CString& server, INTERNET_PORT port,
+                                                     const CString& user, const CString& password)
 {
   auto* connection = new CHttpConnection(*this, Narrow(server), port == 0 ? INTERNET_DEFAULT_HTTP_PORT : port,
                                          Narrow(user), Narrow(password));
@@ -90,8 +96,8 @@ CHttpConnection* CInternetSession::GetHttpConnection(const CString& server, INTE
 
 // ----- CHttpConnection ----------------------------------------------------------------------------
 
-CHttpConnection::CHttpConnection(CInternetSession& session, std::string server, INTERNET_PORT port, std::string user,
-                                 std::string password)
+CHttpConnection::CHttpConnection(CInternetSession& session, std::string server, INTERNET_PORT port,
+                                 std::string user, std::string password)
     : m_session(session), m_server(std::move(server)), m_port(port), m_user(std::move(user)),
       m_password(std::move(password))
 {
@@ -146,8 +152,8 @@ bool CHttpFile::SendRequest(const std::vector<std::string>& headers)
   CURL* e = static_cast<CURL*>(m_connection.m_easy);
   const platform::net::InternetLimits& limits = m_connection.m_session.Limits();
   const bool ipv6 = m_connection.m_server.find(':') != std::string::npos;
-  const std::string url = "http://" + (ipv6 ? "[" + m_connection.m_server + "]" : m_connection.m_server) + ":" +
-                          std::to_string(m_connection.m_port) + m_object;
+  const std::string url = "http://" + (ipv6 ? "[" + m_connection.m_server + "]" : m_connection.m_server) +
+                          ":" + std::to_string(m_connection.m_port) + m_object;
   curl_slist* list = nullptr;
   for (const std::string& h : headers)
     list = curl_slist_append(list, h.c_str());

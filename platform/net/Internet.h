@@ -147,7 +147,8 @@ public:
 
 private:
   friend class CHttpConnection;
-  CHttpFile(CHttpConnection& connection, std::string object) : m_connection(connection), m_object(std::move(object))
+  CHttpFile(CHttpConnection& connection, std::string object)
+      : m_connection(connection), m_object(std::move(object))
   {
   }
 

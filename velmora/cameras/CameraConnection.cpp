@@ -18,7 +18,10 @@ const std::wstring kParamList = kRoot + L"operator/param.cgi?action=list&group="
 const std::wstring kParamUpdate = kRoot + L"operator/param.cgi?action=update&";
 const std::wstring kBackLight = L"PTZ.Various.V1.BackLight";
 
-std::wstring Wide(const CString& text) { return std::wstring(text.GetString(), static_cast<std::size_t>(text.GetLength())); }
+std::wstring Wide(const CString& text)
+{
+  return std::wstring(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
 
 bool Parsed(const CameraHttpRequest& request, CameraReply& reply)
 {
@@ -27,7 +30,10 @@ bool Parsed(const CameraHttpRequest& request, CameraReply& reply)
 
 } // namespace
 
-CameraLogin DefaultCameraLogin() { return {kDefaultUserName, kDefaultPassword}; }
+CameraLogin DefaultCameraLogin()
+{
+  return {kDefaultUserName, kDefaultPassword};
+}
 
 // ----- CameraChannel ------------------------------------------------------------------------------
 
@@ -46,8 +52,9 @@ CHttpConnection* CameraChannel::Connection(const CameraTarget& target)
 {
   if (!m_connection || !(target == m_target)) {
     m_connection.reset();
-    m_connection.reset(m_session.GetHttpConnection(target.address, static_cast<INTERNET_PORT>(target.port == 0 ? 80 : target.port),
-                                                   target.login.user, target.login.password));
+    m_connection.reset(m_session.GetHttpConnection(
+        target.address, static_cast<INTERNET_PORT>(target.port == 0 ? 80 : target.port), target.login.user,
+        target.login.password));
     m_target = target;
   }
   return m_connection.get();
@@ -89,13 +96,14 @@ void CameraConnection::SetAddress(const CString& name, std::uint32_t address, in
                        address & 255u);
 }
 
-bool CameraConnection::ExecuteRequest(CameraChannel& channel, const CameraTarget& target, CameraHttpRequest& request)
+bool CameraConnection::ExecuteRequest(CameraChannel& channel, const CameraTarget& target,
+                                      CameraHttpRequest& request)
 {
   CHttpConnection* connection = channel.Connection(target);
   if (!connection)
     return false;
-  std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", CString(request.path.c_str()), nullptr, 1, nullptr,
-                                                          nullptr, INTERNET_FLAG_EXISTING_CONNECT));
+  std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", CString(request.path.c_str()), nullptr, 1,
+                                                          nullptr, nullptr, INTERNET_FLAG_EXISTING_CONNECT));
   if (!file || !file->SendRequest())
     return false;
   DWORD status = 0;
@@ -195,13 +203,16 @@ bool CameraConnection::GetImageSize(int& width, int& height)
 {
   CameraHttpRequest request(L"");
   CameraReply reply;
-  return Query(kParamList + L"ImageSource.I0.Video.DetectedType" + L"," + L"Image.I0.Appearance.SquarePixelEnabled" +
-                   L"," + L"Image.I0.Appearance.Resolution",
+  return Query(kParamList + L"ImageSource.I0.Video.DetectedType" + L"," +
+                   L"Image.I0.Appearance.SquarePixelEnabled" + L"," + L"Image.I0.Appearance.Resolution",
                request) &&
          Parsed(request, reply) && ImageSizeFromReply(reply, width, height);
 }
 
-bool CameraConnection::SetAutoFocus(bool on) { return Command(kPtz + L"autofocus=" + (on ? L"on" : L"off")); }
+bool CameraConnection::SetAutoFocus(bool on)
+{
+  return Command(kPtz + L"autofocus=" + (on ? L"on" : L"off"));
+}
 
 bool CameraConnection::GetAutoFocus(bool& on)
 {
@@ -213,7 +224,10 @@ bool CameraConnection::GetAutoFocus(bool& on)
   return true;
 }
 
-bool CameraConnection::SetAutoIris(bool on) { return Command(kPtz + L"autoiris=" + (on ? L"on" : L"off")); }
+bool CameraConnection::SetAutoIris(bool on)
+{
+  return Command(kPtz + L"autoiris=" + (on ? L"on" : L"off"));
+}
 
 bool CameraConnection::GetAutoIris(bool& on)
 {
@@ -255,7 +269,10 @@ bool CameraConnection::GotoPreset(const CString& name)
   return Command(kPtz + L"gotoserverpresetname=" + Wide(EncodePresetName(name)));
 }
 
-bool CameraConnection::GotoHome() { return Command(kPtz + L"move=home"); }
+bool CameraConnection::GotoHome()
+{
+  return Command(kPtz + L"move=home");
+}
 
 bool CameraConnection::GetPresets(std::vector<CString>& names, int& homeIndex)
 {
@@ -286,7 +303,10 @@ bool CameraConnection::SetZoom(int level)
   return Command(kPtz + L"zoom=" + std::to_wstring(ZoomValueForLevel(level)));
 }
 
-bool CameraConnection::StepZoom(int direction) { return SetZoom(SteppedZoomLevel(m_zoom, direction)); }
+bool CameraConnection::StepZoom(int direction)
+{
+  return SetZoom(SteppedZoomLevel(m_zoom, direction));
+}
 
 bool CameraConnection::QueryZoom()
 {

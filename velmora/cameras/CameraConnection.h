@@ -122,8 +122,8 @@ public:
 
 private:
   friend class CameraManager;
-  CameraConnection(std::uint32_t key, std::uint32_t clientId, const CString& name, std::uint32_t address, int port,
-                   const CameraLogin& login, const platform::net::InternetLimits& limits);
+  CameraConnection(std::uint32_t key, std::uint32_t clientId, const CString& name, std::uint32_t address,
+                   int port, const CameraLogin& login, const platform::net::InternetLimits& limits);
 
   struct Queued {
     CameraHttpRequest request;

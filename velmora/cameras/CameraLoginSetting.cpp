@@ -19,7 +19,8 @@ bool ReadText(HKEY key, const wchar_t* name, CString& text)
       size > kMaxStoredBytes)
     return false;
   std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
+  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+      ERROR_SUCCESS)
     return false;
   buffer[size / sizeof(wchar_t)] = L'\0';
   text = buffer.data();
@@ -30,7 +31,8 @@ CString ReadSecret(HKEY key, const wchar_t* name, const wchar_t* fallback)
 {
   CString stored, secret;
   if (ReadText(key, name, stored) &&
-      CUserDataProtection::Unprotect(stored, name, secret) == CUserDataProtection::Result::Ok && !secret.IsEmpty())
+      CUserDataProtection::Unprotect(stored, name, secret) == CUserDataProtection::Result::Ok &&
+      !secret.IsEmpty())
     return secret;
   return fallback;
 }

@@ -14,11 +14,20 @@ platform::net::InternetLimits CameraManager::DefaultLimits()
 
 CameraManager::CameraManager() : m_login(DefaultCameraLogin()), m_limits(DefaultLimits()) {}
 
-CameraManager::~CameraManager() { m_cameras.clear(); }
+CameraManager::~CameraManager()
+{
+  m_cameras.clear();
+}
 
-bool CameraManager::IsEmpty() const { return m_cameras.empty(); }
+bool CameraManager::IsEmpty() const
+{
+  return m_cameras.empty();
+}
 
-void CameraManager::Clear() { m_cameras.clear(); }
+void CameraManager::Clear()
+{
+  m_cameras.clear();
+}
 
 bool CameraManager::AddOrUpdateCamera(std::uint32_t key, std::uint32_t clientId, const CString& name,
                                       std::uint32_t address, int port)
@@ -37,7 +46,10 @@ bool CameraManager::AddOrUpdateCamera(std::uint32_t key, std::uint32_t clientId,
   return true;
 }
 
-void CameraManager::RemoveCamera(std::uint32_t key) { m_cameras.erase(key); }
+void CameraManager::RemoveCamera(std::uint32_t key)
+{
+  m_cameras.erase(key);
+}
 
 CameraConnection* CameraManager::FindCamera(std::uint32_t key) const
 {

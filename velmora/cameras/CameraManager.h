@@ -24,8 +24,8 @@ public:
   // A known key: true, with its name, address and port replaced, when the client id is the
   // record's; false and nothing changed for another client. A new key: a record in mode 0 with
   // zoom 0 when the name is not empty and the address not 0 (true), else nothing (false).
-  virtual bool AddOrUpdateCamera(std::uint32_t key, std::uint32_t clientId, const CString& name, std::uint32_t address,
-                                 int port);
+  virtual bool AddOrUpdateCamera(std::uint32_t key, std::uint32_t clientId, const CString& name,
+                                 std::uint32_t address, int port);
   // Destroys the key's record; an unknown key does nothing.
   virtual void RemoveCamera(std::uint32_t key);
   virtual CameraConnection* FindCamera(std::uint32_t key) const;

@@ -10,7 +10,8 @@ namespace {
 
 bool StaysAsItIs(wchar_t c)
 {
-  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
+         c == L'_';
 }
 
 int HexDigit(wchar_t c)

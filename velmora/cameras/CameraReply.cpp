@@ -22,7 +22,8 @@ std::pair<std::wstring, std::wstring> TwoTokens(std::wstring_view line)
     if (at == std::wstring_view::npos)
       break;
     const std::size_t end = line.find_first_of(kDelimiters, at);
-    token = std::wstring(line.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at));
+    token =
+        std::wstring(line.substr(at, end == std::wstring_view::npos ? std::wstring_view::npos : end - at));
     if (end == std::wstring_view::npos)
       break;
     at = end;
@@ -30,14 +31,18 @@ std::pair<std::wstring, std::wstring> TwoTokens(std::wstring_view line)
   return {tokens[0], tokens[1]};
 }
 
-bool EqualsNoCase(const CString& a, const wchar_t* b) { return a.CompareNoCase(b) == 0; }
+bool EqualsNoCase(const CString& a, const wchar_t* b)
+{
+  return a.CompareNoCase(b) == 0;
+}
 
 } // namespace
 
 bool CameraReply::Parse(const CString& reply)
 {
   m_pairs.clear();
-  const std::wstring_view text(reply.GetString(), static_cast<std::size_t>(std::min(reply.GetLength(), kMaxText)));
+  const std::wstring_view text(reply.GetString(),
+                               static_cast<std::size_t>(std::min(reply.GetLength(), kMaxText)));
   if (text.empty())
     return false;
   constexpr std::size_t npos = std::wstring_view::npos;
@@ -52,8 +57,7 @@ bool CameraReply::Parse(const CString& reply)
     else
       lineEnd = lf != npos ? lf : cr;
     if (eq != npos && eq > 0 && (lineEnd == npos || eq < lineEnd)) {
-      const auto [key, value] =
-          TwoTokens(text.substr(at, lineEnd == npos ? npos : lineEnd - at));
+      const auto [key, value] = TwoTokens(text.substr(at, lineEnd == npos ? npos : lineEnd - at));
       if (!key.empty() && !value.empty())
         m_pairs.emplace_back(CString(key.c_str()), CString(value.c_str()));
     }
@@ -135,7 +139,10 @@ bool ZoomLevelFromValue(const CString& value, int& level)
   return true;
 }
 
-int ZoomValueForLevel(int level) { return static_cast<int>(static_cast<double>(level) / 100.0 * 9998.0) + 1; }
+int ZoomValueForLevel(int level)
+{
+  return static_cast<int>(static_cast<double>(level) / 100.0 * 9998.0) + 1;
+}
 
 int SteppedZoomLevel(int level, int direction)
 {

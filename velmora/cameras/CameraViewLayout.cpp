@@ -8,9 +8,15 @@ namespace velmora::cameras {
 
 namespace {
 
-int ColumnWidth(const LayoutColumn& c) { return std::max({c.closeButton.width, c.ptz.width, c.selector.width}); }
+int ColumnWidth(const LayoutColumn& c)
+{
+  return std::max({c.closeButton.width, c.ptz.width, c.selector.width});
+}
 
-int ColumnHeight(const LayoutColumn& c) { return c.closeButton.height + c.ptz.height + c.selector.height; }
+int ColumnHeight(const LayoutColumn& c)
+{
+  return c.closeButton.height + c.ptz.height + c.selector.height;
+}
 
 } // namespace
 

@@ -39,7 +39,8 @@ void CameraViewManager::RefreshCameras(const std::vector<SiteCamera>& list)
     }
     const bool renamed = record->Name() != camera.name;
     const bool moved = record->Address() != camera.address || record->Port() != camera.port;
-    const bool updated = AddOrUpdateCamera(camera.key, camera.clientId, camera.name, camera.address, camera.port);
+    const bool updated =
+        AddOrUpdateCamera(camera.key, camera.clientId, camera.name, camera.address, camera.port);
     CameraView* view = FindView(camera.key);
     if (!view || !updated)
       continue;

@@ -15,7 +15,10 @@ using testsupport::KeptHttpRequest;
 
 namespace {
 
-KeptHttpReply Echo(const KeptHttpRequest& r) { return {200, "you asked for " + r.target + "\n"}; }
+KeptHttpReply Echo(const KeptHttpRequest& r)
+{
+  return {200, "you asked for " + r.target + "\n"};
+}
 
 struct Answer {
   bool sent = false;
@@ -97,7 +100,8 @@ TEST(Internet, LoginFollowsTheChallengeByTheStrongestSchemeOffered)
       {KeepAliveHttpServer::kDigest, L"", 401, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "schemes " << c.schemes << " password " << CStringA(c.password).GetString());
+    SCOPED_TRACE(testing::Message() << "schemes " << c.schemes << " password "
+                                    << CStringA(c.password).GetString());
     KeepAliveHttpServer server(Echo);
     server.RequireLogin("operator", "s3cret", c.schemes);
     CInternetSession session;
@@ -166,11 +170,12 @@ TEST(Internet, LimitsEndARequestThatWouldHoldTheCaller)
   const Case cases[] = {
       {"a body at the cap", {200, std::string(1000, 'a')}, true},
       {"an announced body past the cap", {200, std::string(1001, 'a')}, false},
-      {"a stream past the cap", KeptHttpReply::Stream("multipart/x-mixed-replace",
-                                                      [&streamed](std::string& part) {
-                                                        part.assign(300, 'b');
-                                                        return ++streamed < 100000;
-                                                      }),
+      {"a stream past the cap",
+       KeptHttpReply::Stream("multipart/x-mixed-replace",
+                             [&streamed](std::string& part) {
+                               part.assign(300, 'b');
+                               return ++streamed < 100000;
+                             }),
        false},
       {"a server that never answers", KeptHttpReply::Silent(), false},
   };
@@ -240,7 +245,8 @@ TEST(Internet, CancelEndsTheRequestUnderWayAndEveryLaterOne)
   auto connection = Connect(session, server);
   std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", L"slow"));
   std::thread canceller([&] {
-    ASSERT_TRUE(testsupport::WaitFor([&] { return server.Requests().size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return server.Requests().size() == 1; }, std::chrono::seconds(10)));
     session.Cancel();
   });
   const auto start = std::chrono::steady_clock::now();

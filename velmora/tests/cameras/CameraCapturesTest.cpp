@@ -47,7 +47,10 @@ std::tm At(int year, int month, int day, int hour, int minute, int second)
   return t;
 }
 
-std::filesystem::path Native(const CString& path) { return platform::MapPath(path.GetString()); }
+std::filesystem::path Native(const CString& path)
+{
+  return platform::MapPath(path.GetString());
+}
 
 } // namespace
 
@@ -62,7 +65,9 @@ TEST(CameraCaptures, TheNextFreeNameOfTheSecond)
   };
   const Case cases[] = {
       {{}, L"Gate", L".jpg", "Gate--2024_03_01--10_00_00.jpg"},
-      {{"Gate--2024_03_01--10_00_00.jpg", "Gate--2024_03_01--10_00_00[1].jpg"}, L"Gate", L".jpg",
+      {{"Gate--2024_03_01--10_00_00.jpg", "Gate--2024_03_01--10_00_00[1].jpg"},
+       L"Gate",
+       L".jpg",
        "Gate--2024_03_01--10_00_00[2].jpg"},
       {{"Gate--2024_03_01--10_00_00.jpg"}, L"Gate", L".asf", "Gate--2024_03_01--10_00_00.asf"},
       {{}, L"../../outside", L".jpg", "__._outside--2024_03_01--10_00_00.jpg"},
@@ -86,7 +91,8 @@ TEST(CameraCaptures, ThirtyOneNumberedNamesThenNone)
   for (int n = 1; n <= 30; ++n)
     folder.Touch("Gate--2024_03_01--10_00_00[" + std::to_string(n) + "].jpg");
   CString path;
-  ASSERT_EQ(CaptureFilePath(folder.Text(), L"", L".jpg", L"Gate", At(2024, 3, 1, 10, 0, 0), path), CaptureName::Ok);
+  ASSERT_EQ(CaptureFilePath(folder.Text(), L"", L".jpg", L"Gate", At(2024, 3, 1, 10, 0, 0), path),
+            CaptureName::Ok);
   EXPECT_EQ(Native(path).filename(), "Gate--2024_03_01--10_00_00[31].jpg");
   folder.Touch("Gate--2024_03_01--10_00_00[31].jpg");
   CString none = L"untouched";
@@ -109,7 +115,8 @@ TEST(CameraCaptures, TheFirstFolderThatIsThereOrCanBeMade)
   };
   const Case cases[] = {
       {"configured", folder.Text("shots"), folder.Text("default"), CaptureName::Ok, folder.root / "shots"},
-      {"made with its parents", folder.Text("new/deep/shots"), L"", CaptureName::Ok, folder.root / "new/deep/shots"},
+      {"made with its parents", folder.Text("new/deep/shots"), L"", CaptureName::Ok,
+       folder.root / "new/deep/shots"},
       {"empty configured", L"", folder.Text("default"), CaptureName::Ok, folder.root / "default"},
       {"configured cannot be made", folder.Text("a file/below"), folder.Text("default"), CaptureName::Ok,
        folder.root / "default"},

@@ -40,7 +40,10 @@ struct Camera {
   CameraConnection* camera = nullptr;
 };
 
-std::string Root() { return "camera-cgi/"; }
+std::string Root()
+{
+  return "camera-cgi/";
+}
 
 } // namespace
 
@@ -64,15 +67,18 @@ TEST(CameraConnection, CommandsSendTheirPathsAndQueries)
       {[](CameraConnection& c) { return c.SetPreset(L"Pit", false); }, ptz + "setserverpresetname=Pit"},
       {[](CameraConnection& c) { return c.SetPreset(L"a&home=yes", false); },
        ptz + "setserverpresetname=a%26home%3Dyes"},
-      {[](CameraConnection& c) { return c.GotoPreset(L"Yard East"); }, ptz + "gotoserverpresetname=Yard%20East"},
+      {[](CameraConnection& c) { return c.GotoPreset(L"Yard East"); },
+       ptz + "gotoserverpresetname=Yard%20East"},
       {[](CameraConnection& c) { return c.RemovePreset(L"Yard East"); },
        ptz + "removeserverpresetname=Yard%20East"},
       {[](CameraConnection& c) { return c.GotoHome(); }, ptz + "move=home"},
       {[](CameraConnection& c) { return c.Move(L"Left"); }, ptz + "move=left"},
       {[](CameraConnection& c) { return c.Move(L"down"); }, ptz + "move=down"},
       {[](CameraConnection& c) { return c.Center(320, 240, 0, 0); }, ptz + "center=320,240"},
-      {[](CameraConnection& c) { return c.Center(-3, 17, 704, 576); }, ptz + "center=-3,17&imagewidth=704&imageheight=576"},
-      {[](CameraConnection& c) { return c.Center(5, 6, 0, 480); }, ptz + "center=5,6&imagewidth=0&imageheight=480"},
+      {[](CameraConnection& c) { return c.Center(-3, 17, 704, 576); },
+       ptz + "center=-3,17&imagewidth=704&imageheight=576"},
+      {[](CameraConnection& c) { return c.Center(5, 6, 0, 480); },
+       ptz + "center=5,6&imagewidth=0&imageheight=480"},
       {[](CameraConnection& c) { return c.SetZoom(0); }, ptz + "zoom=1"},
       {[](CameraConnection& c) { return c.SetZoom(100); }, ptz + "zoom=9999"},
       {[](CameraConnection& c) { return c.SetZoom(50); }, ptz + "zoom=5000"},
@@ -147,8 +153,11 @@ TEST(CameraConnection, QueriesReadTheCamerasReplies)
     const char* value;
     bool on;
   };
-  const Flag flags[] = {{"autofocus", "on", true}, {"autofocus", "OFF", false}, {"autofocus", "ON", true},
-                        {"autoiris", "on", true},  {"autoiris", "off", false}};
+  const Flag flags[] = {{"autofocus", "on", true},
+                        {"autofocus", "OFF", false},
+                        {"autofocus", "ON", true},
+                        {"autoiris", "on", true},
+                        {"autoiris", "off", false}};
   for (const Flag& f : flags) {
     server.SetPosition(f.key, f.value);
     bool on = !f.on;
@@ -176,7 +185,8 @@ TEST(CameraConnection, QueriesReadTheCamerasReplies)
   server.SetPresets({{1, "Gate"}}, -1);
   EXPECT_FALSE(c.GetPresets(names, home)) << "no home position: its reply has no pair";
 
-  for (const auto& [value, level] : std::vector<std::pair<const char*, int>>{{"4999", 49}, {"9999", 100}, {"1", 0}}) {
+  for (const auto& [value, level] :
+       std::vector<std::pair<const char*, int>>{{"4999", 49}, {"9999", 100}, {"1", 0}}) {
     server.SetPosition("zoom", value);
     ASSERT_TRUE(c.QueryZoom()) << value;
     EXPECT_EQ(c.Zoom(), level) << value;
@@ -208,7 +218,9 @@ TEST(CameraConnection, RefusedOrMissingIsFalseWithNoReply)
     int status;
     bool wrongLogin;
   };
-  const Case cases[] = {{"login refused", 401, true}, {"unknown path", 404, false}, {"camera error", 500, false},
+  const Case cases[] = {{"login refused", 401, true},
+                        {"unknown path", 404, false},
+                        {"camera error", 500, false},
                         {"bad request", 400, false}};
   for (const Case& c : cases) {
     CameraTestServer server;
@@ -223,7 +235,8 @@ TEST(CameraConnection, RefusedOrMissingIsFalseWithNoReply)
     EXPECT_TRUE(request.response.empty()) << c.what;
     EXPECT_FALSE(cam.camera->CheckConnection()) << c.what;
     bool on;
-    EXPECT_EQ(cam.camera->GetAutoFocus(on), !c.wrongLogin) << "only the refused login fails every request: " << c.what;
+    EXPECT_EQ(cam.camera->GetAutoFocus(on), !c.wrongLogin)
+        << "only the refused login fails every request: " << c.what;
   }
   CameraTestServer server;
   Camera cam(server);
@@ -309,7 +322,8 @@ TEST(CameraConnection, ModeOneQueuesCommandsToTheWorkerInOrder)
   EXPECT_TRUE(c.HasWorker());
   ASSERT_TRUE(testsupport::WaitFor([&] { return c.WorkerDone() == 4; }, kWait));
   const std::string ptz = Root() + "com/ptz.cgi?";
-  const std::vector<std::string> expected = {ptz + "move=left", ptz + "center=10,20&imagewidth=640&imageheight=480",
+  const std::vector<std::string> expected = {ptz + "move=left",
+                                             ptz + "center=10,20&imagewidth=640&imageheight=480",
                                              ptz + "zoom=100", ptz + "move=home"};
   EXPECT_EQ(server.Paths(), expected);
   CameraHttpRequest request(L"camera-cgi/com/ptz.cgi?info=1");
@@ -377,8 +391,8 @@ TEST(CameraConnection, TheBodyIsReadWholeInBlocksAsAnsiTextUpToTheCap)
     bool read;
   };
   // The cap of the test's camera is 64 KiB; a block is 1024 bytes.
-  const Case cases[] = {{0, true}, {1023, true}, {1024, true}, {1025, true}, {3000, true}, {64 * 1024, true},
-                        {64 * 1024 + 1, false}};
+  const Case cases[] = {{0, true},    {1023, true},      {1024, true},          {1025, true},
+                        {3000, true}, {64 * 1024, true}, {64 * 1024 + 1, false}};
   for (const Case& c : cases) {
     std::string body;
     std::wstring expected;

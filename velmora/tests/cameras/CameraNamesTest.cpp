@@ -38,7 +38,7 @@ TEST(CameraNames, ListedNamesKeepWhatIsNoEscape)
     const wchar_t* name;
   };
   const Case cases[] = {{L"Yard%20East", L"Yard East"}, {L"100%", L"100%"}, {L"a%2", L"a%2"},
-                        {L"a%zzb", L"a%zzb"},           {L"%41%42", L"AB"},   {L"plain", L"plain"}};
+                        {L"a%zzb", L"a%zzb"},           {L"%41%42", L"AB"}, {L"plain", L"plain"}};
   for (const Case& c : cases)
     EXPECT_EQ(std::wstring(DecodePresetName(c.listed).GetString()), c.name) << c.listed;
 }

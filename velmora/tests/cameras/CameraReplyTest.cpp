@@ -50,7 +50,8 @@ TEST(CameraReply, ReadsKeyValueLinesWhateverTheirEnds)
       {L"a=\r\nb=2\r\n", {{L"b", L"2"}}},
       {L"=x\r\nb=2", {{L"b", L"2"}}},
       {L"a=1=2\r\n", {{L"a", L"1"}}},
-      {L"pan=-10.5\r\nzoom=4999\r\nautofocus=on\r\n", {{L"pan", L"-10.5"}, {L"zoom", L"4999"}, {L"autofocus", L"on"}}},
+      {L"pan=-10.5\r\nzoom=4999\r\nautofocus=on\r\n",
+       {{L"pan", L"-10.5"}, {L"zoom", L"4999"}, {L"autofocus", L"on"}}},
       {L"\r\n\r\na=1", {{L"a", L"1"}}},
       {L"a=1\n\rb=2", {{L"a", L"1"}, {L"b", L"2"}}},
       {L"", {}},
@@ -96,9 +97,9 @@ TEST(CameraReply, ImageSizeFromResolutionSquarePixelsAndVideoType)
     int width, height;
   };
   const Case cases[] = {
-      {L"NTSC", L"no", L"2CIF", true, 704, 480},    {L"PAL", L"yes", L"QCIF", true, 160, 144},
-      {L"pal", L"no", L"4cif", true, 704, 576},     {L"ntsc", L"YES", L"2CIFEXP", true, 640, 480},
-      {L"PAL", L"no", L"CIF", true, 352, 288},      {L"NTSC", L"yes", L"CIF", true, 320, 240},
+      {L"NTSC", L"no", L"2CIF", true, 704, 480},   {L"PAL", L"yes", L"QCIF", true, 160, 144},
+      {L"pal", L"no", L"4cif", true, 704, 576},    {L"ntsc", L"YES", L"2CIFEXP", true, 640, 480},
+      {L"PAL", L"no", L"CIF", true, 352, 288},     {L"NTSC", L"yes", L"CIF", true, 320, 240},
       {L"PAL", L"no", L"1280x720", false, -1, -1}, {L"PAL", L"no", L"CIFX", false, -1, -1},
   };
   for (const Case& c : cases) {
@@ -114,7 +115,8 @@ TEST(CameraReply, ImageSizeFromResolutionSquarePixelsAndVideoType)
   int width = -1, height = -1;
   EXPECT_FALSE(ImageSizeFromReply(Parsed(L"Image.I0.Appearance.Resolution=4CIF\r\n"), width, height))
       << "three pairs or nothing";
-  EXPECT_FALSE(ImageSizeFromReply(Parsed(L"a=1\nb=2\nc=3\nImage.I0.Appearance.Resolution=4CIF\n"), width, height));
+  EXPECT_FALSE(
+      ImageSizeFromReply(Parsed(L"a=1\nb=2\nc=3\nImage.I0.Appearance.Resolution=4CIF\n"), width, height));
   EXPECT_EQ(width, -1);
 }
 
@@ -128,15 +130,33 @@ TEST(CameraReply, PresetListWithTheHomePreset)
     int homeIndex;
   };
   const Case cases[] = {
-      {L"presetposno1=Gate\r\npresetposno2=Yard%20East\r\npresetposno3=Pit\r\n", L"PTZ.Preset.P0.HomePosition=2\r\n",
-       true, {L"Gate", L"Yard East", L"Pit"}, 1},
-      {L"presetposno1=Gate\r\npresetposno2=Pit\r\n", L"PTZ.Preset.P0.HomePosition=7\r\n", true, {L"Gate", L"Pit"}, -1},
+      {L"presetposno1=Gate\r\npresetposno2=Yard%20East\r\npresetposno3=Pit\r\n",
+       L"PTZ.Preset.P0.HomePosition=2\r\n",
+       true,
+       {L"Gate", L"Yard East", L"Pit"},
+       1},
+      {L"presetposno1=Gate\r\npresetposno2=Pit\r\n",
+       L"PTZ.Preset.P0.HomePosition=7\r\n",
+       true,
+       {L"Gate", L"Pit"},
+       -1},
       // Once the home preset is found the keys are no longer read.
-      {L"presetposno1=Gate\r\nother=Pit\r\n", L"PTZ.Preset.P0.HomePosition=1\r\n", true, {L"Gate", L"Pit"}, 0},
+      {L"presetposno1=Gate\r\nother=Pit\r\n",
+       L"PTZ.Preset.P0.HomePosition=1\r\n",
+       true,
+       {L"Gate", L"Pit"},
+       0},
       {L"presetposno1=Gate\r\nother=Pit\r\n", L"PTZ.Preset.P0.HomePosition=2\r\n", false, {L"Gate"}, -1},
-      {L"presetposno1234567890123456789012345678901=Gate\r\n", L"PTZ.Preset.P0.HomePosition=1\r\n", false, {}, -1},
-      {L"presetposno123456789012345678901234567890=Gate\r\n", L"PTZ.Preset.P0.HomePosition=123456789012345678901234567890\r\n",
-       true, {L"Gate"}, 0},
+      {L"presetposno1234567890123456789012345678901=Gate\r\n",
+       L"PTZ.Preset.P0.HomePosition=1\r\n",
+       false,
+       {},
+       -1},
+      {L"presetposno123456789012345678901234567890=Gate\r\n",
+       L"PTZ.Preset.P0.HomePosition=123456789012345678901234567890\r\n",
+       true,
+       {L"Gate"},
+       0},
       {L"presetposno=Gate\r\n", L"PTZ.Preset.P0.HomePosition=1\r\n", false, {}, -1},
       {L"presetposno1=a%26b%3Dc\r\n", L"PTZ.Preset.P0.HomePosition=1\r\n", true, {L"a&b=c"}, 0},
       {L"presetposno1=Gate\r\n", L"a=1\r\nb=2\r\n", false, {L"untouched"}, 5},
@@ -164,9 +184,10 @@ TEST(CameraZoom, LevelsAndCameraValues)
     bool ok;
     int level;
   };
-  const Read read[] = {{L"4999", true, 49}, {L"5000", true, 50},   {L"1", true, 0},      {L"9999", true, 100},
-                       {L"9998", true, 99}, {L"0", true, 0},       {L"19999", true, 100}, {L"-5", false, -1},
-                       {L"12a", false, -1}, {L"", false, -1},      {L" 12", false, -1},   {L"99999999999", false, -1}};
+  const Read read[] = {{L"4999", true, 49},   {L"5000", true, 50}, {L"1", true, 0},
+                       {L"9999", true, 100},  {L"9998", true, 99}, {L"0", true, 0},
+                       {L"19999", true, 100}, {L"-5", false, -1},  {L"12a", false, -1},
+                       {L"", false, -1},      {L" 12", false, -1}, {L"99999999999", false, -1}};
   for (const Read& r : read) {
     int level = -1;
     EXPECT_EQ(ZoomLevelFromValue(r.value, level), r.ok) << r.value;
@@ -180,10 +201,10 @@ TEST(CameraZoom, StepsGrowWithTheLevelAndStopAtTheEnds)
     int level, direction, next;
   };
   const Case cases[] = {
-      {7, 1, 8},    {8, 1, 10},   {13, 1, 15},  {14, 1, 17}, {19, 1, 22}, {20, 1, 25}, {39, 1, 44},
-      {40, 1, 50},  {95, 1, 100}, {100, 1, 100}, {0, 1, 1},  {8, -1, 7},  {9, -1, 7},  {15, -1, 13},
-      {16, -1, 13}, {22, -1, 19}, {23, -1, 18}, {44, -1, 39}, {45, -1, 35}, {3, -1, 2}, {0, -1, 0},
-      {100, -1, 90}, {5, 0, 4},
+      {7, 1, 8},    {8, 1, 10},   {13, 1, 15},  {14, 1, 17},   {19, 1, 22},  {20, 1, 25},
+      {39, 1, 44},  {40, 1, 50},  {95, 1, 100}, {100, 1, 100}, {0, 1, 1},    {8, -1, 7},
+      {9, -1, 7},   {15, -1, 13}, {16, -1, 13}, {22, -1, 19},  {23, -1, 18}, {44, -1, 39},
+      {45, -1, 35}, {3, -1, 2},   {0, -1, 0},   {100, -1, 90}, {5, 0, 4},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SteppedZoomLevel(c.level, c.direction), c.next) << c.level << " " << c.direction;

@@ -1,6 +1,6 @@
 // The camera peer itself: its stream is what the video tests compare against.
-#include "velmora/cameras/CameraConnection.h"
 #include "velmora/tests/support/CameraTestServer.h"
+#include "velmora/cameras/CameraConnection.h"
 
 #include "platform/net/Internet.h"
 

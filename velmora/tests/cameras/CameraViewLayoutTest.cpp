@@ -6,10 +6,10 @@
 
 using velmora::cameras::CameraManager;
 using velmora::cameras::CameraViewPlaces;
+using velmora::cameras::LayOutCameraView;
 using velmora::cameras::LayoutColumn;
 using velmora::cameras::LayoutRect;
 using velmora::cameras::LayoutSize;
-using velmora::cameras::LayOutCameraView;
 using velmora::cameras::MinimumClientSize;
 using velmora::cameras::VideoAspect;
 

@@ -27,12 +27,16 @@ public:
       : m_key(key), m_log(log), m_manager(manager)
   {
   }
-  void SetCaption(const CString& name) override { Note("caption " + std::string(CStringA(name).GetString())); }
+  void SetCaption(const CString& name) override
+  {
+    Note("caption " + std::string(CStringA(name).GetString()));
+  }
   void StopStream() override { Note("stop"); }
   void StartStream() override
   {
     const CameraConnection* camera = m_manager.FindCamera(m_key);
-    Note("start " + std::string(CStringA(camera->AddressText()).GetString()) + ":" + std::to_string(camera->Port()));
+    Note("start " + std::string(CStringA(camera->AddressText()).GetString()) + ":" +
+         std::to_string(camera->Port()));
   }
   void Show() override { Note("show"); }
   void BringToTop() override { Note("top"); }
@@ -63,8 +67,9 @@ struct Views {
       return std::make_unique<LoggedView>(key, log, manager);
     });
     manager.SetFailureSink([this](CameraViewManager::OpenFailure f, const CameraConnection& c) {
-      failures.push_back(std::string(f == CameraViewManager::OpenFailure::Unreachable ? "unreachable " : "no window ") +
-                         CStringA(c.Name()).GetString());
+      failures.push_back(
+          std::string(f == CameraViewManager::OpenFailure::Unreachable ? "unreachable " : "no window ") +
+          CStringA(c.Name()).GetString());
     });
     manager.SetEnabled(true);
   }
@@ -85,7 +90,8 @@ TEST(CameraViewManager, ARefreshBeforeTheFirstCameraListDoesNothing)
   manager.RefreshCameras({{1, 2, L"Gate", kViewedCamera, 80}});
   EXPECT_TRUE(manager.IsEmpty());
   manager.SetEnabled(true);
-  manager.RefreshCameras({{1, 2, L"Gate", kViewedCamera, 80}, {2, 2, L"", kViewedCamera, 80}, {3, 2, L"Pit", 0, 80}});
+  manager.RefreshCameras(
+      {{1, 2, L"Gate", kViewedCamera, 80}, {2, 2, L"", kViewedCamera, 80}, {3, 2, L"Pit", 0, 80}});
   EXPECT_EQ(manager.Cameras().size(), 1u) << "only a named camera with an address";
   manager.Clear();
 }
@@ -106,14 +112,21 @@ TEST(CameraViewManager, OpenWindowsFollowTheList)
   };
   const Step steps[] = {
       {"the same list", {{1, 7, L"Gate", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, port}}, {}},
-      {"a new name", {{1, 7, L"Gate North", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, port}}, {"1 caption Gate North"}},
-      {"case counts", {{1, 7, L"gate north", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, port}}, {"1 caption gate north"}},
-      {"a new port", {{1, 7, L"gate north", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, 8080}},
+      {"a new name",
+       {{1, 7, L"Gate North", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, port}},
+       {"1 caption Gate North"}},
+      {"case counts",
+       {{1, 7, L"gate north", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, port}},
+       {"1 caption gate north"}},
+      {"a new port",
+       {{1, 7, L"gate north", kViewedCamera, port}, {2, 7, L"Pit", kViewedCamera, 8080}},
        {"2 stop", "2 start 127.0.0.1:8080"}},
       {"a new address and name",
        {{1, 7, L"Gate", 0x0A000001, port}, {2, 7, L"Pit", kViewedCamera, 8080}},
        {"1 caption Gate", "1 stop", "1 start 10.0.0.1:" + std::to_string(port)}},
-      {"another client's camera under the key", {{1, 9, L"Other", kViewedCamera, 81}, {2, 7, L"Pit", kViewedCamera, 8080}}, {}},
+      {"another client's camera under the key",
+       {{1, 9, L"Other", kViewedCamera, 81}, {2, 7, L"Pit", kViewedCamera, 8080}},
+       {}},
       {"a camera dropped", {{2, 7, L"Pit", kViewedCamera, 8080}}, {"1 destroy (record still there)"}},
       {"the list emptied", {}, {"2 destroy (record still there)"}},
   };
@@ -138,7 +151,8 @@ TEST(CameraViewManager, OpeningAWindow)
     gonePort = gone.Port();
   }
   Views v;
-  v.manager.RefreshCameras({{1, 7, L"Gate", kViewedCamera, server.Port()}, {2, 7, L"Dark", kViewedCamera, gonePort}});
+  v.manager.RefreshCameras(
+      {{1, 7, L"Gate", kViewedCamera, server.Port()}, {2, 7, L"Dark", kViewedCamera, gonePort}});
   EXPECT_FALSE(v.manager.ShowCameraView(42, nullptr)) << "no such camera";
   EXPECT_FALSE(v.manager.ShowCameraView(2, nullptr));
   EXPECT_EQ(v.failures, std::vector<std::string>{"unreachable Dark"});
@@ -148,7 +162,8 @@ TEST(CameraViewManager, OpeningAWindow)
   ASSERT_TRUE(v.manager.ShowCameraView(1, nullptr));
   EXPECT_EQ(v.made, 1) << "the open window comes to the top instead of a second one";
   EXPECT_EQ(v.log, (std::vector<std::string>{"1 show", "1 top"}));
-  EXPECT_EQ(server.Paths(), std::vector<std::string>{"camera-cgi/com/ptz.cgi?info=1"}) << "checked once, at the opening";
+  EXPECT_EQ(server.Paths(), std::vector<std::string>{"camera-cgi/com/ptz.cgi?info=1"})
+      << "checked once, at the opening";
 
   v.manager.CloseCameraView(1);
   v.manager.CloseCameraView(1);
@@ -186,8 +201,8 @@ TEST(CameraViewManager, MenuListsNamesFromZToAWithoutRegardToCase)
     EXPECT_EQ(manager.MenuKey(CameraViewManager::kFirstCameraCommand + static_cast<UINT>(c.order.size())),
               CameraViewManager::kNoCamera);
     EXPECT_EQ(manager.MenuKey(CameraViewManager::kFirstCameraCommand - 1), CameraViewManager::kNoCamera);
-    EXPECT_FALSE(manager.ShowCameraFromMenu(CameraViewManager::kFirstCameraCommand + static_cast<UINT>(c.order.size()),
-                                            nullptr))
+    EXPECT_FALSE(manager.ShowCameraFromMenu(
+        CameraViewManager::kFirstCameraCommand + static_cast<UINT>(c.order.size()), nullptr))
         << "the item past the list (or \"none available\") opens nothing";
     manager.Clear();
   }
@@ -197,12 +212,14 @@ TEST(CameraViewManager, ClearClosesTheWindowsBeforeTheRecordsGo)
 {
   CameraTestServer server;
   Views v;
-  v.manager.RefreshCameras({{1, 7, L"Gate", kViewedCamera, server.Port()}, {4, 7, L"Pit", kViewedCamera, server.Port()}});
+  v.manager.RefreshCameras(
+      {{1, 7, L"Gate", kViewedCamera, server.Port()}, {4, 7, L"Pit", kViewedCamera, server.Port()}});
   ASSERT_TRUE(v.manager.ShowCameraView(1, nullptr));
   ASSERT_TRUE(v.manager.ShowCameraView(4, nullptr));
   v.log.clear();
   v.manager.Clear();
-  EXPECT_EQ(v.log, (std::vector<std::string>{"1 destroy (record still there)", "4 destroy (record still there)"}));
+  EXPECT_EQ(v.log,
+            (std::vector<std::string>{"1 destroy (record still there)", "4 destroy (record still there)"}));
   EXPECT_TRUE(v.manager.IsEmpty());
   EXPECT_EQ(v.manager.ViewCount(), 0u);
 }

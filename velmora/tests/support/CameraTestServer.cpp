@@ -86,7 +86,10 @@ CameraTestServer::CameraTestServer()
                       KeepAliveHttpServer::kDigest);
 }
 
-CameraTestServer::~CameraTestServer() { Stop(); }
+CameraTestServer::~CameraTestServer()
+{
+  Stop();
+}
 
 void CameraTestServer::RequireLogin(const std::string& user, const std::string& password, unsigned schemes)
 {
@@ -180,7 +183,8 @@ int CameraTestServer::HeldCount() const
   return m_held;
 }
 
-void CameraTestServer::SetFrameColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width, int height)
+void CameraTestServer::SetFrameColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width,
+                                      int height)
 {
   const std::string jpeg = EncodeJpeg(red, green, blue, width, height);
   std::lock_guard<std::mutex> hold(m_lock);
@@ -241,7 +245,8 @@ bool CameraTestServer::DecodeJpeg(const std::string& jpeg, Pixel& first, int& wi
   // The library's errors end the process by default: a broken frame is a test failure, and a
   // frame here is always whole.
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -340,7 +345,8 @@ KeptHttpReply CameraTestServer::Ptz(const std::map<std::string, std::string>& qu
     return {200, ""};
   if (has("setserverpresetname")) {
     const std::string name = Decode(query.at("setserverpresetname"));
-    auto at = std::find_if(m_presets.begin(), m_presets.end(), [&](const CameraPreset& p) { return p.name == name; });
+    auto at = std::find_if(m_presets.begin(), m_presets.end(),
+                           [&](const CameraPreset& p) { return p.name == name; });
     if (at == m_presets.end()) {
       int number = 1;
       for (const CameraPreset& p : m_presets)

@@ -68,7 +68,8 @@ public:
   // The Motion-JPEG stream's path (below the CGI root), the colour of its frames and how many
   // frames it sends before it ends (0: until the client goes).
   static constexpr char kStreamPath[] = "mjpg/video.cgi";
-  void SetFrameColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width = 32, int height = 24);
+  void SetFrameColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width = 32,
+                      int height = 24);
   std::string FrameJpeg() const;
   void SetFrameLimit(int frames);
   static constexpr char kBoundary[] = "frameboundary";
@@ -79,7 +80,8 @@ public:
   };
   static bool DecodeJpeg(const std::string& jpeg, Pixel& first, int& width, int& height);
   // A baseline JPEG of one colour (libjpeg, quality 95).
-  static std::string EncodeJpeg(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width, int height);
+  static std::string EncodeJpeg(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int width,
+                                int height);
 
 private:
   ::testsupport::KeptHttpReply Answer(const ::testsupport::KeptHttpRequest& request);

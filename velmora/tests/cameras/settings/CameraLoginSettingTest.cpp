@@ -75,7 +75,8 @@ TEST(CameraLoginSetting, AValueThatDoesNotDecryptReadsAsTheFactoryValue)
   };
   CString moved; // the user name's protected text under the password's name
   ASSERT_TRUE(Stored(key, kCameraUserValue, moved));
-  const Case cases[] = {{"clear text", L"Yard-Pa55"}, {"moved from the other value", moved},
+  const Case cases[] = {{"clear text", L"Yard-Pa55"},
+                        {"moved from the other value", moved},
                         {"altered", password.Left(password.GetLength() - 2) + L"AA"}};
   for (const Case& c : cases) {
     Store(key, kCameraPasswordValue, c.stored);

@@ -43,7 +43,8 @@ TEST(CameraMenu, RefilledFromTheCamerasEachTime)
   EXPECT_TRUE(manager.MenuKeys().empty());
   EXPECT_EQ(manager.MenuKey(727), CameraViewManager::kNoCamera) << "the lone item opens nothing";
 
-  manager.RefreshCameras({{11, 1, L"alpha", 0x0A000001, 80}, {12, 1, L"Beta", 0x0A000002, 80},
+  manager.RefreshCameras({{11, 1, L"alpha", 0x0A000001, 80},
+                          {12, 1, L"Beta", 0x0A000002, 80},
                           {13, 1, L"gamma", 0x0A000003, 80}});
   manager.BuildCameraMenu(menu, L"<None available>");
   EXPECT_EQ(Items(menu), (std::vector<Item>{{727, L"gamma"}, {728, L"Beta"}, {729, L"alpha"}}));

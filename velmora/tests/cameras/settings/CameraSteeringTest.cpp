@@ -19,7 +19,10 @@ namespace {
 
 // The test clock the drag timer reads, in the runtime's counter ticks.
 LONGLONG g_steeringTicks = 0;
-LONGLONG SteeringCounter() { return g_steeringTicks; }
+LONGLONG SteeringCounter()
+{
+  return g_steeringTicks;
+}
 void Advance(double seconds)
 {
   g_steeringTicks += static_cast<LONGLONG>(seconds / qelv_util::HiResTimer::s_llFrequency + 0.5);
@@ -39,7 +42,8 @@ struct Steered {
   // The paths the camera got once the worker has sent `count` commands.
   std::vector<std::string> Sent(CameraTestServer& server, std::uint64_t count)
   {
-    EXPECT_TRUE(testsupport::WaitFor([&] { return camera->WorkerDone() >= count; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return camera->WorkerDone() >= count; }, std::chrono::seconds(10)));
     return server.Paths();
   }
   CameraManager manager;
@@ -59,7 +63,8 @@ TEST(CameraSteering, AClickSendsOneCentreWithThePointAndTheVideoSize)
   Advance(1.0);
   EXPECT_TRUE(s.steering->ButtonUp(0, 120, 80, 640, 480));
   EXPECT_EQ(s.camera->Mode(), 0) << "the camera's mode is restored";
-  EXPECT_EQ(s.Sent(server, 1), std::vector<std::string>{kPtz + "center=120,80&imagewidth=640&imageheight=480"});
+  EXPECT_EQ(s.Sent(server, 1),
+            std::vector<std::string>{kPtz + "center=120,80&imagewidth=640&imageheight=480"});
 }
 
 TEST(CameraSteering, ADragSendsAtMostOneCentrePerPeriod)
@@ -74,14 +79,14 @@ TEST(CameraSteering, ADragSendsAtMostOneCentrePerPeriod)
     bool sent;
   };
   const Move moves[] = {
-      {0.05, kLeft, 110, 100, false},  // the period has not gone by since the press
+      {0.05, kLeft, 110, 100, false}, // the period has not gone by since the press
       {0.10, kLeft, 120, 100, false},
-      {0.06, kLeft, 130, 105, true},   // 0.21 s after the press: from the press point
+      {0.06, kLeft, 130, 105, true}, // 0.21 s after the press: from the press point
       {0.10, kLeft, 140, 105, false},
       {0.05, kRight, 150, 105, false}, // without the left button
       {0.10, kLeft, 130, 105, false},  // back on the last drag point: not a move
       {0.01, kLeft, 125, 110, true},
-      {0.30, kLeft, 125, 110, false},  // on the drag point again
+      {0.30, kLeft, 125, 110, false}, // on the drag point again
       {0.00, kLeft | kRight, 100, 90, true},
   };
   std::uint64_t expected = 0;
