@@ -586,14 +586,16 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
   const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
-  // The sum of the two mantissas, t, with the leftward one taken as leftward - hi (which it is
-  // wherever leftward lies in the binade; elsewhere the lane is marked bad below): all but the
-  // newest left value is added up beforehand, so that the chain from one cell to the next is as
-  // short as it can be. The mean rounds half to even: (t + bit 1 of t) / 2.
-  const __m128i rest = _mm_sub_epi32(_mm_and_si128(upward, mantissa), _mm_add_epi32(hi, left2));
-  const __m128i t = _mm_add_epi32(_mm_add_epi32(left, left), rest);
-  const __m128i rounded = _mm_add_epi32(t, _mm_and_si128(_mm_srli_epi32(t, 1), _mm_set1_epi32(1)));
-  const __m128i value = _mm_add_epi32(_mm_srli_epi32(rounded, 1), _mm_add_epi32(hi, step));
+  // The sum of the two mantissas is t = 2 (left - hi) + c, with c = mantissa(upward) - (left2 -
+  // hi), a small signed number wherever left, left2 and upward lie in the binade (elsewhere the
+  // lane is marked bad below). Its half, rounded half to even, is then f = left - hi + (c >> 1),
+  // plus one where c is odd and f is odd; f is odd exactly where left + (c >> 1) is, as hi has no
+  // low bits. All but the newest left value is worked out beforehand, so that one cell waits on
+  // the one before it for three steps only: g = left + (c >> 1), g & (c & 1), their sum.
+  const __m128i c = _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(upward, mantissa), hi), left2);
+  const __m128i odd = _mm_and_si128(c, _mm_set1_epi32(1));
+  const __m128i g = _mm_add_epi32(left, _mm_srai_epi32(c, 1));
+  const __m128i value = _mm_add_epi32(_mm_add_epi32(g, step), _mm_and_si128(g, odd));
   // The two rows above were worked out in this binade already when kAboveKnown. The mean of two
   // mantissas is one, so the average needs no check of its own.
   if constexpr (!kAboveKnown)
