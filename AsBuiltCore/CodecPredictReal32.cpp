@@ -638,10 +638,13 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
   __m128i left2 = load(cur), left = load(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
+  auto plain = [&](std::uint32_t x, __m128i step, __m128i& laneBad) {
+    PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2,
+                           laneBad, cur + x * kLanes);
+  };
   auto cell = [&](std::uint32_t x, __m128i step) {
     if constexpr (!kEmpties) {
-      PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2, bad,
-                             cur + x * kLanes);
+      plain(x, step, bad);
       return;
     }
     const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
@@ -665,7 +668,7 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     bad = _mm_or_si128(bad, _mm_or_si128(_mm_andnot_si128(upwardEnd, _mm_xor_si128(upward, hi)),
                                          _mm_andnot_si128(leftwardEnd, _mm_xor_si128(leftward, hi))));
     bad = _mm_or_si128(bad, _mm_andnot_si128(emptyCell, _mm_or_si128(_mm_xor_si128(predicted, hi),
-                                                                      _mm_xor_si128(value, hi))));
+                                                                     _mm_xor_si128(value, hi))));
     _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
     left2 = left;
     left = value;
@@ -683,10 +686,41 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     const __m128i s0 = four(0), s1 = four(1), s2 = four(2), s3 = four(3);
     const __m128i t0 = _mm_unpacklo_epi32(s0, s1), t1 = _mm_unpacklo_epi32(s2, s3);
     const __m128i t2 = _mm_unpackhi_epi32(s0, s1), t3 = _mm_unpackhi_epi32(s2, s3);
-    cell(x, _mm_unpacklo_epi64(t0, t1));
-    cell(x + 1, _mm_unpackhi_epi64(t0, t1));
-    cell(x + 2, _mm_unpacklo_epi64(t2, t3));
-    cell(x + 3, _mm_unpackhi_epi64(t2, t3));
+    const __m128i v[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                          _mm_unpackhi_epi64(t2, t3)};
+    if constexpr (kEmpties) {
+      // Four cells where each lane has either four empty cells or none empty among them, the two
+      // on their left and the two rows above, take the short way of rows without empty cells;
+      // the empty lanes then get the no-height bits, and what the short way made of them counts
+      // for nothing.
+      __m128i allEmpty = _mm_cmpeq_epi32(emptyStep, emptyStep);
+      __m128i anyNone = _mm_or_si128(_mm_cmpeq_epi32(left, none), _mm_cmpeq_epi32(left2, none));
+      for (std::uint32_t i = 0; i < 4; ++i) {
+        const __m128i emptyCell = _mm_cmpeq_epi32(v[i], emptyStep);
+        allEmpty = _mm_and_si128(allEmpty, emptyCell);
+        anyNone = _mm_or_si128(
+            anyNone, _mm_or_si128(emptyCell, _mm_cmpeq_epi32(load(above + (x + i) * kLanes), none)));
+        anyNone = _mm_or_si128(anyNone, _mm_cmpeq_epi32(load(above2 + (x + i) * kLanes), none));
+      }
+      if (_mm_movemask_epi8(_mm_andnot_si128(allEmpty, anyNone)) == 0) {
+        __m128i laneBad = _mm_setzero_si128();
+        for (std::uint32_t i = 0; i < 4; ++i)
+          plain(x + i, v[i], laneBad);
+        bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
+        if (_mm_movemask_epi8(allEmpty)) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
+                            Select(allEmpty, none, load(cur + (x + i) * kLanes)));
+          left = Select(allEmpty, none, left);
+          left2 = Select(allEmpty, none, left2);
+        }
+        continue;
+      }
+    }
+    cell(x, v[0]);
+    cell(x + 1, v[1]);
+    cell(x + 2, v[2]);
+    cell(x + 3, v[3]);
   }
   // Only sign and exponent bits count.
   const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128());
