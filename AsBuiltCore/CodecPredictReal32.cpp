@@ -433,15 +433,13 @@ struct LaneRecords {
   }
 };
 
-// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
-// False when they do not all lie before end or one is damaged.
-bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+// Reads a whole block's values from the window at pos into a lane, moving pos past them. False
+// when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
+// the block's values code in and the sixteen that the reads of four values may look at past
+// them, so that no value checks the room it has.
+template <bool kRoomy>
+bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
 {
-  if (end - pos < 4)
-    return false;
-  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
-                       (std::uint32_t(pos[3]) << 24);
-  pos += 4;
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
   std::uint8_t* mixed = records.mixedRow[lane];
@@ -452,27 +450,14 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
     unsigned length;
-    if (end - pos >= kWordBytes) {
+    if (kRoomy || end - pos >= kWordBytes) {
       const std::uint64_t word = LoadLE64(pos);
-#if defined(__SSE2__)
-      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
-      // time: their fixed lengths let the processor run ahead to the next four.
-      if (end - pos >= 16 && cell + 4 <= kCells) {
-        __m128i four;
-        if (ParsePlainFour(pos, four)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
-          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
-          cell += 3;
-          continue;
-        }
-      }
-#endif
       // Empty cells, a zero byte each.
       if ((word & 0xFF) == 0) {
 #if defined(__SSE2__)
         // As many as sixteen bytes hold: sixteen records are written, those past the run are
         // written again by the cells that follow.
-        if (end - pos >= 16 && cell + 16 <= kCells) {
+        if ((kRoomy || end - pos >= 16) && cell + 16 <= kCells) {
           const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
           const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
           const std::uint32_t run = std::uint32_t(std::countr_zero(~zeros));
@@ -498,6 +483,19 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
         cell += run - 1;
         continue;
       }
+#if defined(__SSE2__)
+      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
+      // time: their fixed lengths let the processor run ahead to the next four.
+      if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
+        __m128i four;
+        if (ParsePlainFour(pos, four)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
+          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
+          cell += 3;
+          continue;
+        }
+      }
+#endif
       // One plain value on its own, on a path of its own length.
       if ((word & 0xFDFF) == 0x0405 || (word & 0xFBFF) == 0x0305) {
         const bool narrow = (word & 0xFDFF) == 0x0405;
@@ -523,6 +521,20 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
       mixed[cell / kSide] = 1;
   }
   return true;
+}
+
+// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
+// False when they do not all lie before end or one is damaged.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+{
+  if (end - pos < 4)
+    return false;
+  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
+                       (std::uint32_t(pos[3]) << 24);
+  pos += 4;
+  constexpr std::ptrdiff_t kRoom = std::ptrdiff_t(kCells) * CodecPredictReal32::kMaxCodedBytes + 16;
+  return end - pos >= kRoom ? ParseBlockCells<true>(pos, end, records, lane)
+                            : ParseBlockCells<false>(pos, end, records, lane);
 }
 
 // Row y of a block from column `from` on, each value against the prediction the coder used.
