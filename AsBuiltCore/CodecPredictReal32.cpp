@@ -745,6 +745,52 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
 #endif
 
 #if defined(__SSE2__)
+// The first two cells of row y (y >= 2) for all four lanes at once, where integer arithmetic gives
+// what ExtrapolateFast, AverageFast and Apply give: both cells plain (first control byte 5) and
+// every value involved (the cells above, the extrapolations, the mean and the two values) in the
+// sign and exponent of the lane's cell above the first, an exponent from 1 to 252. Stores them and
+// returns true; false, with nothing stored, where that does not hold in some lane.
+inline bool LaneRowEdge(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                        const std::uint32_t* above, const std::uint32_t* above2)
+{
+  const std::uint32_t cell = y * kSide;
+  auto gather = [&](auto column, std::uint32_t at) {
+    return _mm_set_epi32(int(column[3][at]), int(column[2][at]), int(column[1][at]), int(column[0][at]));
+  };
+  const __m128i kinds =
+      _mm_or_si128(gather(records.kind, cell), _mm_slli_epi32(gather(records.kind, cell + 1), 16));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(kinds, _mm_set1_epi32(0x00FF00FF)),
+                                        _mm_set1_epi32(0x00050005))) != 0xFFFF)
+    return false;
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i a2 = load(above2), a = load(above), a1 = load(above + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, a);
+  const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
+  const __m128i first = _mm_add_epi32(upward, gather(records.step, cell));
+  const __m128i t = _mm_add_epi32(_mm_and_si128(first, mantissa), _mm_and_si128(a1, mantissa));
+  const __m128i half = _mm_srli_epi32(t, 1);
+  const __m128i average =
+      _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), _mm_set1_epi32(1)));
+  const __m128i diagonal = _mm_add_epi32(average, _mm_sub_epi32(average, a));
+  const __m128i second = _mm_add_epi32(diagonal, gather(records.step, cell + 1));
+  const __m128i off =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_xor_si128(a2, hi), _mm_xor_si128(upward, hi)),
+                                _mm_or_si128(_mm_xor_si128(first, hi), _mm_xor_si128(a1, hi))),
+                   _mm_or_si128(_mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(diagonal, hi)),
+                                _mm_xor_si128(second, hi)));
+  const __m128i exponent =
+      _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(1));
+  const __m128i bad = _mm_or_si128(_mm_cmpgt_epi32(_mm_srli_epi32(off, 23), _mm_setzero_si128()),
+                                   _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                                                _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251))));
+  if (_mm_movemask_epi8(bad))
+    return false;
+  _mm_store_si128(reinterpret_cast<__m128i*>(cur), first);
+  _mm_store_si128(reinterpret_cast<__m128i*>(cur + kLanes), second);
+  return true;
+}
+
 using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
                                    const std::uint32_t*, const std::uint32_t*);
 
@@ -805,7 +851,12 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         LaneRowExact(records, lane, y, 0, cur, above, above2);
     } else {
-      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+#if defined(__SSE2__)
+      const bool edgeDone = LaneRowEdge(records, y, cur, above, above2);
+#else
+      const bool edgeDone = false;
+#endif
+      for (std::uint32_t lane = 0; lane < kLanes && !edgeDone; ++lane) {
         const std::uint32_t mean = records.mean[lane];
         const std::uint32_t first =
             Apply(records.At(y * kSide, lane), OrMean(ExtrapolateFast(above2[lane], above[lane]), mean));
