@@ -563,7 +563,8 @@ struct alignas(16) LaneRows {
 
 // Row y of one lane from column `from` on, worked out one value after the other.
 void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t y, std::uint32_t from,
-                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2)
+                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2,
+                  std::uint32_t to = kSide)
 {
   std::uint32_t c[kSide], a[kSide], a2[kSide];
   for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -571,11 +572,67 @@ void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t 
     a[x] = above[x * kLanes + lane];
     a2[x] = above2[x * kLanes + lane];
   }
-  RowExact(y, from, kSide, c, a, a2, records.mean[lane],
+  RowExact(y, from, to, c, a, a2, records.mean[lane],
            [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
-  for (std::uint32_t x = from; x < kSide; ++x)
+  for (std::uint32_t x = from; x < to; ++x)
     cur[x * kLanes + lane] = c[x];
 }
+
+#if defined(__SSE2__)
+// Row 0 or 1 of four lanes from the third column on, in integer arithmetic that equals
+// ExtrapolateFast and AverageFast while every value involved has the sign and exponent of the
+// lane's second cell (row 0) or of the second cell above (row 1), an exponent from 1 to 252, and
+// every value is plain (no mixed row, no empty cell). Row 0 predicts the extrapolation of the two
+// on the left, row 1 the extrapolation of the cell above-left through the mean of the cells above
+// and on the left. Returns a bit for each lane where that does not hold; such a lane's row is then
+// worked out again.
+unsigned LaneRowTop(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                    const std::uint32_t* above)
+{
+  unsigned lanes = 0;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y] || records.emptyRow[lane][y])
+      lanes |= 1u << lane;
+  if (lanes == 0xF)
+    return lanes;
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  __m128i left2 = load(cur), left = load(cur + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, y == 0 ? left : load(above + kLanes));
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  __m128i off = _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi));
+  const std::uint32_t row = y * kSide;
+  for (std::uint32_t x = 2; x < kSide; ++x) {
+    const __m128i step = _mm_set_epi32(int(records.step[3][row + x]), int(records.step[2][row + x]),
+                                       int(records.step[1][row + x]), int(records.step[0][row + x]));
+    __m128i predicted;
+    if (y == 0) {
+      predicted = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+    } else {
+      const __m128i a = load(above + x * kLanes), aboveLeft = load(above + (x - 1) * kLanes);
+      const __m128i t = _mm_add_epi32(_mm_and_si128(a, mantissa), _mm_and_si128(left, mantissa));
+      const __m128i half = _mm_srli_epi32(t, 1);
+      const __m128i average =
+          _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+      predicted = _mm_add_epi32(average, _mm_sub_epi32(average, aboveLeft));
+      // The cell above-left was the cell above one column before (or gave hi), and the mean of
+      // two mantissas is one: neither needs a check of its own.
+      off = _mm_or_si128(off, _mm_xor_si128(a, hi));
+    }
+    const __m128i value = _mm_add_epi32(predicted, step);
+    off = _mm_or_si128(off, _mm_or_si128(_mm_xor_si128(predicted, hi), _mm_xor_si128(value, hi)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+  }
+  // Only sign and exponent bits count.
+  bad = _mm_or_si128(bad, _mm_cmpgt_epi32(_mm_srli_epi32(off, 23), _mm_setzero_si128()));
+  return lanes | unsigned(_mm_movemask_ps(_mm_castsi128_ps(bad)));
+}
+#endif
 
 #if defined(__SSE2__)
 // Each lane's sign and exponent for row y (y >= 2): those of its cell above the third column, or
@@ -848,8 +905,17 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 #endif
   for (std::uint32_t y = 0; y < kSide; ++y) {
     if (y < 2) {
+#if defined(__SSE2__)
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        LaneRowExact(records, lane, y, 0, cur, above, above2, 2);
+      const unsigned redo = LaneRowTop(records, y, cur, above);
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        if (redo & (1u << lane))
+          LaneRowExact(records, lane, y, 2, cur, above, above2);
+#else
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         LaneRowExact(records, lane, y, 0, cur, above, above2);
+#endif
     } else {
 #if defined(__SSE2__)
       const bool edgeDone = LaneRowEdge(records, y, cur, above, above2);

@@ -692,7 +692,8 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
   // A damaged step may carry a mantissa past 23 bits (or borrow below 0); the value is then what
   // the value-by-value decoder makes of it, whichever way the values are worked out. The values
   // around the damaged one are all predicted exactly, so that it meets every path: first, inside
-  // or last of a run, in the first two or the last column of a block.
+  // or last of a run, in the first two or the last column of a block, in its first two rows or
+  // below them.
   auto plainValues = [](std::uint32_t mean, std::size_t count, std::uint32_t second,
                         const std::vector<std::size_t>& damaged) {
     Bytes bytes;
@@ -721,26 +722,30 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
       EXPECT_EQ(fromMemory[at - 1], mean) << std::hex << mean << " " << at;
       EXPECT_NE(fromMemory[at], mean) << std::hex << mean << " " << at;
     }
-    for (std::uint32_t x : {0u, 1u, 2u, 3u, 10u, 62u, 63u}) {
-      Bytes tile;
-      for (std::uint32_t block = 0; block < 16; ++block) {
-        const Bytes one = plainValues(mean, 64 * 64, second, {(2 + block) * 64 + x});
-        tile.insert(tile.end(), one.begin(), one.end());
+    // Block b has its damaged value in row top + b: the first two rows or those below them.
+    for (std::uint32_t top : {0u, 2u}) {
+      for (std::uint32_t x : {0u, 1u, 2u, 3u, 10u, 62u, 63u}) {
+        Bytes tile;
+        for (std::uint32_t block = 0; block < 16; ++block) {
+          const Bytes one = plainValues(mean, 64 * 64, second, {(top + block) * 64 + x});
+          tile.insert(tile.end(), one.begin(), one.end());
+        }
+        const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
+            << std::hex << mean << " " << top << " " << x;
+        EXPECT_NE(whole.cells[top * 256 + x], mean) << std::hex << mean << " " << top << " " << x;
       }
-      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
-          << std::hex << mean << " " << x;
-      EXPECT_NE(whole.cells[2 * 256 + x], mean) << std::hex << mean << " " << x;
     }
   }
 }
 
 TEST(CodecPredictReal32, DamagedEdgeStepsBackIntoTheBinadeDecodeAsValueByValue)
 {
-  // The first two columns of whole blocks are worked out side by side while every value involved
-  // keeps one sign and exponent. A damaged step that brings a value back into that binade after
-  // its prediction left it (the extrapolation down the first column, or across the second) is
-  // decoded as the value-by-value decoder has it. Every other value repeats its prediction.
+  // The first two columns and the first two rows of whole blocks are worked out side by side while
+  // every value involved keeps one sign and exponent. A damaged step that brings a value back into
+  // that binade after its prediction left it (the extrapolation down the first column, across the
+  // second, along the first row or across the second) is decoded as the value-by-value decoder has
+  // it. Every other value repeats its prediction.
   const std::uint32_t mean = 0x42FFFF00;
   const Bytes up = {5, 6, 0xF0}, back = {5, 3, 0x00, 0x01};
   struct Case {
@@ -750,6 +755,8 @@ TEST(CodecPredictReal32, DamagedEdgeStepsBackIntoTheBinadeDecodeAsValueByValue)
   const Case cases[] = {
       {{{64, up}, {128, back}}, 128},            // mean + 0xF0 below the mean: the next crosses
       {{{65, up}, {128, up}, {129, back}}, 129}, // the mean of two such, extrapolated across
+      {{{1, up}, {2, back}}, 2},                 // the first row, along it
+      {{{2, up}, {65, up}, {66, back}}, 66},     // the second row, across
   };
   for (const Case& test : cases) {
     Bytes block;
