@@ -417,8 +417,9 @@ constexpr std::uint32_t kLanes = 4;
 constexpr std::uint32_t kEmptyStep = 0x80000000u;
 
 // The coded values of up to four whole blocks, a block a lane: the mantissa steps (kEmptyStep for
-// an empty cell) and, packed, the first control byte and the exponent byte. A row is "mixed" when
-// one of its values has another first control byte than 5 (the predicted exponent) or 0 (empty).
+// an empty cell) and, packed, the first control byte and the exponent byte of the values with
+// another first control byte than 5 (the predicted exponent) or 0 (empty). A row that has such a
+// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell.
 struct LaneRecords {
   std::uint32_t step[kLanes][kCells];
   std::uint16_t kind[kLanes][kCells];
@@ -428,8 +429,13 @@ struct LaneRecords {
 
   Coded At(std::uint32_t cell, std::uint32_t lane) const
   {
-    const std::uint32_t kindBits = kind[lane][cell];
-    return {kindBits & 0xFF, kindBits >> 8, step[lane][cell]};
+    const std::uint32_t cellStep = step[lane][cell];
+    if (mixedRow[lane][cell / kSide]) {
+      const std::uint32_t kindBits = kind[lane][cell];
+      if (kindBits)
+        return {kindBits & 0xFF, kindBits >> 8, cellStep};
+    }
+    return {cellStep == kEmptyStep ? 0u : 5u, 0, cellStep};
   }
 };
 
@@ -446,7 +452,6 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
   std::uint8_t* empty = records.emptyRow[lane];
   std::memset(mixed, 0, kSide);
   std::memset(empty, 0, kSide);
-  constexpr std::uint16_t kPlain = 5;
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
     unsigned length;
@@ -464,8 +469,6 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
           const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
           for (std::uint32_t i = 0; i < 16; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell), _mm_setzero_si128());
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell + 8), _mm_setzero_si128());
           empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
           pos += run;
           cell += run - 1;
@@ -476,7 +479,6 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
         for (std::uint32_t i = 0; i < run; ++i) {
           steps[cell + i] = kEmptyStep;
-          kinds[cell + i] = 0;
           empty[(cell + i) / kSide] = 1;
         }
         pos += run;
@@ -490,7 +492,6 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
         __m128i four;
         if (ParsePlainFour(pos, four)) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
-          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
           cell += 3;
           continue;
         }
@@ -502,7 +503,6 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
         const std::uint32_t magnitude = std::uint32_t(word >> 16) & (narrow ? 0xFFu : 0xFFFFu);
         const std::uint32_t negative = std::uint32_t((word >> 8) & 0xFF) < 5;
         steps[cell] = (magnitude ^ (0u - negative)) + negative;
-        kinds[cell] = kPlain;
         pos += narrow ? 3 : 4;
         continue;
       }
@@ -514,11 +514,15 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
       return false;
     pos += length;
     steps[cell] = coded.control ? coded.step : kEmptyStep;
-    kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
-    if (coded.control == 0)
+    if (coded.control == 0) {
       empty[cell / kSide] = 1;
-    else if (coded.control != 5)
+    } else if (coded.control != 5) {
+      // The row's kinds start at 0 when it turns mixed; its plain and empty values write none.
+      if (!mixed[cell / kSide])
+        std::memset(kinds + cell / kSide * kSide, 0, kSide * sizeof(std::uint16_t));
       mixed[cell / kSide] = 1;
+      kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
+    }
   }
   return true;
 }
@@ -814,11 +818,9 @@ inline bool LaneRowEdge(const LaneRecords& records, std::uint32_t y, std::uint32
   auto gather = [&](auto column, std::uint32_t at) {
     return _mm_set_epi32(int(column[3][at]), int(column[2][at]), int(column[1][at]), int(column[0][at]));
   };
-  const __m128i kinds =
-      _mm_or_si128(gather(records.kind, cell), _mm_slli_epi32(gather(records.kind, cell + 1), 16));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(kinds, _mm_set1_epi32(0x00FF00FF)),
-                                        _mm_set1_epi32(0x00050005))) != 0xFFFF)
-    return false;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.At(cell, lane).control != 5 || records.At(cell + 1, lane).control != 5)
+      return false;
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
   const __m128i a2 = load(above2), a = load(above), a1 = load(above + kLanes);
