@@ -303,6 +303,9 @@ inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
     pos += 16;
     return true;
   }
+  // Four one-byte steps cannot follow a first value with a two-byte step.
+  if ((pos[1] | 4) == 7)
+    return ParseMixedFour(pos, wide, steps);
   // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
   std::uint32_t lanes[4];
   for (int i = 0; i < 4; ++i)
