@@ -871,6 +871,9 @@ void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std:
 {
 #if defined(__SSE2__)
   if (stride == 4) {
+    // The rows in locals: the stores through them could otherwise change the pointers.
+    unsigned char* const rows[kLanes] = {elements[0] + offset, elements[1] + offset, elements[2] + offset,
+                                         elements[3] + offset};
     // Four cells of the four lanes at a time, turned from lanes side by side to lane after lane.
     for (std::uint32_t x = 0; x < kSide; x += 4) {
       auto load = [&](std::uint32_t at) {
@@ -882,8 +885,7 @@ void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std:
       const __m128i lanes[kLanes] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                                      _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4),
-                         lanes[lane]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[lane] + std::size_t(x) * 4), lanes[lane]);
     }
     return;
   }
