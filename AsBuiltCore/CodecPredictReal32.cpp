@@ -303,6 +303,9 @@ inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
     pos += 16;
     return true;
   }
+  // Four one-byte steps cannot follow a first value with a two-byte step.
+  if ((pos[1] | 4) == 7)
+    return ParseMixedFour(pos, wide, steps);
   // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
   std::uint32_t lanes[4];
   for (int i = 0; i < 4; ++i)
@@ -417,8 +420,9 @@ constexpr std::uint32_t kLanes = 4;
 constexpr std::uint32_t kEmptyStep = 0x80000000u;
 
 // The coded values of up to four whole blocks, a block a lane: the mantissa steps (kEmptyStep for
-// an empty cell) and, packed, the first control byte and the exponent byte. A row is "mixed" when
-// one of its values has another first control byte than 5 (the predicted exponent) or 0 (empty).
+// an empty cell) and, packed, the first control byte and the exponent byte of the values with
+// another first control byte than 5 (the predicted exponent) or 0 (empty). A row that has such a
+// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell.
 struct LaneRecords {
   std::uint32_t step[kLanes][kCells];
   std::uint16_t kind[kLanes][kCells];
@@ -428,59 +432,46 @@ struct LaneRecords {
 
   Coded At(std::uint32_t cell, std::uint32_t lane) const
   {
-    const std::uint32_t kindBits = kind[lane][cell];
-    return {kindBits & 0xFF, kindBits >> 8, step[lane][cell]};
+    const std::uint32_t cellStep = step[lane][cell];
+    if (mixedRow[lane][cell / kSide]) {
+      const std::uint32_t kindBits = kind[lane][cell];
+      if (kindBits)
+        return {kindBits & 0xFF, kindBits >> 8, cellStep};
+    }
+    return {cellStep == kEmptyStep ? 0u : 5u, 0, cellStep};
   }
 };
 
-// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
-// False when they do not all lie before end or one is damaged.
-bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+// Reads a whole block's values from the window at pos into a lane, moving pos past them. False
+// when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
+// the block's values code in and the sixteen that the reads of four values may look at past
+// them, so that no value checks the room it has.
+template <bool kRoomy>
+bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
 {
-  if (end - pos < 4)
-    return false;
-  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
-                       (std::uint32_t(pos[3]) << 24);
-  pos += 4;
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
   std::uint8_t* mixed = records.mixedRow[lane];
   std::uint8_t* empty = records.emptyRow[lane];
   std::memset(mixed, 0, kSide);
   std::memset(empty, 0, kSide);
-  constexpr std::uint16_t kPlain = 5;
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
     unsigned length;
-    if (end - pos >= kWordBytes) {
+    if (kRoomy || end - pos >= kWordBytes) {
       const std::uint64_t word = LoadLE64(pos);
-#if defined(__SSE2__)
-      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
-      // time: their fixed lengths let the processor run ahead to the next four.
-      if (end - pos >= 16 && cell + 4 <= kCells) {
-        __m128i four;
-        if (ParsePlainFour(pos, four)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
-          kinds[cell] = kinds[cell + 1] = kinds[cell + 2] = kinds[cell + 3] = kPlain;
-          cell += 3;
-          continue;
-        }
-      }
-#endif
       // Empty cells, a zero byte each.
       if ((word & 0xFF) == 0) {
 #if defined(__SSE2__)
         // As many as sixteen bytes hold: sixteen records are written, those past the run are
         // written again by the cells that follow.
-        if (end - pos >= 16 && cell + 16 <= kCells) {
+        if ((kRoomy || end - pos >= 16) && cell + 16 <= kCells) {
           const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
           const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
           const std::uint32_t run = std::uint32_t(std::countr_zero(~zeros));
           const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
           for (std::uint32_t i = 0; i < 16; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell), _mm_setzero_si128());
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(kinds + cell + 8), _mm_setzero_si128());
           empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
           pos += run;
           cell += run - 1;
@@ -491,20 +482,30 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
         for (std::uint32_t i = 0; i < run; ++i) {
           steps[cell + i] = kEmptyStep;
-          kinds[cell + i] = 0;
           empty[(cell + i) / kSide] = 1;
         }
         pos += run;
         cell += run - 1;
         continue;
       }
+#if defined(__SSE2__)
+      // The usual values, a predicted exponent and a one- or two-byte mantissa step, four at a
+      // time: their fixed lengths let the processor run ahead to the next four.
+      if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
+        __m128i four;
+        if (ParsePlainFour(pos, four)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
+          cell += 3;
+          continue;
+        }
+      }
+#endif
       // One plain value on its own, on a path of its own length.
       if ((word & 0xFDFF) == 0x0405 || (word & 0xFBFF) == 0x0305) {
         const bool narrow = (word & 0xFDFF) == 0x0405;
         const std::uint32_t magnitude = std::uint32_t(word >> 16) & (narrow ? 0xFFu : 0xFFFFu);
         const std::uint32_t negative = std::uint32_t((word >> 8) & 0xFF) < 5;
         steps[cell] = (magnitude ^ (0u - negative)) + negative;
-        kinds[cell] = kPlain;
         pos += narrow ? 3 : 4;
         continue;
       }
@@ -516,13 +517,31 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
       return false;
     pos += length;
     steps[cell] = coded.control ? coded.step : kEmptyStep;
-    kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
-    if (coded.control == 0)
+    if (coded.control == 0) {
       empty[cell / kSide] = 1;
-    else if (coded.control != 5)
+    } else if (coded.control != 5) {
+      // The row's kinds start at 0 when it turns mixed; its plain and empty values write none.
+      if (!mixed[cell / kSide])
+        std::memset(kinds + cell / kSide * kSide, 0, kSide * sizeof(std::uint16_t));
       mixed[cell / kSide] = 1;
+      kinds[cell] = std::uint16_t(coded.control | (coded.exponent << 8));
+    }
   }
   return true;
+}
+
+// Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
+// False when they do not all lie before end or one is damaged.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+{
+  if (end - pos < 4)
+    return false;
+  records.mean[lane] = std::uint32_t(pos[0]) | (std::uint32_t(pos[1]) << 8) | (std::uint32_t(pos[2]) << 16) |
+                       (std::uint32_t(pos[3]) << 24);
+  pos += 4;
+  constexpr std::ptrdiff_t kRoom = std::ptrdiff_t(kCells) * CodecPredictReal32::kMaxCodedBytes + 16;
+  return end - pos >= kRoom ? ParseBlockCells<true>(pos, end, records, lane)
+                            : ParseBlockCells<false>(pos, end, records, lane);
 }
 
 // Row y of a block from column `from` on, each value against the prediction the coder used.
@@ -551,7 +570,8 @@ struct alignas(16) LaneRows {
 
 // Row y of one lane from column `from` on, worked out one value after the other.
 void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t y, std::uint32_t from,
-                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2)
+                  std::uint32_t* cur, const std::uint32_t* above, const std::uint32_t* above2,
+                  std::uint32_t to = kSide)
 {
   std::uint32_t c[kSide], a[kSide], a2[kSide];
   for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -559,11 +579,67 @@ void LaneRowExact(const LaneRecords& records, std::uint32_t lane, std::uint32_t 
     a[x] = above[x * kLanes + lane];
     a2[x] = above2[x * kLanes + lane];
   }
-  RowExact(y, from, kSide, c, a, a2, records.mean[lane],
+  RowExact(y, from, to, c, a, a2, records.mean[lane],
            [&](std::uint32_t x) { return records.At(y * kSide + x, lane); });
-  for (std::uint32_t x = from; x < kSide; ++x)
+  for (std::uint32_t x = from; x < to; ++x)
     cur[x * kLanes + lane] = c[x];
 }
+
+#if defined(__SSE2__)
+// Row 0 or 1 of four lanes from the third column on, in integer arithmetic that equals
+// ExtrapolateFast and AverageFast while every value involved has the sign and exponent of the
+// lane's second cell (row 0) or of the second cell above (row 1), an exponent from 1 to 252, and
+// every value is plain (no mixed row, no empty cell). Row 0 predicts the extrapolation of the two
+// on the left, row 1 the extrapolation of the cell above-left through the mean of the cells above
+// and on the left. Returns a bit for each lane where that does not hold; such a lane's row is then
+// worked out again.
+unsigned LaneRowTop(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                    const std::uint32_t* above)
+{
+  unsigned lanes = 0;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y] || records.emptyRow[lane][y])
+      lanes |= 1u << lane;
+  if (lanes == 0xF)
+    return lanes;
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  __m128i left2 = load(cur), left = load(cur + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, y == 0 ? left : load(above + kLanes));
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  __m128i off = _mm_or_si128(_mm_xor_si128(left2, hi), _mm_xor_si128(left, hi));
+  const std::uint32_t row = y * kSide;
+  for (std::uint32_t x = 2; x < kSide; ++x) {
+    const __m128i step = _mm_set_epi32(int(records.step[3][row + x]), int(records.step[2][row + x]),
+                                       int(records.step[1][row + x]), int(records.step[0][row + x]));
+    __m128i predicted;
+    if (y == 0) {
+      predicted = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
+    } else {
+      const __m128i a = load(above + x * kLanes), aboveLeft = load(above + (x - 1) * kLanes);
+      const __m128i t = _mm_add_epi32(_mm_and_si128(a, mantissa), _mm_and_si128(left, mantissa));
+      const __m128i half = _mm_srli_epi32(t, 1);
+      const __m128i average =
+          _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+      predicted = _mm_add_epi32(average, _mm_sub_epi32(average, aboveLeft));
+      // The cell above-left was the cell above one column before (or gave hi), and the mean of
+      // two mantissas is one: neither needs a check of its own.
+      off = _mm_or_si128(off, _mm_xor_si128(a, hi));
+    }
+    const __m128i value = _mm_add_epi32(predicted, step);
+    off = _mm_or_si128(off, _mm_or_si128(_mm_xor_si128(predicted, hi), _mm_xor_si128(value, hi)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+  }
+  // Only sign and exponent bits count.
+  bad = _mm_or_si128(bad, _mm_cmpgt_epi32(_mm_srli_epi32(off, 23), _mm_setzero_si128()));
+  return lanes | unsigned(_mm_movemask_ps(_mm_castsi128_ps(bad)));
+}
+#endif
 
 #if defined(__SSE2__)
 // Each lane's sign and exponent for row y (y >= 2): those of its cell above the third column, or
@@ -586,14 +662,16 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
   const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
   const __m128i leftward = _mm_add_epi32(left, _mm_sub_epi32(left, left2));
-  // The sum of the two mantissas, t, with the leftward one taken as leftward - hi (which it is
-  // wherever leftward lies in the binade; elsewhere the lane is marked bad below): all but the
-  // newest left value is added up beforehand, so that the chain from one cell to the next is as
-  // short as it can be. The mean rounds half to even: (t + bit 1 of t) / 2.
-  const __m128i rest = _mm_sub_epi32(_mm_and_si128(upward, mantissa), _mm_add_epi32(hi, left2));
-  const __m128i t = _mm_add_epi32(_mm_add_epi32(left, left), rest);
-  const __m128i rounded = _mm_add_epi32(t, _mm_and_si128(_mm_srli_epi32(t, 1), _mm_set1_epi32(1)));
-  const __m128i value = _mm_add_epi32(_mm_srli_epi32(rounded, 1), _mm_add_epi32(hi, step));
+  // The sum of the two mantissas is t = 2 (left - hi) + c, with c = mantissa(upward) - (left2 -
+  // hi), a small signed number wherever left, left2 and upward lie in the binade (elsewhere the
+  // lane is marked bad below). Its half, rounded half to even, is then f = left - hi + (c >> 1),
+  // plus one where c is odd and f is odd; f is odd exactly where left + (c >> 1) is, as hi has no
+  // low bits. All but the newest left value is worked out beforehand, so that one cell waits on
+  // the one before it for three steps only: g = left + (c >> 1), g & (c & 1), their sum.
+  const __m128i c = _mm_sub_epi32(_mm_add_epi32(_mm_and_si128(upward, mantissa), hi), left2);
+  const __m128i odd = _mm_and_si128(c, _mm_set1_epi32(1));
+  const __m128i g = _mm_add_epi32(left, _mm_srai_epi32(c, 1));
+  const __m128i value = _mm_add_epi32(_mm_add_epi32(g, step), _mm_and_si128(g, odd));
   // The two rows above were worked out in this binade already when kAboveKnown. The mean of two
   // mantissas is one, so the average needs no check of its own.
   if constexpr (!kAboveKnown)
@@ -636,10 +714,13 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
   __m128i left2 = load(cur), left = load(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
+  auto plain = [&](std::uint32_t x, __m128i step, __m128i& laneBad) {
+    PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2,
+                           laneBad, cur + x * kLanes);
+  };
   auto cell = [&](std::uint32_t x, __m128i step) {
     if constexpr (!kEmpties) {
-      PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2, bad,
-                             cur + x * kLanes);
+      plain(x, step, bad);
       return;
     }
     const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
@@ -663,7 +744,7 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     bad = _mm_or_si128(bad, _mm_or_si128(_mm_andnot_si128(upwardEnd, _mm_xor_si128(upward, hi)),
                                          _mm_andnot_si128(leftwardEnd, _mm_xor_si128(leftward, hi))));
     bad = _mm_or_si128(bad, _mm_andnot_si128(emptyCell, _mm_or_si128(_mm_xor_si128(predicted, hi),
-                                                                      _mm_xor_si128(value, hi))));
+                                                                     _mm_xor_si128(value, hi))));
     _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
     left2 = left;
     left = value;
@@ -681,10 +762,41 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     const __m128i s0 = four(0), s1 = four(1), s2 = four(2), s3 = four(3);
     const __m128i t0 = _mm_unpacklo_epi32(s0, s1), t1 = _mm_unpacklo_epi32(s2, s3);
     const __m128i t2 = _mm_unpackhi_epi32(s0, s1), t3 = _mm_unpackhi_epi32(s2, s3);
-    cell(x, _mm_unpacklo_epi64(t0, t1));
-    cell(x + 1, _mm_unpackhi_epi64(t0, t1));
-    cell(x + 2, _mm_unpacklo_epi64(t2, t3));
-    cell(x + 3, _mm_unpackhi_epi64(t2, t3));
+    const __m128i v[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                          _mm_unpackhi_epi64(t2, t3)};
+    if constexpr (kEmpties) {
+      // Four cells where each lane has either four empty cells or none empty among them, the two
+      // on their left and the two rows above, take the short way of rows without empty cells;
+      // the empty lanes then get the no-height bits, and what the short way made of them counts
+      // for nothing.
+      __m128i allEmpty = _mm_cmpeq_epi32(emptyStep, emptyStep);
+      __m128i anyNone = _mm_or_si128(_mm_cmpeq_epi32(left, none), _mm_cmpeq_epi32(left2, none));
+      for (std::uint32_t i = 0; i < 4; ++i) {
+        const __m128i emptyCell = _mm_cmpeq_epi32(v[i], emptyStep);
+        allEmpty = _mm_and_si128(allEmpty, emptyCell);
+        anyNone = _mm_or_si128(
+            anyNone, _mm_or_si128(emptyCell, _mm_cmpeq_epi32(load(above + (x + i) * kLanes), none)));
+        anyNone = _mm_or_si128(anyNone, _mm_cmpeq_epi32(load(above2 + (x + i) * kLanes), none));
+      }
+      if (_mm_movemask_epi8(_mm_andnot_si128(allEmpty, anyNone)) == 0) {
+        __m128i laneBad = _mm_setzero_si128();
+        for (std::uint32_t i = 0; i < 4; ++i)
+          plain(x + i, v[i], laneBad);
+        bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
+        if (_mm_movemask_epi8(allEmpty)) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
+                            Select(allEmpty, none, load(cur + (x + i) * kLanes)));
+          left = Select(allEmpty, none, left);
+          left2 = Select(allEmpty, none, left2);
+        }
+        continue;
+      }
+    }
+    cell(x, v[0]);
+    cell(x + 1, v[1]);
+    cell(x + 2, v[2]);
+    cell(x + 3, v[3]);
   }
   // Only sign and exponent bits count.
   const __m128i exact = _mm_cmpeq_epi32(_mm_srli_epi32(bad, 23), _mm_setzero_si128());
@@ -697,6 +809,50 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
 #endif
 
 #if defined(__SSE2__)
+// The first two cells of row y (y >= 2) for all four lanes at once, where integer arithmetic gives
+// what ExtrapolateFast, AverageFast and Apply give: both cells plain (first control byte 5) and
+// every value involved (the cells above, the extrapolations, the mean and the two values) in the
+// sign and exponent of the lane's cell above the first, an exponent from 1 to 252. Stores them and
+// returns true; false, with nothing stored, where that does not hold in some lane.
+inline bool LaneRowEdge(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                        const std::uint32_t* above, const std::uint32_t* above2)
+{
+  const std::uint32_t cell = y * kSide;
+  auto gather = [&](auto column, std::uint32_t at) {
+    return _mm_set_epi32(int(column[3][at]), int(column[2][at]), int(column[1][at]), int(column[0][at]));
+  };
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.At(cell, lane).control != 5 || records.At(cell + 1, lane).control != 5)
+      return false;
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i a2 = load(above2), a = load(above), a1 = load(above + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, a);
+  const __m128i upward = _mm_add_epi32(a, _mm_sub_epi32(a, a2));
+  const __m128i first = _mm_add_epi32(upward, gather(records.step, cell));
+  const __m128i t = _mm_add_epi32(_mm_and_si128(first, mantissa), _mm_and_si128(a1, mantissa));
+  const __m128i half = _mm_srli_epi32(t, 1);
+  const __m128i average =
+      _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), _mm_set1_epi32(1)));
+  const __m128i diagonal = _mm_add_epi32(average, _mm_sub_epi32(average, a));
+  const __m128i second = _mm_add_epi32(diagonal, gather(records.step, cell + 1));
+  const __m128i off =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_xor_si128(a2, hi), _mm_xor_si128(upward, hi)),
+                                _mm_or_si128(_mm_xor_si128(first, hi), _mm_xor_si128(a1, hi))),
+                   _mm_or_si128(_mm_or_si128(_mm_xor_si128(average, hi), _mm_xor_si128(diagonal, hi)),
+                                _mm_xor_si128(second, hi)));
+  const __m128i exponent =
+      _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(1));
+  const __m128i bad = _mm_or_si128(_mm_cmpgt_epi32(_mm_srli_epi32(off, 23), _mm_setzero_si128()),
+                                   _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                                                _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251))));
+  if (_mm_movemask_epi8(bad))
+    return false;
+  _mm_store_si128(reinterpret_cast<__m128i*>(cur), first);
+  _mm_store_si128(reinterpret_cast<__m128i*>(cur + kLanes), second);
+  return true;
+}
+
 using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
                                    const std::uint32_t*, const std::uint32_t*);
 
@@ -715,6 +871,9 @@ void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std:
 {
 #if defined(__SSE2__)
   if (stride == 4) {
+    // The rows in locals: the stores through them could otherwise change the pointers.
+    unsigned char* const rows[kLanes] = {elements[0] + offset, elements[1] + offset, elements[2] + offset,
+                                         elements[3] + offset};
     // Four cells of the four lanes at a time, turned from lanes side by side to lane after lane.
     for (std::uint32_t x = 0; x < kSide; x += 4) {
       auto load = [&](std::uint32_t at) {
@@ -726,8 +885,7 @@ void StoreLaneRow(const std::uint32_t* cur, unsigned char* const* elements, std:
       const __m128i lanes[kLanes] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                                      _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(elements[lane] + offset + std::size_t(x) * 4),
-                         lanes[lane]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[lane] + std::size_t(x) * 4), lanes[lane]);
     }
     return;
   }
@@ -754,10 +912,24 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 #endif
   for (std::uint32_t y = 0; y < kSide; ++y) {
     if (y < 2) {
+#if defined(__SSE2__)
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        LaneRowExact(records, lane, y, 0, cur, above, above2, 2);
+      const unsigned redo = LaneRowTop(records, y, cur, above);
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        if (redo & (1u << lane))
+          LaneRowExact(records, lane, y, 2, cur, above, above2);
+#else
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         LaneRowExact(records, lane, y, 0, cur, above, above2);
+#endif
     } else {
-      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+#if defined(__SSE2__)
+      const bool edgeDone = LaneRowEdge(records, y, cur, above, above2);
+#else
+      const bool edgeDone = false;
+#endif
+      for (std::uint32_t lane = 0; lane < kLanes && !edgeDone; ++lane) {
         const std::uint32_t mean = records.mean[lane];
         const std::uint32_t first =
             Apply(records.At(y * kSide, lane), OrMean(ExtrapolateFast(above2[lane], above[lane]), mean));

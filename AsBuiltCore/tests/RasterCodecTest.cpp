@@ -692,7 +692,8 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
   // A damaged step may carry a mantissa past 23 bits (or borrow below 0); the value is then what
   // the value-by-value decoder makes of it, whichever way the values are worked out. The values
   // around the damaged one are all predicted exactly, so that it meets every path: first, inside
-  // or last of a run, in the last column of a block.
+  // or last of a run, in the first two or the last column of a block, in its first two rows or
+  // below them.
   auto plainValues = [](std::uint32_t mean, std::size_t count, std::uint32_t second,
                         const std::vector<std::size_t>& damaged) {
     Bytes bytes;
@@ -721,17 +722,59 @@ TEST(CodecPredictReal32, StepsThatCarryPastTheMantissaDecodeAsValueByValue)
       EXPECT_EQ(fromMemory[at - 1], mean) << std::hex << mean << " " << at;
       EXPECT_NE(fromMemory[at], mean) << std::hex << mean << " " << at;
     }
-    for (std::uint32_t x : {2u, 3u, 10u, 62u, 63u}) {
-      Bytes tile;
-      for (std::uint32_t block = 0; block < 16; ++block) {
-        const Bytes one = plainValues(mean, 64 * 64, second, {(2 + block) * 64 + x});
-        tile.insert(tile.end(), one.begin(), one.end());
+    // Block b has its damaged value in row top + b: the first two rows or those below them.
+    for (std::uint32_t top : {0u, 2u}) {
+      for (std::uint32_t x : {0u, 1u, 2u, 3u, 10u, 62u, 63u}) {
+        Bytes tile;
+        for (std::uint32_t block = 0; block < 16; ++block) {
+          const Bytes one = plainValues(mean, 64 * 64, second, {(top + block) * 64 + x});
+          tile.insert(tile.end(), one.begin(), one.end());
+        }
+        const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
+            << std::hex << mean << " " << top << " " << x;
+        EXPECT_NE(whole.cells[top * 256 + x], mean) << std::hex << mean << " " << top << " " << x;
       }
-      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
-          << std::hex << mean << " " << x;
-      EXPECT_NE(whole.cells[2 * 256 + x], mean) << std::hex << mean << " " << x;
     }
+  }
+}
+
+TEST(CodecPredictReal32, DamagedEdgeStepsBackIntoTheBinadeDecodeAsValueByValue)
+{
+  // The first two columns and the first two rows of whole blocks are worked out side by side while
+  // every value involved keeps one sign and exponent. A damaged step that brings a value back into
+  // that binade after its prediction left it (the extrapolation down the first column, across the
+  // second, along the first row or across the second) is decoded as the value-by-value decoder has
+  // it. Every other value repeats its prediction.
+  const std::uint32_t mean = 0x42FFFF00;
+  const Bytes up = {5, 6, 0xF0}, back = {5, 3, 0x00, 0x01};
+  struct Case {
+    std::vector<std::pair<std::uint32_t, Bytes>> codes; // cell of the block, its bytes
+    std::uint32_t damaged;
+  };
+  const Case cases[] = {
+      {{{64, up}, {128, back}}, 128},            // mean + 0xF0 below the mean: the next crosses
+      {{{65, up}, {128, up}, {129, back}}, 129}, // the mean of two such, extrapolated across
+      {{{1, up}, {2, back}}, 2},                 // the first row, along it
+      {{{2, up}, {65, up}, {66, back}}, 66},     // the second row, across
+  };
+  for (const Case& test : cases) {
+    Bytes block;
+    for (int i = 0; i < 4; ++i)
+      block.push_back(static_cast<unsigned char>(mean >> (8 * i)));
+    for (std::uint32_t cell = 0; cell < 64 * 64; ++cell) {
+      Bytes code = {5, 6, 0};
+      for (const auto& [at, bytes] : test.codes)
+        if (at == cell)
+          code = bytes;
+      block.insert(block.end(), code.begin(), code.end());
+    }
+    Bytes tile;
+    for (int b = 0; b < 16; ++b)
+      tile.insert(tile.end(), block.begin(), block.end());
+    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << test.damaged;
+    EXPECT_NE(whole.cells[(test.damaged / 64) * 256 + test.damaged % 64] >> 23, mean >> 23) << test.damaged;
   }
 }
 
@@ -748,11 +791,15 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
   } cases[] = {
       {"no empty cell, mixed steps", [](std::uint32_t, std::uint32_t) { return false; }, 600},
       {"single cells", [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 13) % 29 == 0; }, 600},
-      {"first columns and rows", [](std::uint32_t x, std::uint32_t y) { return x % 64 < 2 || y % 64 == 1; }, 40},
-      {"third and fourth columns", [](std::uint32_t x, std::uint32_t) { return x % 64 == 2 || x % 64 == 3; }, 40},
+      {"first columns and rows", [](std::uint32_t x, std::uint32_t y) { return x % 64 < 2 || y % 64 == 1; },
+       40},
+      {"third and fourth columns", [](std::uint32_t x, std::uint32_t) { return x % 64 == 2 || x % 64 == 3; },
+       40},
       {"whole rows", [](std::uint32_t, std::uint32_t y) { return y % 5 == 3; }, 600},
       {"islands in empty blocks",
-       [](std::uint32_t x, std::uint32_t y) { return !((x % 64) / 8 == 4 && (y % 64) / 8 == 4) && (x + y) % 9 != 0; },
+       [](std::uint32_t x, std::uint32_t y) {
+         return !((x % 64) / 8 == 4 && (y % 64) / 8 == 4) && (x + y) % 9 != 0;
+       },
        40},
       {"every other cell", [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 == 0; }, 600},
       {"empty runs across rows", [](std::uint32_t x, std::uint32_t y) { return (x + 64 * y) % 23 < 9; }, 600},
