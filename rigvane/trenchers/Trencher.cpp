@@ -7,6 +7,7 @@
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/implements/SlideComponent.h"
 #include "dovrel/implements/TrencherKinds.h"
+#include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/slope/SlopeSensor.h"
@@ -44,6 +45,21 @@ constexpr double kPathTolerance = 0.1;
 constexpr double kShortestAntennaVector = 0.001;
 
 const wchar_t* const kBodySensorName = L"Body";
+
+// A total station's expected motion on a long-range link.
+constexpr double kStationTolerance = 0.015;
+// Far more total-station records than a machine file holds; bounds the reading of a damaged one.
+constexpr int kMaxStationRecords = 1000;
+
+// Writes a record in place; one that cannot be changed in place is made anew.
+template <class Record> void WriteRecord(CXMLMachineFile& file, const Record& record)
+{
+  if (file.ModifyRecord(record, false, 0))
+    return;
+  while (file.RemoveRecord(record, 0)) {
+  }
+  file.CreateRecord(record);
+}
 
 } // namespace
 
@@ -88,7 +104,15 @@ CTrencher::CTrencher(const CString& name, CXMLMachineFile& file) : CMachine(Appl
     m_currentMountPoint = SensorMountPointFromIdentifier(sensor.Name);
 
     const SensorMountPoint mountedOn = SensorMountPointFromIdentifier(sensor.MountedOn);
-    BuildReceivers(file, sensor.Name, mountedOn);
+    if (IsTervasc(m_positionInput))
+      BuildStations(file);
+    else
+      BuildReceivers(file, sensor.Name, mountedOn);
+    m_primarySensor->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
+                                         kReceiverTolerance);
+    m_primarySensor->UpdateDisplayAuto(true);
+    if (m_bodyReceiver)
+      m_positionSensors.push_back(m_bodyReceiver);
     BuildChain(mountedOn, trencher);
     if (m_chain) {
       m_attachment = AttachmentFactory::CreateAttachment(implement.Type, m_chain, implement.Name, file);
@@ -134,16 +158,70 @@ void CTrencher::BuildReceivers(CXMLMachineFile& file, const CString& sensorName,
   }
   m_positionSensors.push_back(m_primaryReceiver);
   m_primarySensor = m_primaryReceiver;
-  m_primarySensor->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
-                                       kReceiverTolerance);
-  m_primarySensor->UpdateDisplayAuto(true);
-  if (m_bodyReceiver)
-    m_positionSensors.push_back(m_bodyReceiver);
+}
+
+void CTrencher::BuildStations(CXMLMachineFile& file)
+{
+  XMLTervascLPS link;
+  file.ExtractRecord(link);
+  m_primaryStationName = link.PrimaryLPSName;
+  m_secondaryStationName = link.SecondaryLPSName;
+  m_stations.clear();
+  for (auto& counters : m_stationCounters)
+    counters.clear();
+  for (int index = 0; index < kMaxStationRecords; ++index) {
+    XMLTotalStation record;
+    record.Name.Empty();
+    record.Type = mc::CLPS::StaticIdentifier();
+    if (!file.ExtractRecord(record, index))
+      break;
+    // The serial stations are never this machine's sensors.
+    if (record.Name.Left(6) == L"Serial")
+      continue;
+    if (!record.InUse) {
+      m_keptStations.push_back(record);
+      continue;
+    }
+    const bool primary = record.Name == m_primaryStationName;
+    const bool secondary = !primary && record.Name == m_secondaryStationName;
+    auto* station = new mc::CLPS(record.Name, file, primary ? m_positionEvent : m_secondSensorEvent);
+    // Entered at once, so that a failure below still leaves it to be deleted.
+    const auto [entry, added] = m_stations.emplace(record.Name, station);
+    if (!added) {
+      // A second record of one name: the first one's station stays.
+      delete station;
+      continue;
+    }
+    station->SetIsPrimary(primary);
+    // A station that serves as neither primary nor secondary is an extra one: it wakes nobody.
+    if (!primary && !secondary)
+      station->SetNoChangeEvent(true);
+    station->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
+                                 kStationTolerance);
+    m_stationCounters[0][record.Name] = 0;
+    m_stationCounters[1][record.Name] = 0;
+    m_positionSensors.push_back(station);
+    if (primary) {
+      m_primaryStation = station;
+      m_primarySensor = station;
+      station->SetMountPosition(m_currentMountPoint);
+    } else if (secondary) {
+      m_secondaryStation = station;
+      station->SetMountPosition(SMP_IMPLEMENT_RIGHT);
+    }
+    station->SetHasAName();
+  }
+  if (m_primaryStation && m_secondaryStation)
+    m_primaryStation->SetAuxiliaryLPS(m_secondaryStation, false, false);
+  if (m_secondaryStation)
+    m_secondarySensor = m_secondaryStation;
+  AddEvent(m_secondSensorEvent);
 }
 
 void CTrencher::BuildChain(SensorMountPoint mountedOn, XMLTrencher& record)
 {
-  CPositionSensor* second = m_bodyReceiver;
+  CPositionSensor* second =
+      m_secondaryStation ? static_cast<CPositionSensor*>(m_secondaryStation) : m_bodyReceiver;
   if (mountedOn == SMP_BOOM) {
     m_components.push_back(new FloatingComponent(record, m_primarySensor, nullptr));
   } else if (mountedOn == SMP_BODY_AND_BOOM) {
@@ -208,6 +286,12 @@ void CTrencher::Release()
   m_primaryReceiver = nullptr;
   delete m_bodyReceiver;
   m_bodyReceiver = nullptr;
+  // Every station made, the extra ones too.
+  for (auto& [name, station] : m_stations)
+    delete station;
+  m_stations.clear();
+  m_primaryStation = nullptr;
+  m_secondaryStation = nullptr;
   delete m_tracks;
   m_tracks = nullptr;
 }
@@ -246,6 +330,10 @@ void CTrencher::UpdateParametersFromXML(CXMLMachineFile& file)
     sensor.MountedOn = kBodySensorName;
   m_mountedOn = sensor.MountedOn;
   ReadMembers(trencher);
+  m_link = XMLTervascLPS();
+  file.ExtractRecord(m_link);
+  m_primaryStationName = m_link.PrimaryLPSName;
+  m_secondaryStationName = m_link.SecondaryLPSName;
 
   if (m_chain)
     m_chain->UpdateParametersFromXML(file);
@@ -325,6 +413,8 @@ void CTrencher::CompleteOrientation(XMLTrencher& record, OrientationKind bodyKin
 void CTrencher::BuildXML(CXMLMachineFile& file)
 {
   CMachine::BuildXML(file);
+  for (const XMLTotalStation& kept : m_keptStations)
+    file.ModifyRecord(kept, true, 0);
   XMLTrencher trencher;
   file.ExtractRecord(trencher);
   trencher.Model = m_model;
@@ -351,11 +441,14 @@ void CTrencher::BuildXML(CXMLMachineFile& file)
     if (OrientationSensor* boom = m_chain->GetBoomOrientation())
       boom->BuildXML(trencher.BoomSensor);
   }
-  if (!file.ModifyRecord(trencher, false, 0)) {
-    while (file.RemoveRecord(trencher, 0)) {
-    }
-    file.CreateRecord(trencher);
-  }
+  WriteRecord(file, trencher);
+
+  XMLTervascLPS link;
+  file.ExtractRecord(link);
+  link = m_link;
+  link.PrimaryLPSName = m_primaryStationName;
+  link.SecondaryLPSName = m_secondaryStationName;
+  WriteRecord(file, link);
 }
 
 bool CTrencher::AutoTopoStart()

@@ -9,12 +9,16 @@
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/Machine.h"
 
 #include <map>
 
 class C2Track;
 class CGPS;
+namespace mc {
+class CLPS;
+}
 class ImplementComponent;
 class OrientationSensor;
 class TrencherAttachment;
@@ -107,6 +111,12 @@ public:
   int ProfileFocus() const { return m_profileFocus; }
   bool BoomPivotFloats() const { return m_boomPivotFloats; }
   double BoomSlideAngle() const { return m_boomSlideAngle; }
+  mc::CLPS* PrimaryStation() const { return m_primaryStation; }
+  mc::CLPS* SecondaryStation() const { return m_secondaryStation; }
+  const std::map<CString, mc::CLPS*>& Stations() const { return m_stations; }
+  // The total-station records not in use, written back as they were read.
+  const std::vector<XMLTotalStation>& KeptStations() const { return m_keptStations; }
+  const XMLTervascLPS& LinkSettings() const { return m_link; }
   // The vector from the auxiliary antenna to the main one (right, ahead, above) handed to the
   // primary receiver.
   const geo_vector& DualAntennaVector() const { return m_dualAntennaVector; }
@@ -119,6 +129,7 @@ protected:
 private:
   static const CString& ApplyModel(const CString& name, CXMLMachineFile& file);
   void BuildReceivers(CXMLMachineFile& file, const CString& sensorName, SensorMountPoint mountedOn);
+  void BuildStations(CXMLMachineFile& file);
   void BuildChain(SensorMountPoint mountedOn, XMLTrencher& record);
   void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
   void ReadMembers(const XMLTrencher& record);
@@ -127,6 +138,12 @@ private:
   HANDLE m_secondSensorEvent = nullptr;
   CGPS* m_primaryReceiver = nullptr;
   CGPS* m_bodyReceiver = nullptr;
+  mc::CLPS* m_primaryStation = nullptr;
+  mc::CLPS* m_secondaryStation = nullptr;
+  // Every station made, by name, and the simulator's two counters of each.
+  std::map<CString, mc::CLPS*> m_stations;
+  std::map<CString, unsigned> m_stationCounters[2];
+  std::vector<XMLTotalStation> m_keptStations;
   // The chain's parts from the root out; the last is the chain the attachment hangs on.
   std::vector<ImplementComponent*> m_components;
   ImplementComponent* m_chain = nullptr;
@@ -143,6 +160,10 @@ private:
   double m_offsetRight = 0.0;
   int m_profileFocus = 0;
   int m_planFocus = 0;
+  CString m_primaryStationName;
+  CString m_secondaryStationName;
+  // The long-range link's transition settings, read and written back; no calculation uses them.
+  XMLTervascLPS m_link;
   HANDLE m_firstSensorEvent = nullptr;
   bool m_autoTopo = false;
   bool m_boomPivotFloats = false;

@@ -7,6 +7,7 @@
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/2Track.h"
 #include "project/SiteParameters.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
@@ -330,4 +331,73 @@ TEST(TrencherValues, TinyValuesBecomeZeroAndLongLinkInputsAreKnown)
   EXPECT_TRUE(CTrencher::IsTervasc(L"HUBLEN-SLR4"));
   EXPECT_FALSE(CTrencher::IsTervasc(L"Dostrel-SLR4"));
   EXPECT_FALSE(CTrencher::IsTervasc(L"DOSTREL"));
+}
+
+TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
+{
+  auto file = LayoutFile(Mount(L"Boom", L"Boom"));
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.CurrentPositionInput = L"DOSTREL-SLR4";
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  XMLTervascLPS link;
+  link.PrimaryLPSName = L"Main";
+  link.SecondaryLPSName = L"Aux";
+  link.LPSElevationTolerance = 0.02;
+  link.TransitionLPSElevation = true;
+  file->CreateRecord(link);
+  struct Station {
+    const wchar_t* name;
+    bool inUse;
+  };
+  for (const Station& s : {Station{L"Extra", true}, Station{L"Serial 7", true}, Station{L"Main", true},
+                           Station{L"Spare", false}, Station{L"Aux", true}}) {
+    XMLTotalStation record;
+    record.Name = s.name;
+    record.Type = L"TotalStation";
+    record.InUse = s.inUse;
+    record.LastStationNorth = 1000.5;
+    file->CreateRecord(record);
+  }
+
+  const auto trencher = Build(*file);
+  ASSERT_TRUE(trencher);
+  // Three stations: the serial one is no sensor and the one not in use is kept as read.
+  ASSERT_EQ(trencher->Stations().size(), 3u);
+  EXPECT_EQ(trencher->Stations().count(L"Serial 7"), 0u);
+  EXPECT_EQ(trencher->PositionSensors().size(), 3u);
+  ASSERT_EQ(trencher->KeptStations().size(), 1u);
+  EXPECT_EQ(trencher->KeptStations().front().Name, CString(L"Spare"));
+  EXPECT_EQ(trencher->PrimaryReceiver(), nullptr);
+
+  mc::CLPS* main = trencher->Stations().at(L"Main");
+  mc::CLPS* aux = trencher->Stations().at(L"Aux");
+  mc::CLPS* extra = trencher->Stations().at(L"Extra");
+  EXPECT_EQ(trencher->PrimaryStation(), main);
+  EXPECT_EQ(trencher->SecondaryStation(), aux);
+  EXPECT_EQ(trencher->PrimarySensor(), main);
+  EXPECT_TRUE(main->IsPrimary());
+  EXPECT_FALSE(aux->IsPrimary());
+  EXPECT_FALSE(extra->IsPrimary());
+  EXPECT_EQ(main->GetAuxiliaryLPS(), aux);
+  EXPECT_EQ(aux->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  EXPECT_EQ(trencher->LinkSettings().LPSElevationTolerance, 0.02);
+  EXPECT_TRUE(trencher->LinkSettings().TransitionLPSElevation);
+
+  // Written back: the kept record unchanged, the link's settings and names.
+  XMLTotalStation spareBefore;
+  spareBefore.Name = L"Spare";
+  spareBefore.Type = L"TotalStation";
+  ASSERT_TRUE(file->ExtractRecord(spareBefore));
+  trencher->BuildXML(*file);
+  XMLTotalStation spareAfter;
+  spareAfter.Name = L"Spare";
+  spareAfter.Type = L"TotalStation";
+  ASSERT_TRUE(file->ExtractRecord(spareAfter));
+  EXPECT_EQ(spareAfter, spareBefore);
+  EXPECT_FALSE(spareAfter.InUse);
+  XMLTervascLPS written;
+  ASSERT_TRUE(file->ExtractRecord(written));
+  EXPECT_EQ(written, trencher->LinkSettings());
+  EXPECT_EQ(written.PrimaryLPSName, CString(L"Main"));
 }
