@@ -96,6 +96,25 @@ public:
   static void OrientationKinds(const CString& mountedOn, const CString& sensorInput, OrientationKind& body,
                                OrientationKind& boom);
 
+  // ---- heading and steering: the closed-form steps ----
+  // The heading correction of two antennas across the machine, `distance` apart in plan: the
+  // previous correction when the antennas stand at one offset right or within 0.01 m.
+  static double HeadingCorrection(double previous, double mainOffsetRight, double auxOffsetRight,
+                                  double distance);
+  // The trencher travels with its digging end behind: its heading is the sensor's turned round.
+  static double ReversedHeading(double sensorHeading);
+  // Reversing: the heading points more than a right angle away from the travelled path.
+  static bool IsReversingAgainst(double heading, double pathHeading);
+  // The cross-track scale of a soft wand `softWand` for a boom of length and plan length:
+  // -(1 + (planLength - length) / |softWand|), and -1 without a soft wand.
+  static double SoftWandRatio(double softWand, double length, double planLength);
+  // The correction that brings the steering point's error to the tracks in a curve of signed
+  // radius `radius` (right turns negative); 0 on a straight. `inside` is the leg inside the curve.
+  static double CurveCorrection(double radius, double insideAhead, double insideRight,
+                                double additionalSteerOffset, double planLength, double trackLength);
+  // "< " or "> " (the body left or right of the line) and the distance in the user's unit.
+  static CString CrossTrackText(double bodyCrossTrack);
+
   // ---- what the calculations and the views read ----
   const CString& Model() const { return m_model; }
   ImplementComponent* Chain() const { return m_chain; }
