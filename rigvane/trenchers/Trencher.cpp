@@ -268,8 +268,8 @@ void CTrencher::Release()
   if (m_chain) {
     OrientationSensor* boom = m_chain->GetBoomOrientation();
     OrientationSensor* body = m_chain->GetBodyOrientation();
-    const auto* floating = dynamic_cast<FloatingComponent*>(m_chain);
-    if (boom && !(floating && boom == &const_cast<FloatingComponent*>(floating)->Estimator()))
+    auto* floating = dynamic_cast<FloatingComponent*>(m_chain);
+    if (boom && !(floating && boom == &floating->Estimator()))
       orientation.push_back(boom);
     if (body && body != boom)
       orientation.push_back(body);
