@@ -21,6 +21,7 @@
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
 #include "rigvane/smallmachines/WheelLoader.h"
+#include "rigvane/trenchers/Trencher.h"
 
 #include <memory>
 
@@ -86,7 +87,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreateDozer, // CMastlessDozer (dozer chooser; a prototype of its own below)
       &CreatePlain<CVodozoriDozer>,
       nullptr, // CConcreteScreedMachine
-      nullptr, // CTrencher
+      &CreatePlain<CTrencher>,
       nullptr, // CAsphaltCompactor
   };
   // The dozer chooser makes a plain dozer when asked for a bare one: the mastless dozer's flags

@@ -219,14 +219,16 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"Custom Machine", L"Custom Machine"}, {L"Mining Dozer", L"Mine Dozer"},
       {L"Mining Grader", L"Mine Grader"},     {L"Rotary Mixer", L"Rotary Mixer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
+      {L"Trencher", L"Trencher"},
       // The second maker's dozer is listed as a second "Bulldozer".
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 8},
+      {false, L"Wheel Loader", plain, 9},
       {false, L"SnowGroomer", plain, 5},
       {false, L"BullDozer", plain, 0},
-      {false, L"VodozoriDozer", plain, 7},
+      {false, L"VodozoriDozer", plain, 8},
+      {false, L"Trencher", plain, 7},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},

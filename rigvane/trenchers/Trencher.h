@@ -1,0 +1,191 @@
+// CTrencher: a machine that digs while it moves, its digging attachment on a boom hinged to the
+// body, on two tracks. It is positioned by one GNSS receiver (on the boom or the body) or by two
+// (one on the boom, one on the body); a chain of components (body, slide, floating part, boom)
+// carries the antenna positions and the orientation sensors to the attachment's points. The
+// trencher model the machine file names forces its values into the file each time the file is
+// read, before anything else reads it.
+//
+// Machine coordinates: x ahead, y right, z up, origin at the boom pivot on the body.
+#pragma once
+
+#include "pemrin/machinefile/XMLBoomRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/machine/Machine.h"
+
+#include <map>
+
+class C2Track;
+class CGPS;
+namespace mc {
+class CLPS;
+}
+class ImplementComponent;
+class OrientationSensor;
+class TrencherAttachment;
+
+class CTrencher : public CMachine {
+public:
+  CTrencher(const CString& name, CXMLMachineFile& file);
+  ~CTrencher() override;
+
+  static CString StaticIdentifier() { return L"Trencher"; }
+  static constexpr UINT kStringId = 14247;
+  static constexpr UINT kMenuIconId = 13303;
+
+  // Which orientation source a chain part gets.
+  enum OrientationKind : int {
+    kNoOrientation = 0,
+    kInclinometerOrientation = 1,
+    kControlBoxOrientation = 2,
+    kControllerOrientation = 3,
+    kEstimatedOrientation = 4,
+  };
+
+  // ---- machine type ----
+  CString Identifier() const override { return StaticIdentifier(); }
+  UINT StringID() const override { return kStringId; }
+  UINT MenuIconID() const override { return kMenuIconId; }
+  bool PlatformOK() const override { return true; }
+  bool CanUseGPS() override { return true; }
+  bool CanUsePrism() override { return true; }
+  bool SensorMachineBodyOK(const CString&) override { return true; }
+  bool SensorBodyFrontAndRearMountOK(const CString&) override { return true; }
+  bool SensorBoomOK(const CString&) override { return true; }
+  bool SensorBodyAndBoomOK(const CString&) override { return true; }
+  bool UsesSoftwand() override { return true; }
+  bool ExtendRoadBeyondExtents() override { return true; }
+  bool CanReverseSteeringLightBar() override { return true; }
+  bool RaiseImplementViewPoint() override { return true; }
+  bool CanDoSteeringSetpoints() override { return true; }
+  bool CanDoLightBars() override { return true; }
+  bool ShowTSInPlan() override { return false; }
+  CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
+  CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
+  // The family's setup pages are not part of this build: nothing is appended.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                     CMachineOptionsDlg*) override
+  {
+    pages.clear();
+  }
+  // The family's simulator is not part of this build: nothing is simulated; false.
+  bool StartSimulator() override { return false; }
+  double DrawingBearing() override { return Bearing(); }
+
+  // ---- persistence ----
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+  void BuildXML(CXMLMachineFile& file) override;
+  // The site's automatic-topo flag as the last reading of the file found it, once.
+  bool AutoTopoStart() override;
+
+  // ---- the trencher's own ----
+  virtual bool AllowTopoPoints() { return true; }
+  // The node ids of the body and boom orientation sensors; 0 where the chain has none.
+  virtual void GetTiltSensorIDs(unsigned char& body, unsigned char& boom);
+  // Body main and cross slope, boom main and cross slope (radians); the empty value where the
+  // chain has no such sensor.
+  virtual void GetAttitude(double& bodyMain, double& bodyCross, double& boomMain, double& boomCross);
+
+  void SetCrossTrackOnlyMode(bool on);
+  bool InCrossTrackOnlyMode();
+  // The position inputs of a long-range-link total-station set-up.
+  static bool IsTervasc(const CString& positionInput);
+  // A magnitude below 1e-10 becomes exactly 0 (the setup pages' edits).
+  static void ZeroTiny(double& value);
+  // The orientation kinds of the body and the boom for a sensor mounted on `mountedOn` with the
+  // machine's sensor input.
+  static void OrientationKinds(const CString& mountedOn, const CString& sensorInput, OrientationKind& body,
+                               OrientationKind& boom);
+
+  // ---- heading and steering: the closed-form steps ----
+  // The heading correction of two antennas across the machine, `distance` apart in plan: the
+  // previous correction when the antennas stand at one offset right or within 0.01 m.
+  static double HeadingCorrection(double previous, double mainOffsetRight, double auxOffsetRight,
+                                  double distance);
+  // The trencher travels with its digging end behind: its heading is the sensor's turned round.
+  static double ReversedHeading(double sensorHeading);
+  // Reversing: the heading points more than a right angle away from the travelled path.
+  static bool IsReversingAgainst(double heading, double pathHeading);
+  // The cross-track scale of a soft wand `softWand` for a boom of length and plan length:
+  // -(1 + (planLength - length) / |softWand|), and -1 without a soft wand.
+  static double SoftWandRatio(double softWand, double length, double planLength);
+  // The correction that brings the steering point's error to the tracks in a curve of signed
+  // radius `radius` (right turns negative); 0 on a straight. `inside` is the leg inside the curve.
+  static double CurveCorrection(double radius, double insideAhead, double insideRight,
+                                double additionalSteerOffset, double planLength, double trackLength);
+  // "< " or "> " (the body left or right of the line) and the distance in the user's unit.
+  static CString CrossTrackText(double bodyCrossTrack);
+
+  // ---- what the calculations and the views read ----
+  const CString& Model() const { return m_model; }
+  ImplementComponent* Chain() const { return m_chain; }
+  TrencherAttachment* Attachment() const { return m_attachment; }
+  C2Track* Tracks() const { return m_tracks; }
+  CGPS* PrimaryReceiver() const { return m_primaryReceiver; }
+  CGPS* BodyReceiver() const { return m_bodyReceiver; }
+  double PivotHeight() const { return m_pivotHeight; }
+  double TrackPivotOffset() const { return m_trackPivotOffset; }
+  double BoomSlopeAtZero() const { return m_boomSlopeAtZero; }
+  double OffsetRight() const { return m_offsetRight; }
+  int PlanFocus() const { return m_planFocus; }
+  int ProfileFocus() const { return m_profileFocus; }
+  bool BoomPivotFloats() const { return m_boomPivotFloats; }
+  double BoomSlideAngle() const { return m_boomSlideAngle; }
+  mc::CLPS* PrimaryStation() const { return m_primaryStation; }
+  mc::CLPS* SecondaryStation() const { return m_secondaryStation; }
+  const std::map<CString, mc::CLPS*>& Stations() const { return m_stations; }
+  // The total-station records not in use, written back as they were read.
+  const std::vector<XMLTotalStation>& KeptStations() const { return m_keptStations; }
+  const XMLTervascLPS& LinkSettings() const { return m_link; }
+  // The vector from the auxiliary antenna to the main one (right, ahead, above) handed to the
+  // primary receiver.
+  const geo_vector& DualAntennaVector() const { return m_dualAntennaVector; }
+
+protected:
+  friend class CMachineFactory;
+  // A bare trencher, used to ask the type for its properties: no sensors, chain or attachment.
+  CTrencher();
+
+private:
+  static const CString& ApplyModel(const CString& name, CXMLMachineFile& file);
+  void BuildReceivers(CXMLMachineFile& file, const CString& sensorName, SensorMountPoint mountedOn);
+  void BuildStations(CXMLMachineFile& file);
+  void BuildChain(SensorMountPoint mountedOn, XMLTrencher& record);
+  void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
+  void ReadMembers(const XMLTrencher& record);
+  void Release();
+
+  HANDLE m_secondSensorEvent = nullptr;
+  CGPS* m_primaryReceiver = nullptr;
+  CGPS* m_bodyReceiver = nullptr;
+  mc::CLPS* m_primaryStation = nullptr;
+  mc::CLPS* m_secondaryStation = nullptr;
+  // Every station made, by name, and the simulator's two counters of each.
+  std::map<CString, mc::CLPS*> m_stations;
+  std::map<CString, unsigned> m_stationCounters[2];
+  std::vector<XMLTotalStation> m_keptStations;
+  // The chain's parts from the root out; the last is the chain the attachment hangs on.
+  std::vector<ImplementComponent*> m_components;
+  ImplementComponent* m_chain = nullptr;
+  TrencherAttachment* m_attachment = nullptr;
+  C2Track* m_tracks = nullptr;
+
+  CString m_model;
+  CString m_mountedOn;
+  double m_mainOffsetRight = 0.0, m_mainOffsetAhead = 0.0, m_mainOffsetAbove = 0.0;
+  double m_auxOffsetRight = 0.0, m_auxOffsetAhead = 0.0, m_auxOffsetAbove = 0.0;
+  double m_pivotHeight = 1.0;
+  double m_trackPivotOffset = 1.0;
+  double m_boomSlopeAtZero = 0.0;
+  double m_offsetRight = 0.0;
+  int m_profileFocus = 0;
+  int m_planFocus = 0;
+  CString m_primaryStationName;
+  CString m_secondaryStationName;
+  // The long-range link's transition settings, read and written back; no calculation uses them.
+  XMLTervascLPS m_link;
+  HANDLE m_firstSensorEvent = nullptr;
+  bool m_autoTopo = false;
+  bool m_boomPivotFloats = false;
+  double m_boomSlideAngle = 0.0;
+  geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
+};
