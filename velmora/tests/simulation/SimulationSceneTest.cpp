@@ -4,6 +4,7 @@
 // client whose machine changes class gets a model of the new kind and keeps the selection and
 // the camera; the focus on a client or on the first one.
 #include "velmora/tests/render3d/HeadlessDevice.h"
+#include "velmora/tests/simulation/ContentArchive.h"
 
 #include "velmora/render3d/IrrCameraObject.h"
 #include "velmora/render3d/IrrMachineObject.h"
@@ -37,7 +38,6 @@ class SimulationSceneTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    // The content archive lies beside the test program.
     ASSERT_TRUE(scene.Init(device.Device()));
     scene.SetClock([this] { return now; });
   }
@@ -65,6 +65,7 @@ protected:
     return ids;
   }
 
+  simulation_test::ContentArchive archive;
   render3dtest::HeadlessDevice device{160, 120};
   SimulationScene scene;
   std::int64_t now = 1000;

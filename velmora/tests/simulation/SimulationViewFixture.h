@@ -6,6 +6,7 @@
 #pragma once
 
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/simulation/ContentArchive.h"
 
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
@@ -164,6 +165,7 @@ protected:
   HWND frameWnd = nullptr;
 
 private:
+  ContentArchive m_archive;
   UINT m_savedPeriod = CSimulationView::kDefaultTimerPeriod;
 };
 
