@@ -151,9 +151,8 @@ TEST_F(SimulationSiteTest, MonitoringShowsEverySiteMachineWhereItStandsUntilTheS
   ASSERT_TRUE(ConnectOffice());
   ASSERT_TRUE(Publish(first, L"Dozer 7", 5004, 2002));
   ASSERT_TRUE(Publish(second, L"Dozer 8", 4996, 1997));
-  ASSERT_TRUE(velmora::test::ServeUntil([&] {
-    return frame->FindClient(first.id) && frame->FindClient(second.id);
-  }));
+  ASSERT_TRUE(
+      velmora::test::ServeUntil([&] { return frame->FindClient(first.id) && frame->FindClient(second.id); }));
   EXPECT_TRUE(Enabled(view, ID_SIM_MONITOR_SITE));
   EXPECT_FALSE(Enabled(view, ID_SIM_STOP_MONITORING));
 
@@ -178,7 +177,8 @@ TEST_F(SimulationSiteTest, MonitoringShowsEverySiteMachineWhereItStandsUntilTheS
   // published point), apart by what lies between the two.
   view->RenderFrame();
   const irr::core::vector3df a = Placed(seven), b = Placed(eight);
-  EXPECT_NEAR((a - b).getLength(), (Scene(view, 5004, 2002, 10) - Scene(view, 4996, 1997, 10)).getLength(), 1.0);
+  EXPECT_NEAR((a - b).getLength(), (Scene(view, 5004, 2002, 10) - Scene(view, 4996, 1997, 10)).getLength(),
+              1.0);
   EXPECT_NEAR(a.Z - b.Z, 8.0f, 1.0f);
   EXPECT_NEAR(a.X - b.X, 5.0f, 1.0f);
 

@@ -1,6 +1,7 @@
 // The 3D simulation view in the program's main frame on a headless screen, over a project whose
 // TIN (the first surface) is a level square 20 m a side about (north 5000, east 2000) at 10 m,
-// with a level plane through (5000, 2000, 12) without a perimeter and a grid besides; the frames are drawn by
+// with a level plane through (5000, 2000, 12) without a perimeter (the current plane) and a grid
+// besides; the frames are drawn by
 // calling the view's tick, not by its timer (whose period the fixture sets out of reach), and read back from
 // the window's pixels.
 #pragma once
@@ -77,6 +78,7 @@ protected:
     plane->SetFlatPlane(geo_nee{5000, 2000, 12});
     plane->SetName(L"Pad");
     project.AddPlane(plane, 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentPlaneIndex(0);
     auto* grid = new CGeoZGrid;
     project.AddGrid(grid, 0xFFFF, 0x100, 0, 0);
     const std::filesystem::path file = Folder() / "sim.qj3";
