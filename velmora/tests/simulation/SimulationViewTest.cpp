@@ -6,6 +6,7 @@
 // back buffer's size.
 #include "SimulationViewFixture.h"
 
+#include "velmora/render3d/IrrSkyObject.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/SimulationResource.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +387,100 @@ TEST_F(SimulationViewTest, ContextMenusFollowWhatThePickHit)
     }
     menu.DestroyMenu();
   }
+}
+
+namespace {
+
+struct CommandState {
+  bool enabled;
+  int checked;
+};
+
+CommandState StateOf(CSimulationView* view, UINT id)
+{
+  struct Ui : CCmdUI {
+    BOOL enabled = FALSE;
+    int checked = -1;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+  } ui;
+  ui.m_nID = id;
+  ui.DoUpdate(view, FALSE);
+  return {ui.enabled != FALSE, ui.checked};
+}
+
+} // namespace
+
+TEST_F(SimulationViewTest, DisplayCommandsToggleTheirFlagsAndCheckMarks)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  TerrainSceneNode* node = view->Scene()->Terrain()->node;
+  ASSERT_NE(node, nullptr);
+  // As loaded: sand, textured, contours on, no wireframe, the sky shown.
+  struct Case {
+    const char* what;
+    UINT command;
+    std::function<bool()> flag;
+    bool before;
+  };
+  const Case cases[] = {
+      {"sky", ID_SIM_VIEW_SKY, [&] { return view->Scene()->Sky()->GetRootNode()->isVisible(); }, true},
+      {"wireframe", ID_SIM_VIEW_WIREFRAME, [&] { return node->WireframeVisible; }, false},
+      {"contours", ID_SIM_VIEW_CONTOURS, [&] { return node->ContoursVisible; }, true},
+      {"textured", ID_SIM_VIEW_TEXTURED, [&] { return node->SurfaceVisible; }, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.flag(), c.before) << c.what;
+    EXPECT_EQ(StateOf(view, c.command).checked, c.before ? 1 : 0) << c.what;
+    Command(view, c.command);
+    EXPECT_EQ(c.flag(), !c.before) << c.what;
+    EXPECT_EQ(StateOf(view, c.command).checked, c.before ? 0 : 1) << c.what;
+    Command(view, c.command);
+    EXPECT_EQ(c.flag(), c.before) << c.what;
+  }
+  // Themes: the current one checked; another chosen; none while the surface is untextured.
+  EXPECT_EQ(StateOf(view, ID_SIM_THEME_SAND).checked, 1);
+  EXPECT_EQ(StateOf(view, ID_SIM_THEME_SNOW).checked, 0);
+  Command(view, ID_SIM_THEME_SNOW);
+  EXPECT_EQ(view->Scene()->Terrain()->theme, 8);
+  EXPECT_TRUE(node->SurfaceVisible);
+  EXPECT_EQ(StateOf(view, ID_SIM_THEME_SNOW).checked, 1);
+  Command(view, ID_SIM_VIEW_TEXTURED);
+  EXPECT_FALSE(StateOf(view, ID_SIM_THEME_GRASS).enabled);
+  Command(view, ID_SIM_THEME_GRASS);
+  EXPECT_EQ(view->Scene()->Terrain()->theme, 8) << "no theme while untextured";
+
+  // Zoom follows the fixed and focus cameras; the camera kinds follow the scene's choices.
+  EXPECT_TRUE(StateOf(view, ID_MENU_ZOOM_IN).enabled);
+  EXPECT_FALSE(StateOf(view, ID_CAMERA_FOCUS).enabled) << "the focus camera is on the selection";
+  EXPECT_TRUE(StateOf(view, ID_CAMERA_FIXED).enabled);
+  EXPECT_TRUE(StateOf(view, ID_CAMERA_FREE).enabled);
+  Command(view, ID_CAMERA_FIXED);
+  EXPECT_EQ(view->Scene()->Camera()->GetObjectType(), kFixedCameraType);
+  EXPECT_EQ(view->Scene()->Camera()->GetSubject(), view->Scene()->LocalMachine());
+  Command(view, ID_CAMERA_FREE);
+  EXPECT_FALSE(StateOf(view, ID_MENU_ZOOM_OUT).enabled) << "the free camera does not zoom";
+}
+
+TEST_F(SimulationViewTest, FocusCameraHereCirclesThePickedGround)
+{
+  CSimulationView* view = LookingDown();
+  ASSERT_NE(view, nullptr);
+  const irr::core::vector2df ground = Project(view, Scene(view, 5008, 1992, 10));
+  CMenu menu;
+  ASSERT_TRUE(view->BuildContextMenu(menu, CPoint(static_cast<int>(ground.X), static_cast<int>(ground.Y))));
+  menu.DestroyMenu();
+  Command(view, ID_SIM_FOCUS_CAMERA_HERE);
+  IrrCameraObject* camera = view->Scene()->Camera();
+  ASSERT_EQ(camera->GetObjectType(), kFocusCameraType);
+  EXPECT_EQ(camera->GetSubject(), view->Scene()->Terrain());
+  ASSERT_NE(view->Scene()->Terrain()->focalPoint, nullptr);
+  const irr::core::vector3df at = view->Scene()->Terrain()->focalPoint->GetPosition();
+  const irr::core::vector3df expected = Scene(view, 5008, 1992, 10);
+  EXPECT_NEAR(at.X, expected.X, 0.2f);
+  EXPECT_NEAR(at.Z, expected.Z, 0.2f);
+  EXPECT_NEAR(at.Y, expected.Y, 0.05f);
 }
 
 TEST_F(SimulationViewTest, ContoursAreOnlyOfferedForATin)
