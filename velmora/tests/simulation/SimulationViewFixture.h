@@ -22,6 +22,8 @@
 #include "velmora/simulation/SimulationView.h"
 
 #include <irrlicht/ICameraSceneNode.h>
+#include <irrlicht/IVideoDriver.h>
+#include <irrlicht/IrrlichtDevice.h>
 
 #include <gtest/gtest.h>
 
