@@ -17,6 +17,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/MachinePositionLogFile.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoSurface.h"
@@ -617,6 +618,56 @@ TEST_F(SimulationViewTest, ALogThatCannotBePlayedRestoresTheKindAtTheDefaultPosi
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(Enabled(view, ID_SIM_STOP_PLAYBACK));
   EXPECT_TRUE(Enabled(view, ID_SIM_PLAYBACK));
+}
+
+TEST_F(SimulationViewTest, APlayedLogDrivesItsOwnMachineUntilStoppedWhichGivesAFreshOneOfItsKind)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  Command(view, ID_SIM_MACHINE_EXCAVATOR);
+  // A bulldozer's log: its machine in the head, three positions a second apart.
+  const std::filesystem::path path = Folder() / "dozer.ml3";
+  {
+    XMLMachine header;
+    header.Type = L"BullDozer";
+    header.Name = L"Logged dozer";
+    std::unique_ptr<CVirtualMachine> logged(CMachineFactory::Instance()->CreateVirtualMachine(header));
+    ASSERT_NE(logged, nullptr);
+    CMachinePositionLogFile log;
+    ASSERT_TRUE(log.Open(Wide(path), CFile::modeCreate | CFile::modeReadWrite));
+    ASSERT_TRUE(log.SetMachineInfo(logged->Machine()));
+    for (int i = 0; i < 3; ++i) {
+      mblog_Position at;
+      at.time = 1700000000000ull + 1000ull * i;
+      at.northing = 5004;
+      at.easting = 2002 + i;
+      at.elevation = 10;
+      ASSERT_EQ(log.WritePosition(at, logged->Machine()), 1);
+    }
+  }
+  view->StartPlayback(Wide(path));
+  ASSERT_FALSE(FrameClosed());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  EXPECT_EQ(Kind(view), CString(L"BullDozer")) << "the log's machine, not the excavator";
+  EXPECT_TRUE(view->LocalMachine()->Machine()->SimulatorInPlaybackMode());
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kBullDozerType);
+  EXPECT_TRUE(Enabled(view, ID_SIM_STOP_PLAYBACK));
+  EXPECT_FALSE(Enabled(view, ID_SIM_MACHINE_EXCAVATOR)) << "no kind change while a log plays";
+  CMenu menu;
+  ASSERT_TRUE(view->BuildContextMenu(menu, CPoint(view->Copy().Width() / 2, 5)));
+  menu.DestroyMenu();
+  view->RenderFrame(); // the tick while the log plays leaves the simulator alone
+
+  Command(view, ID_SIM_STOP_PLAYBACK);
+  ASSERT_FALSE(FrameClosed());
+  EXPECT_EQ(Kind(view), CString(L"BullDozer"));
+  EXPECT_FALSE(view->LocalMachine()->Machine()->SimulatorInPlaybackMode());
+  EXPECT_FALSE(Enabled(view, ID_SIM_STOP_PLAYBACK));
+  EXPECT_TRUE(Enabled(view, ID_SIM_MACHINE_EXCAVATOR));
+  const geo_nee at = Where(view);
+  const geo_nee expected = PlacedAt(L"BullDozer", 5000, 2000); // the surface's default position
+  EXPECT_NEAR(at.north, expected.north, 1e-6);
+  EXPECT_NEAR(at.east, expected.east, 1e-6);
 }
 
 TEST_F(SimulationViewTest, ANewSurfaceRebuildsTheSceneWithABulldozer)
