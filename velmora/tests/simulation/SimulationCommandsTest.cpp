@@ -23,13 +23,6 @@ protected:
     SimulationViewFixture::SetUp();
     OpenProject();
   }
-  bool Enabled(UINT id)
-  {
-    velmora::test::RecordingCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(frame, FALSE);
-    return ui.enabled;
-  }
   // The simulation views of the active project.
   std::vector<CSimulationView*> Views()
   {
@@ -44,9 +37,9 @@ protected:
 
 TEST_F(SimulationCommandsTest, ViewCommandsOpenTheProjectsOneViewOnTheCurrentSurfaceOfTheirKind)
 {
-  EXPECT_TRUE(Enabled(ID_VIEW_3D_TIN));
-  EXPECT_TRUE(Enabled(ID_VIEW_3D_PLANE));
-  EXPECT_FALSE(Enabled(ID_VIEW_3D_ALIGNMENT)) << "the project has no alignment";
+  EXPECT_TRUE(Enabled(frame, ID_VIEW_3D_TIN));
+  EXPECT_TRUE(Enabled(frame, ID_VIEW_3D_PLANE));
+  EXPECT_FALSE(Enabled(frame, ID_VIEW_3D_ALIGNMENT)) << "the project has no alignment";
 
   frame->SendMessage(WM_COMMAND, ID_VIEW_3D_TIN, 0);
   velmora::test::PumpMessages();

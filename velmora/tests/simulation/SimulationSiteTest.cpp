@@ -123,13 +123,6 @@ protected:
     auto* node = view->Scene()->SiteMachines().find(id);
     return node ? node->getValue().object : nullptr;
   }
-  static bool Enabled(CSimulationView* view, UINT id)
-  {
-    velmora::test::RecordingCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(view, FALSE);
-    return ui.enabled;
-  }
   // The model's root in scene coordinates.
   static irr::core::vector3df Placed(IrrMachineObject* model)
   {

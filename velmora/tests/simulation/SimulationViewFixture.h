@@ -108,6 +108,14 @@ protected:
     target.surfaceIndex = 0;
     return Open(target);
   }
+  // Whether the command is enabled as routed to `target` (the view or the main frame).
+  static bool Enabled(CCmdTarget* target, UINT id)
+  {
+    velmora::test::RecordingCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(target, FALSE);
+    return ui.enabled;
+  }
   // Whether the frame is gone once its queue is served.
   bool FrameClosed()
   {

@@ -103,13 +103,6 @@ protected:
     return view;
   }
   static void Command(CSimulationView* view, UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
-  static bool Enabled(CSimulationView* view, UINT id)
-  {
-    velmora::test::RecordingCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(view, FALSE);
-    return ui.enabled;
-  }
   static CString Kind(CSimulationView* view)
   {
     return view->LocalMachine() ? view->LocalMachine()->Identifier() : CString();
