@@ -31,6 +31,7 @@
 #include <irrlicht/SIrrCreationParameters.h>
 #include <irrlicht/irrlicht.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -230,11 +231,17 @@ bool CSimulationView::CreateDeviceAndScene()
   // renderer); its text output goes to the null device. Its sides are even; only the client
   // rectangle is copied to the window.
   m_deviceSink = std::fopen("/dev/null", "w");
+  // The windowless device presents frames of the size it was made with at most (a larger back
+  // buffer overruns its presenter): it is made as large as the screen, or the client area when
+  // that is larger, and the back buffer then follows the client area within that size.
+  const int width = std::max(client.Width(), ::GetSystemMetrics(SM_CXSCREEN));
+  const int height = std::max(client.Height(), ::GetSystemMetrics(SM_CYSCREEN));
+  m_deviceSize = irr::core::dimension2du(width > 0 ? FrameCopy::EvenSize(width) : 800,
+                                         height > 0 ? FrameCopy::EvenSize(height) : 600);
   irr::SIrrlichtCreationParameters p;
   p.DeviceType = irr::EIDT_CONSOLE;
   p.DriverType = irr::video::EDT_BURNINGSVIDEO;
-  p.WindowSize = irr::core::dimension2du(client.Width() > 0 ? FrameCopy::EvenSize(client.Width()) : 800,
-                                         client.Height() > 0 ? FrameCopy::EvenSize(client.Height()) : 600);
+  p.WindowSize = m_deviceSize;
   p.Bits = 32;
   p.Fullscreen = false;
   p.Stencilbuffer = false;
@@ -256,6 +263,7 @@ bool CSimulationView::CreateDeviceAndScene()
   if (!m_device)
     return false;
   m_device->setResizable(true);
+  ResizeBackBuffer();
   m_scene = new SimulationScene;
   if (!m_scene->Init(m_device)) {
     m_scene->Shutdown();
@@ -384,8 +392,9 @@ void CSimulationView::ResizeBackBuffer()
   CRect client;
   GetClientRect(&client);
   if (m_device && client.Width() > 0 && client.Height() > 0) {
-    const irr::core::dimension2du size(FrameCopy::EvenSize(client.Width()),
-                                       FrameCopy::EvenSize(client.Height()));
+    const irr::core::dimension2du size(
+        std::min<irr::u32>(FrameCopy::EvenSize(client.Width()), m_deviceSize.Width),
+        std::min<irr::u32>(FrameCopy::EvenSize(client.Height()), m_deviceSize.Height));
     irr::video::IVideoDriver* driver = m_device->getVideoDriver();
     if (driver->getScreenSize() != size)
       driver->OnResize(size);

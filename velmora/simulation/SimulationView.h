@@ -18,6 +18,8 @@
 #include "velmora/simulation/FrameCopy.h"
 #include "velmora/simulation/ViewTarget.h"
 
+#include <irrlicht/dimension2d.h>
+
 #include <map>
 #include <memory>
 
@@ -167,6 +169,8 @@ private:
   ViewTarget m_target;
   // The stream the windowless engine device writes its text frames to (the null device).
   std::FILE* m_deviceSink = nullptr;
+  // The size the device was made with: the largest back buffer it presents.
+  irr::core::dimension2du m_deviceSize;
   FrameCopy m_copy;
   std::map<CString, bool> m_kindAvailable;
 };

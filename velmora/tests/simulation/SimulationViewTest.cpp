@@ -720,6 +720,31 @@ TEST_F(SimulationViewTest, TheTimerDrawsFramesIntoTheWindow)
   EXPECT_GT(view->Copy().Width(), 0);
 }
 
+TEST_F(SimulationViewTest, AViewMadeSmallDrawsOnceGrownPastItsFirstSize)
+{
+  CView* opened = OpenViewOfRow(6, 0, nullptr);
+  auto* view = dynamic_cast<CSimulationView*>(opened);
+  ASSERT_NE(view, nullptr);
+  CFrameWnd* child = view->GetParentFrame();
+  child->ShowWindow(SW_RESTORE);
+  child->MoveWindow(0, 0, 300, 200);
+  velmora::test::PumpMessages();
+  ViewTarget target;
+  target.surfaceIndex = 0;
+  view->SetViewTarget(target);
+  ASSERT_NE(view->Device(), nullptr);
+  view->RenderFrame();
+  child->ShowWindow(SW_SHOWMAXIMIZED);
+  velmora::test::PumpMessages();
+  CRect client;
+  view->GetClientRect(&client);
+  ASSERT_GT(client.Width(), 600);
+  view->RenderFrame();
+  EXPECT_EQ(view->Copy().Width(), client.Width());
+  EXPECT_EQ(view->Copy().Height(), client.Height());
+  EXPECT_TRUE(IsSky(Pixel(view, client.Width() - 3, 2)) || IsSand(Pixel(view, client.Width() - 3, 2)));
+}
+
 TEST_F(SimulationViewTest, TheBackBufferFollowsTheClientAreaInEvenSizes)
 {
   CSimulationView* view = OpenOnTin();
