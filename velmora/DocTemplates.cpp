@@ -9,6 +9,9 @@
 #include "velmora/resources/PlanViewResource.h"
 #include "velmora/resources/ProfileViewResource.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/simulation/SimulationFrame.h"
+#include "velmora/simulation/SimulationView.h"
+#include "velmora/resources/SimulationResource.h"
 #include "velmora/views/CutFillDoc.h"
 #include "velmora/views/CutFillPlanFrame.h"
 #include "velmora/views/CutFillPlanView.h"
@@ -26,6 +29,7 @@
 
 IMPLEMENT_DYNAMIC(QelvMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNAMIC(Qj3DocTemplate, QelvMultiDocTemplate)
+IMPLEMENT_DYNAMIC(Qelv3DSimulationDocTemplate, QelvMultiDocTemplate)
 
 namespace {
 
@@ -56,7 +60,7 @@ std::vector<TemplateRow> TemplateTable()
       {IDR_DOC_TIN, doc, frame, view},      // 3 TN3 TIN surface
       {IDR_DOC_ROAD, doc, frame, view},     // 4 RD3 alignment
       {IDR_DOC_ROAD_PROFILE, doc, profileFrame, profileView}, // 5 road profile
-      {27, nullptr, nullptr, nullptr},      // 6 3D simulation
+      {IDR_TOOLBAR_SIMULATION, doc, RUNTIME_CLASS(CSimulationFrame), RUNTIME_CLASS(CSimulationView)}, // 6 3D simulation
       {IDR_DOC_POINTS, doc, frame, view},   // 7 PT3 points
       {IDR_DOC_LINEWORK, doc, frame, view}, // 8 LN3 linework
       {IDR_DOC_PLANE, doc, frame, view},    // 9 PL3 plane surface
@@ -276,6 +280,20 @@ CMenu* Qj3DocTemplate::AsBuiltMenu() const
   return CMenu::FromHandle(m_hAsBuiltMenu);
 }
 
+Qelv3DSimulationDocTemplate::Qelv3DSimulationDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
+                                                         CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass)
+    : QelvMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
+{
+  // The site-mode items follow the playback items of the "Motion" menu.
+  CMenu* shared = CMenu::FromHandle(m_hMenuShared);
+  int position = 0;
+  if (CMenu* motion = FindCommand(shared, ID_SIM_PLAYBACK, position)) {
+    motion->AppendMenu(MF_SEPARATOR);
+    motion->AppendMenu(MF_STRING, ID_SIM_MONITOR_SITE, velmora::ResourceString(IDS_SIM_MONITOR_SITE));
+    motion->AppendMenu(MF_STRING, ID_SIM_STOP_MONITORING, velmora::ResourceString(IDS_SIM_STOP_MONITORING));
+  }
+}
+
 void RegisterDocTemplates()
 {
   CDocManager* manager = AfxGetDocManager();
@@ -288,6 +306,8 @@ void RegisterDocTemplates()
       continue; // its view is not part of the program
     if (row == 0)
       manager->AddDocTemplate(new Qj3DocTemplate(r.id, r.document, r.frame, r.view));
+    else if (row == 6)
+      manager->AddDocTemplate(new Qelv3DSimulationDocTemplate(r.id, r.document, r.frame, r.view));
     else
       manager->AddDocTemplate(new QelvMultiDocTemplate(r.id, r.document, r.frame, r.view));
   }

@@ -4,8 +4,7 @@
 //
 // The design-file rows open into the project plan view in its frame; the point list and road
 // profile rows open their views onto an open project; the cut/fill row opens cut/fill plots (its
-// own document). The table and 3D simulation views are not part of the program yet: the rows of
-// those views are not registered.
+// own document); the 3D simulation row opens the simulation view onto an open project.
 #pragma once
 
 #include "platform/mfc/Afx.h"
@@ -50,6 +49,15 @@ private:
   bool m_menusInserted = false;
   HMENU m_hAsBuiltMenu = nullptr;
   bool m_asBuiltInserted = false;
+};
+
+// The template of the 3D simulation view over a project: its "Motion" menu gains the site-mode
+// items (monitor the site's machines, stop monitoring).
+class Qelv3DSimulationDocTemplate : public QelvMultiDocTemplate {
+  DECLARE_DYNAMIC(Qelv3DSimulationDocTemplate)
+public:
+  Qelv3DSimulationDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                              CRuntimeClass* pViewClass);
 };
 
 // Whether a registered template opens files of the path's extension.

@@ -12,6 +12,7 @@
 #include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/TarvelloInboxDlg.h"
+#include "velmora/simulation/SimulationView.h"
 #include "velmora/views/CutFillPlanView.h"
 #include "velmora/views/AlignmentTableFrame.h"
 #include "velmora/views/PointListView.h"
@@ -342,6 +343,8 @@ int CMainFrame::ActiveViewKind()
     return kindProfile;
   if (dynamic_cast<CCutFillPlanView*>(view))
     return kindCutFill;
+  if (dynamic_cast<CSimulationView*>(view))
+    return kindSimulation;
   return kindNone;
 }
 

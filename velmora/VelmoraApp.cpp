@@ -38,6 +38,8 @@
 #include "velmora/dialogs/CustomProjectionDlg.h"
 #include "velmora/dialogs/CoordCalculatorDlg.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "velmora/simulation/SimulationOpen.h"
+#include "velmora/simulation/SimulationView.h"
 #include "wendlo/3rdPartyFormat.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
@@ -255,6 +257,12 @@ ON_COMMAND(ID_FILE_OPEN_HANDHELD, &CMyVelmoraApp::OnFileOpenHandheld)
 ON_COMMAND(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnFileExportHandheld)
 ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnUpdateFileExportHandheld)
 ON_COMMAND(ID_IMPORT_MACHINE_FROM_HANDHELD, &CMyVelmoraApp::OnImportMachineFromHandheld)
+ON_COMMAND_RANGE(ID_VIEW_3D_TIN, ID_VIEW_3D_TIN, &CMyVelmoraApp::OnView3DSimulation)
+ON_COMMAND_RANGE(ID_VIEW_3D_ALIGNMENT, ID_VIEW_3D_ALIGNMENT, &CMyVelmoraApp::OnView3DSimulation)
+ON_COMMAND_RANGE(ID_VIEW_3D_PLANE, ID_VIEW_3D_PLANE, &CMyVelmoraApp::OnView3DSimulation)
+ON_UPDATE_COMMAND_UI(ID_VIEW_3D_TIN, &CMyVelmoraApp::OnUpdateView3DSimulation)
+ON_UPDATE_COMMAND_UI(ID_VIEW_3D_ALIGNMENT, &CMyVelmoraApp::OnUpdateView3DSimulation)
+ON_UPDATE_COMMAND_UI(ID_VIEW_3D_PLANE, &CMyVelmoraApp::OnUpdateView3DSimulation)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -540,7 +548,52 @@ int CMyVelmoraApp::ExitInstance()
 
 CView* CMyVelmoraApp::OpenView(int kind, LPARAM hint, CView* sender)
 {
+  // A project has at most one 3D simulation view: opening it again activates its frame.
+  if (kind == simulation::kSimulationViewKind) {
+    CMainFrame* main = GetMainFrame();
+    CDocument* document = main ? main->ActiveChildDocument() : nullptr;
+    for (POSITION pos = document ? document->GetFirstViewPosition() : nullptr; pos;)
+      if (auto* view = dynamic_cast<CSimulationView*>(document->GetNextView(pos))) {
+        if (CFrameWnd* frame = view->GetParentFrame())
+          frame->ActivateFrame();
+        return view;
+      }
+  }
   return OpenViewOfRow(kind, hint, sender);
+}
+
+namespace {
+
+// The surface kind of a "View 3D simulation" command.
+int SurfaceKindOf(UINT id)
+{
+  return id == ID_VIEW_3D_ALIGNMENT ? geosurf_Road : id == ID_VIEW_3D_PLANE ? geosurf_Plane : geosurf_TIN;
+}
+
+// The active project's current surface of the command's kind in the combined list; -1 for none.
+int View3DSurfaceIndex(UINT id)
+{
+  CMainFrame* main = GetMainFrame();
+  auto* document = main ? dynamic_cast<CQJ3Doc*>(main->ActiveChildDocument()) : nullptr;
+  CQJ3File* project = document ? document->Project() : nullptr;
+  return project ? simulation::CurrentSurfaceIndex(*project, SurfaceKindOf(id)) : -1;
+}
+
+} // namespace
+
+void CMyVelmoraApp::OnView3DSimulation(UINT id)
+{
+  const int index = View3DSurfaceIndex(id);
+  if (index < 0)
+    return;
+  ViewTarget target;
+  target.surfaceIndex = static_cast<std::int16_t>(index);
+  simulation::OpenSimulationView(target);
+}
+
+void CMyVelmoraApp::OnUpdateView3DSimulation(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(View3DSurfaceIndex(pCmdUI->m_nID) >= 0);
 }
 
 void CMyVelmoraApp::OnViewPointList()

@@ -90,6 +90,10 @@ protected:
   // A machine file picked on the handheld, saved on the PC under a name the user gives, its
   // machine renamed after the file (command 32955, which no menu of the program carries).
   afx_msg void OnImportMachineFromHandheld();
+  // TIN, Alignment and Plane > "View 3D simulation": the project's 3D view on its current surface
+  // of that kind (enabled while there is one).
+  afx_msg void OnView3DSimulation(UINT id);
+  afx_msg void OnUpdateView3DSimulation(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
 private:

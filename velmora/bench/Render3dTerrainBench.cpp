@@ -9,6 +9,7 @@
 //   frame, so every frame selects afresh), over the same frame drawing the whole terrain as that
 //   one engine mesh.
 #include "velmora/bench/BenchRatio.h"
+#include "velmora/bench/RollingTin.h"
 #include "velmora/render3d/TerrainSceneNode.h"
 
 #include "tessam/GeoSurface.h"
@@ -39,27 +40,9 @@ constexpr int kBuildPairs = 3;
 constexpr int kFramePairs = 5;
 constexpr float kFar = 92;
 
-// A gently rolling TIN over the grid, two triangles a square.
 CGeoTIN* MakeTin()
 {
-  const unsigned side = kCells + 1;
-  std::vector<double> coordinates;
-  coordinates.reserve(std::size_t{3} * side * side);
-  for (unsigned j = 0; j < side; ++j)
-    for (unsigned i = 0; i < side; ++i)
-      coordinates.insert(coordinates.end(), {480000.0 + i, 6200000.0 + j,
-                                             100.0 + 5.0 * std::sin(i * 0.01) * std::cos(j * 0.013)});
-  std::vector<int> triangles;
-  triangles.reserve(std::size_t{6} * kCells * kCells);
-  for (unsigned j = 0; j < kCells; ++j)
-    for (unsigned i = 0; i < kCells; ++i) {
-      const int a = static_cast<int>(j * side + i), b = a + 1, c = a + static_cast<int>(side), d = c + 1;
-      triangles.insert(triangles.end(), {a, c, b, b, c, d});
-    }
-  auto* tin = new CGeoTIN();
-  geotin_Error error = geotin_NoError;
-  tin->SetBasicTINData(coordinates.data(), side * side, triangles.data(), 2 * kCells * kCells, &error);
-  return tin;
+  return velmora_bench::MakeRollingTin(kCells);
 }
 
 // The same triangles as the engine's own meshes: consecutive triangles fill a buffer until its

@@ -9,6 +9,7 @@
 #include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VeskClientManager.h"
+#include "velmora/simulation/SimulationOpen.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
 #include "velmora/views/QJ3PlanFrame.h"
 #include "velmora/views/QJ3PlanView.h"
@@ -174,7 +175,19 @@ void VeskConnectionsListCtrl::OnRemoteConnection()
 
 void VeskConnectionsListCtrl::OnMonitor3D()
 {
-  // Monitoring a machine in the 3D view is not part of the program yet.
+  // The clicked client's machine in the active project's 3D view, on the project surface named
+  // like the client's design surface (else the current TIN).
+  const VeskConfigData* row = RowAt(clickedRow);
+  const VeskClientRecord* record = row && m_manager ? m_manager->FindClient(row->clientId) : nullptr;
+  CMainFrame* main = GetMainFrame();
+  auto* document = main ? dynamic_cast<CQJ3Doc*>(main->ActiveChildDocument()) : nullptr;
+  CQJ3File* project = document ? document->Project() : nullptr;
+  if (!record || !project)
+    return;
+  ViewTarget target;
+  target.clientId = static_cast<int>(record->ClientId);
+  target.surfaceIndex = static_cast<std::int16_t>(simulation::SurfaceIndexForClient(*project, record->DesignSurface));
+  simulation::OpenSimulationView(target);
 }
 
 void VeskConnectionsListCtrl::OnShowDetails()

@@ -69,12 +69,12 @@ protected:
 TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
 {
   const std::vector<CDocTemplate*> all = Templates();
-  ASSERT_EQ(all.size(), 14u);
+  ASSERT_EQ(all.size(), 15u);
   EXPECT_NE(dynamic_cast<Qj3DocTemplate*>(all[0]), nullptr);
-  // The point list's template (second), the road profile's (after the alignment file's) and the
-  // alignment and vertical-elements tables' (before the mine project's) only open a view: no
-  // file type.
-  const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr, L".pt3",
+  // The point list's template (second), the road profile's and the 3D simulation's (after the
+  // alignment file's) and the alignment and vertical-elements tables' (before the mine project's)
+  // only open a view: no file type.
+  const wchar_t* extensions[] = {L".qj3", nullptr, L".gc3", L".tn3", L".rd3", nullptr, nullptr, L".pt3",
                                  L".ln3", L".pl3", L".cf3", L".gd3", nullptr, nullptr, L".ms3"};
   for (size_t i = 0; i < all.size(); ++i) {
     CString ext;
@@ -87,29 +87,42 @@ TEST_F(DocTemplatesTest, TemplatesAreRegisteredOnceAndFoundByIdAndClasses)
     EXPECT_EQ(ext, extensions[i]);
   }
   RegisterDocTemplates();
-  EXPECT_EQ(Templates().size(), 14u);
+  EXPECT_EQ(Templates().size(), 15u);
   CRuntimeClass* doc = RUNTIME_CLASS(CQJ3Doc);
   CRuntimeClass* fr = RUNTIME_CLASS(CQJ3PlanFrame);
   CRuntimeClass* view = RUNTIME_CLASS(CQJ3PlanView);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, view), all[0]);
-  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[13]);
+  EXPECT_EQ(FindDocTemplate(20, doc, fr, view), all[14]);
   EXPECT_EQ(FindDocTemplate(9, doc, fr, RUNTIME_CLASS(CView)), nullptr);
-  EXPECT_EQ(FindDocTemplateOfRow(14), all[13]);
+  EXPECT_EQ(FindDocTemplateOfRow(14), all[14]);
   // The cut/fill plot, its own document, frame and view, between the plane and grid files.
   EXPECT_EQ(FindDocTemplate(6, RUNTIME_CLASS(C3DCutFillDoc), RUNTIME_CLASS(CCutFillPlanFrame),
                             RUNTIME_CLASS(CCutFillPlanView)),
-            all[9]);
-  EXPECT_EQ(FindDocTemplateOfRow(10), all[9]);
+            all[10]);
+  EXPECT_EQ(FindDocTemplateOfRow(10), all[10]);
   CString newName;
-  ASSERT_TRUE(all[9]->GetDocString(newName, CDocTemplate::fileNewName));
+  ASSERT_TRUE(all[10]->GetDocString(newName, CDocTemplate::fileNewName));
   EXPECT_EQ(newName, L"Cut/fill plot (*.cf3)") << "File > New offers the plot";
-  EXPECT_EQ(FindDocTemplateOfRow(13), all[12]);
-  EXPECT_EQ(FindDocTemplateOfRow(12), all[11]);
+  EXPECT_EQ(FindDocTemplateOfRow(13), all[13]);
+  EXPECT_EQ(FindDocTemplateOfRow(12), all[12]);
   EXPECT_EQ(FindDocTemplateOfRow(1), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, RUNTIME_CLASS(CPointListFrame), RUNTIME_CLASS(CPointListView)), all[1]);
   EXPECT_EQ(FindDocTemplate(12, doc, fr, view), nullptr) << "id 12 is the point list's, with its classes";
   EXPECT_EQ(FindDocTemplateOfRow(5), all[5]);
-  EXPECT_EQ(FindDocTemplateOfRow(6), nullptr); // the 3D simulation is not part of the program
+  // The 3D simulation's template: its Motion menu gains the site-mode items after playback.
+  ASSERT_EQ(FindDocTemplateOfRow(6), all[6]);
+  ASSERT_NE(dynamic_cast<Qelv3DSimulationDocTemplate*>(all[6]), nullptr);
+  CMenu* motion = CMenu::FromHandle(all[6]->m_hMenuShared)->GetSubMenu(3);
+  ASSERT_NE(motion, nullptr);
+  const UINT motionIds[] = {33003, 33002, 0, 33005, 33006};
+  ASSERT_EQ(motion->GetMenuItemCount(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(motion->GetMenuItemID(i), motionIds[i]) << i;
+  CString monitor;
+  motion->GetMenuString(3, monitor, MF_BYPOSITION);
+  EXPECT_EQ(monitor, L"Monitor machines via Tarvello3D");
+  motion->GetMenuString(4, monitor, MF_BYPOSITION);
+  EXPECT_EQ(monitor, L"Stop monitoring");
 }
 
 // The project template's menu: the cameras and client list at the end of the Tarvello3D menu,
@@ -206,7 +219,6 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   }
   EXPECT_FALSE(frame->ToolBar(CMainFrame::kindNone)->IsWindowVisible());
 
-  EXPECT_EQ(OpenViewOfRow(6, 0, nullptr), nullptr) << "the 3D simulation is not registered";
   CView* list = OpenViewOfRow(1, 0, nullptr);
   EXPECT_NE(dynamic_cast<CPointListView*>(list), nullptr);
   CView* second = OpenViewOfRow(0, 0, nullptr);
@@ -222,7 +234,7 @@ TEST_F(DocTemplatesTest, FilesOpenIntoThePlanViewWhichDrawsTheCurrentTin)
   auto* mineDoc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(ms3)));
   ASSERT_NE(mineDoc, nullptr);
   EXPECT_EQ(mineDoc->FileType(), L"MS3");
-  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[13]);
+  EXPECT_EQ(mineDoc->GetDocTemplate(), Templates()[14]);
   PumpMessages();
   frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_EQ(frame->CurrentViewKind(), CMainFrame::kindMine) << "a mine project shows tool bar 20";

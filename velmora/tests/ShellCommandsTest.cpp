@@ -436,13 +436,14 @@ TEST_F(ShellCommands, EveryMenuCommandWorksOrIsDisabledAndNamedInTheReadme)
       {ID_TIN_COMPARE_PROJECT, "a second surface besides the current TIN"},
       {ID_PLANE_COMPARE_PROJECT, "a current plane"},
       {ID_VIEW_ALIGNMENT_TABLE, "a current alignment"},
+      // The 3D view of the current plane or alignment: the simulation tests open it on each.
+      {ID_VIEW_3D_PLANE, "a current plane"},
+      {ID_VIEW_3D_ALIGNMENT, "a current alignment"},
   };
   // Commands without a handler: the README's words for their area.
   const std::map<UINT, const wchar_t*> notDone = {
       {ID_PRODUCTION_VIEW_PLAN, L"\"Plan View\""},
       {ID_PRODUCTION_VIEW_3D, L"\"3D Simulation\""},
-      {ID_VIEW_3D_TIN, L"3D simulation"},
-      {ID_VIEW_3D_PLANE, L"3D simulation"},
   };
   const std::wstring readme = NotDoneList();
   ASSERT_FALSE(readme.empty());

@@ -1,0 +1,198 @@
+// The 3D view in site mode against the scripted site server on loopback: two machine clients
+// publish bulldozers and their positions; "Monitor machines" takes the local machine away and
+// shows a model per machine where it stands, the camera on the lowest client id; a position
+// message moves its model; the server going away takes the models and keeps the mode, and "Stop
+// monitoring" brings back the local bulldozer.
+#include "SimulationViewFixture.h"
+
+#include "velmora/tests/SiteClientTestSupport.h"
+
+#include "rigvane/dozers/BullDozer.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "velmora/TarvelloConnection.h"
+#include "velmora/resources/SimulationResource.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
+#include "zentha/EpochTime.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace simulation_test {
+
+using namespace qelv_3d_render;
+
+namespace {
+
+// The bytes of a bulldozer's machine file as the bulldozer writes it.
+std::vector<std::uint8_t> DozerFileBytes(const wchar_t* name)
+{
+  dozertest::DozerFileSpec spec;
+  spec.controlType = L"None";
+  auto file = dozertest::DozerFile(spec);
+  CBullDozer dozer(name, *file);
+  dozer.UpdateParametersFromXML(*file);
+  dozer.BuildXML(*file);
+  const CStringA utf8 = file->WriteToStringUtf8(false);
+  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+}
+
+} // namespace
+
+class SimulationSiteTest : public SimulationViewFixture {
+protected:
+  // One machine client on site: its connection and what it publishes.
+  struct SiteDozer {
+    std::unique_ptr<qelv_vesk::CVesk> client;
+    vesk_test::NotificationLog log;
+    std::uint32_t id = 0;
+    qelv_vesk::VeskMachinePosition position{};
+  };
+
+  void SetUp() override
+  {
+    SimulationViewFixture::SetUp();
+    OpenProject();
+    site = velmora::test::StartOfficeSiteClient(Folder());
+    ASSERT_NE(site, nullptr);
+  }
+  void TearDown() override
+  {
+    for (SiteDozer* d : {&first, &second})
+      if (d->client) {
+        d->client->LoseInterest(&d->log);
+        d->client->DisconnectFromServer();
+      }
+    if (site)
+      site->LoseInterest(frame);
+    CSiteMachineClient::DestroyInstance();
+    SimulationViewFixture::TearDown();
+    ClearTarvelloConnectionTable();
+    CMachineFactory::DestroyInstance();
+  }
+
+  bool ConnectOffice()
+  {
+    CDocument* document = frame->ActiveChildDocument();
+    velmora::test::PointProjectAtServer(document->GetPathName(), server.Port());
+    frame->ApplyProjectConnection(false);
+    return velmora::test::ServeUntil([&] { return frame->SiteState() == 2; });
+  }
+  // A bulldozer client named `name` published at (north, east, 10), until the office's virtual
+  // machine of it stands there.
+  bool Publish(SiteDozer& d, const wchar_t* name, double north, double east)
+  {
+    d.client = std::make_unique<qelv_vesk::CVesk>(vesk_test::FastClientSettings(), name);
+    d.client->RegisterInterest(&d.log);
+    d.client->ConnectToServer(name, L"Bulldozer", L"", L"127.0.0.1", server.Port());
+    if (!d.log.WaitForIndex(1))
+      return false;
+    d.id = d.client->ClientId();
+    const std::vector<std::uint8_t> bytes = DozerFileBytes(name);
+    if (d.client->SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 0)
+      return false;
+    return MoveTo(d, north, east);
+  }
+  bool MoveTo(SiteDozer& d, double north, double east)
+  {
+    d.position.easting = east;
+    d.position.northing = north;
+    d.position.elevation = 10.0;
+    std::uint64_t time = _currentjavatime();
+    return velmora::test::ServeUntil([&] {
+      CVirtualMachine* machine = velmora::test::SiteVirtualMachineOf(site, d.id);
+      auto* dozer = machine ? dynamic_cast<CBullDozer*>(machine->Machine()) : nullptr;
+      if (dozer) {
+        CGeoPoint at;
+        double bearing = 0.0;
+        dozer->GetPositionAndBearing(at, bearing);
+        if (at.Easting() == east && at.Northing() == north)
+          return true;
+      }
+      d.position.timeStamp = ++time;
+      d.client->SetPosition(d.position);
+      return false;
+    });
+  }
+  static IrrMachineObject* ModelOf(CSimulationView* view, std::uint32_t id)
+  {
+    auto* node = view->Scene()->SiteMachines().find(id);
+    return node ? node->getValue().object : nullptr;
+  }
+  // The model's root in scene coordinates.
+  static irr::core::vector3df Placed(IrrMachineObject* model)
+  {
+    model->GetRootNode()->updateAbsolutePosition();
+    return model->GetRootNode()->getAbsolutePosition();
+  }
+
+  vesk_test::SiteServer server;
+  CSiteMachineClient* site = nullptr;
+  SiteDozer first, second;
+};
+
+TEST_F(SimulationSiteTest, MonitoringShowsEverySiteMachineWhereItStandsUntilTheServerGoes)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Device(), nullptr);
+  EXPECT_FALSE(Enabled(view, ID_SIM_MONITOR_SITE)) << "the office is not connected";
+  ASSERT_TRUE(ConnectOffice());
+  ASSERT_TRUE(Publish(first, L"Dozer 7", 5004, 2002));
+  ASSERT_TRUE(Publish(second, L"Dozer 8", 4996, 1997));
+  ASSERT_TRUE(
+      velmora::test::ServeUntil([&] { return frame->FindClient(first.id) && frame->FindClient(second.id); }));
+  EXPECT_TRUE(Enabled(view, ID_SIM_MONITOR_SITE));
+  EXPECT_FALSE(Enabled(view, ID_SIM_STOP_MONITORING));
+
+  view->SendMessage(WM_COMMAND, ID_SIM_MONITOR_SITE, 0);
+  EXPECT_TRUE(view->SiteMode());
+  EXPECT_EQ(view->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_FALSE(Enabled(view, ID_SIM_MONITOR_SITE));
+  EXPECT_TRUE(Enabled(view, ID_SIM_STOP_MONITORING));
+  IrrMachineObject* seven = ModelOf(view, first.id);
+  IrrMachineObject* eight = ModelOf(view, second.id);
+  ASSERT_NE(seven, nullptr);
+  ASSERT_NE(eight, nullptr);
+  EXPECT_EQ(seven->MachineName(), CString(L"Dozer 7"));
+  EXPECT_TRUE(seven->IsSiteMachine());
+  IrrMachineObject* lowest = first.id < second.id ? seven : eight;
+  EXPECT_EQ(view->Scene()->Selected(), lowest);
+  EXPECT_EQ(view->Scene()->Camera()->GetObjectType(), kFocusCameraType);
+  EXPECT_EQ(view->Scene()->Camera()->GetSubject(), lowest);
+
+  // Each model where its machine stands (the receiver on the blade's middle, at the
+  // published point), apart by what lies between the two.
+  view->RenderFrame();
+  const irr::core::vector3df a = Placed(seven), b = Placed(eight);
+  EXPECT_NEAR((a - b).getLength(), (Scene(view, 5004, 2002, 10) - Scene(view, 4996, 1997, 10)).getLength(),
+              1.0);
+  EXPECT_NEAR(a.Z - b.Z, 8.0f, 1.0f);
+  EXPECT_NEAR(a.X - b.X, 5.0f, 1.0f);
+
+  // A position message moves its model.
+  ASSERT_TRUE(MoveTo(second, 4999, 1994));
+  view->RenderFrame();
+  const irr::core::vector3df moved = Placed(ModelOf(view, second.id));
+  EXPECT_NEAR(moved.Z - b.Z, 3.0f, 0.5f);
+  EXPECT_NEAR(moved.X - b.X, -3.0f, 0.5f);
+
+  // The office leaves the server: the models go, the mode stays.
+  site->Disconnect();
+  ASSERT_TRUE(velmora::test::ServeUntil([&] { return view->Scene()->SiteMachines().size() == 0; }));
+  EXPECT_TRUE(view->SiteMode());
+  EXPECT_EQ(view->Scene()->Camera()->GetObjectType(), kFreeCameraType);
+
+  view->SendMessage(WM_COMMAND, ID_SIM_STOP_MONITORING, 0);
+  EXPECT_FALSE(view->SiteMode());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  EXPECT_EQ(view->LocalMachine()->Identifier(), CString(L"BullDozer"));
+  EXPECT_FALSE(FrameClosed());
+}
+
+} // namespace simulation_test
