@@ -1,0 +1,28 @@
+// The dual paver's control step helpers, steering, averaging, texts and the operations its
+// derived classes fill in.
+#include "rigvane/pavers/DualPaver.h"
+
+void CDualPaver::SetCurrentScreed(const CString& name) { m_currentScreedName = name; }
+bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
+void CDualPaver::GetQuolvernDiagnosticsData(bool, std::vector<double>& values) { values.clear(); }
+void CDualPaver::SetupMachineConfiguration() {}
+void CDualPaver::CalcSteeringRadius(CGeoPoint&) {}
+void CDualPaver::CalcSteering4Track(CGeoPoint&) {}
+void CDualPaver::CalcSteeringWirtgenSP() {}
+void CDualPaver::CalcSteeringRadiusFrontRear(CGeoPoint&) {}
+void CDualPaver::CalcStationingLeftRight() {}
+void CDualPaver::CalcExtraSteeringGPlus() {}
+void CDualPaver::UpdateBodyDimension() {}
+CString CDualPaver::GetErrorMessage() { return CString(); }
+bool CDualPaver::PlanLeftTextAtTop() { return false; }
+void CDualPaver::SectionDrawBody(CDC*, CGeo7PTrans&) {}
+void CDualPaver::SetupDualCalibrateWizard(CWnd*) {}
+void CDualPaver::SetupDualCalibrateTSWizard(CWnd*) {}
+bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
+bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
+void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
+double CDualPaver::AverageRoadDesignElevation(C2DElevationSensor*, CGeoPoint&) { return 2e-308; }
+void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
+void CDualPaver::DrawAverageLines(CDC*, MachineToWindowFn, void*) {}
+double CDualPaver::InserterStationing() { return 2e-308; }
+void CDualPaver::SetupInserterPoints(const CString&) {}

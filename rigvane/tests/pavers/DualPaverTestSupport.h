@@ -1,0 +1,126 @@
+// What the dual paver tests share: machine files built from the header's four choices and a few
+// records, and a paver of the tests' own that makes its screed and ties it in, as the paver
+// classes do.
+#pragma once
+
+#include "dovrel/implement/Screed.h"
+#include "pemrin/SensorMountPoint.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "rigvane/pavers/DualPaver.h"
+
+#include <memory>
+#include <vector>
+
+namespace papertest {}
+
+namespace pavertest {
+
+// A receiver record of the file (name, link kind).
+struct ReceiverRecord {
+  CString name;
+  CString connection = L"Undefined";
+};
+
+// A total-station record of the file.
+struct StationRecord {
+  CString name;
+  int componentType = 0;
+  bool inUse = true;
+};
+
+struct PaverFileSpec {
+  CString sensorInput = L"GPS";
+  SensorMountPoint mount = SMP_DUAL_SENSORS;
+  CString positionInput = L"Generic";
+  CString controlType = L"Gomaco G+";
+  CString propulsion = L"2Track";
+  std::vector<ReceiverRecord> receivers;
+  std::vector<StationRecord> stations;
+  bool hasTervasc = false;
+  XMLTervascLPS tervasc;
+  bool hasPaver = false;
+  XMLPaver paver;
+  double screedWidth = 3.0;
+};
+
+inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Type = L"Test Paver";
+  header.Name = L"Paver 3";
+  header.CurrentSensorType = spec.sensorInput;
+  header.CurrentSensorInput = spec.sensorInput;
+  header.CurrentMountPoint = IdentifierFromSensorMountPoint(spec.mount);
+  header.CurrentPositionInput = spec.positionInput;
+  header.CurrentControlType = spec.controlType;
+  file->CreateHeader(header);
+  file->ModifyHeader(header, 0);
+  XMLPropulsion propulsion;
+  propulsion.Type = spec.propulsion;
+  file->CreateRecord(propulsion);
+  XMLImplement screed;
+  screed.Name = CScreed::StaticIdentifier();
+  screed.Type = CScreed::StaticIdentifier();
+  screed.Width = spec.screedWidth;
+  file->CreateRecord(screed);
+  for (const ReceiverRecord& receiver : spec.receivers) {
+    XMLGPS record;
+    record.Name = receiver.name;
+    record.Type = L"GPS";
+    record.MountedOn = receiver.name;
+    record.Comms.ConnectionType = receiver.connection;
+    file->CreateRecord(record);
+  }
+  for (const StationRecord& station : spec.stations) {
+    XMLTotalStation record;
+    record.Name = station.name;
+    record.Type = L"TotalStation";
+    record.MountedOn = station.name;
+    record.McComponentType = station.componentType;
+    record.InUse = station.inUse;
+    file->CreateRecord(record);
+  }
+  if (spec.hasPaver)
+    file->CreateRecord(spec.paver);
+  if (spec.hasTervasc)
+    file->CreateRecord(spec.tervasc);
+  return file;
+}
+
+// A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
+class TestPaver : public CDualPaver {
+public:
+  TestPaver(const CString& name, CXMLMachineFile& file) : CDualPaver(name, file)
+  {
+    m_screed = new CScreed(CScreed::StaticIdentifier(), file);
+    SetupScreed();
+  }
+  CString Identifier() const override { return L"Test Paver"; }
+  UINT StringID() const override { return 0; }
+  UINT MenuIconID() const override { return 0; }
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  bool StartSimulator() override { return false; }
+
+  // The protected parts a test reads.
+  CPositionSensor* Primary() const { return m_primarySensor; }
+  CPositionSensor* Secondary() const { return m_secondarySensor; }
+  CImplement* CurrentImplement() const { return m_implement; }
+  CPropulsion* CurrentPropulsion() const { return m_propulsion; }
+  const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
+  const std::vector<CControlInterface*>& Controllers() const { return m_controlInterfaces; }
+  double Length() const { return m_bodyLength; }
+  double Width() const { return m_bodyWidth; }
+  unsigned& CurrentMode() { return m_currentCombination; }
+};
+
+inline std::unique_ptr<TestPaver> MakePaver(const PaverFileSpec& spec)
+{
+  auto file = PaverFile(spec);
+  return std::make_unique<TestPaver>(L"Paver 3", *file);
+}
+
+} // namespace pavertest
