@@ -354,7 +354,8 @@ void CDualPaver::MakeTotalStations(CXMLMachineFile& file)
   XMLTotalStation record;
   record.Name = standbyName;
   record.Type = CTotalStation::StaticIdentifier();
-  if (file.ExtractRecord(record, 0) && m_leftStandbyTS->InUse())
+  m_leftStandbyRecorded = file.ExtractRecord(record, 0);
+  if (m_leftStandbyRecorded && m_leftStandbyTS->InUse())
     AddToSensorList(m_leftStandbyTS);
 }
 
@@ -401,7 +402,8 @@ void CDualPaver::MakeSecondSide(CXMLMachineFile& file)
     XMLTotalStation record;
     record.Name = kImplementRightSecondary;
     record.Type = CTotalStation::StaticIdentifier();
-    if (file.ExtractRecord(record, 0) && m_rightStandbyTS->InUse())
+    m_rightStandbyRecorded = file.ExtractRecord(record, 0);
+    if (m_rightStandbyRecorded && m_rightStandbyTS->InUse())
       AddToSensorList(m_rightStandbyTS);
   } else if (SensorInputIsTSPlusGPS() || SensorInputIsPzGPSPlusGPS()) {
     // The other side's receiver gives only the heading.

@@ -46,6 +46,7 @@ class CSlopeControlInterface;
 class CSlopeSensor;
 class CSteeringControlInterface;
 class CValveControlInterface;
+struct XMLOffset2D;
 struct XMLTotalStation;
 namespace mc {
 class CLPS;
@@ -176,7 +177,8 @@ public:
   virtual bool Elevation0WhenVelocity0();
   virtual void ResetSecondaryLeftLPS();
   virtual void ResetSecondaryRightLPS();
-  virtual void SetCurrentScreed(const CString& name);
+  // True when the name is in the screed list: it becomes the current screed, whose widths follow.
+  virtual bool SetCurrentScreed(const CString& name);
   virtual bool UsePaverValveControl();
   virtual void GetQuolvernDiagnosticsData(bool left, std::vector<double>& values);
   virtual void ConfigValveControlModes() {}
@@ -261,7 +263,17 @@ public:
   // The path of "Inserts.txt" in the data folder.
   static CString InternalInserterFilePath();
 
+  // The machine's sensor baseline angle from the two screed sensors' offsets (right r, ahead a)
+  // and the screed width: pi/2 for equal right offsets, else atan((w + a1 - a2) / (r1 - r2))
+  // taken into (0, pi]; turned by pi when the right side's receiver gives only the heading.
+  static double SensorBaselineAngle(double r1, double a1, double r2, double a2, double width, bool headingOnlyOnRight);
+  double SensorBaseline() const { return m_twinBaselineAngle; }
+
 protected:
+  // Reads back what BuildXML writes of the paver and Tervasc records.
+  void ReadPaverRecords(CXMLMachineFile& file);
+  // Gives the propulsion these legs (the user's file is not changed).
+  void SetPropulsionLegs(CXMLMachineFile& file, const std::vector<XMLOffset2D>& legs);
   // The sensor input is a total station (alone or with a GNSS receiver).
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;
@@ -294,6 +306,8 @@ protected:
   CKorvelmMC* m_rightTS = nullptr;
   CKorvelmMC* m_leftStandbyTS = nullptr;
   CKorvelmMC* m_rightStandbyTS = nullptr;
+  bool m_leftStandbyRecorded = false;  // the file held the standby station's record
+  bool m_rightStandbyRecorded = false;
   CGPS* m_auxGPS = nullptr;
   std::vector<CPositionSensor*> m_ownedObjects;
   std::map<CString, mc::CLPS*> m_lpsByName;

@@ -2,7 +2,6 @@
 // derived classes fill in.
 #include "rigvane/pavers/DualPaver.h"
 
-void CDualPaver::SetCurrentScreed(const CString& name) { m_currentScreedName = name; }
 bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
 void CDualPaver::GetQuolvernDiagnosticsData(bool, std::vector<double>& values) { values.clear(); }
 void CDualPaver::SetupMachineConfiguration() {}

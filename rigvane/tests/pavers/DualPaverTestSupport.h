@@ -123,4 +123,20 @@ inline std::unique_ptr<TestPaver> MakePaver(const PaverFileSpec& spec)
   return std::make_unique<TestPaver>(L"Paver 3", *file);
 }
 
+// A paver made as the machine factory makes one: built from its file, then brought up to date
+// from it. The file stays with the paver.
+struct MadePaver {
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestPaver> paver;
+};
+
+inline MadePaver MakePaverFromFile(const PaverFileSpec& spec)
+{
+  MadePaver made;
+  made.file = PaverFile(spec);
+  made.paver = std::make_unique<TestPaver>(L"Paver 3", *made.file);
+  made.paver->UpdateParametersFromXML(*made.file);
+  return made;
+}
+
 } // namespace pavertest
