@@ -158,6 +158,8 @@ public:
   void ComboIDChange(unsigned combination) override;
   void PopulateSensorButtonList() override;
   void Send3DStatusToSlopeButton() override;
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  void CalcMainCrossSlope2D(CGeoPoint& point) override;
   void SetElevationSurface(CGeoSurface* surface, bool extend) override;
   void SetSteeringSurface(CGeoRoad* road, bool extend) override;
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
@@ -269,7 +271,22 @@ public:
   static double SensorBaselineAngle(double r1, double a1, double r2, double a2, double width, bool headingOnlyOnRight);
   double SensorBaseline() const { return m_twinBaselineAngle; }
 
+  // The waits of the paver's own event handling, in milliseconds of the machine's clock.
+  struct Timing {
+    DWORD StatusInterval = 150; // least time between two 3D status reports of the right event
+  };
+  void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
+  bool PrismSeparationError() const { return m_prismSeparationError; }
+
 protected:
+  // The right side's screed frame placed at `point` moved east by the screed width.
+  void PlaceRightFromPoint(CGeoPoint point);
+  // The current surface's default position, or (0, 0, 0) without one.
+  CGeoPoint DefaultSitePoint();
+  // The cross-slope sensor's mode for a slope taken from this position sensor.
+  void SetCrossSlopeSensorMode(CPositionSensor* sensor);
+  // The two-prism separation check; false (controllers stopped, error raised) when it fails.
+  bool CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2);
   // Reads back what BuildXML writes of the paver and Tervasc records.
   void ReadPaverRecords(CXMLMachineFile& file);
   // Gives the propulsion these legs (the user's file is not changed).
@@ -362,6 +379,10 @@ protected:
   CGeoRoadIterator* m_rightRoadIt = nullptr;
   DualPaverAverage m_leftAverage;
   DualPaverAverage m_rightAverage;
+  Timing m_dualTiming;
+  DWORD m_last3DStatusTick = 0; // event thread
+  bool m_sendOnTimeout = false;
+  bool m_prismSeparationError = false; // event thread
   bool m_extendBeyondExtents = true;
   bool m_wirtgenSPMachine = false;
   bool m_siteParameterFlag = false;

@@ -8,7 +8,12 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "dovrel/gnss/GPS.h"
 #include "rigvane/pavers/DualPaver.h"
+#include "tessam/GeoPoint.h"
+
+#include <mutex>
+#include <string>
 
 #include <memory>
 #include <vector>
@@ -91,14 +96,123 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   return file;
 }
 
+// A receiver whose position and validity the test sets.
+class FixedReceiver : public CGPS {
+public:
+  FixedReceiver(const CString& name, CXMLMachineFile& file, HANDLE event) : CGPS(name, file, event) {}
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = position;
+    return valid;
+  }
+  bool PositionDataValid(CString&, bool) override { return valid; }
+  bool PositionDataValid(bool) override { return valid; }
+  double AdditionalElevationOffset() override { return elevationOffset; }
+  void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  CGeoPoint position{0.0, 0.0, 0.0};
+  bool valid = false;
+  double elevationOffset = 0.0;
+  double slopeOffset = 2e-308;
+};
+
+// One call of the screed's placement or side assignment.
+struct ScreedCall {
+  std::string what; // "trans" or "status"
+  CString name;     // the sensor's name
+  double north = 0.0, east = 0.0, elevation = 0.0;
+  bool left = false; // status: the first side
+};
+
+// A screed that records its placements, side assignments and right-side sends, and whose two
+// named points the test sets.
+class RecordingScreed : public CScreed {
+public:
+  explicit RecordingScreed(CXMLMachineFile& file) : CScreed(CScreed::StaticIdentifier(), file) {}
+  void UpdateTrans(CGeoPoint& position, CString name, double mainSlope, double secondSlope, bool flag, double c,
+                   double d) override
+  {
+    CScreed::UpdateTrans(position, name, mainSlope, secondSlope, flag, c, d);
+    std::lock_guard hold(lock);
+    calls.push_back({"trans", name, position.Northing(), position.Easting(), position.Elevation(), false});
+  }
+  void SetStatus(CPositionSensor* sensor, bool left) override
+  {
+    CScreed::SetStatus(sensor, left);
+    std::lock_guard hold(lock);
+    calls.push_back({"status", sensor ? sensor->Name() : CString(), 0.0, 0.0, 0.0, left});
+  }
+  bool SendControlDataRight() override
+  {
+    ++rightSends;
+    return CScreed::SendControlDataRight();
+  }
+  bool GetPOI(CString name, CGeoPoint& point, bool transform) override
+  {
+    if (name == L"Implement Left") {
+      point = leftPoint;
+      return true;
+    }
+    if (name == L"Implement Right") {
+      point = rightPoint;
+      return true;
+    }
+    return CScreed::GetPOI(name, point, transform);
+  }
+  std::vector<ScreedCall> Calls()
+  {
+    std::lock_guard hold(lock);
+    return calls;
+  }
+  void Clear()
+  {
+    std::lock_guard hold(lock);
+    calls.clear();
+    rightSends = 0;
+  }
+  std::mutex lock;
+  std::vector<ScreedCall> calls;
+  std::atomic<int> rightSends{0};
+  CGeoPoint leftPoint{0.0, 0.0, 0.0};
+  CGeoPoint rightPoint{0.0, 0.0, 0.0};
+};
+
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
 class TestPaver : public CDualPaver {
 public:
   TestPaver(const CString& name, CXMLMachineFile& file) : CDualPaver(name, file)
   {
-    m_screed = new CScreed(CScreed::StaticIdentifier(), file);
+    m_screed = recording = new RecordingScreed(file);
     SetupScreed();
   }
+  RecordingScreed* recording = nullptr;
+  // The site's conditions for control (a site, its leave and localization) stand in here.
+  bool conditionNotMet = false;
+  bool CalcControlConditionNotMet() override { return conditionNotMet; }
+
+  // Puts receivers whose positions the test sets in place of the paver's primary and secondary
+  // receivers (those it has), keeping their names, sides and events.
+  void UseFixedReceivers(CXMLMachineFile& file)
+  {
+    const auto replace = [&](CGPS*& receiver, FixedReceiver*& fixed, CPositionSensor*& role) {
+      if (!receiver)
+        return;
+      fixed = new FixedReceiver(receiver->Name(), file, receiver == m_primaryGPS ? m_positionEvent : m_rightPositionEvent);
+      fixed->SetMountPosition(receiver->MountPosition());
+      fixed->SetIsHeadingOnly(receiver->IsHeadingOnly());
+      for (CPositionSensor*& listed : m_positionSensors)
+        if (listed == receiver)
+          listed = fixed;
+      if (role == receiver)
+        role = fixed;
+      delete receiver;
+      receiver = fixed;
+    };
+    replace(m_primaryGPS, fixedPrimary, m_primarySensor);
+    replace(m_secondaryGPS, fixedSecondary, m_secondarySensor);
+    SetupScreed();
+  }
+  FixedReceiver* fixedPrimary = nullptr;
+  FixedReceiver* fixedSecondary = nullptr;
   CString Identifier() const override { return L"Test Paver"; }
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
@@ -115,6 +229,11 @@ public:
   double Length() const { return m_bodyLength; }
   double Width() const { return m_bodyWidth; }
   unsigned& CurrentMode() { return m_currentCombination; }
+  CSensorButtonList*& ButtonList() { return m_sensorButtonList; }
+  unsigned DefaultMode() const { return m_defaultCombination; }
+  bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
+  void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
+  using CMachine::SetEventClock;
 };
 
 inline std::unique_ptr<TestPaver> MakePaver(const PaverFileSpec& spec)
