@@ -176,14 +176,14 @@ void CDualPaver::ReadPaverRecords(CXMLMachineFile& file)
     m_insertInterval = paver.InsertInterval;
     m_useInsertCSV = paver.UseInsertCSV;
     {
-      CSingleLock pass(&m_machineLock, TRUE);
+      CSingleLock pass(&m_eventProcessingLock, TRUE);
       m_screeds.clear();
       for (const auto& [name, entry] : paver.Screeds)
         m_screeds[name] = DualPaverScreed{entry.Name, entry.Width, entry.LeftWidth};
     }
     if (!paver.CurrentScreed.IsEmpty() && !SetCurrentScreed(paver.CurrentScreed)) {
       // A current screed not in the list is still the user's choice: it is kept and written back.
-      CSingleLock pass(&m_machineLock, TRUE);
+      CSingleLock pass(&m_eventProcessingLock, TRUE);
       m_currentScreedName = paver.CurrentScreed;
     }
   }

@@ -9,7 +9,7 @@ bool CDualPaver::SetCurrentScreed(const CString& name)
 {
   // The UI thread chooses the screed while the event thread reads its widths: the change is
   // made between two of its passes.
-  CSingleLock pass(&m_machineLock, TRUE);
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   const auto found = m_screeds.find(name);
   if (found == m_screeds.end())
     return false;

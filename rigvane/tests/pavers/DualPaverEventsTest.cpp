@@ -7,11 +7,13 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 
 namespace {
@@ -375,6 +377,43 @@ TEST(DualPaverAttitude, TervascStationTimesComeFromTheMachineClock)
   EXPECT_EQ(made.paver->LPSStateB().at(L"Station A"), 5000u);
   EXPECT_EQ(made.paver->LPSStateA().at(L"Station A"), 0u);
   made.paver->SetEventClock(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pavertest;
+
+// The right-side events on the event thread while the UI thread changes the mode and the screed.
+TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
+{
+  PaverFileSpec spec;
+  spec.hasPaver = true;
+  spec.paver.Screeds[L"Narrow"] = XMLPaverScreed{L"Narrow", 2.5, XML_NULL_DOUBLE};
+  spec.paver.Screeds[L"Wide"] = XMLPaverScreed{L"Wide", 4.5, 2.0};
+  auto f = MakeFixedPaver(spec);
+  f.primary().valid = true;
+  f.primary().position = CGeoPoint(10.0, 20.0, 1.0);
+  f.secondary().valid = false;
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  f.paver().SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(f.paver().OpenComms() || f.paver().EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return f.paver().EventThreadRunning(); }, std::chrono::seconds(30)));
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    ::SetEvent(f.paver().RightPositionEvent());
+    f.paver().ComboIDChange(i % 2 ? 13007u : 13008u);
+    EXPECT_TRUE(f.paver().SetCurrentScreed(i % 2 ? L"Narrow" : L"Wide"));
+  }
+  // The last event is taken: the right frame follows the left one.
+  f.screed().Clear();
+  ::SetEvent(f.paver().RightPositionEvent());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !Placements(f.screed()).empty(); }, std::chrono::seconds(30)));
+  f.paver().ShutDownEventThread(false);
+  f.paver().CloseComms();
+  EXPECT_EQ(f.paver().CurrentScreedName(), CString(L"Narrow"));
 }
 
 } // namespace

@@ -109,6 +109,8 @@ public:
   bool PositionDataValid(bool) override { return valid; }
   double AdditionalElevationOffset() override { return elevationOffset; }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  // Nothing to connect to: the connect thread ends at once.
+  bool OpenSensorComms(bool) override { return true; }
   CGeoPoint position{0.0, 0.0, 0.0};
   bool valid = false;
   double elevationOffset = 0.0;
