@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -160,6 +161,7 @@ public:
   void Send3DStatusToSlopeButton() override;
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
+  bool CalcControlData() override;
   void SetElevationSurface(CGeoSurface* surface, bool extend) override;
   void SetSteeringSurface(CGeoRoad* road, bool extend) override;
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
@@ -273,16 +275,24 @@ public:
 
   // The waits of the paver's own event handling, in milliseconds of the machine's clock.
   struct Timing {
-    DWORD StatusInterval = 150; // least time between two 3D status reports of the right event
+    DWORD StatusInterval = 150;     // least time between two 3D status reports of the right event
+    DWORD StationingInterval = 90;  // a stationing sample needs more than this since the last one
   };
   void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
   bool PrismSeparationError() const { return m_prismSeparationError; }
+  // The travel speed the last control step gave the propulsion (unset before the first).
+  double ControlSpeed() const { return m_controlSpeed; }
+  const std::array<double, 4>& NetworkSlopes() const { return m_networkSlopes; }
 
 protected:
   // The right side's screed frame placed at `point` moved east by the screed width.
   void PlaceRightFromPoint(CGeoPoint point);
   // The current surface's default position, or (0, 0, 0) without one.
   CGeoPoint DefaultSitePoint();
+  // The speed and stopped state of the control step.
+  void UpdateSpeed();
+  // The elevation difference across the screed of a slope error.
+  double SlopeDz(double target, double measured) const;
   // The cross-slope sensor's mode for a slope taken from this position sensor.
   void SetCrossSlopeSensorMode(CPositionSensor* sensor);
   // The two-prism separation check; false (controllers stopped, error raised) when it fails.
@@ -380,6 +390,12 @@ protected:
   DualPaverAverage m_leftAverage;
   DualPaverAverage m_rightAverage;
   Timing m_dualTiming;
+  std::deque<double> m_speedSamples;      // event thread
+  std::deque<double> m_northSpeedSamples; // event thread
+  DWORD m_lastStationingTick = 0;
+  double m_controlSpeed = 2e-308;
+  double m_lastStationing = 0.0;
+  std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
   bool m_sendOnTimeout = false;
   bool m_prismSeparationError = false; // event thread

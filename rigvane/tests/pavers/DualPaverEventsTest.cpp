@@ -20,12 +20,6 @@ namespace {
 
 using namespace pavertest;
 
-class TickClock : public CSensorClock {
-public:
-  DWORD TickCount() const override { return tick.load(); }
-  std::atomic<DWORD> tick{5000};
-};
-
 // A paver on two fixed receivers, its screed recording.
 struct FixedPaver {
   MadePaver made;
@@ -365,7 +359,8 @@ TEST(DualPaverAttitude, TervascStationTimesComeFromTheMachineClock)
   spec.tervasc.PrimaryLPSName = L"Station A";
   spec.tervasc.SecondaryLPSName = L"Station B";
   auto made = MakePaverFromFile(spec);
-  TickClock clock;
+  PaverClock clock;
+  clock.tick = 5000;
   made.paver->SetEventClock(&clock);
   CGeoPoint reference(0.0, 0.0, 0.0);
   made.paver->CalcMainCrossSlope(reference);

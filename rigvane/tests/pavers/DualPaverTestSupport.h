@@ -9,9 +9,11 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -96,6 +98,13 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   return file;
 }
 
+// A clock the test moves (the machine's clock seam).
+class PaverClock : public CSensorClock {
+public:
+  DWORD TickCount() const override { return tick.load(); }
+  std::atomic<DWORD> tick{1000};
+};
+
 // A receiver whose position and validity the test sets.
 class FixedReceiver : public CGPS {
 public:
@@ -109,6 +118,10 @@ public:
   bool PositionDataValid(bool) override { return valid; }
   double AdditionalElevationOffset() override { return elevationOffset; }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  double PosVelocityN() override { return velocityN; }
+  double PosVelocityE() override { return velocityE; }
+  double velocityN = 0.0;
+  double velocityE = 0.0;
   // Nothing to connect to: the connect thread ends at once.
   bool OpenSensorComms(bool) override { return true; }
   CGeoPoint position{0.0, 0.0, 0.0};
@@ -143,6 +156,23 @@ public:
     std::lock_guard hold(lock);
     calls.push_back({"status", sensor ? sensor->Name() : CString(), 0.0, 0.0, 0.0, left});
   }
+  bool SetElevationLeft(double error) override
+  {
+    leftElevations.push_back(error);
+    return CScreed::SetElevationLeft(error);
+  }
+  bool SetElevationRight(double error) override
+  {
+    rightElevations.push_back(error);
+    return CScreed::SetElevationRight(error);
+  }
+  void SetStopped(bool stopped) override
+  {
+    lastStopped = stopped;
+    CScreed::SetStopped(stopped);
+  }
+  std::vector<double> leftElevations, rightElevations; // the test's thread only
+  int lastStopped = -1;
   bool SendControlDataRight() override
   {
     ++rightSends;
@@ -233,6 +263,8 @@ public:
   unsigned& CurrentMode() { return m_currentCombination; }
   CSensorButtonList*& ButtonList() { return m_sensorButtonList; }
   unsigned DefaultMode() const { return m_defaultCombination; }
+  void SetStation(double station) { m_station = station; }
+  double& LeftDesignCross() { return m_leftDesignXSlope; }
   bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
   void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
   using CMachine::SetEventClock;
