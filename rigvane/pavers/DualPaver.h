@@ -19,6 +19,8 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/base/Sync.h"
+#include "tessam/GeoPoint.h"
 #include "rigvane/machine/Machine.h"
 
 #include <array>
@@ -162,6 +164,10 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // The design averaged around the sensor's point on the sensor's side (by its mount point).
+  double AverageDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point) override;
+  // The same for the side given; 2e-308 when the side does not average or nothing was hit.
+  double AverageDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point, bool left);
   void SetElevationSurface(CGeoSurface* surface, bool extend) override;
   void SetSteeringSurface(CGeoRoad* road, bool extend) override;
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
@@ -205,7 +211,8 @@ public:
   virtual bool ScreedRearIsAlwaysPerpendicular();
   virtual void SetupKordel_2DOnly(CXMLMachineFile&) {}
   virtual void ShowSlopeControlDlg(CWnd* parent);
-  virtual double AverageRoadDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point);
+  // The sensor's side's road design averaged along the road (2e-308 without a station).
+  virtual double AverageRoadDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point, bool left);
   virtual void DrawPlanErrorText(CDC* dc, MachineToWindowFn toWindow, void* view);
   virtual void DrawAverageLines(CDC* dc, MachineToWindowFn toWindow, void* view);
   virtual double InserterStationing();
@@ -248,6 +255,8 @@ public:
   const std::map<CString, unsigned>& LPSStateB() const { return m_lpsStateB; }
   const DualPaverAverage& LeftAverageRecord() const { return m_leftAverage; }
   const DualPaverAverage& RightAverageRecord() const { return m_rightAverage; }
+  // A copy of the side's sampled points of the last averaging.
+  std::vector<CGeoPoint> AveragePoints(bool left);
   // The standby flag the paver keeps for each of its total stations.
   bool IsStandby(const CPositionSensor* sensor) const;
   void SetStandby(CPositionSensor* sensor, bool standby);
@@ -289,6 +298,12 @@ protected:
   void PlaceRightFromPoint(CGeoPoint point);
   // The current surface's default position, or (0, 0, 0) without one.
   CGeoPoint DefaultSitePoint();
+  // The averaging over n samples `step` apart along the bearing, centred on `point` (which ends
+  // one step past the last sample): of the road design when the left road has one and it gives a
+  // value, else of the side's surface; the side's record and point list are rebuilt.
+  double AverageDesign(int n, double step, CGeoPoint& point, bool left);
+  double AverageRoad(int n, double step, CGeoPoint& point, bool left);
+  double FinishAverage(DualPaverAverage& record, std::vector<CGeoPoint>& points, int n, int missing, double sum);
   // The speed and stopped state of the control step.
   void UpdateSpeed();
   // The elevation difference across the screed of a slope error.
@@ -389,6 +404,9 @@ protected:
   CGeoRoadIterator* m_rightRoadIt = nullptr;
   DualPaverAverage m_leftAverage;
   DualPaverAverage m_rightAverage;
+  std::vector<CGeoPoint> m_leftAveragePoints;  // under m_drawLock
+  std::vector<CGeoPoint> m_rightAveragePoints; // under m_drawLock
+  CCriticalSection m_drawLock;
   Timing m_dualTiming;
   std::deque<double> m_speedSamples;      // event thread
   std::deque<double> m_northSpeedSamples; // event thread

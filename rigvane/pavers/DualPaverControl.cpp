@@ -20,8 +20,6 @@ void CDualPaver::SetupDualCalibrateTSWizard(CWnd*) {}
 bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
-double CDualPaver::AverageRoadDesignElevation(C2DElevationSensor*, CGeoPoint&) { return 2e-308; }
 void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
-void CDualPaver::DrawAverageLines(CDC*, MachineToWindowFn, void*) {}
 double CDualPaver::InserterStationing() { return 2e-308; }
 void CDualPaver::SetupInserterPoints(const CString&) {}

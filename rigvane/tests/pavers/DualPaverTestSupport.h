@@ -12,6 +12,7 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/road/GeoRoadIterator.h"
 
 #include <atomic>
 #include <mutex>
@@ -220,6 +221,15 @@ public:
   // The site's conditions for control (a site, its leave and localization) stand in here.
   bool conditionNotMet = false;
   bool CalcControlConditionNotMet() override { return conditionNotMet; }
+  // The averaging switches of the sides (-1: the machine's answer) and the machine's bearing
+  // (2e-308: the machine's).
+  int averageLeft = -1, averageRight = -1;
+  bool AverageOnLeft() override { return averageLeft < 0 ? CDualPaver::AverageOnLeft() : averageLeft == 1; }
+  bool AverageOnRight() override { return averageRight < 0 ? CDualPaver::AverageOnRight() : averageRight == 1; }
+  double bearing = 2e-308;
+  double Bearing() override { return bearing == 2e-308 ? CDualPaver::Bearing() : bearing; }
+  using CDualPaver::AverageDesign;
+  CGeoRoadIterator* LeftRoad() const { return m_leftRoadIt; }
 
   // Puts receivers whose positions the test sets in place of the paver's primary and secondary
   // receivers (those it has), keeping their names, sides and events.
