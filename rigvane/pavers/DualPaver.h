@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -164,6 +165,8 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // The machine's heading, then whether the machine runs backwards (sent to the steering).
+  void CalcHeading(double minimumMove) override;
   // The design averaged around the sensor's point on the sensor's side (by its mount point).
   double AverageDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point) override;
   // The same for the side given; 2e-308 when the side does not average or nothing was hit.
@@ -215,7 +218,8 @@ public:
   virtual double AverageRoadDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point, bool left);
   virtual void DrawPlanErrorText(CDC* dc, MachineToWindowFn toWindow, void* view);
   virtual void DrawAverageLines(CDC* dc, MachineToWindowFn toWindow, void* view);
-  virtual double InserterStationing();
+  // The station of insert point `index` corrected by its offset for the last paving direction.
+  virtual double InserterStationing(int index);
   virtual void SetupInserterPoints(const CString& roadName);
   virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
 
@@ -289,6 +293,20 @@ public:
   };
   void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
   bool PrismSeparationError() const { return m_prismSeparationError; }
+  // Whether the travel diverges from the heading by more than a quarter turn (exactly a
+  // quarter turn is not reversing).
+  static bool IsReversingTravel(double heading, double travel);
+  // The station of insert point `index` corrected by its code's offset: plus the offset when
+  // the paver runs against the stationing, minus it otherwise; 2e-308 for no such point.
+  double InserterStationingFor(int index, bool againstStationing) const;
+  // One step of the dowel-bar inserter at `station`: the insert index follows the station, and
+  // each insert passed after the first step sends its code once (`send`).
+  void InserterStep(double station, bool againstStationing, const std::function<void(std::uint8_t)>& send);
+  void SetInsertPoints(const std::vector<InserterPoint>& points) { m_insertPoints = points; }
+  void SetInsertOffset(int code, double offset) { m_insertOffsets.at(code) = offset; }
+  int InsertIndex() const { return m_inserter.index; }
+  double DistanceToNextInsert() const { return m_inserter.distance; }
+
   // The travel speed the last control step gave the propulsion (unset before the first).
   double ControlSpeed() const { return m_controlSpeed; }
   const std::array<double, 4>& NetworkSlopes() const { return m_networkSlopes; }
@@ -408,6 +426,16 @@ protected:
   std::vector<CGeoPoint> m_rightAveragePoints; // under m_drawLock
   CCriticalSection m_drawLock;
   Timing m_dualTiming;
+  // The inserter's walk over the insert points (event thread).
+  struct InserterWalk {
+    int index = -1;
+    int sent = -1;
+    bool firstPass = true;
+    double distance = 2e-308;
+  };
+  std::vector<InserterPoint> m_insertPoints;
+  InserterWalk m_inserter;
+  bool m_insertAgainst = false; // the last step ran against the stationing
   std::deque<double> m_speedSamples;      // event thread
   std::deque<double> m_northSpeedSamples; // event thread
   DWORD m_lastStationingTick = 0;

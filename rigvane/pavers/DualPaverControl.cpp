@@ -21,5 +21,4 @@ bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
 void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
-double CDualPaver::InserterStationing() { return 2e-308; }
 void CDualPaver::SetupInserterPoints(const CString&) {}
