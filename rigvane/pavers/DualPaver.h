@@ -165,6 +165,8 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // Main and standby total stations change places (the control loop is inhibited meanwhile).
+  void SwapActivePositionSensors() override;
   // The machine's heading, then whether the machine runs backwards (sent to the steering).
   void CalcHeading(double minimumMove) override;
   // The design averaged around the sensor's point on the sensor's side (by its mount point).
@@ -290,6 +292,7 @@ public:
   struct Timing {
     DWORD StatusInterval = 150;     // least time between two 3D status reports of the right event
     DWORD StationingInterval = 90;  // a stationing sample needs more than this since the last one
+    DWORD NoticeTime = 2000;        // a station's change to online or offline is shown this long
   };
   void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
   bool PrismSeparationError() const { return m_prismSeparationError; }

@@ -12,7 +12,6 @@ void CDualPaver::CalcSteeringRadiusFrontRear(CGeoPoint&) {}
 void CDualPaver::CalcStationingLeftRight() {}
 void CDualPaver::CalcExtraSteeringGPlus() {}
 void CDualPaver::UpdateBodyDimension() {}
-CString CDualPaver::GetErrorMessage() { return CString(); }
 bool CDualPaver::PlanLeftTextAtTop() { return false; }
 void CDualPaver::SectionDrawBody(CDC*, CGeo7PTrans&) {}
 void CDualPaver::SetupDualCalibrateWizard(CWnd*) {}

@@ -274,6 +274,9 @@ public:
   CSensorButtonList*& ButtonList() { return m_sensorButtonList; }
   unsigned DefaultMode() const { return m_defaultCombination; }
   void SetStation(double station) { m_station = station; }
+  std::map<CString, unsigned>& OnlineTimes() { return m_lpsStateA; }
+  std::map<CString, unsigned>& OfflineTimes() { return m_lpsStateB; }
+  void SetPrismSeparationError(bool on) { m_prismSeparationError = on; }
   double& LeftDesignCross() { return m_leftDesignXSlope; }
   bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
   void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
