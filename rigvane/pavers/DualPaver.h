@@ -165,6 +165,14 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // The sides of the current control mode.
+  bool ThicknessOnLeft() override;
+  bool ThicknessOnRight() override;
+  bool AverageOnLeft() override;
+  bool AverageOnRight() override;
+  // The right side's sensor for "Implement Right" (the right pzGPS, else the right station),
+  // the primary sensor for any other point.
+  CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
   // Main and standby total stations change places (the control loop is inhibited meanwhile).
   void SwapActivePositionSensors() override;
   // The machine's heading, then whether the machine runs backwards (sent to the steering).
@@ -195,7 +203,8 @@ public:
   // True when the name is in the screed list: it becomes the current screed, whose widths follow.
   virtual bool SetCurrentScreed(const CString& name);
   virtual bool UsePaverValveControl();
-  virtual void GetQuolvernDiagnosticsData(bool left, std::vector<double>& values);
+  // The side's 41 sampled design elevations, its sample and miss counts and its mean.
+  virtual void GetQuolvernDiagnosticsData(bool left, double values[41], int& count, int& missing, double& average);
   virtual void ConfigValveControlModes() {}
   virtual void SetupMachineConfiguration();
   virtual void CalcSteeringRadius(CGeoPoint& point);

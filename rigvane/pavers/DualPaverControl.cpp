@@ -3,7 +3,6 @@
 #include "rigvane/pavers/DualPaver.h"
 
 bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
-void CDualPaver::GetQuolvernDiagnosticsData(bool, std::vector<double>& values) { values.clear(); }
 void CDualPaver::SetupMachineConfiguration() {}
 void CDualPaver::CalcSteeringRadius(CGeoPoint&) {}
 void CDualPaver::CalcSteering4Track(CGeoPoint&) {}
