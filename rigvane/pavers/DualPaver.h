@@ -1,17 +1,60 @@
-// CDualPaver: the paver with two side controls. For now it holds only the inserter points file:
-// the reader that imports a list of insert stations from a text file (a file of the data folder
-// or one the user picks on a flash drive) and the writer of "Inserts.txt" in the data folder.
+// CDualPaver: the two-sided paver base model. A machine whose implement is a paver screed with a
+// left and a right side, each side positioned by its own sensor (or both by one receiver with two
+// antennas) and leveled or steered through an outside paver controller. The machine file chooses
+// the sensors (by the header's sensor input, mount point and position input), the propulsion (two
+// or four tracks) and the controller (by the header's control type).
 //
-// A line of the file: the station in the user's horizontal distance unit with three decimals, a
-// comma, the letter f and the insert code, ended by carriage return and line feed
-// ("12.500,f1\r\n").
+// It is never made alone: a derived class makes its screed after this constructor and calls
+// SetupScreed, which ties the screed to the sensors and the controller. The class is never
+// registered with the machine factory.
+//
+// Ownership: the dual paver owns every sensor, the propulsion, the controller, the slope sensors
+// and the evaluators it makes and deletes them in its destructor (the machine base keeps only
+// pointers to them in its lists).
+//
+// The inserter points file (reader and writer of "Inserts.txt") is DualPaverInserterFile.cpp.
+//
+// Threads: the UI thread constructs, opens, sets modes and destroys; the machine's event thread
+// runs the right-side event and the control step.
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/base/Sync.h"
+#include "tessam/GeoPoint.h"
+#include "rigvane/machine/Machine.h"
 
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
+
+class C2DElevationControlInterface;
+class C2DElevationSensor;
+class C2Track;
+class C4Track;
+class CGeoRoadIterator;
+class CGeoSurfaceIterator;
+class CGPS;
+class CImplementControlInterface;
+class CKordel;
+class CKorvelmMC;
+class CpzGPS;
+class CScreed;
+class CSensorAdjustDlg;
+class CSlopeControlInterface;
+class CSlopeSensor;
+class CSteeringControlInterface;
+class CValveControlInterface;
+struct XMLOffset2D;
+struct XMLTotalStation;
+namespace mc {
+class CLPS;
+}
 
 // One insert position: the station along the alignment (metres) and the code sent with the
 // trigger (the insertion kind).
@@ -20,23 +63,402 @@ struct InserterPoint {
   std::uint8_t code = 0;
 };
 
-class CDualPaver {
+// One screed of the paver's screed list.
+struct DualPaverScreed {
+  CString name;
+  double width = 0.0;
+  double leftWidth = 2e-308;
+};
+
+// The averaging of one side's design elevation: up to 41 samples across the sensor's footprint.
+struct DualPaverAverage {
+  std::array<double, 41> values;
+  int count = INT_MAX;
+  int missing = INT_MAX;
+  double average = 2e-308;
+  DualPaverAverage() { values.fill(2e-308); }
+};
+
+// The interfaces a paver controller is used through (bits of DualPaverControllerRow::interfaces).
+enum DualPaverInterface : unsigned {
+  DPI_STEERING = 1u,
+  DPI_SLOPE = 2u,
+  DPI_VALVE = 4u,
+  DPI_SWITCH = 8u,
+  DPI_2D_ELEVATION = 16u, // only when the paver record's "Source2D" names the controller
+};
+
+// One row of the controller table: the control-type text, the interfaces taken from the
+// controller and the extra settings of the row.
+struct DualPaverControllerRow {
+  const wchar_t* text;
+  unsigned interfaces;
+  bool leftLegAngleOnly;   // the propulsion steers by its left leg angle
+  bool centreLegAngle;     // the propulsion steers by its centre leg angle
+  bool rightPrimaryOnSide6; // the controller's right side is primary when the mount point is 6
+  bool crossTrackOnly;     // the propulsion steers by cross-track only
+};
+
+// A network controller whose right side can be the primary side (made by the paver for the rows
+// that say so).
+class DualPaverPrimarySide {
+public:
+  virtual ~DualPaverPrimarySide() = default;
+  virtual void SetRightPrimary(bool right) = 0;
+  virtual bool RightPrimary() const = 0;
+};
+
+class CDualPaver : public CMachine {
 public:
   // Files larger than this are read only up to it: a list of stations is far smaller.
   static constexpr std::size_t kMaxInserterFileBytes = 4u * 1024u * 1024u;
 
+  // Sensor inputs and mount points.
+  static constexpr const wchar_t* kQuolvern = L"Quolvern";
+  static constexpr const wchar_t* kBladeCross = L"Blade Cross";
+  static constexpr const wchar_t* kImplementLeft = L"Implement Left";
+  static constexpr const wchar_t* kImplementRight = L"Implement Right";
+  static constexpr const wchar_t* kImplementLeftSecondary = L"Implement Left Secondary";
+  static constexpr const wchar_t* kImplementRightSecondary = L"Implement Right Secondary";
+  static constexpr const wchar_t* kImplementLeftAndRight = L"Implement Left and Right";
+  static constexpr UINT kSlopeControlBitmapId = 13055;
+
+  // The controller table, in the order the control type is compared with it; the last row
+  // ("anything else") has a null text.
+  static const std::vector<DualPaverControllerRow>& ControllerTable();
+  // The row the control-type text selects (the last row for a text not in the table).
+  static const DualPaverControllerRow& ControllerRow(const CString& controlType);
+
+  // A position input that makes every total station a Tervasc LPS.
+  static bool IsTervasc(const CString& positionInput);
+
+  CDualPaver(const CString& name, CXMLMachineFile& file);
+  ~CDualPaver() override;
+
+  // ---- Persistence ----
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+
+  // ---- Identity and capability answers ----
+  bool PlatformOK() const override { return true; }
+  bool KeyPressed(unsigned char key) override;
+  bool CanUsepzGPS() override { return true; }
+  bool SensorLeftAndRightMountOK(const CString& sensor) override;
+  bool SensorDualOK(const CString& sensor) override;
+  bool AllowPrismSearch() override;
+  bool CanDisplayDistanceToTransmitter() override;
+  bool CanDoThicknessControl() override;
+  bool ExtendRoadBeyondExtents() override { return m_extendBeyondExtents; }
+  CPositionSensor* PrimarySensor() override;
+  // Not virtual: the controllers whose screed is drawn grey.
+  bool IsGrey() const;
+
+  // ---- Comms, events and sensor buttons ----
+  bool OpenComms() override;
+  bool CloseComms() override;
+  void EventOccurred(HANDLE event) override;
+  void EventTimeout() override;
+  void EventFailedConditions() override;
+  void ComboIDChange(unsigned combination) override;
+  void PopulateSensorButtonList() override;
+  void Send3DStatusToSlopeButton() override;
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  void CalcMainCrossSlope2D(CGeoPoint& point) override;
+  bool CalcControlData() override;
+  // The sides of the current control mode.
+  bool ThicknessOnLeft() override;
+  bool ThicknessOnRight() override;
+  bool AverageOnLeft() override;
+  bool AverageOnRight() override;
+  // The right side's sensor for "Implement Right" (the right pzGPS, else the right station),
+  // the primary sensor for any other point.
+  CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
+  // Main and standby total stations change places (the control loop is inhibited meanwhile).
+  void SwapActivePositionSensors() override;
+  // The machine's heading, then whether the machine runs backwards (sent to the steering).
+  void CalcHeading(double minimumMove) override;
+  // The design averaged around the sensor's point on the sensor's side (by its mount point).
+  double AverageDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point) override;
+  // The same for the side given; 2e-308 when the side does not average or nothing was hit.
+  double AverageDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point, bool left);
+  void SetElevationSurface(CGeoSurface* surface, bool extend) override;
+  void SetSteeringSurface(CGeoRoad* road, bool extend) override;
+  bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
+  CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
+  void EndSlopeAdjustDlg() override;
+
+  // Ties the screed to the sensors and the controller; the derived class calls it after making
+  // its screed (which the dual paver then owns).
+  void SetupScreed();
+
+  // ---- Added operations, in their slot order ----
+  virtual bool CheckSensorPosition();
+  virtual double GetSensorDistance();
+  virtual double GetSensorOffset();
+  virtual double GetSensorDistortion();
+  virtual void SetElevation0WhenVelocity0(bool on);
+  virtual bool Elevation0WhenVelocity0();
+  virtual void ResetSecondaryLeftLPS();
+  virtual void ResetSecondaryRightLPS();
+  // True when the name is in the screed list: it becomes the current screed, whose widths follow.
+  virtual bool SetCurrentScreed(const CString& name);
+  virtual bool UsePaverValveControl();
+  // The side's 41 sampled design elevations, its sample and miss counts and its mean.
+  virtual void GetQuolvernDiagnosticsData(bool left, double values[41], int& count, int& missing, double& average);
+  virtual void ConfigValveControlModes() {}
+  virtual void SetupMachineConfiguration();
+  virtual void CalcSteeringRadius(CGeoPoint& point);
+  virtual void CalcSteering4Track(CGeoPoint& point);
+  virtual void CalcSteeringWirtgenSP();
+  virtual void CalcSteeringRadiusFrontRear(CGeoPoint& point);
+  virtual void CalcStationingLeftRight();
+  virtual void CalcExtraSteeringGPlus();
+  virtual void UpdateBodyDimension();
+  virtual CString GetErrorMessage();
+  virtual bool PlanLeftTextAtTop();
+  virtual void SetupSlopeSensor() {}
+  virtual void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
+  virtual void SetupDualCalibrateWizard(CWnd* parent);
+  virtual void SetupDualCalibrateTSWizard(CWnd* parent);
+  virtual CString GetImplementName();
+  virtual bool GetSimulatedSensorOffsetPoint(CGeoPoint& point);
+  virtual bool ScreedRearIsAlwaysPerpendicular();
+  virtual void SetupKordel_2DOnly(CXMLMachineFile&) {}
+  virtual void ShowSlopeControlDlg(CWnd* parent);
+  // The sensor's side's road design averaged along the road (2e-308 without a station).
+  virtual double AverageRoadDesignElevation(C2DElevationSensor* sensor, CGeoPoint& point, bool left);
+  virtual void DrawPlanErrorText(CDC* dc, MachineToWindowFn toWindow, void* view);
+  virtual void DrawAverageLines(CDC* dc, MachineToWindowFn toWindow, void* view);
+  // The station of insert point `index` corrected by its offset for the last paving direction.
+  virtual double InserterStationing(int index);
+  virtual void SetupInserterPoints(const CString& roadName);
+  virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
+
+  // ---- Read-only views of the model (pages, diagnostics, tests) ----
+  CScreed* Screed() const { return m_screed; }
+  CpzGPS* PrimarypzGPS() const { return m_primarypzGPS; }
+  CpzGPS* RightpzGPS() const { return m_rightpzGPS; }
+  CGPS* PrimaryGPS() const { return m_primaryGPS; }
+  CGPS* SecondaryGPS() const { return m_secondaryGPS; }
+  CPositionSensor* PrimaryLPS() const { return m_primaryLPS; }
+  CPositionSensor* SecondaryLPS() const { return m_secondaryLPS; }
+  CKorvelmMC* LeftTS() const { return m_leftTS; }
+  CKorvelmMC* RightTS() const { return m_rightTS; }
+  CKorvelmMC* LeftStandbyTS() const { return m_leftStandbyTS; }
+  CKorvelmMC* RightStandbyTS() const { return m_rightStandbyTS; }
+  const std::map<CString, mc::CLPS*>& LPSByName() const { return m_lpsByName; }
+  const std::vector<XMLTotalStation>& OtherTotalStations() const { return m_otherTotalStations; }
+  C2Track* TwoTrack() const { return m_twoTrack; }
+  C4Track* FourTrack() const { return m_fourTrack; }
+  CImplementControlInterface* PaverController() const { return m_paverController; }
+  CSteeringControlInterface* SteeringControl() const { return m_steeringControl; }
+  CSlopeControlInterface* SlopeControl() const { return m_slopeControl; }
+  CValveControlInterface* ValveControl() const { return m_valveControl; }
+  C2DElevationControlInterface* ElevationControl2D() const { return m_2DElevationControl; }
+  CSwitchControlInterface* SwitchControl() const { return m_switchStates; }
+  CSlopeSensor* LeftBladeCrossSensor() const { return m_leftBladeCrossSensor; }
+  CSlopeSensor* RightBladeCrossSensor() const { return m_rightBladeCrossSensor; }
+  HANDLE RightPositionEvent() const { return m_rightPositionEvent; }
+  SensorMountPoint SensorMount() const { return m_sensorMount; }
+  double ScreedRearOffset() const { return m_screedRearOffset; }
+  double ScreedFrontOffset() const { return m_screedFrontOffset; }
+  const CString& PrimaryLPSName() const { return m_primaryLPSName; }
+  const CString& SecondaryLPSName() const { return m_secondaryLPSName; }
+  const CString& CurrentScreedName() const { return m_currentScreedName; }
+  const std::map<CString, DualPaverScreed>& Screeds() const { return m_screeds; }
+  const std::map<CString, unsigned>& LPSStateA() const { return m_lpsStateA; }
+  const std::map<CString, unsigned>& LPSStateB() const { return m_lpsStateB; }
+  const DualPaverAverage& LeftAverageRecord() const { return m_leftAverage; }
+  const DualPaverAverage& RightAverageRecord() const { return m_rightAverage; }
+  // A copy of the side's sampled points of the last averaging.
+  std::vector<CGeoPoint> AveragePoints(bool left);
+  // The standby flag the paver keeps for each of its total stations.
+  bool IsStandby(const CPositionSensor* sensor) const;
+  void SetStandby(CPositionSensor* sensor, bool standby);
+  // The control-box slope channels of a network controller, by name.
+  const std::map<CString, CSlopeSensor*>& ControllerSlopeChannels() const { return m_controllerSlopeChannels; }
+
+  // ---- Inserter points file (DualPaverInserterFile.cpp) ----
   // Writes the list, in its order, to "Inserts.txt" in the data folder, created anew. True when
   // the file could be opened and the whole list written.
   static bool WriteInserterPointsToInternalFile(const std::vector<InserterPoint>& points);
-
   // Reads the inserts of the file at `path` into `points`. False for an empty path or a file
   // that cannot be opened, the list then left as it was; otherwise the list is cleared, filled
   // from the file (at most kMaxInserterFileBytes of it) and true comes back.
   static bool ReadInserterPointsFromFile(const CString& path, std::vector<InserterPoint>& points);
-
   // The inserts held by `bytes`, read as the file reader reads a file.
   static std::vector<InserterPoint> ParseInserterPoints(const char* bytes, std::size_t size);
-
   // The path of "Inserts.txt" in the data folder.
   static CString InternalInserterFilePath();
+
+  // The machine's sensor baseline angle from the two screed sensors' offsets (right r, ahead a)
+  // and the screed width: pi/2 for equal right offsets, else atan((w + a1 - a2) / (r1 - r2))
+  // taken into (0, pi]; turned by pi when the right side's receiver gives only the heading.
+  static double SensorBaselineAngle(double r1, double a1, double r2, double a2, double width, bool headingOnlyOnRight);
+  double SensorBaseline() const { return m_twinBaselineAngle; }
+
+  // The waits of the paver's own event handling, in milliseconds of the machine's clock.
+  struct Timing {
+    DWORD StatusInterval = 150;     // least time between two 3D status reports of the right event
+    DWORD StationingInterval = 90;  // a stationing sample needs more than this since the last one
+    DWORD NoticeTime = 2000;        // a station's change to online or offline is shown this long
+  };
+  void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
+  bool PrismSeparationError() const { return m_prismSeparationError; }
+  // Whether the travel diverges from the heading by more than a quarter turn (exactly a
+  // quarter turn is not reversing).
+  static bool IsReversingTravel(double heading, double travel);
+  // The station of insert point `index` corrected by its code's offset: plus the offset when
+  // the paver runs against the stationing, minus it otherwise; 2e-308 for no such point.
+  double InserterStationingFor(int index, bool againstStationing) const;
+  // One step of the dowel-bar inserter at `station`: the insert index follows the station, and
+  // each insert passed after the first step sends its code once (`send`).
+  void InserterStep(double station, bool againstStationing, const std::function<void(std::uint8_t)>& send);
+  void SetInsertPoints(const std::vector<InserterPoint>& points) { m_insertPoints = points; }
+  void SetInsertOffset(int code, double offset) { m_insertOffsets.at(code) = offset; }
+  int InsertIndex() const { return m_inserter.index; }
+  double DistanceToNextInsert() const { return m_inserter.distance; }
+
+  // The travel speed the last control step gave the propulsion (unset before the first).
+  double ControlSpeed() const { return m_controlSpeed; }
+  const std::array<double, 4>& NetworkSlopes() const { return m_networkSlopes; }
+
+protected:
+  // The right side's screed frame placed at `point` moved east by the screed width.
+  void PlaceRightFromPoint(CGeoPoint point);
+  // The current surface's default position, or (0, 0, 0) without one.
+  CGeoPoint DefaultSitePoint();
+  // The averaging over n samples `step` apart along the bearing, centred on `point` (which ends
+  // one step past the last sample): of the road design when the left road has one and it gives a
+  // value, else of the side's surface; the side's record and point list are rebuilt.
+  double AverageDesign(int n, double step, CGeoPoint& point, bool left);
+  double AverageRoad(int n, double step, CGeoPoint& point, bool left);
+  double FinishAverage(DualPaverAverage& record, std::vector<CGeoPoint>& points, int n, int missing, double sum);
+  // The speed and stopped state of the control step.
+  void UpdateSpeed();
+  // The elevation difference across the screed of a slope error.
+  double SlopeDz(double target, double measured) const;
+  // The cross-slope sensor's mode for a slope taken from this position sensor.
+  void SetCrossSlopeSensorMode(CPositionSensor* sensor);
+  // The two-prism separation check; false (controllers stopped, error raised) when it fails.
+  bool CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2);
+  // Reads back what BuildXML writes of the paver and Tervasc records.
+  void ReadPaverRecords(CXMLMachineFile& file);
+  // Gives the propulsion these legs (the user's file is not changed).
+  void SetPropulsionLegs(CXMLMachineFile& file, const std::vector<XMLOffset2D>& legs);
+  // The sensor input is a total station (alone or with a GNSS receiver).
+  bool SensorInputIsTS() const;
+  bool SensorInputIsTSPlusGPS() const;
+  bool SensorInputIsPzGPSPlusGPS() const;
+
+  // Construction steps.
+  void Init();
+  void MakePropulsion(CXMLMachineFile& file);
+  void MakeTervascStations(CXMLMachineFile& file);
+  void MakeTotalStations(CXMLMachineFile& file);
+  void MakeReceivers(CXMLMachineFile& file);
+  void MakeSecondSide(CXMLMachineFile& file);
+  void MakeController(CXMLMachineFile& file);
+  void WireController();
+  void FinishSensors();
+  // Deletes what the paver made, in the destruction order.
+  void ReleasePaverParts();
+  // A total station of one side made from its record, with the paver's motion settings.
+  CKorvelmMC* MakeStation(const CString& name, CXMLMachineFile& file, HANDLE event, int mount);
+  // Adds a sensor to the machine's sensor list once.
+  void AddToSensorList(CPositionSensor* sensor);
+
+  CpzGPS* m_primarypzGPS = nullptr;
+  CpzGPS* m_rightpzGPS = nullptr;
+  CGPS* m_primaryGPS = nullptr;
+  CGPS* m_secondaryGPS = nullptr;
+  CPositionSensor* m_primaryLPS = nullptr;   // alias of a Tervasc LPS or of m_leftTS
+  CPositionSensor* m_secondaryLPS = nullptr; // alias
+  CKorvelmMC* m_leftTS = nullptr;
+  CKorvelmMC* m_rightTS = nullptr;
+  CKorvelmMC* m_leftStandbyTS = nullptr;
+  CKorvelmMC* m_rightStandbyTS = nullptr;
+  bool m_leftStandbyRecorded = false;  // the file held the standby station's record
+  bool m_rightStandbyRecorded = false;
+  CGPS* m_auxGPS = nullptr;
+  std::vector<CPositionSensor*> m_ownedObjects;
+  std::map<CString, mc::CLPS*> m_lpsByName;
+  std::map<CString, unsigned> m_lpsStateA;
+  std::map<CString, unsigned> m_lpsStateB;
+  std::vector<XMLTotalStation> m_otherTotalStations;
+  std::set<const CPositionSensor*> m_standbySensors;
+  CScreed* m_screed = nullptr;
+  C2Track* m_twoTrack = nullptr;
+  C4Track* m_fourTrack = nullptr;
+  CImplementControlInterface* m_paverController = nullptr;
+  CSteeringControlInterface* m_steeringControl = nullptr;
+  CSlopeControlInterface* m_slopeControl = nullptr;
+  CValveControlInterface* m_valveControl = nullptr;
+  C2DElevationControlInterface* m_2DElevationControl = nullptr;
+  CKordel* m_kordel = nullptr;
+  CSlopeSensor* m_leftBladeCrossSensor = nullptr;
+  CSlopeSensor* m_rightBladeCrossSensor = nullptr;
+  std::map<CString, CSlopeSensor*> m_controllerSlopeChannels;
+  HANDLE m_rightPositionEvent = nullptr;
+  SensorMountPoint m_sensorMount{};
+  CString m_source2D;
+  double m_implementAheadOffset = 0.0;
+  double m_screedRearOffset = 0.0;
+  double m_screedFrontOffset = 0.0;
+  double m_sensorDistance = 2e-308;
+  double m_sensorOffset = 2e-308;
+  double m_sensorDistortion = 2e-308;
+  double m_leftLPSTransitionRate = 2.0;
+  double m_rightLPSTransitionRate = 2.0;
+  double m_lpsHorizontalTolerance = 0.01;
+  double m_lpsElevationTolerance = 0.01;
+  double m_lpsPrismSeparationTolerance = 0.01;
+  bool m_transitionLPSElevation = true;
+  CString m_primaryLPSName;
+  CString m_secondaryLPSName;
+  CString m_crossSlopeSensorName;
+  CString m_leftMainSlopeSensorName;
+  CString m_rightMainSlopeSensorName;
+  std::array<double, 6> m_insertOffsets{2e-308, 2e-308, 2e-308, 2e-308, 2e-308, 2e-308};
+  CString m_insertAlignment;
+  int m_insertType = 0;
+  double m_insertStart = 2e-308;
+  double m_insertEnd = 2e-308;
+  double m_insertInterval = 2e-308;
+  bool m_useInsertCSV = false;
+  CString m_currentScreedName;
+  std::map<CString, DualPaverScreed> m_screeds;
+  CGeoSurfaceIterator* m_leftSurfaceIt = nullptr;
+  CGeoSurfaceIterator* m_rightSurfaceIt = nullptr;
+  CGeoRoadIterator* m_leftRoadIt = nullptr;
+  CGeoRoadIterator* m_rightRoadIt = nullptr;
+  DualPaverAverage m_leftAverage;
+  DualPaverAverage m_rightAverage;
+  std::vector<CGeoPoint> m_leftAveragePoints;  // under m_drawLock
+  std::vector<CGeoPoint> m_rightAveragePoints; // under m_drawLock
+  CCriticalSection m_drawLock;
+  Timing m_dualTiming;
+  // The inserter's walk over the insert points (event thread).
+  struct InserterWalk {
+    int index = -1;
+    int sent = -1;
+    bool firstPass = true;
+    double distance = 2e-308;
+  };
+  std::vector<InserterPoint> m_insertPoints;
+  InserterWalk m_inserter;
+  bool m_insertAgainst = false; // the last step ran against the stationing
+  std::deque<double> m_speedSamples;      // event thread
+  std::deque<double> m_northSpeedSamples; // event thread
+  DWORD m_lastStationingTick = 0;
+  double m_controlSpeed = 2e-308;
+  double m_lastStationing = 0.0;
+  std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
+  DWORD m_last3DStatusTick = 0; // event thread
+  bool m_sendOnTimeout = false;
+  bool m_prismSeparationError = false; // event thread
+  bool m_extendBeyondExtents = true;
+  bool m_wirtgenSPMachine = false;
+  bool m_siteParameterFlag = false;
+  CSensorAdjustDlg* m_adjustDialogs[2] = {nullptr, nullptr};
 };

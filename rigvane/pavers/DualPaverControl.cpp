@@ -1,0 +1,22 @@
+// The dual paver's control step helpers, steering, averaging, texts and the operations its
+// derived classes fill in.
+#include "rigvane/pavers/DualPaver.h"
+
+bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
+void CDualPaver::SetupMachineConfiguration() {}
+void CDualPaver::CalcSteeringRadius(CGeoPoint&) {}
+void CDualPaver::CalcSteering4Track(CGeoPoint&) {}
+void CDualPaver::CalcSteeringWirtgenSP() {}
+void CDualPaver::CalcSteeringRadiusFrontRear(CGeoPoint&) {}
+void CDualPaver::CalcStationingLeftRight() {}
+void CDualPaver::CalcExtraSteeringGPlus() {}
+void CDualPaver::UpdateBodyDimension() {}
+bool CDualPaver::PlanLeftTextAtTop() { return false; }
+void CDualPaver::SectionDrawBody(CDC*, CGeo7PTrans&) {}
+void CDualPaver::SetupDualCalibrateWizard(CWnd*) {}
+void CDualPaver::SetupDualCalibrateTSWizard(CWnd*) {}
+bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
+bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
+void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
+void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
+void CDualPaver::SetupInserterPoints(const CString&) {}

@@ -1,0 +1,126 @@
+// The dual paver's small status operations: the choice of the current screed by name, the error
+// text over the plan view and the swap to the standby total stations.
+#include "rigvane/pavers/DualPaver.h"
+
+#include "dovrel/implement/Screed.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/totalstation/KorvelmMC.h"
+#include "pemrin/SensorMountPoint.h"
+#include "platform/base/Sync.h"
+#include "zentha/GeoTypes.h"
+
+bool CDualPaver::SetCurrentScreed(const CString& name)
+{
+  // The UI thread chooses the screed while the event thread reads its widths: the change is
+  // made between two of its passes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  const auto found = m_screeds.find(name);
+  if (found == m_screeds.end())
+    return false;
+  m_currentScreedName = name;
+  if (m_screed) {
+    const DualPaverScreed& entry = found->second;
+    m_screed->SetWidth(entry.width);
+    m_screed->SetLeftWidth(entry.leftWidth == GEO_UNSET ? entry.width / 2.0 : entry.leftWidth);
+  }
+  return true;
+}
+
+// ---- Error message ----
+
+CString CDualPaver::GetErrorMessage()
+{
+  CString online, offline;
+  if (m_primaryLPS && m_secondaryLPS) {
+    const DWORD now = Now();
+    const auto recent = [&](const std::map<CString, unsigned>& times, CString& names) {
+      for (const auto& [name, tick] : times) {
+        if (name == m_primaryLPS->Name() || name == m_secondaryLPS->Name())
+          continue;
+        if (now - tick < m_dualTiming.NoticeTime) {
+          if (!names.IsEmpty())
+            names += L", ";
+          names += name;
+        }
+      }
+    };
+    recent(m_lpsStateA, online);
+    recent(m_lpsStateB, offline);
+  }
+  if (online == offline) {
+    online.Empty();
+    offline.Empty();
+  }
+  if (!online.IsEmpty() || !offline.IsEmpty()) {
+    CString message;
+    if (!online.IsEmpty())
+      message = online + L": Now Online";
+    if (!offline.IsEmpty()) {
+      if (!message.IsEmpty())
+        message += L", ";
+      message += offline + L": Now Offline";
+    }
+    return message;
+  }
+  if (m_prismSeparationError)
+    return L"Prism Separation Error";
+  return CString();
+}
+
+// ---- Swapping to the standby stations ----
+
+void CDualPaver::SwapActivePositionSensors()
+{
+  if (IsTervasc(m_positionInput)) {
+    InhibitControlLoop(true);
+    mc::CLPS* newPrimary = nullptr;
+    if (m_primaryLPS && IsStandby(m_primaryLPS)) {
+      for (auto& [name, lps] : m_lpsByName) {
+        if (IsStandby(lps) || lps == m_secondaryLPS)
+          continue;
+        lps->SetIsPrimary(true);
+        lps->SetChangeEvent(m_positionEvent);
+        lps->SetMountPosition(m_sensorMount);
+        m_primaryLPS = lps;
+        m_primarySensor = lps;
+        newPrimary = lps;
+        break;
+      }
+    }
+    if (m_secondaryLPS && IsStandby(m_secondaryLPS)) {
+      for (auto& [name, lps] : m_lpsByName) {
+        if (IsStandby(lps) || lps == m_primaryLPS)
+          continue;
+        lps->SetIsPrimary(false);
+        lps->SetChangeEvent(m_rightPositionEvent);
+        lps->SetMountPosition(SMP_IMPLEMENT_RIGHT);
+        m_secondaryLPS = lps;
+        m_secondarySensor = lps;
+        break;
+      }
+    }
+    if (newPrimary)
+      newPrimary->SetAuxiliaryLPS(dynamic_cast<mc::CLPS*>(m_secondaryLPS), false, false);
+  } else {
+    if (!m_leftTS && !m_rightTS && !m_leftStandbyTS && !m_rightStandbyTS)
+      return;
+    InhibitControlLoop(true);
+    const auto swapSide = [this](CKorvelmMC* main, CKorvelmMC* standby, CPositionSensor*& active) {
+      if (!main || !standby)
+        return;
+      CKorvelmMC* now = IsStandby(main) ? standby : main;
+      CKorvelmMC* other = now == main ? standby : main;
+      if (standby->InUse())
+        now->SetElevationOffset(other->AdditionalElevationOffset());
+      active = now;
+    };
+    swapSide(m_leftTS, m_leftStandbyTS, m_primaryLPS);
+    swapSide(m_rightTS, m_rightStandbyTS, m_secondaryLPS);
+    if (m_primaryLPS)
+      m_primarySensor = m_primaryLPS;
+    if (m_secondaryLPS)
+      m_secondarySensor = m_secondaryLPS;
+  }
+  SetupScreed();
+  InhibitControlLoop(false);
+}

@@ -1,0 +1,414 @@
+// The dual paver's right-side position event, its control modes (the sensor-button combinations
+// and the slope source each mode picks), the sensor-position check and the screed placement and
+// side assignment after each position change.
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
+
+#include "dovrel/mc/LPS.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "rigvane/views/SensorButtonList.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
+
+namespace {
+
+using namespace pavertest;
+
+// A paver on two fixed receivers, its screed recording.
+struct FixedPaver {
+  MadePaver made;
+  TestPaver& paver() { return *made.paver; }
+  FixedReceiver& primary() { return *made.paver->fixedPrimary; }
+  FixedReceiver& secondary() { return *made.paver->fixedSecondary; }
+  RecordingScreed& screed() { return *made.paver->recording; }
+};
+
+FixedPaver MakeFixedPaver(PaverFileSpec spec = PaverFileSpec{})
+{
+  FixedPaver fixed{MakePaverFromFile(spec)};
+  fixed.made.paver->UseFixedReceivers(*fixed.made.file);
+  fixed.screed().Clear();
+  return fixed;
+}
+
+std::vector<ScreedCall> Placements(RecordingScreed& screed)
+{
+  std::vector<ScreedCall> out;
+  for (const ScreedCall& call : screed.Calls())
+    if (call.what == "trans")
+      out.push_back(call);
+  return out;
+}
+
+TEST(DualPaverEvents, OnlyTheRightPositionEventIsHandled)
+{
+  auto f = MakeFixedPaver();
+  f.primary().valid = true;
+  f.paver().EventOccurred(f.paver().PositionEvent());
+  f.paver().EventOccurred(f.paver().SwitchEvent());
+  EXPECT_TRUE(f.screed().Calls().empty());
+  f.paver().EventOccurred(f.paver().RightPositionEvent());
+  EXPECT_FALSE(f.screed().Calls().empty());
+}
+
+TEST(DualPaverEvents, RightSideWithoutPositionFollowsTheLeftByTheScreedWidth)
+{
+  struct Case {
+    const char* label;
+    bool primaryValid;
+    unsigned mode;
+    double north, east, elevation; // where the right frame goes
+    int rightSends;
+  };
+  const Case cases[] = {
+      {"left known", true, 13007, 1000.0, 2003.0, 50.0, 0},
+      {"left known, 3D and 2D", true, 13018, 1000.0, 2003.0, 50.0, 1},
+      {"left known, both 2D", true, 13013, 1000.0, 2003.0, 50.0, 1},
+      {"neither known", false, 13007, 0.0, 3.0, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto f = MakeFixedPaver();
+    f.screed().SetWidth(3.0);
+    f.primary().position = CGeoPoint(1000.0, 2000.0, 50.0);
+    f.primary().valid = c.primaryValid;
+    f.secondary().valid = false;
+    f.paver().CurrentMode() = c.mode;
+    f.paver().EventOccurred(f.paver().RightPositionEvent());
+    const auto placed = Placements(f.screed());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].name, CString(L"Implement Right"));
+    EXPECT_DOUBLE_EQ(placed[0].north, c.north);
+    EXPECT_DOUBLE_EQ(placed[0].east, c.east);
+    EXPECT_DOUBLE_EQ(placed[0].elevation, c.elevation);
+    EXPECT_EQ(f.screed().rightSends.load(), c.rightSends);
+  }
+}
+
+TEST(DualPaverEvents, RightSideWithPositionPlacesTheScreedAndTellsTheSlopeOffset)
+{
+  auto f = MakeFixedPaver();
+  f.screed().SetWidth(4.0);
+  f.primary().valid = true;
+  f.primary().position = CGeoPoint(100.0, 200.0, 10.0);
+  f.secondary().valid = true;
+  f.secondary().position = CGeoPoint(100.0, 204.0, 10.2);
+  f.primary().elevationOffset = 0.01;
+  f.secondary().elevationOffset = 0.05;
+  f.paver().CurrentMode() = 13007;
+  f.paver().EventOccurred(f.paver().RightPositionEvent());
+  const auto placed = Placements(f.screed());
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].name, CString(L"Implement Right"));
+  EXPECT_DOUBLE_EQ(placed[0].east, 204.0);
+  EXPECT_DOUBLE_EQ(f.secondary().slopeOffset, std::atan2(0.04, 4.0));
+  // Equal offsets: no slope offset.
+  f.secondary().elevationOffset = 0.01;
+  f.paver().EventOccurred(f.paver().RightPositionEvent());
+  EXPECT_EQ(f.secondary().slopeOffset, 0.0);
+
+  // Without the conditions for control the right side is left where it was.
+  f.screed().Clear();
+  f.paver().conditionNotMet = true;
+  f.paver().EventOccurred(f.paver().RightPositionEvent());
+  EXPECT_TRUE(Placements(f.screed()).empty());
+}
+
+TEST(DualPaverEvents, SensorPositionCheckPassesUpToOneCentimetre)
+{
+  struct Case {
+    double secondaryElevation;
+    bool passes;
+  };
+  for (const Case& c : {Case{0.0, true}, Case{0.01, true}, Case{0.0101, false}}) {
+    SCOPED_TRACE(c.secondaryElevation);
+    auto f = MakeFixedPaver();
+    f.screed().SetWidth(2.0);
+    // The screed's two points are a screed width apart: no offset between the sensors.
+    f.screed().leftPoint = CGeoPoint(0.0, 0.0, 0.0);
+    f.screed().rightPoint = CGeoPoint(0.0, -2.0, 0.0);
+    f.primary().position = CGeoPoint(0.0, 0.0, 0.0);
+    f.secondary().position = CGeoPoint(0.0, 0.0, c.secondaryElevation);
+    EXPECT_EQ(f.paver().CheckSensorPosition(), c.passes);
+    EXPECT_DOUBLE_EQ(f.paver().GetSensorDistance(), c.secondaryElevation);
+    EXPECT_DOUBLE_EQ(f.paver().GetSensorOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(f.paver().GetSensorDistortion(), c.secondaryElevation);
+  }
+}
+
+// ---- Control modes ----
+
+std::set<unsigned> Modes(TestPaver& paver)
+{
+  std::vector<unsigned> ids;
+  paver.ButtonList()->Combinations(ids);
+  return {ids.begin(), ids.end()};
+}
+
+TEST(DualPaverModes, SensorButtonCombinationsByMountPointAndController)
+{
+  struct Case {
+    const char* label;
+    CString sensorInput;
+    SensorMountPoint mount;
+    CString control;
+    bool twoD;
+    ReceiverRecord receiver;
+    std::set<unsigned> present, absent;
+    unsigned defaultMode;
+  };
+  const std::set<unsigned> twoDModes = {13018, 13019, 13013, 13015, 13016, 13020};
+  const Case cases[] = {
+      {"dual", L"GPS", SMP_DUAL_SENSORS, L"Gomaco G+", false, {L"Implement Left"}, {13007, 13008, 13009},
+       {13005, 13006, 13019, 13018, 13013, 13015, 13016, 13020, 13021}, 13007},
+      {"dual with 2D", L"GPS", SMP_DUAL_SENSORS, L"Wirtgen", true, {L"Implement Left"}, {13007, 13008, 13009, 13019},
+       {13005, 13006, 13020, 13021}, 13007},
+      {"dual, control box", L"GPS", SMP_DUAL_SENSORS, L"Kordel", false, {L"Implement Left"}, {13007},
+       {13008, 13009, 13020, 13021, 13019}, 13007},
+      {"station and heading receiver, left", L"TotalStation+GPS", SMP_IMPLEMENT_LEFT, L"Gomaco G+", false,
+       {L"Implement Left"}, {13005}, {13006, 13007, 13008, 13009}, 13005},
+      {"station and heading receiver, right", L"TotalStation+GPS", SMP_IMPLEMENT_RIGHT, L"Gomaco G+", false,
+       {L"Implement Right"}, {13006}, {13005, 13007}, 13006},
+      {"left", L"GPS", SMP_IMPLEMENT_LEFT, L"Gomaco G+", false, {L"Implement Left"}, {},
+       {13006, 13019, 13018, 13015, 13013, 13016, 13020, 13021, 13007, 13008, 13009}, 13005},
+      {"right", L"GPS", SMP_IMPLEMENT_RIGHT, L"Gomaco G+", false, {L"Implement Right"}, {},
+       {13005, 13018, 13019, 13015, 13013, 13016, 13020, 13021, 13007}, 13006},
+      {"left with 2D", L"GPS", SMP_IMPLEMENT_LEFT, L"Wirtgen", true, {L"Implement Left"}, {},
+       {13006, 13019, 13018, 13015, 13013, 13016, 13020, 13021}, 13005},
+      {"left, control box", L"GPS", SMP_IMPLEMENT_LEFT, L"Kordel", false, {L"Implement Left"}, {13021},
+       {13006, 13019, 13020, 13018}, 13005},
+      {"both antennas on a cable", L"GPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, L"Gomaco G+", false,
+       {L"Implement Left and Right", L"Serial"}, {13007}, {13006, 13019}, 13007},
+      {"both antennas on the network", L"GPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, L"Gomaco G+", false,
+       {L"Implement Left and Right", L"TCP"}, {}, {13006, 13019, 13007}, 13005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorInput = c.sensorInput;
+    spec.mount = c.mount;
+    spec.controlType = c.control;
+    spec.receivers = {c.receiver};
+    if (c.twoD) {
+      spec.hasPaver = true;
+      spec.paver.Source2D = c.control;
+    }
+    auto made = MakePaverFromFile(spec);
+    TestPaver& paver = *made.paver;
+    ASSERT_EQ(!paver.Is2DSensorListEmpty(), c.twoD);
+    std::vector<unsigned> templates = {1};
+    paver.ButtonList() = new CSensorButtonList(nullptr, templates);
+    paver.PopulateSensorButtonList();
+    const std::set<unsigned> modes = Modes(paver);
+    for (unsigned id : c.present)
+      EXPECT_TRUE(modes.count(id)) << id;
+    for (unsigned id : c.absent)
+      EXPECT_FALSE(modes.count(id)) << id;
+    EXPECT_EQ(paver.DefaultMode(), c.defaultMode);
+    EXPECT_EQ(paver.ButtonList()->DefaultCombination(), c.defaultMode);
+  }
+}
+
+TEST(DualPaverModes, SlopeModesTakeTheSlopeFromTheirSidesSensor)
+{
+  struct Case {
+    const char* label;
+    CString sensorInput;
+    SensorMountPoint mount;
+    unsigned mode;
+    int slopeMode;
+  };
+  const Case cases[] = {
+      {"left slope, receiver", L"GPS", SMP_DUAL_SENSORS, 13008, CSlopeSensor::MODE_GPS},
+      {"left slope, pzGPS", L"pzGPS", SMP_DUAL_SENSORS, 13008, CSlopeSensor::MODE_PZGPS},
+      {"left slope, station", L"TotalStation", SMP_DUAL_SENSORS, 13008, CSlopeSensor::MODE_TS},
+      {"right slope, receiver", L"GPS", SMP_DUAL_SENSORS, 13009, CSlopeSensor::MODE_GPS},
+      {"right slope, pzGPS", L"pzGPS", SMP_DUAL_SENSORS, 13009, CSlopeSensor::MODE_PZGPS},
+      {"right slope, station", L"TotalStation", SMP_DUAL_SENSORS, 13009, CSlopeSensor::MODE_TS},
+      {"both elevations", L"GPS", SMP_DUAL_SENSORS, 13007, CSlopeSensor::MODE_SLOPE},
+      {"heading receiver", L"TotalStation+GPS", SMP_IMPLEMENT_LEFT, 13005, CSlopeSensor::MODE_GPS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorInput = c.sensorInput;
+    spec.mount = c.mount;
+    auto made = MakePaverFromFile(spec);
+    CSlopeSensor* cross = made.paver->Screed()->CrossSlopeSensor();
+    ASSERT_NE(cross, nullptr);
+    made.paver->CurrentMode() = c.mode;
+    made.paver->ComboIDChange(c.mode);
+    EXPECT_EQ(cross->SlopeModeValue(), c.slopeMode);
+    // Only both elevations control from two sensors.
+    EXPECT_EQ(made.paver->Screed()->SinglePositionSensorControl(), c.mode != 13007);
+  }
+}
+
+// ---- Screed placement and sides after a position change ----
+
+TEST(DualPaverAttitude, OnlyTheSecondarySensorPlacesTheScreedWestOfIt)
+{
+  auto f = MakeFixedPaver();
+  f.screed().SetWidth(3.5);
+  f.primary().valid = false;
+  f.secondary().valid = true;
+  f.secondary().position = CGeoPoint(500.0, 700.0, 12.0);
+  CGeoPoint reference(0.0, 0.0, 0.0);
+  f.paver().CalcMainCrossSlope(reference);
+  const auto placed = Placements(f.screed());
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].name, CString(L"Implement Left"));
+  EXPECT_DOUBLE_EQ(placed[0].north, 500.0);
+  EXPECT_DOUBLE_EQ(placed[0].east, 696.5);
+  EXPECT_DOUBLE_EQ(placed[0].elevation, 12.0);
+
+  // Neither valid: both sides from the site's default point, a screed width apart.
+  f.screed().Clear();
+  f.secondary().valid = false;
+  f.paver().CalcMainCrossSlope(reference);
+  const auto both = Placements(f.screed());
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].name, CString(L"Implement Left"));
+  EXPECT_DOUBLE_EQ(both[0].east, 0.0);
+  EXPECT_EQ(both[1].name, CString(L"Implement Right"));
+  EXPECT_DOUBLE_EQ(both[1].east, 3.5);
+}
+
+TEST(DualPaverAttitude, WithoutPositionTheReferenceAtTheOriginPlacesTheScreedFromItsCalibration)
+{
+  auto f = MakeFixedPaver();
+  f.screed().SetWidth(3.0);
+  // Offsets c1 to c6: the first sensor's elevation, north, east, then the second's.
+  f.screed().DualCalibrationComplete(0.5, 1.0, 0.25, 0.7, 1.5, 0.4);
+  CGeoPoint origin(0.0, 0.0, 0.0);
+  f.paver().CalcMainCrossSlope2D(origin);
+  auto placed = Placements(f.screed());
+  ASSERT_FALSE(placed.empty());
+  const ScreedCall last = placed.back();
+  EXPECT_EQ(last.name, CString(L"Implement Right"));
+  EXPECT_DOUBLE_EQ(last.north, 1.5 - 1.0);
+  EXPECT_DOUBLE_EQ(last.east, 3.0 - 0.25 + 0.4);
+  EXPECT_DOUBLE_EQ(last.elevation, 0.7 - 0.5);
+
+  const auto fromCalibration = [&] {
+    int count = 0;
+    for (const ScreedCall& call : Placements(f.screed()))
+      count += call.name == CString(L"Implement Right") && call.north == last.north && call.east == last.east &&
+               call.elevation == last.elevation;
+    return count;
+  };
+  for (CGeoPoint point : {CGeoPoint(0.0, 0.0, 1.0), CGeoPoint(1.0, 0.0, 0.0), CGeoPoint(0.0, 1.0, 0.0)}) {
+    f.screed().Clear();
+    f.paver().CalcMainCrossSlope2D(point);
+    EXPECT_EQ(fromCalibration(), 0);
+  }
+}
+
+TEST(DualPaverAttitude, EachScreedSideGetsItsSensor)
+{
+  struct Case {
+    const char* label;
+    CString sensorInput;
+    SensorMountPoint mount;
+    unsigned mode;
+    std::vector<std::pair<CString, bool>> expected; // (sensor name, first side)
+  };
+  const Case cases[] = {
+      {"dual, 2D left", L"GPS", SMP_DUAL_SENSORS, 13019, {{L"Implement Right", false}}},
+      {"dual, 2D right", L"GPS", SMP_DUAL_SENSORS, 13018, {{L"Implement Left", true}}},
+      {"dual, both 3D", L"GPS", SMP_DUAL_SENSORS, 13007, {{L"Implement Left", true}, {L"Implement Right", false}}},
+      {"left, 2D right", L"GPS", SMP_IMPLEMENT_LEFT, 13018, {{L"Implement Left", true}}},
+      {"right, 2D left", L"GPS", SMP_IMPLEMENT_RIGHT, 13019, {{L"Implement Right", false}}},
+      {"right", L"GPS", SMP_IMPLEMENT_RIGHT, 13006, {{L"Implement Right", false}, {CString(), true}}},
+      // One receiver spans both sides: the second side first.
+      {"both antennas", L"GPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, 13005,
+       {{L"Implement Left and Right", false}, {L"Implement Left and Right", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorInput = c.sensorInput;
+    spec.mount = c.mount;
+    spec.receivers = {{L"Implement Left and Right", L"TCP"}};
+    auto made = MakePaverFromFile(spec);
+    made.paver->recording->Clear();
+    made.paver->CurrentMode() = c.mode;
+    CGeoPoint reference(0.0, 0.0, 0.0);
+    made.paver->CalcMainCrossSlope(reference);
+    std::vector<std::pair<CString, bool>> status;
+    for (const ScreedCall& call : made.paver->recording->Calls())
+      if (call.what == "status")
+        status.emplace_back(call.name, call.left);
+    EXPECT_EQ(status, c.expected);
+  }
+}
+
+TEST(DualPaverAttitude, TervascStationTimesComeFromTheMachineClock)
+{
+  PaverFileSpec spec;
+  spec.sensorInput = L"TotalStation";
+  spec.positionInput = L"Dostrel-SLR4";
+  spec.stations = {{L"Station A"}, {L"Station B"}};
+  spec.hasTervasc = true;
+  spec.tervasc.PrimaryLPSName = L"Station A";
+  spec.tervasc.SecondaryLPSName = L"Station B";
+  auto made = MakePaverFromFile(spec);
+  PaverClock clock;
+  clock.tick = 5000;
+  made.paver->SetEventClock(&clock);
+  CGeoPoint reference(0.0, 0.0, 0.0);
+  made.paver->CalcMainCrossSlope(reference);
+  // Neither station is connected: both went offline now; a later pass keeps that time.
+  EXPECT_EQ(made.paver->LPSStateB().at(L"Station A"), 5000u);
+  EXPECT_EQ(made.paver->LPSStateB().at(L"Station B"), 5000u);
+  clock.tick = 7000;
+  made.paver->CalcMainCrossSlope(reference);
+  EXPECT_EQ(made.paver->LPSStateB().at(L"Station A"), 5000u);
+  EXPECT_EQ(made.paver->LPSStateA().at(L"Station A"), 0u);
+  made.paver->SetEventClock(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pavertest;
+
+// The right-side events on the event thread while the UI thread changes the mode and the screed.
+TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
+{
+  PaverFileSpec spec;
+  spec.hasPaver = true;
+  spec.paver.Screeds[L"Narrow"] = XMLPaverScreed{L"Narrow", 2.5, XML_NULL_DOUBLE};
+  spec.paver.Screeds[L"Wide"] = XMLPaverScreed{L"Wide", 4.5, 2.0};
+  auto f = MakeFixedPaver(spec);
+  f.primary().valid = true;
+  f.primary().position = CGeoPoint(10.0, 20.0, 1.0);
+  f.secondary().valid = false;
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  f.paver().SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(f.paver().OpenComms() || f.paver().EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return f.paver().EventThreadRunning(); }, std::chrono::seconds(30)));
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    ::SetEvent(f.paver().RightPositionEvent());
+    f.paver().ComboIDChange(i % 2 ? 13007u : 13008u);
+    EXPECT_TRUE(f.paver().SetCurrentScreed(i % 2 ? L"Narrow" : L"Wide"));
+  }
+  // The last event is taken: the right frame follows the left one.
+  f.screed().Clear();
+  ::SetEvent(f.paver().RightPositionEvent());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !Placements(f.screed()).empty(); }, std::chrono::seconds(30)));
+  f.paver().ShutDownEventThread(false);
+  f.paver().CloseComms();
+  EXPECT_EQ(f.paver().CurrentScreedName(), CString(L"Narrow"));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The dual paver's reversing test and its dowel-bar inserter: the first step only finds its
+// place, later steps send each bar once as its station is passed, in either paving direction,
+// with each point's station corrected by its code's offset.
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <utility>
+
+namespace {
+
+using namespace pavertest;
+constexpr double kHalfTurn = std::numbers::pi;
+
+TEST(DualPaverSteering, ReversingNeedsMoreThanAQuarterTurn)
+{
+  struct Case {
+    double heading, travel;
+    bool reversing;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, false},
+      {0.0, kHalfTurn / 2.0, false}, // exactly a quarter turn
+      {kHalfTurn / 2.0, 0.0, false},
+      {0.0, kHalfTurn / 2.0 + 1e-9, true},
+      {0.1, 0.1 + kHalfTurn, true},
+      {0.1, 2.0 * kHalfTurn - 0.1, false}, // across north
+      {1.0, 2e-308, false},         // no travel direction yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.travel);
+    EXPECT_EQ(CDualPaver::IsReversingTravel(c.heading, c.travel), c.reversing);
+  }
+}
+
+TEST(DualPaverSteering, InsertStationsAreCorrectedByTheirCodesOffset)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  paver.SetInsertPoints({{10.0, 1}, {20.0, 2}, {30.0, 0}});
+  paver.SetInsertOffset(1, 0.5);
+  paver.SetInsertOffset(2, -0.25);
+  EXPECT_DOUBLE_EQ(paver.InserterStationingFor(0, false), 9.5);
+  EXPECT_DOUBLE_EQ(paver.InserterStationingFor(0, true), 10.5);
+  EXPECT_DOUBLE_EQ(paver.InserterStationingFor(1, false), 20.25);
+  // An unset offset counts as none.
+  EXPECT_DOUBLE_EQ(paver.InserterStationingFor(2, true), 30.0);
+  EXPECT_EQ(paver.InserterStationingFor(3, true), 2e-308);
+  EXPECT_EQ(paver.InserterStationingFor(-1, true), 2e-308);
+}
+
+using Sent = std::vector<std::pair<double, int>>; // (station, code)
+
+Sent Drive(TestPaver& paver, const std::vector<double>& stations, bool against)
+{
+  Sent sent;
+  for (double station : stations)
+    paver.InserterStep(station, against, [&](std::uint8_t code) { sent.emplace_back(station, code); });
+  return sent;
+}
+
+TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
+{
+  const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
+  struct Case {
+    const char* label;
+    bool against;
+    std::vector<double> stations;
+    Sent expected;
+  };
+  const Case cases[] = {
+      // The first step at 25 passes two points but only finds its place.
+      {"with the stationing", false, {25.0, 26.0, 31.0, 32.0, 39.0, 41.0, 45.0}, {{31.0, 3}, {41.0, 4}}},
+      {"from before the first", false, {5.0, 11.0, 12.0, 21.0}, {{11.0, 1}, {21.0, 2}}},
+      {"against the stationing", true, {45.0, 39.0, 38.0, 29.0, 28.0, 11.0}, {{39.0, 4}, {29.0, 3}, {11.0, 2}}},
+      {"against, from the middle", true, {25.0, 24.0, 19.0, 9.0}, {{19.0, 2}, {9.0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    made.paver->SetInsertPoints(points);
+    EXPECT_EQ(Drive(*made.paver, c.stations, c.against), c.expected);
+  }
+}
+
+TEST(DualPaverSteering, DistanceToTheNextInsert)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  paver.SetInsertPoints({{10.0, 1}, {20.0, 2}});
+  Drive(paver, {12.0}, false);
+  EXPECT_DOUBLE_EQ(paver.DistanceToNextInsert(), 8.0);
+  // Past the last point there is no next one.
+  Drive(paver, {25.0}, false);
+  EXPECT_EQ(paver.DistanceToNextInsert(), 2e-308);
+
+  auto back = MakePaverFromFile(PaverFileSpec{});
+  back.paver->SetInsertPoints({{10.0, 1}, {20.0, 2}});
+  Drive(*back.paver, {15.0}, true);
+  EXPECT_DOUBLE_EQ(back.paver->DistanceToNextInsert(), 5.0);
+}
+
+} // namespace

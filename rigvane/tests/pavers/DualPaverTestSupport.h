@@ -1,0 +1,308 @@
+// What the dual paver tests share: machine files built from the header's four choices and a few
+// records, and a paver of the tests' own that makes its screed and ties it in, as the paver
+// classes do.
+#pragma once
+
+#include "dovrel/implement/Screed.h"
+#include "pemrin/SensorMountPoint.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "rigvane/pavers/DualPaver.h"
+#include "tessam/GeoPoint.h"
+#include "tessam/road/GeoRoadIterator.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <memory>
+#include <vector>
+
+namespace papertest {}
+
+namespace pavertest {
+
+// A receiver record of the file (name, link kind).
+struct ReceiverRecord {
+  CString name;
+  CString connection = L"Undefined";
+};
+
+// A total-station record of the file.
+struct StationRecord {
+  CString name;
+  int componentType = 0;
+  bool inUse = true;
+};
+
+struct PaverFileSpec {
+  CString sensorInput = L"GPS";
+  SensorMountPoint mount = SMP_DUAL_SENSORS;
+  CString positionInput = L"Generic";
+  CString controlType = L"Gomaco G+";
+  CString propulsion = L"2Track";
+  std::vector<ReceiverRecord> receivers;
+  std::vector<StationRecord> stations;
+  bool hasTervasc = false;
+  XMLTervascLPS tervasc;
+  bool hasPaver = false;
+  XMLPaver paver;
+  double screedWidth = 3.0;
+};
+
+inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Type = L"Test Paver";
+  header.Name = L"Paver 3";
+  header.CurrentSensorType = spec.sensorInput;
+  header.CurrentSensorInput = spec.sensorInput;
+  header.CurrentMountPoint = IdentifierFromSensorMountPoint(spec.mount);
+  header.CurrentPositionInput = spec.positionInput;
+  header.CurrentControlType = spec.controlType;
+  file->CreateHeader(header);
+  file->ModifyHeader(header, 0);
+  XMLPropulsion propulsion;
+  propulsion.Type = spec.propulsion;
+  file->CreateRecord(propulsion);
+  XMLImplement screed;
+  screed.Name = CScreed::StaticIdentifier();
+  screed.Type = CScreed::StaticIdentifier();
+  screed.Width = spec.screedWidth;
+  file->CreateRecord(screed);
+  for (const ReceiverRecord& receiver : spec.receivers) {
+    XMLGPS record;
+    record.Name = receiver.name;
+    record.Type = L"GPS";
+    record.MountedOn = receiver.name;
+    record.Comms.ConnectionType = receiver.connection;
+    file->CreateRecord(record);
+  }
+  for (const StationRecord& station : spec.stations) {
+    XMLTotalStation record;
+    record.Name = station.name;
+    record.Type = L"TotalStation";
+    record.MountedOn = station.name;
+    record.McComponentType = station.componentType;
+    record.InUse = station.inUse;
+    file->CreateRecord(record);
+  }
+  if (spec.hasPaver)
+    file->CreateRecord(spec.paver);
+  if (spec.hasTervasc)
+    file->CreateRecord(spec.tervasc);
+  return file;
+}
+
+// A clock the test moves (the machine's clock seam).
+class PaverClock : public CSensorClock {
+public:
+  DWORD TickCount() const override { return tick.load(); }
+  std::atomic<DWORD> tick{1000};
+};
+
+// A receiver whose position and validity the test sets.
+class FixedReceiver : public CGPS {
+public:
+  FixedReceiver(const CString& name, CXMLMachineFile& file, HANDLE event) : CGPS(name, file, event) {}
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = position;
+    return valid;
+  }
+  bool PositionDataValid(CString&, bool) override { return valid; }
+  bool PositionDataValid(bool) override { return valid; }
+  double AdditionalElevationOffset() override { return elevationOffset; }
+  void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  double PosVelocityN() override { return velocityN; }
+  double PosVelocityE() override { return velocityE; }
+  double velocityN = 0.0;
+  double velocityE = 0.0;
+  // Nothing to connect to: the connect thread ends at once.
+  bool OpenSensorComms(bool) override { return true; }
+  CGeoPoint position{0.0, 0.0, 0.0};
+  bool valid = false;
+  double elevationOffset = 0.0;
+  double slopeOffset = 2e-308;
+};
+
+// One call of the screed's placement or side assignment.
+struct ScreedCall {
+  std::string what; // "trans" or "status"
+  CString name;     // the sensor's name
+  double north = 0.0, east = 0.0, elevation = 0.0;
+  bool left = false; // status: the first side
+};
+
+// A screed that records its placements, side assignments and right-side sends, and whose two
+// named points the test sets.
+class RecordingScreed : public CScreed {
+public:
+  explicit RecordingScreed(CXMLMachineFile& file) : CScreed(CScreed::StaticIdentifier(), file) {}
+  void UpdateTrans(CGeoPoint& position, CString name, double mainSlope, double secondSlope, bool flag, double c,
+                   double d) override
+  {
+    CScreed::UpdateTrans(position, name, mainSlope, secondSlope, flag, c, d);
+    std::lock_guard hold(lock);
+    calls.push_back({"trans", name, position.Northing(), position.Easting(), position.Elevation(), false});
+  }
+  void SetStatus(CPositionSensor* sensor, bool left) override
+  {
+    CScreed::SetStatus(sensor, left);
+    std::lock_guard hold(lock);
+    calls.push_back({"status", sensor ? sensor->Name() : CString(), 0.0, 0.0, 0.0, left});
+  }
+  bool SetElevationLeft(double error) override
+  {
+    leftElevations.push_back(error);
+    return CScreed::SetElevationLeft(error);
+  }
+  bool SetElevationRight(double error) override
+  {
+    rightElevations.push_back(error);
+    return CScreed::SetElevationRight(error);
+  }
+  void SetStopped(bool stopped) override
+  {
+    lastStopped = stopped;
+    CScreed::SetStopped(stopped);
+  }
+  std::vector<double> leftElevations, rightElevations; // the test's thread only
+  int lastStopped = -1;
+  bool SendControlDataRight() override
+  {
+    ++rightSends;
+    return CScreed::SendControlDataRight();
+  }
+  bool GetPOI(CString name, CGeoPoint& point, bool transform) override
+  {
+    if (name == L"Implement Left") {
+      point = leftPoint;
+      return true;
+    }
+    if (name == L"Implement Right") {
+      point = rightPoint;
+      return true;
+    }
+    return CScreed::GetPOI(name, point, transform);
+  }
+  std::vector<ScreedCall> Calls()
+  {
+    std::lock_guard hold(lock);
+    return calls;
+  }
+  void Clear()
+  {
+    std::lock_guard hold(lock);
+    calls.clear();
+    rightSends = 0;
+  }
+  std::mutex lock;
+  std::vector<ScreedCall> calls;
+  std::atomic<int> rightSends{0};
+  CGeoPoint leftPoint{0.0, 0.0, 0.0};
+  CGeoPoint rightPoint{0.0, 0.0, 0.0};
+};
+
+// A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
+class TestPaver : public CDualPaver {
+public:
+  TestPaver(const CString& name, CXMLMachineFile& file) : CDualPaver(name, file)
+  {
+    m_screed = recording = new RecordingScreed(file);
+    SetupScreed();
+  }
+  RecordingScreed* recording = nullptr;
+  // The site's conditions for control (a site, its leave and localization) stand in here.
+  bool conditionNotMet = false;
+  bool CalcControlConditionNotMet() override { return conditionNotMet; }
+  // The averaging switches of the sides (-1: the machine's answer) and the machine's bearing
+  // (2e-308: the machine's).
+  int averageLeft = -1, averageRight = -1;
+  bool AverageOnLeft() override { return averageLeft < 0 ? CDualPaver::AverageOnLeft() : averageLeft == 1; }
+  bool AverageOnRight() override { return averageRight < 0 ? CDualPaver::AverageOnRight() : averageRight == 1; }
+  double bearing = 2e-308;
+  double Bearing() override { return bearing == 2e-308 ? CDualPaver::Bearing() : bearing; }
+  using CDualPaver::AverageDesign;
+  CGeoRoadIterator* LeftRoad() const { return m_leftRoadIt; }
+
+  // Puts receivers whose positions the test sets in place of the paver's primary and secondary
+  // receivers (those it has), keeping their names, sides and events.
+  void UseFixedReceivers(CXMLMachineFile& file)
+  {
+    const auto replace = [&](CGPS*& receiver, FixedReceiver*& fixed, CPositionSensor*& role) {
+      if (!receiver)
+        return;
+      fixed = new FixedReceiver(receiver->Name(), file, receiver == m_primaryGPS ? m_positionEvent : m_rightPositionEvent);
+      fixed->SetMountPosition(receiver->MountPosition());
+      fixed->SetIsHeadingOnly(receiver->IsHeadingOnly());
+      for (CPositionSensor*& listed : m_positionSensors)
+        if (listed == receiver)
+          listed = fixed;
+      if (role == receiver)
+        role = fixed;
+      delete receiver;
+      receiver = fixed;
+    };
+    replace(m_primaryGPS, fixedPrimary, m_primarySensor);
+    replace(m_secondaryGPS, fixedSecondary, m_secondarySensor);
+    SetupScreed();
+  }
+  FixedReceiver* fixedPrimary = nullptr;
+  FixedReceiver* fixedSecondary = nullptr;
+  CString Identifier() const override { return L"Test Paver"; }
+  UINT StringID() const override { return 0; }
+  UINT MenuIconID() const override { return 0; }
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  bool StartSimulator() override { return false; }
+
+  // The protected parts a test reads.
+  CPositionSensor* Primary() const { return m_primarySensor; }
+  CPositionSensor* Secondary() const { return m_secondarySensor; }
+  CImplement* CurrentImplement() const { return m_implement; }
+  CPropulsion* CurrentPropulsion() const { return m_propulsion; }
+  const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
+  const std::vector<CControlInterface*>& Controllers() const { return m_controlInterfaces; }
+  double Length() const { return m_bodyLength; }
+  double Width() const { return m_bodyWidth; }
+  unsigned& CurrentMode() { return m_currentCombination; }
+  CSensorButtonList*& ButtonList() { return m_sensorButtonList; }
+  unsigned DefaultMode() const { return m_defaultCombination; }
+  void SetStation(double station) { m_station = station; }
+  std::map<CString, unsigned>& OnlineTimes() { return m_lpsStateA; }
+  std::map<CString, unsigned>& OfflineTimes() { return m_lpsStateB; }
+  void SetPrismSeparationError(bool on) { m_prismSeparationError = on; }
+  double& LeftDesignCross() { return m_leftDesignXSlope; }
+  bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
+  void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
+  using CMachine::SetEventClock;
+};
+
+inline std::unique_ptr<TestPaver> MakePaver(const PaverFileSpec& spec)
+{
+  auto file = PaverFile(spec);
+  return std::make_unique<TestPaver>(L"Paver 3", *file);
+}
+
+// A paver made as the machine factory makes one: built from its file, then brought up to date
+// from it. The file stays with the paver.
+struct MadePaver {
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TestPaver> paver;
+};
+
+inline MadePaver MakePaverFromFile(const PaverFileSpec& spec)
+{
+  MadePaver made;
+  made.file = PaverFile(spec);
+  made.paver = std::make_unique<TestPaver>(L"Paver 3", *made.file);
+  made.paver->UpdateParametersFromXML(*made.file);
+  return made;
+}
+
+} // namespace pavertest
