@@ -1,0 +1,231 @@
+// CDumpTruck: a haul truck positioned by one GNSS receiver on its cab. It has no implement to
+// control (a CNoImplement stands in), follows the truck on the site, shows the cut or fill under
+// its reference point and keeps the load and dump state from which its hauls are counted. The
+// office program meets it as a virtual machine only: PlatformOK is false, so the setup wizard
+// neither lists it nor asks its pages here.
+//
+// Threads: the UI thread constructs, reads and writes the file and destroys; the event thread
+// runs the position steps under the machine's locks, as CMachine does. The detection and haul
+// state sits under a lock of its own (m_haulLock), because the haul dialogs read it on the UI
+// thread while the logging hook changes it on the event thread.
+#pragma once
+
+#include "platform/base/WinTime.h"
+#include "rigvane/machine/Machine.h"
+#include "tessam/GeoPoint.h"
+
+#include <mutex>
+#include <vector>
+
+class CGPSImplementDlg;
+class CWheels;
+
+class CDumpTruck : public CMachine {
+public:
+  CDumpTruck(const CString& name, CXMLMachineFile& file);
+  ~CDumpTruck() override;
+
+  static CString StaticIdentifier() { return L"Dump Truck"; }
+  static constexpr UINT kStringId = 13375;           // "Dump Truck"
+  static constexpr UINT kMenuIconId = 13160;         // the machine list's bitmap
+  static constexpr UINT kControlMenuLabelId = 13493; // "Haul"
+  // The receiver's name when the file names none.
+  static constexpr const wchar_t* kCabName = L"Cab";
+  // The unset time: 2^32 - 1 held in the 64-bit field.
+  static constexpr ULONGLONG kUnsetTime = 4294967295ull;
+  static constexpr DWORD kUnsetCycle = 4294967295u;
+  // The colour of the body (RGB 200, 0, 0).
+  static constexpr COLORREF kBodyColor = 200;
+  // The site-client logging distance (m) and interval (ms) of a truck.
+  static constexpr double kLogDistance = 50.0;
+  static constexpr DWORD kLogInterval = 10000;
+  // The bumper point a new truck starts with: ahead, right, above (m).
+  static constexpr double kBumperAhead = -1.5;
+  static constexpr double kBumperRight = -1.0;
+  static constexpr double kBumperAbove = 3.0;
+  // The survey and setup menu bits the truck clears and sets.
+  static constexpr UINT kSurveyMenuCleared = 0x2000;
+  static constexpr UINT kSurveyMenuSet = 0x8000000;
+  static constexpr UINT kSetupMenuCleared = 0x8000;
+
+  // ---- The truck's own virtual operations, in slot order ----
+  virtual void SetLoadAreaTolerance(double metres);
+  virtual void SetStoppingTolerance(double metres);
+  virtual void SetStoppingTimeTolerance(unsigned ms);
+  virtual double GetLoadAreaTolerance();
+  virtual double GetStoppingTolerance();
+  virtual unsigned GetStoppingTimeTolerance();
+  // Clears the count, the times, cycles and distances of the hauls (and the haul list when
+  // `clearList`), and marks the next position logged as a new haul start.
+  virtual void ResetLoadCount(bool clearList);
+  virtual int GetLoadCount();
+  virtual ULONGLONG GetLastLoadTime();
+  virtual ULONGLONG GetLastDumpTime();
+  virtual DWORD GetLastLoadDumpCycle();
+  virtual DWORD GetLastDumpLoadCycle();
+  virtual ULONGLONG GetLastLoadLoadCycle();
+  virtual ULONGLONG GetLastDumpDumpCycle();
+  virtual double GetLastLoadDumpDistance();
+  virtual double GetLastDumpLoadDistance();
+
+  // ---- CMachine overrides, in slot order ----
+  bool OpenComms() override;
+  bool CloseComms() override;
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+  CString Identifier() const override { return StaticIdentifier(); }
+  UINT StringID() const override { return kStringId; }
+  UINT MenuIconID() const override { return kMenuIconId; }
+  bool PlatformOK() const override { return false; }
+  bool CanUseGPS() override { return true; }
+  bool CanUseAugmentedGPS() override { return true; }
+  bool CanUseGenericNMEAGPS() override { return false; }
+  bool CanUseCodeDifferentialGPS() override { return true; }
+  bool SensorOnCabOK(const CString&) override { return true; }
+  // The antenna page; then, unless the receiver is the generic NMEA one, precisions and
+  // communications; then the radio for the plain and code-differential receivers.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  UINT ControlMenuLabelStringID() override { return kControlMenuLabelId; }
+  UINT GetSurveyMenuFlags() override;
+  UINT GetSetupMenuFlags() override;
+  bool AllowNavigation() override { return false; }
+  // The receiver's additional elevation offset plus the cut/fill.
+  double LeftCutFill() override;
+  double RightCutFill() override;
+  // The truck's simulator comes with its positioning; until then no simulator starts (false).
+  bool StartSimulator() override;
+
+  // ---- Read access and the host program's setters ----
+  CPositionSensor* GnssSensor() const { return m_gnss; }
+  CWheels* Wheels() const { return m_wheels; }
+  // The front right bumper point in the machine frame: northing ahead, easting right,
+  // elevation above.
+  CGeoPoint FrontRightBumper() const { return m_frontRightBumper; }
+  void SetFrontRightBumper(double ahead, double right, double above);
+  double CutFill() const { return m_cutFill; }
+  // The pages the last GetSetupPages made (owned by its caller).
+  const std::vector<CRigvanePage*>& SetupPages() const { return m_setupPages; }
+
+  bool IsLoaded();
+  double GetTotalHaulDistance();
+  double GetCurrHaulDistance();
+  void SetCurrHaulDistance(double metres);
+  CString GetCurrPLLayer();
+  void SetCurrPLLayer(const CString& layer);
+  CString GetPrevPLLayer();
+  void SetPrevPLLayer(const CString& layer);
+  bool IsNewPositionLogged();
+  void SetNewPositionLogged(bool on);
+  bool IsNewHaulStart();
+  void SetNewHaulStart(bool on);
+  bool CheckForStandStill();
+  void SetCheckForStandStill(bool on);
+  bool CheckForSameArea();
+  void SetCheckForSameArea(bool on);
+  bool CheckForPolygon();
+  void SetCheckForPolygon(bool on);
+  bool CheckForAutoHaulCount();
+  void SetCheckForAutoHaulCount(bool on);
+  bool IsSaveHaulTracks();
+  void SetSaveHaulTracks(bool on);
+  bool IsSaveDumpLoadSpots();
+  void SetSaveDumpLoadSpots(bool on);
+  bool IsShowAllHaulTracks();
+  void SetShowAllHaulTracks(bool on);
+  void SetLastLoggedPosition(const geo_nee& position);
+  double GetMinimumHaulTrackDistance();
+  unsigned GetMinimumHaulTrackDuration();
+  double GetMinimumLoadDumpSpotSeparation();
+  CGeoPoint LastLoadPosition();
+  CGeoPoint LastDumpPosition();
+  CGeoPoint StandStillPosition();
+  CGeoPoint LastLoggedPosition();
+  ULONGLONG GetFirstLoadTime();
+
+  // One haul of the list the truck keeps of its last hauls (at most kHaulListLength).
+  struct HaulItem {
+    bool full = false; // driven loaded
+    CString name;
+    CString material;
+    double distance = 0.0;
+    DWORD duration = 0; // ms
+    bool visible = false;
+  };
+  static constexpr size_t kHaulListLength = 20;
+  // A copy of the haul list, oldest first.
+  std::vector<HaulItem> HaulList();
+
+  // The conversions of a time between milliseconds since 1970 and the file's two halves: a
+  // time before the year 2000 reads back unset.
+  static void JavaTimeToFileTime(ULONGLONG ms, FILETIME& out);
+  static ULONGLONG FileTimeToJavaTime(const FILETIME& time);
+
+protected:
+  friend class CMachineFactory;
+  // A truck without a file: the detection defaults, no sensors, propulsion or implement.
+  CDumpTruck();
+
+  // The detection and haul state (initial values as a new truck has them).
+  struct HaulState {
+    bool loaded = false;
+    bool eventJustRecorded = false;
+    bool confirmationOpen = false;
+    CGeoPoint lastLoadPosition;
+    CGeoPoint lastDumpPosition;
+    CGeoPoint standStillPosition;
+    ULONGLONG standStillTime = kUnsetTime;
+    CGeoPoint lastLoggedPosition;
+    ULONGLONG lastLoadTime = kUnsetTime;
+    ULONGLONG lastDumpTime = kUnsetTime;
+    ULONGLONG firstLoadTime = kUnsetTime;
+    int loadCount = 0;
+    DWORD lastLoadDumpCycle = kUnsetCycle;
+    DWORD lastDumpLoadCycle = kUnsetCycle;
+    ULONGLONG lastLoadLoadCycle = kUnsetTime;
+    ULONGLONG lastDumpDumpCycle = kUnsetTime;
+    double lastLoadDumpDistance = GEO_UNSET;
+    double lastDumpLoadDistance = GEO_UNSET;
+    double totalHaulDistance = GEO_UNSET;
+    double currentHaulDistance = GEO_UNSET;
+    double stoppingTolerance = 10.0;
+    DWORD stoppingTimeTolerance = 60000;
+    double loadAreaTolerance = 10.0;
+    double minimumHaulTrackDistance = 100.0;
+    DWORD minimumHaulTrackDuration = 30000;
+    double minimumLoadDumpSpotSeparation = 15.0;
+    bool checkForStandStill = false;
+    bool checkForSameArea = false;
+    bool checkForPolygon = false;
+    bool checkForAutoHaulCount = false;
+    bool saveHaulTracks = false;
+    bool showAllHaulTracks = false;
+    bool saveDumpLoadSpots = false;
+    bool newPositionLogged = false;
+    bool newHaulStart = false;
+    CString currentLayer;
+    CString previousLayer;
+  };
+
+  // Sets the four detection positions to unset (a constructed CGeoPoint's grid is unset already;
+  // this is the explicit step of the constructor).
+  void UnsetDetectionPositions();
+  // The body's length, width and height from the "Dimensions" record, 5.0 x 3.0 x 3.0 m without one.
+  void ReadTruckDimensions(CXMLMachineFile& file);
+  // Deletes the receiver, the wheels and the implement and puts the placeholders back.
+  void ReleaseTruckParts();
+  // Milliseconds since 1970 on the machine's clock seam.
+  ULONGLONG JavaNow() const;
+
+  CPositionSensor* m_gnss = nullptr;
+  CWheels* m_wheels = nullptr;
+  CImplement* m_truckImplement = nullptr;
+  CGeoPoint m_frontRightBumper{kBumperAhead, kBumperRight, kBumperAbove};
+  double m_cutFill = 0.0;
+  unsigned m_menuBaseId = 0;
+  std::vector<CRigvanePage*> m_setupPages;
+  // Guards m_haul.
+  std::recursive_mutex m_haulLock;
+  HaulState m_haul;
+  std::vector<HaulItem> m_haulList;
+};
