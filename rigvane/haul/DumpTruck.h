@@ -13,12 +13,17 @@
 #include "platform/base/WinTime.h"
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/GeoPolyLine.h"
 
 #include <mutex>
 #include <vector>
 
 class CGPSImplementDlg;
+class CQJ3File;
 class CWheels;
+namespace qelv_vesk {
+struct VeskGuid_t;
+}
 
 class CDumpTruck : public CMachine {
 public:
@@ -155,6 +160,38 @@ public:
   static constexpr size_t kHaulListLength = 20;
   // A copy of the haul list, oldest first.
   std::vector<HaulItem> HaulList();
+  // Copies the haul list into `out` (emptied first); true.
+  bool GetHaulList(std::vector<HaulItem>& out);
+  // Appends a haul track of that name and distance (full unless the name begins with "DUMP_"),
+  // hiding the last one unless every track is shown, and drops the oldest beyond
+  // kHaulListLength; true.
+  bool AddToHaulList(const CString& name, double distance);
+  // Shows or hides one item; an index outside the list does nothing.
+  void SetHaulListVisibility(int index, bool visible);
+
+  // The load and dump zones: the closed polylines of more than two vertices of the design
+  // file's "LOAD" and "DUMP" layers. False for no file (nothing changes) and for a file with
+  // neither layer (both lists end empty).
+  bool SetLoadDumpPolygon(CQJ3File* file);
+  std::vector<CGeoPolyLine> LoadZones();
+  std::vector<CGeoPolyLine> DumpZones();
+
+  // An event at `p` now may be recorded: a connected primary sensor, and far enough in space,
+  // time and haul distance from the last event of the other kind.
+  bool CheckForDuplicatedEvent(CGeoPoint* p);
+  // Record a load or a dump at the primary sensor's position (`automatic` tells who asked and
+  // changes nothing; `force` skips the duplicate rule). False when nothing was recorded.
+  bool SendEventLoadOn(bool automatic, bool force);
+  bool SendEventLoadOff(bool automatic, bool force);
+  // The length of the leg under way, and of the hauls since the first load (unset when unknown).
+  ULONGLONG GetCurrHaulDuration();
+  ULONGLONG GetTotalHaulDuration();
+  // Adds a finished leg's length to the leg of the state the truck is in and to the total; true.
+  bool UpdateTravelledDistances(double distance);
+
+  // The site events of a recorded load and dump.
+  static const qelv_vesk::VeskGuid_t kLoadEventId;
+  static const qelv_vesk::VeskGuid_t kDumpEventId;
 
   // The conversions of a time between milliseconds since 1970 and the file's two halves: a
   // time before the year 2000 reads back unset.
@@ -210,6 +247,17 @@ protected:
   // Sets the four detection positions to unset (a constructed CGeoPoint's grid is unset already;
   // this is the explicit step of the constructor).
   void UnsetDetectionPositions();
+  // The detection tests at position `p` (Algorithms of the automatic check).
+  bool CheckIfTruckStandsStill(CGeoPoint* p);
+  bool CheckIfTruckInSameArea(CGeoPoint* p);
+  bool DoLoadDumpZoneCheck(CGeoPoint* p);
+  // Records the event of `load` at the primary sensor's position.
+  bool RecordEvent(bool load, bool force);
+  // The automatic check: a valid position of the primary sensor at which the truck has stood
+  // still, is in the expected area and in a zone, with automatic counting on. The stand-still
+  // test always runs, so the reference follows the truck whatever the answer.
+  virtual bool CheckAutomatedLoadDumpConditions();
+
   // The body's length, width and height from the "Dimensions" record, 5.0 x 3.0 x 3.0 m without one.
   void ReadTruckDimensions(CXMLMachineFile& file);
   // Deletes the receiver, the wheels and the implement and puts the placeholders back.
@@ -228,4 +276,6 @@ protected:
   std::recursive_mutex m_haulLock;
   HaulState m_haul;
   std::vector<HaulItem> m_haulList;
+  std::vector<CGeoPolyLine> m_loadZones;
+  std::vector<CGeoPolyLine> m_dumpZones;
 };

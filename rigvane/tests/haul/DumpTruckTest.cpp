@@ -25,7 +25,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace {
+namespace dumptruck_model_test {
 
 // A truck whose body points a test reads.
 class ProbeTruck : public CDumpTruck {
@@ -406,4 +406,4 @@ TEST_F(DumpTruckFactory, TheOfficeMeetsTheTruckAsAVirtualMachineOnly)
   EXPECT_NE(dynamic_cast<CDumpTruck*>(virtualMachine->Machine()), nullptr);
 }
 
-} // namespace
+} // namespace dumptruck_model_test
