@@ -15,6 +15,7 @@
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoPolyLine.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -189,6 +190,24 @@ public:
   // Adds a finished leg's length to the leg of the state the truck is in and to the total; true.
   bool UpdateTravelledDistances(double distance);
 
+  // The question asked before an automatic event: "You are about to log a load/dump event..."
+  static CString ConfirmLoadDumpMsg();
+  // The message-box style of the question (Yes and No, question icon) and its default close
+  // time-out.
+  static constexpr UINT kQuestionStyle = 0x24;
+  static constexpr DWORD kQuestionTimeout = 5000;
+  // How the question reaches the user-interface thread: `post` runs a task there later (the
+  // program gives its UI thread's queue); `ask` shows the question (text, style, close
+  // time-out in ms) and answers IDYES, IDNO or, closed by its time-out, IDOK. With no poster
+  // the logging hook asks nothing. Set while no event thread runs.
+  using UiPoster = std::function<void(std::function<void()>)>;
+  using Asker = std::function<int(const CString& text, UINT style, DWORD timeout)>;
+  void SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout = kQuestionTimeout);
+  // The system's question: the platform's message box owned by the main window.
+  static int AskOnMainWindow(const CString& text, UINT style, DWORD timeout);
+  // A question is out and its answer not yet taken.
+  bool ConfirmationOpen();
+
   // The site events of a recorded load and dump.
   static const qelv_vesk::VeskGuid_t kLoadEventId;
   static const qelv_vesk::VeskGuid_t kDumpEventId;
@@ -257,6 +276,11 @@ protected:
   // still, is in the expected area and in a zone, with automatic counting on. The stand-still
   // test always runs, so the reference follows the truck whatever the answer.
   virtual bool CheckAutomatedLoadDumpConditions();
+  // The logging hook, on the event thread inside the machine lock: runs the automatic check and
+  // hands the question to the UI thread (never waiting for it there); the answer, or the
+  // time-out, is taken on the next pass. Logs at once after an event.
+  bool CheckVeskLoggingConditions(const qelv_vesk::VeskMachinePosition& current,
+                                  const qelv_vesk::VeskMachinePosition& last, bool& storeAsLast) override;
 
   // The body's length, width and height from the "Dimensions" record, 5.0 x 3.0 x 3.0 m without one.
   void ReadTruckDimensions(CXMLMachineFile& file);
@@ -278,4 +302,9 @@ protected:
   std::vector<HaulItem> m_haulList;
   std::vector<CGeoPolyLine> m_loadZones;
   std::vector<CGeoPolyLine> m_dumpZones;
+  // The question's seams and the answer the UI thread left (0: none yet), under m_haulLock.
+  UiPoster m_postToUi;
+  Asker m_ask = &CDumpTruck::AskOnMainWindow;
+  DWORD m_questionTimeout = kQuestionTimeout;
+  int m_pendingAnswer = 0;
 };

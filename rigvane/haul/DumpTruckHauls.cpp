@@ -4,10 +4,14 @@
 #include "rigvane/haul/DumpTruck.h"
 
 #include "dovrel/sensor/PositionSensor.h"
+#include "pemrin/V21MessageBox.h"
+#include "platform/gui/Controls.h"
+#include "platform/mfc/Afx.h"
 #include "project/QJ3File.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "vesk/data/VeskGuid.h"
+#include "vesk/data/VeskMachinePosition.h"
 #include "zentha/Geodesy.h"
 
 #include <cmath>
@@ -166,6 +170,101 @@ bool CDumpTruck::CheckAutomatedLoadDumpConditions()
   const bool sameArea = CheckIfTruckInSameArea(&p);
   const bool inZone = DoLoadDumpZoneCheck(&p);
   return CheckForAutoHaulCount() && standsStill && sameArea && inZone;
+}
+
+// ---- The question and the logging hook ----
+
+CString CDumpTruck::ConfirmLoadDumpMsg()
+{
+  return L"You are about to log a load/dump event.\r\nAre you sure you want to do this?";
+}
+
+int CDumpTruck::AskOnMainWindow(const CString& text, UINT style, DWORD timeout)
+{
+  return V21MessageBox(nullptr, text, style, AfxGetMainWnd(), timeout);
+}
+
+void CDumpTruck::SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout)
+{
+  std::lock_guard lock(m_haulLock);
+  m_postToUi = std::move(post);
+  m_ask = std::move(ask);
+  m_questionTimeout = timeout;
+}
+
+bool CDumpTruck::ConfirmationOpen()
+{
+  std::lock_guard lock(m_haulLock);
+  return m_haul.confirmationOpen;
+}
+
+bool CDumpTruck::CheckVeskLoggingConditions(const qelv_vesk::VeskMachinePosition& current,
+                                            const qelv_vesk::VeskMachinePosition& last, bool& storeAsLast)
+{
+  storeAsLast = true;
+  CGeoPoint p;
+  if (CPositionSensor* sensor = m_primarySensor)
+    sensor->GetPosition(p);
+
+  // The answer the UI thread left since the last pass.
+  int answer = 0;
+  {
+    std::lock_guard lock(m_haulLock);
+    answer = m_pendingAnswer;
+    m_pendingAnswer = 0;
+  }
+  if (answer != 0) {
+    if (answer == IDNO) {
+      // Another full stopping time before the truck is asked again.
+      std::lock_guard lock(m_haulLock);
+      m_haul.standStillPosition = p;
+      m_haul.standStillTime = JavaNow();
+    } else if (IsLoaded()) {
+      SendEventLoadOff(true, false);
+    } else {
+      SendEventLoadOn(true, false);
+    }
+    std::lock_guard lock(m_haulLock);
+    m_haul.confirmationOpen = false;
+  } else if (CheckAutomatedLoadDumpConditions() && CheckForDuplicatedEvent(&p)) {
+    UiPoster post;
+    Asker ask;
+    DWORD timeout = 0;
+    {
+      std::lock_guard lock(m_haulLock);
+      if (!m_haul.confirmationOpen && m_postToUi && m_ask) {
+        m_haul.confirmationOpen = true;
+        post = m_postToUi;
+        ask = m_ask;
+        timeout = m_questionTimeout;
+      }
+    }
+    if (post) {
+      // The question waits for the user on the UI thread; the event thread goes on.
+      post([this, ask, timeout] {
+        const int result = ask(ConfirmLoadDumpMsg(), kQuestionStyle, timeout);
+        std::lock_guard lock(m_haulLock);
+        m_pendingAnswer = result == 0 ? IDOK : result;
+      });
+    }
+  }
+
+  {
+    std::lock_guard lock(m_haulLock);
+    HaulState& h = m_haul;
+    if (h.eventJustRecorded) {
+      h.eventJustRecorded = false;
+      return true;
+    }
+    CGeoPoint sensorPosition(current.northing, current.easting, current.elevation);
+    CGeoPoint poi(current.poiNorthing, current.poiEasting, current.poiElevation);
+    if (!h.newPositionLogged && IsSet(h.lastLoggedPosition) && IsSet(sensorPosition) && IsSet(poi) &&
+        HorizontalDistance(poi, h.lastLoggedPosition) >= h.stoppingTolerance) {
+      h.newHaulStart = false;
+      h.newPositionLogged = true;
+    }
+  }
+  return CMachine::CheckVeskLoggingConditions(current, last, storeAsLast);
 }
 
 // ---- Recording ----

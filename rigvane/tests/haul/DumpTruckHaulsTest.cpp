@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/Controls.h"
+#include "vesk/data/VeskMachinePosition.h"
+
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace dumptruck_hauls_test {
@@ -55,6 +60,7 @@ public:
   using CDumpTruck::CheckAutomatedLoadDumpConditions;
   using CDumpTruck::CheckIfTruckInSameArea;
   using CDumpTruck::CheckIfTruckStandsStill;
+  using CDumpTruck::CheckVeskLoggingConditions;
   using CDumpTruck::DoLoadDumpZoneCheck;
   void UseSensor(CPositionSensor* sensor) { m_primarySensor = sensor; }
 };
@@ -357,6 +363,106 @@ TEST_F(DumpTruckHauls, TheHaulListKeepsTheLastTwentyAndShowsOnlyTheNewest)
   list = truck->HaulList();
   EXPECT_TRUE(list[list.size() - 2].visible) << "every track shown: the last stays visible";
   EXPECT_TRUE(list.back().visible);
+}
+
+// The logging hook with the question on a queue the test runs as the UI thread.
+class DumpTruckQuestion : public DumpTruckHauls {
+protected:
+  void SetUp() override
+  {
+    DumpTruckHauls::SetUp();
+    truck->SetCheckForAutoHaulCount(true);
+    truck->SetQuestionSeams([this](std::function<void()> task) { uiQueue.push_back(std::move(task)); },
+                            [this](const CString& text, UINT style, DWORD timeout) {
+                              asked.push_back(text);
+                              EXPECT_EQ(style, 0x24u);
+                              EXPECT_EQ(timeout, 5000u);
+                              return answer;
+                            });
+  }
+  bool Pass()
+  {
+    qelv_vesk::VeskMachinePosition current{};
+    qelv_vesk::VeskMachinePosition last{};
+    bool store = false;
+    return truck->CheckVeskLoggingConditions(current, last, store);
+  }
+  void RunUi()
+  {
+    while (!uiQueue.empty()) {
+      auto task = std::move(uiQueue.front());
+      uiQueue.pop_front();
+      task();
+    }
+  }
+
+  std::deque<std::function<void()>> uiQueue;
+  std::vector<CString> asked;
+  int answer = IDYES;
+};
+
+TEST_F(DumpTruckQuestion, TheAnswerIsTakenOnTheNextPassAndATimeOutRecordsTheEvent)
+{
+  struct Case {
+    int answer;
+    bool recorded;
+  };
+  // IDOK: the box closed by its time-out.
+  const Case cases[] = {{IDYES, true}, {IDOK, true}, {IDNO, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    truck->ResetLoadCount(true);
+    uiQueue.clear();
+    asked.clear();
+    answer = c.answer;
+    MoveTo(1000.0, 2000.0);
+    Pass(); // sets the stand-still reference
+    clock.Advance(60000);
+    Pass();
+    ASSERT_EQ(uiQueue.size(), 1u) << "the question went to the UI thread";
+    EXPECT_TRUE(truck->ConfirmationOpen());
+    EXPECT_EQ(truck->GetLoadCount(), 0) << "nothing before the answer";
+    Pass();
+    EXPECT_EQ(uiQueue.size(), 1u) << "an open confirmation asks no second question";
+    RunUi();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], CDumpTruck::ConfirmLoadDumpMsg());
+    const bool logged = Pass();
+    EXPECT_FALSE(truck->ConfirmationOpen());
+    EXPECT_EQ(truck->GetLoadCount(), c.recorded ? 1 : 0);
+    EXPECT_EQ(truck->IsLoaded(), c.recorded);
+    if (c.recorded)
+      EXPECT_TRUE(logged) << "the position is logged at once after an event";
+  }
+}
+
+TEST_F(DumpTruckQuestion, NoAsksAgainOnlyAfterAnotherFullStoppingTime)
+{
+  answer = IDNO;
+  MoveTo(1000.0, 2000.0);
+  Pass();
+  clock.Advance(60000);
+  Pass();
+  RunUi();
+  Pass(); // the No restarts the reference here
+  ASSERT_EQ(asked.size(), 1u);
+  clock.Advance(59999);
+  Pass();
+  EXPECT_TRUE(uiQueue.empty()) << "not yet a full stopping time since the No";
+  clock.Advance(1);
+  Pass();
+  EXPECT_EQ(uiQueue.size(), 1u);
+}
+
+TEST_F(DumpTruckQuestion, WithNoWayToTheUiThreadNothingIsAsked)
+{
+  truck->SetQuestionSeams(nullptr, nullptr);
+  MoveTo(1000.0, 2000.0);
+  Pass();
+  clock.Advance(60000);
+  Pass();
+  EXPECT_FALSE(truck->ConfirmationOpen());
+  EXPECT_EQ(truck->GetLoadCount(), 0);
 }
 
 } // namespace dumptruck_hauls_test
