@@ -93,12 +93,23 @@ public:
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
   UINT ControlMenuLabelStringID() override { return kControlMenuLabelId; }
+  // The material entry (command base + 1, its children base + 1 for none and base + 2 on, one
+  // per site material in list order) and the Load or Dump command (base); the highest id + 1.
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // The base first; the Load or Dump command records the opposite event; a material entry
+  // selects that material (false without a site client or for an id past the list).
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
   UINT GetSurveyMenuFlags() override;
   UINT GetSetupMenuFlags() override;
+  // All three are the primary point of interest in grid coordinates.
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
   bool AllowNavigation() override { return false; }
   // The receiver's additional elevation offset plus the cut/fill.
   double LeftCutFill() override;
   double RightCutFill() override;
+  // "Primary", with no owner.
+  PointOfInterestName DefaultPOIName() override;
   // The truck's simulator comes with its positioning; until then no simulator starts (false).
   bool StartSimulator() override;
 
@@ -295,6 +306,11 @@ protected:
   CGeoPoint m_frontRightBumper{kBumperAhead, kBumperRight, kBumperAbove};
   double m_cutFill = 0.0;
   unsigned m_menuBaseId = 0;
+
+public:
+  unsigned MenuBaseId() const { return m_menuBaseId; }
+
+protected:
   std::vector<CRigvanePage*> m_setupPages;
   // Guards m_haul.
   std::recursive_mutex m_haulLock;
