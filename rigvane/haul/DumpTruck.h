@@ -108,6 +108,9 @@ public:
   // The receiver's additional elevation offset plus the cut/fill.
   double LeftCutFill() override;
   double RightCutFill() override;
+  // The one combination 13010 ("3D Elevation only") of the cab receiver's button, made current.
+  void PopulateSensorButtonList() override;
+  static constexpr unsigned kElevationOnlyCombination = 13010;
   // "Primary", with no owner.
   PointOfInterestName DefaultPOIName() override;
   // The truck's simulator comes with its positioning; until then no simulator starts (false).

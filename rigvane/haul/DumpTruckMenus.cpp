@@ -3,8 +3,10 @@
 #include "rigvane/haul/DumpTruck.h"
 
 #include "dovrel/sensor/MenuTree.h"
+#include "dovrel/sensor/PositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteLists.h"
 
@@ -103,6 +105,23 @@ bool CDumpTruck::EndMenuRequest(unsigned id, int result, bool& save)
 {
   CMachine::EndMenuRequest(id, result, save);
   return true;
+}
+
+void CDumpTruck::PopulateSensorButtonList()
+{
+  m_defaultCombination = kElevationOnlyCombination;
+  m_currentCombination = kElevationOnlyCombination;
+  if (!m_sensorButtonList)
+    return;
+  // One button: the cab receiver, by its name and as a 3D elevation sensor.
+  SensorButtonID receiver;
+  receiver.identifier = m_gnss ? m_gnss->Name() : CString();
+  receiver.mountPoint = SMP_IMPLEMENT_LEFT;
+  receiver.is3D = true;
+  std::vector<SensorButtonID> buttons{receiver};
+  m_sensorButtonList->RemoveButtonCombination(kElevationOnlyCombination);
+  m_sensorButtonList->AddButtonCombination(kElevationOnlyCombination, buttons);
+  m_sensorButtonList->SetDefaultCombination(kElevationOnlyCombination);
 }
 
 PointOfInterestName CDumpTruck::DefaultPOIName()

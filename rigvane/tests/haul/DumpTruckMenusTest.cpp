@@ -7,6 +7,7 @@
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteLists.h"
 
@@ -20,6 +21,15 @@ namespace dumptruck_menus_test {
 class FilledMaterials : public qelv_vesk::CVeskMaterials {
 public:
   using qelv_vesk::CVeskCollection::AddUpdate;
+};
+
+// A truck given a sensor-button list (which it then owns) and read back.
+class ButtonProbeTruck : public CDumpTruck {
+public:
+  using CDumpTruck::CDumpTruck;
+  void SetButtonList(CSensorButtonList* list) { m_sensorButtonList = list; }
+  unsigned DefaultCombination() const { return m_defaultCombination; }
+  unsigned CurrentCombination() const { return m_currentCombination; }
 };
 
 class DumpTruckMenus : public ::testing::Test {
@@ -105,6 +115,27 @@ TEST_F(DumpTruckMenus, WithoutASiteClientOnlyTheNoMaterialEntryAndNoMaterialChan
   EXPECT_FALSE(truck->IsLoaded());
   EXPECT_EQ(truck->DefaultPOIName().poiName, CString(L"Primary"));
   EXPECT_EQ(truck->DefaultPOIName().implementName, CString());
+}
+
+TEST_F(DumpTruckMenus, TheOnlyButtonCombinationIsTheCabReceiversElevation)
+{
+  ButtonProbeTruck probe(L"Truck 5", *m_file);
+  std::vector<unsigned> pair{501, 502};
+  auto* list = new CSensorButtonList(nullptr, pair);
+  probe.SetButtonList(list);
+  probe.PopulateSensorButtonList();
+  std::vector<unsigned> ids;
+  list->Combinations(ids);
+  EXPECT_EQ(ids, std::vector<unsigned>{13010u});
+  EXPECT_EQ(probe.DefaultCombination(), 13010u);
+  EXPECT_EQ(probe.CurrentCombination(), 13010u);
+  EXPECT_EQ(list->DefaultCombination(), 13010u);
+  unsigned id = 13010;
+  std::vector<SensorButtonID> buttons;
+  list->GetButtonList(id, buttons);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].identifier, CString(L"Cab"));
+  EXPECT_TRUE(buttons[0].is3D);
 }
 
 } // namespace dumptruck_menus_test
