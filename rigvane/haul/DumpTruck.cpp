@@ -196,10 +196,15 @@ CDumpTruck::~CDumpTruck()
   ReleaseTruckParts();
 }
 
-ULONGLONG CDumpTruck::JavaNow() const
+const CSensorClock& CDumpTruck::EventClock() const
 {
   const CSensorClock* clock = m_clock.load();
-  return (clock ? *clock : CSensorClock::System()).JavaTime();
+  return clock ? *clock : CSensorClock::System();
+}
+
+ULONGLONG CDumpTruck::JavaNow() const
+{
+  return EventClock().JavaTime();
 }
 
 // ---- Times in the file ----

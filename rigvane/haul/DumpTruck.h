@@ -302,6 +302,8 @@ protected:
   void ReleaseTruckParts();
   // Milliseconds since 1970 on the machine's clock seam.
   ULONGLONG JavaNow() const;
+  // The machine's clock seam (the system's without one).
+  const CSensorClock& EventClock() const;
 
   CPositionSensor* m_gnss = nullptr;
   CWheels* m_wheels = nullptr;

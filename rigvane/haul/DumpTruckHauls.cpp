@@ -12,9 +12,13 @@
 #include "rigvane/site/SiteMachineClient.h"
 #include "vesk/data/VeskGuid.h"
 #include "vesk/data/VeskMachinePosition.h"
+#include "zentha/EpochTime.h"
 #include "zentha/Geodesy.h"
 
+#include <Poco/Logger.h>
+
 #include <cmath>
+#include <cstdio>
 
 const qelv_vesk::VeskGuid_t CDumpTruck::kLoadEventId = {
     0x31339B3A, 0xFEFE, 0x4CD1, {0xAD, 0xDF, 0x74, 0x6C, 0xBB, 0xB6, 0x7F, 0x3C}};
@@ -73,6 +77,23 @@ void ReadZones(CQJ3File& file, std::uint16_t layer, std::vector<CGeoPolyLine>& z
 }
 
 constexpr std::uint16_t kNoLayer = 0xFFFF;
+
+// The truck's check and event lines go to the machine's logger at debug level; no trace file.
+Poco::Logger& HaulLog()
+{
+  return Poco::Logger::get("Rigvane.Machine");
+}
+
+// A distance for the trace lines: -1 where the point is unset.
+double TraceDistance(CGeoPoint& from, CGeoPoint& to)
+{
+  return IsSet(from) ? HorizontalDistance(from, to) : -1.0;
+}
+
+const char* YesNo(bool on)
+{
+  return on ? "yes" : "no";
+}
 
 } // namespace
 
@@ -169,7 +190,24 @@ bool CDumpTruck::CheckAutomatedLoadDumpConditions()
   const bool standsStill = CheckIfTruckStandsStill(&p);
   const bool sameArea = CheckIfTruckInSameArea(&p);
   const bool inZone = DoLoadDumpZoneCheck(&p);
-  return CheckForAutoHaulCount() && standsStill && sameArea && inZone;
+  const bool autoCount = CheckForAutoHaulCount();
+  Poco::Logger& log = HaulLog();
+  if (log.debug()) {
+    std::lock_guard lock(m_haulLock);
+    HaulState& h = m_haul;
+    SYSTEMTIME utc{};
+    _javatime2systemtime(JavaNow(), &utc);
+    char line[400];
+    std::snprintf(
+        line, sizeof line,
+        "%02i:%02i:%02i, %s, %.03f, %.03f, %.03f, %.03f, %.03f, %.03f, auto %s, still %s, area %s, zone %s",
+        utc.wHour, utc.wMinute, utc.wSecond, h.loaded ? "CheckForDump" : "CheckForLoad", p.Northing(),
+        p.Easting(), p.Elevation(), TraceDistance(h.lastDumpPosition, p),
+        TraceDistance(h.lastLoadPosition, p), TraceDistance(h.standStillPosition, p), YesNo(autoCount),
+        YesNo(standsStill), YesNo(sameArea), YesNo(inZone));
+    log.debug(line);
+  }
+  return autoCount && standsStill && sameArea && inZone;
 }
 
 // ---- The question and the logging hook ----
@@ -319,6 +357,19 @@ bool CDumpTruck::RecordEvent(bool load, bool force)
       if (IsSet(h.lastLoadTime))
         h.lastLoadDumpCycle = static_cast<DWORD>(h.lastDumpTime - h.lastLoadTime);
     }
+  }
+  Poco::Logger& log = HaulLog();
+  if (log.debug()) {
+    std::lock_guard lock(m_haulLock);
+    const HaulState& h = m_haul;
+    SYSTEMTIME utc{};
+    _javatime2systemtime(JavaNow(), &utc);
+    char line[300];
+    std::snprintf(line, sizeof line, "%02i:%02i:%02i , %s , %.03f , %.03f , %.03f , %.03f , %.03f , %u , %u",
+                  utc.wHour, utc.wMinute, utc.wSecond, load ? "Load" : "Dump", p.Northing(), p.Easting(),
+                  p.Elevation(), h.lastLoadDumpDistance, h.lastDumpLoadDistance, h.lastLoadDumpCycle,
+                  h.lastDumpLoadCycle);
+    log.debug(line);
   }
   NotifyAll(kEventMessage, 0, 0);
   if (load)

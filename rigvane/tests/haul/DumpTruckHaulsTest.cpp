@@ -8,8 +8,11 @@
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "project/QJ3File.h"
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
 #include <gtest/gtest.h>
 
 #include "platform/gui/Controls.h"
@@ -452,6 +455,28 @@ TEST_F(DumpTruckQuestion, NoAsksAgainOnlyAfterAnotherFullStoppingTime)
   clock.Advance(1);
   Pass();
   EXPECT_EQ(uiQueue.size(), 1u);
+}
+
+TEST_F(DumpTruckQuestion, ChecksAndEventsAreTracedAtDebugLevelOnTheMachineLog)
+{
+  Poco::Logger& log = Poco::Logger::get("Rigvane.Machine");
+  Poco::AutoPtr<rigvanetest::KeptLogChannel> kept(new rigvanetest::KeptLogChannel);
+  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
+  const int level = log.getLevel();
+  log.setChannel(kept);
+  log.setLevel(Poco::Message::PRIO_DEBUG);
+  MoveTo(1000.0, 2000.0);
+  truck->CheckAutomatedLoadDumpConditions();
+  truck->SendEventLoadOn(false, false);
+  log.setLevel(level);
+  log.setChannel(previous);
+  const std::vector<std::string> texts = kept->Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(
+      texts[0].find(", CheckForLoad, 1000.000, 2000.000, 50.000, -1.000, -1.000, 0.000, auto yes, still no"),
+      std::string::npos)
+      << texts[0];
+  EXPECT_NE(texts[1].find(" , Load , 1000.000 , 2000.000 , 50.000"), std::string::npos) << texts[1];
 }
 
 TEST_F(DumpTruckQuestion, WithNoWayToTheUiThreadNothingIsAsked)
