@@ -93,6 +93,8 @@ public:
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
   UINT ControlMenuLabelStringID() override { return kControlMenuLabelId; }
+  // The control-set menu face at 22 points (44 at a large font size); true.
+  bool GetControlMenuFont(CFont& font) override;
   // The material entry (command base + 1, its children base + 1 for none and base + 2 on, one
   // per site material in list order) and the Load or Dump command (base); the highest id + 1.
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;

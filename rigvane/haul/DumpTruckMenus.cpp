@@ -4,11 +4,14 @@
 
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "pemrin/ControlFonts.h"
+#include "platform/mfc/GdiObject.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteLists.h"
+#include "zentha/PlatformInfo.h"
 
 namespace {
 
@@ -39,6 +42,14 @@ std::vector<CString> MaterialNames(CSiteMachineClient& client)
 }
 
 } // namespace
+
+bool CDumpTruck::GetControlMenuFont(CFont& font)
+{
+  // Point sizes in tenths: 22 points at the default font size, 44 otherwise.
+  font.DeleteObject();
+  font.CreatePointFont(_isDefaultFontSize() ? 220 : 440, _V21MenuFont());
+  return true;
+}
 
 int CDumpTruck::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
 {

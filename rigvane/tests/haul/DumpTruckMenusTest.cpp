@@ -3,7 +3,9 @@
 #include "rigvane/haul/DumpTruck.h"
 
 #include "dovrel/sensor/MenuTree.h"
+#include "pemrin/ControlFonts.h"
 #include "pemrin/XMLMachineFile.h"
+#include "platform/mfc/GdiObject.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
@@ -136,6 +138,16 @@ TEST_F(DumpTruckMenus, TheOnlyButtonCombinationIsTheCabReceiversElevation)
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0].identifier, CString(L"Cab"));
   EXPECT_TRUE(buttons[0].is3D);
+}
+
+TEST_F(DumpTruckMenus, TheCabMenuFontIsTheControlSetsMenuFace)
+{
+  CFont font;
+  font.CreatePointFont(90, L"Old Face");
+  ASSERT_TRUE(truck->GetControlMenuFont(font));
+  LOGFONT logFont{};
+  ASSERT_NE(font.GetLogFont(&logFont), 0);
+  EXPECT_EQ(CString(logFont.lfFaceName), CString(_V21MenuFont())) << "the old font was replaced";
 }
 
 } // namespace dumptruck_menus_test
