@@ -11,6 +11,7 @@
 #include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
+#include "rigvane/haul/DumpTruck.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
 #include "rigvane/graders/TowScraper.h"
@@ -80,7 +81,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CBridgeDeck
       &CreatePlain<CSnowGroomer>,
       &CExcavator::CreateExcavatorFamily, // the excavator chooser
-      nullptr, // CDumpTruck
+      &CreatePlain<CDumpTruck>,
       &CreatePlain<CTowScraper>,
       nullptr, // CElevatingScraper
       nullptr, // CCompactor
