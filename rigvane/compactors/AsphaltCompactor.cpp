@@ -1,8 +1,10 @@
 // CAsphaltCompactor: construction, persistence, quantity tracking, the displays, the site record
 // and the position log.
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/AsphaltCompactorSensorSimulator.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/CompactorDrum.h"
 #include "dovrel/implement/NoImplement.h"
@@ -72,6 +74,9 @@ constexpr float kNoValue = -1.0f;
 constexpr double kAmplitudeLogScale = 10.0;
 constexpr double kAmplitudeLogUnit = 0.1;
 constexpr int kAmplitudeLogSlot = 3;
+
+// The simulated compaction sensor's clock counts in file-time units (100 ns).
+constexpr std::uint64_t kFileTimeUnitsPerMs = 10000;
 
 // Slots of the site record's float values: the base's four, then the five compaction values.
 constexpr int kSiteCompactionFirst = 4;
@@ -147,7 +152,8 @@ bool AsphaltCompactorInRange(const XMLAsphaltCompactorQuantity& record, double v
 
 // ---- Construction ----
 
-CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
+CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_hubRecord.IpAddr = kHubDefaultAddress;
   m_hubRecord.TcpPort = kHubControlPort;
@@ -214,7 +220,7 @@ CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
   }
 }
 
-CAsphaltCompactor::CAsphaltCompactor()
+CAsphaltCompactor::CAsphaltCompactor() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_hubRecord.IpAddr = kHubDefaultAddress;
   m_hubRecord.TcpPort = kHubControlPort;
@@ -266,6 +272,8 @@ void CAsphaltCompactor::ReleaseParts()
       delete m_compactionSensor;
     m_compactionSensor = nullptr;
   }
+  // The simulator is the compaction sensor it made, gone with it.
+  m_sensorSimulator = nullptr;
   if (m_dataEvent) {
     CloseHandle(m_dataEvent);
     m_dataEvent = nullptr;
@@ -293,8 +301,10 @@ void CAsphaltCompactor::ReleaseParts()
 void CAsphaltCompactor::SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned)
 {
   CSingleLock hold(&m_modelLock, TRUE);
-  if (m_compactionSensor && m_compactionSensorOwned && m_compactionSensor != sensor)
+  if (m_compactionSensor && m_compactionSensorOwned && m_compactionSensor != sensor) {
     delete m_compactionSensor;
+    m_sensorSimulator = nullptr;
+  }
   m_compactionSensor = sensor;
   m_compactionSensorOwned = sensor && owned;
   if (sensor) {
@@ -323,6 +333,12 @@ void CAsphaltCompactor::UpdateParametersFromXML(CXMLMachineFile& file)
   CMachine::UpdateParametersFromXML(file);
   delete m_reverseSwitch;
   m_reverseSwitch = previous;
+  // The hub's address and ports as the file has them, the defaults otherwise.
+  m_hubRecord = XMLVendrak();
+  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.TcpPort = kHubControlPort;
+  m_hubRecord.UdpPort = kHubDataPort;
+  file.ExtractRecord(m_hubRecord, 0);
   // A file without dimensions keeps the roller's own, not the machine's general ones.
   XMLVehicleDimensions dimensions;
   if (!file.ExtractRecord(dimensions, 0)) {
@@ -655,6 +671,18 @@ void CAsphaltCompactor::EventOccurred(HANDLE event)
 
 void CAsphaltCompactor::OnPositionSensorChange()
 {
+  // The simulated compaction sensor moves on with the simulated receiver.
+  AsphaltCompactorSensorSimulator* simulator = nullptr;
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    if (m_sensorInput == kVendrak && m_sensorSimulator && m_compactionSensor == m_sensorSimulator)
+      simulator = m_sensorSimulator;
+  }
+  if (simulator) {
+    simulator->AdvanceSimulation();
+    EventOccurred(m_dataEvent);
+  }
+
   CPositionSensor* sensor = m_primarySensor;
   CGeoPoint position;
   sensor->GetPosition(position);
@@ -804,4 +832,51 @@ void CAsphaltCompactor::DecodeLogAngles(mblog_Position* record, const WORD value
     const double word = static_cast<std::int16_t>(values[i]);
     record->componentAngles[i] = i == kAmplitudeLogSlot && word != -1.0 ? word * kAmplitudeLogUnit : word;
   }
+}
+
+// ---- Simulator ----
+
+void CAsphaltCompactor::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  *m_simulatorSeams = seams;
+}
+
+bool CAsphaltCompactor::StartSimulator()
+{
+  m_primarySensor->CloseComms();
+  // The event thread reads the sensors between its wake-ups: the swap happens within none.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CSingleLock hold(&m_modelLock, TRUE);
+  if (m_compactionSensor) {
+    m_compactionSensor->SetDataEventHandle(nullptr);
+    m_compactionSensor->SetOnlineEventHandle(nullptr);
+  }
+
+  CXMLMachineFile document;
+  document.NewDocument();
+  BuildXML(document);
+
+  const CString name = m_positionSensor ? m_positionSensor->Name() : CString(kBodySensorName);
+  m_primarySensor = m_noPositionSensor;
+  m_positionSensors.clear();
+  delete m_positionSensor;
+  m_positionSensor = nullptr;
+  CGeoPoint origin(0.0, 0.0, 0.0);
+  auto* gnss = new CGPSSimulator(name, document, m_positionEvent, origin, {}, SimulatorInPlaybackMode(),
+                                 CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+  m_positionSensor = gnss;
+  m_primarySensor = gnss;
+  m_positionSensors.push_back(gnss);
+  gnss->OpenComms(true);
+
+  // The simulated sensor signals nothing: the position passes advance it and read it at once.
+  // A hub sensor that was there is the hub factory's and stays.
+  auto* simulator =
+      new AsphaltCompactorSensorSimulator(nullptr, [this] { return JavaNow() * kFileTimeUnitsPerMs; });
+  if (m_compactionSensorOwned)
+    delete m_compactionSensor;
+  m_sensorSimulator = simulator;
+  m_compactionSensor = simulator;
+  m_compactionSensorOwned = true;
+  return true;
 }

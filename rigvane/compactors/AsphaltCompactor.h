@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 
+class AsphaltCompactorSensorSimulator;
 class CAsphaltCompactorButton;
 class CAsphaltCompactorReverseSwitch;
 class CCompactorDrum;
@@ -79,12 +80,17 @@ public:
   // True unless the machine's sensor input is "None".
   bool CanUseDensitySensors() override;
 
-  // The setup pages and the simulator are not part of this build.
+  // The setup pages are not part of this build.
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
                      CMachineOptionsDlg*) override
   {
   }
-  bool StartSimulator() override { return false; }
+  // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
+  // origin, and the compaction sensor a simulated one that the position passes advance (a hub
+  // sensor stays the hub factory's). There is no way back within the model's life.
+  bool StartSimulator() override;
+  // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
   // Persistence: the base records, then the sensor hub record and the compactor record.
   void BuildXML(CXMLMachineFile& file) override;
@@ -163,6 +169,8 @@ protected:
   void SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned);
 
   CPositionSensor* m_positionSensor = nullptr;
+  AsphaltCompactorSensorSimulator* m_sensorSimulator = nullptr; // owned as the compaction sensor
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
   CCompactorDrum* m_firstDrum = nullptr;
   CCompactorDrum* m_secondDrum = nullptr;
   CWheels* m_wheels = nullptr;
