@@ -24,6 +24,8 @@
 #include "pemvis/AsphaltCompactorButton.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/MachineOptionsDlg.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -74,6 +76,9 @@ constexpr float kNoValue = -1.0f;
 constexpr double kAmplitudeLogScale = 10.0;
 constexpr double kAmplitudeLogUnit = 0.1;
 constexpr int kAmplitudeLogSlot = 3;
+
+// The as-built shape of the drum's edge line.
+constexpr WORD kAsBuiltDrumShape = 16;
 
 // The simulated compaction sensor's clock counts in file-time units (100 ns).
 constexpr std::uint64_t kFileTimeUnitsPerMs = 10000;
@@ -316,6 +321,53 @@ void CAsphaltCompactor::SetCompactionSensor(vendrak::CAsphaltCompactionSensor* s
 bool CAsphaltCompactor::CanUseDensitySensors()
 {
   return m_sensorInput != kNone;
+}
+
+// ---- Setup ----
+
+namespace {
+
+// An options entry's text: string `id` of the string table, `builtIn` when the table has none.
+CString OptionText(UINT id, const wchar_t* builtIn)
+{
+  const CString text = gnss_page::Text(id);
+  return text.IsEmpty() ? CString(builtIn) : text;
+}
+
+} // namespace
+
+CMachineOptionsDlg* CAsphaltCompactor::GetOptionsPage(const CString&, SensorMountPoint)
+{
+  auto* page = new CMachineOptionsDlg(CMachineOptionsDlg::kGenericTemplate);
+  page->AddPositionInput(OptionText(13645, L"Hublen"), L"Hublen");
+  page->AddPositionInput(OptionText(13643, L"Dostrel/Farnook"), L"Dostrel");
+  page->AddPositionInput(OptionText(13644, L"Dostrel (UHF/SS)"), L"Dostrel-UHF/SS");
+  page->AddAuxiliarySystem(OptionText(13708, L"None"), kNone);
+  page->AddAuxiliarySystem(OptionText(14305, L"Farnook"), L"Dostrel-SLR4");
+  // The hub's compaction sensor comes only through this input: without it no compactor set up
+  // here would reach its sensor, and editing one would turn its input into "None".
+  page->AddAuxiliarySystem(OptionText(13993, L"Vendrak"), kVendrak);
+  page->AddControlInterface(OptionText(13708, L"None"), kNone, false, false, false);
+  page->AddValidCombination(L"Dostrel-UHF/SS", CString(), kVendrak);
+  page->AddValidCombination(L"Hublen", CString(), kVendrak);
+  return page;
+}
+
+bool CAsphaltCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool,
+                                         bool flag)
+{
+  shapes.clear();
+  points.clear();
+  if (!m_firstDrum)
+    return false;
+  CGeoPoint left;
+  CGeoPoint right;
+  if (!m_firstDrum->LeftEdge(left, flag, false) || !m_firstDrum->RightEdge(right, flag, false))
+    return false;
+  shapes.push_back(kAsBuiltDrumShape);
+  points.push_back(left);
+  points.push_back(right);
+  return true;
 }
 
 // ---- Persistence ----

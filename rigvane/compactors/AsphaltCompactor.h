@@ -85,6 +85,16 @@ public:
                      CMachineOptionsDlg*) override
   {
   }
+  // The options page's lists: position inputs "Hublen", "Dostrel" and "Dostrel-UHF/SS"; sensor
+  // inputs "None", "Dostrel-SLR4" and the hub ("Vendrak", which the compaction sensor needs); the
+  // control interface "None"; the hub's sensor input is not offered with "Hublen" or
+  // "Dostrel-UHF/SS". The compactor's own page is not part of this build: the page is the
+  // machine options page on its generic template.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  // One shape (word 16): the first drum's left and right edges; false without a drum or an edge.
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
+                        bool flag) override;
+
   // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
   // origin, and the compaction sensor a simulated one that the position passes advance (a hub
   // sensor stays the hub factory's). There is no way back within the model's life.

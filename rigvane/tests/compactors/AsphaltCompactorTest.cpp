@@ -13,6 +13,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachineLogOutput.h"
+#include "rigvane/setup/MachineOptionsDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,52 @@ TEST(AsphaltCompactor, AMirroredCompactorTakesHeadingPositionAndDirectionFromThe
   mirror.UpdateFromVeskMachineData(record);
   EXPECT_TRUE(mirror.IsReversing());
   EXPECT_NEAR(mirror.Bearing(), 7.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AsphaltCompactor, TheOptionsPageOffersTheHubAsSensorInput)
+{
+  CAsphaltCompactor compactor;
+  std::unique_ptr<CMachineOptionsDlg> page(compactor.GetOptionsPage(L"GPS", SMP_BODY));
+  ASSERT_NE(page, nullptr);
+  const auto identifiers = [](const auto& entries) {
+    std::vector<CString> out;
+    for (const auto& e : entries)
+      out.push_back(e.identifier);
+    return out;
+  };
+  EXPECT_EQ(identifiers(page->PositionInputs()),
+            (std::vector<CString>{L"Hublen", L"Dostrel", L"Dostrel-UHF/SS"}));
+  EXPECT_EQ(identifiers(page->AuxiliarySystems()),
+            (std::vector<CString>{L"None", L"Dostrel-SLR4", L"Vendrak"}));
+  ASSERT_EQ(page->ControlInterfaces().size(), 1u);
+  EXPECT_EQ(page->ControlInterfaces()[0].identifier, L"None");
+  for (bool flag : page->ControlInterfaces()[0].flags)
+    EXPECT_FALSE(flag);
+  for (const auto& e : page->AuxiliarySystems())
+    EXPECT_FALSE(e.text.IsEmpty()) << CStringA(e.identifier).GetString();
+}
+
+TEST(AsphaltCompactor, TheAsBuiltShapeIsTheFirstDrumsEdgeLine)
+{
+  CAsphaltCompactor bare;
+  std::vector<WORD> shapes{1, 2};
+  std::vector<CGeoPoint> points(3);
+  EXPECT_FALSE(bare.GetAsBuiltShapes(shapes, points, false, false)) << "no drum";
+  EXPECT_TRUE(shapes.empty());
+
+  auto file = CompactorFile(CompactorFileSpec());
+  CAsphaltCompactor compactor(L"Roller 3", *file);
+  compactor.UpdateParametersFromXML(*file);
+  ASSERT_TRUE(compactor.GetAsBuiltShapes(shapes, points, false, false));
+  EXPECT_EQ(shapes, std::vector<WORD>{16});
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(
+      std::hypot(points[1].Easting() - points[0].Easting(), points[1].Northing() - points[0].Northing()),
+      compactor.Implement()->Width(), 1e-9);
 }
 
 } // namespace
