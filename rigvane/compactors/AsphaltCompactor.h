@@ -16,8 +16,10 @@
 #include "platform/base/Sync.h"
 #include "rigvane/machine/Machine.h"
 
+#include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class AsphaltCompactorSensorSimulator;
 class CAsphaltCompactorButton;
@@ -94,6 +96,22 @@ public:
   // One shape (word 16): the first drum's left and right edges; false without a drum or an edge.
   bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
                         bool flag) override;
+
+  // The seven drawing outlines in the machine's frame: the drums and the frame in plan (fitted
+  // to the first drum's width and sensor offsets), the drums and the body in profile (fitted to
+  // the body length). Empty without a drum. Drawing them into a view is not part of this build.
+  enum Outline : int {
+    kPlanFirstDrumOutline,
+    kPlanSecondDrumOutline,
+    kPlanFrameOutline,
+    kProfileFirstDrumOutline,
+    kProfileSecondDrumOutline,
+    kProfileFrontBodyOutline,
+    kProfileRearBodyOutline,
+    kOutlineCount
+  };
+  void CreateDrawingPolys() override;
+  std::vector<CGeoPoint> DrawingOutline(int index);
 
   // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
   // origin, and the compaction sensor a simulated one that the position passes advance (a hub
@@ -197,6 +215,8 @@ protected:
   CDensityIndicatorButton* m_densityIndicator = nullptr;       // under m_displayLock
   std::unique_ptr<CDensityOverviewRenderer> m_densityOverview; // under m_displayLock
   std::map<int, std::unique_ptr<ValueTrackerBase>> m_trackers;
+  std::mutex m_outlineLock; // the outlines: built on the UI thread, drawn by the views
+  std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
 
 private:
   void CreateTrackers(double weight, double speedWeight);

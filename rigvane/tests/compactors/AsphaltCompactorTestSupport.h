@@ -2,6 +2,7 @@
 // test sets, and the compactor with its protected setters opened for the tests.
 #pragma once
 
+#include "dovrel/implement/CompactorDrum.h"
 #include "dovrel/vendrak/CompactionSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
@@ -82,6 +83,11 @@ public:
   bool Good(int quantity) const { return Tracker(quantity)->good; }
   CReverseSwitch* Switch() const { return m_reverseSwitch; }
   void Reading() { EventOccurred(DataEvent()); }
+  void SetDrumWidthAndBodyLength(double width, double length)
+  {
+    m_firstDrum->SetWidth(width);
+    m_bodyLength = length;
+  }
 };
 
 } // namespace compactortest
