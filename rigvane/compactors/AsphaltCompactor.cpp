@@ -26,6 +26,7 @@
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -351,6 +352,23 @@ CMachineOptionsDlg* CAsphaltCompactor::GetOptionsPage(const CString&, SensorMoun
   page->AddValidCombination(L"Dostrel-UHF/SS", CString(), kVendrak);
   page->AddValidCombination(L"Hublen", CString(), kVendrak);
   return page;
+}
+
+void CAsphaltCompactor::PopulateSensorButtonList()
+{
+  if (!m_sensorButtonList || !m_positionSensor)
+    return;
+  SensorButtonID receiver;
+  receiver.identifier = m_positionSensor->Name();
+  receiver.mountPoint = static_cast<SensorMountPoint>(m_positionSensor->MountPosition());
+  receiver.enabled = true;
+  receiver.is3D = true;
+  std::vector<SensorButtonID> buttons{receiver};
+  m_sensorButtonList->AddButtonCombination(kComboReceiver, buttons);
+  if (m_defaultCombination == 0) {
+    m_defaultCombination = kComboReceiver;
+    m_sensorButtonList->SetDefaultCombination(kComboReceiver);
+  }
 }
 
 bool CAsphaltCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool,

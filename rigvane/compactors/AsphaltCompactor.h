@@ -93,6 +93,9 @@ public:
   // "Dostrel-UHF/SS". The compactor's own page is not part of this build: the page is the
   // machine options page on its generic template.
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  // One combination (13025, "3D") of the receiver's button; the default when none is set yet.
+  void PopulateSensorButtonList() override;
+  static constexpr unsigned kComboReceiver = 13025;
   // One shape (word 16): the first drum's left and right edges; false without a drum or an edge.
   bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
                         bool flag) override;

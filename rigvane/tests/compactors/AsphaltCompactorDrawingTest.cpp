@@ -21,9 +21,8 @@ double Distance(CGeoPoint a, CGeoPoint b)
 
 double HeightOf(std::vector<CGeoPoint> points)
 {
-  const auto [low, high] =
-      std::minmax_element(points.begin(), points.end(),
-                          [](auto a, auto b) { return a.Elevation() < b.Elevation(); });
+  const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                               [](auto a, auto b) { return a.Elevation() < b.Elevation(); });
   return high->Elevation() - low->Elevation();
 }
 

@@ -589,3 +589,30 @@ TEST(AsphaltCompactor, TheAsBuiltShapeIsTheFirstDrumsEdgeLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AsphaltCompactor, TheReceiversButtonIsTheOneDefaultCombination)
+{
+  auto file = CompactorFile(CompactorFileSpec());
+  TestCompactor compactor(L"Roller 3", *file);
+  compactor.UpdateParametersFromXML(*file);
+  std::vector<unsigned> templateIds{901};
+  compactor.AddButtonTemplate(nullptr, templateIds, true);
+  CSensorButtonList* list = compactor.ButtonList();
+  ASSERT_NE(list, nullptr);
+  std::vector<unsigned> ids;
+  list->Combinations(ids);
+  EXPECT_EQ(ids, std::vector<unsigned>{CAsphaltCompactor::kComboReceiver});
+  EXPECT_EQ(list->DefaultCombination(), CAsphaltCompactor::kComboReceiver);
+  unsigned id = CAsphaltCompactor::kComboReceiver;
+  std::vector<SensorButtonID> buttons;
+  list->GetButtonList(id, buttons);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].identifier, compactor.PrimarySensor()->Name());
+  EXPECT_EQ(buttons[0].mountPoint, SMP_BODY);
+  EXPECT_TRUE(buttons[0].enabled);
+  EXPECT_TRUE(buttons[0].is3D);
+}
+
+} // namespace

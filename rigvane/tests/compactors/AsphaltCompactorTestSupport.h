@@ -8,6 +8,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <memory>
 #include <mutex>
@@ -83,6 +84,7 @@ public:
   bool Good(int quantity) const { return Tracker(quantity)->good; }
   CReverseSwitch* Switch() const { return m_reverseSwitch; }
   void Reading() { EventOccurred(DataEvent()); }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   void SetDrumWidthAndBodyLength(double width, double length)
   {
     m_firstDrum->SetWidth(width);
