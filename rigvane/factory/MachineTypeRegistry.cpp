@@ -6,6 +6,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "rigvane/compactors/AsphaltCompactor.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/dozers/MastlessDozer.h"
 #include "rigvane/dozers/VodozoriDozer.h"
@@ -89,7 +90,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CVodozoriDozer>,
       nullptr, // CConcreteScreedMachine
       &CreatePlain<CTrencher>,
-      nullptr, // CAsphaltCompactor
+      &CreatePlain<CAsphaltCompactor>,
   };
   // The dozer chooser makes a plain dozer when asked for a bare one: the mastless dozer's flags
   // come from a prototype of its own class.

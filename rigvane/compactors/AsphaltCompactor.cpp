@@ -1,0 +1,952 @@
+// CAsphaltCompactor: construction, persistence, quantity tracking, the displays, the site record
+// and the position log.
+#include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/AsphaltCompactorSensorSimulator.h"
+
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/implement/CompactorDrum.h"
+#include "dovrel/implement/NoImplement.h"
+#include "dovrel/propulsion/AsphaltCompactorReverseSwitch.h"
+#include "dovrel/propulsion/NoPropulsion.h"
+#include "dovrel/propulsion/Wheels.h"
+#include "dovrel/vendrak/CompactionSensor.h"
+#include "dovrel/vendrak/GPS.h"
+#include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/DensityIndicatorButton.h"
+#include "pemrin/DensityOverviewRenderer.h"
+#include "pemrin/SensorMountPoint.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLControllerSettings.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "pemvis/AsphaltCompactorButton.h"
+#include "rigvane/machine/MachineLogOutput.h"
+#include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/MachineOptionsDlg.h"
+#include "rigvane/views/SensorButtonList.h"
+#include "zentha/Geodesy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr const wchar_t* kVendrak = L"Vendrak";
+constexpr const wchar_t* kNone = L"None";
+constexpr const wchar_t* kBodySensorName = L"Body";
+constexpr const wchar_t* kDrumName = L"Asphalt Compactor Roller";
+constexpr const wchar_t* kDirectionEntry = L"Direction";
+
+// The sensor hub's address and ports before the machine file names its own (the base machine
+// configures the hub factory with the same values).
+constexpr const wchar_t* kHubDefaultAddress = L"192.168.100.1";
+constexpr int kHubControlPort = 3000;
+constexpr int kHubDataPort = 3001;
+// The hub's receiver on the machine body.
+constexpr std::uint8_t kHubReceiverUid = 1;
+
+// Body dimensions of a roller whose file has none (metres), and the first drum's width.
+constexpr double kDefaultLength = 5.0;
+constexpr double kDefaultWidth = 2.0;
+constexpr double kDefaultHeight = 3.0;
+constexpr double kDrumWidth = 2.0;
+
+// Motion limits of the body receiver and of the path calculator.
+constexpr double kMaxHorizontalSpeed = 15.0; // m/s
+constexpr double kMaxVerticalSpeed = 3.0;    // m/s
+constexpr DWORD kExpectedUpdateMs = 100;
+constexpr int kMotionRegression = 20;
+constexpr double kMotionTolerance = 0.015;
+constexpr int kMotionMinRegression = 3;
+constexpr int kPathRegressionCount = 6;
+constexpr double kPathMinTolerance = 0.6;
+
+// Smoothing weights: a machine from its file, and the bare model (speed keeps the first).
+constexpr double kFileWeight = 0.1;
+constexpr double kBareWeight = 0.3;
+
+// The value the site record and the log carry for a quantity without a good reading.
+constexpr float kNoValue = -1.0f;
+
+// The log keeps the amplitude in tenths of a millimetre.
+constexpr double kAmplitudeLogScale = 10.0;
+constexpr double kAmplitudeLogUnit = 0.1;
+constexpr int kAmplitudeLogSlot = 3;
+
+// The as-built shape of the drum's edge line.
+constexpr WORD kAsBuiltDrumShape = 16;
+
+// The simulated compaction sensor's clock counts in file-time units (100 ns).
+constexpr std::uint64_t kFileTimeUnitsPerMs = 10000;
+
+// Slots of the site record's float values: the base's four, then the five compaction values.
+constexpr int kSiteCompactionFirst = 4;
+constexpr int kSiteHeading = 3;
+constexpr std::uint32_t kSiteReversing = 0x8000;
+
+// The units of the default record, per quantity: supported, input, display.
+struct DefaultUnits {
+  AsphaltCompactorQuantity quantity;
+  std::vector<int> supported;
+  int input;
+  int display;
+};
+
+const std::vector<DefaultUnits>& DefaultUnitTable()
+{
+  static const std::vector<DefaultUnits> table = {
+      {ACQ_STIFFNESS,
+       {UNITS_DENSITY_UNITLESS, UNITS_DENSITY_MN_PER_M, UNITS_DENSITY_MN_PER_M2},
+       UNITS_DENSITY_UNITLESS,
+       UNITS_DENSITY_UNITLESS},
+      {ACQ_TEMPERATURE,
+       {UNITS_TEMPERATURE_CELSIUS, UNITS_TEMPERATURE_FAHRENHEIT},
+       UNITS_TEMPERATURE_CELSIUS,
+       UNITS_TEMPERATURE_CELSIUS},
+      {ACQ_SPEED,
+       {UNITS_SPEED_KM_PER_HOUR, UNITS_SPEED_MILES_PER_HOUR, UNITS_SPEED_FEET_PER_MINUTE},
+       UNITS_SPEED_M_PER_SECOND,
+       UNITS_SPEED_KM_PER_HOUR},
+      {ACQ_FREQUENCY,
+       {UNITS_FREQUENCY_HERTZ, UNITS_FREQUENCY_VPM},
+       UNITS_FREQUENCY_HERTZ,
+       UNITS_FREQUENCY_HERTZ},
+      {ACQ_AMPLITUDE,
+       {UNITS_AMPLITUDE_MILLIMETRES},
+       UNITS_AMPLITUDE_MILLIMETRES,
+       UNITS_AMPLITUDE_MILLIMETRES},
+  };
+  return table;
+}
+
+// The record of quantity `q` with the fields its traits declare.
+XMLAsphaltCompactorQuantity QuantityRecord(AsphaltCompactorQuantity q)
+{
+  switch (q) {
+  case ACQ_STIFFNESS:
+    return XMLAsphaltCompactor().quantities.at(ACQ_STIFFNESS);
+  default: {
+    XMLAsphaltCompactor fresh;
+    const auto found = fresh.quantities.find(q);
+    return found != fresh.quantities.end() ? found->second : XMLAsphaltCompactorQuantity();
+  }
+  }
+}
+
+} // namespace
+
+bool AsphaltCompactorInRange(const XMLAsphaltCompactorQuantity& record, double value)
+{
+  if (!record.hasBounds)
+    return true;
+  const bool absolute = record.hasUseAbsoluteValue && record.useAbsoluteValue;
+  if (record.lowerBoundEnabled) {
+    if (value < record.lowerBound || (absolute && std::fabs(value) < std::fabs(record.lowerBound)))
+      return false;
+  }
+  if (record.upperBoundEnabled) {
+    if (value > record.upperBound || (absolute && std::fabs(value) > std::fabs(record.upperBound)))
+      return false;
+  }
+  return true;
+}
+
+// ---- Construction ----
+
+CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
+{
+  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.TcpPort = kHubControlPort;
+  m_hubRecord.UdpPort = kHubDataPort;
+  CreateTrackers(kFileWeight, kFileWeight);
+  CreateEvents();
+
+  XMLVehicleDimensions dimensions;
+  dimensions.Length = kDefaultLength;
+  dimensions.Width = kDefaultWidth;
+  dimensions.Height = kDefaultHeight;
+  file.ExtractRecord(dimensions, 0);
+  m_bodyLength = dimensions.Length;
+  m_bodyWidth = dimensions.Width;
+  m_bodyHeight = dimensions.Height;
+
+  XMLPositionSensor record;
+  file.ExtractRecord(record, 0);
+  const CString sensorName = record.Name.IsEmpty() ? CString(kBodySensorName) : record.Name;
+
+  try {
+    // The hub's receiver whenever the position input is the hub, whatever the receiver type.
+    if (m_positionInput == kVendrak)
+      m_positionSensor = new vendrak::CGPS(sensorName, file, m_positionEvent, kHubReceiverUid);
+    else if (m_controlSystemName == CHalvexSBASGPS::StaticIdentifier())
+      m_positionSensor = new CHalvexSBASGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
+                                            m_positionEvent, &CHalvexSBASGPS::CreateButton);
+    else if (m_controlSystemName == CHalvexCodeDifferentialGPS::StaticIdentifier())
+      m_positionSensor =
+          new CHalvexCodeDifferentialGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
+                                         m_positionEvent, &CHalvexCodeDifferentialGPS::CreateButton);
+    else
+      m_positionSensor = new CGPS(sensorName, file, m_positionEvent);
+
+    // A virtual machine mirrors another machine: it never reads the hub.
+    if (m_sensorInput == kVendrak && !IsVirtualMachine()) {
+      vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+      if (vendrak::CAsphaltCompactionSensor* sensor =
+              factory.GetAsphaltCompactionSensor(static_cast<std::uint8_t>(kCompactionSensorNode), true))
+        SetCompactionSensor(sensor, false);
+    }
+
+    m_positionSensor->SetMountPosition(SMP_BODY);
+    m_positionSensors.push_back(m_positionSensor);
+    m_primarySensor = m_positionSensor;
+    m_positionSensor->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kExpectedUpdateMs,
+                                          kMotionRegression, kMotionTolerance);
+    m_positionSensor->SetMotionMinRegression(kMotionMinRegression);
+    m_path.SetMaxExpectedVelocities(kMaxHorizontalSpeed, kMaxVerticalSpeed);
+    m_path.SetExpectedUpdateRate(kExpectedUpdateMs);
+    m_path.SetMaxRegressionCount(kPathRegressionCount);
+    m_path.SetMinPosTolerance(kPathMinTolerance);
+
+    m_wheels = new CWheels(file);
+    m_propulsion = m_wheels;
+    m_firstDrum = new CCompactorDrum(kDrumName, file);
+    m_secondDrum = new CCompactorDrum(kDrumName, file);
+    m_implement = m_firstDrum;
+    m_firstDrum->SetWidth(kDrumWidth);
+  } catch (...) {
+    // No destructor runs for a constructor that failed: what it made goes here.
+    ReleaseParts();
+    throw;
+  }
+}
+
+CAsphaltCompactor::CAsphaltCompactor() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
+{
+  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.TcpPort = kHubControlPort;
+  m_hubRecord.UdpPort = kHubDataPort;
+  CreateTrackers(kBareWeight, kFileWeight);
+  CreateEvents();
+}
+
+CAsphaltCompactor::~CAsphaltCompactor()
+{
+  // The event thread and the workers call this class's overrides: they stop before its members
+  // go, and one pass through the machine lock lets a pass that still holds it end.
+  EndSimulatorPlayback();
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
+  ShutDownEventThread(false);
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+  }
+  ReleaseParts();
+}
+
+void CAsphaltCompactor::CreateTrackers(double weight, double speedWeight)
+{
+  m_trackers[ACQ_STIFFNESS] = std::make_unique<ValueTracker<ACQ_STIFFNESS>>();
+  m_trackers[ACQ_TEMPERATURE] = std::make_unique<ValueTracker<ACQ_TEMPERATURE>>();
+  m_trackers[ACQ_SPEED] = std::make_unique<ValueTracker<ACQ_SPEED>>();
+  m_trackers[ACQ_FREQUENCY] = std::make_unique<ValueTracker<ACQ_FREQUENCY>>();
+  m_trackers[ACQ_AMPLITUDE] = std::make_unique<ValueTracker<ACQ_AMPLITUDE>>();
+  m_trackers[ACQ_DIRECTION] = std::make_unique<ValueTracker<ACQ_DIRECTION>>();
+  for (auto& [quantity, tracker] : m_trackers)
+    tracker->weight = quantity == ACQ_SPEED ? speedWeight : weight;
+}
+
+void CAsphaltCompactor::CreateEvents()
+{
+  m_dataEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  m_statusEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  AddEvent(m_dataEvent);
+  AddEvent(m_statusEvent);
+}
+
+void CAsphaltCompactor::ReleaseParts()
+{
+  if (m_compactionSensor) {
+    m_compactionSensor->SetDataEventHandle(nullptr);
+    m_compactionSensor->SetOnlineEventHandle(nullptr);
+    if (m_compactionSensorOwned)
+      delete m_compactionSensor;
+    m_compactionSensor = nullptr;
+  }
+  // The simulator is the compaction sensor it made, gone with it.
+  m_sensorSimulator = nullptr;
+  if (m_dataEvent) {
+    CloseHandle(m_dataEvent);
+    m_dataEvent = nullptr;
+  }
+  if (m_statusEvent) {
+    CloseHandle(m_statusEvent);
+    m_statusEvent = nullptr;
+  }
+  m_primarySensor = m_noPositionSensor;
+  m_positionSensors.clear();
+  m_propulsion = m_noPropulsion;
+  m_implement = m_noImplement;
+  delete m_positionSensor;
+  m_positionSensor = nullptr;
+  delete m_wheels;
+  m_wheels = nullptr;
+  delete m_firstDrum;
+  m_firstDrum = nullptr;
+  delete m_secondDrum;
+  m_secondDrum = nullptr;
+  CSingleLock hold(&m_displayLock, TRUE);
+  m_densityOverview.reset();
+}
+
+void CAsphaltCompactor::SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned)
+{
+  CSingleLock hold(&m_modelLock, TRUE);
+  if (m_compactionSensor && m_compactionSensorOwned && m_compactionSensor != sensor) {
+    delete m_compactionSensor;
+    m_sensorSimulator = nullptr;
+  }
+  m_compactionSensor = sensor;
+  m_compactionSensorOwned = sensor && owned;
+  if (sensor) {
+    sensor->SetDataEventHandle(m_dataEvent);
+    sensor->SetOnlineEventHandle(m_statusEvent);
+  }
+}
+
+bool CAsphaltCompactor::CanUseDensitySensors()
+{
+  return m_sensorInput != kNone;
+}
+
+// ---- Setup ----
+
+namespace {
+
+// An options entry's text: string `id` of the string table, `builtIn` when the table has none.
+CString OptionText(UINT id, const wchar_t* builtIn)
+{
+  const CString text = gnss_page::Text(id);
+  return text.IsEmpty() ? CString(builtIn) : text;
+}
+
+} // namespace
+
+CMachineOptionsDlg* CAsphaltCompactor::GetOptionsPage(const CString&, SensorMountPoint)
+{
+  auto* page = new CMachineOptionsDlg(CMachineOptionsDlg::kGenericTemplate);
+  page->AddPositionInput(OptionText(13645, L"Hublen"), L"Hublen");
+  page->AddPositionInput(OptionText(13643, L"Dostrel/Farnook"), L"Dostrel");
+  page->AddPositionInput(OptionText(13644, L"Dostrel (UHF/SS)"), L"Dostrel-UHF/SS");
+  page->AddAuxiliarySystem(OptionText(13708, L"None"), kNone);
+  page->AddAuxiliarySystem(OptionText(14305, L"Farnook"), L"Dostrel-SLR4");
+  // The hub's compaction sensor comes only through this input: without it no compactor set up
+  // here would reach its sensor, and editing one would turn its input into "None".
+  page->AddAuxiliarySystem(OptionText(13993, L"Vendrak"), kVendrak);
+  page->AddControlInterface(OptionText(13708, L"None"), kNone, false, false, false);
+  page->AddValidCombination(L"Dostrel-UHF/SS", CString(), kVendrak);
+  page->AddValidCombination(L"Hublen", CString(), kVendrak);
+  return page;
+}
+
+void CAsphaltCompactor::PopulateSensorButtonList()
+{
+  if (!m_sensorButtonList || !m_positionSensor)
+    return;
+  SensorButtonID receiver;
+  receiver.identifier = m_positionSensor->Name();
+  receiver.mountPoint = static_cast<SensorMountPoint>(m_positionSensor->MountPosition());
+  receiver.enabled = true;
+  receiver.is3D = true;
+  std::vector<SensorButtonID> buttons{receiver};
+  m_sensorButtonList->AddButtonCombination(kComboReceiver, buttons);
+  if (m_defaultCombination == 0) {
+    m_defaultCombination = kComboReceiver;
+    m_sensorButtonList->SetDefaultCombination(kComboReceiver);
+  }
+}
+
+bool CAsphaltCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool,
+                                         bool flag)
+{
+  shapes.clear();
+  points.clear();
+  if (!m_firstDrum)
+    return false;
+  CGeoPoint left;
+  CGeoPoint right;
+  if (!m_firstDrum->LeftEdge(left, flag, false) || !m_firstDrum->RightEdge(right, flag, false))
+    return false;
+  shapes.push_back(kAsBuiltDrumShape);
+  points.push_back(left);
+  points.push_back(right);
+  return true;
+}
+
+// ---- Persistence ----
+
+// The model lock is taken inside the event-processing lock, the order of the event thread, whose
+// passes hold that lock while they take the model lock.
+void CAsphaltCompactor::UpdateParametersFromXML(CXMLMachineFile& file)
+{
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CSingleLock hold(&m_modelLock, TRUE);
+  // The machine's reading makes a reverse switch of its own from the file; the compactor's
+  // replacement takes the state of the switch it had before, which is kept aside meanwhile.
+  CReverseSwitch* previous = m_reverseSwitch;
+  m_reverseSwitch = nullptr;
+  CMachine::UpdateParametersFromXML(file);
+  delete m_reverseSwitch;
+  m_reverseSwitch = previous;
+  // The hub's address and ports as the file has them, the defaults otherwise.
+  m_hubRecord = XMLVendrak();
+  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.TcpPort = kHubControlPort;
+  m_hubRecord.UdpPort = kHubDataPort;
+  file.ExtractRecord(m_hubRecord, 0);
+  // A file without dimensions keeps the roller's own, not the machine's general ones.
+  XMLVehicleDimensions dimensions;
+  if (!file.ExtractRecord(dimensions, 0)) {
+    m_bodyLength = kDefaultLength;
+    m_bodyWidth = kDefaultWidth;
+    m_bodyHeight = kDefaultHeight;
+  }
+  DoUpdate(file);
+}
+
+void CAsphaltCompactor::BuildXML(CXMLMachineFile& file)
+{
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CSingleLock hold(&m_modelLock, TRUE);
+  CMachine::BuildXML(file);
+  if (!file.ModifyRecord(m_hubRecord, true, 0)) {
+    while (file.RemoveRecord(m_hubRecord, 0)) {
+    }
+    file.CreateRecord(m_hubRecord);
+  }
+  if (m_compactorRecord.buttonEntries.empty() && m_compactorRecord.overlayEntries.empty())
+    InitializeAsphaltCompactorXML();
+  AsphaltCompactorXMLHandler::Modify(&file, m_compactorRecord);
+}
+
+void CAsphaltCompactor::InitializeUnits(XMLAsphaltCompactor& record)
+{
+  for (const DefaultUnits& row : DefaultUnitTable()) {
+    XMLAsphaltCompactorQuantity& quantity = record.quantities[row.quantity];
+    quantity.supportedUnits = row.supported;
+    quantity.inputUnits = row.input;
+    quantity.displayUnits = row.display;
+  }
+}
+
+void CAsphaltCompactor::InitializeAsphaltCompactorXML()
+{
+  XMLAsphaltCompactor& record = m_compactorRecord;
+  for (int q = ACQ_STIFFNESS; q <= ACQ_AMPLITUDE; ++q) {
+    XMLAsphaltCompactorQuantity quantity = QuantityRecord(static_cast<AsphaltCompactorQuantity>(q));
+    quantity.displayUnits = 0;
+    quantity.inputUnits = 0;
+    record.quantities[static_cast<AsphaltCompactorQuantity>(q)] = quantity;
+  }
+  InitializeUnits(record);
+  for (int q = ACQ_STIFFNESS; q <= ACQ_AMPLITUDE; ++q) {
+    XMLAsphaltCompactorQuantity& quantity = record.quantities[static_cast<AsphaltCompactorQuantity>(q)];
+    const auto& units = quantity.supportedUnits;
+    if (std::find(units.begin(), units.end(), quantity.displayUnits) == units.end())
+      quantity.displayUnits = 0;
+  }
+
+  record.buttonEntries.clear();
+  record.overlayEntries.clear();
+  auto append = [&](AsphaltCompactorQuantity q) {
+    if (record.quantities[q].displayUnits == 0)
+      return;
+    const CString name = pemrin_compactor::XmlName(q);
+    record.buttonEntries.emplace_back(name, false);
+    record.overlayEntries.emplace_back(name, false);
+  };
+  append(ACQ_STIFFNESS);
+  append(ACQ_TEMPERATURE);
+  append(ACQ_SPEED);
+  // The last entry so far (speed by default) is the one the button shows at first.
+  if (!record.buttonEntries.empty())
+    record.buttonEntries.back().second = true;
+  append(ACQ_FREQUENCY);
+  append(ACQ_AMPLITUDE);
+  record.buttonEntries.emplace_back(kDirectionEntry, false);
+  record.overlayEntries.emplace_back(kDirectionEntry, false);
+}
+
+void CAsphaltCompactor::DoUpdate(CXMLMachineFile& file)
+{
+  XMLAsphaltCompactor record;
+  if (!AsphaltCompactorXMLHandler::Extract(&file, record) ||
+      (record.buttonEntries.empty() && record.overlayEntries.empty())) {
+    m_compactorRecord = XMLAsphaltCompactor();
+    InitializeAsphaltCompactorXML();
+  } else {
+    m_compactorRecord = record;
+  }
+
+  {
+    CSingleLock hold(&m_displayLock, TRUE);
+    if (m_compactorRecord.overlayEntries.empty()) {
+      m_densityOverview.reset();
+    } else {
+      if (!m_densityOverview)
+        m_densityOverview = std::make_unique<CDensityOverviewRenderer>();
+      m_densityOverview->SetXML(m_compactorRecord);
+    }
+    if (m_densityIndicator)
+      m_densityIndicator->SetDensityInfo(m_compactorRecord.quantities[ACQ_STIFFNESS]);
+    if (m_compactorButton) {
+      m_compactorButton->SetXML(m_compactorRecord);
+      if (m_compactionSensor)
+        m_compactorButton->SetCompactionSensorOnline(m_compactionSensor->IsOnline());
+    }
+  }
+
+  // A new switch keeps the state of the previous one while that one was installed.
+  auto* replacement = new CAsphaltCompactorReverseSwitch(file);
+  if (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled())
+    replacement->SetEnabled(m_reverseSwitch->ReverseSwitchEnabled());
+  delete m_reverseSwitch;
+  m_reverseSwitch = replacement;
+  m_compactorReverseSwitch = replacement;
+
+  CreateDrawingPolys();
+}
+
+XMLAsphaltCompactor CAsphaltCompactor::CompactorRecord()
+{
+  CSingleLock hold(&m_modelLock, TRUE);
+  return m_compactorRecord;
+}
+
+double CAsphaltCompactor::GetDensityIndicatorDisplayRange()
+{
+  CSingleLock hold(&m_modelLock, TRUE);
+  const auto found = m_compactorRecord.quantities.find(ACQ_STIFFNESS);
+  return found != m_compactorRecord.quantities.end() ? found->second.displayRange
+                                                     : QuantityRecord(ACQ_STIFFNESS).displayRange;
+}
+
+void CAsphaltCompactor::SetDensityIndicatorDisplayRange(double range)
+{
+  XMLAsphaltCompactorQuantity stiffness;
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    auto found = m_compactorRecord.quantities.find(ACQ_STIFFNESS);
+    if (found == m_compactorRecord.quantities.end())
+      found = m_compactorRecord.quantities.emplace(ACQ_STIFFNESS, QuantityRecord(ACQ_STIFFNESS)).first;
+    // The range reaches the machine file only while the record says it carries one.
+    found->second.hasDisplayRange = true;
+    found->second.displayRange = range;
+    stiffness = found->second;
+  }
+  SaveXML(true);
+  CSingleLock hold(&m_displayLock, TRUE);
+  if (m_densityIndicator) {
+    m_densityIndicator->SetDensityInfo(stiffness);
+    m_densityIndicator->Draw(true);
+  }
+}
+
+// ---- Tracking ----
+
+const CAsphaltCompactor::ValueTrackerBase* CAsphaltCompactor::Tracker(int quantity) const
+{
+  const auto found = m_trackers.find(quantity);
+  return found != m_trackers.end() ? found->second.get() : nullptr;
+}
+
+template <int N> bool CAsphaltCompactor::QuantityInRange(double value)
+{
+  if (N == ACQ_DIRECTION)
+    return true;
+  CSingleLock hold(&m_modelLock, TRUE);
+  const auto found = m_compactorRecord.quantities.find(static_cast<AsphaltCompactorQuantity>(N));
+  // A quantity without a record has no bounds to leave.
+  return found == m_compactorRecord.quantities.end() || AsphaltCompactorInRange(found->second, value);
+}
+
+template <int N> void CAsphaltCompactor::SetQuantityValid(bool valid)
+{
+  CSingleLock hold(&m_displayLock, TRUE);
+  constexpr auto q = static_cast<AsphaltCompactorQuantity>(N);
+  if (m_densityOverview && m_densityOverview->NeedsData(q))
+    m_densityOverview->SetQuantityValid<N>(valid);
+  if (m_compactorButton && m_compactorButton->NeedsData(q))
+    m_compactorButton->SetDataValid<N>(valid);
+  if (N == ACQ_STIFFNESS && m_densityIndicator)
+    m_densityIndicator->SetDensityValid(valid);
+}
+
+template <int N> void CAsphaltCompactor::SetQuantitySupported(bool supported)
+{
+  CSingleLock hold(&m_displayLock, TRUE);
+  constexpr auto q = static_cast<AsphaltCompactorQuantity>(N);
+  if (m_densityOverview && m_densityOverview->NeedsData(q))
+    m_densityOverview->SetQuantitySupported<N>(supported);
+  if (m_compactorButton && m_compactorButton->NeedsData(q))
+    m_compactorButton->SetSupported<N>(supported);
+  if (N == ACQ_STIFFNESS && m_densityIndicator)
+    m_densityIndicator->SetDensitySupported(supported);
+}
+
+template <int N> void CAsphaltCompactor::ShowQuantityValue(double value)
+{
+  const bool inRange = QuantityInRange<N>(value);
+  CSingleLock hold(&m_displayLock, TRUE);
+  constexpr auto q = static_cast<AsphaltCompactorQuantity>(N);
+  using Shown = typename OverviewValue<N>::type;
+  const Shown shown = N == ACQ_DIRECTION ? static_cast<Shown>(value != 0.0) : static_cast<Shown>(value);
+  if (m_densityOverview && m_densityOverview->NeedsData(q))
+    m_densityOverview->SetQuantityValue<N>(shown, inRange);
+  if (m_compactorButton && m_compactorButton->NeedsData(q)) {
+    // The button's store keeps the reading's flags; a value only stands while they hold.
+    m_compactorButton->SetValue<N>(static_cast<typename StorageValueType<N>::type>(shown), inRange);
+  }
+  if (N == ACQ_STIFFNESS && m_densityIndicator)
+    m_densityIndicator->SetDensity(value);
+}
+
+template <int N> void CAsphaltCompactor::UpdateTracker(double value, bool valid, bool supported)
+{
+  const auto found = m_trackers.find(N);
+  if (found == m_trackers.end())
+    return;
+  SetQuantityValid<N>(valid);
+  SetQuantitySupported<N>(supported);
+  ValueTrackerBase& tracker = *found->second;
+  tracker.supported = supported;
+  tracker.valid = valid;
+  tracker.good = valid && supported;
+  if (tracker.good) {
+    tracker.value = value;
+    tracker.smoothed = (1.0 - tracker.weight) * tracker.smoothed + tracker.weight * value;
+  }
+  tracker.notify = true;
+}
+
+void CAsphaltCompactor::OnPositionChange(const CGeoPoint&) {}
+
+void CAsphaltCompactor::OnHeadingChange(double) {}
+
+void CAsphaltCompactor::OnSpeedChange(double)
+{
+  ShowQuantityValue<ACQ_SPEED>(m_trackers[ACQ_SPEED]->smoothed);
+}
+
+void CAsphaltCompactor::OnDirectionChange(bool reverse)
+{
+  if (m_compactorReverseSwitch && m_reverseSwitch == m_compactorReverseSwitch)
+    m_compactorReverseSwitch->SetEnabled(reverse);
+}
+
+void CAsphaltCompactor::OnDensityChange(double)
+{
+  ShowQuantityValue<ACQ_STIFFNESS>(m_trackers[ACQ_STIFFNESS]->smoothed);
+}
+
+void CAsphaltCompactor::OnTemperatureChange(double)
+{
+  ShowQuantityValue<ACQ_TEMPERATURE>(m_trackers[ACQ_TEMPERATURE]->smoothed);
+}
+
+void CAsphaltCompactor::OnFrequencyChange(double)
+{
+  ShowQuantityValue<ACQ_FREQUENCY>(m_trackers[ACQ_FREQUENCY]->smoothed);
+}
+
+void CAsphaltCompactor::OnAmplitudeChange(double)
+{
+  ShowQuantityValue<ACQ_AMPLITUDE>(m_trackers[ACQ_AMPLITUDE]->smoothed);
+}
+
+void CAsphaltCompactor::EventOccurred(HANDLE event)
+{
+  if (event != m_dataEvent && event != m_statusEvent) {
+    CMachine::EventOccurred(event);
+    return;
+  }
+  CSingleLock hold(&m_modelLock, TRUE);
+  if (!m_compactionSensor)
+    return;
+  {
+    CSingleLock machine(&m_machineLock, TRUE);
+    if (ControlLoopInhibited())
+      return;
+  }
+  vendrak::CAsphaltCompactionSensor& sensor = *m_compactionSensor;
+  auto notify = [this](int quantity) { return m_trackers[quantity]->notify; };
+  if (event == m_dataEvent) {
+    bool valid = false;
+    bool supported = false;
+    double value = sensor.GetCompaction(valid, supported);
+    UpdateTracker<ACQ_STIFFNESS>(value, valid, supported);
+    if (notify(ACQ_STIFFNESS))
+      OnDensityChange(value);
+
+    value = sensor.GetFrequency(valid, supported);
+    UpdateTracker<ACQ_FREQUENCY>(value, valid, supported);
+    if (notify(ACQ_FREQUENCY))
+      OnFrequencyChange(value);
+
+    value = sensor.GetAmplitude(valid, supported);
+    UpdateTracker<ACQ_AMPLITUDE>(value, valid, supported);
+    if (notify(ACQ_AMPLITUDE))
+      OnAmplitudeChange(value);
+
+    value = sensor.GetSpeed(valid, supported);
+    if (supported) {
+      UpdateTracker<ACQ_SPEED>(value, valid, supported);
+      if (notify(ACQ_SPEED))
+        OnSpeedChange(value);
+    }
+
+    // The sensor's direction drives the reverse switch only; the direction quantity follows the
+    // machine's reversing flag (OnPositionSensorChange).
+    const bool reverse = !sensor.IsForward(valid, supported);
+    const bool known = valid && supported;
+    if (m_compactorReverseSwitch && m_reverseSwitch == m_compactorReverseSwitch)
+      m_compactorReverseSwitch->SetInstalled(known);
+    if (known)
+      OnDirectionChange(reverse);
+
+    value = sensor.GetTemperature(valid, supported);
+    if (IsReversing()) {
+      bool rearValid = false;
+      bool rearSupported = false;
+      const double rear = sensor.GetRearTemperature(rearValid, rearSupported);
+      if (rearValid && rearSupported) {
+        value = rear;
+        valid = true;
+      }
+    }
+    UpdateTracker<ACQ_TEMPERATURE>(value, valid, supported);
+    if (notify(ACQ_TEMPERATURE))
+      OnTemperatureChange(value);
+  } else {
+    CSingleLock display(&m_displayLock, TRUE);
+    if (m_compactorButton)
+      m_compactorButton->SetCompactionSensorOnline(sensor.IsOnline());
+  }
+}
+
+void CAsphaltCompactor::OnPositionSensorChange()
+{
+  // The simulated compaction sensor moves on with the simulated receiver.
+  AsphaltCompactorSensorSimulator* simulator = nullptr;
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    if (m_sensorInput == kVendrak && m_sensorSimulator && m_compactionSensor == m_sensorSimulator)
+      simulator = m_sensorSimulator;
+  }
+  if (simulator) {
+    simulator->AdvanceSimulation();
+    EventOccurred(m_dataEvent);
+  }
+
+  CPositionSensor* sensor = m_primarySensor;
+  CGeoPoint position;
+  sensor->GetPosition(position);
+  OnPositionChange(position);
+
+  const bool forward = !IsReversing();
+  UpdateTracker<ACQ_DIRECTION>(forward ? 1.0 : 0.0, true, true);
+  ShowQuantityValue<ACQ_DIRECTION>(forward ? 1.0 : 0.0);
+
+  double heading = 0.0;
+  sensor->GetHeading(heading);
+  OnHeadingChange(heading);
+
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    if (m_compactionSensor) {
+      bool valid = false;
+      bool supported = false;
+      m_compactionSensor->GetSpeed(valid, supported);
+      if (supported)
+        return;
+    }
+  }
+  double speed = 0.0;
+  double direction = 0.0;
+  if (!sensor->PosHorzVel_Dir(speed, direction, false))
+    speed = 0.0;
+  UpdateTracker<ACQ_SPEED>(speed, true, true);
+  if (m_trackers[ACQ_SPEED]->notify)
+    OnSpeedChange(speed);
+}
+
+// ---- Displays ----
+
+void CAsphaltCompactor::SetDensityIndicatorButton(CSensorButton*)
+{
+  // The density indicator is no sensor button: it comes through the typed setter.
+}
+
+void CAsphaltCompactor::SetDensityIndicatorButton(CDensityIndicatorButton* button)
+{
+  XMLAsphaltCompactorQuantity stiffness;
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    const auto found = m_compactorRecord.quantities.find(ACQ_STIFFNESS);
+    stiffness = found != m_compactorRecord.quantities.end() ? found->second : QuantityRecord(ACQ_STIFFNESS);
+  }
+  CSingleLock hold(&m_displayLock, TRUE);
+  m_densityIndicator = button;
+  if (button)
+    button->SetDensityInfo(stiffness);
+}
+
+CDensityOverviewRenderer* CAsphaltCompactor::GetDensityOverviewRenderer()
+{
+  CSingleLock hold(&m_displayLock, TRUE);
+  if (m_densityOverview)
+    m_densityOverview->SetBounds(m_densityIndicator ? m_densityIndicator->UnobscuredParentRect()
+                                                    : CRect(0, 0, 0, 0));
+  return m_densityOverview.get();
+}
+
+CSensorButton* CAsphaltCompactor::FindSensorButton(const SensorButtonID& id)
+{
+  CSensorButton* button = CMachine::FindSensorButton(id);
+  auto* compactorButton = dynamic_cast<CAsphaltCompactorButton*>(button);
+  if (!compactorButton)
+    return button;
+  XMLAsphaltCompactor record = CompactorRecord();
+  bool online = false;
+  {
+    CSingleLock hold(&m_modelLock, TRUE);
+    if (m_compactionSensor)
+      online = m_compactionSensor->IsOnline();
+  }
+  CSingleLock hold(&m_displayLock, TRUE);
+  m_compactorButton = compactorButton;
+  m_compactorButton->SetXML(record);
+  if (m_compactionSensor)
+    m_compactorButton->SetCompactionSensorOnline(online);
+  return button;
+}
+
+// ---- Site record and position log ----
+
+void CAsphaltCompactor::CompactionValues(float values[5]) const
+{
+  static constexpr int kOrder[5] = {ACQ_STIFFNESS, ACQ_TEMPERATURE, ACQ_FREQUENCY, ACQ_AMPLITUDE, ACQ_SPEED};
+  for (int i = 0; i < 5; ++i) {
+    const ValueTrackerBase* tracker = Tracker(kOrder[i]);
+    values[i] =
+        tracker && tracker->supported && tracker->valid ? static_cast<float>(tracker->value) : kNoValue;
+  }
+}
+
+void CAsphaltCompactor::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
+{
+  CMachine::UpdateVeskMachineData(record);
+  CompactionValues(&record.machineValues[kSiteCompactionFirst]);
+}
+
+void CAsphaltCompactor::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record)
+{
+  // The site record's float slots after the base's four carry compaction values, not arm angles.
+  CSingleLock pass(&m_machineLock, TRUE);
+  const double heading = record.machineValues[kSiteHeading];
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = heading;
+  }
+  m_implement->SetHeading(geo_normalised_bearing(heading));
+  m_reversing = (record.statusFlags & kSiteReversing) != 0;
+  CGeoPoint position(record.northing, record.easting, record.elevation);
+  UpdatePosition(position, heading, 0.0, record.machineValues[0], record.machineValues[1]);
+}
+
+void CAsphaltCompactor::OnDoMachineLogging(mblog_Position* record)
+{
+  if (!record)
+    return;
+  float values[5];
+  CompactionValues(values);
+  for (int i = 0; i < 5; ++i)
+    record->componentAngles[i] = values[i];
+}
+
+void CAsphaltCompactor::EncodeLogAngles(mblog_Position* record, WORD values[5])
+{
+  if (!record || !values)
+    return;
+  for (int i = 0; i < 5; ++i) {
+    const double value = record->componentAngles[i];
+    std::int16_t word = -1;
+    if (value > 0.0) {
+      const double scaled = i == kAmplitudeLogSlot ? value * kAmplitudeLogScale : value;
+      word = static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0));
+    }
+    values[i] = static_cast<WORD>(word);
+  }
+}
+
+void CAsphaltCompactor::DecodeLogAngles(mblog_Position* record, const WORD values[5])
+{
+  if (!record || !values)
+    return;
+  for (int i = 0; i < 5; ++i) {
+    const double word = static_cast<std::int16_t>(values[i]);
+    record->componentAngles[i] = i == kAmplitudeLogSlot && word != -1.0 ? word * kAmplitudeLogUnit : word;
+  }
+}
+
+// ---- Simulator ----
+
+void CAsphaltCompactor::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  *m_simulatorSeams = seams;
+}
+
+bool CAsphaltCompactor::StartSimulator()
+{
+  m_primarySensor->CloseComms();
+  // The event thread reads the sensors between its wake-ups: the swap happens within none.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CSingleLock hold(&m_modelLock, TRUE);
+  if (m_compactionSensor) {
+    m_compactionSensor->SetDataEventHandle(nullptr);
+    m_compactionSensor->SetOnlineEventHandle(nullptr);
+  }
+
+  CXMLMachineFile document;
+  document.NewDocument();
+  BuildXML(document);
+
+  const CString name = m_positionSensor ? m_positionSensor->Name() : CString(kBodySensorName);
+  m_primarySensor = m_noPositionSensor;
+  m_positionSensors.clear();
+  delete m_positionSensor;
+  m_positionSensor = nullptr;
+  CGeoPoint origin(0.0, 0.0, 0.0);
+  auto* gnss = new CGPSSimulator(name, document, m_positionEvent, origin, {}, SimulatorInPlaybackMode(),
+                                 CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+  m_positionSensor = gnss;
+  m_primarySensor = gnss;
+  m_positionSensors.push_back(gnss);
+  gnss->OpenComms(true);
+
+  // The simulated sensor signals nothing: the position passes advance it and read it at once.
+  // A hub sensor that was there is the hub factory's and stays.
+  auto* simulator =
+      new AsphaltCompactorSensorSimulator(nullptr, [this] { return JavaNow() * kFileTimeUnitsPerMs; });
+  if (m_compactionSensorOwned)
+    delete m_compactionSensor;
+  m_sensorSimulator = simulator;
+  m_compactionSensor = simulator;
+  m_compactionSensorOwned = true;
+  return true;
+}

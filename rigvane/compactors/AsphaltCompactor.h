@@ -1,0 +1,229 @@
+// CAsphaltCompactor: an asphalt compacting roller. It tracks six quantities of the compacted mat
+// (stiffness, temperature, speed, frequency, amplitude, direction) from the sensor hub's
+// compaction sensor and the GNSS receiver, keeps for each the last good reading and an
+// exponentially smoothed value, checks the smoothed value against the machine file's bounds and
+// hands the values to the density displays, the site record and the position log.
+//
+// Threads: the compaction sensor signals the data and status events, which the machine's event
+// thread turns into EventOccurred; the position pass calls OnPositionSensorChange on the same
+// thread. The model lock guards the compactor record and the sensor reading (EventOccurred
+// against UpdateParametersFromXML and BuildXML); the display lock guards the density indicator
+// and overview pointers and every call into them. Lock order: model lock, then display lock.
+#pragma once
+
+#include "pemrin/XMLAsphaltCompactorFile.h"
+#include "pemrin/machinefile/XMLControllerSettings.h"
+#include "platform/base/Sync.h"
+#include "rigvane/machine/Machine.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class AsphaltCompactorSensorSimulator;
+class CAsphaltCompactorButton;
+class CAsphaltCompactorReverseSwitch;
+class CCompactorDrum;
+class CDensityIndicatorButton;
+class CWheels;
+class CDensityOverviewRenderer;
+
+namespace vendrak {
+class CAsphaltCompactionSensor;
+}
+
+// The bounds test of one quantity's record: in range without bounds; out of range below an
+// enabled lower bound or above an enabled upper bound, compared by magnitude with the
+// absolute-value switch.
+bool AsphaltCompactorInRange(const XMLAsphaltCompactorQuantity& record, double value);
+
+class CAsphaltCompactor : public CMachine {
+public:
+  // One tracked quantity: the last good reading and the smoothed good readings.
+  struct ValueTrackerBase {
+    virtual ~ValueTrackerBase() = default;
+    bool supported = false; // the source reports this quantity
+    bool valid = false;     // the last reading was valid
+    bool good = false;      // supported and valid at the last reading
+    bool notify = true;     // the change operation runs only while set (set at every reading)
+    double value = 0.0;     // the last good reading
+    double smoothed = 0.0;  // (1 - weight) * smoothed + weight * reading, over good readings
+    double weight = 0.1;
+  };
+  template <int N> struct ValueTracker : ValueTrackerBase {
+  };
+
+  // The machine built from its file: smoothing weight 0.1 for every quantity.
+  CAsphaltCompactor(const CString& name, CXMLMachineFile& file);
+  // The bare model (a prototype, or the mirror of a site machine): no sensors, drums or
+  // propulsion; smoothing weight 0.3 for all but speed (0.1).
+  CAsphaltCompactor();
+  ~CAsphaltCompactor() override;
+
+  static CString StaticIdentifier() { return L"Compacting Roller"; }
+  static constexpr UINT kStringId = 13112;
+  static constexpr UINT kMenuIconId = 13045;
+  // The compaction sensor's node on the sensor hub.
+  static constexpr unsigned kCompactionSensorNode = 200;
+
+  CString Identifier() const override { return StaticIdentifier(); }
+  UINT StringID() const override { return kStringId; }
+  UINT MenuIconID() const override { return kMenuIconId; }
+  bool PlatformOK() const override { return true; }
+
+  bool CanUseGPS() override { return true; }
+  bool CanUseAugmentedGPS() override { return true; }
+  bool CanUseCodeDifferentialGPS() override { return true; }
+  bool SensorMachineBodyOK(const CString&) override { return true; }
+  bool CanMoveElevationControlPoint() override { return false; }
+  bool CanDoElevationGuidance() override { return false; }
+  bool BladeControlInUse() override { return false; }
+  // True unless the machine's sensor input is "None".
+  bool CanUseDensitySensors() override;
+
+  // The setup pages are not part of this build.
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
+                     CMachineOptionsDlg*) override
+  {
+  }
+  // The options page's lists: position inputs "Hublen", "Dostrel" and "Dostrel-UHF/SS"; sensor
+  // inputs "None", "Dostrel-SLR4" and the hub ("Vendrak", which the compaction sensor needs); the
+  // control interface "None"; the hub's sensor input is not offered with "Hublen" or
+  // "Dostrel-UHF/SS". The compactor's own page is not part of this build: the page is the
+  // machine options page on its generic template.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  // One combination (13025, "3D") of the receiver's button; the default when none is set yet.
+  void PopulateSensorButtonList() override;
+  static constexpr unsigned kComboReceiver = 13025;
+  // One shape (word 16): the first drum's left and right edges; false without a drum or an edge.
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
+                        bool flag) override;
+
+  // The seven drawing outlines in the machine's frame: the drums and the frame in plan (fitted
+  // to the first drum's width and sensor offsets), the drums and the body in profile (fitted to
+  // the body length). Empty without a drum. Drawing them into a view is not part of this build.
+  enum Outline : int {
+    kPlanFirstDrumOutline,
+    kPlanSecondDrumOutline,
+    kPlanFrameOutline,
+    kProfileFirstDrumOutline,
+    kProfileSecondDrumOutline,
+    kProfileFrontBodyOutline,
+    kProfileRearBodyOutline,
+    kOutlineCount
+  };
+  void CreateDrawingPolys() override;
+  std::vector<CGeoPoint> DrawingOutline(int index);
+
+  // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
+  // origin, and the compaction sensor a simulated one that the position passes advance (a hub
+  // sensor stays the hub factory's). There is no way back within the model's life.
+  bool StartSimulator() override;
+  // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // Persistence: the base records, then the sensor hub record and the compactor record.
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+
+  // Event thread.
+  void EventOccurred(HANDLE event) override;
+  void OnPositionSensorChange() override;
+
+  // Displays, site record and position log. The density indicator is no sensor button: the
+  // machine's slot taking a sensor button keeps nothing, the typed setter stores the indicator
+  // and hands it the stiffness record.
+  void SetDensityIndicatorButton(CSensorButton* button) override;
+  void SetDensityIndicatorButton(CDensityIndicatorButton* button);
+  // The machine's answer; the compactor's status button among them is kept and given the record.
+  CSensorButton* FindSensorButton(const SensorButtonID& id) override;
+  CDensityOverviewRenderer* GetDensityOverviewRenderer() override;
+  void UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record) override;
+  void UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record) override;
+  void OnDoMachineLogging(mblog_Position* record) override;
+  void EncodeLogAngles(mblog_Position* record, WORD values[5]) override;
+  void DecodeLogAngles(mblog_Position* record, const WORD values[5]) override;
+
+  // The change operations: position and heading do nothing; the others show the quantity's
+  // smoothed value (their argument is not used); direction sets the reverse switch's state.
+  virtual void OnPositionChange(const CGeoPoint& position);
+  virtual void OnHeadingChange(double heading);
+  virtual void OnSpeedChange(double speed);
+  virtual void OnDirectionChange(bool reverse);
+  virtual void OnDensityChange(double density);
+  virtual void OnTemperatureChange(double temperature);
+  virtual void OnFrequencyChange(double frequency);
+  virtual void OnAmplitudeChange(double amplitude);
+
+  // The default compactor record: quantities 1 to 5 with their units, the button entries
+  // Stiffness, Temperature, Speed (enabled), Frequency, Amplitude, Direction and the same
+  // overlay entries, all disabled.
+  virtual void InitializeAsphaltCompactorXML();
+  virtual void InitializeUnits(XMLAsphaltCompactor& record);
+  // Reads the compactor record (the default one when it is missing or has no entries), keeps the
+  // overview only while there are overlay entries, and installs a new reverse switch that keeps
+  // the previous installed switch's state.
+  virtual void DoUpdate(CXMLMachineFile& file);
+
+  // The stiffness record's display range; setting it marks the record as carrying one and saves
+  // the machine.
+  double GetDensityIndicatorDisplayRange();
+  void SetDensityIndicatorDisplayRange(double range);
+
+  // Read access for the displays and the diagnostics.
+  XMLAsphaltCompactor CompactorRecord();
+  const XMLVendrak& SensorHubRecord() const { return m_hubRecord; }
+  // The tracker of quantity 1 to 6 (null for another number).
+  const ValueTrackerBase* Tracker(int quantity) const;
+  HANDLE DataEvent() const { return m_dataEvent; }
+  HANDLE StatusEvent() const { return m_statusEvent; }
+  vendrak::CAsphaltCompactionSensor* CompactionSensor() const { return m_compactionSensor; }
+
+protected:
+  friend class CMachineFactory;
+
+  // The one update path of tracker N: the displays get the flags, then the tracker stores them
+  // and, for a good reading, the value and the new smoothed value. Nothing without tracker N.
+  template <int N> void UpdateTracker(double value, bool valid, bool supported);
+  template <int N> void SetQuantityValid(bool valid);
+  template <int N> void SetQuantitySupported(bool supported);
+  template <int N> void ShowQuantityValue(double value);
+  template <int N> bool QuantityInRange(double value);
+
+  // The five site and log values in order stiffness, temperature, frequency, amplitude, speed:
+  // the last good value of a supported and valid tracker, else -1.
+  void CompactionValues(float values[5]) const;
+
+  // Takes a compaction sensor; `owned` when the model deletes it (the simulator's). The events
+  // are handed to the sensor.
+  void SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned);
+
+  CPositionSensor* m_positionSensor = nullptr;
+  AsphaltCompactorSensorSimulator* m_sensorSimulator = nullptr; // owned as the compaction sensor
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  CCompactorDrum* m_firstDrum = nullptr;
+  CCompactorDrum* m_secondDrum = nullptr;
+  CWheels* m_wheels = nullptr;
+  XMLVendrak m_hubRecord;
+  XMLAsphaltCompactor m_compactorRecord; // under m_modelLock
+  HANDLE m_dataEvent = nullptr;
+  HANDLE m_statusEvent = nullptr;
+  vendrak::CAsphaltCompactionSensor* m_compactionSensor = nullptr;
+  bool m_compactionSensorOwned = false;
+  CAsphaltCompactorReverseSwitch* m_compactorReverseSwitch = nullptr; // the base owns it
+  CCriticalSection m_modelLock;
+  CCriticalSection m_displayLock;
+  CAsphaltCompactorButton* m_compactorButton = nullptr;        // under m_displayLock
+  CDensityIndicatorButton* m_densityIndicator = nullptr;       // under m_displayLock
+  std::unique_ptr<CDensityOverviewRenderer> m_densityOverview; // under m_displayLock
+  std::map<int, std::unique_ptr<ValueTrackerBase>> m_trackers;
+  std::mutex m_outlineLock; // the outlines: built on the UI thread, drawn by the views
+  std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
+
+private:
+  void CreateTrackers(double weight, double speedWeight);
+  void CreateEvents();
+  // Deletes what the model owns and puts the machine's null objects back.
+  void ReleaseParts();
+};
