@@ -1,0 +1,473 @@
+#include "velmora/cameras/CameraViewDlg.h"
+
+#include "platform/com/Variant.h"
+#include "platform/media/MediaControl.h"
+#include "velmora/StringManager.h"
+#include "velmora/cameras/CameraCgi.h"
+#include "velmora/cameras/CameraViewLayout.h"
+#include "velmora/resources/CameraWindowResource.h"
+
+namespace velmora::cameras {
+
+namespace dispid = platform::media::dispid;
+
+namespace {
+
+CCameraViewDlg::MessageSink& Sink()
+{
+  static CCameraViewDlg::MessageSink sink;
+  return sink;
+}
+
+// One automation call on the control; a raised error's code goes to `code`.
+HRESULT Invoke(IDispatch* control, DISPID id, WORD kind, VARIANT* argument, HRESULT* code)
+{
+  if (code)
+    *code = S_OK;
+  if (!control)
+    return E_POINTER;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{argument, kind == DISPATCH_PROPERTYPUT ? &named : nullptr, argument ? 1u : 0u,
+                    kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  EXCEPINFO info{};
+  _variant_t result;
+  const HRESULT hr = control->Invoke(id, IID_NULL, 0, kind, &params, &result, &info, nullptr);
+  if (code)
+    *code = hr == DISP_E_EXCEPTION ? info.scode : hr;
+  ::SysFreeString(info.bstrSource);
+  ::SysFreeString(info.bstrDescription);
+  ::SysFreeString(info.bstrHelpFile);
+  return hr;
+}
+
+constexpr UINT kCloseViewMessage = WM_APP + 1;
+
+bool IsVideoMouseMessage(UINT message)
+{
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEMOVE ||
+         message == WM_MOUSEWHEEL;
+}
+
+} // namespace
+
+// --- the media control's wrapper ---------------------------------------------------------------
+
+CCameraMediaControl::~CCameraMediaControl()
+{
+  Detach();
+}
+
+bool CCameraMediaControl::Attach(HWND control)
+{
+  Detach();
+  m_dispatch = control ? platform::media::MediaControlDispatch(control) : nullptr;
+  if (!m_dispatch)
+    return false;
+  m_window = control;
+  return true;
+}
+
+void CCameraMediaControl::Detach()
+{
+  if (m_dispatch)
+    m_dispatch->Release();
+  m_dispatch = nullptr;
+  m_window = nullptr;
+}
+
+HRESULT CCameraMediaControl::Initialize(HRESULT* code)
+{
+  if (code)
+    *code = S_OK;
+  if (m_initialised)
+    return S_OK;
+  const HRESULT hr = Put(dispid::kProperty3, _variant_t(L""), code);
+  m_initialised = true;
+  return hr;
+}
+
+bool CCameraMediaControl::PreTranslateMessage(const MSG& msg)
+{
+  if (!m_initialised || !m_window || !IsVideoMouseMessage(msg.message))
+    return false;
+  if (msg.message == WM_MOUSEWHEEL) {
+    // The wheel goes to the window with the focus: it is the video's while the mouse is over it.
+    RECT area{};
+    ::GetWindowRect(m_window, &area);
+    const POINT screen{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    if (!::PtInRect(&area, screen))
+      return false;
+  } else if (msg.hwnd != m_window) {
+    return false;
+  }
+  VideoMouseNotify notify{};
+  notify.hdr.hwndFrom = m_window;
+  notify.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(m_window));
+  notify.keys = static_cast<UINT>(LOWORD(msg.wParam));
+  POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  switch (msg.message) {
+  case WM_LBUTTONDOWN:
+    notify.hdr.code = static_cast<UINT>(kVideoButtonDown);
+    break;
+  case WM_LBUTTONUP:
+    notify.hdr.code = static_cast<UINT>(kVideoButtonUp);
+    break;
+  case WM_MOUSEMOVE:
+    notify.hdr.code = static_cast<UINT>(kVideoMouseMove);
+    break;
+  default:
+    // The wheel's position is the screen's.
+    notify.hdr.code = static_cast<UINT>(kVideoWheel);
+    notify.wheelDelta = static_cast<short>(HIWORD(msg.wParam));
+    ::ScreenToClient(m_window, &at);
+    break;
+  }
+  notify.x = at.x;
+  notify.y = at.y;
+  ::SendMessageW(::GetParent(m_window), WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+  return true;
+}
+
+HRESULT CCameraMediaControl::Put(DISPID id, const VARIANT& value, HRESULT* code)
+{
+  VARIANT argument = value;
+  return Invoke(m_dispatch, id, DISPATCH_PROPERTYPUT, &argument, code);
+}
+
+HRESULT CCameraMediaControl::Call(DISPID id, HRESULT* code)
+{
+  return Invoke(m_dispatch, id, DISPATCH_METHOD, nullptr, code);
+}
+
+// --- the control's events ---------------------------------------------------------------------
+
+class CCameraViewDlg::EventSink final : public platform::com::ComObject<EventSink, IDispatch> {
+public:
+  explicit EventSink(CCameraViewDlg* window) : m_window(window) {}
+  void Forget() { m_window = nullptr; }
+
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+  {
+    if (!m_window || !params || params->cArgs != 2)
+      return S_OK;
+    // Automation's order: the first argument is the last.
+    const VARIANT& first = params->rgvarg[1];
+    const VARIANT& second = params->rgvarg[0];
+    if (id == dispid::kOnStatusChange)
+      m_window->OnStatusChange(first.lVal, second.lVal);
+    else if (id == dispid::kOnError)
+      m_window->OnVideoError(first.lVal,
+                             second.vt == VT_BSTR && second.bstrVal ? CString(second.bstrVal) : CString());
+    return S_OK;
+  }
+
+private:
+  ~EventSink() override = default;
+  friend class platform::com::ComObject<EventSink, IDispatch>;
+  CCameraViewDlg* m_window;
+};
+
+// --- the window -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CCameraViewDlg, CDialog)
+ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CString PtzControlAddress(const CString& addressText, int port)
+{
+  CString text;
+  text.Format(L"http://%s:%u/%scom/ptz.cgi", static_cast<LPCWSTR>(addressText), static_cast<unsigned>(port),
+              kCgiRoot);
+  return text;
+}
+
+CString MediaAddress(const CString& addressText, int port)
+{
+  CString text;
+  text.Format(L"http://%s:%u/%smjpg/video.cgi", static_cast<LPCWSTR>(addressText),
+              static_cast<unsigned>(port), kCgiRoot);
+  return text;
+}
+
+CCameraViewDlg::CCameraViewDlg(std::uint32_t key, CameraViewManager& manager, CWnd* parent)
+    : CDialog(IDD_CAMERA_VIEW, parent), m_key(key), m_manager(manager), m_camera(manager.FindCamera(key)),
+      m_steering(m_camera)
+{
+}
+
+CCameraViewDlg::~CCameraViewDlg()
+{
+  if (m_hWnd)
+    CDialog::DestroyWindow();
+}
+
+void CCameraViewDlg::SetMessageSink(MessageSink sink)
+{
+  Sink() = std::move(sink);
+}
+
+void CCameraViewDlg::Tell(const CString& text)
+{
+  if (Sink())
+    Sink()(text);
+  else
+    AfxMessageBox(text);
+}
+
+bool CCameraViewDlg::CreateView(HWND parent)
+{
+  if (!platform::media::RegisterMediaControlClass())
+    return false;
+  if (!Create(IDD_CAMERA_VIEW, parent ? CWnd::FromHandle(parent) : nullptr) || !m_media.Window()) {
+    if (m_hWnd)
+      CDialog::DestroyWindow();
+    return false;
+  }
+  return true;
+}
+
+BOOL CCameraViewDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  if (!m_media.Attach(::GetDlgItem(m_hWnd, IDC_CAMERA_VIDEO)))
+    return TRUE; // no control: CreateView takes the window down again
+  m_sink = new EventSink(this);
+  platform::media::AdviseMediaControl(m_media.Window(), m_sink, &m_cookie);
+  if (m_camera) {
+    SetWindowText(m_camera->Name());
+    m_aspect = VideoAspect(*m_camera);
+  }
+  // One pixel wider: the window lays itself out.
+  CRect window;
+  GetWindowRect(&window);
+  SetWindowPos(nullptr, 0, 0, window.Width() + 1, window.Height(),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_camera && m_camera->Mode() != 1)
+    m_camera->QueryZoom();
+  StartStream();
+  return TRUE;
+}
+
+bool CCameraViewDlg::Checked(HRESULT hr, HRESULT code)
+{
+  if (SUCCEEDED(hr))
+    return true;
+  if (code == E_INVALIDARG)
+    Tell(L"AMC Exception: Invalid parameters!");
+  else if (code == E_ACCESSDENIED)
+    Tell(L"AMC Exception: Access denied!");
+  else
+    Tell(L"AMC Exception: Unspecified failure!");
+  return false;
+}
+
+void CCameraViewDlg::StartStream()
+{
+  if (!m_media.Dispatch() || !m_camera)
+    return;
+  HRESULT code = S_OK;
+  const CString address = m_camera->AddressText();
+  const int port = m_camera->Port();
+  // The order is the control's: the addresses and the login before Play.
+  if (!Checked(m_media.Initialize(&code), code) ||
+      !Checked(m_media.Put(dispid::kProperty16, _variant_t(true), &code), code) ||
+      !Checked(m_media.Put(dispid::kProperty143, _variant_t(false), &code), code) ||
+      !Checked(m_media.Put(dispid::kMediaType, _variant_t(L"mjpeg"), &code), code) ||
+      !Checked(m_media.Put(dispid::kPtzAddress,
+                           _variant_t(static_cast<LPCWSTR>(PtzControlAddress(address, port))), &code),
+               code) ||
+      !Checked(m_media.Put(dispid::kMediaAddress,
+                           _variant_t(static_cast<LPCWSTR>(MediaAddress(address, port))), &code),
+               code) ||
+      !Checked(
+          m_media.Put(dispid::kUserName, _variant_t(static_cast<LPCWSTR>(m_camera->Login().user)), &code),
+          code) ||
+      !Checked(
+          m_media.Put(dispid::kPassword, _variant_t(static_cast<LPCWSTR>(m_camera->Login().password)), &code),
+          code))
+    return;
+  Checked(m_media.Call(dispid::kPlay, &code), code);
+}
+
+void CCameraViewDlg::StopStream()
+{
+  if (!m_media.Dispatch())
+    return;
+  HRESULT code = S_OK;
+  Checked(m_media.Call(dispid::kStop, &code), code);
+}
+
+void CCameraViewDlg::OnStatusChange(LONG, LONG) {}
+
+void CCameraViewDlg::OnVideoError(LONG code, const CString& text)
+{
+  CString message;
+  message.Format(L"Amc Error: %d - ", static_cast<int>(code));
+  Tell(message + text);
+}
+
+void CCameraViewDlg::OnOK()
+{
+  if (m_closing)
+    return;
+  m_closing = true;
+  // The manager destroys the window and deletes this object with it: from a message of its
+  // own, so that nothing of the button's command runs on a deleted window.
+  PostMessage(kCloseViewMessage);
+}
+
+LRESULT CCameraViewDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == kCloseViewMessage) {
+    m_manager.CloseCameraView(m_key); // the last use of this object
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CCameraViewDlg::OnCancel()
+{
+  OnOK();
+}
+
+BOOL CCameraViewDlg::PreTranslateMessage(MSG* msg)
+{
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+    return TRUE;
+  if (m_media.PreTranslateMessage(*msg))
+    return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CCameraViewDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+  const auto* notify = reinterpret_cast<const VideoMouseNotify*>(lParam);
+  if (wParam != IDC_CAMERA_VIDEO || !notify || notify->hdr.hwndFrom != m_media.Window())
+    return CDialog::OnNotify(wParam, lParam, result);
+  CRect video;
+  ::GetClientRect(m_media.Window(), &video);
+  switch (static_cast<int>(notify->hdr.code)) {
+  case kVideoButtonDown:
+    m_steering.ButtonDown(notify->x, notify->y);
+    break;
+  case kVideoButtonUp:
+    m_steering.ButtonUp(notify->keys, notify->x, notify->y, video.Width(), video.Height());
+    break;
+  case kVideoMouseMove:
+    m_steering.MouseMove(notify->keys, notify->x, notify->y, video.Width(), video.Height());
+    break;
+  case kVideoWheel:
+    m_steering.Wheel(notify->wheelDelta);
+    break;
+  default:
+    return CDialog::OnNotify(wParam, lParam, result);
+  }
+  if (result)
+    *result = 0;
+  return TRUE;
+}
+
+LayoutColumn CCameraViewDlg::Column() const
+{
+  LayoutColumn column;
+  if (HWND close = ::GetDlgItem(m_hWnd, IDOK)) {
+    RECT r{};
+    ::GetWindowRect(close, &r);
+    column.closeButton = {r.right - r.left, r.bottom - r.top};
+  }
+  return column;
+}
+
+void CCameraViewDlg::Layout()
+{
+  if (!m_media.Window())
+    return;
+  CRect client;
+  GetClientRect(&client);
+  const CameraViewPlaces places = LayOutCameraView({client.Width(), client.Height()}, Column(), m_aspect);
+  ::MoveWindow(m_media.Window(), places.video.x, places.video.y, places.video.width, places.video.height,
+               TRUE);
+  if (HWND close = ::GetDlgItem(m_hWnd, IDOK))
+    ::MoveWindow(close, places.closeButton.x, places.closeButton.y, places.closeButton.width,
+                 places.closeButton.height, TRUE);
+}
+
+void CCameraViewDlg::OnSize(UINT type, int cx, int cy)
+{
+  CDialog::OnSize(type, cx, cy);
+  Layout();
+}
+
+void CCameraViewDlg::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+  if (m_hWnd && m_media.Window()) {
+    const LayoutSize least = MinimumClientSize(Column(), m_aspect);
+    CRect window(0, 0, least.width, least.height);
+    ::AdjustWindowRectEx(&window, static_cast<DWORD>(GetStyle()), FALSE, static_cast<DWORD>(GetExStyle()));
+    info->ptMinTrackSize.x = window.Width();
+    info->ptMinTrackSize.y = window.Height();
+  }
+  CDialog::OnGetMinMaxInfo(info);
+}
+
+void CCameraViewDlg::OnDestroy()
+{
+  if (m_media.Window()) {
+    HRESULT code = S_OK;
+    m_media.Call(dispid::kStop, &code);
+    platform::media::UnadviseMediaControl(m_media.Window(), m_cookie);
+  }
+  if (m_sink) {
+    m_sink->Forget();
+    m_sink->Release();
+    m_sink = nullptr;
+  }
+  m_media.Detach();
+  CDialog::OnDestroy();
+}
+
+// --- the manager's handle ---------------------------------------------------------------------
+
+CCameraViewWindow::~CCameraViewWindow() = default;
+
+void CCameraViewWindow::SetCaption(const CString& name)
+{
+  if (m_dialog->m_hWnd)
+    m_dialog->SetWindowText(name);
+}
+
+void CCameraViewWindow::Show()
+{
+  CRect window;
+  m_dialog->GetWindowRect(&window);
+  const int left = ::GetSystemMetrics(SM_CXSCREEN) / 2 - window.Width() / 2;
+  const int top = ::GetSystemMetrics(SM_CYSCREEN) / 2 - window.Height() / 2;
+  m_dialog->SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  m_dialog->ShowWindow(SW_SHOW);
+}
+
+void CCameraViewWindow::BringToTop()
+{
+  if (m_dialog->m_hWnd)
+    m_dialog->BringWindowToTop();
+}
+
+void CCameraViewWindow::DestroyWindow()
+{
+  if (m_dialog->m_hWnd)
+    m_dialog->DestroyWindow();
+}
+
+CameraViewManager::ViewFactory CameraWindowFactory(CameraViewManager& manager)
+{
+  return [&manager](std::uint32_t key, HWND parent) -> std::unique_ptr<CameraView> {
+    auto dialog = std::make_unique<CCameraViewDlg>(key, manager, nullptr);
+    if (!dialog->CreateView(parent))
+      return nullptr;
+    return std::make_unique<CCameraViewWindow>(std::move(dialog));
+  };
+}
+
+} // namespace velmora::cameras

@@ -1,0 +1,286 @@
+// The camera window on the window layer's off-screen display against the camera on loopback,
+// opened by the camera manager as the program opens it: the live video shows the camera's frame
+// colour, the caption is the camera's name, a click and the wheel on the video steer the camera,
+// a drag sends at most one centre command per drag period (test clock), the control's error is
+// told, Enter and Escape close nothing and both the close button and the close box take the
+// window away cleanly.
+#include "velmora/cameras/CameraViewDlg.h"
+
+#include "platform/gui/Input.h"
+#include "platform/media/MediaControl.h"
+#include "velmora/cameras/CameraReply.h"
+#include "velmora/resources/CameraWindowResource.h"
+#include "velmora/tests/support/CameraTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+} // namespace platform::gui
+
+namespace {
+
+using velmora::cameras::CameraConnection;
+using velmora::cameras::CameraViewManager;
+using velmora::cameras::CCameraViewDlg;
+using velmora::cameras::CCameraViewWindow;
+using velmora::testsupport::CameraTestServer;
+
+constexpr std::uint32_t kKey = 41;
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+// Serves the window thread's messages as the program's loop does (the windows' own translation
+// first: the video's mouse goes to its window that way) until `done` holds or the time is up.
+template <class F> bool ServeUntil(F done, DWORD timeoutMs = 10000)
+{
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeoutMs)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (AfxPreTranslateMessage(&msg))
+        continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+// The queue served once: what the test injected has been handled.
+void Serve()
+{
+  ServeUntil([] { return false; }, 30);
+}
+
+// The drag timer's counter: the test moves it.
+LONGLONG g_counter = 0;
+LONGLONG TestCounter()
+{
+  return g_counter;
+}
+
+bool Near(COLORREF c, int r, int g, int b)
+{
+  return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 &&
+         std::abs(GetBValue(c) - b) <= 8;
+}
+
+class CameraWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(kScreenWidth, kScreenHeight);
+    platform::gui::ResetInputState();
+    CCameraViewDlg::SetMessageSink([this](const CString& text) { told.push_back(text); });
+    peer.SetFrameColour(200, 40, 30, 64, 48);
+    platform::net::InternetLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.requestTimeoutMs = 5000;
+    manager.SetLimits(limits);
+    manager.SetViewFactory(velmora::cameras::CameraWindowFactory(manager));
+    manager.SetEnabled(true);
+    manager.RefreshCameras({{kKey, 0, CString(L"Gate north"), 0x7F000001u, peer.Port()}});
+  }
+  void TearDown() override
+  {
+    manager.Clear();
+    Serve(); // the last posted messages go to no window
+    CCameraViewDlg::SetMessageSink({});
+    platform::gui::ResetInputState();
+    peer.Stop();
+  }
+
+  CCameraViewDlg* Open()
+  {
+    if (!manager.ShowCameraView(kKey, nullptr))
+      return nullptr;
+    auto* view = static_cast<CCameraViewWindow*>(manager.FindView(kKey));
+    return view ? &view->Dialog() : nullptr;
+  }
+  HWND Video(CCameraViewDlg* window) { return ::GetDlgItem(window->m_hWnd, IDC_CAMERA_VIDEO); }
+  COLORREF Pixel(HWND window, int x, int y)
+  {
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
+    return c;
+  }
+  POINT OnScreen(HWND window, int x, int y)
+  {
+    POINT p{x, y};
+    ::ClientToScreen(window, &p);
+    return p;
+  }
+  // The steering requests the camera took, in order (not the connection check and the queries).
+  std::vector<std::string> PtzPaths() const
+  {
+    std::vector<std::string> out;
+    for (const std::string& path : peer.Paths())
+      if (path.rfind("camera-cgi/com/ptz.cgi?", 0) == 0 && path.find("query=") == std::string::npos &&
+          path.find("info=") == std::string::npos)
+        out.push_back(path.substr(std::string("camera-cgi/com/ptz.cgi?").size()));
+    return out;
+  }
+  bool PtzPathsAre(const std::vector<std::string>& expected)
+  {
+    const bool ok = ServeUntil([&] { return PtzPaths().size() >= expected.size(); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PtzPaths(), expected);
+    return ok && PtzPaths() == expected;
+  }
+
+  CameraTestServer peer;
+  CameraViewManager manager;
+  std::vector<CString> told;
+};
+
+TEST_F(CameraWindow, ShowsTheCamerasVideoUnderItsNameCentredOnTheScreen)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  CString caption;
+  window->GetWindowText(caption);
+  EXPECT_EQ(caption, CString(L"Gate north"));
+  EXPECT_TRUE(window->IsWindowVisible());
+  CRect r;
+  window->GetWindowRect(&r);
+  EXPECT_EQ(r.left, kScreenWidth / 2 - r.Width() / 2);
+  EXPECT_EQ(r.top, kScreenHeight / 2 - r.Height() / 2);
+  // The peer's 64 x 48 frames give the aspect 4/3 from its resolution as well.
+  HWND video = Video(window);
+  RECT v{};
+  ::GetClientRect(video, &v);
+  ASSERT_GT(v.right, 20);
+  ASSERT_GT(v.bottom, 20);
+  EXPECT_TRUE(ServeUntil([&] {
+    return Near(Pixel(video, 2, 2), 200, 40, 30) &&
+           Near(Pixel(video, v.right / 2, v.bottom / 2), 200, 40, 30) &&
+           Near(Pixel(video, v.right - 3, v.bottom - 3), 200, 40, 30);
+  })) << std::hex
+      << Pixel(video, v.right / 2, v.bottom / 2);
+  // The stream was asked at the camera's CGI, after the login's challenge.
+  const std::vector<std::string> paths = peer.Paths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "camera-cgi/mjpg/video.cgi"), paths.end());
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+  // Opening it again brings the same window up.
+  EXPECT_TRUE(manager.ShowCameraView(kKey, nullptr));
+  EXPECT_EQ(manager.ViewCount(), 1u);
+}
+
+TEST_F(CameraWindow, AClickAndTheWheelOnTheVideoSteerTheCamera)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  HWND video = Video(window);
+  RECT v{};
+  ::GetClientRect(video, &v);
+  Serve();
+  const POINT click = OnScreen(video, 30, 20);
+  platform::gui::InjectClick(click.x, click.y);
+  const std::string centre =
+      "center=30,20&imagewidth=" + std::to_string(v.right) + "&imageheight=" + std::to_string(v.bottom);
+  ASSERT_TRUE(PtzPathsAre({centre}));
+
+  CameraConnection* camera = manager.FindCamera(kKey);
+  struct Turn {
+    int delta;
+    int direction;
+  };
+  std::vector<std::string> expected{centre};
+  for (const Turn turn : {Turn{120, 1}, Turn{-120, -1}, Turn{0, -1}}) {
+    const int level = velmora::cameras::SteppedZoomLevel(camera->Zoom(), turn.direction);
+    platform::gui::InjectWheel(click.x, click.y, turn.delta);
+    expected.push_back("zoom=" + std::to_string(velmora::cameras::ZoomValueForLevel(level)));
+    ASSERT_TRUE(PtzPathsAre(expected)) << turn.delta;
+  }
+  // The control never saw the mouse: the camera's mode is back to its own after each command.
+  EXPECT_EQ(camera->Mode(), 0);
+}
+
+TEST_F(CameraWindow, ADragSendsOneCentreCommandPerDragPeriod)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  g_counter = 1'000'000;
+  window->Steering().SetCounter(&TestCounter);
+  HWND video = Video(window);
+  RECT v{};
+  ::GetClientRect(video, &v);
+  const POINT from = OnScreen(video, 40, 40);
+  platform::gui::InjectMouse(from.x, from.y, platform::gui::MouseEvent::Move);
+  platform::gui::InjectMouse(from.x, from.y, platform::gui::MouseEvent::LeftDown);
+  Serve();
+  // Within the period: nothing; past it: the picture follows the mouse from the drag point.
+  platform::gui::InjectMouse(from.x + 6, from.y + 4, platform::gui::MouseEvent::Move);
+  Serve();
+  EXPECT_TRUE(PtzPaths().empty());
+  LARGE_INTEGER frequency{};
+  ::QueryPerformanceFrequency(&frequency);
+  g_counter += frequency.QuadPart / 4; // 0.25 s
+  platform::gui::InjectMouse(from.x + 10, from.y + 5, platform::gui::MouseEvent::Move);
+  const std::string first =
+      "center=" + std::to_string(v.right / 2 + 40 - 50) + "," + std::to_string(v.bottom / 2 + 40 - 45) +
+      "&imagewidth=" + std::to_string(v.right) + "&imageheight=" + std::to_string(v.bottom);
+  ASSERT_TRUE(PtzPathsAre({first}));
+  platform::gui::InjectMouse(from.x + 10, from.y + 5, platform::gui::MouseEvent::LeftUp);
+  Serve();
+  EXPECT_EQ(PtzPaths(), std::vector<std::string>{first});
+}
+
+TEST_F(CameraWindow, EnterAndEscapeCloseNothingTheCloseButtonAndTheCloseBoxDo)
+{
+  struct Way {
+    const char* name;
+    bool button;
+  };
+  for (const Way way : {Way{"button", true}, Way{"close box", false}}) {
+    CCameraViewDlg* window = Open();
+    ASSERT_NE(window, nullptr) << way.name;
+    const HWND hwnd = window->m_hWnd;
+    ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }))
+        << way.name;
+    window->SetForegroundWindow();
+    platform::gui::InjectKeyPress(VK_RETURN);
+    platform::gui::InjectKeyPress(VK_ESCAPE);
+    Serve();
+    ASSERT_TRUE(::IsWindow(hwnd)) << way.name;
+    ASSERT_EQ(manager.ViewCount(), 1u);
+    if (way.button) {
+      RECT r{};
+      ::GetWindowRect(::GetDlgItem(hwnd, IDOK), &r);
+      platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else {
+      ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    }
+    EXPECT_TRUE(ServeUntil([&] { return manager.ViewCount() == 0 && !::IsWindow(hwnd); })) << way.name;
+    EXPECT_NE(manager.FindCamera(kKey), nullptr) << way.name;
+  }
+  EXPECT_TRUE(told.empty());
+}
+
+TEST_F(CameraWindow, TheVideosLossIsToldWithTheControlsError)
+{
+  peer.SetFrameLimit(2);
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return !told.empty(); }));
+  EXPECT_EQ(CStringA(told.front()).Left(12), CStringA("Amc Error: 1")) << CStringA(told.front()).GetString();
+  EXPECT_TRUE(::IsWindow(window->m_hWnd));
+}
+
+TEST_F(CameraWindow, ACameraThatDoesNotAnswerOpensNoWindow)
+{
+  peer.Stop();
+  EXPECT_FALSE(manager.ShowCameraView(kKey, nullptr));
+  EXPECT_EQ(manager.ViewCount(), 0u);
+}
+
+} // namespace
