@@ -1,4 +1,6 @@
 #include "velmora/VelmoraApp.h"
+#include "velmora/cameras/CameraProgram.h"
+#include "velmora/resources/CameraWindowResource.h"
 
 #include "lorvik/ChatLog.h"
 #include "pemrin/AudioReporter.h"
@@ -255,6 +257,7 @@ ON_COMMAND(ID_FILE_OPEN_HANDHELD, &CMyVelmoraApp::OnFileOpenHandheld)
 ON_COMMAND(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnFileExportHandheld)
 ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_HANDHELD, &CMyVelmoraApp::OnUpdateFileExportHandheld)
 ON_COMMAND(ID_IMPORT_MACHINE_FROM_HANDHELD, &CMyVelmoraApp::OnImportMachineFromHandheld)
+ON_COMMAND_RANGE(ID_CAMERA_COMMAND_FIRST, ID_CAMERA_COMMAND_LAST, &CMyVelmoraApp::OnCameraCommand)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -392,6 +395,8 @@ BOOL CMyVelmoraApp::StartUp()
     return FALSE;
   }
   m_pMainWnd = frame;
+  // The site cameras' manager, empty until the site sends its camera list.
+  velmora::cameras::StartCameraViews(m_settings->cameraLogin);
 
   if (!OpenFirstDocument())
     return FALSE;
@@ -495,6 +500,8 @@ int CMyVelmoraApp::Run()
 
 int CMyVelmoraApp::ExitInstance()
 {
+  // The camera windows and records go before the site client and the singletons they use.
+  velmora::cameras::EndCameraViews();
   StopAsBuilt();
   m_ddeServer.reset();
   // The site parameters are saved before the other singletons go, then released with the unit
@@ -622,4 +629,9 @@ void CMyVelmoraApp::OnHelpTopics()
   // The help file opens in the desktop's viewer; a missing file is reported.
   if (!::HtmlHelpW(nullptr, m_helpFile, HH_DISPLAY_TOC, 0))
     AfxMessageBox(GetString(IDS_HELP_NOT_FOUND), MB_ICONEXCLAMATION);
+}
+
+void CMyVelmoraApp::OnCameraCommand(UINT command)
+{
+  velmora::cameras::ShowCameraCommand(command, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
 }

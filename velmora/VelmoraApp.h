@@ -90,6 +90,8 @@ protected:
   // A machine file picked on the handheld, saved on the PC under a name the user gives, its
   // machine renamed after the file (command 32955, which no menu of the program carries).
   afx_msg void OnImportMachineFromHandheld();
+  // A camera of the "Site cameras" menu: its window opens.
+  afx_msg void OnCameraCommand(UINT command);
   DECLARE_MESSAGE_MAP()
 
 private:

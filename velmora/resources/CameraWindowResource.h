@@ -1,8 +1,19 @@
-// The camera window: its template, its controls and its messages. The camera menu's commands
-// start at 727 (one per listed camera), so the commands from 727 on are kept free here.
+// The camera window: its template, its controls and its messages; the camera menu's commands,
+// one per listed camera from 727 on: no other command may take a number of that range.
 #pragma once
 
 #define IDD_CAMERA_VIEW 129
 #define IDC_CAMERA_VIDEO 659
 #define IDS_CAMERA_WINDOW_FAILED 179
 #define IDS_CAMERA_CONNECT_FAILED 350
+#define IDS_CAMERA_NONE_AVAILABLE 448
+#define ID_CAMERA_COMMAND_FIRST 727
+#define ID_CAMERA_COMMAND_LAST 826
+// The PTZ panel beside the video.
+#define IDD_CAMERA_PTZ 134
+#define IDC_CAMERA_PTZ_LEFT 677
+#define IDC_CAMERA_PTZ_RIGHT 678
+#define IDC_CAMERA_PTZ_UP 679
+#define IDC_CAMERA_PTZ_DOWN 680
+#define IDC_CAMERA_PTZ_IN 681
+#define IDC_CAMERA_PTZ_OUT 434
