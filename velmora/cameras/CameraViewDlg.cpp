@@ -167,6 +167,38 @@ private:
   CCameraViewDlg* m_window;
 };
 
+// --- the PTZ panel ----------------------------------------------------------------------------
+
+CCameraViewPtzDlg::CCameraViewPtzDlg() : CDialog(IDD_CAMERA_PTZ, nullptr) {}
+
+BOOL CCameraViewPtzDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  if (HIWORD(wParam) != BN_CLICKED || !m_camera)
+    return CDialog::OnCommand(wParam, lParam);
+  switch (LOWORD(wParam)) {
+  case IDC_CAMERA_PTZ_LEFT:
+    m_camera->Move(L"left");
+    return TRUE;
+  case IDC_CAMERA_PTZ_RIGHT:
+    m_camera->Move(L"right");
+    return TRUE;
+  case IDC_CAMERA_PTZ_UP:
+    m_camera->Move(L"up");
+    return TRUE;
+  case IDC_CAMERA_PTZ_DOWN:
+    m_camera->Move(L"down");
+    return TRUE;
+  case IDC_CAMERA_PTZ_IN:
+    m_camera->StepZoom(1);
+    return TRUE;
+  case IDC_CAMERA_PTZ_OUT:
+    m_camera->StepZoom(-1);
+    return TRUE;
+  default:
+    return CDialog::OnCommand(wParam, lParam);
+  }
+}
+
 // --- the window -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCameraViewDlg, CDialog)
@@ -233,6 +265,12 @@ BOOL CCameraViewDlg::OnInitDialog()
   CDialog::OnInitDialog();
   if (!m_media.Attach(::GetDlgItem(m_hWnd, IDC_CAMERA_VIDEO)))
     return TRUE; // no control: CreateView takes the window down again
+  // The PTZ panel: a child the dialog manager steps into.
+  m_ptz.AttachView(m_camera);
+  if (m_ptz.Create(IDD_CAMERA_PTZ, this)) {
+    m_ptz.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+    m_ptz.ShowWindow(SW_SHOW);
+  }
   m_sink = new EventSink(this);
   platform::media::AdviseMediaControl(m_media.Window(), m_sink, &m_cookie);
   if (m_camera) {
@@ -372,6 +410,11 @@ BOOL CCameraViewDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 LayoutColumn CCameraViewDlg::Column() const
 {
   LayoutColumn column;
+  if (m_ptz.m_hWnd) {
+    CRect r;
+    m_ptz.GetWindowRect(&r);
+    column.ptz = {r.Width(), r.Height()};
+  }
   if (HWND close = ::GetDlgItem(m_hWnd, IDOK)) {
     RECT r{};
     ::GetWindowRect(close, &r);
@@ -389,6 +432,8 @@ void CCameraViewDlg::Layout()
   const CameraViewPlaces places = LayOutCameraView({client.Width(), client.Height()}, Column(), m_aspect);
   ::MoveWindow(m_media.Window(), places.video.x, places.video.y, places.video.width, places.video.height,
                TRUE);
+  if (m_ptz.m_hWnd)
+    m_ptz.SetWindowPos(nullptr, places.ptz.x, places.ptz.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (HWND close = ::GetDlgItem(m_hWnd, IDOK))
     ::MoveWindow(close, places.closeButton.x, places.closeButton.y, places.closeButton.width,
                  places.closeButton.height, TRUE);

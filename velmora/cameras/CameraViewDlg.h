@@ -59,6 +59,23 @@ private:
   bool m_initialised = false;
 };
 
+// The PTZ panel, always shown beside the video: pan and tilt one step, zoom in and out one
+// step. Each button's command goes to the camera in the camera's mode (it waits for the camera's
+// answer on the window thread). Enter and Escape close nothing.
+class CCameraViewPtzDlg : public CDialog {
+public:
+  CCameraViewPtzDlg();
+  void AttachView(CameraConnection* camera) { m_camera = camera; }
+
+protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+private:
+  CameraConnection* m_camera = nullptr;
+};
+
 class CCameraViewDlg : public CDialog {
 public:
   CCameraViewDlg(std::uint32_t key, CameraViewManager& manager, CWnd* parent);
@@ -75,6 +92,7 @@ public:
   float Aspect() const { return m_aspect; }
   CCameraMediaControl& Media() { return m_media; }
   CameraSteering& Steering() { return m_steering; }
+  CCameraViewPtzDlg& Ptz() { return m_ptz; }
 
   // Where the window's messages go (the program's message box unless a test gives its own).
   using MessageSink = std::function<void(const CString& text)>;
@@ -108,6 +126,7 @@ private:
   CameraViewManager& m_manager;
   CameraConnection* m_camera;
   CCameraMediaControl m_media;
+  CCameraViewPtzDlg m_ptz;
   CameraSteering m_steering;
   float m_aspect = 4.0f / 3.0f;
   EventSink* m_sink = nullptr;

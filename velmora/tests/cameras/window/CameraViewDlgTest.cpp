@@ -1,6 +1,7 @@
 // The camera window on the window layer's off-screen display against the camera on loopback,
 // opened by the camera manager as the program opens it: the live video shows the camera's frame
-// colour, the caption is the camera's name, a click and the wheel on the video steer the camera,
+// colour, the caption is the camera's name, a click and the wheel on the video and the PTZ
+// panel's buttons steer the camera,
 // a drag sends at most one centre command per drag period (test clock), the control's error is
 // told, Enter and Escape close nothing and both the close button and the close box take the
 // window away cleanly.
@@ -203,6 +204,43 @@ TEST_F(CameraWindow, AClickAndTheWheelOnTheVideoSteerTheCamera)
   }
   // The control never saw the mouse: the camera's mode is back to its own after each command.
   EXPECT_EQ(camera->Mode(), 0);
+}
+
+TEST_F(CameraWindow, ThePtzButtonsMoveAndZoomTheCameraOneStep)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  HWND panel = window->Ptz().m_hWnd;
+  ASSERT_NE(panel, nullptr);
+  // The panel lies beside the video, inside the window.
+  RECT video{}, ptz{}, client{};
+  ::GetWindowRect(Video(window), &video);
+  ::GetWindowRect(panel, &ptz);
+  window->GetWindowRect(&client);
+  EXPECT_GE(ptz.left, video.right);
+  EXPECT_LE(ptz.right, client.right);
+  CameraConnection* camera = manager.FindCamera(kKey);
+  struct Press {
+    int button;
+    int zoomDirection; // 0: a move
+    const char* move;
+  };
+  const Press presses[] = {{IDC_CAMERA_PTZ_LEFT, 0, "left"}, {IDC_CAMERA_PTZ_RIGHT, 0, "right"},
+                           {IDC_CAMERA_PTZ_UP, 0, "up"},     {IDC_CAMERA_PTZ_DOWN, 0, "down"},
+                           {IDC_CAMERA_PTZ_IN, 1, nullptr},  {IDC_CAMERA_PTZ_OUT, -1, nullptr}};
+  std::vector<std::string> expected;
+  for (const Press& press : presses) {
+    if (press.move)
+      expected.push_back(std::string("move=") + press.move);
+    else
+      expected.push_back("zoom=" +
+                         std::to_string(velmora::cameras::ZoomValueForLevel(
+                             velmora::cameras::SteppedZoomLevel(camera->Zoom(), press.zoomDirection))));
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(panel, press.button), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(PtzPathsAre(expected)) << press.button;
+  }
 }
 
 TEST_F(CameraWindow, ADragSendsOneCentreCommandPerDragPeriod)
