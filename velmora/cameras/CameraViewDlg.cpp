@@ -1,8 +1,10 @@
 #include "velmora/cameras/CameraViewDlg.h"
 
+#include "platform/base/Shell.h"
 #include "platform/com/Variant.h"
 #include "platform/media/MediaControl.h"
 #include "velmora/StringManager.h"
+#include "velmora/cameras/CameraCaptures.h"
 #include "velmora/cameras/CameraCgi.h"
 #include "velmora/cameras/CameraViewLayout.h"
 #include "velmora/resources/CameraWindowResource.h"
@@ -139,6 +141,28 @@ HRESULT CCameraMediaControl::Call(DISPID id, HRESULT* code)
   return Invoke(m_dispatch, id, DISPATCH_METHOD, nullptr, code);
 }
 
+HRESULT CCameraMediaControl::Call(DISPID id, std::vector<VARIANT> arguments, HRESULT* code)
+{
+  if (code)
+    *code = S_OK;
+  if (!m_dispatch)
+    return E_POINTER;
+  // Automation's order: the last argument first.
+  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+  DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  EXCEPINFO info{};
+  _variant_t result;
+  const HRESULT hr = m_dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &info, nullptr);
+  for (VARIANT& argument : reversed)
+    ::VariantClear(&argument);
+  if (code)
+    *code = hr == DISP_E_EXCEPTION ? info.scode : hr;
+  ::SysFreeString(info.bstrSource);
+  ::SysFreeString(info.bstrDescription);
+  ::SysFreeString(info.bstrHelpFile);
+  return hr;
+}
+
 // --- the control's events ---------------------------------------------------------------------
 
 class CCameraViewDlg::EventSink final : public platform::com::ComObject<EventSink, IDispatch> {
@@ -197,6 +221,126 @@ BOOL CCameraViewPtzDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   default:
     return CDialog::OnCommand(wParam, lParam);
   }
+}
+
+// --- the Stream page --------------------------------------------------------------------------
+
+namespace {
+
+// The automation error's text, by its code.
+CString AutomationErrorText(HRESULT code)
+{
+  if (code == E_INVALIDARG)
+    return L"AMC Exception: Invalid parameters!";
+  if (code == E_ACCESSDENIED)
+    return L"AMC Exception: Access denied!";
+  return L"AMC Exception: Unspecified failure!";
+}
+
+CString UserFolder(int folder)
+{
+  wchar_t path[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, path, folder, TRUE) || !path[0])
+    return CString();
+  return CString(path) + L"\\Halvex";
+}
+
+} // namespace
+
+CCameraViewStreamDlg::CCameraViewStreamDlg() : CDialog(IDD_CAMERA_STREAM, nullptr) {}
+
+void CCameraViewStreamDlg::AttachView(CameraConnection* camera, CCameraMediaControl* media,
+                                      std::function<void(const CString&)> tell)
+{
+  m_camera = camera;
+  m_media = media;
+  m_tell = std::move(tell);
+}
+
+CString CCameraViewStreamDlg::DefaultRecordingFolder()
+{
+  return UserFolder(CSIDL_MYVIDEO);
+}
+CString CCameraViewStreamDlg::DefaultSnapshotFolder()
+{
+  return UserFolder(CSIDL_MYPICTURES);
+}
+
+BOOL CCameraViewStreamDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_RECORD_STOP), FALSE);
+  return TRUE;
+}
+
+CString CCameraViewStreamDlg::CaptureFile(const CString& defaultFolder, const wchar_t* extension)
+{
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  CString path;
+  switch (CaptureFilePath(CString(), defaultFolder, extension, m_camera ? m_camera->Name() : CString(), local,
+                          path)) {
+  case CaptureName::Ok:
+    return path;
+  case CaptureName::NoFolder:
+    m_tell(L"Could not locate target directory");
+    return CString();
+  case CaptureName::NoFreeName:
+  default:
+    m_tell(L"Failed to create target file");
+    return CString();
+  }
+}
+
+void CCameraViewStreamDlg::Checked(HRESULT hr, HRESULT code)
+{
+  if (FAILED(hr))
+    m_tell(AutomationErrorText(code));
+}
+
+BOOL CCameraViewStreamDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  if (HIWORD(wParam) != BN_CLICKED || !m_media || !m_tell)
+    return CDialog::OnCommand(wParam, lParam);
+  HRESULT code = S_OK;
+  switch (LOWORD(wParam)) {
+  case IDC_CAMERA_RECORD_START: {
+    const CString path = CaptureFile(DefaultRecordingFolder(), kRecordingExtension);
+    if (!path.IsEmpty())
+      Checked(
+          m_media->Call(dispid::kStartRecording, {_variant_t(static_cast<LPCWSTR>(path)).Detach()}, &code),
+          code);
+    return TRUE;
+  }
+  case IDC_CAMERA_RECORD_STOP:
+    Checked(m_media->Call(dispid::kStopRecording, &code), code);
+    return TRUE;
+  case IDC_CAMERA_SAVE_IMAGE: {
+    const CString path = CaptureFile(DefaultSnapshotFolder(), kSnapshotExtension);
+    if (!path.IsEmpty())
+      Checked(m_media->Call(dispid::kSaveCurrentImage,
+                            {_variant_t(static_cast<LONG>(0)).Detach(),
+                             _variant_t(static_cast<LPCWSTR>(path)).Detach()},
+                            &code),
+              code);
+    return TRUE;
+  }
+  default:
+    return CDialog::OnCommand(wParam, lParam);
+  }
+}
+
+void CCameraViewStreamDlg::OnStatusChange(LONG status, LONG previous)
+{
+  if (!m_hWnd)
+    return;
+  const bool now = (status & platform::media::kStatusRecording) != 0;
+  const bool before = (previous & platform::media::kStatusRecording) != 0;
+  if (now == before)
+    return;
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_RECORD_START), now ? FALSE : TRUE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_RECORD_STOP), now ? TRUE : FALSE);
 }
 
 // --- the window -------------------------------------------------------------------------------
@@ -265,7 +409,11 @@ BOOL CCameraViewDlg::OnInitDialog()
   CDialog::OnInitDialog();
   if (!m_media.Attach(::GetDlgItem(m_hWnd, IDC_CAMERA_VIDEO)))
     return TRUE; // no control: CreateView takes the window down again
-  // The PTZ panel: a child the dialog manager steps into.
+  // The page selector and its pages, then the PTZ panel: children the dialog manager steps into.
+  m_stream.AttachView(m_camera, &m_media, &CCameraViewDlg::Tell);
+  m_pages.AddDialog(&m_stream, IDD_CAMERA_STREAM, IDS_CAMERA_STREAM_PAGE);
+  if (m_pages.Create(this, IDC_CAMERA_PAGES))
+    m_pages.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
   m_ptz.AttachView(m_camera);
   if (m_ptz.Create(IDD_CAMERA_PTZ, this)) {
     m_ptz.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
@@ -292,12 +440,7 @@ bool CCameraViewDlg::Checked(HRESULT hr, HRESULT code)
 {
   if (SUCCEEDED(hr))
     return true;
-  if (code == E_INVALIDARG)
-    Tell(L"AMC Exception: Invalid parameters!");
-  else if (code == E_ACCESSDENIED)
-    Tell(L"AMC Exception: Access denied!");
-  else
-    Tell(L"AMC Exception: Unspecified failure!");
+  Tell(AutomationErrorText(code));
   return false;
 }
 
@@ -337,7 +480,10 @@ void CCameraViewDlg::StopStream()
   Checked(m_media.Call(dispid::kStop, &code), code);
 }
 
-void CCameraViewDlg::OnStatusChange(LONG, LONG) {}
+void CCameraViewDlg::OnStatusChange(LONG status, LONG previous)
+{
+  m_stream.OnStatusChange(status, previous);
+}
 
 void CCameraViewDlg::OnVideoError(LONG code, const CString& text)
 {
@@ -415,6 +561,11 @@ LayoutColumn CCameraViewDlg::Column() const
     m_ptz.GetWindowRect(&r);
     column.ptz = {r.Width(), r.Height()};
   }
+  if (m_pages.m_hWnd) {
+    CRect r;
+    m_pages.GetWindowRect(&r);
+    column.selector = {r.Width(), r.Height()};
+  }
   if (HWND close = ::GetDlgItem(m_hWnd, IDOK)) {
     RECT r{};
     ::GetWindowRect(close, &r);
@@ -432,6 +583,9 @@ void CCameraViewDlg::Layout()
   const CameraViewPlaces places = LayOutCameraView({client.Width(), client.Height()}, Column(), m_aspect);
   ::MoveWindow(m_media.Window(), places.video.x, places.video.y, places.video.width, places.video.height,
                TRUE);
+  if (m_pages.m_hWnd)
+    m_pages.SetWindowPos(nullptr, places.selector.x, places.selector.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_ptz.m_hWnd)
     m_ptz.SetWindowPos(nullptr, places.ptz.x, places.ptz.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (HWND close = ::GetDlgItem(m_hWnd, IDOK))

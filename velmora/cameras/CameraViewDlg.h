@@ -8,9 +8,11 @@
 #include "velmora/cameras/CameraSteering.h"
 #include "velmora/cameras/CameraViewLayout.h"
 #include "velmora/cameras/CameraViewManager.h"
+#include "velmora/dialogs/ComboSelDlgCtrl.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora::cameras {
 
@@ -52,6 +54,8 @@ public:
   // Property put and method calls; the automation error's code lands in `code`.
   HRESULT Put(DISPID id, const VARIANT& value, HRESULT* code);
   HRESULT Call(DISPID id, HRESULT* code);
+  // A method with arguments, given in their order (the call clears them).
+  HRESULT Call(DISPID id, std::vector<VARIANT> arguments, HRESULT* code);
 
 private:
   HWND m_window = nullptr;
@@ -76,6 +80,37 @@ private:
   CameraConnection* m_camera = nullptr;
 };
 
+// The Stream page: a recording of the video into a capture file and a snapshot of its last frame
+// into another, both named after the camera in the user's video and picture folders.
+class CCameraViewStreamDlg : public CDialog {
+public:
+  CCameraViewStreamDlg();
+  void AttachView(CameraConnection* camera, CCameraMediaControl* media,
+                  std::function<void(const CString&)> tell);
+  // The recording bit's changes: Start and Stop follow it.
+  void OnStatusChange(LONG status, LONG previous);
+  // The folders the captures go to (the user's video and picture folders, "Halvex" in them).
+  static CString DefaultRecordingFolder();
+  static CString DefaultSnapshotFolder();
+  static constexpr wchar_t kRecordingExtension[] = L".mjpg";
+  static constexpr wchar_t kSnapshotExtension[] = L".jpg";
+
+protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+private:
+  // The capture file's path, or empty when none can be named (the user is told).
+  CString CaptureFile(const CString& defaultFolder, const wchar_t* extension);
+  void Checked(HRESULT hr, HRESULT code);
+
+  CameraConnection* m_camera = nullptr;
+  CCameraMediaControl* m_media = nullptr;
+  std::function<void(const CString&)> m_tell;
+};
+
 class CCameraViewDlg : public CDialog {
 public:
   CCameraViewDlg(std::uint32_t key, CameraViewManager& manager, CWnd* parent);
@@ -93,6 +128,8 @@ public:
   CCameraMediaControl& Media() { return m_media; }
   CameraSteering& Steering() { return m_steering; }
   CCameraViewPtzDlg& Ptz() { return m_ptz; }
+  CCameraViewStreamDlg& Stream() { return m_stream; }
+  CComboSelDlgCtrl& Pages() { return m_pages; }
 
   // Where the window's messages go (the program's message box unless a test gives its own).
   using MessageSink = std::function<void(const CString& text)>;
@@ -127,6 +164,8 @@ private:
   CameraConnection* m_camera;
   CCameraMediaControl m_media;
   CCameraViewPtzDlg m_ptz;
+  CComboSelDlgCtrl m_pages;
+  CCameraViewStreamDlg m_stream;
   CameraSteering m_steering;
   float m_aspect = 4.0f / 3.0f;
   EventSink* m_sink = nullptr;

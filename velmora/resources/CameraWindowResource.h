@@ -17,3 +17,10 @@
 #define IDC_CAMERA_PTZ_DOWN 680
 #define IDC_CAMERA_PTZ_IN 681
 #define IDC_CAMERA_PTZ_OUT 434
+// The page selector and its Stream page: recordings and snapshots of the video.
+#define IDC_CAMERA_PAGES 26
+#define IDD_CAMERA_STREAM 127
+#define IDC_CAMERA_RECORD_START 662
+#define IDC_CAMERA_RECORD_STOP 421
+#define IDC_CAMERA_SAVE_IMAGE 425
+#define IDS_CAMERA_STREAM_PAGE 438

@@ -3,7 +3,8 @@
 // colour, the caption is the camera's name, a click and the wheel on the video and the PTZ
 // panel's buttons steer the camera,
 // a drag sends at most one centre command per drag period (test clock), the control's error is
-// told, Enter and Escape close nothing and both the close button and the close box take the
+// told, a snapshot and a recording of the Stream page are written to the user's folders, Enter
+// and Escape close nothing and both the close button and the close box take the
 // window away cleanly.
 #include "velmora/cameras/CameraViewDlg.h"
 
@@ -17,7 +18,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 namespace platform::gui {
@@ -319,6 +325,112 @@ TEST_F(CameraWindow, ACameraThatDoesNotAnswerOpensNoWindow)
   peer.Stop();
   EXPECT_FALSE(manager.ShowCameraView(kKey, nullptr));
   EXPECT_EQ(manager.ViewCount(), 0u);
+}
+
+// The user's folders in a home of the test's own.
+class CameraWindowCaptures : public CameraWindow {
+protected:
+  void SetUp() override
+  {
+    home = std::filesystem::temp_directory_path() /
+           ("camera_window_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+      if (const char* value = std::getenv(name))
+        saved.emplace_back(name, value);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    CameraWindow::SetUp();
+  }
+  void TearDown() override
+  {
+    CameraWindow::TearDown();
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, value] : saved)
+      ::setenv(name.c_str(), value.c_str(), 1);
+    std::filesystem::remove_all(home);
+  }
+  // The files of a folder below the home.
+  std::vector<std::filesystem::path> Files(const char* folder) const
+  {
+    std::vector<std::filesystem::path> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home / folder, error))
+      out.push_back(entry.path());
+    return out;
+  }
+  static std::string Slurp(const std::filesystem::path& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Press(HWND page, int button)
+  {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(page, button), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Serve();
+  }
+  bool Enabled(HWND page, int button) { return ::IsWindowEnabled(::GetDlgItem(page, button)) != FALSE; }
+
+  std::filesystem::path home;
+  std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(CameraWindowCaptures, ASnapshotHoldsTheFramesBytesUnderTheCamerasName)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  HWND page = window->Stream().m_hWnd;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(page));
+  Press(page, IDC_CAMERA_SAVE_IMAGE);
+  const auto files = Files("Pictures/Halvex");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().rfind("Gate north--", 0), 0u) << files[0];
+  EXPECT_EQ(files[0].extension(), ".jpg");
+  EXPECT_EQ(Slurp(files[0]), peer.FrameJpeg());
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+}
+
+TEST_F(CameraWindowCaptures, StartAndStopFollowTheRecordingWrittenToTheVideoFolder)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  HWND page = window->Stream().m_hWnd;
+  EXPECT_TRUE(Enabled(page, IDC_CAMERA_RECORD_START));
+  EXPECT_FALSE(Enabled(page, IDC_CAMERA_RECORD_STOP));
+  Press(page, IDC_CAMERA_RECORD_START);
+  ASSERT_TRUE(ServeUntil([&] { return Enabled(page, IDC_CAMERA_RECORD_STOP); }));
+  EXPECT_FALSE(Enabled(page, IDC_CAMERA_RECORD_START));
+  Press(page, IDC_CAMERA_RECORD_STOP);
+  ASSERT_TRUE(ServeUntil([&] { return Enabled(page, IDC_CAMERA_RECORD_START); }));
+  EXPECT_FALSE(Enabled(page, IDC_CAMERA_RECORD_STOP));
+  const auto files = Files("Videos/Halvex");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".mjpg");
+  EXPECT_NE(Slurp(files[0]).find("velmora-recording"), std::string::npos) << "a stream file";
+  EXPECT_EQ(files[0].filename().string().rfind("Gate north--", 0), 0u) << files[0];
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+}
+
+TEST_F(CameraWindowCaptures, ASnapshotBeforeTheFirstFrameIsToldAndWritesNothing)
+{
+  peer.HoldReplies("camera-cgi/mjpg/video.cgi");
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], CString(L"AMC Exception: Unspecified failure!"));
+  EXPECT_TRUE(Files("Pictures/Halvex").empty());
+  EXPECT_TRUE(::IsWindow(window->m_hWnd));
 }
 
 } // namespace
