@@ -223,6 +223,57 @@ BOOL CCameraViewPtzDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   }
 }
 
+// --- the Control Panel page -------------------------------------------------------------------
+
+CCameraViewCtrlPnlDlg::CCameraViewCtrlPnlDlg() : CDialog(IDD_CAMERA_CONTROL_PANEL, nullptr) {}
+
+void CCameraViewCtrlPnlDlg::Show(int on, int off, bool known, bool value)
+{
+  ::SendMessageW(::GetDlgItem(m_hWnd, on), BM_SETCHECK, known && value ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::SendMessageW(::GetDlgItem(m_hWnd, off), BM_SETCHECK, known && !value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+BOOL CCameraViewCtrlPnlDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  if (!m_camera)
+    return TRUE;
+  bool value = false;
+  bool known = m_camera->GetAutoFocus(value);
+  Show(IDC_CAMERA_FOCUS_ON, IDC_CAMERA_FOCUS_OFF, known, value);
+  known = m_camera->GetAutoIris(value);
+  Show(IDC_CAMERA_IRIS_ON, IDC_CAMERA_IRIS_OFF, known, value);
+  known = m_camera->GetBackLight(value);
+  Show(IDC_CAMERA_BACKLIGHT_ON, IDC_CAMERA_BACKLIGHT_OFF, known, value);
+  return TRUE;
+}
+
+BOOL CCameraViewCtrlPnlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  if (HIWORD(wParam) != BN_CLICKED || !m_camera)
+    return CDialog::OnCommand(wParam, lParam);
+  const int id = LOWORD(wParam);
+  switch (id) {
+  case IDC_CAMERA_FOCUS_ON:
+  case IDC_CAMERA_FOCUS_OFF:
+    Show(IDC_CAMERA_FOCUS_ON, IDC_CAMERA_FOCUS_OFF, true, id == IDC_CAMERA_FOCUS_ON);
+    m_camera->SetAutoFocus(id == IDC_CAMERA_FOCUS_ON);
+    return TRUE;
+  case IDC_CAMERA_IRIS_ON:
+  case IDC_CAMERA_IRIS_OFF:
+    Show(IDC_CAMERA_IRIS_ON, IDC_CAMERA_IRIS_OFF, true, id == IDC_CAMERA_IRIS_ON);
+    m_camera->SetAutoIris(id == IDC_CAMERA_IRIS_ON);
+    return TRUE;
+  case IDC_CAMERA_BACKLIGHT_ON:
+  case IDC_CAMERA_BACKLIGHT_OFF:
+    Show(IDC_CAMERA_BACKLIGHT_ON, IDC_CAMERA_BACKLIGHT_OFF, true, id == IDC_CAMERA_BACKLIGHT_ON);
+    m_camera->SetBackLight(id == IDC_CAMERA_BACKLIGHT_ON);
+    return TRUE;
+  default:
+    return CDialog::OnCommand(wParam, lParam);
+  }
+}
+
 // --- the Stream page --------------------------------------------------------------------------
 
 namespace {
@@ -411,6 +462,8 @@ BOOL CCameraViewDlg::OnInitDialog()
     return TRUE; // no control: CreateView takes the window down again
   // The page selector and its pages, then the PTZ panel: children the dialog manager steps into.
   m_stream.AttachView(m_camera, &m_media, &CCameraViewDlg::Tell);
+  m_controlPanel.AttachView(m_camera);
+  m_pages.AddDialog(&m_controlPanel, IDD_CAMERA_CONTROL_PANEL, IDS_CAMERA_CONTROL_PANEL_PAGE);
   m_pages.AddDialog(&m_stream, IDD_CAMERA_STREAM, IDS_CAMERA_STREAM_PAGE);
   if (m_pages.Create(this, IDC_CAMERA_PAGES))
     m_pages.ModifyStyleEx(0, WS_EX_CONTROLPARENT);

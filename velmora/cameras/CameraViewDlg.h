@@ -80,6 +80,25 @@ private:
   CameraConnection* m_camera = nullptr;
 };
 
+// The Control Panel page: the camera's automatic focus, automatic iris and backlight
+// compensation, each an On / Off pair shown as the camera reports it (neither checked when it
+// does not answer) and sent to the camera as soon as one is clicked.
+class CCameraViewCtrlPnlDlg : public CDialog {
+public:
+  CCameraViewCtrlPnlDlg();
+  void AttachView(CameraConnection* camera) { m_camera = camera; }
+
+protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+private:
+  void Show(int on, int off, bool known, bool value);
+  CameraConnection* m_camera = nullptr;
+};
+
 // The Stream page: a recording of the video into a capture file and a snapshot of its last frame
 // into another, both named after the camera in the user's video and picture folders.
 class CCameraViewStreamDlg : public CDialog {
@@ -129,6 +148,7 @@ public:
   CameraSteering& Steering() { return m_steering; }
   CCameraViewPtzDlg& Ptz() { return m_ptz; }
   CCameraViewStreamDlg& Stream() { return m_stream; }
+  CCameraViewCtrlPnlDlg& ControlPanel() { return m_controlPanel; }
   CComboSelDlgCtrl& Pages() { return m_pages; }
 
   // Where the window's messages go (the program's message box unless a test gives its own).
@@ -165,6 +185,7 @@ private:
   CCameraMediaControl m_media;
   CCameraViewPtzDlg m_ptz;
   CComboSelDlgCtrl m_pages;
+  CCameraViewCtrlPnlDlg m_controlPanel;
   CCameraViewStreamDlg m_stream;
   CameraSteering m_steering;
   float m_aspect = 4.0f / 3.0f;

@@ -225,6 +225,7 @@ TEST_F(CameraWindow, ThePtzButtonsMoveAndZoomTheCameraOneStep)
   window->GetWindowRect(&client);
   EXPECT_GE(ptz.left, video.right);
   EXPECT_LE(ptz.right, client.right);
+  EXPECT_LE(ptz.bottom, client.bottom);
   CameraConnection* camera = manager.FindCamera(kKey);
   struct Press {
     int button;
@@ -247,6 +248,56 @@ TEST_F(CameraWindow, ThePtzButtonsMoveAndZoomTheCameraOneStep)
     platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     ASSERT_TRUE(PtzPathsAre(expected)) << press.button;
   }
+}
+
+TEST_F(CameraWindow, TheControlPanelShowsTheCamerasSettingsAndSendsAClickAtOnce)
+{
+  peer.SetPosition("autofocus", "off");
+  peer.SetPosition("autoiris", "on");
+  peer.SetParameter("PTZ.Various.V1.BackLight", "true");
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  // The first page, shown at the start.
+  HWND page = window->ControlPanel().m_hWnd;
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(page));
+  EXPECT_FALSE(::IsWindowVisible(window->Stream().m_hWnd));
+  auto checked = [&](int id) {
+    return ::SendMessageW(::GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  struct Pair {
+    int on, off;
+    bool shown; // as the camera reported it
+  };
+  for (const Pair pair : {Pair{IDC_CAMERA_FOCUS_ON, IDC_CAMERA_FOCUS_OFF, false},
+                          Pair{IDC_CAMERA_IRIS_ON, IDC_CAMERA_IRIS_OFF, true},
+                          Pair{IDC_CAMERA_BACKLIGHT_ON, IDC_CAMERA_BACKLIGHT_OFF, true}}) {
+    EXPECT_EQ(checked(pair.on), pair.shown) << pair.on;
+    EXPECT_EQ(checked(pair.off), !pair.shown) << pair.off;
+  }
+  struct Click {
+    int button;
+    const char* path;
+  };
+  const Click clicks[] = {{IDC_CAMERA_FOCUS_ON, "camera-cgi/com/ptz.cgi?autofocus=on"},
+                          {IDC_CAMERA_IRIS_OFF, "camera-cgi/com/ptz.cgi?autoiris=off"},
+                          {IDC_CAMERA_BACKLIGHT_OFF,
+                           "camera-cgi/operator/param.cgi?action=update&PTZ.Various.V1.BackLight=false"}};
+  for (const Click& click : clicks) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(page, click.button), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Serve();
+    // The last request but the video's.
+    std::vector<std::string> paths = peer.Paths();
+    std::erase(paths, std::string("camera-cgi/mjpg/video.cgi"));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.back(), click.path);
+    EXPECT_TRUE(checked(click.button)) << click.button;
+  }
+  EXPECT_EQ(peer.Position("autofocus"), "on");
+  EXPECT_EQ(peer.Position("autoiris"), "off");
+  EXPECT_EQ(peer.Parameter("PTZ.Various.V1.BackLight"), "false");
 }
 
 TEST_F(CameraWindow, ADragSendsOneCentreCommandPerDragPeriod)
@@ -376,6 +427,15 @@ protected:
     platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Serve();
   }
+  // The selector shows its page at `index` as a user's choice in its list does.
+  void ShowPage(CCameraViewDlg* window, int index)
+  {
+    CComboBox& combo = window->Pages().Combo();
+    combo.SetCurSel(index);
+    ::SendMessageW(window->Pages().m_hWnd, WM_COMMAND, MAKEWPARAM(CComboSelDlgCtrl::kComboId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo.m_hWnd));
+    Serve();
+  }
   bool Enabled(HWND page, int button) { return ::IsWindowEnabled(::GetDlgItem(page, button)) != FALSE; }
 
   std::filesystem::path home;
@@ -387,6 +447,7 @@ TEST_F(CameraWindowCaptures, ASnapshotHoldsTheFramesBytesUnderTheCamerasName)
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  ShowPage(window, 1);
   HWND page = window->Stream().m_hWnd;
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(::IsWindowVisible(page));
@@ -404,6 +465,7 @@ TEST_F(CameraWindowCaptures, StartAndStopFollowTheRecordingWrittenToTheVideoFold
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  ShowPage(window, 1);
   HWND page = window->Stream().m_hWnd;
   EXPECT_TRUE(Enabled(page, IDC_CAMERA_RECORD_START));
   EXPECT_FALSE(Enabled(page, IDC_CAMERA_RECORD_STOP));
@@ -426,6 +488,7 @@ TEST_F(CameraWindowCaptures, ASnapshotBeforeTheFirstFrameIsToldAndWritesNothing)
   peer.HoldReplies("camera-cgi/mjpg/video.cgi");
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
+  ShowPage(window, 1);
   Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], CString(L"AMC Exception: Unspecified failure!"));
