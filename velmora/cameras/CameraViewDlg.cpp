@@ -331,15 +331,15 @@ CString CCameraViewStreamDlg::CaptureFile(const CString& defaultFolder, const wc
   ::localtime_r(&now, &local);
   CString path;
   switch (CaptureFilePath(CString(), defaultFolder, extension, m_camera ? m_camera->Name() : CString(), local,
-                          path)) {
+                          path, ResourceString(IDS_CAMERA_CAPTURE_STAMP))) {
   case CaptureName::Ok:
     return path;
   case CaptureName::NoFolder:
-    m_tell(L"Could not locate target directory");
+    m_tell(ResourceString(IDS_CAMERA_NO_TARGET_FOLDER));
     return CString();
   case CaptureName::NoFreeName:
   default:
-    m_tell(L"Failed to create target file");
+    m_tell(ResourceString(IDS_CAMERA_NO_TARGET_FILE));
     return CString();
   }
 }

@@ -496,4 +496,25 @@ TEST_F(CameraWindowCaptures, ASnapshotBeforeTheFirstFrameIsToldAndWritesNothing)
   EXPECT_TRUE(::IsWindow(window->m_hWnd));
 }
 
+TEST_F(CameraWindowCaptures, NoFolderForTheCaptureIsToldAndNothingIsAskedOfTheControl)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  // A home below a plain file: no picture folder can be made.
+  std::ofstream(home / "plain").put('x');
+  ::setenv("HOME", (home / "plain" / "user").c_str(), 1);
+  ShowPage(window, 1);
+  Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0],
+            CString(L"Error: Could not locate target directory!  Please ensure\r\ntarget directories are "
+                    L"configured properly in settings."));
+  Press(window->Stream().m_hWnd, IDC_CAMERA_RECORD_START);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], told[0]);
+  Serve();
+  EXPECT_TRUE(Enabled(window->Stream().m_hWnd, IDC_CAMERA_RECORD_START)) << "no recording began";
+}
+
 } // namespace
