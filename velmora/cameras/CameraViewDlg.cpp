@@ -3,6 +3,7 @@
 #include "platform/base/Shell.h"
 #include "platform/com/Variant.h"
 #include "platform/media/MediaControl.h"
+#include "platform/mfc/WaitCursor.h"
 #include "velmora/StringManager.h"
 #include "velmora/cameras/CameraCaptures.h"
 #include "velmora/cameras/CameraCgi.h"
@@ -221,6 +222,156 @@ BOOL CCameraViewPtzDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   default:
     return CDialog::OnCommand(wParam, lParam);
   }
+}
+
+// --- the Presets page and its preset dialog ---------------------------------------------------
+
+CCameraViewPresetsAddModDlg::CCameraViewPresetsAddModDlg(bool add, CWnd* parent)
+    : CDialog(IDD_CAMERA_PRESET_NAME, parent), m_add(add)
+{
+}
+
+BOOL CCameraViewPresetsAddModDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  SetWindowText(ResourceString(m_add ? IDS_CAMERA_ADD_PRESET : IDS_CAMERA_MODIFY_PRESET));
+  ::SetDlgItemTextW(m_hWnd, IDC_CAMERA_PRESET_NAME, m_name);
+  ::SendMessageW(::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_SET_HOME), BM_SETCHECK,
+                 m_home ? BST_CHECKED : BST_UNCHECKED, 0);
+  return TRUE;
+}
+
+void CCameraViewPresetsAddModDlg::OnOK()
+{
+  wchar_t text[256] = {};
+  ::GetDlgItemTextW(m_hWnd, IDC_CAMERA_PRESET_NAME, text, 256);
+  CString name(text);
+  name.Trim(L' ');
+  switch (CheckPresetName(name)) {
+  case PresetNameCheck::BadLength:
+    AfxMessageBox(ResourceString(IDS_CAMERA_PRESET_LENGTH));
+    return;
+  case PresetNameCheck::BadCharacter:
+    AfxMessageBox(ResourceString(IDS_CAMERA_PRESET_CHARACTERS));
+    return;
+  case PresetNameCheck::Ok:
+    break;
+  }
+  m_name = name;
+  m_home = ::SendMessageW(::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_SET_HOME), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  CDialog::OnOK();
+}
+
+namespace {
+
+CCameraViewPresetsDlg::NameAsker& Asker()
+{
+  static CCameraViewPresetsDlg::NameAsker asker;
+  return asker;
+}
+
+bool Agreed(const CString& question)
+{
+  return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace
+
+CCameraViewPresetsDlg::CCameraViewPresetsDlg() : CDialog(IDD_CAMERA_PRESETS, nullptr) {}
+
+void CCameraViewPresetsDlg::SetNameAsker(NameAsker asker)
+{
+  Asker() = std::move(asker);
+}
+
+bool CCameraViewPresetsDlg::Ask(bool add, CString& name, bool& home)
+{
+  if (Asker())
+    return Asker()(add, name, home, this);
+  CCameraViewPresetsAddModDlg dialog(add, this);
+  dialog.m_name = name;
+  dialog.m_home = home;
+  if (dialog.DoModal() != IDOK)
+    return false;
+  name = dialog.m_name;
+  home = dialog.m_home;
+  return true;
+}
+
+BOOL CCameraViewPresetsDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  m_list = std::make_unique<CameraPresetList>(m_camera, ResourceString(IDS_CAMERA_HOME_SUFFIX));
+  m_list->Refresh();
+  ShowList();
+  return TRUE;
+}
+
+void CCameraViewPresetsDlg::ShowList()
+{
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_LIST);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const CString& entry : m_list->Entries())
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(entry)));
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(m_list->Selection()), 0);
+  const CameraPresetList::Buttons buttons = m_list->ButtonStates();
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_MODIFY), buttons.modify ? TRUE : FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_DELETE), buttons.remove ? TRUE : FALSE);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_PRESET_HOME), buttons.home ? TRUE : FALSE);
+}
+
+BOOL CCameraViewPresetsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  if (!m_list)
+    return CDialog::OnCommand(wParam, lParam);
+  const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+  CWaitCursor wait;
+  if (id == IDC_CAMERA_PRESET_LIST && code == CBN_DROPDOWN) {
+    m_list->Refresh();
+    ShowList();
+    return TRUE;
+  }
+  if (id == IDC_CAMERA_PRESET_LIST && code == CBN_SELENDOK) {
+    m_list->Choose(static_cast<int>(::SendMessageW(::GetDlgItem(m_hWnd, id), CB_GETCURSEL, 0, 0)));
+    ShowList();
+    return TRUE;
+  }
+  if (code != BN_CLICKED)
+    return CDialog::OnCommand(wParam, lParam);
+  switch (id) {
+  case IDC_CAMERA_PRESET_ADD: {
+    CString name;
+    bool home = false;
+    if (Ask(true, name, home)) {
+      m_list->Refresh();
+      m_list->Add(name, home, [] { return Agreed(ResourceString(IDS_CAMERA_PRESET_OVERWRITE)); });
+    }
+    break;
+  }
+  case IDC_CAMERA_PRESET_MODIFY: {
+    if (m_list->Selection() < 0)
+      break;
+    CString name = m_list->NameAt(m_list->Selection());
+    bool home = m_list->Selection() == m_list->HomeIndex();
+    if (Ask(false, name, home))
+      m_list->Modify(name, home);
+    break;
+  }
+  case IDC_CAMERA_PRESET_DELETE:
+    m_list->Delete([](const CString& name) {
+      CString question;
+      question.Format(ResourceString(IDS_CAMERA_PRESET_DELETE), static_cast<LPCWSTR>(name));
+      return Agreed(question);
+    });
+    break;
+  case IDC_CAMERA_PRESET_HOME:
+    m_list->GoHome();
+    break;
+  default:
+    return CDialog::OnCommand(wParam, lParam);
+  }
+  ShowList();
+  return TRUE;
 }
 
 // --- the Control Panel page -------------------------------------------------------------------
@@ -462,7 +613,9 @@ BOOL CCameraViewDlg::OnInitDialog()
     return TRUE; // no control: CreateView takes the window down again
   // The page selector and its pages, then the PTZ panel: children the dialog manager steps into.
   m_stream.AttachView(m_camera, &m_media, &CCameraViewDlg::Tell);
+  m_presets.AttachView(m_camera);
   m_controlPanel.AttachView(m_camera);
+  m_pages.AddDialog(&m_presets, IDD_CAMERA_PRESETS, IDS_CAMERA_PRESETS_PAGE);
   m_pages.AddDialog(&m_controlPanel, IDD_CAMERA_CONTROL_PANEL, IDS_CAMERA_CONTROL_PANEL_PAGE);
   m_pages.AddDialog(&m_stream, IDD_CAMERA_STREAM, IDS_CAMERA_STREAM_PAGE);
   if (m_pages.Create(this, IDC_CAMERA_PAGES))

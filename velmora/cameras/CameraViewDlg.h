@@ -5,6 +5,7 @@
 
 #include "platform/com/Unknown.h"
 #include "platform/mfc/Afx.h"
+#include "velmora/cameras/CameraPresetList.h"
 #include "velmora/cameras/CameraSteering.h"
 #include "velmora/cameras/CameraViewLayout.h"
 #include "velmora/cameras/CameraViewManager.h"
@@ -80,6 +81,48 @@ private:
   CameraConnection* m_camera = nullptr;
 };
 
+// The preset dialog: a preset's name (blanks at both ends trimmed) and whether it is the home
+// preset; OK only with a name the camera takes. Modal.
+class CCameraViewPresetsAddModDlg : public CDialog {
+public:
+  CCameraViewPresetsAddModDlg(bool add, CWnd* parent);
+  CString m_name;
+  bool m_home = false;
+
+protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+private:
+  bool m_add;
+};
+
+// The Presets page: the camera's presets (the home preset marked), Add, Modify, Delete and Go
+// Home. The list is made again when the page is set up and each time it drops down; choosing an
+// entry sends the camera to its preset. Every step waits for the camera.
+class CCameraViewPresetsDlg : public CDialog {
+public:
+  CCameraViewPresetsDlg();
+  void AttachView(CameraConnection* camera) { m_camera = camera; }
+  CameraPresetList* List() { return m_list.get(); }
+  // Asks for a preset's name and home flag (true on OK); the program's asker is the preset
+  // dialog, a test gives its own.
+  using NameAsker = std::function<bool(bool add, CString& name, bool& home, CWnd* parent)>;
+  static void SetNameAsker(NameAsker asker);
+
+protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+private:
+  void ShowList();
+  bool Ask(bool add, CString& name, bool& home);
+  CameraConnection* m_camera = nullptr;
+  std::unique_ptr<CameraPresetList> m_list;
+};
+
 // The Control Panel page: the camera's automatic focus, automatic iris and backlight
 // compensation, each an On / Off pair shown as the camera reports it (neither checked when it
 // does not answer) and sent to the camera as soon as one is clicked.
@@ -149,6 +192,7 @@ public:
   CCameraViewPtzDlg& Ptz() { return m_ptz; }
   CCameraViewStreamDlg& Stream() { return m_stream; }
   CCameraViewCtrlPnlDlg& ControlPanel() { return m_controlPanel; }
+  CCameraViewPresetsDlg& Presets() { return m_presets; }
   CComboSelDlgCtrl& Pages() { return m_pages; }
 
   // Where the window's messages go (the program's message box unless a test gives its own).
@@ -185,6 +229,7 @@ private:
   CCameraMediaControl m_media;
   CCameraViewPtzDlg m_ptz;
   CComboSelDlgCtrl m_pages;
+  CCameraViewPresetsDlg m_presets;
   CCameraViewCtrlPnlDlg m_controlPanel;
   CCameraViewStreamDlg m_stream;
   CameraSteering m_steering;

@@ -10,6 +10,7 @@
 
 #include "platform/gui/Input.h"
 #include "platform/media/MediaControl.h"
+#include "platform/mfc/WinApp.h"
 #include "velmora/cameras/CameraReply.h"
 #include "velmora/resources/CameraWindowResource.h"
 #include "velmora/tests/support/CameraTestServer.h"
@@ -35,11 +36,14 @@ namespace {
 using velmora::cameras::CameraConnection;
 using velmora::cameras::CameraViewManager;
 using velmora::cameras::CCameraViewDlg;
+using velmora::cameras::CCameraViewPresetsDlg;
 using velmora::cameras::CCameraViewWindow;
 using velmora::testsupport::CameraTestServer;
 
 constexpr std::uint32_t kKey = 41;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// The selector's pages, in its order.
+constexpr int kPresetsPage = 0, kControlPanelPage = 1, kStreamPage = 2;
 
 // Serves the window thread's messages as the program's loop does (the windows' own translation
 // first: the video's mouse goes to its window that way) until `done` holds or the time is up.
@@ -100,6 +104,8 @@ protected:
     manager.Clear();
     Serve(); // the last posted messages go to no window
     CCameraViewDlg::SetMessageSink({});
+    CCameraViewPresetsDlg::SetNameAsker({});
+    platform::mfc::SetMessageBoxHook({});
     platform::gui::ResetInputState();
     peer.Stop();
   }
@@ -144,6 +150,15 @@ protected:
     return ok && PtzPaths() == expected;
   }
 
+  // The selector shows its page at `index` as a user's choice in its list does.
+  void ShowPage(CCameraViewDlg* window, int index)
+  {
+    CComboBox& combo = window->Pages().Combo();
+    combo.SetCurSel(index);
+    ::SendMessageW(window->Pages().m_hWnd, WM_COMMAND, MAKEWPARAM(CComboSelDlgCtrl::kComboId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo.m_hWnd));
+    Serve();
+  }
   CameraTestServer peer;
   CameraViewManager manager;
   std::vector<CString> told;
@@ -257,7 +272,7 @@ TEST_F(CameraWindow, TheControlPanelShowsTheCamerasSettingsAndSendsAClickAtOnce)
   peer.SetParameter("PTZ.Various.V1.BackLight", "true");
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
-  // The first page, shown at the start.
+  ShowPage(window, kControlPanelPage);
   HWND page = window->ControlPanel().m_hWnd;
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(::IsWindowVisible(page));
@@ -298,6 +313,82 @@ TEST_F(CameraWindow, TheControlPanelShowsTheCamerasSettingsAndSendsAClickAtOnce)
   EXPECT_EQ(peer.Position("autofocus"), "on");
   EXPECT_EQ(peer.Position("autoiris"), "off");
   EXPECT_EQ(peer.Parameter("PTZ.Various.V1.BackLight"), "false");
+}
+
+TEST_F(CameraWindow, ThePresetsPageListsAddsDeletesAndGoesHomeOnTheCamera)
+{
+  peer.SetPresets({{1, "Gate"}, {2, "Pit"}}, 2);
+  std::vector<std::wstring> asked;
+  int answer = IDYES;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    asked.emplace_back(text);
+    return answer;
+  });
+  // The name the user types in the preset dialog.
+  CCameraViewPresetsDlg::SetNameAsker([](bool add, CString& name, bool& home, CWnd*) {
+    EXPECT_TRUE(add);
+    name = L"gate";
+    home = false;
+    return true;
+  });
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ShowPage(window, kPresetsPage);
+  HWND page = window->Presets().m_hWnd;
+  ASSERT_TRUE(::IsWindowVisible(page));
+  HWND list = ::GetDlgItem(page, IDC_CAMERA_PRESET_LIST);
+  auto entries = [&] {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < ::SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[64] = {};
+      ::SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      out.emplace_back(text);
+    }
+    return out;
+  };
+  auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE; };
+  auto press = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(page, id), &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Serve();
+  };
+  EXPECT_EQ(entries(), (std::vector<std::wstring>{L"Gate", L"Pit (H)"}));
+  EXPECT_FALSE(enabled(IDC_CAMERA_PRESET_MODIFY));
+  EXPECT_FALSE(enabled(IDC_CAMERA_PRESET_DELETE));
+  EXPECT_TRUE(enabled(IDC_CAMERA_PRESET_HOME));
+
+  // Adding a listed name in another case overwrites the listed preset in its own case.
+  press(IDC_CAMERA_PRESET_ADD);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], L"A preset with this name already exists.  Overwrite?");
+  EXPECT_EQ(entries(), (std::vector<std::wstring>{L"Gate", L"Pit (H)"}));
+  auto sent = [&](const std::string& path) {
+    const std::vector<std::string> paths = peer.Paths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+  };
+  EXPECT_TRUE(sent("camera-cgi/com/ptz.cgi?setserverpresetname=Gate"));
+  EXPECT_FALSE(sent("camera-cgi/com/ptz.cgi?setserverpresetname=gate"));
+  EXPECT_TRUE(enabled(IDC_CAMERA_PRESET_MODIFY));
+  EXPECT_TRUE(enabled(IDC_CAMERA_PRESET_DELETE));
+
+  // Deleting: the camera goes to the preset first, even when the user then says No.
+  answer = IDNO;
+  press(IDC_CAMERA_PRESET_DELETE);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], L"Please confirm deletion of preset:  'Gate'");
+  EXPECT_TRUE(sent("camera-cgi/com/ptz.cgi?gotoserverpresetname=Gate"));
+  EXPECT_EQ(peer.Presets().size(), 2u);
+  answer = IDYES;
+  press(IDC_CAMERA_PRESET_DELETE);
+  EXPECT_EQ(entries(), std::vector<std::wstring>{L"Pit (H)"});
+  ASSERT_EQ(peer.Presets().size(), 1u);
+  EXPECT_EQ(peer.Presets()[0].name, "Pit");
+
+  // Go Home selects the home entry.
+  press(IDC_CAMERA_PRESET_HOME);
+  EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(sent("camera-cgi/com/ptz.cgi?move=home"));
 }
 
 TEST_F(CameraWindow, ADragSendsOneCentreCommandPerDragPeriod)
@@ -427,15 +518,6 @@ protected:
     platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Serve();
   }
-  // The selector shows its page at `index` as a user's choice in its list does.
-  void ShowPage(CCameraViewDlg* window, int index)
-  {
-    CComboBox& combo = window->Pages().Combo();
-    combo.SetCurSel(index);
-    ::SendMessageW(window->Pages().m_hWnd, WM_COMMAND, MAKEWPARAM(CComboSelDlgCtrl::kComboId, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(combo.m_hWnd));
-    Serve();
-  }
   bool Enabled(HWND page, int button) { return ::IsWindowEnabled(::GetDlgItem(page, button)) != FALSE; }
 
   std::filesystem::path home;
@@ -447,7 +529,7 @@ TEST_F(CameraWindowCaptures, ASnapshotHoldsTheFramesBytesUnderTheCamerasName)
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
-  ShowPage(window, 1);
+  ShowPage(window, kStreamPage);
   HWND page = window->Stream().m_hWnd;
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(::IsWindowVisible(page));
@@ -465,7 +547,7 @@ TEST_F(CameraWindowCaptures, StartAndStopFollowTheRecordingWrittenToTheVideoFold
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
-  ShowPage(window, 1);
+  ShowPage(window, kStreamPage);
   HWND page = window->Stream().m_hWnd;
   EXPECT_TRUE(Enabled(page, IDC_CAMERA_RECORD_START));
   EXPECT_FALSE(Enabled(page, IDC_CAMERA_RECORD_STOP));
@@ -488,7 +570,7 @@ TEST_F(CameraWindowCaptures, ASnapshotBeforeTheFirstFrameIsToldAndWritesNothing)
   peer.HoldReplies("camera-cgi/mjpg/video.cgi");
   CCameraViewDlg* window = Open();
   ASSERT_NE(window, nullptr);
-  ShowPage(window, 1);
+  ShowPage(window, kStreamPage);
   Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], CString(L"AMC Exception: Unspecified failure!"));
@@ -504,7 +586,7 @@ TEST_F(CameraWindowCaptures, NoFolderForTheCaptureIsToldAndNothingIsAskedOfTheCo
   // A home below a plain file: no picture folder can be made.
   std::ofstream(home / "plain").put('x');
   ::setenv("HOME", (home / "plain" / "user").c_str(), 1);
-  ShowPage(window, 1);
+  ShowPage(window, kStreamPage);
   Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0],
