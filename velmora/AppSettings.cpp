@@ -88,6 +88,7 @@ bool CAppSettings::Read(HKEY mainKey)
           CUserDataProtection::Result::Ok &&
       !password.IsEmpty())
     m_remoteViewPassword = password;
+  cameraLogin = velmora::cameras::ReadCameraLogin(mainKey);
 
   // Dozers: every sub-key whose name holds "Dozer_".
   std::vector<DozerDimensions> dozers;
@@ -242,6 +243,7 @@ void CAppSettings::Write(HKEY mainKey)
   } else {
     ::RegDeleteValueW(mainKey, kRemoteViewPassword);
   }
+  velmora::cameras::WriteCameraLogin(mainKey, cameraLogin);
 
   for (DozerDimensions& dozer : m_dozers) {
     dozer.keyName = DozerKeyName(dozer);

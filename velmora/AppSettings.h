@@ -12,6 +12,7 @@
 #include "platform/base/String.h"
 #include "velmora/AppVersionInfo.h"
 #include "velmora/SettingsRecords.h"
+#include "velmora/cameras/CameraLoginSetting.h"
 
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
   const CString& RemoteViewPassword() const;
   // An empty password restores the default.
   void SetRemoteViewPassword(const CString& password) { m_remoteViewPassword = password; }
+
+  // The site cameras' login, stored protected for the user (never logged or shown).
+  velmora::cameras::CameraLogin cameraLogin = velmora::cameras::DefaultCameraLogin();
 
   PointListLayout pointList;
   AlignmentTableLayout alignmentTable;

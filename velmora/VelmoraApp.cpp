@@ -1,4 +1,6 @@
 #include "velmora/VelmoraApp.h"
+#include "velmora/cameras/CameraProgram.h"
+#include "velmora/resources/CameraWindowResource.h"
 
 #include "lorvik/ChatLog.h"
 #include "pemrin/AudioReporter.h"
@@ -263,6 +265,7 @@ ON_COMMAND_RANGE(ID_VIEW_3D_PLANE, ID_VIEW_3D_PLANE, &CMyVelmoraApp::OnView3DSim
 ON_UPDATE_COMMAND_UI(ID_VIEW_3D_TIN, &CMyVelmoraApp::OnUpdateView3DSimulation)
 ON_UPDATE_COMMAND_UI(ID_VIEW_3D_ALIGNMENT, &CMyVelmoraApp::OnUpdateView3DSimulation)
 ON_UPDATE_COMMAND_UI(ID_VIEW_3D_PLANE, &CMyVelmoraApp::OnUpdateView3DSimulation)
+ON_COMMAND_RANGE(ID_CAMERA_COMMAND_FIRST, ID_CAMERA_COMMAND_LAST, &CMyVelmoraApp::OnCameraCommand)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -400,6 +403,8 @@ BOOL CMyVelmoraApp::StartUp()
     return FALSE;
   }
   m_pMainWnd = frame;
+  // The site cameras' manager, empty until the site sends its camera list.
+  velmora::cameras::StartCameraViews(m_settings->cameraLogin);
 
   if (!OpenFirstDocument())
     return FALSE;
@@ -503,6 +508,8 @@ int CMyVelmoraApp::Run()
 
 int CMyVelmoraApp::ExitInstance()
 {
+  // The camera windows and records go before the site client and the singletons they use.
+  velmora::cameras::EndCameraViews();
   StopAsBuilt();
   m_ddeServer.reset();
   // The site parameters are saved before the other singletons go, then released with the unit
@@ -675,4 +682,9 @@ void CMyVelmoraApp::OnHelpTopics()
   // The help file opens in the desktop's viewer; a missing file is reported.
   if (!::HtmlHelpW(nullptr, m_helpFile, HH_DISPLAY_TOC, 0))
     AfxMessageBox(GetString(IDS_HELP_NOT_FOUND), MB_ICONEXCLAMATION);
+}
+
+void CMyVelmoraApp::OnCameraCommand(UINT command)
+{
+  velmora::cameras::ShowCameraCommand(command, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
 }

@@ -94,6 +94,8 @@ protected:
   // of that kind (enabled while there is one).
   afx_msg void OnView3DSimulation(UINT id);
   afx_msg void OnUpdateView3DSimulation(CCmdUI* pCmdUI);
+  // A camera of the "Site cameras" menu: its window opens.
+  afx_msg void OnCameraCommand(UINT command);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,4 +1,5 @@
 #include "velmora/VeskClientManager.h"
+#include "velmora/cameras/CameraProgram.h"
 
 #include "lorvik/ChatLog.h"
 #include "lorvik/ChatProject.h"
@@ -845,6 +846,8 @@ LRESULT VeskClientManagerBase::OnClientListUpdated(WPARAM, LPARAM)
 
 bool VeskClientManagerBase::OnProjectConnectionChanged()
 {
+  // The cameras were the old site's: their windows close and they go until the next list.
+  velmora::cameras::ResetCameraViews();
   const CString key = ActiveProjectKey();
   if (key.IsEmpty())
     return false;

@@ -14,6 +14,7 @@
 // is not available; the states, tables, broadcasts, callbacks and the VPN chain work on their own.
 #pragma once
 
+#include "velmora/cameras/CameraProgram.h"
 #include "platform/mfc/Afx.h"
 #include "tessam/GeoPolyLine.h"
 #include "vesk/data/VeskMachinePosition.h"
@@ -359,12 +360,22 @@ protected:
   }
   void OnToggleConnection() { ToggleConnection(); }
   void OnConnectionsPaneCommand() {}
-  LRESULT OnVeskServerConnected(WPARAM w, LPARAM l) { return OnServerConnected(w, l); }
+  LRESULT OnVeskServerConnected(WPARAM w, LPARAM l)
+  {
+    const LRESULT result = OnServerConnected(w, l);
+    velmora::cameras::RefreshSiteCameras();
+    return result;
+  }
   LRESULT OnVeskServerDisconnected(WPARAM w, LPARAM l) { return OnServerDisconnected(w, l); }
   LRESULT OnVeskSiteAuthRequired(WPARAM w, LPARAM l) { return OnSiteAuthRequired(w, l); }
   LRESULT OnVeskSiteAuthResponse(WPARAM w, LPARAM l) { return OnSiteAuthResponse(w, l); }
   LRESULT OnVeskChatLogUpdated(WPARAM w, LPARAM l) { return OnChatLogUpdated(w, l); }
-  LRESULT OnVeskClientListUpdated(WPARAM w, LPARAM l) { return OnClientListUpdated(w, l); }
+  LRESULT OnVeskClientListUpdated(WPARAM w, LPARAM l)
+  {
+    const LRESULT result = OnClientListUpdated(w, l);
+    velmora::cameras::RefreshSiteCameras();
+    return result;
+  }
   LRESULT OnVeskTaskList(WPARAM, LPARAM) { return OnNameListUpdated(WM_VESK_TASK_LIST_UPDATED, m_taskNames); }
   LRESULT OnVeskActivityList(WPARAM, LPARAM)
   {
@@ -403,7 +414,11 @@ protected:
   LRESULT OnVeskAsBuilt(WPARAM, LPARAM) { return Relay(WM_VESK_ASBUILT_NOTIFICATION, 0, 0, 0); }
   LRESULT OnVeskIpProxy(WPARAM, LPARAM) { return Relay(WM_VESK_IPPROXY_NOTIFICATION, 0, 0, 0); }
   LRESULT OnVeskGpsCorrection(WPARAM w, LPARAM) { return Relay(WM_VESK_GPS_CORRECTION, w, 0, static_cast<unsigned>(w), 1); }
-  LRESULT OnVeskCameraList(WPARAM, LPARAM) { return Relay(WM_VESK_CAMERA_LIST_UPDATED, 0, 0, 0, 1); }
+  LRESULT OnVeskCameraList(WPARAM, LPARAM)
+  {
+    velmora::cameras::OnSiteCameraList();
+    return Relay(WM_VESK_CAMERA_LIST_UPDATED, 0, 0, 0, 1);
+  }
   LRESULT OnVeskMachineProjectSettings(WPARAM w, LPARAM l)
   {
     OnMachineProjectSettingsUpdated(w, l);

@@ -392,4 +392,25 @@ TEST_F(AppSettingsTest, RemoteViewPasswordIsASettingStoredProtected)
   EXPECT_EQ(back.RemoteViewPassword(), L"s3cret-view");
 }
 
+TEST_F(AppSettingsTest, CameraLoginIsReadAndWrittenWithTheSettingsStoredProtected)
+{
+  OpenKey key(kMain);
+  MarkUpdated(key);
+  CAppSettings settings;
+  settings.Read(key);
+  EXPECT_EQ(settings.cameraLogin, velmora::cameras::DefaultCameraLogin());
+  settings.Write(key);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_FALSE(ValueOf(key, velmora::cameras::kCameraPasswordValue, type, data)) << "the default is not stored";
+  settings.cameraLogin = {L"yard-op", L"mast-pass-7"};
+  settings.Write(key);
+  CString stored;
+  ASSERT_TRUE(RegReadString(key, velmora::cameras::kCameraPasswordValue, stored));
+  EXPECT_EQ(stored.Find(L"mast-pass"), -1) << "never kept as clear text";
+  CAppSettings back;
+  back.Read(key);
+  EXPECT_EQ(back.cameraLogin, (velmora::cameras::CameraLogin{L"yard-op", L"mast-pass-7"}));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "velmora/views/QJ3PlanFrame.h"
+#include "velmora/cameras/CameraProgram.h"
 
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientViewOrvan/RenderCacheConfigureorvan.h"
@@ -55,10 +56,10 @@ void CQJ3PlanFrame::OnClose()
 void CQJ3PlanFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
   CMDIChildWndEx::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
-  // The site cameras' pop-up is filled by the camera view manager, which is not part of the
-  // program yet: it keeps the items it was built with.
   if (bSysMenu || !pPopupMenu)
     return;
+  // The site cameras' pop-up lists the cameras the site knows now.
+  velmora::cameras::FillSiteCamerasMenu(pPopupMenu);
   const CString asBuilt = velmora::ResourceString(IDS_ASBUILT_MENU);
   for (int i = 0; i < static_cast<int>(pPopupMenu->GetMenuItemCount()); ++i) {
     CString text;
