@@ -161,7 +161,9 @@ TEST_F(RuntimeHubSensorsTest, CompactionOnlineFollowsTheRunState)
   sensor.OnlineEvent().Attach(Observer1<Counts, bool>(&counts, &Counts::OnOnline));
   manager->GetComponent("roller")->Start();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor.IsOnline(); }, kRuntimePatience));
+  // The state turns before the manager's thread tells the observers: both are waited for.
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor.IsOnline() && counts.online.load() >= 1; },
+                                          kRuntimePatience));
   EXPECT_EQ(counts.online.load(), 1);
   EXPECT_TRUE(counts.lastOnline.load());
 
@@ -173,7 +175,8 @@ TEST_F(RuntimeHubSensorsTest, CompactionOnlineFollowsTheRunState)
 
   manager->GetComponent("roller")->Stop();
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !sensor.IsOnline(); }, kRuntimePatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !sensor.IsOnline() && counts.online.load() >= 2; },
+                                          kRuntimePatience));
   EXPECT_EQ(counts.online.load(), 2);
   EXPECT_FALSE(counts.lastOnline.load());
   counting.disconnect();
