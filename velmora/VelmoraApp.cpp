@@ -266,6 +266,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_3D_TIN, &CMyVelmoraApp::OnUpdateView3DSimulation)
 ON_UPDATE_COMMAND_UI(ID_VIEW_3D_ALIGNMENT, &CMyVelmoraApp::OnUpdateView3DSimulation)
 ON_UPDATE_COMMAND_UI(ID_VIEW_3D_PLANE, &CMyVelmoraApp::OnUpdateView3DSimulation)
 ON_COMMAND_RANGE(ID_CAMERA_COMMAND_FIRST, ID_CAMERA_COMMAND_LAST, &CMyVelmoraApp::OnCameraCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_CAMERA_COMMAND_FIRST, ID_CAMERA_COMMAND_LAST, &CMyVelmoraApp::OnUpdateCameraCommand)
 END_MESSAGE_MAP()
 
 CMyVelmoraApp::CMyVelmoraApp(bool installCrashHandlers) : CWinAppEx(TRUE)
@@ -687,4 +688,11 @@ void CMyVelmoraApp::OnHelpTopics()
 void CMyVelmoraApp::OnCameraCommand(UINT command)
 {
   velmora::cameras::ShowCameraCommand(command, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+}
+
+// The site cameras' commands go while the site client is connected to its server.
+void CMyVelmoraApp::OnUpdateCameraCommand(CCmdUI* pCmdUI)
+{
+  const CSiteMachineClient* site = CSiteMachineClient::Instance();
+  pCmdUI->Enable(site && site->IsConnectedToServer());
 }

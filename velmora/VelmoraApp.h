@@ -96,6 +96,7 @@ protected:
   afx_msg void OnUpdateView3DSimulation(CCmdUI* pCmdUI);
   // A camera of the "Site cameras" menu: its window opens.
   afx_msg void OnCameraCommand(UINT command);
+  afx_msg void OnUpdateCameraCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
 private:

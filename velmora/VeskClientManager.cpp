@@ -875,11 +875,7 @@ bool VeskClientManagerBase::OnProjectConnectionChanged()
       return false;
     }
   }
-  // A project of the site already connected keeps the connection and the site client's lists:
-  // the site sends no new camera list for an unchanged one, so its cameras come back at once.
-  if (!ApplyProjectConnection(false))
-    if (CSiteMachineClient* site = Site(); site && site->IsConnectedToServer())
-      velmora::cameras::OnSiteCameraList();
+  ApplyProjectConnection(false);
   return true;
 }
 
