@@ -228,10 +228,11 @@ private:
   CameraConnection* m_camera;
   CCameraMediaControl m_media;
   CCameraViewPtzDlg m_ptz;
-  CComboSelDlgCtrl m_pages;
   CCameraViewPresetsDlg m_presets;
   CCameraViewCtrlPnlDlg m_controlPanel;
   CCameraViewStreamDlg m_stream;
+  // After the pages it holds: it goes first and still finds them when it lets their windows go.
+  CComboSelDlgCtrl m_pages;
   CameraSteering m_steering;
   float m_aspect = 4.0f / 3.0f;
   EventSink* m_sink = nullptr;
