@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 
@@ -194,6 +195,11 @@ bool KeepAliveHttpServer::SendAll(int fd, const std::string& data)
   return true;
 }
 
+namespace {
+constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kMaxBody = 1024 * 1024;
+} // namespace
+
 bool KeepAliveHttpServer::ReadRequest(int fd, std::string& pending, KeptHttpRequest& request)
 {
   char chunk[4096];
@@ -205,6 +211,8 @@ bool KeepAliveHttpServer::ReadRequest(int fd, std::string& pending, KeptHttpRequ
     if (n <= 0)
       return false;
     pending.append(chunk, static_cast<std::size_t>(n));
+    if (pending.size() > kMaxHead)
+      return false; // no request head of these clients is that long
   }
   const std::string head = pending.substr(0, headEnd);
   pending.erase(0, headEnd + 4);
@@ -235,7 +243,13 @@ bool KeepAliveHttpServer::ReadRequest(int fd, std::string& pending, KeptHttpRequ
   }
   // GET requests of these clients carry no body; one announced is read past.
   const auto length = request.headers.find("content-length");
-  std::size_t want = length == request.headers.end() ? 0 : std::stoul(length->second);
+  std::size_t want = 0;
+  if (length != request.headers.end()) {
+    const std::string& text = length->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), want);
+    if (error != std::errc() || want > kMaxBody)
+      return false; // a length that is no number, or more than any of these clients sends
+  }
   while (pending.size() < want) {
     if (!WaitReadable(fd))
       return false;

@@ -60,6 +60,7 @@ CInternetSession::~CInternetSession()
 
 void CInternetSession::Close()
 {
+  m_closed = true;
   if (m_share) {
     // Handles made before still hold the share: they are told to let go of it when they go
     // (CHttpConnection's destructor), and the cache itself goes once nothing uses it.
@@ -85,6 +86,8 @@ void CInternetSession::SetActive(void* multi)
 CHttpConnection* CInternetSession::GetHttpConnection(const CString& server, INTERNET_PORT port,
                                                      const CString& user, const CString& password)
 {
+  if (m_closed)
+    return nullptr;
   auto* connection = new CHttpConnection(*this, Narrow(server), port == 0 ? INTERNET_DEFAULT_HTTP_PORT : port,
                                          Narrow(user), Narrow(password));
   if (!connection->m_easy) {

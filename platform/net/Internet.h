@@ -89,6 +89,7 @@ private:
   std::string m_agent;
   platform::net::InternetLimits m_limits;
   void* m_share = nullptr;
+  bool m_closed = false;
   std::atomic<bool> m_cancelled{false};
   std::mutex m_activeLock;
   void* m_active = nullptr;

@@ -308,6 +308,10 @@ void CDualPaver::MakeTervascStations(CXMLMachineFile& file)
       m_otherTotalStations.push_back(record);
       continue;
     }
+    // A name is made once: a second record of the same name would leave the first station
+    // owned by nothing while the sensors still point at it.
+    if (m_lpsByName.count(record.Name))
+      continue;
     const bool isPrimary = record.Name == m_primaryLPSName;
     auto* lps = new mc::CLPS(record.Name, file, isPrimary ? m_positionEvent : m_rightPositionEvent);
     if (isPrimary)

@@ -65,9 +65,14 @@ double CDualPaver::AverageDesign(int n, double step, CGeoPoint& point, bool left
 {
   // The left road evaluator stands for both sides: a road design is averaged along the road.
   if (m_leftRoadIt && m_leftRoadIt->Surface()) {
-    const double road = AverageRoad(n, step, point, left);
-    if (road != GEO_UNSET)
+    // The road's samples move their point along the road; a road that gives nothing leaves
+    // the sensor's own point to the surface.
+    CGeoPoint roadPoint = point;
+    const double road = AverageRoad(n, step, roadPoint, left);
+    if (road != GEO_UNSET) {
+      point = roadPoint;
       return road;
+    }
   }
   CGeoSurfaceIterator* surface = left ? m_leftSurfaceIt : m_rightSurfaceIt;
   if (!surface)

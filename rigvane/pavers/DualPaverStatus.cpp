@@ -71,6 +71,8 @@ CString CDualPaver::GetErrorMessage()
 
 void CDualPaver::SwapActivePositionSensors()
 {
+  // The event pass reads the sensors swapped here: no pass runs meanwhile.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   if (IsTervasc(m_positionInput)) {
     InhibitControlLoop(true);
     mc::CLPS* newPrimary = nullptr;

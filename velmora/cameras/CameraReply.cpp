@@ -47,10 +47,17 @@ bool CameraReply::Parse(const CString& reply)
     return false;
   constexpr std::size_t npos = std::wstring_view::npos;
   std::size_t at = 0;
+  // Each mark's next place is looked for again only once the lines have passed it: a reply of
+  // many lines without one is read once, not once a line.
+  std::size_t eq = text.find(L'='), lf = text.find(L'\n'), cr = text.find(L'\r');
+  const auto next = [&](std::size_t& place, wchar_t mark) {
+    if (place != npos && place < at)
+      place = text.find(mark, at);
+  };
   while (at < text.size() && m_pairs.size() < kMaxPairs) {
-    const std::size_t eq = text.find(L'=', at);
-    const std::size_t lf = text.find(L'\n', at);
-    const std::size_t cr = text.find(L'\r', at);
+    next(eq, L'=');
+    next(lf, L'\n');
+    next(cr, L'\r');
     std::size_t lineEnd = npos;
     if (lf != npos && cr != npos)
       lineEnd = std::max(lf, cr);

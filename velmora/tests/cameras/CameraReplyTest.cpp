@@ -87,6 +87,23 @@ TEST(CameraReply, KeepsAtMostItsBoundOfPairs)
   EXPECT_EQ(reply.Count(), CameraReply::kMaxPairs);
 }
 
+// A reply of a million characters, nearly all empty lines or lines without '=' and with no
+// carriage return, is read through once: the pair after them is found (reading each line's
+// marks from its own start on took minutes here).
+TEST(CameraReply, ManyLinesWithoutPairsAreReadThroughToThePairAfterThem)
+{
+  for (const wchar_t* filler : {L"\n", L"no pair here\n"}) {
+    std::wstring text;
+    while (text.size() < static_cast<std::size_t>(CameraReply::kMaxText) - 64)
+      text += filler;
+    text += L"zoom=4999\n";
+    CameraReply reply;
+    ASSERT_TRUE(reply.Parse(CString(text.c_str())));
+    EXPECT_EQ(reply.Count(), 1u);
+    EXPECT_EQ(reply.Value(L"zoom"), CString(L"4999"));
+  }
+}
+
 TEST(CameraReply, ImageSizeFromResolutionSquarePixelsAndVideoType)
 {
   struct Case {
