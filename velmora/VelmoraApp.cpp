@@ -1,5 +1,6 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/cameras/CameraProgram.h"
+#include "velmora/cameras/CameraViewManager.h"
 #include "velmora/resources/CameraWindowResource.h"
 
 #include "lorvik/ChatLog.h"
@@ -684,6 +685,11 @@ void CMyVelmoraApp::OnHelpTopics()
   if (!::HtmlHelpW(nullptr, m_helpFile, HH_DISPLAY_TOC, 0))
     AfxMessageBox(GetString(IDS_HELP_NOT_FOUND), MB_ICONEXCLAMATION);
 }
+
+static_assert(ID_CAMERA_COMMAND_FIRST == velmora::cameras::CameraViewManager::kFirstCameraCommand &&
+                  ID_CAMERA_COMMAND_LAST - ID_CAMERA_COMMAND_FIRST + 1 ==
+                      velmora::cameras::CameraViewManager::kCameraCommands,
+              "the camera menu's commands are the ones routed here");
 
 void CMyVelmoraApp::OnCameraCommand(UINT command)
 {

@@ -91,9 +91,12 @@ public:
   void BuildCameraMenu(HMENU menu, const CString& noneText);
   const std::vector<std::uint32_t>& MenuKeys() const { return m_menuKeys; }
   // The menu keys made again in menu order (what BuildCameraMenu lists).
+  // At most kCameraCommands: a camera past them has no command of its own.
   const std::vector<std::uint32_t>& UpdateMenuKeys()
   {
     m_menuKeys = MenuOrder();
+    if (m_menuKeys.size() > kCameraCommands)
+      m_menuKeys.resize(kCameraCommands);
     return m_menuKeys;
   }
   // The key of the camera command, or kNoCamera for a command past the list.
@@ -102,6 +105,8 @@ public:
   bool ShowCameraFromMenu(UINT command, HWND parent);
 
   static constexpr UINT kFirstCameraCommand = 727;
+  // The commands 727 to 826 the program routes to the cameras.
+  static constexpr std::size_t kCameraCommands = 100;
   static constexpr std::uint32_t kNoCamera = 0xFFFFFFFFu;
 
 private:

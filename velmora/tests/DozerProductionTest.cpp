@@ -663,9 +663,8 @@ TEST_F(DozerProductionRun, EachDozerGetsAMiningDozerVirtualMachineSizedByItsBlad
     const wchar_t* name;
     double halfWidth;
   };
-  const Expected expected[] = {{L"D10 east", production.m_dozers[0]->HalfWidth()},
-                               {L"", CDozerData::kDefaultHalfWidth}};
-  ASSERT_NE(expected[0].halfWidth, CDozerData::kDefaultHalfWidth) << "the record sizes the first dozer";
+  // The fixture's record gives d1 = d2 = 2 m: a half width of (d1 + d2) / 2 = 2 m, the 4 m blade.
+  const Expected expected[] = {{L"D10 east", 2.0}, {L"", CDozerData::kDefaultHalfWidth}};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     CDozerData& dozer = *production.m_dozers[i];

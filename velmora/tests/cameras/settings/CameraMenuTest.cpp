@@ -59,3 +59,23 @@ TEST(CameraMenu, RefilledFromTheCamerasEachTime)
   manager.Clear();
   ::DestroyMenu(menu);
 }
+
+// A site with more cameras than the program has commands lists as many as it has commands: a
+// camera past them would take another resource's id.
+TEST(CameraMenu, ListsNoMoreCamerasThanThereAreCommands)
+{
+  HMENU menu = ::CreatePopupMenu();
+  CameraViewManager manager;
+  manager.SetEnabled(true);
+  std::vector<SiteCamera> cameras;
+  for (std::uint32_t i = 0; i < CameraViewManager::kCameraCommands + 5; ++i)
+    cameras.push_back({100 + i, 1, L"camera " + std::to_wstring(1000 + i), 0x0A000001 + i, 80});
+  manager.RefreshCameras(cameras);
+  manager.BuildCameraMenu(menu, L"<None available>");
+  const std::vector<Item> items = Items(menu);
+  ASSERT_EQ(items.size(), CameraViewManager::kCameraCommands);
+  EXPECT_EQ(items.back().command, 826u);
+  EXPECT_EQ(manager.MenuKey(827), CameraViewManager::kNoCamera);
+  manager.Clear();
+  ::DestroyMenu(menu);
+}
