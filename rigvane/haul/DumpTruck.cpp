@@ -189,6 +189,7 @@ void CDumpTruck::ReleaseTruckParts()
 
 CDumpTruck::~CDumpTruck()
 {
+  m_alive.reset();
   // The workers and the event thread reach the receiver, the wheels and the implement: they stop
   // before those go.
   StopAvoidanceThread();

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <vector>
 
 class CGPSImplementDlg;
@@ -330,4 +331,7 @@ protected:
   Asker m_ask = &CDumpTruck::AskOnMainWindow;
   DWORD m_questionTimeout = kQuestionTimeout;
   int m_pendingAnswer = 0;
+  // Held while the truck lives: a question still queued for the UI thread, or open there when the
+  // truck goes, leaves its answer nowhere (both run on the UI thread).
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -83,7 +83,8 @@ protected:
   }
   void TearDown() override
   {
-    truck->UseSensor(nullptr);
+    if (truck)
+      truck->UseSensor(nullptr);
     truck.reset();
   }
   void MoveTo(double north, double east) { sensor.position = CGeoPoint(north, east, 50.0); }
@@ -488,6 +489,21 @@ TEST_F(DumpTruckQuestion, WithNoWayToTheUiThreadNothingIsAsked)
   Pass();
   EXPECT_FALSE(truck->ConfirmationOpen());
   EXPECT_EQ(truck->GetLoadCount(), 0);
+}
+
+// A truck that goes while its question still waits on the UI thread: the answer, when the
+// question comes back, goes nowhere (the address checker reports a write into the freed truck).
+TEST_F(DumpTruckQuestion, AQuestionAnsweredAfterTheTruckWentLeavesItsAnswerNowhere)
+{
+  MoveTo(1000.0, 2000.0);
+  Pass();
+  clock.Advance(60000);
+  Pass();
+  ASSERT_EQ(uiQueue.size(), 1u);
+  truck->UseSensor(nullptr);
+  truck.reset();
+  RunUi();
+  EXPECT_EQ(asked.size(), 1u) << "the question was still put";
 }
 
 } // namespace dumptruck_hauls_test
