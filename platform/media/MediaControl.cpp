@@ -9,6 +9,7 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/GdiObjects.h"
 #include "platform/media/JpegDecode.h"
+#include "platform/net/CurlSupport.h"
 
 #include <curl/curl.h>
 
@@ -80,12 +81,6 @@ bool SplitAddress(const std::wstring& address, std::string* host, int* port, std
     if (static_cast<unsigned char>(c) <= ' ')
       return false;
   return !host->empty();
-}
-
-void GlobalInit()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct Event {
@@ -397,7 +392,7 @@ HRESULT MediaControlObject::Play(platform::com::DispatchCall& call)
   int port = 80;
   const bool valid = SplitAddress(address_, &host, &port, &path);
   if (valid)
-    target.url = "http://" + host + ":" + std::to_string(port) + path;
+    target.url = platform::net::curl::Url("http", host, static_cast<unsigned>(port), path);
   target.user = Narrow(user_);
   target.password = Narrow(password_);
   SetStatus((status_ | kStatusPlaying) & ~kStatusVideo);
@@ -750,7 +745,7 @@ bool MediaControlObject::RunOnce(const StreamTarget& target, LONG* code, std::ws
 
 void MediaControlObject::Worker(StreamTarget target)
 {
-  GlobalInit();
+  platform::net::curl::Initialise();
   bool reported = false;
   while (!stop_) {
     LONG code = 0;

@@ -1,12 +1,12 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlSupport.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace platform::net {
@@ -15,16 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void InitialiseCurl()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What one exchange tracks: the body received, its limit and the last moment data moved.
 struct Transfer {
   std::string body;
-  std::size_t maxBody = 0;
+  curl::CappedBody sink{&body};
   curl_off_t lastDown = -1;
   curl_off_t lastUp = -1;
   Clock::time_point lastActivity = Clock::now();
@@ -33,11 +27,9 @@ struct Transfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
   auto* t = static_cast<Transfer*>(user);
-  if (size * count > t->maxBody - t->body.size())
-    return 0; // a short count ends the transfer with a write error
-  t->body.append(data, size * count);
+  const size_t kept = curl::AppendCapped(data, size, count, &t->sink);
   t->lastActivity = Clock::now();
-  return size * count;
+  return kept;
 }
 
 int Progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
@@ -49,13 +41,6 @@ int Progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
     t->lastActivity = Clock::now();
   }
   return 0;
-}
-
-std::string Url(const HttpRequest& request, const std::string& scheme)
-{
-  const bool ipv6 = request.host.find(':') != std::string::npos;
-  return scheme + "://" + (ipv6 ? "[" + request.host + "]" : request.host) + ":" + std::to_string(request.port) +
-         (request.path.empty() || request.path[0] != '/' ? "/" : "") + request.path;
 }
 
 struct EasyDeleter {
@@ -78,13 +63,13 @@ Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpRespo
     return Attempt::Failed;
   CURL* e = easy.get();
   Transfer transfer;
-  transfer.maxBody = limits.maxBodyBytes;
+  transfer.sink.cap = limits.maxBodyBytes;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const std::string& h : request.headers)
     headers.reset(curl_slist_append(headers.release(), h.c_str()));
   // No "Expect: 100-continue" round trip before a body.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
-  const std::string url = Url(request, limits.scheme);
+  const std::string url = curl::Url(limits.scheme, request.host, request.port, request.path);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, limits.scheme.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -93,9 +78,7 @@ Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpRespo
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
   // A longer announced body is refused before any of it is read.
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(
-                       std::min<std::size_t>(limits.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
+  curl::LimitAnnouncedBody(e, limits.maxBodyBytes);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
@@ -146,7 +129,7 @@ bool SendHttpRequest(const HttpRequest& request, const HttpLimits& limits, HttpR
 {
   if (limits.scheme != "http" && limits.scheme != "https")
     return false;
-  InitialiseCurl();
+  curl::Initialise();
   const int attempts = std::max(1, limits.connectAttempts);
   for (int attempt = 1;; ++attempt) {
     const Attempt outcome = Exchange(request, limits, response);

@@ -1,39 +1,14 @@
 #include "platform/net/Internet.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/net/CurlSupport.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <mutex>
 
 namespace {
-
-void InitialiseCurl()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Received {
-  std::string* body;
-  std::size_t cap;
-  bool over = false;
-};
-
-size_t KeepBody(char* data, size_t size, size_t count, void* user)
-{
-  auto* r = static_cast<Received*>(user);
-  const std::size_t n = size * count;
-  if (n > r->cap - r->body->size()) {
-    r->over = true;
-    return 0; // a short count ends the transfer
-  }
-  r->body->append(data, n);
-  return n;
-}
 
 std::string Narrow(const CString& text)
 {
@@ -46,7 +21,7 @@ std::string Narrow(const CString& text)
 
 CInternetSession::CInternetSession(const CString& agent, DWORD_PTR, DWORD) : m_agent(Narrow(agent))
 {
-  InitialiseCurl();
+  platform::net::curl::Initialise();
   CURLSH* share = curl_share_init();
   if (share)
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
@@ -154,23 +129,20 @@ bool CHttpFile::SendRequest(const std::vector<std::string>& headers)
   m_read = 0;
   CURL* e = static_cast<CURL*>(m_connection.m_easy);
   const platform::net::InternetLimits& limits = m_connection.m_session.Limits();
-  const bool ipv6 = m_connection.m_server.find(':') != std::string::npos;
-  const std::string url = "http://" + (ipv6 ? "[" + m_connection.m_server + "]" : m_connection.m_server) +
-                          ":" + std::to_string(m_connection.m_port) + m_object;
+  const std::string url =
+      platform::net::curl::Url("http", m_connection.m_server, m_connection.m_port, m_object);
   curl_slist* list = nullptr;
   for (const std::string& h : headers)
     list = curl_slist_append(list, h.c_str());
-  Received received{&m_body, limits.maxBodyBytes};
+  platform::net::curl::CappedBody received{&m_body, limits.maxBodyBytes};
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, KeepBody);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, platform::net::curl::AppendCapped);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &received);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limits.connectTimeoutMs)));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, limits.requestTimeoutMs)));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(
-                       std::min<std::size_t>(limits.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
+  platform::net::curl::LimitAnnouncedBody(e, limits.maxBodyBytes);
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   CInternetSession& session = m_connection.m_session;
   if (CURLM* multi = session.Cancelled() ? nullptr : curl_multi_init()) {
