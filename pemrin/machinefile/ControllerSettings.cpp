@@ -2,6 +2,11 @@
 // reverse switch, the control box's PID settings, valve outputs and long-range link, the sensor
 // hub, an outside maker's machine model and an outside dozer controller's undercarriage.
 #include "pemrin/machinefile/ControllerSupport.h"
+#include "platform/base/Registry.h"
+
+#include <arpa/inet.h>
+
+#include <string>
 
 namespace rm = machinefile_removal;
 using machinefile_fields::Read;
@@ -304,6 +309,30 @@ bool CXMLMachineFile::RemoveRecord(const XMLDostrelTervascLPS&, int index, IXMLD
 }
 
 // ---- XMLVendrak ----
+
+CString XMLVendrak::DefaultAddress()
+{
+  constexpr const wchar_t* kTypical = L"192.168.100.1";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return kTypical;
+  WCHAR value[64] = {};
+  DWORD size = sizeof value - sizeof(WCHAR);
+  DWORD type = 0;
+  const bool found = RegQueryValueExW(key, L"SensorHubAddress", nullptr, &type, reinterpret_cast<BYTE*>(value),
+                                      &size) == ERROR_SUCCESS &&
+                     type == REG_SZ;
+  RegCloseKey(key);
+  if (!found)
+    return kTypical;
+  // Four decimal octets, nothing before, between or after them.
+  const std::string text = CStringA(value).GetString();
+  in_addr parsed{};
+  if (text.empty() || ::inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+    return kTypical;
+  return value;
+}
 
 bool CXMLMachineFile::CreateRecord(const XMLVendrak& r, IXMLDOMNodePtr parent)
 {

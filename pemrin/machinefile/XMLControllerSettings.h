@@ -74,6 +74,13 @@ struct XMLDostrelTervascLPS {
 
 // The network address of the sensor hub.
 struct XMLVendrak {
+  // The hub's address for a machine whose file names none yet. Where the hub sits depends on how
+  // the machine's network is laid out, so it is the setting "SensorHubAddress" of the key
+  // Software\Halvex\Orvan\MachineNetwork, beside the network's other addresses; a missing or
+  // empty value, or one that is no dotted IPv4 address, gives a typical machine network's
+  // "192.168.100.1".
+  static CString DefaultAddress();
+
   CString IpAddr;
   int TcpPort = 0;
   int UdpPort = 0;

@@ -1,4 +1,12 @@
 #include "MachineFileControllerSupport.h"
+#include "platform/base/Registry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 using machinefile_test::ChildNames;
 using machinefile_test::ExpectClosedTexts;
@@ -297,4 +305,74 @@ TEST_F(MachineFileControllerSettings, DozerControllerRemovalTakesItsCompanionEle
   EXPECT_EQ(file_.Count(L"Machine/*"), 1); // only the header's "Type" stays
   EXPECT_FALSE(file_.RemoveRecord(record));
   EXPECT_EQ(W(file_.LastError()), L"Remove Record: Could not find DOM Node <KomatsuAdvanced>");
+}
+
+namespace {
+
+// The machine network's settings in a registry file of the test's own; the process's comes back.
+class HubDefaultAddress : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (const char* old = std::getenv("VELMORA_REGISTRY_FILE"))
+      m_saved = old;
+    m_file = ::testing::TempDir() + "hub-address-registry-" + std::to_string(::getpid()) + ".dat";
+    std::remove(m_file.c_str());
+    ::setenv("VELMORA_REGISTRY_FILE", m_file.c_str(), 1);
+    platform::RegistryReloadForTest();
+  }
+  void TearDown() override
+  {
+    if (m_saved)
+      ::setenv("VELMORA_REGISTRY_FILE", m_saved->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_REGISTRY_FILE");
+    platform::RegistryReloadForTest();
+    std::remove(m_file.c_str());
+  }
+  static void Set(const wchar_t* name, const std::wstring& value, DWORD type = REG_SZ)
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+
+private:
+  std::string m_file;
+  std::optional<std::string> m_saved;
+};
+
+} // namespace
+
+TEST_F(HubDefaultAddress, IsTheSettingWhenItIsAnAddressElseTheTypicalMachineNetworks)
+{
+  EXPECT_EQ(W(XMLVendrak::DefaultAddress()), L"192.168.100.1") << "no key at all";
+  // Another value of the key does not stand in for the hub's.
+  Set(L"FirstReceiverAddress", L"10.1.2.3");
+  EXPECT_EQ(W(XMLVendrak::DefaultAddress()), L"192.168.100.1");
+  const struct {
+    const wchar_t* setting;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"10.20.30.40", L"10.20.30.40"},
+      {L"127.0.0.1", L"127.0.0.1"},
+      {L"", L"192.168.100.1"},
+      {L"10.20.30.400", L"192.168.100.1"}, // an octet past 255
+      {L"10.20.30", L"192.168.100.1"},
+      {L"hub.local", L"192.168.100.1"},
+      {L" 10.20.30.40", L"192.168.100.1"},
+      {L"10.20.30.40x", L"192.168.100.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.setting).GetString());
+    Set(L"SensorHubAddress", c.setting);
+    EXPECT_EQ(W(XMLVendrak::DefaultAddress()), c.expected);
+  }
+  // A value of another type is no address.
+  Set(L"SensorHubAddress", L"10.20.30.40", REG_EXPAND_SZ);
+  EXPECT_EQ(W(XMLVendrak::DefaultAddress()), L"192.168.100.1");
 }

@@ -1,6 +1,7 @@
 // CAsphaltCompactor: construction, persistence, quantity tracking, the displays, the site record
 // and the position log.
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/AsphaltCompactorPages.h"
 #include "rigvane/compactors/AsphaltCompactorSensorSimulator.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -24,6 +25,10 @@
 #include "pemvis/AsphaltCompactorButton.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -44,7 +49,6 @@ constexpr const wchar_t* kDirectionEntry = L"Direction";
 
 // The sensor hub's address and ports before the machine file names its own (the base machine
 // configures the hub factory with the same values).
-constexpr const wchar_t* kHubDefaultAddress = L"192.168.100.1";
 constexpr int kHubControlPort = 3000;
 constexpr int kHubDataPort = 3001;
 // The hub's receiver on the machine body.
@@ -161,7 +165,7 @@ bool AsphaltCompactorInRange(const XMLAsphaltCompactorQuantity& record, double v
 CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
     : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
-  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.IpAddr = XMLVendrak::DefaultAddress();
   m_hubRecord.TcpPort = kHubControlPort;
   m_hubRecord.UdpPort = kHubDataPort;
   CreateTrackers(kFileWeight, kFileWeight);
@@ -228,7 +232,7 @@ CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
 
 CAsphaltCompactor::CAsphaltCompactor() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
-  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.IpAddr = XMLVendrak::DefaultAddress();
   m_hubRecord.TcpPort = kHubControlPort;
   m_hubRecord.UdpPort = kHubDataPort;
   CreateTrackers(kBareWeight, kFileWeight);
@@ -339,7 +343,7 @@ CString OptionText(UINT id, const wchar_t* builtIn)
 
 CMachineOptionsDlg* CAsphaltCompactor::GetOptionsPage(const CString&, SensorMountPoint)
 {
-  auto* page = new CMachineOptionsDlg(CMachineOptionsDlg::kGenericTemplate);
+  auto* page = new CAsphaltCompactorOptionsDlg();
   page->AddPositionInput(OptionText(13645, L"Hublen"), L"Hublen");
   page->AddPositionInput(OptionText(13643, L"Dostrel/Farnook"), L"Dostrel");
   page->AddPositionInput(OptionText(13644, L"Dostrel (UHF/SS)"), L"Dostrel-UHF/SS");
@@ -352,6 +356,52 @@ CMachineOptionsDlg* CAsphaltCompactor::GetOptionsPage(const CString&, SensorMoun
   page->AddValidCombination(L"Dostrel-UHF/SS", CString(), kVendrak);
   page->AddValidCombination(L"Hublen", CString(), kVendrak);
   return page;
+}
+
+void CAsphaltCompactor::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint,
+                                      CMachineOptionsDlg* options)
+{
+  const CString body = L"Body";
+  const CString roller = L"Asphalt Compactor Roller";
+  pages.clear();
+  auto* antenna = new CGPSImplementDlg();
+  antenna->m_titleID = 13261; // "Compactor Antenna"
+  antenna->m_gpsName = body;
+  antenna->m_gpsType = sensorId;
+  antenna->m_mountedOn = body;
+  antenna->m_implementName = roller;
+  antenna->m_antennaName = roller;
+  antenna->m_implementType = CCompactorDrum::StaticIdentifier();
+  antenna->m_bitmapID = 13044;
+  antenna->m_insideLabel = OptionText(13568, L"Left") + L"(2)";
+  antenna->m_behindLabel = OptionText(13134, L"Behind") + L"(3)";
+  antenna->SetDefaults(3.0, -1.5, -3.0, false);
+  pages.push_back(antenna);
+
+  // The choices the options page has just stored.
+  const CString positionInput = CRigvanePage::m_positionInput;
+  if (!options || positionInput == L"Generic") {
+    auto* comms = new CGPSCommsDlg();
+    comms->m_gpsName = body;
+    comms->m_gpsType = sensorId;
+    comms->m_antennaName = roller; // the antenna entry the antenna page writes
+    pages.push_back(comms);
+  }
+  auto* precisions = new CGPSPrecisionsDlg();
+  precisions->m_gpsName = body;
+  precisions->m_gpsType = sensorId;
+  pages.push_back(precisions);
+  if (options && positionInput != kVendrak &&
+      (sensorId == CGPS::StaticIdentifier() || sensorId == CHalvexCodeDifferentialGPS::StaticIdentifier())) {
+    auto* radio = new CGNSSRadioDlg();
+    radio->m_gpsName = body;
+    radio->m_gpsType = sensorId;
+    radio->m_implementName = roller;
+    pages.push_back(radio);
+  }
+  pages.push_back(new CAsphaltCompactorUnitsAndExtentsDlg());
+  pages.push_back(new CAsphaltCompactorDisplayDlg(CAsphaltCompactorDisplayDlg::ButtonDisplayItems));
+  pages.push_back(new CAsphaltCompactorDisplayDlg(CAsphaltCompactorDisplayDlg::OverlayDisplayItems));
 }
 
 void CAsphaltCompactor::PopulateSensorButtonList()
@@ -405,7 +455,7 @@ void CAsphaltCompactor::UpdateParametersFromXML(CXMLMachineFile& file)
   m_reverseSwitch = previous;
   // The hub's address and ports as the file has them, the defaults otherwise.
   m_hubRecord = XMLVendrak();
-  m_hubRecord.IpAddr = kHubDefaultAddress;
+  m_hubRecord.IpAddr = XMLVendrak::DefaultAddress();
   m_hubRecord.TcpPort = kHubControlPort;
   m_hubRecord.UdpPort = kHubDataPort;
   file.ExtractRecord(m_hubRecord, 0);

@@ -82,16 +82,16 @@ public:
   // True unless the machine's sensor input is "None".
   bool CanUseDensitySensors() override;
 
-  // The setup pages are not part of this build.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
-                     CMachineOptionsDlg*) override
-  {
-  }
-  // The options page's lists: position inputs "Hublen", "Dostrel" and "Dostrel-UHF/SS"; sensor
-  // inputs "None", "Dostrel-SLR4" and the hub ("Vendrak", which the compaction sensor needs); the
-  // control interface "None"; the hub's sensor input is not offered with "Hublen" or
-  // "Dostrel-UHF/SS". The compactor's own page is not part of this build: the page is the
-  // machine options page on its generic template.
+  // The antenna page, the receiver's connection page (without an options page, or for the
+  // "Generic" position input), its precisions page, its radio page (with an options page, for a
+  // position input other than the hub's and a receiver that has a radio), then the units and
+  // extents page and the display pages of the button and of the overlay entries.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  // The compactor's options page with its lists: position inputs "Hublen", "Dostrel" and
+  // "Dostrel-UHF/SS"; sensor inputs "None", "Dostrel-SLR4" and the hub ("Vendrak", which the
+  // compaction sensor needs); the control interface "None"; the hub's sensor input is not
+  // offered with "Hublen" or "Dostrel-UHF/SS".
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
   // One combination (13025, "3D") of the receiver's button; the default when none is set yet.
   void PopulateSensorButtonList() override;

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace sitepagestest {
 
@@ -36,20 +38,24 @@ protected:
     boxes.clear();
   }
 
-  // Makes the page under test; the creator's settings go on it before Open.
-  template <class Page> Page& Make()
+  // Makes the page under test (from `args`); the creator's settings go on it before Open.
+  template <class Page, class... Args> Page& Make(Args&&... args)
   {
-    auto made = std::make_unique<Page>();
+    auto made = std::make_unique<Page>(std::forward<Args>(args)...);
     Page& page = *made;
     m_page = std::move(made);
     return page;
   }
 
-  // The wizard on the current file with the page made last active (index 1).
-  void Open(bool newMachine = false)
+  // The wizard on the current file with the page made last active (index 1). `beforeShown` runs
+  // once the wizard exists and before the page's first activation (the earlier pages' choices
+  // of a test go there).
+  void Open(bool newMachine = false, const std::function<void()>& beforeShown = {})
   {
     ASSERT_TRUE(m_page);
     StartWizard(L"Rig", newMachine);
+    if (beforeShown)
+      beforeShown();
     Sheet()->RemovePage(FirstPage());
     CRigvanePage::m_pages = {&m_before, m_page.get(), &m_after};
     for (CRigvanePage* page : CRigvanePage::m_pages)
