@@ -102,7 +102,7 @@ public:
 
   // The seven drawing outlines in the machine's frame: the drums and the frame in plan (fitted
   // to the first drum's width and sensor offsets), the drums and the body in profile (fitted to
-  // the body length). Empty without a drum. Drawing them into a view is not part of this build.
+  // the body length). Empty without a drum.
   enum Outline : int {
     kPlanFirstDrumOutline,
     kPlanSecondDrumOutline,
@@ -115,6 +115,13 @@ public:
   };
   void CreateDrawingPolys() override;
   std::vector<CGeoPoint> DrawingOutline(int index);
+  // The views (UI thread): in plan the drums and the frame, with the cross-hair at the primary
+  // point of interest only under render flag bit 1; in profile the drums, the body and that
+  // cross-hair; in section the first drum seen along the machine, half its width high. Nothing
+  // without a drum.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
 
   // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
   // origin, and the compaction sensor a simulated one that the position passes advance (a hub
@@ -222,6 +229,10 @@ protected:
   std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
 
 private:
+  // Copies of the body frame and the first drum's frame, taken under the machine lock.
+  void DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& drum);
+  // A copy of the seven outlines, taken under their lock.
+  std::array<std::vector<CGeoPoint>, kOutlineCount> Outlines();
   void CreateTrackers(double weight, double speedWeight);
   void CreateEvents();
   // Deletes what the model owns and puts the machine's null objects back.

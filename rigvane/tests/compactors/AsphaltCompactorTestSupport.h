@@ -88,6 +88,10 @@ public:
   void SetDrumWidthAndBodyLength(double width, double length)
   {
     m_firstDrum->SetWidth(width);
+    // The drum's edges are laid out again for the new width.
+    double above = 0.0, ahead = 0.0, right = 0.0;
+    m_firstDrum->GetSensorOffset(above, ahead, right);
+    m_firstDrum->ChangeSensorOffset(above, ahead, right);
     m_bodyLength = length;
   }
 };
