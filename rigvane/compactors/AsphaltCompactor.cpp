@@ -3,14 +3,19 @@
 #include "rigvane/compactors/AsphaltCompactor.h"
 #include "rigvane/compactors/AsphaltCompactorSensorSimulator.h"
 
+#include "dovrel/dialogs/AsphaltCompactorAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/CompactorDrum.h"
 #include "dovrel/implement/NoImplement.h"
+#include "dovrel/implement/ReverseSwitch.h"
+#include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/propulsion/AsphaltCompactorReverseSwitch.h"
 #include "dovrel/propulsion/NoPropulsion.h"
+#include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/propulsion/Wheels.h"
+#include "dovrel/sensor/HeadingSensor.h"
 #include "dovrel/vendrak/CompactionSensor.h"
 #include "dovrel/vendrak/GPS.h"
 #include "dovrel/vendrak/SensorFactory.h"
@@ -27,6 +32,7 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -246,6 +252,13 @@ CAsphaltCompactor::~CAsphaltCompactor()
   {
     CSingleLock pass(&m_machineLock, TRUE);
   }
+  // A receiver dialog still open is on the receiver about to go: it goes first.
+  if (m_adjustDialog) {
+    if (::IsWindow(m_adjustDialog->GetSafeHwnd()))
+      m_adjustDialog->DestroyWindow();
+    delete m_adjustDialog;
+    m_adjustDialog = nullptr;
+  }
   ReleaseParts();
 }
 
@@ -369,6 +382,33 @@ void CAsphaltCompactor::PopulateSensorButtonList()
     m_defaultCombination = kComboReceiver;
     m_sensorButtonList->SetDefaultCombination(kComboReceiver);
   }
+}
+
+bool CAsphaltCompactor::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                                              unsigned dialogId)
+{
+  // The receiver's button opens the compactor's own dialog, on the receiver and the first drum;
+  // any other button what the machine gives it.
+  auto* receiver = dynamic_cast<CGPS*>(m_positionSensor);
+  if (!out || !button || !receiver || button->Identifier() != m_positionSensor->Name())
+    return CMachine::GetSensorAdjustDialog(button, out, parent, dialogId);
+  *out = new CAsphaltCompactorAdjustDlg(receiver, m_firstDrum, parent, dialogId);
+  m_adjustDialog = *out;
+  SetSensorAdjustOpen(true);
+  return true;
+}
+
+void CAsphaltCompactor::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
+{
+  if (!dialog || dialog != m_adjustDialog) {
+    CMachine::EndSensorAdjust(button, dialog);
+    return;
+  }
+  if (::IsWindow(dialog->GetSafeHwnd()))
+    dialog->DestroyWindow();
+  delete dialog;
+  m_adjustDialog = nullptr;
+  SetSensorAdjustOpen(false);
 }
 
 bool CAsphaltCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool,
@@ -902,6 +942,162 @@ void CAsphaltCompactor::DecodeLogAngles(mblog_Position* record, const WORD value
     const double word = static_cast<std::int16_t>(values[i]);
     record->componentAngles[i] = i == kAmplitudeLogSlot && word != -1.0 ? word * kAmplitudeLogUnit : word;
   }
+}
+
+// ---- Heading ----
+
+namespace {
+
+constexpr double kHeadingPi = 3.14159265358979323846;
+// Twin antennas closer than this give no usable direction (metres).
+constexpr double kMinimumTwinBaseline = 0.01;
+
+double HalfTurned(double heading)
+{
+  return heading == GEO_UNSET ? heading : geo_normalised_bearing(heading + kHeadingPi);
+}
+
+} // namespace
+
+void CAsphaltCompactor::SetReversingSettings(double turnThreshold, double switchFollow)
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_reversingTurnThreshold = turnThreshold;
+  m_switchFollow = switchFollow;
+}
+
+void CAsphaltCompactor::CalcHeading(double minimumMove)
+{
+  // The first drum always stands for the implement.
+  CImplement& drum = *m_implement;
+  double h = GEO_UNSET;
+  bool bodyFrame = m_primarySensor->MountedOnBody();
+  bool direct = false;
+  CString reason;
+  const bool positionValid = m_primarySensor->PositionDataValid(reason, true);
+
+  // The travelled path, read by other threads under the position lock.
+  if (positionValid) {
+    CGeoPoint p;
+    const bool extrapolated = m_primarySensor->ExtrapolatePosition(0, 0.0, p);
+    CSingleLock hold(&m_positionLock, TRUE);
+    if (extrapolated && m_lastPosition.Ok3DGrid())
+      m_path.UpdatePosition(p, minimumMove);
+  }
+
+  CGeoPoint reference;
+  if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], reference, true))
+    PrimaryPointOfInterest(reference, true);
+
+  // The heading source: the first that answers.
+  if (m_propulsion->OverrideHeading(reference, h)) {
+    m_primarySensor->SetSimHeading(h);
+    bodyFrame = true;
+  } else if (m_headingSensor && m_headingSensor->InUse() && m_headingSensor->Enabled() && m_headingSensor->Online()) {
+    h = m_headingSensor->GetHeading();
+  } else if (m_primarySensor->GetHeading(h)) {
+    direct = m_simulatorActive.load();
+    if (m_in2DMode.load() && m_primarySensor->IsVirtual())
+      h = 0.0;
+  } else if (m_secondarySensor->Installed()) {
+    h = GEO_UNSET;
+    double simulated = GEO_UNSET;
+    if (m_simulatorActive.load() && m_primarySensor->SimHeading(simulated)) {
+      h = simulated;
+    } else {
+      CString secondaryReason;
+      CGeoPoint p1, p2;
+      if (positionValid && m_secondarySensor->PositionDataValid(secondaryReason, true) &&
+          m_primarySensor->GetPosition(p1) && m_secondarySensor->GetPosition(p2)) {
+        CGeoLine baseline(p1, p2);
+        if (baseline.GridHDistance() > kMinimumTwinBaseline)
+          h = geo_normalised_bearing(baseline.GridAzimuth() - m_twinBaselineAngle);
+      }
+    }
+  } else {
+    BodyHeading(h);
+    direct = true;
+  }
+
+  // Body and drum.
+  double secondary = h;
+  double heading = m_heading;
+  bool reversing = m_reversing;
+  // Whether the drum follows the heading by SetHeading (a rotating drum whose rotation is unknown).
+  bool drumSetOnly = false;
+  if (m_primarySensor->GetSecondaryHeading(secondary)) {
+    heading = secondary;
+    drum.SetHeading(h);
+  } else if (bodyFrame || !drum.Rotates()) {
+    heading = h;
+    drum.CalcHeading(h);
+  } else {
+    double rotation = 0.0;
+    if (drum.GetRotation(rotation)) {
+      if (direct) {
+        heading = h;
+        drum.CalcHeading(h);
+      } else {
+        drum.SetHeading(h);
+        heading = geo_normalised_bearing(h + rotation);
+      }
+    } else {
+      drumSetOnly = true;
+      drum.SetHeading(h);
+      double body = GEO_UNSET;
+      BodyHeading(body);
+      heading = body;
+      reversing = geo_grid_divergence(h, body) != GEO_UNSET && geo_grid_divergence(h, body) > kHeadingPi / 2;
+      if (reversing)
+        heading = HalfTurned(body);
+    }
+  }
+
+  // Travelling backwards, first rule that applies.
+  bool installed = false, engaged = false;
+  if (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) {
+    installed = true;
+    engaged = m_reverseSwitch->ReverseSwitchEnabled();
+  } else if (m_switchStates) {
+    const SwitchData data = m_switchStates->ReverseSwitch();
+    installed = data.Available();
+    engaged = data.On();
+  }
+  double turnThreshold = 0.0, switchFollow = 0.0;
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    turnThreshold = m_reversingTurnThreshold;
+    switchFollow = m_switchFollow;
+  }
+  bool turnWithFlag = false;
+  if (m_reverseSwitch && m_reverseSwitch->PositionSensorReversing() && m_primarySensor->CanDetermineReversing()) {
+    reversing = m_primarySensor->Reversing();
+  } else if (installed) {
+    if (direct && engaged != reversing && switchFollow > 0.0)
+      reversing = engaged;
+    turnWithFlag = direct;
+  } else if (m_simulatorActive.load()) {
+    reversing = m_primarySensor->SimReversing();
+  } else if (direct) {
+    double body = GEO_UNSET;
+    BodyHeading(body);
+    const double turn = geo_grid_divergence(m_lastBodyHeading, body);
+    if (turn != GEO_UNSET && turn > turnThreshold)
+      reversing = !reversing;
+    m_lastBodyHeading = body;
+    turnWithFlag = true;
+  }
+  if (turnWithFlag && reversing) {
+    heading = HalfTurned(heading);
+    if (drumSetOnly)
+      drum.SetHeading(heading);
+    else
+      drum.CalcHeading(heading);
+  }
+
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_heading = heading;
+  m_reversing = reversing;
 }
 
 // ---- Simulator ----

@@ -93,6 +93,12 @@ public:
   // "Dostrel-UHF/SS". The compactor's own page is not part of this build: the page is the
   // machine options page on its generic template.
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  // The receiver's button: a new CAsphaltCompactorAdjustDlg on the receiver and the first drum,
+  // with the machine's sensor-adjust flag set; EndSensorAdjust with that dialog deletes it and
+  // clears the flag. Other buttons and dialogs take the machine's way.
+  bool GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                             unsigned dialogId) override;
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
   // One combination (13025, "3D") of the receiver's button; the default when none is set yet.
   void PopulateSensorButtonList() override;
   static constexpr unsigned kComboReceiver = 13025;
@@ -129,6 +135,17 @@ public:
   bool StartSimulator() override;
   // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // The machine heading after a position change, with the first drum standing for the implement.
+  // Reversing comes, first rule that applies, from a position sensor that tells it where the
+  // reverse switch leaves it to the sensor; from an installed reverse switch (or the switch
+  // inputs) for a direct heading while the switch is followed; from the simulator; else, for a
+  // direct heading, it toggles whenever the travelled bearing turns by more than the threshold.
+  // While reversing under a switch or a turn, the heading is turned half a circle.
+  void CalcHeading(double minimumMove) override;
+  // The turn of the travelled bearing that toggles reversing (radians, default pi/2) and whether
+  // an installed reverse switch is followed (above 0, the default 1).
+  void SetReversingSettings(double turnThreshold, double switchFollow);
 
   // Persistence: the base records, then the sensor hub record and the compactor record.
   void BuildXML(CXMLMachineFile& file) override;
@@ -221,10 +238,16 @@ protected:
   CAsphaltCompactorReverseSwitch* m_compactorReverseSwitch = nullptr; // the base owns it
   CCriticalSection m_modelLock;
   CCriticalSection m_displayLock;
+  CSensorAdjustDlg* m_adjustDialog = nullptr; // the receiver's open dialog (UI thread), owned
   CAsphaltCompactorButton* m_compactorButton = nullptr;        // under m_displayLock
   CDensityIndicatorButton* m_densityIndicator = nullptr;       // under m_displayLock
   std::unique_ptr<CDensityOverviewRenderer> m_densityOverview; // under m_displayLock
   std::map<int, std::unique_ptr<ValueTrackerBase>> m_trackers;
+  // Reversing settings (under m_positionLock) and the travelled bearing at the last heading pass
+  // (event thread), this machine's own.
+  double m_reversingTurnThreshold = 1.5707963267948966;
+  double m_switchFollow = 1.0;
+  double m_lastBodyHeading = 2e-308;
   std::mutex m_outlineLock; // the outlines: built on the UI thread, drawn by the views
   std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
 

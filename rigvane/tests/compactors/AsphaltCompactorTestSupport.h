@@ -85,6 +85,7 @@ public:
   CReverseSwitch* Switch() const { return m_reverseSwitch; }
   void Reading() { EventOccurred(DataEvent()); }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  bool AdjustOpen() const { return m_sensorAdjustOpen.load(); }
   void SetDrumWidthAndBodyLength(double width, double length)
   {
     m_firstDrum->SetWidth(width);
