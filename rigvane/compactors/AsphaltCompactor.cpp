@@ -188,17 +188,18 @@ CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
 
   try {
     // The hub's receiver whenever the position input is the hub, whatever the receiver type.
+    // Every receiver's status button is the compactor's, which shows the compaction values.
     if (m_positionInput == kVendrak)
-      m_positionSensor = new vendrak::CGPS(sensorName, file, m_positionEvent, kHubReceiverUid);
+      m_positionSensor =
+          new vendrak::CGPS(sensorName, file, m_positionEvent, kHubReceiverUid, CompactorButtonFactory());
     else if (m_controlSystemName == CHalvexSBASGPS::StaticIdentifier())
       m_positionSensor = new CHalvexSBASGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
-                                            m_positionEvent, &CHalvexSBASGPS::CreateButton);
+                                            m_positionEvent, CompactorButtonFactory(true));
     else if (m_controlSystemName == CHalvexCodeDifferentialGPS::StaticIdentifier())
-      m_positionSensor =
-          new CHalvexCodeDifferentialGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
-                                         m_positionEvent, &CHalvexCodeDifferentialGPS::CreateButton);
+      m_positionSensor = new CHalvexCodeDifferentialGPS(IdentifierFromSensorMountPoint(m_currentMountPoint),
+                                                        file, m_positionEvent, CompactorButtonFactory());
     else
-      m_positionSensor = new CGPS(sensorName, file, m_positionEvent);
+      m_positionSensor = new CGPS(sensorName, file, m_positionEvent, CompactorButtonFactory());
 
     // A virtual machine mirrors another machine: it never reads the hub.
     if (m_sensorInput == kVendrak && !IsVirtualMachine()) {
@@ -260,6 +261,24 @@ CAsphaltCompactor::~CAsphaltCompactor()
     m_adjustDialog = nullptr;
   }
   ReleaseParts();
+}
+
+CGPS::ButtonFactory CAsphaltCompactor::CompactorButtonFactory(bool sbas)
+{
+  const auto type = sbas ? CAsphaltCompactorButton::PositionSensorType::SbasReceiver
+                         : CAsphaltCompactorButton::PositionSensorType::RtkReceiver;
+  // The receiver makes its button when the views first ask for it, long after construction.
+  return [this, type](CRedUruvoformation*, CWnd* parent, UINT id) -> CGPSElevationControlButton* {
+    CAsphaltCompactorButton* button = MakeCompactorButton(parent, id);
+    if (button)
+      button->SetPositionSensorType(type);
+    return button;
+  };
+}
+
+CAsphaltCompactorButton* CAsphaltCompactor::MakeCompactorButton(CWnd* parent, UINT id)
+{
+  return new CAsphaltCompactorButton(parent, id);
 }
 
 void CAsphaltCompactor::CreateTrackers(double weight, double speedWeight)
@@ -993,7 +1012,8 @@ void CAsphaltCompactor::CalcHeading(double minimumMove)
   if (m_propulsion->OverrideHeading(reference, h)) {
     m_primarySensor->SetSimHeading(h);
     bodyFrame = true;
-  } else if (m_headingSensor && m_headingSensor->InUse() && m_headingSensor->Enabled() && m_headingSensor->Online()) {
+  } else if (m_headingSensor && m_headingSensor->InUse() && m_headingSensor->Enabled() &&
+             m_headingSensor->Online()) {
     h = m_headingSensor->GetHeading();
   } else if (m_primarySensor->GetHeading(h)) {
     direct = m_simulatorActive.load();
@@ -1070,7 +1090,8 @@ void CAsphaltCompactor::CalcHeading(double minimumMove)
     switchFollow = m_switchFollow;
   }
   bool turnWithFlag = false;
-  if (m_reverseSwitch && m_reverseSwitch->PositionSensorReversing() && m_primarySensor->CanDetermineReversing()) {
+  if (m_reverseSwitch && m_reverseSwitch->PositionSensorReversing() &&
+      m_primarySensor->CanDetermineReversing()) {
     reversing = m_primarySensor->Reversing();
   } else if (installed) {
     if (direct && engaged != reversing && switchFollow > 0.0)
@@ -1129,7 +1150,7 @@ bool CAsphaltCompactor::StartSimulator()
   m_positionSensor = nullptr;
   CGeoPoint origin(0.0, 0.0, 0.0);
   auto* gnss = new CGPSSimulator(name, document, m_positionEvent, origin, {}, SimulatorInPlaybackMode(),
-                                 CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+                                 CompactorButtonFactory(), CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
   m_positionSensor = gnss;
   m_primarySensor = gnss;
   m_positionSensors.push_back(gnss);

@@ -17,12 +17,15 @@
 #include "rigvane/machine/Machine.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 class AsphaltCompactorSensorSimulator;
 class CAsphaltCompactorButton;
+class CGPSElevationControlButton;
+class CRedUruvoformation;
 class CAsphaltCompactorReverseSwitch;
 class CCompactorDrum;
 class CDensityIndicatorButton;
@@ -219,6 +222,13 @@ protected:
   // the last good value of a supported and valid tracker, else -1.
   void CompactionValues(float values[5]) const;
 
+  // The receivers' button factory: the compactor's status button, judging the fix as an SBAS
+  // receiver's or an RTK receiver's.
+  std::function<CGPSElevationControlButton*(CRedUruvoformation*, CWnd*, UINT)>
+  CompactorButtonFactory(bool sbas = false);
+  // The status button the receiver asks for (UI thread).
+  virtual CAsphaltCompactorButton* MakeCompactorButton(CWnd* parent, UINT id);
+
   // Takes a compaction sensor; `owned` when the model deletes it (the simulator's). The events
   // are handed to the sensor.
   void SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned);
@@ -238,9 +248,9 @@ protected:
   CAsphaltCompactorReverseSwitch* m_compactorReverseSwitch = nullptr; // the base owns it
   CCriticalSection m_modelLock;
   CCriticalSection m_displayLock;
-  CSensorAdjustDlg* m_adjustDialog = nullptr; // the receiver's open dialog (UI thread), owned
-  CAsphaltCompactorButton* m_compactorButton = nullptr;        // under m_displayLock
-  CDensityIndicatorButton* m_densityIndicator = nullptr;       // under m_displayLock
+  CSensorAdjustDlg* m_adjustDialog = nullptr;            // the receiver's open dialog (UI thread), owned
+  CAsphaltCompactorButton* m_compactorButton = nullptr;  // under m_displayLock
+  CDensityIndicatorButton* m_densityIndicator = nullptr; // under m_displayLock
   std::unique_ptr<CDensityOverviewRenderer> m_densityOverview; // under m_displayLock
   std::map<int, std::unique_ptr<ValueTrackerBase>> m_trackers;
   // Reversing settings (under m_positionLock) and the travelled bearing at the last heading pass

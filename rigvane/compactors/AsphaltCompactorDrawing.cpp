@@ -273,7 +273,8 @@ void CAsphaltCompactor::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTran
   m_firstDrum->LeftEdge(lowerLeft, true, false);
   m_firstDrum->RightEdge(lowerRight, true, false);
   m_firstDrum->RightEdge(right, false, false);
-  const bool localisationMissing = m_primarySensor && m_primarySensor->IsLocalizationRequiredAndNotAvailable();
+  const bool localisationMissing =
+      m_primarySensor && m_primarySensor->IsLocalizationRequiredAndNotAvailable();
   m_firstDrum->LeftEdge(left, false, localisationMissing);
   const auto raised = [&](const CGeoPoint& edge) {
     geo_nee p{};

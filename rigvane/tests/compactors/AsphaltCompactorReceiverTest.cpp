@@ -152,7 +152,8 @@ TEST_F(CompactorHeading, TheCompactionSensorsDirectionReversesThroughTheSwitchFo
     EXPECT_NEAR(compactor->Bearing(), geo_normalised_bearing(c.heading), kTight);
     double drumHeading = 0.0;
     ASSERT_TRUE(compactor->Implement()->GetHeading(drumHeading));
-    EXPECT_NEAR(drumHeading, geo_normalised_bearing(c.heading), kTight) << "the first drum takes the machine heading";
+    EXPECT_NEAR(drumHeading, geo_normalised_bearing(c.heading), kTight)
+        << "the first drum takes the machine heading";
   }
 }
 

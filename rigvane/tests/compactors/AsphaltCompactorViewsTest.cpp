@@ -40,8 +40,14 @@ constexpr double kProfileLength = 4.575898 + 1.176119;
 // size its metres give.
 constexpr double kPixelSlack = 3.0;
 
-double Across(const drawtest::Box& box) { return box.right - box.left; }
-double Down(const drawtest::Box& box) { return box.bottom - box.top; }
+double Across(const drawtest::Box& box)
+{
+  return box.right - box.left;
+}
+double Down(const drawtest::Box& box)
+{
+  return box.bottom - box.top;
+}
 
 class CompactorViews : public testing::Test {
 protected:
@@ -69,7 +75,8 @@ protected:
   }
   drawtest::Box Joined(const drawtest::Canvas& canvas)
   {
-    return drawtest::Joined(canvas.BoxOf(compactor->GetBodyColor()), canvas.BoxOf(compactor->GetPropulsionColor()));
+    return drawtest::Joined(canvas.BoxOf(compactor->GetBodyColor()),
+                            canvas.BoxOf(compactor->GetPropulsionColor()));
   }
   // A profile view of the machine from its side: window x = 100 (elevation - 25), y = 100
   // (northing - 987), as the profile windows hand it to a machine; the body reaches back up
@@ -77,7 +84,8 @@ protected:
   static CGeo7PTrans ProfileTrans()
   {
     CGeo7PTrans profile;
-    profile.Set(geo_nee{987.0, 1995.0, 25.0}, 0.0, 0.0, 0.0, -1995.0, -987.0, -25.0, kPixelsPerMetre, 0.0, 0.0);
+    profile.Set(geo_nee{987.0, 1995.0, 25.0}, 0.0, 0.0, 0.0, -1995.0, -987.0, -25.0, kPixelsPerMetre, 0.0,
+                0.0);
     return profile;
   }
   // A section seen from behind: window x = 100 (easting - 1995), y 500 at the elevation 28.
@@ -226,7 +234,8 @@ TEST_F(CompactorViews, SectionDrumSpansItsWidthAndStandsHalfItsWidthHigh)
     view.Transform(edge);
     EXPECT_NEAR(std::max(std::fabs(drum.top - edge.north), std::fabs(drum.bottom - edge.north)),
                 width / 2.0 * kPixelsPerMetre, kPixelSlack);
-    EXPECT_NEAR(std::min(std::fabs(drum.left - edge.east), std::fabs(drum.right - edge.east)), 0.0, kPixelSlack);
+    EXPECT_NEAR(std::min(std::fabs(drum.left - edge.east), std::fabs(drum.right - edge.east)), 0.0,
+                kPixelSlack);
   }
 }
 
