@@ -926,6 +926,22 @@ void CAsphaltCompactor::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePo
   m_reversing = (record.statusFlags & kSiteReversing) != 0;
   CGeoPoint position(record.northing, record.easting, record.elevation);
   UpdatePosition(position, heading, 0.0, record.machineValues[0], record.machineValues[1]);
+  pass.Unlock();
+
+  // The machine's five last good values: the mirror tracks and shows them as the machine did,
+  // so that its displays, its own site record and its log carry them (-1: no good reading).
+  const float* values = &record.machineValues[kSiteCompactionFirst];
+  const auto good = [](float value) { return value != kNoValue; };
+  UpdateTracker<ACQ_STIFFNESS>(values[0], good(values[0]), true);
+  OnDensityChange(values[0]);
+  UpdateTracker<ACQ_TEMPERATURE>(values[1], good(values[1]), true);
+  OnTemperatureChange(values[1]);
+  UpdateTracker<ACQ_FREQUENCY>(values[2], good(values[2]), true);
+  OnFrequencyChange(values[2]);
+  UpdateTracker<ACQ_AMPLITUDE>(values[3], good(values[3]), true);
+  OnAmplitudeChange(values[3]);
+  UpdateTracker<ACQ_SPEED>(values[4], good(values[4]), true);
+  OnSpeedChange(values[4]);
 }
 
 void CAsphaltCompactor::OnDoMachineLogging(mblog_Position* record)
