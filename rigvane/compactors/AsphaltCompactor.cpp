@@ -4,14 +4,19 @@
 #include "rigvane/compactors/AsphaltCompactorPages.h"
 #include "rigvane/compactors/AsphaltCompactorSensorSimulator.h"
 
+#include "dovrel/dialogs/AsphaltCompactorAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/CompactorDrum.h"
 #include "dovrel/implement/NoImplement.h"
+#include "dovrel/implement/ReverseSwitch.h"
+#include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/propulsion/AsphaltCompactorReverseSwitch.h"
 #include "dovrel/propulsion/NoPropulsion.h"
+#include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/propulsion/Wheels.h"
+#include "dovrel/sensor/HeadingSensor.h"
 #include "dovrel/vendrak/CompactionSensor.h"
 #include "dovrel/vendrak/GPS.h"
 #include "dovrel/vendrak/SensorFactory.h"
@@ -32,6 +37,7 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
@@ -186,17 +192,18 @@ CAsphaltCompactor::CAsphaltCompactor(const CString& name, CXMLMachineFile& file)
 
   try {
     // The hub's receiver whenever the position input is the hub, whatever the receiver type.
+    // Every receiver's status button is the compactor's, which shows the compaction values.
     if (m_positionInput == kVendrak)
-      m_positionSensor = new vendrak::CGPS(sensorName, file, m_positionEvent, kHubReceiverUid);
+      m_positionSensor =
+          new vendrak::CGPS(sensorName, file, m_positionEvent, kHubReceiverUid, CompactorButtonFactory());
     else if (m_controlSystemName == CHalvexSBASGPS::StaticIdentifier())
       m_positionSensor = new CHalvexSBASGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
-                                            m_positionEvent, &CHalvexSBASGPS::CreateButton);
+                                            m_positionEvent, CompactorButtonFactory(true));
     else if (m_controlSystemName == CHalvexCodeDifferentialGPS::StaticIdentifier())
-      m_positionSensor =
-          new CHalvexCodeDifferentialGPS(IdentifierFromSensorMountPoint(m_currentMountPoint), file,
-                                         m_positionEvent, &CHalvexCodeDifferentialGPS::CreateButton);
+      m_positionSensor = new CHalvexCodeDifferentialGPS(IdentifierFromSensorMountPoint(m_currentMountPoint),
+                                                        file, m_positionEvent, CompactorButtonFactory());
     else
-      m_positionSensor = new CGPS(sensorName, file, m_positionEvent);
+      m_positionSensor = new CGPS(sensorName, file, m_positionEvent, CompactorButtonFactory());
 
     // A virtual machine mirrors another machine: it never reads the hub.
     if (m_sensorInput == kVendrak && !IsVirtualMachine()) {
@@ -250,7 +257,32 @@ CAsphaltCompactor::~CAsphaltCompactor()
   {
     CSingleLock pass(&m_machineLock, TRUE);
   }
+  // A receiver dialog still open is on the receiver about to go: it goes first.
+  if (m_adjustDialog) {
+    if (::IsWindow(m_adjustDialog->GetSafeHwnd()))
+      m_adjustDialog->DestroyWindow();
+    delete m_adjustDialog;
+    m_adjustDialog = nullptr;
+  }
   ReleaseParts();
+}
+
+CGPS::ButtonFactory CAsphaltCompactor::CompactorButtonFactory(bool sbas)
+{
+  const auto type = sbas ? CAsphaltCompactorButton::PositionSensorType::SbasReceiver
+                         : CAsphaltCompactorButton::PositionSensorType::RtkReceiver;
+  // The receiver makes its button when the views first ask for it, long after construction.
+  return [this, type](CRedUruvoformation*, CWnd* parent, UINT id) -> CGPSElevationControlButton* {
+    CAsphaltCompactorButton* button = MakeCompactorButton(parent, id);
+    if (button)
+      button->SetPositionSensorType(type);
+    return button;
+  };
+}
+
+CAsphaltCompactorButton* CAsphaltCompactor::MakeCompactorButton(CWnd* parent, UINT id)
+{
+  return new CAsphaltCompactorButton(parent, id);
 }
 
 void CAsphaltCompactor::CreateTrackers(double weight, double speedWeight)
@@ -419,6 +451,33 @@ void CAsphaltCompactor::PopulateSensorButtonList()
     m_defaultCombination = kComboReceiver;
     m_sensorButtonList->SetDefaultCombination(kComboReceiver);
   }
+}
+
+bool CAsphaltCompactor::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                                              unsigned dialogId)
+{
+  // The receiver's button opens the compactor's own dialog, on the receiver and the first drum;
+  // any other button what the machine gives it.
+  auto* receiver = dynamic_cast<CGPS*>(m_positionSensor);
+  if (!out || !button || !receiver || button->Identifier() != m_positionSensor->Name())
+    return CMachine::GetSensorAdjustDialog(button, out, parent, dialogId);
+  *out = new CAsphaltCompactorAdjustDlg(receiver, m_firstDrum, parent, dialogId);
+  m_adjustDialog = *out;
+  SetSensorAdjustOpen(true);
+  return true;
+}
+
+void CAsphaltCompactor::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
+{
+  if (!dialog || dialog != m_adjustDialog) {
+    CMachine::EndSensorAdjust(button, dialog);
+    return;
+  }
+  if (::IsWindow(dialog->GetSafeHwnd()))
+    dialog->DestroyWindow();
+  delete dialog;
+  m_adjustDialog = nullptr;
+  SetSensorAdjustOpen(false);
 }
 
 bool CAsphaltCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool,
@@ -917,6 +976,22 @@ void CAsphaltCompactor::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePo
   m_reversing = (record.statusFlags & kSiteReversing) != 0;
   CGeoPoint position(record.northing, record.easting, record.elevation);
   UpdatePosition(position, heading, 0.0, record.machineValues[0], record.machineValues[1]);
+  pass.Unlock();
+
+  // The machine's five last good values: the mirror tracks and shows them as the machine did,
+  // so that its displays, its own site record and its log carry them (-1: no good reading).
+  const float* values = &record.machineValues[kSiteCompactionFirst];
+  const auto good = [](float value) { return value != kNoValue; };
+  UpdateTracker<ACQ_STIFFNESS>(values[0], good(values[0]), true);
+  OnDensityChange(values[0]);
+  UpdateTracker<ACQ_TEMPERATURE>(values[1], good(values[1]), true);
+  OnTemperatureChange(values[1]);
+  UpdateTracker<ACQ_FREQUENCY>(values[2], good(values[2]), true);
+  OnFrequencyChange(values[2]);
+  UpdateTracker<ACQ_AMPLITUDE>(values[3], good(values[3]), true);
+  OnAmplitudeChange(values[3]);
+  UpdateTracker<ACQ_SPEED>(values[4], good(values[4]), true);
+  OnSpeedChange(values[4]);
 }
 
 void CAsphaltCompactor::OnDoMachineLogging(mblog_Position* record)
@@ -954,6 +1029,164 @@ void CAsphaltCompactor::DecodeLogAngles(mblog_Position* record, const WORD value
   }
 }
 
+// ---- Heading ----
+
+namespace {
+
+constexpr double kHeadingPi = 3.14159265358979323846;
+// Twin antennas closer than this give no usable direction (metres).
+constexpr double kMinimumTwinBaseline = 0.01;
+
+double HalfTurned(double heading)
+{
+  return heading == GEO_UNSET ? heading : geo_normalised_bearing(heading + kHeadingPi);
+}
+
+} // namespace
+
+void CAsphaltCompactor::SetReversingSettings(double turnThreshold, double switchFollow)
+{
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_reversingTurnThreshold = turnThreshold;
+  m_switchFollow = switchFollow;
+}
+
+void CAsphaltCompactor::CalcHeading(double minimumMove)
+{
+  // The first drum always stands for the implement.
+  CImplement& drum = *m_implement;
+  double h = GEO_UNSET;
+  bool bodyFrame = m_primarySensor->MountedOnBody();
+  bool direct = false;
+  CString reason;
+  const bool positionValid = m_primarySensor->PositionDataValid(reason, true);
+
+  // The travelled path, read by other threads under the position lock.
+  if (positionValid) {
+    CGeoPoint p;
+    const bool extrapolated = m_primarySensor->ExtrapolatePosition(0, 0.0, p);
+    CSingleLock hold(&m_positionLock, TRUE);
+    if (extrapolated && m_lastPosition.Ok3DGrid())
+      m_path.UpdatePosition(p, minimumMove);
+  }
+
+  CGeoPoint reference;
+  if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], reference, true))
+    PrimaryPointOfInterest(reference, true);
+
+  // The heading source: the first that answers.
+  if (m_propulsion->OverrideHeading(reference, h)) {
+    m_primarySensor->SetSimHeading(h);
+    bodyFrame = true;
+  } else if (m_headingSensor && m_headingSensor->InUse() && m_headingSensor->Enabled() &&
+             m_headingSensor->Online()) {
+    h = m_headingSensor->GetHeading();
+  } else if (m_primarySensor->GetHeading(h)) {
+    direct = m_simulatorActive.load();
+    if (m_in2DMode.load() && m_primarySensor->IsVirtual())
+      h = 0.0;
+  } else if (m_secondarySensor->Installed()) {
+    h = GEO_UNSET;
+    double simulated = GEO_UNSET;
+    if (m_simulatorActive.load() && m_primarySensor->SimHeading(simulated)) {
+      h = simulated;
+    } else {
+      CString secondaryReason;
+      CGeoPoint p1, p2;
+      if (positionValid && m_secondarySensor->PositionDataValid(secondaryReason, true) &&
+          m_primarySensor->GetPosition(p1) && m_secondarySensor->GetPosition(p2)) {
+        CGeoLine baseline(p1, p2);
+        if (baseline.GridHDistance() > kMinimumTwinBaseline)
+          h = geo_normalised_bearing(baseline.GridAzimuth() - m_twinBaselineAngle);
+      }
+    }
+  } else {
+    BodyHeading(h);
+    direct = true;
+  }
+
+  // Body and drum.
+  double secondary = h;
+  double heading = m_heading;
+  bool reversing = m_reversing;
+  // Whether the drum follows the heading by SetHeading (a rotating drum whose rotation is unknown).
+  bool drumSetOnly = false;
+  if (m_primarySensor->GetSecondaryHeading(secondary)) {
+    heading = secondary;
+    drum.SetHeading(h);
+  } else if (bodyFrame || !drum.Rotates()) {
+    heading = h;
+    drum.CalcHeading(h);
+  } else {
+    double rotation = 0.0;
+    if (drum.GetRotation(rotation)) {
+      if (direct) {
+        heading = h;
+        drum.CalcHeading(h);
+      } else {
+        drum.SetHeading(h);
+        heading = geo_normalised_bearing(h + rotation);
+      }
+    } else {
+      drumSetOnly = true;
+      drum.SetHeading(h);
+      double body = GEO_UNSET;
+      BodyHeading(body);
+      heading = body;
+      reversing = geo_grid_divergence(h, body) != GEO_UNSET && geo_grid_divergence(h, body) > kHeadingPi / 2;
+      if (reversing)
+        heading = HalfTurned(body);
+    }
+  }
+
+  // Travelling backwards, first rule that applies.
+  bool installed = false, engaged = false;
+  if (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) {
+    installed = true;
+    engaged = m_reverseSwitch->ReverseSwitchEnabled();
+  } else if (m_switchStates) {
+    const SwitchData data = m_switchStates->ReverseSwitch();
+    installed = data.Available();
+    engaged = data.On();
+  }
+  double turnThreshold = 0.0, switchFollow = 0.0;
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    turnThreshold = m_reversingTurnThreshold;
+    switchFollow = m_switchFollow;
+  }
+  bool turnWithFlag = false;
+  if (m_reverseSwitch && m_reverseSwitch->PositionSensorReversing() &&
+      m_primarySensor->CanDetermineReversing()) {
+    reversing = m_primarySensor->Reversing();
+  } else if (installed) {
+    if (direct && engaged != reversing && switchFollow > 0.0)
+      reversing = engaged;
+    turnWithFlag = direct;
+  } else if (m_simulatorActive.load()) {
+    reversing = m_primarySensor->SimReversing();
+  } else if (direct) {
+    double body = GEO_UNSET;
+    BodyHeading(body);
+    const double turn = geo_grid_divergence(m_lastBodyHeading, body);
+    if (turn != GEO_UNSET && turn > turnThreshold)
+      reversing = !reversing;
+    m_lastBodyHeading = body;
+    turnWithFlag = true;
+  }
+  if (turnWithFlag && reversing) {
+    heading = HalfTurned(heading);
+    if (drumSetOnly)
+      drum.SetHeading(heading);
+    else
+      drum.CalcHeading(heading);
+  }
+
+  CSingleLock hold(&m_positionLock, TRUE);
+  m_heading = heading;
+  m_reversing = reversing;
+}
+
 // ---- Simulator ----
 
 void CAsphaltCompactor::SetSimulatorSeams(const GPSSimulatorSeams& seams)
@@ -983,7 +1216,7 @@ bool CAsphaltCompactor::StartSimulator()
   m_positionSensor = nullptr;
   CGeoPoint origin(0.0, 0.0, 0.0);
   auto* gnss = new CGPSSimulator(name, document, m_positionEvent, origin, {}, SimulatorInPlaybackMode(),
-                                 CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+                                 CompactorButtonFactory(), CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
   m_positionSensor = gnss;
   m_primarySensor = gnss;
   m_positionSensors.push_back(gnss);

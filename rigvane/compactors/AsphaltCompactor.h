@@ -17,12 +17,15 @@
 #include "rigvane/machine/Machine.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 class AsphaltCompactorSensorSimulator;
 class CAsphaltCompactorButton;
+class CGPSElevationControlButton;
+class CRedUruvoformation;
 class CAsphaltCompactorReverseSwitch;
 class CCompactorDrum;
 class CDensityIndicatorButton;
@@ -93,6 +96,12 @@ public:
   // compaction sensor needs); the control interface "None"; the hub's sensor input is not
   // offered with "Hublen" or "Dostrel-UHF/SS".
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
+  // The receiver's button: a new CAsphaltCompactorAdjustDlg on the receiver and the first drum,
+  // with the machine's sensor-adjust flag set; EndSensorAdjust with that dialog deletes it and
+  // clears the flag. Other buttons and dialogs take the machine's way.
+  bool GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                             unsigned dialogId) override;
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
   // One combination (13025, "3D") of the receiver's button; the default when none is set yet.
   void PopulateSensorButtonList() override;
   static constexpr unsigned kComboReceiver = 13025;
@@ -102,7 +111,7 @@ public:
 
   // The seven drawing outlines in the machine's frame: the drums and the frame in plan (fitted
   // to the first drum's width and sensor offsets), the drums and the body in profile (fitted to
-  // the body length). Empty without a drum. Drawing them into a view is not part of this build.
+  // the body length). Empty without a drum.
   enum Outline : int {
     kPlanFirstDrumOutline,
     kPlanSecondDrumOutline,
@@ -115,6 +124,13 @@ public:
   };
   void CreateDrawingPolys() override;
   std::vector<CGeoPoint> DrawingOutline(int index);
+  // The views (UI thread): in plan the drums and the frame, with the cross-hair at the primary
+  // point of interest only under render flag bit 1; in profile the drums, the body and that
+  // cross-hair; in section the first drum seen along the machine, half its width high. Nothing
+  // without a drum.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
 
   // The receiver becomes a GNSS simulator built from the model's own file, starting at the grid
   // origin, and the compaction sensor a simulated one that the position passes advance (a hub
@@ -122,6 +138,17 @@ public:
   bool StartSimulator() override;
   // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // The machine heading after a position change, with the first drum standing for the implement.
+  // Reversing comes, first rule that applies, from a position sensor that tells it where the
+  // reverse switch leaves it to the sensor; from an installed reverse switch (or the switch
+  // inputs) for a direct heading while the switch is followed; from the simulator; else, for a
+  // direct heading, it toggles whenever the travelled bearing turns by more than the threshold.
+  // While reversing under a switch or a turn, the heading is turned half a circle.
+  void CalcHeading(double minimumMove) override;
+  // The turn of the travelled bearing that toggles reversing (radians, default pi/2) and whether
+  // an installed reverse switch is followed (above 0, the default 1).
+  void SetReversingSettings(double turnThreshold, double switchFollow);
 
   // Persistence: the base records, then the sensor hub record and the compactor record.
   void BuildXML(CXMLMachineFile& file) override;
@@ -195,6 +222,13 @@ protected:
   // the last good value of a supported and valid tracker, else -1.
   void CompactionValues(float values[5]) const;
 
+  // The receivers' button factory: the compactor's status button, judging the fix as an SBAS
+  // receiver's or an RTK receiver's.
+  std::function<CGPSElevationControlButton*(CRedUruvoformation*, CWnd*, UINT)>
+  CompactorButtonFactory(bool sbas = false);
+  // The status button the receiver asks for (UI thread).
+  virtual CAsphaltCompactorButton* MakeCompactorButton(CWnd* parent, UINT id);
+
   // Takes a compaction sensor; `owned` when the model deletes it (the simulator's). The events
   // are handed to the sensor.
   void SetCompactionSensor(vendrak::CAsphaltCompactionSensor* sensor, bool owned);
@@ -214,14 +248,24 @@ protected:
   CAsphaltCompactorReverseSwitch* m_compactorReverseSwitch = nullptr; // the base owns it
   CCriticalSection m_modelLock;
   CCriticalSection m_displayLock;
-  CAsphaltCompactorButton* m_compactorButton = nullptr;        // under m_displayLock
-  CDensityIndicatorButton* m_densityIndicator = nullptr;       // under m_displayLock
+  CSensorAdjustDlg* m_adjustDialog = nullptr;            // the receiver's open dialog (UI thread), owned
+  CAsphaltCompactorButton* m_compactorButton = nullptr;  // under m_displayLock
+  CDensityIndicatorButton* m_densityIndicator = nullptr; // under m_displayLock
   std::unique_ptr<CDensityOverviewRenderer> m_densityOverview; // under m_displayLock
   std::map<int, std::unique_ptr<ValueTrackerBase>> m_trackers;
+  // Reversing settings (under m_positionLock) and the travelled bearing at the last heading pass
+  // (event thread), this machine's own.
+  double m_reversingTurnThreshold = 1.5707963267948966;
+  double m_switchFollow = 1.0;
+  double m_lastBodyHeading = 2e-308;
   std::mutex m_outlineLock; // the outlines: built on the UI thread, drawn by the views
   std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
 
 private:
+  // Copies of the body frame and the first drum's frame, taken under the machine lock.
+  void DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& drum);
+  // A copy of the seven outlines, taken under their lock.
+  std::array<std::vector<CGeoPoint>, kOutlineCount> Outlines();
   void CreateTrackers(double weight, double speedWeight);
   void CreateEvents();
   // Deletes what the model owns and puts the machine's null objects back.

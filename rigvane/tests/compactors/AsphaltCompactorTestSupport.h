@@ -85,9 +85,14 @@ public:
   CReverseSwitch* Switch() const { return m_reverseSwitch; }
   void Reading() { EventOccurred(DataEvent()); }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  bool AdjustOpen() const { return m_sensorAdjustOpen.load(); }
   void SetDrumWidthAndBodyLength(double width, double length)
   {
     m_firstDrum->SetWidth(width);
+    // The drum's edges are laid out again for the new width.
+    double above = 0.0, ahead = 0.0, right = 0.0;
+    m_firstDrum->GetSensorOffset(above, ahead, right);
+    m_firstDrum->ChangeSensorOffset(above, ahead, right);
     m_bodyLength = length;
   }
 };
