@@ -272,6 +272,10 @@ public:
   using UiPoster = std::function<void(std::function<void()>)>;
   using Asker = std::function<int(const CString& text, UINT style, DWORD timeout)>;
   void SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout = kQuestionTimeout);
+  // Copies of the seams set last.
+  UiPoster QuestionPoster();
+  Asker QuestionAsker();
+  DWORD QuestionTimeout();
   // The system's question: the platform's message box owned by the main window.
   static int AskOnMainWindow(const CString& text, UINT style, DWORD timeout);
   // A question is out and its answer not yet taken.
