@@ -3,6 +3,7 @@
 #include "rigvane/haul/DumpTruck.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/NoImplement.h"
@@ -15,6 +16,8 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "platform/base/WinTime.h"
+#include "rigvane/haul/DumpTruckHaulDlg.h"
+#include "rigvane/haul/DumpTruckHaulSettingsDlg.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
@@ -109,6 +112,7 @@ void CDumpTruck::ReadTruckDimensions(CXMLMachineFile& file)
 CDumpTruck::CDumpTruck(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
 {
   try {
+    m_simulatorSeams = std::make_shared<GPSSimulatorSeams>();
     UnsetDetectionPositions();
     ReadTruckDimensions(file);
 
@@ -159,7 +163,7 @@ CDumpTruck::CDumpTruck(const CString& name, CXMLMachineFile& file) : CMachine(na
   }
 }
 
-CDumpTruck::CDumpTruck()
+CDumpTruck::CDumpTruck() : m_simulatorSeams(std::make_shared<GPSSimulatorSeams>())
 {
   UnsetDetectionPositions();
 }
@@ -194,7 +198,23 @@ CDumpTruck::~CDumpTruck()
   // before those go.
   StopAvoidanceThread();
   ShutDownEventThread(false);
+  delete m_haulDialog;
+  delete m_haulSettingsDialog;
   ReleaseTruckParts();
+}
+
+CDumpTruckHaulDlg* CDumpTruck::GetHaulCountDialog()
+{
+  delete m_haulDialog;
+  m_haulDialog = new CDumpTruckHaulDlg(this, nullptr);
+  return m_haulDialog;
+}
+
+CDumpTruckHaulSettingsDlg* CDumpTruck::GetHaulSettingsDialog()
+{
+  delete m_haulSettingsDialog;
+  m_haulSettingsDialog = new CDumpTruckHaulSettingsDlg(this, nullptr);
+  return m_haulSettingsDialog;
 }
 
 const CSensorClock& CDumpTruck::EventClock() const
@@ -420,11 +440,6 @@ double CDumpTruck::LeftCutFill()
 double CDumpTruck::RightCutFill()
 {
   return LeftCutFill();
-}
-
-bool CDumpTruck::StartSimulator()
-{
-  return false;
 }
 
 void CDumpTruck::SetFrontRightBumper(double ahead, double right, double above)

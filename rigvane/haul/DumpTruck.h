@@ -15,12 +15,16 @@
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoPolyLine.h"
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <memory>
 #include <vector>
 
+class CDumpTruckHaulDlg;
+class CDumpTruckHaulSettingsDlg;
 class CGPSImplementDlg;
+struct GPSSimulatorSeams;
 class CQJ3File;
 class CWheels;
 namespace qelv_vesk {
@@ -116,8 +120,53 @@ public:
   static constexpr unsigned kElevationOnlyCombination = 13010;
   // "Primary", with no owner.
   PointOfInterestName DefaultPOIName() override;
-  // The truck's simulator comes with its positioning; until then no simulator starts (false).
+  // The cab receiver's points of interest: the truck's body points only, with the base's
+  // current choice for the type (no owner).
+  using CMachine::GetPOINames;
+  PointOfInterestName GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list) override;
+  // Closes the receiver and puts a simulator of its kind in its place, made from the truck's own
+  // file: the only sensor, the primary one, opened. False for a truck without a receiver.
   bool StartSimulator() override;
+  // The cut/fill at the primary point on the receiver's surface, whose slopes become the truck's,
+  // and the body frame at the last position; false (cut/fill 2e-308, level) off the surface.
+  bool CalcControlData() override;
+  // The implement's frame at `point` and the body frame there.
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  // The navigation data's position quality, and for a GNSS receiver its precisions and fix.
+  void DoMachineTextUpdate(bool failed) override;
+  // A simulated truck moved by hand: the antenna placed from the implement's sensor offsets over
+  // the surface point at `point`; a real one tells each sensor.
+  void ChangePosition(CGeoPoint& point) override;
+  // Wheels and cab in the propulsion colour, the body in the body colour, the cross hairs with
+  // render bit 0x2, and a white square around the antenna. Nothing in profile and section.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The body outline, closed, grown by a positive margin, in grid coordinates.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double margin) override;
+  // The six outlines from their templates, fitted to the body and the antenna offsets.
+  void CreateDrawingPolys() override;
+
+  // ---- Outlines, in the machine frame (northing ahead, easting right) ----
+  enum OutlineIndex : int {
+    kCabOutline,
+    kBodyOutline,
+    kWheelFrontRightOutline,
+    kWheelRearRightOutline,
+    kWheelFrontLeftOutline,
+    kWheelRearLeftOutline,
+    kOutlineCount
+  };
+  std::vector<CGeoPoint> DrawingOutline(int index);
+  // The clock, tick and noise of the simulators StartSimulator makes (the plain and the generic
+  // NMEA one take them); set before the simulator starts.
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // ---- The host program's dialogs ----
+  // Each deletes the dialog of its kind handed out last and makes a new one for this truck with
+  // no parent; the truck keeps it.
+  CDumpTruckHaulDlg* GetHaulCountDialog();
+  CDumpTruckHaulSettingsDlg* GetHaulSettingsDialog();
 
   // ---- Read access and the host program's setters ----
   CPositionSensor* GnssSensor() const { return m_gnss; }
@@ -207,6 +256,9 @@ public:
   // Adds a finished leg's length to the leg of the state the truck is in and to the total; true.
   bool UpdateTravelledDistances(double distance);
 
+  // The text of a string of the machine library, or `fallback` when the resources lack it.
+  static CString ResourceText(UINT id, const wchar_t* fallback);
+
   // The question asked before an automatic event: "You are about to log a load/dump event..."
   static CString ConfirmLoadDumpMsg();
   // The message-box style of the question (Yes and No, question icon) and its default close
@@ -220,6 +272,10 @@ public:
   using UiPoster = std::function<void(std::function<void()>)>;
   using Asker = std::function<int(const CString& text, UINT style, DWORD timeout)>;
   void SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout = kQuestionTimeout);
+  // Copies of the seams set last.
+  UiPoster QuestionPoster();
+  Asker QuestionAsker();
+  DWORD QuestionTimeout();
   // The system's question: the platform's message box owned by the main window.
   static int AskOnMainWindow(const CString& text, UINT style, DWORD timeout);
   // A question is out and its answer not yet taken.
@@ -305,6 +361,10 @@ protected:
   void ReleaseTruckParts();
   // Milliseconds since 1970 on the machine's clock seam.
   ULONGLONG JavaNow() const;
+  // The body frame at `at` with the truck's slopes and heading.
+  void SetBodyFrame(CGeoPoint at);
+  // Copies of the body and implement frames, taken under the machine lock.
+  void DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& implement);
   // The machine's clock seam (the system's without one).
   const CSensorClock& EventClock() const;
 
@@ -334,4 +394,10 @@ protected:
   // Held while the truck lives: a question still queued for the UI thread, or open there when the
   // truck goes, leaves its answer nowhere (both run on the UI thread).
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  // Guards m_outlines: built on the UI thread, drawn by the views' drawing threads.
+  std::mutex m_outlineLock;
+  std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines;
+  std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  CDumpTruckHaulDlg* m_haulDialog = nullptr;
+  CDumpTruckHaulSettingsDlg* m_haulSettingsDialog = nullptr;
 };

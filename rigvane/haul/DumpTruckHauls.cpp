@@ -230,6 +230,24 @@ void CDumpTruck::SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout)
   m_questionTimeout = timeout;
 }
 
+CDumpTruck::UiPoster CDumpTruck::QuestionPoster()
+{
+  std::lock_guard lock(m_haulLock);
+  return m_postToUi;
+}
+
+CDumpTruck::Asker CDumpTruck::QuestionAsker()
+{
+  std::lock_guard lock(m_haulLock);
+  return m_ask;
+}
+
+DWORD CDumpTruck::QuestionTimeout()
+{
+  std::lock_guard lock(m_haulLock);
+  return m_questionTimeout;
+}
+
 bool CDumpTruck::ConfirmationOpen()
 {
   std::lock_guard lock(m_haulLock);

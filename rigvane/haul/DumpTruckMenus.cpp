@@ -20,13 +20,9 @@ constexpr UINT kNoMaterialId = 13700; // "<No material>"
 constexpr UINT kDumpId = 13374;       // "Dump"
 constexpr UINT kLoadId = 13596;       // "Load"
 
-// The text of a string of the machine library, or its built-in text when the resources lack it.
 CString Text(UINT id, const wchar_t* fallback)
 {
-  CString text;
-  if (!text.LoadString(id) || text.IsEmpty())
-    text = fallback;
-  return text;
+  return CDumpTruck::ResourceText(id, fallback);
 }
 
 // The names of the site client's materials in list order, taken under the client's list lock.
@@ -42,6 +38,14 @@ std::vector<CString> MaterialNames(CSiteMachineClient& client)
 }
 
 } // namespace
+
+CString CDumpTruck::ResourceText(UINT id, const wchar_t* fallback)
+{
+  CString text;
+  if (!text.LoadString(id) || text.IsEmpty())
+    text = fallback;
+  return text;
+}
 
 bool CDumpTruck::GetControlMenuFont(CFont& font)
 {

@@ -1,6 +1,7 @@
 #include "velmora/simulation/SimulationView.h"
 
 #include "velmora/simulation/SimulationScene.h"
+#include "velmora/simulation/UiTaskQueue.h"
 
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
@@ -77,6 +78,10 @@ UINT& CSimulationView::TimerPeriod()
   return period;
 }
 
+namespace {
+const UINT kUiTaskMessage = UiTaskQueue::Message();
+} // namespace
+
 BEGIN_MESSAGE_MAP(CSimulationView, CView)
 ON_WM_TIMER()
 ON_WM_ERASEBKGND()
@@ -90,6 +95,7 @@ ON_WM_SIZE()
 ON_WM_MOVE()
 ON_WM_KEYDOWN()
 ON_REGISTERED_MESSAGE(WM_VESK_SERVER_CONNECTED, &CSimulationView::OnServerConnected)
+ON_REGISTERED_MESSAGE(kUiTaskMessage, &CSimulationView::OnUiTask)
 ON_REGISTERED_MESSAGE(WM_VESK_SERVER_DISCONNECTED, &CSimulationView::OnServerDisconnected)
 ON_REGISTERED_MESSAGE(WM_VESK_CLIENT_LIST_UPDATED, &CSimulationView::OnClientListUpdated)
 ON_REGISTERED_MESSAGE(WM_VESK_MACHINE_POSITION_UPDATED, &CSimulationView::OnMachinePositionUpdated)
@@ -454,8 +460,17 @@ BOOL CSimulationView::OnMouseWheel(UINT, short zDelta, CPoint)
 
 void CSimulationView::OnDestroy()
 {
+  // Questions still queued for this thread go unasked; a truck asking later asks nothing.
+  if (m_uiTasks)
+    m_uiTasks->Close();
   DestroyDeviceAndScene();
   CView::OnDestroy();
+}
+
+LRESULT CSimulationView::OnUiTask(WPARAM, LPARAM task)
+{
+  UiTaskQueue::Run(task);
+  return 0;
 }
 
 void CSimulationView::OnSize(UINT nType, int cx, int cy)

@@ -37,6 +37,8 @@ namespace qelv_3d_render {
 class SimulationScene;
 }
 
+class UiTaskQueue;
+
 class CSimulationView : public CView {
   DECLARE_DYNCREATE(CSimulationView)
 public:
@@ -128,6 +130,11 @@ protected:
   afx_msg LRESULT OnClientListUpdated(WPARAM, LPARAM);
   afx_msg LRESULT OnMachinePositionUpdated(WPARAM, LPARAM clientId);
   afx_msg LRESULT OnMachineConfigurationUpdated(WPARAM, LPARAM clientId);
+  // A task another thread handed to this view's thread (UiTaskQueue).
+  afx_msg LRESULT OnUiTask(WPARAM, LPARAM task);
+  // The program's seams of a machine this view makes: a dump truck hands its questions to this
+  // view's thread, where the platform's message box asks them with its close time-out.
+  void BindMachineSeams(CMachine* machine);
 
   afx_msg void OnZoomIn();
   afx_msg void OnZoomOut();
@@ -173,4 +180,7 @@ private:
   irr::core::dimension2du m_deviceSize;
   FrameCopy m_copy;
   std::map<CString, bool> m_kindAvailable;
+  // The tasks other threads hand to this view's thread; made with the first machine that needs it,
+  // closed with the window.
+  std::shared_ptr<UiTaskQueue> m_uiTasks;
 };

@@ -3,6 +3,7 @@
 #include "velmora/simulation/SimulationView.h"
 
 #include "velmora/simulation/SimulationScene.h"
+#include "velmora/simulation/UiTaskQueue.h"
 
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
@@ -10,6 +11,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/haul/DumpTruck.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
@@ -113,6 +115,23 @@ bool CSimulationView::LoadLocalMachine(const CString& type)
   return InstallLocalMachine(machine);
 }
 
+void CSimulationView::BindMachineSeams(CMachine* machine)
+{
+  auto* truck = dynamic_cast<CDumpTruck*>(machine);
+  if (!truck || !GetSafeHwnd())
+    return;
+  if (!m_uiTasks)
+    m_uiTasks = std::make_shared<UiTaskQueue>(GetSafeHwnd());
+  // The queue outlives the view in the truck's seam; once closed it drops what it is given.
+  std::weak_ptr<UiTaskQueue> tasks = m_uiTasks;
+  truck->SetQuestionSeams(
+      [tasks](std::function<void()> task) {
+        if (auto queue = tasks.lock())
+          queue->Post(std::move(task));
+      },
+      &CDumpTruck::AskOnMainWindow, CDumpTruck::kQuestionTimeout);
+}
+
 bool CSimulationView::InstallLocalMachine(CVirtualMachine* machine)
 {
   if (!machine)
@@ -131,6 +150,7 @@ bool CSimulationView::InstallLocalMachine(CVirtualMachine* machine)
     m_machine = nullptr;
   }
   m_machine = machine;
+  BindMachineSeams(WrappedMachine());
   m_machine->SetElevationSurface(m_surface, false);
   if (placed) {
     m_machine->ChangePosition(remembered);
@@ -164,6 +184,7 @@ void CSimulationView::StartPlayback(const CString& path)
       played.reset(CMachineFactory::Instance()->CreateVirtualMachine(header.Name, &file));
     if (played) {
       CMachine* wrapped = played->Machine();
+      BindMachineSeams(wrapped);
       wrapped->SetSimulatorPlaybackFile(path, 0, 0);
       wrapped->SetElevationSurface(m_surface, false);
       shown = m_scene && m_scene->SetLocalMachine(wrapped);
