@@ -13,6 +13,7 @@
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/haul/DumpTruck.h"
+#include "rigvane/haul/LightTruck.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
 #include "rigvane/graders/TowScraper.h"
@@ -62,7 +63,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CDefaultMachine>,
       &CreatePlain<CRangePole>,
       nullptr, // CMotorGrader
-      nullptr, // CLightTruck
+      &CreatePlain<CLightTruck>,
       &CreateDozer, // CBullDozer (dozer chooser)
       &CreatePlain<CWheelLoader>,
       &CreatePlain<CRotaryMixer>,
