@@ -750,7 +750,7 @@ BOOL CCameraViewDlg::OnInitDialog()
   GetWindowRect(&window);
   SetWindowPos(nullptr, 0, 0, window.Width() + 1, window.Height(),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_camera && m_camera->Mode() != 1)
+  if (m_camera)
     m_camera->QueryZoom();
   StartStream();
   return TRUE;
