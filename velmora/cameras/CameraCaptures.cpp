@@ -1,17 +1,19 @@
 #include "velmora/cameras/CameraCaptures.h"
 
 #include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Shell.h"
 #include "velmora/cameras/CameraNames.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <vector>
 
 namespace velmora::cameras {
 
-namespace {
-
-bool FolderThere(const CString& folder)
+bool MakeSureFolderIsThere(const CString& folder)
 {
   if (folder.IsEmpty())
     return false;
@@ -21,6 +23,17 @@ bool FolderThere(const CString& folder)
     return true;
   std::filesystem::create_directories(native, error);
   return !error && std::filesystem::is_directory(native, error);
+}
+
+namespace {
+
+// The user's special folder with "Halvex" in it; empty when the user has none.
+CString UserCaptureFolder(int folder)
+{
+  wchar_t path[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPathW(nullptr, path, folder, TRUE) || !path[0])
+    return CString();
+  return CString(path) + L"\\Halvex";
 }
 
 bool Exists(const CString& path)
@@ -36,9 +49,9 @@ CaptureName CaptureFilePath(const CString& folder, const CString& defaultFolder,
                             const CString& stampFormat)
 {
   CString chosen;
-  if (FolderThere(folder))
+  if (MakeSureFolderIsThere(folder))
     chosen = folder;
-  else if (FolderThere(defaultFolder))
+  else if (MakeSureFolderIsThere(defaultFolder))
     chosen = defaultFolder;
   else
     return CaptureName::NoFolder;
@@ -73,6 +86,63 @@ PresetNameCheck CheckPresetName(const CString& typed)
       return PresetNameCheck::BadCharacter;
   }
   return PresetNameCheck::Ok;
+}
+
+CString CaptureFolders::DefaultRecordingFolder()
+{
+  return UserCaptureFolder(CSIDL_MYVIDEO);
+}
+
+CString CaptureFolders::DefaultSnapshotFolder()
+{
+  return UserCaptureFolder(CSIDL_MYPICTURES);
+}
+
+CString CaptureFolders::Stored(const wchar_t* value, const CString& fallback) const
+{
+  CString folder;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_key, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    DWORD type = 0, size = 0;
+    constexpr DWORD kMaxBytes = (kMaxFolderLength + 1) * sizeof(wchar_t);
+    if (::RegQueryValueExW(key, value, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size <= kMaxBytes) {
+      std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+      if (::RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) ==
+          ERROR_SUCCESS) {
+        text[std::min<std::size_t>(size / sizeof(wchar_t), text.size() - 1)] = L'\0';
+        folder = text.data();
+      }
+    }
+    ::RegCloseKey(key);
+  }
+  return folder.IsEmpty() ? fallback : folder;
+}
+
+CaptureFolders::Change CaptureFolders::Store(const wchar_t* value, const CString& folder) const
+{
+  if (!MakeSureFolderIsThere(folder))
+    return Change::NotMade;
+  // Made when missing: no installer sets the key up for the program.
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_key, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return Change::NotStored;
+  const LSTATUS status =
+      ::RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.GetString()),
+                       static_cast<DWORD>((folder.GetLength() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
+  return status == ERROR_SUCCESS ? Change::Ok : Change::NotStored;
+}
+
+FolderShown ShowCaptureFolder(const CString& folder)
+{
+  if (folder.IsEmpty())
+    return FolderShown::NoFolder;
+  if (!MakeSureFolderIsThere(folder))
+    return FolderShown::NotMade;
+  const HINSTANCE result = ::ShellExecuteW(nullptr, L"explore", folder, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) <= 32 ? FolderShown::NotOpened : FolderShown::Ok;
 }
 
 } // namespace velmora::cameras

@@ -120,9 +120,9 @@ bool CameraConnection::ExecuteRequest(CameraChannel& channel, const CameraTarget
   return true;
 }
 
-bool CameraConnection::SendRequest(CameraHttpRequest& request)
+bool CameraConnection::SendRequest(CameraHttpRequest& request, Dispatch dispatch)
 {
-  if (m_mode != 1)
+  if (m_mode != 1 && dispatch != Dispatch::Queued)
     return ExecuteRequest(*m_channel, Target(), request);
   if (!m_worker.joinable() && !StartWorker())
     return false;
@@ -187,10 +187,10 @@ bool CameraConnection::Query(const std::wstring& path, CameraHttpRequest& reques
   return SendRequest(request);
 }
 
-bool CameraConnection::Command(const std::wstring& path)
+bool CameraConnection::Command(const std::wstring& path, Dispatch dispatch)
 {
   CameraHttpRequest request(path);
-  return SendRequest(request);
+  return SendRequest(request, dispatch);
 }
 
 bool CameraConnection::CheckConnection()
@@ -286,34 +286,34 @@ bool CameraConnection::GetPresets(std::vector<CString>& names, int& homeIndex)
   return PresetsFromReplies(presetReply, homeReply, names, homeIndex);
 }
 
-bool CameraConnection::Center(int x, int y, int imageWidth, int imageHeight)
+bool CameraConnection::Center(int x, int y, int imageWidth, int imageHeight, Dispatch dispatch)
 {
   CString query;
   query.Format(L"center=%d,%d", x, y);
   if (imageWidth != 0 || imageHeight != 0)
     query.AppendFormat(L"&imagewidth=%d&imageheight=%d", imageWidth, imageHeight);
-  return Command(kPtz + Wide(query));
+  return Command(kPtz + Wide(query), dispatch);
 }
 
-bool CameraConnection::SetZoom(int level)
+bool CameraConnection::SetZoom(int level, Dispatch dispatch)
 {
   if (level < 0 || level > 100)
     return false;
   m_zoom = level;
-  return Command(kPtz + L"zoom=" + std::to_wstring(ZoomValueForLevel(level)));
+  return Command(kPtz + L"zoom=" + std::to_wstring(ZoomValueForLevel(level)), dispatch);
 }
 
-bool CameraConnection::StepZoom(int direction)
+bool CameraConnection::StepZoom(int direction, Dispatch dispatch)
 {
-  return SetZoom(SteppedZoomLevel(m_zoom, direction));
+  return SetZoom(SteppedZoomLevel(m_zoom, direction), dispatch);
 }
 
 bool CameraConnection::QueryZoom()
 {
-  CameraHttpRequest request(kPtz + L"query=position");
+  CameraHttpRequest request(L"");
   CameraReply reply;
   int level = 0;
-  if (!SendRequest(request) || !Parsed(request, reply) || !ZoomLevelFromValue(reply.Value(L"zoom"), level))
+  if (!Query(kPtz + L"query=position", request) || !Parsed(request, reply) || !ZoomLevelFromValue(reply.Value(L"zoom"), level))
     return false;
   m_zoom = level;
   return true;

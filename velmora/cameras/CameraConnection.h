@@ -64,6 +64,10 @@ private:
   CameraTarget m_target;
 };
 
+// How a command goes: in the camera's mode, or queued to its worker whatever the mode (the
+// steering from the video never waits for the camera).
+enum class Dispatch { InMode, Queued };
+
 class CameraConnection {
 public:
   ~CameraConnection();
@@ -99,16 +103,17 @@ public:
   bool GotoPreset(const CString& name);
   bool GotoHome();
   bool GetPresets(std::vector<CString>& names, int& homeIndex);
-  bool Center(int x, int y, int imageWidth, int imageHeight);
+  bool Center(int x, int y, int imageWidth, int imageHeight, Dispatch dispatch = Dispatch::InMode);
   // Level 0 to 100; outside it nothing is sent and the result is false.
-  bool SetZoom(int level);
-  bool StepZoom(int direction);
+  bool SetZoom(int level, Dispatch dispatch = Dispatch::InMode);
+  bool StepZoom(int direction, Dispatch dispatch = Dispatch::InMode);
+  // Reads the camera's zoom level into the record (a query: nothing is sent in mode 1).
   bool QueryZoom();
   bool Move(const CString& direction);
 
-  // Mode 0: the exchange at once, the reply in `request`. Mode 1: a copy is queued to the
-  // worker (made if there is none; false if it cannot be); true once it is queued.
-  bool SendRequest(CameraHttpRequest& request);
+  // Mode 0: the exchange at once, the reply in `request`. Mode 1, or Dispatch::Queued: a copy is
+  // queued to the worker (made if there is none; false if it cannot be); true once it is queued.
+  bool SendRequest(CameraHttpRequest& request, Dispatch dispatch = Dispatch::InMode);
   // One exchange: GET of the request's path at the target over the channel's kept connection.
   // True for a status below 400, with the status and the body (up to the channel's byte cap,
   // read in blocks of 1024 bytes, each turned from the ANSI code page into wide text) stored.
@@ -133,7 +138,7 @@ private:
   CameraTarget Target() const { return {m_addressText, m_port, m_login}; }
   // A request whose reply is read: false at once in mode 1.
   bool Query(const std::wstring& path, CameraHttpRequest& request);
-  bool Command(const std::wstring& path);
+  bool Command(const std::wstring& path, Dispatch dispatch = Dispatch::InMode);
   bool StartWorker();
   void WorkerLoop();
 

@@ -23,9 +23,13 @@ void CameraPresetList::Refresh()
   const CString remembered = NameAt(m_selection);
   m_entries.clear();
   m_selection = -1;
+  // Rebuilt by every refresh: a camera that does not answer leaves no home behind.
+  m_home = -1;
   std::vector<CString> names;
-  if (!m_camera || !m_camera->GetPresets(names, m_home))
+  int home = -1;
+  if (!m_camera || !m_camera->GetPresets(names, home))
     return;
+  m_home = home;
   for (std::size_t i = 0; i < names.size(); ++i)
     m_entries.push_back(Shown(names[i], static_cast<int>(i) == m_home));
   if (remembered.IsEmpty())

@@ -11,17 +11,6 @@ constexpr UINT kLeftButton = 0x0001;
 
 CameraSteering::CameraSteering(CameraConnection* camera) : m_camera(camera) {}
 
-template <class Command> bool CameraSteering::Queued(Command command)
-{
-  if (!m_camera)
-    return false;
-  const int mode = m_camera->Mode();
-  m_camera->SetMode(1);
-  const bool sent = command(*m_camera);
-  m_camera->SetMode(mode);
-  return sent;
-}
-
 bool CameraSteering::ButtonDown(int x, int y)
 {
   m_pressX = m_dragX = x;
@@ -33,7 +22,7 @@ bool CameraSteering::ButtonDown(int x, int y)
 bool CameraSteering::ButtonUp(UINT keys, int x, int y, int videoWidth, int videoHeight)
 {
   if (x == m_pressX && y == m_pressY)
-    return Queued([&](CameraConnection& c) { return c.Center(x, y, videoWidth, videoHeight); });
+    return m_camera && m_camera->Center(x, y, videoWidth, videoHeight, Dispatch::Queued);
   return MouseMove(keys, x, y, videoWidth, videoHeight);
 }
 
@@ -47,12 +36,12 @@ bool CameraSteering::MouseMove(UINT keys, int x, int y, int videoWidth, int vide
   const int centreY = videoHeight / 2 + m_dragY - y;
   m_dragX = x;
   m_dragY = y;
-  return Queued([&](CameraConnection& c) { return c.Center(centreX, centreY, videoWidth, videoHeight); });
+  return m_camera && m_camera->Center(centreX, centreY, videoWidth, videoHeight, Dispatch::Queued);
 }
 
 bool CameraSteering::Wheel(int delta)
 {
-  return Queued([&](CameraConnection& c) { return c.StepZoom(delta >= 1 ? 1 : -1); });
+  return m_camera && m_camera->StepZoom(delta >= 1 ? 1 : -1, Dispatch::Queued);
 }
 
 } // namespace velmora::cameras

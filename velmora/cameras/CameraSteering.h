@@ -1,8 +1,8 @@
 // Steering a camera with the mouse on its video, as the camera window passes the video's mouse
 // messages on: a click centres the camera on the clicked point, a drag with the left button
 // moves the picture after the mouse (at most one centre command per 0.2 s), the wheel zooms in
-// or out one step. Every command is queued to the camera's worker (mode 1 for that one command,
-// the camera's mode restored after it), so the window never waits for the camera.
+// or out one step. Every command is queued to the camera's worker whatever the camera's mode, so
+// the window never waits for the camera.
 #pragma once
 
 #include "velmora/cameras/CameraConnection.h"
@@ -28,8 +28,6 @@ public:
   static constexpr float kDragPeriodS = 0.2f;
 
 private:
-  template <class Command> bool Queued(Command command);
-
   CameraConnection* m_camera;
   int m_pressX = 0, m_pressY = 0;
   int m_dragX = 0, m_dragY = 0;

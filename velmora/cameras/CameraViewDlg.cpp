@@ -8,6 +8,7 @@
 #include "velmora/cameras/CameraCaptures.h"
 #include "velmora/cameras/CameraCgi.h"
 #include "velmora/cameras/CameraViewLayout.h"
+#include "velmora/cameras/FolderDlg.h"
 #include "velmora/resources/CameraWindowResource.h"
 
 namespace velmora::cameras {
@@ -439,14 +440,6 @@ CString AutomationErrorText(HRESULT code)
   return L"AMC Exception: Unspecified failure!";
 }
 
-CString UserFolder(int folder)
-{
-  wchar_t path[MAX_PATH] = {};
-  if (!::SHGetSpecialFolderPathW(nullptr, path, folder, TRUE) || !path[0])
-    return CString();
-  return CString(path) + L"\\Halvex";
-}
-
 } // namespace
 
 CCameraViewStreamDlg::CCameraViewStreamDlg() : CDialog(IDD_CAMERA_STREAM, nullptr) {}
@@ -459,15 +452,6 @@ void CCameraViewStreamDlg::AttachView(CameraConnection* camera, CCameraMediaCont
   m_tell = std::move(tell);
 }
 
-CString CCameraViewStreamDlg::DefaultRecordingFolder()
-{
-  return UserFolder(CSIDL_MYVIDEO);
-}
-CString CCameraViewStreamDlg::DefaultSnapshotFolder()
-{
-  return UserFolder(CSIDL_MYPICTURES);
-}
-
 BOOL CCameraViewStreamDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
@@ -475,14 +459,15 @@ BOOL CCameraViewStreamDlg::OnInitDialog()
   return TRUE;
 }
 
-CString CCameraViewStreamDlg::CaptureFile(const CString& defaultFolder, const wchar_t* extension)
+CString CCameraViewStreamDlg::CaptureFile(const CString& folder, const CString& defaultFolder,
+                                          const wchar_t* extension)
 {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   CString path;
-  switch (CaptureFilePath(CString(), defaultFolder, extension, m_camera ? m_camera->Name() : CString(), local,
-                          path, ResourceString(IDS_CAMERA_CAPTURE_STAMP))) {
+  switch (CaptureFilePath(folder, defaultFolder, extension, m_camera ? m_camera->Name() : CString(), local, path,
+                          ResourceString(IDS_CAMERA_CAPTURE_STAMP))) {
   case CaptureName::Ok:
     return path;
   case CaptureName::NoFolder:
@@ -501,14 +486,50 @@ void CCameraViewStreamDlg::Checked(HRESULT hr, HRESULT code)
     m_tell(AutomationErrorText(code));
 }
 
+void CCameraViewStreamDlg::ShowFolder(int link, const CString& folder)
+{
+  // The link lets the focus go, as a button would keep it.
+  if (::GetFocus() == ::GetDlgItem(m_hWnd, link))
+    ::SetFocus(m_hWnd);
+  switch (ShowCaptureFolder(folder)) {
+  case FolderShown::Ok:
+    return;
+  case FolderShown::NotOpened:
+    m_tell(ResourceString(IDS_CAMERA_NO_EXPLORER));
+    return;
+  case FolderShown::NotMade:
+    m_tell(ResourceString(IDS_CAMERA_FOLDER_NOT_MADE));
+    [[fallthrough]];
+  case FolderShown::NoFolder:
+  default:
+    m_tell(ResourceString(IDS_CAMERA_NO_TARGET_FOLDER));
+    return;
+  }
+}
+
 BOOL CCameraViewStreamDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  if (HIWORD(wParam) != BN_CLICKED || !m_media || !m_tell)
+  const int id = LOWORD(wParam);
+  if (!m_tell)
+    return CDialog::OnCommand(wParam, lParam);
+  if (HIWORD(wParam) == STN_CLICKED && (id == IDC_CAMERA_BROWSE_RECORDINGS || id == IDC_CAMERA_BROWSE_SNAPSHOTS)) {
+    ShowFolder(id, id == IDC_CAMERA_BROWSE_RECORDINGS ? m_folders.RecordingFolder() : m_folders.SnapshotFolder());
+    return TRUE;
+  }
+  if (HIWORD(wParam) != BN_CLICKED)
+    return CDialog::OnCommand(wParam, lParam);
+  if (id == IDC_CAMERA_STREAM_SETTINGS) {
+    CCameraViewStreamSettingsDlg settings(m_folders, m_tell, this);
+    settings.DoModal();
+    return TRUE;
+  }
+  if (!m_media)
     return CDialog::OnCommand(wParam, lParam);
   HRESULT code = S_OK;
-  switch (LOWORD(wParam)) {
+  switch (id) {
   case IDC_CAMERA_RECORD_START: {
-    const CString path = CaptureFile(DefaultRecordingFolder(), kRecordingExtension);
+    const CString path =
+        CaptureFile(m_folders.RecordingFolder(), CaptureFolders::DefaultRecordingFolder(), kRecordingExtension);
     if (!path.IsEmpty())
       Checked(
           m_media->Call(dispid::kStartRecording, {_variant_t(static_cast<LPCWSTR>(path)).Detach()}, &code),
@@ -519,7 +540,8 @@ BOOL CCameraViewStreamDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     Checked(m_media->Call(dispid::kStopRecording, &code), code);
     return TRUE;
   case IDC_CAMERA_SAVE_IMAGE: {
-    const CString path = CaptureFile(DefaultSnapshotFolder(), kSnapshotExtension);
+    const CString path =
+        CaptureFile(m_folders.SnapshotFolder(), CaptureFolders::DefaultSnapshotFolder(), kSnapshotExtension);
     if (!path.IsEmpty())
       Checked(m_media->Call(dispid::kSaveCurrentImage,
                             {_variant_t(static_cast<LONG>(0)).Detach(),
@@ -543,6 +565,98 @@ void CCameraViewStreamDlg::OnStatusChange(LONG status, LONG previous)
     return;
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_RECORD_START), now ? FALSE : TRUE);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_CAMERA_RECORD_STOP), now ? TRUE : FALSE);
+}
+
+// --- the stream settings dialog ---------------------------------------------------------------
+
+namespace {
+
+CCameraViewStreamSettingsDlg::FolderAsker& FolderAskerHook()
+{
+  static CCameraViewStreamSettingsDlg::FolderAsker asker;
+  return asker;
+}
+
+} // namespace
+
+void CCameraViewStreamSettingsDlg::SetFolderAsker(FolderAsker asker)
+{
+  FolderAskerHook() = std::move(asker);
+}
+
+CCameraViewStreamSettingsDlg::CCameraViewStreamSettingsDlg(CaptureFolders& folders,
+                                                           std::function<void(const CString&)> tell, CWnd* parent)
+    : CDialog(IDD_CAMERA_STREAM_SETTINGS, parent), m_folders(folders), m_tell(std::move(tell))
+{
+}
+
+BOOL CCameraViewStreamSettingsDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  Show(IDC_CAMERA_RECORDING_FOLDER, m_recordingFolder, m_folders.RecordingFolder());
+  Show(IDC_CAMERA_SNAPSHOT_FOLDER, m_snapshotFolder, m_folders.SnapshotFolder());
+  return TRUE;
+}
+
+void CCameraViewStreamSettingsDlg::Show(int edit, CString& folder, const CString& text)
+{
+  folder = text;
+  ::SetDlgItemTextW(m_hWnd, edit, folder);
+}
+
+void CCameraViewStreamSettingsDlg::Change(int edit, CString& folder, UINT title)
+{
+  CString chosen;
+  const CString text = ResourceString(title);
+  bool picked = false;
+  if (FolderAskerHook()) {
+    picked = FolderAskerHook()(text, folder, chosen);
+  } else {
+    CFolderDlg chooser(text, folder, this);
+    picked = chooser.Browse() == CFolderDlg::kChosen;
+    chosen = chooser.Chosen();
+  }
+  if (picked && !chosen.IsEmpty())
+    Show(edit, folder, chosen);
+}
+
+BOOL CCameraViewStreamSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) != STN_CLICKED || id < IDC_CAMERA_RECORDING_CHANGE || id > IDC_CAMERA_SNAPSHOT_DEFAULT)
+    return CDialog::OnCommand(wParam, lParam);
+  // The link lets the focus go, as a button would keep it.
+  if (::GetFocus() == ::GetDlgItem(m_hWnd, id))
+    ::SetFocus(m_hWnd);
+  switch (id) {
+  case IDC_CAMERA_RECORDING_CHANGE:
+    Change(IDC_CAMERA_RECORDING_FOLDER, m_recordingFolder, IDS_CAMERA_CHOOSE_RECORDING_FOLDER);
+    break;
+  case IDC_CAMERA_RECORDING_DEFAULT:
+    Show(IDC_CAMERA_RECORDING_FOLDER, m_recordingFolder, CaptureFolders::DefaultRecordingFolder());
+    break;
+  case IDC_CAMERA_SNAPSHOT_CHANGE:
+    Change(IDC_CAMERA_SNAPSHOT_FOLDER, m_snapshotFolder, IDS_CAMERA_CHOOSE_SNAPSHOT_FOLDER);
+    break;
+  case IDC_CAMERA_SNAPSHOT_DEFAULT:
+  default:
+    Show(IDC_CAMERA_SNAPSHOT_FOLDER, m_snapshotFolder, CaptureFolders::DefaultSnapshotFolder());
+    break;
+  }
+  return TRUE;
+}
+
+void CCameraViewStreamSettingsDlg::OnOK()
+{
+  // Each folder stored on its own; the dialog closes whatever they gave (the user was told).
+  for (const CaptureFolders::Change change :
+       {m_folders.SetRecordingFolder(m_recordingFolder), m_folders.SetSnapshotFolder(m_snapshotFolder)}) {
+    if (change == CaptureFolders::Change::NotMade)
+      m_tell(ResourceString(IDS_CAMERA_FOLDER_NOT_MADE));
+    else if (change == CaptureFolders::Change::NotStored)
+      m_tell(ResourceString(IDS_CAMERA_FOLDER_NOT_STORED));
+  }
+  CDialog::OnOK();
 }
 
 // --- the window -------------------------------------------------------------------------------
@@ -636,7 +750,7 @@ BOOL CCameraViewDlg::OnInitDialog()
   GetWindowRect(&window);
   SetWindowPos(nullptr, 0, 0, window.Width() + 1, window.Height(),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_camera && m_camera->Mode() != 1)
+  if (m_camera)
     m_camera->QueryZoom();
   StartStream();
   return TRUE;

@@ -5,6 +5,7 @@
 
 #include "platform/com/Unknown.h"
 #include "platform/mfc/Afx.h"
+#include "velmora/cameras/CameraCaptures.h"
 #include "velmora/cameras/CameraPresetList.h"
 #include "velmora/cameras/CameraSteering.h"
 #include "velmora/cameras/CameraViewLayout.h"
@@ -143,7 +144,8 @@ private:
 };
 
 // The Stream page: a recording of the video into a capture file and a snapshot of its last frame
-// into another, both named after the camera in the user's video and picture folders.
+// into another, both named after the camera in the page's capture folders; the folders are
+// changed in the stream settings dialog and each opens in the file manager from its link.
 class CCameraViewStreamDlg : public CDialog {
 public:
   CCameraViewStreamDlg();
@@ -151,9 +153,7 @@ public:
                   std::function<void(const CString&)> tell);
   // The recording bit's changes: Start and Stop follow it.
   void OnStatusChange(LONG status, LONG previous);
-  // The folders the captures go to (the user's video and picture folders, "Halvex" in them).
-  static CString DefaultRecordingFolder();
-  static CString DefaultSnapshotFolder();
+  CaptureFolders& Folders() { return m_folders; }
   static constexpr wchar_t kRecordingExtension[] = L".mjpg";
   static constexpr wchar_t kSnapshotExtension[] = L".jpg";
 
@@ -165,11 +165,40 @@ protected:
 
 private:
   // The capture file's path, or empty when none can be named (the user is told).
-  CString CaptureFile(const CString& defaultFolder, const wchar_t* extension);
+  CString CaptureFile(const CString& folder, const CString& defaultFolder, const wchar_t* extension);
   void Checked(HRESULT hr, HRESULT code);
+  void ShowFolder(int link, const CString& folder);
 
   CameraConnection* m_camera = nullptr;
   CCameraMediaControl* m_media = nullptr;
+  std::function<void(const CString&)> m_tell;
+  CaptureFolders m_folders;
+};
+
+// The stream settings dialog: the two capture folders shown, each changed through the folder
+// chooser or put back to its default, and stored on OK. Modal.
+class CCameraViewStreamSettingsDlg : public CDialog {
+public:
+  CCameraViewStreamSettingsDlg(CaptureFolders& folders, std::function<void(const CString&)> tell,
+                               CWnd* parent);
+  CString m_recordingFolder;
+  CString m_snapshotFolder;
+
+  // Where "Change" asks for a folder (the folder chooser unless a test gives its own): true and
+  // `folder` set when one was chosen.
+  using FolderAsker = std::function<bool(const CString& title, const CString& initial, CString& folder)>;
+  static void SetFolderAsker(FolderAsker asker);
+
+protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override;
+
+private:
+  void Change(int edit, CString& folder, UINT title);
+  void Show(int edit, CString& folder, const CString& text);
+
+  CaptureFolders& m_folders;
   std::function<void(const CString&)> m_tell;
 };
 

@@ -266,29 +266,30 @@ bool CSimulationView::CreateDeviceAndScene()
   m_device = irr::createDeviceEx(p);
   for (int i = 0; i < 3; ++i)
     sigaction(kDeviceSignals[i], &saved[i], nullptr);
-  if (!m_device)
+  // Whatever step fails, nothing half made is kept: the device, the scene and the surface go.
+  if (!m_device || !SetUpScene()) {
+    DestroyDeviceAndScene();
     return false;
+  }
+  return true;
+}
+
+bool CSimulationView::SetUpScene()
+{
   m_device->setResizable(true);
   ResizeBackBuffer();
   m_scene = new SimulationScene;
-  if (!m_scene->Init(m_device)) {
-    m_scene->Shutdown();
-    delete m_scene;
-    m_scene = nullptr;
-    m_device->closeDevice();
-    m_device->drop();
-    m_device = nullptr;
+  if (!m_scene->Init(m_device))
     return false;
-  }
   if (!LoadTerrain(ProjectFile(), m_target.surfaceIndex))
     return false;
-  if (!LoadLocalMachine(MachineKind(0)))
+  // In site mode the site machines come back on a new surface without a local machine.
+  if (!m_siteMode && !LoadLocalMachine(MachineKind(0)))
     return false;
   m_timerId = SetTimer(kTimerId, TimerPeriod(), nullptr);
   if (m_siteMode) {
-    // A new surface while in site mode: the site machines come back on it, without a local
-    // machine, and the view hears the site messages again.
-    LoadLocalMachine(CString());
+    // The free camera until a site machine is focused; the view hears the site messages again.
+    m_scene->SetCamera(kFreeCameraType, nullptr);
     if (VeskClientManagerBase* manager = SiteManager())
       manager->AddInterestedWindow(this);
     RefreshSiteMachines();
@@ -304,11 +305,8 @@ void CSimulationView::DestroyDeviceAndScene()
   if (m_timerId != 0 && m_hWnd)
     KillTimer(m_timerId);
   m_timerId = 0;
-  if (m_machine) {
-    WrappedMachine()->EndSimulatorPlayback();
-    delete m_machine;
-    m_machine = nullptr;
-  }
+  // The scene goes next, its model with it.
+  DropLocalMachine(KeepModel::Yes);
   if (m_scene) {
     m_scene->Shutdown();
     delete m_scene;

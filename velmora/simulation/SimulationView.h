@@ -94,8 +94,15 @@ public:
 protected:
   void OnDraw(CDC* pDC) override;
 
+  // Makes the device and sets the scene up on it; false, with nothing of them kept, when a step
+  // fails.
   bool CreateDeviceAndScene();
+  bool SetUpScene();
   void DestroyDeviceAndScene();
+  // The local machine goes (its playback ended). With KeepModel::Yes the scene keeps its model
+  // for a machine that takes its place at once (or for the scene's own end).
+  enum class KeepModel { No, Yes };
+  void DropLocalMachine(KeepModel keep);
   bool LoadTerrain(CQJ3File* project, int surfaceIndex);
   CQJ3File* ProjectFile() const;
   VeskClientManagerBase* SiteManager() const;

@@ -89,11 +89,7 @@ bool CSimulationView::LoadLocalMachine(const CString& type)
   if (type.IsEmpty()) {
     if (!m_machine)
       return true;
-    WrappedMachine()->EndSimulatorPlayback();
-    if (m_scene)
-      m_scene->SetLocalMachine(nullptr);
-    delete m_machine;
-    m_machine = nullptr;
+    DropLocalMachine(KeepModel::No);
     if (m_scene)
       m_scene->SetCamera(kFreeCameraType, nullptr);
     return true;
@@ -132,6 +128,17 @@ void CSimulationView::BindMachineSeams(CMachine* machine)
       &CDumpTruck::AskOnMainWindow, CDumpTruck::kQuestionTimeout);
 }
 
+void CSimulationView::DropLocalMachine(KeepModel keep)
+{
+  if (!m_machine)
+    return;
+  WrappedMachine()->EndSimulatorPlayback();
+  if (keep == KeepModel::No && m_scene)
+    m_scene->SetLocalMachine(nullptr);
+  delete m_machine;
+  m_machine = nullptr;
+}
+
 bool CSimulationView::InstallLocalMachine(CVirtualMachine* machine)
 {
   if (!machine)
@@ -145,9 +152,7 @@ bool CSimulationView::InstallLocalMachine(CVirtualMachine* machine)
       placed = at.north != GEO_UNSET && at.east != GEO_UNSET && at.elev != GEO_UNSET;
     }
     // The scene keeps or replaces its model below, when the new machine is shown.
-    WrappedMachine()->EndSimulatorPlayback();
-    delete m_machine;
-    m_machine = nullptr;
+    DropLocalMachine(KeepModel::Yes);
   }
   m_machine = machine;
   BindMachineSeams(WrappedMachine());
@@ -167,11 +172,7 @@ void CSimulationView::StartPlayback(const CString& path)
   CString fallback = CBullDozer::StaticIdentifier();
   if (m_machine) {
     fallback = m_machine->Identifier();
-    WrappedMachine()->EndSimulatorPlayback();
-    if (m_scene)
-      m_scene->SetLocalMachine(nullptr);
-    delete m_machine;
-    m_machine = nullptr;
+    DropLocalMachine(KeepModel::No);
   }
   std::unique_ptr<CVirtualMachine> played;
   bool shown = false;
@@ -206,13 +207,16 @@ void CSimulationView::StopPlayback()
 {
   if (!InPlayback())
     return;
-  WrappedMachine()->EndSimulatorPlayback();
   const CString type = m_machine->Identifier();
-  delete m_machine;
-  m_machine = nullptr;
-  // The new machine of the same kind stands at the surface's default position.
-  if (!LoadLocalMachine(type))
+  // The new machine of the same kind stands at the surface's default position; the model stays
+  // for it.
+  DropLocalMachine(KeepModel::Yes);
+  if (!LoadLocalMachine(type)) {
+    // No model may stay behind on the freed machine until the frame is gone.
+    if (m_scene)
+      m_scene->SetLocalMachine(nullptr);
     CloseFrame();
+  }
 }
 
 bool CSimulationView::EnterSiteMode()

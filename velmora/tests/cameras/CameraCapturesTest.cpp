@@ -1,15 +1,22 @@
 #include "velmora/cameras/CameraCaptures.h"
 
 #include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using velmora::cameras::CaptureFilePath;
+using velmora::cameras::CaptureFolders;
+using velmora::cameras::FolderShown;
+using velmora::cameras::ShowCaptureFolder;
 using velmora::cameras::CaptureName;
 using velmora::cameras::CheckPresetName;
 using velmora::cameras::PresetNameCheck;
@@ -154,4 +161,166 @@ TEST(CameraCaptures, PresetNameCheck)
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckPresetName(c.name), c.result) << CStringA(c.name).GetString();
+}
+
+namespace {
+
+// A registry, a home and a file manager of the test's own: the stored folders, the defaults below
+// the home, and the folders the file manager was asked to show (written by a stand-in opener).
+class CaptureFolderSettings : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_VIDEOS_DIR", "XDG_PICTURES_DIR",
+                             "VELMORA_REGISTRY_FILE", "VELMORA_SHELL_OPENER"})
+      if (const char* value = std::getenv(name))
+        saved.emplace_back(name, value);
+    for (const char* name : {"XDG_VIDEOS_DIR", "XDG_PICTURES_DIR"})
+      ::unsetenv(name);
+    ::setenv("HOME", (folder.root / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder.root / "home" / ".config").c_str(), 1);
+    ::setenv("VELMORA_REGISTRY_FILE", (folder.root / "registry.dat").c_str(), 1);
+    platform::RegistryReloadForTest();
+  }
+  void TearDown() override
+  {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "VELMORA_REGISTRY_FILE", "VELMORA_SHELL_OPENER"})
+      ::unsetenv(name);
+    for (const auto& [name, value] : saved)
+      ::setenv(name.c_str(), value.c_str(), 1);
+    platform::RegistryReloadForTest();
+  }
+  void StoreValue(const wchar_t* name, DWORD type, const std::wstring& text)
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CaptureFolders::kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+  }
+  // The value as stored: its type and its bytes' characters, terminator included.
+  bool ReadValue(const wchar_t* name, DWORD& type, std::wstring& text)
+  {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, CaptureFolders::kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return false;
+    std::vector<wchar_t> buffer(1024, L'\0');
+    DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    const bool read = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
+                      ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    text.assign(buffer.data(), size / sizeof(wchar_t));
+    return read;
+  }
+  // An opener that writes what it was asked to open.
+  std::filesystem::path RecordingOpener()
+  {
+    const std::filesystem::path opener = folder.root / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (folder.root / "opened.txt").string()
+                          << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
+    return folder.root / "opened.txt";
+  }
+  static std::string Slurp(const std::filesystem::path& path)
+  {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  CString DefaultVideos() const { return CString((folder.root / "home" / "Videos").wstring().c_str()) + L"\\Halvex"; }
+
+  CaptureFolder folder;
+  std::vector<std::pair<std::string, std::string>> saved;
+};
+
+} // namespace
+
+TEST_F(CaptureFolderSettings, AStoredFolderIsTakenOnlyAsAStringOfAtMost260Characters)
+{
+  const std::wstring longest(260, L'v'), longer(261, L'v');
+  struct Case {
+    const char* what;
+    DWORD type; // 0: nothing stored
+    std::wstring stored;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"nothing stored", 0, L"", false},
+      {"a string", REG_SZ, L"/data/clips", true},
+      {"an expandable string", REG_EXPAND_SZ, L"/data/expand", true},
+      {"an empty string", REG_SZ, L"", false},
+      {"a binary value", REG_BINARY, L"/data/binary", false},
+      {"260 characters", REG_SZ, longest, true},
+      {"261 characters", REG_SZ, longer, false},
+  };
+  for (const Case& c : cases) {
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, CaptureFolders::kKey);
+    if (c.type != 0)
+      StoreValue(CaptureFolders::kRecordingValue, c.type, c.stored);
+    const CaptureFolders folders;
+    EXPECT_EQ(folders.RecordingFolder(), c.taken ? CString(c.stored.c_str()) : DefaultVideos()) << c.what;
+    EXPECT_EQ(folders.SnapshotFolder(), CaptureFolders::DefaultSnapshotFolder()) << c.what << ": the other value";
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder.root / "home" / "Videos")) << "the video folder is made";
+}
+
+TEST_F(CaptureFolderSettings, ANewFolderIsMadeStoredAndReadBackByEveryPage)
+{
+  const CaptureFolders page, otherPage;
+  const CString clips = folder.Text("new/clips"), stills = folder.Text("new/stills");
+  EXPECT_EQ(page.SetRecordingFolder(clips), CaptureFolders::Change::Ok);
+  EXPECT_EQ(page.SetSnapshotFolder(stills), CaptureFolders::Change::Ok);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.root / "new" / "clips"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.root / "new" / "stills"));
+  EXPECT_EQ(otherPage.RecordingFolder(), clips) << "read again on every call";
+  EXPECT_EQ(otherPage.SnapshotFolder(), stills);
+  DWORD type = 0;
+  std::wstring text;
+  ASSERT_TRUE(ReadValue(CaptureFolders::kRecordingValue, type, text));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(text, std::wstring(clips.GetString()) + L'\0') << "stored with its terminating null";
+}
+
+TEST_F(CaptureFolderSettings, AFolderThatCannotBeMadeOrStoredChangesNothing)
+{
+  const CaptureFolders folders;
+  const CString before = folders.SnapshotFolder();
+  folder.Touch("plain");
+  EXPECT_EQ(folders.SetSnapshotFolder(folder.Text("plain/inner")), CaptureFolders::Change::NotMade);
+  EXPECT_EQ(folders.SetSnapshotFolder(CString()), CaptureFolders::Change::NotMade);
+  EXPECT_EQ(folders.SnapshotFolder(), before);
+  // A registry that cannot be written: its file below a plain file.
+  ::setenv("VELMORA_REGISTRY_FILE", (folder.root / "plain" / "registry.dat").c_str(), 1);
+  EXPECT_EQ(folders.SetSnapshotFolder(folder.Text("made")), CaptureFolders::Change::NotStored);
+  EXPECT_EQ(folders.SnapshotFolder(), CaptureFolders::DefaultSnapshotFolder());
+}
+
+TEST_F(CaptureFolderSettings, AFolderIsShownInTheFileManagerMadeFirstWhenMissing)
+{
+  const std::filesystem::path opened = RecordingOpener();
+  EXPECT_EQ(ShowCaptureFolder(folder.Text("to/show")), FolderShown::Ok);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.root / "to" / "show"));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return Slurp(opened) == (folder.root / "to" / "show").string() + "\n"; },
+                                   std::chrono::seconds(10)))
+      << Slurp(opened);
+
+  folder.Touch("plain");
+  struct Case {
+    const char* what;
+    CString shown;
+    FolderShown expected;
+  };
+  const Case cases[] = {
+      {"no folder", CString(), FolderShown::NoFolder},
+      {"one that cannot be made", folder.Text("plain/inner"), FolderShown::NotMade},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShowCaptureFolder(c.shown), c.expected) << c.what;
+  ::setenv("VELMORA_SHELL_OPENER", (folder.root / "no-such-opener").c_str(), 1);
+  EXPECT_EQ(ShowCaptureFolder(folder.Text("to/show")), FolderShown::NotOpened);
 }

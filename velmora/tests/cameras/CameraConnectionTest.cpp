@@ -304,6 +304,7 @@ TEST(CameraConnection, QueriesInModeOneSendNothing)
   EXPECT_FALSE(c.GetPresets(names, home));
   EXPECT_EQ(names.size(), 1u);
   EXPECT_EQ(home, 4);
+  EXPECT_FALSE(c.QueryZoom());
   EXPECT_FALSE(c.HasWorker()) << "no worker for queries that send nothing";
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -331,6 +332,26 @@ TEST(CameraConnection, ModeOneQueuesCommandsToTheWorkerInOrder)
   EXPECT_EQ(request.statusCode, 0u) << "a queued request's reply is dropped";
   EXPECT_TRUE(request.response.empty());
   EXPECT_FALSE(c.QueryZoom()) << "queued: no reply to read";
+}
+
+TEST(CameraConnection, QueuedCommandsGoToTheWorkerInModeZeroAndLeaveTheModeAsItWas)
+{
+  CameraTestServer server;
+  Camera cam(server);
+  CameraConnection& c = *cam.camera;
+  ASSERT_EQ(c.Mode(), 0);
+  ASSERT_TRUE(c.Center(5, 6, 320, 240, velmora::cameras::Dispatch::Queued));
+  ASSERT_TRUE(c.StepZoom(1, velmora::cameras::Dispatch::Queued));
+  EXPECT_EQ(c.Mode(), 0);
+  EXPECT_TRUE(c.HasWorker());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return c.WorkerDone() == 2; }, kWait));
+  const std::string ptz = Root() + "com/ptz.cgi?";
+  EXPECT_EQ(server.Paths(), (std::vector<std::string>{ptz + "center=5,6&imagewidth=320&imageheight=240",
+                                                      ptz + "zoom=100"}));
+  // A command in the mode still waits for its answer.
+  ASSERT_TRUE(c.Move(L"up"));
+  EXPECT_EQ(server.Paths().back(), ptz + "move=up");
+  EXPECT_EQ(c.WorkerDone(), 2u);
 }
 
 TEST(CameraConnection, AQueuedRequestGoesWhereTheCameraWasWhenItWasQueued)

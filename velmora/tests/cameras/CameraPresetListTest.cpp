@@ -159,3 +159,21 @@ TEST(CameraPresetList, GoHomeSelectsTheHomeEntry)
   page.list->GoHome();
   EXPECT_EQ(page.list->Selection(), -1) << "no home entry";
 }
+
+TEST(CameraPresetList, ARefreshTheCameraDoesNotAnswerLeavesNoHomeBehind)
+{
+  CameraTestServer server;
+  server.SetPresets({{1, "Gate"}, {2, "Pit"}}, 2);
+  PresetPage page(server);
+  page.list->Refresh();
+  ASSERT_EQ(page.list->HomeIndex(), 1);
+  server.SetReply("camera-cgi/com/ptz.cgi?query=presetposall", 404, "");
+  page.list->Refresh();
+  EXPECT_TRUE(page.list->Entries().empty());
+  EXPECT_EQ(page.list->HomeIndex(), -1);
+  // A preset added now is the only entry, and no home is listed.
+  page.list->Add(L"Dock", false, [] { return true; });
+  EXPECT_EQ(page.Entries(), std::vector<std::wstring>{L"Dock"});
+  EXPECT_EQ(page.list->HomeIndex(), -1);
+  EXPECT_EQ(page.list->ButtonStates(), (Buttons{true, true, false}));
+}

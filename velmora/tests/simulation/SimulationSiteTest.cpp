@@ -182,6 +182,21 @@ TEST_F(SimulationSiteTest, MonitoringShowsEverySiteMachineWhereItStandsUntilTheS
   EXPECT_NEAR(moved.Z - b.Z, 3.0f, 0.5f);
   EXPECT_NEAR(moved.X - b.X, -3.0f, 0.5f);
 
+  // A new surface: the scene is made again with the site machines on it and no local machine,
+  // and the view still hears the site (the server's going below).
+  ViewTarget other;
+  other.surfaceIndex = 1;
+  view->SetViewTarget(other);
+  ASSERT_NE(view->Scene(), nullptr);
+  EXPECT_FALSE(FrameClosed());
+  EXPECT_TRUE(view->SiteMode());
+  EXPECT_EQ(view->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->SiteMachines().size(), 2u);
+  ASSERT_NE(view->Scene()->Camera(), nullptr);
+  EXPECT_EQ(view->Scene()->Camera()->GetObjectType(), kFocusCameraType);
+  EXPECT_NE(view->Scene()->Selected(), nullptr);
+
   // The office leaves the server: the models go, the mode stays.
   site->Disconnect();
   ASSERT_TRUE(velmora::test::ServeUntil([&] { return view->Scene()->SiteMachines().size() == 0; }));

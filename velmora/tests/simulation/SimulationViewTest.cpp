@@ -144,7 +144,14 @@ TEST_F(SimulationViewTest, TargetsThatCannotBeShownCloseTheFrameWithoutAMessage)
     ViewTarget target;
     target.surfaceIndex = static_cast<std::int16_t>(c.surfaceIndex);
     target.clientId = c.clientId;
-    ASSERT_NE(Open(target), nullptr) << c.what;
+    CSimulationView* view = Open(target);
+    ASSERT_NE(view, nullptr) << c.what;
+    // Nothing half made stays until the frame's close comes.
+    EXPECT_EQ(view->Device(), nullptr) << c.what;
+    EXPECT_EQ(view->Scene(), nullptr) << c.what;
+    EXPECT_EQ(view->Surface(), nullptr) << c.what;
+    EXPECT_EQ(view->LocalMachine(), nullptr) << c.what;
+    EXPECT_EQ(view->TimerId(), 0u) << c.what;
     EXPECT_TRUE(FrameClosed()) << c.what;
     EXPECT_TRUE(Messages().empty()) << c.what;
   }

@@ -13,7 +13,10 @@
 #include "platform/mfc/WinApp.h"
 #include "velmora/cameras/CameraReply.h"
 #include "velmora/resources/CameraWindowResource.h"
+#include "velmora/cameras/FolderDlg.h"
 #include "velmora/tests/support/CameraTestServer.h"
+#include "testsupport/ModalScript.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@ void UseHeadlessDisplay(int width, int height);
 namespace {
 
 using velmora::cameras::CameraConnection;
+using velmora::cameras::CaptureFolders;
+using velmora::cameras::CCameraViewStreamSettingsDlg;
 using velmora::cameras::CameraViewManager;
 using velmora::cameras::CCameraViewDlg;
 using velmora::cameras::CCameraViewPresetsDlg;
@@ -105,6 +110,7 @@ protected:
     Serve(); // the last posted messages go to no window
     CCameraViewDlg::SetMessageSink({});
     CCameraViewPresetsDlg::SetNameAsker({});
+    CCameraViewStreamSettingsDlg::SetFolderAsker({});
     platform::mfc::SetMessageBoxHook({});
     platform::gui::ResetInputState();
     peer.Stop();
@@ -479,7 +485,7 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "VELMORA_SHELL_OPENER"})
       if (const char* value = std::getenv(name))
         saved.emplace_back(name, value);
     ::setenv("HOME", home.c_str(), 1);
@@ -491,6 +497,7 @@ protected:
     CameraWindow::TearDown();
     ::unsetenv("HOME");
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VELMORA_SHELL_OPENER");
     for (const auto& [name, value] : saved)
       ::setenv(name.c_str(), value.c_str(), 1);
     std::filesystem::remove_all(home);
@@ -519,6 +526,39 @@ protected:
     Serve();
   }
   bool Enabled(HWND page, int button) { return ::IsWindowEnabled(::GetDlgItem(page, button)) != FALSE; }
+  // A link of a page or dialog clicked, as its notifying static tells its parent.
+  static void ClickLink(HWND parent, int link)
+  {
+    ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(link, STN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(parent, link)));
+  }
+  static CString Text(HWND window, int id)
+  {
+    wchar_t text[1024] = {};
+    ::GetDlgItemTextW(window, id, text, 1024);
+    return text;
+  }
+  CString Below(const std::string& folder) const { return CString((home / folder).wstring().c_str()); }
+  // Runs the Stream page's settings dialog with `steps` while it is up (the script cancels it
+  // when the steps leave it open).
+  void RunSettings(CCameraViewDlg* window, const std::vector<std::function<void()>>& steps)
+  {
+    ShowPage(window, kStreamPage);
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    ::SendMessageW(window->Stream().m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CAMERA_STREAM_SETTINGS, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window->Stream().m_hWnd, IDC_CAMERA_STREAM_SETTINGS)));
+    EXPECT_FALSE(script.GaveUp()) << "the steps close the dialog";
+  }
+  // An opener that writes what it was asked to open.
+  std::filesystem::path RecordingOpener()
+  {
+    const std::filesystem::path opener = home / "opener";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (home / "opened.txt").string() << "'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ::setenv("VELMORA_SHELL_OPENER", opener.c_str(), 1);
+    return home / "opened.txt";
+  }
 
   std::filesystem::path home;
   std::vector<std::pair<std::string, std::string>> saved;
@@ -597,6 +637,150 @@ TEST_F(CameraWindowCaptures, NoFolderForTheCaptureIsToldAndNothingIsAskedOfTheCo
   EXPECT_EQ(told[1], told[0]);
   Serve();
   EXPECT_TRUE(Enabled(window->Stream().m_hWnd, IDC_CAMERA_RECORD_START)) << "no recording began";
+}
+
+TEST_F(CameraWindowCaptures, TheSettingsShowTheFoldersChangeOrResetThemAndStoreThemOnOk)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  const CString clips = Below("chosen/clips"), stills = Below("chosen/stills");
+  struct Asked {
+    CString title, initial;
+  };
+  std::vector<Asked> asked;
+  bool choose = true;
+  CCameraViewStreamSettingsDlg::SetFolderAsker([&](const CString& title, const CString& initial, CString& folder) {
+    asked.push_back({title, initial});
+    folder = asked.size() == 1 ? clips : stills;
+    return choose;
+  });
+  CString caption, shownRecording, shownSnapshot, afterChange, afterCancel, afterReset;
+  RunSettings(window, {[&] {
+                         HWND dialog = ::GetActiveWindow();
+                         wchar_t text[64] = {};
+                         ::GetWindowTextW(dialog, text, 64);
+                         caption = text;
+                         shownRecording = Text(dialog, IDC_CAMERA_RECORDING_FOLDER);
+                         shownSnapshot = Text(dialog, IDC_CAMERA_SNAPSHOT_FOLDER);
+                         ClickLink(dialog, IDC_CAMERA_RECORDING_CHANGE);
+                         afterChange = Text(dialog, IDC_CAMERA_RECORDING_FOLDER);
+                         ClickLink(dialog, IDC_CAMERA_SNAPSHOT_CHANGE);
+                         ClickLink(dialog, IDC_CAMERA_SNAPSHOT_DEFAULT);
+                         afterReset = Text(dialog, IDC_CAMERA_SNAPSHOT_FOLDER);
+                         choose = false;
+                         ClickLink(dialog, IDC_CAMERA_RECORDING_CHANGE);
+                         afterCancel = Text(dialog, IDC_CAMERA_RECORDING_FOLDER);
+                         ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                       }});
+  EXPECT_EQ(caption, CString(L"Video Stream Settings"));
+  EXPECT_EQ(shownRecording, CaptureFolders::DefaultRecordingFolder());
+  EXPECT_EQ(shownSnapshot, CaptureFolders::DefaultSnapshotFolder());
+  EXPECT_EQ(afterChange, clips);
+  EXPECT_EQ(afterReset, CaptureFolders::DefaultSnapshotFolder()) << "the chosen snapshot folder put back";
+  EXPECT_EQ(afterCancel, clips) << "no folder chosen keeps the shown one";
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].title, CString(L"Please select or create the folder that will receive newly recorded video "
+                                    L"stream files."));
+  EXPECT_EQ(asked[0].initial, shownRecording) << "opened on the shown folder";
+  EXPECT_EQ(asked[1].title,
+            CString(L"Please select or create the folder that will receive newly saved snapshot files."));
+  EXPECT_EQ(asked[2].initial, clips);
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+
+  // Stored: every page sees it, and the next recording goes there.
+  EXPECT_EQ(CaptureFolders().RecordingFolder(), clips);
+  EXPECT_EQ(CaptureFolders().SnapshotFolder(), CaptureFolders::DefaultSnapshotFolder());
+  HWND page = window->Stream().m_hWnd;
+  Press(page, IDC_CAMERA_RECORD_START);
+  ASSERT_TRUE(ServeUntil([&] { return Enabled(page, IDC_CAMERA_RECORD_STOP); }));
+  Press(page, IDC_CAMERA_RECORD_STOP);
+  ASSERT_TRUE(ServeUntil([&] { return Enabled(page, IDC_CAMERA_RECORD_START); }));
+  EXPECT_EQ(Files("chosen/clips").size(), 1u);
+  EXPECT_TRUE(Files("Videos/Halvex").empty());
+}
+
+TEST_F(CameraWindowCaptures, TheSettingsCancelKeepTheFoldersAndOkTellsAFolderThatCannotBeMade)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  std::ofstream(home / "plain").put('x');
+  CCameraViewStreamSettingsDlg::SetFolderAsker([&](const CString&, const CString&, CString& folder) {
+    folder = Below("plain/inner");
+    return true;
+  });
+  bool stillUp = false;
+  for (const int end : {IDCANCEL, IDOK}) {
+    told.clear();
+    RunSettings(window, {[&] {
+                           HWND dialog = ::GetActiveWindow();
+                           ClickLink(dialog, IDC_CAMERA_SNAPSHOT_CHANGE);
+                           ::SendMessageW(dialog, WM_COMMAND, end, 0);
+                           stillUp = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+                         }});
+    EXPECT_FALSE(stillUp) << end;
+    EXPECT_EQ(CaptureFolders().SnapshotFolder(), CaptureFolders::DefaultSnapshotFolder()) << end;
+  }
+  // OK stored the recording folder as shown and told the snapshot folder's failure once.
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], CString(L"Error: Could not create target path!"));
+}
+
+TEST_F(CameraWindowCaptures, TheBrowseLinksOpenTheCaptureFoldersInTheFileManager)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ShowPage(window, kStreamPage);
+  HWND page = window->Stream().m_hWnd;
+  const std::filesystem::path opened = RecordingOpener();
+  ASSERT_EQ(CaptureFolders().SetSnapshotFolder(Below("stills")), CaptureFolders::Change::Ok);
+  ClickLink(page, IDC_CAMERA_BROWSE_RECORDINGS);
+  ClickLink(page, IDC_CAMERA_BROWSE_SNAPSHOTS);
+  const std::string expected = (home / "Videos" / "Halvex").string() + "\n" + (home / "stills").string() + "\n";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return Slurp(opened) == expected; }, std::chrono::seconds(10)))
+      << Slurp(opened);
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+
+  ::setenv("VELMORA_SHELL_OPENER", (home / "no-such-opener").c_str(), 1);
+  ClickLink(page, IDC_CAMERA_BROWSE_SNAPSHOTS);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], CString(L"Error: Failed to spawn explorer at target path!"));
+
+  // A home below a plain file: the default folder cannot be made.
+  told.clear();
+  std::ofstream(home / "plain").put('x');
+  ::setenv("HOME", (home / "plain" / "user").c_str(), 1);
+  ClickLink(page, IDC_CAMERA_BROWSE_RECORDINGS);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], CString(L"Error: Could not locate target directory!  Please ensure\r\ntarget directories are "
+                             L"configured properly in settings."));
+}
+
+// The folder chooser on the off-screen display: it comes up on the initial folder under its
+// title, Enter takes the selected folder and Escape none.
+TEST_F(CameraWindowCaptures, TheFolderChooserStartsOnTheInitialFolderAndGivesTheChosenOne)
+{
+  std::filesystem::create_directories(home / "pick" / "here");
+  const CString initial = Below("pick/here");
+  struct Case {
+    int key;
+    int result;
+  };
+  for (const Case c : {Case{VK_RETURN, CFolderDlg::kChosen}, Case{VK_ESCAPE, CFolderDlg::kCancelled}}) {
+    CFolderDlg chooser(L"Pick the folder", initial, nullptr);
+    std::wstring title;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      wchar_t text[128] = {};
+      ::GetDlgItemTextW(::GetActiveWindow(), platform::gui::kFolderTitleId, text, 128);
+      title = text;
+      platform::gui::InjectKeyPress(c.key);
+    }});
+    EXPECT_EQ(chooser.Browse(), c.result) << c.key;
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(title, L"Pick the folder");
+    EXPECT_EQ(chooser.Chosen(), c.result == CFolderDlg::kChosen ? initial : CString()) << c.key;
+  }
 }
 
 } // namespace
