@@ -165,6 +165,9 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // The machine's steering, then the controller's own: radius, four-track, front-and-rear or the
+  // Wirtgen SP run, stationing, the control point and the Gomaco G+ curvature and inserter.
+  void CalcSteering(CGeoPoint& point) override;
   // The sides of the current control mode.
   bool ThicknessOnLeft() override;
   bool ThicknessOnRight() override;
@@ -319,6 +322,19 @@ public:
   int InsertIndex() const { return m_inserter.index; }
   double DistanceToNextInsert() const { return m_inserter.distance; }
 
+  // ---- Steering arithmetic (closed forms the steering runs use) ----
+  // A side's radius offset: 0 on a straight (2e100), else radius - steerOffset - edge with the
+  // sign of the radius.
+  static double RadiusOffset(double radius, double steerOffset, double edge);
+  // The front and rear radii of a front-and-rear steering from the two stations and radii read
+  // along the road: the rear one when its station and the rear radius are set (else 0), the front
+  // one when its station and the rear radius are set (else the front radius as read), each less
+  // the steer offset, 0 on a straight, and both negated when the front station is past the rear.
+  static void FrontRearRadii(double frontStation, double frontRadius, double rearStation, double rearRadius,
+                             double steerOffset, double& front, double& rear);
+  // The radius a curvature frame carries: a straight goes as -327.68.
+  static double CurvatureRadius(double radius);
+
   // The travel speed the last control step gave the propulsion (unset before the first).
   double ControlSpeed() const { return m_controlSpeed; }
   const std::array<double, 4>& NetworkSlopes() const { return m_networkSlopes; }
@@ -350,6 +366,16 @@ protected:
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;
   bool SensorInputIsPzGPSPlusGPS() const;
+  // The steering road's station and radius at a grid point; false without a road with
+  // horizontal elements.
+  bool SteeringRoadAt(CGeoPoint& point, double& station, double& radius);
+  // A screed point of its own frame (right, ahead) moved ahead and taken to the grid by the
+  // screed's transform.
+  CGeoPoint ScreedPointAhead(CGeoPoint local, double ahead);
+  // The double cross-track at the primary point of interest: the machine's cross-track and
+  // stationing from it; false (nothing changed) when it cannot be worked out.
+  bool DoubleCrossTrackAtPOI(double& frontCrossTrack, double& rearCrossTrack, double& frontStation,
+                             double& rearStation, double& radius);
 
   // Construction steps.
   void Init();
@@ -437,6 +463,7 @@ protected:
   std::vector<CGeoPoint> m_leftAveragePoints;  // under m_drawLock
   std::vector<CGeoPoint> m_rightAveragePoints; // under m_drawLock
   CCriticalSection m_drawLock;
+  CCriticalSection m_steerLock; // the four-track steering run
   Timing m_dualTiming;
   // The inserter's walk over the insert points (event thread).
   struct InserterWalk {

@@ -9,12 +9,16 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/propulsion/2Track.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoadIterator.h"
 
+#include <array>
 #include <atomic>
+#include <utility>
 #include <mutex>
 #include <string>
 
@@ -209,6 +213,67 @@ public:
   CGeoPoint rightPoint{0.0, 0.0, 0.0};
 };
 
+// A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
+class RecordingTwoTrack : public C2Track {
+public:
+  explicit RecordingTwoTrack(CXMLMachineFile& file) : C2Track(file) {}
+  bool ChangeXTrackRadii(double frontError, double frontRadius, double rearError, double rearRadius) override
+  {
+    ++radiiCalls;
+    radii = {frontError, frontRadius, rearError, rearRadius};
+    return C2Track::ChangeXTrackRadii(frontError, frontRadius, rearError, rearRadius);
+  }
+  bool SetSteerRadius(double radius) override
+  {
+    steerRadius = radius;
+    return C2Track::SetSteerRadius(radius);
+  }
+  int radiiCalls = 0;
+  std::array<double, 4> radii{}; // front cross-track, front radius, rear cross-track, rear radius
+  double steerRadius = 2e-308;
+};
+
+// The curvature, stationing, design elevation, bar and stop sends of the Gomaco G+ controller,
+// kept in order (the frames still go out as the controller makes them).
+class RecordingGPlus : public CGomacoGPlus {
+public:
+  explicit RecordingGPlus(CXMLMachineFile& file) : CGomacoGPlus(file) {}
+  struct Curvature {
+    int position;
+    double radius, distance;
+  };
+  void SetCurvature(SteeringControlPosition position, double first, double second) override
+  {
+    curvatures.push_back({position, first, second});
+    CGomacoGPlus::SetCurvature(position, first, second);
+  }
+  void SetStationing(SteeringControlPosition position, double station) override
+  {
+    stations.emplace_back(position, station);
+    CGomacoGPlus::SetStationing(position, station);
+  }
+  void SetDesignElevation(SteeringControlPosition position, double elevation) override
+  {
+    designs.emplace_back(position, elevation);
+    CGomacoGPlus::SetDesignElevation(position, elevation);
+  }
+  void SendInsertBarsPacket(BYTE bars) override
+  {
+    bars_.push_back(bars);
+    CGomacoGPlus::SendInsertBarsPacket(bars);
+  }
+  void SendSteeringStopPacket() override
+  {
+    ++steeringStops;
+    CGomacoGPlus::SendSteeringStopPacket();
+  }
+  std::vector<Curvature> curvatures;
+  std::vector<std::pair<int, double>> stations;
+  std::vector<std::pair<int, double>> designs;
+  std::vector<int> bars_;
+  int steeringStops = 0;
+};
+
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
 class TestPaver : public CDualPaver {
 public:
@@ -255,6 +320,39 @@ public:
   }
   FixedReceiver* fixedPrimary = nullptr;
   FixedReceiver* fixedSecondary = nullptr;
+
+  // Puts a recording two-track in place of the paver's own (a two-track paver's).
+  RecordingTwoTrack* UseRecordingTwoTrack(CXMLMachineFile& file)
+  {
+    auto* track = new RecordingTwoTrack(file);
+    track->SetAllowAlignmentSteering(false);
+    track->SetControlInterface(m_steeringControl);
+    delete m_twoTrack;
+    m_twoTrack = track;
+    m_propulsion = track;
+    return track;
+  }
+  // Puts a recording Gomaco G+ in place of the paver's controller, used through the same
+  // interfaces.
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
+  {
+    auto* controller = new RecordingGPlus(file);
+    CControlInterface* old = m_paverController;
+    for (CControlInterface*& listed : m_controlInterfaces)
+      if (listed == old)
+        listed = controller;
+    m_paverController = controller;
+    m_steeringControl = controller;
+    m_slopeControl = controller;
+    m_controllerSlopeChannels.clear();
+    delete old;
+    m_propulsion->SetControlInterface(controller);
+    SetupScreed();
+    return controller;
+  }
+  void SetStationing(double station) { m_station = station; }
+  double Stationing() const { return m_station; }
+  double BodyCrossTrack() const { return m_bodyCrossTrack; }
   CString Identifier() const override { return L"Test Paver"; }
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
