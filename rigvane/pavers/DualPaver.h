@@ -173,6 +173,21 @@ public:
   bool ThicknessOnRight() override;
   bool AverageOnLeft() override;
   bool AverageOnRight() override;
+  // The cut/fill of each side: the machine's for a slope, 2D or thickness side; unset without a
+  // valid position; else the screed's elevation error on that side.
+  double LeftCutFill() override;
+  double RightCutFill() override;
+  // The right sensor's own elevation offset on a 3D elevation right side with a secondary
+  // sensor (the machine's answer otherwise); its bump and survey likewise.
+  double RightGradeElevationOffset() override;
+  void RightElevationSetpointBump(int clicks) override;
+  void RightElevationSurvey() override;
+  // The plan view's centre between the screed's edges, the screed's primary point and the
+  // machine's section point.
+  void GetViewPoints(CGeoPoint& centre, CGeoPoint& poi, CGeoPoint& section) override;
+  CGeo7PTrans* GetTransForPOI(CString name) override;
+  // The screed's cross slope when it has one, else the machine's slope between the points.
+  double ImplementSlope(CGeoPoint& from, CGeoPoint& to) override;
   // The right side's sensor for "Implement Right" (the right pzGPS, else the right station),
   // the primary sensor for any other point.
   CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
@@ -362,6 +377,11 @@ protected:
   void ReadPaverRecords(CXMLMachineFile& file);
   // Gives the propulsion these legs (the user's file is not changed).
   void SetPropulsionLegs(CXMLMachineFile& file, const std::vector<XMLOffset2D>& legs);
+  // A position sensor of the machine's own in the secondary place (not the null object).
+  bool HasSecondarySensor() const;
+  // The right side is levelled from the secondary sensor's 3D elevation.
+  bool RightSideOwnElevation();
+  double SideCutFill(bool right);
   // The sensor input is a total station (alone or with a GNSS receiver).
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;

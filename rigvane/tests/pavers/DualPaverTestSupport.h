@@ -20,6 +20,7 @@
 #include <atomic>
 #include <utility>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <memory>
@@ -122,6 +123,11 @@ public:
   bool PositionDataValid(CString&, bool) override { return valid; }
   bool PositionDataValid(bool) override { return valid; }
   double AdditionalElevationOffset() override { return elevationOffset; }
+  bool SetElevationOffset(double offset) override
+  {
+    elevationOffset = offset;
+    return true;
+  }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
   double PosVelocityN() override { return velocityN; }
   double PosVelocityE() override { return velocityE; }
@@ -177,6 +183,11 @@ public:
     CScreed::SetStopped(stopped);
   }
   std::vector<double> leftElevations, rightElevations; // the test's thread only
+  // The sides' elevation errors of the last cycle, as the test sets them (the screed's own
+  // when not set).
+  std::optional<double> leftError, rightError;
+  double GetLeftElevation() override { return leftError ? *leftError : CScreed::GetLeftElevation(); }
+  double GetRightElevation() override { return rightError ? *rightError : CScreed::GetRightElevation(); }
   int lastStopped = -1;
   bool SendControlDataRight() override
   {
@@ -350,6 +361,10 @@ public:
     SetupScreed();
     return controller;
   }
+  // The machine's own answers the paver's side answers fall back on.
+  double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
+  double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }
+  void MachineRightBump(int clicks) { CMachine::RightElevationSetpointBump(clicks); }
   void SetStationing(double station) { m_station = station; }
   double Stationing() const { return m_station; }
   double BodyCrossTrack() const { return m_bodyCrossTrack; }
