@@ -191,6 +191,12 @@ public:
   // The right side's sensor for "Implement Right" (the right pzGPS, else the right station),
   // the primary sensor for any other point.
   CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
+  // The machine's texts, then the paver's four: the design slope, the two sides' thickness
+  // offsets and the distance to the next insert (all empty when clearing).
+  void DoMachineTextUpdate(bool clear) override;
+  // With a heading-only right receiver, the thickness sides' 2D sensors report to that
+  // receiver's button; otherwise the machine's report.
+  void Send3DStatusTo2DElevationButtons() override;
   // Main and standby total stations change places (the control loop is inhibited meanwhile).
   void SwapActivePositionSensors() override;
   // The machine's heading, then whether the machine runs backwards (sent to the steering).
@@ -323,6 +329,11 @@ public:
   };
   void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
   bool PrismSeparationError() const { return m_prismSeparationError; }
+  // Copies of the paver's status texts (any thread).
+  struct StatusTexts {
+    CString designSlope, leftThickness, rightThickness, insertDistance;
+  };
+  StatusTexts PaverTexts();
   // Whether the travel diverges from the heading by more than a quarter turn (exactly a
   // quarter turn is not reversing).
   static bool IsReversingTravel(double heading, double travel);
@@ -371,6 +382,12 @@ protected:
   double SlopeDz(double target, double measured) const;
   // The cross-slope sensor's mode for a slope taken from this position sensor.
   void SetCrossSlopeSensorMode(CPositionSensor* sensor);
+  // The screed's sides to a second controller, the 2D sensors' state to the paver controller,
+  // the slope sensors' state to the position sensors and the Zuzizoru and CMI holds.
+  void ReportAuxController(bool valid1, bool valid2);
+  void Report2DSide(bool right);
+  void ReportSecondarySensorsOnline();
+  void ReportControllerHolds(bool valid1, bool valid2);
   // The two-prism separation check; false (controllers stopped, error raised) when it fails.
   bool CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2);
   // Reads back what BuildXML writes of the paver and Tervasc records.
@@ -502,8 +519,12 @@ protected:
   double m_lastStationing = 0.0;
   std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
+  StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
   bool m_prismSeparationError = false; // event thread
+  // A second controller that takes both sides' elevation and slopes (not owned; none unless a
+  // derived machine gives one).
+  CImplementControlInterface* m_controllerAux = nullptr;
   bool m_extendBeyondExtents = true;
   bool m_wirtgenSPMachine = false;
   bool m_siteParameterFlag = false;

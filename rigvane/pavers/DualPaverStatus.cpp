@@ -1,6 +1,11 @@
 // The dual paver's small status operations: the choice of the current screed by name, the error
-// text over the plan view and the swap to the standby total stations.
+// text over the plan view, the status texts, the 3D status of the 2D elevation buttons and the
+// swap to the standby total stations.
 #include "rigvane/pavers/DualPaver.h"
+
+#include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/gnss/GPS.h"
+#include "pemrin/QuantityUnits.h"
 
 #include "dovrel/implement/Screed.h"
 #include "dovrel/mc/LPS.h"
@@ -65,6 +70,77 @@ CString CDualPaver::GetErrorMessage()
   if (m_prismSeparationError)
     return L"Prism Separation Error";
   return CString();
+}
+
+// ---- Status texts and buttons ----
+
+namespace {
+
+constexpr int kTextBuffer = 65;
+constexpr const wchar_t* kUnknownText = L" ?";
+
+bool LeftMount(SensorMountPoint mount) { return mount == 1 || mount == 5; }
+bool RightMount(SensorMountPoint mount) { return mount == 2 || mount == 6; }
+
+} // namespace
+
+void CDualPaver::DoMachineTextUpdate(bool clear)
+{
+  CMachine::DoMachineTextUpdate(clear);
+  std::lock_guard hold(m_machineTextLock);
+  StatusTexts& texts = m_paverTexts;
+  if (clear || !m_screed) {
+    texts = StatusTexts{};
+    return;
+  }
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  wchar_t buffer[kTextBuffer] = {};
+  const auto vertical = [&](double value) {
+    return units ? CString(units->FormatVDistance(value, units->VDistPrecision(), buffer, kTextBuffer)) : CString();
+  };
+  double slope = 0.0;
+  m_screed->GetCrossSlope(slope);
+  texts.designSlope.Format(L"D%s", units ? units->FormatGrade(slope, 1, buffer, kTextBuffer) : L"");
+  if (CanDoThicknessControl()) {
+    for (C2DElevationSensor* sensor : m_2DElevationSensors) {
+      if (!sensor)
+        continue;
+      if (LeftMount(sensor->MountPoint()))
+        texts.leftThickness = vertical(sensor->ThicknessOffset());
+      else if (RightMount(sensor->MountPoint()))
+        texts.rightThickness = vertical(sensor->ThicknessOffset());
+    }
+  } else {
+    texts.leftThickness = kUnknownText;
+    texts.rightThickness = kUnknownText;
+  }
+  if (!m_insertPoints.empty())
+    texts.insertDistance = L"== " + vertical(m_inserter.distance);
+  else
+    texts.insertDistance = kUnknownText;
+}
+
+CDualPaver::StatusTexts CDualPaver::PaverTexts()
+{
+  std::lock_guard hold(m_machineTextLock);
+  return m_paverTexts;
+}
+
+void CDualPaver::Send3DStatusTo2DElevationButtons()
+{
+  if (!m_secondarySensor->IsHeadingOnly() || !m_secondaryGPS) {
+    CMachine::Send3DStatusTo2DElevationButtons();
+    return;
+  }
+  if (!CanDoThicknessControl())
+    return;
+  for (C2DElevationSensor* sensor : m_2DElevationSensors) {
+    if (!sensor)
+      continue;
+    const SensorMountPoint mount = sensor->MountPoint();
+    if ((LeftMount(mount) && ThicknessOnLeft()) || (RightMount(mount) && ThicknessOnRight()))
+      m_secondaryGPS->Update2DElevation3DButton(sensor);
+  }
 }
 
 // ---- Swapping to the standby stations ----

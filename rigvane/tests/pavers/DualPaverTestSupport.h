@@ -278,6 +278,12 @@ public:
     ++steeringStops;
     CGomacoGPlus::SendSteeringStopPacket();
   }
+  void SendElevationStopPacket() override
+  {
+    ++elevationStops;
+    CGomacoGPlus::SendElevationStopPacket();
+  }
+  int elevationStops = 0;
   std::vector<Curvature> curvatures;
   std::vector<std::pair<int, double>> stations;
   std::vector<std::pair<int, double>> designs;
@@ -365,6 +371,22 @@ public:
   double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
   double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }
   void MachineRightBump(int clicks) { CMachine::RightElevationSetpointBump(clicks); }
+  // The 3D status reports of the slope button.
+  std::atomic<int> slopeStatusReports{0};
+  void Send3DStatusToSlopeButton() override
+  {
+    ++slopeStatusReports;
+    CDualPaver::Send3DStatusToSlopeButton();
+  }
+  // Stations of the test's own as the two active Tervasc stations (the test keeps them).
+  void UseActiveStations(CPositionSensor* primary, CPositionSensor* secondary)
+  {
+    m_primaryLPS = primary;
+    m_secondaryLPS = secondary;
+  }
+  void SetAuxController(CImplementControlInterface* controller) { m_controllerAux = controller; }
+  void SetPrismTolerance(double tolerance) { m_lpsPrismSeparationTolerance = tolerance; }
+  using CDualPaver::CheckPrismSeparation;
   void SetStationing(double station) { m_station = station; }
   double Stationing() const { return m_station; }
   double BodyCrossTrack() const { return m_bodyCrossTrack; }
