@@ -24,6 +24,7 @@
 #include "rigvane/machine/Machine.h"
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -255,6 +256,8 @@ public:
   virtual void DrawAverageLines(CDC* dc, MachineToWindowFn toWindow, void* view);
   // The station of insert point `index` corrected by its offset for the last paving direction.
   virtual double InserterStationing(int index);
+  // Rebuilds the insert list for the inserter's alignment (another road's name changes
+  // nothing): from "Inserts.txt" with the file option on, else from start to end by the interval.
   virtual void SetupInserterPoints(const CString& roadName);
   virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
 
@@ -290,10 +293,12 @@ public:
   const CString& SecondaryLPSName() const { return m_secondaryLPSName; }
   const CString& CurrentScreedName() const { return m_currentScreedName; }
   const std::map<CString, DualPaverScreed>& Screeds() const { return m_screeds; }
-  const std::map<CString, unsigned>& LPSStateA() const { return m_lpsStateA; }
-  const std::map<CString, unsigned>& LPSStateB() const { return m_lpsStateB; }
-  const DualPaverAverage& LeftAverageRecord() const { return m_leftAverage; }
-  const DualPaverAverage& RightAverageRecord() const { return m_rightAverage; }
+  // Copies of the stations' connection and disconnection times (the event thread writes them).
+  std::map<CString, unsigned> LPSStateA();
+  std::map<CString, unsigned> LPSStateB();
+  // Copies of the sides' averaging records (the event thread rewrites them).
+  DualPaverAverage LeftAverageRecord();
+  DualPaverAverage RightAverageRecord();
   // A copy of the side's sampled points of the last averaging.
   std::vector<CGeoPoint> AveragePoints(bool left);
   // The standby flag the paver keeps for each of its total stations.
@@ -343,7 +348,9 @@ public:
   // One step of the dowel-bar inserter at `station`: the insert index follows the station, and
   // each insert passed after the first step sends its code once (`send`).
   void InserterStep(double station, bool againstStationing, const std::function<void(std::uint8_t)>& send);
-  void SetInsertPoints(const std::vector<InserterPoint>& points) { m_insertPoints = points; }
+  // A new list of inserts, whose walk starts over.
+  void SetInsertPoints(const std::vector<InserterPoint>& points);
+  const std::vector<InserterPoint>& InsertPoints() const { return m_insertPoints; }
   void SetInsertOffset(int code, double offset) { m_insertOffsets.at(code) = offset; }
   int InsertIndex() const { return m_inserter.index; }
   double DistanceToNextInsert() const { return m_inserter.distance; }
@@ -443,11 +450,10 @@ protected:
   CKorvelmMC* m_rightStandbyTS = nullptr;
   bool m_leftStandbyRecorded = false;  // the file held the standby station's record
   bool m_rightStandbyRecorded = false;
-  CGPS* m_auxGPS = nullptr;
-  std::vector<CPositionSensor*> m_ownedObjects;
   std::map<CString, mc::CLPS*> m_lpsByName;
-  std::map<CString, unsigned> m_lpsStateA;
-  std::map<CString, unsigned> m_lpsStateB;
+  std::map<CString, unsigned> m_lpsStateA; // under m_lpsStateLock
+  std::map<CString, unsigned> m_lpsStateB; // under m_lpsStateLock
+  CCriticalSection m_lpsStateLock;
   std::vector<XMLTotalStation> m_otherTotalStations;
   std::set<const CPositionSensor*> m_standbySensors;
   CScreed* m_screed = nullptr;
@@ -521,12 +527,9 @@ protected:
   DWORD m_last3DStatusTick = 0; // event thread
   StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
-  bool m_prismSeparationError = false; // event thread
+  std::atomic<bool> m_prismSeparationError{false}; // written by the event thread
   // A second controller that takes both sides' elevation and slopes (not owned; none unless a
   // derived machine gives one).
   CImplementControlInterface* m_controllerAux = nullptr;
   bool m_extendBeyondExtents = true;
-  bool m_wirtgenSPMachine = false;
-  bool m_siteParameterFlag = false;
-  CSensorAdjustDlg* m_adjustDialogs[2] = {nullptr, nullptr};
 };

@@ -127,16 +127,19 @@ void CDualPaver::CalcMainCrossSlope(CGeoPoint& point)
   // 15. Two prisms: their separation must match the screed's.
   CheckPrismSeparation(point, valid1, valid2);
 
-  // 16. Online and offline times of the Tervasc stations.
+  // 16. Online and offline times of the Tervasc stations (the error text reads them).
   const DWORD now = Now();
-  for (auto& [name, lps] : m_lpsByName) {
-    unsigned& online = m_lpsStateA[name];
-    unsigned& offline = m_lpsStateB[name];
-    if (lps->IsConnected()) {
-      if (online == 0 || online < offline)
-        online = now;
-    } else if (offline == 0 || offline < online) {
-      offline = now;
+  {
+    CSingleLock states(&m_lpsStateLock, TRUE);
+    for (auto& [name, lps] : m_lpsByName) {
+      unsigned& online = m_lpsStateA[name];
+      unsigned& offline = m_lpsStateB[name];
+      if (lps->IsConnected()) {
+        if (online == 0 || online < offline)
+          online = now;
+      } else if (offline == 0 || offline < online) {
+        offline = now;
+      }
     }
   }
 

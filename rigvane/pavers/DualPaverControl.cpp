@@ -13,4 +13,3 @@ bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
 void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
-void CDualPaver::SetupInserterPoints(const CString&) {}

@@ -168,3 +168,15 @@ double CDualPaver::ImplementSlope(CGeoPoint& from, CGeoPoint& to)
     return slope;
   return CMachine::ImplementSlope(from, to);
 }
+
+DualPaverAverage CDualPaver::LeftAverageRecord()
+{
+  CSingleLock hold(&m_drawLock, TRUE);
+  return m_leftAverage;
+}
+
+DualPaverAverage CDualPaver::RightAverageRecord()
+{
+  CSingleLock hold(&m_drawLock, TRUE);
+  return m_rightAverage;
+}

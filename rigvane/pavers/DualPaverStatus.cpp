@@ -33,6 +33,18 @@ bool CDualPaver::SetCurrentScreed(const CString& name)
 
 // ---- Error message ----
 
+std::map<CString, unsigned> CDualPaver::LPSStateA()
+{
+  CSingleLock states(&m_lpsStateLock, TRUE);
+  return m_lpsStateA;
+}
+
+std::map<CString, unsigned> CDualPaver::LPSStateB()
+{
+  CSingleLock states(&m_lpsStateLock, TRUE);
+  return m_lpsStateB;
+}
+
 CString CDualPaver::GetErrorMessage()
 {
   CString online, offline;
@@ -49,6 +61,7 @@ CString CDualPaver::GetErrorMessage()
         }
       }
     };
+    CSingleLock states(&m_lpsStateLock, TRUE);
     recent(m_lpsStateA, online);
     recent(m_lpsStateB, offline);
   }
@@ -156,6 +169,9 @@ void CDualPaver::SwapActivePositionSensors()
       for (auto& [name, lps] : m_lpsByName) {
         if (IsStandby(lps) || lps == m_secondaryLPS)
           continue;
+        // The station taken over from is no longer the primary side.
+        if (auto* previous = dynamic_cast<mc::CLPS*>(m_primaryLPS))
+          previous->SetIsPrimary(false);
         lps->SetIsPrimary(true);
         lps->SetChangeEvent(m_positionEvent);
         lps->SetMountPosition(m_sensorMount);

@@ -412,6 +412,56 @@ TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
   EXPECT_EQ(f.paver().CurrentScreedName(), CString(L"Narrow"));
 }
 
+// Position passes of a Tervasc paver on the event thread (station times, prism check, averaging)
+// while the UI thread reads the error text, the station times and the averaging records and
+// swaps to the standby stations.
+TEST(DualPaverThreads, PositionPassesMeetTheErrorTextAndTheSwapFromTheUIThread)
+{
+  PaverFileSpec spec;
+  spec.sensorInput = L"TotalStation";
+  spec.positionInput = L"Dostrel-SLR4";
+  spec.stations = {{L"P"}, {L"S"}, {L"A"}};
+  spec.hasTervasc = true;
+  spec.tervasc.PrimaryLPSName = L"P";
+  spec.tervasc.SecondaryLPSName = L"S";
+  auto made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  PaverClock clock;
+  paver.SetEventClock(&clock);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  paver.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    clock.tick += 10;
+    ::SetEvent(paver.PositionEvent());
+    (void)paver.GetErrorMessage();
+    (void)paver.LPSStateB();
+    (void)paver.LeftAverageRecord();
+    if (i % 20 == 0) {
+      paver.SetStandby(paver.PrimaryLPS(), i % 40 == 0);
+      paver.SwapActivePositionSensors();
+    }
+  }
+  // A pass after the loop is seen: the stations went offline at a tick of the test's clock.
+  clock.tick += 10;
+  const unsigned last = clock.tick;
+  ::SetEvent(paver.PositionEvent());
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        for (const auto& [name, tick] : paver.LPSStateB())
+          if (tick == 0 || tick > last)
+            return false;
+        return true;
+      },
+      std::chrono::seconds(30)));
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetEventClock(nullptr);
+}
+
 TEST(DualPaverEvents, TheRightEventReportsTheSlopeButtonEvery150ms)
 {
   auto f = MakeFixedPaver();

@@ -99,6 +99,7 @@ TEST(DualPaverStatus, SwapTakesOverFromStationsInStandby)
   EXPECT_FALSE(b->IsPrimary());
   EXPECT_EQ(b->MountPosition(), 6);
 
+  EXPECT_TRUE(p->IsPrimary());
   // Then the primary: A (out of standby) takes over, with the new secondary as its auxiliary.
   paver.SetStandby(p, true);
   paver.SetStandby(paver.LPSByName().at(L"A"), false);
@@ -107,6 +108,8 @@ TEST(DualPaverStatus, SwapTakesOverFromStationsInStandby)
   EXPECT_EQ(paver.PrimaryLPS(), static_cast<CPositionSensor*>(a));
   EXPECT_EQ(paver.Primary(), static_cast<CPositionSensor*>(a));
   EXPECT_TRUE(a->IsPrimary());
+  // The station taken over from is no longer flagged primary.
+  EXPECT_FALSE(p->IsPrimary());
   EXPECT_EQ(a->GetAuxiliaryLPS(), static_cast<CPositionSensor*>(b));
 }
 
