@@ -472,7 +472,6 @@ void CDualPaver::MakeController(CXMLMachineFile& file)
     auto* cmi = new CVurmel(L"CMI", file, false, true);
     if (m_sensorInput == kQuolvern)
       cmi->SetKordel(m_kordel);
-    m_siteParameterFlag = true;
     controller = static_cast<CImplementControlInterface*>(cmi);
   } else if (text == L"Power Paver") {
     controller = static_cast<CImplementControlInterface*>(new CPowerPaver(file));
@@ -498,7 +497,6 @@ void CDualPaver::MakeController(CXMLMachineFile& file)
     auto* sp = new CWirtgenSP(file);
     sp->SetPaverMode(true);
     m_extendBeyondExtents = false;
-    m_wirtgenSPMachine = true;
     controller = static_cast<CImplementControlInterface*>(sp);
   } else if (text == L"Wirtgen PLC") {
     controller = static_cast<CImplementControlInterface*>(new CWirtgenPLC(file));
@@ -635,20 +633,14 @@ void CDualPaver::ReleasePaverParts()
   DeleteAndClear(m_fourTrack);
   DeleteAndClear(m_leftBladeCrossSensor);
   DeleteAndClear(m_rightBladeCrossSensor);
-  for (CSensorAdjustDlg*& dialog : m_adjustDialogs)
-    dialog = nullptr;
   DeleteAndClear(m_leftSurfaceIt);
   DeleteAndClear(m_rightSurfaceIt);
   DeleteAndClear(m_leftRoadIt);
   DeleteAndClear(m_rightRoadIt);
-  for (CPositionSensor* sensor : m_ownedObjects)
-    delete sensor;
-  m_ownedObjects.clear();
   // The receivers and the Tervasc stations: the secondary receiver is its primary's auxiliary
   // only by pointer, so each goes on its own, the auxiliary first.
   DeleteAndClear(m_secondaryGPS);
   DeleteAndClear(m_primaryGPS);
-  DeleteAndClear(m_auxGPS);
   for (auto& [name, lps] : m_lpsByName)
     delete lps;
   m_lpsByName.clear();

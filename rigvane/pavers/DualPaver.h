@@ -24,6 +24,7 @@
 #include "rigvane/machine/Machine.h"
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -165,14 +166,38 @@ public:
   void CalcMainCrossSlope(CGeoPoint& point) override;
   void CalcMainCrossSlope2D(CGeoPoint& point) override;
   bool CalcControlData() override;
+  // The machine's steering, then the controller's own: radius, four-track, front-and-rear or the
+  // Wirtgen SP run, stationing, the control point and the Gomaco G+ curvature and inserter.
+  void CalcSteering(CGeoPoint& point) override;
   // The sides of the current control mode.
   bool ThicknessOnLeft() override;
   bool ThicknessOnRight() override;
   bool AverageOnLeft() override;
   bool AverageOnRight() override;
+  // The cut/fill of each side: the machine's for a slope, 2D or thickness side; unset without a
+  // valid position; else the screed's elevation error on that side.
+  double LeftCutFill() override;
+  double RightCutFill() override;
+  // The right sensor's own elevation offset on a 3D elevation right side with a secondary
+  // sensor (the machine's answer otherwise); its bump and survey likewise.
+  double RightGradeElevationOffset() override;
+  void RightElevationSetpointBump(int clicks) override;
+  void RightElevationSurvey() override;
+  // The plan view's centre between the screed's edges, the screed's primary point and the
+  // machine's section point.
+  void GetViewPoints(CGeoPoint& centre, CGeoPoint& poi, CGeoPoint& section) override;
+  CGeo7PTrans* GetTransForPOI(CString name) override;
+  // The screed's cross slope when it has one, else the machine's slope between the points.
+  double ImplementSlope(CGeoPoint& from, CGeoPoint& to) override;
   // The right side's sensor for "Implement Right" (the right pzGPS, else the right station),
   // the primary sensor for any other point.
   CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
+  // The machine's texts, then the paver's four: the design slope, the two sides' thickness
+  // offsets and the distance to the next insert (all empty when clearing).
+  void DoMachineTextUpdate(bool clear) override;
+  // With a heading-only right receiver, the thickness sides' 2D sensors report to that
+  // receiver's button; otherwise the machine's report.
+  void Send3DStatusTo2DElevationButtons() override;
   // Main and standby total stations change places (the control loop is inhibited meanwhile).
   void SwapActivePositionSensors() override;
   // The machine's heading, then whether the machine runs backwards (sent to the steering).
@@ -231,6 +256,8 @@ public:
   virtual void DrawAverageLines(CDC* dc, MachineToWindowFn toWindow, void* view);
   // The station of insert point `index` corrected by its offset for the last paving direction.
   virtual double InserterStationing(int index);
+  // Rebuilds the insert list for the inserter's alignment (another road's name changes
+  // nothing): from "Inserts.txt" with the file option on, else from start to end by the interval.
   virtual void SetupInserterPoints(const CString& roadName);
   virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
 
@@ -266,10 +293,12 @@ public:
   const CString& SecondaryLPSName() const { return m_secondaryLPSName; }
   const CString& CurrentScreedName() const { return m_currentScreedName; }
   const std::map<CString, DualPaverScreed>& Screeds() const { return m_screeds; }
-  const std::map<CString, unsigned>& LPSStateA() const { return m_lpsStateA; }
-  const std::map<CString, unsigned>& LPSStateB() const { return m_lpsStateB; }
-  const DualPaverAverage& LeftAverageRecord() const { return m_leftAverage; }
-  const DualPaverAverage& RightAverageRecord() const { return m_rightAverage; }
+  // Copies of the stations' connection and disconnection times (the event thread writes them).
+  std::map<CString, unsigned> LPSStateA();
+  std::map<CString, unsigned> LPSStateB();
+  // Copies of the sides' averaging records (the event thread rewrites them).
+  DualPaverAverage LeftAverageRecord();
+  DualPaverAverage RightAverageRecord();
   // A copy of the side's sampled points of the last averaging.
   std::vector<CGeoPoint> AveragePoints(bool left);
   // The standby flag the paver keeps for each of its total stations.
@@ -305,6 +334,11 @@ public:
   };
   void SetDualTiming(const Timing& timing) { m_dualTiming = timing; }
   bool PrismSeparationError() const { return m_prismSeparationError; }
+  // Copies of the paver's status texts (any thread).
+  struct StatusTexts {
+    CString designSlope, leftThickness, rightThickness, insertDistance;
+  };
+  StatusTexts PaverTexts();
   // Whether the travel diverges from the heading by more than a quarter turn (exactly a
   // quarter turn is not reversing).
   static bool IsReversingTravel(double heading, double travel);
@@ -314,10 +348,25 @@ public:
   // One step of the dowel-bar inserter at `station`: the insert index follows the station, and
   // each insert passed after the first step sends its code once (`send`).
   void InserterStep(double station, bool againstStationing, const std::function<void(std::uint8_t)>& send);
-  void SetInsertPoints(const std::vector<InserterPoint>& points) { m_insertPoints = points; }
+  // A new list of inserts, whose walk starts over.
+  void SetInsertPoints(const std::vector<InserterPoint>& points);
+  const std::vector<InserterPoint>& InsertPoints() const { return m_insertPoints; }
   void SetInsertOffset(int code, double offset) { m_insertOffsets.at(code) = offset; }
   int InsertIndex() const { return m_inserter.index; }
   double DistanceToNextInsert() const { return m_inserter.distance; }
+
+  // ---- Steering arithmetic (closed forms the steering runs use) ----
+  // A side's radius offset: 0 on a straight (2e100), else radius - steerOffset - edge with the
+  // sign of the radius.
+  static double RadiusOffset(double radius, double steerOffset, double edge);
+  // The front and rear radii of a front-and-rear steering from the two stations and radii read
+  // along the road: the rear one when its station and the rear radius are set (else 0), the front
+  // one when its station and the rear radius are set (else the front radius as read), each less
+  // the steer offset, 0 on a straight, and both negated when the front station is past the rear.
+  static void FrontRearRadii(double frontStation, double frontRadius, double rearStation, double rearRadius,
+                             double steerOffset, double& front, double& rear);
+  // The radius a curvature frame carries: a straight goes as -327.68.
+  static double CurvatureRadius(double radius);
 
   // The travel speed the last control step gave the propulsion (unset before the first).
   double ControlSpeed() const { return m_controlSpeed; }
@@ -340,16 +389,37 @@ protected:
   double SlopeDz(double target, double measured) const;
   // The cross-slope sensor's mode for a slope taken from this position sensor.
   void SetCrossSlopeSensorMode(CPositionSensor* sensor);
+  // The screed's sides to a second controller, the 2D sensors' state to the paver controller,
+  // the slope sensors' state to the position sensors and the Zuzizoru and CMI holds.
+  void ReportAuxController(bool valid1, bool valid2);
+  void Report2DSide(bool right);
+  void ReportSecondarySensorsOnline();
+  void ReportControllerHolds(bool valid1, bool valid2);
   // The two-prism separation check; false (controllers stopped, error raised) when it fails.
   bool CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2);
   // Reads back what BuildXML writes of the paver and Tervasc records.
   void ReadPaverRecords(CXMLMachineFile& file);
   // Gives the propulsion these legs (the user's file is not changed).
   void SetPropulsionLegs(CXMLMachineFile& file, const std::vector<XMLOffset2D>& legs);
+  // A position sensor of the machine's own in the secondary place (not the null object).
+  bool HasSecondarySensor() const;
+  // The right side is levelled from the secondary sensor's 3D elevation.
+  bool RightSideOwnElevation();
+  double SideCutFill(bool right);
   // The sensor input is a total station (alone or with a GNSS receiver).
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;
   bool SensorInputIsPzGPSPlusGPS() const;
+  // The steering road's station and radius at a grid point; false without a road with
+  // horizontal elements.
+  bool SteeringRoadAt(CGeoPoint& point, double& station, double& radius);
+  // A screed point of its own frame (right, ahead) moved ahead and taken to the grid by the
+  // screed's transform.
+  CGeoPoint ScreedPointAhead(CGeoPoint local, double ahead);
+  // The double cross-track at the primary point of interest: the machine's cross-track and
+  // stationing from it; false (nothing changed) when it cannot be worked out.
+  bool DoubleCrossTrackAtPOI(double& frontCrossTrack, double& rearCrossTrack, double& frontStation,
+                             double& rearStation, double& radius);
 
   // Construction steps.
   void Init();
@@ -380,11 +450,10 @@ protected:
   CKorvelmMC* m_rightStandbyTS = nullptr;
   bool m_leftStandbyRecorded = false;  // the file held the standby station's record
   bool m_rightStandbyRecorded = false;
-  CGPS* m_auxGPS = nullptr;
-  std::vector<CPositionSensor*> m_ownedObjects;
   std::map<CString, mc::CLPS*> m_lpsByName;
-  std::map<CString, unsigned> m_lpsStateA;
-  std::map<CString, unsigned> m_lpsStateB;
+  std::map<CString, unsigned> m_lpsStateA; // under m_lpsStateLock
+  std::map<CString, unsigned> m_lpsStateB; // under m_lpsStateLock
+  CCriticalSection m_lpsStateLock;
   std::vector<XMLTotalStation> m_otherTotalStations;
   std::set<const CPositionSensor*> m_standbySensors;
   CScreed* m_screed = nullptr;
@@ -437,6 +506,7 @@ protected:
   std::vector<CGeoPoint> m_leftAveragePoints;  // under m_drawLock
   std::vector<CGeoPoint> m_rightAveragePoints; // under m_drawLock
   CCriticalSection m_drawLock;
+  CCriticalSection m_steerLock; // the four-track steering run
   Timing m_dualTiming;
   // The inserter's walk over the insert points (event thread).
   struct InserterWalk {
@@ -455,10 +525,11 @@ protected:
   double m_lastStationing = 0.0;
   std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
+  StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
-  bool m_prismSeparationError = false; // event thread
+  std::atomic<bool> m_prismSeparationError{false}; // written by the event thread
+  // A second controller that takes both sides' elevation and slopes (not owned; none unless a
+  // derived machine gives one).
+  CImplementControlInterface* m_controllerAux = nullptr;
   bool m_extendBeyondExtents = true;
-  bool m_wirtgenSPMachine = false;
-  bool m_siteParameterFlag = false;
-  CSensorAdjustDlg* m_adjustDialogs[2] = {nullptr, nullptr};
 };

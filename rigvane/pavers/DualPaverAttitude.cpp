@@ -4,12 +4,16 @@
 // the two "Blade Cross" slope sensors; and the placement of a machine without 3D position.
 #include "rigvane/pavers/DualPaver.h"
 
+#include "dovrel/can/Vurmel.h"
+#include "dovrel/elevation2d/2DElevationSensor.h"
 #include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/mc/LPS.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/machine_controllers/Zuzizoru.h"
 #include "dovrel/totalstation/TotalStation.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "pemrin/SensorMountPoint.h"
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
@@ -113,19 +117,29 @@ void CDualPaver::CalcMainCrossSlope(CGeoPoint& point)
     m_screed->SetStatus(m_secondarySensor, right);
   }
 
+  // 9-14.
+  ReportAuxController(valid1, valid2);
+  Report2DSide(false);
+  Report2DSide(true);
+  ReportSecondarySensorsOnline();
+  ReportControllerHolds(valid1, valid2);
+
   // 15. Two prisms: their separation must match the screed's.
   CheckPrismSeparation(point, valid1, valid2);
 
-  // 16. Online and offline times of the Tervasc stations.
+  // 16. Online and offline times of the Tervasc stations (the error text reads them).
   const DWORD now = Now();
-  for (auto& [name, lps] : m_lpsByName) {
-    unsigned& online = m_lpsStateA[name];
-    unsigned& offline = m_lpsStateB[name];
-    if (lps->IsConnected()) {
-      if (online == 0 || online < offline)
-        online = now;
-    } else if (offline == 0 || offline < online) {
-      offline = now;
+  {
+    CSingleLock states(&m_lpsStateLock, TRUE);
+    for (auto& [name, lps] : m_lpsByName) {
+      unsigned& online = m_lpsStateA[name];
+      unsigned& offline = m_lpsStateB[name];
+      if (lps->IsConnected()) {
+        if (online == 0 || online < offline)
+          online = now;
+      } else if (offline == 0 || offline < online) {
+        offline = now;
+      }
     }
   }
 
@@ -135,6 +149,130 @@ void CDualPaver::CalcMainCrossSlope(CGeoPoint& point)
   m_screed->GetMainSlope(main);
   m_leftBladeCrossSensor->NewSlope(cross);
   m_rightBladeCrossSensor->NewSlope(main);
+}
+
+namespace {
+
+ImplementControlPosition Position(int position) { return static_cast<ImplementControlPosition>(position); }
+
+} // namespace
+
+void CDualPaver::ReportAuxController(bool valid1, bool valid2)
+{
+  CImplementControlInterface* aux = m_controllerAux;
+  if (!aux)
+    return;
+  const bool exchanged = m_secondarySensor->IsHeadingOnly() && m_sensorMount == SMP_IMPLEMENT_RIGHT;
+  const int posL = exchanged ? 1 : 0;
+  const int posR = exchanged ? 0 : 1;
+  const auto side = [&](int position, bool valid, double elevation, double cross, double main) {
+    aux->SetImplementElevation(Position(position), valid ? elevation : 0.0, false);
+    aux->SetImplementCrossSlope(Position(position), valid ? cross : 0.0, true);
+    aux->SetImplementMainSlope(Position(position), valid ? main : 0.0, true);
+  };
+  side(posL, valid1, m_screed->GetLeftElevation(), m_screed->LeftDesignCrossSlope(), m_screed->LeftDesignMainSlope());
+  side(posR, valid2, m_screed->GetRightElevation(), m_screed->RightDesignCrossSlope(),
+       m_screed->RightDesignMainSlope());
+  m_primarySensor->SetStatus(aux);
+  m_secondarySensor->SetStatus(aux);
+  CString reason;
+  bool ok0 = m_primarySensor->PositionDataValid(reason, true);
+  bool ok1 = m_secondarySensor->PositionDataValid(reason, true);
+  if (m_sensorMount == SMP_IMPLEMENT_LEFT || m_sensorMount == SMP_IMPLEMENT_RIGHT ||
+      m_sensorMount == SMP_IMPLEMENT_LEFT_AND_RIGHT) {
+    ok0 = ok0 && m_screed->IsWithinDesignArea();
+    ok1 = ok1 && m_screed->IsWithinDesignArea();
+  } else {
+    ok0 = ok0 && m_screed->LeftInDesign() && m_screed->LeftInDesign2();
+    ok1 = ok1 && m_screed->RightInDesign() && m_screed->RightInDesign2();
+  }
+  aux->Set3DSensorOK(Position(0), ok0);
+  aux->Set3DSensorOK(Position(1), ok1);
+  aux->SendElevationData();
+  aux->SendSecondaryElevationData();
+}
+
+void CDualPaver::Report2DSide(bool right)
+{
+  const bool elevation2D = right ? Elevation2DOnRight() : Elevation2DOnLeft();
+  const bool thickness = right ? ThicknessOnRight() : ThicknessOnLeft();
+  if (!m_paverController || !(elevation2D || thickness))
+    return;
+  const ImplementControlPosition position = Position(right ? 1 : 0);
+  bool allOk = true;
+  for (C2DElevationSensor* sensor : m_2DElevationSensors) {
+    if (!sensor)
+      continue;
+    const int mount = sensor->MountPoint();
+    if (right ? (mount != 2 && mount != 6) : (mount != 1 && mount != 5))
+      continue;
+    if (elevation2D && sensor->IsStandalone())
+      m_paverController->SetImplementElevation(position, sensor->GetElevation(), false);
+    if (!sensor->PositionIsValid())
+      allOk = false;
+  }
+  m_paverController->SetpzGPSOn(position, allOk);
+  m_paverController->SetCornerOfSorvikTx(position, false);
+  m_paverController->SetLPSSystemInUse(position, false);
+  m_paverController->SetOutOfDesign(position, !allOk);
+  if (!thickness) {
+    m_paverController->Set3DSensorOK(position, allOk);
+    m_paverController->SetGPSOn(position, allOk, false);
+    m_paverController->Set5OrMoreSatellites(position, allOk);
+  }
+  // A single sensor on the other side: that side's send goes out here.
+  if (!right && m_sensorMount == SMP_IMPLEMENT_RIGHT && elevation2D) {
+    m_screed->SendControlDataLeft();
+    m_paverController->SendSecondaryElevationData();
+  } else if (right && m_sensorMount == SMP_IMPLEMENT_LEFT && elevation2D) {
+    m_screed->SendControlDataRight();
+  }
+}
+
+void CDualPaver::ReportSecondarySensorsOnline()
+{
+  CSlopeSensor* cross = m_screed->CrossSlopeSensor();
+  if (!cross || !cross->InUse())
+    return;
+  if (!Slope2DOnLeft() && !Slope3DOnLeft())
+    m_primarySensor->SetSecondarySensorsOnline(cross->SlopeValid());
+  if (m_secondarySensor != static_cast<CPositionSensor*>(m_noPositionSensor) && !Slope2DOnRight() &&
+      !Slope3DOnRight() && !Elevation3DOnLeft())
+    m_secondarySensor->SetSecondarySensorsOnline(cross->SlopeValid());
+}
+
+void CDualPaver::ReportControllerHolds(bool valid1, bool valid2)
+{
+  const bool singleSide = m_sensorMount == SMP_IMPLEMENT_LEFT || m_sensorMount == SMP_IMPLEMENT_RIGHT;
+  if (m_controlInterfaceName == L"Zuzizoru") {
+    if (auto* zuzizoru = dynamic_cast<CZuzizoru*>(m_paverController)) {
+      const bool heartbeat = zuzizoru->HeartbeatOK();
+      m_primarySensor->SetControllerConnected(heartbeat);
+      if (m_secondarySensor != static_cast<CPositionSensor*>(m_noPositionSensor))
+        m_secondarySensor->SetControllerConnected(heartbeat);
+      if (!valid1 || !m_screed->LeftInDesign())
+        zuzizoru->SendElevationData();
+      if (!((valid2 || singleSide) && m_screed->RightInDesign()))
+        zuzizoru->SendSecondaryElevationData();
+    }
+  } else if (m_controlInterfaceName == L"CMI") {
+    if (auto* cmi = dynamic_cast<CVurmel*>(m_paverController)) {
+      const bool rightBad = !((valid2 || singleSide) && m_screed->RightInDesign());
+      const bool leftBad = !(valid1 && m_screed->LeftInDesign());
+      // Each bad side's two elevation positions hold at 0 (not valid).
+      const auto hold = [cmi](int a, int b) {
+        cmi->SetImplementElevation(Position(a), 0.0, false);
+        cmi->SetImplementElevation(Position(b), 0.0, false);
+      };
+      if (rightBad)
+        hold(4, 1);
+      if (leftBad) {
+        hold(3, 0);
+        if (!rightBad)
+          hold(4, 1);
+      }
+    }
+  }
 }
 
 bool CDualPaver::CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2)

@@ -4,12 +4,6 @@
 
 bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
 void CDualPaver::SetupMachineConfiguration() {}
-void CDualPaver::CalcSteeringRadius(CGeoPoint&) {}
-void CDualPaver::CalcSteering4Track(CGeoPoint&) {}
-void CDualPaver::CalcSteeringWirtgenSP() {}
-void CDualPaver::CalcSteeringRadiusFrontRear(CGeoPoint&) {}
-void CDualPaver::CalcStationingLeftRight() {}
-void CDualPaver::CalcExtraSteeringGPlus() {}
 void CDualPaver::UpdateBodyDimension() {}
 bool CDualPaver::PlanLeftTextAtTop() { return false; }
 void CDualPaver::SectionDrawBody(CDC*, CGeo7PTrans&) {}
@@ -19,4 +13,3 @@ bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
 void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}
-void CDualPaver::SetupInserterPoints(const CString&) {}

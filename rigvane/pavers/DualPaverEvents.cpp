@@ -313,12 +313,7 @@ void CDualPaver::SetSteeringSurface(CGeoRoad* road, bool extend)
 
 bool CDualPaver::GetTopoPoints(std::vector<CGeoPoint>& points) { return CMachine::GetTopoPoints(points); }
 
-void CDualPaver::EndSlopeAdjustDlg()
-{
-  CMachine::EndSlopeAdjustDlg();
-  for (CSensorAdjustDlg*& dialog : m_adjustDialogs)
-    dialog = nullptr;
-}
+void CDualPaver::EndSlopeAdjustDlg() { CMachine::EndSlopeAdjustDlg(); }
 
 bool CDualPaver::CheckSensorPosition()
 {

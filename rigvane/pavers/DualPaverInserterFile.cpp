@@ -1,9 +1,13 @@
 #include "rigvane/pavers/DualPaver.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/V21MessageBox.h"
+#include "platform/base/Sync.h"
+#include "zentha/GeoTypes.h"
 #include "platform/base/File.h"
 #include "zentha/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,6 +96,10 @@ std::vector<InserterPoint> CDualPaver::ParseInserterPoints(const char* bytes, st
       Append(inCode ? code : station, c);
     }
   }
+  // The end of the text ends its last line: a file whose last line has no carriage return
+  // (as editors and spreadsheets often leave it) keeps that insert.
+  if (inCode)
+    points.push_back({StationMetres(station), LowByte(code)});
   return points;
 }
 
@@ -110,6 +118,11 @@ bool CDualPaver::ReadInserterPointsFromFile(const CString& path, std::vector<Ins
     if (!ReadFile(file.Get(), buffer, want, &got, nullptr) || got == 0)
       break;
     bytes.append(buffer, got);
+  }
+  // A file cut at the bound ends with its last whole line.
+  if (bytes.size() >= kMaxInserterFileBytes) {
+    const std::size_t end = bytes.rfind('\r');
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
   }
   points = ParseInserterPoints(bytes.data(), bytes.size());
   return true;
@@ -136,4 +149,37 @@ bool CDualPaver::WriteInserterPointsToInternalFile(const std::vector<InserterPoi
     done += wrote;
   }
   return true;
+}
+
+void CDualPaver::SetupInserterPoints(const CString& roadName)
+{
+  if (m_insertAlignment.IsEmpty() || m_insertAlignment != roadName)
+    return;
+  std::vector<InserterPoint> points;
+  if (m_useInsertCSV) {
+    if (!ReadInserterPointsFromFile(InternalInserterFilePath(), points)) {
+      V21MessageBox(L"", L"Failed to load", MB_ICONERROR);
+      return;
+    }
+  } else {
+    if (m_insertStart == GEO_UNSET || m_insertEnd == GEO_UNSET || m_insertInterval == GEO_UNSET ||
+        m_insertEnd == m_insertStart || !(m_insertInterval > 0.05))
+      return;
+    const double lo = std::min(m_insertStart, m_insertEnd);
+    const double hi = std::max(m_insertStart, m_insertEnd);
+    const auto code = static_cast<std::uint8_t>(m_insertType & 0xFF);
+    // Counted steps, so that the stations carry no running sum of the interval's rounding.
+    for (long i = 0; lo + i * m_insertInterval <= hi; ++i)
+      points.push_back({lo + i * m_insertInterval, code});
+  }
+  SetInsertPoints(points);
+}
+
+void CDualPaver::SetInsertPoints(const std::vector<InserterPoint>& points)
+{
+  // The steering step walks the list: the new one is taken between two passes, and its walk
+  // starts over (the first step only finds its place).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  m_insertPoints = points;
+  m_inserter = InserterWalk{};
 }

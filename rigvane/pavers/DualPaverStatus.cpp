@@ -1,6 +1,11 @@
 // The dual paver's small status operations: the choice of the current screed by name, the error
-// text over the plan view and the swap to the standby total stations.
+// text over the plan view, the status texts, the 3D status of the 2D elevation buttons and the
+// swap to the standby total stations.
 #include "rigvane/pavers/DualPaver.h"
+
+#include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/gnss/GPS.h"
+#include "pemrin/QuantityUnits.h"
 
 #include "dovrel/implement/Screed.h"
 #include "dovrel/mc/LPS.h"
@@ -28,6 +33,18 @@ bool CDualPaver::SetCurrentScreed(const CString& name)
 
 // ---- Error message ----
 
+std::map<CString, unsigned> CDualPaver::LPSStateA()
+{
+  CSingleLock states(&m_lpsStateLock, TRUE);
+  return m_lpsStateA;
+}
+
+std::map<CString, unsigned> CDualPaver::LPSStateB()
+{
+  CSingleLock states(&m_lpsStateLock, TRUE);
+  return m_lpsStateB;
+}
+
 CString CDualPaver::GetErrorMessage()
 {
   CString online, offline;
@@ -44,6 +61,7 @@ CString CDualPaver::GetErrorMessage()
         }
       }
     };
+    CSingleLock states(&m_lpsStateLock, TRUE);
     recent(m_lpsStateA, online);
     recent(m_lpsStateB, offline);
   }
@@ -67,6 +85,77 @@ CString CDualPaver::GetErrorMessage()
   return CString();
 }
 
+// ---- Status texts and buttons ----
+
+namespace {
+
+constexpr int kTextBuffer = 65;
+constexpr const wchar_t* kUnknownText = L" ?";
+
+bool LeftMount(SensorMountPoint mount) { return mount == 1 || mount == 5; }
+bool RightMount(SensorMountPoint mount) { return mount == 2 || mount == 6; }
+
+} // namespace
+
+void CDualPaver::DoMachineTextUpdate(bool clear)
+{
+  CMachine::DoMachineTextUpdate(clear);
+  std::lock_guard hold(m_machineTextLock);
+  StatusTexts& texts = m_paverTexts;
+  if (clear || !m_screed) {
+    texts = StatusTexts{};
+    return;
+  }
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  wchar_t buffer[kTextBuffer] = {};
+  const auto vertical = [&](double value) {
+    return units ? CString(units->FormatVDistance(value, units->VDistPrecision(), buffer, kTextBuffer)) : CString();
+  };
+  double slope = 0.0;
+  m_screed->GetCrossSlope(slope);
+  texts.designSlope.Format(L"D%s", units ? units->FormatGrade(slope, 1, buffer, kTextBuffer) : L"");
+  if (CanDoThicknessControl()) {
+    for (C2DElevationSensor* sensor : m_2DElevationSensors) {
+      if (!sensor)
+        continue;
+      if (LeftMount(sensor->MountPoint()))
+        texts.leftThickness = vertical(sensor->ThicknessOffset());
+      else if (RightMount(sensor->MountPoint()))
+        texts.rightThickness = vertical(sensor->ThicknessOffset());
+    }
+  } else {
+    texts.leftThickness = kUnknownText;
+    texts.rightThickness = kUnknownText;
+  }
+  if (!m_insertPoints.empty())
+    texts.insertDistance = L"== " + vertical(m_inserter.distance);
+  else
+    texts.insertDistance = kUnknownText;
+}
+
+CDualPaver::StatusTexts CDualPaver::PaverTexts()
+{
+  std::lock_guard hold(m_machineTextLock);
+  return m_paverTexts;
+}
+
+void CDualPaver::Send3DStatusTo2DElevationButtons()
+{
+  if (!m_secondarySensor->IsHeadingOnly() || !m_secondaryGPS) {
+    CMachine::Send3DStatusTo2DElevationButtons();
+    return;
+  }
+  if (!CanDoThicknessControl())
+    return;
+  for (C2DElevationSensor* sensor : m_2DElevationSensors) {
+    if (!sensor)
+      continue;
+    const SensorMountPoint mount = sensor->MountPoint();
+    if ((LeftMount(mount) && ThicknessOnLeft()) || (RightMount(mount) && ThicknessOnRight()))
+      m_secondaryGPS->Update2DElevation3DButton(sensor);
+  }
+}
+
 // ---- Swapping to the standby stations ----
 
 void CDualPaver::SwapActivePositionSensors()
@@ -80,6 +169,9 @@ void CDualPaver::SwapActivePositionSensors()
       for (auto& [name, lps] : m_lpsByName) {
         if (IsStandby(lps) || lps == m_secondaryLPS)
           continue;
+        // The station taken over from is no longer the primary side.
+        if (auto* previous = dynamic_cast<mc::CLPS*>(m_primaryLPS))
+          previous->SetIsPrimary(false);
         lps->SetIsPrimary(true);
         lps->SetChangeEvent(m_positionEvent);
         lps->SetMountPosition(m_sensorMount);

@@ -6,6 +6,7 @@
 #include "dovrel/mc/LPS.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "testsupport/WaitFor.h"
 
@@ -409,6 +410,122 @@ TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
   f.paver().ShutDownEventThread(false);
   f.paver().CloseComms();
   EXPECT_EQ(f.paver().CurrentScreedName(), CString(L"Narrow"));
+}
+
+// Position passes of a Tervasc paver on the event thread (station times, prism check, averaging)
+// while the UI thread reads the error text, the station times and the averaging records and
+// swaps to the standby stations.
+TEST(DualPaverThreads, PositionPassesMeetTheErrorTextAndTheSwapFromTheUIThread)
+{
+  PaverFileSpec spec;
+  spec.sensorInput = L"TotalStation";
+  spec.positionInput = L"Dostrel-SLR4";
+  spec.stations = {{L"P"}, {L"S"}, {L"A"}};
+  spec.hasTervasc = true;
+  spec.tervasc.PrimaryLPSName = L"P";
+  spec.tervasc.SecondaryLPSName = L"S";
+  auto made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  PaverClock clock;
+  paver.SetEventClock(&clock);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  paver.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    clock.tick += 10;
+    ::SetEvent(paver.PositionEvent());
+    (void)paver.GetErrorMessage();
+    (void)paver.LPSStateB();
+    (void)paver.LeftAverageRecord();
+    if (i % 20 == 0) {
+      paver.SetStandby(paver.PrimaryLPS(), i % 40 == 0);
+      paver.SwapActivePositionSensors();
+    }
+  }
+  // A pass after the loop is seen: the stations went offline at a tick of the test's clock.
+  clock.tick += 10;
+  const unsigned last = clock.tick;
+  ::SetEvent(paver.PositionEvent());
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        for (const auto& [name, tick] : paver.LPSStateB())
+          if (tick == 0 || tick > last)
+            return false;
+        return true;
+      },
+      std::chrono::seconds(30)));
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetEventClock(nullptr);
+}
+
+TEST(DualPaverEvents, TheRightEventReportsTheSlopeButtonEvery150ms)
+{
+  auto f = MakeFixedPaver();
+  PaverClock clock;
+  f.paver().SetEventClock(&clock);
+  struct Step {
+    DWORD tick;
+    int reports; // after the event
+  };
+  const Step steps[] = {{1000, 1}, {1100, 1}, {1149, 1}, {1150, 2}, {1299, 2}, {1300, 3}, {5000, 4}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.tick);
+    clock.tick = step.tick;
+    f.paver().EventOccurred(f.paver().RightPositionEvent());
+    EXPECT_EQ(f.paver().slopeStatusReports.load(), step.reports);
+  }
+  f.paver().SetEventClock(nullptr);
+}
+
+TEST(DualPaverEvents, ASecondControllerTakesBothSidesWithZerosForASideWithoutPosition)
+{
+  using implementtest::Send;
+  struct Case {
+    const char* label;
+    bool leftValid, rightValid;
+  };
+  const Case cases[] = {{"both", true, true}, {"left only", true, false}, {"right only", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto f = MakeFixedPaver();
+    implementtest::RecordingController aux;
+    f.paver().SetAuxController(&aux);
+    f.primary().valid = c.leftValid;
+    f.secondary().valid = c.rightValid;
+    f.secondary().position = CGeoPoint(1000.0, 2003.0, 50.0);
+    f.primary().position = CGeoPoint(1000.0, 2000.0, 50.0);
+    f.screed().leftError = 0.12;
+    f.screed().rightError = -0.07;
+    CGeoPoint point(1000.0, 2000.0, 50.0);
+    f.paver().CalcMainCrossSlope(point);
+    RecordingScreed& screed = f.screed();
+    const auto value = [](bool valid, double v) { return valid ? v : 0.0; };
+    const std::vector<Send> expected = {
+        {Send::Elevation, 0, value(c.leftValid, 0.12), false},
+        {Send::CrossSlope, 0, value(c.leftValid, screed.LeftDesignCrossSlope()), true},
+        {Send::MainSlope, 0, value(c.leftValid, screed.LeftDesignMainSlope()), true},
+        {Send::Elevation, 1, value(c.rightValid, -0.07), false},
+        {Send::CrossSlope, 1, value(c.rightValid, screed.RightDesignCrossSlope()), true},
+        {Send::MainSlope, 1, value(c.rightValid, screed.RightDesignMainSlope()), true},
+    };
+    std::vector<Send> sends = aux.Sends();
+    std::vector<Send> sides;
+    for (const Send& send : sends)
+      if (send.kind == Send::Elevation || send.kind == Send::CrossSlope || send.kind == Send::MainSlope)
+        sides.push_back(send);
+    EXPECT_EQ(sides, expected);
+    const std::vector<Send> ok = aux.Sends(Send::SensorOK);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].flag, c.leftValid && screed.LeftInDesign() && screed.LeftInDesign2());
+    EXPECT_EQ(ok[1].flag, c.rightValid && screed.RightInDesign() && screed.RightInDesign2());
+    EXPECT_EQ(aux.Sends(Send::ElevationData).size(), 1u);
+    EXPECT_EQ(aux.Sends(Send::SecondaryElevationData).size(), 1u);
+    f.paver().SetAuxController(nullptr);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // unfinished lines, codes kept to 8 bits, the user's distance unit), the reader's failures that
 // leave the list alone, the writer's form and the round trip through the data folder.
 #include "rigvane/pavers/DualPaver.h"
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "testsupport/TempFolder.h"
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"MinusInCodeIgnored", "1,f-2\r\n", {{1.0, 2}}},
                     ParseCase{"CodeKeepsLowByte", "1,f300\r\n", {{1.0, 44}}},
                     ParseCase{"HugeCodeKeepsLowByte", "1,f99999999999999999999\r\n", {{1.0, 255}}},
-                    ParseCase{"LastLineWithoutReturnNotTaken", "1,f1\r\n2,f2", {{1.0, 1}}},
+                    ParseCase{"LastLineWithoutReturnTaken", "1,f1\r\n2,f2", {{1.0, 1}, {2.0, 2}}},
+                    ParseCase{"LastLineWithoutCodeGivesNothing", "1,f1\r\n2", {{1.0, 1}}},
                     ParseCase{"LineFeedOnlyJoinsLines", "1,f1\n2,f2\r\n", {}},
                     ParseCase{"SeveralLines", "0.000,f1\r\n2.500,f1\r\n5.000,f2\r\n", {{0.0, 1}, {2.5, 1}, {5.0, 2}}},
                     ParseCase{"EmptyCodeIsZero", "4,\r\n", {{4.0, 0}}},
@@ -169,6 +171,83 @@ TEST_F(DualPaverInsertsFile, ReaderStopsAtItsByteBound)
   std::vector<InserterPoint> points;
   ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CString(path.wstring().c_str()), points));
   EXPECT_EQ(points.size(), CDualPaver::kMaxInserterFileBytes / line.size());
+}
+
+// A paver whose record gives the inserter settings.
+pavertest::MadePaver InserterPaver(double start, double end, double interval, bool fromFile = false, int type = 258)
+{
+  pavertest::PaverFileSpec spec;
+  spec.hasPaver = true;
+  spec.paver.InsertAlignment = L"Road 1";
+  spec.paver.InsertStart = start;
+  spec.paver.InsertEnd = end;
+  spec.paver.InsertInterval = interval;
+  spec.paver.InsertType = type;
+  spec.paver.UseInsertCSV = fromFile;
+  return pavertest::MakePaverFromFile(spec);
+}
+
+TEST(DualPaverInserterSetup, GeneratesTheInsertsOfItsAlignment)
+{
+  constexpr double U = 2e-308;
+  const std::vector<InserterPoint> before = {{99.0, 9}};
+  struct Case {
+    const char* label;
+    const wchar_t* road;
+    double start, end, interval;
+    std::vector<InserterPoint> expected;
+  };
+  const Case cases[] = {
+      // The type's low byte is the code.
+      {"start after end, ascending", L"Road 1", 10.0, 0.0, 5.0, {{0.0, 2}, {5.0, 2}, {10.0, 2}}},
+      {"end not on a step", L"Road 1", 0.0, 11.0, 5.0, {{0.0, 2}, {5.0, 2}, {10.0, 2}}},
+      {"another road", L"Road 2", 10.0, 0.0, 5.0, before},
+      {"an interval of exactly 0.05", L"Road 1", 0.0, 1.0, 0.05, before},
+      {"end at the start", L"Road 1", 3.0, 3.0, 1.0, before},
+      {"no start", L"Road 1", U, 3.0, 1.0, before},
+      {"no interval", L"Road 1", 0.0, 3.0, U, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = InserterPaver(c.start, c.end, c.interval);
+    made.paver->SetInsertPoints(before);
+    made.paver->SetupInserterPoints(c.road);
+    const std::vector<InserterPoint>& points = made.paver->InsertPoints();
+    ASSERT_EQ(points.size(), c.expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_DOUBLE_EQ(points[i].station, c.expected[i].station);
+      EXPECT_EQ(points[i].code, c.expected[i].code);
+    }
+  }
+}
+
+TEST_F(DualPaverInsertsFile, SetupTakesTheInsertsFromTheFileWithItsOption)
+{
+  Write("Inserts.txt", "1.000,f1\r\n4.500,f3\r\n");
+  auto made = InserterPaver(0.0, 100.0, 5.0, true);
+  made.paver->SetupInserterPoints(L"Road 1");
+  const std::vector<InserterPoint>& points = made.paver->InsertPoints();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_DOUBLE_EQ(points[1].station, 4.5);
+  EXPECT_EQ(points[1].code, 3);
+}
+
+TEST(DualPaverInserterSetup, ANewListStartsItsWalkOver)
+{
+  auto made = InserterPaver(0.0, 10.0, 5.0);
+  made.paver->SetInsertPoints({{10.0, 1}, {20.0, 2}, {30.0, 3}});
+  std::vector<int> sent;
+  const auto step = [&](double station) {
+    made.paver->InserterStep(station, false, [&](std::uint8_t code) { sent.push_back(code); });
+  };
+  step(15.0);
+  step(25.0);
+  EXPECT_EQ(sent, std::vector<int>{2});
+  // A shorter list: the next step only finds its place in it, and sends nothing stale.
+  made.paver->SetInsertPoints({{5.0, 7}});
+  step(26.0);
+  EXPECT_EQ(sent, std::vector<int>{2});
+  EXPECT_EQ(made.paver->InsertIndex(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The dual paver's per-side answers: the thickness and averaging sides of each control mode, the
-// sensor of a point of interest and the averaging diagnostics.
+// The dual paver's per-side answers: the thickness and averaging sides of each control mode, each
+// side's cut/fill, the right side's grade offset and bump, the view points, the sensor of a point
+// of interest and the averaging diagnostics.
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -74,6 +75,110 @@ TEST(DualPaverSides, DiagnosticsCopyTheSidesAveraging)
   made.paver->GetQuolvernDiagnosticsData(true, values, count, missing, average);
   EXPECT_EQ(count, INT_MAX);
   EXPECT_EQ(missing, INT_MAX);
+}
+
+// A "Dual Sensors" paver on two receivers the test sets, its screed placed once.
+MadePaver PlacedPaver(unsigned mode, bool leftValid, bool rightValid)
+{
+  PaverFileSpec spec;
+  spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+  MadePaver made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  paver.UseFixedReceivers(*made.file);
+  paver.CurrentMode() = mode;
+  paver.fixedPrimary->position = CGeoPoint(1000.0, 2000.0, 50.0);
+  paver.fixedSecondary->position = CGeoPoint(1000.0, 2003.0, 50.0);
+  paver.fixedPrimary->valid = leftValid;
+  paver.fixedSecondary->valid = rightValid;
+  paver.bearing = 0.0;
+  CGeoPoint point(1000.0, 2000.0, 50.0);
+  paver.CalcMainCrossSlope(point);
+  paver.recording->leftError = 0.12;
+  paver.recording->rightError = -0.07;
+  return made;
+}
+
+TEST(DualPaverSides, CutFillOfEachSide)
+{
+  constexpr double U = 2e-308;
+  constexpr double kMachine = 1e9; // the machine's own answer
+  struct Case {
+    const char* label;
+    unsigned mode;
+    bool leftValid, rightValid;
+    double left, right;
+  };
+  const Case cases[] = {
+      {"both 3D elevation", 13007, true, true, 0.12, -0.07},
+      {"no valid left position: unset, not 0", 13007, false, true, U, -0.07},
+      {"no valid right position", 13007, true, false, 0.12, U},
+      {"2D elevation on the left", 13019, true, true, kMachine, -0.07},
+      {"3D slope on the left", 13008, true, true, kMachine, -0.07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MadePaver made = PlacedPaver(c.mode, c.leftValid, c.rightValid);
+    TestPaver& paver = *made.paver;
+    const double left = c.left == kMachine ? paver.MachineCutFill(false) : c.left;
+    const double right = c.right == kMachine ? paver.MachineCutFill(true) : c.right;
+    EXPECT_EQ(paver.LeftCutFill(), left);
+    EXPECT_EQ(paver.RightCutFill(), right);
+  }
+}
+
+TEST(DualPaverSides, RightGradeOffsetAndBumpAreTheSecondarySensorsOnARight3DElevation)
+{
+  MadePaver made = PlacedPaver(13007, true, true);
+  TestPaver& paver = *made.paver;
+  paver.fixedSecondary->elevationOffset = 0.3;
+  EXPECT_DOUBLE_EQ(paver.RightGradeElevationOffset(), 0.3);
+  paver.SetGradeSetPointIncrement(0.01);
+  paver.RightElevationSetpointBump(3);
+  EXPECT_DOUBLE_EQ(paver.fixedSecondary->elevationOffset, 0.33);
+  // The other sensor on the screed follows the change.
+  EXPECT_DOUBLE_EQ(paver.fixedPrimary->elevationOffset, 0.03);
+
+  // A right slope side is the machine's answer.
+  paver.CurrentMode() = 13009;
+  EXPECT_EQ(paver.RightGradeElevationOffset(), paver.MachineRightGradeOffset());
+}
+
+TEST(DualPaverSides, ARightBumpWithoutASecondarySensorIsTheMachines)
+{
+  PaverFileSpec spec;
+  spec.mount = SMP_IMPLEMENT_LEFT;
+  spec.receivers = {{L"Left GPS"}};
+  const auto bumped = [&](bool machine) {
+    MadePaver made = MakePaverFromFile(spec);
+    made.paver->UseFixedReceivers(*made.file);
+    made.paver->CurrentMode() = 13007;
+    made.paver->SetGradeSetPointIncrement(0.01);
+    made.paver->fixedPrimary->elevationOffset = 0.5;
+    if (machine)
+      made.paver->MachineRightBump(2);
+    else
+      made.paver->RightElevationSetpointBump(2);
+    return made.paver->fixedPrimary->elevationOffset;
+  };
+  EXPECT_DOUBLE_EQ(bumped(false), bumped(true));
+}
+
+TEST(DualPaverSides, ThePlanCentreIsMidwayBetweenTheScreedEdges)
+{
+  MadePaver made = PlacedPaver(13007, true, true);
+  TestPaver& paver = *made.paver;
+  CGeoPoint centre, poi, section, left, right, primary;
+  paver.GetViewPoints(centre, poi, section);
+  ASSERT_TRUE(paver.Screed()->LeftEdge(left, true, false));
+  ASSERT_TRUE(paver.Screed()->RightEdge(right, true, false));
+  EXPECT_DOUBLE_EQ(centre.Northing(), (left.Northing() + right.Northing()) / 2.0);
+  EXPECT_DOUBLE_EQ(centre.Easting(), (left.Easting() + right.Easting()) / 2.0);
+  EXPECT_DOUBLE_EQ(centre.Elevation(), (left.Elevation() + right.Elevation()) / 2.0);
+  // The left sensor at the left edge, heading north, a 3 m screed.
+  EXPECT_NEAR(centre.Northing(), 1000.0, 1e-9);
+  EXPECT_NEAR(centre.Easting(), 2001.5, 1e-9);
+  ASSERT_TRUE(paver.Screed()->GetPrimaryPOI(primary, true));
+  EXPECT_DOUBLE_EQ(poi.Easting(), primary.Easting());
 }
 
 } // namespace

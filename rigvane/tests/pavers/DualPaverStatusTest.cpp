@@ -5,6 +5,7 @@
 
 #include "dovrel/mc/LPS.h"
 #include "dovrel/totalstation/KorvelmMC.h"
+#include "pemrin/QuantityUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,7 @@ TEST(DualPaverStatus, SwapTakesOverFromStationsInStandby)
   EXPECT_FALSE(b->IsPrimary());
   EXPECT_EQ(b->MountPosition(), 6);
 
+  EXPECT_TRUE(p->IsPrimary());
   // Then the primary: A (out of standby) takes over, with the new secondary as its auxiliary.
   paver.SetStandby(p, true);
   paver.SetStandby(paver.LPSByName().at(L"A"), false);
@@ -106,6 +108,8 @@ TEST(DualPaverStatus, SwapTakesOverFromStationsInStandby)
   EXPECT_EQ(paver.PrimaryLPS(), static_cast<CPositionSensor*>(a));
   EXPECT_EQ(paver.Primary(), static_cast<CPositionSensor*>(a));
   EXPECT_TRUE(a->IsPrimary());
+  // The station taken over from is no longer flagged primary.
+  EXPECT_FALSE(p->IsPrimary());
   EXPECT_EQ(a->GetAuxiliaryLPS(), static_cast<CPositionSensor*>(b));
 }
 
@@ -126,6 +130,109 @@ TEST(DualPaverStatus, SwapExchangesMainAndStandbyStations)
   EXPECT_EQ(paver.SecondaryLPS(), static_cast<CPositionSensor*>(paver.RightStandbyTS()));
   EXPECT_EQ(paver.Secondary(), static_cast<CPositionSensor*>(paver.RightStandbyTS()));
   EXPECT_FALSE(paver.ControlLoopInhibited());
+}
+
+// A station at a place the test sets, with the transition correction the test sets.
+class PlacedStation : public CKorvelmMC {
+public:
+  PlacedStation(const CString& name, CXMLMachineFile& file) : CKorvelmMC(name, file, nullptr) {}
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = position;
+    return true;
+  }
+  double GetTransitionEastingCorrection() override { return east; }
+  double GetTransitionNorthingCorrection() override { return north; }
+  CGeoPoint position{0.0, 0.0, 0.0};
+  double east = 0.0, north = 0.0;
+};
+
+TEST(DualPaverStatus, PrismSeparationPassesUpToItsToleranceAndHalfTheSpacing)
+{
+  // A 3 m screed without sensor offsets: the prisms stand 3 m apart; the tolerance is 0.25 m.
+  struct Case {
+    const char* label;
+    double separation, primaryEast, secondaryNorth;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"the screed's spacing", 3.0, 0.0, 0.0, true},
+      {"off by the tolerance", 3.25, 0.0, 0.0, true},
+      {"off by more", 3.25 + 1e-9, 0.0, 0.0, false},
+      {"short by more", 2.75 - 1e-9, 0.0, 0.0, false},
+      {"a correction of half the spacing", 3.0, 1.5, 1.5, true},
+      {"the primary's correction over it", 3.0, 1.5 + 1e-9, 0.0, false},
+      {"the secondary's correction over it", 3.0, 0.0, 1.5 + 1e-9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = TervascPaver();
+    TestPaver& paver = *made.paver;
+    RecordingGPlus* controller = paver.UseRecordingGPlus(*made.file);
+    PlacedStation primary(L"Left Prism", *made.file), secondary(L"Right Prism", *made.file);
+    paver.UseActiveStations(&primary, &secondary);
+    paver.SetPrismTolerance(0.25);
+    paver.Screed()->SetWidth(3.0);
+    CGeoPoint reference(1000.0, 2000.0, 50.0);
+    secondary.position = CGeoPoint(1000.0, 2000.0 + c.separation, 50.0);
+    primary.east = c.primaryEast;
+    secondary.north = c.secondaryNorth;
+    EXPECT_EQ(paver.CheckPrismSeparation(reference, true, true), c.passes);
+    EXPECT_EQ(paver.PrismSeparationError(), !c.passes);
+    EXPECT_EQ(controller->elevationStops, c.passes ? 0 : 1);
+    EXPECT_EQ(controller->steeringStops, c.passes ? 0 : 1);
+    paver.UseActiveStations(nullptr, nullptr);
+  }
+}
+
+TEST(DualPaverStatus, PrismSeparationIsCheckedOnlyWithTwoValidStations)
+{
+  auto made = TervascPaver();
+  TestPaver& paver = *made.paver;
+  RecordingGPlus* controller = paver.UseRecordingGPlus(*made.file);
+  PlacedStation primary(L"Left Prism", *made.file), secondary(L"Right Prism", *made.file);
+  paver.UseActiveStations(&primary, &secondary);
+  CGeoPoint reference(1000.0, 2000.0, 50.0);
+  secondary.position = CGeoPoint(1000.0, 2010.0, 50.0); // far off the spacing
+  paver.SetPrismSeparationError(true);
+  EXPECT_TRUE(paver.CheckPrismSeparation(reference, true, false));
+  EXPECT_TRUE(paver.CheckPrismSeparation(reference, false, true));
+  // The error of an earlier check is cleared.
+  EXPECT_FALSE(paver.PrismSeparationError());
+  EXPECT_EQ(controller->elevationStops, 0);
+  EXPECT_FALSE(paver.CheckPrismSeparation(reference, true, true));
+  paver.UseActiveStations(nullptr, nullptr);
+}
+
+TEST(DualPaverStatus, StatusTexts)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  ASSERT_NE(units, nullptr);
+  wchar_t buffer[65];
+
+  paver.DoMachineTextUpdate(false);
+  CDualPaver::StatusTexts texts = paver.PaverTexts();
+  double slope = 0.0;
+  paver.Screed()->GetCrossSlope(slope);
+  EXPECT_EQ(texts.designSlope, CString(L"D") + units->FormatGrade(slope, 1, buffer, 65));
+  // No thickness control with receivers, and no inserts.
+  EXPECT_EQ(texts.leftThickness, CString(L" ?"));
+  EXPECT_EQ(texts.rightThickness, CString(L" ?"));
+  EXPECT_EQ(texts.insertDistance, CString(L" ?"));
+
+  paver.SetInsertPoints({{10.0, 1}, {20.0, 2}});
+  paver.InserterStep(12.0, false, [](std::uint8_t) {});
+  paver.DoMachineTextUpdate(false);
+  EXPECT_EQ(paver.PaverTexts().insertDistance,
+            CString(L"== ") + units->FormatVDistance(8.0, units->VDistPrecision(), buffer, 65));
+
+  paver.DoMachineTextUpdate(true);
+  texts = paver.PaverTexts();
+  EXPECT_TRUE(texts.designSlope.IsEmpty());
+  EXPECT_TRUE(texts.leftThickness.IsEmpty());
+  EXPECT_TRUE(texts.insertDistance.IsEmpty());
 }
 
 } // namespace

@@ -9,13 +9,18 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/propulsion/2Track.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoadIterator.h"
 
+#include <array>
 #include <atomic>
+#include <utility>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <memory>
@@ -118,6 +123,11 @@ public:
   bool PositionDataValid(CString&, bool) override { return valid; }
   bool PositionDataValid(bool) override { return valid; }
   double AdditionalElevationOffset() override { return elevationOffset; }
+  bool SetElevationOffset(double offset) override
+  {
+    elevationOffset = offset;
+    return true;
+  }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
   double PosVelocityN() override { return velocityN; }
   double PosVelocityE() override { return velocityE; }
@@ -173,6 +183,11 @@ public:
     CScreed::SetStopped(stopped);
   }
   std::vector<double> leftElevations, rightElevations; // the test's thread only
+  // The sides' elevation errors of the last cycle, as the test sets them (the screed's own
+  // when not set).
+  std::optional<double> leftError, rightError;
+  double GetLeftElevation() override { return leftError ? *leftError : CScreed::GetLeftElevation(); }
+  double GetRightElevation() override { return rightError ? *rightError : CScreed::GetRightElevation(); }
   int lastStopped = -1;
   bool SendControlDataRight() override
   {
@@ -207,6 +222,73 @@ public:
   std::atomic<int> rightSends{0};
   CGeoPoint leftPoint{0.0, 0.0, 0.0};
   CGeoPoint rightPoint{0.0, 0.0, 0.0};
+};
+
+// A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
+class RecordingTwoTrack : public C2Track {
+public:
+  explicit RecordingTwoTrack(CXMLMachineFile& file) : C2Track(file) {}
+  bool ChangeXTrackRadii(double frontError, double frontRadius, double rearError, double rearRadius) override
+  {
+    ++radiiCalls;
+    radii = {frontError, frontRadius, rearError, rearRadius};
+    return C2Track::ChangeXTrackRadii(frontError, frontRadius, rearError, rearRadius);
+  }
+  bool SetSteerRadius(double radius) override
+  {
+    steerRadius = radius;
+    return C2Track::SetSteerRadius(radius);
+  }
+  int radiiCalls = 0;
+  std::array<double, 4> radii{}; // front cross-track, front radius, rear cross-track, rear radius
+  double steerRadius = 2e-308;
+};
+
+// The curvature, stationing, design elevation, bar and stop sends of the Gomaco G+ controller,
+// kept in order (the frames still go out as the controller makes them).
+class RecordingGPlus : public CGomacoGPlus {
+public:
+  explicit RecordingGPlus(CXMLMachineFile& file) : CGomacoGPlus(file) {}
+  struct Curvature {
+    int position;
+    double radius, distance;
+  };
+  void SetCurvature(SteeringControlPosition position, double first, double second) override
+  {
+    curvatures.push_back({position, first, second});
+    CGomacoGPlus::SetCurvature(position, first, second);
+  }
+  void SetStationing(SteeringControlPosition position, double station) override
+  {
+    stations.emplace_back(position, station);
+    CGomacoGPlus::SetStationing(position, station);
+  }
+  void SetDesignElevation(SteeringControlPosition position, double elevation) override
+  {
+    designs.emplace_back(position, elevation);
+    CGomacoGPlus::SetDesignElevation(position, elevation);
+  }
+  void SendInsertBarsPacket(BYTE bars) override
+  {
+    bars_.push_back(bars);
+    CGomacoGPlus::SendInsertBarsPacket(bars);
+  }
+  void SendSteeringStopPacket() override
+  {
+    ++steeringStops;
+    CGomacoGPlus::SendSteeringStopPacket();
+  }
+  void SendElevationStopPacket() override
+  {
+    ++elevationStops;
+    CGomacoGPlus::SendElevationStopPacket();
+  }
+  int elevationStops = 0;
+  std::vector<Curvature> curvatures;
+  std::vector<std::pair<int, double>> stations;
+  std::vector<std::pair<int, double>> designs;
+  std::vector<int> bars_;
+  int steeringStops = 0;
 };
 
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
@@ -255,6 +337,59 @@ public:
   }
   FixedReceiver* fixedPrimary = nullptr;
   FixedReceiver* fixedSecondary = nullptr;
+
+  // Puts a recording two-track in place of the paver's own (a two-track paver's).
+  RecordingTwoTrack* UseRecordingTwoTrack(CXMLMachineFile& file)
+  {
+    auto* track = new RecordingTwoTrack(file);
+    track->SetAllowAlignmentSteering(false);
+    track->SetControlInterface(m_steeringControl);
+    delete m_twoTrack;
+    m_twoTrack = track;
+    m_propulsion = track;
+    return track;
+  }
+  // Puts a recording Gomaco G+ in place of the paver's controller, used through the same
+  // interfaces.
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
+  {
+    auto* controller = new RecordingGPlus(file);
+    CControlInterface* old = m_paverController;
+    for (CControlInterface*& listed : m_controlInterfaces)
+      if (listed == old)
+        listed = controller;
+    m_paverController = controller;
+    m_steeringControl = controller;
+    m_slopeControl = controller;
+    m_controllerSlopeChannels.clear();
+    delete old;
+    m_propulsion->SetControlInterface(controller);
+    SetupScreed();
+    return controller;
+  }
+  // The machine's own answers the paver's side answers fall back on.
+  double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
+  double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }
+  void MachineRightBump(int clicks) { CMachine::RightElevationSetpointBump(clicks); }
+  // The 3D status reports of the slope button.
+  std::atomic<int> slopeStatusReports{0};
+  void Send3DStatusToSlopeButton() override
+  {
+    ++slopeStatusReports;
+    CDualPaver::Send3DStatusToSlopeButton();
+  }
+  // Stations of the test's own as the two active Tervasc stations (the test keeps them).
+  void UseActiveStations(CPositionSensor* primary, CPositionSensor* secondary)
+  {
+    m_primaryLPS = primary;
+    m_secondaryLPS = secondary;
+  }
+  void SetAuxController(CImplementControlInterface* controller) { m_controllerAux = controller; }
+  void SetPrismTolerance(double tolerance) { m_lpsPrismSeparationTolerance = tolerance; }
+  using CDualPaver::CheckPrismSeparation;
+  void SetStationing(double station) { m_station = station; }
+  double Stationing() const { return m_station; }
+  double BodyCrossTrack() const { return m_bodyCrossTrack; }
   CString Identifier() const override { return L"Test Paver"; }
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }

@@ -1,0 +1,190 @@
+// The dual paver's steering run: the radius offsets of radius steering, the front-and-rear radii
+// turned with the paving direction, the Gomaco G+ curvature of a straight, the stationing sent
+// to the steering controller and the inserter driven from the steering step, along straight and
+// curved roads read back from their RD3 images.
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
+
+#include "dovrel/tests/propulsion/SteeringRoads.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace pavertest;
+using steeringtest::kStraight;
+
+TEST(DualPaverRadiusSteering, RadiusOffsetsAreTheRadiusLessOffsetAndEdgeWithItsSign)
+{
+  struct Case {
+    double radius, steer, edge, offset;
+  };
+  const Case cases[] = {
+      {kStraight, 0.5, 1.0, 0.0},
+      {50.0, 0.0, 0.0, 50.0},
+      {50.0, 0.5, 1.5, 48.0},
+      {-50.0, 0.5, 1.5, -52.0},
+      // An edge past the radius keeps the radius's sign.
+      {1.0, 0.0, 3.0, 2.0},
+      {-1.0, 0.0, -3.0, -2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radius);
+    EXPECT_DOUBLE_EQ(CDualPaver::RadiusOffset(c.radius, c.steer, c.edge), c.offset);
+  }
+}
+
+TEST(DualPaverRadiusSteering, FrontRearRadiiTurnWithThePavingDirection)
+{
+  constexpr double U = 2e-308;
+  struct Case {
+    const char* label;
+    double sf, rf, sr, rr, steer;
+    double front, rear;
+  };
+  const Case cases[] = {
+      {"with the stationing", 10.0, 40.0, 12.0, 50.0, 0.5, 39.5, 49.5},
+      {"against the stationing", 12.0, 40.0, 10.0, 50.0, 0.5, -39.5, -49.5},
+      {"equal stations", 10.0, 40.0, 10.0, 50.0, 0.0, 40.0, 50.0},
+      {"straight", 10.0, kStraight, 12.0, kStraight, 0.5, 0.0, 0.0},
+      {"rear radius unset: the front radius as read", 10.0, 40.0, 12.0, U, 0.5, 40.0, 0.0},
+      {"rear station unset", 10.0, 40.0, U, 50.0, 0.5, 39.5, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    double front = -1.0, rear = -1.0;
+    CDualPaver::FrontRearRadii(c.sf, c.rf, c.sr, c.rr, c.steer, front, rear);
+    EXPECT_DOUBLE_EQ(front, c.front);
+    EXPECT_DOUBLE_EQ(rear, c.rear);
+  }
+}
+
+TEST(DualPaverRadiusSteering, AStraightGoesToTheCurvatureFrameAsItsLimit)
+{
+  EXPECT_DOUBLE_EQ(CDualPaver::CurvatureRadius(kStraight), -327.68);
+  EXPECT_DOUBLE_EQ(CDualPaver::CurvatureRadius(-50.0), -50.0);
+}
+
+// A "Dual Sensors" Gomaco G+ paver on two receivers the test places, with a recording
+// controller and two-track, steering along a road.
+struct SteeringPaver {
+  explicit SteeringPaver(std::unique_ptr<CGeoRoad> steeringRoad, CString controlType = L"Gomaco G+")
+      : road(std::move(steeringRoad))
+  {
+    PaverFileSpec spec;
+    spec.controlType = controlType;
+    spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+    made = MakePaverFromFile(spec);
+    paver().UseFixedReceivers(*made.file);
+    track = paver().UseRecordingTwoTrack(*made.file);
+    if (controlType == L"Gomaco G+")
+      gplus = paver().UseRecordingGPlus(*made.file);
+    paver().SetSteeringSurface(road.get(), false);
+    paver().bearing = 0.0;
+  }
+  TestPaver& paver() { return *made.paver; }
+  // Both receivers valid, the screed's left side at `left` (its right side at `right` when
+  // given), then one steering step.
+  void SteerAt(const CGeoPoint& left, double bearing = 0.0, const CGeoPoint* right = nullptr)
+  {
+    paver().bearing = bearing;
+    // The screed turns with the machine's heading (the machine's heading pass sets it).
+    paver().Screed()->SetHeading(bearing);
+    paver().fixedPrimary->position = left;
+    if (right)
+      paver().fixedSecondary->position = *right;
+    paver().fixedPrimary->valid = true;
+    paver().fixedSecondary->valid = true;
+    CGeoPoint point = left;
+    paver().CalcMainCrossSlope(point);
+    paver().CalcSteering(point);
+  }
+  std::unique_ptr<CGeoRoad> road;
+  MadePaver made;
+  RecordingTwoTrack* track = nullptr;
+  RecordingGPlus* gplus = nullptr;
+};
+
+TEST(DualPaverRadiusSteering, AStraightRoadGivesNoRadiusOffsetsAndTheStraightCurvature)
+{
+  SteeringPaver s(steeringtest::StraightRoad());
+  ASSERT_NE(s.road, nullptr);
+  s.SteerAt(steeringtest::OnLead(50.0, -1.5));
+  ASSERT_EQ(s.track->radiiCalls, 1);
+  EXPECT_DOUBLE_EQ(s.track->radii[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.track->radii[3], 0.0);
+  EXPECT_EQ(s.track->steerRadius, kStraight);
+  ASSERT_EQ(s.gplus->curvatures.size(), 2u);
+  EXPECT_EQ(s.gplus->curvatures[0].position, 5);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[0].radius, -327.68);
+  EXPECT_EQ(s.gplus->curvatures[1].position, 4);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[1].radius, -327.68);
+  // The machine's stationing goes to the controller's position 5.
+  ASSERT_FALSE(s.gplus->stations.empty());
+  EXPECT_EQ(s.gplus->stations.back().first, 5);
+  EXPECT_DOUBLE_EQ(s.gplus->stations.back().second, s.paver().Stationing());
+}
+
+TEST(DualPaverRadiusSteering, OnAnArcTheOffsetsAreTheRoadRadiusLessTheSteerOffsetAndTheBodyEdges)
+{
+  for (double steer : {0.0, 0.25}) {
+    SCOPED_TRACE(steer);
+    SteeringPaver s(steeringtest::ArcRoad());
+    ASSERT_NE(s.road, nullptr);
+    s.track->SetAdditionalSteerOffset(steer);
+    const double station = steeringtest::kLead + 30.0;
+    s.SteerAt(steeringtest::OnArc(station, -1.5), steeringtest::ArcAzimuth(station));
+    ASSERT_EQ(s.track->radiiCalls, 1);
+    const double r = steeringtest::kRadius;
+    EXPECT_NEAR(s.track->steerRadius, r, 1e-9);
+    // Front: less the rear edge; rear: less the front edge (the two-track's reach).
+    EXPECT_NEAR(s.track->radii[1], r - steer - s.paver().ScreedRearOffset(), 1e-9);
+    EXPECT_NEAR(s.track->radii[3], r - steer - s.paver().ScreedFrontOffset(), 1e-9);
+    EXPECT_GT(s.paver().ScreedFrontOffset(), 0.0);
+  }
+}
+
+TEST(DualPaverRadiusSteering, PowerPaverRadiiTurnWhenPavingAgainstTheStationing)
+{
+  struct Case {
+    const char* label;
+    double leftOffset; // the left side's offset from the centre line (the right one's is minus it)
+    double turn;       // added to the alignment's azimuth
+    double sign;
+  };
+  const double pi = std::acos(-1.0);
+  const Case cases[] = {{"with", -1.5, 0.0, 1.0}, {"against", 1.5, pi, -1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SteeringPaver s(steeringtest::ArcRoad(), L"Power Paver");
+    s.paver().Screed()->SetLength(2.0);
+    const double station = steeringtest::kLead + 30.0;
+    const CGeoPoint right = steeringtest::OnArc(station, -c.leftOffset);
+    s.SteerAt(steeringtest::OnArc(station, c.leftOffset), steeringtest::ArcAzimuth(station) + c.turn, &right);
+    ASSERT_EQ(s.track->radiiCalls, 1);
+    EXPECT_NEAR(s.track->radii[1], c.sign * steeringtest::kRadius, 1e-6);
+    EXPECT_NEAR(s.track->radii[3], c.sign * steeringtest::kRadius, 1e-6);
+  }
+}
+
+TEST(DualPaverRadiusSteering, TheSteeringStepDrivesTheInserter)
+{
+  SteeringPaver s(steeringtest::StraightRoad());
+  s.paver().SetInsertPoints({{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}});
+  // The first step at 25 passes two points but only finds its place.
+  for (double station : {25.0, 26.0, 31.0, 32.0, 41.0})
+    s.SteerAt(steeringtest::OnLead(station, -1.5));
+  EXPECT_EQ(s.gplus->bars_, (std::vector<int>{3, 4}));
+  EXPECT_NEAR(s.paver().DistanceToNextInsert(), 2e-308, 0.0);
+}
+
+TEST(DualPaverRadiusSteering, WithoutARoadTheSteeringStops)
+{
+  SteeringPaver s(nullptr);
+  s.SteerAt(steeringtest::OnLead(50.0, -1.5));
+  EXPECT_EQ(s.gplus->steeringStops, 1);
+  EXPECT_EQ(s.track->radiiCalls, 0);
+}
+
+} // namespace
