@@ -13,6 +13,7 @@
 #include "rigvane/machine/Machine.h"
 
 #include <map>
+#include <mutex>
 
 class C2Track;
 class CGPS;
@@ -77,6 +78,31 @@ public:
   // The site's automatic-topo flag as the last reading of the file found it, once.
   bool AutoTopoStart() override;
 
+  // ---- points of interest and observations ----
+  // The attachment answers for its own points in its own frame; the machine base for the rest.
+  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid) override;
+  // `point`, the main antenna's position, becomes the grid position of the point of interest of
+  // the machine posed there; the control loop waits meanwhile. Always true.
+  bool PositionCheck(CGeoPoint& point, const CString& implement, const CString& name) override;
+  // An observation carried to the point of interest ends at the attachment's middle edge of the
+  // machine posed at the observed position; any other goes to the machine base.
+  bool MakeObservation(SensorObservation& observation) override;
+
+  // ---- heading, slopes, control and steering (on the event thread) ----
+  void CalcHeading(double minimumMove) override;
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  bool CalcControlData() override;
+  void CalcSteering(CGeoPoint& point) override;
+  // What the steering last gave, read by the views and the diagnostics on the UI thread.
+  double BodyCrossTrack() override;
+  double FrontCrossTrack() override;
+  double Stationing() override;
+  double SteeringStation();
+  CString BodyCrossTrackText();
+  // How a reversing trencher is told: 2 compares the heading with the travelled path; any other
+  // value leaves the flag to the machine base. 0 until set.
+  void SetReverseDetectionMode(int mode) { m_reverseDetectionMode = mode; }
+
   // ---- the trencher's own ----
   virtual bool AllowTopoPoints() { return true; }
   // The node ids of the body and boom orientation sensors; 0 where the chain has none.
@@ -84,6 +110,9 @@ public:
   // Body main and cross slope, boom main and cross slope (radians); the empty value where the
   // chain has no such sensor.
   virtual void GetAttitude(double& bodyMain, double& bodyCross, double& boomMain, double& boomCross);
+  // The boom pivot and the attachment's attach point in grid coordinates, and where the
+  // attachment touches the design.
+  virtual void GetArmPoints(CGeoPoint& boomPivot, CGeoPoint& attachPoint, CGeoPoint& contact);
 
   void SetCrossTrackOnlyMode(bool on);
   bool InCrossTrackOnlyMode();
@@ -155,6 +184,12 @@ private:
   void Release();
 
   HANDLE m_secondSensorEvent = nullptr;
+  // Guards what the event thread writes and the UI thread reads: the steering results below, the
+  // body frame the views draw through and the outlines.
+  mutable std::mutex m_drawingLock;
+  double m_steeringStation = 0.0;  // under m_drawingLock
+  CString m_bodyCrossTrackText;    // under m_drawingLock
+  int m_reverseDetectionMode = 0;
   CGPS* m_primaryReceiver = nullptr;
   CGPS* m_bodyReceiver = nullptr;
   mc::CLPS* m_primaryStation = nullptr;

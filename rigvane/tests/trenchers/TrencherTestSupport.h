@@ -9,6 +9,7 @@
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/trenchers/Trencher.h"
 
 #include <memory>
 #include <optional>
@@ -89,6 +90,68 @@ inline std::vector<XMLImplement> Implements(CXMLMachineFile& file)
       return all;
     all.push_back(implement);
   }
+}
+
+struct Layout {
+  CString sensorName = L"Boom";
+  CString mountedOn = L"Boom";
+  CString sensorInput;
+  bool pivotFloats = false;
+  CString model;
+  CString implementType = L"StandardTrencher";
+  double mainOffsetAhead = -1.0;
+  double auxOffsetAhead = -1.0;
+  double mainOffsetRight = 0.0;
+  double auxOffsetRight = 0.0;
+  double trackPivotOffset = 1.0;
+  double trackLength = 1.5;
+};
+
+inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
+{
+  Layout layout;
+  layout.sensorName = sensorName;
+  layout.mountedOn = mountedOn;
+  layout.pivotFloats = pivotFloats;
+  return layout;
+}
+
+// A trencher machine file of one layout: the header, the receiver record, the trencher record
+// with body and boom inclinometers on nodes 3 and 4, one implement and the propulsion.
+inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Name = L"Trencher One";
+  header.Type = CTrencher::StaticIdentifier();
+  header.CurrentSensorInput = layout.sensorInput;
+  header.CurrentMountPoint = layout.sensorName;
+  file->CreateHeader(header);
+  XMLGPS gps;
+  gps.Name = layout.sensorName;
+  gps.MountedOn = layout.mountedOn;
+  file->CreateRecord(gps);
+  XMLTrencher trencher;
+  trencher.Model = layout.model;
+  trencher.BoomLength = 2.5;
+  trencher.BoomPivotFloats = layout.pivotFloats;
+  trencher.MainOffsetRight = layout.mainOffsetRight;
+  trencher.AuxOffsetRight = layout.auxOffsetRight;
+  trencher.TrackPivotOffset = layout.trackPivotOffset;
+  trencher.MainOffsetAhead = layout.mainOffsetAhead;
+  trencher.AuxOffsetAhead = layout.auxOffsetAhead;
+  trencher.BodySensor.NodeID = 3;
+  trencher.BoomSensor.NodeID = 4;
+  file->CreateRecord(trencher);
+  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", 0.6);
+  implement.Type = layout.implementType;
+  file->CreateRecord(implement);
+  XMLPropulsion propulsion;
+  propulsion.TrackLength = layout.trackLength;
+  propulsion.Offsets = {{L"Left Leg", 1.0, -1.0}, {L"Right Leg", 1.0, 1.0}};
+  file->CreateRecord(propulsion);
+  return file;
 }
 
 } // namespace trenchertest
