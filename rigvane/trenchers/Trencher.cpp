@@ -367,6 +367,7 @@ void CTrencher::UpdateParametersFromXML(CXMLMachineFile& file)
     if (CSlopeSensor* slope = m_primaryReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, CString(), SLOPE_MOUNT_ANY))
       slope->SetAxis(SLOPE_AXIS_MAIN);
 
+  CreateDrawingPolys();
   m_autoTopo = CSiteParameters::Instance()->m_bTopoLoggingActive;
 }
 

@@ -88,6 +88,39 @@ public:
   // machine posed at the observed position; any other goes to the machine base.
   bool MakeObservation(SensorObservation& observation) override;
 
+  // ---- outlines, view points and as-built shapes ----
+  // Rebuilds the outlines from the dimensions; after every reading of the file.
+  void CreateDrawingPolys() override;
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  // The footprint of the attachment's cut: four points under the attachment and back along the
+  // boom, closed and in the grid; the distance is not used.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
+  // The attachment's two edges and the four track edges, the rear pair flagged and, reversing,
+  // first; `grid` asks for grid coordinates, else machine coordinates.
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool flag, bool grid) override;
+  virtual bool AsBuiltFrontEdgeLeft(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltFrontEdgeRight(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltRearEdgeLeft(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltRearEdgeRight(CGeoPoint& point, bool grid);
+  // Body outline heights below and above the pivot, and the track ends' radius (metres).
+  double CalcBodyTop();
+  double CalcBodyBottom();
+  double CalcTrackRadius();
+  // The outlines, copied under the drawing lock.
+  enum Outline : int {
+    kBodySide,
+    kCab,
+    kTrackSide,
+    kBodyPlan,
+    kLeftTrackPlan,
+    kRightTrackPlan,
+    kBoomSide,
+    kAvoidance,
+    kSpareOutline,
+    kOutlineCount
+  };
+  std::vector<CGeoPoint> OutlinePoints(Outline outline) const;
+
   // ---- heading, slopes, control and steering (on the event thread) ----
   void CalcHeading(double minimumMove) override;
   void CalcMainCrossSlope(CGeoPoint& point) override;
@@ -182,11 +215,14 @@ private:
   void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
   void ReadMembers(const XMLTrencher& record);
   void Release();
+  // A track edge at `ahead`, `right` below the antenna, in the grid when asked.
+  bool TrackEdge(double ahead, double right, CGeoPoint& point, bool grid);
 
   HANDLE m_secondSensorEvent = nullptr;
   // Guards what the event thread writes and the UI thread reads: the steering results below, the
   // body frame the views draw through and the outlines.
   mutable std::mutex m_drawingLock;
+  std::vector<CGeoPoint> m_outlines[kOutlineCount]; // under m_drawingLock
   double m_steeringStation = 0.0;  // under m_drawingLock
   CString m_bodyCrossTrackText;    // under m_drawingLock
   int m_reverseDetectionMode = 0;

@@ -11,7 +11,6 @@
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
-#include "dovrel/tests/support/implement/FixedPositionSensor.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingSteering.h"
 #include "dovrel/totalstation/SensorObservation.h"
@@ -33,76 +32,6 @@ namespace {
 
 constexpr double kHalfTurn = std::numbers::pi;
 constexpr double kNoRadius = 2e100;
-
-// A position sensor the test drives: besides position and validity, a heading, the point an
-// observation measures, and what the machine told it of its secondary sensors.
-class DrivenSensor : public implementtest::FixedPositionSensor {
-public:
-  std::optional<double> heading;
-  std::optional<CGeoPoint> observed;
-  int secondariesOnline = -1; // -1 until told
-
-  bool GetHeading(double& h) override
-  {
-    if (!heading)
-      return false;
-    h = *heading;
-    return true;
-  }
-  bool MakeObservation(SensorObservation& observation) override
-  {
-    if (!observed)
-      return false;
-    observation.point = *observed;
-    return true;
-  }
-  void SetSecondarySensorsOnline(bool online) override { secondariesOnline = online ? 1 : 0; }
-};
-
-// The trencher with its sensors replaced by the test's and its pose calls watched.
-class TrencherUnderTest : public CTrencher {
-public:
-  using CTrencher::CTrencher;
-
-  // The sensors stay the test's: they must outlive the trencher.
-  void Drive(CPositionSensor* primary, CPositionSensor* secondary = nullptr)
-  {
-    m_primarySensor = primary;
-    if (secondary)
-      m_secondarySensor = secondary;
-  }
-  void SetHeading(double heading)
-  {
-    CSingleLock hold(&m_positionLock, TRUE);
-    m_heading = heading;
-  }
-  double& TwinAngle() { return m_twinBaselineAngle; }
-  CPathCalc& Path() { return m_path; }
-  double MainSlope() const { return m_mainSlope; }
-  double CrossSlope() const { return m_crossSlope; }
-  CNavigationData& RearNavigation() { return *m_navigationDataRear; }
-
-  void CalcMainCrossSlope(CGeoPoint& point) override
-  {
-    heldDuringPose.push_back(ControlLoopInhibited());
-    CTrencher::CalcMainCrossSlope(point);
-  }
-  std::vector<bool> heldDuringPose;
-};
-
-struct Built {
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<TrencherUnderTest> trencher;
-};
-
-Built BuildDriven(const Layout& layout)
-{
-  Built built;
-  built.file = LayoutFile(layout);
-  built.trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *built.file);
-  built.trencher->UpdateParametersFromXML(*built.file);
-  return built;
-}
 
 Layout OnBody(const wchar_t* input = L"None")
 {

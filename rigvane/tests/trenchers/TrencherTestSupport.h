@@ -9,10 +9,14 @@
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "dovrel/implement/NavigationData.h"
+#include "dovrel/tests/support/implement/FixedPositionSensor.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "rigvane/trenchers/Trencher.h"
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,12 @@ struct Layout {
   double auxOffsetRight = 0.0;
   double trackPivotOffset = 1.0;
   double trackLength = 1.5;
+  double trackWidth = 0.5;
+  double pivotHeight = 1.0;
+  double offsetRight = 0.0;
+  double mainOffsetAbove = 0.0;
+  int planFocus = 0;
+  int profileFocus = 0;
 };
 
 inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
@@ -139,6 +149,11 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.MainOffsetRight = layout.mainOffsetRight;
   trencher.AuxOffsetRight = layout.auxOffsetRight;
   trencher.TrackPivotOffset = layout.trackPivotOffset;
+  trencher.PivotHeight = layout.pivotHeight;
+  trencher.OffsetRight = layout.offsetRight;
+  trencher.MainOffsetAbove = layout.mainOffsetAbove;
+  trencher.PlanFocus = layout.planFocus;
+  trencher.ProfileFocus = layout.profileFocus;
   trencher.MainOffsetAhead = layout.mainOffsetAhead;
   trencher.AuxOffsetAhead = layout.auxOffsetAhead;
   trencher.BodySensor.NodeID = 3;
@@ -149,9 +164,80 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   file->CreateRecord(implement);
   XMLPropulsion propulsion;
   propulsion.TrackLength = layout.trackLength;
+  propulsion.TrackWidth = layout.trackWidth;
   propulsion.Offsets = {{L"Left Leg", 1.0, -1.0}, {L"Right Leg", 1.0, 1.0}};
   file->CreateRecord(propulsion);
   return file;
+}
+
+// A position sensor the test drives: besides position and validity, a heading, the point an
+// observation measures, and what the machine told it of its secondary sensors.
+class DrivenSensor : public implementtest::FixedPositionSensor {
+public:
+  std::optional<double> heading;
+  std::optional<CGeoPoint> observed;
+  int secondariesOnline = -1; // -1 until told
+
+  bool GetHeading(double& h) override
+  {
+    if (!heading)
+      return false;
+    h = *heading;
+    return true;
+  }
+  bool MakeObservation(SensorObservation& observation) override
+  {
+    if (!observed)
+      return false;
+    observation.point = *observed;
+    return true;
+  }
+  void SetSecondarySensorsOnline(bool online) override { secondariesOnline = online ? 1 : 0; }
+};
+
+// The trencher with its sensors replaced by the test's and its pose calls watched.
+class TrencherUnderTest : public CTrencher {
+public:
+  using CTrencher::CTrencher;
+
+  // The sensors stay the test's: they must outlive the trencher.
+  void Drive(CPositionSensor* primary, CPositionSensor* secondary = nullptr)
+  {
+    m_primarySensor = primary;
+    if (secondary)
+      m_secondarySensor = secondary;
+  }
+  void SetHeading(double heading)
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = heading;
+  }
+  double& TwinAngle() { return m_twinBaselineAngle; }
+  CPathCalc& Path() { return m_path; }
+  double MainSlope() const { return m_mainSlope; }
+  double CrossSlope() const { return m_crossSlope; }
+  CNavigationData& RearNavigation() { return *m_navigationDataRear; }
+
+  void CalcMainCrossSlope(CGeoPoint& point) override
+  {
+    heldDuringPose.push_back(ControlLoopInhibited());
+    CTrencher::CalcMainCrossSlope(point);
+  }
+  std::vector<bool> heldDuringPose;
+};
+
+struct Built {
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TrencherUnderTest> trencher;
+};
+
+inline Built BuildDriven(const Layout& layout)
+{
+  Built built;
+  built.file = LayoutFile(layout);
+  built.trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *built.file);
+  built.trencher->UpdateParametersFromXML(*built.file);
+  return built;
 }
 
 } // namespace trenchertest
