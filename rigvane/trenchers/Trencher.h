@@ -68,8 +68,21 @@ public:
   {
     pages.clear();
   }
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  // ---- the simulator (TrencherSimulator.cpp) ----
+  // Replaces the receivers by simulators placed from the dimensions and gives the chain simulated
+  // body and boom sources. A long-range-link set-up is not simulated here: false, nothing changed.
+  bool StartSimulator() override;
+  // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
+  // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
+  bool KeyPressed(unsigned char key) override;
+  // The first joystick's U axis rolls and its R axis pitches the simulated boom.
+  void Joy1Moved(JOYINFO& info) override;
+  // Only while simulating; the boom's slopes stay within 60 degrees either way.
+  void AdjustSimulatedBoomPitch(double step);
+  void AdjustSimulatedBoomRoll(double step);
+  // Whether the body's or the boom's attitude cannot be trusted (drawn red).
+  bool BodyOrientationInvalid();
+  bool BoomOrientationInvalid();
   double DrawingBearing() override { return Bearing(); }
 
   // ---- persistence ----
@@ -204,6 +217,8 @@ public:
 
 protected:
   friend class CMachineFactory;
+  // Whether a modifier key (VK_SHIFT, VK_CONTROL) is held; the keyboard's state by default.
+  virtual bool ModifierHeld(int virtualKey);
   // A bare trencher, used to ask the type for its properties: no sensors, chain or attachment.
   CTrencher();
 

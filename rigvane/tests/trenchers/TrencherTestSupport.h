@@ -12,6 +12,7 @@
 #include "dovrel/implement/NavigationData.h"
 #include "dovrel/tests/support/implement/FixedPositionSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
+#include "platform/gui/WinUser.h"
 #include "rigvane/trenchers/Trencher.h"
 
 #include <memory>
@@ -115,6 +116,8 @@ struct Layout {
   double mainOffsetAbove = 0.0;
   int planFocus = 0;
   int profileFocus = 0;
+  double boomSlopeAtZero = 0.0;
+  double auxOffsetAbove = 0.0;
 };
 
 inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
@@ -152,6 +155,8 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.PivotHeight = layout.pivotHeight;
   trencher.OffsetRight = layout.offsetRight;
   trencher.MainOffsetAbove = layout.mainOffsetAbove;
+  trencher.AuxOffsetAbove = layout.auxOffsetAbove;
+  trencher.BoomSlopeAtZero = layout.boomSlopeAtZero;
   trencher.PlanFocus = layout.planFocus;
   trencher.ProfileFocus = layout.profileFocus;
   trencher.MainOffsetAhead = layout.mainOffsetAhead;
@@ -199,6 +204,11 @@ public:
 class TrencherUnderTest : public CTrencher {
 public:
   using CTrencher::CTrencher;
+  using CMachine::SetSimulatorActive;
+
+  // The modifier keys held, in place of the keyboard's.
+  bool shift = false, control = false;
+  bool ModifierHeld(int virtualKey) override { return virtualKey == VK_SHIFT ? shift : virtualKey == VK_CONTROL && control; }
 
   // The sensors stay the test's: they must outlive the trencher.
   void Drive(CPositionSensor* primary, CPositionSensor* secondary = nullptr)
@@ -213,6 +223,7 @@ public:
     m_heading = heading;
   }
   double& TwinAngle() { return m_twinBaselineAngle; }
+  CPositionSensor* Secondary() const { return m_secondarySensor; }
   CPathCalc& Path() { return m_path; }
   double MainSlope() const { return m_mainSlope; }
   double CrossSlope() const { return m_crossSlope; }
