@@ -38,6 +38,10 @@ public:
   using Leg = legs::LegOffset;
   Leg LeftLeg() const { return m_left; }
   Leg RightLeg() const { return m_right; }
+  // Moves the named leg ("Left Leg" or "Right Leg") to `ahead` of the machine's origin, its
+  // offset right kept (a machine whose track pivot sits behind the tracks' middle places its legs
+  // from its own dimensions); false, nothing changed, for any other name.
+  bool SetLegAhead(const CString& leg, double ahead);
 
 protected:
   void ExtractOffsetData(const std::vector<XMLOffset2D>& offsets) override;

@@ -136,3 +136,42 @@ constexpr UINT JOY_BUTTON1 = 0x0001;
 constexpr UINT JOY_BUTTON2 = 0x0002;
 constexpr UINT JOY_BUTTON3 = 0x0004;
 constexpr UINT JOY_BUTTON4 = 0x0008;
+
+// ---------------------------------------------------------------------------------------------
+// Extended joystick readings (joyGetPosEx): the axes a caller asks for by JOY_RETURN* flags,
+// each 0 to 65535 with the centre at 32767. The readings come from the process's joystick
+// source (platform/audio/JoystickSource.h); without one every joystick answers unplugged.
+// ---------------------------------------------------------------------------------------------
+struct JOYINFOEX {
+  DWORD dwSize; // sizeof(JOYINFOEX), 52
+  DWORD dwFlags;
+  DWORD dwXpos;
+  DWORD dwYpos;
+  DWORD dwZpos;
+  DWORD dwRpos;
+  DWORD dwUpos;
+  DWORD dwVpos;
+  DWORD dwButtons;
+  DWORD dwButtonNumber;
+  DWORD dwPOV;
+  DWORD dwReserved1;
+  DWORD dwReserved2;
+};
+using LPJOYINFOEX = JOYINFOEX*;
+
+constexpr DWORD JOY_RETURNX = 0x00000001;
+constexpr DWORD JOY_RETURNY = 0x00000002;
+constexpr DWORD JOY_RETURNZ = 0x00000004;
+constexpr DWORD JOY_RETURNR = 0x00000008;
+constexpr DWORD JOY_RETURNU = 0x00000010;
+constexpr DWORD JOY_RETURNV = 0x00000020;
+constexpr DWORD JOY_RETURNBUTTONS = 0x00000080;
+
+constexpr UINT JOYSTICKID1 = 0;
+constexpr MMRESULT JOYERR_NOERROR = 0;
+constexpr MMRESULT JOYERR_PARMS = 165;
+constexpr MMRESULT JOYERR_UNPLUGGED = 167;
+
+// JOYERR_PARMS for a null structure or one of another size; JOYERR_UNPLUGGED when the source has
+// no such joystick (or there is no source). Only the fields the flags ask for are written.
+MMRESULT joyGetPosEx(UINT id, LPJOYINFOEX info);

@@ -11,6 +11,7 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -335,6 +336,13 @@ void CTrencher::UpdateParametersFromXML(CXMLMachineFile& file)
   m_primaryStationName = m_link.PrimaryLPSName;
   m_secondaryStationName = m_link.SecondaryLPSName;
 
+  // The legs stand from the track pivot, which sits the pivot offset ahead of the main antenna.
+  if (m_tracks) {
+    const double ahead = m_tracks->TrackLength() / 2.0 - (m_trackPivotOffset + trencher.MainOffsetAhead);
+    m_tracks->SetLegAhead(C2Track::kLeftLeg, ahead);
+    m_tracks->SetLegAhead(C2Track::kRightLeg, ahead);
+  }
+
   if (m_chain)
     m_chain->UpdateParametersFromXML(file);
   if (m_attachment)
@@ -359,6 +367,7 @@ void CTrencher::UpdateParametersFromXML(CXMLMachineFile& file)
     if (CSlopeSensor* slope = m_primaryReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, CString(), SLOPE_MOUNT_ANY))
       slope->SetAxis(SLOPE_AXIS_MAIN);
 
+  CreateDrawingPolys();
   m_autoTopo = CSiteParameters::Instance()->m_bTopoLoggingActive;
 }
 
@@ -485,6 +494,51 @@ void CTrencher::GetAttitude(double& bodyMain, double& bodyCross, double& boomMai
     boom->GetMainSlope(boomMain);
     boom->GetCrossSlope(boomCross);
   }
+}
+
+void CTrencher::GetArmPoints(CGeoPoint& boomPivot, CGeoPoint& attachPoint, CGeoPoint& contact)
+{
+  if (m_chain) {
+    m_chain->GetPOI(boomPivot, POIs().BoomPivot, ImplementComponent::FRAME_GRID);
+    m_chain->GetPOI(attachPoint, POIs().ImplementAttachPoint, ImplementComponent::FRAME_GRID);
+  }
+  if (m_attachment)
+    m_attachment->GetContactPoint(contact);
+}
+
+// ---- points of interest and observations ----
+
+bool CTrencher::GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid)
+{
+  if (m_attachment && !grid && implement == m_attachment->Identifier())
+    return m_attachment->GetPOI(name, point, false);
+  return CMachine::GetPointOfInterest(implement, name, point, grid);
+}
+
+bool CTrencher::PositionCheck(CGeoPoint& point, const CString& implement, const CString& name)
+{
+  // The event thread poses the machine too: it waits while the check poses it here.
+  InhibitControlLoop(true);
+  CGeoPoint antenna = point;
+  CalcMainCrossSlope(antenna);
+  GetPointOfInterest(implement, name, point, true);
+  InhibitControlLoop(false);
+  return true;
+}
+
+bool CTrencher::MakeObservation(SensorObservation& observation)
+{
+  if (!observation.moveToPrimaryPOI)
+    return CMachine::MakeObservation(observation);
+  if (!m_primarySensor->MakeObservation(observation))
+    return false;
+  InhibitControlLoop(true);
+  CGeoPoint antenna = observation.point;
+  CalcMainCrossSlope(antenna);
+  if (m_attachment)
+    m_attachment->MidEdge(observation.point, true);
+  InhibitControlLoop(false);
+  return true;
 }
 
 void CTrencher::SetCrossTrackOnlyMode(bool on)

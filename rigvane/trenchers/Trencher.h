@@ -13,6 +13,7 @@
 #include "rigvane/machine/Machine.h"
 
 #include <map>
+#include <mutex>
 
 class C2Track;
 class CGPS;
@@ -67,8 +68,21 @@ public:
   {
     pages.clear();
   }
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  // ---- the simulator (TrencherSimulator.cpp) ----
+  // Replaces the receivers by simulators placed from the dimensions and gives the chain simulated
+  // body and boom sources. A long-range-link set-up is not simulated here: false, nothing changed.
+  bool StartSimulator() override;
+  // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
+  // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
+  bool KeyPressed(unsigned char key) override;
+  // The first joystick's U axis rolls and its R axis pitches the simulated boom.
+  void Joy1Moved(JOYINFO& info) override;
+  // Only while simulating; the boom's slopes stay within 60 degrees either way.
+  void AdjustSimulatedBoomPitch(double step);
+  void AdjustSimulatedBoomRoll(double step);
+  // Whether the body's or the boom's attitude cannot be trusted (drawn red).
+  bool BodyOrientationInvalid();
+  bool BoomOrientationInvalid();
   double DrawingBearing() override { return Bearing(); }
 
   // ---- persistence ----
@@ -77,6 +91,64 @@ public:
   // The site's automatic-topo flag as the last reading of the file found it, once.
   bool AutoTopoStart() override;
 
+  // ---- points of interest and observations ----
+  // The attachment answers for its own points in its own frame; the machine base for the rest.
+  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid) override;
+  // `point`, the main antenna's position, becomes the grid position of the point of interest of
+  // the machine posed there; the control loop waits meanwhile. Always true.
+  bool PositionCheck(CGeoPoint& point, const CString& implement, const CString& name) override;
+  // An observation carried to the point of interest ends at the attachment's middle edge of the
+  // machine posed at the observed position; any other goes to the machine base.
+  bool MakeObservation(SensorObservation& observation) override;
+
+  // ---- outlines, view points and as-built shapes ----
+  // Rebuilds the outlines from the dimensions; after every reading of the file.
+  void CreateDrawingPolys() override;
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  // The footprint of the attachment's cut: four points under the attachment and back along the
+  // boom, closed and in the grid; the distance is not used.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
+  // The attachment's two edges and the four track edges, the rear pair flagged and, reversing,
+  // first; `grid` asks for grid coordinates, else machine coordinates.
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool flag, bool grid) override;
+  virtual bool AsBuiltFrontEdgeLeft(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltFrontEdgeRight(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltRearEdgeLeft(CGeoPoint& point, bool grid);
+  virtual bool AsBuiltRearEdgeRight(CGeoPoint& point, bool grid);
+  // Body outline heights below and above the pivot, and the track ends' radius (metres).
+  double CalcBodyTop();
+  double CalcBodyBottom();
+  double CalcTrackRadius();
+  // The outlines, copied under the drawing lock.
+  enum Outline : int {
+    kBodySide,
+    kCab,
+    kTrackSide,
+    kBodyPlan,
+    kLeftTrackPlan,
+    kRightTrackPlan,
+    kBoomSide,
+    kAvoidance,
+    kSpareOutline,
+    kOutlineCount
+  };
+  std::vector<CGeoPoint> OutlinePoints(Outline outline) const;
+
+  // ---- heading, slopes, control and steering (on the event thread) ----
+  void CalcHeading(double minimumMove) override;
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  bool CalcControlData() override;
+  void CalcSteering(CGeoPoint& point) override;
+  // What the steering last gave, read by the views and the diagnostics on the UI thread.
+  double BodyCrossTrack() override;
+  double FrontCrossTrack() override;
+  double Stationing() override;
+  double SteeringStation();
+  CString BodyCrossTrackText();
+  // How a reversing trencher is told: 2 compares the heading with the travelled path; any other
+  // value leaves the flag to the machine base. 0 until set.
+  void SetReverseDetectionMode(int mode) { m_reverseDetectionMode = mode; }
+
   // ---- the trencher's own ----
   virtual bool AllowTopoPoints() { return true; }
   // The node ids of the body and boom orientation sensors; 0 where the chain has none.
@@ -84,6 +156,9 @@ public:
   // Body main and cross slope, boom main and cross slope (radians); the empty value where the
   // chain has no such sensor.
   virtual void GetAttitude(double& bodyMain, double& bodyCross, double& boomMain, double& boomCross);
+  // The boom pivot and the attachment's attach point in grid coordinates, and where the
+  // attachment touches the design.
+  virtual void GetArmPoints(CGeoPoint& boomPivot, CGeoPoint& attachPoint, CGeoPoint& contact);
 
   void SetCrossTrackOnlyMode(bool on);
   bool InCrossTrackOnlyMode();
@@ -142,6 +217,8 @@ public:
 
 protected:
   friend class CMachineFactory;
+  // Whether a modifier key (VK_SHIFT, VK_CONTROL) is held; the keyboard's state by default.
+  virtual bool ModifierHeld(int virtualKey);
   // A bare trencher, used to ask the type for its properties: no sensors, chain or attachment.
   CTrencher();
 
@@ -153,8 +230,17 @@ private:
   void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
   void ReadMembers(const XMLTrencher& record);
   void Release();
+  // A track edge at `ahead`, `right` below the antenna, in the grid when asked.
+  bool TrackEdge(double ahead, double right, CGeoPoint& point, bool grid);
 
   HANDLE m_secondSensorEvent = nullptr;
+  // Guards what the event thread writes and the UI thread reads: the steering results below, the
+  // body frame the views draw through and the outlines.
+  mutable std::mutex m_drawingLock;
+  std::vector<CGeoPoint> m_outlines[kOutlineCount]; // under m_drawingLock
+  double m_steeringStation = 0.0;  // under m_drawingLock
+  CString m_bodyCrossTrackText;    // under m_drawingLock
+  int m_reverseDetectionMode = 0;
   CGPS* m_primaryReceiver = nullptr;
   CGPS* m_bodyReceiver = nullptr;
   mc::CLPS* m_primaryStation = nullptr;

@@ -1,7 +1,19 @@
-// CTrencher: the closed-form steps of its heading and steering.
+// CTrencher: its heading, body slopes and pose, elevation control and steering, run on the
+// machine's event thread on every new position, and the closed-form steps they are made of.
 #include "rigvane/trenchers/Trencher.h"
 
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/implement/ImplementComponent.h"
+#include "dovrel/implement/NavigationData.h"
+#include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/propulsion/2Track.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/SensorMountPoint.h"
+#include "rigvane/trenchers/TrencherModels.h"
+#include "tessam/GeoLine.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Geodesy.h"
 
 #include <cmath>
@@ -15,6 +27,197 @@ constexpr double kShortestBaseline = 0.01;
 constexpr double kStraight = 2e100;
 
 } // namespace
+
+// ---- the control cycle ----
+
+void CTrencher::CalcHeading(double minimumMove)
+{
+  if (m_currentMountPoint == SMP_BODY_AND_BOOM) {
+    // Two antennas across the machine: their baseline turned by the correction is the heading.
+    CGeoPoint main, aux;
+    if (m_auxOffsetRight != m_mainOffsetRight && m_primarySensor->PositionDataValid(true) &&
+        m_secondarySensor->PositionDataValid(true) && m_primarySensor->GetPosition(main) &&
+        m_secondarySensor->GetPosition(aux)) {
+      CGeoLine baseline(main, aux);
+      m_twinBaselineAngle =
+          HeadingCorrection(m_twinBaselineAngle, m_mainOffsetRight, m_auxOffsetRight, baseline.GridHDistance());
+    }
+    CMachine::CalcHeading(minimumMove);
+    return;
+  }
+
+  double heading = GEO_UNSET;
+  if (!m_primarySensor->GetHeading(heading)) {
+    CSingleLock hold(&m_positionLock, TRUE);
+    heading = m_path.Bearing();
+  }
+  heading = ReversedHeading(heading);
+  CGeoPoint current;
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = heading;
+    current = m_lastPosition;
+  }
+  if (m_attachment)
+    m_attachment->SetHeading(heading);
+  const bool valid = m_primarySensor->PositionDataValid(true);
+  // The path is read by GetPositionAndBearing on other threads: it changes under the lock.
+  CSingleLock hold(&m_positionLock, TRUE);
+  if (current.Ok3DGrid() && valid)
+    m_path.UpdatePosition(current, minimumMove);
+  if (m_reverseDetectionMode == 2)
+    m_reversing = IsReversingAgainst(heading, m_path.Bearing());
+}
+
+void CTrencher::CalcMainCrossSlope(CGeoPoint& point)
+{
+  if (!m_chain || !m_attachment)
+    return;
+  OrientationSensor* body = m_chain->GetBodyOrientation();
+  OrientationSensor* boom = m_chain->GetBoomOrientation();
+  const bool bodyOnline = body && body->Online();
+  const bool boomOnline = boom && boom->Online();
+  const double heading = Bearing();
+
+  // The auxiliary antenna: the body receiver's, else where the dual-antenna vector puts it from
+  // the main one; a secondary total station's prism wins.
+  CGeoPoint aux = point;
+  if (m_bodyReceiver && !m_bodyReceiver->GetPosition(aux)) {
+    aux = point;
+    if (m_primaryReceiver) {
+      const geo_vector v = m_primaryReceiver->DualAntennaVector();
+      CGeoLine toAux(point, m_primaryReceiver->AntennaOrientation() + geo_vector_direction(v), geo_vector_len(v),
+                     -m_primaryReceiver->AntennaPitch());
+      aux = toAux.EndPt();
+    }
+  }
+  if (m_secondaryStation)
+    m_secondaryStation->GetPosition(aux);
+  const bool twoSensors = m_bodyReceiver || m_secondaryStation;
+
+  double mainSlope = 0.0, crossSlope = 0.0;
+  if (m_currentMountPoint != SMP_BOOM) {
+    if (!(bodyOnline && body->GetMainSlope(mainSlope) && body->GetCrossSlope(crossSlope))) {
+      // No body sensor to trust: the design under the machine gives the slopes.
+      CGeoPoint at = twoSensors ? aux : point;
+      CGeoPoint onDesign;
+      mainSlope = 0.0;
+      crossSlope = 0.0;
+      m_primarySensor->ElevationIterator().Intersection(at, heading, onDesign, mainSlope, crossSlope);
+    }
+  }
+  m_mainSlope = mainSlope;
+  m_crossSlope = crossSlope;
+
+  if (twoSensors)
+    m_chain->PropogatePose(aux, heading, POIs().AuxAntenna);
+  m_attachment->PropogatePose(point, heading, POIs().MainAntenna);
+
+  CGeoPoint pivot;
+  m_chain->GetPOI(pivot, m_currentMountPoint == SMP_BODY_AND_BOOM ? POIs().BodyPivot : POIs().BoomPivot,
+                  ImplementComponent::FRAME_GRID);
+  {
+    std::lock_guard<std::mutex> hold(m_drawingLock);
+    UpdateBodyTrans(pivot);
+  }
+  if (m_currentMountPoint != SMP_BOOM && m_currentMountPoint != SMP_BODY_AND_BOOM)
+    m_primarySensor->SetSecondarySensorsOnline(bodyOnline && boomOnline);
+}
+
+bool CTrencher::CalcControlData()
+{
+  SetSimulatorHeightOffset(m_implement->SensorOffsetAbove());
+  if (!m_attachment || !m_chain)
+    return false;
+  if (m_currentMountPoint == SMP_BOOM) {
+    // A boom-mounted receiver controls nothing without the boom's own pitch.
+    OrientationSensor* boom = m_chain->GetBoomOrientation();
+    if (!boom || !boom->Online())
+      return false;
+  }
+  if (!m_attachment->CalcControlData(&m_primarySensor->ElevationIterator()))
+    return false;
+  m_attachment->SendControlData();
+  return true;
+}
+
+void CTrencher::CalcSteering(CGeoPoint&)
+{
+  if (!m_tracks || !m_attachment || !m_chain)
+    return;
+  if (m_currentMountPoint == SMP_BOOM) {
+    // Nothing on the body to steer by: the tracks are told to go straight.
+    m_tracks->ChangeXTrackRadii(0.0, 0.0, 0.0, 0.0);
+    m_tracks->SendControlData();
+    return;
+  }
+  if (!m_primarySensor->PositionDataValid(true))
+    return;
+
+  CGeoPoint steering;
+  m_attachment->GetPOI(m_poiName[1], steering, true);
+  const double length = m_chain->Length();
+  const double planLength = m_chain->PlanLength();
+  double ratio = SoftWandRatio(m_tracks->SoftWand(), length, planLength);
+  double radiusRatio = SoftWandRatio(m_tracks->SoftWandInRadius(), length, planLength);
+  if (m_model == Tesmec885RSConfiguration::StaticIdentifier())
+    ratio = radiusRatio = 1.0;
+
+  double front = 0.0, body = 0.0, station = 0.0, rearStation = 0.0, radius = kStraight;
+  if (!m_tracks->CrossTrack(steering, Bearing(), front, body, station, rearStation, radius, ratio, radiusRatio))
+    return;
+
+  double correction = 0.0;
+  if (radius != kStraight) {
+    const C2Track::Leg inside = radius < 0.0 ? m_tracks->RightLeg() : m_tracks->LeftLeg();
+    correction = CurveCorrection(radius, inside.ahead, inside.right, m_tracks->AdditionalSteerOffset(), planLength,
+                                 m_tracks->TrackLength());
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_drawingLock);
+    m_navigationDataFront->Set(station, front, 0.0);
+    m_navigationDataRear->Set(rearStation, body, radius == kStraight ? 0.0 : radius);
+    m_frontCrossTrack = front + correction;
+    m_bodyCrossTrack = body + correction;
+    m_station = station;
+    m_steeringStation = station;
+    m_bodyCrossTrackText = CrossTrackText(m_bodyCrossTrack);
+  }
+  m_tracks->ChangeXTrackRadii(correction + front, 0.0, correction + body, 0.0);
+  m_tracks->SendControlData();
+}
+
+double CTrencher::BodyCrossTrack()
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_bodyCrossTrack;
+}
+
+double CTrencher::FrontCrossTrack()
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_frontCrossTrack;
+}
+
+double CTrencher::Stationing()
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_station;
+}
+
+double CTrencher::SteeringStation()
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_steeringStation;
+}
+
+CString CTrencher::BodyCrossTrackText()
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_bodyCrossTrackText;
+}
+
+// ---- the closed-form steps ----
 
 double CTrencher::HeadingCorrection(double previous, double mainOffsetRight, double auxOffsetRight,
                                     double distance)

@@ -9,6 +9,7 @@
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/2Track.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "project/SiteParameters.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
@@ -20,61 +21,6 @@
 using namespace trenchertest;
 
 namespace {
-
-struct Layout {
-  CString sensorName = L"Boom";
-  CString mountedOn = L"Boom";
-  CString sensorInput;
-  bool pivotFloats = false;
-  CString model;
-  CString implementType = L"StandardTrencher";
-  double mainOffsetAhead = -1.0;
-  double auxOffsetAhead = -1.0;
-};
-
-Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
-{
-  Layout layout;
-  layout.sensorName = sensorName;
-  layout.mountedOn = mountedOn;
-  layout.pivotFloats = pivotFloats;
-  return layout;
-}
-
-// A trencher machine file of one layout: the header, the receiver record, the trencher record
-// with body and boom inclinometers on nodes 3 and 4, one implement and the propulsion.
-std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
-{
-  auto file = std::make_unique<CXMLMachineFile>();
-  file->NewDocument();
-  XMLMachine header;
-  header.Name = L"Trencher One";
-  header.Type = CTrencher::StaticIdentifier();
-  header.CurrentSensorInput = layout.sensorInput;
-  file->CreateHeader(header);
-  XMLGPS gps;
-  gps.Name = layout.sensorName;
-  gps.MountedOn = layout.mountedOn;
-  file->CreateRecord(gps);
-  XMLTrencher trencher;
-  trencher.Model = layout.model;
-  trencher.BoomLength = 2.5;
-  trencher.BoomPivotFloats = layout.pivotFloats;
-  trencher.MainOffsetRight = 0.0;
-  trencher.AuxOffsetRight = 0.0;
-  trencher.MainOffsetAhead = layout.mainOffsetAhead;
-  trencher.AuxOffsetAhead = layout.auxOffsetAhead;
-  trencher.BodySensor.NodeID = 3;
-  trencher.BoomSensor.NodeID = 4;
-  file->CreateRecord(trencher);
-  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", 0.6);
-  implement.Type = layout.implementType;
-  file->CreateRecord(implement);
-  XMLPropulsion propulsion;
-  propulsion.Offsets = {{L"Left Leg", 1.0, -1.0}, {L"Right Leg", 1.0, 1.0}};
-  file->CreateRecord(propulsion);
-  return file;
-}
 
 class TrencherFixture : public rigvanetest::MachineFactoryFixture {
 protected:
@@ -274,8 +220,12 @@ TEST_F(TrencherFixture, TheModelIsAppliedWhenTheFileIsRead)
   XMLVehicleDimensions dimensions;
   ASSERT_TRUE(m_file->ExtractRecord(dimensions));
   EXPECT_EQ(dimensions.Length, 4.13);
-  // The tracks were made from the file the model had changed.
-  EXPECT_EQ(trencher->Tracks()->LeftLeg().ahead, 0.835);
+  // The tracks were made from the file the model had changed: its track length of 2.55 m and
+  // its leg offsets right; the legs ahead then stand from the track pivot.
+  XMLTrencher record;
+  ASSERT_TRUE(m_file->ExtractRecord(record));
+  EXPECT_EQ(trencher->Tracks()->TrackLength(), 2.55);
+  EXPECT_DOUBLE_EQ(trencher->Tracks()->LeftLeg().ahead, 2.55 / 2 - (record.TrackPivotOffset + record.MainOffsetAhead));
   EXPECT_EQ(trencher->Tracks()->RightLeg().right, 0.95);
 }
 
@@ -400,4 +350,40 @@ TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
   ASSERT_TRUE(file->ExtractRecord(written));
   EXPECT_EQ(written, trencher->LinkSettings());
   EXPECT_EQ(written.PrimaryLPSName, CString(L"Main"));
+}
+
+TEST_F(TrencherFixture, TheLegsStandFromTheTrackPivot)
+{
+  struct Case {
+    double trackLength, pivotOffset, mainAhead;
+    double ahead; // half the track length less the pivot's place ahead of the main antenna
+  };
+  const Case cases[] = {{3.0, 1.0, -1.0, 1.5}, {4.0, 0.5, -2.0, 3.5}, {2.0, 2.5, 0.5, -2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.trackLength << " " << c.pivotOffset << " " << c.mainAhead);
+    Layout layout;
+    layout.trackLength = c.trackLength;
+    layout.trackPivotOffset = c.pivotOffset;
+    layout.mainOffsetAhead = c.mainAhead;
+    const auto trencher = Build(layout);
+    ASSERT_TRUE(trencher && trencher->Tracks());
+    EXPECT_DOUBLE_EQ(trencher->Tracks()->LeftLeg().ahead, c.ahead);
+    EXPECT_DOUBLE_EQ(trencher->Tracks()->RightLeg().ahead, c.ahead);
+    // Their offsets right stay the record's.
+    EXPECT_EQ(trencher->Tracks()->LeftLeg().right, -1.0);
+    EXPECT_EQ(trencher->Tracks()->RightLeg().right, 1.0);
+  }
+}
+
+TEST_F(TrencherFixture, TheTwoAntennaSlopeMeasuresAlongTheMachine)
+{
+  const auto trencher = Build(Mount(L"Body and Boom", L"Body and Boom"));
+  ASSERT_TRUE(trencher && trencher->PrimaryReceiver());
+  // Asked for as the cross slope, the receiver turns its two-antenna sensor across; each reading
+  // of the file turns it back along the machine.
+  CSlopeSensor* slope = trencher->PrimaryReceiver()->GetSlopeSensor(SLOPE_AXIS_CROSS, CString(), SLOPE_MOUNT_ANY);
+  ASSERT_TRUE(slope);
+  ASSERT_EQ(slope->Axis(), SLOPE_AXIS_CROSS);
+  trencher->UpdateParametersFromXML(*m_file);
+  EXPECT_EQ(slope->Axis(), SLOPE_AXIS_MAIN);
 }

@@ -1,0 +1,333 @@
+// The trencher's simulator: the simulated receivers in place of the real ones with their offsets
+// to the centre of rotation, the simulated body and boom sources, the keys and the scripted
+// joystick that tilt them within their limits, and when the body and boom count as
+// untrustworthy.
+#include "rigvane/trenchers/Trencher.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/ImplementComponent.h"
+#include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/propulsion/2Track.h"
+#include "platform/audio/JoystickSource.h"
+#include "platform/audio/MmSystem.h"
+#include "rigvane/tests/trenchers/TrencherTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+using namespace trenchertest;
+
+namespace {
+
+constexpr double kOneDegree = std::numbers::pi / 180.0;
+
+Layout Simulated(const wchar_t* sensor, const wchar_t* mountedOn)
+{
+  Layout layout = Mount(sensor, mountedOn);
+  layout.sensorInput = L"None";
+  layout.trackLength = 3.0;
+  layout.pivotHeight = 1.4;
+  layout.mainOffsetAhead = -1.5;
+  layout.mainOffsetRight = 0.2;
+  layout.mainOffsetAbove = 2.0;
+  layout.auxOffsetAhead = -0.5;
+  layout.auxOffsetRight = -0.3;
+  layout.auxOffsetAbove = 1.0;
+  layout.boomSlopeAtZero = 0.1;
+  return layout;
+}
+
+void ExpectOffset(CPositionSensor* sensor, double ahead, double right, double up)
+{
+  auto* simulator = dynamic_cast<CGPSSimulator*>(sensor);
+  ASSERT_TRUE(simulator);
+  geo_nee offset{};
+  simulator->GetOffsetToCOR(offset);
+  EXPECT_NEAR(offset.north, ahead, 1e-12);
+  EXPECT_NEAR(offset.east, right, 1e-12);
+  EXPECT_NEAR(offset.elev, up, 1e-12);
+}
+
+// A trencher simulating with held body and boom sources and the test's sensor.
+struct Simulating {
+  explicit Simulating(const Layout& layout = Simulated(L"Body", L"Body")) : built(BuildDriven(layout))
+  {
+    built.trencher->Drive(&sensor);
+    if (!built.trencher->Chain()->GetBodyOrientation()) {
+      body = new SimulatedOrientation;
+      body->EnterSimulationMode(true);
+      if (!built.trencher->Chain()->SetBodyOrientationSensor(body)) {
+        delete body;
+        body = nullptr;
+      }
+    }
+    boom = built.trencher->Chain()->GetBoomOrientation();
+    if (!boom) {
+      auto* held = new SimulatedOrientation;
+      held->EnterSimulationMode(true);
+      built.trencher->Chain()->SetBoomOrientationSensor(held);
+      boom = held;
+    }
+    built.trencher->SetSimulatorActive(true);
+  }
+  ~Simulating() { built.trencher->SetSimulatorActive(false); }
+  double Slope(OrientationSensor* source, bool main)
+  {
+    double slope = 99.0;
+    EXPECT_TRUE(main ? source->GetMainSlope(slope) : source->GetCrossSlope(slope));
+    return slope;
+  }
+
+  DrivenSensor sensor;
+  Built built;
+  SimulatedOrientation* body = nullptr;
+  OrientationSensor* boom = nullptr;
+};
+
+class ScriptedJoystick : public platform::audio::JoystickSource {
+public:
+  bool Read(UINT id, platform::audio::JoystickReading& reading) override
+  {
+    if (id != 0 || !plugged)
+      return false;
+    reading.r = r;
+    reading.u = u;
+    return true;
+  }
+  bool plugged = true;
+  DWORD r = 32767, u = 32767;
+};
+
+// The scripted joystick installed for one test.
+class TrencherJoystick : public ::testing::Test {
+protected:
+  void SetUp() override { m_previous = platform::audio::SetJoystickSource(m_stick); }
+  void TearDown() override { platform::audio::SetJoystickSource(m_previous); }
+  std::shared_ptr<ScriptedJoystick> m_stick = std::make_shared<ScriptedJoystick>();
+  std::shared_ptr<platform::audio::JoystickSource> m_previous;
+};
+
+} // namespace
+
+TEST(TrencherSimulator, SimulatedReceiversStandFromTheCentreOfRotation)
+{
+  for (bool bodyAndBoom : {false, true}) {
+    SCOPED_TRACE(bodyAndBoom);
+    const Layout layout =
+        bodyAndBoom ? Simulated(L"Body and Boom", L"Body and Boom") : Simulated(L"Body", L"Body");
+    Built b = BuildDriven(layout);
+    ASSERT_TRUE(b.trencher->StartSimulator());
+    const C2Track::Leg left = b.trencher->Tracks()->LeftLeg(), right = b.trencher->Tracks()->RightLeg();
+    const double anchorAhead = 3.0 / 2 + left.ahead, anchorRight = (left.right + right.right) / 2, anchorUp = -1.4;
+    const double beta = 0.1;
+    const double turnedAhead = -1.5 * std::cos(beta) - 2.0 * std::sin(beta);
+    const double turnedAbove = 2.0 * std::cos(beta) + -1.5 * std::sin(beta);
+
+    CGPS* main = b.trencher->PrimaryReceiver();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(b.trencher->PrimarySensor(), main);
+    EXPECT_EQ(main->Name(), CString(bodyAndBoom ? L"Body and Boom" : L"Body"));
+    ExpectOffset(main, anchorAhead - turnedAhead, anchorRight - 0.2, anchorUp - turnedAbove);
+    if (bodyAndBoom) {
+      CGPS* body = b.trencher->BodyReceiver();
+      ASSERT_TRUE(body);
+      EXPECT_EQ(body->Name(), CString(L"Body"));
+      ExpectOffset(body, anchorAhead + 0.5, anchorRight + 0.3, anchorUp - 1.0);
+      EXPECT_EQ(b.trencher->Secondary(), body);
+      EXPECT_EQ(b.trencher->PositionSensors(), (std::vector<CPositionSensor*>{main, body}));
+    } else {
+      EXPECT_EQ(b.trencher->BodyReceiver(), nullptr);
+      EXPECT_EQ(b.trencher->PositionSensors(), std::vector<CPositionSensor*>{main});
+    }
+
+    // Simulated sources where the file gave none, the boom at its slope at zero; a boom on a
+    // fixed pivot with a receiver of its own keeps its estimator, which never simulates.
+    OrientationSensor* bodySource = b.trencher->Chain()->GetBodyOrientation();
+    OrientationSensor* boomSource = b.trencher->Chain()->GetBoomOrientation();
+    ASSERT_TRUE(bodySource && boomSource);
+    EXPECT_TRUE(bodySource->SimulationActive());
+    EXPECT_EQ(dynamic_cast<OrientationEstimator*>(boomSource) != nullptr, bodyAndBoom);
+    EXPECT_EQ(boomSource->SimulationActive(), !bodyAndBoom);
+    double slope = 0.0;
+    EXPECT_EQ(boomSource->GetMainSlope(slope), !bodyAndBoom);
+    if (!bodyAndBoom)
+      EXPECT_EQ(slope, 0.1);
+    EXPECT_TRUE(b.trencher->Tracks()->AllowAlignmentSteering());
+  }
+}
+
+TEST(TrencherSimulator, ABoomMountedTrencherKeepsItsEstimatedBoom)
+{
+  Built b = BuildDriven(Simulated(L"Boom", L"Boom"));
+  OrientationSensor* estimator = b.trencher->Chain()->GetBoomOrientation();
+  ASSERT_TRUE(estimator);
+  ASSERT_TRUE(b.trencher->StartSimulator());
+  EXPECT_EQ(b.trencher->Chain()->GetBoomOrientation(), estimator);
+  EXPECT_FALSE(estimator->SimulationActive());
+  // The main antenna's offset is the one turned by the boom's slope at zero.
+  const double beta = 0.1;
+  const double turnedAhead = -1.5 * std::cos(beta) - 2.0 * std::sin(beta);
+  const double turnedAbove = 2.0 * std::cos(beta) + -1.5 * std::sin(beta);
+  const C2Track::Leg left = b.trencher->Tracks()->LeftLeg(), right = b.trencher->Tracks()->RightLeg();
+  ExpectOffset(b.trencher->PrimaryReceiver(), 1.5 + left.ahead - turnedAhead, (left.right + right.right) / 2 - 0.2,
+               -1.4 - turnedAbove);
+}
+
+TEST(TrencherSimulator, KeysTiltTheBodyAndTheBoom)
+{
+  struct Case {
+    unsigned char key;
+    bool shift, control;
+    double bodyMain, bodyCross, boomMain, boomCross; // the changes
+    bool used = true;
+  };
+  const double b = 2 * kOneDegree, m = 5 * kOneDegree;
+  const Case cases[] = {
+      {'I', false, false, -b, 0, 0, 0},
+      {'U', false, false, b, 0, 0, 0},
+      {'Q', false, false, 0, -b, 0, 0},
+      {'W', true, false, 0, b, 0, 0}, // Shift steps only the boom
+      {VK_F2, false, false, 0, 0, m, 0},
+      {VK_F3, false, false, 0, 0, -m, 0},
+      {VK_F2, true, false, 0, 0, m / 8, 0},
+      {VK_F3, true, true, 0, 0, -m / 16, 0},
+      {VK_F2, false, true, 0, 0, m, 0}, // Ctrl alone changes nothing
+      {VK_F4, false, false, 0, 0, 0, 0},
+      {VK_F6, false, false, 0, 0, 0, m},
+      {VK_F7, true, false, 0, 0, 0, -m / 8},
+      {'Z', false, false, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.key) << " shift " << c.shift << " control " << c.control);
+    Simulating s;
+    ASSERT_TRUE(s.body);
+    s.body->SetSimulatedMainSlope(0.05);
+    s.body->SetSimulatedCrossSlope(-0.02);
+    s.boom->SetSimulatedMainSlope(0.3);
+    s.boom->SetSimulatedCrossSlope(0.01);
+    s.built.trencher->shift = c.shift;
+    s.built.trencher->control = c.control;
+    EXPECT_EQ(s.built.trencher->KeyPressed(c.key), c.used);
+    EXPECT_NEAR(s.Slope(s.body, true), 0.05 + c.bodyMain, 1e-12);
+    EXPECT_NEAR(s.Slope(s.body, false), -0.02 + c.bodyCross, 1e-12);
+    EXPECT_NEAR(s.Slope(s.boom, true), 0.3 + c.boomMain, 1e-12);
+    EXPECT_NEAR(s.Slope(s.boom, false), 0.01 + c.boomCross, 1e-12);
+  }
+}
+
+TEST(TrencherSimulator, SlopesWrapAndTheBoomStopsAtSixtyDegrees)
+{
+  Simulating s;
+  ASSERT_TRUE(s.body);
+  s.body->SetSimulatedMainSlope(std::numbers::pi - 0.01);
+  EXPECT_TRUE(s.built.trencher->KeyPressed('U'));
+  EXPECT_NEAR(s.Slope(s.body, true), -std::numbers::pi - 0.01 + 2 * kOneDegree, 1e-12);
+
+  s.boom->SetSimulatedMainSlope(58 * kOneDegree);
+  EXPECT_TRUE(s.built.trencher->KeyPressed(VK_F2));
+  EXPECT_EQ(s.Slope(s.boom, true), std::numbers::pi / 3);
+  s.boom->SetSimulatedCrossSlope(-58 * kOneDegree);
+  EXPECT_TRUE(s.built.trencher->KeyPressed(VK_F7));
+  EXPECT_EQ(s.Slope(s.boom, false), -std::numbers::pi / 3);
+}
+
+TEST(TrencherSimulator, KeysWithoutASourceOrASimulatorChangeNothing)
+{
+  // On the boom there is no body source: the body keys are taken and change nothing.
+  Simulating onBoom(Simulated(L"Boom", L"Boom"));
+  EXPECT_EQ(onBoom.body, nullptr);
+  EXPECT_EQ(onBoom.built.trencher->Chain()->GetBodyOrientation(), nullptr);
+  for (unsigned char key : {'I', 'U', 'Q', 'W'})
+    EXPECT_TRUE(onBoom.built.trencher->KeyPressed(key));
+
+  // Not simulating: the machine base answers and nothing tilts.
+  Simulating idle;
+  idle.built.trencher->SetSimulatorActive(false);
+  idle.body->SetSimulatedMainSlope(0.05);
+  idle.boom->SetSimulatedMainSlope(0.3);
+  EXPECT_FALSE(idle.built.trencher->KeyPressed('U'));
+  EXPECT_FALSE(idle.built.trencher->KeyPressed(VK_F2));
+  idle.built.trencher->AdjustSimulatedBoomPitch(0.2);
+  idle.built.trencher->AdjustSimulatedBoomRoll(0.2);
+  EXPECT_EQ(idle.Slope(idle.body, true), 0.05);
+  EXPECT_EQ(idle.Slope(idle.boom, true), 0.3);
+  EXPECT_EQ(idle.Slope(idle.boom, false), 0.0);
+}
+
+TEST_F(TrencherJoystick, TheJoystickRollsAndPitchesTheBoom)
+{
+  struct Case {
+    const char* what;
+    bool plugged;
+    DWORD r, u;
+    double pitch, roll; // the changes
+  };
+  const double rollStep = -1.5 * kOneDegree, pitchStep = -2.5 * kOneDegree;
+  const double halfU = (49150 / 32767.0 - 1.0 - 0.01) / 0.99, halfR = (1.0 - 16383 / 32767.0 - 0.01) / 0.99;
+  const Case cases[] = {
+      {"at rest", true, 32767, 32767, 0, 0},
+      {"full U", true, 32767, 65534, 0, rollStep},
+      {"full R the other way", true, 0, 32767, pitchStep, 0},
+      {"half way on both", true, 16383, 49150, std::pow(halfR, 3) * pitchStep, std::pow(halfU, 3) * rollStep},
+      {"inside the dead zone", true, 32767 - 300, 32767 + 300, 0, 0},
+      {"no joystick", false, 0, 65534, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_stick->plugged = c.plugged;
+    m_stick->r = c.r;
+    m_stick->u = c.u;
+    Simulating s;
+    s.boom->SetSimulatedMainSlope(0.3);
+    s.boom->SetSimulatedCrossSlope(0.0);
+    JOYINFO info{32767, 32767, 32767, 0};
+    s.built.trencher->Joy1Moved(info);
+    EXPECT_NEAR(s.Slope(s.boom, true), 0.3 + c.pitch, 1e-9);
+    EXPECT_NEAR(s.Slope(s.boom, false), c.roll, 1e-9);
+  }
+}
+
+TEST(TrencherSimulator, TheBodyAndTheBoomAreUntrustworthyByTheirMount)
+{
+  struct Case {
+    const char* what;
+    Layout layout;
+    bool bodyOnline, boomOnline, positionValid, secondaryInstalled;
+    bool bodyInvalid, boomInvalid;
+  };
+  const Case cases[] = {
+      {"body: both online", Simulated(L"Body", L"Body"), true, true, true, false, false, false},
+      {"body: body offline (the chain answers for the boom)", Simulated(L"Body", L"Body"), false, true, true, false,
+       true, false},
+      {"body: boom offline", Simulated(L"Body", L"Body"), true, false, true, false, false, true},
+      {"boom: online", Simulated(L"Boom", L"Boom"), true, true, true, false, false, false},
+      {"boom: offline", Simulated(L"Boom", L"Boom"), true, false, true, false, true, true},
+      {"body and boom: all valid", Simulated(L"Body and Boom", L"Body and Boom"), false, false, true, true, false,
+       false},
+      {"body and boom: positions invalid", Simulated(L"Body and Boom", L"Body and Boom"), true, true, false, true,
+       true, true},
+      {"body and boom: no body receiver", Simulated(L"Body and Boom", L"Body and Boom"), true, true, false, false,
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrivenSensor secondary; // outlives the trencher
+    Simulating s(c.layout);
+    secondary.SetValid(c.positionValid);
+    secondary.SetInstalled(c.secondaryInstalled);
+    s.sensor.SetValid(c.positionValid);
+    s.built.trencher->Drive(&s.sensor, &secondary);
+    if (s.body)
+      s.body->SetOnline(c.bodyOnline);
+    // An estimator is online once it has a benchmark.
+    if (auto* estimator = dynamic_cast<OrientationEstimator*>(s.boom))
+      estimator->SetBenchmark(c.boomOnline ? 100.0 : 2e-308);
+    else
+      s.boom->SetOnline(c.boomOnline);
+    EXPECT_EQ(s.built.trencher->BodyOrientationInvalid(), c.bodyInvalid);
+    EXPECT_EQ(s.built.trencher->BoomOrientationInvalid(), c.boomInvalid);
+  }
+}
