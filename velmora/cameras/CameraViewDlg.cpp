@@ -488,7 +488,7 @@ void CCameraViewStreamDlg::Checked(HRESULT hr, HRESULT code)
 
 void CCameraViewStreamDlg::ShowFolder(int link, const CString& folder)
 {
-  // The link lets the focus go, as a button would keep it.
+  // The focus leaves the clicked link for its dialog.
   if (::GetFocus() == ::GetDlgItem(m_hWnd, link))
     ::SetFocus(m_hWnd);
   switch (ShowCaptureFolder(folder)) {
@@ -625,7 +625,7 @@ BOOL CCameraViewStreamSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) != STN_CLICKED || id < IDC_CAMERA_RECORDING_CHANGE || id > IDC_CAMERA_SNAPSHOT_DEFAULT)
     return CDialog::OnCommand(wParam, lParam);
-  // The link lets the focus go, as a button would keep it.
+  // The focus leaves the clicked link for its dialog.
   if (::GetFocus() == ::GetDlgItem(m_hWnd, id))
     ::SetFocus(m_hWnd);
   switch (id) {

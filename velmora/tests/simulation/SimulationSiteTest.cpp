@@ -11,7 +11,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
-#include "rigvane/tests/dozers/BullDozerTestSupport.h"
+#include "velmora/tests/simulation/BullDozerFileBytes.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/resources/SimulationResource.h"
 #include "vesk/tests/support/ClientHarness.h"
@@ -25,23 +25,6 @@
 namespace simulation_test {
 
 using namespace qelv_3d_render;
-
-namespace {
-
-// The bytes of a bulldozer's machine file as the bulldozer writes it.
-std::vector<std::uint8_t> DozerFileBytes(const wchar_t* name)
-{
-  dozertest::DozerFileSpec spec;
-  spec.controlType = L"None";
-  auto file = dozertest::DozerFile(spec);
-  CBullDozer dozer(name, *file);
-  dozer.UpdateParametersFromXML(*file);
-  dozer.BuildXML(*file);
-  const CStringA utf8 = file->WriteToStringUtf8(false);
-  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
-}
-
-} // namespace
 
 class SimulationSiteTest : public SimulationViewFixture {
 protected:
@@ -92,7 +75,7 @@ protected:
     if (!d.log.WaitForIndex(1))
       return false;
     d.id = d.client->ClientId();
-    const std::vector<std::uint8_t> bytes = DozerFileBytes(name);
+    const std::vector<std::uint8_t> bytes = BullDozerFileBytes(name);
     if (d.client->SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 0)
       return false;
     return MoveTo(d, north, east);
