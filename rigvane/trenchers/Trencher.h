@@ -101,6 +101,14 @@ public:
   // machine posed at the observed position; any other goes to the machine base.
   bool MakeObservation(SensorObservation& observation) override;
 
+  // ---- drawing (TrencherDrawing.cpp) ----
+  // Tracks, body, boom and attachment in plan; a part whose attitude cannot be trusted is red.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
+  void SectionDrawArm(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans);
+
   // ---- outlines, view points and as-built shapes ----
   // Rebuilds the outlines from the dimensions; after every reading of the file.
   void CreateDrawingPolys() override;

@@ -118,6 +118,7 @@ struct Layout {
   int profileFocus = 0;
   double boomSlopeAtZero = 0.0;
   double auxOffsetAbove = 0.0;
+  double implementWidth = 0.6;
 };
 
 inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
@@ -164,7 +165,7 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.BodySensor.NodeID = 3;
   trencher.BoomSensor.NodeID = 4;
   file->CreateRecord(trencher);
-  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", 0.6);
+  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", layout.implementWidth);
   implement.Type = layout.implementType;
   file->CreateRecord(implement);
   XMLPropulsion propulsion;
