@@ -153,8 +153,9 @@ TEST(TrencherSimulator, SimulatedReceiversStandFromTheCentreOfRotation)
     EXPECT_EQ(boomSource->SimulationActive(), !bodyAndBoom);
     double slope = 0.0;
     EXPECT_EQ(boomSource->GetMainSlope(slope), !bodyAndBoom);
-    if (!bodyAndBoom)
+    if (!bodyAndBoom) {
       EXPECT_EQ(slope, 0.1);
+    }
     EXPECT_TRUE(b.trencher->Tracks()->AllowAlignmentSteering());
   }
 }
@@ -330,4 +331,59 @@ TEST(TrencherSimulator, TheBodyAndTheBoomAreUntrustworthyByTheirMount)
     EXPECT_EQ(s.built.trencher->BodyOrientationInvalid(), c.bodyInvalid);
     EXPECT_EQ(s.built.trencher->BoomOrientationInvalid(), c.boomInvalid);
   }
+}
+
+TEST(TrencherSimulator, WithoutASimulatedBoomThePitchMovesTheMainAntenna)
+{
+  // A floating pivot slides along its slide angle: 0.01 m for each 0.3125 degree asked for.
+  Layout floating = Simulated(L"Body and Boom", L"Body and Boom");
+  floating.pivotFloats = true;
+  floating.boomSlideAngle = 0.3;
+  Built b = BuildDriven(floating);
+  ASSERT_TRUE(b.trencher->StartSimulator());
+  OrientationSensor* boom = b.trencher->Chain()->GetBoomOrientation();
+  ASSERT_TRUE(boom);
+  boom->EnterSimulationMode(false);
+  auto* main = dynamic_cast<CGPSSimulator*>(b.trencher->PrimaryReceiver());
+  ASSERT_TRUE(main);
+  geo_nee before{};
+  main->GetOffsetToCOR(before);
+
+  // Only while simulating.
+  b.trencher->AdjustSimulatedBoomPitch(kOneDegree);
+  geo_nee after{};
+  main->GetOffsetToCOR(after);
+  EXPECT_EQ(after.north, before.north);
+  EXPECT_EQ(after.elev, before.elev);
+
+  b.trencher->SetSimulatorActive(true);
+  const double step = 0.625 * kOneDegree, d = 0.02;
+  b.trencher->AdjustSimulatedBoomPitch(step);
+  main->GetOffsetToCOR(after);
+  EXPECT_NEAR(after.north, before.north + std::tan(0.3 + std::numbers::pi) * d, 1e-12);
+  EXPECT_NEAR(after.east, before.east, 1e-12);
+  EXPECT_NEAR(after.elev, before.elev + d, 1e-12);
+  b.trencher->SetSimulatorActive(false);
+}
+
+TEST(TrencherSimulator, AFixedPivotTurnsTheMainAntennaAboutThePivotUpToARightAngle)
+{
+  Built b = BuildDriven(Simulated(L"Body and Boom", L"Body and Boom"));
+  ASSERT_TRUE(b.trencher->StartSimulator());
+  b.trencher->SetSimulatorActive(true);
+  auto* main = dynamic_cast<CGPSSimulator*>(b.trencher->PrimaryReceiver());
+  ASSERT_TRUE(main);
+  // A step far past the right angle stops there; the estimator is offline, the attachment's
+  // slope is the start. The antenna is turned by the body's slope less the boom's.
+  b.trencher->AdjustSimulatedBoomPitch(10.0);
+  const double bodyMain = b.trencher->MainSlope();
+  const double turn = bodyMain - std::numbers::pi / 2;
+  const double ahead = -1.5 * std::cos(turn) - 2.0 * std::sin(turn);
+  const double above = 2.0 * std::cos(turn) + -1.5 * std::sin(turn);
+  CGeoPoint pivot;
+  b.trencher->Chain()->GetPOI(pivot, POIs().BoomPivot, ImplementComponent::FRAME_ATTACHED);
+  const C2Track::Leg left = b.trencher->Tracks()->LeftLeg(), right = b.trencher->Tracks()->RightLeg();
+  ExpectOffset(main, -(ahead + pivot.Northing() - (1.5 + left.ahead)),
+               -(0.2 + pivot.Easting() - (left.right + right.right) / 2), -(above + pivot.Elevation() + 1.4));
+  b.trencher->SetSimulatorActive(false);
 }

@@ -119,6 +119,7 @@ struct Layout {
   double boomSlopeAtZero = 0.0;
   double auxOffsetAbove = 0.0;
   double implementWidth = 0.6;
+  double boomSlideAngle = 0.0;
 };
 
 inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
@@ -150,6 +151,7 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.Model = layout.model;
   trencher.BoomLength = 2.5;
   trencher.BoomPivotFloats = layout.pivotFloats;
+  trencher.BoomSlideAngle = layout.boomSlideAngle;
   trencher.MainOffsetRight = layout.mainOffsetRight;
   trencher.AuxOffsetRight = layout.auxOffsetRight;
   trencher.TrackPivotOffset = layout.trackPivotOffset;
