@@ -12,6 +12,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/Machine.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -246,9 +247,24 @@ private:
   // body frame the views draw through and the outlines.
   mutable std::mutex m_drawingLock;
   std::vector<CGeoPoint> m_outlines[kOutlineCount]; // under m_drawingLock
+  // The pose the views draw, taken when the event thread poses the machine (the components keep
+  // no lock of their own): the chain's and the attachment's frames, the boom's two points in the
+  // chain's frame, the attachment's middle edge in its own and its roll; the body's main slope.
+  struct DrawnPose {
+    CGeo7PTrans chain;
+    CGeo7PTrans attachment;
+    CGeoPoint boomPivot;
+    CGeoPoint attachPoint;
+    CGeoPoint midEdge;
+    double roll = 0.0;
+    double bodyMainSlope = 0.0;
+  };
+  DrawnPose m_drawn; // under m_drawingLock
+  void TakeDrawnPose();
+  DrawnPose DrawnPoseCopy() const;
   double m_steeringStation = 0.0;  // under m_drawingLock
   CString m_bodyCrossTrackText;    // under m_drawingLock
-  int m_reverseDetectionMode = 0;
+  std::atomic<int> m_reverseDetectionMode{0};
   CGPS* m_primaryReceiver = nullptr;
   CGPS* m_bodyReceiver = nullptr;
   mc::CLPS* m_primaryStation = nullptr;

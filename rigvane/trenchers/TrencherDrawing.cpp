@@ -108,30 +108,30 @@ void CTrencher::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toW
   const double W = m_attachment->Width();
   const double R = m_attachment->Radius();
   const double w = std::min(W, BodyWidth() / 2.0);
-  CGeoPoint pivot, attach;
-  m_chain->GetPOI(pivot, POIs().BoomPivot, ImplementComponent::FRAME_OWN);
-  m_chain->GetPOI(attach, POIs().ImplementAttachPoint, ImplementComponent::FRAME_OWN);
+  DrawnPose pose = DrawnPoseCopy();
+  CGeoPoint& pivot = pose.boomPivot;
+  CGeoPoint& attach = pose.attachPoint;
   std::vector<CGeoPoint> boom = {{pivot.Northing(), pivot.Easting() - w / 2.0, pivot.Elevation()},
                                  {pivot.Northing(), pivot.Easting() + w / 2.0, pivot.Elevation()},
                                  {attach.Northing(), attach.Easting() + w / 2.0, attach.Elevation()},
                                  {attach.Northing(), attach.Easting() - w / 2.0, attach.Elevation()}};
-  DrawPlanViewPolygon(dc, toWindow, view, boom, m_chain->Trans());
+  DrawPlanViewPolygon(dc, toWindow, view, boom, pose.chain);
 
   // 4. The attachment.
   dc->SelectObject(&propulsion);
   std::vector<CGeoPoint> attachment = {{-R, -W / 2.0, 0.0}, {-R, W / 2.0, 0.0}, {R, W / 2.0, 0.0}, {R, -W / 2.0, 0.0}};
-  DrawPlanViewPolygon(dc, toWindow, view, attachment, m_attachment->Trans());
+  DrawPlanViewPolygon(dc, toWindow, view, attachment, pose.attachment);
 
   // 5. Cross hairs.
   const bool emphasised = (*RenderFlags() & kRenderCrossHairs) != 0;
   if (m_model == Tesmec885RSConfiguration::StaticIdentifier()) {
     POINT origin{0, 0};
-    toWindow(view, CGeoPoint(0.0, 0.0, 0.0), &m_attachment->Trans(), origin);
+    toWindow(view, CGeoPoint(0.0, 0.0, 0.0), &pose.attachment, origin);
     dc->SelectObject(emphasised ? &emphasis : &outline);
     Cross(dc, origin, emphasised ? kEmphasisedCrossArm : kCrossArm);
   } else if (emphasised) {
     dc->SelectObject(&emphasis);
-    DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, m_attachment->Trans());
+    DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, pose.attachment);
   }
 
   // 6. The alignment point the tracks steer by.
@@ -176,20 +176,19 @@ void CTrencher::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewT
   ViewPolygon(dc, bodySide, bodyFrame, viewTrans, ViewKind::Profile);
   ViewPolygon(dc, cab, bodyFrame, viewTrans, ViewKind::Profile);
   dc->SelectObject(BoomOrientationInvalid() ? &red : &propulsion);
-  ViewPolygon(dc, boomSide, m_chain->Trans(), viewTrans, ViewKind::Profile);
+  DrawnPose pose = DrawnPoseCopy();
+  ViewPolygon(dc, boomSide, pose.chain, viewTrans, ViewKind::Profile);
 
   // The attachment seen from the side, its corners turned back by its roll.
   dc->SelectObject(&propulsion);
   const double R = m_attachment->Radius();
-  double roll = 0.0;
-  if (!m_attachment->GetCrossSlope(roll) || roll == GEO_UNSET)
-    roll = 0.0;
+  const double roll = pose.roll;
   auto unrolled = [&](double x, double y, double z) {
     const double a = -roll;
     return CGeoPoint(x, y * std::cos(a) - z * std::sin(a), y * std::sin(a) + z * std::cos(a));
   };
-  const POINT a = ViewPoint(unrolled(-R, 0.0, R), m_attachment->Trans(), viewTrans, ViewKind::Profile);
-  const POINT b = ViewPoint(unrolled(R, 0.0, -R), m_attachment->Trans(), viewTrans, ViewKind::Profile);
+  const POINT a = ViewPoint(unrolled(-R, 0.0, R), pose.attachment, viewTrans, ViewKind::Profile);
+  const POINT b = ViewPoint(unrolled(R, 0.0, -R), pose.attachment, viewTrans, ViewKind::Profile);
   dc->Ellipse(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 
   ViewPolygon(dc, trackSide, bodyFrame, viewTrans, ViewKind::Profile);
@@ -234,11 +233,11 @@ void CTrencher::SectionDrawArm(CDC* dc, COLORREF background, CGeo7PTrans& viewTr
 {
   if (!dc || !m_attachment)
     return;
-  CGeoPoint m;
-  m_attachment->MidEdge(m, false);
+  DrawnPose pose = DrawnPoseCopy();
+  CGeoPoint& m = pose.midEdge;
   const double W = m_attachment->Width(), R = m_attachment->Radius();
   const double x = m.Northing(), y = m.Easting(), z = m.Elevation();
-  CGeo7PTrans& frame = m_attachment->Trans();
+  CGeo7PTrans& frame = pose.attachment;
   ViewPolygon(dc, {{x, y - W / 2.0, z}, {x, y - W / 2.0, z + 2.0 * R}, {x, y + W / 2.0, z + 2.0 * R}, {x, y + W / 2.0, z}},
               frame, viewTrans, ViewKind::Section);
 

@@ -295,7 +295,9 @@ void CTrencher::AdjustSimulatedBoomPitch(double step)
   }
   b = std::max(std::min(b + step, std::numbers::pi / 2.0),
                kLowestBoomPitch - std::atan2(m_mainOffsetAbove, m_mainOffsetAhead));
-  const geo_nee antenna = Pitched(m_mainOffsetAhead, m_mainOffsetRight, m_mainOffsetAbove, m_mainSlope - b);
+  // The body's slope as the event thread last posed it.
+  const geo_nee antenna =
+      Pitched(m_mainOffsetAhead, m_mainOffsetRight, m_mainOffsetAbove, DrawnPoseCopy().bodyMainSlope - b);
   CGeoPoint pivot;
   m_chain->GetPOI(pivot, POIs().BoomPivot, ImplementComponent::FRAME_ATTACHED);
   const C2Track::Leg left = m_tracks->LeftLeg(), right = m_tracks->RightLeg();
