@@ -258,6 +258,8 @@ private:
     CGeoPoint midEdge;
     double roll = 0.0;
     double bodyMainSlope = 0.0;
+    // The point of the road the tracks last steered by; unset before.
+    geo_nee alignmentPoint{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   };
   DrawnPose m_drawn; // under m_drawingLock
   void TakeDrawnPose();

@@ -136,7 +136,7 @@ void CTrencher::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toW
 
   // 6. The alignment point the tracks steer by.
   if (m_tracks->SteeringSurfaceIterator()) {
-    const geo_nee at = m_tracks->SteeringPointOnRoad();
+    const geo_nee at = pose.alignmentPoint;
     if (at.north != GEO_UNSET && at.east != GEO_UNSET) {
       POINT window{0, 0};
       toWindow(view, CGeoPoint(at.north, at.east, at.elev), nullptr, window);

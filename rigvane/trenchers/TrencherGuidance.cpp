@@ -137,6 +137,7 @@ void CTrencher::TakeDrawnPose()
     pose.roll = 0.0;
   pose.bodyMainSlope = m_mainSlope;
   std::lock_guard<std::mutex> hold(m_drawingLock);
+  pose.alignmentPoint = m_drawn.alignmentPoint;
   m_drawn = pose;
 }
 
@@ -204,6 +205,7 @@ void CTrencher::CalcSteering(CGeoPoint&)
     m_station = station;
     m_steeringStation = station;
     m_bodyCrossTrackText = CrossTrackText(m_bodyCrossTrack);
+    m_drawn.alignmentPoint = m_tracks->SteeringPointOnRoad();
   }
   m_tracks->ChangeXTrackRadii(correction + front, 0.0, correction + body, 0.0);
   m_tracks->SendControlData();

@@ -6,15 +6,21 @@
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/implement/RecordingSteering.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <numbers>
 
 using namespace trenchertest;
+using implementtest::RecordingSteering;
 
 namespace {
 
@@ -171,4 +177,42 @@ TEST(TrencherDrawing, AnUntrustworthyBodyIsRedInEveryView)
   EXPECT_GT(untrusted.plan, 100);
   EXPECT_GT(untrusted.profile, 100);
   EXPECT_GT(untrusted.section, trusted.section + 100);
+}
+
+TEST(TrencherDrawing, TheViewsDrawWhileTheEventThreadPosesAndSteers)
+{
+  const auto road = steeringtest::StraightRoad();
+  Drawn d;
+  d.T().Tracks()->SetSteeringSurface(road.get(), false);
+  RecordingSteering steering;
+  d.T().Tracks()->SetControlInterface(&steering);
+  constexpr int kPasses = 200;
+  std::atomic<int> passes{0};
+  std::thread events([&] {
+    for (int i = 0; i < kPasses; ++i) {
+      CGeoPoint antenna = steeringtest::OnLead(20.0 + i * 0.2, 0.1 + i * 0.001);
+      d.T().CalcMainCrossSlope(antenna);
+      d.T().CalcSteering(antenna);
+      passes.fetch_add(1);
+    }
+  });
+  drawtest::Canvas canvas(400, 400, kBackground);
+  CGeo7PTrans side = SideView();
+  int drawn = 0;
+  // The views keep drawing until the event thread is through, and at least a few times.
+  while (passes.load() < kPasses || drawn < 5) {
+    drawtest::PlanView view = Plan();
+    view.north0 = steeringtest::kN0;
+    view.east0 = steeringtest::kE0;
+    d.T().DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    d.T().DrawProfileToDC(canvas.Dc(), kBackground, side);
+    const CString text = d.T().BodyCrossTrackText();
+    EXPECT_TRUE(text.IsEmpty() || text.Left(2) == L"< " || text.Left(2) == L"> ");
+    ++drawn;
+  }
+  events.join();
+  // Each pass steered: the radii, two errors and the send.
+  EXPECT_EQ(steering.Calls().size(), 4u * kPasses);
+  EXPECT_EQ(d.T().BodyCrossTrackText(), CTrencher::CrossTrackText(d.T().BodyCrossTrack()));
+  d.T().Tracks()->SetControlInterface(nullptr);
 }
