@@ -18,6 +18,7 @@
 
 class C2Track;
 class CGPS;
+class CGPSSimulator;
 namespace mc {
 class CLPS;
 }
@@ -70,8 +71,8 @@ public:
     pages.clear();
   }
   // ---- the simulator (TrencherSimulator.cpp) ----
-  // Replaces the receivers by simulators placed from the dimensions and gives the chain simulated
-  // body and boom sources. A long-range-link set-up is not simulated here: false, nothing changed.
+  // Replaces the receivers (or the long-range-link stations) by simulators placed from the
+  // dimensions and gives the chain simulated body and boom sources.
   bool StartSimulator() override;
   // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
   // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
@@ -239,6 +240,14 @@ private:
   void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
   void ReadMembers(const XMLTrencher& record);
   void Release();
+  // The long-range-link stations of `document` as simulators, 100 m apart; false without a
+  // primary record.
+  bool StartStationSimulators(CXMLMachineFile& document);
+  // The simulated main receiver (and on a body-and-boom machine the body one, in `body`), given
+  // the main antenna turned by the boom's slope at zero and both antennas' offsets to the centre
+  // of rotation (ahead, right, up).
+  CGPSSimulator* StartReceiverSimulators(CXMLMachineFile& document, const geo_nee& turnedMain,
+                                         const geo_nee& mainOffset, const geo_nee& auxOffset, CGPSSimulator*& body);
   // A track edge at `ahead`, `right` below the antenna, in the grid when asked.
   bool TrackEdge(double ahead, double right, CGeoPoint& point, bool grid);
 

@@ -5,6 +5,8 @@
 #include "rigvane/trenchers/Trencher.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/propulsion/2Track.h"
@@ -386,4 +388,63 @@ TEST(TrencherSimulator, AFixedPivotTurnsTheMainAntennaAboutThePivotUpToARightAng
   ExpectOffset(main, -(ahead + pivot.Northing() - (1.5 + left.ahead)),
                -(0.2 + pivot.Easting() - (left.right + right.right) / 2), -(above + pivot.Elevation() + 1.4));
   b.trencher->SetSimulatorActive(false);
+}
+
+TEST(TrencherSimulator, LongLinkStationsAreSimulatedAHundredMetresApart)
+{
+  auto file = LayoutFile(Simulated(L"Body", L"Body"));
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.CurrentPositionInput = L"DOSTREL-SLR4";
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  XMLTervascLPS link;
+  link.PrimaryLPSName = L"Main";
+  link.SecondaryLPSName = L"Aux";
+  file->CreateRecord(link);
+  struct Station {
+    const wchar_t* name;
+    bool inUse;
+  };
+  for (const Station& s : {Station{L"Main", true}, Station{L"Extra", true}, Station{L"Aux", true},
+                           Station{L"Spare", false}, Station{L"Third", true}}) {
+    XMLTotalStation record;
+    record.Name = s.name;
+    record.Type = L"TotalStation";
+    record.InUse = s.inUse;
+    file->CreateRecord(record);
+  }
+  auto trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *file);
+  trencher->UpdateParametersFromXML(*file);
+  ASSERT_EQ(trencher->Stations().size(), 4u);
+  ASSERT_TRUE(trencher->StartSimulator());
+
+  // Every in-use station is a simulator now; the one not in use is none.
+  ASSERT_EQ(trencher->Stations().size(), 4u);
+  EXPECT_EQ(trencher->Stations().count(L"Spare"), 0u);
+  for (const auto& [name, station] : trencher->Stations())
+    EXPECT_TRUE(dynamic_cast<CTervascLPSSimulator*>(station)) << name;
+  mc::CLPS* main = trencher->Stations().at(L"Main");
+  mc::CLPS* aux = trencher->Stations().at(L"Aux");
+  EXPECT_EQ(trencher->PrimaryStation(), main);
+  EXPECT_EQ(trencher->PrimarySensor(), main);
+  EXPECT_EQ(trencher->SecondaryStation(), aux);
+  EXPECT_EQ(trencher->Secondary(), aux);
+  EXPECT_EQ(aux->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  EXPECT_EQ(trencher->PositionSensors().size(), 4u);
+  EXPECT_EQ(trencher->PositionSensors().back(), main);
+
+  // The other stations in record order (Extra, Aux, Third) each stand 100 m on from the one
+  // before, east after an odd record and north after an even one; the primary where the last
+  // move left the shared point.
+  auto at = [](mc::CLPS* station) {
+    CGeoPoint position = dynamic_cast<CTervascLPSSimulator*>(station)->CPositionSensorSimulator::m_ptPosition;
+    return position;
+  };
+  CGeoPoint extra = at(trencher->Stations().at(L"Extra")), second = at(aux), third = at(trencher->Stations().at(L"Third"));
+  EXPECT_NEAR(second.Easting() - extra.Easting(), 100.0, 1e-9);   // after record 1
+  EXPECT_NEAR(second.Northing() - extra.Northing(), 0.0, 1e-9);
+  EXPECT_NEAR(third.Northing() - second.Northing(), 100.0, 1e-9); // after record 2
+  EXPECT_NEAR(third.Easting() - second.Easting(), 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(third.Northing() - extra.Northing(), third.Easting() - extra.Easting()), 100.0 * std::sqrt(2.0),
+              1e-9);
 }
