@@ -25,4 +25,8 @@ public:
 // Installs `source` (null: none) and returns the one it replaces.
 std::shared_ptr<JoystickSource> SetJoystickSource(std::shared_ptr<JoystickSource> source);
 
+// The joysticks of the machine as SDL2 finds them, by device index (at most the first 16); null
+// when SDL2's joystick subsystem does not start. The program installs it at start-up.
+std::shared_ptr<JoystickSource> OpenDeviceJoystickSource();
+
 } // namespace platform::audio

@@ -12,11 +12,13 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/Machine.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
 class C2Track;
 class CGPS;
+class CGPSSimulator;
 namespace mc {
 class CLPS;
 }
@@ -69,8 +71,8 @@ public:
     pages.clear();
   }
   // ---- the simulator (TrencherSimulator.cpp) ----
-  // Replaces the receivers by simulators placed from the dimensions and gives the chain simulated
-  // body and boom sources. A long-range-link set-up is not simulated here: false, nothing changed.
+  // Replaces the receivers (or the long-range-link stations) by simulators placed from the
+  // dimensions and gives the chain simulated body and boom sources.
   bool StartSimulator() override;
   // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
   // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
@@ -100,6 +102,14 @@ public:
   // An observation carried to the point of interest ends at the attachment's middle edge of the
   // machine posed at the observed position; any other goes to the machine base.
   bool MakeObservation(SensorObservation& observation) override;
+
+  // ---- drawing (TrencherDrawing.cpp) ----
+  // Tracks, body, boom and attachment in plan; a part whose attitude cannot be trusted is red.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
+  void SectionDrawArm(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans);
 
   // ---- outlines, view points and as-built shapes ----
   // Rebuilds the outlines from the dimensions; after every reading of the file.
@@ -230,6 +240,14 @@ private:
   void CompleteOrientation(XMLTrencher& record, OrientationKind bodyKind, OrientationKind boomKind);
   void ReadMembers(const XMLTrencher& record);
   void Release();
+  // The long-range-link stations of `document` as simulators, 100 m apart; false without a
+  // primary record.
+  bool StartStationSimulators(CXMLMachineFile& document);
+  // The simulated main receiver (and on a body-and-boom machine the body one, in `body`), given
+  // the main antenna turned by the boom's slope at zero and both antennas' offsets to the centre
+  // of rotation (ahead, right, up).
+  CGPSSimulator* StartReceiverSimulators(CXMLMachineFile& document, const geo_nee& turnedMain,
+                                         const geo_nee& mainOffset, const geo_nee& auxOffset, CGPSSimulator*& body);
   // A track edge at `ahead`, `right` below the antenna, in the grid when asked.
   bool TrackEdge(double ahead, double right, CGeoPoint& point, bool grid);
 
@@ -238,9 +256,26 @@ private:
   // body frame the views draw through and the outlines.
   mutable std::mutex m_drawingLock;
   std::vector<CGeoPoint> m_outlines[kOutlineCount]; // under m_drawingLock
+  // The pose the views draw, taken when the event thread poses the machine (the components keep
+  // no lock of their own): the chain's and the attachment's frames, the boom's two points in the
+  // chain's frame, the attachment's middle edge in its own and its roll; the body's main slope.
+  struct DrawnPose {
+    CGeo7PTrans chain;
+    CGeo7PTrans attachment;
+    CGeoPoint boomPivot;
+    CGeoPoint attachPoint;
+    CGeoPoint midEdge;
+    double roll = 0.0;
+    double bodyMainSlope = 0.0;
+    // The point of the road the tracks last steered by; unset before.
+    geo_nee alignmentPoint{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  };
+  DrawnPose m_drawn; // under m_drawingLock
+  void TakeDrawnPose();
+  DrawnPose DrawnPoseCopy() const;
   double m_steeringStation = 0.0;  // under m_drawingLock
   CString m_bodyCrossTrackText;    // under m_drawingLock
-  int m_reverseDetectionMode = 0;
+  std::atomic<int> m_reverseDetectionMode{0};
   CGPS* m_primaryReceiver = nullptr;
   CGPS* m_bodyReceiver = nullptr;
   mc::CLPS* m_primaryStation = nullptr;

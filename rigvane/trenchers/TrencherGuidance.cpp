@@ -120,8 +120,31 @@ void CTrencher::CalcMainCrossSlope(CGeoPoint& point)
     std::lock_guard<std::mutex> hold(m_drawingLock);
     UpdateBodyTrans(pivot);
   }
+  TakeDrawnPose();
   if (m_currentMountPoint != SMP_BOOM && m_currentMountPoint != SMP_BODY_AND_BOOM)
     m_primarySensor->SetSecondarySensorsOnline(bodyOnline && boomOnline);
+}
+
+void CTrencher::TakeDrawnPose()
+{
+  DrawnPose pose;
+  pose.chain = m_chain->Trans();
+  pose.attachment = m_attachment->Trans();
+  m_chain->GetPOI(pose.boomPivot, POIs().BoomPivot, ImplementComponent::FRAME_OWN);
+  m_chain->GetPOI(pose.attachPoint, POIs().ImplementAttachPoint, ImplementComponent::FRAME_OWN);
+  m_attachment->MidEdge(pose.midEdge, false);
+  if (!m_attachment->GetCrossSlope(pose.roll) || pose.roll == GEO_UNSET)
+    pose.roll = 0.0;
+  pose.bodyMainSlope = m_mainSlope;
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  pose.alignmentPoint = m_drawn.alignmentPoint;
+  m_drawn = pose;
+}
+
+CTrencher::DrawnPose CTrencher::DrawnPoseCopy() const
+{
+  std::lock_guard<std::mutex> hold(m_drawingLock);
+  return m_drawn;
 }
 
 bool CTrencher::CalcControlData()
@@ -182,6 +205,7 @@ void CTrencher::CalcSteering(CGeoPoint&)
     m_station = station;
     m_steeringStation = station;
     m_bodyCrossTrackText = CrossTrackText(m_bodyCrossTrack);
+    m_drawn.alignmentPoint = m_tracks->SteeringPointOnRoad();
   }
   m_tracks->ChangeXTrackRadii(correction + front, 0.0, correction + body, 0.0);
   m_tracks->SendControlData();

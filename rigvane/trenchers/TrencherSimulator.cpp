@@ -7,6 +7,10 @@
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/mc/LPS.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/TotalStation.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "dovrel/propulsion/2Track.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
@@ -43,6 +47,13 @@ constexpr double kMaxVerticalSpeed = 3.0;
 constexpr DWORD kUpdateMs = 100;
 constexpr int kRegressionCount = 20;
 constexpr double kReceiverTolerance = 0.005;
+constexpr double kStationTolerance = 0.015;
+// The simulated stations stand this far apart, alternately east and north, a little lower and
+// higher by turns.
+constexpr double kStationSpacing = 100.0;
+constexpr double kStationRise = 0.2;
+// Far more total-station records than a machine file holds.
+constexpr int kMaxStationRecords = 1000;
 
 constexpr unsigned char kKeyF2 = VK_F2, kKeyF3 = VK_F3, kKeyF4 = VK_F4, kKeyF6 = VK_F6, kKeyF7 = VK_F7;
 
@@ -83,13 +94,78 @@ bool CTrencher::ModifierHeld(int virtualKey)
   return (::GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
+bool CTrencher::StartStationSimulators(CXMLMachineFile& document)
+{
+  m_stations.clear();
+  for (auto& counters : m_stationCounters)
+    counters.clear();
+  std::vector<CPositionSensorSimulator*> simulators;
+  CGeoPoint shared;
+  XMLTotalStation primaryRecord;
+  bool havePrimary = false;
+  auto enter = [this](CTervascLPSSimulator* station, const CString& name) {
+    station->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
+                                 kStationTolerance);
+    m_stations[name] = station;
+    m_stationCounters[0][name] = 0;
+    m_stationCounters[1][name] = 0;
+    m_positionSensors.push_back(station);
+  };
+  for (int index = 0; index < kMaxStationRecords; ++index) {
+    XMLTotalStation record;
+    record.Name.Empty();
+    record.Type = CTotalStation::StaticIdentifier();
+    if (!document.ExtractRecord(record, index))
+      break;
+    if (record.Name == m_primaryStationName) {
+      primaryRecord = record;
+      havePrimary = true;
+      continue;
+    }
+    if (!record.InUse || m_stations.count(record.Name))
+      continue;
+    auto* station = new CTervascLPSSimulator(record.Name, document, m_secondSensorEvent, shared, simulators,
+                                             CHalvexRoboticTS::StaticIdentifier());
+    // The next station stands 100 m further on.
+    if (index % 2 == 1)
+      shared.SetGrid(shared.Northing(), shared.Easting() + kStationSpacing, shared.Elevation() - kStationRise);
+    else
+      shared.SetGrid(shared.Northing() + kStationSpacing, shared.Easting(), shared.Elevation() + kStationRise);
+    simulators.push_back(station);
+    enter(station, record.Name);
+    if (record.Name == m_secondaryStationName) {
+      m_secondaryStation = station;
+      m_secondarySensor = station;
+      station->SetMountPosition(SMP_IMPLEMENT_RIGHT);
+    } else {
+      station->SetNoChangeEvent(true);
+    }
+  }
+  if (!havePrimary)
+    return false;
+  auto* primary = new CTervascLPSSimulator(primaryRecord.Name, document, m_positionEvent, shared, simulators,
+                                           CHalvexRoboticTS::StaticIdentifier());
+  enter(primary, primaryRecord.Name);
+  m_primaryStation = primary;
+  m_primarySensor = primary;
+  primary->OpenComms(true);
+  primary->SetMountPosition(m_currentMountPoint);
+  primary->SetSimPosition(shared);
+  primary->SetHasAName();
+  return true;
+}
+
 bool CTrencher::StartSimulator()
 {
-  if (!m_chain || !m_attachment || !m_tracks || IsTervasc(m_positionInput))
+  if (!m_chain || !m_attachment || !m_tracks)
     return false;
 
-  // 1. The real receivers go quiet.
+  // 1. The real sensors go quiet.
   m_primarySensor = m_noPositionSensor;
+  if (m_primaryStation)
+    m_primaryStation->CloseComms();
+  if (m_secondaryStation)
+    m_secondaryStation->CloseComms();
   if (m_primaryReceiver) {
     m_primaryReceiver->CloseComms();
     if (CGPS* aux = m_primaryReceiver->GetAuxiliaryGPS())
@@ -110,22 +186,77 @@ bool CTrencher::StartSimulator()
   const geo_nee auxOffset{anchor.north - m_auxOffsetAhead, anchor.east - m_auxOffsetRight,
                           anchor.elev - m_auxOffsetAbove};
 
-  // 4. The real receivers go.
+  // 4. The real sensors go.
   m_positionSensors.clear();
   m_secondarySensor = m_noPositionSensor;
   delete m_primaryReceiver;
   m_primaryReceiver = nullptr;
   delete m_bodyReceiver;
   m_bodyReceiver = nullptr;
+  for (auto& [name, station] : m_stations)
+    delete station;
+  m_stations.clear();
+  m_primaryStation = nullptr;
+  m_secondaryStation = nullptr;
 
-  // 6. The simulated receivers, the auxiliary antenna given from the main one.
+  const bool onBoom = m_currentMountPoint == SMP_BOOM;
+  CGPSSimulator* main = nullptr;
+  CGPSSimulator* body = nullptr;
+  if (IsTervasc(m_positionInput)) {
+    // 5. The long-range-link stations.
+    if (!StartStationSimulators(document))
+      return false;
+  } else {
+    // 6. The simulated receivers.
+    main = StartReceiverSimulators(document, turnedMain, mainOffset, auxOffset, body);
+  }
+
+  // 7. The chain and the attachment follow the new sensors.
+  CPositionSensor* second = body ? static_cast<CPositionSensor*>(body) : m_secondaryStation;
+  m_chain->SetPositionSensor(m_primarySensor);
+  if (second && dynamic_cast<FloatingComponent*>(m_chain) && m_components.size() >= 2)
+    m_components[m_components.size() - 2]->SetPositionSensor(second);
+  m_tracks->SetAllowAlignmentSteering(true);
+  m_chain->SetPositionSensor(m_primarySensor);
+  m_attachment->ChangeSensorOffset(0.0, 0.0, 0.0);
+
+  // 8. Simulated body and boom sources where the chain has none.
+  const bool simulated = ControlType() != L"Tesmec";
+  if (!m_chain->GetBodyOrientation()) {
+    auto* source = new SimulatedOrientation;
+    if (!m_chain->SetBodyOrientationSensor(source))
+      delete source;
+  }
+  if (OrientationSensor* source = m_chain->GetBodyOrientation()) {
+    source->EnterSimulationMode(simulated);
+    if (main)
+      main->SetHaveSimulatedOrientationMode(true);
+  }
+  if (!m_chain->GetBoomOrientation()) {
+    auto* source = new SimulatedOrientation;
+    if (!m_chain->SetBoomOrientationSensor(source))
+      delete source;
+  }
+  // A boom-mounted receiver's boom pitch is the estimator's: it stays out of simulation.
+  if (OrientationSensor* source = m_chain->GetBoomOrientation(); source && !onBoom) {
+    source->EnterSimulationMode(simulated);
+    source->SetSimulatedMainSlope(m_boomSlopeAtZero);
+  }
+  return true;
+}
+
+CGPSSimulator* CTrencher::StartReceiverSimulators(CXMLMachineFile& document, const geo_nee& turnedMain,
+                                                  const geo_nee& mainOffset, const geo_nee& auxOffset,
+                                                  CGPSSimulator*& body)
+{
+  // The auxiliary antenna given from the main one.
   const bool onBoom = m_currentMountPoint == SMP_BOOM;
   const double mainAhead = onBoom ? turnedMain.north : m_mainOffsetAhead;
   const double mainRight = onBoom ? turnedMain.east : m_mainOffsetRight;
   const double mainAbove = onBoom ? turnedMain.elev : m_mainOffsetAbove;
   CGeoPoint dual(m_auxOffsetAhead - mainAhead, m_auxOffsetRight - mainRight, m_auxOffsetAbove - mainAbove);
   std::vector<CPositionSensorSimulator*> simulators;
-  CGPSSimulator* body = nullptr;
+  body = nullptr;
   if (m_currentMountPoint == SMP_BODY_AND_BOOM) {
     body = new CGPSSimulator(L"Body", document, m_firstSensorEvent, dual, simulators, true);
     body->SetCORFollowsSurfaceMode(false);
@@ -152,36 +283,7 @@ bool CTrencher::StartSimulator()
   if (body)
     m_positionSensors.push_back(body);
 
-  // 7. The chain and the attachment follow the new receivers.
-  m_chain->SetPositionSensor(m_primarySensor);
-  if (body && dynamic_cast<FloatingComponent*>(m_chain) && m_components.size() >= 2)
-    m_components[m_components.size() - 2]->SetPositionSensor(body);
-  m_tracks->SetAllowAlignmentSteering(true);
-  m_chain->SetPositionSensor(m_primarySensor);
-  m_attachment->ChangeSensorOffset(0.0, 0.0, 0.0);
-
-  // 8. Simulated body and boom sources where the chain has none.
-  const bool simulated = ControlType() != L"Tesmec";
-  if (!m_chain->GetBodyOrientation()) {
-    auto* source = new SimulatedOrientation;
-    if (!m_chain->SetBodyOrientationSensor(source))
-      delete source;
-  }
-  if (OrientationSensor* source = m_chain->GetBodyOrientation()) {
-    source->EnterSimulationMode(simulated);
-    main->SetHaveSimulatedOrientationMode(true);
-  }
-  if (!m_chain->GetBoomOrientation()) {
-    auto* source = new SimulatedOrientation;
-    if (!m_chain->SetBoomOrientationSensor(source))
-      delete source;
-  }
-  // A boom-mounted receiver's boom pitch is the estimator's: it stays out of simulation.
-  if (OrientationSensor* source = m_chain->GetBoomOrientation(); source && !onBoom) {
-    source->EnterSimulationMode(simulated);
-    source->SetSimulatedMainSlope(m_boomSlopeAtZero);
-  }
-  return true;
+  return main;
 }
 
 bool CTrencher::KeyPressed(unsigned char key)
@@ -295,7 +397,9 @@ void CTrencher::AdjustSimulatedBoomPitch(double step)
   }
   b = std::max(std::min(b + step, std::numbers::pi / 2.0),
                kLowestBoomPitch - std::atan2(m_mainOffsetAbove, m_mainOffsetAhead));
-  const geo_nee antenna = Pitched(m_mainOffsetAhead, m_mainOffsetRight, m_mainOffsetAbove, m_mainSlope - b);
+  // The body's slope as the event thread last posed it.
+  const geo_nee antenna =
+      Pitched(m_mainOffsetAhead, m_mainOffsetRight, m_mainOffsetAbove, DrawnPoseCopy().bodyMainSlope - b);
   CGeoPoint pivot;
   m_chain->GetPOI(pivot, POIs().BoomPivot, ImplementComponent::FRAME_ATTACHED);
   const C2Track::Leg left = m_tracks->LeftLeg(), right = m_tracks->RightLeg();

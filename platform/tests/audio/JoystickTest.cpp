@@ -3,6 +3,7 @@
 #include "platform/audio/JoystickSource.h"
 #include "platform/audio/MmSystem.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -93,4 +94,35 @@ TEST_F(JoystickFixture, OnlyTheAxesAskedForAreWritten)
   // Another joystick the source lacks is unplugged.
   JOYINFOEX info = Asking(JOY_RETURNR);
   EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+}
+
+// A virtual joystick of SDL2 stands for the device: its axes and buttons come through.
+TEST(DeviceJoystick, AVirtualJoystickReadsThroughTheDeviceSource)
+{
+  const std::shared_ptr<JoystickSource> source = platform::audio::OpenDeviceJoystickSource();
+  if (!source)
+    GTEST_SKIP() << "the joystick subsystem does not start here";
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 4, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_TRUE(stick);
+  ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, 3, -32768), 0);
+  ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, 4, 32767), 0);
+  ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED), 0);
+
+  const auto previous = SetJoystickSource(source);
+  JOYINFOEX info = Asking(JOY_RETURNX | JOY_RETURNR | JOY_RETURNU | JOY_RETURNBUTTONS);
+  EXPECT_EQ(joyGetPosEx(static_cast<UINT>(index), &info), JOYERR_NOERROR);
+  EXPECT_EQ(info.dwXpos, 32767u);
+  EXPECT_EQ(info.dwRpos, 0u);
+  EXPECT_EQ(info.dwUpos, 65534u);
+  EXPECT_EQ(info.dwButtons, static_cast<DWORD>(JOY_BUTTON2));
+  // Beyond the joysticks there are: unplugged.
+  info = Asking(JOY_RETURNR);
+  EXPECT_EQ(joyGetPosEx(static_cast<UINT>(index) + 1, &info), JOYERR_UNPLUGGED);
+  EXPECT_EQ(joyGetPosEx(99, &info), JOYERR_UNPLUGGED);
+  SetJoystickSource(previous);
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
 }

@@ -5,6 +5,8 @@
 #include "rigvane/trenchers/Trencher.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/propulsion/2Track.h"
@@ -153,8 +155,9 @@ TEST(TrencherSimulator, SimulatedReceiversStandFromTheCentreOfRotation)
     EXPECT_EQ(boomSource->SimulationActive(), !bodyAndBoom);
     double slope = 0.0;
     EXPECT_EQ(boomSource->GetMainSlope(slope), !bodyAndBoom);
-    if (!bodyAndBoom)
+    if (!bodyAndBoom) {
       EXPECT_EQ(slope, 0.1);
+    }
     EXPECT_TRUE(b.trencher->Tracks()->AllowAlignmentSteering());
   }
 }
@@ -330,4 +333,118 @@ TEST(TrencherSimulator, TheBodyAndTheBoomAreUntrustworthyByTheirMount)
     EXPECT_EQ(s.built.trencher->BodyOrientationInvalid(), c.bodyInvalid);
     EXPECT_EQ(s.built.trencher->BoomOrientationInvalid(), c.boomInvalid);
   }
+}
+
+TEST(TrencherSimulator, WithoutASimulatedBoomThePitchMovesTheMainAntenna)
+{
+  // A floating pivot slides along its slide angle: 0.01 m for each 0.3125 degree asked for.
+  Layout floating = Simulated(L"Body and Boom", L"Body and Boom");
+  floating.pivotFloats = true;
+  floating.boomSlideAngle = 0.3;
+  Built b = BuildDriven(floating);
+  ASSERT_TRUE(b.trencher->StartSimulator());
+  OrientationSensor* boom = b.trencher->Chain()->GetBoomOrientation();
+  ASSERT_TRUE(boom);
+  boom->EnterSimulationMode(false);
+  auto* main = dynamic_cast<CGPSSimulator*>(b.trencher->PrimaryReceiver());
+  ASSERT_TRUE(main);
+  geo_nee before{};
+  main->GetOffsetToCOR(before);
+
+  // Only while simulating.
+  b.trencher->AdjustSimulatedBoomPitch(kOneDegree);
+  geo_nee after{};
+  main->GetOffsetToCOR(after);
+  EXPECT_EQ(after.north, before.north);
+  EXPECT_EQ(after.elev, before.elev);
+
+  b.trencher->SetSimulatorActive(true);
+  const double step = 0.625 * kOneDegree, d = 0.02;
+  b.trencher->AdjustSimulatedBoomPitch(step);
+  main->GetOffsetToCOR(after);
+  EXPECT_NEAR(after.north, before.north + std::tan(0.3 + std::numbers::pi) * d, 1e-12);
+  EXPECT_NEAR(after.east, before.east, 1e-12);
+  EXPECT_NEAR(after.elev, before.elev + d, 1e-12);
+  b.trencher->SetSimulatorActive(false);
+}
+
+TEST(TrencherSimulator, AFixedPivotTurnsTheMainAntennaAboutThePivotUpToARightAngle)
+{
+  Built b = BuildDriven(Simulated(L"Body and Boom", L"Body and Boom"));
+  ASSERT_TRUE(b.trencher->StartSimulator());
+  b.trencher->SetSimulatorActive(true);
+  auto* main = dynamic_cast<CGPSSimulator*>(b.trencher->PrimaryReceiver());
+  ASSERT_TRUE(main);
+  // A step far past the right angle stops there; the estimator is offline, the attachment's
+  // slope is the start. The antenna is turned by the body's slope less the boom's.
+  b.trencher->AdjustSimulatedBoomPitch(10.0);
+  const double bodyMain = b.trencher->MainSlope();
+  const double turn = bodyMain - std::numbers::pi / 2;
+  const double ahead = -1.5 * std::cos(turn) - 2.0 * std::sin(turn);
+  const double above = 2.0 * std::cos(turn) + -1.5 * std::sin(turn);
+  CGeoPoint pivot;
+  b.trencher->Chain()->GetPOI(pivot, POIs().BoomPivot, ImplementComponent::FRAME_ATTACHED);
+  const C2Track::Leg left = b.trencher->Tracks()->LeftLeg(), right = b.trencher->Tracks()->RightLeg();
+  ExpectOffset(main, -(ahead + pivot.Northing() - (1.5 + left.ahead)),
+               -(0.2 + pivot.Easting() - (left.right + right.right) / 2), -(above + pivot.Elevation() + 1.4));
+  b.trencher->SetSimulatorActive(false);
+}
+
+TEST(TrencherSimulator, LongLinkStationsAreSimulatedAHundredMetresApart)
+{
+  auto file = LayoutFile(Simulated(L"Body", L"Body"));
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.CurrentPositionInput = L"DOSTREL-SLR4";
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  XMLTervascLPS link;
+  link.PrimaryLPSName = L"Main";
+  link.SecondaryLPSName = L"Aux";
+  file->CreateRecord(link);
+  struct Station {
+    const wchar_t* name;
+    bool inUse;
+  };
+  for (const Station& s : {Station{L"Main", true}, Station{L"Extra", true}, Station{L"Aux", true},
+                           Station{L"Spare", false}, Station{L"Third", true}}) {
+    XMLTotalStation record;
+    record.Name = s.name;
+    record.Type = L"TotalStation";
+    record.InUse = s.inUse;
+    file->CreateRecord(record);
+  }
+  auto trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *file);
+  trencher->UpdateParametersFromXML(*file);
+  ASSERT_EQ(trencher->Stations().size(), 4u);
+  ASSERT_TRUE(trencher->StartSimulator());
+
+  // Every in-use station is a simulator now; the one not in use is none.
+  ASSERT_EQ(trencher->Stations().size(), 4u);
+  EXPECT_EQ(trencher->Stations().count(L"Spare"), 0u);
+  for (const auto& [name, station] : trencher->Stations())
+    EXPECT_TRUE(dynamic_cast<CTervascLPSSimulator*>(station)) << name;
+  mc::CLPS* main = trencher->Stations().at(L"Main");
+  mc::CLPS* aux = trencher->Stations().at(L"Aux");
+  EXPECT_EQ(trencher->PrimaryStation(), main);
+  EXPECT_EQ(trencher->PrimarySensor(), main);
+  EXPECT_EQ(trencher->SecondaryStation(), aux);
+  EXPECT_EQ(trencher->Secondary(), aux);
+  EXPECT_EQ(aux->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  EXPECT_EQ(trencher->PositionSensors().size(), 4u);
+  EXPECT_EQ(trencher->PositionSensors().back(), main);
+
+  // The other stations in record order (Extra, Aux, Third) each stand 100 m on from the one
+  // before, east after an odd record and north after an even one; the primary where the last
+  // move left the shared point.
+  auto at = [](mc::CLPS* station) {
+    CGeoPoint position = dynamic_cast<CTervascLPSSimulator*>(station)->CPositionSensorSimulator::m_ptPosition;
+    return position;
+  };
+  CGeoPoint extra = at(trencher->Stations().at(L"Extra")), second = at(aux), third = at(trencher->Stations().at(L"Third"));
+  EXPECT_NEAR(second.Easting() - extra.Easting(), 100.0, 1e-9);   // after record 1
+  EXPECT_NEAR(second.Northing() - extra.Northing(), 0.0, 1e-9);
+  EXPECT_NEAR(third.Northing() - second.Northing(), 100.0, 1e-9); // after record 2
+  EXPECT_NEAR(third.Easting() - second.Easting(), 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(third.Northing() - extra.Northing(), third.Easting() - extra.Easting()), 100.0 * std::sqrt(2.0),
+              1e-9);
 }

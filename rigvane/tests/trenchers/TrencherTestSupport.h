@@ -118,6 +118,8 @@ struct Layout {
   int profileFocus = 0;
   double boomSlopeAtZero = 0.0;
   double auxOffsetAbove = 0.0;
+  double implementWidth = 0.6;
+  double boomSlideAngle = 0.0;
 };
 
 inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pivotFloats = false)
@@ -149,6 +151,7 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.Model = layout.model;
   trencher.BoomLength = 2.5;
   trencher.BoomPivotFloats = layout.pivotFloats;
+  trencher.BoomSlideAngle = layout.boomSlideAngle;
   trencher.MainOffsetRight = layout.mainOffsetRight;
   trencher.AuxOffsetRight = layout.auxOffsetRight;
   trencher.TrackPivotOffset = layout.trackPivotOffset;
@@ -164,7 +167,7 @@ inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)
   trencher.BodySensor.NodeID = 3;
   trencher.BoomSensor.NodeID = 4;
   file->CreateRecord(trencher);
-  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", 0.6);
+  XMLImplement implement = TrencherFileSpec::NamedImplement(L"Chain", layout.implementWidth);
   implement.Type = layout.implementType;
   file->CreateRecord(implement);
   XMLPropulsion propulsion;
