@@ -10,6 +10,7 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/WirtgenSP.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
@@ -291,6 +292,40 @@ public:
   int steeringStops = 0;
 };
 
+// The Wirtgen SP controller's steering, stationing and elevation sends, kept in order.
+class RecordingWirtgenSP : public CWirtgenSP {
+public:
+  explicit RecordingWirtgenSP(CXMLMachineFile& file) : CWirtgenSP(file) {}
+  void SetSteerRadius(SteeringControlPosition position, double radius) override
+  {
+    radii.emplace_back(position, radius);
+    CWirtgenSP::SetSteerRadius(position, radius);
+  }
+  void SetStationing(SteeringControlPosition position, double station) override
+  {
+    stations.emplace_back(position, station);
+    CWirtgenSP::SetStationing(position, station);
+  }
+  void SetImplementElevation(ImplementControlPosition position, double value, bool flag) override
+  {
+    elevations.emplace_back(position, value);
+    CWirtgenSP::SetImplementElevation(position, value, flag);
+  }
+  void SendElevationData() override
+  {
+    ++elevationSends;
+    CWirtgenSP::SendElevationData();
+  }
+  void Send3DID() override
+  {
+    ++identifications;
+    CWirtgenSP::Send3DID();
+  }
+  std::vector<std::pair<int, double>> radii, stations, elevations;
+  int elevationSends = 0;
+  int identifications = 0;
+};
+
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
 class TestPaver : public CDualPaver {
 public:
@@ -349,11 +384,12 @@ public:
     m_propulsion = track;
     return track;
   }
-  // Puts a recording Gomaco G+ in place of the paver's controller, used through the same
-  // interfaces.
-  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
+  // Puts a recording controller in place of the paver's own, used through the same
+  // interfaces (steering and slope as the controller has them).
+  template <typename Controller>
+  Controller* UseRecordingController(CXMLMachineFile& file)
   {
-    auto* controller = new RecordingGPlus(file);
+    auto* controller = new Controller(file);
     CControlInterface* old = m_paverController;
     for (CControlInterface*& listed : m_controlInterfaces)
       if (listed == old)
@@ -367,6 +403,7 @@ public:
     SetupScreed();
     return controller;
   }
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file) { return UseRecordingController<RecordingGPlus>(file); }
   // The machine's own answers the paver's side answers fall back on.
   double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
   double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }
