@@ -5,9 +5,13 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurface.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -239,6 +243,47 @@ TEST(DualPaverRadiusSteering, WirtgenSPWithoutBothPositionsHoldsTheElevations)
   EXPECT_TRUE(s.sp->radii.empty());
   EXPECT_EQ(s.sp->elevations, (std::vector<std::pair<int, double>>{{0, 0.0}, {1, 0.0}, {3, 0.0}, {4, 0.0}}));
   EXPECT_EQ(s.sp->elevationSends, 1);
+}
+
+// Position passes on the machine's event thread along a straight road over a level design: the
+// steering step reaches the Gomaco G+ with the straight's curvature, the machine's stationing and
+// the design under the screed's primary point.
+TEST(DualPaverRadiusSteering, PositionPassesOnTheEventThreadSteerTheGomacoGPlus)
+{
+  SteeringPaver s(steeringtest::StraightRoad());
+  auto* plane = new CGeoPlane;
+  plane->SetSlopingPlane(geo_nee{steeringtest::kN0, steeringtest::kE0, 100.0}, 0.0, 0.0, 0.0);
+  CGeoSurface design(plane, geosurf_Plane);
+  TestPaver& paver = s.paver();
+  paver.SetElevationSurface(&design, false);
+  // The design the Gomaco G+ is sent is the propulsion's own.
+  paver.CurrentPropulsion()->SetElevationSurface(&design, false);
+  paver.fixedPrimary->position = steeringtest::OnLead(50.0, -1.5);
+  paver.fixedSecondary->position = steeringtest::OnLead(50.0, 1.5);
+  paver.fixedPrimary->valid = true;
+  paver.fixedSecondary->valid = true;
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  paver.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
+  ::SetEvent(paver.PositionEvent());
+  const bool steered = testsupport::WaitFor([&] { return s.gplus->curvatureSends.load() >= 2; }, std::chrono::seconds(30));
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetElevationSurface(nullptr, false);
+  paver.CurrentPropulsion()->SetElevationSurface(nullptr, false);
+  ASSERT_TRUE(steered);
+  EXPECT_EQ(s.gplus->curvatures[0].position, 5);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[0].radius, -327.68);
+  EXPECT_EQ(s.gplus->curvatures[1].position, 4);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[1].radius, -327.68);
+  ASSERT_FALSE(s.gplus->stations.empty());
+  EXPECT_EQ(s.gplus->stations.front().first, 5);
+  EXPECT_NEAR(s.gplus->stations.front().second, 50.0, 1e-6);
+  ASSERT_FALSE(s.gplus->designs.empty());
+  EXPECT_EQ(s.gplus->designs.front().first, 5);
+  EXPECT_NEAR(s.gplus->designs.front().second, 100.0, 1e-9);
 }
 
 } // namespace

@@ -258,7 +258,9 @@ public:
   {
     curvatures.push_back({position, first, second});
     CGomacoGPlus::SetCurvature(position, first, second);
+    ++curvatureSends; // last: a test that sees the count may read what came before it
   }
+  std::atomic<int> curvatureSends{0};
   void SetStationing(SteeringControlPosition position, double station) override
   {
     stations.emplace_back(position, station);
