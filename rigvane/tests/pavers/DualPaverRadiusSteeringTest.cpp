@@ -5,6 +5,7 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
 #include "testsupport/WaitFor.h"
@@ -247,7 +248,8 @@ TEST(DualPaverRadiusSteering, WirtgenSPWithoutBothPositionsHoldsTheElevations)
 
 // Position passes on the machine's event thread along a straight road over a level design: the
 // steering step reaches the Gomaco G+ with the straight's curvature, the machine's stationing and
-// the design under the screed's primary point.
+// the design under the screed's primary point, and the controller's curvature frames go out on
+// the CAN emulator's link carrying the straight's limit.
 TEST(DualPaverRadiusSteering, PositionPassesOnTheEventThreadSteerTheGomacoGPlus)
 {
   SteeringPaver s(steeringtest::StraightRoad());
@@ -262,6 +264,9 @@ TEST(DualPaverRadiusSteering, PositionPassesOnTheEventThreadSteerTheGomacoGPlus)
   paver.fixedSecondary->position = steeringtest::OnLead(50.0, 1.5);
   paver.fixedPrimary->valid = true;
   paver.fixedSecondary->valid = true;
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  s.gplus->UsePortBase(bus.PortBase());
   GuidanceWorkerTiming workers;
   workers.WaitTimeout = 5;
   paver.SetGuidanceWorkerTiming(workers);
@@ -284,6 +289,17 @@ TEST(DualPaverRadiusSteering, PositionPassesOnTheEventThreadSteerTheGomacoGPlus)
   ASSERT_FALSE(s.gplus->designs.empty());
   EXPECT_EQ(s.gplus->designs.front().first, 5);
   EXPECT_NEAR(s.gplus->designs.front().second, 100.0, 1e-9);
+  // The front (0x519) and rear (0x518) curvature frames: the first curvature in hundredths, its
+  // limit -32767 for a straight, low byte first.
+  int curvatureFrames = 0;
+  for (const tagCAN_PACKET& frame : bus.Drain()) {
+    if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
+      continue;
+    ++curvatureFrames;
+    EXPECT_EQ(frame.data[4], 0x01);
+    EXPECT_EQ(frame.data[5], 0x80);
+  }
+  EXPECT_GE(curvatureFrames, 2);
 }
 
 } // namespace

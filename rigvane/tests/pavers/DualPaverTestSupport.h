@@ -250,6 +250,12 @@ public:
 class RecordingGPlus : public CGomacoGPlus {
 public:
   explicit RecordingGPlus(CXMLMachineFile& file) : CGomacoGPlus(file) {}
+  // The link goes to the CAN emulator's port pair at `base` (a test peer's).
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
   struct Curvature {
     int position;
     double radius, distance;
