@@ -9,6 +9,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/can/Vurmel.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/machine_controllers/WirtgenSP.h"
 #include "dovrel/propulsion/2Track.h"
@@ -130,6 +131,12 @@ public:
     return true;
   }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  void SetControllerConnected(bool connected) override
+  {
+    controllerConnected = connected;
+    CGPS::SetControllerConnected(connected);
+  }
+  int controllerConnected = -1; // -1: never told
   double PosVelocityN() override { return velocityN; }
   double PosVelocityE() override { return velocityE; }
   double velocityN = 0.0;
@@ -188,6 +195,10 @@ public:
   // when not set).
   std::optional<double> leftError, rightError;
   double GetLeftElevation() override { return leftError ? *leftError : CScreed::GetLeftElevation(); }
+  // The sides' in-design state as the test sets it (the screed's own when not set).
+  std::optional<bool> leftIn, rightIn;
+  bool LeftInDesign() override { return leftIn ? *leftIn : CScreed::LeftInDesign(); }
+  bool RightInDesign() override { return rightIn ? *rightIn : CScreed::RightInDesign(); }
   double GetRightElevation() override { return rightError ? *rightError : CScreed::GetRightElevation(); }
   int lastStopped = -1;
   bool SendControlDataRight() override
@@ -332,6 +343,18 @@ public:
   std::vector<std::pair<int, double>> radii, stations, elevations;
   int elevationSends = 0;
   int identifications = 0;
+};
+
+// The "CMI" network controller's elevation writes, kept in order.
+class RecordingCMI : public CVurmel {
+public:
+  explicit RecordingCMI(CXMLMachineFile& file) : CVurmel(L"CMI", file, false, true) {}
+  void SetImplementElevation(ImplementControlPosition position, double elevation, bool flag) override
+  {
+    elevations.emplace_back(position, elevation);
+    CVurmel::SetImplementElevation(position, elevation, flag);
+  }
+  std::vector<std::pair<int, double>> elevations;
 };
 
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
