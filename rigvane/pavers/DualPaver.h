@@ -313,9 +313,11 @@ public:
   static bool WriteInserterPointsToInternalFile(const std::vector<InserterPoint>& points);
   // Reads the inserts of the file at `path` into `points`. False for an empty path or a file
   // that cannot be opened, the list then left as it was; otherwise the list is cleared, filled
-  // from the file (at most kMaxInserterFileBytes of it) and true comes back.
+  // from the file (at most kMaxInserterFileBytes of it, cut back to its last whole line) and
+  // true comes back.
   static bool ReadInserterPointsFromFile(const CString& path, std::vector<InserterPoint>& points);
-  // The inserts held by `bytes`, read as the file reader reads a file.
+  // The inserts held by `bytes`, read as the file reader reads a file; the end of the bytes ends
+  // the last line.
   static std::vector<InserterPoint> ParseInserterPoints(const char* bytes, std::size_t size);
   // The path of "Inserts.txt" in the data folder.
   static CString InternalInserterFilePath();

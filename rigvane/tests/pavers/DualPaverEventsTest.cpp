@@ -528,4 +528,56 @@ TEST(DualPaverEvents, ASecondControllerTakesBothSidesWithZerosForASideWithoutPos
   }
 }
 
+TEST(DualPaverEvents, CMIHoldsTheElevationsOfASideOutOfDesignOrWithoutPosition)
+{
+  using Writes = std::vector<std::pair<int, double>>;
+  struct Case {
+    const char* label;
+    bool leftValid, rightValid, leftIn, rightIn;
+    Writes holds;
+  };
+  const Case cases[] = {
+      {"both good", true, true, true, true, {}},
+      {"right out of design", true, true, true, false, {{4, 0.0}, {1, 0.0}}},
+      {"right without position", true, false, true, true, {{4, 0.0}, {1, 0.0}}},
+      // A bad left side holds both sides.
+      {"left out of design", true, true, false, true, {{3, 0.0}, {0, 0.0}, {4, 0.0}, {1, 0.0}}},
+      {"both bad: each side once", false, false, true, true, {{4, 0.0}, {1, 0.0}, {3, 0.0}, {0, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.controlType = L"CMI";
+    auto f = MakeFixedPaver(spec);
+    RecordingCMI* cmi = f.paver().UseRecordingController<RecordingCMI>(*f.made.file);
+    f.primary().valid = c.leftValid;
+    f.secondary().valid = c.rightValid;
+    f.screed().leftIn = c.leftIn;
+    f.screed().rightIn = c.rightIn;
+    CGeoPoint point(1000.0, 2000.0, 50.0);
+    cmi->elevations.clear();
+    f.paver().CalcMainCrossSlope(point);
+    EXPECT_EQ(cmi->elevations, c.holds);
+  }
+}
+
+TEST(DualPaverEvents, TheZuzizoruHeartbeatTellsBothSensorsWhetherTheControllerIsThere)
+{
+  PaverFileSpec spec;
+  spec.controlType = L"Zuzizoru";
+  auto f = MakeFixedPaver(spec);
+  f.primary().valid = true;
+  f.secondary().valid = true;
+  CGeoPoint point(1000.0, 2000.0, 50.0);
+  f.paver().CalcMainCrossSlope(point);
+  // Never connected: no heartbeat.
+  EXPECT_EQ(f.primary().controllerConnected, 0);
+  EXPECT_EQ(f.secondary().controllerConnected, 0);
+
+  // Another controller leaves the sensors alone.
+  auto other = MakeFixedPaver();
+  other.paver().CalcMainCrossSlope(point);
+  EXPECT_EQ(other.primary().controllerConnected, -1);
+}
+
 } // namespace

@@ -5,9 +5,14 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurface.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -69,17 +74,22 @@ TEST(DualPaverRadiusSteering, AStraightGoesToTheCurvatureFrameAsItsLimit)
 // A "Dual Sensors" Gomaco G+ paver on two receivers the test places, with a recording
 // controller and two-track, steering along a road.
 struct SteeringPaver {
-  explicit SteeringPaver(std::unique_ptr<CGeoRoad> steeringRoad, CString controlType = L"Gomaco G+")
+  explicit SteeringPaver(std::unique_ptr<CGeoRoad> steeringRoad, CString controlType = L"Gomaco G+",
+                         CString propulsion = L"2Track")
       : road(std::move(steeringRoad))
   {
     PaverFileSpec spec;
     spec.controlType = controlType;
+    spec.propulsion = propulsion;
     spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
     made = MakePaverFromFile(spec);
     paver().UseFixedReceivers(*made.file);
-    track = paver().UseRecordingTwoTrack(*made.file);
+    if (propulsion == L"2Track")
+      track = paver().UseRecordingTwoTrack(*made.file);
     if (controlType == L"Gomaco G+")
       gplus = paver().UseRecordingGPlus(*made.file);
+    else if (controlType == L"Wirtgen SP")
+      sp = paver().UseRecordingController<RecordingWirtgenSP>(*made.file);
     paver().SetSteeringSurface(road.get(), false);
     paver().bearing = 0.0;
   }
@@ -104,6 +114,7 @@ struct SteeringPaver {
   MadePaver made;
   RecordingTwoTrack* track = nullptr;
   RecordingGPlus* gplus = nullptr;
+  RecordingWirtgenSP* sp = nullptr;
 };
 
 TEST(DualPaverRadiusSteering, AStraightRoadGivesNoRadiusOffsetsAndTheStraightCurvature)
@@ -185,6 +196,110 @@ TEST(DualPaverRadiusSteering, WithoutARoadTheSteeringStops)
   s.SteerAt(steeringtest::OnLead(50.0, -1.5));
   EXPECT_EQ(s.gplus->steeringStops, 1);
   EXPECT_EQ(s.track->radiiCalls, 0);
+}
+
+TEST(DualPaverRadiusSteering, WirtgenSPRadiiAndStationsTurnWhenPavingAgainstTheStationing)
+{
+  // The screed's mid edge on the centre line at station 130 of the arc, the point 2 m (the
+  // screed's length) ahead of it on the tangent.
+  const double pi = std::acos(-1.0);
+  const double r = steeringtest::kRadius;
+  const double ahead = r * std::atan(2.0 / r);
+  struct Case {
+    const char* label;
+    double leftOffset, turn, sign;
+  };
+  const Case cases[] = {{"with", -1.5, 0.0, 1.0}, {"against", 1.5, pi, -1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SteeringPaver s(steeringtest::ArcRoad(), L"Wirtgen SP", L"4Track");
+    ASSERT_NE(s.sp, nullptr);
+    s.paver().Screed()->SetLength(2.0);
+    s.paver().CurrentPropulsion()->SetAdditionalSteerOffset(0.25);
+    const double station = steeringtest::kLead + 30.0;
+    const CGeoPoint right = steeringtest::OnArc(station, -c.leftOffset);
+    s.SteerAt(steeringtest::OnArc(station, c.leftOffset), steeringtest::ArcAzimuth(station) + c.turn, &right);
+    EXPECT_EQ(s.sp->identifications, 1);
+    ASSERT_EQ(s.sp->radii.size(), 2u);
+    ASSERT_EQ(s.sp->stations.size(), 2u);
+    EXPECT_EQ(s.sp->radii[0].first, 4);
+    EXPECT_NEAR(s.sp->radii[0].second, c.sign * (r - 0.25), 1e-6);
+    EXPECT_EQ(s.sp->stations[0].first, 4);
+    EXPECT_NEAR(s.sp->stations[0].second, station + c.sign * ahead, 1e-6);
+    EXPECT_EQ(s.sp->radii[1].first, 5);
+    EXPECT_NEAR(s.sp->radii[1].second, c.sign * (r - 0.25), 1e-6);
+    EXPECT_EQ(s.sp->stations[1].first, 5);
+    EXPECT_NEAR(s.sp->stations[1].second, station, 1e-6);
+    EXPECT_TRUE(s.sp->elevations.empty());
+  }
+}
+
+TEST(DualPaverRadiusSteering, WirtgenSPWithoutBothPositionsHoldsTheElevations)
+{
+  SteeringPaver s(steeringtest::ArcRoad(), L"Wirtgen SP", L"4Track");
+  s.paver().fixedSecondary->valid = false;
+  s.paver().fixedPrimary->valid = true;
+  CGeoPoint point = steeringtest::OnArc(130.0, -1.5);
+  s.paver().CalcSteering(point);
+  EXPECT_TRUE(s.sp->radii.empty());
+  EXPECT_EQ(s.sp->elevations, (std::vector<std::pair<int, double>>{{0, 0.0}, {1, 0.0}, {3, 0.0}, {4, 0.0}}));
+  EXPECT_EQ(s.sp->elevationSends, 1);
+}
+
+// Position passes on the machine's event thread along a straight road over a level design: the
+// steering step reaches the Gomaco G+ with the straight's curvature, the machine's stationing and
+// the design under the screed's primary point, and the controller's curvature frames go out on
+// the CAN emulator's link carrying the straight's limit.
+TEST(DualPaverRadiusSteering, PositionPassesOnTheEventThreadSteerTheGomacoGPlus)
+{
+  SteeringPaver s(steeringtest::StraightRoad());
+  auto* plane = new CGeoPlane;
+  plane->SetSlopingPlane(geo_nee{steeringtest::kN0, steeringtest::kE0, 100.0}, 0.0, 0.0, 0.0);
+  CGeoSurface design(plane, geosurf_Plane);
+  TestPaver& paver = s.paver();
+  paver.SetElevationSurface(&design, false);
+  // The design the Gomaco G+ is sent is the propulsion's own.
+  paver.CurrentPropulsion()->SetElevationSurface(&design, false);
+  paver.fixedPrimary->position = steeringtest::OnLead(50.0, -1.5);
+  paver.fixedSecondary->position = steeringtest::OnLead(50.0, 1.5);
+  paver.fixedPrimary->valid = true;
+  paver.fixedSecondary->valid = true;
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  s.gplus->UsePortBase(bus.PortBase());
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  paver.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
+  ::SetEvent(paver.PositionEvent());
+  const bool steered = testsupport::WaitFor([&] { return s.gplus->curvatureSends.load() >= 2; }, std::chrono::seconds(30));
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetElevationSurface(nullptr, false);
+  paver.CurrentPropulsion()->SetElevationSurface(nullptr, false);
+  ASSERT_TRUE(steered);
+  EXPECT_EQ(s.gplus->curvatures[0].position, 5);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[0].radius, -327.68);
+  EXPECT_EQ(s.gplus->curvatures[1].position, 4);
+  EXPECT_DOUBLE_EQ(s.gplus->curvatures[1].radius, -327.68);
+  ASSERT_FALSE(s.gplus->stations.empty());
+  EXPECT_EQ(s.gplus->stations.front().first, 5);
+  EXPECT_NEAR(s.gplus->stations.front().second, 50.0, 1e-6);
+  ASSERT_FALSE(s.gplus->designs.empty());
+  EXPECT_EQ(s.gplus->designs.front().first, 5);
+  EXPECT_NEAR(s.gplus->designs.front().second, 100.0, 1e-9);
+  // The front (0x519) and rear (0x518) curvature frames: the first curvature in hundredths, its
+  // limit -32767 for a straight, low byte first.
+  int curvatureFrames = 0;
+  for (const tagCAN_PACKET& frame : bus.Drain()) {
+    if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
+      continue;
+    ++curvatureFrames;
+    EXPECT_EQ(frame.data[4], 0x01);
+    EXPECT_EQ(frame.data[5], 0x80);
+  }
+  EXPECT_GE(curvatureFrames, 2);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/can/Vurmel.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/WirtgenSP.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
@@ -129,6 +131,12 @@ public:
     return true;
   }
   void UpdateSlopeOffset(double offset) override { slopeOffset = offset; }
+  void SetControllerConnected(bool connected) override
+  {
+    controllerConnected = connected;
+    CGPS::SetControllerConnected(connected);
+  }
+  int controllerConnected = -1; // -1: never told
   double PosVelocityN() override { return velocityN; }
   double PosVelocityE() override { return velocityE; }
   double velocityN = 0.0;
@@ -187,6 +195,10 @@ public:
   // when not set).
   std::optional<double> leftError, rightError;
   double GetLeftElevation() override { return leftError ? *leftError : CScreed::GetLeftElevation(); }
+  // The sides' in-design state as the test sets it (the screed's own when not set).
+  std::optional<bool> leftIn, rightIn;
+  bool LeftInDesign() override { return leftIn ? *leftIn : CScreed::LeftInDesign(); }
+  bool RightInDesign() override { return rightIn ? *rightIn : CScreed::RightInDesign(); }
   double GetRightElevation() override { return rightError ? *rightError : CScreed::GetRightElevation(); }
   int lastStopped = -1;
   bool SendControlDataRight() override
@@ -249,6 +261,12 @@ public:
 class RecordingGPlus : public CGomacoGPlus {
 public:
   explicit RecordingGPlus(CXMLMachineFile& file) : CGomacoGPlus(file) {}
+  // The link goes to the CAN emulator's port pair at `base` (a test peer's).
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
   struct Curvature {
     int position;
     double radius, distance;
@@ -257,7 +275,9 @@ public:
   {
     curvatures.push_back({position, first, second});
     CGomacoGPlus::SetCurvature(position, first, second);
+    ++curvatureSends; // last: a test that sees the count may read what came before it
   }
+  std::atomic<int> curvatureSends{0};
   void SetStationing(SteeringControlPosition position, double station) override
   {
     stations.emplace_back(position, station);
@@ -289,6 +309,52 @@ public:
   std::vector<std::pair<int, double>> designs;
   std::vector<int> bars_;
   int steeringStops = 0;
+};
+
+// The Wirtgen SP controller's steering, stationing and elevation sends, kept in order.
+class RecordingWirtgenSP : public CWirtgenSP {
+public:
+  explicit RecordingWirtgenSP(CXMLMachineFile& file) : CWirtgenSP(file) {}
+  void SetSteerRadius(SteeringControlPosition position, double radius) override
+  {
+    radii.emplace_back(position, radius);
+    CWirtgenSP::SetSteerRadius(position, radius);
+  }
+  void SetStationing(SteeringControlPosition position, double station) override
+  {
+    stations.emplace_back(position, station);
+    CWirtgenSP::SetStationing(position, station);
+  }
+  void SetImplementElevation(ImplementControlPosition position, double value, bool flag) override
+  {
+    elevations.emplace_back(position, value);
+    CWirtgenSP::SetImplementElevation(position, value, flag);
+  }
+  void SendElevationData() override
+  {
+    ++elevationSends;
+    CWirtgenSP::SendElevationData();
+  }
+  void Send3DID() override
+  {
+    ++identifications;
+    CWirtgenSP::Send3DID();
+  }
+  std::vector<std::pair<int, double>> radii, stations, elevations;
+  int elevationSends = 0;
+  int identifications = 0;
+};
+
+// The "CMI" network controller's elevation writes, kept in order.
+class RecordingCMI : public CVurmel {
+public:
+  explicit RecordingCMI(CXMLMachineFile& file) : CVurmel(L"CMI", file, false, true) {}
+  void SetImplementElevation(ImplementControlPosition position, double elevation, bool flag) override
+  {
+    elevations.emplace_back(position, elevation);
+    CVurmel::SetImplementElevation(position, elevation, flag);
+  }
+  std::vector<std::pair<int, double>> elevations;
 };
 
 // A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
@@ -349,11 +415,12 @@ public:
     m_propulsion = track;
     return track;
   }
-  // Puts a recording Gomaco G+ in place of the paver's controller, used through the same
-  // interfaces.
-  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
+  // Puts a recording controller in place of the paver's own, used through the same
+  // interfaces (steering and slope as the controller has them).
+  template <typename Controller>
+  Controller* UseRecordingController(CXMLMachineFile& file)
   {
-    auto* controller = new RecordingGPlus(file);
+    auto* controller = new Controller(file);
     CControlInterface* old = m_paverController;
     for (CControlInterface*& listed : m_controlInterfaces)
       if (listed == old)
@@ -367,6 +434,7 @@ public:
     SetupScreed();
     return controller;
   }
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file) { return UseRecordingController<RecordingGPlus>(file); }
   // The machine's own answers the paver's side answers fall back on.
   double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
   double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }
