@@ -787,11 +787,10 @@ void CAsphaltCompactor::EventOccurred(HANDLE event)
   CSingleLock hold(&m_modelLock, TRUE);
   if (!m_compactionSensor)
     return;
-  {
-    CSingleLock machine(&m_machineLock, TRUE);
-    if (ControlLoopInhibited())
-      return;
-  }
+  // The flag is atomic: no machine lock here, which a position pass holds while it takes the
+  // model lock (taking it under the model lock would order the two locks both ways).
+  if (ControlLoopInhibited())
+    return;
   vendrak::CAsphaltCompactionSensor& sensor = *m_compactionSensor;
   auto notify = [this](int quantity) { return m_trackers[quantity]->notify; };
   if (event == m_dataEvent) {

@@ -1,10 +1,13 @@
 // The compactor's displays: the receiver's status button is the compactor's, found through the
 // machine's buttons and given the record; each reading reaches the button once (its flags and its
-// smoothed value, one render each) and the overview with its in-range state, quantities the
-// displays do not show reach neither; the status event passes the sensor's online state.
+// smoothed value, one render each), the overview with its in-range state and the density
+// indicator with the stiffness record, quantities the displays do not show reach neither; the
+// status event passes the sensor's online state.
 #include "rigvane/tests/compactors/AsphaltCompactorTestSupport.h"
 
+#include "pemrin/DensityIndicatorButton.h"
 #include "pemrin/DensityOverviewRenderer.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemvis/AsphaltCompactorButton.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/ViewTestSupport.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace compactor_displays_test {
@@ -194,6 +198,53 @@ TEST_F(CompactorDisplays, APositionPassShowsTheReceiversSpeedOnceWhenTheSensorHa
   compactor->OnPositionSensorChange();
   EXPECT_EQ(button->renders.load(), afterReading);
   EXPECT_DOUBLE_EQ(compactor->Value(ACQ_SPEED), 2.5);
+  compactor->SetCompactionSensor(nullptr, false);
+}
+
+TEST_F(CompactorDisplays, TheDensityIndicatorTakesTheStiffnessRecordAndEachSmoothedReading)
+{
+  // The stiffness in range from 50 to 100.
+  record = compactor->CompactorRecord();
+  XMLAsphaltCompactorQuantity& stiffness = record.quantities[ACQ_STIFFNESS];
+  stiffness.hasBounds = true;
+  stiffness.lowerBoundEnabled = true;
+  stiffness.lowerBound = 50.0;
+  stiffness.upperBoundEnabled = true;
+  stiffness.upperBound = 100.0;
+  AsphaltCompactorXMLHandler::Modify(file.get(), record);
+  compactor->UpdateParametersFromXML(*file);
+  compactor->SetCompactionSensor(&sensor, false);
+
+  // The bar where the views place it, drawn when the test asks.
+  CWnd* place = new CWnd;
+  ASSERT_TRUE(Host(place, 80, 400));
+  constexpr COLORREF kFace = RGB(40, 40, 40), kBelow = RGB(0, 0, 255), kInRange = RGB(153, 255, 0);
+  CDensityIndicatorButton bar(frame, 4321, CQuantityUnits::Instance(), 0, 100, kFace, V21_TRANSPARENT_COLOR,
+                              RGB(255, 255, 255), false);
+  DWORD ticks = 0;
+  bar.SetTickSource([&] { return ticks; });
+  compactor->SetDensityIndicatorButton(&bar);
+  const int x = bar.Rect().Width() / 2, y = bar.Rect().Height() / 2 - 20; // above the pointer
+  const auto shown = [&] {
+    ticks += 1000;
+    bar.Draw(false);
+    return viewtest::FacePixel(bar, x, y);
+  };
+
+  // The first reading of 80 smooths to 8: the bar lies wholly below the lower bound.
+  sensor.Set(Q::Compaction, 80.0f, true, true);
+  compactor->Reading();
+  EXPECT_EQ(shown(), kBelow);
+  // Eleven more smooth it to 57.4, within the bounds.
+  for (int i = 0; i < 11; ++i)
+    compactor->Reading();
+  EXPECT_NEAR(compactor->Smoothed(ACQ_STIFFNESS), 80.0 * (1.0 - std::pow(0.9, 12)), 1e-9);
+  EXPECT_EQ(shown(), kInRange);
+  // An invalid reading: no data on the bar.
+  sensor.Set(Q::Compaction, 80.0f, true, false);
+  compactor->Reading();
+  EXPECT_EQ(shown(), kFace);
+  compactor->SetDensityIndicatorButton(static_cast<CDensityIndicatorButton*>(nullptr));
   compactor->SetCompactionSensor(nullptr, false);
 }
 

@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace compactor_end_to_end_test {
 namespace {
@@ -65,6 +66,18 @@ public:
   DWORD TickCount() const override { return ticks.load(); }
   ULONGLONG JavaTime() const override { return positionlogtest::kT0 + TickCount(); }
   std::atomic<DWORD> ticks{0};
+};
+
+// The same clock holding the GNSS simulator's ticks: its waits of the tick's length end only
+// when it stops, so positions come only when the test moves it.
+class HeldTicks : public HandClock {
+public:
+  static constexpr DWORD kTickMs = 777;
+  DWORD Wait(HANDLE event, DWORD wait) const override
+  {
+    return ::WaitForSingleObject(event, wait == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0
+                                                                                         : WAIT_TIMEOUT;
+  }
 };
 
 // The compactor's status button without a window: it posts no renders.
@@ -248,7 +261,9 @@ protected:
 
 TEST_F(CompactorEndToEnd, HubAndReceiverReachTheDisplaysTheLogAndTheOfficesVirtualRoller)
 {
-  // The site: a server, the machine's site client, the office's client.
+  // The site: a server, the machine's site client, the office's client; the logs they notify
+  // outlive them all.
+  vesk_test::NotificationLog machineLog, officeLog;
   vesk_test::SiteServer server;
   server.SetProtocolVersion(12); // positions go straight to the server
   ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
@@ -258,7 +273,6 @@ TEST_F(CompactorEndToEnd, HubAndReceiverReachTheDisplaysTheLogAndTheOfficesVirtu
   struct DropClient {
     ~DropClient() { CSiteMachineClient::DestroyInstance(); }
   } dropClient;
-  vesk_test::NotificationLog machineLog, officeLog;
   siteClient->RegisterInterest(&machineLog);
   siteClient->Connect(L"Roller 3", L"compactor", L"", L"127.0.0.1", server.Port());
   ASSERT_TRUE(machineLog.WaitForIndex(1));
@@ -311,10 +325,19 @@ TEST_F(CompactorEndToEnd, HubAndReceiverReachTheDisplaysTheLogAndTheOfficesVirtu
     ~StopThread() { machine.ShutDownEventThread(false); }
   } stopThread{*compactor};
 
-  // The hub's frames, one reading each: the next goes once the last was shown.
+  // The hub's frames, one reading each: the next goes once the last was shown. Meanwhile this
+  // thread paints the overview and reads the button, as the views do while readings come in.
+  drawtest::Canvas painted(300, 400, RGB(0, 128, 0));
   for (int frame = 0; frame < kFrames; ++frame) {
     SendCompaction(1000 + frame);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->Shown() > frame; }, kPatience)) << frame;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          compactor->GetDensityOverviewRenderer()->Render(*painted.Dc(), CRect(0, 0, 300, 400));
+          button->FieldText(ACQ_STIFFNESS);
+          return compactor->Shown() > frame;
+        },
+        kPatience))
+        << frame;
   }
   // The receiver moves north 5 cm every 100 ms of the clock: each position pass logs one record
   // and publishes the site record.
@@ -392,6 +415,63 @@ TEST_F(CompactorEndToEnd, HubAndReceiverReachTheDisplaysTheLogAndTheOfficesVirtu
   EXPECT_TRUE(sameFive(shownByOffice));
   siteClient->LoseInterest(&machineLog);
   office->DisconnectFromServer();
+}
+
+// The user starts the simulator while the hub's readings come in on the event thread: the
+// simulated sensor takes the hub sensor's place (which the hub factory keeps) and the next
+// position pass reads it.
+TEST_F(CompactorEndToEnd, StartingTheSimulatorWhileTheHubSendsPutsTheSimulatedSensorInItsPlace)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  MakeCompactor();
+  ASSERT_TRUE(compactor);
+  vendrak::CAsphaltCompactionSensor* hubSensor = compactor->CompactionSensor();
+  ASSERT_NE(hubSensor, nullptr);
+  HeldTicks clock;
+  compactor->SetEventClock(&clock);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = HeldTicks::kTickMs;
+  compactor->SetSimulatorSeams(seams);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  compactor->SetEventTiming(timing);
+  compactor->OpenComms();
+  struct StopThread {
+    CMachine& machine;
+    ~StopThread() { machine.ShutDownEventThread(false); }
+  } stopThread{*compactor};
+
+  std::atomic<bool> started{false};
+  std::thread user([&] {
+    testsupport::WaitFor([&] { return compactor->Shown() >= 2; }, kPatience);
+    compactor->StartSimulator();
+    started = true;
+  });
+  // Frames until the swap, each once the last was shown (or the swap came).
+  for (int frame = 0; !started.load() && frame < 1000; ++frame) {
+    const int shownBefore = compactor->Shown();
+    SendCompaction(2000 + frame);
+    testsupport::WaitFor([&] { return compactor->Shown() > shownBefore || started.load(); }, kPatience);
+  }
+  user.join();
+  ASSERT_TRUE(started.load());
+  EXPECT_NE(compactor->CompactionSensor(), hubSensor);
+  EXPECT_EQ(vendrak::CSensorFactory::Instance().GetAsphaltCompactionSensor(kCompactionUid, false), hubSensor)
+      << "the hub factory keeps its sensor";
+
+  auto* gnss = dynamic_cast<CGPSSimulator*>(compactor->PrimarySensor());
+  ASSERT_NE(gnss, nullptr);
+  const int before = compactor->Shown();
+  CGeoPoint moved(1.0, 0.0, 0.0);
+  gnss->ChangeSimulatorPos(moved);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->Shown() > before; }, kPatience));
+  compactor->ShutDownEventThread(false);
+  // The simulated sensor's reading, not the hub's 80: its mean at the first advance, mean plus
+  // swing at a later one on the same clock time (the opening position may have made one).
+  const double value = compactor->Tracker(ACQ_STIFFNESS)->value;
+  EXPECT_TRUE(value == 150.0 || value == 160.0) << value;
 }
 
 TEST(CompactorMirror, TheOfficesRollerTakesTheFiveValuesAndKeepsNoneTheMachineLacked)
