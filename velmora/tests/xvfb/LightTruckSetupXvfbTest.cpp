@@ -2,8 +2,9 @@
 // keys: Equipment > "New machine...", "Light Truck" from the type list, its options page, the
 // reference-point page, the dimensions page with a bumper height typed in, the receiver's
 // precisions, communications and radio pages, Finish; the machine factory makes a CLightTruck of
-// the file with the typed bumper point. The run's control box is on loopback, so the sensor hub
-// the options page reaches is looked for on this machine only.
+// the file with the typed bumper point; Edit machine setup... cancelled leaves the file as it was.
+// The run's control box is on loopback, so the sensor hub the options page reaches is looked for
+// on this machine only.
 #include "dovrel/gnss/GPS.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -115,10 +116,12 @@ TEST_F(LightTruckSetupOnX, ANewLightTruckWithATypedBumperHeightIsReadBackAsALigh
   if (!closed)
     Shot("after-finish");
   ASSERT_TRUE(closed) << "the wizard did not close on Finish";
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
-
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
+  // Edit machine setup... on the truck's file, cancelled: the file byte for byte as it was.
+  EditCancelledAndExit(rig, empty);
+  if (HasFatalFailure())
+    return;
+
   CXMLMachineFile file;
   ASSERT_TRUE(file.ReadFromFile(CString(rig.wstring().c_str())));
   XMLMachine header;
