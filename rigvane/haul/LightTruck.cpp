@@ -46,7 +46,8 @@ constexpr const wchar_t* kGeneric = L"Generic";
 
 // ---- Construction ----
 
-CLightTruck::CLightTruck(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
+CLightTruck::CLightTruck(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   try {
     m_implement->ChangeSensorOffset(kInitialSensorAbove, kInitialSensorAhead, kInitialSensorRight);
@@ -92,7 +93,7 @@ CLightTruck::CLightTruck(const CString& name, CXMLMachineFile& file) : CMachine(
   }
 }
 
-CLightTruck::CLightTruck()
+CLightTruck::CLightTruck() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_bodyColor = kBodyColor;
   m_propulsionColor = kPropulsionColor;
@@ -333,12 +334,12 @@ bool CLightTruck::StartSimulator()
     m_gnss = new CHalvexCodeDiffGPSSimulator(name, document, m_positionEvent, origin, partners);
   } else if (type == CGenericNMEAGPS::StaticIdentifier()) {
     auto* nmea = new CGenericNMEAGPSSimulator(name, document, m_positionEvent, origin, partners,
-                                              SimulatorInPlaybackMode());
+                                              SimulatorInPlaybackMode(), CGPS::ButtonFactory{}, *m_simulatorSeams);
     simulator = nmea;
     m_gnss = nmea;
   } else {
     simulator = new CGPSSimulator(name, document, m_positionEvent, origin, partners, SimulatorInPlaybackMode(),
-                                  CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{});
+                                  CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
     m_gnss = simulator;
   }
   if (!simulator)
@@ -353,6 +354,11 @@ bool CLightTruck::StartSimulator()
   m_positionSensors.push_back(m_gnss);
   m_gnss->OpenComms(true);
   return true;
+}
+
+void CLightTruck::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  *m_simulatorSeams = seams;
 }
 
 void CLightTruck::ChangePosition(CGeoPoint& point)

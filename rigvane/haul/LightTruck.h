@@ -14,6 +14,7 @@
 #include "tessam/GeoPoint.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CWheels;
@@ -108,6 +109,8 @@ public:
   PointOfInterestName DefaultPOIName() override;
   // Replaces the receiver by the simulator of its kind, made from the truck's own file; true.
   bool StartSimulator() override;
+  // The clock and tick the plain and generic NMEA simulators run on (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
   // ---- The truck's own operation ----
   // The front right bumper seen from the antenna: north = ahead, east = right, elev = above.
@@ -159,4 +162,5 @@ private:
   double m_rollOffset = 0.0;
   double m_bodyMainSlope = 0.0;
   double m_bodyCrossSlope = 0.0;
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };

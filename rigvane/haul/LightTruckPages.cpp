@@ -205,12 +205,19 @@ BOOL CLightTruckDlg::OnSetActive()
   if (m_xml && ReadCab(*m_xml, m_receiverType, receiver))
     antennaType = receiver.Antenna.Type.GetString();
 
+  // A record without an antenna model stands for the catalogue's default one. Below is shown
+  // for the model the list selects, the one leaving stores, so that a page left unchanged
+  // writes back what it read.
   CAntennaFactory* catalogue = CAntennaFactory::Instance();
+  if (antennaType.empty())
+    antennaType = catalogue->DefaultIdentifier();
   const auto [required, excluded] = AntennaFilter(m_receiverType);
   if (m_antenna.GetSafeHwnd()) {
     catalogue->PopulateCombo(m_antenna, antennaType, required, excluded);
     if (m_antenna.GetCurSel() < 0 && m_antenna.GetCount() > 0)
       m_antenna.SetCurSel(0);
+    if (m_antenna.GetCurSel() >= 0)
+      antennaType = catalogue->Identifier(static_cast<UINT>(m_antenna.GetItemData(m_antenna.GetCurSel())));
   }
 
   XMLOffset3D primary;

@@ -1,5 +1,6 @@
 #include "velmora/render3d/IrrLightTruckMachineObject.h"
 
+#include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
 
 #include <irrlicht/SMaterial.h>
@@ -63,9 +64,14 @@ void IrrLightTruckMachineObject::FitToMachine(CMachine* machine)
   machine = ShownMachine(machine);
   if (!machine || !m_root)
     return;
+  // A light truck places its model by its front right bumper seen from the antenna; a machine of
+  // another class that answers to the identifier has no bumper point and stands on its antenna.
+  geo_nee bumper{0.0, 0.0, 0.0};
+  if (const auto* truck = dynamic_cast<const CLightTruck*>(machine))
+    bumper = truck->GetSensorOffsetFromFRB();
   const TruckFit fit =
       FitLightTruck(Marker(0), Marker(1), machine->BodyWidth(), machine->BodyHeight(), machine->BodyLength(),
-                    0.0, 0.0, 0.0, MeshBufferExtent(m_body, kWheelBuffer, 1).value_or(0.0f));
+                    bumper.north, bumper.east, bumper.elev, MeshBufferExtent(m_body, kWheelBuffer, 1).value_or(0.0f));
   if (fit.scale)
     m_body->setScale(*fit.scale);
   if (fit.position)

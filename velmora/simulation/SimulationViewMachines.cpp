@@ -12,6 +12,7 @@
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/haul/DumpTruck.h"
+#include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
@@ -25,7 +26,6 @@
 #include "velmora/VeskClientManager.h"
 #include "velmora/render3d/IrrAsphaltPaverMachineObject.h"
 #include "velmora/render3d/IrrCompactorMachineObject.h"
-#include "velmora/render3d/IrrLightTruckMachineObject.h"
 #include "velmora/render3d/IrrMotorGraderMachineObject.h"
 #include "vesk/client/Vesk.h"
 #include "zentha/GeoTypes.h"
@@ -59,7 +59,7 @@ const CString& CSimulationView::MachineKind(int index)
       CBullDozer::StaticIdentifier(),
       IrrMotorGraderMachineObject::kMachineIdentifier,
       CExcavator::StaticIdentifier(),
-      IrrLightTruckMachineObject::kMachineIdentifier,
+      CLightTruck::StaticIdentifier(),
       CWheelLoader::StaticIdentifier(),
       CRangePole::StaticIdentifier(),
       CSnowGroomer::StaticIdentifier(),

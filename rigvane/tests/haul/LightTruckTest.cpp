@@ -3,7 +3,10 @@
 // the bumper and primary offsets, the dimensions, the tilt offsets and the inclinometer.
 #include "rigvane/haul/LightTruck.h"
 
+#include "dovrel/gnss/DifferentialGPSSimulators.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/GenericNMEAGPSSimulator.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Implement.h"
@@ -19,9 +22,13 @@
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <typeinfo>
 
@@ -34,6 +41,9 @@ public:
   COLORREF PropulsionColour() const { return m_propulsionColor; }
   double PathTolerance() const { return m_path.MinPosTolerance(); }
   int PathRegression() const { return m_path.MaxRegressionCount(); }
+  void Face(double heading) { m_heading = heading; }
+  double MainSlope() const { return m_mainSlope; }
+  double CrossSlope() const { return m_crossSlope; }
 };
 
 std::unique_ptr<CXMLMachineFile> TruckFile(const CString& receiverType, bool withReceiver = true)
@@ -398,6 +408,81 @@ TEST(LightTruck, WithoutADesignUnderTheReferencePointTheDifferenceIsUnset)
   EXPECT_EQ(truck->ElevationDifference(), GEO_UNSET);
   EXPECT_EQ(truck->LeftCutFill(), GEO_UNSET);
   EXPECT_EQ(truck->RightCutFill(), GEO_UNSET);
+}
+
+TEST(LightTruck, TheDifferenceIsTheDesignAboveTheReferencePointAndTheDesignGivesTheAttitude)
+{
+  // A plane rising 2 % to the north and falling 1 % to the east.
+  const double z0 = 100.0, gn = 0.02, ge = -0.01;
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, z0, gn, ge), geosurf_TIN);
+  auto file = TruckFile(CGPS::StaticIdentifier());
+  // The antenna seen from the point, Above negated: the point 0.3 ahead, 0.45 left, 1.95 under.
+  AddOffset(*file, L"Primary", -1.95, -0.3, 0.45);
+  auto truck = MakeTruck(*file);
+  truck->SetElevationSurface(&design, false);
+  struct Case {
+    double north, east, antennaElevation;
+  };
+  const Case cases[] = {{5000, 2000, 103.0}, {5030.5, 1985.25, 99.0}, {4950, 2050, 101.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.north);
+    truck->Face(0.0);
+    truck->Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, c.east, c.north, c.antennaElevation, 1.0, 0.0, 0.0);
+    ASSERT_TRUE(truck->CalcControlData());
+    const double n = c.north + 0.3, e = c.east - 0.45;
+    const double expected = z0 + gn * (n - 4900) + ge * (e - 1900) - (c.antennaElevation - 1.95);
+    EXPECT_NEAR(truck->ElevationDifference(), expected, 1e-9);
+    EXPECT_NEAR(truck->LeftCutFill(), expected, 1e-9);
+    EXPECT_NEAR(truck->RightCutFill(), expected, 1e-9);
+
+    CGeoPoint at(c.north, c.east, c.antennaElevation);
+    truck->CalcMainCrossSlope(at);
+    EXPECT_NEAR(truck->MainSlope(), std::atan(gn), 1e-9) << "facing north, the design's slope ahead";
+    EXPECT_NEAR(std::abs(truck->CrossSlope()), std::atan(std::abs(ge)), 1e-9);
+  }
+  // Off the design: no difference, and the implement is told so.
+  truck->Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 3000.0, 3000.0, 50.0, 1.0, 0.0, 0.0);
+  EXPECT_FALSE(truck->CalcControlData());
+  EXPECT_EQ(truck->ElevationDifference(), GEO_UNSET);
+  EXPECT_EQ(truck->LeftCutFill(), GEO_UNSET);
+  truck->SetElevationSurface(nullptr, false);
+}
+
+TEST(LightTruck, TheSimulatorOfTheReceiversKindTakesItsPlace)
+{
+  struct Case {
+    CString type;
+    const std::type_info& simulator;
+  };
+  const Case cases[] = {
+      {CHalvexSBASGPS::StaticIdentifier(), typeid(CSBASGPSSimulator)},
+      {CHalvexCodeDifferentialGPS::StaticIdentifier(), typeid(CHalvexCodeDiffGPSSimulator)},
+      {CGenericNMEAGPS::StaticIdentifier(), typeid(CGenericNMEAGPSSimulator)},
+      {CGPS::StaticIdentifier(), typeid(CGPSSimulator)},
+      {L"SomethingElse", typeid(CGPSSimulator)},
+  };
+  rigvanetest::MachineClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.type).GetString());
+    auto file = TruckFile(c.type);
+    AddOffset(*file, L"FrontRightBumper", 1.79, 1.8, 0.822);
+    auto truck = MakeTruck(*file);
+    GPSSimulatorSeams seams;
+    seams.Clock = &clock;
+    seams.TickMs = 5;
+    truck->SetSimulatorSeams(seams);
+    truck->SimulatorRequested();
+    ASSERT_NE(truck->GnssSensor(), nullptr);
+    EXPECT_EQ(typeid(*truck->GnssSensor()), c.simulator);
+    EXPECT_EQ(truck->GnssSensor()->Name(), CString(L"Cab"));
+    EXPECT_EQ(truck->PrimarySensor(), truck->GnssSensor());
+    ASSERT_EQ(truck->PositionSensors().size(), 1u);
+    EXPECT_EQ(truck->PositionSensors().front(), truck->GnssSensor());
+    // The simulated truck keeps its bumper: the simulator's file was the truck's own.
+    const geo_nee frb = truck->GetSensorOffsetFromFRB();
+    EXPECT_DOUBLE_EQ(frb.north, 1.8);
+    EXPECT_DOUBLE_EQ(frb.elev, 1.79);
+  }
 }
 
 } // namespace lighttruck_model_test

@@ -4,6 +4,9 @@
 #include "HeadlessDevice.h"
 #include "MachineDoubles.h"
 
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "rigvane/haul/LightTruck.h"
 #include "velmora/render3d/IrrAsphaltPaverMachineObject.h"
 #include "velmora/render3d/IrrBullDozerMachineObject.h"
 #include "velmora/render3d/IrrCompactorMachineObject.h"
@@ -672,6 +675,39 @@ TEST(LightTruckObject, WheelMaterialsTurnAndScrollAndTheBodyStays)
   for (irr::u32 face : {0u, 2u, 5u})
     EXPECT_TRUE(body->getMaterial(face).getTextureMatrix(0).equals(turned)) << "material " << face;
   EXPECT_TRUE(body->getMaterial(4).getTextureMatrix(0).isIdentity()) << "the body never moves";
+}
+
+TEST(LightTruckObject, TheModelStandsOnTheTrucksFrontRightBumper)
+{
+  HeadlessDevice device;
+  MachineScene scene(device);
+  auto truck = Loaded<IrrLightTruckMachineObject>(scene);
+  // Two trucks of one size, one with its bumper on the antenna: the model moves by the bumper
+  // offset (east to X, elevation down Y, north to Z).
+  CXMLMachineFile atAntenna, measured;
+  for (CXMLMachineFile* file : {&atAntenna, &measured}) {
+    file->NewDocument();
+    XMLOffset3D bumper;
+    bumper.Name = L"FrontRightBumper";
+    if (file == &measured) {
+      bumper.Above = 1.79;
+      bumper.Ahead = 1.8;
+      bumper.Right = 0.822;
+    }
+    ASSERT_TRUE(file->CreateRecord(bumper));
+  }
+  CLightTruck plain(L"Truck A", atAntenna);
+  plain.UpdateParametersFromXML(atAntenna);
+  CLightTruck placed(L"Truck B", measured);
+  placed.UpdateParametersFromXML(measured);
+
+  truck->FitToMachine(&plain);
+  const irr::core::vector3df base = truck->Body()->getPosition();
+  truck->FitToMachine(&placed);
+  const irr::core::vector3df moved = truck->Body()->getPosition();
+  EXPECT_NEAR(moved.X - base.X, 0.822f, 1e-5f);
+  EXPECT_NEAR(moved.Y - base.Y, -1.79f, 1e-5f);
+  EXPECT_NEAR(moved.Z - base.Z, 1.8f, 1e-5f);
 }
 
 // ---- A picture ----

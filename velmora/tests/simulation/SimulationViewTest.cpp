@@ -15,6 +15,7 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachinePositionLogFile.h"
@@ -560,7 +561,7 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
   };
   const Case cases[] = {
       {ID_SIM_MACHINE_BULLDOZER, true},    {ID_SIM_MACHINE_MOTOR_GRADER, false},
-      {ID_SIM_MACHINE_EXCAVATOR, true},    {ID_SIM_MACHINE_LIGHT_TRUCK, false},
+      {ID_SIM_MACHINE_EXCAVATOR, true},    {ID_SIM_MACHINE_LIGHT_TRUCK, true},
       {ID_SIM_MACHINE_WHEEL_LOADER, true}, {ID_SIM_MACHINE_RANGE_POLE, true},
       {ID_SIM_MACHINE_SNOW_GROOMER, true}, {ID_SIM_MACHINE_ASPHALT_PAVER, false},
       {ID_SIM_MACHINE_COMPACTOR, false},
@@ -591,6 +592,27 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
   Command(view, ID_SIM_MACHINE_WHEEL_LOADER);
   ASSERT_EQ(Kind(view), CString(L"Wheel Loader"));
   EXPECT_DOUBLE_EQ(view->LocalMachine()->Machine()->Implement()->Width(), 2.4);
+}
+
+TEST_F(SimulationViewTest, ThePickUpTruckCommandPutsALightTruckWhereTheLastKindStood)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  ViewTarget point;
+  point.surfaceIndex = 0;
+  point.point = {5004, 2001, 0};
+  view->SetViewTarget(point);
+  ASSERT_TRUE(Enabled(view, ID_SIM_MACHINE_LIGHT_TRUCK));
+  Command(view, ID_SIM_MACHINE_LIGHT_TRUCK);
+  ASSERT_FALSE(FrameClosed());
+  EXPECT_EQ(Kind(view), CString(L"Light Truck"));
+  EXPECT_NE(dynamic_cast<CLightTruck*>(view->LocalMachine()->Machine()), nullptr);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kLightTruckType);
+  const geo_nee at = Where(view);
+  const geo_nee expected = PlacedAt(L"Light Truck", 5004, 2001);
+  EXPECT_NEAR(at.north, expected.north, 1e-6);
+  EXPECT_NEAR(at.east, expected.east, 1e-6);
 }
 
 TEST_F(SimulationViewTest, ALogThatCannotBePlayedRestoresTheKindAtTheDefaultPosition)
