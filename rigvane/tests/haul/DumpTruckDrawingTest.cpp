@@ -12,9 +12,15 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/NavigationData.h"
 #include "pemvis/GPSButtonFamily.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "dovrel/implement/NavigationDetails.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +42,7 @@ public:
   CNavigationData* Navigation() { return m_navigationDataFront.get(); }
   double MainSlope() const { return m_mainSlope; }
   double CrossSlope() const { return m_crossSlope; }
+  void UseNoSensor() { m_primarySensor = m_noPositionSensor; }
   void SetLastPosition(const CGeoPoint& p)
   {
     CSingleLock hold(&m_positionLock, TRUE);
@@ -352,6 +359,61 @@ TEST(DumpTruckPass, OffTheDesignTheCutFillIsUnsetAndTheTruckLevel)
   origin.GridTransform(truck->Body());
   EXPECT_NEAR(origin.Northing(), 1000.0, 1e-9);
   EXPECT_NEAR(origin.Easting(), 2000.0, 1e-9);
+}
+
+TEST(DumpTruckPass, OnTheDesignTheCutFillIsTheSurfaceLessThePointAndItsSlopesAreTheTrucks)
+{
+  // A design rising 5 % northwards through (0, 0, 10).
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, -100.0, -100.0, 100.0, 100.0, [](double north, double) { return 10.0 + 0.05 * north; });
+  CGeoSurface design(tin, geosurf_TIN);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck<ProbeTruck>(*file);
+  truck->SetElevationSurface(&design, false);
+  CGeoPoint at(20.0, 0.0, 12.5);
+  truck->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  truck->SetLastPosition(at);
+  ASSERT_TRUE(truck->CalcControlData());
+  EXPECT_NEAR(truck->CutFill(), 11.0 - 12.5, 1e-6) << "design at the primary point less its elevation";
+  EXPECT_NEAR(truck->LeftCutFill(), truck->CutFill(), 1e-12);
+  EXPECT_NEAR(std::tan(truck->MainSlope()), 0.05, 1e-3) << "heading north, up the design";
+  EXPECT_NEAR(truck->CrossSlope(), 0.0, 1e-6);
+  // The body frame takes the surface's slope: a point 10 m ahead rises with it.
+  CGeoPoint ahead(10.0, 0.0, 0.0);
+  ahead.GridTransform(truck->Body());
+  EXPECT_NEAR(ahead.Elevation() - at.Elevation(), 10.0 * std::sin(truck->MainSlope()), 1e-3);
+  truck->SetElevationSurface(nullptr, false);
+}
+
+TEST(DumpTruckPass, TheReceiversPrecisionsAndQualityReachTheNavigationDataOnlyForAGNSSReceiver)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck<ProbeTruck>(*file);
+  dumptrucktest::HeldTickClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  truck->SetSimulatorSeams(seams);
+  ASSERT_TRUE(truck->StartSimulator());
+  auto* receiver = dynamic_cast<CGPSSimulator*>(truck->GnssSensor());
+  ASSERT_NE(receiver, nullptr);
+  truck->DoMachineTextUpdate(false);
+  CNavigationDetails details;
+  truck->Navigation()->GetNavigationDetails(details);
+  EXPECT_EQ(details.HorizontalRMS, receiver->PosHorzRMS());
+  EXPECT_EQ(details.VerticalRMS, receiver->PosVertRMS());
+  EXPECT_EQ(details.AcceptablePositionQuality, receiver->CheckAcceptablePositionQuality());
+  EXPECT_FALSE(details.QualityText.IsEmpty());
+
+  // Without a GNSS receiver only the position quality is taken.
+  auto other = MakeTruck<ProbeTruck>(*file);
+  other->UseNoSensor();
+  other->DoMachineTextUpdate(false);
+  CNavigationDetails none;
+  other->Navigation()->GetNavigationDetails(none);
+  EXPECT_EQ(none.HorizontalRMS, CNavigationDetails().HorizontalRMS);
+  EXPECT_TRUE(none.QualityText.IsEmpty());
 }
 
 TEST(DumpTruckPass, PointNamesAreTheBodyPointsWithoutAnOwner)
