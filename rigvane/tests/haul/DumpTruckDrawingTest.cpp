@@ -17,6 +17,7 @@
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "dovrel/implement/NavigationDetails.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "rigvane/views/PlanWnd.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
@@ -27,6 +28,10 @@
 
 #include <algorithm>
 #include <typeinfo>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
 
 namespace dumptruck_drawing_test {
 
@@ -254,6 +259,64 @@ TEST_F(DumpTruckPlanPixels, NothingIsDrawnInProfileOrSectionNorWithoutAContext)
   truck->DrawSectionToDC(canvas.Dc(), kBackground, viewTrans);
   truck->DrawPlanToDC(nullptr, kBackground, &drawtest::PlanView::Map, &view);
   EXPECT_TRUE(canvas.SameAs(untouched));
+}
+
+// The machine plan window with its buffer made without a window.
+class TruckPlanWnd : public CPlanWnd {
+public:
+  using CPlanWnd::DrawMachines;
+  bool ShowAt(int size, double east, double north, double scale, COLORREF background)
+  {
+    HDC screen = ::GetDC(nullptr);
+    const bool made = CreateBackBuffer(screen, size, size, 32);
+    ::ReleaseDC(nullptr, screen);
+    if (!made)
+      return false;
+    SetMapBkColor(background);
+    SetView(east, north, 0.0, scale, 0);
+    ::EnterCriticalSection(&m_RenderLock);
+    TakeOverView();
+    ::LeaveCriticalSection(&m_RenderLock);
+    m_BackBufferDC.FillSolidRect(0, 0, m_Width + 1, m_Height + 1, background);
+    return true;
+  }
+  drawtest::Box BoxOf(COLORREF colour)
+  {
+    drawtest::Box box;
+    for (int y = 0; y <= m_Height; ++y)
+      for (int x = 0; x <= m_Width; ++x)
+        if (m_BackBufferDC.GetPixel(x, y) == colour) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+  }
+};
+
+TEST(DumpTruckPlanWindow, ThePlanWindowDrawsTheBodyAtItsComputedPixels)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck(*file);
+  PlaceAntenna(*truck);
+  CGeoPoint at(100.0, 200.0, 30.0);
+  truck->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+
+  TruckPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(200, 200.0, 100.0, 10.0, RGB(0, 0, 64)));
+  window.SetMachine(truck.get());
+  window.DrawMachines();
+  // The view centred on the antenna at 10 pixels a metre: the body from 0.2 m ahead to 4.8 m
+  // behind it and from 1.5 m right to 2.5 m left, filled inside a one-pixel outline.
+  const drawtest::Box body = window.BoxOf(RGB(200, 0, 0));
+  ASSERT_FALSE(body.Empty());
+  EXPECT_NEAR(body.left, 100 - 25, 2);
+  EXPECT_NEAR(body.right, 100 + 15, 2);
+  EXPECT_NEAR(body.top, 100 - 2, 2);
+  EXPECT_NEAR(body.bottom, 100 + 48, 2);
+  window.SetMachine(nullptr);
 }
 
 // ---- The simulator ----
