@@ -14,7 +14,6 @@
 #include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/dialogs/MachineDialogsTestSupport.h"
 #include "rigvane/tests/haul/DumpTruckTestSupport.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/data/VeskGuid.h"
 #include "vesk/data/VeskMachinePosition.h"
@@ -95,10 +94,8 @@ protected:
   void SetUp() override
   {
     MachineDialogsFixture::SetUp();
-    // The truck's file as the program finds it: written, then read back from the disk.
-    ASSERT_TRUE(m_temp.Made());
-    const CString path = (std::filesystem::path(m_temp.Path()) / "Truck 5.xml").wstring().c_str();
-    ASSERT_TRUE(dumptrucktest::TruckFile({CGenericNMEAGPS::StaticIdentifier()})->WriteToFile(path, true));
+    // The truck's file as the program reads it from the disk: a generic NMEA receiver on the cab.
+    const CString path = (std::filesystem::path(VELMORA_TEST_DATA) / "haul" / "DumpTruckNmea.xml").wstring().c_str();
     file = std::make_unique<CXMLMachineFile>();
     ASSERT_TRUE(file->ReadFromFile(path));
     truck = dumptrucktest::MakeTruck<RunTruck>(*file);
@@ -141,9 +138,6 @@ protected:
   std::deque<std::function<void()>> uiQueue;
   std::vector<dialogtest::ShownBox> asked;
   DWORD askedTimeout = 0;
-
-private:
-  testsupport::TempFolder m_temp{"dumptruck-run"};
 };
 
 TEST_F(DumpTruckRun, ALoadAndADumpInTheirZonesReachTheSiteServerAndTheCountDialog)
