@@ -301,4 +301,87 @@ TEST_F(DumpTruckRun, TheLoggingHookRunsAgainstTheHaulDialogsAndTheCabMenu)
   EXPECT_GE(truck->GetLoadCount(), kPasses);
 }
 
+// On the machine's own event thread: each position the simulator delivers runs a pass whose
+// logging hook hands its question to this thread, which answers it, refreshes the haul dialogs
+// and builds the cab menu while the next passes run; four hauls, moved 120 m between the spots.
+TEST_F(DumpTruckRun, OnTheEventThreadTheHookAsksThisThreadWhileTheDialogsAndTheMenuRun)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  ASSERT_TRUE(truck->StartSimulator());
+  auto* simulator = dynamic_cast<CGenericNMEAGPSSimulator*>(truck->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  truck->SetCheckForAutoHaulCount(true);
+  truck->SetStoppingTimeTolerance(0);
+  std::mutex queued;
+  std::deque<std::function<void()>> questions;
+  truck->SetQuestionSeams(
+      [&](std::function<void()> task) {
+        std::lock_guard hold(queued);
+        questions.push_back(std::move(task));
+      },
+      [](const CString&, UINT, DWORD) { return IDYES; });
+  const auto takeQuestion = [&] {
+    std::lock_guard hold(queued);
+    if (questions.empty())
+      return std::function<void()>();
+    auto task = std::move(questions.front());
+    questions.pop_front();
+    return task;
+  };
+
+  truck->OpenComms();
+  ASSERT_TRUE(truck->EventThreadRunning());
+  struct StopThread {
+    CDumpTruck& truck;
+    ~StopThread() { truck.ShutDownEventThread(false); }
+  } stopThread{*truck};
+
+  CDumpTruckHaulDlg dlg(truck.get());
+  int asked = 0;
+  bool allRecorded = true;
+  script.Run({[&] {
+    for (int haul = 0; haul < 4; ++haul) {
+      const double east = haul % 2 == 0 ? 2000.0 : 2120.0;
+      clock.now += 40000;
+      truck->SetCurrHaulDistance(0.0);
+      // Each poll delivers a position, so each is a pass of the event thread.
+      std::function<void()> question;
+      const bool gotQuestion = testsupport::WaitFor(
+          [&] {
+            MoveTo(*simulator, 1000.0, east);
+            question = takeQuestion();
+            return static_cast<bool>(question);
+          },
+          kPatience);
+      if (!gotQuestion) {
+        allRecorded = false;
+        break;
+      }
+      ++asked;
+      question();
+      dlg.CountPage()->Refresh();
+      dlg.ListPage()->OnSetActive();
+      std::vector<MenuTree> menus;
+      truck->GetControlMenuIDs(700, menus);
+      const bool loaded = haul % 2 == 0;
+      if (!testsupport::WaitFor(
+              [&] {
+                MoveTo(*simulator, 1000.0, east);
+                return truck->IsLoaded() == loaded && !truck->ConfirmationOpen();
+              },
+              kPatience)) {
+        allRecorded = false;
+        break;
+      }
+    }
+    Press(dlg.m_hWnd, CDumpTruckHaulDlg::kOk);
+  }});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  truck->ShutDownEventThread(false);
+  EXPECT_TRUE(allRecorded);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(truck->GetLoadCount(), 2);
+  EXPECT_FALSE(truck->IsLoaded());
+}
+
 } // namespace dumptruck_run_test
