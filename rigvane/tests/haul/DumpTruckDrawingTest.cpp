@@ -12,15 +12,26 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/NavigationData.h"
 #include "pemvis/GPSButtonFamily.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "dovrel/implement/NavigationDetails.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "rigvane/views/PlanWnd.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <typeinfo>
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
 
 namespace dumptruck_drawing_test {
 
@@ -36,6 +47,7 @@ public:
   CNavigationData* Navigation() { return m_navigationDataFront.get(); }
   double MainSlope() const { return m_mainSlope; }
   double CrossSlope() const { return m_crossSlope; }
+  void UseNoSensor() { m_primarySensor = m_noPositionSensor; }
   void SetLastPosition(const CGeoPoint& p)
   {
     CSingleLock hold(&m_positionLock, TRUE);
@@ -249,6 +261,64 @@ TEST_F(DumpTruckPlanPixels, NothingIsDrawnInProfileOrSectionNorWithoutAContext)
   EXPECT_TRUE(canvas.SameAs(untouched));
 }
 
+// The machine plan window with its buffer made without a window.
+class TruckPlanWnd : public CPlanWnd {
+public:
+  using CPlanWnd::DrawMachines;
+  bool ShowAt(int size, double east, double north, double scale, COLORREF background)
+  {
+    HDC screen = ::GetDC(nullptr);
+    const bool made = CreateBackBuffer(screen, size, size, 32);
+    ::ReleaseDC(nullptr, screen);
+    if (!made)
+      return false;
+    SetMapBkColor(background);
+    SetView(east, north, 0.0, scale, 0);
+    ::EnterCriticalSection(&m_RenderLock);
+    TakeOverView();
+    ::LeaveCriticalSection(&m_RenderLock);
+    m_BackBufferDC.FillSolidRect(0, 0, m_Width + 1, m_Height + 1, background);
+    return true;
+  }
+  drawtest::Box BoxOf(COLORREF colour)
+  {
+    drawtest::Box box;
+    for (int y = 0; y <= m_Height; ++y)
+      for (int x = 0; x <= m_Width; ++x)
+        if (m_BackBufferDC.GetPixel(x, y) == colour) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+  }
+};
+
+TEST(DumpTruckPlanWindow, ThePlanWindowDrawsTheBodyAtItsComputedPixels)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck(*file);
+  PlaceAntenna(*truck);
+  CGeoPoint at(100.0, 200.0, 30.0);
+  truck->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+
+  TruckPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(200, 200.0, 100.0, 10.0, RGB(0, 0, 64)));
+  window.SetMachine(truck.get());
+  window.DrawMachines();
+  // The view centred on the antenna at 10 pixels a metre: the body from 0.2 m ahead to 4.8 m
+  // behind it and from 1.5 m right to 2.5 m left, filled inside a one-pixel outline.
+  const drawtest::Box body = window.BoxOf(RGB(200, 0, 0));
+  ASSERT_FALSE(body.Empty());
+  EXPECT_NEAR(body.left, 100 - 25, 2);
+  EXPECT_NEAR(body.right, 100 + 15, 2);
+  EXPECT_NEAR(body.top, 100 - 2, 2);
+  EXPECT_NEAR(body.bottom, 100 + 48, 2);
+  window.SetMachine(nullptr);
+}
+
 // ---- The simulator ----
 
 class DumpTruckSimulator : public ::testing::Test {
@@ -352,6 +422,61 @@ TEST(DumpTruckPass, OffTheDesignTheCutFillIsUnsetAndTheTruckLevel)
   origin.GridTransform(truck->Body());
   EXPECT_NEAR(origin.Northing(), 1000.0, 1e-9);
   EXPECT_NEAR(origin.Easting(), 2000.0, 1e-9);
+}
+
+TEST(DumpTruckPass, OnTheDesignTheCutFillIsTheSurfaceLessThePointAndItsSlopesAreTheTrucks)
+{
+  // A design rising 5 % northwards through (0, 0, 10).
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, -100.0, -100.0, 100.0, 100.0, [](double north, double) { return 10.0 + 0.05 * north; });
+  CGeoSurface design(tin, geosurf_TIN);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck<ProbeTruck>(*file);
+  truck->SetElevationSurface(&design, false);
+  CGeoPoint at(20.0, 0.0, 12.5);
+  truck->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  truck->SetLastPosition(at);
+  ASSERT_TRUE(truck->CalcControlData());
+  EXPECT_NEAR(truck->CutFill(), 11.0 - 12.5, 1e-6) << "design at the primary point less its elevation";
+  EXPECT_NEAR(truck->LeftCutFill(), truck->CutFill(), 1e-12);
+  EXPECT_NEAR(std::tan(truck->MainSlope()), 0.05, 1e-3) << "heading north, up the design";
+  EXPECT_NEAR(truck->CrossSlope(), 0.0, 1e-6);
+  // The body frame takes the surface's slope: a point 10 m ahead rises with it.
+  CGeoPoint ahead(10.0, 0.0, 0.0);
+  ahead.GridTransform(truck->Body());
+  EXPECT_NEAR(ahead.Elevation() - at.Elevation(), 10.0 * std::sin(truck->MainSlope()), 1e-3);
+  truck->SetElevationSurface(nullptr, false);
+}
+
+TEST(DumpTruckPass, TheReceiversPrecisionsAndQualityReachTheNavigationDataOnlyForAGNSSReceiver)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+  auto truck = MakeTruck<ProbeTruck>(*file);
+  dumptrucktest::HeldTickClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  truck->SetSimulatorSeams(seams);
+  ASSERT_TRUE(truck->StartSimulator());
+  auto* receiver = dynamic_cast<CGPSSimulator*>(truck->GnssSensor());
+  ASSERT_NE(receiver, nullptr);
+  truck->DoMachineTextUpdate(false);
+  CNavigationDetails details;
+  truck->Navigation()->GetNavigationDetails(details);
+  EXPECT_EQ(details.HorizontalRMS, receiver->PosHorzRMS());
+  EXPECT_EQ(details.VerticalRMS, receiver->PosVertRMS());
+  EXPECT_EQ(details.AcceptablePositionQuality, receiver->CheckAcceptablePositionQuality());
+  EXPECT_FALSE(details.QualityText.IsEmpty());
+
+  // Without a GNSS receiver only the position quality is taken.
+  auto other = MakeTruck<ProbeTruck>(*file);
+  other->UseNoSensor();
+  other->DoMachineTextUpdate(false);
+  CNavigationDetails none;
+  other->Navigation()->GetNavigationDetails(none);
+  EXPECT_EQ(none.HorizontalRMS, CNavigationDetails().HorizontalRMS);
+  EXPECT_TRUE(none.QualityText.IsEmpty());
 }
 
 TEST(DumpTruckPass, PointNamesAreTheBodyPointsWithoutAnOwner)
