@@ -819,6 +819,36 @@ TEST_F(CompactorOptionsPage, ANewFileStartsFromTheHubWhereTheListsOfferIt)
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, CMachineOptionsDlg::kControlInterface)));
 }
 
+TEST_F(CompactorOptionsPage, StoredChoicesAreShownAndEmptyOnesStartFromTheHub)
+{
+  const struct {
+    const wchar_t* position;
+    const wchar_t* sensor;
+    const wchar_t* shownPosition;
+    const wchar_t* shownSensor;
+  } cases[] = {
+      {L"", L"", L"Hublen", L"None"},                    // no hub position input; the hub sensor ruled out
+      {L"Dostrel", L"", L"Dostrel/Farnook", L"Vendrak"}, // the hub sensor where it is offered
+      {L"Dostrel", L"Dostrel-SLR4", L"Dostrel/Farnook", L"Farnook"},
+      {L"Dostrel-UHF/SS", L"Vendrak", L"Dostrel (UHF/SS)", L"None"}, // ruled out with that input
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.position).GetString() + std::string(" ") + CStringA(c.sensor).GetString());
+    CloseWizard();
+    file = MachineFile(CAsphaltCompactor::StaticIdentifier(), L"Roller 1");
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.CurrentSensorType = CGPS::StaticIdentifier();
+    header.CurrentMountPoint = L"Body";
+    header.CurrentPositionInput = c.position;
+    header.CurrentSensorInput = c.sensor;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    OpenOnOptions(false);
+    EXPECT_EQ(Shown(CMachineOptionsDlg::kPositionInput), c.shownPosition);
+    EXPECT_EQ(Shown(CMachineOptionsDlg::kAuxiliarySystem), c.shownSensor);
+  }
+}
+
 TEST_F(CompactorOptionsPage, TheChosenSensorInputShapesThePagesAfterIt)
 {
   const struct {
