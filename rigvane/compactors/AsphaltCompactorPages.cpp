@@ -680,8 +680,8 @@ BOOL CAsphaltCompactorDisplayDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
   m_rows.clear();
-  // Each row's arrows stand right of its check box, as square as the box is high; the scroll
-  // arrows lie over the first and the last row.
+  // Each row's arrows stand right of its check box, square and a little higher than the box; the
+  // scroll arrows lie over the first and the last row.
   std::array<CRect, kSlots> rows{};
   for (int i = 0; i < kSlots; ++i) {
     CRect box(0, 0, 0, 0);
@@ -697,10 +697,12 @@ BOOL CAsphaltCompactorDisplayDlg::OnInitDialog()
     const int left = box.right + 4 + which * (side + 4);
     return CRect(left, box.top - 3, left + side, box.top - 3 + side);
   };
+  // A scroll arrow is as large as a row's arrow, in the middle of the row it covers.
   const auto spanRect = [&](int slot) {
     const CRect& box = rows[static_cast<size_t>(slot)];
-    const CRect last = arrowRect(slot, 1);
-    return CRect(box.left, last.top, last.right, last.bottom);
+    const CRect arrow = arrowRect(slot, 1);
+    const int middle = (box.left + arrow.right) / 2;
+    return CRect(middle - arrow.Width() / 2, arrow.top, middle - arrow.Width() / 2 + arrow.Width(), arrow.bottom);
   };
   const LPCWSTR up = MAKEINTRESOURCE(kUpBitmap);
   const LPCWSTR down = MAKEINTRESOURCE(kDownBitmap);

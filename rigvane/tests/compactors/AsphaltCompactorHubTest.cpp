@@ -81,6 +81,8 @@ protected:
   {
     compactor.reset();
     vendrak::CSensorFactory::DestroyInstance();
+    // The settings' clock reads this test's `now`: the next factory must not.
+    vendrak::CSensorFactory::SetInstanceSettings({});
   }
 
   void SendCompaction(std::uint64_t timestamp, float compaction)

@@ -5,6 +5,7 @@
 #include "rigvane/compactors/AsphaltCompactorPages.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/AsphaltCompactorQuantity.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/KeypadIds.h"
@@ -67,14 +68,29 @@ std::vector<std::wstring> Ticked(const std::vector<std::pair<CString, bool>>& li
   return names;
 }
 
+// The sensor hub's factory as the system starts it: none made, the default settings. The pages
+// make compactors (for the defaults a file lacks), whose reading reaches the factory.
+void ResetHubFactory()
+{
+  if (vendrak::CSensorFactory::HasInstance())
+    vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings({});
+}
+
 // The page under test between two plain pages of a running wizard on a compactor file; the
 // wizard's sensor input is chosen before the page is first shown.
 class CompactorPageFixture : public sitepagestest::SitePageFixture {
 protected:
   void SetUp() override
   {
+    ResetHubFactory();
     SitePageFixture::SetUp();
     NewFile();
+  }
+  void TearDown() override
+  {
+    SitePageFixture::TearDown();
+    ResetHubFactory();
   }
   void NewFile()
   {
@@ -766,6 +782,7 @@ class CompactorOptionsPage : public setuptest::SetupWizardFixture {
 protected:
   void SetUp() override
   {
+    ResetHubFactory();
     SetupWizardFixture::SetUp();
     file = MachineFile(CAsphaltCompactor::StaticIdentifier(), L"Roller 1");
     XMLMachine header;
@@ -773,6 +790,11 @@ protected:
     header.CurrentSensorType = CGPS::StaticIdentifier();
     header.CurrentMountPoint = L"Body";
     ASSERT_TRUE(file->ModifyHeader(header, 0));
+  }
+  void TearDown() override
+  {
+    SetupWizardFixture::TearDown();
+    ResetHubFactory();
   }
   void OpenOnOptions(bool newMachine)
   {
@@ -817,6 +839,36 @@ TEST_F(CompactorOptionsPage, ANewFileStartsFromTheHubWhereTheListsOfferIt)
   EXPECT_EQ(dlgtest::ComboItems(page->AuxiliarySystemCombo()),
             (std::vector<std::wstring>{L"None", L"Farnook", L"Vendrak"}));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, CMachineOptionsDlg::kControlInterface)));
+}
+
+TEST_F(CompactorOptionsPage, StoredChoicesAreShownAndEmptyOnesStartFromTheHub)
+{
+  const struct {
+    const wchar_t* position;
+    const wchar_t* sensor;
+    const wchar_t* shownPosition;
+    const wchar_t* shownSensor;
+  } cases[] = {
+      {L"", L"", L"Hublen", L"None"},                    // no hub position input; the hub sensor ruled out
+      {L"Dostrel", L"", L"Dostrel/Farnook", L"Vendrak"}, // the hub sensor where it is offered
+      {L"Dostrel", L"Dostrel-SLR4", L"Dostrel/Farnook", L"Farnook"},
+      {L"Dostrel-UHF/SS", L"Vendrak", L"Dostrel (UHF/SS)", L"None"}, // ruled out with that input
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.position).GetString() + std::string(" ") + CStringA(c.sensor).GetString());
+    CloseWizard();
+    file = MachineFile(CAsphaltCompactor::StaticIdentifier(), L"Roller 1");
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.CurrentSensorType = CGPS::StaticIdentifier();
+    header.CurrentMountPoint = L"Body";
+    header.CurrentPositionInput = c.position;
+    header.CurrentSensorInput = c.sensor;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    OpenOnOptions(false);
+    EXPECT_EQ(Shown(CMachineOptionsDlg::kPositionInput), c.shownPosition);
+    EXPECT_EQ(Shown(CMachineOptionsDlg::kAuxiliarySystem), c.shownSensor);
+  }
 }
 
 TEST_F(CompactorOptionsPage, TheChosenSensorInputShapesThePagesAfterIt)
