@@ -836,8 +836,9 @@ TEST_F(CompactorOptionsPage, ANewFileStartsFromTheHubWhereTheListsOfferIt)
   EXPECT_EQ(dlgtest::ComboItems(page->AuxiliarySystemCombo()),
             (std::vector<std::wstring>{L"None", L"Farnook"}));
   Choose(CMachineOptionsDlg::kPositionInput, L"Dostrel/Farnook");
+  // The hub's sensor input is shown by string 13993, the same text as that position input.
   EXPECT_EQ(dlgtest::ComboItems(page->AuxiliarySystemCombo()),
-            (std::vector<std::wstring>{L"None", L"Farnook", L"Vendrak"}));
+            (std::vector<std::wstring>{L"None", L"Farnook", L"Dostrel/Farnook"}));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page->m_hWnd, CMachineOptionsDlg::kControlInterface)));
 }
 
@@ -850,7 +851,7 @@ TEST_F(CompactorOptionsPage, StoredChoicesAreShownAndEmptyOnesStartFromTheHub)
     const wchar_t* shownSensor;
   } cases[] = {
       {L"", L"", L"Hublen", L"None"},                    // no hub position input; the hub sensor ruled out
-      {L"Dostrel", L"", L"Dostrel/Farnook", L"Vendrak"}, // the hub sensor where it is offered
+      {L"Dostrel", L"", L"Dostrel/Farnook", L"Dostrel/Farnook"}, // the hub sensor (13993) where offered
       {L"Dostrel", L"Dostrel-SLR4", L"Dostrel/Farnook", L"Farnook"},
       {L"Dostrel-UHF/SS", L"Vendrak", L"Dostrel (UHF/SS)", L"None"}, // ruled out with that input
   };
