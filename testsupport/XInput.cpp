@@ -637,7 +637,7 @@ std::string XInput::Run(const std::string& line, bool* ok)
   while (more() && good) {
     const std::string command = words[i++];
     searchedLast = false;
-    int delay = 0;
+    int delay = 0, repeat = 1;
     bool sync = false, onlyVisible = false, hasWindow = false;
     Window window = 0;
     // The options come first; "--" ends them.
@@ -647,6 +647,8 @@ std::string XInput::Run(const std::string& line, bool* ok)
         break;
       if (option == "--delay")
         good = number(delay) && good;
+      else if (option == "--repeat")
+        good = number(repeat) && repeat >= 1 && good;
       else if (option == "--sync")
         sync = true;
       else if (option == "--onlyvisible")
@@ -685,8 +687,12 @@ std::string XInput::Run(const std::string& line, bool* ok)
     } else if (command == "click" || command == "mousedown" || command == "mouseup") {
       int button = 0;
       good = number(button);
-      if (good)
+      // A repeated click (a double click) has `delay` ms between its presses.
+      for (int n = 0; good && n < (command == "click" ? repeat : 1); ++n) {
+        if (n > 0 && delay > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         good = command == "click" ? Click(button) : command == "mousedown" ? ButtonDown(button) : ButtonUp(button);
+      }
     } else if (command == "search") {
       const std::string pattern = more() ? words[i++] : std::string();
       stack = Search(pattern, onlyVisible);

@@ -62,7 +62,7 @@ public:
   std::string Name(Window window);
 
   // Runs a line of command words: key, keydown, keyup, type (each with --delay ms), mousemove
-  // (--window w, --sync), click, mousedown, mouseup, search (--name, --onlyvisible, --sync),
+  // (--window w, --sync), click (--repeat n, --delay ms between), mousedown, mouseup, search (--name, --onlyvisible, --sync),
   // windowfocus (--sync), getwindowgeometry, getwindowname. A window argument is an id, "%1" or
   // "%@" (the windows of the last search); a command without one takes the last search's first.
   // Returns what the queries print (a search that ends the line prints its windows' ids), and in

@@ -186,9 +186,10 @@ TEST_F(XInputOnServer, CommandWordsFindTheWindowAndDriveIt)
   EXPECT_FALSE(ok) << "an unmapped window is not visible";
 
   const std::string id = std::to_string(probe.Id());
-  EXPECT_TRUE(m_server->XDo("mousemove 40 50 click 1 mousemove --window " + id + " 7 8 mousedown 1 mouseup 1"));
-  ASSERT_TRUE(probe.Until([](const Seen& s) { return s.clicks.size() == 2; }));
-  EXPECT_EQ(probe.Events().clicks, (std::vector<std::pair<int, int>>{{10, 10}, {7, 8}}));
+  EXPECT_TRUE(m_server->XDo("mousemove 40 50 click 1 mousemove --window " + id +
+                            " 7 8 mousedown 1 mouseup 1 mousemove 60 70 click --repeat 2 --delay 1 1"));
+  ASSERT_TRUE(probe.Until([](const Seen& s) { return s.clicks.size() == 4; }));
+  EXPECT_EQ(probe.Events().clicks, (std::vector<std::pair<int, int>>{{10, 10}, {7, 8}, {30, 30}, {30, 30}}));
   EXPECT_TRUE(m_server->XDo("windowfocus --sync " + id));
   EXPECT_TRUE(m_server->XDo("key --delay 1 alt+f x"));
   EXPECT_TRUE(m_server->XDo("type --delay 1 -- '-3 0'"));
@@ -201,6 +202,7 @@ TEST_F(XInputOnServer, CommandWordsFindTheWindowAndDriveIt)
                                                                           {XK_0, kNone}}));
   EXPECT_FALSE(m_server->XDo("wiggle 3"));
   EXPECT_FALSE(m_server->XDo("mousemove 10"));
+  EXPECT_FALSE(m_server->XDo("click --repeat 0 1"));
   EXPECT_FALSE(m_server->XDo("search --name '^Nobody$'"));
 }
 
