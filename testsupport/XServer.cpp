@@ -49,18 +49,27 @@ bool XServer::Installed()
 
 bool XServer::XDoInstalled()
 {
-  return ProgramInstalled("xdotool");
+  return XInput::Available();
+}
+
+XInput& XServer::Input() const
+{
+  std::lock_guard hold(m_inputLock);
+  if (!m_input)
+    m_input = std::make_unique<XInput>(Display());
+  return *m_input;
 }
 
 bool XServer::XDo(const std::string& args) const
 {
-  const std::string command = "DISPLAY=" + Display() + " xdotool " + args + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  bool ok = false;
+  Input().Run(args, &ok);
+  return ok;
 }
 
 std::string XServer::XDoOutput(const std::string& args) const
 {
-  return ShellOutput("DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null");
+  return Input().Run(args);
 }
 
 XServer::Origin XServer::ScreenWindowOrigin() const
@@ -76,15 +85,13 @@ XServer::Origin XServer::ScreenWindowOrigin() const
 
 bool XServer::ClickAt(Origin origin, int x, int y) const
 {
-  // (No "--sync" on the move: it waits for the pointer to move, which a second click on the same
-  // point never does, until xdotool's own time-out.)
   return XDo("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) + " click 1");
 }
 
 bool XServer::KeysInto(const std::string& window, const std::string& keys, int delay) const
 {
-  // Three xdotool runs, so the keys go even when the window has gone: a program may replace its
-  // window by a new one as it comes up, which keeps the focus.
+  // Three commands, each tried on its own, so the keys go even when the window has gone: a
+  // program may replace its window by a new one as it comes up, which keeps the focus.
   XDo("windowfocus --sync " + window);
   XDo("mousemove --window " + window + " 5 5");
   return XDo("key --delay " + std::to_string(delay) + " " + keys);
@@ -115,6 +122,11 @@ XServer::~XServer()
 
 void XServer::Stop()
 {
+  {
+    // The connection goes before its server.
+    std::lock_guard hold(m_inputLock);
+    m_input.reset();
+  }
   if (m_server)
     m_server->Stop();
   m_server.reset();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/XInput.h"
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace testsupport {
@@ -15,7 +17,7 @@ class XServer {
 public:
   // Whether Xvfb is installed.
   static bool Installed();
-  // Whether xdotool, which works a program through the server, is installed.
+  // Whether the build can work a program through the server (XInput: keys, clicks, searches).
   static bool XDoInstalled();
 
   // Starts Xvfb with one screen of `screen` ("1280x800x24").
@@ -37,10 +39,12 @@ public:
   }
   void Stop();
 
-  // Runs xdotool on this display with `args` (shell words); false when it failed.
+  // Runs the input commands `args` (XInput::Run's words) on this display; false when one failed.
   bool XDo(const std::string& args) const;
-  // What xdotool with `args` writes to its standard output.
+  // What the commands `args` print (window ids, geometry, names).
   std::string XDoOutput(const std::string& args) const;
+  // The input sender on this display, connected on first use.
+  XInput& Input() const;
 
   // Where the window that holds a program's whole screen (named "Velmora") sits on the display,
   // once it is there and shown.
@@ -49,11 +53,11 @@ public:
     int y = 0;
   };
   Origin ScreenWindowOrigin() const;
-  // Moves the pointer to the program's screen point (x, y) and clicks the left button. One
-  // xdotool run takes both, so the server sees the move before the click without a wait.
+  // Moves the pointer to the program's screen point (x, y) and clicks the left button; the
+  // server sees the move before the click.
   bool ClickAt(Origin origin, int x, int y) const;
-  // Focuses the X window `window` (an id xdotool found), puts the pointer on its corner (5, 5),
-  // where it hovers over nothing the keys open, and presses `keys` (xdotool key names) with
+  // Focuses the X window `window` (an id a search found), puts the pointer on its corner (5, 5),
+  // where it hovers over nothing the keys open, and presses `keys` (keysym names, chords) with
   // `delay` milliseconds between them (the server queues them for the program in order, so the
   // gap only spaces them out). Nothing waits for a pointer that is already there.
   bool KeysInto(const std::string& window, const std::string& keys, int delay = 20) const;
@@ -61,6 +65,8 @@ public:
 private:
   std::unique_ptr<ChildProcess> m_server;
   int m_number = -1;
+  mutable std::unique_ptr<XInput> m_input;
+  mutable std::mutex m_inputLock;
 };
 
 } // namespace testsupport

@@ -145,6 +145,9 @@ CKorvelmMC::~CKorvelmMC()
 {
   m_bUserCancelled.store(true);
   CKorvelmMC::CloseComms();
+  // A thread that did not end within the join wait still calls this station's overrides: it is
+  // waited for before the base classes' destruction begins.
+  ReapStuckThreads(INFINITE);
   EndDiagnostics();
 }
 

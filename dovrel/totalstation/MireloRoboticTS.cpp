@@ -40,6 +40,9 @@ CMireloRoboticTS::~CMireloRoboticTS()
 {
   if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED)
     CMireloRoboticTS::CloseComms();
+  // A thread that did not end within the join wait still calls this station's overrides: it is
+  // waited for before the base classes' destruction begins.
+  ReapStuckThreads(INFINITE);
   if (m_pTurnDlg && m_pTurnDlg->m_hWnd)
     m_pTurnDlg->DestroyWindow();
   delete m_pTurnDlg;

@@ -1034,7 +1034,9 @@ void CTotalStation::StopThread(CWinThread* thread, const char* what)
   DWORD code = 0;
   if (::GetExitCodeThread(thread->m_hThread, &code) && code == STILL_ACTIVE) {
     thread->SetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    if (StationClock().WaitAny(1, &thread->m_hThread, m_waits.ThreadJoin) != WAIT_OBJECT_0) {
+    // The join waits on the real clock: the station's clock paces the device, and one that
+    // moves faster would give up on a thread of this process that is about to end.
+    if (::WaitForSingleObject(thread->m_hThread, m_waits.ThreadJoin) != WAIT_OBJECT_0) {
       m_stuckThreads.fetch_add(1);
       if (CLogFile* log = m_pLog.load()) {
         CString text;

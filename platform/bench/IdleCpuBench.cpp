@@ -55,9 +55,7 @@ double CpuSeconds(pid_t pid)
 // Whether a top-level window of that exact name appeared on the display within a minute.
 bool WindowShown(const testsupport::XServer& x, const std::string& name)
 {
-  return !testsupport::ShellOutput("DISPLAY=" + x.Display() + " timeout 60 xdotool search --sync --name '^" +
-                                   name + "$' 2>/dev/null")
-              .empty();
+  return x.XDo("search --sync --name '^" + name + "$'");
 }
 
 struct Program {
@@ -102,7 +100,7 @@ double IdleCpu(const testsupport::XServer& x, const Program& p, int seconds, con
 void IdleProgramAgainstPlainSdl(benchmark::State& state)
 {
   if (!testsupport::XServer::Installed() || !testsupport::XServer::XDoInstalled()) {
-    state.SkipWithError("Xvfb and xdotool are needed");
+    state.SkipWithError("Xvfb and the X test extension are needed");
     return;
   }
   const char* secondsText = std::getenv("VELMORA_IDLE_SECONDS");

@@ -618,6 +618,9 @@ public:
   bool SimulatorInPlaybackMode() const { return m_playbackMode.load(); }
   // A playback thread runs (it ends by itself at the end of a log it cannot loop).
   bool PlaybackThreadRunning() const;
+  // The lock one event pass or one played record holds: code outside the machine's own threads
+  // (the office simulation tick) takes it to move the machine between two of them.
+  CCriticalSection& EventProcessingLock() { return m_eventProcessingLock; }
 
 protected:
   // One step of the playback thread: the next wait in milliseconds, 0xFFFFFFFF to end.

@@ -46,6 +46,9 @@ void CVirtualMachine::EmulatePositionChangeEvent()
   CPositionSensor* sensor = m_machine->PrimarySensor();
   if (!m_machine->SimulatorInPlaybackMode() && !StepSimulator(sensor))
     return;
+  // A played log moves the wrapped machine on its playback thread, and its event thread may run
+  // a pass: the step lands between them.
+  CSingleLock pass(&m_machine->EventProcessingLock(), TRUE);
   CGeoPoint point(0.0, 0.0, 0.0);
   sensor->GetPosition(point);
   m_machine->CalcHeading(sensor->SensorPath().MinPosTolerance());

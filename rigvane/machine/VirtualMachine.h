@@ -11,7 +11,9 @@
 // machine's.
 //
 // Threads: the user-interface thread (construction, the site positions handed to
-// UpdateFromVeskMachineData, the office simulation tick, drawing, destruction); no lock is taken.
+// UpdateFromVeskMachineData, the office simulation tick, drawing, destruction). The simulation
+// step holds the wrapped machine's event-processing lock, which its playback thread holds for
+// each played record; nothing else takes a lock.
 // The dozer production makes its dozers' virtual machines on its worker thread, where they stay
 // until the worker has ended.
 #pragma once

@@ -797,8 +797,12 @@ TEST(WirtgenPLCLinkClose, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
   const std::string late = "CWirtgenPLC::CloseComms WirtgenPLCReadThread did not end in time\r\n";
   const std::string exit = "WirtgenPLCReadThread exit\r\n";
   // The reader is nearly always inside a read when the close comes; the rare close that meets it
-  // between two reads is not logged, so the link is opened and closed a few times.
+  // between two reads is not logged, and a reader whose read times out just after the missed join
+  // ends on its own before the log line is written, so the link is opened and closed a few times.
+  // A close that logged only after its join would put the log line after the reader's end every
+  // time.
   long logged = 0;
+  long loggedBeforeTheEnd = 0;
   for (int opening = 0; opening < 4; ++opening) {
     ASSERT_TRUE(plc.OpenComms());
     plc.SendSteeringData();
@@ -811,11 +815,13 @@ TEST(WirtgenPLCLinkClose, AThreadThatDidNotEndInTimeIsLoggedAndStillJoined)
     if (now > logged) {
       const auto lastExit = std::find(traces.rbegin(), traces.rend(), exit);
       const auto lastLate = std::find(traces.rbegin(), traces.rend(), late);
-      EXPECT_GT(lastLate, lastExit) << "logged before the thread ended";
+      if (lastLate > lastExit)
+        ++loggedBeforeTheEnd;
     }
     logged = now;
   }
   EXPECT_GE(logged, 1);
+  EXPECT_GE(loggedBeforeTheEnd, 1) << "logged while the reader was still in its read";
 }
 
 // An owner that forgets CloseComms: the destructor stops and joins both threads, so neither

@@ -25,7 +25,7 @@ TEST(QueryWizardOnX, ChooserAndPagesAnswerTheKeyboard)
   if (!testsupport::XServer::Installed())
     GTEST_SKIP() << "Xvfb is not installed";
   if (!testsupport::XServer::XDoInstalled())
-    GTEST_SKIP() << "xdotool is not installed";
+    GTEST_SKIP() << "built without the X test extension";
   if (!xgrab::Available())
     GTEST_SKIP() << "built without the X library";
   testsupport::TempFolder folder("nimqext-wizard-x", testsupport::TempFolder::OnFailure::Keep);

@@ -26,7 +26,7 @@ std::string MissingTools(bool clicks)
   if (!XServer::Installed())
     return "Xvfb is not installed";
   if (clicks && !XServer::XDoInstalled())
-    return "xdotool is not installed";
+    return "built without the X test extension";
   return {};
 }
 

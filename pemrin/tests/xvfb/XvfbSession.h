@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadAll;
 using testsupport::XServer;
 
-// Why a test on the X server cannot run here (Xvfb or, when `clicks`, xdotool missing); empty
+// Why a test on the X server cannot run here (Xvfb or, when `clicks`, the input sender missing); empty
 // when it can.
 std::string MissingTools(bool clicks);
 

@@ -460,6 +460,11 @@ TEST(ExcavatorShapes, AvoidanceShapesWhileTheArmMovesAndAttachmentsSwitch)
   TestExcavator& m = *x.machine;
   m.AddAttachment(excavatortest::NamedAttachment(L"Wide", 0, 1.5, 2.0));
   constexpr int kRounds = 200;
+  // Posed before the avoidance thread starts: a machine never posed has no arm to build from.
+  {
+    CSingleLock pass(&m.MachineLock(), TRUE);
+    x.Pose(CGeoPoint(994, 1998, 100), 0.0, 0.1, -1.4, -1.6);
+  }
   std::thread avoidance([&] {
     for (int i = 0; i < kRounds; ++i) {
       CGeoPolyLine outline;

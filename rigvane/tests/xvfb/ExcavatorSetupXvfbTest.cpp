@@ -34,7 +34,7 @@ using excavatorsetup::kStick;
 using excavatorsetup::kStickPitchAtCalibration;
 using excavatorsetup::kVerticalPitch;
 
-// The xdotool keys that clear an edit and type `text` into it.
+// The keys that clear an edit and type `text` into it.
 std::string KeysFor(const std::string& text)
 {
   std::string keys = "End";

@@ -48,18 +48,24 @@ inline int EntryIndex(const std::string& items, const std::string& text, bool pr
 
 // Clicks the combo the demo reported under `key`, which drops its list, waits for the focus there
 // and takes entry `item` with the keys (Home, Down `item` times, F4); empty when the keys went in,
-// else what failed with the demo's output.
+// else what failed with the demo's output. A click that comes while the list of the combo picked
+// before is still closing goes to that list, so the click is made again (`tries` times at most)
+// until the focus is reported in the combo.
 inline std::string PickEntry(const XServer& x, XServer::Origin origin, const std::string& window,
                              const std::map<std::string, std::string>& report, const fs::path& out,
-                             const std::string& key, int item)
+                             const std::string& key, int item, int tries = 3)
 {
   using namespace std::chrono_literals;
   if (item < 0)
     return "no entry to pick in " + key;
-  if (!ClickReported(x, origin, report, key))
-    return "no box " + key;
   // A key goes where the focus is when the program takes it in: not before the click has.
-  if (!WaitForValue(out, "focus", key, 30s))
+  bool focused = false;
+  for (int i = 0; i < tries && !focused; ++i) {
+    if (!ClickReported(x, origin, report, key))
+      return "no box " + key;
+    focused = WaitForValue(out, "focus", key, 10s);
+  }
+  if (!focused)
     return "no focus in " + key + "\n" + ReadAll(out);
   std::string keys = "Home";
   for (int i = 0; i < item; ++i)

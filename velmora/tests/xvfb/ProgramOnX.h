@@ -47,8 +47,8 @@ protected:
   {
     if (!testsupport::XServer::Installed())
       GTEST_SKIP() << "Xvfb is not installed";
-    if (!testsupport::ProgramInstalled("xdotool"))
-      GTEST_SKIP() << "xdotool is not installed";
+    if (!testsupport::XServer::XDoInstalled())
+      GTEST_SKIP() << "built without the X test extension";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
     // The program as installed: the import plug-in beside it.
@@ -69,10 +69,8 @@ protected:
     return std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{m_folder.Program().string()},
                                                        m_folder.Environment(m_display));
   }
-  std::string XDo(const std::string& args)
-  {
-    return testsupport::ShellOutput("DISPLAY=" + m_display + " xdotool " + args + " 2>/dev/null");
-  }
+  // Input and window queries in the sender's command words (testsupport::XInput::Run).
+  std::string XDo(const std::string& args) { return m_xvfb->XDoOutput(args); }
   // The program's main window once it is up. Gives up at once, with the exit status, when the
   // program given has ended, and after a minute otherwise (well inside the test's own limit, so
   // the failure says what was waited for).

@@ -55,11 +55,6 @@ using xvfbprogram::LitAround;
 using xvfbprogram::PrivateRegistry;
 using xvfbprogram::ScreenColour;
 
-std::string Shell(const std::string& command)
-{
-  return testsupport::ShellOutput(command);
-}
-
 DWORD AsDword(const std::vector<BYTE>& data)
 {
   return data.size() == 4 ? static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0xFFFFFFFF;
@@ -148,8 +143,8 @@ protected:
   {
     if (!testsupport::XServer::Installed())
       GTEST_SKIP() << "Xvfb is not installed";
-    if (!testsupport::ProgramInstalled("xdotool"))
-      GTEST_SKIP() << "xdotool is not installed";
+    if (!testsupport::XServer::XDoInstalled())
+      GTEST_SKIP() << "built without the X test extension";
     if (!xgrab::Available())
       GTEST_SKIP() << "built without the X library";
     // The program runs from a folder of its own: its log and crash reports go beside it.
@@ -184,10 +179,8 @@ protected:
     display += std::to_string(m_display);
     return display;
   }
-  std::string XDo(const std::string& args)
-  {
-    return Shell("DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null");
-  }
+  // Input and window queries in the sender's command words (testsupport::XInput::Run).
+  std::string XDo(const std::string& args) { return m_xvfb->XDoOutput(args); }
   // The X windows of the program (its SDL windows), oldest first.
   std::vector<std::string> ProgramWindows()
   {

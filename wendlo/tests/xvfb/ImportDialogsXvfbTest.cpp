@@ -53,7 +53,7 @@ protected:
     const auto at = report.find(key);
     return at != report.end() && Click(at->second);
   }
-  // Keys (xdotool's names) to the program's window.
+  // Keys (keysym names and chords) to the program's window.
   bool Keys(const std::string& keys) { return Focus() && x->XDo("key --delay 20 " + keys); }
   // A text typed into the program's window.
   bool Type(const std::string& text) { return Focus() && x->XDo("type --delay 5 '" + text + "'"); }

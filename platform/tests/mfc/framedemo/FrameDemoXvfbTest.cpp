@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -66,7 +67,7 @@ TEST(FrameDemoOnX, DialogMenuAndScreenshotWorkThroughTheXServer)
   if (!testsupport::XServer::Installed())
     GTEST_SKIP() << "Xvfb is not installed";
   if (!testsupport::XServer::XDoInstalled())
-    GTEST_SKIP() << "xdotool is not installed";
+    GTEST_SKIP() << "built without the X test extension";
   testsupport::TempFolder folder("velmora-framedemo", testsupport::TempFolder::OnFailure::Keep);
   ASSERT_TRUE(folder.Made()) << "no folder for the run";
   const fs::path& work = folder.Path();
@@ -138,7 +139,7 @@ double Alike(const xgrab::Picture& a, const xgrab::Picture& b)
 TEST(FrameDemoOnX, AnUncoveredScreenIsShownAgainAndTakesTheKeyboardBack)
 {
   if (!testsupport::XServer::Installed() || !testsupport::XServer::XDoInstalled())
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    GTEST_SKIP() << "Xvfb or the X test extension is missing";
   if (!xgrab::Available())
     GTEST_SKIP() << "built without the X library";
   testsupport::TempFolder folder("velmora-framedemo", testsupport::TempFolder::OnFailure::Keep);
@@ -180,6 +181,15 @@ TEST(FrameDemoOnX, AnUncoveredScreenIsShownAgainAndTakesTheKeyboardBack)
   EXPECT_TRUE(testsupport::WaitFor(
       [&] { return Alike(xgrab::GrabNamedWindow(xvfb.Display(), "Velmora"), shown) > 0.99; }, 20s))
       << "the uncovered screen was not shown again";
+  // The keys go where the focus is: they are sent once the program has taken it back, which it
+  // may do after it has drawn again.
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        const std::vector<testsupport::XInput::Window> mine = xvfb.Input().Search("^Velmora$", true);
+        return std::find(mine.begin(), mine.end(), xvfb.Input().Focused()) != mine.end();
+      },
+      20s))
+      << "the program did not take the keyboard back";
   ASSERT_TRUE(xvfb.XDo("type --delay 60 cd"));
   EXPECT_FALSE(WaitForLine(out, "name:abcd", 20s).empty()) << "typing did not reach the edit field\n"
                                                            << ReadAll(out);
