@@ -9,6 +9,7 @@
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherPagesDimensions.h"
 
 #include <initializer_list>
 
@@ -98,7 +99,6 @@ std::vector<bool> OfferedPages(const std::vector<SettingIds>& pageIds, SettingId
 bool PageIsBuilt(PageKind kind)
 {
   switch (kind) {
-  case PageKind::Dimensions:
   case PageKind::Boom:
   case PageKind::AntennaHeights:
   case PageKind::AntennaMounts:
@@ -175,6 +175,8 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoin
 {
   const CString sensor = IdentifierFromSensorMountPoint(mountPoint);
   switch (kind) {
+  case PageKind::Dimensions:
+    return new CTrencherDimensionsDlg();
   case PageKind::LongRangeLink: {
     auto* page = new CLPSCommsLRBtDlg();
     page->m_mainAux = true;

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Writes the trencher dimensions page's pictures (24-bit BMP) into this folder.
+
+trencher_body_chain.bmp  the machine in plan: two tracks, the boom and chain on the right
+trencher_body_wheel.bmp  the same with a cutting wheel in place of the chain
+
+The numbered marks are the page's four measurements: (1) the track length, (2) track to track,
+(3) the boom offset from the left track, (4) the cutting width. Pure blue is transparent where
+the page draws them. Run it again to rebuild the pictures.
+"""
+import bmp24
+
+TRANSPARENT = (0, 0, 255)
+BLACK = (0, 0, 0)
+GREY = (128, 128, 128)
+YELLOW = (230, 180, 0)
+RED = (200, 0, 0)
+WIDTH, HEIGHT = 160, 120
+
+# Plan: ahead is up. Tracks 20 px wide, 70 px long; the boom behind the body.
+LEFT_TRACK = (30, 10, 50, 80)
+RIGHT_TRACK = (100, 10, 120, 80)
+BODY = (50, 20, 100, 70)
+BOOM_X = 85
+
+
+def inside(x, y, box):
+    left, top, right, bottom = box
+    return left <= x <= right and top <= y <= bottom
+
+
+def disc(x, y, cx, cy, radius):
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def marks(x, y):
+    # (1) along the left track, (2) across the tracks' centres, (3) left track to boom, (4) the cut.
+    if x == 22 and 10 <= y <= 80:
+        return RED
+    if y == 88 and 40 <= x <= 110:
+        return RED
+    if y == 94 and 40 <= x <= BOOM_X:
+        return RED
+    return None
+
+
+def picture(wheel):
+    def pixel(x, y):
+        mark = marks(x, y)
+        if mark:
+            return mark
+        if inside(x, y, LEFT_TRACK) or inside(x, y, RIGHT_TRACK):
+            return BLACK if (y // 4) % 2 == 0 else GREY
+        if inside(x, y, BODY):
+            return YELLOW
+        if wheel:
+            if disc(x, y, BOOM_X, 104, 12) and not disc(x, y, BOOM_X, 104, 9):
+                return BLACK
+            if inside(x, y, (BOOM_X - 2, 70, BOOM_X + 2, 104)):
+                return YELLOW
+        else:
+            if inside(x, y, (BOOM_X - 4, 70, BOOM_X + 4, 116)):
+                return BLACK if (y // 3) % 2 == 0 else GREY
+        return TRANSPARENT
+    return pixel
+
+
+bmp24.write("trencher_body_chain.bmp", WIDTH, HEIGHT, picture(False))
+bmp24.write("trencher_body_wheel.bmp", WIDTH, HEIGHT, picture(True))
