@@ -3,9 +3,12 @@
 
 trencher_body_chain.bmp  the machine in plan: two tracks, the boom and chain on the right
 trencher_body_wheel.bmp  the same with a cutting wheel in place of the chain
+trencher_boom_chain.bmp  the machine from the side: the boom from its pivot down to the chain
+trencher_boom_wheel.bmp  the same with a cutting wheel at the boom's end
 
-The numbered marks are the page's four measurements: (1) the track length, (2) track to track,
-(3) the boom offset from the left track, (4) the cutting width. Pure blue is transparent where
+The numbered marks of the body pictures are the dimensions page's four measurements: (1) the track length, (2) track to track,
+(3) the boom offset from the left track, (4) the cutting width; those of the side pictures the
+boom page's: (1) the boom length, (2) the pivot height, (3) the wheel radius, (4) track to pivot. Pure blue is transparent where
 the page draws them. Run it again to rebuild the pictures.
 """
 import bmp24
@@ -65,5 +68,27 @@ def picture(wheel):
     return pixel
 
 
+def side(wheel):
+    # Ground at y 100, the track 0..70 along x from 10, the pivot at (90, 50), the boom down to
+    # (140, 95) behind the machine.
+    def pixel(x, y):
+        if y == 108 and 80 <= x <= 140 or x == 150 and 50 <= y <= 100 or y == 112 and 60 <= x <= 90:
+            return RED
+        if inside(x, y, (10, 85, 80, 100)):
+            return BLACK if (x // 4) % 2 == 0 else GREY
+        if inside(x, y, (20, 45, 90, 85)):
+            return YELLOW
+        # The boom: a thick line from the pivot toward its end.
+        t = (x - 90) / 50.0
+        if 0 <= t <= 1 and abs(y - (50 + 45 * t)) <= 3:
+            return BLACK if wheel else (GREY if (x // 3) % 2 else BLACK)
+        if wheel and disc(x, y, 140, 95, 12) and not disc(x, y, 140, 95, 9):
+            return BLACK
+        return TRANSPARENT
+    return pixel
+
+
+bmp24.write("trencher_boom_chain.bmp", WIDTH, HEIGHT, side(False))
+bmp24.write("trencher_boom_wheel.bmp", WIDTH, HEIGHT, side(True))
 bmp24.write("trencher_body_chain.bmp", WIDTH, HEIGHT, picture(False))
 bmp24.write("trencher_body_wheel.bmp", WIDTH, HEIGHT, picture(True))

@@ -9,6 +9,7 @@
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
 
 #include <initializer_list>
@@ -99,7 +100,6 @@ std::vector<bool> OfferedPages(const std::vector<SettingIds>& pageIds, SettingId
 bool PageIsBuilt(PageKind kind)
 {
   switch (kind) {
-  case PageKind::Boom:
   case PageKind::AntennaHeights:
   case PageKind::AntennaMounts:
     return false;
@@ -177,6 +177,11 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoin
   switch (kind) {
   case PageKind::Dimensions:
     return new CTrencherDimensionsDlg();
+  case PageKind::Boom: {
+    auto* page = new CTrencherDlg();
+    page->m_mountPoint = mountPoint;
+    return page;
+  }
   case PageKind::LongRangeLink: {
     auto* page = new CLPSCommsLRBtDlg();
     page->m_mainAux = true;

@@ -6,29 +6,23 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/trenchers/TrencherPagesSupport.h"
 
 #include <Poco/Logger.h>
 
 namespace {
 
-constexpr double kUnset = 2e-308;
+using trencher_pages::kMaxRecordsOfAKind;
+using trencher_pages::kUnset;
+using trencher_pages::ReadFirstImplement;
+
 // What the page shows for a leg the file does not have.
 constexpr double kLeftRight = -1.0, kRightRight = 0.5;
 constexpr double kDefaultTrackWidth = 0.5;
-// Bounds the removal of a kind of record before it is created anew.
-constexpr int kMaxRecordsOfAKind = 64;
 const wchar_t* const kLeftLeg = L"Left Leg";
 const wchar_t* const kRightLeg = L"Right Leg";
 
 Poco::Logger& Log() { return Poco::Logger::get("Rigvane.Trencher"); }
-
-// The first implement record (an empty name selects it); false when the file has none.
-bool ReadFirstImplement(CXMLMachineFile& file, XMLImplement& implement)
-{
-  implement = XMLImplement{};
-  implement.Name = L"";
-  return file.ExtractRecord(implement);
-}
 
 XMLPropulsion ReadPropulsion(CXMLMachineFile& file)
 {
@@ -77,8 +71,7 @@ BOOL CTrencherDimensionsDlg::OnInitDialog()
                                {kTrackToTrackLabel, kTrackToTrackText},
                                {kBoomOffsetLabel, kBoomOffsetText},
                                {kCuttingWidthLabel, kCuttingWidthText}});
-  ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
-  SetupPagePicture(*this, kPicture, m_bitmapId, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
+  m_picture.Show(*this, kPicture, kTrencherBitmap);
   if (m_tabs.GetSafeHwnd()) {
     m_tabs.DeleteAllItems();
     m_tabs.InsertItem(0, gnss_page::Text(kDimensionsTab));
@@ -117,12 +110,7 @@ BOOL CTrencherDimensionsDlg::OnSetActive()
   gnss_page::SetSheetTitle(*this, kTitle);
   const int bitmap =
       hasImplement && implement.Type == CuttingWheel::StaticIdentifier() ? kCuttingWheelBitmap : kTrencherBitmap;
-  if (bitmap != m_bitmapId || !m_oldBitmap) {
-    m_bitmapId = bitmap;
-    ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
-    SetupPagePicture(*this, kPicture, m_bitmapId, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
-    Invalidate();
-  }
+  m_picture.Show(*this, kPicture, bitmap);
   UpdateData(FALSE);
   return CRigvanePage::OnSetActive();
 }
@@ -150,7 +138,7 @@ BOOL CTrencherDimensionsDlg::OnKillActive()
     StorePropulsion();
     StoreImplementWidth();
   }
-  ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
+  m_picture.Release();
   return CRigvanePage::OnKillActive();
 }
 
@@ -167,11 +155,7 @@ void CTrencherDimensionsDlg::StorePropulsion()
   m_xml->ExtractRecord(trencher);
   if (trencher.Model.IsEmpty() || propulsion.TrackWidth == kUnset)
     propulsion.TrackWidth = kDefaultTrackWidth;
-  if (m_xml->ModifyRecord(propulsion, false))
-    return;
-  for (int i = 0; i < kMaxRecordsOfAKind && m_xml->RemoveRecord(propulsion); ++i) {
-  }
-  if (!m_xml->CreateRecord(propulsion))
+  if (!trencher_pages::StoreRecord(*m_xml, propulsion))
     Log().error("The dimensions page could not write the propulsion record");
 }
 
@@ -200,12 +184,11 @@ void CTrencherDimensionsDlg::StoreImplementWidth()
 void CTrencherDimensionsDlg::OnPaint()
 {
   CPaintDC dc(this);
-  if (m_oldBitmap)
-    PaintSetupPagePicture(dc, m_memDC, m_bitmap, m_pictureRect);
+  m_picture.Paint(dc);
 }
 
 void CTrencherDimensionsDlg::OnDestroy()
 {
-  ReleaseSetupPagePicture(m_memDC, m_bitmap, m_oldBitmap);
+  m_picture.Release();
   CRigvanePage::OnDestroy();
 }

@@ -13,6 +13,7 @@
 #include "pemrin/TabbedDialogs.h"
 #include "rigvane/setup/RigvanePage.h"
 #include "rigvane/trenchers/TrencherPages.h"
+#include "rigvane/trenchers/TrencherPagesSupport.h"
 
 class CTrencherDimensionsDlg : public CRigvanePage {
   DECLARE_DYNCREATE(CTrencherDimensionsDlg)
@@ -46,8 +47,8 @@ public:
   // For the tests.
   CLengthEdit& Edit(UINT id);
   VU21TabCtrl& Tabs() { return m_tabs; }
-  int BitmapId() const { return m_bitmapId; }
-  bool PictureLoaded() const { return m_oldBitmap != nullptr; }
+  int BitmapId() const { return m_picture.BitmapId(); }
+  bool PictureLoaded() const { return m_picture.Loaded(); }
   double LeftAhead() const { return m_leftAhead; }
   double RightAhead() const { return m_rightAhead; }
 
@@ -63,11 +64,7 @@ private:
 
   VU21TabCtrl m_tabs;
   CLengthEdit m_trackLength, m_trackToTrack, m_boomOffset, m_cuttingWidth;
-  CDC m_memDC;
-  CBitmap m_bitmap;
-  CBitmap* m_oldBitmap = nullptr;
-  RECT m_pictureRect{};
-  int m_bitmapId = kTrencherBitmap;
+  trencher_pages::PagePicture m_picture;
   double m_leftAhead = 2e-308;
   double m_rightAhead = 2e-308;
 };

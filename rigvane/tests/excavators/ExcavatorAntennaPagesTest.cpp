@@ -26,9 +26,7 @@ protected:
   void SetUp() override
   {
     ExcavatorPagesFixture::SetUp();
-    CQuantityUnits::Instance()->SetLength(length_Meters);
-    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
-    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    UseMetres();
     WriteExcavator(XMLExcavator{});
   }
   Mounts* OpenMounts(bool totalStation, bool dual, bool twoD = false)

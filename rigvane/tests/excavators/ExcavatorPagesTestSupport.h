@@ -4,6 +4,7 @@
 // the file's text for "nothing written" checks, and real typing into an edit.
 #pragma once
 
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
@@ -60,6 +61,13 @@ protected:
   }
   void WriteExcavator(const XMLExcavator& excavator) { ASSERT_TRUE(File().ModifyRecord(excavator, true)); }
   std::wstring FileText() { return std::wstring(File().WriteToStringW(false).GetString()); }
+  // Lengths and distances shown and typed in metres.
+  static void UseMetres()
+  {
+    CQuantityUnits::Instance()->SetLength(length_Meters);
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  }
   // Real typing: a click into the edit, its text selected and replaced by keys (Delete for an
   // empty text); the edit takes the value while it has the focus.
   static void Retype(CWnd& page, UINT id, const wchar_t* text)

@@ -23,9 +23,7 @@ protected:
   void SetUp() override
   {
     ExcavatorPagesFixture::SetUp();
-    CQuantityUnits::Instance()->SetLength(length_Meters);
-    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
-    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    UseMetres();
   }
   Page* Open() { return OpenOn<Page>(); }
   void WritePropulsion(const XMLPropulsion& propulsion) { ASSERT_TRUE(File().CreateRecord(propulsion)); }
