@@ -4,6 +4,7 @@
 // (reverting, staying or asking), and what leaving writes into the trencher, propulsion and
 // dimension records.
 #include "rigvane/trenchers/TrencherPagesBoom.h"
+#include "rigvane/trenchers/TrencherPagesDimensions.h"
 
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
@@ -349,6 +350,69 @@ TEST(TrencherBoomPage, IsARuntimeClassMadeByName)
   std::unique_ptr<CObject> made(runtime->CreateObject());
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CRigvanePage)));
+}
+
+} // namespace trencher_boom_page_test
+
+namespace trencher_boom_page_test {
+
+// The dimensions and boom pages one after the other in the modal wizard sheet, typed into and
+// clicked through with real keys and clicks while the sheet runs its own loop.
+TEST_F(TrencherBoomPageTest, TheDimensionsAndBoomPagesRunInTheModalSheet)
+{
+  Seed(std::asin(0.5));
+  RegisterTestType();
+  setuptest::TestPages().setupPages = [this](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                             CMachineOptionsDlg*) {
+    pages.push_back(new CTrencherDimensionsDlg());
+    auto* boom = new CTrencherDlg();
+    boom->m_mountPoint = SMP_BOOM;
+    pages.push_back(boom);
+    after = new setuptest::TestSetupPage(L"after");
+    pages.push_back(after);
+  };
+  StartWizard(L"Rig 1", false);
+  const auto active = [] { return ActivePage(); };
+  bool sawDimensions = false, sawBoom = false;
+  const int result = RunModal({
+      [] { PressNext(); },
+      [&] {
+        auto* page = dynamic_cast<CTrencherDimensionsDlg*>(active());
+        sawDimensions = page != nullptr;
+        if (!page)
+          return PressCancel();
+        Retype(*page, CTrencherDimensionsDlg::kTrackToTrack, L"2.4");
+        Retype(*page, CTrencherDimensionsDlg::kBoomOffset, L"0.4");
+        PressNext();
+      },
+      [&] {
+        auto* page = dynamic_cast<CTrencherDlg*>(active());
+        sawBoom = page != nullptr;
+        if (!page)
+          return PressCancel();
+        // The angle follows the lengths: a 6 m boom makes it asin(2 / 6).
+        Retype(*page, CTrencherDlg::kBoomLength, L"6");
+        Retype(*page, CTrencherDlg::kTrackToPivot, L"0.9");
+        PressNext();
+      },
+      [] { PressNext(); }, // past the plain page to the completed page
+      [] { PressFinish(); },
+  });
+  EXPECT_TRUE(sawDimensions);
+  EXPECT_TRUE(sawBoom);
+  EXPECT_EQ(result, ID_WIZFINISH);
+  EXPECT_TRUE(boxes.empty());
+  const XMLTrencher trencher = ReadTrencher();
+  EXPECT_DOUBLE_EQ(trencher.BoomLength, 6.0);
+  EXPECT_NEAR(trencher.BoomSlopeAtZero, std::asin(2.0 / 6.0), kRecorded);
+  EXPECT_DOUBLE_EQ(trencher.TrackPivotOffset, 0.9);
+  XMLPropulsion propulsion;
+  ASSERT_TRUE(File().ExtractRecord(propulsion));
+  const std::vector<XMLOffset2D> legs = {{L"Left Leg", 0.9, -0.4}, {L"Right Leg", 0.9, 2.0}};
+  EXPECT_EQ(propulsion.Offsets, legs);
+  XMLVehicleDimensions dimensions;
+  ASSERT_TRUE(File().ExtractRecord(dimensions));
+  EXPECT_EQ(dimensions, (XMLVehicleDimensions{1.25 * 3.2, 2.4, 1.25 * 3.0}));
 }
 
 } // namespace trencher_boom_page_test
