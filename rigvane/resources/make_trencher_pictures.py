@@ -5,6 +5,8 @@ trencher_body_chain.bmp  the machine in plan: two tracks, the boom and chain on 
 trencher_body_wheel.bmp  the same with a cutting wheel in place of the chain
 trencher_boom_chain.bmp  the machine from the side: the boom from its pivot down to the chain
 trencher_boom_wheel.bmp  the same with a cutting wheel at the boom's end
+trencher_mounts_*.bmp    the body in plan with its antennas marked, for each antenna layout
+                         (body, body_boom, front_rear; _wheel with a cutting wheel) and boom
 
 The numbered marks of the body pictures are the dimensions page's four measurements: (1) the track length, (2) track to track,
 (3) the boom offset from the left track, (4) the cutting width; those of the side pictures the
@@ -88,6 +90,29 @@ def side(wheel):
     return pixel
 
 
+ANTENNAS = {
+    "body": [(75, 45)],
+    "body_boom": [(75, 45), (BOOM_X, 90)],
+    "front_rear": [(75, 25), (75, 65)],
+    "boom": [(BOOM_X, 90)],
+}
+
+
+def mounts(layout, wheel):
+    body = picture(wheel)
+
+    def pixel(x, y):
+        for (ax, ay) in ANTENNAS[layout]:
+            if disc(x, y, ax, ay, 4):
+                return RED
+        return body(x, y)
+    return pixel
+
+
+for layout in ("body", "body_boom", "front_rear"):
+    bmp24.write("trencher_mounts_%s.bmp" % layout, WIDTH, HEIGHT, mounts(layout, False))
+    bmp24.write("trencher_mounts_%s_wheel.bmp" % layout, WIDTH, HEIGHT, mounts(layout, True))
+bmp24.write("trencher_mounts_boom.bmp", WIDTH, HEIGHT, mounts("boom", False))
 bmp24.write("trencher_boom_chain.bmp", WIDTH, HEIGHT, side(False))
 bmp24.write("trencher_boom_wheel.bmp", WIDTH, HEIGHT, side(True))
 bmp24.write("trencher_body_chain.bmp", WIDTH, HEIGHT, picture(False))

@@ -11,6 +11,7 @@
 #include "rigvane/trenchers/TrencherModels.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <initializer_list>
 
@@ -101,7 +102,6 @@ bool PageIsBuilt(PageKind kind)
 {
   switch (kind) {
   case PageKind::AntennaHeights:
-  case PageKind::AntennaMounts:
     return false;
   default:
     return true;
@@ -171,7 +171,8 @@ SetupPlan PlanSetupPages(const CString& sensorType, SensorMountPoint mountPoint,
 
 namespace {
 
-CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoint mountPoint)
+CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoint mountPoint,
+                       const WizardChoices& choices, const SetupPlan& plan)
 {
   const CString sensor = IdentifierFromSensorMountPoint(mountPoint);
   switch (kind) {
@@ -180,6 +181,13 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoin
   case PageKind::Boom: {
     auto* page = new CTrencherDlg();
     page->m_mountPoint = mountPoint;
+    return page;
+  }
+  case PageKind::AntennaMounts: {
+    auto* page = new CTrencherGPSAntennaMounts();
+    page->m_attachmentType = choices.attachmentType;
+    page->m_mountPoint = mountPoint;
+    page->m_cuttingWheel = plan.cuttingWheel;
     return page;
   }
   case PageKind::LongRangeLink: {
@@ -238,7 +246,8 @@ void CTrencher::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& 
   choices.sensorInput = CRigvanePage::m_sensorInput;
   // The model and attachment come from the trencher's own options page, which this library does
   // not have yet: any other options page chooses neither.
-  for (PageKind kind : PlanSetupPages(sensorType, mountPoint, choices).pages)
-    if (CRigvanePage* page = PageIsBuilt(kind) ? MakePage(kind, sensorType, mountPoint) : nullptr)
+  const SetupPlan plan = PlanSetupPages(sensorType, mountPoint, choices);
+  for (PageKind kind : plan.pages)
+    if (CRigvanePage* page = PageIsBuilt(kind) ? MakePage(kind, sensorType, mountPoint, choices, plan) : nullptr)
       pages.push_back(page);
 }

@@ -15,6 +15,7 @@
 #include "rigvane/trenchers/TrencherModels.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -272,11 +273,16 @@ TEST_F(TrencherSetupPagesTest, BodyAndBoomReceiversGetTheirOwnPrecisionsAndComms
 {
   const CString gnss = CGPS::StaticIdentifier();
   const MadePages made = Make(gnss, SMP_BODY_AND_BOOM);
-  ASSERT_EQ(made.owned.size(), 7u);
+  ASSERT_EQ(made.owned.size(), 8u);
   EXPECT_NE(dynamic_cast<CTrencherDimensionsDlg*>(made.owned[0].get()), nullptr) << "the dimensions page first";
   const auto* boom = dynamic_cast<CTrencherDlg*>(made.owned[1].get());
   ASSERT_NE(boom, nullptr) << "the boom page second";
   EXPECT_EQ(boom->m_mountPoint, SMP_BODY_AND_BOOM);
+  const auto mounts = made.Of<CTrencherGPSAntennaMounts>();
+  ASSERT_EQ(mounts.size(), 1u);
+  EXPECT_EQ(mounts[0]->m_mountPoint, SMP_BODY_AND_BOOM);
+  EXPECT_FALSE(mounts[0]->m_cuttingWheel);
+  EXPECT_EQ(mounts[0]->m_attachmentType, CString(L"")) << "no trencher options page chose one";
   ASSERT_EQ(made.Of<CGNSSRadioDlg>().size(), 1u);
   const CGNSSRadioDlg& radio = *made.Of<CGNSSRadioDlg>()[0];
   EXPECT_EQ(radio.m_gpsName, IdentifierFromSensorMountPoint(SMP_BODY_AND_BOOM));
@@ -311,7 +317,7 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
   CRigvanePage::m_positionInput = L"Vendrak";
   CMachineOptionsDlg options(CMachineOptionsDlg::kGenericTemplate);
   const MadePages made = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
-  EXPECT_EQ(made.owned.size(), 4u);
+  EXPECT_EQ(made.owned.size(), 5u);
   EXPECT_EQ(made.Of<CGPSCommsDlg>().size(), 0u);
   EXPECT_EQ(made.Of<CGPSPrecisionsDlg>().size(), 1u);
   EXPECT_EQ(made.Of<CGNSSRadioDlg>().size(), 1u);
@@ -320,8 +326,9 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
 TEST_F(TrencherSetupPagesTest, ATotalStationGetsTheLongRangePageLabelledMainAndAux)
 {
   const MadePages made = Make(CTotalStation::StaticIdentifier(), SMP_BODY);
-  ASSERT_EQ(made.owned.size(), 3u);
+  ASSERT_EQ(made.owned.size(), 4u);
   EXPECT_EQ(made.Of<CTrencherDimensionsDlg>().size(), 1u);
+  EXPECT_EQ(made.Of<CTrencherGPSAntennaMounts>().size(), 1u);
   EXPECT_EQ(made.Of<CTrencherDlg>().size(), 1u);
   const auto link = made.Of<CLPSCommsLRBtDlg>();
   ASSERT_EQ(link.size(), 1u);
