@@ -64,12 +64,9 @@ public:
   bool ShowTSInPlan() override { return false; }
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                     CMachineOptionsDlg*) override
-  {
-    pages.clear();
-  }
+  // The setup pages the wizard shows for the sensor and mount point (TrencherPages.cpp).
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorType, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
   // ---- the simulator (TrencherSimulator.cpp) ----
   // Replaces the receivers (or the long-range-link stations) by simulators placed from the
   // dimensions and gives the chain simulated body and boom sources.

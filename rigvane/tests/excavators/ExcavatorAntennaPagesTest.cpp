@@ -26,9 +26,7 @@ protected:
   void SetUp() override
   {
     ExcavatorPagesFixture::SetUp();
-    CQuantityUnits::Instance()->SetLength(length_Meters);
-    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
-    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    UseMetres();
     WriteExcavator(XMLExcavator{});
   }
   Mounts* OpenMounts(bool totalStation, bool dual, bool twoD = false)
@@ -48,19 +46,6 @@ protected:
         configure(*page);
       return page;
     });
-  }
-  // Real typing: a click into the edit, its text selected and replaced by keys (Delete for an
-  // empty text); the edit takes the value while it has the focus.
-  static void Retype(CWnd& page, UINT id, const wchar_t* text)
-  {
-    HWND edit = ::GetDlgItem(page.m_hWnd, static_cast<int>(id));
-    ClickWindow(edit);
-    ::SendMessageW(edit, EM_SETSEL, 0, -1);
-    if (*text)
-      Type(text);
-    else
-      dlgtest::Key(VK_DELETE);
-    dlgtest::Pump();
   }
   static bool Shown(CWnd& page, UINT id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))); }
   bool ReadReceiver(XMLGPS& gps)

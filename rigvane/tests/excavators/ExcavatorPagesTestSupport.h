@@ -1,9 +1,10 @@
-// What the excavator setup page tests share: the page under test in a running setup wizard on
-// the headless screen (the setup tests' machine type hands out the page and a plain page after
+// What the excavator (and trencher) setup page tests share: the page under test in a running
+// setup wizard on the headless screen (the setup tests' machine type hands out the page and a plain page after
 // it, so Next and Back are the wizard's own), an excavator record in the wizard's machine file,
-// and the file's text for "nothing written" checks.
+// the file's text for "nothing written" checks, and real typing into an edit.
 #pragma once
 
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 
@@ -60,6 +61,26 @@ protected:
   }
   void WriteExcavator(const XMLExcavator& excavator) { ASSERT_TRUE(File().ModifyRecord(excavator, true)); }
   std::wstring FileText() { return std::wstring(File().WriteToStringW(false).GetString()); }
+  // Lengths and distances shown and typed in metres.
+  static void UseMetres()
+  {
+    CQuantityUnits::Instance()->SetLength(length_Meters);
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  }
+  // Real typing: a click into the edit, its text selected and replaced by keys (Delete for an
+  // empty text); the edit takes the value while it has the focus.
+  static void Retype(CWnd& page, UINT id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(page.m_hWnd, static_cast<int>(id));
+    ClickWindow(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (*text)
+      Type(text);
+    else
+      dlgtest::Key(VK_DELETE);
+    dlgtest::Pump();
+  }
   static void Click(CWnd& page, UINT id)
   {
     HWND control = ::GetDlgItem(page.m_hWnd, static_cast<int>(id));

@@ -64,9 +64,7 @@ TEST_F(TrencherFixture, TheFactoryMakesATrencherWithTheTypesAnswers)
   EXPECT_TRUE(trencher->AllowTopoPoints());
   EXPECT_FALSE(trencher->ShowTSInPlan());
   EXPECT_EQ(trencher->GetOptionsPage(L"", SMP_BOOM), nullptr);
-  std::vector<CRigvanePage*> pages(1, nullptr);
-  trencher->GetSetupPages(pages, L"GPS", SMP_BOOM, nullptr);
-  EXPECT_TRUE(pages.empty());
+  // The setup pages: TrencherPagesTest.cpp.
   // Cross-track steering only, handed through to the tracks.
   EXPECT_TRUE(trencher->InCrossTrackOnlyMode());
   trencher->SetCrossTrackOnlyMode(false);
