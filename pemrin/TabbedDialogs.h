@@ -31,7 +31,7 @@ public:
 
   void PreSubclassWindow() override;
   // The label of an item of this control, centred; the selected one on the dialog background.
-  virtual void DrawItem(LPDRAWITEMSTRUCT lpDIS);
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 
 protected:
   DECLARE_MESSAGE_MAP()

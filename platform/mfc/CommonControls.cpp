@@ -411,6 +411,16 @@ CImageList* CHeaderCtrl::GetImageList() const
 }
 
 // ----- CTabCtrl ---------------------------------------------------------------------------------------
+void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  if (message != WM_DRAWITEM)
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult)
+    *pResult = TRUE;
+  return TRUE;
+}
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
   return CreateEx(0, WC_TABCONTROLW, L"", dwStyle | WS_CHILD, rect, pParentWnd, nID);

@@ -122,6 +122,12 @@ public:
   BOOL GetItemRect(int nItem, LPRECT lpRect) const;
   void AdjustRect(BOOL bLarger, LPRECT lpRect);
   CImageList* SetImageList(CImageList* pImageList);
+  // An owner-drawn tab control (TCS_OWNERDRAWFIXED) draws each item here: the parent's
+  // WM_DRAWITEM comes back to the control object. The default draws nothing.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CTreeCtrl : public CWnd {

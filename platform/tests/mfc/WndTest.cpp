@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 #include <vector>
 
@@ -377,6 +378,33 @@ TEST(CWndOwnerDraw, ListBoxItemsComeBackToTheList)
   ASSERT_TRUE(plain.Create(WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 50, 50), &parent, 302));
   plain.AddString(L"drawn by nobody");
   plain.UpdateWindow(); // the default draws nothing and does not fail
+}
+
+// An owner-drawn tab control draws its own items, as the list box does.
+class CRecordingTabCtrl : public CTabCtrl {
+public:
+  std::vector<UINT> drawn;
+  void DrawItem(LPDRAWITEMSTRUCT dis) override
+  {
+    EXPECT_EQ(dis->CtlType, static_cast<UINT>(ODT_TAB));
+    EXPECT_EQ(dis->hwndItem, m_hWnd);
+    drawn.push_back(dis->itemID);
+  }
+};
+
+TEST(CWndOwnerDraw, TabItemsComeBackToTheTabControl)
+{
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CRecordingTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE | TCS_OWNERDRAWFIXED, CRect(0, 0, 280, 150), &parent, 303));
+  tabs.InsertItem(0, L"Left");
+  tabs.InsertItem(1, L"Right");
+  tabs.drawn.clear();
+  tabs.Invalidate();
+  tabs.UpdateWindow();
+  std::sort(tabs.drawn.begin(), tabs.drawn.end());
+  EXPECT_EQ(tabs.drawn, (std::vector<UINT>{0, 1}));
 }
 
 } // namespace

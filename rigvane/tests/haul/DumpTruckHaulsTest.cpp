@@ -435,8 +435,9 @@ TEST_F(DumpTruckQuestion, TheAnswerIsTakenOnTheNextPassAndATimeOutRecordsTheEven
     EXPECT_FALSE(truck->ConfirmationOpen());
     EXPECT_EQ(truck->GetLoadCount(), c.recorded ? 1 : 0);
     EXPECT_EQ(truck->IsLoaded(), c.recorded);
-    if (c.recorded)
+    if (c.recorded) {
       EXPECT_TRUE(logged) << "the position is logged at once after an event";
+    }
   }
 }
 
