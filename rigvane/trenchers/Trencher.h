@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class C2Track;
 class CGPS;
 class CGPSSimulator;
+struct GPSSimulatorSeams;
 namespace mc {
 class CLPS;
 }
@@ -74,6 +76,8 @@ public:
   // Replaces the receivers (or the long-range-link stations) by simulators placed from the
   // dimensions and gives the chain simulated body and boom sources.
   bool StartSimulator() override;
+  // The clock, tick and noise the simulated receivers are made with (tests step the clock).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
   // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
   // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
   bool KeyPressed(unsigned char key) override;
@@ -309,4 +313,6 @@ private:
   bool m_boomPivotFloats = false;
   double m_boomSlideAngle = 0.0;
   geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
+  // Unset: the simulated receivers' own clock and noise.
+  std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
 };
