@@ -144,7 +144,8 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
   XMLTarvello logging;
   logging.PosUpdateTriggerDistanceOverride = 0.0;
   file->CreateRecord(logging);
-  testsupport::LeaveFuzzSeed("hostobject", std::string("trencher-") + run.what + ".mx3", FileText(*file));
+  if (run.bodyOnline) // the offline rows read the same file
+    testsupport::LeaveFuzzSeed("hostobject", std::string("trencher-") + run.what + ".mx3", FileText(*file));
   // What the trencher is given outlives it.
   auto design = PlaneDesign();
   const auto road = steeringtest::StraightRoad();
