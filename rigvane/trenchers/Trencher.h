@@ -150,6 +150,11 @@ public:
 
   // ---- heading, slopes, control and steering (on the event thread) ----
   void CalcHeading(double minimumMove) override;
+  // A replayed or office trencher moved by a record: the record's position is the main
+  // antenna's, so the chain is posed from it and the body frame stands at the pivot, as the
+  // event thread leaves them (one receiver; a body-and-boom trencher keeps the base's frame).
+  void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                      double mainSlope) override;
   void CalcMainCrossSlope(CGeoPoint& point) override;
   bool CalcControlData() override;
   void CalcSteering(CGeoPoint& point) override;
@@ -276,6 +281,9 @@ private:
   };
   DrawnPose m_drawn; // under m_drawingLock
   void TakeDrawnPose();
+  // Poses the chain and the attachment from the main antenna at `antenna`, sets the body frame at
+  // the pivot and takes the pose the views draw.
+  void PoseFromMainAntenna(CGeoPoint& antenna, double heading);
   DrawnPose DrawnPoseCopy() const;
   double m_steeringStation = 0.0;  // under m_drawingLock
   CString m_bodyCrossTrackText;    // under m_drawingLock

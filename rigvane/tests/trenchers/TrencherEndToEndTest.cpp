@@ -94,7 +94,7 @@ struct RunLayout {
   const char* what;
   const wchar_t* sensor;
   bool bodyOnline;
-  bool turnedRound; // the heading is the receiver's turned round
+  bool oneReceiver; // its heading is the receiver's turned round; a record poses it whole
   bool bodyRed;     // drawn red: one receiver and no body source to trust
 };
 
@@ -195,7 +195,7 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
   double bearing = 0.0;
   trencher->GetPositionAndBearing(position, bearing);
   const double heading = trencher->Bearing();
-  EXPECT_NEAR(heading, run.turnedRound ? CTrencher::ReversedHeading(simHeading) : simHeading, 1e-9);
+  EXPECT_NEAR(heading, run.oneReceiver ? CTrencher::ReversedHeading(simHeading) : simHeading, 1e-9);
 
   // The body's slopes: the simulated source's level body, or without it the plane's along and
   // across the heading.
@@ -324,10 +324,16 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
   drawtest::Canvas officeCanvas(700, 700, kBackground);
   office->DrawPlanToDC(officeCanvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
   const drawtest::Box officeBody = officeCanvas.BoxOf(office->GetBodyColor());
-  // The office's trencher has the site's outline: its body is drawn the same size.
+  // The office's trencher has the site's outline; with one receiver it stands where the site's
+  // does, the record's position being the main antenna's and the body drawn about the pivot the
+  // chain gives. (A record carries no body receiver to pose a body-and-boom trencher's body by.)
   ASSERT_FALSE(officeBody.Empty());
   EXPECT_NEAR(officeBody.right - officeBody.left, filled.right - filled.left, 1);
   EXPECT_NEAR(officeBody.bottom - officeBody.top, filled.bottom - filled.top, 1);
+  if (run.oneReceiver) {
+    EXPECT_NEAR(officeBody.left, filled.left, 1);
+    EXPECT_NEAR(officeBody.top, filled.top, 1);
+  }
 
   trencher->Tracks()->SetControlInterface(nullptr);
   trencher->Attachment()->SetControlInterface(nullptr);
