@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class C2Track;
 class CGPS;
 class CGPSSimulator;
+struct GPSSimulatorSeams;
 namespace mc {
 class CLPS;
 }
@@ -71,6 +73,8 @@ public:
   // Replaces the receivers (or the long-range-link stations) by simulators placed from the
   // dimensions and gives the chain simulated body and boom sources.
   bool StartSimulator() override;
+  // The clock, tick and noise the simulated receivers are made with (tests step the clock).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
   // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
   // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
   bool KeyPressed(unsigned char key) override;
@@ -143,6 +147,11 @@ public:
 
   // ---- heading, slopes, control and steering (on the event thread) ----
   void CalcHeading(double minimumMove) override;
+  // A replayed or office trencher moved by a record: the record's position is the main
+  // antenna's, so the chain is posed from it and the body frame stands at the pivot, as the
+  // event thread leaves them (one receiver; a body-and-boom trencher keeps the base's frame).
+  void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                      double mainSlope) override;
   void CalcMainCrossSlope(CGeoPoint& point) override;
   bool CalcControlData() override;
   void CalcSteering(CGeoPoint& point) override;
@@ -269,6 +278,9 @@ private:
   };
   DrawnPose m_drawn; // under m_drawingLock
   void TakeDrawnPose();
+  // Poses the chain and the attachment from the main antenna at `antenna`, sets the body frame at
+  // the pivot and takes the pose the views draw.
+  void PoseFromMainAntenna(CGeoPoint& antenna, double heading);
   DrawnPose DrawnPoseCopy() const;
   double m_steeringStation = 0.0;  // under m_drawingLock
   CString m_bodyCrossTrackText;    // under m_drawingLock
@@ -306,4 +318,6 @@ private:
   bool m_boomPivotFloats = false;
   double m_boomSlideAngle = 0.0;
   geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
+  // Unset: the simulated receivers' own clock and noise.
+  std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
 };

@@ -111,8 +111,25 @@ void CTrencher::CalcMainCrossSlope(CGeoPoint& point)
 
   if (twoSensors)
     m_chain->PropogatePose(aux, heading, POIs().AuxAntenna);
-  m_attachment->PropogatePose(point, heading, POIs().MainAntenna);
+  PoseFromMainAntenna(point, heading);
+  if (m_currentMountPoint != SMP_BOOM && m_currentMountPoint != SMP_BODY_AND_BOOM)
+    m_primarySensor->SetSecondarySensorsOnline(bodyOnline && boomOnline);
+}
 
+void CTrencher::UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                               double mainSlope)
+{
+  CMachine::UpdatePosition(position, heading, implementRotation, crossSlope, mainSlope);
+  // With two receivers the body part is posed from the body receiver, which a record does not
+  // carry: the base's frame at the record's position stands.
+  if (!m_chain || !m_attachment || m_currentMountPoint == SMP_BODY_AND_BOOM)
+    return;
+  PoseFromMainAntenna(position, heading);
+}
+
+void CTrencher::PoseFromMainAntenna(CGeoPoint& antenna, double heading)
+{
+  m_attachment->PropogatePose(antenna, heading, POIs().MainAntenna);
   CGeoPoint pivot;
   m_chain->GetPOI(pivot, m_currentMountPoint == SMP_BODY_AND_BOOM ? POIs().BodyPivot : POIs().BoomPivot,
                   ImplementComponent::FRAME_GRID);
@@ -121,8 +138,6 @@ void CTrencher::CalcMainCrossSlope(CGeoPoint& point)
     UpdateBodyTrans(pivot);
   }
   TakeDrawnPose();
-  if (m_currentMountPoint != SMP_BOOM && m_currentMountPoint != SMP_BODY_AND_BOOM)
-    m_primarySensor->SetSecondarySensorsOnline(bodyOnline && boomOnline);
 }
 
 void CTrencher::TakeDrawnPose()

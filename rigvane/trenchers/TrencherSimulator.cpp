@@ -245,6 +245,11 @@ bool CTrencher::StartSimulator()
   return true;
 }
 
+void CTrencher::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  m_simulatorSeams = std::make_shared<const GPSSimulatorSeams>(seams);
+}
+
 CGPSSimulator* CTrencher::StartReceiverSimulators(CXMLMachineFile& document, const geo_nee& turnedMain,
                                                   const geo_nee& mainOffset, const geo_nee& auxOffset,
                                                   CGPSSimulator*& body)
@@ -256,15 +261,16 @@ CGPSSimulator* CTrencher::StartReceiverSimulators(CXMLMachineFile& document, con
   const double mainAbove = onBoom ? turnedMain.elev : m_mainOffsetAbove;
   CGeoPoint dual(m_auxOffsetAhead - mainAhead, m_auxOffsetRight - mainRight, m_auxOffsetAbove - mainAbove);
   std::vector<CPositionSensorSimulator*> simulators;
+  const GPSSimulatorSeams seams = m_simulatorSeams ? *m_simulatorSeams : GPSSimulatorSeams{};
   body = nullptr;
   if (m_currentMountPoint == SMP_BODY_AND_BOOM) {
-    body = new CGPSSimulator(L"Body", document, m_firstSensorEvent, dual, simulators, true);
+    body = new CGPSSimulator(L"Body", document, m_firstSensorEvent, dual, simulators, true, {}, {}, seams);
     body->SetCORFollowsSurfaceMode(false);
     body->SetOffsetToCentreOfRotation(auxOffset.north, auxOffset.east, auxOffset.elev);
     simulators.push_back(body);
   }
   auto* main = new CGPSSimulator(IdentifierFromSensorMountPoint(m_currentMountPoint), document, m_positionEvent, dual,
-                                 simulators, true);
+                                 simulators, true, {}, {}, seams);
   main->SetCORFollowsSurfaceMode(false);
   main->SetOffsetToCentreOfRotation(mainOffset.north, mainOffset.east, mainOffset.elev);
   main->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount, kReceiverTolerance);

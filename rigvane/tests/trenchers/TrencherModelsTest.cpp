@@ -4,7 +4,9 @@
 
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
+#include "platform/base/CodePage.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,8 @@ TEST(TrencherModels, ApplyingAModelTwiceGivesTheFileOfApplyingItOnce)
     const auto file = FileFor(model);
     ASSERT_TRUE(TrencherModelList::GetConfig(model, *file));
     const std::string once = FileText(*file);
+    // Each model's file seeds the host-object fuzz target.
+    testsupport::LeaveFuzzSeed("hostobject", "trencher-model-" + platform::ToUtf8(model) + ".mx3", once);
     ASSERT_TRUE(TrencherModelList::GetConfig(model, *file));
     EXPECT_EQ(FileText(*file), once);
   }

@@ -3,9 +3,12 @@
 #include "rigvane/trenchers/TrencherRecords.h"
 
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace trenchertest;
@@ -38,6 +41,10 @@ std::unique_ptr<CXMLMachineFile> ReadFixture(const char* name)
   auto file = std::make_unique<CXMLMachineFile>();
   const std::string path = std::string(VELMORA_TEST_DATA) + "/trenchers/" + name;
   EXPECT_TRUE(file->ReadFromFile(CString(path.c_str())));
+  // The stored files seed the host-object fuzz target as they are.
+  std::ifstream stored(path, std::ios::binary);
+  testsupport::LeaveFuzzSeed("hostobject", std::string("trencher-") + name,
+                             std::string(std::istreambuf_iterator<char>(stored), {}));
   XMLMachine header;
   EXPECT_TRUE(file->ExtractHeader(header, 0));
   return file;

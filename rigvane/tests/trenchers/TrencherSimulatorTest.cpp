@@ -26,22 +26,6 @@ namespace {
 
 constexpr double kOneDegree = std::numbers::pi / 180.0;
 
-Layout Simulated(const wchar_t* sensor, const wchar_t* mountedOn)
-{
-  Layout layout = Mount(sensor, mountedOn);
-  layout.sensorInput = L"None";
-  layout.trackLength = 3.0;
-  layout.pivotHeight = 1.4;
-  layout.mainOffsetAhead = -1.5;
-  layout.mainOffsetRight = 0.2;
-  layout.mainOffsetAbove = 2.0;
-  layout.auxOffsetAhead = -0.5;
-  layout.auxOffsetRight = -0.3;
-  layout.auxOffsetAbove = 1.0;
-  layout.boomSlopeAtZero = 0.1;
-  return layout;
-}
-
 void ExpectOffset(CPositionSensor* sensor, double ahead, double right, double up)
 {
   auto* simulator = dynamic_cast<CGPSSimulator*>(sensor);
@@ -55,7 +39,7 @@ void ExpectOffset(CPositionSensor* sensor, double ahead, double right, double up
 
 // A trencher simulating with held body and boom sources and the test's sensor.
 struct Simulating {
-  explicit Simulating(const Layout& layout = Simulated(L"Body", L"Body")) : built(BuildDriven(layout))
+  explicit Simulating(const Layout& layout = SimulatedLayout(L"Body", L"Body")) : built(BuildDriven(layout))
   {
     built.trencher->Drive(&sensor);
     if (!built.trencher->Chain()->GetBodyOrientation()) {
@@ -119,7 +103,7 @@ TEST(TrencherSimulator, SimulatedReceiversStandFromTheCentreOfRotation)
   for (bool bodyAndBoom : {false, true}) {
     SCOPED_TRACE(bodyAndBoom);
     const Layout layout =
-        bodyAndBoom ? Simulated(L"Body and Boom", L"Body and Boom") : Simulated(L"Body", L"Body");
+        bodyAndBoom ? SimulatedLayout(L"Body and Boom", L"Body and Boom") : SimulatedLayout(L"Body", L"Body");
     Built b = BuildDriven(layout);
     ASSERT_TRUE(b.trencher->StartSimulator());
     const C2Track::Leg left = b.trencher->Tracks()->LeftLeg(), right = b.trencher->Tracks()->RightLeg();
@@ -164,7 +148,7 @@ TEST(TrencherSimulator, SimulatedReceiversStandFromTheCentreOfRotation)
 
 TEST(TrencherSimulator, ABoomMountedTrencherKeepsItsEstimatedBoom)
 {
-  Built b = BuildDriven(Simulated(L"Boom", L"Boom"));
+  Built b = BuildDriven(SimulatedLayout(L"Boom", L"Boom"));
   OrientationSensor* estimator = b.trencher->Chain()->GetBoomOrientation();
   ASSERT_TRUE(estimator);
   ASSERT_TRUE(b.trencher->StartSimulator());
@@ -240,7 +224,7 @@ TEST(TrencherSimulator, SlopesWrapAndTheBoomStopsAtSixtyDegrees)
 TEST(TrencherSimulator, KeysWithoutASourceOrASimulatorChangeNothing)
 {
   // On the boom there is no body source: the body keys are taken and change nothing.
-  Simulating onBoom(Simulated(L"Boom", L"Boom"));
+  Simulating onBoom(SimulatedLayout(L"Boom", L"Boom"));
   EXPECT_EQ(onBoom.body, nullptr);
   EXPECT_EQ(onBoom.built.trencher->Chain()->GetBodyOrientation(), nullptr);
   for (unsigned char key : {'I', 'U', 'Q', 'W'})
@@ -302,17 +286,17 @@ TEST(TrencherSimulator, TheBodyAndTheBoomAreUntrustworthyByTheirMount)
     bool bodyInvalid, boomInvalid;
   };
   const Case cases[] = {
-      {"body: both online", Simulated(L"Body", L"Body"), true, true, true, false, false, false},
-      {"body: body offline (the chain answers for the boom)", Simulated(L"Body", L"Body"), false, true, true, false,
+      {"body: both online", SimulatedLayout(L"Body", L"Body"), true, true, true, false, false, false},
+      {"body: body offline (the chain answers for the boom)", SimulatedLayout(L"Body", L"Body"), false, true, true, false,
        true, false},
-      {"body: boom offline", Simulated(L"Body", L"Body"), true, false, true, false, false, true},
-      {"boom: online", Simulated(L"Boom", L"Boom"), true, true, true, false, false, false},
-      {"boom: offline", Simulated(L"Boom", L"Boom"), true, false, true, false, true, true},
-      {"body and boom: all valid", Simulated(L"Body and Boom", L"Body and Boom"), false, false, true, true, false,
+      {"body: boom offline", SimulatedLayout(L"Body", L"Body"), true, false, true, false, false, true},
+      {"boom: online", SimulatedLayout(L"Boom", L"Boom"), true, true, true, false, false, false},
+      {"boom: offline", SimulatedLayout(L"Boom", L"Boom"), true, false, true, false, true, true},
+      {"body and boom: all valid", SimulatedLayout(L"Body and Boom", L"Body and Boom"), false, false, true, true, false,
        false},
-      {"body and boom: positions invalid", Simulated(L"Body and Boom", L"Body and Boom"), true, true, false, true,
+      {"body and boom: positions invalid", SimulatedLayout(L"Body and Boom", L"Body and Boom"), true, true, false, true,
        true, true},
-      {"body and boom: no body receiver", Simulated(L"Body and Boom", L"Body and Boom"), true, true, false, false,
+      {"body and boom: no body receiver", SimulatedLayout(L"Body and Boom", L"Body and Boom"), true, true, false, false,
        false, true},
   };
   for (const Case& c : cases) {
@@ -338,7 +322,7 @@ TEST(TrencherSimulator, TheBodyAndTheBoomAreUntrustworthyByTheirMount)
 TEST(TrencherSimulator, WithoutASimulatedBoomThePitchMovesTheMainAntenna)
 {
   // A floating pivot slides along its slide angle: 0.01 m for each 0.3125 degree asked for.
-  Layout floating = Simulated(L"Body and Boom", L"Body and Boom");
+  Layout floating = SimulatedLayout(L"Body and Boom", L"Body and Boom");
   floating.pivotFloats = true;
   floating.boomSlideAngle = 0.3;
   Built b = BuildDriven(floating);
@@ -370,7 +354,7 @@ TEST(TrencherSimulator, WithoutASimulatedBoomThePitchMovesTheMainAntenna)
 
 TEST(TrencherSimulator, AFixedPivotTurnsTheMainAntennaAboutThePivotUpToARightAngle)
 {
-  Built b = BuildDriven(Simulated(L"Body and Boom", L"Body and Boom"));
+  Built b = BuildDriven(SimulatedLayout(L"Body and Boom", L"Body and Boom"));
   ASSERT_TRUE(b.trencher->StartSimulator());
   b.trencher->SetSimulatorActive(true);
   auto* main = dynamic_cast<CGPSSimulator*>(b.trencher->PrimaryReceiver());
@@ -392,7 +376,7 @@ TEST(TrencherSimulator, AFixedPivotTurnsTheMainAntennaAboutThePivotUpToARightAng
 
 TEST(TrencherSimulator, LongLinkStationsAreSimulatedAHundredMetresApart)
 {
-  auto file = LayoutFile(Simulated(L"Body", L"Body"));
+  auto file = LayoutFile(SimulatedLayout(L"Body", L"Body"));
   XMLMachine header;
   ASSERT_TRUE(file->ExtractHeader(header, 0));
   header.CurrentPositionInput = L"DOSTREL-SLR4";

@@ -131,6 +131,24 @@ inline Layout Mount(const wchar_t* sensorName, const wchar_t* mountedOn, bool pi
   return layout;
 }
 
+// The layout the simulator tests run: no orientation sensors in the file, both antennas placed
+// off the pivot, the boom tilted at zero.
+inline Layout SimulatedLayout(const wchar_t* sensor, const wchar_t* mountedOn)
+{
+  Layout layout = Mount(sensor, mountedOn);
+  layout.sensorInput = L"None";
+  layout.trackLength = 3.0;
+  layout.pivotHeight = 1.4;
+  layout.mainOffsetAhead = -1.5;
+  layout.mainOffsetRight = 0.2;
+  layout.mainOffsetAbove = 2.0;
+  layout.auxOffsetAhead = -0.5;
+  layout.auxOffsetRight = -0.3;
+  layout.auxOffsetAbove = 1.0;
+  layout.boomSlopeAtZero = 0.1;
+  return layout;
+}
+
 // A trencher machine file of one layout: the header, the receiver record, the trencher record
 // with body and boom inclinometers on nodes 3 and 4, one implement and the propulsion.
 inline std::unique_ptr<CXMLMachineFile> LayoutFile(const Layout& layout)

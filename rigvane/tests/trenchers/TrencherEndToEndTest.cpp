@@ -1,0 +1,349 @@
+// A trencher from its machine file to its picture in the office: the machine factory builds it,
+// its simulated receivers drive it on the event thread over a plane design along a straight road,
+// and what the passes leave is held against the closed forms of the plane and the road: the
+// heading, the body slopes the design gives, the tracks' cross-tracks and station, the
+// attachment's elevation error, the plan drawing at the pixels the outlines map to, the as-built
+// edges and the site record. The file it publishes becomes the office's virtual trencher.
+#include "rigvane/trenchers/Trencher.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/ImplementComponent.h"
+#include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
+#include "dovrel/tests/support/implement/RecordingSteering.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VeskMachinePositionSubscriber.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/HostObjectFile.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/tests/trenchers/TrencherTestSupport.h"
+#include "tessam/GeoLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/FuzzSeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace trencher_end_to_end_test {
+
+using namespace trenchertest;
+using implementtest::RecordingController;
+using implementtest::RecordingSteering;
+using implementtest::Send;
+using implementtest::SteeringCall;
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(20, 40, 200);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The design: a plane rising 2 % north and falling 1 % east about the road's start.
+constexpr double kRiseNorth = 0.02;
+constexpr double kRiseEast = -0.01;
+double PlaneAt(double north, double east)
+{
+  return 100.0 + kRiseNorth * (north - steeringtest::kN0) + kRiseEast * (east - steeringtest::kE0);
+}
+
+std::unique_ptr<CGeoSurface> PlaneDesign()
+{
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, steeringtest::kN0 - 100.0, steeringtest::kE0 - 100.0, steeringtest::kN0 + 300.0,
+                            steeringtest::kE0 + 100.0, &PlaneAt);
+  return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
+}
+
+// Keeps every site record the trencher sends.
+class RecordKeeper : public VeskMachinePositionSubscriber {
+public:
+  void OnVeskMachinePosition(const qelv_vesk::VeskMachinePosition& record, CMachine*) override
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_sent.push_back(record);
+  }
+  std::vector<qelv_vesk::VeskMachinePosition> Sent()
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_sent;
+  }
+
+private:
+  std::mutex m_lock;
+  std::vector<qelv_vesk::VeskMachinePosition> m_sent;
+};
+
+// The layouts the simulators drive: one receiver on the body, or one on the boom and one on the
+// body.
+struct RunLayout {
+  const char* what;
+  const wchar_t* sensor;
+  bool bodyOnline;
+  bool oneReceiver; // its heading is the receiver's turned round; a record poses it whole
+  bool bodyRed;     // drawn red: one receiver and no body source to trust
+};
+
+// The trencher's simulated receivers are made for the machine to move (no thread of their own):
+// the test steps the main one, each step until the machine's pass has taken its position, then
+// waits for a guidance pass to reach `window` and stops the event thread, so that what the passes
+// left is read without racing them. False when a wait ran out.
+bool DriveOnEventThread(CMachine& machine, CGPSSimulator& simulator, rigvanetest::MachineWindows& windows,
+                        CWnd* window, int steps)
+{
+  machine.Attach(window);
+  machine.OpenComms();
+  bool caughtUp = true;
+  for (int step = 0; step < steps && caughtUp; ++step) {
+    simulator.UpdatePosition();
+    CGeoPoint driven;
+    caughtUp = simulator.GetPosition(driven) && testsupport::WaitFor(
+                                                     [&] {
+                                                       CGeoPoint p;
+                                                       double b = 0.0;
+                                                       machine.GetPositionAndBearing(p, b);
+                                                       return p.Northing() == driven.Northing() &&
+                                                              p.Easting() == driven.Easting() &&
+                                                              p.Elevation() == driven.Elevation();
+                                                     },
+                                                     rigvanetest::kPatience);
+  }
+  const bool guided = windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; });
+  machine.ShutDownEventThread(false);
+  simulator.SetSimulatorVelocity(0.0);
+  return caughtUp && guided;
+}
+
+} // namespace
+
+class TrencherEndToEnd : public ::testing::TestWithParam<RunLayout> {
+protected:
+  void TearDown() override { CMachineFactory::DestroyInstance(); }
+};
+
+TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawnWhereItIs)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  const RunLayout run = GetParam();
+  auto file = LayoutFile(SimulatedLayout(run.sensor, run.sensor));
+  // Every pass that moves sends a site record, so that the last record is the last pass's.
+  XMLTarvello logging;
+  logging.PosUpdateTriggerDistanceOverride = 0.0;
+  file->CreateRecord(logging);
+  if (run.bodyOnline) // the offline rows read the same file
+    testsupport::LeaveFuzzSeed("hostobject", std::string("trencher-") + run.what + ".mx3", FileText(*file));
+  // What the trencher is given outlives it.
+  auto design = PlaneDesign();
+  const auto road = steeringtest::StraightRoad();
+  RecordingSteering steering;
+  RecordingController controller;
+  RecordKeeper records;
+  rigvanetest::MachineWindows windows;
+  dovreltest::SteppedClock clock;
+  std::unique_ptr<CMachine> made(CMachineFactory::Instance()->CreateMachine(L"Trencher One", file.get()));
+  auto* trencher = dynamic_cast<CTrencher*>(made.get());
+  ASSERT_NE(trencher, nullptr);
+
+  // The simulated receivers' time stamps on the test clock.
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  trencher->SetSimulatorSeams(seams);
+  trencher->SimulatorRequested();
+  ASSERT_TRUE(trencher->SimulatorActive());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(trencher->PrimaryReceiver());
+  ASSERT_NE(simulator, nullptr);
+
+  // The design, the road and the recording controllers of the attachment and the tracks.
+  trencher->SetElevationSurface(design.get(), false);
+  trencher->Tracks()->SetSteeringSurface(road.get(), false);
+  trencher->Tracks()->SetControlInterface(&steering);
+  trencher->Attachment()->SetControlInterface(&controller);
+  // The simulated body source, or none to trust: then the design gives the body's slopes.
+  OrientationSensor* bodySource = trencher->Chain()->GetBodyOrientation();
+  ASSERT_NE(bodySource, nullptr);
+  bodySource->SetOnline(run.bodyOnline);
+
+  simulator->SetSteadyElevation(true);
+  CGeoPoint start = steeringtest::OnLead(20.0, 0.4, 101.5);
+  simulator->ChangeSimulatorPos(start);
+  const double simHeading = 0.05;
+  simulator->SetSimHeading(simHeading);
+  simulator->SetSimulatorVelocity(0.5);
+  trencher->AddVeskMachinePositionSubscriber(&records);
+  CWnd* window = windows.Make();
+  ASSERT_TRUE(DriveOnEventThread(*trencher, *simulator, windows, window, 6));
+  trencher->RemoveVeskMachinePositionSubscriber(&records);
+  trencher->Detach(window);
+
+  // The heading: one receiver's turned round, the digging end behind; with two the machine
+  // base's simulated heading.
+  CGeoPoint position;
+  double bearing = 0.0;
+  trencher->GetPositionAndBearing(position, bearing);
+  const double heading = trencher->Bearing();
+  EXPECT_NEAR(heading, run.oneReceiver ? CTrencher::ReversedHeading(simHeading) : simHeading, 1e-9);
+
+  // The body's slopes: the simulated source's level body, or without it the plane's along and
+  // across the heading.
+  CGeo7PTrans body = trencher->Body();
+  auto grid = [&](double ahead, double right) {
+    CGeoPoint p(ahead, right, 0.0);
+    p.GridTransform(body);
+    return p;
+  };
+  CGeoPoint origin = grid(0.0, 0.0), ahead = grid(1.0, 0.0), right = grid(0.0, 1.0);
+  const double along = ahead.Elevation() - origin.Elevation(), across = right.Elevation() - origin.Elevation();
+  if (run.bodyOnline) {
+    EXPECT_NEAR(along, 0.0, 1e-12);
+    EXPECT_NEAR(across, 0.0, 1e-12);
+  } else {
+    const double main = std::atan(kRiseNorth * std::cos(heading) + kRiseEast * std::sin(heading));
+    const double cross = std::atan(-kRiseNorth * std::sin(heading) + kRiseEast * std::cos(heading));
+    EXPECT_NEAR(along, std::sin(main) * std::cos(cross), 1e-9);
+    EXPECT_NEAR(across, std::sin(cross), 1e-9);
+  }
+
+  // The steering on the straight road heading north: the body error is the attachment's middle's
+  // offset from the line, the front error and the station those of the soft wand's end, the
+  // wand's length times its ratio along the heading from the middle; an error is the offset
+  // right of the line as the machine faces, and a straight adds no curve correction.
+  CGeoPoint steer;
+  ASSERT_TRUE(trencher->Attachment()->GetPOI(L"Implement Middle", steer, true));
+  C2Track& tracks = *trencher->Tracks();
+  const double reach = tracks.SoftWand() * CTrencher::SoftWandRatio(tracks.SoftWand(), trencher->Chain()->Length(),
+                                                                     trencher->Chain()->PlanLength());
+  EXPECT_GT(std::fabs(reach), 0.5) << "the wand's end lies away from the middle: the test tells them apart";
+  const double wandNorth = steer.Northing() + reach * std::cos(heading);
+  const double wandEast = steer.Easting() + reach * std::sin(heading);
+  const double facing = std::cos(heading) > 0.0 ? 1.0 : -1.0;
+  EXPECT_NEAR(trencher->BodyCrossTrack(), facing * (steer.Easting() - steeringtest::kE0), 1e-6);
+  EXPECT_NEAR(trencher->FrontCrossTrack(), facing * (wandEast - steeringtest::kE0), 1e-6);
+  EXPECT_NEAR(trencher->Stationing(), wandNorth - steeringtest::kN0, 1e-6);
+  EXPECT_NEAR(trencher->SteeringStation(), wandNorth - steeringtest::kN0, 1e-6);
+  EXPECT_EQ(trencher->BodyCrossTrackText(), CTrencher::CrossTrackText(trencher->BodyCrossTrack()));
+  // Each pass sent the tracks no radii, the two errors, then the send.
+  const std::vector<SteeringCall> calls = steering.Calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls.size() % 4, 0u);
+  EXPECT_EQ(calls[calls.size() - 4], (SteeringCall{SteeringCall::Radii, -1, 0.0, 0.0}));
+  EXPECT_EQ(calls[calls.size() - 3].kind, SteeringCall::CrossTrack);
+  EXPECT_NEAR(calls[calls.size() - 3].value, trencher->BodyCrossTrack(), 1e-12);
+  EXPECT_EQ(calls[calls.size() - 2].kind, SteeringCall::CrossTrack);
+  EXPECT_NEAR(calls[calls.size() - 2].value, trencher->FrontCrossTrack(), 1e-12);
+  EXPECT_EQ(calls.back().kind, SteeringCall::Send);
+
+  // The control data: the controller got the plane's height above the wheel's contact.
+  CGeoPoint contact;
+  trencher->Attachment()->GetContactPoint(contact);
+  ASSERT_TRUE(contact.Ok3DGrid());
+  const std::vector<Send> elevations = controller.Sends(Send::Elevation);
+  ASSERT_FALSE(elevations.empty());
+  EXPECT_NEAR(elevations.back().value, PlaneAt(contact.Northing(), contact.Easting()) - contact.Elevation(), 1e-9);
+
+  // The as-built shapes: the attachment's two edges its width apart, then the four track edges
+  // below the pivot at the tracks' ends.
+  std::vector<WORD> shapes;
+  std::vector<CGeoPoint> points;
+  ASSERT_TRUE(trencher->GetAsBuiltShapes(shapes, points, false, true));
+  EXPECT_EQ(shapes, (std::vector<WORD>{160, 0, 36}));
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_NEAR(CGeoLine(points[0], points[1]).GridSlopeDistance(), 0.6, 1e-9);
+  const double z = -(2.0 + 1.4), trackLength = 3.0;
+  const C2Track::Leg left = tracks.LeftLeg(), rightLeg = tracks.RightLeg();
+  auto edge = [&](double x, double y) {
+    CGeoPoint p(x, y, z);
+    p.GridTransform(body);
+    return p;
+  };
+  std::vector<CGeoPoint> edges = {edge(trackLength / 2 + left.ahead, left.right),
+                                        edge(trackLength / 2 + rightLeg.ahead, rightLeg.right),
+                                        edge(left.ahead - trackLength / 2, left.right),
+                                        edge(rightLeg.ahead - trackLength / 2, rightLeg.right)};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(points[2 + i].Northing(), edges[i].Northing(), 1e-9);
+    EXPECT_NEAR(points[2 + i].Easting(), edges[i].Easting(), 1e-9);
+    EXPECT_NEAR(points[2 + i].Elevation(), edges[i].Elevation(), 1e-9);
+  }
+
+  // The site record: the last pass's position.
+  const auto sent = records.Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().easting, position.Easting());
+  EXPECT_EQ(sent.back().northing, position.Northing());
+
+  // The plan: the body's fill within its outline's box through the body frame, red when its
+  // attitude cannot be trusted.
+  drawtest::PlanView view;
+  view.north0 = position.Northing();
+  view.east0 = position.Easting();
+  view.scale = 40.0;
+  view.x0 = 350;
+  view.y0 = 350;
+  drawtest::Canvas canvas(700, 700, kBackground);
+  trencher->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  EXPECT_EQ(trencher->BodyOrientationInvalid(), run.bodyRed);
+  const COLORREF bodyColour = run.bodyRed ? kRed : trencher->GetBodyColor();
+  const drawtest::Box outline = drawtest::MappedBox(view, trencher->OutlinePoints(CTrencher::kBodyPlan), &body);
+  const drawtest::Box filled = canvas.BoxOf(bodyColour);
+  ASSERT_FALSE(filled.Empty());
+  EXPECT_GE(filled.left, outline.left - 1);
+  EXPECT_LE(filled.right, outline.right + 1);
+  EXPECT_GE(filled.top, outline.top - 1);
+  EXPECT_LE(filled.bottom, outline.bottom + 1);
+  EXPECT_EQ(canvas.Count(kRed) == 0, !run.bodyRed);
+
+  // The office: the file the trencher publishes is a host object that gives a virtual trencher,
+  // which the last record draws where the trencher is.
+  CXMLMachineFile published;
+  published.NewDocument();
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  published.CreateHeader(header);
+  trencher->BuildXML(published);
+  const std::string hostObject = FileText(published);
+  testsupport::LeaveFuzzSeed("hostobject", std::string("trencher-") + run.what + "-published.mx3", hostObject);
+  std::unique_ptr<CVirtualMachine> office(host_object::MachineFromBytes(hostObject));
+  ASSERT_NE(office, nullptr);
+  ASSERT_NE(dynamic_cast<CTrencher*>(office->Machine()), nullptr);
+  office->UpdateFromVeskMachineData(sent.back());
+  drawtest::Canvas officeCanvas(700, 700, kBackground);
+  office->DrawPlanToDC(officeCanvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const drawtest::Box officeBody = officeCanvas.BoxOf(office->GetBodyColor());
+  // The office's trencher has the site's outline; with one receiver it stands where the site's
+  // does, the record's position being the main antenna's and the body drawn about the pivot the
+  // chain gives. (A record carries no body receiver to pose a body-and-boom trencher's body by.)
+  ASSERT_FALSE(officeBody.Empty());
+  EXPECT_NEAR(officeBody.right - officeBody.left, filled.right - filled.left, 1);
+  EXPECT_NEAR(officeBody.bottom - officeBody.top, filled.bottom - filled.top, 1);
+  if (run.oneReceiver) {
+    EXPECT_NEAR(officeBody.left, filled.left, 1);
+    EXPECT_NEAR(officeBody.top, filled.top, 1);
+  }
+
+  trencher->Tracks()->SetControlInterface(nullptr);
+  trencher->Attachment()->SetControlInterface(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TrencherEndToEnd,
+                         ::testing::Values(RunLayout{"body", L"Body", true, true, false},
+                                           RunLayout{"bodyoffline", L"Body", false, true, true},
+                                           RunLayout{"bodyandboom", L"Body and Boom", true, false, false},
+                                           RunLayout{"bodyandboomoffline", L"Body and Boom", false, false, false}),
+                         [](const ::testing::TestParamInfo<RunLayout>& info) { return std::string(info.param.what); });
+
+} // namespace trencher_end_to_end_test
