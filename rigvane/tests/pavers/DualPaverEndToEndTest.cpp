@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -197,8 +198,19 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
   }
   // The front (0x519) and rear (0x518) curvature frames carry the straight's limit, -32767,
   // low byte first.
-  int curvatureFrames = 0;
+  // The last design elevation frame (0x720) carries the design under the screed's middle in
+  // whole millimetres, a signed 32-bit field low byte first.
+  int curvatureFrames = 0, designFrames = 0;
+  std::int32_t designMm = 0;
   for (const tagCAN_PACKET& frame : bus.Drain()) {
+    if ((frame.id & 0xFFF) == 0x720) {
+      ++designFrames;
+      designMm = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.data[0]) |
+                                           (static_cast<std::uint32_t>(frame.data[1]) << 8) |
+                                           (static_cast<std::uint32_t>(frame.data[2]) << 16) |
+                                           (static_cast<std::uint32_t>(frame.data[3]) << 24));
+      continue;
+    }
     if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
       continue;
     ++curvatureFrames;
@@ -206,6 +218,8 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
     EXPECT_EQ(frame.data[5], 0x80);
   }
   EXPECT_GE(curvatureFrames, 2);
+  EXPECT_GE(designFrames, 1);
+  EXPECT_EQ(designMm, static_cast<std::int32_t>(std::lround(DesignAt(kNorth, steeringtest::kE0) * 1000.0)));
 }
 
 TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthEastOfTheLeft)
