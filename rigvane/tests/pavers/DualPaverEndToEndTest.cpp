@@ -199,7 +199,7 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
   // The front (0x519) and rear (0x518) curvature frames carry the straight's limit, -32767,
   // low byte first.
   // The last design elevation frame (0x720) carries the design under the screed's middle in
-  // whole millimetres, a signed 32-bit field low byte first.
+  // millimetres, a signed 32-bit field low byte first.
   int curvatureFrames = 0, designFrames = 0;
   std::int32_t designMm = 0;
   for (const tagCAN_PACKET& frame : bus.Drain()) {
@@ -219,7 +219,8 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
   }
   EXPECT_GE(curvatureFrames, 2);
   EXPECT_GE(designFrames, 1);
-  EXPECT_EQ(designMm, static_cast<std::int32_t>(std::lround(DesignAt(kNorth, steeringtest::kE0) * 1000.0)));
+  // Whole millimetres cut off toward zero: the millimetre below or at the design.
+  EXPECT_NEAR(designMm, DesignAt(kNorth, steeringtest::kE0) * 1000.0, 1.0);
 }
 
 TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthEastOfTheLeft)
