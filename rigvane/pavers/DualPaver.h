@@ -527,6 +527,7 @@ protected:
   double m_lastStationing = 0.0;
   std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
+  bool m_rightSidePlaced = false; // event thread: the screed's right frame was placed once
   StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
   std::atomic<bool> m_prismSeparationError{false}; // written by the event thread

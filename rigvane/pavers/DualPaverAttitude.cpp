@@ -68,6 +68,23 @@ void CDualPaver::CalcMainCrossSlope(CGeoPoint& point)
   const bool twin = m_primarySensor->TwinSensors();
   if (valid1 || SimulatorActive()) {
     m_screed->UpdateTrans(point, primaryName, m_mainSlope, m_crossSlope, twin, Bearing(), SectionViewMainSlope());
+    // Until a right-side pass has placed it, the right side's frame is the screed's unplaced one,
+    // and the control data worked out next would give it the design's whole elevation as its
+    // error, which the first right-side pass then sends. It is placed here instead: at the right
+    // receiver's position when it has one, else the screed's width east of the left side.
+    if (!m_rightSidePlaced && m_sensorMount == SMP_DUAL_SENSORS && !m_secondarySensor->IsHeadingOnly()) {
+      if (valid2) {
+        CGeoPoint secondary;
+        m_secondarySensor->GetPosition(secondary);
+        m_screed->UpdateTrans(secondary, m_secondarySensor->Name(), m_mainSlope, m_crossSlope, false, Bearing(),
+                              SectionViewMainSlope());
+        m_rightSidePlaced = true;
+      } else if (valid1) {
+        CGeoPoint primary;
+        m_primarySensor->GetPosition(primary);
+        PlaceRightFromPoint(primary);
+      }
+    }
   } else if (valid2) {
     // Only the right side is known: the left one stands the screed width west of it.
     CGeoPoint p;

@@ -77,6 +77,7 @@ void CDualPaver::PlaceRightFromPoint(CGeoPoint point)
     return;
   point.SetGrid(point.Northing(), point.Easting() + m_screed->Width(), point.Elevation());
   m_screed->UpdateTrans(point, m_secondarySensor->Name(), m_mainSlope, m_crossSlope, false, 0.0, 0.0);
+  m_rightSidePlaced = true;
 }
 
 void CDualPaver::EventOccurred(HANDLE event)
@@ -116,6 +117,7 @@ void CDualPaver::EventOccurred(HANDLE event)
   CalcHeading(0.0);
   m_screed->UpdateTrans(secondary, m_secondarySensor->Name(), m_mainSlope, m_crossSlope, false, Bearing(),
                         SectionViewMainSlope());
+  m_rightSidePlaced = true;
   if (!primaryValid) {
     CGeoPoint left;
     if (m_screed->LeftEdge(left, true, false))

@@ -190,6 +190,33 @@ TEST(DualPaverRadiusSteering, TheSteeringStepDrivesTheInserter)
   EXPECT_NEAR(s.paver().DistanceToNextInsert(), 2e-308, 0.0);
 }
 
+// The bars reach the machine controller's end of the CAN emulator's link: one insert-bars frame
+// (0x18FF4308) for each bar passed, its code in the first byte, in the order passed.
+TEST(DualPaverRadiusSteering, TheInsertBarFramesGoOutOnTheEmulatorsLink)
+{
+  // The controller's clock (it outlives the controller) runs on a second between steps (a paver
+  // takes far longer between bars): its frame rate limits hold nothing back.
+  PaverClock clock;
+  SteeringPaver s(steeringtest::StraightRoad());
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  s.gplus->UsePortBase(bus.PortBase());
+  s.gplus->SetClock(clock);
+  ASSERT_TRUE(s.gplus->OpenComms());
+  s.paver().SetInsertPoints({{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}});
+  for (double station : {25.0, 26.0, 31.0, 32.0, 41.0}) {
+    clock.tick += 1000;
+    s.SteerAt(steeringtest::OnLead(station, -1.5));
+  }
+  std::vector<int> codes;
+  for (const tagCAN_PACKET& frame : bus.Drain())
+    if ((frame.id & 0x1FFFFFFF) == 0x18FF4308)
+      codes.push_back(frame.data[0]);
+  s.gplus->CloseComms();
+  EXPECT_EQ(s.gplus->bars_, (std::vector<int>{3, 4}));
+  EXPECT_EQ(codes, (std::vector<int>{3, 4}));
+}
+
 TEST(DualPaverRadiusSteering, WithoutARoadTheSteeringStops)
 {
   SteeringPaver s(nullptr);

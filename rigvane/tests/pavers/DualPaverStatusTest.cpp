@@ -3,6 +3,8 @@
 // stations.
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
+#include "dovrel/elevation2d/2DElevationSensor.h"
+#include "dovrel/implement/2DElevationControlInterface.h"
 #include "dovrel/mc/LPS.h"
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "pemrin/QuantityUnits.h"
@@ -233,6 +235,47 @@ TEST(DualPaverStatus, StatusTexts)
   EXPECT_TRUE(texts.designSlope.IsEmpty());
   EXPECT_TRUE(texts.leftThickness.IsEmpty());
   EXPECT_TRUE(texts.insertDistance.IsEmpty());
+}
+
+// With thickness control (the thickness sensor input) each side's text is its 2D sensor's
+// thickness offset; without it both are unknown, whatever the 2D sensors hold.
+TEST(DualPaverStatus, ThicknessTextsAreTheSides2DSensorsOffsets)
+{
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  ASSERT_NE(units, nullptr);
+  wchar_t buffer[65];
+  const auto vertical = [&](double value) {
+    return CString(units->FormatVDistance(value, units->VDistPrecision(), buffer, 65));
+  };
+  for (const wchar_t* input : {L"Quolvern", L"GPS"}) {
+    SCOPED_TRACE(CStringA(input).GetString());
+    PaverFileSpec spec;
+    spec.sensorInput = input;
+    spec.controlType = L"Wirtgen";
+    spec.hasPaver = true;
+    spec.paver.Source2D = L"Wirtgen";
+    auto made = MakePaverFromFile(spec);
+    TestPaver& paver = *made.paver;
+    ASSERT_NE(paver.ElevationControl2D(), nullptr);
+    C2DElevationSensor* left = paver.ElevationControl2D()->GetElevationSensor(SMP_IMPLEMENT_LEFT);
+    C2DElevationSensor* right = paver.ElevationControl2D()->GetElevationSensor(SMP_IMPLEMENT_RIGHT);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    left->SetThicknessOffsetDirect(0.012);
+    right->SetThicknessOffsetDirect(-0.034);
+    paver.DoMachineTextUpdate(false);
+    const CDualPaver::StatusTexts texts = paver.PaverTexts();
+    const bool thickness = CString(input) == L"Quolvern";
+    ASSERT_EQ(paver.CanDoThicknessControl(), thickness);
+    if (thickness) {
+      EXPECT_EQ(texts.leftThickness, vertical(left->ThicknessOffset()));
+      EXPECT_EQ(texts.rightThickness, vertical(right->ThicknessOffset()));
+      EXPECT_NE(texts.leftThickness, texts.rightThickness);
+    } else {
+      EXPECT_EQ(texts.leftThickness, CString(L" ?"));
+      EXPECT_EQ(texts.rightThickness, CString(L" ?"));
+    }
+  }
 }
 
 } // namespace

@@ -32,10 +32,12 @@ namespace papertest {}
 
 namespace pavertest {
 
-// A receiver record of the file (name, link kind).
+// A receiver record of the file (name, link kind; a serial cable on COM<comPort> at 115200 baud
+// when comPort is given).
 struct ReceiverRecord {
   CString name;
   CString connection = L"Undefined";
+  int comPort = 0;
 };
 
 // A total-station record of the file.
@@ -88,6 +90,13 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
     record.Type = L"GPS";
     record.MountedOn = receiver.name;
     record.Comms.ConnectionType = receiver.connection;
+    if (receiver.comPort > 0) {
+      record.Comms.ConnectionType = L"Serial Cable";
+      record.Comms.ComPortNum = static_cast<BYTE>(receiver.comPort);
+      record.Comms.BaudRate = {};
+      record.Comms.BaudRate[0] = 115200;
+      record.Comms.BaudRateIndex = 0;
+    }
     file->CreateRecord(record);
   }
   for (const StationRecord& station : spec.stations) {
@@ -256,7 +265,8 @@ public:
   double steerRadius = 2e-308;
 };
 
-// The curvature, stationing, design elevation, bar and stop sends of the Gomaco G+ controller,
+// The curvature, stationing, design elevation, side elevation and cross slope, bar and stop sends
+// of the Gomaco G+ controller,
 // kept in order (the frames still go out as the controller makes them).
 class RecordingGPlus : public CGomacoGPlus {
 public:
@@ -303,6 +313,19 @@ public:
     ++elevationStops;
     CGomacoGPlus::SendElevationStopPacket();
   }
+  void SetImplementElevation(ImplementControlPosition position, double error, bool flag) override
+  {
+    elevations.emplace_back(position, error);
+    CGomacoGPlus::SetImplementElevation(position, error, flag);
+    ++(position == 1 ? rightElevationSends : leftElevationSends); // last, as curvatureSends
+  }
+  std::atomic<int> leftElevationSends{0}, rightElevationSends{0};
+  void SetImplementCrossSlope(ImplementControlPosition position, double angle, bool flag) override
+  {
+    crossSlopes.emplace_back(position, angle);
+    CGomacoGPlus::SetImplementCrossSlope(position, angle, flag);
+  }
+  std::vector<std::pair<int, double>> elevations, crossSlopes; // (side, value)
   int elevationStops = 0;
   std::vector<Curvature> curvatures;
   std::vector<std::pair<int, double>> stations;
