@@ -376,7 +376,10 @@ public:
 
 protected:
   // The right side's screed frame placed at `point` moved east by the screed width.
-  void PlaceRightFromPoint(CGeoPoint point);
+  // Places the screed's right side the screed's width east of the point; `measured` says the
+  // point is a sensor's position (a stand-in point, such as the site's default, leaves the right
+  // side counted as not yet placed, so the next left-side pass places it from a fix).
+  void PlaceRightFromPoint(CGeoPoint point, bool measured = true);
   // The current surface's default position, or (0, 0, 0) without one.
   CGeoPoint DefaultSitePoint();
   // The averaging over n samples `step` apart along the bearing, centred on `point` (which ends

@@ -71,13 +71,14 @@ CPositionSensor* CDualPaver::PrimarySensor()
 
 // ---- The right-side event ----
 
-void CDualPaver::PlaceRightFromPoint(CGeoPoint point)
+void CDualPaver::PlaceRightFromPoint(CGeoPoint point, bool measured)
 {
   if (!m_screed)
     return;
   point.SetGrid(point.Northing(), point.Easting() + m_screed->Width(), point.Elevation());
   m_screed->UpdateTrans(point, m_secondarySensor->Name(), m_mainSlope, m_crossSlope, false, 0.0, 0.0);
-  m_rightSidePlaced = true;
+  if (measured)
+    m_rightSidePlaced = true;
 }
 
 void CDualPaver::EventOccurred(HANDLE event)
@@ -99,7 +100,7 @@ void CDualPaver::EventOccurred(HANDLE event)
       m_primarySensor->GetPosition(primary);
       PlaceRightFromPoint(primary);
     } else {
-      PlaceRightFromPoint(DefaultSitePoint());
+      PlaceRightFromPoint(DefaultSitePoint(), false);
       if (wirtgenSP)
         CalcSteeringWirtgenSP();
     }

@@ -23,7 +23,9 @@
 #include <optional>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the file shares a compilation batch with other tests whose anonymous
+// namespaces hold constants of the same names.
+namespace dual_paver_end_to_end {
 
 using namespace pavertest;
 using simtest::ScopedLocalization;
@@ -256,4 +258,4 @@ TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthE
   Stop();
 }
 
-} // namespace
+} // namespace dual_paver_end_to_end

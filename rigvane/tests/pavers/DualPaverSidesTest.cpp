@@ -126,6 +126,32 @@ TEST(DualPaverSides, CutFillOfEachSide)
   }
 }
 
+// Before either receiver has a fix, a right-side pass stands the right side at the site's
+// default point; that is no placement: the first left-side pass with a fix places the right side
+// from it, else the right side's control data are worked out against the default point (the
+// design's whole elevation as its error).
+TEST(DualPaverSides, ARightSideStoodAtTheDefaultPointIsPlacedByTheFirstLeftFix)
+{
+  MadePaver made = PlacedPaver(13007, false, false);
+  TestPaver& paver = *made.paver;
+  paver.recording->Clear();
+  paver.EventOccurred(paver.RightPositionEvent());
+  const double width = paver.Screed()->Width();
+  ASSERT_FALSE(paver.recording->Calls().empty());
+  paver.fixedPrimary->valid = true;
+  paver.recording->Clear();
+  CGeoPoint left(1000.0, 2000.0, 50.0);
+  paver.CalcMainCrossSlope(left);
+  bool rightPlaced = false;
+  for (const ScreedCall& call : paver.recording->Calls())
+    if (call.what == "trans" && call.name == paver.Secondary()->Name()) {
+      rightPlaced = true;
+      EXPECT_DOUBLE_EQ(call.east, 2000.0 + width);
+      EXPECT_DOUBLE_EQ(call.elevation, 50.0);
+    }
+  EXPECT_TRUE(rightPlaced) << "the left fix places the right side";
+}
+
 TEST(DualPaverSides, RightGradeOffsetAndBumpAreTheSecondarySensorsOnARight3DElevation)
 {
   MadePaver made = PlacedPaver(13007, true, true);
