@@ -173,6 +173,12 @@ TEST_F(CompactorSetupOnX, ANewRollerOnTheHubIsReadBackWithThePagesChoices)
   EXPECT_EQ(header.CurrentPositionInput, CString(L"Dostrel"));
   EXPECT_EQ(header.CurrentSensorInput, CString(L"Vendrak"));
 
+  // The hub's address the options page gave the new file (the control box's): the run's loopback,
+  // never an address off the machine.
+  XMLVendrak hub;
+  ASSERT_TRUE(file.ExtractRecord(hub, 0)) << "the file names no sensor hub";
+  EXPECT_EQ(hub.IpAddr, CString(xvfbprogram::MachineNetworkOnLoopback::kHost));
+
   XMLAsphaltCompactor expected = defaults;
   XMLAsphaltCompactorQuantity& stiffness = expected.quantities[ACQ_STIFFNESS];
   stiffness.lowerBoundEnabled = !stiffness.lowerBoundEnabled;
@@ -195,8 +201,7 @@ TEST_F(CompactorSetupOnX, ANewRollerOnTheHubIsReadBackWithThePagesChoices)
   auto* roller = dynamic_cast<CAsphaltCompactor*>(machine.get());
   ASSERT_NE(roller, nullptr) << "the factory made no compacting roller of the file";
   EXPECT_EQ(roller->CompactorRecord(), written);
-  EXPECT_EQ(roller->SensorHubRecord().IpAddr, CString(xvfbprogram::MachineNetworkOnLoopback::kHost))
-      << "the new roller's hub is not the run's loopback address";
+  EXPECT_EQ(roller->SensorHubRecord(), hub) << "the roller does not take the file's hub";
   EXPECT_NE(roller->CompactionSensor(), nullptr) << "the hub input gave the roller no compaction sensor";
   machine.reset();
   CMachineFactory::DestroyInstance();
