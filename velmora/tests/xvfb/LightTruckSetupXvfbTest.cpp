@@ -8,15 +8,13 @@
 #include "dovrel/gnss/GPS.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
-#include "platform/base/Registry.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "velmora/tests/xvfb/MachineWizardOnX.h"
+#include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,34 +27,14 @@ using namespace std::chrono_literals;
 // 1.95 US survey feet in metres.
 constexpr double kTypedAbove = 1.95 * 1200.0 / 3937.0;
 
-class LightTruckSetupOnX : public xvfbprogram::MachineWizardOnX {
-protected:
-  // The run's registry names the control box on loopback (the registry file the program reads).
-  void ControlBoxOnLoopback()
-  {
-    ::setenv("VELMORA_REGISTRY_FILE", (m_work / "registry.dat").c_str(), 1);
-    platform::RegistryReloadForTest();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\RuntimeClient", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t host[] = L"127.0.0.1";
-    RegSetValueExW(key, L"RuntimeHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(host), sizeof host);
-    RegCloseKey(key);
-  }
-  void TearDown() override
-  {
-    MachineWizardOnX::TearDown();
-    ::unsetenv("VELMORA_REGISTRY_FILE");
-    platform::RegistryReloadForTest();
-  }
-};
+// The run's control box is on loopback.
+class LightTruckSetupOnX : public xvfbprogram::MachineWizardOnLoopback {};
 
 } // namespace
 
 TEST_F(LightTruckSetupOnX, ANewLightTruckWithATypedBumperHeightIsReadBackAsALightTruck)
 {
-  ControlBoxOnLoopback();
+  NetworkOnLoopback();
   if (HasFatalFailure())
     return;
   int steps = -1;
@@ -85,7 +63,8 @@ TEST_F(LightTruckSetupOnX, ANewLightTruckWithATypedBumperHeightIsReadBackAsALigh
   for (int i = 0; i < steps; ++i)
     walk += " Down";
   Keys(walk);
-  const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
+  const xgrab::Picture chosen =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
   ASSERT_GT(chosen.width, 0) << "the type list did not move";
   Shot("type-chosen");
 
