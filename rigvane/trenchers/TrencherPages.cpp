@@ -11,6 +11,7 @@
 #include "rigvane/trenchers/TrencherModels.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesHeights.h"
 #include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <initializer_list>
@@ -98,14 +99,9 @@ std::vector<bool> OfferedPages(const std::vector<SettingIds>& pageIds, SettingId
   return offered;
 }
 
-bool PageIsBuilt(PageKind kind)
+bool PageIsBuilt(PageKind)
 {
-  switch (kind) {
-  case PageKind::AntennaHeights:
-    return false;
-  default:
-    return true;
-  }
+  return true;
 }
 
 const wchar_t* PageKindName(PageKind kind)
@@ -181,6 +177,16 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoin
   case PageKind::Boom: {
     auto* page = new CTrencherDlg();
     page->m_mountPoint = mountPoint;
+    return page;
+  }
+  case PageKind::AntennaHeights: {
+    auto* page = new CTrencherGPSAntennaHeights();
+    page->m_hideBodySelector = plan.hideOrientationSelectors;
+    page->m_hideBoomSelector = plan.hideOrientationSelectors;
+    page->m_cuttingWheel = plan.cuttingWheel;
+    page->m_sensorId = sensor;
+    page->m_mountPoint = mountPoint;
+    page->m_totalStation = sensorType == CTotalStation::StaticIdentifier();
     return page;
   }
   case PageKind::AntennaMounts: {

@@ -15,6 +15,7 @@
 #include "rigvane/trenchers/TrencherModels.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesHeights.h"
 #include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <gtest/gtest.h>
@@ -273,11 +274,19 @@ TEST_F(TrencherSetupPagesTest, BodyAndBoomReceiversGetTheirOwnPrecisionsAndComms
 {
   const CString gnss = CGPS::StaticIdentifier();
   const MadePages made = Make(gnss, SMP_BODY_AND_BOOM);
-  ASSERT_EQ(made.owned.size(), 8u);
+  ASSERT_EQ(made.owned.size(), 9u);
   EXPECT_NE(dynamic_cast<CTrencherDimensionsDlg*>(made.owned[0].get()), nullptr) << "the dimensions page first";
   const auto* boom = dynamic_cast<CTrencherDlg*>(made.owned[1].get());
   ASSERT_NE(boom, nullptr) << "the boom page second";
   EXPECT_EQ(boom->m_mountPoint, SMP_BODY_AND_BOOM);
+  const auto* heights = dynamic_cast<CTrencherGPSAntennaHeights*>(made.owned[2].get());
+  ASSERT_NE(heights, nullptr) << "the antenna heights page third";
+  EXPECT_EQ(heights->m_mountPoint, SMP_BODY_AND_BOOM);
+  EXPECT_EQ(heights->m_sensorId, IdentifierFromSensorMountPoint(SMP_BODY_AND_BOOM));
+  EXPECT_FALSE(heights->m_totalStation);
+  EXPECT_FALSE(heights->m_cuttingWheel);
+  EXPECT_FALSE(heights->m_hideBodySelector) << "the wizard's sensor input has sensors";
+  EXPECT_FALSE(heights->m_hideBoomSelector);
   const auto mounts = made.Of<CTrencherGPSAntennaMounts>();
   ASSERT_EQ(mounts.size(), 1u);
   EXPECT_EQ(mounts[0]->m_mountPoint, SMP_BODY_AND_BOOM);
@@ -317,7 +326,7 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
   CRigvanePage::m_positionInput = L"Vendrak";
   CMachineOptionsDlg options(CMachineOptionsDlg::kGenericTemplate);
   const MadePages made = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
-  EXPECT_EQ(made.owned.size(), 5u);
+  EXPECT_EQ(made.owned.size(), 6u);
   EXPECT_EQ(made.Of<CGPSCommsDlg>().size(), 0u);
   EXPECT_EQ(made.Of<CGPSPrecisionsDlg>().size(), 1u);
   EXPECT_EQ(made.Of<CGNSSRadioDlg>().size(), 1u);
@@ -326,8 +335,11 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
 TEST_F(TrencherSetupPagesTest, ATotalStationGetsTheLongRangePageLabelledMainAndAux)
 {
   const MadePages made = Make(CTotalStation::StaticIdentifier(), SMP_BODY);
-  ASSERT_EQ(made.owned.size(), 4u);
+  ASSERT_EQ(made.owned.size(), 5u);
   EXPECT_EQ(made.Of<CTrencherDimensionsDlg>().size(), 1u);
+  const auto heights = made.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(heights.size(), 1u);
+  EXPECT_TRUE(heights[0]->m_totalStation) << "no antenna model for a total station";
   EXPECT_EQ(made.Of<CTrencherGPSAntennaMounts>().size(), 1u);
   EXPECT_EQ(made.Of<CTrencherDlg>().size(), 1u);
   const auto link = made.Of<CLPSCommsLRBtDlg>();
