@@ -9,6 +9,7 @@
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherOptionsDlg.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
 #include "rigvane/trenchers/TrencherPagesHeights.h"
@@ -250,8 +251,11 @@ void CTrencher::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& 
   choices.withOptionsPage = options != nullptr;
   choices.positionInput = CRigvanePage::m_positionInput;
   choices.sensorInput = CRigvanePage::m_sensorInput;
-  // The model and attachment come from the trencher's own options page, which this library does
-  // not have yet: any other options page chooses neither.
+  // The model and attachment come from the trencher's own options page; any other chooses neither.
+  if (const auto* own = dynamic_cast<const CTrencherOptionsDlg*>(options)) {
+    choices.model = own->m_modelName;
+    choices.attachmentType = own->m_attachmentType;
+  }
   const SetupPlan plan = PlanSetupPages(sensorType, mountPoint, choices);
   for (PageKind kind : plan.pages)
     if (CRigvanePage* page = PageIsBuilt(kind) ? MakePage(kind, sensorType, mountPoint, choices, plan) : nullptr)

@@ -4,6 +4,7 @@
 #include "rigvane/trenchers/TrencherPages.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -13,6 +14,7 @@
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherOptionsDlg.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
 #include "rigvane/trenchers/TrencherPagesHeights.h"
@@ -346,4 +348,30 @@ TEST_F(TrencherSetupPagesTest, ATotalStationGetsTheLongRangePageLabelledMainAndA
   ASSERT_EQ(link.size(), 1u);
   EXPECT_TRUE(link[0]->m_mainAux);
   EXPECT_FALSE(link[0]->m_primaryIdle);
+}
+
+TEST_F(TrencherSetupPagesTest, TheTrenchersOwnOptionsPageChoosesTheModelAndAttachment)
+{
+  CTrencherOptionsDlg options;
+  options.m_modelName = Tesmec885RSConfiguration::StaticIdentifier();
+  options.m_attachmentType = CuttingWheel::StaticIdentifier();
+  const MadePages made = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
+  const auto heights = made.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(heights.size(), 1u);
+  EXPECT_TRUE(heights[0]->m_cuttingWheel);
+  EXPECT_TRUE(heights[0]->m_hideBodySelector) << "the model's sensors are its own";
+  EXPECT_TRUE(heights[0]->m_hideBoomSelector);
+
+  options.m_modelName = L"TRS 1475 RH";
+  const MadePages fixed = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
+  EXPECT_TRUE(fixed.Of<CTrencherDimensionsDlg>().empty()) << "the model fixes every dimension";
+  EXPECT_EQ(fixed.Of<CTrencherGPSAntennaHeights>().size(), 1u);
+
+  // Another options page chooses neither.
+  CMachineOptionsDlg other(CMachineOptionsDlg::kGenericTemplate);
+  const MadePages plain = Make(CGPS::StaticIdentifier(), SMP_BODY, &other);
+  const auto plainHeights = plain.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(plainHeights.size(), 1u);
+  EXPECT_FALSE(plainHeights[0]->m_cuttingWheel);
+  EXPECT_FALSE(plainHeights[0]->m_hideBodySelector);
 }
