@@ -9,8 +9,10 @@
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherOptionsDlg.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesHeights.h"
 #include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <initializer_list>
@@ -98,14 +100,9 @@ std::vector<bool> OfferedPages(const std::vector<SettingIds>& pageIds, SettingId
   return offered;
 }
 
-bool PageIsBuilt(PageKind kind)
+bool PageIsBuilt(PageKind)
 {
-  switch (kind) {
-  case PageKind::AntennaHeights:
-    return false;
-  default:
-    return true;
-  }
+  return true;
 }
 
 const wchar_t* PageKindName(PageKind kind)
@@ -183,6 +180,16 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorType, SensorMountPoin
     page->m_mountPoint = mountPoint;
     return page;
   }
+  case PageKind::AntennaHeights: {
+    auto* page = new CTrencherGPSAntennaHeights();
+    page->m_hideBodySelector = plan.hideOrientationSelectors;
+    page->m_hideBoomSelector = plan.hideOrientationSelectors;
+    page->m_cuttingWheel = plan.cuttingWheel;
+    page->m_sensorId = sensor;
+    page->m_mountPoint = mountPoint;
+    page->m_totalStation = sensorType == CTotalStation::StaticIdentifier();
+    return page;
+  }
   case PageKind::AntennaMounts: {
     auto* page = new CTrencherGPSAntennaMounts();
     page->m_attachmentType = choices.attachmentType;
@@ -244,8 +251,11 @@ void CTrencher::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& 
   choices.withOptionsPage = options != nullptr;
   choices.positionInput = CRigvanePage::m_positionInput;
   choices.sensorInput = CRigvanePage::m_sensorInput;
-  // The model and attachment come from the trencher's own options page, which this library does
-  // not have yet: any other options page chooses neither.
+  // The model and attachment come from the trencher's own options page; any other chooses neither.
+  if (const auto* own = dynamic_cast<const CTrencherOptionsDlg*>(options)) {
+    choices.model = own->m_modelName;
+    choices.attachmentType = own->m_attachmentType;
+  }
   const SetupPlan plan = PlanSetupPages(sensorType, mountPoint, choices);
   for (PageKind kind : plan.pages)
     if (CRigvanePage* page = PageIsBuilt(kind) ? MakePage(kind, sensorType, mountPoint, choices, plan) : nullptr)

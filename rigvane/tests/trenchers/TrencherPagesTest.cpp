@@ -4,6 +4,7 @@
 #include "rigvane/trenchers/TrencherPages.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -13,8 +14,10 @@
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 #include "rigvane/trenchers/Trencher.h"
 #include "rigvane/trenchers/TrencherModels.h"
+#include "rigvane/trenchers/TrencherOptionsDlg.h"
 #include "rigvane/trenchers/TrencherPagesBoom.h"
 #include "rigvane/trenchers/TrencherPagesDimensions.h"
+#include "rigvane/trenchers/TrencherPagesHeights.h"
 #include "rigvane/trenchers/TrencherPagesMounts.h"
 
 #include <gtest/gtest.h>
@@ -273,11 +276,19 @@ TEST_F(TrencherSetupPagesTest, BodyAndBoomReceiversGetTheirOwnPrecisionsAndComms
 {
   const CString gnss = CGPS::StaticIdentifier();
   const MadePages made = Make(gnss, SMP_BODY_AND_BOOM);
-  ASSERT_EQ(made.owned.size(), 8u);
+  ASSERT_EQ(made.owned.size(), 9u);
   EXPECT_NE(dynamic_cast<CTrencherDimensionsDlg*>(made.owned[0].get()), nullptr) << "the dimensions page first";
   const auto* boom = dynamic_cast<CTrencherDlg*>(made.owned[1].get());
   ASSERT_NE(boom, nullptr) << "the boom page second";
   EXPECT_EQ(boom->m_mountPoint, SMP_BODY_AND_BOOM);
+  const auto* heights = dynamic_cast<CTrencherGPSAntennaHeights*>(made.owned[2].get());
+  ASSERT_NE(heights, nullptr) << "the antenna heights page third";
+  EXPECT_EQ(heights->m_mountPoint, SMP_BODY_AND_BOOM);
+  EXPECT_EQ(heights->m_sensorId, IdentifierFromSensorMountPoint(SMP_BODY_AND_BOOM));
+  EXPECT_FALSE(heights->m_totalStation);
+  EXPECT_FALSE(heights->m_cuttingWheel);
+  EXPECT_FALSE(heights->m_hideBodySelector) << "the wizard's sensor input has sensors";
+  EXPECT_FALSE(heights->m_hideBoomSelector);
   const auto mounts = made.Of<CTrencherGPSAntennaMounts>();
   ASSERT_EQ(mounts.size(), 1u);
   EXPECT_EQ(mounts[0]->m_mountPoint, SMP_BODY_AND_BOOM);
@@ -317,7 +328,7 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
   CRigvanePage::m_positionInput = L"Vendrak";
   CMachineOptionsDlg options(CMachineOptionsDlg::kGenericTemplate);
   const MadePages made = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
-  EXPECT_EQ(made.owned.size(), 5u);
+  EXPECT_EQ(made.owned.size(), 6u);
   EXPECT_EQ(made.Of<CGPSCommsDlg>().size(), 0u);
   EXPECT_EQ(made.Of<CGPSPrecisionsDlg>().size(), 1u);
   EXPECT_EQ(made.Of<CGNSSRadioDlg>().size(), 1u);
@@ -326,12 +337,41 @@ TEST_F(TrencherSetupPagesTest, AnOptionsPageWithAHubInputLeavesOutTheCommsPages)
 TEST_F(TrencherSetupPagesTest, ATotalStationGetsTheLongRangePageLabelledMainAndAux)
 {
   const MadePages made = Make(CTotalStation::StaticIdentifier(), SMP_BODY);
-  ASSERT_EQ(made.owned.size(), 4u);
+  ASSERT_EQ(made.owned.size(), 5u);
   EXPECT_EQ(made.Of<CTrencherDimensionsDlg>().size(), 1u);
+  const auto heights = made.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(heights.size(), 1u);
+  EXPECT_TRUE(heights[0]->m_totalStation) << "no antenna model for a total station";
   EXPECT_EQ(made.Of<CTrencherGPSAntennaMounts>().size(), 1u);
   EXPECT_EQ(made.Of<CTrencherDlg>().size(), 1u);
   const auto link = made.Of<CLPSCommsLRBtDlg>();
   ASSERT_EQ(link.size(), 1u);
   EXPECT_TRUE(link[0]->m_mainAux);
   EXPECT_FALSE(link[0]->m_primaryIdle);
+}
+
+TEST_F(TrencherSetupPagesTest, TheTrenchersOwnOptionsPageChoosesTheModelAndAttachment)
+{
+  CTrencherOptionsDlg options;
+  options.m_modelName = Tesmec885RSConfiguration::StaticIdentifier();
+  options.m_attachmentType = CuttingWheel::StaticIdentifier();
+  const MadePages made = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
+  const auto heights = made.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(heights.size(), 1u);
+  EXPECT_TRUE(heights[0]->m_cuttingWheel);
+  EXPECT_TRUE(heights[0]->m_hideBodySelector) << "the model's sensors are its own";
+  EXPECT_TRUE(heights[0]->m_hideBoomSelector);
+
+  options.m_modelName = L"TRS 1475 RH";
+  const MadePages fixed = Make(CGPS::StaticIdentifier(), SMP_BODY, &options);
+  EXPECT_TRUE(fixed.Of<CTrencherDimensionsDlg>().empty()) << "the model fixes every dimension";
+  EXPECT_EQ(fixed.Of<CTrencherGPSAntennaHeights>().size(), 1u);
+
+  // Another options page chooses neither.
+  CMachineOptionsDlg other(CMachineOptionsDlg::kGenericTemplate);
+  const MadePages plain = Make(CGPS::StaticIdentifier(), SMP_BODY, &other);
+  const auto plainHeights = plain.Of<CTrencherGPSAntennaHeights>();
+  ASSERT_EQ(plainHeights.size(), 1u);
+  EXPECT_FALSE(plainHeights[0]->m_cuttingWheel);
+  EXPECT_FALSE(plainHeights[0]->m_hideBodySelector);
 }
