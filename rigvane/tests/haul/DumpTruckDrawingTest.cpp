@@ -68,7 +68,7 @@ struct Extent {
   }
 };
 
-// The antenna the Part's example places: 1.5 m behind and 1.0 m left of the front right corner,
+// An antenna placed 1.5 m behind and 1.0 m left of the front right corner,
 // 3.0 m up.
 void PlaceAntenna(CDumpTruck& truck)
 {
