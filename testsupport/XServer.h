@@ -59,8 +59,8 @@ public:
   // Focuses the X window `window` (an id a search found), puts the pointer on its corner (5, 5),
   // where it hovers over nothing the keys open, and presses `keys` (keysym names, chords) with
   // `delay` milliseconds between them (the server queues them for the program in order, so the
-  // gap only spaces them out). Nothing waits for a pointer that is already there.
-  bool KeysInto(const std::string& window, const std::string& keys, int delay = 20) const;
+  // gap only spaces them out and is kept short). Nothing waits for a pointer that is already there.
+  bool KeysInto(const std::string& window, const std::string& keys, int delay = 5) const;
 
 private:
   std::unique_ptr<ChildProcess> m_server;

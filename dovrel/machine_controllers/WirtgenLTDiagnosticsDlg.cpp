@@ -17,7 +17,7 @@ CWirtgenLTDiagnosticsDlg::CWirtgenLTDiagnosticsDlg(CWirtgenLT* controller, VU21G
 BOOL CWirtgenLTDiagnosticsDlg::OnInitDialog()
 {
   VU21TabDialog::OnInitDialog();
-  SetTimer(kTimer, kTimerPeriodMs, nullptr);
+  SetTimer(kTimer, s_timerPeriodMs, nullptr);
   UpdateData(FALSE);
   return TRUE;
 }

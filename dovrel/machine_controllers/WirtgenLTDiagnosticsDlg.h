@@ -13,6 +13,9 @@ public:
   static constexpr UINT IDD = 15126;
   static constexpr UINT_PTR kTimer = 70;
   static constexpr UINT kTimerPeriodMs = 100;
+  // The period the page's timer is set to when the page opens: a test sets it far beyond its own
+  // run and sends the timer's message itself, so no refresh comes between its steps.
+  static inline UINT s_timerPeriodMs = kTimerPeriodMs;
   static constexpr UINT kLeftFirst = 15643;  // bytes 0-6 of the left elevation frame
   static constexpr UINT kRightFirst = 15760; // bytes 0-6 of the right elevation frame
   static constexpr UINT kSlopeFirst = 16430; // bytes 0-2 of the last slope frame

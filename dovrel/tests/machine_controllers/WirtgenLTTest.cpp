@@ -394,6 +394,13 @@ protected:
 TEST_F(WirtgenLTPageTest, PageShowsFramesErrorWordsAndCounts)
 {
   using Page = CWirtgenLTDiagnosticsDlg;
+  // The page refreshes when the test sends its timer message, never on the real timer while the
+  // test pumps (a loaded run may pump past a whole period).
+  struct Period {
+    UINT was = Page::s_timerPeriodMs;
+    Period() { Page::s_timerPeriodMs = 3'600'000; }
+    ~Period() { Page::s_timerPeriodMs = was; }
+  } handDriven;
   TestLT lt(file_, clock_);
   dlgtest::CSampleDlg* host = Open(15006);
   std::vector<VU21TabDialog*> pages;

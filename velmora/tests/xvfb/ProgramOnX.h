@@ -40,8 +40,13 @@ inline void WritePpm(const xgrab::Picture& p, const std::filesystem::path& file)
 
 class ProgramOnX : public ::testing::Test {
 protected:
-  // How often the screen and the files are looked at again while waiting for them.
-  static constexpr std::chrono::milliseconds kLook{100};
+  // How often a window, a caption, a file or a log is looked at again while waiting for it: it
+  // is seen a few milliseconds after it holds.
+  static constexpr std::chrono::milliseconds kLook{5};
+  // The gap between two grabs of the screen that must agree for it to count as settled: a program
+  // between two steps of its drawing (a page that turns once a reply comes) shows a picture that
+  // changes within this gap.
+  static constexpr std::chrono::milliseconds kScreenLook{100};
 
   void SetUp() override
   {
@@ -141,7 +146,7 @@ protected:
           last = std::move(now);
           return settled.width > 0;
         },
-        timeout, kLook);
+        timeout, kScreenLook);
     return settled;
   }
   xgrab::Picture Settled()
@@ -169,7 +174,7 @@ protected:
           last = std::move(now);
           return steady.width > 0;
         },
-        timeout, kLook);
+        timeout, kScreenLook);
     return steady;
   }
   static size_t Difference(const xgrab::Picture& a, const xgrab::Picture& b)

@@ -127,7 +127,7 @@ protected:
   template <class Holds>
   bool WaitForLog(Holds holds, std::chrono::milliseconds timeout = std::chrono::milliseconds(60000))
   {
-    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, std::chrono::milliseconds(20));
+    return testsupport::WaitFor([&] { return holds(Log()); }, timeout, kLook);
   }
 
   vesk_test::SiteServer m_server;

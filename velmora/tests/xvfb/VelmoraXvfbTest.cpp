@@ -206,7 +206,7 @@ protected:
           windows = ProgramWindows();
           return windows.size() >= count;
         },
-        timeout, kGrabPause);
+        timeout, kLook);
     if (ended)
       ADD_FAILURE() << "the program ended with status " << run.Status() << " before its window appeared";
     return !ended && windows.size() >= count ? windows : std::vector<std::string>();
@@ -376,8 +376,11 @@ protected:
     return exitCode;
   }
 
-  // The pause between two looks at the X server.
+  // The gap between two grabs of the screen that must agree for it to count as settled.
   static constexpr std::chrono::milliseconds kGrabPause{100};
+  // How often windows and files are looked at again while waiting for them: seen a few
+  // milliseconds after they are there.
+  static constexpr std::chrono::milliseconds kLook{5};
 
   int m_display = -1;
   xvfbprogram::ProgramFolder m_folder;
@@ -548,7 +551,7 @@ TEST_F(VelmoraOnX, RegeneratesTheCurrentTinThroughTheMenuAndSavesIt)
     EXPECT_FALSE(GreenBox(after).Empty()); // the TIN's edges in 0x00FF00
 
     Keys(window, "ctrl+s");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kGrabPause))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kLook))
         << "Ctrl+S wrote nothing";
     ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
@@ -628,7 +631,7 @@ TEST_F(VelmoraOnX, ClosesOpensRefusesADrawingRepaintsAndKeepsTheRecentFile)
   auto second = StartProgram();
   ASSERT_FALSE(WaitForWindows(2, second.get()).empty()) << "the second copy showed no box";
   EXPECT_EQ(DismissSecondCopy(*second), 0);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return ProgramWindows().size() == 1; }, 60s, kGrabPause));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return ProgramWindows().size() == 1; }, 60s, kLook));
   const xgrab::Picture repainted =
       ScreenOnce([&](const xgrab::Picture& p) { return Difference(reopened, p) < 2000u; }, 30s);
   if (repainted.width == 0)
@@ -773,7 +776,7 @@ TEST_F(VelmoraOnX, ImportsATinFromAProducersDrawing)
 
     // A refused drawing would leave a message box taking the keys: nothing would be saved.
     Keys(window, "ctrl+s");
-    if (!testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kGrabPause))
+    if (!testsupport::WaitFor([&] { return fs::last_write_time(m_site) != written; }, 60s, kLook))
       WritePpm(xgrab::GrabNamedWindow(Display(), "Velmora"), m_work / "not-saved.ppm");
     ASSERT_NE(fs::last_write_time(m_site), written) << "Ctrl+S after the import wrote nothing";
     ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
@@ -1128,7 +1131,7 @@ protected:
   {
     const auto written = fs::last_write_time(file);
     Keys(window, "ctrl+s");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kGrabPause))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::last_write_time(file) != written; }, 60s, kLook))
         << "Ctrl+S wrote nothing";
     ASSERT_TRUE(MenuCommand(window, "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program.Wait(60s), 0);
