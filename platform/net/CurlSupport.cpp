@@ -16,7 +16,7 @@ void Initialise()
 
 std::string Url(const std::string& scheme, const std::string& host, unsigned port, const std::string& path)
 {
-  const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+  const bool bracket = !host.empty() && host.find(':') != std::string::npos && host.front() != '[';
   return scheme + "://" + (bracket ? "[" + host + "]" : host) + ":" + std::to_string(port) +
          (path.empty() || path.front() != '/' ? "/" : "") + path;
 }

@@ -1,6 +1,7 @@
 #include "platform/net/FtpClient.h"
 
 #include "platform/base/Path.h"
+#include "platform/net/CurlSupport.h"
 
 #include <curl/curl.h>
 
@@ -16,12 +17,6 @@ namespace {
 
 // A server that stops answering or stops taking data ends the call after this long.
 constexpr long kStallSeconds = 60;
-
-void InitialiseCurl()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsDigit(char c)
 {
@@ -110,7 +105,7 @@ size_t ReadLocalFile(char* buffer, size_t size, size_t count, void* user)
 
 FtpSession::FtpSession(FtpLogin login) : m_login(std::move(login))
 {
-  InitialiseCurl();
+  curl::Initialise();
   m_handle = curl_easy_init();
 }
 
@@ -121,7 +116,7 @@ FtpSession::~FtpSession()
 
 std::string FtpSession::BaseUrl() const
 {
-  return "ftp://" + m_login.host + ":" + std::to_string(m_login.port) + "/";
+  return curl::Url("ftp", m_login.host, static_cast<unsigned>(m_login.port), "/");
 }
 
 bool FtpSession::Perform(const std::string& url)

@@ -16,6 +16,9 @@ namespace {
 
 // A field's text is cut at this length: longer numbers are garbage and only grow the buffer.
 constexpr std::size_t kMaxFieldChars = 64;
+// The most stations generated from a start, an end and an interval (a million: over 50 km at the
+// smallest interval).
+constexpr double kMaxGeneratedInserts = 1e6;
 
 class FileHandle {
 public:
@@ -168,6 +171,10 @@ void CDualPaver::SetupInserterPoints(const CString& roadName)
     const double lo = std::min(m_insertStart, m_insertEnd);
     const double hi = std::max(m_insertStart, m_insertEnd);
     const auto code = static_cast<std::uint8_t>(m_insertType & 0xFF);
+    // The settings come from the machine file: a range that would make more stations than any
+    // road holds is refused, as other unusable settings are, instead of filling the memory.
+    if (!((hi - lo) / m_insertInterval < kMaxGeneratedInserts))
+      return;
     // Counted steps, so that the stations carry no running sum of the interval's rounding.
     for (long i = 0; lo + i * m_insertInterval <= hi; ++i)
       points.push_back({lo + i * m_insertInterval, code});

@@ -19,6 +19,7 @@ TEST(CurlSupport, UrlBracketsAnIpv6HostOnceAndGivesThePathItsSlash)
       {"::1", 81, "/", "http://[::1]:81/"},
       {"[fe80::1]", 82, "/v", "http://[fe80::1]:82/v"},
       {"host", 83, "", "http://host:83/"},
+      {"", 80, "/", "http://:80/"}, // no host: a URL libcurl refuses, never a read before the string
   };
   for (const Case& c : cases)
     EXPECT_EQ(curl::Url("http", c.host, c.port, c.path), c.url) << c.host;

@@ -206,6 +206,8 @@ TEST(DualPaverInserterSetup, GeneratesTheInsertsOfItsAlignment)
       {"end at the start", L"Road 1", 3.0, 3.0, 1.0, before},
       {"no start", L"Road 1", U, 3.0, 1.0, before},
       {"no interval", L"Road 1", 0.0, 3.0, U, before},
+      // A file's range that would make ten thousand million stations makes none.
+      {"a range beyond any road", L"Road 1", 0.0, 1e9, 0.1, before},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
