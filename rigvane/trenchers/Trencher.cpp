@@ -517,7 +517,9 @@ bool CTrencher::GetPointOfInterest(const CString& implement, const CString& name
 
 bool CTrencher::PositionCheck(CGeoPoint& point, const CString& implement, const CString& name)
 {
-  // The event thread poses the machine too: it waits while the check poses it here.
+  // The event thread poses the machine too (an inhibited pass still works out the heading): the
+  // check poses it between two passes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   InhibitControlLoop(true);
   CGeoPoint antenna = point;
   CalcMainCrossSlope(antenna);
@@ -532,6 +534,7 @@ bool CTrencher::MakeObservation(SensorObservation& observation)
     return CMachine::MakeObservation(observation);
   if (!m_primarySensor->MakeObservation(observation))
     return false;
+  CSingleLock pass(&m_eventProcessingLock, TRUE); // posed between two passes, as PositionCheck
   InhibitControlLoop(true);
   CGeoPoint antenna = observation.point;
   CalcMainCrossSlope(antenna);

@@ -388,7 +388,9 @@ void CTrencher::AdjustSimulatedBoomPitch(double step)
   if (m_currentMountPoint != SMP_BODY_AND_BOOM || !primary || !dynamic_cast<CGPSSimulator*>(m_bodyReceiver) ||
       !m_tracks || !m_attachment)
     return;
-  // The simulator's thread reads the offset.
+  // The event thread poses the chain read below: the step runs between two passes, then holds
+  // the simulator's thread, which reads the offset (the event thread's order of the two).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CSingleLock hold(&primary->ThreadSync(), TRUE);
   double b = 0.0;
   if (!(boom && boom->Online() && boom->GetMainSlope(b)))
