@@ -269,7 +269,8 @@ public:
   // program gives its UI thread's queue); `ask` shows the question (text, style, close
   // time-out in ms) and answers IDYES, IDNO or, closed by its time-out, IDOK. With no poster
   // the logging hook asks nothing. Set while no event thread runs.
-  using UiPoster = std::function<void(std::function<void()>)>;
+  // Hands a task to the UI thread; false when it was not taken (the window gone).
+  using UiPoster = std::function<bool(std::function<void()>)>;
   using Asker = std::function<int(const CString& text, UINT style, DWORD timeout)>;
   void SetQuestionSeams(UiPoster post, Asker ask, DWORD timeout = kQuestionTimeout);
   // Copies of the seams set last.

@@ -297,13 +297,18 @@ bool CDumpTruck::CheckVeskLoggingConditions(const qelv_vesk::VeskMachinePosition
     }
     if (post) {
       // The question waits for the user on the UI thread; the event thread goes on.
-      post([this, alive = std::weak_ptr<int>(m_alive), ask, timeout] {
+      const bool taken = post([this, alive = std::weak_ptr<int>(m_alive), ask, timeout] {
         const int result = ask(ConfirmLoadDumpMsg(), kQuestionStyle, timeout);
         if (alive.expired())
           return;
         std::lock_guard lock(m_haulLock);
         m_pendingAnswer = result == 0 ? IDOK : result;
       });
+      // A question nobody took is not open: a later pass asks again.
+      if (!taken) {
+        std::lock_guard lock(m_haulLock);
+        m_haul.confirmationOpen = false;
+      }
     }
   }
 

@@ -122,8 +122,8 @@ void CSimulationView::BindMachineSeams(CMachine* machine)
   std::weak_ptr<UiTaskQueue> tasks = m_uiTasks;
   truck->SetQuestionSeams(
       [tasks](std::function<void()> task) {
-        if (auto queue = tasks.lock())
-          queue->Post(std::move(task));
+        auto queue = tasks.lock();
+        return queue && queue->Post(std::move(task));
       },
       &CDumpTruck::AskOnMainWindow, CDumpTruck::kQuestionTimeout);
 }

@@ -376,7 +376,13 @@ protected:
   {
     DumpTruckHauls::SetUp();
     truck->SetCheckForAutoHaulCount(true);
-    truck->SetQuestionSeams([this](std::function<void()> task) { uiQueue.push_back(std::move(task)); },
+    truck->SetQuestionSeams(
+        [this](std::function<void()> task) {
+          if (!uiTakes)
+            return false;
+          uiQueue.push_back(std::move(task));
+          return true;
+        },
                             [this](const CString& text, UINT style, DWORD timeout) {
                               asked.push_back(text);
                               EXPECT_EQ(style, 0x24u);
@@ -403,7 +409,24 @@ protected:
   std::deque<std::function<void()>> uiQueue;
   std::vector<CString> asked;
   int answer = IDYES;
+  bool uiTakes = true; // false: the UI thread's window is gone and takes nothing
 };
+
+TEST_F(DumpTruckQuestion, AQuestionTheUiThreadDidNotTakeIsAskedAgainLater)
+{
+  MoveTo(1000.0, 2000.0);
+  Pass(); // sets the stand-still reference
+  clock.Advance(60000);
+  uiTakes = false;
+  Pass();
+  EXPECT_TRUE(uiQueue.empty());
+  EXPECT_FALSE(truck->ConfirmationOpen()) << "a question nobody took is not open";
+  uiTakes = true;
+  clock.Advance(60000);
+  Pass();
+  Pass();
+  EXPECT_EQ(uiQueue.size(), 1u) << "a later pass asks";
+}
 
 TEST_F(DumpTruckQuestion, TheAnswerIsTakenOnTheNextPassAndATimeOutRecordsTheEvent)
 {

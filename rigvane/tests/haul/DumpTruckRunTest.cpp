@@ -105,7 +105,7 @@ protected:
     seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
     truck->SetSimulatorSeams(seams);
     // The test's thread plays the user-interface thread; the user answers Yes.
-    truck->SetQuestionSeams([this](std::function<void()> task) { uiQueue.push_back(std::move(task)); },
+    truck->SetQuestionSeams([this](std::function<void()> task) { uiQueue.push_back(std::move(task)); return true; },
                             [this](const CString& text, UINT style, DWORD timeout) {
                               asked.push_back({text.GetString(), style});
                               askedTimeout = timeout;
@@ -258,6 +258,7 @@ TEST_F(DumpTruckRun, TheLoggingHookRunsAgainstTheHaulDialogsAndTheCabMenu)
       [&](std::function<void()>) {
         std::lock_guard hold(queued);
         ++posted;
+        return true;
       },
       [](const CString&, UINT, DWORD) { return IDYES; });
 
@@ -318,6 +319,7 @@ TEST_F(DumpTruckRun, OnTheEventThreadTheHookAsksThisThreadWhileTheDialogsAndTheM
       [&](std::function<void()> task) {
         std::lock_guard hold(queued);
         questions.push_back(std::move(task));
+        return true;
       },
       [](const CString&, UINT, DWORD) { return IDYES; });
   const auto takeQuestion = [&] {

@@ -76,7 +76,7 @@ TEST_F(SimulationQuestionsTest, QuestionsQueuedOrHandedOverOnceTheViewIsGoneAreD
   post([&] { ++ran; }); // queued, not yet taken
   view->GetParentFrame()->DestroyWindow();
   velmora::test::PumpMessages();
-  post([&] { ++ran; }); // after the view
+  EXPECT_FALSE(post([&] { ++ran; })) << "after the view nothing takes it";
   velmora::test::PumpMessages();
   EXPECT_EQ(ran, 0);
 }
