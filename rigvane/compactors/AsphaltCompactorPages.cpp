@@ -891,10 +891,11 @@ BOOL CAsphaltCompactorDisplayDlg::OnKillActive()
   XMLAsphaltCompactor record;
   if (m_xml && AsphaltCompactorXMLHandler::Extract(m_xml, record)) {
     std::vector<std::pair<CString, bool>>& list = GroupList(record);
-    for (auto& [name, shown] : list) {
+    for (auto& entry : list) {
+      const CString& name = entry.first;
       const auto found = std::find_if(m_items.begin(), m_items.end(),
                                       [&](const DisplayItem& item) { return item.name == name; });
-      shown = found != m_items.end() && found->shown;
+      entry.second = found != m_items.end() && found->shown;
     }
     // When the page lists the whole group, the order chosen with the arrows is the group's
     // order from now on (else the arrows would change nothing lasting).
