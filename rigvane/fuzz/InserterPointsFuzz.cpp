@@ -2,7 +2,7 @@
 // are a file. They are written to a private temporary file and read back through the file
 // reader, and also parsed from memory. Nothing may fault, hang or throw; the file and the memory
 // give the same inserts, every station is a finite number and there is never more than one
-// insert per carriage return.
+// insert per line.
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/inserterpoints_fuzz -max_total_time=600 corpus/ rigvane/fuzz/seeds/inserterpoints
@@ -33,10 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   const char* bytes = reinterpret_cast<const char*>(data);
   const std::vector<InserterPoint> parsed = CDualPaver::ParseInserterPoints(bytes, size);
-  std::size_t returns = 0;
+  // One insert a line at most: a line ends at a carriage return, and a last line without one
+  // counts too.
+  std::size_t lines = 0;
   for (std::size_t i = 0; i < size; ++i)
-    returns += data[i] == '\r';
-  if (parsed.size() > returns)
+    lines += data[i] == '\r';
+  if (size > 0 && data[size - 1] != '\r')
+    ++lines;
+  if (parsed.size() > lines)
     std::abort();
   for (const InserterPoint& point : parsed) {
     if (!std::isfinite(point.station))
