@@ -35,11 +35,11 @@ TEST(AudibleGuidanceOnX, AChosenToneIsPlayedByItsTestButtonAndWrittenOnLeaving)
   const std::string window = ProgramWindow(x);
   auto click = [&](const std::string& key) { return ClickReported(x, origin, report, key); };
 
-  // The list drops on the click; once the focus is in it, the keys move to "3" and F4 closes it
-  // there.
-  ASSERT_TRUE(click("tone"));
-  ASSERT_TRUE(WaitForValue(demo.out, "focus", "tone", 30s)) << ReadAll(demo.out);
-  ASSERT_TRUE(x.KeysInto(window, "Home Down Down Down F4"));
+  // The list drops on the click; once it is down, the keys move to "3" and F4 closes it there.
+  ASSERT_TRUE(WaitForValue(demo.out, "tone.dropped", "0", 30s)) << ReadAll(demo.out);
+  const std::string picked = PickEntry(x, origin, window, report, demo.out, "tone", 3);
+  ASSERT_TRUE(picked.empty()) << picked;
+  ASSERT_TRUE(WaitForValue(demo.out, "tone.text", "3", 30s)) << ReadAll(demo.out);
   const std::string failed =
       TypeInto(x, origin, window, report, demo.out, "on", "End BackSpace BackSpace BackSpace BackSpace BackSpace 0 period 2", "0.2");
   ASSERT_TRUE(failed.empty()) << failed;

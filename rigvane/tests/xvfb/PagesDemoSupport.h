@@ -118,10 +118,13 @@ struct TypedControl {
 };
 
 // Reports "focus=<name>" when the keyboard focus moves into another of the controls (in the control
-// or a window of its own, such as a combo's edit; "focus=" when it is in none of them), and
-// "<name>.text=<its text>" when a control's text changes. A click only moves the focus when the
-// program handles it, and a key goes where the focus is when the key comes in, so a driver types
-// once the focus is reported in its control and checks the text the keys made.
+// or a window of its own, such as a combo's edit; "focus=" when it is in none of them),
+// "<name>.text=<its text>" when a control's text changes and, for a combo, "<name>.dropped=<1 or
+// 0>" when its list drops or closes. A click only moves the focus when the program handles it,
+// and a key goes where the focus is when the key comes in, so a driver types once the focus is
+// reported in its control and checks the text the keys made. A dropped list holds the mouse: a
+// click made before the program has taken the key that closes it goes to the list, so a driver
+// waits for the list to be reported closed before it clicks elsewhere.
 class TypedControls {
 public:
   void Report(std::initializer_list<TypedControl> controls) { Report(std::vector<TypedControl>(controls)); }
@@ -134,6 +137,7 @@ public:
       if (focused && (focused == c.wnd || ::IsChild(c.wnd, focused)))
         focus = c.name;
       ReportText(c);
+      ReportDropped(c);
     }
     if (focus != m_focus) {
       m_focus = focus;
@@ -142,6 +146,19 @@ public:
   }
 
 private:
+  void ReportDropped(const TypedControl& c)
+  {
+    wchar_t cls[16] = {};
+    if (::GetClassNameW(c.wnd, cls, 16) <= 0 || std::wstring(cls) != L"ComboBox")
+      return;
+    const bool dropped = ::SendMessageW(c.wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const auto last = m_dropped.find(c.name);
+    if (last != m_dropped.end() && last->second == dropped)
+      return;
+    m_dropped[c.name] = dropped;
+    std::cout << c.name << ".dropped=" << (dropped ? 1 : 0) << std::endl;
+  }
+
   void ReportText(const TypedControl& c)
   {
     wchar_t text[80] = {};
@@ -155,6 +172,7 @@ private:
 
   std::string m_focus = "?"; // no report yet
   std::map<std::string, std::wstring> m_texts;
+  std::map<std::string, bool> m_dropped;
 };
 
 } // namespace pagesdemo

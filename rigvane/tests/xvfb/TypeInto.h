@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "testsupport/WaitFor.h"
 
 #include <chrono>
 #include <map>
@@ -50,7 +51,10 @@ inline int EntryIndex(const std::string& items, const std::string& text, bool pr
 // and takes entry `item` with the keys (Home, Down `item` times, F4); empty when the keys went in,
 // else what failed with the demo's output. A click that comes while the list of the combo picked
 // before is still closing goes to that list, so the click is made again (`tries` times at most)
-// until the focus is reported in the combo.
+// until the focus is reported in the combo. When the demo reports the combo's list
+// ("<key>.dropped"), the keys wait for the list to be down (the focus may have been in the combo
+// before the click was taken) and the pick ends when the list is closed again, so that the next
+// click reaches the control it is meant for rather than the list.
 inline std::string PickEntry(const XServer& x, XServer::Origin origin, const std::string& window,
                              const std::map<std::string, std::string>& report, const fs::path& out,
                              const std::string& key, int item, int tries = 3)
@@ -59,18 +63,24 @@ inline std::string PickEntry(const XServer& x, XServer::Origin origin, const std
   if (item < 0)
     return "no entry to pick in " + key;
   // A key goes where the focus is when the program takes it in: not before the click has.
+  const std::string dropped = key + ".dropped";
+  const bool listReported = testsupport::ReadReport(out).count(dropped) > 0;
   bool focused = false;
   for (int i = 0; i < tries && !focused; ++i) {
     if (!ClickReported(x, origin, report, key))
       return "no box " + key;
-    focused = WaitForValue(out, "focus", key, 10s);
+    focused = WaitForValue(out, "focus", key, 10s) && (!listReported || WaitForValue(out, dropped, "1", 10s));
   }
   if (!focused)
-    return "no focus in " + key + "\n" + ReadAll(out);
+    return "no focus in " + key + (listReported ? " or its list not down" : "") + "\n" + ReadAll(out);
   std::string keys = "Home";
   for (int i = 0; i < item; ++i)
     keys += " Down";
-  return x.KeysInto(window, keys + " F4") ? std::string() : "keys into " + key + " not sent";
+  if (!x.KeysInto(window, keys + " F4"))
+    return "keys into " + key + " not sent";
+  if (listReported && !WaitForValue(out, dropped, "0", 30s))
+    return "the list of " + key + " stayed down\n" + ReadAll(out);
+  return {};
 }
 
 } // namespace xvfbtest
