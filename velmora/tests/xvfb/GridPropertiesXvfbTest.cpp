@@ -79,12 +79,15 @@ protected:
   xgrab::Picture DrawGridRectangle()
   {
     EXPECT_TRUE(OpenMenu("alt+g")) << "the Grid menu did not open";
+    // The submenu and the plan behind the closed menu are each taken once they have stood for a
+    // while: a picture between two steps of the menu's opening or closing is not what the keys
+    // and the drag go to.
     Keys("Up Right Down");
-    const xgrab::Picture submenu = Settled();
+    const xgrab::Picture submenu = Steady(kStands);
     Keys("Return");
     EXPECT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(submenu, p) > 0u; }).width, 0)
         << "the menu did not close";
-    const xgrab::Picture plan = Settled();
+    const xgrab::Picture plan = Steady(kStands);
     const Box box = PlanBox(plan);
     EXPECT_GT(box.right - box.left, 100) << "no plan on the screen";
     const auto origin = m_xvfb->ScreenWindowOrigin();
@@ -96,6 +99,7 @@ protected:
         at(0.6, 0.6) + " mouseup 1");
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(plan, p) > 5000u; });
   }
+  static constexpr std::chrono::milliseconds kStands{300};
   std::unique_ptr<CQJ3File> Save(const fs::path& file)
   {
     return xvfbprogram::SavedProject(

@@ -101,7 +101,11 @@ protected:
     const xgrab::Picture chosen =
         ScreenOnce([&](const xgrab::Picture& p) { return Difference(wizard, p) > 100u; }, 10s);
     Keys("alt+n");
-    return ScreenOnce([&](const xgrab::Picture& p) { return Difference(chosen, p) > 20000u; }, 30s);
+    // The transfer page is what the clicks go to once it has stood for a while, not a picture
+    // of the sheet between two steps of turning its page.
+    if (ScreenOnce([&](const xgrab::Picture& p) { return Difference(chosen, p) > 20000u; }, 30s).width == 0)
+      return {};
+    return Steady(std::chrono::milliseconds(300));
   }
   // The message typed into the transfer page, then Send.
   void TypeAndSend(const xgrab::Picture& page, const std::string& message)
@@ -193,6 +197,7 @@ TEST_F(SiteTransferOnX, TheSiteMenusItemSendsAndCancelMidWayReportsIt)
   ClickSend();
   // The button reads "Cancel" once the site client took the transfer.
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(typed, p) > 20u; }, 30s).width, 0);
+  ASSERT_GT(Steady(std::chrono::milliseconds(300)).width, 0);
   EXPECT_TRUE(LinesWith(Log(), "transfer: Completed").empty()) << Log();
   ClickSend();
   EXPECT_TRUE(Reported("Cancelled transfer of file to server")) << Log();
