@@ -81,7 +81,7 @@ inline void ReportTyped(HWND keypad, std::wstring& last)
 // the give-up timer fires first (the driver never finished).
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT_PTR kGiveUpTimer = 2;
-constexpr UINT kWatchMilliseconds = 50;
+constexpr UINT kWatchMilliseconds = 10;
 
 template <class Dialog> void StartWatching(Dialog& dialog, UINT giveUpMilliseconds)
 {
