@@ -1,0 +1,20 @@
+#include "dovrel/implement/TambrelOrientation.h"
+
+#include "dovrel/vendrak/SensorFactory.h"
+
+TambrelOrientation::TambrelOrientation(vendrak::CInclinometerSensor* sensor, bool body)
+    : SarvinOrientation(sensor, true), m_body(body)
+{
+}
+
+OrientationSensor* TambrelOrientation::CreateInstance(XMLInclinometer& record, bool body)
+{
+  return CreateInstance(vendrak::CSensorFactory::Instance(), record, body);
+}
+
+OrientationSensor* TambrelOrientation::CreateInstance(vendrak::CSensorFactory& hub, XMLInclinometer& record,
+                                                      bool body)
+{
+  hub.Enable2DMode(false, true);
+  return new TambrelOrientation(hub.GetInclinometerSensorByNodeID(record, true), body);
+}
