@@ -13,6 +13,7 @@
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -461,6 +462,11 @@ void CTrencher::BuildXML(CXMLMachineFile& file)
   link.PrimaryLPSName = m_primaryStationName;
   link.SecondaryLPSName = m_secondaryStationName;
   WriteRecord(file, link);
+}
+
+bool CTrencher::AllowPrismSearch()
+{
+  return ControlSystemName() == CTotalStation::StaticIdentifier() && m_positionSensors.size() < 2;
 }
 
 bool CTrencher::AutoTopoStart()

@@ -64,6 +64,9 @@ public:
   bool CanDoSteeringSetpoints() override { return true; }
   bool CanDoLightBars() override { return true; }
   bool ShowTSInPlan() override { return false; }
+  // A total station may search for its prism while the machine has at most one position sensor
+  // (a second station is the one the first hands over to).
+  bool AllowPrismSearch() override;
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
   // The setup pages the wizard shows for the sensor and mount point (TrencherPages.cpp).

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace trenchertest;
 
@@ -348,6 +349,46 @@ TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
   ASSERT_TRUE(file->ExtractRecord(written));
   EXPECT_EQ(written, trencher->LinkSettings());
   EXPECT_EQ(written.PrimaryLPSName, CString(L"Main"));
+}
+
+TEST_F(TrencherFixture, APrismIsSearchedForOnlyByATotalStationWithoutASecondSensor)
+{
+  struct Case {
+    const wchar_t* sensorType;
+    std::vector<const wchar_t*> stations; // in use, the first the primary
+    bool search;
+  };
+  const Case cases[] = {
+      {L"TotalStation", {L"Main"}, true},
+      {L"TotalStation", {L"Main", L"Aux"}, false},
+      {L"TotalStation", {L"Main", L"Aux", L"Extra"}, false},
+      {L"GPS", {L"Main"}, false},
+      {L"Totalstation", {L"Main"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << CStringA(c.sensorType).GetString() << " " << c.stations.size());
+    auto file = LayoutFile(Mount(L"Boom", L"Boom"));
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.CurrentPositionInput = L"DOSTREL-SLR4";
+    header.CurrentSensorType = c.sensorType;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    XMLTervascLPS link;
+    link.PrimaryLPSName = L"Main";
+    link.SecondaryLPSName = L"Aux";
+    file->CreateRecord(link);
+    for (const wchar_t* name : c.stations) {
+      XMLTotalStation record;
+      record.Name = name;
+      record.Type = L"TotalStation";
+      record.InUse = true;
+      file->CreateRecord(record);
+    }
+    const auto trencher = Build(*file);
+    ASSERT_TRUE(trencher);
+    ASSERT_EQ(trencher->PositionSensors().size(), c.stations.size());
+    EXPECT_EQ(trencher->AllowPrismSearch(), c.search);
+  }
 }
 
 TEST_F(TrencherFixture, TheLegsStandFromTheTrackPivot)
