@@ -6,9 +6,12 @@
 
 CTervascLPSSimulator::CTervascLPSSimulator(CString name, CXMLMachineFile& file, HANDLE positionEvent,
                                            CGeoPoint& initialPos, std::vector<CPositionSensorSimulator*> simulators,
-                                           CString)
+                                           CString, const TervascSimulatorSeams& seams)
     : CTervascLPSSimulator(DeferOpen{}, name, file, positionEvent, initialPos, std::move(simulators))
 {
+  if (seams.Clock)
+    SetStationClock(seams.Clock);
+  m_random = seams.Random;
   OpenSensorComms(true);
 }
 
