@@ -268,6 +268,35 @@ TEST_F(TrencherFixture, TheTrencherRecordIsWrittenBackFromTheMachine)
   EXPECT_FALSE(m_file->ExtractRecord(second, 1));
 }
 
+TEST_F(TrencherFixture, AReplayedTrencherLeavesTheFilesInclinometerRecordsAsTheyAre)
+{
+  for (const bool replayed : {false, true}) {
+    SCOPED_TRACE(replayed);
+    auto file = LayoutFile(Layout{});
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.IsVirtual = replayed;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    const auto trencher = Build(*file);
+    ASSERT_TRUE(trencher);
+    ASSERT_NE(trencher->Chain()->GetBoomOrientation(), nullptr) << "the boom's estimator writes its record";
+    EXPECT_EQ(trencher->IsVirtualMachine(), replayed);
+    // The file's boom record changes behind the machine's back.
+    XMLTrencher changed;
+    ASSERT_TRUE(file->ExtractRecord(changed));
+    changed.BoomSensor.NodeID = 9;
+    changed.BoomSensor.PitchOffset = 0.125;
+    ASSERT_TRUE(file->ModifyRecord(changed, true, 0));
+    trencher->BuildXML(*file);
+    XMLTrencher written;
+    ASSERT_TRUE(file->ExtractRecord(written));
+    // A working trencher writes the record its sensor was set up from; a replayed one the file's.
+    EXPECT_EQ(written.BoomSensor.NodeID, replayed ? 9u : 4u);
+    EXPECT_EQ(written.BoomSensor.PitchOffset, replayed ? 0.125 : 0.0);
+    EXPECT_EQ(written.BodySensor, changed.BodySensor);
+  }
+}
+
 TEST(TrencherValues, TinyValuesBecomeZeroAndLongLinkInputsAreKnown)
 {
   for (const auto& [in, out] : std::initializer_list<std::pair<double, double>>{
@@ -330,6 +359,15 @@ TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
   EXPECT_FALSE(extra->IsPrimary());
   EXPECT_EQ(main->GetAuxiliaryLPS(), aux);
   EXPECT_EQ(aux->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  // The primary wakes the machine; the others share the second event, and the extra one (neither
+  // primary nor secondary) keeps it quiet.
+  EXPECT_EQ(main->ChangeEvent(), trencher->PositionEvent());
+  EXPECT_NE(aux->ChangeEvent(), nullptr);
+  EXPECT_NE(aux->ChangeEvent(), trencher->PositionEvent());
+  EXPECT_EQ(extra->ChangeEvent(), aux->ChangeEvent());
+  EXPECT_FALSE(main->NoChangeEvent());
+  EXPECT_FALSE(aux->NoChangeEvent());
+  EXPECT_TRUE(extra->NoChangeEvent());
   EXPECT_EQ(trencher->LinkSettings().LPSElevationTolerance, 0.02);
   EXPECT_TRUE(trencher->LinkSettings().TransitionLPSElevation);
 
