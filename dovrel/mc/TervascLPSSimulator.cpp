@@ -5,8 +5,9 @@
 #include <utility>
 
 CTervascLPSSimulator::CTervascLPSSimulator(CString name, CXMLMachineFile& file, HANDLE positionEvent,
-                                           CGeoPoint& initialPos, std::vector<CPositionSensorSimulator*> simulators,
-                                           CString, const TervascSimulatorSeams& seams)
+                                           CGeoPoint& initialPos,
+                                           std::vector<CPositionSensorSimulator*> simulators, CString,
+                                           const TervascSimulatorSeams& seams)
     : CTervascLPSSimulator(DeferOpen{}, name, file, positionEvent, initialPos, std::move(simulators))
 {
   if (seams.Clock)

@@ -30,8 +30,8 @@
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
-#include "testsupport/WaitFor.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -119,15 +119,15 @@ bool DriveOnEventThread(CMachine& machine, CPositionSensorSimulator& simulator, 
     simulator.UpdatePosition();
     CGeoPoint driven;
     caughtUp = sensor.GetPosition(driven) && testsupport::WaitFor(
-                                                     [&] {
-                                                       CGeoPoint p;
-                                                       double b = 0.0;
-                                                       machine.GetPositionAndBearing(p, b);
-                                                       return p.Northing() == driven.Northing() &&
-                                                              p.Easting() == driven.Easting() &&
-                                                              p.Elevation() == driven.Elevation();
-                                                     },
-                                                     rigvanetest::kPatience);
+                                                 [&] {
+                                                   CGeoPoint p;
+                                                   double b = 0.0;
+                                                   machine.GetPositionAndBearing(p, b);
+                                                   return p.Northing() == driven.Northing() &&
+                                                          p.Easting() == driven.Easting() &&
+                                                          p.Elevation() == driven.Elevation();
+                                                 },
+                                                 rigvanetest::kPatience);
   }
   const bool guided = windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; });
   machine.ShutDownEventThread(false);
@@ -146,8 +146,9 @@ void ExpectGuidanceOnTheStraightAndThePlane(CTrencher& trencher, double heading,
   CGeoPoint steer;
   ASSERT_TRUE(trencher.Attachment()->GetPOI(L"Implement Middle", steer, true));
   C2Track& tracks = *trencher.Tracks();
-  const double reach = tracks.SoftWand() * CTrencher::SoftWandRatio(tracks.SoftWand(), trencher.Chain()->Length(),
-                                                                     trencher.Chain()->PlanLength());
+  const double reach =
+      tracks.SoftWand() *
+      CTrencher::SoftWandRatio(tracks.SoftWand(), trencher.Chain()->Length(), trencher.Chain()->PlanLength());
   EXPECT_GT(std::fabs(reach), 0.5) << "the wand's end lies away from the middle: the test tells them apart";
   const double wandNorth = steer.Northing() + reach * std::cos(heading);
   const double wandEast = steer.Easting() + reach * std::sin(heading);
@@ -174,7 +175,8 @@ void ExpectGuidanceOnTheStraightAndThePlane(CTrencher& trencher, double heading,
   ASSERT_TRUE(contact.Ok3DGrid());
   const std::vector<Send> elevations = controller.Sends(Send::Elevation);
   ASSERT_FALSE(elevations.empty());
-  EXPECT_NEAR(elevations.back().value, PlaneAt(contact.Northing(), contact.Easting()) - contact.Elevation(), 1e-9);
+  EXPECT_NEAR(elevations.back().value, PlaneAt(contact.Northing(), contact.Easting()) - contact.Elevation(),
+              1e-9);
 }
 
 } // namespace
@@ -361,7 +363,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TrencherEndToEnd,
                                            RunLayout{"bodyandboom", L"Body and Boom", true, false, false},
                                            RunLayout{"bodyandboomoffline", L"Body and Boom", false, false, false}),
                          [](const ::testing::TestParamInfo<RunLayout>& info) { return std::string(info.param.what); });
-
 
 // The long-range-link layout: three in-use stations, the main one moved by the test (the others
 // follow its moves). Its heading is the path's turned round (a station with followers

@@ -5,10 +5,10 @@
 #include "rigvane/trenchers/Trencher.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
-#include "dovrel/mc/LPS.h"
-#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "platform/audio/JoystickSource.h"
