@@ -9,6 +9,9 @@ TambrelOrientation::TambrelOrientation(vendrak::CInclinometerSensor* sensor, boo
 
 OrientationSensor* TambrelOrientation::CreateInstance(XMLInclinometer& record, bool body)
 {
+  // A process that reaches no hub (a replayed machine in the office) does not start one here.
+  if (!vendrak::CSensorFactory::HasInstance())
+    return new TambrelOrientation(nullptr, body);
   return CreateInstance(vendrak::CSensorFactory::Instance(), record, body);
 }
 

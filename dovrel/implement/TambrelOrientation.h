@@ -15,7 +15,8 @@ public:
   TambrelOrientation(vendrak::CInclinometerSensor* sensor, bool body);
 
   // Switches the hub out of its two-dimensional mode and binds the record's bus node; never
-  // null. The first form asks the process's hub.
+  // null. The first form asks the process's hub, and makes an offline source without starting
+  // one when the process has none.
   static OrientationSensor* CreateInstance(XMLInclinometer& record, bool body);
   static OrientationSensor* CreateInstance(vendrak::CSensorFactory& hub, XMLInclinometer& record, bool body);
 

@@ -139,4 +139,18 @@ TEST_F(TambrelOrientationTest, TheRecordsSettingsAndTheChangeEventReachTheHubSen
   ::CloseHandle(event);
 }
 
+TEST(TambrelOrientation, AProcessWithoutAHubGetsAnOfflineSourceAndStartsNone)
+{
+  vendrak::CSensorFactory::DestroyInstance();
+  XMLInclinometer record;
+  record.NodeID = kNode;
+  std::unique_ptr<OrientationSensor> source(TambrelOrientation::CreateInstance(record, true));
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(vendrak::CSensorFactory::HasInstance());
+  EXPECT_EQ(static_cast<TambrelOrientation*>(source.get())->HubSensor(), nullptr);
+  EXPECT_FALSE(source->Online());
+  double slope = 0;
+  EXPECT_FALSE(source->GetMainSlope(slope));
+}
+
 } // namespace tambrel_orientation_test

@@ -12,6 +12,7 @@
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
+#include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 #include "testsupport/WaitFor.h"
 
@@ -134,6 +135,29 @@ TEST_F(TrencherOnTheHub, ABodyAndBoomTrencherTakesTheSourcesItsChainHolds)
   Build(Mount(L"Body and Boom", L"Body and Boom", true));
   EXPECT_EQ(built.trencher->Chain()->GetBodyOrientation(), nullptr);
   EXPECT_NE(dynamic_cast<TambrelOrientation*>(built.trencher->Chain()->GetBoomOrientation()), nullptr);
+}
+
+// In the office a replayed trencher reaches no hub: its sources are there (the file's kind) but
+// offline, and no hub connection is started for them.
+TEST(TrencherOffTheHub, AReplayedTrencherStartsNoHubForItsSources)
+{
+  vendrak::CSensorFactory::DestroyInstance();
+  Layout layout = Mount(L"Body", L"Body");
+  layout.sensorInput = L"Vendrak";
+  auto file = LayoutFile(layout);
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.IsVirtual = true;
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  auto trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *file);
+  trencher->UpdateParametersFromXML(*file);
+  EXPECT_FALSE(vendrak::CSensorFactory::HasInstance());
+  auto* boom = dynamic_cast<TambrelOrientation*>(trencher->Chain()->GetBoomOrientation());
+  ASSERT_NE(boom, nullptr);
+  EXPECT_EQ(boom->HubSensor(), nullptr);
+  EXPECT_TRUE(trencher->BoomOrientationInvalid());
+  trencher.reset();
+  vendrak::CSensorFactory::DestroyInstance();
 }
 
 } // namespace trencher_hub_test
