@@ -387,7 +387,12 @@ TEST(TrencherLongLinkRun, TheSimulatedStationsDriveTheTrencherAlongTheRoadOverTh
     record.InUse = true;
     file->CreateRecord(record);
   }
+  // Every pass that moves sends a site record.
+  XMLTarvello logging;
+  logging.PosUpdateTriggerDistanceOverride = 0.0;
+  file->CreateRecord(logging);
   testsupport::LeaveFuzzSeed("hostobject", "trencher-longlink.mx3", FileText(*file));
+  RecordKeeper records;
   auto design = PlaneDesign();
   const auto road = steeringtest::StraightRoad();
   RecordingSteering steering;
@@ -418,8 +423,10 @@ TEST(TrencherLongLinkRun, TheSimulatedStationsDriveTheTrencherAlongTheRoadOverTh
   main->SetSimHeading(simHeading);
   main->SetSimulatorVelocity(1.0); // 0.2 m a tick: 2 m/s at a tick each 100 ms
   CWnd* window = windows.Make();
+  trencher->AddVeskMachinePositionSubscriber(&records);
   ASSERT_TRUE(DriveOnEventThread(*trencher, *main, *main, windows, window, 8, [&] { clock.Advance(100); }));
   main->SetSimulatorVelocity(0.0);
+  trencher->RemoveVeskMachinePositionSubscriber(&records);
   trencher->Detach(window);
 
   // The main station went on along its heading over the plane.
@@ -432,6 +439,29 @@ TEST(TrencherLongLinkRun, TheSimulatedStationsDriveTheTrencherAlongTheRoadOverTh
   EXPECT_NEAR(heading, CTrencher::ReversedHeading(simHeading), 1e-6);
   ExpectGuidanceOnTheStraightAndThePlane(*trencher, heading, steering, controller);
   EXPECT_FALSE(trencher->AllowPrismSearch()) << "three stations";
+
+  // The office: the published file gives a virtual trencher with the same three stations, which
+  // a site record moves to where the machine is.
+  CXMLMachineFile published;
+  published.NewDocument();
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  published.CreateHeader(header);
+  trencher->BuildXML(published);
+  std::unique_ptr<CVirtualMachine> office(host_object::MachineFromBytes(FileText(published)));
+  ASSERT_NE(office, nullptr);
+  auto* officeTrencher = dynamic_cast<CTrencher*>(office->Machine());
+  ASSERT_NE(officeTrencher, nullptr);
+  EXPECT_EQ(officeTrencher->Stations().size(), 3u);
+  const auto sent = records.Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().northing, at.Northing());
+  EXPECT_EQ(sent.back().easting, at.Easting());
+  office->UpdateFromVeskMachineData(sent.back());
+  CGeoPoint officeAt;
+  double officeBearing = 0.0;
+  officeTrencher->GetPositionAndBearing(officeAt, officeBearing);
+  EXPECT_EQ(officeAt.Northing(), at.Northing());
+  EXPECT_EQ(officeAt.Easting(), at.Easting());
 
   trencher->Tracks()->SetControlInterface(nullptr);
   trencher->Attachment()->SetControlInterface(nullptr);
