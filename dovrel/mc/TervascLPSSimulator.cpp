@@ -5,10 +5,14 @@
 #include <utility>
 
 CTervascLPSSimulator::CTervascLPSSimulator(CString name, CXMLMachineFile& file, HANDLE positionEvent,
-                                           CGeoPoint& initialPos, std::vector<CPositionSensorSimulator*> simulators,
-                                           CString)
+                                           CGeoPoint& initialPos,
+                                           std::vector<CPositionSensorSimulator*> simulators, CString,
+                                           const TervascSimulatorSeams& seams)
     : CTervascLPSSimulator(DeferOpen{}, name, file, positionEvent, initialPos, std::move(simulators))
 {
+  if (seams.Clock)
+    SetStationClock(seams.Clock);
+  m_random = seams.Random;
   OpenSensorComms(true);
 }
 

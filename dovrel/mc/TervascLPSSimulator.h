@@ -16,11 +16,20 @@
 
 #include <functional>
 
+// What a machine's simulated stations are made with, so that a test paces them: the clock their
+// update thread waits on (the system's when null) and the draws of their elevation noise (rand()
+// when empty). Both are in place before the update thread starts.
+struct TervascSimulatorSeams {
+  const CStationClock* Clock = nullptr;
+  std::function<int()> Random;
+};
+
 class CTervascLPSSimulator : public CStationSimulatorCore<mc::CLPS> {
 public:
   // The sixth argument is not used.
   CTervascLPSSimulator(CString name, CXMLMachineFile& file, HANDLE positionEvent, CGeoPoint& initialPos,
-                       std::vector<CPositionSensorSimulator*> simulators, CString second);
+                       std::vector<CPositionSensorSimulator*> simulators, CString second,
+                       const TervascSimulatorSeams& seams = {});
   ~CTervascLPSSimulator() override;
   CTervascLPSSimulator(const CTervascLPSSimulator&) = delete;
   CTervascLPSSimulator& operator=(const CTervascLPSSimulator&) = delete;

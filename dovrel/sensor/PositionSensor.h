@@ -322,6 +322,9 @@ public:
   bool UseNewAttitudeCommand() const { return m_bUseNewAttitudeCommand.load(); }
   const CString& Name() const { return m_strName; }
   void SetNoChangeEvent(bool on) { m_bNoChangeEvent.store(on); }
+  // The event a new position signals, and whether it is kept quiet.
+  void* ChangeEvent() const { return m_hChangeEvent.load(); }
+  bool NoChangeEvent() const { return m_bNoChangeEvent.load(); }
 
   bool MountedOnRight() const { return m_nMountPosition == 2 || m_nMountPosition == 6; }
   bool MountedOnLeft() const { return m_nMountPosition == 1 || m_nMountPosition == 5; }

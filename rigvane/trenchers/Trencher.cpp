@@ -4,6 +4,7 @@
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/implement/TambrelOrientation.h"
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/implements/SlideComponent.h"
 #include "dovrel/implements/TrencherKinds.h"
@@ -12,6 +13,7 @@
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -390,23 +392,25 @@ void CTrencher::CompleteOrientation(XMLTrencher& record, OrientationKind bodyKin
 {
   if (!m_chain)
     return;
-  auto make = [&](OrientationKind kind, XMLInclinometer& inclinometer) -> OrientationSensor* {
+  auto make = [&](OrientationKind kind, XMLInclinometer& inclinometer, bool body) -> OrientationSensor* {
     switch (kind) {
     case kInclinometerOrientation:
       return InclinometerOrientation::CreateInstance(inclinometer);
+    case kControlBoxOrientation:
+      return TambrelOrientation::CreateInstance(inclinometer, body);
     case kEstimatedOrientation:
       return OrientationEstimator::CreateInstance(record, inclinometer, m_primarySensor);
     default:
-      // The control box's inertial source is not part of this build: the part goes without.
+      // A controller's own source is the controller's to give: the trencher asks for none.
       return nullptr;
     }
   };
   if (!m_chain->GetBodyOrientation() && bodyKind != kNoOrientation)
-    if (OrientationSensor* sensor = make(bodyKind, record.BodySensor);
+    if (OrientationSensor* sensor = make(bodyKind, record.BodySensor, true);
         sensor && !m_chain->SetBodyOrientationSensor(sensor))
       delete sensor;
   if (!m_chain->GetBoomOrientation() && boomKind != kNoOrientation)
-    if (OrientationSensor* sensor = make(boomKind, record.BoomSensor);
+    if (OrientationSensor* sensor = make(boomKind, record.BoomSensor, false);
         sensor && !m_chain->SetBoomOrientationSensor(sensor))
       delete sensor;
   if (OrientationSensor* body = m_chain->GetBodyOrientation()) {
@@ -458,6 +462,11 @@ void CTrencher::BuildXML(CXMLMachineFile& file)
   link.PrimaryLPSName = m_primaryStationName;
   link.SecondaryLPSName = m_secondaryStationName;
   WriteRecord(file, link);
+}
+
+bool CTrencher::AllowPrismSearch()
+{
+  return ControlSystemName() == CTotalStation::StaticIdentifier() && m_positionSensors.size() < 2;
 }
 
 bool CTrencher::AutoTopoStart()

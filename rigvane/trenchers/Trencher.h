@@ -21,6 +21,7 @@ class C2Track;
 class CGPS;
 class CGPSSimulator;
 struct GPSSimulatorSeams;
+struct TervascSimulatorSeams;
 namespace mc {
 class CLPS;
 }
@@ -64,6 +65,9 @@ public:
   bool CanDoSteeringSetpoints() override { return true; }
   bool CanDoLightBars() override { return true; }
   bool ShowTSInPlan() override { return false; }
+  // A total station may search for its prism while the machine has at most one position sensor
+  // (a second station is the one the first hands over to).
+  bool AllowPrismSearch() override;
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
   // The setup pages the wizard shows for the sensor and mount point (TrencherPages.cpp).
@@ -75,6 +79,8 @@ public:
   bool StartSimulator() override;
   // The clock, tick and noise the simulated receivers are made with (tests step the clock).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // The clock and noise the simulated long-range-link stations are made with.
+  void SetStationSimulatorSeams(const TervascSimulatorSeams& seams);
   // While simulating: I/U and Q/W tilt the body, F2/F3 pitch and F6/F7 roll the boom (Shift an
   // eighth, Shift and Ctrl a sixteenth of the step), F4 puts the boom's pitch in place.
   bool KeyPressed(unsigned char key) override;
@@ -320,4 +326,5 @@ private:
   geo_vector m_dualAntennaVector{0.0, 0.0, 0.0};
   // Unset: the simulated receivers' own clock and noise.
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
+  std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 };

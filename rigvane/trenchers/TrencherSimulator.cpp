@@ -100,6 +100,7 @@ bool CTrencher::StartStationSimulators(CXMLMachineFile& document)
   for (auto& counters : m_stationCounters)
     counters.clear();
   std::vector<CPositionSensorSimulator*> simulators;
+  const TervascSimulatorSeams stationSeams = m_stationSeams ? *m_stationSeams : TervascSimulatorSeams{};
   CGeoPoint shared;
   XMLTotalStation primaryRecord;
   bool havePrimary = false;
@@ -125,7 +126,7 @@ bool CTrencher::StartStationSimulators(CXMLMachineFile& document)
     if (!record.InUse || m_stations.count(record.Name))
       continue;
     auto* station = new CTervascLPSSimulator(record.Name, document, m_secondSensorEvent, shared, simulators,
-                                             CHalvexRoboticTS::StaticIdentifier());
+                                             CHalvexRoboticTS::StaticIdentifier(), stationSeams);
     // The next station stands 100 m further on.
     if (index % 2 == 1)
       shared.SetGrid(shared.Northing(), shared.Easting() + kStationSpacing, shared.Elevation() - kStationRise);
@@ -144,7 +145,7 @@ bool CTrencher::StartStationSimulators(CXMLMachineFile& document)
   if (!havePrimary)
     return false;
   auto* primary = new CTervascLPSSimulator(primaryRecord.Name, document, m_positionEvent, shared, simulators,
-                                           CHalvexRoboticTS::StaticIdentifier());
+                                           CHalvexRoboticTS::StaticIdentifier(), stationSeams);
   enter(primary, primaryRecord.Name);
   m_primaryStation = primary;
   m_primarySensor = primary;
@@ -248,6 +249,11 @@ bool CTrencher::StartSimulator()
 void CTrencher::SetSimulatorSeams(const GPSSimulatorSeams& seams)
 {
   m_simulatorSeams = std::make_shared<const GPSSimulatorSeams>(seams);
+}
+
+void CTrencher::SetStationSimulatorSeams(const TervascSimulatorSeams& seams)
+{
+  m_stationSeams = std::make_shared<const TervascSimulatorSeams>(seams);
 }
 
 CGPSSimulator* CTrencher::StartReceiverSimulators(CXMLMachineFile& document, const geo_nee& turnedMain,

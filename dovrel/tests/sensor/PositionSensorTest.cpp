@@ -138,7 +138,10 @@ TEST_F(PositionSensorState, NewPositionAddsTheBiasToGridElevationAndHeightAndSig
 
 TEST_F(PositionSensorState, NoChangeEventFlagKeepsTheEventQuiet)
 {
+  EXPECT_FALSE(sensor_->NoChangeEvent());
   sensor_->SetNoChangeEvent(true);
+  EXPECT_TRUE(sensor_->NoChangeEvent());
+  EXPECT_EQ(sensor_->ChangeEvent(), event_) << "the event stays; only the signal is kept back";
   sensor_->NewPosition(CGeoPoint(1.0, 2.0, 3.0));
   EXPECT_FALSE(Signalled());
 }

@@ -175,6 +175,38 @@ TEST(TervascLPSSimulator, TheMachinesConstructorOpensAndDrivesOnlyAtTheOrigin)
   EXPECT_FALSE(driving.CommsConnected());
 }
 
+TEST(TervascLPSSimulator, TheMachinesSimulatorTicksOnTheClockAndNoiseItIsMadeWith)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  StepClock clock;
+  std::atomic<int> draws{0};
+  TervascSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.Random = [&] {
+    ++draws;
+    return 9; // (9 mod 10) - 5: 0.8 mm up
+  };
+  CGeoPoint origin(0, 0, 0);
+  CTervascLPSSimulator driving(CString(L"TS Sim"), file, nullptr, origin, {}, CString(), seams);
+  ASSERT_TRUE(driving.UpdateThreadRunning());
+  // The first wait is already the clock's: the thread makes exactly the rounds the test steps.
+  ASSERT_TRUE(clock.AwaitWaits(1));
+  EXPECT_EQ(clock.LastWait(), 100u);
+  CGeoPoint at(500, 600, 50);
+  driving.ChangeSimulatorPos(at);
+  driving.SetSimulatorVelocity(1.0);
+  ASSERT_TRUE(clock.Cycle());
+  CGeoPoint moved = driving.SimulatedPosition();
+  EXPECT_NEAR(moved.Northing(), 500.2, 1e-9);
+  EXPECT_GE(draws.load(), 1);
+  EXPECT_NEAR(moved.Elevation(), 4 * 0.0002, 1e-12) << "no surface under it: the noise alone";
+  ASSERT_TRUE(clock.Cycle());
+  EXPECT_NEAR(driving.SimulatedPosition().Northing(), 500.4, 1e-9);
+  EXPECT_TRUE(driving.CloseComms());
+  EXPECT_FALSE(driving.UpdateThreadRunning());
+}
+
 TEST(TervascLPSSimulator, HeadingSpeedAndPoseSetters)
 {
   TervascSimRig rig;

@@ -10,12 +10,14 @@
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
 #include "dovrel/implement/TrencherAttachment.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/tests/support/implement/RecordingSteering.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VeskMachinePositionSubscriber.h"
@@ -28,12 +30,13 @@
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
-#include "testsupport/WaitFor.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -102,30 +105,78 @@ struct RunLayout {
 // the test steps the main one, each step until the machine's pass has taken its position, then
 // waits for a guidance pass to reach `window` and stops the event thread, so that what the passes
 // left is read without racing them. False when a wait ran out.
-bool DriveOnEventThread(CMachine& machine, CGPSSimulator& simulator, rigvanetest::MachineWindows& windows,
-                        CWnd* window, int steps)
+// `sensor` is the simulator as a position sensor; `beforeStep` runs before each step.
+bool DriveOnEventThread(CMachine& machine, CPositionSensorSimulator& simulator, CPositionSensor& sensor,
+                        rigvanetest::MachineWindows& windows, CWnd* window, int steps,
+                        const std::function<void()>& beforeStep = {})
 {
   machine.Attach(window);
   machine.OpenComms();
   bool caughtUp = true;
   for (int step = 0; step < steps && caughtUp; ++step) {
+    if (beforeStep)
+      beforeStep();
     simulator.UpdatePosition();
     CGeoPoint driven;
-    caughtUp = simulator.GetPosition(driven) && testsupport::WaitFor(
-                                                     [&] {
-                                                       CGeoPoint p;
-                                                       double b = 0.0;
-                                                       machine.GetPositionAndBearing(p, b);
-                                                       return p.Northing() == driven.Northing() &&
-                                                              p.Easting() == driven.Easting() &&
-                                                              p.Elevation() == driven.Elevation();
-                                                     },
-                                                     rigvanetest::kPatience);
+    caughtUp = sensor.GetPosition(driven) && testsupport::WaitFor(
+                                                 [&] {
+                                                   CGeoPoint p;
+                                                   double b = 0.0;
+                                                   machine.GetPositionAndBearing(p, b);
+                                                   return p.Northing() == driven.Northing() &&
+                                                          p.Easting() == driven.Easting() &&
+                                                          p.Elevation() == driven.Elevation();
+                                                 },
+                                                 rigvanetest::kPatience);
   }
   const bool guided = windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= 1; });
   machine.ShutDownEventThread(false);
-  simulator.SetSimulatorVelocity(0.0);
   return caughtUp && guided;
+}
+
+// What the last guidance pass of a trencher facing `heading` on the straight road over the plane
+// left, against the closed forms, and what it sent the tracks and the attachment's controller.
+void ExpectGuidanceOnTheStraightAndThePlane(CTrencher& trencher, double heading, RecordingSteering& steering,
+                                            RecordingController& controller)
+{
+  // The steering on the straight road heading north: the body error is the attachment's middle's
+  // offset from the line, the front error and the station those of the soft wand's end, the
+  // wand's length times its ratio along the heading from the middle; an error is the offset
+  // right of the line as the machine faces, and a straight adds no curve correction.
+  CGeoPoint steer;
+  ASSERT_TRUE(trencher.Attachment()->GetPOI(L"Implement Middle", steer, true));
+  C2Track& tracks = *trencher.Tracks();
+  const double reach =
+      tracks.SoftWand() *
+      CTrencher::SoftWandRatio(tracks.SoftWand(), trencher.Chain()->Length(), trencher.Chain()->PlanLength());
+  EXPECT_GT(std::fabs(reach), 0.5) << "the wand's end lies away from the middle: the test tells them apart";
+  const double wandNorth = steer.Northing() + reach * std::cos(heading);
+  const double wandEast = steer.Easting() + reach * std::sin(heading);
+  const double facing = std::cos(heading) > 0.0 ? 1.0 : -1.0;
+  EXPECT_NEAR(trencher.BodyCrossTrack(), facing * (steer.Easting() - steeringtest::kE0), 1e-6);
+  EXPECT_NEAR(trencher.FrontCrossTrack(), facing * (wandEast - steeringtest::kE0), 1e-6);
+  EXPECT_NEAR(trencher.Stationing(), wandNorth - steeringtest::kN0, 1e-6);
+  EXPECT_NEAR(trencher.SteeringStation(), wandNorth - steeringtest::kN0, 1e-6);
+  EXPECT_EQ(trencher.BodyCrossTrackText(), CTrencher::CrossTrackText(trencher.BodyCrossTrack()));
+  // Each pass sent the tracks no radii, the two errors, then the send.
+  const std::vector<SteeringCall> calls = steering.Calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls.size() % 4, 0u);
+  EXPECT_EQ(calls[calls.size() - 4], (SteeringCall{SteeringCall::Radii, -1, 0.0, 0.0}));
+  EXPECT_EQ(calls[calls.size() - 3].kind, SteeringCall::CrossTrack);
+  EXPECT_NEAR(calls[calls.size() - 3].value, trencher.BodyCrossTrack(), 1e-12);
+  EXPECT_EQ(calls[calls.size() - 2].kind, SteeringCall::CrossTrack);
+  EXPECT_NEAR(calls[calls.size() - 2].value, trencher.FrontCrossTrack(), 1e-12);
+  EXPECT_EQ(calls.back().kind, SteeringCall::Send);
+
+  // The control data: the controller got the plane's height above the wheel's contact.
+  CGeoPoint contact;
+  trencher.Attachment()->GetContactPoint(contact);
+  ASSERT_TRUE(contact.Ok3DGrid());
+  const std::vector<Send> elevations = controller.Sends(Send::Elevation);
+  ASSERT_FALSE(elevations.empty());
+  EXPECT_NEAR(elevations.back().value, PlaneAt(contact.Northing(), contact.Easting()) - contact.Elevation(),
+              1e-9);
 }
 
 } // namespace
@@ -185,7 +236,8 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
   simulator->SetSimulatorVelocity(0.5);
   trencher->AddVeskMachinePositionSubscriber(&records);
   CWnd* window = windows.Make();
-  ASSERT_TRUE(DriveOnEventThread(*trencher, *simulator, windows, window, 6));
+  ASSERT_TRUE(DriveOnEventThread(*trencher, *simulator, *simulator, windows, window, 6));
+  simulator->SetSimulatorVelocity(0.0);
   trencher->RemoveVeskMachinePositionSubscriber(&records);
   trencher->Detach(window);
 
@@ -217,42 +269,7 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
     EXPECT_NEAR(across, std::sin(cross), 1e-9);
   }
 
-  // The steering on the straight road heading north: the body error is the attachment's middle's
-  // offset from the line, the front error and the station those of the soft wand's end, the
-  // wand's length times its ratio along the heading from the middle; an error is the offset
-  // right of the line as the machine faces, and a straight adds no curve correction.
-  CGeoPoint steer;
-  ASSERT_TRUE(trencher->Attachment()->GetPOI(L"Implement Middle", steer, true));
-  C2Track& tracks = *trencher->Tracks();
-  const double reach = tracks.SoftWand() * CTrencher::SoftWandRatio(tracks.SoftWand(), trencher->Chain()->Length(),
-                                                                     trencher->Chain()->PlanLength());
-  EXPECT_GT(std::fabs(reach), 0.5) << "the wand's end lies away from the middle: the test tells them apart";
-  const double wandNorth = steer.Northing() + reach * std::cos(heading);
-  const double wandEast = steer.Easting() + reach * std::sin(heading);
-  const double facing = std::cos(heading) > 0.0 ? 1.0 : -1.0;
-  EXPECT_NEAR(trencher->BodyCrossTrack(), facing * (steer.Easting() - steeringtest::kE0), 1e-6);
-  EXPECT_NEAR(trencher->FrontCrossTrack(), facing * (wandEast - steeringtest::kE0), 1e-6);
-  EXPECT_NEAR(trencher->Stationing(), wandNorth - steeringtest::kN0, 1e-6);
-  EXPECT_NEAR(trencher->SteeringStation(), wandNorth - steeringtest::kN0, 1e-6);
-  EXPECT_EQ(trencher->BodyCrossTrackText(), CTrencher::CrossTrackText(trencher->BodyCrossTrack()));
-  // Each pass sent the tracks no radii, the two errors, then the send.
-  const std::vector<SteeringCall> calls = steering.Calls();
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(calls.size() % 4, 0u);
-  EXPECT_EQ(calls[calls.size() - 4], (SteeringCall{SteeringCall::Radii, -1, 0.0, 0.0}));
-  EXPECT_EQ(calls[calls.size() - 3].kind, SteeringCall::CrossTrack);
-  EXPECT_NEAR(calls[calls.size() - 3].value, trencher->BodyCrossTrack(), 1e-12);
-  EXPECT_EQ(calls[calls.size() - 2].kind, SteeringCall::CrossTrack);
-  EXPECT_NEAR(calls[calls.size() - 2].value, trencher->FrontCrossTrack(), 1e-12);
-  EXPECT_EQ(calls.back().kind, SteeringCall::Send);
-
-  // The control data: the controller got the plane's height above the wheel's contact.
-  CGeoPoint contact;
-  trencher->Attachment()->GetContactPoint(contact);
-  ASSERT_TRUE(contact.Ok3DGrid());
-  const std::vector<Send> elevations = controller.Sends(Send::Elevation);
-  ASSERT_FALSE(elevations.empty());
-  EXPECT_NEAR(elevations.back().value, PlaneAt(contact.Northing(), contact.Easting()) - contact.Elevation(), 1e-9);
+  ExpectGuidanceOnTheStraightAndThePlane(*trencher, heading, steering, controller);
 
   // The as-built shapes: the attachment's two edges its width apart, then the four track edges
   // below the pivot at the tracks' ends.
@@ -262,6 +279,7 @@ TEST_P(TrencherEndToEnd, TheSimulatedTrencherFollowsThePlaneAndTheRoadAndIsDrawn
   EXPECT_EQ(shapes, (std::vector<WORD>{160, 0, 36}));
   ASSERT_EQ(points.size(), 6u);
   EXPECT_NEAR(CGeoLine(points[0], points[1]).GridSlopeDistance(), 0.6, 1e-9);
+  C2Track& tracks = *trencher->Tracks();
   const double z = -(2.0 + 1.4), trackLength = 3.0;
   const C2Track::Leg left = tracks.LeftLeg(), rightLeg = tracks.RightLeg();
   auto edge = [&](double x, double y) {
@@ -345,5 +363,109 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TrencherEndToEnd,
                                            RunLayout{"bodyandboom", L"Body and Boom", true, false, false},
                                            RunLayout{"bodyandboomoffline", L"Body and Boom", false, false, false}),
                          [](const ::testing::TestParamInfo<RunLayout>& info) { return std::string(info.param.what); });
+
+// The long-range-link layout: three in-use stations, the main one moved by the test (the others
+// follow its moves). Its heading is the path's turned round (a station with followers
+// has none of its own), on the test's clock, and its guidance is the closed form's.
+TEST(TrencherLongLinkRun, TheSimulatedStationsDriveTheTrencherAlongTheRoadOverThePlane)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  auto file = LayoutFile(SimulatedLayout(L"Body", L"Body"));
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.CurrentPositionInput = L"DOSTREL-SLR4";
+  header.CurrentSensorType = L"TotalStation";
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  XMLTervascLPS link;
+  link.PrimaryLPSName = L"Main";
+  link.SecondaryLPSName = L"Aux";
+  file->CreateRecord(link);
+  for (const wchar_t* name : {L"Main", L"Aux", L"Extra"}) {
+    XMLTotalStation record;
+    record.Name = name;
+    record.Type = L"TotalStation";
+    record.InUse = true;
+    file->CreateRecord(record);
+  }
+  // Every pass that moves sends a site record.
+  XMLTarvello logging;
+  logging.PosUpdateTriggerDistanceOverride = 0.0;
+  file->CreateRecord(logging);
+  testsupport::LeaveFuzzSeed("hostobject", "trencher-longlink.mx3", FileText(*file));
+  RecordKeeper records;
+  auto design = PlaneDesign();
+  const auto road = steeringtest::StraightRoad();
+  RecordingSteering steering;
+  RecordingController controller;
+  rigvanetest::MachineWindows windows;
+  dovreltest::SteppedClock clock;
+  auto trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *file);
+  trencher->UpdateParametersFromXML(*file);
+  // The path the heading comes from takes its times from the test's clock.
+  trencher->Path().SetClock(&clock);
+  TervascSimulatorSeams seams;
+  seams.Random = [] { return 5; }; // no noise: (5 mod 10) - 5
+  trencher->SetStationSimulatorSeams(seams);
+  trencher->SimulatorRequested();
+  auto* main = dynamic_cast<CTervascLPSSimulator*>(trencher->PrimaryStation());
+  auto* aux = dynamic_cast<CTervascLPSSimulator*>(trencher->SecondaryStation());
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(aux, nullptr);
+  ASSERT_EQ(trencher->Stations().size(), 3u);
+
+  trencher->SetElevationSurface(design.get(), false);
+  trencher->Tracks()->SetSteeringSurface(road.get(), false);
+  trencher->Tracks()->SetControlInterface(&steering);
+  trencher->Attachment()->SetControlInterface(&controller);
+  CGeoPoint start = steeringtest::OnLead(20.0, 0.4, 101.5);
+  main->ChangeSimulatorPos(start);
+  const double simHeading = 0.05;
+  main->SetSimHeading(simHeading);
+  main->SetSimulatorVelocity(1.0); // 0.2 m a tick: 2 m/s at a tick each 100 ms
+  CWnd* window = windows.Make();
+  trencher->AddVeskMachinePositionSubscriber(&records);
+  ASSERT_TRUE(DriveOnEventThread(*trencher, *main, *main, windows, window, 8, [&] { clock.Advance(100); }));
+  main->SetSimulatorVelocity(0.0);
+  trencher->RemoveVeskMachinePositionSubscriber(&records);
+  trencher->Detach(window);
+
+  // The main station went on along its heading over the plane.
+  CGeoPoint at = main->SimulatedPosition();
+  EXPECT_NEAR(at.Northing(), start.Northing() + 8 * 0.2 * std::cos(simHeading), 1e-9);
+  EXPECT_NEAR(at.Easting(), start.Easting() + 8 * 0.2 * std::sin(simHeading), 1e-9);
+  EXPECT_NEAR(at.Elevation(), PlaneAt(at.Northing(), at.Easting()), 1e-9);
+
+  const double heading = trencher->Bearing();
+  EXPECT_NEAR(heading, CTrencher::ReversedHeading(simHeading), 1e-6);
+  ExpectGuidanceOnTheStraightAndThePlane(*trencher, heading, steering, controller);
+  EXPECT_FALSE(trencher->AllowPrismSearch()) << "three stations";
+
+  // The office: the published file gives a virtual trencher with the same three stations, which
+  // a site record moves to where the machine is.
+  CXMLMachineFile published;
+  published.NewDocument();
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  published.CreateHeader(header);
+  trencher->BuildXML(published);
+  std::unique_ptr<CVirtualMachine> office(host_object::MachineFromBytes(FileText(published)));
+  ASSERT_NE(office, nullptr);
+  auto* officeTrencher = dynamic_cast<CTrencher*>(office->Machine());
+  ASSERT_NE(officeTrencher, nullptr);
+  EXPECT_EQ(officeTrencher->Stations().size(), 3u);
+  const auto sent = records.Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().northing, at.Northing());
+  EXPECT_EQ(sent.back().easting, at.Easting());
+  office->UpdateFromVeskMachineData(sent.back());
+  CGeoPoint officeAt;
+  double officeBearing = 0.0;
+  officeTrencher->GetPositionAndBearing(officeAt, officeBearing);
+  EXPECT_EQ(officeAt.Northing(), at.Northing());
+  EXPECT_EQ(officeAt.Easting(), at.Easting());
+
+  trencher->Tracks()->SetControlInterface(nullptr);
+  trencher->Attachment()->SetControlInterface(nullptr);
+  trencher->Path().SetClock(nullptr);
+}
 
 } // namespace trencher_end_to_end_test

@@ -5,17 +5,19 @@
 #include "rigvane/trenchers/Trencher.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
-#include "dovrel/mc/LPS.h"
-#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/implement/ImplementComponent.h"
 #include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "platform/audio/JoystickSource.h"
 #include "platform/audio/MmSystem.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -397,9 +399,19 @@ TEST(TrencherSimulator, LongLinkStationsAreSimulatedAHundredMetresApart)
     record.InUse = s.inUse;
     file->CreateRecord(record);
   }
+  // The stations' update threads would wait on the test's clock, which outlives them.
+  tstest::StepClock clock;
+  std::atomic<int> draws{0};
   auto trencher = std::make_unique<TrencherUnderTest>(L"Trencher One", *file);
   trencher->UpdateParametersFromXML(*file);
   ASSERT_EQ(trencher->Stations().size(), 4u);
+  TervascSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.Random = [&] {
+    ++draws;
+    return 2;
+  };
+  trencher->SetStationSimulatorSeams(seams);
   ASSERT_TRUE(trencher->StartSimulator());
 
   // Every in-use station is a simulator now; the one not in use is none.
@@ -431,4 +443,14 @@ TEST(TrencherSimulator, LongLinkStationsAreSimulatedAHundredMetresApart)
   EXPECT_NEAR(third.Easting() - second.Easting(), 0.0, 1e-9);
   EXPECT_NEAR(std::hypot(third.Northing() - extra.Northing(), third.Easting() - extra.Easting()), 100.0 * std::sqrt(2.0),
               1e-9);
+
+  // None is made at the origin, so none drives itself: each moves when the machine's is moved,
+  // with the noise it was made with.
+  for (const auto& [name, station] : trencher->Stations())
+    EXPECT_FALSE(dynamic_cast<CTervascLPSSimulator*>(station)->UpdateThreadRunning()) << name;
+  auto* driven = dynamic_cast<CTervascLPSSimulator*>(main);
+  driven->UpdatePosition();
+  EXPECT_GE(draws.load(), 1);
+  // No design under it: the height of none (0) and (2 mod 10) - 5 steps of 0.2 mm.
+  EXPECT_NEAR(at(main).Elevation(), -3 * 0.0002, 1e-12);
 }

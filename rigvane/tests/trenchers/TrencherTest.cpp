@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace trenchertest;
 
@@ -267,6 +268,35 @@ TEST_F(TrencherFixture, TheTrencherRecordIsWrittenBackFromTheMachine)
   EXPECT_FALSE(m_file->ExtractRecord(second, 1));
 }
 
+TEST_F(TrencherFixture, AReplayedTrencherLeavesTheFilesInclinometerRecordsAsTheyAre)
+{
+  for (const bool replayed : {false, true}) {
+    SCOPED_TRACE(replayed);
+    auto file = LayoutFile(Layout{});
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.IsVirtual = replayed;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    const auto trencher = Build(*file);
+    ASSERT_TRUE(trencher);
+    ASSERT_NE(trencher->Chain()->GetBoomOrientation(), nullptr) << "the boom's estimator writes its record";
+    EXPECT_EQ(trencher->IsVirtualMachine(), replayed);
+    // The file's boom record changes behind the machine's back.
+    XMLTrencher changed;
+    ASSERT_TRUE(file->ExtractRecord(changed));
+    changed.BoomSensor.NodeID = 9;
+    changed.BoomSensor.PitchOffset = 0.125;
+    ASSERT_TRUE(file->ModifyRecord(changed, true, 0));
+    trencher->BuildXML(*file);
+    XMLTrencher written;
+    ASSERT_TRUE(file->ExtractRecord(written));
+    // A working trencher writes the record its sensor was set up from; a replayed one the file's.
+    EXPECT_EQ(written.BoomSensor.NodeID, replayed ? 9u : 4u);
+    EXPECT_EQ(written.BoomSensor.PitchOffset, replayed ? 0.125 : 0.0);
+    EXPECT_EQ(written.BodySensor, changed.BodySensor);
+  }
+}
+
 TEST(TrencherValues, TinyValuesBecomeZeroAndLongLinkInputsAreKnown)
 {
   for (const auto& [in, out] : std::initializer_list<std::pair<double, double>>{
@@ -329,6 +359,15 @@ TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
   EXPECT_FALSE(extra->IsPrimary());
   EXPECT_EQ(main->GetAuxiliaryLPS(), aux);
   EXPECT_EQ(aux->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  // The primary wakes the machine; the others share the second event, and the extra one (neither
+  // primary nor secondary) keeps it quiet.
+  EXPECT_EQ(main->ChangeEvent(), trencher->PositionEvent());
+  EXPECT_NE(aux->ChangeEvent(), nullptr);
+  EXPECT_NE(aux->ChangeEvent(), trencher->PositionEvent());
+  EXPECT_EQ(extra->ChangeEvent(), aux->ChangeEvent());
+  EXPECT_FALSE(main->NoChangeEvent());
+  EXPECT_FALSE(aux->NoChangeEvent());
+  EXPECT_TRUE(extra->NoChangeEvent());
   EXPECT_EQ(trencher->LinkSettings().LPSElevationTolerance, 0.02);
   EXPECT_TRUE(trencher->LinkSettings().TransitionLPSElevation);
 
@@ -348,6 +387,46 @@ TEST_F(TrencherFixture, ALongLinkTrencherMakesAStationOfEachRecordInUse)
   ASSERT_TRUE(file->ExtractRecord(written));
   EXPECT_EQ(written, trencher->LinkSettings());
   EXPECT_EQ(written.PrimaryLPSName, CString(L"Main"));
+}
+
+TEST_F(TrencherFixture, APrismIsSearchedForOnlyByATotalStationWithoutASecondSensor)
+{
+  struct Case {
+    const wchar_t* sensorType;
+    std::vector<const wchar_t*> stations; // in use, the first the primary
+    bool search;
+  };
+  const Case cases[] = {
+      {L"TotalStation", {L"Main"}, true},
+      {L"TotalStation", {L"Main", L"Aux"}, false},
+      {L"TotalStation", {L"Main", L"Aux", L"Extra"}, false},
+      {L"GPS", {L"Main"}, false},
+      {L"Totalstation", {L"Main"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << CStringA(c.sensorType).GetString() << " " << c.stations.size());
+    auto file = LayoutFile(Mount(L"Boom", L"Boom"));
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.CurrentPositionInput = L"DOSTREL-SLR4";
+    header.CurrentSensorType = c.sensorType;
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+    XMLTervascLPS link;
+    link.PrimaryLPSName = L"Main";
+    link.SecondaryLPSName = L"Aux";
+    file->CreateRecord(link);
+    for (const wchar_t* name : c.stations) {
+      XMLTotalStation record;
+      record.Name = name;
+      record.Type = L"TotalStation";
+      record.InUse = true;
+      file->CreateRecord(record);
+    }
+    const auto trencher = Build(*file);
+    ASSERT_TRUE(trencher);
+    ASSERT_EQ(trencher->PositionSensors().size(), c.stations.size());
+    EXPECT_EQ(trencher->AllowPrismSearch(), c.search);
+  }
 }
 
 TEST_F(TrencherFixture, TheLegsStandFromTheTrackPivot)
