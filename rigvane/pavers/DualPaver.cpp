@@ -644,6 +644,11 @@ void CDualPaver::ReleasePaverParts()
   for (auto& [name, lps] : m_lpsByName)
     delete lps;
   m_lpsByName.clear();
+  // What the simulator start made beside the members and what it put aside.
+  DeleteAndClear(m_auxGPS);
+  for (CPositionSensor* sensor : m_ownedObjects)
+    delete sensor;
+  m_ownedObjects.clear();
   m_standbySensors.clear();
   if (m_rightPositionEvent) {
     ::CloseHandle(m_rightPositionEvent);

@@ -13,6 +13,7 @@
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/machine_controllers/WirtgenSP.h"
 #include "dovrel/propulsion/2Track.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
@@ -49,6 +50,7 @@ struct StationRecord {
 
 struct PaverFileSpec {
   CString sensorInput = L"GPS";
+  CString sensorType; // the header's other sensor text (the sensor input when empty)
   SensorMountPoint mount = SMP_DUAL_SENSORS;
   CString positionInput = L"Generic";
   CString controlType = L"Gomaco G+";
@@ -69,7 +71,7 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   XMLMachine header;
   header.Type = L"Test Paver";
   header.Name = L"Paver 3";
-  header.CurrentSensorType = spec.sensorInput;
+  header.CurrentSensorType = spec.sensorType.IsEmpty() ? spec.sensorInput : spec.sensorType;
   header.CurrentSensorInput = spec.sensorInput;
   header.CurrentMountPoint = IdentifierFromSensorMountPoint(spec.mount);
   header.CurrentPositionInput = spec.positionInput;
@@ -485,7 +487,33 @@ public:
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  bool StartSimulator() override { return false; }
+  // Each simulator the simulator start made, with what it was made with.
+  struct Made {
+    CPositionSensor* sensor;
+    HANDLE event;
+    CGeoPoint point;
+    std::vector<CPositionSensorSimulator*> group;
+  };
+  std::vector<Made> made;
+  using CMachine::SetSimulatorActive;
+  double BodyCrossSlope() const { return m_crossSlope; }
+  double BodyMainSlope() const { return m_mainSlope; }
+  // Stations of the test's making as the first station and its standby (the paver owns them),
+  // `primary` (when given) as the primary sensor.
+  void UseLeftStations(CTotalStation* first, CTotalStation* standby, CPositionSensor* primary)
+  {
+    delete m_leftTS;
+    delete m_leftStandbyTS;
+    m_leftTS = first;
+    m_leftStandbyTS = standby;
+    if (primary)
+      m_primarySensor = primary;
+  }
+  void SimulatorMade(CPositionSensor* sensor, HANDLE event, const CGeoPoint& point,
+                     const std::vector<CPositionSensorSimulator*>& group) override
+  {
+    made.push_back({sensor, event, point, group});
+  }
 
   // The protected parts a test reads.
   CPositionSensor* Primary() const { return m_primarySensor; }
