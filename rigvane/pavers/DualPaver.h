@@ -326,6 +326,22 @@ public:
   // The path of "Inserts.txt" in the data folder.
   static CString InternalInserterFilePath();
 
+  // ---- Drawing (DualPaverDrawing.cpp) ----
+  // The body outlines in the machine's frame from the screed's edges and the body length; the
+  // propulsion's outlines from the screed's edges and length.
+  void CreateDrawingPolys() override;
+  // Plan: transmitters, averaging lines, error text, tracks, screed outline, steering points,
+  // sensor crosses and the thickness sensors. Profile: the body and the tracks. Section: the
+  // screed's body with its control point and edges.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // A copy of the outlines: [0] profile body, [1] profile dark parts, [4] profile second body
+  // part, [6] plan body (the others empty unless a derived machine fills them).
+  std::array<std::vector<CGeoPoint>, 8> DrawingPolys();
+  COLORREF BodyFillColour() const { return m_bodyFillColour; }
+  void SetBodyFillColour(COLORREF colour) { m_bodyFillColour = colour; }
+
   // ---- Simulator (DualPaverSimulator.cpp) ----
   // Replaces the position sensors by the simulators of the real configuration (by sensor input
   // and mount point), placed at their offsets, linked to move as one body and wired into the
@@ -448,6 +464,10 @@ protected:
   // stationing from it; false (nothing changed) when it cannot be worked out.
   bool DoubleCrossTrackAtPOI(double& frontCrossTrack, double& rearCrossTrack, double& frontStation,
                              double& rearStation, double& radius);
+
+  // ---- Drawing (DualPaverDrawing.cpp) ----
+  std::array<std::vector<CGeoPoint>, 8> m_drawingPolys; // under m_drawLock
+  COLORREF m_bodyFillColour = m_bodyColor;
 
   // ---- Simulator (DualPaverSimulator.cpp) ----
   // Told of each simulator the start makes, with the change event, the point and the group it

@@ -16,6 +16,7 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
+#include "morvath/Geo7PTrans.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoadIterator.h"
 
@@ -245,6 +246,10 @@ public:
   std::atomic<int> rightSends{0};
   CGeoPoint leftPoint{0.0, 0.0, 0.0};
   CGeoPoint rightPoint{0.0, 0.0, 0.0};
+  // The sides' frames as the test sets them (the screed's own when not set).
+  std::optional<CGeo7PTrans> leftTrans, rightTrans;
+  CGeo7PTrans* LeftTrans() override { return leftTrans ? &*leftTrans : CScreed::LeftTrans(); }
+  CGeo7PTrans* RightTrans() override { return rightTrans ? &*rightTrans : CScreed::RightTrans(); }
 };
 
 // A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
@@ -500,15 +505,31 @@ public:
   double BodyMainSlope() const { return m_mainSlope; }
   // Stations of the test's making as the first station and its standby (the paver owns them),
   // `primary` (when given) as the primary sensor.
+  // (null keeps a member as it is).
   void UseLeftStations(CTotalStation* first, CTotalStation* standby, CPositionSensor* primary)
   {
-    delete m_leftTS;
-    delete m_leftStandbyTS;
-    m_leftTS = first;
-    m_leftStandbyTS = standby;
+    const auto replace = [&](CTotalStation*& member, CTotalStation* station) {
+      if (!station)
+        return;
+      CPositionSensor* old = member;
+      for (CPositionSensor*& listed : m_positionSensors)
+        if (old && listed == old)
+          listed = station;
+      for (CPositionSensor** role : {&m_primarySensor, &m_secondarySensor, &m_primaryLPS, &m_secondaryLPS})
+        if (old && *role == old)
+          *role = station;
+      m_standbySensors.erase(old);
+      delete member;
+      member = station;
+    };
+    replace(m_leftTS, first);
+    replace(m_leftStandbyTS, standby);
     if (primary)
       m_primarySensor = primary;
   }
+  // The error text the paver shows (its own when not set).
+  std::optional<CString> errorText;
+  CString GetErrorMessage() override { return errorText ? *errorText : CDualPaver::GetErrorMessage(); }
   void SimulatorMade(CPositionSensor* sensor, HANDLE event, const CGeoPoint& point,
                      const std::vector<CPositionSensorSimulator*>& group) override
   {
