@@ -312,8 +312,8 @@ public:
   const std::map<CString, CSlopeSensor*>& ControllerSlopeChannels() const { return m_controllerSlopeChannels; }
 
   // ---- Inserter points file (DualPaverInserterFile.cpp) ----
-  // Writes the list, in its order, to "Inserts.txt" in the data folder, created anew. True when
-  // the file could be opened and the whole list written.
+  // Writes the list, in its order, to "Inserts.txt" in the data folder, replacing the file as one
+  // step (the atomic write routine). True when the new file is in place.
   static bool WriteInserterPointsToInternalFile(const std::vector<InserterPoint>& points);
   // Reads the inserts of the file at `path` into `points`. False for an empty path or a file
   // that cannot be opened, the list then left as it was; otherwise the list is cleared, filled
