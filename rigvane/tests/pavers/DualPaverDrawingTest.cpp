@@ -9,10 +9,15 @@
 #include "platform/mfc/GdiObject.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurface.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <numbers>
+#include <thread>
 
 using namespace pavertest;
 
@@ -363,4 +368,60 @@ TEST(DualPaverDrawing, ProfileAndSectionFillTheBodyAndMarkTheScreed)
     }
     EXPECT_EQ(section.Count(kBlue) > 0, c.bladeControl);
   }
+}
+
+TEST(DualPaverDrawing, TheAveragingLinesAreDrawnWhileTheEventThreadRebuildsThem)
+{
+  auto made = MakePaverFromFile(PaverFileSpec());
+  TestPaver& paver = *made.paver;
+  auto* plane = new CGeoPlane;
+  plane->SetSlopingPlane(geo_nee{1000, 2000, 100}, std::numbers::pi / 2, 0.0, 0.0);
+  const auto surface = std::make_unique<CGeoSurface>(plane, geosurf_Plane);
+  paver.SetElevationSurface(surface.get(), false);
+  paver.bearing = std::numbers::pi / 2; // east
+  // The averaging moves its point to one step past the last sample: each call takes a copy.
+  const CGeoPoint leftPoint(1005.0, 2010.0, 0.0), rightPoint(995.0, 2010.0, 0.0);
+  CGeoPoint left = leftPoint, right = rightPoint;
+  paver.AverageDesign(41, 0.1, left, true);
+  paver.AverageDesign(41, 0.1, right, false);
+
+  // Each side's samples as a line of the background's complement, 4.1 m long about its point.
+  drawtest::PlanView view = Plan(1000.0, 2010.0);
+  {
+    drawtest::Canvas canvas(400, 400, kBackground);
+    paver.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    for (double north : {1005.0, 995.0}) {
+      for (double east : {2008.1, 2010.0, 2011.9}) {
+        const POINT p = Mapped(view, CGeoPoint(north, east, 0.0));
+        EXPECT_TRUE(canvas.Is(p.x, p.y, kWhite)) << north << " " << east;
+      }
+      const POINT beyond = Mapped(view, CGeoPoint(north, 2012.5, 0.0));
+      EXPECT_FALSE(canvas.Is(beyond.x, beyond.y, kWhite));
+    }
+  }
+
+  // The event thread rebuilds the lines (of 5 and of 41 samples by turns) while the views draw
+  // them: every frame shows whole lines.
+  std::atomic<bool> stop{false};
+  std::atomic<int> rebuilt{0};
+  std::thread events([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      CGeoPoint left = leftPoint, right = rightPoint;
+      paver.AverageDesign(i % 2 ? 5 : 41, 0.1, left, true);
+      paver.AverageDesign(i % 2 ? 5 : 41, 0.1, right, false);
+      ++rebuilt;
+    }
+  });
+  int frames = 0;
+  while (frames < 40 || rebuilt.load() < 40) {
+    drawtest::Canvas canvas(400, 400, kBackground);
+    paver.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    for (double north : {1005.0, 995.0}) {
+      const POINT p = Mapped(view, CGeoPoint(north, 2010.0, 0.0));
+      EXPECT_TRUE(canvas.Is(p.x, p.y, kWhite)) << "frame " << frames;
+    }
+    ++frames;
+  }
+  stop.store(true);
+  events.join();
 }
