@@ -9,6 +9,7 @@
 #include "platform/mfc/GdiObject.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
 
@@ -20,6 +21,10 @@
 #include <thread>
 
 using namespace pavertest;
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
 
 namespace dualpaverdrawtest {
 
@@ -254,6 +259,56 @@ TEST(DualPaverDrawing, SensorsAreGreenForATotalStationAndRedOtherwise)
     EXPECT_FALSE(canvas.Is(p.x + 11, p.y, c.colour));
   }
   EXPECT_EQ(canvas.Count(kYellow), 0) << "no thickness sensors";
+}
+
+TEST(DualPaverDrawing, ThePlanWindowShowsTheSensorsAndTheScreedAtTheirPixels)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  PaverFileSpec spec;
+  spec.sensorInput = L"TotalStation+GPS";
+  spec.mount = SMP_IMPLEMENT_LEFT;
+  auto made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  paver.UseFixedReceivers(*made.file);
+  auto* station = new PlacedStation(L"Implement Left", *made.file);
+  station->position = CGeoPoint(3.0, -5.0, 0.0);
+  paver.UseLeftStations(station, nullptr, nullptr);
+  paver.fixedSecondary->position = CGeoPoint(-4.0, 6.0, 0.0);
+  paver.fixedSecondary->valid = true;
+  paver.recording->leftTrans = Shifted(-2.0, 0.0);
+  paver.recording->rightTrans = Shifted(-2.0, 0.0);
+
+  // The view centred on the grid origin at (100, 100), 10 pixels a metre, north up.
+  planwndtest::TestPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(200, 200, 0.0, 0.0, 10.0, kBackground));
+  window.SetMachine(&paver);
+  window.DrawMachines();
+  // A colour at the pixel or next to it (the window rounds its own way).
+  const auto near = [&](int x, int y, COLORREF colour) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (window.Pixel(x + dx, y + dy) == colour)
+          return true;
+    return false;
+  };
+  struct Cross {
+    int x, y;
+    COLORREF colour;
+  };
+  for (const Cross& c : {Cross{50, 70, kGreen}, Cross{160, 140, kRed}}) {
+    for (int d : {-9, -4, 4, 9}) {
+      EXPECT_TRUE(near(c.x + d, c.y, c.colour)) << c.x << "," << c.y << " " << d;
+      EXPECT_TRUE(near(c.x, c.y + d, c.colour)) << c.x << "," << c.y << " " << d;
+    }
+  }
+  // The screed's outline, 2 m south of the origin through both sides' frames.
+  CGeoPoint left;
+  paver.Screed()->LeftEdge(left, false, false);
+  const CRect grey = window.BoxOf(kLightGrey);
+  ASSERT_LE(grey.left, grey.right);
+  EXPECT_NEAR(grey.left, 100 + left.Easting() * 10.0, 3.0);
+  EXPECT_NEAR((grey.top + grey.bottom) / 2.0, 100 + 2.0 * 10.0 - paver.Screed()->Length() * 5.0, 6.0);
+  window.SetMachine(nullptr);
 }
 
 TEST(DualPaverDrawing, TheThicknessSensorsAreYellowXs)
