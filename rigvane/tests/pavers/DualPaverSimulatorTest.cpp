@@ -3,6 +3,7 @@
 // Tervasc stations' placement and links; the standby stations' use carried over; the sensors put
 // aside and the stations of an earlier start deleted; the slope system's receiver; the move that
 // reaches a total station only as the primary sensor; and the played-back pose.
+#include "dovrel/elevation2d/2DElevationSensor.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/mc/LPS.h"
@@ -543,4 +544,51 @@ TEST(DualPaverSimulator, APlayedBackPoseSetsTheBodySlopesAndOneSensorPlacement)
   EXPECT_DOUBLE_EQ(paver.BodyCrossSlope(), 0.02);
   EXPECT_DOUBLE_EQ(paver.BodyMainSlope(), -0.03);
   EXPECT_TRUE(paver.Screed()->SinglePositionSensorControl());
+}
+
+namespace dualpaversimtest {
+
+// A sonic sensor of the test's that keeps whether it was told it is connected.
+class SonicSensor : public C2DElevationSensor {
+public:
+  SonicSensor() : C2DElevationSensor(L"Sonic", SMP_IMPLEMENT_LEFT) {}
+  void SetConnected(bool on) override { connected = on; }
+  bool connected = false;
+  CSensorButton* GetButton(CWnd*, UINT) override { return nullptr; }
+  CSensorButton* LockButton() override { return nullptr; }
+  void DeleteButton() override {}
+  CString Identifier() const override { return L"Sonic"; }
+  void BuildXML(CXMLMachineFile&) override {}
+  UINT StringID() const override { return 0; }
+};
+
+} // namespace dualpaversimtest
+
+TEST(DualPaverSimulator, TheQuolvernSensorsAreConnectedAtOnceUnlessKordelTakesThem)
+{
+  struct Case {
+    const char* label;
+    const wchar_t* input;
+    const wchar_t* controller;
+    bool connected;
+  };
+  const Case cases[] = {
+      {"Quolvern on a controller with valves", L"Quolvern", L"Gomaco G+", true},
+      {"Quolvern on a controller without valves", L"Quolvern", L"Zuzizoru", true},
+      {"Quolvern on Kordel", L"Quolvern", L"Kordel", false},
+      {"a receiver", L"GPS", L"Gomaco G+", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec = Spec(c.input, SMP_IMPLEMENT_LEFT);
+    spec.controlType = c.controller;
+    Simulated s(spec);
+    TestPaver& paver = s.paver();
+    SonicSensor sonic;
+    paver.Add2DSensor(&sonic);
+    ASSERT_TRUE(paver.StartSimulator());
+    EXPECT_EQ(sonic.connected, c.connected);
+    // The sensor drives the controller's valves when there are any.
+    EXPECT_EQ(sonic.ValveControlInterface(), c.connected ? paver.ValveControl() : nullptr);
+  }
 }

@@ -527,6 +527,8 @@ public:
     if (primary)
       m_primarySensor = primary;
   }
+  // A 2D sensor of the test's (which keeps it) in the machine's list.
+  void Add2DSensor(C2DElevationSensor* sensor) { m_2DElevationSensors.push_back(sensor); }
   // The error text the paver shows (its own when not set).
   std::optional<CString> errorText;
   CString GetErrorMessage() override { return errorText ? *errorText : CDualPaver::GetErrorMessage(); }
