@@ -12,6 +12,7 @@
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -591,4 +592,42 @@ TEST(DualPaverSimulator, TheQuolvernSensorsAreConnectedAtOnceUnlessKordelTakesTh
     // The sensor drives the controller's valves when there are any.
     EXPECT_EQ(sonic.ValveControlInterface(), c.connected ? paver.ValveControl() : nullptr);
   }
+}
+
+TEST(DualPaverSimulator, AStartedSimulatorDrawsItsReceiversAtTheScreedsOffsets)
+{
+  Simulated s(Spec(L"GPS", SMP_DUAL_SENSORS));
+  TestPaver& paver = s.paver();
+  // As the user starts it: the real sensors close, the simulators come in between two passes.
+  paver.SimulatorRequested();
+  auto* primary = dynamic_cast<CGPSSimulator*>(paver.Primary());
+  ASSERT_TRUE(primary);
+  {
+    // One tick of the simulation, which moves the simulators it leads along with it.
+    CSingleLock hold(&primary->ThreadSync(), TRUE);
+    primary->UpdatePosition();
+  }
+  CGeoPoint first, second;
+  ASSERT_TRUE(paver.Primary()->GetPosition(first));
+  ASSERT_TRUE(paver.Secondary()->GetPosition(second));
+  EXPECT_NEAR(second.Northing() - first.Northing(), kQN, 1e-9);
+  EXPECT_NEAR(second.Easting() - first.Easting(), kQE, 1e-9);
+
+  // 20 pixels a metre about the middle of the two: both receivers' red crosses.
+  drawtest::Canvas canvas(400, 400, RGB(0, 0, 0));
+  drawtest::PlanView view;
+  view.scale = 20.0;
+  view.x0 = view.y0 = 200;
+  view.north0 = kQN / 2;
+  view.east0 = kQE / 2;
+  paver.DrawPlanToDC(canvas.Dc(), RGB(0, 0, 0), &drawtest::PlanView::Map, &view);
+  for (const CGeoPoint& at : {first, second}) {
+    POINT p{};
+    drawtest::PlanView::Map(&view, at, nullptr, p);
+    for (int d : {-9, -5, 5, 9}) {
+      EXPECT_TRUE(canvas.Is(p.x + d, p.y, RGB(255, 0, 0))) << p.x << "," << p.y << " " << d;
+      EXPECT_TRUE(canvas.Is(p.x, p.y + d, RGB(255, 0, 0))) << p.x << "," << p.y << " " << d;
+    }
+  }
+  paver.StopSimulator();
 }
