@@ -31,6 +31,7 @@
 #include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/4Track.h"
+#include "dovrel/sensor/PositionSensorSimulator.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/KorvelmMC.h"
@@ -599,6 +600,15 @@ void CDualPaver::FinishSensors()
 
 void CDualPaver::ReleasePaverParts()
 {
+  // A simulator moves the simulators made before it on its own thread: every one stops before
+  // any goes.
+  std::vector<CPositionSensor*> sensors = m_positionSensors;
+  sensors.insert(sensors.end(), m_ownedObjects.begin(), m_ownedObjects.end());
+  if (m_auxGPS)
+    sensors.push_back(m_auxGPS);
+  for (CPositionSensor* sensor : sensors)
+    if (dynamic_cast<CPositionSensorSimulator*>(sensor))
+      sensor->CloseComms();
   // The base's lists and active pointers let go of the paver's parts first.
   m_positionSensors.clear();
   m_2DElevationSensors.clear();

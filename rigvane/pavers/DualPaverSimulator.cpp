@@ -447,6 +447,10 @@ bool CDualPaver::StartSimulator()
   for (CTotalStation* station : {m_leftTS, m_rightTS, m_leftStandbyTS, m_rightStandbyTS})
     if (station && IsStandby(station))
       station->CloseComms();
+  // An earlier start's slope-system receiver moves that start's stations: it stops before they
+  // go.
+  if (m_auxGPS)
+    m_auxGPS->CloseComms();
 
   // 2. The simulators read the paver as it would write itself.
   CXMLMachineFile document;

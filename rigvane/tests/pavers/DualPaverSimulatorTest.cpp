@@ -631,3 +631,20 @@ TEST(DualPaverSimulator, AStartedSimulatorDrawsItsReceiversAtTheScreedsOffsets)
   }
   paver.StopSimulator();
 }
+
+TEST(DualPaverSimulator, RunningSimulatorsStopBeforeTheMachineGoes)
+{
+  // Every simulator opened, as the machine's comms open them all: the leaders run threads that
+  // move the simulators made before them. The machine goes with them running (the sanitizer
+  // builds see a follower used after it went).
+  for (PaverFileSpec spec : {Spec(L"GPS", SMP_DUAL_SENSORS), Spec(L"TotalStation", SMP_DUAL_SENSORS),
+                             TervascSpec(L"TotalStation", SMP_DUAL_SENSORS)}) {
+    SCOPED_TRACE(CStringA(spec.sensorInput).GetString());
+    spec.sensorType = L"Orvan Squared";
+    Simulated s(spec);
+    ASSERT_TRUE(s.paver().StartSimulator());
+    for (CPositionSensor* sensor : s.paver().SensorList())
+      sensor->OpenComms(true);
+    s.made.paver.reset();
+  }
+}
