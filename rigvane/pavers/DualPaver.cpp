@@ -31,6 +31,7 @@
 #include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/4Track.h"
+#include "dovrel/sensor/PositionSensorSimulator.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/KorvelmMC.h"
@@ -599,6 +600,15 @@ void CDualPaver::FinishSensors()
 
 void CDualPaver::ReleasePaverParts()
 {
+  // A simulator moves the simulators made before it on its own thread: every one stops before
+  // any goes.
+  std::vector<CPositionSensor*> sensors = m_positionSensors;
+  sensors.insert(sensors.end(), m_ownedObjects.begin(), m_ownedObjects.end());
+  if (m_auxGPS)
+    sensors.push_back(m_auxGPS);
+  for (CPositionSensor* sensor : sensors)
+    if (dynamic_cast<CPositionSensorSimulator*>(sensor))
+      sensor->CloseComms();
   // The base's lists and active pointers let go of the paver's parts first.
   m_positionSensors.clear();
   m_2DElevationSensors.clear();
@@ -644,6 +654,11 @@ void CDualPaver::ReleasePaverParts()
   for (auto& [name, lps] : m_lpsByName)
     delete lps;
   m_lpsByName.clear();
+  // What the simulator start made beside the members and what it put aside.
+  DeleteAndClear(m_auxGPS);
+  for (CPositionSensor* sensor : m_ownedObjects)
+    delete sensor;
+  m_ownedObjects.clear();
   m_standbySensors.clear();
   if (m_rightPositionEvent) {
     ::CloseHandle(m_rightPositionEvent);

@@ -31,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -50,6 +51,9 @@ class CSensorAdjustDlg;
 class CSlopeControlInterface;
 class CSlopeSensor;
 class CSteeringControlInterface;
+class CTotalStation;
+class CPositionSensorSimulator;
+struct GPSSimulatorSeams;
 class CValveControlInterface;
 struct XMLOffset2D;
 struct XMLTotalStation;
@@ -269,10 +273,10 @@ public:
   CGPS* SecondaryGPS() const { return m_secondaryGPS; }
   CPositionSensor* PrimaryLPS() const { return m_primaryLPS; }
   CPositionSensor* SecondaryLPS() const { return m_secondaryLPS; }
-  CKorvelmMC* LeftTS() const { return m_leftTS; }
-  CKorvelmMC* RightTS() const { return m_rightTS; }
-  CKorvelmMC* LeftStandbyTS() const { return m_leftStandbyTS; }
-  CKorvelmMC* RightStandbyTS() const { return m_rightStandbyTS; }
+  CTotalStation* LeftTS() const { return m_leftTS; }
+  CTotalStation* RightTS() const { return m_rightTS; }
+  CTotalStation* LeftStandbyTS() const { return m_leftStandbyTS; }
+  CTotalStation* RightStandbyTS() const { return m_rightStandbyTS; }
   const std::map<CString, mc::CLPS*>& LPSByName() const { return m_lpsByName; }
   const std::vector<XMLTotalStation>& OtherTotalStations() const { return m_otherTotalStations; }
   C2Track* TwoTrack() const { return m_twoTrack; }
@@ -308,8 +312,8 @@ public:
   const std::map<CString, CSlopeSensor*>& ControllerSlopeChannels() const { return m_controllerSlopeChannels; }
 
   // ---- Inserter points file (DualPaverInserterFile.cpp) ----
-  // Writes the list, in its order, to "Inserts.txt" in the data folder, created anew. True when
-  // the file could be opened and the whole list written.
+  // Writes the list, in its order, to "Inserts.txt" in the data folder, replacing the file as one
+  // step (the atomic write routine). True when the new file is in place.
   static bool WriteInserterPointsToInternalFile(const std::vector<InserterPoint>& points);
   // Reads the inserts of the file at `path` into `points`. False for an empty path or a file
   // that cannot be opened, the list then left as it was; otherwise the list is cleared, filled
@@ -321,6 +325,41 @@ public:
   static std::vector<InserterPoint> ParseInserterPoints(const char* bytes, std::size_t size);
   // The path of "Inserts.txt" in the data folder.
   static CString InternalInserterFilePath();
+
+  // ---- Drawing (DualPaverDrawing.cpp) ----
+  // The body outlines in the machine's frame from the screed's edges and the body length; the
+  // propulsion's outlines from the screed's edges and length.
+  void CreateDrawingPolys() override;
+  // Plan: transmitters, averaging lines, error text, tracks, screed outline, steering points,
+  // sensor crosses and the thickness sensors. Profile: the body and the tracks. Section: the
+  // screed's body with its control point and edges.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // A copy of the outlines: [0] profile body, [1] profile dark parts, [4] profile second body
+  // part, [6] plan body (the others empty unless a derived machine fills them).
+  std::array<std::vector<CGeoPoint>, 8> DrawingPolys();
+  COLORREF BodyFillColour() const { return m_bodyFillColour; }
+  void SetBodyFillColour(COLORREF colour) { m_bodyFillColour = colour; }
+
+  // ---- Simulator (DualPaverSimulator.cpp) ----
+  // Replaces the position sensors by the simulators of the real configuration (by sensor input
+  // and mount point), placed at their offsets, linked to move as one body and wired into the
+  // paver's sensor members; the replaced sensors are kept until the machine goes, the simulated
+  // stations of an earlier start are deleted. Runs between two event passes.
+  bool StartSimulator() override;
+  // The machine moved by the user: a total station that is the primary sensor follows it.
+  void ChangePosition(CGeoPoint& position) override;
+  // A played-back pose: the screed placed from one sensor, the body's slopes as played.
+  void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                      double mainSlope) override;
+  // The clock, tick and noise of the GNSS simulators a later start makes.
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // The receiver a total-station machine on the "Orvan Squared" slope system simulates beside
+  // its stations (null before a start).
+  CGPS* AuxiliaryGPS() const { return m_auxGPS; }
+  // The sensors the simulator start put aside (deleted with the machine).
+  const std::vector<CPositionSensor*>& OwnedObjects() const { return m_ownedObjects; }
 
   // The machine's sensor baseline angle from the two screed sensors' offsets (right r, ahead a)
   // and the screed width: pi/2 for equal right offsets, else atan((w + a1 - a2) / (r1 - r2))
@@ -426,6 +465,30 @@ protected:
   bool DoubleCrossTrackAtPOI(double& frontCrossTrack, double& rearCrossTrack, double& frontStation,
                              double& rearStation, double& radius);
 
+  // ---- Drawing (DualPaverDrawing.cpp) ----
+  std::array<std::vector<CGeoPoint>, 8> m_drawingPolys; // under m_drawLock
+  COLORREF m_bodyFillColour = m_bodyColor;
+
+  // ---- Simulator (DualPaverSimulator.cpp) ----
+  // Told of each simulator the start makes, with the change event, the point and the group it
+  // was made with (the simulators made before it that it moves with).
+  virtual void SimulatorMade(CPositionSensor* /*sensor*/, HANDLE /*event*/, const CGeoPoint& /*point*/,
+                             const std::vector<CPositionSensorSimulator*>& /*group*/)
+  {
+  }
+  // The simulator start's steps.
+  void PutRealSensorsAside(bool& leftInUse, bool& rightInUse);
+  void StartTervascSimulators(CXMLMachineFile& document, CGeoPoint q, std::vector<CPositionSensorSimulator*>& group);
+  void StartStationSimulators(CXMLMachineFile& document, bool leftInUse, bool rightInUse,
+                              std::vector<CPositionSensorSimulator*>& group);
+  void StartReceiverSimulators(CXMLMachineFile& document, bool cable, std::vector<CPositionSensorSimulator*>& group);
+  void StartPzGPSSimulators(CXMLMachineFile& document, std::vector<CPositionSensorSimulator*>& group);
+  // Deletes a sensor the paver made (its standby flag and list entries go with it).
+  void DeleteSensor(CPositionSensor* sensor);
+  CGPS* m_auxGPS = nullptr;
+  std::vector<CPositionSensor*> m_ownedObjects;
+  std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
+
   // Construction steps.
   void Init();
   void MakePropulsion(CXMLMachineFile& file);
@@ -449,10 +512,10 @@ protected:
   CGPS* m_secondaryGPS = nullptr;
   CPositionSensor* m_primaryLPS = nullptr;   // alias of a Tervasc LPS or of m_leftTS
   CPositionSensor* m_secondaryLPS = nullptr; // alias
-  CKorvelmMC* m_leftTS = nullptr;
-  CKorvelmMC* m_rightTS = nullptr;
-  CKorvelmMC* m_leftStandbyTS = nullptr;
-  CKorvelmMC* m_rightStandbyTS = nullptr;
+  CTotalStation* m_leftTS = nullptr;
+  CTotalStation* m_rightTS = nullptr;
+  CTotalStation* m_leftStandbyTS = nullptr;
+  CTotalStation* m_rightStandbyTS = nullptr;
   bool m_leftStandbyRecorded = false;  // the file held the standby station's record
   bool m_rightStandbyRecorded = false;
   std::map<CString, mc::CLPS*> m_lpsByName;

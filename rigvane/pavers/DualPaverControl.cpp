@@ -6,10 +6,7 @@ bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
 void CDualPaver::SetupMachineConfiguration() {}
 void CDualPaver::UpdateBodyDimension() {}
 bool CDualPaver::PlanLeftTextAtTop() { return false; }
-void CDualPaver::SectionDrawBody(CDC*, CGeo7PTrans&) {}
 void CDualPaver::SetupDualCalibrateWizard(CWnd*) {}
 void CDualPaver::SetupDualCalibrateTSWizard(CWnd*) {}
-bool CDualPaver::GetSimulatedSensorOffsetPoint(CGeoPoint&) { return false; }
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}
-void CDualPaver::DrawPlanErrorText(CDC*, MachineToWindowFn, void*) {}

@@ -2,9 +2,10 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/V21MessageBox.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/File.h"
 #include "platform/base/Sync.h"
 #include "zentha/GeoTypes.h"
-#include "platform/base/File.h"
 #include "zentha/Paths.h"
 
 #include <algorithm>
@@ -133,25 +134,18 @@ bool CDualPaver::ReadInserterPointsFromFile(const CString& path, std::vector<Ins
 
 bool CDualPaver::WriteInserterPointsToInternalFile(const std::vector<InserterPoint>& points)
 {
-  FileHandle file(CreateFileW(InternalInserterFilePath().GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  if (!file.Valid())
-    return false;
   CQuantityUnits* units = CQuantityUnits::Instance();
   std::string text;
   for (const InserterPoint& point : points) {
     char line[96];
-    const int n = std::snprintf(line, sizeof line, "%0.3f,f%d\r\n", units->MetresToHDistance(point.station), int(point.code));
+    const int n = std::snprintf(line, sizeof line, "%0.3f,f%d\r\n", units->MetresToHDistance(point.station),
+                                int(point.code));
     if (n > 0)
       text.append(line, std::size_t(std::min(n, int(sizeof line) - 1)));
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD wrote = 0;
-    if (!WriteFile(file.Get(), text.data() + done, DWORD(text.size() - done), &wrote, nullptr) || wrote == 0)
-      return false;
-    done += wrote;
-  }
-  return true;
+  // The file is replaced as one step: a save that fails part way (a full card, a power cut)
+  // leaves the earlier list whole.
+  return platform::WriteFileAtomically(InternalInserterFilePath().GetString(), text);
 }
 
 void CDualPaver::SetupInserterPoints(const CString& roadName)

@@ -90,7 +90,7 @@ void CDualPaver::BuildXML(CXMLMachineFile& file)
   // written with the list; one whose record exists but is not in use writes its own, so that its
   // settings are kept. A standby station the file never held writes nothing.
   const bool recorded[2] = {m_leftStandbyRecorded, m_rightStandbyRecorded};
-  CKorvelmMC* const standbys[2] = {m_leftStandbyTS, m_rightStandbyTS};
+  CTotalStation* const standbys[2] = {m_leftStandbyTS, m_rightStandbyTS};
   for (int i = 0; i < 2; ++i)
     if (standbys[i] && recorded[i] && !standbys[i]->InUse())
       standbys[i]->BuildXML(file);

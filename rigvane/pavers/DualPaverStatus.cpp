@@ -199,11 +199,11 @@ void CDualPaver::SwapActivePositionSensors()
     if (!m_leftTS && !m_rightTS && !m_leftStandbyTS && !m_rightStandbyTS)
       return;
     InhibitControlLoop(true);
-    const auto swapSide = [this](CKorvelmMC* main, CKorvelmMC* standby, CPositionSensor*& active) {
+    const auto swapSide = [this](CTotalStation* main, CTotalStation* standby, CPositionSensor*& active) {
       if (!main || !standby)
         return;
-      CKorvelmMC* now = IsStandby(main) ? standby : main;
-      CKorvelmMC* other = now == main ? standby : main;
+      CTotalStation* now = IsStandby(main) ? standby : main;
+      CTotalStation* other = now == main ? standby : main;
       if (standby->InUse())
         now->SetElevationOffset(other->AdditionalElevationOffset());
       active = now;

@@ -5,11 +5,17 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/tests/DialogTestSupport.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/WinUser.h"
+#include "testsupport/FuzzSeeds.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +143,7 @@ TEST_F(DualPaverInsertsFile, StationsAreInTheUsersDistanceUnit)
 
   ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile({{3.048, 2}}));
   EXPECT_EQ(Read(Internal()), "10.000,f2\r\n");
+  testsupport::LeaveFuzzSeed("inserterpoints", "written-feet", Read(Internal()));
 }
 
 TEST_F(DualPaverInsertsFile, WriterGivesThreeDecimalsAndRoundTrips)
@@ -145,6 +152,7 @@ TEST_F(DualPaverInsertsFile, WriterGivesThreeDecimalsAndRoundTrips)
   const std::vector<InserterPoint> points{{0.0, 1}, {12.5, 3}, {-1.25, 255}, {100.0004, 0}};
   ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile(points));
   EXPECT_EQ(Read(Internal()), "0.000,f1\r\n12.500,f3\r\n-1.250,f255\r\n100.000,f0\r\n");
+  testsupport::LeaveFuzzSeed("inserterpoints", "written-signs-and-codes", Read(Internal()));
 
   std::vector<InserterPoint> back;
   ASSERT_TRUE(CDualPaver::ReadInserterPointsFromFile(CDualPaver::InternalInserterFilePath(), back));
@@ -153,6 +161,30 @@ TEST_F(DualPaverInsertsFile, WriterGivesThreeDecimalsAndRoundTrips)
     EXPECT_NEAR(back[i].station, points[i].station, 0.0005) << i;
     EXPECT_EQ(back[i].code, points[i].code) << i;
   }
+}
+
+TEST_F(DualPaverInsertsFile, WriterReplacesTheFileInOneStep)
+{
+  // A second name of the earlier file keeps its bytes: the new list is a new file put in its
+  // place, never the earlier one rewritten (a save cut short would leave half a list).
+  Write("Inserts.txt", "1.000,f1\r\n");
+  std::error_code error;
+  fs::create_hard_link(Internal(), m_temp.Path() / "earlier", error);
+  ASSERT_FALSE(error) << error.message();
+  ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile({{2.0, 2}, {3.0, 3}}));
+  EXPECT_EQ(Read(Internal()), "2.000,f2\r\n3.000,f3\r\n");
+  EXPECT_EQ(Read(m_temp.Path() / "earlier"), "1.000,f1\r\n");
+  // Nothing is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_temp.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Inserts.txt", "earlier"}));
+  testsupport::LeaveFuzzSeed("inserterpoints", "written-two", Read(Internal()));
+
+  // An empty list is an empty file.
+  ASSERT_TRUE(CDualPaver::WriteInserterPointsToInternalFile({}));
+  EXPECT_EQ(Read(Internal()), "");
 }
 
 TEST_F(DualPaverInsertsFile, WriterFailsWhenTheDataFolderIsMissing)
@@ -250,6 +282,60 @@ TEST(DualPaverInserterSetup, ANewListStartsItsWalkOver)
   step(26.0);
   EXPECT_EQ(sent, std::vector<int>{2});
   EXPECT_EQ(made.paver->InsertIndex(), 0);
+}
+
+// The inserts taken from the file with no file there: the user is told on a message box that
+// the script answers, and the list stays as it was.
+class DualPaverInsertsMessage : public dlgtest::DialogFixture {
+protected:
+  void SetUp() override
+  {
+    DialogFixture::SetUp();
+    ASSERT_TRUE(m_temp.Made());
+    m_previousData = _halvexOrvanPath();
+    _setHalvexOrvanPath(m_temp.Path().wstring().c_str());
+  }
+  void TearDown() override
+  {
+    _setHalvexOrvanPath(m_previousData.c_str());
+    DialogFixture::TearDown();
+  }
+  testsupport::TempFolder m_temp{"rigvane-inserts-message"};
+  std::wstring m_previousData;
+  MetreUnits m_units;
+};
+
+BOOL CALLBACK CollectText(HWND window, LPARAM texts)
+{
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(text);
+  return TRUE;
+}
+
+TEST_F(DualPaverInsertsMessage, AMissingFileIsReportedAndKeepsTheList)
+{
+  auto made = InserterPaver(0.0, 10.0, 5.0, true);
+  made.paver->SetInsertPoints({{7.0, 4}});
+  std::vector<std::wstring> shown;
+  testsupport::ModalScript script(100, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&] {
+    HWND box = ::GetActiveWindow();
+    ::EnumChildWindows(box, &CollectText, reinterpret_cast<LPARAM>(&shown));
+    platform::gui::InjectKeyPress(VK_RETURN);
+  }});
+  made.paver->SetupInserterPoints(L"Road 1");
+  script.Stop();
+  EXPECT_TRUE(script.Done());
+  EXPECT_FALSE(script.GaveUp()) << "the box needed cancelling";
+  EXPECT_NE(std::find(shown.begin(), shown.end(), L"Failed to load"), shown.end());
+  ASSERT_EQ(made.paver->InsertPoints().size(), 1u);
+  EXPECT_EQ(made.paver->InsertPoints()[0].code, 4);
+
+  // Another road's name asks nothing and shows nothing.
+  shown.clear();
+  made.paver->SetupInserterPoints(L"Road 2");
+  EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

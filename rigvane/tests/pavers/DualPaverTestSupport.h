@@ -13,8 +13,10 @@
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/machine_controllers/WirtgenSP.h"
 #include "dovrel/propulsion/2Track.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/sensor/SensorClock.h"
 #include "rigvane/pavers/DualPaver.h"
+#include "morvath/Geo7PTrans.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoadIterator.h"
 
@@ -49,6 +51,7 @@ struct StationRecord {
 
 struct PaverFileSpec {
   CString sensorInput = L"GPS";
+  CString sensorType; // the header's other sensor text (the sensor input when empty)
   SensorMountPoint mount = SMP_DUAL_SENSORS;
   CString positionInput = L"Generic";
   CString controlType = L"Gomaco G+";
@@ -69,7 +72,7 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   XMLMachine header;
   header.Type = L"Test Paver";
   header.Name = L"Paver 3";
-  header.CurrentSensorType = spec.sensorInput;
+  header.CurrentSensorType = spec.sensorType.IsEmpty() ? spec.sensorInput : spec.sensorType;
   header.CurrentSensorInput = spec.sensorInput;
   header.CurrentMountPoint = IdentifierFromSensorMountPoint(spec.mount);
   header.CurrentPositionInput = spec.positionInput;
@@ -243,6 +246,10 @@ public:
   std::atomic<int> rightSends{0};
   CGeoPoint leftPoint{0.0, 0.0, 0.0};
   CGeoPoint rightPoint{0.0, 0.0, 0.0};
+  // The sides' frames as the test sets them (the screed's own when not set).
+  std::optional<CGeo7PTrans> leftTrans, rightTrans;
+  CGeo7PTrans* LeftTrans() override { return leftTrans ? &*leftTrans : CScreed::LeftTrans(); }
+  CGeo7PTrans* RightTrans() override { return rightTrans ? &*rightTrans : CScreed::RightTrans(); }
 };
 
 // A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
@@ -485,7 +492,51 @@ public:
   UINT StringID() const override { return 0; }
   UINT MenuIconID() const override { return 0; }
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  bool StartSimulator() override { return false; }
+  // Each simulator the simulator start made, with what it was made with.
+  struct Made {
+    CPositionSensor* sensor;
+    HANDLE event;
+    CGeoPoint point;
+    std::vector<CPositionSensorSimulator*> group;
+  };
+  std::vector<Made> made;
+  using CMachine::SetSimulatorActive;
+  double BodyCrossSlope() const { return m_crossSlope; }
+  double BodyMainSlope() const { return m_mainSlope; }
+  // Stations of the test's making as the first station and its standby (the paver owns them),
+  // `primary` (when given) as the primary sensor.
+  // (null keeps a member as it is).
+  void UseLeftStations(CTotalStation* first, CTotalStation* standby, CPositionSensor* primary)
+  {
+    const auto replace = [&](CTotalStation*& member, CTotalStation* station) {
+      if (!station)
+        return;
+      CPositionSensor* old = member;
+      for (CPositionSensor*& listed : m_positionSensors)
+        if (old && listed == old)
+          listed = station;
+      for (CPositionSensor** role : {&m_primarySensor, &m_secondarySensor, &m_primaryLPS, &m_secondaryLPS})
+        if (old && *role == old)
+          *role = station;
+      m_standbySensors.erase(old);
+      delete member;
+      member = station;
+    };
+    replace(m_leftTS, first);
+    replace(m_leftStandbyTS, standby);
+    if (primary)
+      m_primarySensor = primary;
+  }
+  // A 2D sensor of the test's (which keeps it) in the machine's list.
+  void Add2DSensor(C2DElevationSensor* sensor) { m_2DElevationSensors.push_back(sensor); }
+  // The error text the paver shows (its own when not set).
+  std::optional<CString> errorText;
+  CString GetErrorMessage() override { return errorText ? *errorText : CDualPaver::GetErrorMessage(); }
+  void SimulatorMade(CPositionSensor* sensor, HANDLE event, const CGeoPoint& point,
+                     const std::vector<CPositionSensorSimulator*>& group) override
+  {
+    made.push_back({sensor, event, point, group});
+  }
 
   // The protected parts a test reads.
   CPositionSensor* Primary() const { return m_primarySensor; }
