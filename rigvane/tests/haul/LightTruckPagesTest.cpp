@@ -4,6 +4,8 @@
 // and the options page's starting choices and tilt-sensor list, with a hub on loopback.
 #include "rigvane/haul/LightTruckPages.h"
 
+#include "rigvane/haul/LightTruck.h"
+
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
@@ -96,6 +98,41 @@ protected:
   }
 };
 
+// The page's picture as painted: a pixel of the cab's side at (90, 75) of the picture, its corner
+// (pure blue, left out) and the page just above the picture.
+struct PaintedPicture {
+  COLORREF cab = CLR_INVALID, corner = CLR_INVALID, beside = CLR_INVALID;
+};
+
+PaintedPicture Paint(CLightTruckMeasurePage& page)
+{
+  ::InvalidateRect(page.m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(page.m_hWnd);
+  dlgtest::Pump();
+  const RECT& frame = page.PictureRect();
+  PaintedPicture painted;
+  HDC dc = ::GetDC(page.m_hWnd);
+  painted.cab = ::GetPixel(dc, frame.left + 90, frame.top + 75);
+  painted.corner = ::GetPixel(dc, frame.left, frame.top);
+  painted.beside = ::GetPixel(dc, frame.left, frame.top - 1);
+  ::ReleaseDC(page.m_hWnd, dc);
+  return painted;
+}
+
+void ExpectThePictureAtItsFrame(CLightTruckMeasurePage& page)
+{
+  ASSERT_TRUE(page.PictureLoaded());
+  RECT place{};
+  ::GetWindowRect(::GetDlgItem(page.m_hWnd, CLightTruckMeasurePage::kPicture), &place);
+  ::MapWindowPoints(nullptr, page.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(page.PictureRect().left, place.left);
+  EXPECT_EQ(page.PictureRect().top, place.top);
+  const PaintedPicture painted = Paint(page);
+  EXPECT_EQ(painted.cab, CLightTruck::kBodyColor);
+  EXPECT_NE(painted.corner, RGB(0, 0, 255));
+  EXPECT_EQ(painted.corner, painted.beside);
+}
+
 // ---- Dimensions ----
 
 using LightTruckDimensionsPage = LightTruckPage<CLightTruckDimsDlg>;
@@ -123,6 +160,13 @@ TEST_F(LightTruckDimensionsPage, ANewFileShowsTheReferencePickUpAndWritesItOnLea
   EXPECT_DOUBLE_EQ(dimensions.Length, 5.044);
   EXPECT_DOUBLE_EQ(dimensions.Width, 1.644);
   EXPECT_DOUBLE_EQ(dimensions.Height, 1.69);
+}
+
+// The truck from the side and in plan with the numbered marks, at the hidden frame's place.
+TEST_F(LightTruckDimensionsPage, ThePictureIsPaintedAtItsFrameWithBlueLeftOut)
+{
+  Open();
+  ExpectThePictureAtItsFrame(*page);
 }
 
 TEST_F(LightTruckDimensionsPage, TheFilesValuesAreShownAndWhatIsTypedIsWritten)
@@ -191,6 +235,12 @@ TEST_F(LightTruckReferencePage, ANewFileShowsThePointFromTheAntennaAndWritesTheP
   EXPECT_EQ(cab.Antenna.Name, CString(L"Cab"));
   EXPECT_EQ(std::wstring(cab.Antenna.Type.GetString()), DefaultAntenna());
   EXPECT_TRUE(cab.SecondAntenna.Name.IsEmpty());
+}
+
+TEST_F(LightTruckReferencePage, ThePictureIsPaintedAtItsFrameWithBlueLeftOut)
+{
+  Open();
+  ExpectThePictureAtItsFrame(*page);
 }
 
 TEST_F(LightTruckReferencePage, AnotherAntennaKeepsBelowAndMovesTheStoredAboveByTheOffsetsDifference)
