@@ -116,8 +116,9 @@ TEST(DumpTruckHaulTexts, DurationsTimesAndStartTimesAreFormattedAsShown)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
     EXPECT_EQ(std::wstring(dumptruck::DurationText(c.ms).GetString()), c.duration);
-    if (c.minutesSeconds)
+    if (c.minutesSeconds) {
       EXPECT_EQ(std::wstring(dumptruck::MinutesSecondsText(c.ms).GetString()), c.minutesSeconds);
+    }
   }
   EXPECT_TRUE(dumptruck::TimeOfDayText(CDumpTruck::kUnsetTime).IsEmpty());
   EXPECT_EQ(dumptruck::TimeOfDayText(kStart).GetLength(), 8);
@@ -233,10 +234,11 @@ TEST_F(DumpTruckDialogs, TheCountPageShowsTheTruckLoadedOrEmptyAndTheListItsTwoI
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(shown, c.picture);
     EXPECT_EQ(cab, RGB(230, 180, 0));
-    if (c.loaded)
+    if (c.loaded) {
       EXPECT_EQ(heap, RGB(140, 100, 50));
-    else
+    } else {
       EXPECT_EQ(heap, beside) << "above the empty bed the page shows through";
+    }
     EXPECT_EQ(images, 2);
   }
 }

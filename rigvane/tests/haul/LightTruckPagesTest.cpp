@@ -5,6 +5,7 @@
 #include "rigvane/haul/LightTruckPages.h"
 
 #include "rigvane/haul/LightTruck.h"
+#include "rigvane/setup/TiltSensorList.h"
 
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
@@ -435,6 +436,59 @@ TEST_F(LightTruckOptionsPage, TheHubsTiltSensorsAreListedByNameAndNode)
     EXPECT_EQ(page->TiltSensorList().GetCurSel(), c.chosen);
     EXPECT_EQ(ConfigureShown(), c.chosen > 0);
   }
+}
+
+// The list's refill as the options pages share it, on the light truck page's list: a record node
+// no hub sensor carries is listed as its number; with the sensor selected before wanted, the
+// number takes the selection only where the page asks it to (the light truck's rule), else the
+// selected sensor keeps it (the dozer's); with the record's node wanted, its sensor is chosen.
+using TiltSensorListOnTheHub = LightTruckOptionsPage;
+
+TEST_F(TiltSensorListOnTheHub, EachPagesRuleChoosesItsSelection)
+{
+  hub.SetSensor(vendrak::SensorInfo(21, true, vendrak::kCapAttitude, "Body", "acs360", true, 3));
+  hub.SetSensor(vendrak::SensorInfo(22, true, vendrak::kCapAttitude, "", "acs80", true, 4));
+  HubRecord();
+  Parameters(L"Generic", L"Vendrak");
+  Open();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        ChooseSensorInputAgain();
+        return TiltItems().size() == 3;
+      },
+      10s));
+  const auto noted = [](DWORD node, DWORD before, bool chosenYet) { return !chosenYet && node == before; };
+  const auto record = [](DWORD wanted) {
+    return [wanted](DWORD node, DWORD, bool chosenYet) { return !chosenYet && node == wanted; };
+  };
+  struct Case {
+    const char* rule;
+    DWORD recordNode;
+    tilt_sensors::TakesSelection takes;
+    bool plainNumberTakesSelection;
+    std::vector<std::wstring> items;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"noted sensor kept", 9, noted, false, {L"?", L"Body(03)", L"04", L"9"}, 1},
+      {"number always chosen", 9, noted, true, {L"?", L"Body(03)", L"04", L"9"}, 3},
+      {"record's sensor", 4, record(4), false, {L"?", L"Body(03)", L"04"}, 2},
+      {"nothing wanted", 0, nullptr, true, {L"?", L"Body(03)", L"04"}, 0},
+      {"null record node", tilt_sensors::kNullNode, nullptr, false, {L"?", L"Body(03)", L"04"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    page->TiltSensorList().SetCurSel(1); // Body(03) selected before the refill
+    const int chosen =
+        tilt_sensors::Fill(page->TiltSensorList(), true, c.recordNode, c.takes, c.plainNumberTakesSelection);
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(page->TiltSensorList().GetCurSel(), c.chosen);
+    EXPECT_EQ(TiltItems(), c.items);
+    ChooseSensorInputAgain(); // the page's own list again: Body(03) and 04
+  }
+  // Without the hub as input only the record's node is listed.
+  EXPECT_EQ(tilt_sensors::Fill(page->TiltSensorList(), false, 3, record(3), false), 1);
+  EXPECT_EQ(TiltItems(), (std::vector<std::wstring>{L"?", L"3"}));
 }
 
 TEST_F(LightTruckOptionsPage, ConfigureTakesTheNodeWhichLeavingWritesAndTheChoicesGoToTheHeader)
