@@ -4,26 +4,34 @@
 // precisions, communications and radio pages, Finish; the machine factory makes a CLightTruck of
 // the file with the typed bumper point; Edit machine setup... cancelled leaves the file as it was.
 // The run's control box is on loopback, so the sensor hub the options page reaches is looked for
-// on this machine only. And in the 3D simulation view of a TIN file, the Machine menu's
-// "Pick-up truck" puts the light truck's model where the bulldozer stood.
+// on this machine only. In the 3D simulation view of a TIN file, the Machine menu's "Pick-up truck"
+// puts the light truck's model where the bulldozer stood. And a light truck that publishes its
+// machine file to the scripted site server on loopback is drawn by the program's plan at the
+// pixels of the positions it sends.
 #include "dovrel/gnss/GPS.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "project/QJ3File.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "tessam/GeoTIN.h"
-#include "velmora/resources/render3d/ArchiveContent.h"
 #include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
+#include "velmora/tests/xvfb/ScenePixels.h"
+#include "velmora/tests/xvfb/SiteProgramOnX.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,27 +49,10 @@ class LightTruckSetupOnX : public xvfbprogram::MachineWizardOnLoopback {};
 constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 4)
-{
-  for (int shift = 0; shift <= 16; shift += 8)
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-      return false;
-  return true;
-}
-bool IsSky(std::uint32_t c)
-{
-  return std::any_of(std::begin(render3d_content::kSkyTextures), std::end(render3d_content::kSkyTextures),
-                     [c](const auto& face) { return Near(c, face.rgb); });
-}
-bool IsSand(std::uint32_t c)
-{
-  return Near(c, render3d_content::kThemeTextures[2].rgb);
-}
-// The bulldozer's yellow, lit.
-bool IsDozer(std::uint32_t c)
-{
-  return (c >> 16 & 0xFF) >= 0xF0 && (c & 0xFF) <= 0x10 && ((c >> 8) & 0xFF) >= 0x70;
-}
+using xvfbscene::IsDozer;
+using xvfbscene::IsSand;
+using xvfbscene::IsSky;
+
 // The light truck's white body, lit: a light grey.
 bool IsTruck(std::uint32_t c)
 {
@@ -118,6 +109,91 @@ protected:
     ASSERT_FALSE(error) << error.message();
   }
 };
+
+// ---- The office's plan of a published light truck ----
+
+constexpr COLORREF kMapBackground = RGB(40, 80, 120);
+constexpr COLORREF kFrameColour = RGB(255, 128, 0);
+// The frame TIN: 40 m square around (east 2000, north 5000).
+constexpr double kFrameWest = 1980.0, kFrameSouth = 4980.0, kFrameSide = 40.0;
+// The body of the published truck reaches at most this far from its antenna (its rear corners,
+// 3.29 m behind and 0.82 m right of it).
+constexpr double kBodyReach = 3.4;
+
+// The file of a light truck named `name` as the truck writes it, with the reference pick-up's
+// bumper point and body: the host object it publishes to the site.
+std::vector<std::uint8_t> LightTruckFileBytes(const wchar_t* name)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  XMLMachine header;
+  header.Name = name;
+  header.Type = CLightTruck::StaticIdentifier();
+  file.CreateHeader(header);
+  XMLGPS gps;
+  gps.Name = L"Cab";
+  gps.Type = CGPS::StaticIdentifier();
+  gps.MountedOn = L"Cab";
+  file.CreateRecord(gps);
+  XMLOffset3D bumper;
+  bumper.Name = L"FrontRightBumper";
+  bumper.Above = 1.79;
+  bumper.Ahead = 1.8;
+  bumper.Right = 0.822;
+  file.CreateRecord(bumper);
+  CLightTruck truck(name, file);
+  truck.UpdateParametersFromXML(file);
+  truck.BuildXML(file);
+  const CStringA utf8 = file.WriteToStringUtf8(false);
+  return std::vector<std::uint8_t>(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+}
+
+class LightTruckSiteOnX : public xvfbsite::SiteProgramOnX {
+protected:
+  LightTruckSiteOnX() : SiteProgramOnX("pickups.qj3", L"pickups") {}
+
+  void SetUp() override
+  {
+    SiteProgramOnX::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // The site project again, with the frame TIN whose drawn width gives the plan's scale.
+    CQJ3File project;
+    project.SetName(L"pickups");
+    project.SetTarvelloConnectionParams(L"S1", L"", L"", L"127.0.0.1", m_server.Port(), 30, 0);
+    ASSERT_TRUE(xvfbprogram::AddFrameTin(project, kFrameWest, kFrameSouth, kFrameSide, kFrameColour));
+    qjfile_Error written{};
+    ASSERT_NE(project.Write(m_project.wstring().c_str(), &written), 0);
+    m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
+    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  }
+  void TearDown() override
+  {
+    m_registry.reset();
+    SiteProgramOnX::TearDown();
+  }
+  // Sends the position until the program's machine of the client stands there.
+  bool StandAt(xvfbsite::SiteMachine& machine, double east, double north, const std::string& text)
+  {
+    const std::string at = "machine " + std::to_string(machine.Id()) + " at ";
+    return xvfbsite::RepeatUntil([&] { machine.SendPosition(east, north); },
+                                 [&] { return xvfbsite::LastIn(Log(), at) == at + text; });
+  }
+
+  std::unique_ptr<xvfbprogram::PrivateRegistry> m_registry;
+};
+
+// The pixels of `colour` in `p` farther than `reach` pixels from `at`.
+int FartherThan(const xgrab::Picture& p, std::uint32_t colour, std::pair<int, int> at, double reach)
+{
+  int farther = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) == colour && std::hypot(x - at.first, y - at.second) > reach)
+        ++farther;
+  return farther;
+}
 
 } // namespace
 
@@ -270,4 +346,49 @@ TEST_F(LightTruckSceneOnX, ThePickUpTruckCommandPutsTheLightTruckWhereTheBulldoz
   EXPECT_NEAR(body.y, stood.y, (scene.bottom - scene.top) / 10.0);
   EXPECT_GT(Find(truck, scene, IsSand).count, 5000) << "the terrain is still shown";
   ExitProgram(program);
+}
+
+TEST_F(LightTruckSiteOnX, APublishedLightTruckIsDrawnAtThePixelsOfItsPositions)
+{
+  ASSERT_TRUE(StartConnected()) << "the program did not connect to the site\n" << Log();
+  const std::uint32_t background = xvfbprogram::ScreenColour(kMapBackground);
+  const std::uint32_t frame = xvfbprogram::ScreenColour(kFrameColour);
+  const std::uint32_t body = xvfbprogram::ScreenColour(CLightTruck::kBodyColor);
+  const xgrab::Picture before = ScreenOnce([&](const xgrab::Picture& p) {
+    const xvfbprogram::Box client = xvfbprogram::ColourBox(p, background);
+    return !client.Empty() && client.right - client.left > 300 && !xvfbprogram::ColourBox(p, frame).Empty();
+  });
+  ASSERT_GT(before.width, 0) << "the plan with the frame was not drawn";
+  const xvfbprogram::DrawnPlan plan = xvfbprogram::FitPlan(before, background, frame, kFrameSide, m_project);
+  ASSERT_GT(plan.scale, 5.0) << "the frame is drawn too small to tell the truck's body";
+  EXPECT_TRUE(xvfbprogram::ColourBox(before, body).Empty()) << "the body's colour before any truck";
+
+  xvfbsite::SiteMachine truck;
+  ASSERT_TRUE(truck.Connect(m_server.Port(), L"Pick-up 3", L"Truck"));
+  const std::vector<std::uint8_t> bytes = LightTruckFileBytes(L"Pick-up 3");
+  ASSERT_EQ(truck.vesk->SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0);
+
+  // The antenna inside the body outline, whatever the heading: the body's colour at its pixel, and
+  // nowhere beyond the body's reach; then moved 10 m east, the body follows.
+  struct Place {
+    double east, north;
+    const char* text;
+  };
+  const Place places[] = {{2000.0, 5000.0, "2000.000 5000.000"}, {2010.0, 5004.0, "2010.000 5004.000"}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.text);
+    ASSERT_TRUE(StandAt(truck, place.east, place.north, place.text)) << Log();
+    const std::pair<int, int> antenna = plan.Pixel(place.east, place.north);
+    const double reach = kBodyReach * plan.scale + 2.0;
+    const xgrab::Picture drawn = ScreenOnce([&](const xgrab::Picture& p) {
+      return xvfbprogram::LitAround(p, antenna, body) >= 25 && FartherThan(p, body, antenna, reach) == 0;
+    });
+    if (drawn.width == 0)
+      xvfbprogram::WritePpm(xgrab::GrabNamedWindow(m_display, "Velmora"), m_work / "no-truck.ppm");
+    ASSERT_GT(drawn.width, 0) << "the truck's body is not drawn around its antenna's pixel";
+    const xvfbprogram::Box box = xvfbprogram::ColourBox(drawn, body);
+    EXPECT_GE(std::hypot(box.right - box.left, box.bottom - box.top), 4.5 * plan.scale)
+        << "the body is drawn smaller than the truck";
+  }
+  ExitProgram(*m_program);
 }
