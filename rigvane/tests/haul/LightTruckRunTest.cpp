@@ -51,6 +51,7 @@ public:
     double difference = 0.0;
     CGeoPoint reference;
     double mainSlope = 0.0, crossSlope = 0.0;
+    double leftCutFill = 0.0;
   };
   Pass Read()
   {
@@ -60,6 +61,7 @@ public:
     PrimaryPointOfInterest(pass.reference, true);
     pass.mainSlope = m_mainSlope;
     pass.crossSlope = m_crossSlope;
+    pass.leftCutFill = LeftCutFill();
     return pass;
   }
 
@@ -153,7 +155,7 @@ TEST_F(LightTruckRun, TheDifferenceIsTheDesignAboveTheReferencePointAtEachFixedP
     EXPECT_NEAR(pass.difference, DesignAt(r.Northing(), r.Easting()) - r.Elevation(), 1e-9);
     EXPECT_NEAR(pass.mainSlope, std::atan(kGradeNorth), 1e-9) << "facing north, the slope ahead";
     EXPECT_NEAR(std::abs(pass.crossSlope), std::atan(std::abs(kGradeEast)), 1e-9);
-    EXPECT_NEAR(truck->LeftCutFill(), pass.difference, 1e-12);
+    EXPECT_NEAR(pass.leftCutFill, pass.difference, 1e-12);
   }
 }
 
