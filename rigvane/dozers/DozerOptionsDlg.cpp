@@ -12,8 +12,8 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "platform/mfc/DataExchange.h"
 #include "rigvane/setup/GnssPageSupport.h"
-#include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/setup/RecordStore.h"
+#include "rigvane/setup/TiltSensorList.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,11 +27,6 @@ constexpr const wchar_t* kVendrak = L"Vendrak";
 constexpr const wchar_t* kDO1 = L"DO1";
 constexpr const wchar_t* kDostrelSLR4 = L"Dostrel-SLR4";
 constexpr const wchar_t* kBladeCross = L"Blade Cross";
-constexpr int kHubControlPort = 3000;
-constexpr int kHubDataPort = 3001;
-// The node of the picker's first item, "?": no sensor.
-constexpr DWORD kNoNode = 0;
-constexpr DWORD kNullNode = 0xFFFFFFFFu;
 
 // Label texts by string id. Two labels' texts have ids that the library's string table gives
 // other texts ("Power Pitch" shares its number with "Edit Calibrations"): built in here.
@@ -50,7 +45,7 @@ bool HasTiltSensor(const CString& sensorInput)
 
 bool IsNode(DWORD node)
 {
-  return node != kNoNode && node != kNullNode;
+  return tilt_sensors::NamesNode(node);
 }
 
 void Show(CWnd* window, bool show)
@@ -198,19 +193,8 @@ void CDozerOptionsDlg::OnSensorInputChosen()
 void CDozerOptionsDlg::SensorInputChanged()
 {
   m_sensorInput = SelectedSensorInput();
-  if (m_sensorInput == kVendrak) {
-    XMLVendrak hub;
-    if (!m_xml || !m_xml->ExtractRecord(hub, 0)) {
-      hub.IpAddr = machine_network::ControlBoxAddress();
-      hub.TcpPort = kHubControlPort;
-      hub.UdpPort = kHubDataPort;
-      if (m_xml)
-        m_xml->CreateRecord(hub);
-    }
-    vendrak::CSensorFactory::Instance().UpdateParameters(hub.IpAddr.GetString(),
-                                                         static_cast<std::uint16_t>(hub.TcpPort),
-                                                         static_cast<std::uint16_t>(hub.UdpPort));
-  }
+  if (m_sensorInput == kVendrak)
+    tilt_sensors::ConnectHub(m_xml);
   ShowConfigure(false);
   m_tiltSensor.ShowWindow(SW_HIDE);
   Show(GetDlgItem(static_cast<int>(kTiltSensorLabel)), false);
@@ -218,51 +202,18 @@ void CDozerOptionsDlg::SensorInputChanged()
 
 void CDozerOptionsDlg::FillTiltSensorPicker(bool keepRecordNode)
 {
-  if (!m_tiltSensor.GetSafeHwnd())
-    return;
-  const int current = m_tiltSensor.GetCurSel();
-  const DWORD noted = current >= 0 ? static_cast<DWORD>(m_tiltSensor.GetItemData(current)) : kNoNode;
   const DWORD recordNode = m_inclinometer.NodeID;
-  const DWORD wanted = keepRecordNode ? recordNode : noted;
-  m_tiltSensor.ResetContent();
-  m_tiltSensor.AddString(L"?", 0, kNoNode);
-
-  int chosen = -1;
-  bool recordListed = false;
-  if (m_sensorInput == kVendrak) {
-    std::vector<vendrak::SensorInfo> sensors;
-    vendrak::CSensorFactory::Instance().GetAttitudeSensorInfoList(sensors);
-    for (const vendrak::SensorInfo& sensor : sensors) {
-      if (sensor.type != "acs360" && sensor.type != "acs80")
-        continue;
-      const DWORD node = sensor.nodeId;
-      // The flag byte in front of the node id (the entry's "online" byte) offers the sensor;
-      // a sensor the record already names is offered either way.
-      if (!sensor.online && node != recordNode)
-        continue;
-      CString text;
-      if (sensor.name.empty())
-        text.Format(L"%02i", static_cast<int>(node));
-      else
-        text.Format(L"%s(%02i)", CString(sensor.name.c_str()).GetString(), static_cast<int>(node));
-      const int item = m_tiltSensor.AddString(text, 0, node);
-      m_tiltSensor.SetItemData(item, node);
-      if (node == recordNode)
-        recordListed = true;
-      if (chosen < 0 && IsNode(wanted) && node == wanted)
-        chosen = item;
-    }
-  }
-  if (!recordListed && IsNode(recordNode)) {
-    CString text;
-    text.Format(L"%i", static_cast<int>(recordNode));
-    const int item = m_tiltSensor.AddString(text, 0, recordNode);
-    m_tiltSensor.SetItemData(item, recordNode);
-    if (chosen < 0)
-      chosen = item;
-  }
-  m_tiltSensor.SetCurSel(chosen < 0 ? 0 : chosen);
-  ShowConfigure(chosen > 0);
+  // The first hub sensor of the wanted node takes the selection: the record's, or the one
+  // selected before.
+  const int chosen = tilt_sensors::Fill(
+      m_tiltSensor, m_sensorInput == kVendrak, recordNode,
+      [&](DWORD node, DWORD noted, bool chosenYet) {
+        const DWORD wanted = keepRecordNode ? recordNode : noted;
+        return !chosenYet && IsNode(wanted) && node == wanted;
+      },
+      false);
+  if (chosen >= 0)
+    ShowConfigure(chosen > 0);
 }
 
 void CDozerOptionsDlg::OnTiltSensorDropDown()

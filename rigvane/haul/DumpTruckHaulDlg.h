@@ -71,6 +71,8 @@ public:
   afx_msg void OnReset();
   // The bitmap shown: the loaded or the empty truck, as the truck was when the page opened.
   UINT PictureId() const { return m_pictureId; }
+  // Where the picture is painted (stretched to the rectangle), in the page's client coordinates.
+  const CRect& PictureRect() const { return m_pictureRect; }
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -112,6 +114,8 @@ public:
   int OnSetActive() override;
   int OnKillActive() override { return 1; }
   VU21ListCtrl& List() { return m_list; }
+  // The rows' images: the hidden and the shown haul track, in that order.
+  CImageList& Images() { return m_images; }
   // A click on `row` in `column`: column 0 toggles the visible flag of the haul of that row.
   void ClickCell(int row, int column);
 

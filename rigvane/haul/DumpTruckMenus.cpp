@@ -6,6 +6,7 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/ControlFonts.h"
 #include "platform/mfc/GdiObject.h"
+#include "rigvane/haul/TruckSensorButtons.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -126,17 +127,7 @@ void CDumpTruck::PopulateSensorButtonList()
 {
   m_defaultCombination = kElevationOnlyCombination;
   m_currentCombination = kElevationOnlyCombination;
-  if (!m_sensorButtonList)
-    return;
-  // One button: the cab receiver, by its name and as a 3D elevation sensor.
-  SensorButtonID receiver;
-  receiver.identifier = m_gnss ? m_gnss->Name() : CString();
-  receiver.mountPoint = SMP_IMPLEMENT_LEFT;
-  receiver.is3D = true;
-  std::vector<SensorButtonID> buttons{receiver};
-  m_sensorButtonList->RemoveButtonCombination(kElevationOnlyCombination);
-  m_sensorButtonList->AddButtonCombination(kElevationOnlyCombination, buttons);
-  m_sensorButtonList->SetDefaultCombination(kElevationOnlyCombination);
+  truck_buttons::SetReceiverOnlyCombination(m_sensorButtonList, kElevationOnlyCombination, m_gnss);
 }
 
 PointOfInterestName CDumpTruck::DefaultPOIName()

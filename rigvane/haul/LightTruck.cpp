@@ -10,10 +10,9 @@
 #include "dovrel/gnss/GenericNMEAGPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Implement.h"
-#include "dovrel/propulsion/Wheels.h"
 #include "dovrel/propulsion/NoPropulsion.h"
+#include "dovrel/propulsion/Wheels.h"
 #include "pemrin/SensorMountPoint.h"
-#include "rigvane/machine/NoPositionSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -21,6 +20,8 @@
 #include "platform/base/Sync.h"
 #include "rigvane/haul/LightTruckPages.h"
 #include "rigvane/haul/TruckPointRecords.h"
+#include "rigvane/haul/TruckSensorButtons.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -227,16 +228,7 @@ void CLightTruck::PopulateSensorButtonList()
 {
   m_defaultCombination = kElevationOnlyCombination;
   m_currentCombination = kElevationOnlyCombination;
-  if (!m_sensorButtonList)
-    return;
-  SensorButtonID receiver;
-  receiver.identifier = m_gnss ? m_gnss->Name() : CString();
-  receiver.mountPoint = SMP_IMPLEMENT_LEFT;
-  receiver.is3D = true;
-  std::vector<SensorButtonID> buttons{receiver};
-  m_sensorButtonList->RemoveButtonCombination(kElevationOnlyCombination);
-  m_sensorButtonList->AddButtonCombination(kElevationOnlyCombination, buttons);
-  m_sensorButtonList->SetDefaultCombination(kElevationOnlyCombination);
+  truck_buttons::SetReceiverOnlyCombination(m_sensorButtonList, kElevationOnlyCombination, m_gnss);
 }
 
 // ---- Points of interest ----

@@ -4,8 +4,6 @@
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
-#include "dovrel/vendrak/ControlMessages.h"
-#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/BitmapButton.h"
 #include "pemrin/V21MessageBox.h"
 #include "pemrin/XMLMachineFile.h"
@@ -16,8 +14,8 @@
 #include "platform/mfc/DataExchange.h"
 #include "rigvane/haul/TruckPointRecords.h"
 #include "rigvane/setup/GnssPageSupport.h"
-#include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/setup/RecordStore.h"
+#include "rigvane/setup/TiltSensorList.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,13 +46,6 @@ constexpr const wchar_t* kSensorIdText = L"Sensor ID (body)";
 // The antenna catalogue's filter pairs (required, excluded), the catalogue's own bits.
 constexpr std::pair<WORD, WORD> kNMEAAntennas{256, 144};
 constexpr std::pair<WORD, WORD> kOtherAntennas{0, 400};
-
-// The sensor hub's ports.
-constexpr int kHubControlPort = 3000;
-constexpr int kHubDataPort = 3001;
-// The tilt-sensor list's first item, "?", and the record's "no node yet".
-constexpr DWORD kNoNode = 0;
-constexpr DWORD kNullNode = 0xFFFFFFFFu;
 
 bool Unset(const CLengthEdit& edit)
 {
@@ -440,19 +431,8 @@ void CLightTruckOptionsDlg::OnSensorInputChosen()
 void CLightTruckOptionsDlg::ApplySensorInput()
 {
   m_sensorInput = SelectedSensorInput();
-  if (m_sensorInput == kVendrak) {
-    XMLVendrak hub;
-    if (!m_xml || !m_xml->ExtractRecord(hub, 0)) {
-      hub.IpAddr = machine_network::ControlBoxAddress();
-      hub.TcpPort = kHubControlPort;
-      hub.UdpPort = kHubDataPort;
-      if (m_xml)
-        m_xml->CreateRecord(hub);
-    }
-    vendrak::CSensorFactory::Instance().UpdateParameters(hub.IpAddr.GetString(),
-                                                         static_cast<std::uint16_t>(hub.TcpPort),
-                                                         static_cast<std::uint16_t>(hub.UdpPort));
-  }
+  if (m_sensorInput == kVendrak)
+    tilt_sensors::ConnectHub(m_xml);
   if (m_sensorInput == kVendrak || m_sensorInput == kBrelnik) {
     ShowTiltSensor(true);
     FillTiltSensors(true);
@@ -475,50 +455,18 @@ void CLightTruckOptionsDlg::ShowTiltSensor(bool show)
 
 void CLightTruckOptionsDlg::FillTiltSensors(bool preferStored)
 {
-  if (!m_tiltSensor.GetSafeHwnd())
-    return;
-  const int current = m_tiltSensor.GetCurSel();
-  const DWORD remembered = current >= 0 ? static_cast<DWORD>(m_tiltSensor.GetItemData(current)) : kNoNode;
   const DWORD recordNode = m_inclinometer.NodeID;
-  m_tiltSensor.ResetContent();
-  m_tiltSensor.AddString(L"?", 0, kNoNode);
-
-  int chosen = 0;
-  bool recordListed = false;
-  if (SelectedSensorInput() == kVendrak) {
-    std::vector<vendrak::SensorInfo> sensors;
-    vendrak::CSensorFactory::Instance().GetAttitudeSensorInfoList(sensors);
-    for (const vendrak::SensorInfo& sensor : sensors) {
-      if (sensor.type != "acs360" && sensor.type != "acs80")
-        continue;
-      const DWORD node = sensor.nodeId;
-      // A sensor the record names is listed even while the hub does not report it present.
-      if (!sensor.online && node != recordNode)
-        continue;
-      CString text;
-      if (sensor.name.empty())
-        text.Format(L"%02i", static_cast<int>(node));
-      else
-        text.Format(L"%s(%02i)", CString(sensor.name.c_str()).GetString(), static_cast<int>(node));
-      const int item = m_tiltSensor.AddString(text, 0, node);
-      m_tiltSensor.SetItemData(item, node);
-      if (node == recordNode)
-        recordListed = true;
-      const bool wanted = preferStored ? node == recordNode
-                                       : static_cast<std::uint8_t>(node) == static_cast<std::uint8_t>(remembered);
-      if (wanted)
-        chosen = item;
-    }
-  }
-  if (!recordListed && recordNode != kNoNode && recordNode != kNullNode) {
-    CString text;
-    text.Format(L"%i", static_cast<int>(recordNode));
-    const int item = m_tiltSensor.AddString(text, 0, recordNode);
-    m_tiltSensor.SetItemData(item, recordNode);
-    chosen = item;
-  }
-  m_tiltSensor.SetCurSel(chosen);
-  ShowConfigure(chosen > 0);
+  // The last hub sensor of the wanted node takes the selection: the record's, or the one selected
+  // before (compared as one byte); the record's node as a plain number takes it always.
+  const int chosen = tilt_sensors::Fill(
+      m_tiltSensor, SelectedSensorInput() == kVendrak, recordNode,
+      [&](DWORD node, DWORD noted, bool) {
+        return preferStored ? node == recordNode
+                            : static_cast<std::uint8_t>(node) == static_cast<std::uint8_t>(noted);
+      },
+      true);
+  if (chosen >= 0)
+    ShowConfigure(chosen > 0);
 }
 
 void CLightTruckOptionsDlg::OnTiltSensorChosen()

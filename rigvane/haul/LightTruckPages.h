@@ -40,6 +40,9 @@ public:
   CLengthEdit& Right() { return m_right; }
   CLengthEdit& Ahead() { return m_ahead; }
   VU21TabCtrl& Tabs() { return m_tabs; }
+  // Where the picture is painted, in the page's client coordinates; whether it was loaded.
+  const RECT& PictureRect() const { return m_pictureRect; }
+  bool PictureLoaded() const { return m_oldBitmap != nullptr; }
 
   BOOL OnInitDialog() override;
   LRESULT OnWizardBack() override;

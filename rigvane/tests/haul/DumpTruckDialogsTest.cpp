@@ -116,8 +116,9 @@ TEST(DumpTruckHaulTexts, DurationsTimesAndStartTimesAreFormattedAsShown)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
     EXPECT_EQ(std::wstring(dumptruck::DurationText(c.ms).GetString()), c.duration);
-    if (c.minutesSeconds)
+    if (c.minutesSeconds) {
       EXPECT_EQ(std::wstring(dumptruck::MinutesSecondsText(c.ms).GetString()), c.minutesSeconds);
+    }
   }
   EXPECT_TRUE(dumptruck::TimeOfDayText(CDumpTruck::kUnsetTime).IsEmpty());
   EXPECT_EQ(dumptruck::TimeOfDayText(kStart).GetLength(), 8);
@@ -191,6 +192,55 @@ TEST_F(DumpTruckDialogs, ALoadedTruckOfOneLoadShowsTheTotalAsAverageAndTheCurren
   EXPECT_EQ(empty.totalTime, L"15:00");
   EXPECT_EQ(empty.averageTime, L"05:00");
   EXPECT_NE(empty.average, empty.total);
+}
+
+// The count page paints the truck as it was when the page opened, stretched into its frame with
+// olive left out: a heap on the bed only when loaded, the cab in both; the list holds the
+// images of a hidden and a shown haul track.
+TEST_F(DumpTruckDialogs, TheCountPageShowsTheTruckLoadedOrEmptyAndTheListItsTwoImages)
+{
+  struct Case {
+    bool loaded;
+    UINT picture;
+  };
+  const Case cases[] = {{true, CDumpTruckHaulCountDlg::kLoadedBitmap},
+                        {false, CDumpTruckHaulCountDlg::kEmptyBitmap}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    truck->State().loaded = c.loaded;
+    CDumpTruckHaulDlg dlg(truck.get());
+    UINT shown = 0;
+    COLORREF heap = CLR_INVALID, cab = CLR_INVALID, beside = CLR_INVALID;
+    int images = 0;
+    script.Run({[&] {
+      CDumpTruckHaulCountDlg& page = *dlg.CountPage();
+      shown = page.PictureId();
+      const CRect frame = page.PictureRect();
+      ::InvalidateRect(page.m_hWnd, nullptr, TRUE);
+      ::UpdateWindow(page.m_hWnd);
+      dlgtest::Pump();
+      // The picture is 120 x 80: the heap's middle at (43, 27), the cab's side at (98, 48).
+      const auto at = [&](HDC dc, int x, int y) {
+        return ::GetPixel(dc, frame.left + x * frame.Width() / 120, frame.top + y * frame.Height() / 80);
+      };
+      HDC dc = ::GetDC(page.m_hWnd);
+      heap = at(dc, 43, 27);
+      cab = at(dc, 98, 48);
+      beside = ::GetPixel(dc, frame.left - 1, frame.top);
+      ::ReleaseDC(page.m_hWnd, dc);
+      images = dlg.ListPage()->Images().GetImageCount();
+      Press(dlg.m_hWnd, CDumpTruckHaulDlg::kOk);
+    }});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, c.picture);
+    EXPECT_EQ(cab, RGB(230, 180, 0));
+    if (c.loaded) {
+      EXPECT_EQ(heap, RGB(140, 100, 50));
+    } else {
+      EXPECT_EQ(heap, beside) << "above the empty bed the page shows through";
+    }
+    EXPECT_EQ(images, 2);
+  }
 }
 
 TEST_F(DumpTruckDialogs, ResetAsksAndOnlyYesClearsTheCountTheListAndSetsBothFlags)

@@ -4,6 +4,9 @@
 // and the options page's starting choices and tilt-sensor list, with a hub on loopback.
 #include "rigvane/haul/LightTruckPages.h"
 
+#include "rigvane/haul/LightTruck.h"
+#include "rigvane/setup/TiltSensorList.h"
+
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
@@ -96,6 +99,41 @@ protected:
   }
 };
 
+// The page's picture as painted: a pixel of the cab's side at (90, 75) of the picture, its corner
+// (pure blue, left out) and the page just above the picture.
+struct PaintedPicture {
+  COLORREF cab = CLR_INVALID, corner = CLR_INVALID, beside = CLR_INVALID;
+};
+
+PaintedPicture Paint(CLightTruckMeasurePage& page)
+{
+  ::InvalidateRect(page.m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(page.m_hWnd);
+  dlgtest::Pump();
+  const RECT& frame = page.PictureRect();
+  PaintedPicture painted;
+  HDC dc = ::GetDC(page.m_hWnd);
+  painted.cab = ::GetPixel(dc, frame.left + 90, frame.top + 75);
+  painted.corner = ::GetPixel(dc, frame.left, frame.top);
+  painted.beside = ::GetPixel(dc, frame.left, frame.top - 1);
+  ::ReleaseDC(page.m_hWnd, dc);
+  return painted;
+}
+
+void ExpectThePictureAtItsFrame(CLightTruckMeasurePage& page)
+{
+  ASSERT_TRUE(page.PictureLoaded());
+  RECT place{};
+  ::GetWindowRect(::GetDlgItem(page.m_hWnd, CLightTruckMeasurePage::kPicture), &place);
+  ::MapWindowPoints(nullptr, page.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(page.PictureRect().left, place.left);
+  EXPECT_EQ(page.PictureRect().top, place.top);
+  const PaintedPicture painted = Paint(page);
+  EXPECT_EQ(painted.cab, CLightTruck::kBodyColor);
+  EXPECT_NE(painted.corner, RGB(0, 0, 255));
+  EXPECT_EQ(painted.corner, painted.beside);
+}
+
 // ---- Dimensions ----
 
 using LightTruckDimensionsPage = LightTruckPage<CLightTruckDimsDlg>;
@@ -123,6 +161,13 @@ TEST_F(LightTruckDimensionsPage, ANewFileShowsTheReferencePickUpAndWritesItOnLea
   EXPECT_DOUBLE_EQ(dimensions.Length, 5.044);
   EXPECT_DOUBLE_EQ(dimensions.Width, 1.644);
   EXPECT_DOUBLE_EQ(dimensions.Height, 1.69);
+}
+
+// The truck from the side and in plan with the numbered marks, at the hidden frame's place.
+TEST_F(LightTruckDimensionsPage, ThePictureIsPaintedAtItsFrameWithBlueLeftOut)
+{
+  Open();
+  ExpectThePictureAtItsFrame(*page);
 }
 
 TEST_F(LightTruckDimensionsPage, TheFilesValuesAreShownAndWhatIsTypedIsWritten)
@@ -191,6 +236,12 @@ TEST_F(LightTruckReferencePage, ANewFileShowsThePointFromTheAntennaAndWritesTheP
   EXPECT_EQ(cab.Antenna.Name, CString(L"Cab"));
   EXPECT_EQ(std::wstring(cab.Antenna.Type.GetString()), DefaultAntenna());
   EXPECT_TRUE(cab.SecondAntenna.Name.IsEmpty());
+}
+
+TEST_F(LightTruckReferencePage, ThePictureIsPaintedAtItsFrameWithBlueLeftOut)
+{
+  Open();
+  ExpectThePictureAtItsFrame(*page);
 }
 
 TEST_F(LightTruckReferencePage, AnotherAntennaKeepsBelowAndMovesTheStoredAboveByTheOffsetsDifference)
@@ -385,6 +436,59 @@ TEST_F(LightTruckOptionsPage, TheHubsTiltSensorsAreListedByNameAndNode)
     EXPECT_EQ(page->TiltSensorList().GetCurSel(), c.chosen);
     EXPECT_EQ(ConfigureShown(), c.chosen > 0);
   }
+}
+
+// The list's refill as the options pages share it, on the light truck page's list: a record node
+// no hub sensor carries is listed as its number; with the sensor selected before wanted, the
+// number takes the selection only where the page asks it to (the light truck's rule), else the
+// selected sensor keeps it (the dozer's); with the record's node wanted, its sensor is chosen.
+using TiltSensorListOnTheHub = LightTruckOptionsPage;
+
+TEST_F(TiltSensorListOnTheHub, EachPagesRuleChoosesItsSelection)
+{
+  hub.SetSensor(vendrak::SensorInfo(21, true, vendrak::kCapAttitude, "Body", "acs360", true, 3));
+  hub.SetSensor(vendrak::SensorInfo(22, true, vendrak::kCapAttitude, "", "acs80", true, 4));
+  HubRecord();
+  Parameters(L"Generic", L"Vendrak");
+  Open();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        ChooseSensorInputAgain();
+        return TiltItems().size() == 3;
+      },
+      10s));
+  const auto noted = [](DWORD node, DWORD before, bool chosenYet) { return !chosenYet && node == before; };
+  const auto record = [](DWORD wanted) {
+    return [wanted](DWORD node, DWORD, bool chosenYet) { return !chosenYet && node == wanted; };
+  };
+  struct Case {
+    const char* rule;
+    DWORD recordNode;
+    tilt_sensors::TakesSelection takes;
+    bool plainNumberTakesSelection;
+    std::vector<std::wstring> items;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"noted sensor kept", 9, noted, false, {L"?", L"Body(03)", L"04", L"9"}, 1},
+      {"number always chosen", 9, noted, true, {L"?", L"Body(03)", L"04", L"9"}, 3},
+      {"record's sensor", 4, record(4), false, {L"?", L"Body(03)", L"04"}, 2},
+      {"nothing wanted", 0, nullptr, true, {L"?", L"Body(03)", L"04"}, 0},
+      {"null record node", tilt_sensors::kNullNode, nullptr, false, {L"?", L"Body(03)", L"04"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    page->TiltSensorList().SetCurSel(1); // Body(03) selected before the refill
+    const int chosen =
+        tilt_sensors::Fill(page->TiltSensorList(), true, c.recordNode, c.takes, c.plainNumberTakesSelection);
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(page->TiltSensorList().GetCurSel(), c.chosen);
+    EXPECT_EQ(TiltItems(), c.items);
+    ChooseSensorInputAgain(); // the page's own list again: Body(03) and 04
+  }
+  // Without the hub as input only the record's node is listed.
+  EXPECT_EQ(tilt_sensors::Fill(page->TiltSensorList(), false, 3, record(3), false), 1);
+  EXPECT_EQ(TiltItems(), (std::vector<std::wstring>{L"?", L"3"}));
 }
 
 TEST_F(LightTruckOptionsPage, ConfigureTakesTheNodeWhichLeavingWritesAndTheChoicesGoToTheHeader)

@@ -6,8 +6,8 @@
 #include "dovrel/gnss/DifferentialGPSSimulators.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
-#include "dovrel/gnss/GenericNMEAGPSSimulator.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
+#include "dovrel/gnss/GenericNMEAGPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/propulsion/Wheels.h"
@@ -23,6 +23,7 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 
@@ -44,6 +45,9 @@ public:
   void Face(double heading) { m_heading = heading; }
   double MainSlope() const { return m_mainSlope; }
   double CrossSlope() const { return m_crossSlope; }
+  void SetButtonList(CSensorButtonList* list) { m_sensorButtonList = list; }
+  unsigned DefaultCombination() const { return m_defaultCombination; }
+  unsigned CurrentCombination() const { return m_currentCombination; }
 };
 
 std::unique_ptr<CXMLMachineFile> TruckFile(const CString& receiverType, bool withReceiver = true)
@@ -398,6 +402,32 @@ TEST(LightTruck, BuildThenReadKeepsBothOffsetsTheTiltAndTheInclinometer)
     EXPECT_EQ(truck->Inclinometer().NodeID, 7u);
     EXPECT_EQ(truck->Inclinometer().Type, CString(L"acs360"));
   }
+}
+
+// One combination, "3D Elevation only": the cab receiver's button by its name; set up again it is
+// replaced, not added twice.
+TEST(LightTruck, TheOnlyButtonCombinationIsTheCabReceiversElevation)
+{
+  auto file = TruckFile(CHalvexSBASGPS::StaticIdentifier());
+  auto truck = MakeTruck(*file);
+  std::vector<unsigned> pair{501, 502};
+  auto* list = new CSensorButtonList(nullptr, pair);
+  truck->SetButtonList(list);
+  truck->PopulateSensorButtonList();
+  truck->PopulateSensorButtonList();
+  std::vector<unsigned> ids;
+  list->Combinations(ids);
+  EXPECT_EQ(ids, std::vector<unsigned>{CLightTruck::kElevationOnlyCombination});
+  EXPECT_EQ(truck->DefaultCombination(), 13010u);
+  EXPECT_EQ(truck->CurrentCombination(), 13010u);
+  EXPECT_EQ(list->DefaultCombination(), 13010u);
+  unsigned id = 13010;
+  std::vector<SensorButtonID> buttons;
+  list->GetButtonList(id, buttons);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].identifier, CString(L"Cab"));
+  EXPECT_EQ(buttons[0].mountPoint, SMP_IMPLEMENT_LEFT);
+  EXPECT_TRUE(buttons[0].is3D);
 }
 
 TEST(LightTruck, WithoutADesignUnderTheReferencePointTheDifferenceIsUnset)

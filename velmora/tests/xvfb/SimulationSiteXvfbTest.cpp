@@ -4,8 +4,8 @@
 // showing the two machines apart on the terrain, and when one client leaves the site (the server
 // drops it from its list) its model goes and the other stays.
 #include "tessam/GeoTIN.h"
-#include "velmora/resources/render3d/ArchiveContent.h"
 #include "velmora/tests/simulation/BullDozerFileBytes.h"
+#include "velmora/tests/xvfb/ScenePixels.h"
 #include "velmora/tests/xvfb/SiteProgramOnX.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +23,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using xvfbsite::LastIn;
 
-bool IsDozer(std::uint32_t c)
-{
-  return (c >> 16 & 0xFF) >= 0xF0 && (c & 0xFF) <= 0x10 && ((c >> 8) & 0xFF) >= 0x70;
-}
-bool IsSand(std::uint32_t c)
-{
-  const std::uint32_t sand = render3d_content::kThemeTextures[2].rgb;
-  for (int shift = 0; shift <= 16; shift += 8)
-    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((sand >> shift) & 0xFF)) > 4)
-      return false;
-  return true;
-}
+using xvfbscene::IsDozer;
+using xvfbscene::IsSand;
+
 std::size_t Count(const xgrab::Picture& p, bool (*test)(std::uint32_t))
 {
   return static_cast<std::size_t>(std::count_if(p.pixels.begin(), p.pixels.end(), test));

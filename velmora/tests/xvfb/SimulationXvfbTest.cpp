@@ -3,9 +3,9 @@
 // the sky in its textures' colours above the sand-coloured terrain, with the bulldozer on it;
 // maximised by a double click on its caption, its frames fill the area of the plan's window.
 #include "tessam/GeoTIN.h"
-#include "velmora/resources/render3d/ArchiveContent.h"
 #include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
+#include "velmora/tests/xvfb/ScenePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +21,9 @@ namespace fs = std::filesystem;
 constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 4)
-{
-  for (int shift = 0; shift <= 16; shift += 8)
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-      return false;
-  return true;
-}
-bool IsSky(std::uint32_t c)
-{
-  for (const auto& face : render3d_content::kSkyTextures)
-    if (Near(c, face.rgb))
-      return true;
-  return false;
-}
-bool IsSand(std::uint32_t c)
-{
-  return Near(c, render3d_content::kThemeTextures[2].rgb);
-}
-bool IsDozer(std::uint32_t c)
-{
-  return (c >> 16 & 0xFF) >= 0xF0 && (c & 0xFF) <= 0x10 && ((c >> 8) & 0xFF) >= 0x70;
-}
+using xvfbscene::IsDozer;
+using xvfbscene::IsSand;
+using xvfbscene::IsSky;
 
 // The count and mean row of the pixels of a kind.
 struct Pixels {
