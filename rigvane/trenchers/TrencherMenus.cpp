@@ -4,7 +4,9 @@
 #include "rigvane/trenchers/Trencher.h"
 
 #include "dovrel/implement/ImplementComponent.h"
+#include "dovrel/implement/ImplementControlInterface.h"
 #include "dovrel/implement/OrientationSensor.h"
+#include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/mc/LPS.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -13,6 +15,7 @@
 #include "pemrin/BitmapButton.h"
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
+#include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/trenchers/TrencherDiagnosticsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -138,6 +141,7 @@ using namespace trencher_menus;
 
 struct CTrencher::CabDialogs {
   std::unique_ptr<CNumericKeypad> keypad;
+  std::unique_ptr<CWorkingWindowsDlg> workingWindow;
   std::unique_ptr<CLPSHandoverLRBtDlg> handover;
   std::unique_ptr<CTrencherDiagnosticsDlg> diagnostics;
 };
@@ -268,8 +272,25 @@ bool CTrencher::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigne
         *dialogOut = cab.keypad.get();
       break;
     }
+    case kWorkingWindow: {
+      // The working windows of the machine's implement and steering controllers.
+      CImplementControlInterface* implement = nullptr;
+      CSteeringControlInterface* steering = nullptr;
+      for (CControlInterface* controller : ControlInterfaces()) {
+        if (!implement)
+          implement = dynamic_cast<CImplementControlInterface*>(controller);
+        if (!steering)
+          steering = dynamic_cast<CSteeringControlInterface*>(controller);
+      }
+      CabDialogs& cab = Cab();
+      cab.workingWindow.reset();
+      cab.workingWindow = std::make_unique<CWorkingWindowsDlg>(implement, steering, parent);
+      if (dialogOut)
+        *dialogOut = cab.workingWindow.get();
+      break;
+    }
     default:
-      break; // the working window opens nothing here
+      break;
     }
     return true;
   }
@@ -359,6 +380,8 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
       break;
     case kWorkingWindow:
       SaveXML(true);
+      if (m_cab)
+        m_cab->workingWindow.reset();
       break;
     default:
       break;

@@ -17,6 +17,7 @@
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
@@ -463,7 +464,10 @@ TEST_F(TrencherMenusTest, ASecondKeypadReplacesTheFirstAndTheUnusedIdClosesIt)
   EXPECT_TRUE(End(c + 3, IDOK));
   EXPECT_EQ(trencher->OffsetKeypad(), nullptr);
   EXPECT_DOUBLE_EQ(trencher->OffsetRight(), 0.0);
-  // The working window's end saves.
+  // The working window shows the controllers' working windows; its end saves, whatever the result.
+  CWnd* shown = nullptr;
+  ASSERT_TRUE(Request(c + 5, &shown));
+  EXPECT_NE(dynamic_cast<CWorkingWindowsDlg*>(shown), nullptr);
   EXPECT_TRUE(End(c + 5, IDCANCEL));
   EXPECT_EQ(trencher->heldAtSave.size(), 1u);
 }
