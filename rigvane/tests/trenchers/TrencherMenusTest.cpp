@@ -14,15 +14,18 @@
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/KeypadIds.h"
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 #include "rigvane/trenchers/TrencherDiagnosticsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +447,65 @@ TEST_F(TrencherMenusTest, TheOffsetRightKeypadShowsTheOffsetAndStoresWhatItClose
     EXPECT_NEAR(trencher->OffsetRight(), c.stored, 1e-9);
     EXPECT_NEAR(Reloaded()->OffsetRight(), c.stored, 1e-9);
     EXPECT_EQ(trencher->heldAtSave.size(), c.result == IDOK ? 1u : 0u) << "saved only on OK";
+  }
+}
+
+// The cab's way with a menu command: the menu built, the command requested, the dialog handed
+// back run modally with real clicks on its keys, the request ended with the dialog's result.
+TEST_F(TrencherMenusTest, TheCabHostRunsTheOffsetKeypadWithRealKeysAndEndsItWithItsResult)
+{
+  platform::gui::UseHeadlessDisplay(1024, 768);
+  UnitsScope units;
+  const struct {
+    const char* what;
+    std::vector<int> keys; // pressed after the keypad came up with its text selected
+    int close;             // the key that closes it
+    double stored;
+  } cases[] = {
+      {"1.5 and OK", {IDC_KEY_0 + 1, IDC_KEY_POINT, IDC_KEY_0 + 5}, IDC_KEYPAD_OK, 1.5},
+      {"-0.25 and OK", {IDC_KEY_MINUS, IDC_KEY_POINT, IDC_KEY_0 + 2, IDC_KEY_0 + 5}, IDC_KEYPAD_OK, -0.25},
+      {"a point only", {IDC_KEY_POINT}, IDC_KEYPAD_OK, 0.0},
+      {"7 and Cancel", {IDC_KEY_0 + 7}, IDC_KEYPAD_CANCEL, 1.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    layout.offsetRight = 1.25;
+    Build(layout);
+    std::vector<MenuTree> menus;
+    trencher->GetControlMenuIDs(100, menus);
+    const MenuTree* item = Find(menus, "Offset Right");
+    ASSERT_NE(item, nullptr);
+    CWnd* dialog = nullptr;
+    unsigned unused = 0;
+    ASSERT_TRUE(trencher->MenuRequest(item->commandId, &dialog, nullptr, 0, unused));
+    auto* keypad = dynamic_cast<CNumericKeypad*>(dialog);
+    ASSERT_NE(keypad, nullptr);
+    std::vector<std::function<void()>> steps;
+    for (int key : c.keys)
+      steps.push_back([key] {
+        HWND button = ::GetDlgItem(::GetActiveWindow(), key);
+        RECT r{};
+        ::GetClientRect(button, &r);
+        dlgtest::Click(button, r.right / 2, r.bottom / 2);
+      });
+    steps.push_back([close = c.close] {
+      HWND button = ::GetDlgItem(::GetActiveWindow(), close);
+      RECT r{};
+      ::GetClientRect(button, &r);
+      dlgtest::Click(button, r.right / 2, r.bottom / 2);
+    });
+    testsupport::ModalScript script(100, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    const int result = static_cast<int>(keypad->DoModal());
+    script.Stop();
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(result, c.close == IDC_KEYPAD_OK ? IDOK : IDCANCEL);
+    bool save = false;
+    EXPECT_TRUE(trencher->EndMenuRequest(item->commandId, result, save));
+    EXPECT_EQ(trencher->OffsetKeypad(), nullptr);
+    EXPECT_NEAR(trencher->OffsetRight(), c.stored, 1e-9);
+    EXPECT_NEAR(Reloaded()->OffsetRight(), c.stored, 1e-9);
   }
 }
 
