@@ -19,6 +19,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/tests/DialogTestSupport.h"
+#include "platform/mfc/GdiObject.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
@@ -692,6 +693,8 @@ TEST_F(TrencherMenusTest, TheZeroButtonIsTakenForABoomSensorThatNeedsABenchmarkA
     EXPECT_EQ(Narrow(manager.back().m_strKey), "Trencher Zero");
     EXPECT_EQ(Narrow(manager.back().m_strDescription), "Benchmark Trencher");
     EXPECT_EQ(manager.back().m_pButton, &button);
+    CBitmap picture;
+    EXPECT_TRUE(picture.LoadBitmap(L"TRENCHERZERO")) << "the button's picture is a resource";
 
     DrivenSensor sensor;
     trencher->Drive(&sensor);
