@@ -395,7 +395,8 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
       return true;
     bool exchanged = false;
     // The control loop must never see a half-exchanged pair: it stays held until the file is
-    // saved, and the stations are exchanged between two of its passes.
+    // saved, and the stations are exchanged and the file saved and read back between two of its
+    // passes (an inhibited pass still works out the heading from the sensors).
     InhibitControlLoop(true);
     {
       CSingleLock pass(&m_eventProcessingLock, TRUE);
@@ -445,8 +446,8 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
         m_primarySensor = m_primaryStation;
       if (m_secondaryStation)
         m_secondarySensor = m_secondaryStation;
+      SaveXML(true);
     }
-    SaveXML(true);
     InhibitControlLoop(false);
     m_cab->handover.reset();
     if (exchanged) {

@@ -31,10 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trencher_menus_test {
@@ -142,6 +144,9 @@ const MenuTree* Find(const std::vector<MenuTree>& items, const char* text)
       return &item;
   return nullptr;
 }
+
+// The mount point a station exchanged as the secondary gets; a primary never has it.
+constexpr int kNewSecondaryMountForTest = 6;
 
 class TrencherMenusTest : public testing::Test {
 protected:
@@ -652,6 +657,47 @@ TEST_F(TrencherMenusTest, TheHandoverEndExchangesWhatWasChosenAndKeepsTheValuesU
     }
     trencher->Detach(window);
   }
+}
+
+// A pass of the event thread (it holds the pass lock) always finds the stations a whole pair:
+// the machine's sensors the trencher's stations, two different ones, and the control loop held
+// while the pair is in the middle of being exchanged is never seen.
+TEST_F(TrencherMenusTest, AnEventPassNeverSeesAHalfExchangedPair)
+{
+  BuildLinked(13);
+  constexpr int kHandovers = 20;
+  std::atomic<bool> done{false};
+  std::atomic<int> passes{0}, torn{0};
+  std::thread events([&] {
+    while (!done.load() || passes.load() < 5) {
+      CSingleLock pass(&trencher->EventProcessingLock(), TRUE);
+      mc::CLPS* primary = trencher->PrimaryStation();
+      mc::CLPS* secondary = trencher->SecondaryStation();
+      if (!primary || !secondary || primary == secondary || trencher->PrimarySensor() != primary ||
+          trencher->SecondarySensor() != secondary || primary->MountPosition() == kNewSecondaryMountForTest)
+        torn.fetch_add(1);
+      passes.fetch_add(1);
+    }
+  });
+  // Main and Third take turns as the primary station.
+  for (int i = 0; i < kHandovers; ++i) {
+    std::vector<MenuTree> menus;
+    trencher->GetToolMenuIDs(500, menus);
+    const unsigned t = static_cast<unsigned>(trencher->ToolMenuBase());
+    ASSERT_TRUE(Request(t));
+    CLPSHandoverLRBtDlg& dialog = *trencher->HandoverDialog();
+    mc::CLPS* from = trencher->PrimaryStation();
+    from->SetNoChangeEvent(true);
+    dialog.m_newFirst = from == Station(L"Main") ? Station(L"Third") : Station(L"Main");
+    ASSERT_TRUE(End(t, IDOK));
+    from->SetNoChangeEvent(false);
+  }
+  done.store(true);
+  events.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GE(passes.load(), 5);
+  EXPECT_EQ(trencher->heldAtSave, std::vector<bool>(kHandovers, true));
+  EXPECT_FALSE(trencher->ControlLoopInhibited());
 }
 
 TEST_F(TrencherMenusTest, TheZeroButtonIsTakenForABoomSensorThatNeedsABenchmarkAndSetsIt)
