@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -657,6 +658,53 @@ TEST_F(TrencherMenusTest, TheHandoverEndExchangesWhatWasChosenAndKeepsTheValuesU
     }
     trencher->Detach(window);
   }
+}
+
+// What the cab commands change in the views: the plan's centre follows the focus chosen and the
+// offset typed, the text area lists the depth of cut once it is switched on; each saved at once.
+TEST_F(TrencherMenusTest, TheCommandsMoveThePlanCentreAndListTheDepthOfCut)
+{
+  UnitsScope units;
+  Build(Layout{});
+  CGeoPoint antenna(1000.0, 2000.0, 100.0);
+  trencher->UpdatePosition(antenna, 0.0, 0.0, 0.0, 0.0);
+  const auto planCentre = [&] {
+    CGeoPoint plan, profile, section;
+    trencher->GetViewPoints(plan, profile, section);
+    return plan;
+  };
+  const auto context = [&](int source, int offset) {
+    std::vector<MenuTree> menus;
+    trencher->GetContextMenuIDs(static_cast<ContextSource>(source), 2000, menus);
+    return static_cast<unsigned>(trencher->ContextMenuBase() + offset);
+  };
+  CGeoPoint boom = planCentre();
+  // "Focus Body": the plan centres on the body, ahead of the boom pivot.
+  ASSERT_TRUE(Request(context(12, 0)));
+  CGeoPoint body = planCentre();
+  EXPECT_GT(std::hypot(body.Northing() - boom.Northing(), body.Easting() - boom.Easting()), 0.1);
+  EXPECT_EQ(Reloaded()->PlanFocus(), 1);
+  // "Offset Right" 2 m: the body centre moves 2 m across the heading (north: across is east).
+  std::vector<MenuTree> control;
+  trencher->GetControlMenuIDs(100, control);
+  const unsigned offset = static_cast<unsigned>(trencher->ControlMenuBase() + 4);
+  ASSERT_TRUE(Request(offset));
+  trencher->OffsetKeypad()->m_text = L"2";
+  ASSERT_TRUE(End(offset, IDOK));
+  CGeoPoint moved = planCentre();
+  EXPECT_NEAR(std::hypot(moved.Northing() - body.Northing(), moved.Easting() - body.Easting()), 2.0, 1e-6);
+  EXPECT_NEAR(moved.Northing(), body.Northing(), 1e-6);
+  EXPECT_DOUBLE_EQ(Reloaded()->OffsetRight(), 2.0);
+  // "Depth of Cut" on the plan's left text area: one text more there.
+  std::vector<CString*> before;
+  trencher->GetMachineText(before, static_cast<ContextSource>(6));
+  ASSERT_TRUE(Request(context(6, 3)));
+  std::vector<CString*> after;
+  trencher->GetMachineText(after, static_cast<ContextSource>(6));
+  ASSERT_EQ(after.size(), before.size() + 1);
+  trencher->DoMachineTextUpdate(false);
+  EXPECT_EQ(*after.back(), trencher->DepthOfCutText());
+  EXPECT_EQ(Reloaded()->Flags(6) & 0x1000000u, 0x1000000u);
 }
 
 // A pass of the event thread (it holds the pass lock) always finds the stations a whole pair:
