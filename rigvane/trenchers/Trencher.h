@@ -260,6 +260,9 @@ public:
   void EndDiagnostics() override;
   // One combination, "3D Elevation only" (13010), of the primary sensor's button.
   void PopulateSensorButtonList() override;
+  // The machine's elevation point, as the file names it: one of the attachment's edge points
+  // becomes the attachment's primary point too (the "Elev. Reference" choice survives a restart).
+  void SetPrimaryPOI(PointOfInterestType type, const CString& point, const CString& implement) override;
   // The depth-of-cut text, copied under the text lock.
   CString DepthOfCutText();
   // The bearing and the arm points read between two event passes (the diagnostics tab's timer).

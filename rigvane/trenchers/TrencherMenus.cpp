@@ -579,6 +579,19 @@ void CTrencher::ReadArmPointsBetweenPasses(double& bearing, CGeoPoint& boomPivot
   GetArmPoints(boomPivot, attachPoint, contact);
 }
 
+void CTrencher::SetPrimaryPOI(PointOfInterestType type, const CString& point, const CString& implement)
+{
+  CMachine::SetPrimaryPOI(type, point, implement);
+  if (type != POI_TYPE_CONTROL || !m_attachment || implement != m_attachment->Name())
+    return;
+  if (point == CImplement::kLeft)
+    m_attachment->SetLeftAsPrimaryPOI();
+  else if (point == CImplement::kMiddle)
+    m_attachment->SetMiddleAsPrimaryPOI();
+  else if (point == CImplement::kRight)
+    m_attachment->SetRightAsPrimaryPOI();
+}
+
 void CTrencher::PopulateSensorButtonList()
 {
   m_currentCombination = kElevationOnlyCombination;

@@ -278,6 +278,15 @@ TEST_F(TrencherMenusTest, TheControlMenuFollowsTheBaseAndTicksTheAttachmentsPrim
                                            : c.right ? "Implement Right"
                                                      : "Implement Middle");
     EXPECT_EQ(header.ElevationImplement, trencher->Attachment()->Name());
+    // ... and the trencher the file makes ticks the same point.
+    auto again = Reloaded();
+    std::vector<MenuTree> reread;
+    again->GetControlMenuIDs(first, reread);
+    const MenuTree* kept = Find(reread, "Elev. Reference");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->children[0].ticked, c.left);
+    EXPECT_EQ(kept->children[1].ticked, c.middle);
+    EXPECT_EQ(kept->children[2].ticked, c.right);
   }
   // Every id from c to c + 6 is the trencher's; the one past is not.
   for (unsigned offset : {3u, 5u, 6u})
