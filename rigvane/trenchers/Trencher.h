@@ -19,6 +19,10 @@
 
 class C2Track;
 class CGPS;
+class CLPSHandoverLRBtDlg;
+class CNumericKeypad;
+class CTrencherDiagnosticsDlg;
+class VU21BitmapButton;
 class CGPSSimulator;
 struct GPSSimulatorSeams;
 struct TervascSimulatorSeams;
@@ -237,6 +241,48 @@ public:
   // primary receiver.
   const geo_vector& DualAntennaVector() const { return m_dualAntennaVector; }
 
+  // ---- the cab: menus, the zero button, the depth-of-cut text, diagnostics (TrencherMenus.cpp) ----
+  // Control menu: "Elev. Reference" (left c, middle c + 1, right c + 2), "Offset Right" c + 4,
+  // "Working Window" c + 5, after the machine base's items (c is the id the base returns).
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // Tool menu: "LPS Handover..." t on a long-range-link total-station set-up; always t + 1.
+  int GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // Context menu: the focus items g .. g + 2 on the profile and plan areas, "Depth of Cut" g + 3
+  // under the base's "Display text" item.
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  // Hands out the "Offset Right" keypad and the hand-over dialog; the trencher owns both until
+  // the matching EndMenuRequest.
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // "Trencher Zero": the next free button benchmarks a boom orientation sensor that needs it.
+  void GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next) override;
+  bool OnMachineShortcutButton(VU21BitmapButton* button, unsigned& dialogId, bool& flag,
+                               MachineShortcutAction& action) override;
+  // "DoC <depth>": how far the deeper attachment edge lies below the ground under the pivot.
+  void DoMachineTextUpdate(bool clear) override;
+  void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
+  // The trencher's diagnostics tab, owned until EndDiagnostics, then the base's pages.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  void EndDiagnostics() override;
+  // One combination, "3D Elevation only" (13010), of the primary sensor's button.
+  void PopulateSensorButtonList() override;
+  // The machine's elevation point, as the file names it: one of the attachment's edge points
+  // becomes the attachment's primary point too (the "Elev. Reference" choice survives a restart).
+  void SetPrimaryPOI(PointOfInterestType type, const CString& point, const CString& implement) override;
+  // The depth-of-cut text, copied under the text lock.
+  CString DepthOfCutText();
+  // The bearing and the arm points read between two event passes (the diagnostics tab's timer).
+  void ReadArmPointsBetweenPasses(double& bearing, CGeoPoint& boomPivot, CGeoPoint& attachPoint,
+                                  CGeoPoint& contact);
+  // What the cab lent or handed out: null when there is none.
+  VU21BitmapButton* ZeroButton() const { return m_zeroButton; }
+  CNumericKeypad* OffsetKeypad() const;
+  CLPSHandoverLRBtDlg* HandoverDialog() const;
+  CTrencherDiagnosticsDlg* DiagnosticsPage() const;
+  int ControlMenuBase() const { return m_controlBase; }
+  int ToolMenuBase() const { return m_toolBase; }
+  int ContextMenuBase() const { return m_contextBase; }
+
 protected:
   friend class CMachineFactory;
   // Whether a modifier key (VK_SHIFT, VK_CONTROL) is held; the keyboard's state by default.
@@ -327,4 +373,19 @@ private:
   // Unset: the simulated receivers' own clock and noise.
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
   std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
+
+  // ---- the cab (TrencherMenus.cpp) ----
+  // The menu bases of the menu built last (each build clears all three).
+  int m_controlBase = 0;
+  int m_toolBase = 0;
+  int m_contextBase = 0;
+  VU21BitmapButton* m_zeroButton = nullptr; // lent by the cab, not owned
+  CString m_depthOfCutText;                 // under m_machineTextLock
+  // The keypad, the hand-over dialog and the diagnostics tab the trencher owns while shown.
+  struct CabDialogs;
+  struct CabDialogsDeleter {
+    void operator()(CabDialogs* dialogs) const;
+  };
+  std::unique_ptr<CabDialogs, CabDialogsDeleter> m_cab;
+  CabDialogs& Cab();
 };

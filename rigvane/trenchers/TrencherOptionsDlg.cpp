@@ -43,7 +43,8 @@ void CTrencherOptionsDlg::AddModel(const CString& controlType, const CString& mo
   m_modelsByControlType[controlType].push_back(model);
 }
 
-void CTrencherOptionsDlg::SetModelAttachments(const CString& model, const std::vector<CString>& attachmentTypes)
+void CTrencherOptionsDlg::SetModelAttachments(const CString& model,
+                                              const std::vector<CString>& attachmentTypes)
 {
   m_attachmentsByModel[model] = attachmentTypes;
 }
@@ -265,13 +266,15 @@ BOOL CTrencherOptionsDlg::OnKillActive()
     }
 
     // With no attachment types offered there is nothing to store: the implements stay as they are.
-    m_attachmentChanged = false;
+    // Once the records were replaced the machine must be rebuilt, even when a later visit of the
+    // page (Back, then Next) finds the file's type already chosen.
     if (m_attachment.GetSafeHwnd() && m_attachment.GetCount() > 0) {
       const CString type = ChosenAttachment();
       XMLImplement implement;
       trencher_pages::ReadFirstImplement(*m_xml, implement);
-      m_attachmentChanged = type != implement.Type;
-      if (m_attachmentChanged) {
+      const bool changed = type != implement.Type;
+      m_attachmentChanged = m_attachmentChanged || changed;
+      if (changed) {
         XMLImplement any;
         any.Name = L"";
         for (int i = 0; i < trencher_pages::kMaxRecordsOfAKind && m_xml->RemoveRecord(any); ++i) {

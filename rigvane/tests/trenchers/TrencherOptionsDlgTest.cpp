@@ -84,8 +84,14 @@ protected:
     dlgtest::Pump();
   }
   std::wstring Shown(UINT combo) { return sorviktxtest::Chosen(page->m_hWnd, combo); }
-  bool Visible(UINT id) { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE; }
-  bool Enabled(UINT id) { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE; }
+  bool Visible(UINT id)
+  {
+    return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE;
+  }
+  bool Enabled(UINT id)
+  {
+    return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, static_cast<int>(id))) != FALSE;
+  }
   XMLTrencher Trencher()
   {
     XMLTrencher trencher;
@@ -113,8 +119,8 @@ TEST_F(TrencherOptionsPageTest, TheModelsFollowTheControlOutputAndTheModelIsWrit
 {
   const struct {
     const char* what;
-    const wchar_t* control;   // chosen on the page
-    const wchar_t* model;     // chosen on the page (none: as opened)
+    const wchar_t* control; // chosen on the page
+    const wchar_t* model;   // chosen on the page (none: as opened)
     bool modelShown;
     const wchar_t* written;
   } cases[] = {
@@ -161,15 +167,23 @@ TEST_F(TrencherOptionsPageTest, OnlyAChangedAttachmentReplacesTheImplements)
   const struct {
     const char* what;
     const wchar_t* chosen;
+    bool backAndNext;                       // back from the next page and Next again, the choice as it stands
     std::vector<std::wstring> names, types; // the implement records after leaving
     bool reload;
   } cases[] = {
-      {"unchanged", L"Chain", {L"StandardTrencher one", L"CuttingWheel one"}, {L"StandardTrencher", L"CuttingWheel"},
+      {"unchanged",
+       L"Chain",
+       false,
+       {L"StandardTrencher one", L"CuttingWheel one"},
+       {L"StandardTrencher", L"CuttingWheel"},
        false},
-      {"changed", L"Wheel", {L"CuttingWheel"}, {L"CuttingWheel"}, true},
+      {"changed", L"Wheel", false, {L"CuttingWheel"}, {L"CuttingWheel"}, true},
+      // The records were replaced on the first Next: the machine must still be rebuilt.
+      {"changed, then back and Next", L"Wheel", true, {L"CuttingWheel"}, {L"CuttingWheel"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The wizard works on the test's document: a new one only once the wizard is gone.
     CloseWizard();
     page = nullptr;
     file = MachineFile(CSetupTestMachine::kType, L"Rig 1");
@@ -177,14 +191,20 @@ TEST_F(TrencherOptionsPageTest, OnlyAChangedAttachmentReplacesTheImplements)
     Open();
     EXPECT_EQ(Shown(Page::kAttachment), L"Chain") << "the first implement's type";
     Choose(Page::kAttachment, c.chosen);
-    // What leaving the page writes, read before the wizard moves on and builds the next pages.
-    ASSERT_TRUE(page->OnKillActive());
-    EXPECT_EQ(page->ReloadRequired(), c.reload);
-    const std::vector<XMLImplement> implements = Implements();
     PressNext();
     ASSERT_EQ(ActivePage(), next);
-    EXPECT_EQ(page->m_attachmentType, CString(c.chosen == std::wstring(L"Wheel") ? L"CuttingWheel" : L"StandardTrencher"));
-    file = MachineFile(CSetupTestMachine::kType, L"Rig 1");
+    if (c.backAndNext) {
+      PressBack();
+      ASSERT_EQ(ActivePage(), page);
+      EXPECT_EQ(Shown(Page::kAttachment), std::wstring(c.chosen));
+      PressNext();
+      ASSERT_EQ(ActivePage(), next);
+    }
+    EXPECT_EQ(page->ReloadRequired(), c.reload);
+    EXPECT_EQ(page->m_attachmentType,
+              CString(c.chosen == std::wstring(L"Wheel") ? L"CuttingWheel" : L"StandardTrencher"));
+    // What leaving the page wrote, in the wizard's document.
+    const std::vector<XMLImplement> implements = Implements();
     ASSERT_EQ(implements.size(), c.names.size());
     for (size_t i = 0; i < implements.size(); ++i) {
       EXPECT_EQ(std::wstring(implements[i].Name.GetString()), c.names[i]);
