@@ -3,6 +3,7 @@
 // timer when the trencher moves, and two real clicks on the box switching the trencher's
 // cross-track-only steering off and on at once; the box's text is on the saved screen.
 #include "pemrin/tests/xvfb/XvfbSession.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,15 @@ TEST(TrencherDiagnosticsOnX, TheTabShowsTheArmPointsAndItsBoxSwitchesCrossTrackO
   ASSERT_TRUE(WaitForValue(demo.out, "cross", "1", 30s)) << ReadAll(demo.out);
   const auto shown = WaitForReport(demo.out, "contactelevation", 30s);
   ASSERT_EQ(shown.count("pivotnorthing"), 1u) << ReadAll(demo.out);
+  // The demo moves the trencher 10 m north once the tab shows its first values; the tab's timer
+  // shows the move before the clicks end the demo.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        const auto now = WaitForReport(demo.out, "pivotnorthing", 0ms);
+        return std::strtod(Value(now, "pivotnorthing").c_str(), nullptr) > 1005.0;
+      },
+      30s))
+      << ReadAll(demo.out);
 
   // Two clicks apart from each other (one spot clicked twice quickly is a double click).
   ASSERT_TRUE(ClickReported(x, origin, report, "box"));
