@@ -12,6 +12,7 @@
 #include "dovrel/tests/mc/McTestSupport.h"
 #include "dovrel/tests/mc/RuntimeFixture.h"
 #include "dovrel/tests/support/NullFileTransfer.h"
+#include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -126,13 +127,29 @@ void AddAttachments(XMLExcavator& excavator, WORD flags)
   current.Width = 2.25;
   current.TiltPivotOffset = 0.375;
   current.RotatorPivotOffset = 0.5625;
-  current.BaseAngle = 0.7853981633974483;              // 45 degrees
-  current.SensorRotationOffset = -0.17453292519943295; // -10 degrees
+  // Angles the machine file stores exactly.
+  current.BaseAngle = 0.5;
+  current.SensorRotationOffset = -0.25;
   XMLExcavatorAttachment twin = current;
   twin.Length = 7.0;
   twin.TiltSensor = BusInclinometer(L"Tilt", L"bucket_attitude", 24, 4714);
   excavator.Attachments = {other, current, twin};
   excavator.CurrentBucket = L"Grading";
+}
+
+// The records as a machine file holds them (UTF-8 text).
+std::string MachineFileText(const Records& r)
+{
+  CXMLMachineFile file;
+  file.NewDocument();
+  file.CreateHeader(r.header);
+  file.CreateRecord(r.excavator);
+  XMLTotalStation station = r.station;
+  station.Name = r.header.CurrentSensorType;
+  file.CreateRecord(station);
+  file.CreateRecord(r.gps);
+  file.CreateRecord(r.compass);
+  return file.WriteToStringUtf8(false).GetString();
 }
 
 class ExcavatorDeploymentTest : public mctest::RuntimeFixture {
@@ -289,7 +306,6 @@ std::vector<GoldenCase> GoldenCases()
 
 TEST_F(ExcavatorDeploymentTest, TheRecordsPickTheTemplateAndItsSpecificationAsTheRuntimeReceivesThem)
 {
-  int seeds = 0;
   for (const GoldenCase& c : GoldenCases()) {
     SCOPED_TRACE(c.golden);
     runtime.ClearRequests();
@@ -306,8 +322,26 @@ TEST_F(ExcavatorDeploymentTest, TheRecordsPickTheTemplateAndItsSpecificationAsTh
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].target, "deployment/from_template/" + golden["template"].asString());
     EXPECT_TRUE(SameJson(rctest::JsonOf(posts[0].body), golden["specification"].toStyledString()));
-    testsupport::LeaveFuzzSeed("excavatordeployment", std::to_string(++seeds) + "_" + c.golden,
-                               golden["template"].asString());
+
+    // The same records stored in a machine file and read back, as the fuzz target reads its
+    // input, make the same deployment; the file is left as a seed of that target.
+    const std::string text = MachineFileText(c.records);
+    testsupport::LeaveFuzzSeed("excavatordeployment",
+                               std::filesystem::path(c.golden).stem().string() + ".xml", text);
+    CXMLMachineFile file;
+    ASSERT_TRUE(file.ReadFromString(platform::FromUtf8(text)));
+    Records read;
+    ASSERT_TRUE(file.ExtractHeader(read.header, 0));
+    ASSERT_TRUE(file.ExtractRecord(read.excavator, 0));
+    read.station.Name = read.header.CurrentSensorType;
+    ASSERT_TRUE(file.ExtractRecord(read.station, 0));
+    ASSERT_TRUE(file.ExtractRecord(read.gps, 0));
+    std::string name;
+    mc::DeploymentSpecification specification;
+    ASSERT_TRUE(ExcavatorDeployment::BuildDeployment(*manager, read.header, read.excavator, read.station,
+                                                     read.gps, name, specification));
+    EXPECT_EQ(name, golden["template"].asString());
+    EXPECT_TRUE(SameJson(specification.Spec(), golden["specification"].toStyledString()));
   }
 }
 
