@@ -37,9 +37,15 @@ constexpr WORD kSecondaryBoomFlag = 0x0002;
 constexpr WORD kTiltFlag = 0x0001;
 constexpr WORD kTiltRotatorFlag = 0x0004;
 
+// A machine-file text as the box gets it: narrowed through the ANSI code page, so a character the
+// code page lacks arrives as "?", and written back as UTF-8, the encoding of the JSON document
+// (the JSON writer reads a string's bytes as UTF-8: a code-page byte above 0x7F left as it is
+// would be taken for the start of a longer character and swallow the bytes after it).
 std::string Narrow(const CString& text)
 {
-  return platform::ToAnsi(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  const std::string ansi = platform::ToAnsi(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  const std::wstring wide = platform::FromAnsi(ansi.data(), ansi.size());
+  return platform::ToUtf8(CString(wide.c_str()));
 }
 
 bool IsTotalStation(const CString& sensorType)

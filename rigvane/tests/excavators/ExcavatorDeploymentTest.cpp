@@ -517,25 +517,39 @@ TEST_F(ExcavatorDeploymentTest, ThePlacesFollowTheInputs)
   }
 }
 
-// The machine file's wide texts reach the specification as ANSI (Windows-1252) bytes; a
-// character the code page lacks becomes "?".
+// The machine file's texts reach the box through the ANSI code page (Windows-1252): a character
+// the code page has arrives as it is, one it lacks as "?"; the document stays UTF-8 on the way,
+// so the bytes after a character beyond ASCII arrive too.
 TEST_F(ExcavatorDeploymentTest, TextsGoInThroughTheAnsiCodePage)
 {
   auto manager = OnDemand();
   Records r = Excavator(L"PINDLOW", L"GPS", L"Body");
   r.gps.Radio.RadioType = L"Halvex Direct Network";
+  r.excavator.BodySensor.FactoryType = L"Yorvask-IMU"; // the template the runtime has
   r.gps.Radio.IPModem.NTRIPUsername = L"J\u00f6rg";
-  r.gps.Radio.IPModem.NTRIPPassword = L"\u20ac5\u4e2d";
+  r.gps.Radio.IPModem.NTRIPPassword = L"\u20ac5\u4e2d!";
+  r.gps.Radio.IPModem.CurrentNTRIPMountPoint = L"M\u00fcnster-\u0141\u00f3d\u017a";
   r.gps.ReferenceStationManufacturer = L"Cr\u00e9ation";
   std::string name;
   mc::DeploymentSpecification specification;
   ASSERT_TRUE(ExcavatorDeployment::BuildDeployment(*manager, r.header, r.excavator, r.station, r.gps, name,
                                                    specification));
-  EXPECT_EQ(specification.ComponentProperties("ntrip")["username"].asString(), "J\xf6rg");
-  EXPECT_EQ(specification.ComponentProperties("ntrip")["password"].asString(), "\x80"
-                                                                               "5?");
-  EXPECT_EQ(specification.ComponentProperties("pomvera")["baseManufacturer"].asString(), "Cr\xe9"
-                                                                                         "ation");
+  const auto check = [](const Json::Value& components) {
+    const Json::Value& ntrip = components["ntrip"]["properties"];
+    EXPECT_EQ(ntrip["username"].asString(), "J\u00f6rg");
+    EXPECT_EQ(ntrip["password"].asString(), "\u20ac"
+                                            "5?!");
+    EXPECT_EQ(ntrip["mountpoint"].asString(), "M\u00fcnster-?\u00f3d?");
+    EXPECT_EQ(components["pomvera"]["properties"]["baseManufacturer"].asString(), "Cr\u00e9"
+                                                                                  "ation");
+  };
+  check(specification.Spec()["components"]);
+
+  ASSERT_TRUE(Upload(*manager, r));
+  ASSERT_TRUE(manager->Load());
+  const std::vector<rctest::HttpRequest> posts = DeploymentPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  check(rctest::JsonOf(posts[0].body)["components"]);
 }
 
 // Through the manager's own control thread: a refused upload is asked again, the box ends up
