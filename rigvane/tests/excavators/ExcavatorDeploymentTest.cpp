@@ -430,6 +430,47 @@ TEST_F(ExcavatorDeploymentTest, TheWritersVersionDecidesThePivotOffsetsSign)
   }
 }
 
+// The station deployment of the Dostrel box writes the station's link only on a long-range
+// Bluetooth port (the comms type's first 11 characters, in that case), and the body's offsets
+// only for the station kind of body IMU; the IMU offsets of the box always.
+TEST_F(ExcavatorDeploymentTest, TheDostrelStationWritesTheLinkAndTheBodyOnlyForTheirKinds)
+{
+  struct Case {
+    const wchar_t* comms;
+    const wchar_t* bodyType;
+    bool link;
+    bool body;
+  };
+  const Case cases[] = {
+      {L"LRBluetooth", L"LPS-EPSON-EKF", true, true},  {L"LRBluetooth 2", L"", true, false},
+      {L"lrBluetooth", L"LPS-EPSON-EKF", false, true}, {L"LRBlue", L"EPSON-EKF", false, false},
+      {L"Serial", L"Yorvask-IMU", false, false},       {L"", L"lps-epson-ekf", false, false},
+  };
+  auto manager = OnDemand();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(CString(c.comms) + L" / " + c.bodyType));
+    Records r = Excavator(L"DOSTREL-SLR4", L"TotalStation", L"Pole");
+    r.header.CurrentPositionInput = L"DOSTREL-SLR4";
+    r.station.Comms.ConnectionType = c.comms;
+    r.station.Comms.LRBluetoothMACAddress = L"00:1a:7d:da:71:15";
+    r.station.Comms.LRBluetoothPIN = L"1234";
+    r.excavator.BodySensor.FactoryType = c.bodyType;
+    std::string name;
+    mc::DeploymentSpecification specification;
+    ASSERT_TRUE(ExcavatorDeployment::BuildDeployment(*manager, r.header, r.excavator, r.station, r.gps, name,
+                                                     specification));
+    EXPECT_EQ(name, "lps_excavator");
+    const Json::Value& components = specification.Spec()["components"];
+    EXPECT_EQ(components.isMember("total_station"), c.link);
+    if (c.link)
+      EXPECT_EQ(components["total_station"]["properties"]["connection"]["auth_code"].asString(), "1234");
+    EXPECT_EQ(components.isMember("body"), c.body);
+    EXPECT_TRUE(components.isMember("body_imu_offset"));
+    EXPECT_TRUE(components.isMember("uskrenn"));
+    EXPECT_FALSE(components.isMember("system")) << "the Dostrel box has no system component";
+  }
+}
+
 TEST_F(ExcavatorDeploymentTest, RadioSuffixesParityAndAttachmentTypesFollowTheirTables)
 {
   EXPECT_EQ(ExcavatorDeployment::BuildRadioTemplateSuffixes().size(), 7u);
