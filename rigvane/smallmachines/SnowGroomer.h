@@ -1,13 +1,43 @@
 // CSnowGroomer: a snow groomer on tracks, a GNSS receiver on the body or one on each side of it.
-// Its as-built record follows the body (the body frame and the body's left and right points);
-// it gives no elevation guidance and no steering set points, and can be anchored to a point (a
-// winch anchor).
+// A blade hangs in front of the body on a boom pivoted on the body; both the blade ("Blade") and
+// the body's footprint across the machine at the antenna ("Body") are snow ploughs with a left, a
+// middle and a right point, and the snow height (the cut/fill against the design) is reported at
+// the centre of whichever of the two is primary. Its as-built record follows the body (the body
+// frame and the body's left and right points); it gives no elevation guidance and no steering set
+// points, and can be anchored to a point (a winch anchor).
 //
-// The answers here are the type's own; its family extends the class with its implement, sensors,
-// pages and drawing.
+// Frames: the body frame has its origin at the antenna, north straight ahead, east to the right,
+// elevation up (metres); the body transform carries it to grid. The blade frame has its origin at
+// the boom tip and is rebuilt on every position from the boom and blade attitude.
+//
+// Attitude sensors: with the sensor input "Vendrak" the body, boom and blade sensors of the
+// groomer record are looked up on the sensor hub by their node numbers; while one is present and
+// online it replaces the body slopes (body sensor), the boom pitch (boom sensor) or the blade's
+// pitch, roll and twist (blade sensor). Without them the boom and blade follow the body.
+//
+// Threads: the event thread runs the position passes (CalcMainCrossSlope, UpdatePOIs, the cut/fill)
+// under the machine lock; the views read the frames and the points of interest from the UI thread
+// under the same lock (the machine's drawing lock), as do the setup's UpdateParametersFromXML and
+// the simulator start, which also hold the event-processing lock so that no pass runs meanwhile.
 #pragma once
 
+#include "pemrin/machinefile/XMLBoomRecords.h"
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "rigvane/machine/Machine.h"
+
+#include <array>
+#include <vector>
+
+class C2Track;
+class CGPSElevationControlButton;
+class CRedUruvoformation;
+class CSnowPlough;
+class CTopoUI;
+struct GPSSimulatorSeams;
+
+namespace vendrak {
+class CAttitudeSensor;
+}
 
 class CSnowGroomer : public CMachine {
 public:
@@ -16,15 +46,22 @@ public:
 
   static CString StaticIdentifier() { return L"SnowGroomer"; }
   static constexpr UINT kStringId = 14009;
+  static constexpr UINT kMenuIconId = 13288;
+  // The one sensor-button combination, "3D Elevation only".
+  static constexpr unsigned kComboElevation = 13010;
+  static constexpr const wchar_t* kBladeName = L"Blade";
+  static constexpr const wchar_t* kBodyName = L"Body";
 
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return kStringId; }
-  UINT MenuIconID() const override { return 0; }
+  UINT MenuIconID() const override { return kMenuIconId; }
   bool PlatformOK() const override { return true; }
   // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override
+  {
+    pages.clear();
+  }
+  CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
 
   bool CanUseGPS() override { return true; }
   bool SensorMachineBodyOK(const CString&) override { return true; }
@@ -40,21 +77,150 @@ public:
   // rule): above pi one turn is taken off, then below -pi one turn is added.
   static double NormaliseSensorAngle(double angle);
 
-  // The body's left and right points of interest: the edges of the machine's implement (the
-  // family's body implement once it is fitted); false while it has none.
+  // The body implement's left, right and middle points (false without a body implement: the
+  // bare prototype has none).
   virtual bool BodyLeftPOI(CGeoPoint& point, bool grid);
   virtual bool BodyRightPOI(CGeoPoint& point, bool grid);
+  virtual bool BodyCenterPOI(CGeoPoint& point, bool grid);
 
-  void SetAnchorPoint(const CGeoPoint& point) { m_anchor = point; }
+  // The elevation, steering, position-check or topo point becomes the body's or the blade's
+  // middle point.
+  void SetBodyCenterAsPrimary(PointOfInterestType type);
+  void SetBladeCenterAsPrimary(PointOfInterestType type);
+  // True while the simulator runs; otherwise no present attitude sensor is offline.
+  bool AllSensorsOnline();
+
+  void SetAnchorPoint(const CGeoPoint& point);
   // The anchor point holds a valid 2D grid position.
-  bool IsAnchored() { return m_anchor.Ok2DGrid(); }
+  bool IsAnchored();
+  CGeoPoint AnchorPoint();
+
+  // ---- Persistence and setup ----
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+  const XMLSnowGroomer& GroomerRecord() const { return m_record; }
+  double ToFront() const { return m_toFront; }
+
+  // ---- Components ----
+  CImplement* Implement(const CString& name) override;
+  // The blade while its centre is primary, else the body.
+  CImplement* Implement() override;
+  CImplement* GetImplement(CPositionSensor*) override;
+  CSnowPlough* Blade() const { return m_blade; }
+  CSnowPlough* BodyImplement() const { return m_body; }
+  bool BladeCenterPrimary() const { return m_bladeCenterPrimary; }
+  CPositionSensor* GNSSSensor() const { return m_gnss; }
+
+  // ---- Pose and points of interest ----
+  CGeo7PTrans* GetTransForPOI(CString name) override;
+  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid) override;
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  using CMachine::GetPOINames;
+  void GetPOINames(std::vector<PointOfInterestName>& list) override;
+  PointOfInterestName GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list) override;
+  bool PositionCheck(CGeoPoint& point, const CString& implement, const CString& name) override;
+  void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
+                      double mainSlope) override;
+  void CalcMainCrossSlope(CGeoPoint& point) override;
+  // The snow height at both ploughs is worked out against the primary sensor's design (the
+  // ploughs drive nothing); false: the groomer sends no control data.
+  bool CalcControlData() override;
+  void UpdateCutFill() override;
+  double LeftCutFill() override;
+  double RightCutFill() override;
+  void EventOccurred(HANDLE) override {}
+
+  // The boom and blade attitude as the last pass left them (radians), and the boom's ends in the
+  // body frame.
+  struct Kinematics {
+    double boomPitch = 0.0;
+    double bladePitch = 0.0;
+    double bladeRestPitch = 0.0;
+    double bladeRoll = 0.0;
+    double bladeTwist = 0.0;
+    CGeoPoint boomPivot;
+    CGeoPoint boomTip;
+  };
+  Kinematics GetKinematics();
+
+  // ---- Survey, as-built and avoidance ----
+  void SetupTopoUI(CTopoUI* ui) override;
+  bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag, bool grid) override;
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
+
+  // ---- Project, sensors and simulator ----
+  void PreloadProject() override;
+  void PostloadProject() override;
+  void PopulateSensorButtonList() override;
+  // The receiver becomes a GNSS simulator built from the machine's own file at the grid origin;
+  // there is no way back within the machine's life.
+  bool StartSimulator() override;
+  // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // The attitude sensors in use (null when absent).
+  vendrak::CAttitudeSensor* BodyAttitudeSensor() const { return m_bodySensor; }
+  vendrak::CAttitudeSensor* BoomAttitudeSensor() const { return m_boomSensor; }
+  vendrak::CAttitudeSensor* BladeAttitudeSensor() const { return m_bladeSensor; }
 
 protected:
   // The factory makes the prototypes it asks.
   friend class CMachineFactory;
-  // A bare machine, used to ask the type for its properties.
-  CSnowGroomer() = default;
+  // A bare machine, used to ask the type for its properties: no sensor, implements or tracks.
+  CSnowGroomer();
+
+  // Clears the attitude sensors, looks them up on the hub for the sensor input "Vendrak", and
+  // lets the blade's cross-slope sensor show the automatic state.
+  virtual void SetupSlopeSensor(const CString& sensorInput, bool leftAndRight);
+  // The boom sensor's pitch compensated by the roll of the body (the first value is not used).
+  static double MachineRollCompensatedSensorPitch(double unused, double roll, double pitch);
+  // Boom and blade attitude, the boom tip and both ploughs' frames from the body pose. The
+  // caller holds the machine lock.
+  void UpdatePOIs();
+
+  CPositionSensor* m_gnss = nullptr;
+  CSnowPlough* m_blade = nullptr;
+  CSnowPlough* m_body = nullptr;
+  C2Track* m_tracks = nullptr;
+  vendrak::CAttitudeSensor* m_bodySensor = nullptr;
+  vendrak::CAttitudeSensor* m_boomSensor = nullptr;
+  vendrak::CAttitudeSensor* m_bladeSensor = nullptr;
+
+  // ---- The record and the settings kept for the file ----
+  XMLSnowGroomer m_record;
+  XMLInclinometer m_inclinometer;
+  double m_tiltPitch = 0.0;
+  double m_tiltRoll = 0.0;
+  double m_toFront = 3.3;
+  bool m_bladeCenterPrimary = false;
+  bool m_dataOutputOn = true;
+  bool m_twoEdgeOutput = false;
+  unsigned m_controlMenuBase = 0;
+
+  // ---- Kinematics (under m_machineLock) ----
+  double m_boomPitch = 0.0;
+  double m_bladePitch = 0.0;
+  double m_bladeRestPitch = 0.0;
+  double m_bladeRoll = 0.0;
+  double m_bladeTwist = 0.0;
+  CGeoPoint m_boomPivot{0.0, 0.0, 0.0};
+  CGeoPoint m_boomTip{0.0, 0.0, 0.0};
+  double m_boomTipGrid[3] = {0.0, 0.0, 0.0};
+
+  // ---- Drawing ----
+  CGeoPoint m_bodyCenter{0.0, 0.0, 0.0};
+  std::array<std::vector<CGeoPoint>, 16> m_drawingPolys;
 
 private:
-  CGeoPoint m_anchor;
+  CGPSElevationControlButton* MakeGPSButton(CRedUruvoformation* transformation, CWnd* parent, UINT id);
+  // The hub's attitude sensor on `node` (the record's node, 0xFFFFFFFF when none): null when
+  // absent or not on the hub.
+  static vendrak::CAttitudeSensor* HubAttitudeSensor(DWORD node);
+  // The body attitude sensor's main and cross slope, when it is present and online.
+  bool BodySensorSlopes(double& mainSlope, double& crossSlope);
+  void ReleaseParts();
+
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  CGeoPoint m_anchor; // under m_positionLock
 };
