@@ -10,6 +10,10 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,15 @@ void ExpectPoint(CGeoPoint actual, double north, double east, double elevation, 
 CGeoPoint Antenna()
 {
   return CGeoPoint(kNorth, kEast, kElevation);
+}
+
+// A design plane rising `grade` per metre northwards through (1000, 2000, 98), 200 m around it.
+std::unique_ptr<CGeoSurface> DesignPlane(double grade)
+{
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [grade](double north, double) { return 98.0 + grade * (north - kNorth); });
+  return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
 }
 
 
@@ -518,6 +531,49 @@ TEST(SnowGroomerModel, WritesItsRecordsBackAndNoSecondAntennaUnlessOneIsFitted)
     writtenHeader.Name = kGroomerName;
     ASSERT_TRUE(out.ExtractHeader(writtenHeader, true));
     EXPECT_EQ(writtenHeader.ElevationPOI, CString(L"Implement Middle"));
+  }
+}
+
+} // namespace groomer_model_test
+
+namespace groomer_model_test {
+
+TEST(SnowGroomerModel, TheSnowHeightIsTakenAtTheBodyCentreAndAtTheBladeWhileTheBladeIsPrimary)
+{
+  const double grade = 0.02;
+  auto design = DesignPlane(grade);
+  for (const wchar_t* elevationImplement : {L"Blade", L"Body"}) {
+    SCOPED_TRACE(CStringA(elevationImplement).GetString());
+    GroomerFileSpec spec;
+    spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+    spec.elevationImplement = elevationImplement;
+    auto file = GroomerFile(spec);
+    TestGroomer groomer(kGroomerName, *file);
+    PrecisionSensor* sensor = groomer.UsePrecisionSensor();
+    groomer.SetElevationSurface(design.get(), false);
+    groomer.Pose(Antenna(), 0.0);
+    EXPECT_FALSE(groomer.CalcControlData());
+    groomer.UpdateCutFill();
+
+    // Both centres lie on the ground below the antenna, about half a metre above the design; the
+    // snow height is the design's elevation less the point's (negative above the design).
+    CGeoPoint body, blade;
+    ASSERT_TRUE(groomer.BodyCenterPOI(body, true));
+    ASSERT_TRUE(groomer.Blade()->GetPrimaryPOI(blade, true));
+    const auto height = [&](CGeoPoint p) { return 98.0 + grade * (p.Northing() - kNorth) - p.Elevation(); };
+    EXPECT_NEAR(sensor->cut, height(body), 1e-6);
+    const bool bladePrimary = CString(elevationImplement) == L"Blade";
+    ASSERT_EQ(sensor->custom.count(0), 1u);
+    if (bladePrimary)
+      EXPECT_NEAR(sensor->custom[0], height(blade), 1e-6);
+    else
+      EXPECT_EQ(sensor->custom[0], 2e-308);
+    // The edges of the primary plough.
+    const double edge = bladePrimary ? height(blade) : height(body);
+    EXPECT_NEAR(groomer.LeftCutFill(), edge, 1e-6);
+    EXPECT_NEAR(groomer.RightCutFill(), edge, 1e-6);
+    EXPECT_GT(std::fabs(height(blade) - height(body)), 0.01) << "the two centres stand apart along the grade";
+    groomer.SetElevationSurface(nullptr, false);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -95,13 +96,18 @@ private:
   std::string m_name = "attitude";
 };
 
-// A receiver whose precisions are within tolerance or not as the test says.
+// A receiver whose precisions are within tolerance or not as the test says, keeping the snow
+// heights it is given to show.
 class PrecisionSensor : public sensortest::TestSensor {
 public:
   bool HorzPrecisionWithinTolerance() override { return horizontal; }
   bool VertPrecisionWithinTolerance() override { return vertical; }
+  void UpdateCut(double value) override { cut = value; }
+  void UpdateCustomFloatValue(UINT key, double value) override { custom[key] = value; }
   bool horizontal = true;
   bool vertical = true;
+  double cut = 0.0;
+  std::map<UINT, double> custom;
 };
 
 class TestGroomer : public CSnowGroomer {
