@@ -143,6 +143,41 @@ public:
   };
   Kinematics GetKinematics();
 
+  // ---- Drawing (SnowGroomerDrawing.cpp) ----
+  // The sixteen outlines: plan outlines in the body frame, scaled from a 3.6 m wide reference
+  // machine to the body width, the pivot distance and the antenna offsets; side outlines in the
+  // body frame except the boom (boom frame: origin at the pivot, north along the boom) and the
+  // blade side (blade frame).
+  enum DrawingList : int {
+    kRightTrack,
+    kLeftTrack,
+    kBodyOutline,
+    kRearTiller,
+    kBodyTop,
+    kCab,
+    kRightCabSide,
+    kLeftCabSide,
+    kUpperBody,
+    kWindows,
+    kLowerBody,
+    kTrack,
+    kBladeSide,
+    kTillerArm,
+    kBoom,
+    kTiller,
+    kDrawingListCount
+  };
+  void CreateDrawingPolys() override;
+  // A copy of one outline, taken under the machine lock (empty for another index).
+  std::vector<CGeoPoint> DrawingPoly(int list);
+  // The views (UI thread) draw from copies of the frames and outlines taken under the machine
+  // lock, which the position passes hold while they move them.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The body centre the plan view last drew the anchor cable from (grid).
+  CGeoPoint BodyCenterDrawn();
+
   // ---- Survey, as-built and avoidance ----
   void SetupTopoUI(CTopoUI* ui) override;
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
@@ -210,7 +245,7 @@ protected:
 
   // ---- Drawing ----
   CGeoPoint m_bodyCenter{0.0, 0.0, 0.0};
-  std::array<std::vector<CGeoPoint>, 16> m_drawingPolys;
+  std::array<std::vector<CGeoPoint>, kDrawingListCount> m_drawingPolys; // under m_machineLock
 
 private:
   CGPSElevationControlButton* MakeGPSButton(CRedUruvoformation* transformation, CWnd* parent, UINT id);
@@ -220,6 +255,9 @@ private:
   // The body attitude sensor's main and cross slope, when it is present and online.
   bool BodySensorSlopes(double& mainSlope, double& crossSlope);
   void ReleaseParts();
+  // Whether an attitude sensor lets its part be drawn normally: the simulator runs, or the
+  // sensor is absent or online.
+  bool SensorDrawnNormally(vendrak::CAttitudeSensor* sensor);
 
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
   CGeoPoint m_anchor; // under m_positionLock
