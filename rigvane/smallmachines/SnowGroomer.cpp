@@ -110,6 +110,7 @@ CSnowGroomer::CSnowGroomer(const CString& name, CXMLMachineFile& file)
     m_body = new CSnowPlough(kBodyName, file);
     m_body->SetCanDoBladeControl(false);
     m_body->SetSurfaceIntersectionMode(geosurf_AlongAxis);
+    PrepareDataOutput();
 
     m_path.SetMaxExpectedVelocities(kMaxHorizontalSpeed, kMaxVerticalSpeed);
     m_path.SetExpectedUpdateRate(kExpectedUpdateMs);

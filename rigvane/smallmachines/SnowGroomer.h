@@ -26,6 +26,8 @@
 #include "rigvane/machine/Machine.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class C2Track;
@@ -178,6 +180,19 @@ public:
   // The body centre the plan view last drew the anchor cable from (grid).
   CGeoPoint BodyCenterDrawn();
 
+  // ---- Data output (SnowGroomerOutput.cpp) ----
+  // One record per position pass while the output is on: the body centre, or the body's left
+  // and right edges (two-edge output), with the snow height there, the fix quality, whether the
+  // body is within the design and the correction link, to the ASCII output.
+  void DoAsciiDataOutput() override;
+  // The fix quality letter: 'F' fixed, 'I' float, 'S' differential, else 'N' (also without a
+  // position).
+  char QualityLetter();
+  bool DataOutputOn() const { return m_dataOutputOn.load(); }
+  bool TwoEdgeOutput() const { return m_twoEdgeOutput.load(); }
+  static constexpr DWORD kDataOutputIdleMs = 60000;
+  static constexpr double kDataOutputMove = 0.5;
+
   // ---- Survey, as-built and avoidance ----
   void SetupTopoUI(CTopoUI* ui) override;
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
@@ -229,8 +244,9 @@ protected:
   double m_tiltRoll = 0.0;
   double m_toFront = 3.3;
   bool m_bladeCenterPrimary = false;
-  bool m_dataOutputOn = true;
-  bool m_twoEdgeOutput = false;
+  // Switched on the UI thread, read by the event thread's data output.
+  std::atomic<bool> m_dataOutputOn{true};
+  std::atomic<bool> m_twoEdgeOutput{false};
   unsigned m_controlMenuBase = 0;
 
   // ---- Kinematics (under m_machineLock) ----
@@ -255,6 +271,8 @@ private:
   // The body attitude sensor's main and cross slope, when it is present and online.
   bool BodySensorSlopes(double& mainSlope, double& crossSlope);
   void ReleaseParts();
+  // The ASCII output's sending rules and default record, and the record form its format asks.
+  void PrepareDataOutput();
   // Whether an attitude sensor lets its part be drawn normally: the simulator runs, or the
   // sensor is absent or online.
   bool SensorDrawnNormally(vendrak::CAttitudeSensor* sensor);

@@ -3,6 +3,8 @@
 // parts opened for the tests (set up as the factory sets it up).
 #pragma once
 
+#include "dovrel/comms/AsciiIO.h"
+#include "dovrel/gnss/GPS.h"
 #include "dovrel/implements/SnowPlough.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
@@ -110,6 +112,22 @@ public:
   std::map<UINT, double> custom;
 };
 
+// A receiver whose position, fix bits and correction link the test sets.
+class FixReceiver : public CGPS {
+public:
+  FixReceiver(CXMLMachineFile& file, HANDLE event) : CGPS(L"Body", file, event) {}
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = CGeoPoint(1000.0, 2000.0, 100.0);
+    return readable;
+  }
+  WORD PosFix() override { return fix; }
+  int LinkCorrectionAge() override { return 7; }
+  double LinkQuality() override { return 93.25; }
+  bool readable = true;
+  WORD fix = 0;
+};
+
 class TestGroomer : public CSnowGroomer {
 public:
   TestGroomer(const CString& name, CXMLMachineFile& file) : CSnowGroomer(name, file)
@@ -131,10 +149,9 @@ public:
   {
     UpdatePosition(antenna, heading, 0.0, crossSlope, mainSlope);
   }
-  // The receiver becomes one whose precisions the test decides (the groomer owns it).
-  PrecisionSensor* UsePrecisionSensor()
+  // The receiver becomes the test's (the groomer owns it).
+  template <class Sensor> Sensor* UseReceiver(Sensor* sensor)
   {
-    auto* sensor = new PrecisionSensor();
     m_positionSensors.clear();
     delete m_gnss;
     m_gnss = sensor;
@@ -142,6 +159,8 @@ public:
     m_positionSensors.push_back(sensor);
     return sensor;
   }
+  PrecisionSensor* UsePrecisionSensor() { return UseReceiver(new PrecisionSensor()); }
+  CAsciiIO* AsciiOutput() { return m_asciiIO; }
   double BodyWidthInForce() { return m_bodyWidth; }
 };
 
