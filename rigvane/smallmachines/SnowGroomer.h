@@ -180,6 +180,28 @@ public:
   // The body centre the plan view last drew the anchor cable from (grid).
   CGeoPoint BodyCenterDrawn();
 
+  // ---- Menus and shortcut buttons (SnowGroomerMenus.cpp) ----
+  // The machine's control menu, then "PowerGis Output" with "Center" (the control menu base B)
+  // and "Left and Right Edge" (B + 1), the one of the record form in use checked; B + 2.
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // B and B + 1 choose the record form (not saved); the context items g to g + 10 are the
+  // groomer's; any other id is the machine's.
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // After the machine's own, as far as free buttons go and only with a control type: the data
+  // output, anchor and snow height buttons.
+  void GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next) override;
+  // Data output on/off (14327 / 14328), anchor set at the blade's left edge / released (14343 /
+  // 14342), snow height at the body / the blade (14376 / 14377); true for the groomer's buttons.
+  bool OnMachineShortcutButton(VU21BitmapButton* button, unsigned& message, bool& flag,
+                               MachineShortcutAction& action) override;
+  unsigned ControlMenuBase() const { return m_controlMenuBase; }
+  static constexpr UINT kMsgOutputOn = 14327;
+  static constexpr UINT kMsgOutputOff = 14328;
+  static constexpr UINT kMsgAnchorReleased = 14342;
+  static constexpr UINT kMsgAnchorSet = 14343;
+  static constexpr UINT kMsgSnowHeightAtBody = 14376;
+  static constexpr UINT kMsgSnowHeightAtBlade = 14377;
+
   // ---- Data output (SnowGroomerOutput.cpp) ----
   // One record per position pass while the output is on: the body centre, or the body's left
   // and right edges (two-edge output), with the snow height there, the fix quality, whether the
@@ -248,6 +270,10 @@ protected:
   std::atomic<bool> m_dataOutputOn{true};
   std::atomic<bool> m_twoEdgeOutput{false};
   unsigned m_controlMenuBase = 0;
+  // The lent shortcut buttons, kept to recognise presses (not owned).
+  VU21BitmapButton* m_dataOutputButton = nullptr;
+  VU21BitmapButton* m_anchorButton = nullptr;
+  VU21BitmapButton* m_snowHeightButton = nullptr;
 
   // ---- Kinematics (under m_machineLock) ----
   double m_boomPitch = 0.0;

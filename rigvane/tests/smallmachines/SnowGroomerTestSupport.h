@@ -30,6 +30,7 @@ struct GroomerFileSpec {
   CString sensorInput = L"None";
   CString mountPoint = L"Body";
   CString elevationImplement;
+  CString controlType = L"None";
   double bladeWidth = 3.6;
   // The right antenna's entry on the blade record: above, ahead, right (none when empty).
   std::optional<XMLOffset3D> rightAntenna;
@@ -58,7 +59,7 @@ inline std::unique_ptr<CXMLMachineFile> GroomerFile(const GroomerFileSpec& spec)
   header.CurrentSensorInput = spec.sensorInput;
   header.CurrentSensorType = L"GPS";
   header.CurrentMountPoint = spec.mountPoint;
-  header.CurrentControlType = L"None";
+  header.CurrentControlType = spec.controlType;
   header.ElevationImplement = spec.elevationImplement;
   file->CreateHeader(header);
   XMLImplement blade;
