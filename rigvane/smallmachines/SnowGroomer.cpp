@@ -14,6 +14,7 @@
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "dovrel/vendrak/GPS.h"
 #include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/NumericKeypad.h"
 #include "pemrin/SensorMountPoint.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -144,6 +145,8 @@ CSnowGroomer::~CSnowGroomer()
   {
     CSingleLock pass(&m_machineLock, TRUE);
   }
+  delete m_focusKeypad;
+  m_focusKeypad = nullptr;
   ReleaseParts();
 }
 

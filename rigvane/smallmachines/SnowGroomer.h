@@ -31,6 +31,7 @@
 #include <vector>
 
 class C2Track;
+class CNumericKeypad;
 class CGPSElevationControlButton;
 class CRedUruvoformation;
 class CSnowPlough;
@@ -194,7 +195,16 @@ public:
   // 14342), snow height at the body / the blade (14376 / 14377); true for the groomer's buttons.
   bool OnMachineShortcutButton(VU21BitmapButton* button, unsigned& message, bool& flag,
                                MachineShortcutAction& action) override;
+  // The groomer's context menu alone: for the text areas (sources 0 to 9) "Display text" with the
+  // snow height, elevation and cross-slope texts of the area, for the plan's text areas "Machine
+  // image", and for the profile's and plan's areas and the plan view (12) the two focus items.
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  // "Focus body" hands back a keypad holding the focus distance; "Focus Blade" clears the
+  // distance of the source's view and saves.
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
   unsigned ControlMenuBase() const { return m_controlMenuBase; }
+  // The focus keypad handed out and not yet ended (UI thread).
+  CNumericKeypad* FocusKeypad() const { return m_focusKeypad; }
   static constexpr UINT kMsgOutputOn = 14327;
   static constexpr UINT kMsgOutputOff = 14328;
   static constexpr UINT kMsgAnchorReleased = 14342;
@@ -274,6 +284,7 @@ protected:
   VU21BitmapButton* m_dataOutputButton = nullptr;
   VU21BitmapButton* m_anchorButton = nullptr;
   VU21BitmapButton* m_snowHeightButton = nullptr;
+  CNumericKeypad* m_focusKeypad = nullptr; // owned
 
   // ---- Kinematics (under m_machineLock) ----
   double m_boomPitch = 0.0;
@@ -297,6 +308,8 @@ private:
   // The body attitude sensor's main and cross slope, when it is present and online.
   bool BodySensorSlopes(double& mainSlope, double& crossSlope);
   void ReleaseParts();
+  // The focus distance of a context source's view (null for a source without one).
+  double* FocusDistance(int source);
   // The ASCII output's sending rules and default record, and the record form its format asks.
   void PrepareDataOutput();
   // Whether an attitude sensor lets its part be drawn normally: the simulator runs, or the

@@ -6,7 +6,11 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/NumericKeypad.h"
+#include "pemrin/QuantityUnits.h"
 #include "rigvane/machine/MachineMenuTypes.h"
+
+#include <cwchar>
 
 namespace snowgroomer_menus {
 
@@ -18,6 +22,61 @@ constexpr UINT kAnchorOnOff = 14341;
 constexpr UINT kSnowHeightBodyBlade = 14375;
 // The context items run from the context base g to g + 10.
 constexpr unsigned kContextItems = 10;
+
+constexpr UINT kDisplayText = 13661;
+constexpr UINT kDisplayTextPicture = 13294;
+constexpr UINT kMachineImage = 13660;
+constexpr UINT kTransparent = 13666;
+constexpr UINT kCrossHair = 13655;
+constexpr UINT kFocusBody = 13437;
+constexpr UINT kFocusBlade = 14374;
+constexpr const wchar_t* kSnowHeightLeft = L"Snow height left"; // its id holds another text
+
+// One text item of "Display text": its offset from g, the bit of the area's flag word it shows
+// and its text (string id, or the text itself).
+struct TextItem {
+  unsigned offset;
+  int bit;
+  UINT string;
+  const wchar_t* text;
+};
+constexpr TextItem kElevLeftEdge{6, 7, 13970, nullptr};
+constexpr TextItem kSnowLeft{3, 3, 0, kSnowHeightLeft};
+constexpr TextItem kElevation{5, 0, 13972, nullptr};
+constexpr TextItem kSnowCentre{2, 14, 14381, nullptr};
+constexpr TextItem kElevRightEdge{7, 8, 13974, nullptr};
+constexpr TextItem kSnowRight{4, 4, 14380, nullptr};
+constexpr TextItem kCrossSlope{8, 13, 13962, nullptr};
+
+// The bit each of the items g to g + 8 flips: the render flags for g and g + 1, else the area's
+// text flag word.
+constexpr int kItemBit[] = {0, 1, 14, 3, 4, 0, 7, 8, 13};
+
+constexpr int kPlanViewSource = 12;
+constexpr int kTextViewSource = 9;
+constexpr int kHDistanceBuffer = 65;
+
+bool FocusSource(int source)
+{
+  return (source >= 3 && source <= 8) || source == kPlanViewSource;
+}
+
+MenuTree Item(unsigned id, const CString& text, bool ticked)
+{
+  MenuTree item;
+  item.commandId = id;
+  item.text = text;
+  item.ticked = ticked;
+  return item;
+}
+
+CString FormatHDistance(double metres, int decimals)
+{
+  wchar_t buffer[kHDistanceBuffer] = {};
+  if (CQuantityUnits* units = CQuantityUnits::Instance())
+    units->FormatHDistance(metres, decimals, buffer, kHDistanceBuffer);
+  return buffer;
+}
 
 constexpr const wchar_t* kOutputActive = L"ARENAACTIVE";
 constexpr const wchar_t* kOutputNotActive = L"ARENANOTACTIVE";
@@ -68,6 +127,95 @@ int CSnowGroomer::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   return base + 2;
 }
 
+double* CSnowGroomer::FocusDistance(int source)
+{
+  if (source >= 3 && source <= 5)
+    return &m_record.ProfileViewFocusDistFromBoomPivot;
+  if ((source >= 6 && source <= 8) || source == kPlanViewSource)
+    return &m_record.PlanViewFocusDistFromBoomPivot;
+  return nullptr;
+}
+
+int CSnowGroomer::GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus)
+{
+  m_alignmentCalibrateId = 0;
+  m_controlMenuEndBaseId = 0;
+  m_positionCheckId = 0;
+  m_contextSource = source;
+  m_contextBaseId = firstId;
+  const unsigned g = static_cast<unsigned>(firstId);
+  const int area = static_cast<int>(source);
+  if (area >= 0 && area <= kTextViewSource) {
+    const DWORD flags = *GetContextMenuFlags(source);
+    MenuTree display = Item(0, Text(kDisplayText), false);
+    display.bitmapId = kDisplayTextPicture;
+    const auto add = [&](const TextItem& item) {
+      display.children.push_back(
+          Item(g + item.offset, item.text ? CString(item.text) : Text(item.string), (flags >> item.bit) & 1u));
+    };
+    if (area == kTextViewSource) {
+      add(kSnowCentre);
+    } else if (area % 3 == 0) {
+      add(kElevLeftEdge);
+      add(kSnowLeft);
+    } else if (area % 3 == 1) {
+      add(kElevation);
+      add(kSnowCentre);
+    } else {
+      add(kElevRightEdge);
+      add(kSnowRight);
+    }
+    add(kCrossSlope);
+    menus.push_back(display);
+  }
+  if (area >= 6 && area <= 8) {
+    const DWORD render = *RenderFlags();
+    MenuTree image = Item(0, Text(kMachineImage), false);
+    image.bitmapId = kMenuIconId;
+    image.children = {Item(g, Text(kTransparent), render & 0x1u), Item(g + 1, Text(kCrossHair), render & 0x2u)};
+    menus.push_back(image);
+  }
+  if (FocusSource(area)) {
+    const double distance = *FocusDistance(area);
+    const bool set = distance != GEO_UNSET;
+    CString label;
+    label.Format(static_cast<const wchar_t*>(Text(kFocusBody)),
+                 static_cast<const wchar_t*>(FormatHDistance(set ? distance : 0.0, 1)));
+    menus.push_back(Item(g + 9, label, set));
+    menus.push_back(Item(g + 10, Text(kFocusBlade), !set));
+    return firstId + 11;
+  }
+  if (area >= 0 && area <= kTextViewSource)
+    return firstId + 9;
+  return firstId + 1;
+}
+
+bool CSnowGroomer::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
+{
+  if (CMachine::MenuRequest(id, dialogOut, parent, dialogId, result))
+    return true;
+  const unsigned g = static_cast<unsigned>(m_contextBaseId);
+  const int source = static_cast<int>(m_contextSource);
+  if (m_contextBaseId == 0 || !FocusSource(source))
+    return false;
+  if (id == g + 9) {
+    const double distance = *FocusDistance(source);
+    // A second request before the first ended replaces the first keypad.
+    delete m_focusKeypad;
+    m_focusKeypad = new CNumericKeypad(nullptr, 0.0, 0, true, true, false);
+    m_focusKeypad->m_text = FormatHDistance(distance != GEO_UNSET ? distance : 0.0, 3);
+    if (dialogOut)
+      *dialogOut = m_focusKeypad;
+    return true;
+  }
+  if (id == g + 10) {
+    *FocusDistance(source) = GEO_UNSET;
+    SaveXML(true);
+    return true;
+  }
+  return false;
+}
+
 bool CSnowGroomer::EndMenuRequest(unsigned id, int result, bool& save)
 {
   if (m_controlMenuBase != 0 && id == m_controlMenuBase) {
@@ -81,6 +229,25 @@ bool CSnowGroomer::EndMenuRequest(unsigned id, int result, bool& save)
   const unsigned d = id - static_cast<unsigned>(m_contextBaseId);
   if (m_contextBaseId == 0 || d > kContextItems)
     return CMachine::EndMenuRequest(id, result, save);
+  const int source = static_cast<int>(m_contextSource);
+  if (d <= 1) {
+    *RenderFlags() ^= 1u << kItemBit[d];
+  } else if (d <= 8) {
+    if (DWORD* flags = GetContextMenuFlags(m_contextSource))
+      *flags ^= 1u << kItemBit[d];
+  } else if (d == 9) {
+    // The keypad's number, read as far as it reads, in the user's horizontal unit.
+    if (m_focusKeypad && result == 1 && FocusDistance(source)) {
+      const double typed = std::wcstod(static_cast<const wchar_t*>(m_focusKeypad->m_text), nullptr);
+      CQuantityUnits* units = CQuantityUnits::Instance();
+      *FocusDistance(source) = units ? units->HDistanceToMetres(typed) : typed;
+      SaveXML(true);
+    } else if (result == 1) {
+      SaveXML(true);
+    }
+    delete m_focusKeypad;
+    m_focusKeypad = nullptr;
+  }
   return true;
 }
 

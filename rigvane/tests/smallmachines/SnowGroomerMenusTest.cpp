@@ -6,12 +6,16 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/NumericKeypad.h"
+#include "pemrin/QuantityUnits.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/machine/PointOfInterestName.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace groomer_menus_test {
@@ -174,6 +178,154 @@ TEST(SnowGroomerMenus, EachPressSwitchesItsStateAndAnswers)
   MachineShortcutAction action = MachineShortcutNothing;
   EXPECT_FALSE(groomer.OnMachineShortcutButton(&other, message, flag, action));
   EXPECT_EQ(message, 0u);
+}
+
+} // namespace groomer_menus_test
+
+namespace groomer_menus_test {
+
+// The items of a context menu as (offset from g, ticked), submenus flattened in order.
+struct Offered {
+  std::vector<int> offsets;
+  std::vector<bool> ticked;
+};
+Offered Flatten(const std::vector<MenuTree>& menus, int g)
+{
+  Offered out;
+  for (const MenuTree& entry : menus) {
+    const std::vector<MenuTree> single{entry};
+    for (const MenuTree& item : entry.children.empty() ? single : entry.children) {
+      out.offsets.push_back(static_cast<int>(item.commandId) - g);
+      out.ticked.push_back(item.ticked);
+    }
+  }
+  return out;
+}
+
+TEST(SnowGroomerMenus, EachContextSourceOffersItsTextsImageAndFocusItems)
+{
+  struct Case {
+    int source;
+    std::vector<int> offsets;
+    int next; // past the last id, from g
+  };
+  const Case cases[] = {
+      {0, {6, 3, 8}, 9},           {1, {5, 2, 8}, 9},           {2, {7, 4, 8}, 9},
+      {4, {5, 2, 8, 9, 10}, 11},   {3, {6, 3, 8, 9, 10}, 11},   {7, {5, 2, 8, 0, 1, 9, 10}, 11},
+      {9, {2, 8}, 9},              {12, {9, 10}, 11},           {10, {}, 1},
+  };
+  auto file = GroomerFile({});
+  TestGroomer groomer(kGroomerName, *file);
+  constexpr int g = 500;
+  for (const Case& c : cases) {
+    std::vector<MenuTree> menus;
+    EXPECT_EQ(groomer.GetContextMenuIDs(static_cast<ContextSource>(c.source), g, menus), g + c.next) << c.source;
+    EXPECT_EQ(Flatten(menus, g).offsets, c.offsets) << c.source;
+  }
+  // The ticks follow the area's flag word; each text item flips its bit.
+  std::vector<MenuTree> menus;
+  groomer.GetContextMenuIDs(static_cast<ContextSource>(4), g, menus);
+  *groomer.GetContextMenuFlags(static_cast<ContextSource>(4)) = 0x1 | 0x2000;
+  menus.clear();
+  groomer.GetContextMenuIDs(static_cast<ContextSource>(4), g, menus);
+  EXPECT_EQ(Flatten(menus, g).ticked, (std::vector<bool>{true, false, true, false, true}));
+  bool save = false;
+  EXPECT_TRUE(groomer.EndMenuRequest(g + 2, 1, save));
+  EXPECT_TRUE(groomer.EndMenuRequest(g + 5, 1, save));
+  EXPECT_EQ(*groomer.GetContextMenuFlags(static_cast<ContextSource>(4)), DWORD{0x4000 | 0x2000});
+}
+
+// The user's horizontal unit is the metre while it lives; the unit before comes back after.
+class MetreUnits {
+public:
+  MetreUnits() : m_before(CQuantityUnits::Instance()->HorizontalDistance())
+  {
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  }
+  ~MetreUnits() { CQuantityUnits::Instance()->SetHorizontalDistance(m_before); }
+  MetreUnits(const MetreUnits&) = delete;
+  MetreUnits& operator=(const MetreUnits&) = delete;
+
+private:
+  decltype(CQuantityUnits::Instance()->HorizontalDistance()) m_before;
+};
+
+TEST(SnowGroomerMenus, TheKeypadReadsTheFocusInTheUsersUnit)
+{
+  // In the process's unit, whatever it is: the typed number converted to metres.
+  auto file = GroomerFile({});
+  TestGroomer groomer(kGroomerName, *file);
+  constexpr int g = 300;
+  struct Case {
+    const wchar_t* typed;
+    double number; // what the typed text reads as
+  };
+  for (const Case& c : {Case{L"7.25", 7.25}, Case{L"2.5m", 2.5}, Case{L"abc", 0.0}}) {
+    std::vector<MenuTree> menus;
+    groomer.GetContextMenuIDs(static_cast<ContextSource>(12), g, menus);
+    CWnd* dialog = nullptr;
+    unsigned result = 0;
+    ASSERT_TRUE(groomer.MenuRequest(g + 9, &dialog, nullptr, 0, result));
+    groomer.FocusKeypad()->m_text = c.typed;
+    bool save = false;
+    EXPECT_TRUE(groomer.EndMenuRequest(g + 9, 1, save));
+    EXPECT_DOUBLE_EQ(groomer.GroomerRecord().PlanViewFocusDistFromBoomPivot,
+                     CQuantityUnits::Instance()->HDistanceToMetres(c.number))
+        << CStringA(c.typed).GetString();
+  }
+}
+
+TEST(SnowGroomerMenus, TheFocusKeypadSetsThePlanFocusAndFocusBladeClearsOnlyItsView)
+{
+  MetreUnits metres;
+  GroomerFileSpec spec;
+  XMLSnowGroomer record;
+  record.ProfileViewFocusDistFromBoomPivot = 3.0;
+  spec.record = record;
+  auto file = GroomerFile(spec);
+  TestGroomer groomer(kGroomerName, *file);
+  constexpr int g = 700;
+  const auto request = [&](int source, int offset) {
+    std::vector<MenuTree> menus;
+    groomer.GetContextMenuIDs(static_cast<ContextSource>(source), g, menus);
+    CWnd* dialog = nullptr;
+    unsigned result = 0;
+    const bool handled = groomer.MenuRequest(g + offset, &dialog, nullptr, 0, result);
+    return std::make_pair(handled, dialog);
+  };
+
+  // Cancelled: nothing stored, the keypad gone.
+  auto [handled, dialog] = request(7, 9);
+  ASSERT_TRUE(handled);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog, groomer.FocusKeypad());
+  bool save = false;
+  EXPECT_TRUE(groomer.EndMenuRequest(g + 9, 2, save));
+  EXPECT_EQ(groomer.FocusKeypad(), nullptr);
+  EXPECT_EQ(groomer.GroomerRecord().PlanViewFocusDistFromBoomPivot, 2e-308);
+
+  // Confirmed with 12.5 (metres, the default unit).
+  std::tie(handled, dialog) = request(7, 9);
+  ASSERT_NE(groomer.FocusKeypad(), nullptr);
+  groomer.FocusKeypad()->m_text = L"12.5";
+  EXPECT_TRUE(groomer.EndMenuRequest(g + 9, 1, save));
+  EXPECT_EQ(groomer.GroomerRecord().PlanViewFocusDistFromBoomPivot, 12.5);
+  EXPECT_EQ(groomer.FocusKeypad(), nullptr);
+  std::vector<MenuTree> menus;
+  groomer.GetContextMenuIDs(static_cast<ContextSource>(12), g, menus);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_GE(menus[0].text.Find(L"12.5"), 0) << CStringA(menus[0].text).GetString();
+  EXPECT_TRUE(menus[0].ticked);
+  EXPECT_FALSE(menus[1].ticked);
+
+  // "Focus Blade" on a profile area clears the profile focus alone.
+  std::tie(handled, dialog) = request(4, 10);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_EQ(groomer.GroomerRecord().ProfileViewFocusDistFromBoomPivot, 2e-308);
+  EXPECT_EQ(groomer.GroomerRecord().PlanViewFocusDistFromBoomPivot, 12.5);
+  // Not on a section area.
+  EXPECT_FALSE(request(0, 10).first);
 }
 
 } // namespace groomer_menus_test
