@@ -59,11 +59,14 @@ public:
   UINT StringID() const override { return kStringId; }
   UINT MenuIconID() const override { return kMenuIconId; }
   bool PlatformOK() const override { return true; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint, CMachineOptionsDlg*) override
-  {
-    pages.clear();
-  }
+  // The right antenna page; for the body's two sides the left antenna page; the precisions page;
+  // the connection page without an options page or for the "Generic" position input; the radio
+  // page. The wizard owns them.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  static constexpr UINT kAntennaPageTitle = 14208;
+  static constexpr UINT kRightAntennaPicture = 13290;
+  static constexpr UINT kLeftAntennaPicture = 14825;
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
 
   bool CanUseGPS() override { return true; }
