@@ -9,6 +9,8 @@
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "rigvane/machine/PointOfInterestName.h"
+#include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/views/TopoUI.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -575,6 +577,44 @@ TEST(SnowGroomerModel, TheSnowHeightIsTakenAtTheBodyCentreAndAtTheBladeWhileTheB
     EXPECT_GT(std::fabs(height(blade) - height(body)), 0.01) << "the two centres stand apart along the grade";
     groomer.SetElevationSurface(nullptr, false);
   }
+}
+
+} // namespace groomer_model_test
+
+
+namespace groomer_model_test {
+
+class SnowGroomerFromTheFactory : public rigvanetest::MachineFactoryFixture {};
+
+TEST_F(SnowGroomerFromTheFactory, TheFactoryMakesTheGroomerOfItsFileAndSetsItUp)
+{
+  GroomerFileSpec spec;
+  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+  spec.elevationImplement = L"Body";
+  auto file = GroomerFile(spec);
+  std::unique_ptr<CMachine> machine(Factory().CreateMachine(kGroomerName, file.get()));
+  auto* groomer = dynamic_cast<CSnowGroomer*>(machine.get());
+  ASSERT_NE(groomer, nullptr);
+  // Set up from the file: the body primary, the blade at its length, the body at its width.
+  EXPECT_FALSE(groomer->BladeCenterPrimary());
+  EXPECT_DOUBLE_EQ(groomer->Blade()->Length(), 3.3 - 1.0 - 2.0);
+  EXPECT_EQ(groomer->BodyImplement()->Width(), 3.6);
+  EXPECT_EQ(groomer->DrawingPoly(CSnowGroomer::kBodyOutline).size(), 9u);
+}
+
+TEST(SnowGroomerModel, TheTopoChoiceIsTheBodyEdgePairSelected)
+{
+  auto file = GroomerFile({});
+  TestGroomer groomer(kGroomerName, *file);
+  CTopoUI ui;
+  groomer.SetupTopoUI(&ui);
+  ASSERT_EQ(ui.POIs().size(), 1u);
+  EXPECT_EQ(ui.POIs()[0].implement, CString());
+  EXPECT_EQ(ui.POIs()[0].name, CString(L"Left and Right Edge"));
+  CString implement, name;
+  ui.GetSelectedPOI(implement, name);
+  EXPECT_EQ(name, CString(L"Left and Right Edge"));
+  groomer.SetupTopoUI(nullptr);
 }
 
 } // namespace groomer_model_test
