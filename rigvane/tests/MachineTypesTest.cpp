@@ -81,7 +81,8 @@ TEST(MachineTypes, EachTypeNamesItselfAndItsDisplayText)
     const auto machine = c.make(*file);
     EXPECT_EQ(machine->Identifier(), CString(c.identifier));
     EXPECT_EQ(machine->StringID(), c.stringId);
-    EXPECT_EQ(machine->MenuIconID(), 0u);
+    // The snow groomer alone carries a menu icon of its own.
+    EXPECT_EQ(machine->MenuIconID(), c.identifier == CString(L"SnowGroomer") ? 13288u : 0u);
     EXPECT_EQ(machine->PlatformOK(), c.platformOK);
     EXPECT_FALSE(machine->IsAgMachine());
     EXPECT_TRUE(machine->ShowInMachineList());
