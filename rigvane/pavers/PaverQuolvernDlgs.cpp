@@ -8,9 +8,11 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
+#include "rigvane/pavers/DualPaver.h"
 #include "rigvane/setup/GnssPageSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace paver_quolvern {
 
@@ -160,4 +162,90 @@ LRESULT CQuolvernSonicDlg::OnWizardBack()
 {
   CRigvanePage::OnWizardBack();
   return 1;
+}
+
+// ======================================================================================
+// Diagnostics tab
+// ======================================================================================
+
+BEGIN_MESSAGE_MAP(CQuolvernDiagnosticsDlg, VU21TabDialog)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CQuolvernDiagnosticsDlg::CQuolvernDiagnosticsDlg(CDualPaver* paver, bool left, VU21GenericDlg* parent)
+    : VU21TabDialog(IDD, parent, parent), m_paver(paver), m_left(left)
+{
+  for (CVerticalDistanceEdit& edit : m_distances)
+    edit.m_value = 0.0;
+  m_separate.m_value = 0.0;
+  m_firstCounter.m_value = 0;
+  m_secondCounter.m_value = 0;
+}
+
+CQuolvernDiagnosticsDlg::~CQuolvernDiagnosticsDlg() = default;
+
+UINT CQuolvernDiagnosticsDlg::DistanceControl(int index)
+{
+  return index < 32 ? kFirstDistance + static_cast<UINT>(index) : kLaterDistance + static_cast<UINT>(index - 32);
+}
+
+std::wstring CQuolvernDiagnosticsDlg::TabName()
+{
+  return m_left ? L"Quolvern(L)" : L"Quolvern(R)";
+}
+
+void CQuolvernDiagnosticsDlg::DoDataExchange(CDataExchange* dx)
+{
+  VU21TabDialog::DoDataExchange(dx);
+  for (int i = 0; i < kDistances; ++i)
+    DDX_VerticalDistanceControl(dx, static_cast<int>(DistanceControl(i)), m_distances[static_cast<size_t>(i)]);
+  DDX_VerticalDistanceControl(dx, static_cast<int>(kSeparateDistance), m_separate);
+  DDX_IntegerControl(dx, static_cast<int>(kFirstCounter), m_firstCounter);
+  DDX_IntegerControl(dx, static_cast<int>(kSecondCounter), m_secondCounter);
+}
+
+BOOL CQuolvernDiagnosticsDlg::OnInitDialog()
+{
+  VU21TabDialog::OnInitDialog();
+  SetTimer(kTimer, kTimerPeriodMs, nullptr);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CQuolvernDiagnosticsDlg::OnDestroy()
+{
+  KillTimer(kTimer);
+  VU21TabDialog::OnDestroy();
+}
+
+void CQuolvernDiagnosticsDlg::OnTimer(UINT_PTR id)
+{
+  if (id == kTimer)
+    Tick();
+}
+
+template <class Edit, class Value> void CQuolvernDiagnosticsDlg::Show(Edit& edit, Value value)
+{
+  if (edit.m_value == value)
+    return;
+  edit.m_value = value;
+  if (edit.GetSafeHwnd())
+    edit.Refresh();
+  ++m_refreshes;
+}
+
+void CQuolvernDiagnosticsDlg::Tick()
+{
+  if (!m_paver)
+    return;
+  double values[kDistances] = {};
+  int first = INT_MAX, second = INT_MAX;
+  double separate = kUnsetDistance;
+  m_paver->GetQuolvernDiagnosticsData(m_left, values, first, second, separate);
+  for (int i = 0; i < kDistances; ++i)
+    Show(m_distances[static_cast<size_t>(i)], values[i]);
+  Show(m_separate, separate);
+  Show(m_firstCounter, first);
+  Show(m_secondCounter, second);
 }
