@@ -1,5 +1,7 @@
 // The two-sided paver's options page and its setup page list: the pages a sensor and a mount
-// point bring, their order, titles, pictures and settings, and the options page's lists.
+// point bring, their order, titles, pictures and settings, and the options page's lists; and a
+// run through a setup wizard on the headless screen whose machine type hands out the paver's
+// options page and pages, filled with real clicks and keys.
 #include "rigvane/pavers/PaverOptionsDlg.h"
 #include "rigvane/pavers/PaverQuolvernDlgs.h"
 #include "rigvane/pavers/PaverSlopeOptionsDlg.h"
@@ -12,6 +14,9 @@
 #include "rigvane/setup/LPSCommsLRBtDlg.h"
 #include "rigvane/setup/SorvikReceiverDlg.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/setup/SetupTestSupport.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/machinefile/XMLBodyRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +316,127 @@ TEST_F(DualPaverPages, TheOptionsPageOffersTheInputsOfTheSensor)
     EXPECT_EQ(options->m_titleId, 13265u);
     EXPECT_EQ(options->m_implementName, CString(L"Screed"));
   }
+}
+
+// ======================================================================================
+// In a running wizard
+// ======================================================================================
+
+class DualPaverWizard : public setuptest::SetupWizardFixture {
+protected:
+  void SetUp() override
+  {
+    SetupWizardFixture::SetUp();
+    CQuantityUnits::Instance()->SetLength(length_Meters);
+    made = pavertest::MakePaverFromFile({});
+    paver = std::make_unique<PagesPaver>(L"Paver 6", *made.file);
+    RegisterTestType();
+    setuptest::TestPages().optionsPage = [this](const CString&, SensorMountPoint) -> CMachineOptionsDlg* {
+      // What a paver class adds to the dual paver's page: its control output (with a 2D
+      // source) and the combinations.
+      CPaverOptionsDlg* page = paver->GetPaverOptionsPage(L"pzGPS", SMP_DUAL_SENSORS);
+      page->AddControlInterface(L"Gomaco G+", L"Gomaco G+", false, false, true);
+      page->AddValidCombination(L"Generic", L"Gomaco G+", L"");
+      page->AddValidCombination(L"Generic", L"", L"None");
+      page->AddValidCombination(L"Generic", L"", L"Dual Sensors");
+      return page;
+    };
+    setuptest::TestPages().setupPages = [this](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
+                                               CMachineOptionsDlg* options) {
+      paver->GetSetupPages(pages, L"pzGPS", SMP_DUAL_SENSORS, options);
+    };
+    file = MachineFile(setuptest::CSetupTestMachine::kType, L"Paver 6");
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.CurrentSensorType = CGPS::StaticIdentifier();
+    header.CurrentMountPoint = L"Body";
+    header.CurrentPositionInput = L"Generic";
+    header.CurrentControlType = L"Gomaco G+";
+    header.CurrentSensorInput = L"None";
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
+  }
+  void TearDown() override
+  {
+    SetupWizardFixture::TearDown();
+    paver.reset();
+  }
+  HWND PageWindow() const { return ActivePage() ? ActivePage()->m_hWnd : nullptr; }
+  void Choose(UINT id, const wchar_t* text)
+  {
+    auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(::GetDlgItem(PageWindow(), static_cast<int>(id))));
+    ASSERT_NE(combo, nullptr);
+    const int item = combo->FindStringExact(-1, text);
+    ASSERT_GE(item, 0) << "no entry " << Narrow(text);
+    sorviktxtest::Pick(PageWindow(), id, item);
+    dlgtest::Pump();
+  }
+  void Enter(UINT id, const wchar_t* text)
+  {
+    HWND edit = ::GetDlgItem(PageWindow(), static_cast<int>(id));
+    ASSERT_NE(edit, nullptr);
+    ClickWindow(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    dlgtest::Key(VK_DELETE);
+    Type(text);
+  }
+
+  pavertest::MadePaver made;
+  std::unique_ptr<PagesPaver> paver;
+};
+
+TEST_F(DualPaverWizard, TheOptionsSlopeAndTrackPagesWriteWhatIsEnteredOnThem)
+{
+  StartWizard(L"Paver 6", false);
+  OpenModeless();
+  PressNext();
+  ASSERT_NE(dynamic_cast<CPaverOptionsDlg*>(ActivePage()), nullptr) << "the paver's options page";
+  Choose(CMachineOptionsDlg::kAuxiliarySystem, L"Dual Sensor(pz)");
+  PressNext();
+
+  // The pages behind the options page are the dual paver's for pzGPS on dual sensors.
+  std::vector<std::string> listed;
+  for (CRigvanePage* page : CRigvanePage::m_pages)
+    listed.push_back(Describe(page));
+  ASSERT_GE(listed.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(listed.begin() + 2, listed.begin() + 13),
+            (std::vector<std::string>{"slope 14448", "track", "sensor Implement Left pzGPS 13007 side 2",
+                                      "radio Implement Left 14167", "precisions Implement Left 14166",
+                                      "comms Implement Left 14165", "receiver Implement Left 14169",
+                                      "sensor Implement Right pzGPS 13008 side 3 secondary",
+                                      "precisions Implement Right 14199", "comms Implement Right 14198",
+                                      "receiver Implement Right 14202"}));
+
+  ASSERT_NE(dynamic_cast<CPaverSlopeOptionsDlg*>(ActivePage()), nullptr) << "the slope page follows";
+  EXPECT_EQ(sorviktxtest::Chosen(PageWindow(), CPaverSlopeOptionsDlg::kCrossSlope), L"Dual Sensor(pz)");
+  Choose(CPaverSlopeOptionsDlg::k2D, L"Gomaco G+");
+  PressNext();
+
+  ASSERT_NE(dynamic_cast<CPaverTrackDlg*>(ActivePage()), nullptr) << "the track page follows";
+  Enter(CPaverTrackDlg::kAlongEdits[0], L"2.5");
+  Enter(CPaverTrackDlg::kSideEdits[1], L"1.25");
+  PressNext();
+  ASSERT_NE(dynamic_cast<CGPSImplementDlg*>(ActivePage()), nullptr) << "the first sensor page follows";
+
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractMachineParameters(header));
+  EXPECT_EQ(header.CurrentControlType, CString(L"Gomaco G+"));
+  EXPECT_EQ(header.CurrentSensorInput, CString(L"Dual Sensors"));
+  XMLPaver paver;
+  ASSERT_TRUE(file->ExtractRecord(paver, 0));
+  EXPECT_EQ(paver.CrossSlopeSensor, CString(L"Dual Sensors"));
+  EXPECT_EQ(paver.LeftMainSlopeSensor, CString(L"None"));
+  EXPECT_EQ(paver.Source2D, CString(L"Gomaco G+"));
+  XMLPropulsion propulsion;
+  ASSERT_TRUE(file->ExtractRecord(propulsion, 0));
+  EXPECT_EQ(propulsion.Type, CString(L"4Track"));
+  ASSERT_EQ(propulsion.Offsets.size(), 4u);
+  EXPECT_EQ(propulsion.Offsets[0].Name, CString(L"Front Left Leg"));
+  EXPECT_DOUBLE_EQ(propulsion.Offsets[0].Ahead, 2.5);
+  EXPECT_DOUBLE_EQ(propulsion.Offsets[1].Right, 1.25);
+  XMLImplement screed;
+  screed.Name = L"Screed";
+  ASSERT_TRUE(file->ExtractRecord(screed, 0));
+  EXPECT_FALSE(screed.ControlAtFront);
 }
 
 } // namespace dualpaverpagestest
