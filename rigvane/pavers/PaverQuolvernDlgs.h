@@ -57,6 +57,7 @@ public:
 
   // The four edits in the order of the controls above, as the user sees them.
   double Value(int index) const { return m_edits[static_cast<size_t>(index)].m_value; }
+  bool PictureLoaded() const { return m_bitmap.m_hObject != nullptr; }
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -63,8 +63,9 @@ protected:
 TEST_F(QuolvernSonicPage, TheRightSensorsSideIsShownAndStoredReversed)
 {
   StoreSonics(1.0, 0.25, 1.5, -0.4);
-  Make<Sonic>();
+  Sonic& page = Make<Sonic>();
   Open();
+  EXPECT_TRUE(page.PictureLoaded());
   EXPECT_DOUBLE_EQ(Shown(Sonic::kLeftAhead), 1.0);
   EXPECT_DOUBLE_EQ(Shown(Sonic::kLeftRight), 0.25);
   EXPECT_DOUBLE_EQ(Shown(Sonic::kRightAhead), 1.5);

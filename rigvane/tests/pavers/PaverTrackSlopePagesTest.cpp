@@ -268,6 +268,21 @@ TEST_F(PaverTrackPage, NextRefusesAnExistingTrackWithAnEmptyValueAndIgnoresAbsen
   }
 }
 
+TEST_F(PaverTrackPage, EachActivationLoadsThePictureItIsGiven)
+{
+  for (const UINT bitmap : {13055u, 0u}) {
+    SCOPED_TRACE(bitmap);
+    Close();
+    NewFile();
+    Track& page = MakeTrack({1, 2, 0, 0});
+    page.m_bitmapId = bitmap;
+    Open();
+    EXPECT_EQ(page.PictureLoaded(), bitmap != 0);
+    const RECT& r = page.PictureRect();
+    EXPECT_GT(r.right - r.left, 0) << "the picture sits in its frame";
+  }
+}
+
 TEST_F(PaverTrackPage, FewerThanTwoTracksLeaveTheRecordAsItIs)
 {
   for (const std::array<int, 4>& layout : {std::array<int, 4>{1, 0, 0, 0}, std::array<int, 4>{0, 0, 0, 0},
