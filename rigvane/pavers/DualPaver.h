@@ -36,6 +36,16 @@
 #include <vector>
 
 class C2DElevationControlInterface;
+class CGNSSRadioDlg;
+class CGPSCommsDlg;
+class CGPSImplementDlg;
+class CGPSPrecisionsDlg;
+class CLPSCommsDlg;
+class CPaverOptionsDlg;
+class CPaverSlopeOptionsDlg;
+class CPaverTrackDlg;
+class CQuolvernSonicDlg;
+class CSorvikReceiverDlg;
 class C2DElevationSensor;
 class C2Track;
 class C4Track;
@@ -413,7 +423,34 @@ public:
   double ControlSpeed() const { return m_controlSpeed; }
   const std::array<double, 4>& NetworkSlopes() const { return m_networkSlopes; }
 
+  // ---- Setup pages ----
+  // The options page and the pages behind it for this sensor and mount point: made anew on every
+  // call (the pages go to the wizard, which owns them; the members below only name the last ones).
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
+                     CMachineOptionsDlg* options) override;
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+  CPaverSlopeOptionsDlg* m_slopeOptionsPage = nullptr;
+  CPaverTrackDlg* m_trackPage = nullptr;
+  CQuolvernSonicDlg* m_quolvernSonicPage = nullptr;
+  CGPSImplementDlg* m_firstSensorPage = nullptr;
+  CGPSImplementDlg* m_secondSensorPage = nullptr;
+  CGNSSRadioDlg* m_radioPage = nullptr;
+  CGPSPrecisionsDlg* m_firstPrecisionsPage = nullptr;
+  CGPSPrecisionsDlg* m_secondPrecisionsPage = nullptr;
+  CGPSCommsDlg* m_firstCommsPage = nullptr;
+  CGPSCommsDlg* m_secondCommsPage = nullptr;
+  CSorvikReceiverDlg* m_firstSorvikPage = nullptr;
+  CSorvikReceiverDlg* m_secondSorvikPage = nullptr;
+  CLPSCommsDlg* m_firstLPSCommsPage = nullptr;
+  CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
+
 protected:
+  // The paver options page filled for this sensor and mount point (the caller owns it).
+  CPaverOptionsDlg* GetPaverOptionsPage(const CString& sensorId, SensorMountPoint mount);
+  // False suppresses the slope page (the 2D control page may still come).
+  virtual bool ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options);
+  CString PSMountedOn() { return GetImplementName(); }
+
   // The right side's screed frame placed at `point` moved east by the screed width.
   // Places the screed's right side the screed's width east of the point; `measured` says the
   // point is a sensor's position (a stand-in point, such as the site's default, leaves the right
