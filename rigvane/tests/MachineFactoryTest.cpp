@@ -218,20 +218,21 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
       {L"Custom Machine", L"Custom Machine"}, {L"Light Truck", L"Light Truck"},
       {L"Mining Dozer", L"Mine Dozer"},
-      {L"Mining Grader", L"Mine Grader"},     {L"Rotary Mixer", L"Rotary Mixer"},
+      {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
+      {L"Rotary Mixer", L"Rotary Mixer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
       {L"Trencher", L"Trencher"},
       // The second maker's dozer is listed as a second "Bulldozer".
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 11},
-      {false, L"SnowGroomer", plain, 7},
+      {false, L"Wheel Loader", plain, 12},
+      {false, L"SnowGroomer", plain, 8},
       {false, L"BullDozer", plain, 0},
       {false, L"Compacting Roller", plain, 1},
       {false, L"Light Truck", plain, 3},
-      {false, L"VodozoriDozer", plain, 10},
-      {false, L"Trencher", plain, 9},
+      {false, L"VodozoriDozer", plain, 11},
+      {false, L"Trencher", plain, 10},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},
