@@ -19,14 +19,15 @@
 // under the machine's locks, as CMachine does.
 //
 // Files: MotorGrader.cpp (model, persistence, answers, sensor buttons, keys, per-position steps,
-// logging), MotorGraderMenus.cpp (cab menu and setup pages), MotorGraderSimulator.cpp (simulator
-// start).
+// logging), MotorGraderMenus.cpp (cab menu and setup pages), MotorGraderDrawing.cpp (views and
+// avoidance outline), MotorGraderSimulator.cpp (simulator start).
 #pragma once
 
 #include "rigvane/machine/Machine.h"
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CGPSCommsDlg;
@@ -104,6 +105,12 @@ public:
   void UpdateArmAngles(double a1, double a2, double a3, double a4, double a5) override;
   // "default", "Earthworks (cut)" (lower) and "Earthworks (fill)" (higher).
   void SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters& parameters) override;
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The blade's reach in machine coordinates: 1.25 blade widths behind the middle edge to 0.75
+  // ahead, the half-width narrowed by the cosine of a valid rotation; `distance` is not used.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
   bool StartSimulator() override;
   void OnSimulatorPlaybackUpdate() override;
   bool CalcControlData() override;
@@ -121,6 +128,9 @@ public:
   void ComboIDChange(unsigned combination) override;
   void UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record) override;
   void OnDoMachineLogging(mblog_Position* record) override;
+  // The six profile-view circles: wheels at 2.5 ahead, 2.5 and 4 behind, then their hubs, each
+  // offset right by the smaller of 0.5 and a third of the blade width.
+  void CreateDrawingPolys() override;
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
   void EndSlopeAdjustDlg() override;
   void SetAuto(bool, bool) override {}
@@ -134,7 +144,8 @@ public:
   CWheels* Wheels() const { return m_wheels; }
   CRotationSensor* BladeRotationSensor() const { return m_rotationSensor.get(); }
   unsigned FirstMenuId() const { return m_firstMenuId; }
-  const std::array<std::vector<CGeoPoint>, kWheelCircleCount>& WheelCircles() const { return m_wheelCircles; }
+  // A copy of one wheel circle (0-2 wheels, 3-5 hubs), taken under the lock of their rebuild.
+  std::vector<CGeoPoint> WheelCircle(int index);
   // The clock and tick of the GNSS simulators StartSimulator makes (the system's by default).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
@@ -153,6 +164,8 @@ protected:
   // Turns the blade by one key step: the result says whether the key was taken at a limit
   // (true, the base does not see it) or the blade turned (false, the base sees it).
   bool TurnBladeByKey(unsigned char key);
+  // Copies of the body frame and the blade frame as the last position pass left them.
+  void DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& blade);
 
   // ---- Members (owned pointers deleted by the destructor) ----
   CPositionSensor* m_positionSensor = nullptr;
@@ -170,6 +183,8 @@ protected:
   CSorvikReceiverDlg* m_beamReceiverPage = nullptr;
   CGNSSRadioDlg* m_radioPage = nullptr;
   std::array<std::vector<CGeoPoint>, kWheelCircleCount> m_wheelCircles;
+  // Guards the wheel circles (rebuilt on reading the file, read by the views).
+  std::mutex m_drawingLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };
 
