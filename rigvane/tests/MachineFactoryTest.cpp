@@ -345,8 +345,8 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
   const Case cases[] = {
       // GNSS with its auxiliary antenna, on the machine body.
       {L"Wheel Loader", {L"GPS", L"GPS+GPS"}, {{3, L"Machine body"}}},
-      // No receiver type of its own; the cab roof (top of cab) for every sensor.
-      {L"Mining Grader", {}, {{9, L"Top of cab"}}},
+      // The motor grader's plain GNSS receiver (no pzGPS, no prism), on the cab roof (top of cab).
+      {L"Mining Grader", {L"GPS"}, {{9, L"Top of cab"}}},
       // The body's front and rear: the cab roof's dual row (its receiver types are its dozer
       // base's, not built yet).
       {L"Mining Dozer", {}, {{17, L"Cab Roof Dual"}}},
