@@ -347,9 +347,8 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
       {L"Wheel Loader", {L"GPS", L"GPS+GPS"}, {{3, L"Machine body"}}},
       // The motor grader's plain GNSS receiver (no pzGPS, no prism), on the cab roof (top of cab).
       {L"Mining Grader", {L"GPS"}, {{9, L"Top of cab"}}},
-      // The body's front and rear: the cab roof's dual row (its receiver types are its dozer
-      // base's, not built yet).
-      {L"Mining Dozer", {}, {{17, L"Cab Roof Dual"}}},
+      // The bulldozer's plain GNSS receiver, at the body's front and rear: the cab roof's dual row.
+      {L"Mining Dozer", {L"GPS"}, {{17, L"Cab Roof Dual"}}},
       // The body's two sides.
       {L"SnowGroomer", {L"GPS"}, {{3, L"Machine body"}, {18, L"Body Left and Right"}}},
       // The range pole is registered though not offered here: its record still answers.
