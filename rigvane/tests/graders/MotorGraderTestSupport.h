@@ -65,6 +65,8 @@ public:
   double& CrossSlope() { return m_crossSlope; }
   double& Heading() { return m_heading; }
   geo_nee& Origin() { return m_origin; }
+  // A stand-in the test owns for the primary sensor (put the grader's own back before it goes).
+  void SetPrimarySensorForTest(CPositionSensor* sensor) { m_primarySensor = sensor; }
 };
 
 inline std::unique_ptr<GraderUnderTest> MakeGrader(CXMLMachineFile& file, bool read = true)
