@@ -15,6 +15,7 @@
 #include "rigvane/haul/DumpTruck.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/graders/MiningGrader.h"
+#include "rigvane/graders/MotorGrader.h"
 #include "rigvane/graders/SurfaceMiner.h"
 #include "rigvane/graders/TowScraper.h"
 #include "rigvane/machine/AgFormMachine.h"
@@ -62,7 +63,7 @@ void CMachineFactory::RegisterBuiltTypes()
   const MachineCreator kRows[32] = {
       &CreatePlain<CDefaultMachine>,
       &CreatePlain<CRangePole>,
-      nullptr, // CMotorGrader
+      &CreatePlain<CMotorGrader>,
       &CreatePlain<CLightTruck>,
       &CreateDozer, // CBullDozer (dozer chooser)
       &CreatePlain<CWheelLoader>,

@@ -1,28 +1,31 @@
-// CMiningGrader: a grader of the mine, its receiver on the cab roof; no pzGPS, no prism and no
-// sensor on the blade.
-//
-// The answers here are the type's own; its family extends the class with its implement, sensors,
-// pages and drawing.
+// CMiningGrader: a motor grader of the mine, its receiver on the cab roof; no pzGPS, no prism and
+// no sensor on the blade. Everything else is the motor grader's: the grader's position sensor,
+// blade, wheels, menus, drawing and simulator, with a path calculation that keeps more positions
+// and allows a wider turn, and the setup pages of a receiver on the cab plus the switches page.
 #pragma once
 
-#include "rigvane/machine/Machine.h"
+#include "rigvane/graders/MotorGrader.h"
 
-class CMiningGrader : public CMachine {
+class CSwitchesDlg;
+
+class CMiningGrader : public CMotorGrader {
 public:
   CMiningGrader(const CString& name, CXMLMachineFile& file);
   ~CMiningGrader() override;
 
   static CString StaticIdentifier() { return L"Mining Grader"; }
-  static constexpr UINT kStringId = 13671;
+  static constexpr UINT kStringId = 13671; // "Mine Grader"
+  // The path's largest bearing change between two positions: 130 degrees.
+  static constexpr double kMaxBearingDeviation = 2.2689280275926285;
 
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return kStringId; }
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  // The motor grader's pages with the first one measuring the receiver on the cab, then the
+  // switches page.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
 
   bool CanUsepzGPS() override { return false; }
   bool CanUsePrism() override { return false; }
@@ -32,9 +35,13 @@ public:
   bool SensorLeftAndRightMountOK(const CString&) override { return false; }
   bool SensorOnCabOK(const CString&) override { return true; }
 
+  CSwitchesDlg* SwitchesPage() const { return m_switchesPage; }
+
 protected:
   // The factory makes the prototypes it asks.
   friend class CMachineFactory;
   // A bare machine, used to ask the type for its properties.
   CMiningGrader() = default;
+
+  CSwitchesDlg* m_switchesPage = nullptr; // owned by the wizard that took it
 };

@@ -218,20 +218,21 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
       {L"Custom Machine", L"Custom Machine"}, {L"Light Truck", L"Light Truck"},
       {L"Mining Dozer", L"Mine Dozer"},
-      {L"Mining Grader", L"Mine Grader"},     {L"Rotary Mixer", L"Rotary Mixer"},
+      {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
+      {L"Rotary Mixer", L"Rotary Mixer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
       {L"Trencher", L"Trencher"},
       // The second maker's dozer is listed as a second "Bulldozer".
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 11},
-      {false, L"SnowGroomer", plain, 7},
+      {false, L"Wheel Loader", plain, 12},
+      {false, L"SnowGroomer", plain, 8},
       {false, L"BullDozer", plain, 0},
       {false, L"Compacting Roller", plain, 1},
       {false, L"Light Truck", plain, 3},
-      {false, L"VodozoriDozer", plain, 10},
-      {false, L"Trencher", plain, 9},
+      {false, L"VodozoriDozer", plain, 11},
+      {false, L"Trencher", plain, 10},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},
@@ -344,11 +345,10 @@ TEST_F(MachineFactoryTest, TheSensorListsOfATypeFollowItsMappedRecord)
   const Case cases[] = {
       // GNSS with its auxiliary antenna, on the machine body.
       {L"Wheel Loader", {L"GPS", L"GPS+GPS"}, {{3, L"Machine body"}}},
-      // No receiver type of its own; the cab roof (top of cab) for every sensor.
-      {L"Mining Grader", {}, {{9, L"Top of cab"}}},
-      // The body's front and rear: the cab roof's dual row (its receiver types are its dozer
-      // base's, not built yet).
-      {L"Mining Dozer", {}, {{17, L"Cab Roof Dual"}}},
+      // The motor grader's plain GNSS receiver (no pzGPS, no prism), on the cab roof (top of cab).
+      {L"Mining Grader", {L"GPS"}, {{9, L"Top of cab"}}},
+      // The bulldozer's plain GNSS receiver, at the body's front and rear: the cab roof's dual row.
+      {L"Mining Dozer", {L"GPS"}, {{17, L"Cab Roof Dual"}}},
       // The body's two sides.
       {L"SnowGroomer", {L"GPS"}, {{3, L"Machine body"}, {18, L"Body Left and Right"}}},
       // The range pole is registered though not offered here: its record still answers.

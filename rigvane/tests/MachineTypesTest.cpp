@@ -65,8 +65,10 @@ const std::vector<TypeCase>& TypeCases()
        L"Surface Miner",
        {1, 0, 0, 0, 0, 0, 0, 0, 0},
        {4}},
-      {&Make<CMiningDozer>, L"Mining Dozer", 13670, true, L"Mine Dozer", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {15}},
-      {&Make<CMiningGrader>, L"Mining Grader", 13671, true, L"Mine Grader", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {6}},
+      // The bulldozer's plain GNSS receivers, front and rear.
+      {&Make<CMiningDozer>, L"Mining Dozer", 13670, true, L"Mine Dozer", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {15}},
+      // The motor grader's plain GNSS receiver only.
+      {&Make<CMiningGrader>, L"Mining Grader", 13671, true, L"Mine Grader", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {6}},
   };
   return cases;
 }

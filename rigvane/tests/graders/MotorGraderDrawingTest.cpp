@@ -1,0 +1,376 @@
+// The grader's drawing and simulator start: the profile wheel circles by blade width, the plan
+// view's parts and cross hairs, the section view's text in 3D only, the avoidance outline by blade
+// rotation, the simulated antenna line's turn, and the simulator that rides the blade with the
+// simulated "Blade Cross" slope sensor. The GNSS simulators run on a clock that holds their
+// ticks, so nothing moves behind the tests' back.
+#include "rigvane/tests/graders/MotorGraderTestSupport.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
+#include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/implement/GraderBlade.h"
+#include "dovrel/implement/RotationSensor.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/slope/NoSlopeSensor.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/totalstation/TotalStation.h"
+#include "dovrel/totalstation/TotalStationSimulator.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "tessam/GeoPolyLine.h"
+#include "zentha/DrawingHelpers.h"
+#include "zentha/Geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <typeinfo>
+
+namespace motor_grader_drawing_test {
+namespace {
+
+// A background whose complementary outline colour is neither the body's nor the wheels' colour.
+constexpr COLORREF kBackground = RGB(20, 40, 200);
+
+// The grader counting the base drawing steps it asks for.
+class CountingGrader : public gradertest::GraderUnderTest {
+public:
+  using GraderUnderTest::GraderUnderTest;
+  void DrawPlanViewCrossHairsAtPPOI(CDC* dc, MachineToWindowFn toWindow, void* view, CGeo7PTrans& trans) override
+  {
+    ++crossHairs;
+    GraderUnderTest::DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, trans);
+  }
+  void DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) override { ++sectionTexts; }
+  int crossHairs = 0;
+  int sectionTexts = 0;
+};
+
+std::unique_ptr<CountingGrader> Grader(CXMLMachineFile& file)
+{
+  auto grader = std::make_unique<CountingGrader>(L"Grader 3", file);
+  grader->UpdateParametersFromXML(file);
+  return grader;
+}
+
+TEST(MotorGraderDrawing, TheWheelCirclesSitAThirdOfTheBladeWidthRightAtMostHalfAMetre)
+{
+  struct Case {
+    double width;
+    double right;
+  };
+  const Case cases[] = {{1.2, 0.4}, {3.658, 0.5}, {1.5, 0.5}, {0.9, 0.3}};
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    grader->Blade()->SetWidth(c.width);
+    grader->CreateDrawingPolys();
+    const double aheads[] = {2.5, -2.5, -4.0, 2.5, -2.5, -4.0};
+    const double radii[] = {0.7, 0.7, 0.7, 0.3, 0.3, 0.3};
+    for (int i = 0; i < CMotorGrader::kWheelCircleCount; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<CGeoPoint> circle = grader->WheelCircle(i);
+      ASSERT_EQ(circle.size(), 12u);
+      double minN = 1e300, maxN = -1e300, minZ = 1e300, maxZ = -1e300;
+      for (CGeoPoint p : circle) {
+        EXPECT_NEAR(p.Easting(), c.right, 1e-12);
+        minN = std::min(minN, p.Northing());
+        maxN = std::max(maxN, p.Northing());
+        minZ = std::min(minZ, p.Elevation());
+        maxZ = std::max(maxZ, p.Elevation());
+      }
+      EXPECT_NEAR((minN + maxN) / 2, aheads[i], 1e-9);
+      EXPECT_NEAR((minZ + maxZ) / 2, 0.7, 1e-9);
+      EXPECT_NEAR(maxZ - minZ, 2 * radii[i], 1e-9);
+    }
+  }
+  EXPECT_TRUE(grader->WheelCircle(6).empty());
+}
+
+TEST(MotorGraderDrawing, TheAvoidanceOutlineNarrowsWithAValidBladeRotation)
+{
+  struct Case {
+    double degrees;
+    bool valid;
+    double halfWidthOfW; // the half-width in blade widths
+  };
+  const Case cases[] = {{60, true, 0.25}, {60, false, 0.5}, {0, true, 0.5}, {90, true, 0.0}, {-60, true, 0.25}};
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CRotationSensor* rotation = grader->BladeRotationSensor();
+  rotation->SetSimulatorMode(true);
+  const double W = grader->Blade()->Width();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << (c.valid ? " valid" : " invalid"));
+    rotation->NewRotation(geo_normalised_bearing(c.degrees * std::numbers::pi / 180.0));
+    rotation->SetRotationValid(c.valid);
+    CGeoPolyLine polygon;
+    ASSERT_TRUE(grader->CreateAvoidancePolygon(polygon, 123.0));
+    ASSERT_EQ(polygon.GetSize(), 4);
+    CGeoPoint m;
+    grader->Blade()->MidEdge(m, true);
+    m.GridUntransform(grader->Body());
+    const double h = c.halfWidthOfW * W;
+    const double expected[4][2] = {{-1.25 * W, -h}, {-1.25 * W, h}, {0.75 * W, h}, {0.75 * W, -h}};
+    for (int i = 0; i < 4; ++i) {
+      CGeoPoint p = polygon[i];
+      p.GridUntransform(grader->Body());
+      EXPECT_NEAR(p.Northing() - m.Northing(), expected[i][0], 1e-9) << i;
+      EXPECT_NEAR(p.Easting() - m.Easting(), expected[i][1], 1e-9) << i;
+      EXPECT_NEAR(p.Elevation(), m.Elevation(), 1e-9) << i;
+    }
+  }
+}
+
+class MotorGraderPlanPixels : public testing::Test {
+protected:
+  MotorGraderPlanPixels() : file(gradertest::GraderFile({})), grader(Grader(*file)), canvas(600, 600, kBackground)
+  {
+    CGeoPoint at(1000.0, 2000.0, 30.0);
+    grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+    // The view centred on the blade's middle edge, where the parts are drawn about.
+    CGeoPoint mid;
+    grader->Blade()->MidEdge(mid, true);
+    view.north0 = mid.Northing();
+    view.east0 = mid.Easting();
+    view.scale = 30.0;
+    view.x0 = 300;
+    view.y0 = 300;
+  }
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CountingGrader> grader;
+  drawtest::Canvas canvas;
+  drawtest::PlanView view;
+};
+
+TEST_F(MotorGraderPlanPixels, TheWheelsAndTheBodySpanTheirFixedSizes)
+{
+  grader->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const drawtest::Box wheels = canvas.BoxOf(grader->GetPropulsionColor());
+  ASSERT_FALSE(wheels.Empty());
+  // Heading north: the wheels reach from 3.125 ahead of the middle edge to 4.625 behind, 1.2 each side.
+  EXPECT_NEAR(wheels.bottom - wheels.top, 7.75 * view.scale, 3);
+  EXPECT_NEAR(wheels.right - wheels.left, 2.4 * view.scale, 3);
+  const drawtest::Box body = canvas.BoxOf(grader->GetBodyColor());
+  ASSERT_FALSE(body.Empty());
+  // The cab is the widest body part (1.65 m); the front frame reaches 3.2 ahead, the rear 4.75 behind.
+  EXPECT_NEAR(body.bottom - body.top, 7.95 * view.scale, 3);
+  EXPECT_EQ(grader->crossHairs, 0) << "no cross hairs without their render flag";
+
+  drawtest::Canvas again(600, 600, kBackground);
+  *grader->RenderFlags() |= 0x2;
+  grader->DrawPlanToDC(again.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  EXPECT_EQ(grader->crossHairs, 1);
+}
+
+TEST_F(MotorGraderPlanPixels, ANullContextDrawsNothingAndTheContextGetsItsToolsBack)
+{
+  CGeo7PTrans view3;
+  grader->DrawPlanToDC(nullptr, kBackground, &drawtest::PlanView::Map, &view);
+  grader->DrawProfileToDC(nullptr, kBackground, view3);
+  grader->DrawSectionToDC(nullptr, kBackground, view3);
+  CPen* pen = canvas.Dc()->GetCurrentPen();
+  CBrush* brush = canvas.Dc()->GetCurrentBrush();
+  grader->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  grader->DrawProfileToDC(canvas.Dc(), kBackground, view3);
+  grader->DrawSectionToDC(canvas.Dc(), kBackground, view3);
+  EXPECT_EQ(canvas.Dc()->GetCurrentPen()->GetSafeHandle(), pen->GetSafeHandle());
+  EXPECT_EQ(canvas.Dc()->GetCurrentBrush()->GetSafeHandle(), brush->GetSafeHandle());
+}
+
+TEST(MotorGraderDrawing, TheProfileDrawsWheelsAndBodyAndTheSectionTextComesIn3DOnly)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  drawtest::Canvas side(600, 600, kBackground);
+  CGeo7PTrans view;
+  view.Set(geo_nee{995.0, 1997.0, 28.0}, 0.0, 0.0, 0.0, -1997.0, -995.0, -28.0, 50.0, 0.0, 0.0);
+  grader->DrawProfileToDC(side.Dc(), kBackground, view);
+  EXPECT_GT(side.Count(grader->GetPropulsionColor()), 100) << "the wheels";
+  EXPECT_GT(side.Count(grader->GetBodyColor()), 100) << "the frame, cab, rear body and hubs";
+
+  for (bool in2D : {false, true}) {
+    SCOPED_TRACE(in2D ? "2D" : "3D");
+    grader->sectionTexts = 0;
+    grader->Set2DMode(in2D, false);
+    drawtest::Canvas back(600, 600, kBackground);
+    grader->DrawSectionToDC(back.Dc(), kBackground, view);
+    EXPECT_EQ(grader->sectionTexts, in2D ? 0 : 1);
+  }
+}
+
+// ---- The simulator ----
+
+TEST(MotorGraderSimulator, TheAntennaLineTurnsByTheBearingFromTheFirstPointToTheSecondMovedAcross)
+{
+  struct Case {
+    XMLOffset3D first, second;
+    double width;
+    double offset;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      // The same Ahead and Right: the second point one blade width right of the first.
+      {{L"A", 0, 0.5, 2.0, 1.0}, {L"B", 0, 0.5, 2.0, 1.0}, 3.658, 0.0},
+      {{L"A", 0, 0.5, 2.0, -1.0}, {L"B", 0, 0.5, 2.0, 1.0}, 3.0, 0.0},
+      // The second point a blade width ahead too: 45 degrees.
+      {{L"A", 0, 0.5, 0.0, 0.0}, {L"B", 0, 0.5, 2.0, 0.0}, 2.0, pi / 4},
+      // Behind: the bearing wraps into [0, 2 pi).
+      {{L"A", 0, 0.5, 0.0, 0.0}, {L"B", 0, 0.5, -2.0, 0.0}, 2.0, 2 * pi - pi / 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_NEAR(MotorGraderAntennaOrientation(c.first, c.second, c.width), c.offset, 1e-12);
+  }
+}
+
+// A clock on which the simulators never tick: a wait of the tick's length ends only when its event
+// (the simulator's stop) is signalled; any other wait ends at once.
+class HeldTickClock : public CSensorClock {
+public:
+  static constexpr DWORD kTickMs = 777;
+  DWORD Wait(HANDLE event, DWORD ms) const override
+  {
+    return ::WaitForSingleObject(event, ms == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+};
+
+struct SimulatorSetup {
+  CString sensorType = CGPS::StaticIdentifier();
+  CString positionInput = L"Generic";
+  bool secondAntenna = true;
+  std::vector<XMLOffset3D> points = {{L"Implement Left", 0, 3.277, 0.0, 0.0}, {L"Implement Right", 0, 3.277, 0.0, 0.0}};
+};
+
+std::unique_ptr<CXMLMachineFile> SimulatorFile(const SimulatorSetup& setup)
+{
+  gradertest::GraderFileSpec spec;
+  spec.sensorType = setup.sensorType;
+  spec.positionInput = setup.positionInput;
+  auto file = gradertest::GraderFile(spec);
+  // The sensor's own record in place of the plain one.
+  XMLPositionSensor plain;
+  plain.Name = spec.mountPoint;
+  while (file->RemoveRecord(plain, 0)) {
+  }
+  if (setup.sensorType == CGPS::StaticIdentifier() || setup.sensorType == CpzGPS::StaticIdentifier()) {
+    XMLGPS gps;
+    gps.Name = spec.mountPoint;
+    gps.Type = setup.sensorType;
+    gps.MountedOn = CMotorGrader::kBladeName;
+    if (setup.secondAntenna) {
+      gps.SecondAntenna.Type = L"Halvex Lembrisk";
+      gps.SecondAntenna.Name = L"Right";
+    }
+    file->CreateRecord(gps);
+  } else {
+    XMLTotalStation station;
+    station.Name = spec.mountPoint;
+    file->CreateRecord(station);
+  }
+  XMLImplement blade;
+  blade.Name = CMotorGrader::kBladeName;
+  blade.Width = 3.658;
+  blade.PointsOfInterest = setup.points;
+  file->CreateRecord(blade);
+  return file;
+}
+
+struct SimulatedGrader {
+  explicit SimulatedGrader(const SimulatorSetup& setup) : file(SimulatorFile(setup)), grader(L"Grader 3", *file)
+  {
+    grader.UpdateParametersFromXML(*file);
+    GPSSimulatorSeams seams;
+    seams.Clock = &clock;
+    seams.TickMs = HeldTickClock::kTickMs;
+    grader.SetSimulatorSeams(seams);
+  }
+  std::unique_ptr<CXMLMachineFile> file;
+  HeldTickClock clock;
+  CMotorGrader grader;
+};
+
+TEST(MotorGraderSimulator, TheSimulatorRidesTheBladeAndFeedsItsCrossSlopeFromBladeCross)
+{
+  struct Case {
+    CString sensorType;
+    CString positionInput;
+    const std::type_info& simulator;
+    bool secondAntenna;
+    bool crossFromSimulator;
+  };
+  const Case cases[] = {
+      {CGPS::StaticIdentifier(), L"Generic", typeid(CGPSSimulator), true, true},
+      {CGPS::StaticIdentifier(), L"Generic", typeid(CGPSSimulator), false, false},
+      {CpzGPS::StaticIdentifier(), L"Generic", typeid(CpzGPSSimulator), true, true},
+      {CTotalStation::StaticIdentifier(), L"Kordel", typeid(CTotalStationSimulator), false, false},
+      // A control-box station: simulated all the same, under the mount point's name.
+      {CTotalStation::StaticIdentifier(), L"Hublen-SLR4", typeid(CTotalStationSimulator), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.sensorType).GetString() << " "
+                                    << CStringA(c.positionInput).GetString() << (c.secondAntenna ? " two" : ""));
+    SimulatorSetup setup;
+    setup.sensorType = c.sensorType;
+    setup.positionInput = c.positionInput;
+    setup.secondAntenna = c.secondAntenna;
+    SimulatedGrader simulated(setup);
+    CMotorGrader& grader = simulated.grader;
+    CGeoPoint mid;
+    grader.Blade()->MidEdge(mid, false);
+
+    ASSERT_TRUE(grader.StartSimulator());
+    CPositionSensor* sensor = grader.PositionSensor();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(typeid(*sensor), c.simulator);
+    EXPECT_TRUE(sensor->Simulator());
+    EXPECT_EQ(sensor->Name(), CString(L"Implement Left"));
+    EXPECT_EQ(grader.PositionSensors(), std::vector<CPositionSensor*>{sensor});
+    EXPECT_EQ(grader.PrimarySensor(), sensor);
+    EXPECT_EQ(sensor->GetCommsState(), COMMS_CONNECTED);
+
+    auto* riding = dynamic_cast<CPositionSensorSimulator*>(sensor);
+    ASSERT_NE(riding, nullptr);
+    geo_nee cor{};
+    riding->GetOffsetToCOR(cor);
+    EXPECT_EQ(cor.north, mid.Northing());
+    EXPECT_EQ(cor.east, mid.Easting());
+    EXPECT_EQ(cor.elev, mid.Elevation());
+
+    CSlopeSensor* cross = grader.Blade()->CrossSlopeSensor();
+    if (c.crossFromSimulator) {
+      CSlopeSensor* simulated =
+          dynamic_cast<CGPS&>(*sensor).GetSlopeSensor(SLOPE_AXIS_CROSS, L"Blade Cross", SLOPE_MOUNT_ANY);
+      ASSERT_NE(simulated, nullptr);
+      EXPECT_EQ(cross, simulated);
+      EXPECT_EQ(cross->Name(), CString(L"Blade Cross"));
+    } else {
+      EXPECT_EQ(cross->Identifier(), CNoSlopeSensor::StaticIdentifier());
+    }
+    // The blade keys turn the simulated blade, which the avoidance outline follows.
+    EXPECT_TRUE(grader.BladeRotationSensor()->RotationValid());
+  }
+}
+
+TEST(MotorGraderSimulator, FewerThanTwoPointsLeaveTheBladeWithoutASimulatedSlope)
+{
+  for (std::size_t count : {0u, 1u}) {
+    SCOPED_TRACE(count);
+    SimulatorSetup setup;
+    setup.points.resize(count);
+    for (auto& p : setup.points)
+      p.Name = L"Implement Left";
+    SimulatedGrader simulated(setup);
+    ASSERT_TRUE(simulated.grader.StartSimulator());
+    EXPECT_EQ(simulated.grader.Blade()->CrossSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
+    EXPECT_EQ(simulated.grader.Blade()->MainSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
+  }
+}
+
+} // namespace
+} // namespace motor_grader_drawing_test
