@@ -15,6 +15,7 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/graders/MotorGrader.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -560,7 +561,7 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
     bool registered;
   };
   const Case cases[] = {
-      {ID_SIM_MACHINE_BULLDOZER, true},    {ID_SIM_MACHINE_MOTOR_GRADER, false},
+      {ID_SIM_MACHINE_BULLDOZER, true},    {ID_SIM_MACHINE_MOTOR_GRADER, true},
       {ID_SIM_MACHINE_EXCAVATOR, true},    {ID_SIM_MACHINE_LIGHT_TRUCK, true},
       {ID_SIM_MACHINE_WHEEL_LOADER, true}, {ID_SIM_MACHINE_RANGE_POLE, true},
       {ID_SIM_MACHINE_SNOW_GROOMER, true}, {ID_SIM_MACHINE_ASPHALT_PAVER, false},
@@ -592,6 +593,13 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
   Command(view, ID_SIM_MACHINE_WHEEL_LOADER);
   ASSERT_EQ(Kind(view), CString(L"Wheel Loader"));
   EXPECT_DOUBLE_EQ(view->LocalMachine()->Machine()->Implement()->Width(), 2.4);
+
+  // The motor grader is the factory's own, with the blade the view gives it.
+  Command(view, ID_SIM_MACHINE_MOTOR_GRADER);
+  ASSERT_EQ(Kind(view), CString(L"Motor Grader"));
+  EXPECT_NE(dynamic_cast<CMotorGrader*>(view->LocalMachine()->Machine()), nullptr);
+  EXPECT_DOUBLE_EQ(view->LocalMachine()->Machine()->Implement()->Width(), 4.2);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
 }
 
 TEST_F(SimulationViewTest, ThePickUpTruckCommandPutsALightTruckWhereTheLastKindStood)
