@@ -1,11 +1,30 @@
-// CTowScraper: a scraper bowl towed behind a tractor, its sensor in the middle of the bowl's
-// cutting edge, guided with light bars. Not offered on this platform.
+// CTowScraper: a wheeled tractor towing one or two scraper bowls in a row, "Scraper - Front" and
+// optionally "Scraper - Rear". Each bowl (CScraper) is guided in elevation by its own position
+// sensor: a GNSS receiver on each bowl, or for one bowl also a robotic total station. Instead of
+// a rear receiver the front receiver may carry a second antenna on the same bowl (mount point 7).
+// The front bowl sends its valve data on the controller's first channel, the rear bowl on the
+// second. Not offered on this platform (PlatformOK false): the office meets it as a virtual
+// machine.
 //
-// The answers here are the type's own; its family extends the class with its implement, sensors,
-// pages and drawing.
+// The selected bowl decides what the base operations see: Implement() and PrimarySensor() give
+// the rear bowl and the rear receiver while the rear is selected; the base members m_implement
+// and m_primarySensor always hold the front bowl and the front receiver.
+//
+// Threads: the UI thread constructs, reads the file, builds the menus and pages and destroys; the
+// event thread runs the front cycle (CalcControlData, CalcHeading), the rear cycle
+// (EventOccurred on the rear receiver's event) and the switch handling.
+//
+// Files: TowScraper.cpp (model, records, capability answers), TowScraperMenus.cpp (selected
+// bowl, cab menu, machine text, points of interest, setup pages).
 #pragma once
 
+#include "dovrel/implement/PathCalc.h"
 #include "rigvane/machine/Machine.h"
+
+#include <vector>
+
+class CScraper;
+class CWheels;
 
 class CTowScraper : public CMachine {
 public:
@@ -13,26 +32,123 @@ public:
   ~CTowScraper() override;
 
   static CString StaticIdentifier() { return L"TowScraper"; }
-  static constexpr UINT kStringId = 14237;
+  static constexpr UINT kStringId = 14237;     // "Tow Scraper"
+  static constexpr UINT kMenuIconId = 13022;   // the machine list's bitmap
+  static constexpr UINT kFrontTextId = 13460;  // "Front"
+  static constexpr UINT kRearTextId = 13839;   // "Rear"
+  static constexpr UINT kScraperMenuId = 13887; // "Scraper", the cab sub-menu
+  static constexpr UINT kScraperMenuImage = 13012;
+  // The two bowls' names, as implements, sensors and machine-file records.
+  static constexpr const wchar_t* kFrontName = L"Scraper - Front";
+  static constexpr const wchar_t* kRearName = L"Scraper - Rear";
+  // The front-to-rear antenna distance a machine starts with, in metres.
+  static constexpr double kDefaultSeparation = 5.0;
 
+  // ---- Virtual operation the tow scraper adds after the base's ----
+  // Does nothing: the bowls keep the valve modes the controller has.
+  virtual void ConfigValveControlModes() {}
+
+  // ---- CMachine overrides ----
+  void BuildXML(CXMLMachineFile& file) override;
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return kStringId; }
-  UINT MenuIconID() const override { return 0; }
+  UINT MenuIconID() const override { return kMenuIconId; }
   bool PlatformOK() const override { return false; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
-
-  bool CanUsepzGPS() override { return true; }
   bool CanUseGPS() override { return true; }
+  bool CanUsepzGPS() override { return true; }
   bool CanUsePrism() override { return true; }
   bool SensorMidMountOK(const CString&) override { return true; }
+  // True for the plain GNSS receiver only: two antennas on one bowl.
+  bool SensorLeftAndRightMountOK(const CString& sensor) override;
+  // True for the plain and the precision GNSS receivers: one receiver on each bowl.
+  bool SensorDualScraperOK(const CString& sensor) override;
   bool CanDoLightBars() override { return true; }
+  // The valves stay as they are: false.
+  bool DisableValveControls() override { return false; }
+  bool EnableValveControls() override { return false; }
+  CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  // The simulator is not part of this build: nothing is simulated; false.
+  bool StartSimulator() override { return false; }
+
+  // The selected bowl and its receiver (see the file comment).
+  CImplement* Implement() override;
+  using CMachine::Implement;
+  CPositionSensor* PrimarySensor() override;
+
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // The base's lines; for the centre area (1) the selected bowl's text after them.
+  void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
+
+  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid) override;
+  CGeoPoint CalculatePOIPosition(const CString& implement, const CString& name) override;
+  CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
+  CImplement* GetImplement(CPositionSensor* sensor) override;
+  CString GetPrimaryPOIName() override;
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  PointOfInterestName GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list) override;
+  using CMachine::GetPOINames;
+
+  // ---- The tow scraper's own operations ----
+  // Does nothing: the bowls' slope sensors are the ones their records name.
+  void SetupSlopeSensor() {}
+  // Neither bowl has an automatic mode of its own: false.
+  bool FrontAuto() const { return false; }
+  bool RearAuto() const { return false; }
+
+  // ---- Read access ----
+  CScraper* FrontScraper() const { return m_frontScraper; }
+  CScraper* RearScraper() const { return m_rearScraper; }
+  CPositionSensor* FrontSensor() const { return m_frontSensor; }
+  CPositionSensor* RearSensor() const { return m_rearSensor; }
+  CWheels* Wheels() const { return m_wheels; }
+  bool RearSelected() const { return m_rearSelected; }
+  const CString& SelectedScraperText() const { return m_selectedScraperText; }
+  HANDLE RearSensorEvent() const { return m_rearSensorEvent; }
+  unsigned FirstMenuID() const { return m_firstMenuId; }
+  CPathCalc& RearPath() { return m_rearPath; }
+
+  // The string `id` of the machine library, `fallback` when the table has none.
+  static CString ResourceText(UINT id, const wchar_t* fallback);
 
 protected:
-  // The factory makes the prototypes it asks.
+  // The factory makes the prototypes and virtual machines it asks.
   friend class CMachineFactory;
-  // A bare machine, used to ask the type for its properties.
-  CTowScraper() = default;
+  // A bare tow scraper, used to ask the type for its properties: no sensors, bowls or
+  // propulsion; the rear receiver's event is created.
+  CTowScraper();
+
+  // Selects the front (false) or the rear (true) bowl, with its text.
+  void SelectScraper(bool rear);
+  // The wizard's communications defaults for new receiver records: UDP to the two receivers'
+  // addresses of the machine network, the device password for the first.
+  static void SetWizardCommsDefaults();
+  // Puts the machine's placeholders back and deletes the bowls, the wheels and the receivers
+  // (the destructor, and a constructor that failed part-way).
+  void ReleaseTowScraperParts();
+
+  // ---- Members (owned pointers deleted by ReleaseTowScraperParts) ----
+  CPositionSensor* m_frontSensor = nullptr;
+  CPositionSensor* m_rearSensor = nullptr;
+  CScraper* m_frontScraper = nullptr;
+  CScraper* m_rearScraper = nullptr;
+  CWheels* m_wheels = nullptr;
+  bool m_rearWithinDesignArea = false;
+  bool m_rearPresetHold = false;
+  CString m_selectedScraperText;
+  bool m_rearSelected = false;
+  unsigned m_firstMenuId = 0;
+  DWORD m_frontControlTick = 0;
+  DWORD m_rearControlTick = 0;
+  double m_scraperSeparation = kDefaultSeparation;
+  CPathCalc m_rearPath;
+  HANDLE m_rearSensorEvent = nullptr;
+  std::vector<CGeoPoint> m_frontWheelCircle;
+  std::vector<CGeoPoint> m_rearWheelCircle;
+  std::vector<CGeoPoint> m_frontHubCircle;
+  std::vector<CGeoPoint> m_rearHubCircle;
 };
