@@ -21,6 +21,7 @@
 #include "dovrel/implement/PathCalc.h"
 #include "rigvane/machine/Machine.h"
 
+#include <mutex>
 #include <vector>
 
 class CScraper;
@@ -93,6 +94,37 @@ public:
   PointOfInterestName GetPOINames(PointOfInterestType type, std::vector<PointOfInterestName>& list) override;
   using CMachine::GetPOINames;
 
+  // ---- Guidance (TowScraperGuidance.cpp) ----
+  // The front cycle: the front bowl's control data, sent only out of 2D mode with a valid front
+  // position; the rear bowl is sent zero data when it has not been driven for 200 ms.
+  bool CalcControlData() override;
+  // The rear cycle, on the rear receiver's event (other events are not the tow scraper's).
+  void EventOccurred(HANDLE event) override;
+  void CalcHeading(double minimumMove) override;
+  // The front bowl's cut/fill on the left, the rear bowl's on the right (one bowl: the base's).
+  double LeftCutFill() override;
+  double RightCutFill() override;
+  double RightGradeElevationOffset() override;
+  void KnobLeft(double delta) override;
+  void KnobRight(double delta) override;
+  void SetAuto(bool left, bool right) override;
+  bool ElevationAuto() override;
+  void PopulateSensorButtonList() override;
+  void SetupLightBars() override;
+  void UpdateLightBars(bool within) override;
+  void TurnOffLightBars() override;
+  void HandleSwitches() override;
+  // The front or the rear bowl's preset change: the active slot keeps the offsets it leaves and
+  // the slot `step` further on applies. Nothing without a rear bowl and receiver.
+  void OffsetChange(bool front, int step);
+  using CMachine::OffsetChange;
+  // The bowls' elevations at the front mount point (unset without the bowl).
+  double FrontCutFill();
+  double RearCutFill();
+  // The front-to-rear antenna distance and the two cycles' last ticks, under the drawing lock.
+  double ScraperSeparation();
+  void ControlTicks(DWORD& front, DWORD& rear);
+
   // ---- The tow scraper's own operations ----
   // Does nothing: the bowls' slope sensors are the ones their records name.
   void SetupSlopeSensor() {}
@@ -107,6 +139,8 @@ public:
   CPositionSensor* RearSensor() const { return m_rearSensor; }
   CWheels* Wheels() const { return m_wheels; }
   bool RearSelected() const { return m_rearSelected; }
+  // A held press of the right momentary switch is under way.
+  bool RearPresetHold() const { return m_rearPresetHold; }
   const CString& SelectedScraperText() const { return m_selectedScraperText; }
   HANDLE RearSensorEvent() const { return m_rearSensorEvent; }
   unsigned FirstMenuID() const { return m_firstMenuId; }
@@ -127,6 +161,25 @@ protected:
   // The wizard's communications defaults for new receiver records: UDP to the two receivers'
   // addresses of the machine network, the device password for the first.
   static void SetWizardCommsDefaults();
+  // One side's cut/fill (right: the rear bowl's).
+  double SideCutFill(bool right);
+  // The side's receiver takes the offset that brings its bowl onto the design, and so do the
+  // site's design-surface iterators.
+  void ZeroSide(bool rear);
+
+  // The switch handling's state, per machine (two tow scrapers do not share presses).
+  struct ZeroHold {
+    bool holding = false;
+    DWORD start = 0;
+    bool done = false;
+  };
+  struct TowSwitchState {
+    DWORD lastPoll = 0;
+    bool armed[2] = {true, true}; // front, rear preset change
+    DWORD holdStart = 0;          // a held momentary switch, front or rear
+    ZeroHold zero[2];             // front, rear zeroing
+  };
+
   // Puts the machine's placeholders back and deletes the bowls, the wheels and the receivers
   // (the destructor, and a constructor that failed part-way).
   void ReleaseTowScraperParts();
@@ -151,4 +204,8 @@ protected:
   std::vector<CGeoPoint> m_rearWheelCircle;
   std::vector<CGeoPoint> m_frontHubCircle;
   std::vector<CGeoPoint> m_rearHubCircle;
+  TowSwitchState m_towSwitchState; // under m_switchLock
+  // Guards m_scraperSeparation and the two control ticks (written by the event thread, read by
+  // the drawing).
+  std::mutex m_drawingLock;
 };

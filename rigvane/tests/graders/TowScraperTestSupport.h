@@ -2,11 +2,15 @@
 // receiver record, and a tow scraper whose protected parts a test reaches.
 #pragma once
 
+#include "dovrel/implements/Scraper.h"
+#include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/graders/TowScraper.h"
 
+#include <atomic>
+#include <map>
 #include <memory>
 
 namespace towscrapertest {
@@ -48,6 +52,42 @@ inline std::unique_ptr<CXMLMachineFile> TowScraperFile(const TowScraperFileSpec&
   return file;
 }
 
+// A bowl whose control step the test scripts and whose sends it counts: the controller's first
+// channel (front) or second (rear) as the recording end of the bowl.
+class RecordingScraper : public CScraper {
+public:
+  RecordingScraper(const CString& name, CXMLMachineFile& file, bool front) : CScraper(name, file, front) {}
+  bool CalcControlData(CGeoSurfaceIterator*) override
+  {
+    calcs.fetch_add(1);
+    m_withinDesignArea = calcResult;
+    return calcResult;
+  }
+  bool SendControlData() override
+  {
+    sent.fetch_add(1);
+    return true;
+  }
+  bool SendZeroData() override
+  {
+    zeroes.fetch_add(1);
+    return true;
+  }
+  double GetElevation(SensorMountPoint mount) override
+  {
+    const auto found = elevations.find(static_cast<int>(mount));
+    return found == elevations.end() ? GEO_UNSET : found->second;
+  }
+  CGeoLine& GetSurfaceIntersectAtLeftEdge() override { return leftIntersect; }
+  CGeoLine& GetSurfaceIntersectAtRightEdge() override { return rightIntersect; }
+  void SetWithin(bool within) { m_withinDesignArea = within; }
+
+  bool calcResult = true;
+  std::map<int, double> elevations;
+  CGeoLine leftIntersect, rightIntersect;
+  std::atomic<int> calcs{0}, sent{0}, zeroes{0};
+};
+
 // The tow scraper with its protected parts reachable.
 class TowScraperUnderTest : public CTowScraper {
 public:
@@ -56,7 +96,32 @@ public:
   CPathCalc& MachinePath() { return m_path; }
   double HeadingOffset() const { return m_twinBaselineAngle; }
   unsigned CurrentCombination() const { return m_currentCombination; }
-  double ScraperSeparation() const { return m_scraperSeparation; }
+  using CMachine::Set2DMode;
+  using CMachine::OffsetChangePending;
+  using CMachine::SetSensorAdjustOpen;
+  using CMachine::SetSimulatorActive;
+  const PresetSetPoint& Preset(int slot) const { return m_presetSetPoints[slot]; }
+  void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
+  void SetLastPosition(const CGeoPoint& p) { m_lastPosition = p; }
+  // Puts the test's receivers and bowls in place of the machine's own (deleted); the machine
+  // owns the new ones. A null rear leaves the machine with one bowl.
+  void UseParts(CPositionSensor* front, CPositionSensor* rear, CScraper* frontScraper, CScraper* rearScraper)
+  {
+    delete m_frontSensor;
+    delete m_rearSensor;
+    delete m_frontScraper;
+    delete m_rearScraper;
+    m_frontSensor = front;
+    m_primarySensor = front;
+    m_rearSensor = rear;
+    m_frontScraper = frontScraper;
+    m_implement = frontScraper;
+    m_rearScraper = rearScraper;
+    m_positionSensors.clear();
+    m_positionSensors.push_back(front);
+    if (rear)
+      m_positionSensors.push_back(rear);
+  }
   void SetSelectionSlot(int slot, const CString& implement, const CString& point)
   {
     m_poiImplement[slot] = implement;
