@@ -125,6 +125,15 @@ public:
   double ScraperSeparation();
   void ControlTicks(DWORD& front, DWORD& rear);
 
+  // ---- Drawing (TowScraperDrawing.cpp) ----
+  void CreateDrawingPolys() override;
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The selected bowl's section; its height is the front bowl's width / 3 for either bowl.
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // A copy of a profile circle (rear or front bowl, hub or wheel), taken under the drawing lock.
+  std::vector<CGeoPoint> DrawingCircle(bool rear, bool hub);
+
   // ---- The tow scraper's own operations ----
   // Does nothing: the bowls' slope sensors are the ones their records name.
   void SetupSlopeSensor() {}
@@ -161,6 +170,10 @@ protected:
   // The wizard's communications defaults for new receiver records: UDP to the two receivers'
   // addresses of the machine network, the device password for the first.
   static void SetWizardCommsDefaults();
+  // A copy of a bowl's frame as the last pass left it.
+  CGeo7PTrans BowlFrame(CScraper& bowl);
+  // The front position is not valid and a rear bowl exists: the front is drawn from the rear.
+  bool FrontFromRear();
   // One side's cut/fill (right: the rear bowl's).
   double SideCutFill(bool right);
   // The side's receiver takes the offset that brings its bowl onto the design, and so do the

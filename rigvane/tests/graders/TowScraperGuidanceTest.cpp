@@ -4,62 +4,16 @@
 // one-bowl machine falling back to the base machine's behaviour.
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 
-#include "rigvane/tests/support/MachineTestSupport.h"
-#include "rigvane/tests/support/SetPointsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace towscraperguidancetest {
 
-using rigvanetest::MachineClock;
 using rigvanetest::SetPointPositionSensor;
 using rigvanetest::TestSwitches;
-using towscrapertest::MakeTowScraper;
 using towscrapertest::RecordingScraper;
-using towscrapertest::TowScraperFile;
-using towscrapertest::TowScraperFileSpec;
-using towscrapertest::TowScraperUnderTest;
-
-// A tow scraper on the test clock with scripted receivers and recording bowls.
-struct Rig {
-  explicit Rig(bool twoBowls = true)
-  {
-    TowScraperFileSpec spec;
-    spec.rearType = twoBowls ? L"GPS" : L"";
-    file = TowScraperFile(spec);
-    machine = MakeTowScraper(*file);
-    front = new SetPointPositionSensor(5);
-    front->position = CGeoPoint(1000.0, 2000.0, 100.0);
-    frontBowl = new RecordingScraper(CTowScraper::kFrontName, *file, true);
-    if (twoBowls) {
-      rear = new SetPointPositionSensor(6);
-      rear->position = CGeoPoint(997.0, 1996.0, 100.0);
-      rearBowl = new RecordingScraper(CTowScraper::kRearName, *file, false);
-    }
-    machine->UseParts(front, rear, frontBowl, rearBowl);
-    machine->SetEventClock(&clock);
-    machine->SetSwitches(&switches);
-    machine->DontSaveXML();
-  }
-  ~Rig() { machine->SetSwitches(nullptr); }
-  // One switch poll a full poll interval after the previous one.
-  void Poll(DWORD advance = 100)
-  {
-    clock.Advance(advance);
-    machine->HandleSwitches();
-  }
-
-  MachineClock clock;
-  TestSwitches switches;
-  std::unique_ptr<CXMLMachineFile> file;
-  std::unique_ptr<TowScraperUnderTest> machine;
-  SetPointPositionSensor* front = nullptr;
-  SetPointPositionSensor* rear = nullptr;
-  RecordingScraper* frontBowl = nullptr;
-  RecordingScraper* rearBowl = nullptr;
-};
+using towscrapertest::Rig;
 
 TEST(TowScraperGuidance, TheFrontCycleSendsOnlyWithAValidPositionOutOf2DAndSilencesAQuietRearBowl)
 {

@@ -8,6 +8,8 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/graders/TowScraper.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/tests/support/SetPointsTestSupport.h"
 
 #include <atomic>
 #include <map>
@@ -135,5 +137,54 @@ inline std::unique_ptr<TowScraperUnderTest> MakeTowScraper(CXMLMachineFile& file
   machine->UpdateParametersFromXML(file);
   return machine;
 }
+
+// A receiver whose localisation the test says is missing.
+class TowReceiver : public rigvanetest::SetPointPositionSensor {
+public:
+  using SetPointPositionSensor::SetPointPositionSensor;
+  bool IsLocalizationRequiredAndNotAvailable() override { return localisationMissing; }
+  bool localisationMissing = false;
+};
+
+// A tow scraper on the test clock with scripted receivers and recording bowls.
+struct Rig {
+  explicit Rig(bool twoBowls = true)
+  {
+    TowScraperFileSpec spec;
+    spec.rearType = twoBowls ? L"GPS" : L"";
+    file = TowScraperFile(spec);
+    machine = MakeTowScraper(*file);
+    front = new TowReceiver(5);
+    front->position = CGeoPoint(1000.0, 2000.0, 100.0);
+    frontBowl = new RecordingScraper(CTowScraper::kFrontName, *file, true);
+    if (twoBowls) {
+      rear = new TowReceiver(6);
+      rear->position = CGeoPoint(997.0, 1996.0, 100.0);
+      rearBowl = new RecordingScraper(CTowScraper::kRearName, *file, false);
+    }
+    machine->UseParts(front, rear, frontBowl, rearBowl);
+    machine->SetEventClock(&clock);
+    machine->SetSwitches(&switches);
+    machine->DontSaveXML();
+  }
+  ~Rig() { machine->SetSwitches(nullptr); }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+  // One switch poll `advance` ms after the previous one.
+  void Poll(DWORD advance = 100)
+  {
+    clock.Advance(advance);
+    machine->HandleSwitches();
+  }
+
+  rigvanetest::MachineClock clock;
+  rigvanetest::TestSwitches switches;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<TowScraperUnderTest> machine;
+  TowReceiver* front = nullptr;
+  TowReceiver* rear = nullptr;
+  RecordingScraper* frontBowl = nullptr;
+  RecordingScraper* rearBowl = nullptr;
+};
 
 } // namespace towscrapertest
