@@ -3,6 +3,7 @@
 #include "rigvane/graders/TowScraper.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/implements/Scraper.h"
@@ -52,7 +53,8 @@ using namespace tow_scraper;
 
 // ---- Construction ----
 
-CTowScraper::CTowScraper(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
+CTowScraper::CTowScraper(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_rearSensorEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   m_selectedScraperText = ResourceText(kFrontTextId, L"Front");
@@ -110,7 +112,7 @@ CTowScraper::CTowScraper(const CString& name, CXMLMachineFile& file) : CMachine(
   }
 }
 
-CTowScraper::CTowScraper()
+CTowScraper::CTowScraper() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_rearSensorEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   m_selectedScraperText = ResourceText(kFrontTextId, L"Front");

@@ -21,11 +21,13 @@
 #include "dovrel/implement/PathCalc.h"
 #include "rigvane/machine/Machine.h"
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class CScraper;
 class CWheels;
+struct GPSSimulatorSeams;
 
 class CTowScraper : public CMachine {
 public:
@@ -71,8 +73,9 @@ public:
   CSensorAdjustDlg* GetSlopeAdjustDlg() override { return nullptr; }
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
-  // The simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  // The receivers swapped for simulators (TowScraperSimulator.cpp): the front simulator carries
+  // the rear one along; a total station on the front bowl is simulated alone.
+  bool StartSimulator() override;
 
   // The selected bowl and its receiver (see the file comment).
   CImplement* Implement() override;
@@ -155,6 +158,9 @@ public:
   unsigned FirstMenuID() const { return m_firstMenuId; }
   CPathCalc& RearPath() { return m_rearPath; }
 
+  // The clock and tick of the simulators StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
   // The string `id` of the machine library, `fallback` when the table has none.
   static CString ResourceText(UINT id, const wchar_t* fallback);
 
@@ -221,4 +227,5 @@ protected:
   // Guards m_scraperSeparation and the two control ticks (written by the event thread, read by
   // the drawing).
   std::mutex m_drawingLock;
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };

@@ -4,6 +4,8 @@
 
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "platform/base/Sync.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
@@ -137,6 +139,17 @@ inline std::unique_ptr<TowScraperUnderTest> MakeTowScraper(CXMLMachineFile& file
   machine->UpdateParametersFromXML(file);
   return machine;
 }
+
+// A clock on which a simulator never ticks: a wait of the tick's length ends only when its event
+// (the simulator's stop) is signalled; any other wait ends at once.
+class HeldTickClock : public CSensorClock {
+public:
+  static constexpr DWORD kTickMs = 777;
+  DWORD Wait(HANDLE event, DWORD ms) const override
+  {
+    return ::WaitForSingleObject(event, ms == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+};
 
 // A receiver whose localisation the test says is missing.
 class TowReceiver : public rigvanetest::SetPointPositionSensor {
