@@ -10,8 +10,10 @@
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/SensorMountPoint.h"
+#include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/machine/PointOfInterestName.h"
+#include "rigvane/machine/VirtualMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -360,3 +362,24 @@ TEST(TowScraper, TheRecordsOfOneAndOfTwoBowlsWriteBackByteIdentical)
 }
 
 } // namespace towscrapermodeltest
+
+namespace towscrapervirtualtest {
+
+TEST(TowScraper, ASiteRecordOfTwoBowlsGivesTheOfficeAVirtualTowScraperWithBothBowls)
+{
+  towscrapertest::TowScraperFileSpec spec;
+  spec.rearType = L"GPS";
+  auto file = towscrapertest::TowScraperFile(spec);
+  CMachineFactory& factory = *CMachineFactory::Instance();
+  std::unique_ptr<CMachine> plain(factory.CreateMachine(L"Tow 3", file.get()));
+  EXPECT_NE(plain->Identifier(), CString(L"TowScraper")) << "not offered on this platform";
+  std::unique_ptr<CVirtualMachine> office(factory.CreateVirtualMachine(L"Tow 3", file.get()));
+  ASSERT_NE(office, nullptr);
+  auto* machine = dynamic_cast<CTowScraper*>(office->Machine());
+  ASSERT_NE(machine, nullptr);
+  EXPECT_TRUE(machine->IsVirtualMachine());
+  ASSERT_NE(machine->RearScraper(), nullptr);
+  EXPECT_EQ(machine->DrawingCircle(true, false).size(), 12u) << "its outlines are made for the views";
+}
+
+} // namespace towscrapervirtualtest
