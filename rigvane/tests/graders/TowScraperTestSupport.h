@@ -82,11 +82,17 @@ public:
     const auto found = elevations.find(static_cast<int>(mount));
     return found == elevations.end() ? GEO_UNSET : found->second;
   }
+  void SetHeading(double heading) override
+  {
+    CScraper::SetHeading(heading);
+    lastHeading = heading;
+  }
   CGeoLine& GetSurfaceIntersectAtLeftEdge() override { return leftIntersect; }
   CGeoLine& GetSurfaceIntersectAtRightEdge() override { return rightIntersect; }
   void SetWithin(bool within) { m_withinDesignArea = within; }
 
   bool calcResult = true;
+  double lastHeading = GEO_UNSET;
   std::map<int, double> elevations;
   CGeoLine leftIntersect, rightIntersect;
   std::atomic<int> calcs{0}, sent{0}, zeroes{0};
@@ -105,6 +111,9 @@ public:
   using CMachine::SetSensorAdjustOpen;
   using CMachine::SetSimulatorActive;
   const PresetSetPoint& Preset(int slot) const { return m_presetSetPoints[slot]; }
+  double Heading() const { return m_heading; }
+  void SetHeadingForTest(double heading) { m_heading = heading; }
+  void SetReverseSwitch(CReverseSwitch* reverse) { m_reverseSwitch = reverse; }
   void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
   void SetLastPosition(const CGeoPoint& p) { m_lastPosition = p; }
   // Puts the test's receivers and bowls in place of the machine's own (deleted); the machine
@@ -125,6 +134,14 @@ public:
     m_positionSensors.push_back(front);
     if (rear)
       m_positionSensors.push_back(rear);
+  }
+  // Puts `front` in place of the front receiver (deleted); the machine owns it.
+  void UseFrontSensor(CPositionSensor* front)
+  {
+    delete m_frontSensor;
+    m_frontSensor = front;
+    m_primarySensor = front;
+    m_positionSensors.front() = front;
   }
   void SetSelectionSlot(int slot, const CString& implement, const CString& point)
   {
