@@ -1,0 +1,247 @@
+// The scraper machine: the receivers' records it makes when missing, single and dual mode from
+// the bowl record, the valve control it configures, the steer grid's offset, the knobs, the
+// survey receiver and the records it writes.
+#include "dovrel/comms/TCPComms.h"
+#include "dovrel/gnss/AntennaCatalogue.h"
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/implement/AgScraper.h"
+#include "dovrel/propulsion/Wheels.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/graders/ScraperMachine.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/tests/support/MachineNetworkRegistry.h"
+#include "tessam/GeoPlane.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+
+namespace scrapermachinetest {
+
+// The machine with its combination reachable.
+class ScraperUnderTest : public CScraperMachine {
+public:
+  using CScraperMachine::CScraperMachine;
+  unsigned Combination() const { return m_currentCombination; }
+  CPathCalc& MachinePath() { return m_path; }
+};
+
+std::unique_ptr<CXMLMachineFile> ScraperFile(int bowls, bool receivers)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Type = CScraperMachine::StaticIdentifier();
+  header.Name = L"Leveller 2";
+  header.CurrentSensorType = L"GPS";
+  file->CreateHeader(header);
+  if (bowls) {
+    XMLAgScraper record;
+    record.Scrapers = static_cast<DWORD>(bowls);
+    file->CreateRecord(record);
+  }
+  if (receivers)
+    for (const wchar_t* name : {CScraperMachine::kFrontReceiverName, CScraperMachine::kRearReceiverName}) {
+      XMLGPS gps;
+      gps.Name = name;
+      gps.Comms.ConnectionType = L"UDP";
+      gps.Comms.Port = 9000;
+      file->CreateRecord(gps);
+    }
+  return file;
+}
+
+std::unique_ptr<ScraperUnderTest> MakeScraper(CXMLMachineFile& file)
+{
+  auto machine = std::make_unique<ScraperUnderTest>(L"Leveller 2", file);
+  machine->UpdateParametersFromXML(file);
+  return machine;
+}
+
+class ScraperMachineRecords : public rigvanetest::MachineNetworkRegistry {};
+
+TEST_F(ScraperMachineRecords, AFileWithoutReceiverRecordsGainsBothOnTCPWithTheMakersAntenna)
+{
+  Set(L"FirstReceiverAddress", L"10.9.0.2");
+  Set(L"SecondReceiverAddress", L"10.9.0.3");
+  Set(L"DevicePassword", L"QVX");
+  auto file = ScraperFile(0, false);
+  auto machine = MakeScraper(*file);
+  const struct {
+    const wchar_t* name;
+    const wchar_t* address;
+  } receivers[] = {{CScraperMachine::kFrontReceiverName, L"10.9.0.2"}, {CScraperMachine::kRearReceiverName, L"10.9.0.3"}};
+  for (const auto& r : receivers) {
+    SCOPED_TRACE(CStringA(r.name).GetString());
+    XMLGPS gps;
+    gps.Name = r.name;
+    ASSERT_TRUE(file->ExtractRecord(gps, 0));
+    ASSERT_EQ(gps.Name, CString(r.name));
+    EXPECT_EQ(gps.Comms.ConnectionType, CTCPComms::StaticIdentifier());
+    EXPECT_EQ(gps.Comms.Port, 8002);
+    EXPECT_EQ(gps.Comms.IPAddress, gnss_page::AddressValue(r.address).value());
+    EXPECT_EQ(gps.Comms.Password, CString(L"QVX"));
+    EXPECT_EQ(gps.Antenna.Type, CString(CAntennaHalvexMCType1::StaticIdentifier().c_str()));
+  }
+  // Records already there are kept as they are.
+  auto kept = ScraperFile(0, true);
+  auto other = MakeScraper(*kept);
+  XMLGPS gps;
+  gps.Name = CScraperMachine::kFrontReceiverName;
+  ASSERT_TRUE(kept->ExtractRecord(gps, 0));
+  EXPECT_EQ(gps.Comms.ConnectionType, CString(L"UDP"));
+  EXPECT_EQ(gps.Comms.Port, 9000);
+}
+
+TEST(ScraperMachine, TheBowlRecordChoosesSingleOrDualModeAndTheRearNeedsItsReceiverRecord)
+{
+  struct Case {
+    int bowls;
+    bool dual;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.bowls);
+    auto file = ScraperFile(c.bowls, true);
+    auto machine = MakeScraper(*file);
+    EXPECT_EQ(machine->DualScraperMode(), c.dual);
+    ASSERT_NE(machine->FrontReceiver(), nullptr);
+    ASSERT_NE(machine->RearReceiver(), nullptr) << "made in both modes";
+    std::vector<CPositionSensor*> expected{machine->FrontReceiver()};
+    if (c.dual)
+      expected.push_back(machine->RearReceiver());
+    EXPECT_EQ(machine->PositionSensors(), expected);
+    EXPECT_EQ(machine->Implement(), machine->FrontScraper());
+    EXPECT_NE(dynamic_cast<CWheels*>(machine->Propulsion()), nullptr);
+    EXPECT_EQ(machine->SurveySensor(), machine->FrontReceiver());
+    EXPECT_DOUBLE_EQ(machine->FrontReceiver()->SensorPath().MinPosTolerance(), 0.015);
+    EXPECT_DOUBLE_EQ(machine->MachinePath().MinPosTolerance(), 0.5);
+    EXPECT_EQ(machine->MachinePath().MaxRegressionCount(), 5);
+    ASSERT_NE(machine->Propulsion()->SteerGrid(), nullptr);
+    EXPECT_DOUBLE_EQ(machine->Propulsion()->SteerGrid()->GridInterval(), 6.096);
+  }
+  // Two bowls in a file without the rear receiver's record: single.
+  auto dual = ScraperFile(2, true);
+  auto machine = MakeScraper(*dual);
+  ASSERT_TRUE(machine->DualScraperMode());
+  auto noRear = ScraperFile(2, false);
+  machine->UpdateParametersFromXML(*noRear);
+  EXPECT_FALSE(machine->DualScraperMode());
+  EXPECT_EQ(machine->PositionSensors().size(), 1u);
+}
+
+TEST(ScraperMachine, TheSteerOffsetIsTheDistanceToTheNearestGridLineSignedByTheDirectionOfTravel)
+{
+  const double l = CScraperMachine::kSteerGridInterval;
+  const geo_nee origin{0.0, 0.0, 0.0};
+  struct Case {
+    const char* name;
+    double north, east;
+    double theta;
+    double bearing;
+    double expected;
+  };
+  const double unset = GEO_UNSET;
+  const Case cases[] = {
+      {"just right of a line", 100.0, 2 * l + 1.0, 0.0, 0.0, 1.0},
+      {"just left of a line", 100.0, 3 * l - 1.0, 0.0, 0.0, -1.0},
+      {"left of the origin's line", 100.0, -0.5, 0.0, 0.0, -0.5},
+      {"exactly half an interval from two lines", 100.0, 2.5 * l, 0.0, 0.0, unset},
+      {"travelling against the grid flips the sign", 100.0, 2 * l + 1.0, 0.0, std::numbers::pi, -1.0},
+      {"a quarter turn off is not against it", 100.0, 2 * l + 1.0, 0.0, std::numbers::pi / 2, 1.0},
+      // A grid turned a quarter to the east: across runs south.
+      {"a turned grid", -(l + 1.0), 50.0, std::numbers::pi / 2, std::numbers::pi / 2, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double offset = CScraperMachine::SteerGridOffset(CGeoPoint(c.north, c.east, 0.0), origin, c.theta, l, c.bearing);
+    if (c.expected == unset)
+      EXPECT_EQ(offset, unset);
+    else
+      EXPECT_NEAR(offset, c.expected, 1e-9);
+  }
+}
+
+TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
+{
+  for (const bool dual : {false, true}) {
+    SCOPED_TRACE(dual ? "dual" : "single");
+    auto file = ScraperFile(dual ? 2 : 1, true);
+    auto machine = MakeScraper(*file);
+    const double rearBefore = machine->RearReceiver()->AdditionalElevationOffset();
+    const double frontBefore = machine->FrontReceiver()->AdditionalElevationOffset();
+    machine->KnobRight(0.2);
+    EXPECT_DOUBLE_EQ(machine->RearReceiver()->AdditionalElevationOffset(), dual ? rearBefore - 0.2 : rearBefore);
+    machine->KnobLeft(0.1);
+    EXPECT_DOUBLE_EQ(machine->FrontReceiver()->AdditionalElevationOffset(), frontBefore - 0.1);
+
+    const unsigned before = machine->Combination();
+    machine->SelectSurveySensor(1, true);
+    EXPECT_EQ(machine->SurveySensor(), machine->RearReceiver());
+    EXPECT_EQ(machine->Combination(), dual ? 13012u : before);
+    machine->SelectSurveySensor(0, true);
+    EXPECT_EQ(machine->SurveySensor(), machine->FrontReceiver());
+    EXPECT_EQ(machine->Combination(), dual ? 13011u : before);
+    machine->SelectSurveySensor(0, false);
+    EXPECT_EQ(machine->Combination(), dual ? 13007u : before);
+  }
+}
+
+TEST(ScraperMachine, TheValveControlIsConfiguredAndADualFileGivesTheRearReceiverTheFrontsRadio)
+{
+  auto file = ScraperFile(2, true);
+  XMLGPS front;
+  front.Name = CScraperMachine::kFrontReceiverName;
+  ASSERT_TRUE(file->ExtractRecord(front, 0));
+  front.Radio.RadioType = L"Network Modem";
+  front.Radio.BaudRate = 38400;
+  ASSERT_TRUE(file->ModifyRecord(front, 0));
+  auto machine = MakeScraper(*file);
+  EXPECT_EQ(machine->ValveControlMode(), 0u);
+  machine->ConfigValveControlModes();
+  EXPECT_EQ(machine->ValveControlMode(), 0x5004Du);
+  EXPECT_EQ(machine->ControlBoxOptions(), 1u);
+  EXPECT_EQ(machine->SwitchConfiguration(), 1);
+
+  machine->BuildXML(*file);
+  XMLGPS rear;
+  rear.Name = CScraperMachine::kRearReceiverName;
+  ASSERT_TRUE(file->ExtractRecord(rear, 0));
+  EXPECT_EQ(rear.Radio.RadioType, CString(L"Network Modem"));
+  EXPECT_EQ(rear.Radio.BaudRate, 38400u);
+  XMLAgScraper bowls;
+  ASSERT_TRUE(file->ExtractRecord(bowls, 0));
+  EXPECT_EQ(bowls.Scrapers, 2u);
+
+  // Written, read and written again: the same bytes.
+  auto reread = MakeScraper(*file);
+  reread->BuildXML(*file);
+  const CStringA first = file->WriteToStringUtf8(false);
+  auto again = MakeScraper(*file);
+  again->BuildXML(*file);
+  EXPECT_EQ(file->WriteToStringUtf8(false), first);
+}
+
+TEST(ScraperMachine, TheTypeAnswersAsAnAgriculturalScraperMachine)
+{
+  auto file = ScraperFile(1, true);
+  auto machine = MakeScraper(*file);
+  EXPECT_EQ(machine->Identifier(), CString(L"ScraperMachine"));
+  EXPECT_EQ(machine->StringID(), 13885u);
+  EXPECT_EQ(machine->MenuIconID(), 0u);
+  EXPECT_TRUE(machine->PlatformOK());
+  EXPECT_TRUE(machine->IsAgMachine());
+  EXPECT_TRUE(machine->CanUseGPS());
+  EXPECT_TRUE(machine->CanUsepzGPS());
+  EXPECT_TRUE(machine->RaiseImplementViewPoint());
+  EXPECT_FALSE(machine->Allow3DView());
+  EXPECT_TRUE(machine->SensorLeftAndRightMountOK(L"GPS"));
+  EXPECT_FALSE(machine->SensorLeftAndRightMountOK(L"pzGPS"));
+  EXPECT_TRUE(machine->SensorMidMountOK(L"TotalStation"));
+}
+
+} // namespace scrapermachinetest
