@@ -59,8 +59,14 @@ public:
   bool SensorMidMountOK(const CString&) override { return true; }
   bool SensorLeftAndRightMountOK(const CString& sensor) override;
   bool Allow3DView() override { return false; }
-  // Its pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // Six pages: the scraper system, the front antenna, comms and radio, the rear antenna and comms.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  // 13011 the front receiver's button, 13012 the rear's, 13007 both; default 13011, current 13007
+  // in dual mode.
+  void PopulateSensorButtonList() override;
+  // Tyres, tractor and the bowls in use; a bowl the other receiver surveys alone is hollow.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
   // Its simulators are not part of this build: false.
   bool StartSimulator() override { return false; }
   CPositionSensor* SurveySensor() override { return m_surveySensor; }

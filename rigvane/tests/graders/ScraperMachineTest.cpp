@@ -14,7 +14,13 @@
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
 #include "rigvane/tests/support/MachineNetworkRegistry.h"
+#include "rigvane/setup/AgMachineSetupDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "tessam/GeoPlane.h"
+#include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,7 @@ namespace scrapermachinetest {
 class ScraperUnderTest : public CScraperMachine {
 public:
   using CScraperMachine::CScraperMachine;
+  void SetCombination(unsigned combination) { m_currentCombination = combination; }
   unsigned Combination() const { return m_currentCombination; }
   CPathCalc& MachinePath() { return m_path; }
 };
@@ -242,6 +249,83 @@ TEST(ScraperMachine, TheTypeAnswersAsAnAgriculturalScraperMachine)
   EXPECT_TRUE(machine->SensorLeftAndRightMountOK(L"GPS"));
   EXPECT_FALSE(machine->SensorLeftAndRightMountOK(L"pzGPS"));
   EXPECT_TRUE(machine->SensorMidMountOK(L"TotalStation"));
+}
+
+TEST(ScraperMachine, TheSixPagesComeInTheirOrderForTheTwoReceivers)
+{
+  auto file = ScraperFile(2, true);
+  auto machine = MakeScraper(*file);
+  std::vector<CRigvanePage*> list{nullptr};
+  machine->GetSetupPages(list, L"GPS", SMP_IMPLEMENT_MIDDLE, nullptr);
+  std::vector<std::unique_ptr<CRigvanePage>> owned(list.begin(), list.end());
+  ASSERT_EQ(owned.size(), 6u);
+  auto* system = dynamic_cast<CAgMachineSetupDlg*>(owned[0].get());
+  auto* front = dynamic_cast<CGPSImplementDlg*>(owned[1].get());
+  auto* frontComms = dynamic_cast<CGPSCommsDlg*>(owned[2].get());
+  auto* radio = dynamic_cast<CGNSSRadioDlg*>(owned[3].get());
+  auto* rear = dynamic_cast<CGPSImplementDlg*>(owned[4].get());
+  auto* rearComms = dynamic_cast<CGPSCommsDlg*>(owned[5].get());
+  ASSERT_TRUE(system && front && frontComms && radio && rear && rearComms);
+  EXPECT_EQ(system->m_rearGPSName, CString(L"GPS - Rear"));
+  EXPECT_EQ(system->m_rearImplementName, CString(L"Scraper - Rear"));
+  EXPECT_EQ(system->m_jumpFromPage, radio);
+  EXPECT_EQ(front->m_titleID, 13461u);
+  EXPECT_EQ(front->m_gpsName, CString(L"GPS - Front"));
+  EXPECT_EQ(front->m_implementName, CString(L"Scraper - Front"));
+  EXPECT_EQ(front->m_implementType, CString(L"Ag Scraper"));
+  EXPECT_EQ(frontComms->m_titleID, 14152u);
+  EXPECT_EQ(radio->m_titleID, 13484u);
+  EXPECT_EQ(rear->m_titleID, 13842u);
+  EXPECT_EQ(rear->m_gpsName, CString(L"GPS - Rear"));
+  EXPECT_TRUE(rear->m_secondaryComms);
+  EXPECT_EQ(rear->m_radioSourceName, CString(L"GPS - Front"));
+  EXPECT_EQ(rearComms->m_titleID, 14195u);
+  EXPECT_TRUE(rearComms->m_secondary);
+}
+
+TEST(ScraperMachine, ThePlanFillsTheBowlsByTheCombinationAndTheSurveyReceiver)
+{
+  constexpr COLORREF kBackground = RGB(20, 40, 60);
+  constexpr COLORREF kTyres = RGB(50, 50, 50);
+  constexpr COLORREF kBody = RGB(240, 175, 0);
+  struct Case {
+    const char* name;
+    int bowls;
+    unsigned combination;
+    int survey; // 0 front, 1 rear
+    bool frontFilled;
+    bool rearFilled;
+  };
+  const Case cases[] = {
+      {"single", 1, 13011, 0, true, false},
+      {"dual, both", 2, 13007, 0, true, true},
+      {"dual, front alone", 2, 13011, 0, true, false},
+      {"dual, rear alone", 2, 13012, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = ScraperFile(c.bowls, true);
+    auto machine = MakeScraper(*file);
+    machine->FrontScraper()->Trans() = CGeo7PTrans(2000.0, 1000.0, 100.0);
+    machine->RearScraper()->Trans() = CGeo7PTrans(2000.0, 994.0, 100.0);
+    machine->SelectSurveySensor(c.survey, true);
+    machine->SetCombination(c.combination);
+    drawtest::Canvas canvas(600, 900, kBackground);
+    drawtest::PlanView view = drawtest::PlanViewAt(1000.0, 2000.0, 50.0, 300, 500);
+    machine->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    ASSERT_NE(_complementarycolor(kBackground), kBody);
+    EXPECT_FALSE(canvas.BoxOf(kTyres).Empty()) << "the tractor's tyres";
+    // The middle of each bowl's cutting edge, 0.15 m behind the edge.
+    const auto filledAt = [&](CAgScraper* bowl) {
+      CGeoPoint middle;
+      bowl->MidEdge(middle, false);
+      POINT w{};
+      drawtest::PlanView::Map(&view, CGeoPoint(middle.Northing() - 0.15, middle.Easting(), 0.0), &bowl->Trans(), w);
+      return canvas.Is(w.x, w.y, kBody);
+    };
+    EXPECT_EQ(filledAt(machine->FrontScraper()), c.frontFilled);
+    EXPECT_EQ(filledAt(machine->RearScraper()), c.rearFilled);
+  }
 }
 
 } // namespace scrapermachinetest

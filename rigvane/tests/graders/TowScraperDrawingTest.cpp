@@ -48,16 +48,7 @@ void ExpectNear(const drawtest::Box& drawn, const drawtest::Box& expected)
 }
 
 // A plan view of 50 pixels a metre, north up, (1000, 2000) at (300, 500).
-drawtest::PlanView PlanAt()
-{
-  drawtest::PlanView view;
-  view.north0 = 1000.0;
-  view.east0 = 2000.0;
-  view.scale = 50.0;
-  view.x0 = 300;
-  view.y0 = 500;
-  return view;
-}
+drawtest::PlanView PlanAt() { return drawtest::PlanViewAt(1000.0, 2000.0, 50.0, 300, 500); }
 
 TEST(TowScraperDrawing, ThePlanShowsTheTractorOnTheFrontBowlAndOneEdgePerBowl)
 {
