@@ -7,6 +7,7 @@
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSLiveSimulator.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/implement/NoImplement.h"
@@ -68,7 +69,8 @@ using namespace scraper_machine;
 
 // ---- Construction ----
 
-CScraperMachine::CScraperMachine(const CString& name, CXMLMachineFile& file, bool live) : CMachine(name, file)
+CScraperMachine::CScraperMachine(const CString& name, CXMLMachineFile& file, bool live)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_twinBaselineAngle = 0.0;
   SetPrimaryPOI(POI_TYPE_GUIDANCE, kFrontScraperName, CString());
@@ -124,7 +126,10 @@ CScraperMachine::CScraperMachine(const CString& name, CXMLMachineFile& file, boo
   }
 }
 
-CScraperMachine::CScraperMachine() { m_scraperEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr); }
+CScraperMachine::CScraperMachine() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
+{
+  m_scraperEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+}
 
 void CScraperMachine::ReleaseScraperParts()
 {

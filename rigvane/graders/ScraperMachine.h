@@ -12,11 +12,14 @@
 
 #include "rigvane/machine/Machine.h"
 
+#include <memory>
+
 class CAgScraper;
 class CGeoRoad;
 class CGPS;
 class CKordel;
 class CWheels;
+struct GPSSimulatorSeams;
 
 class CScraperMachine : public CMachine {
 public:
@@ -67,8 +70,11 @@ public:
   void PopulateSensorButtonList() override;
   // Tyres, tractor and the bowls in use; a bowl the other receiver surveys alone is hollow.
   void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
-  // Its simulators are not part of this build: false.
-  bool StartSimulator() override { return false; }
+  // Both receivers replaced by simulators, the rear one 3 m south of the front one and carried
+  // by it; in single mode the rear one stays out of the sensor list.
+  bool StartSimulator() override;
+  // The clock and tick of the simulators (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
   CPositionSensor* SurveySensor() override { return m_surveySensor; }
   // `which` 0: the front receiver, else the rear; in dual mode the combination follows.
   void SelectSurveySensor(int which, bool single);
@@ -120,6 +126,11 @@ protected:
   static void EnsureReceiverRecord(CXMLMachineFile& file, const wchar_t* name, bool front);
   void ReadSwitchConfiguration(CXMLMachineFile& file);
   void ReleaseScraperParts();
+  // Deletes both receivers (closed first with `close`) and empties the sensor list.
+  void DropReceivers(bool close);
+  // Simulated receivers from `file` in place of the (dropped) real ones; `switched`: a running
+  // machine switched to simulation, with its finer motion limits.
+  void UseSimulatedReceivers(CXMLMachineFile& file, bool playback, bool switched);
   static bool Fixed(CGPS* receiver);
 
   CGPS* m_frontReceiver = nullptr;
@@ -135,4 +146,5 @@ protected:
   DWORD m_controlBoxOptions = 0;
   HANDLE m_scraperEvent = nullptr;
   int m_switchConfiguration = 1;
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };

@@ -4,6 +4,8 @@
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSLiveSimulator.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/propulsion/Wheels.h"
 #include "pemrin/XMLMachineFile.h"
@@ -11,14 +13,16 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/graders/ScraperMachine.h"
-#include "rigvane/setup/GnssPageSupport.h"
-#include "rigvane/setup/MachineNetworkSettings.h"
-#include "rigvane/tests/support/MachineNetworkRegistry.h"
+#include "rigvane/graders/ScraperMachineSim.h"
 #include "rigvane/setup/AgMachineSetupDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/setup/GnssPageSupport.h"
+#include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/tests/graders/TowScraperTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineNetworkRegistry.h"
 #include "tessam/GeoPlane.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -329,3 +333,68 @@ TEST(ScraperMachine, ThePlanFillsTheBowlsByTheCombinationAndTheSurveyReceiver)
 }
 
 } // namespace scrapermachinetest
+
+namespace scrapersimulatortest {
+
+using scrapermachinetest::ScraperFile;
+
+TEST(ScraperMachineSimulators, StartingTheSimulatorMakesBothSimulatorsAndListsTheRearOnlyInDualMode)
+{
+  for (const bool dual : {false, true}) {
+    SCOPED_TRACE(dual ? "dual" : "single");
+    auto file = ScraperFile(dual ? 2 : 1, true);
+    auto machine = std::make_unique<CScraperMachine>(L"Leveller 2", *file);
+    machine->UpdateParametersFromXML(*file);
+    towscrapertest::HeldTickClock clock;
+    GPSSimulatorSeams seams;
+    seams.Clock = &clock;
+    seams.TickMs = towscrapertest::HeldTickClock::kTickMs;
+    machine->SetSimulatorSeams(seams);
+    ASSERT_TRUE(machine->StartSimulator());
+    auto* front = dynamic_cast<CGPSSimulator*>(machine->FrontReceiver());
+    auto* rear = dynamic_cast<CGPSSimulator*>(machine->RearReceiver());
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(rear, nullptr) << "the rear simulator always exists";
+    EXPECT_EQ(machine->PrimarySensor(), front);
+    EXPECT_EQ(machine->SurveySensor(), front);
+    std::vector<CPositionSensor*> expected{front};
+    if (dual)
+      expected.push_back(rear);
+    EXPECT_EQ(machine->PositionSensors(), expected);
+    EXPECT_DOUBLE_EQ(rear->SensorPath().MinPosTolerance(), 0.005);
+    EXPECT_DOUBLE_EQ(front->SensorPath().MinPosTolerance(), 0.005);
+  }
+}
+
+TEST(ScraperMachineSimulators, ThePlainSimulatorRunsAsOneOnceItsSensorsHaveConnected)
+{
+  auto file = ScraperFile(2, true);
+  CScraperMachineSim machine(L"Leveller 2", *file);
+  machine.UpdateParametersFromXML(*file);
+  EXPECT_EQ(machine.Identifier(), CString(L"ScraperMachineSim"));
+  EXPECT_EQ(machine.StringID(), 13886u);
+  EXPECT_NE(dynamic_cast<CGPSSimulator*>(machine.FrontReceiver()), nullptr);
+  EXPECT_NE(dynamic_cast<CGPSSimulator*>(machine.RearReceiver()), nullptr);
+  EXPECT_DOUBLE_EQ(machine.RearReceiver()->SensorPath().MinPosTolerance(), 0.015);
+  EXPECT_FALSE(machine.SimulatorActive());
+  machine.SensorConnectFinished();
+  EXPECT_TRUE(machine.SimulatorActive());
+}
+
+TEST(ScraperMachineSimulators, TheLiveSimulatorNeverTakesAKeyAndHeadsNorthWithoutAFrontHeading)
+{
+  auto file = ScraperFile(1, true);
+  CScraperMachineLiveSim machine(L"Leveller 2", *file);
+  machine.UpdateParametersFromXML(*file);
+  EXPECT_EQ(machine.Identifier(), CString(L"ScraperMachineLiveSim"));
+  EXPECT_EQ(machine.StringID(), 13886u);
+  EXPECT_NE(dynamic_cast<CGPSLiveSimulator*>(machine.FrontReceiver()), nullptr);
+  EXPECT_NE(dynamic_cast<CGPSLiveSimulator*>(machine.RearReceiver()), nullptr);
+  for (unsigned char key : {static_cast<unsigned char>('W'), static_cast<unsigned char>('S'),
+                            static_cast<unsigned char>(' ')})
+    EXPECT_FALSE(machine.KeyPressed(key));
+  machine.CalcHeading(0.015);
+  EXPECT_DOUBLE_EQ(machine.Bearing(), 0.0);
+}
+
+} // namespace scrapersimulatortest
