@@ -42,6 +42,7 @@ constexpr unsigned kComboRear = 13012;  // "Rear 3D Elevation"
 constexpr unsigned kMessageSensorsChanged = 0x802B;
 // Position-fix word bits.
 constexpr WORD kFixed = 0x10;
+constexpr WORD kDifferential = 0x08;
 // Receivers' and the machine's motion limits.
 constexpr double kReceiverHorizontal = 30.0;
 constexpr double kReceiverVertical = 0.5;
@@ -332,6 +333,41 @@ void CScraperMachine::KnobRight(double delta)
 {
   if (m_dualMode && m_rearReceiver)
     m_rearReceiver->SetElevationOffset(m_rearReceiver->AdditionalElevationOffset() - delta);
+}
+
+// ---- Points and the base position ----
+
+CAgScraper* CScraperMachine::SurveyScraper() const
+{
+  return m_surveySensor == m_rearReceiver && m_rearScraper ? m_rearScraper : m_frontScraper;
+}
+
+bool CScraperMachine::PrimaryPointOfInterest(CGeoPoint& point, bool grid)
+{
+  CAgScraper* scraper = SurveyScraper();
+  return scraper && scraper->GetPrimaryPOI(point, grid);
+}
+
+void CScraperMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint&, CGeoPoint&)
+{
+  if (CAgScraper* scraper = SurveyScraper())
+    scraper->GetPrimaryPOI(plan, true);
+}
+
+bool CScraperMachine::GetBroadcastBasePosition(geo_llh& llh)
+{
+  if (!m_frontReceiver || !(m_frontReceiver->PosFix() & kDifferential))
+    return false;
+  return m_frontReceiver->GetBroadcastBasePosition(llh);
+}
+
+bool CScraperMachine::OverrideBroadcastBasePosition(bool flag, geo_llh& llh)
+{
+  if (!m_frontReceiver || !m_frontReceiver->OverrideBroadcastBasePosition(flag, &llh))
+    return false;
+  if (m_dualMode && m_rearReceiver)
+    return m_rearReceiver->OverrideBroadcastBasePosition(flag, &llh);
+  return true;
 }
 
 // ---- Control cycles ----

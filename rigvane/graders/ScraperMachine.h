@@ -86,6 +86,15 @@ public:
   void SetNEZElevation(double elevation);
   void KnobLeft(double delta) override;
   void KnobRight(double delta) override;
+  // The primary point of the bowl under the survey receiver.
+  bool PrimaryPointOfInterest(CGeoPoint& point, bool grid) override;
+  using CMachine::PrimaryPointOfInterest;
+  // Only the plan point: the survey bowl's primary point on the grid.
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  // Only with a differential front solution: the front receiver's base position.
+  bool GetBroadcastBasePosition(geo_llh& llh) override;
+  // To the front receiver and, in dual mode, the rear one; true when every call made succeeds.
+  bool OverrideBroadcastBasePosition(bool flag, geo_llh& llh) override;
   bool CalcControlData() override;
   void CalcSteering(CGeoPoint& point) override;
   void EventOccurred(HANDLE event) override;
@@ -132,6 +141,8 @@ protected:
   // machine switched to simulation, with its finer motion limits.
   void UseSimulatedReceivers(CXMLMachineFile& file, bool playback, bool switched);
   static bool Fixed(CGPS* receiver);
+  // The bowl under the survey receiver.
+  CAgScraper* SurveyScraper() const;
 
   CGPS* m_frontReceiver = nullptr;
   CGPS* m_rearReceiver = nullptr;

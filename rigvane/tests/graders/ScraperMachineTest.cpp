@@ -8,6 +8,7 @@
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/propulsion/Wheels.h"
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
@@ -235,6 +236,28 @@ TEST(ScraperMachine, TheValveControlIsConfiguredAndADualFileGivesTheRearReceiver
   auto again = MakeScraper(*file);
   again->BuildXML(*file);
   EXPECT_EQ(file->WriteToStringUtf8(false), first);
+}
+
+TEST(ScraperMachine, ThePrimaryPointIsTheSurveyBowlsAndTheBasePositionNeedsADifferentialFix)
+{
+  auto file = ScraperFile(2, true);
+  auto machine = MakeScraper(*file);
+  machine->FrontScraper()->Trans() = CGeo7PTrans(2000.0, 1000.0, 100.0);
+  machine->RearScraper()->Trans() = CGeo7PTrans(2000.0, 990.0, 100.0);
+  for (const int survey : {0, 1}) {
+    SCOPED_TRACE(survey);
+    machine->SelectSurveySensor(survey, false);
+    CAgScraper* bowl = survey ? machine->RearScraper() : machine->FrontScraper();
+    CGeoPoint expected, point, plan, profile, section;
+    ASSERT_TRUE(bowl->GetPrimaryPOI(expected, true));
+    ASSERT_TRUE(machine->PrimaryPointOfInterest(point, true));
+    EXPECT_DOUBLE_EQ(point.Northing(), expected.Northing());
+    machine->GetViewPoints(plan, profile, section);
+    EXPECT_DOUBLE_EQ(plan.Northing(), expected.Northing());
+  }
+  // A receiver without a solution has no base position to give.
+  geo_llh base{};
+  EXPECT_FALSE(machine->GetBroadcastBasePosition(base));
 }
 
 TEST(ScraperMachine, TheTypeAnswersAsAnAgriculturalScraperMachine)
