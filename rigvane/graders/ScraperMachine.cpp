@@ -9,8 +9,8 @@
 #include "dovrel/gnss/GPSLiveSimulator.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
-#include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/implement/NoImplement.h"
+#include "dovrel/implement/SwitchControlInterface.h"
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/propulsion/Wheels.h"
@@ -56,7 +56,8 @@ constexpr int kReceiverPort = 8002;
 
 CGPS* MakeReceiver(const wchar_t* name, CXMLMachineFile& file, HANDLE event, bool live)
 {
-  CGPS* receiver = live ? static_cast<CGPS*>(new CGPSLiveSimulator(name, file, event)) : new CGPS(name, file, event);
+  CGPS* receiver =
+      live ? static_cast<CGPS*>(new CGPSLiveSimulator(name, file, event)) : new CGPS(name, file, event);
   receiver->SetMotionParameters(kReceiverHorizontal, kReceiverVertical, kUpdateMs, kReceiverRegression,
                                 kReceiverTolerance);
   return receiver;
@@ -193,11 +194,17 @@ void CScraperMachine::ReadSwitchConfiguration(CXMLMachineFile& file)
     m_switchConfiguration = static_cast<int>(record.SwitchConfiguration);
 }
 
-bool CScraperMachine::Fixed(CGPS* receiver) { return receiver && (receiver->PosFix() & kFixed) != 0; }
+bool CScraperMachine::Fixed(CGPS* receiver)
+{
+  return receiver && (receiver->PosFix() & kFixed) != 0;
+}
 
 // ---- Capabilities ----
 
-bool CScraperMachine::SensorLeftAndRightMountOK(const CString& sensor) { return sensor == CGPS::StaticIdentifier(); }
+bool CScraperMachine::SensorLeftAndRightMountOK(const CString& sensor)
+{
+  return sensor == CGPS::StaticIdentifier();
+}
 
 double CScraperMachine::FrontCutFill()
 {
@@ -209,11 +216,20 @@ double CScraperMachine::RearCutFill()
   return m_rearScraper ? m_rearScraper->GetElevation(SMP_IMPLEMENT_LEFT) : GEO_UNSET;
 }
 
-bool CScraperMachine::FrontAuto() { return m_controlBox && m_controlBox->AutoRightSwitch().On(); }
+bool CScraperMachine::FrontAuto()
+{
+  return m_controlBox && m_controlBox->AutoRightSwitch().On();
+}
 
-bool CScraperMachine::RearAuto() { return m_controlBox && m_controlBox->AutoLeftSwitch().On(); }
+bool CScraperMachine::RearAuto()
+{
+  return m_controlBox && m_controlBox->AutoLeftSwitch().On();
+}
 
-void CScraperMachine::SetSteeringSurface(CGeoRoad* road) { m_propulsion->SetSteeringSurface(road, false); }
+void CScraperMachine::SetSteeringSurface(CGeoRoad* road)
+{
+  m_propulsion->SetSteeringSurface(road, false);
+}
 
 // ---- Valve control ----
 
@@ -235,7 +251,10 @@ void CScraperMachine::ConfigValveControlModes()
   m_controlBox->SetSwitchConfiguration(static_cast<::SwitchConfiguration>(m_switchConfiguration));
 }
 
-bool CScraperMachine::DisableValveControls() { return m_controlBox && m_controlBox->SetValveControlMode(0); }
+bool CScraperMachine::DisableValveControls()
+{
+  return m_controlBox && m_controlBox->SetValveControlMode(0);
+}
 
 bool CScraperMachine::EnableValveControls()
 {
@@ -305,7 +324,10 @@ void CScraperMachine::SelectSurveySensor(int which, bool single)
   }
 }
 
-void CScraperMachine::SetNEZElevation(double elevation) { m_nezElevation = elevation; }
+void CScraperMachine::SetNEZElevation(double elevation)
+{
+  m_nezElevation = elevation;
+}
 
 void CScraperMachine::SetNEZMode(bool on)
 {
@@ -416,8 +438,8 @@ void CScraperMachine::EventOccurred(HANDLE event)
 
 // ---- Steering ----
 
-double CScraperMachine::SteerGridOffset(const CGeoPoint& point, const geo_nee& origin, double theta, double interval,
-                                        double bearing)
+double CScraperMachine::SteerGridOffset(const CGeoPoint& point, const geo_nee& origin, double theta,
+                                        double interval, double bearing)
 {
   if (!(interval > 0.0))
     return GEO_UNSET;
@@ -457,8 +479,8 @@ void CScraperMachine::CalcSteering(CGeoPoint& point)
   m_propulsion->SetAdditionalSteerOffset(GEO_UNSET);
   if (!m_implement->MidEdge(middle, true))
     return;
-  const double offset =
-      SteerGridOffset(middle, grid->PointOnSurface(), grid->MainfallOrientation(), grid->GridInterval(), Bearing());
+  const double offset = SteerGridOffset(middle, grid->PointOnSurface(), grid->MainfallOrientation(),
+                                        grid->GridInterval(), Bearing());
   if (offset != GEO_UNSET)
     m_propulsion->SetAdditionalSteerOffset(offset);
 }

@@ -31,8 +31,8 @@ CGPSSimulator* MakeSimulator(const wchar_t* name, CXMLMachineFile& file, HANDLE 
                              std::vector<CPositionSensorSimulator*> linked, bool playback, const Motion& m,
                              const GPSSimulatorSeams& seams)
 {
-  auto* simulator = new CGPSSimulator(name, file, event, start, std::move(linked), playback, CGPS::ButtonFactory{},
-                                      CGPS::AdjustmentDlgFactory{}, seams);
+  auto* simulator = new CGPSSimulator(name, file, event, start, std::move(linked), playback,
+                                      CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, seams);
   simulator->SetMotionParameters(m.horizontal, m.vertical, m.updateMs, m.regression, m.tolerance);
   return simulator;
 }
@@ -43,15 +43,19 @@ CGPSSimulator* MakeSimulator(const wchar_t* name, CXMLMachineFile& file, HANDLE 
 
 using namespace scraper_machine_sim;
 
-void CScraperMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
+void CScraperMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  *m_simulatorSeams = seams;
+}
 
 void CScraperMachine::UseSimulatedReceivers(CXMLMachineFile& file, bool playback, bool switched)
 {
   const Motion& motion = switched ? kSwitchedMotion : kReceiverMotion;
-  CGPSSimulator* rear = MakeSimulator(kRearReceiverName, file, m_scraperEvent, CGeoPoint(-kRearStartSouth, 0.0, 0.0),
-                                      {}, playback, motion, *m_simulatorSeams);
-  CGPSSimulator* front = MakeSimulator(kFrontReceiverName, file, m_positionEvent, CGeoPoint(0.0, 0.0, 0.0), {rear},
-                                       playback, motion, *m_simulatorSeams);
+  CGPSSimulator* rear =
+      MakeSimulator(kRearReceiverName, file, m_scraperEvent, CGeoPoint(-kRearStartSouth, 0.0, 0.0), {},
+                    playback, motion, *m_simulatorSeams);
+  CGPSSimulator* front = MakeSimulator(kFrontReceiverName, file, m_positionEvent, CGeoPoint(0.0, 0.0, 0.0),
+                                       {rear}, playback, motion, *m_simulatorSeams);
   m_frontReceiver = front;
   m_rearReceiver = rear;
   m_primarySensor = front;
@@ -111,7 +115,8 @@ bool CScraperMachine::StartSimulator()
 
 // ---- Simulated from the start ----
 
-CScraperMachineSim::CScraperMachineSim(const CString& name, CXMLMachineFile& file) : CScraperMachine(name, file, false)
+CScraperMachineSim::CScraperMachineSim(const CString& name, CXMLMachineFile& file)
+    : CScraperMachine(name, file, false)
 {
   DropReceivers(false);
   UseSimulatedReceivers(file, false, false);

@@ -100,7 +100,8 @@ void CScraperMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CSt
   rearComms->m_titleID = 14195;
   // A single-scraper machine jumps from the radio page past the rear bowl's pages.
   system->m_jumpFromPage = radio;
-  for (CRigvanePage* page : std::initializer_list<CRigvanePage*>{system, front, frontComms, radio, rear, rearComms})
+  for (CRigvanePage* page :
+       std::initializer_list<CRigvanePage*>{system, front, frontComms, radio, rear, rearComms})
     pages.push_back(page);
 }
 
@@ -162,7 +163,8 @@ void CScraperMachine::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindow
     CGeoPoint left, right;
     scraper.LeftEdge(left, false, false);
     scraper.RightEdge(right, false, false);
-    std::vector<CGeoPoint> edge = {left, right, Moved(right, -kEdgeDepth, 0.0), Moved(left, -kEdgeDepth, 0.0)};
+    std::vector<CGeoPoint> edge = {left, right, Moved(right, -kEdgeDepth, 0.0),
+                                   Moved(left, -kEdgeDepth, 0.0)};
     tools.Brush(brush);
     DrawPlanViewPolygon(dc, toWindow, view, edge, trans);
   };

@@ -198,7 +198,10 @@ void CTowScraper::UpdateParametersFromXML(CXMLMachineFile& file)
 
 // ---- Capabilities ----
 
-bool CTowScraper::SensorLeftAndRightMountOK(const CString& sensor) { return sensor == CGPS::StaticIdentifier(); }
+bool CTowScraper::SensorLeftAndRightMountOK(const CString& sensor)
+{
+  return sensor == CGPS::StaticIdentifier();
+}
 
 bool CTowScraper::SensorDualScraperOK(const CString& sensor)
 {

@@ -35,10 +35,10 @@ public:
   ~CTowScraper() override;
 
   static CString StaticIdentifier() { return L"TowScraper"; }
-  static constexpr UINT kStringId = 14237;     // "Tow Scraper"
-  static constexpr UINT kMenuIconId = 13022;   // the machine list's bitmap
-  static constexpr UINT kFrontTextId = 13460;  // "Front"
-  static constexpr UINT kRearTextId = 13839;   // "Rear"
+  static constexpr UINT kStringId = 14237;      // "Tow Scraper"
+  static constexpr UINT kMenuIconId = 13022;    // the machine list's bitmap
+  static constexpr UINT kFrontTextId = 13460;   // "Front"
+  static constexpr UINT kRearTextId = 13839;    // "Rear"
   static constexpr UINT kScraperMenuId = 13887; // "Scraper", the cab sub-menu
   static constexpr UINT kScraperMenuImage = 13012;
   // The two bowls' names, as implements, sensors and machine-file records.
@@ -88,7 +88,8 @@ public:
   // The base's lines; for the centre area (1) the selected bowl's text after them.
   void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
 
-  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid) override;
+  bool GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point,
+                          bool grid) override;
   CGeoPoint CalculatePOIPosition(const CString& implement, const CString& name) override;
   CPositionSensor* GetPositionSensorForPOI(const CString& implement, const CString& point) override;
   CImplement* GetImplement(CPositionSensor* sensor) override;

@@ -161,7 +161,8 @@ void CTowScraper::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn t
     CGeoPoint left, right;
     bowl.LeftEdge(left, false, false);
     bowl.RightEdge(right, false, false);
-    std::vector<CGeoPoint> quad = {left, right, Moved(right, -kEdgeDepth, 0.0, 0.0), Moved(left, -kEdgeDepth, 0.0, 0.0)};
+    std::vector<CGeoPoint> quad = {left, right, Moved(right, -kEdgeDepth, 0.0, 0.0),
+                                   Moved(left, -kEdgeDepth, 0.0, 0.0)};
     DrawPlanViewPolygon(dc, toWindow, view, quad, trans);
   };
   edge(*m_frontScraper, frame);
@@ -243,57 +244,61 @@ void CTowScraper::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& vie
   selected.LeftEdge(left, false, false);
   selected.RightEdge(right, false, noLocalisation);
   {
-  Tools tools(dc, background);
-  CBrush bodyBrush;
-  CPen redPen;
-  redPen.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-  CBrush redBrush;
-  redBrush.CreateSolidBrush(RGB(255, 0, 0));
+    Tools tools(dc, background);
+    CBrush bodyBrush;
+    CPen redPen;
+    redPen.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    CBrush redBrush;
+    redBrush.CreateSolidBrush(RGB(255, 0, 0));
 
-  const auto polygon = [&](std::vector<CGeoPoint> localPoints) {
-    std::vector<POINT> window;
-    for (CGeoPoint& p : localPoints)
-      window.push_back(ToWindow(ToGrid(p, frame), viewTrans, true));
-    dc->Polygon(window.data(), static_cast<int>(window.size()));
-  };
+    const auto polygon = [&](std::vector<CGeoPoint> localPoints) {
+      std::vector<POINT> window;
+      for (CGeoPoint& p : localPoints)
+        window.push_back(ToWindow(ToGrid(p, frame), viewTrans, true));
+      dc->Polygon(window.data(), static_cast<int>(window.size()));
+    };
 
-  // The blade section: both edges, and the same raised by H.
-  tools.Brush(GetBodyBrush(&bodyBrush));
-  const POINT leftWindow = ToWindow(leftGrid, viewTrans, true);
-  const POINT rightWindow = ToWindow(rightGrid, viewTrans, true);
-  std::array<POINT, 4> blade = {leftWindow, rightWindow, ToWindow(ToGrid(Moved(right, 0.0, 0.0, h), frame), viewTrans, true),
-                                ToWindow(ToGrid(Moved(left, 0.0, 0.0, h), frame), viewTrans, true)};
-  dc->Polygon(blade.data(), static_cast<int>(blade.size()));
+    // The blade section: both edges, and the same raised by H.
+    tools.Brush(GetBodyBrush(&bodyBrush));
+    const POINT leftWindow = ToWindow(leftGrid, viewTrans, true);
+    const POINT rightWindow = ToWindow(rightGrid, viewTrans, true);
+    std::array<POINT, 4> blade = {leftWindow, rightWindow,
+                                  ToWindow(ToGrid(Moved(right, 0.0, 0.0, h), frame), viewTrans, true),
+                                  ToWindow(ToGrid(Moved(left, 0.0, 0.0, h), frame), viewTrans, true)};
+    dc->Polygon(blade.data(), static_cast<int>(blade.size()));
 
-  if (!noLocalisation) {
-    const double mastTop = h - selected.SensorOffsetAbove();
-    const auto at = [](double right, double up) { return CGeoPoint(0.0, right, up); };
-    polygon({at(-kMastHalfWidth, 0.0), at(kMastHalfWidth, 0.0), at(kMastHalfWidth, mastTop), at(-kMastHalfWidth, mastTop)});
-    polygon({at(-kAntennaHalfWidth, -kAntennaDepth), at(kAntennaHalfWidth, -kAntennaDepth), at(kAntennaHalfWidth, 0.0),
-             at(-kAntennaHalfWidth, 0.0)});
-    if (selected.AuxSensorOffsetAbove() != GEO_UNSET) {
-      CGeoPoint aux = Moved(right, 0.0, selected.AuxSensorOffsetRight(), selected.AuxSensorOffsetAbove());
-      polygon({Moved(aux, 0.0, -kAntennaHalfWidth, -kAntennaDepth), Moved(aux, 0.0, kAntennaHalfWidth, -kAntennaDepth),
-               Moved(aux, 0.0, kAntennaHalfWidth, 0.0), Moved(aux, 0.0, -kAntennaHalfWidth, 0.0)});
-      const double bottom = right.Elevation() + h;
-      polygon({CGeoPoint(aux.Northing(), aux.Easting() - kMastHalfWidth, aux.Elevation()),
-               CGeoPoint(aux.Northing(), aux.Easting() + kMastHalfWidth, aux.Elevation()),
-               CGeoPoint(aux.Northing(), aux.Easting() + kMastHalfWidth, bottom),
-               CGeoPoint(aux.Northing(), aux.Easting() - kMastHalfWidth, bottom)});
+    if (!noLocalisation) {
+      const double mastTop = h - selected.SensorOffsetAbove();
+      const auto at = [](double right, double up) { return CGeoPoint(0.0, right, up); };
+      polygon({at(-kMastHalfWidth, 0.0), at(kMastHalfWidth, 0.0), at(kMastHalfWidth, mastTop),
+               at(-kMastHalfWidth, mastTop)});
+      polygon({at(-kAntennaHalfWidth, -kAntennaDepth), at(kAntennaHalfWidth, -kAntennaDepth),
+               at(kAntennaHalfWidth, 0.0), at(-kAntennaHalfWidth, 0.0)});
+      if (selected.AuxSensorOffsetAbove() != GEO_UNSET) {
+        CGeoPoint aux = Moved(right, 0.0, selected.AuxSensorOffsetRight(), selected.AuxSensorOffsetAbove());
+        polygon({Moved(aux, 0.0, -kAntennaHalfWidth, -kAntennaDepth),
+                 Moved(aux, 0.0, kAntennaHalfWidth, -kAntennaDepth), Moved(aux, 0.0, kAntennaHalfWidth, 0.0),
+                 Moved(aux, 0.0, -kAntennaHalfWidth, 0.0)});
+        const double bottom = right.Elevation() + h;
+        polygon({CGeoPoint(aux.Northing(), aux.Easting() - kMastHalfWidth, aux.Elevation()),
+                 CGeoPoint(aux.Northing(), aux.Easting() + kMastHalfWidth, aux.Elevation()),
+                 CGeoPoint(aux.Northing(), aux.Easting() + kMastHalfWidth, bottom),
+                 CGeoPoint(aux.Northing(), aux.Easting() - kMastHalfWidth, bottom)});
+      }
+      if (BladeControlInUse()) {
+        CGeoPoint middle;
+        selected.MidEdge(middle, false);
+        const POINT c =
+            ToWindow(ToGrid(Moved(middle, 0.0, selected.ElevControlOffsetFromMidPoint(), 0.0), frame),
+                     viewTrans, true);
+        tools.Pen(redPen);
+        tools.Brush(&redBrush);
+        const std::array<POINT, 3> mark = {c, POINT{c.x - kTriangleHalfWidth, c.y - kTriangleHeight},
+                                           POINT{c.x + kTriangleHalfWidth, c.y - kTriangleHeight}};
+        dc->Polygon(mark.data(), static_cast<int>(mark.size()));
+        tools.OutlinePen();
+      }
     }
-    if (BladeControlInUse()) {
-      CGeoPoint middle;
-      selected.MidEdge(middle, false);
-      const POINT c =
-          ToWindow(ToGrid(Moved(middle, 0.0, selected.ElevControlOffsetFromMidPoint(), 0.0), frame), viewTrans, true);
-      tools.Pen(redPen);
-      tools.Brush(&redBrush);
-      const std::array<POINT, 3> mark = {c, POINT{c.x - kTriangleHalfWidth, c.y - kTriangleHeight},
-                                         POINT{c.x + kTriangleHalfWidth, c.y - kTriangleHeight}};
-      dc->Polygon(mark.data(), static_cast<int>(mark.size()));
-      tools.OutlinePen();
-    }
-  }
   }
   // Pen and brush are back: the text goes beside the edges.
   DrawSectionViewText(dc, leftGrid, rightGrid);

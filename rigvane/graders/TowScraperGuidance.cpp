@@ -6,12 +6,12 @@
 
 #include "dovrel/elevation2d/2DElevationSensor.h"
 #include "dovrel/gnss/GPS.h"
-#include "dovrel/sensor/HeadingSensor.h"
-#include "dovrel/implements/Scraper.h"
-#include "dovrel/propulsion/Propulsion.h"
-#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/implement/ReverseSwitch.h"
 #include "dovrel/implement/SwitchControlInterface.h"
+#include "dovrel/implements/Scraper.h"
+#include "dovrel/propulsion/Propulsion.h"
+#include "dovrel/sensor/HeadingSensor.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/FeedbackSounds.h"
 #include "project/QJ3File.h"
@@ -45,7 +45,10 @@ constexpr int kAllSurfaces = 5;
 // The audio report type of a bump.
 constexpr int kBeepReport = 2;
 
-bool Unset(double value) { return value == GEO_UNSET; }
+bool Unset(double value)
+{
+  return value == GEO_UNSET;
+}
 
 // Both of a side's raise and lower switches are in use and pressed.
 bool BothHeld(const SwitchData& raise, const SwitchData& lower)
@@ -54,7 +57,10 @@ bool BothHeld(const SwitchData& raise, const SwitchData& lower)
 }
 
 // The survey switch asks for zeroing: all three flags set.
-bool SurveyPressed(const SwitchData& survey) { return survey.Available() && survey.State[1] && survey.On(); }
+bool SurveyPressed(const SwitchData& survey)
+{
+  return survey.Available() && survey.State[1] && survey.On();
+}
 
 // A 2D elevation sensor on the right: mount point 2 or 6.
 bool OnRight(C2DElevationSensor& sensor)
@@ -109,7 +115,8 @@ bool CTowScraper::CalcControlData()
     CGeoPoint front, rear;
     if (m_rearSensor && m_rearSensor->PositionDataValid(true) && m_primarySensor->GetPosition(front) &&
         m_rearSensor->GetPosition(rear)) {
-      const double separation = std::hypot(front.Northing() - rear.Northing(), front.Easting() - rear.Easting());
+      const double separation =
+          std::hypot(front.Northing() - rear.Northing(), front.Easting() - rear.Easting());
       std::lock_guard hold(m_drawingLock);
       m_scraperSeparation = separation;
     }
@@ -126,7 +133,8 @@ void CTowScraper::EventOccurred(HANDLE event)
   CGeoPoint position;
   if (!m_rearSensor->GetPosition(position))
     return;
-  if (position.Ok3DGrid() && m_rearSensor->PositionDataValid(m_rearSensor->NeedAPreciseFixForHeadingCalcs())) {
+  if (position.Ok3DGrid() &&
+      m_rearSensor->PositionDataValid(m_rearSensor->NeedAPreciseFixForHeadingCalcs())) {
     CGeoPoint extrapolated = position;
     m_rearSensor->ExtrapolatePosition(0, 0.0, extrapolated);
     m_rearPath.UpdatePosition(extrapolated, m_rearSensor->SensorPath().MinPosTolerance());
@@ -181,7 +189,8 @@ void CTowScraper::CalcHeading(double minimumMove)
     double direction = 0.0;
     if (m_propulsion->OverrideHeading(reference, h)) {
       front->SetSimHeading(h);
-    } else if (HasCompass() && m_headingSensor->InUse() && m_headingSensor->Enabled() && m_headingSensor->Online()) {
+    } else if (HasCompass() && m_headingSensor->InUse() && m_headingSensor->Enabled() &&
+               m_headingSensor->Online()) {
       h = m_headingSensor->GetHeading();
     } else if (front->GetHeading(h)) {
     } else if (front->PosHorzVel_Dir(speed, direction, false)) {
@@ -199,7 +208,8 @@ void CTowScraper::CalcHeading(double minimumMove)
 
   // Reversing: the reverse input when one is fitted, else the simulator's direction.
   const SwitchData reverse = m_switchStates ? m_switchStates->ReverseSwitch() : SwitchData{};
-  const bool installed = (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) || reverse.Available();
+  const bool installed =
+      (m_reverseSwitch && m_reverseSwitch->ReverseSwitchInstalled()) || reverse.Available();
   if (installed) {
     const bool on = (m_reverseSwitch && m_reverseSwitch->ReverseSwitchEnabled()) || reverse.On();
     if (on != IsReversing() && speed > 0.0)
@@ -220,9 +230,15 @@ void CTowScraper::CalcHeading(double minimumMove)
 
 // ---- Cut/fill ----
 
-double CTowScraper::FrontCutFill() { return m_frontScraper ? m_frontScraper->GetElevation(SMP_IMPLEMENT_LEFT) : GEO_UNSET; }
+double CTowScraper::FrontCutFill()
+{
+  return m_frontScraper ? m_frontScraper->GetElevation(SMP_IMPLEMENT_LEFT) : GEO_UNSET;
+}
 
-double CTowScraper::RearCutFill() { return m_rearScraper ? m_rearScraper->GetElevation(SMP_IMPLEMENT_LEFT) : GEO_UNSET; }
+double CTowScraper::RearCutFill()
+{
+  return m_rearScraper ? m_rearScraper->GetElevation(SMP_IMPLEMENT_LEFT) : GEO_UNSET;
+}
 
 double CTowScraper::LeftCutFill()
 {
@@ -248,7 +264,8 @@ double CTowScraper::SideCutFill(bool right)
   if (cross && cross->InUse() && !cross->SlopeValid())
     return GEO_UNSET;
   double slope = 0.0;
-  if (scraper->FixedCrossSlopeInUse() && scraper->RightSidePrimary() == right && scraper->GetCrossSlope(slope))
+  if (scraper->FixedCrossSlopeInUse() && scraper->RightSidePrimary() == right &&
+      scraper->GetCrossSlope(slope))
     return scraper->Width() * std::tan(slope - scraper->GetFixedCrossSlope(true));
   if (!scraper->IsWithinDesignArea())
     return GEO_UNSET;
@@ -256,7 +273,8 @@ double CTowScraper::SideCutFill(bool right)
   if (Unset(lateral))
     return scraper->GetElevation(right ? SMP_IMPLEMENT_RIGHT : SMP_IMPLEMENT_LEFT);
   if (lateral == 0.0) {
-    CGeoLine& edge = right ? scraper->GetSurfaceIntersectAtRightEdge() : scraper->GetSurfaceIntersectAtLeftEdge();
+    CGeoLine& edge =
+        right ? scraper->GetSurfaceIntersectAtRightEdge() : scraper->GetSurfaceIntersectAtLeftEdge();
     const double distance = edge.GridSlopeDistance();
     if (Unset(distance))
       return GEO_UNSET;
@@ -327,7 +345,8 @@ void CTowScraper::SetAuto(bool left, bool right)
 
 bool CTowScraper::ElevationAuto()
 {
-  return (m_frontScraper && m_frontScraper->ElevationAuto()) || (m_rearScraper && m_rearScraper->ElevationAuto());
+  return (m_frontScraper && m_frontScraper->ElevationAuto()) ||
+         (m_rearScraper && m_rearScraper->ElevationAuto());
 }
 
 // ---- Sensor buttons ----
@@ -514,8 +533,8 @@ void CTowScraper::HandleSwitches()
       zero.holding = true;
       zero.start = now;
     }
-    const bool wanted =
-        SurveyPressed(*survey[side]) || (held && zero.holding && now - zero.start > EventTiming().SwitchHoldTime);
+    const bool wanted = SurveyPressed(*survey[side]) ||
+                        (held && zero.holding && now - zero.start > EventTiming().SwitchHoldTime);
     if (wanted) {
       if (!zero.done) {
         zero.done = true;

@@ -95,7 +95,10 @@ void AddReceiverPages(std::vector<CRigvanePage*>& pages, const CString& name, co
   pages.push_back(precisions);
 }
 
-DWORD Address(const CString& text) { return gnss_page::AddressValue(text).value_or(0); }
+DWORD Address(const CString& text)
+{
+  return gnss_page::AddressValue(text).value_or(0);
+}
 
 } // namespace
 
@@ -119,7 +122,8 @@ int CTowScraper::GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus)
   return static_cast<int>(m_firstMenuId + 2);
 }
 
-bool CTowScraper::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
+bool CTowScraper::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId,
+                              unsigned& result)
 {
   if (id == m_firstMenuId || id == m_firstMenuId + 1) {
     SelectScraper(id == m_firstMenuId + 1);
@@ -149,7 +153,8 @@ void CTowScraper::GetMachineText(std::vector<CString*>& out, ContextSource sourc
 
 // ---- Points of interest ----
 
-bool CTowScraper::GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point, bool grid)
+bool CTowScraper::GetPointOfInterest(const CString& implement, const CString& name, CGeoPoint& point,
+                                     bool grid)
 {
   if (!implement.IsEmpty()) {
     if (m_rearScraper && implement.Find(L"Rear") >= 0)
@@ -193,7 +198,10 @@ CImplement* CTowScraper::GetImplement(CPositionSensor* sensor)
   return m_implement;
 }
 
-CString CTowScraper::GetPrimaryPOIName() { return Implement()->GetPrimaryPOIName(); }
+CString CTowScraper::GetPrimaryPOIName()
+{
+  return Implement()->GetPrimaryPOIName();
+}
 
 void CTowScraper::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section)
 {

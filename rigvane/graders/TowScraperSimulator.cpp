@@ -46,7 +46,10 @@ constexpr const wchar_t* kSlopeName = L"Front Scraper";
 
 using namespace tow_scraper_simulator;
 
-void CTowScraper::SetSimulatorSeams(const GPSSimulatorSeams& seams) { *m_simulatorSeams = seams; }
+void CTowScraper::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  *m_simulatorSeams = seams;
+}
 
 bool CTowScraper::StartSimulator()
 {
@@ -109,13 +112,15 @@ bool CTowScraper::StartSimulator()
     if (hadRear && m_rearScraper) {
       CScraper& rear = *m_rearScraper;
       CGeoPoint start(rear.SensorOffsetAhead() - front.SensorOffsetAhead() - kRearStartBehind,
-                      rear.SensorOffsetRight() - front.SensorOffsetRight() - rear.Width() / 2.0 + front.Width() / 2.0,
+                      rear.SensorOffsetRight() - front.SensorOffsetRight() - rear.Width() / 2.0 +
+                          front.Width() / 2.0,
                       rear.SensorOffsetAbove() - front.SensorOffsetAbove());
       if (rearType == CGPS::StaticIdentifier())
-        rearGnss = new CGPSSimulator(rearName, document, m_rearSensorEvent, start, {}, playback, CGPS::ButtonFactory{},
-                                     CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+        rearGnss = new CGPSSimulator(rearName, document, m_rearSensorEvent, start, {}, playback,
+                                     CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
       else
-        rearGnss = new CpzGPSSimulator(rearName, document, m_rearSensorEvent, start, {}, playback, *m_simulatorSeams);
+        rearGnss = new CpzGPSSimulator(rearName, document, m_rearSensorEvent, start, {}, playback,
+                                       *m_simulatorSeams);
       rearGnss->SetOnIndependentBlade(true);
       rearGnss->SetMountPosition(SMP_IMPLEMENT_RIGHT);
       rearGnss->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
@@ -138,14 +143,17 @@ bool CTowScraper::StartSimulator()
 
   // 8. Two antennas on the selected bowl: the simulated antenna line follows them, and the
   // simulator's slope sensors feed the front bowl.
-  if (found && frontGnss && (record.Type == CpzGPS::StaticIdentifier() || record.Type == CGPS::StaticIdentifier())) {
+  if (found && frontGnss &&
+      (record.Type == CpzGPS::StaticIdentifier() || record.Type == CGPS::StaticIdentifier())) {
     XMLImplement implement;
     implement.Name = Implement()->Name();
     if (document.ExtractRecord(implement, 0) && implement.PointsOfInterest.size() > 1) {
       const XMLOffset3D& a = implement.PointsOfInterest[0];
       const XMLOffset3D& b = implement.PointsOfInterest[1];
-      CGeoLine line(CGeoPoint(a.Ahead, a.Right, a.Above), CGeoPoint(b.Ahead, b.Right + implement.Width, b.Above));
-      frontGnss->SetOstrevelOrientationOffset(geo_normalised_bearing(std::numbers::pi / 2 - line.GridAzimuth()));
+      CGeoLine line(CGeoPoint(a.Ahead, a.Right, a.Above),
+                    CGeoPoint(b.Ahead, b.Right + implement.Width, b.Above));
+      frontGnss->SetOstrevelOrientationOffset(
+          geo_normalised_bearing(std::numbers::pi / 2 - line.GridAzimuth()));
       CGPS& receiver = *frontGnss;
       if (CSlopeSensor* cross = receiver.GetSlopeSensor(SLOPE_AXIS_CROSS, kSlopeName, SLOPE_MOUNT_ANY))
         front.SetCrossSlopeSensor(cross);

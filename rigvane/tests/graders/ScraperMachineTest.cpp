@@ -1,6 +1,7 @@
 // The scraper machine: the receivers' records it makes when missing, single and dual mode from
 // the bowl record, the valve control it configures, the steer grid's offset, the knobs, the
 // survey receiver and the records it writes.
+#include "rigvane/graders/ScraperMachine.h"
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/GPS.h"
@@ -13,7 +14,6 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
-#include "rigvane/graders/ScraperMachine.h"
 #include "rigvane/graders/ScraperMachineSim.h"
 #include "rigvane/setup/AgMachineSetupDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
@@ -25,6 +25,7 @@
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineNetworkRegistry.h"
 #include "tessam/GeoPlane.h"
+#include "testsupport/FuzzSeeds.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST_F(ScraperMachineRecords, AFileWithoutReceiverRecordsGainsBothOnTCPWithTheMa
   const struct {
     const wchar_t* name;
     const wchar_t* address;
-  } receivers[] = {{CScraperMachine::kFrontReceiverName, L"10.9.0.2"}, {CScraperMachine::kRearReceiverName, L"10.9.0.3"}};
+  } receivers[] = {{CScraperMachine::kFrontReceiverName, L"10.9.0.2"},
+                   {CScraperMachine::kRearReceiverName, L"10.9.0.3"}};
   for (const auto& r : receivers) {
     SCOPED_TRACE(CStringA(r.name).GetString());
     XMLGPS gps;
@@ -170,7 +172,8 @@ TEST(ScraperMachine, TheSteerOffsetIsTheDistanceToTheNearestGridLineSignedByTheD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const double offset = CScraperMachine::SteerGridOffset(CGeoPoint(c.north, c.east, 0.0), origin, c.theta, l, c.bearing);
+    const double offset =
+        CScraperMachine::SteerGridOffset(CGeoPoint(c.north, c.east, 0.0), origin, c.theta, l, c.bearing);
     if (c.expected == unset)
       EXPECT_EQ(offset, unset);
     else
@@ -187,7 +190,8 @@ TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
     const double rearBefore = machine->RearReceiver()->AdditionalElevationOffset();
     const double frontBefore = machine->FrontReceiver()->AdditionalElevationOffset();
     machine->KnobRight(0.2);
-    EXPECT_DOUBLE_EQ(machine->RearReceiver()->AdditionalElevationOffset(), dual ? rearBefore - 0.2 : rearBefore);
+    EXPECT_DOUBLE_EQ(machine->RearReceiver()->AdditionalElevationOffset(),
+                     dual ? rearBefore - 0.2 : rearBefore);
     machine->KnobLeft(0.1);
     EXPECT_DOUBLE_EQ(machine->FrontReceiver()->AdditionalElevationOffset(), frontBefore - 0.1);
 
@@ -236,6 +240,7 @@ TEST(ScraperMachine, TheValveControlIsConfiguredAndADualFileGivesTheRearReceiver
   auto again = MakeScraper(*file);
   again->BuildXML(*file);
   EXPECT_EQ(file->WriteToStringUtf8(false), first);
+  testsupport::LeaveFuzzSeed("hostobject", "scraper-machine-dual.mx3", std::string(first.GetString()));
 }
 
 TEST(ScraperMachine, ThePrimaryPointIsTheSurveyBowlsAndTheBasePositionNeedsADifferentialFix)
@@ -347,7 +352,8 @@ TEST(ScraperMachine, ThePlanFillsTheBowlsByTheCombinationAndTheSurveyReceiver)
       CGeoPoint middle;
       bowl->MidEdge(middle, false);
       POINT w{};
-      drawtest::PlanView::Map(&view, CGeoPoint(middle.Northing() - 0.15, middle.Easting(), 0.0), &bowl->Trans(), w);
+      drawtest::PlanView::Map(&view, CGeoPoint(middle.Northing() - 0.15, middle.Easting(), 0.0),
+                              &bowl->Trans(), w);
       return canvas.Is(w.x, w.y, kBody);
     };
     EXPECT_EQ(filledAt(machine->FrontScraper()), c.frontFilled);
@@ -413,8 +419,8 @@ TEST(ScraperMachineSimulators, TheLiveSimulatorNeverTakesAKeyAndHeadsNorthWithou
   EXPECT_EQ(machine.StringID(), 13886u);
   EXPECT_NE(dynamic_cast<CGPSLiveSimulator*>(machine.FrontReceiver()), nullptr);
   EXPECT_NE(dynamic_cast<CGPSLiveSimulator*>(machine.RearReceiver()), nullptr);
-  for (unsigned char key : {static_cast<unsigned char>('W'), static_cast<unsigned char>('S'),
-                            static_cast<unsigned char>(' ')})
+  for (unsigned char key :
+       {static_cast<unsigned char>('W'), static_cast<unsigned char>('S'), static_cast<unsigned char>(' ')})
     EXPECT_FALSE(machine.KeyPressed(key));
   machine.CalcHeading(0.015);
   EXPECT_DOUBLE_EQ(machine.Bearing(), 0.0);

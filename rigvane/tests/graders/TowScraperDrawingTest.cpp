@@ -48,7 +48,10 @@ void ExpectNear(const drawtest::Box& drawn, const drawtest::Box& expected)
 }
 
 // A plan view of 50 pixels a metre, north up, (1000, 2000) at (300, 500).
-drawtest::PlanView PlanAt() { return drawtest::PlanViewAt(1000.0, 2000.0, 50.0, 300, 500); }
+drawtest::PlanView PlanAt()
+{
+  return drawtest::PlanViewAt(1000.0, 2000.0, 50.0, 300, 500);
+}
 
 TEST(TowScraperDrawing, ThePlanShowsTheTractorOnTheFrontBowlAndOneEdgePerBowl)
 {
@@ -73,7 +76,8 @@ TEST(TowScraperDrawing, ThePlanShowsTheTractorOnTheFrontBowlAndOneEdgePerBowl)
       bowl.RightEdge(right, false, false);
       return drawtest::MappedBox(view, {left, right, Moved(left, -0.3, 0.0)}, &bowl.Trans());
     };
-    drawtest::Box expected = drawtest::MappedBox(view, {Moved(b, 5.8, -0.75), Moved(b, 2.0, 0.75)}, &rig.frontBowl->Trans());
+    drawtest::Box expected =
+        drawtest::MappedBox(view, {Moved(b, 5.8, -0.75), Moved(b, 2.0, 0.75)}, &rig.frontBowl->Trans());
     expected = drawtest::Joined(expected, edgeBox(*rig.frontBowl));
     if (twoBowls)
       expected = drawtest::Joined(expected, edgeBox(*rig.rearBowl));
@@ -152,14 +156,15 @@ TEST(TowScraperDrawing, TheSectionOfEitherBowlIsAThirdOfTheFrontWidthHighAndBare
 {
   // A section seen from behind: window x = 50 (easting - 1995) + 0, y from the elevation.
   CGeo7PTrans section;
-  section.Set(geo_nee{1000.0, 1995.0, 98.0}, std::numbers::pi / 2, 0.0, 0.0, -1995.0, -1000.0, -98.0, 50.0, 0.0,
-              0.0);
+  section.Set(geo_nee{1000.0, 1995.0, 98.0}, std::numbers::pi / 2, 0.0, 0.0, -1995.0, -1000.0, -98.0, 50.0,
+              0.0, 0.0);
   struct Case {
     const char* name;
     bool rearSelected;
     bool localisationMissing;
   };
-  const Case cases[] = {{"front", false, false}, {"rear", true, false}, {"rear, no localisation", true, true}};
+  const Case cases[] = {
+      {"front", false, false}, {"rear", true, false}, {"rear, no localisation", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;

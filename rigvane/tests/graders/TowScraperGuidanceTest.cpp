@@ -316,7 +316,8 @@ TEST(TowScraperGuidance, TwoTowScrapersKeepTheirOwnSwitchState)
   first.Poll();
   second.Poll();
   EXPECT_NEAR(first.front->offset.load(), step, 1e-12);
-  EXPECT_NEAR(second.front->offset.load(), step, 1e-12) << "the other machine's poll does not hold this one back";
+  EXPECT_NEAR(second.front->offset.load(), step, 1e-12)
+      << "the other machine's poll does not hold this one back";
 }
 
 } // namespace towscraperguidancetest

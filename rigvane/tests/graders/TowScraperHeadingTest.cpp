@@ -85,7 +85,8 @@ TEST(TowScraperHeading, TheFirstSourceThatAnswersGivesTheHeadingAndTheFrontBowlT
     rig.machine->CalcHeading(0.015);
     EXPECT_NEAR(rig.machine->Heading(), c.expected, 1e-12);
     EXPECT_NEAR(rig.frontBowl->lastHeading, c.expected, 1e-12);
-    EXPECT_EQ(rig.receiver->simHeading.has_value(), c.override_.has_value()) << "the simulator follows an override";
+    EXPECT_EQ(rig.receiver->simHeading.has_value(), c.override_.has_value())
+        << "the simulator follows an override";
     EXPECT_EQ(rig.rearBowl->lastHeading, GEO_UNSET) << "the rear bowl's heading is its own path's";
   }
 

@@ -56,11 +56,18 @@ TEST(TowScraperPages, TheInputAndTheMountPointGiveThePagesInTheirOrder)
     Kinds kinds;
     UINT firstTitle;
   } cases[] = {
-      {L"GPS", SMP_UNUSED_14,
-       {"implement", "comms", "precisions", "radio", "implement", "comms", "precisions"}, 13461},
-      {L"pzGPS", SMP_UNUSED_14,
-       {"implement", "comms", "precisions", "radio", "laser", "implement", "comms", "precisions"}, 14237},
-      {L"GPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, {"implement", "comms", "precisions", "radio", "implement"}, 14237},
+      {L"GPS",
+       SMP_UNUSED_14,
+       {"implement", "comms", "precisions", "radio", "implement", "comms", "precisions"},
+       13461},
+      {L"pzGPS",
+       SMP_UNUSED_14,
+       {"implement", "comms", "precisions", "radio", "laser", "implement", "comms", "precisions"},
+       14237},
+      {L"GPS",
+       SMP_IMPLEMENT_LEFT_AND_RIGHT,
+       {"implement", "comms", "precisions", "radio", "implement"},
+       14237},
       {L"HalvexAugmentedGPS", SMP_IMPLEMENT_MIDDLE, {"implement", "comms", "precisions", "radio"}, 14237},
       {L"pzGPS", SMP_IMPLEMENT_MIDDLE, {"implement", "comms", "precisions", "radio", "laser"}, 14237},
       {L"TotalStation", SMP_UNUSED_14, {"implement", "station radio"}, 13461},
@@ -96,7 +103,8 @@ TEST(TowScraperPages, TheSecondAntennaIsTheRearReceiversOrTheSameReceiversSecond
     EXPECT_EQ(front->m_bitmapID, 13295u);
     EXPECT_EQ(front->m_insideSign, 3);
     EXPECT_EQ(rear->m_titleID, 13842u);
-    for (const CString& text : {rear->m_mountedOn, rear->m_antennaName, rear->m_gpsName, rear->m_implementName})
+    for (const CString& text :
+         {rear->m_mountedOn, rear->m_antennaName, rear->m_gpsName, rear->m_implementName})
       EXPECT_EQ(text, CString(CTowScraper::kRearName));
     EXPECT_TRUE(rear->m_secondaryComms) << "a new rear record starts from the secondary defaults";
     EXPECT_EQ(rear->m_radioSourceName, CString(CTowScraper::kFrontName));
@@ -160,8 +168,8 @@ TEST_F(TowScraperCommsDefaults, NewReceiverRecordsGetTheMachineNetworksAddresses
   } cases[] = {
       // Nothing set: the typical machine network's addresses and password.
       {nullptr, nullptr, nullptr, nullptr, htonl(0xC0A86402), htonl(0xC0A86403), htonl(0xC0A86414), L"ZKW"},
-      {L"10.4.0.7", L"10.4.0.8", L"10.4.0.90", L"QRS", htonl(0x0A040007), htonl(0x0A040008), htonl(0x0A04005A),
-       L"QRS"},
+      {L"10.4.0.7", L"10.4.0.8", L"10.4.0.90", L"QRS", htonl(0x0A040007), htonl(0x0A040008),
+       htonl(0x0A04005A), L"QRS"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first ? "set" : "defaults");

@@ -73,7 +73,8 @@ TEST(TowScraperSimulator, TheReceiversBecomeSimulatorsOfTheirKindAndAFrontStatio
       EXPECT_TRUE(motion->OnIndependentBlade());
     }
     EXPECT_EQ(machine->PositionSensors(), expected);
-    if (auto* motion = dynamic_cast<CPositionSensorSimulator*>(front); motion && c.frontKind != Kind::Station) {
+    if (auto* motion = dynamic_cast<CPositionSensorSimulator*>(front);
+        motion && c.frontKind != Kind::Station) {
       EXPECT_TRUE(motion->OnIndependentBlade());
     }
   }

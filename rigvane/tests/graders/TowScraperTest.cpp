@@ -14,6 +14,7 @@
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(TowScraper, TheRecordsChooseTheReceiversAndTheNumberOfBowls)
   };
   const Case cases[] = {
       {L"GPS", CTowScraper::kFrontName, L"", Kind::Plain, Kind::None, CTowScraper::kFrontName},
-      {L"pzGPS", CTowScraper::kFrontName, L"pzGPS", Kind::Precision, Kind::Precision, CTowScraper::kFrontName},
+      {L"pzGPS", CTowScraper::kFrontName, L"pzGPS", Kind::Precision, Kind::Precision,
+       CTowScraper::kFrontName},
       {L"TotalStation", CTowScraper::kFrontName, L"", Kind::Station, Kind::None, CTowScraper::kFrontName},
       // A receiver of a kind the tow scraper does not know is a plain one, front and rear.
       {L"HalvexAugmentedGPS", CTowScraper::kFrontName, L"HalvexAugmentedGPS", Kind::Plain, Kind::Plain,
@@ -277,8 +279,10 @@ TEST(TowScraper, ThePointsOfInterestFollowTheNamedOrTheSelectedBowl)
   // With the rear selected, a calculated point is the named bowl's, else a default point.
   machine->SelectScraper(true);
   const auto key = [](CGeoPoint p) { return p.Northing() + 1000.0 * p.Easting(); };
-  EXPECT_DOUBLE_EQ(key(machine->CalculatePOIPosition(CTowScraper::kFrontName, CImplement::kMiddle)), frontMiddle);
-  EXPECT_DOUBLE_EQ(key(machine->CalculatePOIPosition(CTowScraper::kRearName, CImplement::kMiddle)), rearMiddle);
+  EXPECT_DOUBLE_EQ(key(machine->CalculatePOIPosition(CTowScraper::kFrontName, CImplement::kMiddle)),
+                   frontMiddle);
+  EXPECT_DOUBLE_EQ(key(machine->CalculatePOIPosition(CTowScraper::kRearName, CImplement::kMiddle)),
+                   rearMiddle);
   EXPECT_EQ(key(machine->CalculatePOIPosition(L"Blade", CImplement::kMiddle)), key(CGeoPoint()));
 
   CGeoPoint plan, profile, section;
@@ -354,6 +358,11 @@ TEST(TowScraper, TheRecordsOfOneAndOfTwoBowlsWriteBackByteIdentical)
     auto again = MakeTowScraper(*file);
     again->BuildXML(*file);
     EXPECT_EQ(file->WriteToStringUtf8(false), first);
+    // The written file is a host object the office reads.
+    testsupport::LeaveFuzzSeed(
+        "hostobject",
+        "tow-scraper-" + std::string(CStringA(rear.IsEmpty() ? L"single" : rear).GetString()) + ".mx3",
+        std::string(first.GetString()));
     EXPECT_EQ(again->RearScraper() != nullptr, !rear.IsEmpty());
     if (!rear.IsEmpty()) {
       EXPECT_NE(std::string(first.GetString()).find("Scraper - Rear"), std::string::npos);

@@ -5,10 +5,10 @@
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
-#include "platform/base/Sync.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "platform/base/Sync.h"
 #include "rigvane/graders/TowScraper.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/SetPointsTestSupport.h"
@@ -106,8 +106,8 @@ public:
   CPathCalc& MachinePath() { return m_path; }
   double HeadingOffset() const { return m_twinBaselineAngle; }
   unsigned CurrentCombination() const { return m_currentCombination; }
-  using CMachine::Set2DMode;
   using CMachine::OffsetChangePending;
+  using CMachine::Set2DMode;
   using CMachine::SetSensorAdjustOpen;
   using CMachine::SetSimulatorActive;
   const PresetSetPoint& Preset(int slot) const { return m_presetSetPoints[slot]; }
@@ -164,7 +164,8 @@ public:
   static constexpr DWORD kTickMs = 777;
   DWORD Wait(HANDLE event, DWORD ms) const override
   {
-    return ::WaitForSingleObject(event, ms == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return ::WaitForSingleObject(event, ms == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0
+                                                                                       : WAIT_TIMEOUT;
   }
 };
 
