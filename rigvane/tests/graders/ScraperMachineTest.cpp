@@ -14,6 +14,7 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "project/SiteParameters.h"
 #include "rigvane/graders/ScraperMachineSim.h"
 #include "rigvane/setup/AgMachineSetupDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
@@ -25,6 +26,7 @@
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineNetworkRegistry.h"
 #include "tessam/GeoPlane.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "testsupport/FuzzSeeds.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -39,6 +41,23 @@ namespace scrapermachinetest {
 class ScraperUnderTest : public CScraperMachine {
 public:
   using CScraperMachine::CScraperMachine;
+  // Puts `front` and `rear` in place of the receivers and `frontBowl`, `rearBowl` in place of
+  // the bowls (the machine's own deleted; the machine owns the new ones).
+  void UseParts(CGPS* front, CGPS* rear, CAgScraper* frontBowl, CAgScraper* rearBowl)
+  {
+    delete m_frontReceiver;
+    delete m_rearReceiver;
+    delete m_frontScraper;
+    delete m_rearScraper;
+    m_frontReceiver = front;
+    m_rearReceiver = rear;
+    m_primarySensor = front;
+    m_surveySensor = front;
+    m_frontScraper = frontBowl;
+    m_rearScraper = rearBowl;
+    m_implement = frontBowl;
+    m_positionSensors = {front, rear};
+  }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
   unsigned Combination() const { return m_currentCombination; }
   CPathCalc& MachinePath() { return m_path; }
@@ -77,6 +96,78 @@ std::unique_ptr<ScraperUnderTest> MakeScraper(CXMLMachineFile& file)
 }
 
 class ScraperMachineRecords : public rigvanetest::MachineNetworkRegistry {};
+
+// A receiver whose fix word and position the test sets.
+class FixedReceiver : public CGPS {
+public:
+  FixedReceiver(const wchar_t* name, CXMLMachineFile& file, HANDLE event) : CGPS(name, file, event) {}
+  WORD PosFix() override { return fix; }
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = CGeoPoint(1000.0, 2000.0, 100.0);
+    return true;
+  }
+  WORD fix = 0;
+};
+
+// A bowl whose control step succeeds and whose sends are counted.
+class CountingBowl : public CAgScraper {
+public:
+  CountingBowl(const wchar_t* name, CXMLMachineFile& file, bool front) : CAgScraper(name, file, front) {}
+  bool CalcControlData(CGeoSurfaceIterator*) override
+  {
+    ++calcs;
+    return calcResult;
+  }
+  bool SendControlData() override
+  {
+    ++sent;
+    return true;
+  }
+  bool calcResult = true;
+  int calcs = 0;
+  int sent = 0;
+};
+
+TEST(ScraperMachine, ControlDataGoOutOnlyWithAFixedSolutionAndRearPositionsNeedTheSiteToo)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  ASSERT_NE(site, nullptr);
+  const bool flagBefore = site->ControlFlag();
+  const bool localised = site->Localization() != nullptr;
+  struct Case {
+    WORD fix;
+    bool siteReady;
+    int frontSent;
+    bool rearActs;
+  };
+  const Case cases[] = {
+      {0x02, true, 0, false},
+      {0x02 | 0x08, true, 0, false},
+      {0x02 | 0x08 | 0x10, true, 1, localised},
+      {0x02 | 0x08 | 0x10, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fix << (c.siteReady ? " ready" : " not ready"));
+    site->SetControlFlag(c.siteReady);
+    auto file = ScraperFile(2, true);
+    auto machine = MakeScraper(*file);
+    auto* front = new FixedReceiver(CScraperMachine::kFrontReceiverName, *file, machine->PositionEvent());
+    auto* rear = new FixedReceiver(CScraperMachine::kRearReceiverName, *file, machine->ScraperEvent());
+    auto* frontBowl = new CountingBowl(CScraperMachine::kFrontScraperName, *file, true);
+    auto* rearBowl = new CountingBowl(CScraperMachine::kRearScraperName, *file, false);
+    machine->UseParts(front, rear, frontBowl, rearBowl);
+    front->fix = c.fix;
+    rear->fix = c.fix;
+    EXPECT_TRUE(machine->CalcControlData()) << "the calculation stands without a fixed solution";
+    EXPECT_EQ(frontBowl->sent, c.frontSent);
+    machine->EventOccurred(machine->ScraperEvent());
+    EXPECT_EQ(rearBowl->calcs, c.rearActs ? 1 : 0);
+    EXPECT_EQ(rearBowl->sent, c.rearActs ? 1 : 0);
+    EXPECT_EQ(machine->CalcControlConditionNotMet(), !c.rearActs);
+  }
+  site->SetControlFlag(flagBefore);
+}
 
 TEST_F(ScraperMachineRecords, AFileWithoutReceiverRecordsGainsBothOnTCPWithTheMakersAntenna)
 {
