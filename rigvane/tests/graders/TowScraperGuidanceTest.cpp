@@ -4,9 +4,17 @@
 // one-bowl machine falling back to the base machine's behaviour.
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 
+#include "dovrel/propulsion/Wheels.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace towscraperguidancetest {
 
@@ -318,6 +326,48 @@ TEST(TowScraperGuidance, TwoTowScrapersKeepTheirOwnSwitchState)
   EXPECT_NEAR(first.front->offset.load(), step, 1e-12);
   EXPECT_NEAR(second.front->offset.load(), step, 1e-12)
       << "the other machine's poll does not hold this one back";
+}
+
+TEST(TowScraperGuidance, TwoBowlsShareTheLightBarsByPositionAndOneBowlLeavesThemToTheBase)
+{
+  using Log = std::vector<std::pair<std::string, ILightBar*>>;
+  const auto bar = [](std::uintptr_t n) { return reinterpret_cast<ILightBar*>(n * 16); };
+  const CString positions[] = {L"Implement Left", L"Implement Right", L"Slope",
+                               L"CutFill",        L"Steering",        L"Heading"};
+  for (const bool twoBowls : {true, false}) {
+    SCOPED_TRACE(twoBowls ? "two bowls" : "one bowl");
+    Rig rig(twoBowls);
+    rigvanetest::SetPointPropulsion propulsion(*rig.file);
+    std::vector<rigvanetest::SetPointImplement::Call> propulsionLog;
+    propulsion.shared = &propulsionLog;
+    rig.machine->SetPropulsion(&propulsion);
+    for (std::uintptr_t i = 0; i < std::size(positions); ++i)
+      rig.machine->AddLightBar(bar(i + 1), positions[i]);
+    rig.machine->SetupLightBars();
+    if (twoBowls) {
+      EXPECT_EQ(rig.frontBowl->bars, (Log{{"remove", nullptr},
+                                          {"left", bar(1)},
+                                          {"slope", bar(3)},
+                                          {"cutfill", bar(4)},
+                                          {"off elevation", nullptr},
+                                          {"off slope", nullptr},
+                                          {"off mainfall", nullptr}}))
+          << "in the order of the configured bars, then turned off; the heading bar is skipped";
+      EXPECT_EQ(
+          rig.rearBowl->bars,
+          (Log{{"remove", nullptr}, {"right", bar(2)}, {"off elevation", nullptr}, {"off slope", nullptr}}));
+    } else {
+      // The base hands both sides' bars to the one bowl.
+      const Log& log = rig.frontBowl->bars;
+      EXPECT_NE(std::find(log.begin(), log.end(), Log::value_type{"left", bar(1)}), log.end());
+      EXPECT_NE(std::find(log.begin(), log.end(), Log::value_type{"right", bar(2)}), log.end());
+    }
+    bool steering = false;
+    for (const auto& call : propulsionLog)
+      steering = steering || (call.what == "propulsion steering" && call.bar == bar(5));
+    EXPECT_TRUE(steering);
+    rig.machine->SetPropulsion(rig.machine->Wheels());
+  }
 }
 
 } // namespace towscraperguidancetest

@@ -16,6 +16,9 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace towscrapertest {
 
@@ -87,6 +90,17 @@ public:
     CScraper::SetHeading(heading);
     lastHeading = heading;
   }
+  // Light bars are logged, never driven (the test's bars are markers).
+  void RemoveLightBars() override { bars.push_back({"remove", nullptr}); }
+  void AddLeftLightBar(ILightBar* bar) override { bars.push_back({"left", bar}); }
+  void AddRightLightBar(ILightBar* bar) override { bars.push_back({"right", bar}); }
+  void AddSlopeLightBar(ILightBar* bar) override { bars.push_back({"slope", bar}); }
+  void AddCutFillLightBar(ILightBar* bar) override { bars.push_back({"cutfill", bar}); }
+  void AddHeadingLightBar(ILightBar* bar) override { bars.push_back({"heading", bar}); }
+  void AddMainfallLightBar(ILightBar* bar) override { bars.push_back({"mainfall", bar}); }
+  void TurnOffElevationLightBars() override { bars.push_back({"off elevation", nullptr}); }
+  void TurnOffSlopeLightBars() override { bars.push_back({"off slope", nullptr}); }
+  void TurnOffMainfallLightBars() override { bars.push_back({"off mainfall", nullptr}); }
   CGeoLine& GetSurfaceIntersectAtLeftEdge() override { return leftIntersect; }
   CGeoLine& GetSurfaceIntersectAtRightEdge() override { return rightIntersect; }
   void SetWithin(bool within) { m_withinDesignArea = within; }
@@ -96,6 +110,7 @@ public:
   std::map<int, double> elevations;
   CGeoLine leftIntersect, rightIntersect;
   std::atomic<int> calcs{0}, sent{0}, zeroes{0};
+  std::vector<std::pair<std::string, ILightBar*>> bars;
 };
 
 // The tow scraper with its protected parts reachable.
@@ -114,6 +129,15 @@ public:
   double Heading() const { return m_heading; }
   void SetHeadingForTest(double heading) { m_heading = heading; }
   void SetReverseSwitch(CReverseSwitch* reverse) { m_reverseSwitch = reverse; }
+  void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
+  void AddLightBar(ILightBar* bar, const CString& position)
+  {
+    LightBarEntry entry;
+    entry.lightBar = bar;
+    entry.settings.Name = position;
+    CSingleLock lock(&m_lightBarLock, TRUE);
+    m_lightBars.push_back(entry);
+  }
   void SetSwitches(CSwitchControlInterface* switches) { m_switchStates = switches; }
   void SetLastPosition(const CGeoPoint& p) { m_lastPosition = p; }
   // Puts the test's receivers and bowls in place of the machine's own (deleted); the machine
