@@ -12,6 +12,7 @@
 
 #include "rigvane/machine/Machine.h"
 
+#include <atomic>
 #include <memory>
 
 class CAgScraper;
@@ -75,7 +76,7 @@ public:
   bool StartSimulator() override;
   // The clock and tick of the simulators (the system's by default).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
-  CPositionSensor* SurveySensor() override { return m_surveySensor; }
+  CPositionSensor* SurveySensor() override { return m_surveySensor.load(); }
   // `which` 0: the front receiver, else the rear; in dual mode the combination follows.
   void SelectSurveySensor(int which, bool single);
   void SelectSurveySensor(int which) override { SelectSurveySensor(which, false); }
@@ -118,7 +119,7 @@ public:
   DWORD ValveControlMode() const { return m_valveControlMode; }
   DWORD ControlBoxOptions() const { return m_controlBoxOptions; }
   int SwitchConfiguration() const { return m_switchConfiguration; }
-  double NEZElevation() const { return m_nezElevation; }
+  double NEZElevation() const { return m_nezElevation.load(); }
 
   // The offset onto the nearest steer-grid line of `point` for a grid through `origin` with
   // orientation `theta` and interval `interval`, travelling on `bearing`: unset when the point
@@ -146,12 +147,13 @@ protected:
 
   CGPS* m_frontReceiver = nullptr;
   CGPS* m_rearReceiver = nullptr;
-  CPositionSensor* m_surveySensor = nullptr;
+  // Chosen on the UI thread, read by the event thread's passes.
+  std::atomic<CPositionSensor*> m_surveySensor{nullptr};
   CAgScraper* m_frontScraper = nullptr;
   CAgScraper* m_rearScraper = nullptr;
   CWheels* m_wheels = nullptr;
   CKordel* m_controlBox = nullptr;
-  double m_nezElevation = 2e-308;
+  std::atomic<double> m_nezElevation{2e-308};
   bool m_dualMode = false;
   DWORD m_valveControlMode = 0;
   DWORD m_controlBoxOptions = 0;

@@ -162,8 +162,10 @@ CString CTowScraper::ResourceText(UINT id, const wchar_t* fallback)
 
 void CTowScraper::SelectScraper(bool rear)
 {
+  const CString text = rear ? ResourceText(kRearTextId, L"Rear") : ResourceText(kFrontTextId, L"Front");
+  std::lock_guard hold(m_machineTextLock);
   m_rearSelected = rear;
-  m_selectedScraperText = rear ? ResourceText(kRearTextId, L"Rear") : ResourceText(kFrontTextId, L"Front");
+  m_selectedScraperText = text;
 }
 
 // ---- Persistence ----

@@ -21,6 +21,7 @@
 #include "dovrel/implement/PathCalc.h"
 #include "rigvane/machine/Machine.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -151,9 +152,9 @@ public:
   CPositionSensor* FrontSensor() const { return m_frontSensor; }
   CPositionSensor* RearSensor() const { return m_rearSensor; }
   CWheels* Wheels() const { return m_wheels; }
-  bool RearSelected() const { return m_rearSelected; }
+  bool RearSelected() const { return m_rearSelected.load(); }
   // A held press of the right momentary switch is under way.
-  bool RearPresetHold() const { return m_rearPresetHold; }
+  bool RearPresetHold() const { return m_rearPresetHold.load(); }
   const CString& SelectedScraperText() const { return m_selectedScraperText; }
   HANDLE RearSensorEvent() const { return m_rearSensorEvent; }
   unsigned FirstMenuID() const { return m_firstMenuId; }
@@ -211,9 +212,12 @@ protected:
   CScraper* m_rearScraper = nullptr;
   CWheels* m_wheels = nullptr;
   bool m_rearWithinDesignArea = false;
-  bool m_rearPresetHold = false;
+  // Written by the switch handling, read by the views.
+  std::atomic<bool> m_rearPresetHold{false};
+  // Under m_machineTextLock (the machine text copies it).
   CString m_selectedScraperText;
-  bool m_rearSelected = false;
+  // Chosen on the UI thread, read by the event thread's passes.
+  std::atomic<bool> m_rearSelected{false};
   unsigned m_firstMenuId = 0;
   DWORD m_frontControlTick = 0;
   DWORD m_rearControlTick = 0;

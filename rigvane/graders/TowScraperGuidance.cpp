@@ -550,7 +550,7 @@ void CTowScraper::HandleSwitches()
   // 6, 7. Presets on the momentary switches.
   const auto preset = [&](const SwitchData& s, bool front) {
     bool& armed = state.armed[front ? 0 : 1];
-    const bool holdFlag = front ? m_offsetChangePending.load() : m_rearPresetHold;
+    const bool holdFlag = front ? m_offsetChangePending.load() : m_rearPresetHold.load();
     const auto setHold = [&](bool on) {
       if (front)
         m_offsetChangePending.store(on);
