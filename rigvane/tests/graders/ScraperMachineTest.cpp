@@ -9,6 +9,7 @@
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/propulsion/Wheels.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -278,6 +279,13 @@ TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
     SCOPED_TRACE(dual ? "dual" : "single");
     auto file = ScraperFile(dual ? 2 : 1, true);
     auto machine = MakeScraper(*file);
+    sensortest::RecordingWindows windows;
+    CWnd* window = windows.Make();
+    machine->Attach(window);
+    const auto changes = [&] {
+      windows.Pump();
+      return windows.Count(window, 0x802B);
+    };
     const double rearBefore = machine->RearReceiver()->AdditionalElevationOffset();
     const double frontBefore = machine->FrontReceiver()->AdditionalElevationOffset();
     machine->KnobRight(0.2);
@@ -295,6 +303,11 @@ TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
     EXPECT_EQ(machine->Combination(), dual ? 13011u : before);
     machine->SelectSurveySensor(0, false);
     EXPECT_EQ(machine->Combination(), dual ? 13007u : before);
+    // One message for each change of the combination.
+    EXPECT_EQ(changes(), dual ? 3u : 0u);
+    machine->SelectSurveySensor(0, false);
+    EXPECT_EQ(changes(), dual ? 3u : 0u) << "no change, no message";
+    machine->Detach(window);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 
 #include "dovrel/propulsion/Wheels.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,9 @@ TEST(TowScraperGuidance, OneBowlAnswersAsTheBaseMachineOnTheRightAndAtTheKnobs)
 TEST(TowScraperGuidance, ThreePresetChangesComeBackToTheFirstSlotWithItsOffsets)
 {
   Rig rig;
+  sensortest::RecordingWindows windows;
+  CWnd* window = windows.Make();
+  rig.machine->Attach(window);
   const int first = rig.machine->ActivePresetSetPoint();
   rig.front->offset = 0.1;
   rig.rear->offset = 0.2;
@@ -205,6 +209,9 @@ TEST(TowScraperGuidance, ThreePresetChangesComeBackToTheFirstSlotWithItsOffsets)
   EXPECT_EQ(rig.machine->ActivePresetSetPoint(), first);
   EXPECT_DOUBLE_EQ(rig.front->offset.load(), 0.1);
   EXPECT_DOUBLE_EQ(rig.rear->offset.load(), 0.2);
+  windows.Pump();
+  EXPECT_EQ(windows.Count(window, MM_OFFSET_CHANGE), 3u) << "the windows hear of each change";
+  rig.machine->Detach(window);
 
   // One bowl: no preset change of the tow scraper's.
   Rig one(false);
