@@ -6,6 +6,7 @@
 
 #include "dovrel/propulsion/Wheels.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
 
@@ -378,3 +379,45 @@ TEST(TowScraperGuidance, TwoBowlsShareTheLightBarsByPositionAndOneBowlLeavesThem
 }
 
 } // namespace towscraperguidancetest
+
+namespace towscraperbuttonstest {
+
+using towscrapertest::Rig;
+
+TEST(TowScraperButtons, TwoBowlsHaveOneCombinationOfBothReceiversAndOneBowlTheBasesWithoutTheMixedOnes)
+{
+  for (const bool twoBowls : {true, false}) {
+    SCOPED_TRACE(twoBowls ? "two bowls" : "one bowl");
+    Rig rig(twoBowls);
+    rigvanetest::MachineWindows windows;
+    CWnd* parent = windows.Make();
+    std::vector<unsigned> templates{500u, 501u};
+    rig.machine->AddButtonTemplate(parent, templates, true);
+    CSensorButtonList* list = rig.machine->ButtonList();
+    ASSERT_NE(list, nullptr);
+    std::vector<unsigned> ids;
+    list->Combinations(ids);
+    if (twoBowls) {
+      EXPECT_EQ(ids, std::vector<unsigned>{13007u});
+      EXPECT_EQ(list->DefaultCombination(), 13007u);
+      EXPECT_EQ(rig.machine->DefaultCombination(), 13007u);
+      unsigned id = 13007u;
+      std::vector<SensorButtonID> buttons;
+      ASSERT_EQ(list->GetButtonList(id, buttons), parent);
+      ASSERT_EQ(buttons.size(), 2u);
+      EXPECT_EQ(buttons[0].identifier, rig.front->Name());
+      EXPECT_EQ(buttons[1].identifier, rig.rear->Name());
+      for (const SensorButtonID& b : buttons) {
+        EXPECT_EQ(b.mountPoint, SMP_IMPLEMENT_MIDDLE);
+        EXPECT_TRUE(b.is3D);
+      }
+    } else {
+      for (unsigned dropped : {13016u, 13018u, 13019u, 13006u})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), dropped), 0) << dropped;
+      // The machine's default; the list takes it when it holds that combination.
+      EXPECT_EQ(rig.machine->DefaultCombination(), 13005u);
+    }
+  }
+}
+
+} // namespace towscraperbuttonstest

@@ -127,6 +127,8 @@ public:
   using CMachine::SetSimulatorActive;
   const PresetSetPoint& Preset(int slot) const { return m_presetSetPoints[slot]; }
   double Heading() const { return m_heading; }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  unsigned DefaultCombination() const { return m_defaultCombination; }
   void SetHeadingForTest(double heading) { m_heading = heading; }
   void SetReverseSwitch(CReverseSwitch* reverse) { m_reverseSwitch = reverse; }
   void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
