@@ -26,6 +26,8 @@
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineNetworkRegistry.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "testsupport/FuzzSeeds.h"
@@ -60,6 +62,7 @@ public:
     m_positionSensors = {front, rear};
   }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   unsigned Combination() const { return m_currentCombination; }
   CPathCalc& MachinePath() { return m_path; }
 };
@@ -367,6 +370,32 @@ TEST(ScraperMachine, ThePrimaryPointIsTheSurveyBowlsAndTheBasePositionNeedsADiff
   // A receiver without a solution has no base position to give.
   geo_llh base{};
   EXPECT_FALSE(machine->GetBroadcastBasePosition(base));
+}
+
+TEST(ScraperMachine, ItsThreeCombinationsAreEachReceiverAloneAndBothWithTheFrontAloneTheDefault)
+{
+  for (const bool dual : {false, true}) {
+    SCOPED_TRACE(dual ? "dual" : "single");
+    auto file = ScraperFile(dual ? 2 : 1, true);
+    auto machine = MakeScraper(*file);
+    rigvanetest::MachineWindows windows;
+    CWnd* parent = windows.Make();
+    std::vector<unsigned> templates{500u, 501u};
+    machine->AddButtonTemplate(parent, templates, true);
+    CSensorButtonList* list = machine->ButtonList();
+    ASSERT_NE(list, nullptr);
+    std::vector<unsigned> ids;
+    list->Combinations(ids);
+    EXPECT_EQ(ids, (std::vector<unsigned>{13007u, 13011u, 13012u}));
+    EXPECT_EQ(list->DefaultCombination(), 13011u);
+    EXPECT_EQ(machine->Combination(), dual ? 13007u : 13011u);
+    unsigned id = 13007u;
+    std::vector<SensorButtonID> buttons;
+    ASSERT_EQ(list->GetButtonList(id, buttons), parent);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].identifier, CString(CScraperMachine::kRearReceiverName));
+    EXPECT_EQ(buttons[1].identifier, CString(CScraperMachine::kFrontReceiverName));
+  }
 }
 
 TEST(ScraperMachine, TheTypeAnswersAsAnAgriculturalScraperMachine)
