@@ -276,6 +276,31 @@ TEST(ScraperMachine, TheSteerOffsetIsTheDistanceToTheNearestGridLineSignedByTheD
   }
 }
 
+TEST(ScraperMachine, SteeringTakesTheFrontBowlOntoTheNearestLineOfItsSteerGrid)
+{
+  const double l = CScraperMachine::kSteerGridInterval;
+  struct Case {
+    double east; // of the bowl's middle edge on the grid
+    double expected;
+  };
+  // (The exact half-interval case is the offset's own table: the frame's sums round it.)
+  for (const Case& c : {Case{3 * l + 0.75, 0.75}, Case{3 * l - 0.5, -0.5}, Case{-(2 * l + 1.0), -1.0}}) {
+    SCOPED_TRACE(c.east);
+    auto file = ScraperFile(1, true);
+    auto machine = MakeScraper(*file);
+    // The frame that puts the middle edge at (1000, east).
+    machine->FrontScraper()->Trans() = CGeo7PTrans(0.0, 0.0, 0.0);
+    CGeoPoint local;
+    ASSERT_TRUE(machine->FrontScraper()->MidEdge(local, true));
+    machine->FrontScraper()->Trans() =
+        CGeo7PTrans(c.east - local.Easting(), 1000.0 - local.Northing(), 100.0);
+    CGeoPoint position(1000.0, c.east, 100.0);
+    machine->CalcSteering(position);
+    const double offset = machine->Propulsion()->AdditionalSteerOffset();
+    EXPECT_NEAR(offset, c.expected, 1e-9);
+  }
+}
+
 TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
 {
   for (const bool dual : {false, true}) {
