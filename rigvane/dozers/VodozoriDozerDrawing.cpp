@@ -12,6 +12,7 @@
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
+#include "rigvane/machine/OutlineTools.h"
 #include "tessam/GeoPolyLine.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -42,43 +43,7 @@ constexpr int kControlMarkHalfWidth = 6;
 // Without a blade the avoidance outline starts this far ahead of the idlers (metres).
 constexpr double kNoBladeReach = 0.4;
 
-// Selects a 1-pixel pen in the complementary colour of the background and keeps the context's
-// pen and brush, which it puts back when it goes.
-class OutlineTools {
-public:
-  OutlineTools(CDC* dc, COLORREF background) : m_dc(dc), m_colour(_complementarycolor(background))
-  {
-    m_pen.CreatePen(PS_SOLID, 1, m_colour);
-    m_oldPen = m_dc->SelectObject(&m_pen);
-  }
-  ~OutlineTools()
-  {
-    m_dc->SelectObject(m_oldPen);
-    if (m_oldBrush)
-      m_dc->SelectObject(m_oldBrush);
-  }
-  OutlineTools(const OutlineTools&) = delete;
-  OutlineTools& operator=(const OutlineTools&) = delete;
-
-  void Brush(CBrush* brush)
-  {
-    if (!brush)
-      return;
-    CBrush* previous = m_dc->SelectObject(brush);
-    if (!m_oldBrush)
-      m_oldBrush = previous;
-  }
-  void Pen(CPen& pen) { m_dc->SelectObject(&pen); }
-  void OutlinePen() { m_dc->SelectObject(&m_pen); }
-  COLORREF Colour() const { return m_colour; }
-
-private:
-  CDC* m_dc;
-  COLORREF m_colour;
-  CPen m_pen;
-  CPen* m_oldPen = nullptr;
-  CBrush* m_oldBrush = nullptr;
-};
+using machine_drawing::OutlineTools;
 
 CGeoPoint Moved(CGeoPoint p, double north, double east, double elevation)
 {

@@ -16,6 +16,7 @@
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/MotorGrader.h"
+#include "rigvane/graders/ScraperMachine.h"
 #include "rigvane/graders/SurfaceMiner.h"
 #include "rigvane/graders/TowScraper.h"
 #include "rigvane/machine/AgFormMachine.h"
@@ -72,7 +73,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CMiningDozer>,
       &CreatePlain<CMiningGrader>,
       &CreatePlain<CCustomMachine>,
-      nullptr, // CScraperMachine
+      &CreatePlain<CScraperMachine>,
       &CreatePlain<CAgFormMachine>,
       &CreatePlain<CSurfaceMiner>,
       nullptr, // CAsphaltPaver

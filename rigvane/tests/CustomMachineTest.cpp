@@ -24,6 +24,7 @@
 #include "rigvane/tests/setup/CustomPagesTestSupport.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineNetworkRegistry.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/views/MachineDrawingDesignPages.h"
 #include "rigvane/views/POISelectDlg.h"
@@ -217,43 +218,7 @@ TEST(CustomMachine, TheSetupPagesComeInWizardOrderWithTCPCommsDefaults)
 }
 
 // The machine network's settings in a registry file of the test's own.
-class CustomMachineNetworkSettings : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    if (const char* old = std::getenv("VELMORA_REGISTRY_FILE"))
-      m_saved = old;
-    m_file = ::testing::TempDir() + "custom-machine-registry-" + std::to_string(::getpid()) + ".dat";
-    std::remove(m_file.c_str());
-    ::setenv("VELMORA_REGISTRY_FILE", m_file.c_str(), 1);
-    platform::RegistryReloadForTest();
-    CRigvanePage::ResetSharedState();
-  }
-  void TearDown() override
-  {
-    CRigvanePage::ResetSharedState();
-    if (m_saved)
-      ::setenv("VELMORA_REGISTRY_FILE", m_saved->c_str(), 1);
-    else
-      ::unsetenv("VELMORA_REGISTRY_FILE");
-    platform::RegistryReloadForTest();
-    std::remove(m_file.c_str());
-  }
-  static void Set(const wchar_t* name, const std::wstring& value)
-  {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Halvex\\Orvan\\MachineNetwork", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-  }
-
-private:
-  std::string m_file;
-  std::optional<std::string> m_saved;
-};
+class CustomMachineNetworkSettings : public rigvanetest::MachineNetworkRegistry {};
 
 TEST_F(CustomMachineNetworkSettings, TheCommsDefaultsTakeTheSettingsAndNoAddressFromAMalformedOne)
 {

@@ -237,8 +237,11 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},
       {false, L"Default", plain, 0},
-      {true, L"AgFormMachine", {{L"AgFormMachine", L"AgForm Machine"}}, 0},
-      {true, L"Wheel Loader", {{L"AgFormMachine", L"AgForm Machine"}}, -1},
+      // The agricultural types, only in agricultural mode.
+      {true, L"AgFormMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 0},
+      {true, L"ScraperMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 1},
+      {true, L"Wheel Loader", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, -1},
+      {false, L"ScraperMachine", plain, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.fileType).GetString() << (c.agMode ? " ag" : ""));

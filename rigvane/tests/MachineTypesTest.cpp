@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 
@@ -42,6 +43,10 @@ struct TypeCase {
   std::vector<int> positioning;
   // The mount sets (by index) that take every sensor.
   std::vector<int> mounts;
+  // The machine list's bitmap; 0: none.
+  UINT menuIcon = 0;
+  // Mount sets (by index) that take only some of the sensors, with those sensors.
+  std::map<int, std::set<CString>> someSensors = {};
 };
 
 const std::vector<TypeCase>& TypeCases()
@@ -56,8 +61,18 @@ const std::vector<TypeCase>& TypeCases()
        true,
        L"Snow Groomer",
        {1, 0, 0, 0, 0, 0, 0, 0, 0},
-       {1, 16}},
-      {&Make<CTowScraper>, L"TowScraper", 14237, false, L"Tow Scraper", {1, 1, 0, 0, 0, 0, 1, 0, 0}, {0}},
+       {1, 16},
+       13288},
+      // Two antennas on one bowl take a plain receiver, one receiver on each bowl a GNSS one.
+      {&Make<CTowScraper>,
+       L"TowScraper",
+       14237,
+       false,
+       L"Tow Scraper",
+       {1, 1, 0, 0, 0, 0, 1, 0, 0},
+       {0},
+       13022,
+       {{4, {L"GPS"}}, {11, {L"GPS"}}}},
       {&Make<CSurfaceMiner>,
        L"SurfaceMiner",
        14037,
@@ -83,8 +98,7 @@ TEST(MachineTypes, EachTypeNamesItselfAndItsDisplayText)
     const auto machine = c.make(*file);
     EXPECT_EQ(machine->Identifier(), CString(c.identifier));
     EXPECT_EQ(machine->StringID(), c.stringId);
-    // The snow groomer alone carries a menu icon of its own.
-    EXPECT_EQ(machine->MenuIconID(), c.identifier == CString(L"SnowGroomer") ? 13288u : 0u);
+    EXPECT_EQ(machine->MenuIconID(), c.menuIcon);
     EXPECT_EQ(machine->PlatformOK(), c.platformOK);
     EXPECT_FALSE(machine->IsAgMachine());
     EXPECT_TRUE(machine->ShowInMachineList());
@@ -108,7 +122,9 @@ TEST(MachineTypes, TheAnswersThatDecideWhereATypeIsOffered)
               c.positioning);
     for (int set = 0; set < 17; ++set) {
       const bool taken = std::find(c.mounts.begin(), c.mounts.end(), set) != c.mounts.end();
-      EXPECT_EQ(s.locations[set], taken ? every : std::set<CString>()) << "set " << set;
+      const auto some = c.someSensors.find(set);
+      const std::set<CString> expected = taken ? every : some != c.someSensors.end() ? some->second : std::set<CString>();
+      EXPECT_EQ(s.locations[set], expected) << "set " << set;
     }
   }
 }

@@ -93,6 +93,18 @@ struct PlanView {
   }
 };
 
+// A plan view with (north0, east0) at window (x0, y0) and `scale` pixels a metre.
+inline PlanView PlanViewAt(double north0, double east0, double scale, int x0, int y0)
+{
+  PlanView view;
+  view.north0 = north0;
+  view.east0 = east0;
+  view.scale = scale;
+  view.x0 = x0;
+  view.y0 = y0;
+  return view;
+}
+
 // The box of the window points of `points` (each through `frame` when given) in a plan view.
 inline Box MappedBox(PlanView& view, std::vector<CGeoPoint> points, CGeo7PTrans* frame)
 {
