@@ -85,7 +85,9 @@ TEST_F(ManagerWithSiteClient, AMachineClientGetsARecordAndAVirtualMachineUntilTh
   ASSERT_TRUE(ServeUntil([&] { return frame->SiteState() == 2; }));
   EXPECT_TRUE(site->IsConnectedToServer());
   EXPECT_EQ(frame->status.Find(L"Connected to Tarvello3D server "), 0);
-  EXPECT_EQ(server.ClientIds().size(), 1u);
+  // The server lists the office once it has taken the login, which may come after the client
+  // counts itself connected.
+  EXPECT_TRUE(ServeUntil([&] { return server.ClientIds().size() == 1u; })) << server.ClientIds().size();
   ASSERT_TRUE(ServeUntil([&] { return frame->OperatorNames().count(3) == 1; }));
   EXPECT_EQ(frame->OperatorNames().at(3), CString(L"Ann"));
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -736,8 +737,21 @@ TEST_F(CameraWindowCaptures, TheBrowseLinksOpenTheCaptureFoldersInTheFileManager
   ASSERT_EQ(CaptureFolders().SetSnapshotFolder(Below("stills")), CaptureFolders::Change::Ok);
   ClickLink(page, IDC_CAMERA_BROWSE_RECORDINGS);
   ClickLink(page, IDC_CAMERA_BROWSE_SNAPSHOTS);
-  const std::string expected = (home / "Videos" / "Halvex").string() + "\n" + (home / "stills").string() + "\n";
-  EXPECT_TRUE(testsupport::WaitFor([&] { return Slurp(opened) == expected; }, std::chrono::seconds(10)))
+  // Each link starts the opener on its own, so the two may write in either order.
+  const std::set<std::string> expected{(home / "Videos" / "Halvex").string(), (home / "stills").string()};
+  auto lines = [&] {
+    std::istringstream in(Slurp(opened));
+    std::multiset<std::string> got;
+    for (std::string line; std::getline(in, line);)
+      got.insert(line);
+    return got;
+  };
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        const std::multiset<std::string> got = lines();
+        return got.size() == 2 && std::set<std::string>(got.begin(), got.end()) == expected;
+      },
+      std::chrono::seconds(10)))
       << Slurp(opened);
   EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
 
