@@ -46,10 +46,7 @@ std::unique_ptr<OpenDrill> Rig(WORD drillFlags, WORD headFlags, Chain mainOffset
   record.BoomPivotAheadOfSwingPivot = 1.0;
   record.Heads = {NamedHead(L"Feeder", headFlags)};
   record.CurrentHead = L"Feeder";
-  DrillFileSpec spec;
-  spec.drill = &record;
-  auto file = DrillFile(spec);
-  return OpenDrill::FromFile(*file);
+  return drilltest::DrillFromRecord(record);
 }
 
 } // namespace drill_geometry_test

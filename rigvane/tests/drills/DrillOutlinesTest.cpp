@@ -50,13 +50,7 @@ XMLDrill Dimensions(double boom, double secondary, WORD flags)
   return record;
 }
 
-std::unique_ptr<OpenDrill> RigOf(const XMLDrill& record)
-{
-  DrillFileSpec spec;
-  spec.drill = &record;
-  auto file = DrillFile(spec);
-  return OpenDrill::FromFile(*file);
-}
+std::unique_ptr<OpenDrill> RigOf(const XMLDrill& record) { return drilltest::DrillFromRecord(record); }
 
 } // namespace drill_outlines_test
 

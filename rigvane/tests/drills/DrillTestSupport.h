@@ -29,6 +29,10 @@ inline std::unique_ptr<CXMLMachineFile> DrillFile(const DrillFileSpec& spec = {}
   return file;
 }
 
+// A drill from its record, read as the factory reads it.
+class OpenDrill;
+std::unique_ptr<OpenDrill> DrillFromRecord(const XMLDrill& record, const XMLMachine& header = {});
+
 inline XMLDrillHead NamedHead(const wchar_t* name, WORD flags = 0)
 {
   XMLDrillHead head;
@@ -73,9 +77,28 @@ public:
   vendrak::CAttitudeSensor* HeadSensor() const { return m_headSensor; }
   vendrak::CDistanceSensor* ExtensionSensor() const { return m_extensionSensor; }
   CPositionSensor* Receiver() const { return m_gps; }
+  // Links the machine to sensors of the test (null: none).
+  void Link(vendrak::CAttitudeSensor* body, vendrak::CAttitudeSensor* boom, vendrak::CAttitudeSensor* secondary,
+            vendrak::CAttitudeSensor* head, vendrak::CDistanceSensor* extension)
+  {
+    m_bodySensor = body;
+    m_boomSensor = boom;
+    m_secondaryBoomSensor = secondary;
+    m_headSensor = head;
+    m_extensionSensor = extension;
+  }
   std::map<CString, CGeoPoint>& NamedPoints() { return m_bodyPOIs; }
   CString PoiName(int kind) const { return m_poiName[kind]; }
   CString PoiImplement(int kind) const { return m_poiImplement[kind]; }
 };
+
+inline std::unique_ptr<OpenDrill> DrillFromRecord(const XMLDrill& record, const XMLMachine& header)
+{
+  DrillFileSpec spec;
+  spec.header = header;
+  spec.drill = &record;
+  auto file = DrillFile(spec);
+  return OpenDrill::FromFile(*file);
+}
 
 } // namespace drilltest
