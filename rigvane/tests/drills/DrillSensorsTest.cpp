@@ -262,3 +262,40 @@ TEST_F(DrillOnTheHub, TheRecordsLinkTheSensorsByNode)
   EXPECT_EQ(drill->BodySensor(), nullptr);
   EXPECT_EQ(drill->ExtensionSensor(), nullptr);
 }
+
+TEST(DrillSensors, WithoutABodySensorTheBodyFollowsTheDesignBelowTheBoomPivot)
+{
+  XMLDrill record = RigRecord(0);
+  record.MainOffsetAhead = 1.0;
+  record.MainOffsetAbove = 0.5;
+  record.BoomPivotHeightAboveTracks = 2.0;
+  const auto drill = DrillFromRecord(record);
+  // z = 10 + 0.1 n - 0.05 e: the design's slopes wherever the rig stands.
+  const auto plane = simtest::PlaneTIN(10.0, 0.1, -0.05);
+  drill->SetElevationSurface(plane.get(), false);
+  CGeoPoint below(-1.0, 0.0, -2.5);
+  CGeoPoint hit;
+  double along = GEO_UNSET, across = GEO_UNSET;
+  drill->PrimaryElevationIterator()->Intersection(below, drill->Bearing(), hit, along, across);
+  ASSERT_NE(along, GEO_UNSET);
+  ASSERT_NE(across, 0.0);
+
+  CGeoPoint at(0.0, 0.0, 12.0);
+  drill->CalcMainCrossSlope(at);
+  EXPECT_NEAR(drill->BodyPitch(), along, 1e-12);
+  EXPECT_NEAR(drill->BodyRoll(), across, 1e-12);
+
+  // An offline body sensor counts as none; an online one wins over the design.
+  FakeTilt body;
+  body.Set(0.2f, 0.1f, false);
+  drill->Link(&body, nullptr, nullptr, nullptr, nullptr);
+  drill->SetBody(0.0, 0.0);
+  drill->CalcMainCrossSlope(at);
+  EXPECT_NEAR(drill->BodyPitch(), along, 1e-12);
+  body.Set(0.2f, 0.1f, true);
+  drill->CalcMainCrossSlope(at);
+  EXPECT_NEAR(drill->BodyPitch(), 0.2 + record.BodySensorPitchOffset, kTolerance);
+  EXPECT_NEAR(drill->BodyRoll(), -(0.1 + record.BodySensorRollOffset), kTolerance);
+  drill->Link(nullptr, nullptr, nullptr, nullptr, nullptr);
+  drill->SetElevationSurface(nullptr, false);
+}
