@@ -17,12 +17,14 @@
 #include "pemrin/machinefile/XMLBoomRecords.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "rigvane/machine/Machine.h"
+#include "rigvane/machine/MachineMenuTypes.h"
 
 #include <array>
 #include <mutex>
 #include <vector>
 
 class C2Track;
+struct MenuTree;
 class CDrillHead;
 struct mblog_Position;
 struct PointOfInterestName;
@@ -158,6 +160,18 @@ public:
   // The pitch of a sensor axis corrected for its mounting offsets.
   static double RollCompensatedSensorPitch(double p, double r, double po, double ro);
 
+  // ---- cab menus (DrillMenus.cpp) ----
+  // Bits of a section-view text area's flags: the head's name and the cross-slope line.
+  static constexpr DWORD kHeadNameTextBit = 0x10000;
+  static constexpr DWORD kCrossSlopeTextBit = 0x40000;
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  // The control base, the context base, the third base and the drilling options command.
+  UINT ControlMenuBase() const { return m_menuIds[0]; }
+  UINT ContextMenuBase() const { return m_menuIds[1]; }
+  UINT DrillingOptionsCommand() const { return m_menuIds[3]; }
+
   // ---- accessors ----
   double DrillBoomLength() const { return m_drill.BoomLength; }
   double DrillSecondaryBoomLength() const { return m_drill.SecondaryBoomLength; }
@@ -216,6 +230,9 @@ protected:
   void DeleteVendrakSensors();
   void BoomPivotPt(CGeoPoint& point, CGeo7PTrans* trans = nullptr);
   bool GetDrillData(double&, double&) { return true; }
+  // One entry per head (ids from the control base + 8, the current head marked), then a
+  // separator when there are heads; returns the number of heads + id + 1. No menu offers it.
+  int AddFeederSubmenus(MenuTree& parent, int id);
   // The current head record, or a new one when the current name matches none.
   XMLDrillHead CurrentHeadRecord();
 

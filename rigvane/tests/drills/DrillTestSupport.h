@@ -71,6 +71,8 @@ public:
     m_angles.swing = swing;
   }
   bool SensorsOnline() { return AllSensorsOnline(); }
+  int Feeders(MenuTree& parent, int id) { return AddFeederSubmenus(parent, id); }
+  int SteerIndicationId() const { return m_steerIndicationId; }
   vendrak::CAttitudeSensor* BodySensor() const { return m_bodySensor; }
   vendrak::CAttitudeSensor* BoomSensor() const { return m_boomSensor; }
   vendrak::CAttitudeSensor* SecondaryBoomSensor() const { return m_secondaryBoomSensor; }
