@@ -20,10 +20,12 @@
 #include "rigvane/machine/MachineMenuTypes.h"
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class C2Track;
+struct GPSSimulatorSeams;
 struct MenuTree;
 class CDrillHead;
 struct mblog_Position;
@@ -112,9 +114,16 @@ public:
   void SensorConnectFinished() override {}
   void UpdateLightBars(bool) override {}
 
-  // The setup pages and the simulator come with the drill's pages: none yet.
+  // The setup pages come with the drill's pages: none yet.
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  bool StartSimulator() override { return false; }
+  // The receiver becomes a GNSS simulator made from the machine's own file (DrillSimulator.cpp);
+  // false for a rig positioned through the hub, which has no receiver to replace.
+  bool StartSimulator() override;
+  // The clock, tick and noise of the simulator StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // One combination, "3D Elevation only", of the receiver's button; the current one.
+  static constexpr unsigned kReceiverCombination = 13010;
+  void PopulateSensorButtonList() override;
 
   // ---- persistence ----
   void BuildXML(CXMLMachineFile& file) override;
@@ -249,6 +258,7 @@ protected:
   geo_vector m_mainAntennaOffset{0.0, 0.0, 0.0}; // right, ahead, above
   geo_vector m_auxAntennaOffset{0.0, 0.0, 0.0};
   UINT m_menuIds[4] = {0, 0, 0, 0};
+  std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
 
   mutable std::mutex m_drawingLock;
   ArmAngles m_angles;                                   // under m_drawingLock

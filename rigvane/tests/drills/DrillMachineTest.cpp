@@ -66,7 +66,6 @@ TEST(DrillMachine, TheTypesAnswers)
   for (const Case& c : cases)
     EXPECT_EQ(c.answer, c.expected) << c.what;
   EXPECT_EQ(drill->SectionViewMainSlope(), 0.0);
-  EXPECT_FALSE(drill->StartSimulator()) << "no simulator in this build";
 }
 
 TEST(DrillMachine, TheRigIsBuiltFromItsParts)

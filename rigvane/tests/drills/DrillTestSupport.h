@@ -5,6 +5,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/drills/DrillMachine.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <memory>
 
@@ -73,6 +74,14 @@ public:
   bool SensorsOnline() { return AllSensorsOnline(); }
   int Feeders(MenuTree& parent, int id) { return AddFeederSubmenus(parent, id); }
   int SteerIndicationId() const { return m_steerIndicationId; }
+  // A sensor button list of the machine (no window), populated by the machine.
+  void MakeButtonList()
+  {
+    m_sensorButtonList = new CSensorButtonList(nullptr, 1000u);
+    PopulateSensorButtonList();
+  }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  unsigned CurrentCombination() const { return m_currentCombination; }
   vendrak::CAttitudeSensor* BodySensor() const { return m_bodySensor; }
   vendrak::CAttitudeSensor* BoomSensor() const { return m_boomSensor; }
   vendrak::CAttitudeSensor* SecondaryBoomSensor() const { return m_secondaryBoomSensor; }
