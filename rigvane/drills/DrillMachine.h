@@ -181,6 +181,27 @@ public:
   UINT ContextMenuBase() const { return m_menuIds[1]; }
   UINT DrillingOptionsCommand() const { return m_menuIds[3]; }
 
+  // ---- machine text (DrillText.cpp) ----
+  // The drill's own lines, under the machine text lock.
+  struct DrillTextLines {
+    CString direction, angle, depth;
+    CString collarLabel, collarOffsets, bottomLabel, bottomOffsets;
+    CString headName, crossSlope;
+    CString spare[2];
+  };
+  void GetMachineText(std::vector<CString*>& lines, ContextSource source) override;
+  // Hidden: the drill's lines empty, the offsets " ?". An invalid position turns every line but
+  // the target's into " ?". The head's name line follows the head.
+  void DoMachineTextUpdate(bool hide) override;
+  // "  " east arrow, |east|, blank, north arrow, |north|: U+25C4 west or U+25BA east (also for
+  // 0), U+25BC south or U+25B2 north (also for 0), in the user's distance unit.
+  static CString OffsetsText(double east, double north);
+  DrillTextLines TextLines()
+  {
+    std::lock_guard hold(m_machineTextLock);
+    return m_textLines;
+  }
+
   // ---- accessors ----
   double DrillBoomLength() const { return m_drill.BoomLength; }
   double DrillSecondaryBoomLength() const { return m_drill.SecondaryBoomLength; }
@@ -242,6 +263,10 @@ protected:
   // One entry per head (ids from the control base + 8, the current head marked), then a
   // separator when there are heads; returns the number of heads + id + 1. No menu offers it.
   int AddFeederSubmenus(MenuTree& parent, int id);
+  // Whether the text has a navigation target, a position and the steering point; whether the
+  // target has a target plane (a hole with a designed line).
+  virtual bool TextTargetAvailable();
+  virtual bool TextTargetHasPlane();
   // The current head record, or a new one when the current name matches none.
   XMLDrillHead CurrentHeadRecord();
 
@@ -265,6 +290,7 @@ protected:
   std::array<CGeoPoint, kPointCount> m_points;          // under m_drawingLock
   std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines; // under m_drawingLock
   bool m_poisValid = false;                             // under m_drawingLock
+  DrillTextLines m_textLines;                           // under m_machineTextLock
 
 private:
   void InitialiseMembers();

@@ -8,6 +8,7 @@
 #include "rigvane/views/SensorButtonList.h"
 
 #include <memory>
+#include <optional>
 
 namespace drilltest {
 
@@ -82,6 +83,12 @@ public:
   }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   unsigned CurrentCombination() const { return m_currentCombination; }
+  // The text's target as a test sets it (unset: the machine's own answer).
+  std::optional<bool> targetAvailable, targetHasPlane;
+  bool TextTargetAvailable() override { return targetAvailable ? *targetAvailable : CDrillMachine::TextTargetAvailable(); }
+  bool TextTargetHasPlane() override { return targetHasPlane ? *targetHasPlane : CDrillMachine::TextTargetHasPlane(); }
+  DrillTextLines& Lines() { return m_textLines; }
+  CString& BaseText(MachineTextSlot slot) { return m_machineTexts[slot]; }
   vendrak::CAttitudeSensor* BodySensor() const { return m_bodySensor; }
   vendrak::CAttitudeSensor* BoomSensor() const { return m_boomSensor; }
   vendrak::CAttitudeSensor* SecondaryBoomSensor() const { return m_secondaryBoomSensor; }
