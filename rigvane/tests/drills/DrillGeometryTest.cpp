@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace drill_geometry_test {
 
@@ -282,4 +284,29 @@ TEST(DrillPoints, TheHeadsNamesAndTheAsBuiltShape)
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0], 128u);
   EXPECT_EQ(points.size(), 2u);
+}
+
+TEST(DrillChain, ViewsReadWholePosesWhileTheEventThreadWritesThem)
+{
+  const auto drill = Rig(0, 0);
+  // Two poses: boom level (tip 2.5 below the pivot's height) and boom straight up (tip 1.5 up).
+  std::atomic<bool> done{false};
+  std::thread events([&] {
+    for (int pass = 0; pass < 300; ++pass) {
+      drill->UpdateArmAngles(pass % 2 ? kPi / 2 : 0.0, 0.0, 0.0, 0.0);
+      drill->ComputePoints();
+    }
+    done = true;
+  });
+  int reads = 0;
+  while (!done || reads < 50) {
+    CGeoPoint tip = drill->Point(CDrillMachine::kDrillTip);
+    const double up = tip.Elevation();
+    EXPECT_TRUE(std::fabs(up + 2.5) < 1e-9 || std::fabs(up - 1.5) < 1e-9 || up == 0.0) << up;
+    const CDrillMachine::ArmAngles angles = drill->Angles();
+    EXPECT_TRUE(angles.boom == 0.0 || angles.boom == kPi / 2);
+    EXPECT_EQ(drill->OutlinePoints(CDrillMachine::kBoomSide).size(), 9u);
+    ++reads;
+  }
+  events.join();
 }
