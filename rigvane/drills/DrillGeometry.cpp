@@ -5,6 +5,7 @@
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/DrillHead.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "dovrel/vendrak/DistanceSensor.h"
 #include "rigvane/machine/MachineLogOutput.h"
@@ -227,6 +228,18 @@ void CDrillMachine::UpdatePOIs()
   points[kDesignCollar] = m_points[kDesignCollar];
   m_points = points;
   m_poisValid = true;
+}
+
+bool CDrillMachine::MakeObservation(SensorObservation& observation)
+{
+  if (!observation.moveToPrimaryPOI)
+    return CMachine::MakeObservation(observation);
+  if (!m_primarySensor->MakeObservation(observation))
+    return false;
+  CGeoPoint point;
+  if (PrimaryPointOfInterest(point, true))
+    observation.point = point;
+  return true;
 }
 
 void CDrillMachine::SetSimulatorHeightOffset(double)

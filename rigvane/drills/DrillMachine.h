@@ -157,6 +157,9 @@ public:
   void GetPOINames(std::vector<PointOfInterestName>& list) override;
   bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
                         bool flag) override;
+  // An observation carried to the point of interest ends at the machine's primary point in grid;
+  // any other goes to the machine base.
+  bool MakeObservation(SensorObservation& observation) override;
   void SetSimulatorHeightOffset(double offset) override;
   bool KeyPressed(unsigned char key) override;
   void ChangePosition(CGeoPoint& point) override;

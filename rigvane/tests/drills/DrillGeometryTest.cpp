@@ -2,6 +2,7 @@
 // the head's tip, collar and top of frame against their closed forms for given lengths and
 // angles, the simulator's arm keys, and the arm angles in the site record and the position log.
 #include "dovrel/implement/DrillHead.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
@@ -309,4 +310,16 @@ TEST(DrillChain, ViewsReadWholePosesWhileTheEventThreadWritesThem)
     ++reads;
   }
   events.join();
+}
+
+TEST(DrillPoints, AnObservationTheReceiverCannotMakeLeavesThePoint)
+{
+  const auto drill = Rig(0, 0);
+  drill->ComputePoints();
+  SensorObservation observation;
+  observation.moveToPrimaryPOI = true;
+  observation.point = CGeoPoint(1.0, 2.0, 3.0);
+  EXPECT_FALSE(drill->MakeObservation(observation)) << "the receiver has no position";
+  EXPECT_EQ(observation.point.Northing(), 1.0);
+  EXPECT_EQ(observation.point.Elevation(), 3.0);
 }
