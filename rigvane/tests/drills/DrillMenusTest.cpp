@@ -149,8 +149,9 @@ TEST(DrillMenus, TheFocusEntriesFollowTheRecordsDistances)
     const MenuTree& attachment = menu.back();
     const std::string bodyText = MenuNarrow(body.text);
     EXPECT_EQ(bodyText.rfind("Focus body (", 0), 0u) << bodyText;
-    if (!c.bodyMarked)
+    if (!c.bodyMarked) {
       EXPECT_NE(bodyText.find("0"), std::string::npos) << "an unset distance shows 0: " << bodyText;
+    }
     EXPECT_EQ(static_cast<int>(body.commandId), base);
     EXPECT_EQ(body.ticked, c.bodyMarked);
     EXPECT_EQ(MenuNarrow(attachment.text), "Focus Attachment");
