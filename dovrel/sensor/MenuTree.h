@@ -17,3 +17,14 @@ struct MenuTree {
   bool ticked = false;
   std::vector<MenuTree> children;
 };
+
+// An entry with its command, text, icon and check mark.
+inline MenuTree MenuEntry(int id, const CString& text, UINT icon = 0, bool ticked = false)
+{
+  MenuTree entry;
+  entry.commandId = static_cast<UINT>(id);
+  entry.text = text;
+  entry.bitmapId = icon;
+  entry.ticked = ticked;
+  return entry;
+}

@@ -85,12 +85,7 @@ CString LoadedText(UINT id)
 
 MenuTree Entry(int id, const CString& text, UINT icon = 0, bool ticked = false)
 {
-  MenuTree entry;
-  entry.commandId = static_cast<UINT>(id);
-  entry.text = text;
-  entry.bitmapId = icon;
-  entry.ticked = ticked;
-  return entry;
+  return MenuEntry(id, text, icon, ticked);
 }
 
 int Largest(const std::vector<MenuTree>& items)

@@ -8,6 +8,7 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
 #include "rigvane/dozers/BullDozer.h"
+#include "rigvane/drills/DrillMachine.h"
 #include "rigvane/dozers/MastlessDozer.h"
 #include "rigvane/dozers/VodozoriDozer.h"
 #include "rigvane/excavators/Excavator.h"
@@ -69,7 +70,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreateDozer, // CBullDozer (dozer chooser)
       &CreatePlain<CWheelLoader>,
       &CreatePlain<CRotaryMixer>,
-      nullptr, // CDrillMachine
+      &CreatePlain<CDrillMachine>,
       &CreatePlain<CMiningDozer>,
       &CreatePlain<CMiningGrader>,
       &CreatePlain<CCustomMachine>,

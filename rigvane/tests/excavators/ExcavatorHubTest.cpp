@@ -8,6 +8,7 @@
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/support/FakeHubSensors.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -118,29 +119,7 @@ TEST_F(ExcavatorOnTheHub, RecordsLinkTheHubSensorsByNodeId)
   EXPECT_EQ(ids[0] + ids[1] + ids[2] + ids[3], 0u);
 }
 
-// An inclinometer of a given type whose attitude the test sets.
-class FakeInclinometer : public vendrak::CAttitudeSensor {
-public:
-  explicit FakeInclinometer(std::string type) : m_type(std::move(type)) {}
-  void Set(float pitch, float roll, bool online = true)
-  {
-    std::lock_guard<std::recursive_mutex> hold(InterfaceLock());
-    StoreAttitudeFields(0.0f, pitch, roll, 0, true, true, 0.0f, 0.0f, 0.0f);
-    m_online = online;
-  }
-  std::uint8_t GetSensorID() const override { return 1; }
-  std::uint64_t GetCaps() const override { return vendrak::kCapAttitude; }
-  const std::string& GetName() const override { return m_type; }
-  const std::string& GetType() const override { return m_type; }
-  bool IsOnline() override { return m_online; }
-  void SetSensorInUse() override {}
-  SlopeType GetPitchType() override { return SlopeOne; }
-  SlopeType GetRollType() override { return SlopeOne; }
-
-private:
-  std::string m_type;
-  bool m_online = true;
-};
+using FakeInclinometer = rigvanetest::FakeTiltSensor;
 
 // The excavator with its links set to inclinometers of the test.
 class LinkedExcavator : public OpenExcavator {
