@@ -42,6 +42,7 @@ struct TypeCase {
   std::vector<int> positioning;
   // The mount sets (by index) that take every sensor.
   std::vector<int> mounts;
+  UINT menuIcon = 0;
 };
 
 const std::vector<TypeCase>& TypeCases()
@@ -49,7 +50,7 @@ const std::vector<TypeCase>& TypeCases()
   static const std::vector<TypeCase> cases = {
       {&Make<CRangePole>, L"Range Pole", 13835, false, L"Range pole", {1, 1, 1, 0, 1, 1, 1, 0, 0}, {5}},
       {&Make<CWheelLoader>, L"Wheel Loader", 14280, true, L"Wheel Loader", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}},
-      {&Make<CRotaryMixer>, L"Rotary Mixer", 13871, true, L"Rotary Mixer", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}},
+      {&Make<CRotaryMixer>, L"Rotary Mixer", 13871, true, L"Rotary Mixer", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}, 13286},
       {&Make<CSnowGroomer>,
        L"SnowGroomer",
        14009,
@@ -81,7 +82,7 @@ TEST(MachineTypes, EachTypeNamesItselfAndItsDisplayText)
     const auto machine = c.make(*file);
     EXPECT_EQ(machine->Identifier(), CString(c.identifier));
     EXPECT_EQ(machine->StringID(), c.stringId);
-    EXPECT_EQ(machine->MenuIconID(), 0u);
+    EXPECT_EQ(machine->MenuIconID(), c.menuIcon);
     EXPECT_EQ(machine->PlatformOK(), c.platformOK);
     EXPECT_FALSE(machine->IsAgMachine());
     EXPECT_TRUE(machine->ShowInMachineList());
