@@ -19,7 +19,12 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LightBarWizardDlg.h"
+#include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/GeoPolyLine.h"
 #include "vesk/data/VeskMachinePosition.h"
 
@@ -45,6 +50,8 @@ public:
   int SteerIndicationId() const { return m_steerIndicationId; }
   void ForceSteerIndicationId(int id) { m_steerIndicationId = id; }
   ContextSource LastContextSource() const { return m_contextSource; }
+  void Face(double heading) { m_heading = heading; }
+  COLORREF BodyColour() const { return m_bodyColor; }
   void IdentityBody() { m_bodyTrans.Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0); }
 };
 
@@ -492,6 +499,92 @@ TEST(RotaryMixer, TheSiteRecordCarriesTheBoomAngleAsTheFirstArmAngle)
   mixer->UpdateVeskMachineData(record);
   EXPECT_NEAR(record.machineValues[4], -0.25f, 1e-6);
   EXPECT_EQ(record.machineValues[2], 0.0f);
+}
+
+TEST(RotaryMixer, SimulatedOnAPlaneTheBodyTakesTheSurfaceAndTheBoomKeepsItsAngleToIt)
+{
+  rigvanetest::MachineClock clock;
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = 5;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested();
+  struct Case {
+    double gn, ge, boom;
+  };
+  const Case cases[] = {{0.05, 0.0, 0.0}, {-0.08, 0.0, -0.3}, {0.03, 0.02, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gn << " " << c.ge << " " << c.boom);
+    CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, c.gn, c.ge), geosurf_TIN);
+    mixer->SetElevationSurface(&design, false);
+    mixer->Face(0.0);
+    mixer->SetPitch(0.0);
+    mixer->UpdateArmAngles(c.boom, 0, 0, 0, 0);
+    CGeoPoint at(5000.0, 2000.0, 103.0);
+    mixer->Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 2000.0, 5000.0, 103.0, 1.0, 0.0, 0.0);
+    mixer->CalcMainCrossSlope(at);
+    // Facing north the pitch is the plane's rise ahead; the boom followed it.
+    EXPECT_NEAR(mixer->Pitch(), std::atan(c.gn), 1e-9);
+    EXPECT_NEAR(mixer->MixerBoomAngle(), c.boom + std::atan(c.gn), 1e-9);
+    CGeoPoint pivot, drum;
+    mixer->GetPoints(pivot, drum);
+    ExpectPoint(drum, pivot.Northing() + 2.0 * std::cos(c.boom), pivot.Easting(),
+                pivot.Elevation() + 2.0 * std::sin(c.boom));
+    mixer->SetElevationSurface(nullptr, false);
+  }
+}
+
+TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
+{
+  constexpr int kSize = 400;
+  constexpr COLORREF kBackground = RGB(20, 120, 40);
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->IdentityBody();
+  // The vertical plane along the machine into the window: a quarter turn about the north axis
+  // brings the elevation into the easting; 50 pixels a metre about the window's centre.
+  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, std::numbers::pi / 2, 0.0, kSize / 2.0, kSize / 2.0, 0.0,
+                         50.0, 0.0, 0.0);
+  const auto pixel = [&](double north, double elevation) {
+    geo_nee g{north, -0.4, elevation};
+    CGeo7PTrans v = view;
+    v.Transform(g);
+    return POINT{static_cast<LONG>(g.east), static_cast<LONG>(g.north)};
+  };
+  // Along the boom 0.7 of its length, 4 % of it above its line: inside the boom's outline.
+  const auto onBoom = [&](double angle) {
+    const double along = 0.7 * 2.0, up = 0.04 * 2.0;
+    return pixel(0.8 + along * std::cos(angle) - up * std::sin(angle),
+                 -1.5 + along * std::sin(angle) + up * std::cos(angle));
+  };
+  struct Case {
+    double boom;
+    double other;
+  };
+  const Case cases[] = {{0.0, -0.6}, {-0.6, 0.0}, {0.4, -0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boom);
+    mixer->UpdateArmAngles(c.boom, 0, 0, 0, 0);
+    drawtest::Canvas canvas(kSize, kSize, kBackground);
+    CGeo7PTrans v = view;
+    mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
+    const POINT boom = onBoom(c.boom);
+    const POINT elsewhere = onBoom(c.other);
+    EXPECT_EQ(canvas.At(boom.x, boom.y), mixer->BodyColour());
+    EXPECT_EQ(canvas.At(elsewhere.x, elsewhere.y), kBackground);
+  }
+  // The front hub at the wheel's centre: 0.2 r behind the pivot, r above the ground (r = 0.5).
+  drawtest::Canvas canvas(kSize, kSize, kBackground);
+  CGeo7PTrans v = view;
+  mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
+  const POINT hub = pixel(0.8 - 0.1, -1.5 - 1.0 + 0.5);
+  EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
 }
 
 } // namespace rotary_mixer_test
