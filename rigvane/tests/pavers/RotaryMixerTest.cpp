@@ -14,6 +14,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/machine/MachineSiteLink.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
@@ -51,8 +52,29 @@ public:
   void ForceSteerIndicationId(int id) { m_steerIndicationId = id; }
   ContextSource LastContextSource() const { return m_contextSource; }
   void Face(double heading) { m_heading = heading; }
+  // The machine's sensors become `sensor` alone (the receiver stays the machine's to delete).
+  void UseOnlySensor(CPositionSensor* sensor)
+  {
+    m_positionSensors = {sensor};
+    m_primarySensor = sensor;
+  }
+  void MarkSimulating(bool on) { m_simulatorActive.store(on); }
   COLORREF BodyColour() const { return m_bodyColor; }
   void IdentityBody() { m_bodyTrans.Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0); }
+};
+
+// A position sensor that keeps where the machine last moved its simulated position.
+class RecordingSensor : public CNoPositionSensor {
+public:
+  void ChangeSimulatorPos(CGeoPoint& position) override
+  {
+    moved = position;
+    ++moves;
+  }
+  void SetSimulatorHeightOffset(double offset) override { heightOffset = offset; }
+  CGeoPoint moved;
+  int moves = 0;
+  double heightOffset = -1.0;
 };
 
 struct MixerFileSpec {
@@ -536,6 +558,48 @@ TEST(RotaryMixer, SimulatedOnAPlaneTheBodyTakesTheSurfaceAndTheBoomKeepsItsAngle
                 pivot.Elevation() + 2.0 * std::sin(c.boom));
     mixer->SetElevationSurface(nullptr, false);
   }
+}
+
+TEST(RotaryMixer, ChangePositionPutsTheSimulatedReceiverOnTheSurfaceAtThePivotsHeight)
+{
+  MixerFileSpec spec;
+  spec.pivotHeight = 1.2;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  RecordingSensor recorder;
+  mixer->UseOnlySensor(&recorder);
+  mixer->Face(0.0);
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.04, -0.02), geosurf_TIN);
+  recorder.SetElevationSurface(&design, false);
+  const double offset = mixer->Drum()->SensorOffsetAbove() + 1.2;
+  struct Case {
+    bool simulating;
+    CGeoPoint to;
+    CGeoPoint expected;
+  };
+  const Case cases[] = {
+      // Simulating: onto the surface under the position.
+      {true, CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5000.0, 2000.0, 100.0 + 0.04 * 100 - 0.02 * 100)},
+      {true, CGeoPoint(5050.0, 1950.0, 50.0), CGeoPoint(5050.0, 1950.0, 100.0 + 0.04 * 150 - 0.02 * 50)},
+      // Off the surface the position itself.
+      {true, CGeoPoint(3000.0, 3000.0, 50.0), CGeoPoint(3000.0, 3000.0, 50.0)},
+      // Not simulating: every sensor goes to the position as given.
+      {false, CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5000.0, 2000.0, 50.0)},
+  };
+  for (const Case& c : cases) {
+    CGeoPoint to = c.to;
+    SCOPED_TRACE(testing::Message() << c.simulating << " " << to.Northing() << " " << to.Easting());
+    mixer->MarkSimulating(c.simulating);
+    recorder.moves = 0;
+    recorder.heightOffset = -1.0;
+    mixer->ChangePosition(to);
+    EXPECT_EQ(recorder.moves, 1);
+    CGeoPoint expected = c.expected;
+    ExpectPoint(recorder.moved, expected.Northing(), expected.Easting(), expected.Elevation(), 1e-6);
+    EXPECT_NEAR(recorder.heightOffset, offset, 1e-12);
+  }
+  mixer->MarkSimulating(false);
+  recorder.SetElevationSurface(nullptr, false);
 }
 
 TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
