@@ -9,6 +9,7 @@
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/slope/APSSlopeSensor.h"
 #include "dovrel/slope/NoSlopeSensor.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
@@ -172,6 +173,38 @@ TEST(ElevatingScraper, TheBoxGivesTheCrossSlopeWithoutADualAntenna)
   ASSERT_NE(boxCross, nullptr);
   EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(), boxCross);
   EXPECT_EQ(scraper->Bowl()->MainSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
+}
+
+TEST(ElevatingScraper, AChangeOfRealSlopeSensorIsToldOnceAndCarriesTheLockedSlope)
+{
+  Choices choices;
+  choices.sensor = L"Vendrak";
+  auto file = ScraperFile(choices);
+  auto scraper = MakeScraper(*file);
+  sensortest::RecordingWindows windows;
+  CWnd* window = windows.Make();
+  scraper->Attach(window);
+  const auto told = [&] {
+    windows.Pump();
+    return windows.Count(window, MM_SENSORS_CHANGED);
+  };
+  ASSERT_EQ(scraper->Bowl()->CrossSlopeSensor(), scraper->HubCrossSlopeSensor());
+  scraper->HubCrossSlopeSensor()->SetLockedSlope(true, 0.021);
+
+  // Reading the same choice again changes nothing and tells nothing.
+  scraper->UpdateParametersFromXML(*file);
+  EXPECT_EQ(told(), 0u);
+
+  SetSensorInput(*file, L"Kordel");
+  scraper->UpdateParametersFromXML(*file); // the base takes the new input
+  scraper->UpdateParametersFromXML(*file); // the wiring follows it
+  CSlopeSensor* boxCross = scraper->ControlBox()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY);
+  ASSERT_EQ(scraper->Bowl()->CrossSlopeSensor(), boxCross);
+  EXPECT_EQ(told(), 1u);
+  double locked = 0.0;
+  EXPECT_TRUE(boxCross->LockedSlope(locked, false));
+  EXPECT_DOUBLE_EQ(locked, 0.021);
+  scraper->Detach(window);
 }
 
 TEST(ElevatingScraper, AVirtualScraperNeverRewiresItsSlopeSensors)
