@@ -3,6 +3,7 @@
 // its simulator.
 #include "rigvane/haul/ElevatingScraper.h"
 
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implements/Scraper.h"
@@ -182,6 +183,7 @@ CElevatingScraper::~CElevatingScraper()
 {
   StopAvoidanceThread();
   ShutDownEventThread(true);
+  m_slopeAdjust.reset();
   ReleaseParts();
   if (m_sensorDataEvent) {
     CloseHandle(m_sensorDataEvent);
@@ -279,6 +281,22 @@ bool CElevatingScraper::OpenComms()
     ConfigValveControlModes();
   }
   return opened;
+}
+
+// ---- Slope adjustment ----
+
+CSensorAdjustDlg* CElevatingScraper::GetSlopeAdjustDlg()
+{
+  m_slopeAdjust.reset();
+  if (m_controlInterfaceName != kNone || !m_scraper)
+    return CMachine::GetSlopeAdjustDlg();
+  // No rotation sensor on a bowl: the dialog shows no rotation.
+  auto dialog = std::make_unique<CSlopeAdjustDlg>(m_scraper->CrossSlopeSensor(), m_scraper->MainSlopeSensor(),
+                                                  m_noCrossSlopeSensor, nullptr, m_scraper, false, nullptr, 0);
+  dialog->HideLockedSlope();
+  dialog->SetNoValveGain(true);
+  m_slopeAdjust = std::move(dialog);
+  return m_slopeAdjust.get();
 }
 
 // ---- Buttons and menus ----

@@ -58,6 +58,9 @@ public:
   bool EnableValveControls() override;
 
   // ---- Setup, menus, persistence, simulation ----
+  // With the control type "None" the machine's own slope adjust dialog (no locked-slope and no
+  // valve-gain controls), kept until the next call or the machine's end; otherwise the base's.
+  CSensorAdjustDlg* GetSlopeAdjustDlg() override;
   // Bowl antenna, communications (for the "Generic" position input only), precisions, radio and
   // light bars; the list is emptied first. The wizard owns the pages.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
@@ -116,5 +119,6 @@ private:
   std::atomic<DWORD> m_kordelOptions{0};
   HANDLE m_sensorDataEvent = nullptr;
   int m_menuID = 0;
+  std::unique_ptr<CSensorAdjustDlg> m_slopeAdjust;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };

@@ -4,6 +4,7 @@
 // the pages.
 #include "rigvane/haul/ElevatingScraper.h"
 
+#include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/kordel/Kordel.h"
@@ -121,6 +122,31 @@ TEST(ElevatingScraper, TheControlTypeDecidesWhetherTheBoxControlsTheBowl)
       EXPECT_FALSE(scraper->DisableValveControls());
       EXPECT_EQ(scraper->ControlBoxOptions(), 0u);
     }
+  }
+}
+
+TEST(ElevatingScraper, WithoutAControllerTheSlopeAdjustDialogIsTheMachinesOwn)
+{
+  struct Case {
+    const wchar_t* control;
+    bool own;
+  };
+  const Case cases[] = {{L"None", true}, {L"Kordel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.control).GetString());
+    Choices choices;
+    choices.control = c.control;
+    auto file = ScraperFile(choices);
+    auto scraper = MakeScraper(*file);
+    CSensorAdjustDlg* first = scraper->GetSlopeAdjustDlg();
+    EXPECT_EQ(first != nullptr, c.own);
+    if (!c.own)
+      continue;
+    EXPECT_NE(dynamic_cast<CSlopeAdjustDlg*>(first), nullptr);
+    // Asking again replaces the dialog the machine held.
+    CSensorAdjustDlg* second = scraper->GetSlopeAdjustDlg();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(dynamic_cast<CSlopeAdjustDlg*>(second), nullptr);
   }
 }
 
