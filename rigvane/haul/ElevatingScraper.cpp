@@ -104,9 +104,12 @@ CElevatingScraper::CElevatingScraper(const CString& name, CXMLMachineFile& file)
     m_kordel = new CKordel(file);
     m_switchStates = m_kordel;
 
+    // The file's first receiver, whatever its name; a file without one gets the bowl's.
     XMLGPS record;
+    record.Name.Empty();
     record.MountedOn = kMount;
-    file.ExtractRecord(record, 0);
+    if (!file.ExtractRecord(record, 0) || record.Name.IsEmpty())
+      record.Name = kMount;
     m_gps = new CGPS(record.Name, file, m_positionEvent);
     m_positionSensors.push_back(m_gps);
     m_primarySensor = m_gps;

@@ -21,6 +21,7 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LightBarWizardDlg.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,61 @@ TEST(ElevatingScraper, SetupPagesFollowThePositionInput)
     EXPECT_TRUE(antenna->m_behindNegated);
     for (CRigvanePage* page : pages)
       delete page;
+  }
+}
+
+class ButtonScraper : public CElevatingScraper {
+public:
+  using CElevatingScraper::CElevatingScraper;
+  // The machine deletes the list with itself.
+  void SetButtonList(CSensorButtonList* list) { m_sensorButtonList = list; }
+  unsigned CurrentCombination() const { return m_currentCombination; }
+};
+
+TEST(ElevatingScraper, TheButtonCombinationsFollowTheSensorInput)
+{
+  struct Case {
+    const wchar_t* sensor;
+    std::vector<unsigned> combinations;
+    unsigned current;
+  };
+  const Case cases[] = {
+      {L"None", {13010}, 13010},
+      {L"Kordel", {13005, 13006}, 13005},
+      {L"Vendrak", {13005, 13006}, 13005},
+      {L"Brelnik", {13005, 13006}, 13005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.sensor).GetString());
+    Choices choices;
+    choices.sensor = c.sensor;
+    auto file = ScraperFile(choices);
+    ButtonScraper scraper(L"Scraper 7", *file);
+    scraper.UpdateParametersFromXML(*file);
+    std::vector<unsigned> pair{501, 502};
+    auto* list = new CSensorButtonList(nullptr, pair);
+    scraper.SetButtonList(list);
+    scraper.PopulateSensorButtonList();
+    std::vector<unsigned> ids;
+    list->Combinations(ids);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.combinations);
+    EXPECT_EQ(scraper.CurrentCombination(), c.current);
+    EXPECT_EQ(list->DefaultCombination(), c.current);
+    unsigned id = c.current;
+    std::vector<SensorButtonID> buttons;
+    list->GetButtonList(id, buttons);
+    ASSERT_EQ(buttons.size(), c.combinations.size());
+    EXPECT_EQ(buttons[0].identifier, CString(L"Implement Middle"));
+    EXPECT_TRUE(buttons[0].is3D);
+    if (buttons.size() == 2) {
+      EXPECT_EQ(buttons[1].identifier, CString(L"ImplementCrossSlope"));
+      id = 13006;
+      list->GetButtonList(id, buttons);
+      ASSERT_EQ(buttons.size(), 2u);
+      EXPECT_EQ(buttons[0].identifier, CString(L"ImplementCrossSlope"));
+      EXPECT_EQ(buttons[1].identifier, CString(L"Implement Middle"));
+    }
   }
 }
 
