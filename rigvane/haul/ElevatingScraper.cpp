@@ -145,7 +145,11 @@ CElevatingScraper::CElevatingScraper(const CString& name, CXMLMachineFile& file)
     m_path.SetMaxRegressionCount(kPathRegressionCount);
     m_path.SetMinPosTolerance(kPathMinTolerance);
   } catch (...) {
+    // No destructor runs for a constructor that failed part-way.
+    ShutDownEventThread(true);
     ReleaseParts();
+    CloseHandle(m_sensorDataEvent);
+    m_sensorDataEvent = nullptr;
     throw;
   }
 }
