@@ -14,6 +14,7 @@
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/haul/DumpTruck.h"
+#include "rigvane/haul/ElevatingScraper.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/graders/MiningGrader.h"
 #include "rigvane/graders/MotorGrader.h"
@@ -88,7 +89,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CExcavator::CreateExcavatorFamily, // the excavator chooser
       &CreatePlain<CDumpTruck>,
       &CreatePlain<CTowScraper>,
-      nullptr, // CElevatingScraper
+      &CreatePlain<CElevatingScraper>,
       nullptr, // CCompactor
       &CreateDozer, // CMastlessDozer (dozer chooser; a prototype of its own below)
       &CreatePlain<CVodozoriDozer>,

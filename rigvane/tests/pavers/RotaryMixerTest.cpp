@@ -1,0 +1,654 @@
+// The rotary mixer model and its geometry: what its file gives (pivot, resting boom angle, body
+// width, records written back), its pages and menus, the simulator and its boom keys, the drum
+// centre from the boom, the inclinometer pitch, the avoidance outline, the as-built shapes, the
+// drawing lists and the site record's arm fields.
+#include "rigvane/pavers/RotaryMixer.h"
+
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/MixerDrum.h"
+#include "dovrel/sensor/MenuTree.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/machine/MachineMenuTypes.h"
+#include "rigvane/machine/MachineSiteLink.h"
+#include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/LightBarWizardDlg.h"
+#include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoPolyLine.h"
+#include "vesk/data/VeskMachinePosition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <typeinfo>
+
+namespace rotary_mixer_test {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180.0;
+
+class ProbeMixer : public CRotaryMixer {
+public:
+  using CRotaryMixer::CRotaryMixer;
+  ProbeMixer() = default;
+  void SetPitch(double pitch) { m_mainSlope = pitch; }
+  double Pitch() const { return m_mainSlope; }
+  double BodyWidth() const { return m_bodyWidth; }
+  int SteerIndicationId() const { return m_steerIndicationId; }
+  void ForceSteerIndicationId(int id) { m_steerIndicationId = id; }
+  ContextSource LastContextSource() const { return m_contextSource; }
+  void Face(double heading) { m_heading = heading; }
+  // The machine's sensors become `sensor` alone (the receiver stays the machine's to delete).
+  void UseOnlySensor(CPositionSensor* sensor)
+  {
+    m_positionSensors = {sensor};
+    m_primarySensor = sensor;
+  }
+  void MarkSimulating(bool on) { m_simulatorActive.store(on); }
+  COLORREF BodyColour() const { return m_bodyColor; }
+  void IdentityBody() { m_bodyTrans.Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0); }
+};
+
+// A position sensor that keeps where the machine last moved its simulated position.
+class RecordingSensor : public CNoPositionSensor {
+public:
+  void ChangeSimulatorPos(CGeoPoint& position) override
+  {
+    moved = position;
+    ++moves;
+  }
+  void SetSimulatorHeightOffset(double offset) override { heightOffset = offset; }
+  CGeoPoint moved;
+  int moves = 0;
+  double heightOffset = -1.0;
+};
+
+struct MixerFileSpec {
+  bool boomSensor = false;
+  double boomLength = 2.0;
+  double pivotHeight = 1.0;
+  bool withImplement = true;
+  // The main antenna seen from the pivot: above, ahead, right.
+  double above = 1.5, ahead = -0.8, right = 0.4;
+  double drumWidth = 2.6;
+  bool withDimensions = false;
+  double width = 2.5;
+};
+
+std::unique_ptr<CXMLMachineFile> MixerFile(const MixerFileSpec& spec)
+{
+  auto file = rigvanetest::TypedMachineFile(CRotaryMixer::StaticIdentifier(), L"Mixer 1");
+  XMLGPS gps;
+  gps.Name = L"Body";
+  gps.Type = CGPS::StaticIdentifier();
+  EXPECT_TRUE(file->CreateRecord(gps));
+  XMLRotaryMixer mixer;
+  mixer.DO1Used = spec.boomSensor;
+  mixer.BoomLength = spec.boomLength;
+  mixer.PivotHeight = spec.pivotHeight;
+  EXPECT_TRUE(file->CreateRecord(mixer));
+  if (spec.withImplement) {
+    XMLImplement drum;
+    drum.Name = CMixerDrum::StaticIdentifier();
+    drum.Type = CMixerDrum::StaticIdentifier();
+    drum.Width = spec.drumWidth;
+    XMLOffset3D antenna;
+    antenna.Name = L"Rotary Mixer Main Antenna";
+    antenna.Above = spec.above;
+    antenna.Ahead = spec.ahead;
+    antenna.Right = spec.right;
+    drum.PointsOfInterest.push_back(antenna);
+    EXPECT_TRUE(file->CreateRecord(drum));
+  }
+  if (spec.withDimensions) {
+    XMLVehicleDimensions dimensions;
+    dimensions.Width = spec.width;
+    EXPECT_TRUE(file->CreateRecord(dimensions));
+  }
+  return file;
+}
+
+std::unique_ptr<ProbeMixer> MakeMixer(CXMLMachineFile& file)
+{
+  auto mixer = std::make_unique<ProbeMixer>(L"Mixer 1", file);
+  mixer->UpdateParametersFromXML(file);
+  return mixer;
+}
+
+void ExpectPoint(CGeoPoint point, double north, double east, double elevation, double tolerance = 1e-9)
+{
+  EXPECT_NEAR(point.Northing(), north, tolerance);
+  EXPECT_NEAR(point.Easting(), east, tolerance);
+  EXPECT_NEAR(point.Elevation(), elevation, tolerance);
+}
+
+TEST(RotaryMixer, AnswersAsAWheeledGNSSMachineWithADrum)
+{
+  MixerFileSpec spec;
+  spec.drumWidth = 3.2;
+  auto file = MixerFile(spec);
+  {
+    // The drum is 2.6 m wide until the file says otherwise.
+    ProbeMixer fresh(L"Mixer 1", *file);
+    ASSERT_NE(fresh.Drum(), nullptr);
+    EXPECT_DOUBLE_EQ(fresh.Drum()->Width(), 2.6);
+  }
+  auto mixer = MakeMixer(*file);
+  EXPECT_EQ(mixer->Identifier(), CString(L"Rotary Mixer"));
+  EXPECT_EQ(mixer->StringID(), 13871u);
+  EXPECT_EQ(mixer->MenuIconID(), 13286u);
+  ASSERT_NE(mixer->Drum(), nullptr);
+  EXPECT_EQ(mixer->Implement(), mixer->Drum());
+  EXPECT_EQ(mixer->Drum()->Identifier(), CString(L"MixerDrum"));
+  EXPECT_DOUBLE_EQ(mixer->Drum()->Width(), 3.2);
+  ASSERT_NE(mixer->GnssSensor(), nullptr);
+  EXPECT_EQ(typeid(*mixer->GnssSensor()), typeid(CGPS));
+  EXPECT_EQ(mixer->GnssSensor()->Name(), CString(L"Body"));
+  EXPECT_EQ(mixer->PrimarySensor(), mixer->GnssSensor());
+  ASSERT_EQ(mixer->PositionSensors().size(), 1u);
+  EXPECT_NE(mixer->Wheels(), nullptr);
+  // The tilt-sensor ids stay as the caller set them.
+  BYTE body = 7, boom = 9;
+  mixer->GetTiltSensorIDs(body, boom);
+  EXPECT_EQ(body, 7);
+  EXPECT_EQ(boom, 9);
+}
+
+TEST(RotaryMixer, TheFileGivesThePivotTheRestingBoomAngleAndTheBodyWidth)
+{
+  struct Case {
+    const char* what;
+    MixerFileSpec spec;
+    double boomAngle;
+    CGeoPoint pivot;
+    double bodyWidth;
+  };
+  MixerFileSpec sensor;
+  sensor.boomSensor = true;
+  MixerFileSpec high;
+  high.pivotHeight = 3.0;
+  MixerFileSpec noImplement;
+  noImplement.withImplement = false;
+  MixerFileSpec wide;
+  wide.withDimensions = true;
+  wide.width = 3.1;
+  const Case cases[] = {
+      // The first 0.05 degree step at which |2 sin a + 1| < 5 mm.
+      {"no boom sensor, the axle on the ground", {}, -29.85 * kDegree, CGeoPoint(0.8, -0.4, -1.5), 2.5},
+      {"a pivot higher than the boom is long", high, 0.0, CGeoPoint(0.8, -0.4, -1.5), 2.5},
+      {"a boom sensor measures the angle", sensor, 0.0, CGeoPoint(0.8, -0.4, -1.5), 2.5},
+      {"without the drum's record the defaults stay", noImplement, 0.0, CGeoPoint(0.0, 0.0, 0.0), 2.5},
+      {"the dimensions give the body width", wide, -29.85 * kDegree, CGeoPoint(0.8, -0.4, -1.5), 3.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = MixerFile(c.spec);
+    auto mixer = MakeMixer(*file);
+    EXPECT_NEAR(mixer->MixerBoomAngle(), c.boomAngle, 1e-9);
+    CGeoPoint pivot, drum;
+    mixer->GetPoints(pivot, drum);
+    CGeoPoint expected = c.pivot;
+    ExpectPoint(pivot, expected.Northing(), expected.Easting(), expected.Elevation());
+    EXPECT_DOUBLE_EQ(mixer->BodyWidth(), c.bodyWidth);
+  }
+  // The search's answer meets its test and the step before it does not.
+  const double a = -29.85 * kDegree, before = -29.80 * kDegree;
+  EXPECT_LT(std::fabs(2.0 * std::sin(a) + 1.0), 0.005);
+  EXPECT_GE(std::fabs(2.0 * std::sin(before) + 1.0), 0.005);
+}
+
+TEST(RotaryMixer, TheRecordIsWrittenAndReadBack)
+{
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  mixer->SetMixerBoomPivotHeight(1.35);
+  CXMLMachineFile written;
+  written.NewDocument();
+  mixer->BuildXML(written);
+  XMLRotaryMixer record;
+  ASSERT_TRUE(written.ExtractRecord(record, 0));
+  EXPECT_DOUBLE_EQ(record.PivotHeight, 1.35);
+  EXPECT_DOUBLE_EQ(record.BoomLength, 2.0);
+  EXPECT_FALSE(record.DO1Used);
+
+  auto again = MakeMixer(written);
+  EXPECT_DOUBLE_EQ(again->MixerBoomPivotHeight(), 1.35);
+  EXPECT_DOUBLE_EQ(again->MixerBoomLength(), 2.0);
+  // Without a second antenna the receiver record keeps no auxiliary antenna.
+  XMLGPS gps;
+  gps.Name = L"Body";
+  ASSERT_TRUE(written.ExtractRecord(gps, 0));
+  EXPECT_TRUE(gps.SecondAntenna.Name.IsEmpty());
+  EXPECT_TRUE(gps.SecondAntenna.Type.IsEmpty());
+}
+
+TEST(RotaryMixer, TheDrumCentreHangsFromTheBoomAtItsAngleToTheBody)
+{
+  MixerFileSpec spec;
+  spec.boomSensor = true; // the angle stays where the test puts it
+  spec.boomLength = 2.5;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  CGeoPoint pivot, drum;
+  mixer->GetPoints(pivot, drum);
+  const double pn = pivot.Northing(), pe = pivot.Easting(), pz = pivot.Elevation();
+  struct Case {
+    double boom, pitch;
+  };
+  const Case cases[] = {{0.0, 0.0}, {0.0, 0.1}, {-0.4, 0.0}, {0.3, -0.2}, {0.2, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "boom " << c.boom << " pitch " << c.pitch);
+    mixer->UpdateArmAngles(c.boom, 9.0, 9.0, 9.0, 9.0);
+    mixer->SetPitch(c.pitch);
+    mixer->UpdatePOIs();
+    mixer->GetPoints(pivot, drum);
+    const double a = c.boom - c.pitch;
+    ExpectPoint(drum, pn + 2.5 * std::cos(a), pe, pz + 2.5 * std::sin(a));
+  }
+  // Pitch 0.1 with the boom level: lower than the pivot by BoomLength sin 0.1.
+  mixer->UpdateArmAngles(0.0, 0, 0, 0, 0);
+  mixer->SetPitch(0.1);
+  mixer->UpdatePOIs();
+  mixer->GetPoints(pivot, drum);
+  EXPECT_NEAR(pz - drum.Elevation(), 2.5 * std::sin(0.1), 1e-12);
+  // Reset levels body and boom.
+  mixer->UpdateArmAngles(0.5, 0, 0, 0, 0);
+  mixer->Reset();
+  EXPECT_EQ(mixer->MixerBoomAngle(), 0.0);
+  EXPECT_EQ(mixer->Pitch(), 0.0);
+}
+
+TEST(RotaryMixer, TheInclinometerPitchIsCorrectedForItsMounting)
+{
+  struct Case {
+    double pitch, roll, pitchOffset, rollOffset, expected;
+  };
+  const Case cases[] = {
+      {0.2, 0.0, 0.0, 0.0, 0.2},
+      {0.2, 0.3, 0.0, 0.0, std::atan2(std::sin(0.2), std::cos(0.3) * std::cos(0.2))},
+      {-0.35, 0.0, 0.0, 0.0, -0.35},
+      // A pitch offset alone adds when the roll is 0.
+      {0.2, 0.0, 0.15, 0.0, 0.35},
+      {-0.5, 0.0, 0.2, 0.0, -0.3},
+      {1.0, 0.0, 0.4, 0.0, 1.4},
+      // A roll offset alone, level sensor rolled: the gravity vector turned about the first axis.
+      {0.2, 0.0, 0.0, 0.3, std::atan2(std::sin(0.2), std::cos(0.3) * std::cos(0.2))},
+      // Both: g = (sin p, -sin r cos p, cos r cos p), Rx(ro) then Ry(po).
+      {0.1, 0.2, 0.05, -0.1,
+       [] {
+         const double p = 0.1, r = 0.2, po = 0.05, ro = -0.1;
+         const double gx = std::sin(p), gy = -std::sin(r) * std::cos(p), gz = std::cos(r) * std::cos(p);
+         const double z1 = std::sin(ro) * gy + std::cos(ro) * gz;
+         return std::atan2(std::cos(po) * gx + std::sin(po) * z1, -std::sin(po) * gx + std::cos(po) * z1);
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pitch << " " << c.roll << " " << c.pitchOffset << " " << c.rollOffset);
+    EXPECT_NEAR(CRotaryMixer::RollCompensatedSensorPitch(c.pitch, c.roll, c.pitchOffset, c.rollOffset), c.expected,
+                1e-12);
+  }
+  EXPECT_NEAR(CRotaryMixer::NormaliseSensorAngle(4.0), 4.0 - 2 * kPi, 1e-15);
+}
+
+TEST(RotaryMixer, SetupPagesAreTheAntennasPrecisionsCommsRadioAndLightBars)
+{
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  struct Case {
+    const wchar_t* system;
+    std::vector<const std::type_info*> pages;
+  };
+  const Case cases[] = {
+      {L"GPS", {&typeid(CGPSImplementDlg), &typeid(CGPSPrecisionsDlg), &typeid(CGPSCommsDlg), &typeid(CGNSSRadioDlg),
+                &typeid(CLightBarWizardDlg)}},
+      {L"GPS+GPS",
+       {&typeid(CGPSImplementDlg), &typeid(CGPSImplementDlg), &typeid(CGPSPrecisionsDlg), &typeid(CGPSCommsDlg),
+        &typeid(CGNSSRadioDlg), &typeid(CLightBarWizardDlg)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.system).GetString());
+    std::vector<CRigvanePage*> pages;
+    mixer->GetSetupPages(pages, c.system, SensorMountPoint(0), nullptr);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      EXPECT_EQ(typeid(*pages[i]), *c.pages[i]) << i;
+    auto* main = dynamic_cast<CGPSImplementDlg*>(pages[0]);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->m_titleID, 13873u);
+    EXPECT_EQ(main->m_antennaName, CString(L"Rotary Mixer Main Antenna"));
+    EXPECT_EQ(main->m_gpsName, CString(L"Body"));
+    EXPECT_EQ(main->m_implementName, CString(L"Mixer Head"));
+    EXPECT_EQ(main->m_bitmapID, 13284u);
+    EXPECT_EQ(main->m_insideSign, 1);
+    if (pages.size() == 6) {
+      auto* aux = dynamic_cast<CGPSImplementDlg*>(pages[1]);
+      EXPECT_EQ(aux->m_titleID, 13872u);
+      EXPECT_EQ(aux->m_antennaName, CString(L"Rotary Mixer Aux Antenna"));
+      EXPECT_EQ(aux->m_bitmapID, 13285u);
+      EXPECT_EQ(aux->m_insideSign, 0);
+    }
+    for (CRigvanePage* page : pages)
+      delete page;
+  }
+}
+
+TEST(RotaryMixer, MenusWithoutAnAlignmentAndTheFocusEntries)
+{
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  mixer->ForceSteerIndicationId(55);
+  std::vector<MenuTree> control;
+  const int next = mixer->GetControlMenuIDs(100, control);
+  EXPECT_EQ(mixer->SteerIndicationId(), 0);
+  EXPECT_GT(next, 100);
+  for (const MenuTree& entry : control)
+    EXPECT_NE(entry.bitmapId, 13292u) << "no steer indication without an alignment";
+  ASSERT_GE(control.size(), 2u);
+  EXPECT_EQ(control.back().commandId, 0u);
+  EXPECT_TRUE(control.back().text.IsEmpty());
+
+  struct Case {
+    int source;
+    bool entries;
+  };
+  const Case cases[] = {{0, false}, {2, false}, {3, true}, {5, true}, {6, true},
+                        {8, true},  {9, false}, {11, false}, {12, true}, {13, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<MenuTree> menu;
+    EXPECT_EQ(mixer->GetContextMenuIDs(static_cast<ContextSource>(c.source), 40, menu), 1);
+    EXPECT_EQ(static_cast<int>(mixer->LastContextSource()), c.source);
+    if (!c.entries) {
+      EXPECT_TRUE(menu.empty());
+      continue;
+    }
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].commandId, 0u);
+    EXPECT_EQ(menu[1].commandId, 0u);
+    EXPECT_EQ(menu[0].text.Find(L"Focus body ("), 0);
+    // No focus distance in the file: the attachment is the focus.
+    EXPECT_FALSE(menu[0].ticked);
+    EXPECT_TRUE(menu[1].ticked);
+    EXPECT_EQ(menu[1].text, CString(L"Focus Attachment"));
+  }
+}
+
+TEST(RotaryMixer, TheSimulatorTakesTheReceiversPlaceAndTheKeysMoveTheBoom)
+{
+  rigvanetest::MachineClock clock;
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  // Before the simulator the keys do nothing to the boom.
+  EXPECT_FALSE(mixer->KeyPressed('q'));
+  EXPECT_EQ(mixer->MixerBoomAngle(), 0.0);
+
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = 5;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested();
+  ASSERT_EQ(mixer->PositionSensors().size(), 1u);
+  EXPECT_EQ(typeid(*mixer->PositionSensors().front()), typeid(CGPSSimulator));
+  EXPECT_EQ(mixer->PrimarySensor(), mixer->PositionSensors().front());
+  EXPECT_EQ(mixer->GnssSensor(), mixer->PrimarySensor());
+  EXPECT_EQ(mixer->GnssSensor()->Name(), CString(L"Body"));
+
+  struct Step {
+    unsigned char key;
+    bool taken;
+    double angle;
+  };
+  const double five = 5.0 * kDegree;
+  const Step steps[] = {{'q', true, five}, {'q', true, 2 * five}, {'r', true, five}, {'x', false, five},
+                        {'r', true, 0.0},  {'r', true, -five}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    EXPECT_EQ(mixer->KeyPressed(s.key), s.taken);
+    EXPECT_NEAR(mixer->MixerBoomAngle(), s.angle, 1e-9);
+  }
+}
+
+TEST(RotaryMixer, TheAvoidanceOutlineSurroundsThePivotOnTheGround)
+{
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  spec.boomLength = 2.4;
+  spec.pivotHeight = 1.1;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->IdentityBody();
+  CGeoPolyLine outline;
+  ASSERT_TRUE(mixer->CreateAvoidancePolygon(outline, 5.0));
+  EXPECT_TRUE(outline.IsClosed());
+  ASSERT_EQ(outline.size(), 4u);
+  // Pivot (0.8, -0.4, -1.5); ground 1.1 below; half the drum 1.3.
+  const double corners[4][2] = {{2.4, -1.3}, {-2.4, -1.3}, {-2.4, 1.3}, {2.4, 1.3}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ExpectPoint(outline[i], 0.8 + corners[i][0], -0.4 + corners[i][1], -2.6);
+  }
+}
+
+TEST(RotaryMixer, WithoutADrumTheAsBuiltShapesReportFalseWithTwoDefaultPoints)
+{
+  ProbeMixer bare;
+  std::vector<WORD> shapes = {1, 2, 3};
+  std::vector<CGeoPoint> points;
+  EXPECT_FALSE(bare.GetAsBuiltShapes(shapes, points, false, true));
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0], 0x80);
+  ASSERT_EQ(points.size(), 2u);
+  for (CGeoPoint& point : points) {
+    CGeoPoint empty;
+    EXPECT_EQ(point.Northing(), empty.Northing());
+    EXPECT_EQ(point.Elevation(), empty.Elevation());
+  }
+}
+
+TEST(RotaryMixer, TheDrawingListsFollowTheBodyAndTheBoom)
+{
+  struct Case {
+    double pivotHeight;
+    double wheelRadius;
+  };
+  // PivotHeight 0 falls back to a wheel of 0.6 m.
+  const Case cases[] = {{1.0, 0.5}, {1.6, 0.8}, {0.0, 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pivotHeight);
+    MixerFileSpec spec;
+    spec.boomSensor = true;
+    spec.pivotHeight = c.pivotHeight;
+    auto file = MixerFile(spec);
+    auto mixer = MakeMixer(*file);
+    const double r = c.wheelRadius, t = 0.6 * r, hw = 1.25;
+    const auto wheel = mixer->DrawingOutline(CRotaryMixer::kPlanFrontLeftWheel);
+    ASSERT_EQ(wheel.size(), 4u);
+    CGeoPoint first = wheel[0], third = wheel[2];
+    EXPECT_NEAR(third.Northing() - first.Northing(), 2 * r, 1e-12);
+    EXPECT_NEAR(first.Easting(), -0.4 - hw - 2 * t, 1e-12);
+    EXPECT_NEAR(third.Easting(), -0.4 - hw - t, 1e-12);
+    // The rear wheels 0.8 body lengths (5 m) behind.
+    const auto rear = mixer->DrawingOutline(CRotaryMixer::kPlanRearRightWheel);
+    ASSERT_EQ(rear.size(), 4u);
+    CGeoPoint rearFirst = rear[0];
+    EXPECT_NEAR(rearFirst.Northing(), 0.8 - 4.0, 1e-12);
+    EXPECT_NEAR(rearFirst.Easting(), -0.4 + hw + t, 1e-12);
+    // The profile wheel: a circle of radius r about 0.2 r behind the pivot, r above the ground.
+    const auto circle = mixer->DrawingOutline(CRotaryMixer::kProfileFrontWheel);
+    ASSERT_FALSE(circle.empty());
+    for (CGeoPoint point : circle) {
+      const double dn = point.Northing() - (0.8 - 0.2 * r);
+      const double dz = point.Elevation() - (-1.5 - c.pivotHeight + r);
+      EXPECT_NEAR(std::hypot(dn, dz), r, 1e-9);
+    }
+  }
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  EXPECT_EQ(mixer->DrawingOutline(CRotaryMixer::kPlanBody).size(), 7u);
+  EXPECT_EQ(mixer->DrawingOutline(CRotaryMixer::kPlanBoomFrame).size(), 9u);
+  EXPECT_EQ(mixer->DrawingOutline(CRotaryMixer::kProfileBody).size(), 9u);
+  EXPECT_EQ(mixer->DrawingOutline(CRotaryMixer::kProfileBoom).size(), 11u);
+  EXPECT_TRUE(mixer->DrawingOutline(CRotaryMixer::kOutlineCount).empty());
+  // The boom frame reaches BoomLength ahead of the pivot.
+  CGeoPoint tip = mixer->DrawingOutline(CRotaryMixer::kPlanBoomFrame)[2];
+  ExpectPoint(tip, 0.8 + 2.0, -0.4 + 1.25, -1.5);
+}
+
+TEST(RotaryMixer, TheSiteRecordCarriesTheBoomAngleAsTheFirstArmAngle)
+{
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->UpdateArmAngles(-0.25, 0, 0, 0, 0);
+  qelv_vesk::VeskMachinePosition record{};
+  mixer->UpdateVeskMachineData(record);
+  EXPECT_NEAR(record.machineValues[4], -0.25f, 1e-6);
+  EXPECT_EQ(record.machineValues[2], 0.0f);
+}
+
+TEST(RotaryMixer, SimulatedOnAPlaneTheBodyTakesTheSurfaceAndTheBoomKeepsItsAngleToIt)
+{
+  rigvanetest::MachineClock clock;
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = 5;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested();
+  struct Case {
+    double gn, ge, boom;
+  };
+  const Case cases[] = {{0.05, 0.0, 0.0}, {-0.08, 0.0, -0.3}, {0.03, 0.02, 0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gn << " " << c.ge << " " << c.boom);
+    CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, c.gn, c.ge), geosurf_TIN);
+    mixer->SetElevationSurface(&design, false);
+    mixer->Face(0.0);
+    mixer->SetPitch(0.0);
+    mixer->UpdateArmAngles(c.boom, 0, 0, 0, 0);
+    CGeoPoint at(5000.0, 2000.0, 103.0);
+    mixer->Body().Set(geo_nee{0, 0, 0}, 0.0, 0.0, 0.0, 2000.0, 5000.0, 103.0, 1.0, 0.0, 0.0);
+    mixer->CalcMainCrossSlope(at);
+    // Facing north the pitch is the plane's rise ahead; the boom followed it.
+    EXPECT_NEAR(mixer->Pitch(), std::atan(c.gn), 1e-9);
+    EXPECT_NEAR(mixer->MixerBoomAngle(), c.boom + std::atan(c.gn), 1e-9);
+    CGeoPoint pivot, drum;
+    mixer->GetPoints(pivot, drum);
+    ExpectPoint(drum, pivot.Northing() + 2.0 * std::cos(c.boom), pivot.Easting(),
+                pivot.Elevation() + 2.0 * std::sin(c.boom));
+    mixer->SetElevationSurface(nullptr, false);
+  }
+}
+
+TEST(RotaryMixer, ChangePositionPutsTheSimulatedReceiverOnTheSurfaceAtThePivotsHeight)
+{
+  MixerFileSpec spec;
+  spec.pivotHeight = 1.2;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  RecordingSensor recorder;
+  mixer->UseOnlySensor(&recorder);
+  mixer->Face(0.0);
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.04, -0.02), geosurf_TIN);
+  recorder.SetElevationSurface(&design, false);
+  const double offset = mixer->Drum()->SensorOffsetAbove() + 1.2;
+  struct Case {
+    bool simulating;
+    CGeoPoint to;
+    CGeoPoint expected;
+  };
+  const Case cases[] = {
+      // Simulating: onto the surface under the position.
+      {true, CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5000.0, 2000.0, 100.0 + 0.04 * 100 - 0.02 * 100)},
+      {true, CGeoPoint(5050.0, 1950.0, 50.0), CGeoPoint(5050.0, 1950.0, 100.0 + 0.04 * 150 - 0.02 * 50)},
+      // Off the surface the position itself.
+      {true, CGeoPoint(3000.0, 3000.0, 50.0), CGeoPoint(3000.0, 3000.0, 50.0)},
+      // Not simulating: every sensor goes to the position as given.
+      {false, CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5000.0, 2000.0, 50.0)},
+  };
+  for (const Case& c : cases) {
+    CGeoPoint to = c.to;
+    SCOPED_TRACE(testing::Message() << c.simulating << " " << to.Northing() << " " << to.Easting());
+    mixer->MarkSimulating(c.simulating);
+    recorder.moves = 0;
+    recorder.heightOffset = -1.0;
+    mixer->ChangePosition(to);
+    EXPECT_EQ(recorder.moves, 1);
+    CGeoPoint expected = c.expected;
+    ExpectPoint(recorder.moved, expected.Northing(), expected.Easting(), expected.Elevation(), 1e-6);
+    EXPECT_NEAR(recorder.heightOffset, offset, 1e-12);
+  }
+  mixer->MarkSimulating(false);
+  recorder.SetElevationSurface(nullptr, false);
+}
+
+TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
+{
+  constexpr int kSize = 400;
+  constexpr COLORREF kBackground = RGB(20, 120, 40);
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->IdentityBody();
+  // The vertical plane along the machine into the window: a quarter turn about the north axis
+  // brings the elevation into the easting; 50 pixels a metre about the window's centre.
+  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, std::numbers::pi / 2, 0.0, kSize / 2.0, kSize / 2.0, 0.0,
+                         50.0, 0.0, 0.0);
+  const auto pixel = [&](double north, double elevation) {
+    geo_nee g{north, -0.4, elevation};
+    CGeo7PTrans v = view;
+    v.Transform(g);
+    return POINT{static_cast<LONG>(g.east), static_cast<LONG>(g.north)};
+  };
+  // Along the boom 0.7 of its length, 4 % of it above its line: inside the boom's outline.
+  const auto onBoom = [&](double angle) {
+    const double along = 0.7 * 2.0, up = 0.04 * 2.0;
+    return pixel(0.8 + along * std::cos(angle) - up * std::sin(angle),
+                 -1.5 + along * std::sin(angle) + up * std::cos(angle));
+  };
+  struct Case {
+    double boom;
+    double other;
+  };
+  const Case cases[] = {{0.0, -0.6}, {-0.6, 0.0}, {0.4, -0.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boom);
+    mixer->UpdateArmAngles(c.boom, 0, 0, 0, 0);
+    drawtest::Canvas canvas(kSize, kSize, kBackground);
+    CGeo7PTrans v = view;
+    mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
+    const POINT boom = onBoom(c.boom);
+    const POINT elsewhere = onBoom(c.other);
+    EXPECT_EQ(canvas.At(boom.x, boom.y), mixer->BodyColour());
+    EXPECT_EQ(canvas.At(elsewhere.x, elsewhere.y), kBackground);
+  }
+  // The front hub at the wheel's centre: 0.2 r behind the pivot, r above the ground (r = 0.5).
+  drawtest::Canvas canvas(kSize, kSize, kBackground);
+  CGeo7PTrans v = view;
+  mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
+  const POINT hub = pixel(0.8 - 0.1, -1.5 - 1.0 + 0.5);
+  EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
+}
+
+} // namespace rotary_mixer_test
