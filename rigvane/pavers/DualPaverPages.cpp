@@ -56,6 +56,9 @@ CPaverOptionsDlg* CDualPaver::GetPaverOptionsPage(const CString& sensorId, Senso
   auto* page = new CPaverOptionsDlg();
   page->m_titleId = StringID();
   page->m_implementName = GetImplementName();
+  // The page starts on the colour the body is filled with; the file's colour, when it has one,
+  // replaces it on activation.
+  page->m_bodyColour = BodyFillColour();
   if (sensorId == s.gps || sensorId == s.pz || sensorId == s.pzPlusGps || sensorId == kQuolvern) {
     page->AddPositionInput(Text(13645), kKordel);
     page->AddPositionInput(kTervascBoxText, L"Dostrel-SLR4");

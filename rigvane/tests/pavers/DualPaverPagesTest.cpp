@@ -318,6 +318,22 @@ TEST_F(DualPaverPages, TheOptionsPageOffersTheInputsOfTheSensor)
   }
 }
 
+TEST_F(DualPaverPages, TheOptionsPageStartsOnTheBodysFillColour)
+{
+  // The fill colour as the machine has it, and as set after: each page made takes the one of
+  // its time, never a colour of its own.
+  const COLORREF initial = paver->BodyFillColour();
+  std::unique_ptr<CPaverOptionsDlg> first(paver->GetPaverOptionsPage(L"GPS", SMP_IMPLEMENT_LEFT));
+  EXPECT_EQ(first->m_bodyColour, initial);
+  for (const COLORREF colour : {RGB(12, 34, 56), RGB(240, 175, 0), CPaverOptionsDlg::kNoColour}) {
+    SCOPED_TRACE(colour);
+    paver->SetBodyFillColour(colour);
+    std::unique_ptr<CPaverOptionsDlg> options(paver->GetPaverOptionsPage(L"pzGPS", SMP_DUAL_SENSORS));
+    EXPECT_EQ(options->m_bodyColour, colour);
+  }
+  EXPECT_EQ(first->m_bodyColour, initial) << "a page made earlier keeps its colour";
+}
+
 // ======================================================================================
 // In a running wizard
 // ======================================================================================
