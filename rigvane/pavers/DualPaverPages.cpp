@@ -279,6 +279,12 @@ void CDualPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
     }
   }
 
+  // Each sensor page writes its antenna as the screed's point of its side, named as the side: the
+  // screed takes each side's sensor offsets from the point of that name.
+  for (CGPSImplementDlg* page : {m_firstSensorPage, m_secondSensorPage})
+    if (page)
+      page->m_antennaName = page->m_gpsName;
+
   // The order.
   if (m_slopeOptionsPage)
     pages.push_back(m_slopeOptionsPage);
