@@ -56,6 +56,9 @@ CPaverOptionsDlg* CDualPaver::GetPaverOptionsPage(const CString& sensorId, Senso
   auto* page = new CPaverOptionsDlg();
   page->m_titleId = StringID();
   page->m_implementName = GetImplementName();
+  // The page starts on the colour the body is filled with; the file's colour, when it has one,
+  // replaces it on activation.
+  page->m_bodyColour = BodyFillColour();
   if (sensorId == s.gps || sensorId == s.pz || sensorId == s.pzPlusGps || sensorId == kQuolvern) {
     page->AddPositionInput(Text(13645), kKordel);
     page->AddPositionInput(kTervascBoxText, L"Dostrel-SLR4");
@@ -275,6 +278,12 @@ void CDualPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
       m_firstLPSCommsPage = lpsPage(m_firstSensorPage->m_gpsName, kImplementLeftSecondary, 14168, true);
     }
   }
+
+  // Each sensor page writes its antenna as the screed's point of its side, named as the side: the
+  // screed takes each side's sensor offsets from the point of that name.
+  for (CGPSImplementDlg* page : {m_firstSensorPage, m_secondSensorPage})
+    if (page)
+      page->m_antennaName = page->m_gpsName;
 
   // The order.
   if (m_slopeOptionsPage)
