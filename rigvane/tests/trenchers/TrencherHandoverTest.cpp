@@ -16,9 +16,12 @@
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/handover/LPSHandoverTSDlg.h"
 #include "rigvane/handover/LPSHandoverTSRuleDlg.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/HostObjectFile.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/trenchers/TrencherTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "testsupport/FuzzSeeds.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -28,6 +31,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,10 +97,10 @@ protected:
     DialogsFixture::TearDown();
   }
 
-  // A body-mounted trencher on the long-range link with three stations in use, its stored
-  // transition values and one logged hand-over, saved to the test's folder and its stations
-  // simulated on the test's noise.
-  void Build()
+  // A body-mounted trencher on the long-range link with the stations `names` in use (the first
+  // two Main and Aux), its stored transition values and one logged hand-over, saved to the test's
+  // folder and its stations simulated on the test's noise.
+  void Build(const std::vector<const wchar_t*>& names = {L"Main", L"Aux", L"Third"})
   {
     file = LayoutFile(SimulatedLayout(L"Body", L"Body"));
     XMLMachine header;
@@ -115,7 +120,7 @@ protected:
     old.To = L"Main";
     link.TransitionErrors = {old};
     file->CreateRecord(link);
-    for (const wchar_t* name : {L"Main", L"Aux", L"Third"}) {
+    for (const wchar_t* name : names) {
       XMLTotalStation record;
       record.Name = name;
       record.Type = L"TotalStation";
@@ -128,13 +133,25 @@ protected:
     seams.Random = [] { return 5; }; // no noise
     trencher->SetStationSimulatorSeams(seams);
     trencher->SimulatorRequested();
-    ASSERT_EQ(trencher->Stations().size(), 3u);
+    ASSERT_EQ(trencher->Stations().size(), names.size());
     ASSERT_TRUE(trencher->SaveXML(CString(Path().wstring().c_str()), false));
     trencher->heldAtSave.clear();
     trencher->primaryAtSave.clear();
   }
   std::filesystem::path Path() const { return m_temp.Path() / "Trencher One.mx3"; }
   mc::CLPS* Station(const wchar_t* name) { return trencher->Stations().at(name); }
+  std::string SavedText() const
+  {
+    std::ifstream in(Path(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  bool End(unsigned id, int result)
+  {
+    bool save = false;
+    return trencher->EndMenuRequest(id, result, save);
+  }
   XMLTervascLPS SavedLink()
   {
     CXMLMachineFile saved;
@@ -283,6 +300,16 @@ TEST_F(TrencherHandoverTest, TheThirdStationTakesOverFromMainAndTheEndSavesTheEx
     EXPECT_DOUBLE_EQ(link.LPSPrismSeparationTolerance, c.prismSeparation);
     EXPECT_DOUBLE_EQ(link.LeftLPSTransitionRate, 2.5);
     EXPECT_DOUBLE_EQ(link.LPSElevationTolerance, 0.02);
+    // The office reads the saved file as the same trencher on the new primary.
+    std::unique_ptr<CVirtualMachine> office(host_object::MachineFromBytes(SavedText()));
+    ASSERT_NE(office, nullptr);
+    auto* officeTrencher = dynamic_cast<CTrencher*>(office->Machine());
+    ASSERT_NE(officeTrencher, nullptr);
+    EXPECT_EQ(officeTrencher->Stations().size(), 3u);
+    ASSERT_NE(officeTrencher->PrimaryStation(), nullptr);
+    EXPECT_EQ(Narrow(officeTrencher->PrimaryStation()->Name()), "Third");
+    if (c.result == IDOK)
+      testsupport::LeaveFuzzSeed("hostobject", "trencher-handover.mx3", SavedText());
 
     // An exchange rebuilds the buttons on the new primary and tells the windows (0x802B).
     windows.Pump();
@@ -294,6 +321,47 @@ TEST_F(TrencherHandoverTest, TheThirdStationTakesOverFromMainAndTheEndSavesTheEx
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(Narrow(buttons[0].identifier), "Third");
     trencher->Detach(window);
+  }
+}
+
+// Closed other than by OK the dialog names no station: the station that took over is the one
+// offered station no longer on standby, and none is assumed when that is not a single one.
+TEST_F(TrencherHandoverTest, ADialogClosedWithoutOKExchangesOnlyForTheOneStationThatTookOver)
+{
+  const struct {
+    const char* what;
+    bool mainOnStandby; // the hand-over was made in the dialog
+    std::vector<const wchar_t*> active; // offered stations off standby afterwards
+    const char* primary;
+  } cases[] = {
+      {"Third took over", true, {L"Third"}, "Third"},
+      {"Fourth took over", true, {L"Fourth"}, "Fourth"},
+      {"two off standby", true, {L"Third", L"Fourth"}, "Main"},
+      {"none off standby", true, {}, "Main"},
+      {"no hand-over made", false, {L"Third"}, "Main"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build({L"Main", L"Aux", L"Third", L"Fourth"});
+    std::vector<MenuTree> menus;
+    trencher->GetToolMenuIDs(500, menus);
+    const unsigned t = static_cast<unsigned>(trencher->ToolMenuBase());
+    CWnd* shown = nullptr;
+    unsigned unused = 0;
+    ASSERT_TRUE(trencher->MenuRequest(t, &shown, nullptr, 0, unused));
+    ASSERT_NE(trencher->HandoverDialog(), nullptr);
+    EXPECT_EQ(trencher->HandoverDialog()->StatusList().size(), 4u);
+    EXPECT_TRUE(Station(L"Third")->NoChangeEvent() && Station(L"Fourth")->NoChangeEvent())
+        << "the candidates start on standby";
+    Station(L"Main")->SetNoChangeEvent(c.mainOnStandby);
+    for (const wchar_t* name : c.active)
+      Station(name)->SetNoChangeEvent(false);
+    ASSERT_TRUE(End(t, IDCANCEL));
+    ASSERT_NE(trencher->PrimaryStation(), nullptr);
+    EXPECT_EQ(Narrow(trencher->PrimaryStation()->Name()), c.primary);
+    EXPECT_EQ(Narrow(trencher->SecondaryStation()->Name()), "Aux");
+    EXPECT_EQ(Narrow(SavedLink().PrimaryLPSName), c.primary);
+    EXPECT_DOUBLE_EQ(SavedLink().LPSPrismSeparationTolerance, 0.3) << "the values kept";
   }
 }
 
