@@ -75,6 +75,7 @@ public:
   unsigned CurrentCombination() const { return m_currentCombination; }
   CPositionSensor* PrimarySensor() const { return m_primarySensor; }
   CPositionSensor* SecondarySensor() const { return m_secondarySensor; }
+  void SetMount(int mount) { m_currentMountPoint = static_cast<SensorMountPoint>(mount); }
 
   std::vector<bool> heldAtSave;
   std::vector<std::string> primaryAtSave;
@@ -330,19 +331,25 @@ TEST_F(TrencherHandoverTest, ADialogClosedWithoutOKExchangesOnlyForTheOneStation
 {
   const struct {
     const char* what;
-    bool mainOnStandby; // the hand-over was made in the dialog
-    std::vector<const wchar_t*> active; // offered stations off standby afterwards
+    int mount;
+    std::vector<const wchar_t*> standby; // of Main and Aux: where the hand-over was made
+    std::vector<const wchar_t*> active;  // offered stations off standby afterwards
     const char* primary;
+    const char* secondary;
   } cases[] = {
-      {"Third took over", true, {L"Third"}, "Third"},
-      {"Fourth took over", true, {L"Fourth"}, "Fourth"},
-      {"two off standby", true, {L"Third", L"Fourth"}, "Main"},
-      {"none off standby", true, {}, "Main"},
-      {"no hand-over made", false, {L"Third"}, "Main"},
+      {"Third took over", 3, {L"Main"}, {L"Third"}, "Third", "Aux"},
+      {"Fourth took over", 3, {L"Main"}, {L"Fourth"}, "Fourth", "Aux"},
+      {"two off standby", 3, {L"Main"}, {L"Third", L"Fourth"}, "Main", "Aux"},
+      {"none off standby", 3, {L"Main"}, {}, "Main", "Aux"},
+      {"no hand-over made", 3, {}, {L"Third"}, "Main", "Aux"},
+      {"Aux on a body mount", 3, {L"Aux"}, {L"Fourth"}, "Main", "Aux"},
+      {"Aux on dual sensors", 13, {L"Aux"}, {L"Fourth"}, "Main", "Fourth"},
+      {"both sides, two off standby", 13, {L"Main", L"Aux"}, {L"Third", L"Fourth"}, "Main", "Aux"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Build({L"Main", L"Aux", L"Third", L"Fourth"});
+    trencher->SetMount(c.mount);
     std::vector<MenuTree> menus;
     trencher->GetToolMenuIDs(500, menus);
     const unsigned t = static_cast<unsigned>(trencher->ToolMenuBase());
@@ -353,14 +360,16 @@ TEST_F(TrencherHandoverTest, ADialogClosedWithoutOKExchangesOnlyForTheOneStation
     EXPECT_EQ(trencher->HandoverDialog()->StatusList().size(), 4u);
     EXPECT_TRUE(Station(L"Third")->NoChangeEvent() && Station(L"Fourth")->NoChangeEvent())
         << "the candidates start on standby";
-    Station(L"Main")->SetNoChangeEvent(c.mainOnStandby);
+    for (const wchar_t* name : c.standby)
+      Station(name)->SetNoChangeEvent(true);
     for (const wchar_t* name : c.active)
       Station(name)->SetNoChangeEvent(false);
     ASSERT_TRUE(End(t, IDCANCEL));
     ASSERT_NE(trencher->PrimaryStation(), nullptr);
     EXPECT_EQ(Narrow(trencher->PrimaryStation()->Name()), c.primary);
-    EXPECT_EQ(Narrow(trencher->SecondaryStation()->Name()), "Aux");
+    EXPECT_EQ(Narrow(trencher->SecondaryStation()->Name()), c.secondary);
     EXPECT_EQ(Narrow(SavedLink().PrimaryLPSName), c.primary);
+    EXPECT_EQ(Narrow(SavedLink().SecondaryLPSName), c.secondary);
     EXPECT_DOUBLE_EQ(SavedLink().LPSPrismSeparationTolerance, 0.3) << "the values kept";
   }
 }
