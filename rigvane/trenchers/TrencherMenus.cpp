@@ -16,6 +16,7 @@
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
+#include "rigvane/handover/HandoverSupport.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/trenchers/TrencherDiagnosticsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -411,10 +412,27 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
         name = station->Name();
         exchanged = true;
       };
+      // The dialog names the stations that took over only when it was closed with OK; closed
+      // otherwise, a hand-over made in it has still happened (the old station is on standby), and
+      // the station that took over is the one offered candidate no longer on standby.
+      const auto taker = [&](CHalvexRoboticTS* named) -> CHalvexRoboticTS* {
+        if (named)
+          return named;
+        CHalvexRoboticTS* found = nullptr;
+        for (CHalvexRoboticTS* offered : dialog->StatusList()) {
+          if (!offered || offered == m_primaryStation || offered == m_secondaryStation ||
+              handover::IsStandby(offered))
+            continue;
+          if (found)
+            return nullptr; // two could have taken over: neither is assumed
+          found = offered;
+        }
+        return found;
+      };
       if (dialog->FirstHandoverRequested())
-        take(m_primaryStation, m_primaryStationName, dialog->m_newFirst, kNewPrimaryMount);
+        take(m_primaryStation, m_primaryStationName, taker(dialog->m_newFirst), kNewPrimaryMount);
       if (m_currentMountPoint == kDualSensorsMount && dialog->SecondHandoverRequested())
-        take(m_secondaryStation, m_secondaryStationName, dialog->m_newSecond, kNewSecondaryMount);
+        take(m_secondaryStation, m_secondaryStationName, taker(dialog->m_newSecond), kNewSecondaryMount);
 
       m_link.TransitionErrors.clear();
       CString time, side, from, to;
