@@ -5,6 +5,9 @@
 #include "rigvane/excavators/ExcavatorTiltrotatorDlg.h"
 
 #include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "dovrel/machine_controllers/EngconSarvinX.h"
+#include "dovrel/tests/mc/RuntimeFixture.h"
+#include "pemrin/XMLMachineFile.h"
 #include "dovrel/implement/TiltrotatorControlInterface.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "pemrin/BitmapButton.h"
@@ -329,6 +332,36 @@ TEST_F(TiltrotatorDlgTest, WithoutAnInterfaceEditsAreEmptyAndTheKnobIsInert)
   ClickWindow(Item(*dlg, Dlg::kCancel));
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(::IsWindowVisible(dlg->m_hWnd));
+}
+
+// The box's "engcon" component behind the dialog: its settings open the dialog and what the
+// operator changes is what the component's control uses; No puts its settings back.
+TEST_F(TiltrotatorDlgTest, TheEngconComponentTakesTheChangesAndCancelsNoRestoresIt)
+{
+  rctest::FakeRuntime runtime;
+  auto manager = mctest::ConnectedManager(runtime);
+  ASSERT_NE(manager, nullptr);
+  CXMLMachineFile file;
+  CEngconSarvinX engcon(file, *manager);
+  const double openingTiltGain = engcon.TiltGain();
+  const double openingWindow = engcon.CutfillWorkingWindow();
+  Make(&engcon);
+  EXPECT_EQ(dlg->Value(Dlg::kTiltGain), static_cast<int>(openingTiltGain * 100));
+  EXPECT_DOUBLE_EQ(dlg->Value(Dlg::kWindow), openingWindow);
+  PressSet(Dlg::kTiltGain);
+  TypeInto(Dlg::kTiltGain, L"1500");
+  EXPECT_DOUBLE_EQ(engcon.TiltGain(), 9.99);
+  Combo()->SetCurSel(1);
+  ::SendMessageW(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(Dlg::kHeadingMode, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Combo()->m_hWnd));
+  EXPECT_EQ(engcon.HeadingMode(), CTiltrotatorControlInterface::kCapturedAzimuth);
+  answer = IDNO;
+  ClickWindow(Item(*dlg, Dlg::kCancel));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_DOUBLE_EQ(engcon.TiltGain(), openingTiltGain);
+  EXPECT_EQ(engcon.HeadingMode(), CTiltrotatorControlInterface::kNoHeadingControl);
+  Close(*dlg);
+  dlg.reset();
 }
 
 } // namespace excavatortiltrotatortest
