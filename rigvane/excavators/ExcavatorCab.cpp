@@ -20,6 +20,7 @@
 #include "platform/mfc/Afx.h"
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
+#include "rigvane/excavators/ExcavatorAttachmentsDlg.h"
 #include "rigvane/excavators/ExcavatorCabRules.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -291,9 +292,15 @@ bool CExcavator::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
       SaveXML(true);
       return true;
     }
-    // The attachment edit dialog is not part of this build: its entry does nothing.
-    if (command == m_bucketAddEditMenuID)
-      return false;
+    // "Add/Edit...": the attachment editor on a copy of the list, taken back when it ends.
+    if (command == m_bucketAddEditMenuID) {
+      delete m_bucketsEditDlg;
+      m_bucketsEditDlg = new CExcavatorBucketsEditDlg(this, nullptr, 0);
+      m_bucketsEditDlg->SetAttachments(m_excavator.Attachments, m_excavator.CurrentBucket);
+      if (dialogOut)
+        *dialogOut = m_bucketsEditDlg;
+      return true;
+    }
     switch (d) {
     case kLeftEdgeCommand:
     case kMiddleCommand:
@@ -401,6 +408,21 @@ bool CExcavator::EndMenuRequest(unsigned id, int result, bool& save)
 {
   if (CMachine::EndMenuRequest(id, result, save))
     return true;
+  // The attachment editor ends: whatever its result, its list becomes the machine's.
+  if (m_bucketsEditDlg && m_bucketAddEditMenuID != 0 && static_cast<int>(id) == m_bucketAddEditMenuID) {
+    std::vector<XMLExcavatorAttachment> edited;
+    m_bucketsEditDlg->GetAttachments(edited);
+    {
+      CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+      CSingleLock pass(&m_machineLock, TRUE);
+      m_excavator.Attachments = std::move(edited);
+    }
+    SetCurrentExcavatorAttachment(m_excavator.CurrentBucket);
+    SaveXML(true);
+    delete m_bucketsEditDlg;
+    m_bucketsEditDlg = nullptr;
+    return true;
+  }
   if (m_toolMenuFirstID != 0) {
     const int tool = static_cast<int>(id) - m_toolMenuFirstID;
     if (tool >= 1 && tool <= 5)
@@ -429,7 +451,7 @@ bool CExcavator::EndMenuRequest(unsigned id, int result, bool& save)
     m_focusKeypad = nullptr;
     return true;
   }
-  // Focus attachment has nothing to finish; the attachment editor is not opened by this build.
+  // Focus attachment has nothing to finish.
   return d == kFocusAttachmentCommand;
 }
 
@@ -568,9 +590,10 @@ void CExcavator::DeleteCabDialogs()
 {
   delete m_focusKeypad;
   m_focusKeypad = nullptr;
-  // The slope dialogs and the attachment editor are not opened by this build: nothing is held.
+  delete m_bucketsEditDlg;
+  m_bucketsEditDlg = nullptr;
+  // The slope dialogs are not held here.
   m_singleSlopeDlg = nullptr;
   m_dualSlopeDlg = nullptr;
   m_complexSlopeDlg = nullptr;
-  m_bucketsEditDlg = nullptr;
 }

@@ -2,6 +2,8 @@
 // button's cycle, and the simulator's key and joystick steps of the arm.
 #include "rigvane/excavators/ExcavatorCabRules.h"
 
+#include "rigvane/excavators/ExcavatorAttachmentsDlg.h"
+
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
@@ -290,13 +292,28 @@ TEST(ExcavatorCabMenus, ControlMenuListsTheAttachmentsFromBPlusEleven)
     EXPECT_EQ(machine.BucketAddEditMenuID(), b + 11 + count);
     EXPECT_GT(next, b + 11 + count - (count ? 0 : 1));
 
-    // Add/Edit opens nothing in this build; an attachment entry makes that one current.
+    // Add/Edit hands out the attachment editor holding the machine's list; when it ends the
+    // machine takes the list back, in name order, the current attachment kept. An attachment
+    // entry makes that one current.
     unsigned result = 0;
     CWnd* dialog = nullptr;
-    EXPECT_FALSE(machine.MenuRequest(static_cast<unsigned>(b + 11 + count), &dialog, nullptr, 0, result));
-    EXPECT_EQ(dialog, nullptr);
+    EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 11 + count), &dialog, nullptr, 0, result));
+    auto* editor = dynamic_cast<CExcavatorBucketsEditDlg*>(dialog);
+    ASSERT_NE(editor, nullptr);
+    std::vector<XMLExcavatorAttachment> listed;
+    editor->GetAttachments(listed);
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(count));
+    bool save = false;
+    EXPECT_TRUE(machine.EndMenuRequest(static_cast<unsigned>(b + 11 + count), IDCANCEL, save));
+    ASSERT_EQ(machine.NumberExcavatorAttachments(), count);
+    const wchar_t* byName[] = {L"Ditch", L"Grading", L"Hammer", L"Rock", L"Trench"};
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(machine.ExcavatorRecord().Attachments[static_cast<std::size_t>(i)].Name, CString(byName[i])) << i;
+    if (count)
+      EXPECT_EQ(machine.CurrentExcavatorAttachment(), CString(L"Ditch"));
+    dialog = nullptr;
     if (count) {
-      EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 13), &dialog, nullptr, 0, result));
+      EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 14), &dialog, nullptr, 0, result));
       EXPECT_EQ(machine.CurrentExcavatorAttachment(), CString(L"Rock"));
       ASSERT_NE(machine.Attachment(), nullptr);
       EXPECT_EQ(machine.Attachment()->Name(), CString(L"Rock"));
