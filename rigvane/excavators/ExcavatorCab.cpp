@@ -592,8 +592,11 @@ void CExcavator::DeleteCabDialogs()
   m_focusKeypad = nullptr;
   delete m_bucketsEditDlg;
   m_bucketsEditDlg = nullptr;
-  // The slope dialogs are not held here.
+  // The slope dialogs a menu request handed out and no end took back go with the machine.
+  delete m_singleSlopeDlg;
   m_singleSlopeDlg = nullptr;
+  delete m_dualSlopeDlg;
   m_dualSlopeDlg = nullptr;
+  delete m_complexSlopeDlg;
   m_complexSlopeDlg = nullptr;
 }
