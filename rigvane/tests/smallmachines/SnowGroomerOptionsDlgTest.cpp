@@ -5,10 +5,16 @@
 #include "rigvane/smallmachines/SnowGroomerOptionsDlg.h"
 
 #include "dovrel/tests/laser/SorvikTxDialogsTestSupport.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/vendrak/ControlMessages.h"
+#include "dovrel/vendrak/DataMessages.h"
+#include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "rigvane/tests/setup/GnssPagesTestSupport.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,7 @@
 
 namespace groomer_options_page_test {
 
+using namespace std::chrono_literals;
 using Page = CSnowGroomerOptionsDlg;
 
 class SnowGroomerOptionsPage : public gnsspagetest::GnssPageFixture<Page> {
@@ -47,11 +54,36 @@ protected:
     EXPECT_TRUE(file->ExtractRecord(ascii));
     return ascii;
   }
+  void TearDown() override
+  {
+    GnssPageFixture::TearDown();
+    if (vendrak::CSensorFactory::HasInstance())
+      vendrak::CSensorFactory::DestroyInstance();
+    vendrak::CSensorFactory::SetInstanceSettings({});
+  }
+  // The file names the test's hub (so the page reaches nothing beyond loopback), quickly retried.
+  void HubRecord()
+  {
+    vendrak::CSensorFactory::Settings quick;
+    quick.connectRetryMs = 5;
+    quick.dataSelectMs = 5;
+    vendrak::CSensorFactory::SetInstanceSettings(quick);
+    XMLVendrak record;
+    record.IpAddr = L"127.0.0.1";
+    record.TcpPort = hub.ControlPort();
+    record.UdpPort = vendraktest::FreeUdpPort();
+    ASSERT_TRUE(file->CreateRecord(record));
+  }
+  std::vector<std::wstring> TiltItems() { return dlgtest::ComboItems(page->TiltSensorList()); }
+  // The sensor input chosen again: the list is refilled from the hub as it is now.
+  void ChooseSensorInputAgain() { ChooseItem(CMachineOptionsDlg::kAuxiliarySystem, page->AuxiliarySystemCombo().GetCurSel()); }
   void TypeRate(const wchar_t* text)
   {
     ::SetWindowTextW(Control(Page::kDataRate), text);
     dlgtest::Pump();
   }
+
+  vendraktest::TestHub hub;
 };
 
 TEST_F(SnowGroomerOptionsPage, IsMadeByItsRuntimeClass)
@@ -132,6 +164,51 @@ TEST_F(SnowGroomerOptionsPage, TheSendPeriodKeepsItsShortestAndIsStoredInMillise
     Enter();
     EXPECT_EQ(sorviktxtest::Chosen(page->m_hWnd, Page::kPort), L"COM3:");
   }
+}
+
+TEST_F(SnowGroomerOptionsPage, TheHubsTiltSensorsAreOfferedAndLeavingTakesTheChosenOne)
+{
+  const struct {
+    DWORD recordNode;
+    std::vector<std::wstring> items;
+    int chosen;
+  } cases[] = {
+      // An absent acs360 only as the record's node; a model other than acs360 and acs80 never.
+      {0, {L"?", L"Body(03)", L"04"}, 0},
+      {6, {L"?", L"Body(03)", L"04", L"6"}, 3},
+      {3, {L"?", L"Body(03)", L"04"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recordNode);
+    Fresh();
+    hub.ClearSensors();
+    hub.SetSensor(vendrak::SensorInfo(21, true, vendrak::kCapAttitude, "Body", "acs360", true, 3));
+    hub.SetSensor(vendrak::SensorInfo(22, true, vendrak::kCapAttitude, "", "acs80", true, 4));
+    hub.SetSensor(vendrak::SensorInfo(23, true, vendrak::kCapAttitude, "Boom", "imu9", true, 5));
+    hub.SetSensor(vendrak::SensorInfo(24, true, vendrak::kCapAttitude, "Rear", "acs360", false, 6));
+    HubRecord();
+    XMLInclinometer body;
+    body.NodeID = c.recordNode;
+    ASSERT_TRUE(file->CreateRecord(body));
+    Parameters(L"Vendrak", L"Body");
+    Open();
+    // The hub's list arrives after its connection: the list is refilled until it holds it.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          ChooseSensorInputAgain();
+          return TiltItems() == c.items;
+        },
+        10s));
+    EXPECT_EQ(page->TiltSensorList().GetCurSel(), c.chosen);
+  }
+  // The online sensor chosen: leaving writes its name, type and node.
+  ChooseItem(Page::kTiltSensor, 1);
+  Leave();
+  XMLInclinometer written;
+  ASSERT_TRUE(file->ExtractRecord(written, 0));
+  EXPECT_EQ(written.NodeID, 3u);
+  EXPECT_EQ(written.Name, CString(L"Body"));
+  EXPECT_EQ(written.Type, CString(L"acs360"));
 }
 
 } // namespace groomer_options_page_test
