@@ -66,6 +66,7 @@ public:
 
   // For the tests.
   VU21ComboBox& List(UINT id);
+  const RECT& PictureRect() const { return m_pictureRect; }
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;

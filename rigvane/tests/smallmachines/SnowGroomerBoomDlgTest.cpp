@@ -267,4 +267,25 @@ TEST_F(SnowGroomerBoomPageTest, AnEmptyMeasurementKeepsThePage)
   EXPECT_DOUBLE_EQ(groomer.BoomPivotAhead, 2.5);
 }
 
+TEST_F(SnowGroomerBoomPageTest, ThePictureIsPaintedAtItsOwnSizeWithItsBlueLeftOut)
+{
+  WriteGroomer(Stored(0, 0, 0));
+  Page* page = Open();
+  ASSERT_NE(page, nullptr);
+  ::InvalidateRect(page->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(page->m_hWnd);
+  dlgtest::Pump();
+  const RECT& frame = page->PictureRect();
+  HDC dc = ::GetDC(page->m_hWnd);
+  // The body (orange) at (70, 70) of the picture, the boom's end (black) near (139, 78), the
+  // corner left out (the page's own colour, as just beside the picture).
+  const COLORREF body = ::GetPixel(dc, frame.left + 70, frame.top + 70);
+  const COLORREF corner = ::GetPixel(dc, frame.left, frame.top);
+  const COLORREF beside = ::GetPixel(dc, frame.right + 1, frame.top);
+  ::ReleaseDC(page->m_hWnd, dc);
+  EXPECT_EQ(body, RGB(230, 110, 0));
+  EXPECT_NE(corner, RGB(0, 0, 255));
+  EXPECT_EQ(corner, beside);
+}
+
 } // namespace groomer_boom_page_test
