@@ -8,6 +8,7 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/RigvanePage.h"
+#include "rigvane/smallmachines/SnowGroomerBoomDlg.h"
 
 namespace snowgroomer_pages {
 
@@ -62,6 +63,8 @@ void CSnowGroomer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStrin
     left->m_firstAntenna = false;
     left->m_hideAbove = true;
     pages.push_back(left);
+    // The body, boom and blade sensors and the boom's measurements.
+    pages.push_back(new CSnowGroomerBoomDlg());
   }
 
   auto* precisions = new CGPSPrecisionsDlg();

@@ -9,6 +9,7 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/setup/RigvanePage.h"
+#include "rigvane/smallmachines/SnowGroomerBoomDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ std::vector<std::string> Kinds(const std::vector<CRigvanePage*>& pages)
   for (CRigvanePage* page : pages) {
     if (auto* antenna = dynamic_cast<CGPSImplementDlg*>(page))
       kinds.push_back(antenna->m_firstAntenna ? "right antenna" : "left antenna");
+    else if (dynamic_cast<CSnowGroomerBoomDlg*>(page))
+      kinds.push_back("boom");
     else if (dynamic_cast<CGPSPrecisionsDlg*>(page))
       kinds.push_back("precisions");
     else if (dynamic_cast<CGPSCommsDlg*>(page))
@@ -50,8 +53,8 @@ TEST(SnowGroomerPages, TheWizardGetsTheAntennaPagesOfItsMountAndTheReceiverPages
       {SMP_BODY, L"Dostrel", false, {"right antenna", "precisions", "comms", "radio"}},
       {SMP_BODY, L"Dostrel", true, {"right antenna", "precisions", "radio"}},
       {SMP_BODY, L"Generic", true, {"right antenna", "precisions", "comms", "radio"}},
-      {SMP_BODY_LEFT_AND_RIGHT, L"Dostrel", false, {"right antenna", "left antenna", "precisions", "comms", "radio"}},
-      {SMP_BODY_LEFT_AND_RIGHT, L"Dostrel", true, {"right antenna", "left antenna", "precisions", "radio"}},
+      {SMP_BODY_LEFT_AND_RIGHT, L"Dostrel", false, {"right antenna", "left antenna", "boom", "precisions", "comms", "radio"}},
+      {SMP_BODY_LEFT_AND_RIGHT, L"Dostrel", true, {"right antenna", "left antenna", "boom", "precisions", "radio"}},
   };
   CMachineOptionsDlg options(0);
   auto file = GroomerFile({});
