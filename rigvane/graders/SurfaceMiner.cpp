@@ -1,6 +1,57 @@
 // CSurfaceMiner: the type's own answers.
 #include "rigvane/graders/SurfaceMiner.h"
 
+#include "dovrel/comms/ExternalSurfaceMinerData.h"
+#include "dovrel/machine_controllers/WirtgenVAra.h"
+#include "dovrel/sensor/PositionSensor.h"
+
+#include <cmath>
+#include <numbers>
+
 CSurfaceMiner::CSurfaceMiner(const CString& name, CXMLMachineFile& file) : CMachine(name, file) {}
 
 CSurfaceMiner::~CSurfaceMiner() = default;
+
+double CSurfaceMiner::HeadingOffset(double leftAhead, double rightAhead, double drumWidth)
+{
+  if (rightAhead == leftAhead)
+    return std::numbers::pi / 2.0;
+  const double angle = std::atan(drumWidth / (rightAhead - leftAhead));
+  return angle < 0.0 ? angle + std::numbers::pi : angle;
+}
+
+void CSurfaceMiner::ReadDepthsOfCut(CWirtgenVAra& controller, CExternalSurfaceMinerData* external)
+{
+  using Reader = bool (CWirtgenVAra::*)(unsigned short&, BYTE&, BYTE&);
+  using Passer = void (CExternalSurfaceMinerData::*)(unsigned short, unsigned char, unsigned char);
+  struct Side {
+    Reader read;
+    Passer pass;
+    int member; // 0 left, 1 middle, 2 right
+  };
+  static constexpr Side kSides[] = {
+      {&CWirtgenVAra::DepthOfCutLeft, &CExternalSurfaceMinerData::SetDepthOfCutLeft, 0},
+      {&CWirtgenVAra::DepthOfCutRight, &CExternalSurfaceMinerData::SetDepthOfCutRight, 2},
+      {&CWirtgenVAra::DepthOfCutCentre, &CExternalSurfaceMinerData::SetDepthOfCutCentre, 1},
+  };
+  for (const Side& side : kSides) {
+    // The controller writes its out values also when it has nothing new: read into locals.
+    unsigned short depth = 0;
+    BYTE error = 0, mode = 0;
+    if (!(controller.*side.read)(depth, error, mode))
+      continue;
+    m_depthOfCut[side.member] = depth;
+    m_depthOfCutError[side.member] = error;
+    m_depthOfCutMode[side.member] = mode;
+    if (external)
+      (external->*side.pass)(depth, error, mode);
+  }
+}
+
+void CSurfaceMiner::ReportWithinDesign(CPositionSensor* right, bool within)
+{
+  if (!right || within == m_reportedWithinDesign)
+    return;
+  right->SetWithinDesignArea(within);
+  m_reportedWithinDesign = within;
+}

@@ -7,6 +7,10 @@
 
 #include "rigvane/machine/Machine.h"
 
+class CExternalSurfaceMinerData;
+class CPositionSensor;
+class CWirtgenVAra;
+
 class CSurfaceMiner : public CMachine {
 public:
   CSurfaceMiner(const CString& name, CXMLMachineFile& file);
@@ -34,15 +38,29 @@ public:
   double MidCrossTrack() const { return m_midCrossTrack; }
   // Depth of cut at the drum's left, middle and right as the controller reports it, with its
   // error and mode bytes.
-  short DepthOfCutLeft() const { return m_depthOfCut[0]; }
-  short DepthOfCutMid() const { return m_depthOfCut[1]; }
-  short DepthOfCutRight() const { return m_depthOfCut[2]; }
+  unsigned short DepthOfCutLeft() const { return m_depthOfCut[0]; }
+  unsigned short DepthOfCutMid() const { return m_depthOfCut[1]; }
+  unsigned short DepthOfCutRight() const { return m_depthOfCut[2]; }
   BYTE DepthOfCutLeftError() const { return m_depthOfCutError[0]; }
   BYTE DepthOfCutMidError() const { return m_depthOfCutError[1]; }
   BYTE DepthOfCutRightError() const { return m_depthOfCutError[2]; }
   BYTE DepthOfCutLeftMode() const { return m_depthOfCutMode[0]; }
   BYTE DepthOfCutMidMode() const { return m_depthOfCutMode[1]; }
   BYTE DepthOfCutRightMode() const { return m_depthOfCutMode[2]; }
+
+  // The angle between the antenna base line and the machine's heading, from the antennas' ahead
+  // offsets on the drum and the drum's width: π/2 when they sit side by side, else
+  // atan(width / (right ahead − left ahead)), taken into [0, π).
+  static double HeadingOffset(double leftAhead, double rightAhead, double drumWidth);
+
+  // One control pass's depth-of-cut step: for left, right and centre in this order, a depth the
+  // controller has newer than the last pass is kept and handed to the outside system's record
+  // (when there is one); a side with nothing new keeps both as they are.
+  void ReadDepthsOfCut(CWirtgenVAra& controller, CExternalSurfaceMinerData* external);
+
+  // Tells the right receiver whether the drum's right side is in the design, only when that
+  // changed since this machine last told it (first report: a change from "not within").
+  void ReportWithinDesign(CPositionSensor* right, bool within);
 
 protected:
   // The factory makes the prototypes it asks.
@@ -52,7 +70,10 @@ protected:
 
 private:
   double m_midCrossTrack = 0.0;
-  short m_depthOfCut[3] = {};
+  unsigned short m_depthOfCut[3] = {};
+  // What the right receiver was last told of the design area. Each machine keeps its own: two
+  // miners in one process do not silence each other's reports.
+  bool m_reportedWithinDesign = false;
   BYTE m_depthOfCutError[3] = {};
   BYTE m_depthOfCutMode[3] = {};
 };
