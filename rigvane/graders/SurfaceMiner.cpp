@@ -4,6 +4,9 @@
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "morvath/StdTransform.h"
+#include "project/SiteParameters.h"
+#include "tessam/GeoPoint.h"
 
 #include <cmath>
 #include <numbers>
@@ -54,4 +57,19 @@ void CSurfaceMiner::ReportWithinDesign(CPositionSensor* right, bool within)
     return;
   right->SetWithinDesignArea(within);
   m_reportedWithinDesign = within;
+}
+
+void CSurfaceMiner::PassDrumMiddle(CGeoPoint* middle, CExternalSurfaceMinerData& external)
+{
+  CSiteParameters* site = CSiteParameters::Instance();
+  jp_Calvoro::CStdTransform* localization = site ? site->Localization() : nullptr;
+  // Without a localization the grid position has no WGS84 form: nothing is sent.
+  if (middle && localization && middle->Ok3DGrid()) {
+    CGeoPoint located;
+    located.SetTransformation(*localization);
+    located.SetGrid(middle->Northing(), middle->Easting(), middle->Elevation());
+    if (located.Ok3DGrid())
+      external.SetMachinePosition(located.WGS84Lat(), located.WGS84Lon(), located.WGS84Hgt());
+  }
+  external.SetMachineSpeed(0.0);
 }

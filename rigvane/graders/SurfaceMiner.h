@@ -8,6 +8,7 @@
 #include "rigvane/machine/Machine.h"
 
 class CExternalSurfaceMinerData;
+class CGeoPoint;
 class CPositionSensor;
 class CWirtgenVAra;
 
@@ -61,6 +62,12 @@ public:
   // Tells the right receiver whether the drum's right side is in the design, only when that
   // changed since this machine last told it (first report: a change from "not within").
   void ReportWithinDesign(CPositionSensor* right, bool within);
+
+  // One control pass's step for the outside system: the drum middle (its grid position; null
+  // when the head has none), with the site's localization attached, goes out as WGS84 latitude,
+  // longitude and height when it has a 3D grid position and the site a localization to take it
+  // to WGS84; the speed goes out as 0 on every pass.
+  void PassDrumMiddle(CGeoPoint* middle, CExternalSurfaceMinerData& external);
 
 protected:
   // The factory makes the prototypes it asks.

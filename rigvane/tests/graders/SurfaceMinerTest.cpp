@@ -5,10 +5,12 @@
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/tests/support/CanTestLink.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "tessam/GeoPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,11 @@ public:
   {
     centre.emplace_back(d, a, b);
   }
+  void SetMachinePosition(double a, double b, double c) override { positions.push_back({a, b, c}); }
+  void SetMachineSpeed(double speed) override { speeds.push_back(speed); }
   std::vector<Depth> left, right, centre;
+  std::vector<std::vector<double>> positions;
+  std::vector<double> speeds;
 };
 
 class RecordingReceiver : public sensortest::TestSensor {
@@ -157,6 +163,28 @@ TEST(SurfaceMiner, TheRightReceiverIsToldOfTheDesignAreaOnChangeOnlyPerMachine)
   second.ReportWithinDesign(nullptr, false);
   second.ReportWithinDesign(&secondRight, true);
   EXPECT_EQ(secondRight.told, (std::vector<bool>{true}));
+}
+
+TEST(SurfaceMiner, TheDrumMiddleGoesOutOnlyWithA3DPositionAndTheSpeedAlwaysAsZero)
+{
+  using Site = simtest::ScopedLocalization;
+  auto file = MinerFile();
+  CSurfaceMiner miner(L"Miner 3", *file);
+  RecordingExternal external;
+  CGeoPoint atBase;
+  atBase.SetGrid(Site::kNorth, Site::kEast, Site::kElevation);
+  CGeoPoint noGrid; // nothing determined
+  const Site site(Site::Calibrated);
+  miner.PassDrumMiddle(nullptr, external);
+  miner.PassDrumMiddle(&noGrid, external);
+  EXPECT_TRUE(external.positions.empty()) << "no middle, no 3D grid position: nothing sent";
+
+  miner.PassDrumMiddle(&atBase, external);
+  ASSERT_EQ(external.positions.size(), 1u);
+  EXPECT_NEAR(external.positions[0][0], Site::kLatitude, 1e-9);
+  EXPECT_NEAR(external.positions[0][1], Site::kLongitude, 1e-9);
+  EXPECT_NEAR(external.positions[0][2], Site::kHeight, 1e-4);
+  EXPECT_EQ(external.speeds, (std::vector<double>(3, 0.0))) << "the speed goes out as 0 on every pass";
 }
 
 } // namespace
