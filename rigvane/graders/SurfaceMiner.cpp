@@ -13,7 +13,16 @@
 
 CSurfaceMiner::CSurfaceMiner(const CString& name, CXMLMachineFile& file) : CMachine(name, file) {}
 
+CSurfaceMiner::CSurfaceMiner() = default;
+
 CSurfaceMiner::~CSurfaceMiner() = default;
+
+void CSurfaceMiner::SetupMachineConfiguration()
+{
+  if (m_controller)
+    m_controller->SetMachineConfiguration(TSDMachineType{4}, TSDSensorType{1}, TSDMounting{1},
+                                          TSDTrackConfiguration{11}, TSDSensorType{1});
+}
 
 double CSurfaceMiner::HeadingOffset(double leftAhead, double rightAhead, double drumWidth)
 {

@@ -7,6 +7,8 @@
 
 #include "rigvane/machine/Machine.h"
 
+#include <memory>
+
 class CExternalSurfaceMinerData;
 class CGeoPoint;
 class CPositionSensor;
@@ -35,6 +37,9 @@ public:
   bool RaiseImplementViewPoint() override { return true; }
   // Topographic points may be taken with the machine.
   virtual bool AllowTopoPoints() { return true; }
+  // Tells the machine network what it is controlled from: machine type 4, sensor type 1,
+  // mounting 1, track configuration 11, second sensor type 1. Nothing without a network.
+  virtual void SetupMachineConfiguration();
 
   double MidCrossTrack() const { return m_midCrossTrack; }
   // Depth of cut at the drum's left, middle and right as the controller reports it, with its
@@ -73,7 +78,10 @@ protected:
   // The factory makes the prototypes it asks.
   friend class CMachineFactory;
   // A bare machine, used to ask the type for its properties.
-  CSurfaceMiner() = default;
+  CSurfaceMiner();
+
+  // The machine's CAN network; none until the machine builds it.
+  std::unique_ptr<CWirtgenVAra> m_controller;
 
 private:
   double m_midCrossTrack = 0.0;

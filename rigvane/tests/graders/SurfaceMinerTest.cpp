@@ -73,6 +73,41 @@ public:
   std::vector<bool> told;
 };
 
+// A network that keeps the configurations it is given.
+class ConfiguredVAra : public CWirtgenVAra {
+public:
+  using CWirtgenVAra::CWirtgenVAra;
+  void SetMachineConfiguration(TSDMachineType m, TSDSensorType s, TSDMounting mo, TSDTrackConfiguration t,
+                               TSDSensorType s2) override
+  {
+    given.push_back({m, s, mo, t, s2});
+    CWirtgenVAra::SetMachineConfiguration(m, s, mo, t, s2);
+  }
+  std::vector<std::vector<int>> given;
+};
+
+class MinerWithNetwork : public CSurfaceMiner {
+public:
+  using CSurfaceMiner::CSurfaceMiner;
+  ConfiguredVAra* Fit(CXMLMachineFile& file)
+  {
+    auto network = std::make_unique<ConfiguredVAra>(file);
+    ConfiguredVAra* kept = network.get();
+    m_controller = std::move(network);
+    return kept;
+  }
+};
+
+TEST(SurfaceMiner, TheNetworkLearnsTheMinersConfiguration)
+{
+  auto file = MinerFile();
+  MinerWithNetwork miner(L"Miner 3", *file);
+  miner.SetupMachineConfiguration(); // no network yet: nothing to tell, nothing breaks
+  ConfiguredVAra* network = miner.Fit(*file);
+  miner.SetupMachineConfiguration();
+  EXPECT_EQ(network->given, (std::vector<std::vector<int>>{{4, 1, 1, 11, 1}}));
+}
+
 TEST(SurfaceMiner, HeadingOffsetFromTheAntennasOnTheDrum)
 {
   constexpr double pi = std::numbers::pi;
