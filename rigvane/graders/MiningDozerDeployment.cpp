@@ -26,7 +26,10 @@ constexpr const wchar_t* kControlBox = L"DOSTREL-SLR4";
 constexpr const wchar_t* kLeftPoint = L"Implement Left";
 constexpr const wchar_t* kRightPoint = L"Implement Right";
 
-bool OnControlBox(const CString& input) { return input.CompareNoCase(kControlBox) == 0; }
+bool OnControlBox(const CString& input)
+{
+  return input.CompareNoCase(kControlBox) == 0;
+}
 
 void SetVector(Json::Value& node, double x, double y, double z)
 {
@@ -57,7 +60,8 @@ void SetBaseLineAndCentre(CXMLMachineFile& file, mc::DeploymentSpecification& sp
   XMLOffset3D centre; // the machine's first point of interest: the "body COR" record
   if (!file.ExtractRecord(centre, 0))
     return;
-  SetVector(specification.ComponentProperties("antenna_to_centre")["offset"], centre.Ahead, centre.Right, left.Above);
+  SetVector(specification.ComponentProperties("antenna_to_centre")["offset"], centre.Ahead, centre.Right,
+            left.Above);
   SetVector(specification.ComponentProperties("centre_to_antenna")["offset"], -centre.Ahead, -centre.Right,
             -left.Above);
 }
@@ -122,8 +126,8 @@ mc::InclinometerEnumerator* InclinometerEnumerator()
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  auto* combined =
-      new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(), new mc::BusManagerInclinometers(&manager));
+  auto* combined = new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
+                                                          new mc::BusManagerInclinometers(&manager));
   combined->AddEnumerator(new mc::EpsonEkfInclinometer());
   return combined;
 }

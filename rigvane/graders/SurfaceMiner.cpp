@@ -82,3 +82,20 @@ void CSurfaceMiner::PassDrumMiddle(CGeoPoint* middle, CExternalSurfaceMinerData&
   }
   external.SetMachineSpeed(0.0);
 }
+
+void CSurfaceMiner::ProfileShapes(double sensorAbove, double sensorAhead, double bodyLength,
+                                  std::vector<CGeoPoint>& body, std::vector<CGeoPoint>& drum)
+{
+  const auto corner = [](double north, double elevation) {
+    CGeoPoint point;
+    point.SetGrid(north, 0.0, elevation);
+    return point;
+  };
+  const double baseNorth = -(sensorAhead + bodyLength / 2.0), baseElevation = -sensorAbove;
+  body = {corner(baseNorth, baseElevation + 0.4), corner(baseNorth, baseElevation + 1.5),
+          corner(baseNorth + bodyLength, baseElevation + 1.5),
+          corner(baseNorth + bodyLength, baseElevation + 0.4)};
+  const double drumNorth = -sensorAhead, drumElevation = -sensorAbove;
+  drum = {corner(drumNorth + 1.0, drumElevation), corner(drumNorth + 1.0, drumElevation + 0.7),
+          corner(drumNorth - 1.0, drumElevation + 0.7), corner(drumNorth - 1.0, drumElevation)};
+}

@@ -8,6 +8,7 @@
 #include "rigvane/machine/Machine.h"
 
 #include <memory>
+#include <vector>
 
 class CExternalSurfaceMinerData;
 class CGeoPoint;
@@ -27,7 +28,10 @@ public:
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override { return true; }
   // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
+                     CMachineOptionsDlg*) override
+  {
+  }
   // The family's simulator is not part of this build: nothing is simulated; false.
   bool StartSimulator() override { return false; }
 
@@ -73,6 +77,12 @@ public:
   // longitude and height when it has a 3D grid position and the site a localization to take it
   // to WGS84; the speed goes out as 0 on every pass.
   void PassDrumMiddle(CGeoPoint* middle, CExternalSurfaceMinerData& external);
+
+  // The profile outlines in the body frame (north ahead, east right, elevation up; metres) from
+  // the drum sensor's offsets above and ahead and the body's length: the body from 0.4 m to
+  // 1.5 m above its base at −(ahead + length/2), the drum a 2 m by 0.7 m block at −ahead.
+  static void ProfileShapes(double sensorAbove, double sensorAhead, double bodyLength,
+                            std::vector<CGeoPoint>& body, std::vector<CGeoPoint>& drum);
 
 protected:
   // The factory makes the prototypes it asks.

@@ -1,8 +1,8 @@
 // The mining dozer's control-box deployment, behind the fake component runtime and a deployment
 // manager: the library's base document with the machine file's properties written over it
 // (golden JSON in tests/data/MiningDozerDeployment/: per case, the component values that differ
-// from the base document, runtime_client/templates/MiningDozer.json; "//" notes the case), only on the control box's
-// inputs; the login reaches the box and no trace; the updater of the body inclinometer.
+// from the base document, runtime_client/templates/MiningDozer.json; "//" notes the case), only on the
+// control box's inputs; the login reaches the box and no trace; the updater of the body inclinometer.
 #include "rigvane/graders/MiningDozerDeployment.h"
 
 #include "dovrel/mc/DeploymentManager.h"
@@ -47,8 +47,8 @@ std::string GoldenText(const std::string& name)
 // The base document as the source tree holds it, read apart from the library's resource.
 Json::Value BaseDocument()
 {
-  return rctest::JsonOf(FileText(std::filesystem::path(VELMORA_TEST_DATA) / ".." / ".." / ".." / "runtime_client" /
-                                 "templates" / "MiningDozer.json"));
+  return rctest::JsonOf(FileText(std::filesystem::path(VELMORA_TEST_DATA) / ".." / ".." / ".." /
+                                 "runtime_client" / "templates" / "MiningDozer.json"));
 }
 
 // Objects merge member by member; any other value replaces what is there.
@@ -144,7 +144,8 @@ protected:
     settings.receiverPort = 0;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
     settings.open = false;
-    return std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+    return std::make_unique<mc::DeploymentManager>(settings,
+                                                   std::make_unique<dovreltest::NullFileTransfer>());
   }
 
   std::vector<rctest::HttpRequest> DeploymentPosts() const
@@ -171,19 +172,22 @@ TEST_F(MiningDozerDeploymentTest, TheFileWritesItsPropertiesOverTheBaseDocument)
   };
   const Case cases[] = {
       {"two antennas, centre, receiver", Dozer{}, "full.json"},
-      {"the box's name in other case", with([](Dozer& d) { d.sensorInput = d.positionInput = L"Dostrel-SLR4"; }),
-       "full.json"},
+      {"the box's name in other case",
+       with([](Dozer& d) { d.sensorInput = d.positionInput = L"Dostrel-SLR4"; }), "full.json"},
       {"three points of interest keep the base's",
-       with([](Dozer& d) { d.bladePoints.push_back(Point(L"Blade Middle", 0.0, 0.0, 3.2)); }), "three_points.json"},
-      {"antennas listed right first", with([](Dozer& d) { d.bladePoints = {kTwoAntennas[1], kTwoAntennas[0]}; }),
+       with([](Dozer& d) { d.bladePoints.push_back(Point(L"Blade Middle", 0.0, 0.0, 3.2)); }),
+       "three_points.json"},
+      {"antennas listed right first", with([](Dozer& d) {
+         d.bladePoints = {kTwoAntennas[1], kTwoAntennas[0]};
+       }),
        "full.json"},
       {"one antenna of another name: its values are not taken",
        with([](Dozer& d) { d.bladePoints[1] = Point(L"Rear", 5.0, 5.0, 5.0); }), "left_only.json"},
       {"no blade record", with([](Dozer& d) { d.blade = false; }), "three_points.json"},
       {"no centre of rotation", with([](Dozer& d) { d.bodyCOR = false; }), "no_centre.json"},
-      {"no receiver: the base's corrections stay", with([](Dozer& d) { d.receiver = false; }), "no_receiver.json"},
-      {"no user name: the login is still used, texts through the ANSI code page",
-       with([](Dozer& d) {
+      {"no receiver: the base's corrections stay", with([](Dozer& d) { d.receiver = false; }),
+       "no_receiver.json"},
+      {"no user name: the login is still used, texts through the ANSI code page", with([](Dozer& d) {
          d.user = L"";
          d.password = L"p\u00e4ss \u4e2d";
          d.mountPoint = L"M\u00fcnster";
@@ -255,7 +259,8 @@ TEST_F(MiningDozerDeploymentTest, TheLoginReachesTheBoxAndNoTrace)
   ASSERT_TRUE(manager->Load());
   const std::vector<rctest::HttpRequest> posts = DeploymentPosts();
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_NE(posts[0].body.find("pw-7731-secret"), std::string::npos) << "the box logs in to the caster itself";
+  EXPECT_NE(posts[0].body.find("pw-7731-secret"), std::string::npos)
+      << "the box logs in to the caster itself";
   for (const std::wstring& trace : traces)
     EXPECT_EQ(trace.find(L"pw-7731-secret"), std::wstring::npos) << std::string(trace.begin(), trace.end());
 }
@@ -266,7 +271,10 @@ TEST_F(MiningDozerDeploymentTest, OnlyTheBoxsSensorInputHasAnUpdater)
     const wchar_t* sensorInput;
     bool updater;
   };
-  const Case cases[] = {{L"DOSTREL-SLR4", true}, {L"Dostrel-SLR4", true}, {L"Hublen-SLR4", false}, {L"None", false},
+  const Case cases[] = {{L"DOSTREL-SLR4", true},
+                        {L"Dostrel-SLR4", true},
+                        {L"Hublen-SLR4", false},
+                        {L"None", false},
                         {L"", false}};
   auto manager = OnDemand();
   XMLInclinometer record;

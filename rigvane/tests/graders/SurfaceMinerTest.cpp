@@ -54,8 +54,14 @@ using Depth = std::tuple<unsigned short, unsigned char, unsigned char>;
 class RecordingExternal : public CExternalSurfaceMinerData {
 public:
   RecordingExternal() : CExternalSurfaceMinerData(1) {}
-  void SetDepthOfCutLeft(unsigned short d, unsigned char a, unsigned char b) override { left.emplace_back(d, a, b); }
-  void SetDepthOfCutRight(unsigned short d, unsigned char a, unsigned char b) override { right.emplace_back(d, a, b); }
+  void SetDepthOfCutLeft(unsigned short d, unsigned char a, unsigned char b) override
+  {
+    left.emplace_back(d, a, b);
+  }
+  void SetDepthOfCutRight(unsigned short d, unsigned char a, unsigned char b) override
+  {
+    right.emplace_back(d, a, b);
+  }
   void SetDepthOfCutCentre(unsigned short d, unsigned char a, unsigned char b) override
   {
     centre.emplace_back(d, a, b);
@@ -115,12 +121,12 @@ TEST(SurfaceMiner, HeadingOffsetFromTheAntennasOnTheDrum)
     double leftAhead, rightAhead, width, offset;
   };
   const Case cases[] = {
-      {0.0, 0.0, 3.8, pi / 2},                     // side by side: exactly a right angle
-      {-1.25, -1.25, 2.2, pi / 2},                 // also away from the drum's line
-      {0.0, 3.8, 3.8, pi / 4},                     // right antenna ahead
-      {3.8, 0.0, 3.8, 3 * pi / 4},                 // right antenna behind: taken past a right angle
-      {0.0, 1.0, 0.0, 0.0},                        // no width: along the base line
-      {1.0, 0.0, std::sqrt(3.0), 2 * pi / 3},      // behind by 1 over √3 across
+      {0.0, 0.0, 3.8, pi / 2},                // side by side: exactly a right angle
+      {-1.25, -1.25, 2.2, pi / 2},            // also away from the drum's line
+      {0.0, 3.8, 3.8, pi / 4},                // right antenna ahead
+      {3.8, 0.0, 3.8, 3 * pi / 4},            // right antenna behind: taken past a right angle
+      {0.0, 1.0, 0.0, 0.0},                   // no width: along the base line
+      {1.0, 0.0, std::sqrt(3.0), 2 * pi / 3}, // behind by 1 over √3 across
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.leftAhead << " " << c.rightAhead << " " << c.width);
@@ -140,7 +146,8 @@ TEST(SurfaceMiner, OnlyNewDepthsOfCutAreKeptAndPassedOn)
   RecordingExternal external;
 
   miner.ReadDepthsOfCut(vara, &external);
-  EXPECT_EQ(miner.DepthOfCutLeft(), 0) << "nothing new: the member stays, though the network reports 0xFF errors";
+  EXPECT_EQ(miner.DepthOfCutLeft(), 0)
+      << "nothing new: the member stays, though the network reports 0xFF errors";
   EXPECT_EQ(miner.DepthOfCutLeftError(), 0);
   EXPECT_TRUE(external.left.empty() && external.right.empty() && external.centre.empty());
 
@@ -220,6 +227,41 @@ TEST(SurfaceMiner, TheDrumMiddleGoesOutOnlyWithA3DPositionAndTheSpeedAlwaysAsZer
   EXPECT_NEAR(external.positions[0][1], Site::kLongitude, 1e-9);
   EXPECT_NEAR(external.positions[0][2], Site::kHeight, 1e-4);
   EXPECT_EQ(external.speeds, (std::vector<double>(3, 0.0))) << "the speed goes out as 0 on every pass";
+}
+
+TEST(SurfaceMiner, ProfileOutlinesSitOnTheDrumSensorsOffsets)
+{
+  struct Case {
+    double above, ahead, length;
+    std::vector<std::pair<double, double>> body, drum; // (north, elevation)
+  };
+  const Case cases[] = {
+      {2.0,
+       1.0,
+       8.0,
+       {{-5.0, -1.6}, {-5.0, -0.5}, {3.0, -0.5}, {3.0, -1.6}},
+       {{0.0, -2.0}, {0.0, -1.3}, {-2.0, -1.3}, {-2.0, -2.0}}},
+      {0.0,
+       -2.5,
+       12.0,
+       {{-3.5, 0.4}, {-3.5, 1.5}, {8.5, 1.5}, {8.5, 0.4}},
+       {{3.5, 0.0}, {3.5, 0.7}, {1.5, 0.7}, {1.5, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.above << " " << c.ahead << " " << c.length);
+    std::vector<CGeoPoint> body, drum;
+    CSurfaceMiner::ProfileShapes(c.above, c.ahead, c.length, body, drum);
+    const auto check = [](std::vector<CGeoPoint>& shape, const std::vector<std::pair<double, double>>& want) {
+      ASSERT_EQ(shape.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(shape[i].Northing(), want[i].first, 1e-12) << i;
+        EXPECT_EQ(shape[i].Easting(), 0.0) << i;
+        EXPECT_NEAR(shape[i].Elevation(), want[i].second, 1e-12) << i;
+      }
+    };
+    check(body, c.body);
+    check(drum, c.drum);
+  }
 }
 
 } // namespace
