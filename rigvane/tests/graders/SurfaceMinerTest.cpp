@@ -1,0 +1,268 @@
+// The surface miner's control steps: the heading offset of its two drum antennas, the depths of
+// cut taken from the machine network only when new and handed to the outside system's record,
+// and the right receiver told of the design area only on a change, by each miner on its own.
+#include "rigvane/graders/SurfaceMiner.h"
+
+#include "dovrel/comms/ExternalSurfaceMinerData.h"
+#include "dovrel/machine_controllers/WirtgenVAra.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/CanTestLink.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "tessam/GeoPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <tuple>
+#include <vector>
+
+namespace surface_miner_test {
+namespace {
+
+std::unique_ptr<CXMLMachineFile> MinerFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Type = CSurfaceMiner::StaticIdentifier();
+  header.Name = L"Miner 3";
+  file->CreateHeader(header);
+  return file;
+}
+
+// The machine network with its received frames fed by the test.
+class FedVAra : public CWirtgenVAra {
+public:
+  using CWirtgenVAra::CWirtgenVAra;
+  // A depth frame: the depth big-endian in bytes 0-1, the error byte 2, the mode byte 5.
+  void Depth(DWORD id, unsigned short depth, BYTE error, BYTE mode)
+  {
+    tagCAN_PACKET frame = CanFrame(
+        id, 0, 6, {static_cast<BYTE>(depth >> 8), static_cast<BYTE>(depth & 0xFF), error, 0, 0, mode});
+    HandlePacket(frame);
+  }
+};
+constexpr DWORD kLeftFrame = 0x028, kCentreFrame = 0x032, kRightFrame = 0x030;
+
+using Depth = std::tuple<unsigned short, unsigned char, unsigned char>;
+
+// The outside system's record, keeping what it is handed per side.
+class RecordingExternal : public CExternalSurfaceMinerData {
+public:
+  RecordingExternal() : CExternalSurfaceMinerData(1) {}
+  void SetDepthOfCutLeft(unsigned short d, unsigned char a, unsigned char b) override
+  {
+    left.emplace_back(d, a, b);
+  }
+  void SetDepthOfCutRight(unsigned short d, unsigned char a, unsigned char b) override
+  {
+    right.emplace_back(d, a, b);
+  }
+  void SetDepthOfCutCentre(unsigned short d, unsigned char a, unsigned char b) override
+  {
+    centre.emplace_back(d, a, b);
+  }
+  void SetMachinePosition(double a, double b, double c) override { positions.push_back({a, b, c}); }
+  void SetMachineSpeed(double speed) override { speeds.push_back(speed); }
+  std::vector<Depth> left, right, centre;
+  std::vector<std::vector<double>> positions;
+  std::vector<double> speeds;
+};
+
+class RecordingReceiver : public sensortest::TestSensor {
+public:
+  void SetWithinDesignArea(bool within) override { told.push_back(within); }
+  std::vector<bool> told;
+};
+
+// A network that keeps the configurations it is given.
+class ConfiguredVAra : public CWirtgenVAra {
+public:
+  using CWirtgenVAra::CWirtgenVAra;
+  void SetMachineConfiguration(TSDMachineType m, TSDSensorType s, TSDMounting mo, TSDTrackConfiguration t,
+                               TSDSensorType s2) override
+  {
+    given.push_back({m, s, mo, t, s2});
+    CWirtgenVAra::SetMachineConfiguration(m, s, mo, t, s2);
+  }
+  std::vector<std::vector<int>> given;
+};
+
+class MinerWithNetwork : public CSurfaceMiner {
+public:
+  using CSurfaceMiner::CSurfaceMiner;
+  ConfiguredVAra* Fit(CXMLMachineFile& file)
+  {
+    auto network = std::make_unique<ConfiguredVAra>(file);
+    ConfiguredVAra* kept = network.get();
+    m_controller = std::move(network);
+    return kept;
+  }
+};
+
+TEST(SurfaceMiner, TheNetworkLearnsTheMinersConfiguration)
+{
+  auto file = MinerFile();
+  MinerWithNetwork miner(L"Miner 3", *file);
+  miner.SetupMachineConfiguration(); // no network yet: nothing to tell, nothing breaks
+  ConfiguredVAra* network = miner.Fit(*file);
+  miner.SetupMachineConfiguration();
+  EXPECT_EQ(network->given, (std::vector<std::vector<int>>{{4, 1, 1, 11, 1}}));
+}
+
+TEST(SurfaceMiner, HeadingOffsetFromTheAntennasOnTheDrum)
+{
+  constexpr double pi = std::numbers::pi;
+  struct Case {
+    double leftAhead, rightAhead, width, offset;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 3.8, pi / 2},                // side by side: exactly a right angle
+      {-1.25, -1.25, 2.2, pi / 2},            // also away from the drum's line
+      {0.0, 3.8, 3.8, pi / 4},                // right antenna ahead
+      {3.8, 0.0, 3.8, 3 * pi / 4},            // right antenna behind: taken past a right angle
+      {0.0, 1.0, 0.0, 0.0},                   // no width: along the base line
+      {1.0, 0.0, std::sqrt(3.0), 2 * pi / 3}, // behind by 1 over √3 across
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leftAhead << " " << c.rightAhead << " " << c.width);
+    const double offset = CSurfaceMiner::HeadingOffset(c.leftAhead, c.rightAhead, c.width);
+    if (c.leftAhead == c.rightAhead)
+      EXPECT_EQ(offset, pi / 2);
+    else
+      EXPECT_NEAR(offset, c.offset, 1e-12);
+  }
+}
+
+TEST(SurfaceMiner, OnlyNewDepthsOfCutAreKeptAndPassedOn)
+{
+  auto file = MinerFile();
+  CSurfaceMiner miner(L"Miner 3", *file);
+  FedVAra vara(*file);
+  RecordingExternal external;
+
+  miner.ReadDepthsOfCut(vara, &external);
+  EXPECT_EQ(miner.DepthOfCutLeft(), 0)
+      << "nothing new: the member stays, though the network reports 0xFF errors";
+  EXPECT_EQ(miner.DepthOfCutLeftError(), 0);
+  EXPECT_TRUE(external.left.empty() && external.right.empty() && external.centre.empty());
+
+  vara.Depth(kLeftFrame, 500, 7, 9);
+  vara.Depth(kRightFrame, 0xFEDC, 1, 2);
+  miner.ReadDepthsOfCut(vara, &external);
+  EXPECT_EQ(miner.DepthOfCutLeft(), 500);
+  EXPECT_EQ(miner.DepthOfCutLeftError(), 7);
+  EXPECT_EQ(miner.DepthOfCutLeftMode(), 9);
+  EXPECT_EQ(miner.DepthOfCutRight(), 0xFEDC) << "unsigned: above 32767 stays positive";
+  EXPECT_EQ(miner.DepthOfCutRightError(), 1);
+  EXPECT_EQ(miner.DepthOfCutRightMode(), 2);
+  EXPECT_EQ(miner.DepthOfCutMid(), 0);
+  EXPECT_EQ(external.left, (std::vector<Depth>{{500, 7, 9}}));
+  EXPECT_EQ(external.right, (std::vector<Depth>{{0xFEDC, 1, 2}}));
+  EXPECT_TRUE(external.centre.empty());
+
+  // The next pass with only the centre new: the sides keep their values and are not sent again.
+  vara.Depth(kCentreFrame, 321, 0, 4);
+  miner.ReadDepthsOfCut(vara, &external);
+  EXPECT_EQ(miner.DepthOfCutMid(), 321);
+  EXPECT_EQ(miner.DepthOfCutMidMode(), 4);
+  EXPECT_EQ(miner.DepthOfCutLeft(), 500);
+  EXPECT_EQ(external.left.size(), 1u);
+  EXPECT_EQ(external.right.size(), 1u);
+  EXPECT_EQ(external.centre, (std::vector<Depth>{{321, 0, 4}}));
+
+  // Without an outside record the members are still kept.
+  vara.Depth(kLeftFrame, 77, 3, 3);
+  miner.ReadDepthsOfCut(vara, nullptr);
+  EXPECT_EQ(miner.DepthOfCutLeft(), 77);
+  EXPECT_EQ(external.left.size(), 1u);
+}
+
+TEST(SurfaceMiner, TheRightReceiverIsToldOfTheDesignAreaOnChangeOnlyPerMachine)
+{
+  auto file = MinerFile();
+  CSurfaceMiner first(L"Miner 3", *file);
+  CSurfaceMiner second(L"Miner 4", *file);
+  RecordingReceiver firstRight, secondRight;
+
+  const bool passes[] = {false, true, true, false, false, true};
+  for (bool within : passes)
+    first.ReportWithinDesign(&firstRight, within);
+  EXPECT_EQ(firstRight.told, (std::vector<bool>{true, false, true})) << "the first pass's false is no change";
+
+  // The other miner has told its receiver nothing yet: its first in-design pass goes out,
+  // whatever the first miner last reported.
+  second.ReportWithinDesign(&secondRight, true);
+  EXPECT_EQ(secondRight.told, (std::vector<bool>{true}));
+  first.ReportWithinDesign(&firstRight, true);
+  EXPECT_EQ(firstRight.told.size(), 3u);
+
+  // No receiver: nothing told and nothing remembered.
+  second.ReportWithinDesign(nullptr, false);
+  second.ReportWithinDesign(&secondRight, true);
+  EXPECT_EQ(secondRight.told, (std::vector<bool>{true}));
+}
+
+TEST(SurfaceMiner, TheDrumMiddleGoesOutOnlyWithA3DPositionAndTheSpeedAlwaysAsZero)
+{
+  using Site = simtest::ScopedLocalization;
+  auto file = MinerFile();
+  CSurfaceMiner miner(L"Miner 3", *file);
+  RecordingExternal external;
+  CGeoPoint atBase;
+  atBase.SetGrid(Site::kNorth, Site::kEast, Site::kElevation);
+  CGeoPoint noGrid; // nothing determined
+  const Site site(Site::Calibrated);
+  miner.PassDrumMiddle(nullptr, external);
+  miner.PassDrumMiddle(&noGrid, external);
+  EXPECT_TRUE(external.positions.empty()) << "no middle, no 3D grid position: nothing sent";
+
+  miner.PassDrumMiddle(&atBase, external);
+  ASSERT_EQ(external.positions.size(), 1u);
+  EXPECT_NEAR(external.positions[0][0], Site::kLatitude, 1e-9);
+  EXPECT_NEAR(external.positions[0][1], Site::kLongitude, 1e-9);
+  EXPECT_NEAR(external.positions[0][2], Site::kHeight, 1e-4);
+  EXPECT_EQ(external.speeds, (std::vector<double>(3, 0.0))) << "the speed goes out as 0 on every pass";
+}
+
+TEST(SurfaceMiner, ProfileOutlinesSitOnTheDrumSensorsOffsets)
+{
+  struct Case {
+    double above, ahead, length;
+    std::vector<std::pair<double, double>> body, drum; // (north, elevation)
+  };
+  const Case cases[] = {
+      {2.0,
+       1.0,
+       8.0,
+       {{-5.0, -1.6}, {-5.0, -0.5}, {3.0, -0.5}, {3.0, -1.6}},
+       {{0.0, -2.0}, {0.0, -1.3}, {-2.0, -1.3}, {-2.0, -2.0}}},
+      {0.0,
+       -2.5,
+       12.0,
+       {{-3.5, 0.4}, {-3.5, 1.5}, {8.5, 1.5}, {8.5, 0.4}},
+       {{3.5, 0.0}, {3.5, 0.7}, {1.5, 0.7}, {1.5, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.above << " " << c.ahead << " " << c.length);
+    std::vector<CGeoPoint> body, drum;
+    CSurfaceMiner::ProfileShapes(c.above, c.ahead, c.length, body, drum);
+    const auto check = [](std::vector<CGeoPoint>& shape, const std::vector<std::pair<double, double>>& want) {
+      ASSERT_EQ(shape.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(shape[i].Northing(), want[i].first, 1e-12) << i;
+        EXPECT_EQ(shape[i].Easting(), 0.0) << i;
+        EXPECT_NEAR(shape[i].Elevation(), want[i].second, 1e-12) << i;
+      }
+    };
+    check(body, c.body);
+    check(drum, c.drum);
+  }
+}
+
+} // namespace
+} // namespace surface_miner_test
