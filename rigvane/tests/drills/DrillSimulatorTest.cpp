@@ -3,9 +3,14 @@
 // replace. The sensor button list's one combination.
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/hub/HubFactory.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace drill_simulator_test {
 
@@ -23,6 +28,27 @@ XMLDrill AntennaRecord()
   record.AuxOffsetAbove = 1.5;
   return record;
 }
+
+// The process's hub factory, which a rig positioned through the hub makes, pointed at a test hub
+// on loopback for the test's time and gone after it.
+class HubOnLoopback {
+public:
+  HubOnLoopback()
+  {
+    vendrak::CSensorFactory::SetInstanceSettings(vendraktest::FastSettings(m_now));
+    vendrak::CSensorFactory::Instance().UpdateParameters(vendraktest::TestHub::Address(), m_hub.ControlPort(),
+                                                         vendraktest::FreeUdpPort());
+  }
+  ~HubOnLoopback()
+  {
+    vendrak::CSensorFactory::DestroyInstance();
+    vendrak::CSensorFactory::SetInstanceSettings({});
+  }
+
+private:
+  std::atomic<std::int64_t> m_now{1000};
+  vendraktest::TestHub m_hub;
+};
 
 } // namespace drill_simulator_test
 
@@ -51,6 +77,7 @@ TEST(DrillSimulatorStart, TheReceiverBecomesASimulatorOfTheSameName)
 
 TEST(DrillSimulatorStart, ARigOnTheHubHasNoReceiverToReplace)
 {
+  const HubOnLoopback hub;
   XMLMachine header;
   header.CurrentPositionInput = L"Vendrak";
   const auto drill = DrillFromRecord(AntennaRecord(), header);
