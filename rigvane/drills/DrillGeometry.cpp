@@ -85,9 +85,12 @@ void CDrillMachine::CalcMainCrossSlope(CGeoPoint& point)
       m_crossSlope = across;
     }
   }
-  // 2. The body frame.
-  m_bodyTrans.Set(geo_nee{0.0, 0.0, 0.0}, -m_mainSlope, m_crossSlope, Bearing(), point.Easting(), point.Northing(),
-                  point.Elevation(), 1.0, 0.0, 0.0);
+  // 2. The body frame, which the views read under the drawing lock.
+  {
+    std::lock_guard hold(m_drawingLock);
+    m_bodyTrans.Set(geo_nee{0.0, 0.0, 0.0}, -m_mainSlope, m_crossSlope, Bearing(), point.Easting(),
+                    point.Northing(), point.Elevation(), 1.0, 0.0, 0.0);
+  }
   // 3. The current head.
   const XMLDrillHead head = CurrentHeadRecord();
   ArmAngles angles = Angles();

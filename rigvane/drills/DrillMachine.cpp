@@ -199,8 +199,10 @@ void CDrillMachine::UpdateParametersFromXML(CXMLMachineFile& file)
     CGeoPoint right(-length / 2, width / 2, 0.0);
     m_tracks->CreateDrawingPolys(left, right, length);
   }
-  // 10. The hub's sensors, fetched anew; a virtual drill never reaches the hub.
+  // 10. The hub's sensors, fetched anew; a virtual drill never reaches the hub. The event thread
+  // reads them in its passes: they change between two passes.
   if (!IsVirtualMachine()) {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     DeleteVendrakSensors();
     if (m_sensorInput == drill_model::kVendrak) {
       m_bodySensor = drill_model::HubTiltSensor(m_drill.BodySensor);
@@ -351,16 +353,18 @@ std::vector<CGeoPoint> CDrillMachine::OutlinePoints(Outline which) const
 void CDrillMachine::GetPivotPoints(CGeoPoint& boomPivot, CGeoPoint& secondaryBoomPivot, CGeoPoint& headPivot,
                                    bool grid)
 {
+  CGeo7PTrans body;
   {
     std::lock_guard hold(m_drawingLock);
     boomPivot = m_points[kBoomPivot];
     secondaryBoomPivot = m_points[kSecondaryBoomPivot];
     headPivot = m_points[kHeadPivot];
+    body = m_bodyTrans;
   }
   if (grid) {
-    boomPivot.GridTransform(m_bodyTrans);
-    secondaryBoomPivot.GridTransform(m_bodyTrans);
-    headPivot.GridTransform(m_bodyTrans);
+    boomPivot.GridTransform(body);
+    secondaryBoomPivot.GridTransform(body);
+    headPivot.GridTransform(body);
   }
 }
 

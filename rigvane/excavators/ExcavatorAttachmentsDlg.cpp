@@ -220,6 +220,7 @@ void CExcavatorBucketsEditDlg::OnEdit()
   const auto index = static_cast<std::size_t>(row);
   const CString newName =
       index < excavator.Attachments.size() ? excavator.Attachments[index].Name : attachment.Name;
+  attachment.Name = newName; // the record goes under its own name
   m_attachments[newName] = attachment;
   if (newName != oldName)
     m_attachments.erase(oldName);

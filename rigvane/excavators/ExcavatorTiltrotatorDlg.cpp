@@ -25,7 +25,9 @@ int Hundredths(double gain)
   const double scaled = gain * 100.0;
   if (!std::isfinite(scaled) || std::fabs(scaled) >= static_cast<double>(INT_MAX))
     return CExcavatorTiltrotatorControlDlg::kNoInteger;
-  return static_cast<int>(std::trunc(scaled));
+  // A stored gain such as 0.29 is 28.999... × 100: the cut is made a hair beyond it, so that a
+  // gain written from the dialog reads back as the same whole number.
+  return static_cast<int>(std::trunc(scaled + std::copysign(1e-7, scaled)));
 }
 
 bool IsGain(int row)
@@ -122,6 +124,7 @@ void CExcavatorTiltrotatorControlDlg::DoDataExchange(CDataExchange* dx)
   DDX_IntegerControl(dx, static_cast<int>(kEdits[kTiltGain]), m_tiltGainEdit);
   DDX_SignedDegreesControl(dx, static_cast<int>(kEdits[kRotationDeadBand]), m_rotationDeadBandEdit);
   DDX_IntegerControl(dx, static_cast<int>(kEdits[kRotationGain]), m_rotationGainEdit);
+  DDX_Control(dx, static_cast<int>(kHeadingMode), m_headingModeCombo);
 }
 
 BOOL CExcavatorTiltrotatorControlDlg::OnInitDialog()
@@ -141,7 +144,7 @@ BOOL CExcavatorTiltrotatorControlDlg::OnInitDialog()
   m_lastKnobMs = 0;
   m_opening = ReadInterface();
   m_current = m_opening;
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(kHeadingMode)));
+  CComboBox* combo = m_headingModeCombo.GetSafeHwnd() ? &m_headingModeCombo : nullptr;
   int openingItem = 0;
   if (combo) {
     combo->ResetContent();
@@ -333,10 +336,9 @@ void CExcavatorTiltrotatorControlDlg::OnChange4()
 
 void CExcavatorTiltrotatorControlDlg::OnHeadingModeChanged()
 {
-  auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(kHeadingMode)));
-  if (!combo)
+  if (!m_headingModeCombo.GetSafeHwnd())
     return;
-  const int item = combo->GetCurSel();
+  const int item = m_headingModeCombo.GetCurSel();
   if (item < 0 || item >= static_cast<int>(kHeadingModes.size()))
     return;
   m_current.headingMode = kHeadingModes[static_cast<std::size_t>(item)];

@@ -106,6 +106,7 @@ private:
   CSignedAngleDegreesEdit m_rotationDeadBandEdit;
   CIntegerEdit m_tiltGainEdit;
   CIntegerEdit m_rotationGainEdit;
+  CComboBox m_headingModeCombo; // the heading mode list, bound by the data exchange
   std::array<VU21BitmapButton*, kRows> m_setButtons{};
   int m_selected = kNone;
   int m_lastKnob = INT_MAX;

@@ -198,6 +198,7 @@ CMotorGrader::~CMotorGrader()
   // they stop before those go.
   EndSimulatorPlayback();
   StopAvoidanceThread();
+  StopDesignTransitionThread();
   ShutDownEventThread(false);
   ReleaseGraderParts();
 }

@@ -404,8 +404,10 @@ bool CScraperMachine::CalcControlData()
 {
   if (!m_frontScraper || !m_frontReceiver)
     return false;
-  if (m_nezElevation != GEO_UNSET && m_surveySensor == m_frontReceiver)
-    m_frontReceiver->UpdateNEZ(m_nezElevation - m_frontScraper->SensorOffsetAbove());
+  // The UI thread may clear the elevation at any time: it is read once.
+  const double nez = m_nezElevation.load();
+  if (nez != GEO_UNSET && m_surveySensor == m_frontReceiver)
+    m_frontReceiver->UpdateNEZ(nez - m_frontScraper->SensorOffsetAbove());
   if (!m_frontScraper->CalcControlData(&m_frontReceiver->ElevationIterator()))
     return false;
   if (Fixed(m_frontReceiver))
@@ -429,8 +431,9 @@ void CScraperMachine::EventOccurred(HANDLE event)
   if (ok)
     m_rearScraper->SendControlData();
   m_rearReceiver->SetWithinDesignArea(ok);
-  if (m_nezElevation != GEO_UNSET && m_surveySensor == m_rearReceiver)
-    m_rearReceiver->UpdateNEZ(m_nezElevation - m_rearScraper->SensorOffsetAbove());
+  const double nez = m_nezElevation.load();
+  if (nez != GEO_UNSET && m_surveySensor == m_rearReceiver)
+    m_rearReceiver->UpdateNEZ(nez - m_rearScraper->SensorOffsetAbove());
   m_rearReceiver->UpdateCut(
       m_rearScraper->GetElevation(static_cast<SensorMountPoint>(m_rearReceiver->MountPosition())));
   NotifyAll(MM_GUIDANCE_UPDATED, 0, 0);

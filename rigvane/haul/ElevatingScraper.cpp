@@ -188,7 +188,11 @@ void CElevatingScraper::ReleaseParts()
 
 CElevatingScraper::~CElevatingScraper()
 {
+  // The playback, the workers and the event thread reach the sensors and the bowl: they stop
+  // before those go.
+  EndSimulatorPlayback();
   StopAvoidanceThread();
+  StopDesignTransitionThread();
   ShutDownEventThread(true);
   m_slopeAdjust.reset();
   ReleaseParts();

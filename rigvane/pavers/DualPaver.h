@@ -349,8 +349,9 @@ public:
   // A copy of the outlines: [0] profile body, [1] profile dark parts, [4] profile second body
   // part, [6] plan body (the others empty unless a derived machine fills them).
   std::array<std::vector<CGeoPoint>, 8> DrawingPolys();
-  COLORREF BodyFillColour() const { return m_bodyFillColour; }
-  void SetBodyFillColour(COLORREF colour) { m_bodyFillColour = colour; }
+  // The body's fill is the machine's body colour, as the file and the options page set it.
+  COLORREF BodyFillColour() const { return m_bodyColor; }
+  void SetBodyFillColour(COLORREF colour) { SetBodyColor(colour); }
 
   // ---- Simulator (DualPaverSimulator.cpp) ----
   // Replaces the position sensors by the simulators of the real configuration (by sensor input
@@ -504,7 +505,6 @@ protected:
 
   // ---- Drawing (DualPaverDrawing.cpp) ----
   std::array<std::vector<CGeoPoint>, 8> m_drawingPolys; // under m_drawLock
-  COLORREF m_bodyFillColour = m_bodyColor;
 
   // ---- Simulator (DualPaverSimulator.cpp) ----
   // Told of each simulator the start makes, with the change event, the point and the group it

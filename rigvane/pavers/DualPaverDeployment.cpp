@@ -19,6 +19,7 @@ constexpr const char* kNoAddress = "00:00:00:00:00:00";
 struct Uploaded {
   CString macAddress;
   CString pin;
+  bool inUse = false; // a station switched in or out of use changes the set the box gets
   bool operator==(const Uploaded&) const = default;
 };
 
@@ -31,7 +32,7 @@ std::map<CString, Uploaded>& LastSet()
 
 Uploaded Of(mc::CLPS* station)
 {
-  return station ? Uploaded{station->GetMACAddress(), station->GetPIN()} : Uploaded{};
+  return station ? Uploaded{station->GetMACAddress(), station->GetPIN(), station->InUse()} : Uploaded{};
 }
 
 } // namespace

@@ -277,7 +277,7 @@ void CDualPaver::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   CPen outline;
   outline.CreatePen(PS_SOLID, 1, _complementarycolor(background));
   CBrush fill;
-  fill.CreateSolidBrush(m_bodyFillColour);
+  fill.CreateSolidBrush(BodyFillColour());
   dc->SelectObject(&outline);
   dc->SelectObject(&fill);
   DrawProfileViewPolygon(dc, polys[0], body, viewTrans);
@@ -304,7 +304,7 @@ void CDualPaver::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   CPen outline;
   outline.CreatePen(PS_SOLID, 1, _complementarycolor(background));
   CBrush fill;
-  fill.CreateSolidBrush(m_bodyFillColour);
+  fill.CreateSolidBrush(BodyFillColour());
   dc->SelectObject(&outline);
   dc->SelectObject(&fill);
   SectionDrawBody(dc, viewTrans);
@@ -331,7 +331,7 @@ void CDualPaver::SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans)
                   SectionPoint(Moved(r, 0.0, 0.0, h), viewTrans),
                   SectionPoint(Moved(l, 0.0, 0.0, h), viewTrans)};
   CBrush fill;
-  fill.CreateSolidBrush(m_bodyFillColour);
+  fill.CreateSolidBrush(BodyFillColour());
   CBrush* previousBrush = dc->SelectObject(&fill);
   dc->Polygon(body, 4);
 

@@ -141,6 +141,19 @@ TEST_F(TiltrotatorDlgTest, OpensWithTheInterfaceValuesReadOnlyAndTheHeadingModeI
   }
 }
 
+// Gains the dialog wrote as whole hundredths open as the same whole numbers, though times 100 they
+// fall a hair below them in floating point (0.29 × 100 is 28.999...).
+TEST_F(TiltrotatorDlgTest, GainsJustBelowAWholeHundredthOpenAsThatNumber)
+{
+  for (const int gain : {29, 57, 58, 113, 201, 999}) {
+    SCOPED_TRACE(gain);
+    control.tiltGain = gain / 100.0;
+    Make(&control);
+    EXPECT_EQ(dlg->Value(Dlg::kTiltGain), gain);
+    Close(*dlg);
+  }
+}
+
 TEST_F(TiltrotatorDlgTest, SetSelectsARowAndTheSameButtonAgainSelectsNone)
 {
   Make(&control);

@@ -163,6 +163,9 @@ TEST_F(DualPaverDeploymentTest, TheSetUploadedLastIsNotUploadedAgain)
        {kThree[0], kThree[1], kThree[2], {L"D", L"00:1a:7d:da:71:04", L"4444", false}},
        true},
       {"a station renamed", {kThree[0], kThree[1], {L"Z", L"00:1a:7d:da:71:03", L"3333"}}, true},
+      // Same addresses and codes, but B now takes a slot.
+      {"a station taken into use", {kThree[0], {L"B", L"00:1a:7d:da:71:02", L"2222", true}, kThree[2]}, true},
+      {"a station taken out of use", {kThree[0], kThree[1], {L"C", L"00:1a:7d:da:71:03", L"3333", false}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
