@@ -10,6 +10,7 @@
 //   height=, inside=, behind=, radius=, voffset=   (the antenna page: three edits, the model's
 //                                  radius and vertical offset in metres)
 //   none=, serial=, i2c=, port=    (the switches page: the three choices and the port combo)
+//   switch=<none, serial or i2c>   (the switches page's checked choice changed)
 //   next=, back=, cancel=          (the wizard's buttons, after each page's own boxes)
 //   focus=<height, inside, behind or nothing>   (the keyboard focus moved; the antenna page)
 //   height.text=, inside.text=, behind.text=     (an edit's text changed; the antenna page)
@@ -26,6 +27,8 @@
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
 #include <iostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,21 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   if (const int active = sheet->GetActiveIndex(); active != g_active && active >= 0) {
     g_active = active;
     ReportPage(*sheet, active);
+  }
+  if (g_active == 1) {
+    // The checked choice, once it changes: a driver waits for its click to be taken before the
+    // next one (a click that comes while a button still holds the mouse goes to that button).
+    static std::string shown;
+    std::string checked;
+    for (const auto& [key, id] : {std::pair<const char*, UINT>{"none", CSwitchesDlg::kNoSwitch},
+                                  {"serial", CSwitchesDlg::kSerialSwitch},
+                                  {"i2c", CSwitchesDlg::kI2CSwitch}})
+      if (::IsDlgButtonChecked(g_switches->m_hWnd, static_cast<int>(id)) == BST_CHECKED)
+        checked = key;
+    if (checked != shown) {
+      shown = checked;
+      std::cout << "switch=" << checked << std::endl;
+    }
   }
   if (g_active == 0) {
     auto edit = [](UINT id) { return ::GetDlgItem(g_antenna->m_hWnd, static_cast<int>(id)); };

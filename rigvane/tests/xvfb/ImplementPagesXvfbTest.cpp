@@ -51,6 +51,7 @@ TEST(ImplementPagesOnX, TypedAntennaOffsetsAndTheChosenSwitchAreWrittenAsEachPag
   ASSERT_TRUE(WaitForValue(demo.out, "page", "1", 30s)) << ReadAll(demo.out);
   const auto switches = WaitForReport(demo.out, "i2c", 30s);
   ASSERT_TRUE(ClickReported(x, origin, switches, "i2c"));
+  ASSERT_TRUE(WaitForValue(demo.out, "switch", "i2c", 30s)) << ReadAll(demo.out);
   ASSERT_TRUE(ClickReported(x, origin, switches, "back"));
   ASSERT_TRUE(WaitForValue(demo.out, "page", "0", 30s)) << ReadAll(demo.out);
   ASSERT_TRUE(ClickReported(x, origin, antenna, "cancel"));
