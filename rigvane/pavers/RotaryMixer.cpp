@@ -6,6 +6,7 @@
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/MixerDrum.h"
+#include "dovrel/implement/NoImplement.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/propulsion/Wheels.h"
 #include "dovrel/sensor/MenuTree.h"
@@ -111,6 +112,9 @@ void CRotaryMixer::ReleaseMixerParts()
   m_gnss = nullptr;
   delete m_wheels;
   m_wheels = nullptr;
+  m_implement = m_noImplement;
+  delete m_drum;
+  m_drum = nullptr;
 }
 
 CRotaryMixer::~CRotaryMixer()

@@ -130,7 +130,15 @@ public:
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   unsigned DefaultCombination() const { return m_defaultCombination; }
   void SetHeadingForTest(double heading) { m_heading = heading; }
-  void SetReverseSwitch(CReverseSwitch* reverse) { m_reverseSwitch = reverse; }
+  // A test's own switch stands in for the machine's, which comes back (and goes with the machine)
+  // when the test sets none.
+  void SetReverseSwitch(CReverseSwitch* reverse)
+  {
+    if (reverse && !m_ownReverseSwitch)
+      m_ownReverseSwitch = m_reverseSwitch;
+    m_reverseSwitch = reverse ? reverse : std::exchange(m_ownReverseSwitch, nullptr);
+  }
+  CReverseSwitch* m_ownReverseSwitch = nullptr;
   void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
   void AddLightBar(ILightBar* bar, const CString& position)
   {
