@@ -110,9 +110,14 @@ TEST_F(SimulationSiteOnX, MonitoredMachinesStandApartAndOneGoesWhenItsClientLeav
   // on the first client's row, as the pane lays its rows out on this screen: the 3D view on the
   // project's TIN in site mode, the local bulldozer gone and the two machines apart.
   const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
+  const xgrab::Picture before = Settled();
   ASSERT_TRUE(m_xvfb->XDo("mousemove " + std::to_string(origin.x + 81) + " " + std::to_string(origin.y + 424) +
                           " click 3"));
-  Settled();
+  // The keys go to the context menu once it is up and has stood (a slowed program may take them
+  // before the menu opens, and then the view behind takes them).
+  ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 200u; }, 30s).width, 0)
+      << "no context menu on the client's row";
+  ASSERT_GT(Steady(std::chrono::milliseconds(300)).width, 0);
   XDo("key --delay 50 Up Return");
   const xgrab::Picture monitored = ScreenOnce(
       [&](const xgrab::Picture& p) { return Count(p, IsSand) > 5000 && ModelsSideBySide(p) == 2; }, 30s);
