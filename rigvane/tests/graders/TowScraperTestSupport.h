@@ -136,7 +136,10 @@ public:
   {
     if (reverse && !m_ownReverseSwitch)
       m_ownReverseSwitch = m_reverseSwitch;
-    m_reverseSwitch = reverse ? reverse : std::exchange(m_ownReverseSwitch, nullptr);
+    if (reverse)
+      m_reverseSwitch = reverse;
+    else if (m_ownReverseSwitch)
+      m_reverseSwitch = std::exchange(m_ownReverseSwitch, nullptr);
   }
   CReverseSwitch* m_ownReverseSwitch = nullptr;
   void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
