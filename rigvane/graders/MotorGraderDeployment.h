@@ -4,7 +4,7 @@
 // total station), and the deployment manager uploads it.
 //
 // No caller of this library invokes it: the host that runs the grader on the box decides when to
-// upload. The link's address and authorisation code go into the specification only: nothing
+// upload. The link's address and authorisation code go into the deployment document only: nothing
 // here logs them.
 #pragma once
 

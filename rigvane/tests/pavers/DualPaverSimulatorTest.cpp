@@ -53,7 +53,7 @@ std::string Kind(CPositionSensor* sensor)
   return "?";
 }
 
-// A paver of the spec, its screed calibrated, its GNSS simulators on the held clock.
+// A paver of the case, its screed calibrated, its GNSS simulators on the held clock.
 struct Simulated {
   explicit Simulated(PaverFileSpec spec)
   {
