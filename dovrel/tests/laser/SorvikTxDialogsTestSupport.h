@@ -21,6 +21,7 @@
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
   // those of calibration points).
   using StationMaker = std::function<std::vector<CSorvikTransmitterParams>()>;
   explicit ScopedSite(const StationMaker& stations = {}, bool calibrated = true)
+      : m_transforms(std::make_unique<Transforms>()), m_transform(m_transforms->calibrated),
+        m_uncalibrated(m_transforms->uncalibrated)
   {
     CSiteParameters* site = CSiteParameters::Instance();
     m_previous = site->Localization();
@@ -53,6 +56,7 @@ public:
     site->m_pProject->SetSorvikStationData(m_previousStations);
     if (m_previous)
       site->SetLocalization(*m_previous);
+    Retire(std::move(m_transforms));
   }
   ScopedSite(const ScopedSite&) = delete;
   ScopedSite& operator=(const ScopedSite&) = delete;
@@ -76,8 +80,25 @@ private:
     m_uncalibrated.AddPoint(&point, &error);
   }
 
-  jp_Calvoro::CStdTransform m_transform;
-  jp_Calvoro::CStdTransform m_uncalibrated;
+  struct Transforms {
+    jp_Calvoro::CStdTransform calibrated;
+    jp_Calvoro::CStdTransform uncalibrated;
+  };
+  // The site hands its transform out by reference, as the program's project does for as long
+  // as the program runs: a receiver's read thread that is still in a position pass when the
+  // test's site goes keeps working on it. So the transforms are kept, not freed, until the test
+  // program ends.
+  static void Retire(std::unique_ptr<Transforms> transforms)
+  {
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<Transforms>> retired;
+    std::lock_guard guard(lock);
+    retired.push_back(std::move(transforms));
+  }
+
+  std::unique_ptr<Transforms> m_transforms;
+  jp_Calvoro::CStdTransform& m_transform;
+  jp_Calvoro::CStdTransform& m_uncalibrated;
   jp_Calvoro::CStdTransform* m_previous = nullptr;
   std::vector<CSorvikTransmitterParams> m_previousStations;
 };
