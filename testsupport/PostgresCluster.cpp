@@ -1,7 +1,9 @@
 #include "testsupport/PostgresCluster.h"
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/PsqlSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -24,6 +26,19 @@ namespace {
 
 // A command of the cluster's set-up ends well within this; one that hangs fails the start.
 constexpr auto kCommandLimit = std::chrono::seconds(60);
+
+// psql sessions kept at once: the database a test works on and "postgres", which creates it.
+constexpr std::size_t kKeptSessions = 2;
+
+// Whether SQL names a database as such (CREATE, DROP, ALTER DATABASE ...): those fail while
+// other sessions are connected to the database they name.
+bool NamesDatabases(const std::string& sql)
+{
+  std::string upper(sql);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.find("DATABASE") != std::string::npos;
+}
 
 // Quotes one shell word (the folder names are mkdtemp's, but the SQL file names and the
 // login come from elsewhere).
@@ -80,6 +95,8 @@ bool EveryoneMayEnter(const std::filesystem::path& folder)
 }
 
 } // namespace
+
+PostgresCluster::PostgresCluster() = default;
 
 PostgresCluster::~PostgresCluster()
 {
@@ -271,6 +288,10 @@ void PostgresCluster::Stop()
 {
   if (m_folder.empty())
     return;
+  {
+    std::lock_guard guard(m_sessionsLock);
+    EndSessions();
+  }
   if (m_running) {
     std::string out;
     if (!Run({(m_bin / "pg_ctl").string(), "stop", "-m", "fast", "-w", "-D", (m_folder / "data").string()},
@@ -311,9 +332,29 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
   }
   // The file must be readable by whoever runs psql (the test's own login).
   std::string out;
-  const bool ok = Run({(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
-                       m_folder.string(), "-U", m_login, "-d", database, "-f", file.string()},
-                      out, false);
+  bool ok = false;
+  {
+    std::lock_guard guard(m_sessionsLock);
+    if (NamesDatabases(sql))
+      EndSessions(database);
+    // A kept session whose connection went (its psql ended on its own) is started again once:
+    // the script had not run.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      PsqlSession* session = SessionFor(database);
+      if (!session) {
+        out = "could not start psql";
+        break;
+      }
+      const PsqlSession::Outcome outcome = session->Run(file, out, kCommandLimit);
+      ok = outcome == PsqlSession::Outcome::Done;
+      if (ok)
+        break;
+      m_sessions.erase(std::find_if(m_sessions.begin(), m_sessions.end(),
+                                    [&](const auto& s) { return s.get() == session; }));
+      if (outcome != PsqlSession::Outcome::ConnectionLost)
+        break;
+    }
+  }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
   if (output)
@@ -321,11 +362,38 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
   return ok;
 }
 
+PsqlSession* PostgresCluster::SessionFor(const std::string& database) const
+{
+  auto kept = std::find_if(m_sessions.begin(), m_sessions.end(),
+                           [&](const auto& s) { return s->Database() == database; });
+  if (kept != m_sessions.end()) {
+    std::rotate(kept, kept + 1, m_sessions.end());
+    if (m_sessions.back()->Alive())
+      return m_sessions.back().get();
+    m_sessions.pop_back();
+  }
+  auto session = std::make_unique<PsqlSession>(
+      std::vector<std::string>{(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+                               m_folder.string(), "-U", m_login, "-d", database},
+      database);
+  if (!session->Alive())
+    return nullptr;
+  if (m_sessions.size() >= kKeptSessions)
+    m_sessions.erase(m_sessions.begin());
+  m_sessions.push_back(std::move(session));
+  return m_sessions.back().get();
+}
+
+void PostgresCluster::EndSessions(const std::string& except) const
+{
+  std::erase_if(m_sessions, [&](const auto& s) { return s->Database() != except; });
+}
+
 bool PostgresCluster::CreateDatabase(const std::string& name, const std::string& templateName) const
 {
   std::string out;
   const bool ok =
-      Sql("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE \"" + templateName + "\";", &out);
+      Sql("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE \"" + templateName + "\" STRATEGY = FILE_COPY;", &out);
   if (!ok)
     std::cerr << "CREATE DATABASE " << name << " failed: " << out << "\n";
   return ok;

@@ -18,14 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
+class PsqlSession;
+
 class PostgresCluster {
 public:
-  PostgresCluster() = default;
+  PostgresCluster();
   ~PostgresCluster();
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -49,7 +53,10 @@ public:
   // The server's process id while it runs (from postmaster.pid), else -1.
   int ServerPid() const { return m_serverPid; }
 
-  // Runs SQL through psql on a database; false with psql's output in `output` on failure.
+  // Runs SQL through psql on a database as `psql -f` would; false with psql's output in
+  // `output` on failure. The psql of the last databases used is kept running for the next
+  // statements (a statement naming a database runs with no other session open, since creating
+  // from a template, dropping or closing a database needs that).
   bool Sql(const std::string& database, const std::string& sql, std::string* output = nullptr) const;
   // CREATE DATABASE name [TEMPLATE templateName].
   bool CreateDatabase(const std::string& name, const std::string& templateName = "template1") const;
@@ -65,6 +72,10 @@ private:
   // initdb (unless the folder already holds a cluster), the access rules and the server's start.
   bool Boot(std::string& error);
   void StartWatchdog();
+  // The kept psql on `database`, started when there is none (the least recently used one ends
+  // when too many run); null when psql cannot be started.
+  PsqlSession* SessionFor(const std::string& database) const;
+  void EndSessions(const std::string& except = {}) const;
 
   std::filesystem::path m_folder;
   std::filesystem::path m_bin;
@@ -75,6 +86,8 @@ private:
   int m_serverPid = -1;
   int m_watchdogPid = -1;
   int m_watchdogPipe = -1;
+  mutable std::mutex m_sessionsLock;
+  mutable std::vector<std::unique_ptr<PsqlSession>> m_sessions; // most recently used last
 };
 
 // The one cluster of a test program, started before the first test and stopped after the last.

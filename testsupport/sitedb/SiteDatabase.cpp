@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace testsupport::sitedb {
@@ -130,18 +132,52 @@ const char* CatalogueName(Catalogue kind)
   return "";
 }
 
-SiteDatabase::SiteDatabase(const PostgresCluster& cluster, std::string name)
-    : m_cluster(cluster), m_name(name.empty() ? PostgresCluster::DatabaseNameForTest() : std::move(name))
+namespace {
+
+std::string Schema()
 {
-  if (!m_cluster.CreateDatabase(m_name)) {
-    ADD_FAILURE() << "cannot create the site database " << m_name;
-    return;
-  }
   std::string schema = kTables;
   for (Catalogue kind : {Catalogue::Material, Catalogue::Operator, Catalogue::Delay, Catalogue::Activity})
     schema += CatalogueTable(CatalogueName(kind));
-  schema += Procedures();
-  m_ready = Sql(schema);
+  return schema + Procedures();
+}
+
+// The database every site database of a cluster is copied from: made, with the schema, by the
+// first site database of this program on the cluster (a kept cluster's one from an earlier run
+// is made again, since the schema may have changed since). Copying it is much faster than
+// building the schema in every test's database. Empty when it cannot be made.
+std::string SchemaTemplate(const PostgresCluster& cluster)
+{
+  static std::mutex lock;
+  static std::set<std::string> made; // the clusters' folders
+  const std::string name = "velmora_sitedb_template";
+  std::lock_guard guard(lock);
+  const std::string folder = cluster.Folder().string();
+  if (made.count(folder))
+    return name;
+  std::string out;
+  if (!cluster.Sql("postgres", "DROP DATABASE IF EXISTS " + name + ";", &out) || !cluster.CreateDatabase(name) ||
+      !cluster.Sql(name, Schema(), &out)) {
+    ADD_FAILURE() << "cannot make the site database template:\n" << out;
+    return {};
+  }
+  made.insert(folder);
+  return name;
+}
+
+} // namespace
+
+SiteDatabase::SiteDatabase(const PostgresCluster& cluster, std::string name)
+    : m_cluster(cluster), m_name(name.empty() ? PostgresCluster::DatabaseNameForTest() : std::move(name))
+{
+  const std::string schema = SchemaTemplate(m_cluster);
+  if (schema.empty())
+    return;
+  if (!m_cluster.CreateDatabase(m_name, schema)) {
+    ADD_FAILURE() << "cannot create the site database " << m_name;
+    return;
+  }
+  m_ready = true;
 }
 
 bool SiteDatabase::Sql(const std::string& sql) const

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <signal.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +53,80 @@ TEST(PostgresCluster, ServesOnlyItsPrivateSocketAndEachTestGetsItsOwnDatabase)
   ASSERT_TRUE(cluster.Sql(b, "SELECT count(*) AS n FROM marks;", &out));
   EXPECT_NE(out.find(" 1\n"), std::string::npos) << out;
   EXPECT_FALSE(cluster.Sql(a, "SELECT * FROM missing_table;", &out));
+}
+
+// Statements run one after another on a kept psql, but each script sees what a fresh psql
+// would: nothing of the session a script before it left (settings, temporary tables, an open
+// transaction), and a script that fails ends with its error and leaves the next one working.
+TEST(PostgresCluster, EachScriptRunsAsOnAFreshSession)
+{
+  auto& cluster = testsupport::PostgresEnvironment::Cluster();
+  const std::string db = testsupport::PostgresCluster::DatabaseNameForTest();
+  ASSERT_TRUE(cluster.CreateDatabase(db));
+  ASSERT_TRUE(cluster.Sql(db, "CREATE TABLE marks(v int);"));
+  ASSERT_TRUE(cluster.Sql(db, "SET search_path TO nowhere; CREATE TEMP TABLE scratch(v int); "
+                              "BEGIN; INSERT INTO public.marks VALUES (1);"));
+  std::string out;
+  ASSERT_TRUE(cluster.Sql(db, "SHOW search_path; CREATE TEMP TABLE scratch(v int); SELECT count(*) FROM marks;", &out))
+      << out;
+  EXPECT_NE(out.find("\"$user\", public"), std::string::npos) << out;
+  EXPECT_NE(out.find("     0\n"), std::string::npos) << "the open transaction was rolled back:\n" << out;
+
+  EXPECT_FALSE(cluster.Sql(db, "INSERT INTO marks VALUES (2); SELECT * FROM missing_table; INSERT INTO marks VALUES (3);", &out));
+  EXPECT_NE(out.find("missing_table"), std::string::npos) << out;
+  ASSERT_TRUE(cluster.Sql(db, "SELECT string_agg(v::text, ',') FROM marks;", &out)) << out;
+  EXPECT_NE(out.find(" 2\n"), std::string::npos) << "stopped at the error, as psql -f:\n" << out;
+  EXPECT_EQ(out.find('3'), std::string::npos) << out;
+}
+
+// A kept session whose server connection was ended between two scripts (a server-side
+// terminate, as an administrator or a test of lost connections does) costs the next script
+// nothing: it runs on a new session. Output larger than a socket's buffer comes through whole.
+TEST(PostgresCluster, AKeptSessionsLostConnectionAndLongOutputsStayTransparent)
+{
+  auto& cluster = testsupport::PostgresEnvironment::Cluster();
+  const std::string db = testsupport::PostgresCluster::DatabaseNameForTest();
+  ASSERT_TRUE(cluster.CreateDatabase(db));
+  std::string out;
+  ASSERT_TRUE(cluster.Sql(db, "SELECT 1;", &out)) << out;
+  ASSERT_TRUE(cluster.Sql("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db + "';", &out))
+      << out;
+  ASSERT_TRUE(testsupport::WaitFor([&] {
+    return cluster.Sql("postgres", "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "';", &out) &&
+           out.find("     0\n") != std::string::npos;
+  }, std::chrono::seconds(10))) << out;
+  ASSERT_TRUE(cluster.Sql(db, "SELECT 41 + 1 AS answer;", &out)) << out;
+  EXPECT_NE(out.find("42"), std::string::npos) << out;
+
+  ASSERT_TRUE(cluster.Sql(db, "SELECT repeat('x', 100) FROM generate_series(1, 5000);", &out));
+  EXPECT_NE(out.find("(5000 rows)"), std::string::npos);
+  EXPECT_GT(out.size(), 500000u);
+}
+
+// Tests that run statements from several threads at once each get their own, whole result.
+TEST(PostgresCluster, StatementsFromSeveralThreadsEachGetTheirOwnResult)
+{
+  auto& cluster = testsupport::PostgresEnvironment::Cluster();
+  const std::string dbs[] = {testsupport::PostgresCluster::DatabaseNameForTest(),
+                             testsupport::PostgresCluster::DatabaseNameForTest(),
+                             testsupport::PostgresCluster::DatabaseNameForTest()};
+  for (const std::string& db : dbs)
+    ASSERT_TRUE(cluster.CreateDatabase(db));
+  std::vector<int> wrong(3, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        std::string out;
+        const int value = 1000 * t + i;
+        if (!cluster.Sql(dbs[t], "SELECT " + std::to_string(value) + " AS v, current_database();", &out) ||
+            out.find(std::to_string(value)) == std::string::npos || out.find(dbs[t]) == std::string::npos)
+          ++wrong[t];
+      }
+    });
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong, (std::vector<int>{0, 0, 0}));
 }
 
 TEST(PostgresCluster, StopEndsTheServerAndRemovesTheFolder)
