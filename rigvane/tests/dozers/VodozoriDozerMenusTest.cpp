@@ -901,6 +901,9 @@ TEST_F(VodozoriMenusTest, TheStatusMessageShowsTheErrorElseTheCylinderResetting)
     SCOPED_TRACE(testing::Message() << int(c.error) << "/" << int(c.cylinder) << (c.disengaged ? " disengaged" : ""));
     gnsstest::SimDozerNav nav;
     nav.Second = c.disengaged ? 11 : 0;
+    // The simulator's own stream carries the same record: the stream's next epoch would
+    // otherwise put its stored status back before a slowed-down test looked.
+    sim->SetBladeNav(nav, gnsstest::SimDozerNav{});
     sim->Send(gnsstest::DozerNavMessage("DN", nav));
     gnsstest::SimMachineInfo info;
     info.ErrorCode = c.error;
