@@ -58,6 +58,8 @@ protected:
     nav.First = 4;
     nav.Cross = roll;
     nav.Fall = pitch;
+    // The simulator's stream, when it runs, carries the same record.
+    sim->SetBladeNav(nav, gnsstest::SimDozerNav{});
     const int before = gps->GetDNCount();
     sim->Send(gnsstest::DozerNavMessage("DN", nav));
     ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetDNCount() > before; }, gnsstest::kPatience));

@@ -47,6 +47,8 @@ protected:
   // The simulator sends one blade and one body report; true once the receiver holds both.
   bool Report(const gnsstest::SimDozerNav& blade, const gnsstest::SimDozerNav& body)
   {
+    // The simulator's stream, when it runs, carries the same records.
+    sim->SetBladeNav(blade, body);
     sim->Send(gnsstest::DozerNavMessage("DN", blade));
     sim->Send(gnsstest::DozerNavMessage("Dn", body));
     return testsupport::WaitFor(

@@ -106,6 +106,8 @@ TEST_F(MastlessPagesFixture, FrameAlignmentShowsTheReceiversSlopes)
     blade.Fall = bladeFall;
     body.Cross = bodyCross;
     body.Fall = bodyFall;
+    // The simulator's stream, when it runs, carries the same records.
+    link->sim->SetBladeNav(blade, body);
     link->sim->Send(gnsstest::DozerNavMessage("DN", blade));
     link->sim->Send(gnsstest::DozerNavMessage("Dn", body));
     // The body record comes last: once its fall is in, the blade record is too.
