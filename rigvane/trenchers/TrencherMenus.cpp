@@ -400,6 +400,11 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
     // passes (an inhibited pass still works out the heading from the sensors).
     InhibitControlLoop(true);
     {
+      // The loop is let go on every way out of the exchange, a failed save included.
+      struct Release {
+        CTrencher& trencher;
+        ~Release() { trencher.InhibitControlLoop(false); }
+      } release{*this};
       CSingleLock pass(&m_eventProcessingLock, TRUE);
       const auto take = [&](mc::CLPS*& station, CString& name, CHalvexRoboticTS* chosen, int mount) {
         auto* next = dynamic_cast<mc::CLPS*>(chosen);
@@ -466,7 +471,6 @@ bool CTrencher::EndMenuRequest(unsigned id, int result, bool& save)
         m_secondarySensor = m_secondaryStation;
       SaveXML(true);
     }
-    InhibitControlLoop(false);
     m_cab->handover.reset();
     if (exchanged) {
       PopulateSensorButtonList();
