@@ -488,7 +488,12 @@ protected:
   // The right side is levelled from the secondary sensor's 3D elevation.
   bool RightSideOwnElevation();
   double SideCutFill(bool right);
-  // The sensor input is a total station (alone or with a GNSS receiver).
+  // The paver's sensor family: the header's sensor type ("GPS", "pzGPS", "TotalStation", the two
+  // joined with a GNSS receiver, or "Quolvern"), which the base keeps as the control system's
+  // name. The header's sensor input is the slope system chosen on the options page ("None",
+  // "Dual Sensors", "Kordel", "Orvan Squared"...), kept by the base as its sensor input.
+  const CString& SensorFamily() const { return m_controlSystemName; }
+  // The sensor family is a total station (alone or with a GNSS receiver).
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;
   bool SensorInputIsPzGPSPlusGPS() const;

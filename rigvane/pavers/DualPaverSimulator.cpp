@@ -470,19 +470,19 @@ bool CDualPaver::StartSimulator()
   CGeoPoint q;
   GetSimulatedSensorOffsetPoint(q);
   std::vector<CPositionSensorSimulator*> group;
-  if (SensorInputIsTSPlusGPS() || m_sensorInput == CGPS::StaticIdentifier() || m_sensorInput == kQuolvern) {
+  if (SensorInputIsTSPlusGPS() || SensorFamily() == CGPS::StaticIdentifier() || SensorFamily() == kQuolvern) {
     StartReceiverSimulators(document, cable, group);
   } else if (SensorInputIsTS()) {
     if (IsTervasc(m_positionInput))
       StartTervascSimulators(document, q, group);
     else if (m_sensorMount == SMP_DUAL_SENSORS)
       StartStationSimulators(document, leftInUse, rightInUse, group);
-  } else if (m_sensorInput == CpzGPS::StaticIdentifier() || SensorInputIsPzGPSPlusGPS()) {
+  } else if (SensorFamily() == CpzGPS::StaticIdentifier() || SensorInputIsPzGPSPlusGPS()) {
     StartPzGPSSimulators(document, group);
   }
 
   // 7. The slope system's receiver beside a total station.
-  if (primaryWasStation && m_controlSystemName == kOrvanSquared) {
+  if (primaryWasStation && m_sensorInput == kOrvanSquared) {
     delete m_auxGPS;
     CGeoPoint o(0.0, 0.0, 0.0);
     const GPSSimulatorSeams seams = m_simulatorSeams ? *m_simulatorSeams : GPSSimulatorSeams{};
@@ -498,7 +498,7 @@ bool CDualPaver::StartSimulator()
   m_primarySensor->OpenComms(true);
 
   // 9. The Quolvern system's 2D sensors are there at once.
-  if (m_sensorInput == kQuolvern && m_controlInterfaceName != kKordel) {
+  if (SensorFamily() == kQuolvern && m_controlInterfaceName != kKordel) {
     for (C2DElevationSensor* sensor : m_2DElevationSensors) {
       sensor->SetConnected(true);
       if (m_valveControl)

@@ -192,7 +192,9 @@ TEST(DualPaverModes, SensorButtonCombinationsByMountPointAndController)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
+    // The controller's own slope sensor chosen as the slope system, as its options page offers.
+    spec.slopeSystem = c.control;
     spec.mount = c.mount;
     spec.controlType = c.control;
     spec.receivers = {c.receiver};
@@ -238,7 +240,7 @@ TEST(DualPaverModes, SlopeModesTakeTheSlopeFromTheirSidesSensor)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     auto made = MakePaverFromFile(spec);
     CSlopeSensor* cross = made.paver->Screed()->CrossSlopeSensor();
@@ -334,7 +336,7 @@ TEST(DualPaverAttitude, EachScreedSideGetsItsSensor)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     spec.receivers = {{L"Implement Left and Right", L"TCP"}};
     auto made = MakePaverFromFile(spec);
@@ -353,7 +355,7 @@ TEST(DualPaverAttitude, EachScreedSideGetsItsSensor)
 TEST(DualPaverAttitude, TervascStationTimesComeFromTheMachineClock)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"Station A"}, {L"Station B"}};
   spec.hasTervasc = true;
@@ -418,7 +420,7 @@ TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
 TEST(DualPaverThreads, PositionPassesMeetTheErrorTextAndTheSwapFromTheUIThread)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"P"}, {L"S"}, {L"A"}};
   spec.hasTervasc = true;

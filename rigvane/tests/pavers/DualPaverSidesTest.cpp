@@ -42,14 +42,14 @@ TEST(DualPaverSides, ThicknessAndAveragingSidesOfEachMode)
 TEST(DualPaverSides, RightPointOfInterestUsesTheRightSensor)
 {
   PaverFileSpec pz;
-  pz.sensorInput = L"pzGPS";
+  pz.sensorFamily = L"pzGPS";
   auto dual = MakePaverFromFile(pz);
   EXPECT_EQ(dual.paver->GetPositionSensorForPOI(L"Screed", L"Implement Right"),
             static_cast<CPositionSensor*>(dual.paver->RightpzGPS()));
   EXPECT_EQ(dual.paver->GetPositionSensorForPOI(L"Screed", L"Implement Left"), dual.paver->Primary());
 
   PaverFileSpec station;
-  station.sensorInput = L"TotalStation";
+  station.sensorFamily = L"TotalStation";
   auto ts = MakePaverFromFile(station);
   EXPECT_EQ(ts.paver->GetPositionSensorForPOI(L"Screed", L"Implement Right"), ts.paver->SecondaryLPS());
 

@@ -73,7 +73,7 @@ struct Simulated {
 PaverFileSpec Spec(const wchar_t* input, SensorMountPoint mount, const wchar_t* position = L"Generic")
 {
   PaverFileSpec spec;
-  spec.sensorInput = input;
+  spec.sensorFamily = input;
   spec.mount = mount;
   spec.positionInput = position;
   return spec;
@@ -435,18 +435,18 @@ TEST(DualPaverSimulator, ATotalStationOnTheSlopeSystemSimulatesItsReceiver)
   struct Case {
     const char* label;
     const wchar_t* input;
-    const wchar_t* sensorType;
+    const wchar_t* slopeSystem;
     bool ebrisk;
   };
   const Case cases[] = {
       {"station on the slope system", L"TotalStation", L"Orvan Squared", true},
-      {"station without it", L"TotalStation", L"TotalStation", false},
+      {"station without it", L"TotalStation", L"None", false},
       {"receiver on the slope system", L"GPS", L"Orvan Squared", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec = Spec(c.input, SMP_DUAL_SENSORS);
-    spec.sensorType = c.sensorType;
+    spec.slopeSystem = c.slopeSystem;
     Simulated s(spec);
     TestPaver& paver = s.paver();
     ASSERT_TRUE(paver.StartSimulator());
@@ -639,8 +639,8 @@ TEST(DualPaverSimulator, RunningSimulatorsStopBeforeTheMachineGoes)
   // builds see a follower used after it went).
   for (PaverFileSpec spec : {Spec(L"GPS", SMP_DUAL_SENSORS), Spec(L"TotalStation", SMP_DUAL_SENSORS),
                              TervascSpec(L"TotalStation", SMP_DUAL_SENSORS)}) {
-    SCOPED_TRACE(CStringA(spec.sensorInput).GetString());
-    spec.sensorType = L"Orvan Squared";
+    SCOPED_TRACE(CStringA(spec.sensorFamily).GetString());
+    spec.slopeSystem = L"Orvan Squared";
     Simulated s(spec);
     ASSERT_TRUE(s.paver().StartSimulator());
     for (CPositionSensor* sensor : s.paver().SensorList())
