@@ -635,7 +635,10 @@ protected:
   double m_lastStationing = 0.0;
   std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
-  bool m_rightSidePlaced = false; // event thread: the screed's right frame was placed once
+  // The screed's right frame was placed from a sensor since the screed or the sensors last
+  // changed; written by the event passes, and cleared between two of them (under the
+  // event-processing lock) when the screed's width or the active sensors change.
+  bool m_rightSidePlaced = false;
   StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
   std::atomic<bool> m_prismSeparationError{false}; // written by the event thread

@@ -493,6 +493,9 @@ bool CDualPaver::StartSimulator()
     AddToSensorList(receiver);
   }
 
+  // The simulated sensors place the right side anew (the start runs between two event passes).
+  m_rightSidePlaced = false;
+
   // 8.
   m_propulsion->SetAllowAlignmentSteering(true);
   m_primarySensor->OpenComms(true);

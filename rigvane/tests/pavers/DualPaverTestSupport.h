@@ -558,6 +558,8 @@ public:
   void SetPrismSeparationError(bool on) { m_prismSeparationError = on; }
   double& LeftDesignCross() { return m_leftDesignXSlope; }
   bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
+  // Whether an event pass placed the screed's right side from a sensor (a test stands for one).
+  bool& RightSidePlaced() { return m_rightSidePlaced; }
   void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
   using CMachine::SetEventClock;
 };
