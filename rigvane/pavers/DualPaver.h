@@ -64,6 +64,7 @@ class CSteeringControlInterface;
 class CTotalStation;
 class CPositionSensorSimulator;
 struct GPSSimulatorSeams;
+struct TervascSimulatorSeams;
 class CValveControlInterface;
 struct XMLOffset2D;
 struct XMLTotalStation;
@@ -366,6 +367,8 @@ public:
                       double mainSlope) override;
   // The clock, tick and noise of the GNSS simulators a later start makes.
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // The clock and noise of the long-link station simulators a later start makes.
+  void SetStationSimulatorSeams(const TervascSimulatorSeams& seams);
   // The receiver a total-station machine on the "Orvan Squared" slope system simulates beside
   // its stations (null before a start).
   CGPS* AuxiliaryGPS() const { return m_auxGPS; }
@@ -530,6 +533,7 @@ protected:
   CGPS* m_auxGPS = nullptr;
   std::vector<CPositionSensor*> m_ownedObjects;
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
+  std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 
   // Construction steps.
   void Init();

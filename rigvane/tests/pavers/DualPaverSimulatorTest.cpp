@@ -237,11 +237,11 @@ TEST(DualPaverSimulator, EachSensorInputAndMountMakesTheSimulatorsOfItsConfigura
        {R, L},
        true},
       // The primary station is made last, the secondary stands at q, the third 100 m east of
-      // it and 0.2 m lower.
+      // it and 0.2 m lower; the primary moves the others, which move none.
       {"Tervasc stations",
        TervascSpec(L"TotalStation", SMP_DUAL_SENSORS),
        {{"LPS", L"S", 6, "q", "right", 0},
-        {"LPS", L"T", 0, "q+east", "right", 1},
+        {"LPS", L"T", 0, "q+east", "right", 0},
         {"LPS", L"P", 13, "o", "machine", 2}},
        L"P",
        L"S",
@@ -251,8 +251,8 @@ TEST(DualPaverSimulator, EachSensorInputAndMountMakesTheSimulatorsOfItsConfigura
       {"Tervasc stations and a receiver",
        TervascSpec(L"TotalStation+GPS", SMP_IMPLEMENT_LEFT),
        {{"GNSS", R, 6, "q", "right", 0},
-        {"LPS", L"S", 0, "q", "right", 1},
-        {"LPS", L"T", 0, "q+east", "right", 2},
+        {"LPS", L"S", 0, "q", "right", 0},
+        {"LPS", L"T", 0, "q+east", "right", 0},
         {"LPS", L"P", 5, "o", "machine", 3}},
        L"P",
        R,
