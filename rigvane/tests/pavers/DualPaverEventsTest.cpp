@@ -530,6 +530,61 @@ TEST(DualPaverEvents, ASecondControllerTakesBothSidesWithZerosForASideWithoutPos
   }
 }
 
+// With a heading-only receiver on the other side of a machine whose sensor is on the right, the
+// second controller's two positions are exchanged: the first side's values go to position 1 and
+// the second side's to position 0; the sensors' own readiness keeps its positions.
+TEST(DualPaverEvents, AHeadingOnlyReceiverLeftOfARightSideSensorExchangesTheSecondControllersSides)
+{
+  using implementtest::Send;
+  struct Case {
+    const char* label;
+    SensorMountPoint mount;
+    int first, second; // the positions of the first side's and the second side's values
+  };
+  const Case cases[] = {
+      {"sensor on the right, heading receiver on the left", SMP_IMPLEMENT_RIGHT, 1, 0},
+      {"sensor on the left, heading receiver on the right", SMP_IMPLEMENT_LEFT, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorFamily = L"pzGPS+GPS";
+    spec.mount = c.mount;
+    auto f = MakeFixedPaver(spec);
+    ASSERT_TRUE(f.paver().Secondary()->IsHeadingOnly());
+    implementtest::RecordingController aux;
+    f.paver().SetAuxController(&aux);
+    // The first side's receiver has no fix (its values are zeros); the heading receiver has one.
+    f.secondary().valid = true;
+    f.secondary().position = CGeoPoint(1000.0, 2003.0, 50.0);
+    f.screed().leftError = 0.12;
+    f.screed().rightError = -0.07;
+    CGeoPoint point(1000.0, 2000.0, 50.0);
+    f.paver().CalcMainCrossSlope(point);
+    RecordingScreed& screed = f.screed();
+    const std::vector<Send> expected = {
+        {Send::Elevation, c.first, 0.0, false},
+        {Send::CrossSlope, c.first, 0.0, true},
+        {Send::MainSlope, c.first, 0.0, true},
+        {Send::Elevation, c.second, -0.07, false},
+        {Send::CrossSlope, c.second, screed.RightDesignCrossSlope(), true},
+        {Send::MainSlope, c.second, screed.RightDesignMainSlope(), true},
+    };
+    std::vector<Send> sides;
+    for (const Send& send : aux.Sends())
+      if (send.kind == Send::Elevation || send.kind == Send::CrossSlope || send.kind == Send::MainSlope)
+        sides.push_back(send);
+    EXPECT_EQ(sides, expected);
+    const std::vector<Send> ok = aux.Sends(Send::SensorOK);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].position, 0);
+    EXPECT_FALSE(ok[0].flag) << "the first side's sensor has no fix";
+    EXPECT_EQ(ok[1].position, 1);
+    EXPECT_EQ(ok[1].flag, screed.IsWithinDesignArea());
+    f.paver().SetAuxController(nullptr);
+  }
+}
+
 TEST(DualPaverEvents, CMIHoldsTheElevationsOfASideOutOfDesignOrWithoutPosition)
 {
   using Writes = std::vector<std::pair<int, double>>;
