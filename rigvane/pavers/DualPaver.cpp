@@ -164,8 +164,8 @@ CDualPaver::CDualPaver(const CString& name, CXMLMachineFile& file) : CMachine(na
 {
   try {
     Init();
-    // The header's sensor input, mount point and control type are the machine's (read by the
-    // base); the paver keeps the mount point it was built for.
+    // The header's sensor type (the paver's sensor family), mount point and control type are
+    // the machine's (read by the base); the paver keeps the mount point it was built for.
     m_sensorMount = m_currentMountPoint;
     XMLImplement implement;
     implement.Name = CScreed::StaticIdentifier();
@@ -183,7 +183,7 @@ CDualPaver::CDualPaver(const CString& name, CXMLMachineFile& file) : CMachine(na
       MakeTervascStations(file);
     else if (SensorInputIsTS())
       MakeTotalStations(file);
-    else if (m_sensorInput == CGPS::StaticIdentifier())
+    else if (SensorFamily() == CGPS::StaticIdentifier())
       MakeReceivers(file);
     else {
       const bool right = m_sensorMount == SMP_IMPLEMENT_RIGHT;
@@ -226,17 +226,17 @@ void CDualPaver::Init()
 
 bool CDualPaver::SensorInputIsTSPlusGPS() const
 {
-  return m_sensorInput == CTotalStation::StaticIdentifier() + L"+" + CGPS::StaticIdentifier();
+  return SensorFamily() == CTotalStation::StaticIdentifier() + L"+" + CGPS::StaticIdentifier();
 }
 
 bool CDualPaver::SensorInputIsPzGPSPlusGPS() const
 {
-  return m_sensorInput == CpzGPS::StaticIdentifier() + L"+" + CGPS::StaticIdentifier();
+  return SensorFamily() == CpzGPS::StaticIdentifier() + L"+" + CGPS::StaticIdentifier();
 }
 
 bool CDualPaver::SensorInputIsTS() const
 {
-  return m_sensorInput == CTotalStation::StaticIdentifier() || SensorInputIsTSPlusGPS();
+  return SensorFamily() == CTotalStation::StaticIdentifier() || SensorInputIsTSPlusGPS();
 }
 
 void CDualPaver::AddToSensorList(CPositionSensor* sensor)
@@ -397,7 +397,7 @@ void CDualPaver::MakeReceivers(CXMLMachineFile& file)
 void CDualPaver::MakeSecondSide(CXMLMachineFile& file)
 {
   const bool dual = m_sensorMount == SMP_DUAL_SENSORS;
-  if (dual && m_sensorInput == CTotalStation::StaticIdentifier() && !IsTervasc(m_positionInput)) {
+  if (dual && SensorFamily() == CTotalStation::StaticIdentifier() && !IsTervasc(m_positionInput)) {
     m_rightTS = MakeStation(kImplementRight, file, m_rightPositionEvent, SMP_IMPLEMENT_RIGHT);
     m_secondaryLPS = m_rightTS;
     m_secondarySensor = m_rightTS;
@@ -420,7 +420,7 @@ void CDualPaver::MakeSecondSide(CXMLMachineFile& file)
                                         kReceiverTolerance);
     m_secondarySensor = m_secondaryGPS;
     AddToSensorList(m_secondaryGPS);
-  } else if (dual && m_sensorInput == CpzGPS::StaticIdentifier()) {
+  } else if (dual && SensorFamily() == CpzGPS::StaticIdentifier()) {
     m_rightpzGPS = new CpzGPS(kImplementRight, file, m_rightPositionEvent);
     m_rightpzGPS->SetMountPosition(SMP_IMPLEMENT_RIGHT);
     m_rightpzGPS->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
@@ -431,7 +431,7 @@ void CDualPaver::MakeSecondSide(CXMLMachineFile& file)
       m_primarypzGPS->SetAuxiliaryGPS(m_rightpzGPS, false, true, false);
       m_rightpzGPS->SetAuxiliaryGPS(m_primarypzGPS, false, true, false);
     }
-  } else if (dual && m_sensorInput == CGPS::StaticIdentifier()) {
+  } else if (dual && SensorFamily() == CGPS::StaticIdentifier()) {
     m_secondaryGPS = new CGPS(kImplementRight, file, m_rightPositionEvent);
     m_secondaryGPS->SetMountPosition(SMP_IMPLEMENT_RIGHT);
     m_secondaryGPS->SetMotionParameters(kMaxHorizontalSpeed, kMaxVerticalSpeed, kUpdateMs, kRegressionCount,
@@ -458,7 +458,7 @@ void CDualPaver::MakeController(CXMLMachineFile& file)
     controller = static_cast<CImplementControlInterface*>(wirtgen);
     for (const SlopeChannel& channel : kWirtgenSlopeChannels)
       m_controllerSlopeChannels[channel.name] = wirtgen->GetSlopeSensor(channel.axis, channel.name, channel.mount);
-    if (m_sensorInput == CGPS::StaticIdentifier()) {
+    if (SensorFamily() == CGPS::StaticIdentifier()) {
       wirtgen->SetpzGPSOn(static_cast<ImplementControlPosition>(0), true);
       wirtgen->SetpzGPSOn(static_cast<ImplementControlPosition>(1), true);
     }
@@ -466,12 +466,12 @@ void CDualPaver::MakeController(CXMLMachineFile& file)
     controller = static_cast<CImplementControlInterface*>(new CGandZL(file));
   } else if (text == kRoadtec) {
     auto* roadtec = new CRoadtec(file);
-    if (m_sensorInput == kQuolvern)
+    if (SensorFamily() == kQuolvern)
       roadtec->SetKordel(m_kordel);
     controller = static_cast<CImplementControlInterface*>(roadtec);
   } else if (text == L"CMI") {
     auto* cmi = new CVurmel(L"CMI", file, false, true);
-    if (m_sensorInput == kQuolvern)
+    if (SensorFamily() == kQuolvern)
       cmi->SetKordel(m_kordel);
     controller = static_cast<CImplementControlInterface*>(cmi);
   } else if (text == L"Power Paver") {
@@ -731,14 +731,14 @@ bool CDualPaver::SensorDualOK(const CString& sensor)
 
 bool CDualPaver::AllowPrismSearch()
 {
-  if (m_sensorInput == CTotalStation::StaticIdentifier() && m_positionSensors.size() <= 1)
+  if (SensorFamily() == CTotalStation::StaticIdentifier() && m_positionSensors.size() <= 1)
     return true;
   return SensorInputIsTSPlusGPS();
 }
 
 bool CDualPaver::CanDisplayDistanceToTransmitter() { return m_primaryLPS && m_secondaryLPS; }
 
-bool CDualPaver::CanDoThicknessControl() { return m_sensorInput == kQuolvern; }
+bool CDualPaver::CanDoThicknessControl() { return SensorFamily() == kQuolvern; }
 
 CString CDualPaver::GetImplementName() { return CScreed::StaticIdentifier(); }
 

@@ -64,6 +64,7 @@ class CSteeringControlInterface;
 class CTotalStation;
 class CPositionSensorSimulator;
 struct GPSSimulatorSeams;
+struct TervascSimulatorSeams;
 class CValveControlInterface;
 struct XMLOffset2D;
 struct XMLTotalStation;
@@ -366,6 +367,8 @@ public:
                       double mainSlope) override;
   // The clock, tick and noise of the GNSS simulators a later start makes.
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // The clock and noise of the long-link station simulators a later start makes.
+  void SetStationSimulatorSeams(const TervascSimulatorSeams& seams);
   // The receiver a total-station machine on the "Orvan Squared" slope system simulates beside
   // its stations (null before a start).
   CGPS* AuxiliaryGPS() const { return m_auxGPS; }
@@ -488,7 +491,12 @@ protected:
   // The right side is levelled from the secondary sensor's 3D elevation.
   bool RightSideOwnElevation();
   double SideCutFill(bool right);
-  // The sensor input is a total station (alone or with a GNSS receiver).
+  // The paver's sensor family: the header's sensor type ("GPS", "pzGPS", "TotalStation", the two
+  // joined with a GNSS receiver, or "Quolvern"), which the base keeps as the control system's
+  // name. The header's sensor input is the slope system chosen on the options page ("None",
+  // "Dual Sensors", "Kordel", "Orvan Squared"...), kept by the base as its sensor input.
+  const CString& SensorFamily() const { return m_controlSystemName; }
+  // The sensor family is a total station (alone or with a GNSS receiver).
   bool SensorInputIsTS() const;
   bool SensorInputIsTSPlusGPS() const;
   bool SensorInputIsPzGPSPlusGPS() const;
@@ -525,6 +533,7 @@ protected:
   CGPS* m_auxGPS = nullptr;
   std::vector<CPositionSensor*> m_ownedObjects;
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
+  std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 
   // Construction steps.
   void Init();
@@ -630,7 +639,10 @@ protected:
   double m_lastStationing = 0.0;
   std::array<double, 4> m_networkSlopes{0.0, 0.0, 0.0, 0.0};
   DWORD m_last3DStatusTick = 0; // event thread
-  bool m_rightSidePlaced = false; // event thread: the screed's right frame was placed once
+  // The screed's right frame was placed from a sensor since the screed or the sensors last
+  // changed; written by the event passes, and cleared between two of them (under the
+  // event-processing lock) when the screed's width or the active sensors change.
+  bool m_rightSidePlaced = false;
   StatusTexts m_paverTexts;     // under m_machineTextLock
   bool m_sendOnTimeout = false;
   std::atomic<bool> m_prismSeparationError{false}; // written by the event thread

@@ -117,7 +117,7 @@ bool CDualPaver::CalcControlData()
       m_screed->SetCrossSlopeRight(m_screed->RightDesignCrossSlope());
       m_screed->SetMainSlopeRight(m_screed->RightDesignMainSlope());
     }
-  } else if (m_sensorInput == kQuolvern && !m_2DElevationSensors.empty() && m_2DElevationSensors.front()->IsStandalone()) {
+  } else if (SensorFamily() == kQuolvern && !m_2DElevationSensors.empty() && m_2DElevationSensors.front()->IsStandalone()) {
     double crossSlope = 0.0;
     if (!hasLocked)
       m_screed->GetCrossSlope(crossSlope);

@@ -49,7 +49,7 @@ bool CDualPaver::OpenComms()
   if (m_primaryGPS && m_secondaryGPS && m_primaryGPS->Comms() && m_primaryGPS->Comms()->GetCommsType() == SerialCable)
     m_secondaryGPS->ConnectionDialog(CString(), nullptr);
   const bool opened = CMachine::OpenComms();
-  if (m_sensorInput == kQuolvern) {
+  if (SensorFamily() == kQuolvern) {
     if (Slope2DOnLeft())
       KnobLeft(0.0);
     if (Slope2DOnRight())

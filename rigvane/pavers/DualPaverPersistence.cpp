@@ -232,7 +232,7 @@ void CDualPaver::UpdateParametersFromXML(CXMLMachineFile& file)
   }
 
   const CString& control = m_controlInterfaceName;
-  if (control == L"Kordel" && m_sensorInput != kQuolvern) {
+  if (control == L"Kordel" && SensorFamily() != kQuolvern) {
     if (m_fourTrack) {
       const double ahead[5] = {0.0, -0.05, 0.05, -0.05, 0.05};
       const double right[5] = {0.0, 0.75 * width, 0.75 * width, -0.75 * width, -0.75 * width};

@@ -97,6 +97,11 @@ void CDualPaver::SetSimulatorSeams(const GPSSimulatorSeams& seams)
   m_simulatorSeams = std::make_shared<const GPSSimulatorSeams>(seams);
 }
 
+void CDualPaver::SetStationSimulatorSeams(const TervascSimulatorSeams& seams)
+{
+  m_stationSeams = std::make_shared<const TervascSimulatorSeams>(seams);
+}
+
 void CDualPaver::DeleteSensor(CPositionSensor* sensor)
 {
   if (!sensor)
@@ -184,6 +189,7 @@ void CDualPaver::StartTervascSimulators(CXMLMachineFile& document, CGeoPoint q,
   m_primaryLPS = nullptr;
   m_secondaryLPS = nullptr;
 
+  const TervascSimulatorSeams seams = m_stationSeams ? *m_stationSeams : TervascSimulatorSeams{};
   CGeoPoint p = q;
   CTervascLPSSimulator* secondary = nullptr;
   for (int i = 0; i < kMaxStationRecords; ++i) {
@@ -195,9 +201,14 @@ void CDualPaver::StartTervascSimulators(CXMLMachineFile& document, CGeoPoint q,
     if (record.Name == m_primaryLPSName || !record.InUse || m_lpsByName.count(record.Name))
       continue;
     const CGeoPoint at = p;
-    auto* lps = new CTervascLPSSimulator(record.Name, document, m_rightPositionEvent, p, group,
-                                         CHalvexRoboticTS::StaticIdentifier());
-    SimulatorMade(lps, m_rightPositionEvent, at, group);
+    // The primary, made last, moves every station before it. A station that also moved those
+    // made before it would move them a second time on each step (its own move carries the
+    // primary's step), so the stations drifted apart by a step for each station between: a
+    // station that follows is made following none.
+    const std::vector<CPositionSensorSimulator*> none;
+    auto* lps = new CTervascLPSSimulator(record.Name, document, m_rightPositionEvent, p, none,
+                                         CHalvexRoboticTS::StaticIdentifier(), seams);
+    SimulatorMade(lps, m_rightPositionEvent, at, none);
     if (i % 2 == 0)
       p.SetGrid(p.Northing() + kStationSpacing, p.Easting(), p.Elevation() + kStationRise);
     else
@@ -219,7 +230,7 @@ void CDualPaver::StartTervascSimulators(CXMLMachineFile& document, CGeoPoint q,
 
   CGeoPoint o(0.0, 0.0, 0.0);
   auto* primary = new CTervascLPSSimulator(m_primaryLPSName, document, m_positionEvent, o, group,
-                                           CHalvexRoboticTS::StaticIdentifier());
+                                           CHalvexRoboticTS::StaticIdentifier(), seams);
   SimulatorMade(primary, m_positionEvent, CGeoPoint(0.0, 0.0, 0.0), group);
   group.push_back(primary);
   SetMotion(primary, kTervascTolerance);
@@ -470,19 +481,19 @@ bool CDualPaver::StartSimulator()
   CGeoPoint q;
   GetSimulatedSensorOffsetPoint(q);
   std::vector<CPositionSensorSimulator*> group;
-  if (SensorInputIsTSPlusGPS() || m_sensorInput == CGPS::StaticIdentifier() || m_sensorInput == kQuolvern) {
+  if (SensorInputIsTSPlusGPS() || SensorFamily() == CGPS::StaticIdentifier() || SensorFamily() == kQuolvern) {
     StartReceiverSimulators(document, cable, group);
   } else if (SensorInputIsTS()) {
     if (IsTervasc(m_positionInput))
       StartTervascSimulators(document, q, group);
     else if (m_sensorMount == SMP_DUAL_SENSORS)
       StartStationSimulators(document, leftInUse, rightInUse, group);
-  } else if (m_sensorInput == CpzGPS::StaticIdentifier() || SensorInputIsPzGPSPlusGPS()) {
+  } else if (SensorFamily() == CpzGPS::StaticIdentifier() || SensorInputIsPzGPSPlusGPS()) {
     StartPzGPSSimulators(document, group);
   }
 
   // 7. The slope system's receiver beside a total station.
-  if (primaryWasStation && m_controlSystemName == kOrvanSquared) {
+  if (primaryWasStation && m_sensorInput == kOrvanSquared) {
     delete m_auxGPS;
     CGeoPoint o(0.0, 0.0, 0.0);
     const GPSSimulatorSeams seams = m_simulatorSeams ? *m_simulatorSeams : GPSSimulatorSeams{};
@@ -493,12 +504,15 @@ bool CDualPaver::StartSimulator()
     AddToSensorList(receiver);
   }
 
+  // The simulated sensors place the right side anew (the start runs between two event passes).
+  m_rightSidePlaced = false;
+
   // 8.
   m_propulsion->SetAllowAlignmentSteering(true);
   m_primarySensor->OpenComms(true);
 
   // 9. The Quolvern system's 2D sensors are there at once.
-  if (m_sensorInput == kQuolvern && m_controlInterfaceName != kKordel) {
+  if (SensorFamily() == kQuolvern && m_controlInterfaceName != kKordel) {
     for (C2DElevationSensor* sensor : m_2DElevationSensors) {
       sensor->SetConnected(true);
       if (m_valveControl)

@@ -23,6 +23,9 @@ bool CDualPaver::SetCurrentScreed(const CString& name)
   if (found == m_screeds.end())
     return false;
   m_currentScreedName = name;
+  // Another width: the right side is placed again by the next left pass, before control data
+  // are worked out against the old one.
+  m_rightSidePlaced = false;
   if (m_screed) {
     const DualPaverScreed& entry = found->second;
     m_screed->SetWidth(entry.width);
@@ -162,6 +165,8 @@ void CDualPaver::SwapActivePositionSensors()
 {
   // The event pass reads the sensors swapped here: no pass runs meanwhile.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
+  const CPositionSensor* const primaryBefore = m_primarySensor;
+  const CPositionSensor* const secondaryBefore = m_secondarySensor;
   if (IsTervasc(m_positionInput)) {
     InhibitControlLoop(true);
     mc::CLPS* newPrimary = nullptr;
@@ -215,6 +220,10 @@ void CDualPaver::SwapActivePositionSensors()
     if (m_secondaryLPS)
       m_secondarySensor = m_secondaryLPS;
   }
+  // The right side's frame came from a sensor that is no longer the active one: the next left
+  // pass places it again from the sensors now in use.
+  if (m_primarySensor != primaryBefore || m_secondarySensor != secondaryBefore)
+    m_rightSidePlaced = false;
   SetupScreed();
   InhibitControlLoop(false);
 }

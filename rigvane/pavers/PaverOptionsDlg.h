@@ -118,6 +118,8 @@ public:
   bool AdvancedConfirmed() const { return m_advancedConfirmed; }
   double ImplementLength() const { return m_lengthEdit.m_value; }
   UINT ShownBitmap() const { return m_shownBitmap; }
+  // The shown configuration's picture was found among the library's bitmaps.
+  bool PictureLoaded() const { return m_bitmap.m_hObject != nullptr; }
   VU21BitmapButton* BodyColourButton() const { return m_colourButton.get(); }
 
 protected:

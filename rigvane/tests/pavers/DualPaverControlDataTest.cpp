@@ -74,7 +74,7 @@ TEST(DualPaverControlData, SpeedIsTheMeanVelocityOfTheLastTenCalls)
 TEST(DualPaverControlData, StationingGivesTheSpeedWithoutReceivers)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   auto made = MakePaverFromFile(spec);
   TestPaver& paver = *made.paver;
   PaverClock clock;

@@ -231,7 +231,7 @@ TEST(DualPaverDrawing, SensorsAreGreenForATotalStationAndRedOtherwise)
   // A station on the left and a heading receiver on the right: the station's cross is green,
   // the receiver's red.
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation+GPS";
+  spec.sensorFamily = L"TotalStation+GPS";
   spec.mount = SMP_IMPLEMENT_LEFT;
   auto made = MakePaverFromFile(spec);
   TestPaver& paver = *made.paver;
@@ -265,7 +265,7 @@ TEST(DualPaverDrawing, ThePlanWindowShowsTheSensorsAndTheScreedAtTheirPixels)
 {
   platform::gui::UseHeadlessDisplay(800, 600);
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation+GPS";
+  spec.sensorFamily = L"TotalStation+GPS";
   spec.mount = SMP_IMPLEMENT_LEFT;
   auto made = MakePaverFromFile(spec);
   TestPaver& paver = *made.paver;
@@ -314,7 +314,7 @@ TEST(DualPaverDrawing, ThePlanWindowShowsTheSensorsAndTheScreedAtTheirPixels)
 TEST(DualPaverDrawing, TheThicknessSensorsAreYellowXs)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"Quolvern";
+  spec.sensorFamily = L"Quolvern";
   spec.mount = SMP_IMPLEMENT_LEFT;
   auto made = MakePaverFromFile(spec);
   TestPaver& paver = *made.paver;

@@ -4,6 +4,7 @@
 // thread runs the receivers' positions through the control step and the steering step; the test
 // reads what reached the Gomaco G+ (and its frames on the CAN emulator's link), each side's
 // cut/fill, and the right side's placement once the right receiver loses its fixed solution.
+// Then the same paver on a pair of long-link stations, simulated as the user starts them.
 // Every wait ends on its condition.
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
 
@@ -256,6 +258,151 @@ TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthE
       },
       gnsstest::kPatience));
   Stop();
+}
+
+// A "Dual Sensors" paver on long-link stations ("TotalStation" on the long link, primary P on the
+// left, secondary S on the right, A standing by) with its simulator started as the user starts
+// it: the primary station, placed on the left edge's line over the sloped design, leads S the
+// screed's width east of it; the machine's event thread runs both stations' positions through
+// the control step to a recording Gomaco G+ on the CAN emulator.
+class DualPaverStationPairEndToEnd : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    PaverFileSpec spec;
+    spec.sensorFamily = L"TotalStation";
+    spec.positionInput = L"Dostrel-SLR4";
+    spec.screedWidth = kWidth;
+    spec.stations = {{L"P"}, {L"S"}, {L"A"}};
+    spec.hasTervasc = true;
+    spec.tervasc.PrimaryLPSName = L"P";
+    spec.tervasc.SecondaryLPSName = L"S";
+    spec.hasPaver = true;
+    spec.paver.Screeds[L"Narrow"] = XMLPaverScreed{L"Narrow", kWidth, XML_NULL_DOUBLE};
+    spec.paver.Screeds[L"Wide"] = XMLPaverScreed{L"Wide", kWidth + 0.5, XML_NULL_DOUBLE};
+    spec.paver.CurrentScreed = L"Narrow";
+    made = MakePaverFromFile(spec);
+    TestPaver& paver = *made.paver;
+    gplus = paver.UseRecordingGPlus(*made.file);
+    ASSERT_TRUE(bus.Bound());
+    gplus->UsePortBase(bus.PortBase());
+    TervascSimulatorSeams seams;
+    seams.Random = [] { return 5; }; // no elevation noise: (5 mod 10) - 5
+    paver.SetStationSimulatorSeams(seams);
+    paver.SimulatorRequested();
+    primary = dynamic_cast<CTervascLPSSimulator*>(paver.PrimaryLPS());
+    secondary = dynamic_cast<CTervascLPSSimulator*>(paver.SecondaryLPS());
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    ASSERT_EQ(primary->Name(), CString(L"P"));
+    ASSERT_EQ(secondary->Name(), CString(L"S"));
+    paver.SetSteeringSurface(road.get(), false);
+    paver.SetElevationSurface(design.get(), false);
+    paver.CurrentPropulsion()->SetElevationSurface(design.get(), false);
+    paver.bearing = 0.0;
+    paver.ComboIDChange(13007);
+    GuidanceWorkerTiming workers;
+    workers.WaitTimeout = 5;
+    paver.SetGuidanceWorkerTiming(workers);
+    // The primary on the left edge's line at the station, its simulation standing still; one
+    // tick sets it down on the design and moves S with it.
+    CGeoPoint start(kNorth, kLeftEast, DesignAt(kNorth, kLeftEast));
+    primary->ChangeSimulatorPos(start);
+    primary->SetSimHeading(0.0);
+    primary->SetSimulatorVelocity(0.0);
+    primary->UpdatePosition();
+  }
+  void TearDown() override
+  {
+    if (!made.paver)
+      return;
+    made.paver->ShutDownEventThread(false);
+    made.paver->StopSimulator();
+    made.paver->CloseComms();
+    made.paver->SetSteeringSurface(nullptr, false);
+    made.paver->SetElevationSurface(nullptr, false);
+    made.paver->CurrentPropulsion()->SetElevationSurface(nullptr, false);
+    made.paver.reset();
+  }
+  // Runs the event thread until each side's elevation was sent `sends` more times.
+  bool Run(int sends)
+  {
+    TestPaver& paver = *made.paver;
+    if (!paver.OpenComms() && !paver.EventThreadRunning())
+      return false;
+    const int lefts = gplus->leftElevationSends.load(), rights = gplus->rightElevationSends.load();
+    return testsupport::WaitFor(
+        [&] {
+          return gplus->leftElevationSends.load() >= lefts + sends && gplus->rightElevationSends.load() >= rights + sends;
+        },
+        gnsstest::kPatience);
+  }
+  std::vector<double> Errors(int side) const
+  {
+    std::vector<double> errors;
+    for (const auto& [position, error] : gplus->elevations)
+      if (position == side)
+        errors.push_back(error);
+    return errors;
+  }
+
+  std::unique_ptr<CGeoRoad> road = steeringtest::StraightRoad();
+  std::unique_ptr<CGeoSurface> design =
+      simtest::PlaneTIN(kZ0, kGradeNorth, kGradeEast, 2.0 * (steeringtest::kN0 + steeringtest::kE0));
+  dovreltest::ControllerBusPeer bus;
+  MadePaver made;
+  RecordingGPlus* gplus = nullptr;
+  CTervascLPSSimulator* primary = nullptr;
+  CTervascLPSSimulator* secondary = nullptr;
+};
+
+TEST_F(DualPaverStationPairEndToEnd, ThePairsPositionsGiveEachSidesElevationToTheGomacoGPlus)
+{
+  ASSERT_TRUE(Run(4));
+  made.paver->ShutDownEventThread(false);
+  // S stands the screed's width east of P (no offsets across or along in the file), at its
+  // height: the pair moves as one body.
+  CGeoPoint p, q;
+  ASSERT_TRUE(primary->GetPosition(p));
+  ASSERT_TRUE(secondary->GetPosition(q));
+  EXPECT_NEAR(p.Northing(), kNorth, 1e-9);
+  EXPECT_NEAR(p.Easting(), kLeftEast, 1e-9);
+  EXPECT_NEAR(q.Northing() - p.Northing(), 0.0, 1e-9);
+  EXPECT_NEAR(q.Easting() - p.Easting(), kWidth, 1e-9);
+  EXPECT_NEAR(q.Elevation(), p.Elevation(), 1e-9);
+  EXPECT_FALSE(made.paver->PrismSeparationError());
+  // Each side's edge stands its prism's height above it; the error sent is the design under
+  // the edge less the edge, the last sends (the first may precede the pair's placement).
+  double lA = 0.0, lH = 0.0, lR = 0.0, rA = 0.0, rH = 0.0, rR = 0.0;
+  made.paver->Screed()->GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);
+  const double expected[2] = {DesignAt(p.Northing(), p.Easting()) - (p.Elevation() - lA),
+                              DesignAt(q.Northing(), q.Easting()) - (q.Elevation() - rA)};
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    const std::vector<double> errors = Errors(side);
+    ASSERT_GE(errors.size(), 4u);
+    for (size_t i = errors.size() - 2; i < errors.size(); ++i)
+      EXPECT_NEAR(errors[i], expected[side], 1e-4) << i;
+  }
+  EXPECT_NEAR(made.paver->LeftCutFill(), expected[0], 1e-4);
+  EXPECT_NEAR(made.paver->RightCutFill(), expected[1], 1e-4);
+  // The design slopes down to the east: the right prism, level with the left, stands higher
+  // above its design.
+  EXPECT_LT(expected[1], expected[0]);
+  EXPECT_EQ(gplus->elevationStops, 0);
+  EXPECT_EQ(gplus->steeringStops, 0);
+}
+
+// A screed wider than the pair stands apart (the user chose the wrong screed): the prisms are
+// out of their separation and both controllers are stopped.
+TEST_F(DualPaverStationPairEndToEnd, AScreedWiderThanThePairStopsBothControllers)
+{
+  ASSERT_TRUE(made.paver->SetCurrentScreed(L"Wide"));
+  ASSERT_TRUE(Run(0));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return made.paver->PrismSeparationError(); }, gnsstest::kPatience));
+  made.paver->ShutDownEventThread(false);
+  EXPECT_GE(gplus->elevationStops, 1);
+  EXPECT_GE(gplus->steeringStops, 1);
 }
 
 } // namespace dual_paver_end_to_end

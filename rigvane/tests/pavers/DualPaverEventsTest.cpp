@@ -192,7 +192,9 @@ TEST(DualPaverModes, SensorButtonCombinationsByMountPointAndController)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
+    // The controller's own slope sensor chosen as the slope system, as its options page offers.
+    spec.slopeSystem = c.control;
     spec.mount = c.mount;
     spec.controlType = c.control;
     spec.receivers = {c.receiver};
@@ -238,7 +240,7 @@ TEST(DualPaverModes, SlopeModesTakeTheSlopeFromTheirSidesSensor)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     auto made = MakePaverFromFile(spec);
     CSlopeSensor* cross = made.paver->Screed()->CrossSlopeSensor();
@@ -334,7 +336,7 @@ TEST(DualPaverAttitude, EachScreedSideGetsItsSensor)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     spec.receivers = {{L"Implement Left and Right", L"TCP"}};
     auto made = MakePaverFromFile(spec);
@@ -353,7 +355,7 @@ TEST(DualPaverAttitude, EachScreedSideGetsItsSensor)
 TEST(DualPaverAttitude, TervascStationTimesComeFromTheMachineClock)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"Station A"}, {L"Station B"}};
   spec.hasTervasc = true;
@@ -418,7 +420,7 @@ TEST(DualPaverThreads, RightEventsMeetModeAndScreedChangesFromTheUIThread)
 TEST(DualPaverThreads, PositionPassesMeetTheErrorTextAndTheSwapFromTheUIThread)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"P"}, {L"S"}, {L"A"}};
   spec.hasTervasc = true;
@@ -524,6 +526,61 @@ TEST(DualPaverEvents, ASecondControllerTakesBothSidesWithZerosForASideWithoutPos
     EXPECT_EQ(ok[1].flag, c.rightValid && screed.RightInDesign() && screed.RightInDesign2());
     EXPECT_EQ(aux.Sends(Send::ElevationData).size(), 1u);
     EXPECT_EQ(aux.Sends(Send::SecondaryElevationData).size(), 1u);
+    f.paver().SetAuxController(nullptr);
+  }
+}
+
+// With a heading-only receiver on the other side of a machine whose sensor is on the right, the
+// second controller's two positions are exchanged: the first side's values go to position 1 and
+// the second side's to position 0; the sensors' own readiness keeps its positions.
+TEST(DualPaverEvents, AHeadingOnlyReceiverLeftOfARightSideSensorExchangesTheSecondControllersSides)
+{
+  using implementtest::Send;
+  struct Case {
+    const char* label;
+    SensorMountPoint mount;
+    int first, second; // the positions of the first side's and the second side's values
+  };
+  const Case cases[] = {
+      {"sensor on the right, heading receiver on the left", SMP_IMPLEMENT_RIGHT, 1, 0},
+      {"sensor on the left, heading receiver on the right", SMP_IMPLEMENT_LEFT, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorFamily = L"pzGPS+GPS";
+    spec.mount = c.mount;
+    auto f = MakeFixedPaver(spec);
+    ASSERT_TRUE(f.paver().Secondary()->IsHeadingOnly());
+    implementtest::RecordingController aux;
+    f.paver().SetAuxController(&aux);
+    // The first side's receiver has no fix (its values are zeros); the heading receiver has one.
+    f.secondary().valid = true;
+    f.secondary().position = CGeoPoint(1000.0, 2003.0, 50.0);
+    f.screed().leftError = 0.12;
+    f.screed().rightError = -0.07;
+    CGeoPoint point(1000.0, 2000.0, 50.0);
+    f.paver().CalcMainCrossSlope(point);
+    RecordingScreed& screed = f.screed();
+    const std::vector<Send> expected = {
+        {Send::Elevation, c.first, 0.0, false},
+        {Send::CrossSlope, c.first, 0.0, true},
+        {Send::MainSlope, c.first, 0.0, true},
+        {Send::Elevation, c.second, -0.07, false},
+        {Send::CrossSlope, c.second, screed.RightDesignCrossSlope(), true},
+        {Send::MainSlope, c.second, screed.RightDesignMainSlope(), true},
+    };
+    std::vector<Send> sides;
+    for (const Send& send : aux.Sends())
+      if (send.kind == Send::Elevation || send.kind == Send::CrossSlope || send.kind == Send::MainSlope)
+        sides.push_back(send);
+    EXPECT_EQ(sides, expected);
+    const std::vector<Send> ok = aux.Sends(Send::SensorOK);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].position, 0);
+    EXPECT_FALSE(ok[0].flag) << "the first side's sensor has no fix";
+    EXPECT_EQ(ok[1].position, 1);
+    EXPECT_EQ(ok[1].flag, screed.IsWithinDesignArea());
     f.paver().SetAuxController(nullptr);
   }
 }

@@ -714,11 +714,10 @@ TEST_F(DualPaverWizardRun, FinishKeepsWhatThePagesTookAndAMachineOfTheFileTakesT
   EXPECT_DOUBLE_EQ(rA, right->Above);
 }
 
-// Left for the machine base to mend: the wizard writes the sensor family ("pzGPS") as the
-// header's sensor type and the options page's sensor input ("Dual Sensors") as its sensor input,
-// while the machine base reads the paver's sensor family from the sensor input field, so a paver
-// made from this file builds neither its right receiver nor its simulators. Enable with the mend.
-TEST_F(DualPaverWizardRun, DISABLED_AMachineOfTheFinishedFileSimulatesAndDrawsAtTheNewOffsets)
+// The wizard writes the sensor family ("pzGPS") as the header's sensor type and the options
+// page's choice ("Dual Sensors") as its sensor input: a paver made from the file takes its family
+// from the first, builds both receivers and simulates them.
+TEST_F(DualPaverWizardRun, AMachineOfTheFinishedFileSimulatesAndDrawsAtTheNewOffsets)
 {
   RunToFinish();
   CXMLMachineFile written;

@@ -43,7 +43,7 @@ TEST(DualPaverRecords, SensorBaselineFromTheScreedSensorOffsets)
   auto dual = MakePaverFromFile(PaverFileSpec{});
   EXPECT_EQ(dual.paver->SensorBaseline(), kPi / 2.0);
   PaverFileSpec right;
-  right.sensorInput = L"TotalStation+GPS";
+  right.sensorFamily = L"TotalStation+GPS";
   right.mount = SMP_IMPLEMENT_RIGHT;
   auto headingOnly = MakePaverFromFile(right);
   EXPECT_EQ(headingOnly.paver->SensorBaseline(), geo_normalised_bearing(kPi / 2.0 + kPi));
@@ -72,7 +72,7 @@ TEST(DualPaverRecords, StandbyStationsWriteOnlyTheRecordsTheFileHeld)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = L"TotalStation";
+    spec.sensorFamily = L"TotalStation";
     spec.mount = SMP_DUAL_SENSORS;
     spec.stations = c.stations;
     auto made = MakePaverFromFile(spec);
@@ -120,7 +120,7 @@ TEST(DualPaverRecords, ControlBoxSystemPutsTheLegsByTheScreedWidth)
   EXPECT_DOUBLE_EQ(made.paver->TwoTrack()->LeftLeg().right, 3.0);
   EXPECT_DOUBLE_EQ(made.paver->TwoTrack()->RightLeg().right, 3.0);
   // With the sonic input the legs stay as the file has them.
-  two.sensorInput = L"Quolvern";
+  two.sensorFamily = L"Quolvern";
   auto sonic = MakePaverFromFile(two);
   EXPECT_DOUBLE_EQ(sonic.paver->TwoTrack()->LeftLeg().right, 0.0);
 }

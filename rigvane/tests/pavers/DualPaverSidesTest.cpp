@@ -4,6 +4,7 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/mc/LPS.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ TEST(DualPaverSides, ThicknessAndAveragingSidesOfEachMode)
 TEST(DualPaverSides, RightPointOfInterestUsesTheRightSensor)
 {
   PaverFileSpec pz;
-  pz.sensorInput = L"pzGPS";
+  pz.sensorFamily = L"pzGPS";
   auto dual = MakePaverFromFile(pz);
   EXPECT_EQ(dual.paver->GetPositionSensorForPOI(L"Screed", L"Implement Right"),
             static_cast<CPositionSensor*>(dual.paver->RightpzGPS()));
   EXPECT_EQ(dual.paver->GetPositionSensorForPOI(L"Screed", L"Implement Left"), dual.paver->Primary());
 
   PaverFileSpec station;
-  station.sensorInput = L"TotalStation";
+  station.sensorFamily = L"TotalStation";
   auto ts = MakePaverFromFile(station);
   EXPECT_EQ(ts.paver->GetPositionSensorForPOI(L"Screed", L"Implement Right"), ts.paver->SecondaryLPS());
 
@@ -150,6 +151,89 @@ TEST(DualPaverSides, ARightSideStoodAtTheDefaultPointIsPlacedByTheFirstLeftFix)
       EXPECT_DOUBLE_EQ(call.elevation, 50.0);
     }
   EXPECT_TRUE(rightPlaced) << "the left fix places the right side";
+}
+
+// Once placed from a fix, the right side is not placed again by the left passes; another screed
+// (another width) has the next left pass place it again, at the new width from the left fix.
+TEST(DualPaverSides, ANewScreedHasTheNextLeftFixPlaceTheRightSideAtItsWidth)
+{
+  PaverFileSpec spec;
+  spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+  spec.hasPaver = true;
+  spec.paver.Screeds[L"Narrow"] = XMLPaverScreed{L"Narrow", 2.5, XML_NULL_DOUBLE};
+  spec.paver.Screeds[L"Wide"] = XMLPaverScreed{L"Wide", 4.5, 2.0};
+  MadePaver made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  paver.UseFixedReceivers(*made.file);
+  paver.CurrentMode() = 13007;
+  paver.bearing = 0.0;
+  paver.fixedPrimary->position = CGeoPoint(1000.0, 2000.0, 50.0);
+  paver.fixedSecondary->position = CGeoPoint(1000.0, 2003.0, 50.0);
+  paver.fixedPrimary->valid = paver.fixedSecondary->valid = true;
+  const auto rightPlacements = [&] {
+    std::vector<double> easts;
+    for (const ScreedCall& call : paver.recording->Calls())
+      if (call.what == "trans" && call.name == paver.Secondary()->Name())
+        easts.push_back(call.east);
+    return easts;
+  };
+  CGeoPoint left(1000.0, 2000.0, 50.0);
+  paver.CalcMainCrossSlope(left);
+  ASSERT_EQ(rightPlacements(), std::vector<double>{2003.0}) << "placed at the right receiver";
+  // The right receiver loses its fix: the right side stays where it was placed.
+  paver.fixedSecondary->valid = false;
+  paver.recording->Clear();
+  paver.CalcMainCrossSlope(left);
+  EXPECT_TRUE(rightPlacements().empty());
+  // An unknown screed changes nothing.
+  EXPECT_FALSE(paver.SetCurrentScreed(L"Missing"));
+  paver.CalcMainCrossSlope(left);
+  EXPECT_TRUE(rightPlacements().empty());
+  ASSERT_TRUE(paver.SetCurrentScreed(L"Wide"));
+  paver.CalcMainCrossSlope(left);
+  EXPECT_EQ(rightPlacements(), std::vector<double>{2004.5});
+}
+
+// A swap that changes an active station has the right side placed again; one that changes
+// nothing keeps its placement.
+TEST(DualPaverSides, ASwapOfTheActiveStationsHasTheRightSidePlacedAgain)
+{
+  struct Case {
+    const char* label;
+    bool tervasc;
+    bool takeOver; // a station stands by and another takes over from it
+    bool placedAfter;
+  };
+  const Case cases[] = {
+      {"long-link stations, none taken over", true, false, true},
+      {"long-link stations, the secondary taken over", true, true, false},
+      {"stations and their standby ones, none taken over", false, false, true},
+      {"stations and their standby ones, both taken over", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorFamily = L"TotalStation";
+    if (c.tervasc) {
+      spec.positionInput = L"Dostrel-SLR4";
+      spec.stations = {{L"P"}, {L"S"}, {L"A"}};
+      spec.hasTervasc = true;
+      spec.tervasc.PrimaryLPSName = L"P";
+      spec.tervasc.SecondaryLPSName = L"S";
+    }
+    MadePaver made = MakePaverFromFile(spec);
+    TestPaver& paver = *made.paver;
+    if (c.takeOver && c.tervasc) {
+      paver.SetStandby(paver.LPSByName().at(L"S"), true);
+      paver.SetStandby(paver.LPSByName().at(L"A"), false);
+    } else if (c.takeOver) {
+      paver.SetStandby(paver.LeftTS(), true);
+      paver.SetStandby(paver.RightTS(), true);
+    }
+    paver.RightSidePlaced() = true;
+    paver.SwapActivePositionSensors();
+    EXPECT_EQ(paver.RightSidePlaced(), c.placedAfter);
+  }
 }
 
 TEST(DualPaverSides, RightGradeOffsetAndBumpAreTheSecondarySensorsOnARight3DElevation)

@@ -73,7 +73,7 @@ struct Simulated {
 PaverFileSpec Spec(const wchar_t* input, SensorMountPoint mount, const wchar_t* position = L"Generic")
 {
   PaverFileSpec spec;
-  spec.sensorInput = input;
+  spec.sensorFamily = input;
   spec.mount = mount;
   spec.positionInput = position;
   return spec;
@@ -237,11 +237,11 @@ TEST(DualPaverSimulator, EachSensorInputAndMountMakesTheSimulatorsOfItsConfigura
        {R, L},
        true},
       // The primary station is made last, the secondary stands at q, the third 100 m east of
-      // it and 0.2 m lower.
+      // it and 0.2 m lower; the primary moves the others, which move none.
       {"Tervasc stations",
        TervascSpec(L"TotalStation", SMP_DUAL_SENSORS),
        {{"LPS", L"S", 6, "q", "right", 0},
-        {"LPS", L"T", 0, "q+east", "right", 1},
+        {"LPS", L"T", 0, "q+east", "right", 0},
         {"LPS", L"P", 13, "o", "machine", 2}},
        L"P",
        L"S",
@@ -251,8 +251,8 @@ TEST(DualPaverSimulator, EachSensorInputAndMountMakesTheSimulatorsOfItsConfigura
       {"Tervasc stations and a receiver",
        TervascSpec(L"TotalStation+GPS", SMP_IMPLEMENT_LEFT),
        {{"GNSS", R, 6, "q", "right", 0},
-        {"LPS", L"S", 0, "q", "right", 1},
-        {"LPS", L"T", 0, "q+east", "right", 2},
+        {"LPS", L"S", 0, "q", "right", 0},
+        {"LPS", L"T", 0, "q+east", "right", 0},
         {"LPS", L"P", 5, "o", "machine", 3}},
        L"P",
        R,
@@ -435,18 +435,18 @@ TEST(DualPaverSimulator, ATotalStationOnTheSlopeSystemSimulatesItsReceiver)
   struct Case {
     const char* label;
     const wchar_t* input;
-    const wchar_t* sensorType;
+    const wchar_t* slopeSystem;
     bool ebrisk;
   };
   const Case cases[] = {
       {"station on the slope system", L"TotalStation", L"Orvan Squared", true},
-      {"station without it", L"TotalStation", L"TotalStation", false},
+      {"station without it", L"TotalStation", L"None", false},
       {"receiver on the slope system", L"GPS", L"Orvan Squared", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec = Spec(c.input, SMP_DUAL_SENSORS);
-    spec.sensorType = c.sensorType;
+    spec.slopeSystem = c.slopeSystem;
     Simulated s(spec);
     TestPaver& paver = s.paver();
     ASSERT_TRUE(paver.StartSimulator());
@@ -639,8 +639,8 @@ TEST(DualPaverSimulator, RunningSimulatorsStopBeforeTheMachineGoes)
   // builds see a follower used after it went).
   for (PaverFileSpec spec : {Spec(L"GPS", SMP_DUAL_SENSORS), Spec(L"TotalStation", SMP_DUAL_SENSORS),
                              TervascSpec(L"TotalStation", SMP_DUAL_SENSORS)}) {
-    SCOPED_TRACE(CStringA(spec.sensorInput).GetString());
-    spec.sensorType = L"Orvan Squared";
+    SCOPED_TRACE(CStringA(spec.sensorFamily).GetString());
+    spec.slopeSystem = L"Orvan Squared";
     Simulated s(spec);
     ASSERT_TRUE(s.paver().StartSimulator());
     for (CPositionSensor* sensor : s.paver().SensorList())

@@ -20,7 +20,7 @@ using namespace pavertest;
 MadePaver TervascPaver()
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"P"}, {L"S"}, {L"A"}, {L"B"}, {L"C"}};
   spec.hasTervasc = true;
@@ -118,7 +118,7 @@ TEST(DualPaverStatus, SwapTakesOverFromStationsInStandby)
 TEST(DualPaverStatus, SwapExchangesMainAndStandbyStations)
 {
   PaverFileSpec spec;
-  spec.sensorInput = L"TotalStation";
+  spec.sensorFamily = L"TotalStation";
   spec.mount = SMP_DUAL_SENSORS;
   auto made = MakePaverFromFile(spec);
   TestPaver& paver = *made.paver;
@@ -250,7 +250,7 @@ TEST(DualPaverStatus, ThicknessTextsAreTheSides2DSensorsOffsets)
   for (const wchar_t* input : {L"Quolvern", L"GPS"}) {
     SCOPED_TRACE(CStringA(input).GetString());
     PaverFileSpec spec;
-    spec.sensorInput = input;
+    spec.sensorFamily = input;
     spec.controlType = L"Wirtgen";
     spec.hasPaver = true;
     spec.paver.Source2D = L"Wirtgen";

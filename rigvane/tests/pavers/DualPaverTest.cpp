@@ -174,7 +174,7 @@ TEST(DualPaverSensors, EachSensorInputAndMountPointMakesItsSensors)
   for (const SensorCase& c : cases) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     spec.positionInput = c.positionInput;
     spec.receivers = c.receivers;
@@ -202,6 +202,43 @@ TEST(DualPaverSensors, EachSensorInputAndMountPointMakesItsSensors)
   }
 }
 
+// The header's sensor type names the paver's sensors; its sensor input is the slope system the
+// options page chose, whatever text it holds (here, another family's name on purpose).
+TEST(DualPaverSensors, TheHeadersSensorTypeChoosesTheSensorsNotItsSensorInput)
+{
+  struct Case {
+    const char* label;
+    const wchar_t* sensorType;
+    const wchar_t* sensorInput;
+    const char* primaryKind; // "GPS", "pzGPS" or "TS"
+    bool secondSide;
+    bool thickness;
+  };
+  const Case cases[] = {
+      {"receivers under a station's name", L"GPS", L"TotalStation", "GPS", true, false},
+      {"stations under a receiver's name", L"TotalStation", L"GPS", "TS", true, false},
+      {"pz receivers as the wizard writes them", L"pzGPS", L"Dual Sensors", "pzGPS", true, false},
+      {"the sonic system under another name", L"Quolvern", L"GPS", "pzGPS", false, true},
+      {"receivers under the sonic system's name", L"GPS", L"Quolvern", "GPS", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.sensorFamily = c.sensorType;
+    spec.slopeSystem = c.sensorInput;
+    spec.mount = SMP_DUAL_SENSORS;
+    auto paver = MakePaver(spec);
+    const std::string kind = dynamic_cast<CpzGPS*>(paver->Primary())       ? "pzGPS"
+                             : dynamic_cast<CGPS*>(paver->Primary())       ? "GPS"
+                             : dynamic_cast<CTotalStation*>(paver->Primary()) ? "TS"
+                                                                             : "none";
+    EXPECT_EQ(kind, c.primaryKind);
+    EXPECT_EQ(paver->Secondary()->Name() == L"Implement Right", c.secondSide);
+    EXPECT_EQ(paver->CanDoThicknessControl(), c.thickness);
+    EXPECT_EQ(paver->SensorInput(), CString(c.sensorInput)) << "the slope system is kept as it was";
+  }
+}
+
 TEST(DualPaverSensors, TervascStationsFollowTheirRecordNames)
 {
   struct Case {
@@ -214,7 +251,7 @@ TEST(DualPaverSensors, TervascStationsFollowTheirRecordNames)
                         Case{"right", SMP_IMPLEMENT_RIGHT, false}}) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = L"TotalStation";
+    spec.sensorFamily = L"TotalStation";
     spec.mount = c.mount;
     spec.positionInput = L"Dostrel-SLR4";
     spec.stations = {{L"Serial Link"}, {L"Station A"}, {L"Station B"}, {L"Station C"}, {L"Layout", 1}};
@@ -432,7 +469,7 @@ TEST(DualPaverScreed, ScreedIsTiedToTheSensorsByMountPoint)
                         Case{"both antennas", L"GPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, true}}) {
     SCOPED_TRACE(c.label);
     PaverFileSpec spec;
-    spec.sensorInput = c.sensorInput;
+    spec.sensorFamily = c.sensorInput;
     spec.mount = c.mount;
     auto paver = MakePaver(spec);
     ASSERT_NE(paver->Screed(), nullptr);
@@ -457,16 +494,16 @@ TEST(DualPaverAnswers, CapabilityAnswers)
   EXPECT_EQ(paver->SlopeControlBitmapID(), 13055u);
 
   PaverFileSpec sonic;
-  sonic.sensorInput = L"Quolvern";
+  sonic.sensorFamily = L"Quolvern";
   EXPECT_TRUE(MakePaver(sonic)->CanDoThicknessControl());
   // A single total station may search for its prism; with a heading receiver beside it too.
   PaverFileSpec station;
-  station.sensorInput = L"TotalStation";
+  station.sensorFamily = L"TotalStation";
   station.mount = SMP_IMPLEMENT_LEFT;
   EXPECT_TRUE(MakePaver(station)->AllowPrismSearch());
   station.mount = SMP_DUAL_SENSORS;
   EXPECT_FALSE(MakePaver(station)->AllowPrismSearch());
-  station.sensorInput = L"TotalStation+GPS";
+  station.sensorFamily = L"TotalStation+GPS";
   station.mount = SMP_IMPLEMENT_LEFT;
   EXPECT_TRUE(MakePaver(station)->AllowPrismSearch());
 }

@@ -50,8 +50,10 @@ struct StationRecord {
 };
 
 struct PaverFileSpec {
-  CString sensorInput = L"GPS";
-  CString sensorType; // the header's other sensor text (the sensor input when empty)
+  // The header's sensor type: the paver's sensor family.
+  CString sensorFamily = L"GPS";
+  // The header's sensor input: the slope system chosen on the options page.
+  CString slopeSystem = L"None";
   SensorMountPoint mount = SMP_DUAL_SENSORS;
   CString positionInput = L"Generic";
   CString controlType = L"Gomaco G+";
@@ -72,8 +74,8 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   XMLMachine header;
   header.Type = L"Test Paver";
   header.Name = L"Paver 3";
-  header.CurrentSensorType = spec.sensorType.IsEmpty() ? spec.sensorInput : spec.sensorType;
-  header.CurrentSensorInput = spec.sensorInput;
+  header.CurrentSensorType = spec.sensorFamily;
+  header.CurrentSensorInput = spec.slopeSystem;
   header.CurrentMountPoint = IdentifierFromSensorMountPoint(spec.mount);
   header.CurrentPositionInput = spec.positionInput;
   header.CurrentControlType = spec.controlType;
@@ -556,6 +558,8 @@ public:
   void SetPrismSeparationError(bool on) { m_prismSeparationError = on; }
   double& LeftDesignCross() { return m_leftDesignXSlope; }
   bool Is2DSensorListEmpty() const { return m_2DElevationSensors.empty(); }
+  // Whether an event pass placed the screed's right side from a sensor (a test stands for one).
+  bool& RightSidePlaced() { return m_rightSidePlaced; }
   void SetSendOnTimeout(bool on) { m_sendOnTimeout = on; }
   using CMachine::SetEventClock;
 };

@@ -237,6 +237,41 @@ TEST_F(PaverOptionsPage, ThePickerShowsOnlyForTwoOrMoreConfigurationsAndWrapsBot
   }
 }
 
+// Every layout picture the paving machines offer on the picker is one of the library's bitmaps,
+// drawn on the pure blue the page leaves unpainted, and the page loads each in turn.
+TEST_F(PaverOptionsPage, EveryLayoutPictureOfThePavingMachinesIsShownFromTheLibrary)
+{
+  const UINT pictures[] = {13001, 13009, 13051, 13052, 13054, 13055, 13056, 13244, kRoller};
+  NewFile({});
+  configure = [&](CPaverOptionsDlg& p) {
+    for (const UINT id : pictures)
+      p.AddConfiguration(L"Gomaco G+", id, true, 2);
+  };
+  OpenOnOptions();
+  for (size_t i = 0; i < std::size(pictures); ++i) {
+    SCOPED_TRACE(pictures[i]);
+    if (i > 0)
+      Click(CPaverOptionsDlg::kNext);
+    ASSERT_EQ(page->ShownBitmap(), pictures[i]);
+    EXPECT_TRUE(page->PictureLoaded());
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(pictures[i]));
+    BITMAP bm{};
+    ASSERT_TRUE(bitmap.GetBitmap(&bm));
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    CBitmap* old = memory.SelectObject(&bitmap);
+    // The corners are the ground; something of the machine stands in the middle.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{bm.bmWidth - 1, bm.bmHeight - 1}})
+      EXPECT_EQ(memory.GetPixel(x, y), RGB(0, 0, 255)) << x << "," << y;
+    bool drawn = false;
+    for (int y = 0; y < bm.bmHeight && !drawn; y += 4)
+      drawn = memory.GetPixel(bm.bmWidth / 2, y) != RGB(0, 0, 255);
+    EXPECT_TRUE(drawn);
+    memory.SelectObject(old);
+  }
+}
+
 TEST_F(PaverOptionsPage, ActivationFindsTheFilesLayoutAndSwitchingOutputsKeepsIt)
 {
   // Gomaco G+: A {4, 2}, B {2, 0}; Power Paver: C {4, 2}, D {2, 0}, E {2, 1}; the file {2 tracks,
