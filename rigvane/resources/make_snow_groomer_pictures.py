@@ -21,12 +21,14 @@ snow_groomer_height_body.bmp    the snow height button with the height taken at 
 snow_groomer_height_blade.bmp   the same with the arrow at the blade
 snow_groomer_menu.bmp           the groomer's menu icon (32 x 32): the groomer from the side
 
-Pure blue is transparent where the pages and buttons draw them. The tests read the pixels named
-in the comments below. Run it again to rebuild the pictures.
+Pure blue is transparent where the pages draw their pictures; the buttons and the menu leave out
+olive (128, 128, 0), the key colour of button faces and menu bitmaps, so that is their ground. The
+tests read the pixels named in the comments below. Run it again to rebuild the pictures.
 """
 import bmp24
 
 TRANSPARENT = (0, 0, 255)
+OLIVE = (128, 128, 0)
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 GREY = (128, 128, 128)
@@ -197,13 +199,13 @@ def waves(x, y):
 def output_on(x, y):
     if waves(x, y):
         return GREEN
-    return mast(x, y, BLACK) or TRANSPARENT
+    return mast(x, y, BLACK) or OLIVE
 
 
 def output_off(x, y):
     if strike(x, y):
         return RED
-    return mast(x, y, GREY) or TRANSPARENT
+    return mast(x, y, GREY) or OLIVE
 
 
 def anchor(x, y, colour):
@@ -224,13 +226,13 @@ def anchor_on(x, y):
     # The cable taut from the ring up to the top right corner.
     if 28 <= x <= 46 and abs(y - (6 - (x - 28) * 5 / 18)) <= 1:
         return GREEN
-    return anchor(x, y, BLACK) or TRANSPARENT
+    return anchor(x, y, BLACK) or OLIVE
 
 
 def anchor_off(x, y):
     if strike(x, y):
         return RED
-    return anchor(x, y, GREY) or TRANSPARENT
+    return anchor(x, y, GREY) or OLIVE
 
 
 # The small groomer: the snow line at y 38, tracks x 6..28, body x 8..28 up to y 22, the blade
@@ -260,7 +262,7 @@ def height_at(at):
     def pixel(x, y):
         if height_arrow(x, y, at):
             return RED
-        return small_groomer(x, y) or TRANSPARENT
+        return small_groomer(x, y) or OLIVE
     return pixel
 
 
@@ -278,7 +280,7 @@ def menu_icon(x, y):
         return GREY
     if y == 28 and 1 <= x <= 30:
         return BLACK
-    return TRANSPARENT
+    return OLIVE
 
 
 def main():
