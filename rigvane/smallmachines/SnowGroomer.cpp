@@ -27,6 +27,7 @@
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/views/SensorButtonList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -66,10 +67,19 @@ using namespace snowgroomer_model;
 
 // ---- Construction ----
 
-CSnowGroomer::CSnowGroomer(const CString& name, CXMLMachineFile& file)
+CSnowGroomer::CSnowGroomer(const CString& name, CXMLMachineFile& file, const CSensorClock* outputClock)
     : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   try {
+    // The data output on the given clock takes the place of the machine's (closed, not yet in
+    // use by any thread), in the controller list too.
+    if (outputClock && m_asciiIO) {
+      auto* output = new CAsciiIO(file, outputClock);
+      std::replace(m_controlInterfaces.begin(), m_controlInterfaces.end(),
+                   static_cast<CControlInterface*>(m_asciiIO), static_cast<CControlInterface*>(output));
+      delete m_asciiIO;
+      m_asciiIO = output;
+    }
     // The control box is the machine's only link: no controller of the machine's own remains
     // (the ASCII output is no controller and stays).
     if (m_positionInput.CompareNoCase(kControlBoxInput) == 0)

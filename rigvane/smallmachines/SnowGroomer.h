@@ -34,6 +34,7 @@ class C2Track;
 class CNumericKeypad;
 class CGPSElevationControlButton;
 class CRedUruvoformation;
+class CSensorClock;
 class CSnowPlough;
 class CTopoUI;
 struct GPSSimulatorSeams;
@@ -44,7 +45,9 @@ class CAttitudeSensor;
 
 class CSnowGroomer : public CMachine {
 public:
-  CSnowGroomer(const CString& name, CXMLMachineFile& file);
+  // `outputClock` (null: the system's) paces the data output's send thread and stamps its
+  // records: the 60000 ms standstill period and the 0.5 m move run on it.
+  CSnowGroomer(const CString& name, CXMLMachineFile& file, const CSensorClock* outputClock = nullptr);
   ~CSnowGroomer() override;
 
   static CString StaticIdentifier() { return L"SnowGroomer"; }

@@ -33,8 +33,26 @@ void Show(CWnd* window, bool show)
     window->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+// The decimals that show a send period stored in whole milliseconds exactly (at least one), so
+// that leaving the page again reads back the period it showed.
+int RateDecimals(DWORD milliseconds)
+{
+  if (milliseconds % 100 == 0)
+    return 1;
+  return milliseconds % 10 == 0 ? 2 : 3;
+}
+
+// A period in seconds as whole milliseconds, to the nearest (1.001 s is 1001, not 1000).
+DWORD RateMilliseconds(double seconds)
+{
+  return static_cast<DWORD>(std::llround(seconds * 1000.0));
+}
+
 // The sensor inputs with a body tilt sensor.
-bool HasBodySensor(const CString& input) { return input == kVendrak || input == L"DOSTREL-SLR4" || input == L"DO1"; }
+bool HasBodySensor(const CString& input)
+{
+  return input == kVendrak || input == L"DOSTREL-SLR4" || input == L"DO1";
+}
 
 } // namespace snowgroomer_options
 
@@ -102,7 +120,10 @@ CString CSnowGroomerOptionsDlg::SelectedSensorInput()
   return m_sensorInput;
 }
 
-void CSnowGroomerOptionsDlg::ShowConfigure(bool show) { Show(m_configure.get(), show); }
+void CSnowGroomerOptionsDlg::ShowConfigure(bool show)
+{
+  Show(m_configure.get(), show);
+}
 
 void CSnowGroomerOptionsDlg::ShowTiltSensor(bool show)
 {
@@ -164,6 +185,7 @@ BOOL CSnowGroomerOptionsDlg::OnSetActive()
     m_xml->ExtractRecord(ascii);
   m_port.SetCurSel(static_cast<int>(ascii.Comms.ComPortNum) - 1);
   m_dataRate.m_value = static_cast<DWORD>(ascii.Rate) / 1000.0;
+  m_dataRate.SetPrecision(RateDecimals(static_cast<DWORD>(ascii.Rate)));
 
   gnss_page::SetSheetTitle(*this, kTitle);
   m_correcting = true;
@@ -187,9 +209,15 @@ void CSnowGroomerOptionsDlg::OnSensorInputChosen()
   }
 }
 
-void CSnowGroomerOptionsDlg::OnTiltSensorChosen() { ShowConfigure(m_tiltSensor.GetCurSel() > 0); }
+void CSnowGroomerOptionsDlg::OnTiltSensorChosen()
+{
+  ShowConfigure(m_tiltSensor.GetCurSel() > 0);
+}
 
-void CSnowGroomerOptionsDlg::OnTiltSensorDropDown() { FillTiltSensors(false); }
+void CSnowGroomerOptionsDlg::OnTiltSensorDropDown()
+{
+  FillTiltSensors(false);
+}
 
 void CSnowGroomerOptionsDlg::OnConfigure()
 {
@@ -216,6 +244,7 @@ void CSnowGroomerOptionsDlg::OnDataRateChanged()
     // Shown at once; the correction's own change note is not corrected again.
     m_correcting = true;
     m_dataRate.m_value = kMinimumRate;
+    m_dataRate.SetPrecision(RateDecimals(RateMilliseconds(kMinimumRate)));
     m_dataRate.Refresh();
     m_correcting = false;
   } else {
@@ -247,7 +276,8 @@ BOOL CSnowGroomerOptionsDlg::OnKillActive()
     if (m_sensorInput == kVendrak && item > 0) {
       const DWORD node = static_cast<DWORD>(m_tiltSensor.GetItemData(item));
       vendrak::CInclinometerSensor* sensor =
-          node <= 0xFF ? vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node))
+          node <= 0xFF ? vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(
+                             static_cast<std::uint8_t>(node))
                        : nullptr;
       if (sensor && sensor->IsOnline()) {
         m_inclinometer.Name = CString(CA2W(sensor->GetName().c_str(), CP_THREAD_ACP));
@@ -280,7 +310,7 @@ BOOL CSnowGroomerOptionsDlg::OnKillActive()
     }
     const int port = m_port.GetSafeHwnd() ? m_port.GetCurSel() : -1;
     ascii.Comms.ComPortNum = static_cast<BYTE>(port + 1);
-    ascii.Rate = static_cast<DWORD>(m_dataRate.m_value * 1000.0);
+    ascii.Rate = RateMilliseconds(m_dataRate.m_value);
     record_store::ModifyOrCreate(*m_xml, ascii, record_store::Replace::RemoveEvery);
   }
   return CMachineOptionsDlg::OnKillActive();

@@ -76,7 +76,10 @@ protected:
   }
   std::vector<std::wstring> TiltItems() { return dlgtest::ComboItems(page->TiltSensorList()); }
   // The sensor input chosen again: the list is refilled from the hub as it is now.
-  void ChooseSensorInputAgain() { ChooseItem(CMachineOptionsDlg::kAuxiliarySystem, page->AuxiliarySystemCombo().GetCurSel()); }
+  void ChooseSensorInputAgain()
+  {
+    ChooseItem(CMachineOptionsDlg::kAuxiliarySystem, page->AuxiliarySystemCombo().GetCurSel());
+  }
   void TypeRate(const wchar_t* text)
   {
     ::SetWindowTextW(Control(Page::kDataRate), text);
@@ -107,7 +110,8 @@ TEST_F(SnowGroomerOptionsPage, TheBodySensorIsOfferedUnlessTheMountIsBodyLeftAnd
       {L"None", L"Body", false, {L"?", L"7"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << CStringA(c.sensor).GetString() << " " << CStringA(c.mount).GetString());
+    SCOPED_TRACE(testing::Message() << CStringA(c.sensor).GetString() << " "
+                                    << CStringA(c.mount).GetString());
     Fresh();
     Parameters(c.sensor, c.mount);
     XMLInclinometer body;
@@ -118,7 +122,8 @@ TEST_F(SnowGroomerOptionsPage, TheBodySensorIsOfferedUnlessTheMountIsBodyLeftAnd
     EXPECT_EQ(Shown(Page::kTiltSensorLabel), c.shown);
     EXPECT_EQ(::IsWindowVisible(page->ConfigureButton()->m_hWnd) != FALSE, c.shown);
     EXPECT_EQ(dlgtest::ComboItems(page->TiltSensorList()), c.items);
-    EXPECT_EQ(page->Inclinometer().NodeID, c.items.empty() ? XMLInclinometer().NodeID : 7u) << "read only when offered";
+    EXPECT_EQ(page->Inclinometer().NodeID, c.items.empty() ? XMLInclinometer().NodeID : 7u)
+        << "read only when offered";
     EXPECT_EQ(TextOf(Page::kTiltSensorLabel), L"Sensor ID (body)");
     EXPECT_EQ(TextOf(Page::kPortLabel), L"DudoZ Port");
     EXPECT_EQ(TextOf(Page::kDataRateLabel), L"Data rate (s)");
@@ -131,7 +136,8 @@ TEST_F(SnowGroomerOptionsPage, TheSendPeriodKeepsItsShortestAndIsStoredInMillise
     const wchar_t* typed;
     double shown;
     DWORD stored;
-  } cases[] = {{L"0.25", 0.5, 500}, {L"", 0.5, 500}, {L"0.5", 0.5, 500}, {L"1.25", 1.25, 1250}, {L"60", 60.0, 60000}};
+  } cases[] = {
+      {L"0.25", 0.5, 500}, {L"", 0.5, 500}, {L"0.5", 0.5, 500}, {L"1.25", 1.25, 1250}, {L"60", 60.0, 60000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.typed).GetString());
     Fresh();
@@ -164,6 +170,44 @@ TEST_F(SnowGroomerOptionsPage, TheSendPeriodKeepsItsShortestAndIsStoredInMillise
     Enter();
     EXPECT_EQ(sorviktxtest::Chosen(page->m_hWnd, Page::kPort), L"COM3:");
   }
+}
+
+// The period is shown back at the precision it was stored with, so that leaving the page again
+// stores the same milliseconds (one decimal would show 1.25 s as 1.2 and store 1200).
+TEST_F(SnowGroomerOptionsPage, ComingBackShowsThePeriodAsStoredAndLeavingAgainKeepsIt)
+{
+  const struct {
+    const wchar_t* typed;
+    DWORD stored;
+    const wchar_t* shownBack;
+  } cases[] = {{L"1.25", 1250, L"1.25"}, {L"1.125", 1125, L"1.125"}, {L"0.75", 750, L"0.75"},
+               {L"2", 2000, L"2.0"},     {L"1.001", 1001, L"1.001"}, {L"0.25", 500, L"0.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.typed).GetString());
+    Fresh();
+    Parameters(L"None", L"Body");
+    Open();
+    TypeRate(c.typed);
+    Leave();
+    EXPECT_EQ(Ascii().Rate, c.stored);
+    Enter();
+    EXPECT_EQ(TextOf(Page::kDataRate), c.shownBack);
+    Leave();
+    EXPECT_EQ(Ascii().Rate, c.stored) << "left again untouched";
+    Enter();
+    EXPECT_EQ(TextOf(Page::kDataRate), c.shownBack);
+  }
+  // A period the file already holds is shown at its own precision on the first visit.
+  Fresh();
+  Parameters(L"None", L"Body");
+  XMLAsciiIO ascii;
+  ascii.Comms.ConnectionType = L"Serial Cable";
+  ascii.Rate = 1750;
+  ASSERT_TRUE(file->CreateRecord(ascii));
+  Open();
+  EXPECT_EQ(TextOf(Page::kDataRate), L"1.75");
+  Leave();
+  EXPECT_EQ(Ascii().Rate, 1750u);
 }
 
 TEST_F(SnowGroomerOptionsPage, TheHubsTiltSensorsAreOfferedAndLeavingTakesTheChosenOne)

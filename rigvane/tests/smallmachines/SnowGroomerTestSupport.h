@@ -131,7 +131,8 @@ public:
 
 class TestGroomer : public CSnowGroomer {
 public:
-  TestGroomer(const CString& name, CXMLMachineFile& file) : CSnowGroomer(name, file)
+  TestGroomer(const CString& name, CXMLMachineFile& file, const CSensorClock* outputClock = nullptr)
+      : CSnowGroomer(name, file, outputClock)
   {
     UpdateParametersFromXML(file);
   }
