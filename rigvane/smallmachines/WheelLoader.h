@@ -20,7 +20,9 @@
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "rigvane/machine/Machine.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class CLoaderBucket;
 class CWheels;
@@ -143,6 +145,39 @@ public:
   // Stores boom angle, bucket angle and bucket roll; the last two values are not the loader's.
   void UpdateArmAngles(double boom, double bucket, double roll, double, double) override;
 
+  // ---- Drawing (WheelLoaderDrawing.cpp) ----
+  // The thirteen outlines: plan lists in the body frame at the pivot's elevation; the profile
+  // body and the four wheel circles in the body frame; the profile boom in the boom frame (origin
+  // at the pivot, north along the boom) and the profile bucket in the bucket frame (origin at the
+  // bucket pivot, north along the line to the cutting edge).
+  enum DrawingList : int {
+    kPlanBody,
+    kPlanBoom,
+    kFrontLeftWheel,
+    kFrontRightWheel,
+    kRearLeftWheel,
+    kRearRightWheel,
+    kProfileBody,
+    kProfileBoom,
+    kProfileBucket,
+    kFrontTyre,
+    kRearTyre,
+    kFrontHub,
+    kRearHub,
+    kDrawingListCount
+  };
+  void CreateDrawingPolys() override;
+  // A copy of one outline, taken under the machine lock (empty for another index).
+  std::vector<CGeoPoint> DrawingPoly(int list);
+  // The views (UI thread) draw from copies of the frames, points and outlines taken under the
+  // machine lock, which the position passes hold while they move them. A part whose hub sensor
+  // is present and offline is filled red, except in the simulator.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The wheel radius of the outlines: half the pivot height, 0.6 m when that is below 0.01 m.
+  double WheelRadius();
+
   // ---- Persistence ----
   void BuildXML(CXMLMachineFile& file) override;
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
@@ -194,7 +229,10 @@ protected:
   double m_bucketRoll = 0.0;
   CGeoPoint m_points[kBodyPointCount];
   CString m_bucketText; // under m_machineTextLock
+  std::array<std::vector<CGeoPoint>, kDrawingListCount> m_drawingPolys; // under m_machineLock
 
 private:
   void ReleaseParts();
+  // Whether a part is filled red: not in the simulator, its sensor present and offline.
+  bool ShownOffline(vendrak::CAttitudeSensor* sensor);
 };

@@ -191,6 +191,12 @@ public:
     m_mainSlope = mainSlope;
     m_crossSlope = crossSlope;
   }
+  void SetPropulsionColour(COLORREF colour) { m_propulsionColor = colour; }
+  CGeo7PTrans BodyTrans()
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    return m_bodyTrans;
+  }
   double BodyPitch() const { return m_mainSlope; }
   double BodyRoll() const { return m_crossSlope; }
   double BodyWidthInForce() const { return m_bodyWidth; }
