@@ -2,6 +2,7 @@
 #include "rigvane/smallmachines/WheelLoader.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/LoaderBucket.h"
 #include "dovrel/implement/NoImplement.h"
@@ -89,14 +90,15 @@ using namespace wheelloader_model;
 
 // ---- Construction ----
 
-CWheelLoader::CWheelLoader()
+CWheelLoader::CWheelLoader() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_hub.IpAddr = XMLVendrak::DefaultAddress();
   m_hub.TcpPort = kHubTcpPort;
   m_hub.UdpPort = kHubUdpPort;
 }
 
-CWheelLoader::CWheelLoader(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
+CWheelLoader::CWheelLoader(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   m_hub.IpAddr = XMLVendrak::DefaultAddress();
   m_hub.TcpPort = kHubTcpPort;
@@ -142,6 +144,7 @@ CWheelLoader::~CWheelLoader()
 {
   // The event thread and the avoidance worker call this class's overrides: they stop before its
   // members go, and one pass through the machine lock lets a pass that still holds it end.
+  EndSimulatorPlayback();
   StopAvoidanceThread();
   ShutDownEventThread(false);
   {

@@ -22,10 +22,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CLoaderBucket;
 class CWheels;
+struct GPSSimulatorSeams;
 
 namespace vendrak {
 class CAttitudeSensor;
@@ -54,8 +56,6 @@ public:
   // The family's setup pages are not part of this build: nothing is appended.
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
 
   bool CanUseGPS() override { return true; }
   bool CanUseGPSAux() override { return true; }
@@ -178,6 +178,22 @@ public:
   // The wheel radius of the outlines: half the pivot height, 0.6 m when that is below 0.01 m.
   double WheelRadius();
 
+  // ---- Simulator (WheelLoaderSimulator.cpp) ----
+  // The receiver becomes a GNSS simulator built from the machine's own file at the grid origin;
+  // there is no way back within the machine's life.
+  bool StartSimulator() override;
+  // The clock and tick of the GNSS simulator that StartSimulator makes (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  // In the simulator, after the machine's own keys: F2/F3 raise and lower boom and bucket by 5
+  // degrees while the boom inclinometer is absent or offline, F6/F7 the bucket by 2 degrees and
+  // F8/F9 its roll by 2 degrees while the bucket inclinometer is; true for these keys.
+  bool KeyPressed(unsigned char key) override;
+  // Puts the simulated machine on the surface at `point` (every position sensor at `point`
+  // outside the simulator).
+  void ChangePosition(CGeoPoint& position) override;
+  static constexpr unsigned char kKeyBoomUp = 113, kKeyBoomDown = 114, kKeyBucketUp = 117, kKeyBucketDown = 118,
+                                 kKeyRollUp = 119, kKeyRollDown = 120;
+
   // ---- Persistence ----
   void BuildXML(CXMLMachineFile& file) override;
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
@@ -233,6 +249,7 @@ protected:
 
 private:
   void ReleaseParts();
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
   // Whether a part is filled red: not in the simulator, its sensor present and offline.
   bool ShownOffline(vendrak::CAttitudeSensor* sensor);
 };

@@ -31,13 +31,7 @@ struct Fixture {
   explicit Fixture(std::vector<XMLWheelLoaderBucket> buckets = {}, const wchar_t* current = L"",
                    XMLWheelLoader record = {})
   {
-    record.DO1Used = true;
-    record.Buckets = std::move(buckets);
-    record.CurrentBucket = current;
-    LoaderFileSpec spec;
-    spec.record = record;
-    spec.antennas = {Antenna(CLoaderBucket::kMainAntenna, 2.0, -1.5, 0.0)};
-    loader = MakeOwningLoader(spec);
+    loader = MountedLoader(std::move(buckets), current, std::move(record));
     // The wheels' colour apart from the outlines' dark grey.
     loader->SetPropulsionColour(kPropulsion);
     plan = drawtest::PlanViewAt(1000.0, 2000.0, kPixelsPerMetre, 500, 500);

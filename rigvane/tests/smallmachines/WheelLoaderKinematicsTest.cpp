@@ -31,18 +31,10 @@ void ExpectPoint(CGeoPoint point, Expected e, double tolerance = kTight)
   EXPECT_NEAR(point.Elevation(), e.elevation, tolerance);
 }
 
-// A loader whose record has angle sensors (no resting pose), the given buckets, the current one
-// named, and the boom pivot 1.5 m ahead of the antenna, 2.0 m below it.
 std::unique_ptr<OwningLoader> MakeLoader(std::vector<XMLWheelLoaderBucket> buckets = {}, const wchar_t* current = L"",
-                                       XMLWheelLoader record = {})
+                                         XMLWheelLoader record = {})
 {
-  record.DO1Used = true;
-  record.Buckets = std::move(buckets);
-  record.CurrentBucket = current;
-  LoaderFileSpec spec;
-  spec.record = record;
-  spec.antennas = {Antenna(CLoaderBucket::kMainAntenna, 2.0, -1.5, 0.0)};
-  return MakeOwningLoader(spec);
+  return MountedLoader(std::move(buckets), current, std::move(record));
 }
 
 TEST(WheelLoaderKinematics, TheRollCompensatedPitchKeepsTheQuadrantOfABackwardSensor)

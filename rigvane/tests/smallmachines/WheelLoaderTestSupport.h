@@ -191,6 +191,17 @@ public:
     m_mainSlope = mainSlope;
     m_crossSlope = crossSlope;
   }
+  // The receiver becomes the test's (the loader owns it).
+  template <class Sensor> Sensor* UseReceiver(Sensor* sensor)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    m_positionSensors.clear();
+    delete m_gnss;
+    m_gnss = sensor;
+    m_primarySensor = sensor;
+    m_positionSensors.push_back(sensor);
+    return sensor;
+  }
   void SetPropulsionColour(COLORREF colour) { m_propulsionColor = colour; }
   CGeo7PTrans BodyTrans()
   {
@@ -223,6 +234,20 @@ public:
 inline std::unique_ptr<OwningLoader> MakeOwningLoader(const LoaderFileSpec& spec)
 {
   return std::make_unique<OwningLoader>(LoaderFile(spec));
+}
+
+// A loader whose record has angle sensors (no resting pose), the given buckets with the current
+// one named, and the boom pivot 1.5 m ahead of the antenna and 2.0 m below it.
+inline std::unique_ptr<OwningLoader> MountedLoader(std::vector<XMLWheelLoaderBucket> buckets = {},
+                                                   const wchar_t* current = L"", XMLWheelLoader record = {})
+{
+  record.DO1Used = true;
+  record.Buckets = std::move(buckets);
+  record.CurrentBucket = current;
+  LoaderFileSpec spec;
+  spec.record = record;
+  spec.antennas = {Antenna(CLoaderBucket::kMainAntenna, 2.0, -1.5, 0.0)};
+  return MakeOwningLoader(spec);
 }
 
 } // namespace loadertest
