@@ -11,6 +11,7 @@
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "dovrel/vendrak/GPS.h"
 #include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/NumericKeypad.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -150,6 +151,8 @@ CWheelLoader::~CWheelLoader()
   {
     CSingleLock pass(&m_machineLock, TRUE);
   }
+  delete m_focusKeypad;
+  m_focusKeypad = nullptr;
   DeleteVendrakSensors();
   ReleaseParts();
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CLoaderBucket;
+class CNumericKeypad;
 class CWheels;
 struct GPSSimulatorSeams;
 
@@ -194,6 +195,26 @@ public:
   static constexpr unsigned char kKeyBoomUp = 113, kKeyBoomDown = 114, kKeyBucketUp = 117, kKeyBucketDown = 118,
                                  kKeyRollUp = 119, kKeyRollDown = 120;
 
+  // ---- Menus (WheelLoaderMenus.cpp) ----
+  // The bucket's, "Steer indication..." (with a current alignment), "Lightbars...", the position
+  // sensors' and the control interfaces' items, then "Elev. Reference" (c, c + 1, c + 2) and,
+  // with buckets, "Attachment" (c + 7 + i); one past the last id.
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // The machine's items (up to g), then for the profile and plan areas and the plan view
+  // "Focus body (%s)" (g) and "Focus Attachment" (g + 1), for the section areas
+  // "Attachment name" (g + 2).
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  // Chooses a bucket or an edge point, hands back the focus keypad, clears a focus distance or
+  // flips the section area's bucket name; every change saved at once.
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  // The keypad's distance stored on OK; the keypad deleted.
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  unsigned ElevationMenuBase() const { return m_elevationBase; }
+  unsigned ContextMenuBase() const { return m_contextBase; }
+  // The focus keypad handed out and not yet ended (UI thread).
+  CNumericKeypad* FocusKeypad() const { return m_focusKeypad; }
+  static constexpr unsigned kFirstBucketItem = 7;
+
   // ---- Persistence ----
   void BuildXML(CXMLMachineFile& file) override;
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
@@ -249,6 +270,11 @@ protected:
 
 private:
   void ReleaseParts();
+  // The focus distance of a context source's view (null for a source without one).
+  double* FocusDistance(int source);
+  unsigned m_elevationBase = 0; // c
+  unsigned m_contextBase = 0;   // g
+  CNumericKeypad* m_focusKeypad = nullptr; // owned
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
   // Whether a part is filled red: not in the simulator, its sensor present and offline.
   bool ShownOffline(vendrak::CAttitudeSensor* sensor);
