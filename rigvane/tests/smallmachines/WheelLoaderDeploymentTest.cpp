@@ -5,36 +5,22 @@
 // updaters and the inclinometer sources.
 #include "rigvane/smallmachines/WheelLoaderDeployment.h"
 
-#include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "dovrel/tests/mc/McTestSupport.h"
-#include "dovrel/tests/mc/RuntimeFixture.h"
-#include "dovrel/tests/support/NullFileTransfer.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
 #include "platform/base/CodePage.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
-#include "runtime_client/tests/support/FakeRuntime.h"
+#include "rigvane/tests/support/DeploymentTestSupport.h"
 #include "runtime_client/tests/support/JsonText.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace wheelloader_deployment_test {
 namespace {
-
-std::string GoldenText(const std::string& name)
-{
-  std::ifstream in(std::filesystem::path(VELMORA_TEST_DATA) / "WheelLoaderDeployment" / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // An inclinometer of the box's CANopen bus monitor on `node`.
 XMLInclinometer OnTheBus(const wchar_t* mountedOn, int node, double filter, DWORD orientation)
@@ -61,30 +47,7 @@ XMLWheelLoader Record()
   return record;
 }
 
-class WheelLoaderDeploymentTest : public mctest::RuntimeFixture {
-protected:
-  // A manager that sends only when the test calls Load: the deployment goes out within that
-  // call, so nothing waits on the manager's passes.
-  std::unique_ptr<mc::DeploymentManager> OnDemand()
-  {
-    mc::DeploymentManager::Settings settings;
-    settings.address = "127.0.0.1";
-    settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
-    settings.receiverPort = 0;
-    settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.open = false;
-    return std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-  }
-
-  std::vector<rctest::HttpRequest> DeploymentPosts() const
-  {
-    std::vector<rctest::HttpRequest> posts;
-    for (const rctest::HttpRequest& request : runtime.RequestsOf("POST"))
-      if (request.target.rfind("deployment", 0) == 0)
-        posts.push_back(request);
-    return posts;
-  }
-};
+class WheelLoaderDeploymentTest : public rigvanetest::OnDemandDeploymentFixture {};
 
 TEST_F(WheelLoaderDeploymentTest, TheBoxsInputsTakeTheLoadersDocumentWithItsThreeInclinometers)
 {
@@ -106,7 +69,7 @@ TEST_F(WheelLoaderDeploymentTest, TheBoxsInputsTakeTheLoadersDocumentWithItsThre
       {L"Generic", L"DOSTREL", L"Dostrel", false},
       {L"DOSTREL-SLR4", L"None", L"Dostrel", false},
   };
-  const Json::Value golden = rctest::JsonOf(GoldenText("three_inclinometers.json"));
+  const Json::Value golden = rctest::JsonOf(rigvanetest::TestDataText("WheelLoaderDeployment", "three_inclinometers.json"));
   ASSERT_TRUE(golden.isObject());
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(CString(c.positionInput) + L" / " + c.controlInterface + L" / " + c.model));
