@@ -54,8 +54,14 @@ public:
   UINT StringID() const override { return kStringId; }
   UINT MenuIconID() const override { return kMenuIconId; }
   bool PlatformOK() const override { return true; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // The main antenna's page, with "GPS+GPS" the auxiliary antenna's, the receiver's precisions
+  // and radio pages, appended (the wizard owns them).
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& positionInput, SensorMountPoint mountPoint,
+                     CMachineOptionsDlg* options) override;
+  static constexpr UINT kMainAntennaTitle = 14282;
+  static constexpr UINT kAuxAntennaTitle = 14281;
+  static constexpr UINT kMainAntennaPicture = 13226;
+  static constexpr UINT kAuxAntennaPicture = 13227;
   CMachineOptionsDlg* GetOptionsPage(const CString&, SensorMountPoint) override { return nullptr; }
 
   bool CanUseGPS() override { return true; }
