@@ -53,7 +53,7 @@ const std::vector<TypeCase>& TypeCases()
 {
   static const std::vector<TypeCase> cases = {
       {&Make<CRangePole>, L"Range Pole", 13835, false, L"Range pole", {1, 1, 1, 0, 1, 1, 1, 0, 0}, {5}},
-      {&Make<CWheelLoader>, L"Wheel Loader", 14280, true, L"Wheel Loader", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}},
+      {&Make<CWheelLoader>, L"Wheel Loader", 14280, true, L"Wheel Loader", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}, 13228},
       {&Make<CRotaryMixer>, L"Rotary Mixer", 13871, true, L"Rotary Mixer", {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1}, 13286},
       {&Make<CSnowGroomer>,
        L"SnowGroomer",

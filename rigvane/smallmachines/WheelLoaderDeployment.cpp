@@ -1,0 +1,96 @@
+#include "rigvane/smallmachines/WheelLoaderDeployment.h"
+
+#include "dovrel/mc/BusManagerInclinometers.h"
+#include "dovrel/mc/DeploymentManager.h"
+#include "dovrel/mc/ImuFactories.h"
+#include "dovrel/mc/InclinometerEnumerator.h"
+#include "pemrin/machinefile/XMLBoomRecords.h"
+#include "rigvane/dozers/SensorConfigUpdater.h"
+#include "runtime_client/DeploymentSpecification.h"
+
+#include <memory>
+
+namespace WheelLoaderDeployment {
+
+namespace {
+
+// The inclinometer as a component named after the part it is mounted on.
+void AddMounted(mc::InclinometerEnumerator& enumerator, XMLInclinometer record,
+                mc::DeploymentSpecification& specification)
+{
+  record.Name = record.MountedOn;
+  enumerator.AddToDeployment(record, specification);
+}
+
+} // namespace
+
+bool UploadDeployment(mc::DeploymentManager& manager, const CString& positionInput, const CString& controlInterface,
+                      const CString& controlBoxModel, const XMLWheelLoader& record)
+{
+  mc::DeploymentSpecification specification;
+  if (positionInput != kControlBoxInput || controlInterface != kControlBoxInterface)
+    return false;
+  // The plus-one box's document (its valve and bucket controller) is not loaded: nothing to send.
+  if (controlBoxModel == kPlusOneModel || !specification.LoadFromResource(kDeploymentResource))
+    return false;
+  const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
+  AddMounted(*enumerator, record.BodySensor, specification);
+  AddMounted(*enumerator, record.BoomSensor, specification);
+  AddMounted(*enumerator, record.BucketSensor, specification);
+  manager.UploadDeployment(specification);
+  return true;
+}
+
+mc::InclinometerEnumerator* InclinometerEnumerator()
+{
+  return InclinometerEnumerator(mc::DeploymentManager::Instance());
+}
+
+mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
+{
+  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
+                                                new mc::BusManagerInclinometers(&manager));
+}
+
+mc::InclinometerEnumerator* EbriskEnumerator()
+{
+  auto* combined = new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(), new mc::EbriskInclinometer());
+  combined->AddEnumerator(new mc::BucketSimulator());
+  return combined;
+}
+
+mc::InclinometerEnumerator* BucketSimulatorEnumerator()
+{
+  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(), new mc::BucketSimulator());
+}
+
+mc::SensorConfigUpdater* CreateInclinometerSensorConfigUpdater(mc::DeploymentManager& manager,
+                                                               const CString& positionInput,
+                                                               const XMLWheelLoader& record)
+{
+  if (positionInput != kControlBoxInput)
+    return nullptr;
+  auto* updater = new mc::SensorConfigUpdater(&manager, InclinometerEnumerator(manager));
+  updater->AddSensor(kBodySensorName, record.BodySensor);
+  updater->AddSensor(kBoomSensorName, record.BoomSensor);
+  updater->AddSensor(kBucketSensorName, record.BucketSensor);
+  return updater;
+}
+
+mc::SensorConfigUpdater* CreateEbriskSensorConfigUpdater(mc::DeploymentManager& manager, const CString& positionInput,
+                                                         const XMLWheelLoader&)
+{
+  if (positionInput != kControlBoxInput)
+    return nullptr;
+  return new mc::SensorConfigUpdater(&manager, EbriskEnumerator());
+}
+
+mc::SensorConfigUpdater* CreateBucketSimulatorConfigUpdater(mc::DeploymentManager& manager,
+                                                            const CString& positionInput, const XMLWheelLoader&)
+{
+  if (positionInput != kControlBoxInput)
+    return nullptr;
+  return new mc::SensorConfigUpdater(&manager, BucketSimulatorEnumerator());
+}
+
+} // namespace WheelLoaderDeployment
