@@ -192,8 +192,9 @@ void CScraperMachine::EnsureReceiverRecord(CXMLMachineFile& file, const wchar_t*
 
 void CScraperMachine::ReadSwitchConfiguration(CXMLMachineFile& file)
 {
+  // A record that holds no configuration (its field's "none") leaves the machine's own.
   XMLKordel record;
-  if (file.ExtractRecord(record, 0))
+  if (file.ExtractRecord(record, 0) && record.SwitchConfiguration != XMLKordel().SwitchConfiguration)
     m_switchConfiguration = static_cast<int>(record.SwitchConfiguration);
 }
 
