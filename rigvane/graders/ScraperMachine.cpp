@@ -14,7 +14,10 @@
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/propulsion/Wheels.h"
+#include "dovrel/totalstation/SensorObservation.h"
+#include "pemvis/SensorButton.h"
 #include "dovrel/vendrak/SensorFactory.h"
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -189,8 +192,9 @@ void CScraperMachine::EnsureReceiverRecord(CXMLMachineFile& file, const wchar_t*
 
 void CScraperMachine::ReadSwitchConfiguration(CXMLMachineFile& file)
 {
+  // A record that holds no configuration (its field's "none") leaves the machine's own.
   XMLKordel record;
-  if (file.ExtractRecord(record, 0))
+  if (file.ExtractRecord(record, 0) && record.SwitchConfiguration != XMLKordel().SwitchConfiguration)
     m_switchConfiguration = static_cast<int>(record.SwitchConfiguration);
 }
 
@@ -390,6 +394,67 @@ bool CScraperMachine::OverrideBroadcastBasePosition(bool flag, geo_llh& llh)
   if (m_dualMode && m_rearReceiver)
     return m_rearReceiver->OverrideBroadcastBasePosition(flag, &llh);
   return true;
+}
+
+// ---- Observations and the adjust dialogs ----
+
+bool CScraperMachine::MakeObservation(SensorObservation& observation)
+{
+  CPositionSensor* receiver = m_surveySensor.load();
+  CAgScraper* scraper = SurveyScraper();
+  if (!receiver || !scraper || !receiver->MakeObservation(observation))
+    return false;
+  if (observation.reduceBySensorHeight) {
+    receiver->ReduceObservation(observation, scraper->SensorOffsetAbove());
+    return true;
+  }
+  if (!observation.moveToPrimaryPOI)
+    return true;
+  // The bowl's primary point is carried from its receiver with the bowl's attitude; the event
+  // thread moves the bowl between its passes, so the attitude and the point are read in one.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CGeo7PTrans& attitude = scraper->Trans();
+  CGeo7PTrans toGrid;
+  toGrid.Set(geo_nee{0.0, 0.0, 0.0}, attitude.RotX(), attitude.RotY(), attitude.RotZ(),
+             observation.point.Easting(), observation.point.Northing(), observation.point.Elevation(), 1.0, 0.0,
+             0.0);
+  CGeoPoint point;
+  scraper->GetPrimaryPOI(point, false);
+  point.GridTransform(toGrid);
+  observation.point = point;
+  return true;
+}
+
+bool CScraperMachine::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                                            unsigned dialogId)
+{
+  if (!out)
+    return false;
+  *out = nullptr;
+  if (!button)
+    return false;
+  const CString& name = button->Identifier();
+  if (m_frontReceiver && name == m_frontReceiver->Name())
+    *out = m_frontReceiver->GetAdjustmentDlg(m_frontScraper, parent, dialogId);
+  else if (m_rearReceiver && name == m_rearReceiver->Name())
+    *out = m_rearReceiver->GetAdjustmentDlg(m_rearScraper, parent, dialogId);
+  if (!*out)
+    return false;
+  SetSensorAdjustOpen(true);
+  return true;
+}
+
+void CScraperMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
+{
+  // The buttons carry the receivers' names (the machine's own look-up goes by the mount text):
+  // the receiver the dialog was opened on ends it, in single mode the unlisted rear one too.
+  if (button) {
+    const CString& name = button->Identifier();
+    for (CGPS* receiver : {m_frontReceiver, m_rearReceiver})
+      if (receiver && name == receiver->Name())
+        receiver->EndSensorAdjust();
+  }
+  CMachine::EndSensorAdjust(button, dialog);
 }
 
 // ---- Control cycles ----

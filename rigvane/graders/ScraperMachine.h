@@ -96,6 +96,15 @@ public:
   bool GetBroadcastBasePosition(geo_llh& llh) override;
   // To the front receiver and, in dual mode, the rear one; true when every call made succeeds.
   bool OverrideBroadcastBasePosition(bool flag, geo_llh& llh) override;
+  // The survey receiver observes; the point is lowered by the height of that receiver over its
+  // bowl, or carried to the bowl's primary point, as the observation asks.
+  bool MakeObservation(SensorObservation& observation) override;
+  // Each receiver's button opens that receiver's dialog on the bowl under it; no other button
+  // opens one.
+  bool GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                             unsigned dialogId) override;
+  // The receiver whose button it was ends its dialog (the rear one also in single mode).
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
   bool CalcControlData() override;
   void CalcSteering(CGeoPoint& point) override;
   void EventOccurred(HANDLE event) override;

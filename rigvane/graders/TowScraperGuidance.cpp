@@ -11,6 +11,7 @@
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/HeadingSensor.h"
+#include "morvath/StdTransform.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/FeedbackSounds.h"
@@ -194,9 +195,16 @@ void CTowScraper::CalcHeading(double minimumMove)
       h = m_headingSensor->GetHeading();
     } else if (front->GetHeading(h)) {
     } else if (front->PosHorzVel_Dir(speed, direction, false)) {
-      // The site calibration's horizontal rotation is not offered by the localisation here: the
-      // direction is taken as it is, normalised.
-      h = geo_normalised_bearing(direction);
+      // The direction of travel is geodetic: a calibrated site turns it onto the site grid.
+      h = direction;
+      CSiteParameters* site = CSiteParameters::Instance();
+      if (site && site->LocalizationIsCalibrated())
+        if (jp_Calvoro::CStdTransform* localization = site->Localization()) {
+          const double rotation = localization->HorizontalRotation();
+          if (!Unset(rotation))
+            h += rotation;
+        }
+      h = geo_normalised_bearing(h);
     } else {
       h = GEO_UNSET;
     }

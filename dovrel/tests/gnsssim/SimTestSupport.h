@@ -43,7 +43,8 @@ class ScopedLocalization {
 public:
   enum Kind { Uncalibrated, Calibrated };
 
-  explicit ScopedLocalization(Kind kind)
+  // `rotation`: the calibration's horizontal rotation, radians.
+  explicit ScopedLocalization(Kind kind, double rotation = 0.0)
   {
     CSiteParameters* site = CSiteParameters::Instance();
     m_previous = site->Localization();
@@ -57,7 +58,7 @@ public:
       point.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_HAS_WGS84;
       morvath_Error error{};
       m_transform.AddPoint(&point, &error);
-      m_transform.SetDefaultScaleAndRotation(1.0, 0.0);
+      m_transform.SetDefaultScaleAndRotation(1.0, rotation);
     }
     site->SetLocalization(m_transform);
   }

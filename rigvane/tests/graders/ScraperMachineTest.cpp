@@ -4,17 +4,21 @@
 #include "rigvane/graders/ScraperMachine.h"
 #include "dovrel/comms/TCPComms.h"
 #include "dovrel/gnss/AntennaCatalogue.h"
+#include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSElevationAdjustDlg.h"
 #include "dovrel/gnss/GPSLiveSimulator.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/propulsion/Wheels.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/totalstation/SensorObservation.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "pemvis/SensorButton.h"
 #include "project/SiteParameters.h"
 #include "rigvane/graders/ScraperMachineSim.h"
 #include "rigvane/setup/AgMachineSetupDlg.h"
@@ -62,6 +66,8 @@ public:
     m_positionSensors = {front, rear};
   }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
+  void ListSensors(std::vector<CPositionSensor*> sensors) { m_positionSensors = std::move(sensors); }
+  bool SensorAdjustOpen() const { return m_sensorAdjustOpen.load(); }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   unsigned Combination() const { return m_currentCombination; }
   CPathCalc& MachinePath() { return m_path; }
@@ -395,6 +401,163 @@ TEST(ScraperMachine, ThePrimaryPointIsTheSurveyBowlsAndTheBasePositionNeedsADiff
   // A receiver without a solution has no base position to give.
   geo_llh base{};
   EXPECT_FALSE(machine->GetBroadcastBasePosition(base));
+}
+
+// A receiver that observes where the test says, or fails to.
+class ObservingReceiver : public FixedReceiver {
+public:
+  using FixedReceiver::FixedReceiver;
+  bool MakeObservation(SensorObservation& observation) override
+  {
+    observation.sensor = this;
+    ++observations;
+    if (!observes)
+      return false;
+    observation.point = observed;
+    return true;
+  }
+  void EndSensorAdjust() override
+  {
+    ++adjustEnds;
+    FixedReceiver::EndSensorAdjust();
+  }
+  CGeoPoint observed;
+  bool observes = true;
+  int observations = 0;
+  int adjustEnds = 0;
+};
+
+TEST(ScraperMachine, AnObservationIsTheSurveyReceiversLoweredOrCarriedToItsOwnBowlsPrimaryPoint)
+{
+  auto file = ScraperFile(2, true);
+  auto machine = MakeScraper(*file);
+  auto* front = new ObservingReceiver(CScraperMachine::kFrontReceiverName, *file, machine->PositionEvent());
+  auto* rear = new ObservingReceiver(CScraperMachine::kRearReceiverName, *file, machine->ScraperEvent());
+  auto* frontBowl = new CAgScraper(CScraperMachine::kFrontScraperName, *file, true);
+  auto* rearBowl = new CAgScraper(CScraperMachine::kRearScraperName, *file, false);
+  machine->UseParts(front, rear, frontBowl, rearBowl);
+  // The two bowls differ in every way an observation could mix them up: the receivers' heights,
+  // places over the bowls, and the bowls' headings.
+  frontBowl->ChangeSensorOffset(2.5, 0.8, 0.3);
+  rearBowl->ChangeSensorOffset(3.25, -0.6, 0.0);
+  CGeoPoint frontAt(5000.0, 3000.0, 120.0), rearAt(4990.0, 3000.0, 119.0);
+  frontBowl->SetHeading(std::numbers::pi / 2.0);
+  frontBowl->UpdateTrans(frontAt, CScraperMachine::kFrontReceiverName, 0.0, 0.0, false, 0.0, 0.0);
+  rearBowl->SetHeading(std::numbers::pi / 6.0);
+  rearBowl->UpdateTrans(rearAt, CScraperMachine::kRearReceiverName, 0.0, 0.0, false, 0.0, 0.0);
+
+  struct Case {
+    int survey;
+    bool reduce, move;
+  };
+  const Case cases[] = {{0, false, false}, {0, true, false}, {0, false, true}, {0, true, true},
+                        {1, false, false}, {1, true, false}, {1, false, true}, {1, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "survey " << c.survey << " reduce " << c.reduce << " move " << c.move);
+    machine->SelectSurveySensor(c.survey, false);
+    ObservingReceiver* receiver = c.survey ? rear : front;
+    CAgScraper* bowl = c.survey ? rearBowl : frontBowl;
+    // Observed 1.5 m north and 2 m east of where the bowl last stood.
+    CGeoPoint at = c.survey ? rearAt : frontAt;
+    CGeoPoint shift(1.5, 2.0, -0.25);
+    receiver->observed = CGeoPoint(at.Northing() + shift.Northing(), at.Easting() + shift.Easting(),
+                                   at.Elevation() + shift.Elevation());
+    const int frontBefore = front->observations, rearBefore = rear->observations;
+    SensorObservation observation;
+    observation.reduceBySensorHeight = c.reduce;
+    observation.moveToPrimaryPOI = c.move;
+    ASSERT_TRUE(machine->MakeObservation(observation));
+    EXPECT_EQ(front->observations - frontBefore, c.survey ? 0 : 1);
+    EXPECT_EQ(rear->observations - rearBefore, c.survey ? 1 : 0);
+    CGeoPoint expected = receiver->observed;
+    if (c.reduce) {
+      // Lowered by the height of its own receiver over this bowl; lowering wins over carrying.
+      expected = CGeoPoint(expected.Northing(), expected.Easting(), expected.Elevation() - bowl->SensorOffsetAbove());
+    } else if (c.move) {
+      // Carried with the bowl's own attitude: where the bowl's primary point stands now, shifted
+      // as the observation is from the receiver's last place.
+      CGeoPoint primary;
+      ASSERT_TRUE(bowl->GetPrimaryPOI(primary, true));
+      expected = CGeoPoint(primary.Northing() + shift.Northing(), primary.Easting() + shift.Easting(),
+                           primary.Elevation() + shift.Elevation());
+    }
+    EXPECT_NEAR(observation.point.Northing(), expected.Northing(), 1e-9);
+    EXPECT_NEAR(observation.point.Easting(), expected.Easting(), 1e-9);
+    EXPECT_NEAR(observation.point.Elevation(), expected.Elevation(), 1e-9);
+  }
+
+  // The front bowl's primary point, heading east: behind the receiver is west of it.
+  machine->SelectSurveySensor(0, false);
+  front->observed = frontAt;
+  SensorObservation carried;
+  carried.moveToPrimaryPOI = true;
+  ASSERT_TRUE(machine->MakeObservation(carried));
+  CGeoPoint local;
+  ASSERT_TRUE(frontBowl->GetPrimaryPOI(local, false));
+  EXPECT_NEAR(carried.point.Easting(), frontAt.Easting() + local.Northing(), 1e-9);
+  EXPECT_NEAR(carried.point.Northing(), frontAt.Northing() - local.Easting(), 1e-9);
+  EXPECT_NEAR(carried.point.Elevation(), frontAt.Elevation() + local.Elevation(), 1e-9);
+
+  // An observation the receiver cannot make is no observation.
+  rear->observes = false;
+  machine->SelectSurveySensor(1, false);
+  SensorObservation failed;
+  failed.moveToPrimaryPOI = true;
+  EXPECT_FALSE(machine->MakeObservation(failed));
+}
+
+TEST(ScraperMachine, EachReceiversButtonOpensItsDialogOnTheBowlUnderItAndItsEndClosesIt)
+{
+  for (const int bowls : {1, 2}) {
+    SCOPED_TRACE(bowls);
+    auto file = ScraperFile(bowls, true);
+    auto machine = MakeScraper(*file);
+    auto* front = new ObservingReceiver(CScraperMachine::kFrontReceiverName, *file, machine->PositionEvent());
+    auto* rear = new ObservingReceiver(CScraperMachine::kRearReceiverName, *file, machine->ScraperEvent());
+    machine->UseParts(front, rear, new CAgScraper(CScraperMachine::kFrontScraperName, *file, true),
+                      new CAgScraper(CScraperMachine::kRearScraperName, *file, false));
+    // In single mode the rear receiver is out of the sensor list, yet its bowl is always made.
+    if (bowls == 1)
+      machine->ListSensors({front});
+    struct Case {
+      const wchar_t* button;
+      ObservingReceiver* receiver;
+      CAgScraper* bowl;
+    };
+    const Case cases[] = {{CScraperMachine::kFrontReceiverName, front, machine->FrontScraper()},
+                          {CScraperMachine::kRearReceiverName, rear, machine->RearScraper()}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(CStringA(c.button).GetString());
+      CNoSensorButton button(nullptr, 0);
+      button.SetIdentifier(c.button);
+      CSensorAdjustDlg* dialog = nullptr;
+      ASSERT_TRUE(machine->GetSensorAdjustDialog(&button, &dialog, nullptr, 15011));
+      ASSERT_NE(dynamic_cast<CGPSElevationAdjustDlg*>(dialog), nullptr);
+      EXPECT_EQ(dialog->Implement(), c.bowl);
+      EXPECT_TRUE(machine->SensorAdjustOpen()) << "the switches leave the offsets alone meanwhile";
+      const int ends = c.receiver->adjustEnds;
+      machine->EndSensorAdjust(&button, dialog);
+      EXPECT_EQ(c.receiver->adjustEnds, ends + 1) << "the receiver that opened it ends it";
+      EXPECT_FALSE(machine->SensorAdjustOpen());
+    }
+    // A button no receiver stands behind opens nothing and clears the caller's pointer.
+    for (const wchar_t* name : {L"Implement Right", L"GPS", L""}) {
+      SCOPED_TRACE(CStringA(name).GetString());
+      CNoSensorButton stray(nullptr, 0);
+      stray.SetIdentifier(name);
+      CSensorAdjustDlg* dialog = reinterpret_cast<CSensorAdjustDlg*>(&stray);
+      EXPECT_FALSE(machine->GetSensorAdjustDialog(&stray, &dialog, nullptr, 15011));
+      EXPECT_EQ(dialog, nullptr);
+    }
+    CSensorAdjustDlg* dialog = reinterpret_cast<CSensorAdjustDlg*>(machine.get());
+    EXPECT_FALSE(machine->GetSensorAdjustDialog(nullptr, &dialog, nullptr, 15011));
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_FALSE(machine->SensorAdjustOpen());
+    // A dialog left open goes with its receiver (the sanitiser run sees no leak).
+    CNoSensorButton left(nullptr, 0);
+    left.SetIdentifier(CScraperMachine::kRearReceiverName);
+    ASSERT_TRUE(machine->GetSensorAdjustDialog(&left, &dialog, nullptr, 15011));
+  }
 }
 
 TEST(ScraperMachine, ItsThreeCombinationsAreEachReceiverAloneAndBothWithTheFrontAloneTheDefault)

@@ -6,6 +6,10 @@
 
 #include "dovrel/propulsion/Wheels.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurfaceIterator.h"
 #include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +281,64 @@ TEST(TowScraperGuidance, RaiseAndLowerHeldTogetherZeroTheirSideOnceAfterMoreThan
     EXPECT_DOUBLE_EQ(sensor->offset.load(), 0.4);
     EXPECT_DOUBLE_EQ((c.rear ? rig.front : rig.rear)->offset.load(), 0.0) << "the other side is left alone";
     EXPECT_EQ(rig.machine->ActivePresetSetPoint(), 0);
+  }
+}
+
+// Two design surfaces in the site's project, each with its iterator, and one iterator beyond
+// them, for one test; the project and the site are left as they were.
+struct TwoDesignSurfaces {
+  TwoDesignSurfaces()
+  {
+    site->m_pProject->AddPlane(new CGeoPlane, 0, 0, 0, 0);
+    site->m_pProject->AddPlane(new CGeoPlane, 0, 0, 0, 0);
+    iterators[2].SetAdditionalOffset(9.0);
+    site->m_pSurfaceIterators = iterators;
+  }
+  ~TwoDesignSurfaces()
+  {
+    site->m_pSurfaceIterators = nullptr;
+    site->m_pProject->RemovePlane(1);
+    site->m_pProject->RemovePlane(0);
+  }
+  TwoDesignSurfaces(const TwoDesignSurfaces&) = delete;
+  TwoDesignSurfaces& operator=(const TwoDesignSurfaces&) = delete;
+  CSiteParameters* site = CSiteParameters::Instance();
+  CGeoSurfaceIterator iterators[3];
+};
+
+TEST(TowScraperGuidance, ZeroingASideMovesEveryDesignSurfaceOfTheProjectByThatSidesNewOffset)
+{
+  struct Case {
+    bool rear;
+    bool bySurveySwitch; // else raise and lower held together
+  };
+  const Case cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.rear ? "rear" : "front") << (c.bySurveySwitch ? " survey" : " held"));
+    ASSERT_EQ(CSiteParameters::Instance()->m_pSurfaceIterators, nullptr);
+    TwoDesignSurfaces surfaces;
+    Rig rig;
+    // Each side's offset and cut differ, so the surfaces show whose zeroing moved them.
+    rig.front->offset = 1.0;
+    rig.rear->offset = -2.0;
+    rig.frontBowl->elevations = {{5, 0.25}};
+    rig.rearBowl->elevations = {{6, -0.5}};
+    const double zeroed = c.rear ? -1.5 : 0.75;
+    if (c.bySurveySwitch) {
+      rig.switches.Set(c.rear ? TestSwitches::SurveyRight : TestSwitches::SurveyLeft, true, true, true);
+      rig.Poll();
+    } else {
+      rig.switches.Set(c.rear ? TestSwitches::RaiseRight : TestSwitches::RaiseLeft, true, false, true);
+      rig.switches.Set(c.rear ? TestSwitches::LowerRight : TestSwitches::LowerLeft, true, false, true);
+      rig.Poll();
+      EXPECT_NE(surfaces.iterators[0].AdditionalOffset(), zeroed) << "not before the hold time";
+      rig.Poll(1001);
+    }
+    EXPECT_DOUBLE_EQ((c.rear ? rig.rear : rig.front)->offset.load(), zeroed);
+    EXPECT_DOUBLE_EQ((c.rear ? rig.front : rig.rear)->offset.load(), c.rear ? 1.0 : -2.0);
+    EXPECT_DOUBLE_EQ(surfaces.iterators[0].AdditionalOffset(), zeroed);
+    EXPECT_DOUBLE_EQ(surfaces.iterators[1].AdditionalOffset(), zeroed);
+    EXPECT_EQ(surfaces.iterators[2].AdditionalOffset(), 9.0) << "an iterator beyond the project's surfaces";
   }
 }
 

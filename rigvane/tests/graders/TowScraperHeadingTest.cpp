@@ -6,6 +6,9 @@
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/propulsion/Propulsion.h"
+#include "dovrel/sensor/HeadingSensor.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "project/SiteParameters.h"
 #include "rigvane/tests/support/MachineGuidanceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +53,17 @@ public:
   bool simReversing = false;
 };
 
+// A heading sensor whose state and heading the test sets.
+class ScriptedCompass : public CHeadingSensor {
+public:
+  bool InUse() const override { return inUse; }
+  bool Enabled() const override { return enabled; }
+  bool Online() const override { return online; }
+  double GetHeading() const override { return heading; }
+  bool inUse = true, enabled = true, online = true;
+  double heading = 4.0;
+};
+
 struct HeadingRig : Rig {
   HeadingRig()
   {
@@ -58,7 +72,11 @@ struct HeadingRig : Rig {
     front = nullptr; // deleted with the swap
     machine->SetHeadingForTest(0.5);
   }
+  ~HeadingRig() { machine->SetHeadingSensor(nullptr); }
+  HeadingRig(const HeadingRig&) = delete;
+  HeadingRig& operator=(const HeadingRig&) = delete;
   ScriptedReceiver* receiver = nullptr;
+  ScriptedCompass compass;
 };
 
 TEST(TowScraperHeading, TheFirstSourceThatAnswersGivesTheHeadingAndTheFrontBowlTakesIt)
@@ -96,6 +114,71 @@ TEST(TowScraperHeading, TheFirstSourceThatAnswersGivesTheHeadingAndTheFrontBowlT
   plain.front->heading = 1.0;
   plain.machine->CalcHeading(0.015);
   EXPECT_DOUBLE_EQ(plain.machine->Heading(), 0.25);
+}
+
+TEST(TowScraperHeading, AHeadingSensorInUseEnabledAndOnlineComesAfterTheOverrideAndBeforeTheReceiver)
+{
+  struct Case {
+    const char* name;
+    bool fitted, inUse, enabled, online, override_;
+    double expected;
+  };
+  const Case cases[] = {
+      {"in use, enabled, online", true, true, true, true, false, 4.0},
+      {"the propulsion's override still first", true, true, true, true, true, 1.0},
+      {"not in use", true, false, true, true, false, 2.0},
+      {"not enabled", true, true, false, true, false, 2.0},
+      {"offline", true, true, true, false, false, 2.0},
+      {"none fitted", false, true, true, true, false, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadingRig rig;
+    rig.compass.inUse = c.inUse;
+    rig.compass.enabled = c.enabled;
+    rig.compass.online = c.online;
+    if (c.fitted)
+      rig.machine->SetHeadingSensor(&rig.compass);
+    if (c.override_)
+      rig.machine->Propulsion()->SetHeadingOverride(HEADING_OVERRIDE_FIXED_AZIMUTH, 1.0);
+    rig.receiver->heading = 2.0;
+    rig.receiver->travel = 3.0;
+    rig.machine->CalcHeading(0.015);
+    EXPECT_NEAR(rig.machine->Heading(), c.expected, 1e-12);
+    EXPECT_NEAR(rig.frontBowl->lastHeading, c.expected, 1e-12);
+  }
+}
+
+TEST(TowScraperHeading, TheDirectionOfTravelTurnsByTheRotationOfACalibratedSiteOnly)
+{
+  using simtest::ScopedLocalization;
+  struct Case {
+    const char* name;
+    ScopedLocalization::Kind site;
+    double rotation, travel, expected;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      {"calibrated, turned", ScopedLocalization::Calibrated, 0.3, 1.0, 1.3},
+      {"calibrated, past north", ScopedLocalization::Calibrated, 0.5, 2 * pi - 0.2, 0.3},
+      {"calibrated, back past north", ScopedLocalization::Calibrated, -0.5, 0.2, 2 * pi - 0.3},
+      {"not calibrated", ScopedLocalization::Uncalibrated, 0.3, 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedLocalization site(c.site, c.rotation);
+    ASSERT_EQ(CSiteParameters::Instance()->LocalizationIsCalibrated(), c.site == ScopedLocalization::Calibrated);
+    HeadingRig rig;
+    rig.receiver->travel = c.travel;
+    rig.machine->CalcHeading(0.015);
+    EXPECT_NEAR(rig.machine->Heading(), c.expected, 1e-9);
+    // A heading the receiver gives is the site's already: not turned again.
+    HeadingRig given;
+    given.receiver->heading = 1.0;
+    given.receiver->travel = c.travel;
+    given.machine->CalcHeading(0.015);
+    EXPECT_NEAR(given.machine->Heading(), 1.0, 1e-12);
+  }
 }
 
 TEST(TowScraperHeading, TheReverseInputTurnsTheHeadingOnlyOnTheMoveAndTheSimulatorGivesItOtherwise)

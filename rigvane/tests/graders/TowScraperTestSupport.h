@@ -143,6 +143,8 @@ public:
   }
   CReverseSwitch* m_ownReverseSwitch = nullptr;
   void SetPropulsion(CPropulsion* propulsion) { m_propulsion = propulsion; }
+  // A test's heading sensor, not the machine's to delete; the test takes it back with null.
+  void SetHeadingSensor(CHeadingSensor* sensor) { m_headingSensor = sensor; }
   void AddLightBar(ILightBar* bar, const CString& position)
   {
     LightBarEntry entry;
