@@ -59,6 +59,27 @@ class CAttitudeSensor;
 class CHobriskSensor;
 } // namespace vendrak
 
+// What the diagnostics tabs show of a running excavator, read in one go between two event passes
+// (2e-308 where there is no value).
+struct ExcavatorPoseAngles {
+  double bodyPitch = 2e-308, bodyRoll = 2e-308;
+  double boom = 2e-308, secondaryBoom = 2e-308, stick = 2e-308, attachment = 2e-308, attachmentRoll = 2e-308;
+};
+struct ExcavatorArmReadout {
+  double bearing = 2e-308;
+  double compassRawHeading = 2e-308;
+  ExcavatorPoseAngles angles;
+  double laserOffsetRaw = 2e-308, laserOffsetPlumb = 2e-308;
+  // The sensor offsets of the excavator record the model holds.
+  XMLExcavator record;
+};
+struct ExcavatorJointReadout {
+  // Boom, stick and attachment pivots, then the attachment's middle edge: machine frame, grid.
+  CGeoPoint frame[4], grid[4];
+  bool edgeKnown = false;
+  ExcavatorPoseAngles angles;
+};
+
 class CExcavator : public CMachine {
 public:
   // The reference points of the machine frame, in their fixed order (used by index).
@@ -284,6 +305,15 @@ public:
   void BoomPivotPt(CGeoPoint& out, CGeo7PTrans* frame = nullptr);
   // The boom, stick and bucket pivots; in grid when `toGrid`.
   void GetPivotPoints(CGeoPoint& boom, CGeoPoint& stick, CGeoPoint& bucket, bool toGrid);
+  // The diagnostics tabs' values, read between two event passes (the event thread writes them).
+  void ReadArmBetweenPasses(ExcavatorArmReadout& out);
+  void ReadJointsBetweenPasses(ExcavatorJointReadout& out);
+
+private:
+  // The body's and the arm's angles as they stand (the caller keeps the event passes out).
+  ExcavatorPoseAngles ArmAngles() const;
+
+public:
   // Boom pivot to the attachment's mid edge, both in grid: horizontal, vertical, slope distance.
   void CalculateBoomPivotToBucket(double& horizontal, double& vertical, double& slope);
 

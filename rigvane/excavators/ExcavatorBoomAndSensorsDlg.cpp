@@ -39,7 +39,8 @@ void AddStoredEntry(VU21ComboBox& combo, long node)
   CString text;
   DWORD data = static_cast<DWORD>(node) | kNotOnHub;
   if (node < 0) {
-    text.Format(L"*%02i %s", static_cast<int>(node % 100), role.GetString());
+    // The id's 32 bits read as unsigned, as the record holds them.
+    text.Format(L"*%02i %s", static_cast<int>(static_cast<std::uint32_t>(node) % 100u), role.GetString());
   } else if (node < 1000) {
     text.Format(L"%02i %s", static_cast<int>(node % 1000), role.GetString());
     data = static_cast<DWORD>(node);
@@ -57,15 +58,35 @@ DWORD SelectedNode(VU21ComboBox& combo)
   return selection < 0 ? 0 : static_cast<DWORD>(combo.GetItemData(selection)) & kDataMask;
 }
 
-} // namespace excavator_sensors
+void FillFromHub(vendrak::CSensorFactory& factory, const CString& sensorInput, DWORD nodeId,
+                 XMLInclinometer& record)
+{
+  if (nodeId == 0) {
+    record.NodeID = 0;
+    return;
+  }
+  if (sensorInput != L"Vendrak")
+    return;
+  vendrak::CInclinometerSensor* sensor =
+      nodeId <= 0xFF ? factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(nodeId)) : nullptr;
+  if (!sensor) {
+    record.NodeID = nodeId;
+    return;
+  }
+  FillFromSensor(*sensor, record);
+}
 
-namespace {
-
-using namespace excavator_sensors;
-
-constexpr double kUnset = 2e-308;
-
-Poco::Logger& Log() { return Poco::Logger::get("Rigvane.Excavator"); }
+void FillFromSensor(vendrak::CInclinometerSensor& sensor, XMLInclinometer& record)
+{
+  sensor.SyncConfig();
+  record.Name = CString(CA2W(sensor.GetName().c_str(), CP_THREAD_ACP));
+  record.Type = CString(CA2W(sensor.GetType().c_str(), CP_THREAD_ACP));
+  record.NodeID = sensor.GetNodeID() & 0xFFu;
+  record.SerialNumber = sensor.GetSerialNumber();
+  record.FilterLevel = sensor.GetFilterLevel();
+  record.Orientation = sensor.GetOrientation();
+  record.Termination = 0;
+}
 
 VU21BitmapButton* ConfigureButtonOver(CWnd* parent, UINT id)
 {
@@ -77,8 +98,24 @@ VU21BitmapButton* ConfigureButtonOver(CWnd* parent, UINT id)
   return button;
 }
 
+} // namespace excavator_sensors
+
+namespace {
+
+using namespace excavator_sensors;
+
+constexpr double kUnset = 2e-308;
+
+Poco::Logger& Log()
+{
+  return Poco::Logger::get("Rigvane.Excavator");
+}
+
 // The node id of a stored inclinometer as the lists show it (-1: none).
-long StoredNode(const XMLInclinometer& record) { return static_cast<long>(static_cast<std::int32_t>(record.NodeID)); }
+long StoredNode(const XMLInclinometer& record)
+{
+  return static_cast<long>(static_cast<std::int32_t>(record.NodeID));
+}
 
 } // namespace
 
@@ -86,7 +123,8 @@ BEGIN_MESSAGE_MAP(CExcavatorBoomAndSensorsDlg, CRigvanePage)
 ON_BN_CLICKED(CExcavatorBoomAndSensorsDlg::kSecondaryBoom, &CExcavatorBoomAndSensorsDlg::OnSecondaryBoom)
 ON_CBN_SELENDOK(CExcavatorBoomAndSensorsDlg::kBodyCombo, &CExcavatorBoomAndSensorsDlg::OnBodySelected)
 ON_CBN_SELENDOK(CExcavatorBoomAndSensorsDlg::kBoomCombo, &CExcavatorBoomAndSensorsDlg::OnBoomSelected)
-ON_CBN_SELENDOK(CExcavatorBoomAndSensorsDlg::kSecondaryCombo, &CExcavatorBoomAndSensorsDlg::OnSecondarySelected)
+ON_CBN_SELENDOK(CExcavatorBoomAndSensorsDlg::kSecondaryCombo,
+                &CExcavatorBoomAndSensorsDlg::OnSecondarySelected)
 ON_CBN_DROPDOWN(CExcavatorBoomAndSensorsDlg::kBodyCombo, &CExcavatorBoomAndSensorsDlg::OnDropDown)
 ON_CBN_DROPDOWN(CExcavatorBoomAndSensorsDlg::kBoomCombo, &CExcavatorBoomAndSensorsDlg::OnDropDown)
 ON_CBN_DROPDOWN(CExcavatorBoomAndSensorsDlg::kSecondaryCombo, &CExcavatorBoomAndSensorsDlg::OnDropDown)
@@ -130,7 +168,8 @@ void CExcavatorBoomAndSensorsDlg::DoDataExchange(CDataExchange* dx)
 BOOL CExcavatorBoomAndSensorsDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
-  gnss_page::SetLabels(*this, {{14618, 13905}, {14619, 13906}, {14622, 13907}, {14225, 13180}, {kSecondaryBoom, 13895}});
+  gnss_page::SetLabels(
+      *this, {{14618, 13905}, {14619, 13906}, {14622, 13907}, {14225, 13180}, {kSecondaryBoom, 13895}});
   gnss_page::SetSheetTitle(*this, kTitle);
   LoadPicture(kBitmap);
   DeleteButtons();
@@ -249,10 +288,22 @@ void CExcavatorBoomAndSensorsDlg::Selected(UINT comboId, UINT placement)
   FillSensorCombos(false);
 }
 
-void CExcavatorBoomAndSensorsDlg::OnBodySelected() { Selected(kBodyCombo, kBody); }
-void CExcavatorBoomAndSensorsDlg::OnBoomSelected() { Selected(kBoomCombo, kBoom); }
-void CExcavatorBoomAndSensorsDlg::OnSecondarySelected() { Selected(kSecondaryCombo, kSecondary); }
-void CExcavatorBoomAndSensorsDlg::OnDropDown() { FillSensorCombos(false); }
+void CExcavatorBoomAndSensorsDlg::OnBodySelected()
+{
+  Selected(kBodyCombo, kBody);
+}
+void CExcavatorBoomAndSensorsDlg::OnBoomSelected()
+{
+  Selected(kBoomCombo, kBoom);
+}
+void CExcavatorBoomAndSensorsDlg::OnSecondarySelected()
+{
+  Selected(kSecondaryCombo, kSecondary);
+}
+void CExcavatorBoomAndSensorsDlg::OnDropDown()
+{
+  FillSensorCombos(false);
+}
 
 LRESULT CExcavatorBoomAndSensorsDlg::OnWizardNext()
 {
@@ -296,26 +347,7 @@ BOOL CExcavatorBoomAndSensorsDlg::OnKillActive()
 
 void CExcavatorBoomAndSensorsDlg::StoreInclinometer(const CString&, DWORD nodeId, XMLInclinometer& record)
 {
-  if (nodeId == 0) {
-    record.NodeID = 0;
-    return;
-  }
-  if (m_sensorInput != L"Vendrak")
-    return;
-  vendrak::CInclinometerSensor* sensor =
-      nodeId <= 0xFF ? Factory().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(nodeId)) : nullptr;
-  if (!sensor) {
-    record.NodeID = nodeId;
-    return;
-  }
-  sensor->SyncConfig();
-  record.Name = CString(CA2W(sensor->GetName().c_str(), CP_THREAD_ACP));
-  record.Type = CString(CA2W(sensor->GetType().c_str(), CP_THREAD_ACP));
-  record.NodeID = sensor->GetNodeID() & 0xFFu;
-  record.SerialNumber = sensor->GetSerialNumber();
-  record.FilterLevel = sensor->GetFilterLevel();
-  record.Orientation = sensor->GetOrientation();
-  record.Termination = 0;
+  FillFromHub(Factory(), m_sensorInput, nodeId, record);
 }
 
 void CExcavatorBoomAndSensorsDlg::DeleteButtons()

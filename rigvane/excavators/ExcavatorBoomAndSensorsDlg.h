@@ -19,8 +19,9 @@
 #include <array>
 
 namespace vendrak {
+class CInclinometerSensor;
 class CSensorFactory;
-}
+} // namespace vendrak
 class VU21BitmapButton;
 
 namespace excavator_sensors {
@@ -41,6 +42,17 @@ void AddHubEntry(VU21ComboBox& combo, int node, bool select);
 void AddStoredEntry(VU21ComboBox& combo, long node);
 // The selected entry's node id with the mark cleared; 0 without a selection.
 DWORD SelectedNode(VU21ComboBox& combo);
+// An inclinometer record taken from the hub's sensor at `nodeId`: node 0 clears the record's node;
+// with the hub as sensor input, a node the hub knows gives its name, type, node, serial number,
+// filter level and orientation; any other node is kept as the record's node.
+void FillFromHub(vendrak::CSensorFactory& factory, const CString& sensorInput, DWORD nodeId,
+                 XMLInclinometer& record);
+// An inclinometer record from a hub sensor: its name, type, node, serial number, filter level and
+// orientation (read from the hub first), no termination.
+void FillFromSensor(vendrak::CInclinometerSensor& sensor, XMLInclinometer& record);
+// A "CONFIGURE" touch button over control `id` (the control hidden and disabled); the caller owns
+// it.
+VU21BitmapButton* ConfigureButtonOver(CWnd* parent, UINT id);
 
 } // namespace excavator_sensors
 

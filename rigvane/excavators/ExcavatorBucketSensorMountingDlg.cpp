@@ -9,6 +9,7 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
+#include "rigvane/excavators/ExcavatorMeasurePages.h"
 #include "rigvane/setup/GnssPageSupport.h"
 
 #include <Poco/Logger.h>
@@ -21,21 +22,12 @@ using namespace excavator_sensors;
 namespace {
 
 constexpr double kUnset = 2e-308;
+constexpr UINT kCalibrateText = 13202;
 
 void Show(CWnd& page, UINT id, bool shown)
 {
   if (CWnd* control = page.GetDlgItem(static_cast<int>(id)))
     control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-}
-
-VU21BitmapButton* DisabledConfigureButton(CWnd* parent, UINT id)
-{
-  auto* button = new VU21BitmapButton(parent, id, L"CONFIGURE", L"CONFIGURE", false);
-  if (CWnd* control = parent->GetDlgItem(static_cast<int>(id))) {
-    control->ShowWindow(SW_HIDE);
-    control->EnableWindow(FALSE);
-  }
-  return button;
 }
 
 long StoredNode(const XMLInclinometer& record) { return static_cast<long>(static_cast<std::int32_t>(record.NodeID)); }
@@ -46,10 +38,25 @@ BEGIN_MESSAGE_MAP(CExcavatorBucketSensorMountingDlg, CRigvanePage)
 ON_CBN_SELENDOK(CExcavatorBucketSensorMountingDlg::kMounting, &CExcavatorBucketSensorMountingDlg::OnMountingChanged)
 ON_CBN_SELENDOK(CExcavatorBucketSensorMountingDlg::kSensor, &CExcavatorBucketSensorMountingDlg::OnSensorChanged)
 ON_CBN_DROPDOWN(CExcavatorBucketSensorMountingDlg::kSensor, &CExcavatorBucketSensorMountingDlg::OnSensorDropDown)
+ON_BN_CLICKED(CExcavatorBucketSensorMountingDlg::kCalibrate, &CExcavatorBucketSensorMountingDlg::OnCalibrate)
 ON_WM_TIMER()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CExcavatorBucketSensorMountingDlg::OnCalibrate() { CalibrateDogbone(); }
+
+void CExcavatorBucketSensorMountingDlg::CalibrateDogbone()
+{
+  CExcavatorDogboneCalDlg dialog(this);
+  if (dialog.DoModal() != IDOK)
+    return;
+  // The measured angle is taken nowhere: the page shows the record's values again.
+  if (m_xml) {
+    XMLExcavator excavator;
+    m_xml->ExtractRecord(excavator);
+  }
+}
 
 CExcavatorBucketSensorMountingDlg::CExcavatorBucketSensorMountingDlg() : CRigvanePage(IDD) {}
 
@@ -108,8 +115,11 @@ BOOL CExcavatorBucketSensorMountingDlg::OnInitDialog()
   m_mounting.AddString(gnss_page::Text(14298), 0, kHanging);
   SetupPagePicture(*this, kPicture, kBitmap, m_memDC, m_bitmap, m_oldBitmap, m_pictureRect);
   DeleteButtons();
-  m_calibrateButton = DisabledConfigureButton(this, kCalibrate);
-  m_configureButton = DisabledConfigureButton(this, kConfigure);
+  // The dogbone calibration's button, shown while both sensors are online; the sensor's
+  // configuration is not this page's (its button stays disabled).
+  m_calibrateButton = gnss_page::TextButton(this, kCalibrate, gnss_page::Text(kCalibrateText));
+  Show(*this, kCalibrate, false);
+  m_configureButton = ConfigureButtonOver(this, kConfigure);
   return TRUE;
 }
 
@@ -120,10 +130,7 @@ BOOL CExcavatorBucketSensorMountingDlg::OnSetActive()
   if (m_xml)
     m_xml->ExtractRecord(excavator);
   SelectByData(m_mounting, excavator.Flags & kMountingBits);
-  const double lengths[] = {excavator.DogboneLen1, excavator.DogboneLen2, excavator.DogboneLen3, excavator.DogboneLen4};
-  for (std::size_t i = 0; i < m_lengths.size(); ++i)
-    m_lengths[i].m_value = lengths[i];
-  m_difference.m_value = excavator.DogboneA2;
+  excavator_pages::ShowDogbone(excavator, m_lengths, m_difference);
   m_stickOnline = Online(excavator.StickSensor.NodeID);
   ApplyMounting();
   StopTimer();
@@ -274,24 +281,11 @@ BOOL CExcavatorBucketSensorMountingDlg::OnKillActive()
         excavator.BucketSensor.NodeID = 0;
       else if (HubInput() && node <= 0xFF)
         if (vendrak::CInclinometerSensor* sensor =
-                Factory().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node))) {
-          sensor->SyncConfig();
-          XMLInclinometer& record = excavator.BucketSensor;
-          record.Name = CString(CA2W(sensor->GetName().c_str(), CP_THREAD_ACP));
-          record.Type = CString(CA2W(sensor->GetType().c_str(), CP_THREAD_ACP));
-          record.NodeID = sensor->GetNodeID() & 0xFFu;
-          record.SerialNumber = sensor->GetSerialNumber();
-          record.FilterLevel = sensor->GetFilterLevel();
-          record.Orientation = sensor->GetOrientation();
-          record.Termination = 0;
-        }
+                Factory().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node)))
+          FillFromSensor(*sensor, excavator.BucketSensor);
     }
     excavator.Flags = static_cast<WORD>((excavator.Flags & 0xFFEE) | MountingChoice());
-    excavator.DogboneLen1 = m_lengths[0].m_value;
-    excavator.DogboneLen2 = m_lengths[1].m_value;
-    excavator.DogboneLen3 = m_lengths[2].m_value;
-    excavator.DogboneLen4 = m_lengths[3].m_value;
-    excavator.DogboneA2 = m_difference.m_value;
+    excavator_pages::StoreDogbone(m_lengths, m_difference, excavator);
     if (!m_xml->ModifyRecord(excavator, false))
       Poco::Logger::get("Rigvane.Excavator").error("The hitch page could not write the excavator record");
   }

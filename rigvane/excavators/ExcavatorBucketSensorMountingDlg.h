@@ -4,8 +4,8 @@
 // inclinometer is the bucket sensor. A 300 ms timer follows whether the stick and bucket sensors
 // are online: the dogbone calibration button shows only then, with the dogbone mounting.
 //
-// The dogbone calibration and the bucket sensor's configuration are not part of this library
-// yet: both buttons stay disabled.
+// The calibration button opens the dogbone calibration (what it measures is stored nowhere); the
+// bucket sensor's configuration is not part of this library yet: its button stays disabled.
 #pragma once
 
 #include "pemrin/AngleEdit.h"
@@ -51,8 +51,8 @@ public:
   LRESULT OnWizardBack() override;
 
   virtual void FillSensorCombo(bool fromRecord);
-  // The dogbone calibration's place; does nothing until that calibration is part of the library.
-  virtual void CalibrateDogbone() {}
+  // The dogbone calibration, modal; after OK the record is read again and nothing is stored.
+  virtual void CalibrateDogbone();
 
   // For the tests.
   VU21ComboBox& MountingCombo() { return m_mounting; }
@@ -65,6 +65,7 @@ protected:
   afx_msg void OnSensorChanged();
   afx_msg void OnSensorDropDown();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnCalibrate();
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()

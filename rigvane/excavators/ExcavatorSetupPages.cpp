@@ -7,6 +7,9 @@
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
 #include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
 #include "rigvane/excavators/ExcavatorBucketsDlg.h"
+#include "rigvane/excavators/ExcavatorMeasurePages.h"
+#include "rigvane/excavators/ExcavatorOptionsDlg.h"
+#include "rigvane/excavators/ExcavatorStickPages.h"
 #include "rigvane/setup/AudibleGuidanceDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -26,19 +29,6 @@ constexpr UINT kTotalStationRadioTitle = 14177;
 constexpr UINT kNoneText = 13707;
 
 } // namespace
-
-bool PageIsBuilt(PageKind kind)
-{
-  switch (kind) {
-  case PageKind::IMUMounts:
-  case PageKind::LPSAntennaOffsets:
-  case PageKind::Stick:
-  case PageKind::LPSPrecision:
-    return false;
-  default:
-    return true;
-  }
-}
 
 const wchar_t* PageKindName(PageKind kind)
 {
@@ -183,6 +173,14 @@ CRigvanePage* MakePage(PageKind kind, const CString& sensorId, SensorMountPoint 
     page->SetRecordNames(kCab, kBody);
     return page;
   }
+  case PageKind::IMUMounts:
+    return new CExcavatorIMUMounts();
+  case PageKind::LPSAntennaOffsets:
+    return new CExcavatorLPSAntennaOffsets();
+  case PageKind::Stick:
+    return new CExcavatorStickDlg();
+  case PageKind::LPSPrecision:
+    return new CExcavatorLPSPrecision();
   case PageKind::BoomAndSensors:
     return new CExcavatorBoomAndSensorsDlg();
   case PageKind::BucketSensorMounting:
@@ -223,15 +221,13 @@ void CExcavator::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
   choices.positionInput = CRigvanePage::m_positionInput;
   choices.sensorInput = CRigvanePage::m_sensorInput;
   for (PageKind kind : PlanSetupPages(sensorId, mountPoint, choices))
-    if (CRigvanePage* page = PageIsBuilt(kind) ? MakePage(kind, sensorId, mountPoint) : nullptr)
+    if (CRigvanePage* page = MakePage(kind, sensorId, mountPoint))
       pages.push_back(page);
 }
 
 CMachineOptionsDlg* CExcavator::GetOptionsPage(const CString& sensorId, SensorMountPoint)
 {
-  // The excavator's own options page is not in this library yet: the choices go on the
-  // base page's generic template.
-  auto* page = new CMachineOptionsDlg(CMachineOptionsDlg::kGenericTemplate);
+  auto* page = new CExcavatorOptionsDlg();
   excavator_setup::FillOptionsPage(*page, sensorId);
   return page;
 }

@@ -2,7 +2,7 @@
 //
 // PlanSetupPages says which pages the setup wizard shows for an excavator, in order, from the
 // position sensor, its mount point and the wizard's choices; CExcavator::GetSetupPages makes the
-// pages of that plan that this library has (PageIsBuilt) and leaves the others out. The options
+// pages of that plan. The options
 // page offers the control interface "None" and records the excluding triples below.
 #pragma once
 
@@ -21,21 +21,19 @@ enum class PageKind {
   LPSComms,             // the total station's comms page
   AntennaMounts,        // antennas (or prism) in plan
   AntennaHeights,       // antenna type and heights, boom pivot height
-  IMUMounts,            // not in this library yet
-  LPSAntennaOffsets,    // not in this library yet
+  IMUMounts,
+  LPSAntennaOffsets,
   BoomAndSensors,       // frame and sensors
-  Stick,                // not in this library yet
+  Stick,
   BucketSensorMounting, // hitch
   Buckets,              // attachments
   LPSRadio,             // the total station's radio page (a second comms page)
-  LPSPrecision,         // not in this library yet
+  LPSPrecision,
   GPSPrecisions,
   GNSSRadio,
   AudibleGuidance,
 };
 
-// False for the pages whose classes this library does not have yet.
-bool PageIsBuilt(PageKind kind);
 const wchar_t* PageKindName(PageKind kind);
 
 // What the page list depends on besides the sensor: whether the wizard shows an options page,

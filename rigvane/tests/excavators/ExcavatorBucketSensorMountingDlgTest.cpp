@@ -1,8 +1,8 @@
 // The excavator hitch page in the running setup wizard against the test hub: the mounting choice
 // writes its flag bits and shows or hides the bucket sensor and dogbone fields, the dogbone
 // calibration button follows the stick and bucket sensors' online states on the page's timer
-// (ticks sent by the test) and stays disabled, and a file without an excavator record is left
-// alone.
+// (ticks sent by the test) and opens the dogbone calibration, and a file without an excavator
+// record is left alone.
 #include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
 
 #include "dovrel/tests/support/hub/HubFactory.h"
@@ -12,6 +12,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(ExcavatorHitchPageTest, TheMountingChoiceWritesItsBitsAndShowsItsFields)
   }
 }
 
-TEST_F(ExcavatorHitchPageTest, TheCalibrationButtonFollowsTheStickSensorAndStaysDisabled)
+TEST_F(ExcavatorHitchPageTest, TheCalibrationButtonFollowsTheStickSensor)
 {
   WriteExcavator(Stored(0x0001));
   Page* page = Open();
@@ -127,7 +128,20 @@ TEST_F(ExcavatorHitchPageTest, TheCalibrationButtonFollowsTheStickSensorAndStays
   Tick(*page);
   HWND calibrate = ::GetDlgItem(page->m_hWnd, Page::kCalibrate);
   EXPECT_TRUE(::IsWindowVisible(calibrate)) << "both sensors online, on the dogbone";
-  EXPECT_FALSE(::IsWindowEnabled(calibrate));
+  EXPECT_TRUE(::IsWindowEnabled(calibrate));
+  {
+    const std::wstring before = FileText();
+    std::wstring opened;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      opened = Text(::GetActiveWindow());
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    }});
+    ClickWindow(calibrate);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(opened, L"Dogbone Calibration") << "the button opens the dogbone calibration";
+    EXPECT_EQ(FileText(), before);
+  }
 
   List(4, kStickNode, false);
   ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));

@@ -2,7 +2,8 @@
 // pages CExcavator::GetSetupPages hands out for dual GNSS antennas on the body, over a fixture
 // machine file on disk, with the test hub serving the body, boom, stick and bucket
 // inclinometers. The antenna distances and heights and the boom length are typed, the frame and
-// hitch pages choose hub sensors, an attachment is defined through the attachments page's New and
+// hitch pages choose hub sensors, the inertial unit's offsets are typed and the centre of rotation
+// and stick pages passed, an attachment is defined through the attachments page's New and
 // the bucket wizard calibrates it from the hub's pitches; Finish (the file written as the
 // program's machine commands write it) leaves the typed and calibrated values in the file, and an
 // excavator made of the file, directly and as the office's virtual machine, puts the cutting edge
@@ -14,6 +15,8 @@
 #include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
 #include "rigvane/excavators/ExcavatorBucketWizard.h"
 #include "rigvane/excavators/ExcavatorBucketsDlg.h"
+#include "rigvane/excavators/ExcavatorMeasurePages.h"
+#include "rigvane/excavators/ExcavatorStickPages.h"
 #include "rigvane/tests/excavators/ExcavatorSetupChecks.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 #include "testsupport/ChildProcess.h"
@@ -132,6 +135,15 @@ protected:
     Retype(heights->m_hWnd, CExcavatorAntennaHeights::kBoomPivot, L"1.625");
     vOffset = heights->AntennaVOffset();
     PressNext();
+    auto* imu = Active<CExcavatorIMUMounts>();
+    ASSERT_NE(imu, nullptr);
+    Retype(imu->m_hWnd, CExcavatorIMUMounts::kAhead, L"0.25");
+    Retype(imu->m_hWnd, CExcavatorIMUMounts::kRight, L"-0.125");
+    PressNext();
+    auto* centre = Active<CExcavatorLPSAntennaOffsets>();
+    ASSERT_NE(centre, nullptr);
+    centreShown = {centre->Ahead().m_value, centre->Right().m_value};
+    PressNext();
     auto* frame = Active<CExcavatorBoomAndSensorsDlg>();
     ASSERT_NE(frame, nullptr);
     Retype(frame->m_hWnd, CExcavatorBoomAndSensorsDlg::kBoomLength, L"5.5");
@@ -139,6 +151,10 @@ protected:
            kBody.node);
     Choose(*frame, frame->Combo(CExcavatorBoomAndSensorsDlg::kBoomCombo), CExcavatorBoomAndSensorsDlg::kBoomCombo,
            kBoom.node);
+    PressNext();
+    auto* stick = Active<CExcavatorStickDlg>();
+    ASSERT_NE(stick, nullptr);
+    stickShown = stick->LengthEdit().m_value;
     PressNext();
     auto* hitch = Active<CExcavatorBucketSensorMountingDlg>();
     ASSERT_NE(hitch, nullptr);
@@ -218,6 +234,9 @@ protected:
   excavatorsetup::SetupHub hub;
   fs::path machinePath;
   double vOffset = 0.0;
+  // What the centre-of-rotation and stick pages showed (and were left with).
+  std::pair<double, double> centreShown;
+  double stickShown = 0.0;
   std::vector<std::unique_ptr<CRigvanePage>> made;
 };
 
@@ -236,6 +255,11 @@ TEST_F(ExcavatorSetupEndToEnd, FinishKeepsTheTypedAndCalibratedValuesAndTheExcav
   double writtenVOffset = 0.0;
   const XMLExcavator record = ExpectTypedAndCalibrated(written, writtenVOffset);
   EXPECT_EQ(writtenVOffset, vOffset) << "the antenna the heights page showed";
+  EXPECT_DOUBLE_EQ(record.IMUOffsetAhead, -0.25) << "the IMU mounting page stores the opposite sign";
+  EXPECT_DOUBLE_EQ(record.IMUOffsetRight, 0.125);
+  EXPECT_DOUBLE_EQ(record.BoomPivotAheadOfCenterOfRotation, centreShown.first);
+  EXPECT_DOUBLE_EQ(record.BoomPivotRightOfCenterOfRotation, centreShown.second);
+  EXPECT_DOUBLE_EQ(record.StickLength, stickShown);
   ExpectTheExcavatorsOfTheFile(written, record, writtenVOffset, hub, dataFolder);
 }
 

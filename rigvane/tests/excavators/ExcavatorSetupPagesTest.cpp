@@ -8,7 +8,10 @@
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
 #include "rigvane/excavators/ExcavatorBucketSensorMountingDlg.h"
 #include "rigvane/excavators/ExcavatorBucketsDlg.h"
+#include "rigvane/excavators/ExcavatorMeasurePages.h"
+#include "rigvane/excavators/ExcavatorOptionsDlg.h"
 #include "rigvane/excavators/ExcavatorSetupPages.h"
+#include "rigvane/excavators/ExcavatorStickPages.h"
 #include "rigvane/setup/AudibleGuidanceDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -33,7 +36,7 @@ using excavator_setup::PageKind;
 const CString kGNSS = CGPS::StaticIdentifier();
 const CString kStation = CTotalStation::StaticIdentifier();
 
-// The page list written as names; a page this library does not have yet is marked "(gap)".
+// The page list written as names.
 std::wstring Names(const std::vector<PageKind>& plan)
 {
   std::wstring out;
@@ -41,8 +44,6 @@ std::wstring Names(const std::vector<PageKind>& plan)
     if (!out.empty())
       out += L" ";
     out += excavator_setup::PageKindName(kind);
-    if (!excavator_setup::PageIsBuilt(kind))
-      out += L"(gap)";
   }
   return out;
 }
@@ -76,22 +77,22 @@ struct ListCase {
   const wchar_t* expected;
 };
 
-const std::wstring kArm = L"BoomAndSensors Stick(gap) BucketSensorMounting Buckets";
+const std::wstring kArm = L"BoomAndSensors Stick BucketSensorMounting Buckets";
 
 std::vector<ListCase> ListCases()
 {
-  const std::wstring antennas = L"AntennaMounts AntennaHeights IMUMounts(gap) LPSAntennaOffsets(gap) ";
+  const std::wstring antennas = L"AntennaMounts AntennaHeights IMUMounts LPSAntennaOffsets ";
   static std::vector<std::wstring> texts;
   texts = {
       L"GPSComms " + antennas + kArm + L" GPSPrecisions GNSSRadio AudibleGuidance",
-      L"LPSComms " + antennas + kArm + L" LPSRadio LPSPrecision(gap) AudibleGuidance",
-      L"IMUMounts(gap) " + kArm + L" AudibleGuidance",
+      L"LPSComms " + antennas + kArm + L" LPSRadio LPSPrecision AudibleGuidance",
+      L"IMUMounts " + kArm + L" AudibleGuidance",
       antennas + kArm + L" GPSPrecisions GNSSRadio AudibleGuidance",
-      antennas + kArm + L" LPSRadio LPSPrecision(gap) AudibleGuidance",
-      antennas + kArm + L" LPSPrecision(gap) AudibleGuidance",
+      antennas + kArm + L" LPSRadio LPSPrecision AudibleGuidance",
+      antennas + kArm + L" LPSPrecision AudibleGuidance",
       L"GPSComms " + antennas + L"Buckets GPSPrecisions GNSSRadio AudibleGuidance",
-      L"GPSComms " + antennas + kArm + L" LPSRadio LPSPrecision(gap) GPSPrecisions GNSSRadio AudibleGuidance",
-      L"IMUMounts(gap) Buckets AudibleGuidance",
+      L"GPSComms " + antennas + kArm + L" LPSRadio LPSPrecision GPSPrecisions GNSSRadio AudibleGuidance",
+      L"IMUMounts Buckets AudibleGuidance",
   };
   return {
       {"GNSS, one antenna, no options page", kGNSS, SMP_CAB, false, L"", L"", texts[0].c_str()},
@@ -172,7 +173,7 @@ std::tuple<int, int, int> TitlePictureBitmap(CRigvanePageBase& page)
           page.*(&PageBasePeek::m_bitmapId)};
 }
 
-TEST_F(ExcavatorSetupPagesTest, TheMadePagesAreTheBuiltPagesOfThePlanInItsOrder)
+TEST_F(ExcavatorSetupPagesTest, TheMadePagesAreThePagesOfThePlanInItsOrder)
 {
   struct Case {
     CString sensorId;
@@ -190,10 +191,7 @@ TEST_F(ExcavatorSetupPagesTest, TheMadePagesAreTheBuiltPagesOfThePlanInItsOrder)
     CMachineOptionsDlg options(CMachineOptionsDlg::kGenericTemplate);
     MadePages made = Make(c.sensorId, c.mount, c.options ? &options : nullptr);
     excavator_setup::WizardChoices choices{c.options, c.position, L""};
-    std::vector<PageKind> built;
-    for (PageKind kind : excavator_setup::PlanSetupPages(c.sensorId, c.mount, choices))
-      if (excavator_setup::PageIsBuilt(kind))
-        built.push_back(kind);
+    const std::vector<PageKind> built = excavator_setup::PlanSetupPages(c.sensorId, c.mount, choices);
     ASSERT_EQ(made.owned.size(), built.size()) << std::wstring(c.sensorId.GetString());
     for (std::size_t i = 0; i < built.size(); ++i) {
       CRigvanePage* page = made.owned[i].get();
@@ -204,6 +202,10 @@ TEST_F(ExcavatorSetupPagesTest, TheMadePagesAreTheBuiltPagesOfThePlanInItsOrder)
       case PageKind::LPSRadio: right = dynamic_cast<CLPSCommsDlg*>(page); break;
       case PageKind::AntennaMounts: right = dynamic_cast<CExcavatorAntennaMounts*>(page); break;
       case PageKind::AntennaHeights: right = dynamic_cast<CExcavatorAntennaHeights*>(page); break;
+      case PageKind::IMUMounts: right = dynamic_cast<CExcavatorIMUMounts*>(page); break;
+      case PageKind::LPSAntennaOffsets: right = dynamic_cast<CExcavatorLPSAntennaOffsets*>(page); break;
+      case PageKind::Stick: right = dynamic_cast<CExcavatorStickDlg*>(page); break;
+      case PageKind::LPSPrecision: right = dynamic_cast<CExcavatorLPSPrecision*>(page); break;
       case PageKind::BoomAndSensors: right = dynamic_cast<CExcavatorBoomAndSensorsDlg*>(page); break;
       case PageKind::BucketSensorMounting: right = dynamic_cast<CExcavatorBucketSensorMountingDlg*>(page); break;
       case PageKind::Buckets: right = dynamic_cast<CExcavatorBucketsDlg*>(page); break;
@@ -308,6 +310,7 @@ TEST_F(ExcavatorSetupPagesTest, TheOptionsPageOffersNoneAndTheTenTriplesAndTheSt
   for (const Case& c : cases) {
     std::unique_ptr<CMachineOptionsDlg> page(machine->GetOptionsPage(c.sensorId, SMP_CAB));
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(dynamic_cast<CExcavatorOptionsDlg*>(page.get())) << "the excavator's own options page";
     ASSERT_EQ(page->ControlInterfaces().size(), 1u);
     EXPECT_EQ(page->ControlInterfaces()[0].identifier, CString(L"None"));
     EXPECT_EQ(page->ControlInterfaces()[0].text, CString(L"None"));
@@ -345,7 +348,7 @@ TEST_F(ExcavatorSetupPagesWizardTest, NextGoesThroughTheListOfAMachineWithoutPos
   StartWizard(L"Rig 1", false);
   OpenModeless();
   PressNext(); // the first page asks the machine for its pages
-  ASSERT_EQ(made.size(), 4u) << "frame and sensors, hitch, attachments, audible guidance";
+  ASSERT_EQ(made.size(), 6u) << "IMU mounting, frame and sensors, stick, hitch, attachments, audible guidance";
   for (std::size_t i = 0; i < made.size(); ++i) {
     EXPECT_EQ(ActivePage(), made[i]) << "page " << i;
     if (i + 1 < made.size())
@@ -354,8 +357,8 @@ TEST_F(ExcavatorSetupPagesWizardTest, NextGoesThroughTheListOfAMachineWithoutPos
   EXPECT_TRUE(dynamic_cast<CAudibleGuidanceDlg*>(ActivePage()));
 }
 
-// On the options page the triples narrow the lists: the inputs the excavator's own options page
-// will list (not in this library yet) are added by the test.
+// On the options page the triples narrow the lists: the inputs the options page lists are added
+// by the test (the machine offers none of its own).
 TEST_F(ExcavatorSetupPagesWizardTest, TheOptionsPageTriplesNarrowItsListsInTheWizard)
 {
   auto excavatorFile = ExcavatorFile();

@@ -19,10 +19,11 @@ public:
       : m_type(std::move(type)), m_pitchType(pitchType)
   {
   }
-  void Set(float pitch, float roll, bool online = true)
+  // A reading whose pitch or roll may be invalid (its read then fails).
+  void Set(float pitch, float roll, bool online = true, bool pitchValid = true, bool rollValid = true)
   {
     std::lock_guard<std::recursive_mutex> hold(InterfaceLock());
-    StoreAttitudeFields(0.0f, pitch, roll, 0, true, true, 0.0f, 0.0f, 0.0f);
+    StoreAttitudeFields(0.0f, pitch, roll, 0, pitchValid, rollValid, 0.0f, 0.0f, 0.0f);
     m_online = online;
   }
   std::uint8_t GetSensorID() const override { return 1; }
