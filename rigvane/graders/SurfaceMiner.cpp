@@ -1,6 +1,7 @@
 // CSurfaceMiner: construction of its parts, its records, the control step, the steering and the
 // geometry the views and the as-built record take.
 #include "rigvane/graders/SurfaceMiner.h"
+#include "rigvane/graders/SurfaceMinerDiagnosticsDlg.h"
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/gnss/GPS.h"
@@ -132,6 +133,7 @@ CSurfaceMiner::~CSurfaceMiner()
     ::CloseHandle(m_minerEvent);
     m_minerEvent = nullptr;
   }
+  m_diagnosticsPage.reset();
   ReleaseMinerParts();
 }
 
@@ -408,4 +410,63 @@ void CSurfaceMiner::CreateDrawingPolys()
   }
   ProfileShapes(m_head->SensorOffsetAbove(), m_head->SensorOffsetAhead(), m_bodyLength, m_profileBody,
                 m_profileDrum);
+}
+
+// ---- Diagnostics ----
+
+void CSurfaceMiner::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent)
+{
+  m_diagnosticsPage.reset();
+  m_diagnosticsPage =
+      std::make_unique<CSurfaceMinerDiagnosticsDlg>(this, m_head, m_tracks, m_leftReceiver, m_rightReceiver, parent);
+  pages.push_back(m_diagnosticsPage.get());
+  CMachine::GetDiagnosticPages(pages, parent);
+}
+
+void CSurfaceMiner::EndDiagnostics()
+{
+  m_diagnosticsPage.reset();
+  CMachine::EndDiagnostics();
+}
+
+SurfaceMinerDiagnostics CSurfaceMiner::ReadDiagnostics()
+{
+  SurfaceMinerDiagnostics values;
+  // The drum's frames, the cross-tracks and the depths are the event thread's: read between two
+  // of its passes.
+  CSingleLock pass(&m_machineLock, TRUE);
+  const auto point = [](CGeoPoint& p, geo_nee& out) { out = geo_nee{p.Northing(), p.Easting(), p.Elevation()}; };
+  if (m_head) {
+    double value = 0.0;
+    if (m_head->GetHeading(value))
+      values.headHeading = value;
+    if (m_head->GetMainSlope(value))
+      values.mainSlope = value;
+    if (m_head->GetCrossSlope(value))
+      values.crossSlope = value;
+    CGeoPoint edge;
+    if (m_head->LeftEdge(edge, true, false))
+      point(edge, values.leftEdge);
+    if (m_head->RightEdge(edge, true, false))
+      point(edge, values.rightEdge);
+  }
+  if (m_tracks)
+    values.trackAzimuth = m_tracks->AzimuthCL();
+  if (values.trackAzimuth != GEO_UNSET && values.headHeading != GEO_UNSET)
+    values.azimuthLessHeading = values.trackAzimuth - values.headHeading;
+  values.bodyCrossTrack = m_bodyCrossTrack;
+  values.midCrossTrack = m_midCrossTrack;
+  CGeoPoint position;
+  if (m_leftReceiver && m_leftReceiver->GetPosition(position))
+    point(position, values.leftReceiver);
+  if (m_rightReceiver && m_rightReceiver->GetPosition(position))
+    point(position, values.rightReceiver);
+  // Left, right, centre, as the page lists them.
+  const int sides[] = {0, 2, 1};
+  for (int i = 0; i < 3; ++i) {
+    values.depths[3 * i] = m_depthOfCut[sides[i]];
+    values.depths[3 * i + 1] = m_depthOfCutError[sides[i]];
+    values.depths[3 * i + 2] = m_depthOfCutMode[sides[i]];
+  }
+  return values;
 }

@@ -15,6 +15,7 @@
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,27 @@ class CGPSImplementDlg;
 class CGPSPrecisionsDlg;
 class CPaverTrackDlg;
 class CPositionSensor;
+class CSurfaceMinerDiagnosticsDlg;
 class CWirtgenVAra;
 struct GPSSimulatorSeams;
+
+// What the diagnostics page shows, read between two passes of the event thread. Angles in
+// radians, distances in metres; GEO_UNSET where the part gives nothing.
+struct SurfaceMinerDiagnostics {
+  double headHeading = GEO_UNSET;
+  double trackAzimuth = GEO_UNSET;
+  double azimuthLessHeading = GEO_UNSET;
+  double mainSlope = GEO_UNSET;
+  double crossSlope = GEO_UNSET;
+  double bodyCrossTrack = GEO_UNSET;
+  double midCrossTrack = GEO_UNSET;
+  geo_nee leftReceiver{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee rightReceiver{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee leftEdge{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee rightEdge{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  // Left, right, centre: depth, error, mode.
+  std::array<int, 9> depths{};
+};
 
 class CSurfaceMiner : public CMachine {
 public:
@@ -65,6 +85,12 @@ public:
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
                      CMachineOptionsDlg* options) override;
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+  // A new diagnostics page (the previous one deleted) first, then the machine's pages.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  void EndDiagnostics() override;
+  CSurfaceMinerDiagnosticsDlg* DiagnosticsPage() const { return m_diagnosticsPage.get(); }
+  // The page's values, read under the pass lock (UI thread).
+  SurfaceMinerDiagnostics ReadDiagnostics();
 
   // ---- Simulator ----
   // Both receivers become GNSS simulators built from a copy of the machine's records; the left
@@ -176,6 +202,7 @@ protected:
   std::unique_ptr<CWirtgenVAra> m_controller;
   std::unique_ptr<CExternalSurfaceMinerData> m_external;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  std::unique_ptr<CSurfaceMinerDiagnosticsDlg> m_diagnosticsPage;
   CCuttingHead* m_head = nullptr;
   C4Track* m_tracks = nullptr;
   CGPS* m_leftReceiver = nullptr;

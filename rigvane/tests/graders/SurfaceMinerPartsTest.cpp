@@ -3,6 +3,7 @@
 // the control pass composed from its parts; the steering, the geometry handed to the views and
 // the as-built record; its pages, its simulator and its drawing.
 #include "rigvane/graders/SurfaceMiner.h"
+#include "rigvane/graders/SurfaceMinerDiagnosticsDlg.h"
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/gnss/GPS.h"
@@ -10,6 +11,9 @@
 #include "dovrel/implement/CuttingHead.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/propulsion/4Track.h"
+#include "dovrel/tests/support/CanTestLink.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -328,6 +332,13 @@ public:
     satellites.push_back({position, on});
     CWirtgenVAra::Set5OrMoreSatellites(position, on);
   }
+  // A depth frame: the depth big-endian in bytes 0-1, the error byte 2, the mode byte 5.
+  void Depth(DWORD id, unsigned short depth, BYTE error, BYTE mode)
+  {
+    tagCAN_PACKET frame = CanFrame(
+        id, 0, 6, {static_cast<BYTE>(depth >> 8), static_cast<BYTE>(depth & 0xFF), error, 0, 0, mode});
+    HandlePacket(frame);
+  }
   std::vector<std::vector<int>> gnssOn, satellites;
 };
 
@@ -603,6 +614,142 @@ TEST(SurfaceMinerDrawing, TheSectionShowsTheBodyAndRedMarksAtTheDrumsEdges)
   drawtest::Canvas canvas(400, 300, RGB(255, 255, 255));
   miner.DrawSectionToDC(canvas.Dc(), RGB(255, 255, 255), view);
   EXPECT_GT(canvas.Count(RGB(255, 0, 0)), 0) << "the edge marks";
+}
+
+// ---- Diagnostics page ----
+
+std::wstring Shown(HWND page, UINT id)
+{
+  wchar_t text[256] = {};
+  ::GetDlgItemTextW(page, static_cast<int>(id), text, 256);
+  return text;
+}
+
+class SurfaceMinerDiagnosticsTab : public testing::Test {
+protected:
+  using Tab = CSurfaceMinerDiagnosticsDlg;
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(1024, 768);
+    m_previousUnit = CQuantityUnits::Instance()->HorizontalDistance();
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    file = MinerFile({});
+    miner = std::make_unique<ComposedMiner>(*file);
+    host = ::CreateWindowExW(0, L"#32770", L"Diagnostics", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 900, 560,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    std::vector<VU21TabDialog*> pages;
+    miner->GetDiagnosticPages(pages, nullptr);
+    tab = miner->DiagnosticsPage();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.front(), tab) << "the miner's page comes first";
+  }
+  void TearDown() override
+  {
+    if (tab && tab->GetSafeHwnd())
+      tab->DestroyWindow();
+    if (miner)
+      miner->EndDiagnostics();
+    if (host)
+      ::DestroyWindow(host);
+    dlgtest::Pump();
+    miner.reset();
+    CQuantityUnits::Instance()->SetHorizontalDistance(m_previousUnit);
+  }
+  void Open()
+  {
+    ASSERT_TRUE(tab->Create(Tab::IDD, CWnd::FromHandle(host)));
+    tab->ShowWindow(SW_SHOW);
+    dlgtest::Pump();
+  }
+
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<ComposedMiner> miner;
+  HWND host = nullptr;
+  Tab* tab = nullptr;
+
+private:
+  units_HorizontalDistance m_previousUnit{};
+};
+
+TEST_F(SurfaceMinerDiagnosticsTab, TheLabelsCarryTheirTextsAndTheTabIsNamedForTheMiner)
+{
+  Open();
+  const struct {
+    UINT control;
+    const wchar_t* text;
+  } labels[] = {
+      {14060, L"Pitch :"},    {14098, L"Roll :"},     {13012, L"Body:"},        {14095, L"Right edge"},
+      {14037, L"Left edge"},  {14414, L"Northing :"}, {14576, L"Northing :"},   {14143, L"Northing :"},
+      {14144, L"Northing :"}, {14405, L"Easting :"},  {14567, L"Easting :"},    {14139, L"Easting :"},
+      {14140, L"Easting :"},  {14408, L"Elevation :"}, {14570, L"Elevation :"}, {14141, L"Elevation :"},
+      {14142, L"Elevation :"},
+  };
+  for (const auto& label : labels)
+    EXPECT_EQ(Shown(tab->m_hWnd, label.control), label.text) << label.control;
+  EXPECT_EQ(tab->TabName(), L"Surface Miner");
+  EXPECT_EQ(tab->OnSetActive(), 1);
+  EXPECT_EQ(tab->OnKillActive(), 1);
+}
+
+TEST_F(SurfaceMinerDiagnosticsTab, OnlyItsOwnTimerShowsTheReceiversAndTheDepthsOfCut)
+{
+  Open();
+  constexpr DWORD kLeftFrame = 0x028, kCentreFrame = 0x032, kRightFrame = 0x030;
+  const struct {
+    UINT_PTR timer;
+    double north;
+    unsigned short left, right, centre;
+    bool refreshed;
+  } ticks[] = {
+      {Tab::kTimer, 1000.0, 410, 420, 430, true},
+      {68, 1010.0, 510, 520, 530, false},
+      {Tab::kTimer, 1010.0, 510, 520, 530, true},
+  };
+  double shownNorth = tab->m_planes[0].m_value;
+  std::array<int, 9> shownDepths{};
+  for (std::size_t i = 0; i < shownDepths.size(); ++i)
+    shownDepths[i] = tab->m_depths[i].m_value;
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.timer);
+    miner->left->position = CGeoPoint(t.north, 2000.0, 100.0);
+    miner->right->position = CGeoPoint(t.north + 1.0, 2003.0, 101.0);
+    miner->vara->Depth(kLeftFrame, t.left, 1, 2);
+    miner->vara->Depth(kRightFrame, t.right, 3, 4);
+    miner->vara->Depth(kCentreFrame, t.centre, 5, 6);
+    miner->CalcControlData();
+    ::SendMessageW(tab->m_hWnd, WM_TIMER, t.timer, 0);
+    if (t.refreshed) {
+      shownNorth = t.north;
+      shownDepths = {t.left, 1, 2, t.right, 3, 4, t.centre, 5, 6};
+    }
+    EXPECT_EQ(tab->m_planes[0].m_value, shownNorth);
+    for (std::size_t i = 0; i < shownDepths.size(); ++i)
+      EXPECT_EQ(tab->m_depths[i].m_value, shownDepths[i]) << i;
+  }
+  EXPECT_EQ(tab->m_planes[2].m_value, 1011.0) << "the right receiver's northing";
+  EXPECT_EQ(tab->m_elevations[1].m_value, 101.0) << "the right receiver's elevation";
+  EXPECT_EQ(Shown(tab->m_hWnd, 13600), L"510");
+  EXPECT_EQ(Shown(tab->m_hWnd, 13608), L"6");
+}
+
+TEST(SurfaceMinerDiagnostics, ASecondCallReplacesThePageAndTheEndLetsItGo)
+{
+  auto file = MinerFile({});
+  MinerUnderTest miner(L"Miner 5", *file);
+  std::vector<VU21TabDialog*> pages;
+  miner.GetDiagnosticPages(pages, nullptr);
+  CSurfaceMinerDiagnosticsDlg* first = miner.DiagnosticsPage();
+  ASSERT_NE(first, nullptr);
+  pages.clear();
+  miner.GetDiagnosticPages(pages, nullptr);
+  ASSERT_NE(miner.DiagnosticsPage(), nullptr);
+  EXPECT_EQ(pages.front(), miner.DiagnosticsPage());
+  miner.EndDiagnostics();
+  EXPECT_EQ(miner.DiagnosticsPage(), nullptr);
+  // A page left open goes with the miner (the leak checker sees it otherwise).
+  miner.GetDiagnosticPages(pages, nullptr);
 }
 
 } // namespace
