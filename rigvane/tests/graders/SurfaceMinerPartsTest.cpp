@@ -314,6 +314,14 @@ public:
     return true;
   }
   double GetRightElevation() override { return 0.375; }
+  bool GetHeading(double& out) override
+  {
+    if (heading == GEO_UNSET)
+      return false;
+    out = heading;
+    return true;
+  }
+  double heading = GEO_UNSET;
   bool leftIn = true, leftIn2 = true, leftResult = true, rightResult = true;
   int rightCalcs = 0, rightSends = 0;
 };
@@ -452,6 +460,45 @@ TEST(SurfaceMinerControl, TheWithinDesignReportFollowsOnlyChangesOverPasses)
   }
   EXPECT_EQ(miner.right->told, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(miner.outside->speeds.size(), std::size(passes));
+}
+
+TEST(SurfaceMinerSteering, TheDrumsHeadingGoesOutOnlyWhenTheDrumReportsOne)
+{
+  auto file = MinerFile({});
+  ComposedMiner miner(*file);
+  CGeoPoint at(1000.0, 2000.0, 100.0);
+  for (double heading : {GEO_UNSET, 0.75, GEO_UNSET, 6.0}) {
+    miner.drum->heading = heading;
+    miner.CalcSteering(at);
+  }
+  EXPECT_EQ(miner.outside->headings, (std::vector<double>{0.75, 6.0}));
+  EXPECT_EQ(miner.MidCrossTrack(), 0.0) << "without a road the tracks steer nothing: the drum middle stays";
+}
+
+TEST(SurfaceMinerDrawing, ThePlanMarksEachReceiverWithARedCross)
+{
+  auto file = MinerFile({});
+  ComposedMiner miner(*file);
+  miner.left->position = CGeoPoint(1000.0, 2000.0, 100.0);
+  miner.right->position = CGeoPoint(1001.0, 2003.0, 100.0);
+  drawtest::PlanView view = drawtest::PlanViewAt(1000.0, 2000.0, 20.0, 200, 150);
+  drawtest::Canvas canvas(400, 300, RGB(255, 255, 255));
+  miner.DrawPlanToDC(canvas.Dc(), RGB(255, 255, 255), &drawtest::PlanView::Map, &view);
+  const COLORREF red = RGB(255, 0, 0);
+  for (POINT centre : {POINT{200, 150}, POINT{260, 130}}) {
+    SCOPED_TRACE(testing::Message() << centre.x << "," << centre.y);
+    for (int d : {-9, -5, 0, 5, 9}) {
+      EXPECT_TRUE(canvas.Is(centre.x + d, centre.y, red)) << d;
+      EXPECT_TRUE(canvas.Is(centre.x, centre.y + d, red)) << d;
+    }
+    EXPECT_FALSE(canvas.Is(centre.x + 12, centre.y, red)) << "arms of ten pixels";
+    EXPECT_FALSE(canvas.Is(centre.x + 5, centre.y + 5, red)) << "a cross, not a box";
+  }
+  // Without receiver positions nothing red is drawn.
+  miner.left->hasPosition = miner.right->hasPosition = false;
+  drawtest::Canvas empty(400, 300, RGB(255, 255, 255));
+  miner.DrawPlanToDC(empty.Dc(), RGB(255, 255, 255), &drawtest::PlanView::Map, &view);
+  EXPECT_EQ(empty.Count(red), 0);
 }
 
 // ---- Sensor buttons, as-built shapes and view points ----
