@@ -73,6 +73,31 @@ TEST_F(MotorGraderControlStep, OnlyValidPositionsSendTheBladesControlData)
   EXPECT_EQ(controller.Count(), sent);
 }
 
+TEST_F(MotorGraderControlStep, TheElevationSentIsTheBladePointsHeightOverThePlane)
+{
+  validity.valid = true;
+  // Positions over the plane (30 m at northing 1000, rising 3 % northwards), heading north:
+  // above, just above and below the design.
+  const struct {
+    double north, east, up, heading;
+  } passes[] = {{1000.0, 2000.0, 33.0, 0.0}, {1020.0, 1990.0, 31.2, 0.0}, {980.0, 2010.0, 35.5, 0.0},
+                {1050.0, 2050.0, 29.0, 0.0}};
+  for (const auto& p : passes) {
+    SCOPED_TRACE(testing::Message() << p.north << " " << p.east << " " << p.heading);
+    CGeoPoint at(p.north, p.east, p.up);
+    grader->UpdatePosition(at, p.heading, 0.0, 0.0, 0.0);
+    const std::size_t before = controller.Sends(implementtest::Send::Elevation).size();
+    ASSERT_TRUE(grader->CalcControlData());
+    const auto sends = controller.Sends(implementtest::Send::Elevation);
+    ASSERT_GT(sends.size(), before);
+    CGeoPoint point;
+    ASSERT_TRUE(grader->Blade()->GetPrimaryPOI(point, true));
+    // What the blade must rise (positive) or fall to reach the design under its control point.
+    const double design = 30.0 + 0.03 * (point.Northing() - 1000.0);
+    EXPECT_NEAR(sends.back().value, design - point.Elevation(), 1e-9);
+  }
+}
+
 TEST_F(MotorGraderControlStep, WithoutADesignTheStepFailsAndNothingIsSent)
 {
   validity.valid = true;
