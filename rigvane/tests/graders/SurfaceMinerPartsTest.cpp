@@ -29,6 +29,8 @@
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineNetworkRegistry.h"
+#include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoPoint.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,10 @@ public:
   const std::vector<CControlInterface*>& Interfaces() const { return m_controlInterfaces; }
   double Length() const { return m_bodyLength; }
   double Width() const { return m_bodyWidth; }
+  CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
+  unsigned DefaultCombination() const { return m_defaultCombination; }
+  bool BladeControlInUse() override { return bladeControl; }
+  bool bladeControl = false;
 };
 
 class SurfaceMinerParts : public rigvanetest::MachineNetworkRegistry {};
@@ -550,6 +556,43 @@ TEST(SurfaceMinerGeometry, ProfileOutlinesFollowTheDrumSensorAndTheBody)
   }
   ASSERT_EQ(miner.ProfileDrum().size(), drum.size());
   EXPECT_GT(miner.Tracks()->NumberOfPlanParts(), 0) << "the tracks' outlines are built across the drum";
+}
+
+TEST(SurfaceMinerButtons, OneElevationCombinationHoldsBothReceiversAndIsTheDefault)
+{
+  auto file = MinerFile({});
+  MinerUnderTest miner(L"Miner 5", *file);
+  miner.UpdateParametersFromXML(*file);
+  sensortest::RecordingWindows windows;
+  CWnd* parent = windows.Make();
+  std::vector<unsigned> pair{501, 502};
+  miner.AddButtonTemplate(parent, pair, true);
+  ASSERT_NE(miner.ButtonList(), nullptr);
+  std::vector<unsigned> ids;
+  miner.ButtonList()->Combinations(ids);
+  EXPECT_EQ(ids, (std::vector<unsigned>{13007}));
+  EXPECT_EQ(miner.DefaultCombination(), 13007u);
+  EXPECT_EQ(miner.ButtonList()->DefaultCombination(), 13007u);
+  bool flag = false;
+  EXPECT_FALSE(miner.ButtonList()->IsCombination2D(13007, flag)) << "both receivers' buttons are 3D";
+  miner.DeleteSensorButtons();
+}
+
+TEST(SurfaceMinerDrawing, TheSectionMarksTheElevationControlPointInBlueOnlyUnderBladeControl)
+{
+  auto file = MinerFile({});
+  MinerUnderTest miner(L"Miner 5", *file);
+  miner.UpdateParametersFromXML(*file);
+  CGeo7PTrans view;
+  view.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, 150.0, 150.0, 0.0, 1.0, 0.0, 0.0);
+  for (bool control : {false, true}) {
+    SCOPED_TRACE(control ? "blade control" : "no blade control");
+    miner.bladeControl = control;
+    drawtest::Canvas canvas(400, 300, RGB(255, 255, 255));
+    miner.DrawSectionToDC(canvas.Dc(), RGB(255, 255, 255), view);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 255)) > 0, control);
+    EXPECT_GT(canvas.Count(RGB(255, 0, 0)), 0) << "the edge marks always";
+  }
 }
 
 // ---- Pages ----
