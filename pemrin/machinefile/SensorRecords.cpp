@@ -103,8 +103,29 @@ void CXMLMachineFile::ExtractBaudRates(const IXMLDOMNodePtr& node, std::array<DW
 
 bool CXMLMachineFile::RewriteBaudRates(const IXMLDOMNodePtr& node, const std::array<DWORD, 10>& rates)
 {
-  RemoveAllChildren(node, L"BaudRate");
-  return AppendBaudRates(node, rates);
+  if (!node)
+    return AppendBaudRates(node, rates);
+  // The list goes back where it stood (where a new record has it: after "UseRTS"), not to the
+  // end of the element: a record rewritten in place keeps its children's order, and a file the
+  // system writes, reads and writes again stays the same.
+  try {
+    IXMLDOMNodePtr last;
+    for (int i = 0; IXMLDOMNodePtr rate = FindChild(node, L"BaudRate", i); ++i)
+      last = rate;
+    if (!last)
+      last = FindChild(node, L"UseRTS", 0);
+    // Never one of the removed rates: those all stand before it.
+    IXMLDOMNodePtr before = last ? last->GetnextSibling() : nullptr;
+    RemoveAllChildren(node, L"BaudRate");
+    if (!AppendBaudRates(node, rates))
+      return false;
+    if (before)
+      for (int i = 0; IXMLDOMNodePtr rate = FindChild(node, L"BaudRate", i); ++i)
+        node->insertBefore(rate, before);
+  } catch (const _com_error&) {
+    return SetError(L"BaudRate: Could not put the list back in its place");
+  }
+  return true;
 }
 
 // ---- serial settings (shared by XMLComms and XMLSerialConnection) ----

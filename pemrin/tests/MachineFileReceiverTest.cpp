@@ -660,3 +660,56 @@ TEST_F(MachineFileReceiver, LaserGainIsWrittenAsItsText)
     EXPECT_EQ(read.Gain, gain);
   }
 }
+
+TEST_F(MachineFileReceiver, GPSModifyKeepsTheBaudRateListWhereItStands)
+{
+  // A hand-made record: the list right after "UseRTS" (where a new record has it), inside the
+  // auxiliary link and the main one; and a record with no list at all.
+  const std::wstring rates = L"<BaudRate>9600</BaudRate><BaudRate>4800</BaudRate>";
+  const std::wstring link = L"<ConnectionType>TCP</ConnectionType><ComPortNum>1</ComPortNum>"
+                            L"<BaudRateIndex>0</BaudRateIndex><DataBits>8</DataBits><StopBits>0</StopBits>"
+                            L"<Parity>0</Parity><DaisyPort>3</DaisyPort><UseRTS>no</UseRTS>";
+  struct Case {
+    const char* label;
+    std::wstring body;
+  };
+  const Case cases[] = {
+      {"after UseRTS", link + rates + L"<IPAddress>10.0.0.2</IPAddress><AuxGPS>" + link + rates +
+                           L"<IPAddress>10.0.0.3</IPAddress></AuxGPS>"},
+      {"no list", link + L"<IPAddress>10.0.0.2</IPAddress><AuxGPS>" + link + L"<IPAddress>10.0.0.3</IPAddress></AuxGPS>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Machine(Sensor(L"Implement Right", L"GPS", c.body));
+    XMLGPS r;
+    r.Name = L"Implement Right";
+    // The hand-made record lacks children a written one has: the read says so, the values stand.
+    file_.ExtractRecord(r);
+    ASSERT_EQ(r.Comms.ConnectionType, CString(L"TCP"));
+    r.Comms.BaudRate = {115200, 57600};
+    r.AuxComms.BaudRate = {38400};
+    file_.ModifyRecord(r);
+    // The children up to the first address.
+    const auto serial = [this](const wchar_t* xpath) {
+      const std::wstring names = machinefile_test::ChildNames(file_, xpath);
+      return names.substr(0, names.find(L",IPAddress"));
+    };
+    const std::wstring settings =
+        L"ConnectionType,ComPortNum,BaudRateIndex,DataBits,StopBits,Parity,DaisyPort,UseRTS,BaudRate";
+    EXPECT_EQ(serial(L"Machine/PositionSensor"), L"Name,Type," + settings + L",BaudRate");
+    EXPECT_EQ(serial(L"Machine/PositionSensor/AuxGPS"), settings);
+    XMLGPS read;
+    read.Name = L"Implement Right";
+    // The reader fills the list over what the record holds: start from none.
+    read.Comms.BaudRate = {};
+    read.AuxComms.BaudRate = {};
+    file_.ExtractRecord(read);
+    EXPECT_EQ(read.Comms.BaudRate, r.Comms.BaudRate);
+    EXPECT_EQ(read.AuxComms.BaudRate, r.AuxComms.BaudRate);
+
+    // Written again unchanged: the same text.
+    const CStringA once = file_.WriteToStringUtf8(true);
+    file_.ModifyRecord(read);
+    EXPECT_EQ(file_.WriteToStringUtf8(true), once);
+  }
+}

@@ -1,19 +1,55 @@
 // CSurfaceMiner: a surface miner cutting rock with its drum, a GNSS receiver on each side. It
 // keeps the depth of cut at the drum's left, middle and right as its controller reports them.
 //
-// The answers here are the type's own; its family extends the class with its implement, sensors,
-// pages and drawing.
+// The machine owns its drum (the cutting head, also its implement), its four tracks (also its
+// propulsion), the two receivers (left: main antenna, primary sensor, signals the machine's
+// position event; right: second antenna, the left one's auxiliary, signals the miner's own
+// event), the machine network and the outside system's record (both in the control-interface
+// list).
+//
+// Threads: the UI thread constructs, builds pages, draws and destroys; the event thread runs the
+// control step and the steering. The network and the outside record guard their own state.
 #pragma once
 
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "rigvane/machine/Machine.h"
+#include "tessam/GeoPoint.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
+class C4Track;
+class CCuttingHead;
 class CExternalSurfaceMinerData;
-class CGeoPoint;
+class CGPS;
+class CGNSSRadioDlg;
+class CGPSCommsDlg;
+class CGPSImplementDlg;
+class CGPSPrecisionsDlg;
+class CPaverTrackDlg;
 class CPositionSensor;
+class CSurfaceMinerDiagnosticsDlg;
 class CWirtgenVAra;
+struct GPSSimulatorSeams;
+
+// What the diagnostics page shows, read between two passes of the event thread. Angles in
+// radians, distances in metres; GEO_UNSET where the part gives nothing.
+struct SurfaceMinerDiagnostics {
+  double headHeading = GEO_UNSET;
+  double trackAzimuth = GEO_UNSET;
+  double azimuthLessHeading = GEO_UNSET;
+  double mainSlope = GEO_UNSET;
+  double crossSlope = GEO_UNSET;
+  double bodyCrossTrack = GEO_UNSET;
+  double midCrossTrack = GEO_UNSET;
+  geo_nee leftReceiver{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee rightReceiver{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee leftEdge{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  geo_nee rightEdge{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  // Left, right, centre: depth, error, mode.
+  std::array<int, 9> depths{};
+};
 
 class CSurfaceMiner : public CMachine {
 public:
@@ -25,15 +61,64 @@ public:
 
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return kStringId; }
-  UINT MenuIconID() const override { return 0; }
+  UINT MenuIconID() const override { return 13293; }
   bool PlatformOK() const override { return true; }
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint,
-                     CMachineOptionsDlg*) override
-  {
-  }
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+
+  // Receivers' record names.
+  static constexpr const wchar_t* kLeftReceiverName = L"Implement Left and Right";
+  static constexpr const wchar_t* kRightReceiverName = L"Implement Right";
+  // The one sensor-button combination, "Elevation : Elevation (3D)".
+  static constexpr unsigned kComboElevation = 13007;
+  // Body colour in every view: the machines' amber.
+  static constexpr COLORREF kBodyColour = 45040;
+
+  // ---- Persistence ----
+  // The machine's records, then the inclinometer record (created when missing).
+  void BuildXML(CXMLMachineFile& file) override;
+  // The machine's values, the heading offset of the antenna base line and the left receiver's
+  // dual-antenna vector from the drum's offsets, the inclinometer record, the network's
+  // configuration and the profile outlines.
+  void UpdateParametersFromXML(CXMLMachineFile& file) override;
+
+  // ---- Pages ----
+  // Tracks, left antenna, right antenna, radio, precisions and comms, in this order.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
+                     CMachineOptionsDlg* options) override;
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+  // A new diagnostics page (the previous one deleted) first, then the machine's pages.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  void EndDiagnostics() override;
+  CSurfaceMinerDiagnosticsDlg* DiagnosticsPage() const { return m_diagnosticsPage.get(); }
+  // The page's values, read under the pass lock (UI thread).
+  SurfaceMinerDiagnostics ReadDiagnostics();
+
+  // ---- Simulator ----
+  // Both receivers become GNSS simulators built from a copy of the machine's records; the left
+  // one's second-antenna base line runs across the drum. False without a drum.
+  bool StartSimulator() override;
+  // What the simulated receivers wait on and tick by (tests set a held clock).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+
+  // ---- Control and geometry (event thread) ----
+  // GNSS state to the network, the machine's pass, the drum's right side, the outside system's
+  // position and speed, the depths of cut and the position for the network; true only when both
+  // the machine's pass and the right side are in control.
+  bool CalcControlData() override;
+  // The machine's steering, then the tracks' about the drum: the drum middle's cross-track, the
+  // body cross-track and station, and the drum's heading for the outside system.
+  void CalcSteering(CGeoPoint& point) override;
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& section) override;
+  // One shape (code 128): the drum's left and right edges.
+  bool GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool edgeFlag,
+                        bool world) override;
+  void PopulateSensorButtonList() override;
+  // The tracks' outlines across the drum and the profile outlines of body and drum.
+  void CreateDrawingPolys() override;
+
+  // ---- Drawing ----
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
 
   bool CanUseGPS() override { return true; }
   bool SensorLeftAndRightMountOK(const CString&) override { return true; }
@@ -44,8 +129,23 @@ public:
   // Tells the machine network what it is controlled from: machine type 4, sensor type 1,
   // mounting 1, track configuration 11, second sensor type 1. Nothing without a network.
   virtual void SetupMachineConfiguration();
+  // The body across the drum in the section view, the design slopes beside it, the drum's edges
+  // and, with blade control, the elevation control point.
+  virtual void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
 
   double MidCrossTrack() const { return m_midCrossTrack; }
+  double LeftExtent() const { return m_leftExtent; }
+  double RightExtent() const { return m_rightExtent; }
+  CCuttingHead* CuttingHead() const { return m_head; }
+  C4Track* Tracks() const { return m_tracks; }
+  CGPS* LeftReceiver() const { return m_leftReceiver; }
+  CGPS* RightReceiver() const { return m_rightReceiver; }
+  CWirtgenVAra* Controller() const { return m_controller.get(); }
+  CExternalSurfaceMinerData* ExternalData() const { return m_external.get(); }
+  HANDLE MinerEvent() const { return m_minerEvent; }
+  const XMLInclinometer& Inclinometer() const { return m_inclinometer; }
+  std::vector<CGeoPoint> ProfileBody() const { return m_profileBody; }
+  std::vector<CGeoPoint> ProfileDrum() const { return m_profileDrum; }
   // Depth of cut at the drum's left, middle and right as the controller reports it, with its
   // error and mode bytes.
   unsigned short DepthOfCutLeft() const { return m_depthOfCut[0]; }
@@ -90,10 +190,36 @@ protected:
   // A bare machine, used to ask the type for its properties.
   CSurfaceMiner();
 
+  // The body frame sits on the drum: its slopes and the machine's heading at the point.
+  void UpdateBodyTrans(CGeoPoint& position) override;
+
+  // Applies the motion limits every receiver of the miner takes.
+  static void SetReceiverMotion(CPositionSensor& receiver);
+  // Deletes every part the miner made and points the machine's lists at the placeholders.
+  void ReleaseMinerParts();
+
   // The machine's CAN network; none until the machine builds it.
   std::unique_ptr<CWirtgenVAra> m_controller;
+  std::unique_ptr<CExternalSurfaceMinerData> m_external;
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  std::unique_ptr<CSurfaceMinerDiagnosticsDlg> m_diagnosticsPage;
+  CCuttingHead* m_head = nullptr;
+  C4Track* m_tracks = nullptr;
+  CGPS* m_leftReceiver = nullptr;
+  CGPS* m_rightReceiver = nullptr;
+  HANDLE m_minerEvent = nullptr;
+  XMLInclinometer m_inclinometer;
+  std::vector<CGeoPoint> m_profileBody, m_profileDrum;
+  // The pages of the last GetSetupPages (owned by the wizard's list).
+  CPaverTrackDlg* m_trackPage = nullptr;
+  CGPSImplementDlg* m_leftAntennaPage = nullptr;
+  CGPSImplementDlg* m_rightAntennaPage = nullptr;
+  CGNSSRadioDlg* m_radioPage = nullptr;
+  CGPSPrecisionsDlg* m_precisionsPage = nullptr;
+  CGPSCommsDlg* m_commsPage = nullptr;
 
 private:
+  double m_leftExtent = 0.0, m_rightExtent = 0.0;
   double m_midCrossTrack = 0.0;
   unsigned short m_depthOfCut[3] = {};
   // What the right receiver was last told of the design area. Each machine keeps its own: two

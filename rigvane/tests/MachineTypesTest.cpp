@@ -79,7 +79,8 @@ const std::vector<TypeCase>& TypeCases()
        true,
        L"Surface Miner",
        {1, 0, 0, 0, 0, 0, 0, 0, 0},
-       {4}},
+       {4},
+       13293},
       // The bulldozer's plain GNSS receivers, front and rear.
       {&Make<CMiningDozer>, L"Mining Dozer", 13670, true, L"Mine Dozer", {1, 0, 0, 0, 0, 0, 0, 0, 0}, {15}},
       // The motor grader's plain GNSS receiver only.

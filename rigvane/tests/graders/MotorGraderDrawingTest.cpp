@@ -44,6 +44,9 @@ public:
     GraderUnderTest::DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, trans);
   }
   void DrawSectionViewText(CDC*, CGeoPoint&, CGeoPoint&) override { ++sectionTexts; }
+  bool BladeControlInUse() override { return bladeControl; }
+  double SectionViewMainSlope() override { return 0.0; }
+  bool bladeControl = false;
   int crossHairs = 0;
   int sectionTexts = 0;
 };
@@ -201,6 +204,49 @@ TEST(MotorGraderDrawing, TheProfileDrawsWheelsAndBodyAndTheSectionTextComesIn3DO
     drawtest::Canvas back(600, 600, kBackground);
     grader->DrawSectionToDC(back.Dc(), kBackground, view);
     EXPECT_EQ(grader->sectionTexts, in2D ? 0 : 1);
+  }
+}
+
+TEST(MotorGraderDrawing, TheSectionMarksTheBladeControlPointWithARedTriangleOnlyInBladeControl)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  // Section view: 50 pixels a metre about (995, 1997, 28): window x = 50 (east - 1997), y = 50 (north - 995).
+  CGeo7PTrans view;
+  view.Set(geo_nee{995.0, 1997.0, 28.0}, 0.0, 0.0, 0.0, -1997.0, -995.0, -28.0, 50.0, 0.0, 0.0);
+  constexpr COLORREF red = RGB(255, 0, 0);
+  struct Case {
+    bool bladeControl;
+    double offset;
+  };
+  const Case cases[] = {{false, 0.0}, {true, 0.0}, {true, 0.5}, {true, -0.75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bladeControl << " " << c.offset);
+    grader->bladeControl = c.bladeControl;
+    grader->Blade()->SetElevControlOffsetFromMidPoint(c.offset);
+    drawtest::Canvas back(800, 800, kBackground);
+    grader->DrawSectionToDC(back.Dc(), kBackground, view);
+    const drawtest::Box mark = back.BoxOf(red);
+    if (!c.bladeControl) {
+      EXPECT_TRUE(mark.Empty());
+      continue;
+    }
+    // The tip: the blade's middle edge moved right by the offset, through the blade's frame and
+    // the view, truncated.
+    CGeoPoint mid;
+    grader->Blade()->MidEdge(mid, false);
+    CGeoPoint tip(mid.Northing(), mid.Easting() + grader->Blade()->ElevControlOffsetFromMidPoint(), mid.Elevation());
+    tip.GridTransform(grader->Blade()->Trans());
+    tip.GridTransform(view);
+    const int x = static_cast<int>(tip.Easting()), y = static_cast<int>(tip.Northing());
+    ASSERT_FALSE(mark.Empty());
+    EXPECT_EQ(mark.left, x - 6);
+    EXPECT_EQ(mark.right, x + 6);
+    EXPECT_EQ(mark.top, y - 16);
+    EXPECT_EQ(mark.bottom, y);
+    EXPECT_TRUE(back.Is(x, y, red)) << "the tip";
   }
 }
 

@@ -25,12 +25,21 @@
 #include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/setup/SorvikReceiverDlg.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/vendrak/SensorFactory.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "rigvane/tests/support/MachineSimulatorTestSupport.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -464,6 +473,151 @@ TEST(MotorGraderMenus, TheFiveCommandsAreTheGradersAndTrimAndTheFifthReleaseTheC
   EXPECT_FALSE(grader->MenuRequest(first + 5, &opened, nullptr, 0, result));
   EXPECT_FALSE(grader->EndMenuRequest(first + 5, 1, save));
   EXPECT_FALSE(grader->MenuRequest(first - 1, &opened, nullptr, 0, result));
+}
+
+TEST(MotorGraderMenus, TheWearEntryComesOnlyWithTheBladesWearSettings)
+{
+  for (bool wear : {false, true}) {
+    SCOPED_TRACE(wear ? "wear set" : "no wear");
+    auto file = GraderFile({});
+    if (wear) {
+      XMLImplement blade;
+      blade.Name = CMotorGrader::kBladeName;
+      BladeWearAdjustment2D adjustment;
+      adjustment.Name = L"Implement Left";
+      adjustment.Values[BladeWearAdjustment2D::Above] = 0.02;
+      blade.WearAdjustments[adjustment.Name] = adjustment;
+      file->CreateRecord(blade);
+    }
+    auto grader = MakeGrader(*file);
+    ASSERT_EQ(grader->Blade()->AdvancedWearSet(), wear);
+    std::vector<MenuTree> menus;
+    const int next = grader->GetControlMenuIDs(900, menus);
+    const unsigned first = grader->FirstMenuId();
+    ASSERT_FALSE(menus.empty());
+    std::vector<unsigned> offsets;
+    for (const MenuTree& child : menus.back().children)
+      offsets.push_back(child.commandId - first);
+    EXPECT_EQ(offsets, wear ? (std::vector<unsigned>{1, 2, 0}) : (std::vector<unsigned>{1, 0}));
+    EXPECT_EQ(next, static_cast<int>(first) + (wear ? 3 : 2));
+    if (wear) {
+      const MenuTree& entry = menus.back().children[1];
+      CString text;
+      text.LoadString(14899);
+      EXPECT_EQ(entry.text, text);
+      EXPECT_EQ(entry.bitmapId, 13027u);
+    }
+  }
+}
+
+TEST(MotorGraderMenus, CalibrationTrimAndTheFifthCommandSaveTheFileOnlyOnResultOne)
+{
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                    ("grader-save-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / "Grader 3.xml";
+  auto file = GraderFile({});
+  auto grader = MakeGrader(*file);
+  ASSERT_TRUE(grader->SaveXML(CString(path.wstring().c_str()), false));
+  std::vector<MenuTree> menus;
+  grader->GetControlMenuIDs(900, menus);
+  const unsigned first = grader->FirstMenuId();
+  struct Case {
+    unsigned offset;
+    int result;
+    bool saves;
+  };
+  const Case cases[] = {{0, 1, true}, {0, 0, false}, {1, 1, true},  {1, 2, false},
+                        {4, 1, true}, {2, 1, false}, {3, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " result " << c.result);
+    std::filesystem::remove(path, ignored);
+    bool save = false;
+    EXPECT_TRUE(grader->EndMenuRequest(first + c.offset, c.result, save));
+    EXPECT_EQ(std::filesystem::exists(path), c.saves);
+  }
+  std::filesystem::remove_all(dir, ignored);
+}
+
+// ---- Playback and the sensor hub ----
+
+constexpr ULONGLONG kGraderPlaybackT0 = 1709647503000ull;
+
+TEST(MotorGraderPlayback, APlayedRecordTurnsTheBladeToItsNinthDoubleWithinOneTurn)
+{
+  struct Case {
+    double logged, turned;
+  };
+  const Case cases[] = {{Deg(30), Deg(30)}, {-Deg(30), Deg(330)}, {2.0 * std::numbers::pi + 0.5, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    auto file = GraderFile({});
+    auto grader = MakeGrader(*file);
+    CPositionSensor* own = grader->PositionSensor();
+    rigvanetest::SimulatorCallSensor sensor;
+    grader->SetPrimarySensorForTest(&sensor);
+    dovreltest::SteppedClock clock;
+    grader->SetEventClock(&clock);
+    CRotationSensor* rotation = grader->BladeRotationSensor();
+    rotation->SetSimulatorMode(true);
+    rotation->SetRotationValid(true);
+
+    std::vector<mblog_Position> records = {
+        rigvanetest::PlaybackRecordAt(kGraderPlaybackT0, 100.0, 200.0, 30.0),
+        rigvanetest::PlaybackRecordAt(kGraderPlaybackT0 + 200, 101.0, 200.0, 30.0)};
+    records[0].componentAngles[0] = Deg(5);
+    records[1].componentAngles[0] = c.logged;
+    grader->SetSimulatorPlaybackFile(L"Grader_05Mar2024_140503.ml3", 0, 0);
+    ASSERT_TRUE(grader->BeginSimulatorPlayback(std::make_unique<rigvanetest::MemoryPlaybackLog>(records)));
+    ASSERT_TRUE(clock.AwaitWaits(2));
+    ASSERT_TRUE(clock.Cycle());
+    ASSERT_TRUE(clock.Cycle());
+    // The blade turns before the record places the sensor: both records placed, both turned.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sensor.PlacedCount() < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    grader->EndSimulatorPlayback();
+    ASSERT_GE(sensor.PlacedCount(), 2u);
+    double turned = GEO_UNSET;
+    ASSERT_TRUE(rotation->GetRotation(turned));
+    EXPECT_NEAR(turned, c.turned, 1e-9);
+    grader->SetEventClock(nullptr);
+    grader->SetPrimarySensorForTest(own);
+  }
+}
+
+TEST(MotorGrader, AVendrakGraderTakesTheHubOutOf2DModeUnlessItIsVirtual)
+{
+  vendrak::CSensorFactory& hub = vendrak::CSensorFactory::Instance();
+  const bool before = hub.Is2DMode();
+  struct Case {
+    const wchar_t* positionInput;
+    const wchar_t* sensorInput;
+    bool isVirtual;
+    bool stays2D;
+  };
+  const Case cases[] = {
+      {L"Vendrak", L"Cat CAN", false, false},
+      {L"Generic", L"Vendrak", false, false},
+      {L"Vendrak", L"Cat CAN", true, true},
+      {L"Generic", L"Cat CAN", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.positionInput).GetString() << " "
+                                    << CStringA(c.sensorInput).GetString() << (c.isVirtual ? " virtual" : ""));
+    hub.Enable2DMode(true, true);
+    GraderFileSpec spec;
+    spec.positionInput = c.positionInput;
+    spec.sensorInput = c.sensorInput;
+    spec.isVirtual = c.isVirtual;
+    auto file = GraderFile(spec);
+    auto grader = MakeGrader(*file);
+    EXPECT_EQ(hub.Is2DMode(), c.stays2D);
+  }
+  hub.Enable2DMode(before, true);
 }
 
 // ---- Sensor buttons ----
