@@ -65,6 +65,8 @@ public:
   // light bars; the list is emptied first. The wizard owns the pages.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
+  // The options page with the scraper's choices and their combinations; the wizard owns it.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
   void PopulateSensorButtonList() override;
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
   bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;

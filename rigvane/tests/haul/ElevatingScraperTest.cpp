@@ -3,6 +3,7 @@
 // the valve calls without the box as controller, the sensor hub's address, the tilt records and
 // the pages.
 #include "rigvane/haul/ElevatingScraper.h"
+#include "rigvane/haul/ElevatingScraperOptionsDlg.h"
 
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 namespace elevating_scraper_test {
@@ -331,6 +333,26 @@ TEST(ElevatingScraper, SetupPagesFollowThePositionInput)
     for (CRigvanePage* page : pages)
       delete page;
   }
+}
+
+TEST(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
+{
+  auto file = ScraperFile(Choices{});
+  auto scraper = MakeScraper(*file);
+  std::unique_ptr<CMachineOptionsDlg> page(scraper->GetOptionsPage(CGPS::StaticIdentifier(), SensorMountPoint(0)));
+  ASSERT_NE(dynamic_cast<CElevatingScraperOptionsDlg*>(page.get()), nullptr);
+  const auto identifiers = [](const auto& entries) {
+    std::vector<std::wstring> found;
+    for (const auto& entry : entries)
+      found.push_back(entry.identifier.GetString());
+    return found;
+  };
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(identifiers(page->PositionInputs()), (Names{L"Dostrel", L"Dostrel-UHF/SS"}));
+  EXPECT_EQ(identifiers(page->ControlInterfaces()), (Names{L"None", L"Kordel"}));
+  EXPECT_EQ(identifiers(page->AuxiliarySystems()), (Names{L"None", L"Kordel", L"Vendrak"}));
+  EXPECT_EQ(page->AuxiliarySystems()[1].text, CString(L"Hublen"));
+  EXPECT_EQ(page->AuxiliarySystems()[2].text, CString(L"Dostrel/Farnook"));
 }
 
 class ButtonScraper : public CElevatingScraper {
