@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CAPSSlopeSensor;
@@ -56,6 +57,15 @@ public:
   bool DisableValveControls() override;
   // The last configured mode to the box; the box's result (false without the box as controller).
   bool EnableValveControls() override;
+
+  // ---- Drawing ----
+  // The four profile circles at the bowl's middle edge: front and rear wheel, front and rear hub.
+  void CreateDrawingPolys() override;
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // A copy of one profile circle (0 front wheel, 1 rear wheel, 2 front hub, 3 rear hub).
+  std::vector<CGeoPoint> ProfileCircle(int index);
 
   // ---- Setup, menus, persistence, simulation ----
   // With the control type "None" the machine's own slope adjust dialog (no locked-slope and no
@@ -106,6 +116,8 @@ protected:
 
 private:
   void ReleaseParts();
+  // A copy of the bowl's frame as the last position pass left it.
+  CGeo7PTrans BowlFrame();
 
   CGPS* m_gps = nullptr;
   CScraper* m_scraper = nullptr;
@@ -123,4 +135,7 @@ private:
   int m_menuID = 0;
   std::unique_ptr<CSensorAdjustDlg> m_slopeAdjust;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // Guards the profile circles (rebuilt on reading the file, read by the views).
+  std::mutex m_drawingLock;
+  std::vector<CGeoPoint> m_frontWheel, m_rearWheel, m_frontHub, m_rearHub;
 };

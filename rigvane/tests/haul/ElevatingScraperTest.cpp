@@ -21,6 +21,7 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LightBarWizardDlg.h"
+#include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 
@@ -33,40 +34,7 @@
 
 namespace elevating_scraper_test {
 
-struct Choices {
-  const wchar_t* control = L"None";
-  const wchar_t* sensor = L"None";
-  const wchar_t* position = L"Dostrel";
-  bool isVirtual = false;
-};
-
-std::unique_ptr<CXMLMachineFile> ScraperFile(const Choices& c)
-{
-  rigvanetest::MachineFileSpec spec;
-  spec.header.Name = L"Scraper 7";
-  spec.header.Type = CElevatingScraper::StaticIdentifier();
-  spec.header.CurrentControlType = c.control;
-  spec.header.CurrentSensorInput = c.sensor;
-  spec.header.CurrentPositionInput = c.position;
-  spec.header.IsVirtual = c.isVirtual;
-  auto file = rigvanetest::MakeMachineFile(spec);
-  if (c.isVirtual) {
-    // A new header is written without the flag; a changed one carries it.
-    EXPECT_TRUE(file->ModifyHeader(spec.header, 0));
-  }
-  XMLGPS gps;
-  gps.Name = L"Implement Middle";
-  gps.MountedOn = L"Implement Middle";
-  EXPECT_TRUE(file->CreateRecord(gps));
-  return file;
-}
-
-std::unique_ptr<CElevatingScraper> MakeScraper(CXMLMachineFile& file)
-{
-  auto scraper = std::make_unique<CElevatingScraper>(L"Scraper 7", file);
-  scraper->UpdateParametersFromXML(file);
-  return scraper;
-}
+using namespace elevatingscrapertest;
 
 void SetSensorInput(CXMLMachineFile& file, const wchar_t* input)
 {
