@@ -17,7 +17,9 @@ namespace elevatingscrapertest {
 struct Choices {
   const wchar_t* control = L"None";
   const wchar_t* sensor = L"None";
-  const wchar_t* position = L"Dostrel";
+  // The serial receiver: the machine then asks nothing of the sensor hub (the network receiver's
+  // input has the machine connect to the hub).
+  const wchar_t* position = L"Dostrel-UHF/SS";
   bool isVirtual = false;
 };
 
