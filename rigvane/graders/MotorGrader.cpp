@@ -21,6 +21,7 @@
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "platform/audio/MmSystem.h"
 #include "platform/mfc/Afx.h"
+#include "rigvane/graders/GraderDiagnosticsDlg.h"
 #include "rigvane/machine/MachineLogOutput.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -195,7 +196,8 @@ void CMotorGrader::ReleaseGraderParts()
 CMotorGrader::~CMotorGrader()
 {
   // The playback, the workers and the event thread reach the sensor, the blade and the wheels:
-  // they stop before those go.
+  // they stop before those go; so does the diagnostics page that reads them.
+  m_diagnosticsPage.reset();
   EndSimulatorPlayback();
   StopAvoidanceThread();
   StopDesignTransitionThread();
@@ -257,8 +259,10 @@ void CMotorGrader::EndSlopeAdjustDlg() { CMachine::EndSlopeAdjustDlg(); }
 
 void CMotorGrader::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent)
 {
-  // The grader's own diagnostics page joins the list when the grader family's page lands; until
-  // then the base's pages are the grader's.
+  // The page made last goes first: the diagnostics dialog asks again each time it opens.
+  m_diagnosticsPage.reset();
+  m_diagnosticsPage = std::make_unique<CGraderDiagnosticsDlg>(this, m_blade, m_positionSensor, parent);
+  pages.push_back(m_diagnosticsPage.get());
   CMachine::GetDiagnosticPages(pages, parent);
 }
 

@@ -35,6 +35,7 @@ class CGPSImplementDlg;
 class CGPSPrecisionsDlg;
 class CGNSSRadioDlg;
 class CGraderBlade;
+class CGraderDiagnosticsDlg;
 class CLPSCommsDlg;
 class CRotationSensor;
 class CSorvikReceiverDlg;
@@ -143,6 +144,8 @@ public:
   CGraderBlade* Blade() const { return m_blade; }
   CWheels* Wheels() const { return m_wheels; }
   CRotationSensor* BladeRotationSensor() const { return m_rotationSensor.get(); }
+  // The diagnostics page the last GetDiagnosticPages made (the grader owns it); null before.
+  CGraderDiagnosticsDlg* DiagnosticsPage() const { return m_diagnosticsPage.get(); }
   unsigned FirstMenuId() const { return m_firstMenuId; }
   // A copy of one wheel circle (0-2 wheels, 3-5 hubs), taken under the lock of their rebuild.
   std::vector<CGeoPoint> WheelCircle(int index);
@@ -186,6 +189,7 @@ protected:
   // Guards the wheel circles (rebuilt on reading the file, read by the views).
   std::mutex m_drawingLock;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  std::unique_ptr<CGraderDiagnosticsDlg> m_diagnosticsPage;
 };
 
 // The simulated antenna line's turn for a blade carried by two points of interest: pi/2 less the

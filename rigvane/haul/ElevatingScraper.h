@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CAPSSlopeSensor;
@@ -57,6 +58,15 @@ public:
   // The last configured mode to the box; the box's result (false without the box as controller).
   bool EnableValveControls() override;
 
+  // ---- Drawing ----
+  // The four profile circles at the bowl's middle edge: front and rear wheel, front and rear hub.
+  void CreateDrawingPolys() override;
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // A copy of one profile circle (0 front wheel, 1 rear wheel, 2 front hub, 3 rear hub).
+  std::vector<CGeoPoint> ProfileCircle(int index);
+
   // ---- Setup, menus, persistence, simulation ----
   // With the control type "None" the machine's own slope adjust dialog (no locked-slope and no
   // valve-gain controls), kept until the next call or the machine's end; otherwise the base's.
@@ -65,6 +75,8 @@ public:
   // light bars; the list is emptied first. The wizard owns the pages.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
+  // The options page with the scraper's choices and their combinations; the wizard owns it.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
   void PopulateSensorButtonList() override;
   int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
   bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
@@ -104,6 +116,8 @@ protected:
 
 private:
   void ReleaseParts();
+  // A copy of the bowl's frame as the last position pass left it.
+  CGeo7PTrans BowlFrame();
 
   CGPS* m_gps = nullptr;
   CScraper* m_scraper = nullptr;
@@ -121,4 +135,7 @@ private:
   int m_menuID = 0;
   std::unique_ptr<CSensorAdjustDlg> m_slopeAdjust;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // Guards the profile circles (rebuilt on reading the file, read by the views).
+  std::mutex m_drawingLock;
+  std::vector<CGeoPoint> m_frontWheel, m_rearWheel, m_frontHub, m_rearHub;
 };

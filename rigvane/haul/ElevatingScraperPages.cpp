@@ -1,6 +1,7 @@
 // The elevating scraper's setup pages.
 #include "rigvane/haul/ElevatingScraper.h"
 
+#include "rigvane/haul/ElevatingScraperOptionsDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
@@ -69,4 +70,11 @@ void CElevatingScraper::GetSetupPages(std::vector<CRigvanePage*>& pages, const C
   lightBars->AddGuidanceSource(L"Slope", 13994, kSlopeSteps);
   lightBars->AddGuidanceSource(L"Steering", 14209, kEdgeSteps);
   pages.push_back(lightBars);
+}
+
+CMachineOptionsDlg* CElevatingScraper::GetOptionsPage(const CString&, SensorMountPoint)
+{
+  auto* page = new CElevatingScraperOptionsDlg();
+  CElevatingScraperOptionsDlg::FillChoices(*page);
+  return page;
 }

@@ -3,6 +3,7 @@
 // the valve calls without the box as controller, the sensor hub's address, the tilt records and
 // the pages.
 #include "rigvane/haul/ElevatingScraper.h"
+#include "rigvane/haul/ElevatingScraperOptionsDlg.h"
 
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
 #include "dovrel/gnss/GPS.h"
@@ -20,6 +21,7 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/LightBarWizardDlg.h"
+#include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 
@@ -27,44 +29,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 namespace elevating_scraper_test {
 
-struct Choices {
-  const wchar_t* control = L"None";
-  const wchar_t* sensor = L"None";
-  const wchar_t* position = L"Dostrel";
-  bool isVirtual = false;
-};
-
-std::unique_ptr<CXMLMachineFile> ScraperFile(const Choices& c)
-{
-  rigvanetest::MachineFileSpec spec;
-  spec.header.Name = L"Scraper 7";
-  spec.header.Type = CElevatingScraper::StaticIdentifier();
-  spec.header.CurrentControlType = c.control;
-  spec.header.CurrentSensorInput = c.sensor;
-  spec.header.CurrentPositionInput = c.position;
-  spec.header.IsVirtual = c.isVirtual;
-  auto file = rigvanetest::MakeMachineFile(spec);
-  if (c.isVirtual) {
-    // A new header is written without the flag; a changed one carries it.
-    EXPECT_TRUE(file->ModifyHeader(spec.header, 0));
-  }
-  XMLGPS gps;
-  gps.Name = L"Implement Middle";
-  gps.MountedOn = L"Implement Middle";
-  EXPECT_TRUE(file->CreateRecord(gps));
-  return file;
-}
-
-std::unique_ptr<CElevatingScraper> MakeScraper(CXMLMachineFile& file)
-{
-  auto scraper = std::make_unique<CElevatingScraper>(L"Scraper 7", file);
-  scraper->UpdateParametersFromXML(file);
-  return scraper;
-}
+using namespace elevatingscrapertest;
 
 void SetSensorInput(CXMLMachineFile& file, const wchar_t* input)
 {
@@ -331,6 +301,26 @@ TEST(ElevatingScraper, SetupPagesFollowThePositionInput)
     for (CRigvanePage* page : pages)
       delete page;
   }
+}
+
+TEST(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
+{
+  auto file = ScraperFile(Choices{});
+  auto scraper = MakeScraper(*file);
+  std::unique_ptr<CMachineOptionsDlg> page(scraper->GetOptionsPage(CGPS::StaticIdentifier(), SensorMountPoint(0)));
+  ASSERT_NE(dynamic_cast<CElevatingScraperOptionsDlg*>(page.get()), nullptr);
+  const auto identifiers = [](const auto& entries) {
+    std::vector<std::wstring> found;
+    for (const auto& entry : entries)
+      found.push_back(entry.identifier.GetString());
+    return found;
+  };
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(identifiers(page->PositionInputs()), (Names{L"Dostrel", L"Dostrel-UHF/SS"}));
+  EXPECT_EQ(identifiers(page->ControlInterfaces()), (Names{L"None", L"Kordel"}));
+  EXPECT_EQ(identifiers(page->AuxiliarySystems()), (Names{L"None", L"Kordel", L"Vendrak"}));
+  EXPECT_EQ(page->AuxiliarySystems()[1].text, CString(L"Hublen"));
+  EXPECT_EQ(page->AuxiliarySystems()[2].text, CString(L"Dostrel/Farnook"));
 }
 
 class ButtonScraper : public CElevatingScraper {
