@@ -28,6 +28,7 @@ class C2Track;
 struct GPSSimulatorSeams;
 struct MenuTree;
 class CDrillHead;
+class CDrillingOptionsDlg;
 struct mblog_Position;
 struct PointOfInterestName;
 namespace vendrak {
@@ -183,6 +184,14 @@ public:
   UINT ControlMenuBase() const { return m_menuIds[0]; }
   UINT ContextMenuBase() const { return m_menuIds[1]; }
   UINT DrillingOptionsCommand() const { return m_menuIds[3]; }
+  // The drilling options command opens a new drilling options dialog (the one made before is
+  // deleted), held by the machine and handed out to show; every other command is the machine's.
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  // The drilling options dialog the last request made; null before one.
+  CDrillingOptionsDlg* DrillingOptionsDialog() const { return m_drillingOptionsDlg.get(); }
+  // After a matching elevation adjustment of the simulated receiver, its elevation offset puts
+  // the tracks on the design: -(main antenna height + boom pivot height). Then the machine's end.
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
 
   // ---- machine text (DrillText.cpp) ----
   // The drill's own lines, under the machine text lock.
@@ -310,6 +319,7 @@ protected:
   geo_vector m_auxAntennaOffset{0.0, 0.0, 0.0};
   UINT m_menuIds[4] = {0, 0, 0, 0};
   std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  std::unique_ptr<CDrillingOptionsDlg> m_drillingOptionsDlg;
 
   mutable std::mutex m_drawingLock;
   ArmAngles m_angles;                                   // under m_drawingLock
