@@ -217,6 +217,10 @@ void CDrillMachine::UpdatePOIs()
   points[kHeadTopOfFrame] = top;
 
   // 12, 13. The head's frame and points.
+  HeadPoints drawn;
+  drawn.body = m_bodyTrans;
+  drawn.bodyPitch = m_mainSlope;
+  drawn.unswungBoomPivot = CGeoPoint(-m_mainAntennaOffset.y, -m_mainAntennaOffset.x, -m_mainAntennaOffset.z);
   if (m_head) {
     CGeoPoint position(m_bodyTrans.ShiftY(), m_bodyTrans.ShiftX(), m_bodyTrans.ShiftZ());
     m_head->UpdateTrans(position, drill_geometry::kSensorName, m_mainSlope, m_crossSlope, true, Bearing(), 0.0);
@@ -224,6 +228,11 @@ void CDrillMachine::UpdatePOIs()
     // 14. The receiver learns the feeder's attitude.
     if (auto* gps = dynamic_cast<CGPS*>(m_gps))
       gps->UpdateImplementAttitude(m_head->Heading(), m_head->DipAngle(), 0.0, 0.0);
+    drawn.valid = true;
+    drawn.topOfFrame = m_head->Feeder().StartPt();
+    drawn.collar = m_head->Collar();
+    drawn.tip = m_head->DrillTip();
+    drawn.primaryOk = m_head->GetPrimaryPOI(drawn.primary, true);
   }
 
   // 16. Published together: the views never see half a chain.
@@ -231,6 +240,8 @@ void CDrillMachine::UpdatePOIs()
   points[kDesignCollar] = m_points[kDesignCollar];
   m_points = points;
   m_poisValid = true;
+  drawn.surface = m_headPoints.surface;
+  m_headPoints = drawn;
 }
 
 bool CDrillMachine::MakeObservation(SensorObservation& observation)
@@ -306,6 +317,9 @@ bool CDrillMachine::CalcControlData()
     m_head->CalcControlData(navigation->TargetPlane());
   else
     m_head->CalcControlData(&m_primarySensor->ElevationIterator());
+  const CGeoLine surface = m_head->GetSurfaceIntersectAtPPOI();
+  std::lock_guard hold(m_drawingLock);
+  m_headPoints.surface = surface;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/drills/DrillingOptionsDlg.h"
 
 #include <cstdint>
 

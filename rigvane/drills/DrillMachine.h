@@ -28,6 +28,7 @@ class C2Track;
 struct GPSSimulatorSeams;
 struct MenuTree;
 class CDrillHead;
+class CDrillingOptionsDlg;
 struct mblog_Position;
 struct PointOfInterestName;
 namespace vendrak {
@@ -183,6 +184,14 @@ public:
   UINT ControlMenuBase() const { return m_menuIds[0]; }
   UINT ContextMenuBase() const { return m_menuIds[1]; }
   UINT DrillingOptionsCommand() const { return m_menuIds[3]; }
+  // The drilling options command opens a new drilling options dialog (the one made before is
+  // deleted), held by the machine and handed out to show; every other command is the machine's.
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  // The drilling options dialog the last request made; null before one.
+  CDrillingOptionsDlg* DrillingOptionsDialog() const { return m_drillingOptionsDlg.get(); }
+  // After a matching elevation adjustment of the simulated receiver, its elevation offset puts
+  // the tracks on the design: -(main antenna height + boom pivot height). Then the machine's end.
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
 
   // ---- machine text (DrillText.cpp) ----
   // The drill's own lines, under the machine text lock.
@@ -204,6 +213,29 @@ public:
     std::lock_guard hold(m_machineTextLock);
     return m_textLines;
   }
+
+  // ---- drawing (DrillDrawing.cpp) ----
+  // The views call these on their own threads; each reads one copy of the rig's pose taken under
+  // the drawing lock, and the plan builds its boom outlines in lists of its own, so several views
+  // draw at once.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The ring about the bottom offset, then the base's disc about the collar offset.
+  void DrawBullseyeToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans, bool onTarget) override;
+  // Plan and profile focus ahead of the boom pivot by the record's distances (the primary point
+  // of interest when a distance holds no value); the primary point of interest, in grid.
+  void GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& primary) override;
+  // The head pivot and a box of the antenna baseline's size about the boom pivot at track level.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double unused) override;
+  // The main-boom and secondary-boom plan outlines (machine-local, swung, before the level
+  // frame) the plan draws now; the second is empty without a secondary boom.
+  std::array<std::vector<CGeoPoint>, 2> BoomPlanOutlines();
+  // The collar offsets (collar to design collar) and the bottom offsets (where the feeder meets
+  // the design to the target line's end), each in the feeder's frame; the bullseye draws them.
+  void SetTargetOffsetLines(const CGeoLine& collar, const CGeoLine& bottom);
+  // The design collar, in grid (the machine text keeps it).
+  void SetDesignCollar(const CGeoPoint& grid);
 
   // ---- accessors ----
   double DrillBoomLength() const { return m_drill.BoomLength; }
@@ -287,6 +319,7 @@ protected:
   geo_vector m_auxAntennaOffset{0.0, 0.0, 0.0};
   UINT m_menuIds[4] = {0, 0, 0, 0};
   std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  std::unique_ptr<CDrillingOptionsDlg> m_drillingOptionsDlg;
 
   mutable std::mutex m_drawingLock;
   ArmAngles m_angles;                                   // under m_drawingLock
@@ -294,6 +327,29 @@ protected:
   std::array<std::vector<CGeoPoint>, kOutlineCount> m_outlines; // under m_drawingLock
   bool m_poisValid = false;                             // under m_drawingLock
   DrillTextLines m_textLines;                           // under m_machineTextLock
+  // What the views draw of the head and the body, published with the points (UpdatePOIs) and
+  // the design intersection (CalcControlData).
+  struct HeadPoints {
+    bool valid = false;
+    CGeoPoint topOfFrame, collar, tip; // grid
+    bool primaryOk = false;
+    CGeoPoint primary;          // grid
+    CGeoLine surface;           // primary point to the design, along the feeder
+    CGeo7PTrans body;           // the body frame the points were made in
+    double bodyPitch = 0.0;
+    CGeoPoint unswungBoomPivot; // machine-local
+  };
+  HeadPoints m_headPoints;   // under m_drawingLock
+  CGeoLine m_offsetLines[2]; // under m_drawingLock
+  // One drawing's copy of what it reads (DrillDrawing.cpp).
+  struct DrawingPose;
+  DrawingPose TakeDrawingPose();
+  static std::array<std::vector<CGeoPoint>, 2> BoomPlanOutlines(const DrawingPose& pose);
+  // The profile's and section's navigation target (`head` false), or the feeder, the primary
+  // point's cross, the rod and the design intersection (`head` true); the section maps east
+  // across the window and sets the text colour, the profile maps its horizontal axis.
+  void DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& viewTrans, DrawingPose& pose, bool section,
+                         bool head);
 
 private:
   void InitialiseMembers();

@@ -12,6 +12,7 @@
 #include "dovrel/sensor/ControlInterface.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "rigvane/drills/DrillingOptionsDlg.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 #include "project/QJ3File.h"
@@ -155,4 +156,18 @@ int CDrillMachine::AddFeederSubmenus(MenuTree& parent, int id)
   if (!m_drill.Heads.empty())
     parent.children.push_back(MenuTree{});
   return static_cast<int>(m_drill.Heads.size()) + id + 1;
+}
+
+bool CDrillMachine::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId,
+                                unsigned& result)
+{
+  if (CMachine::MenuRequest(id, dialogOut, parent, dialogId, result))
+    return true;
+  if (m_menuIds[3] == 0 || id != m_menuIds[3])
+    return false;
+  m_drillingOptionsDlg.reset();
+  m_drillingOptionsDlg = std::make_unique<CDrillingOptionsDlg>();
+  if (dialogOut)
+    *dialogOut = m_drillingOptionsDlg.get();
+  return true;
 }

@@ -4,6 +4,8 @@
 #include "rigvane/drills/DrillMachine.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSElevationAdjustDlg.h"
+#include "pemvis/SensorButton.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemvis/GPSButtonFamily.h"
@@ -72,4 +74,15 @@ void CDrillMachine::PopulateSensorButtonList()
   std::vector<SensorButtonID> buttons{receiver};
   m_sensorButtonList->AddButtonCombination(kReceiverCombination, buttons);
   m_currentCombination = kReceiverCombination;
+}
+
+void CDrillMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
+{
+  if (SimulatorActive() && dialog && button && m_gps && dialog->Changed() &&
+      button->Identifier() == CGPS::StaticIdentifier()) {
+    auto* adjust = dynamic_cast<CGPSElevationAdjustDlg*>(dialog);
+    if (adjust && adjust->Matched())
+      m_gps->SetElevationOffset(-(m_drill.MainOffsetAbove + m_drill.BoomPivotHeightAboveTracks));
+  }
+  CMachine::EndSensorAdjust(button, dialog);
 }

@@ -106,6 +106,14 @@ public:
     m_extensionSensor = extension;
   }
   std::map<CString, CGeoPoint>& NamedPoints() { return m_bodyPOIs; }
+  // What the views draw of the head and body; a test sets it before it draws.
+  HeadPoints& DrawnHead() { return m_headPoints; }
+  // The navigation target a test gives the machine (null: the machine's own).
+  CGeoNavIterator* navigation = nullptr;
+  CGeoNavIterator* PrimaryNavigationIterator() override
+  {
+    return navigation ? navigation : CDrillMachine::PrimaryNavigationIterator();
+  }
   CString PoiName(int kind) const { return m_poiName[kind]; }
   CString PoiImplement(int kind) const { return m_poiImplement[kind]; }
 };
