@@ -169,7 +169,7 @@ TEST_F(WizardTest, OverwritingAnotherMachineFileIsAskedFirst)
 }
 
 // The factory deletes the pages it handed out whenever it is asked again: the sheet gives them
-// up first, so going back and choosing another type leaves it holding only the new pages (under
+// up first, so going back and asking again leaves it holding only the new pages, or none (under
 // the address sanitizer a deleted page in the sheet is a use after free).
 TEST_F(WizardTest, AskingTheFactoryAgainLeavesNoDeletedPageInTheSheet)
 {
@@ -198,10 +198,9 @@ TEST_F(WizardTest, AskingTheFactoryAgainLeavesNoDeletedPageInTheSheet)
   EXPECT_EQ(SheetPages(), ListedPages());
 
   PressBack();
-  // The default machine: no options page, no setup pages.
-  const int defaultItem = FirstPage()->MachineTypeCombo().FindStringExact(-1, L"Wheel Loader");
-  ASSERT_GE(defaultItem, 0);
-  sorviktxtest::Pick(FirstPage()->m_hWnd, CNameAndTypeDlg::kMachineType, defaultItem);
+  // Asked again, the factory now hands out no options page and no setup pages.
+  TestPages().optionsPage = [](const CString&, SensorMountPoint) -> CMachineOptionsDlg* { return nullptr; };
+  TestPages().setupPages = [](std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) {};
   PressNext();
   EXPECT_EQ(SheetPages(), (std::vector<CPropertyPage*>{FirstPage(), CRigvanePage::m_completedDlg}));
   EXPECT_EQ(ListedPages(), SheetPages());
