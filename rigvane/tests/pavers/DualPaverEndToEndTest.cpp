@@ -13,6 +13,7 @@
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "dovrel/mc/LPS.h"
 #include "dovrel/mc/TervascLPSSimulator.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
@@ -337,6 +338,17 @@ protected:
         },
         gnsstest::kPatience);
   }
+  // The closed form of each side's error: the design under the edge less the edge, which stands
+  // its prism's height above it.
+  std::array<double, 2> ExpectedErrors(CGeoPoint& left, CGeoPoint& right)
+  {
+    EXPECT_TRUE(made.paver->PrimaryLPS()->GetPosition(left));
+    EXPECT_TRUE(made.paver->SecondaryLPS()->GetPosition(right));
+    double lA = 0.0, lH = 0.0, lR = 0.0, rA = 0.0, rH = 0.0, rR = 0.0;
+    made.paver->Screed()->GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);
+    return {DesignAt(left.Northing(), left.Easting()) - (left.Elevation() - lA),
+            DesignAt(right.Northing(), right.Easting()) - (right.Elevation() - rA)};
+  }
   std::vector<double> Errors(int side) const
   {
     std::vector<double> errors;
@@ -363,20 +375,15 @@ TEST_F(DualPaverStationPairEndToEnd, ThePairsPositionsGiveEachSidesElevationToTh
   // S stands the screed's width east of P (no offsets across or along in the file), at its
   // height: the pair moves as one body.
   CGeoPoint p, q;
-  ASSERT_TRUE(primary->GetPosition(p));
-  ASSERT_TRUE(secondary->GetPosition(q));
+  const std::array<double, 2> expected = ExpectedErrors(p, q);
   EXPECT_NEAR(p.Northing(), kNorth, 1e-9);
   EXPECT_NEAR(p.Easting(), kLeftEast, 1e-9);
   EXPECT_NEAR(q.Northing() - p.Northing(), 0.0, 1e-9);
   EXPECT_NEAR(q.Easting() - p.Easting(), kWidth, 1e-9);
   EXPECT_NEAR(q.Elevation(), p.Elevation(), 1e-9);
   EXPECT_FALSE(made.paver->PrismSeparationError());
-  // Each side's edge stands its prism's height above it; the error sent is the design under
-  // the edge less the edge, the last sends (the first may precede the pair's placement).
-  double lA = 0.0, lH = 0.0, lR = 0.0, rA = 0.0, rH = 0.0, rR = 0.0;
-  made.paver->Screed()->GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);
-  const double expected[2] = {DesignAt(p.Northing(), p.Easting()) - (p.Elevation() - lA),
-                              DesignAt(q.Northing(), q.Easting()) - (q.Elevation() - rA)};
+  // The last sends of each side carry the closed form (the first may precede the pair's
+  // placement).
   for (const int side : {0, 1}) {
     SCOPED_TRACE(side);
     const std::vector<double> errors = Errors(side);
@@ -403,6 +410,45 @@ TEST_F(DualPaverStationPairEndToEnd, AScreedWiderThanThePairStopsBothControllers
   made.paver->ShutDownEventThread(false);
   EXPECT_GE(gplus->elevationStops, 1);
   EXPECT_GE(gplus->steeringStops, 1);
+}
+
+// The UI thread changes the mode, the screed and the active secondary station while the event
+// thread runs the pair's passes; once it has put them back, the passes after give the closed
+// form again (the right side placed anew from the stations in use).
+TEST_F(DualPaverStationPairEndToEnd, ModeScreedAndSwapFromTheUIThreadMeetThePairsPasses)
+{
+  ASSERT_TRUE(Run(1));
+  TestPaver& paver = *made.paver;
+  mc::CLPS* s = paver.LPSByName().at(L"S");
+  mc::CLPS* a = paver.LPSByName().at(L"A");
+  const auto makeSecondary = [&](mc::CLPS* to, mc::CLPS* from) {
+    paver.SetStandby(from, true);
+    paver.SetStandby(to, false);
+    paver.SwapActivePositionSensors();
+  };
+  for (int i = 0; i < 100; ++i) {
+    paver.ComboIDChange(i % 2 ? 13007u : 13008u);
+    EXPECT_TRUE(paver.SetCurrentScreed(i % 2 ? L"Narrow" : L"Wide"));
+    if (i % 10 == 0)
+      makeSecondary(i % 20 == 0 ? a : s, i % 20 == 0 ? s : a);
+    primary->UpdatePosition();
+  }
+  makeSecondary(s, a);
+  paver.ComboIDChange(13007);
+  ASSERT_TRUE(paver.SetCurrentScreed(L"Narrow"));
+  ASSERT_EQ(paver.SecondaryLPS(), static_cast<CPositionSensor*>(s));
+  const size_t before[2] = {Errors(0).size(), Errors(1).size()};
+  ASSERT_TRUE(Run(3));
+  paver.ShutDownEventThread(false);
+  CGeoPoint p, q;
+  const std::array<double, 2> expected = ExpectedErrors(p, q);
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    const std::vector<double> errors = Errors(side);
+    ASSERT_GE(errors.size(), before[side] + 3);
+    EXPECT_NEAR(errors.back(), expected[side], 1e-4);
+  }
+  EXPECT_FALSE(paver.PrismSeparationError());
 }
 
 } // namespace dual_paver_end_to_end
