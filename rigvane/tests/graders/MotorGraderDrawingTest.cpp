@@ -16,6 +16,8 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "tessam/GeoPolyLine.h"
 #include "zentha/DrawingHelpers.h"
@@ -248,6 +250,64 @@ TEST(MotorGraderDrawing, TheSectionMarksTheBladeControlPointWithARedTriangleOnly
     EXPECT_EQ(mark.bottom, y);
     EXPECT_TRUE(back.Is(x, y, red)) << "the tip";
   }
+}
+
+TEST(MotorGraderDrawing, ASecondAntennaOnTheBladeGetsItsMastAndHeadAtTheRightEdge)
+{
+  // Body-coloured pixels of the section in the columns about window x.
+  const auto column = [](const drawtest::Canvas& canvas, int x, COLORREF body) {
+    int n = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+      for (int dx = -1; dx <= 1; ++dx)
+        n += canvas.Is(x + dx, y, body);
+    return n;
+  };
+  // A section seen from behind, 50 pixels a metre: window x from the easting, y from the elevation.
+  CGeo7PTrans view;
+  view.Set(geo_nee{1001.5, 1996.0, 26.0}, std::numbers::pi / 2, 0.0, 0.0, -1996.0, -1001.5, -26.0, 50.0, 0.0, 0.0);
+  int counts[2] = {};
+  int x = 0;
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "two antennas" : "one antenna");
+    auto file = gradertest::GraderFile({});
+    XMLImplement blade;
+    blade.Name = CMotorGrader::kBladeName;
+    blade.Width = 3.658;
+    XMLOffset3D left;
+    left.Name = L"Implement Left";
+    left.Above = 2.0;
+    blade.PointsOfInterest = {left};
+    if (second) {
+      XMLOffset3D right = left;
+      right.Name = L"Implement Right";
+      right.Above = 1.5;
+      right.Right = -0.3;
+      blade.PointsOfInterest.push_back(right);
+    }
+    file->CreateRecord(blade);
+    auto grader = Grader(*file);
+    EXPECT_EQ(grader->Blade()->AuxSensorOffsetAbove() != GEO_UNSET, second);
+    CNoPositionSensor located; // a sensor that needs no localization
+    grader->SetPrimarySensorForTest(&located);
+    CGeoPoint at(1001.5, 2000.0, 30.0);
+    grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+    if (!second) {
+      // Where the second antenna stands when there is one: the right edge moved 0.3 m in.
+      CGeoPoint edge;
+      grader->Blade()->RightEdge(edge, false, false);
+      CGeoPoint sensor(edge.Northing(), edge.Easting() - 0.3, edge.Elevation() + 1.5);
+      sensor.GridTransform(grader->Blade()->Trans());
+      sensor.GridTransform(view);
+      x = static_cast<int>(sensor.Easting());
+    }
+    drawtest::Canvas back(800, 800, kBackground);
+    grader->DrawSectionToDC(back.Dc(), kBackground, view);
+    counts[second] = column(back, x, grader->GetBodyColor());
+    grader->SetPrimarySensorForTest(grader->PositionSensor());
+  }
+  // The mast reaches from the sensor 1.5 m above the edge down to the blade's top: at 50 pixels
+  // a metre over a metre more of body colour in the columns.
+  EXPECT_GT(counts[1] - counts[0], 50) << "x " << x << " counts " << counts[0] << " " << counts[1];
 }
 
 // ---- The simulator ----
