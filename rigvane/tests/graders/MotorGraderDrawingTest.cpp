@@ -252,6 +252,45 @@ TEST(MotorGraderDrawing, TheSectionMarksTheBladeControlPointWithARedTriangleOnly
   }
 }
 
+TEST(MotorGraderDrawing, TheProfileFillsTheCabAndTheFrameAtTheirComputedPixels)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  // The side view: window x from the elevation, y from the northing, 40 pixels a metre (the
+  // shifts apply after the scale).
+  CGeo7PTrans view;
+  view.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, -40.0 * 2000.0, -40.0 * 995.0, -40.0 * 27.0, 40.0, 0.0, 0.0);
+  drawtest::Canvas side(700, 700, kBackground);
+  grader->DrawProfileToDC(side.Dc(), kBackground, view);
+  CGeoPoint mid;
+  grader->Blade()->MidEdge(mid, true);
+  mid.GridUntransform(grader->Body());
+  // A point (ahead of m, above m) through the body frame and the view: its pixel.
+  const auto pixel = [&](double ahead, double up) {
+    CGeoPoint p(mid.Northing() + ahead, mid.Easting(), mid.Elevation() + up);
+    p.GridTransform(grader->Body());
+    p.GridTransform(view);
+    return POINT{static_cast<LONG>(p.Elevation()), static_cast<LONG>(p.Northing())};
+  };
+  const COLORREF body = grader->GetBodyColor();
+  const struct {
+    const char* part;
+    double ahead, up;
+    bool filled;
+  } probes[] = {
+      {"cab middle", -1.9, 2.0, true},     {"cab top corner inside", -1.2, 2.9, true},
+      {"above the cab", -1.9, 3.3, false}, {"frame middle", 0.5, 1.85, true},
+      {"frame rear end", -0.7, 1.85, true}, {"above the frame", 0.5, 2.2, false},
+      {"frame front", 1.6, 1.9, true},
+  };
+  for (const auto& probe : probes) {
+    const POINT p = pixel(probe.ahead, probe.up);
+    EXPECT_EQ(side.Is(p.x, p.y, body), probe.filled) << probe.part << " at " << p.x << "," << p.y;
+  }
+}
+
 TEST(MotorGraderDrawing, ASecondAntennaOnTheBladeGetsItsMastAndHeadAtTheRightEdge)
 {
   // Body-coloured pixels of the section in the columns about window x.
