@@ -291,6 +291,49 @@ TEST(MotorGraderDrawing, TheProfileFillsTheCabAndTheFrameAtTheirComputedPixels)
   }
 }
 
+TEST(MotorGraderDrawing, TheSectionFillsTheBladeBetweenItsEdgesAnEighthOfItsWidthHigh)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CNoPositionSensor located; // a sensor that needs no localization
+  grader->SetPrimarySensorForTest(&located);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  // A section seen from behind, 50 pixels a metre: window x from the easting, y from the elevation.
+  CGeo7PTrans view;
+  view.Set(geo_nee{1001.5, 1996.0, 26.0}, std::numbers::pi / 2, 0.0, 0.0, -1996.0, -1001.5, -26.0, 50.0, 0.0, 0.0);
+  drawtest::Canvas back(800, 800, kBackground);
+  grader->DrawSectionToDC(back.Dc(), kBackground, view);
+  CGeoPoint left, right;
+  grader->Blade()->LeftEdge(left, false, false);
+  grader->Blade()->RightEdge(right, false, false);
+  const double raise = grader->Blade()->Width() / 8.0;
+  // A point between the edges (t from left to right), `up` metres above them: its pixel.
+  const auto pixel = [&](double t, double up) {
+    CGeoPoint p(left.Northing() + t * (right.Northing() - left.Northing()),
+                left.Easting() + t * (right.Easting() - left.Easting()),
+                left.Elevation() + t * (right.Elevation() - left.Elevation()) + up);
+    p.GridTransform(grader->Blade()->Trans());
+    p.GridTransform(view);
+    return POINT{static_cast<LONG>(p.Easting()), static_cast<LONG>(p.Northing())};
+  };
+  const COLORREF body = grader->GetBodyColor();
+  const struct {
+    const char* where;
+    double t, up;
+    bool filled;
+  } probes[] = {
+      {"middle", 0.5, raise / 2, true},       {"near the left end", 0.05, raise / 2, true},
+      {"near the right end", 0.95, raise / 2, true}, {"above the middle", 0.5, raise * 1.5, false},
+      {"below the middle", 0.5, -raise / 2, false},  {"past the right end", 1.1, raise / 2, false},
+  };
+  for (const auto& probe : probes) {
+    const POINT p = pixel(probe.t, probe.up);
+    EXPECT_EQ(back.Is(p.x, p.y, body), probe.filled) << probe.where << " at " << p.x << "," << p.y;
+  }
+  grader->SetPrimarySensorForTest(grader->PositionSensor());
+}
+
 TEST(MotorGraderDrawing, ASecondAntennaOnTheBladeGetsItsMastAndHeadAtTheRightEdge)
 {
   // Body-coloured pixels of the section in the columns about window x.
