@@ -16,6 +16,8 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "tessam/GeoPolyLine.h"
 #include "zentha/DrawingHelpers.h"
@@ -248,6 +250,146 @@ TEST(MotorGraderDrawing, TheSectionMarksTheBladeControlPointWithARedTriangleOnly
     EXPECT_EQ(mark.bottom, y);
     EXPECT_TRUE(back.Is(x, y, red)) << "the tip";
   }
+}
+
+TEST(MotorGraderDrawing, TheProfileFillsTheCabAndTheFrameAtTheirComputedPixels)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  // The side view: window x from the elevation, y from the northing, 40 pixels a metre (the
+  // shifts apply after the scale).
+  CGeo7PTrans view;
+  view.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, -40.0 * 2000.0, -40.0 * 995.0, -40.0 * 27.0, 40.0, 0.0, 0.0);
+  drawtest::Canvas side(700, 700, kBackground);
+  grader->DrawProfileToDC(side.Dc(), kBackground, view);
+  CGeoPoint mid;
+  grader->Blade()->MidEdge(mid, true);
+  mid.GridUntransform(grader->Body());
+  // A point (ahead of m, above m) through the body frame and the view: its pixel.
+  const auto pixel = [&](double ahead, double up) {
+    CGeoPoint p(mid.Northing() + ahead, mid.Easting(), mid.Elevation() + up);
+    p.GridTransform(grader->Body());
+    p.GridTransform(view);
+    return POINT{static_cast<LONG>(p.Elevation()), static_cast<LONG>(p.Northing())};
+  };
+  const COLORREF body = grader->GetBodyColor();
+  const struct {
+    const char* part;
+    double ahead, up;
+    bool filled;
+  } probes[] = {
+      {"cab middle", -1.9, 2.0, true},     {"cab top corner inside", -1.2, 2.9, true},
+      {"above the cab", -1.9, 3.3, false}, {"frame middle", 0.5, 1.85, true},
+      {"frame rear end", -0.7, 1.85, true}, {"above the frame", 0.5, 2.2, false},
+      {"frame front", 1.6, 1.9, true},
+  };
+  for (const auto& probe : probes) {
+    const POINT p = pixel(probe.ahead, probe.up);
+    EXPECT_EQ(side.Is(p.x, p.y, body), probe.filled) << probe.part << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST(MotorGraderDrawing, TheSectionFillsTheBladeBetweenItsEdgesAnEighthOfItsWidthHigh)
+{
+  auto file = gradertest::GraderFile({});
+  auto grader = Grader(*file);
+  CNoPositionSensor located; // a sensor that needs no localization
+  grader->SetPrimarySensorForTest(&located);
+  CGeoPoint at(1001.5, 2000.0, 30.0);
+  grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  // A section seen from behind, 50 pixels a metre: window x from the easting, y from the elevation.
+  CGeo7PTrans view;
+  view.Set(geo_nee{1001.5, 1996.0, 26.0}, std::numbers::pi / 2, 0.0, 0.0, -1996.0, -1001.5, -26.0, 50.0, 0.0, 0.0);
+  drawtest::Canvas back(800, 800, kBackground);
+  grader->DrawSectionToDC(back.Dc(), kBackground, view);
+  CGeoPoint left, right;
+  grader->Blade()->LeftEdge(left, false, false);
+  grader->Blade()->RightEdge(right, false, false);
+  const double raise = grader->Blade()->Width() / 8.0;
+  // A point between the edges (t from left to right), `up` metres above them: its pixel.
+  const auto pixel = [&](double t, double up) {
+    CGeoPoint p(left.Northing() + t * (right.Northing() - left.Northing()),
+                left.Easting() + t * (right.Easting() - left.Easting()),
+                left.Elevation() + t * (right.Elevation() - left.Elevation()) + up);
+    p.GridTransform(grader->Blade()->Trans());
+    p.GridTransform(view);
+    return POINT{static_cast<LONG>(p.Easting()), static_cast<LONG>(p.Northing())};
+  };
+  const COLORREF body = grader->GetBodyColor();
+  const struct {
+    const char* where;
+    double t, up;
+    bool filled;
+  } probes[] = {
+      {"middle", 0.5, raise / 2, true},       {"near the left end", 0.05, raise / 2, true},
+      {"near the right end", 0.95, raise / 2, true}, {"above the middle", 0.5, raise * 1.5, false},
+      {"below the middle", 0.5, -raise / 2, false},  {"past the right end", 1.1, raise / 2, false},
+  };
+  for (const auto& probe : probes) {
+    const POINT p = pixel(probe.t, probe.up);
+    EXPECT_EQ(back.Is(p.x, p.y, body), probe.filled) << probe.where << " at " << p.x << "," << p.y;
+  }
+  grader->SetPrimarySensorForTest(grader->PositionSensor());
+}
+
+TEST(MotorGraderDrawing, ASecondAntennaOnTheBladeGetsItsMastAndHeadAtTheRightEdge)
+{
+  // Body-coloured pixels of the section in the columns about window x.
+  const auto column = [](const drawtest::Canvas& canvas, int x, COLORREF body) {
+    int n = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+      for (int dx = -1; dx <= 1; ++dx)
+        n += canvas.Is(x + dx, y, body);
+    return n;
+  };
+  // A section seen from behind, 50 pixels a metre: window x from the easting, y from the elevation.
+  CGeo7PTrans view;
+  view.Set(geo_nee{1001.5, 1996.0, 26.0}, std::numbers::pi / 2, 0.0, 0.0, -1996.0, -1001.5, -26.0, 50.0, 0.0, 0.0);
+  int counts[2] = {};
+  int x = 0;
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "two antennas" : "one antenna");
+    auto file = gradertest::GraderFile({});
+    XMLImplement blade;
+    blade.Name = CMotorGrader::kBladeName;
+    blade.Width = 3.658;
+    XMLOffset3D left;
+    left.Name = L"Implement Left";
+    left.Above = 2.0;
+    blade.PointsOfInterest = {left};
+    if (second) {
+      XMLOffset3D right = left;
+      right.Name = L"Implement Right";
+      right.Above = 1.5;
+      right.Right = -0.3;
+      blade.PointsOfInterest.push_back(right);
+    }
+    file->CreateRecord(blade);
+    auto grader = Grader(*file);
+    EXPECT_EQ(grader->Blade()->AuxSensorOffsetAbove() != GEO_UNSET, second);
+    CNoPositionSensor located; // a sensor that needs no localization
+    grader->SetPrimarySensorForTest(&located);
+    CGeoPoint at(1001.5, 2000.0, 30.0);
+    grader->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+    if (!second) {
+      // Where the second antenna stands when there is one: the right edge moved 0.3 m in.
+      CGeoPoint edge;
+      grader->Blade()->RightEdge(edge, false, false);
+      CGeoPoint sensor(edge.Northing(), edge.Easting() - 0.3, edge.Elevation() + 1.5);
+      sensor.GridTransform(grader->Blade()->Trans());
+      sensor.GridTransform(view);
+      x = static_cast<int>(sensor.Easting());
+    }
+    drawtest::Canvas back(800, 800, kBackground);
+    grader->DrawSectionToDC(back.Dc(), kBackground, view);
+    counts[second] = column(back, x, grader->GetBodyColor());
+    grader->SetPrimarySensorForTest(grader->PositionSensor());
+  }
+  // The mast reaches from the sensor 1.5 m above the edge down to the blade's top: at 50 pixels
+  // a metre over a metre more of body colour in the columns.
+  EXPECT_GT(counts[1] - counts[0], 50) << "x " << x << " counts " << counts[0] << " " << counts[1];
 }
 
 // ---- The simulator ----

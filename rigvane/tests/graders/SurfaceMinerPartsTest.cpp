@@ -157,6 +157,8 @@ TEST_F(SurfaceMinerParts, ConstructionWiresEachPartAndCopiesTheRightReceiversRec
     EXPECT_EQ(miner.PositionSensors(), (std::vector<CPositionSensor*>{left, right}));
     EXPECT_EQ(left->GetAuxiliaryGPS(), right);
     EXPECT_NE(miner.MinerEvent(), nullptr);
+    EXPECT_EQ(left->ChangeEvent(), miner.PositionEvent()) << "the left receiver wakes the machine";
+    EXPECT_EQ(right->ChangeEvent(), miner.MinerEvent()) << "the right one the miner's own event";
     EXPECT_NE(miner.MinerEvent(), miner.PositionEvent());
 
     // The right record is the left one on the second address, one antenna, serial port 2.
@@ -689,6 +691,9 @@ TEST(SurfaceMinerSimulator, BothReceiversBecomeSimulatorsOnTheirEventsAndMounts)
   EXPECT_EQ(miner.Primary(), left);
   EXPECT_EQ(miner.PositionSensors(), (std::vector<CPositionSensor*>{left, right}));
   EXPECT_EQ(left->GetAuxiliaryGPS(), right);
+  EXPECT_EQ(left->ChangeEvent(), miner.PositionEvent());
+  EXPECT_EQ(right->ChangeEvent(), miner.MinerEvent());
+  EXPECT_EQ(miner.CuttingHead()->Width(), kDrumWidth) << "the drum stays";
 }
 
 // ---- Drawing ----
