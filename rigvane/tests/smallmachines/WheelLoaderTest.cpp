@@ -216,8 +216,9 @@ TEST(WheelLoaderModel, TheCurrentBucketIsFoundByItsExactNameAndReachesTheImpleme
     XMLWheelLoaderBucket current;
     current.Width = -1.0;
     EXPECT_EQ(loader->GetCurrentBucket(current), c.found);
-    if (!c.found)
+    if (!c.found) {
       EXPECT_DOUBLE_EQ(current.Width, -1.0); // untouched
+    }
     EXPECT_DOUBLE_EQ(loader->Bucket()->Width(), c.width);
     EXPECT_DOUBLE_EQ(loader->Bucket()->Length(), c.length);
     EXPECT_EQ(loader->Bucket()->BucketName(), CString(c.found ? c.name : L"Bucket"));
@@ -495,8 +496,9 @@ TEST(WheelLoaderModel, TheSectionTextAreasShowTheBucketsNameWithTheAttachmentNam
     std::vector<CString*> texts;
     loader->GetMachineText(texts, source);
     ASSERT_EQ(texts.size(), plain.size() + (c.shown ? 1 : 0));
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(*texts.back(), CString(L"Rock"));
+    }
   }
 }
 
