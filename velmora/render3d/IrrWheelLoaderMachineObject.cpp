@@ -146,6 +146,8 @@ void IrrWheelLoaderMachineObject::UpdateFromMachine(CMachine* machine)
   if (!loader)
     return;
   m_boomAngle = static_cast<float>(loader->LoaderBoomAngle());
+  // The angle of the line from the bucket pivot to the cutting edge, as the bucket is drawn.
+  m_bucketAngle = static_cast<float>(loader->LoaderBucketAngle(true));
   m_bucketRoll = static_cast<float>(loader->LoaderBucketRoll());
 }
 

@@ -108,8 +108,9 @@ TEST(WheelLoaderKinematics, TheRestingPoseFindsTheFirstStepThatPutsTheBucketPivo
     EXPECT_DOUBLE_EQ(loader->LoaderBucketRoll(), 0.0);
     EXPECT_DOUBLE_EQ(loader->BodyPitch(), 0.0);
     EXPECT_DOUBLE_EQ(loader->BodyRoll(), 0.0);
-    if (c.expected != 0.0)
+    if (c.expected != 0.0) {
       EXPECT_LT(std::fabs(std::sin(loader->LoaderBoomAngle()) * c.boom + c.pivot), 0.005);
+    }
   }
 }
 

@@ -7,10 +7,14 @@
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/StoppedTickClock.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace wheelloader_simulator_test {
@@ -131,6 +135,44 @@ TEST(WheelLoaderSimulator, PlacingTheMachineMovesTheReceiverToThePointAboveTheGr
     // The antenna above the ground by the bucket's sensor height and the pivot height.
     EXPECT_DOUBLE_EQ(sensor->heightOffset, loader->Bucket()->SensorOffsetAbove() + 1.25);
   }
+}
+
+TEST(WheelLoaderSimulator, OnASlopeTheBodyFollowsTheGroundAndBoomAndBucketKeepTheirAttitudeToIt)
+{
+  // A plane rising 10 % to the north and 5 % to the east under the machine.
+  CGeoSurface plane(viewstest::PlaneTIN(900.0, 1900.0, 1100.0, 2100.0, 20.0, 0.10, 0.05), geosurf_TIN);
+  auto loader = MountedLoader({Bucket(L"Fixed", 1.0, 3.0)}, L"Fixed");
+  loader->GNSSSensor()->ElevationIterator().Set(&plane);
+  loader->UpdateArmAngles(0.3, -0.2, 0.0, 0.0, 0.0);
+  CGeoPoint antenna(1000.0, 2000.0, 30.0);
+  loader->UpdatePosition(antenna, 0.0, 0.0, 0.0, 0.0);
+  CGeoPoint tipBefore = loader->BodyFramePoint(CWheelLoader::kBoomTip);
+  CGeoPoint edgeBefore = loader->BodyFramePoint(CWheelLoader::kEdgeCentre);
+
+  // Outside the simulator the ground is not read.
+  loader->CalcMainCrossSlope(antenna);
+  EXPECT_DOUBLE_EQ(loader->BodyPitch(), 0.0);
+
+  loader->SetSimulator(true);
+  loader->CalcMainCrossSlope(antenna);
+  const double pitch = loader->BodyPitch();
+  EXPECT_GT(std::fabs(pitch), 0.05) << "the body pitched with the ground";
+  EXPECT_GT(std::fabs(loader->BodyRoll()), 0.02);
+  // Boom and bucket turned with the body: their angles moved by the body's pitch ...
+  EXPECT_NEAR(loader->LoaderBoomAngle(), 0.3 + pitch, 1e-12);
+  EXPECT_NEAR(loader->RawBucketAngle(), -0.2 + pitch, 1e-12);
+  // ... so in the body frame the boom tip and the cutting edge stay where they were.
+  CGeoPoint tipAfter = loader->BodyFramePoint(CWheelLoader::kBoomTip);
+  CGeoPoint edgeAfter = loader->BodyFramePoint(CWheelLoader::kEdgeCentre);
+  EXPECT_NEAR(tipAfter.Northing(), tipBefore.Northing(), 1e-9);
+  EXPECT_NEAR(tipAfter.Elevation(), tipBefore.Elevation(), 1e-9);
+  EXPECT_NEAR(edgeAfter.Northing(), edgeBefore.Northing(), 1e-9);
+  EXPECT_NEAR(edgeAfter.Elevation(), edgeBefore.Elevation(), 1e-9);
+  // A second pass on the same ground changes nothing more.
+  loader->CalcMainCrossSlope(antenna);
+  EXPECT_NEAR(loader->BodyPitch(), pitch, 1e-12);
+  EXPECT_NEAR(loader->LoaderBoomAngle(), 0.3 + pitch, 1e-12);
+  loader->GNSSSensor()->ElevationIterator().Set(nullptr);
 }
 
 TEST(WheelLoaderSimulator, PositionPassesAndTheViewsShareThePoints)

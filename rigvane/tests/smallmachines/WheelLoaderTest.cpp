@@ -6,11 +6,15 @@
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "testsupport/TempFolder.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <numbers>
 
 namespace wheelloader_model_test {
@@ -182,6 +186,48 @@ TEST(WheelLoaderModel, TheRecordRoundTripsThroughASaveAndALegacyNodeElementGives
   EXPECT_EQ(read.BucketSensor.NodeID, 14u);
 }
 
+TEST(WheelLoaderModel, ASavedMachineSavedAgainKeepsItsFileByteForByte)
+{
+  testsupport::TempFolder folder("wheelloader-save");
+  const CString path = CString((folder.Path() / "Loader.mx3").string().c_str());
+  XMLWheelLoader record;
+  record.DO1Used = true;
+  record.OstrevelUsed = true;
+  record.PlanViewFocusDistFromBoomPivot = 3.5;
+  record.CurrentBucket = L"Rock";
+  record.Buckets = {Bucket(L"Rock", 1.2, 2.8, 0.1), Bucket(L"Tilt", 1.0, 2.0, 0.2, 1, 0.4)};
+  record.Buckets[1].TiltSensor.NodeID = 9;
+  LoaderFileSpec spec;
+  spec.record = record;
+  spec.antennas = {Antenna(CLoaderBucket::kMainAntenna, 2.5, -1.5, 0.6),
+                   Antenna(CLoaderBucket::kAuxAntenna, 2.4, -1.4, -0.6)};
+  XMLVehicleDimensions dimensions;
+  dimensions.Width = 2.9;
+  spec.dimensions = dimensions;
+  auto file = LoaderFile(spec);
+  auto loader = MakeLoader(*file);
+  // The first save builds the file afresh, the next rebuilds it where it stands (the machine
+  // file's order of records): from then on the file holds still.
+  ASSERT_TRUE(loader->SaveXML(path, true));
+  ASSERT_TRUE(loader->SaveXML(true));
+  const auto bytes = [&] {
+    std::ifstream in((folder.Path() / "Loader.mx3").string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string first = bytes();
+  ASSERT_FALSE(first.empty());
+  // A menu's save rebuilds the file from what the machine read back: nothing moves.
+  ASSERT_TRUE(loader->SaveXML(true));
+  EXPECT_EQ(bytes(), first);
+  // A machine read from the saved file saves the same file.
+  CXMLMachineFile saved;
+  ASSERT_TRUE(saved.ReadFromFile(path));
+  auto again = MakeLoader(saved);
+  ASSERT_TRUE(again->SaveXML(path, true));
+  EXPECT_EQ(bytes(), first);
+  EXPECT_EQ(again->LoaderRecord(), loader->LoaderRecord());
+}
+
 TEST(WheelLoaderModel, TheCurrentBucketIsFoundByItsExactNameAndReachesTheImplement)
 {
   XMLWheelLoader record;
@@ -216,8 +262,9 @@ TEST(WheelLoaderModel, TheCurrentBucketIsFoundByItsExactNameAndReachesTheImpleme
     XMLWheelLoaderBucket current;
     current.Width = -1.0;
     EXPECT_EQ(loader->GetCurrentBucket(current), c.found);
-    if (!c.found)
+    if (!c.found) {
       EXPECT_DOUBLE_EQ(current.Width, -1.0); // untouched
+    }
     EXPECT_DOUBLE_EQ(loader->Bucket()->Width(), c.width);
     EXPECT_DOUBLE_EQ(loader->Bucket()->Length(), c.length);
     EXPECT_EQ(loader->Bucket()->BucketName(), CString(c.found ? c.name : L"Bucket"));
@@ -495,8 +542,9 @@ TEST(WheelLoaderModel, TheSectionTextAreasShowTheBucketsNameWithTheAttachmentNam
     std::vector<CString*> texts;
     loader->GetMachineText(texts, source);
     ASSERT_EQ(texts.size(), plain.size() + (c.shown ? 1 : 0));
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(*texts.back(), CString(L"Rock"));
+    }
   }
 }
 

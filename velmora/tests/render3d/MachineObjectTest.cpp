@@ -16,6 +16,7 @@
 #include "velmora/render3d/IrrRangePoleMachineObject.h"
 #include "velmora/render3d/IrrSnowGroomerMachineObject.h"
 #include "velmora/render3d/IrrWheelLoaderMachineObject.h"
+#include "velmora/render3d/MachineKinematics.h"
 
 #include <irrlicht/IAnimatedMeshSceneNode.h>
 #include <irrlicht/ICameraSceneNode.h>
@@ -787,6 +788,34 @@ TEST(WheelLoaderObject, TiltBucketHangsTiltLengthBelowTheRollJoint)
     } else {
       EXPECT_EQ(object->BucketJoint(), bucket->getParent()) << c.what;
     }
+  }
+}
+
+TEST(WheelLoaderObject, BoomBucketAndRollTakeTheLoadersAnglesWithTheBucketsEdgeLine)
+{
+  HeadlessDevice device;
+  MachineScene scene(device);
+  auto object = Loaded<IrrWheelLoaderMachineObject>(scene);
+  Machine m = Kinds()[6].make();
+  object->FitToMachine(m.machine.get());
+  auto* loader = dynamic_cast<CWheelLoader*>(m.machine.get());
+  ASSERT_NE(loader, nullptr);
+  struct Case {
+    double boom, bucket, roll;
+  };
+  const Case cases[] = {{0.2, 0.3, 0.0}, {-0.1, 0.9, 0.05}, {0.0, 3.0, -0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.boom << " " << c.bucket << " " << c.roll);
+    loader->UpdateArmAngles(c.boom, c.bucket, c.roll, 0.0, 0.0);
+    DriveTo(*object, m, 0, 0);
+    // No bucket of the record's name: the edge line is the bucket angle itself.
+    const qelv_3d_render::LoaderJointRotations expected = qelv_3d_render::PoseWheelLoader(static_cast<float>(c.boom),
+                                                          static_cast<float>(loader->LoaderBucketAngle(true)),
+                                                          static_cast<float>(c.roll));
+    EXPECT_FLOAT_EQ(expected.boom.X, object->BoomJoint()->getRotation().X);
+    EXPECT_FLOAT_EQ(expected.bucket.X, object->BucketJoint()->getRotation().X);
+    EXPECT_FLOAT_EQ(expected.roll.Y, object->RollJoint()->getRotation().Y);
+    EXPECT_FLOAT_EQ(expected.roll.Z, object->RollJoint()->getRotation().Z);
   }
 }
 
