@@ -31,13 +31,38 @@ constexpr auto kCommandLimit = std::chrono::seconds(60);
 constexpr std::size_t kKeptSessions = 2;
 
 // Whether SQL names a database as such (CREATE, DROP, ALTER DATABASE ...): those fail while
-// other sessions are connected to the database they name.
+// other sessions are connected to the database they name. The word counts whole only
+// (current_database() or a table named site_database do not).
 bool NamesDatabases(const std::string& sql)
 {
-  std::string upper(sql);
-  for (char& c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find("DATABASE") != std::string::npos;
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const std::string name = "DATABASE";
+  for (std::size_t i = 0; i + name.size() <= sql.size(); ++i) {
+    std::size_t n = 0;
+    while (n < name.size() && std::toupper(static_cast<unsigned char>(sql[i + n])) == name[n])
+      ++n;
+    if (n == name.size() && (i == 0 || !word(sql[i - 1])) &&
+        (i + n == sql.size() || !word(sql[i + n])))
+      return true;
+  }
+  return false;
+}
+
+// Whether a script holds a psql command of its own (a line starting with a backslash): those
+// change psql's state (variables, output settings, the database), which no reset of the
+// server's session undoes, so the session that ran it is not kept.
+bool HasPsqlCommand(const std::string& sql)
+{
+  bool lineStart = true;
+  for (char c : sql) {
+    if (lineStart && c == '\\')
+      return true;
+    if (c == '\n')
+      lineStart = true;
+    else if (c != ' ' && c != '\t')
+      lineStart = false;
+  }
+  return false;
 }
 
 // Quotes one shell word (the folder names are mkdtemp's, but the SQL file names and the
@@ -288,10 +313,7 @@ void PostgresCluster::Stop()
 {
   if (m_folder.empty())
     return;
-  {
-    std::lock_guard guard(m_sessionsLock);
-    EndSessions();
-  }
+  EndSessions();
   if (m_running) {
     std::string out;
     if (!Run({(m_bin / "pg_ctl").string(), "stop", "-m", "fast", "-w", "-D", (m_folder / "data").string()},
@@ -333,27 +355,27 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
   // The file must be readable by whoever runs psql (the test's own login).
   std::string out;
   bool ok = false;
-  {
-    std::lock_guard guard(m_sessionsLock);
-    if (NamesDatabases(sql))
-      EndSessions(database);
-    // A kept session whose connection went (its psql ended on its own) is started again once:
-    // the script had not run.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      PsqlSession* session = SessionFor(database);
-      if (!session) {
-        out = "could not start psql";
-        break;
-      }
-      const PsqlSession::Outcome outcome = session->Run(file, out, kCommandLimit);
-      ok = outcome == PsqlSession::Outcome::Done;
-      if (ok)
-        break;
-      m_sessions.erase(std::find_if(m_sessions.begin(), m_sessions.end(),
-                                    [&](const auto& s) { return s.get() == session; }));
-      if (outcome != PsqlSession::Outcome::ConnectionLost)
-        break;
+  if (NamesDatabases(sql))
+    EndSessions(database);
+  // A kept session whose connection went before the script began (the server ended it) is
+  // replaced once; a script that began is never run again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<PsqlSession> session = TakeSession(database);
+    if (!session) {
+      out = "could not start psql";
+      break;
     }
+    // The session runs unlocked: a statement waiting on the server (a lock another test
+    // thread's statement holds) keeps no other thread's statements waiting.
+    const PsqlSession::Outcome outcome = session->Run(file, out, kCommandLimit);
+    ok = outcome == PsqlSession::Outcome::Done;
+    if (ok) {
+      if (!HasPsqlCommand(sql))
+        KeepSession(std::move(session));
+      break;
+    }
+    if (outcome != PsqlSession::Outcome::ConnectionLost)
+      break;
   }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -362,15 +384,20 @@ bool PostgresCluster::Sql(const std::string& database, const std::string& sql, s
   return ok;
 }
 
-PsqlSession* PostgresCluster::SessionFor(const std::string& database) const
+std::unique_ptr<PsqlSession> PostgresCluster::TakeSession(const std::string& database) const
 {
-  auto kept = std::find_if(m_sessions.begin(), m_sessions.end(),
-                           [&](const auto& s) { return s->Database() == database; });
-  if (kept != m_sessions.end()) {
-    std::rotate(kept, kept + 1, m_sessions.end());
-    if (m_sessions.back()->Alive())
-      return m_sessions.back().get();
-    m_sessions.pop_back();
+  std::unique_ptr<PsqlSession> ended;
+  {
+    std::lock_guard guard(m_sessionsLock);
+    auto kept = std::find_if(m_sessions.rbegin(), m_sessions.rend(),
+                             [&](const auto& s) { return s->Database() == database; });
+    if (kept != m_sessions.rend()) {
+      std::unique_ptr<PsqlSession> session = std::move(*kept);
+      m_sessions.erase(std::next(kept).base());
+      if (session->Alive())
+        return session;
+      ended = std::move(session);
+    }
   }
   auto session = std::make_unique<PsqlSession>(
       std::vector<std::string>{(m_bin / "psql").string(), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
@@ -378,15 +405,31 @@ PsqlSession* PostgresCluster::SessionFor(const std::string& database) const
       database);
   if (!session->Alive())
     return nullptr;
-  if (m_sessions.size() >= kKeptSessions)
-    m_sessions.erase(m_sessions.begin());
+  return session;
+}
+
+void PostgresCluster::KeepSession(std::unique_ptr<PsqlSession> session) const
+{
+  std::unique_ptr<PsqlSession> oldest;
+  std::lock_guard guard(m_sessionsLock);
   m_sessions.push_back(std::move(session));
-  return m_sessions.back().get();
+  if (m_sessions.size() > kKeptSessions) {
+    oldest = std::move(m_sessions.front());
+    m_sessions.erase(m_sessions.begin());
+  }
 }
 
 void PostgresCluster::EndSessions(const std::string& except) const
 {
-  std::erase_if(m_sessions, [&](const auto& s) { return s->Database() != except; });
+  // Taken out under the lock, ended outside it (an end may wait for psql to finish).
+  std::vector<std::unique_ptr<PsqlSession>> ending;
+  {
+    std::lock_guard guard(m_sessionsLock);
+    for (auto& session : m_sessions)
+      if (session->Database() != except)
+        ending.push_back(std::move(session));
+    std::erase(m_sessions, nullptr);
+  }
 }
 
 bool PostgresCluster::CreateDatabase(const std::string& name, const std::string& templateName) const

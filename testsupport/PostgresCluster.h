@@ -72,9 +72,11 @@ private:
   // initdb (unless the folder already holds a cluster), the access rules and the server's start.
   bool Boot(std::string& error);
   void StartWatchdog();
-  // The kept psql on `database`, started when there is none (the least recently used one ends
-  // when too many run); null when psql cannot be started.
-  PsqlSession* SessionFor(const std::string& database) const;
+  // A psql on `database` for one script: a kept one taken out of the list, else a new one; null
+  // when psql cannot be started. KeepSession puts it back (the least recently used one ends
+  // when too many are kept).
+  std::unique_ptr<PsqlSession> TakeSession(const std::string& database) const;
+  void KeepSession(std::unique_ptr<PsqlSession> session) const;
   void EndSessions(const std::string& except = {}) const;
 
   std::filesystem::path m_folder;
@@ -87,7 +89,7 @@ private:
   int m_watchdogPid = -1;
   int m_watchdogPipe = -1;
   mutable std::mutex m_sessionsLock;
-  mutable std::vector<std::unique_ptr<PsqlSession>> m_sessions; // most recently used last
+  mutable std::vector<std::unique_ptr<PsqlSession>> m_sessions; // kept, idle; most recently used last
 };
 
 // The one cluster of a test program, started before the first test and stopped after the last.

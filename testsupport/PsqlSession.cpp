@@ -19,6 +19,11 @@ namespace {
 // After a script: what the script left open is rolled back (as psql's exit would), quietly
 // (ROLLBACK outside a transaction warns), and the session made like a new one.
 constexpr const char* kReset = "SET client_min_messages = error; ROLLBACK; DISCARD ALL;\n";
+// Before the script: a statement whose answer is thrown away, so a connection the server ended
+// shows before anything of the script runs.
+constexpr const char* kProbe = "SELECT 1 \\g /dev/null\n";
+// More output than any test's script writes: a psql that keeps writing is stopped.
+constexpr std::size_t kOutputLimit = 256u << 20;
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
 {
@@ -38,6 +43,9 @@ PsqlSession::PsqlSession(const std::vector<std::string>& argv, std::string datab
   posix_spawn_file_actions_init(&actions);
   for (int fd : {0, 1, 2})
     posix_spawn_file_actions_adddup2(&actions, pair[1], fd);
+  // The session outlives the test that started it: it must hold none of the test's pipes or
+  // sockets open.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -69,19 +77,26 @@ PsqlSession::Outcome PsqlSession::Run(const std::filesystem::path& script, std::
   output.clear();
   if (!Alive())
     return Outcome::ConnectionLost;
-  // The marker is echoed once the script and the reset are through; no output of a script
-  // carries it.
-  static std::atomic<unsigned> sessions{0};
-  const std::string marker = "velmora-psql-done-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(sessions.fetch_add(1)) + "-" + std::to_string(m_scripts++);
+  // The first marker is echoed once the probe went through (the script is about to begin), the
+  // second once the script and the reset are through; no output of a script carries either.
+  static std::atomic<unsigned> runs{0};
+  const std::string marker =
+      "velmora-psql-" + std::to_string(::getpid()) + "-" + std::to_string(runs.fetch_add(1));
+  const std::string began = marker + "-began\n";
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  const bool sent = Send("\\i '" + script.string() + "'\n" + kReset + "\\echo " + marker + "\n");
-  if (sent && ReadUntil(marker, deadline, output))
+  const bool sent = Send(std::string(kProbe) + "\\echo " + marker + "-began\n\\i '" + script.string() + "'\n" +
+                         kReset + "\\echo " + marker + "-done\n");
+  const bool done = sent && ReadUntil(marker + "-done\n", deadline, output);
+  const std::size_t start = output.find(began);
+  const bool running = start != std::string::npos;
+  if (running)
+    output.erase(0, start + began.size());
+  if (done)
     return Outcome::Done;
   // psql ends with 3 on an error of the script (ON_ERROR_STOP), with 2 when its connection went.
   const int status = Reap(std::chrono::milliseconds(MillisecondsUntil(deadline)));
   End();
-  return status == 2 || (!sent && output.empty()) ? Outcome::ConnectionLost : Outcome::Failed;
+  return !running && (status == 2 || !sent) ? Outcome::ConnectionLost : Outcome::Failed;
 }
 
 bool PsqlSession::Send(const std::string& text)
@@ -101,12 +116,15 @@ bool PsqlSession::Send(const std::string& text)
 bool PsqlSession::ReadUntil(const std::string& marker, std::chrono::steady_clock::time_point deadline,
                             std::string& output)
 {
-  const std::string line = marker + "\n";
   for (;;) {
-    const std::size_t at = output.size() < line.size() ? std::string::npos : output.rfind(line);
-    if (at != std::string::npos && (at == 0 || output[at - 1] == '\n') && at + line.size() == output.size()) {
-      output.erase(at);
+    // The marker is psql's last output before it waits for more input.
+    if (output.ends_with(marker)) {
+      output.resize(output.size() - marker.size());
       return true;
+    }
+    if (output.size() > kOutputLimit) {
+      output += "\n(output longer than the limit: psql stopped)\n";
+      return false;
     }
     pollfd p{m_socket, POLLIN, 0};
     const int ready = ::poll(&p, 1, MillisecondsUntil(deadline));

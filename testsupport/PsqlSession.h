@@ -21,8 +21,8 @@ public:
   // What Run found.
   enum class Outcome {
     Done,           // the script ran to its end
-    Failed,         // psql stopped on an error of the script (the session has ended)
-    ConnectionLost, // psql ended before or while running it for a reason of its own
+    Failed,         // psql stopped on an error of the script or once it had begun (the session has ended)
+    ConnectionLost, // the session's connection went before the script began (nothing of it ran)
   };
 
   // Starts `argv` (psql and its connection options, no script) with the database `database`.
@@ -40,7 +40,8 @@ public:
 
 private:
   bool Send(const std::string& text);
-  // Reads until `marker` ends the output (true) or psql ends or the deadline passes (false).
+  // Reads until `marker` ends the output (true, the marker cut off) or psql ends, the deadline
+  // passes or the output passes its limit (false).
   bool ReadUntil(const std::string& marker, std::chrono::steady_clock::time_point deadline, std::string& output);
   // The exit status once psql has ended (waiting at most `patience`), -1 while it still runs.
   int Reap(std::chrono::milliseconds patience);
@@ -50,7 +51,6 @@ private:
   pid_t m_pid = -1;
   int m_socket = -1;
   int m_status = -1;
-  unsigned m_scripts = 0;
 };
 
 } // namespace testsupport

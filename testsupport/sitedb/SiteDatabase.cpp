@@ -156,8 +156,11 @@ std::string SchemaTemplate(const PostgresCluster& cluster)
   if (made.count(folder))
     return name;
   std::string out;
+  // Once built it takes no connections: it is no site a server lists, and no session stays on
+  // it to stop a copy.
   if (!cluster.Sql("postgres", "DROP DATABASE IF EXISTS " + name + ";", &out) || !cluster.CreateDatabase(name) ||
-      !cluster.Sql(name, Schema(), &out)) {
+      !cluster.Sql(name, Schema(), &out) ||
+      !cluster.Sql("postgres", "ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS false;", &out)) {
     ADD_FAILURE() << "cannot make the site database template:\n" << out;
     return {};
   }

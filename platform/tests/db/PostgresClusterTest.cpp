@@ -103,30 +103,53 @@ TEST(PostgresCluster, AKeptSessionsLostConnectionAndLongOutputsStayTransparent)
   EXPECT_GT(out.size(), 500000u);
 }
 
+// A script that began is never run again, even when its connection goes part way (the
+// statements before had taken effect); a script with psql commands of its own (output settings
+// here) leaves the next script psql's defaults.
+TEST(PostgresCluster, ABegunScriptRunsOnceAndPsqlsOwnSettingsDoNotCarryOver)
+{
+  auto& cluster = testsupport::PostgresEnvironment::Cluster();
+  const std::string db = testsupport::PostgresCluster::DatabaseNameForTest();
+  ASSERT_TRUE(cluster.CreateDatabase(db));
+  ASSERT_TRUE(cluster.Sql(db, "CREATE TABLE marks(v int);"));
+  std::string out;
+  EXPECT_FALSE(cluster.Sql(db, "INSERT INTO marks VALUES (1); SELECT pg_terminate_backend(pg_backend_pid());", &out));
+  ASSERT_TRUE(cluster.Sql(db, "SELECT count(*) FROM marks;", &out)) << out;
+  EXPECT_NE(out.find("     1\n"), std::string::npos) << "the insert ran once:\n" << out;
+
+  ASSERT_TRUE(cluster.Sql(db, "  \\pset format unaligned\nSELECT 7 AS n;", &out)) << out;
+  EXPECT_EQ(out.find("---"), std::string::npos) << out;
+  ASSERT_TRUE(cluster.Sql(db, "SELECT 8 AS n;", &out)) << out;
+  EXPECT_NE(out.find("---"), std::string::npos) << "aligned again:\n" << out;
+}
+
 // Tests that run statements from several threads at once each get their own, whole result.
 TEST(PostgresCluster, StatementsFromSeveralThreadsEachGetTheirOwnResult)
 {
   auto& cluster = testsupport::PostgresEnvironment::Cluster();
   const std::string dbs[] = {testsupport::PostgresCluster::DatabaseNameForTest(),
-                             testsupport::PostgresCluster::DatabaseNameForTest(),
                              testsupport::PostgresCluster::DatabaseNameForTest()};
-  for (const std::string& db : dbs)
-    ASSERT_TRUE(cluster.CreateDatabase(db));
-  std::vector<int> wrong(3, 0);
+  // Each database says which it is by a row of its own.
+  for (int t = 0; t < 2; ++t) {
+    ASSERT_TRUE(cluster.CreateDatabase(dbs[t]));
+    ASSERT_TRUE(cluster.Sql(dbs[t], "CREATE TABLE which(t int); INSERT INTO which VALUES (" + std::to_string(t + 500) + ");"));
+  }
+  std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t)
+  for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 20; ++i) {
+      for (int i = 0; i < 30; ++i) {
         std::string out;
         const int value = 1000 * t + i;
-        if (!cluster.Sql(dbs[t], "SELECT " + std::to_string(value) + " AS v, current_database();", &out) ||
-            out.find(std::to_string(value)) == std::string::npos || out.find(dbs[t]) == std::string::npos)
+        if (!cluster.Sql(dbs[t % 2], "SELECT " + std::to_string(value) + " AS v, t FROM which;", &out) ||
+            out.find(std::to_string(value)) == std::string::npos ||
+            out.find(std::to_string(t % 2 + 500)) == std::string::npos)
           ++wrong[t];
       }
     });
   for (auto& thread : threads)
     thread.join();
-  EXPECT_EQ(wrong, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(wrong, (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(PostgresCluster, StopEndsTheServerAndRemovesTheFolder)
