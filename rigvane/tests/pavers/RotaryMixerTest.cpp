@@ -658,6 +658,27 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
 }
 
+TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
+{
+  for (bool boomSensor : {false, true}) {
+    SCOPED_TRACE(boomSensor);
+    MixerFileSpec spec;
+    spec.boomSensor = boomSensor;
+    spec.withDimensions = true;
+    auto file = MixerFile(spec);
+    MakeMixer(*file)->BuildXML(*file);
+    // The fixture is hand-made: the file the mixer writes from it is the one a mixer keeps.
+    CXMLMachineFile written;
+    ASSERT_TRUE(written.ReadFromString(file->WriteToStringW(true)));
+    MakeMixer(written)->BuildXML(written);
+    const CStringA first = written.WriteToStringUtf8(true);
+    CXMLMachineFile reread;
+    ASSERT_TRUE(reread.ReadFromString(written.WriteToStringW(true)));
+    MakeMixer(reread)->BuildXML(reread);
+    EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+  }
+}
+
 // ---- Driven on the event thread ----
 
 // A mixer that counts its passes and lets the test read between two of them.
