@@ -5,17 +5,21 @@
 // a timer of another id. A grader made anew gives a new page in place of the old.
 #include "rigvane/graders/GraderDiagnosticsDlg.h"
 
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/GraderBlade.h"
 #include "dovrel/implement/RotationSensor.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "rigvane/tests/graders/MotorGraderTestSupport.h"
+#include "rigvane/tests/haul/DumpTruckTestSupport.h"
 #include "rigvane/tests/support/MachineGuidanceTestSupport.h"
+#include "testsupport/WaitFor.h"
 #include "zentha/GeoTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -223,6 +227,40 @@ TEST_F(GraderDiagnosticsTab, OnlyItsOwnTimerShowsTheAntennaAndTheEdgesInSiteCoor
     EXPECT_NE(Shown(tab->m_hWnd, id), L"") << id;
   own.DestroyWindow();
   tab = nullptr;
+}
+
+TEST_F(GraderDiagnosticsTab, OnAGraderDrivenByItsSimulatorTheAntennaIsTheSimulatorsPosition)
+{
+  // The simulator never ticks by itself: each position is the one the test gives it.
+  dumptrucktest::HeldTickClock held;
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  grader->SetSimulatorSeams(seams);
+  ASSERT_TRUE(grader->StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(grader->PositionSensor());
+  ASSERT_NE(simulator, nullptr);
+  // The page made now reads the simulator (the one made before read the receiver it replaced).
+  std::vector<VU21TabDialog*> again;
+  grader->GetDiagnosticPages(again, nullptr);
+  tab = grader->DiagnosticsPage();
+  Open();
+  for (const CGeoPoint& place : {CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5012.5, 1990.25, 51.5)}) {
+    CGeoPoint at = place;
+    simulator->ChangeSimulatorPos(at);
+    CGeoPoint reported;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          return simulator->GetPosition(reported) && std::abs(reported.Northing() - at.Northing()) < 1e-6;
+        },
+        std::chrono::seconds(10)));
+    Tick();
+    EXPECT_DOUBLE_EQ(tab->m_antennaPoint.Northing(), reported.Northing());
+    EXPECT_DOUBLE_EQ(tab->m_antennaPoint.Easting(), reported.Easting());
+    EXPECT_DOUBLE_EQ(tab->m_antennaPoint.Elevation(), reported.Elevation());
+    EXPECT_NEAR(tab->m_antennaPoint.Easting(), at.Easting(), 1e-6);
+  }
+  grader->ShutDownEventThread(false);
 }
 
 } // namespace grader_diagnostics_test

@@ -6,6 +6,7 @@
 #include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/implements/Scraper.h"
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/kordel/KordelPackets.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace elevating_scraper_box_test {
@@ -44,10 +46,11 @@ public:
 
 class ElevatingScraperBox : public testing::Test {
 protected:
-  void Make(const wchar_t* control)
+  void Make(const wchar_t* control, const wchar_t* sensor = L"None")
   {
     Choices choices;
     choices.control = control;
+    choices.sensor = sensor;
     file = ScraperFile(choices);
     XMLKordel record;
     record.Comms = link->Comms();
@@ -135,6 +138,37 @@ TEST_F(ElevatingScraperBox, TheBoxsSensorDataReachesTheEventThread)
   // The driver tells of new sensor data when the box's choice of elevation sensors changes.
   ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_LeftSonic, 100, -50)));
   EXPECT_TRUE(kordeltest::Await([&] { return scraper->sensorData.load() >= 1; }));
+}
+
+// The box's data keeps coming (its reader and the event thread busy) while the UI thread reads the
+// file again (the slope sensors rewired) and asks for the slope adjust dialog: the data reaches
+// the event thread and the bowl ends on the box's sensor. Meant for the thread checker as much as for the
+// result.
+TEST_F(ElevatingScraperBox, TheBoxsDataAgainstTheUIThreadsRewiring)
+{
+  Make(L"Kordel", L"Kordel");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(link->Box().AwaitCount(kOptions, 1));
+  ASSERT_TRUE(link->AwaitRepliesSent());
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  std::thread box([&] {
+    // Each packet changes the box's choice of elevation sensor, so each tells of new data.
+    for (int i = 0; !stop.load() && i < 400; ++i) {
+      link->Push(kordeltest::KordelBox::SensorPacket(i % 2 ? KORDEL_LeftSonic : KORDEL_RightSonic,
+                                                     static_cast<std::int16_t>(i), 0));
+      sent.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    scraper->UpdateParametersFromXML(*file);
+    EXPECT_EQ(scraper->GetSlopeAdjustDlg(), nullptr) << "with the box as controller: the base's, none";
+  }
+  stop.store(true);
+  box.join();
+  EXPECT_TRUE(kordeltest::Await([&] { return scraper->sensorData.load() >= 1; }));
+  EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(),
+            scraper->ControlBox()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY));
 }
 
 } // namespace elevating_scraper_box_test

@@ -12,7 +12,9 @@
 #include "dovrel/slope/APSSlopeSensor.h"
 #include "dovrel/slope/NoSlopeSensor.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLControllerSettings.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -321,6 +323,47 @@ TEST(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
   EXPECT_EQ(identifiers(page->AuxiliarySystems()), (Names{L"None", L"Kordel", L"Vendrak"}));
   EXPECT_EQ(page->AuxiliarySystems()[1].text, CString(L"Hublen"));
   EXPECT_EQ(page->AuxiliarySystems()[2].text, CString(L"Dostrel/Farnook"));
+}
+
+TEST(ElevatingScraper, WrittenReadAndWrittenAgainTheFileIsTheSame)
+{
+  const struct {
+    const char* what;
+    const wchar_t *control, *sensor;
+  } kinds[] = {{"no controller", L"None", L"None"},
+               {"the box as controller and sensor input", L"Kordel", L"Kordel"},
+               {"the hub as sensor input", L"None", L"Vendrak"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    Choices choices;
+    choices.control = k.control;
+    choices.sensor = k.sensor;
+    auto file = ScraperFile(choices);
+    // The hub, when asked, is looked for on this machine only.
+    XMLVendrak hub;
+    hub.IpAddr = L"127.0.0.1";
+    hub.TcpPort = 1;
+    hub.UdpPort = 1;
+    ASSERT_TRUE(file->CreateRecord(hub));
+    XMLTiltOffset tilt;
+    tilt.Name = CElevatingScraper::kTiltSensorName;
+    tilt.Pitch = 0.0125;
+    tilt.Roll = -0.025;
+    ASSERT_TRUE(file->CreateRecord(tilt));
+    MakeScraper(*file)->BuildXML(*file);
+    // The fixture is hand-made: the file the scraper writes from it is the one a scraper keeps.
+    CXMLMachineFile written;
+    ASSERT_TRUE(written.ReadFromString(file->WriteToStringW(true)));
+    MakeScraper(written)->BuildXML(written);
+    const CStringA first = written.WriteToStringUtf8(true);
+
+    CXMLMachineFile reread;
+    ASSERT_TRUE(reread.ReadFromString(written.WriteToStringW(true)));
+    MakeScraper(reread)->BuildXML(reread);
+    EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+  }
+  if (vendrak::CSensorFactory::HasInstance())
+    vendrak::CSensorFactory::DestroyInstance();
 }
 
 class ButtonScraper : public CElevatingScraper {

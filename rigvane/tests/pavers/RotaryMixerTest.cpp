@@ -1,7 +1,8 @@
 // The rotary mixer model and its geometry: what its file gives (pivot, resting boom angle, body
 // width, records written back), its pages and menus, the simulator and its boom keys, the drum
 // centre from the boom, the inclinometer pitch, the avoidance outline, the as-built shapes, the
-// drawing lists and the site record's arm fields.
+// drawing lists and the site record's arm fields; and the mixer driven by its simulated receiver over
+// a sloped plane, its drum's cut or fill the design above the drum's point.
 #include "rigvane/pavers/RotaryMixer.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -28,9 +29,15 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoPolyLine.h"
 #include "vesk/data/VeskMachinePosition.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "platform/base/Sync.h"
+#include "rigvane/tests/haul/DumpTruckTestSupport.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -649,6 +656,108 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
   const POINT hub = pixel(0.8 - 0.1, -1.5 - 1.0 + 0.5);
   EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
+}
+
+TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
+{
+  for (bool boomSensor : {false, true}) {
+    SCOPED_TRACE(boomSensor);
+    MixerFileSpec spec;
+    spec.boomSensor = boomSensor;
+    spec.withDimensions = true;
+    auto file = MixerFile(spec);
+    MakeMixer(*file)->BuildXML(*file);
+    // The fixture is hand-made: the file the mixer writes from it is the one a mixer keeps.
+    CXMLMachineFile written;
+    ASSERT_TRUE(written.ReadFromString(file->WriteToStringW(true)));
+    MakeMixer(written)->BuildXML(written);
+    const CStringA first = written.WriteToStringUtf8(true);
+    CXMLMachineFile reread;
+    ASSERT_TRUE(reread.ReadFromString(written.WriteToStringW(true)));
+    MakeMixer(reread)->BuildXML(reread);
+    EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+  }
+}
+
+// ---- Driven on the event thread ----
+
+// A mixer that counts its passes and lets the test read between two of them.
+class RunMixer : public ProbeMixer {
+public:
+  using ProbeMixer::ProbeMixer;
+  ~RunMixer() override { ShutDownEventThread(false); }
+  std::atomic<int> passes{0};
+  struct Pass {
+    CGeoPoint pivot, drumCentre, point;
+    double cutFill = 0.0;
+  };
+  Pass Read()
+  {
+    CSingleLock between(&EventProcessingLock(), TRUE);
+    Pass pass;
+    GetPoints(pass.pivot, pass.drumCentre);
+    Drum()->GetPrimaryPOI(pass.point, true);
+    pass.cutFill = LeftCutFill();
+    return pass;
+  }
+
+protected:
+  void OnPositionSensorChange() override
+  {
+    ProbeMixer::OnPositionSensorChange();
+    ++passes;
+  }
+};
+
+TEST(RotaryMixer, DrivenByItsSimulatorOverAPlaneTheDrumsCutOrFillIsTheDesignAboveItsPoint)
+{
+  // The design: z = 100 + 0.02 (north - 4900) - 0.01 (east - 1900).
+  const auto designAt = [](double north, double east) {
+    return 100.0 + 0.02 * (north - 4900) - 0.01 * (east - 1900);
+  };
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.02, -0.01), geosurf_TIN);
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dumptrucktest::HeldTickClock held;
+  auto file = MixerFile({});
+  auto mixer = std::make_unique<RunMixer>(L"Mixer 1", *file);
+  mixer->UpdateParametersFromXML(*file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  mixer->SetSimulatorSeams(seams);
+  ASSERT_TRUE(mixer->StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  simulator->SetSimHeading(0.0);
+  mixer->SetElevationSurface(&design, false);
+  ASSERT_TRUE(mixer->OpenComms() || mixer->EventThreadRunning());
+
+  const struct {
+    double north, east, above;
+  } places[] = {{5000.0, 2000.0, 1.5}, {5040.0, 1980.0, 2.5}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.north);
+    const int start = mixer->passes.load();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint antenna(p.north, p.east, designAt(p.north, p.east) + p.above);
+          simulator->ChangeSimulatorPos(antenna);
+          return mixer->passes.load() >= start + 4;
+        },
+        std::chrono::seconds(20)));
+    RunMixer::Pass pass = mixer->Read();
+    // The drum hangs the boom's length from the pivot; its point's cut or fill is the design
+    // above it.
+    const double dn = pass.drumCentre.Northing() - pass.pivot.Northing();
+    const double de = pass.drumCentre.Easting() - pass.pivot.Easting();
+    const double dz = pass.drumCentre.Elevation() - pass.pivot.Elevation();
+    EXPECT_NEAR(std::sqrt(dn * dn + de * de + dz * dz), 2.0, 1e-9);
+    EXPECT_NEAR(pass.cutFill, designAt(pass.point.Northing(), pass.point.Easting()) - pass.point.Elevation(),
+                1e-9);
+    EXPECT_NEAR(pass.point.Northing(), p.north, 5.0);
+  }
+  mixer->ShutDownEventThread(false);
+  mixer->SetElevationSurface(nullptr, false);
 }
 
 } // namespace rotary_mixer_test

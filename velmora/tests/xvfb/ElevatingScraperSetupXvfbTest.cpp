@@ -1,10 +1,12 @@
-// The elevating scraper's setup from the running program on a private X server (Xvfb), driven with
+// The elevating scraper's and the rotary mixer's setup from the running program on a private X
+// server (Xvfb), driven with
 // keys: Equipment > "New machine...", "Elevating Scraper" from the type list, the sensor input (the
 // hub, "Vendrak") chosen on its options page with the network receiver as position input, the
 // bowl's antenna, the receiver's precisions and radio pages and the light bars, Finish; the
 // machine factory makes a CElevatingScraper of the file whose bowl takes its slopes from the
 // hub-fed sensors; Edit machine setup... cancelled leaves the file as it was. The run's control
-// box and sensor hub are on loopback, so nothing off this machine is contacted.
+// box and sensor hub are on loopback, so nothing off this machine is contacted. A rotary mixer goes
+// through its receiver's pages and is read back as a rotary mixer with its drum.
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/slope/APSSlopeSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
@@ -12,6 +14,7 @@
 #include "pemrin/machinefile/XMLControllerSettings.h"
 #include "rigvane/haul/ElevatingScraper.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/pavers/RotaryMixer.h"
 #include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,24 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const wchar_t* kName = L"Scraper 1";
+
+// How many steps down from the type list's first entry the factory lists `type`; -1 when it
+// lists it first or not at all.
+int StepsTo(const CString& type, const wchar_t* name)
+{
+  CXMLMachineFile probe;
+  if (!probe.NewDocument())
+    return -1;
+  std::vector<MachineTypePair> types;
+  int index = -1;
+  int steps = -1;
+  CMachineFactory::Instance()->GetMachineDisplayNames(name, probe, types, index);
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].first == type)
+      steps = static_cast<int>(i) - (index < 0 ? 0 : index);
+  CMachineFactory::DestroyInstance();
+  return steps;
+}
 
 class ElevatingScraperSetupOnX : public xvfbprogram::MachineWizardOnLoopback {
 protected:
@@ -56,19 +77,7 @@ TEST_F(ElevatingScraperSetupOnX, ANewScraperOnTheHubIsReadBackWithItsBowlOnTheHu
   NetworkOnLoopback();
   if (HasFatalFailure())
     return;
-  int steps = -1;
-  {
-    // Where the type list offers the scraper.
-    CXMLMachineFile probe;
-    ASSERT_TRUE(probe.NewDocument());
-    std::vector<MachineTypePair> types;
-    int index = -1;
-    CMachineFactory::Instance()->GetMachineDisplayNames(kName, probe, types, index);
-    for (size_t i = 0; i < types.size(); ++i)
-      if (types[i].first == CElevatingScraper::StaticIdentifier())
-        steps = static_cast<int>(i) - (index < 0 ? 0 : index);
-    CMachineFactory::DestroyInstance();
-  }
+  const int steps = StepsTo(CElevatingScraper::StaticIdentifier(), kName);
   ASSERT_GT(steps, 0) << "the type list offers no elevating scraper after its first entry";
 
   const xgrab::Picture empty = StartWithoutProject();
@@ -131,6 +140,58 @@ TEST_F(ElevatingScraperSetupOnX, ANewScraperOnTheHubIsReadBackWithItsBowlOnTheHu
   EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(), scraper->HubCrossSlopeSensor());
   EXPECT_EQ(scraper->Bowl()->MainSlopeSensor(), scraper->HubMainSlopeSensor());
   EXPECT_EQ(scraper->SensorHub().IpAddr, hub.IpAddr) << "the scraper does not take the file's hub";
+  machine.reset();
+  CMachineFactory::DestroyInstance();
+}
+
+TEST_F(ElevatingScraperSetupOnX, ANewRotaryMixerIsReadBackAsARotaryMixerWithItsDrum)
+{
+  constexpr const wchar_t* kMixer = L"Mixer 1";
+  NetworkOnLoopback();
+  if (HasFatalFailure())
+    return;
+  const int steps = StepsTo(CRotaryMixer::StaticIdentifier(), kMixer);
+  ASSERT_GT(steps, 0) << "the type list offers no rotary mixer after its first entry";
+
+  const xgrab::Picture empty = StartWithoutProject();
+  ASSERT_GT(empty.width, 0) << "the program did not come up, or File > Close left the project";
+  const fs::path rig = m_work / "Mixer 1.mx3";
+  xgrab::Picture page = OpenWizard(1, rig, empty);
+  ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
+  std::string walk = "Tab";
+  for (int i = 0; i < steps; ++i)
+    walk += " Down";
+  page = Changed(page, walk, "mixer-chosen");
+  ASSERT_GT(page.width, 0) << "the type list did not move";
+
+  // No options page: the main antenna, precisions, communications, radio and light bars.
+  for (const char* leaving : {"name and type", "antenna", "precisions", "comms", "radio", "light bars"}) {
+    page = Next(page);
+    ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
+    Shot(std::string("mixer-after-") + leaving);
+  }
+  Keys("Return");
+  const bool closed =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0;
+  if (!closed)
+    Shot("mixer-after-finish");
+  ASSERT_TRUE(closed) << "the wizard did not close on Finish";
+  ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
+  EditCancelledAndExit(rig, empty);
+  if (HasFatalFailure())
+    return;
+
+  CXMLMachineFile file;
+  ASSERT_TRUE(file.ReadFromFile(CString(rig.wstring().c_str())));
+  XMLMachine header;
+  header.Name = kMixer;
+  ASSERT_TRUE(file.ExtractHeader(header, true));
+  EXPECT_EQ(header.Type, CRotaryMixer::StaticIdentifier());
+  std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(kMixer, &file));
+  auto* mixer = dynamic_cast<CRotaryMixer*>(machine.get());
+  ASSERT_NE(mixer, nullptr) << "the factory made no rotary mixer of the file";
+  EXPECT_NE(mixer->Drum(), nullptr);
+  EXPECT_NE(mixer->GnssSensor(), nullptr);
   machine.reset();
   CMachineFactory::DestroyInstance();
 }
