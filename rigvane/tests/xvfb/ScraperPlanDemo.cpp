@@ -1,0 +1,152 @@
+// Shows a plan window with a dual scraper machine and reports, for a test on the X server:
+//
+//   rigvane_scraperplandemo <screen.png> [give-up-milliseconds]
+//
+// The front bowl's transform stands at north 2000, east 3000, elevation 100, heading north; the
+// rear bowl's 8 m south of it. Both bowls are in use (the combination of both receivers), so
+// both are filled with the body brush. The plan window (500 x 400, north up, 20 pixels a metre,
+// black) shows the machines layer only, centred 2 m south of the front bowl's middle edge.
+//
+// One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
+// screen pixels:
+//   front=<north>,<east>   rear=<north>,<east>   (each bowl's middle edge in grid)
+//   centre=<north>,<east>                        (the plan's centre in grid)
+//   planbox=<box>                                (the window has drawn)
+//   shot=<path>     (the screen was saved; the window stays up until "<screen.png>.release"
+//                    appears or the give-up time)
+// The program exits 0 when the screen was saved.
+#include "rigvane/graders/ScraperMachine.h"
+#include "rigvane/views/PlanWnd.h"
+#include "platform/mfc/Afx.h"
+
+#include "dovrel/implement/AgScraper.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/tests/xvfb/DemoSupport.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CXMLMachineFile> DemoFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Name = L"Leveller 9";
+  header.Type = CScraperMachine::StaticIdentifier();
+  header.CurrentSensorType = L"GPS";
+  file->CreateHeader(header);
+  XMLAgScraper bowls;
+  bowls.Scrapers = 2;
+  file->CreateRecord(bowls);
+  return file;
+}
+
+std::string Grid(CGeoPoint point)
+{
+  char text[80];
+  std::snprintf(text, sizeof text, "%.4f,%.4f", point.Northing(), point.Easting());
+  return text;
+}
+
+class CScraperDemoFrame : public CFrameWnd {
+public:
+  CScraperDemoFrame(std::string shotPath, UINT giveUp) : m_shotPath(std::move(shotPath)), m_giveUp(giveUp) {}
+  bool saved = false;
+
+  bool Start()
+  {
+    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 500)))
+      return false;
+    m_file = DemoFile();
+    m_machine = std::make_unique<CScraperMachine>(L"Leveller 9", *m_file);
+    m_machine->UpdateParametersFromXML(*m_file);
+    if (!m_machine->DualScraperMode())
+      return false;
+    // The front receiver surveys, both bowls under control: the combination of both.
+    m_machine->SelectSurveySensor(0, false);
+    const geo_nee origin{0.0, 0.0, 0.0};
+    m_machine->FrontScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 2000.0, 100.0, 1.0, 0.0, 0.0);
+    m_machine->RearScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 1992.0, 100.0, 1.0, 0.0, 0.0);
+    CGeoPoint front, rear;
+    if (!m_machine->FrontScraper()->MidEdge(front, true) || !m_machine->RearScraper()->MidEdge(rear, true))
+      return false;
+    m_centre = CGeoPoint(front.Northing() - 2.0, front.Easting(), front.Elevation());
+    std::cout << "front=" << Grid(front) << std::endl;
+    std::cout << "rear=" << Grid(rear) << std::endl;
+    std::cout << "centre=" << Grid(m_centre) << std::endl;
+    m_plan = new CPlanWnd;
+    if (!m_plan->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 520, 420), this, 100))
+      return false;
+    m_plan->SetMapBkColor(RGB(0, 0, 0));
+    m_plan->SetMachine(m_machine.get());
+    m_plan->SetView(m_centre.Easting(), m_centre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
+    SetTimer(demo::kWatchTimer, demo::kWatchMilliseconds, nullptr);
+    SetTimer(demo::kGiveUpTimer, m_giveUp, nullptr);
+    return true;
+  }
+  ~CScraperDemoFrame() override
+  {
+    if (m_plan && ::IsWindow(m_plan->GetSafeHwnd()))
+      m_plan->DestroyWindow();
+    delete m_plan;
+  }
+
+protected:
+  void OnTimer(UINT_PTR id)
+  {
+    if (id == demo::kGiveUpTimer || (saved && demo::Released(m_shotPath))) {
+      KillTimer(demo::kWatchTimer);
+      KillTimer(demo::kGiveUpTimer);
+      DestroyWindow();
+      ::PostQuitMessage(0);
+      return;
+    }
+    if (saved)
+      return;
+    // The plan draws on the caller's thread: once more at its final size before the shot.
+    m_plan->SetView(m_centre.Easting(), m_centre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::cout << "planbox=" << demo::Box(m_plan->GetSafeHwnd()) << std::endl;
+    saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
+    if (saved)
+      std::cout << "shot=" << m_shotPath << std::endl;
+  }
+  void PostNcDestroy() override {}
+  DECLARE_MESSAGE_MAP()
+
+private:
+  std::string m_shotPath;
+  UINT m_giveUp;
+  std::unique_ptr<CXMLMachineFile> m_file;
+  std::unique_ptr<CScraperMachine> m_machine;
+  CGeoPoint m_centre;
+  CPlanWnd* m_plan = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(CScraperDemoFrame, CFrameWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const long giveUp = demo::MillisecondsArgument(argc, argv, "give-up", 5000, 1);
+  if (giveUp < 0)
+    return 2;
+  CScraperDemoFrame frame(argv[1], static_cast<UINT>(giveUp));
+  if (!frame.Start())
+    return 1;
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return frame.saved ? 0 : 1;
+}

@@ -1,0 +1,90 @@
+// Runs a dual scraper machine in a plan window on a private X server (Xvfb) with the SDL2 display
+// back end, north up at 20 pixels a metre: the tractor's eight tyres, drawbar and cab and both
+// bowls' cutting edges lie on the pixels their places ahead of and right of the front bowl's
+// middle edge (and the rear bowl's) give, in their brushes, with the black ground around them.
+#include "pemrin/tests/xvfb/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+
+constexpr uint32_t kTyre = 0x323232; // RGB(50, 50, 50)
+constexpr uint32_t kBody = 0xF0AF00; // RGB(240, 175, 0)
+constexpr uint32_t kBlack = 0x000000;
+
+struct Grid {
+  double north = 0.0, east = 0.0;
+};
+
+Grid ParseGrid(const std::string& text)
+{
+  Grid g;
+  std::sscanf(text.c_str(), "%lf,%lf", &g.north, &g.east);
+  return g;
+}
+
+TEST(ScraperPlanOnX, TyresTractorAndBothBowlsLieWhereTheirPlacesOnTheMachineGive)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, SCRAPERPLANDEMO_PROGRAM, "scraperplandemo", {"60000"});
+  ASSERT_TRUE(demo.Started());
+  const auto report = WaitForReport(demo.out, "shot", 30s);
+  ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);
+  const Box plan = ParseBox(report.at("planbox"));
+  ASSERT_EQ(plan.Width(), 500);
+  ASSERT_EQ(plan.Height(), 400);
+  const Grid front = ParseGrid(report.at("front")), rear = ParseGrid(report.at("rear"));
+  const Grid centre = ParseGrid(report.at("centre"));
+  xgrab::Picture screen;
+  // A place `ahead` north and `right` east of a bowl's middle edge (both bowls head north).
+  auto pixel = [&](const Grid& bowl, double ahead, double right) {
+    const int column =
+        plan.left + static_cast<int>(std::lround(250.0 + 20.0 * (bowl.east + right - centre.east)));
+    const int row = plan.top + static_cast<int>(std::lround(200.0 - 20.0 * (bowl.north + ahead - centre.north)));
+    return screen.At(column, row) & 0xFFFFFF;
+  };
+  const bool shown = testsupport::WaitFor(
+      [&] {
+        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return screen.width >= plan.right && pixel(front, 3.3, 0.0) == kBody;
+      },
+      30s, 20ms);
+  ASSERT_TRUE(shown) << "the tractor never showed on the X server";
+
+  // The tyres: 1.6 m back and 0.4 m right from their corners at 3.4 and 6.0 m ahead, at 0.95 and
+  // 1.39 m left and 0.55 and 0.99 m right; each looked at in its middle.
+  for (const double corner : {3.4, 6.0})
+    for (const double right : {-0.95, -1.39, 0.55, 0.99}) {
+      SCOPED_TRACE(testing::Message() << corner << " " << right);
+      // Where the cab covers the inner tyres' inner halves, their outer quarter still shows.
+      const double across = right < 0.0 ? right + 0.1 : right + 0.3;
+      EXPECT_EQ(pixel(front, corner - 0.8, across), kTyre);
+    }
+  // The drawbar (2.0 to 5.8 m ahead, 0.4 m either side) and the cab (2.5 to 4.15 m, 0.75 m).
+  EXPECT_EQ(pixel(front, 5.3, 0.0), kBody) << "drawbar";
+  EXPECT_EQ(pixel(front, 2.25, 0.0), kBody) << "drawbar behind the cab";
+  EXPECT_EQ(pixel(front, 3.3, 0.5), kBody) << "cab";
+  EXPECT_EQ(pixel(front, 3.3, -0.5), kBody) << "cab";
+  EXPECT_EQ(pixel(front, 4.3, 0.7), kBlack) << "beside the drawbar, between the axles";
+  EXPECT_EQ(pixel(front, 7.0, 0.0), kBlack) << "ahead of the tractor";
+  // Both cutting edges: 0.3 m deep behind each bowl's middle edge, both in use.
+  EXPECT_EQ(pixel(front, -0.15, 0.0), kBody) << "front bowl";
+  EXPECT_EQ(pixel(rear, -0.15, 0.0), kBody) << "rear bowl";
+  EXPECT_EQ(pixel(front, -1.0, 0.0), kBlack) << "behind the front bowl's edge";
+  EXPECT_EQ(pixel(rear, -1.0, 0.0), kBlack) << "behind the rear bowl's edge";
+  demo.Release();
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+}
+
+} // namespace
