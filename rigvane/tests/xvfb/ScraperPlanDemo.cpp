@@ -7,6 +7,10 @@
 // both are filled with the body brush. The plan window (500 x 400, north up, 20 pixels a metre,
 // black) shows the machines layer only, centred 2 m south of the front bowl's middle edge.
 //
+// Built with VELMORA_TOW_SCRAPER_PLAN (rigvane_towscraperplandemo) it shows a one-bowl tow
+// scraper instead, its bowl posed as the front bowl above, body colour RGB(240, 175, 0) and
+// propulsion colour RGB(50, 50, 50); it reports "rear" as the front bowl's middle edge too.
+//
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
 // screen pixels:
 //   front=<north>,<east>   rear=<north>,<east>   (each bowl's middle edge in grid)
@@ -16,13 +20,16 @@
 //                    appears or the give-up time)
 // The program exits 0 when the screen was saved.
 #include "rigvane/graders/ScraperMachine.h"
+#include "rigvane/graders/TowScraper.h"
 #include "rigvane/views/PlanWnd.h"
 #include "platform/mfc/Afx.h"
 
 #include "dovrel/implement/AgScraper.h"
+#include "dovrel/implements/Scraper.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/tests/xvfb/DemoSupport.h"
 
 #include <cstdio>
@@ -32,6 +39,42 @@
 
 namespace {
 
+#ifdef VELMORA_TOW_SCRAPER_PLAN
+// A one-bowl tow scraper: its front receiver's record only.
+std::unique_ptr<CXMLMachineFile> DemoFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Name = L"Tow 9";
+  header.Type = CTowScraper::StaticIdentifier();
+  header.CurrentSensorType = L"GPS";
+  header.CurrentMountPoint = CTowScraper::kFrontName;
+  file->CreateHeader(header);
+  XMLPositionSensor front;
+  front.Name = CTowScraper::kFrontName;
+  front.Type = L"GPS";
+  front.MountedOn = CTowScraper::kFrontName;
+  file->CreateRecord(front);
+  return file;
+}
+
+std::unique_ptr<CMachine> PosedMachine(CXMLMachineFile& file, CGeoPoint& front, CGeoPoint& rear)
+{
+  auto machine = std::make_unique<CTowScraper>(L"Tow 9", file);
+  machine->UpdateParametersFromXML(file);
+  if (!machine->FrontScraper() || machine->RearScraper())
+    return nullptr;
+  machine->SetBodyColor(RGB(240, 175, 0));
+  machine->SetPropulsionColor(RGB(50, 50, 50));
+  const geo_nee origin{0.0, 0.0, 0.0};
+  machine->FrontScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 2000.0, 100.0, 1.0, 0.0, 0.0);
+  if (!machine->FrontScraper()->MidEdge(front, true))
+    return nullptr;
+  rear = front;
+  return machine;
+}
+#else
 std::unique_ptr<CXMLMachineFile> DemoFile()
 {
   auto file = std::make_unique<CXMLMachineFile>();
@@ -46,6 +89,23 @@ std::unique_ptr<CXMLMachineFile> DemoFile()
   file->CreateRecord(bowls);
   return file;
 }
+
+std::unique_ptr<CMachine> PosedMachine(CXMLMachineFile& file, CGeoPoint& front, CGeoPoint& rear)
+{
+  auto machine = std::make_unique<CScraperMachine>(L"Leveller 9", file);
+  machine->UpdateParametersFromXML(file);
+  if (!machine->DualScraperMode())
+    return nullptr;
+  // The front receiver surveys, both bowls under control: the combination of both.
+  machine->SelectSurveySensor(0, false);
+  const geo_nee origin{0.0, 0.0, 0.0};
+  machine->FrontScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 2000.0, 100.0, 1.0, 0.0, 0.0);
+  machine->RearScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 1992.0, 100.0, 1.0, 0.0, 0.0);
+  if (!machine->FrontScraper()->MidEdge(front, true) || !machine->RearScraper()->MidEdge(rear, true))
+    return nullptr;
+  return machine;
+}
+#endif
 
 std::string Grid(CGeoPoint point)
 {
@@ -64,17 +124,9 @@ public:
     if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 500)))
       return false;
     m_file = DemoFile();
-    m_machine = std::make_unique<CScraperMachine>(L"Leveller 9", *m_file);
-    m_machine->UpdateParametersFromXML(*m_file);
-    if (!m_machine->DualScraperMode())
-      return false;
-    // The front receiver surveys, both bowls under control: the combination of both.
-    m_machine->SelectSurveySensor(0, false);
-    const geo_nee origin{0.0, 0.0, 0.0};
-    m_machine->FrontScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 2000.0, 100.0, 1.0, 0.0, 0.0);
-    m_machine->RearScraper()->Trans().Set(origin, 0.0, 0.0, 0.0, 3000.0, 1992.0, 100.0, 1.0, 0.0, 0.0);
     CGeoPoint front, rear;
-    if (!m_machine->FrontScraper()->MidEdge(front, true) || !m_machine->RearScraper()->MidEdge(rear, true))
+    m_machine = PosedMachine(*m_file, front, rear);
+    if (!m_machine)
       return false;
     m_centre = CGeoPoint(front.Northing() - 2.0, front.Easting(), front.Elevation());
     std::cout << "front=" << Grid(front) << std::endl;
@@ -124,7 +176,7 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   std::unique_ptr<CXMLMachineFile> m_file;
-  std::unique_ptr<CScraperMachine> m_machine;
+  std::unique_ptr<CMachine> m_machine;
   CGeoPoint m_centre;
   CPlanWnd* m_plan = nullptr;
 };

@@ -1,7 +1,8 @@
-// Runs a dual scraper machine in a plan window on a private X server (Xvfb) with the SDL2 display
-// back end, north up at 20 pixels a metre: the tractor's eight tyres, drawbar and cab and both
-// bowls' cutting edges lie on the pixels their places ahead of and right of the front bowl's
-// middle edge (and the rear bowl's) give, in their brushes, with the black ground around them.
+// Runs a dual scraper machine, and a one-bowl tow scraper, in a plan window on a private X server
+// (Xvfb) with the SDL2 display back end, north up at 20 pixels a metre: the tractor's eight
+// tyres, drawbar and cab and the bowls' cutting edges lie on the pixels their places ahead of
+// and right of the front bowl's middle edge (and the rear bowl's) give, in their brushes, with
+// the black ground around them; the tow scraper with one bowl shows one cutting edge.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,12 @@ Grid ParseGrid(const std::string& text)
   return g;
 }
 
-TEST(ScraperPlanOnX, TyresTractorAndBothBowlsLieWhereTheirPlacesOnTheMachineGive)
+// The checks of one program's screen; `twoBowls`: the rear bowl's edge is there too.
+void ExpectTractorAndBowls(const char* program, const char* stem, bool twoBowls)
 {
-  if (const std::string missing = MissingTools(true); !missing.empty())
-    GTEST_SKIP() << missing;
   XServer x;
   ASSERT_TRUE(x.Running()) << "Xvfb did not start";
-  Demo demo(x, SCRAPERPLANDEMO_PROGRAM, "scraperplandemo", {"60000"});
+  Demo demo(x, program, stem, {"60000"});
   ASSERT_TRUE(demo.Started());
   const auto report = WaitForReport(demo.out, "shot", 30s);
   ASSERT_EQ(report.count("shot"), 1u) << ReadAll(demo.out);
@@ -80,11 +80,28 @@ TEST(ScraperPlanOnX, TyresTractorAndBothBowlsLieWhereTheirPlacesOnTheMachineGive
   EXPECT_EQ(pixel(front, 7.0, 0.0), kBlack) << "ahead of the tractor";
   // Both cutting edges: 0.3 m deep behind each bowl's middle edge, both in use.
   EXPECT_EQ(pixel(front, -0.15, 0.0), kBody) << "front bowl";
-  EXPECT_EQ(pixel(rear, -0.15, 0.0), kBody) << "rear bowl";
+  if (twoBowls)
+    EXPECT_EQ(pixel(rear, -0.15, 0.0), kBody) << "rear bowl";
+  else
+    EXPECT_EQ(pixel(front, -8.15, 0.0), kBlack) << "no second bowl";
   EXPECT_EQ(pixel(front, -1.0, 0.0), kBlack) << "behind the front bowl's edge";
   EXPECT_EQ(pixel(rear, -1.0, 0.0), kBlack) << "behind the rear bowl's edge";
   demo.Release();
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
+}
+
+TEST(ScraperPlanOnX, TyresTractorAndBothBowlsLieWhereTheirPlacesOnTheMachineGive)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  ExpectTractorAndBowls(SCRAPERPLANDEMO_PROGRAM, "scraperplandemo", true);
+}
+
+TEST(ScraperPlanOnX, ATowScraperWithOneBowlShowsTheTractorAndOneCuttingEdge)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  ExpectTractorAndBowls(TOWSCRAPERPLANDEMO_PROGRAM, "towscraperplandemo", false);
 }
 
 } // namespace
