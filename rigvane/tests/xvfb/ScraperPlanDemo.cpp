@@ -9,7 +9,10 @@
 //
 // Built with VELMORA_TOW_SCRAPER_PLAN (rigvane_towscraperplandemo) it shows a one-bowl tow
 // scraper instead, its bowl posed as the front bowl above, body colour RGB(240, 175, 0) and
-// propulsion colour RGB(50, 50, 50); it reports "rear" as the front bowl's middle edge too.
+// propulsion colour RGB(50, 50, 50); it reports "rear" as the front bowl's middle edge too. A
+// section window (400 x 300, black, 20 pixels a metre) beside the plan is centred on the bowl's
+// middle edge; no site localisation is loaded. It reports besides:
+//   bowl=<width>,<localisation missing 0|1>   sectionbox=<box>   (the section has drawn)
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in
 // screen pixels:
@@ -22,16 +25,22 @@
 #include "rigvane/graders/ScraperMachine.h"
 #include "rigvane/graders/TowScraper.h"
 #include "rigvane/views/PlanWnd.h"
+#include "rigvane/views/SectionWnd.h"
 #include "platform/mfc/Afx.h"
 
 #include "dovrel/implement/AgScraper.h"
 #include "dovrel/implements/Scraper.h"
+#include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "pemrin/tests/xvfb/DemoSupport.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoSurfaceIterator.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -121,7 +130,7 @@ public:
 
   bool Start()
   {
-    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 500)))
+    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 980, 500)))
       return false;
     m_file = DemoFile();
     CGeoPoint front, rear;
@@ -138,12 +147,35 @@ public:
     m_plan->SetMapBkColor(RGB(0, 0, 0));
     m_plan->SetMachine(m_machine.get());
     m_plan->SetView(m_centre.Easting(), m_centre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
+#ifdef VELMORA_TOW_SCRAPER_PLAN
+    auto* tow = static_cast<CTowScraper*>(m_machine.get());
+    char line[80];
+    std::snprintf(line, sizeof line, "bowl=%.4f,%d", tow->FrontScraper()->Width(),
+                  tow->PrimarySensor()->IsLocalizationRequiredAndNotAvailable() ? 1 : 0);
+    std::cout << line << std::endl;
+    m_section = new CSectionWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
+    if (!m_section->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(540, 20, 940, 320), this, 101))
+      return false;
+    m_section->SetMapBkColor(RGB(0, 0, 0));
+    // A level design well below the bowl.
+    auto* plane = new CGeoPlane;
+    plane->SetSlopingPlane(geo_nee{front.Northing(), front.Easting(), front.Elevation() - 5.0}, 0.0, 0.0, 0.0);
+    m_surface = std::make_unique<CGeoSurface>(plane, geosurf_Plane);
+    m_iterator = std::make_unique<CGeoSurfaceIterator>(m_surface.get(), 0.0, CGeoSurfaceIterator::kNeverReassess,
+                                                       0.001, false, false);
+    m_section->SetSurfaceData(m_surface.get(), m_iterator.get());
+    m_clock += VIEW_REQUEST_PERIOD;
+    m_section->SetView(m_machine.get(), front, 0.0, 0.0, 20.0, 0);
+#endif
     SetTimer(demo::kWatchTimer, demo::kWatchMilliseconds, nullptr);
     SetTimer(demo::kGiveUpTimer, m_giveUp, nullptr);
     return true;
   }
   ~CScraperDemoFrame() override
   {
+    if (m_section && ::IsWindow(m_section->GetSafeHwnd()))
+      m_section->DestroyWindow();
+    delete m_section;
     if (m_plan && ::IsWindow(m_plan->GetSafeHwnd()))
       m_plan->DestroyWindow();
     delete m_plan;
@@ -159,11 +191,13 @@ protected:
       ::PostQuitMessage(0);
       return;
     }
-    if (saved)
+    if (saved || (m_section && m_section->DrawingThread().FrameCount() < 1))
       return;
     // The plan draws on the caller's thread: once more at its final size before the shot.
     m_plan->SetView(m_centre.Easting(), m_centre.Northing(), 0.0, 20.0, planwnd_LayerMachines);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (m_section)
+      std::cout << "sectionbox=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
     std::cout << "planbox=" << demo::Box(m_plan->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
@@ -179,6 +213,10 @@ private:
   std::unique_ptr<CMachine> m_machine;
   CGeoPoint m_centre;
   CPlanWnd* m_plan = nullptr;
+  CSectionWnd* m_section = nullptr;
+  std::atomic<std::uint64_t> m_clock{1000};
+  std::unique_ptr<CGeoSurface> m_surface;
+  std::unique_ptr<CGeoSurfaceIterator> m_iterator;
 };
 
 BEGIN_MESSAGE_MAP(CScraperDemoFrame, CFrameWnd)

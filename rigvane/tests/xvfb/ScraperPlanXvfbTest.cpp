@@ -2,7 +2,8 @@
 // (Xvfb) with the SDL2 display back end, north up at 20 pixels a metre: the tractor's eight
 // tyres, drawbar and cab and the bowls' cutting edges lie on the pixels their places ahead of
 // and right of the front bowl's middle edge (and the rear bowl's) give, in their brushes, with
-// the black ground around them; the tow scraper with one bowl shows one cutting edge.
+// the black ground around them; the tow scraper with one bowl shows one cutting edge, and in a
+// section window without a site localisation its blade section alone.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,64 @@ TEST(ScraperPlanOnX, ATowScraperWithOneBowlShowsTheTractorAndOneCuttingEdge)
   if (const std::string missing = MissingTools(true); !missing.empty())
     GTEST_SKIP() << missing;
   ExpectTractorAndBowls(TOWSCRAPERPLANDEMO_PROGRAM, "towscraperplandemo", false);
+}
+
+TEST(ScraperPlanOnX, WithoutALocalisationTheTowScrapersSectionShowsTheBladeSectionAlone)
+{
+  if (const std::string missing = MissingTools(true); !missing.empty())
+    GTEST_SKIP() << missing;
+  XServer x;
+  ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+  Demo demo(x, TOWSCRAPERPLANDEMO_PROGRAM, "towscraperplandemo", {"60000"});
+  ASSERT_TRUE(demo.Started());
+  const auto report = WaitForReport(demo.out, "shot", 30s);
+  ASSERT_EQ(report.count("sectionbox"), 1u) << ReadAll(demo.out);
+  const Box section = ParseBox(report.at("sectionbox"));
+  ASSERT_EQ(section.Width(), 400);
+  ASSERT_EQ(section.Height(), 300);
+  double width = 0.0;
+  int missing = -1;
+  ASSERT_EQ(std::sscanf(report.at("bowl").c_str(), "%lf,%d", &width, &missing), 2);
+  ASSERT_EQ(missing, 1) << "no site localisation was loaded";
+  ASSERT_GT(width, 0.5);
+  // Looking north at 20 px/m, the blade section stands on the edge's row (the view's middle
+  // row): the bowl's width across and a third of it up. Its columns are measured from the screen.
+  const int cy = section.top + 150;
+  const int across = static_cast<int>(std::lround(20.0 * width)), up = static_cast<int>(std::lround(20.0 * width / 3.0));
+  xgrab::Picture screen;
+  int left = -1, right = -1;
+  const auto measure = [&] {
+    left = right = -1;
+    for (int column = section.left; column < section.right; ++column)
+      if ((screen.At(column, cy - up / 2) & 0xFFFFFF) == kBody) {
+        if (left < 0)
+          left = column;
+        right = column;
+      }
+    return left >= 0;
+  };
+  const bool shown = testsupport::WaitFor(
+      [&] {
+        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return screen.width >= section.right && measure();
+      },
+      30s, 20ms);
+  ASSERT_TRUE(shown) << "the blade section never showed on the X server";
+  // The fill lies inside the outline pen's 1-pixel border.
+  EXPECT_NEAR(right - left + 1, across - 1, 2) << "the bowl's width across";
+  const int middle = (left + right) / 2;
+  int top = cy, bottom = cy - up / 2;
+  while (top > section.top && (screen.At(middle, top - 1) & 0xFFFFFF) != kBlack)
+    --top;
+  while (bottom < section.bottom && (screen.At(middle, bottom + 1) & 0xFFFFFF) == kBody)
+    ++bottom;
+  EXPECT_NEAR(bottom - top + 1, up, 3) << "a third of the front bowl's width up";
+  EXPECT_NEAR(bottom, cy, 2) << "standing on the edge";
+  // No mast or antenna above it without the localisation.
+  for (const int above : {6, 20, 40})
+    EXPECT_EQ(screen.At(middle, top - above) & 0xFFFFFF, kBlack) << above;
+  demo.Release();
+  EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
 }
 
 } // namespace
