@@ -15,6 +15,7 @@
 #include "dovrel/totalstation/SensorObservation.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -342,6 +343,36 @@ TEST(ScraperMachine, TheRightKnobAndTheSurveyCombinationActOnlyInDualMode)
     machine->SelectSurveySensor(0, false);
     EXPECT_EQ(changes(), dual ? 3u : 0u) << "no change, no message";
     machine->Detach(window);
+  }
+}
+
+TEST(ScraperMachine, TheSwitchConfigurationIsTheControlBoxRecordsOnlyWhenItHoldsOne)
+{
+  struct Case {
+    const char* name;
+    bool record;
+    DWORD stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no control-box record", false, 0, 1},
+      {"a record holding none", true, XMLKordel().SwitchConfiguration, 1},
+      {"a record holding the smart knobs", true, 3, 3},
+      {"a record holding the simple switches", true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = ScraperFile(1, true);
+    if (c.record) {
+      XMLKordel box;
+      box.SwitchConfiguration = c.stored;
+      file->CreateRecord(box);
+    }
+    // Read at construction and again with the file's parameters.
+    CScraperMachine constructed(L"Leveller 2", *file);
+    EXPECT_EQ(constructed.SwitchConfiguration(), c.expected);
+    constructed.UpdateParametersFromXML(*file);
+    EXPECT_EQ(constructed.SwitchConfiguration(), c.expected);
   }
 }
 
