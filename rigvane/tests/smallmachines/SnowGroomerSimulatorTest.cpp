@@ -1,16 +1,37 @@
 // The snow groomer's simulator start (the receiver becomes a GNSS simulator on the test's clock,
-// the only position sensor, and the attitude sensors are set up again), and the position passes
-// moving the frames while the views draw them (both under the machine lock).
+// the only position sensor, and the attitude sensors are set up again), the position passes
+// moving the frames while the views draw them (both under the machine lock), and a run on the
+// simulator over a plane design: the event thread's passes give the snow height at the blade,
+// then at the body once the snow height button is pressed, as the plane's closed form gives it,
+// and the data output's record reaches the snow-management system's pseudo-terminal.
 #include "rigvane/tests/smallmachines/SnowGroomerTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "pemrin/AppShortcutMgr.h"
+#include "pemrin/BitmapButton.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
+#include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace groomer_simulator_test {
 
@@ -104,6 +125,120 @@ TEST(SnowGroomerSimulator, PositionPassesAndTheViewsShareTheFrames)
   // The last pass left a boom tip that follows its sensor.
   const auto k = groomer.GetKinematics();
   EXPECT_NEAR(k.boomPitch, 0.001f * static_cast<float>((kPasses - 1) % 100), 1e-6);
+}
+
+} // namespace groomer_simulator_test
+
+namespace groomer_simulator_test {
+
+// A design plane rising `grade` per metre northwards through (1000, 2000, 28), 200 m around it.
+constexpr double kGrade = 0.02;
+double DesignElevation(double north)
+{
+  return 28.0 + kGrade * (north - 1000.0);
+}
+
+TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBodyAndSendsIt)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  rigvanetest::ScopedSiteControlFlag control(true);
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  testsupport::PtyLine line;
+  testsupport::ScopedComName com{8, line.SlavePath()};
+  dovreltest::SteppedClock simulatorClock, outputClock;
+
+  GroomerFileSpec spec;
+  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+  auto file = GroomerFile(spec);
+  XMLAsciiIO record;
+  record.Comms.ConnectionType = L"Serial Cable";
+  record.Comms.ComPortNum = 8;
+  record.Comms.BaudRate[0] = 115200;
+  record.Format = L"H=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION<<CR>><<LF>>";
+  record.Identifier = {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION"};
+  ASSERT_TRUE(file->CreateRecord(record, nullptr));
+  auto tin = std::make_unique<CGeoTIN>();
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [](double north, double) { return DesignElevation(north); });
+  CGeoSurface design(tin.release(), geosurf_TIN);
+
+  TestGroomer groomer(kGroomerName, *file, &outputClock);
+  // Passes come from the simulator's ticks, not from the event thread's time-outs.
+  MachineEventTiming timing;
+  timing.IdleTimeout = timing.SimulatorTimeout = timing.FastTimeout = 600000;
+  groomer.SetEventTiming(timing);
+  GPSSimulatorSeams seams;
+  seams.Clock = &simulatorClock;
+  groomer.SetSimulatorSeams(seams);
+  ASSERT_TRUE(groomer.StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(groomer.PrimarySensor());
+  ASSERT_NE(simulator, nullptr);
+  groomer.SetElevationSurface(&design, false);
+  // The receiver rides on the design.
+  simulator->SetSteadyElevation(true);
+  simulator->SetSimulatorHeightOffset(0.0);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  simulator->ChangeSimulatorPos(start);
+  ASSERT_TRUE(groomer.BladeCenterPrimary());
+
+  // The groomer's three shortcut buttons, the snow height one last.
+  CRect place(0, 0, 40, 30);
+  VU21BitmapButton output(nullptr, place), anchor(nullptr, place), height(nullptr, place);
+  std::vector<VU21BitmapButton*> buttons = {&output, &anchor, &height};
+  CAppShortcutMgr manager(nullptr, 0, 0, 10, 10, 10, 10, true, true, true);
+  int next = 0;
+  groomer.GetShortcutButtons(manager, buttons, next);
+
+  groomer.OpenComms();
+  ASSERT_TRUE(simulatorClock.AwaitWaits(1));
+  ASSERT_TRUE(outputClock.AwaitWaits(1));
+  // The snow height of a point as the plane gives it: the design less the point.
+  const auto closedForm = [](CGeoPoint p) { return DesignElevation(p.Northing()) - p.Elevation(); };
+  // A tick of the simulator, then the pass it causes: the primary plough's edges show `expected`.
+  const auto tickUntil = [&](const std::function<double()>& expected) {
+    EXPECT_TRUE(simulatorClock.Cycle());
+    return testsupport::WaitFor(
+        [&] {
+          const double shown = groomer.LockedLeftCutFill();
+          return std::fabs(shown - expected()) < 1e-6;
+        },
+        sensortest::kPatience);
+  };
+  CGeoPoint blade, body;
+  const auto bladeHeight = [&] {
+    groomer.LockedPoints(blade, body);
+    return closedForm(blade);
+  };
+  const auto bodyHeight = [&] {
+    groomer.LockedPoints(blade, body);
+    return closedForm(body);
+  };
+  EXPECT_TRUE(tickUntil(bladeHeight)) << "the blade's snow height while the blade is primary";
+  EXPECT_GT(std::fabs(bladeHeight() - bodyHeight()), 0.01) << "blade and body stand apart along the grade";
+
+  unsigned message = 0;
+  bool flag = false;
+  MachineShortcutAction action{};
+  ASSERT_TRUE(groomer.OnMachineShortcutButton(&height, message, flag, action));
+  EXPECT_EQ(message, CSnowGroomer::kMsgSnowHeightAtBody);
+  EXPECT_TRUE(tickUntil(bodyHeight)) << "the body's snow height once the button chose the body";
+
+  // The output sends the body centre's record: the receiver's added elevation offset (none here)
+  // less the body's cut/fill, 3 decimals.
+  const double atBody = simulator->AdditionalElevationOffset() - bodyHeight();
+  ASSERT_TRUE(outputClock.Cycle());
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "H=%.3f,%.3f,%.3f,%.3f\r\n", atBody, body.Northing(),
+                body.Easting(), body.Elevation());
+  const std::string heard =
+      line.Read(std::strlen(expected), std::chrono::milliseconds(sensortest::kPatience));
+  EXPECT_EQ(heard, expected);
+
+  groomer.ShutDownEventThread(false);
+  groomer.AsciiOutput()->CloseComms();
+  simulator->CloseComms();
+  groomer.SetElevationSurface(nullptr, false);
 }
 
 } // namespace groomer_simulator_test

@@ -138,6 +138,19 @@ public:
   }
   using CSnowGroomer::MachineRollCompensatedSensorPitch;
   using CSnowGroomer::UpdatePOIs;
+  // The snow height the primary plough's left edge shows, and the blade's and the body's
+  // centres in grid, read under the lock the event thread's passes hold.
+  double LockedLeftCutFill()
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    return LeftCutFill();
+  }
+  void LockedPoints(CGeoPoint& blade, CGeoPoint& body)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    m_blade->GetPrimaryPOI(blade, true);
+    BodyCenterPOI(body, true);
+  }
 
   void SetAttitudeSensors(vendrak::CAttitudeSensor* body, vendrak::CAttitudeSensor* boom,
                           vendrak::CAttitudeSensor* blade)
