@@ -3,7 +3,9 @@
 // moving the frames while the views draw them (both under the machine lock), and a run on the
 // simulator over a plane design: the event thread's passes give the snow height at the blade,
 // then at the body once the snow height button is pressed, as the plane's closed form gives it,
-// and the data output's record reaches the snow-management system's pseudo-terminal.
+// and the data output's record reaches the snow-management system's pseudo-terminal; the site
+// record the machine's site client publishes through the site server reaches the office, whose
+// virtual snow groomer takes its position and heading.
 #include "rigvane/tests/smallmachines/SnowGroomerTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
@@ -14,6 +16,9 @@
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "tessam/GeoSurface.h"
@@ -21,6 +26,11 @@
 #include "tessam/tests/SurfaceTestSupport.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +149,38 @@ double DesignElevation(double north)
   return 28.0 + kGrade * (north - 1000.0);
 }
 
+// The design plane of the runs.
+std::unique_ptr<CGeoSurface> DesignPlane()
+{
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [](double north, double) { return DesignElevation(north); });
+  return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
+}
+
+// The groomer's simulator started on `clock` with the receiver riding on `design` at (1000, 2000);
+// the passes come from the simulator's ticks, not from the event thread's time-outs.
+CGPSSimulator* StartOnTheDesign(TestGroomer& groomer, const CSensorClock& clock, CGeoSurface& design)
+{
+  MachineEventTiming timing;
+  timing.IdleTimeout = timing.SimulatorTimeout = timing.FastTimeout = 600000;
+  groomer.SetEventTiming(timing);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  groomer.SetSimulatorSeams(seams);
+  if (!groomer.StartSimulator())
+    return nullptr;
+  auto* simulator = dynamic_cast<CGPSSimulator*>(groomer.PrimarySensor());
+  if (!simulator)
+    return nullptr;
+  groomer.SetElevationSurface(&design, false);
+  simulator->SetSteadyElevation(true);
+  simulator->SetSimulatorHeightOffset(0.0);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  simulator->ChangeSimulatorPos(start);
+  return simulator;
+}
+
 TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBodyAndSendsIt)
 {
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
@@ -158,28 +201,10 @@ TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBody
   record.Format = L"H=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION<<CR>><<LF>>";
   record.Identifier = {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION"};
   ASSERT_TRUE(file->CreateRecord(record, nullptr));
-  auto tin = std::make_unique<CGeoTIN>();
-  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
-                            [](double north, double) { return DesignElevation(north); });
-  CGeoSurface design(tin.release(), geosurf_TIN);
-
+  const std::unique_ptr<CGeoSurface> design = DesignPlane();
   TestGroomer groomer(kGroomerName, *file, &outputClock);
-  // Passes come from the simulator's ticks, not from the event thread's time-outs.
-  MachineEventTiming timing;
-  timing.IdleTimeout = timing.SimulatorTimeout = timing.FastTimeout = 600000;
-  groomer.SetEventTiming(timing);
-  GPSSimulatorSeams seams;
-  seams.Clock = &simulatorClock;
-  groomer.SetSimulatorSeams(seams);
-  ASSERT_TRUE(groomer.StartSimulator());
-  auto* simulator = dynamic_cast<CGPSSimulator*>(groomer.PrimarySensor());
+  CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
   ASSERT_NE(simulator, nullptr);
-  groomer.SetElevationSurface(&design, false);
-  // The receiver rides on the design.
-  simulator->SetSteadyElevation(true);
-  simulator->SetSimulatorHeightOffset(0.0);
-  CGeoPoint start(1000.0, 2000.0, 30.0);
-  simulator->ChangeSimulatorPos(start);
   ASSERT_TRUE(groomer.BladeCenterPrimary());
 
   // The groomer's three shortcut buttons, the snow height one last.
@@ -239,6 +264,88 @@ TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBody
   groomer.AsciiOutput()->CloseComms();
   simulator->CloseComms();
   groomer.SetElevationSurface(nullptr, false);
+}
+
+} // namespace groomer_simulator_test
+
+namespace groomer_simulator_test {
+
+TEST(SnowGroomerSimulator, TheSiteRecordGivesTheOfficesVirtualGroomer)
+{
+  // The site: a server, the machine's site client, the office's client; the logs they notify
+  // outlive them all.
+  vesk_test::NotificationLog machineLog, officeLog;
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
+  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-groomer");
+  CSiteMachineClient* siteClient = CSiteMachineClient::Instance();
+  ASSERT_NE(siteClient, nullptr);
+  struct DropClient {
+    ~DropClient() { CSiteMachineClient::DestroyInstance(); }
+  } dropClient;
+  siteClient->RegisterInterest(&machineLog);
+  siteClient->Connect(kGroomerName, L"groomer", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_NE(machineId, 0u);
+
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  rigvanetest::ScopedSiteControlFlag control(true);
+  dovreltest::SteppedClock simulatorClock;
+  GroomerFileSpec spec;
+  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+  auto file = GroomerFile(spec);
+  const std::unique_ptr<CGeoSurface> design = DesignPlane();
+  qelv_vesk::VeskMachinePosition own{};
+  {
+    TestGroomer groomer(kGroomerName, *file);
+    CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
+    ASSERT_NE(simulator, nullptr);
+    simulator->AdjustSimulatorHeadingAbs(0.3);
+    groomer.OpenComms();
+    ASSERT_TRUE(simulatorClock.AwaitWaits(1));
+    // Ticks until the office holds the record the groomer makes of its own pass.
+    qelv_vesk::VeskMachinePosition held{};
+    const bool reached = testsupport::WaitFor(
+        [&] {
+          EXPECT_TRUE(simulatorClock.Cycle());
+          groomer.LockedSiteRecord(own);
+          qelv_vesk::CVeskListsLock lock(office.get());
+          qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
+          if (!client)
+            return false;
+          client->GetPosition(&held);
+          return own.northing > 0.0 && held.northing == own.northing && held.easting == own.easting &&
+                 held.machineValues[3] == own.machineValues[3];
+        },
+        sensortest::kPatience);
+    groomer.ShutDownEventThread(false);
+    simulator->CloseComms();
+    groomer.SetElevationSurface(nullptr, false);
+    ASSERT_TRUE(reached) << "the office holds " << held.northing << ", " << held.easting << " of "
+                         << own.northing << ", " << own.easting;
+    EXPECT_NEAR(own.northing, 1000.0, 5.0) << "the groomer's place on the design";
+    EXPECT_NEAR(own.easting, 2000.0, 5.0);
+  }
+
+  // The office's virtual groomer, made of the machine's file, takes the record it holds.
+  std::unique_ptr<CVirtualMachine> mirror(
+      CMachineFactory::Instance()->CreateVirtualMachine(kGroomerName, file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeGroomer = dynamic_cast<CSnowGroomer*>(mirror->Machine());
+  ASSERT_NE(officeGroomer, nullptr) << "the office's virtual machine is a snow groomer";
+  officeGroomer->UpdateFromVeskMachineData(own);
+  EXPECT_EQ(officeGroomer->Bearing(), static_cast<double>(own.machineValues[3])) << "the groomer's heading";
+  qelv_vesk::VeskMachinePosition shownByOffice{};
+  officeGroomer->UpdateVeskMachineData(shownByOffice);
+  EXPECT_EQ(shownByOffice.machineValues[3], own.machineValues[3]);
+  mirror.reset();
+  CMachineFactory::DestroyInstance();
+  siteClient->LoseInterest(&machineLog);
+  office->DisconnectFromServer();
 }
 
 } // namespace groomer_simulator_test

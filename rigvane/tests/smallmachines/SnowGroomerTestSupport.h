@@ -13,6 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
+#include "vesk/data/VeskMachinePosition.h"
 
 #include <map>
 #include <memory>
@@ -144,6 +145,12 @@ public:
   {
     CSingleLock hold(&m_machineLock, TRUE);
     return LeftCutFill();
+  }
+  // The site record the groomer makes of its last pass.
+  void LockedSiteRecord(qelv_vesk::VeskMachinePosition& record)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    UpdateVeskMachineData(record);
   }
   void LockedPoints(CGeoPoint& blade, CGeoPoint& body)
   {
