@@ -35,7 +35,8 @@ using mctest::SameJson;
 
 std::string GroomerDataText(const std::string& name)
 {
-  std::ifstream in(std::filesystem::path(VELMORA_TEST_DATA) / "SnowGroomerDeployment" / name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(VELMORA_TEST_DATA) / "SnowGroomerDeployment" / name,
+                   std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -110,7 +111,8 @@ std::unique_ptr<CXMLMachineFile> GroomerFile(const Groomer& g)
 
 class SnowGroomerDeploymentTest : public mctest::RuntimeFixture {
 protected:
-  void SetUp() override
+  void SetUp() override { LoadTemplates(); }
+  void LoadTemplates()
   {
     const Json::Value templates = rctest::JsonOf(GroomerDataText("templates.json"));
     for (const std::string& name : templates.getMemberNames())
@@ -126,7 +128,8 @@ protected:
     settings.receiverPort = 0;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
     settings.open = false;
-    return std::make_unique<mc::DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
+    return std::make_unique<mc::DeploymentManager>(settings,
+                                                   std::make_unique<dovreltest::NullFileTransfer>());
   }
   // The one deployment a run posted: its template and its specification.
   std::pair<std::string, Json::Value> Posted(const Groomer& g)
@@ -195,13 +198,15 @@ TEST_F(SnowGroomerDeploymentTest, CorrectionNamesAndTheAuxiliaryReceiverFollowTh
     const Json::Value& components = specification["components"];
     EXPECT_EQ(components["mainGps"]["properties"]["corrections_type"].asString(), c.converted);
     EXPECT_EQ(components["auxGps"]["properties"]["corrections_type"].asString(), c.converted);
-    EXPECT_EQ(components["ntrip"]["properties"]["correction_type"]["correction_type"].asString(), c.converted);
+    EXPECT_EQ(components["ntrip"]["properties"]["correction_type"]["correction_type"].asString(),
+              c.converted);
   }
   // Without the auxiliary record the auxiliary receiver keeps the two fixed properties.
   Groomer g;
   g.auxiliary = false;
   const auto [name, specification] = Posted(g);
-  EXPECT_TRUE(SameJson(specification["components"]["auxGps"]["properties"], R"({"grid_system": "local", "mode": "ind"})"));
+  EXPECT_TRUE(SameJson(specification["components"]["auxGps"]["properties"],
+                       R"({"grid_system": "local", "mode": "ind"})"));
 }
 
 TEST_F(SnowGroomerDeploymentTest, TheBaseLineNeedsExactlyTwoAntennasAndTheCentreAPointOfInterest)
@@ -216,12 +221,24 @@ TEST_F(SnowGroomerDeploymentTest, TheBaseLineNeedsExactlyTwoAntennasAndTheCentre
   const Case cases[] = {
       {"two others", {Antenna(L"A", 1, 2, 3), Antenna(L"B", 4, 5, 6)}, true, true, true, 0.0, 0.0, 0.0},
       {"three",
-       {Antenna(CSnowPlough::kLeftAntenna, 1, 2, 3), Antenna(CSnowPlough::kRightAntenna, 4, 5, 6), Antenna(L"C", 0, 0, 0)},
-       true, false, false, 0, 0, 0},
+       {Antenna(CSnowPlough::kLeftAntenna, 1, 2, 3), Antenna(CSnowPlough::kRightAntenna, 4, 5, 6),
+        Antenna(L"C", 0, 0, 0)},
+       true,
+       false,
+       false,
+       0,
+       0,
+       0},
       {"one", {Antenna(CSnowPlough::kRightAntenna, 4, 5, 6)}, true, false, false, 0, 0, 0},
       {"no point of interest",
-       {Antenna(CSnowPlough::kLeftAntenna, 1.5, 0.5, -1.0), Antenna(CSnowPlough::kRightAntenna, 1.0, 0.5, 1.0)},
-       false, true, false, 0.5, 0.0, -2.0},
+       {Antenna(CSnowPlough::kLeftAntenna, 1.5, 0.5, -1.0),
+        Antenna(CSnowPlough::kRightAntenna, 1.0, 0.5, 1.0)},
+       false,
+       true,
+       false,
+       0.5,
+       0.0,
+       -2.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,6 +281,34 @@ TEST_F(SnowGroomerDeploymentTest, TheUpdaterExistsOnlyForTheBoxSensorInput)
   EXPECT_EQ(updater->Records()[2], record.BladeSensor);
   for (const char* name : {"body_angle_offset", "boom", "blade"})
     EXPECT_NE(updater->FactoryOf(name), nullptr) << name;
+}
+
+// The attitude filter is stopped and started again on the new base line when the runtime lists
+// it, and nothing is asked of it when it does not (the manager hands out a stand-in for any name).
+TEST_F(SnowGroomerDeploymentTest, TheAttitudeFilterRestartsOnlyWhenTheRuntimeListsIt)
+{
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    runtime.Restart();
+    LoadTemplates();
+    if (listed)
+      runtime.AddComponent("body_attitude_ekf", "attitude_ekf", "");
+    auto manager = OnDemand();
+    auto file = GroomerFile(Groomer());
+    // The manager knows the runtime's components once it has loaded them.
+    ASSERT_TRUE(manager->Load());
+    runtime.ClearRequests();
+    EXPECT_TRUE(SnowGroomerDeployment::UploadDeployment(*manager, *file));
+    std::vector<std::string> asked;
+    for (const rctest::HttpRequest& request : runtime.Requests())
+      if (request.target.find("body_attitude_ekf") != std::string::npos)
+        asked.push_back(request.method + " " + request.target + " " + request.body);
+    if (listed)
+      EXPECT_EQ(asked, (std::vector<std::string>{"PUT /components/body_attitude_ekf/state \"Stopped\"",
+                                                 "PUT /components/body_attitude_ekf/state \"Running\""}));
+    else
+      EXPECT_TRUE(asked.empty()) << asked.front();
+  }
 }
 
 } // namespace groomer_deployment_test

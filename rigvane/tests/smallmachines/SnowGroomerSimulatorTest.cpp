@@ -1,16 +1,48 @@
 // The snow groomer's simulator start (the receiver becomes a GNSS simulator on the test's clock,
-// the only position sensor, and the attitude sensors are set up again), and the position passes
-// moving the frames while the views draw them (both under the machine lock).
+// the only position sensor, and the attitude sensors are set up again), the position passes
+// moving the frames while the views draw them (both under the machine lock), and a run on the
+// simulator over a plane design: the event thread's passes give the snow height at the blade,
+// then at the body once the snow height button is pressed, as the plane's closed form gives it,
+// and the data output's record reaches the snow-management system's pseudo-terminal; the site
+// record the machine's site client publishes through the site server reaches the office, whose
+// virtual snow groomer takes its position and heading.
 #include "rigvane/tests/smallmachines/SnowGroomerTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "pemrin/AppShortcutMgr.h"
+#include "pemrin/BitmapButton.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
+#include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace groomer_simulator_test {
 
@@ -104,6 +136,216 @@ TEST(SnowGroomerSimulator, PositionPassesAndTheViewsShareTheFrames)
   // The last pass left a boom tip that follows its sensor.
   const auto k = groomer.GetKinematics();
   EXPECT_NEAR(k.boomPitch, 0.001f * static_cast<float>((kPasses - 1) % 100), 1e-6);
+}
+
+} // namespace groomer_simulator_test
+
+namespace groomer_simulator_test {
+
+// A design plane rising `grade` per metre northwards through (1000, 2000, 28), 200 m around it.
+constexpr double kGrade = 0.02;
+double DesignElevation(double north)
+{
+  return 28.0 + kGrade * (north - 1000.0);
+}
+
+// The design plane of the runs.
+std::unique_ptr<CGeoSurface> DesignPlane()
+{
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 800.0, 1800.0, 1200.0, 2200.0,
+                            [](double north, double) { return DesignElevation(north); });
+  return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
+}
+
+// The groomer's simulator started on `clock` with the receiver riding on `design` at (1000, 2000);
+// the passes come from the simulator's ticks, not from the event thread's time-outs.
+CGPSSimulator* StartOnTheDesign(TestGroomer& groomer, const CSensorClock& clock, CGeoSurface& design)
+{
+  MachineEventTiming timing;
+  timing.IdleTimeout = timing.SimulatorTimeout = timing.FastTimeout = 600000;
+  groomer.SetEventTiming(timing);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  groomer.SetSimulatorSeams(seams);
+  if (!groomer.StartSimulator())
+    return nullptr;
+  auto* simulator = dynamic_cast<CGPSSimulator*>(groomer.PrimarySensor());
+  if (!simulator)
+    return nullptr;
+  groomer.SetElevationSurface(&design, false);
+  simulator->SetSteadyElevation(true);
+  simulator->SetSimulatorHeightOffset(0.0);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  simulator->ChangeSimulatorPos(start);
+  return simulator;
+}
+
+TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBodyAndSendsIt)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  rigvanetest::ScopedSiteControlFlag control(true);
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  testsupport::PtyLine line;
+  testsupport::ScopedComName com{8, line.SlavePath()};
+  dovreltest::SteppedClock simulatorClock, outputClock;
+
+  GroomerFileSpec spec;
+  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+  auto file = GroomerFile(spec);
+  XMLAsciiIO record;
+  record.Comms.ConnectionType = L"Serial Cable";
+  record.Comms.ComPortNum = 8;
+  record.Comms.BaudRate[0] = 115200;
+  record.Format = L"H=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION<<CR>><<LF>>";
+  record.Identifier = {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION"};
+  ASSERT_TRUE(file->CreateRecord(record, nullptr));
+  const std::unique_ptr<CGeoSurface> design = DesignPlane();
+  TestGroomer groomer(kGroomerName, *file, &outputClock);
+  CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
+  ASSERT_NE(simulator, nullptr);
+  ASSERT_TRUE(groomer.BladeCenterPrimary());
+
+  // The groomer's three shortcut buttons, the snow height one last.
+  CRect place(0, 0, 40, 30);
+  VU21BitmapButton output(nullptr, place), anchor(nullptr, place), height(nullptr, place);
+  std::vector<VU21BitmapButton*> buttons = {&output, &anchor, &height};
+  CAppShortcutMgr manager(nullptr, 0, 0, 10, 10, 10, 10, true, true, true);
+  int next = 0;
+  groomer.GetShortcutButtons(manager, buttons, next);
+
+  groomer.OpenComms();
+  ASSERT_TRUE(simulatorClock.AwaitWaits(1));
+  ASSERT_TRUE(outputClock.AwaitWaits(1));
+  // The snow height of a point as the plane gives it: the design less the point.
+  const auto closedForm = [](CGeoPoint p) { return DesignElevation(p.Northing()) - p.Elevation(); };
+  // A tick of the simulator, then the pass it causes: the primary plough's edges show `expected`.
+  const auto tickUntil = [&](const std::function<double()>& expected) {
+    EXPECT_TRUE(simulatorClock.Cycle());
+    return testsupport::WaitFor(
+        [&] {
+          const double shown = groomer.LockedLeftCutFill();
+          return std::fabs(shown - expected()) < 1e-6;
+        },
+        sensortest::kPatience);
+  };
+  CGeoPoint blade, body;
+  const auto bladeHeight = [&] {
+    groomer.LockedPoints(blade, body);
+    return closedForm(blade);
+  };
+  const auto bodyHeight = [&] {
+    groomer.LockedPoints(blade, body);
+    return closedForm(body);
+  };
+  EXPECT_TRUE(tickUntil(bladeHeight)) << "the blade's snow height while the blade is primary";
+  EXPECT_GT(std::fabs(bladeHeight() - bodyHeight()), 0.01) << "blade and body stand apart along the grade";
+
+  unsigned message = 0;
+  bool flag = false;
+  MachineShortcutAction action{};
+  ASSERT_TRUE(groomer.OnMachineShortcutButton(&height, message, flag, action));
+  EXPECT_EQ(message, CSnowGroomer::kMsgSnowHeightAtBody);
+  EXPECT_TRUE(tickUntil(bodyHeight)) << "the body's snow height once the button chose the body";
+
+  // The output sends the body centre's record: the receiver's added elevation offset (none here)
+  // less the body's cut/fill, 3 decimals.
+  const double atBody = simulator->AdditionalElevationOffset() - bodyHeight();
+  ASSERT_TRUE(outputClock.Cycle());
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "H=%.3f,%.3f,%.3f,%.3f\r\n", atBody, body.Northing(),
+                body.Easting(), body.Elevation());
+  const std::string heard =
+      line.Read(std::strlen(expected), std::chrono::milliseconds(sensortest::kPatience));
+  EXPECT_EQ(heard, expected);
+
+  groomer.ShutDownEventThread(false);
+  groomer.AsciiOutput()->CloseComms();
+  simulator->CloseComms();
+  groomer.SetElevationSurface(nullptr, false);
+}
+
+} // namespace groomer_simulator_test
+
+namespace groomer_simulator_test {
+
+TEST(SnowGroomerSimulator, TheSiteRecordGivesTheOfficesVirtualGroomer)
+{
+  // The site: a server, the machine's site client, the office's client; the logs they notify
+  // outlive them all.
+  vesk_test::NotificationLog machineLog, officeLog;
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
+  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-groomer");
+  CSiteMachineClient* siteClient = CSiteMachineClient::Instance();
+  ASSERT_NE(siteClient, nullptr);
+  struct DropClient {
+    ~DropClient() { CSiteMachineClient::DestroyInstance(); }
+  } dropClient;
+  siteClient->RegisterInterest(&machineLog);
+  siteClient->Connect(kGroomerName, L"groomer", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_NE(machineId, 0u);
+
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  rigvanetest::ScopedSiteControlFlag control(true);
+  dovreltest::SteppedClock simulatorClock;
+  GroomerFileSpec spec;
+  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+  auto file = GroomerFile(spec);
+  const std::unique_ptr<CGeoSurface> design = DesignPlane();
+  qelv_vesk::VeskMachinePosition own{};
+  {
+    TestGroomer groomer(kGroomerName, *file);
+    CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
+    ASSERT_NE(simulator, nullptr);
+    simulator->AdjustSimulatorHeadingAbs(0.3);
+    groomer.OpenComms();
+    ASSERT_TRUE(simulatorClock.AwaitWaits(1));
+    // Ticks until the office holds the record the groomer makes of its own pass.
+    qelv_vesk::VeskMachinePosition held{};
+    const bool reached = testsupport::WaitFor(
+        [&] {
+          EXPECT_TRUE(simulatorClock.Cycle());
+          groomer.LockedSiteRecord(own);
+          qelv_vesk::CVeskListsLock lock(office.get());
+          qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
+          if (!client)
+            return false;
+          client->GetPosition(&held);
+          return own.northing > 0.0 && held.northing == own.northing && held.easting == own.easting &&
+                 held.machineValues[3] == own.machineValues[3];
+        },
+        sensortest::kPatience);
+    groomer.ShutDownEventThread(false);
+    simulator->CloseComms();
+    groomer.SetElevationSurface(nullptr, false);
+    ASSERT_TRUE(reached) << "the office holds " << held.northing << ", " << held.easting << " of "
+                         << own.northing << ", " << own.easting;
+    EXPECT_NEAR(own.northing, 1000.0, 5.0) << "the groomer's place on the design";
+    EXPECT_NEAR(own.easting, 2000.0, 5.0);
+  }
+
+  // The office's virtual groomer, made of the machine's file, takes the record it holds.
+  std::unique_ptr<CVirtualMachine> mirror(
+      CMachineFactory::Instance()->CreateVirtualMachine(kGroomerName, file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeGroomer = dynamic_cast<CSnowGroomer*>(mirror->Machine());
+  ASSERT_NE(officeGroomer, nullptr) << "the office's virtual machine is a snow groomer";
+  officeGroomer->UpdateFromVeskMachineData(own);
+  EXPECT_EQ(officeGroomer->Bearing(), static_cast<double>(own.machineValues[3])) << "the groomer's heading";
+  qelv_vesk::VeskMachinePosition shownByOffice{};
+  officeGroomer->UpdateVeskMachineData(shownByOffice);
+  EXPECT_EQ(shownByOffice.machineValues[3], own.machineValues[3]);
+  mirror.reset();
+  CMachineFactory::DestroyInstance();
+  siteClient->LoseInterest(&machineLog);
+  office->DisconnectFromServer();
 }
 
 } // namespace groomer_simulator_test

@@ -13,6 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
+#include "vesk/data/VeskMachinePosition.h"
 
 #include <map>
 #include <memory>
@@ -138,6 +139,25 @@ public:
   }
   using CSnowGroomer::MachineRollCompensatedSensorPitch;
   using CSnowGroomer::UpdatePOIs;
+  // The snow height the primary plough's left edge shows, and the blade's and the body's
+  // centres in grid, read under the lock the event thread's passes hold.
+  double LockedLeftCutFill()
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    return LeftCutFill();
+  }
+  // The site record the groomer makes of its last pass.
+  void LockedSiteRecord(qelv_vesk::VeskMachinePosition& record)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    UpdateVeskMachineData(record);
+  }
+  void LockedPoints(CGeoPoint& blade, CGeoPoint& body)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    m_blade->GetPrimaryPOI(blade, true);
+    BodyCenterPOI(body, true);
+  }
 
   void SetAttitudeSensors(vendrak::CAttitudeSensor* body, vendrak::CAttitudeSensor* boom,
                           vendrak::CAttitudeSensor* blade)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xvfbprogram {
 
@@ -79,6 +80,24 @@ protected:
     xgrab::Picture p = Settled();
     xvfbprogram::WritePpm(p, m_work / (name + ".ppm"));
     return p;
+  }
+
+  // Types each value over the edit that has the focus and moves on with Tab.
+  void TypeOver(const std::vector<const char*>& values)
+  {
+    for (const char* value : values) {
+      Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+           "BackSpace");
+      XDo(std::string("type --delay 20 ") + value);
+      Keys("Tab");
+    }
+  }
+  // The page shown once typing changed it, kept as "typed-<what>".
+  xgrab::Picture Typed(const xgrab::Picture& page, const char* what)
+  {
+    const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
+    Shot(std::string("typed-") + what);
+    return typed;
   }
 
   // Next (Alt+N) on the wizard showing `page`: the next page once it has settled; empty when

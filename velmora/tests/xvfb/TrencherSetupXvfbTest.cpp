@@ -58,24 +58,6 @@ protected:
         location = static_cast<int>(i);
     CMachineFactory::DestroyInstance();
   }
-  // Types each value over the edit that has the focus and moves on with Tab.
-  void TypeOver(const std::vector<const char*>& values)
-  {
-    for (const char* value : values) {
-      Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-           "BackSpace");
-      XDo(std::string("type --delay 20 ") + value);
-      Keys("Tab");
-    }
-  }
-  // The page shown once typing changed it.
-  xgrab::Picture Typed(const xgrab::Picture& page, const char* what)
-  {
-    const xgrab::Picture typed =
-        ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
-    Shot(std::string("typed-") + what);
-    return typed;
-  }
 };
 
 } // namespace
