@@ -4,6 +4,7 @@
 // the vertical calibration that makes the shown deviation 0, and the base angle (measured or
 // typed) that Finish stores.
 #include "rigvane/smallmachines/WLBucketWizard.h"
+#include "rigvane/tests/smallmachines/WheelLoaderTestSupport.h"
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/dialogs/WizardSheetDriver.h"
@@ -33,13 +34,10 @@ std::uint8_t NodeOf(Role role)
   return static_cast<std::uint8_t>(role + 10);
 }
 
+// A bucket 1.0 m long.
 XMLWheelLoaderBucket Bucket(const wchar_t* name, double width, WORD flags = 0)
 {
-  XMLWheelLoaderBucket b;
-  b.Name = name;
-  b.Width = width;
-  b.Flags = flags;
-  return b;
+  return loadertest::Bucket(name, 1.0, width, 0.0, flags);
 }
 
 class WheelLoaderBucketWizard : public dialogtest::DialogsFixture {
