@@ -276,8 +276,16 @@ void CWheelLoaderBucketDimensionsDlg::FillTiltSensorList(bool fromRecord)
       AddHubEntry(m_sensor, node, fromRecord ? isStored : noted == static_cast<DWORD>(node));
     }
   }
-  if (!onHub)
+  if (!onHub && m_owner->SensorInput() == kHub && stored != 0 && stored != -1) {
+    // A stored node the hub does not list now: shown in brackets, chosen unless another is.
+    CString text;
+    text.Format(L"(%02i)", static_cast<int>(stored));
+    const int index = m_sensor.AddString(text, 0, static_cast<DWORD>(stored));
+    if (m_sensor.GetCurSel() < 0)
+      m_sensor.SetCurSel(index);
+  } else if (!onHub) {
     AddStoredEntry(m_sensor, stored);
+  }
   if (m_sensor.GetCurSel() < 0)
     m_sensor.SetCurSel(0);
   Show(*this, kConfigure, m_sensor.GetCurSel() > 0);
@@ -329,6 +337,7 @@ LRESULT CWheelLoaderBucketDimensionsDlg::OnWizardNext()
             ? m_owner->Factory().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node))
             : nullptr;
     if (sensor) {
+      sensor->SyncConfig();
       bucket.TiltSensor.Name = CString(sensor->GetName().c_str());
       bucket.TiltSensor.Type = CString(sensor->GetType().c_str());
       bucket.TiltSensor.NodeID = sensor->GetNodeID();

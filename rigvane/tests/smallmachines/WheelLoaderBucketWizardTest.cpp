@@ -375,6 +375,39 @@ TEST_F(WheelLoaderBucketWizard, FinishStoresTheBaseAngleMeasuredOrTyped)
   EXPECT_NEAR(wizard->m_bucket.BaseAngle, 12.5 * 3.14159265358979323846 / 180.0, 1e-6);
 }
 
+TEST_F(WheelLoaderBucketWizard, TheTiltSensorListOffersTheHubsSensorsAndTheStoredNode)
+{
+  const struct {
+    const wchar_t* input;
+    DWORD stored;
+    const wchar_t* chosenText; // the start of the chosen entry's text
+    DWORD chosenData;
+    bool hubListed, configure;
+  } cases[] = {
+      {L"Vendrak", NodeOf(kTiltSensor), L"14", NodeOf(kTiltSensor), true, true},
+      {L"Vendrak", 55, L"(55)", 55, true, true}, // not on the hub now
+      {L"DO1", 55, L"55", 55, false, true},
+      {L"DO1", 0, L"?", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " " << CStringA(c.input).GetString());
+    loader.Buckets[0] = Bucket(L"Bucket", 2.5, wl_bucket::kTilting);
+    loader.Buckets[0].TiltSensor.NodeID = c.stored;
+    Open(L"Bucket", c.input);
+    VU21ComboBox& list = wizard->m_dimensions->SensorList();
+    ASSERT_GE(list.GetCurSel(), 0);
+    CString chosen;
+    list.GetLBText(list.GetCurSel(), chosen);
+    EXPECT_EQ(std::wstring(chosen.GetString()).rfind(c.chosenText, 0), 0u) << CStringA(chosen).GetString();
+    EXPECT_EQ(list.GetItemData(list.GetCurSel()), c.chosenData);
+    bool bucketSensorListed = false;
+    for (int i = 1; i < list.GetCount(); ++i)
+      bucketSensorListed = bucketSensorListed || list.GetItemData(i) == NodeOf(kBucketSensor);
+    EXPECT_EQ(bucketSensorListed, c.hubListed);
+    EXPECT_EQ(Shown(*wizard->m_dimensions, CWheelLoaderBucketDimensionsDlg::kConfigure), c.configure);
+  }
+}
+
 TEST_F(WheelLoaderBucketWizard, CalibrateIsOfferedOnlyWithTheHubInputAndAnOnlineSensor)
 {
   const struct {
