@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,15 @@ TEST_F(WheelLoaderBucketsPage, TheBucketWizardRunsModallyAndItsResultIsStored)
     EXPECT_EQ(stored.CurrentBucket, CString(c.names.back().c_str()));
     EXPECT_EQ(stored.Buckets.back().Width, c.newWidth);
   }
+}
+
+TEST(WheelLoaderBucketsPageClass, IsARuntimeClassMadeByName)
+{
+  CRuntimeClass* runtime = CRuntimeClass::FromName("CWheelLoaderBucketsDlg");
+  ASSERT_NE(runtime, nullptr);
+  std::unique_ptr<CObject> made(runtime->CreateObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<CWheelLoaderBucketsDlg*>(made.get()), nullptr);
 }
 
 } // namespace wheelloader_buckets_page_test
