@@ -302,6 +302,13 @@ protected:
   // target has a target plane (a hole with a designed line).
   virtual bool TextTargetAvailable();
   virtual bool TextTargetHasPlane();
+  // The lines that guide to the current target: for a hole with a designed line the direction,
+  // angle and depth, the collar and bottom offsets across and along the feeder and the depth to
+  // go; for a point the direction, horizontal distance and collar offsets. Publishes the
+  // target-offset lines and the design collar for the views. Called without the machine text
+  // lock; the base text lines it fills are written under it.
+  void UpdateNavigationLines(DrillTextLines& lines);
+  void SetMachineText(MachineTextSlot slot, const CString& text);
   // The current head record, or a new one when the current name matches none.
   XMLDrillHead CurrentHeadRecord();
 

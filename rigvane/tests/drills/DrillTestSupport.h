@@ -106,6 +106,8 @@ public:
     m_extensionSensor = extension;
   }
   std::map<CString, CGeoPoint>& NamedPoints() { return m_bodyPOIs; }
+  // The navigation lines worked out into `lines`, as the text update works them out.
+  void Navigate(DrillTextLines& lines) { UpdateNavigationLines(lines); }
   // What the views draw of the head and body; a test sets it before it draws.
   HeadPoints& DrawnHead() { return m_headPoints; }
   // The navigation target a test gives the machine (null: the machine's own).
