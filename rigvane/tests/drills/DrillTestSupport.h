@@ -110,10 +110,14 @@ public:
   void Navigate(DrillTextLines& lines) { UpdateNavigationLines(lines); }
   // What the views draw of the head and body; a test sets it before it draws.
   HeadPoints& DrawnHead() { return m_headPoints; }
-  // The navigation target a test gives the machine (null: the machine's own).
+  // The navigation target a test gives the machine (null: the machine's own; none at all with
+  // `noNavigation`).
   CGeoNavIterator* navigation = nullptr;
+  bool noNavigation = false;
   CGeoNavIterator* PrimaryNavigationIterator() override
   {
+    if (noNavigation)
+      return nullptr;
     return navigation ? navigation : CDrillMachine::PrimaryNavigationIterator();
   }
   CString PoiName(int kind) const { return m_poiName[kind]; }
