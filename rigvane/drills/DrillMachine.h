@@ -115,8 +115,12 @@ public:
   void SensorConnectFinished() override {}
   void UpdateLightBars(bool) override {}
 
-  // The setup pages come with the drill's pages: none yet.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // The drill's setup pages (DrillSetupPages.cpp): antenna mounting and heights, frame and
+  // sensors, swing boom, feeders; then, by the sensor and the wizard's position input, the
+  // receiver's communications, precisions and radio pages (mount "Cab"). New pages, the
+  // wizard's once handed out.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorName,
+                     SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
   // The receiver becomes a GNSS simulator made from the machine's own file (DrillSimulator.cpp);
   // false for a rig positioned through the hub, which has no receiver to replace.
   bool StartSimulator() override;
