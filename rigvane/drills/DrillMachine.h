@@ -121,6 +121,9 @@ public:
   // wizard's once handed out.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorName,
                      SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
+  // A new drill options page (the caller's): position input "DOSTREL" and sensor input "Vendrak"
+  // (both shown as the maker's box), control outputs "TIM6700" and "None".
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorName, SensorMountPoint mountPoint) override;
   // The receiver becomes a GNSS simulator made from the machine's own file (DrillSimulator.cpp);
   // false for a rig positioned through the hub, which has no receiver to replace.
   bool StartSimulator() override;

@@ -5,6 +5,7 @@
 #include "rigvane/drills/DrillAntennaPages.h"
 #include "rigvane/drills/DrillBoomAndSensorsDlg.h"
 #include "rigvane/drills/DrillHeadsDlg.h"
+#include "rigvane/drills/DrillOptionsDlg.h"
 #include "rigvane/drills/DrillSwingBoomDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -36,9 +37,14 @@ void CDrillMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStri
 
   pages.push_back(new CDrillGPSAntennaMounts());
   pages.push_back(new CDrillGPSAntennaHeights());
-  pages.push_back(new CDrillBoomAndSensorsDlg());
+  auto* frame = new CDrillBoomAndSensorsDlg();
+  pages.push_back(frame);
   pages.push_back(new CDrillSwingBoomDlg());
-  pages.push_back(new CDrillHeadsDlg());
+  auto* feeders = new CDrillHeadsDlg();
+  pages.push_back(feeders);
+  // The options page skips the swing-boom page between these two for a rig without a swing.
+  if (auto* drillOptions = dynamic_cast<CDrillOptionsDlg*>(options))
+    drillOptions->SetSwingNeighbours(frame, feeders);
 
   const bool generic = CRigvanePage::m_positionInput == kGenericInput;
   if (options && generic && !gnss)
@@ -57,4 +63,14 @@ void CDrillMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStri
   radio->m_gpsType = sensor;
   radio->m_implementName = kBodyMount;
   pages.push_back(radio);
+}
+
+CMachineOptionsDlg* CDrillMachine::GetOptionsPage(const CString&, SensorMountPoint)
+{
+  auto* options = new CDrillOptionsDlg();
+  options->AddPositionInput(L"Dostrel/Farnook", L"DOSTREL");
+  options->AddAuxiliarySystem(L"Dostrel/Farnook", L"Vendrak");
+  options->AddControlInterface(L"Sandvik TIM6700", L"TIM6700", false, false, false);
+  options->AddControlInterface(L"None", L"None", false, false, false);
+  return options;
 }
