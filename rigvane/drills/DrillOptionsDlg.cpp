@@ -114,14 +114,7 @@ BOOL CDrillOptionsDlg::OnKillActive()
   UpdateData(TRUE);
   // The selections into the wizard's choices; a combo without entries keeps the choice it had.
   SaveSelections();
-  if (m_xml) {
-    XMLMachine parameters;
-    m_xml->ExtractMachineParameters(parameters);
-    parameters.CurrentPositionInput = m_positionInput;
-    parameters.CurrentControlType = m_controlType;
-    parameters.CurrentSensorInput = m_sensorInput;
-    m_xml->ModifyMachineParameters(parameters);
-  }
+  WriteChoicesToParameters();
   if (m_sensorInput != kDO1 && (m_sensorInput == kVendrak || m_positionInput == kVendrak))
     ConnectHub();
   XMLDrill drill;
