@@ -249,14 +249,7 @@ BOOL CDozerOptionsDlg::OnKillActive()
 {
   UpdateData(TRUE);
   StoreSelections();
-  if (m_xml) {
-    XMLMachine parameters;
-    m_xml->ExtractMachineParameters(parameters);
-    parameters.CurrentPositionInput = m_positionInput;
-    parameters.CurrentControlType = m_controlType;
-    parameters.CurrentSensorInput = m_sensorInput;
-    m_xml->ModifyMachineParameters(parameters);
-  }
+  WriteChoicesToParameters();
   if (m_sensorInput != kVendrak) {
     if (m_sensorInput == kOrvanSquared)
       m_onlyCommsAllowed = L"UDP";

@@ -115,8 +115,15 @@ public:
   void SensorConnectFinished() override {}
   void UpdateLightBars(bool) override {}
 
-  // The setup pages come with the drill's pages: none yet.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // The drill's setup pages (DrillSetupPages.cpp): antenna mounting and heights, frame and
+  // sensors, swing boom, feeders; then, by the sensor and the wizard's position input, the
+  // receiver's communications, precisions and radio pages (mount "Cab"). New pages, the
+  // wizard's once handed out.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorName,
+                     SensorMountPoint mountPoint, CMachineOptionsDlg* options) override;
+  // A new drill options page (the caller's): position input "DOSTREL" and sensor input "Vendrak"
+  // (both shown as the maker's box), control outputs "TIM6700" and "None".
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorName, SensorMountPoint mountPoint) override;
   // The receiver becomes a GNSS simulator made from the machine's own file (DrillSimulator.cpp);
   // false for a rig positioned through the hub, which has no receiver to replace.
   bool StartSimulator() override;
@@ -302,6 +309,13 @@ protected:
   // target has a target plane (a hole with a designed line).
   virtual bool TextTargetAvailable();
   virtual bool TextTargetHasPlane();
+  // The lines that guide to the current target: for a hole with a designed line the direction,
+  // angle and depth, the collar and bottom offsets across and along the feeder and the depth to
+  // go; for a point the direction, horizontal distance and collar offsets. Publishes the
+  // target-offset lines and the design collar for the views. Called without the machine text
+  // lock; the base text lines it fills are written under it.
+  void UpdateNavigationLines(DrillTextLines& lines);
+  void SetMachineText(MachineTextSlot slot, const CString& text);
   // The current head record, or a new one when the current name matches none.
   XMLDrillHead CurrentHeadRecord();
 

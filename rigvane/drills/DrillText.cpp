@@ -7,8 +7,10 @@
 
 #include "dovrel/implement/DrillHead.h"
 #include "dovrel/sensor/PositionSensor.h"
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/QuantityUnits.h"
 #include "tessam/GeoNavIterator.h"
+#include "tessam/GeoPlane.h"
 
 #include <cmath>
 
@@ -31,11 +33,109 @@ CString HDistance(double value)
 
 } // namespace drill_text
 
+namespace drill_text {
+
+constexpr double kHalfPi = 1.57079632679489661923;
+constexpr int kBuffer = 65;
+constexpr int kBearingPrecision = 3;
+
+// The line turned about its start by -azimuth: its grid deltas become offsets across (east) and
+// along (north) that azimuth.
+CGeoLine Turned(CGeoLine line, double azimuth)
+{
+  geo_nee origin{};
+  line.StartPt().GetGrid(origin);
+  CGeo7PTrans turn(origin, 0.0, 0.0, -azimuth, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  line.GridTransform(turn);
+  return line;
+}
+
+} // namespace drill_text
+
+void CDrillMachine::SetMachineText(MachineTextSlot slot, const CString& text)
+{
+  std::lock_guard hold(m_machineTextLock);
+  m_machineTexts[slot] = text;
+}
+
+void CDrillMachine::UpdateNavigationLines(DrillTextLines& t)
+{
+  using namespace drill_text;
+  SetTargetOffsetLines(CGeoLine(), CGeoLine());
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  CGeoNavIterator* navigation = PrimaryNavigationIterator();
+  if (!m_head || !units || !navigation || !TextTargetAvailable())
+    return;
+  wchar_t buffer[kBuffer] = {};
+  CString text;
+  text.Format(L"Target : %s", navigation->TargetDescription().GetString());
+  SetMachineText(TEXT_NAV_TARGET, text);
+  CGeoPoint collar = m_head->Collar();
+  const double feederAzimuth = m_head->Heading();
+  CGeoLine target = navigation->TargetLine();
+  if (target.EndPt().Ok3DGrid()) {
+    // A hole with a designed line.
+    const double azimuth = target.GridAzimuth();
+    const double dip = target.GeoidGrade() + kHalfPi;
+    t.direction.Format(L"  Direction : %s",
+                       units->FormatBearing(azimuth, buffer, kBuffer, kBearingPrecision));
+    t.angle.Format(L"  Angle : %s", units->FormatDegreesGrade(dip, 1, buffer, kBuffer));
+    t.depth.Format(L"  Depth : %s", units->FormatVDistance(target.GridSlopeDistance(), 2, buffer, kBuffer));
+    // Where the designed line meets the level of the collar.
+    CGeoPoint designCollar;
+    CGeoNavIterator level;
+    CGeoPlane plane;
+    geo_nee at{};
+    collar.GetGrid(at);
+    plane.SetFlatPlane(at);
+    level.SetTargetPlane(plane);
+    if (CGeoSurfaceIterator* surface = level.TargetPlane()) {
+      double main = GEO_UNSET, cross = GEO_UNSET;
+      surface->Intersection(target.StartPt(), azimuth, dip, 0.0, designCollar, main, cross,
+                            geosurf_AlongAxis);
+    }
+    const CGeoLine collarLine = Turned(CGeoLine(collar, designCollar), feederAzimuth);
+    CGeoLine surfaceLine = m_head->GetSurfaceIntersectAtPPOI();
+    const CGeoLine bottomLine = Turned(CGeoLine(surfaceLine.EndPt(), target.EndPt()), feederAzimuth);
+    CGeoLine c = collarLine, b = bottomLine;
+    t.collarLabel = L"Collar:";
+    t.collarOffsets = OffsetsText(c.GridDeltaEast(), c.GridDeltaNorth());
+    t.bottomLabel = L"Bottom:";
+    t.bottomOffsets = OffsetsText(b.GridDeltaEast(), b.GridDeltaNorth());
+    const double dz = m_head->GetLastCalcDz();
+    if (dz == GEO_UNSET)
+      text = L"Depth to go : ?";
+    else
+      text.Format(L"Depth to go : %s",
+                  units->FormatVDistance(std::fabs(dz), units->VDistPrecision(), buffer, kBuffer));
+    // The depth to go stands in the cut line.
+    SetMachineText(TEXT_CUT, text);
+    SetTargetOffsetLines(collarLine, bottomLine);
+    SetDesignCollar(designCollar);
+    return;
+  }
+  // A point to drill at, without a designed line.
+  CGeoPoint poi;
+  GetPointOfInterest(m_poiImplement[1], m_poiName[1], poi, true);
+  double distance = GEO_UNSET, bearing = GEO_UNSET;
+  navigation->CalcGridDeltas(poi, &distance, &bearing, nullptr, nullptr, nullptr, GEO_UNSET, nullptr, nullptr,
+                             nullptr);
+  t.direction.Format(L"  Direction : %s", units->FormatBearing(bearing, buffer, kBuffer, kBearingPrecision));
+  text.Format(L"  H.Dist : %s", units->FormatHDistance(distance, units->HDistPrecision(), buffer, kBuffer));
+  SetMachineText(TEXT_NAV_HDIST, text);
+  const CGeoLine collarLine = Turned(CGeoLine(collar, navigation->TargetPt()), Bearing());
+  CGeoLine c = collarLine;
+  t.collarLabel = L"Collar:";
+  t.collarOffsets = OffsetsText(c.GridDeltaEast(), c.GridDeltaNorth());
+  SetTargetOffsetLines(collarLine, CGeoLine());
+}
+
 CString CDrillMachine::OffsetsText(double east, double north)
 {
   CString text;
   text.Format(L"  %c%s %c%s", east < 0.0 ? drill_text::kWest : drill_text::kEast,
-              drill_text::HDistance(std::fabs(east)).GetString(), north < 0.0 ? drill_text::kSouth : drill_text::kNorth,
+              drill_text::HDistance(std::fabs(east)).GetString(),
+              north < 0.0 ? drill_text::kSouth : drill_text::kNorth,
               drill_text::HDistance(std::fabs(north)).GetString());
   return text;
 }
@@ -110,8 +210,15 @@ void CDrillMachine::GetMachineText(std::vector<CString*>& lines, ContextSource s
 void CDrillMachine::DoMachineTextUpdate(bool hide)
 {
   CMachine::DoMachineTextUpdate(hide);
+  // The guidance to the hole is worked out without the text lock (it asks the head and the
+  // sensors), then stored under it.
+  DrillTextLines guidance = TextLines();
+  if (!hide)
+    UpdateNavigationLines(guidance);
   std::lock_guard hold(m_machineTextLock);
   DrillTextLines& t = m_textLines;
+  if (!hide)
+    t = guidance;
   if (hide) {
     t.angle.Empty();
     t.direction.Empty();
@@ -125,12 +232,10 @@ void CDrillMachine::DoMachineTextUpdate(bool hide)
     t.bottomOffsets = drill_text::kUnknown;
     return;
   }
-  // The guidance to the hole (target, direction, angle, depth and the offsets) comes with the
-  // drilling dialogs; until then the lines keep what they hold.
   CString reason;
   if (!m_primarySensor->PositionDataValid(reason, true)) {
-    for (CString* line :
-         {&t.angle, &t.direction, &t.depth, &t.collarOffsets, &t.bottomOffsets, &t.collarLabel, &t.bottomLabel})
+    for (CString* line : {&t.angle, &t.direction, &t.depth, &t.collarOffsets, &t.bottomOffsets,
+                          &t.collarLabel, &t.bottomLabel})
       *line = drill_text::kUnknown;
     for (MachineTextSlot slot : {TEXT_NAV_HDIST, TEXT_NAV_VDIST, TEXT_NAV_GRADIENT})
       m_machineTexts[slot] = drill_text::kUnknown;

@@ -156,6 +156,18 @@ void CMachineOptionsDlg::FillCombos(const CString& positionInput, const CString&
   Refill(m_auxiliaryCombo, m_auxiliarySystems, auxiliaryExcluded, sensor);
 }
 
+void CMachineOptionsDlg::WriteChoicesToParameters()
+{
+  if (!m_xml)
+    return;
+  XMLMachine parameters;
+  m_xml->ExtractMachineParameters(parameters);
+  parameters.CurrentPositionInput = m_positionInput;
+  parameters.CurrentControlType = m_controlType;
+  parameters.CurrentSensorInput = m_sensorInput;
+  m_xml->ModifyMachineParameters(parameters);
+}
+
 void CMachineOptionsDlg::StoreSelections()
 {
   Selected(m_positionCombo, m_positionInputs, m_positionInput);

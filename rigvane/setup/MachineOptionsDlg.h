@@ -106,6 +106,8 @@ protected:
   // m_secondaryCommsDefault, applied to the receivers' records when the input names them.
   void SetCommsDefaults();
   void StoreSelections();
+  // The three choices into the machine file's parameter record (nothing without a file).
+  void WriteChoicesToParameters();
   // Closes the sensor hub's connections, or gives it the file's (or the default) parameters when
   // the position input or the auxiliary system is the hub.
   void UpdateSensorHub();

@@ -5,8 +5,8 @@
 #include "rigvane/tests/compactors/AsphaltCompactorTestSupport.h"
 
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/PlanWindowTestSupport.h"
 #include "rigvane/tests/support/ViewTestSupport.h"
-#include "rigvane/views/PlanWnd.h"
 #include "rigvane/views/ProfileWnd.h"
 #include "rigvane/views/SectionWnd.h"
 #include "zentha/DrawingHelpers.h"
@@ -254,39 +254,7 @@ TEST(CompactorViewsWithoutDrum, TheBareModelDrawsNothing)
 
 // ---- Through the windows ----
 
-// The plan window with its back buffer made without a window.
-class TestPlanWnd : public CPlanWnd {
-public:
-  using CPlanWnd::DrawMachines;
-  bool ShowAt(int width, int height, double east, double north, double scale, COLORREF background)
-  {
-    HDC screen = ::GetDC(nullptr);
-    const bool made = CreateBackBuffer(screen, width, height, 32);
-    ::ReleaseDC(nullptr, screen);
-    if (!made)
-      return false;
-    SetMapBkColor(background);
-    SetView(east, north, 0.0, scale, 0);
-    ::EnterCriticalSection(&m_RenderLock);
-    TakeOverView();
-    ::LeaveCriticalSection(&m_RenderLock);
-    m_BackBufferDC.FillSolidRect(0, 0, m_Width + 1, m_Height + 1, background);
-    return true;
-  }
-  drawtest::Box BoxOf(COLORREF colour)
-  {
-    drawtest::Box box;
-    for (int y = 0; y <= m_Height; ++y)
-      for (int x = 0; x <= m_Width; ++x)
-        if (m_BackBufferDC.GetPixel(x, y) == colour) {
-          box.left = std::min(box.left, x);
-          box.right = std::max(box.right, x);
-          box.top = std::min(box.top, y);
-          box.bottom = std::max(box.bottom, y);
-        }
-    return box;
-  }
-};
+using viewtest::TestPlanWnd;
 
 class CompactorWindows : public viewtest::HostedViewTest {
 protected:

@@ -16,6 +16,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/setup/RigvanePage.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -391,4 +392,26 @@ TEST_F(DrillHeadWizardTest, ACopyIsAWizardOfItsOwn)
   Show(*wizard);
   EXPECT_EQ(Active(), 0);
   EXPECT_EQ(Selected(wizard->Dimensions().TiltList()), L"(07)");
+}
+
+TEST_F(DrillHeadWizardTest, BothSensorListsRecordTheirChoiceUnderTheOneKeyTheLastWinning)
+{
+  CRigvanePage::ClearSensorPlacements();
+  Open(L"Hammer");
+  // Entering runs the tilt handler (node 13), then the extension handler ("?"): the last wins.
+  EXPECT_TRUE(CRigvanePage::SensorPlacements(static_cast<DWORD>(NodeOf(kTilt)), false).IsEmpty());
+  // Choosing the extension sensor places node 15 under that key, replacing the tilt sensor's.
+  Click(DimensionsItem(Page::kExtending));
+  VU21ComboBox& extension = wizard->Dimensions().ExtensionList();
+  extension.SetCurSel(1);
+  ::SendMessageW(wizard->Dimensions().m_hWnd, WM_COMMAND, MAKEWPARAM(Page::kExtensionList, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(extension.m_hWnd));
+  EXPECT_FALSE(CRigvanePage::SensorPlacements(static_cast<DWORD>(NodeOf(kDistance)), false).IsEmpty());
+  // And the tilt sensor's choice takes the key back.
+  VU21ComboBox& tilt = wizard->Dimensions().TiltList();
+  ::SendMessageW(wizard->Dimensions().m_hWnd, WM_COMMAND, MAKEWPARAM(Page::kTiltList, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(tilt.m_hWnd));
+  EXPECT_FALSE(CRigvanePage::SensorPlacements(static_cast<DWORD>(NodeOf(kTilt)), false).IsEmpty());
+  EXPECT_TRUE(CRigvanePage::SensorPlacements(static_cast<DWORD>(NodeOf(kDistance)), false).IsEmpty());
+  CRigvanePage::ClearSensorPlacements();
 }

@@ -4,9 +4,11 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/drills/DrillMachine.h"
+#include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -106,12 +108,30 @@ public:
     m_extensionSensor = extension;
   }
   std::map<CString, CGeoPoint>& NamedPoints() { return m_bodyPOIs; }
+  // A test's sensor as the primary receiver in place of the machine's (the machine deletes it).
+  void ReplacePrimary(CPositionSensor* sensor)
+  {
+    CPositionSensor* old = m_primarySensor;
+    std::replace(m_positionSensors.begin(), m_positionSensors.end(), old, sensor);
+    if (std::find(m_positionSensors.begin(), m_positionSensors.end(), sensor) == m_positionSensors.end())
+      m_positionSensors.push_back(sensor);
+    m_primarySensor = sensor;
+    m_gps = sensor;
+    if (old != static_cast<CPositionSensor*>(m_noPositionSensor))
+      delete old;
+  }
+  // The navigation lines worked out into `lines`, as the text update works them out.
+  void Navigate(DrillTextLines& lines) { UpdateNavigationLines(lines); }
   // What the views draw of the head and body; a test sets it before it draws.
   HeadPoints& DrawnHead() { return m_headPoints; }
-  // The navigation target a test gives the machine (null: the machine's own).
+  // The navigation target a test gives the machine (null: the machine's own; none at all with
+  // `noNavigation`).
   CGeoNavIterator* navigation = nullptr;
+  bool noNavigation = false;
   CGeoNavIterator* PrimaryNavigationIterator() override
   {
+    if (noNavigation)
+      return nullptr;
     return navigation ? navigation : CDrillMachine::PrimaryNavigationIterator();
   }
   CString PoiName(int kind) const { return m_poiName[kind]; }
