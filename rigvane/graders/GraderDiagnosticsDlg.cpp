@@ -145,7 +145,8 @@ void CGraderDiagnosticsDlg::Refresh()
         m_rightEdgePoint = edge;
     }
     CGeoPoint antenna;
-    if (m_sensor && m_sensor->GetPosition(antenna))
+    CPositionSensor* sensor = m_currentSensor ? m_currentSensor() : m_sensor;
+    if (sensor && sensor->GetPosition(antenna))
       m_antennaPoint = antenna;
   }
   if (GetSafeHwnd())

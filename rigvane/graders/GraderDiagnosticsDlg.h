@@ -6,7 +6,8 @@
 // reports a rotation.
 //
 // UI thread only. The values the event thread moves are read between two of its passes (under
-// the machine's event-processing lock). The grader, its blade and its sensor outlive the tab.
+// the machine's event-processing lock). The grader and its blade outlive the tab; the sensor it
+// reads is the grader's current one (see FollowSensor).
 #pragma once
 
 #include "pemrin/AngleEdit.h"
@@ -17,6 +18,7 @@
 #include "tessam/GeoPoint.h"
 #include "tessam/controls/CoordinateEdit.h"
 
+#include <functional>
 #include <string>
 
 class CImplement;
@@ -46,6 +48,11 @@ public:
 
   CGraderDiagnosticsDlg(CMachine* grader, CImplement* blade, CPositionSensor* sensor, VU21GenericDlg* parent);
   ~CGraderDiagnosticsDlg() override;
+
+  // Where the page reads the antenna from on each refresh, instead of the sensor it was made
+  // with: the grader's current sensor, which a simulator start replaces (and deletes the one
+  // before). Called under the grader's event-processing lock.
+  void FollowSensor(std::function<CPositionSensor*()> current) { m_currentSensor = std::move(current); }
 
   // The grader's display text.
   std::wstring TabName() override;
@@ -79,6 +86,7 @@ private:
   CMachine* m_grader;
   CImplement* m_blade;
   CPositionSensor* m_sensor;
+  std::function<CPositionSensor*()> m_currentSensor;
   CCoordinateEdit m_antenna, m_leftEdge, m_rightEdge;
   CHorizontalDistanceEdit m_antennaNorthing, m_antennaEasting, m_leftNorthing, m_leftEasting, m_rightNorthing,
       m_rightEasting;

@@ -262,6 +262,8 @@ void CMotorGrader::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21Ge
   // The page made last goes first: the diagnostics dialog asks again each time it opens.
   m_diagnosticsPage.reset();
   m_diagnosticsPage = std::make_unique<CGraderDiagnosticsDlg>(this, m_blade, m_positionSensor, parent);
+  // A page up while the simulator starts reads the simulated receiver, not the deleted one.
+  m_diagnosticsPage->FollowSensor([this] { return m_positionSensor; });
   pages.push_back(m_diagnosticsPage.get());
   CMachine::GetDiagnosticPages(pages, parent);
 }

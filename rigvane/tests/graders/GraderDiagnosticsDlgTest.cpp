@@ -240,10 +240,8 @@ TEST_F(GraderDiagnosticsTab, OnAGraderDrivenByItsSimulatorTheAntennaIsTheSimulat
   ASSERT_TRUE(grader->StartSimulator());
   auto* simulator = dynamic_cast<CGPSSimulator*>(grader->PositionSensor());
   ASSERT_NE(simulator, nullptr);
-  // The page made now reads the simulator (the one made before read the receiver it replaced).
-  std::vector<VU21TabDialog*> again;
-  grader->GetDiagnosticPages(again, nullptr);
-  tab = grader->DiagnosticsPage();
+  // The page made before the start reads the simulator that replaced (and deleted) the grader's
+  // receiver.
   Open();
   for (const CGeoPoint& place : {CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5012.5, 1990.25, 51.5)}) {
     CGeoPoint at = place;
