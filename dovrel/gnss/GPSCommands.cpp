@@ -60,6 +60,13 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     Trace(trace);
     return false;
   }
+  // A simulated receiver has no receiver on its link: it accepts a command without sending it,
+  // and a question that only a receiver could answer gets no answer, at once. Neither waits out
+  // send retries or an answer time-out (the re-read after every save runs on the event thread).
+  if (Simulator()) {
+    const JCommandRow* row = number < JGPS_UnknownCommand ? FindJCommandRow(number) : nullptr;
+    return row && row->Kind != JCommandKind::Plain;
+  }
   if (!Comms()) {
     std::snprintf(trace, sizeof trace, "GPS::SendJCommand %d COMMSSTATE_Disconnected\n", static_cast<int>(number));
     Trace(trace);

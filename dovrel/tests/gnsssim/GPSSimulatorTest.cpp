@@ -10,6 +10,7 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
 #include "tessam/GeoLine.h"
 #include "pemvis/GPSElevationControlButton.h"
 #include "platform/gui/WinUser.h"
@@ -709,6 +710,68 @@ TEST_F(Simulator, TheButtonShowsTheConnectedReceiver)
   EXPECT_EQ(state.positionFix, 31);
   EXPECT_TRUE(button->State().comms);
   sim->DeleteButton();
+}
+
+// Re-reading a saved file on a connected receiver sends the implement's width as the blade width
+// and, in blade-sensor mode, the blade system's set-up. A simulated receiver has no receiver on
+// its link to answer: it accepts those commands without sending them, so the re-read (which runs
+// on the machine's event thread after every save) neither sends nor waits. A real receiver on
+// the same record still sends them.
+TEST(SimulatedReceiverReRead, AcceptsTheReceiverCommandsWithoutSendingOrWaiting)
+{
+  struct Case {
+    const char* what;
+    bool simulated;
+    bool bladeSensors;
+  };
+  const Case cases[] = {
+      {"simulated receiver", true, false},
+      {"simulated receiver in blade-sensor mode", true, true},
+      {"real receiver", false, false},
+      {"real receiver in blade-sensor mode", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A link that leads nowhere: a real receiver's send fails and pauses between its attempts.
+    XMLGPS record = gnsstest::TcpRecord(gnsstest::RefusingPort(), "");
+    record.RazorivMode = c.bladeSensors;
+    auto file = MachineFileWith(record);
+    XMLImplement implement;
+    implement.Width = 2.5;
+    file->CreateRecord(implement);
+    simtest::RushingClock clock;
+    std::unique_ptr<CGPS> receiver;
+    if (c.simulated) {
+      GPSSimulatorSeams seams;
+      seams.Clock = &clock;
+      CGeoPoint start = Grid(100.0, 200.0, 10.0);
+      receiver = std::make_unique<TestSimulator>(L"Body", *file, nullptr, start, std::vector<CPositionSensorSimulator*>{},
+                                                 false, CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, seams);
+    } else {
+      auto real = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
+      real->SetClock(&clock);
+      real->SetWaits(gnsstest::FastWaits());
+      real->ForceState(COMMS_CONNECTED);
+      receiver = std::move(real);
+    }
+    ASSERT_EQ(receiver->GetCommsState(), COMMS_CONNECTED);
+    ASSERT_NE(receiver->Comms(), nullptr);
+
+    receiver->BuildXML(*file);
+    const DWORD sentBefore = receiver->CommandsSent();
+    const long waitsBefore = clock.waits.load();
+    bool changed = true;
+    receiver->UpdateParametersFromXML(*file, changed);
+    EXPECT_FALSE(changed);
+    if (c.simulated) {
+      EXPECT_EQ(receiver->CommandsSent(), sentBefore) << "a command went to a link with no receiver";
+      EXPECT_EQ(clock.waits.load(), waitsBefore) << "the re-read waited";
+    } else {
+      EXPECT_GT(receiver->CommandsSent(), sentBefore) << "the real receiver was not told the blade width";
+    }
+    if (!c.simulated)
+      static_cast<gnsstest::TestGPS&>(*receiver).ForceState(COMMS_DISCONNECTED);
+  }
 }
 
 } // namespace gps_simulator_test

@@ -38,19 +38,8 @@ constexpr double kSpeed = 2.0;
 // Each bowl's receiver height above its bowl's edge.
 constexpr double kFrontAbove = 2.25, kRearAbove = 1.75;
 
-// The stepped clock for the simulators' ticks alone: a wait of another length (a receiver
-// exchange that a saved file's re-read starts on the event thread, which no simulated receiver
-// answers) ends at once instead of waiting for a step the test would never give.
-class TickClock : public dovreltest::SteppedClock {
-public:
-  static constexpr DWORD kTickMs = 250;
-  DWORD Wait(HANDLE event, DWORD ms) const override
-  {
-    if (ms == kTickMs)
-      return SteppedClock::Wait(event, ms);
-    return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
-  }
-};
+// The simulators' tick period on the stepped clock.
+constexpr DWORD kTickMs = 250;
 
 class TowScraperEndToEnd : public audio_test::AudioTest {
 protected:
@@ -78,7 +67,7 @@ protected:
     ASSERT_TRUE(machine->SaveXML(path, false));
     GPSSimulatorSeams seams;
     seams.Clock = &clock;
-    seams.TickMs = TickClock::kTickMs;
+    seams.TickMs = kTickMs;
     machine->SetSimulatorSeams(seams);
     ASSERT_TRUE(machine->StartSimulator());
     front = dynamic_cast<CGPSSimulator*>(machine->FrontSensor());
@@ -164,7 +153,7 @@ protected:
   simtest::TempFolder folder;
   CSiteParameters* site = nullptr;
   bool controlFlag = false;
-  TickClock clock;
+  dovreltest::SteppedClock clock;
   rigvanetest::MachineClock eventClock;
   TestSwitches switches;
   std::unique_ptr<CGeoSurface> design = simtest::PlaneTIN(kDesign, 0.0, 0.0, 1000.0);
@@ -229,7 +218,9 @@ TEST_F(TowScraperEndToEnd, BothBowlsCutFillAndTheSwitchesChangeTheReceiversOffse
   // The new slot's offsets (none stored yet) are the receivers' now, and saved as theirs.
   EXPECT_EQ(Offset(front), 0.0);
   EXPECT_EQ(SavedOffsets(), std::make_pair(0.0, 0.0));
-
+  // Each save re-read the file on the event thread; the simulated receivers were asked nothing.
+  EXPECT_EQ(front->CommandsSent(), 0u);
+  EXPECT_EQ(rear->CommandsSent(), 0u);
 
   // The saved file is what the office meets: a virtual tow scraper.
   std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Tow 3", &saved));
