@@ -180,6 +180,7 @@ void CWheelLoader::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn 
   std::array<std::vector<CGeoPoint>, kDrawingListCount> polys;
   CGeo7PTrans body, bucketFrame;
   std::vector<CGeoPoint> bucketOutline;
+  bool bucketRed = false, boomRed = false, bodyRed = false;
   {
     CSingleLock hold(&m_machineLock, TRUE);
     polys = m_drawingPolys;
@@ -190,8 +191,11 @@ void CWheelLoader::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn 
     CGeoPoint l = m_points[kEdgeLeft], r = m_points[kEdgeRight];
     bucketOutline = {l, r, CGeoPoint(r.Northing() - back, r.Easting(), r.Elevation()),
                      CGeoPoint(l.Northing() - back, l.Easting(), l.Elevation())};
+    // The sensors are looked up again under this lock when the file is read: read them here.
+    bucketRed = ShownOffline(m_bucketInclinometer) || ShownOffline(m_tiltSensor);
+    boomRed = ShownOffline(m_boomInclinometer);
+    bodyRed = ShownOffline(m_bodyInclinometer);
   }
-  const bool bucketRed = ShownOffline(m_bucketInclinometer) || ShownOffline(m_tiltSensor);
 
   const COLORREF outline = _complementarycolor(background);
   CPen thin, thick;
@@ -218,9 +222,9 @@ void CWheelLoader::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn 
     dc->SelectObject(&thin);
   }
 
-  dc->SelectObject(ShownOffline(m_boomInclinometer) ? &red : bodyFill);
+  dc->SelectObject(boomRed ? &red : bodyFill);
   DrawPlanViewPolygon(dc, toWindow, view, polys[kPlanBoom], body);
-  dc->SelectObject(ShownOffline(m_bodyInclinometer) ? &red : bodyFill);
+  dc->SelectObject(bodyRed ? &red : bodyFill);
   DrawPlanViewPolygon(dc, toWindow, view, polys[kPlanBody], body);
   dc->RestoreDC(saved);
 }
@@ -233,6 +237,7 @@ void CWheelLoader::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
   CGeo7PTrans body;
   CGeoPoint tiltPivot;
   bool tilting = false;
+  bool bucketRed = false, boomRed = false, bodyRed = false;
   {
     CSingleLock hold(&m_machineLock, TRUE);
     polys = m_drawingPolys;
@@ -256,8 +261,10 @@ void CWheelLoader::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
     CGeo7PTrans place = Frame(0.0, 0.0, tip.Easting() + m_bucket->ElevControlOffsetFromMidPoint(), tip.Northing(),
                               tip.Elevation());
     polys[kProfileBucket] = Through(polys[kProfileBucket], place);
+    bucketRed = ShownOffline(m_bucketInclinometer) || (tilting && ShownOffline(m_tiltSensor));
+    boomRed = ShownOffline(m_boomInclinometer);
+    bodyRed = ShownOffline(m_bodyInclinometer);
   }
-  const bool bucketRed = ShownOffline(m_bucketInclinometer) || (tilting && ShownOffline(m_tiltSensor));
 
   CPen thin;
   thin.CreatePen(PS_SOLID, kThinPen, _complementarycolor(background));
@@ -268,9 +275,9 @@ void CWheelLoader::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
   const int saved = dc->SaveDC();
   dc->SelectObject(&thin);
 
-  dc->SelectObject(ShownOffline(m_boomInclinometer) ? &red : bodyFill);
+  dc->SelectObject(boomRed ? &red : bodyFill);
   DrawProfileViewPolygon(dc, polys[kProfileBoom], body, viewTrans);
-  dc->SelectObject(ShownOffline(m_bodyInclinometer) ? &red : bodyFill);
+  dc->SelectObject(bodyRed ? &red : bodyFill);
   DrawProfileViewPolygon(dc, polys[kProfileBody], body, viewTrans);
   if (tilting) {
     // As the profile polygons are placed: the view's elevation across, its north down.

@@ -182,7 +182,11 @@ TEST(WheelLoaderSimulator, PositionPassesAndTheViewsShareThePoints)
   loader->UseSensors(&body, &boom, &bucket, &tilt);
   constexpr int kPasses = 300;
   std::atomic<bool> done{false};
+  // The passes begin once the views draw, so the two overlap however the threads are scheduled.
+  std::atomic<bool> drawing{false};
   std::thread passes([&] {
+    while (!drawing.load())
+      std::this_thread::yield();
     for (int i = 0; i < kPasses; ++i) {
       body.Set(0.001f * static_cast<float>(i % 20), 0.0005f * static_cast<float>(i % 10));
       boom.Set(0.002f * static_cast<float>(i % 100), 0.0f);
@@ -198,6 +202,7 @@ TEST(WheelLoaderSimulator, PositionPassesAndTheViewsShareThePoints)
   CGeo7PTrans view;
   int frames = 0;
   while (!done.load() || frames == 0) {
+    drawing = true;
     drawtest::Canvas canvas(200, 200, RGB(220, 220, 160));
     loader->DrawPlanToDC(canvas.Dc(), RGB(220, 220, 160), &drawtest::PlanView::Map, &plan);
     loader->DrawProfileToDC(canvas.Dc(), RGB(220, 220, 160), view);
