@@ -8,6 +8,8 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "rigvane/excavators/KomatsuJ1939.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "vesk/data/VeskMachinePosition.h"
 
@@ -343,3 +345,46 @@ TEST_F(KomatsuExcavatorModelTest, TheNewAngleDataEventRunsOnePositionHandlingAnd
 }
 
 } // namespace komatsu_excavator_test
+
+namespace komatsu_excavator_end_to_end_test {
+
+using komatsu_excavator_test::File;
+
+// The factory's side: the machine interface's file gives the default machine as a machine of
+// this platform and the interface's excavator as the office's virtual machine, which runs on its
+// simulator and reports itself moving while its boom pivot travels.
+TEST(KomatsuExcavatorEndToEnd, TheOfficesVirtualMachineIsTheInterfacesExcavatorAndReportsItsTravel)
+{
+  auto file = File(L"Komatsu", L"", false);
+  CMachineFactory* factory = CMachineFactory::Instance();
+  std::unique_ptr<CMachine> machine(factory->CreateMachine(L"Digger", file.get()));
+  EXPECT_EQ(dynamic_cast<CExcavator*>(machine.get()), nullptr) << "not offered as a machine here";
+
+  std::unique_ptr<CVirtualMachine> office(factory->CreateVirtualMachine(L"Digger", file.get()));
+  ASSERT_NE(office, nullptr);
+  auto* komatsu = dynamic_cast<CKomatsuExcavator*>(office->Machine());
+  ASSERT_NE(komatsu, nullptr);
+  EXPECT_TRUE(komatsu->IsVirtualMachine());
+  komatsu->setMovementThreshold(0.05);
+
+  // The wrapped machine placed, then moved on by the position updates the office gives it.
+  const auto report = [&](std::uint64_t time) {
+    qelv_vesk::VeskMachinePosition record{};
+    record.timeStamp = time;
+    komatsu->UpdateVeskMachineData(record);
+    return (record.statusFlags & CKomatsuExcavator::kMovingFlag) != 0;
+  };
+  CGeoPoint start(5000.0, 3000.0, 100.0);
+  komatsu->UpdatePosition(start, 0.5, 0.0, 0.0, 0.0);
+  EXPECT_FALSE(report(0));
+  office->EmulatePositionChangeEvent();
+  CGeoPoint moved(5001.0, 3000.5, 100.0);
+  komatsu->UpdatePosition(moved, 0.5, 0.0, 0.0, 0.0);
+  EXPECT_TRUE(report(100)) << "a metre of travel";
+  EXPECT_EQ(komatsu->Path().Count(), 2);
+  EXPECT_GT(komatsu->Path().PathHeading(), 0.0);
+  EXPECT_TRUE(report(3100));
+  EXPECT_FALSE(report(3101)) << "standing for more than 3 s";
+}
+
+} // namespace komatsu_excavator_end_to_end_test
