@@ -8,6 +8,7 @@
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/tests/excavators/DiagnosticsTabHost.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
 
@@ -44,14 +45,12 @@ protected:
     machine->Pose(0.5, 0.0, -0.2, -1.0, 0.1);
     machine->SetBody(0.05, -0.03);
     machine->SetBearing(1.25);
-    host = ::CreateWindowExW(0, L"#32770", L"Diagnostics", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 900,
-                             560, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(host, nullptr);
+    host = std::make_unique<excavatortest::DiagnosticsTabHost>();
+    ASSERT_NE(host->Window(), nullptr);
   }
   void TearDown() override
   {
-    if (host)
-      ::DestroyWindow(host);
+    host.reset();
     dlgtest::Pump();
     machine.reset();
     DialogsFixture::TearDown();
@@ -62,7 +61,7 @@ protected:
   }
   template <class Dlg> void Show(Dlg& dlg)
   {
-    ASSERT_TRUE(dlg.Create(Dlg::IDD, CWnd::FromHandle(host)));
+    ASSERT_TRUE(dlg.Create(Dlg::IDD, host->Parent()));
     dlg.ShowWindow(SW_SHOW);
     dlgtest::Pump();
   }
@@ -72,7 +71,7 @@ protected:
     dlgtest::Pump();
   }
 
-  HWND host = nullptr;
+  std::unique_ptr<excavatortest::DiagnosticsTabHost> host;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<OpenExcavator> machine;
   rigvanetest::FakeTiltSensor body, boom, secondary, stick, bucket, tilt;

@@ -6,6 +6,7 @@
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "rigvane/tests/excavators/DiagnosticsTabHost.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,19 @@ protected:
     DialogsFixture::SetUp();
     file = gnsstest::MachineFileWith(gnsstest::SerialRecord(9, {115200}));
     receiver = std::make_unique<gnsstest::TestGPS>(L"Body", *file, nullptr);
-    host = ::CreateWindowExW(0, L"#32770", L"Diagnostics", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 900,
-                             560, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(host, nullptr);
+    host = std::make_unique<excavatortest::DiagnosticsTabHost>();
+    ASSERT_NE(host->Window(), nullptr);
   }
   void TearDown() override
   {
-    if (host)
-      ::DestroyWindow(host);
+    host.reset();
     dlgtest::Pump();
     receiver.reset();
     DialogsFixture::TearDown();
   }
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<gnsstest::TestGPS> receiver;
-  HWND host = nullptr;
+  std::unique_ptr<excavatortest::DiagnosticsTabHost> host;
 };
 
 TEST_F(KomatsuDiagnosticsTabTest, AReadoutReachesItsFields)
@@ -107,7 +106,7 @@ TEST_F(KomatsuDiagnosticsTabTest, AReadoutReachesItsFields)
 TEST_F(KomatsuDiagnosticsTabTest, WithoutATableEntryTheCalibrationValueIsEmpty)
 {
   Tab tab(receiver.get(), nullptr);
-  ASSERT_TRUE(tab.Create(Tab::IDD, CWnd::FromHandle(host)));
+  ASSERT_TRUE(tab.Create(Tab::IDD, host->Parent()));
   tab.ShowWindow(SW_SHOW);
   dlgtest::Pump();
   EXPECT_EQ(tab.TabName(), L"Komatsu");
