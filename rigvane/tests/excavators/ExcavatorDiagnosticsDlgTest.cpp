@@ -227,7 +227,8 @@ TEST_F(ExcavatorDiagnosticsTest, TheInterfaceTabBlanksItsFieldsAndKeepsItsSecond
 TEST(ExcavatorDiagnosticsTabs, AreRuntimeClassesMadeByName)
 {
   for (const char* name :
-       {"CExcavatorDiagnosticsDlg", "CExcavatorJointDiagnosticsDlg", "CExcavatorKomatsuDiagnosticsDlg"}) {
+       {"CExcavatorDiagnosticsDlg", "CExcavatorJointDiagnosticsDlg", "CExcavatorKomatsuDiagnosticsDlg",
+        "CExcavatorCalibrationDiagnosticsDlg", "CKomatsuDiagnosticsDlg", "CKomatsuKordelDiagnosticsDlg"}) {
     SCOPED_TRACE(name);
     CRuntimeClass* runtime = CRuntimeClass::FromName(name);
     ASSERT_NE(runtime, nullptr);
