@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace excavator_diagnostics_test {
 
@@ -222,6 +224,34 @@ TEST_F(ExcavatorDiagnosticsTest, TheInterfaceTabBlanksItsFieldsAndKeepsItsSecond
   }
   tab.DestroyWindow();
   EXPECT_FALSE(tab.KeptSecondCheck());
+}
+
+// The event thread writes the body pitch and the boom angle in one pass; the tab reads them
+// between passes, so the boom-body joint angle it shows is always that of one pass (here 0).
+TEST_F(ExcavatorDiagnosticsTest, TheTabReadsTheAnglesOfOnePassWhileTheEventThreadWrites)
+{
+  machine->SetBody(0.0, 0.0);
+  machine->Pose(0.0, 0.0, 0.0, 0.0, 0.0);
+  Tab tab(machine.get(), {}, nullptr);
+  Show(tab);
+  std::atomic<bool> stop{false};
+  std::thread passes([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      CSingleLock pass(&machine->EventProcessingLock(), TRUE);
+      const double angle = 0.001 * (i % 1000);
+      machine->SetBody(angle, 0.0);
+      machine->Pose(angle, 0.0, angle, angle, 0.0);
+    }
+  });
+  int torn = 0;
+  for (int tick = 0; tick < 300; ++tick) {
+    Timer(tab, Tab::kTimer);
+    if (tab.Value(Tab::kBoomJoint) != 0.0 || tab.Value(Tab::kStickJoint) != 0.0)
+      ++torn;
+  }
+  stop = true;
+  passes.join();
+  EXPECT_EQ(torn, 0) << "ticks that showed angles of two passes";
 }
 
 TEST(ExcavatorDiagnosticsTabs, AreRuntimeClassesMadeByName)
