@@ -2,6 +2,7 @@
 // their XML, the attachment list and the switch of the current attachment, the capability answers
 // and the sensor buttons with the 2D/3D modes.
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/excavators/KomatsuExcavator.h"
 
 #include "dovrel/comms/AsciiIO.h"
 #include "dovrel/compass/TnrCompass.h"
@@ -88,10 +89,22 @@ void ClearCurrentSlopeDesign()
 
 // ---- Family chooser ----
 
+bool CExcavator::NamesMachineInterface(CXMLMachineFile& file)
+{
+  XMLMachine header;
+  XMLExcavator excavator;
+  const bool headed = file.ExtractMachineParameters(header);
+  const bool recorded = file.ExtractRecord(excavator);
+  return (headed && (header.CurrentControlType == L"Komatsu" || header.CurrentSensorInput == L"Komatsu")) ||
+         (recorded && excavator.KomatsuInterface);
+}
+
 CMachine* CExcavator::CreateExcavatorFamily(const CString& name, CXMLMachineFile* file, bool bare)
 {
   if (bare)
     return new CExcavator();
+  if (file && NamesMachineInterface(*file))
+    return new CKomatsuExcavator(name, *file);
   if (file)
     return new CExcavator(name, *file);
   CXMLMachineFile temporary;

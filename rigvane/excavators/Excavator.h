@@ -124,6 +124,9 @@ public:
   // The family chooser of the machine factory's "Excavator" row: the excavator class a machine
   // file calls for (a bare prototype when `bare`; on a new document when there is no file). Every
   // excavator file, a machine-interface one included, is a CExcavator in this build.
+  // True for a file whose header names the machine interface as control type or sensor input, or
+  // whose excavator record sets KomatsuInterface: the chooser makes the interface's model.
+  static bool NamesMachineInterface(CXMLMachineFile& file);
   static CMachine* CreateExcavatorFamily(const CString& name, CXMLMachineFile* file, bool bare);
 
   // ======== Machine model (Excavator.cpp) ========

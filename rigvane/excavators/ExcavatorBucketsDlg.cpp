@@ -38,7 +38,20 @@ ON_BN_CLICKED(CExcavatorBucketsDlg::kDelete, &CExcavatorBucketsDlg::OnButtonDele
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CExcavatorBucketsDlg::CExcavatorBucketsDlg() : CRigvanePage(IDD), m_editor(BucketWizardEditor()) {}
+CExcavatorBucketsDlg::CExcavatorBucketsDlg() : CExcavatorBucketsDlg(IDD) {}
+
+CExcavatorBucketsDlg::CExcavatorBucketsDlg(UINT templateId)
+    : CRigvanePage(templateId), m_editor(BucketWizardEditor())
+{
+}
+
+int CExcavatorBucketsDlg::AddRow(const CString& name, double width, double length)
+{
+  const int row = m_list.InsertItem(m_list.GetItemCount(), name);
+  m_list.SetItemText(row, 1, LengthText(width));
+  m_list.SetItemText(row, 2, LengthText(length));
+  return row;
+}
 
 CExcavatorBucketsDlg::AttachmentEditor CExcavatorBucketsDlg::BucketWizardEditor()
 {
@@ -140,9 +153,7 @@ void CExcavatorBucketsDlg::FillAttachmentList()
   const XMLExcavator excavator = ReadExcavator();
   int chosen = -1;
   for (const XMLExcavatorAttachment& attachment : excavator.Attachments) {
-    const int row = m_list.InsertItem(m_list.GetItemCount(), attachment.Name);
-    m_list.SetItemText(row, 1, LengthText(attachment.Width));
-    m_list.SetItemText(row, 2, LengthText(attachment.Length));
+    const int row = AddRow(attachment.Name, attachment.Width, attachment.Length);
     if (chosen < 0 && attachment.Name == excavator.CurrentBucket)
       chosen = row;
   }

@@ -35,7 +35,8 @@ public:
 
   // Defines (`name` empty) or edits the attachment of that name: fills `attachment` and answers
   // IDOK, or answers something else when the user cancelled.
-  using AttachmentEditor = std::function<INT_PTR(const CString& name, XMLExcavatorAttachment& attachment, CWnd* parent)>;
+  using AttachmentEditor =
+      std::function<INT_PTR(const CString& name, XMLExcavatorAttachment& attachment, CWnd* parent)>;
 
   CExcavatorBucketsDlg();
   ~CExcavatorBucketsDlg() override;
@@ -56,6 +57,10 @@ public:
   VU21BitmapButton* Button(UINT id) const;
 
 protected:
+  // A page of this behaviour on another template.
+  explicit CExcavatorBucketsDlg(UINT templateId);
+  // Appends a row (name, width and length as lengths); its index.
+  int AddRow(const CString& name, double width, double length);
   void DoDataExchange(CDataExchange* dx) override;
   afx_msg void OnButtonEdit();
   afx_msg void OnButtonNew();

@@ -6,6 +6,7 @@
 
 #include "pemrin/BitmapButton.h"
 #include "pemrin/QuantityUnits.h"
+#include "rigvane/tests/excavators/AttachmentListSupport.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
 #include "testsupport/ModalScript.h"
 
@@ -17,15 +18,10 @@
 namespace excavator_buckets_page_test {
 
 using Page = CExcavatorBucketsDlg;
-
-XMLExcavatorAttachment Attachment(const wchar_t* name, double width = 1.0, double length = 1.5)
-{
-  XMLExcavatorAttachment a;
-  a.Name = name;
-  a.Width = width;
-  a.Length = length;
-  return a;
-}
+using attachmentlisttest::Attachment;
+using attachmentlisttest::Column;
+using attachmentlisttest::Names;
+using attachmentlisttest::SelectRow;
 
 class ExcavatorBucketsPageTest : public excavatorpagetest::ExcavatorPagesFixture {
 protected:
@@ -52,26 +48,7 @@ protected:
       });
     });
   }
-  static std::vector<std::wstring> Column(Page& page, int column)
-  {
-    std::vector<std::wstring> texts;
-    for (int row = 0; row < page.List().GetItemCount(); ++row)
-      texts.emplace_back(page.List().GetItemText(row, column).GetString());
-    return texts;
-  }
   static int Selected(Page& page) { return page.List().GetNextItem(-1, LVNI_SELECTED); }
-  static void SelectRow(Page& page, int row)
-  {
-    page.List().SetItemState(-1, 0, LVIS_SELECTED);
-    page.List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-  }
-  static std::vector<std::wstring> Names(const XMLExcavator& excavator)
-  {
-    std::vector<std::wstring> names;
-    for (const XMLExcavatorAttachment& a : excavator.Attachments)
-      names.emplace_back(a.Name.GetString());
-    return names;
-  }
 
   std::vector<std::wstring> asked;
   XMLExcavatorAttachment result = Attachment(L"From editor", 2.0, 2.5);
@@ -207,7 +184,8 @@ TEST_F(ExcavatorBucketsPageTest, NewRunsTheBucketWizardAndStoresWhatItFinishedWi
     testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
     script.Run({[&] {
                   wizard = ::GetActiveWindow();
-                  HWND dimensions = reinterpret_cast<HWND>(::SendMessageW(wizard, PSM_GETCURRENTPAGEHWND, 0, 0));
+                  HWND dimensions =
+                      reinterpret_cast<HWND>(::SendMessageW(wizard, PSM_GETCURRENTPAGEHWND, 0, 0));
                   ::SetWindowTextW(::GetDlgItem(dimensions, 13540), L"Fresh");
                 },
                 [&] { press(ID_WIZNEXT); }, [&] { press(ID_WIZNEXT); },

@@ -8,14 +8,17 @@
 
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "rigvane/excavators/Excavator.h"
+#include "rigvane/tests/excavators/DiagnosticsTabHost.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace excavator_diagnostics_test {
 
@@ -44,14 +47,12 @@ protected:
     machine->Pose(0.5, 0.0, -0.2, -1.0, 0.1);
     machine->SetBody(0.05, -0.03);
     machine->SetBearing(1.25);
-    host = ::CreateWindowExW(0, L"#32770", L"Diagnostics", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 900,
-                             560, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(host, nullptr);
+    host = std::make_unique<excavatortest::DiagnosticsTabHost>();
+    ASSERT_NE(host->Window(), nullptr);
   }
   void TearDown() override
   {
-    if (host)
-      ::DestroyWindow(host);
+    host.reset();
     dlgtest::Pump();
     machine.reset();
     DialogsFixture::TearDown();
@@ -62,7 +63,7 @@ protected:
   }
   template <class Dlg> void Show(Dlg& dlg)
   {
-    ASSERT_TRUE(dlg.Create(Dlg::IDD, CWnd::FromHandle(host)));
+    ASSERT_TRUE(dlg.Create(Dlg::IDD, host->Parent()));
     dlg.ShowWindow(SW_SHOW);
     dlgtest::Pump();
   }
@@ -72,7 +73,7 @@ protected:
     dlgtest::Pump();
   }
 
-  HWND host = nullptr;
+  std::unique_ptr<excavatortest::DiagnosticsTabHost> host;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<OpenExcavator> machine;
   rigvanetest::FakeTiltSensor body, boom, secondary, stick, bucket, tilt;
@@ -225,10 +226,39 @@ TEST_F(ExcavatorDiagnosticsTest, TheInterfaceTabBlanksItsFieldsAndKeepsItsSecond
   EXPECT_FALSE(tab.KeptSecondCheck());
 }
 
+// The event thread writes the body pitch and the boom angle in one pass; the tab reads them
+// between passes, so the boom-body joint angle it shows is always that of one pass (here 0).
+TEST_F(ExcavatorDiagnosticsTest, TheTabReadsTheAnglesOfOnePassWhileTheEventThreadWrites)
+{
+  machine->SetBody(0.0, 0.0);
+  machine->Pose(0.0, 0.0, 0.0, 0.0, 0.0);
+  Tab tab(machine.get(), {}, nullptr);
+  Show(tab);
+  std::atomic<bool> stop{false};
+  std::thread passes([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      CSingleLock pass(&machine->EventProcessingLock(), TRUE);
+      const double angle = 0.001 * (i % 1000);
+      machine->SetBody(angle, 0.0);
+      machine->Pose(angle, 0.0, angle, angle, 0.0);
+    }
+  });
+  int torn = 0;
+  for (int tick = 0; tick < 300; ++tick) {
+    Timer(tab, Tab::kTimer);
+    if (tab.Value(Tab::kBoomJoint) != 0.0 || tab.Value(Tab::kStickJoint) != 0.0)
+      ++torn;
+  }
+  stop = true;
+  passes.join();
+  EXPECT_EQ(torn, 0) << "ticks that showed angles of two passes";
+}
+
 TEST(ExcavatorDiagnosticsTabs, AreRuntimeClassesMadeByName)
 {
   for (const char* name :
-       {"CExcavatorDiagnosticsDlg", "CExcavatorJointDiagnosticsDlg", "CExcavatorKomatsuDiagnosticsDlg"}) {
+       {"CExcavatorDiagnosticsDlg", "CExcavatorJointDiagnosticsDlg", "CExcavatorKomatsuDiagnosticsDlg",
+        "CExcavatorCalibrationDiagnosticsDlg", "CKomatsuDiagnosticsDlg", "CKomatsuKordelDiagnosticsDlg"}) {
     SCOPED_TRACE(name);
     CRuntimeClass* runtime = CRuntimeClass::FromName(name);
     ASSERT_NE(runtime, nullptr);

@@ -309,6 +309,7 @@ TEST(ExcavatorMeasurePages, ThePagesAndTheCalibrationAreRuntimeClassesMadeByName
       {"CExcavatorKomatsuDO1BodyDlg", RUNTIME_CLASS(CRigvanePage)},
       {"CExcavatorHobriskDlg", RUNTIME_CLASS(CRigvanePage)},
       {"CExcavatorOptionsDlg", RUNTIME_CLASS(CRigvanePage)},
+      {"CExcavatorCompassDlg", RUNTIME_CLASS(CRigvanePage)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
