@@ -158,7 +158,11 @@ protected:
       if (HasFatalFailure())
         return {};
     }
-    return Next(page, "3");
+    // The inertial unit's mounting and the centre of rotation keep what they show.
+    page = Next(page, "3");
+    EXPECT_EQ(page.at("title"), "Excavator IMU Mounting");
+    page = Next(page, "4");
+    return Next(page, "5");
   }
 
   excavatorsetup::SetupHub hub;
@@ -181,10 +185,12 @@ TEST_F(ExcavatorSetupOnX, TypedAndCalibratedValuesAreWrittenOnFinishAndPoseTheEx
   Type(page, "boomlength", "5.5");
   Pick(page, "body", std::to_string(kBody.node));
   Pick(page, "boom", std::to_string(kBoom.node));
-  page = Next(page, "4");
+  // The stick page keeps its length.
+  page = Next(page, "6");
+  page = Next(page, "7");
   ASSERT_EQ(page.count("bucketsensor"), 1u) << "no hitch page\n" << ReadAll(out);
   Pick(page, "bucketsensor", std::to_string(kBucket.node));
-  page = Next(page, "5");
+  page = Next(page, "8");
   ASSERT_EQ(page.count("new"), 1u) << "no attachments page\n" << ReadAll(out);
   ASSERT_TRUE(WaitForValue(out, "attachments", "0", 30s)) << ReadAll(out);
 
@@ -214,7 +220,7 @@ TEST_F(ExcavatorSetupOnX, TypedAndCalibratedValuesAreWrittenOnFinishAndPoseTheEx
 
   // On through the receiver's precisions and radio pages and the audible guidance page to the
   // completed page, and Finish.
-  for (const char* index : {"6", "7", "8", "9"})
+  for (const char* index : {"9", "10", "11", "12"})
     page = Next(page, index);
   EXPECT_EQ(page.at("title"), "Configuration complete !");
   ASSERT_TRUE(Click(page, "finish"));
