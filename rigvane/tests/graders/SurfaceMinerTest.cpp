@@ -1,22 +1,33 @@
 // The surface miner's control steps: the heading offset of its two drum antennas, the depths of
 // cut taken from the machine network only when new and handed to the outside system's record,
-// and the right receiver told of the design area only on a change, by each miner on its own.
+// and the right receiver told of the design area only on a change, by each miner on its own;
+// and the miner between its network on the UDP CAN emulator and an outside system on loopback.
 #include "rigvane/graders/SurfaceMiner.h"
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/CanEmulatorPeer.h"
 #include "dovrel/tests/support/CanTestLink.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/UdpPeer.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -262,6 +273,156 @@ TEST(SurfaceMiner, ProfileOutlinesSitOnTheDrumSensorsOffsets)
     check(body, c.body);
     check(drum, c.drum);
   }
+}
+
+// ---- The miner between its machine network and the outside system ----
+
+// The machine network on the UDP CAN emulator at a port base the test chose.
+class EmulatedVAra : public CWirtgenVAra {
+public:
+  EmulatedVAra(CXMLMachineFile& file, WORD base) : CWirtgenVAra(file)
+  {
+    m_emulatorPortBase = base;
+    // A close waits milliseconds for the emulator's read.
+    m_emulatorReadWaitMs = 10;
+  }
+  WORD ProgramPort() const { return static_cast<WORD>(m_emulatorPortBase + m_channel); }
+  WORD EmulatorPort() const
+  {
+    return static_cast<WORD>(m_emulatorPortBase + kEmulatorRemoteOffset + m_channel);
+  }
+};
+
+// A miner whose network and outside-system link are the test's, in place of its own.
+class LinkedMiner : public CSurfaceMiner {
+public:
+  using CSurfaceMiner::CSurfaceMiner;
+  void Link(std::unique_ptr<CWirtgenVAra> network, std::unique_ptr<CExternalSurfaceMinerData> external)
+  {
+    auto* oldNetwork =
+        static_cast<CControlInterface*>(static_cast<CImplementControlInterface*>(m_controller.get()));
+    auto* oldExternal = static_cast<CControlInterface*>(m_external.get());
+    for (CControlInterface*& c : m_controlInterfaces) {
+      if (c == oldNetwork)
+        c = static_cast<CImplementControlInterface*>(network.get());
+      else if (c == oldExternal)
+        c = external.get();
+    }
+    m_tracks->SetControlInterface(network.get());
+    m_head->SetControlInterface(network.get());
+    m_controller = std::move(network);
+    m_external = std::move(external);
+  }
+};
+
+// A loopback UDP port nobody holds at the moment.
+WORD FreeUdpPort()
+{
+  dovreltest::UdpPeer probe;
+  return probe.Port();
+}
+
+std::string Word(unsigned value)
+{
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// The outside system's start request: replies to `replyPort`, mode 0 (send when fresh), the
+// depth-of-cut packet (6).
+std::string StartDepthsRequest(WORD replyPort)
+{
+  const std::string payload = Word(replyPort) + std::string(1, '\0') + Word(6);
+  return Word(1) + Word(static_cast<unsigned>(payload.size())) + payload;
+}
+
+TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsTheDrumsPoint)
+{
+  using namespace std::chrono_literals;
+  constexpr auto kPatience = 10s;
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+
+  const WORD base = CanEmulatorPeer::FreePortBase();
+  auto network = std::make_unique<EmulatedVAra>(*file, base);
+  CanEmulatorPeer emulator(network->EmulatorPort(), network->ProgramPort());
+  ASSERT_TRUE(emulator.Bound());
+  ASSERT_TRUE(network->OpenComms());
+  EXPECT_EQ(network->CANInterfaceType(), CANInterfaceUDPEmulator);
+
+  dovreltest::UdpPeer requester;
+  ExternalUDPDataSettings settings;
+  settings.LocalPort = FreeUdpPort();
+  settings.ReadTimeoutMs = 10;
+  settings.IdlePauseMs = 1;
+  settings.OpenRetryPauseMs = 1;
+  auto external = std::make_unique<CExternalSurfaceMinerData>(1, settings);
+  dovreltest::SteppedClock clock;
+  external->SetClock(clock);
+  ASSERT_TRUE(external->OpenComms());
+  CExternalSurfaceMinerData& outside = *external;
+  miner.Link(std::move(network), std::move(external));
+
+  ASSERT_TRUE(requester.SendTo(settings.LocalPort, StartDepthsRequest(requester.Port())));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return outside.RequestCount() == 1; }, kPatience, 1ms));
+
+  // The miner stands at its pose; the passes below send its drum's control point.
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  miner.UpdatePosition(at, 0.4, 0.0, 0.0, 0.0);
+
+  // The network reports the three depths (big-endian, error byte 2, mode byte 5).
+  const struct {
+    DWORD id;
+    unsigned short depth;
+    BYTE error, mode;
+  } reports[] = {{kLeftFrame, 0x0102, 3, 4}, {kRightFrame, 0x0506, 7, 8}, {kCentreFrame, 0x090A, 11, 12}};
+  for (const auto& r : reports)
+    ASSERT_TRUE(emulator.Send(CanFrame(
+        r.id, 0, 6,
+        {static_cast<BYTE>(r.depth >> 8), static_cast<BYTE>(r.depth & 0xFF), r.error, 0, 0, r.mode})));
+  // The miner's control passes take them once the network has them.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        miner.CalcControlData();
+        return miner.DepthOfCutLeft() == 0x0102 && miner.DepthOfCutRight() == 0x0506 &&
+               miner.DepthOfCutMid() == 0x090A;
+      },
+      kPatience, 1ms));
+  EXPECT_EQ(miner.DepthOfCutRightMode(), 8);
+  EXPECT_EQ(miner.DepthOfCutMidError(), 11);
+
+  // The outside system gets one depth packet with the three sides, low byte first.
+  const std::optional<std::string> datagram = requester.Receive(kPatience);
+  ASSERT_TRUE(datagram.has_value());
+  const std::string expected =
+      Word(6) + Word(12) + std::string("\x02\x01\x03\x04\x06\x05\x07\x08\x0A\x09\x0B\x0C", 12);
+  EXPECT_EQ(*datagram, expected);
+  // Each pass put the drum's control point on the network: northing, easting and elevation, one
+  // double each, least significant byte first.
+  CGeoPoint point;
+  ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
+  const std::map<DWORD, double> nez = {
+      {0x51B, point.Northing()}, {0x51C, point.Easting()}, {0x51D, point.Elevation()}};
+  std::map<DWORD, double> seen;
+  for (int datagrams = 0; seen.size() < nez.size() && datagrams < 10000; ++datagrams) {
+    const std::optional<std::vector<BYTE>> sent =
+        emulator.Receive(static_cast<int>(std::chrono::milliseconds(kPatience).count()));
+    ASSERT_TRUE(sent.has_value()) << "the network fell silent";
+    ASSERT_GE(sent->size(), sizeof(tagCAN_PACKET));
+    tagCAN_PACKET frame;
+    std::memcpy(&frame, sent->data(), sizeof frame);
+    if (nez.count(frame.id) && frame.dlc == 8) {
+      double value = 0.0;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 8; ++b)
+        bits |= static_cast<std::uint64_t>(frame.data[b]) << (8 * b);
+      std::memcpy(&value, &bits, sizeof value);
+      seen[frame.id] = value;
+    }
+  }
+  EXPECT_EQ(seen, nez);
+
+  miner.Controller()->CloseComms();
+  outside.CloseComms();
 }
 
 } // namespace
