@@ -335,50 +335,123 @@ std::string StartDepthsRequest(WORD replyPort)
   return Word(1) + Word(static_cast<unsigned>(payload.size())) + payload;
 }
 
+using namespace std::chrono_literals;
+constexpr auto kLinkPatience = 10s;
+
+// The miner's network on the UDP CAN emulator and its outside-system link on loopback, both open
+// and handed to the miner, with the emulator's far end and a requester of depth packets.
+struct MinerLinks {
+  explicit MinerLinks(CXMLMachineFile& file)
+      : network(std::make_unique<EmulatedVAra>(file, CanEmulatorPeer::FreePortBase()))
+  {
+    emulator.emplace(network->EmulatorPort(), network->ProgramPort());
+    settings.LocalPort = FreeUdpPort();
+    settings.ReadTimeoutMs = 10;
+    settings.IdlePauseMs = 1;
+    settings.OpenRetryPauseMs = 1;
+    external = std::make_unique<CExternalSurfaceMinerData>(1, settings);
+    external->SetClock(clock);
+  }
+  // Opens both, hands them to `miner` and asks for the depth packets.
+  ::testing::AssertionResult Link(LinkedMiner& miner)
+  {
+    if (!emulator->Bound() || !network->OpenComms() || network->CANInterfaceType() != CANInterfaceUDPEmulator)
+      return ::testing::AssertionFailure() << "the network is not on the emulator";
+    if (!external->OpenComms())
+      return ::testing::AssertionFailure() << "the outside-system link did not open";
+    outside = external.get();
+    linked = &miner;
+    miner.Link(std::move(network), std::move(external));
+    if (!requester.SendTo(settings.LocalPort, StartDepthsRequest(requester.Port())) ||
+        !testsupport::WaitFor([&] { return outside->RequestCount() == 1; }, kLinkPatience, 1ms))
+      return ::testing::AssertionFailure() << "the depth request was not taken";
+    return ::testing::AssertionSuccess();
+  }
+  // The emulator sends the three depths (big-endian, error byte 2, mode byte 5).
+  ::testing::AssertionResult ReportDepths()
+  {
+    const struct {
+      DWORD id;
+      unsigned short depth;
+      BYTE error, mode;
+    } reports[] = {{kLeftFrame, 0x0102, 3, 4}, {kRightFrame, 0x0506, 7, 8}, {kCentreFrame, 0x090A, 11, 12}};
+    for (const auto& r : reports)
+      if (!emulator->Send(CanFrame(
+              r.id, 0, 6,
+              {static_cast<BYTE>(r.depth >> 8), static_cast<BYTE>(r.depth & 0xFF), r.error, 0, 0, r.mode})))
+        return ::testing::AssertionFailure() << "frame " << r.id << " not sent";
+    return ::testing::AssertionSuccess();
+  }
+  // The requester's one depth packet: the three sides, low byte first.
+  void ExpectDepthPacket()
+  {
+    const std::optional<std::string> datagram = requester.Receive(kLinkPatience);
+    ASSERT_TRUE(datagram.has_value());
+    EXPECT_EQ(*datagram,
+              Word(6) + Word(12) + std::string("\x02\x01\x03\x04\x06\x05\x07\x08\x0A\x09\x0B\x0C", 12));
+  }
+  // Reads the network's frames until each of the control point's three (northing, easting,
+  // elevation: one double each, least significant byte first) has come with `point`'s value.
+  void ExpectControlPoint(CGeoPoint point)
+  {
+    const std::map<DWORD, double> nez = {
+        {0x51B, point.Northing()}, {0x51C, point.Easting()}, {0x51D, point.Elevation()}};
+    std::map<DWORD, double> matched;
+    std::map<DWORD, double> last;
+    for (int datagrams = 0; matched.size() < nez.size() && datagrams < 10000; ++datagrams) {
+      const std::optional<std::vector<BYTE>> sent =
+          emulator->Receive(static_cast<int>(std::chrono::milliseconds(kLinkPatience).count()));
+      ASSERT_TRUE(sent.has_value()) << "the network fell silent";
+      ASSERT_GE(sent->size(), sizeof(tagCAN_PACKET));
+      tagCAN_PACKET frame;
+      std::memcpy(&frame, sent->data(), sizeof frame);
+      const auto wanted = nez.find(frame.id);
+      if (wanted == nez.end() || frame.dlc != 8)
+        continue;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 8; ++b)
+        bits |= static_cast<std::uint64_t>(frame.data[b]) << (8 * b);
+      double value = 0.0;
+      std::memcpy(&value, &bits, sizeof value);
+      last[frame.id] = value;
+      if (value == wanted->second)
+        matched[frame.id] = value;
+    }
+    EXPECT_EQ(matched, nez) << "last seen: " << testing::PrintToString(last);
+  }
+  // Both links stop before the clock and the peers go, also when a check ended the test early
+  // (the miner, made before, outlives them).
+  ~MinerLinks()
+  {
+    if (!linked)
+      return;
+    linked->Controller()->CloseComms();
+    outside->CloseComms();
+  }
+  MinerLinks(const MinerLinks&) = delete;
+  MinerLinks& operator=(const MinerLinks&) = delete;
+
+  std::unique_ptr<EmulatedVAra> network;
+  std::optional<CanEmulatorPeer> emulator;
+  ExternalUDPDataSettings settings;
+  dovreltest::SteppedClock clock;
+  std::unique_ptr<CExternalSurfaceMinerData> external;
+  CExternalSurfaceMinerData* outside = nullptr;
+  LinkedMiner* linked = nullptr;
+  dovreltest::UdpPeer requester;
+};
+
 TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsTheDrumsPoint)
 {
-  using namespace std::chrono_literals;
-  constexpr auto kPatience = 10s;
   auto file = MinerFile();
   LinkedMiner miner(L"Miner 3", *file);
-
-  const WORD base = CanEmulatorPeer::FreePortBase();
-  auto network = std::make_unique<EmulatedVAra>(*file, base);
-  CanEmulatorPeer emulator(network->EmulatorPort(), network->ProgramPort());
-  ASSERT_TRUE(emulator.Bound());
-  ASSERT_TRUE(network->OpenComms());
-  EXPECT_EQ(network->CANInterfaceType(), CANInterfaceUDPEmulator);
-
-  dovreltest::UdpPeer requester;
-  ExternalUDPDataSettings settings;
-  settings.LocalPort = FreeUdpPort();
-  settings.ReadTimeoutMs = 10;
-  settings.IdlePauseMs = 1;
-  settings.OpenRetryPauseMs = 1;
-  auto external = std::make_unique<CExternalSurfaceMinerData>(1, settings);
-  dovreltest::SteppedClock clock;
-  external->SetClock(clock);
-  ASSERT_TRUE(external->OpenComms());
-  CExternalSurfaceMinerData& outside = *external;
-  miner.Link(std::move(network), std::move(external));
-
-  ASSERT_TRUE(requester.SendTo(settings.LocalPort, StartDepthsRequest(requester.Port())));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return outside.RequestCount() == 1; }, kPatience, 1ms));
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
 
   // The miner stands at its pose; the passes below send its drum's control point.
   CGeoPoint at(1000.0, 2000.0, 30.0);
   miner.UpdatePosition(at, 0.4, 0.0, 0.0, 0.0);
-
-  // The network reports the three depths (big-endian, error byte 2, mode byte 5).
-  const struct {
-    DWORD id;
-    unsigned short depth;
-    BYTE error, mode;
-  } reports[] = {{kLeftFrame, 0x0102, 3, 4}, {kRightFrame, 0x0506, 7, 8}, {kCentreFrame, 0x090A, 11, 12}};
-  for (const auto& r : reports)
-    ASSERT_TRUE(emulator.Send(CanFrame(
-        r.id, 0, 6,
-        {static_cast<BYTE>(r.depth >> 8), static_cast<BYTE>(r.depth & 0xFF), r.error, 0, 0, r.mode})));
+  ASSERT_TRUE(links.ReportDepths());
   // The miner's control passes take them once the network has them.
   ASSERT_TRUE(testsupport::WaitFor(
       [&] {
@@ -386,43 +459,13 @@ TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsThe
         return miner.DepthOfCutLeft() == 0x0102 && miner.DepthOfCutRight() == 0x0506 &&
                miner.DepthOfCutMid() == 0x090A;
       },
-      kPatience, 1ms));
+      kLinkPatience, 1ms));
   EXPECT_EQ(miner.DepthOfCutRightMode(), 8);
   EXPECT_EQ(miner.DepthOfCutMidError(), 11);
-
-  // The outside system gets one depth packet with the three sides, low byte first.
-  const std::optional<std::string> datagram = requester.Receive(kPatience);
-  ASSERT_TRUE(datagram.has_value());
-  const std::string expected =
-      Word(6) + Word(12) + std::string("\x02\x01\x03\x04\x06\x05\x07\x08\x0A\x09\x0B\x0C", 12);
-  EXPECT_EQ(*datagram, expected);
-  // Each pass put the drum's control point on the network: northing, easting and elevation, one
-  // double each, least significant byte first.
+  links.ExpectDepthPacket();
   CGeoPoint point;
   ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
-  const std::map<DWORD, double> nez = {
-      {0x51B, point.Northing()}, {0x51C, point.Easting()}, {0x51D, point.Elevation()}};
-  std::map<DWORD, double> seen;
-  for (int datagrams = 0; seen.size() < nez.size() && datagrams < 10000; ++datagrams) {
-    const std::optional<std::vector<BYTE>> sent =
-        emulator.Receive(static_cast<int>(std::chrono::milliseconds(kPatience).count()));
-    ASSERT_TRUE(sent.has_value()) << "the network fell silent";
-    ASSERT_GE(sent->size(), sizeof(tagCAN_PACKET));
-    tagCAN_PACKET frame;
-    std::memcpy(&frame, sent->data(), sizeof frame);
-    if (nez.count(frame.id) && frame.dlc == 8) {
-      double value = 0.0;
-      std::uint64_t bits = 0;
-      for (int b = 0; b < 8; ++b)
-        bits |= static_cast<std::uint64_t>(frame.data[b]) << (8 * b);
-      std::memcpy(&value, &bits, sizeof value);
-      seen[frame.id] = value;
-    }
-  }
-  EXPECT_EQ(seen, nez);
-
-  miner.Controller()->CloseComms();
-  outside.CloseComms();
+  links.ExpectControlPoint(point);
 }
 
 } // namespace
