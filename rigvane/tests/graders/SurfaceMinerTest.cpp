@@ -5,6 +5,7 @@
 #include "rigvane/graders/SurfaceMiner.h"
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
@@ -14,6 +15,7 @@
 #include "dovrel/tests/support/UdpPeer.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoPoint.h"
 #include "testsupport/WaitFor.h"
 
@@ -382,6 +384,17 @@ struct MinerLinks {
         return ::testing::AssertionFailure() << "frame " << r.id << " not sent";
     return ::testing::AssertionSuccess();
   }
+  // Waits until the network has received the three depth frames.
+  bool AwaitDepthsReceived(LinkedMiner& miner)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          int left = 0, centre = 0, right = 0, a = 0, b = 0, slopes = 0;
+          miner.Controller()->GetRxPacketCounts(left, centre, right, a, b, slopes);
+          return left > 0 && centre > 0 && right > 0;
+        },
+        kLinkPatience, 1ms);
+  }
   // The requester's one depth packet: the three sides, low byte first.
   void ExpectDepthPacket()
   {
@@ -465,6 +478,82 @@ TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsThe
   links.ExpectDepthPacket();
   CGeoPoint point;
   ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
+  links.ExpectControlPoint(point);
+}
+
+TEST(SurfaceMinerEndToEnd, OnTwoSimulatedAntennasTheEventThreadsPassesFeedTheNetworkAndTheRequester)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  // The simulators' clock and the window the passes tell outlive the miner, which stops them.
+  dovreltest::SteppedClock clock;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+  miner.UpdateParametersFromXML(*file);
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  miner.SetSimulatorSeams(seams);
+  // As the program starts it: both receivers become simulators.
+  miner.SimulatorRequested();
+  auto* left = dynamic_cast<CGPSSimulator*>(miner.PrimarySensor());
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(miner.PositionSensors().size(), 2u);
+  left->SetSteadyElevation(true);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  left->ChangeSimulatorPos(start);
+  left->SetSimHeading(0.4);
+  left->SetSimulatorVelocity(0.5);
+  ASSERT_TRUE(links.ReportDepths());
+  ASSERT_TRUE(links.AwaitDepthsReceived(miner)) << "the network has the depths before the passes";
+
+  // The two simulators take the clock's ticks in turn as they come: the clock ticks until the
+  // left one has made four moves, each taken by a pass of the event thread.
+  miner.Attach(window);
+  miner.OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(2)) << "both simulators wait on the clock";
+  int moves = 0;
+  for (int tick = 0; tick < 400 && moves < 4; ++tick) {
+    CGeoPoint before, after;
+    left->GetPosition(before);
+    ASSERT_TRUE(clock.Cycle());
+    ASSERT_TRUE(left->GetPosition(after));
+    if (after.Northing() == before.Northing() && after.Easting() == before.Easting())
+      continue;
+    ++moves;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double b = 0.0;
+          miner.GetPositionAndBearing(p, b);
+          return p.Northing() == after.Northing() && p.Easting() == after.Easting();
+        },
+        kLinkPatience));
+  }
+  ASSERT_EQ(moves, 4);
+  miner.ShutDownEventThread(false);
+  left->SetSimulatorVelocity(0.0);
+  miner.Detach(window);
+
+  // The left antenna moved on along the heading (the two simulators share the clock's ticks).
+  CGeoPoint antenna;
+  double bearing = 0.0;
+  miner.GetPositionAndBearing(antenna, bearing);
+  const double dn = antenna.Northing() - start.Northing(), de = antenna.Easting() - start.Easting();
+  EXPECT_GT(std::hypot(dn, de), 0.05);
+  EXPECT_NEAR(std::atan2(de, dn), 0.4, 1e-3);
+
+  // The event thread's passes took the depths and handed them on, and put the drum's control
+  // point of the last pose on the network.
+  EXPECT_EQ(miner.DepthOfCutLeft(), 0x0102);
+  EXPECT_EQ(miner.DepthOfCutRight(), 0x0506);
+  EXPECT_EQ(miner.DepthOfCutMid(), 0x090A);
+  links.ExpectDepthPacket();
+  CGeoPoint point;
+  ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
+  EXPECT_GT(point.Northing(), 900.0) << "a pose on the site";
   links.ExpectControlPoint(point);
 }
 
