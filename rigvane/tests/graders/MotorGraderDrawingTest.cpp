@@ -13,12 +13,19 @@
 #include "dovrel/sensor/SensorClock.h"
 #include "dovrel/slope/NoSlopeSensor.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/totalstation/TotalStationSimulator.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "tessam/GeoPolyLine.h"
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
@@ -558,6 +565,97 @@ TEST(MotorGraderSimulator, FewerThanTwoPointsLeaveTheBladeWithoutASimulatedSlope
     EXPECT_EQ(simulated.grader.Blade()->CrossSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
     EXPECT_EQ(simulated.grader.Blade()->MainSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
   }
+}
+
+// ---- A driven run ----
+
+// The design of the driven run: 30 m at northing 1000, rising 3 % northwards.
+double RunPlaneAt(double north, double)
+{
+  return 30.0 + 0.03 * (north - 1000.0);
+}
+
+TEST(MotorGraderSimulator, DrivenOverAPlaneTheBladeRidesItsHeightAboveAndTheViewsDrawItThere)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  auto tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, &RunPlaneAt);
+  CGeoSurface design(tin, geosurf_TIN);
+  auto file = SimulatorFile({});
+  gradertest::GraderUnderTest grader(L"Grader 3", *file);
+  grader.UpdateParametersFromXML(*file);
+  dovreltest::SteppedClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  grader.SetSimulatorSeams(seams);
+  // As the program starts it: the simulator in place of the receiver, the slope sensors simulated.
+  grader.SimulatorRequested();
+  auto* simulator = dynamic_cast<CGPSSimulator*>(grader.PrimarySensor());
+  ASSERT_NE(simulator, nullptr);
+  implementtest::RecordingController controller;
+  grader.Blade()->SetControlInterface(&controller);
+  grader.SetElevationSurface(&design, false);
+  constexpr double kHeight = 0.25;
+  simulator->SetSteadyElevation(true);
+  simulator->SetSimulatorHeightOffset(kHeight);
+  CGeoPoint start(1000.0, 2000.0, 33.5);
+  simulator->ChangeSimulatorPos(start);
+  simulator->SetSimHeading(0.3);
+  simulator->SetSimulatorVelocity(0.5);
+
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  const bool driven = rigvanetest::DriveSimulatorOnEventThread(grader, *simulator, clock, windows, window, 5);
+  grader.Detach(window);
+  ASSERT_TRUE(driven);
+
+  CGeoPoint antenna;
+  double bearing = 0.0;
+  grader.GetPositionAndBearing(antenna, bearing);
+  const double heading = grader.Heading();
+  EXPECT_NEAR(heading, 0.3, 1e-9);
+  EXPECT_GT(antenna.Northing(), 1000.5) << "five ticks at 0.5 m each along the heading";
+  CGeoPoint middle;
+  ASSERT_TRUE(grader.Blade()->MidEdge(middle, true));
+  // The blade hangs rigidly below the antenna: its middle is 3.277 below and half the blade's
+  // width right of it, whatever the tilt.
+  const double half = grader.Blade()->Width() / 2.0;
+  const double dn = middle.Northing() - antenna.Northing(), de = middle.Easting() - antenna.Easting(),
+               dz = middle.Elevation() - antenna.Elevation();
+  EXPECT_NEAR(std::sqrt(dn * dn + de * de + dz * dz), std::hypot(3.277, half), 1e-9);
+  // It lies on the plane's grade across it, which the simulated "Blade Cross" sensor reports.
+  double cross = 0.0;
+  ASSERT_TRUE(grader.Blade()->GetCrossSlope(cross));
+  EXPECT_NEAR(cross, std::atan(-0.03 * std::sin(heading)), 1e-4);
+
+  // Every pass with its valid simulated position sent the cut/fill: the plane's height over the
+  // blade's middle. The antenna rides the simulator's 0.25 above the plane, so the blade lies
+  // 3.277 - 0.25 below it, up to what the tilt does to the mast.
+  const auto sends = controller.Sends(implementtest::Send::Elevation);
+  ASSERT_GE(sends.size(), 5u);
+  EXPECT_NEAR(sends.back().value, RunPlaneAt(middle.Northing(), middle.Easting()) - middle.Elevation(), 1e-9);
+  EXPECT_NEAR(sends.back().value, 3.277 - kHeight, 5e-3);
+
+  // The plan view about the blade's middle, 30 pixels a metre: the front frame 2 m ahead of the
+  // middle, a front wheel 2.5 ahead and 1.025 right, and the gap between them.
+  drawtest::PlanView view = drawtest::PlanViewAt(middle.Northing(), middle.Easting(), 30.0, 300, 300);
+  drawtest::Canvas canvas(600, 600, kBackground);
+  grader.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const auto pixel = [&](double ahead, double right) {
+    const CGeoPoint at(middle.Northing() + ahead * std::cos(heading) - right * std::sin(heading),
+                       middle.Easting() + ahead * std::sin(heading) + right * std::cos(heading),
+                       middle.Elevation());
+    POINT p{};
+    drawtest::PlanView::Map(&view, at, nullptr, p);
+    return canvas.At(p.x, p.y);
+  };
+  EXPECT_EQ(pixel(2.0, 0.0), grader.GetBodyColor());
+  EXPECT_EQ(pixel(2.5, 1.025), grader.GetPropulsionColor());
+  EXPECT_EQ(pixel(-2.5, -1.025), grader.GetPropulsionColor());
+  EXPECT_EQ(pixel(2.5, 0.55), kBackground);
+  EXPECT_EQ(pixel(-1.9, 0.6), grader.GetBodyColor()) << "the cab";
+  grader.Blade()->SetControlInterface(nullptr);
+  grader.SetElevationSurface(nullptr, false);
 }
 
 } // namespace

@@ -1,22 +1,35 @@
 // The surface miner's control steps: the heading offset of its two drum antennas, the depths of
 // cut taken from the machine network only when new and handed to the outside system's record,
-// and the right receiver told of the design area only on a change, by each miner on its own.
+// and the right receiver told of the design area only on a change, by each miner on its own;
+// and the miner between its network on the UDP CAN emulator and an outside system on loopback.
 #include "rigvane/graders/SurfaceMiner.h"
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/CanEmulatorPeer.h"
 #include "dovrel/tests/support/CanTestLink.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/UdpPeer.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -262,6 +275,286 @@ TEST(SurfaceMiner, ProfileOutlinesSitOnTheDrumSensorsOffsets)
     check(body, c.body);
     check(drum, c.drum);
   }
+}
+
+// ---- The miner between its machine network and the outside system ----
+
+// The machine network on the UDP CAN emulator at a port base the test chose.
+class EmulatedVAra : public CWirtgenVAra {
+public:
+  EmulatedVAra(CXMLMachineFile& file, WORD base) : CWirtgenVAra(file)
+  {
+    m_emulatorPortBase = base;
+    // A close waits milliseconds for the emulator's read.
+    m_emulatorReadWaitMs = 10;
+  }
+  WORD ProgramPort() const { return static_cast<WORD>(m_emulatorPortBase + m_channel); }
+  WORD EmulatorPort() const
+  {
+    return static_cast<WORD>(m_emulatorPortBase + kEmulatorRemoteOffset + m_channel);
+  }
+};
+
+// A miner whose network and outside-system link are the test's, in place of its own.
+class LinkedMiner : public CSurfaceMiner {
+public:
+  using CSurfaceMiner::CSurfaceMiner;
+  void Link(std::unique_ptr<CWirtgenVAra> network, std::unique_ptr<CExternalSurfaceMinerData> external)
+  {
+    auto* oldNetwork =
+        static_cast<CControlInterface*>(static_cast<CImplementControlInterface*>(m_controller.get()));
+    auto* oldExternal = static_cast<CControlInterface*>(m_external.get());
+    for (CControlInterface*& c : m_controlInterfaces) {
+      if (c == oldNetwork)
+        c = static_cast<CImplementControlInterface*>(network.get());
+      else if (c == oldExternal)
+        c = external.get();
+    }
+    m_tracks->SetControlInterface(network.get());
+    m_head->SetControlInterface(network.get());
+    m_controller = std::move(network);
+    m_external = std::move(external);
+  }
+};
+
+// A loopback UDP port nobody holds at the moment.
+WORD FreeUdpPort()
+{
+  dovreltest::UdpPeer probe;
+  return probe.Port();
+}
+
+std::string Word(unsigned value)
+{
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// The outside system's start request: replies to `replyPort`, mode 0 (send when fresh), the
+// depth-of-cut packet (6).
+std::string StartDepthsRequest(WORD replyPort)
+{
+  const std::string payload = Word(replyPort) + std::string(1, '\0') + Word(6);
+  return Word(1) + Word(static_cast<unsigned>(payload.size())) + payload;
+}
+
+using namespace std::chrono_literals;
+constexpr auto kLinkPatience = 10s;
+
+// The miner's network on the UDP CAN emulator and its outside-system link on loopback, both open
+// and handed to the miner, with the emulator's far end and a requester of depth packets.
+struct MinerLinks {
+  explicit MinerLinks(CXMLMachineFile& file)
+      : network(std::make_unique<EmulatedVAra>(file, CanEmulatorPeer::FreePortBase()))
+  {
+    emulator.emplace(network->EmulatorPort(), network->ProgramPort());
+    settings.LocalPort = FreeUdpPort();
+    settings.ReadTimeoutMs = 10;
+    settings.IdlePauseMs = 1;
+    settings.OpenRetryPauseMs = 1;
+    external = std::make_unique<CExternalSurfaceMinerData>(1, settings);
+    external->SetClock(clock);
+  }
+  // Opens both, hands them to `miner` and asks for the depth packets.
+  ::testing::AssertionResult Link(LinkedMiner& miner)
+  {
+    if (!emulator->Bound() || !network->OpenComms() || network->CANInterfaceType() != CANInterfaceUDPEmulator)
+      return ::testing::AssertionFailure() << "the network is not on the emulator";
+    if (!external->OpenComms())
+      return ::testing::AssertionFailure() << "the outside-system link did not open";
+    outside = external.get();
+    linked = &miner;
+    miner.Link(std::move(network), std::move(external));
+    if (!requester.SendTo(settings.LocalPort, StartDepthsRequest(requester.Port())) ||
+        !testsupport::WaitFor([&] { return outside->RequestCount() == 1; }, kLinkPatience, 1ms))
+      return ::testing::AssertionFailure() << "the depth request was not taken";
+    return ::testing::AssertionSuccess();
+  }
+  // The emulator sends the three depths (big-endian, error byte 2, mode byte 5).
+  ::testing::AssertionResult ReportDepths()
+  {
+    const struct {
+      DWORD id;
+      unsigned short depth;
+      BYTE error, mode;
+    } reports[] = {{kLeftFrame, 0x0102, 3, 4}, {kRightFrame, 0x0506, 7, 8}, {kCentreFrame, 0x090A, 11, 12}};
+    for (const auto& r : reports)
+      if (!emulator->Send(CanFrame(
+              r.id, 0, 6,
+              {static_cast<BYTE>(r.depth >> 8), static_cast<BYTE>(r.depth & 0xFF), r.error, 0, 0, r.mode})))
+        return ::testing::AssertionFailure() << "frame " << r.id << " not sent";
+    return ::testing::AssertionSuccess();
+  }
+  // Waits until the network has received the three depth frames.
+  bool AwaitDepthsReceived(LinkedMiner& miner)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          int left = 0, centre = 0, right = 0, a = 0, b = 0, slopes = 0;
+          miner.Controller()->GetRxPacketCounts(left, centre, right, a, b, slopes);
+          return left > 0 && centre > 0 && right > 0;
+        },
+        kLinkPatience, 1ms);
+  }
+  // The requester's one depth packet: the three sides, low byte first.
+  void ExpectDepthPacket()
+  {
+    const std::optional<std::string> datagram = requester.Receive(kLinkPatience);
+    ASSERT_TRUE(datagram.has_value());
+    EXPECT_EQ(*datagram,
+              Word(6) + Word(12) + std::string("\x02\x01\x03\x04\x06\x05\x07\x08\x0A\x09\x0B\x0C", 12));
+  }
+  // Reads the network's frames until each of the control point's three (northing, easting,
+  // elevation: one double each, least significant byte first) has come with `point`'s value.
+  void ExpectControlPoint(CGeoPoint point)
+  {
+    const std::map<DWORD, double> nez = {
+        {0x51B, point.Northing()}, {0x51C, point.Easting()}, {0x51D, point.Elevation()}};
+    std::map<DWORD, double> matched;
+    std::map<DWORD, double> last;
+    for (int datagrams = 0; matched.size() < nez.size() && datagrams < 10000; ++datagrams) {
+      const std::optional<std::vector<BYTE>> sent =
+          emulator->Receive(static_cast<int>(std::chrono::milliseconds(kLinkPatience).count()));
+      ASSERT_TRUE(sent.has_value()) << "the network fell silent";
+      ASSERT_GE(sent->size(), sizeof(tagCAN_PACKET));
+      tagCAN_PACKET frame;
+      std::memcpy(&frame, sent->data(), sizeof frame);
+      const auto wanted = nez.find(frame.id);
+      if (wanted == nez.end() || frame.dlc != 8)
+        continue;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 8; ++b)
+        bits |= static_cast<std::uint64_t>(frame.data[b]) << (8 * b);
+      double value = 0.0;
+      std::memcpy(&value, &bits, sizeof value);
+      last[frame.id] = value;
+      if (value == wanted->second)
+        matched[frame.id] = value;
+    }
+    EXPECT_EQ(matched, nez) << "last seen: " << testing::PrintToString(last);
+  }
+  // Both links stop before the clock and the peers go, also when a check ended the test early
+  // (the miner, made before, outlives them).
+  ~MinerLinks()
+  {
+    if (!linked)
+      return;
+    linked->Controller()->CloseComms();
+    outside->CloseComms();
+  }
+  MinerLinks(const MinerLinks&) = delete;
+  MinerLinks& operator=(const MinerLinks&) = delete;
+
+  std::unique_ptr<EmulatedVAra> network;
+  std::optional<CanEmulatorPeer> emulator;
+  ExternalUDPDataSettings settings;
+  dovreltest::SteppedClock clock;
+  std::unique_ptr<CExternalSurfaceMinerData> external;
+  CExternalSurfaceMinerData* outside = nullptr;
+  LinkedMiner* linked = nullptr;
+  dovreltest::UdpPeer requester;
+};
+
+TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsTheDrumsPoint)
+{
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
+
+  // The miner stands at its pose; the passes below send its drum's control point.
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  miner.UpdatePosition(at, 0.4, 0.0, 0.0, 0.0);
+  ASSERT_TRUE(links.ReportDepths());
+  // The miner's control passes take them once the network has them.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        miner.CalcControlData();
+        return miner.DepthOfCutLeft() == 0x0102 && miner.DepthOfCutRight() == 0x0506 &&
+               miner.DepthOfCutMid() == 0x090A;
+      },
+      kLinkPatience, 1ms));
+  EXPECT_EQ(miner.DepthOfCutRightMode(), 8);
+  EXPECT_EQ(miner.DepthOfCutMidError(), 11);
+  links.ExpectDepthPacket();
+  CGeoPoint point;
+  ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
+  links.ExpectControlPoint(point);
+}
+
+TEST(SurfaceMinerEndToEnd, OnTwoSimulatedAntennasTheEventThreadsPassesFeedTheNetworkAndTheRequester)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  // The simulators' clock and the window the passes tell outlive the miner, which stops them.
+  dovreltest::SteppedClock clock;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+  miner.UpdateParametersFromXML(*file);
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  miner.SetSimulatorSeams(seams);
+  // As the program starts it: both receivers become simulators.
+  miner.SimulatorRequested();
+  auto* left = dynamic_cast<CGPSSimulator*>(miner.PrimarySensor());
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(miner.PositionSensors().size(), 2u);
+  left->SetSteadyElevation(true);
+  CGeoPoint start(1000.0, 2000.0, 30.0);
+  left->ChangeSimulatorPos(start);
+  left->SetSimHeading(0.4);
+  left->SetSimulatorVelocity(0.5);
+  ASSERT_TRUE(links.ReportDepths());
+  ASSERT_TRUE(links.AwaitDepthsReceived(miner)) << "the network has the depths before the passes";
+
+  // The two simulators take the clock's ticks in turn as they come: the clock ticks until the
+  // left one has made four moves, each taken by a pass of the event thread.
+  miner.Attach(window);
+  miner.OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(2)) << "both simulators wait on the clock";
+  int moves = 0;
+  for (int tick = 0; tick < 400 && moves < 4; ++tick) {
+    CGeoPoint before, after;
+    left->GetPosition(before);
+    ASSERT_TRUE(clock.Cycle());
+    ASSERT_TRUE(left->GetPosition(after));
+    if (after.Northing() == before.Northing() && after.Easting() == before.Easting())
+      continue;
+    ++moves;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double b = 0.0;
+          miner.GetPositionAndBearing(p, b);
+          return p.Northing() == after.Northing() && p.Easting() == after.Easting();
+        },
+        kLinkPatience));
+  }
+  ASSERT_EQ(moves, 4);
+  miner.ShutDownEventThread(false);
+  left->SetSimulatorVelocity(0.0);
+  miner.Detach(window);
+
+  // The left antenna moved on along the heading (the two simulators share the clock's ticks).
+  CGeoPoint antenna;
+  double bearing = 0.0;
+  miner.GetPositionAndBearing(antenna, bearing);
+  const double dn = antenna.Northing() - start.Northing(), de = antenna.Easting() - start.Easting();
+  EXPECT_GT(std::hypot(dn, de), 0.05);
+  EXPECT_NEAR(std::atan2(de, dn), 0.4, 1e-3);
+
+  // The event thread's passes took the depths and handed them on, and put the drum's control
+  // point of the last pose on the network.
+  EXPECT_EQ(miner.DepthOfCutLeft(), 0x0102);
+  EXPECT_EQ(miner.DepthOfCutRight(), 0x0506);
+  EXPECT_EQ(miner.DepthOfCutMid(), 0x090A);
+  links.ExpectDepthPacket();
+  CGeoPoint point;
+  ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
+  EXPECT_GT(point.Northing(), 900.0) << "a pose on the site";
+  links.ExpectControlPoint(point);
 }
 
 } // namespace
