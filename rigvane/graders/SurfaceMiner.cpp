@@ -42,7 +42,6 @@ constexpr int kPathRegression = 5;
 constexpr double kPathTolerance = 0.1;
 // The right receiver's link: its serial port when on a cable.
 constexpr BYTE kRightSerialPort = 2;
-constexpr const wchar_t* kBodyCross = L"Body Cross";
 // As-built shape code of the drum's cut line.
 constexpr WORD kDrumShape = 128;
 
@@ -111,7 +110,7 @@ CSurfaceMiner::CSurfaceMiner(const CString& name, CXMLMachineFile& file) : CMach
     m_bodyLength = m_tracks->FrontLeftLeg().ahead - m_tracks->RearLeftLeg().ahead;
     m_bodyWidth = width + m_tracks->FrontRightLeg().right - m_tracks->FrontLeftLeg().right;
 
-    if (CSlopeSensor* cross = m_leftReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, kBodyCross, SLOPE_MOUNT_ANY))
+    if (CSlopeSensor* cross = m_leftReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, kBodyCrossName, SLOPE_MOUNT_ANY))
       m_head->SetCrossSlopeSensor(cross);
     m_bodyColor = kBodyColour;
   } catch (...) {
@@ -129,12 +128,13 @@ CSurfaceMiner::~CSurfaceMiner()
   // The event thread calls the miner's overrides: it stops before any part goes.
   StopAvoidanceThread();
   ShutDownEventThread(false);
+  // The receivers signal the miner's event while they read: they go before it is closed.
+  m_diagnosticsPage.reset();
+  ReleaseMinerParts();
   if (m_minerEvent) {
     ::CloseHandle(m_minerEvent);
     m_minerEvent = nullptr;
   }
-  m_diagnosticsPage.reset();
-  ReleaseMinerParts();
 }
 
 void CSurfaceMiner::SetReceiverMotion(CPositionSensor& receiver)

@@ -67,6 +67,8 @@ public:
   // Receivers' record names.
   static constexpr const wchar_t* kLeftReceiverName = L"Implement Left and Right";
   static constexpr const wchar_t* kRightReceiverName = L"Implement Right";
+  // The left receiver's cross-slope sensor, which the drum takes.
+  static constexpr const wchar_t* kBodyCrossName = L"Body Cross";
   // The one sensor-button combination, "Elevation : Elevation (3D)".
   static constexpr unsigned kComboElevation = 13007;
   // Body colour in every view: the machines' amber.

@@ -105,14 +105,17 @@ bool CSurfaceMiner::StartSimulator()
 {
   if (!m_head)
     return false;
+  // The receivers' links close first: a read thread ending may want the locks below.
+  if (m_leftReceiver)
+    m_leftReceiver->CloseComms();
+  if (m_rightReceiver)
+    m_rightReceiver->CloseComms();
   {
-    // The event thread reads the sensors between its wake-ups: the swap happens within none.
+    // The event thread reads the sensors between its wake-ups and the views draw the receivers'
+    // positions under the machine lock: the swap happens within neither.
     CSingleLock pass(&m_eventProcessingLock, TRUE);
+    CSingleLock hold(&m_machineLock, TRUE);
     m_primarySensor = m_noPositionSensor;
-    if (m_leftReceiver)
-      m_leftReceiver->CloseComms();
-    if (m_rightReceiver)
-      m_rightReceiver->CloseComms();
 
     CXMLMachineFile document;
     document.NewDocument();
@@ -149,6 +152,9 @@ bool CSurfaceMiner::StartSimulator()
     SetReceiverMotion(*m_rightReceiver);
     m_positionSensors = {m_leftReceiver, m_rightReceiver};
     m_leftReceiver->SetAuxiliaryGPS(m_rightReceiver, true, true, true, false);
+    // The drum takes the simulated receiver's cross slope, as it took the real one's.
+    if (CSlopeSensor* cross = m_leftReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, kBodyCrossName, SLOPE_MOUNT_ANY))
+      m_head->SetCrossSlopeSensor(cross);
     m_leftReceiver->OpenComms(true);
     m_rightReceiver->OpenComms(true);
   }

@@ -694,6 +694,10 @@ TEST(SurfaceMinerSimulator, BothReceiversBecomeSimulatorsOnTheirEventsAndMounts)
   EXPECT_EQ(left->ChangeEvent(), miner.PositionEvent());
   EXPECT_EQ(right->ChangeEvent(), miner.MinerEvent());
   EXPECT_EQ(miner.CuttingHead()->Width(), kDrumWidth) << "the drum stays";
+  // The drum reads the simulated left receiver's cross slope, as it read the real one's.
+  CSlopeSensor* cross = left->GetSlopeSensor(SLOPE_AXIS_CROSS, CSurfaceMiner::kBodyCrossName, SLOPE_MOUNT_ANY);
+  ASSERT_NE(cross, nullptr);
+  EXPECT_EQ(miner.CuttingHead()->CrossSlopeSensor(), cross);
 }
 
 // ---- Drawing ----
