@@ -3,6 +3,7 @@
 // moving the frames while the views draw them (both under the machine lock), and a run on the
 // simulator over a plane design: the event thread's passes give the snow height at the blade,
 // then at the body once the snow height button is pressed, as the plane's closed form gives it,
+// the plan view drawing the body where the simulator put it,
 // and the data output's record (the body centre's, or both edges' for a two-point format)
 // reaches the snow-management system's pseudo-terminal byte for byte as expected; the site
 // record the machine's site client publishes through the site server reaches the office, whose
@@ -268,6 +269,35 @@ TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBody
     ASSERT_TRUE(groomer.OnMachineShortcutButton(&height, message, flag, action));
     EXPECT_EQ(message, CSnowGroomer::kMsgSnowHeightAtBody);
     EXPECT_TRUE(tickUntil(bodyHeight)) << "the body's snow height once the button chose the body";
+
+    // The plan view, centred on the body where the simulator put it, 100 pixels a metre: the body
+    // colour fills the body outline and the rear tiller where the body's frame maps them.
+    {
+      drawtest::PlanView plan;
+      plan.north0 = body.Northing();
+      plan.east0 = body.Easting();
+      plan.scale = 100.0;
+      plan.x0 = 500;
+      plan.y0 = 500;
+      drawtest::Canvas canvas(1000, 1000, RGB(220, 220, 160));
+      groomer.DrawPlanToDC(canvas.Dc(), RGB(220, 220, 160), &drawtest::PlanView::Map, &plan);
+      CGeo7PTrans frame = groomer.LockedBody();
+      const drawtest::Box expected =
+          drawtest::Joined(drawtest::MappedBox(plan, groomer.DrawingPoly(CSnowGroomer::kBodyOutline), &frame),
+                           drawtest::MappedBox(plan, groomer.DrawingPoly(CSnowGroomer::kRearTiller), &frame));
+      const drawtest::Box drawn = canvas.BoxOf(groomer.GetBodyColor());
+      ASSERT_FALSE(drawn.Empty());
+      // The body's frame and its centre point agree: the body stands about the view's centre.
+      EXPECT_LT(expected.left, 500);
+      EXPECT_GT(expected.right, 500);
+      EXPECT_LT(expected.top, 500);
+      EXPECT_GT(expected.bottom, 500);
+      constexpr int kSlack = 3;
+      EXPECT_NEAR(drawn.left, expected.left, kSlack);
+      EXPECT_NEAR(drawn.right, expected.right, kSlack);
+      EXPECT_NEAR(drawn.top, expected.top, kSlack);
+      EXPECT_NEAR(drawn.bottom, expected.bottom, kSlack);
+    }
 
     // The output sends the body centre's record, or its edges' one: the receiver's added elevation
     // offset (none here) less the snow height there, then the point, 3 decimals each.
