@@ -3,7 +3,8 @@
 // moving the frames while the views draw them (both under the machine lock), and a run on the
 // simulator over a plane design: the event thread's passes give the snow height at the blade,
 // then at the body once the snow height button is pressed, as the plane's closed form gives it,
-// the plan view drawing the body where the simulator put it,
+// the section drawing the blade with its wings and the plan view the body where the simulator
+// put them,
 // and the data output's record (the body centre's, or both edges' for a two-point format)
 // reaches the snow-management system's pseudo-terminal byte for byte as expected; the site
 // record the machine's site client publishes through the site server reaches the office, whose
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +264,20 @@ TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBody
     };
     EXPECT_TRUE(tickUntil(bladeHeight)) << "the blade's snow height while the blade is primary";
     EXPECT_GT(std::fabs(bladeHeight() - bodyHeight()), 0.01) << "blade and body stand apart along the grade";
+    // The section seen from behind, 100 pixels a metre from 5 m left of the blade: the blade
+    // with its scoop wings in grey, across its full width.
+    {
+      CGeo7PTrans view;
+      view.Set(geo_nee{blade.Northing(), blade.Easting() - 5.0, blade.Elevation() - 2.0},
+               std::numbers::pi / 2, 0.0, 0.0, -(blade.Easting() - 5.0), -blade.Northing() / 2.0,
+               -(blade.Elevation() - 2.0), 100.0, 0.0, 0.0);
+      drawtest::Canvas canvas(1000, 1000, RGB(220, 220, 160));
+      groomer.DrawSectionToDC(canvas.Dc(), RGB(220, 220, 160), view);
+      const drawtest::Box grey = canvas.BoxOf(RGB(80, 80, 80));
+      ASSERT_FALSE(grey.Empty());
+      EXPECT_NEAR(grey.right - grey.left, (spec.bladeWidth + 2.0 * groomer.Blade()->ScoopWidth()) * 100.0, 3);
+      EXPECT_NEAR((grey.left + grey.right) / 2.0, 500.0, 3) << "the blade's centre 5 m into the view";
+    }
 
     unsigned message = 0;
     bool flag = false;
