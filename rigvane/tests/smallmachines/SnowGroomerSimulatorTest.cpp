@@ -3,7 +3,10 @@
 // moving the frames while the views draw them (both under the machine lock), and a run on the
 // simulator over a plane design: the event thread's passes give the snow height at the blade,
 // then at the body once the snow height button is pressed, as the plane's closed form gives it,
-// and the data output's record reaches the snow-management system's pseudo-terminal; the site
+// the section drawing the blade with its wings and the plan view the body where the simulator
+// put them,
+// and the data output's record (the body centre's, or both edges' for a two-point format)
+// reaches the snow-management system's pseudo-terminal byte for byte as expected; the site
 // record the machine's site client publishes through the site server reaches the office, whose
 // virtual snow groomer takes its position and heading.
 #include "rigvane/tests/smallmachines/SnowGroomerTestSupport.h"
@@ -40,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,87 +187,158 @@ CGPSSimulator* StartOnTheDesign(TestGroomer& groomer, const CSensorClock& clock,
 
 TEST(SnowGroomerSimulator, ARunOverAPlaneGivesTheSnowHeightAtTheBladeThenTheBodyAndSendsIt)
 {
-  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  rigvanetest::ScopedSiteControlFlag control(true);
-  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
-  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
-  testsupport::PtyLine line;
-  testsupport::ScopedComName com{8, line.SlavePath()};
-  dovreltest::SteppedClock simulatorClock, outputClock;
-
-  GroomerFileSpec spec;
-  spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
-  auto file = GroomerFile(spec);
-  XMLAsciiIO record;
-  record.Comms.ConnectionType = L"Serial Cable";
-  record.Comms.ComPortNum = 8;
-  record.Comms.BaudRate[0] = 115200;
-  record.Format = L"H=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION<<CR>><<LF>>";
-  record.Identifier = {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION"};
-  ASSERT_TRUE(file->CreateRecord(record, nullptr));
-  const std::unique_ptr<CGeoSurface> design = DesignPlane();
-  TestGroomer groomer(kGroomerName, *file, &outputClock);
-  CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
-  ASSERT_NE(simulator, nullptr);
-  ASSERT_TRUE(groomer.BladeCenterPrimary());
-
-  // The groomer's three shortcut buttons, the snow height one last.
-  CRect place(0, 0, 40, 30);
-  VU21BitmapButton output(nullptr, place), anchor(nullptr, place), height(nullptr, place);
-  std::vector<VU21BitmapButton*> buttons = {&output, &anchor, &height};
-  CAppShortcutMgr manager(nullptr, 0, 0, 10, 10, 10, 10, true, true, true);
-  int next = 0;
-  groomer.GetShortcutButtons(manager, buttons, next);
-
-  groomer.OpenComms();
-  ASSERT_TRUE(simulatorClock.AwaitWaits(1));
-  ASSERT_TRUE(outputClock.AwaitWaits(1));
-  // The snow height of a point as the plane gives it: the design less the point.
-  const auto closedForm = [](CGeoPoint p) { return DesignElevation(p.Northing()) - p.Elevation(); };
-  // A tick of the simulator, then the pass it causes: the primary plough's edges show `expected`.
-  const auto tickUntil = [&](const std::function<double()>& expected) {
-    EXPECT_TRUE(simulatorClock.Cycle());
-    return testsupport::WaitFor(
-        [&] {
-          const double shown = groomer.LockedLeftCutFill();
-          return std::fabs(shown - expected()) < 1e-6;
-        },
-        sensortest::kPatience);
+  // One run for each record form: the body's centre, and its two edges for a format naming a
+  // second point; each record is compared byte for byte with the closed form's values.
+  const struct {
+    const wchar_t* format;
+    std::vector<CString> identifiers;
+    bool twoEdges;
+  } forms[] = {
+      {L"H=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION<<CR>><<LF>>",
+       {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION"},
+       false},
+      {L"L=CUTFILLDESIGN,NORTHING,EASTING,ELEVATION "
+       L"R=C2UTFILLDESIGN,N2ORTHING,E2ASTING,E2LEVATION<<CR>><<LF>>",
+       {L"CUTFILLDESIGN", L"NORTHING", L"EASTING", L"ELEVATION", L"C2UTFILLDESIGN", L"N2ORTHING", L"E2ASTING",
+        L"E2LEVATION"},
+       true},
   };
-  CGeoPoint blade, body;
-  const auto bladeHeight = [&] {
-    groomer.LockedPoints(blade, body);
-    return closedForm(blade);
-  };
-  const auto bodyHeight = [&] {
-    groomer.LockedPoints(blade, body);
-    return closedForm(body);
-  };
-  EXPECT_TRUE(tickUntil(bladeHeight)) << "the blade's snow height while the blade is primary";
-  EXPECT_GT(std::fabs(bladeHeight() - bodyHeight()), 0.01) << "blade and body stand apart along the grade";
+  for (const auto& form : forms) {
+    SCOPED_TRACE(CStringA(form.format).GetString());
+    simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+    rigvanetest::ScopedSiteControlFlag control(true);
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+    testsupport::PtyLine line;
+    testsupport::ScopedComName com{8, line.SlavePath()};
+    dovreltest::SteppedClock simulatorClock, outputClock;
 
-  unsigned message = 0;
-  bool flag = false;
-  MachineShortcutAction action{};
-  ASSERT_TRUE(groomer.OnMachineShortcutButton(&height, message, flag, action));
-  EXPECT_EQ(message, CSnowGroomer::kMsgSnowHeightAtBody);
-  EXPECT_TRUE(tickUntil(bodyHeight)) << "the body's snow height once the button chose the body";
+    GroomerFileSpec spec;
+    spec.rightAntenna = RightAntenna(1.5, 0.5, 0.25);
+    auto file = GroomerFile(spec);
+    XMLAsciiIO record;
+    record.Comms.ConnectionType = L"Serial Cable";
+    record.Comms.ComPortNum = 8;
+    record.Comms.BaudRate[0] = 115200;
+    record.Format = form.format;
+    record.Identifier = form.identifiers;
+    ASSERT_TRUE(file->CreateRecord(record, nullptr));
+    const std::unique_ptr<CGeoSurface> design = DesignPlane();
+    TestGroomer groomer(kGroomerName, *file, &outputClock);
+    CGPSSimulator* simulator = StartOnTheDesign(groomer, simulatorClock, *design);
+    ASSERT_NE(simulator, nullptr);
+    ASSERT_TRUE(groomer.BladeCenterPrimary());
+    ASSERT_EQ(groomer.TwoEdgeOutput(), form.twoEdges);
 
-  // The output sends the body centre's record: the receiver's added elevation offset (none here)
-  // less the body's cut/fill, 3 decimals.
-  const double atBody = simulator->AdditionalElevationOffset() - bodyHeight();
-  ASSERT_TRUE(outputClock.Cycle());
-  char expected[160];
-  std::snprintf(expected, sizeof expected, "H=%.3f,%.3f,%.3f,%.3f\r\n", atBody, body.Northing(),
-                body.Easting(), body.Elevation());
-  const std::string heard =
-      line.Read(std::strlen(expected), std::chrono::milliseconds(sensortest::kPatience));
-  EXPECT_EQ(heard, expected);
+    // The groomer's three shortcut buttons, the snow height one last.
+    CRect place(0, 0, 40, 30);
+    VU21BitmapButton output(nullptr, place), anchor(nullptr, place), height(nullptr, place);
+    std::vector<VU21BitmapButton*> buttons = {&output, &anchor, &height};
+    CAppShortcutMgr manager(nullptr, 0, 0, 10, 10, 10, 10, true, true, true);
+    int next = 0;
+    groomer.GetShortcutButtons(manager, buttons, next);
 
-  groomer.ShutDownEventThread(false);
-  groomer.AsciiOutput()->CloseComms();
-  simulator->CloseComms();
-  groomer.SetElevationSurface(nullptr, false);
+    groomer.OpenComms();
+    ASSERT_TRUE(simulatorClock.AwaitWaits(1));
+    ASSERT_TRUE(outputClock.AwaitWaits(1));
+    // The snow height of a point as the plane gives it: the design less the point.
+    const auto closedForm = [](CGeoPoint p) { return DesignElevation(p.Northing()) - p.Elevation(); };
+    // A tick of the simulator, then the pass it causes: the primary plough's edges show `expected`.
+    const auto tickUntil = [&](const std::function<double()>& expected) {
+      EXPECT_TRUE(simulatorClock.Cycle());
+      return testsupport::WaitFor(
+          [&] {
+            const double shown = groomer.LockedLeftCutFill();
+            return std::fabs(shown - expected()) < 1e-6;
+          },
+          sensortest::kPatience);
+    };
+    CGeoPoint blade, body;
+    const auto bladeHeight = [&] {
+      groomer.LockedPoints(blade, body);
+      return closedForm(blade);
+    };
+    const auto bodyHeight = [&] {
+      groomer.LockedPoints(blade, body);
+      return closedForm(body);
+    };
+    EXPECT_TRUE(tickUntil(bladeHeight)) << "the blade's snow height while the blade is primary";
+    EXPECT_GT(std::fabs(bladeHeight() - bodyHeight()), 0.01) << "blade and body stand apart along the grade";
+    // The section seen from behind, 100 pixels a metre from 5 m left of the blade: the blade
+    // with its scoop wings in grey, across its full width.
+    {
+      CGeo7PTrans view;
+      view.Set(geo_nee{blade.Northing(), blade.Easting() - 5.0, blade.Elevation() - 2.0},
+               std::numbers::pi / 2, 0.0, 0.0, -(blade.Easting() - 5.0), -blade.Northing() / 2.0,
+               -(blade.Elevation() - 2.0), 100.0, 0.0, 0.0);
+      drawtest::Canvas canvas(1000, 1000, RGB(220, 220, 160));
+      groomer.DrawSectionToDC(canvas.Dc(), RGB(220, 220, 160), view);
+      const drawtest::Box grey = canvas.BoxOf(RGB(80, 80, 80));
+      ASSERT_FALSE(grey.Empty());
+      EXPECT_NEAR(grey.right - grey.left, (spec.bladeWidth + 2.0 * groomer.Blade()->ScoopWidth()) * 100.0, 3);
+      EXPECT_NEAR((grey.left + grey.right) / 2.0, 500.0, 3) << "the blade's centre 5 m into the view";
+    }
+
+    unsigned message = 0;
+    bool flag = false;
+    MachineShortcutAction action{};
+    ASSERT_TRUE(groomer.OnMachineShortcutButton(&height, message, flag, action));
+    EXPECT_EQ(message, CSnowGroomer::kMsgSnowHeightAtBody);
+    EXPECT_TRUE(tickUntil(bodyHeight)) << "the body's snow height once the button chose the body";
+
+    // The plan view, centred on the body where the simulator put it, 100 pixels a metre: the body
+    // colour fills the body outline and the rear tiller where the body's frame maps them.
+    {
+      drawtest::PlanView plan;
+      plan.north0 = body.Northing();
+      plan.east0 = body.Easting();
+      plan.scale = 100.0;
+      plan.x0 = 500;
+      plan.y0 = 500;
+      drawtest::Canvas canvas(1000, 1000, RGB(220, 220, 160));
+      groomer.DrawPlanToDC(canvas.Dc(), RGB(220, 220, 160), &drawtest::PlanView::Map, &plan);
+      CGeo7PTrans frame = groomer.LockedBody();
+      const drawtest::Box expected =
+          drawtest::Joined(drawtest::MappedBox(plan, groomer.DrawingPoly(CSnowGroomer::kBodyOutline), &frame),
+                           drawtest::MappedBox(plan, groomer.DrawingPoly(CSnowGroomer::kRearTiller), &frame));
+      const drawtest::Box drawn = canvas.BoxOf(groomer.GetBodyColor());
+      ASSERT_FALSE(drawn.Empty());
+      // The body's frame and its centre point agree: the body stands about the view's centre.
+      EXPECT_LT(expected.left, 500);
+      EXPECT_GT(expected.right, 500);
+      EXPECT_LT(expected.top, 500);
+      EXPECT_GT(expected.bottom, 500);
+      constexpr int kSlack = 3;
+      EXPECT_NEAR(drawn.left, expected.left, kSlack);
+      EXPECT_NEAR(drawn.right, expected.right, kSlack);
+      EXPECT_NEAR(drawn.top, expected.top, kSlack);
+      EXPECT_NEAR(drawn.bottom, expected.bottom, kSlack);
+    }
+
+    // The output sends the body centre's record, or its edges' one: the receiver's added elevation
+    // offset (none here) less the snow height there, then the point, 3 decimals each.
+    const double offset = simulator->AdditionalElevationOffset();
+    const double atBody = offset - bodyHeight();
+    CGeoPoint left, right;
+    groomer.LockedBodyEdges(left, right);
+    ASSERT_TRUE(outputClock.Cycle());
+    char expected[240];
+    if (form.twoEdges)
+      std::snprintf(expected, sizeof expected, "L=%.3f,%.3f,%.3f,%.3f R=%.3f,%.3f,%.3f,%.3f\r\n",
+                    offset - closedForm(left), left.Northing(), left.Easting(), left.Elevation(),
+                    offset - closedForm(right), right.Northing(), right.Easting(), right.Elevation());
+    else
+      std::snprintf(expected, sizeof expected, "H=%.3f,%.3f,%.3f,%.3f\r\n", atBody, body.Northing(),
+                    body.Easting(), body.Elevation());
+    const std::string heard =
+        line.Read(std::strlen(expected), std::chrono::milliseconds(sensortest::kPatience));
+    EXPECT_EQ(heard, expected);
+
+    groomer.ShutDownEventThread(false);
+    groomer.AsciiOutput()->CloseComms();
+    simulator->CloseComms();
+    groomer.SetElevationSurface(nullptr, false);
+  }
 }
 
 } // namespace groomer_simulator_test

@@ -152,6 +152,19 @@ public:
     CSingleLock hold(&m_machineLock, TRUE);
     UpdateVeskMachineData(record);
   }
+  // The body's frame as the last pass left it.
+  CGeo7PTrans LockedBody()
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    return Body();
+  }
+  // The body's left and right edges in grid, as the two-point record carries them.
+  void LockedBodyEdges(CGeoPoint& left, CGeoPoint& right)
+  {
+    CSingleLock hold(&m_machineLock, TRUE);
+    BodyLeftPOI(left, true);
+    BodyRightPOI(right, true);
+  }
   void LockedPoints(CGeoPoint& blade, CGeoPoint& body)
   {
     CSingleLock hold(&m_machineLock, TRUE);

@@ -1,13 +1,15 @@
 // A cab for the snow groomer: a window holding three free shortcut buttons, which the groomer
 // takes for its data output, anchor and snow height buttons, and a "Focus body" button that runs
 // the plan view's context item of that name as the cab's menu does (the item's keypad modal, then
-// handed back to the groomer). It reports, for a driver on the X server:
+// handed back to the groomer), and a "Control" button that pops up the groomer's control menu as
+// the cab's menu would, the item chosen handed to the groomer. It reports, for a driver on the X
+// server:
 //
 //   rigvane_snowgroomercabdemo <screen.png> <give-up-milliseconds>
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
-//   output= anchor= height= focus=<box>        (the buttons are up)
+//   output= anchor= height= focus= control=<box>   (the buttons are up)
 //   names=<the shortcuts' names, "|" between>
 //   state=<count>:<output on|off>,<anchored|free>,<blade|body>   (at the start and after each press)
 //   press=<count>:<the message the press answered>
@@ -15,6 +17,9 @@
 //   keypad=, key1=, key2=, point=, key5=, ok=<box>   (the focus keypad is up)
 //   typed=<the keypad's text>                   (each time it changes)
 //   focus.end=<the keypad's result>  focus.stored=<the plan focus distance, 3 decimals>
+//   menu.open=<count>                           (the control menu's pop-up is up, its count)
+//   form=<centre|edges>  ticked=<the ticked item>   (at the start and before each menu.end)
+//   menu.end=<count>:<base+N for the control menu's base + N chosen, none when nothing was>
 //   shot=<path>                                 (the screen after each press and after the keypad)
 // The program ends once the keypad has been handed back, or when the give-up time passes; it exits
 // 0 when the keypad ended with OK.
@@ -44,6 +49,8 @@ namespace {
 
 constexpr UINT kFirstButton = 200;
 constexpr UINT kFocusButton = 210;
+constexpr UINT kControlButton = 211;
+constexpr int kControlBase = 6000;
 constexpr int kButtonSide = 48;
 constexpr int kPlanViewSource = 12;
 constexpr unsigned kContextBase = 5000;
@@ -60,6 +67,19 @@ public:
     VU21BitmapButton::DrawItem(item);
   }
 };
+
+// The pop-up of a menu tree: items with children open their own pop-up, ticked ones are checked.
+HMENU PopupOf(const std::vector<MenuTree>& items)
+{
+  HMENU menu = ::CreatePopupMenu();
+  for (const MenuTree& item : items) {
+    if (!item.children.empty())
+      ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(PopupOf(item.children)), item.text);
+    else
+      ::AppendMenuW(menu, MF_STRING | (item.ticked ? MF_CHECKED : MF_UNCHECKED), item.commandId, item.text);
+  }
+  return menu;
+}
 
 std::unique_ptr<CXMLMachineFile> CabFile()
 {
@@ -117,14 +137,18 @@ public:
       names += (names.empty() ? "" : "|") + platform::ToUtf8(shortcut.m_strKey);
     m_focus.Create(L"Focus body", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 100, 180, 130), this,
                    kFocusButton);
+    m_control.Create(L"Control", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(200, 100, 300, 130), this,
+                     kControlButton);
 
     std::cout << "output=" << demo::Box(m_buttons[0]->GetSafeHwnd()) << "\n"
               << "anchor=" << demo::Box(m_buttons[1]->GetSafeHwnd()) << "\n"
               << "height=" << demo::Box(m_buttons[2]->GetSafeHwnd()) << "\n"
               << "focus=" << demo::Box(m_focus.GetSafeHwnd()) << "\n"
+              << "control=" << demo::Box(m_control.GetSafeHwnd()) << "\n"
               << "names=" << names << std::endl;
     ReportState();
     ReportMenu();
+    ReportForm();
     SetTimer(demo::kGiveUpTimer, m_giveUp, nullptr);
     return true;
   }
@@ -145,6 +169,10 @@ protected:
     }
     if (HIWORD(wParam) == BN_CLICKED && id == kFocusButton) {
       RunFocusKeypad();
+      return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED && id == kControlButton) {
+      RunControlMenu();
       return TRUE;
     }
     return CFrameWnd::OnCommand(wParam, lParam);
@@ -194,8 +222,59 @@ private:
       std::cout << "shot=" << m_shotPath << std::endl;
   }
 
+  // The record form the groomer keeps and the item its control menu ticks.
+  void ReportForm()
+  {
+    std::vector<MenuTree> menus;
+    m_groomer->GetControlMenuIDs(kControlBase, menus);
+    std::string ticked;
+    for (const MenuTree& item : menus.back().children)
+      if (item.ticked)
+        ticked += (ticked.empty() ? "" : "|") + platform::ToUtf8(item.text);
+    std::cout << "form=" << (m_groomer->TwoEdgeOutput() ? "edges" : "centre") << "\n"
+              << "ticked=" << ticked << std::endl;
+  }
+
+  // "Control" pressed: the groomer's control menu pops up beside the button, away from the
+  // pointer, and the item chosen goes to the groomer as the cab hands it a finished request.
+  void RunControlMenu()
+  {
+    std::vector<MenuTree> menus;
+    m_groomer->GetControlMenuIDs(kControlBase, menus);
+    HMENU popup = PopupOf(menus);
+    CRect button;
+    m_control.GetWindowRect(&button);
+    ++m_menus;
+    s_opened = this;
+    m_menuSaid = false;
+    // The loop dispatches timers only once the pop-up is up: the first one says so.
+    const UINT_PTR watch = ::SetTimer(nullptr, 0, demo::kWatchMilliseconds, SayMenuOpen);
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, button.right + 10,
+                                                           button.top - 80, 0, GetSafeHwnd(), nullptr));
+    ::KillTimer(nullptr, watch);
+    s_opened = nullptr;
+    ::DestroyMenu(popup);
+    if (chosen) {
+      bool save = false;
+      m_groomer->EndMenuRequest(chosen, 1, save);
+    }
+    const unsigned base = m_groomer->ControlMenuBase();
+    // The form first, so that a driver that has seen the end reads this opening's form.
+    ReportForm();
+    std::cout << "menu.end=" << m_menus << ":"
+              << (chosen ? "base+" + std::to_string(chosen - base) : std::string("none")) << std::endl;
+  }
+  static void CALLBACK SayMenuOpen(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (s_opened && !s_opened->m_menuSaid) {
+      s_opened->m_menuSaid = true;
+      std::cout << "menu.open=" << s_opened->m_menus << std::endl;
+    }
+  }
+
   static void CALLBACK WatchKeypad(HWND, UINT, UINT_PTR, DWORD);
   static CGroomerCab* s_watched;
+  static CGroomerCab* s_opened;
 
   // "Focus body" chosen: the groomer hands out its keypad, which runs modally and is handed back.
   void RunFocusKeypad()
@@ -252,6 +331,9 @@ private:
   std::unique_ptr<CSnowGroomer> m_groomer;
   std::vector<std::unique_ptr<VU21BitmapButton>> m_buttons;
   CButton m_focus;
+  CButton m_control;
+  int m_menus = 0;
+  bool m_menuSaid = false;
   CNumericKeypad* m_keypad = nullptr;
   bool m_keypadReported = false;
   std::wstring m_typed;
@@ -266,6 +348,7 @@ public:
 };
 
 CGroomerCab* CGroomerCab::s_watched = nullptr;
+CGroomerCab* CGroomerCab::s_opened = nullptr;
 
 void CALLBACK CGroomerCab::WatchKeypad(HWND, UINT, UINT_PTR, DWORD)
 {

@@ -2,7 +2,10 @@
 // clicks through the X server: its three shortcut buttons in order (data output, anchor, snow
 // height), each press answering its message, changing the groomer and the face the button shows
 // (waves or a struck-through mast, a taut cable or a struck-through anchor, the height arrow at
-// the blade or at the body); then the plan view's "Focus body" item: its keypad tapped to 12.5 and
+// the blade or at the body); then the control menu popped up and worked by keys alone: up to its
+// last item ("PowerGis Output"), right into its sub-menu, down to "Left and Right Edge" or
+// "Center", Return handing the choice to the groomer (the record form and the ticked item follow)
+// and Escape choosing nothing; then the plan view's "Focus body" item: its keypad tapped to 12.5 and
 // OK leave the groomer's plan focus at 12.5 m, shown back in the item's text, "Focus Blade" no
 // longer checked.
 #include "pemrin/tests/xvfb/XvfbSession.h"
@@ -27,7 +30,7 @@ struct FacePixel {
   bool same;    // the pixel shows that colour (else any other)
 };
 
-TEST(SnowGroomerCabOnX, TheShortcutButtonsAndTheFocusKeypadWorkTheGroomer)
+TEST(SnowGroomerCabOnX, TheShortcutButtonsTheControlMenuAndTheFocusKeypadWorkTheGroomer)
 {
   if (const std::string missing = MissingTools(true); !missing.empty())
     GTEST_SKIP() << missing;
@@ -87,6 +90,34 @@ TEST(SnowGroomerCabOnX, TheShortcutButtonsAndTheFocusKeypadWorkTheGroomer)
     ASSERT_TRUE(WaitForValue(demo.out, "press", p.message, 30s)) << ReadAll(demo.out);
     EXPECT_TRUE(WaitForValue(demo.out, "state", p.state, 5s)) << ReadAll(demo.out);
     EXPECT_TRUE(faceShows(p.button, p.face));
+  }
+
+  EXPECT_TRUE(WaitForValue(demo.out, "form", "centre", 5s)) << "one record at the body's centre at first";
+  const std::string window = ProgramWindow(x);
+  ASSERT_FALSE(window.empty());
+  // The demo reports an opening's form before its end, so each check reads that opening's.
+  const struct {
+    const char* keys;
+    const char* end;  // menu.end=<opening>:<what was chosen>
+    const char* form; // the record form after it
+    const char* ticked;
+  } choices[] = {
+      {"Up Right Down Down Return", "1:base+1", "edges", "Left and Right Edge"},
+      {"Up Right Down Down Return", "2:base+1", "edges", "Left and Right Edge"}, // chosen again, kept
+      {"Up Right Down Return", "3:base+0", "centre", "Center"},
+      {"Up Right Down Down Escape Escape", "4:none", "centre", "Center"},
+      {"Up Right Left Escape", "5:none", "centre", "Center"}, // Left closes only the sub-menu
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.keys);
+    const std::string opening = std::string(c.end).substr(0, 1);
+    ASSERT_TRUE(ClickReported(x, origin, report, "control"));
+    ASSERT_TRUE(WaitForValue(demo.out, "menu.open", opening, 30s)) << ReadAll(demo.out);
+    ASSERT_TRUE(x.KeysInto(window, c.keys));
+    ASSERT_TRUE(WaitForValue(demo.out, "menu.end", c.end, 30s)) << ReadAll(demo.out);
+    const auto now = testsupport::ReadReport(demo.out);
+    EXPECT_EQ(now.at("form"), c.form);
+    EXPECT_EQ(now.at("ticked"), c.ticked);
   }
 
   ASSERT_TRUE(ClickReported(x, origin, report, "focus"));
