@@ -6,6 +6,7 @@
 // interface tab blanking everything and keeping its second check box across a close.
 #include "rigvane/excavators/ExcavatorDiagnosticsDlg.h"
 
+#include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/tests/excavators/DiagnosticsTabHost.h"
