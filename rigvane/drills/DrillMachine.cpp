@@ -142,7 +142,16 @@ bool CDrillMachine::SensorMachineBodyOK(const CString& sensor)
 
 double CDrillMachine::ProfileDrawingBearing()
 {
-  return m_head ? m_head->Heading() : Bearing();
+  // The views ask on their own threads while the event thread moves the head: the feeder is
+  // taken from the points the event thread publishes under the drawing lock, never from the head.
+  CGeoLine feeder;
+  {
+    std::lock_guard hold(m_drawingLock);
+    if (!m_headPoints.valid)
+      return Bearing();
+    feeder.Set(m_headPoints.topOfFrame, m_headPoints.collar);
+  }
+  return feeder.GridAzimuth();
 }
 
 // ---- persistence ----

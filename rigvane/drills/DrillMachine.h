@@ -110,7 +110,8 @@ public:
   // True when the receiver class's identifier occurs in the sensor's name.
   bool SensorMachineBodyOK(const CString& sensor) override;
   double SectionViewMainSlope() override { return 0.0; }
-  // The feeder's grid azimuth.
+  // The feeder's grid azimuth as the last pass published it (the machine's bearing before one);
+  // safe on a view's thread.
   double ProfileDrawingBearing() override;
   void SensorConnectFinished() override {}
   void UpdateLightBars(bool) override {}
