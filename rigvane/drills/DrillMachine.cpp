@@ -171,7 +171,10 @@ void CDrillMachine::UpdateParametersFromXML(CXMLMachineFile& file)
   {
     XMLDrill drill;
     if (file.ExtractRecord(drill, 0)) {
+      // The event thread reads the record under the machine lock, the views' copies of its
+      // dimensions are taken under the drawing lock (DrillDrawing.cpp).
       CSingleLock pass(&m_machineLock, TRUE);
+      std::lock_guard hold(m_drawingLock);
       m_drill = drill;
     }
     XMLVendrak hub = m_hubRecord;

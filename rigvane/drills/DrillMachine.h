@@ -11,7 +11,9 @@
 // Threads: the event thread writes the angles and the geometry points (CalcMainCrossSlope,
 // UpdatePOIs); the views read them on their own threads. Both go through m_drawingLock, which
 // also guards the outlines; the outlines are rebuilt under the machine lock as well
-// (UpdateDimensions). Lock order: machine lock, then drawing lock.
+// (UpdateDimensions), and the drill record is replaced under both when the file is read, the
+// views copying the dimensions they use under the drawing lock. Lock order: machine lock, then
+// drawing lock.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
