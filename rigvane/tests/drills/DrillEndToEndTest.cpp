@@ -4,7 +4,8 @@
 // from its bytes. The arm's angles are the hub's pitches, the tip and top of frame stand where
 // the closed form of the chain puts them, the feeder meets the plane where the closed form says,
 // and the navigation text (direction, angle, depth, depth to go, collar and bottom offsets) is
-// the closed form's, formatted as the user's units format it. Every clock is the test's.
+// the closed form's, formatted as the user's units format it; the site record the rig sends poses
+// the office's virtual drill with the same arm. Every clock is the test's.
 #include "dovrel/implement/DrillHead.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
@@ -17,10 +18,13 @@
 #include "pemrin/QuantityUnits.h"
 #include "project/DrillPattern.h"
 #include "project/QJ3File.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoPlane.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/data/SiteClients.h"
 
 #include <gtest/gtest.h>
 
@@ -404,4 +408,27 @@ TEST_F(DrillEndToEnd, TheHubsArmOverThePlaneGuidesToThePatternsHoleAsTheClosedFo
 
   rig->navigation = nullptr;
   rig->SetElevationSurface(nullptr, false);
+
+  // The site record the rig sends poses the office's virtual drill, made from the same file,
+  // with the hub's arm.
+  qelv_vesk::VeskMachinePosition sent{};
+  rig->UpdateVeskMachineData(sent);
+  EXPECT_EQ(sent.machineValues[4], kBoom.pitch);
+  EXPECT_EQ(sent.machineValues[5], kSecondary.pitch);
+  EXPECT_EQ(sent.machineValues[7], kHeadTilt.pitch);
+  std::unique_ptr<CVirtualMachine> mirror(
+      CMachineFactory::Instance()->CreateVirtualMachine(L"Rig", file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* office = dynamic_cast<CDrillMachine*>(mirror->Machine());
+  ASSERT_NE(office, nullptr);
+  office->UpdateFromVeskMachineData(sent);
+  const CDrillMachine::ArmAngles mirrored = office->Angles();
+  EXPECT_EQ(mirrored.boom, static_cast<double>(kBoom.pitch));
+  EXPECT_EQ(mirrored.secondaryBoom, static_cast<double>(kSecondary.pitch));
+  EXPECT_EQ(mirrored.head, static_cast<double>(kHeadTilt.pitch));
+  // The arm it shows: the chain's points where the rig has them.
+  for (CDrillMachine::GeometryPoint point :
+       {CDrillMachine::kBoomPivot, CDrillMachine::kSecondaryBoomPivot, CDrillMachine::kHeadPivot,
+        CDrillMachine::kDrillTip, CDrillMachine::kHeadTopOfFrame})
+    expectAt(office->Point(point), rig->Point(point), "the office's arm");
 }
