@@ -152,9 +152,12 @@ struct CDrillMachine::DrawingPose {
   std::array<std::vector<CGeoPoint>, kOutlineCount> outlines;
   HeadPoints head;
   CGeoLine offsets[2];
+  // The drill record's dimensions the views use.
   WORD flags = 0;
   double boomLength = 0.0;
   double secondaryBoomLength = 0.0;
+  double mainOffsetAhead = 0.0, mainOffsetRight = 0.0, auxOffsetAhead = 0.0, auxOffsetRight = 0.0;
+  double boomPivotHeight = 0.0, planFocus = 0.0, profileFocus = 0.0;
   // The brushes of body, boom and secondary boom: red for an offline sensor.
   bool redBody = false, redBoom = false, redSecondary = false;
 };
@@ -171,10 +174,19 @@ CDrillMachine::DrawingPose CDrillMachine::TakeDrawingPose()
     pose.head = m_headPoints;
     pose.offsets[0] = m_offsetLines[0];
     pose.offsets[1] = m_offsetLines[1];
+    // The record is replaced under the drawing lock as well when the machine file is read.
+    const XMLDrill& d = m_drill;
+    pose.flags = d.Flags;
+    pose.boomLength = d.BoomLength;
+    pose.secondaryBoomLength = d.SecondaryBoomLength;
+    pose.mainOffsetAhead = d.MainOffsetAhead;
+    pose.mainOffsetRight = d.MainOffsetRight;
+    pose.auxOffsetAhead = d.AuxOffsetAhead;
+    pose.auxOffsetRight = d.AuxOffsetRight;
+    pose.boomPivotHeight = d.BoomPivotHeightAboveTracks;
+    pose.planFocus = d.PlanViewFocusDistFromBoomPivot;
+    pose.profileFocus = d.ProfileViewFocusDistFromBoomPivot;
   }
-  pose.flags = m_drill.Flags;
-  pose.boomLength = m_drill.BoomLength;
-  pose.secondaryBoomLength = m_drill.SecondaryBoomLength;
   const bool simulating = SimulatorActive();
   pose.redBody = !simulating && Offline(m_bodySensor);
   pose.redBoom = !simulating && Offline(m_boomSensor);
@@ -335,7 +347,7 @@ void CDrillMachine::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn
   dc->SelectObject(&green);
   const double d = kMarkerHalfDiagonal;
   for (const CGeoPoint& centre :
-       {At(0.0, 0.0, 0.0), At(-m_drill.MainOffsetAhead, -m_drill.MainOffsetRight, 0.0)}) {
+       {At(0.0, 0.0, 0.0), At(-pose.mainOffsetAhead, -pose.mainOffsetRight, 0.0)}) {
     const double n = CGeoPoint(centre).Northing();
     const double e = CGeoPoint(centre).Easting();
     std::vector<CGeoPoint> diamond = {At(n + d, e, 0.0), At(n, e + d, 0.0), At(n - d, e, 0.0),
@@ -545,20 +557,19 @@ void CDrillMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint
     ahead.GridTransform(pose.head.body);
     return ahead;
   };
-  plan = focus(m_drill.PlanViewFocusDistFromBoomPivot);
-  profile = focus(m_drill.ProfileViewFocusDistFromBoomPivot);
+  plan = focus(pose.planFocus);
+  profile = focus(pose.profileFocus);
 }
 
 bool CDrillMachine::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
 {
   DrawingPose pose = TakeDrawingPose();
-  const XMLDrill& d = m_drill;
   polygon.Reset();
   CGeoPoint H = pose.points[kHeadPivot];
   CGeoPoint P = pose.points[kBoomPivot];
-  const double W = 1.2 * (std::fabs(d.AuxOffsetRight) + std::fabs(d.MainOffsetRight));
-  const double D = std::fabs(d.AuxOffsetAhead) + std::fabs(d.MainOffsetAhead);
-  const double G = P.Elevation() - d.BoomPivotHeightAboveTracks;
+  const double W = 1.2 * (std::fabs(pose.auxOffsetRight) + std::fabs(pose.mainOffsetRight));
+  const double D = std::fabs(pose.auxOffsetAhead) + std::fabs(pose.mainOffsetAhead);
+  const double G = P.Elevation() - pose.boomPivotHeight;
   const double N = P.Northing();
   const double E = P.Easting();
   polygon.Add(H);

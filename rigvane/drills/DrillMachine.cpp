@@ -142,7 +142,16 @@ bool CDrillMachine::SensorMachineBodyOK(const CString& sensor)
 
 double CDrillMachine::ProfileDrawingBearing()
 {
-  return m_head ? m_head->Heading() : Bearing();
+  // The views ask on their own threads while the event thread moves the head: the feeder is
+  // taken from the points the event thread publishes under the drawing lock, never from the head.
+  CGeoLine feeder;
+  {
+    std::lock_guard hold(m_drawingLock);
+    if (!m_headPoints.valid)
+      return Bearing();
+    feeder.Set(m_headPoints.topOfFrame, m_headPoints.collar);
+  }
+  return feeder.GridAzimuth();
 }
 
 // ---- persistence ----
@@ -162,7 +171,10 @@ void CDrillMachine::UpdateParametersFromXML(CXMLMachineFile& file)
   {
     XMLDrill drill;
     if (file.ExtractRecord(drill, 0)) {
+      // The event thread reads the record under the machine lock, the views' copies of its
+      // dimensions are taken under the drawing lock (DrillDrawing.cpp).
       CSingleLock pass(&m_machineLock, TRUE);
+      std::lock_guard hold(m_drawingLock);
       m_drill = drill;
     }
     XMLVendrak hub = m_hubRecord;

@@ -11,7 +11,9 @@
 // Threads: the event thread writes the angles and the geometry points (CalcMainCrossSlope,
 // UpdatePOIs); the views read them on their own threads. Both go through m_drawingLock, which
 // also guards the outlines; the outlines are rebuilt under the machine lock as well
-// (UpdateDimensions). Lock order: machine lock, then drawing lock.
+// (UpdateDimensions), and the drill record is replaced under both when the file is read, the
+// views copying the dimensions they use under the drawing lock. Lock order: machine lock, then
+// drawing lock.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
@@ -110,7 +112,8 @@ public:
   // True when the receiver class's identifier occurs in the sensor's name.
   bool SensorMachineBodyOK(const CString& sensor) override;
   double SectionViewMainSlope() override { return 0.0; }
-  // The feeder's grid azimuth.
+  // The feeder's grid azimuth as the last pass published it (the machine's bearing before one);
+  // safe on a view's thread.
   double ProfileDrawingBearing() override;
   void SensorConnectFinished() override {}
   void UpdateLightBars(bool) override {}

@@ -2,14 +2,23 @@
 // the hub's: the lists hold "?" and the recorded nodes (none for 0 or -1, a node of four digits
 // by its last three with the mark), leaving keeps the recorded nodes and turns a "?" into node
 // 0, the secondary boom's list and fields only with a secondary boom, a missing drill record
-// created with the typed lengths, and an empty boom length keeping the page.
+// created with the typed lengths, and an empty boom length keeping the page. Against the test
+// hub: an online sensor offered to every mount, an offline one only where it is recorded, a
+// recorded node the hub lacks kept, choices kept through refills, and leaving recording the hub
+// sensor's name and type (the node alone for a sensor the factory does not hold).
 #include "rigvane/drills/DrillBoomAndSensorsDlg.h"
 
+#include "dovrel/tests/support/hub/HubFactory.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/vendrak/DataMessages.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace drill_boom_sensors_page_test {
 
@@ -133,4 +142,113 @@ TEST_F(DrillBoomAndSensorsPageTest, AMissingRecordIsCreatedWithTheTypedLengths)
   EXPECT_EQ(ActivePage(), page);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"Measurement information is not complete !");
+}
+
+// ---- The page against the test hub ----
+
+namespace drill_boom_sensors_page_test {
+
+using namespace std::chrono_literals;
+
+// The hub lists node 12 online ("frame") and node 13 offline ("arm"), and a sensor without a node.
+class DrillBoomAndSensorsOnTheHubTest : public DrillBoomAndSensorsPageTest {
+protected:
+  void SetUp() override
+  {
+    DrillBoomAndSensorsPageTest::SetUp();
+    sensorInput = CRigvanePage::m_sensorInput;
+    hub.SetSensor(vendrak::SensorInfo(2, true, vendrak::kCapAttitude, "frame", "acs80", true, 12));
+    hub.SetSensor(vendrak::SensorInfo(3, true, vendrak::kCapAttitude, "arm", "acs80", false, 13));
+    hub.SetSensor(vendrak::SensorInfo(4, true, vendrak::kCapAttitude, "spare", "acs80", true, 0));
+    factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+  }
+  void TearDown() override
+  {
+    CloseWizard();
+    factory.reset();
+    CRigvanePage::m_sensorInput = sensorInput;
+    DrillBoomAndSensorsPageTest::TearDown();
+  }
+  Page* OpenOnTheHub()
+  {
+    return OpenOnMade<Page>([this] {
+      CRigvanePage::m_sensorInput = L"Vendrak";
+      auto* page = new Page();
+      page->SetSensorFactory(factory.get());
+      return page;
+    });
+  }
+  static std::vector<DWORD> Nodes(VU21ComboBox& list)
+  {
+    std::vector<DWORD> nodes;
+    for (int i = 1; i < list.GetCount(); ++i)
+      nodes.push_back(static_cast<DWORD>(list.GetItemData(i)) & 0xFFFFu);
+    return nodes;
+  }
+  static DWORD Chosen(VU21ComboBox& list)
+  {
+    return list.GetCurSel() < 0 ? 0xFFFFFFFFu
+                                : static_cast<DWORD>(list.GetItemData(list.GetCurSel())) & 0xFFFFu;
+  }
+  void Choose(Page& page, UINT listId, int index)
+  {
+    HWND list = ::GetDlgItem(page.m_hWnd, static_cast<int>(listId));
+    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(listId, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+    dlgtest::Pump();
+  }
+  void DropDown(Page& page, UINT listId)
+  {
+    HWND list = ::GetDlgItem(page.m_hWnd, static_cast<int>(listId));
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(listId, CBN_DROPDOWN), reinterpret_cast<LPARAM>(list));
+    dlgtest::Pump();
+  }
+
+  vendraktest::TestHub hub;
+  std::atomic<std::int64_t> now{1000};
+  std::unique_ptr<vendrak::CSensorFactory> factory;
+  CString sensorInput;
+};
+
+} // namespace drill_boom_sensors_page_test
+
+TEST_F(DrillBoomAndSensorsOnTheHubTest,
+       OnlineSensorsEverywhereAnOfflineOneOnlyWhereRecordedAndAStoredNodeKept)
+{
+  // Body on the offline 13, boom on 12, the secondary boom on 77, which the hub does not list.
+  StoreDrill(0x0002, 13, 12, 77);
+  Page* page = OpenOnTheHub();
+  ASSERT_NE(page, nullptr);
+  VU21ComboBox& body = page->List(Page::kBodyList);
+  VU21ComboBox& boom = page->List(Page::kBoomList);
+  VU21ComboBox& secondary = page->List(Page::kSecondaryList);
+  EXPECT_EQ(Nodes(body), (std::vector<DWORD>{12, 13})) << "the offline sensor where it is recorded";
+  EXPECT_EQ(Nodes(boom), (std::vector<DWORD>{12})) << "the offline sensor nowhere else; no node 0";
+  EXPECT_EQ(Nodes(secondary), (std::vector<DWORD>{12, 77})) << "the recorded node the hub lacks kept";
+  EXPECT_EQ(Chosen(body), 13u);
+  EXPECT_EQ(Chosen(boom), 12u);
+  EXPECT_EQ(Chosen(secondary), 77u);
+
+  // A choice survives the refills a selection and a drop-down make.
+  Choose(*page, Page::kBoomList, 0);
+  Choose(*page, Page::kSecondaryList, 1);
+  DropDown(*page, Page::kBodyList);
+  EXPECT_EQ(Chosen(body), 13u);
+  EXPECT_EQ(Chosen(boom), 0u) << "\"?\"";
+  EXPECT_EQ(Chosen(secondary), 12u);
+  EXPECT_EQ(Nodes(secondary), (std::vector<DWORD>{12, 77})) << "the recorded node stays offered";
+
+  // Leaving fills each chosen mount's record from the hub's sensor behind it.
+  PressNext();
+  ASSERT_EQ(ActivePage(), after);
+  const XMLDrill drill = ReadDrill();
+  // The offline sensor has no sensor of the factory behind it: its node alone is kept.
+  EXPECT_EQ(drill.BodySensor.NodeID, 13u);
+  EXPECT_TRUE(drill.BodySensor.Name.IsEmpty());
+  EXPECT_EQ(drill.BoomSensor.NodeID, 0u) << "\"?\" is node 0";
+  EXPECT_EQ(drill.SecondaryBoomSensor.NodeID, 12u);
+  EXPECT_EQ(drill.SecondaryBoomSensor.Name, CString(L"frame"));
+  EXPECT_EQ(drill.SecondaryBoomSensor.Type, CString(L"acs80"));
 }

@@ -616,6 +616,7 @@ TEST(DrillDrawing, TheViewsDrawWhileTheEventThreadMovesTheRig)
         rig->DrawBullseyeToDC(canvas.Dc(), kBackground, profile, false);
       CGeoPoint a, b, c;
       rig->GetViewPoints(a, b, c);
+      (void)rig->ProfileDrawingBearing();
       ++passes;
     } while (!stop);
   };
@@ -626,4 +627,31 @@ TEST(DrillDrawing, TheViewsDrawWhileTheEventThreadMovesTheRig)
   for (std::thread& t : views)
     t.join();
   EXPECT_GE(passes.load(), 4);
+}
+
+TEST(DrillDrawing, TheProfileFacesTheFeederAsTheLastPassPublishedIt)
+{
+  // Before any pass the machine's bearing.
+  const auto fresh = drilltest::DrillFromRecord(RigRecord(CDrillMachine::kSwingFlag));
+  EXPECT_EQ(fresh->ProfileDrawingBearing(), fresh->Bearing());
+  // The angle between two azimuths, in [0, pi].
+  const auto apart = [](double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 2 * 3.14159265358979323846);
+    return std::min(d, 2 * 3.14159265358979323846 - d);
+  };
+  struct Case {
+    double swing, head, turned; // the feeder's azimuth from the body's heading
+  };
+  const Case cases[] = {
+      {0.0, 0.5, 0.0}, {0.6, 0.5, 0.6}, {-0.4, 0.5, 0.4}, {0.0, -0.3, 3.14159265358979323846}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.swing);
+    SCOPED_TRACE(c.head);
+    auto rig = PosedRig(CDrillMachine::kSwingFlag, 0.3, -0.2, c.head);
+    rig->SetSwing(c.swing);
+    rig->ComputePoints();
+    ASSERT_NE(rig->Head(), nullptr);
+    EXPECT_NEAR(apart(rig->ProfileDrawingBearing(), rig->Head()->Heading()), 0.0, 1e-12);
+    EXPECT_NEAR(apart(rig->ProfileDrawingBearing(), 0.0), c.turned, 1e-9);
+  }
 }

@@ -66,6 +66,11 @@ public:
     m_crossSlope = roll;
   }
   void SetSimulating(bool on) { SetSimulatorActive(on); }
+  void SetBearing(double bearing)
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = bearing;
+  }
   void Enter2D(bool on) { Set2DMode(on, !on); }
   void Recompute() { UpdateDimensions(); }
   void ComputePoints() { UpdatePOIs(); }
