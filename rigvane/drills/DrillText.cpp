@@ -114,7 +114,11 @@ void CDrillMachine::UpdateNavigationLines(DrillTextLines& t)
     SetDesignCollar(designCollar);
     return;
   }
-  // A point to drill at, without a designed line.
+  // A point to drill at, without a designed line: an earlier hole's line values go.
+  t.angle.Empty();
+  t.depth.Empty();
+  t.bottomLabel.Empty();
+  t.bottomOffsets.Empty();
   CGeoPoint poi;
   GetPointOfInterest(m_poiImplement[1], m_poiName[1], poi, true);
   double distance = GEO_UNSET, bearing = GEO_UNSET;

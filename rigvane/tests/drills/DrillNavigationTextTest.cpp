@@ -150,8 +150,12 @@ TEST(DrillNavigationText, APointWithoutALineGivesTheHorizontalDistanceAndTheColl
   rig->navigation = &navigation;
   rig->targetAvailable = true;
 
+  // The lines an earlier hole with a designed line left.
   OpenDrill::DrillTextLines lines;
+  lines.angle = lines.depth = lines.bottomLabel = lines.bottomOffsets = L"earlier hole";
   rig->Navigate(lines);
+  EXPECT_TRUE(lines.angle.IsEmpty());
+  EXPECT_TRUE(lines.bottomLabel.IsEmpty());
   EXPECT_EQ(rig->BaseText(OpenDrill::TEXT_NAV_TARGET), CString(L"Target : P3"));
   EXPECT_TRUE(StartsWith(lines.direction, L"  Direction : "));
   CGeoPoint poi;
