@@ -36,8 +36,11 @@ public:
   static constexpr double kMaxTiltAngle = 0.2617993877991494;
   static constexpr int kMaxTiltMagnitude = 90;
   static constexpr int kNoTiltMagnitude = 2147483647;
-  // The shortest pole the plan view draws, metres.
+  // The shortest pole the plan view draws, metres; the fills of its antenna (or prism) and of
+  // its controller box.
   static constexpr double kMinDrawnPole = 0.2;
+  static constexpr COLORREF kAntennaColor = 0x0000AFF0;    // RGB(240, 175, 0)
+  static constexpr COLORREF kControllerColor = 0x00505050; // RGB(80, 80, 80)
 
   CString Identifier() const override { return StaticIdentifier(); }
   UINT StringID() const override { return kStringId; }

@@ -28,8 +28,6 @@
 namespace rangepole_measure {
 
 constexpr double kNoValue = 2e-308;
-constexpr COLORREF kAntennaColor = RGB(240, 175, 0);
-constexpr COLORREF kControllerColor = RGB(80, 80, 80);
 constexpr DWORD kCrossHairsOnly = 2;
 constexpr int kCrossHalf = 10;
 constexpr double kAntennaRadiusOfMetre = 0.4;
@@ -315,8 +313,8 @@ void CRangePole::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn to
   CPen pen;
   pen.CreatePen(PS_SOLID, 1, outline);
   CBrush antennaBrush, boxBrush;
-  antennaBrush.CreateSolidBrush(kAntennaColor);
-  boxBrush.CreateSolidBrush(kControllerColor);
+  antennaBrush.CreateSolidBrush(CRangePole::kAntennaColor);
+  boxBrush.CreateSolidBrush(CRangePole::kControllerColor);
   dc->SelectObject(&pen);
   dc->SelectObject(&antennaBrush);
 

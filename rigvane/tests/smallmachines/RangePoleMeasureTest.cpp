@@ -1,0 +1,263 @@
+// The range pole's measurement and drawing: observations at the tip of the tilted pole (or
+// straight below the antenna when the receiver gives no tilt), the tilt limits, the motion
+// limits of an augmented receiver, and the upright pole, its antenna and controller box in
+// plan view and the cross at the tip in section view, read back from a raster device context.
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/implement/Implement.h"
+#include "dovrel/totalstation/SensorObservation.h"
+#include "morvath/Geo7PTrans.h"
+#include "rigvane/tests/smallmachines/RangePoleTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "zentha/DrawingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace rangepolemeasuretest {
+
+using namespace rangepoletest;
+
+constexpr int kNoMagnitude = CRangePole::kNoTiltMagnitude;
+
+// A receiver whose antenna position and tilt the test sets; observations return the antenna.
+class TiltingReceiver : public CGPS {
+public:
+  TiltingReceiver(CXMLMachineFile& file, HANDLE event) : CGPS(CRangePole::kSensorName, file, event) {}
+  double GetELCTiltRotX() const override { return x; }
+  double GetELCTiltRotY() const override { return y; }
+  double GetELCTiltRotZ() const override { return z; }
+  int GetELCTiltMagnitude() const override { return magnitude; }
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = antenna;
+    return true;
+  }
+  bool MakeObservation(SensorObservation& observation) override
+  {
+    observation.point = antenna;
+    return true;
+  }
+
+  double x = kNoValue, y = kNoValue, z = kNoValue;
+  int magnitude = kNoMagnitude;
+  CGeoPoint antenna{5000.0, 3000.0, 120.0};
+};
+
+// The pole with its receiver replaced by the test's and the site rotation set by the test.
+class OpenPole : public CRangePole {
+public:
+  using CRangePole::CRangePole;
+  TiltingReceiver* UseTiltingReceiver(CXMLMachineFile& file)
+  {
+    auto* receiver = new TiltingReceiver(file, m_positionEvent);
+    delete m_receiver;
+    m_receiver = receiver;
+    UseOnly(receiver);
+    return receiver;
+  }
+  CPathCalc& Path() { return m_path; }
+  DWORD& Flags() { return *RenderFlags(); }
+  double rotation = kNoValue;
+
+protected:
+  double SiteRotation() override { return rotation; }
+};
+
+std::unique_ptr<OpenPole> MakeOpenPole(CXMLMachineFile& file)
+{
+  auto pole = std::make_unique<OpenPole>(kPoleName, file);
+  pole->UpdateParametersFromXML(file);
+  return pole;
+}
+
+double Horizontal(CGeoPoint a, CGeoPoint b)
+{
+  return std::hypot(a.Northing() - b.Northing(), a.Easting() - b.Easting());
+}
+
+} // namespace rangepolemeasuretest
+
+using namespace rangepolemeasuretest;
+
+TEST(RangePoleMeasure, ObservationsFollowTheTiltWithinItsLimits)
+{
+  constexpr double kDegree = rangepoletest::kDegree;
+  const struct {
+    const char* what;
+    double x, y, z;
+    int magnitude;
+    bool accepted;
+    double horizontal; // of the tip from under the antenna, over the tip offset h
+    double drop;       // of the tip below the antenna, over h
+  } cases[] = {
+      {"no tilt reported: straight down", kNoValue, kNoValue, kNoValue, kNoMagnitude, true, 0.0, 1.0},
+      {"one angle missing: straight down", 0.1, kNoValue, 0.0, kNoMagnitude, true, 0.0, 1.0},
+      {"zero tilt", 0.0, 0.0, 0.0, 5, true, 0.0, 1.0},
+      {"14.9 degrees", 14.9 * kDegree, 0.0, 0.3, kNoMagnitude, true, std::sin(14.9 * kDegree),
+       std::cos(14.9 * kDegree)},
+      {"14.9 degrees on the other axis, magnitude 15", 0.0, -14.9 * kDegree, 2.0, 15, true,
+       std::sin(14.9 * kDegree), std::cos(14.9 * kDegree)},
+      {"15 degrees", 15.0 * kDegree, 0.0, 0.0, kNoMagnitude, false, 0.0, 0.0},
+      {"magnitude 91", 0.0, 0.0, 0.0, 91, false, 0.0, 0.0},
+  };
+  PoleFileSpec spec = Receiver(L"GPS");
+  XMLRangePoleDimensions dimensions;
+  dimensions.Height = 2.0;
+  spec.dimensions = dimensions;
+  auto file = PoleFile(spec);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->x = c.x;
+    receiver->y = c.y;
+    receiver->z = c.z;
+    receiver->magnitude = c.magnitude;
+    const double h = pole->Implement()->SensorOffsetAbove();
+    ASSERT_GT(h, 1.0);
+    SensorObservation observation;
+    observation.reduceBySensorHeight = true;
+    ASSERT_EQ(pole->MakeObservation(observation), c.accepted);
+    if (!c.accepted)
+      continue;
+    EXPECT_NEAR(Horizontal(observation.point, receiver->antenna), c.horizontal * h, 1e-9);
+    EXPECT_NEAR(receiver->antenna.Elevation() - observation.point.Elevation(), c.drop * h, 1e-9);
+  }
+}
+
+TEST(RangePoleMeasure, TheTipTurnsWithTheSiteRotation)
+{
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+  receiver->x = 0.2;
+  receiver->y = 0.05;
+  receiver->z = 1.0;
+  const double h = pole->Implement()->SensorOffsetAbove();
+  const struct {
+    const char* what;
+    double rotation;
+  } cases[] = {{"none", kNoValue}, {"zero", 0.0}, {"a quarter turn", 1.5707963267948966}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pole->rotation = c.rotation;
+    SensorObservation observation;
+    observation.reduceBySensorHeight = true;
+    ASSERT_TRUE(pole->MakeObservation(observation));
+    const CGeoPoint expected = CRangePole::CompensatedTip(receiver->antenna, 0.2, 0.05, 1.0, h, c.rotation);
+    CGeoPoint want = expected;
+    EXPECT_NEAR(observation.point.Northing(), want.Northing(), 1e-9);
+    EXPECT_NEAR(observation.point.Easting(), want.Easting(), 1e-9);
+  }
+}
+
+TEST(RangePoleMeasure, MotionLimitsOfAnAugmentedReceiverAreWider)
+{
+  const struct {
+    const wchar_t* type;
+    double tolerance;
+  } cases[] = {{L"GPS", 0.6}, {L"pzGPS", 0.6}, {L"HalvexAugmentedGPS", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.type)));
+    auto file = PoleFile(Receiver(c.type));
+    auto pole = MakeOpenPole(*file);
+    EXPECT_EQ(pole->Path().MinPosTolerance(), c.tolerance);
+  }
+}
+
+TEST(RangePoleDrawing, PlanViewDrawsThePoleUprightAtLeastTwentyCentimetresLong)
+{
+  // A dark background: the outline is then white, apart from the controller box's grey.
+  const COLORREF background = RGB(0, 0, 0);
+  const COLORREF line = _complementarycolor(background);
+  const struct {
+    const char* what;
+    double height;
+    int pixels; // the drawn pole at 100 pixels a metre
+  } cases[] = {{"a 1.5 m pole", 1.5, 150}, {"a 0.1 m pole drawn 0.2 m", 0.1, 20}, {"0.2 m", 0.2, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PoleFileSpec spec = Receiver(L"GPS");
+    XMLRangePoleDimensions dimensions;
+    dimensions.Height = c.height;
+    spec.dimensions = dimensions;
+    auto file = PoleFile(spec);
+    auto pole = MakeOpenPole(*file);
+    drawtest::Canvas canvas(400, 400, background);
+    drawtest::PlanView view = drawtest::PlanViewAt(0.0, 0.0, 100.0, 200, 300);
+    POINT tip{};
+    drawtest::PlanView::Map(&view, CGeoPoint(0.0, 0.0, -pole->Implement()->SensorOffsetAbove()), &pole->Body(), tip);
+    pole->DrawPlanToDC(canvas.Dc(), background, &drawtest::PlanView::Map, &view);
+
+    // Two one-pixel lines from the tip upward, the pole's length on screen.
+    for (int dx : {0, -1}) {
+      EXPECT_TRUE(canvas.Is(tip.x + dx, tip.y - 1, line));
+      EXPECT_TRUE(canvas.Is(tip.x + dx, tip.y - c.pixels + 1, line));
+    }
+    EXPECT_FALSE(canvas.Is(tip.x + 1, tip.y - c.pixels / 2, line) && canvas.Is(tip.x + 1, tip.y - 1, line));
+
+    // The antenna: a disc of 0.4 m radius on top; the controller box beside the pole's middle.
+    const drawtest::Box antenna = canvas.BoxOf(CRangePole::kAntennaColor);
+    ASSERT_FALSE(antenna.Empty());
+    EXPECT_NEAR(antenna.left, tip.x - 40, 1);
+    EXPECT_NEAR(antenna.right, tip.x + 40, 2);
+    EXPECT_NEAR(antenna.top, tip.y - c.pixels - 40, 1);
+    EXPECT_NEAR(antenna.bottom, tip.y - c.pixels, 2);
+    const drawtest::Box box = canvas.BoxOf(CRangePole::kControllerColor);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_NEAR(box.left, tip.x + 2, 1);
+    EXPECT_NEAR(box.right - box.left, 35, 2);
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, tip.y - c.pixels / 2.0, 2);
+    EXPECT_NEAR(box.bottom - box.top, 70, 2);
+  }
+}
+
+TEST(RangePoleDrawing, PlanViewShapesOutsideTheDrawingAreaAreLeftOut)
+{
+  const COLORREF background = RGB(255, 255, 255);
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  drawtest::Canvas canvas(400, 400, background);
+  // The tip near the top: the antenna disc would cross the top edge, the pole stays inside.
+  drawtest::PlanView view = drawtest::PlanViewAt(0.0, 0.0, 100.0, 200, 230);
+  pole->DrawPlanToDC(canvas.Dc(), background, &drawtest::PlanView::Map, &view);
+  EXPECT_TRUE(canvas.BoxOf(CRangePole::kAntennaColor).Empty());
+  EXPECT_FALSE(canvas.BoxOf(_complementarycolor(background)).Empty());
+}
+
+TEST(RangePoleDrawing, CrossHairsOnlyWhenTheRenderFlagAsks)
+{
+  const COLORREF background = RGB(0, 0, 0);
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  pole->Flags() |= 2;
+  drawtest::Canvas canvas(400, 400, background);
+  drawtest::PlanView view = drawtest::PlanViewAt(0.0, 0.0, 100.0, 200, 300);
+  pole->DrawPlanToDC(canvas.Dc(), background, &drawtest::PlanView::Map, &view);
+  EXPECT_TRUE(canvas.BoxOf(CRangePole::kAntennaColor).Empty());
+  EXPECT_TRUE(canvas.BoxOf(CRangePole::kControllerColor).Empty());
+}
+
+TEST(RangePoleDrawing, SectionViewCrossAtTheTip)
+{
+  const COLORREF background = RGB(0, 0, 0);
+  const COLORREF line = _complementarycolor(background);
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+  receiver->antenna = CGeoPoint(100.0, 150.0, 0.0);
+  drawtest::Canvas canvas(300, 300, background);
+  CGeo7PTrans identity;
+  pole->DrawSectionToDC(canvas.Dc(), background, identity);
+  // The tip maps to window (east, north) = (150, 100): two 20-pixel strokes, 2 pixels wide.
+  const drawtest::Box cross = canvas.BoxOf(line);
+  ASSERT_FALSE(cross.Empty());
+  EXPECT_NEAR(cross.left, 140, 1);
+  EXPECT_NEAR(cross.right, 160, 1);
+  EXPECT_NEAR(cross.top, 90, 1);
+  EXPECT_NEAR(cross.bottom, 110, 1);
+  EXPECT_TRUE(canvas.Is(150, 100, line));
+  EXPECT_FALSE(canvas.Is(143, 93, line));
+}
