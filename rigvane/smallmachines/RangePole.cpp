@@ -5,6 +5,7 @@
 #include "dovrel/gnss/BuiltInGPSSensor.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/NavigationData.h"
@@ -51,7 +52,10 @@ bool IsStationType(const CString& type)
 
 } // namespace rangepole
 
-CRangePole::CRangePole(const CString& name, CXMLMachineFile& file) : CMachine(name, file)
+CRangePole::CRangePole() : m_simulatorSeams(std::make_unique<GPSSimulatorSeams>()) {}
+
+CRangePole::CRangePole(const CString& name, CXMLMachineFile& file)
+    : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   using namespace rangepole;
   m_polePropulsion = new CNoPropulsion(file);

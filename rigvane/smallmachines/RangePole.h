@@ -11,7 +11,10 @@
 
 #include "rigvane/machine/Machine.h"
 
+#include <memory>
+
 class CGPS;
+struct GPSSimulatorSeams;
 class CHavrettCompassSensor;
 class CHavrettSlopeSensor;
 class CXMLMachineFile;
@@ -52,8 +55,13 @@ public:
   {
     pages.clear();
   }
-  // The family's simulator is not part of this build: nothing is simulated; false.
-  bool StartSimulator() override { return false; }
+  // A simulator of the sensor's kind stands in for the real sensor, which is held aside the
+  // first time (the base has set the simulator flags); true.
+  bool StartSimulator() override;
+  // The real sensor back in place of the simulator.
+  void StopSimulator() override;
+  // The clock and tick of the receiver simulators the pole starts (the system's by default).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
   // The handheld device model on which the range pole is offered.
   static constexpr int kRangePoleHandheld = 16;
@@ -132,7 +140,7 @@ protected:
   // The factory makes the prototypes it asks.
   friend class CMachineFactory;
   // A bare machine, used to ask the type for its properties.
-  CRangePole() = default;
+  CRangePole();
 
   // The receiver's tilt, when the primary sensor is a receiver reporting all three angles.
   struct Tilt {
@@ -163,4 +171,5 @@ protected:
   CHavrettCompassSensor* m_tiltCompass = nullptr;
   CImplement* m_poleImplement = nullptr;
   CPropulsion* m_polePropulsion = nullptr;
+  std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
 };
