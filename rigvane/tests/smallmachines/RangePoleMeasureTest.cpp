@@ -4,10 +4,13 @@
 // plan view and the cross at the tip in section view, read back from a raster device context.
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/Implement.h"
+#include "dovrel/implement/NavigationData.h"
+#include "dovrel/implement/NavigationDetails.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/smallmachines/RangePoleTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +154,68 @@ TEST(RangePoleMeasure, TheTipTurnsWithTheSiteRotation)
     EXPECT_NEAR(observation.point.Northing(), want.Northing(), 1e-9);
     EXPECT_NEAR(observation.point.Easting(), want.Easting(), 1e-9);
   }
+}
+
+TEST(RangePoleMeasure, NavigationFollowsTheTiltOnlyWithAReportedMagnitude)
+{
+  constexpr double kDegree = rangepoletest::kDegree;
+  const struct {
+    const char* what;
+    double x;
+    int magnitude;
+    bool tilted;
+  } cases[] = {
+      {"no magnitude: upright", 10.0 * kDegree, kNoMagnitude, false},
+      {"magnitude 91: upright", 10.0 * kDegree, 91, false},
+      {"magnitude 10", 10.0 * kDegree, 10, true},
+      // The navigation has no 15 degree limit.
+      {"20 degrees, magnitude 20", 20.0 * kDegree, 20, true},
+  };
+  auto file = PoleFile(Receiver(L"GPS"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->x = c.x;
+    receiver->y = 0.0;
+    receiver->z = 0.4;
+    receiver->magnitude = c.magnitude;
+    const double h = pole->Implement()->SensorOffsetAbove();
+    CGeoPoint ignored;
+    pole->CalcSteering(ignored);
+    CNavigationDetails details;
+    pole->GetNavigationDataFront()->GetNavigationDetails(details);
+    CGeoPoint want = c.tilted ? CRangePole::CompensatedTip(receiver->antenna, c.x, 0.0, 0.4, h, kNoValue)
+                              : CGeoPoint(receiver->antenna.Northing(), receiver->antenna.Easting(),
+                                          receiver->antenna.Elevation() - h);
+    EXPECT_NEAR(details.PositionGrid.north, want.Northing(), 1e-9);
+    EXPECT_NEAR(details.PositionGrid.east, want.Easting(), 1e-9);
+    EXPECT_NEAR(details.PositionGrid.elev, want.Elevation(), 1e-9);
+  }
+}
+
+TEST(RangePoleMeasure, CutFillAtTheTipOverAPlane)
+{
+  // z = 118 + 0.02 (north - 4990) - 0.01 (east - 2990) around the antenna at (5000, 3000, 120).
+  CGeoSurface plane(viewstest::PlaneTIN(4990.0, 2990.0, 5010.0, 3010.0, 118.0, 0.02, -0.01), geosurf_TIN);
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+  receiver->SetElevationSurface(&plane, false);
+  const double h = pole->Implement()->SensorOffsetAbove();
+  const double surface = 118.0 + 0.02 * 10.0 - 0.01 * 10.0;
+  ASSERT_TRUE(pole->CalcControlData());
+  EXPECT_NEAR(pole->LeftCutFill(), surface - (120.0 - h), 1e-6);
+  EXPECT_EQ(pole->RightCutFill(), pole->LeftCutFill());
+  EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceCutFill(), surface - (120.0 - h), 1e-6);
+  EXPECT_NEAR(pole->CalcSurfaceCutFill(), surface - (120.0 - h), 1e-6);
+
+  // Off the plane: no surface, no cut/fill.
+  receiver->antenna = CGeoPoint(6000.0, 3000.0, 120.0);
+  EXPECT_FALSE(pole->CalcControlData());
+  EXPECT_EQ(pole->LeftCutFill(), kNoValue);
+  EXPECT_EQ(pole->RightCutFill(), kNoValue);
+  receiver->SetElevationSurface(nullptr, false);
 }
 
 TEST(RangePoleMeasure, MotionLimitsOfAnAugmentedReceiverAreWider)
