@@ -42,6 +42,12 @@ public:
     observation.point = antenna;
     return true;
   }
+  bool AllowAutoTopo() override { return true; }
+  bool AutoTopoDisabled() override { return false; }
+  bool HorzPrecisionWithinTolerance() override { return precise; }
+  bool VertPrecisionWithinTolerance() override { return precise; }
+
+  bool precise = true;
 
   double x = kNoValue, y = kNoValue, z = kNoValue;
   int magnitude = kNoMagnitude;
@@ -61,6 +67,11 @@ public:
     return receiver;
   }
   CPathCalc& Path() { return m_path; }
+  void SetLatestPosition(const CGeoPoint& point)
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_lastPosition = point;
+  }
   DWORD& Flags() { return *RenderFlags(); }
   double rotation = kNoValue;
 
@@ -216,6 +227,49 @@ TEST(RangePoleMeasure, CutFillAtTheTipOverAPlane)
   EXPECT_EQ(pole->LeftCutFill(), kNoValue);
   EXPECT_EQ(pole->RightCutFill(), kNoValue);
   receiver->SetElevationSurface(nullptr, false);
+}
+
+TEST(RangePoleMeasure, TopoPointsAtTheTipWithinTheTiltLimits)
+{
+  constexpr double kDegree = rangepoletest::kDegree;
+  const struct {
+    const char* what;
+    double x, y, z;
+    int magnitude;
+    bool precise;
+    bool taken;
+    bool tilted;
+  } cases[] = {
+      {"no tilt: straight down", kNoValue, kNoValue, kNoValue, kNoMagnitude, true, true, false},
+      {"14.9 degrees, no magnitude: tilted", 14.9 * kDegree, 0.0, 0.2, kNoMagnitude, true, true, true},
+      {"15 degrees", 0.0, 15.0 * kDegree, 0.2, kNoMagnitude, true, false, false},
+      {"magnitude 91", 0.0, 0.0, 0.0, 91, true, false, false},
+      {"imprecise position", kNoValue, kNoValue, kNoValue, kNoMagnitude, false, false, false},
+  };
+  auto file = PoleFile(Receiver(L"GPS"));
+  const CGeoPoint latest(5000.0, 3000.0, 120.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->x = c.x;
+    receiver->y = c.y;
+    receiver->z = c.z;
+    receiver->magnitude = c.magnitude;
+    receiver->precise = c.precise;
+    pole->SetLatestPosition(latest);
+    const double h = pole->Implement()->SensorOffsetAbove();
+    std::vector<CGeoPoint> points;
+    ASSERT_EQ(pole->GetTopoPoints(points), c.taken);
+    ASSERT_EQ(points.size(), c.taken ? 1u : 0u);
+    if (!c.taken)
+      continue;
+    CGeoPoint want = c.tilted ? CRangePole::CompensatedTip(latest, c.x, c.y, c.z, h, kNoValue)
+                              : CGeoPoint(5000.0, 3000.0, 120.0 - h);
+    EXPECT_NEAR(points[0].Northing(), want.Northing(), 1e-9);
+    EXPECT_NEAR(points[0].Easting(), want.Easting(), 1e-9);
+    EXPECT_NEAR(points[0].Elevation(), want.Elevation(), 1e-9);
+  }
 }
 
 TEST(RangePoleMeasure, MotionLimitsOfAnAugmentedReceiverAreWider)
