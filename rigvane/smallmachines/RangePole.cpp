@@ -167,6 +167,8 @@ CGPS* CRangePole::CreateReceiver(const CString& type, CXMLMachineFile& file)
 void CRangePole::UpdateParametersFromXML(CXMLMachineFile& file)
 {
   using namespace rangepole;
+  // The event thread reads the sensor in its passes: none runs while it is replaced.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLPositionSensor sensor;
   sensor.Name = kSensorName;
   if (!file.ExtractRecord(sensor, 0))
