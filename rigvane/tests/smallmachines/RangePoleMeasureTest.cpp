@@ -47,7 +47,16 @@ public:
   bool HorzPrecisionWithinTolerance() override { return precise; }
   bool VertPrecisionWithinTolerance() override { return precise; }
 
+  bool GetHeading(double& out) override
+  {
+    if (heading == kNoValue)
+      return false;
+    out = heading;
+    return true;
+  }
+
   bool precise = true;
+  double heading = kNoValue;
 
   double x = kNoValue, y = kNoValue, z = kNoValue;
   int magnitude = kNoMagnitude;
@@ -67,6 +76,11 @@ public:
     return receiver;
   }
   CPathCalc& Path() { return m_path; }
+  double Heading()
+  {
+    CSingleLock hold(&m_positionLock, TRUE);
+    return m_heading;
+  }
   void SetLatestPosition(const CGeoPoint& point)
   {
     CSingleLock hold(&m_positionLock, TRUE);
@@ -269,6 +283,25 @@ TEST(RangePoleMeasure, TopoPointsAtTheTipWithinTheTiltLimits)
     EXPECT_NEAR(points[0].Northing(), want.Northing(), 1e-9);
     EXPECT_NEAR(points[0].Easting(), want.Easting(), 1e-9);
     EXPECT_NEAR(points[0].Elevation(), want.Elevation(), 1e-9);
+  }
+}
+
+TEST(RangePoleMeasure, HeadingFromTheReceiverElseThePath)
+{
+  auto file = PoleFile(Receiver(L"GPS"));
+  const struct {
+    const char* what;
+    double receiverHeading;
+  } cases[] = {{"the receiver's heading", 1.25}, {"none: the path's bearing", kNoValue}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->heading = c.receiverHeading;
+    pole->Path().SetBearing(0.75);
+    pole->CalcHeading(0.0);
+    EXPECT_EQ(pole->Heading(), c.receiverHeading == kNoValue ? 0.75 : c.receiverHeading);
+    EXPECT_EQ(pole->CompassHeading(), 0.75);
   }
 }
 
