@@ -305,6 +305,30 @@ TEST(RangePoleMeasure, HeadingFromTheReceiverElseThePath)
   }
 }
 
+TEST(RangePoleMeasure, ViewPointsAreTheSensorAndTheReducedTipIsBelowIt)
+{
+  PoleFileSpec spec = Receiver(L"GPS");
+  XMLRangePoleDimensions dimensions;
+  dimensions.Height = 1.6;
+  spec.dimensions = dimensions;
+  auto file = PoleFile(spec);
+  auto pole = MakeOpenPole(*file);
+  TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+  receiver->ElevationIterator().SetAdditionalOffset(0.25);
+  CGeoPoint plan, profile, section, tip;
+  pole->GetViewPoints(plan, profile, section);
+  for (CGeoPoint* p : {&plan, &profile, &section}) {
+    EXPECT_EQ(p->Northing(), 5000.0);
+    EXPECT_EQ(p->Easting(), 3000.0);
+    EXPECT_EQ(p->Elevation(), 120.0);
+  }
+  ASSERT_TRUE(pole->PrimaryPointOfInterest(tip, true));
+  EXPECT_EQ(tip.Northing(), 5000.0);
+  EXPECT_EQ(tip.Easting(), 3000.0);
+  EXPECT_NEAR(tip.Elevation(), 120.0 - pole->Implement()->SensorOffsetAbove(), 1e-12);
+  EXPECT_EQ(pole->VerticalOffset(), 0.25);
+}
+
 TEST(RangePoleMeasure, MotionLimitsOfAnAugmentedReceiverAreWider)
 {
   const struct {
