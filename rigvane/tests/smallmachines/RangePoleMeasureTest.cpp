@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -351,8 +352,12 @@ TEST(RangePoleDrawing, PlanViewDrawsThePoleUprightAtLeastTwentyCentimetresLong)
   const struct {
     const char* what;
     double height;
-    int pixels; // the drawn pole at 100 pixels a metre
-  } cases[] = {{"a 1.5 m pole", 1.5, 150}, {"a 0.1 m pole drawn 0.2 m", 0.1, 20}, {"0.2 m", 0.2, 20}};
+    int pixels; // the drawn pole at 100 pixels a metre, between window points rounded
+    double heading;
+  } cases[] = {{"a 1.5 m pole", 1.5, 150, 0.0},
+               {"a 0.1 m pole drawn 0.2 m", 0.1, 20, 0.0},
+               {"0.2 m", 0.2, 20, 0.0},
+               {"upright whatever the heading", 1.5, 149, 2.2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     PoleFileSpec spec = Receiver(L"GPS");
@@ -361,6 +366,7 @@ TEST(RangePoleDrawing, PlanViewDrawsThePoleUprightAtLeastTwentyCentimetresLong)
     spec.dimensions = dimensions;
     auto file = PoleFile(spec);
     auto pole = MakeOpenPole(*file);
+    pole->Body().Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, c.heading, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
     drawtest::Canvas canvas(400, 400, background);
     drawtest::PlanView view = drawtest::PlanViewAt(0.0, 0.0, 100.0, 200, 300);
     POINT tip{};
@@ -374,19 +380,25 @@ TEST(RangePoleDrawing, PlanViewDrawsThePoleUprightAtLeastTwentyCentimetresLong)
     }
     EXPECT_FALSE(canvas.Is(tip.x + 1, tip.y - c.pixels / 2, line) && canvas.Is(tip.x + 1, tip.y - 1, line));
 
-    // The antenna: a disc of 0.4 m radius on top; the controller box beside the pole's middle.
+    // The antenna: a disc of 0.4 m radius on top; the controller box, 0.35 by 0.7 m, beside the
+    // pole's middle; both at the pole's own pixels a metre.
+    const double perMetre = c.pixels / std::max(c.height, 0.2);
+    const int r = static_cast<int>(0.4 * perMetre);
     const drawtest::Box antenna = canvas.BoxOf(CRangePole::kAntennaColor);
     ASSERT_FALSE(antenna.Empty());
-    EXPECT_NEAR(antenna.left, tip.x - 40, 1);
-    EXPECT_NEAR(antenna.right, tip.x + 40, 2);
-    EXPECT_NEAR(antenna.top, tip.y - c.pixels - 40, 1);
+    EXPECT_NEAR(antenna.left, tip.x - r, 1);
+    EXPECT_NEAR(antenna.right, tip.x + r, 2);
+    EXPECT_NEAR(antenna.top, tip.y - c.pixels - r, 1);
     EXPECT_NEAR(antenna.bottom, tip.y - c.pixels, 2);
     const drawtest::Box box = canvas.BoxOf(CRangePole::kControllerColor);
     ASSERT_FALSE(box.Empty());
-    EXPECT_NEAR(box.left, tip.x + 2, 1);
-    EXPECT_NEAR(box.right - box.left, 35, 2);
-    EXPECT_NEAR((box.top + box.bottom) / 2.0, tip.y - c.pixels / 2.0, 2);
-    EXPECT_NEAR(box.bottom - box.top, 70, 2);
+    // The grey is the inside of the box's one-pixel outline.
+    const int boxWidth = static_cast<int>(0.35 * perMetre);
+    const int boxHalf = static_cast<int>(0.7 * perMetre / 2.0);
+    EXPECT_EQ(box.left, tip.x + 3);
+    EXPECT_EQ(box.right - box.left, boxWidth - 2);
+    EXPECT_EQ(box.top, tip.y - c.pixels / 2 - boxHalf + 1);
+    EXPECT_EQ(box.bottom - box.top, 2 * boxHalf - 2);
   }
 }
 
