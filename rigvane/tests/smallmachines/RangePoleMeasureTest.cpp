@@ -56,7 +56,16 @@ public:
     return true;
   }
 
+  bool CommsConnected() override { return connected; }
+  double PosHorzRMS() override { return 0.012; }
+  double PosVertRMS() override { return 0.021; }
+  bool CheckAcceptablePositionQuality() override { return true; }
+  WORD PosFix() override { return 4; }
+  int LinkCorrectionAge() override { return 2; }
+  int GetELCTiltFlags() const override { return 6; }
+
   bool precise = true;
+  bool connected = true;
   double heading = kNoValue;
 
   double x = kNoValue, y = kNoValue, z = kNoValue;
@@ -328,6 +337,41 @@ TEST(RangePoleMeasure, ViewPointsAreTheSensorAndTheReducedTipIsBelowIt)
   EXPECT_EQ(tip.Easting(), 3000.0);
   EXPECT_NEAR(tip.Elevation(), 120.0 - pole->Implement()->SensorOffsetAbove(), 1e-12);
   EXPECT_EQ(pole->VerticalOffset(), 0.25);
+}
+
+TEST(RangePoleMeasure, ReceiverQualityGoesToTheNavigationWithTheConnectionTest)
+{
+  auto file = PoleFile(Receiver(L"GPS"));
+  const struct {
+    const char* what;
+    bool connected;
+    bool observation; // by an observation, which tests no connection, else by the text update
+    bool quality;     // a quality text and the tilt status as its count
+  } cases[] = {
+      {"connected, text update", true, false, true},
+      {"not connected, text update: no fix", false, false, false},
+      {"not connected, observation: the receiver's quality", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->connected = c.connected;
+    if (c.observation) {
+      SensorObservation observation;
+      observation.reduceBySensorHeight = true;
+      ASSERT_TRUE(pole->MakeObservation(observation));
+    } else {
+      pole->DoMachineTextUpdate(false);
+    }
+    CNavigationDetails details;
+    pole->GetNavigationDataFront()->GetNavigationDetails(details);
+    EXPECT_TRUE(details.AcceptablePositionQuality);
+    EXPECT_EQ(details.HorizontalRMS, 0.012);
+    EXPECT_EQ(details.VerticalRMS, 0.021);
+    EXPECT_EQ(details.QualityCount, c.quality ? 6 : 0);
+    EXPECT_EQ(details.QualityText.IsEmpty(), !c.quality);
+  }
 }
 
 TEST(RangePoleMeasure, MotionLimitsOfAnAugmentedReceiverAreWider)
