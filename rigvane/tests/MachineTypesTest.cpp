@@ -162,7 +162,8 @@ TEST(MachineTypes, TheRangePoleStakesOutWithoutAControlMenuAndIsNotDrawn)
   EXPECT_TRUE(menus.empty());
   EXPECT_TRUE(pole.CanStakeoutPoint());
   EXPECT_FALSE(pole.ShowMachineOnScreen());
-  EXPECT_FALSE(pole.MeasureToBase());
+  // A new pole's height is measured to the antenna base.
+  EXPECT_TRUE(pole.MeasureToBase());
   pole.SetPoleHeight(1.8);
   EXPECT_EQ(pole.PoleHeight(), 1.8);
 }
