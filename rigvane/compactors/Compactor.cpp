@@ -3,6 +3,7 @@
 // its as-built tyre tracks and its simulator.
 #include "rigvane/compactors/Compactor.h"
 
+#include "rigvane/compactors/CompactorOptionsDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -226,6 +227,13 @@ void CCompactor::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
     radio->m_implementName = kBladeName;
     pages.push_back(radio);
   }
+}
+
+CMachineOptionsDlg* CCompactor::GetOptionsPage(const CString&, SensorMountPoint)
+{
+  auto* page = new CCompactorOptionsDlg();
+  CCompactorOptionsDlg::FillChoices(*page);
+  return page;
 }
 
 void CCompactor::PopulateSensorButtonList()

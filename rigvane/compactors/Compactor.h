@@ -84,6 +84,8 @@ public:
   // code-differential receivers.
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mountPoint,
                      CMachineOptionsDlg* options) override;
+  // The compactor's options page (Compactor Options) with its choices; the caller owns it.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mountPoint) override;
   // One button for the receiver, combination 13010, which becomes the current one.
   void PopulateSensorButtonList() override;
 
