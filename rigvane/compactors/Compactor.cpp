@@ -4,6 +4,7 @@
 #include "rigvane/compactors/Compactor.h"
 
 #include "rigvane/compactors/CompactorOptionsDlg.h"
+#include "rigvane/compactors/CompactorReceiver.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -33,20 +34,6 @@
 
 namespace compactor_model {
 
-// The receiver's and the path estimator's motion limits, by receiver kind.
-struct MotionLimits {
-  double firstVelocity;
-  double secondVelocity;
-  double receiverTolerance;
-  double machineTolerance;
-};
-constexpr MotionLimits kSbasLimits{1000.0, 1000.0, 0.15, 1.5};
-constexpr MotionLimits kCodeDifferentialLimits{1000.0, 1000.0, 0.15, 0.75};
-constexpr MotionLimits kOtherLimits{15.0, 3.0, 0.015, 0.6};
-constexpr DWORD kUpdateRateMs = 100;
-constexpr int kReceiverRegressionCount = 20;
-constexpr int kPathRegressionCount = 6;
-
 // The tyres' track width as a share of the drum's width.
 constexpr double kTrackWidthShare = 0.305;
 
@@ -63,6 +50,27 @@ CString PageText(UINT id, const wchar_t* builtIn)
 } // namespace compactor_model
 
 using namespace compactor_model;
+using compactor_receiver::kCodeDifferentialLimits;
+using compactor_receiver::kOtherLimits;
+using compactor_receiver::kSbasLimits;
+using compactor_receiver::MotionLimits;
+
+namespace compactor_receiver {
+
+void Apply(const MotionLimits& limits, CPositionSensor& receiver, CPathCalc& path)
+{
+  constexpr DWORD kUpdateRateMs = 100;
+  constexpr int kReceiverRegressionCount = 20;
+  constexpr int kPathRegressionCount = 6;
+  receiver.SetMotionParameters(limits.firstVelocity, limits.secondVelocity, kUpdateRateMs, kReceiverRegressionCount,
+                               limits.receiverTolerance);
+  path.SetMaxExpectedVelocities(limits.firstVelocity, limits.secondVelocity);
+  path.SetExpectedUpdateRate(kUpdateRateMs);
+  path.SetMaxRegressionCount(kPathRegressionCount);
+  path.SetMinPosTolerance(limits.machineTolerance);
+}
+
+} // namespace compactor_receiver
 
 // ---- Construction ----
 
@@ -90,12 +98,7 @@ CCompactor::CCompactor(const CString& name, CXMLMachineFile& file)
     }
     m_positionSensors.push_back(m_receiver);
     m_primarySensor = m_receiver;
-    m_receiver->SetMotionParameters(limits.firstVelocity, limits.secondVelocity, kUpdateRateMs,
-                                    kReceiverRegressionCount, limits.receiverTolerance);
-    m_path.SetMaxExpectedVelocities(limits.firstVelocity, limits.secondVelocity);
-    m_path.SetExpectedUpdateRate(kUpdateRateMs);
-    m_path.SetMaxRegressionCount(kPathRegressionCount);
-    m_path.SetMinPosTolerance(limits.machineTolerance);
+    compactor_receiver::Apply(limits, *m_receiver, m_path);
 
     m_wheels = new CWheels(file);
     m_propulsion = m_wheels;
