@@ -187,6 +187,49 @@ std::vector<CGeoPoint> CDualCompactingRoller::DrawingOutline(int index) const
   return m_outlines[index];
 }
 
+roller_outlines::Outlines CDualCompactingRoller::Outlines() const
+{
+  std::lock_guard<std::mutex> hold(m_outlineLock);
+  return m_outlines;
+}
+
+void CDualCompactingRoller::DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& drum)
+{
+  // The position pass moves both frames under the machine lock.
+  CSingleLock pass(&m_machineLock, TRUE);
+  body = m_bodyTrans;
+  drum = m_frontDrum ? m_frontDrum->Trans() : m_bodyTrans;
+}
+
+void CDualCompactingRoller::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view)
+{
+  if (!dc || !m_frontDrum)
+    return;
+  CGeo7PTrans body, drum;
+  DrawingFrames(body, drum);
+  roller_outlines::Outlines outlines = Outlines();
+  roller_outlines::DrawPlan(*this, dc, background, toWindow, view, outlines, body);
+}
+
+void CDualCompactingRoller::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans)
+{
+  if (!dc || !m_frontDrum)
+    return;
+  CGeo7PTrans body, drum;
+  DrawingFrames(body, drum);
+  roller_outlines::Outlines outlines = Outlines();
+  roller_outlines::DrawProfile(*this, dc, background, viewTrans, outlines, body, true);
+}
+
+void CDualCompactingRoller::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans)
+{
+  if (!dc || !m_frontDrum)
+    return;
+  CGeo7PTrans body, drum;
+  DrawingFrames(body, drum);
+  roller_outlines::DrawSection(*this, dc, background, viewTrans, *m_frontDrum, drum, false);
+}
+
 bool CDualCompactingRoller::StartSimulator()
 {
   if (m_receiver)

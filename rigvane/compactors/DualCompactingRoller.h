@@ -53,6 +53,12 @@ public:
   // One button for the receiver, combination 13025; the current combination stays.
   void PopulateSensorButtonList() override;
   void CreateDrawingPolys() override;
+  // The views (UI thread): the drums in the propulsion brush, then the body; in section the front
+  // drum half its width high; the cross at the primary point under render flag bit 1. Nothing
+  // without a front drum.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  void DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
   // The receiver becomes a GNSS simulator built from the machine's own file; true.
   bool StartSimulator() override;
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
@@ -72,6 +78,9 @@ public:
 
 private:
   void ReleaseParts();
+  // Copies of the body frame and the front drum's frame, and of the outlines, under their locks.
+  void DrawingFrames(CGeo7PTrans& body, CGeo7PTrans& drum);
+  roller_outlines::Outlines Outlines() const;
 
   CPositionSensor* m_receiver = nullptr;
   CCompactorDrum* m_frontDrum = nullptr;
