@@ -19,7 +19,10 @@
 #include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoPolyLine.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,7 @@ std::unique_ptr<CXMLMachineFile> SoilCompactorFile(const FileSpec& spec)
 class TestSoilCompactor : public CCompactor {
 public:
   using CCompactor::CCompactor;
+  using CCompactor::SetSimulatorActive;
   using CCompactor::SurfaceSlopes;
   const CPathCalc& Path() const { return m_path; }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
@@ -188,6 +192,36 @@ TEST(SoilCompactor, TheDesignSlopesTakeTheFrontPointAndTheRearOnlyWhereBothAreSe
     EXPECT_DOUBLE_EQ(mainSlope, c.mainSlope);
     EXPECT_DOUBLE_EQ(crossSlope, c.crossSlope);
   }
+}
+
+TEST(SoilCompactor, SimulatedItTakesTheDesignsSlopesUnderItsBodyAndOtherwiseTheBases)
+{
+  // The design: z = 100 + 0.02 (north - 4900) - 0.01 (east - 1900), facing north.
+  CGeoSurface design{viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.02, -0.01), geosurf_TIN};
+  auto compactor = Made(FileSpec());
+  compactor->SetElevationSurface(&design, false);
+  CGeoPoint at(5000.0, 2000.0, 104.0);
+  compactor->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+
+  compactor->CalcMainCrossSlope(at);
+  const double baseMain = compactor->Main(), baseCross = compactor->Cross();
+  EXPECT_NE(baseMain, std::atan(0.02)) << "outside simulation the design is not asked";
+
+  compactor->SetSimulatorActive(true);
+  compactor->CalcMainCrossSlope(at);
+  // Both points lie on the plane: the grade (an angle) between them is the plane's along the
+  // heading, the cross slope the mean of two equal cross slopes, the plane's across it.
+  EXPECT_NEAR(compactor->Main(), std::atan(0.02), 1e-9);
+  EXPECT_NEAR(std::abs(compactor->Cross()), std::atan(0.01), 1e-9);
+  EXPECT_NE(compactor->Cross(), baseCross);
+
+  // Off the design both points miss: the unset value stays.
+  CGeoPoint away(8000.0, 8000.0, 104.0);
+  compactor->UpdatePosition(away, 0.0, 0.0, 0.0, 0.0);
+  compactor->CalcMainCrossSlope(away);
+  EXPECT_EQ(compactor->Main(), GEO_UNSET);
+  EXPECT_EQ(compactor->Cross(), GEO_UNSET);
+  compactor->SetElevationSurface(nullptr, false);
 }
 
 TEST(SoilCompactor, AGivenPoseKeepsItsSlopes)
