@@ -3,8 +3,6 @@
 // its as-built tyre tracks and its simulator.
 #include "rigvane/compactors/Compactor.h"
 
-#include "rigvane/compactors/CompactorOptionsDlg.h"
-#include "rigvane/compactors/CompactorReceiver.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -20,12 +18,14 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "platform/base/Sync.h"
+#include "rigvane/compactors/CompactorOptionsDlg.h"
+#include "rigvane/compactors/CompactorReceiver.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
-#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RecordStore.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoLine.h"
@@ -50,28 +50,6 @@ CString PageText(UINT id, const wchar_t* builtIn)
 } // namespace compactor_model
 
 using namespace compactor_model;
-using compactor_receiver::kCodeDifferentialLimits;
-using compactor_receiver::kOtherLimits;
-using compactor_receiver::kSbasLimits;
-using compactor_receiver::MotionLimits;
-
-namespace compactor_receiver {
-
-void Apply(const MotionLimits& limits, CPositionSensor& receiver, CPathCalc& path)
-{
-  constexpr DWORD kUpdateRateMs = 100;
-  constexpr int kReceiverRegressionCount = 20;
-  constexpr int kPathRegressionCount = 6;
-  receiver.SetMotionParameters(limits.firstVelocity, limits.secondVelocity, kUpdateRateMs, kReceiverRegressionCount,
-                               limits.receiverTolerance);
-  path.SetMaxExpectedVelocities(limits.firstVelocity, limits.secondVelocity);
-  path.SetExpectedUpdateRate(kUpdateRateMs);
-  path.SetMaxRegressionCount(kPathRegressionCount);
-  path.SetMinPosTolerance(limits.machineTolerance);
-}
-
-} // namespace compactor_receiver
-
 // ---- Construction ----
 
 CCompactor::CCompactor(const CString& name, CXMLMachineFile& file)
@@ -84,18 +62,8 @@ CCompactor::CCompactor(const CString& name, CXMLMachineFile& file)
   const CString receiverName = record.Name.IsEmpty() ? CString(kReceiverName) : record.Name;
 
   try {
-    const CString& type = record.Type;
-    MotionLimits limits = kOtherLimits;
-    if (type == CHalvexSBASGPS::StaticIdentifier()) {
-      m_receiver = new CHalvexSBASGPS(receiverName, file, m_positionEvent, &CHalvexSBASGPS::CreateButton);
-      limits = kSbasLimits;
-    } else if (type == CHalvexCodeDifferentialGPS::StaticIdentifier()) {
-      m_receiver = new CHalvexCodeDifferentialGPS(receiverName, file, m_positionEvent,
-                                                  &CHalvexCodeDifferentialGPS::CreateButton);
-      limits = kCodeDifferentialLimits;
-    } else {
-      m_receiver = new CGPS(receiverName, file, m_positionEvent);
-    }
+    compactor_receiver::MotionLimits limits{};
+    m_receiver = compactor_receiver::Make(record.Type, receiverName, file, m_positionEvent, false, limits);
     m_positionSensors.push_back(m_receiver);
     m_primarySensor = m_receiver;
     compactor_receiver::Apply(limits, *m_receiver, m_path);
@@ -313,8 +281,8 @@ void CCompactor::CalcMainCrossSlope(CGeoPoint& point)
   UpdateBodyTrans(point);
 }
 
-void CCompactor::UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,
-                                double mainSlope)
+void CCompactor::UpdatePosition(CGeoPoint& position, double heading, double implementRotation,
+                                double crossSlope, double mainSlope)
 {
   CMachine::UpdatePosition(position, heading, implementRotation, crossSlope, mainSlope);
   m_mainSlope = mainSlope;
@@ -344,8 +312,8 @@ bool CCompactor::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
 bool CCompactor::GetAsBuiltShapes(std::vector<WORD>& shapes, std::vector<CGeoPoint>& points, bool, bool flag)
 {
   const double track = m_propulsion->TrackWidth();
-  const double back = m_propulsion->TrackLength() / 2.0 -
-                      (m_implement->SensorOffsetAhead() + m_propulsion->FrontAxleAhead());
+  const double back =
+      m_propulsion->TrackLength() / 2.0 - (m_implement->SensorOffsetAhead() + m_propulsion->FrontAxleAhead());
   CGeoPoint left, right;
   m_implement->LeftEdge(left, false, false);
   m_implement->RightEdge(right, false, false);
@@ -388,10 +356,8 @@ bool CCompactor::StartSimulator()
   delete m_receiver;
   m_receiver = nullptr;
 
-  CGeoPoint origin(0.0, 0.0, 0.0);
-  const std::vector<CPositionSensorSimulator*> partners;
-  auto* simulator = new CGPSSimulator(name, document, m_positionEvent, origin, partners, SimulatorInPlaybackMode(),
-                                      CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+  CGPSSimulator* simulator = compactor_receiver::Simulator(name, document, m_positionEvent,
+                                                           SimulatorInPlaybackMode(), *m_simulatorSeams);
   m_receiver = simulator;
   m_primarySensor = simulator;
   m_positionSensors.push_back(simulator);

@@ -40,18 +40,23 @@ struct XZ {
   double x, z;
 };
 
-constexpr XZ kDrum[] = {{0.803966, 0.802469},  {0.694161, 1.207887},  {0.405776, 1.496272},  {0.000358, 1.606077},
-                        {-0.405061, 1.496272}, {-0.693446, 1.207887}, {-0.803251, 0.802469}, {-0.693445, 0.39705},
-                        {-0.405061, 0.108666}, {0.000358, -0.001139}, {0.405776, 0.108666},  {0.694161, 0.397051}};
-constexpr XZ kRearWheel[] = {{4.017505, 0.802469}, {3.9077, 1.207887},   {3.619315, 1.496272}, {3.213897, 1.606077},
-                             {2.808478, 1.496272}, {2.520093, 1.207887}, {2.410288, 0.802469}, {2.520094, 0.39705},
-                             {2.808478, 0.108666}, {3.213897, -0.001139}, {3.619315, 0.108666}, {3.9077, 0.397051}};
-constexpr XZ kRearBody[] = {{2.674987, 3.372904}, {0.495945, 3.320667}, {0.525795, 3.20873}, {0.682507, 3.193805},
-                            {0.906381, 1.88041},  {1.77949, 1.716235},  {1.772028, 0.641639}, {4.354043, 0.604327},
-                            {5.197302, 1.193862}, {2.667524, 2.641582}};
-constexpr XZ kFrontFrame[] = {{-1.103204, 1.042667}, {0.870305, 0.631079}, {1.303, 0.620525},  {1.545731, 0.726061},
-                              {1.524624, 1.675878},  {0.500932, 1.707539}, {0.068237, 2.09802}, {-1.145419, 1.211523}};
-constexpr XZ kCabWindow[] = {{1.925898, 2.494549}, {1.925898, 3.042527}, {0.817199, 3.049216}, {0.932841, 2.309465}};
+constexpr XZ kDrum[] = {{0.803966, 0.802469},  {0.694161, 1.207887},  {0.405776, 1.496272},
+                        {0.000358, 1.606077},  {-0.405061, 1.496272}, {-0.693446, 1.207887},
+                        {-0.803251, 0.802469}, {-0.693445, 0.39705},  {-0.405061, 0.108666},
+                        {0.000358, -0.001139}, {0.405776, 0.108666},  {0.694161, 0.397051}};
+constexpr XZ kRearWheel[] = {{4.017505, 0.802469},  {3.9077, 1.207887},   {3.619315, 1.496272},
+                             {3.213897, 1.606077},  {2.808478, 1.496272}, {2.520093, 1.207887},
+                             {2.410288, 0.802469},  {2.520094, 0.39705},  {2.808478, 0.108666},
+                             {3.213897, -0.001139}, {3.619315, 0.108666}, {3.9077, 0.397051}};
+constexpr XZ kRearBody[] = {{2.674987, 3.372904}, {0.495945, 3.320667}, {0.525795, 3.20873},
+                            {0.682507, 3.193805}, {0.906381, 1.88041},  {1.77949, 1.716235},
+                            {1.772028, 0.641639}, {4.354043, 0.604327}, {5.197302, 1.193862},
+                            {2.667524, 2.641582}};
+constexpr XZ kFrontFrame[] = {{-1.103204, 1.042667}, {0.870305, 0.631079}, {1.303, 0.620525},
+                              {1.545731, 0.726061},  {1.524624, 1.675878}, {0.500932, 1.707539},
+                              {0.068237, 2.09802},   {-1.145419, 1.211523}};
+constexpr XZ kCabWindow[] = {
+    {1.925898, 2.494549}, {1.925898, 3.042527}, {0.817199, 3.049216}, {0.932841, 2.309465}};
 constexpr XZ kBlade[] = {{-1.5, 0}, {-1.5, 0.9}, {-1.3, 0.9}, {-1.3, 0}};
 
 template <size_t N> std::vector<CGeoPoint> Side(const XZ (&points)[N], CGeo7PTrans& trans)
@@ -141,14 +146,10 @@ void CCompactor::CreateDrawingPolys()
                               {cn, ce + neck}});
   const double r = kTyreLength * w < 0.01 ? kNarrowTyreLength : 2.0 * kTyreLength * w;
   const double k = kTyreWidth * w;
-  outlines[kPlanLeftTyre] = Plan({{cn + r, ce - w / 2.0},
-                                  {cn + r, ce - w / 2.0 + k},
-                                  {cn, ce - w / 2.0 + k},
-                                  {cn, ce - w / 2.0}});
-  outlines[kPlanRightTyre] = Plan({{cn + r, ce + w / 2.0},
-                                   {cn + r, ce + w / 2.0 - k},
-                                   {cn, ce + w / 2.0 - k},
-                                   {cn, ce + w / 2.0}});
+  outlines[kPlanLeftTyre] =
+      Plan({{cn + r, ce - w / 2.0}, {cn + r, ce - w / 2.0 + k}, {cn, ce - w / 2.0 + k}, {cn, ce - w / 2.0}});
+  outlines[kPlanRightTyre] =
+      Plan({{cn + r, ce + w / 2.0}, {cn + r, ce + w / 2.0 - k}, {cn, ce + w / 2.0 - k}, {cn, ce + w / 2.0}});
   outlines[kPlanRearLeftTyre] = MovedBack(outlines[kPlanLeftTyre], kRearTyresBack * length);
   outlines[kPlanRearRightTyre] = MovedBack(outlines[kPlanRightTyre], kRearTyresBack * length);
 
@@ -192,7 +193,8 @@ void CCompactor::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn to
   CBrush bodyBrush;
   dc->SelectObject(&pen);
   dc->SelectObject(GetBodyBrush(&bodyBrush));
-  for (int index : {kPlanLeftTyre, kPlanRightTyre, kPlanRearLeftTyre, kPlanRearRightTyre, kPlanDrum, kPlanBody})
+  for (int index :
+       {kPlanLeftTyre, kPlanRightTyre, kPlanRearLeftTyre, kPlanRearRightTyre, kPlanDrum, kPlanBody})
     DrawPlanViewPolygon(dc, toWindow, view, outlines[index], body);
   if (*RenderFlags() & kRenderCrossHair) {
     CPen crossHair;

@@ -68,7 +68,8 @@ void CCompactorOptionsDlg::DoDataExchange(CDataExchange* dx)
 BOOL CCompactorOptionsDlg::OnInitDialog()
 {
   CMachineOptionsDlg::OnInitDialog();
-  gnss_page::SetLabels(*this, {{kPositionInputLabel, kPositionInputText}, {kSensorInputLabel, kSensorInputText}});
+  gnss_page::SetLabels(*this,
+                       {{kPositionInputLabel, kPositionInputText}, {kSensorInputLabel, kSensorInputText}});
   SetDlgItemText(static_cast<int>(kSensorIdLabel), kSensorIdText);
   m_configure.reset(gnss_page::TextButton(this, kConfigure, L"CONFIGURE"));
   gnss_page::SetSheetTitle(*this, kTitle);
@@ -189,8 +190,8 @@ BOOL CCompactorOptionsDlg::OnKillActive()
     if (vendrak::CInclinometerSensor* sensor =
             vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(m_inclinometer, false))
       sensor->SetFilterOrientationOffsets(m_inclinometer.FilterLevel,
-                                          static_cast<std::uint8_t>(m_inclinometer.Orientation), m_pitchOffset,
-                                          m_rollOffset);
+                                          static_cast<std::uint8_t>(m_inclinometer.Orientation),
+                                          m_pitchOffset, m_rollOffset);
   }
   return CMachineOptionsDlg::OnKillActive();
 }

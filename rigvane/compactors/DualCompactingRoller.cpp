@@ -54,20 +54,8 @@ CDualCompactingRoller::CDualCompactingRoller(const CString& name, CXMLMachineFil
   file.ExtractRecord(record, 0);
   const CString receiverName = record.Name.IsEmpty() ? CString(kReceiverName) : record.Name;
   try {
-    const CString& type = record.Type;
-    compactor_receiver::MotionLimits limits = compactor_receiver::kOtherLimits;
-    if (type == CHalvexSBASGPS::StaticIdentifier()) {
-      m_receiver = new CHalvexSBASGPS(receiverName, file, m_positionEvent, &CHalvexSBASGPS::CreateButton);
-      limits = compactor_receiver::kSbasLimits;
-    } else if (type == CHalvexCodeDifferentialGPS::StaticIdentifier()) {
-      m_receiver = new CHalvexCodeDifferentialGPS(receiverName, file, m_positionEvent,
-                                                  &CHalvexCodeDifferentialGPS::CreateButton);
-      limits = compactor_receiver::kCodeDifferentialLimits;
-    } else if (type == CpzGPS::StaticIdentifier()) {
-      m_receiver = new CpzGPS(receiverName, file, m_positionEvent);
-    } else {
-      m_receiver = new CGPS(receiverName, file, m_positionEvent);
-    }
+    compactor_receiver::MotionLimits limits{};
+    m_receiver = compactor_receiver::Make(record.Type, receiverName, file, m_positionEvent, true, limits);
     m_receiver->UpdateDisplayAuto(true);
     m_positionSensors.push_back(m_receiver);
     m_primarySensor = m_receiver;
@@ -246,10 +234,8 @@ bool CDualCompactingRoller::StartSimulator()
   delete m_receiver;
   m_receiver = nullptr;
 
-  CGeoPoint origin(0.0, 0.0, 0.0);
-  auto* simulator =
-      new CGPSSimulator(name, document, m_positionEvent, origin, std::vector<CPositionSensorSimulator*>{},
-                        SimulatorInPlaybackMode(), CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, *m_simulatorSeams);
+  CGPSSimulator* simulator = compactor_receiver::Simulator(name, document, m_positionEvent,
+                                                           SimulatorInPlaybackMode(), *m_simulatorSeams);
   m_receiver = simulator;
   m_primarySensor = simulator;
   m_positionSensors.push_back(simulator);

@@ -26,9 +26,9 @@ constexpr XY kPlanFirstDrumShape[] = {
 constexpr XY kPlanSecondDrumShape[] = {
     {3.835738, -1.069047}, {2.792673, -1.069023}, {2.792673, 1.046456}, {3.835675, 1.046268}};
 constexpr XY kPlanFrameShape[] = {{1.018691, -0.80591},  {0.058797, -0.80588}, {-0.187163, -0.537578},
-                             {-0.186526, 0.521634}, {0.081472, 0.773767}, {1.056482, 0.773778},
-                             {1.494847, 0.433948},  {1.494854, 0.155533}, {1.586006, 0.153665},
-                             {1.586013, -0.145934}, {1.494863, -0.14778}, {1.49487, -0.42828}};
+                                  {-0.186526, 0.521634}, {0.081472, 0.773767}, {1.056482, 0.773778},
+                                  {1.494847, 0.433948},  {1.494854, 0.155533}, {1.586006, 0.153665},
+                                  {1.586013, -0.145934}, {1.494863, -0.14778}, {1.49487, -0.42828}};
 
 // A 16-gon around the drum's axle, from the point of smallest x over the top.
 constexpr XZ kProfileDrum[] = {{-0.668139, 0.668139},
@@ -51,19 +51,19 @@ constexpr XZ kProfileDrum[] = {{-0.668139, 0.668139},
 // The body over the first drum with the operator's canopy: the frame's lower edge forward, the
 // rear over the drum, the canopy posts and roof, and the front of the deck.
 constexpr XZ kProfileFrontBodyShape[] = {{1.535876, 0.566224}, {1.411134, 0.566224},  {1.397274, 0.506163},
-                                    {0.311551, 0.506163}, {-1.148398, 0.483063}, {-1.176119, 0.6},
-                                    {-1.176119, 0.9},     {-1.1, 1.05},          {-0.95, 1.15},
-                                    {-0.8, 1.2},          {-0.55, 1.25},         {-0.3, 1.3},
-                                    {-0.1, 1.35},         {-0.05, 1.5},          {-0.05, 2.0},
-                                    {-0.05, 2.6},         {-0.04, 2.9},          {-0.002615, 2.996393},
-                                    {0.4, 2.996393},      {0.8, 2.996393},       {1.2, 2.996393},
-                                    {1.69758, 2.996393},  {1.69758, 2.95},       {1.6, 2.9},
-                                    {1.5, 2.85},          {1.45, 2.6},           {1.45, 2.2},
-                                    {1.45, 1.8},          {1.45, 1.6},           {1.5, 1.5},
-                                    {1.6, 1.45},          {1.69, 1.4},           {1.69, 1.2},
-                                    {1.69, 1.0},          {1.65, 0.9},           {1.62, 0.8},
-                                    {1.6, 0.7},           {1.58, 0.62},          {1.56, 0.6},
-                                    {1.55, 0.58}};
+                                         {0.311551, 0.506163}, {-1.148398, 0.483063}, {-1.176119, 0.6},
+                                         {-1.176119, 0.9},     {-1.1, 1.05},          {-0.95, 1.15},
+                                         {-0.8, 1.2},          {-0.55, 1.25},         {-0.3, 1.3},
+                                         {-0.1, 1.35},         {-0.05, 1.5},          {-0.05, 2.0},
+                                         {-0.05, 2.6},         {-0.04, 2.9},          {-0.002615, 2.996393},
+                                         {0.4, 2.996393},      {0.8, 2.996393},       {1.2, 2.996393},
+                                         {1.69758, 2.996393},  {1.69758, 2.95},       {1.6, 2.9},
+                                         {1.5, 2.85},          {1.45, 2.6},           {1.45, 2.2},
+                                         {1.45, 1.8},          {1.45, 1.6},           {1.5, 1.5},
+                                         {1.6, 1.45},          {1.69, 1.4},           {1.69, 1.2},
+                                         {1.69, 1.0},          {1.65, 0.9},           {1.62, 0.8},
+                                         {1.6, 0.7},           {1.58, 0.62},          {1.56, 0.6},
+                                         {1.55, 0.58}};
 
 // The engine hood over the second drum.
 constexpr XZ kProfileRearBodyShape[] = {
@@ -106,8 +106,8 @@ std::array<std::vector<CGeoPoint>, kCount> Build(CImplement& drum, double bodyLe
 {
   std::array<std::vector<CGeoPoint>, kCount> outlines;
   const geo_nee origin{0.0, 0.0, 0.0};
-  CGeo7PTrans trans(origin, 0.0, 0.0, kPi, -drum.SensorOffsetRight() - drum.Width() / 2.0, -drum.SensorOffsetAhead(),
-                    0.0, drum.Width() / kReferenceDrumWidth, 0.0, 0.0);
+  CGeo7PTrans trans(origin, 0.0, 0.0, kPi, -drum.SensorOffsetRight() - drum.Width() / 2.0,
+                    -drum.SensorOffsetAhead(), 0.0, drum.Width() / kReferenceDrumWidth, 0.0, 0.0);
   outlines[kPlanFirstDrum] = Plan(kPlanFirstDrumShape, 0.0, 0.0, trans);
   outlines[kPlanSecondDrum] = Plan(kPlanSecondDrumShape, 0.0, 0.0, trans);
   outlines[kPlanFrame] = Plan(kPlanFrameShape, kFrameHeight, 0.0, trans);

@@ -13,16 +13,15 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "rigvane/setup/GNSSRadioDlg.h"
-#include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
-#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
-#include "rigvane/views/SensorButtonList.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
+#include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
+
+#include "rigvane/tests/compactors/GnssPageKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +186,8 @@ TEST(SoilCompactor, TheDesignSlopesTakeTheFrontPointAndTheRearOnlyWhereBothAreSe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     double mainSlope = 1.0, crossSlope = 1.0;
-    TestSoilCompactor::SurfaceSlopes(c.frontAlong, c.frontAcross, c.rearAlong, c.rearAcross, c.grade, mainSlope,
-                                     crossSlope);
+    TestSoilCompactor::SurfaceSlopes(c.frontAlong, c.frontAcross, c.rearAlong, c.rearAcross, c.grade,
+                                     mainSlope, crossSlope);
     EXPECT_DOUBLE_EQ(mainSlope, c.mainSlope);
     EXPECT_DOUBLE_EQ(crossSlope, c.crossSlope);
   }
@@ -336,23 +335,7 @@ TEST(SoilCompactor, TheOutlinesHaveTheirShapesAndTheSideViewIsFittedToTheBody)
 
 // ---- Pages and buttons ----
 
-std::vector<std::string> Kinds(const std::vector<CRigvanePage*>& pages)
-{
-  std::vector<std::string> kinds;
-  for (CRigvanePage* p : pages) {
-    if (dynamic_cast<CGPSImplementDlg*>(p))
-      kinds.push_back("antenna");
-    else if (dynamic_cast<CGPSCommsDlg*>(p))
-      kinds.push_back("comms");
-    else if (dynamic_cast<CGPSPrecisionsDlg*>(p))
-      kinds.push_back("precisions");
-    else if (dynamic_cast<CGNSSRadioDlg*>(p))
-      kinds.push_back("radio");
-    else
-      kinds.push_back("?");
-  }
-  return kinds;
-}
+using compactorpages::GnssPageKinds;
 
 TEST(SoilCompactorPages, TheListFollowsTheReceiverAndThePositionInput)
 {
@@ -382,7 +365,7 @@ TEST(SoilCompactorPages, TheListFollowsTheReceiverAndThePositionInput)
     std::vector<CRigvanePage*> pages{nullptr};
     compactor->GetSetupPages(pages, c.sensorId, SMP_BODY, c.options ? &options : nullptr);
     std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
-    EXPECT_EQ(Kinds(pages), c.kinds);
+    EXPECT_EQ(GnssPageKinds(pages), c.kinds);
     auto* antenna = dynamic_cast<CGPSImplementDlg*>(pages.front());
     ASSERT_NE(antenna, nullptr);
     EXPECT_EQ(antenna->m_titleID, 13261u);

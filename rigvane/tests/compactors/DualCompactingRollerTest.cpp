@@ -13,11 +13,10 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "rigvane/setup/GNSSRadioDlg.h"
-#include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
-#include "rigvane/setup/GPSPrecisionsDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
+
+#include "rigvane/tests/compactors/GnssPageKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,8 @@
 
 namespace dualrollertest {
 
-std::unique_ptr<CXMLMachineFile> RollerFile(const CString& receiverType, const CString& receiverName = CString())
+std::unique_ptr<CXMLMachineFile> RollerFile(const CString& receiverType,
+                                            const CString& receiverName = CString())
 {
   auto file = std::make_unique<CXMLMachineFile>();
   file->NewDocument();
@@ -95,23 +95,7 @@ TEST(DualCompactingRoller, TheReceiverTypeChoosesTheReceiver)
   }
 }
 
-std::vector<std::string> Kinds(const std::vector<CRigvanePage*>& pages)
-{
-  std::vector<std::string> kinds;
-  for (CRigvanePage* p : pages) {
-    if (dynamic_cast<CGPSImplementDlg*>(p))
-      kinds.push_back("antenna");
-    else if (dynamic_cast<CGPSCommsDlg*>(p))
-      kinds.push_back("comms");
-    else if (dynamic_cast<CGPSPrecisionsDlg*>(p))
-      kinds.push_back("precisions");
-    else if (dynamic_cast<CGNSSRadioDlg*>(p))
-      kinds.push_back("radio");
-    else
-      kinds.push_back("?");
-  }
-  return kinds;
-}
+using compactorpages::GnssPageKinds;
 
 TEST(DualCompactingRoller, TheCommsPageIsAlwaysOfferedAndTheRadioPageByReceiver)
 {
@@ -123,7 +107,9 @@ TEST(DualCompactingRoller, TheCommsPageIsAlwaysOfferedAndTheRadioPageByReceiver)
   } cases[] = {
       {CGPS::StaticIdentifier(), L"Dostrel", {"antenna", "comms", "precisions", "radio"}},
       {CpzGPS::StaticIdentifier(), L"Generic", {"antenna", "comms", "precisions", "radio"}},
-      {CHalvexCodeDifferentialGPS::StaticIdentifier(), L"Dostrel", {"antenna", "comms", "precisions", "radio"}},
+      {CHalvexCodeDifferentialGPS::StaticIdentifier(),
+       L"Dostrel",
+       {"antenna", "comms", "precisions", "radio"}},
       {CHalvexSBASGPS::StaticIdentifier(), L"Dostrel", {"antenna", "comms", "precisions"}},
   };
   auto file = RollerFile(CGPS::StaticIdentifier());
@@ -136,7 +122,7 @@ TEST(DualCompactingRoller, TheCommsPageIsAlwaysOfferedAndTheRadioPageByReceiver)
     std::vector<CRigvanePage*> pages{nullptr};
     roller.GetSetupPages(pages, c.sensorId, SMP_BODY, &options);
     std::vector<std::unique_ptr<CRigvanePage>> owned(pages.begin(), pages.end());
-    EXPECT_EQ(Kinds(pages), c.kinds);
+    EXPECT_EQ(GnssPageKinds(pages), c.kinds);
     EXPECT_EQ(roller.SetupPages(), pages);
     auto* antenna = dynamic_cast<CGPSImplementDlg*>(pages.front());
     ASSERT_NE(antenna, nullptr);
