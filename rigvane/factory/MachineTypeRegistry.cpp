@@ -7,6 +7,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/Compactor.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/drills/DrillMachine.h"
 #include "rigvane/dozers/MastlessDozer.h"
@@ -90,7 +91,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CDumpTruck>,
       &CreatePlain<CTowScraper>,
       &CreatePlain<CElevatingScraper>,
-      nullptr, // CCompactor
+      &CreatePlain<CCompactor>,
       &CreateDozer, // CMastlessDozer (dozer chooser; a prototype of its own below)
       &CreatePlain<CVodozoriDozer>,
       nullptr, // CConcreteScreedMachine

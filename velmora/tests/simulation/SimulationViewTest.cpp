@@ -15,6 +15,7 @@
 #include "dovrel/implement/Implement.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "rigvane/compactors/Compactor.h"
 #include "rigvane/graders/MotorGrader.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
@@ -565,7 +566,7 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
       {ID_SIM_MACHINE_EXCAVATOR, true},    {ID_SIM_MACHINE_LIGHT_TRUCK, true},
       {ID_SIM_MACHINE_WHEEL_LOADER, true}, {ID_SIM_MACHINE_RANGE_POLE, true},
       {ID_SIM_MACHINE_SNOW_GROOMER, true}, {ID_SIM_MACHINE_ASPHALT_PAVER, false},
-      {ID_SIM_MACHINE_COMPACTOR, false},
+      {ID_SIM_MACHINE_COMPACTOR, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Enabled(view, c.id), c.registered) << c.id;
@@ -600,6 +601,13 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
   EXPECT_NE(dynamic_cast<CMotorGrader*>(view->LocalMachine()->Machine()), nullptr);
   EXPECT_DOUBLE_EQ(view->LocalMachine()->Machine()->Implement()->Width(), 4.2);
   ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+
+  // The soil compactor, drawn as the scene's compactor.
+  Command(view, ID_SIM_MACHINE_COMPACTOR);
+  ASSERT_EQ(Kind(view), CString(L"Compactor"));
+  EXPECT_NE(dynamic_cast<CCompactor*>(view->LocalMachine()->Machine()), nullptr);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kCompactorType);
 }
 
 TEST_F(SimulationViewTest, ThePickUpTruckCommandPutsALightTruckWhereTheLastKindStood)

@@ -1,0 +1,53 @@
+// The compactors' receiver: its choice by type, its motion limits and its simulator.
+#include "rigvane/compactors/CompactorReceiver.h"
+
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/implement/PathCalc.h"
+#include "tessam/GeoPoint.h"
+
+#include <vector>
+
+namespace compactor_receiver {
+
+CPositionSensor* Make(const CString& type, const CString& name, CXMLMachineFile& file, HANDLE positionEvent,
+                      bool pzGPS, MotionLimits& limits)
+{
+  limits = kOtherLimits;
+  if (type == CHalvexSBASGPS::StaticIdentifier()) {
+    limits = kSbasLimits;
+    return new CHalvexSBASGPS(name, file, positionEvent, &CHalvexSBASGPS::CreateButton);
+  }
+  if (type == CHalvexCodeDifferentialGPS::StaticIdentifier()) {
+    limits = kCodeDifferentialLimits;
+    return new CHalvexCodeDifferentialGPS(name, file, positionEvent,
+                                          &CHalvexCodeDifferentialGPS::CreateButton);
+  }
+  if (pzGPS && type == CpzGPS::StaticIdentifier())
+    return new CpzGPS(name, file, positionEvent);
+  return new CGPS(name, file, positionEvent);
+}
+
+void Apply(const MotionLimits& limits, CPositionSensor& receiver, CPathCalc& path)
+{
+  constexpr DWORD kUpdateRateMs = 100;
+  constexpr int kReceiverRegressionCount = 20;
+  constexpr int kPathRegressionCount = 6;
+  receiver.SetMotionParameters(limits.firstVelocity, limits.secondVelocity, kUpdateRateMs,
+                               kReceiverRegressionCount, limits.receiverTolerance);
+  path.SetMaxExpectedVelocities(limits.firstVelocity, limits.secondVelocity);
+  path.SetExpectedUpdateRate(kUpdateRateMs);
+  path.SetMaxRegressionCount(kPathRegressionCount);
+  path.SetMinPosTolerance(limits.machineTolerance);
+}
+
+CGPSSimulator* Simulator(const CString& name, CXMLMachineFile& document, HANDLE positionEvent, bool playback,
+                         const GPSSimulatorSeams& seams)
+{
+  CGeoPoint origin(0.0, 0.0, 0.0);
+  return new CGPSSimulator(name, document, positionEvent, origin, std::vector<CPositionSensorSimulator*>{},
+                           playback, CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, seams);
+}
+
+} // namespace compactor_receiver
