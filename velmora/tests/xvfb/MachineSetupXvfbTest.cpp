@@ -108,9 +108,10 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
   const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
 
-  // The type list offers the bulldozer first, for a new file's type, then the compacting roller:
-  // the custom machine is the entry after them (Tab from the name to the type, Down twice).
-  Keys("Tab Down Down");
+  // The type list offers the bulldozer first, for a new file's type, then the compacting roller
+  // and the compactor: the custom machine is the entry after them (Tab from the name to the
+  // type, Down three times).
+  Keys("Tab Down Down Down");
   const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
   ASSERT_GT(chosen.width, 0) << "the custom machine was not chosen in the type list";
   page = Shot("custom-chosen");
