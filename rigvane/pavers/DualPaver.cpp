@@ -32,6 +32,7 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/4Track.h"
 #include "dovrel/sensor/PositionSensorSimulator.h"
+#include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/KorvelmMC.h"

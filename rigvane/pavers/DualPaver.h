@@ -66,6 +66,8 @@ class CPositionSensorSimulator;
 struct GPSSimulatorSeams;
 struct TervascSimulatorSeams;
 class CValveControlInterface;
+class CWorkingWindowsDlg;
+struct MenuTree;
 struct XMLOffset2D;
 struct XMLTotalStation;
 namespace mc {
@@ -276,6 +278,25 @@ public:
   virtual void SetupInserterPoints(const CString& roadName);
   virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
 
+  // ---- Cab menus and display texts (DualPaverMenus.cpp) ----
+  // Each menu takes its ids from the first free id it is given and returns the next free one;
+  // the id members below remember where this machine's own commands are in the menu built last
+  // (0: not in it).
+  int GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>& menus) override;
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // The base's lines with the design slope first (source 1) and the thickness and insertion
+  // texts after them, as the source's flag word asks.
+  void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
+  int DualCalibrateMenuId() const { return m_dualCalibrateMenuId; }
+  int ControlMenuBase() const { return m_controlMenuBase; }
+  int LPSHandoverMenuId() const { return m_lpsHandoverMenuId; }
+  int ContextMenuBase() const { return m_contextMenuBase; }
+  CWorkingWindowsDlg* WorkingWindowsDialog() const { return m_workingWindowsDlg.get(); }
+
   // ---- Read-only views of the model (pages, diagnostics, tests) ----
   CScreed* Screed() const { return m_screed; }
   CpzGPS* PrimarypzGPS() const { return m_primarypzGPS; }
@@ -449,6 +470,16 @@ public:
   CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
 
 protected:
+  // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
+  int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
+  int m_dualCalibrateMenuId = 0;
+  int m_controlMenuBase = 0;
+  int m_lpsHandoverMenuId = 0;
+  int m_contextMenuBase = 0;
+  std::unique_ptr<CWorkingWindowsDlg> m_workingWindowsDlg;
+  // Shown five times above the plan view's left texts when the paver puts them at the top.
+  CString m_padText;
+
   // The paver options page filled for this sensor and mount point (the caller owns it).
   CPaverOptionsDlg* GetPaverOptionsPage(const CString& sensorId, SensorMountPoint mount);
   // False suppresses the slope page (the 2D control page may still come).

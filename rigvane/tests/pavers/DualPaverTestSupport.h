@@ -503,6 +503,7 @@ public:
   };
   std::vector<Made> made;
   using CMachine::SetSimulatorActive;
+  int CallDualCalibrateSubMenus(int firstId, MenuTree& menu) { return GetDualCalibrateSubMenus(firstId, menu); }
   double BodyCrossSlope() const { return m_crossSlope; }
   double BodyMainSlope() const { return m_mainSlope; }
   // Stations of the test's making as the first station and its standby (the paver owns them),

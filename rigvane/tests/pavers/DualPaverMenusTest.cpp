@@ -1,0 +1,255 @@
+// The dual paver in the cab: the hand-over entry of the tool menu, the reserved working-window
+// id, the dual-calibration entries, the display-text choices of the context menus with their ids
+// and ticks, the toggles and the texts they add to the screen.
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
+
+#include "dovrel/sensor/MenuTree.h"
+#include "rigvane/dialogs/WorkingWindowsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace dual_paver_menus_test {
+
+using namespace pavertest;
+
+constexpr DWORD kDesignSlopeBit = 1u << 24;
+constexpr DWORD kInsertDistanceBit = 1u << 27;
+constexpr int kFirstId = 40000;
+
+CString DisplayText()
+{
+  CString text;
+  text.LoadString(13661);
+  return text;
+}
+
+// The children the paver put under the context menu's "Display text" entry: those numbered from
+// the base menu's result `base` on (the base's own come before).
+std::vector<MenuTree> DisplayChildren(const std::vector<MenuTree>& menus, int base)
+{
+  const CString label = DisplayText();
+  std::vector<MenuTree> own;
+  bool found = false;
+  for (const MenuTree& item : menus) {
+    if (item.text != label)
+      continue;
+    found = true;
+    for (const MenuTree& child : item.children)
+      if (static_cast<int>(child.commandId) >= base)
+        own.push_back(child);
+  }
+  EXPECT_TRUE(found) << "no display-text entry";
+  return own;
+}
+
+MadePaver TervascPaver()
+{
+  PaverFileSpec spec;
+  spec.sensorFamily = L"TotalStation";
+  spec.positionInput = L"Dostrel-SLR4";
+  spec.stations = {{L"P"}, {L"S"}, {L"A"}};
+  spec.hasTervasc = true;
+  spec.tervasc.PrimaryLPSName = L"P";
+  spec.tervasc.SecondaryLPSName = L"S";
+  return MakePaverFromFile(spec);
+}
+
+TEST(DualPaverMenus, ContextMenuOffersTheSourcesDisplayTexts)
+{
+  struct Case {
+    int source;
+    bool inserts;
+    std::vector<int> offsets; // ids of the children, from the base menu's result
+  };
+  // No side does thickness control in the default mode: only the slope and insertion texts.
+  const Case cases[] = {
+      {1, false, {0}}, {1, true, {0, 3}}, {0, false, {}}, {0, true, {3}}, {4, true, {3}},
+      {8, true, {3}},  {9, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.source << (c.inserts ? " with inserts" : ""));
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    TestPaver& paver = *made.paver;
+    if (c.inserts)
+      paver.SetInsertPoints({{10.0, 1}});
+    std::vector<MenuTree> menus;
+    const int next = paver.GetContextMenuIDs(static_cast<ContextSource>(c.source), kFirstId, menus);
+    const int b = paver.ContextMenuBase();
+    ASSERT_NE(b, 0);
+    std::vector<int> offsets;
+    for (const MenuTree& child : DisplayChildren(menus, b)) {
+      offsets.push_back(static_cast<int>(child.commandId) - b);
+      EXPECT_FALSE(child.ticked);
+      EXPECT_TRUE(child.children.empty());
+    }
+    EXPECT_EQ(offsets, c.offsets);
+    const int largest = c.offsets.empty() ? b : b + c.offsets.back();
+    EXPECT_EQ(next, largest + 1);
+  }
+}
+
+TEST(DualPaverMenus, DisplayTextToggleTwiceRestoresTheFlagAndTicks)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  paver.SetInsertPoints({{10.0, 1}});
+  const auto source = static_cast<ContextSource>(1);
+  const DWORD before = *paver.GetContextMenuFlags(source);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::vector<MenuTree> menus;
+    paver.GetContextMenuIDs(source, kFirstId, menus);
+    const int b = paver.ContextMenuBase();
+    CWnd* dialog = reinterpret_cast<CWnd*>(1);
+    unsigned result = 0;
+    EXPECT_TRUE(paver.MenuRequest(static_cast<unsigned>(b + 3), &dialog, nullptr, 0, result));
+    EXPECT_TRUE(paver.ViewLayoutChangedAfterRequest());
+    EXPECT_TRUE(paver.MenuRequest(static_cast<unsigned>(b), &dialog, nullptr, 0, result));
+    const DWORD flags = *paver.GetContextMenuFlags(source);
+    const bool on = pass == 1;
+    EXPECT_EQ((flags & kInsertDistanceBit) != 0, on);
+    EXPECT_EQ((flags & kDesignSlopeBit) != 0, on);
+    // The next menu ticks what is shown.
+    menus.clear();
+    paver.GetContextMenuIDs(source, kFirstId, menus);
+    const std::vector<MenuTree> own = DisplayChildren(menus, paver.ContextMenuBase());
+    EXPECT_EQ(own.size(), 2u);
+    for (const MenuTree& child : own)
+      EXPECT_EQ(child.ticked, on);
+  }
+  EXPECT_EQ(*paver.GetContextMenuFlags(source), before);
+  // An id past the four is not the paver's.
+  std::vector<MenuTree> menus;
+  paver.GetContextMenuIDs(source, kFirstId, menus);
+  unsigned result = 0;
+  EXPECT_FALSE(paver.MenuRequest(static_cast<unsigned>(paver.ContextMenuBase() + 4), nullptr, nullptr, 0, result));
+}
+
+TEST(DualPaverMenus, MachineTextPutsDesignSlopeFirstAndSideTextsLast)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  for (int source : {0, 1, 2}) {
+    SCOPED_TRACE(source);
+    const auto area = static_cast<ContextSource>(source);
+    std::vector<CString*> plain;
+    paver.GetMachineText(plain, area);
+    *paver.GetContextMenuFlags(static_cast<ContextSource>(1)) |= kDesignSlopeBit;
+    *paver.GetContextMenuFlags(area) |= (1u << 25) | (1u << 26) | kInsertDistanceBit;
+    std::vector<CString*> lines;
+    paver.GetMachineText(lines, area);
+    const size_t head = source == 1 ? 1 : 0;
+    ASSERT_EQ(lines.size(), plain.size() + head + 3);
+    for (size_t i = 0; i < plain.size(); ++i)
+      EXPECT_EQ(lines[head + i], plain[i]);
+    // The three side texts are distinct lines after the base's, in bit order.
+    EXPECT_NE(lines[lines.size() - 3], lines[lines.size() - 2]);
+    EXPECT_NE(lines[lines.size() - 2], lines[lines.size() - 1]);
+    if (source == 1)
+      EXPECT_NE(lines[0], lines.back());
+    *paver.GetContextMenuFlags(static_cast<ContextSource>(1)) &= ~kDesignSlopeBit;
+    *paver.GetContextMenuFlags(area) &= ~((1u << 25) | (1u << 26) | kInsertDistanceBit);
+  }
+}
+
+TEST(DualPaverMenus, HandoverEntryOnlyWithTervascOrAStandbyInUse)
+{
+  {
+    SCOPED_TRACE("receivers only");
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    std::vector<MenuTree> menus;
+    const int next = made.paver->GetToolMenuIDs(kFirstId, menus);
+    const int n = made.paver->LPSHandoverMenuId();
+    EXPECT_EQ(next, n + 1);
+    for (const MenuTree& item : menus)
+      EXPECT_NE(static_cast<int>(item.commandId), n);
+  }
+  {
+    SCOPED_TRACE("Tervasc stations");
+    auto made = TervascPaver();
+    std::vector<MenuTree> menus;
+    const int next = made.paver->GetToolMenuIDs(kFirstId, menus);
+    const int n = made.paver->LPSHandoverMenuId();
+    EXPECT_EQ(next, n + 1);
+    ASSERT_FALSE(menus.empty());
+    EXPECT_EQ(static_cast<int>(menus.back().commandId), n);
+    EXPECT_TRUE(menus.back().children.empty());
+    // Building the tool menu forgets the other menus' ids.
+    EXPECT_EQ(made.paver->ContextMenuBase(), 0);
+    EXPECT_EQ(made.paver->ControlMenuBase(), 0);
+  }
+}
+
+TEST(DualPaverMenus, ControlMenuKeepsTheWorkingWindowIdAndForgetsTheOthers)
+{
+  auto made = TervascPaver();
+  TestPaver& paver = *made.paver;
+  std::vector<MenuTree> tool;
+  paver.GetToolMenuIDs(kFirstId, tool);
+  ASSERT_NE(paver.LPSHandoverMenuId(), 0);
+  std::vector<MenuTree> menus;
+  const int next = paver.GetControlMenuIDs(kFirstId, menus);
+  const int n = paver.ControlMenuBase();
+  EXPECT_EQ(paver.LPSHandoverMenuId(), 0);
+  // With the screed's blade-control entry in the menu three ids are taken, else one.
+  bool blade = false;
+  for (const MenuTree& item : menus)
+    blade = blade || (paver.Screed()->BladeControlMenuID() != 0 &&
+                      static_cast<int>(item.commandId) == paver.Screed()->BladeControlMenuID());
+  EXPECT_EQ(next, blade ? n + 3 : n + 1);
+
+  // The command opens the controller's working windows; a second one replaces the first, and
+  // closing it, OK or not, deletes it.
+  unsigned result = 0;
+  CWnd* dialog = nullptr;
+  ASSERT_TRUE(paver.MenuRequest(static_cast<unsigned>(n + 2), &dialog, nullptr, 0, result));
+  ASSERT_NE(paver.WorkingWindowsDialog(), nullptr);
+  EXPECT_EQ(dialog, static_cast<CWnd*>(paver.WorkingWindowsDialog()));
+  ASSERT_TRUE(paver.MenuRequest(static_cast<unsigned>(n + 2), &dialog, nullptr, 0, result));
+  EXPECT_EQ(dialog, static_cast<CWnd*>(paver.WorkingWindowsDialog()));
+  bool save = false;
+  EXPECT_TRUE(paver.EndMenuRequest(static_cast<unsigned>(n + 2), 2, save));
+  EXPECT_EQ(paver.WorkingWindowsDialog(), nullptr);
+
+  // It is a command only while the control menu is the last one built.
+  std::vector<MenuTree> context;
+  paver.GetContextMenuIDs(static_cast<ContextSource>(1), next, context);
+  dialog = nullptr;
+  EXPECT_FALSE(paver.MenuRequest(static_cast<unsigned>(n + 2), &dialog, nullptr, 0, result));
+  EXPECT_EQ(paver.WorkingWindowsDialog(), nullptr);
+  EXPECT_EQ(dialog, nullptr);
+}
+
+TEST(DualPaverMenus, DualCalibrationEntriesFollowTheSensors)
+{
+  struct Case {
+    const char* label;
+    bool tervasc;
+    std::vector<int> offsets;
+  };
+  const Case cases[] = {
+      {"two receivers", false, {0}},
+      {"two stations", true, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PaverFileSpec spec;
+    spec.receivers = {{L"L"}, {L"R"}};
+    auto made = c.tervasc ? TervascPaver() : MakePaverFromFile(spec);
+    TestPaver& paver = *made.paver;
+    MenuTree menu;
+    const int next = paver.CallDualCalibrateSubMenus(kFirstId, menu);
+    EXPECT_EQ(paver.DualCalibrateMenuId(), kFirstId);
+    std::vector<int> offsets;
+    for (const MenuTree& child : menu.children)
+      offsets.push_back(static_cast<int>(child.commandId) - kFirstId);
+    ASSERT_NE(paver.Primary(), nullptr);
+    ASSERT_NE(paver.Secondary(), nullptr);
+    EXPECT_EQ(offsets, c.offsets);
+    EXPECT_EQ(next, kFirstId + static_cast<int>(c.offsets.empty() ? 0 : c.offsets.back()) + 1);
+  }
+}
+
+} // namespace dual_paver_menus_test
