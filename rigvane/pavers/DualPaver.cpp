@@ -212,6 +212,9 @@ CDualPaver::~CDualPaver()
 {
   // The event thread calls the paver's overrides: it stops before any part goes.
   StopAvoidanceThread();
+  // The cab's dialogs point at the sensors and the controller: they go first.
+  m_handover.reset();
+  m_workingWindowsDlg.reset();
   ShutDownEventThread(false);
   ReleasePaverParts();
 }

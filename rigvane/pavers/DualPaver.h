@@ -21,6 +21,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "tessam/GeoPoint.h"
+#include "rigvane/handover/LPSHandoverEntry.h"
 #include "rigvane/machine/Machine.h"
 
 #include <array>
@@ -67,6 +68,8 @@ struct GPSSimulatorSeams;
 struct TervascSimulatorSeams;
 class CValveControlInterface;
 class CWorkingWindowsDlg;
+class CLPSHandoverDlg;
+class CLPSHandoverLRBtDlg;
 struct MenuTree;
 struct XMLOffset2D;
 struct XMLTotalStation;
@@ -296,6 +299,13 @@ public:
   int LPSHandoverMenuId() const { return m_lpsHandoverMenuId; }
   int ContextMenuBase() const { return m_contextMenuBase; }
   CWorkingWindowsDlg* WorkingWindowsDialog() const { return m_workingWindowsDlg.get(); }
+  // The hand-over dialogs while the hand-over command runs (null otherwise).
+  CLPSHandoverDlg* HandoverDialog() const;
+  CLPSHandoverLRBtDlg* HandoverLRBtDialog() const;
+  // The hand-overs of the long-range link the dialog logged, oldest first.
+  const std::vector<LPSHandoverEntry>& HandoverLog() const { return m_lpsItems; }
+  double LeftLPSTransitionRate() const { return m_leftLPSTransitionRate; }
+  double RightLPSTransitionRate() const { return m_rightLPSTransitionRate; }
 
   // ---- Read-only views of the model (pages, diagnostics, tests) ----
   CScreed* Screed() const { return m_screed; }
@@ -477,6 +487,16 @@ protected:
   int m_lpsHandoverMenuId = 0;
   int m_contextMenuBase = 0;
   std::unique_ptr<CWorkingWindowsDlg> m_workingWindowsDlg;
+  // The hand-over dialogs and the stations' status windows they show (DualPaverMenus.cpp).
+  struct HandoverDialogs;
+  struct HandoverDialogsDeleter {
+    void operator()(HandoverDialogs* dialogs) const;
+  };
+  std::unique_ptr<HandoverDialogs, HandoverDialogsDeleter> m_handover;
+  std::vector<LPSHandoverEntry> m_lpsItems;
+  void OpenHandover(CWnd* parent);
+  void OpenTervascHandover(CWnd* parent);
+  void EndHandover(int result);
   // Shown five times above the plan view's left texts when the paver puts them at the top.
   CString m_padText;
 

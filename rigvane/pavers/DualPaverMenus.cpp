@@ -4,6 +4,9 @@
 #include "rigvane/pavers/DualPaver.h"
 
 #include "dovrel/implement/ImplementControlInterface.h"
+#include "dovrel/mc/LPS.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/LPSStatusDlg.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/implement/SteeringControlInterface.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
@@ -11,8 +14,12 @@
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
+#include "rigvane/handover/LPSHandoverDlg.h"
+#include "rigvane/handover/LPSHandoverLRBtDlg.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <initializer_list>
 
 namespace dual_paver_menus {
@@ -45,6 +52,11 @@ constexpr UINT kInsertDistanceText = 14561;
 constexpr UINT kDesignSlopeText = 14353;
 constexpr UINT kRangePoleIcon = 13021;
 
+// Mount points the stations take over with, and the one that hands over both sides.
+constexpr int kLeftMount = 5;  // "Implement Left"
+constexpr int kRightMount = 6; // "Implement Right"
+constexpr SensorMountPoint kDualSensorsMount = static_cast<SensorMountPoint>(13);
+
 // The controllers whose working windows the paver can set.
 constexpr const wchar_t* kGomacoGPlus = L"Gomaco G+";
 constexpr const wchar_t* kCMI = L"CMI";
@@ -65,6 +77,34 @@ bool MiddleSource(int source) { return source == 4 || source == 7; }
 } // namespace dual_paver_menus
 
 using namespace dual_paver_menus;
+
+struct CDualPaver::HandoverDialogs {
+  std::unique_ptr<CLPSHandoverLRBtDlg> linked;
+  std::unique_ptr<CLPSHandoverDlg> pairs;
+  // Left, right, left standby, right standby.
+  std::array<std::unique_ptr<CLPSStatusDlg>, 4> status;
+  void DeletePairs()
+  {
+    pairs.reset();
+    for (auto& window : status)
+      window.reset();
+  }
+};
+
+void CDualPaver::HandoverDialogsDeleter::operator()(HandoverDialogs* dialogs) const
+{
+  delete dialogs;
+}
+
+CLPSHandoverDlg* CDualPaver::HandoverDialog() const
+{
+  return m_handover ? m_handover->pairs.get() : nullptr;
+}
+
+CLPSHandoverLRBtDlg* CDualPaver::HandoverLRBtDialog() const
+{
+  return m_handover ? m_handover->linked.get() : nullptr;
+}
 
 int CDualPaver::GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus)
 {
@@ -164,6 +204,14 @@ bool CDualPaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
     return true;
   }
 
+  if (m_lpsHandoverMenuId != 0 && command == m_lpsHandoverMenuId) {
+    OpenHandover(parent);
+    if (dialogOut)
+      *dialogOut = m_handover->linked ? static_cast<CWnd*>(m_handover->linked.get())
+                                      : static_cast<CWnd*>(m_handover->pairs.get());
+    return true;
+  }
+
   if (m_contextMenuBase != 0 && command >= m_contextMenuBase &&
       command <= m_contextMenuBase + kInsertDistanceOffset) {
     const int offset = command - m_contextMenuBase;
@@ -196,6 +244,10 @@ bool CDualPaver::EndMenuRequest(unsigned id, int result, bool& save)
     m_workingWindowsDlg.reset();
     return true;
   }
+  if (m_lpsHandoverMenuId != 0 && command == m_lpsHandoverMenuId) {
+    EndHandover(result);
+    return true;
+  }
   return m_contextMenuBase != 0 &&
          (command == m_contextMenuBase + kLeftThicknessOffset || command == m_contextMenuBase + kRightThicknessOffset);
 }
@@ -220,4 +272,157 @@ void CDualPaver::GetMachineText(std::vector<CString*>& out, ContextSource source
     out.push_back(&m_paverTexts.rightThickness);
   if (word & kInsertDistanceBit)
     out.push_back(&m_paverTexts.insertDistance);
+}
+
+// ---- the hand-over ----
+
+void CDualPaver::OpenHandover(CWnd* parent)
+{
+  if (!m_handover)
+    m_handover.reset(new HandoverDialogs);
+  if (IsTervasc(PositionInput())) {
+    OpenTervascHandover(parent);
+    return;
+  }
+  HandoverDialogs& dialogs = *m_handover;
+  dialogs.DeletePairs();
+  const auto robotic = [](CTotalStation* station) { return dynamic_cast<CHalvexRoboticTS*>(station); };
+  CHalvexRoboticTS* left = robotic(m_leftTS);
+  CHalvexRoboticTS* right = robotic(m_rightTS);
+  CHalvexRoboticTS* leftStandby = robotic(m_leftStandbyTS);
+  CHalvexRoboticTS* rightStandby = robotic(m_rightStandbyTS);
+  const auto status = [&](size_t slot, CHalvexRoboticTS* station) {
+    dialogs.status[slot] = std::make_unique<CLPSStatusDlg>(station, m_implement, parent, 0);
+    return dialogs.status[slot].get();
+  };
+  // The dialog drives robotic stations only: a pair of another kind has no hand-over.
+  if (left && right && leftStandby && rightStandby) {
+    CLPSStatusDlg* a = status(0, left);
+    CLPSStatusDlg* c = status(1, right);
+    CLPSStatusDlg* b = status(2, leftStandby);
+    CLPSStatusDlg* d = status(3, rightStandby);
+    dialogs.pairs = std::make_unique<CLPSHandoverDlg>(this, left, a, right, c, leftStandby, b, rightStandby, d,
+                                                      parent, 0);
+  } else if (left && leftStandby) {
+    CLPSStatusDlg* a = status(0, left);
+    CLPSStatusDlg* b = status(2, leftStandby);
+    dialogs.pairs = std::make_unique<CLPSHandoverDlg>(this, left, a, leftStandby, b, parent, 0);
+  } else {
+    return;
+  }
+  dialogs.pairs->m_transitionRate = (m_leftLPSTransitionRate + m_rightLPSTransitionRate) / 2.0;
+}
+
+void CDualPaver::OpenTervascHandover(CWnd* parent)
+{
+  HandoverDialogs& dialogs = *m_handover;
+  dialogs.linked.reset();
+  auto* first = dynamic_cast<CHalvexRoboticTS*>(m_primaryLPS);
+  auto* second = dynamic_cast<CHalvexRoboticTS*>(m_secondaryLPS);
+  // The dialog needs the station the first side is on.
+  if (!first)
+    return;
+  std::vector<CHalvexRoboticTS*> candidates;
+  for (const auto& [name, station] : m_lpsByName)
+    if (station && station != m_primaryLPS && station != m_secondaryLPS && station->InUse())
+      candidates.push_back(station);
+  dialogs.linked = std::make_unique<CLPSHandoverLRBtDlg>(this, static_cast<int>(m_sensorMount), first, second,
+                                                         candidates, parent, 0);
+  CLPSHandoverLRBtDlg& dialog = *dialogs.linked;
+  dialog.m_firstTransitionDistance = m_leftLPSTransitionRate;
+  dialog.m_secondTransitionDistance = m_rightLPSTransitionRate;
+  dialog.m_horizontalTolerance = m_lpsHorizontalTolerance;
+  dialog.m_elevationTolerance = m_lpsElevationTolerance;
+  dialog.m_prismSeparationTolerance = m_lpsPrismSeparationTolerance;
+  dialog.m_transitionElevation = m_transitionLPSElevation;
+  for (const LPSHandoverEntry& entry : m_lpsItems)
+    dialog.AddHandoverEntry(entry);
+}
+
+void CDualPaver::EndHandover(int result)
+{
+  CLPSHandoverLRBtDlg* linked = HandoverLRBtDialog();
+  CLPSHandoverDlg* pairs = HandoverDialog();
+  if (!linked && !pairs) {
+    m_handover.reset();
+    return;
+  }
+  bool save = false;
+  bool switched = false;
+  // The control step must never see a half-exchanged side: it is held from here until the
+  // screed is tied to the new stations and the file saved, and the exchange runs between two of
+  // the event thread's passes.
+  InhibitControlLoop(true);
+  {
+    // The loop is let go on every way out of the exchange, a failed save or a throw included.
+    struct Release {
+      CDualPaver& paver;
+      ~Release() { paver.InhibitControlLoop(false); }
+    } release{*this};
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    if (linked) {
+      const auto take = [&](CPositionSensor*& active, CString& name, CHalvexRoboticTS* chosen, int mount) {
+        auto* next = dynamic_cast<mc::CLPS*>(chosen);
+        if (!next || next == active)
+          return;
+        next->SetElevationOffset(active ? active->AdditionalElevationOffset() : 0.0);
+        next->SetMountPosition(mount);
+        active = next;
+        name = next->Name();
+        switched = true;
+      };
+      if (linked->FirstHandoverRequested())
+        take(m_primaryLPS, m_primaryLPSName, linked->m_newFirst, kLeftMount);
+      if (m_sensorMount == kDualSensorsMount && linked->SecondHandoverRequested())
+        take(m_secondaryLPS, m_secondaryLPSName, linked->m_newSecond, kRightMount);
+      m_lpsItems.clear();
+      LPSHandoverEntry entry;
+      for (bool restart = true; linked->GetNextHandoverEntry(entry.time, entry.side, entry.from, entry.to,
+                                                             entry.northing, entry.easting, entry.elevation, restart);
+           restart = false)
+        m_lpsItems.push_back(entry);
+      if (result == IDOK) {
+        m_leftLPSTransitionRate = linked->m_firstTransitionDistance;
+        m_rightLPSTransitionRate = linked->m_secondTransitionDistance;
+        m_lpsHorizontalTolerance = linked->m_horizontalTolerance;
+        m_lpsElevationTolerance = linked->m_elevationTolerance;
+        m_lpsPrismSeparationTolerance = linked->m_prismSeparationTolerance;
+        m_transitionLPSElevation = linked->m_transitionElevation;
+      }
+      if (auto* primary = dynamic_cast<mc::CLPS*>(m_primaryLPS))
+        primary->SetAuxiliaryLPS(dynamic_cast<mc::CLPS*>(m_secondaryLPS), false, false);
+      save = true;
+    } else {
+      // A pair the dialog handed over: the station that was not active takes over, with the
+      // other's elevation offset when it is in use.
+      const auto swap = [&](CTotalStation* main, CTotalStation* standby, CPositionSensor*& active) {
+        if (!main || !standby)
+          return;
+        CTotalStation* from = active == main ? main : standby;
+        CTotalStation* to = from == main ? standby : main;
+        if (standby->InUse())
+          to->SetElevationOffset(from->AdditionalElevationOffset());
+        active = to;
+        switched = true;
+      };
+      if (pairs->FirstPairHandedOver())
+        swap(m_leftTS, m_leftStandbyTS, m_primaryLPS);
+      if (pairs->SecondPairHandedOver())
+        swap(m_rightTS, m_rightStandbyTS, m_secondaryLPS);
+      m_leftLPSTransitionRate = m_rightLPSTransitionRate = pairs->m_transitionRate;
+      save = pairs->m_changed;
+    }
+    if (m_primaryLPS)
+      m_primarySensor = m_primaryLPS;
+    if (m_secondaryLPS)
+      m_secondarySensor = m_secondaryLPS;
+    SetupScreed();
+    if (save)
+      SaveXML(true);
+  }
+  m_handover.reset();
+  if (switched) {
+    PopulateSensorButtonList();
+    NotifyAll(MM_SENSORS_CHANGED, 0, 0);
+  }
 }

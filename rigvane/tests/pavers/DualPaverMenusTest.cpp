@@ -3,11 +3,15 @@
 // and ticks, the toggles and the texts they add to the screen.
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
+#include "dovrel/mc/LPS.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "rigvane/handover/LPSHandoverDlg.h"
+#include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace dual_paver_menus_test {
@@ -44,9 +48,10 @@ std::vector<MenuTree> DisplayChildren(const std::vector<MenuTree>& menus, int ba
   return own;
 }
 
-MadePaver TervascPaver()
+MadePaver TervascPaver(SensorMountPoint mount = SMP_DUAL_SENSORS)
 {
   PaverFileSpec spec;
+  spec.mount = mount;
   spec.sensorFamily = L"TotalStation";
   spec.positionInput = L"Dostrel-SLR4";
   spec.stations = {{L"P"}, {L"S"}, {L"A"}};
@@ -120,6 +125,7 @@ TEST(DualPaverMenus, DisplayTextToggleTwiceRestoresTheFlagAndTicks)
       EXPECT_EQ(child.ticked, on);
   }
   EXPECT_EQ(*paver.GetContextMenuFlags(source), before);
+  EXPECT_EQ(paver.heldAtSave.size(), 4u) << "every toggle saves the machine file";
   // An id past the four is not the paver's.
   std::vector<MenuTree> menus;
   paver.GetContextMenuIDs(source, kFirstId, menus);
@@ -250,6 +256,140 @@ TEST(DualPaverMenus, DualCalibrationEntriesFollowTheSensors)
     EXPECT_EQ(offsets, c.offsets);
     EXPECT_EQ(next, kFirstId + static_cast<int>(c.offsets.empty() ? 0 : c.offsets.back()) + 1);
   }
+}
+
+// Opens the hand-over from a freshly built tool menu; its id.
+unsigned OpenHandover(TestPaver& paver)
+{
+  std::vector<MenuTree> menus;
+  paver.GetToolMenuIDs(kFirstId, menus);
+  const auto id = static_cast<unsigned>(paver.LPSHandoverMenuId());
+  CWnd* dialog = nullptr;
+  unsigned result = 0;
+  EXPECT_TRUE(paver.MenuRequest(id, &dialog, nullptr, 0, result));
+  EXPECT_NE(dialog, nullptr);
+  return id;
+}
+
+TEST(DualPaverHandover, LinkedHandoverTakesTheChosenSidesAndHoldsTheLoopOverTheSave)
+{
+  struct Case {
+    const char* what;
+    SensorMountPoint mount;
+    int result;
+    bool first, second; // the sides handed over in the dialog
+    const wchar_t* primary;
+    const wchar_t* secondary;
+    bool settingsTaken; // the dialog's edited rate comes back
+  };
+  const Case cases[] = {
+      {"first side", SMP_DUAL_SENSORS, IDOK, true, false, L"A", L"S", true},
+      {"first side, cancelled", SMP_DUAL_SENSORS, IDCANCEL, true, false, L"A", L"S", false},
+      {"second side on dual sensors", SMP_DUAL_SENSORS, IDOK, false, true, L"P", L"A", true},
+      {"second side on one receiver", SMP_IMPLEMENT_LEFT_AND_RIGHT, IDOK, false, true, L"P", L"S", true},
+      {"nothing", SMP_DUAL_SENSORS, IDOK, false, false, L"P", L"S", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto made = TervascPaver(c.mount);
+    TestPaver& paver = *made.paver;
+    mc::CLPS* p = paver.LPSByName().at(L"P");
+    mc::CLPS* s = paver.LPSByName().at(L"S");
+    mc::CLPS* a = paver.LPSByName().at(L"A");
+    p->SetElevationOffset(0.125);
+    s->SetElevationOffset(0.25);
+    const unsigned id = OpenHandover(paver);
+    CLPSHandoverLRBtDlg* dialog = paver.HandoverLRBtDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The candidate is the one station in use that is not active (the list shows the active ones too).
+    const auto& listed = dialog->StatusList();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), a), listed.end());
+    const double rateBefore = paver.LeftLPSTransitionRate();
+    EXPECT_DOUBLE_EQ(dialog->m_firstTransitionDistance, rateBefore);
+    // What the operator did: the side's station went on standby, naming the one that took over.
+    if (c.first) {
+      p->SetNoChangeEvent(true);
+      dialog->m_newFirst = a;
+    }
+    if (c.second) {
+      s->SetNoChangeEvent(true);
+      dialog->m_newSecond = a;
+    }
+    LPSHandoverEntry entry;
+    entry.time = L"09:30:00";
+    entry.from = L"P";
+    entry.to = L"A";
+    dialog->AddHandoverEntry(entry);
+    dialog->m_firstTransitionDistance = 7.0;
+    bool save = false;
+    EXPECT_TRUE(paver.EndMenuRequest(id, c.result, save));
+
+    EXPECT_EQ(paver.HandoverLRBtDialog(), nullptr);
+    EXPECT_FALSE(paver.ControlLoopInhibited());
+    EXPECT_EQ(paver.heldAtSave, std::vector<bool>{true}) << "saved once with the control loop held";
+    ASSERT_NE(paver.PrimaryLPS(), nullptr);
+    ASSERT_NE(paver.SecondaryLPS(), nullptr);
+    EXPECT_EQ(paver.PrimaryLPS()->Name(), CString(c.primary));
+    EXPECT_EQ(paver.SecondaryLPS()->Name(), CString(c.secondary));
+    EXPECT_EQ(paver.PrimaryLPSName(), CString(c.primary));
+    EXPECT_EQ(paver.SecondaryLPSName(), CString(c.secondary));
+    EXPECT_EQ(paver.Primary(), paver.PrimaryLPS());
+    EXPECT_EQ(paver.Secondary(), paver.SecondaryLPS());
+    EXPECT_DOUBLE_EQ(paver.LeftLPSTransitionRate(), c.settingsTaken ? 7.0 : rateBefore);
+    ASSERT_EQ(paver.HandoverLog().size(), 1u);
+    EXPECT_EQ(paver.HandoverLog()[0].to, CString(L"A"));
+    if (c.first) {
+      EXPECT_DOUBLE_EQ(a->AdditionalElevationOffset(), 0.125) << "the new station takes the old one's offset";
+      EXPECT_EQ(a->MountPosition(), 5);
+    }
+    if (c.second && c.mount == SMP_DUAL_SENSORS) {
+      EXPECT_DOUBLE_EQ(a->AdditionalElevationOffset(), 0.25);
+      EXPECT_EQ(a->MountPosition(), 6);
+    }
+  }
+}
+
+TEST(DualPaverHandover, TheLogIsOfferedAgainOnTheNextOpening)
+{
+  auto made = TervascPaver();
+  TestPaver& paver = *made.paver;
+  unsigned id = OpenHandover(paver);
+  LPSHandoverEntry entry;
+  entry.time = L"10:00:00";
+  entry.from = L"S";
+  entry.to = L"A";
+  entry.elevation = 0.004;
+  paver.HandoverLRBtDialog()->AddHandoverEntry(entry);
+  bool save = false;
+  paver.EndMenuRequest(id, IDCANCEL, save);
+  id = OpenHandover(paver);
+  CString time, side, from, to;
+  double n = 0, e = 0, z = 0;
+  ASSERT_TRUE(paver.HandoverLRBtDialog()->GetNextHandoverEntry(time, side, from, to, n, e, z, true));
+  EXPECT_EQ(time, CString(L"10:00:00"));
+  EXPECT_EQ(to, CString(L"A"));
+  EXPECT_DOUBLE_EQ(z, 0.004);
+  EXPECT_FALSE(paver.HandoverLRBtDialog()->GetNextHandoverEntry(time, side, from, to, n, e, z, false));
+  paver.EndMenuRequest(id, IDCANCEL, save);
+}
+
+TEST(DualPaverHandover, PairsWithoutTheLeftPairOpenNothing)
+{
+  // Receivers only: no station at all, so the command has nothing to open and ends cleanly.
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  TestPaver& paver = *made.paver;
+  std::vector<MenuTree> menus;
+  paver.GetToolMenuIDs(kFirstId, menus);
+  const auto id = static_cast<unsigned>(paver.LPSHandoverMenuId());
+  CWnd* dialog = reinterpret_cast<CWnd*>(1);
+  unsigned result = 0;
+  EXPECT_TRUE(paver.MenuRequest(id, &dialog, nullptr, 0, result));
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_EQ(paver.HandoverDialog(), nullptr);
+  bool save = false;
+  EXPECT_TRUE(paver.EndMenuRequest(id, IDOK, save));
+  EXPECT_FALSE(paver.ControlLoopInhibited());
+  EXPECT_TRUE(paver.heldAtSave.empty());
 }
 
 } // namespace dual_paver_menus_test

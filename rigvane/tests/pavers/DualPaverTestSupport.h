@@ -503,6 +503,14 @@ public:
   };
   std::vector<Made> made;
   using CMachine::SetSimulatorActive;
+  // Whether the control loop was held at each save of the machine file.
+  std::vector<bool> heldAtSave;
+  bool SaveXML(bool reapply) override
+  {
+    heldAtSave.push_back(ControlLoopInhibited());
+    return CDualPaver::SaveXML(reapply);
+  }
+  using CDualPaver::SaveXML;
   int CallDualCalibrateSubMenus(int firstId, MenuTree& menu) { return GetDualCalibrateSubMenus(firstId, menu); }
   double BodyCrossSlope() const { return m_crossSlope; }
   double BodyMainSlope() const { return m_mainSlope; }
