@@ -305,6 +305,8 @@ public:
   // The hand-overs of the long-range link the dialog logged, oldest first.
   const std::vector<LPSHandoverEntry>& HandoverLog() const { return m_lpsItems; }
   double LeftLPSTransitionRate() const { return m_leftLPSTransitionRate; }
+  // The second side's position sensor (the diagnostics page's design slopes).
+  CPositionSensor* SecondaryPositionSensor() const { return m_secondarySensor; }
   double RightLPSTransitionRate() const { return m_rightLPSTransitionRate; }
 
   // ---- Read-only views of the model (pages, diagnostics, tests) ----

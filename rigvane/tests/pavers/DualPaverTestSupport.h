@@ -251,7 +251,14 @@ public:
   // The sides' frames as the test sets them (the screed's own when not set).
   std::optional<CGeo7PTrans> leftTrans, rightTrans;
   CGeo7PTrans* LeftTrans() override { return leftTrans ? &*leftTrans : CScreed::LeftTrans(); }
-  CGeo7PTrans* RightTrans() override { return rightTrans ? &*rightTrans : CScreed::RightTrans(); }
+  // Set: the screed has no right frame at all.
+  bool withoutRightTrans = false;
+  CGeo7PTrans* RightTrans() override
+  {
+    if (withoutRightTrans)
+      return nullptr;
+    return rightTrans ? &*rightTrans : CScreed::RightTrans();
+  }
 };
 
 // A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
