@@ -21,6 +21,7 @@
 #include <array>
 #include <memory>
 #include <initializer_list>
+#include <iterator>
 
 namespace dual_paver_menus {
 namespace {
@@ -69,6 +70,27 @@ CString Text(UINT id, const wchar_t* fallback)
   return text;
 }
 
+constexpr UINT kRadioGroupText = 13275;
+struct RadioRow {
+  UINT text;
+  const wchar_t* fallback;
+};
+// Primary left, secondary left, primary right, secondary right: the order of the group.
+constexpr RadioRow kRadioRows[] = {
+    {13608, L"Primary Left (Channel %d)"},
+    {13612, L"Secondary Left (Channel %d)"},
+    {13609, L"Primary Right (Channel %d)"},
+    {13613, L"Secondary Right (Channel %d)"},
+};
+
+// The id a station gave its own radio entry in the tool menu built last (0: none).
+struct RadioCommandOf : CTotalStation {
+  static UINT Get(const CTotalStation* station)
+  {
+    return station ? station->*(&RadioCommandOf::m_nRadioMenuCommand) : 0;
+  }
+};
+
 bool LeftSource(int source) { return source == 0 || source == 3 || source == 6; }
 bool RightSource(int source) { return source == 2 || source == 5 || source == 8; }
 bool MiddleSource(int source) { return source == 4 || source == 7; }
@@ -111,6 +133,29 @@ int CDualPaver::GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus)
   m_controlMenuBase = m_contextMenuBase = m_dualCalibrateMenuId = 0;
   const int n = CMachine::GetToolMenuIDs(firstId, menus);
   m_lpsHandoverMenuId = n;
+
+  // The stations' radio entries move into one group, labelled by side and channel; a standby
+  // that is not in use keeps its entry where it was.
+  MenuTree group = MenuEntry(0, Text(kRadioGroupText, L"Configure LPS Radio"), CKorvelmMC::RadioConfigurationBitmapID());
+  CTotalStation* const stations[] = {m_leftTS, m_leftStandbyTS, m_rightTS, m_rightStandbyTS};
+  for (size_t row = 0; row < std::size(stations); ++row) {
+    CTotalStation* station = stations[row];
+    const bool standby = row == 1 || row == 3;
+    if (!station || !station->HasRadio() || (standby && !station->InUse()))
+      continue;
+    const UINT id = RadioCommandOf::Get(station);
+    const auto entry = std::find_if(menus.begin(), menus.end(),
+                                    [&](const MenuTree& item) { return id != 0 && item.commandId == id; });
+    if (entry == menus.end())
+      continue;
+    MenuTree child = std::move(*entry);
+    menus.erase(entry);
+    child.text.Format(Text(kRadioRows[row].text, kRadioRows[row].fallback), station->Channel());
+    group.children.push_back(std::move(child));
+  }
+  if (!group.children.empty())
+    menus.push_back(std::move(group));
+
   const bool leftPair = m_leftTS && m_leftStandbyTS && m_leftStandbyTS->InUse();
   const bool rightPair = m_rightTS && m_rightStandbyTS && m_rightStandbyTS->InUse();
   if (leftPair || rightPair || IsTervasc(PositionInput()))

@@ -7,6 +7,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "rigvane/handover/LPSHandoverDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
+#include "rigvane/tests/handover/TestStation.h"
 #include "rigvane/dialogs/WorkingWindowsDlg.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,83 @@ MadePaver TervascPaver(SensorMountPoint mount = SMP_DUAL_SENSORS)
   spec.tervasc.PrimaryLPSName = L"P";
   spec.tervasc.SecondaryLPSName = L"S";
   return MakePaverFromFile(spec);
+}
+
+// A station with a radio on the channel the test gives it.
+class RadioStation : public handovertest::TestStation {
+public:
+  RadioStation(const wchar_t* name, CXMLMachineFile& file, int channel, bool inUse)
+      : handovertest::TestStation(name, file)
+  {
+    SetChannel(channel);
+    SetInUse(inUse);
+  }
+  bool HasRadio() override { return true; }
+};
+
+TEST(DualPaverMenus, RadioEntriesAreGroupedBySideAndChannel)
+{
+  struct Case {
+    const char* label;
+    bool leftStandbyInUse, rightStandbyInUse;
+    std::vector<const wchar_t*> grouped; // in menu order
+    size_t leftAtTop;                     // radio entries left at the top level
+    bool handover;
+  };
+  const Case cases[] = {
+      {"both standbys in use", true, true,
+       {L"Primary Left (Channel 1)", L"Secondary Left (Channel 2)", L"Primary Right (Channel 3)",
+        L"Secondary Right (Channel 4)"},
+       0, true},
+      {"left standby not in use", false, true,
+       {L"Primary Left (Channel 1)", L"Primary Right (Channel 3)", L"Secondary Right (Channel 4)"}, 1, true},
+      {"no standby in use", false, false, {L"Primary Left (Channel 1)", L"Primary Right (Channel 3)"}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    TestPaver& paver = *made.paver;
+    CXMLMachineFile& file = *made.file;
+    auto* left = new RadioStation(L"L", file, 1, true);
+    auto* leftStandby = new RadioStation(L"LS", file, 2, c.leftStandbyInUse);
+    auto* right = new RadioStation(L"R", file, 3, true);
+    auto* rightStandby = new RadioStation(L"RS", file, 4, c.rightStandbyInUse);
+    paver.UseAllStations(left, leftStandby, right, rightStandby);
+    std::vector<MenuTree> menus;
+    const int next = paver.GetToolMenuIDs(kFirstId, menus);
+    const int n = paver.LPSHandoverMenuId();
+    EXPECT_EQ(next, n + 1);
+    CString groupLabel;
+    groupLabel.LoadString(13275);
+    if (groupLabel.IsEmpty())
+      groupLabel = L"Configure LPS Radio";
+    const MenuTree* group = nullptr;
+    size_t handovers = 0, atTop = 0;
+    CString radioLabel;
+    radioLabel.LoadString(15181);
+    for (const MenuTree& item : menus) {
+      if (item.text == groupLabel)
+        group = &item;
+      if (static_cast<int>(item.commandId) == n)
+        ++handovers;
+      if (item.commandId != 0 && item.text == radioLabel)
+        ++atTop;
+    }
+    ASSERT_NE(group, nullptr);
+    std::vector<CString> labels;
+    std::vector<UINT> ids;
+    for (const MenuTree& child : group->children) {
+      labels.push_back(child.text);
+      ids.push_back(child.commandId);
+      EXPECT_NE(child.commandId, 0u) << "a grouped entry keeps the station's own id";
+    }
+    ASSERT_EQ(labels.size(), c.grouped.size());
+    for (size_t i = 0; i < labels.size(); ++i)
+      EXPECT_EQ(labels[i], CString(c.grouped[i])) << i;
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "stations are listed in the order they were asked";
+    EXPECT_EQ(atTop, c.leftAtTop);
+    EXPECT_EQ(handovers, c.handover ? 1u : 0u);
+  }
 }
 
 TEST(DualPaverMenus, ContextMenuOffersTheSourcesDisplayTexts)

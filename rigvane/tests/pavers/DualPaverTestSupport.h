@@ -545,6 +545,33 @@ public:
     if (primary)
       m_primarySensor = primary;
   }
+  // Stations of the test's making as the four stations (the paver owns them; null leaves none),
+  // each in the machine's sensor list.
+  void UseAllStations(CTotalStation* left, CTotalStation* leftStandby, CTotalStation* right,
+                      CTotalStation* rightStandby)
+  {
+    const auto place = [&](CTotalStation*& member, CTotalStation* station) {
+      CPositionSensor* old = member;
+      bool listed = false;
+      for (CPositionSensor*& entry : m_positionSensors)
+        if (old && entry == old) {
+          entry = station;
+          listed = true;
+        }
+      if (!listed && station)
+        m_positionSensors.push_back(station);
+      for (CPositionSensor** role : {&m_primarySensor, &m_secondarySensor, &m_primaryLPS, &m_secondaryLPS})
+        if (old && *role == old)
+          *role = station;
+      m_standbySensors.erase(old);
+      delete member;
+      member = station;
+    };
+    place(m_leftTS, left);
+    place(m_leftStandbyTS, leftStandby);
+    place(m_rightTS, right);
+    place(m_rightStandbyTS, rightStandby);
+  }
   // A 2D sensor of the test's (which keeps it) in the machine's list.
   void Add2DSensor(C2DElevationSensor* sensor) { m_2DElevationSensors.push_back(sensor); }
   // The error text the paver shows (its own when not set).
