@@ -451,11 +451,71 @@ TEST(DualPaverHandover, TheLogIsOfferedAgainOnTheNextOpening)
   paver.EndMenuRequest(id, IDCANCEL, save);
 }
 
-TEST(DualPaverHandover, PairsWithoutTheLeftPairOpenNothing)
+TEST(DualPaverHandover, AHandedOverPairSwitchesItsSideAndTheRateIsShared)
 {
-  // Receivers only: no station at all, so the command has nothing to open and ends cleanly.
+  struct Case {
+    const char* what;
+    bool leftHanded, rightHanded;
+    bool changed; // the dialog reports a change: the file is saved
+    const wchar_t* primary;
+    const wchar_t* secondary;
+  };
+  const Case cases[] = {
+      {"left pair", true, false, true, L"LS", L"R"},
+      {"right pair", false, true, true, L"L", L"RS"},
+      {"both pairs, no change reported", true, true, false, L"LS", L"RS"},
+      {"nothing", false, false, false, L"L", L"R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    TestPaver& paver = *made.paver;
+    CXMLMachineFile& file = *made.file;
+    auto* l = new RadioStation(L"L", file, 1, true);
+    auto* ls = new RadioStation(L"LS", file, 2, true);
+    auto* r = new RadioStation(L"R", file, 3, true);
+    auto* rs = new RadioStation(L"RS", file, 4, true);
+    paver.UseAllStations(l, ls, r, rs);
+    paver.UseActiveStations(l, r);
+    l->SetElevationOffset(0.125);
+    r->SetElevationOffset(0.25);
+    const unsigned id = OpenHandover(paver);
+    CLPSHandoverDlg* dialog = paver.HandoverDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->TwoPairs());
+    // What the operator did: the active station of a handed-over pair went on standby.
+    if (c.leftHanded)
+      l->SetStandby(true);
+    if (c.rightHanded)
+      r->SetStandby(true);
+    dialog->m_changed = c.changed;
+    dialog->m_transitionRate = 4.5;
+    bool save = false;
+    EXPECT_TRUE(paver.EndMenuRequest(id, IDOK, save));
+    EXPECT_EQ(paver.HandoverDialog(), nullptr);
+    EXPECT_FALSE(paver.ControlLoopInhibited());
+    EXPECT_EQ(paver.heldAtSave, c.changed ? std::vector<bool>{true} : std::vector<bool>{});
+    ASSERT_NE(paver.PrimaryLPS(), nullptr);
+    ASSERT_NE(paver.SecondaryLPS(), nullptr);
+    EXPECT_EQ(paver.PrimaryLPS()->Name(), CString(c.primary));
+    EXPECT_EQ(paver.SecondaryLPS()->Name(), CString(c.secondary));
+    EXPECT_EQ(paver.Primary(), paver.PrimaryLPS());
+    EXPECT_EQ(paver.Secondary(), paver.SecondaryLPS());
+    EXPECT_DOUBLE_EQ(paver.LeftLPSTransitionRate(), 4.5);
+    EXPECT_DOUBLE_EQ(paver.RightLPSTransitionRate(), 4.5);
+    if (c.leftHanded)
+      EXPECT_DOUBLE_EQ(ls->AdditionalElevationOffset(), 0.125) << "the standby in use takes the offset";
+    if (c.rightHanded)
+      EXPECT_DOUBLE_EQ(rs->AdditionalElevationOffset(), 0.25);
+  }
+}
+
+TEST(DualPaverHandover, ARightPairAloneOpensNothing)
+{
   auto made = MakePaverFromFile(PaverFileSpec{});
   TestPaver& paver = *made.paver;
+  paver.UseAllStations(nullptr, nullptr, new RadioStation(L"R", *made.file, 3, true),
+                       new RadioStation(L"RS", *made.file, 4, true));
   std::vector<MenuTree> menus;
   paver.GetToolMenuIDs(kFirstId, menus);
   const auto id = static_cast<unsigned>(paver.LPSHandoverMenuId());
