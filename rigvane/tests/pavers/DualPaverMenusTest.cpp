@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace dual_paver_menus_test {
@@ -508,6 +512,54 @@ TEST(DualPaverHandover, AHandedOverPairSwitchesItsSideAndTheRateIsShared)
     if (c.rightHanded)
       EXPECT_DOUBLE_EQ(rs->AdditionalElevationOffset(), 0.25);
   }
+}
+
+TEST(DualPaverHandover, TheExchangeWaitsForTheEventThreadsPass)
+{
+  auto made = TervascPaver();
+  TestPaver& paver = *made.paver;
+  const unsigned id = OpenHandover(paver);
+  mc::CLPS* a = paver.LPSByName().at(L"A");
+  paver.LPSByName().at(L"P")->SetNoChangeEvent(true);
+  paver.HandoverLRBtDialog()->m_newFirst = a;
+
+  // A pass of the event thread is under way: it holds the pass lock until told to finish.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, finish = false;
+  std::thread pass([&] {
+    CSingleLock lock(&paver.EventProcessingLock(), TRUE);
+    std::unique_lock hold(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(hold, [&] { return finish; });
+  });
+  {
+    std::unique_lock hold(m);
+    cv.wait(hold, [&] { return held; });
+  }
+  std::atomic<bool> ended{false};
+  std::thread ui([&] {
+    bool save = false;
+    paver.EndMenuRequest(id, IDOK, save);
+    ended = true;
+  });
+  // The loop is held at once; the stations wait for the pass.
+  while (!paver.ControlLoopInhibited() && !ended)
+    std::this_thread::yield();
+  EXPECT_FALSE(ended.load());
+  EXPECT_TRUE(paver.heldAtSave.empty());
+  EXPECT_NE(paver.PrimaryLPS(), static_cast<CPositionSensor*>(a));
+  {
+    std::lock_guard hold(m);
+    finish = true;
+  }
+  cv.notify_all();
+  pass.join();
+  ui.join();
+  EXPECT_EQ(paver.PrimaryLPS(), static_cast<CPositionSensor*>(a));
+  EXPECT_EQ(paver.heldAtSave, std::vector<bool>{true});
+  EXPECT_FALSE(paver.ControlLoopInhibited());
 }
 
 TEST(DualPaverHandover, ARightPairAloneOpensNothing)
