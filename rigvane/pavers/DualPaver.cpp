@@ -32,6 +32,7 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/4Track.h"
 #include "dovrel/sensor/PositionSensorSimulator.h"
+#include "rigvane/dialogs/WorkingWindowsDlg.h"
 #include "dovrel/sensor/SlopeControlInterface.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/KorvelmMC.h"
@@ -211,6 +212,9 @@ CDualPaver::~CDualPaver()
 {
   // The event thread calls the paver's overrides: it stops before any part goes.
   StopAvoidanceThread();
+  // The cab's dialogs point at the sensors and the controller: they go first.
+  m_handover.reset();
+  m_workingWindowsDlg.reset();
   ShutDownEventThread(false);
   ReleasePaverParts();
 }

@@ -21,6 +21,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "tessam/GeoPoint.h"
+#include "rigvane/handover/LPSHandoverEntry.h"
 #include "rigvane/machine/Machine.h"
 
 #include <array>
@@ -66,6 +67,10 @@ class CPositionSensorSimulator;
 struct GPSSimulatorSeams;
 struct TervascSimulatorSeams;
 class CValveControlInterface;
+class CWorkingWindowsDlg;
+class CLPSHandoverDlg;
+class CLPSHandoverLRBtDlg;
+struct MenuTree;
 struct XMLOffset2D;
 struct XMLTotalStation;
 namespace mc {
@@ -276,6 +281,34 @@ public:
   virtual void SetupInserterPoints(const CString& roadName);
   virtual UINT SlopeControlBitmapID() { return kSlopeControlBitmapId; }
 
+  // ---- Cab menus and display texts (DualPaverMenus.cpp) ----
+  // Each menu takes its ids from the first free id it is given and returns the next free one;
+  // the id members below remember where this machine's own commands are in the menu built last
+  // (0: not in it).
+  int GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>& menus) override;
+  int GetContextMenuIDs(ContextSource source, int firstId, std::vector<MenuTree>& menus) override;
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // The base's lines with the design slope first (source 1) and the thickness and insertion
+  // texts after them, as the source's flag word asks.
+  void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
+  int DualCalibrateMenuId() const { return m_dualCalibrateMenuId; }
+  int ControlMenuBase() const { return m_controlMenuBase; }
+  int LPSHandoverMenuId() const { return m_lpsHandoverMenuId; }
+  int ContextMenuBase() const { return m_contextMenuBase; }
+  CWorkingWindowsDlg* WorkingWindowsDialog() const { return m_workingWindowsDlg.get(); }
+  // The hand-over dialogs while the hand-over command runs (null otherwise).
+  CLPSHandoverDlg* HandoverDialog() const;
+  CLPSHandoverLRBtDlg* HandoverLRBtDialog() const;
+  // The hand-overs of the long-range link the dialog logged, oldest first.
+  const std::vector<LPSHandoverEntry>& HandoverLog() const { return m_lpsItems; }
+  double LeftLPSTransitionRate() const { return m_leftLPSTransitionRate; }
+  // The second side's position sensor (the diagnostics page's design slopes).
+  CPositionSensor* SecondaryPositionSensor() const { return m_secondarySensor; }
+  double RightLPSTransitionRate() const { return m_rightLPSTransitionRate; }
+
   // ---- Read-only views of the model (pages, diagnostics, tests) ----
   CScreed* Screed() const { return m_screed; }
   CpzGPS* PrimarypzGPS() const { return m_primarypzGPS; }
@@ -449,6 +482,26 @@ public:
   CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
 
 protected:
+  // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
+  int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
+  int m_dualCalibrateMenuId = 0;
+  int m_controlMenuBase = 0;
+  int m_lpsHandoverMenuId = 0;
+  int m_contextMenuBase = 0;
+  std::unique_ptr<CWorkingWindowsDlg> m_workingWindowsDlg;
+  // The hand-over dialogs and the stations' status windows they show (DualPaverMenus.cpp).
+  struct HandoverDialogs;
+  struct HandoverDialogsDeleter {
+    void operator()(HandoverDialogs* dialogs) const;
+  };
+  std::unique_ptr<HandoverDialogs, HandoverDialogsDeleter> m_handover;
+  std::vector<LPSHandoverEntry> m_lpsItems;
+  void OpenHandover(CWnd* parent);
+  void OpenTervascHandover(CWnd* parent);
+  void EndHandover(int result);
+  // Shown five times above the plan view's left texts when the paver puts them at the top.
+  CString m_padText;
+
   // The paver options page filled for this sensor and mount point (the caller owns it).
   CPaverOptionsDlg* GetPaverOptionsPage(const CString& sensorId, SensorMountPoint mount);
   // False suppresses the slope page (the 2D control page may still come).

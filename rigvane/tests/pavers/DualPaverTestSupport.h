@@ -251,7 +251,14 @@ public:
   // The sides' frames as the test sets them (the screed's own when not set).
   std::optional<CGeo7PTrans> leftTrans, rightTrans;
   CGeo7PTrans* LeftTrans() override { return leftTrans ? &*leftTrans : CScreed::LeftTrans(); }
-  CGeo7PTrans* RightTrans() override { return rightTrans ? &*rightTrans : CScreed::RightTrans(); }
+  // Set: the screed has no right frame at all.
+  bool withoutRightTrans = false;
+  CGeo7PTrans* RightTrans() override
+  {
+    if (withoutRightTrans)
+      return nullptr;
+    return rightTrans ? &*rightTrans : CScreed::RightTrans();
+  }
 };
 
 // A two-track propulsion that keeps the radii and cross-tracks the steering hands it.
@@ -503,6 +510,15 @@ public:
   };
   std::vector<Made> made;
   using CMachine::SetSimulatorActive;
+  // Whether the control loop was held at each save of the machine file.
+  std::vector<bool> heldAtSave;
+  bool SaveXML(bool reapply) override
+  {
+    heldAtSave.push_back(ControlLoopInhibited());
+    return CDualPaver::SaveXML(reapply);
+  }
+  using CDualPaver::SaveXML;
+  int CallDualCalibrateSubMenus(int firstId, MenuTree& menu) { return GetDualCalibrateSubMenus(firstId, menu); }
   double BodyCrossSlope() const { return m_crossSlope; }
   double BodyMainSlope() const { return m_mainSlope; }
   // Stations of the test's making as the first station and its standby (the paver owns them),
@@ -528,6 +544,33 @@ public:
     replace(m_leftStandbyTS, standby);
     if (primary)
       m_primarySensor = primary;
+  }
+  // Stations of the test's making as the four stations (the paver owns them; null leaves none),
+  // each in the machine's sensor list.
+  void UseAllStations(CTotalStation* left, CTotalStation* leftStandby, CTotalStation* right,
+                      CTotalStation* rightStandby)
+  {
+    const auto place = [&](CTotalStation*& member, CTotalStation* station) {
+      CPositionSensor* old = member;
+      bool listed = false;
+      for (CPositionSensor*& entry : m_positionSensors)
+        if (old && entry == old) {
+          entry = station;
+          listed = true;
+        }
+      if (!listed && station)
+        m_positionSensors.push_back(station);
+      for (CPositionSensor** role : {&m_primarySensor, &m_secondarySensor, &m_primaryLPS, &m_secondaryLPS})
+        if (old && *role == old)
+          *role = station;
+      m_standbySensors.erase(old);
+      delete member;
+      member = station;
+    };
+    place(m_leftTS, left);
+    place(m_leftStandbyTS, leftStandby);
+    place(m_rightTS, right);
+    place(m_rightStandbyTS, rightStandby);
   }
   // A 2D sensor of the test's (which keeps it) in the machine's list.
   void Add2DSensor(C2DElevationSensor* sensor) { m_2DElevationSensors.push_back(sensor); }
