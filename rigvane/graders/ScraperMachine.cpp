@@ -446,15 +446,17 @@ bool CScraperMachine::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjust
 
 void CScraperMachine::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
 {
-  // The buttons carry the receivers' names (the machine's own look-up goes by the mount text):
-  // the receiver the dialog was opened on ends it, in single mode the unlisted rear one too.
-  if (button) {
-    const CString& name = button->Identifier();
-    for (CGPS* receiver : {m_frontReceiver, m_rearReceiver})
-      if (receiver && name == receiver->Name())
-        receiver->EndSensorAdjust();
-  }
+  // The machine's own ending reads the dialog's requests before it ends anything, so it goes
+  // first; the dialog is gone once a receiver ends it. The buttons carry the receivers' names
+  // (the machine's own look-up goes by the mount text): the receiver the dialog was opened on
+  // ends it then, in single mode the unlisted rear one too (ending twice ends nothing more).
+  const CString name = button ? button->Identifier() : CString();
   CMachine::EndSensorAdjust(button, dialog);
+  if (name.IsEmpty())
+    return;
+  for (CGPS* receiver : {m_frontReceiver, m_rearReceiver})
+    if (receiver && name == receiver->Name())
+      receiver->EndSensorAdjust();
 }
 
 // ---- Control cycles ----
