@@ -368,6 +368,8 @@ void CWheelLoader::UpdateParametersFromXML(CXMLMachineFile& file)
 
 void CWheelLoader::BuildXML(CXMLMachineFile& file)
 {
+  // The locks in the order the file's reading takes them (the base's writing takes the first).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CSingleLock hold(&m_machineLock, TRUE);
   if (m_bucket) {
     std::vector<CString> names;
