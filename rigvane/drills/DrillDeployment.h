@@ -5,7 +5,7 @@
 // running deployment.
 //
 // Free functions holding nothing between calls; for any sensor input but the Dostrel box's they
-// do nothing. The upload hands the template name and the specification to the deployment
+// do nothing. The upload hands the template name and the document to the deployment
 // manager, whose own control thread sends them; nothing here waits for the box or logs.
 //
 // No caller of this library invokes these functions: the host that runs the drill on the box
@@ -64,7 +64,7 @@ bool UploadDeployment(mc::DeploymentManager& manager, const CString& sensorInput
                       const XMLGPS& gps);
 
 // What UploadDeployment hands over, without handing it: true with the template name and the
-// specification filled when the sensor input has a deployment.
+// document, filled when the sensor input has a deployment.
 bool BuildDeployment(mc::DeploymentManager& manager, const CString& sensorInput, const CString& controlType,
                      const XMLDrill& drill, const XMLGPS& gps, std::string& templateName,
                      mc::DeploymentSpecification& specification);

@@ -6,7 +6,7 @@
 // through which the setup pages change the excavator's inclinometers on a running deployment.
 //
 // Free functions holding nothing between calls. The upload hands the template name and the
-// specification to the deployment manager, whose own control thread sends them; nothing here
+// document to the deployment manager, whose own control thread sends them; nothing here
 // waits for the box. Texts from the machine file go in through the ANSI code page. The NTRIP
 // password and the Bluetooth PIN go to the box in clear (its components need them so) and are
 // never logged here.
@@ -66,7 +66,7 @@ bool UploadDeployment(mc::DeploymentManager& manager, const XMLMachine& header, 
                       bool flag);
 
 // What UploadDeployment hands over, without handing it: true with the template name and the
-// specification filled when the records have a deployment.
+// document, filled when the records have a deployment.
 bool BuildDeployment(mc::DeploymentManager& manager, const XMLMachine& header, const XMLExcavator& excavator,
                      const XMLTotalStation& station, const XMLGPS& gps, std::string& templateName,
                      mc::DeploymentSpecification& specification);

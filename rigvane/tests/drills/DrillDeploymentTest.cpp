@@ -1,5 +1,5 @@
 // The drill's control-box deployment, behind the fake component runtime and a deployment
-// manager: the template and specification the records call for, as the runtime receives them
+// manager: the template and document the records call for, as the runtime receives them
 // (golden JSON in tests/data/DrillDeployment/, one file per case; the runtime's stand-in
 // templates beside them), the sensor inputs that have none, the head's tilt sensor chosen, and
 // the sensor configuration updater.

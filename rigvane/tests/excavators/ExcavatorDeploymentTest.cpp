@@ -1,5 +1,5 @@
 // The excavator's control-box deployment, behind the fake component runtime and a deployment
-// manager: the template and specification the records call for, as the runtime receives them
+// manager: the template and document the records call for, as the runtime receives them
 // (golden JSON in tests/data/ExcavatorDeployment/, one file per case; the runtime's stand-in
 // templates beside them), the records that have none, the reading of the writer's version that
 // decides the pivot offsets' sign, the texts going in through the ANSI code page, the inclinometer

@@ -131,7 +131,7 @@ protected:
     return std::make_unique<mc::DeploymentManager>(settings,
                                                    std::make_unique<dovreltest::NullFileTransfer>());
   }
-  // The one deployment a run posted: its template and its specification.
+  // The one deployment a run posted: its template and its document.
   std::pair<std::string, Json::Value> Posted(const Groomer& g)
   {
     runtime.ClearRequests();
