@@ -27,6 +27,7 @@ constexpr unsigned kComboRear = 13012;
 constexpr const wchar_t* kAgScraperType = L"Ag Scraper";
 constexpr const wchar_t* kMiddle = L"Implement Middle";
 constexpr UINT kHeightText = 13506; // "Height"
+constexpr int kInsideAsEntered = 2; // the page's "Inside (2)" layout, the value as entered
 
 // Plan shapes, metres relative to the front bowl's middle edge in its frame.
 constexpr COLORREF kTyreColour = RGB(50, 50, 50);
@@ -57,8 +58,10 @@ CGPSImplementDlg* AntennaPage(UINT title, const wchar_t* receiver, const wchar_t
   page->m_implementName = implement;
   page->m_mountedOn = implement;
   page->m_implementType = kAgScraperType;
-  page->m_behindLabel = L"Behind (3)";
-  page->m_insideLabel = L"Inside (2)";
+  // The along offset is entered behind the bowl's middle ("Behind (3)", stored negated), the
+  // across offset inside it ("Inside (2)", stored as entered): the page's own labels for them.
+  page->m_behindNegated = true;
+  page->m_insideSign = kInsideAsEntered;
   page->m_aboveLabel = gnss_page::Text(kHeightText) + L" (1)";
   page->m_hideWidth = false;
   page->m_slantAbove = true;

@@ -2,8 +2,9 @@
 // the emulated box over loopback UDP, its two receivers switched to the machine's own simulators
 // on a stepped clock, driving north over a plane design. The machine's event thread runs the
 // front bowl's cycle on every front position and the rear bowl's on every rear one; the test
-// reads what reached the box, each bowl's cut/fill and the steer offset onto the grid. Every wait
-// ends on its condition.
+// reads what reached the box, each bowl's cut/fill and the steer offset onto the grid, and the
+// machine plan window's raster: tractor, tyres and both bowls where the bowls now stand. Every
+// wait ends on its condition.
 #include "rigvane/graders/ScraperMachine.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
@@ -14,6 +15,7 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/kordel/KordelRig.h"
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -21,6 +23,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
 #include "testsupport/WaitFor.h"
@@ -33,6 +36,11 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// The headless screen the plan window's buffer is made for (the display header is the layer's own).
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
 
 // Named, not anonymous: the file shares a compilation batch with other tests.
 namespace scraper_machine_end_to_end {
@@ -264,6 +272,65 @@ TEST_F(ScraperMachineEndToEnd, BothBowlsCutFillReachTheBoxOnlyWithFixedSolutions
   ASSERT_LT(std::fabs(right), CScraperMachine::kSteerGridInterval / 2);
   ASSERT_GT(std::fabs(right), 0.5) << "off the line, so that the offset shows";
   EXPECT_NEAR(machine->Wheels()->AdditionalSteerOffset(), right, 1e-6);
+
+  // The plan window's raster, north up at 20 pixels a metre, centred 1.5 m ahead of the front
+  // bowl's middle edge.
+  platform::gui::UseHeadlessDisplay(800, 600);
+  constexpr COLORREF kGround = RGB(0, 0, 0), kTyres = RGB(50, 50, 50), kBody = RGB(240, 175, 0);
+  constexpr COLORREF kOutline = RGB(255, 255, 255); // the complement of the ground
+  planwndtest::TestPlanWnd plan;
+  ASSERT_TRUE(plan.ShowAt(400, 400, middle.Easting(), middle.Northing() + 1.5, 20.0, kGround));
+  plan.SetMachine(machine.get());
+  plan.DrawMachines();
+  // The pixel of a place `ahead` and `right` of a bowl's middle edge, in that bowl's frame.
+  const auto at = [&](CAgScraper& bowl, double ahead, double right) {
+    CGeoPoint local;
+    EXPECT_TRUE(bowl.MidEdge(local, false));
+    CGeoPoint place(local.Northing() + ahead, local.Easting() + right, local.Elevation());
+    CGeo7PTrans frame = bowl.Trans();
+    place.GridTransform(frame);
+    int x = 0, y = 0;
+    plan.WorldToWindow(place.Easting(), place.Northing(), x, y);
+    return plan.Pixel(x, y);
+  };
+  CAgScraper& frontBowl = *machine->FrontScraper();
+  CAgScraper& rearBowl = *machine->RearScraper();
+  // The tyres: 1.6 m back and 0.4 m right of their corners at 3.4 and 6.0 m ahead; the cab covers
+  // the inner halves of the inner ones, whose outer quarter still shows.
+  for (const double corner : {3.4, 6.0})
+    for (const double across : {-0.95, -1.39, 0.55, 0.99}) {
+      SCOPED_TRACE(testing::Message() << corner << " " << across);
+      EXPECT_EQ(at(frontBowl, corner - 0.8, across < 0.0 ? across + 0.1 : across + 0.3), kTyres);
+    }
+  EXPECT_EQ(at(frontBowl, 5.3, 0.0), kBody) << "drawbar";
+  EXPECT_EQ(at(frontBowl, 3.3, 0.5), kBody) << "cab";
+  EXPECT_EQ(at(frontBowl, 3.3, -0.5), kBody) << "cab";
+  EXPECT_EQ(at(frontBowl, 4.3, 0.7), kGround) << "beside the drawbar, between the axles";
+  EXPECT_EQ(at(frontBowl, 7.0, 0.0), kGround) << "ahead of the tractor";
+  // The front receiver surveys, the front bowl alone is the combination: the rear bowl's edge
+  // is drawn hollow, its outline round the ground.
+  const auto outlined = [&](CAgScraper& bowl, double right) {
+    for (const double ahead : {-0.05, 0.0, 0.05})
+      if (at(bowl, ahead, right) == kOutline)
+        return true;
+    return false;
+  };
+  EXPECT_EQ(at(rearBowl, -0.15, 0.0), kGround) << "the rear bowl hollow";
+  EXPECT_TRUE(outlined(rearBowl, 0.0)) << "the rear bowl's outline";
+  EXPECT_EQ(at(frontBowl, -0.15, 0.0), kBody) << "the front bowl filled";
+  // Both bowls in use (the combination of both receivers): both filled.
+  machine->SelectSurveySensor(0, false);
+  plan.Fill(kGround);
+  plan.DrawMachines();
+  // Each bowl's cutting edge, 0.3 m deep behind its middle edge, across the bowl's width.
+  for (CAgScraper* bowl : {&frontBowl, &rearBowl}) {
+    SCOPED_TRACE(bowl == &frontBowl ? "front bowl" : "rear bowl");
+    const double half = bowl->Width() / 2.0;
+    for (const double across : {-half + 0.1, 0.0, half - 0.1})
+      EXPECT_EQ(at(*bowl, -0.15, across), kBody) << across;
+    EXPECT_EQ(at(*bowl, -0.15, half + 0.2), kGround) << "beyond the right edge";
+    EXPECT_EQ(at(*bowl, -1.0, 0.0), kGround) << "behind the edge";
+  }
 }
 
 } // namespace scraper_machine_end_to_end

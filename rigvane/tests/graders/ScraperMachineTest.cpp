@@ -665,6 +665,12 @@ TEST(ScraperMachine, TheSixPagesComeInTheirOrderForTheTwoReceivers)
   EXPECT_EQ(rear->m_radioSourceName, CString(L"GPS - Front"));
   EXPECT_EQ(rearComms->m_titleID, 14195u);
   EXPECT_TRUE(rearComms->m_secondary);
+  // Both antennas are placed behind ("Behind (3)", stored negated) and inside ("Inside (2)", as
+  // entered) the bowl's middle.
+  for (CGPSImplementDlg* antenna : {front, rear}) {
+    EXPECT_TRUE(antenna->m_behindNegated);
+    EXPECT_EQ(antenna->m_insideSign, 2);
+  }
 }
 
 TEST(ScraperMachine, ThePlanFillsTheBowlsByTheCombinationAndTheSurveyReceiver)

@@ -5,12 +5,13 @@
 #include "rigvane/graders/ScraperMachine.h"
 
 #include "dovrel/implement/AgScraper.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
-#include "pemrin/QuantityUnits.h"
 #include "rigvane/setup/AgMachineSetupDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +78,12 @@ protected:
     ClickWindow(control);
     dlgtest::Pump();
   }
+  std::string LabelText(UINT id) const
+  {
+    wchar_t text[64] = {};
+    ::GetWindowTextW(::GetDlgItem(PageWindow(), static_cast<int>(id)), text, 64);
+    return std::string(CStringA(CString(text)).GetString());
+  }
   // One page of the sheet: its kind and receiver, after acting on it as the user would (the
   // system page's choice, the front antenna page's width), then on to the next page or, on the
   // completed page, Finish. The first page of the wizard only moves on.
@@ -92,8 +100,16 @@ protected:
       ClickControl(dual ? CAgMachineSetupDlg::kDual : CAgMachineSetupDlg::kSingle);
     } else if (auto* antenna = dynamic_cast<CGPSImplementDlg*>(page)) {
       seen.push_back("antenna " + std::string(CStringA(antenna->m_gpsName).GetString()));
-      if (antenna->m_gpsName == CScraperMachine::kFrontReceiverName)
+      if (antenna->m_gpsName == CScraperMachine::kFrontReceiverName) {
         Enter(CGPSImplementDlg::kWidth, L"3.5");
+        // The antenna 0.3 m behind and 0.2 m inside the bowl's middle, as the labels ask, its
+        // slant height measured.
+        Enter(CGPSImplementDlg::kHeight, L"2.5");
+        Enter(CGPSImplementDlg::kBehind, L"0.3");
+        Enter(CGPSImplementDlg::kInside, L"0.2");
+        behindLabel = LabelText(CGPSImplementDlg::kBehindLabel);
+        insideLabel = LabelText(CGPSImplementDlg::kInsideLabel);
+      }
     } else if (auto* comms = dynamic_cast<CGPSCommsDlg*>(page)) {
       seen.push_back(comms->m_secondary ? "comms rear" : "comms front");
     } else if (dynamic_cast<CGNSSRadioDlg*>(page)) {
@@ -118,6 +134,17 @@ protected:
     EXPECT_EQ(built.DualScraperMode(), dual);
     EXPECT_EQ(built.PositionSensors().size(), dual ? 2u : 1u);
     EXPECT_NEAR(built.FrontScraper()->Width(), 3.5, 1e-9);
+    // What was entered behind is stored as a negative distance ahead; inside as entered.
+    EXPECT_EQ(behindLabel, "Behind (3)");
+    EXPECT_EQ(insideLabel, "Inside (2)");
+    XMLImplement bowl;
+    bowl.Name = CScraperMachine::kFrontScraperName;
+    ASSERT_TRUE(file->ExtractRecord(bowl, 0));
+    const auto antenna = std::find_if(bowl.PointsOfInterest.begin(), bowl.PointsOfInterest.end(),
+                                      [](const XMLOffset3D& p) { return p.Name == L"Implement Middle"; });
+    ASSERT_NE(antenna, bowl.PointsOfInterest.end());
+    EXPECT_NEAR(antenna->Ahead, -0.3, 1e-9);
+    EXPECT_NEAR(antenna->Right, 0.2, 1e-9);
   }
 
   using Seen = std::vector<std::string>;
@@ -134,6 +161,7 @@ protected:
   }
 
   std::unique_ptr<CScraperMachine> scraper;
+  std::string behindLabel, insideLabel;
 };
 
 TEST_F(ScraperMachineWizard, ASingleSystemSkipsTheRearPagesAndADualOneBringsThemAfterTheRadio)

@@ -1,6 +1,7 @@
 // The tow scraper in the views, on a raster device context: the tractor, its wheels and the
 // cutting edges at their mapped pixels in plan, also when the front is drawn from the rear bowl;
-// the profile circles; the section's height and what it leaves out without a localisation.
+// the profile circles; the section's height and what it leaves out without a localisation, and
+// with one its mast, antennas and the elevation control mark at their mapped pixels.
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 
 #include "morvath/Geo7PTrans.h"
@@ -188,6 +189,93 @@ TEST(TowScraperDrawing, TheSectionOfEitherBowlIsAThirdOfTheFrontWidthHighAndBare
     if (c.localisationMissing) {
       EXPECT_NEAR(pixels, boxArea, 0.05 * boxArea) << "the blade section alone";
     }
+  }
+}
+
+TEST(TowScraperDrawing, WithALocalisationTheSectionStandsTheMastsAntennasAndControlMarkOnTheBowl)
+{
+  constexpr COLORREF kRed = RGB(255, 0, 0);
+  struct Case {
+    const char* name;
+    bool bladeControl;
+    double controlOffset; // the elevation control point right of the bowl's middle
+  };
+  const Case cases[] = {{"control at the middle", true, 0.0},
+                        {"control right of the middle", true, 0.8},
+                        {"no blade control", false, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(false);
+    // A bowl 3 m wide, its antenna 2 m over its right edge (the bowl's own edge) and a second
+    // antenna 0.5 m right of that edge and 1.5 m over it.
+    rig.frontBowl->SetWidth(3.0);
+    rig.frontBowl->ChangeSensorOffset(2.0, 0.0, 0.0);
+    XMLOffset3D aux;
+    aux.Above = 1.5;
+    aux.Right = 0.5;
+    rig.frontBowl->SetAuxiliaryOffset(aux);
+    rig.frontBowl->EnableBestFitElevationControl(false);
+    rig.frontBowl->EnableBladeControl(c.bladeControl);
+    rig.frontBowl->SetElevControlOffsetFromMidPoint(c.controlOffset);
+    rig.frontBowl->Trans() = CGeo7PTrans(2000.0, 1000.0, 100.0); // the antenna, heading north
+    ASSERT_EQ(rig.machine->BladeControlInUse(), c.bladeControl);
+    CGeoPoint right, middle;
+    ASSERT_TRUE(rig.frontBowl->RightEdge(right, true, false));
+    ASSERT_TRUE(rig.frontBowl->MidEdge(middle, true));
+    ASSERT_NEAR(right.Easting(), 2000.0, 1e-9);
+    ASSERT_NEAR(right.Elevation(), 98.0, 1e-9);
+    ASSERT_NEAR(middle.Easting(), 1998.5, 1e-9);
+    // The section looking north as the section window sets it: the antenna at (400, 400), 100
+    // pixels a metre.
+    const geo_nee antenna{1000.0, 2000.0, 100.0};
+    CGeo7PTrans section;
+    section.Set(antenna, -std::numbers::pi / 2, 0.0, 0.0, 400.0 - antenna.east, 400.0 - antenna.north,
+                -antenna.elev, 100.0, 0.0, 0.0);
+    drawtest::Canvas canvas(800, 800, kBackground);
+    rig.machine->DrawSectionToDC(canvas.Dc(), kBackground, section);
+    const COLORREF body = rig.machine->GetBodyColor();
+    const COLORREF outline = _complementarycolor(kBackground);
+    // The window pixel of a grid place `across` east of the antenna and `above` the edge.
+    const auto window = [&](double across, double above) {
+      geo_nee p{antenna.north, antenna.east + across, right.Elevation() + above};
+      CGeo7PTrans view = section;
+      view.Transform(p);
+      return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+    };
+    const auto at = [&](double across, double above) {
+      const POINT w = window(across, above);
+      return canvas.At(w.x, w.y);
+    };
+    const auto drawn = [&](double across, double above) {
+      const COLORREF colour = at(across, above);
+      return colour == body || colour == outline;
+    };
+    const double h = 1.0; // a third of the front bowl's width
+    EXPECT_EQ(at(-1.5, h / 2), body) << "the blade section";
+    EXPECT_FALSE(drawn(-1.5, h + 0.1)) << "over the blade section";
+    // The mast from the blade section's top up to the antenna, 0.08 m wide; the antenna 0.14 m.
+    for (const double above : {h + 0.1, 1.5, 1.9}) {
+      EXPECT_EQ(at(0.0, above), body) << "mast at " << above;
+      EXPECT_FALSE(drawn(0.1, above)) << "right of the mast at " << above;
+      EXPECT_FALSE(drawn(-0.1, above)) << "left of the mast at " << above;
+    }
+    EXPECT_TRUE(drawn(0.06, 1.99)) << "the antenna wider than the mast";
+    EXPECT_TRUE(drawn(-0.06, 1.99)) << "the antenna wider than the mast";
+    EXPECT_FALSE(drawn(0.0, 2.1)) << "over the antenna";
+    // The second antenna and its mast down to the blade section's height at the edge.
+    EXPECT_TRUE(drawn(0.5, 1.49)) << "second antenna";
+    EXPECT_TRUE(drawn(0.56, 1.49)) << "second antenna, wider than its mast";
+    EXPECT_EQ(at(0.5, 1.2), body) << "second mast";
+    EXPECT_FALSE(drawn(0.5, h - 0.1)) << "under the second mast";
+    EXPECT_FALSE(drawn(0.3, 1.2)) << "between the first mast and the second";
+    // The control mark: a red triangle 16 pixels high standing on the edge at the control point.
+    const POINT tip = window(middle.Easting() - antenna.east + c.controlOffset, 0.0);
+    EXPECT_EQ(canvas.At(tip.x, tip.y - 8) == kRed, c.bladeControl);
+    EXPECT_EQ(canvas.At(tip.x + 4, tip.y - 14) == kRed, c.bladeControl);
+    EXPECT_EQ(canvas.At(tip.x - 4, tip.y - 14) == kRed, c.bladeControl);
+    EXPECT_NE(canvas.At(tip.x, tip.y - 20), kRed) << "16 pixels high";
+    EXPECT_NE(canvas.At(tip.x + 8, tip.y - 8), kRed) << "its sides close in towards the edge";
+    EXPECT_EQ(canvas.Count(kRed) > 0, c.bladeControl);
   }
 }
 

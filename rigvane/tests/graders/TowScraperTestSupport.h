@@ -104,6 +104,7 @@ public:
   CGeoLine& GetSurfaceIntersectAtLeftEdge() override { return leftIntersect; }
   CGeoLine& GetSurfaceIntersectAtRightEdge() override { return rightIntersect; }
   void SetWithin(bool within) { m_withinDesignArea = within; }
+  using CImplement::SetAuxiliaryOffset;
 
   bool calcResult = true;
   double lastHeading = GEO_UNSET;
