@@ -1,14 +1,17 @@
 // The tow scraper end to end: a two-bowl tow scraper from its file, its receivers switched to its
 // own simulators on a stepped clock (the rear one carried behind the front one), driving north
 // over a level triangulated design with the machine's event thread running both bowls' cycles
-// and the switch box's scripted presses. The test reads each bowl's cut/fill, the receivers'
-// offsets that bumps, zeroing and a preset change leave, the machine file they are saved in, and
-// the office's virtual machine made from that file. Every wait ends on its condition.
+// and the switch box's scripted presses. The test reads each bowl's cut/fill and what a recording
+// controller on both bowls received (the front bowl on its first channel, the rear on its
+// second), the receivers' offsets that bumps, zeroing and a preset change leave, the machine file
+// they are saved in, and the office's virtual machine made from that file. Every wait ends on its
+// condition.
 #include "rigvane/tests/graders/TowScraperTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/tests/AudioTestSupport.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +64,9 @@ protected:
     ASSERT_NE(machine->RearScraper(), nullptr);
     machine->FrontScraper()->ChangeSensorOffset(kFrontAbove, 0.0, 0.0);
     machine->RearScraper()->ChangeSensorOffset(kRearAbove, 0.0, 0.0);
+    // One controller drives both bowls, each on its own channel.
+    machine->FrontScraper()->SetControlInterface(&controller);
+    machine->RearScraper()->SetControlInterface(&controller);
     machine->SetEventClock(&eventClock);
     machine->SetSwitches(&switches);
     // Saved where the test can read it back.
@@ -155,6 +162,7 @@ protected:
   bool controlFlag = false;
   dovreltest::SteppedClock clock;
   rigvanetest::MachineClock eventClock;
+  implementtest::RecordingController controller;
   TestSwitches switches;
   std::unique_ptr<CGeoSurface> design = simtest::PlaneTIN(kDesign, 0.0, 0.0, 1000.0);
   std::unique_ptr<CXMLMachineFile> file;
@@ -176,6 +184,16 @@ TEST_F(TowScraperEndToEnd, BothBowlsCutFillAndTheSwitchesChangeTheReceiversOffse
   EXPECT_NEAR(machine->FrontCutFill(), ClosedCut(front, kFrontAbove), 1e-6);
   EXPECT_NEAR(machine->RearCutFill(), ClosedCut(rear, kRearAbove), 1e-6);
   EXPECT_NEAR(machine->LeftCutFill(), machine->FrontCutFill(), 1e-9);
+  // The controller received each bowl's cut/fill as its elevation on that bowl's channel.
+  const auto lastElevation = [&](int channel) {
+    double value = GEO_UNSET;
+    for (const implementtest::Send& send : controller.Sends(implementtest::Send::Elevation))
+      if (send.position == channel)
+        value = send.value;
+    return value;
+  };
+  EXPECT_NEAR(lastElevation(IMPLEMENT_CONTROL_LEFT), ClosedCut(front, kFrontAbove), 1e-6) << "front bowl";
+  EXPECT_NEAR(lastElevation(IMPLEMENT_CONTROL_RIGHT), ClosedCut(rear, kRearAbove), 1e-6) << "rear bowl";
   CGeoPoint frontAt, rearAt;
   ASSERT_TRUE(front->GetPosition(frontAt));
   ASSERT_TRUE(rear->GetPosition(rearAt));
@@ -200,6 +218,11 @@ TEST_F(TowScraperEndToEnd, BothBowlsCutFillAndTheSwitchesChangeTheReceiversOffse
   ASSERT_TRUE(TickUntil([&] { return std::fabs(machine->RearCutFill()) < 1e-6; }))
       << "the rear bowl is on grade from the zeroing on";
   EXPECT_EQ(SavedOffsets(), std::make_pair(Offset(front), Offset(rear))) << "a zeroing is saved";
+  // The bowls' values differ now, and each still goes out on its own bowl's channel.
+  ASSERT_TRUE(Tick());
+  ASSERT_GT(std::fabs(machine->FrontCutFill() - machine->RearCutFill()), 0.5);
+  EXPECT_NEAR(lastElevation(IMPLEMENT_CONTROL_LEFT), machine->FrontCutFill(), 1e-6) << "front bowl";
+  EXPECT_NEAR(lastElevation(IMPLEMENT_CONTROL_RIGHT), machine->RearCutFill(), 1e-6) << "rear bowl";
 
   // The left momentary switch with its second flag changes to the next preset at once.
   ASSERT_EQ(machine->ActivePresetSetPoint(), 0);
