@@ -1,4 +1,4 @@
-// The tow scraper end to end: a two-bowl tow scraper from its file, its receivers switched to its
+// The tow scraper end to end: a two-bowl tow scraper from its stored file, its receivers switched to its
 // own simulators on a stepped clock (the rear one carried behind the front one), driving north
 // over a level triangulated design with the machine's event thread running both bowls' cycles
 // and the switch box's scripted presses. The test reads each bowl's cut/fill and what a recording
@@ -39,8 +39,9 @@ using rigvanetest::TestSwitches;
 constexpr double kDesign = 30.0;
 constexpr double kNorth0 = 40.0, kEast0 = 12.0, kElevation = 31.5;
 constexpr double kSpeed = 2.0;
-// Each bowl's receiver height above its bowl's edge.
-constexpr double kFrontAbove = 2.25, kRearAbove = 1.75;
+// Each bowl's receiver height above its bowl's edge, as the stored file has them.
+constexpr double kFrontAbove = towscrapertest::kStoredFrontAbove,
+                 kRearAbove = towscrapertest::kStoredRearAbove;
 
 // The simulators' tick period on the stepped clock.
 constexpr DWORD kTickMs = 250;
@@ -57,13 +58,12 @@ protected:
     site = CSiteParameters::Instance();
     controlFlag = site->ControlFlag();
     site->SetControlFlag(true);
-    towscrapertest::TowScraperFileSpec spec;
-    spec.rearType = L"GPS";
-    file = towscrapertest::TowScraperFile(spec);
+    file = towscrapertest::StoredTwoBowlsFile();
+    ASSERT_NE(file, nullptr);
     machine = towscrapertest::MakeTowScraper(*file);
     ASSERT_NE(machine->RearScraper(), nullptr);
-    machine->FrontScraper()->ChangeSensorOffset(kFrontAbove, 0.0, 0.0);
-    machine->RearScraper()->ChangeSensorOffset(kRearAbove, 0.0, 0.0);
+    ASSERT_EQ(machine->FrontScraper()->SensorOffsetAbove(), kFrontAbove);
+    ASSERT_EQ(machine->RearScraper()->SensorOffsetAbove(), kRearAbove);
     // One controller drives both bowls, each on its own channel.
     machine->FrontScraper()->SetControlInterface(&controller);
     machine->RearScraper()->SetControlInterface(&controller);

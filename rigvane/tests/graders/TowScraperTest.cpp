@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace towscrapermodeltest {
@@ -392,3 +395,22 @@ TEST(TowScraper, ASiteRecordOfTwoBowlsGivesTheOfficeAVirtualTowScraperWithBothBo
 }
 
 } // namespace towscrapervirtualtest
+
+namespace towscraperfixturetest {
+
+TEST(TowScraper, TheStoredTwoBowlFileReadsAndWritesBackByteIdentical)
+{
+  std::ifstream in(towscrapertest::StoredTwoBowlsPath(), std::ios::binary);
+  const std::string stored{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(stored.empty());
+  testsupport::LeaveFuzzSeed("hostobject", "tow-scraper-stored.mx3", stored);
+  std::unique_ptr<CXMLMachineFile> file = towscrapertest::StoredTwoBowlsFile();
+  auto machine = towscrapertest::MakeTowScraper(*file);
+  ASSERT_NE(machine->RearScraper(), nullptr);
+  EXPECT_EQ(machine->FrontScraper()->SensorOffsetAbove(), towscrapertest::kStoredFrontAbove);
+  EXPECT_EQ(machine->RearScraper()->SensorOffsetAbove(), towscrapertest::kStoredRearAbove);
+  machine->BuildXML(*file);
+  EXPECT_EQ(std::string(file->WriteToStringUtf8(false).GetString()), stored);
+}
+
+} // namespace towscraperfixturetest

@@ -59,6 +59,21 @@ inline std::unique_ptr<CXMLMachineFile> TowScraperFile(const TowScraperFileSpec&
   return file;
 }
 
+// The stored two-bowl tow scraper (tests/data/graders), as the machine writes it: two GNSS
+// receivers, the front antenna this high over its bowl's edge, the rear one that high.
+inline constexpr double kStoredFrontAbove = 2.25, kStoredRearAbove = 1.75;
+inline std::string StoredTwoBowlsPath()
+{
+  return std::string(VELMORA_TEST_DATA) + "/graders/TowScraperTwoBowls.mx3";
+}
+inline std::unique_ptr<CXMLMachineFile> StoredTwoBowlsFile()
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  if (!file->ReadFromFile(CString(StoredTwoBowlsPath().c_str())))
+    return nullptr;
+  return file;
+}
+
 // A bowl whose control step the test scripts and whose sends it counts: the controller's first
 // channel (front) or second (rear) as the recording end of the bowl.
 class RecordingScraper : public CScraper {
