@@ -42,6 +42,7 @@
 
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace scrapermachinetest {
 
@@ -410,6 +411,42 @@ TEST(ScraperMachine, TheValveControlIsConfiguredAndADualFileGivesTheRearReceiver
   again->BuildXML(*file);
   EXPECT_EQ(file->WriteToStringUtf8(false), first);
   testsupport::LeaveFuzzSeed("hostobject", "scraper-machine-dual.mx3", std::string(first.GetString()));
+}
+
+TEST(ScraperMachine, SingleAndDualFilesAndOneWithoutReceiverRecordsWriteBackByteIdentical)
+{
+  struct Case {
+    const char* name;
+    int bowls;
+    bool receivers;
+    bool dual;
+  };
+  const Case cases[] = {
+      {"single", 1, true, false}, {"dual", 2, true, true}, {"without-records", 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = ScraperFile(c.bowls, c.receivers);
+    auto machine = MakeScraper(*file);
+    machine->BuildXML(*file);
+    // Written, read and written again: the same bytes, and the same machine.
+    auto reread = MakeScraper(*file);
+    reread->BuildXML(*file);
+    const CStringA first = file->WriteToStringUtf8(false);
+    auto again = MakeScraper(*file);
+    again->BuildXML(*file);
+    EXPECT_EQ(file->WriteToStringUtf8(false), first);
+    EXPECT_EQ(again->DualScraperMode(), c.dual);
+    XMLAgScraper bowls;
+    ASSERT_TRUE(file->ExtractRecord(bowls, 0)) << "the bowl count is written";
+    EXPECT_EQ(bowls.Scrapers, c.dual ? 2u : 1u);
+    for (const wchar_t* name : {CScraperMachine::kFrontReceiverName, CScraperMachine::kRearReceiverName}) {
+      XMLGPS gps;
+      gps.Name = name;
+      EXPECT_TRUE(file->ExtractRecord(gps, 0) && gps.Name == name) << CStringA(name).GetString();
+    }
+    testsupport::LeaveFuzzSeed("hostobject", std::string("scraper-machine-written-") + c.name + ".mx3",
+                               std::string(first.GetString()));
+  }
 }
 
 TEST(ScraperMachine, ThePrimaryPointIsTheSurveyBowlsAndTheBasePositionNeedsADifferentialFix)
