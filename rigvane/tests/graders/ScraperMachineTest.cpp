@@ -107,6 +107,16 @@ std::unique_ptr<ScraperUnderTest> MakeScraper(CXMLMachineFile& file)
   return machine;
 }
 
+// A machine made from `file` writes itself into it; the text of that, after which a second
+// machine made from the file has written itself into it again.
+CStringA ReadAndWrittenTwice(CXMLMachineFile& file)
+{
+  MakeScraper(file)->BuildXML(file);
+  const CStringA first = file.WriteToStringUtf8(false);
+  MakeScraper(file)->BuildXML(file);
+  return first;
+}
+
 class ScraperMachineRecords : public rigvanetest::MachineNetworkRegistry {};
 
 // A receiver whose fix word and position the test sets.
@@ -404,11 +414,7 @@ TEST(ScraperMachine, TheValveControlIsConfiguredAndADualFileGivesTheRearReceiver
   EXPECT_EQ(bowls.Scrapers, 2u);
 
   // Written, read and written again: the same bytes.
-  auto reread = MakeScraper(*file);
-  reread->BuildXML(*file);
-  const CStringA first = file->WriteToStringUtf8(false);
-  auto again = MakeScraper(*file);
-  again->BuildXML(*file);
+  const CStringA first = ReadAndWrittenTwice(*file);
   EXPECT_EQ(file->WriteToStringUtf8(false), first);
   testsupport::LeaveFuzzSeed("hostobject", "scraper-machine-dual.mx3", std::string(first.GetString()));
 }
@@ -429,13 +435,9 @@ TEST(ScraperMachine, SingleAndDualFilesAndOneWithoutReceiverRecordsWriteBackByte
     auto machine = MakeScraper(*file);
     machine->BuildXML(*file);
     // Written, read and written again: the same bytes, and the same machine.
-    auto reread = MakeScraper(*file);
-    reread->BuildXML(*file);
-    const CStringA first = file->WriteToStringUtf8(false);
-    auto again = MakeScraper(*file);
-    again->BuildXML(*file);
+    const CStringA first = ReadAndWrittenTwice(*file);
     EXPECT_EQ(file->WriteToStringUtf8(false), first);
-    EXPECT_EQ(again->DualScraperMode(), c.dual);
+    EXPECT_EQ(MakeScraper(*file)->DualScraperMode(), c.dual);
     XMLAgScraper bowls;
     ASSERT_TRUE(file->ExtractRecord(bowls, 0)) << "the bowl count is written";
     EXPECT_EQ(bowls.Scrapers, c.dual ? 2u : 1u);

@@ -80,6 +80,28 @@ Grid ParseGrid(const std::string& text)
   return g;
 }
 
+// The columns of the blade section's fill on `row` of the section window, once the X server
+// shows it (grabbing the screen into `screen`); false when it never did.
+bool AwaitBladeColumns(XServer& x, const Box& section, int row, xgrab::Picture& screen, int& left, int& right)
+{
+  const auto measure = [&] {
+    left = right = -1;
+    for (int column = section.left; column < section.right; ++column)
+      if ((screen.At(column, row) & 0xFFFFFF) == kBody) {
+        if (left < 0)
+          left = column;
+        right = column;
+      }
+    return left >= 0;
+  };
+  return testsupport::WaitFor(
+      [&] {
+        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        return screen.width >= section.right && measure();
+      },
+      30s, 20ms);
+}
+
 // The checks of one program's screen; `twoBowls`: the rear bowl's edge is there too.
 void ExpectTractorAndBowls(const char* program, const char* stem, bool twoBowls)
 {
@@ -176,23 +198,8 @@ TEST(ScraperPlanOnX, WithoutALocalisationTheTowScrapersSectionShowsTheBladeSecti
   const int across = static_cast<int>(std::lround(20.0 * width)), up = static_cast<int>(std::lround(20.0 * width / 3.0));
   xgrab::Picture screen;
   int left = -1, right = -1;
-  const auto measure = [&] {
-    left = right = -1;
-    for (int column = section.left; column < section.right; ++column)
-      if ((screen.At(column, cy - up / 2) & 0xFFFFFF) == kBody) {
-        if (left < 0)
-          left = column;
-        right = column;
-      }
-    return left >= 0;
-  };
-  const bool shown = testsupport::WaitFor(
-      [&] {
-        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
-        return screen.width >= section.right && measure();
-      },
-      30s, 20ms);
-  ASSERT_TRUE(shown) << "the blade section never showed on the X server";
+  ASSERT_TRUE(AwaitBladeColumns(x, section, cy - up / 2, screen, left, right))
+      << "the blade section never showed on the X server";
   // The fill lies inside the outline pen's 1-pixel border.
   EXPECT_NEAR(right - left + 1, across - 1, 2) << "the bowl's width across";
   const int middle = (left + right) / 2;
@@ -335,23 +342,8 @@ TEST(ScraperPlanOnX, OnACalibratedSiteTheTowScrapersSectionShowsTheMastTheAntenn
   const int up = static_cast<int>(std::lround(scale * h));
   xgrab::Picture screen;
   int left = -1, right = -1;
-  const auto measure = [&] {
-    left = right = -1;
-    for (int column = section.left; column < section.right; ++column)
-      if ((screen.At(column, edgeRow - up / 2) & 0xFFFFFF) == kBody) {
-        if (left < 0)
-          left = column;
-        right = column;
-      }
-    return left >= 0;
-  };
-  const bool shown = testsupport::WaitFor(
-      [&] {
-        screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
-        return screen.width >= section.right && measure();
-      },
-      30s, 20ms);
-  ASSERT_TRUE(shown) << "the blade section never showed on the X server";
+  ASSERT_TRUE(AwaitBladeColumns(x, section, edgeRow - up / 2, screen, left, right))
+      << "the blade section never showed on the X server";
   EXPECT_NEAR(right - left + 1, scale * width - 1, 3) << "the bowl's width across";
   EXPECT_NEAR((left + right) / 2.0, section.left + 200 + scale * (edge.east - centre.east), 3)
       << "the section centred on the bowl's middle";
