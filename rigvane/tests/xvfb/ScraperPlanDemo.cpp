@@ -13,9 +13,9 @@
 // Built with VELMORA_TOW_SCRAPER_PLAN (rigvane_towscraperplandemo) it shows a one-bowl tow
 // scraper instead, its bowl posed as the front bowl above with its antenna 2 m over the bowl's
 // right edge, under elevation control at its middle (no best fit), body colour RGB(240, 175, 0)
-// and propulsion colour RGB(50, 50, 50); it reports "rear"
-// as the front bowl's middle edge too. A section window (400 x 300, black, 20 pixels a metre)
-// beside the plan is centred on the bowl's middle edge; no site localisation is loaded. Built
+// and propulsion colour RGB(50, 50, 50); it reports "rear" as the front bowl's middle edge too.
+// A section window (400 x 300, black, 20 pixels a metre) beside the plan is centred on the
+// bowl's middle edge; no site localisation is loaded. Built
 // also with VELMORA_CALIBRATED_SITE (rigvane_towscrapersitedemo) a calibrated site localisation
 // is loaded first, and the section shows 100 pixels a metre centred 1.2 m over the middle edge.
 // The tow scraper's programs report besides:
