@@ -33,11 +33,8 @@
 
 #include "dovrel/implements/SnowPlough.h"
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/machinefile/XMLBoomRecords.h"
-#include "pemrin/machinefile/XMLGeometryRecords.h"
-#include "pemrin/machinefile/XMLImplementRecords.h"
-#include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/tests/xvfb/DemoSupport.h"
+#include "rigvane/tests/xvfb/SnowGroomerDemoSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -50,59 +47,11 @@
 
 namespace {
 
+using groomerdemo::Number;
+using groomerdemo::Point;
+
 constexpr double kDemoPi = 3.14159265358979323846;
 constexpr double kScale = 20.0;
-
-std::unique_ptr<CXMLMachineFile> DemoFile(const wchar_t* elevationImplement)
-{
-  auto file = std::make_unique<CXMLMachineFile>();
-  file->NewDocument();
-  XMLMachine header;
-  header.Type = CSnowGroomer::StaticIdentifier();
-  header.Name = L"Groomer";
-  header.CurrentPositionInput = L"Generic";
-  header.CurrentSensorInput = L"None";
-  header.CurrentSensorType = L"GPS";
-  header.CurrentMountPoint = L"Body";
-  header.CurrentControlType = L"None";
-  header.ElevationImplement = elevationImplement;
-  file->CreateHeader(header);
-  XMLImplement blade;
-  blade.Name = CSnowGroomer::kBladeName;
-  blade.Type = CSnowPlough::StaticIdentifier();
-  blade.Width = 3.6;
-  XMLOffset3D antenna;
-  antenna.Name = CSnowPlough::kRightAntenna;
-  antenna.Above = 2.9;
-  antenna.Ahead = 0.619;
-  antenna.Right = -1.8;
-  blade.PointsOfInterest.push_back(antenna);
-  file->CreateRecord(blade);
-  XMLSnowGroomer record;
-  record.BoomPivotAhead = 2.069;
-  file->CreateRecord(record);
-  file->CreateDoubleElement(L"ToFront", 3.569);
-  // The body as wide as the blade, so that the boom pivot lies on the centre line.
-  XMLVehicleDimensions dimensions;
-  dimensions.Width = 3.6;
-  dimensions.Height = 1.8;
-  file->CreateRecord(dimensions);
-  return file;
-}
-
-std::string Point(CGeoPoint p)
-{
-  char text[96];
-  std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f", p.Northing(), p.Easting(), p.Elevation());
-  return text;
-}
-
-std::string Number(double value)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
 
 class CGroomerDemoFrame : public CFrameWnd {
 public:
@@ -114,9 +63,9 @@ public:
     if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)))
       return false;
     m_bladeAntenna = CGeoPoint(1000.0, 2000.0, 100.0);
-    m_bladeFile = DemoFile(L"");
+    m_bladeFile = groomerdemo::ReferenceGroomerFile(L"");
     m_blade = MakeGroomer(*m_bladeFile, m_bladeAntenna);
-    m_bodyFile = DemoFile(CSnowGroomer::kBodyName);
+    m_bodyFile = groomerdemo::ReferenceGroomerFile(CSnowGroomer::kBodyName);
     m_body = MakeGroomer(*m_bodyFile, CGeoPoint(2000.0, 3000.0, 100.0));
 
     CGeoPoint left, right, centre, anchor, middle;
