@@ -11,7 +11,8 @@
 // And a groomer driven on its simulator over a plane design TIN: where the passes put it (the
 // antenna at the simulator's start on the design, the snow height at the blade the design less
 // the blade's point), plan and profile, centred on fixed points, show body, tracks, tiller, boom
-// and blade at the pixels the reported pose gives, and the section the blade with its wings.
+// and blade at the pixels the reported pose gives, and the section the blade with its wings;
+// without sensors, no window shows the warning pen.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ constexpr uint32_t kBlack = 0x000000;    // the views' background
 constexpr uint32_t kWhite = 0xFFFFFF;    // the winch cable
 constexpr uint32_t kSection = 0x505050;  // the section's plough
 constexpr uint32_t kDarkGrey = 0x3C3C3C; // the profile's blade, boom and tiller
+constexpr uint32_t kWarning = 0xFF2000;  // the pen of a machine with an offline sensor
 constexpr double kScale = 20.0;
 
 struct Grid {
@@ -61,6 +63,16 @@ bool Parse(const std::string& text, int points, Grid* grid, int count, double* n
 int Round(double value)
 {
   return static_cast<int>(std::lround(value));
+}
+
+// The pixels of colour `rgb` inside `box` of the screen.
+int CountOf(const xgrab::Picture& screen, const Box& box, uint32_t rgb)
+{
+  int count = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      count += (screen.At(x, y) & 0xFFFFFF) == rgb;
+  return count;
 }
 
 using PlanPixel = std::function<uint32_t(double n, double e)>;
@@ -181,6 +193,8 @@ TEST(SnowGroomerViewsOnX, BladeBodyCabWingsAndCableLieWhereTheMachinesPutThem)
       },
       30s, 20ms);
   ASSERT_TRUE(shown) << "the groomers never showed in all four windows on the X server";
+  for (const Box& box : {section, bodySection, plan, profile})
+    EXPECT_EQ(CountOf(screen, box, kWarning), 0) << "no sensors: nothing drawn with the warning pen";
 
   {
     SCOPED_TRACE("section of the blade");
@@ -278,6 +292,8 @@ TEST(SnowGroomerViewsOnX, OnItsSimulatorOverAPlaneTheGroomerShowsWhereThePassesP
       },
       30s, 20ms);
   ASSERT_TRUE(shown) << "the groomer never showed in all three windows on the X server";
+  for (const Box& box : {plan, profile, section})
+    EXPECT_EQ(CountOf(screen, box, kWarning), 0) << "no sensors: nothing drawn with the warning pen";
 
   {
     SCOPED_TRACE("plan");
