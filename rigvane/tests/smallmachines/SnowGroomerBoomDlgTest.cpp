@@ -102,10 +102,11 @@ TEST_F(SnowGroomerBoomPageTest, ChoosingHubSensorsFillsTheRecordAndThePlacements
   Page* page = Open();
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(ButtonShown(*page, Page::kBodyConfigure));
-  Choose(*page, Page::kBodyList, 1);
+  // Chosen with real clicks: each list opened with a click, its entry clicked.
+  ClickEntry(*page, Page::kBodyList, 1);
   EXPECT_TRUE(ButtonShown(*page, Page::kBodyConfigure));
   EXPECT_EQ(CRigvanePage::SensorPlacements(12, false), L"Body") << "the plain node is placed";
-  Choose(*page, Page::kBladeList, 2);
+  ClickEntry(*page, Page::kBladeList, 2);
   DropDown(*page, Page::kBodyList);
   EXPECT_EQ(Selection(page->List(Page::kBodyList)), L"12 Body");
   EXPECT_EQ(Selection(page->List(Page::kBladeList)), L"14 Blade");
