@@ -20,8 +20,10 @@
 
 namespace groomerdemo {
 
-// The reference groomer; `elevationImplement` names its primary plough (empty: the blade).
-inline std::unique_ptr<CXMLMachineFile> ReferenceGroomerFile(const wchar_t* elevationImplement)
+// The reference groomer; `elevationImplement` names its primary plough (empty: the blade), and
+// `antennaAbove` is its antenna's height above the ground.
+inline std::unique_ptr<CXMLMachineFile> ReferenceGroomerFile(const wchar_t* elevationImplement,
+                                                             double antennaAbove = 2.9)
 {
   auto file = std::make_unique<CXMLMachineFile>();
   file->NewDocument();
@@ -41,7 +43,7 @@ inline std::unique_ptr<CXMLMachineFile> ReferenceGroomerFile(const wchar_t* elev
   blade.Width = 3.6;
   XMLOffset3D antenna;
   antenna.Name = CSnowPlough::kRightAntenna;
-  antenna.Above = 2.9;
+  antenna.Above = antennaAbove;
   antenna.Ahead = 0.619;
   antenna.Right = -1.8;
   blade.PointsOfInterest.push_back(antenna);

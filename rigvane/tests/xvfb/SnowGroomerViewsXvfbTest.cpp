@@ -7,7 +7,9 @@
 //   - plan of the first, north up, centred on its antenna: the outlines at their own size (the
 //     reference machine), the body, cab and tracks where the outlines put them, the blade ahead,
 //     and the white winch cable from the body centre to the anchor, not beyond it;
-//   - profile along the first, centred on its antenna: the upper body and the track.
+//   - profile along the first, centred on its antenna: the upper body and the track;
+//   - profile of a third whose antenna stands on the ground line: its side outlines flattened to
+//     that line, nothing of the body above or below it.
 // And a groomer driven on its simulator over a plane design TIN: where the passes put it (the
 // antenna at the simulator's start on the design, the snow height at the blade the design less
 // the blade's point), plan and profile, centred on fixed points, show body, tracks, tiller, boom
@@ -154,7 +156,8 @@ TEST(SnowGroomerViewsOnX, BladeBodyCabWingsAndCableLieWhereTheMachinesPutThem)
   ASSERT_TRUE(Parse(report.at("body"), 2, body, 2, bodySizes));
   const Box section = ParseBox(report.at("section")), bodySection = ParseBox(report.at("bodysection"));
   const Box plan = ParseBox(report.at("plan")), profile = ParseBox(report.at("profile"));
-  for (const Box& box : {section, bodySection, plan, profile}) {
+  const Box flat = ParseBox(report.at("flatprofile"));
+  for (const Box& box : {section, bodySection, plan, profile, flat}) {
     ASSERT_EQ(box.Width(), 400);
     ASSERT_EQ(box.Height(), 300);
   }
@@ -186,14 +189,14 @@ TEST(SnowGroomerViewsOnX, BladeBodyCabWingsAndCableLieWhereTheMachinesPutThem)
   const bool shown = testsupport::WaitFor(
       [&] {
         screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
-        return screen.width >= std::max({section.right, bodySection.right, plan.right, profile.right}) &&
+        return screen.width >= std::max({section.right, bodySection.right, plan.right, profile.right, flat.right}) &&
                sectionPixel(section, 0.0, t / 2.0) == kSection &&
                sectionPixel(bodySection, 0.0, bodyT / 2.0) == kSection && planPixel(0.0, 0.0) == kBlue &&
                profilePixel(-0.8, -0.9) == kBlue;
       },
       30s, 20ms);
   ASSERT_TRUE(shown) << "the groomers never showed in all four windows on the X server";
-  for (const Box& box : {section, bodySection, plan, profile})
+  for (const Box& box : {section, bodySection, plan, profile, flat})
     EXPECT_EQ(CountOf(screen, box, kWarning), 0) << "no sensors: nothing drawn with the warning pen";
 
   {
@@ -226,6 +229,20 @@ TEST(SnowGroomerViewsOnX, BladeBodyCabWingsAndCableLieWhereTheMachinesPutThem)
     // The outlines' side views at their own size: the upper body 0.8 m behind the antenna 0.9 m
     // below it, the track 2.4 m below it, the ground 2.9 m below it.
     ExpectProfile(profilePixel, blade[0].north - antenna.north, blade[0].elevation - antenna.elevation, t);
+  }
+  {
+    SCOPED_TRACE("profile of the groomer with its antenna on the ground line");
+    // Behind the antenna (body, track and tiller only; the design lies 10 m below, outside the
+    // window) everything drawn lies on the antenna's row.
+    const Box behind{flat.left + 200 - Round(kScale * 5.5), flat.top + 20, flat.left + 200 - Round(kScale * 0.3),
+                     flat.bottom - 20};
+    int onLine = 0, offLine = 0;
+    for (int y = behind.top; y < behind.bottom; ++y)
+      for (int x = behind.left; x < behind.right; ++x)
+        if ((screen.At(x, y) & 0xFFFFFF) != kBlack)
+          ++(std::abs(y - (flat.top + 150)) <= 1 ? onLine : offLine);
+    EXPECT_GT(onLine, 0) << "the flattened outlines on the antenna's row";
+    EXPECT_EQ(offLine, 0) << "nothing of the body above or below the ground line";
   }
   demo.Release();
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
