@@ -6,7 +6,8 @@
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/machinefile_fuzz -max_total_time=600 corpus/
 // with the corpus seeded from the files `VELMORA_FUZZ_SEEDS=corpus pemrin_tests` leaves in
-// corpus/pemrin-machinefile.
+// corpus/pemrin-machinefile (`rigvane_tests` leaves the snow groomer's fixture and written files
+// there too).
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
 #include "platform/base/CodePage.h"

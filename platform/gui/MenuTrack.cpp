@@ -17,6 +17,7 @@ namespace {
 constexpr wchar_t kPopupClass[] = L"#32768";
 constexpr int kCheckColumn = 22;
 constexpr int kSeparatorHeight = 8;
+constexpr int kBitmapMargin = 3; // around an item bitmap
 
 struct Level {
   HMENU menu = nullptr;
@@ -105,13 +106,51 @@ void PaintBar(HWND hwnd, HDC dc, const RECT& area, int selected)
 
 namespace {
 
+// The size of an item's bitmap, {0, 0} when it has none or holds one of the system's stand-in
+// values (the HBMMENU_ handles, which are small numbers, not bitmaps).
+SIZE BitmapSize(HBITMAP bitmap)
+{
+  BITMAP bm{};
+  if (!bitmap || GetObjectW(bitmap, sizeof bm, &bm) != static_cast<int>(sizeof bm) || bm.bmWidth <= 0 ||
+      bm.bmHeight <= 0)
+    return SIZE{0, 0};
+  return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+// The column left of the items' texts, where check marks and item bitmaps go: wide enough for the
+// widest item bitmap of the menu.
+int CheckColumn(const std::vector<Item>& items)
+{
+  int column = kCheckColumn;
+  for (const Item& it : items)
+    if (!(it.type & (MFT_OWNERDRAW | MFT_SEPARATOR | MF_BITMAP)))
+      column = std::max<int>(column, BitmapSize(it.bitmap).cx + 2 * kBitmapMargin);
+  return column;
+}
+
+// Copies an item bitmap into `dc` with its top-left corner at (x, y).
+void DrawItemBitmap(HDC dc, HBITMAP bitmap, int x, int y)
+{
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx == 0)
+    return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, bitmap);
+  BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
 std::vector<RECT> LayoutPopup(HWND owner, HMENU menu, SIZE& total)
 {
   std::vector<RECT> rects;
   HDC dc = MeasureDC();
   int y = 0, width = 80;
-  for (const Item& it : Items(menu)) {
+  const std::vector<Item> items = Items(menu);
+  const int column = CheckColumn(items);
+  for (const Item& it : items) {
     int h = 0, w = 0;
+    const SIZE bitmap = BitmapSize(it.bitmap);
     if (it.type & MFT_SEPARATOR) {
       h = kSeparatorHeight;
     } else if (it.type & MFT_OWNERDRAW) {
@@ -121,13 +160,17 @@ std::vector<RECT> LayoutPopup(HWND owner, HMENU menu, SIZE& total)
       t_measuring = nullptr;
       h = static_cast<int>(mis.itemHeight);
       w = static_cast<int>(mis.itemWidth) + kCheckColumn;
+    } else if (it.type & MF_BITMAP) {
+      // A bitmap in place of the text.
+      h = static_cast<int>(bitmap.cy) + 2 * kBitmapMargin;
+      w = column + static_cast<int>(bitmap.cx) + 28;
     } else {
       const std::wstring text = StripMnemonic(it.text, nullptr);
       const size_t tab = text.find(L'\t');
       const SIZE s = TextSize(dc, text.substr(0, tab));
       const int accel = tab == std::wstring::npos ? 0 : TextSize(dc, text.substr(tab + 1)).cx + 24;
-      h = std::max<int>(s.cy + 8, 20);
-      w = kCheckColumn + s.cx + accel + 28;
+      h = std::max<int>({s.cy + 8, 20, static_cast<int>(bitmap.cy) + 2 * kBitmapMargin});
+      w = column + s.cx + accel + 28;
     }
     rects.push_back(RECT{0, y, 0, y + h});
     width = std::max(width, w);
@@ -140,13 +183,14 @@ std::vector<RECT> LayoutPopup(HWND owner, HMENU menu, SIZE& total)
   return rects;
 }
 
-void DrawArrowOrCheck(HDC dc, const Item& it, const RECT& r, COLORREF color)
+// The sub-menu arrow, and the check mark unless `markCheck` is false (a framed bitmap shows it).
+void DrawArrowOrCheck(HDC dc, const Item& it, const RECT& r, COLORREF color, bool markCheck = true)
 {
   HBRUSH brush = CreateSolidBrush(color);
   HPEN pen = CreatePen(PS_SOLID, 2, color);
   HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
   const int cy = (r.top + r.bottom) / 2;
-  if (it.state & MF_CHECKED) {
+  if (markCheck && (it.state & MF_CHECKED)) {
     if (it.type & MFT_RADIOCHECK) {
       Ellipse(dc, 8, cy - 3, 15, cy + 4);
     } else {
@@ -187,13 +231,29 @@ void PaintItem(HDC dc, HWND owner, HMENU menu, const Item& it, const RECT& r, bo
                                      : sel        ? COLOR_HIGHLIGHTTEXT
                                                   : COLOR_MENUTEXT);
   SetTextColor(dc, color);
+  const int column = CheckColumn(Items(menu));
+  const SIZE bitmap = BitmapSize(it.bitmap);
+  if (it.type & MF_BITMAP) {
+    DrawItemBitmap(dc, it.bitmap, r.left + column, (r.top + r.bottom - bitmap.cy) / 2);
+    DrawArrowOrCheck(dc, it, r, color);
+    return;
+  }
+  if (bitmap.cx > 0) {
+    // The item's bitmap stands in the check column; a checked item frames it.
+    const int x = r.left + (column - bitmap.cx) / 2, y = (r.top + r.bottom - bitmap.cy) / 2;
+    DrawItemBitmap(dc, it.bitmap, x, y);
+    if (it.state & MF_CHECKED) {
+      RECT frame{x - 2, y - 2, x + bitmap.cx + 2, y + bitmap.cy + 2};
+      FrameRect(dc, &frame, GetSysColorBrush(sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    }
+  }
   const size_t tab = it.text.find(L'\t');
-  RECT text{r.left + kCheckColumn, r.top, r.right - 16, r.bottom};
+  RECT text{r.left + column, r.top, r.right - 16, r.bottom};
   DrawTextW(dc, it.text.substr(0, tab).c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (tab != std::wstring::npos)
     DrawTextW(dc, it.text.substr(tab + 1).c_str(), -1, &text,
               DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  DrawArrowOrCheck(dc, it, r, color);
+  DrawArrowOrCheck(dc, it, r, color, bitmap.cx == 0);
 }
 
 Level* LevelOf(HWND wnd)

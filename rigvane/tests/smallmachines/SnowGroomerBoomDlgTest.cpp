@@ -5,11 +5,7 @@
 // and a missing measurement keeping the page.
 #include "rigvane/smallmachines/SnowGroomerBoomDlg.h"
 
-#include "dovrel/tests/support/hub/HubFactory.h"
-#include "dovrel/tests/support/hub/TestHub.h"
-#include "dovrel/vendrak/DataMessages.h"
-#include "pemrin/QuantityUnits.h"
-#include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
+#include "rigvane/tests/smallmachines/BoomSensorsPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +19,11 @@ namespace groomer_boom_page_test {
 using namespace std::chrono_literals;
 using namespace snowgroomer_boom;
 using Page = CSnowGroomerBoomDlg;
-using Texts = std::vector<std::wstring>;
+using boompagetest::Texts;
 
-class SnowGroomerBoomPageTest : public excavatorpagetest::ExcavatorPagesFixture {
+class SnowGroomerBoomPageTest : public boompagetest::BoomSensorsPageFixture {
 protected:
-  void SetUp() override
-  {
-    ExcavatorPagesFixture::SetUp();
-    UseMetres();
-    // Node 12 listed, node 13 (an acs360) not listed, node 14 listed.
-    hub.SetSensor(vendrak::SensorInfo(2, true, vendrak::kCapAttitude, "front", "acs80", true, 12));
-    hub.SetSensor(vendrak::SensorInfo(3, false, vendrak::kCapAttitude, "arm", "acs360", true, 13));
-    hub.SetSensor(vendrak::SensorInfo(4, true, vendrak::kCapAttitude, "spare", "acs80", true, 14));
-    Connect();
-  }
-  void Connect()
-  {
-    factory.reset();
-    factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
-    ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
-  }
-  void TearDown() override
-  {
-    CloseWizard();
-    factory.reset();
-    ExcavatorPagesFixture::TearDown();
-  }
-  Page* Open(const wchar_t* sensorInput = L"Vendrak")
-  {
-    return OpenOnMade<Page>([this, sensorInput] {
-      CRigvanePage::m_sensorInput = sensorInput;
-      auto* page = new Page();
-      page->SetSensorFactory(factory.get());
-      return page;
-    });
-  }
+  Page* Open(const wchar_t* sensorInput = L"Vendrak") { return OpenPage<Page>(sensorInput); }
   void WriteGroomer(const XMLSnowGroomer& groomer) { ASSERT_TRUE(File().ModifyRecord(groomer, true)); }
   XMLSnowGroomer ReadGroomer()
   {
@@ -74,46 +39,6 @@ protected:
     groomer.BladeSensor.NodeID = blade;
     return groomer;
   }
-  static Texts Entries(VU21ComboBox& list)
-  {
-    Texts texts;
-    for (int i = 0; i < list.GetCount(); ++i) {
-      CString text;
-      list.GetLBText(i, text);
-      texts.emplace_back(text.GetString());
-    }
-    return texts;
-  }
-  static std::wstring Selection(VU21ComboBox& list)
-  {
-    CString text;
-    if (list.GetCurSel() >= 0)
-      list.GetLBText(list.GetCurSel(), text);
-    return text.GetString();
-  }
-  static DWORD SelectedData(VU21ComboBox& list)
-  {
-    return list.GetCurSel() < 0 ? 0xFFFFFFFFu : static_cast<DWORD>(list.GetItemData(list.GetCurSel()));
-  }
-  static bool ButtonShown(Page& page, UINT id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, static_cast<int>(id))); }
-  // Picks entry `index` as the user does: the list's selection, then its end-of-selection note.
-  static void Choose(Page& page, UINT listId, int index)
-  {
-    HWND list = ::GetDlgItem(page.m_hWnd, static_cast<int>(listId));
-    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(listId, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
-    dlgtest::Pump();
-  }
-  static void DropDown(Page& page, UINT listId)
-  {
-    HWND list = ::GetDlgItem(page.m_hWnd, static_cast<int>(listId));
-    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(listId, CBN_DROPDOWN), reinterpret_cast<LPARAM>(list));
-    dlgtest::Pump();
-  }
-
-  vendraktest::TestHub hub;
-  std::atomic<std::int64_t> now{1000};
-  std::unique_ptr<vendrak::CSensorFactory> factory;
 };
 
 TEST_F(SnowGroomerBoomPageTest, TheListsOfferTheHubSensorsAndTheStoredNodes)
@@ -177,10 +102,11 @@ TEST_F(SnowGroomerBoomPageTest, ChoosingHubSensorsFillsTheRecordAndThePlacements
   Page* page = Open();
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(ButtonShown(*page, Page::kBodyConfigure));
-  Choose(*page, Page::kBodyList, 1);
+  // Chosen with real clicks: each list opened with a click, its entry clicked.
+  ClickEntry(*page, Page::kBodyList, 1);
   EXPECT_TRUE(ButtonShown(*page, Page::kBodyConfigure));
   EXPECT_EQ(CRigvanePage::SensorPlacements(12, false), L"Body") << "the plain node is placed";
-  Choose(*page, Page::kBladeList, 2);
+  ClickEntry(*page, Page::kBladeList, 2);
   DropDown(*page, Page::kBodyList);
   EXPECT_EQ(Selection(page->List(Page::kBodyList)), L"12 Body");
   EXPECT_EQ(Selection(page->List(Page::kBladeList)), L"14 Blade");

@@ -13,6 +13,9 @@
 #include "dovrel/tests/support/UdpPeer.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "testsupport/PtyLine.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,23 @@ TEST(SnowGroomerOutput, AFormatNamingASecondPointReportsBothBodyEdges)
   const CString line = f.Pass();
   EXPECT_EQ(line.Find(L"L=999.500,1996.150,98.500 R=999.500,1999.750,98.500 Q=I"), 0)
       << CStringA(line).GetString();
+}
+
+TEST(SnowGroomerOutput, InsideTheDesignTheRecordSaysSoAndCarriesTheSnowHeightAtTheBodyCentre)
+{
+  // A level design 1.0 m above the body centre around it.
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, [](double, double) { return 99.5; });
+  CGeoSurface design(tin, geosurf_TIN);
+  OutputFixture f(L"", {});
+  f.groomer->SetElevationSurface(&design, false);
+  f.groomer->Pose(CGeoPoint(1000.0, 2000.0, 100.0), 0.0);
+  f.groomer->CalcControlData();
+  f.receiver->fix = 0x10;
+  const CString line = f.Pass();
+  // The additional offset (none) less the body's cut/fill, then the point, the letter and "Y".
+  EXPECT_GE(line.Find(L",999.500,1997.950,98.500,F,-1.000,Y,7,93."), 0) << CStringA(line).GetString();
+  f.groomer->SetElevationSurface(nullptr, false);
 }
 
 TEST(SnowGroomerOutput, TheQualityLetterFollowsTheFixBitsFirstMatchFirst)

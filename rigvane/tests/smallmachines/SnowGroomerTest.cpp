@@ -16,6 +16,8 @@
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
+#include "platform/base/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +535,12 @@ TEST(SnowGroomerModel, WritesItsRecordsBackAndNoSecondAntennaUnlessOneIsFitted)
     writtenHeader.Name = kGroomerName;
     ASSERT_TRUE(out.ExtractHeader(writtenHeader, true));
     EXPECT_EQ(writtenHeader.ElevationPOI, CString(L"Implement Middle"));
+    // The fixture file and the one the groomer wrote seed the machine file's fuzz target.
+    const std::string suffix = secondAntenna ? "-two-antennas.xml" : "-one-antenna.xml";
+    testsupport::LeaveFuzzSeed("pemrin-machinefile", "snowgroomer-fixture" + suffix,
+                               platform::ToUtf8(file->WriteToStringW(false)));
+    testsupport::LeaveFuzzSeed("pemrin-machinefile", "snowgroomer-written" + suffix,
+                               platform::ToUtf8(out.WriteToStringW(false)));
   }
 }
 

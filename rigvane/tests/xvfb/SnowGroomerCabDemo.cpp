@@ -17,7 +17,8 @@
 //   keypad=, key1=, key2=, point=, key5=, ok=<box>   (the focus keypad is up)
 //   typed=<the keypad's text>                   (each time it changes)
 //   focus.end=<the keypad's result>  focus.stored=<the plan focus distance, 3 decimals>
-//   menu.open=<count>                           (the control menu's pop-up is up, its count)
+//   menu.box=<box>  menu.open=<count>           (the control menu's pop-up is up, its count; its
+//                                                items show their icons, 13288 on "PowerGis Output")
 //   form=<centre|edges>  ticked=<the ticked item>   (at the start and before each menu.end)
 //   menu.end=<count>:<base+N for the control menu's base + N chosen, none when nothing was>
 //   shot=<path>                                 (the screen after each press and after the keypad)
@@ -68,15 +69,26 @@ public:
   }
 };
 
-// The pop-up of a menu tree: items with children open their own pop-up, ticked ones are checked.
-HMENU PopupOf(const std::vector<MenuTree>& items)
+// The pop-up of a menu tree: items with children open their own pop-up, ticked ones are checked,
+// an item's icon (its bitmap resource) stands beside its text. The icons are kept in `icons`,
+// which must outlive the menu.
+HMENU PopupOf(const std::vector<MenuTree>& items, std::vector<std::unique_ptr<CBitmap>>& icons)
 {
   HMENU menu = ::CreatePopupMenu();
   for (const MenuTree& item : items) {
     if (!item.children.empty())
-      ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(PopupOf(item.children)), item.text);
+      ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(PopupOf(item.children, icons)), item.text);
     else
       ::AppendMenuW(menu, MF_STRING | (item.ticked ? MF_CHECKED : MF_UNCHECKED), item.commandId, item.text);
+    auto icon = std::make_unique<CBitmap>();
+    if (item.bitmapId == 0 || !icon->LoadBitmap(item.bitmapId))
+      continue;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    info.hbmpItem = static_cast<HBITMAP>(icon->GetSafeHandle());
+    ::SetMenuItemInfoW(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), TRUE, &info);
+    icons.push_back(std::move(icon));
   }
   return menu;
 }
@@ -241,7 +253,8 @@ private:
   {
     std::vector<MenuTree> menus;
     m_groomer->GetControlMenuIDs(kControlBase, menus);
-    HMENU popup = PopupOf(menus);
+    std::vector<std::unique_ptr<CBitmap>> icons;
+    HMENU popup = PopupOf(menus, icons);
     CRect button;
     m_control.GetWindowRect(&button);
     ++m_menus;
@@ -268,6 +281,7 @@ private:
   {
     if (s_opened && !s_opened->m_menuSaid) {
       s_opened->m_menuSaid = true;
+      std::cout << "menu.box=" << demo::Box(::FindWindowW(L"#32768", nullptr)) << std::endl;
       std::cout << "menu.open=" << s_opened->m_menus << std::endl;
     }
   }

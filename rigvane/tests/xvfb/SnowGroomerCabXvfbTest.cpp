@@ -3,7 +3,7 @@
 // height), each press answering its message, changing the groomer and the face the button shows
 // (waves or a struck-through mast, a taut cable or a struck-through anchor, the height arrow at
 // the blade or at the body); then the control menu popped up and worked by keys alone: up to its
-// last item ("PowerGis Output"), right into its sub-menu, down to "Left and Right Edge" or
+// last item ("PowerGis Output", its icon 13288 beside its text), right into its sub-menu, down to "Left and Right Edge" or
 // "Center", Return handing the choice to the groomer (the record form and the ticked item follow)
 // and Escape choosing nothing; then the plan view's "Focus body" item: its keypad tapped to 12.5 and
 // OK leave the groomer's plan focus at 12.5 m, shown back in the item's text, "Focus Blade" no
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -23,6 +24,8 @@ using namespace xvfbtest;
 constexpr uint32_t kGreen = 0x00A000;
 constexpr uint32_t kRed = 0xDC0000;
 constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kOlive = 0x808000;  // the menu icon's ground
+constexpr uint32_t kOrange = 0xE66E00; // the icon's groomer body
 
 struct FacePixel {
   int x, y;     // in the 48 x 48 face
@@ -113,6 +116,33 @@ TEST(SnowGroomerCabOnX, TheShortcutButtonsTheControlMenuAndTheFocusKeypadWorkThe
     const std::string opening = std::string(c.end).substr(0, 1);
     ASSERT_TRUE(ClickReported(x, origin, report, "control"));
     ASSERT_TRUE(WaitForValue(demo.out, "menu.open", opening, 30s)) << ReadAll(demo.out);
+    if (opening == "1") {
+      // The groomer's menu icon (32 x 32 on its olive ground) stands at the pop-up's left, beside
+      // the item's text: the groomer's body and blade where the icon draws them.
+      const Box popup = ParseBox(testsupport::ReadReport(demo.out).at("menu.box"));
+      Box icon;
+      const bool shown = testsupport::WaitFor(
+          [&] {
+            const xgrab::Picture screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+            if (screen.width < popup.right || screen.height < popup.bottom)
+              return false;
+            icon = Box{popup.right, popup.bottom, popup.left, popup.top};
+            for (int py = popup.top; py < popup.bottom; ++py)
+              for (int px = popup.left; px < popup.right; ++px)
+                if ((screen.At(px, py) & 0xFFFFFF) == kOlive) {
+                  icon.left = std::min(icon.left, px);
+                  icon.top = std::min(icon.top, py);
+                  icon.right = std::max(icon.right, px + 1);
+                  icon.bottom = std::max(icon.bottom, py + 1);
+                }
+            return icon.Width() == 32 && icon.Height() == 32 &&
+                   (screen.At(icon.left + 10, icon.top + 18) & 0xFFFFFF) == kOrange &&
+                   (screen.At(icon.left + 27, icon.top + 20) & 0xFFFFFF) == kGrey;
+          },
+          30s, 20ms);
+      EXPECT_TRUE(shown) << "the menu icon is not shown in the pop-up";
+      EXPECT_LT(icon.left - popup.left, 10) << "at the pop-up's left";
+    }
     ASSERT_TRUE(x.KeysInto(window, c.keys));
     ASSERT_TRUE(WaitForValue(demo.out, "menu.end", c.end, 30s)) << ReadAll(demo.out);
     const auto now = testsupport::ReadReport(demo.out);

@@ -14,6 +14,8 @@
 //     antenna, with the winch cable.
 //   - The second (body primary) at north 2000, east 3000: a section window centred on the body's
 //     middle.
+//   - The third (blade primary) at north 3000, east 4000, its antenna on the ground line (0 m
+//     above the ground): a profile window (400 x 300) along it centred on its antenna.
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels, points as <north>,<east>,<elevation> in grid:
@@ -22,7 +24,8 @@
 //   bodycentre=<point>              (the first's body centre, where the cable starts)
 //   anchor=<point>
 //   body=<left>;<right>;<height>;<body height>   (the second's body plough edges)
-//   section=<box>, profile=<box>, plan=<box>, bodysection=<box>   (each window drew its frame)
+//   section=<box>, profile=<box>, plan=<box>, bodysection=<box>, flatprofile=<box>
+//                                   (each window drew its frame)
 //   shot=<path>                     (the screen was saved; the window stays up until the file
 //                                    "<screen.png>.release" appears or the give-up time)
 // The program exits 0 when the screen was saved.
@@ -33,11 +36,8 @@
 
 #include "dovrel/implements/SnowPlough.h"
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/machinefile/XMLBoomRecords.h"
-#include "pemrin/machinefile/XMLGeometryRecords.h"
-#include "pemrin/machinefile/XMLImplementRecords.h"
-#include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/tests/xvfb/DemoSupport.h"
+#include "rigvane/tests/xvfb/SnowGroomerDemoSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -50,59 +50,11 @@
 
 namespace {
 
+using groomerdemo::Number;
+using groomerdemo::Point;
+
 constexpr double kDemoPi = 3.14159265358979323846;
 constexpr double kScale = 20.0;
-
-std::unique_ptr<CXMLMachineFile> DemoFile(const wchar_t* elevationImplement)
-{
-  auto file = std::make_unique<CXMLMachineFile>();
-  file->NewDocument();
-  XMLMachine header;
-  header.Type = CSnowGroomer::StaticIdentifier();
-  header.Name = L"Groomer";
-  header.CurrentPositionInput = L"Generic";
-  header.CurrentSensorInput = L"None";
-  header.CurrentSensorType = L"GPS";
-  header.CurrentMountPoint = L"Body";
-  header.CurrentControlType = L"None";
-  header.ElevationImplement = elevationImplement;
-  file->CreateHeader(header);
-  XMLImplement blade;
-  blade.Name = CSnowGroomer::kBladeName;
-  blade.Type = CSnowPlough::StaticIdentifier();
-  blade.Width = 3.6;
-  XMLOffset3D antenna;
-  antenna.Name = CSnowPlough::kRightAntenna;
-  antenna.Above = 2.9;
-  antenna.Ahead = 0.619;
-  antenna.Right = -1.8;
-  blade.PointsOfInterest.push_back(antenna);
-  file->CreateRecord(blade);
-  XMLSnowGroomer record;
-  record.BoomPivotAhead = 2.069;
-  file->CreateRecord(record);
-  file->CreateDoubleElement(L"ToFront", 3.569);
-  // The body as wide as the blade, so that the boom pivot lies on the centre line.
-  XMLVehicleDimensions dimensions;
-  dimensions.Width = 3.6;
-  dimensions.Height = 1.8;
-  file->CreateRecord(dimensions);
-  return file;
-}
-
-std::string Point(CGeoPoint p)
-{
-  char text[96];
-  std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f", p.Northing(), p.Easting(), p.Elevation());
-  return text;
-}
-
-std::string Number(double value)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", value);
-  return text;
-}
 
 class CGroomerDemoFrame : public CFrameWnd {
 public:
@@ -111,13 +63,15 @@ public:
 
   bool Start()
   {
-    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)))
+    if (!Create(nullptr, L"Velmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1270, 700)))
       return false;
     m_bladeAntenna = CGeoPoint(1000.0, 2000.0, 100.0);
-    m_bladeFile = DemoFile(L"");
+    m_bladeFile = groomerdemo::ReferenceGroomerFile(L"");
     m_blade = MakeGroomer(*m_bladeFile, m_bladeAntenna);
-    m_bodyFile = DemoFile(CSnowGroomer::kBodyName);
+    m_bodyFile = groomerdemo::ReferenceGroomerFile(CSnowGroomer::kBodyName);
     m_body = MakeGroomer(*m_bodyFile, CGeoPoint(2000.0, 3000.0, 100.0));
+    m_flatFile = groomerdemo::ReferenceGroomerFile(L"", 0.0);
+    m_flat = MakeGroomer(*m_flatFile, m_flatAntenna);
 
     CGeoPoint left, right, centre, anchor, middle;
     CSnowPlough* blade = m_blade->Blade();
@@ -161,6 +115,13 @@ public:
     m_profile->SetSurfaceData(m_surface.get(), m_iterator.get());
     m_profile->SetView(m_blade.get(), m_bladeAntenna, 0.0, 0.0, kScale, 0);
 
+    m_flatProfile = new CProfileWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
+    if (!m_flatProfile->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(860, 20, 1260, 320), this, 104))
+      return false;
+    m_flatProfile->SetMapBkColor(RGB(0, 0, 0));
+    m_flatProfile->SetSurfaceData(m_surface.get(), m_iterator.get());
+    m_flatProfile->SetView(m_flat.get(), m_flatAntenna, 0.0, 0.0, kScale, 0);
+
     m_plan = new CPlanWnd;
     if (!m_plan->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 340, 420, 640), this, 102))
       return false;
@@ -183,13 +144,15 @@ protected:
       return;
     }
     if (saved || m_section->DrawingThread().FrameCount() < 1 ||
-        m_bodySection->DrawingThread().FrameCount() < 1 || m_profile->DrawingThread().FrameCount() < 1)
+        m_bodySection->DrawingThread().FrameCount() < 1 || m_profile->DrawingThread().FrameCount() < 1 ||
+        m_flatProfile->DrawingThread().FrameCount() < 1)
       return;
     // The plan draws on the caller's thread: once more at its final size before the shot.
     m_plan->SetView(m_bladeAntenna.Easting(), m_bladeAntenna.Northing(), 0.0, kScale, planwnd_LayerMachines);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::cout << "section=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
     std::cout << "profile=" << demo::Box(m_profile->GetSafeHwnd()) << std::endl;
+    std::cout << "flatprofile=" << demo::Box(m_flatProfile->GetSafeHwnd()) << std::endl;
     std::cout << "plan=" << demo::Box(m_plan->GetSafeHwnd()) << std::endl;
     std::cout << "bodysection=" << demo::Box(m_bodySection->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
@@ -231,14 +194,16 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   std::atomic<std::uint64_t> m_clock{1000};
-  std::unique_ptr<CXMLMachineFile> m_bladeFile, m_bodyFile;
-  std::unique_ptr<CSnowGroomer> m_blade, m_body;
+  std::unique_ptr<CXMLMachineFile> m_bladeFile, m_bodyFile, m_flatFile;
+  std::unique_ptr<CSnowGroomer> m_blade, m_body, m_flat;
+  CGeoPoint m_flatAntenna{3000.0, 4000.0, 100.0};
   CGeoPoint m_bladeAntenna, m_bladeMiddle, m_bodyMiddle;
   std::unique_ptr<CGeoSurface> m_surface;
   std::unique_ptr<CGeoSurfaceIterator> m_iterator;
   CSectionWnd* m_section = nullptr;
   CSectionWnd* m_bodySection = nullptr;
   CProfileWnd* m_profile = nullptr;
+  CProfileWnd* m_flatProfile = nullptr;
   CPlanWnd* m_plan = nullptr;
 
 public:
@@ -247,6 +212,7 @@ public:
     Close(m_section);
     Close(m_bodySection);
     Close(m_profile);
+    Close(m_flatProfile);
     Close(m_plan);
   }
 };
