@@ -436,5 +436,6 @@ void CMotorGrader::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
     m_blade->GetRotation(rotation);
   if (rotation == GEO_UNSET || !std::isfinite(rotation))
     rotation = 0.0;
-  record.machineValues[0] = static_cast<float>(rotation);
+  // The first machine-specific angle, after the heading; the slopes before it stay the base's.
+  record.machineValues[kSiteBladeRotation] = static_cast<float>(rotation);
 }

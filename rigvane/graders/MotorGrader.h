@@ -61,6 +61,9 @@ public:
   static constexpr unsigned char kKeyTurnLeft = 0x4F;  // 'O'
   static constexpr unsigned char kKeyTurnLeftF12 = 123; // F12
   static constexpr unsigned char kKeyTurnRight = 122;  // F11
+  // Where the site record carries the blade's rotation: its first machine-specific angle, the
+  // value after the heading.
+  static constexpr int kSiteBladeRotation = 4;
   // Joystick buttons 4 and 5.
   static constexpr UINT kJoystickButton4 = 0x08;
   static constexpr UINT kJoystickButton5 = 0x10;

@@ -104,11 +104,7 @@ CSurfaceMiner::CSurfaceMiner(const CString& name, CXMLMachineFile& file) : CMach
     m_external = std::make_unique<CExternalSurfaceMinerData>(1);
     m_controlInterfaces.push_back(m_external.get());
 
-    const double width = m_head->Width();
-    m_leftExtent = -m_tracks->FrontLeftLeg().right;
-    m_rightExtent = width + m_tracks->FrontRightLeg().right;
-    m_bodyLength = m_tracks->FrontLeftLeg().ahead - m_tracks->RearLeftLeg().ahead;
-    m_bodyWidth = width + m_tracks->FrontRightLeg().right - m_tracks->FrontLeftLeg().right;
+    TakeBodyFromLegs();
 
     if (CSlopeSensor* cross = m_leftReceiver->GetSlopeSensor(SLOPE_AXIS_CROSS, kBodyCrossName, SLOPE_MOUNT_ANY))
       m_head->SetCrossSlopeSensor(cross);
@@ -176,9 +172,23 @@ void CSurfaceMiner::BuildXML(CXMLMachineFile& file)
   file.ModifyRecord(m_inclinometer, true);
 }
 
+void CSurfaceMiner::TakeBodyFromLegs()
+{
+  if (!m_head || !m_tracks)
+    return;
+  const double width = m_head->Width();
+  m_leftExtent = -m_tracks->FrontLeftLeg().right;
+  m_rightExtent = width + m_tracks->FrontRightLeg().right;
+  m_bodyLength = m_tracks->FrontLeftLeg().ahead - m_tracks->RearLeftLeg().ahead;
+  m_bodyWidth = width + m_tracks->FrontRightLeg().right - m_tracks->FrontLeftLeg().right;
+}
+
 void CSurfaceMiner::UpdateParametersFromXML(CXMLMachineFile& file)
 {
   CMachine::UpdateParametersFromXML(file);
+  // The machine's read takes the body's size from the file's dimensions record (a default size
+  // when the file has none); the miner's body is the one its legs and drum span.
+  TakeBodyFromLegs();
   if (m_head) {
     double lA = 0.0, lH = 0.0, lR = 0.0, rA = 0.0, rH = 0.0, rR = 0.0;
     m_head->GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);

@@ -221,6 +221,9 @@ protected:
   CGPSCommsDlg* m_commsPage = nullptr;
 
 private:
+  // The extents and the body's length and width from the tracks' legs and the drum's width.
+  void TakeBodyFromLegs();
+
   double m_leftExtent = 0.0, m_rightExtent = 0.0;
   double m_midCrossTrack = 0.0;
   unsigned short m_depthOfCut[3] = {};

@@ -1,23 +1,29 @@
 // The grader family's machine files written, read and written again: the second text is the
-// first, byte for byte, for the motor grader, the mining grader and the mining dozer, with the
-// records each adds (the mining dozer's centre of rotation and tilt offsets among them).
+// first, byte for byte, for the motor grader, the mining grader, the mining dozer and the
+// surface miner, with the records each adds (the mining dozer's centre of rotation and tilt
+// offsets, the miner's right receiver and inclinometer among them). Each file the family writes
+// seeds the host-object fuzz target.
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/graders/MiningGrader.h"
+#include "rigvane/graders/SurfaceMiner.h"
 #include "rigvane/tests/graders/MotorGraderTestSupport.h"
 
 #include "dovrel/implement/RotationSensor.h"
 #include "pemrin/XMLMachineFile.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace grader_family_round_trip_test {
 namespace {
 
 struct Kind {
   const char* what;
+  const char* seed; // the fuzz seed's file name
   CString type;
   CString sensorType;
   CString mountPoint;
@@ -34,11 +40,16 @@ template <class Machine> std::unique_ptr<CMachine> Read(CXMLMachineFile& file)
 TEST(GraderFamilyRoundTrip, WrittenReadAndWrittenAgainTheFileIsTheSame)
 {
   const Kind kinds[] = {
-      {"motor grader, GNSS", CMotorGrader::StaticIdentifier(), L"GPS", L"Implement Right", &Read<CMotorGrader>},
-      {"motor grader, total station", CMotorGrader::StaticIdentifier(), L"TotalStation", L"Implement Left",
-       &Read<CMotorGrader>},
-      {"mining grader", CMiningGrader::StaticIdentifier(), L"GPS", L"Cab", &Read<CMiningGrader>},
-      {"mining dozer", CMiningDozer::StaticIdentifier(), L"GPS", L"Body Front and Rear", &Read<CMiningDozer>},
+      {"motor grader, GNSS", "motor-grader-gnss.mx3", CMotorGrader::StaticIdentifier(), L"GPS",
+       L"Implement Right", &Read<CMotorGrader>},
+      {"motor grader, total station", "motor-grader-station.mx3", CMotorGrader::StaticIdentifier(),
+       L"TotalStation", L"Implement Left", &Read<CMotorGrader>},
+      {"mining grader", "mining-grader.mx3", CMiningGrader::StaticIdentifier(), L"GPS", L"Cab",
+       &Read<CMiningGrader>},
+      {"mining dozer", "mining-dozer.mx3", CMiningDozer::StaticIdentifier(), L"GPS", L"Body Front and Rear",
+       &Read<CMiningDozer>},
+      {"surface miner", "surface-miner.mx3", CSurfaceMiner::StaticIdentifier(), L"GPS",
+       L"Implement Left and Right", &Read<CSurfaceMiner>},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.what);
@@ -76,6 +87,7 @@ TEST(GraderFamilyRoundTrip, WrittenReadAndWrittenAgainTheFileIsTheSame)
       machine->BuildXML(reread);
     }
     EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+    testsupport::LeaveFuzzSeed("hostobject", k.seed, std::string(first.GetString()));
   }
 }
 

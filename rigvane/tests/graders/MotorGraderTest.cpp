@@ -786,9 +786,47 @@ TEST(MotorGrader, TheBladeRotationGoesIntoTheLogAndTheSiteRecord)
   EXPECT_NEAR(record.componentAngles[0], Deg(25), 1e-12) << "the ninth double";
   grader->OnDoMachineLogging(nullptr);
 
+  // The machine posed with a cross slope and a main slope: the site record keeps both where
+  // the machine's record puts them and carries the rotation after the heading.
+  CGeoPoint at(1000.0, 2000.0, 50.0);
+  grader->UpdatePosition(at, Deg(30), 0.0, 0.02, -0.01);
+  qelv_vesk::VeskMachinePosition plain{};
+  grader->CMachine::UpdateVeskMachineData(plain);
   qelv_vesk::VeskMachinePosition site{};
   grader->UpdateVeskMachineData(site);
-  EXPECT_NEAR(site.machineValues[0], static_cast<float>(Deg(25)), 1e-6);
+  EXPECT_NEAR(site.machineValues[4], static_cast<float>(Deg(25)), 1e-6) << "the first angle after the heading";
+  for (int value : {0, 1, 2, 3})
+    EXPECT_EQ(site.machineValues[value], plain.machineValues[value]) << value;
+}
+
+TEST(MotorGrader, TheOfficesCopyOfASiteRecordTurnsItsBladeAsTheMachinesIs)
+{
+  auto file = GraderFile({});
+  auto grader = MakeGrader(*file);
+  CRotationSensor* rotation = grader->BladeRotationSensor();
+  rotation->SetSimulatorMode(true);
+  rotation->SetRotationValid(true);
+  rotation->NewRotation(Deg(25));
+  CGeoPoint at(1000.0, 2000.0, 50.0);
+  grader->UpdatePosition(at, Deg(30), 0.0, 0.0, 0.0);
+  qelv_vesk::VeskMachinePosition site{};
+  grader->UpdateVeskMachineData(site);
+
+  auto officeFile = GraderFile({});
+  std::unique_ptr<CVirtualMachine> office(CMachineFactory::Instance()->CreateVirtualMachine(L"Grader 3", officeFile.get()));
+  ASSERT_NE(office, nullptr);
+  auto* copy = dynamic_cast<CMotorGrader*>(office->Machine());
+  ASSERT_NE(copy, nullptr);
+  office->UpdateFromVeskMachineData(site);
+  // The copy's blade lies square to the blade's own heading, the machine's heading less the
+  // rotation (as the machine's blade takes it), not square to the machine.
+  CGeoPoint left, right;
+  ASSERT_TRUE(copy->Blade()->LeftEdge(left, true, false));
+  ASSERT_TRUE(copy->Blade()->RightEdge(right, true, false));
+  const double across = std::atan2(right.Easting() - left.Easting(), right.Northing() - left.Northing());
+  // The record carries the rotation as a float.
+  EXPECT_NEAR(std::remainder(across - (Deg(30) - Deg(25) + std::numbers::pi / 2), 2.0 * std::numbers::pi), 0.0, 1e-6);
+  EXPECT_NEAR(copy->Bearing(), Deg(30), 1e-6);
 }
 
 // ---- The factory's grader row ----

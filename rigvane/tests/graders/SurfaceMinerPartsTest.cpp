@@ -16,6 +16,7 @@
 #include "pemrin/tests/DialogTestSupport.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
@@ -215,11 +216,21 @@ TEST(SurfaceMinerGeometry, ExtentsAndBodyFromTheLegsAndTheDrum)
     MinerSpec spec;
     spec.legs = c.legs;
     auto file = MinerFile(spec);
+    // A dimensions record of another size: the machine's read of the file must not put it in
+    // place of the body the legs span.
+    XMLVehicleDimensions dimensions;
+    dimensions.Length = 11.0;
+    dimensions.Width = 1.5;
+    file->CreateRecord(dimensions);
     MinerUnderTest miner(L"Miner 5", *file);
-    EXPECT_NEAR(miner.LeftExtent(), c.leftExtent, 1e-12);
-    EXPECT_NEAR(miner.RightExtent(), c.rightExtent, 1e-12);
-    EXPECT_NEAR(miner.Length(), c.length, 1e-12);
-    EXPECT_NEAR(miner.Width(), c.width, 1e-12);
+    for (const char* after : {"construction", "reading the file"}) {
+      SCOPED_TRACE(after);
+      EXPECT_NEAR(miner.LeftExtent(), c.leftExtent, 1e-12);
+      EXPECT_NEAR(miner.RightExtent(), c.rightExtent, 1e-12);
+      EXPECT_NEAR(miner.Length(), c.length, 1e-12);
+      EXPECT_NEAR(miner.Width(), c.width, 1e-12);
+      miner.UpdateParametersFromXML(*file);
+    }
   }
 }
 

@@ -17,6 +17,9 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/tests/SurfaceTestSupport.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +435,38 @@ struct MinerLinks {
     }
     EXPECT_EQ(matched, nez) << "last seen: " << testing::PrintToString(last);
   }
+  // The elevation frames of the drum's left side (0x517) and right side (0x518).
+  static constexpr DWORD kLeftElevation = 0x517, kRightElevation = 0x518;
+  // Reads the network's frames until each elevation frame of `frames` has come with status byte
+  // 6's GNSS-on (0x02) and five-satellite (0x04) bits as wanted; the state each last came with
+  // otherwise.
+  void ExpectGnssState(std::vector<DWORD> frames, bool on, bool fiveSatellites)
+  {
+    constexpr BYTE kGnssOn = 0x02, kFive = 0x04;
+    const BYTE wanted = static_cast<BYTE>((on ? kGnssOn : 0) | (fiveSatellites ? kFive : 0));
+    std::map<DWORD, BYTE> both;
+    for (DWORD id : frames)
+      both[id] = wanted;
+    std::map<DWORD, BYTE> matched, last;
+    std::map<DWORD, int> seen;
+    for (int datagrams = 0; matched.size() < both.size() && datagrams < 10000; ++datagrams) {
+      const std::optional<std::vector<BYTE>> sent =
+          emulator->Receive(static_cast<int>(std::chrono::milliseconds(kLinkPatience).count()));
+      ASSERT_TRUE(sent.has_value()) << "the network fell silent; frames seen: " << testing::PrintToString(seen)
+                                    << ", state last seen: " << testing::PrintToString(last);
+      ASSERT_GE(sent->size(), sizeof(tagCAN_PACKET));
+      tagCAN_PACKET frame;
+      std::memcpy(&frame, sent->data(), sizeof frame);
+      ++seen[frame.id];
+      if (!both.count(frame.id) || frame.dlc != 8)
+        continue;
+      const BYTE state = static_cast<BYTE>(frame.data[6] & (kGnssOn | kFive));
+      last[frame.id] = state;
+      if (state == wanted)
+        matched[frame.id] = state;
+    }
+    EXPECT_EQ(matched, both) << "last seen: " << testing::PrintToString(last);
+  }
   // Both links stop before the clock and the peers go, also when a check ended the test early
   // (the miner, made before, outlives them).
   ~MinerLinks()
@@ -481,6 +516,67 @@ TEST(SurfaceMinerEndToEnd, TheNetworksDepthsReachTheRequesterAndEachPassSendsThe
   links.ExpectControlPoint(point);
 }
 
+// The miner's start point on the site and its heading there.
+CGeoPoint SimulatedStart()
+{
+  return CGeoPoint(1000.0, 2000.0, 30.0);
+}
+constexpr double kSimulatedHeading = 0.4;
+
+// The miner (linked, its parameters read) on its two simulated antennas, moving from
+// SimulatedStart() along kSimulatedHeading: the clock ticks until the left antenna has made
+// `moves` moves, each taken by a pass of the event thread; the event thread then stops. A
+// design given is handed to the simulated receivers, as the program hands it to the sensors it
+// has.
+void RunOnSimulatedAntennas(LinkedMiner& miner, MinerLinks& links, dovreltest::SteppedClock& clock,
+                            CWnd* window, int moves, CGeoSurface* design = nullptr)
+{
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  miner.SetSimulatorSeams(seams);
+  // As the program starts it: both receivers become simulators.
+  miner.SimulatorRequested();
+  auto* left = dynamic_cast<CGPSSimulator*>(miner.PrimarySensor());
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(miner.PositionSensors().size(), 2u);
+  if (design)
+    miner.SetElevationSurface(design, false);
+  left->SetSteadyElevation(true);
+  CGeoPoint start = SimulatedStart();
+  left->ChangeSimulatorPos(start);
+  left->SetSimHeading(kSimulatedHeading);
+  left->SetSimulatorVelocity(0.5);
+  ASSERT_TRUE(links.ReportDepths());
+  ASSERT_TRUE(links.AwaitDepthsReceived(miner)) << "the network has the depths before the passes";
+
+  // The two simulators take the clock's ticks in turn as they come.
+  miner.Attach(window);
+  miner.OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(2)) << "both simulators wait on the clock";
+  int made = 0;
+  for (int tick = 0; tick < 400 && made < moves; ++tick) {
+    CGeoPoint before, after;
+    left->GetPosition(before);
+    ASSERT_TRUE(clock.Cycle());
+    ASSERT_TRUE(left->GetPosition(after));
+    if (after.Northing() == before.Northing() && after.Easting() == before.Easting())
+      continue;
+    ++made;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double b = 0.0;
+          miner.GetPositionAndBearing(p, b);
+          return p.Northing() == after.Northing() && p.Easting() == after.Easting();
+        },
+        kLinkPatience));
+  }
+  ASSERT_EQ(made, moves);
+  miner.ShutDownEventThread(false);
+  left->SetSimulatorVelocity(0.0);
+  miner.Detach(window);
+}
+
 TEST(SurfaceMinerEndToEnd, OnTwoSimulatedAntennasTheEventThreadsPassesFeedTheNetworkAndTheRequester)
 {
   simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
@@ -493,57 +589,18 @@ TEST(SurfaceMinerEndToEnd, OnTwoSimulatedAntennasTheEventThreadsPassesFeedTheNet
   miner.UpdateParametersFromXML(*file);
   MinerLinks links(*file);
   ASSERT_TRUE(links.Link(miner));
-  GPSSimulatorSeams seams;
-  seams.Clock = &clock;
-  miner.SetSimulatorSeams(seams);
-  // As the program starts it: both receivers become simulators.
-  miner.SimulatorRequested();
-  auto* left = dynamic_cast<CGPSSimulator*>(miner.PrimarySensor());
-  ASSERT_NE(left, nullptr);
-  ASSERT_EQ(miner.PositionSensors().size(), 2u);
-  left->SetSteadyElevation(true);
-  CGeoPoint start(1000.0, 2000.0, 30.0);
-  left->ChangeSimulatorPos(start);
-  left->SetSimHeading(0.4);
-  left->SetSimulatorVelocity(0.5);
-  ASSERT_TRUE(links.ReportDepths());
-  ASSERT_TRUE(links.AwaitDepthsReceived(miner)) << "the network has the depths before the passes";
-
-  // The two simulators take the clock's ticks in turn as they come: the clock ticks until the
-  // left one has made four moves, each taken by a pass of the event thread.
-  miner.Attach(window);
-  miner.OpenComms();
-  ASSERT_TRUE(clock.AwaitWaits(2)) << "both simulators wait on the clock";
-  int moves = 0;
-  for (int tick = 0; tick < 400 && moves < 4; ++tick) {
-    CGeoPoint before, after;
-    left->GetPosition(before);
-    ASSERT_TRUE(clock.Cycle());
-    ASSERT_TRUE(left->GetPosition(after));
-    if (after.Northing() == before.Northing() && after.Easting() == before.Easting())
-      continue;
-    ++moves;
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-          CGeoPoint p;
-          double b = 0.0;
-          miner.GetPositionAndBearing(p, b);
-          return p.Northing() == after.Northing() && p.Easting() == after.Easting();
-        },
-        kLinkPatience));
-  }
-  ASSERT_EQ(moves, 4);
-  miner.ShutDownEventThread(false);
-  left->SetSimulatorVelocity(0.0);
-  miner.Detach(window);
+  RunOnSimulatedAntennas(miner, links, clock, window, 4);
+  if (HasFatalFailure())
+    return;
 
   // The left antenna moved on along the heading (the two simulators share the clock's ticks).
   CGeoPoint antenna;
   double bearing = 0.0;
   miner.GetPositionAndBearing(antenna, bearing);
+  CGeoPoint start = SimulatedStart();
   const double dn = antenna.Northing() - start.Northing(), de = antenna.Easting() - start.Easting();
   EXPECT_GT(std::hypot(dn, de), 0.05);
-  EXPECT_NEAR(std::atan2(de, dn), 0.4, 1e-3);
+  EXPECT_NEAR(std::atan2(de, dn), kSimulatedHeading, 1e-3);
 
   // The event thread's passes took the depths and handed them on, and put the drum's control
   // point of the last pose on the network.
@@ -555,6 +612,54 @@ TEST(SurfaceMinerEndToEnd, OnTwoSimulatedAntennasTheEventThreadsPassesFeedTheNet
   ASSERT_TRUE(miner.PrimaryPointOfInterest(point, true));
   EXPECT_GT(point.Northing(), 900.0) << "a pose on the site";
   links.ExpectControlPoint(point);
+}
+
+// A level design plane at 29 m under the site of the runs above.
+std::unique_ptr<CGeoSurface> LevelDesign()
+{
+  auto* tin = new CGeoTIN;
+  surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, [](double, double) { return 29.0; });
+  return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
+}
+
+TEST(SurfaceMinerEndToEnd, OverTheDesignTheNetworkReadsBothAntennasGnssOnWithFiveSatellites)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dovreltest::SteppedClock clock;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  const std::unique_ptr<CGeoSurface> design = LevelDesign();
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+  miner.UpdateParametersFromXML(*file);
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
+  RunOnSimulatedAntennas(miner, links, clock, window, 4, design.get());
+  if (HasFatalFailure())
+    return;
+  // Each simulated antenna has its fix and its satellites, and the drum's left side lies over the
+  // design: both elevation frames say so.
+  links.ExpectGnssState({MinerLinks::kLeftElevation, MinerLinks::kRightElevation}, true, true);
+  miner.SetElevationSurface(nullptr, false);
+}
+
+TEST(SurfaceMinerEndToEnd, ReceiversWithoutAFixReadAsGnssOffOverTheDesign)
+{
+  const std::unique_ptr<CGeoSurface> design = LevelDesign();
+  auto file = MinerFile();
+  LinkedMiner miner(L"Miner 3", *file);
+  miner.SetElevationSurface(design.get(), false);
+  MinerLinks links(*file);
+  ASSERT_TRUE(links.Link(miner));
+  // The drum stands over the design, but neither receiver has given a position: the passes
+  // send the drum's left elevation saying GNSS off and fewer than five satellites (the right
+  // side, without the right receiver's position, sends nothing).
+  CGeoPoint at = SimulatedStart();
+  miner.UpdatePosition(at, kSimulatedHeading, 0.0, 0.0, 0.0);
+  for (int pass = 0; pass < 3; ++pass)
+    miner.CalcControlData();
+  links.ExpectGnssState({MinerLinks::kLeftElevation}, false, false);
+  miner.SetElevationSurface(nullptr, false);
 }
 
 } // namespace
