@@ -1,0 +1,179 @@
+// The wheel loader's bucket list page in the setup wizard on a private X server (Xvfb) with the
+// SDL2 display back end, worked with real clicks and keys through the X server: Delete on the
+// second of two buckets of one name, answered Yes, removes the first of them; Next makes the
+// selected bucket the current one; New with nothing selected opens the bucket wizard on a copy
+// of the default bucket named "Bucket", whose typed length, Next, Next and Finish add it to the
+// list and make it current. Finish writes the file, which holds what the list showed.
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/tests/xvfb/XvfbSession.h"
+#include "platform/base/CodePage.h"
+#include "rigvane/tests/smallmachines/WheelLoaderFixtures.h"
+#include "rigvane/tests/xvfb/TypeInto.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xvfbtest;
+using Report = std::map<std::string, std::string>;
+
+class WheelLoaderBucketsOnX : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (const std::string missing = MissingTools(true); !missing.empty())
+      GTEST_SKIP() << missing;
+    ASSERT_TRUE(m_temp.Made());
+    machineFile = fs::canonical(m_temp.Path()) / "Loader.mx3";
+  }
+  // A machine file whose wheel loader record holds `buckets` with `current` the current one.
+  void Write(std::vector<XMLWheelLoaderBucket> buckets, const wchar_t* current)
+  {
+    XMLWheelLoader record;
+    record.Buckets = std::move(buckets);
+    record.CurrentBucket = current;
+    loadertest::LoaderFileSpec spec;
+    spec.record = record;
+    spec.implement = true;
+    ASSERT_TRUE(loadertest::LoaderFile(spec)->WriteToFile(platform::FromUtf8(machineFile.string()), true));
+  }
+  XMLWheelLoader Written()
+  {
+    CXMLMachineFile file;
+    XMLWheelLoader record;
+    EXPECT_TRUE(file.ReadFromFile(platform::FromUtf8(machineFile.string())));
+    XMLMachine header;
+    header.Name = loadertest::kLoaderName;
+    EXPECT_TRUE(file.ExtractHeader(header, true));
+    EXPECT_TRUE(file.ExtractRecord(record));
+    return record;
+  }
+  // Starts the X server and the demo; the list page's report once it shows.
+  Report StartDemo()
+  {
+    x.emplace();
+    if (!x->Running())
+      return {};
+    demo.emplace(*x, WHEELLOADERBUCKETSDEMO_PROGRAM, "wheelloaderbucketsdemo",
+                 std::vector<std::string>{"100000", machineFile.string()});
+    if (!demo->Started())
+      return {};
+    Report report = WaitForPage("0");
+    if (report.count("next"))
+      origin = ShownOrigin(*x, ParseBox(report.at("next")), 30s);
+    window = ProgramWindow(*x);
+    return report;
+  }
+  Report WaitForPage(const std::string& index)
+  {
+    EXPECT_TRUE(WaitForValue(demo->out, "ready", index, 30s)) << ReadAll(demo->out);
+    return WaitForReport(demo->out, "ready", 5s);
+  }
+  Report WaitForBucketPage(const std::string& name)
+  {
+    EXPECT_TRUE(WaitForValue(demo->out, "modalready", name, 30s)) << ReadAll(demo->out);
+    return WaitForReport(demo->out, "modalready", 5s);
+  }
+  // The list's rows once they read `rows`, with their boxes.
+  Report WaitForRows(const std::string& rows)
+  {
+    EXPECT_TRUE(WaitForValue(demo->out, "rows", rows, 30s)) << ReadAll(demo->out);
+    return WaitForReport(demo->out, "rows", 5s);
+  }
+  bool Click(const Report& report, const std::string& key) { return ClickReported(*x, origin, report, key); }
+  // Finish on the completed page after Next on the list page; the demo ends having saved.
+  void NextAndFinish(const Report& list)
+  {
+    ASSERT_TRUE(Click(list, "next"));
+    const Report completed = WaitForPage("1");
+    ASSERT_TRUE(Click(completed, "finish"));
+    ASSERT_TRUE(WaitForValue(demo->out, "saved", "1", 30s)) << ReadAll(demo->out);
+    EXPECT_EQ(demo->Wait(60s), 0) << ReadAll(demo->out);
+  }
+
+  fs::path machineFile;
+  std::optional<XServer> x;
+  std::optional<Demo> demo;
+  XServer::Origin origin;
+  std::string window;
+
+private:
+  testsupport::TempFolder m_temp{"rigvane-wheelloaderbuckets-x", testsupport::TempFolder::OnFailure::Keep};
+};
+
+} // namespace
+
+TEST_F(WheelLoaderBucketsOnX, DeletingTheSecondOfTwoNamesakesRemovesTheFirstAndNextMakesTheSelectedCurrent)
+{
+  Write({loadertest::Bucket(L"A", 1.0, 3.0), loadertest::Bucket(L"Rock", 1.0, 2.0),
+         loadertest::Bucket(L"Rock", 1.0, 2.8)},
+        L"A");
+  const Report page = StartDemo();
+  ASSERT_EQ(page.count("next"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  Report rows = WaitForRows("A:3.000m:1.000m|Rock:2.000m:1.000m|Rock:2.800m:1.000m");
+  ASSERT_EQ(rows.count("row2"), 1u);
+
+  ASSERT_TRUE(Click(rows, "row2"));
+  ASSERT_TRUE(Click(page, "delete"));
+  ASSERT_TRUE(WaitForValue(demo->out, "box", "1", 30s)) << ReadAll(demo->out);
+  const Report question = WaitForReport(demo->out, "boxno", 5s);
+  ASSERT_TRUE(Click(question, "boxyes"));
+  ASSERT_TRUE(WaitForValue(demo->out, "boxgone", "1", 30s)) << ReadAll(demo->out);
+  // The first "Rock" went, though the second was selected.
+  rows = WaitForRows("A:3.000m:1.000m|Rock:2.800m:1.000m");
+
+  ASSERT_TRUE(Click(rows, "row1"));
+  NextAndFinish(page);
+  if (HasFatalFailure())
+    return;
+  const XMLWheelLoader written = Written();
+  ASSERT_EQ(written.Buckets.size(), 2u);
+  EXPECT_EQ(written.Buckets[0].Name, CString(L"A"));
+  EXPECT_EQ(written.Buckets[1].Name, CString(L"Rock"));
+  EXPECT_EQ(written.Buckets[1].Width, 2.8);
+  EXPECT_EQ(written.CurrentBucket, CString(L"Rock")) << "Next made the selected bucket current";
+}
+
+TEST_F(WheelLoaderBucketsOnX, NewWithNothingSelectedStartsTheBucketWizardFromTheDefaultNamedBucket)
+{
+  Write({}, L"");
+  const Report page = StartDemo();
+  ASSERT_EQ(page.count("new"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  WaitForRows("");
+
+  ASSERT_TRUE(Click(page, "new"));
+  Report dimensions = WaitForBucketPage("dimensions");
+  // The default bucket's copy under the new name.
+  ASSERT_TRUE(WaitForValue(demo->out, "name.text", "Bucket", 30s)) << ReadAll(demo->out);
+  ASSERT_TRUE(WaitForValue(demo->out, "width.text", "3.000m", 30s)) << ReadAll(demo->out);
+  std::string keys = "End";
+  for (int i = 0; i < 12; ++i)
+    keys += " BackSpace";
+  keys += " 1 period 5";
+  const std::string failed = TypeInto(*x, origin, window, dimensions, demo->out, "length", keys, "1.5");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(Click(dimensions, "m.next"));
+  const Report vertical = WaitForBucketPage("vertical");
+  ASSERT_TRUE(Click(vertical, "m.next"));
+  const Report base = WaitForBucketPage("base");
+  ASSERT_TRUE(Click(base, "m.finish"));
+  ASSERT_TRUE(WaitForValue(demo->out, "modalgone", "1", 30s)) << ReadAll(demo->out);
+  WaitForRows("Bucket:3.000m:1.500m");
+
+  NextAndFinish(page);
+  if (HasFatalFailure())
+    return;
+  const XMLWheelLoader written = Written();
+  ASSERT_EQ(written.Buckets.size(), 1u);
+  EXPECT_EQ(written.Buckets[0].Name, CString(L"Bucket"));
+  EXPECT_DOUBLE_EQ(written.Buckets[0].Width, 3.0);
+  EXPECT_NEAR(written.Buckets[0].Length, 1.5, 1e-9);
+  EXPECT_EQ(written.CurrentBucket, CString(L"Bucket"));
+}
