@@ -11,9 +11,11 @@
 //   page=<index> next= back= finish= cancel=<box>, on the list page list= new= edit= delete=<box>
 //     and row<i>=<box> of each row, then ready=<index>           (a page came up)
 //   rows=<name>:<width>:<length> of each row joined by "|"       (the list changed)
+//   selected=<row, -1 for none>                                  (the selection changed)
 //   box=<n> boxyes= boxno=<box>   boxgone=<n>                    (the n-th question is up, went)
 //   modal=<n-th bucket wizard> modalpage=<dimensions, vertical, base or other> m.next= m.back=
-//     m.finish= m.cancel=<box>, name= width= length=<box> (dimensions), then
+//     m.finish= m.cancel=<box>, m.apply= m.help=<1 when offered, else 0>, name= width= length=<box>
+//     (dimensions), then
 //     modalready=<the page's name>                               (a page of the bucket wizard)
 //   modalgone=<n>                                                (the n-th bucket wizard closed)
 //   focus=<control name or nothing>   <name>.text=<text>         (changed, on a wizard page)
@@ -31,6 +33,7 @@
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
 #include <chrono>
+#include <utility>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -107,6 +110,7 @@ struct Watch {
   bool modalIsQuestion = false;
   int modals = 0, questions = 0;
   std::string rows = "?";
+  int selected = -2;
   pagesdemo::TypedControls typed;
 };
 Watch g_watch;
@@ -152,6 +156,11 @@ void WatchModal(HWND active)
     std::cout << "modal=" << g_watch.modals << "\n"
               << "modalpage=" << BucketPageName(page) << "\n";
     ReportButtons(active, "m.");
+    // Whether the sheet offers Apply and Help (shown and usable).
+    for (const auto& [name, id] : {std::pair<const char*, int>{"m.apply", ID_APPLY_NOW}, {"m.help", IDHELP}}) {
+      HWND button = ::GetDlgItem(active, id);
+      std::cout << name << "=" << (button && ::IsWindowVisible(button) && ::IsWindowEnabled(button) ? 1 : 0) << "\n";
+    }
     if (dimensions)
       for (const Named& c : kDimensions)
         std::cout << c.name << "=" << demo::Box(::GetDlgItem(page, static_cast<int>(c.id))) << "\n";
@@ -174,6 +183,15 @@ void ReportRows(HWND list)
   for (int row = 0; row < count; ++row)
     std::cout << "row" << row << "=" << RowBox(list, row) << "\n";
   std::cout << std::flush;
+}
+
+void ReportSelection(HWND list)
+{
+  const int row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (row == g_watch.selected)
+    return;
+  g_watch.selected = row;
+  std::cout << "selected=" << row << std::endl;
 }
 
 void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
@@ -214,8 +232,10 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
     }
     std::cout << "ready=" << index << std::endl;
   }
-  if (list)
+  if (list) {
     ReportRows(list);
+    ReportSelection(list);
+  }
 }
 
 } // namespace

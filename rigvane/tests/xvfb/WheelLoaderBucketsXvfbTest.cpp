@@ -3,12 +3,15 @@
 // second of two buckets of one name, answered Yes, removes the first of them; Next makes the
 // selected bucket the current one; New with nothing selected opens the bucket wizard on a copy
 // of the default bucket named "Bucket", whose typed length, Next, Next and Finish add it to the
-// list and make it current. Finish writes the file, which holds what the list showed.
+// list and make it current; Edit on the second of two namesakes opens the bucket wizard, without
+// Apply or Help, on the first one's copy through its pages in order. Finish writes the file, which
+// holds what the list showed; Cancel leaves it byte for byte.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "platform/base/CodePage.h"
 #include "rigvane/tests/smallmachines/WheelLoaderFixtures.h"
 #include "rigvane/tests/xvfb/TypeInto.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +90,23 @@ protected:
     EXPECT_TRUE(WaitForValue(demo->out, "rows", rows, 30s)) << ReadAll(demo->out);
     return WaitForReport(demo->out, "rows", 5s);
   }
+  std::string FileText() { return testsupport::ReadAll(machineFile); }
   bool Click(const Report& report, const std::string& key) { return ClickReported(*x, origin, report, key); }
+  // Clicks `key` until the demo reports `value` under `reported` (the first click after the
+  // start can be lost while the program's window is still coming up).
+  bool ClickUntil(const Report& report, const std::string& key, const std::string& reported, const std::string& value)
+  {
+    for (int i = 0; i < 3; ++i)
+      if (Click(report, key) && WaitForValue(demo->out, reported, value, 10s))
+        return true;
+    ADD_FAILURE() << key << " never brought " << reported << "=" << value << "\n" << ReadAll(demo->out);
+    return false;
+  }
+  // Clicks row `row` until the demo reports it selected.
+  bool Select(const Report& rows, int row)
+  {
+    return ClickUntil(rows, "row" + std::to_string(row), "selected", std::to_string(row));
+  }
   // Finish on the completed page after Next on the list page; the demo ends having saved.
   void NextAndFinish(const Report& list)
   {
@@ -120,7 +139,7 @@ TEST_F(WheelLoaderBucketsOnX, DeletingTheSecondOfTwoNamesakesRemovesTheFirstAndN
   Report rows = WaitForRows("A:3.000m:1.000m|Rock:2.000m:1.000m|Rock:2.800m:1.000m");
   ASSERT_EQ(rows.count("row2"), 1u);
 
-  ASSERT_TRUE(Click(rows, "row2"));
+  ASSERT_TRUE(Select(rows, 2));
   ASSERT_TRUE(Click(page, "delete"));
   ASSERT_TRUE(WaitForValue(demo->out, "box", "1", 30s)) << ReadAll(demo->out);
   const Report question = WaitForReport(demo->out, "boxno", 5s);
@@ -129,7 +148,7 @@ TEST_F(WheelLoaderBucketsOnX, DeletingTheSecondOfTwoNamesakesRemovesTheFirstAndN
   // The first "Rock" went, though the second was selected.
   rows = WaitForRows("A:3.000m:1.000m|Rock:2.800m:1.000m");
 
-  ASSERT_TRUE(Click(rows, "row1"));
+  ASSERT_TRUE(Select(rows, 1));
   NextAndFinish(page);
   if (HasFatalFailure())
     return;
@@ -148,7 +167,7 @@ TEST_F(WheelLoaderBucketsOnX, NewWithNothingSelectedStartsTheBucketWizardFromThe
   ASSERT_EQ(page.count("new"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
   WaitForRows("");
 
-  ASSERT_TRUE(Click(page, "new"));
+  ASSERT_TRUE(ClickUntil(page, "new", "modalready", "dimensions"));
   Report dimensions = WaitForBucketPage("dimensions");
   // The default bucket's copy under the new name.
   ASSERT_TRUE(WaitForValue(demo->out, "name.text", "Bucket", 30s)) << ReadAll(demo->out);
@@ -176,4 +195,44 @@ TEST_F(WheelLoaderBucketsOnX, NewWithNothingSelectedStartsTheBucketWizardFromThe
   EXPECT_DOUBLE_EQ(written.Buckets[0].Width, 3.0);
   EXPECT_NEAR(written.Buckets[0].Length, 1.5, 1e-9);
   EXPECT_EQ(written.CurrentBucket, CString(L"Bucket"));
+}
+
+TEST_F(WheelLoaderBucketsOnX, EditingTheSecondNamesakeStartsFromTheFirstAndCancelKeepsTheFile)
+{
+  Write({loadertest::Bucket(L"A", 1.0, 3.0), loadertest::Bucket(L"Rock", 1.0, 2.0),
+         loadertest::Bucket(L"Rock", 1.0, 2.8)},
+        L"A");
+  const std::string before = FileText();
+  const Report page = StartDemo();
+  ASSERT_EQ(page.count("edit"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  const Report rows = WaitForRows("A:3.000m:1.000m|Rock:2.000m:1.000m|Rock:2.800m:1.000m");
+
+  ASSERT_TRUE(Select(rows, 2));
+  ASSERT_TRUE(Click(page, "edit"));
+  Report dimensions = WaitForBucketPage("dimensions");
+  EXPECT_EQ(dimensions.at("m.apply"), "0") << "the bucket wizard offers Apply";
+  EXPECT_EQ(dimensions.at("m.help"), "0") << "the bucket wizard offers Help";
+  // The first "Rock" in file order, though the second was selected.
+  ASSERT_TRUE(WaitForValue(demo->out, "name.text", "Rock", 30s)) << ReadAll(demo->out);
+  ASSERT_TRUE(WaitForValue(demo->out, "width.text", "2.000m", 30s)) << ReadAll(demo->out);
+  std::string keys = "End";
+  for (int i = 0; i < 12; ++i)
+    keys += " BackSpace";
+  keys += " 2 period 5";
+  const std::string failed = TypeInto(*x, origin, window, dimensions, demo->out, "width", keys, "2.5");
+  ASSERT_TRUE(failed.empty()) << failed;
+  // Dimensions, vertical, base: the pages in order.
+  ASSERT_TRUE(Click(dimensions, "m.next"));
+  const Report vertical = WaitForBucketPage("vertical");
+  ASSERT_TRUE(Click(vertical, "m.next"));
+  const Report base = WaitForBucketPage("base");
+  ASSERT_TRUE(Click(base, "m.finish"));
+  ASSERT_TRUE(WaitForValue(demo->out, "modalgone", "1", 30s)) << ReadAll(demo->out);
+  // The edited copy takes the selected row's place.
+  WaitForRows("A:3.000m:1.000m|Rock:2.000m:1.000m|Rock:2.500m:1.000m");
+
+  ASSERT_TRUE(Click(page, "cancel"));
+  ASSERT_TRUE(WaitForValue(demo->out, "saved", "0", 30s)) << ReadAll(demo->out);
+  EXPECT_EQ(demo->Wait(60s), 0) << ReadAll(demo->out);
+  EXPECT_EQ(FileText(), before) << "a cancelled setup changed the machine file";
 }
