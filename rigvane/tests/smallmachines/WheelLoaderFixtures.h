@@ -12,6 +12,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/smallmachines/WheelLoader.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,7 +137,7 @@ public:
   }
   void SetSerial(std::uint32_t serial) { m_serialNumber.store(serial); }
 
-  bool online = true;
+  std::atomic<bool> online{true}; // read by the views' drawing threads
   SlopeType pitchType = SlopeNone;
   SlopeType rollType = SlopeOne;
 

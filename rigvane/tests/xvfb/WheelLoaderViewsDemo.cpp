@@ -13,10 +13,17 @@
 //     sensors (body, boom, bucket, tilt) present and offline: plan and profile windows.
 //   - "tilt" at north 3000, east 4000: a fixed bucket, only the tilt sensor present, offline:
 //     plan and profile windows.
+//   - "arm" at north 4000, east 5000: a fixed bucket, boom 0.35 rad up as its online boom
+//     inclinometer reads it, bucket 0.45 rad down: a profile window. Once the screen is saved and
+//     the file "<screen.png>.offline" appears, the boom inclinometer goes offline and the profile
+//     is drawn again ("offline=1").
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
-//   wheelsplan=, wheelsprofile=, wheelssection=, simplan=, simprofile=, tiltplan=, tiltprofile=
+//   wheelsplan=, wheelsprofile=, wheelssection=, simplan=, simprofile=, tiltplan=, tiltprofile=,
+//   armprofile=
+//   armpivot=, armtip=, armedge=<ahead>,<up>   (the arm loader's boom pivot, boom tip and cutting
+//                                  edge's middle from its antenna)
 //   radius=<metres>               (the wheels loader's wheel radius)
 //   pivot=<ahead>,<up>            (the boom pivot from the antenna)
 //   edge=<left east>,<right east>,<up>   (the wheels loader's cutting edge from the edge middle and
@@ -36,9 +43,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +101,19 @@ public:
     m_simulator.loader->SetSimulator(true);
     m_tilt = Make(CGeoPoint(3000.0, 4000.0, 100.0), {Bucket(L"Fixed", 1.0, 3.0)}, {});
     m_tilt.loader->UseSensors(nullptr, nullptr, nullptr, m_tilt.Offline());
+    m_arm = Make(CGeoPoint(4000.0, 5000.0, 100.0), {Bucket(L"Fixed", 1.0, 3.0)}, {});
+    m_boomSensor = m_arm.Offline();
+    m_boomSensor->online = true;
+    m_boomSensor->Set(0.35f, 0.0f);
+    m_arm.loader->UseSensors(nullptr, m_boomSensor, nullptr);
+    m_arm.loader->UpdateArmAngles(0.0, -0.45, 0.0, 0.0, 0.0);
+    m_arm.loader->UpdatePosition(m_arm.antenna, 0.0, 0.0, 0.0, 0.0);
+    for (const auto& [key, which] : {std::pair{"armpivot", CWheelLoader::kBoomPivot},
+                                     std::pair{"armtip", CWheelLoader::kBoomTip},
+                                     std::pair{"armedge", CWheelLoader::kEdgeCentre}}) {
+      CGeoPoint p = m_arm.loader->BodyFramePoint(which);
+      std::cout << key << "=" << Numbers({p.Northing(), p.Elevation()}) << std::endl;
+    }
 
     CGeoPoint left, right, middle;
     CLoaderBucket* bucket = m_wheels.loader->Bucket();
@@ -121,7 +143,7 @@ public:
     m_plans = {MakePlan(columns[0], rows[0], 100, m_wheels), MakePlan(columns[0], rows[1], 101, m_simulator),
                MakePlan(columns[0], rows[2], 102, m_tilt)};
     m_profiles = {MakeProfile(columns[1], rows[0], 110, m_wheels), MakeProfile(columns[1], rows[1], 111, m_simulator),
-                  MakeProfile(columns[1], rows[2], 112, m_tilt)};
+                  MakeProfile(columns[1], rows[2], 112, m_tilt), MakeProfile(columns[2], rows[1], 113, m_arm)};
     m_section = new CSectionWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
     if (!m_section->Create(nullptr, L"", WS_CHILD | WS_VISIBLE,
                            CRect(columns[2], rows[0], columns[2] + kWidth, rows[0] + kHeight), this, 120))
@@ -131,7 +153,8 @@ public:
     m_section->SetView(m_wheels.loader.get(), m_edgeMiddle, 0.0, 0.0, kScale, 0);
     for (CWnd* window : {static_cast<CWnd*>(m_plans[0]), static_cast<CWnd*>(m_plans[1]),
                          static_cast<CWnd*>(m_plans[2]), static_cast<CWnd*>(m_profiles[0]),
-                         static_cast<CWnd*>(m_profiles[1]), static_cast<CWnd*>(m_profiles[2])})
+                         static_cast<CWnd*>(m_profiles[1]), static_cast<CWnd*>(m_profiles[2]),
+                         static_cast<CWnd*>(m_profiles[3])})
       if (!window)
         return false;
     SetTimer(demo::kWatchTimer, demo::kWatchMilliseconds, nullptr);
@@ -148,6 +171,14 @@ protected:
       DestroyWindow();
       ::PostQuitMessage(0);
       return;
+    }
+    if (saved && !m_offline && std::filesystem::exists(m_shotPath + ".offline")) {
+      // The boom inclinometer fails; the next frame (past the throttle) shows it.
+      m_offline = true;
+      m_boomSensor->online = false;
+      m_clock += VIEW_REQUEST_PERIOD;
+      m_profiles[3]->SetView(m_arm.loader.get(), m_arm.antenna, 0.0, 0.0, kScale, 0);
+      std::cout << "offline=1" << std::endl;
     }
     if (saved || m_section->DrawingThread().FrameCount() < 1)
       return;
@@ -166,6 +197,7 @@ protected:
       std::cout << names[i] << "profile=" << demo::Box(m_profiles[i]->GetSafeHwnd()) << std::endl;
     }
     std::cout << "wheelssection=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
+    std::cout << "armprofile=" << demo::Box(m_profiles[3]->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
       std::cout << "shot=" << m_shotPath << std::endl;
@@ -219,7 +251,9 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   std::atomic<std::uint64_t> m_clock{1000};
-  DemoLoader m_wheels, m_simulator, m_tilt;
+  DemoLoader m_wheels, m_simulator, m_tilt, m_arm;
+  ScriptedInclinometer* m_boomSensor = nullptr; // the arm loader's, owned by it
+  bool m_offline = false;
   CGeoPoint m_edgeMiddle;
   std::unique_ptr<CGeoSurface> m_surface;
   std::unique_ptr<CGeoSurfaceIterator> m_iterator;

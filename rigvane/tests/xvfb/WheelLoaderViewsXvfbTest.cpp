@@ -6,7 +6,9 @@
 //     cutting edge as wide as the bucket and a third of that high;
 //   - a loader in the simulator with every hub sensor offline: nothing red in plan or profile;
 //   - a loader with a fixed bucket whose tilt sensor is offline: the bucket red in plan, nothing
-//     red in profile.
+//     red in profile;
+//   - a loader whose boom inclinometer goes offline while the program runs: its profile turns the
+//     boom red from the pivot to the tip the kinematics computed, the bucket staying in its colour.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace wheelloader_views_xvfb_test {
@@ -92,7 +95,12 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
   const Box section = ParseBox(report.at("wheelssection"));
   const Box simPlan = ParseBox(report.at("simplan")), simProfile = ParseBox(report.at("simprofile"));
   const Box tiltPlan = ParseBox(report.at("tiltplan")), tiltProfile = ParseBox(report.at("tiltprofile"));
-  for (const Box& box : {plan, profile, section, simPlan, simProfile, tiltPlan, tiltProfile}) {
+  const Box armProfile = ParseBox(report.at("armprofile"));
+  double armPivot[2] = {}, armTip[2] = {}, armEdge[2] = {};
+  ASSERT_TRUE(Numbers(report.at("armpivot"), 2, armPivot));
+  ASSERT_TRUE(Numbers(report.at("armtip"), 2, armTip));
+  ASSERT_TRUE(Numbers(report.at("armedge"), 2, armEdge));
+  for (const Box& box : {plan, profile, section, simPlan, simProfile, tiltPlan, tiltProfile, armProfile}) {
     ASSERT_EQ(box.Width(), 380);
     ASSERT_EQ(box.Height(), 240);
   }
@@ -114,7 +122,7 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
   const double tyreN = n0 - 0.2 * r, tyreZ = z0 + r;
   // The wheels' middle across, inside the body's outline (0.8 of its width).
   const double wheelE = -kBodyWidth / 2 + 0.3 * r;
-  // Each window paints on its own: the screen is read once all seven show their loader.
+  // Each window paints on its own: the screen is read once all eight show their loader.
   const bool shown = testsupport::WaitFor(
       [&] {
         screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
@@ -125,13 +133,13 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
             return false;
         if (sidePixel(profile, tyreN, tyreZ) != kBlue)
           return false;
-        for (const Box& box : {simProfile, tiltProfile})
+        for (const Box& box : {simProfile, tiltProfile, armProfile})
           if (Find(screen, box, kBlue).count < 500)
             return false;
         return sidePixel(section, 0.6, 0.5) == kBlue;
       },
       30s, 20ms);
-  ASSERT_TRUE(shown) << "the loaders never showed in all seven windows on the X server";
+  ASSERT_TRUE(shown) << "the loaders never showed in all eight windows on the X server";
 
   {
     SCOPED_TRACE("plan of the wheels");
@@ -204,6 +212,34 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
     EXPECT_NEAR(red.maxAcross, 1.5, 0.15);
     EXPECT_EQ(Find(screen, tiltProfile, kRed).count, 0) << "the profile's fixed bucket is red";
     EXPECT_GT(Find(screen, tiltProfile, kBlue).count, 500);
+  }
+  {
+    SCOPED_TRACE("the boom inclinometer going offline");
+    ASSERT_EQ(Find(screen, armProfile, kRed).count, 0) << "red while the boom sensor is online";
+    ASSERT_TRUE(std::ofstream(demo.shot.string() + ".offline").put('\n').good());
+    ASSERT_TRUE(WaitForValue(demo.out, "offline", "1", 30s)) << ReadAll(demo.out);
+    Found red;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+          if (screen.width < armProfile.right || screen.height < armProfile.bottom)
+            return false;
+          red = Find(screen, armProfile, kRed);
+          return red.count > 0;
+        },
+        30s, 20ms))
+        << "the boom never turned red";
+    // From behind the pivot to just past the tip, no thicker than the outline (a tenth of the
+    // 2.0 m boom either side), short of the cutting edge.
+    const double slack = 0.1, thick = 0.4;
+    EXPECT_LE(red.minAcross, std::min(armPivot[0], armTip[0]) + slack);
+    EXPECT_GE(red.maxAcross, std::max(armPivot[0], armTip[0]) - slack);
+    EXPECT_LE(red.minUp, std::min(armPivot[1], armTip[1]) + slack);
+    EXPECT_GE(red.maxUp, std::max(armPivot[1], armTip[1]) - slack);
+    EXPECT_GE(red.minAcross, std::min(armPivot[0], armTip[0]) - thick);
+    EXPECT_LE(red.maxAcross, std::max(armPivot[0], armTip[0]) + thick);
+    EXPECT_LT(red.maxAcross, armEdge[0] - 0.5) << "the bucket turned red with the boom";
+    EXPECT_GT(Find(screen, armProfile, kBlue).count, 200) << "the body and bucket keep their colour";
   }
   demo.Release();
   EXPECT_EQ(demo.Wait(60s), 0) << ReadAll(demo.out);
