@@ -6,19 +6,24 @@
 //
 //   rigvane_wheelloaderbucketsdemo <screen.png> <give-up-milliseconds> <machine file>
 //
+// When the file has a hub record, the process's hub factory is connected to that hub first (it
+// must list the inclinometers of the excavator setup's test hub) and "hub=1" is reported.
+//
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
 //   page=<index> next= back= finish= cancel=<box>, on the list page list= new= edit= delete=<box>
 //     and row<i>=<box> of each row, then ready=<index>           (a page came up)
 //   rows=<name>:<width>:<length> of each row joined by "|"       (the list changed)
 //   selected=<row, -1 for none>                                  (the selection changed)
-//   box=<n> boxyes= boxno=<box>   boxgone=<n>                    (the n-th question is up, went)
+//   box=<n> boxyes= boxno= boxok=<box>   boxgone=<n>             (the n-th question is up, went)
 //   modal=<n-th bucket wizard> modalpage=<dimensions, vertical, base or other> m.next= m.back=
 //     m.finish= m.cancel=<box>, m.apply= m.help=<1 when offered, else 0>, name= width= length=<box>
-//     (dimensions), then
+//     (dimensions), calibrate=<box> (vertical and base), then
 //     modalready=<the page's name>                               (a page of the bucket wizard)
 //   modalgone=<n>                                                (the n-th bucket wizard closed)
-//   focus=<control name or nothing>   <name>.text=<text>         (changed, on a wizard page)
+//   focus=<control name or nothing>   <name>.text=<text>         (changed, on a wizard page; the
+//     vertical page's deviation and the base page's angle among them)
+//   pitch.bucket=<rad>                                           (the hub's bucket sensor, changed)
 //   shot=<path>  saved=<0|1>  end=<RunWizard result>
 // The wizard is cancelled when the give-up time passes first ("gaveup=1"). Exits 0 when the
 // wizard ended and the file was written exactly when it finished.
@@ -28,11 +33,13 @@
 #include "rigvane/setup/Rigvane.h"
 #include "rigvane/smallmachines/WLBucketWizard.h"
 #include "rigvane/smallmachines/WheelLoaderBucketsDlg.h"
+#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
 #include <chrono>
+#include <cstdio>
 #include <utility>
 #include <iostream>
 #include <memory>
@@ -52,6 +59,9 @@ const std::vector<Named> kDimensions = {
     {"length", CWheelLoaderBucketDimensionsDlg::kLength},
 };
 
+const std::vector<Named> kVertical = {{"deviation", CWheelLoaderBucketCalVerticalDlg::kDeviation}};
+const std::vector<Named> kBase = {{"angle", CWheelLoaderBucketCalBaseDlg::kAngle}};
+
 HWND CurrentPage(HWND sheet)
 {
   return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -66,6 +76,14 @@ const char* BucketPageName(HWND page)
   if (::GetDlgItem(page, static_cast<int>(CWheelLoaderBucketCalBaseDlg::kAngle)))
     return "base";
   return "other";
+}
+
+// The named controls of a page of the bucket wizard.
+const std::vector<Named>& ControlsOf(HWND page)
+{
+  static const std::vector<Named> none;
+  const std::string name = BucketPageName(page);
+  return name == "dimensions" ? kDimensions : name == "vertical" ? kVertical : name == "base" ? kBase : none;
 }
 
 void ReportButtons(HWND sheet, const char* prefix)
@@ -111,6 +129,8 @@ struct Watch {
   int modals = 0, questions = 0;
   std::string rows = "?";
   int selected = -2;
+  bool onHub = false;
+  std::string pitch;
   pagesdemo::TypedControls typed;
 };
 Watch g_watch;
@@ -135,11 +155,13 @@ void WatchModal(HWND active)
     }
     g_watch.modal = active;
     g_watch.modalPage = nullptr;
-    g_watch.modalIsQuestion = active && !CurrentPage(active) && ::GetDlgItem(active, IDYES);
+    g_watch.modalIsQuestion =
+        active && !CurrentPage(active) && (::GetDlgItem(active, IDYES) || ::GetDlgItem(active, IDOK));
     if (g_watch.modalIsQuestion) {
       std::cout << "box=" << ++g_watch.questions << "\n"
                 << "boxyes=" << demo::Box(::GetDlgItem(active, IDYES)) << "\n"
-                << "boxno=" << demo::Box(::GetDlgItem(active, IDNO)) << std::endl;
+                << "boxno=" << demo::Box(::GetDlgItem(active, IDNO)) << "\n"
+                << "boxok=" << demo::Box(::GetDlgItem(active, IDOK)) << std::endl;
       return;
     }
     if (active && active != g_watch.sheet) {
@@ -161,13 +183,14 @@ void WatchModal(HWND active)
       HWND button = ::GetDlgItem(active, id);
       std::cout << name << "=" << (button && ::IsWindowVisible(button) && ::IsWindowEnabled(button) ? 1 : 0) << "\n";
     }
-    if (dimensions)
-      for (const Named& c : kDimensions)
-        std::cout << c.name << "=" << demo::Box(::GetDlgItem(page, static_cast<int>(c.id))) << "\n";
+    for (const Named& c : ControlsOf(page))
+      std::cout << c.name << "=" << demo::Box(::GetDlgItem(page, static_cast<int>(c.id))) << "\n";
+    if (!dimensions)
+      std::cout << "calibrate=" << demo::Box(::GetDlgItem(page, static_cast<int>(bucket_wizard::kCalibrate))) << "\n";
     std::cout << "modalready=" << BucketPageName(page) << std::endl;
   }
-  if (page && std::string(BucketPageName(page)) == "dimensions")
-    ReportTyping(page, kDimensions);
+  if (page)
+    ReportTyping(page, ControlsOf(page));
 }
 
 void ReportRows(HWND list)
@@ -194,6 +217,24 @@ void ReportSelection(HWND list)
   std::cout << "selected=" << row << std::endl;
 }
 
+// The hub's bucket inclinometer's pitch, when the process is on a hub.
+void ReportBucketPitch()
+{
+  if (!g_watch.onHub)
+    return;
+  vendrak::CInclinometerSensor* sensor =
+      vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(excavatorsetup::kBucket.node);
+  float pitch = 0.0f;
+  if (!sensor || !sensor->GetRollCompensatedPitch(pitch))
+    return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(pitch));
+  if (text == g_watch.pitch)
+    return;
+  g_watch.pitch = text;
+  std::cout << "pitch.bucket=" << text << std::endl;
+}
+
 void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
 {
   CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
@@ -208,6 +249,7 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
     ::PostMessageW(sheet->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     return;
   }
+  ReportBucketPitch();
   HWND active = ::GetActiveWindow();
   WatchModal(active == sheet->m_hWnd ? nullptr : active);
   if (g_watch.modal)
@@ -264,6 +306,17 @@ int main(int argc, char** argv)
       std::cerr << "no machine in " << argv[3] << "\n";
       return 2;
     }
+    // A machine on the hub is connected to the hub its file names before its setup starts.
+    XMLVendrak hubRecord;
+    if (file.ExtractRecord(hubRecord, 0)) {
+      excavatorsetup::UseQuickHubFactory();
+      if (!excavatorsetup::ConnectToTheFilesHub(file, std::chrono::seconds(30))) {
+        std::cerr << "the hub the file names lists no inclinometers\n";
+        return 2;
+      }
+      g_watch.onHub = true;
+      std::cout << "hub=1" << std::endl;
+    }
     g_watch.giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(giveUp);
     // The pages outlive the wizard, as the machine's pages do in the program.
     std::unique_ptr<CWheelLoaderBucketsDlg> buckets;
@@ -282,6 +335,8 @@ int main(int argc, char** argv)
     buckets.reset();
     status = pagesdemo::KeepWhenFinished(result, file, path, argv[1]) && !g_watch.gaveUp ? 0 : 1;
   }
+  if (g_watch.onHub)
+    excavatorsetup::DropHubFactory();
   CQuantityUnits::DestroyInstance();
   return status;
 }

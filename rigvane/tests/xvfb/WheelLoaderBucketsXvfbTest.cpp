@@ -5,10 +5,13 @@
 // of the default bucket named "Bucket", whose typed length, Next, Next and Finish add it to the
 // list and make it current; Edit on the second of two namesakes opens the bucket wizard, without
 // Apply or Help, on the first one's copy through its pages in order. Finish writes the file, which
-// holds what the list showed; Cancel leaves it byte for byte.
+// holds what the list showed; Cancel leaves it byte for byte. On the test hub's bucket
+// inclinometer, the vertical measure makes the shown deviation 0 and the base measure's angle is
+// the bucket's base angle.
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
 #include "rigvane/tests/smallmachines/WheelLoaderFixtures.h"
 #include "rigvane/tests/xvfb/TypeInto.h"
 #include "testsupport/ChildProcess.h"
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,16 +41,31 @@ protected:
     ASSERT_TRUE(m_temp.Made());
     machineFile = fs::canonical(m_temp.Path()) / "Loader.mx3";
   }
-  // A machine file whose wheel loader record holds `buckets` with `current` the current one.
-  void Write(std::vector<XMLWheelLoaderBucket> buckets, const wchar_t* current)
+  // A machine file whose wheel loader record holds `buckets` with `current` the current one; with
+  // `hub`, on that hub's sensor input, its bucket inclinometer the hub's bucket node.
+  void Write(std::vector<XMLWheelLoaderBucket> buckets, const wchar_t* current,
+             const excavatorsetup::SetupHub* hub = nullptr)
   {
     XMLWheelLoader record;
     record.Buckets = std::move(buckets);
     record.CurrentBucket = current;
     loadertest::LoaderFileSpec spec;
-    spec.record = record;
     spec.implement = true;
-    ASSERT_TRUE(loadertest::LoaderFile(spec)->WriteToFile(platform::FromUtf8(machineFile.string()), true));
+    if (hub) {
+      spec.sensorInput = L"Vendrak";
+      record.BucketSensor.NodeID = excavatorsetup::kBucket.node;
+      record.BucketSensor.Type = L"acs80";
+    }
+    spec.record = record;
+    auto file = loadertest::LoaderFile(spec);
+    if (hub) {
+      XMLVendrak hubRecord;
+      hubRecord.IpAddr = CString(vendraktest::TestHub::Address());
+      hubRecord.TcpPort = hub->hub.ControlPort();
+      hubRecord.UdpPort = hub->dataPort;
+      ASSERT_TRUE(file->CreateRecord(hubRecord));
+    }
+    ASSERT_TRUE(file->WriteToFile(platform::FromUtf8(machineFile.string()), true));
   }
   XMLWheelLoader Written()
   {
@@ -235,4 +255,69 @@ TEST_F(WheelLoaderBucketsOnX, EditingTheSecondNamesakeStartsFromTheFirstAndCance
   ASSERT_TRUE(WaitForValue(demo->out, "saved", "0", 30s)) << ReadAll(demo->out);
   EXPECT_EQ(demo->Wait(60s), 0) << ReadAll(demo->out);
   EXPECT_EQ(FileText(), before) << "a cancelled setup changed the machine file";
+}
+
+TEST_F(WheelLoaderBucketsOnX, TheMeasuresOnTheHubsBucketSensorZeroTheDeviationAndGiveTheBaseAngle)
+{
+  excavatorsetup::SetupHub hub;
+  hub.dataPort = vendraktest::FreeUdpPort(); // the demo's
+  Write({}, L"", &hub);
+  const Report page = StartDemo();
+  ASSERT_EQ(page.count("new"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  ASSERT_TRUE(WaitForValue(demo->out, "hub", "1", 30s)) << ReadAll(demo->out);
+  // The bucket sensor reads 0.1 rad while the bucket edge is level with its pivot pin.
+  hub.Send(excavatorsetup::kBucket, 0.1f);
+  ASSERT_TRUE(WaitForValue(demo->out, "pitch.bucket", "0.1", 30s)) << ReadAll(demo->out);
+
+  ASSERT_TRUE(ClickUntil(page, "new", "modalready", "dimensions"));
+  const Report dimensions = WaitForBucketPage("dimensions");
+  ASSERT_TRUE(Click(dimensions, "m.next"));
+  const Report vertical = WaitForBucketPage("vertical");
+  const auto shownNumber = [&](const std::string& key, double expected, double tolerance) {
+    return testsupport::WaitFor(
+        [&] {
+          const Report now = WaitForReport(demo->out, key, 0ms);
+          return now.count(key) && !now.at(key).empty() &&
+                 std::abs(std::strtod(now.at(key).c_str(), nullptr) - expected) <= tolerance;
+        },
+        30s);
+  };
+  // The measure asks, OK measures: the deviation shown is then 0.
+  const auto measure = [&](const Report& at, int question) {
+    ASSERT_TRUE(Click(at, "calibrate")) << ReadAll(demo->out);
+    ASSERT_TRUE(WaitForValue(demo->out, "box", std::to_string(question), 30s)) << ReadAll(demo->out);
+    const Report box = WaitForReport(demo->out, "boxok", 5s);
+    ASSERT_TRUE(Click(box, "boxok"));
+    ASSERT_TRUE(WaitForValue(demo->out, "boxgone", std::to_string(question), 30s)) << ReadAll(demo->out);
+  };
+  // Before the measure the page shows the sensor's 0.1 rad (in whole degrees) as the deviation.
+  EXPECT_TRUE(shownNumber("deviation.text", 0.1 * 180.0 / 3.14159265358979323846, 0.5)) << ReadAll(demo->out);
+  measure(vertical, 1);
+  if (HasFatalFailure())
+    return;
+  EXPECT_TRUE(shownNumber("deviation.text", 0.0, 1e-9)) << ReadAll(demo->out);
+
+  ASSERT_TRUE(Click(vertical, "m.next"));
+  const Report base = WaitForBucketPage("base");
+  // The bucket's base level: the sensor reads 0.35 rad, which the measure shows in whole degrees.
+  hub.Send(excavatorsetup::kBucket, 0.35f);
+  ASSERT_TRUE(WaitForValue(demo->out, "pitch.bucket", "0.35", 30s)) << ReadAll(demo->out);
+  measure(base, 2);
+  if (HasFatalFailure())
+    return;
+  EXPECT_TRUE(shownNumber("angle.text", 0.35 * 180.0 / 3.14159265358979323846, 0.5)) << ReadAll(demo->out);
+  ASSERT_TRUE(Click(base, "m.finish"));
+  ASSERT_TRUE(WaitForValue(demo->out, "modalgone", "1", 30s)) << ReadAll(demo->out);
+  WaitForRows("Bucket:3.000m:1.000m");
+
+  NextAndFinish(page);
+  if (HasFatalFailure())
+    return;
+  const XMLWheelLoader written = Written();
+  ASSERT_EQ(written.Buckets.size(), 1u);
+  // The vertical measure's pitch turned the sensor's rotation; the base measure's angle, as the
+  // field shows it, stored.
+  EXPECT_NEAR(written.Buckets[0].SensorRotationOffset, -0.1, 1e-6);
+  EXPECT_NEAR(written.Buckets[0].BaseAngle, 0.35, 0.5 * 3.14159265358979323846 / 180.0);
+  EXPECT_NE(written.Buckets[0].BaseAngle, XMLWheelLoaderBucket{}.BaseAngle);
 }
