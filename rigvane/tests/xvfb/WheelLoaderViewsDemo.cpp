@@ -13,6 +13,8 @@
 //     sensors (body, boom, bucket, tilt) present and offline: plan and profile windows.
 //   - "tilt" at north 3000, east 4000: a fixed bucket, only the tilt sensor present, offline:
 //     plan and profile windows.
+//   - "upright" at north 5000, east 6000: a fixed bucket standing at a right angle (bucket angle
+//     pi/2), its bucket inclinometer present and offline: a plan window.
 //   - "arm" at north 4000, east 5000: a fixed bucket, boom 0.35 rad up as its online boom
 //     inclinometer reads it, bucket 0.45 rad down: a profile window. Once the screen is saved and
 //     the file "<screen.png>.offline" appears, the boom inclinometer goes offline and the profile
@@ -21,7 +23,7 @@
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
 //   wheelsplan=, wheelsprofile=, wheelssection=, simplan=, simprofile=, tiltplan=, tiltprofile=,
-//   armprofile=
+//   armprofile=, uprightplan=
 //   armpivot=, armtip=, armedge=<ahead>,<up>   (the arm loader's boom pivot, boom tip and cutting
 //                                  edge's middle from its antenna)
 //   radius=<metres>               (the wheels loader's wheel radius)
@@ -101,6 +103,10 @@ public:
     m_simulator.loader->SetSimulator(true);
     m_tilt = Make(CGeoPoint(3000.0, 4000.0, 100.0), {Bucket(L"Fixed", 1.0, 3.0)}, {});
     m_tilt.loader->UseSensors(nullptr, nullptr, nullptr, m_tilt.Offline());
+    m_upright = Make(CGeoPoint(5000.0, 6000.0, 100.0), {Bucket(L"Fixed", 1.0, 3.0)}, {});
+    m_upright.loader->UseSensors(nullptr, nullptr, m_upright.Offline());
+    m_upright.loader->UpdateArmAngles(0.0, kDemoPi / 2, 0.0, 0.0, 0.0);
+    m_upright.loader->UpdatePosition(m_upright.antenna, 0.0, 0.0, 0.0, 0.0);
     m_arm = Make(CGeoPoint(4000.0, 5000.0, 100.0), {Bucket(L"Fixed", 1.0, 3.0)}, {});
     m_boomSensor = m_arm.Offline();
     m_boomSensor->online = true;
@@ -141,7 +147,7 @@ public:
 
     const int columns[] = {10, 400, 790}, rows[] = {10, 260, 510};
     m_plans = {MakePlan(columns[0], rows[0], 100, m_wheels), MakePlan(columns[0], rows[1], 101, m_simulator),
-               MakePlan(columns[0], rows[2], 102, m_tilt)};
+               MakePlan(columns[0], rows[2], 102, m_tilt), MakePlan(columns[2], rows[2], 103, m_upright)};
     m_profiles = {MakeProfile(columns[1], rows[0], 110, m_wheels), MakeProfile(columns[1], rows[1], 111, m_simulator),
                   MakeProfile(columns[1], rows[2], 112, m_tilt), MakeProfile(columns[2], rows[1], 113, m_arm)};
     m_section = new CSectionWnd([this] { return m_clock.load(); }, VIEW_REQUEST_PERIOD);
@@ -152,7 +158,8 @@ public:
     m_section->SetSurfaceData(m_surface.get(), m_iterator.get());
     m_section->SetView(m_wheels.loader.get(), m_edgeMiddle, 0.0, 0.0, kScale, 0);
     for (CWnd* window : {static_cast<CWnd*>(m_plans[0]), static_cast<CWnd*>(m_plans[1]),
-                         static_cast<CWnd*>(m_plans[2]), static_cast<CWnd*>(m_profiles[0]),
+                         static_cast<CWnd*>(m_plans[2]), static_cast<CWnd*>(m_plans[3]),
+                         static_cast<CWnd*>(m_profiles[0]),
                          static_cast<CWnd*>(m_profiles[1]), static_cast<CWnd*>(m_profiles[2]),
                          static_cast<CWnd*>(m_profiles[3])})
       if (!window)
@@ -186,8 +193,8 @@ protected:
       if (profile->DrawingThread().FrameCount() < 1)
         return;
     // The plans draw on the caller's thread: once more at their final size before the shot.
-    DemoLoader* loaders[] = {&m_wheels, &m_simulator, &m_tilt};
-    for (int i = 0; i < 3; ++i)
+    DemoLoader* loaders[] = {&m_wheels, &m_simulator, &m_tilt, &m_upright};
+    for (int i = 0; i < 4; ++i)
       m_plans[i]->SetView(loaders[i]->antenna.Easting(), loaders[i]->antenna.Northing(), 0.0, kScale,
                           planwnd_LayerMachines);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -198,6 +205,7 @@ protected:
     }
     std::cout << "wheelssection=" << demo::Box(m_section->GetSafeHwnd()) << std::endl;
     std::cout << "armprofile=" << demo::Box(m_profiles[3]->GetSafeHwnd()) << std::endl;
+    std::cout << "uprightplan=" << demo::Box(m_plans[3]->GetSafeHwnd()) << std::endl;
     saved = platform::gui::SaveScreenPng(m_shotPath.c_str());
     if (saved)
       std::cout << "shot=" << m_shotPath << std::endl;
@@ -251,7 +259,7 @@ private:
   std::string m_shotPath;
   UINT m_giveUp;
   std::atomic<std::uint64_t> m_clock{1000};
-  DemoLoader m_wheels, m_simulator, m_tilt, m_arm;
+  DemoLoader m_wheels, m_simulator, m_tilt, m_arm, m_upright;
   ScriptedInclinometer* m_boomSensor = nullptr; // the arm loader's, owned by it
   bool m_offline = false;
   CGeoPoint m_edgeMiddle;

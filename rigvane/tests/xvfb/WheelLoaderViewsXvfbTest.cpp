@@ -7,6 +7,8 @@
 //   - a loader in the simulator with every hub sensor offline: nothing red in plan or profile;
 //   - a loader with a fixed bucket whose tilt sensor is offline: the bucket red in plan, nothing
 //     red in profile;
+//   - a loader whose bucket stands at a right angle, its bucket inclinometer offline: no red in
+//     plan (seen from above the bucket has no depth);
 //   - a loader whose boom inclinometer goes offline while the program runs: its profile turns the
 //     boom red from the pivot to the tip the kinematics computed, the bucket staying in its colour.
 #include "pemrin/tests/xvfb/XvfbSession.h"
@@ -96,11 +98,12 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
   const Box simPlan = ParseBox(report.at("simplan")), simProfile = ParseBox(report.at("simprofile"));
   const Box tiltPlan = ParseBox(report.at("tiltplan")), tiltProfile = ParseBox(report.at("tiltprofile"));
   const Box armProfile = ParseBox(report.at("armprofile"));
+  const Box uprightPlan = ParseBox(report.at("uprightplan"));
   double armPivot[2] = {}, armTip[2] = {}, armEdge[2] = {};
   ASSERT_TRUE(Numbers(report.at("armpivot"), 2, armPivot));
   ASSERT_TRUE(Numbers(report.at("armtip"), 2, armTip));
   ASSERT_TRUE(Numbers(report.at("armedge"), 2, armEdge));
-  for (const Box& box : {plan, profile, section, simPlan, simProfile, tiltPlan, tiltProfile, armProfile}) {
+  for (const Box& box : {plan, profile, section, simPlan, simProfile, tiltPlan, tiltProfile, armProfile, uprightPlan}) {
     ASSERT_EQ(box.Width(), 380);
     ASSERT_EQ(box.Height(), 240);
   }
@@ -122,13 +125,13 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
   const double tyreN = n0 - 0.2 * r, tyreZ = z0 + r;
   // The wheels' middle across, inside the body's outline (0.8 of its width).
   const double wheelE = -kBodyWidth / 2 + 0.3 * r;
-  // Each window paints on its own: the screen is read once all eight show their loader.
+  // Each window paints on its own: the screen is read once all nine show their loader.
   const bool shown = testsupport::WaitFor(
       [&] {
         screen = xgrab::GrabNamedWindow(x.Display(), "Velmora");
         if (screen.width < section.right || screen.height < tiltProfile.bottom)
           return false;
-        for (const Box& box : {plan, simPlan, tiltPlan})
+        for (const Box& box : {plan, simPlan, tiltPlan, uprightPlan})
           if (planPixel(box, 0.0, 0.0) != kBlue)
             return false;
         if (sidePixel(profile, tyreN, tyreZ) != kBlue)
@@ -139,7 +142,7 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
         return sidePixel(section, 0.6, 0.5) == kBlue;
       },
       30s, 20ms);
-  ASSERT_TRUE(shown) << "the loaders never showed in all eight windows on the X server";
+  ASSERT_TRUE(shown) << "the loaders never showed in all nine windows on the X server";
 
   {
     SCOPED_TRACE("plan of the wheels");
@@ -212,6 +215,11 @@ TEST(WheelLoaderViewsOnX, WheelsOfflineSensorsAndTheCuttingEdgeShowWhereTheLoade
     EXPECT_NEAR(red.maxAcross, 1.5, 0.15);
     EXPECT_EQ(Find(screen, tiltProfile, kRed).count, 0) << "the profile's fixed bucket is red";
     EXPECT_GT(Find(screen, tiltProfile, kBlue).count, 500);
+  }
+  {
+    SCOPED_TRACE("a bucket at a right angle");
+    EXPECT_EQ(Find(screen, uprightPlan, kRed).count, 0) << "the upright bucket has depth from above";
+    EXPECT_GT(Find(screen, uprightPlan, kBlue).count, 500);
   }
   {
     SCOPED_TRACE("the boom inclinometer going offline");
