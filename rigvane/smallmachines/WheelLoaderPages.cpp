@@ -46,6 +46,9 @@ CGPSImplementDlg* AntennaPage(bool main, bool singleAntenna)
   page->m_widthFromMachine = main;
   page->m_hideWidth = !main;
   page->m_listSecondAntennas = !(main && singleAntenna);
+  // The auxiliary antenna is the receiver record's second antenna: as a first one it would take
+  // the main antenna's place there, and the file would read back as a single-antenna receiver.
+  page->m_firstAntenna = main;
   return page;
 }
 

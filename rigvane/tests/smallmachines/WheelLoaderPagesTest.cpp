@@ -107,6 +107,9 @@ TEST(WheelLoaderPages, EachAntennaPageIsSetForItsAntenna)
     EXPECT_TRUE(page->m_behindNegated);
     EXPECT_EQ(page->m_widthFromMachine, e.widthShown);
     EXPECT_EQ(page->m_hideWidth, !e.widthShown);
+    // The main antenna is the receiver record's first antenna, the auxiliary one its second (were
+    // both first, the auxiliary page would write its antenna over the main one's).
+    EXPECT_EQ(page->m_firstAntenna, i == 0);
     CString title;
     ASSERT_TRUE(title.LoadString(e.title));
     EXPECT_EQ(title, CString(i == 0 ? L"Wheel Loader Antenna" : L"Wheel Loader Antenna (Aux)"));
