@@ -4,8 +4,9 @@
 // from its bytes. The arm's angles are the hub's pitches, the tip and top of frame stand where
 // the closed form of the chain puts them, the feeder meets the plane where the closed form says,
 // and the navigation text (direction, angle, depth, depth to go, collar and bottom offsets) is
-// the closed form's, formatted as the user's units format it; the site record the rig sends poses
-// the office's virtual drill with the same arm. Every clock is the test's.
+// the closed form's, formatted as the user's units format it; the site record the rig sends
+// through the site server to an office client poses the office's virtual drill with the same
+// arm. Every clock is the test's.
 #include "dovrel/implement/DrillHead.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
@@ -24,11 +25,16 @@
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoPlane.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -409,19 +415,49 @@ TEST_F(DrillEndToEnd, TheHubsArmOverThePlaneGuidesToThePatternsHoleAsTheClosedFo
   rig->navigation = nullptr;
   rig->SetElevationSurface(nullptr, false);
 
-  // The site record the rig sends poses the office's virtual drill, made from the same file,
-  // with the hub's arm.
+  // The site record the rig sends goes through the site server to the office's client, whose
+  // copy poses the office's virtual drill, made from the same file, with the hub's arm.
   qelv_vesk::VeskMachinePosition sent{};
   rig->UpdateVeskMachineData(sent);
   EXPECT_EQ(sent.machineValues[4], kBoom.pitch);
   EXPECT_EQ(sent.machineValues[5], kSecondary.pitch);
   EXPECT_EQ(sent.machineValues[7], kHeadTilt.pitch);
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server (no data logger)
+  vesk_test::NotificationLog rigLog, officeLog;
+  auto rigClient = vesk_test::ConnectedClient(server.Port(), L"Rig", L"drill", rigLog);
+  auto officeClient = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(rigClient);
+  ASSERT_TRUE(officeClient);
+  const std::uint32_t rigId = rigClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(officeClient.get());
+        return officeClient->GetVeskMachineFromClientId(rigId) != nullptr;
+      },
+      20s));
+  ASSERT_EQ(rigClient->SetPosition(sent), 0);
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(officeClient.get());
+        qelv_vesk::CVeskClient* client = officeClient->GetVeskMachineFromClientId(rigId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.northing == sent.northing && held.machineValues[4] == sent.machineValues[4] &&
+               held.machineValues[5] == sent.machineValues[5] && held.machineValues[7] == sent.machineValues[7];
+      },
+      20s))
+      << "the rig's record never reached the office";
+  rigClient->DisconnectFromServer();
+  officeClient->DisconnectFromServer();
   std::unique_ptr<CVirtualMachine> mirror(
       CMachineFactory::Instance()->CreateVirtualMachine(L"Rig", file.get()));
   ASSERT_NE(mirror, nullptr);
   auto* office = dynamic_cast<CDrillMachine*>(mirror->Machine());
   ASSERT_NE(office, nullptr);
-  office->UpdateFromVeskMachineData(sent);
+  office->UpdateFromVeskMachineData(held);
   const CDrillMachine::ArmAngles mirrored = office->Angles();
   EXPECT_EQ(mirrored.boom, static_cast<double>(kBoom.pitch));
   EXPECT_EQ(mirrored.secondaryBoom, static_cast<double>(kSecondary.pitch));
