@@ -11,8 +11,8 @@
 // pixels:
 //   page=<index> kind=<start|options|mounts|heights|frame|swing|feeders|other> title=<sheet
 //     title> next= back= cancel=<box>, the page's controls' boxes (secondary= swing= |
-//     mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= | boomlength= |
-//     swingahead= swingright= | new=), then ready=<index> and shown=<n>, the n-th page report
+//     mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= | boomlength=
+//     secondarylength= | swingahead= | new=), then ready=<index> and shown=<n>, the n-th page report
 //                                                                             (a page came up)
 //   focus=<control name or nothing>   <name>.text=<text>   <name>.check=<0|1>     (changed)
 //   hub=<address>:<tcp port>:<udp port>    (where the options page pointed the sensor hub)
@@ -72,9 +72,10 @@ const std::vector<Named>& ControlsOf(const std::string& kind)
        {{"mainabove", CDrillGPSAntennaHeights::kMainAbove, false},
         {"auxabove", CDrillGPSAntennaHeights::kAuxAbove, false},
         {"boompivot", CDrillGPSAntennaHeights::kBoomPivot, false}}},
-      {"frame", {{"boomlength", CDrillBoomAndSensorsDlg::kBoomLength, false}}},
-      {"swing",
-       {{"swingahead", CDrillSwingBoomDlg::kAhead, false}, {"swingright", CDrillSwingBoomDlg::kRight, false}}},
+      {"frame",
+       {{"boomlength", CDrillBoomAndSensorsDlg::kBoomLength, false},
+        {"secondarylength", CDrillBoomAndSensorsDlg::kSecondaryLength, false}}},
+      {"swing", {{"swingahead", CDrillSwingBoomDlg::kAhead, false}}},
       {"feeders", {{"new", CDrillHeadsDlg::kNew, false}}},
   };
   static const std::vector<Named> none;

@@ -6,7 +6,8 @@
 // options page points the sensor hub at the default address with ports 3000 and 3001. The antenna distances
 // and heights typed on the mounting and heights pages are stored with their signs and the
 // antenna model's height offset on leaving, and the receiver record holds one model for both
-// antennas. The feeders page's New runs the head wizard, through whose dimensions and shaft
+// antennas. The boom lengths typed on the frame page and the swing pivot's offset typed on the
+// swing-boom page are stored on leaving. The feeders page's New runs the head wizard, through whose dimensions and shaft
 // offsets pages (a non-tilting head skips the pivot page) a head is typed; Finish lists it last
 // and makes it the current head of the drill record, the first head kept.
 #include "dovrel/gnss/AntennaFactory.h"
@@ -243,6 +244,42 @@ TEST_F(DrillPagesOnX, TypedAntennaOffsetsAndHeightsAreStoredOnLeaving)
   ASSERT_TRUE(file->ExtractRecord(laser, 0)) << "the mounting page made the laser record";
   EXPECT_TRUE(laser.Use2DMode);
   EXPECT_TRUE(laser.Use3DMode);
+}
+
+TEST_F(DrillPagesOnX, TypedBoomLengthsAndSwingOffsetAreStoredOnLeaving)
+{
+  XMLDrill stored;
+  stored.BoomLength = 4.0;
+  stored.SecondaryBoomLength = 2.0;
+  stored.Flags = kSecondaryBoomFlag | kSwingFlag;
+  WriteFixture(&stored);
+  ASSERT_FALSE(HasFatalFailure());
+  Report page = StartDemo();
+  ASSERT_EQ(page.count("next"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  page = NextTo(page, "frame");
+  ASSERT_FALSE(HasFailure());
+  Type(page, "boomlength", "6.5");
+  ASSERT_FALSE(HasFatalFailure());
+  Type(page, "secondarylength", "2.25");
+  ASSERT_FALSE(HasFatalFailure());
+  page = Press(page, "next");
+  ASSERT_EQ(page.at("kind"), "swing") << ReadAll(demo->out);
+  Type(page, "swingahead", "0.75");
+  ASSERT_FALSE(HasFatalFailure());
+  page = Press(page, "next");
+  EXPECT_EQ(page.at("kind"), "feeders");
+  // Back to the frame page: it shows what it stored.
+  page = Press(Press(page, "back"), "back");
+  ASSERT_EQ(page.at("kind"), "frame") << ReadAll(demo->out);
+  EXPECT_TRUE(WaitForValue(demo->out, "boomlength.text", "6.500m", 5s)) << ReadAll(demo->out);
+
+  const auto file = CancelAndRead(page);
+  XMLDrill written;
+  ASSERT_TRUE(file->ExtractRecord(written, 0));
+  EXPECT_DOUBLE_EQ(written.BoomLength, 6.5);
+  EXPECT_DOUBLE_EQ(written.SecondaryBoomLength, 2.25);
+  EXPECT_DOUBLE_EQ(written.BoomPivotAheadOfSwingPivot, 0.75);
+  EXPECT_EQ(written.Flags & (kSecondaryBoomFlag | kSwingFlag), kSecondaryBoomFlag | kSwingFlag);
 }
 
 TEST_F(DrillPagesOnX, ANewHeadFromTheHeadWizardIsListedLastAndCurrent)
