@@ -8,9 +8,10 @@
 // antenna, a head "Hammer" 3 m from its pivot to the top of its frame and 1 m to the tip) stands
 // level at north 1000, east 2000, elevation 30, looking north; boom 0.3 rad up, head 0.5 rad.
 // Its tip and collar coincide as the rig's geometry gives them; the rod the views draw once the
-// bit has left the collar is shown with the tip 1.5 m on along the feeder. The collar offsets
+// bit has left the collar is shown with the tip 4 m on along the feeder. The collar offsets
 // (collar to the hole's collar) are 1 m east and 0.5 m north, the bottom offsets 1.5 m west and
-// 0.5 m south. Body colour blue, propulsion colour cyan. The plan window (400 x 300, black, north
+// 0.5 m south. The rig is guided to a hole whose designed line runs from its collar at north
+// 1010, east 2000, elevation 29 straight down 3 m, over a level plane at the bottom. Body colour blue, propulsion colour cyan. The plan window (400 x 300, black, north
 // up, 20 pixels a metre) is centred on the head pivot, the profile window (400 x 300, black)
 // looks north at 20 pixels a metre centred on the head pivot, the bullseye (a 200 x 100 face)
 // shows the offsets at 20 pixels a metre.
@@ -19,6 +20,7 @@
 // screen pixels:
 //   arm=<boom pivot N,E,Z>;<head pivot N,E,Z>;<top of frame N,E,Z>;<collar N,E,Z>;<tip N,E,Z>
 //                                       (in grid)
+//   target=<hole collar N,E,Z>;<hole bottom N,E,Z>   (in grid)
 //   plan=<box>, profile=<box>, then bullseye=<box>   (the windows have drawn their frames)
 //   shot=<path>                         (the screen was saved; the windows stay up until the file
 //                                        "<screen.png>.release" appears or the give-up time)
@@ -30,6 +32,8 @@
 #include "rigvane/views/PlanWnd.h"
 #include "rigvane/views/ProfileWnd.h"
 #include "tessam/GeoLine.h"
+#include "tessam/GeoNavIterator.h"
+#include "tessam/GeoPlane.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 
@@ -87,7 +91,7 @@ public:
     std::lock_guard hold(m_drawingLock);
     CGeoLine feeder(m_headPoints.topOfFrame, m_headPoints.collar);
     CGeoPoint tip;
-    feeder.GridSlopePoint(feeder.GridSlopeDistance() + 1.5, tip);
+    feeder.GridSlopePoint(feeder.GridSlopeDistance() + 4.0, tip);
     m_headPoints.tip = tip;
   }
   // The boom pivot and the head pivot in grid.
@@ -102,6 +106,24 @@ public:
     std::lock_guard hold(m_drawingLock);
     return m_headPoints.tip;
   }
+  // The hole the rig is guided to: its designed line from the collar down to the bottom, and the
+  // level plane of the bottom to drill to. Set before the views draw, only read after.
+  void GuideTo(const CGeoPoint& collar, const CGeoPoint& bottom)
+  {
+    CGeoLine line(collar, bottom);
+    m_navigation.SetTargetLine(line);
+    CGeoPlane plane;
+    CGeoPoint level = bottom;
+    geo_nee at{};
+    level.GetGrid(at);
+    plane.SetFlatPlane(at);
+    m_navigation.SetTargetPlane(plane);
+    SetDesignCollar(collar);
+  }
+  CGeoNavIterator* PrimaryNavigationIterator() override { return &m_navigation; }
+
+private:
+  CGeoNavIterator m_navigation;
 };
 
 std::string Grid(CGeoPoint p)
@@ -132,6 +154,9 @@ public:
     std::cout << "arm=" << Grid(m_rig->GridPoint(CDrillMachine::kBoomPivot)) << ";" << Grid(m_centre) << ";"
               << Grid(head->Feeder().StartPt()) << ";" << Grid(head->Collar()) << ";" << Grid(m_rig->DrawnTip())
               << std::endl;
+    const CGeoPoint holeCollar(1010.0, 2000.0, 29.0), holeBottom(1010.0, 2000.0, 26.0);
+    m_rig->GuideTo(holeCollar, holeBottom);
+    std::cout << "target=" << Grid(holeCollar) << ";" << Grid(holeBottom) << std::endl;
     // Collar offsets 1 m east and 0.5 m north, bottom offsets 1.5 m west and 0.5 m south.
     m_rig->SetTargetOffsetLines(CGeoLine(CGeoPoint(0.0, 0.0, 0.0), CGeoPoint(0.5, 1.0, 0.0)),
                                 CGeoLine(CGeoPoint(0.0, 0.0, 0.0), CGeoPoint(-0.5, -1.5, 0.0)));

@@ -2,7 +2,8 @@
 // X server (Xvfb) with the SDL2 display back end: the boom in the body's colour, the feeder from
 // the top of its frame to the collar and the rod from the collar to the tip in the outline colour
 // lie on the pixels their points (as the program reports them in grid) give through each
-// window's centre and 20 pixels a metre; the bullseye fills the collar offset's disc in red (not
+// window's centre and 20 pixels a metre, and so do the circles about the hole's collar (plan) and
+// about its collar and bottom, joined in green (profile); the bullseye fills the collar offset's disc in red (not
 // on target) and rings the bottom offset, each at the face's centre plus the offset at 20 pixels
 // a metre, north up.
 #include "pemrin/tests/xvfb/XvfbSession.h"
@@ -26,6 +27,7 @@ constexpr uint32_t kBlue = 0x0000FF;  // the body brush (the boom)
 constexpr uint32_t kWhite = 0xFFFFFF; // the outline on black (feeder and rod)
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kRed = 0xFF0000;   // the collar offset's disc, off target
+constexpr uint32_t kGreen = 0x00FF00; // the line between the hole's circles
 constexpr double kScale = 20.0;
 
 // A screen pixel.
@@ -63,13 +65,13 @@ Grid Between(const Grid& a, const Grid& b, double f)
 
 uint32_t At(const xgrab::Picture& screen, Px p) { return screen.At(p.x, p.y) & 0xFFFFFF; }
 
-// Of the pixels on the segment's middle part (from 20% to 80% of the way), how many show `colour`
-// in a 3 x 3 square about them; and how many there are.
+// Of the pixels on the segment's part from `from` to `to` of the way, how many show `colour` in
+// a 3 x 3 square about them; and how many there are.
 std::pair<int, int> Along(const xgrab::Picture& screen, const View& view, const Grid& a, const Grid& b,
-                          uint32_t colour)
+                          uint32_t colour, double from, double to)
 {
   int hits = 0, steps = 0;
-  for (double f = 0.2; f <= 0.8; f += 0.05, ++steps) {
+  for (double f = from; f <= to + 1e-9; f += 0.05, ++steps) {
     const Px p = view.Pixel(Between(a, b, f));
     bool hit = false;
     for (int dx = -1; dx <= 1 && !hit; ++dx)
@@ -147,12 +149,17 @@ TEST(DrillViewsOnX, BoomFeederRodAndTargetAtTheirPixels)
     // The boom between its pivot and the head pivot.
     for (const Grid& g : view == &plan ? boomInPlan : boomInSide)
       EXPECT_EQ(At(screen, view->Pixel(g)), kBlue) << g.north << "," << g.elevation;
-    // The feeder, 7 pixels wide, top of frame to collar; the rod, dotted, collar to tip.
-    const auto [feeder, feederSteps] = Along(screen, *view, top, collar, kWhite);
-    EXPECT_EQ(feeder, feederSteps) << "the feeder is solid";
-    const auto [rod, rodSteps] = Along(screen, *view, collar, tip, kWhite);
-    EXPECT_GE(rod, rodSteps / 3) << "the rod, dotted";
-    EXPECT_LT(rod, rodSteps + 1);
+    // The feeder, 7 pixels wide, top of frame to collar; the rod (the same width, a dotted pen)
+    // from the collar to the tip, looked at past the cross the plan draws about the collar (arms
+    // of 20 pixels); in plan nothing beyond the tip (in the profile the hole lies there).
+    const auto [feeder, feederSteps] = Along(screen, *view, top, collar, kWhite, 0.0, 0.4);
+    EXPECT_EQ(feeder, feederSteps) << "the feeder";
+    const auto [rod, rodSteps] = Along(screen, *view, collar, tip, kWhite, 0.6, 0.95);
+    EXPECT_GE(rod, rodSteps / 2) << "the rod";
+    if (view == &plan) {
+      const auto [beyond, beyondSteps] = Along(screen, *view, collar, tip, kWhite, 1.15, 1.3);
+      EXPECT_EQ(beyond, 0) << "past the tip, of " << beyondSteps;
+    }
   }
   // Plan: nothing 3 m east or west of the boom's outer part; profile: nothing above or below it.
   for (double across : {-3.0, 3.0}) {
@@ -162,6 +169,31 @@ TEST(DrillViewsOnX, BoomFeederRodAndTargetAtTheirPixels)
   }
   EXPECT_EQ(At(screen, profile.Pixel(boom(0.7, 0.25))), kBlack) << "above the boom";
   EXPECT_EQ(At(screen, profile.Pixel(boom(0.7, -0.06))), kBlack) << "below the boom";
+
+  // The hole: in plan a hollow circle (radius 15, 2 pixels) about its collar; in the profile one
+  // about its collar and one about its bottom, 3 m (60 pixels) below, joined in green between
+  // their rims.
+  Grid hole[2];
+  ASSERT_EQ(std::sscanf(report.at("target").c_str(), "%lf,%lf,%lf;%lf,%lf,%lf", &hole[0].north, &hole[0].east,
+                        &hole[0].elevation, &hole[1].north, &hole[1].east, &hole[1].elevation),
+            6);
+  const auto ringed = [&](Px centre) {
+    SCOPED_TRACE(std::to_string(centre.x) + "," + std::to_string(centre.y));
+    EXPECT_NE(At(screen, centre), kWhite) << "hollow";
+    for (const int side : {-15, 15}) {
+      bool white = false;
+      for (int d = -1; d <= 1; ++d)
+        white = white || At(screen, Px{centre.x + side + d, centre.y}) == kWhite;
+      EXPECT_TRUE(white) << side;
+    }
+  };
+  ringed(plan.Pixel(hole[0]));
+  const Px holeTop = profile.Pixel(hole[0]), holeBottom = profile.Pixel(hole[1]);
+  ASSERT_EQ(holeBottom.y - holeTop.y, 60);
+  ringed(holeTop);
+  ringed(holeBottom);
+  EXPECT_EQ(At(screen, Px{holeTop.x, (holeTop.y + holeBottom.y) / 2}), kGreen) << "the line between the circles";
+  EXPECT_NE(At(screen, Px{holeTop.x, holeTop.y + 5}), kGreen) << "not inside the circles";
 
   // The bullseye: the disc (radius 18) about the collar offset, the ring (radius 25, 3 pixels)
   // about the bottom offset in one colour all round, its inside left as the face shows it.
