@@ -13,7 +13,8 @@
 // also guards the outlines; the outlines are rebuilt under the machine lock as well
 // (UpdateDimensions), and the drill record is replaced under both when the file is read, the
 // views copying the dimensions they use under the drawing lock. Lock order: machine lock, then
-// drawing lock.
+// drawing lock. The machine's navigation deltas, which the text update sets, sit under the
+// machine text lock; the drawing lock and the text lock are never held together.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
