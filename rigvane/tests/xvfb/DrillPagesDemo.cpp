@@ -12,10 +12,12 @@
 //   page=<index> kind=<start|options|mounts|heights|frame|swing|feeders|other> title=<sheet
 //     title> next= back= cancel=<box>, the page's controls' boxes (secondary= swing= |
 //     mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= | boomlength=
-//     secondarylength= | swingahead= | new=), then ready=<index> and shown=<n>, the n-th page report
+//     secondarylength= body= boom= | swingahead= | new=), then ready=<index> and shown=<n>, the n-th page report
 //                                                                             (a page came up)
 //   focus=<control name or nothing>   <name>.text=<text>   <name>.check=<0|1>     (changed)
 //   hub=<address>:<tcp port>:<udp port>    (where the options page pointed the sensor hub)
+//   hub.listed=1            (a file naming a hub: the process's hub factory lists its sensors)
+//   <combo>.items=<entries joined by |> with the page's boxes; <combo>.sel=<shown entry> (changed)
 //   rows=<name>|<type>;...   current=<the drill record's current head>   (the feeders page; changed)
 //   modal=<n-th head wizard> modalpage=<dimensions|offsets|other> m.next= m.back= m.finish=
 //     m.cancel=<box>, its controls' boxes (name= tiplength= toplength= | first= second=), then
@@ -38,11 +40,13 @@
 #include "rigvane/drills/DrillSwingBoomDlg.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/Rigvane.h"
+#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
 #include "zentha/Paths.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -51,11 +55,13 @@
 
 namespace {
 
-// A control of a page under the name the demo reports it by; a box reports its check state.
+// A control of a page under the name the demo reports it by; a box reports its check state, a
+// combo its entries and the one it shows.
 struct Named {
   const char* name;
   UINT id;
   bool box;
+  bool combo = false;
 };
 
 const std::vector<Named>& ControlsOf(const std::string& kind)
@@ -74,7 +80,9 @@ const std::vector<Named>& ControlsOf(const std::string& kind)
         {"boompivot", CDrillGPSAntennaHeights::kBoomPivot, false}}},
       {"frame",
        {{"boomlength", CDrillBoomAndSensorsDlg::kBoomLength, false},
-        {"secondarylength", CDrillBoomAndSensorsDlg::kSecondaryLength, false}}},
+        {"secondarylength", CDrillBoomAndSensorsDlg::kSecondaryLength, false},
+        {"body", CDrillBoomAndSensorsDlg::kBodyList, false, true},
+        {"boom", CDrillBoomAndSensorsDlg::kBoomList, false, true}}},
       {"swing", {{"swingahead", CDrillSwingBoomDlg::kAhead, false}}},
       {"feeders", {{"new", CDrillHeadsDlg::kNew, false}}},
   };
@@ -135,6 +143,7 @@ const char* HeadPageName(HWND page)
 }
 
 struct Watch {
+  std::map<std::string, std::string> shownEntries; // the combos' entries last reported
   CPropertyPage* page = nullptr;
   int index = -2;
   int shown = 0; // pages reported
@@ -149,6 +158,16 @@ struct Watch {
   std::string rows = "?", current = "?";
 };
 Watch g_watch;
+
+// Reports `key`=`value` when it differs from what was last reported under `key`.
+void Changed(const std::string& key, const std::string& value)
+{
+  const auto last = g_watch.shownEntries.find(key);
+  if (last != g_watch.shownEntries.end() && last->second == value)
+    return;
+  g_watch.shownEntries[key] = value;
+  std::cout << key << "=" << value << std::endl;
+}
 
 void ReportModalButtons(HWND sheet)
 {
@@ -272,8 +291,12 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
               << "next=" << demo::Box(::GetDlgItem(sheet->m_hWnd, ID_WIZNEXT)) << "\n"
               << "back=" << demo::Box(::GetDlgItem(sheet->m_hWnd, ID_WIZBACK)) << "\n"
               << "cancel=" << demo::Box(::GetDlgItem(sheet->m_hWnd, IDCANCEL)) << "\n";
-    for (const Named& c : controls)
-      std::cout << c.name << "=" << demo::Box(::GetDlgItem(page->m_hWnd, static_cast<int>(c.id))) << "\n";
+    for (const Named& c : controls) {
+      HWND control = ::GetDlgItem(page->m_hWnd, static_cast<int>(c.id));
+      std::cout << c.name << "=" << demo::Box(control) << "\n";
+      if (c.combo)
+        std::cout << c.name << ".items=" << pagesdemo::ComboItems(control) << "\n";
+    }
     std::cout << "ready=" << index << "\n"
               << "shown=" << ++g_watch.shown << std::endl;
   }
@@ -282,6 +305,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
     HWND control = ::GetDlgItem(page->m_hWnd, static_cast<int>(c.id));
     if (!c.box) {
       typed.push_back({c.name, control});
+      if (c.combo)
+        Changed(std::string(c.name) + ".sel", pagesdemo::ShownText(control, true));
       continue;
     }
     const int check = ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -322,6 +347,18 @@ int main(int argc, char** argv)
     if (!file.ExtractHeader(header, 0)) {
       std::cerr << "no machine in " << argv[4] << "\n";
       return 2;
+    }
+    // A file naming a sensor hub: the process's hub factory is connected to it first, as a
+    // machine on the hub is before its setup starts.
+    XMLVendrak hubRecord;
+    const bool onHub = file.ExtractRecord(hubRecord, 0);
+    if (onHub) {
+      excavatorsetup::UseQuickHubFactory();
+      if (!excavatorsetup::ConnectToTheFilesHub(file, std::chrono::seconds(30))) {
+        std::cerr << "the hub the file names lists no inclinometers\n";
+        return 2;
+      }
+      std::cout << "hub.listed=1" << std::endl;
     }
     int result = 0;
     {
@@ -364,6 +401,7 @@ int main(int argc, char** argv)
     status = result == IDCANCEL && written ? 0 : 1;
   }
   CMachineFactory::DestroyInstance();
+  excavatorsetup::DropHubFactory();
   CQuantityUnits::DestroyInstance();
   return status;
 }

@@ -9,7 +9,9 @@
 // antennas. The boom lengths typed on the frame page and the swing pivot's offset typed on the
 // swing-boom page are stored on leaving. The feeders page's New runs the head wizard, through whose dimensions and shaft
 // offsets pages (a non-tilting head skips the pivot page) a head is typed; Finish lists it last
-// and makes it the current head of the drill record, the first head kept.
+// and makes it the current head of the drill record, the first head kept. With the file's hub
+// the test hub, the frame page's lists offer its sensors and leaving records the two picked with
+// the keys.
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "pemrin/XMLMachineFile.h"
@@ -19,6 +21,7 @@
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "platform/base/CodePage.h"
 #include "rigvane/setup/MachineNetworkSettings.h"
+#include "rigvane/tests/excavators/ExcavatorSetupSupport.h"
 #include "rigvane/tests/xvfb/TypeInto.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +52,9 @@ protected:
     fs::create_directories(data);
     machineFile = data / "Rig.mx3";
   }
-  // The machine file the demo edits: a drill "Rig 1", with `drill` as its drill record when given.
-  void WriteFixture(const XMLDrill* drill)
+  // The machine file the demo edits: a drill "Rig 1", with `drill` as its drill record when given
+  // and, with `hub`, the record of that test hub (the demo's factory on `hub->dataPort`).
+  void WriteFixture(const XMLDrill* drill, excavatorsetup::SetupHub* hub = nullptr)
   {
     CXMLMachineFile file;
     ASSERT_TRUE(file.NewDocument());
@@ -60,6 +64,14 @@ protected:
     ASSERT_TRUE(file.CreateHeader(header));
     if (drill) {
       ASSERT_TRUE(file.CreateRecord(*drill));
+    }
+    if (hub) {
+      hub->dataPort = vendraktest::FreeUdpPort();
+      XMLVendrak hubRecord;
+      hubRecord.IpAddr = CString(vendraktest::TestHub::Address());
+      hubRecord.TcpPort = hub->hub.ControlPort();
+      hubRecord.UdpPort = hub->dataPort;
+      ASSERT_TRUE(file.CreateRecord(hubRecord));
     }
     ASSERT_TRUE(file.WriteToFile(platform::FromUtf8(machineFile.string()), true));
   }
@@ -104,6 +116,25 @@ protected:
   {
     const std::string failed = TypeInto(*x, origin, window, page, demo->out, key, ClearAndTypeKeys(text), text);
     ASSERT_TRUE(failed.empty()) << failed;
+  }
+  // Drops the list of the combo reported under `key` and takes the entry that starts with
+  // `prefix` and a space with the keys.
+  void Pick(const Report& page, const std::string& key, const std::string& prefix)
+  {
+    ASSERT_EQ(page.count(key + ".items"), 1u) << key;
+    const std::string& items = page.at(key + ".items");
+    const int index = EntryIndex(items, prefix + " ", true);
+    ASSERT_GE(index, 0) << prefix << " in " << items;
+    const std::string failed = PickEntry(*x, origin, window, page, demo->out, key, index);
+    ASSERT_TRUE(failed.empty()) << "picking " << prefix << " of " << items << ": " << failed;
+    const std::string shown = key + ".sel";
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          const auto now = WaitForReport(demo->out, shown, 0ms);
+          return now.count(shown) && now.at(shown).rfind(prefix + " ", 0) == 0;
+        },
+        30s))
+        << ReadAll(demo->out);
   }
   // The box reported under `key` clicked until it shows `check`.
   void Tick(const Report& page, const std::string& key, const std::string& check)
@@ -280,6 +311,39 @@ TEST_F(DrillPagesOnX, TypedBoomLengthsAndSwingOffsetAreStoredOnLeaving)
   EXPECT_DOUBLE_EQ(written.SecondaryBoomLength, 2.25);
   EXPECT_DOUBLE_EQ(written.BoomPivotAheadOfSwingPivot, 0.75);
   EXPECT_EQ(written.Flags & (kSecondaryBoomFlag | kSwingFlag), kSecondaryBoomFlag | kSwingFlag);
+}
+
+TEST_F(DrillPagesOnX, TheFramePagesListsOfferTheHubsSensorsAndLeavingRecordsThePicked)
+{
+  excavatorsetup::SetupHub hub; // lists four inclinometers online
+  XMLDrill stored;
+  stored.BoomLength = 4.0;
+  WriteFixture(&stored, &hub);
+  ASSERT_FALSE(HasFatalFailure());
+  Report page = StartDemo();
+  ASSERT_EQ(page.count("next"), 1u) << (demo ? ReadAll(demo->out) : "Xvfb did not start");
+  page = NextTo(page, "frame");
+  ASSERT_FALSE(HasFailure());
+  for (const char* list : {"body", "boom"}) {
+    const std::string& items = page.at(std::string(list) + ".items");
+    for (const excavatorsetup::HubNode& n :
+         {excavatorsetup::kBody, excavatorsetup::kBoom, excavatorsetup::kStick, excavatorsetup::kBucket})
+      EXPECT_GE(EntryIndex(items, std::to_string(n.node) + " ", true), 0)
+          << "an online sensor is offered to every mount: " << int(n.node) << " in " << list << ": " << items;
+  }
+  Pick(page, "body", std::to_string(excavatorsetup::kBody.node));
+  ASSERT_FALSE(HasFatalFailure());
+  Pick(page, "boom", std::to_string(excavatorsetup::kBoom.node));
+  ASSERT_FALSE(HasFatalFailure());
+  page = Press(page, "next");
+  EXPECT_EQ(page.at("kind"), "feeders") << ReadAll(demo->out);
+
+  const auto file = CancelAndRead(page);
+  XMLDrill written;
+  ASSERT_TRUE(file->ExtractRecord(written, 0));
+  EXPECT_EQ(written.BodySensor.NodeID, excavatorsetup::kBody.node);
+  EXPECT_EQ(written.BoomSensor.NodeID, excavatorsetup::kBoom.node);
+  EXPECT_DOUBLE_EQ(written.BoomLength, 4.0);
 }
 
 TEST_F(DrillPagesOnX, ANewHeadFromTheHeadWizardIsListedLastAndCurrent)
