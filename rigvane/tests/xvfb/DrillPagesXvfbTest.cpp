@@ -1,17 +1,20 @@
 // The drill rig's setup pages on a private X server (Xvfb) with the SDL2 display back end, worked
 // with real clicks and keys through the X server: the wizard goes from the drill's options page
-// to the pages the machine factory hands out for a drill. A rig without a swing boom goes from the
-// frame page straight to the feeders and back; ticking the swing-boom box on the options page
-// shows the swing-boom page, and the drill record holds both boom flags; without a hub record the
-// options page points the sensor hub at the default address with ports 3000 and 3001. The antenna distances
-// and heights typed on the mounting and heights pages are stored with their signs and the
-// antenna model's height offset on leaving, and the receiver record holds one model for both
-// antennas. The boom lengths typed on the frame page and the swing pivot's offset typed on the
-// swing-boom page are stored on leaving. The feeders page's New runs the head wizard, through whose dimensions and shaft
-// offsets pages (a non-tilting head skips the pivot page) a head is typed; Finish lists it last
-// and makes it the current head of the drill record, the first head kept. With the file's hub
-// the test hub, the frame page's lists offer its sensors and leaving records the two picked with
-// the keys.
+// to the pages the machine factory hands out for a drill.
+// - A rig without a swing boom goes from the frame page straight to the feeders and back;
+//   ticking the swing-boom box on the options page shows the swing-boom page, and the drill
+//   record holds both boom flags; without a hub record the options page points the sensor hub at
+//   the default address with ports 3000 and 3001.
+// - The antenna distances and heights typed on the mounting and heights pages are stored with
+//   their signs and the antenna model's height offset on leaving, and the receiver record holds
+//   one model for both antennas.
+// - The boom lengths typed on the frame page and the swing pivot's offset typed on the swing-boom
+//   page are stored on leaving.
+// - With the file's hub the test hub, the frame page's lists offer its sensors and leaving
+//   records the two picked with the keys.
+// - The feeders page's New runs the head wizard, through whose dimensions page (where Back stays)
+//   and shaft offsets page (a non-tilting head skips the pivot page) a head is typed; Finish lists
+//   it last and makes it the current head of the drill record, the first head kept.
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "pemrin/XMLMachineFile.h"
@@ -370,6 +373,8 @@ TEST_F(DrillPagesOnX, ANewHeadFromTheHeadWizardIsListedLastAndCurrent)
   ASSERT_TRUE(ClickReported(*x, origin, page, "new"));
   ASSERT_TRUE(WaitForValue(out, "modalready", "dimensions", 30s)) << ReadAll(out);
   Report head = WaitForReport(out, "modalready", 5s);
+  // Back on the first page stays there: the name typed next goes into its edit.
+  ASSERT_TRUE(ClickReported(*x, origin, head, "m.back"));
   Type(head, "name", "Auger");
   ASSERT_FALSE(HasFatalFailure());
   Type(head, "tiplength", "1.5");
