@@ -585,11 +585,23 @@ bool CDrillMachine::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
 
 void CDrillMachine::SetTargetOffsetLines(const CGeoLine& collar, const CGeoLine& bottom)
 {
+  {
+    std::lock_guard hold(m_drawingLock);
+    m_offsetLines[0] = collar;
+    m_offsetLines[1] = bottom;
+  }
+  // The machine's own navigation deltas are written under the machine text lock, as the
+  // machine's text update writes them; a reader on another thread holds that lock or takes the
+  // views' copy (TargetOffsetLines). The two locks are never held together here.
+  std::lock_guard hold(m_machineTextLock);
   m_primaryNavTargetDeltas = collar;
   m_secondaryNavTargetDeltas = bottom;
+}
+
+std::array<CGeoLine, 2> CDrillMachine::TargetOffsetLines() const
+{
   std::lock_guard hold(m_drawingLock);
-  m_offsetLines[0] = collar;
-  m_offsetLines[1] = bottom;
+  return {m_offsetLines[0], m_offsetLines[1]};
 }
 
 void CDrillMachine::SetDesignCollar(const CGeoPoint& grid)

@@ -13,7 +13,8 @@
 // also guards the outlines; the outlines are rebuilt under the machine lock as well
 // (UpdateDimensions), and the drill record is replaced under both when the file is read, the
 // views copying the dimensions they use under the drawing lock. Lock order: machine lock, then
-// drawing lock.
+// drawing lock. The machine's navigation deltas, which the text update sets, sit under the
+// machine text lock; the drawing lock and the text lock are never held together.
 #pragma once
 
 #include "pemrin/machinefile/XMLBoomRecords.h"
@@ -243,7 +244,11 @@ public:
   std::array<std::vector<CGeoPoint>, 2> BoomPlanOutlines();
   // The collar offsets (collar to design collar) and the bottom offsets (where the feeder meets
   // the design to the target line's end), each in the feeder's frame; the bullseye draws them.
+  // Also sets the machine's primary and secondary navigation deltas, under the machine text lock.
   void SetTargetOffsetLines(const CGeoLine& collar, const CGeoLine& bottom);
+  // The collar and bottom offsets the views draw, copied under the drawing lock; safe on any
+  // thread.
+  std::array<CGeoLine, 2> TargetOffsetLines() const;
   // The design collar, in grid (the machine text keeps it).
   void SetDesignCollar(const CGeoPoint& grid);
 

@@ -10,6 +10,7 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "testsupport/WaitFor.h"
 #include "rigvane/views/ProfileGeometry.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoPolyLine.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -627,6 +629,29 @@ TEST(DrillDrawing, TheViewsDrawWhileTheEventThreadMovesTheRig)
   for (std::thread& t : views)
     t.join();
   EXPECT_GE(passes.load(), 4);
+}
+
+TEST(DrillDrawing, TheNavigationDeltasChangeOnlyUnderTheMachineTextLock)
+{
+  using namespace std::chrono_literals;
+  auto rig = PosedRig(0);
+  const CGeoLine collar(Grid(0, 0, 0), Grid(0.4, 0.2, 0));
+  const CGeoLine bottom(Grid(0, 0, 0), Grid(-0.6, -1.0, 0));
+  const auto north = [](CGeoLine line) { return line.GridDeltaNorth(); };
+  ASSERT_EQ(north(rig->PrimaryNavTargetDeltas()), GEO_UNSET);
+  std::thread writer;
+  {
+    // A reader holding the text lock: the views' copy changes, the deltas it reads do not.
+    std::unique_lock text(rig->TextLock());
+    writer = std::thread([&] { rig->SetTargetOffsetLines(collar, bottom); });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return north(rig->TargetOffsetLines()[1]) == -0.6; }, 10s));
+    EXPECT_DOUBLE_EQ(north(rig->TargetOffsetLines()[0]), 0.4);
+    EXPECT_EQ(north(rig->PrimaryNavTargetDeltas()), GEO_UNSET) << "written without the text lock";
+    EXPECT_EQ(north(rig->SecondaryNavTargetDeltas()), GEO_UNSET) << "written without the text lock";
+  }
+  writer.join();
+  EXPECT_DOUBLE_EQ(north(rig->PrimaryNavTargetDeltas()), 0.4);
+  EXPECT_DOUBLE_EQ(north(rig->SecondaryNavTargetDeltas()), -0.6);
 }
 
 TEST(DrillDrawing, TheProfileFacesTheFeederAsTheLastPassPublishedIt)

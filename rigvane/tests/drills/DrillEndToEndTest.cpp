@@ -4,8 +4,10 @@
 // from its bytes. The arm's angles are the hub's pitches, the tip and top of frame stand where
 // the closed form of the chain puts them, the feeder meets the plane where the closed form says,
 // and the navigation text (direction, angle, depth, depth to go, collar and bottom offsets) is
-// the closed form's, formatted as the user's units format it; the site record the rig sends poses
-// the office's virtual drill with the same arm. Every clock is the test's.
+// the closed form's, formatted as the user's units format it; the site record the rig sends
+// through the site server to an office client poses the office's virtual drill with the same
+// arm, also when the event thread's pass sends it through the machine-side site client. Every
+// clock is the test's.
 #include "dovrel/implement/DrillHead.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
@@ -20,15 +22,21 @@
 #include "project/QJ3File.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/site/SiteMachineClient.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoPlane.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -229,6 +237,24 @@ protected:
     rig->UpdatePosition(position, bearing, 0.0, 0.0, 0.0);
   }
 
+  // The office's virtual drill made from the rig's file and posed by the site record `held`;
+  // its arm holds the hub's angles.
+  std::unique_ptr<CVirtualMachine> OfficeMirror(const qelv_vesk::VeskMachinePosition& held)
+  {
+    std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Rig", file.get()));
+    auto* office = mirror ? dynamic_cast<CDrillMachine*>(mirror->Machine()) : nullptr;
+    if (!office) {
+      ADD_FAILURE() << "no virtual drill";
+      return mirror;
+    }
+    office->UpdateFromVeskMachineData(held);
+    const CDrillMachine::ArmAngles mirrored = office->Angles();
+    EXPECT_EQ(mirrored.boom, static_cast<double>(kBoom.pitch));
+    EXPECT_EQ(mirrored.secondaryBoom, static_cast<double>(kSecondary.pitch));
+    EXPECT_EQ(mirrored.head, static_cast<double>(kHeadTilt.pitch));
+    return mirror;
+  }
+
   std::atomic<std::int64_t> now{1000};
   vendraktest::TestHub hub;
   std::uint16_t dataPort = 0;
@@ -409,26 +435,118 @@ TEST_F(DrillEndToEnd, TheHubsArmOverThePlaneGuidesToThePatternsHoleAsTheClosedFo
   rig->navigation = nullptr;
   rig->SetElevationSurface(nullptr, false);
 
-  // The site record the rig sends poses the office's virtual drill, made from the same file,
-  // with the hub's arm.
+  // The site record the rig sends goes through the site server to the office's client, whose
+  // copy poses the office's virtual drill, made from the same file, with the hub's arm.
   qelv_vesk::VeskMachinePosition sent{};
   rig->UpdateVeskMachineData(sent);
   EXPECT_EQ(sent.machineValues[4], kBoom.pitch);
   EXPECT_EQ(sent.machineValues[5], kSecondary.pitch);
   EXPECT_EQ(sent.machineValues[7], kHeadTilt.pitch);
-  std::unique_ptr<CVirtualMachine> mirror(
-      CMachineFactory::Instance()->CreateVirtualMachine(L"Rig", file.get()));
-  ASSERT_NE(mirror, nullptr);
-  auto* office = dynamic_cast<CDrillMachine*>(mirror->Machine());
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server (no data logger)
+  vesk_test::NotificationLog rigLog, officeLog;
+  auto rigClient = vesk_test::ConnectedClient(server.Port(), L"Rig", L"drill", rigLog);
+  auto officeClient = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(rigClient);
+  ASSERT_TRUE(officeClient);
+  const std::uint32_t rigId = rigClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(officeClient.get());
+        return officeClient->GetVeskMachineFromClientId(rigId) != nullptr;
+      },
+      20s));
+  ASSERT_EQ(rigClient->SetPosition(sent), 0);
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(officeClient.get());
+        qelv_vesk::CVeskClient* client = officeClient->GetVeskMachineFromClientId(rigId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.northing == sent.northing && held.machineValues[4] == sent.machineValues[4] &&
+               held.machineValues[5] == sent.machineValues[5] && held.machineValues[7] == sent.machineValues[7];
+      },
+      20s))
+      << "the rig's record never reached the office";
+  rigClient->DisconnectFromServer();
+  officeClient->DisconnectFromServer();
+  const std::unique_ptr<CVirtualMachine> mirror = OfficeMirror(held);
+  auto* office = mirror ? dynamic_cast<CDrillMachine*>(mirror->Machine()) : nullptr;
   ASSERT_NE(office, nullptr);
-  office->UpdateFromVeskMachineData(sent);
-  const CDrillMachine::ArmAngles mirrored = office->Angles();
-  EXPECT_EQ(mirrored.boom, static_cast<double>(kBoom.pitch));
-  EXPECT_EQ(mirrored.secondaryBoom, static_cast<double>(kSecondary.pitch));
-  EXPECT_EQ(mirrored.head, static_cast<double>(kHeadTilt.pitch));
   // The arm it shows: the chain's points where the rig has them.
   for (CDrillMachine::GeometryPoint point :
        {CDrillMachine::kBoomPivot, CDrillMachine::kSecondaryBoomPivot, CDrillMachine::kHeadPivot,
         CDrillMachine::kDrillTip, CDrillMachine::kHeadTopOfFrame})
     expectAt(office->Point(point), rig->Point(point), "the office's arm");
+}
+
+// The rig's own path to the site: with the machine-side site client connected, the event
+// thread's pass over a receiver position reads the arm from the hub and sends the site record;
+// the office's client holds it through the site server and its virtual drill shows the arm.
+TEST_F(DrillEndToEnd, TheEventThreadPublishesTheHubsArmThroughTheSiteClient)
+{
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12); // positions go straight to the server (no data logger)
+  ASSERT_EQ(CSiteMachineClient::Instance(), nullptr);
+  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-rig");
+  CSiteMachineClient* siteClient = CSiteMachineClient::Instance();
+  ASSERT_NE(siteClient, nullptr);
+  struct DropClient {
+    ~DropClient() { CSiteMachineClient::DestroyInstance(); }
+  } dropClient;
+  vesk_test::NotificationLog rigLog, officeLog;
+  siteClient->RegisterInterest(&rigLog);
+  siteClient->Connect(L"Rig", L"drill", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(rigLog.WaitForIndex(1));
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(office);
+  const std::uint32_t rigId = siteClient->ClientId();
+  ASSERT_NE(rigId, 0u);
+
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  MakeRig();
+  ASSERT_TRUE(rig);
+  CGeoPoint start(5000.0, 3000.0, 104.0);
+  auto simulator = rigvanetest::MakeSimulator(rig->PrimarySensor()->Name(), *file, rig->PositionEvent(), start, &clock);
+  rigvanetest::MachineGPSSimulator* receiver = simulator.get();
+  rig->ReplacePrimary(simulator.release());
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  rig->SetEventTiming(timing);
+  rig->OpenComms();
+  ASSERT_TRUE(rig->EventThreadRunning());
+  // The thread ends before the site client goes (its passes send through it).
+  struct StopThread {
+    CDrillMachine& rig;
+    ~StopThread() { rig.ShutDownEventThread(false); }
+  } stopThread{*rig};
+  SendAttitudes();
+  ASSERT_FALSE(HasFatalFailure());
+  rigvanetest::MoveSimulator(*receiver, start.Northing(), start.Easting(), start.Elevation());
+
+  qelv_vesk::VeskMachinePosition held{};
+  const bool arrived = testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(rigId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.clientId == rigId && held.northing == start.Northing() && held.machineValues[4] == kBoom.pitch &&
+               held.machineValues[5] == kSecondary.pitch && held.machineValues[7] == kHeadTilt.pitch;
+      },
+      20s);
+  rig->ShutDownEventThread(false);
+  ASSERT_TRUE(arrived) << "the event thread's record never reached the office: " << held.clientId << " "
+                       << held.northing << " " << held.machineValues[4] << " " << held.machineValues[5] << " "
+                       << held.machineValues[7];
+  EXPECT_EQ(held.easting, start.Easting());
+  EXPECT_EQ(held.elevation, start.Elevation());
+
+  OfficeMirror(held);
+  siteClient->LoseInterest(&rigLog);
+  office->DisconnectFromServer();
 }

@@ -2,7 +2,9 @@
 // drill's own setup-page list: a rig without a swing boom skipping the swing-boom page both ways
 // and one with it showing the page, the boxes written into the drill record's flags and read back,
 // and the hub's sensor input pointing the sensor hub at the default address with ports 3000 and
-// 3001 when the file has no hub record.
+// 3001 when the file has no hub record. A page whose lists offer nothing stores its defaults
+// ("Hublen", "None", "DO1") or the file's choices, and sensor input "DO1" never points the hub
+// anywhere, not even with the position through the hub.
 #include "rigvane/drills/DrillOptionsDlg.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 
@@ -43,12 +45,13 @@ protected:
     return drill.Flags;
   }
   // The wizard with the drill's options page (a recording hub) and the drill's setup pages,
-  // moved on to the options page.
-  Page* Open()
+  // moved on to the options page; with `bare`, a page without entries in its lists, so that the
+  // wizard's choices are the page's own.
+  Page* Open(bool bare = false)
   {
     RegisterTestType();
-    setuptest::TestPages().optionsPage = [this](const CString& sensor, SensorMountPoint mount) {
-      made = static_cast<Page*>(rig->GetOptionsPage(sensor, mount));
+    setuptest::TestPages().optionsPage = [this, bare](const CString& sensor, SensorMountPoint mount) {
+      made = bare ? new Page() : static_cast<Page*>(rig->GetOptionsPage(sensor, mount));
       made->SetHubConnector([this](const CString& address, std::uint16_t tcp, std::uint16_t udp) {
         hubCalls.push_back({address, tcp, udp});
       });
@@ -124,4 +127,50 @@ TEST_F(DrillOptionsPageTest, TickingTheSwingBoomShowsItsPageAndStoresTheFlags)
   EXPECT_EQ(hubCalls.back().address, machine_network::ControlBoxAddress());
   EXPECT_EQ(hubCalls.back().tcp, 3000);
   EXPECT_EQ(hubCalls.back().udp, 3001);
+}
+
+TEST_F(DrillOptionsPageTest, WithoutListedChoicesTheDefaultsAreStoredAndDO1NeverReconfiguresTheHub)
+{
+  struct Case {
+    const char* what;
+    const wchar_t *position, *control, *sensor; // in the file (empty: none)
+    const wchar_t *storedPosition, *storedControl, *storedSensor;
+    bool hub; // the sensor hub pointed at the default address
+  };
+  const Case cases[] = {
+      {"no choices in the file: the defaults", L"", L"", L"", L"Hublen", L"None", L"DO1", false},
+      {"position through the hub, sensor input DO1", L"Vendrak", L"None", L"DO1", L"Vendrak", L"None", L"DO1",
+       false},
+      {"position through the hub, another sensor input", L"Vendrak", L"None", L"Other", L"Vendrak", L"None",
+       L"Other", true},
+      {"the hub's sensor input", L"Hublen", L"None", L"Vendrak", L"Hublen", L"None", L"Vendrak", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file.reset();
+    hubCalls.clear();
+    StoreFlags(0);
+    XMLMachine parameters;
+    File().ExtractMachineParameters(parameters);
+    parameters.CurrentPositionInput = c.position;
+    parameters.CurrentControlType = c.control;
+    parameters.CurrentSensorInput = c.sensor;
+    ASSERT_TRUE(File().ModifyMachineParameters(parameters));
+    Page* page = Open(true);
+    ASSERT_NE(page, nullptr);
+    PressNext();
+    EXPECT_NE(ActivePage(), page) << "the page was left";
+    XMLMachine stored;
+    ASSERT_TRUE(File().ExtractMachineParameters(stored));
+    EXPECT_EQ(stored.CurrentPositionInput, CString(c.storedPosition));
+    EXPECT_EQ(stored.CurrentControlType, CString(c.storedControl));
+    EXPECT_EQ(stored.CurrentSensorInput, CString(c.storedSensor));
+    EXPECT_EQ(!hubCalls.empty(), c.hub);
+    if (c.hub && !hubCalls.empty()) {
+      EXPECT_EQ(hubCalls.back().address, machine_network::ControlBoxAddress());
+      EXPECT_EQ(hubCalls.back().tcp, 3000);
+      EXPECT_EQ(hubCalls.back().udp, 3001);
+    }
+    CloseWizard();
+  }
 }

@@ -95,6 +95,7 @@ public:
   bool TextTargetAvailable() override { return targetAvailable ? *targetAvailable : CDrillMachine::TextTargetAvailable(); }
   bool TextTargetHasPlane() override { return targetHasPlane ? *targetHasPlane : CDrillMachine::TextTargetHasPlane(); }
   DrillTextLines& Lines() { return m_textLines; }
+  std::recursive_mutex& TextLock() { return m_machineTextLock; }
   CString& BaseText(MachineTextSlot slot) { return m_machineTexts[slot]; }
   vendrak::CAttitudeSensor* BodySensor() const { return m_bodySensor; }
   vendrak::CAttitudeSensor* BoomSensor() const { return m_boomSensor; }

@@ -16,6 +16,18 @@
 
 namespace xvfbtest {
 
+// The keys that clear an edit of up to 12 characters (End, then BackSpace) and type `text`
+// (digits, letters, '.' and '-').
+inline std::string ClearAndTypeKeys(const std::string& text)
+{
+  std::string keys = "End";
+  for (int i = 0; i < 12; ++i)
+    keys += " BackSpace";
+  for (char c : text)
+    keys += c == '.' ? " period" : c == '-' ? " minus" : std::string(" ") + c;
+  return keys;
+}
+
 // Clicks the box the demo reported under `key`, waits for the focus there and presses `keys`
 // into `window`, until the demo reports `text` in the control (`tries` times at most); empty
 // when it did, else what failed with the demo's output.
