@@ -58,15 +58,20 @@ inline void DropHubFactory()
   vendrak::CSensorFactory::SetInstanceSettings({});
 }
 
-// Whether the process's factory lists the four inclinometers within `patience`.
+// Whether the process's factory lists the four inclinometers within `patience`. The factory
+// reads the hub's list, and its sensors take each step towards streaming, once per list refresh
+// (every 2 s of the system's seconds clock); each look asks for the next refresh rather than
+// waiting the period out.
 inline bool HubListsTheArm(std::chrono::milliseconds patience)
 {
   vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
   return testsupport::WaitForQuickly(
       [&] {
         for (const HubNode& n : {kBody, kBoom, kStick, kBucket})
-          if (!factory.GetInclinometerSensor(n.uid, false))
+          if (!factory.GetInclinometerSensor(n.uid, false)) {
+            factory.ForceRefreshSensorList();
             return false;
+          }
         return true;
       },
       patience);
@@ -127,16 +132,29 @@ public:
                                                   vendraktest::Le().f32(0).f32(pitch).f32(0).u32(0x3000).bytes));
   }
 
-  // One attitude frame of `n` (roll 0) from the hub; false when this process's sensor did not
-  // take it.
+  // Attitude frames of `n` (roll 0) from the hub, as a hub streams them, until this process's
+  // sensor has taken one; false when it took none in time. A sensor takes frames once it streams,
+  // a step per list refresh (see HubListsTheArm): a frame that comes before is not taken, so the
+  // frame goes again at each look, with the refresh asked for.
   bool Serve(const HubNode& n, float pitch)
   {
     using namespace std::chrono_literals;
+    vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+    vendrak::CInclinometerSensor* sensor = factory.GetInclinometerSensor(n.uid, false);
+    if (!sensor)
+      return false;
     Send(n, pitch);
-    const std::uint64_t stamp = m_time;
-    vendrak::CInclinometerSensor* sensor = vendrak::CSensorFactory::Instance().GetInclinometerSensor(n.uid, false);
-    return sensor && testsupport::WaitForQuickly(
-                         [&] { return sensor->GetLastTimestamp() == stamp && sensor->IsOnline(); }, 20s);
+    std::uint64_t stamp = m_time;
+    return testsupport::WaitForQuickly(
+        [&] {
+          if (sensor->GetLastTimestamp() == stamp && sensor->IsOnline())
+            return true;
+          factory.ForceRefreshSensorList();
+          Send(n, pitch);
+          stamp = m_time;
+          return false;
+        },
+        20s);
   }
 
   // The fixture machine file "Digger" written to `path`, its hub record the test hub's with

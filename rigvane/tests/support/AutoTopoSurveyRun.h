@@ -20,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace rigvanetest {
@@ -45,47 +48,48 @@ inline double SurveyPlaneElevation(CGeoSurface& design, double north, double eas
   return iterator.Elevation(at);
 }
 
-// Notes the northings its passes surveyed at. A pass surveys between its sensor change and its
-// control data; a northing is noted only when the receiver stood there at both ends, so the
-// survey's shot of that pass was taken there too.
+// Notes the northings the survey took its shots at: the survey asks the machine for its topo
+// points once per shot, and a shot is taken (and handed to the survey's store) whenever it gets
+// any. The receiver's position when a pass ran is no evidence of a shot there: a pass measures
+// with the position it read at its start, and the receiver may move on before the rest of the
+// pass reads it again.
 class SurveyedGenericElevation : public CGenericElevation {
 public:
   using CGenericElevation::CGenericElevation;
   void AddBodyPoint(const CString& name, const CGeoPoint& point) { m_bodyPOIs[name] = point; }
   using CMachine::UpdateVeskMachineData;
 
-  bool SurveyedAt(double north) const
+  bool GetTopoPoints(std::vector<CGeoPoint>& points) override
   {
-    std::lock_guard<std::mutex> hold(m_surveyedLock);
-    return std::find(m_surveyed.begin(), m_surveyed.end(), north) != m_surveyed.end();
+    const bool taken = CGenericElevation::GetTopoPoints(points);
+    if (taken && !points.empty()) {
+      std::lock_guard<std::mutex> hold(m_shotsLock);
+      m_shots.push_back(points.front().Northing());
+    }
+    return taken;
   }
 
-protected:
-  void OnPositionSensorChange() override
+  // Whether the survey took a shot within a micrometre of `north`.
+  bool ShotAt(double north) const
   {
-    m_passStart = ReceiverNorth();
-    CGenericElevation::OnPositionSensorChange();
+    std::lock_guard<std::mutex> hold(m_shotsLock);
+    return std::any_of(m_shots.begin(), m_shots.end(), [&](double at) { return std::fabs(at - north) < 1e-6; });
   }
-  bool CalcControlData() override
+
+  // The northings of the shots so far, for a failure's message.
+  std::string Shots() const
   {
-    const double north = ReceiverNorth();
-    if (north == m_passStart) {
-      std::lock_guard<std::mutex> hold(m_surveyedLock);
-      m_surveyed.push_back(north);
-    }
-    return CGenericElevation::CalcControlData();
+    std::lock_guard<std::mutex> hold(m_shotsLock);
+    std::ostringstream out;
+    out.precision(15);
+    for (double at : m_shots)
+      out << at << ' ';
+    return out.str();
   }
 
 private:
-  double ReceiverNorth()
-  {
-    CGeoPoint at;
-    return PrimarySensor()->GetPosition(at) ? at.Northing() : GEO_UNSET;
-  }
-
-  double m_passStart = GEO_UNSET; // the event thread's alone
-  mutable std::mutex m_surveyedLock;
-  std::vector<double> m_surveyed;
+  mutable std::mutex m_shotsLock;
+  std::vector<double> m_shots;
 };
 
 inline std::unique_ptr<CXMLMachineFile> SurveyedGenericElevationFile()
@@ -158,12 +162,13 @@ public:
     m_machine->Attach(m_window);
     m_machine->OpenComms();
     ASSERT_TRUE(m_clock.AwaitWaits(1));
-    // A metre a tick; a pass has surveyed at each tick's position before the next tick (another
-    // pass that ran meanwhile, say on a slope report, may have surveyed where the machine was).
+    // A metre a tick; the survey has taken a shot at each tick's position before the next tick
+    // (passes that ran meanwhile may have taken more shots where the machine was).
     auto tick = [&](int metre) {
       ASSERT_TRUE(m_clock.Cycle());
       const double north = kStartNorth + metre;
-      ASSERT_TRUE(m_windows.PumpUntil([&] { return m_machine->SurveyedAt(north); })) << "no survey at " << north;
+      ASSERT_TRUE(m_windows.PumpUntil([&] { return m_machine->ShotAt(north); }))
+          << "no shot at " << north << "; shots at " << m_machine->Shots();
     };
     tick(0); // the start position
     m_simulator->SetSimulatorVelocity(5.0);
@@ -180,7 +185,7 @@ public:
       EXPECT_TRUE(m_clock.Cycle());
       return false;
     })) << survey.GetNumStoredTopoPoints() << " of " << expected << " points stored, "
-        << survey.WaitingShots() << " shots waiting";
+        << survey.WaitingShots() << " shots waiting; shots at " << m_machine->Shots();
   }
 
   void Stop()
