@@ -9,6 +9,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
+#include "platform/base/Sync.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "project/QJ3File.h"
@@ -287,6 +288,16 @@ void CRotaryMixer::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
       record.machineValues[i] = 0.0f;
   }
   record.machineValues[4] = static_cast<float>(m_boomAngle);
+}
+
+void CRotaryMixer::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record)
+{
+  qelv_vesk::VeskMachinePosition unturned = record;
+  unturned.machineValues[4] = 0.0f;
+  CMachine::UpdateFromVeskMachineData(unturned);
+  CSingleLock pass(&m_machineLock, TRUE);
+  UpdateArmAngles(record.machineValues[4], 0.0, 0.0, 0.0, 0.0);
+  UpdatePOIs();
 }
 
 void CRotaryMixer::SetSimulatorSeams(const GPSSimulatorSeams& seams)

@@ -32,13 +32,21 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "platform/base/Sync.h"
 #include "rigvane/tests/haul/DumpTruckTestSupport.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <typeinfo>
@@ -54,6 +62,7 @@ public:
   ProbeMixer() = default;
   void SetPitch(double pitch) { m_mainSlope = pitch; }
   double Pitch() const { return m_mainSlope; }
+  double Roll() const { return m_crossSlope; }
   double BodyWidth() const { return m_bodyWidth; }
   int SteerIndicationId() const { return m_steerIndicationId; }
   void ForceSteerIndicationId(int id) { m_steerIndicationId = id; }
@@ -757,6 +766,153 @@ TEST(RotaryMixer, DrivenByItsSimulatorOverAPlaneTheDrumsCutOrFillIsTheDesignAbov
     EXPECT_NEAR(pass.point.Northing(), p.north, 5.0);
   }
   mixer->ShutDownEventThread(false);
+  mixer->SetElevationSurface(nullptr, false);
+}
+
+// ---- From the simulator's keys to the office ----
+
+// The office's copy of the machine client's site record once `ready` holds for it.
+bool HeldRecord(qelv_vesk::CVesk& office, std::uint32_t machineId, qelv_vesk::VeskMachinePosition& held,
+                const std::function<bool(const qelv_vesk::VeskMachinePosition&)>& ready)
+{
+  return testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(&office);
+        qelv_vesk::CVeskClient* client = office.GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return ready(held);
+      },
+      std::chrono::seconds(20));
+}
+
+// The mixer simulated over a plane rising ahead, its boom moved by the simulator's keys: the drum
+// centre and the drum's depth are the closed form's; the site record the mixer publishes through
+// the site server poses the office's virtual mixer (boom, drum centre, drum point) as the mixer.
+TEST(RotaryMixer, BoomKeysMoveTheDrumAndTheSiteRecordPosesTheOfficesVirtualMixer)
+{
+  constexpr double kRise = 0.04; // the plane's rise per metre north
+  const auto designAt = [](double north) { return 100.0 + kRise * (north - 4900.0); };
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, kRise, 0.0), geosurf_TIN);
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dumptrucktest::HeldTickClock held;
+  // No boom inclinometer: the boom rests with the drum axle on the ground (2 sin a + 1 = 0).
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  const double resting = mixer->MixerBoomAngle();
+  ASSERT_NEAR(resting, -29.85 * kDegree, 1e-9);
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested(); // as the program starts it: the keys then move the boom
+  auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  mixer->SetElevationSurface(&design, false);
+
+  // The antenna 2.5 m above the plane at (5000, 2000), facing north.
+  const double north = 5000.0, east = 2000.0, up = designAt(north) + 2.5;
+  CGeoPoint at(north, east, up);
+  simulator->ChangeSimulatorPos(at);
+  CGeoPoint reported;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return simulator->GetPosition(reported) && std::abs(reported.Northing() - north) < 1e-6; },
+      std::chrono::seconds(10)));
+  ASSERT_NEAR(reported.Elevation(), up, 1e-6);
+  mixer->Face(0.0);
+  const auto pass = [&] {
+    CGeoPoint position = reported;
+    mixer->CalcMainCrossSlope(position);
+    position = reported;
+    mixer->UpdatePosition(position, 0.0, 0.0, mixer->Roll(), mixer->Pitch());
+  };
+  // The first pass puts the body frame at the antenna, the second finds the ground under the
+  // pivot through it: the body takes the plane's pitch there; the boom keeps its angle to it.
+  pass();
+  pass();
+  const double pitch = std::atan(kRise);
+  ASSERT_NEAR(mixer->Pitch(), pitch, 1e-9);
+  ASSERT_NEAR(mixer->MixerBoomAngle(), resting + pitch, 1e-9);
+
+  struct Step {
+    const char* keys;
+    double toBody; // the boom's angle to the body after the keys
+  };
+  const double five = 5.0 * kDegree;
+  const Step steps[] = {{"qq", resting + 2 * five}, {"r", resting + five}, {"rrr", resting - 2 * five}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys);
+    for (const char* k = s.keys; *k; ++k)
+      ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
+    pass();
+    ASSERT_NEAR(mixer->MixerBoomAngle() - mixer->Pitch(), s.toBody, 1e-9);
+    // Closed form in grid, facing north: the pivot 0.8 ahead, 0.4 left and 1.5 below the
+    // antenna, the drum axle 2 m along the boom from it, the whole turned nose up by the pitch.
+    const double ahead = 0.8 + 2.0 * std::cos(s.toBody), above = -1.5 + 2.0 * std::sin(s.toBody);
+    CGeoPoint pivot, centre;
+    mixer->GetPoints(pivot, centre);
+    CGeoPoint grid = centre;
+    grid.GridTransform(mixer->Body());
+    ExpectPoint(grid, north + ahead * std::cos(pitch) - above * std::sin(pitch), east - 0.4,
+                up + ahead * std::sin(pitch) + above * std::cos(pitch), 1e-6);
+    // The drum's depth: the plane above its point, which sits at the pivot in the drum's level
+    // frame.
+    ASSERT_TRUE(mixer->CalcControlData());
+    EXPECT_NEAR(mixer->LeftCutFill(), designAt(north + 0.8) - (up - 1.5), 1e-6);
+  }
+
+  // The mixer's site record through the site server to the office.
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12);
+  vesk_test::NotificationLog machineLog, officeLog;
+  auto siteClient = vesk_test::ConnectedClient(server.Port(), L"Mixer 1", L"rotary mixer", machineLog);
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(siteClient);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        return office->GetVeskMachineFromClientId(machineId) != nullptr;
+      },
+      std::chrono::seconds(20)));
+  qelv_vesk::VeskMachinePosition sent{};
+  mixer->UpdateVeskMachineData(sent);
+  // The boom angle, and the drum frame's attitude (a level frame turned by the roll).
+  EXPECT_EQ(sent.machineValues[4], static_cast<float>(mixer->MixerBoomAngle()));
+  EXPECT_EQ(sent.machineValues[0], static_cast<float>(mixer->Drum()->Trans().RotY()));
+  EXPECT_EQ(sent.machineValues[1], static_cast<float>(-mixer->Drum()->Trans().RotX()));
+  ASSERT_EQ(siteClient->SetPosition(sent), 0);
+  qelv_vesk::VeskMachinePosition heldRecord{};
+  ASSERT_TRUE(HeldRecord(*office, machineId, heldRecord, [&](const qelv_vesk::VeskMachinePosition& r) {
+    return r.northing == sent.northing && r.machineValues[4] == sent.machineValues[4];
+  }));
+
+  // The office's virtual mixer, made of the mixer's file, posed by the record.
+  std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Mixer 1", file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeMixer = dynamic_cast<CRotaryMixer*>(mirror->Machine());
+  ASSERT_NE(officeMixer, nullptr);
+  mirror->UpdateFromVeskMachineData(heldRecord);
+  EXPECT_EQ(officeMixer->MixerBoomAngle(), static_cast<double>(sent.machineValues[4]));
+  // Its drum hangs from its pivot at the record's boom angle to the record's pitch.
+  CGeoPoint pivot, centre, officePivot, officeCentre;
+  mixer->GetPoints(pivot, centre);
+  officeMixer->GetPoints(officePivot, officeCentre);
+  ExpectPoint(officePivot, pivot.Northing(), pivot.Easting(), pivot.Elevation(), 1e-9);
+  const double officeToBody = static_cast<double>(heldRecord.machineValues[4]) - heldRecord.machineValues[1];
+  ExpectPoint(officeCentre, pivot.Northing() + 2.0 * std::cos(officeToBody), pivot.Easting(),
+              pivot.Elevation() + 2.0 * std::sin(officeToBody), 1e-9);
+  // The drum's point, where its depth is taken, is the mixer's.
+  CGeoPoint point, officePoint;
+  mixer->Drum()->GetPrimaryPOI(point, true);
+  officeMixer->Drum()->GetPrimaryPOI(officePoint, true);
+  ExpectPoint(officePoint, point.Northing(), point.Easting(), point.Elevation(), 1e-4);
+  mirror.reset();
+  CMachineFactory::DestroyInstance();
+  siteClient->DisconnectFromServer();
+  office->DisconnectFromServer();
   mixer->SetElevationSurface(nullptr, false);
 }
 
