@@ -65,6 +65,23 @@ void CMixerDrum::BuildXML(CXMLMachineFile& file)
   file.ModifyRecord(record, true, 0);
 }
 
+void CMixerDrum::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
+{
+  if (SetNoneOrOneAntenna(offsets))
+    return;
+  for (const XMLOffset3D& offset : offsets) {
+    if (offset.Name == kMainAntenna)
+      SetPrimaryOffset(offset);
+    else if (offset.Name == kAuxAntenna)
+      SetAuxiliaryOffset(offset);
+  }
+}
+
+void CMixerDrum::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
+{
+  GetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
+}
+
 void CMixerDrum::UpdateTrans(CGeoPoint& position, CString, double, double b, bool, double, double)
 {
   if (m_ownCrossSensor)

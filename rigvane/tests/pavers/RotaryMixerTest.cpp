@@ -100,6 +100,9 @@ struct MixerFileSpec {
   bool withImplement = true;
   // The main antenna seen from the pivot: above, ahead, right.
   double above = 1.5, ahead = -0.8, right = 0.4;
+  // A second antenna (heading by the dual-antenna vector) at these offsets from the pivot.
+  bool aux = false;
+  double auxAbove = 1.4, auxAhead = -0.9, auxRight = -0.5;
   double drumWidth = 2.6;
   bool withDimensions = false;
   double width = 2.5;
@@ -114,6 +117,7 @@ std::unique_ptr<CXMLMachineFile> MixerFile(const MixerFileSpec& spec)
   EXPECT_TRUE(file->CreateRecord(gps));
   XMLRotaryMixer mixer;
   mixer.DO1Used = spec.boomSensor;
+  mixer.OstrevelUsed = spec.aux;
   mixer.BoomLength = spec.boomLength;
   mixer.PivotHeight = spec.pivotHeight;
   EXPECT_TRUE(file->CreateRecord(mixer));
@@ -128,6 +132,14 @@ std::unique_ptr<CXMLMachineFile> MixerFile(const MixerFileSpec& spec)
     antenna.Ahead = spec.ahead;
     antenna.Right = spec.right;
     drum.PointsOfInterest.push_back(antenna);
+    if (spec.aux) {
+      XMLOffset3D second;
+      second.Name = L"Rotary Mixer Aux Antenna";
+      second.Above = spec.auxAbove;
+      second.Ahead = spec.auxAhead;
+      second.Right = spec.auxRight;
+      drum.PointsOfInterest.push_back(second);
+    }
     EXPECT_TRUE(file->CreateRecord(drum));
   }
   if (spec.withDimensions) {
@@ -685,6 +697,38 @@ TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
     ASSERT_TRUE(reread.ReadFromString(written.WriteToStringW(true)));
     MakeMixer(reread)->BuildXML(reread);
     EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+  }
+}
+
+TEST(RotaryMixer, ItsAntennaPointsKeepTheirNamesAndOffsetsThroughItsOwnWriting)
+{
+  for (bool aux : {false, true}) {
+    SCOPED_TRACE(aux);
+    MixerFileSpec spec;
+    spec.aux = aux;
+    auto file = MixerFile(spec);
+    MakeMixer(*file)->BuildXML(*file);
+    XMLImplement drum;
+    drum.Name = CMixerDrum::StaticIdentifier();
+    ASSERT_TRUE(file->ExtractRecord(drum, 0));
+    ASSERT_EQ(drum.PointsOfInterest.size(), aux ? 2u : 1u);
+    EXPECT_EQ(drum.PointsOfInterest[0].Name, CString(L"Rotary Mixer Main Antenna"));
+    EXPECT_EQ(drum.PointsOfInterest[0].Above, spec.above);
+    EXPECT_EQ(drum.PointsOfInterest[0].Ahead, spec.ahead);
+    EXPECT_EQ(drum.PointsOfInterest[0].Right, spec.right);
+    if (aux) {
+      EXPECT_EQ(drum.PointsOfInterest[1].Name, CString(L"Rotary Mixer Aux Antenna"));
+      EXPECT_EQ(drum.PointsOfInterest[1].Above, spec.auxAbove);
+      EXPECT_EQ(drum.PointsOfInterest[1].Ahead, spec.auxAhead);
+      EXPECT_EQ(drum.PointsOfInterest[1].Right, spec.auxRight);
+    }
+    // The mixer read again from what it wrote keeps its pivot and its drum's antenna.
+    auto again = MakeMixer(*file);
+    CGeoPoint pivot, centre;
+    again->GetPoints(pivot, centre);
+    ExpectPoint(pivot, -spec.ahead, -spec.right, -spec.above);
+    EXPECT_EQ(again->Drum()->SensorOffsetAbove(), spec.above);
+    EXPECT_EQ(again->Drum()->SensorOffsetAhead(), spec.ahead);
   }
 }
 
