@@ -67,14 +67,7 @@ void CMixerDrum::BuildXML(CXMLMachineFile& file)
 
 void CMixerDrum::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
 {
-  if (SetNoneOrOneAntenna(offsets))
-    return;
-  for (const XMLOffset3D& offset : offsets) {
-    if (offset.Name == kMainAntenna)
-      SetPrimaryOffset(offset);
-    else if (offset.Name == kAuxAntenna)
-      SetAuxiliaryOffset(offset);
-  }
+  SetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
 }
 
 void CMixerDrum::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)

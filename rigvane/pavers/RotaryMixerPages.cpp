@@ -29,7 +29,9 @@
 namespace rotary_mixer_pages {
 
 constexpr const wchar_t* kBodyName = L"Body";
-constexpr const wchar_t* kMixerHead = L"Mixer Head";
+// The pages write the antennas and the light bars into the drum's own record, the one the drum
+// and the mixer read back (a record of another name would never reach them).
+const CString kDrumRecord = CMixerDrum::StaticIdentifier();
 constexpr const wchar_t* kDualReceivers = L"GPS+GPS";
 constexpr UINT kMainTitle = 13873;   // "Mixer Main Antenna"
 constexpr UINT kAuxTitle = 13872;    // "Mixer Aux Antenna"
@@ -61,8 +63,8 @@ CGPSImplementDlg* AntennaPage(bool main)
   page->m_gpsType = CGPS::StaticIdentifier();
   page->m_mountedOn = kBodyName;
   page->m_antennaName = main ? L"Rotary Mixer Main Antenna" : L"Rotary Mixer Aux Antenna";
-  page->m_implementName = kMixerHead;
-  page->m_implementType = kMixerHead;
+  page->m_implementName = kDrumRecord;
+  page->m_implementType = kDrumRecord;
   page->m_bitmapID = main ? kMainPicture : kAuxPicture;
   page->m_insideLabel = Loaded(kToCentreText, L"To center") + L"(2)";
   page->m_behindLabel = Loaded(kToPivotText, L"To pivot") + L"(3)";
@@ -136,7 +138,7 @@ void CRotaryMixer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStrin
   pages.push_back(radio);
 
   auto* lightBars = new CLightBarWizardDlg();
-  lightBars->m_implementName = kMixerHead;
+  lightBars->m_implementName = kDrumRecord;
   lightBars->AddGuidanceSource(L"Implement Left", 13571, kLightBarSteps);
   lightBars->AddGuidanceSource(L"Implement Right", 13855, kLightBarSteps);
   lightBars->AddGuidanceSource(L"CutFill", 13323, kLightBarSteps);

@@ -359,7 +359,8 @@ TEST(RotaryMixer, SetupPagesAreTheAntennasPrecisionsCommsRadioAndLightBars)
     EXPECT_EQ(main->m_titleID, 13873u);
     EXPECT_EQ(main->m_antennaName, CString(L"Rotary Mixer Main Antenna"));
     EXPECT_EQ(main->m_gpsName, CString(L"Body"));
-    EXPECT_EQ(main->m_implementName, CString(L"Mixer Head"));
+    // The antenna goes into the drum's own record, which the drum and the mixer read.
+    EXPECT_EQ(main->m_implementName, CMixerDrum::StaticIdentifier());
     EXPECT_EQ(main->m_bitmapID, 13284u);
     EXPECT_EQ(main->m_insideSign, 1);
     if (pages.size() == 6) {

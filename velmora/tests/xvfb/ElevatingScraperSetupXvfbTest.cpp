@@ -6,12 +6,15 @@
 // machine factory makes a CElevatingScraper of the file whose bowl takes its slopes from the
 // hub-fed sensors; Edit machine setup... cancelled leaves the file as it was. The run's control
 // box and sensor hub are on loopback, so nothing off this machine is contacted. A rotary mixer goes
-// through its receiver's pages and is read back as a rotary mixer with its drum.
+// through its receiver's pages and is read back as a rotary mixer with its drum, its boom pivot
+// where the main antenna page's point puts it.
+#include "dovrel/implement/MixerDrum.h"
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/slope/APSSlopeSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/haul/ElevatingScraper.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/pavers/RotaryMixer.h"
@@ -192,6 +195,21 @@ TEST_F(ElevatingScraperSetupOnX, ANewRotaryMixerIsReadBackAsARotaryMixerWithItsD
   ASSERT_NE(mixer, nullptr) << "the factory made no rotary mixer of the file";
   EXPECT_NE(mixer->Drum(), nullptr);
   EXPECT_NE(mixer->GnssSensor(), nullptr);
+  // The main antenna page's point keeps its name through the program's writing of the file, and
+  // the mixer hangs its boom pivot below and behind it by the point's offsets.
+  XMLImplement drum;
+  drum.Name = CMixerDrum::StaticIdentifier();
+  ASSERT_TRUE(file.ExtractRecord(drum, 0)) << "the file holds no drum";
+  const XMLOffset3D* main = nullptr;
+  for (const XMLOffset3D& point : drum.PointsOfInterest)
+    if (point.Name == CString(CMixerDrum::kMainAntenna))
+      main = &point;
+  ASSERT_NE(main, nullptr) << "the drum's main antenna point lost its name";
+  CGeoPoint pivot, centre;
+  mixer->GetPoints(pivot, centre);
+  EXPECT_DOUBLE_EQ(pivot.Northing(), -main->Ahead);
+  EXPECT_DOUBLE_EQ(pivot.Easting(), -main->Right);
+  EXPECT_DOUBLE_EQ(pivot.Elevation(), -main->Above);
   machine.reset();
   CMachineFactory::DestroyInstance();
 }
