@@ -24,6 +24,7 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/PlanWindowTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
@@ -678,6 +679,53 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   mixer->DrawProfileToDC(canvas.Dc(), kBackground, v);
   const POINT hub = pixel(0.8 - 0.1, -1.5 - 1.0 + 0.5);
   EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
+}
+
+// The machine plan window with its pixels readable.
+class MixerPlanWnd : public viewtest::TestPlanWnd {
+public:
+  COLORREF At(int x, int y) { return m_BackBufferDC.GetPixel(x, y); }
+};
+
+TEST(RotaryMixer, ThePlanWindowShowsTheWheelsAndTheBoomFrameAtTheirPixels)
+{
+  constexpr COLORREF kBackground = RGB(0, 0, 64);
+  constexpr double kScale = 40.0; // pixels a metre, north up, the antenna at the centre
+  platform::gui::UseHeadlessDisplay(800, 600);
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  mixer->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  MixerPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(400, 400, 2000.0, 1000.0, kScale, kBackground));
+  window.SetMachine(mixer.get());
+  window.DrawMachines();
+  // The pivot 0.8 m ahead of and 0.4 m left of the antenna; body width 2.5 (hw 1.25, s 0.25),
+  // boom 2 m, pivot height 1 (wheel radius r 0.5, t 0.3).
+  const auto pixel = [&](double ahead, double right) {
+    return window.At(200 + static_cast<int>(std::lround((right - 0.4) * kScale)),
+                     200 - static_cast<int>(std::lround((ahead + 0.8) * kScale)));
+  };
+  struct Spot {
+    const char* what;
+    double ahead, right; // from the pivot
+    COLORREF colour;
+  };
+  const Spot spots[] = {
+      {"front left wheel", 0.5, -1.25 - 0.45, mixer->GetPropulsionColor()},
+      {"front right wheel", 0.5, 1.25 + 0.45, mixer->GetPropulsionColor()},
+      {"boom frame's cross bar", 0.5, 0.0, mixer->GetBodyColor()},
+      {"boom frame's right arm", 1.5, 1.25 - 0.125, mixer->GetBodyColor()},
+      {"boom frame's left arm", 1.5, -1.25 + 0.125, mixer->GetBodyColor()},
+      {"between the arms", 1.5, 0.0, kBackground},
+      {"ahead of the boom", 2.4, 0.0, kBackground},
+      {"beside the front wheels", 0.5, 2.5, kBackground},
+  };
+  for (const Spot& s : spots)
+    EXPECT_EQ(pixel(s.ahead, s.right), s.colour) << s.what;
+  window.SetMachine(nullptr);
 }
 
 TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
