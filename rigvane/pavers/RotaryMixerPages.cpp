@@ -85,26 +85,29 @@ MenuTree Entry(int id, const CString& text, UINT icon)
   return entry;
 }
 
-// A machine-frame point through the body, then the view transformation: x = east, y = north,
-// truncated.
-POINT ViewPoint(CGeoPoint vertex, CGeo7PTrans* body, CGeo7PTrans& view)
+// A machine-frame point through the body, then the view transformation, truncated: y = north,
+// x = east in the section view and elevation in the profile view (the profile window's
+// transformation turns the along-section axis into the elevation, as every machine's profile
+// drawing takes it).
+POINT ViewPoint(CGeoPoint vertex, CGeo7PTrans* body, CGeo7PTrans& view, bool profile)
 {
   geo_nee p{};
   vertex.GetGrid(p);
   if (body)
     body->Transform(p);
   view.Transform(p);
-  return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
 }
 
-void Polygon(CDC* dc, const std::vector<CGeoPoint>& outline, CGeo7PTrans* body, CGeo7PTrans& view)
+void Polygon(CDC* dc, const std::vector<CGeoPoint>& outline, CGeo7PTrans* body, CGeo7PTrans& view,
+             bool profile = false)
 {
   if (outline.empty())
     return;
   std::vector<POINT> window;
   window.reserve(outline.size());
   for (const CGeoPoint& vertex : outline)
-    window.push_back(ViewPoint(vertex, body, view));
+    window.push_back(ViewPoint(vertex, body, view, profile));
   dc->Polygon(window.data(), static_cast<int>(window.size()));
 }
 
@@ -219,14 +222,14 @@ void CRotaryMixer::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
     boom.emplace_back(pivot.Northing() + along * std::cos(a) - up * std::sin(a), vertex.Easting(),
                       pivot.Elevation() + along * std::sin(a) + up * std::cos(a));
   }
-  Polygon(dc, boom, &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileBody), &body, viewTrans);
+  Polygon(dc, boom, &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileBody), &body, viewTrans, true);
   dc->SelectObject(GetPropulsionBrush(&wheelBrush));
-  Polygon(dc, DrawingOutline(kProfileFrontWheel), &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileRearWheel), &body, viewTrans);
+  Polygon(dc, DrawingOutline(kProfileFrontWheel), &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileRearWheel), &body, viewTrans, true);
   dc->SelectObject(&bodyBrush);
-  Polygon(dc, DrawingOutline(kProfileFrontHub), &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileRearHub), &body, viewTrans);
+  Polygon(dc, DrawingOutline(kProfileFrontHub), &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileRearHub), &body, viewTrans, true);
   dc->SelectObject(oldPen);
   dc->SelectObject(oldBrush);
 }
@@ -264,7 +267,7 @@ void CRotaryMixer::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
     dc->SelectObject(&redBrush);
     CGeoPoint control;
     m_drum->GetPrimaryPOI(control, true);
-    const POINT tip = ViewPoint(control, nullptr, viewTrans);
+    const POINT tip = ViewPoint(control, nullptr, viewTrans, false);
     POINT mark[3] = {tip, {tip.x - kMarkHalfWidth, tip.y - kMarkHeight}, {tip.x + kMarkHalfWidth, tip.y - kMarkHeight}};
     dc->Polygon(mark, 3);
     dc->SelectObject(&thin);

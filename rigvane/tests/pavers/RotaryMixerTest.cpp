@@ -25,6 +25,8 @@
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/tests/support/PlanWindowTestSupport.h"
+#include "rigvane/tests/support/ViewTestSupport.h"
+#include "rigvane/views/ProfileWnd.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
@@ -641,15 +643,15 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   auto file = MixerFile(spec);
   auto mixer = MakeMixer(*file);
   mixer->IdentityBody();
-  // The vertical plane along the machine into the window: a quarter turn about the north axis
-  // brings the elevation into the easting; 50 pixels a metre about the window's centre.
-  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, std::numbers::pi / 2, 0.0, kSize / 2.0, kSize / 2.0, 0.0,
-                         50.0, 0.0, 0.0);
+  // The vertical plane along the machine into the window, as the profile window takes it: the
+  // elevation across the window, the northing down it; 50 pixels a metre about its centre.
+  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, kSize / 2.0, kSize / 2.0, kSize / 2.0, 50.0, 0.0,
+                         0.0);
   const auto pixel = [&](double north, double elevation) {
     geo_nee g{north, -0.4, elevation};
     CGeo7PTrans v = view;
     v.Transform(g);
-    return POINT{static_cast<LONG>(g.east), static_cast<LONG>(g.north)};
+    return POINT{static_cast<LONG>(g.elev), static_cast<LONG>(g.north)};
   };
   // Along the boom 0.7 of its length, 4 % of it above its line: inside the boom's outline.
   const auto onBoom = [&](double angle) {
@@ -726,6 +728,67 @@ TEST(RotaryMixer, ThePlanWindowShowsTheWheelsAndTheBoomFrameAtTheirPixels)
   for (const Spot& s : spots)
     EXPECT_EQ(pixel(s.ahead, s.right), s.colour) << s.what;
   window.SetMachine(nullptr);
+}
+
+// The simulated mixer's boom, moved by its keys, in the machine profile window on its drawing
+// thread: the boom and the drum at its end lie on the pixels the boom angle gives, the front
+// wheel and its hub below the pivot.
+class RotaryMixerProfileWindow : public viewtest::HostedViewTest {
+protected:
+  void TearDown() override
+  {
+    // The window's drawing thread stops before the mixer it draws goes.
+    EndViews();
+    viewtest::HostedViewTest::TearDown();
+  }
+};
+
+TEST_F(RotaryMixerProfileWindow, TheBoomKeysMoveTheBoomAndTheDrumOnItsPixels)
+{
+  constexpr double kScale = 40.0; // pixels a metre; ahead to the right, the antenna at the centre
+  constexpr int kWidth = 600, kHeight = 400;
+  MixerFileSpec spec;
+  spec.boomSensor = true; // the boom starts level
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->MarkSimulating(true); // the keys move the boom while the simulator runs
+  auto* window = new CProfileWnd(clock.Source());
+  ASSERT_TRUE(Host(window, kWidth, kHeight));
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  // The pixel of a point `ahead` and `up` of the pivot (0.8 m ahead of, 1.5 m below the antenna).
+  const auto pixel = [&](double ahead, double up) {
+    return window->BackBuffers().FrontPixel(kWidth / 2 + static_cast<int>(std::lround((ahead + 0.8) * kScale)),
+                                            kHeight / 2 - static_cast<int>(std::lround((up - 1.5) * kScale)));
+  };
+  // A point `along` and `above` the boom's line, in boom lengths, at boom angle `a`.
+  const auto onBoom = [&](double along, double above, double a) {
+    return pixel(2.0 * (along * std::cos(a) - above * std::sin(a)), 2.0 * (along * std::sin(a) + above * std::cos(a)));
+  };
+  struct Step {
+    const char* keys;
+    double angle, other;
+  };
+  const double five = 5.0 * kDegree;
+  const Step steps[] = {{"", 0.0, -0.5}, {"qq", 2 * five, -0.5}, {"rrrrrr", -4 * five, 0.3}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys);
+    for (const char* k = s.keys; *k; ++k)
+      ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
+    CGeoPoint position = at;
+    mixer->UpdatePosition(position, 0.0, 0.0, 0.0, 0.0);
+    ASSERT_NEAR(mixer->MixerBoomAngle(), s.angle, 1e-9);
+    const unsigned long frames = window->DrawingThread().FrameCount();
+    clock.now += 150;
+    CGeoPoint centre = at;
+    window->SetView(mixer.get(), centre, 0.0, 0.0, kScale, 0);
+    ASSERT_TRUE(window->DrawingThread().WaitForFrames(frames + 1, viewtest::kBound));
+    EXPECT_EQ(onBoom(0.7, 0.04, s.angle), mixer->BodyColour()) << "the boom";
+    EXPECT_EQ(onBoom(0.99, 0.0, s.angle), mixer->BodyColour()) << "the drum's end of the boom";
+    EXPECT_NE(onBoom(0.7, 0.04, s.other), mixer->BodyColour()) << "the boom elsewhere";
+    // The front wheel (r 0.5) 0.1 m behind the pivot on the ground 1 m below it, its hub inside.
+    EXPECT_EQ(pixel(-0.1, -0.5), mixer->BodyColour()) << "the front hub";
+    EXPECT_EQ(pixel(-0.1, -0.5 - 0.375), mixer->GetPropulsionColor()) << "the front wheel";
+  }
 }
 
 TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
