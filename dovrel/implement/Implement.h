@@ -406,6 +406,9 @@ protected:
   // antenna name and puts the sensor 0.5 above the point; one element is the primary antenna
   // and clears the auxiliary offset. False, nothing changed, for two or more.
   bool SetNoneOrOneAntenna(std::vector<XMLOffset3D>& offsets);
+  // The list of a machine that names its two antennas: none or one as SetNoneOrOneAntenna; of
+  // two or more, the element named `primary` gives the primary offset, `auxiliary` the other.
+  void SetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary, const wchar_t* auxiliary);
   // The base list, its two records (when both antennas are set) under the given names.
   void GetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary, const wchar_t* auxiliary);
   // The frame straight from a machine's pose: rotations (-main, second, c), shift to position.

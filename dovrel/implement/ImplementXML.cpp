@@ -283,6 +283,19 @@ bool CImplement::SetNoneOrOneAntenna(std::vector<XMLOffset3D>& offsets)
   return true;
 }
 
+void CImplement::SetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary,
+                                        const wchar_t* auxiliary)
+{
+  if (SetNoneOrOneAntenna(offsets))
+    return;
+  for (const XMLOffset3D& offset : offsets) {
+    if (offset.Name == primary)
+      SetPrimaryOffset(offset);
+    else if (offset.Name == auxiliary)
+      SetAuxiliaryOffset(offset);
+  }
+}
+
 void CImplement::GetNamedAntennaOffsets(std::vector<XMLOffset3D>& offsets, const wchar_t* primary,
                                         const wchar_t* auxiliary)
 {

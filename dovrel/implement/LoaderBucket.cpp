@@ -85,14 +85,7 @@ void CLoaderBucket::ExportBucketInfo(XMLWheelLoaderBucket& record)
 void CLoaderBucket::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
 {
   m_rightSidePrimary = false;
-  if (SetNoneOrOneAntenna(offsets))
-    return;
-  for (const XMLOffset3D& offset : offsets) {
-    if (offset.Name == kMainAntenna)
-      SetPrimaryOffset(offset);
-    else if (offset.Name == kAuxAntenna)
-      SetAuxiliaryOffset(offset);
-  }
+  SetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
 }
 
 void CLoaderBucket::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)

@@ -65,6 +65,16 @@ void CMixerDrum::BuildXML(CXMLMachineFile& file)
   file.ModifyRecord(record, true, 0);
 }
 
+void CMixerDrum::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
+{
+  SetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
+}
+
+void CMixerDrum::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
+{
+  GetNamedAntennaOffsets(offsets, kMainAntenna, kAuxAntenna);
+}
+
 void CMixerDrum::UpdateTrans(CGeoPoint& position, CString, double, double b, bool, double, double)
 {
   if (m_ownCrossSensor)

@@ -11,6 +11,8 @@ class CMixerDrum : public CImplement {
 public:
   // The drum radius before a record gives one (metres).
   static constexpr double kDefaultRadius = 0.6;
+  static constexpr const wchar_t* kMainAntenna = L"Rotary Mixer Main Antenna";
+  static constexpr const wchar_t* kAuxAntenna = L"Rotary Mixer Aux Antenna";
 
   CMixerDrum(CString name, CXMLMachineFile& file);
   ~CMixerDrum() override;
@@ -21,6 +23,10 @@ public:
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
   // The base record; then "DrumRadius" into "RotaryMixer", its other fields kept.
   void BuildXML(CXMLMachineFile& file) override;
+  // The antenna points keep the names the mixer reads them by ("Rotary Mixer Main Antenna",
+  // "Rotary Mixer Aux Antenna"); the base would write them as its own left, right or middle.
+  void SetAntennaOffsets(std::vector<XMLOffset3D>& offsets) override;
+  void GetAntennaOffsets(std::vector<XMLOffset3D>& offsets) override;
   bool SingleEdge() override;
   bool SlopeFixed() override;
   // The cross slope `secondSlope` goes to the drum's own sensor; the frame turns with the

@@ -104,7 +104,7 @@ BOOL CGraderDiagnosticsDlg::OnInitDialog()
     if (text.LoadString(label.text))
       SetDlgItemText(static_cast<int>(label.control), text);
   }
-  SetTimer(kTimer, kTimerPeriodMs, nullptr);
+  SetTimer(kTimer, m_refreshPeriod, nullptr);
   CQuantityUnits* units = CQuantityUnits::Instance();
   m_antenna.Initialise(&m_antennaPoint, &m_antennaNorthing, &m_antennaEasting, &m_antennaElevation,
                        &m_labels[0], &m_labels[1], &m_labels[2], units, false, 0, coordedit_Words);

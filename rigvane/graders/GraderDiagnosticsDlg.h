@@ -53,6 +53,9 @@ public:
   // with: the grader's current sensor, which a simulator start replaces (and deletes the one
   // before). Called under the grader's event-processing lock.
   void FollowSensor(std::function<CPositionSensor*()> current) { m_currentSensor = std::move(current); }
+  // The refresh timer's period in ms (kTimerPeriodMs unless set), for a page not yet open.
+  void SetRefreshPeriod(UINT ms) { m_refreshPeriod = ms; }
+  UINT RefreshPeriod() const { return m_refreshPeriod; }
 
   // The grader's display text.
   std::wstring TabName() override;
@@ -93,4 +96,5 @@ private:
   CVerticalDistanceEdit m_antennaElevation, m_leftElevation, m_rightElevation;
   CStatic m_labels[9];
   CDescriptionEdit m_description;
+  UINT m_refreshPeriod = kTimerPeriodMs;
 };

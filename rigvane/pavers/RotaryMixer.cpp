@@ -27,8 +27,8 @@
 namespace rotary_mixer_model {
 
 constexpr const wchar_t* kBodyName = L"Body";
-constexpr const wchar_t* kMainAntenna = L"Rotary Mixer Main Antenna";
-constexpr const wchar_t* kAuxAntenna = L"Rotary Mixer Aux Antenna";
+constexpr const wchar_t* kMainAntenna = CMixerDrum::kMainAntenna;
+constexpr const wchar_t* kAuxAntenna = CMixerDrum::kAuxAntenna;
 constexpr double kDrumWidth = 2.6;
 // The receiver's and the path estimator's motion limits.
 constexpr double kMaxVelocity = 15.0;

@@ -74,6 +74,10 @@ public:
   void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
   // The base's record, then the drum frame's attitude and the boom angle in the arm fields.
   void UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record) override;
+  // A site mirror of a mixer: the record's first arm slot is the boom angle, which the base would
+  // take as the implement's rotation (and turn the drum by it); the drum keeps the machine's
+  // heading and the boom takes the angle.
+  void UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record) override;
   // The clock and tick the GNSS simulator runs on (the system's by default).
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
   // Replaces the receiver by a GNSS simulator made from the machine's own file; true.

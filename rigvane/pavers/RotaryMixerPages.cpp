@@ -9,6 +9,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "morvath/Geo7PTrans.h"
+#include "platform/base/Sync.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "project/QJ3File.h"
@@ -28,7 +29,9 @@
 namespace rotary_mixer_pages {
 
 constexpr const wchar_t* kBodyName = L"Body";
-constexpr const wchar_t* kMixerHead = L"Mixer Head";
+// The pages write the antennas and the light bars into the drum's own record, the one the drum
+// and the mixer read back (a record of another name would never reach them).
+const CString kDrumRecord = CMixerDrum::StaticIdentifier();
 constexpr const wchar_t* kDualReceivers = L"GPS+GPS";
 constexpr UINT kMainTitle = 13873;   // "Mixer Main Antenna"
 constexpr UINT kAuxTitle = 13872;    // "Mixer Aux Antenna"
@@ -60,8 +63,8 @@ CGPSImplementDlg* AntennaPage(bool main)
   page->m_gpsType = CGPS::StaticIdentifier();
   page->m_mountedOn = kBodyName;
   page->m_antennaName = main ? L"Rotary Mixer Main Antenna" : L"Rotary Mixer Aux Antenna";
-  page->m_implementName = kMixerHead;
-  page->m_implementType = kMixerHead;
+  page->m_implementName = kDrumRecord;
+  page->m_implementType = kDrumRecord;
   page->m_bitmapID = main ? kMainPicture : kAuxPicture;
   page->m_insideLabel = Loaded(kToCentreText, L"To center") + L"(2)";
   page->m_behindLabel = Loaded(kToPivotText, L"To pivot") + L"(3)";
@@ -82,26 +85,29 @@ MenuTree Entry(int id, const CString& text, UINT icon)
   return entry;
 }
 
-// A machine-frame point through the body, then the view transformation: x = east, y = north,
-// truncated.
-POINT ViewPoint(CGeoPoint vertex, CGeo7PTrans* body, CGeo7PTrans& view)
+// A machine-frame point through the body, then the view transformation, truncated: y = north,
+// x = east in the section view and elevation in the profile view (the profile window's
+// transformation turns the along-section axis into the elevation, as every machine's profile
+// drawing takes it).
+POINT ViewPoint(CGeoPoint vertex, CGeo7PTrans* body, CGeo7PTrans& view, bool profile)
 {
   geo_nee p{};
   vertex.GetGrid(p);
   if (body)
     body->Transform(p);
   view.Transform(p);
-  return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
 }
 
-void Polygon(CDC* dc, const std::vector<CGeoPoint>& outline, CGeo7PTrans* body, CGeo7PTrans& view)
+void Polygon(CDC* dc, const std::vector<CGeoPoint>& outline, CGeo7PTrans* body, CGeo7PTrans& view,
+             bool profile = false)
 {
   if (outline.empty())
     return;
   std::vector<POINT> window;
   window.reserve(outline.size());
   for (const CGeoPoint& vertex : outline)
-    window.push_back(ViewPoint(vertex, body, view));
+    window.push_back(ViewPoint(vertex, body, view, profile));
   dc->Polygon(window.data(), static_cast<int>(window.size()));
 }
 
@@ -135,7 +141,7 @@ void CRotaryMixer::GetSetupPages(std::vector<CRigvanePage*>& pages, const CStrin
   pages.push_back(radio);
 
   auto* lightBars = new CLightBarWizardDlg();
-  lightBars->m_implementName = kMixerHead;
+  lightBars->m_implementName = kDrumRecord;
   lightBars->AddGuidanceSource(L"Implement Left", 13571, kLightBarSteps);
   lightBars->AddGuidanceSource(L"Implement Right", 13855, kLightBarSteps);
   lightBars->AddGuidanceSource(L"CutFill", 13323, kLightBarSteps);
@@ -216,14 +222,14 @@ void CRotaryMixer::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
     boom.emplace_back(pivot.Northing() + along * std::cos(a) - up * std::sin(a), vertex.Easting(),
                       pivot.Elevation() + along * std::sin(a) + up * std::cos(a));
   }
-  Polygon(dc, boom, &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileBody), &body, viewTrans);
+  Polygon(dc, boom, &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileBody), &body, viewTrans, true);
   dc->SelectObject(GetPropulsionBrush(&wheelBrush));
-  Polygon(dc, DrawingOutline(kProfileFrontWheel), &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileRearWheel), &body, viewTrans);
+  Polygon(dc, DrawingOutline(kProfileFrontWheel), &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileRearWheel), &body, viewTrans, true);
   dc->SelectObject(&bodyBrush);
-  Polygon(dc, DrawingOutline(kProfileFrontHub), &body, viewTrans);
-  Polygon(dc, DrawingOutline(kProfileRearHub), &body, viewTrans);
+  Polygon(dc, DrawingOutline(kProfileFrontHub), &body, viewTrans, true);
+  Polygon(dc, DrawingOutline(kProfileRearHub), &body, viewTrans, true);
   dc->SelectObject(oldPen);
   dc->SelectObject(oldBrush);
 }
@@ -261,7 +267,7 @@ void CRotaryMixer::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& vi
     dc->SelectObject(&redBrush);
     CGeoPoint control;
     m_drum->GetPrimaryPOI(control, true);
-    const POINT tip = ViewPoint(control, nullptr, viewTrans);
+    const POINT tip = ViewPoint(control, nullptr, viewTrans, false);
     POINT mark[3] = {tip, {tip.x - kMarkHalfWidth, tip.y - kMarkHeight}, {tip.x + kMarkHalfWidth, tip.y - kMarkHeight}};
     dc->Polygon(mark, 3);
     dc->SelectObject(&thin);
@@ -287,6 +293,16 @@ void CRotaryMixer::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
       record.machineValues[i] = 0.0f;
   }
   record.machineValues[4] = static_cast<float>(m_boomAngle);
+}
+
+void CRotaryMixer::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePosition& record)
+{
+  qelv_vesk::VeskMachinePosition unturned = record;
+  unturned.machineValues[4] = 0.0f;
+  CMachine::UpdateFromVeskMachineData(unturned);
+  CSingleLock pass(&m_machineLock, TRUE);
+  UpdateArmAngles(record.machineValues[4], 0.0, 0.0, 0.0, 0.0);
+  UpdatePOIs();
 }
 
 void CRotaryMixer::SetSimulatorSeams(const GPSSimulatorSeams& seams)

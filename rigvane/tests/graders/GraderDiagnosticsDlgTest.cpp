@@ -261,4 +261,38 @@ TEST_F(GraderDiagnosticsTab, OnAGraderDrivenByItsSimulatorTheAntennaIsTheSimulat
   grader->ShutDownEventThread(false);
 }
 
+// The page's own timer, not a hand-sent tick: it refreshes every 100 ms unless the test sets its
+// period, and each refresh shows where the simulator last put the grader's antenna.
+TEST_F(GraderDiagnosticsTab, ItsOwnTimerShowsEachPositionOfTheSimulatorDrivingTheGrader)
+{
+  EXPECT_EQ(tab->RefreshPeriod(), 100u);
+  tab->SetRefreshPeriod(USER_TIMER_MINIMUM);
+  dumptrucktest::HeldTickClock held;
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  grader->SetSimulatorSeams(seams);
+  ASSERT_TRUE(grader->StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(grader->PositionSensor());
+  ASSERT_NE(simulator, nullptr);
+  Open();
+  for (const CGeoPoint& place :
+       {CGeoPoint(5000.0, 2000.0, 50.0), CGeoPoint(5012.5, 1990.25, 51.5), CGeoPoint(4990.0, 2003.0, 49.0)}) {
+    CGeoPoint at = place;
+    SCOPED_TRACE(at.Northing());
+    const std::wstring before = Shown(tab->m_hWnd, Tab::kAntennaNorthing);
+    simulator->ChangeSimulatorPos(at);
+    const bool shown = testsupport::WaitFor(
+        [&] {
+          dlgtest::Pump();
+          return std::abs(tab->m_antennaPoint.Northing() - at.Northing()) < 1e-6 &&
+                 std::abs(tab->m_antennaPoint.Easting() - at.Easting()) < 1e-6 &&
+                 Shown(tab->m_hWnd, Tab::kAntennaNorthing) != before;
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(shown) << tab->m_antennaPoint.Northing() << " " << tab->m_antennaPoint.Easting();
+  }
+  grader->ShutDownEventThread(false);
+}
+
 } // namespace grader_diagnostics_test

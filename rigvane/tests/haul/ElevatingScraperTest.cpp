@@ -6,6 +6,7 @@
 #include "rigvane/haul/ElevatingScraperOptionsDlg.h"
 
 #include "dovrel/dialogs/SlopeAdjustDlg.h"
+#include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/kordel/Kordel.h"
@@ -172,6 +173,30 @@ TEST(ElevatingScraper, TheBoxGivesTheCrossSlopeWithoutADualAntenna)
   ASSERT_NE(boxCross, nullptr);
   EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(), boxCross);
   EXPECT_EQ(scraper->Bowl()->MainSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
+}
+
+// A receiver whose one antenna is a twin (fore and aft) measures only the main slope: the box
+// gives the cross slope, the receiver the main.
+TEST(ElevatingScraper, OnATwinAntennaTheBoxGivesTheCrossSlopeAndTheReceiverTheMain)
+{
+  Choices choices;
+  choices.control = L"Kordel";
+  choices.sensor = L"Kordel";
+  auto file = ScraperFile(choices);
+  XMLGPS gps;
+  gps.Name = L"Implement Middle";
+  ASSERT_TRUE(file->ExtractRecord(gps, 0));
+  gps.Antenna.Type = CString(CAntennaHalvexEbriskInLine().Identifier().c_str());
+  ASSERT_TRUE(file->ModifyRecord(gps, 0));
+  auto scraper = MakeScraper(*file);
+  ASSERT_TRUE(scraper->Gps()->DualAntenna());
+  ASSERT_EQ(scraper->Gps()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY), nullptr);
+  CSlopeSensor* boxCross = scraper->ControlBox()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY);
+  CSlopeSensor* gpsMain = scraper->Gps()->GetSlopeSensor(SLOPE_AXIS_MAIN, L"Scraper", SLOPE_MOUNT_ANY);
+  ASSERT_NE(boxCross, nullptr);
+  ASSERT_NE(gpsMain, nullptr);
+  EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(), boxCross);
+  EXPECT_EQ(scraper->Bowl()->MainSlopeSensor(), gpsMain);
 }
 
 TEST(ElevatingScraper, AChangeOfRealSlopeSensorIsToldOnceAndCarriesTheLockedSlope)

@@ -24,6 +24,9 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/PlanWindowTestSupport.h"
+#include "rigvane/tests/support/ViewTestSupport.h"
+#include "rigvane/views/ProfileWnd.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
@@ -32,13 +35,21 @@
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "platform/base/Sync.h"
 #include "rigvane/tests/haul/DumpTruckTestSupport.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <typeinfo>
@@ -54,6 +65,7 @@ public:
   ProbeMixer() = default;
   void SetPitch(double pitch) { m_mainSlope = pitch; }
   double Pitch() const { return m_mainSlope; }
+  double Roll() const { return m_crossSlope; }
   double BodyWidth() const { return m_bodyWidth; }
   int SteerIndicationId() const { return m_steerIndicationId; }
   void ForceSteerIndicationId(int id) { m_steerIndicationId = id; }
@@ -91,6 +103,9 @@ struct MixerFileSpec {
   bool withImplement = true;
   // The main antenna seen from the pivot: above, ahead, right.
   double above = 1.5, ahead = -0.8, right = 0.4;
+  // A second antenna (heading by the dual-antenna vector) at these offsets from the pivot.
+  bool aux = false;
+  double auxAbove = 1.4, auxAhead = -0.9, auxRight = -0.5;
   double drumWidth = 2.6;
   bool withDimensions = false;
   double width = 2.5;
@@ -105,6 +120,7 @@ std::unique_ptr<CXMLMachineFile> MixerFile(const MixerFileSpec& spec)
   EXPECT_TRUE(file->CreateRecord(gps));
   XMLRotaryMixer mixer;
   mixer.DO1Used = spec.boomSensor;
+  mixer.OstrevelUsed = spec.aux;
   mixer.BoomLength = spec.boomLength;
   mixer.PivotHeight = spec.pivotHeight;
   EXPECT_TRUE(file->CreateRecord(mixer));
@@ -119,6 +135,14 @@ std::unique_ptr<CXMLMachineFile> MixerFile(const MixerFileSpec& spec)
     antenna.Ahead = spec.ahead;
     antenna.Right = spec.right;
     drum.PointsOfInterest.push_back(antenna);
+    if (spec.aux) {
+      XMLOffset3D second;
+      second.Name = L"Rotary Mixer Aux Antenna";
+      second.Above = spec.auxAbove;
+      second.Ahead = spec.auxAhead;
+      second.Right = spec.auxRight;
+      drum.PointsOfInterest.push_back(second);
+    }
     EXPECT_TRUE(file->CreateRecord(drum));
   }
   if (spec.withDimensions) {
@@ -338,7 +362,8 @@ TEST(RotaryMixer, SetupPagesAreTheAntennasPrecisionsCommsRadioAndLightBars)
     EXPECT_EQ(main->m_titleID, 13873u);
     EXPECT_EQ(main->m_antennaName, CString(L"Rotary Mixer Main Antenna"));
     EXPECT_EQ(main->m_gpsName, CString(L"Body"));
-    EXPECT_EQ(main->m_implementName, CString(L"Mixer Head"));
+    // The antenna goes into the drum's own record, which the drum and the mixer read.
+    EXPECT_EQ(main->m_implementName, CMixerDrum::StaticIdentifier());
     EXPECT_EQ(main->m_bitmapID, 13284u);
     EXPECT_EQ(main->m_insideSign, 1);
     if (pages.size() == 6) {
@@ -618,15 +643,15 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   auto file = MixerFile(spec);
   auto mixer = MakeMixer(*file);
   mixer->IdentityBody();
-  // The vertical plane along the machine into the window: a quarter turn about the north axis
-  // brings the elevation into the easting; 50 pixels a metre about the window's centre.
-  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, std::numbers::pi / 2, 0.0, kSize / 2.0, kSize / 2.0, 0.0,
-                         50.0, 0.0, 0.0);
+  // The vertical plane along the machine into the window, as the profile window takes it: the
+  // elevation across the window, the northing down it; 50 pixels a metre about its centre.
+  const CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, kSize / 2.0, kSize / 2.0, kSize / 2.0, 50.0, 0.0,
+                         0.0);
   const auto pixel = [&](double north, double elevation) {
     geo_nee g{north, -0.4, elevation};
     CGeo7PTrans v = view;
     v.Transform(g);
-    return POINT{static_cast<LONG>(g.east), static_cast<LONG>(g.north)};
+    return POINT{static_cast<LONG>(g.elev), static_cast<LONG>(g.north)};
   };
   // Along the boom 0.7 of its length, 4 % of it above its line: inside the boom's outline.
   const auto onBoom = [&](double angle) {
@@ -658,6 +683,114 @@ TEST(RotaryMixer, TheProfileDrawsTheBoomAtItsAngleAndTheWheelsBelowThePivot)
   EXPECT_EQ(canvas.At(hub.x, hub.y), mixer->BodyColour());
 }
 
+// The machine plan window with its pixels readable.
+class MixerPlanWnd : public viewtest::TestPlanWnd {
+public:
+  COLORREF At(int x, int y) { return m_BackBufferDC.GetPixel(x, y); }
+};
+
+TEST(RotaryMixer, ThePlanWindowShowsTheWheelsAndTheBoomFrameAtTheirPixels)
+{
+  constexpr COLORREF kBackground = RGB(0, 0, 64);
+  constexpr double kScale = 40.0; // pixels a metre, north up, the antenna at the centre
+  platform::gui::UseHeadlessDisplay(800, 600);
+  MixerFileSpec spec;
+  spec.boomSensor = true;
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  mixer->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+  MixerPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(400, 400, 2000.0, 1000.0, kScale, kBackground));
+  window.SetMachine(mixer.get());
+  window.DrawMachines();
+  // The pivot 0.8 m ahead of and 0.4 m left of the antenna; body width 2.5 (hw 1.25, s 0.25),
+  // boom 2 m, pivot height 1 (wheel radius r 0.5, t 0.3).
+  const auto pixel = [&](double ahead, double right) {
+    return window.At(200 + static_cast<int>(std::lround((right - 0.4) * kScale)),
+                     200 - static_cast<int>(std::lround((ahead + 0.8) * kScale)));
+  };
+  struct Spot {
+    const char* what;
+    double ahead, right; // from the pivot
+    COLORREF colour;
+  };
+  const Spot spots[] = {
+      {"front left wheel", 0.5, -1.25 - 0.45, mixer->GetPropulsionColor()},
+      {"front right wheel", 0.5, 1.25 + 0.45, mixer->GetPropulsionColor()},
+      {"boom frame's cross bar", 0.5, 0.0, mixer->GetBodyColor()},
+      {"boom frame's right arm", 1.5, 1.25 - 0.125, mixer->GetBodyColor()},
+      {"boom frame's left arm", 1.5, -1.25 + 0.125, mixer->GetBodyColor()},
+      {"between the arms", 1.5, 0.0, kBackground},
+      {"ahead of the boom", 2.4, 0.0, kBackground},
+      {"beside the front wheels", 0.5, 2.5, kBackground},
+  };
+  for (const Spot& s : spots)
+    EXPECT_EQ(pixel(s.ahead, s.right), s.colour) << s.what;
+  window.SetMachine(nullptr);
+}
+
+// The simulated mixer's boom, moved by its keys, in the machine profile window on its drawing
+// thread: the boom and the drum at its end lie on the pixels the boom angle gives, the front
+// wheel and its hub below the pivot.
+class RotaryMixerProfileWindow : public viewtest::HostedViewTest {
+protected:
+  void TearDown() override
+  {
+    // The window's drawing thread stops before the mixer it draws goes.
+    EndViews();
+    viewtest::HostedViewTest::TearDown();
+  }
+};
+
+TEST_F(RotaryMixerProfileWindow, TheBoomKeysMoveTheBoomAndTheDrumOnItsPixels)
+{
+  constexpr double kScale = 40.0; // pixels a metre; ahead to the right, the antenna at the centre
+  constexpr int kWidth = 600, kHeight = 400;
+  MixerFileSpec spec;
+  spec.boomSensor = true; // the boom starts level
+  auto file = MixerFile(spec);
+  auto mixer = MakeMixer(*file);
+  mixer->MarkSimulating(true); // the keys move the boom while the simulator runs
+  auto* window = new CProfileWnd(clock.Source());
+  ASSERT_TRUE(Host(window, kWidth, kHeight));
+  CGeoPoint at(1000.0, 2000.0, 30.0);
+  // The pixel of a point `ahead` and `up` of the pivot (0.8 m ahead of, 1.5 m below the antenna).
+  const auto pixel = [&](double ahead, double up) {
+    return window->BackBuffers().FrontPixel(kWidth / 2 + static_cast<int>(std::lround((ahead + 0.8) * kScale)),
+                                            kHeight / 2 - static_cast<int>(std::lround((up - 1.5) * kScale)));
+  };
+  // A point `along` and `above` the boom's line, in boom lengths, at boom angle `a`.
+  const auto onBoom = [&](double along, double above, double a) {
+    return pixel(2.0 * (along * std::cos(a) - above * std::sin(a)), 2.0 * (along * std::sin(a) + above * std::cos(a)));
+  };
+  struct Step {
+    const char* keys;
+    double angle, other;
+  };
+  const double five = 5.0 * kDegree;
+  const Step steps[] = {{"", 0.0, -0.5}, {"qq", 2 * five, -0.5}, {"rrrrrr", -4 * five, 0.3}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys);
+    for (const char* k = s.keys; *k; ++k)
+      ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
+    CGeoPoint position = at;
+    mixer->UpdatePosition(position, 0.0, 0.0, 0.0, 0.0);
+    ASSERT_NEAR(mixer->MixerBoomAngle(), s.angle, 1e-9);
+    const unsigned long frames = window->DrawingThread().FrameCount();
+    clock.now += 150;
+    CGeoPoint centre = at;
+    window->SetView(mixer.get(), centre, 0.0, 0.0, kScale, 0);
+    ASSERT_TRUE(window->DrawingThread().WaitForFrames(frames + 1, viewtest::kBound));
+    EXPECT_EQ(onBoom(0.7, 0.04, s.angle), mixer->BodyColour()) << "the boom";
+    EXPECT_EQ(onBoom(0.99, 0.0, s.angle), mixer->BodyColour()) << "the drum's end of the boom";
+    EXPECT_NE(onBoom(0.7, 0.04, s.other), mixer->BodyColour()) << "the boom elsewhere";
+    // The front wheel (r 0.5) 0.1 m behind the pivot on the ground 1 m below it, its hub inside.
+    EXPECT_EQ(pixel(-0.1, -0.5), mixer->BodyColour()) << "the front hub";
+    EXPECT_EQ(pixel(-0.1, -0.5 - 0.375), mixer->GetPropulsionColor()) << "the front wheel";
+  }
+}
+
 TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
 {
   for (bool boomSensor : {false, true}) {
@@ -676,6 +809,38 @@ TEST(RotaryMixer, WrittenReadAndWrittenAgainTheFileIsTheSame)
     ASSERT_TRUE(reread.ReadFromString(written.WriteToStringW(true)));
     MakeMixer(reread)->BuildXML(reread);
     EXPECT_EQ(reread.WriteToStringUtf8(true), first);
+  }
+}
+
+TEST(RotaryMixer, ItsAntennaPointsKeepTheirNamesAndOffsetsThroughItsOwnWriting)
+{
+  for (bool aux : {false, true}) {
+    SCOPED_TRACE(aux);
+    MixerFileSpec spec;
+    spec.aux = aux;
+    auto file = MixerFile(spec);
+    MakeMixer(*file)->BuildXML(*file);
+    XMLImplement drum;
+    drum.Name = CMixerDrum::StaticIdentifier();
+    ASSERT_TRUE(file->ExtractRecord(drum, 0));
+    ASSERT_EQ(drum.PointsOfInterest.size(), aux ? 2u : 1u);
+    EXPECT_EQ(drum.PointsOfInterest[0].Name, CString(L"Rotary Mixer Main Antenna"));
+    EXPECT_EQ(drum.PointsOfInterest[0].Above, spec.above);
+    EXPECT_EQ(drum.PointsOfInterest[0].Ahead, spec.ahead);
+    EXPECT_EQ(drum.PointsOfInterest[0].Right, spec.right);
+    if (aux) {
+      EXPECT_EQ(drum.PointsOfInterest[1].Name, CString(L"Rotary Mixer Aux Antenna"));
+      EXPECT_EQ(drum.PointsOfInterest[1].Above, spec.auxAbove);
+      EXPECT_EQ(drum.PointsOfInterest[1].Ahead, spec.auxAhead);
+      EXPECT_EQ(drum.PointsOfInterest[1].Right, spec.auxRight);
+    }
+    // The mixer read again from what it wrote keeps its pivot and its drum's antenna.
+    auto again = MakeMixer(*file);
+    CGeoPoint pivot, centre;
+    again->GetPoints(pivot, centre);
+    ExpectPoint(pivot, -spec.ahead, -spec.right, -spec.above);
+    EXPECT_EQ(again->Drum()->SensorOffsetAbove(), spec.above);
+    EXPECT_EQ(again->Drum()->SensorOffsetAhead(), spec.ahead);
   }
 }
 
@@ -757,6 +922,153 @@ TEST(RotaryMixer, DrivenByItsSimulatorOverAPlaneTheDrumsCutOrFillIsTheDesignAbov
     EXPECT_NEAR(pass.point.Northing(), p.north, 5.0);
   }
   mixer->ShutDownEventThread(false);
+  mixer->SetElevationSurface(nullptr, false);
+}
+
+// ---- From the simulator's keys to the office ----
+
+// The office's copy of the machine client's site record once `ready` holds for it.
+bool HeldRecord(qelv_vesk::CVesk& office, std::uint32_t machineId, qelv_vesk::VeskMachinePosition& held,
+                const std::function<bool(const qelv_vesk::VeskMachinePosition&)>& ready)
+{
+  return testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(&office);
+        qelv_vesk::CVeskClient* client = office.GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return ready(held);
+      },
+      std::chrono::seconds(20));
+}
+
+// The mixer simulated over a plane rising ahead, its boom moved by the simulator's keys: the drum
+// centre and the drum's depth are the closed form's; the site record the mixer publishes through
+// the site server poses the office's virtual mixer (boom, drum centre, drum point) as the mixer.
+TEST(RotaryMixer, BoomKeysMoveTheDrumAndTheSiteRecordPosesTheOfficesVirtualMixer)
+{
+  constexpr double kRise = 0.04; // the plane's rise per metre north
+  const auto designAt = [](double north) { return 100.0 + kRise * (north - 4900.0); };
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, kRise, 0.0), geosurf_TIN);
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dumptrucktest::HeldTickClock held;
+  // No boom inclinometer: the boom rests with the drum axle on the ground (2 sin a + 1 = 0).
+  auto file = MixerFile({});
+  auto mixer = MakeMixer(*file);
+  const double resting = mixer->MixerBoomAngle();
+  ASSERT_NEAR(resting, -29.85 * kDegree, 1e-9);
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested(); // as the program starts it: the keys then move the boom
+  auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  mixer->SetElevationSurface(&design, false);
+
+  // The antenna 2.5 m above the plane at (5000, 2000), facing north.
+  const double north = 5000.0, east = 2000.0, up = designAt(north) + 2.5;
+  CGeoPoint at(north, east, up);
+  simulator->ChangeSimulatorPos(at);
+  CGeoPoint reported;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return simulator->GetPosition(reported) && std::abs(reported.Northing() - north) < 1e-6; },
+      std::chrono::seconds(10)));
+  ASSERT_NEAR(reported.Elevation(), up, 1e-6);
+  mixer->Face(0.0);
+  const auto pass = [&] {
+    CGeoPoint position = reported;
+    mixer->CalcMainCrossSlope(position);
+    position = reported;
+    mixer->UpdatePosition(position, 0.0, 0.0, mixer->Roll(), mixer->Pitch());
+  };
+  // The first pass puts the body frame at the antenna, the second finds the ground under the
+  // pivot through it: the body takes the plane's pitch there; the boom keeps its angle to it.
+  pass();
+  pass();
+  const double pitch = std::atan(kRise);
+  ASSERT_NEAR(mixer->Pitch(), pitch, 1e-9);
+  ASSERT_NEAR(mixer->MixerBoomAngle(), resting + pitch, 1e-9);
+
+  struct Step {
+    const char* keys;
+    double toBody; // the boom's angle to the body after the keys
+  };
+  const double five = 5.0 * kDegree;
+  const Step steps[] = {{"qq", resting + 2 * five}, {"r", resting + five}, {"rrr", resting - 2 * five}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys);
+    for (const char* k = s.keys; *k; ++k)
+      ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
+    pass();
+    ASSERT_NEAR(mixer->MixerBoomAngle() - mixer->Pitch(), s.toBody, 1e-9);
+    // Closed form in grid, facing north: the pivot 0.8 ahead, 0.4 left and 1.5 below the
+    // antenna, the drum axle 2 m along the boom from it, the whole turned nose up by the pitch.
+    const double ahead = 0.8 + 2.0 * std::cos(s.toBody), above = -1.5 + 2.0 * std::sin(s.toBody);
+    CGeoPoint pivot, centre;
+    mixer->GetPoints(pivot, centre);
+    CGeoPoint grid = centre;
+    grid.GridTransform(mixer->Body());
+    ExpectPoint(grid, north + ahead * std::cos(pitch) - above * std::sin(pitch), east - 0.4,
+                up + ahead * std::sin(pitch) + above * std::cos(pitch), 1e-6);
+    // The drum's depth: the plane above its point, which sits at the pivot in the drum's level
+    // frame.
+    ASSERT_TRUE(mixer->CalcControlData());
+    EXPECT_NEAR(mixer->LeftCutFill(), designAt(north + 0.8) - (up - 1.5), 1e-6);
+  }
+
+  // The mixer's site record through the site server to the office.
+  vesk_test::SiteServer server;
+  server.SetProtocolVersion(12);
+  vesk_test::NotificationLog machineLog, officeLog;
+  auto siteClient = vesk_test::ConnectedClient(server.Port(), L"Mixer 1", L"rotary mixer", machineLog);
+  auto office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(siteClient);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        return office->GetVeskMachineFromClientId(machineId) != nullptr;
+      },
+      std::chrono::seconds(20)));
+  qelv_vesk::VeskMachinePosition sent{};
+  mixer->UpdateVeskMachineData(sent);
+  // The boom angle, and the drum frame's attitude (a level frame turned by the roll).
+  EXPECT_EQ(sent.machineValues[4], static_cast<float>(mixer->MixerBoomAngle()));
+  EXPECT_EQ(sent.machineValues[0], static_cast<float>(mixer->Drum()->Trans().RotY()));
+  EXPECT_EQ(sent.machineValues[1], static_cast<float>(-mixer->Drum()->Trans().RotX()));
+  ASSERT_EQ(siteClient->SetPosition(sent), 0);
+  qelv_vesk::VeskMachinePosition heldRecord{};
+  ASSERT_TRUE(HeldRecord(*office, machineId, heldRecord, [&](const qelv_vesk::VeskMachinePosition& r) {
+    return r.northing == sent.northing && r.machineValues[4] == sent.machineValues[4];
+  }));
+
+  // The office's virtual mixer, made of the mixer's file, posed by the record.
+  std::unique_ptr<CVirtualMachine> mirror(CMachineFactory::Instance()->CreateVirtualMachine(L"Mixer 1", file.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeMixer = dynamic_cast<CRotaryMixer*>(mirror->Machine());
+  ASSERT_NE(officeMixer, nullptr);
+  mirror->UpdateFromVeskMachineData(heldRecord);
+  EXPECT_EQ(officeMixer->MixerBoomAngle(), static_cast<double>(sent.machineValues[4]));
+  // Its drum hangs from its pivot at the record's boom angle to the record's pitch.
+  CGeoPoint pivot, centre, officePivot, officeCentre;
+  mixer->GetPoints(pivot, centre);
+  officeMixer->GetPoints(officePivot, officeCentre);
+  ExpectPoint(officePivot, pivot.Northing(), pivot.Easting(), pivot.Elevation(), 1e-9);
+  const double officeToBody = static_cast<double>(heldRecord.machineValues[4]) - heldRecord.machineValues[1];
+  ExpectPoint(officeCentre, pivot.Northing() + 2.0 * std::cos(officeToBody), pivot.Easting(),
+              pivot.Elevation() + 2.0 * std::sin(officeToBody), 1e-9);
+  // The drum's point, where its depth is taken, is the mixer's.
+  CGeoPoint point, officePoint;
+  mixer->Drum()->GetPrimaryPOI(point, true);
+  officeMixer->Drum()->GetPrimaryPOI(officePoint, true);
+  ExpectPoint(officePoint, point.Northing(), point.Easting(), point.Elevation(), 1e-4);
+  mirror.reset();
+  CMachineFactory::DestroyInstance();
+  siteClient->DisconnectFromServer();
+  office->DisconnectFromServer();
   mixer->SetElevationSurface(nullptr, false);
 }
 

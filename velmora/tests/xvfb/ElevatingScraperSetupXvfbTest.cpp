@@ -4,22 +4,42 @@
 // hub, "Vendrak") chosen on its options page with the network receiver as position input, the
 // bowl's antenna, the receiver's precisions and radio pages and the light bars, Finish; the
 // machine factory makes a CElevatingScraper of the file whose bowl takes its slopes from the
-// hub-fed sensors; Edit machine setup... cancelled leaves the file as it was. The run's control
+// hub-fed sensors; Edit machine setup... cancelled leaves the file as it was; on the test hub and
+// its simulated receiver over a plane TIN the bowl takes the hub's slopes and its cut or fill is
+// the plane's height above its middle. The run's control
 // box and sensor hub are on loopback, so nothing off this machine is contacted. A rotary mixer goes
-// through its receiver's pages and is read back as a rotary mixer with its drum.
+// through its receiver's pages and is read back as a rotary mixer with its drum, its boom pivot
+// where the main antenna page's point puts it.
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/MixerDrum.h"
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/slope/APSSlopeSensor.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/hub/HubFactory.h"
+#include "dovrel/tests/support/hub/TestHub.h"
+#include "dovrel/tests/vendrak/HubBytes.h"
+#include "dovrel/vendrak/DataMessages.h"
+#include "dovrel/vendrak/HubSensors.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
+#include "pemrin/machinefile/XMLMountedSensorRecords.h"
+#include "platform/base/Sync.h"
 #include "rigvane/haul/ElevatingScraper.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/pavers/RotaryMixer.h"
+#include "rigvane/tests/haul/DumpTruckTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "testsupport/WaitFor.h"
 #include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,6 +89,169 @@ protected:
     return changed;
   }
 };
+
+// The hub's inclinometer the scraper's bowl reads: its id on the hub and its bus node.
+constexpr std::uint8_t kBowlUid = 11;
+constexpr DWORD kBowlNode = 4;
+
+// The design under the scraper: z = 100 + 0.02 (north - 4900) - 0.01 (east - 1900).
+double DesignAt(double north, double east)
+{
+  return 100.0 + 0.02 * (north - 4900.0) - 0.01 * (east - 1900.0);
+}
+
+// The wizard's scraper on the test hub and its GNSS simulator: the file's inclinometer is the
+// hub's (no setup page names one) and the file's hub the test's on loopback. The hub's attitude
+// frames are the bowl's slopes; over a plane TIN the bowl's edges lie across at its cross slope
+// and its cut or fill is the plane's height above its middle.
+void RunOnTheHubAndTheSimulator(CXMLMachineFile& file)
+{
+  constexpr auto kPatience = std::chrono::seconds(30);
+  vendraktest::TestHub hub;
+  vendrak::InclinometerConfig config;
+  config.nodeId = kBowlNode;
+  config.serialNumber = 777;
+  config.filterLevel = 2.0f;
+  config.orientation = 1;
+  hub.SetInclinometerConfig(kBowlUid, config);
+  hub.SetSensor(vendrak::SensorInfo(kBowlUid, true, vendrak::kCapAttitude, "bowl", "do1", true,
+                                    static_cast<std::uint8_t>(kBowlNode)));
+  std::atomic<std::int64_t> now{1000};
+  if (vendrak::CSensorFactory::HasInstance())
+    vendrak::CSensorFactory::DestroyInstance();
+  vendrak::CSensorFactory::SetInstanceSettings(vendraktest::FastSettings(now));
+  struct DropFactory {
+    ~DropFactory()
+    {
+      vendrak::CSensorFactory::DestroyInstance();
+      vendrak::CSensorFactory::SetInstanceSettings({});
+    }
+  } dropFactory;
+  vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
+  const std::uint16_t dataPort = vendraktest::FreeUdpPort();
+  ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        if (hub.CountOf(vendrak::kCmdAddNewSensors) > 0)
+          return true;
+        now += 1;
+        return false;
+      },
+      kPatience, std::chrono::milliseconds(50)));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kPatience));
+  vendrak::CInclinometerSensor* inclinometer =
+      factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(kBowlNode));
+  ASSERT_NE(inclinometer, nullptr);
+
+  XMLInclinometer entry;
+  const bool had = file.ExtractRecord(entry, 0);
+  entry.NodeID = kBowlNode;
+  entry.Type = L"do1";
+  entry.SerialNumber = 777;
+  ASSERT_TRUE(had ? file.ModifyRecord(entry, 0) : file.CreateRecord(entry));
+  XMLVendrak link;
+  ASSERT_TRUE(file.ExtractRecord(link, 0));
+  link.TcpPort = hub.ControlPort();
+  link.UdpPort = dataPort;
+  ASSERT_TRUE(file.ModifyRecord(link, false, 0));
+
+  std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(kName, &file));
+  struct DropMachine {
+    std::unique_ptr<CMachine>& machine;
+    ~DropMachine()
+    {
+      if (machine)
+        machine->ShutDownEventThread(false);
+      machine.reset();
+      CMachineFactory::DestroyInstance();
+    }
+  } dropMachine{machine};
+  auto* scraper = dynamic_cast<CElevatingScraper*>(machine.get());
+  ASSERT_NE(scraper, nullptr);
+  CSlopeSensor* cross = scraper->Bowl()->CrossSlopeSensor();
+  CSlopeSensor* main = scraper->Bowl()->MainSlopeSensor();
+  ASSERT_EQ(cross, scraper->HubCrossSlopeSensor());
+  ASSERT_EQ(main, scraper->HubMainSlopeSensor());
+  EXPECT_EQ(scraper->HubCrossSlopeSensor()->HubSensor(), inclinometer);
+
+  // The hub's frame: the bowl's cross slope is the roll negated, its main slope the pitch.
+  std::uint64_t time = 0;
+  const float pitch = 0.03f, roll = -0.02f;
+  const auto frame = [&] {
+    hub.SendData(dataPort, vendraktest::DataFrame(vendrak::kAttitudeDataId, ++time, kBowlUid,
+                                                  vendraktest::Le().f32(0).f32(pitch).f32(roll).u32(0x3000).bytes));
+  };
+  double crossSlope = 0.0, mainSlope = 0.0;
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        frame();
+        return cross->GetSlope(crossSlope) && main->GetSlope(mainSlope) && std::abs(crossSlope + roll) < 1e-6 &&
+               std::abs(mainSlope - pitch) < 1e-6;
+      },
+      kPatience))
+      << "the bowl's slopes are " << crossSlope << " and " << mainSlope;
+
+  // Its own simulated receiver over the plane, on the machine's event thread; the simulator
+  // never ticks by itself: each position is the one the test gives it.
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.02, -0.01), geosurf_TIN);
+  dumptrucktest::HeldTickClock held;
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  scraper->SetSimulatorSeams(seams);
+  ASSERT_TRUE(scraper->StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(scraper->Gps());
+  ASSERT_NE(simulator, nullptr);
+  EXPECT_EQ(scraper->Bowl()->CrossSlopeSensor(), cross) << "the simulator's start rewired the bowl";
+  simulator->SetSimHeading(0.0);
+  scraper->SetElevationSurface(&design, false);
+  ASSERT_TRUE(scraper->OpenComms() || scraper->EventThreadRunning());
+  const struct {
+    double north, east, above;
+  } places[] = {{5000.0, 2000.0, 0.5}, {5030.5, 1985.25, -0.3}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.north);
+    CGeoPoint left, right;
+    double leftCutFill = 0.0, rightCutFill = 0.0;
+    const bool there = testsupport::WaitFor(
+        [&] {
+          frame();
+          CGeoPoint antenna(p.north, p.east, DesignAt(p.north, p.east) + p.above);
+          simulator->ChangeSimulatorPos(antenna);
+          CSingleLock between(&scraper->EventProcessingLock(), TRUE);
+          scraper->Bowl()->LeftEdge(left, true, false);
+          scraper->Bowl()->RightEdge(right, true, false);
+          leftCutFill = scraper->LeftCutFill();
+          rightCutFill = scraper->RightCutFill();
+          const double middleNorth = (left.Northing() + right.Northing()) / 2.0;
+          const double middleEast = (left.Easting() + right.Easting()) / 2.0;
+          const double middleElevation = (left.Elevation() + right.Elevation()) / 2.0;
+          // The antenna the bowl's antenna page placed: within a bowl's width of its middle.
+          const double width = scraper->Bowl()->Width();
+          // The bowl holds the hub's cross slope across its edges (facing north the right edge
+          // lies east); with its cross slope from the sensor it controls the elevation at its
+          // middle, so both edges report the plane's height above the middle.
+          const double aboveMiddle = DesignAt(middleNorth, middleEast) - middleElevation;
+          return std::abs(middleNorth - p.north) < width && std::abs(middleEast - p.east) < width &&
+                 std::abs(right.Elevation() - left.Elevation() - width * std::sin(-roll)) < 1e-6 &&
+                 std::abs(leftCutFill - aboveMiddle) < 1e-9 && std::abs(rightCutFill - aboveMiddle) < 1e-9;
+        },
+        kPatience);
+    ASSERT_TRUE(there) << "edges at " << left.Northing() << " " << left.Easting() << " and " << right.Northing()
+                       << " " << right.Easting() << " at " << left.Elevation() << " and " << right.Elevation() << ", cut/fill "
+                       << leftCutFill << " and " << rightCutFill << " under designs "
+                       << DesignAt(left.Northing(), left.Easting()) << " and "
+                       << DesignAt(right.Northing(), right.Easting());
+    // Facing north the left edge lies west of the right one, a bowl's width apart across the
+    // cross slope.
+    EXPECT_LT(left.Easting(), right.Easting());
+    EXPECT_NEAR(std::hypot(right.Northing() - left.Northing(), right.Easting() - left.Easting()),
+                scraper->Bowl()->Width() * std::cos(-roll), 1e-6);
+  }
+  scraper->ShutDownEventThread(false);
+  scraper->SetElevationSurface(nullptr, false);
+}
 
 } // namespace
 
@@ -142,6 +325,7 @@ TEST_F(ElevatingScraperSetupOnX, ANewScraperOnTheHubIsReadBackWithItsBowlOnTheHu
   EXPECT_EQ(scraper->SensorHub().IpAddr, hub.IpAddr) << "the scraper does not take the file's hub";
   machine.reset();
   CMachineFactory::DestroyInstance();
+  RunOnTheHubAndTheSimulator(file);
 }
 
 TEST_F(ElevatingScraperSetupOnX, ANewRotaryMixerIsReadBackAsARotaryMixerWithItsDrum)
@@ -192,6 +376,21 @@ TEST_F(ElevatingScraperSetupOnX, ANewRotaryMixerIsReadBackAsARotaryMixerWithItsD
   ASSERT_NE(mixer, nullptr) << "the factory made no rotary mixer of the file";
   EXPECT_NE(mixer->Drum(), nullptr);
   EXPECT_NE(mixer->GnssSensor(), nullptr);
+  // The main antenna page's point keeps its name through the program's writing of the file, and
+  // the mixer hangs its boom pivot below and behind it by the point's offsets.
+  XMLImplement drum;
+  drum.Name = CMixerDrum::StaticIdentifier();
+  ASSERT_TRUE(file.ExtractRecord(drum, 0)) << "the file holds no drum";
+  const XMLOffset3D* main = nullptr;
+  for (const XMLOffset3D& point : drum.PointsOfInterest)
+    if (point.Name == CString(CMixerDrum::kMainAntenna))
+      main = &point;
+  ASSERT_NE(main, nullptr) << "the drum's main antenna point lost its name";
+  CGeoPoint pivot, centre;
+  mixer->GetPoints(pivot, centre);
+  EXPECT_DOUBLE_EQ(pivot.Northing(), -main->Ahead);
+  EXPECT_DOUBLE_EQ(pivot.Easting(), -main->Right);
+  EXPECT_DOUBLE_EQ(pivot.Elevation(), -main->Above);
   machine.reset();
   CMachineFactory::DestroyInstance();
 }
