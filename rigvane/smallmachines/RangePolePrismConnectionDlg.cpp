@@ -116,10 +116,15 @@ void CRangePolePrismConnectionDlg::FillParity(bool even, bool odd, bool none)
     m_parity.AddString(Text(kEvenText), 0, 2);
 }
 
+CTotalStation* CRangePolePrismConnectionDlg::CreateProbe()
+{
+  return CPositionSensorFactory::Instance()->CreateTotalStation(kPoleName, m_xml, nullptr);
+}
+
 void CRangePolePrismConnectionDlg::MakeProbe()
 {
   m_probe.reset();
-  m_probe.reset(CPositionSensorFactory::Instance()->CreateTotalStation(kPoleName, m_xml, nullptr));
+  m_probe.reset(CreateProbe());
 }
 
 void CRangePolePrismConnectionDlg::FillBaudRates()

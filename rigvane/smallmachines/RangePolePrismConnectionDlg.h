@@ -58,6 +58,9 @@ protected:
   // Whether the probe offers the "Zenn5" prefix of the direct entries. No instrument of this
   // build answers it: false.
   virtual bool Zenn5OK(CTotalStation&) { return false; }
+  // The probe: an instrument made from the file's "Pole" record, without an event; null when
+  // the record names none.
+  virtual CTotalStation* CreateProbe();
 
   void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnDataBitsChanged();
