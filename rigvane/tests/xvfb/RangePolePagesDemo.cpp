@@ -1,5 +1,5 @@
-// Runs the machine setup wizard over the range pole's prism page and prism connection page on a
-// machine file whose pole is tracked by a robotic station, and reports, for a driver on the X
+// Runs the machine setup wizard over the range pole's receiver page, prism page and prism
+// connection page on a machine file whose pole names a robotic station, and reports, for a driver on the X
 // server, where their controls and the wizard's buttons lie; when the wizard ends, writes the
 // machine file:
 //
@@ -8,6 +8,7 @@
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
 //   page=<index>                  (the sheet showed another page; its boxes follow)
+//   antenna.text=, aheight=, measured=, measured.items=   (the receiver page's Dimensions tab)
 //   height=, constant=            (the prism page's Dimensions tab: the two edits)
 //   via=, via.items=              (the connection page: the connect-via combo and its entries)
 //   next=, back=, cancel=         (the wizard's buttons, after each page's own boxes)
@@ -20,6 +21,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/smallmachines/RangePole.h"
+#include "rigvane/smallmachines/RangePoleGPSDlg.h"
 #include "rigvane/smallmachines/RangePolePrismConnectionDlg.h"
 #include "rigvane/smallmachines/RangePolePrismDlg.h"
 
@@ -31,10 +33,16 @@
 
 namespace {
 
+CRangePoleGPSDlg* g_gps = nullptr;
 CRangePolePrismDlg* g_prism = nullptr;
 CRangePolePrismConnectionDlg* g_connection = nullptr;
 int g_active = -1;
 pagesdemo::TypedControls g_typed;
+
+HWND ReceiverItem(UINT id)
+{
+  return ::GetDlgItem(g_gps->Dimensions()->m_hWnd, static_cast<int>(id));
+}
 
 HWND TabItem(UINT id)
 {
@@ -50,6 +58,13 @@ void ReportPage(CWizardSheet& sheet, int active)
 {
   std::cout << "page=" << active << "\n";
   if (active == 0) {
+    std::cout << "antenna.text="
+              << pagesdemo::ShownText(ReceiverItem(CRangePoleGPSDlgDimensionsTab::kAntenna), true) << "\n"
+              << "aheight=" << demo::Box(ReceiverItem(CRangePoleGPSDlgDimensionsTab::kHeight)) << "\n"
+              << "measured=" << demo::Box(ReceiverItem(CRangePoleGPSDlgDimensionsTab::kMeasuredTo)) << "\n"
+              << "measured.items="
+              << pagesdemo::ComboItems(ReceiverItem(CRangePoleGPSDlgDimensionsTab::kMeasuredTo)) << "\n";
+  } else if (active == 1) {
     std::cout << "height=" << demo::Box(TabItem(CRangePolePrismDlgDimensionsTab::kHeight)) << "\n"
               << "constant=" << demo::Box(TabItem(CRangePolePrismDlgDimensionsTab::kConstant)) << "\n";
   } else {
@@ -70,10 +85,13 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     g_active = active;
     ReportPage(*sheet, active);
   }
-  if (g_active == 0 && g_prism->Dimensions())
+  if (g_active == 0 && g_gps->Dimensions())
+    g_typed.Report({{"aheight", ReceiverItem(CRangePoleGPSDlgDimensionsTab::kHeight)},
+                    {"measured", ReceiverItem(CRangePoleGPSDlgDimensionsTab::kMeasuredTo)}});
+  if (g_active == 1 && g_prism->Dimensions())
     g_typed.Report({{"height", TabItem(CRangePolePrismDlgDimensionsTab::kHeight)},
                     {"constant", TabItem(CRangePolePrismDlgDimensionsTab::kConstant)}});
-  if (g_active == 1)
+  if (g_active == 2)
     g_typed.Report({{"via", ViaCombo()}});
 }
 
@@ -100,12 +118,15 @@ int main(int argc, char** argv)
     // Typed straight into the edits, in metres.
     CQuantityUnits::Instance()->EnablePopUps(0);
     CQuantityUnits::Instance()->SetLength(length_Meters);
+    CRangePoleGPSDlg gps;
     CRangePolePrismDlg prism;
     CRangePolePrismConnectionDlg connection;
+    g_gps = &gps;
     g_prism = &prism;
     g_connection = &connection;
-    status = pagesdemo::RunWizardOverPages(file, {&prism, &connection}, Watch, pagesdemo::GiveUp, giveUp, argv[1],
+    status = pagesdemo::RunWizardOverPages(file, {&gps, &prism, &connection}, Watch, pagesdemo::GiveUp, giveUp, argv[1],
                                            argv[3]);
+    g_gps = nullptr;
     g_prism = nullptr;
     g_connection = nullptr;
   }
