@@ -95,6 +95,7 @@ public:
 
   CRangePoleGPSDlgDimensionsTab* Dimensions() const { return m_dimensions.get(); }
   CImageTab* Image() const { return m_image.get(); }
+  VU21TabbedDialogs& Tabs() { return m_tabs; }
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -267,11 +267,19 @@ TEST_F(ReceiverPage, TheMeasuredToChoiceFollowsTheAntennasPoints)
     EXPECT_EQ(ItemText(to, 1), std::wstring(c.second));
     EXPECT_EQ(to.GetCurSel(), c.selected);
     EXPECT_DOUBLE_EQ(Tab().HeightEdit().m_value, 1.85);
-    // The picture follows the choice.
+    // The Image tab shows how to measure the antenna to the chosen point.
     std::unique_ptr<CGNSSAntenna> antenna(CAntennaFactory::Instance()->CreateAntenna(std::wstring(c.antenna)));
-    page->Image()->OnSetActive();
-    EXPECT_EQ(page->Image()->LoadedBitmap() == 0 ? 0u : page->Image()->LoadedBitmap(),
-              page->Image()->LoadedBitmap());
+    ASSERT_NE(antenna, nullptr);
+    for (int point : {0, 1}) {
+      Choose(Tab(), CRangePoleGPSDlgDimensionsTab::kMeasuredTo, point);
+      page->Tabs().SetActiveTab(1);
+      dlgtest::Pump();
+      const UINT expected =
+          to.GetCurSel() == 0 ? antenna->VertHeightBitmapID(false) : antenna->SlantHeightBitmapID(false);
+      EXPECT_EQ(page->Image()->LoadedBitmap(), expected) << point;
+      page->Tabs().SetActiveTab(0);
+      dlgtest::Pump();
+    }
   }
 }
 
@@ -432,7 +440,12 @@ TEST_F(PrismPage, AnInstrumentKeepingItsOwnConstantShowsTheNote)
     EXPECT_EQ(Text(::GetDlgItem(Tab().m_hWnd, CRangePolePrismDlgDimensionsTab::kHeightLabel)),
               L"1. Dist. from center of prism to pole tip :");
   }
-  EXPECT_EQ(page->Image()->GetSafeHwnd() != nullptr, true);
+  // The Image tab shows the pole's picture.
+  page->Tabs().SetActiveTab(1);
+  dlgtest::Pump();
+  EXPECT_EQ(page->Image()->LoadedBitmap(), CRangePolePrismDlg::kPicture);
+  CBitmap picture;
+  EXPECT_TRUE(picture.LoadBitmap(CRangePolePrismDlg::kPicture)) << "the library holds the picture";
 }
 
 TEST_F(PrismPage, TheStoredReflectorTypeSelectsItsEntry)
