@@ -299,9 +299,7 @@ BOOL CRangePoleGPSDlg::OnInitDialog()
   CRigvanePage::OnInitDialog();
   m_dimensions = std::make_unique<CRangePoleGPSDlgDimensionsTab>(this);
   m_image = std::make_unique<CImageTab>(nullptr, this);
-  m_tabs.AddDialogToTab(m_dimensions.get(), Text(kDimensionsCaption));
-  m_tabs.AddDialogToTab(m_image.get(), Text(kImageCaption));
-  m_tabs.Initialize(2, 0, 2, 2);
+  AddPageTabs(m_tabs, *m_dimensions, *m_image);
   return TRUE;
 }
 
@@ -334,10 +332,9 @@ LRESULT CRangePoleGPSDlg::OnWizardNext()
 
 void CRangePoleGPSDlg::OnDestroy()
 {
-  if (m_dimensions && m_dimensions->GetSafeHwnd())
-    m_dimensions->DestroyWindow();
-  if (m_image && m_image->GetSafeHwnd())
-    m_image->DestroyWindow();
+  // The tabs are the page's children: they go with it.
+  DestroyPageTab(m_dimensions.get());
+  DestroyPageTab(m_image.get());
   CRigvanePage::OnDestroy();
   m_dimensions.reset();
   m_image.reset();

@@ -2,6 +2,9 @@
 
 #include "pemrin/ComboBox.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/TabbedDialogs.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 
 #include <array>
 
@@ -32,6 +35,39 @@ CString Text(UINT id)
   CString text;
   text.LoadString(id);
   return text;
+}
+
+void ShowItem(CWnd& dialog, UINT id, bool show)
+{
+  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void EnableItem(CWnd& dialog, UINT id, bool enable)
+{
+  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+    item->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void AddPageTabs(VU21TabbedDialogs& tabs, VU21TabDialog& dimensions, VU21TabDialog& image)
+{
+  tabs.AddDialogToTab(&dimensions, Text(kDimensionsCaption));
+  tabs.AddDialogToTab(&image, Text(kImageCaption));
+  tabs.Initialize(2, 0, 2, 2);
+}
+
+void DestroyPageTab(VU21TabDialog* tab)
+{
+  if (tab && tab->GetSafeHwnd())
+    tab->DestroyWindow();
+}
+
+XMLTotalStation ReadPoleStation(CXMLMachineFile* file, bool& found)
+{
+  XMLTotalStation record;
+  record.Name = kPoleName;
+  found = file && file->ExtractRecord(record, 0);
+  return record;
 }
 
 CString OffsetRangeMessage(UINT textId, bool asLength)

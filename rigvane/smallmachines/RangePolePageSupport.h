@@ -5,7 +5,12 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+class CWnd;
+class CXMLMachineFile;
 class VU21ComboBox;
+class VU21TabDialog;
+class VU21TabbedDialogs;
+struct XMLTotalStation;
 
 namespace rangepole_pages {
 
@@ -16,6 +21,18 @@ void SelectReflector(VU21ComboBox& combo, int type);
 
 // The text of string `id`.
 CString Text(UINT id);
+// Control `id` of `dialog` shown or hidden, enabled or disabled (nothing when it has none).
+void ShowItem(CWnd& dialog, UINT id, bool show);
+void EnableItem(CWnd& dialog, UINT id, bool enable);
+
+// A tabbed page's two tabs, "Dimensions" and "Image", in this order, made children of the page.
+void AddPageTabs(VU21TabbedDialogs& tabs, VU21TabDialog& dimensions, VU21TabDialog& image);
+// The tab's window, when it has one, destroyed with its page's.
+void DestroyPageTab(VU21TabDialog* tab);
+
+// The pole's total-station record ("Pole"); `found` tells whether the file (when there is one)
+// holds it.
+XMLTotalStation ReadPoleStation(CXMLMachineFile* file, bool& found);
 // The "Offset value has to be between +%s and -%s" message of string `textId` with the limit of
 // a prism constant, 0.099 m, formatted in the user's unit and precision as a length, or else as
 // a horizontal distance.

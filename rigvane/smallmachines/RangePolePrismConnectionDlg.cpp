@@ -57,14 +57,6 @@ void SelectData(VU21ComboBox& combo, DWORD data)
       return;
     }
 }
-
-XMLTotalStation ReadPole(CXMLMachineFile* file, bool& found)
-{
-  XMLTotalStation record;
-  record.Name = kPoleName;
-  found = file && file->ExtractRecord(record, 0);
-  return record;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRangePolePrismConnectionDlg, CRigvanePage)
@@ -169,7 +161,7 @@ void CRangePolePrismConnectionDlg::FillConnectVia()
 BOOL CRangePolePrismConnectionDlg::OnSetActive()
 {
   bool found = false;
-  const XMLTotalStation record = ReadPole(m_xml, found);
+  const XMLTotalStation record = ReadPoleStation(m_xml, found);
   m_entryComms = record.Comms;
   m_currentComms = record.Comms;
   MakeProbe();
@@ -239,7 +231,7 @@ void CRangePolePrismConnectionDlg::OnConnectViaChanged()
   if (!m_xml)
     return;
   bool found = false;
-  XMLTotalStation record = ReadPole(m_xml, found);
+  XMLTotalStation record = ReadPoleStation(m_xml, found);
   const UINT entry = m_connectVia.GetCurSel() >= 0 ? m_connectVia.GetCurSelItemData() : kDirectStd;
   record.Comms.ConnectionType = TypeOfEntry(entry);
   if (entry == kZenn4Modem || entry == kZennRemote) {
@@ -271,7 +263,7 @@ BOOL CRangePolePrismConnectionDlg::OnKillActive()
   UpdateData(TRUE);
   if (m_xml) {
     bool found = false;
-    XMLTotalStation record = ReadPole(m_xml, found);
+    XMLTotalStation record = ReadPoleStation(m_xml, found);
     XMLComms& c = record.Comms;
     c.BaudRate = {};
     for (int i = 0; i < m_baud.GetCount() && i < kBaudRecordEntries; ++i)

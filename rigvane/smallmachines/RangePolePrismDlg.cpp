@@ -24,20 +24,6 @@ constexpr UINT kConnectionText = 13296;     // "Connection (Frellon)"
 constexpr UINT kComText = 13745;            // "COM1 :"
 constexpr UINT kSerialPortText = 13934;     // "(Serial port)"
 constexpr int kFirstPort = 1, kLastPort = 9;
-
-void ShowItem(CWnd& dialog, UINT id, bool show)
-{
-  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-XMLTotalStation ReadPole(CXMLMachineFile* file, bool& found)
-{
-  XMLTotalStation record;
-  record.Name = kPoleName;
-  found = file && file->ExtractRecord(record, 0);
-  return record;
-}
 } // namespace
 
 // ---- The Dimensions tab ----
@@ -99,7 +85,7 @@ void CRangePolePrismDlgDimensionsTab::Load()
 {
   CXMLMachineFile* file = CRigvanePage::m_xml;
   bool found = false;
-  const XMLTotalStation record = ReadPole(file, found);
+  const XMLTotalStation record = ReadPoleStation(file, found);
   m_instrumentType = record.Type;
   m_loadedComms = record.Comms;
   m_currentComms = record.Comms;
@@ -143,7 +129,7 @@ void CRangePolePrismDlgDimensionsTab::Save()
     return;
   const CString model = SelectedModel();
   bool found = false;
-  XMLTotalStation record = ReadPole(file, found);
+  XMLTotalStation record = ReadPoleStation(file, found);
   if (!found) {
     record = XMLTotalStation();
     record.Name = kPoleName;
@@ -217,9 +203,7 @@ BOOL CRangePolePrismDlg::OnInitDialog()
   CRigvanePage::OnInitDialog();
   m_dimensions = std::make_unique<CRangePolePrismDlgDimensionsTab>(this);
   m_image = std::make_unique<CImageTab>(nullptr, this);
-  m_tabs.AddDialogToTab(m_dimensions.get(), Text(kDimensionsCaption));
-  m_tabs.AddDialogToTab(m_image.get(), Text(kImageCaption));
-  m_tabs.Initialize(2, 0, 2, 2);
+  AddPageTabs(m_tabs, *m_dimensions, *m_image);
   m_image->SetBitmap(kPicture);
   UpdateData(FALSE);
   return TRUE;
@@ -265,10 +249,8 @@ LRESULT CRangePolePrismDlg::OnWizardNext()
 void CRangePolePrismDlg::OnDestroy()
 {
   // The tabs are the page's children: they go with it.
-  if (m_dimensions && m_dimensions->GetSafeHwnd())
-    m_dimensions->DestroyWindow();
-  if (m_image && m_image->GetSafeHwnd())
-    m_image->DestroyWindow();
+  DestroyPageTab(m_dimensions.get());
+  DestroyPageTab(m_image.get());
   CRigvanePage::OnDestroy();
   m_dimensions.reset();
   m_image.reset();

@@ -7,6 +7,7 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "project/SiteParameters.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/RangePolePageSupport.h"
 
@@ -23,23 +24,6 @@ constexpr UINT kNoteText = 13790;      // "Please set prism offset on instrument
 // A millimetre edit's 99 is 0.099 however it was computed: the limit allows for rounding.
 constexpr double kRangeSlack = 1e-9;
 
-void SetItemText(CWnd& dialog, UINT id, UINT textId)
-{
-  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
-    item->SetWindowText(Text(textId));
-}
-
-void ShowItem(CWnd& dialog, UINT id, bool show)
-{
-  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
-    item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void EnableItem(CWnd& dialog, UINT id, bool enable)
-{
-  if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
-    item->EnableWindow(enable ? TRUE : FALSE);
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSetupTotalStationRangepoleDlg, VU21GenericDlg)
@@ -80,11 +64,11 @@ BOOL CSetupTotalStationRangepoleDlg::OnInitDialog()
   m_height.SetUnits(units);
   m_constant.SetUnits(units);
   VU21GenericDlg::OnInitDialog();
-  SetItemText(*this, kHeightLabel, kHeightTitle);
-  SetItemText(*this, kUnitsLabel, kUnitsTitle);
-  SetItemText(*this, kHeightText, kHeightHint);
-  SetItemText(*this, kConstantLabel, kOffsetTitle);
-  SetItemText(*this, kNote, kNoteText);
+  gnss_page::SetLabels(*this, {{kHeightLabel, kHeightTitle},
+                               {kUnitsLabel, kUnitsTitle},
+                               {kHeightText, kHeightHint},
+                               {kConstantLabel, kOffsetTitle},
+                               {kNote, kNoteText}});
   SetOKCancelButtons(kOk, kCancel);
   m_units.Initialise(units, false);
   m_reflector.ShowWindow(SW_HIDE);
