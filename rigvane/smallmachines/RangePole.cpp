@@ -13,6 +13,7 @@
 #include "dovrel/propulsion/NoPropulsion.h"
 #include "dovrel/sensor/HeadingSensor.h"
 #include "rigvane/machine/NoPositionSensor.h"
+#include "rigvane/smallmachines/SetupTotalStationRangepoleDlg.h"
 #include "dovrel/sensor/PositionSensorFactory.h"
 #include "dovrel/slope/HavrettSensors.h"
 #include "dovrel/totalstation/TotalStation.h"
@@ -87,6 +88,8 @@ CRangePole::~CRangePole()
   // The event thread calls the pole's overrides: it stops before any part goes.
   StopAvoidanceThread();
   ShutDownEventThread(false);
+  // The last prism dialog it made is the pole's; it refers to the station, which goes below.
+  m_setupDialog.reset();
   m_primarySensor = m_noPositionSensor;
   m_positionSensors.clear();
   m_implement = m_noImplement;

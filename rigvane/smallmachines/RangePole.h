@@ -17,6 +17,12 @@ class CGPS;
 struct GPSSimulatorSeams;
 class CHavrettCompassSensor;
 class CHavrettSlopeSensor;
+class CRangePoleGPSDlg;
+class CRangePolePrismConnectionDlg;
+class CRangePolePrismDlg;
+class CSetupTotalStationRangepoleDlg;
+class CGNSSRadioDlg;
+class CSorvikReceiverDlg;
 class CXMLMachineFile;
 
 class CRangePole : public CMachine {
@@ -49,12 +55,11 @@ public:
   UINT StringID() const override { return kStringId; }
   UINT MenuIconID() const override { return 0; }
   bool PlatformOK() const override;
-  // The family's setup pages are not part of this build: nothing is appended.
-  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint,
-                     CMachineOptionsDlg*) override
-  {
-    pages.clear();
-  }
+  // The pages of the sensor `identifier`: prism and prism connection for "TotalStation"; for a
+  // receiver its page, then the radio page ("pzGPS", "GPS", "HalvexCodeDifferentialGPS") and the
+  // laser-receiver page ("pzGPS"); none for any other. The wizard owns them.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& identifier, SensorMountPoint,
+                     CMachineOptionsDlg*) override;
   // A simulator of the sensor's kind stands in for the real sensor, which is held aside the
   // first time (the base has set the simulator flags); true.
   bool StartSimulator() override;
@@ -88,6 +93,9 @@ public:
   // Chooses the mode from the "Pole" position sensor, keeps or replaces the sensor, plugs the
   // tilt sensors in or out and sets the pole tip offset from the pole height.
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
+  // A new prism dialog for this pole and its total station, without a parent; the one made by
+  // the previous call is deleted. The pole keeps the dialog until the next call or its end.
+  virtual CSetupTotalStationRangepoleDlg* GetSetupTotalStationRangePoleDialog();
   // Stores the pole height (metres); the tip offset follows at the next reading of the file.
   virtual void SetPoleHeight(double height) { m_poleHeight = height; }
   // "Havrett" gives the implement the receiver's tilt sensors; any other identifier gives it back
@@ -172,4 +180,11 @@ protected:
   CImplement* m_poleImplement = nullptr;
   CPropulsion* m_polePropulsion = nullptr;
   std::unique_ptr<GPSSimulatorSeams> m_simulatorSeams;
+  // The pages made last (the wizard owns them) and the prism dialog made last (the pole's).
+  CRangePoleGPSDlg* m_gpsPage = nullptr;
+  CGNSSRadioDlg* m_radioPage = nullptr;
+  CSorvikReceiverDlg* m_laserPage = nullptr;
+  CRangePolePrismDlg* m_prismPage = nullptr;
+  CRangePolePrismConnectionDlg* m_prismConnectionPage = nullptr;
+  std::unique_ptr<CSetupTotalStationRangepoleDlg> m_setupDialog;
 };
