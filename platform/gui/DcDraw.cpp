@@ -229,9 +229,18 @@ void SetStrokeStyle(cairo_t* cr, const PenInfo& pen)
   }
   const std::vector<int>& pattern = DashPattern(pen.pen->Dash());
   if (geometric && !pattern.empty()) {
+    // Dashes and gaps are multiples of the pen's width, and that is the length of each dash's ink
+    // end caps included: square and round caps reach half the width past both ends of every dash,
+    // so the stroker's dash is shorter by one width and its gap longer by one (a dot becomes a
+    // dash of almost no length that is all cap). Measured without the caps the gaps would close
+    // up. The stroker drops a dash of exactly zero length between longer ones, hence the floor.
+    constexpr double kShortestDash = 1.0 / 64;
+    const double capReach = (style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? 0.0 : pen.width;
     std::vector<double> dashes;
-    for (int v : pattern)
-      dashes.push_back(v / 3.0 * pen.width);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      const double length = pattern[i] / 3.0 * pen.width;
+      dashes.push_back(i % 2 == 0 ? std::max(kShortestDash, length - capReach) : length + capReach);
+    }
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
   }
 }

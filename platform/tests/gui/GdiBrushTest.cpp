@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using gditest::Canvas32;
@@ -231,6 +232,53 @@ TEST(GdiPens, GeometricEndCapsChangeTheLineLength)
     SelectObject(c.dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
   }
+}
+
+TEST(GdiPens, GeometricDashStylesKeepTheirGapsWithEveryEndCap)
+{
+  // A wide geometric pen with a dash style draws its dashes and gaps in multiples of its width;
+  // each dash's ink, end caps included, is as long as the pattern says, so square and round caps
+  // (which reach half the width past each end) do not close the gaps into a solid line.
+  struct Style {
+    DWORD style;
+    std::vector<int> units; // ink, gap, ... in pen widths
+  };
+  const Style styles[] = {
+      {PS_DASH, {6, 2}},
+      {PS_DOT, {1, 1}},
+      {PS_DASHDOT, {3, 2, 1, 2}},
+      {PS_DASHDOTDOT, {3, 1, 1, 1, 1, 1}},
+  };
+  for (const Style& k : styles)
+    for (DWORD cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT})
+      for (int width : {2, 3, 5}) {
+        Canvas32 c(200, 40);
+        LOGBRUSH lb{BS_SOLID, kBlack, 0};
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | k.style | cap, static_cast<DWORD>(width), &lb, 0, nullptr);
+        ASSERT_NE(nullptr, pen);
+        SelectObject(c.dc, pen);
+        MoveToEx(c.dc, 10, 20, nullptr);
+        LineTo(c.dc, 190, 20);
+        SelectObject(c.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+        // Runs of ink and gap along the row through the line, from the first ink on.
+        std::vector<int> runs;
+        bool ink = true;
+        for (int x = 0; x < 200; ++x) {
+          const bool here = c.At(x, 20) == kBlack;
+          if (runs.empty() && !here)
+            continue;
+          if (runs.empty() || here != ink)
+            runs.push_back(0), ink = here;
+          ++runs.back();
+        }
+        const std::string what = "style " + std::to_string(k.style) + " cap " + std::to_string(cap) +
+                                 " width " + std::to_string(width) + "\n" + c.Picture(kBlack).substr(201 * 17, 201 * 7);
+        // The last dash may be cut by the line's end and is followed by the blank rest of the row.
+        ASSERT_GE(runs.size(), 2 * k.units.size() + 2) << what;
+        for (std::size_t i = 0; i + 2 < runs.size(); ++i)
+          EXPECT_NEAR(k.units[i % k.units.size()] * width, runs[i], 1) << "run " << i << ", " << what;
+      }
 }
 
 TEST(GdiPens, NullPenDrawsNothingAndInsideFrameStaysInside)

@@ -7,6 +7,7 @@
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/totalstation/TotalStation.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ using namespace setuptest;
 constexpr UINT kPzGnssText = 15537;
 constexpr UINT kNmeaText = 15421;
 constexpr UINT kMiddleText = 15563;
+constexpr UINT kLeftAndRightText = 15560;
+constexpr UINT kTotalStationText = 15659;
 
 CString Resource(UINT id)
 {
@@ -338,3 +341,57 @@ TEST_F(NameAndTypeDlgTest, MadeByItsRunTimeClassThePageIsForTheMachineNew)
 }
 
 } // namespace
+
+namespace {
+
+// A type that offers the total station at no location, as the grader does.
+class CNoStationMountRig : public CSetupTestMachine {
+public:
+  static constexpr const wchar_t* kType = L"SetupTestRigNoStationMount";
+  using CSetupTestMachine::CSetupTestMachine;
+  static CMachine* Create(const CString& name, CXMLMachineFile* file, bool bare)
+  {
+    if (bare || !file)
+      return new CNoStationMountRig();
+    return new CNoStationMountRig(name, *file);
+  }
+  CString Identifier() const override { return kType; }
+  bool SensorMidMountOK(const CString& s) override { return !IsStation(s); }
+  bool SensorMachineBodyOK(const CString& s) override { return !IsStation(s); }
+  bool SensorLeftMountOK(const CString& s) override { return !IsStation(s); }
+  bool SensorRightMountOK(const CString& s) override { return !IsStation(s); }
+  bool SensorLeftAndRightMountOK(const CString& s) override { return !IsStation(s); }
+
+private:
+  static bool IsStation(const CString& s) { return s == CTotalStation::StaticIdentifier(); }
+};
+
+} // namespace
+
+TEST_F(NameAndTypeDlgTest, ATotalStationWithoutLocationsCarriesNoEarlierReceiversMount)
+{
+  // Next with a receiver on both sides of the blade, Back, then the total station, which the type
+  // offers at no location: the setup pages are asked for the middle mount, and the header keeps
+  // no location, so nothing of the receiver's mount names the prism's pages.
+  CMachineFactory::Instance()->RegisterMachineType(new CNoStationMountRig(), &CNoStationMountRig::Create);
+  std::vector<SensorMountPoint> handed;
+  TestPages().setupPages = [&](std::vector<CRigvanePage*>& pages, const CString&, SensorMountPoint mount,
+                               CMachineOptionsDlg*) {
+    handed.push_back(mount);
+    pages.push_back(new TestSetupPage(L"A"));
+  };
+  file = MachineFile(CNoStationMountRig::kType, L"Rig 1");
+  Open(true);
+  Choose(CNameAndTypeDlg::kLocation, Resource(kLeftAndRightText));
+  PressNext();
+  ASSERT_EQ(ActiveIndex(), 1);
+  PressBack();
+  Choose(CNameAndTypeDlg::kSensorType, Resource(kTotalStationText));
+  EXPECT_EQ(FirstPage()->LocationCombo().GetCount(), 0) << "the type offers the station at no location";
+  PressNext();
+  EXPECT_EQ(handed, (std::vector<SensorMountPoint>{SMP_IMPLEMENT_LEFT_AND_RIGHT, SMP_IMPLEMENT_MIDDLE}));
+  EXPECT_EQ(SharedChoices::MountPoint(), SMP_IMPLEMENT_MIDDLE);
+  const XMLMachine header = Header(L"Rig 1");
+  EXPECT_EQ(header.CurrentSensorType, CTotalStation::StaticIdentifier());
+  EXPECT_TRUE(header.CurrentMountPoint.IsEmpty()) << header.CurrentMountPoint.GetString();
+}
