@@ -77,6 +77,9 @@ protected:
     dlgtest::Pump();
   }
   void Tick(UINT_PTR id = Tab::kTimer) { ::SendMessageW(tab->m_hWnd, WM_TIMER, id, 0); }
+  // The simulator's clock: a fixture member, so that it outlives the grader whose simulator
+  // thread waits on it until TearDown deletes the grader (a test's local died first).
+  dumptrucktest::HeldTickClock held;
   // What a position record moves the grader to.
   void Pose(double north, double east, double heading, double cross, double main)
   {
@@ -232,7 +235,6 @@ TEST_F(GraderDiagnosticsTab, OnlyItsOwnTimerShowsTheAntennaAndTheEdgesInSiteCoor
 TEST_F(GraderDiagnosticsTab, OnAGraderDrivenByItsSimulatorTheAntennaIsTheSimulatorsPosition)
 {
   // The simulator never ticks by itself: each position is the one the test gives it.
-  dumptrucktest::HeldTickClock held;
   GPSSimulatorSeams seams;
   seams.Clock = &held;
   seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
@@ -267,7 +269,6 @@ TEST_F(GraderDiagnosticsTab, ItsOwnTimerShowsEachPositionOfTheSimulatorDrivingTh
 {
   EXPECT_EQ(tab->RefreshPeriod(), 100u);
   tab->SetRefreshPeriod(USER_TIMER_MINIMUM);
-  dumptrucktest::HeldTickClock held;
   GPSSimulatorSeams seams;
   seams.Clock = &held;
   seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;

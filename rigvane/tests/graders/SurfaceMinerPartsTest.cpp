@@ -682,10 +682,11 @@ TEST(SurfaceMinerPages, TheOptionsPageOffersFourInputsAndTheMachineNetwork)
 
 TEST(SurfaceMinerSimulator, BothReceiversBecomeSimulatorsOnTheirEventsAndMounts)
 {
+  // The simulators' clock outlives the miner, whose simulator threads wait on it until it ends.
+  towscrapertest::HeldTickClock clock;
   auto file = MinerFile({});
   MinerUnderTest miner(L"Miner 5", *file);
   miner.UpdateParametersFromXML(*file);
-  towscrapertest::HeldTickClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = towscrapertest::HeldTickClock::kTickMs;
