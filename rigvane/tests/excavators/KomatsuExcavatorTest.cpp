@@ -10,7 +10,7 @@
 #include "rigvane/excavators/KomatsuJ1939.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
-#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/excavators/KomatsuExcavatorTestSupport.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +25,8 @@ namespace komatsu_excavator_test {
 
 constexpr double kUnset = 2e-308;
 
-std::unique_ptr<CXMLMachineFile> File(const wchar_t* controlType, const wchar_t* sensorInput, bool flag,
-                                      const wchar_t* positionInput = L"")
-{
-  excavatortest::ExcavatorFileSpec spec;
-  spec.header.CurrentControlType = controlType;
-  spec.header.CurrentSensorInput = sensorInput;
-  spec.header.CurrentPositionInput = positionInput;
-  XMLExcavator excavator;
-  excavator.KomatsuInterface = flag;
-  excavator.MainOffsetAhead = 0.0;
-  excavator.MainOffsetRight = 0.0;
-  excavator.MainOffsetAbove = 0.0;
-  spec.excavator = &excavator;
-  return excavatortest::ExcavatorFile(spec);
-}
+using komatsutest::File;
+using komatsutest::OpenKomatsu;
 
 std::unique_ptr<CMachine> Choose(CXMLMachineFile& file)
 {
@@ -128,13 +115,6 @@ protected:
   }
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<CKomatsuExcavator> machine;
-};
-
-// The model with its excavator record open to the test.
-class OpenKomatsu : public CKomatsuExcavator {
-public:
-  using CKomatsuExcavator::CKomatsuExcavator;
-  XMLExcavator& Record() { return m_excavator; }
 };
 
 TEST(KomatsuExcavator, TheZeroPointLiesUnderTheBoomFootByTheInterfacesOffsets)
@@ -348,7 +328,7 @@ TEST_F(KomatsuExcavatorModelTest, TheNewAngleDataEventRunsOnePositionHandlingAnd
 
 namespace komatsu_excavator_end_to_end_test {
 
-using komatsu_excavator_test::File;
+using komatsutest::File;
 
 // The factory's side: the machine interface's file gives the default machine as a machine of
 // this platform and the interface's excavator as the office's virtual machine, which runs on its
