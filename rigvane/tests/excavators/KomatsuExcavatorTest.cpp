@@ -7,10 +7,14 @@
 #include "rigvane/excavators/KomatsuExcavator.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "dovrel/compass/TnrCompass.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "rigvane/excavators/KomatsuJ1939.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/excavators/KomatsuExcavatorTestSupport.h"
+#include "rigvane/tests/support/StoppedTickClock.h"
+#include "testsupport/WaitFor.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +326,97 @@ TEST_F(KomatsuExcavatorModelTest, TheNewAngleDataEventRunsOnePositionHandlingAnd
   EXPECT_FALSE(machine->HandlingNewAngleData());
   machine->EventOccurred(link.NewAngleDataEvent());
   EXPECT_FALSE(machine->HandlingNewAngleData()) << "set only while the handling runs";
+}
+
+TEST(KomatsuExcavator, TheHeadingSensorSettingReachesTheCompassOnlyWhenItChanges)
+{
+  auto file = File(L"Komatsu", L"", false);
+  OpenKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  CTnrCompass compass(*file);
+  machine.LendCompass(&compass);
+  compass.SetInUse(false);
+  ASSERT_TRUE(machine.IsKomatsuHeadingSensorInUse());
+  const struct {
+    bool set;
+    bool compassInUse;
+  } steps[] = {
+      {true, false}, // the value it holds: the compass is left as it is
+      {false, false},
+      {true, true},
+      {true, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.set);
+    machine.SetKomatsuHeadingSensorInUse(step.set);
+    EXPECT_EQ(machine.IsKomatsuHeadingSensorInUse(), step.set);
+    EXPECT_EQ(compass.InUse(), step.compassInUse);
+  }
+  machine.LendCompass(nullptr);
+}
+
+// A controller link signals the new-angle-data event from its own thread while the machine's
+// event thread runs and another thread sets the controller's records: each signal runs one
+// position handling, with the handling flag set only inside it (run under TSan).
+class AngleCountingKomatsu : public OpenKomatsu {
+public:
+  using OpenKomatsu::OpenKomatsu;
+  ~AngleCountingKomatsu() override { ShutDownEventThread(false); }
+  void CalcMainCrossSlope(CGeoPoint& position) override
+  {
+    if (HandlingNewAngleData())
+      ++angleHandlings;
+    OpenKomatsu::CalcMainCrossSlope(position);
+  }
+  std::atomic<int> angleHandlings{0};
+};
+
+TEST(KomatsuExcavator, TheLinksNewAngleDataRunsOnTheEventThread)
+{
+  auto file = File(L"Komatsu", L"", false);
+  AngleCountingKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  // Time-outs come quickly too: none of their passes counts as an angle handling.
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine.SetEventTiming(timing);
+  // On its own simulator, which stays put: no receiver link to open or to wait for.
+  rigvanetest::StoppedTickClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = rigvanetest::StoppedTickClock::kTick;
+  machine.SetSimulatorSeams(seams);
+  ASSERT_TRUE(machine.StartSimulator());
+  machine.OpenComms();
+  ASSERT_TRUE(machine.EventThreadRunning());
+
+  std::atomic<bool> stop{false};
+  std::thread setters([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      machine.SetKomatsuTiltSensorData(i, -i);
+      machine.SetMonitorSwitchPressingSignal(i);
+      machine.SetErrorCode(static_cast<unsigned long>(i));
+    }
+  });
+  CKomatsuJ1939 link;
+  link.SetNewAngleDataEvent(machine.NewAngleDataEvent());
+  bool handled = true;
+  std::thread linkThread([&] {
+    for (int signal = 1; signal <= 5 && handled; ++signal) {
+      ::SetEvent(link.NewAngleDataEvent());
+      // The event resets itself: the next signal waits until this one was handled.
+      handled = testsupport::WaitFor([&] { return machine.angleHandlings.load() >= signal; }, std::chrono::seconds(20));
+    }
+  });
+  linkThread.join();
+  EXPECT_TRUE(handled);
+  machine.ShutDownEventThread(false);
+  stop = true;
+  setters.join();
+  EXPECT_EQ(machine.angleHandlings.load(), 5) << "one handling per signal, and none from the time-outs";
+  EXPECT_FALSE(machine.HandlingNewAngleData());
+  machine.CloseComms();
 }
 
 } // namespace komatsu_excavator_test

@@ -55,6 +55,8 @@ public:
   void SetSimulatorPitchOffset(double offset) { m_simulatorPitchOffset = offset; }
   void SetBodyAngleValid(bool valid) { m_externalBodyOK = valid; }
   void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
+  // The machine's compass (the sensor factory's; taken back with null before it goes).
+  void LendCompass(CTnrCompass* compass) { m_compass = compass; }
   // Poses the arm as a controller link gives its angles, and its points with it.
   void Pose(double boom, double stick, double attachment)
   {
