@@ -71,12 +71,13 @@ TEST(KomatsuExcavatorRun, ItDrivesOnItsSimulatorReportsItsTravelAndShapesAndTheO
     std::unique_ptr<CMachine> chosen(CExcavator::CreateExcavatorFamily(L"Digger", file.get(), false));
     EXPECT_NE(dynamic_cast<CKomatsuExcavator*>(chosen.get()), nullptr);
   }
+  // Its simulator's clock, which outlives the machine whose simulator waits on it.
+  dovreltest::SteppedClock clock;
   auto machine = std::make_unique<komatsutest::OpenKomatsu>(L"Digger", *file);
   machine->UpdateParametersFromXML(*file);
   machine->setMovementThreshold(0.01);
 
   // Its own simulator, paced by the test's clock, placed and set going.
-  dovreltest::SteppedClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   machine->SetSimulatorSeams(seams);

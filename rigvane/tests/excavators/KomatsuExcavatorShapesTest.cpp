@@ -287,8 +287,9 @@ TEST(KomatsuExcavatorShapes, AvoidanceOutlineIsTheExcavatorsShiftedBackByTheRece
 
 TEST(KomatsuExcavatorSimulator, ASimulatorTurnedToTheAntennaPairTakesTheReceiversPlaceAndIsPlaced)
 {
+  // The simulator's thread stays put; the clock outlives the machine, whose simulator waits on it.
+  rigvanetest::StoppedTickClock clock;
   auto [file, machine] = Make(Record());
-  rigvanetest::StoppedTickClock clock; // the simulator's thread stays put
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = rigvanetest::StoppedTickClock::kTick;
@@ -310,7 +311,6 @@ TEST(KomatsuExcavatorSimulator, ASimulatorTurnedToTheAntennaPairTakesTheReceiver
   machine->SetKomatsuPosition(there, 0.5);
   ASSERT_TRUE(simulator->SimHeading(heading));
   EXPECT_NEAR(heading, kPi / 4 + 0.5, 1e-12);
-  machine->ShutDownEventThread(false);
 }
 
 TEST(KomatsuExcavatorSimulator, AVirtualMachinesReceiversGoVirtualInPlace)

@@ -373,6 +373,8 @@ public:
 
 TEST(KomatsuExcavator, TheLinksNewAngleDataRunsOnTheEventThread)
 {
+  // The clock outlives the machine, whose simulator waits on it.
+  rigvanetest::StoppedTickClock clock;
   auto file = File(L"Komatsu", L"", false);
   AngleCountingKomatsu machine(L"Digger", *file);
   machine.UpdateParametersFromXML(*file);
@@ -382,7 +384,6 @@ TEST(KomatsuExcavator, TheLinksNewAngleDataRunsOnTheEventThread)
   timing.SimulatorTimeout = 1;
   machine.SetEventTiming(timing);
   // On its own simulator, which stays put: no receiver link to open or to wait for.
-  rigvanetest::StoppedTickClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = rigvanetest::StoppedTickClock::kTick;

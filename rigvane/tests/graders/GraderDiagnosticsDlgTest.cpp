@@ -84,6 +84,8 @@ protected:
     grader->UpdatePosition(antenna, heading, 0.0, cross, main);
   }
 
+  // The clock of a simulator the test starts: it outlives the grader that owns the simulator.
+  dumptrucktest::HeldTickClock held;
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<GraderUnderTest> grader;
   std::vector<VU21TabDialog*> pages;
@@ -231,8 +233,9 @@ TEST_F(GraderDiagnosticsTab, OnlyItsOwnTimerShowsTheAntennaAndTheEdgesInSiteCoor
 
 TEST_F(GraderDiagnosticsTab, OnAGraderDrivenByItsSimulatorTheAntennaIsTheSimulatorsPosition)
 {
-  // The simulator never ticks by itself: each position is the one the test gives it.
-  dumptrucktest::HeldTickClock held;
+  // The simulator never ticks by itself: each position is the one the test gives it. Its clock
+  // is the fixture's, which outlives the grader (the simulator's thread waits on it until the
+  // grader goes in TearDown).
   GPSSimulatorSeams seams;
   seams.Clock = &held;
   seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
