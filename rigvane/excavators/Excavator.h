@@ -48,6 +48,7 @@ class CDualSlopeDlg;
 class CExcavatorAttachment;
 class CExcavatorBucketsEditDlg;
 class CGeoTIN;
+class CGPSSimulator;
 struct GPSSimulatorSeams;
 class CNumericKeypad;
 class CPen;
@@ -122,8 +123,7 @@ public:
   ~CExcavator() override;
 
   // The family chooser of the machine factory's "Excavator" row: the excavator class a machine
-  // file calls for (a bare prototype when `bare`; on a new document when there is no file). Every
-  // excavator file, a machine-interface one included, is a CExcavator in this build.
+  // file calls for (a bare prototype when `bare`; on a new document when there is no file).
   // True for a file whose header names the machine interface as control type or sensor input, or
   // whose excavator record sets KomatsuInterface: the chooser makes the interface's model.
   static bool NamesMachineInterface(CXMLMachineFile& file);
@@ -530,6 +530,8 @@ protected:
   double m_hobriskLaserOffsetPlumb = 0.0;
   double m_hobriskLaserOffsetRaw = 0.0;
   bool m_poisValid = false;
+  // The arm's angles come from an outside controller, absolute (set by the machine-interface
+  // excavator only); the five flags above say which of them it currently gives.
   bool m_externalAngleSource = false;
   double m_simulatorPitchOffset = 0.0;
   CCriticalSection m_tinLock;
@@ -541,12 +543,16 @@ protected:
   CComplexSlopeDlg* m_complexSlopeDlg = nullptr;
   CExcavatorBucketsEditDlg* m_bucketsEditDlg = nullptr;
 
-private:
-  // Constructor steps shared by both constructors: the records' excavator defaults.
-  void SetRecordDefaults();
   // Deletes the live attachment and installs one made from `record` as the machine's implement
   // (the caller holds the machine lock).
   void InstallAttachment(const XMLExcavatorAttachment& record);
+  // The avoidance outline of CreateAvoidancePolygon, taken to grid by the body frame of the same
+  // reading, or by that frame with its shifts (east, north, up) reduced by `shiftReduction`.
+  void BuildAvoidancePolygon(CGeoPolyLine& polygon, const geo_vector* shiftReduction);
+
+private:
+  // Constructor steps shared by both constructors: the records' excavator defaults.
+  void SetRecordDefaults();
   // The record the current attachment is made from ("CurrentBucket"), a default one when no
   // record has that name.
   XMLExcavatorAttachment CurrentAttachmentRecord();
@@ -563,6 +569,10 @@ public:
   void SetSimulatorSeams(const GPSSimulatorSeams& seams);
 
 protected:
+  // The 3D simulator's first steps: the receivers closed, the machine written into a new file,
+  // and a GNSS simulator at (0, 0, 0) of the receiver's name in the receiver's place (deleted);
+  // not yet opened. The caller holds the event-processing lock.
+  CGPSSimulator* SwapInGPSSimulator();
   // Shared so that its deleter is made where the type is known (the simulator file).
   std::shared_ptr<GPSSimulatorSeams> m_simulatorSeams;
   // The sensor button combinations "3D/2D control..." listed, in the list's order, at E+10 on.

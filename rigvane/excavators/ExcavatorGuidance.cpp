@@ -286,13 +286,20 @@ ShapeReading ReadShapes(CExcavator& machine)
 
 bool CExcavator::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
 {
+  BuildAvoidancePolygon(polygon, nullptr);
+  return true;
+}
+
+void CExcavator::BuildAvoidancePolygon(CGeoPolyLine& polygon, const geo_vector* shiftReduction)
+{
   ShapeReading reading;
   {
     CSingleLock pass(&m_machineLock, TRUE);
     reading = ReadShapes(*this);
   }
+  if (shiftReduction)
+    reading.body = excavator::ShiftReducedFrame(reading.body, *shiftReduction);
   excavator::BuildAvoidanceOutline(reading.arm, reading.body, polygon);
-  return true;
 }
 
 void CExcavator::CreateAvoidancePoints(CGeoPointArray& points)

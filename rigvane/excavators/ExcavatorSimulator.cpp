@@ -55,6 +55,21 @@ bool CExcavator::StartSimulator()
     return true;
   }
 
+  // The event thread reads the sensors between its wake-ups: the swap happens within none.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CGPSSimulator* simulator = SwapInGPSSimulator();
+  simulator->SetOstrevelOrientationOffset(ExcavatorSimulatorAntennaBearing(m_mainAntennaOffset, m_auxAntennaOffset));
+  // The offsets are right, ahead, above of the main antenna from the boom pivot.
+  simulator->SetOffsetToCentreOfRotation(-m_mainAntennaOffset.y, -m_mainAntennaOffset.x, -m_mainAntennaOffset.z);
+
+  if (m_track)
+    m_track->SetAllowAlignmentSteering(true);
+  simulator->OpenComms(true);
+  return true;
+}
+
+CGPSSimulator* CExcavator::SwapInGPSSimulator()
+{
   m_primarySensor->CloseComms();
   if (CGPS* aux = m_primarySensor->GetAuxiliaryGPS())
     aux->CloseComms();
@@ -63,8 +78,6 @@ bool CExcavator::StartSimulator()
   document.NewDocument();
   BuildXML(document);
 
-  // The event thread reads the sensors between its wake-ups: the swap happens within none.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CPositionSensor* old = m_primarySensor;
   const CString name = old->Name();
   CGeoPoint start(0.0, 0.0, 0.0);
@@ -72,10 +85,6 @@ bool CExcavator::StartSimulator()
   auto* simulator = new CGPSSimulator(name, document, m_positionEvent, start, std::vector<CPositionSensorSimulator*>{},
                                       SimulatorInPlaybackMode(), CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{},
                                       seams);
-  simulator->SetOstrevelOrientationOffset(ExcavatorSimulatorAntennaBearing(m_mainAntennaOffset, m_auxAntennaOffset));
-  // The offsets are right, ahead, above of the main antenna from the boom pivot.
-  simulator->SetOffsetToCentreOfRotation(-m_mainAntennaOffset.y, -m_mainAntennaOffset.x, -m_mainAntennaOffset.z);
-
   std::replace(m_positionSensors.begin(), m_positionSensors.end(), old, static_cast<CPositionSensor*>(simulator));
   if (std::find(m_positionSensors.begin(), m_positionSensors.end(), simulator) == m_positionSensors.end())
     m_positionSensors.push_back(simulator);
@@ -84,11 +93,7 @@ bool CExcavator::StartSimulator()
   m_primarySensor = simulator;
   if (old != static_cast<CPositionSensor*>(m_noPositionSensor))
     delete old;
-
-  if (m_track)
-    m_track->SetAllowAlignmentSteering(true);
-  simulator->OpenComms(true);
-  return true;
+  return simulator;
 }
 
 void CExcavator::ChangePosition(CGeoPoint& position)

@@ -86,6 +86,14 @@ void BuildAvoidanceOutline(const ArmShapeInput& arm, CGeo7PTrans& body, CGeoPoly
   outline.GridTransform(body);
 }
 
+CGeo7PTrans ShiftReducedFrame(const CGeo7PTrans& body, const geo_vector& reduction)
+{
+  CGeo7PTrans frame;
+  frame.Set(body.Origin(), body.RotX(), body.RotY(), body.RotZ(), body.ShiftX() - reduction.x,
+            body.ShiftY() - reduction.y, body.ShiftZ() - reduction.z, 1.0, 0.0, 0.0);
+  return frame;
+}
+
 void AddPointsAlongSegment(const CGeoPoint& from, const CGeoPoint& to, CGeoPointArray& points)
 {
   CGeoPoint a = from, b = to;

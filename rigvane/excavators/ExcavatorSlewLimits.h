@@ -40,6 +40,11 @@ struct ArmShapeInput {
 // spread wide. Replaces `outline`.
 void BuildAvoidanceOutline(const ArmShapeInput& arm, CGeo7PTrans& body, CGeoPolyLine& outline);
 
+// `body` with its origin and three rotations and its shifts (east, north, up) less `reduction`
+// (x, y, z), scale 1: the frame of a machine whose receiver reports a point offset from the
+// antenna the body frame is built on.
+CGeo7PTrans ShiftReducedFrame(const CGeo7PTrans& body, const geo_vector& reduction);
+
 // The main and auxiliary antennas, points every metre along the boom (both pieces), the stick,
 // the bucket pivot and the three edge points. Replaces `points`.
 void BuildAvoidancePoints(const ArmShapeInput& arm, CGeo7PTrans& body, CGeoPointArray& points);

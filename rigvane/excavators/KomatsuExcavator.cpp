@@ -1,7 +1,13 @@
 #include "rigvane/excavators/KomatsuExcavator.h"
 
 #include "dovrel/compass/TnrCompass.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/ExcavatorAttachment.h"
+#include "dovrel/sensor/PositionSensor.h"
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
+#include "rigvane/excavators/ExcavatorSlewLimits.h"
+#include "rigvane/excavators/ExcavatorTextRules.h"
 #include "rigvane/excavators/KomatsuJ1939.h"
 #include "vesk/data/VeskMachinePosition.h"
 
@@ -38,6 +44,9 @@ CKomatsuExcavator::CKomatsuExcavator(const CString& name, CXMLMachineFile& file)
 
 void CKomatsuExcavator::SetDefaults()
 {
+  // The controller gives the arm's angles as they stand (not against the body's pitch); the
+  // excavator's drawing, menus and points follow this flag.
+  m_externalAngleSource = true;
   m_newAngleDataEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_gpsOffset = geo_nee{0.0, 0.0, 0.0};
 }
@@ -71,6 +80,11 @@ void CKomatsuExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
   m_zeroPointAhead = m_excavator.KomatsuBoomPivotAheadZeroPoint;
   m_zeroPointRight = m_excavator.KomatsuBoomPivotRightZeroPoint;
   m_zeroPointAbove = m_excavator.KomatsuBoomPivotAboveZeroPoint;
+  // A virtual machine stands turned north until its positions turn it.
+  if (IsVirtualMachine()) {
+    CSingleLock hold(&m_positionLock, TRUE);
+    m_heading = 0.0;
+  }
 }
 
 void CKomatsuExcavator::GetOriginPoint(CGeoPoint& out, bool toGrid)
@@ -89,13 +103,203 @@ void CKomatsuExcavator::GetKomatsuZeroPointOffsetFromBoomFootPivot(double& ahead
   above = m_zeroPointAbove;
 }
 
+void CKomatsuExcavator::FeedPath(double pitch, double roll, double heading)
+{
+  CSingleLock pass(&m_machineLock, TRUE);
+  CGeoPoint origin;
+  GetOriginPoint(origin, true);
+  m_pathCalculator.AddPoint(origin, pitch, roll, heading);
+}
+
 void CKomatsuExcavator::UpdatePosition(CGeoPoint& position, double heading, double implementRotation,
                                        double crossSlope, double mainSlope)
 {
   CExcavator::UpdatePosition(position, heading, implementRotation, crossSlope, mainSlope);
-  CGeoPoint origin;
-  GetOriginPoint(origin, true);
-  m_pathCalculator.AddPoint(origin, m_mainSlope, m_crossSlope, Bearing());
+  FeedPath(m_mainSlope, m_crossSlope, Bearing());
+}
+
+void CKomatsuExcavator::CalcMainCrossSlope(CGeoPoint& position)
+{
+  if (!m_gpsPositionValid)
+    position.SetGrid(0.0, 0.0, 0.0);
+  // The simulated body pitches by the operator's offset, on top of the controller's body pitch
+  // when the controller gives a valid one. The sum is this pass's pitch only: stored, it would be
+  // added to again on the next pass.
+  double pitch = m_mainSlope;
+  if (SimulatorActive())
+    pitch = m_simulatorPitchOffset + (m_externalBodyOK ? m_mainSlope : 0.0);
+  const double roll = m_crossSlope;
+  const double heading = Bearing();
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    m_bodyTrans.Set(m_bodyTrans.Origin(), -pitch, roll, heading, position.Easting(), position.Northing(),
+                    position.Elevation(), 1.0, 0.0, 0.0);
+    // The arm and the attachment go with the body: without this the bucket's grid points, and
+    // the cut/fill and shapes made of them, would stay where the last update left them.
+    UpdatePOIs();
+  }
+  FeedPath(pitch, roll, heading);
+}
+
+geo_vector CKomatsuExcavator::ReceiverShiftReduction() const
+{
+  return geo_vector{m_excavator.KomatsuGpsOffsetX, m_excavator.KomatsuGpsOffsetY, m_excavator.KomatsuGpsOffsetZ};
+}
+
+bool CKomatsuExcavator::CreateAvoidancePolygon(CGeoPolyLine& polygon, double)
+{
+  const geo_vector reduction = ReceiverShiftReduction();
+  BuildAvoidancePolygon(polygon, &reduction);
+  return true;
+}
+
+bool CKomatsuExcavator::GetAsBuiltShapes(std::vector<WORD>& kinds, std::vector<CGeoPoint>& points, bool trackLine,
+                                         bool toGrid)
+{
+  kinds.assign(1, 0);
+  points.assign(2, CGeoPoint());
+  bool result = false;
+  {
+    // One reading of the path, the pose and the attachment (a pass moves them under this lock).
+    CSingleLock pass(&m_machineLock, TRUE);
+    if (trackLine) {
+      CGeoPoint origin = m_pathCalculator.LatestPoint();
+      const double h = m_excavator.BoomPivotHeightAboveTracks - m_excavator.KomatsuBoomPivotAboveZeroPoint;
+      const double w = kExcavatorWidth;
+      points[0].SetGrid(0.0, -w / 2.0, -h);
+      points[1].SetGrid(0.0, w / 2.0, -h);
+      // Square to the travel: turned by the travel's bearing against the heading the newest
+      // point was taken with, which the grid frame below turns back by.
+      CGeo7PTrans travel;
+      travel.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, m_pathCalculator.PathHeading() - m_pathCalculator.LatestHeading(),
+                 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+      points[0].GridTransform(travel);
+      points[1].GridTransform(travel);
+      if (toGrid) {
+        CGeo7PTrans grid;
+        grid.Set(geo_nee{0.0, 0.0, 0.0}, -m_pathCalculator.LatestPitch(), m_pathCalculator.LatestRoll(),
+                 m_pathCalculator.LatestHeading(), origin.Easting() - m_excavator.KomatsuGpsOffsetX,
+                 origin.Northing() - m_excavator.KomatsuGpsOffsetY, origin.Elevation() - m_excavator.KomatsuGpsOffsetZ,
+                 1.0, 0.0, 0.0);
+        points[0].GridTransform(grid);
+        points[1].GridTransform(grid);
+      }
+      result = true;
+    } else {
+      kinds[0] = kBucketEdgeShape;
+      if (m_attachment) {
+        const bool left = m_attachment->LeftEdge(points[0], false, false);
+        const bool right = m_attachment->RightEdge(points[1], false, false);
+        result = left && right;
+      }
+      if (toGrid) {
+        CGeo7PTrans frame = excavator::ShiftReducedFrame(m_bodyTrans, ReceiverShiftReduction());
+        points[0].GridTransform(frame);
+        points[1].GridTransform(frame);
+      }
+    }
+  }
+  if (!result)
+    return false;
+
+  std::lock_guard hold(m_asBuiltLock);
+  while (m_pastLeftPoints.size() >= kPastShapePoints)
+    m_pastLeftPoints.pop_front();
+  while (m_pastRightPoints.size() >= kPastShapePoints)
+    m_pastRightPoints.pop_front();
+  geo_nee left{}, right{};
+  m_pastLeftPoints.push_back(points[0].GetGrid(left));
+  m_pastRightPoints.push_back(points[1].GetGrid(right));
+  return true;
+}
+
+void CKomatsuExcavator::GetAsBuiltPastShapes(std::list<geo_nee>& left, std::list<geo_nee>& right)
+{
+  std::lock_guard hold(m_asBuiltLock);
+  if (&left != &m_pastLeftPoints)
+    left = m_pastLeftPoints;
+  if (&right != &m_pastRightPoints)
+    right = m_pastRightPoints;
+}
+
+double CKomatsuExcavator::AntennaPairBearing() const
+{
+  const XMLExcavator& e = m_excavator;
+  return ExcavatorSimulatorAntennaBearing(geo_vector{e.MainOffsetRight, e.MainOffsetAhead, e.MainOffsetAbove},
+                                          geo_vector{e.AuxOffsetRight, e.AuxOffsetAhead, e.AuxOffsetAbove});
+}
+
+bool CKomatsuExcavator::StartSimulator()
+{
+  if (IsVirtualMachine()) {
+    m_primarySensor->GoVirtual();
+    if (CGPS* aux = m_primarySensor->GetAuxiliaryGPS())
+      aux->GoVirtual();
+    for (CAPSInclinometer*& link : m_do1Inclinometers)
+      link = nullptr;
+    DeleteVendrakSensors();
+    return true;
+  }
+  // Between two wake-ups of the event thread, which reads the sensors. Unlike the excavator's,
+  // the simulator keeps its own antenna offsets and the track is left as it is.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CGPSSimulator* simulator = SwapInGPSSimulator();
+  simulator->SetSimHeading(AntennaPairBearing());
+  simulator->OpenComms(true);
+  return true;
+}
+
+void CKomatsuExcavator::SetKomatsuPosition(CGeoPoint& point, double headingOffset)
+{
+  auto* simulator = dynamic_cast<CGPSSimulator*>(m_primarySensor);
+  if (!simulator)
+    return;
+  simulator->SetSimHeading(AntennaPairBearing() + headingOffset);
+  simulator->SetSimPosition(point);
+}
+
+void CKomatsuExcavator::SetCurrentExcavatorBucket(CString name)
+{
+  {
+    // Between two passes, and under the lock a pass computes under.
+    CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+    CSingleLock pass(&m_machineLock, TRUE);
+    m_excavator.CurrentBucket = name;
+    XMLExcavatorAttachment record;
+    if (!GetExcavatorAttachment(name, record))
+      record = XMLExcavatorAttachment();
+    InstallAttachment(record);
+  }
+  UpdateDimensions();
+}
+
+bool CKomatsuExcavator::CalcControlData()
+{
+  const bool within = m_implement->CalcControlData(&m_primarySensor->ElevationIterator());
+  if (CExcavatorObserver* observer = m_observer.load())
+    observer->ExcavatorUpdated();
+  SendKomatsuData(true);
+  return within;
+}
+
+void CKomatsuExcavator::TellObserver()
+{
+  CExcavatorObserver* observer = m_observer.load();
+  if (observer && !ControlLoopInhibited())
+    observer->ExcavatorUpdated();
+}
+
+void CKomatsuExcavator::EventTimeout()
+{
+  CMachine::EventTimeout();
+  TellObserver();
+  SendKomatsuData(false);
+}
+
+void CKomatsuExcavator::EventFailedConditions()
+{
+  TellObserver();
+  SendKomatsuData(false);
 }
 
 void CKomatsuExcavator::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
@@ -187,6 +391,25 @@ void CKomatsuExcavator::GetKomatsuTiltSensorData(double& first, double& second)
   std::lock_guard hold(m_komatsuStateLock);
   first = m_tiltSensorData[0];
   second = m_tiltSensorData[1];
+}
+
+bool CKomatsuExcavator::GetKomatsuGPSOffsets(double&, double&, double&, double&, double&, double&)
+{
+  std::lock_guard hold(m_komatsuStateLock);
+  return false;
+}
+
+bool CKomatsuExcavator::GetKomatsuAllowableAngles(double&, double&, double&, double&, double&, double&, double&,
+                                                  double&)
+{
+  std::lock_guard hold(m_komatsuStateLock);
+  return false;
+}
+
+bool CKomatsuExcavator::GetKomatsuOperatingState(unsigned char&, unsigned char&, unsigned char&, unsigned char&)
+{
+  std::lock_guard hold(m_komatsuStateLock);
+  return false;
 }
 
 // ---- What goes to the controller ----

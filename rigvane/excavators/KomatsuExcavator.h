@@ -10,17 +10,26 @@
 // It writes its file as CExcavator does; its reload names "Komatsu" as the sensor input, so a
 // saved file comes back as this model.
 //
+// Its body frame is built from the pose the machine already holds (the link gives the angles; no
+// attitude sensor is read), and its arm angles count as absolute (the machine's outside-angle
+// flag is set). Two as-built shapes: the track line across the crawler under the zero point,
+// square to the travel, and the bucket edge; the last ten points of each side are kept.
+//
 // Threads: the controller records are guarded by their own lock and may be set from any thread;
-// the path, the movement state and the inflection record are the event thread's (the record is
-// copied without a lock, as the link reads it between passes). No link is made here: GetKomatsuJ1939
-// answers null until one is bound, and CloseComms skips it.
+// the path is fed and read under the machine lock (a pass holds it; the office's position
+// updates and the shapes take it), the past shape points under their own lock; the movement
+// state and the inflection record are the event thread's (the record is copied without a lock,
+// as the link reads it between passes). No link is made here: GetKomatsuJ1939 answers null
+// until one is bound, and CloseComms skips it.
 #pragma once
 
 #include "rigvane/excavators/Excavator.h"
 #include "rigvane/excavators/KomatsuPathCalculator.h"
 #include "rigvane/excavators/KomatsuRecords.h"
 
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <mutex>
 
 class CKomatsuJ1939;
@@ -38,6 +47,10 @@ public:
   static constexpr std::uint32_t kMovingFlag = 0x10000;
   static constexpr std::uint64_t kMovementHoldMs = 3000;
   static constexpr double kExcavatorWidth = 2.8, kCrawlerLength = 4.07, kBucketBottomAspectLength = 1.0;
+  // How many past points each side of the as-built shapes keeps.
+  static constexpr std::size_t kPastShapePoints = 10;
+  // The kind of the bucket-edge shape (the track line's is 0).
+  static constexpr WORD kBucketEdgeShape = 0x84;
 
   CKomatsuExcavator(const CString& name, CXMLMachineFile& file);
   ~CKomatsuExcavator() override;
@@ -54,10 +67,39 @@ public:
   void UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record) override;
   // The new-angle-data event: one position-change handling of the machine; others are ignored.
   void EventOccurred(HANDLE event) override;
+  // The machine's time-out pass (not the excavator's), then the observer unless the control loop
+  // is held, then the controller hook.
+  void EventTimeout() override;
+  void EventFailedConditions() override;
   void UpdateHobriskButton() override {}
   bool DogboneCalibratedOK() override { return true; }
+  // The body frame from the pose the machine holds at `position` ((0, 0, 0) while the receiver's
+  // position is marked invalid; the simulated pitch offset while simulating), then the zero point
+  // into the path.
+  void CalcMainCrossSlope(CGeoPoint& position) override;
+  // The track line (`trackLine`) or the bucket edge, in grid when `toGrid`; each side's point
+  // joins the history. False for a bucket edge the attachment cannot give.
+  bool GetAsBuiltShapes(std::vector<WORD>& kinds, std::vector<CGeoPoint>& points, bool trackLine,
+                        bool toGrid) override;
+  // The excavator's outline in the body frame shifted back by the receiver's offsets.
+  bool CreateAvoidancePolygon(CGeoPolyLine& polygon, double distance) override;
+  // Virtual machine (its file says so): the receivers go virtual and the hub's links are
+  // cleared. Otherwise a GNSS simulator at (0, 0, 0) turned to the antenna pair's bearing takes
+  // the receiver's place.
+  bool StartSimulator() override;
   // What would go to the controller; nothing is sent by this model.
   virtual void SendKomatsuData(bool afterControlData);
+  // Makes the named attachment (a default one without a record of that name) the current one,
+  // between two passes; its primary point stays as the attachment's own.
+  virtual void SetCurrentExcavatorBucket(CString name);
+
+  // ---- Simulator and as-built history ----
+  // With a GNSS simulator as receiver: turned to the antenna pair's bearing plus `headingOffset`
+  // and moved to `point`; nothing otherwise.
+  void SetKomatsuPosition(CGeoPoint& point, double headingOffset);
+  // Copies of the past left and right shape points, oldest first (a list that is the model's own
+  // is left alone).
+  void GetAsBuiltPastShapes(std::list<geo_nee>& left, std::list<geo_nee>& right);
 
   // ---- The zero point and the path ----
   // Under the boom foot: ahead, right and below it by the interface's offsets, in the machine
@@ -77,6 +119,14 @@ public:
   void SetErrorCode(unsigned long code);
   void SetKomatsuTiltSensorData(double first, double second);
   void GetKomatsuTiltSensorData(double& first, double& second);
+  // The controller gives none of these yet: false, the outputs untouched.
+  bool GetKomatsuGPSOffsets(double& a, double& b, double& c, double& d, double& e, double& f);
+  bool GetKomatsuAllowableAngles(double& a, double& b, double& c, double& d, double& e, double& f, double& g,
+                                 double& h);
+  bool GetKomatsuOperatingState(unsigned char& a, unsigned char& b, unsigned char& c, unsigned char& d);
+  double KomatsuCrawlerLength() const { return kCrawlerLength; }
+  double KomatsuExcavatorWidth() const { return kExcavatorWidth; }
+  double KomatsuBucketBottomAspectLength() const { return kBucketBottomAspectLength; }
 
   // ---- What goes to the controller (event thread) ----
   void SetBucketCutFill(double cutFill);
@@ -86,6 +136,18 @@ public:
   void SetBucketInflectionPoint(int point, double a, double b, double c);
   void GetBucketInflectionPoint(int point, double& a, double& b, double& c) const;
   void SetBucketInflectionPointInvalid(int point);
+  void SetBucketInflectionPoint1(double a, double b, double c) { SetBucketInflectionPoint(1, a, b, c); }
+  void SetBucketInflectionPoint2(double a, double b, double c) { SetBucketInflectionPoint(2, a, b, c); }
+  void SetBucketInflectionPoint3(double a, double b, double c) { SetBucketInflectionPoint(3, a, b, c); }
+  void SetBucketInflectionPoint4(double a, double b, double c) { SetBucketInflectionPoint(4, a, b, c); }
+  void GetBucketInflectionPoint1(double& a, double& b, double& c) const { GetBucketInflectionPoint(1, a, b, c); }
+  void GetBucketInflectionPoint2(double& a, double& b, double& c) const { GetBucketInflectionPoint(2, a, b, c); }
+  void GetBucketInflectionPoint3(double& a, double& b, double& c) const { GetBucketInflectionPoint(3, a, b, c); }
+  void GetBucketInflectionPoint4(double& a, double& b, double& c) const { GetBucketInflectionPoint(4, a, b, c); }
+  void SetBucketInflectionPoint1Invalid() { SetBucketInflectionPointInvalid(1); }
+  void SetBucketInflectionPoint2Invalid() { SetBucketInflectionPointInvalid(2); }
+  void SetBucketInflectionPoint3Invalid() { SetBucketInflectionPointInvalid(3); }
+  void SetBucketInflectionPoint4Invalid() { SetBucketInflectionPointInvalid(4); }
   // Stores a, -b, -c and the controller's form of d; gives back a, -b, -c and d converted back.
   void SetInflectionLineAngles(double a, double b, double c, double d);
   void GetInflectionLineAngles(double& a, double& b, double& c, double& d) const;
@@ -98,7 +160,7 @@ public:
   QelvToKMTData GetQelvToKMTData() const { return m_qelvToKMTData; }
 
   // ---- Settings ----
-  void SetObserver(CExcavatorObserver* observer) { m_observer = observer; }
+  void SetObserver(CExcavatorObserver* observer) { m_observer.store(observer); }
   bool IsKomatsuHeadingSensorInUse() const { return m_headingSensorInUse; }
   // Passed to the compass only when it changes.
   void SetKomatsuHeadingSensorInUse(bool inUse);
@@ -115,13 +177,24 @@ public:
 
 protected:
   CKomatsuExcavator();
+  // The attachment's control data, then the observer and the controller hook. The result is the
+  // attachment's: a pass that computed nothing is not reported inside the design area.
+  bool CalcControlData() override;
 
 private:
   void SetDefaults();
+  // The observer's update, unless the control loop is held.
+  void TellObserver();
+  // The antenna pair's grid bearing from the record's offsets (main to auxiliary antenna).
+  double AntennaPairBearing() const;
+  // The receiver's offsets of the record (east, north, up), as the shapes' frame subtracts them.
+  geo_vector ReceiverShiftReduction() const;
+  // The zero point in grid into the path, under the machine lock.
+  void FeedPath(double pitch, double roll, double heading);
   double* Point(int point);
   const double* Point(int point) const;
 
-  CExcavatorObserver* m_observer = nullptr;
+  std::atomic<CExcavatorObserver*> m_observer{nullptr};
   CKomatsuJ1939* m_komatsuJ1939 = nullptr; // owned
   QelvToKMTData m_qelvToKMTData;
   bool m_designSurfaceInfoEnabled = true;
@@ -142,4 +215,8 @@ private:
   KomatsuMachineControl m_machineControl;
   KomatsuCalibrationState m_calibrationState;
   double m_tiltSensorData[2] = {0.0, 0.0};
+
+  std::mutex m_asBuiltLock; // guards the two lists below
+  std::list<geo_nee> m_pastLeftPoints;  // oldest first
+  std::list<geo_nee> m_pastRightPoints; // oldest first
 };

@@ -7,10 +7,14 @@
 #include "rigvane/excavators/KomatsuExcavator.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "dovrel/compass/TnrCompass.h"
+#include "dovrel/gnss/GPSSimulator.h"
 #include "rigvane/excavators/KomatsuJ1939.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
-#include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/excavators/KomatsuExcavatorTestSupport.h"
+#include "rigvane/tests/support/StoppedTickClock.h"
+#include "testsupport/WaitFor.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +29,8 @@ namespace komatsu_excavator_test {
 
 constexpr double kUnset = 2e-308;
 
-std::unique_ptr<CXMLMachineFile> File(const wchar_t* controlType, const wchar_t* sensorInput, bool flag,
-                                      const wchar_t* positionInput = L"")
-{
-  excavatortest::ExcavatorFileSpec spec;
-  spec.header.CurrentControlType = controlType;
-  spec.header.CurrentSensorInput = sensorInput;
-  spec.header.CurrentPositionInput = positionInput;
-  XMLExcavator excavator;
-  excavator.KomatsuInterface = flag;
-  excavator.MainOffsetAhead = 0.0;
-  excavator.MainOffsetRight = 0.0;
-  excavator.MainOffsetAbove = 0.0;
-  spec.excavator = &excavator;
-  return excavatortest::ExcavatorFile(spec);
-}
+using komatsutest::File;
+using komatsutest::OpenKomatsu;
 
 std::unique_ptr<CMachine> Choose(CXMLMachineFile& file)
 {
@@ -128,13 +119,6 @@ protected:
   }
   std::unique_ptr<CXMLMachineFile> file;
   std::unique_ptr<CKomatsuExcavator> machine;
-};
-
-// The model with its excavator record open to the test.
-class OpenKomatsu : public CKomatsuExcavator {
-public:
-  using CKomatsuExcavator::CKomatsuExcavator;
-  XMLExcavator& Record() { return m_excavator; }
 };
 
 TEST(KomatsuExcavator, TheZeroPointLiesUnderTheBoomFootByTheInterfacesOffsets)
@@ -344,11 +328,103 @@ TEST_F(KomatsuExcavatorModelTest, TheNewAngleDataEventRunsOnePositionHandlingAnd
   EXPECT_FALSE(machine->HandlingNewAngleData()) << "set only while the handling runs";
 }
 
+TEST(KomatsuExcavator, TheHeadingSensorSettingReachesTheCompassOnlyWhenItChanges)
+{
+  auto file = File(L"Komatsu", L"", false);
+  OpenKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  CTnrCompass compass(*file);
+  machine.LendCompass(&compass);
+  compass.SetInUse(false);
+  ASSERT_TRUE(machine.IsKomatsuHeadingSensorInUse());
+  const struct {
+    bool set;
+    bool compassInUse;
+  } steps[] = {
+      {true, false}, // the value it holds: the compass is left as it is
+      {false, false},
+      {true, true},
+      {true, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.set);
+    machine.SetKomatsuHeadingSensorInUse(step.set);
+    EXPECT_EQ(machine.IsKomatsuHeadingSensorInUse(), step.set);
+    EXPECT_EQ(compass.InUse(), step.compassInUse);
+  }
+  machine.LendCompass(nullptr);
+}
+
+// A controller link signals the new-angle-data event from its own thread while the machine's
+// event thread runs and another thread sets the controller's records: each signal runs one
+// position handling, with the handling flag set only inside it (run under TSan).
+class AngleCountingKomatsu : public OpenKomatsu {
+public:
+  using OpenKomatsu::OpenKomatsu;
+  ~AngleCountingKomatsu() override { ShutDownEventThread(false); }
+  void CalcMainCrossSlope(CGeoPoint& position) override
+  {
+    if (HandlingNewAngleData())
+      ++angleHandlings;
+    OpenKomatsu::CalcMainCrossSlope(position);
+  }
+  std::atomic<int> angleHandlings{0};
+};
+
+TEST(KomatsuExcavator, TheLinksNewAngleDataRunsOnTheEventThread)
+{
+  // The clock outlives the machine, whose simulator waits on it.
+  rigvanetest::StoppedTickClock clock;
+  auto file = File(L"Komatsu", L"", false);
+  AngleCountingKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  // Time-outs come quickly too: none of their passes counts as an angle handling.
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine.SetEventTiming(timing);
+  // On its own simulator, which stays put: no receiver link to open or to wait for.
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = rigvanetest::StoppedTickClock::kTick;
+  machine.SetSimulatorSeams(seams);
+  ASSERT_TRUE(machine.StartSimulator());
+  machine.OpenComms();
+  ASSERT_TRUE(machine.EventThreadRunning());
+
+  std::atomic<bool> stop{false};
+  std::thread setters([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      machine.SetKomatsuTiltSensorData(i, -i);
+      machine.SetMonitorSwitchPressingSignal(i);
+      machine.SetErrorCode(static_cast<unsigned long>(i));
+    }
+  });
+  CKomatsuJ1939 link;
+  link.SetNewAngleDataEvent(machine.NewAngleDataEvent());
+  bool handled = true;
+  std::thread linkThread([&] {
+    for (int signal = 1; signal <= 5 && handled; ++signal) {
+      ::SetEvent(link.NewAngleDataEvent());
+      // The event resets itself: the next signal waits until this one was handled.
+      handled = testsupport::WaitFor([&] { return machine.angleHandlings.load() >= signal; }, std::chrono::seconds(20));
+    }
+  });
+  linkThread.join();
+  EXPECT_TRUE(handled);
+  machine.ShutDownEventThread(false);
+  stop = true;
+  setters.join();
+  EXPECT_EQ(machine.angleHandlings.load(), 5) << "one handling per signal, and none from the time-outs";
+  EXPECT_FALSE(machine.HandlingNewAngleData());
+  machine.CloseComms();
+}
+
 } // namespace komatsu_excavator_test
 
 namespace komatsu_excavator_end_to_end_test {
 
-using komatsu_excavator_test::File;
+using komatsutest::File;
 
 // The factory's side: the machine interface's file gives the default machine as a machine of
 // this platform and the interface's excavator as the office's virtual machine, which runs on its
