@@ -72,15 +72,6 @@ bool CGenericElevation::CalcControlData()
 
 bool CGenericElevation::StartSimulator()
 {
-  m_primarySensor->CloseComms();
-
-  CXMLMachineFile document;
-  document.NewDocument();
-  BuildXML(document);
-
-  const CString name = m_gps ? m_gps->Name() : CString(kReceiverName);
-  // The event thread reads the sensors between its wake-ups: the swap happens within none.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
-  ReplaceReceiverWithSimulator(m_gps, name, document, *m_simulatorSeams)->OpenComms(true);
+  StartReceiverSimulator(m_gps, kReceiverName, *m_simulatorSeams, false);
   return true;
 }

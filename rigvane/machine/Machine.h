@@ -584,8 +584,14 @@ protected:
   // `document`, in its place as the receiver, the primary sensor and the only position sensor.
   // The caller holds the event-processing lock, so the swap falls between two passes, and
   // prepares and opens the simulator as its class wants before releasing the lock.
+  // `playback`: the simulator follows the machine's log playback and runs no motion of its own.
   CGPSSimulator* ReplaceReceiverWithSimulator(CPositionSensor*& receiver, const CString& name, CXMLMachineFile& document,
-                                              const GPSSimulatorSeams& seams);
+                                              const GPSSimulatorSeams& seams, bool playback = false);
+  // The whole simulator start of such a class: closes `receiver`'s link, writes the machine into
+  // a new document (BuildXML), and between two event passes puts the simulator named as the
+  // receiver (`fallbackName` without one) in its place and opens its link.
+  CGPSSimulator* StartReceiverSimulator(CPositionSensor*& receiver, const CString& fallbackName,
+                                        const GPSSimulatorSeams& seams, bool playback);
 
 public:
   virtual void SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters& parameters);
