@@ -4,7 +4,6 @@
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/SwitchesDlg.h"
@@ -14,16 +13,7 @@ CSingleCompactingRoller::CSingleCompactingRoller(const CString& name, CXMLMachin
 {
   // The receiver's record of any type is written back as it was read: a file without one stays
   // without, and the receiver takes the record's defaults.
-  XMLGPS record;
-  record.Name = kReceiverName;
-  record.Type.Empty();
-  file.ExtractRecord(record);
-  file.ModifyRecord(record);
-
-  m_receiver = new CGPS(kReceiverName, file, m_positionEvent);
-  m_positionSensors.push_back(m_receiver);
-  m_primarySensor = m_receiver;
-
+  m_receiver = CreateOwnReceiver(file, kReceiverName);
   SetPlaceholderOutline();
 }
 

@@ -15,16 +15,7 @@ CGenericElevation::CGenericElevation(const CString& name, CXMLMachineFile& file)
     : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   // The receiver's record is written back as it was read: a file without one stays without.
-  XMLGPS record;
-  record.Name = kReceiverName;
-  record.Type.Empty();
-  file.ExtractRecord(record);
-  file.ModifyRecord(record);
-
-  m_gps = new CGPS(kReceiverName, file, m_positionEvent);
-  m_positionSensors.push_back(m_gps);
-  m_primarySensor = m_gps;
-
+  m_gps = CreateOwnReceiver(file, kReceiverName);
   SetPlaceholderOutline();
 }
 

@@ -579,6 +579,12 @@ protected:
   // sensor and appends it to the position sensors. The machine class owns it.
   virtual CPositionSensor* CreatePosition(CXMLMachineFile& file, SensorMountPoint mountPoint);
 
+  // The plain GNSS receiver of a machine class that carries one of its own, named `name`: its
+  // record of any type is written back as it was read (a file without one stays without), and the
+  // receiver made from the file becomes the primary sensor and the only position sensor. The
+  // class owns it.
+  CPositionSensor* CreateOwnReceiver(CXMLMachineFile& file, const CString& name);
+
   // The simulator start of the machine classes that carry one receiver of their own: deletes
   // `receiver` (closed by the caller) and puts a GNSS simulator named `name`, made from
   // `document`, in its place as the receiver, the primary sensor and the only position sensor.

@@ -1,13 +1,29 @@
-// The receiver-to-simulator swap shared by the machine classes that carry one receiver of their
-// own (the generic elevation, custom and agricultural form machines, the compactor and rollers).
+// The receiver and its swap for a simulator, shared by the machine classes that carry one receiver
+// of their own (the generic elevation, custom and agricultural form machines, the compactor and
+// the rollers).
 #include "rigvane/machine/Machine.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/Sync.h"
 #include "rigvane/machine/NoPositionSensor.h"
 
 #include <vector>
+
+CPositionSensor* CMachine::CreateOwnReceiver(CXMLMachineFile& file, const CString& name)
+{
+  XMLGPS record;
+  record.Name = name;
+  record.Type.Empty();
+  file.ExtractRecord(record);
+  file.ModifyRecord(record);
+
+  auto* receiver = new CGPS(name, file, m_positionEvent);
+  m_positionSensors.push_back(receiver);
+  m_primarySensor = receiver;
+  return receiver;
+}
 
 CGPSSimulator* CMachine::ReplaceReceiverWithSimulator(CPositionSensor*& receiver, const CString& name,
                                                       CXMLMachineFile& document,
