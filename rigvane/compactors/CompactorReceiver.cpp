@@ -1,13 +1,9 @@
-// The compactors' receiver: its choice by type, its motion limits and its simulator.
+// The compactors' receiver: its choice by type and its motion limits.
 #include "rigvane/compactors/CompactorReceiver.h"
 
 #include "dovrel/gnss/GPS.h"
-#include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/PathCalc.h"
-#include "tessam/GeoPoint.h"
-
-#include <vector>
 
 namespace compactor_receiver {
 
@@ -40,14 +36,6 @@ void Apply(const MotionLimits& limits, CPositionSensor& receiver, CPathCalc& pat
   path.SetExpectedUpdateRate(kUpdateRateMs);
   path.SetMaxRegressionCount(kPathRegressionCount);
   path.SetMinPosTolerance(limits.machineTolerance);
-}
-
-CGPSSimulator* Simulator(const CString& name, CXMLMachineFile& document, HANDLE positionEvent, bool playback,
-                         const GPSSimulatorSeams& seams)
-{
-  CGeoPoint origin(0.0, 0.0, 0.0);
-  return new CGPSSimulator(name, document, positionEvent, origin, std::vector<CPositionSensorSimulator*>{},
-                           playback, CGPS::ButtonFactory{}, CGPS::AdjustmentDlgFactory{}, seams);
 }
 
 } // namespace compactor_receiver

@@ -1,14 +1,12 @@
-// The soil compactor's and the dual-drum roller's one receiver: its motion limits by kind.
+// The soil compactor's and the dual-drum roller's one receiver: its kind and its motion limits.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 #include "platform/mfc/Afx.h"
 
-class CGPSSimulator;
 class CPathCalc;
 class CPositionSensor;
 class CXMLMachineFile;
-struct GPSSimulatorSeams;
 
 namespace compactor_receiver {
 
@@ -31,10 +29,5 @@ void Apply(const MotionLimits& limits, CPositionSensor& receiver, CPathCalc& pat
 // (the pzGPS receiver takes the plain one's).
 CPositionSensor* Make(const CString& type, const CString& name, CXMLMachineFile& file, HANDLE positionEvent,
                       bool pzGPS, MotionLimits& limits);
-
-// The simulator that takes the receiver's place: named `name`, made from `document` (the
-// machine's own file), starting at the grid origin, without partners or factories.
-CGPSSimulator* Simulator(const CString& name, CXMLMachineFile& document, HANDLE positionEvent, bool playback,
-                         const GPSSimulatorSeams& seams);
 
 } // namespace compactor_receiver

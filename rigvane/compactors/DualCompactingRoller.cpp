@@ -220,26 +220,7 @@ void CDualCompactingRoller::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7P
 
 bool CDualCompactingRoller::StartSimulator()
 {
-  if (m_receiver)
-    m_receiver->CloseComms();
-  CXMLMachineFile document;
-  document.NewDocument();
-  BuildXML(document);
-
-  const CString name = m_receiver ? m_receiver->Name() : CString(kReceiverName);
-  // The event thread reads the sensors between its wake-ups: the swap happens within none.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
-  m_primarySensor = m_noPositionSensor;
-  m_positionSensors.clear();
-  delete m_receiver;
-  m_receiver = nullptr;
-
-  CGPSSimulator* simulator = compactor_receiver::Simulator(name, document, m_positionEvent,
-                                                           SimulatorInPlaybackMode(), *m_simulatorSeams);
-  m_receiver = simulator;
-  m_primarySensor = simulator;
-  m_positionSensors.push_back(simulator);
-  simulator->OpenComms(true);
+  StartReceiverSimulator(m_receiver, kReceiverName, *m_simulatorSeams, SimulatorInPlaybackMode());
   return true;
 }
 

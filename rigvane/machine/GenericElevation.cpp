@@ -15,16 +15,7 @@ CGenericElevation::CGenericElevation(const CString& name, CXMLMachineFile& file)
     : CMachine(name, file), m_simulatorSeams(std::make_unique<GPSSimulatorSeams>())
 {
   // The receiver's record is written back as it was read: a file without one stays without.
-  XMLGPS record;
-  record.Name = kReceiverName;
-  record.Type.Empty();
-  file.ExtractRecord(record);
-  file.ModifyRecord(record);
-
-  m_gps = new CGPS(kReceiverName, file, m_positionEvent);
-  m_positionSensors.push_back(m_gps);
-  m_primarySensor = m_gps;
-
+  m_gps = CreateOwnReceiver(file, kReceiverName);
   SetPlaceholderOutline();
 }
 
@@ -72,15 +63,6 @@ bool CGenericElevation::CalcControlData()
 
 bool CGenericElevation::StartSimulator()
 {
-  m_primarySensor->CloseComms();
-
-  CXMLMachineFile document;
-  document.NewDocument();
-  BuildXML(document);
-
-  const CString name = m_gps ? m_gps->Name() : CString(kReceiverName);
-  // The event thread reads the sensors between its wake-ups: the swap happens within none.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
-  ReplaceReceiverWithSimulator(m_gps, name, document, *m_simulatorSeams)->OpenComms(true);
+  StartReceiverSimulator(m_gps, kReceiverName, *m_simulatorSeams, false);
   return true;
 }

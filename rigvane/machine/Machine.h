@@ -579,13 +579,25 @@ protected:
   // sensor and appends it to the position sensors. The machine class owns it.
   virtual CPositionSensor* CreatePosition(CXMLMachineFile& file, SensorMountPoint mountPoint);
 
+  // The plain GNSS receiver of a machine class that carries one of its own, named `name`: its
+  // record of any type is written back as it was read (a file without one stays without), and the
+  // receiver made from the file becomes the primary sensor and the only position sensor. The
+  // class owns it.
+  CPositionSensor* CreateOwnReceiver(CXMLMachineFile& file, const CString& name);
+
   // The simulator start of the machine classes that carry one receiver of their own: deletes
   // `receiver` (closed by the caller) and puts a GNSS simulator named `name`, made from
   // `document`, in its place as the receiver, the primary sensor and the only position sensor.
   // The caller holds the event-processing lock, so the swap falls between two passes, and
   // prepares and opens the simulator as its class wants before releasing the lock.
+  // `playback`: the simulator follows the machine's log playback and runs no motion of its own.
   CGPSSimulator* ReplaceReceiverWithSimulator(CPositionSensor*& receiver, const CString& name, CXMLMachineFile& document,
-                                              const GPSSimulatorSeams& seams);
+                                              const GPSSimulatorSeams& seams, bool playback = false);
+  // The whole simulator start of such a class: closes `receiver`'s link, writes the machine into
+  // a new document (BuildXML), and between two event passes puts the simulator named as the
+  // receiver (`fallbackName` without one) in its place and opens its link.
+  CGPSSimulator* StartReceiverSimulator(CPositionSensor*& receiver, const CString& fallbackName,
+                                        const GPSSimulatorSeams& seams, bool playback);
 
 public:
   virtual void SetDefaultAsBuiltUpdateParameters(AsBuiltUpdateParameters& parameters);

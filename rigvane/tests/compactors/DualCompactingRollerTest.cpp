@@ -176,4 +176,27 @@ TEST(DualCompactingRoller, TheSimulatorTakesTheReceiversPlaceUnderItsName)
   simulator->CloseComms();
 }
 
+TEST(DualCompactingRoller, WhileALogPlaysTheSimulatorFollowsThePlaybackAndRunsNoMotionOfItsOwn)
+{
+  const struct {
+    const char* name;
+    bool playing;
+  } cases[] = {{"live", false}, {"playing a log", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = RollerFile(CGPS::StaticIdentifier());
+    CDualCompactingRoller roller(L"Tandem 2", *file);
+    if (c.playing)
+      roller.SetSimulatorPlaybackFile(L"tandem.log", 0, 0);
+    GPSSimulatorSeams seams;
+    seams.TickMs = 1;
+    roller.SetSimulatorSeams(seams);
+    ASSERT_TRUE(roller.StartSimulator());
+    auto* simulator = dynamic_cast<CGPSSimulator*>(roller.Receiver());
+    ASSERT_NE(simulator, nullptr);
+    EXPECT_EQ(simulator->SimulationThreadRunning(), !c.playing);
+    simulator->CloseComms();
+  }
+}
+
 } // namespace dualrollertest

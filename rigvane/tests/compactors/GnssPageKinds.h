@@ -5,13 +5,14 @@
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/SwitchesDlg.h"
 
 #include <string>
 #include <vector>
 
 namespace compactorpages {
 
-// "antenna", "comms", "precisions" or "radio" for each page, "?" for any other.
+// "antenna", "comms", "precisions", "radio" or "switches" for each page, "?" for any other.
 inline std::vector<std::string> GnssPageKinds(const std::vector<CRigvanePage*>& pages)
 {
   std::vector<std::string> kinds;
@@ -24,6 +25,8 @@ inline std::vector<std::string> GnssPageKinds(const std::vector<CRigvanePage*>& 
       kinds.push_back("precisions");
     else if (dynamic_cast<CGNSSRadioDlg*>(p))
       kinds.push_back("radio");
+    else if (dynamic_cast<CSwitchesDlg*>(p))
+      kinds.push_back("switches");
     else
       kinds.push_back("?");
   }

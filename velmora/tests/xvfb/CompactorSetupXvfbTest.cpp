@@ -4,11 +4,19 @@
 // pages, a bound switched on the units-and-extents page, the first row switched on both display
 // pages with a key and the overlay's second row with a click, Finish; the machine factory makes a
 // CAsphaltCompactor of the file with those records and the hub on loopback; Edit machine setup... cancelled
-// leaves the file as it was. The run's control box and sensor hub are on loopback, so nothing off this
-// machine is contacted.
+// leaves the file as it was. The soil compactor likewise: "Compactor" from the type list, its
+// position input chosen on its options page, its receiver's pages, Finish; the factory makes a
+// CCompactor of the file, and Edit machine setup... cancelled leaves it as it was. The run's control
+// box and sensor hub are on loopback, so nothing off this machine is contacted.
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/implement/CompactorBlade.h"
+#include "dovrel/propulsion/Wheels.h"
 #include "pemrin/XMLAsphaltCompactorFile.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/Compactor.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 
@@ -26,6 +34,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const wchar_t* kName = L"Roller 1";
+// The program's length unit in a new run: the US survey foot.
+constexpr double kFoot = 1200.0 / 3937.0;
 
 class CompactorSetupOnX : public xvfbprogram::MachineWizardOnLoopback {
 protected:
@@ -203,6 +213,123 @@ TEST_F(CompactorSetupOnX, ANewRollerOnTheHubIsReadBackWithThePagesChoices)
   EXPECT_EQ(roller->CompactorRecord(), written);
   EXPECT_EQ(roller->SensorHubRecord(), hub) << "the roller does not take the file's hub";
   EXPECT_NE(roller->CompactionSensor(), nullptr) << "the hub input gave the roller no compaction sensor";
+  machine.reset();
+  CMachineFactory::DestroyInstance();
+}
+
+TEST_F(CompactorSetupOnX, ANewSoilCompactorIsMadeWithTheOptionsPagesChoice)
+{
+  constexpr const wchar_t* kSoilName = L"Soil 1";
+  NetworkOnLoopback();
+  if (HasFatalFailure())
+    return;
+  // Where the type list offers the compactor, and the receiver type a new one starts with.
+  int steps = -1;
+  CString sensorType;
+  {
+    CXMLMachineFile probe;
+    ASSERT_TRUE(probe.NewDocument());
+    std::vector<MachineTypePair> types;
+    int index = -1;
+    CMachineFactory::Instance()->GetMachineDisplayNames(kSoilName, probe, types, index);
+    for (size_t i = 0; i < types.size(); ++i)
+      if (types[i].first == CCompactor::StaticIdentifier())
+        steps = static_cast<int>(i) - (index < 0 ? 0 : index);
+    std::vector<SensorTypePair> sensors;
+    std::vector<SensorLocationPair> locations;
+    int sensorIndex = -1, locationIndex = -1;
+    CMachineFactory::Instance()->GetSensorDisplayNames(kSoilName, CCompactor::StaticIdentifier(), CString(),
+                                                       probe, sensors, locations, sensorIndex, locationIndex);
+    if (!sensors.empty())
+      sensorType = sensors[sensorIndex < 0 ? 0 : sensorIndex].first;
+    CMachineFactory::DestroyInstance();
+  }
+  ASSERT_GT(steps, 0) << "the type list offers no compactor after its first entry";
+  ASSERT_FALSE(sensorType.IsEmpty()) << "the compactor offers no receiver";
+  // The pages Next leaves: the options page, the antenna and precisions pages (no connection page
+  // for a position input other than "Generic"), the radio page for the plain and code-differential
+  // receivers; then the closing page.
+  std::vector<std::string> leaving{"options", "antenna", "precisions"};
+  if (sensorType == CGPS::StaticIdentifier() || sensorType == CHalvexCodeDifferentialGPS::StaticIdentifier())
+    leaving.push_back("radio");
+
+  const xgrab::Picture empty = StartWithoutProject();
+  ASSERT_GT(empty.width, 0) << "the program did not come up, or File > Close left the project";
+  const fs::path rig = m_work / "Soil 1.mx3";
+  xgrab::Picture page = OpenWizard(1, rig, empty);
+  ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
+  Shot("soil-name-and-type");
+  std::string walk = "Tab";
+  for (int i = 0; i < steps; ++i)
+    walk += " Down";
+  page = Changed(page, walk, "soil-type-chosen");
+  ASSERT_GT(page.width, 0) << "the type list did not move";
+
+  // The options page: the position input (the first combo, with the focus) from its first
+  // choice, "Dostrel", to the next, "Dostrel-UHF/SS".
+  page = Next(page);
+  ASSERT_GT(page.width, 0) << "Next on the name and type page showed nothing new";
+  Shot("soil-options");
+  page = Changed(page, "Down", "soil-position-chosen");
+  ASSERT_GT(page.width, 0) << "the position input did not move";
+
+  for (const std::string& left : leaving) {
+    page = Next(page);
+    ASSERT_GT(page.width, 0) << "Next on the " << left << " page showed nothing new";
+    Shot("soil-after-" + left);
+    if (left == "options") {
+      // The antenna page: from its tabs to above, left, behind and the drum's width.
+      Keys("Tab");
+      TypeOver({"10", "-5", "-10", "12"});
+      page = Typed(page, "soil-antenna");
+      ASSERT_GT(page.width, 0) << "the antenna page did not take the typed values";
+    }
+  }
+  Keys("Return");
+  const bool closed =
+      ScreenOnce([&](const xgrab::Picture& p) { return Difference(empty, p) < 500u; }, 30s).width > 0;
+  if (!closed)
+    Shot("soil-after-finish");
+  ASSERT_TRUE(closed) << "the wizard did not close on Finish";
+  ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
+  EditCancelledAndExit(rig, empty);
+  if (HasFatalFailure())
+    return;
+
+  CXMLMachineFile file;
+  ASSERT_TRUE(file.ReadFromFile(CString(rig.wstring().c_str())));
+  XMLMachine header;
+  header.Name = kSoilName;
+  ASSERT_TRUE(file.ExtractHeader(header, true));
+  EXPECT_EQ(header.Type, CCompactor::StaticIdentifier());
+  EXPECT_EQ(header.CurrentPositionInput, CString(L"Dostrel-UHF/SS"));
+
+  // The drum the antenna page wrote, with the antenna as its point: left and behind as typed.
+  XMLImplement drum;
+  drum.Name = CCompactor::kBladeName;
+  drum.Type = L"Fixed Blade";
+  ASSERT_TRUE(file.ExtractRecord(drum, 0)) << "the file holds no drum";
+  EXPECT_NEAR(drum.Width, 12 * kFoot, 1e-6);
+  const XMLOffset3D* antenna = nullptr;
+  for (const XMLOffset3D& p : drum.PointsOfInterest)
+    if (p.Name == L"Antenna")
+      antenna = &p;
+  ASSERT_NE(antenna, nullptr) << "the antenna is no point of the drum's record";
+  EXPECT_NEAR(antenna->Right, -5 * kFoot, 1e-6);
+  EXPECT_NEAR(antenna->Ahead, -10 * kFoot, 1e-6);
+
+  std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(kSoilName, &file));
+  auto* compactor = dynamic_cast<CCompactor*>(machine.get());
+  ASSERT_NE(compactor, nullptr) << "the factory made no compactor of the file";
+  ASSERT_NE(compactor->Blade(), nullptr);
+  EXPECT_NEAR(compactor->Blade()->Width(), 12 * kFoot, 1e-6);
+  EXPECT_NEAR(compactor->Wheels()->TrackWidth(), 0.305 * 12 * kFoot, 1e-6);
+  // A new file's body is the compactor's own.
+  EXPECT_DOUBLE_EQ(compactor->BodyLength(), CCompactor::kDefaultLength);
+  EXPECT_DOUBLE_EQ(compactor->BodyWidth(), CCompactor::kDefaultWidth);
+  ASSERT_NE(compactor->Receiver(), nullptr);
+  // The receiver the antenna page wrote.
+  EXPECT_EQ(compactor->Receiver()->Name(), CString(L"Implement Right"));
   machine.reset();
   CMachineFactory::DestroyInstance();
 }
