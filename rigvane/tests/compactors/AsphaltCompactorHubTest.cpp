@@ -26,24 +26,38 @@ using compactortest::CompactorFileSpec;
 constexpr auto kHubPatience = std::chrono::seconds(30);
 constexpr std::uint8_t kCompactionUid = 200;
 
-// The compactor, noting the smoothed stiffness each time its change operation shows it (on the
-// event thread).
+// The compactor, noting the smoothed stiffness and whether the reading was good each time its
+// change operation shows it (on the event thread).
 class NotingCompactor : public CAsphaltCompactor {
 public:
+  struct Shown {
+    double smoothed = 0.0;
+    bool good = false;
+  };
   using CAsphaltCompactor::CAsphaltCompactor;
   void OnDensityChange(double density) override
   {
     CAsphaltCompactor::OnDensityChange(density);
     std::lock_guard<std::mutex> hold(lock);
-    shown.push_back(Tracker(ACQ_STIFFNESS)->smoothed);
+    shown.push_back({Tracker(ACQ_STIFFNESS)->smoothed, Tracker(ACQ_STIFFNESS)->good});
   }
-  std::vector<double> Shown()
+  std::vector<Shown> AllShown()
   {
     std::lock_guard<std::mutex> hold(lock);
     return shown;
   }
+  // The smoothed values shown on good readings, in order.
+  std::vector<double> GoodShown()
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<double> good;
+    for (const Shown& one : shown)
+      if (one.good)
+        good.push_back(one.smoothed);
+    return good;
+  }
   std::mutex lock;
-  std::vector<double> shown;
+  std::vector<Shown> shown;
 };
 
 class AsphaltCompactorOnTheHub : public testing::Test {
@@ -114,13 +128,28 @@ TEST_F(AsphaltCompactorOnTheHub, HubFramesReachTheTrackersOnTheEventThread)
             vendrak::CSensorFactory::Instance().GetAsphaltCompactionSensor(200, false));
   compactor->OpenComms();
 
+  // The hub lists the sensor online (the factory's clock moves on until it has asked): its
+  // readings are cleared and the data event tells the displays so, with nothing good to show.
+  // Only then does the hub stream (it is switched on after the listing), so no frame goes
+  // before the clearing, which would drop it. The clock then stands: no later listing.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        if (hub.Streaming(kCompactionUid, vendrak::kAsphaltCompactionDataId) &&
+            !compactor->AllShown().empty())
+          return true;
+        now += 1;
+        return false;
+      },
+      kHubPatience, std::chrono::milliseconds(20)));
+  EXPECT_FALSE(compactor->AllShown().front().good) << "the listing brings no reading";
+
   // Each frame is one reading: the smoothed values climb towards the constant stiffness. The
   // next frame goes only when the last one was shown, so no two meet one wake-up.
   const double expected[] = {8.0, 15.2, 21.68};
   std::uint64_t timestamp = 1000;
   for (size_t i = 0; i < std::size(expected); ++i) {
     SendCompaction(timestamp++, 80.0f);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->Shown().size() > i; }, kHubPatience)) << i;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->GoodShown().size() > i; }, kHubPatience)) << i;
   }
   // Meanwhile the UI thread reads and writes the machine (the model lock serialises them).
   for (int i = 0; i < 5; ++i) {
@@ -130,9 +159,9 @@ TEST_F(AsphaltCompactorOnTheHub, HubFramesReachTheTrackersOnTheEventThread)
     compactor->UpdateParametersFromXML(*file);
     SendCompaction(timestamp++, 80.0f);
   }
-  ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->Shown().size() >= 4; }, kHubPatience));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return compactor->GoodShown().size() >= 4; }, kHubPatience));
   compactor->ShutDownEventThread(false);
-  const std::vector<double> shown = compactor->Shown();
+  const std::vector<double> shown = compactor->GoodShown();
   for (size_t i = 0; i < std::size(expected); ++i)
     EXPECT_NEAR(shown[i], expected[i], 1e-4) << i;
   EXPECT_DOUBLE_EQ(compactor->Tracker(ACQ_STIFFNESS)->value, 80.0);

@@ -205,6 +205,14 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
   ASSERT_TRUE(ConnectAndPublish(dozer, grader)) << "the machine clients did not connect and publish";
   ASSERT_TRUE(SendUntilBothListed(dozer, grader)) << "the machine clients got no virtual machines\n"
                                                   << Log();
+  // Both listed says nothing of the positions: a machine made when its host object arrives is
+  // moved by its client's next position, not by one sent before, and the listing may come from
+  // the dozer's position alone. So the grader repeats its own until its machine is there.
+  const std::string graderAt = "machine " + std::to_string(grader.Id()) + " at ";
+  ASSERT_TRUE(
+      SendUntilLast([&] { grader.SendPosition(1100.0, 2100.0); }, graderAt, graderAt + "1100.000 2100.000"))
+      << "the grader's machine is not at its position\n"
+      << Log();
 
   // A position moves the dozer's machine, and a second one moves it on.
   for (const auto& [east, north, text] :
@@ -216,7 +224,6 @@ TEST_F(SiteOnX, MachineClientsGetVirtualMachinesThatFollowTheirPositionsAndGoWit
         << Log();
   }
   // The grader's machine stayed where its own position put it.
-  const std::string graderAt = "machine " + std::to_string(grader.Id()) + " at ";
   EXPECT_EQ(Last(graderAt), graderAt + "1100.000 2100.000");
 
   // The grader leaves the site: its machine goes, the dozer's stays.
