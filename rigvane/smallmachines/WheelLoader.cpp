@@ -176,12 +176,6 @@ double CWheelLoader::NormaliseSensorAngle(double angle)
   return CImplement::NormaliseSensorAngle(angle);
 }
 
-void CWheelLoader::EndDiagnostics()
-{
-  m_diagnostics = 0;
-  CMachine::EndDiagnostics();
-}
-
 // ---- Angles and dimensions ----
 
 double CWheelLoader::LoaderBucketRoll()
