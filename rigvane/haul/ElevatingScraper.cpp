@@ -229,7 +229,7 @@ void CElevatingScraper::SetupSlopeSensor()
       m_scraper->SetMainSlopeSensor(nullptr);
     }
   } else if (m_sensorInput == kVendrak && m_crossSlopeSensor && m_mainSlopeSensor) {
-    // The hub applies the scraper's tilt offsets (the slope sensors take its angles as they are).
+    // The scraper's tilt offsets go to the hub, which applies them to the angles it sends.
     vendrak::CInclinometerSensor* inclinometer = HubInclinometer(m_inclinometer, m_tiltPitchOffset, m_tiltRollOffset);
     m_crossSlopeSensor->ChangeInclinometer(inclinometer);
     m_mainSlopeSensor->ChangeInclinometer(inclinometer);
