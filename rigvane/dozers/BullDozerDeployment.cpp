@@ -1,12 +1,12 @@
 #include "rigvane/dozers/BullDozerDeployment.h"
 
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "dovrel/radio/McRadio.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "runtime_client/DeploymentSpecification.h"
 
@@ -71,8 +71,7 @@ bool UploadDeployment(mc::DeploymentManager& manager, CXMLMachineFile& file, con
   if (header.CurrentSensorInput == kControlBoxSensorInput) {
     XMLInclinometer inclinometer;
     file.ExtractRecord(inclinometer, 0);
-    const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
-    enumerator->AddToDeployment(inclinometer, specification);
+    mc::AddBusInclinometers(manager, false, {&inclinometer}, specification);
   }
   const char* name = DeploymentName(file, header, gps, specification);
   if (!name)
@@ -88,8 +87,7 @@ mc::InclinometerEnumerator* InclinometerEnumerator()
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
-                                                new mc::BusManagerInclinometers(&manager));
+  return mc::BusInclinometers(manager, false);
 }
 
 mc::SensorConfigUpdater* CreateSensorConfigUpdater(mc::DeploymentManager& manager, const CString& sensorInput,

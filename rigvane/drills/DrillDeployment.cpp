@@ -1,17 +1,16 @@
 #include "rigvane/drills/DrillDeployment.h"
 
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "dovrel/radio/McRadio.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "runtime_client/DeploymentSpecification.h"
 
 #include <json/value.h>
 
-#include <memory>
 
 namespace DrillDeployment {
 
@@ -24,8 +23,7 @@ constexpr WORD kTiltingHeadFlag = 0x0001;
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
-                                                new mc::BusManagerInclinometers(&manager));
+  return mc::BusInclinometers(manager, false);
 }
 
 mc::InclinometerEnumerator* InclinometerEnumerator()
@@ -50,13 +48,9 @@ bool BuildDeployment(mc::DeploymentManager& manager, const CString& sensorInput,
   templateName.clear();
   if (sensorInput != kDostrelSlr4)
     return false;
-  {
-    // Each record adds the components of the source that recognises it (none when none does).
-    const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
-    for (const XMLInclinometer* record :
-         {&drill.BodySensor, &drill.BoomSensor, &drill.SecondaryBoomSensor, &HeadTiltSensor(drill)})
-      enumerator->AddToDeployment(*record, specification);
-  }
+  mc::AddBusInclinometers(manager, false,
+                          {&drill.BodySensor, &drill.BoomSensor, &drill.SecondaryBoomSensor, &HeadTiltSensor(drill)},
+                          specification);
   // The two receivers' numbers on the box.
   specification.ComponentProperties("mainGps")["system"]["suid"] = 0;
   specification.ComponentProperties("auxGps")["system"]["suid"] = 1;

@@ -8,6 +8,7 @@
 #include "dovrel/compass/TnrCompass.h"
 #include "dovrel/implement/NoImplement.h"
 #include "dovrel/propulsion/NoPropulsion.h"
+#include "rigvane/machine/HubInclinometer.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
@@ -51,8 +52,6 @@ constexpr std::uint8_t kHobriskAddress = 255;
 // The project's current surface of the slope designs (the design kind the 2D modes clear).
 constexpr int kSlopeSurfaceKind = 5;
 constexpr std::uint16_t kNoIndex = 0xFFFF;
-// A node id of an inclinometer record that names no bus node.
-constexpr DWORD kNoNode = 4294967295u;
 
 bool HubInput(const CString& input) { return input == L"Vendrak" || input == L"Dostrel-SLR4"; }
 
@@ -61,18 +60,6 @@ unsigned long NodeIdOf(vendrak::CAttitudeSensor* sensor)
 {
   auto* inclinometer = dynamic_cast<vendrak::CInclinometerSensor*>(sensor);
   return inclinometer ? inclinometer->GetNodeID() : 0;
-}
-
-// The hub's inclinometer of a machine-file entry, configured with its filter level and
-// orientation; null when the hub has none (or the entry names no node).
-vendrak::CInclinometerSensor* HubInclinometer(const XMLInclinometer& entry)
-{
-  if (entry.NodeID == 0 || entry.NodeID == kNoNode)
-    return nullptr;
-  vendrak::CInclinometerSensor* sensor = vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(entry, true);
-  if (sensor)
-    sensor->SetFilterOrientationOffsets(entry.FilterLevel, static_cast<std::uint8_t>(entry.Orientation), 0.0, 0.0);
-  return sensor;
 }
 
 // Clears the project's current slope design (alignment and slope surface).

@@ -1,7 +1,6 @@
 #include "rigvane/excavators/ExcavatorDeployment.h"
 
 #include "dovrel/gnss/GPS.h"
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/ImuFactories.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
@@ -14,6 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "runtime_client/DeploymentSpecification.h"
 #include "zentha/Paths.h"
@@ -67,10 +67,10 @@ const XMLExcavatorAttachment* CurrentAttachment(const XMLExcavator& excavator)
 void AddInclinometers(mc::InclinometerEnumerator& enumerator, const XMLExcavator& excavator,
                       mc::DeploymentSpecification& specification)
 {
-  for (const XMLInclinometer* record :
-       {&excavator.BodySensor, &excavator.BoomSensor, &excavator.SecondaryBoomSensor, &excavator.StickSensor,
-        &excavator.BucketSensor})
-    enumerator.AddToDeployment(*record, specification);
+  mc::AddInclinometers(enumerator,
+                       {&excavator.BodySensor, &excavator.BoomSensor, &excavator.SecondaryBoomSensor,
+                        &excavator.StickSensor, &excavator.BucketSensor},
+                       specification);
   if (const XMLExcavatorAttachment* attachment = CurrentAttachment(excavator))
     enumerator.AddToDeployment(attachment->TiltSensor, specification);
 }
@@ -292,20 +292,6 @@ int LeadingNumber(const CString& text)
   return static_cast<int>(value);
 }
 
-mc::InclinometerEnumerator* BusBase(mc::DeploymentManager& manager)
-{
-  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
-                                                new mc::BusManagerInclinometers(&manager));
-}
-
-mc::InclinometerEnumerator* BusBaseWithEpson(mc::DeploymentManager& manager, bool withEpson)
-{
-  auto* combined = static_cast<mc::CombinedInclinometerEnumerator*>(BusBase(manager));
-  if (withEpson)
-    combined->AddEnumerator(new mc::EpsonEkfInclinometer());
-  return combined;
-}
-
 } // namespace
 
 bool BuildDeployment(mc::DeploymentManager& manager, const XMLMachine& header, const XMLExcavator& excavator,
@@ -385,24 +371,24 @@ mc::InclinometerEnumerator* PindlowLpsInclinometerEnumerator()
 
 mc::InclinometerEnumerator* BusInclinometerEnumerator(mc::DeploymentManager& manager, bool withEpson)
 {
-  return BusBaseWithEpson(manager, withEpson);
+  return mc::BusInclinometers(manager, withEpson);
 }
 
 mc::InclinometerEnumerator* PindlowInclinometerEnumerator(mc::DeploymentManager& manager, bool withEpson)
 {
-  return BusBaseWithEpson(manager, withEpson);
+  return mc::BusInclinometers(manager, withEpson);
 }
 
 mc::InclinometerEnumerator* LpsEpsonInclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  auto* combined = static_cast<mc::CombinedInclinometerEnumerator*>(BusBase(manager));
+  mc::CombinedInclinometerEnumerator* combined = mc::BusInclinometers(manager, false);
   combined->AddEnumerator(new mc::EpsonEkfLPSExcavatorInclinometer());
   return combined;
 }
 
 mc::InclinometerEnumerator* PindlowLpsInclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  return BusBase(manager);
+  return mc::BusInclinometers(manager, false);
 }
 
 void AddSystemProperties(mc::DeploymentSpecification& specification, const XMLMachine& header,

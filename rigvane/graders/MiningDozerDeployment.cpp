@@ -1,8 +1,6 @@
 #include "rigvane/graders/MiningDozerDeployment.h"
 
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
-#include "dovrel/mc/ImuFactories.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
@@ -11,11 +9,11 @@
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "rigvane/graders/MotorGraderDeployment.h"
 #include "runtime_client/DeploymentSpecification.h"
 
-#include <memory>
 #include <string>
 
 namespace MiningDozerDeployment {
@@ -99,10 +97,7 @@ bool UploadDeployment(mc::DeploymentManager& manager, const CString&, CXMLMachin
 
   XMLInclinometer inclinometer;
   file.ExtractRecord(inclinometer, 0);
-  {
-    const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
-    enumerator->AddToDeployment(inclinometer, specification);
-  }
+  mc::AddBusInclinometers(manager, true, {&inclinometer}, specification);
 
   specification.ComponentProperties("transformation")["file"] = kLocalisationFile;
   for (const char* receiver : {"mainGps", "auxGps"})
@@ -126,10 +121,7 @@ mc::InclinometerEnumerator* InclinometerEnumerator()
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  auto* combined = new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
-                                                          new mc::BusManagerInclinometers(&manager));
-  combined->AddEnumerator(new mc::EpsonEkfInclinometer());
-  return combined;
+  return mc::BusInclinometers(manager, true);
 }
 
 mc::SensorConfigUpdater* CreateSensorConfigUpdater(mc::DeploymentManager& manager, const XMLMachine& header,

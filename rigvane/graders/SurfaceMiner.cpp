@@ -427,8 +427,7 @@ void CSurfaceMiner::CreateDrawingPolys()
 void CSurfaceMiner::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent)
 {
   m_diagnosticsPage.reset();
-  m_diagnosticsPage =
-      std::make_unique<CSurfaceMinerDiagnosticsDlg>(this, m_head, m_tracks, m_leftReceiver, m_rightReceiver, parent);
+  m_diagnosticsPage = std::make_unique<CSurfaceMinerDiagnosticsDlg>(this, parent);
   pages.push_back(m_diagnosticsPage.get());
   CMachine::GetDiagnosticPages(pages, parent);
 }

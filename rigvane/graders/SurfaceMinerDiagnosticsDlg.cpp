@@ -35,9 +35,8 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CSurfaceMinerDiagnosticsDlg::CSurfaceMinerDiagnosticsDlg(CSurfaceMiner* miner, CCuttingHead* head, C4Track* tracks,
-                                                         CGPS* left, CGPS* right, VU21GenericDlg* parent)
-    : VU21TabDialog(IDD, parent), m_miner(miner), m_head(head), m_tracks(tracks), m_left(left), m_right(right)
+CSurfaceMinerDiagnosticsDlg::CSurfaceMinerDiagnosticsDlg(CSurfaceMiner* miner, VU21GenericDlg* parent)
+    : VU21TabDialog(IDD, parent), m_miner(miner)
 {
   for (CBearingEdit& edit : m_bearings)
     edit.m_value = GEO_UNSET;

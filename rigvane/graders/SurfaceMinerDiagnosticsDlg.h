@@ -16,9 +16,6 @@
 #include <array>
 #include <string>
 
-class C4Track;
-class CCuttingHead;
-class CGPS;
 class CSurfaceMiner;
 
 class CSurfaceMinerDiagnosticsDlg : public VU21TabDialog {
@@ -42,8 +39,7 @@ public:
   // Depth, error, mode of the left, right and centre depths of cut.
   static constexpr std::array<UINT, 9> kDepths = {13600, 13601, 13602, 13603, 13604, 13605, 13606, 13607, 13608};
 
-  CSurfaceMinerDiagnosticsDlg(CSurfaceMiner* miner, CCuttingHead* head, C4Track* tracks, CGPS* left, CGPS* right,
-                              VU21GenericDlg* parent);
+  CSurfaceMinerDiagnosticsDlg(CSurfaceMiner* miner, VU21GenericDlg* parent);
   ~CSurfaceMinerDiagnosticsDlg() override;
 
   // The miner type's name ("Surface Miner").
@@ -71,10 +67,6 @@ protected:
 
 private:
   // The values come through the miner, between two passes: the receivers it holds change when
-  // its simulator starts, so the parts handed here are kept for reference only.
+  // its simulator starts, so the tab keeps none of its parts.
   CSurfaceMiner* m_miner;
-  CCuttingHead* m_head;
-  C4Track* m_tracks;
-  CGPS* m_left;
-  CGPS* m_right;
 };

@@ -20,6 +20,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/Sync.h"
 #include "dovrel/implement/NoImplement.h"
+#include "rigvane/machine/HubInclinometer.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/setup/RecordStore.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -228,12 +229,8 @@ void CElevatingScraper::SetupSlopeSensor()
       m_scraper->SetMainSlopeSensor(nullptr);
     }
   } else if (m_sensorInput == kVendrak && m_crossSlopeSensor && m_mainSlopeSensor) {
-    vendrak::CInclinometerSensor* inclinometer =
-        vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(m_inclinometer, true);
-    if (inclinometer)
-      inclinometer->SetFilterOrientationOffsets(m_inclinometer.FilterLevel,
-                                                static_cast<std::uint8_t>(m_inclinometer.Orientation),
-                                                m_tiltPitchOffset, m_tiltRollOffset);
+    // The scraper's tilt offsets go to the hub, which applies them to the angles it sends.
+    vendrak::CInclinometerSensor* inclinometer = HubInclinometer(m_inclinometer, m_tiltPitchOffset, m_tiltRollOffset);
     m_crossSlopeSensor->ChangeInclinometer(inclinometer);
     m_mainSlopeSensor->ChangeInclinometer(inclinometer);
     m_scraper->SetCrossSlopeSensor(m_crossSlopeSensor);

@@ -1,9 +1,7 @@
 #include "rigvane/smallmachines/SnowGroomerDeployment.h"
 
 #include "dovrel/implements/SnowPlough.h"
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
-#include "dovrel/mc/ImuFactories.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "dovrel/radio/McRadio.h"
 #include "dovrel/radio/McRadioUhf.h"
@@ -14,6 +12,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/ComponentInfo.h"
@@ -95,11 +94,7 @@ bool UploadDeployment(mc::DeploymentManager& manager, CXMLMachineFile& file)
   XMLSnowGroomer record;
   file.ExtractRecord(record, 0);
   mc::DeploymentSpecification specification{Json::Value(Json::objectValue)};
-  {
-    const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
-    enumerator->AddToDeployment(record.BoomSensor, specification);
-    enumerator->AddToDeployment(record.BladeSensor, specification);
-  }
+  mc::AddBusInclinometers(manager, true, {&record.BoomSensor, &record.BladeSensor}, specification);
   XMLMachine header;
   file.ExtractHeader(header, 0);
 
@@ -167,10 +162,7 @@ mc::InclinometerEnumerator* InclinometerEnumerator()
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  auto* combined =
-      new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(), new mc::BusManagerInclinometers(&manager));
-  combined->AddEnumerator(new mc::EpsonEkfInclinometer());
-  return combined;
+  return mc::BusInclinometers(manager, true);
 }
 
 mc::SensorConfigUpdater* CreateSensorConfigUpdater(mc::DeploymentManager& manager, const XMLMachine& header,

@@ -16,6 +16,7 @@
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "rigvane/machine/HubInclinometer.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/views/SensorButtonList.h"
 
@@ -37,8 +38,6 @@ constexpr double kPathTolerance = 0.3;
 // The hub's ports for a machine whose file names none.
 constexpr int kHubTcpPort = 3000;
 constexpr int kHubUdpPort = 3001;
-// A record's node number that names no sensor: 0, or the "no node yet" marker.
-constexpr DWORD kNoNode = 4294967295u;
 
 // The as-built kind of a cutting edge, two points.
 constexpr WORD kAsBuiltEdge = 0x80;
@@ -46,22 +45,6 @@ constexpr WORD kAsBuiltEdge = 0x80;
 constexpr const wchar_t* kMainSlopeButton = L"ImplementMainSlope";
 constexpr int kMainSlopeButtonType = 4;
 constexpr int kElevationType = 0;
-
-// The record's inclinometer on the hub, configured from the record (the model applies the
-// record's pitch and roll offsets itself, so the hub's are 0); null for no node or none found.
-vendrak::CInclinometerSensor* HubInclinometer(const XMLInclinometer& entry)
-{
-  if (entry.NodeID == 0 || entry.NodeID == kNoNode)
-    return nullptr;
-  vendrak::CInclinometerSensor* sensor =
-      vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(entry, true);
-  if (sensor) {
-    sensor->SetFilterLevel(static_cast<float>(entry.FilterLevel), true);
-    sensor->SetOrientation(static_cast<std::uint8_t>(entry.Orientation), true);
-    sensor->SetOffsets(0.0, 0.0);
-  }
-  return sensor;
-}
 
 // The sensor's own configuration copied into the record the file keeps.
 void CopySensorConfig(vendrak::CInclinometerSensor* sensor, XMLInclinometer& entry)
@@ -174,12 +157,6 @@ void CWheelLoader::ReleaseParts()
 double CWheelLoader::NormaliseSensorAngle(double angle)
 {
   return CImplement::NormaliseSensorAngle(angle);
-}
-
-void CWheelLoader::EndDiagnostics()
-{
-  m_diagnostics = 0;
-  CMachine::EndDiagnostics();
 }
 
 // ---- Angles and dimensions ----

@@ -73,7 +73,6 @@ public:
   int GetControlMenuIDsEnd(int firstId, std::vector<MenuTree>&) override { return firstId; }
   bool CanDoLightBars() override { return true; }
   void OnPositionSensorChange() override {}
-  void EndDiagnostics() override;
 
   // An angle in radians brought into [-pi, pi] by at most one turn either way (the implement's
   // rule): above pi one turn is taken off, then below -pi one turn is added.
@@ -262,7 +261,6 @@ protected:
   vendrak::CInclinometerSensor* m_boomInclinometer = nullptr;
   vendrak::CInclinometerSensor* m_bucketInclinometer = nullptr;
   vendrak::CAttitudeSensor* m_tiltSensor = nullptr;
-  int m_diagnostics = 0;
   XMLWheelLoader m_record;
   XMLVendrak m_hub;
 

@@ -1,28 +1,14 @@
 #include "rigvane/smallmachines/WheelLoaderDeployment.h"
 
-#include "dovrel/mc/BusManagerInclinometers.h"
 #include "dovrel/mc/DeploymentManager.h"
 #include "dovrel/mc/ImuFactories.h"
 #include "dovrel/mc/InclinometerEnumerator.h"
 #include "pemrin/machinefile/XMLBoomRecords.h"
+#include "rigvane/dozers/DeploymentInclinometers.h"
 #include "rigvane/dozers/SensorConfigUpdater.h"
 #include "runtime_client/DeploymentSpecification.h"
 
-#include <memory>
-
 namespace WheelLoaderDeployment {
-
-namespace {
-
-// The inclinometer as a component named after the part it is mounted on.
-void AddMounted(mc::InclinometerEnumerator& enumerator, XMLInclinometer record,
-                mc::DeploymentSpecification& specification)
-{
-  record.Name = record.MountedOn;
-  enumerator.AddToDeployment(record, specification);
-}
-
-} // namespace
 
 bool UploadDeployment(mc::DeploymentManager& manager, const CString& positionInput, const CString& controlInterface,
                       const CString& controlBoxModel, const XMLWheelLoader& record)
@@ -33,10 +19,9 @@ bool UploadDeployment(mc::DeploymentManager& manager, const CString& positionInp
   // The plus-one box's document (its valve and bucket controller) is not loaded: nothing to send.
   if (controlBoxModel == kPlusOneModel || !specification.LoadFromResource(kDeploymentResource))
     return false;
-  const std::unique_ptr<mc::InclinometerEnumerator> enumerator(InclinometerEnumerator(manager));
-  AddMounted(*enumerator, record.BodySensor, specification);
-  AddMounted(*enumerator, record.BoomSensor, specification);
-  AddMounted(*enumerator, record.BucketSensor, specification);
+  // Each inclinometer as a component named after the part it is mounted on.
+  mc::AddBusInclinometers(manager, false, {&record.BodySensor, &record.BoomSensor, &record.BucketSensor},
+                          specification, mc::InclinometerComponentName::MountedOn);
   manager.UploadDeployment(specification);
   return true;
 }
@@ -48,8 +33,7 @@ mc::InclinometerEnumerator* InclinometerEnumerator()
 
 mc::InclinometerEnumerator* InclinometerEnumerator(mc::DeploymentManager& manager)
 {
-  return new mc::CombinedInclinometerEnumerator(new mc::UnconfiguredInclinometer(),
-                                                new mc::BusManagerInclinometers(&manager));
+  return mc::BusInclinometers(manager, false);
 }
 
 mc::InclinometerEnumerator* EbriskEnumerator()
