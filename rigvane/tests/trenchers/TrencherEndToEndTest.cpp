@@ -523,6 +523,12 @@ TEST(TrencherKeys, BodyAndBoomKeysPressedWhileTheEventThreadPosesEachCount)
   double main0 = 0.0, cross0 = 0.0, boom0 = 0.0;
   ASSERT_TRUE(body->GetMainSlope(main0) && body->GetCrossSlope(cross0) && boom->GetMainSlope(boom0));
 
+  // Bursts of keys that come back to where they started, pressed with nothing between them
+  // while the passes run.
+  const unsigned char back[] = {'U', 'W', VK_F2, 'I', 'Q', VK_F3};
+  for (int burst = 0; burst < 200; ++burst)
+    for (unsigned char key : back)
+      ASSERT_TRUE(trencher->KeyPressed(key));
   // Body pitch (U up, I down) and roll (W up, Q down) 2 degrees a key, boom pitch (F2 up, F3 down)
   // 5 degrees a key, each key followed by the pass of a new position.
   const unsigned char keys[] = {'U', 'W', VK_F2, 'U', 'Q', VK_F2, 'W', 'I', VK_F3, 'U', 'W', VK_F2};
@@ -534,9 +540,9 @@ TEST(TrencherKeys, BodyAndBoomKeysPressedWhileTheEventThreadPosesEachCount)
   constexpr double kDegree = std::numbers::pi / 180.0;
   double main = 0.0, cross = 0.0, boomPitch = 0.0;
   ASSERT_TRUE(body->GetMainSlope(main) && body->GetCrossSlope(cross) && boom->GetMainSlope(boomPitch));
-  EXPECT_NEAR(main, main0 + 2 * 2.0 * kDegree, 1e-12);
-  EXPECT_NEAR(cross, cross0 + 2 * 2.0 * kDegree, 1e-12);
-  EXPECT_NEAR(boomPitch, boom0 + 2 * 5.0 * kDegree, 1e-12);
+  EXPECT_NEAR(main, main0 + 2 * 2.0 * kDegree, 1e-11);
+  EXPECT_NEAR(cross, cross0 + 2 * 2.0 * kDegree, 1e-11);
+  EXPECT_NEAR(boomPitch, boom0 + 2 * 5.0 * kDegree, 1e-11);
   trencher->SetElevationSurface(nullptr, false);
 }
 
