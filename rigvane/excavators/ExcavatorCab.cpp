@@ -551,6 +551,10 @@ bool CExcavator::KeyPressed(unsigned char key)
   const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if (!ExcavatorSimulatorKeyStep(key, shift, HasSecondaryBoom(), step))
     return false;
+  // The event passes read the offset and the angles and write some of them: the step falls
+  // between two passes, under the lock a pass computes under (the machine's lock order).
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
   m_simulatorPitchOffset += step.pitchOffset;
   m_crossSlope += step.bodyRoll;
   m_excavatorBoomAngle += step.boom;
@@ -572,6 +576,8 @@ void CExcavator::Joy1Moved(JOYINFO& info)
   m_primarySensor->SetSimulatorVelocity(step.velocity);
   if (step.adjustHeading)
     m_primarySensor->AdjustSimulatorHeading(step.headingAdjustment);
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE); // as a key's step
+  CSingleLock pass(&m_machineLock, TRUE);
   m_excavatorStickAngle += step.arm.stick;
   m_excavatorAttachmentAngle += step.arm.attachment;
 }
@@ -583,6 +589,8 @@ void CExcavator::Joy2Moved(JOYINFO& info)
     return;
   }
   const ExcavatorArmStep step = ExcavatorJoy2Step(info);
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE); // as a key's step
+  CSingleLock pass(&m_machineLock, TRUE);
   m_excavatorBoomAngle += step.boom;
   m_excavatorStickAngle += step.stick;
   m_excavatorAttachmentAngle += step.attachment;

@@ -93,15 +93,13 @@ bool CRotaryMixer::KeyPressed(unsigned char key)
     return true;
   if (!m_simulatorActive.load())
     return false;
-  if (key == 'q') {
-    m_boomAngle += kBoomKeyStep;
-    return true;
-  }
-  if (key == 'r') {
-    m_boomAngle -= kBoomKeyStep;
-    return true;
-  }
-  return false;
+  if (key != 'q' && key != 'r')
+    return false;
+  // The event pass reads the angle and turns it with the body's pitch: the key's step falls
+  // within none of its passes (the lock a pass and a site mirror's arm angle take).
+  CSingleLock pass(&m_machineLock, TRUE);
+  m_boomAngle += key == 'q' ? kBoomKeyStep : -kBoomKeyStep;
+  return true;
 }
 
 void CRotaryMixer::CalcMainCrossSlope(CGeoPoint& point)

@@ -306,6 +306,8 @@ bool CTrencher::KeyPressed(unsigned char key)
     return true;
 
   auto tiltBody = [this](bool main, double step) {
+    // The event thread poses the body from the source's slopes: the tilt runs between two passes.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     OrientationSensor* body = m_chain ? m_chain->GetBodyOrientation() : nullptr;
     double slope = 0.0;
     if (!body || !body->SimulationActive() || !(main ? body->GetMainSlope(slope) : body->GetCrossSlope(slope)))
@@ -372,6 +374,8 @@ void CTrencher::AdjustSimulatedBoomRoll(double step)
 {
   if (!SimulatorActive() || !m_chain)
     return;
+  // The event thread poses the boom from the source's slopes: the step runs between two passes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   OrientationSensor* boom = m_chain->GetBoomOrientation();
   double cross = 0.0;
   if (boom && boom->SimulationActive() && boom->GetCrossSlope(cross))
@@ -382,6 +386,10 @@ void CTrencher::AdjustSimulatedBoomPitch(double step)
 {
   if (!SimulatorActive() || !m_chain)
     return;
+  // The event thread poses the chain from the boom source's slopes, or reads the offset set
+  // below: the step runs between two passes, then holds the simulator's thread, which reads the
+  // offset (the event thread's order of the two).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   OrientationSensor* boom = m_chain->GetBoomOrientation();
   if (boom && boom->SimulationActive()) {
     double main = 0.0;
@@ -394,9 +402,6 @@ void CTrencher::AdjustSimulatedBoomPitch(double step)
   if (m_currentMountPoint != SMP_BODY_AND_BOOM || !primary || !dynamic_cast<CGPSSimulator*>(m_bodyReceiver) ||
       !m_tracks || !m_attachment)
     return;
-  // The event thread poses the chain read below: the step runs between two passes, then holds
-  // the simulator's thread, which reads the offset (the event thread's order of the two).
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CSingleLock hold(&primary->ThreadSync(), TRUE);
   double b = 0.0;
   if (!(boom && boom->Online() && boom->GetMainSlope(b)))

@@ -1,6 +1,7 @@
 // The excavator's locks against its event thread: a setup reload, record edits and attachment
 // switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
-// simulated positions (the thread checker's run of this test is the proof that they do not meet).
+// simulated positions, and the simulator's keys move the arm and pitch the body while the passes
+// read them (the thread checker's run of these tests is the proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
@@ -64,6 +65,62 @@ TEST(ExcavatorConcurrency, ReloadAndAttachmentSwitchAgainstTheEventThread)
   EXPECT_NE(dynamic_cast<CExcavatorBucket*>(machine->Attachment()), nullptr);
   EXPECT_EQ(machine->Implement(), machine->Attachment());
   EXPECT_TRUE(machine->POIsValid());
+}
+
+TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
+{
+  XMLExcavator record;
+  record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+  record.CurrentBucket = L"Bucket";
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = ExcavatorFile({.excavator = &record});
+  auto machine = OpenExcavator::FromFile(*file);
+  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
+  machine->SetSimulating(true); // the keys move the simulated arm and body
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  machine->Pose(0.4, 0.0, -1.0, -1.8);
+  machine->OpenComms();
+  ASSERT_TRUE(machine->EventThreadRunning());
+
+  // A pass has taken the position: the passes run.
+  const auto passedAt = [&](double north) {
+    return testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double bearing = 0.0;
+          machine->GetPositionAndBearing(p, bearing);
+          return p.Northing() == north;
+        },
+        rigvanetest::kPatience);
+  };
+  double north = 100.0;
+  rigvanetest::MoveSimulator(*simulator, north, 200.0, 30.0);
+  ASSERT_TRUE(passedAt(north));
+  const double boom = machine->PitchAndBoomBetweenPasses().second;
+  // The boom up five steps and down two (5 degrees each), the body's pitch up four and down one
+  // (2 degrees each), each key followed by the pass of a new position.
+  const struct {
+    unsigned char key;
+    int boomSteps, pitchSteps;
+  } presses[] = {{VK_F2, 1, 0}, {'U', 0, 1}, {VK_F2, 1, 0}, {VK_F3, -1, 0}, {'U', 0, 1}, {VK_F2, 1, 0},
+                 {'I', 0, -1},  {'U', 0, 1}, {VK_F2, 1, 0}, {VK_F3, -1, 0}, {'U', 0, 1}, {VK_F2, 1, 0}};
+  int boomSteps = 0, pitchSteps = 0;
+  for (const auto& press : presses) {
+    ASSERT_TRUE(machine->KeyPressed(press.key));
+    boomSteps += press.boomSteps;
+    pitchSteps += press.pitchSteps;
+    north += 0.5;
+    rigvanetest::MoveSimulator(*simulator, north, 200.0, 30.0);
+    ASSERT_TRUE(passedAt(north));
+  }
+  // A simulated body takes the keys' pitch on every pass; the boom keeps every step.
+  const auto [pitch, boomAfter] = machine->PitchAndBoomBetweenPasses();
+  EXPECT_NEAR(boomAfter, boom + boomSteps * 0.08726646259971647, 1e-12);
+  EXPECT_NEAR(pitch, pitchSteps * 0.03490658503988659, 1e-12);
+  machine->ShutDownEventThread(false);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "rigvane/views/SensorButtonList.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace excavatortest {
@@ -102,6 +103,12 @@ public:
   void SetExternalAngleSource(bool on) { m_externalAngleSource = on; }
   void SetSimulatorPitchOffset(double offset) { m_simulatorPitchOffset = offset; }
   void SetSimulating(bool on) { SetSimulatorActive(on); }
+  // The body's pitch and the boom's angle between two event passes.
+  std::pair<double, double> PitchAndBoomBetweenPasses()
+  {
+    CSingleLock between(&EventProcessingLock(), TRUE);
+    return {m_mainSlope, m_excavatorBoomAngle};
+  }
   void SetLastPosition(const CGeoPoint& position) { StorePosition(position); }
   void ComputePoints() { UpdatePOIs(); }
   void Enter2D(bool on) { Set2DMode(on, !on); }

@@ -925,6 +925,54 @@ TEST(RotaryMixer, DrivenByItsSimulatorOverAPlaneTheDrumsCutOrFillIsTheDesignAbov
   mixer->SetElevationSurface(nullptr, false);
 }
 
+// The boom keys pressed on the test's thread (the program's UI thread) while the event thread
+// runs its passes on a millisecond time-out: every step counts (a pass turns the boom with the
+// body's pitch, never by a key's step), and the thread checker's run shows that the key's write
+// and the passes' reads and writes of the angle do not meet.
+TEST(RotaryMixer, BoomKeysPressedWhileTheEventThreadPassesEachCount)
+{
+  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.04, 0.0), geosurf_TIN);
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dumptrucktest::HeldTickClock held;
+  auto file = MixerFile({});
+  auto mixer = std::make_unique<RunMixer>(L"Mixer 1", *file);
+  mixer->UpdateParametersFromXML(*file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  mixer->SetSimulatorSeams(seams);
+  mixer->SimulatorRequested(); // simulating: the keys move the boom
+  auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  simulator->SetSimHeading(0.0);
+  mixer->SetElevationSurface(&design, false);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  mixer->SetEventTiming(timing);
+  ASSERT_TRUE(mixer->OpenComms() || mixer->EventThreadRunning());
+  CGeoPoint antenna(5000.0, 2000.0, 100.0 + 0.04 * 100.0 + 2.5);
+  simulator->ChangeSimulatorPos(antenna);
+  const int first = mixer->passes.load();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return mixer->passes.load() >= first + 4; }, std::chrono::seconds(20)));
+
+  const auto toBody = [&] {
+    CSingleLock between(&mixer->EventProcessingLock(), TRUE);
+    return mixer->MixerBoomAngle() - mixer->Pitch();
+  };
+  const double before = toBody();
+  // Twelve raises and five lowers, each with a pass or more after it.
+  const char keys[] = "qqrqqqrqqrqqqrqqr";
+  for (const char* k = keys; *k; ++k) {
+    const int seen = mixer->passes.load();
+    ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return mixer->passes.load() > seen + 1; }, std::chrono::seconds(20)));
+  }
+  EXPECT_NEAR(toBody(), before + 7 * CRotaryMixer::kBoomKeyStep, 1e-9);
+  mixer->ShutDownEventThread(false);
+  mixer->SetElevationSurface(nullptr, false);
+}
+
 // ---- From the simulator's keys to the office ----
 
 // The office's copy of the machine client's site record once `ready` holds for it.

@@ -468,4 +468,82 @@ TEST(TrencherLongLinkRun, TheSimulatedStationsDriveTheTrencherAlongTheRoadOverTh
   trencher->Path().SetClock(nullptr);
 }
 
+// The simulator's body and boom keys pressed on the test's thread (the program's UI thread)
+// while the event thread poses the trencher from those sources on a millisecond time-out: every
+// step counts, and the thread checker's run shows that the keys' writes and the passes' reads of
+// the sources' slopes do not meet.
+TEST(TrencherKeys, BodyAndBoomKeysPressedWhileTheEventThreadPosesEachCount)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  auto file = LayoutFile(SimulatedLayout(L"Body", L"Body"));
+  auto design = PlaneDesign();
+  dovreltest::SteppedClock clock;
+  std::unique_ptr<CMachine> made(CMachineFactory::Instance()->CreateMachine(L"Trencher One", file.get()));
+  auto* trencher = dynamic_cast<CTrencher*>(made.get());
+  ASSERT_NE(trencher, nullptr);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  trencher->SetSimulatorSeams(seams);
+  trencher->SimulatorRequested();
+  ASSERT_TRUE(trencher->SimulatorActive());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(trencher->PrimaryReceiver());
+  ASSERT_NE(simulator, nullptr);
+  trencher->SetElevationSurface(design.get(), false);
+  OrientationSensor* body = trencher->Chain()->GetBodyOrientation();
+  OrientationSensor* boom = trencher->Chain()->GetBoomOrientation();
+  ASSERT_TRUE(body && body->SimulationActive() && body->Online());
+  ASSERT_TRUE(boom && boom->SimulationActive());
+  simulator->SetSteadyElevation(true);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  trencher->SetEventTiming(timing);
+  trencher->OpenComms();
+  ASSERT_TRUE(trencher->EventThreadRunning());
+
+  // The simulator moved to the next point along the road; true once a pass has taken it.
+  double along = 20.0;
+  const auto movedAndPassed = [&] {
+    along += 0.5;
+    CGeoPoint at = steeringtest::OnLead(along, 0.4, 101.5);
+    simulator->ChangeSimulatorPos(at);
+    simulator->UpdatePosition();
+    CGeoPoint driven;
+    return simulator->GetPosition(driven) && testsupport::WaitFor(
+                                                 [&] {
+                                                   CGeoPoint p;
+                                                   double b = 0.0;
+                                                   trencher->GetPositionAndBearing(p, b);
+                                                   return p.Northing() == driven.Northing() &&
+                                                          p.Easting() == driven.Easting();
+                                                 },
+                                                 rigvanetest::kPatience);
+  };
+  ASSERT_TRUE(movedAndPassed());
+  double main0 = 0.0, cross0 = 0.0, boom0 = 0.0;
+  ASSERT_TRUE(body->GetMainSlope(main0) && body->GetCrossSlope(cross0) && boom->GetMainSlope(boom0));
+
+  // Bursts of keys that come back to where they started, pressed with nothing between them
+  // while the passes run.
+  const unsigned char back[] = {'U', 'W', VK_F2, 'I', 'Q', VK_F3};
+  for (int burst = 0; burst < 200; ++burst)
+    for (unsigned char key : back)
+      ASSERT_TRUE(trencher->KeyPressed(key));
+  // Body pitch (U up, I down) and roll (W up, Q down) 2 degrees a key, boom pitch (F2 up, F3 down)
+  // 5 degrees a key, each key followed by the pass of a new position.
+  const unsigned char keys[] = {'U', 'W', VK_F2, 'U', 'Q', VK_F2, 'W', 'I', VK_F3, 'U', 'W', VK_F2};
+  for (unsigned char key : keys) {
+    ASSERT_TRUE(trencher->KeyPressed(key));
+    ASSERT_TRUE(movedAndPassed());
+  }
+  trencher->ShutDownEventThread(false);
+  constexpr double kDegree = std::numbers::pi / 180.0;
+  double main = 0.0, cross = 0.0, boomPitch = 0.0;
+  ASSERT_TRUE(body->GetMainSlope(main) && body->GetCrossSlope(cross) && boom->GetMainSlope(boomPitch));
+  EXPECT_NEAR(main, main0 + 2 * 2.0 * kDegree, 1e-11);
+  EXPECT_NEAR(cross, cross0 + 2 * 2.0 * kDegree, 1e-11);
+  EXPECT_NEAR(boomPitch, boom0 + 2 * 5.0 * kDegree, 1e-11);
+  trencher->SetElevationSurface(nullptr, false);
+}
+
 } // namespace trencher_end_to_end_test
