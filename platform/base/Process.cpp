@@ -7,6 +7,7 @@
 #include "platform/base/WinError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -53,6 +54,9 @@ struct ProcessState {
   bool child = false;
   bool self = false;
   int pidfd = -1;
+  // How many handle objects name this process (a child's process and thread handles, the
+  // handles OpenProcess gives for it).
+  std::atomic<int> handles{0};
   // Guarded by WaitLock().
   bool exited = false;
   DWORD exitCode = STILL_ACTIVE;
@@ -71,9 +75,12 @@ class ProcessHandle : public KernelObject {
 public:
   ProcessHandle(std::shared_ptr<ProcessState> state, DWORD access) : state_(std::move(state)), access_(access)
   {
+    ++state_->handles;
   }
   bool IsWaitable() const override { return true; }
   bool IsSignalledLocked() const override { return state_->exited; }
+  // Stops the watching of a process that is not our child once no handle names it.
+  void OnLastHandleClosed() override;
   const std::shared_ptr<ProcessState>& State() const { return state_; }
   DWORD Access() const { return access_; }
 
@@ -83,7 +90,11 @@ private:
 };
 
 // Watches every started or opened process and records its end: one thread polls the
-// processes' pidfds and reaps our children.
+// processes' pidfds and reaps our children. A child is watched until it ends (it must be
+// reaped, whether or not anyone still holds a handle to it); any other process only while
+// a handle names it, so that closing the handle of a long-lived process we only looked at
+// also closes its pidfd. The watcher thread holds the states it polls, so a pidfd is
+// closed (with its last state) only when no poll uses it.
 class ProcessWatcher {
 public:
   static ProcessWatcher& Instance()
@@ -100,6 +111,18 @@ public:
       children_[state->pid] = state;
     if (!thread_.joinable())
       thread_ = std::thread([this] { Run(); });
+    Wake();
+  }
+
+  // Stops watching a process that is not our child, once no handle names it any more.
+  void Forget(const std::shared_ptr<ProcessState>& state)
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = std::find(watched_.begin(), watched_.end(), state);
+    if (it == watched_.end())
+      return;
+    watched_.erase(it);
+    // The thread lets go of the state (and its pidfd) on its next pass.
     Wake();
   }
 
@@ -197,6 +220,12 @@ private:
   bool stop_ = false;
   std::thread thread_;
 };
+
+void ProcessHandle::OnLastHandleClosed()
+{
+  if (--state_->handles == 0 && !state_->child && !state_->self)
+    ProcessWatcher::Instance().Forget(state_);
+}
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 

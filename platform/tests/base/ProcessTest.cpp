@@ -5,22 +5,29 @@
 #include "platform/base/Sync.h"
 #include "platform/base/WaitLock.h"
 #include "platform/base/WinError.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -418,4 +425,107 @@ TEST(Process, ImageNameIsTheFullPathOfTheProgramFile)
   CloseHandle(opened);
   CloseHandle(child);
   std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// The descriptors this process holds open now (the listing's own one is not counted).
+size_t OpenDescriptors()
+{
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Whether a process has gone entirely (reaped, not lingering as a zombie).
+bool Gone(pid_t pid)
+{
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+constexpr std::chrono::milliseconds kSettle{10000};
+
+// The descriptors open once the process watcher runs (its own ones are opened with the first
+// process and kept): one child is started, waited for and closed first.
+size_t DescriptorsOnceWatching()
+{
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"exit 0\"");
+  EXPECT_NE(child, nullptr);
+  EXPECT_EQ(WaitForSingleObject(child, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(child);
+  return OpenDescriptors();
+}
+
+} // namespace
+
+// Every handle of a child that was started, waited for and closed gives back its descriptors.
+TEST(ProcessDescriptors, ChildrenStartedWaitedForAndClosedLeaveNoneOpen)
+{
+  const size_t before = DescriptorsOnceWatching();
+  for (int i = 0; i < 40; ++i) {
+    // Both handles kept, a second one opened by id and a duplicate: four handles, one process.
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"sh -c \"exit 0\"";
+    ASSERT_TRUE(
+        CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), pi.hProcess, GetCurrentProcess(), &copy, 0, FALSE, 0));
+    ASSERT_EQ(WaitForSingleObject(copy, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    for (HANDLE h : {pi.hProcess, pi.hThread, opened, copy})
+      CloseHandle(h);
+  }
+  EXPECT_TRUE(testsupport::WaitFor([&] { return OpenDescriptors() <= before; }, kSettle))
+      << OpenDescriptors() << " descriptors open, " << before << " before";
+}
+
+// A child whose handles are closed while it runs is still reaped when it ends, and its
+// descriptor is closed then.
+TEST(ProcessDescriptors, ChildClosedWhileRunningIsReapedAndLeavesNoneOpen)
+{
+  const size_t before = DescriptorsOnceWatching();
+  HANDLE child = Start(L"/bin/sh", L"sh -c \"exec sleep 30\"");
+  ASSERT_NE(child, nullptr);
+  const auto pid = static_cast<pid_t>(GetProcessId(child));
+  CloseHandle(child);
+  ASSERT_FALSE(Gone(pid));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return Gone(pid); }, kSettle)) << "the child was not reaped";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return OpenDescriptors() <= before; }, kSettle))
+      << OpenDescriptors() << " descriptors open, " << before << " before";
+}
+
+// A running process that is only looked at (opened and closed again, as a process list
+// does for each entry) keeps no descriptor once its handle is closed, however often.
+TEST(ProcessDescriptors, RunningProcessOpenedAndClosedAgainLeavesNoneOpen)
+{
+  // Not started through this layer, so not one of its children.
+  pid_t pid = 0;
+  char sleepName[] = "sleep";
+  char seconds[] = "30";
+  char* argv[] = {sleepName, seconds, nullptr};
+  ASSERT_EQ(::posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ), 0);
+  const size_t before = DescriptorsOnceWatching();
+  for (int i = 0; i < 100; ++i) {
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
+    ASSERT_NE(process, nullptr);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    CloseHandle(process);
+  }
+  // The last handle of one kept open while the process ends still sees its end.
+  HANDLE kept = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return OpenDescriptors() <= before + 1; }, kSettle))
+      << OpenDescriptors() << " descriptors open, " << before << " before";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(WaitForSingleObject(kept, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(kept);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return OpenDescriptors() <= before; }, kSettle))
+      << OpenDescriptors() << " descriptors open, " << before << " before";
 }
