@@ -21,6 +21,31 @@ constexpr auto kGuidanceWorkerPatience = 10s;
 
 using GuidanceWorkerKeptLog = rigvanetest::KeptLogChannel;
 
+// The machine log writes into `kept` at the information level for the scope's life, whatever
+// another test left on it; its channel and level are put back even when an assertion ends the
+// test early.
+class KeptMachineLog {
+public:
+  explicit KeptMachineLog(Poco::Channel* kept)
+      : m_log(Poco::Logger::get("Rigvane.Machine")), m_previous(m_log.getChannel(), true), m_level(m_log.getLevel())
+  {
+    m_log.setChannel(kept);
+    m_log.setLevel(Poco::Message::PRIO_INFORMATION);
+  }
+  ~KeptMachineLog()
+  {
+    m_log.setChannel(m_previous);
+    m_log.setLevel(m_level);
+  }
+  KeptMachineLog(const KeptMachineLog&) = delete;
+  KeptMachineLog& operator=(const KeptMachineLog&) = delete;
+
+private:
+  Poco::Logger& m_log;
+  Poco::AutoPtr<Poco::Channel> m_previous;
+  int m_level;
+};
+
 TEST(GuidanceWorker, EachWakeUpRunsTheCheckOnTheWorkersThread)
 {
   CGuidanceWorker worker("test");
@@ -44,10 +69,8 @@ TEST(GuidanceWorker, EachWakeUpRunsTheCheckOnTheWorkersThread)
 
 TEST(GuidanceWorker, AWorkerSlowToStopIsLoggedAndWaitedForNotTerminated)
 {
-  Poco::Logger& log = Poco::Logger::get("Rigvane.Machine");
   Poco::AutoPtr<GuidanceWorkerKeptLog> kept(new GuidanceWorkerKeptLog);
-  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
-  log.setChannel(kept);
+  KeptMachineLog machineLog(kept);
 
   CGuidanceWorker worker("slow");
   GuidanceWorkerTiming timing;
@@ -72,7 +95,6 @@ TEST(GuidanceWorker, AWorkerSlowToStopIsLoggedAndWaitedForNotTerminated)
   release.store(true);
   stopper.join();
   EXPECT_TRUE(finished.load()) << "the check ran to its end";
-  log.setChannel(previous);
   ASSERT_FALSE(kept->Texts().empty());
   EXPECT_NE(kept->Texts()[0].find("slow thread did not stop"), std::string::npos) << kept->Texts()[0];
 }

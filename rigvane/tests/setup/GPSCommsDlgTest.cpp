@@ -411,4 +411,24 @@ TEST_F(GPSCommsPorts, TheListHoldsThePortsThatExistOrOnlyThePortTheAntennaModelA
   }
 }
 
+// A logger first made while a capture lives leaves it with what its parent holds afterwards, not
+// with the capture's channel and trace level (which a later test would otherwise inherit).
+TEST(GnssPagesLogCapture, ALoggerMadeDuringTheCaptureTakesItsParentsStateAfterIt)
+{
+  Poco::Logger& parent = Poco::Logger::get("GnssPagesLogCapture");
+  parent.setLevel(Poco::Message::PRIO_WARNING);
+  Poco::AutoPtr<Poco::Channel> before(parent.getChannel(), true);
+  {
+    LogCapture log;
+    Poco::Logger& child = Poco::Logger::get("GnssPagesLogCapture.Made.During");
+    child.debug("kept while the capture lives");
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+  for (const char* name : {"GnssPagesLogCapture", "GnssPagesLogCapture.Made.During"}) {
+    Poco::Logger& logger = Poco::Logger::get(name);
+    EXPECT_EQ(logger.getLevel(), Poco::Message::PRIO_WARNING) << name;
+    EXPECT_EQ(logger.getChannel(), before.get()) << name;
+  }
+}
+
 } // namespace gpscommstest

@@ -78,6 +78,19 @@ public:
       logger.setChannel(s.channel);
       logger.setLevel(s.level);
     }
+    // A logger first made during the capture took the capture's channel and level from its
+    // parent and would keep them for the rest of the program (a later test then sees trace lines
+    // it never asked for). It gets what it would have taken from its parent after the capture.
+    std::vector<std::string> names;
+    Poco::Logger::names(names);
+    for (const std::string& name : names) {
+      if (Find(name))
+        continue;
+      const Saved& parent = NearestSaved(name);
+      Poco::Logger& logger = Poco::Logger::get(name);
+      logger.setChannel(parent.channel);
+      logger.setLevel(parent.level);
+    }
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -89,6 +102,24 @@ private:
     Poco::AutoPtr<Poco::Channel> channel;
     int level;
   };
+  const Saved* Find(const std::string& name) const
+  {
+    for (const Saved& s : m_saved)
+      if (s.name == name)
+        return &s;
+    return nullptr;
+  }
+  // The saved logger a logger named `name` inherits from: its nearest saved ancestor ("a.b"
+  // for "a.b.c"), else the root, which is always saved.
+  const Saved& NearestSaved(std::string name) const
+  {
+    for (;;) {
+      const std::string::size_type dot = name.rfind('.');
+      name = dot == std::string::npos ? std::string() : name.substr(0, dot);
+      if (const Saved* s = Find(name))
+        return *s;
+    }
+  }
   Poco::AutoPtr<KeptLines> m_kept;
   std::vector<Saved> m_saved;
 };
