@@ -122,15 +122,16 @@ protected:
       Shot("type-chosen");
     return page;
   }
-  // Next through every page left (Finish stands where Next was on the last), Finish, the
-  // no-document screen again and the file written.
-  void FinishFrom(xgrab::Picture page, const fs::path& rig, const xgrab::Picture& empty, const std::string& what)
+  // Next through the `pagesLeft` pages that follow (Finish stands where Next was on the last),
+  // Finish, the no-document screen again and the file written. The count is the run's own: a
+  // Next that changes nothing is a failure, not the way to find the last page (that waited out
+  // the screen's time-out on every run).
+  void FinishFrom(xgrab::Picture page, const fs::path& rig, const xgrab::Picture& empty, const std::string& what,
+                  int pagesLeft)
   {
-    for (int leaving = 0; leaving < 12; ++leaving) {
-      const xgrab::Picture next = Next(page);
-      if (next.width == 0)
-        break;
-      page = next;
+    for (int leaving = 0; leaving < pagesLeft; ++leaving) {
+      page = Next(page);
+      ASSERT_GT(page.width, 0) << "Next on " << what << " page " << leaving << " showed nothing new";
       Shot(what + "-after-" + std::to_string(leaving));
     }
     Keys("Return");
@@ -144,10 +145,11 @@ protected:
 
   // The grader's run: "Motor grader" on `sensor` at `mount` (none: the sensor is offered at no
   // location), the blade page typed (slant height 8, inside 1, behind 2, width 12 feet), for two
-  // receivers the right one's page (8, 1, 2), the rest of the pages, Finish, Edit machine
+  // receivers the right one's page (8, 1, 2), the `pagesLeft` pages that follow, Finish, Edit machine
   // setup... cancelled; then the file read back.
   void GraderRun(const wchar_t* name, const CString& sensor, std::optional<SensorMountPoint> mount,
-                 const char* what)
+                 const char* what,
+                 int pagesLeft)
   {
     NetworkOnLoopback();
     if (HasFatalFailure())
@@ -185,7 +187,7 @@ protected:
       page = Typed(page, "right-blade");
       ASSERT_GT(page.width, 0) << "the right blade page did not take the typed values";
     }
-    FinishFrom(page, m_rig, empty, what);
+    FinishFrom(page, m_rig, empty, what, pagesLeft);
     if (HasFatalFailure())
       return;
     EditCancelledAndExit(m_rig, empty);
@@ -231,7 +233,7 @@ TEST_F(GraderSetupOnX, ANewGraderOnBladeReceiversIsMadeWithTheTypedBlade)
 {
   constexpr const wchar_t* kName = L"Grader 1";
   // The one location the grader offers a receiver: both ends of the blade.
-  GraderRun(kName, CGPS::StaticIdentifier(), SMP_IMPLEMENT_LEFT_AND_RIGHT, "receiver");
+  GraderRun(kName, CGPS::StaticIdentifier(), SMP_IMPLEMENT_LEFT_AND_RIGHT, "receiver", 4);
   if (HasFatalFailure())
     return;
 
@@ -267,7 +269,7 @@ TEST_F(GraderSetupOnX, ANewGraderOnATotalStationIsMadeWithTheTypedBlade)
 {
   constexpr const wchar_t* kName = L"Grader 2";
   // The grader offers the total station at no location of the list.
-  GraderRun(kName, CTotalStation::StaticIdentifier(), std::nullopt, "station");
+  GraderRun(kName, CTotalStation::StaticIdentifier(), std::nullopt, "station", 2);
   if (HasFatalFailure())
     return;
 
@@ -347,7 +349,7 @@ TEST_F(GraderSetupOnX, ANewSurfaceMinerIsMadeWithTheTypedTracksAndAntennas)
   page = Typed(page, "right-antenna");
   ASSERT_GT(page.width, 0) << "the right antenna page did not take the typed values";
 
-  FinishFrom(page, rig, empty, "miner");
+  FinishFrom(page, rig, empty, "miner", 4);
   if (HasFatalFailure())
     return;
   EditCancelledAndExit(rig, empty);
