@@ -174,6 +174,9 @@ bool CSOProvider::Start()
 
 void CSOProvider::Cancel()
 {
+  // Not reported under the lock, the worker could end between the look at the stage and the
+  // report, and "cleaning up" would reach the caller after the import's Completed or Failed.
+  std::lock_guard<std::mutex> hold(m_endLock);
   const int stage = m_stage.load();
   if (stage == 1) {
     m_cancel = true;
@@ -283,10 +286,16 @@ void CSOProvider::Run()
   const std::uint32_t finalCode = FinalMessageCode(overall);
   Report(importmsg_Status, finalCode,
          finalCode == importcode_FinishedWithErrors ? CString(L"Export Finished With Errors !") : CString());
-  // The cancel clean-up.
-  if (m_cancel.load())
+  // The cancel clean-up: a cancel that reported its clean-up has set the flag by the time the
+  // work is left; a later one finds the stage at 0 and does nothing.
+  bool cancelled = false;
+  {
+    std::lock_guard<std::mutex> hold(m_endLock);
+    cancelled = m_cancel.load();
+    m_stage = 0;
+  }
+  if (cancelled)
     Report(importmsg_Cancelled, importcode_Cancelled);
-  m_stage = 0;
   // The work is over once the end is reported: whoever waits for it then need not stop it.
   m_running = false;
   Report(overall == IER_OK ? importmsg_Completed : importmsg_Failed, finalCode);

@@ -51,7 +51,8 @@ public:
   // Starts the worker thread; false (with kind 129, code 9 or 49) when it cannot start.
   bool Start();
   // A cancel request: during the conversion the remaining elements are left and kind 1 code 38
-  // is reported; during the read the stop request of this import's data is raised (never the
+  // is reported (always before the worker's final messages; once the work is over a cancel
+  // does nothing); during the read the stop request of this import's data is raised (never the
   // process-wide flag, which would stop every other import too) and the conversion will not
   // start.
   void Cancel();
@@ -148,6 +149,9 @@ private:
   std::atomic<bool> m_cancel{false};
   std::atomic<int> m_stage{0};
   std::atomic<bool> m_running{false};
+  // Held by Cancel while it looks at the stage and reports, and by the worker as it leaves its
+  // work: a cancel's report either comes before the worker's final messages or not at all.
+  std::mutex m_endLock;
   // The data being read, while it exists; a cancel from another thread raises its stop request.
   std::mutex m_dataLock;
   CIEData* m_pData = nullptr;

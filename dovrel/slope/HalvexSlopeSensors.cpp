@@ -106,14 +106,18 @@ void CHalvexSlopeSensors::GetSlopeSensors(std::vector<CSlopeSensor*>& sensors)
 
 bool CHalvexSlopeSensors::OpenComms()
 {
+  // The transport is opened before the polling thread starts: the thread uses the transport
+  // alone, and a thread started first could poll (and lose) the main sensor's first request on a
+  // port still being opened, so the bus would hear the cross sensor first. The thread runs even
+  // when the open fails; its polls then get no readings.
+  const bool opened = m_transport && m_transport->CommsOpen();
+  if (opened)
+    SetControlCommsState(COMMS_CONNECTED);
   if (!m_thread.joinable()) {
     ::ResetEvent(m_stopEvent);
     ::ResetEvent(m_endedEvent);
     m_thread = std::thread([this] { PollingThread(); });
   }
-  const bool opened = m_transport && m_transport->CommsOpen();
-  if (opened)
-    SetControlCommsState(COMMS_CONNECTED);
   return opened;
 }
 

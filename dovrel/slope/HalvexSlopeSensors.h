@@ -73,8 +73,9 @@ public:
   // Appends the main, then the cross sensor.
   void GetSlopeSensors(std::vector<CSlopeSensor*>& sensors) override;
 
-  // Starts the polling thread, then opens the transport: connected when it opened. The thread
-  // polls even when it did not. The transport's result.
+  // Opens the transport (connected when it opened), then starts the polling thread, so the
+  // first poll, the main sensor's, goes out on an opened port. The thread polls even when the
+  // open failed. The transport's result.
   bool OpenComms() override;
   // Stops the thread, then closes the transport: disconnected when it closed. Its result.
   bool CloseComms() override;

@@ -38,6 +38,13 @@ bool Signalled(HANDLE event)
   return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
+// A sensor stores its new slope before it signals the change, so a reader that has seen the
+// slope waits for the signal that follows it.
+bool SignalledWithin(HANDLE event, std::chrono::milliseconds patience)
+{
+  return ::WaitForSingleObject(event, static_cast<DWORD>(patience.count())) == WAIT_OBJECT_0;
+}
+
 } // namespace
 
 TEST(HalvexBus, RequestsAndCounts)
@@ -169,8 +176,9 @@ TEST_F(BusPeerTest, PollsBothAddressesInTurnAndReportsTheirAngles)
   EXPECT_EQ(pair->ControlCommsState(), COMMS_CONNECTED);
   ASSERT_TRUE(WaitFor([&] { return Slope(main) == kQuarter && Slope(cross) == -0.5; }, kCommsPatience,
                       std::chrono::milliseconds(1)));
-  EXPECT_TRUE(Signalled(mainChange));
-  EXPECT_TRUE(Signalled(crossChange));
+  const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kCommsPatience);
+  EXPECT_TRUE(SignalledWithin(mainChange, patience));
+  EXPECT_TRUE(SignalledWithin(crossChange, patience));
   const std::vector<std::vector<std::uint8_t>> requests = peer.Requests();
   ASSERT_GE(requests.size(), 2u);
   EXPECT_EQ(requests[0], (std::vector<std::uint8_t>{0x2A, 0x8F})) << "the main sensor first";
