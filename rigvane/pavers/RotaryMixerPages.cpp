@@ -299,8 +299,10 @@ void CRotaryMixer::UpdateFromVeskMachineData(const qelv_vesk::VeskMachinePositio
 {
   qelv_vesk::VeskMachinePosition unturned = record;
   unturned.machineValues[4] = 0.0f;
-  CMachine::UpdateFromVeskMachineData(unturned);
+  // One pass under the machine lock (it is re-entrant): between the base's update, which leaves
+  // the boom at 0, and the boom's own angle a view would draw the boom flat.
   CSingleLock pass(&m_machineLock, TRUE);
+  CMachine::UpdateFromVeskMachineData(unturned);
   UpdateArmAngles(record.machineValues[4], 0.0, 0.0, 0.0, 0.0);
   UpdatePOIs();
 }

@@ -178,8 +178,10 @@ void CRangePoleGPSDlgDimensionsTab::OnMeasuredToChanged()
 
 void CRangePoleGPSDlgDimensionsTab::OnConnectionChanged()
 {
+  // Every choice takes its entry's port, the first one's too: a user who goes back to the entry
+  // the page opened on gets that port, not the one chosen in between.
   const int index = m_connection.GetCurSel();
-  if (index >= 0 && index != m_page->m_connectionIndex)
+  if (index >= 0)
     m_page->m_port = static_cast<BYTE>(m_connection.GetItemData(index));
 }
 

@@ -162,7 +162,12 @@ BOOL CRangePolePrismConnectionDlg::OnSetActive()
 {
   bool found = false;
   const XMLTotalStation record = ReadPoleStation(m_xml, found);
-  m_entryComms = record.Comms;
+  // What the station's link was when the wizard first showed the page: coming back after Next
+  // (which wrote the record) must still see a change made the first time as a change.
+  if (!m_entryTaken) {
+    m_entryComms = record.Comms;
+    m_entryTaken = true;
+  }
   m_currentComms = record.Comms;
   MakeProbe();
 

@@ -85,6 +85,7 @@ private:
   bool m_oddParity = true;
   bool m_evenParity = true;
   XMLComms m_entryComms;
+  bool m_entryTaken = false;
   XMLComms m_currentComms;
   std::unique_ptr<CTotalStation> m_probe;
 };

@@ -87,7 +87,11 @@ void CRangePolePrismDlgDimensionsTab::Load()
   bool found = false;
   const XMLTotalStation record = ReadPoleStation(file, found);
   m_instrumentType = record.Type;
-  m_loadedComms = record.Comms;
+  // The link as the wizard first found it, kept over Back and Next (see ReloadRequired).
+  if (!m_loadedTaken) {
+    m_loadedComms = record.Comms;
+    m_loadedTaken = true;
+  }
   m_currentComms = record.Comms;
 
   XMLRangePoleDimensions dimensions;
@@ -150,7 +154,6 @@ void CRangePolePrismDlgDimensionsTab::Save()
   const int port = m_port.GetCurSel();
   if (port >= 0)
     record.Comms.ComPortNum = static_cast<BYTE>(m_port.GetItemData(port));
-  m_currentComms = record.Comms;
 
   if (model != m_instrumentType) {
     if (std::unique_ptr<CTotalStation> station = SelectedStation(kPoleName)) {
@@ -179,6 +182,8 @@ void CRangePolePrismDlgDimensionsTab::Save()
     sensor.Type.Empty();
     record_store::RemoveEvery(*file, sensor);
   }
+  // Taken last: a new model's default link is a change the running station must be reloaded for.
+  m_currentComms = record.Comms;
   record_store::ModifyOrCreate(*file, record, record_store::Replace::RemoveEvery);
 }
 

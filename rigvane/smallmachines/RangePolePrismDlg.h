@@ -73,6 +73,7 @@ private:
   CRangePolePrismDlg* m_page;
   CString m_instrumentType;
   XMLComms m_loadedComms;
+  bool m_loadedTaken = false;
   XMLComms m_currentComms;
   VU21ComboBox m_instrument;
   CLengthEdit m_height;

@@ -328,6 +328,27 @@ TEST_F(ReceiverPage, LeavingWritesTheReceiverAndTheDimensions)
   }
 }
 
+// A user who picks another port and then the one the page opened on leaves with that first port.
+TEST_F(ReceiverPage, GoingBackToThePortThePageOpenedOnKeepsThatPort)
+{
+  // Ports 3 and 4 exist.
+  testsupport::PtyLine line3, line4;
+  testsupport::ScopedComName name3(3, line3.SlavePath()), name4(4, line4.SlavePath());
+  Receiver(L"GPS", L"Halvex Pallix", 4);
+  Open();
+  const std::vector<DWORD> listed = ItemData(Tab().ConnectionCombo());
+  const int first = static_cast<int>(std::find(listed.begin(), listed.end(), 4u) - listed.begin());
+  const int other = static_cast<int>(std::find(listed.begin(), listed.end(), 3u) - listed.begin());
+  ASSERT_LT(first, static_cast<int>(listed.size()));
+  ASSERT_LT(other, static_cast<int>(listed.size()));
+  Choose(Tab(), CRangePoleGPSDlgDimensionsTab::kConnection, other);
+  Choose(Tab(), CRangePoleGPSDlgDimensionsTab::kConnection, first);
+  Leave();
+  XMLGPS gps;
+  ASSERT_TRUE(Read(gps, L"Pole", L"GPS"));
+  EXPECT_EQ(gps.Comms.ComPortNum, 4);
+}
+
 TEST_F(ReceiverPage, NextRefusesAnEmptyHeight)
 {
   Receiver(L"GPS", L"Halvex Pallix", 1);
@@ -494,6 +515,12 @@ TEST_F(PrismPage, AModelChangeGivesTheConnectionTheNewModelsDefaults)
   sensor.Name = L"Pole";
   ASSERT_TRUE(file->ExtractRecord(sensor, 0));
   EXPECT_EQ(sensor.Type, CLamvrisk::StaticIdentifier()) << "the pole's sensor follows the model";
+  // The new model's link is a change the running station must be reloaded for, also once the
+  // user has gone back to the page and on again.
+  EXPECT_TRUE(page->ReloadRequired());
+  Enter();
+  Leave();
+  EXPECT_TRUE(page->ReloadRequired()) << "after Back and Next";
 }
 
 TEST_F(PrismPage, TheSameModelKeepsTheConnection)
@@ -737,6 +764,11 @@ TEST_F(ConnectionPage, LeavingStoresTheSerialSettingsAndTellsAChange)
   for (int i = 0; i < page->BaudCombo().GetCount() && i < 10; ++i)
     EXPECT_EQ(station.Comms.BaudRate[i], page->BaudCombo().GetItemData(i)) << i;
   EXPECT_TRUE(page->ReloadRequired());
+  // Back to the page and Next again, nothing touched: the link still differs from the one the
+  // wizard found.
+  Enter();
+  Leave();
+  EXPECT_TRUE(page->ReloadRequired()) << "after Back and Next";
 }
 
 } // namespace rangepolepagestest
