@@ -24,6 +24,7 @@
 #include "platform/mfc/Wnd.h"
 #include "project/SiteParameters.h"
 
+#include <limits>
 #include <Poco/Logger.h>
 
 #include <algorithm>
@@ -85,6 +86,12 @@ bool CMachine::OpenComms()
 {
   if (m_switchStates)
     m_switchStates->SetSwitchChangeEvent(m_switchEvent);
+  // While this thread opens the controllers the event thread's passes must not reopen one that is
+  // not connected yet (two threads would open the same controller): the passes' reconnect counts
+  // are parked far below their limit until every controller has been opened.
+  constexpr int kParked = std::numeric_limits<int>::min() / 2;
+  m_positionPassCount.store(kParked);
+  m_2DPassCount.store(kParked);
   if (!m_eventThread.load()) {
     m_stopRequested.store(false);
     CWinThread* thread =
@@ -99,6 +106,8 @@ bool CMachine::OpenComms()
   bool result = true;
   for (CControlInterface* controller : m_controlInterfaces)
     result = controller->OpenComms() && result;
+  m_positionPassCount.store(0);
+  m_2DPassCount.store(0);
   for (CPositionSensor* sensor : m_positionSensors)
     sensor->OpenComms(true);
   for (C2DElevationSensor* sensor : m_2DElevationSensors)
