@@ -29,7 +29,8 @@ public:
   explicit KeptMachineLog(Poco::Channel* kept)
       : m_log(Poco::Logger::get("Rigvane.Machine")), m_previous(m_log.getChannel(), true), m_level(m_log.getLevel())
   {
-    m_log.setChannel(kept);
+    // Shared, not adopted: the test keeps its own reference to the channel.
+    m_log.setChannel(Poco::AutoPtr<Poco::Channel>(kept, true));
     m_log.setLevel(Poco::Message::PRIO_INFORMATION);
   }
   ~KeptMachineLog()
