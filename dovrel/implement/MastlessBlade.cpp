@@ -36,12 +36,7 @@ void CMastlessBlade::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
     }
     return;
   }
-  for (const XMLOffset3D& offset : offsets) {
-    if (offset.Name == kBody)
-      SetPrimaryOffset(offset);
-    else if (offset.Name == kBodyRear)
-      SetAuxiliaryOffset(offset);
-  }
+  SetNamedAntennaOffsets(offsets, kBody, kBodyRear);
 }
 
 void CMastlessBlade::GetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
