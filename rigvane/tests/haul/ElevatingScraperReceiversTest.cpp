@@ -122,7 +122,7 @@ protected:
     if (!testsupport::WaitFor(
             [&] {
               double slope = 0.0;
-              return scraper->Bowl()->GetCrossSlope(slope) && std::fabs(slope - grade) < 1e-9;
+              return scraper->CrossSlope(slope) && std::fabs(slope - grade) < 1e-9;
             },
             gnsstest::kPatience))
       return false;
@@ -148,7 +148,8 @@ TEST_F(ScraperOnTwoReceivers, TheBowlTakesTheGradeBetweenTheAntennasAndHangsItsE
   EXPECT_EQ(scraper->Bowl()->MainSlopeSensor()->Identifier(), CNoSlopeSensor::StaticIdentifier());
 
   // The bowl's edges hang the receiver's antenna height below the antenna, the width of the bowl
-  // apart along the grade: the main antenna stands over the primary (left) edge.
+  // apart along the grade: the file gives the antenna no offset across the bowl, so it stands
+  // over the primary (left) edge.
   const double above = scraper->Bowl()->SensorOffsetAbove();
   const double width = scraper->Bowl()->Width();
   const struct {
@@ -196,13 +197,13 @@ TEST_F(ScraperOnTwoReceivers, PositionsOfASecondReceiverWithoutAFixNeverReachThe
   const int epochs = auxSim->Epochs();
   ASSERT_TRUE(testsupport::WaitFor([&] { return auxSim->Epochs() >= epochs + 4; }, gnsstest::kPatience));
   double slope = 0.0;
-  ASSERT_TRUE(scraper->Bowl()->GetCrossSlope(slope));
+  ASSERT_TRUE(scraper->CrossSlope(slope));
   EXPECT_NEAR(slope, before, 1e-9);
 
   auxSim->SetSolution(4);
   const double after = std::atan(0.5 / kAntennaSpacing);
   EXPECT_TRUE(testsupport::WaitFor(
-      [&] { return scraper->Bowl()->GetCrossSlope(slope) && std::fabs(slope - after) < 1e-9; }, gnsstest::kPatience))
+      [&] { return scraper->CrossSlope(slope) && std::fabs(slope - after) < 1e-9; }, gnsstest::kPatience))
       << slope;
 }
 

@@ -76,6 +76,12 @@ public:
     pass.rightCutFill = RightCutFill();
     return pass;
   }
+  // The bowl's cross slope between two passes (a pass writes the design slope it falls back on).
+  bool CrossSlope(double& slope)
+  {
+    CSingleLock between(&EventProcessingLock(), TRUE);
+    return Bowl()->GetCrossSlope(slope);
+  }
 
 protected:
   void OnPositionSensorChange() override
