@@ -6,11 +6,16 @@
 // without a fix gives no slope.
 #include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 
+#include "dovrel/gnss/AntennaCatalogue.h"
 #include "dovrel/gnss/AntennaFactory.h"
+#include "dovrel/kordel/Kordel.h"
+#include "dovrel/kordel/KordelPackets.h"
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/slope/NoSlopeSensor.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
+#include "pemrin/machinefile/XMLControllerSettings.h"
 #include "platform/base/Sync.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
@@ -19,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -205,6 +211,98 @@ TEST_F(ScraperOnTwoReceivers, PositionsOfASecondReceiverWithoutAFixNeverReachThe
   EXPECT_TRUE(testsupport::WaitFor(
       [&] { return scraper->CrossSlope(slope) && std::fabs(slope - after) < 1e-9; }, gnsstest::kPatience))
       << slope;
+}
+
+// A receiver whose one antenna is a twin (fore and aft) and the box, both as the sensor input: the
+// bowl's main slope is what the receiver makes of the pitch its attitude sentences report (on the
+// pitch axis, negated), its cross slope the box's.
+class ScraperOnTwinAntennaAndBox : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    sim = std::make_unique<gnsstest::ReceiverSimulator>(At(localization, kNorth, kEast, 31.0));
+    Choices choices;
+    choices.control = L"Kordel";
+    choices.sensor = L"Kordel";
+    file = ScraperFile(choices);
+    XMLGPS record;
+    record.Name = L"Implement Middle";
+    ASSERT_TRUE(file->ExtractRecord(record, 0));
+    record.Comms = gnsstest::TcpRecord(sim->Port(), gnsstest::ReceiverSimulator::Options{}.Password).Comms;
+    record.Antenna.Type = CString(CAntennaHalvexEbriskInLine().Identifier().c_str());
+    ASSERT_TRUE(file->ModifyRecord(record, 0));
+    XMLKordel box;
+    box.Comms = link->Comms();
+    ASSERT_TRUE(file->CreateRecord(box));
+    scraper = std::make_unique<RunScraper>(L"Scraper 7", *file);
+    scraper->ControlBox()->SetTiming(kordeltest::FastTiming(&boxClock));
+    CGPS* gps = scraper->Gps();
+    gps->SetWaits(gnsstest::FastWaits());
+    ShortenLinkWaits(gps->Comms());
+    gps->SetFarEndSilent([this] { return sim->Quiet(); });
+    gps->SetClock(&clock);
+    scraper->UpdateParametersFromXML(*file);
+    scraper->SetElevationSurface(&design, false);
+    ASSERT_TRUE(scraper->OpenComms() || scraper->EventThreadRunning());
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); },
+                                            gnsstest::kPatience));
+    ASSERT_TRUE(kordeltest::Await([&] { return scraper->ControlBox()->CommsIsOpen(); }));
+    ASSERT_TRUE(link->AwaitRepliesSent());
+  }
+  void TearDown() override
+  {
+    if (scraper) {
+      scraper->ShutDownEventThread(false);
+      scraper->SetElevationSurface(nullptr, false);
+      scraper->CloseComms();
+    }
+    scraper.reset();
+    sim.reset();
+  }
+
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  CGeoSurface design{viewstest::PlaneTIN(kN0, kE0, 1100, 2100, kZ0, kGradeNorth, kGradeEast), geosurf_TIN};
+  sensortest::TestClock clock;
+  kordeltest::TestClock boxClock;
+  std::unique_ptr<gnsstest::ReceiverSimulator> sim;
+  std::unique_ptr<kordeltest::KordelBoxLink> link = kordeltest::MakeBoxLink(kordeltest::LinkKind::Serial);
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<RunScraper> scraper;
+};
+
+TEST_F(ScraperOnTwinAntennaAndBox, TheMainSlopeIsTheReceiversPitchAndTheCrossSlopeTheBoxs)
+{
+  CSlopeSensor* main = scraper->Gps()->GetSlopeSensor(SLOPE_AXIS_MAIN, L"Scraper", SLOPE_MOUNT_ANY);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(scraper->Bowl()->MainSlopeSensor(), main);
+  ASSERT_EQ(scraper->Bowl()->CrossSlopeSensor(),
+            scraper->ControlBox()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY));
+  const struct {
+    double pitchDegrees;
+    std::int16_t crossCounts;
+  } cases[] = {{2.5, 120}, {-3.75, -80}, {0.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pitchDegrees);
+    sim->SetAttitude(15.0, c.pitchDegrees, true);
+    ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_CrossSlopeValid, c.crossCounts)));
+    // The receiver hands its pitch-axis sensor the sentence's pitch p negated, after dividing
+    // its sine by the cosine of the machine's pitch, which the machine hands the receiver back
+    // with each pass: the slope lies between -p and -asin(tan p).
+    const double p = c.pitchDegrees * M_PI / 180.0, expectedCross = c.crossCounts / 4000.0;
+    const double low = std::min(-p, -std::asin(std::tan(p))) - 1e-9;
+    const double high = std::max(-p, -std::asin(std::tan(p))) + 1e-9;
+    double mainSlope = 1e9, sensorSlope = -1e9, crossSlope = 1e9;
+    const bool reached = testsupport::WaitFor(
+        [&] {
+          CSingleLock between(&scraper->EventProcessingLock(), TRUE);
+          return scraper->Bowl()->GetMainSlope(mainSlope) && main->GetSlope(sensorSlope) &&
+                 scraper->Bowl()->GetCrossSlope(crossSlope) && mainSlope == sensorSlope && mainSlope >= low &&
+                 mainSlope <= high && crossSlope == expectedCross;
+        },
+        gnsstest::kPatience);
+    EXPECT_TRUE(reached) << "main " << mainSlope << " (the receiver's " << sensorSlope << ") cross " << crossSlope;
+    EXPECT_TRUE(main->SlopeValid());
+  }
 }
 
 } // namespace elevating_scraper_receivers_test
