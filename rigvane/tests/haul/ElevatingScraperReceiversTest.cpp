@@ -1,9 +1,11 @@
-// The elevating scraper whose sensor input is the box and whose receiver has a second antenna of
-// its own on the right of the bowl: both antennas are receivers on the receiver simulator over
-// loopback TCP. The bowl's cross slope is the grade of the line between the two reported antenna
-// positions; its edges hang below the main antenna, tilted by that grade, and over a sloped plane
-// a bowl level across shows the plane above its control point on both sides. A second receiver
-// without a fix gives no slope.
+// The elevating scraper on receivers on the receiver simulator over loopback TCP:
+//   - the box as its sensor input, its receiver with a second antenna of its own on the right of
+//     the bowl (a receiver of its own): the bowl's cross slope is the grade of the line between
+//     the two reported antenna positions; its edges hang below the main antenna, tilted by that
+//     grade, and over a sloped plane a bowl level across shows the plane above its control point
+//     on both sides; positions of a second receiver without a fix never reach the slope;
+//   - a twin (fore and aft) antenna and the box on a pseudo-terminal: the main slope follows the
+//     pitch the receiver's attitude sentences report, the cross slope is the box's.
 #include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 
 #include "dovrel/gnss/AntennaCatalogue.h"
