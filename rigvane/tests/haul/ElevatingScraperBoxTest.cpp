@@ -2,7 +2,8 @@
 // in milliseconds): opening configures the valve modes (a clear mode, then the scraper's, and the
 // option mask), the enable and disable calls send the configured mode and a clear one, a scraper
 // without the box as controller sends nothing, and the box's sensor data reaches the machine's
-// event thread through the scraper's sensor-data event.
+// event thread through the scraper's sensor-data event; as the sensor input its cross slope is the
+// bowl's.
 #include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -138,6 +139,35 @@ TEST_F(ElevatingScraperBox, TheBoxsSensorDataReachesTheEventThread)
   // The driver tells of new sensor data when the box's choice of elevation sensors changes.
   ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_LeftSonic, 100, -50)));
   EXPECT_TRUE(kordeltest::Await([&] { return scraper->sensorData.load() >= 1; }));
+}
+
+// The box as the sensor input on a pseudo-terminal and on loopback UDP: the cross slope in each
+// sensor packet (counts of 1/4000 rad) is the bowl's, until a packet says it is not valid.
+TEST_F(ElevatingScraperBox, TheBoxsCrossSlopeIsTheBowlsUntilItIsNotValid)
+{
+  for (const kordeltest::LinkKind kind : {kordeltest::LinkKind::Serial, kordeltest::LinkKind::Udp}) {
+    SCOPED_TRACE(kordeltest::LinkName(kind));
+    if (scraper)
+      scraper->CloseComms();
+    scraper.reset();
+    link = kordeltest::MakeBoxLink(kind);
+    Make(L"Kordel", L"Kordel");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(link->Box().AwaitCount(kOptions, 1));
+    ASSERT_TRUE(link->AwaitRepliesSent());
+    CSlopeSensor* cross = scraper->Bowl()->CrossSlopeSensor();
+    ASSERT_EQ(cross, scraper->ControlBox()->GetSlopeSensor(SLOPE_AXIS_CROSS, L"Scraper", SLOPE_MOUNT_ANY));
+    for (const std::int16_t counts : {200, -1234, 0, 5000}) {
+      SCOPED_TRACE(counts);
+      ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_CrossSlopeValid, counts)));
+      double slope = 1e9;
+      EXPECT_TRUE(kordeltest::Await([&] {
+        return scraper->Bowl()->GetCrossSlope(slope) && slope == counts / 4000.0 && cross->SlopeValid();
+      })) << slope;
+    }
+    ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_MainSlopeValid, 300, 40)));
+    EXPECT_TRUE(kordeltest::Await([&] { return !cross->SlopeValid(); }));
+  }
 }
 
 // The box's data keeps coming (its reader and the event thread busy) while the UI thread reads the

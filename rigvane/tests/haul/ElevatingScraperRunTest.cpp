@@ -34,36 +34,6 @@ double DesignAt(double north, double east)
   return kZ0 + kGradeNorth * (north - kN0) + kGradeEast * (east - kE0);
 }
 
-// A scraper that counts its passes and lets the test read between two of them.
-class RunScraper : public CElevatingScraper {
-public:
-  using CElevatingScraper::CElevatingScraper;
-  ~RunScraper() override { ShutDownEventThread(false); }
-  std::atomic<int> passes{0};
-
-  struct Pass {
-    CGeoPoint left, right;
-    double leftCutFill = 0.0, rightCutFill = 0.0;
-  };
-  Pass Read()
-  {
-    CSingleLock between(&EventProcessingLock(), TRUE);
-    Pass pass;
-    Bowl()->LeftEdge(pass.left, true, false);
-    Bowl()->RightEdge(pass.right, true, false);
-    pass.leftCutFill = LeftCutFill();
-    pass.rightCutFill = RightCutFill();
-    return pass;
-  }
-
-protected:
-  void OnPositionSensorChange() override
-  {
-    CElevatingScraper::OnPositionSensorChange();
-    ++passes;
-  }
-};
-
 class ElevatingScraperRun : public ::testing::Test {
 protected:
   void SetUp() override
