@@ -353,7 +353,29 @@ constexpr MixedFourLayout kMixedFourLayout = MakeMixedFourLayout();
 }
 #endif
 
+#if defined(VELMORA_BYTE_SHUFFLE)
+// The first twelve of the sixteen bytes, three to a lane, each lane's last byte zero.
+[[gnu::target("ssse3")]] inline __m128i NarrowLanesShuffled(__m128i bytes)
+{
+  return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+#endif
+
 #if defined(__SSE2__)
+// Lane i holds the bytes from 3 i on of the sixteen bytes at pos (`bytes`), at least the first three
+// of them (by the byte shuffle when kShuffle).
+template <bool kShuffle> [[gnu::always_inline]] inline __m128i NarrowLanes(const unsigned char* pos, __m128i bytes)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if constexpr (kShuffle)
+    return NarrowLanesShuffled(bytes);
+#endif
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + 3 * i, 4);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
 // ParseMixedFour, by the byte shuffle when kShuffle.
 template <bool kShuffle> [[gnu::always_inline]] inline bool ParseMixed(unsigned char*& pos, __m128i bytes, __m128i& steps)
 {
@@ -384,10 +406,7 @@ template <bool kShuffle> [[gnu::always_inline]] inline bool ParsePlainFour(unsig
   if ((pos[1] | 4) == 7)
     return ParseMixed<kShuffle>(pos, wide, steps);
   // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
-  std::uint32_t lanes[4];
-  for (int i = 0; i < 4; ++i)
-    std::memcpy(&lanes[i], pos + 3 * i, 4);
-  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+  const __m128i narrow = NarrowLanes<kShuffle>(pos, wide);
   const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
     const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
