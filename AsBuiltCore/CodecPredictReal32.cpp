@@ -386,14 +386,38 @@ template <bool kShuffle> [[gnu::always_inline]] inline bool ParseMixed(unsigned 
   return ParseMixedFour(pos, bytes, steps);
 }
 
+// Four values at pos (16 bytes readable) with one-byte steps (5, 4 or 6, magnitude; `bytes` holds
+// the sixteen): stores their steps and moves pos past them. False, with nothing stored, for any
+// other four.
+template <bool kShuffle>
+[[gnu::always_inline]] inline bool ParseNarrowFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
+{
+  // Three bytes a value; each lane takes the four bytes from a value's start.
+  const __m128i narrow = NarrowLanes<kShuffle>(pos, bytes);
+  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) != 0xFFFF)
+    return false;
+  const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
+  const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), _mm_setzero_si128());
+  steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+  pos += 12;
+  return true;
+}
+
 // Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
 // of one byte (5, 4 or 6, magnitude) or of two (5, 3 or 7, two bytes), all alike or mixed: stores
-// their steps and moves pos past them. False, with nothing stored, for any other four.
-template <bool kShuffle> [[gnu::always_inline]] inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
+// their steps and moves pos past them. False, with nothing stored, for any other four. Four
+// one-byte steps are tried first when kNarrowFirst, else four two-byte steps.
+template <bool kShuffle, bool kNarrowFirst = false>
+[[gnu::always_inline]] inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
 {
   const __m128i zero = _mm_setzero_si128();
   // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
   const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  if constexpr (kNarrowFirst) {
+    if (ParseNarrowFour<kShuffle>(pos, wide, steps))
+      return true;
+  }
   const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
     const __m128i magnitude = _mm_srli_epi32(wide, 16);
@@ -403,19 +427,9 @@ template <bool kShuffle> [[gnu::always_inline]] inline bool ParsePlainFour(unsig
     return true;
   }
   // Four one-byte steps cannot follow a first value with a two-byte step.
-  if ((pos[1] | 4) == 7)
+  if (kNarrowFirst || (pos[1] | 4) == 7 || !ParseNarrowFour<kShuffle>(pos, wide, steps))
     return ParseMixed<kShuffle>(pos, wide, steps);
-  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
-  const __m128i narrow = NarrowLanes<kShuffle>(pos, wide);
-  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
-    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
-    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
-    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
-    pos += 12;
-    return true;
-  }
-  return ParseMixed<kShuffle>(pos, wide, steps);
+  return true;
 }
 #endif
 
@@ -542,7 +556,7 @@ struct LaneRecords {
 // when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
 // the block's values code in and the sixteen that the reads of four values may look at past
 // them, so that no value checks the room it has.
-template <bool kRoomy, bool kShuffle>
+template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
 [[gnu::always_inline]] inline bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
 {
   std::uint32_t* steps = records.step[lane];
@@ -589,7 +603,7 @@ template <bool kRoomy, bool kShuffle>
       // time: their fixed lengths let the processor run ahead to the next four.
       if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
         __m128i four;
-        if (ParsePlainFour<kShuffle>(pos, four)) {
+        if (ParsePlainFour<kShuffle, kNarrowFirst>(pos, four)) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
           cell += 3;
           continue;
@@ -628,17 +642,21 @@ template <bool kRoomy, bool kShuffle>
 
 #if defined(VELMORA_BYTE_SHUFFLE)
 // ParseBlockCells with the byte shuffle, everything it calls worked out in its body.
-template <bool kRoomy>
+template <bool kRoomy, bool kNarrowFirst>
 [[gnu::target("ssse3")]] bool ParseBlockCellsShuffled(unsigned char*& pos, const unsigned char* end,
                                                                    LaneRecords& records, std::uint32_t lane)
 {
-  return ParseBlockCells<kRoomy, true>(pos, end, records, lane);
+  return ParseBlockCells<kRoomy, true, kNarrowFirst>(pos, end, records, lane);
 }
 #endif
 
 // Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
-// False when they do not all lie before end or one is damaged.
-bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+// False when they do not all lie before end or one is damaged. `narrowFirst` tells whether the
+// byte-shuffle read tries four one-byte steps before four two-byte ones, and is set for the next
+// block: neighbouring blocks of a surface are alike, and a block whose values take fewer than 3.5
+// bytes on average has more one-byte steps than two-byte ones.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane,
+                bool& narrowFirst)
 {
   if (end - pos < 4)
     return false;
@@ -648,9 +666,16 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
   constexpr std::ptrdiff_t kRoom = std::ptrdiff_t(kCells) * CodecPredictReal32::kMaxCodedBytes + 16;
   const bool roomy = end - pos >= kRoom;
 #if defined(VELMORA_BYTE_SHUFFLE)
-  if (CodecPredictReal32::UsesByteShuffle())
-    return roomy ? ParseBlockCellsShuffled<true>(pos, end, records, lane)
-                 : ParseBlockCellsShuffled<false>(pos, end, records, lane);
+  if (CodecPredictReal32::UsesByteShuffle()) {
+    const unsigned char* const start = pos;
+    const bool parsed =
+        narrowFirst ? (roomy ? ParseBlockCellsShuffled<true, true>(pos, end, records, lane)
+                             : ParseBlockCellsShuffled<false, true>(pos, end, records, lane))
+                    : (roomy ? ParseBlockCellsShuffled<true, false>(pos, end, records, lane)
+                             : ParseBlockCellsShuffled<false, false>(pos, end, records, lane));
+    narrowFirst = 2 * (pos - start) < 7 * std::ptrdiff_t(kCells);
+    return parsed;
+  }
 #endif
   return roomy ? ParseBlockCells<true, false>(pos, end, records, lane)
                : ParseBlockCells<false, false>(pos, end, records, lane);
@@ -1421,9 +1446,10 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
   unsigned char* pos = reader.readPos;
   unsigned char* starts[kLanes];
   std::uint32_t parsed = 0;
+  bool narrowFirst = false;
   for (; parsed < count; ++parsed) {
     starts[parsed] = pos;
-    if (!ParseBlock(pos, reader.readEnd, *records, parsed))
+    if (!ParseBlock(pos, reader.readEnd, *records, parsed, narrowFirst))
       break;
   }
   std::uint32_t mixedRows = 0;

@@ -837,9 +837,9 @@ private:
 };
 
 // A mean and count coded values, most of them plain with one- and two-byte steps in any order
-// (their magnitude bytes often 3 or 7, as a second control byte is), the rest every other kind a
-// value codes as, and, where `damage`, bytes no coder writes.
-Bytes MixedStepValues(std::mt19937& random, std::size_t count, bool damage)
+// (one in `wideShare` of them two-byte; their magnitude bytes often 3 or 7, as a second control
+// byte is), the rest every other kind a value codes as, and, where `damage`, bytes no coder writes.
+Bytes MixedStepValues(std::mt19937& random, std::size_t count, bool damage, unsigned wideShare = 2)
 {
   Bytes bytes = {0x00, 0x00, 0xF0, 0x42};
   auto magnitude = [&] {
@@ -849,8 +849,9 @@ Bytes MixedStepValues(std::mt19937& random, std::size_t count, bool damage)
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned kind = random() % 100;
     if (kind < 88) {
-      static const unsigned char seconds[] = {3, 4, 6, 7};
-      const unsigned char second = seconds[random() % 4];
+      const bool wide = random() % wideShare == 0;
+      const unsigned char second =
+          static_cast<unsigned char>(wide ? (random() % 2 ? 3 : 7) : (random() % 2 ? 4 : 6));
       bytes.insert(bytes.end(), {5, second, magnitude()});
       if (second == 3 || second == 7)
         bytes.push_back(magnitude());
@@ -884,10 +885,10 @@ Bytes MixedStepValues(std::mt19937& random, std::size_t count, bool damage)
 TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
 {
   // Four values whose steps mix one and two bytes are read by one byte shuffle where the processor
-  // has one, else one after the other. Rows and whole tiles of such values in every order, with
-  // damage and cut short, decode either way exactly as one value after the other decodes them
-  // (from a stream that hands out a byte at a time, or block by block): the same cells, error and
-  // read position.
+  // has one, else one after the other. Rows and whole tiles of such values in every order (blocks
+  // mostly of one-byte steps, of two-byte steps, of both alike), with damage and cut short, decode
+  // either way exactly as one value after the other decodes them (from a stream that hands out a
+  // byte at a time, or block by block): the same cells, error and read position.
 #if defined(__x86_64__) || defined(__i386__)
   {
     ByteShuffleReads on(true);
@@ -920,7 +921,10 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
 
     Bytes tile;
     for (int block = 0; block < 16; ++block) {
-      const Bytes one = MixedStepValues(random, 64 * 64, damage && block % 5 == 2);
+      // Runs of blocks alike: one in two, one in eight or all of the steps two-byte.
+      static const unsigned shares[] = {2, 8, 8, 8, 1, 1, 1, 8};
+      const Bytes one =
+          MixedStepValues(random, 64 * 64, damage && block % 5 == 2, shares[(block + variant) % 8]);
       tile.insert(tile.end(), one.begin(), one.end());
     }
     if (variant % 4 == 3)
