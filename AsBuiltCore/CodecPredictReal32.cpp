@@ -3,6 +3,7 @@
 #include "AsBuiltCore/StreamIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// The byte shuffle is chosen at run time: the build itself assumes SSE2 only.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMORA_BYTE_SHUFFLE 1
+#include <tmmintrin.h>
 #endif
 #include <stdexcept>
 
@@ -286,15 +292,132 @@ inline bool ParseMixedFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
   pos += at[4];
   return true;
 }
+#endif
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Where the four values of ParseMixedFour lie in their sixteen bytes, by the bytes that can be a
+// second control byte: the first value's is byte 1, the second's byte 4 or 5, the third's 7 to 9,
+// the fourth's 10 to 13. A key holds, for each of these ten bytes, whether it is 3 or 7 (the
+// second control byte of a two-byte step); its entry gathers each value's bytes into a lane of
+// four (control, second control, magnitude, and for a one-byte step a zero) and gives the four
+// values' length.
+struct MixedFourLayout {
+  alignas(16) std::uint8_t gather[1024][16];
+  std::uint8_t length[1024];
+};
+
+constexpr unsigned kSecondControlAt[10] = {1, 4, 5, 7, 8, 9, 10, 11, 12, 13};
+
+constexpr MixedFourLayout MakeMixedFourLayout()
+{
+  MixedFourLayout layout{};
+  for (unsigned key = 0; key < 1024; ++key) {
+    unsigned at = 0;
+    for (unsigned value = 0; value < 4; ++value) {
+      unsigned wide = 0;
+      for (unsigned bit = 0; bit < 10; ++bit)
+        if (kSecondControlAt[bit] == at + 1)
+          wide = (key >> bit) & 1;
+      for (unsigned byte = 0; byte < 4; ++byte)
+        layout.gather[key][4 * value + byte] = std::uint8_t(byte < 3 + wide ? at + byte : 0x80);
+      at += 3 + wide;
+    }
+    layout.length[key] = std::uint8_t(at);
+  }
+  return layout;
+}
+
+constexpr MixedFourLayout kMixedFourLayout = MakeMixedFourLayout();
+
+// ParseMixedFour by one byte shuffle: the key of the marks of the sixteen bytes picks where the
+// values lie, without working out one value's place from the one before it.
+[[gnu::target("ssse3")]] inline bool ParseMixedFourShuffled(unsigned char*& pos, __m128i bytes, __m128i& steps)
+{
+  const unsigned marks = unsigned(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(3)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(7)))));
+  const unsigned key = ((marks >> 1) & 1) | ((marks >> 3) & 6) | ((marks >> 4) & 0x3F8);
+  const __m128i four = _mm_shuffle_epi8(
+      bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(kMixedFourLayout.gather[key])));
+  const __m128i wide = _mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(0xFBFF)), _mm_set1_epi32(0x0305));
+  const __m128i narrow = _mm_cmpeq_epi32(_mm_and_si128(four, _mm_set1_epi32(0xFDFF)), _mm_set1_epi32(0x0405));
+  if (_mm_movemask_epi8(_mm_or_si128(wide, narrow)) != 0xFFFF)
+    return false;
+  // A one-byte step's lane has a zero for its magnitude's high byte.
+  const __m128i magnitude = _mm_srli_epi32(four, 16);
+  // Second control bytes 3 and 4 step down.
+  const __m128i second = _mm_and_si128(_mm_srli_epi32(four, 8), _mm_set1_epi32(0xFF));
+  const __m128i negative = _mm_cmplt_epi32(second, _mm_set1_epi32(5));
+  steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+  pos += kMixedFourLayout.length[key];
+  return true;
+}
+#endif
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// The first twelve of the sixteen bytes, three to a lane, each lane's last byte zero.
+[[gnu::target("ssse3")]] inline __m128i NarrowLanesShuffled(__m128i bytes)
+{
+  return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+#endif
+
+#if defined(__SSE2__)
+// Lane i holds the bytes from 3 i on of the sixteen bytes at pos (`bytes`), at least the first three
+// of them (by the byte shuffle when kShuffle).
+template <bool kShuffle> [[gnu::always_inline]] inline __m128i NarrowLanes(const unsigned char* pos, __m128i bytes)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if constexpr (kShuffle)
+    return NarrowLanesShuffled(bytes);
+#endif
+  std::uint32_t lanes[4];
+  for (int i = 0; i < 4; ++i)
+    std::memcpy(&lanes[i], pos + 3 * i, 4);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
+// ParseMixedFour, by the byte shuffle when kShuffle.
+template <bool kShuffle> [[gnu::always_inline]] inline bool ParseMixed(unsigned char*& pos, __m128i bytes, __m128i& steps)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if constexpr (kShuffle)
+    return ParseMixedFourShuffled(pos, bytes, steps);
+#endif
+  return ParseMixedFour(pos, bytes, steps);
+}
+
+// Four values at pos (16 bytes readable) with one-byte steps (5, 4 or 6, magnitude; `bytes` holds
+// the sixteen): stores their steps and moves pos past them. False, with nothing stored, for any
+// other four.
+template <bool kShuffle>
+[[gnu::always_inline]] inline bool ParseNarrowFour(unsigned char*& pos, __m128i bytes, __m128i& steps)
+{
+  // Three bytes a value; each lane takes the four bytes from a value's start.
+  const __m128i narrow = NarrowLanes<kShuffle>(pos, bytes);
+  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) != 0xFFFF)
+    return false;
+  const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
+  const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), _mm_setzero_si128());
+  steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+  pos += 12;
+  return true;
+}
 
 // Four values at pos (16 bytes readable) that all have first control byte 5 and a mantissa step
 // of one byte (5, 4 or 6, magnitude) or of two (5, 3 or 7, two bytes), all alike or mixed: stores
-// their steps and moves pos past them. False, with nothing stored, for any other four.
-inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
+// their steps and moves pos past them. False, with nothing stored, for any other four. Four
+// one-byte steps are tried first when kNarrowFirst, else four two-byte steps.
+template <bool kShuffle, bool kNarrowFirst = false>
+[[gnu::always_inline]] inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
 {
   const __m128i zero = _mm_setzero_si128();
   // Two-byte steps: each 32-bit lane is 5, 3 or 7, the magnitude.
   const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  if constexpr (kNarrowFirst) {
+    if (ParseNarrowFour<kShuffle>(pos, wide, steps))
+      return true;
+  }
   const __m128i wideHead = _mm_and_si128(wide, _mm_set1_epi32(0xFBFF));
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(wideHead, _mm_set1_epi32(0x0305))) == 0xFFFF) {
     const __m128i magnitude = _mm_srli_epi32(wide, 16);
@@ -304,22 +427,9 @@ inline bool ParsePlainFour(unsigned char*& pos, __m128i& steps)
     return true;
   }
   // Four one-byte steps cannot follow a first value with a two-byte step.
-  if ((pos[1] | 4) == 7)
-    return ParseMixedFour(pos, wide, steps);
-  // One-byte steps: three bytes a value; each lane takes the four bytes from a value's start.
-  std::uint32_t lanes[4];
-  for (int i = 0; i < 4; ++i)
-    std::memcpy(&lanes[i], pos + 3 * i, 4);
-  const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
-  const __m128i narrowHead = _mm_and_si128(narrow, _mm_set1_epi32(0xFDFF));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(narrowHead, _mm_set1_epi32(0x0405))) == 0xFFFF) {
-    const __m128i magnitude = _mm_and_si128(_mm_srli_epi32(narrow, 16), _mm_set1_epi32(0xFF));
-    const __m128i negative = _mm_cmpeq_epi32(_mm_and_si128(narrow, _mm_set1_epi32(0x0200)), zero);
-    steps = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
-    pos += 12;
-    return true;
-  }
-  return ParseMixedFour(pos, wide, steps);
+  if (kNarrowFirst || (pos[1] | 4) == 7 || !ParseNarrowFour<kShuffle>(pos, wide, steps))
+    return ParseMixed<kShuffle>(pos, wide, steps);
+  return true;
 }
 #endif
 
@@ -382,9 +492,9 @@ public:
 
 #if defined(__SSE2__)
   // The steps of the next four values when all four are plain (see ParsePlainFour).
-  bool PlainFour(__m128i& steps)
+  template <bool kShuffle> bool PlainFour(__m128i& steps)
   {
-    return m_end - m_pos >= 16 && ParsePlainFour(m_pos, steps);
+    return m_end - m_pos >= 16 && ParsePlainFour<kShuffle>(m_pos, steps);
   }
 #endif
 
@@ -446,8 +556,8 @@ struct LaneRecords {
 // when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
 // the block's values code in and the sixteen that the reads of four values may look at past
 // them, so that no value checks the room it has.
-template <bool kRoomy>
-bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
+[[gnu::always_inline]] inline bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
 {
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
@@ -493,7 +603,7 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
       // time: their fixed lengths let the processor run ahead to the next four.
       if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
         __m128i four;
-        if (ParsePlainFour(pos, four)) {
+        if (ParsePlainFour<kShuffle, kNarrowFirst>(pos, four)) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
           cell += 3;
           continue;
@@ -530,9 +640,23 @@ bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords&
   return true;
 }
 
+#if defined(VELMORA_BYTE_SHUFFLE)
+// ParseBlockCells with the byte shuffle, everything it calls worked out in its body.
+template <bool kRoomy, bool kNarrowFirst>
+[[gnu::target("ssse3")]] bool ParseBlockCellsShuffled(unsigned char*& pos, const unsigned char* end,
+                                                                   LaneRecords& records, std::uint32_t lane)
+{
+  return ParseBlockCells<kRoomy, true, kNarrowFirst>(pos, end, records, lane);
+}
+#endif
+
 // Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
-// False when they do not all lie before end or one is damaged.
-bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
+// False when they do not all lie before end or one is damaged. `narrowFirst` tells whether the
+// byte-shuffle read tries four one-byte steps before four two-byte ones, and is set for the next
+// block: neighbouring blocks of a surface are alike, and a block whose values take fewer than 3.5
+// bytes on average has more one-byte steps than two-byte ones.
+bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane,
+                bool& narrowFirst)
 {
   if (end - pos < 4)
     return false;
@@ -540,8 +664,21 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
                        (std::uint32_t(pos[3]) << 24);
   pos += 4;
   constexpr std::ptrdiff_t kRoom = std::ptrdiff_t(kCells) * CodecPredictReal32::kMaxCodedBytes + 16;
-  return end - pos >= kRoom ? ParseBlockCells<true>(pos, end, records, lane)
-                            : ParseBlockCells<false>(pos, end, records, lane);
+  const bool roomy = end - pos >= kRoom;
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if (CodecPredictReal32::UsesByteShuffle()) {
+    const unsigned char* const start = pos;
+    const bool parsed =
+        narrowFirst ? (roomy ? ParseBlockCellsShuffled<true, true>(pos, end, records, lane)
+                             : ParseBlockCellsShuffled<false, true>(pos, end, records, lane))
+                    : (roomy ? ParseBlockCellsShuffled<true, false>(pos, end, records, lane)
+                             : ParseBlockCellsShuffled<false, false>(pos, end, records, lane));
+    narrowFirst = 2 * (pos - start) < 7 * std::ptrdiff_t(kCells);
+    return parsed;
+  }
+#endif
+  return roomy ? ParseBlockCells<true, false>(pos, end, records, lane)
+               : ParseBlockCells<false, false>(pos, end, records, lane);
 }
 
 // Row y of a block from column `from` on, each value against the prediction the coder used.
@@ -1112,8 +1249,21 @@ void CodecPredictReal32::DecodeRow(unsigned char* element, std::uint32_t stride,
   DecodeValues(element, stride, count, reader);
 }
 
-void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
-                                      Stream& reader)
+namespace {
+
+// Whether the byte shuffle is in use: where the processor has it, unless a caller turned it off.
+std::atomic<bool>& ByteShuffle()
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  static std::atomic<bool> on{__builtin_cpu_supports("ssse3") != 0};
+#else
+  static std::atomic<bool> on{false};
+#endif
+  return on;
+}
+
+template <bool kShuffle>
+void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader)
 {
   const std::uint32_t mean = ReadLE<std::uint32_t>(reader);
   WindowDecoder in(reader);
@@ -1132,7 +1282,7 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
     // steps by two running sums (of the differences, then of the values).
     __m128i steps;
     if (count - x >= 4 && ((left >> 23) & 0xFF) - 1u < 254u && ((left ^ left2) >> 23) == 0 &&
-        in.PlainFour(steps)) {
+        in.template PlainFour<kShuffle>(steps)) {
       const __m128i hi = _mm_set1_epi32(int(left & ~kMantissa));
       __m128i difference = _mm_set1_epi32(int(left - left2)), last = _mm_set1_epi32(int(left));
       bool pending = false;
@@ -1149,7 +1299,7 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
         x += 4;
         difference = _mm_shuffle_epi32(differences, 0xFF);
         last = _mm_shuffle_epi32(values, 0xFF);
-        if (count - x < 4 || !in.PlainFour(steps))
+        if (count - x < 4 || !in.template PlainFour<kShuffle>(steps))
           break;
       }
       left = std::uint32_t(_mm_cvtsi128_si32(last));
@@ -1177,6 +1327,45 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
     ++x;
   }
   in.Finish();
+}
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// DecodeRowValues with the byte shuffle, everything it calls (but the stream's reads) worked out
+// in its body.
+[[gnu::target("ssse3"), gnu::flatten]] void DecodeRowValuesShuffled(unsigned char* element, std::size_t stride,
+                                                                   std::size_t count, Stream& reader)
+{
+  DecodeRowValues<true>(element, stride, count, reader);
+}
+#endif
+
+} // namespace
+
+bool CodecPredictReal32::UseByteShuffle(bool on)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  on = on && __builtin_cpu_supports("ssse3");
+#else
+  on = false;
+#endif
+  return ByteShuffle().exchange(on, std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UsesByteShuffle()
+{
+  return ByteShuffle().load(std::memory_order_relaxed);
+}
+
+void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
+                                      Stream& reader)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if (UsesByteShuffle()) {
+    DecodeRowValuesShuffled(element, stride, count, reader);
+    return;
+  }
+#endif
+  DecodeRowValues<false>(element, stride, count, reader);
 }
 
 void CodecPredictReal32::EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,
@@ -1257,9 +1446,10 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
   unsigned char* pos = reader.readPos;
   unsigned char* starts[kLanes];
   std::uint32_t parsed = 0;
+  bool narrowFirst = false;
   for (; parsed < count; ++parsed) {
     starts[parsed] = pos;
-    if (!ParseBlock(pos, reader.readEnd, *records, parsed))
+    if (!ParseBlock(pos, reader.readEnd, *records, parsed, narrowFirst))
       break;
   }
   std::uint32_t mixedRows = 0;

@@ -32,6 +32,13 @@ public:
   // extrapolation of the two before), cells stride bytes apart; DecodeRow for any count.
   static void DecodeValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader);
 
+  // Four values whose mantissa steps mix one and two bytes are read by one byte shuffle where the
+  // processor has one (SSSE3, found at run time; the default there), else one after the other;
+  // both give the same values. Asking for the shuffle on a processor without it keeps the other
+  // way. Returns the way in force before the call; UsesByteShuffle tells the way in force now.
+  static bool UseByteShuffle(bool on);
+  static bool UsesByteShuffle();
+
   void EncodeRow(const unsigned char* element, std::uint32_t stride, std::uint32_t count,
                  Stream& writer) const override;
   void EncodeBlock(const unsigned char* element, std::uint32_t stride, std::uint32_t width,

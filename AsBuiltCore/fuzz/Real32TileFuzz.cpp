@@ -1,13 +1,15 @@
 // Decodes 256 x 256 tiles of 32-bit heights whose coded stream is a good tile's with arbitrary
 // bytes written over part of it (and, on request, cut short there): the whole-tile decoder, which
 // works four blocks out side by side, must leave the same cells, error and read position as
-// decoding one block after the other, and nothing may be read or written outside the buffers.
+// decoding one block after the other, with the byte-shuffle read of the values (where the processor
+// has it) and without, and nothing may be read or written outside the buffers.
 //
 // Input: byte 0 picks the tile (low bits) and whether the stream ends after the new bytes (bit 7),
 // bytes 1 to 3 the offset, the rest the bytes written there.
 //
 // Built by `make fuzz` (build-fuzz/bin/real32tile_fuzz). Seeds: AsBuiltCore/fuzz/seeds/real32tile/ (an
 // untouched tile, an overwritten block, a stream cut short); the tiles themselves are built in.
+#include "AsBuiltCore/CodecPredictReal32.h"
 #include "AsBuiltCore/Initialize.h"
 #include "AsBuiltCore/InterleavedRasterCodec.h"
 #include "AsBuiltCore/StreamIo.h"
@@ -97,8 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::copy(data + 4, data + 4 + length, bytes.begin() + std::ptrdiff_t(offset));
   if (data[0] & 0x80)
     bytes.resize(offset + length);
-  const Outcome whole = Decode(bytes, true), oneByOne = Decode(bytes, false);
-  if (whole.cells != oneByOne.cells || whole.error != oneByOne.error || whole.consumed != oneByOne.consumed)
+  const Outcome oneByOne = Decode(bytes, false);
+  auto same = [&](const Outcome& whole) {
+    return whole.cells == oneByOne.cells && whole.error == oneByOne.error && whole.consumed == oneByOne.consumed;
+  };
+  const bool shuffle = asbuilt_core::CodecPredictReal32::UsesByteShuffle();
+  const Outcome wholeAsUsed = Decode(bytes, true);
+  asbuilt_core::CodecPredictReal32::UseByteShuffle(!shuffle);
+  const Outcome wholeTheOtherWay = Decode(bytes, true);
+  asbuilt_core::CodecPredictReal32::UseByteShuffle(shuffle);
+  if (!same(wholeAsUsed) || !same(wholeTheOtherWay))
     std::abort();
   return 0;
 }

@@ -823,6 +823,129 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
 
 namespace {
 
+// Turns the byte-shuffle read of mixed step widths on or off for a scope, as far as the processor
+// allows, and back to what it was after.
+class ByteShuffleReads {
+public:
+  explicit ByteShuffleReads(bool on) : m_was(CodecPredictReal32::UseByteShuffle(on)) {}
+  ~ByteShuffleReads() { CodecPredictReal32::UseByteShuffle(m_was); }
+  ByteShuffleReads(const ByteShuffleReads&) = delete;
+  ByteShuffleReads& operator=(const ByteShuffleReads&) = delete;
+
+private:
+  bool m_was;
+};
+
+// A mean and count coded values, most of them plain with one- and two-byte steps in any order
+// (one in `wideShare` of them two-byte; their magnitude bytes often 3 or 7, as a second control
+// byte is), the rest every other kind a value codes as, and, where `damage`, bytes no coder writes.
+Bytes MixedStepValues(std::mt19937& random, std::size_t count, bool damage, unsigned wideShare = 2)
+{
+  Bytes bytes = {0x00, 0x00, 0xF0, 0x42};
+  auto magnitude = [&] {
+    static const unsigned char likely[] = {0, 3, 7, 4, 6, 5};
+    return static_cast<unsigned char>(random() % 3 ? likely[random() % std::size(likely)] : random());
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned kind = random() % 100;
+    if (kind < 88) {
+      const bool wide = random() % wideShare == 0;
+      const unsigned char second =
+          static_cast<unsigned char>(wide ? (random() % 2 ? 3 : 7) : (random() % 2 ? 4 : 6));
+      bytes.insert(bytes.end(), {5, second, magnitude()});
+      if (second == 3 || second == 7)
+        bytes.push_back(magnitude());
+    } else if (kind < 91) {
+      bytes.push_back(0);
+    } else if (kind < 94) {
+      // Another exponent: by a step, or written out, with a step of one to three bytes.
+      static const unsigned char controls[] = {1, 4, 6, 9};
+      const unsigned char control = controls[random() % 4];
+      bytes.push_back(control);
+      if (control == 1 || control == 9)
+        bytes.push_back(0x85);
+      bytes.insert(bytes.end(), {6, magnitude()});
+    } else if (kind < 97) {
+      bytes.insert(bytes.end(), {5, static_cast<unsigned char>(random() % 2 ? 2 : 8), magnitude(), magnitude(),
+                                 magnitude()});
+    } else if (damage) {
+      // A second control byte without a step, a first one out of range, a lone byte.
+      static const Bytes odd[] = {{5, 5}, {5, 0}, {5, 9, 1}, {10, 6, 1}, {0xFF}, {3}};
+      const Bytes& code = odd[random() % std::size(odd)];
+      bytes.insert(bytes.end(), code.begin(), code.end());
+    } else {
+      bytes.insert(bytes.end(), {5, 6, 0});
+    }
+  }
+  return bytes;
+}
+
+} // namespace
+
+TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
+{
+  // Four values whose steps mix one and two bytes are read by one byte shuffle where the processor
+  // has one, else one after the other. Rows and whole tiles of such values in every order (blocks
+  // mostly of one-byte steps, of two-byte steps, of both alike), with damage and cut short, decode
+  // either way exactly as one value after the other decodes them (from a stream that hands out a
+  // byte at a time, or block by block): the same cells, error and read position.
+#if defined(__x86_64__) || defined(__i386__)
+  {
+    ByteShuffleReads on(true);
+    EXPECT_EQ(CodecPredictReal32::UsesByteShuffle(), __builtin_cpu_supports("ssse3") != 0);
+  }
+#endif
+  {
+    ByteShuffleReads off(false);
+    EXPECT_FALSE(CodecPredictReal32::UsesByteShuffle());
+  }
+  std::mt19937 random(43);
+  CodecPredictReal32 codec;
+  for (int variant = 0; variant < 12; ++variant) {
+    const bool damage = variant % 3 != 0;
+    Bytes row = MixedStepValues(random, 3000, damage);
+    if (variant % 4 == 3)
+      row.resize(random() % row.size());
+    auto decodeRow = [&](std::size_t chunk) {
+      serial::StreamBufferReadMemory<unsigned char> memory(row.data(), row.data() + row.size());
+      TricklingStream trickling(row, chunk);
+      Stream& stream = chunk ? static_cast<Stream&>(trickling) : memory;
+      DecodeOutcome outcome;
+      outcome.cells.assign(3000, 0xDEADBEEF);
+      outcome.error = Message(
+          [&] { codec.DecodeRow(reinterpret_cast<unsigned char*>(outcome.cells.data()), 4, 3000, stream); });
+      outcome.consumed = stream.readPos - row.data();
+      return outcome;
+    };
+    const DecodeOutcome oneByOne = decodeRow(1);
+
+    Bytes tile;
+    for (int block = 0; block < 16; ++block) {
+      // Runs of blocks alike: one in two, one in eight or all of the steps two-byte.
+      static const unsigned shares[] = {2, 8, 8, 8, 1, 1, 1, 8};
+      const Bytes one =
+          MixedStepValues(random, 64 * 64, damage && block % 5 == 2, shares[(block + variant) % 8]);
+      tile.insert(tile.end(), one.begin(), one.end());
+    }
+    if (variant % 4 == 3)
+      tile.resize(tile.size() - random() % (tile.size() / 2));
+    const DecodeOutcome blockByBlock = DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256);
+
+    for (bool shuffle : {false, true}) {
+      ByteShuffleReads reads(shuffle);
+      const std::string what = "variant " + std::to_string(variant) + (shuffle ? " shuffled" : " plain");
+      EXPECT_EQ(decodeRow(0), oneByOne) << what;
+      EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256), blockByBlock) << what;
+    }
+    if (!damage && variant % 4 != 3) {
+      EXPECT_EQ(oneByOne.error, "no exception") << variant;
+      EXPECT_EQ(blockByBlock.error, "no exception") << variant;
+    }
+  }
+}
+
+namespace {
+
 // A codec that records the blocks it is given, as (x, y, width, height) of the block's first cell.
 class RecordingCodec : public InterleavedRasterCodec::Codec {
 public:
