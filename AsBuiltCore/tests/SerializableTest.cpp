@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -154,15 +155,20 @@ TEST(Serializable, ExtraBlockIsSkippedWholeAndItsTagChecked)
 
 TEST(Serializable, RegistryKeepsTheFirstCreatorOfAName)
 {
-  static NamedCreator first("RegistryTwin");
-  static NamedCreator second("RegistryTwin");
+  // The registry is the process's and keeps its creators: each run of this test (--gtest_repeat)
+  // registers a name of its own, and its creators and name live as long as the registry.
+  static std::deque<std::string> names;
+  static std::deque<NamedCreator> creators;
+  const std::string& name = names.emplace_back("RegistryTwin" + std::to_string(names.size()) + "x");
+  NamedCreator& first = creators.emplace_back(name.c_str());
+  NamedCreator& second = creators.emplace_back(name.c_str());
   EXPECT_TRUE(DynamicCreator<Serializable>::Register(first));
   EXPECT_FALSE(DynamicCreator<Serializable>::Register(second));
-  auto object = DynamicCreator<Serializable>::CreateObject("RegistryTwin");
+  auto object = DynamicCreator<Serializable>::CreateObject(name);
   ASSERT_NE(object, nullptr);
-  EXPECT_STREQ(object->GetClassName(), "RegistryTwin");
-  EXPECT_EQ(DynamicCreator<Serializable>::CreateObject("RegistryTwi"), nullptr);
-  EXPECT_EQ(DynamicCreator<Serializable>::CreateObject(std::string("RegistryTwin\0", 13)), nullptr);
+  EXPECT_EQ(object->GetClassName(), name);
+  EXPECT_EQ(DynamicCreator<Serializable>::CreateObject(name.substr(0, name.size() - 1)), nullptr);
+  EXPECT_EQ(DynamicCreator<Serializable>::CreateObject(name + std::string(1, '\0')), nullptr);
 }
 
 TEST(Serializable, FinalizeRefusesALiveObject)
