@@ -74,6 +74,13 @@ struct ExcavatorArmReadout {
   // The sensor offsets of the excavator record the model holds.
   XMLExcavator record;
 };
+// What the calibration tab shows: boom pivot to the attachment's mid edge (horizontal, vertical,
+// slope) and the slew record.
+struct ExcavatorCalibrationReadout {
+  double horizontal = 2e-308, vertical = 2e-308, slope = 2e-308;
+  int slewInts[5] = {2147483647, 2147483647, 2147483647, 2147483647, 2147483647};
+  double slewValues[5] = {2e-308, 2e-308, 2e-308, 2e-308, 2e-308};
+};
 struct ExcavatorJointReadout {
   // Boom, stick and attachment pivots, then the attachment's middle edge: machine frame, grid.
   CGeoPoint frame[4], grid[4];
@@ -311,6 +318,8 @@ public:
   // The diagnostics tabs' values, read between two event passes (the event thread writes them).
   void ReadArmBetweenPasses(ExcavatorArmReadout& out);
   void ReadJointsBetweenPasses(ExcavatorJointReadout& out);
+  // The slew record only when `slew`.
+  void ReadCalibrationBetweenPasses(ExcavatorCalibrationReadout& out, bool slew);
 
 private:
   // The body's and the arm's angles as they stand (the caller keeps the event passes out).
