@@ -555,6 +555,14 @@ protected:
   // Deletes the live attachment and installs one made from `record` as the machine's implement
   // (the caller holds the machine lock).
   void InstallAttachment(const XMLExcavatorAttachment& record);
+  // Reload steps (the caller holds the event-processing and parameters locks): the excavator and
+  // laser-receiver records; the hub's and IMU compass's records (kept for the save, which writes
+  // them back); the current attachment made from its record with its primary point; the
+  // dual-antenna vector and the track outline from the dimensions.
+  void ReadArmRecords(CXMLMachineFile& file);
+  void ReadHubRecords(CXMLMachineFile& file);
+  void InstallCurrentAttachment();
+  void UpdateAntennaAndTrackGeometry();
   // The avoidance outline of CreateAvoidancePolygon, taken to grid by the body frame of the same
   // reading, or by that frame with its shifts (east, north, up) reduced by `shiftReduction`.
   void BuildAvoidancePolygon(CGeoPolyLine& polygon, const geo_vector* shiftReduction);
