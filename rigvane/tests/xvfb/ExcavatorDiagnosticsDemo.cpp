@@ -6,24 +6,33 @@
 //
 // <tab>: "excavator" (the excavator tab with a body sensor whose combined read fails, a boom
 // sensor that reads, no others), "bare" (the excavator tab without sensors), "joint",
-// "interface" (the machine interface's tab), "calibration" or "receiver" (the machine
-// interface's receiver tab over the excavator's simulated receiver). <period-milliseconds>: the
-// tab's refresh period.
+// "interface" (the machine interface's tab), "calibration", "receiver" (the machine
+// interface's receiver tab over the excavator's simulated receiver) or "kordel" (the control
+// box's dozer data tab over a control box emulated on loopback UDP, with the simulated
+// receiver). <period-milliseconds>: the tab's refresh period.
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
+//   newmodelbox=<box>         (kordel: the receiver's new-model check box), then
 //   box=<box>                 (the tab is up: its window)
 //   period=<ms>               (the period the tab's timer runs at)
 //   f<control id>=<text>      (what a field shows: first shown, then each change)
 //   check<control id>=<0|1>   (a check box: first shown, then each change)
 //   keyed=<n>                 (the program took its n-th key: a simulator key to the excavator)
+//   sent13736=<word>          (kordel: the box sent dozer data whose word at 10 is that, once at
+//                              the start and again at each key)
+//   newmodel=<0|1>            (kordel: the receiver's new-model switch, first and each change)
 //   north=<northing>          (the simulated receiver's northing, each metre it drives)
 //   shot=<path>, end=<status> (the screen was saved once the test released the demo, or gave up)
-// The excavator drives north at 1 m/s. A key press goes to the excavator as the simulation's view
-// hands it over: F2 raises the boom 5 degrees.
-#include "dovrel/gnss/GPSSimulator.h"
-#include "morvath/StdTransform.h"
+// The excavator drives north. A key press goes to the excavator as the simulation's view hands it
+// over: F2 raises the arm 5 degrees at the boom.
+// The framework first: the demo support's dialog helpers need its window calls.
 #include "platform/mfc/Afx.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/kordel/KordelPackets.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
+#include "morvath/StdTransform.h"
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
@@ -35,6 +44,7 @@
 #include "rigvane/excavators/ExcavatorCalibrationDiagnosticsDlg.h"
 #include "rigvane/excavators/ExcavatorDiagnosticsDlg.h"
 #include "rigvane/excavators/KomatsuDiagnosticsDlg.h"
+#include "rigvane/excavators/KomatsuKordelDiagnosticsDlg.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
 
 #include <cmath>
@@ -54,14 +64,15 @@ std::vector<UINT> Fields(const std::string& tab)
   using Tab = CExcavatorDiagnosticsDlg;
   using Calibration = CExcavatorCalibrationDiagnosticsDlg;
   if (tab == "excavator" || tab == "bare")
-    return {Tab::kOrientation, Tab::kBodyPitch,  Tab::kBodyRoll,  Tab::kBoomPitch,  Tab::kBoomRoll,
-            Tab::kBoomJoint,   Tab::kStickJoint, Tab::kBucketJoint, Tab::kTiltJoint, Tab::kStickPitch,
-            Tab::kLaserRaw,    Tab::kLaserPlumb};
+    return {Tab::kOrientation, Tab::kBodyPitch,  Tab::kBodyRoll,   Tab::kBoomPitch,
+            Tab::kBoomRoll,    Tab::kBoomJoint,  Tab::kStickJoint, Tab::kBucketJoint,
+            Tab::kTiltJoint,   Tab::kStickPitch, Tab::kLaserRaw,   Tab::kLaserPlumb};
   if (tab == "joint") {
     std::vector<UINT> ids;
     for (const auto& point : CExcavatorJointDiagnosticsDlg::kPoints)
       ids.insert(ids.end(), point.begin(), point.end());
-    ids.insert(ids.end(), CExcavatorJointDiagnosticsDlg::kAngles.begin(), CExcavatorJointDiagnosticsDlg::kAngles.end());
+    ids.insert(ids.end(), CExcavatorJointDiagnosticsDlg::kAngles.begin(),
+               CExcavatorJointDiagnosticsDlg::kAngles.end());
     return ids;
   }
   if (tab == "interface") {
@@ -78,6 +89,8 @@ std::vector<UINT> Fields(const std::string& tab)
     return {CKomatsuDiagnosticsDlg::kTableIndex, CKomatsuDiagnosticsDlg::kTableValue,
             CKomatsuDiagnosticsDlg::kErrorCode,  CKomatsuDiagnosticsDlg::kErrorText,
             CKomatsuDiagnosticsDlg::kBody[0],    CKomatsuDiagnosticsDlg::kReals[0]};
+  if (tab == "kordel")
+    return {CKomatsuKordelDiagnosticsDlg::kWhole[0], CKomatsuKordelDiagnosticsDlg::kHundredths[0]};
   return {};
 }
 
@@ -85,6 +98,8 @@ std::vector<UINT> Checks(const std::string& tab)
 {
   if (tab == "interface")
     return {CExcavatorKomatsuDiagnosticsDlg::kSecondCheck};
+  if (tab == "kordel")
+    return {CKomatsuKordelDiagnosticsDlg::kKeptCheck, CKomatsuKordelDiagnosticsDlg::kNewModel};
   return {};
 }
 
@@ -92,7 +107,10 @@ std::vector<UINT> Checks(const std::string& tab)
 // program's simulator menu does.
 class DemoExcavator : public CExcavator {
 public:
-  explicit DemoExcavator(CXMLMachineFile& file) : CExcavator(L"Digger", file) { UpdateParametersFromXML(file); }
+  explicit DemoExcavator(CXMLMachineFile& file) : CExcavator(L"Digger", file)
+  {
+    UpdateParametersFromXML(file);
+  }
   void Simulate() { SetSimulatorActive(true); }
 };
 
@@ -148,6 +166,8 @@ void Localize(jp_Calvoro::CStdTransform& transform)
 struct Watch {
   CWnd* tab = nullptr;
   CGPSSimulator* simulator = nullptr;
+  bool kordel = false;
+  int newModel = -1;
   std::vector<UINT> fields, checks;
   std::map<UINT, std::string> shown;
   std::map<UINT, int> checked;
@@ -163,6 +183,11 @@ void CALLBACK OnWatch(HWND, UINT, UINT_PTR, DWORD)
     return;
   if (!w.reported && ::IsWindowVisible(w.tab->m_hWnd)) {
     w.reported = true;
+    if (w.kordel)
+      std::cout << "newmodelbox="
+                << demo::Box(
+                       ::GetDlgItem(w.tab->m_hWnd, static_cast<int>(CKomatsuKordelDiagnosticsDlg::kNewModel)))
+                << std::endl;
     std::cout << "box=" << demo::Box(w.tab->m_hWnd) << std::endl;
   }
   for (UINT id : w.fields) {
@@ -183,6 +208,10 @@ void CALLBACK OnWatch(HWND, UINT, UINT_PTR, DWORD)
       std::cout << "check" << id << "=" << now << std::endl;
     }
   }
+  if (w.kordel && w.simulator && int(w.simulator->KFNewModel()) != w.newModel) {
+    w.newModel = w.simulator->KFNewModel() ? 1 : 0;
+    std::cout << "newmodel=" << w.newModel << std::endl;
+  }
   if (w.simulator) {
     CGeoPoint at;
     if (w.simulator->GetPosition(at) && std::fabs(at.Northing() - w.lastNorth) >= 1.0) {
@@ -190,6 +219,20 @@ void CALLBACK OnWatch(HWND, UINT, UINT_PTR, DWORD)
       std::cout << "north=" << at.Northing() << std::endl;
     }
   }
+}
+
+// The box's advanced dozer data with `n` in the byte that makes the word at 10; what it says.
+void SendDozerData(kordeltest::Rig& rig, std::uint8_t n)
+{
+  std::vector<std::uint8_t> data(70);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i);
+  data[12] = n;
+  data[13] = 0;
+  kordel_AdvDozerData sent;
+  kordel::DecodeAdvDozerData(data, sent);
+  rig.link->Push(kordel::Frame(kordel::PACKET_AdvDozerData, data));
+  std::cout << "sent13736=" << sent.Word(10) << std::endl;
 }
 
 bool g_released = false;
@@ -217,7 +260,7 @@ int main(int argc, char** argv)
   if (giveUp < 1 || giveUp > 600000 || period < 1 || period > 60000 || Fields(which).empty()) {
     std::cerr << "usage: " << argv[0]
               << " <screen.png> <give-up-milliseconds> "
-                 "<excavator|bare|joint|interface|calibration|receiver> <period-milliseconds>\n";
+                 "<excavator|bare|joint|interface|calibration|receiver|kordel> <period-milliseconds>\n";
     return 2;
   }
   g_shot = argv[1];
@@ -263,13 +306,14 @@ int main(int argc, char** argv)
 
     HWND host = ::CreateWindowExW(0, L"#32770", L"Velmora", WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 900,
                                   560, nullptr, nullptr, nullptr, nullptr);
+    // The control box, emulated on loopback UDP (the kordel tab's).
+    kordeltest::Rig rig;
     std::unique_ptr<CExcavatorRefreshedTab> tab;
     UINT templateId = 0;
     if (which == "excavator") {
       tab = std::make_unique<CExcavatorDiagnosticsDlg>(
           machine.get(),
-          std::array<vendrak::CAttitudeSensor*, CExcavatorDiagnosticsDlg::kRoles>{&body, &boom},
-          nullptr);
+          std::array<vendrak::CAttitudeSensor*, CExcavatorDiagnosticsDlg::kRoles>{&body, &boom}, nullptr);
       templateId = CExcavatorDiagnosticsDlg::IDD;
     } else if (which == "bare") {
       tab = std::make_unique<CExcavatorDiagnosticsDlg>(machine.get(),
@@ -286,9 +330,16 @@ int main(int argc, char** argv)
       calibration->SetSlewForTest(false);
       tab = std::move(calibration);
       templateId = CExcavatorCalibrationDiagnosticsDlg::IDD;
-    } else {
+    } else if (which == "receiver") {
       tab = std::make_unique<CKomatsuDiagnosticsDlg>(simulator, nullptr);
       templateId = CKomatsuDiagnosticsDlg::IDD;
+    } else {
+      if (!rig.Open()) {
+        std::cerr << "the control box emulator did not answer\n";
+        return 1;
+      }
+      tab = std::make_unique<CKomatsuKordelDiagnosticsDlg>(&rig.driver, simulator, true, nullptr);
+      templateId = CKomatsuKordelDiagnosticsDlg::IDD;
     }
     tab->SetRefreshPeriod(static_cast<UINT>(period));
     if (host && tab->Create(templateId, CWnd::FromHandle(host))) {
@@ -296,19 +347,25 @@ int main(int argc, char** argv)
       std::cout << "period=" << tab->RefreshPeriod() << std::endl;
       g_watch.tab = tab.get();
       g_watch.simulator = simulator;
+      g_watch.kordel = which == "kordel";
       g_watch.fields = Fields(which);
       g_watch.checks = Checks(which);
       const UINT_PTR watchTimer = ::SetTimer(nullptr, 0, demo::kWatchMilliseconds, OnWatch);
       const UINT_PTR releaseTimer = ::SetTimer(nullptr, 0, demo::kWatchMilliseconds, OnRelease);
       const UINT_PTR endTimer = ::SetTimer(nullptr, 0, static_cast<UINT>(giveUp), OnGiveUp);
       int keys = 0;
+      if (which == "kordel")
+        SendDozerData(rig, 0);
       MSG msg;
       while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Whichever window has the focus, a key goes to the excavator, as the simulation's view
         // hands it over.
         if (msg.message == WM_KEYDOWN) {
-          if (machine->KeyPressed(static_cast<unsigned char>(msg.wParam)))
+          if (machine->KeyPressed(static_cast<unsigned char>(msg.wParam))) {
             std::cout << "keyed=" << ++keys << std::endl;
+            if (which == "kordel")
+              SendDozerData(rig, static_cast<std::uint8_t>(10 * keys));
+          }
           continue;
         }
         ::TranslateMessage(&msg);
@@ -324,6 +381,7 @@ int main(int argc, char** argv)
       tab->DestroyWindow();
     }
     tab.reset();
+    rig.driver.CloseComms();
     if (host)
       ::DestroyWindow(host);
     machine->ShutDownEventThread(false);

@@ -2,7 +2,7 @@
 // end, each in a host window over an excavator that drives on its own simulator: what each tab's
 // fields show, refreshed by the tab's own timer as the machine drives and as the simulator's F2
 // key, pressed through the X server, raises the arm at the boom; a tab whose period is a minute shows
-// nothing new meanwhile.
+// nothing new meanwhile; the control box's tab over the box's emulator.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "testsupport/WaitFor.h"
 
@@ -29,7 +29,10 @@ std::string Value(const std::map<std::string, std::string>& report, const std::s
   return found == report.end() ? std::string("<none>") : found->second;
 }
 
-std::string Field(unsigned id) { return "f" + std::to_string(id); }
+std::string Field(unsigned id)
+{
+  return "f" + std::to_string(id);
+}
 
 // A demo of one tab on its own X server, up and reporting its fields.
 class TabOnX {
@@ -57,7 +60,10 @@ public:
     const std::string window = ProgramWindow(x);
     return !window.empty() && x.KeysInto(window, "F2") && WaitForValue(demo.out, "keyed", "1", 30s);
   }
-  bool Shows(const std::string& key, const std::string& text) { return WaitForValue(demo.out, key, text, 30s); }
+  bool Shows(const std::string& key, const std::string& text)
+  {
+    return WaitForValue(demo.out, key, text, 30s);
+  }
   // Waits until the simulated receiver has driven `metres` north of where it was at the call.
   bool Drives(double metres)
   {
@@ -191,6 +197,25 @@ TEST(ExcavatorDiagnosticsOnX, TheReceiverTabShowsAMissingTableEntryEmpty)
   EXPECT_EQ(Value(shown, Field(13549)), "");
   EXPECT_EQ(Value(shown, Field(13976)), "0");
   EXPECT_EQ(Value(shown, Field(13977)), "Normal");
+}
+
+// The control box's dozer data tab over the box's emulator: each packet the box sends shows, the
+// box sending a new one at each key; a click on the new-model box switches the receiver's model.
+TEST(ExcavatorDiagnosticsOnX, TheControlBoxTabShowsWhatTheBoxSendsAndItsBoxSwitchesTheReceiver)
+{
+  SKIP_WITHOUT_X();
+  TabOnX tab("kordel", "20", "newmodel");
+  ASSERT_TRUE(tab.up) << ReadAll(tab.demo.out);
+  EXPECT_TRUE(tab.Shows(Field(13498), "12.840")) << "the word at 2 of the first packet, in hundredths";
+  EXPECT_EQ(Value(tab.Now(), Field(13736)), "0");
+  EXPECT_EQ(Value(tab.Now(), "check13229"), "1") << "the kept state handed in";
+  EXPECT_EQ(Value(tab.Now(), "newmodel"), "0");
+  ASSERT_TRUE(tab.RaiseBoom()) << ReadAll(tab.demo.out);
+  ASSERT_TRUE(tab.Shows("sent13736", "10")) << ReadAll(tab.demo.out);
+  EXPECT_TRUE(tab.Shows(Field(13736), "10")) << ReadAll(tab.demo.out);
+  ASSERT_TRUE(ClickReported(tab.x, tab.origin, tab.Now(), "newmodelbox"));
+  EXPECT_TRUE(tab.Shows("newmodel", "1")) << ReadAll(tab.demo.out);
+  EXPECT_TRUE(tab.Shows("check13259", "1")) << ReadAll(tab.demo.out);
 }
 
 } // namespace excavator_diagnostics_xvfb_test
