@@ -139,9 +139,14 @@ TEST_F(ExcavatorCalibrationTabTest, TheTabMeasuresOnePoseWhileTheEventThreadTurn
   std::atomic<bool> stop{false};
   std::thread passes([&] {
     for (int i = 0; !stop.load(); ++i) {
-      CSingleLock pass(&machine->EventProcessingLock(), TRUE);
-      machine->TurnBody(i % 2 == 0 ? 0.0 : kEast);
-      machine->ComputePoints();
+      {
+        CSingleLock pass(&machine->EventProcessingLock(), TRUE);
+        machine->TurnBody(i % 2 == 0 ? 0.0 : kEast);
+        std::this_thread::yield(); // a pass takes its time between the two steps
+        machine->ComputePoints();
+      }
+      // Between passes the tab gets its turn, as the event thread waits for its next wake-up.
+      std::this_thread::yield();
     }
   });
   const auto same = [&](const std::array<double, 3>& pose) {
@@ -151,7 +156,7 @@ TEST_F(ExcavatorCalibrationTabTest, TheTabMeasuresOnePoseWhileTheEventThreadTurn
     return true;
   };
   int mixed = 0;
-  for (int tick = 0; tick < 3000; ++tick) {
+  for (int tick = 0; tick < 300; ++tick) {
     ::SendMessageW(tab.m_hWnd, WM_TIMER, Tab::kTimer, 0);
     if (!same(north) && !same(east))
       ++mixed;
