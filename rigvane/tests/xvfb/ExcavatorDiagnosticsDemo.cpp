@@ -14,6 +14,7 @@
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
 //   newmodelbox=<box>         (kordel: the receiver's new-model check box), then
+//   fieldbox=<box>, secondbox=<box>   (the first two fields the tab reports), then
 //   box=<box>                 (the tab is up: its window)
 //   period=<ms>               (the period the tab's timer runs at)
 //   f<control id>=<text>      (what a field shows: first shown, then each change)
@@ -188,6 +189,8 @@ void CALLBACK OnWatch(HWND, UINT, UINT_PTR, DWORD)
                 << demo::Box(
                        ::GetDlgItem(w.tab->m_hWnd, static_cast<int>(CKomatsuKordelDiagnosticsDlg::kNewModel)))
                 << std::endl;
+    std::cout << "fieldbox=" << demo::Box(::GetDlgItem(w.tab->m_hWnd, static_cast<int>(w.fields[0]))) << std::endl;
+    std::cout << "secondbox=" << demo::Box(::GetDlgItem(w.tab->m_hWnd, static_cast<int>(w.fields[1]))) << std::endl;
     std::cout << "box=" << demo::Box(w.tab->m_hWnd) << std::endl;
   }
   for (UINT id : w.fields) {

@@ -104,6 +104,14 @@ TEST(ExcavatorDiagnosticsOnX, TheExcavatorTabShowsItsSensorsWithOffsetsAndFollow
   ASSERT_TRUE(tab.RaiseBoom()) << ReadAll(tab.demo.out);
   EXPECT_TRUE(tab.Shows(Field(13630), kBoomRaised)) << ReadAll(tab.demo.out);
   EXPECT_EQ(Value(tab.Now(), Field(13631)), "17°45'42\"") << "the sensor's own reading stays";
+  // On the screen the demo saves as it ends, the orientation field holds text, the body pitch
+  // field (the second) none.
+  const Box orientation = ParseBox(Value(tab.Now(), "fieldbox"));
+  const Box pitch = ParseBox(Value(tab.Now(), "secondbox"));
+  tab.demo.Release();
+  ASSERT_EQ(tab.demo.Wait(30s), 0) << ReadAll(tab.demo.out);
+  const xgrab::Picture screen = LoadPng(tab.demo.shot);
+  EXPECT_GT(DarkPixels(screen, orientation), DarkPixels(screen, pitch) + 20) << "the orientation's text";
 }
 
 TEST(ExcavatorDiagnosticsOnX, WithoutSensorsTheExcavatorTabStillShowsOrientationJointsAndLaserOffsets)
