@@ -326,6 +326,54 @@ void CExcavator::UpdateHobriskButton() {}
 
 // ---- Persistence ----
 
+void CExcavator::ReadArmRecords(CXMLMachineFile& file)
+{
+  // One missing from the file leaves the copy as it was.
+  XMLExcavator excavator;
+  if (file.ExtractRecord(excavator, 0)) {
+    CSingleLock pass(&m_machineLock, TRUE);
+    m_excavator = excavator;
+  }
+  XMLHobrisk hobrisk = m_hobrisk;
+  if (file.ExtractRecord(hobrisk, 0))
+    m_hobrisk = hobrisk;
+}
+
+void CExcavator::ReadHubRecords(CXMLMachineFile& file)
+{
+  XMLVendrak vendrakRecord = m_vendrak;
+  if (file.ExtractRecord(vendrakRecord, 0))
+    m_vendrak = vendrakRecord;
+  XMLImuCompass imu = m_imuCompass;
+  if (file.ExtractRecord(imu, 0))
+    m_imuCompass = imu;
+}
+
+void CExcavator::InstallCurrentAttachment()
+{
+  CSingleLock pass(&m_machineLock, TRUE);
+  for (const XMLExcavatorAttachment& record : m_excavator.Attachments)
+    if (record.Name == m_excavator.CurrentBucket)
+      InstallAttachment(record);
+  if (m_attachment)
+    m_attachment->SetPrimaryPOI(m_excavator.BucketPOI);
+}
+
+void CExcavator::UpdateAntennaAndTrackGeometry()
+{
+  geo_vector dual{m_auxAntennaOffset.x - m_mainAntennaOffset.x, m_auxAntennaOffset.y - m_mainAntennaOffset.y,
+                  m_auxAntennaOffset.z - m_mainAntennaOffset.z};
+  m_primarySensor->SetDualAntennaVector(dual);
+  if (m_track) {
+    // The tracks' reference points half the body width either side, half the body length back.
+    const double length = BodyLength();
+    const double width = BodyWidth();
+    CGeoPoint left(-length / 2, -width / 2, 0.0);
+    CGeoPoint right(-length / 2, width / 2, 0.0);
+    m_track->CreateDrawingPolys(left, right, length);
+  }
+}
+
 void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
 {
   // Between two event passes (no pass sees a machine half read), and the whole reload under the
@@ -349,32 +397,11 @@ void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
     if (file.ExtractRecord(gps, 0))
       m_gps = gps;
   }
-  {
-    XMLExcavator excavator;
-    if (file.ExtractRecord(excavator, 0)) {
-      CSingleLock pass(&m_machineLock, TRUE);
-      m_excavator = excavator;
-    }
-    XMLHobrisk hobrisk = m_hobrisk;
-    if (file.ExtractRecord(hobrisk, 0))
-      m_hobrisk = hobrisk;
-    XMLVendrak vendrakRecord = m_vendrak;
-    if (file.ExtractRecord(vendrakRecord, 0))
-      m_vendrak = vendrakRecord;
-    XMLImuCompass imu = m_imuCompass;
-    if (file.ExtractRecord(imu, 0))
-      m_imuCompass = imu;
-  }
+  ReadArmRecords(file);
+  ReadHubRecords(file);
 
   // 3, 4. The current attachment (the last record of that name wins) and its primary point.
-  {
-    CSingleLock pass(&m_machineLock, TRUE);
-    for (const XMLExcavatorAttachment& record : m_excavator.Attachments)
-      if (record.Name == m_excavator.CurrentBucket)
-        InstallAttachment(record);
-    if (m_attachment)
-      m_attachment->SetPrimaryPOI(m_excavator.BucketPOI);
-  }
+  InstallCurrentAttachment();
 
   // 5. The machine base.
   CMachine::UpdateParametersFromXML(file);
@@ -385,17 +412,7 @@ void CExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
 
   // 7, 8, 9. Dimensions, dual-antenna vector, track geometry.
   UpdateDimensions();
-  geo_vector dual{m_auxAntennaOffset.x - m_mainAntennaOffset.x, m_auxAntennaOffset.y - m_mainAntennaOffset.y,
-                  m_auxAntennaOffset.z - m_mainAntennaOffset.z};
-  m_primarySensor->SetDualAntennaVector(dual);
-  if (m_track) {
-    // The tracks' reference points half the body width either side, half the body length back.
-    const double length = BodyLength();
-    const double width = BodyWidth();
-    CGeoPoint left(-length / 2, -width / 2, 0.0);
-    CGeoPoint right(-length / 2, width / 2, 0.0);
-    m_track->CreateDrawingPolys(left, right, length);
-  }
+  UpdateAntennaAndTrackGeometry();
 
   // 10. Hub sensors, laser receiver and compass.
   if (!IsVirtualMachine()) {

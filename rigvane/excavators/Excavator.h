@@ -74,6 +74,13 @@ struct ExcavatorArmReadout {
   // The sensor offsets of the excavator record the model holds.
   XMLExcavator record;
 };
+// What the calibration tab shows: boom pivot to the attachment's mid edge (horizontal, vertical,
+// slope) and the slew record.
+struct ExcavatorCalibrationReadout {
+  double horizontal = 2e-308, vertical = 2e-308, slope = 2e-308;
+  int slewInts[5] = {2147483647, 2147483647, 2147483647, 2147483647, 2147483647};
+  double slewValues[5] = {2e-308, 2e-308, 2e-308, 2e-308, 2e-308};
+};
 struct ExcavatorJointReadout {
   // Boom, stick and attachment pivots, then the attachment's middle edge: machine frame, grid.
   CGeoPoint frame[4], grid[4];
@@ -311,6 +318,8 @@ public:
   // The diagnostics tabs' values, read between two event passes (the event thread writes them).
   void ReadArmBetweenPasses(ExcavatorArmReadout& out);
   void ReadJointsBetweenPasses(ExcavatorJointReadout& out);
+  // The slew record only when `slew`.
+  void ReadCalibrationBetweenPasses(ExcavatorCalibrationReadout& out, bool slew);
 
 private:
   // The body's and the arm's angles as they stand (the caller keeps the event passes out).
@@ -546,6 +555,14 @@ protected:
   // Deletes the live attachment and installs one made from `record` as the machine's implement
   // (the caller holds the machine lock).
   void InstallAttachment(const XMLExcavatorAttachment& record);
+  // Reload steps (the caller holds the event-processing and parameters locks): the excavator and
+  // laser-receiver records; the hub's and IMU compass's records (kept for the save, which writes
+  // them back); the current attachment made from its record with its primary point; the
+  // dual-antenna vector and the track outline from the dimensions.
+  void ReadArmRecords(CXMLMachineFile& file);
+  void ReadHubRecords(CXMLMachineFile& file);
+  void InstallCurrentAttachment();
+  void UpdateAntennaAndTrackGeometry();
   // The avoidance outline of CreateAvoidancePolygon, taken to grid by the body frame of the same
   // reading, or by that frame with its shifts (east, north, up) reduced by `shiftReduction`.
   void BuildAvoidancePolygon(CGeoPolyLine& polygon, const geo_vector* shiftReduction);

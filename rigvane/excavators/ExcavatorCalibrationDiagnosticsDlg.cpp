@@ -86,16 +86,16 @@ BOOL CExcavatorCalibrationDiagnosticsDlg::OnInitDialog()
 
 void CExcavatorCalibrationDiagnosticsDlg::Tick()
 {
-  double horizontal = kUnset, vertical = kUnset, slope = kUnset;
+  // Read between two event passes: the pass moves the body frame and the attachment's points.
+  ExcavatorCalibrationReadout read;
   if (m_excavator)
-    m_excavator->CalculateBoomPivotToBucket(horizontal, vertical, slope);
-  m_shownDistances = {horizontal, vertical, slope};
+    m_excavator->ReadCalibrationBetweenPasses(read, m_slew);
+  m_shownDistances = {read.horizontal, read.vertical, read.slope};
   for (std::size_t i = 0; i < m_distances.size(); ++i)
     m_distances[i].m_value = m_shownDistances[i];
   if (m_slew && m_excavator) {
-    int n[5] = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-    double d[5] = {kUnset, kUnset, kUnset, kUnset, kUnset};
-    m_excavator->GetSlewData(n[0], n[1], n[2], n[3], n[4], d[0], d[1], d[2], d[3], d[4]);
+    const int* n = read.slewInts;
+    const double* d = read.slewValues;
     m_first.SetValue(n[0]);
     // The third, second, fourth and fifth integers.
     const int hexOrder[] = {n[2], n[1], n[3], n[4]};

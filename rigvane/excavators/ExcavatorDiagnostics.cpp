@@ -26,6 +26,19 @@ void CExcavator::ReadJointsBetweenPasses(ExcavatorJointReadout& out)
   out.angles = ArmAngles();
 }
 
+void CExcavator::ReadCalibrationBetweenPasses(ExcavatorCalibrationReadout& out, bool slew)
+{
+  // The pivot follows the body frame at once, the mid edge only once the pass has moved the
+  // attachment's points: read apart from a pass they could be those of two poses.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  CalculateBoomPivotToBucket(out.horizontal, out.vertical, out.slope);
+  if (slew) {
+    int* n = out.slewInts;
+    double* d = out.slewValues;
+    GetSlewData(n[0], n[1], n[2], n[3], n[4], d[0], d[1], d[2], d[3], d[4]);
+  }
+}
+
 ExcavatorPoseAngles CExcavator::ArmAngles() const
 {
   return {m_mainSlope,

@@ -64,7 +64,7 @@ void CExcavatorRefreshedTab::StartRefresh(bool now)
 {
   if (now)
     Tick();
-  SetTimer(m_timer, kRefreshPeriodMs, nullptr);
+  SetTimer(m_timer, m_period, nullptr);
 }
 
 void CExcavatorRefreshedTab::OnTimer(UINT_PTR id)

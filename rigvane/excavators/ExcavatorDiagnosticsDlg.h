@@ -38,6 +38,9 @@ public:
   CExcavatorRefreshedTab(UINT templateId, UINT_PTR timer, VU21GenericDlg* parent);
   // One refresh: the values read and shown.
   virtual void Tick() = 0;
+  // The timer's period (a test's seam; kRefreshPeriodMs unless set), taken when the window opens.
+  void SetRefreshPeriod(UINT milliseconds) { m_period = milliseconds; }
+  UINT RefreshPeriod() const { return m_period; }
 
 protected:
   // From OnInitDialog, once the controls are filled: a first refresh (unless not `now`), then the
@@ -51,6 +54,7 @@ protected:
 
 private:
   UINT_PTR m_timer;
+  UINT m_period = kRefreshPeriodMs;
 };
 
 class CExcavatorDiagnosticsDlg : public CExcavatorRefreshedTab {

@@ -72,14 +72,34 @@ bool CKomatsuExcavator::CloseComms()
 
 void CKomatsuExcavator::UpdateParametersFromXML(CXMLMachineFile& file)
 {
-  CExcavator::UpdateParametersFromXML(file);
-  // A saved file names the interface as its sensor input, so that it is chosen again.
+  // Narrower than the excavator's: the arm and laser-receiver records and what follows from them.
+  // No header, station or receiver copies are taken, and no hub sensor, inclinometer, laser
+  // receiver or compass is made: the interface gives the angles, and what the excavator part
+  // built stays. The hub's and IMU compass's records are still read: the save writes them back,
+  // and would otherwise put the defaults over the file's.
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock parameters(&m_parametersLock, TRUE);
+  ReadArmRecords(file);
+  ReadHubRecords(file);
+  InstallCurrentAttachment();
+
+  CMachine::UpdateParametersFromXML(file);
+  // After the base, which takes the header's: a saved file names the interface as its sensor
+  // input, so that it is chosen again.
   m_sensorInput = L"Komatsu";
+  UpdateDimensions();
+
   m_gpsOffset =
       geo_nee{m_excavator.KomatsuGpsOffsetY, m_excavator.KomatsuGpsOffsetX, m_excavator.KomatsuGpsOffsetZ};
   m_zeroPointAhead = m_excavator.KomatsuBoomPivotAheadZeroPoint;
   m_zeroPointRight = m_excavator.KomatsuBoomPivotRightZeroPoint;
   m_zeroPointAbove = m_excavator.KomatsuBoomPivotAboveZeroPoint;
+  UpdateAntennaAndTrackGeometry();
+
+  ReadHobriskData();
+  // The compass the machine has (none is made here) re-reads its settings.
+  if (m_compass)
+    m_compass->UpdateParametersFromXML(file);
   // A virtual machine stands turned north until its positions turn it.
   if (IsVirtualMachine()) {
     CSingleLock hold(&m_positionLock, TRUE);

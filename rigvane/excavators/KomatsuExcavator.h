@@ -57,8 +57,10 @@ public:
 
   // ---- Machine overrides ----
   bool CloseComms() override;
-  // The excavator's reload, then the interface's offsets from the excavator record; the sensor
-  // input becomes "Komatsu".
+  // The excavator's reload narrowed to the arm and laser-receiver records (and the hub's and IMU
+  // compass's, kept for the save), the attachment, the dimensions and track, and the interface's
+  // offsets; it makes no sensors, and a compass the machine has re-reads its settings. The
+  // sensor input becomes "Komatsu".
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
   // The excavator's update, then the zero point (in grid) into the path.
   void UpdatePosition(CGeoPoint& position, double heading, double implementRotation, double crossSlope,

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <thread>
 
 namespace excavator_calibration_tab_test {
 
@@ -27,6 +30,16 @@ public:
       m_slewInts[i] = ints[i];
       m_slewDoubles[i] = values[i];
     }
+  }
+  // The body turned to `bearing` as a pass turns it: the heading, then the body frame at the
+  // receiver's position (the attachment's points follow on the pass's next step).
+  void TurnBody(double bearing)
+  {
+    SetBearing(bearing);
+    CGeoPoint at;
+    m_primarySensor->GetPosition(at);
+    m_bodyTrans.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, bearing, at.Easting(), at.Northing(), at.Elevation(), 1.0,
+                    0.0, 0.0);
   }
 };
 
@@ -95,6 +108,64 @@ TEST_F(ExcavatorCalibrationTabTest, WithoutSlewOnlyTheThreeDistancesShow)
     EXPECT_EQ(tab.TabName(), L"Calibration");
     tab.DestroyWindow();
   }
+}
+
+// A pass turns the body frame and then moves the attachment's points; the tab reads both between
+// passes, so the pivot and the mid edge it measures belong to one pose: each reading is that of
+// the body turned north or turned east, never a pivot of one and an edge of the other.
+TEST_F(ExcavatorCalibrationTabTest, TheTabMeasuresOnePoseWhileTheEventThreadTurnsTheBody)
+{
+  constexpr double kEast = 1.5707963267948966;
+  const auto measured = [&](double bearing) {
+    machine->TurnBody(bearing);
+    machine->ComputePoints();
+    std::array<double, 3> d{};
+    machine->CalculateBoomPivotToBucket(d[0], d[1], d[2]);
+    return d;
+  };
+  const std::array<double, 3> north = measured(0.0), east = measured(kEast);
+  // Turned, with the edge still where the north pose left it: what a torn reading shows.
+  machine->TurnBody(0.0);
+  machine->ComputePoints();
+  machine->TurnBody(kEast);
+  std::array<double, 3> torn{};
+  machine->CalculateBoomPivotToBucket(torn[0], torn[1], torn[2]);
+  ASSERT_GT(std::fabs(torn[0] - north[0]), 0.1) << "the fixture shows a torn reading";
+  ASSERT_GT(std::fabs(torn[0] - east[0]), 0.1);
+  machine->ComputePoints();
+
+  Tab tab(machine.get(), nullptr);
+  Open(tab, true);
+  std::atomic<bool> stop{false};
+  std::thread passes([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      {
+        CSingleLock pass(&machine->EventProcessingLock(), TRUE);
+        machine->TurnBody(i % 2 == 0 ? 0.0 : kEast);
+        std::this_thread::yield(); // a pass takes its time between the two steps
+        machine->ComputePoints();
+      }
+      // Between passes the tab gets its turn, as the event thread waits for its next wake-up.
+      std::this_thread::yield();
+    }
+  });
+  const auto same = [&](const std::array<double, 3>& pose) {
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(tab.Distance(i) - pose[static_cast<std::size_t>(i)]) > 1e-6)
+        return false;
+    return true;
+  };
+  int mixed = 0;
+  for (int tick = 0; tick < 300; ++tick) {
+    ::SendMessageW(tab.m_hWnd, WM_TIMER, Tab::kTimer, 0);
+    if (!same(north) && !same(east))
+      ++mixed;
+  }
+  stop = true;
+  passes.join();
+  EXPECT_EQ(mixed, 0) << "ticks that measured from a pivot and an edge of two poses";
+  EXPECT_EQ(tab.First(), 7) << "the slew record read in the same go";
+  tab.DestroyWindow();
 }
 
 } // namespace excavator_calibration_tab_test

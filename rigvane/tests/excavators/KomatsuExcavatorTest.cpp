@@ -9,6 +9,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "dovrel/compass/TnrCompass.h"
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/propulsion/2Track.h"
 #include "rigvane/excavators/KomatsuJ1939.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -353,6 +354,87 @@ TEST(KomatsuExcavator, TheHeadingSensorSettingReachesTheCompassOnlyWhenItChanges
     EXPECT_EQ(compass.InUse(), step.compassInUse);
   }
   machine.LendCompass(nullptr);
+}
+
+// ---- The reload ----
+
+// The file's compass record, changed after the machine was made: the interface's reload makes no
+// compass of it (the excavator's takes the sensor factory's), and the compass the machine has
+// re-reads its settings from the file.
+TEST(KomatsuExcavatorReload, ItMakesNoCompassAndTheMachinesCompassRereadsTheFile)
+{
+  auto file = File(L"Komatsu", L"Komatsu", false);
+  XMLTnrCompass record;
+  record.ComPortNum = 7;
+  record.Enabled = true;
+  file->CreateRecord(record);
+  OpenKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  EXPECT_EQ(machine.Compass(), nullptr) << "the file's compass record made no compass";
+
+  CTnrCompass compass(*file);
+  ASSERT_TRUE(compass.EnabledByUser());
+  machine.LendCompass(&compass);
+  record.Enabled = false; // the same port: the compass stays closed
+  ASSERT_TRUE(file->ModifyRecord(record, 0));
+  machine.UpdateParametersFromXML(*file);
+  EXPECT_EQ(machine.Compass(), &compass) << "the machine keeps its compass";
+  EXPECT_FALSE(compass.EnabledByUser()) << "the compass re-read the file";
+  machine.LendCompass(nullptr);
+}
+
+// In 2D without a compass the excavator's reload fixes the track's heading to north; the
+// interface's reload leaves the heading to the interface: the track's override stays as the
+// track's own reload leaves it (none).
+TEST(KomatsuExcavatorReload, In2DWithoutACompassItFixesNoHeading)
+{
+  const auto reloaded = [](auto& machine, CXMLMachineFile& file) {
+    machine.Enter2D(true);
+    machine.Track()->SetHeadingOverride(HEADING_OVERRIDE_UP_STATIONING, 0.7);
+    machine.UpdateParametersFromXML(file);
+    MachineHeadingOverride kind = HEADING_OVERRIDE_UP_STATIONING;
+    double azimuth = -1.0;
+    machine.Track()->GetHeadingOverride(kind, azimuth);
+    machine.Enter2D(false);
+    return kind;
+  };
+  {
+    SCOPED_TRACE("excavator");
+    auto file = excavatortest::ExcavatorFile();
+    auto machine = excavatortest::OpenExcavator::FromFile(*file);
+    EXPECT_EQ(reloaded(*machine, *file), HEADING_OVERRIDE_FIXED_AZIMUTH);
+  }
+  {
+    SCOPED_TRACE("interface");
+    auto file = File(L"Komatsu", L"Komatsu", false);
+    OpenKomatsu machine(L"Digger", *file);
+    machine.UpdateParametersFromXML(*file);
+    EXPECT_EQ(reloaded(machine, *file), HEADING_OVERRIDE_NONE);
+  }
+}
+
+// The save writes the hub's and the IMU compass's records from the machine's copies: the
+// interface's reload reads them, so a save puts back what the file had, not the defaults.
+TEST(KomatsuExcavatorReload, ASaveWritesBackTheFilesHubAndImuRecords)
+{
+  auto file = File(L"Komatsu", L"Komatsu", false);
+  XMLVendrak hub;
+  hub.IpAddr = L"10.1.2.3";
+  hub.TcpPort = 4100;
+  hub.UdpPort = 4101;
+  file->CreateRecord(hub);
+  XMLImuCompass imu;
+  imu.StasisEnergy = 0.75;
+  file->CreateRecord(imu);
+  OpenKomatsu machine(L"Digger", *file);
+  machine.UpdateParametersFromXML(*file);
+  machine.BuildXML(*file);
+  XMLVendrak savedHub;
+  XMLImuCompass savedImu;
+  ASSERT_TRUE(file->ExtractRecord(savedHub, 0));
+  ASSERT_TRUE(file->ExtractRecord(savedImu, 0));
+  EXPECT_EQ(savedHub, hub);
+  EXPECT_EQ(savedImu, imu);
 }
 
 // A controller link signals the new-angle-data event from its own thread while the machine's

@@ -57,6 +57,8 @@ public:
   void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
   // The machine's compass (the sensor factory's; taken back with null before it goes).
   void LendCompass(CTnrCompass* compass) { m_compass = compass; }
+  CTnrCompass* Compass() const { return m_compass; }
+  void Enter2D(bool on) { Set2DMode(on, !on); }
   // Poses the arm as a controller link gives its angles, and its points with it.
   void Pose(double boom, double stick, double attachment)
   {

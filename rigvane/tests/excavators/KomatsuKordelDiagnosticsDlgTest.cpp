@@ -4,9 +4,12 @@
 #include "rigvane/excavators/KomatsuKordelDiagnosticsDlg.h"
 
 #include "dovrel/gnss/GPS.h"
+#include "dovrel/kordel/KordelPackets.h"
+#include "dovrel/tests/support/kordel/KordelRig.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "rigvane/tests/excavators/DiagnosticsTabHost.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,40 @@ TEST_F(KomatsuKordelTabTest, TheKeptCheckComesBackAndTheNewModelSwitchReachesThe
   dlgtest::Pump();
   tab.DestroyWindow();
   EXPECT_FALSE(tab.KeptCheck()) << "the state at close is kept";
+}
+
+// On the control box's emulator: each packet of advanced dozer data the box sends is shown by the
+// tab's own timer (at the test's period), the scaled words as the driver decoded them.
+TEST_F(KomatsuKordelTabTest, TheTabsTimerShowsEachPacketTheBoxSends)
+{
+  kordeltest::Rig rig;
+  ASSERT_TRUE(rig.Open());
+  Tab tab(&rig.driver, receiver.get(), false, nullptr);
+  tab.SetRefreshPeriod(1);
+  ASSERT_TRUE(tab.Create(Tab::IDD, host->Parent()));
+  tab.ShowWindow(SW_SHOW);
+  for (const std::uint8_t seed : {1, 9}) {
+    SCOPED_TRACE(int(seed));
+    std::vector<std::uint8_t> data(70);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<std::uint8_t>(seed + 3 * i);
+    kordel_AdvDozerData sent;
+    ASSERT_TRUE(kordel::DecodeAdvDozerData(data, sent));
+    ASSERT_TRUE(rig.link->Push(kordel::Frame(kordel::PACKET_AdvDozerData, data)));
+    const double shown = sent.Word(2) / 100.0;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          dlgtest::Pump();
+          return tab.Value(13498) == shown;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        << "shown " << tab.Value(13498) << ", sent " << shown;
+    EXPECT_DOUBLE_EQ(tab.Value(13736), sent.Word(10));
+    EXPECT_DOUBLE_EQ(tab.Value(13491), sent.Word(18) / 10.0);
+    EXPECT_DOUBLE_EQ(tab.Value(13559), sent.Word(68));
+  }
+  tab.DestroyWindow();
+  rig.driver.CloseComms();
 }
 
 } // namespace komatsu_kordel_diagnostics_test
