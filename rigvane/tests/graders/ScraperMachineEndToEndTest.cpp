@@ -210,19 +210,23 @@ TEST_F(ScraperMachineEndToEnd, BothBowlsCutFillReachTheBoxOnlyWithFixedSolutions
   }
   const std::uint8_t frontData = Wire(KORDEL_ControlData), rearData = Wire(KORDEL_ControlData2ndGPS);
 
+  // The front simulator's thread moves both: the rear one is carried along.
+  ASSERT_TRUE(clock.AwaitWaits(1));
+  // A differential solution, not a fixed one, before the box opens: the simulators start on a
+  // fixed solution, and the event thread the opening starts may take a pass at once, before
+  // anything the test does next on a loaded machine.
+  CycleFix(3);
+  ASSERT_EQ(front->PosFix() & 0x18, 0x08);
+  ASSERT_EQ(rear->PosFix() & 0x18, 0x08);
+
   // Opening configures the box: the scraper's valve mode, its options and the dual simple switches.
   machine->OpenComms();
   ASSERT_TRUE(box.AwaitCount(Wire(KORDEL_SetSwitchConfiguration), 1));
   EXPECT_EQ(kordel::U32(Last(Wire(KORDEL_SetValveControlMode)).data()), 0x5004Du);
   EXPECT_EQ(kordel::U32(Last(Wire(KORDEL_SetOptions)).data()), 1u);
   EXPECT_EQ(kordel::U16(Last(Wire(KORDEL_SetSwitchConfiguration)).data()), kordel::SwitchConfigurationBit(2));
-  // The front simulator's thread moves both: the rear one is carried along.
-  ASSERT_TRUE(clock.AwaitWaits(1));
 
-  // A differential solution, not a fixed one: the bowls are not driven.
-  CycleFix(3);
-  ASSERT_EQ(front->PosFix() & 0x18, 0x08);
-  ASSERT_EQ(rear->PosFix() & 0x18, 0x08);
+  // On a differential solution the bowls are not driven.
   front->SetSimulatorVelocity(kSpeed);
   const double startNorth = [&] {
     CGeoPoint p;

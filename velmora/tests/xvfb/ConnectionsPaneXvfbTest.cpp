@@ -133,8 +133,7 @@ protected:
   }
   void Exit()
   {
-    m_xvfb->KeysInto(m_window, "alt+f x", 120);
-    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+    ExitProgram(*m_program);
   }
 };
 
@@ -156,8 +155,7 @@ TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
       },
       [&] { return xvfbsite::LastIn(Log(), "listed:") == both; });
   EXPECT_TRUE(listed) << "the list shows: " << xvfbsite::LastIn(Log(), "listed:") << "\n" << Log();
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  ExitProgram(*m_program);
 }
 
 // A first run leaves the pane docked; stored floating it comes back floating at the same place

@@ -131,8 +131,7 @@ TEST_F(DozerSetupOnX, ANewMachineIsABulldozerOnItsReceiverWithTheNewDozersDefaul
       PassPagesAndFinish(page, {"name and type", "options", "implement", "precisions", "radio"}, empty))
       << "the wizard did not close on Finish";
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  ExitProgram(*m_program);
 
   ::setenv("VELMORA_REGISTRY_FILE", (m_work / "registry.dat").c_str(), 1);
   XMLMachine header;

@@ -70,8 +70,7 @@ protected:
     ASSERT_GT(OpenWizard(2, path, empty).width, 0) << "Edit machine setup... brought no wizard up";
     ASSERT_TRUE(CancelWizard(empty)) << "the wizard did not close on Escape";
     EXPECT_EQ(testsupport::ReadAll(path), before) << "a cancelled wizard changed the machine file";
-    m_xvfb->KeysInto(m_window, "alt+f x", 120);
-    EXPECT_EQ(m_program->Wait(std::chrono::seconds(60)), 0) << "File > Exit did not end the run cleanly";
+    ExitProgram(*m_program);
   }
 
   // The settled screen, kept as `name`.ppm in the folder a failed test leaves.

@@ -108,8 +108,7 @@ TEST_F(MastlessDozerSetupOnX, ANewBulldozerOnFrontAndRearBodyAntennasIsReadBackA
       PassPagesAndFinish(page, {"name and type", "options", "implement", "precisions", "radio"}, empty))
       << "the wizard did not close on Finish";
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  ExitProgram(*m_program);
 
   CXMLMachineFile file;
   ASSERT_TRUE(file.ReadFromFile(CString(rig.wstring().c_str())));

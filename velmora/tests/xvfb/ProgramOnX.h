@@ -228,12 +228,13 @@ protected:
       return nullptr;
     return project;
   }
-  // File > Exit, and the program's clean end.
-  void ExitProgram(testsupport::ChildProcess& program)
+  // File > Exit, and the program's clean end. The menu is seen open before its item's key goes:
+  // on a slowed program a key typed a fixed time after Alt+F can come before the menu is up.
+  void ExitProgram(testsupport::ChildProcess& program, const std::string& context = {})
   {
-    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open";
+    ASSERT_TRUE(OpenMenu("alt+f")) << "the File menu did not open\n" << context;
     Keys("x");
-    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << "File > Exit did not end the run cleanly\n" << context;
   }
   // Opens a menu with its Alt key, walks it with `walk` and chooses the item with Return; once a
   // file dialog covers the screen, types the path into it and confirms it.

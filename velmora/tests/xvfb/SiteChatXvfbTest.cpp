@@ -185,8 +185,7 @@ TEST_F(SiteChatOnX, TheSitePasswordIsAskedAgainAfterARefusalAndCancelDisconnects
     return log.find("status: Disconnected from Tarvello3D server") != std::string::npos;
   })) << "Cancel did not end the connection\n"
       << Log();
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0);
+  ExitProgram(*m_program);
 }
 
 TEST_F(SiteChatOnX, AProjectInTheInboxAddsItsPointsUndoesAndIsDeleted)
@@ -244,6 +243,5 @@ TEST_F(SiteChatOnX, AProjectInTheInboxAddsItsPointsUndoesAndIsDeleted)
   dozer->LoseInterest(&dozerLog);
   dozer->DisconnectFromServer();
   Settled();
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly\n" << Log();
+  ExitProgram(*m_program, Log());
 }

@@ -124,8 +124,7 @@ protected:
   // File > Exit: the run ends with exit code 0.
   void ExitCleanly()
   {
-    m_xvfb->KeysInto(m_window, "alt+f x", 120);
-    EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+    ExitProgram(*m_program);
   }
   // The server's id of the program: the last client that connected before the machines.
   std::uint32_t ProgramId()

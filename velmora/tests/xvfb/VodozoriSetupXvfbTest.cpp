@@ -97,8 +97,7 @@ TEST_F(VodozoriSetupOnX, ANewVodozoriDozerIsRenamedOnItsOptionsPageAndReadBackAs
   if (!closed)
     Shot("after-finish");
   ASSERT_TRUE(closed) << "the wizard did not close on Finish";
-  m_xvfb->KeysInto(m_window, "alt+f x", 120);
-  EXPECT_EQ(m_program->Wait(60s), 0) << "File > Exit did not end the run cleanly";
+  ExitProgram(*m_program);
 
   ASSERT_TRUE(fs::exists(rig) && fs::file_size(rig) > 0) << "Finish wrote no machine file";
   ::setenv("VELMORA_REGISTRY_FILE", (m_work / "registry.dat").c_str(), 1);
