@@ -180,9 +180,14 @@ void CVeskClientBehavior::ConnectToServer(const std::wstring& clientUnique, cons
     m_dataLog.OpenLog(clientKind, params.clientName, clientUnique);
   }
   // The lists the client last knew, read without the behaviour's lock (the list mutex comes
-  // first wherever both are held).
-  if (load)
+  // first wherever both are held). The connection is asked for only once they are in: a server
+  // that answered first would have its site replaced by the stored one, whose folder would
+  // then take the new site's lists.
+  if (load) {
     LoadSiteOnConnect();
+    int configuring = VeskState_Configuring;
+    m_state.compare_exchange_strong(configuring, VeskState_ReadyToConnect);
+  }
   // With the stored flag set the data logger runs from here on and keeps what is posted until
   // the version item connects its tunnel.
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -203,9 +208,9 @@ bool CVeskClientBehavior::Configure(const std::wstring& clientUnique, const std:
     m_clientUnique = clientUnique;
     m_jobsite = params.jobsite;
     if (!params.clientName.empty()) {
+      // Configuring until the stored site is loaded (ConnectToServer moves it on).
       load = true;
       m_activeName = params.clientName;
-      m_state = VeskState_ReadyToConnect;
     } else {
       m_state = VeskState_Idle;
     }
@@ -263,7 +268,11 @@ void CVeskClientBehavior::OnTick()
   }
     ResetSession();
     m_generic.DeleteAll();
-    m_state = VeskState_Idle;
+    {
+      // A connection configured meanwhile keeps its state.
+      int disconnecting = VeskState_Disconnecting;
+      m_state.compare_exchange_strong(disconnecting, VeskState_Idle);
+    }
     break;
   default:
     break;

@@ -667,10 +667,8 @@ void CProtocolEngine::DropPeer(PeerRecord& record, bool retransmissionFailure)
   CompleteItems(record, 0, false);
   if (record.id != -2 && m_transport)
     m_transport->RemovePeer(record.id);
-  auto* disconnect = new CWIDisconnect();
-  disconnect->SetDestination(record.id);
-  disconnect->SetFailed();
-  m_behavior->OnWorkItemReport(disconnect);
+  // The failure's time is kept before the behaviour hears of it, so what it reads then is this
+  // failure's.
   if (retransmissionFailure) {
     const std::time_t now = std::time(nullptr);
     char text[32] = {};
@@ -681,6 +679,10 @@ void CProtocolEngine::DropPeer(PeerRecord& record, bool retransmissionFailure)
       GetMetricTable().SetString(Metric_LastPeerFailure, wide, false);
     }
   }
+  auto* disconnect = new CWIDisconnect();
+  disconnect->SetDestination(record.id);
+  disconnect->SetFailed();
+  m_behavior->OnWorkItemReport(disconnect);
 }
 
 } // namespace qelv_vesk

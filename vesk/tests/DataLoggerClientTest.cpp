@@ -382,11 +382,24 @@ protected:
       ASSERT_TRUE(log.WaitForCount(1, before + 1));
     }
   }
-  // Connected and every publisher of the logger with a stream to the service.
-  void ConnectPublishing()
+  // Connected and every publisher of the logger with a stream to the service; unless the
+  // service refuses them, the live publishers are connected too.
+  void ConnectPublishing(bool refused = false)
   {
     Connect(13);
     ASSERT_TRUE(testsupport::WaitFor([&] { return service.Streams() >= 4; }, kLimit)) << "four publishers connect";
+    if (!refused)
+      ASSERT_TRUE(testsupport::WaitFor([&] { return LivePublishersConnected(); }, kLimit));
+  }
+  // The client's live publishers have their answers: a record posted from here on goes out
+  // live. The service takes a stream before its publisher hears back, and a record posted in
+  // between may be kept in the store and come on the stale channel instead.
+  bool LivePublishersConnected()
+  {
+    auto actor = client->GetDataLoggerActor();
+    using State = data_logger::client::PublishConnection;
+    return actor && actor->Datalog().live->GetState() == State::kConnected &&
+           actor->HostObject().live->GetState() == State::kConnected;
   }
   std::int32_t Id() { return static_cast<std::int32_t>(client->GetClientId()); }
   qelv_vesk::VeskMachinePosition Position(std::uint64_t time)
@@ -613,6 +626,7 @@ TEST_F(DataLoggerEndToEnd, TheSameSiteKeepsTheLoggerAndAnotherSiteBringsANewOneW
   ASSERT_TRUE(testsupport::WaitFor([&] { return Context() == other; }, kLimit));
   EXPECT_TRUE(fs::exists(root / "Tarvello" / "DataLogger" / (other + ".db")));
   EXPECT_TRUE(fs::exists(root / "Tarvello" / "DataLogger" / (std::string(kSiteContext) + ".db"))) << "kept";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return LivePublishersConnected(); }, kLimit));
   EXPECT_EQ(client->SetMaterial(3), 0);
   ASSERT_TRUE(testsupport::WaitFor([&] { return DatalogEvents().size() == 1; }, kLimit));
   const auto after = service.Calls();
@@ -631,6 +645,7 @@ TEST_F(DataLoggerEndToEnd, AConnectionAgainWhileOnKeepsTheLoggerAndItsPublishers
   ASSERT_TRUE(log.WaitForCount(1, 2));
   ASSERT_TRUE(testsupport::WaitFor([&] { return service.Streams() >= streams + 4; }, kLimit))
       << "the tunnel was idled and connected again; every publisher called again";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return LivePublishersConnected(); }, kLimit));
   EXPECT_EQ(client->GetDataLoggerActor().get(), actor);
   EXPECT_EQ(client->GetDataLoggerTunnel().get(), tunnel);
   EXPECT_EQ(client->SetMaterial(8), 0);
@@ -640,7 +655,7 @@ TEST_F(DataLoggerEndToEnd, AConnectionAgainWhileOnKeepsTheLoggerAndItsPublishers
 TEST_F(DataLoggerEndToEnd, PublishersThatWereRefusedStayStoppedUntilAnotherSite)
 {
   service.SetReply("status=404");
-  ConnectPublishing();
+  ConnectPublishing(true);
   auto stopped = [&] {
     auto actor = client->GetDataLoggerActor();
     using State = data_logger::client::PublishConnection;

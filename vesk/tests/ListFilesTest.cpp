@@ -3,11 +3,15 @@
 #include "vesk/client/ListFiles.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/ClientBehavior.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SitePeer.h"
 #include "vesk/tests/support/SiteServer.h"
 
@@ -19,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace qelv_vesk;
@@ -606,6 +612,44 @@ TEST_F(SiteClientFiles, ANewSiteStartsEmptyInItsOwnFolder)
   EXPECT_EQ(activeSite[6], 0x01);
   EXPECT_TRUE(fs::exists(first / "Machine.dat")); // the first site's files stay
   client->LoseInterest(&log);
+}
+
+// The stored site is loaded before the connection is asked for: a server answering first would
+// have its site replaced by the stored one, and its lists written to the stored site's folder.
+// The test plays the engine (ticks by hand) and holds the lists lock, which keeps the load in
+// its middle.
+TEST_F(SiteClientFiles, NoConnectionIsAskedForWhileTheStoredSiteLoads)
+{
+  SyncOnce();
+  const fs::path stored = SiteFolder();
+  ASSERT_FALSE(stored.empty());
+  test::NullTransport transport;
+  CVeskClientBehavior behavior(FastClientSettings());
+  CProtocolEngine engine(&transport, &behavior); // never started: it only takes queued items
+  behavior.SetEngine(&engine);
+  behavior.SetOrvanPath(root.wstring());
+  CWITransportState up;
+  up.SetTransportUp(1);
+  up.SetText("02:00:00:00:00:01");
+  behavior.OnTransportState(&up, 0);
+
+  std::unique_lock<std::recursive_mutex> lists(behavior.ListsLock());
+  std::thread connecting([&] { behavior.ConnectToServer(L"unit-g", L"grader", {L"grader", L"", {}}); });
+  // The load has named the stored site's folder; it waits for the lists lock next.
+  const bool loading = testsupport::WaitFor([&] { return fs::path(behavior.GetSitePath()) == stored; }, 10s);
+  behavior.OnTick();
+  const int whileLoading = behavior.GetState();
+  lists.unlock();
+  connecting.join();
+  ASSERT_TRUE(loading);
+  EXPECT_EQ(whileLoading, VeskState_Configuring);
+  behavior.OnTick();
+  EXPECT_EQ(behavior.GetState(), VeskState_ConnectSent) << "asked for once the load is done";
+  {
+    std::lock_guard<std::recursive_mutex> held(behavior.ListsLock());
+    EXPECT_EQ(behavior.Machines()->size(), 1u) << "the stored lists are in";
+  }
+  engine.Stop();
 }
 
 } // namespace

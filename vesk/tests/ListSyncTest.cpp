@@ -1,10 +1,15 @@
 // Lists of the site client against a scripted site server: downloads, publication to the public
 // lists with their notifications, relayed positions and selections, and the lists lock.
 #include "testsupport/WaitFor.h"
+#include "vesk/client/ClientBehavior.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/Packet.h"
+#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace qelv_vesk;
@@ -218,6 +224,92 @@ TEST_F(SiteClientLists, NothingIsPublishedWhileTheHostHoldsTheListsLock)
   ASSERT_TRUE(a.log.WaitForCount(7, before + 1));
   CVeskListsLock lock(a.vesk.get());
   EXPECT_EQ(a.vesk->Delays()->size(), 2u);
+}
+
+// The client's behaviour driven by hand: the test is its engine, delivers the server's items and
+// ticks it, for orders of items that a live server cannot be made to keep.
+class HandDrivenClient {
+public:
+  HandDrivenClient() : engine(&transport, &behavior) // never started: it only takes queued items
+  {
+    behavior.SetEngine(&engine);
+    CWITransportState up;
+    up.SetTransportUp(1);
+    up.SetText("02:00:00:00:00:02");
+    behavior.OnTransportState(&up, 0);
+    behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader", L"", {}});
+    Ticks(); // the connect request
+    std::vector<std::uint8_t> site(16, 0xA0);
+    Deliver(108, Payload().U32(100).U16(1).Raw(site));
+    Ticks();
+  }
+  void Deliver(std::uint16_t type, const Payload& payload)
+  {
+    CPacket packet;
+    packet.SetPeerId(-2); // the server
+    behavior.OnWorkItem(type, static_cast<std::uint16_t>(payload.bytes.size()), payload.bytes.data(), &packet);
+  }
+  // Enough cycles for every step the items so far allow (a step a cycle).
+  void Ticks()
+  {
+    for (int i = 0; i < 8; ++i)
+      behavior.OnTick();
+  }
+  void Versions(std::uint32_t clients) { Deliver(5, Payload().U16(1).U16(1).U32(clients)); }
+  // The whole client list as the server sends it: delete all, each entry, complete.
+  void ClientList(const std::vector<std::pair<std::uint32_t, std::string>>& entries)
+  {
+    auto text = [](const std::string& t) {
+      std::vector<std::uint8_t> bytes(t.begin(), t.end());
+      bytes.push_back(0);
+      return bytes;
+    };
+    Deliver(9, Payload().U32(0));
+    for (const auto& [id, name] : entries) {
+      const auto n = text(name), address = text("127.0.0.1:0"), kind = text("grader");
+      Deliver(81, Payload()
+                      .U8(2)
+                      .U32(id)
+                      .U8(static_cast<std::uint8_t>(n.size()))
+                      .U8(static_cast<std::uint8_t>(address.size()))
+                      .U16(1)
+                      .U8(static_cast<std::uint8_t>(kind.size()))
+                      .U32(0)
+                      .Raw(n)
+                      .Raw(address)
+                      .Raw(kind));
+    }
+    Deliver(10, Payload().U8(1));
+  }
+  std::set<std::uint32_t> PublicClients()
+  {
+    std::lock_guard<std::recursive_mutex> lock(behavior.ListsLock());
+    return IdSet(*behavior.Clients());
+  }
+
+  test::NullTransport transport;
+  CVeskClientBehavior behavior{FastClientSettings()};
+  CProtocolEngine engine;
+};
+
+// The server tells its list versions while the client fetches a list: the version is kept and
+// the list fetched again once the fetch in progress ends, so a client that joined meanwhile is
+// not missed until some later change.
+TEST(SiteClientListSync, AVersionToldDuringAFetchIsFetchedWhenThatFetchEnds)
+{
+  HandDrivenClient client;
+  ASSERT_TRUE(client.behavior.IsConnected());
+  client.Versions(1); // the answer to the client's own request
+  client.Ticks();     // the client list is asked for
+  client.Versions(2); // another client joined
+  client.ClientList({{100, "grader"}});
+  client.Ticks();
+  EXPECT_EQ(client.PublicClients(), (std::set<std::uint32_t>{100}));
+  client.ClientList({{100, "grader"}, {101, "office"}});
+  client.Ticks();
+  EXPECT_EQ(client.PublicClients(), (std::set<std::uint32_t>{100, 101}));
+  std::lock_guard<std::recursive_mutex> lock(client.behavior.ListsLock());
+  EXPECT_EQ(client.behavior.Clients()->GetVersion(), 2u);
 }
 
 } // namespace

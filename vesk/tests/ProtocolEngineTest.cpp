@@ -337,8 +337,17 @@ TEST_F(EngineOverUdp, PeerFailsAfterEightTransmissions)
     EXPECT_EQ(d.sequence, sequence);
   }
   EXPECT_TRUE(Of(200).empty());
+  // What the failure's time reads when the behaviour hears of the failure (the table is the
+  // process's: an earlier test's failure is cleared first).
+  ASSERT_EQ(GetMetricTable().SetString(Metric_LastPeerFailure, L"", false), VESK_S_OK);
+  auto failureWhenHeard = std::make_shared<std::wstring>();
+  behavior.SetReportHook([failureWhenHeard](const Report& r) {
+    if (r.type == 3)
+      GetMetricTable().GetString(Metric_LastPeerFailure, *failureWhenHeard);
+  });
   clock.Advance(2000);
   ASSERT_TRUE(behavior.WaitFor([&] { return !Of(3).empty(); }));
+  EXPECT_EQ(failureWhenHeard->size(), 25u) << "kept before the behaviour hears of the failure";
   ASSERT_EQ(Of(200).size(), 1u);
   EXPECT_EQ(Of(200).front().status, WorkItem_Failed);
   EXPECT_EQ(Of(3).front().destination, -2);

@@ -24,6 +24,9 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -312,6 +315,33 @@ TEST_F(SiteClient, SaveParametersCreatesTheRecordChangesItInPlaceAndWritesOnlyOn
   EXPECT_EQ(record.CurrentActivity, CString(L"dig"));
 }
 
+// A folder of the test's own in memory where the machine has one. The office client writes its
+// site files, each with a disk sync, on its protocol engine's thread as it connects; on a loaded
+// disk those syncs kept the engine from acknowledging long enough for the test server (its
+// retransmission ceiling shortened to 200 ms) to give the office up after eight transmissions,
+// and the office heard nothing more within the test's wait. The syncs are not what it checks.
+class MemoryFolder {
+public:
+  MemoryFolder()
+  {
+    std::string pattern = testsupport::SyncFreeTempRoot() + "/rigvane-office-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+      m_path = pattern;
+  }
+  ~MemoryFolder()
+  {
+    std::error_code ignored;
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, ignored);
+  }
+  MemoryFolder(const MemoryFolder&) = delete;
+  MemoryFolder& operator=(const MemoryFolder&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
+};
+
 // A machine whose file holds a secret in a sensor's communications.
 class SecretMachine : public rigvanetest::RecordingMachine {
 public:
@@ -325,14 +355,15 @@ public:
 
 TEST_F(SiteClient, APublishedHostObjectReachesTheOfficeAsUtf8WithoutSecretsAndBecomesAMachine)
 {
-  ASSERT_TRUE(folder.Made());
+  MemoryFolder officeFolder;
+  ASSERT_FALSE(officeFolder.Path().empty());
   CSiteMachineClient* client = Make();
   ASSERT_NE(client, nullptr);
   ASSERT_TRUE(ConnectAs(*client, L"Dozer \u00C5", L"Bulldozer"));
   vesk_test::NotificationLog officeLog;
   qelv_vesk::CVesk office(vesk_test::FastClientSettings(), L"unit-office");
   office.RegisterInterest(&officeLog);
-  office.SetOrvanPath(folder.Path().wstring());
+  office.SetOrvanPath(officeFolder.Path().wstring());
   office.ConnectToServer(L"office", L"Velmora office", L"", L"127.0.0.1", server.Port());
   ASSERT_TRUE(officeLog.WaitForIndex(1));
   const std::uint32_t machineId = client->ClientId();

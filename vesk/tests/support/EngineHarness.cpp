@@ -24,7 +24,15 @@ void RecordingBehavior::OnWorkItemReport(CProtoWorkItem* item)
   if (item->GetData())
     r.payload.assign(item->GetData(), item->GetData() + item->GetLength());
   m_reports.push_back(std::move(r));
+  if (m_reportHook)
+    m_reportHook(m_reports.back());
   Notify();
+}
+
+void RecordingBehavior::SetReportHook(std::function<void(const Report&)> hook)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_reportHook = std::move(hook);
 }
 
 void RecordingBehavior::OnTransportState(CProtoWorkItem* item, int)

@@ -87,6 +87,9 @@ public:
   void OnPacketReceived(std::int32_t peerId, std::uint32_t wireSize) override;
   void OnPacketSent(std::int32_t peerId, std::uint32_t wireSize) override;
 
+  // Called on the engine's thread with each report as it is recorded, under the recorder's lock
+  // (the hook may not call the recorder).
+  void SetReportHook(std::function<void(const Report&)> hook);
   // Waits until `done` holds (checked under the recorder's lock after every call).
   bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
   // Waits for `cycles` more engine cycles to finish their tick.
@@ -111,6 +114,7 @@ private:
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<Report> m_reports;
+  std::function<void(const Report&)> m_reportHook;
   std::vector<Received> m_received;
   std::vector<StateSeen> m_states;
   unsigned m_ticks = 0;
