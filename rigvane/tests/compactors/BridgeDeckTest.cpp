@@ -1,0 +1,564 @@
+// The bridge-deck finisher: what it builds from its file (with and without the Gomaco G+), its
+// records and hand-over list across reloads, the simulator's keys, the hand-over menu, the deck
+// points' errors against the closed form as the Gomaco G+ sends them on the CAN emulator, its
+// simulated stations and its drawing shapes.
+#include "rigvane/compactors/BridgeDeck.h"
+
+#include "dovrel/implement/Screed.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/mc/TervascLPSSimulator.h"
+#include "dovrel/propulsion/4Track.h"
+#include "dovrel/sensor/MenuTree.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "dovrel/tests/support/can/ManualClock.h"
+#include "pemrin/SensorMountPoint.h"
+#include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
+#include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
+#include "pemrin/machinefile/XMLTransitionRecords.h"
+#include "rigvane/handover/LPSHandoverLRBtDlg.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/ViewsTestSupport.h"
+#include "tessam/GeoSurface.h"
+#include "tessam/GeoTIN.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace bridgedecktest {
+
+struct DeckFileSpec {
+  CString sensorType = L"TotalStation";
+  CString controlType = L"Gomaco G+";
+  CString mount; // empty: the header names no mount
+  // Total-station records (name, in use), in file order.
+  std::vector<std::pair<CString, bool>> stations;
+  bool hasLink = false;
+  XMLTervascLPS link;
+};
+
+std::unique_ptr<CXMLMachineFile> DeckFile(const DeckFileSpec& spec)
+{
+  auto file = std::make_unique<CXMLMachineFile>();
+  file->NewDocument();
+  XMLMachine header;
+  header.Type = CBridgeDeck::StaticIdentifier();
+  header.Name = L"Deck 1";
+  header.CurrentSensorType = spec.sensorType;
+  header.CurrentSensorInput = L"None";
+  header.CurrentMountPoint = spec.mount;
+  header.CurrentPositionInput = L"Dostrel-SLR4";
+  header.CurrentControlType = spec.controlType;
+  file->CreateHeader(header);
+  XMLPropulsion propulsion;
+  propulsion.Type = C4Track::StaticIdentifier();
+  file->CreateRecord(propulsion);
+  XMLImplement screed;
+  screed.Name = CScreed::StaticIdentifier();
+  screed.Type = CScreed::StaticIdentifier();
+  screed.Width = 3.0;
+  screed.Length = 8.0;
+  file->CreateRecord(screed);
+  for (const auto& [name, inUse] : spec.stations) {
+    XMLTotalStation record;
+    record.Name = name;
+    record.Type = L"TotalStation";
+    record.MountedOn = CScreed::StaticIdentifier();
+    record.InUse = inUse;
+    file->CreateRecord(record);
+  }
+  if (spec.hasLink)
+    file->CreateRecord(spec.link);
+  return file;
+}
+
+// The Gomaco G+ on the CAN emulator's port pair of a test peer, on the test's clock.
+class BusGPlus : public CGomacoGPlus {
+public:
+  BusGPlus(CXMLMachineFile& file, WORD base, const CSensorClock& clock) : CGomacoGPlus(file)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+    SetClock(clock);
+  }
+};
+
+// The Gomaco G+ that keeps every elevation-at-zero-velocity flag it is given.
+class FlagGPlus : public CGomacoGPlus {
+public:
+  using CGomacoGPlus::CGomacoGPlus;
+  void SetElevation0WhenVelocity0(bool on) override
+  {
+    flags.push_back(on);
+    CGomacoGPlus::SetElevation0WhenVelocity0(on);
+  }
+  std::vector<bool> flags;
+};
+
+// The bridge deck with the tests' access to its sensors, controller and saves.
+class TestDeck : public CBridgeDeck {
+public:
+  using CBridgeDeck::CBridgeDeck;
+  using CBridgeDeck::SetPrimary;
+  using CBridgeDeck::UseController;
+  using CMachine::SetSimulatorActive;
+  // A sensor of the test's (the test keeps it) as the primary and only position sensor.
+  void UseSensor(CPositionSensor* sensor)
+  {
+    m_positionSensors.assign(1, sensor);
+    SetPrimary(sensor);
+  }
+  void SetBearing(double bearing) { m_heading = bearing; }
+  double CrossSlope() const { return m_crossSlope; }
+  // Whether the control loop was held at each save of the machine file.
+  std::vector<bool> heldAtSave;
+  bool SaveXML(bool reapply) override
+  {
+    heldAtSave.push_back(ControlLoopInhibited());
+    return true;
+  }
+  using CMachine::SaveXML;
+};
+
+std::unique_ptr<TestDeck> Made(const DeckFileSpec& spec, std::unique_ptr<CXMLMachineFile>* keep = nullptr)
+{
+  auto file = DeckFile(spec);
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  if (keep)
+    *keep = std::move(file);
+  return deck;
+}
+
+XMLTransitionError Entry(const wchar_t* time, double northing)
+{
+  XMLTransitionError entry;
+  entry.Time = time;
+  entry.From = L"TS A";
+  entry.To = L"TS B";
+  entry.Northing = northing;
+  entry.Easting = -0.002;
+  entry.Elevation = 0.001;
+  return entry;
+}
+
+TEST(BridgeDeck, TheFactoryMakesTheFinisherWithItsPartsAndAnswers)
+{
+  auto file = DeckFile({});
+  std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(L"Deck 1", file.get()));
+  auto* deck = dynamic_cast<CBridgeDeck*>(machine.get());
+  ASSERT_NE(deck, nullptr);
+  EXPECT_EQ(deck->Identifier(), CString(L"BridgeDeck"));
+  EXPECT_EQ(deck->StringID(), 14408u);
+  EXPECT_EQ(deck->MenuIconID(), 13057u);
+  ASSERT_NE(deck->Screed(), nullptr);
+  ASSERT_NE(deck->Tracks(), nullptr);
+  ASSERT_NE(deck->Controller(), nullptr);
+  EXPECT_EQ(deck->Implement(), deck->Screed());
+  EXPECT_EQ(deck->Propulsion(), deck->Tracks());
+  EXPECT_TRUE(deck->Controller()->BridgeDeckMode());
+  EXPECT_TRUE(deck->Tracks()->UseCentreLegAngle());
+  EXPECT_TRUE(deck->Tracks()->EnforceFixedAzimuth());
+  EXPECT_FALSE(deck->Tracks()->SoftWandEnabled());
+  // The look-ahead lengths and the screed's width after the read.
+  EXPECT_DOUBLE_EQ(deck->Tracks()->SoftWand(), 1.2);
+  EXPECT_DOUBLE_EQ(deck->Tracks()->RearSoftWand(), -0.2);
+  EXPECT_DOUBLE_EQ(deck->Screed()->Width(), 0.75);
+  EXPECT_DOUBLE_EQ(deck->ScaleY(), 0.25);
+  EXPECT_FALSE(deck->Elevation0WhenVelocity0());
+  // The controller is listed once although it is two interfaces.
+  const auto& listed = deck->ControlInterfaces();
+  EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                          [](CControlInterface* c) { return dynamic_cast<CGomacoGPlus*>(c) != nullptr; }),
+            1);
+}
+
+TEST(BridgeDeck, AFileWithoutTheGomacoGPlusHasNoControllerAndEveryStepSkipsIt)
+{
+  DeckFileSpec spec;
+  spec.controlType = L"None";
+  auto deck = Made(spec);
+  EXPECT_EQ(deck->Controller(), nullptr);
+  for (CControlInterface* listed : deck->ControlInterfaces())
+    EXPECT_EQ(dynamic_cast<CGomacoGPlus*>(listed), nullptr);
+  pavertest::PaverClock clock;
+  auto file = DeckFile(spec);
+  pavertest::FixedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  sensor.valid = true;
+  sensor.position.SetGrid(100.0, 200.0, 30.0);
+  deck->UseSensor(&sensor);
+  CGeoPoint point(100.0, 200.0, 30.0);
+  deck->CalcMainCrossSlope(point);
+  deck->CalcSteering(point);
+  deck->CalcControlData();
+  deck->CalcExtraDataGPlus();
+  deck->SetElevation0WhenVelocity0(true);
+  EXPECT_TRUE(deck->Elevation0WhenVelocity0());
+  bool save = false;
+  EXPECT_FALSE(deck->EndMenuRequest(60000, IDOK, save));
+  deck->UseSensor(nullptr);
+}
+
+TEST(BridgeDeck, TheMountTheFileNamesOrTheMiddle)
+{
+  struct Case {
+    const wchar_t* mount;
+    SensorMountPoint expected;
+  };
+  for (const Case& c : {Case{L"", SMP_IMPLEMENT_MIDDLE}, Case{L"Implement Left", SMP_IMPLEMENT_LEFT},
+                        Case{L"Implement Right", SMP_IMPLEMENT_RIGHT}}) {
+    DeckFileSpec spec;
+    spec.mount = c.mount;
+    auto deck = Made(spec);
+    EXPECT_EQ(deck->CurrentMountPoint(), c.expected) << CStringA(c.mount).GetString();
+  }
+}
+
+TEST(BridgeDeck, TheSimulatorsKeysStepTheVelocityWithADeadBand)
+{
+  struct Case {
+    unsigned char key;
+    double velocity;
+    bool handled;
+    double result;
+  };
+  const Case cases[] = {
+      {37, 0.03, true, 0.0},   {40, 0.0, true, -0.04},  {98, -0.04, true, -0.08}, {100, 0.2, true, 0.16},
+      {38, 0.03, true, 0.07},  {39, -0.03, true, 0.0},  {102, -0.1, true, -0.06}, {104, 0.0, true, 0.04},
+      {65, 0.5, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    double result = 0.0;
+    EXPECT_EQ(CBridgeDeck::KeyVelocity(c.key, c.velocity, result), c.handled) << int(c.key);
+    if (c.handled)
+      EXPECT_NEAR(result, c.result, 1e-12) << int(c.key) << " at " << c.velocity;
+  }
+}
+
+TEST(BridgeDeck, TheDeckPointErrorSharesTheOffsetAlongTheScreed)
+{
+  // A screed of length 0 sends the pure design difference.
+  EXPECT_NEAR(CBridgeDeck::DeckPointError(30.25, 30.0, 0.4, 0.0, 2.0), 0.25, 1e-12);
+  EXPECT_NEAR(CBridgeDeck::DeckPointError(30.25, 30.0, 0.4, 8.0, 2.0), 0.25 + 0.1, 1e-12);
+  EXPECT_NEAR(CBridgeDeck::DeckPointError(29.9, 30.0, 0.4, 8.0, -4.0), -0.1 - 0.2, 1e-12);
+}
+
+TEST(BridgeDeck, TwoReloadsKeepOneCopyOfEachHandoverEntryAndTheRecordsRoundTrip)
+{
+  DeckFileSpec spec;
+  spec.hasLink = true;
+  spec.link.LeftLPSTransitionRate = 3.5;
+  spec.link.RightLPSTransitionRate = 4.5;
+  spec.link.LPSHorizontalTolerance = 0.02;
+  spec.link.LPSElevationTolerance = 0.03;
+  spec.link.TransitionLPSElevation = false;
+  spec.link.PrimaryLPSName = L"TS B";
+  spec.link.SecondaryLPSName = L"Kept";
+  spec.link.TransitionErrors = {Entry(L"10:00:01", 0.001), Entry(L"10:05:00", 0.004)};
+  std::unique_ptr<CXMLMachineFile> file;
+  auto deck = Made(spec, &file);
+  XMLTiltOffset tilt;
+  tilt.Name = L"TiltSensor";
+  tilt.Pitch = 0.01;
+  tilt.Roll = -0.02;
+  file->CreateRecord(tilt);
+  deck->UpdateParametersFromXML(*file);
+  deck->UpdateParametersFromXML(*file);
+  ASSERT_EQ(deck->HandoverEntries().size(), 2u);
+  EXPECT_EQ(deck->HandoverEntries()[1].time, CString(L"10:05:00"));
+  EXPECT_DOUBLE_EQ(deck->HandoverEntries()[1].northing, 0.004);
+  EXPECT_DOUBLE_EQ(deck->LeftLPSTransitionRate(), 3.5);
+  EXPECT_DOUBLE_EQ(deck->LPSElevationTolerance(), 0.03);
+  EXPECT_FALSE(deck->TransitionLPSElevation());
+  EXPECT_EQ(deck->PrimaryLPSName(), CString(L"TS B"));
+  EXPECT_DOUBLE_EQ(deck->TiltPitchOffset(), 0.01);
+  EXPECT_DOUBLE_EQ(deck->TiltRollOffset(), -0.02);
+
+  deck->BuildXML(*file);
+  XMLTervascLPS written;
+  ASSERT_TRUE(file->ExtractRecord(written, 0));
+  XMLTervascLPS expected = spec.link;
+  expected.LPSPrismSeparationTolerance = 2e-308;
+  EXPECT_EQ(written, expected);
+  // One record of each, written again unchanged.
+  XMLTervascLPS second;
+  EXPECT_FALSE(file->ExtractRecord(second, 1));
+  XMLTiltOffset tiltWritten;
+  tiltWritten.Name = L"TiltSensor";
+  ASSERT_TRUE(file->ExtractRecord(tiltWritten, 0));
+  EXPECT_DOUBLE_EQ(tiltWritten.Roll, -0.02);
+  deck->UpdateParametersFromXML(*file);
+  deck->BuildXML(*file);
+  XMLTervascLPS again;
+  ASSERT_TRUE(file->ExtractRecord(again, 0));
+  EXPECT_EQ(again, expected);
+}
+
+TEST(BridgeDeck, TheHandoverWithNoStationsStillEditsTheListAndCancelKeepsTheSettings)
+{
+  DeckFileSpec spec;
+  spec.hasLink = true;
+  spec.link.LeftLPSTransitionRate = 3.0;
+  spec.link.RightLPSTransitionRate = 3.0;
+  spec.link.LPSHorizontalTolerance = 0.05;
+  spec.link.LPSElevationTolerance = 0.05;
+  spec.link.TransitionLPSElevation = true;
+  spec.link.TransitionErrors = {Entry(L"09:00:00", 0.002)};
+  auto deck = Made(spec);
+  std::vector<MenuTree> menus;
+  const int next = deck->GetToolMenuIDs(1000, menus);
+  const int id = deck->HandoverMenuId();
+  EXPECT_EQ(next, id + 1);
+  ASSERT_FALSE(menus.empty());
+  EXPECT_EQ(menus.back().commandId, static_cast<UINT>(id));
+  EXPECT_EQ(menus.back().text, CString(L"LPS Handover..."));
+
+  for (int result : {IDCANCEL, IDOK}) {
+    CWnd* dialog = nullptr;
+    unsigned extra = 0;
+    ASSERT_TRUE(deck->MenuRequest(static_cast<unsigned>(id), &dialog, nullptr, 0, extra));
+    CLPSHandoverLRBtDlg* handover = deck->HandoverDialog();
+    ASSERT_NE(handover, nullptr);
+    EXPECT_EQ(dialog, handover);
+    EXPECT_EQ(handover->StatusList().size(), 1u) << "no candidates";
+    EXPECT_DOUBLE_EQ(handover->m_firstTransitionDistance, 3.0);
+    EXPECT_DOUBLE_EQ(handover->m_horizontalTolerance, 0.05);
+    EXPECT_EQ(handover->Log().size(), deck->HandoverEntries().size());
+    LPSHandoverEntry added;
+    added.time = L"09:30:00";
+    handover->AddHandoverEntry(added);
+    handover->m_firstTransitionDistance = 7.0;
+    handover->m_elevationTolerance = 0.2;
+    deck->heldAtSave.clear();
+    bool save = false;
+    EXPECT_TRUE(deck->EndMenuRequest(static_cast<unsigned>(id), result, save));
+    EXPECT_EQ(deck->HandoverDialog(), nullptr);
+    EXPECT_EQ(deck->heldAtSave, std::vector<bool>{true}) << "saved once with the loop held";
+    EXPECT_FALSE(deck->ControlLoopInhibited());
+    const size_t expectedEntries = result == IDCANCEL ? 2u : 3u;
+    EXPECT_EQ(deck->HandoverEntries().size(), expectedEntries);
+    EXPECT_DOUBLE_EQ(deck->LeftLPSTransitionRate(), result == IDCANCEL ? 3.0 : 7.0);
+    EXPECT_DOUBLE_EQ(deck->LPSElevationTolerance(), result == IDCANCEL ? 0.05 : 0.2);
+  }
+}
+
+TEST(BridgeDeck, TheZeroVelocityFlagReachesTheControllerAtOnceAndAfterEveryCabMenu)
+{
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  auto* gplus = new FlagGPlus(*file);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  gplus->flags.clear();
+  deck->SetElevation0WhenVelocity0(true);
+  EXPECT_TRUE(deck->Screed()->m_bElev0Vel0);
+  EXPECT_EQ(gplus->flags, std::vector<bool>{true});
+  // Any cab menu's end, handled or not, sends the screed's flag again.
+  bool save = false;
+  deck->EndMenuRequest(59999, IDOK, save);
+  deck->Screed()->m_bElev0Vel0 = false;
+  deck->EndMenuRequest(59998, IDCANCEL, save);
+  EXPECT_EQ(gplus->flags, (std::vector<bool>{true, true, false}));
+}
+
+// A deck over a plane TIN with a sensor the test places: the Gomaco G+ frames of the configured
+// deck points carry the closed form's errors, and the position frames the sensor's position.
+TEST(BridgeDeck, TheDeckPointFramesCarryTheClosedFormErrorsAndThePosition)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  dovreltest::ManualClock clock;
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  auto* gplus = new BusGPlus(*file, bus.PortBase(), clock);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  ASSERT_TRUE(gplus->OpenComms());
+  // Points 0, 2 and 4 configured (point 2 only by its Y); 1, 3 and 5 not.
+  gplus->SetBridgeDeckPoint(0, 1.0, 0.0);
+  gplus->SetBridgeDeckPoint(2, 0.0, 0.5);
+  gplus->SetBridgeDeckPoint(4, -2.0, 3.0);
+
+  pavertest::FixedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  sensor.valid = true;
+  sensor.position.SetGrid(1001.5, 2002.25, 30.125);
+  // z = 30 + 0.01 (n - 900) - 0.02 (e - 1900) over the whole deck.
+  CGeoSurface plane{viewstest::PlaneTIN(900.0, 1900.0, 1100.0, 2100.0, 30.0, 0.01, -0.02), geosurf_TIN};
+  sensor.SetElevationSurface(&plane, true);
+  deck->UseSensor(&sensor);
+  deck->SetBearing(0.3);
+  // The screed's frame sits 1000 m north and 2000 m east of the grid's origin.
+  deck->Screed()->Trans() = CGeo7PTrans(2000.0, 1000.0, 29.5);
+  CGeoPoint middle;
+  deck->Screed()->MidEdge(middle, false);
+  // The operator's 8 cm height offset over the screed's 8 m length.
+  deck->Screed()->GetMainOffsetControl().SetControlType(IMPLEMENT_OFFSET_HEIGHT);
+  deck->Screed()->GetMainOffsetControl().SetHeightOffset(0.08);
+
+  deck->CalcExtraDataGPlus();
+
+  const auto plan = [&](double n, double e) { return 30.0 + 0.01 * (n - 900.0) - 0.02 * (e - 1900.0); };
+  ASSERT_DOUBLE_EQ(deck->Screed()->Length(), 8.0);
+  for (int i : {0, 2, 4}) {
+    const std::optional<tagCAN_PACKET> frame = bus.NextFrame();
+    ASSERT_TRUE(frame.has_value()) << i;
+    EXPECT_EQ(frame->id, 0x606u + static_cast<unsigned>(i));
+    CGeoPoint p(middle.Northing() + gplus->BrideDeckY(i), middle.Easting() + gplus->BrideDeckX(i),
+                middle.Elevation());
+    p.GridTransform(deck->Screed()->Trans());
+    const double share = 0.08 * gplus->BrideDeckY(i) / 8.0;
+    const double expected = plan(p.Northing(), p.Easting()) - p.Elevation() + share;
+    const auto error = static_cast<std::int16_t>(frame->data[2] | (frame->data[3] << 8));
+    EXPECT_NEAR(error / 10000.0, expected, 1.5e-4) << i;
+    // No steering line: every point goes with the unset cross-track, sent as 0.
+    EXPECT_EQ(frame->data[0] | (frame->data[1] << 8), 0) << i;
+  }
+  const std::optional<tagCAN_PACKET> north = bus.NextFrame();
+  const std::optional<tagCAN_PACKET> east = bus.NextFrame();
+  const std::optional<tagCAN_PACKET> elevation = bus.NextFrame();
+  ASSERT_TRUE(north && east && elevation);
+  EXPECT_EQ(north->id, 0x620u);
+  EXPECT_EQ(east->id, 0x621u);
+  EXPECT_EQ(elevation->id, 0x622u);
+  const auto value = [](const tagCAN_PACKET& f) {
+    std::int64_t v = 0;
+    for (int b = 7; b >= 0; --b)
+      v = (v << 8) | f.data[b];
+    return v;
+  };
+  EXPECT_EQ(value(*north), 1001500);
+  EXPECT_EQ(value(*east), 2002250);
+  EXPECT_EQ(value(*elevation), 30125);
+
+  // An invalid position sends nothing at all.
+  sensor.valid = false;
+  clock.Advance(1000);
+  deck->CalcExtraDataGPlus();
+  EXPECT_FALSE(bus.NextFrame(100).has_value());
+
+  // Off the design a point sends nothing (the design's missing elevation is no error).
+  sensor.valid = true;
+  deck->Screed()->Trans() = CGeo7PTrans(5000.0, 5000.0, 29.5);
+  clock.Advance(1000);
+  deck->CalcExtraDataGPlus();
+  const std::optional<tagCAN_PACKET> only = bus.NextFrame();
+  ASSERT_TRUE(only.has_value());
+  EXPECT_EQ(only->id, 0x620u);
+  deck->UseSensor(nullptr);
+  gplus->CloseComms();
+}
+
+TEST(BridgeDeck, SimulatedStationsStartApartAndAnUnknownPrimaryNameTakesTheFirstStation)
+{
+  DeckFileSpec spec;
+  spec.stations = {{L"TS P", true}, {L"TS B", true}, {L"TS C", true}, {L"TS D", false}};
+  spec.hasLink = true;
+  spec.link.PrimaryLPSName = L"TS P";
+  std::unique_ptr<CXMLMachineFile> file;
+  auto deck = Made(spec, &file);
+  deck->SetStationSimulatorSeams(TervascSimulatorSeams{});
+  ASSERT_TRUE(deck->StartSimulator());
+  const auto& stations = deck->TotalStations();
+  ASSERT_EQ(stations.size(), 3u) << "the primary and the two in use";
+  ASSERT_TRUE(stations.count(L"TS P") && stations.count(L"TS B") && stations.count(L"TS C"));
+  EXPECT_EQ(deck->PrimarySensor(), stations.at(L"TS P"));
+  EXPECT_EQ(deck->PositionSensors().size(), 3u);
+  // The first further station starts at the point the offsets and the width give, the second
+  // 100 m east of it and 0.2 m lower.
+  double o[6] = {};
+  deck->Screed()->GetDualCalibrationOffsets(o[0], o[1], o[2], o[3], o[4], o[5]);
+  const double north = o[4] - o[1], east = deck->Screed()->Width() - o[2] + o[5], up = o[3] - o[0];
+  auto* first = dynamic_cast<CTervascLPSSimulator*>(stations.at(L"TS B"));
+  auto* second = dynamic_cast<CTervascLPSSimulator*>(stations.at(L"TS C"));
+  ASSERT_TRUE(first && second);
+  CGeoPoint a = first->SimulatedPosition(), b = second->SimulatedPosition();
+  EXPECT_NEAR(a.Northing(), north, 1e-9);
+  EXPECT_NEAR(a.Easting(), east, 1e-9);
+  EXPECT_NEAR(a.Elevation(), up, 1e-9);
+  EXPECT_NEAR(b.Northing(), north, 1e-9);
+  EXPECT_NEAR(b.Easting(), east + 100.0, 1e-9);
+  EXPECT_NEAR(b.Elevation(), up - 0.2, 1e-9);
+  // Only the primary station wakes the machine.
+  EXPECT_TRUE(first->NoChangeEvent());
+  EXPECT_FALSE(dynamic_cast<CTervascLPSSimulator*>(stations.at(L"TS P"))->NoChangeEvent());
+
+  // A name that is no station's: the first by name becomes primary and the name is rewritten.
+  XMLTervascLPS link = spec.link;
+  link.PrimaryLPSName = L"Gone";
+  file->ModifyRecord(link, true, 0);
+  deck->UpdateParametersFromXML(*file);
+  EXPECT_EQ(deck->PrimaryLPSName(), CString(L"TS B"));
+  EXPECT_EQ(deck->PrimarySensor(), stations.at(L"TS B"));
+  deck.reset();
+}
+
+// A hand-over made in the dialog and the dialog then cancelled: the station that took over (the
+// one candidate no longer on standby) becomes the primary sensor between two event passes, with
+// the old one's elevation offset, and the name follows.
+TEST(BridgeDeck, TheHandoverMovesControlToTheStationThatTookOverEvenWhenCancelled)
+{
+  DeckFileSpec spec;
+  spec.stations = {{L"TS A", true}, {L"TS B", true}, {L"TS C", true}};
+  spec.hasLink = true;
+  spec.link.PrimaryLPSName = L"TS A";
+  auto deck = Made(spec);
+  ASSERT_TRUE(deck->StartSimulator());
+  const auto& stations = deck->TotalStations();
+  CPositionSensor* oldPrimary = stations.at(L"TS A");
+  CPositionSensor* taker = stations.at(L"TS C");
+  ASSERT_EQ(deck->PrimarySensor(), oldPrimary);
+  oldPrimary->SetElevationOffset(0.015);
+  std::vector<MenuTree> menus;
+  deck->GetToolMenuIDs(2000, menus);
+  const auto id = static_cast<unsigned>(deck->HandoverMenuId());
+  CWnd* dialog = nullptr;
+  unsigned extra = 0;
+  ASSERT_TRUE(deck->MenuRequest(id, &dialog, nullptr, 0, extra));
+  CLPSHandoverLRBtDlg* handover = deck->HandoverDialog();
+  ASSERT_NE(handover, nullptr);
+  ASSERT_EQ(handover->StatusList().size(), 3u) << "the primary and both candidates";
+  // What the side page does at a hand-over: the old station goes quiet, the taker wakes.
+  oldPrimary->SetNoChangeEvent(true);
+  taker->SetNoChangeEvent(false);
+  bool save = false;
+  EXPECT_TRUE(deck->EndMenuRequest(id, IDCANCEL, save));
+  EXPECT_EQ(deck->PrimarySensor(), taker);
+  EXPECT_EQ(deck->PrimaryLPSName(), CString(L"TS C"));
+  EXPECT_EQ(taker->MountPosition(), 5);
+  EXPECT_DOUBLE_EQ(taker->AdditionalElevationOffset(), 0.015);
+  EXPECT_EQ(deck->heldAtSave, std::vector<bool>{true});
+  EXPECT_FALSE(deck->ControlLoopInhibited());
+}
+
+TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
+{
+  auto deck = Made({});
+  CGeoPoint m;
+  deck->Screed()->MidEdge(m, false);
+  for (const auto& [circle, centre] : {std::pair{deck->SectionCircleLeft(), -0.25},
+                                       std::pair{deck->SectionCircleRight(), 0.25}}) {
+    ASSERT_EQ(circle.size(), 12u);
+    std::vector<CGeoPoint> points = circle;
+    EXPECT_NEAR(points[0].Easting(), centre, 1e-12);
+    EXPECT_NEAR(points[0].Elevation(), m.Elevation(), 1e-12);
+    EXPECT_NEAR(points[1].Easting(), centre + 0.0625, 1e-12);
+    EXPECT_NEAR(points[1].Elevation(), m.Elevation() + 0.125 * (1.0 - std::sqrt(3.0) / 2.0), 1e-12);
+    EXPECT_NEAR(points[3].Easting(), centre + 0.125, 1e-12);
+    EXPECT_NEAR(points[6].Elevation(), m.Elevation() + 0.25, 1e-12);
+    for (CGeoPoint& p : points) {
+      EXPECT_NEAR(p.Northing(), m.Northing(), 1e-12);
+      EXPECT_NEAR(std::hypot(p.Easting() - centre, p.Elevation() - m.Elevation() - 0.125), 0.125, 1e-12);
+      EXPECT_GE(p.Elevation(), m.Elevation() - 1e-12) << "the first point is the lowest";
+    }
+  }
+}
+
+} // namespace bridgedecktest
