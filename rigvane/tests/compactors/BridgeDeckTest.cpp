@@ -20,10 +20,12 @@
 #include "pemrin/machinefile/XMLTransitionRecords.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,16 @@ public:
   std::vector<bool> flags;
 };
 
+// A placed receiver whose simulated reversing the test sets and whose simulated headings it keeps.
+class SimulatedReceiver : public pavertest::FixedReceiver {
+public:
+  using pavertest::FixedReceiver::FixedReceiver;
+  bool SimReversing() override { return reversing; }
+  void SetSimHeading(double heading) override { headings.push_back(heading); }
+  bool reversing = false;
+  std::vector<double> headings;
+};
+
 // The bridge deck with the tests' access to its sensors, controller and saves.
 class TestDeck : public CBridgeDeck {
 public:
@@ -110,6 +122,7 @@ public:
   using CBridgeDeck::SetPrimary;
   using CBridgeDeck::UseController;
   using CMachine::SetSimulatorActive;
+  using CMachine::Set2DMode;
   // A sensor of the test's (the test keeps it) as the primary and only position sensor.
   void UseSensor(CPositionSensor* sensor)
   {
@@ -536,6 +549,168 @@ TEST(BridgeDeck, TheHandoverMovesControlToTheStationThatTookOverEvenWhenCancelle
   EXPECT_DOUBLE_EQ(taker->AdditionalElevationOffset(), 0.015);
   EXPECT_EQ(deck->heldAtSave, std::vector<bool>{true});
   EXPECT_FALSE(deck->ControlLoopInhibited());
+}
+
+TEST(BridgeDeck, TheSimulatedFinisherTravelsAtRightAnglesToItsBody)
+{
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  SimulatedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  sensor.valid = true;
+  sensor.position.SetGrid(1000.0, 2000.0, 30.0);
+  deck->UseSensor(&sensor);
+  const double quarter = 1.5707963267948966;
+  deck->SetSimulatorActive(true);
+  for (bool reversing : {false, true}) {
+    sensor.reversing = reversing;
+    sensor.headings.clear();
+    deck->CalcHeading(0.01);
+    ASSERT_FALSE(sensor.headings.empty());
+    EXPECT_DOUBLE_EQ(sensor.headings.back(), deck->Bearing() + (reversing ? -quarter : quarter)) << reversing;
+  }
+  deck->SetSimulatorActive(false);
+  deck->UseSensor(nullptr);
+}
+
+TEST(BridgeDeck, TheTracksTakeTheirControlPointFromTheTransitionsOrTheController)
+{
+  struct Case {
+    bool crossTrackOnly;
+    double start, length;
+  };
+  for (const Case& c : {Case{false, 1.5, 2.5}, Case{true, 4.0, 2.0}}) {
+    auto deck = Made({});
+    C4Track& tracks = *deck->Tracks();
+    tracks.SetCrossTrackOnly(c.crossTrackOnly);
+    tracks.SetTransitionExitMaxLength(4.0);
+    tracks.SetTransitionExitRatio(0.5);
+    deck->Controller()->SetControlPointStart(1.5);
+    deck->Controller()->SetControlPointLength(2.5);
+    CGeoPoint point(0.0, 0.0, 0.0);
+    deck->CalcSteering(point);
+    EXPECT_DOUBLE_EQ(tracks.ControlPointStart(), c.start) << c.crossTrackOnly;
+    EXPECT_DOUBLE_EQ(tracks.ControlPointLength(), c.length) << c.crossTrackOnly;
+  }
+}
+
+// In 2D only the screed's own calculation runs: nothing reaches the Gomaco G+; in 3D the screed's
+// data and the deck points' frames do.
+TEST(BridgeDeck, In2DNothingGoesToTheGomacoGPlusBeyondTheScreedsOwnCalculation)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  dovreltest::ManualClock clock;
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  auto* gplus = new BusGPlus(*file, bus.PortBase(), clock);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  ASSERT_TRUE(gplus->OpenComms());
+  gplus->SetBridgeDeckPoint(0, 1.0, 1.0);
+  pavertest::FixedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  sensor.valid = true;
+  sensor.position.SetGrid(1000.0, 2000.0, 30.0);
+  CGeoSurface plane{viewstest::PlaneTIN(900.0, 1900.0, 1100.0, 2100.0, 30.0, 0.0, 0.0), geosurf_TIN};
+  sensor.SetElevationSurface(&plane, true);
+  deck->UseSensor(&sensor);
+  deck->Screed()->Trans() = CGeo7PTrans(2000.0, 1000.0, 29.5);
+  // A frame of a known kind marks where the frames of one step end.
+  const auto framesUntilMarker = [&] {
+    clock.Advance(1000);
+    gplus->SendInsertBarsPacket(0x5A);
+    std::vector<unsigned> ids;
+    while (std::optional<tagCAN_PACKET> frame = bus.NextFrame()) {
+      if (frame->id == 0x18FF4308u)
+        break;
+      ids.push_back(frame->id);
+    }
+    return ids;
+  };
+  deck->Set2DMode(true, false);
+  clock.Advance(1000);
+  deck->CalcControlData();
+  EXPECT_TRUE(framesUntilMarker().empty());
+  deck->Set2DMode(false, true);
+  clock.Advance(1000);
+  EXPECT_TRUE(deck->CalcControlData());
+  const std::vector<unsigned> sent = framesUntilMarker();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), 0x606u), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), 0x620u), sent.end());
+  deck->UseSensor(nullptr);
+  gplus->CloseComms();
+}
+
+// The machine's own event thread: a position wakes a pass, whose deck point frames carry the
+// closed form's error and cross-track against a straight steering line north, for the screed
+// frame the pass placed.
+TEST(BridgeDeck, APositionPassOnTheEventThreadSendsTheDeckPointsErrorsAndCrossTracks)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  dovreltest::ManualClock clock;
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  auto* gplus = new BusGPlus(*file, bus.PortBase(), clock);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  gplus->SetBridgeDeckPoint(0, 1.5, 0.0);
+  gplus->SetBridgeDeckPoint(3, -2.0, 1.0);
+  pavertest::FixedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  sensor.valid = true;
+  sensor.position.SetGrid(steeringtest::kN0 + 50.0, steeringtest::kE0 + 0.75, 31.0);
+  // z = 30 + 0.01 (n - kN0) + 0.02 (e - kE0).
+  const auto plane = [](double n, double e) {
+    return 30.0 + 0.01 * (n - steeringtest::kN0) + 0.02 * (e - steeringtest::kE0);
+  };
+  CGeoSurface design{viewstest::PlaneTIN(steeringtest::kN0 - 100.0, steeringtest::kE0 - 100.0,
+                                         steeringtest::kN0 + 200.0, steeringtest::kE0 + 100.0, 27.0,
+                                         0.01, 0.02),
+                     geosurf_TIN};
+  std::unique_ptr<CGeoRoad> road = steeringtest::StraightRoad();
+  ASSERT_NE(road, nullptr);
+  deck->UseSensor(&sensor);
+  deck->SetElevationSurface(&design, false);
+  deck->SetSteeringSurface(road.get(), false);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  deck->SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(deck->OpenComms() || deck->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return deck->EventThreadRunning(); }, std::chrono::seconds(30)));
+  ::SetEvent(deck->PositionEvent());
+  std::vector<tagCAN_PACKET> deckFrames;
+  bool positioned = false;
+  for (int n = 0; n < 200 && !positioned; ++n) {
+    std::optional<tagCAN_PACKET> frame = bus.NextFrame();
+    if (!frame)
+      break;
+    const unsigned id = frame->id & 0xFFFu;
+    if (id >= 0x606u && id <= 0x60Bu)
+      deckFrames.push_back(*frame);
+    positioned = id == 0x620u;
+  }
+  deck->ShutDownEventThread(false);
+  deck->CloseComms();
+  ASSERT_TRUE(positioned) << "the position frames follow the deck points'";
+  ASSERT_EQ(deckFrames.size(), 2u);
+  EXPECT_EQ(deckFrames[0].id & 0xFFFu, 0x606u);
+  EXPECT_EQ(deckFrames[1].id & 0xFFFu, 0x609u);
+  CGeoPoint middle;
+  deck->Screed()->MidEdge(middle, false);
+  CGeo7PTrans frameOfPass = deck->Screed()->Trans();
+  for (const auto& [frame, index] : {std::pair{deckFrames[0], 0}, std::pair{deckFrames[1], 3}}) {
+    CGeoPoint p(middle.Northing() + gplus->BrideDeckY(index), middle.Easting() + gplus->BrideDeckX(index),
+                middle.Elevation());
+    p.GridTransform(frameOfPass);
+    const auto error = static_cast<std::int16_t>(frame.data[2] | (frame.data[3] << 8));
+    EXPECT_NEAR(error / 10000.0, plane(p.Northing(), p.Easting()) - p.Elevation(), 1.5e-4) << index;
+    // The steering line runs north through kE0: the cross-track is the point's distance from it.
+    const auto cross = static_cast<std::int16_t>(frame.data[0] | (frame.data[1] << 8));
+    EXPECT_NEAR(std::fabs(cross / 1000.0), std::fabs(p.Easting() - steeringtest::kE0), 1.5e-3) << index;
+  }
+  deck->SetElevationSurface(nullptr, false);
+  deck->SetSteeringSurface(nullptr, false);
+  deck->UseSensor(nullptr);
 }
 
 TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
