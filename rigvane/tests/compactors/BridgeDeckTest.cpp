@@ -4,6 +4,7 @@
 // simulated stations and its drawing shapes.
 #include "rigvane/compactors/BridgeDeck.h"
 
+#include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "dovrel/mc/TervascLPSSimulator.h"
@@ -21,6 +22,10 @@
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "rigvane/pavers/PaverOptionsDlg.h"
+#include "rigvane/setup/LPSCommsLRBtDlg.h"
+#include "rigvane/setup/SorvikReceiverDlg.h"
+#include "rigvane/tests/compactors/GnssPageKinds.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "tessam/GeoSurface.h"
@@ -34,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace bridgedecktest {
 
@@ -113,6 +119,16 @@ public:
   void SetSimHeading(double heading) override { headings.push_back(heading); }
   bool reversing = false;
   std::vector<double> headings;
+  double Velocity() override { return velocity; }
+  void SetSimulatorVelocity(double v) override { simulatorVelocities.push_back(v); }
+  bool KeyPressed(BYTE key) override
+  {
+    keys.push_back(key);
+    return true;
+  }
+  double velocity = 0.0;
+  std::vector<double> simulatorVelocities;
+  std::vector<BYTE> keys;
 };
 
 // The bridge deck with the tests' access to its sensors, controller and saves.
@@ -253,6 +269,48 @@ TEST(BridgeDeck, TheSimulatorsKeysStepTheVelocityWithADeadBand)
     EXPECT_EQ(CBridgeDeck::KeyVelocity(c.key, c.velocity, result), c.handled) << int(c.key);
     if (c.handled)
       EXPECT_NEAR(result, c.result, 1e-12) << int(c.key) << " at " << c.velocity;
+  }
+}
+
+TEST(BridgeDeck, SimulatingTheVelocityKeysGoToTheSimulatedVelocityAndOtherKeysToTheSensor)
+{
+  auto file = DeckFile({});
+  auto deck = std::make_unique<TestDeck>(L"Deck 1", *file);
+  deck->UpdateParametersFromXML(*file);
+  SimulatedReceiver sensor(L"Implement Middle", *file, deck->PositionEvent());
+  deck->UseSensor(&sensor);
+  deck->SetSimulatorActive(true);
+  sensor.velocity = 0.03;
+  EXPECT_TRUE(deck->KeyPressed(37));
+  sensor.velocity = 0.2;
+  EXPECT_TRUE(deck->KeyPressed(104));
+  EXPECT_EQ(sensor.simulatorVelocities, (std::vector<double>{0.0, 5.0 * (0.2 + 0.04)}));
+  EXPECT_TRUE(sensor.keys.empty());
+  deck->KeyPressed(65);
+  EXPECT_EQ(sensor.keys, std::vector<BYTE>{65});
+  // Not simulating, every key is the machine's as usual (the sensor's).
+  deck->SetSimulatorActive(false);
+  deck->KeyPressed(37);
+  EXPECT_EQ(sensor.keys, (std::vector<BYTE>{65, 37}));
+  EXPECT_EQ(sensor.simulatorVelocities.size(), 2u);
+  deck->UseSensor(nullptr);
+}
+
+TEST(BridgeDeck, APzGPSFileMakesItsReceiverThePrimarySensorAndThePrismSearchFollowsTheSensorType)
+{
+  DeckFileSpec spec;
+  spec.sensorType = L"pzGPS";
+  auto deck = Made(spec);
+  ASSERT_EQ(deck->PositionSensors().size(), 1u);
+  EXPECT_EQ(deck->PrimarySensor(), deck->PositionSensors()[0]);
+  EXPECT_NE(dynamic_cast<CpzGPS*>(deck->PrimarySensor()), nullptr);
+  EXPECT_EQ(deck->PrimarySensor()->Name(), CString(L"Implement Middle"));
+  EXPECT_FALSE(deck->AllowPrismSearch());
+  for (const auto& [type, allowed] : {std::pair{L"TotalStation", true}, std::pair{L"TotalStation+GPS", true},
+                                      std::pair{L"GPS", false}}) {
+    DeckFileSpec station;
+    station.sensorType = type;
+    EXPECT_EQ(Made(station)->AllowPrismSearch(), allowed) << CStringA(type).GetString();
   }
 }
 
@@ -711,6 +769,86 @@ TEST(BridgeDeck, APositionPassOnTheEventThreadSendsTheDeckPointsErrorsAndCrossTr
   deck->SetElevationSurface(nullptr, false);
   deck->SetSteeringSurface(nullptr, false);
   deck->UseSensor(nullptr);
+}
+
+// Each setup page's kind by its class.
+std::vector<std::string> PageKinds(const std::vector<CRigvanePage*>& pages)
+{
+  std::vector<std::string> kinds;
+  for (CRigvanePage* p : pages) {
+    if (dynamic_cast<CLPSCommsLRBtDlg*>(p))
+      kinds.push_back("link");
+    else if (dynamic_cast<CSorvikReceiverDlg*>(p))
+      kinds.push_back("sorvik");
+    else
+      kinds.push_back(compactorpages::GnssPageKinds({p}).front());
+  }
+  return kinds;
+}
+
+TEST(BridgeDeck, TheSetupPagesFollowTheSensorTypeAndThePositionInput)
+{
+  struct Case {
+    const wchar_t* sensorType;
+    SensorMountPoint mount;
+    bool withOptions;
+    const wchar_t* positionInput;
+    std::vector<std::string> kinds;
+    UINT picture;
+    double antennaInside;
+  };
+  const Case cases[] = {
+      {L"TotalStation", SMP_IMPLEMENT_MIDDLE, true, L"Dostrel-SLR4", {"link", "antenna"}, 14407, -1.6},
+      {L"pzGPS", SMP_IMPLEMENT_LEFT_AND_RIGHT, false, L"Kordel",
+       {"antenna", "comms", "precisions", "radio", "sorvik"}, 14406, 0.0},
+      {L"pzGPS", SMP_IMPLEMENT_MIDDLE, true, L"Kordel", {"antenna", "precisions", "radio", "sorvik"}, 14406, -1.6},
+      {L"pzGPS", SMP_IMPLEMENT_MIDDLE, true, L"Generic",
+       {"antenna", "comms", "precisions", "radio", "sorvik"}, 14406, -1.6},
+  };
+  auto deck = Made({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.sensorType).GetString() << " " << c.mount << " "
+                                    << CStringA(c.positionInput).GetString());
+    CRigvanePage::m_positionInput = c.positionInput;
+    std::unique_ptr<CMachineOptionsDlg> options(c.withOptions ? deck->GetOptionsPage(c.sensorType, c.mount) : nullptr);
+    std::vector<CRigvanePage*> pages;
+    deck->GetSetupPages(pages, c.sensorType, c.mount, options.get());
+    EXPECT_EQ(PageKinds(pages), c.kinds);
+    for (CRigvanePage* page : pages)
+      if (auto* antenna = dynamic_cast<CGPSImplementDlg*>(page)) {
+        EXPECT_EQ(antenna->m_bitmapID, c.picture);
+        EXPECT_EQ(antenna->m_implementName, CString(L"Screed"));
+        EXPECT_EQ(antenna->m_gpsName, IdentifierFromSensorMountPoint(c.mount));
+      }
+    for (CRigvanePage* page : pages)
+      delete page;
+  }
+  CRigvanePage::m_positionInput.Empty();
+}
+
+TEST(BridgeDeck, TheOptionsPageOffersTheLinkBoxTheHubOnlyForPzGPSAndAlwaysTheGomacoGPlus)
+{
+  auto deck = Made({});
+  for (const wchar_t* sensor : {L"TotalStation", L"pzGPS"}) {
+    SCOPED_TRACE(CStringA(sensor).GetString());
+    std::unique_ptr<CMachineOptionsDlg> page(deck->GetOptionsPage(sensor, SMP_IMPLEMENT_MIDDLE));
+    auto* paver = dynamic_cast<CPaverOptionsDlg*>(page.get());
+    ASSERT_NE(paver, nullptr);
+    std::vector<CString> inputs;
+    for (const MachineOption& option : page->PositionInputs())
+      inputs.push_back(option.identifier);
+    const bool pz = CString(sensor) == L"pzGPS";
+    EXPECT_EQ(inputs, pz ? (std::vector<CString>{L"Dostrel-SLR4", L"Kordel"}) : std::vector<CString>{L"Dostrel-SLR4"});
+    ASSERT_EQ(page->ControlInterfaces().size(), 1u);
+    EXPECT_EQ(page->ControlInterfaces()[0].identifier, CString(L"Gomaco G+"));
+    EXPECT_TRUE(page->ControlInterfaces()[0].flags[0]);
+    ASSERT_EQ(page->AuxiliarySystems().size(), 1u);
+    EXPECT_EQ(page->AuxiliarySystems()[0].identifier, CString(L"None"));
+    EXPECT_TRUE(paver->m_showLengthEdit);
+    EXPECT_EQ(paver->m_titleId, 14408u);
+    ASSERT_EQ(paver->Configurations().count(L"Gomaco G+"), 1u);
+    EXPECT_EQ(paver->Configurations().at(L"Gomaco G+"), (std::vector<PaverConfiguration>{{13341, true, 2}}));
+  }
 }
 
 TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
