@@ -290,7 +290,11 @@ bool CBridgeDeck::KeyPressed(unsigned char key)
 
 void CBridgeDeck::PopulateSensorButtonList()
 {
-  m_currentCombination = kSensorCombination;
+  {
+    // The event thread's passes read the combination between two of their wake-ups.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    m_currentCombination = kSensorCombination;
+  }
   if (!m_sensorButtonList)
     return;
   SensorButtonID position;

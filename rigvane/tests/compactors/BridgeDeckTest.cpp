@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -155,6 +156,13 @@ public:
     return true;
   }
   using CMachine::SaveXML;
+  // The control steps the event thread has run.
+  std::atomic<int> controlSteps{0};
+  bool CalcControlData() override
+  {
+    ++controlSteps;
+    return CBridgeDeck::CalcControlData();
+  }
 };
 
 std::unique_ptr<TestDeck> Made(const DeckFileSpec& spec, std::unique_ptr<CXMLMachineFile>* keep = nullptr)
@@ -849,6 +857,57 @@ TEST(BridgeDeck, TheOptionsPageOffersTheLinkBoxTheHubOnlyForPzGPSAndAlwaysTheGom
     ASSERT_EQ(paver->Configurations().count(L"Gomaco G+"), 1u);
     EXPECT_EQ(paver->Configurations().at(L"Gomaco G+"), (std::vector<PaverConfiguration>{{13341, true, 2}}));
   }
+}
+
+// The hand-over on this thread while the machine's event thread runs its passes on the simulated
+// stations: every switch falls between two passes (the thread checker's run shows no race).
+TEST(BridgeDeck, HandoversOnTheUiThreadWhileTheEventThreadRunsItsPasses)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  dovreltest::ManualClock clock;
+  DeckFileSpec spec;
+  spec.stations = {{L"TS A", true}, {L"TS B", true}};
+  spec.hasLink = true;
+  spec.link.PrimaryLPSName = L"TS A";
+  std::unique_ptr<CXMLMachineFile> file;
+  auto deck = Made(spec, &file);
+  auto* gplus = new BusGPlus(*file, bus.PortBase(), clock);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  gplus->SetBridgeDeckPoint(0, 1.0, 0.0);
+  ASSERT_TRUE(deck->StartSimulator());
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  deck->SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(deck->OpenComms() || deck->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return deck->EventThreadRunning(); }, std::chrono::seconds(30)));
+  std::vector<MenuTree> menus;
+  deck->GetToolMenuIDs(3000, menus);
+  const auto id = static_cast<unsigned>(deck->HandoverMenuId());
+  CString expected = L"TS A";
+  for (int round = 0; round < 6; ++round) {
+    ::SetEvent(deck->PositionEvent());
+    ::SetEvent(deck->DeckPositionEvent());
+    CWnd* dialog = nullptr;
+    unsigned extra = 0;
+    ASSERT_TRUE(deck->MenuRequest(id, &dialog, nullptr, 0, extra));
+    CPositionSensor* from = deck->PrimarySensor();
+    CPositionSensor* to = deck->TotalStations().at(expected == L"TS A" ? L"TS B" : L"TS A");
+    from->SetNoChangeEvent(true);
+    to->SetNoChangeEvent(false);
+    bool save = false;
+    deck->EndMenuRequest(id, IDCANCEL, save);
+    expected = to->Name();
+    EXPECT_EQ(deck->PrimarySensor(), to) << round;
+    EXPECT_EQ(deck->PrimaryLPSName(), expected) << round;
+    // The new primary's event wakes the next pass.
+    const int before = deck->controlSteps.load();
+    ::SetEvent(expected == L"TS A" ? deck->PositionEvent() : deck->DeckPositionEvent());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return deck->controlSteps.load() > before; }, std::chrono::seconds(30)))
+        << round;
+  }
+  deck->ShutDownEventThread(false);
+  deck->CloseComms();
 }
 
 TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
