@@ -184,6 +184,13 @@ CMachineOptionsDlg* CBridgeDeck::GetOptionsPage(const CString& sensorId, SensorM
   page->AddAuxiliarySystem(Text(13344, L"None"), L"None");
   page->m_showLengthEdit = true;
   page->AddValidCombination(L"", L"Kordel", L"Brelnik");
+  // The paver page lets an entry through only by a combination that names it with the current
+  // choices: each position input goes with the Gomaco G+ and with no sensor input, and they with
+  // it, so that the offered entries are shown (the one above lets nothing through alone).
+  for (const MachineOption& position : page->PositionInputs()) {
+    page->AddValidCombination(position.identifier, kGomacoGPlus, L"");
+    page->AddValidCombination(position.identifier, L"", L"None");
+  }
   page->AddControlInterface(kGomacoGPlus, kGomacoGPlus, true, false, false);
   page->AddConfiguration(kGomacoGPlus, 13341, true, 2);
   return page;
