@@ -910,6 +910,86 @@ TEST(BridgeDeck, HandoversOnTheUiThreadWhileTheEventThreadRunsItsPasses)
   deck->CloseComms();
 }
 
+// The simulator's three stations: the primary one, placed on the plane-TIN deck, wakes the
+// machine's event thread, whose pass sends the deck point's error and the station's grid position
+// to the Gomaco G+ on the CAN emulator.
+TEST(BridgeDeck, TheSimulatedPrimaryStationDrivesThePassesThatReachTheGomacoGPlus)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  dovreltest::ManualClock clock;
+  DeckFileSpec spec;
+  spec.stations = {{L"TS A", true}, {L"TS B", true}, {L"TS C", true}};
+  spec.hasLink = true;
+  spec.link.PrimaryLPSName = L"TS A";
+  std::unique_ptr<CXMLMachineFile> file;
+  auto deck = Made(spec, &file);
+  auto* gplus = new BusGPlus(*file, bus.PortBase(), clock);
+  deck->UseController(std::unique_ptr<CGomacoGPlus>(gplus));
+  gplus->SetBridgeDeckPoint(2, 0.5, 2.0);
+  TervascSimulatorSeams seams;
+  seams.Random = [] { return 5; }; // no noise: (5 mod 10) - 5
+  deck->SetStationSimulatorSeams(seams);
+  deck->SimulatorRequested();
+  ASSERT_EQ(deck->TotalStations().size(), 3u);
+  auto* main = dynamic_cast<CTervascLPSSimulator*>(deck->PrimarySensor());
+  ASSERT_NE(main, nullptr);
+  // z = 27 + 0.01 (n - (kN0 - 100)) + 0.02 (e - (kE0 - 100)) over the deck.
+  const auto plane = [](double n, double e) {
+    return 30.0 + 0.01 * (n - steeringtest::kN0) + 0.02 * (e - steeringtest::kE0);
+  };
+  CGeoSurface design{viewstest::PlaneTIN(steeringtest::kN0 - 100.0, steeringtest::kE0 - 100.0,
+                                         steeringtest::kN0 + 200.0, steeringtest::kE0 + 100.0, 27.0, 0.01, 0.02),
+                     geosurf_TIN};
+  deck->SetElevationSurface(&design, false);
+  CGeoPoint start(steeringtest::kN0 + 40.0, steeringtest::kE0 - 1.25, 31.5);
+  main->ChangeSimulatorPos(start);
+  main->SetSimulatorVelocity(0.0);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  deck->SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(deck->OpenComms() || deck->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return deck->EventThreadRunning(); }, std::chrono::seconds(30)));
+  std::optional<tagCAN_PACKET> deckFrame, north, east, elevation;
+  for (int n = 0; n < 400 && !elevation; ++n) {
+    main->UpdatePosition();
+    std::optional<tagCAN_PACKET> frame = bus.NextFrame();
+    if (!frame)
+      break;
+    const unsigned id = frame->id & 0xFFFu;
+    if (id == 0x608u)
+      deckFrame = frame;
+    else if (id == 0x620u)
+      north = frame;
+    else if (id == 0x621u)
+      east = frame;
+    else if (id == 0x622u && north)
+      elevation = frame;
+  }
+  deck->ShutDownEventThread(false);
+  CGeoPoint position;
+  const bool positioned = main->GetPosition(position);
+  deck->CloseComms();
+  ASSERT_TRUE(deckFrame && north && east && elevation) << "no pass reached the controller";
+  ASSERT_TRUE(positioned);
+  const auto value = [](const tagCAN_PACKET& f) {
+    std::int64_t v = 0;
+    for (int b = 7; b >= 0; --b)
+      v = (v << 8) | f.data[b];
+    return v;
+  };
+  EXPECT_EQ(value(*north), static_cast<std::int64_t>(position.Northing() * 1000.0));
+  EXPECT_EQ(value(*east), static_cast<std::int64_t>(position.Easting() * 1000.0));
+  EXPECT_EQ(value(*elevation), static_cast<std::int64_t>(position.Elevation() * 1000.0));
+  CGeoPoint middle;
+  deck->Screed()->MidEdge(middle, false);
+  CGeoPoint p(middle.Northing() + 2.0, middle.Easting() + 0.5, middle.Elevation());
+  p.GridTransform(deck->Screed()->Trans());
+  const auto error = static_cast<std::int16_t>(deckFrame->data[2] | (deckFrame->data[3] << 8));
+  EXPECT_NEAR(error / 10000.0, plane(p.Northing(), p.Easting()) - p.Elevation(), 1.5e-4);
+  deck->SetElevationSurface(nullptr, false);
+}
+
 TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
 {
   auto deck = Made({});
