@@ -117,6 +117,7 @@ CBridgeDeck::CBridgeDeck(const CString& name, CXMLMachineFile& file)
   } catch (...) {
     // No destructor runs for a constructor that failed part-way.
     ReleaseParts();
+    ::CloseHandle(m_deckPositionEvent);
     throw;
   }
 }

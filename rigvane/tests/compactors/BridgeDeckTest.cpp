@@ -4,6 +4,7 @@
 // simulated stations and its drawing shapes.
 #include "rigvane/compactors/BridgeDeck.h"
 
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/machine_controllers/GomacoGPlus.h"
@@ -942,35 +943,57 @@ TEST(BridgeDeck, TheSimulatedPrimaryStationDrivesThePassesThatReachTheGomacoGPlu
                                          steeringtest::kN0 + 200.0, steeringtest::kE0 + 100.0, 27.0, 0.01, 0.02),
                      geosurf_TIN};
   deck->SetElevationSurface(&design, false);
-  CGeoPoint start(steeringtest::kN0 + 40.0, steeringtest::kE0 - 1.25, 31.5);
+  // The station starts on the deck's surface (the simulator keeps it there), so that every pass
+  // sees the same position.
+  CGeoPoint start(steeringtest::kN0 + 40.0, steeringtest::kE0 - 1.25,
+                  plane(steeringtest::kN0 + 40.0, steeringtest::kE0 - 1.25));
   main->ChangeSimulatorPos(start);
+  main->UpdatePosition();
   main->SetSimulatorVelocity(0.0);
   GuidanceWorkerTiming workers;
   workers.WaitTimeout = 5;
   deck->SetGuidanceWorkerTiming(workers);
   ASSERT_TRUE(deck->OpenComms() || deck->EventThreadRunning());
   ASSERT_TRUE(testsupport::WaitFor([&] { return deck->EventThreadRunning(); }, std::chrono::seconds(30)));
+  // Each step moves the controller's clock past its rate limits, so that every pass sends; the
+  // frames the last pass sent are those of the state the machine is left in.
   std::optional<tagCAN_PACKET> deckFrame, north, east, elevation;
-  for (int n = 0; n < 400 && !elevation; ++n) {
-    main->UpdatePosition();
-    std::optional<tagCAN_PACKET> frame = bus.NextFrame();
-    if (!frame)
-      break;
-    const unsigned id = frame->id & 0xFFFu;
+  const auto take = [&](const tagCAN_PACKET& frame) {
+    const unsigned id = frame.id & 0xFFFu;
     if (id == 0x608u)
       deckFrame = frame;
     else if (id == 0x620u)
       north = frame;
     else if (id == 0x621u)
       east = frame;
-    else if (id == 0x622u && north)
+    else if (id == 0x622u)
       elevation = frame;
+  };
+  for (int step = 0; step < 4; ++step) {
+    clock.Advance(1000);
+    elevation.reset();
+    main->UpdatePosition();
+    for (int n = 0; n < 400 && !elevation; ++n) {
+      std::optional<tagCAN_PACKET> frame = bus.NextFrame();
+      if (!frame)
+        break;
+      take(*frame);
+    }
+    ASSERT_TRUE(elevation.has_value()) << "step " << step << ": no pass reached the controller";
   }
   deck->ShutDownEventThread(false);
+  // Whatever a pass sent after the last step's position frames, up to a frame of a known kind.
+  clock.Advance(1000);
+  gplus->SendInsertBarsPacket(0x5A);
+  while (std::optional<tagCAN_PACKET> frame = bus.NextFrame()) {
+    if ((frame->id & 0xFFFu) == 0x308u)
+      break;
+    take(*frame);
+  }
   CGeoPoint position;
   const bool positioned = main->GetPosition(position);
   deck->CloseComms();
-  ASSERT_TRUE(deckFrame && north && east && elevation) << "no pass reached the controller";
+  ASSERT_TRUE(deckFrame && north && east && elevation);
   ASSERT_TRUE(positioned);
   const auto value = [](const tagCAN_PACKET& f) {
     std::int64_t v = 0;
@@ -988,6 +1011,24 @@ TEST(BridgeDeck, TheSimulatedPrimaryStationDrivesThePassesThatReachTheGomacoGPlu
   const auto error = static_cast<std::int16_t>(deckFrame->data[2] | (deckFrame->data[3] << 8));
   EXPECT_NEAR(error / 10000.0, plane(p.Northing(), p.Easting()) - p.Elevation(), 1.5e-4);
   deck->SetElevationSurface(nullptr, false);
+}
+
+TEST(BridgeDeck, APzGPSFinisherSimulatesItsReceiverAndKnowsNoStations)
+{
+  DeckFileSpec spec;
+  spec.sensorType = L"pzGPS";
+  spec.stations = {{L"TS A", true}};
+  auto deck = Made(spec);
+  CPositionSensor* real = deck->PrimarySensor();
+  ASSERT_TRUE(deck->StartSimulator());
+  auto* simulator = dynamic_cast<CpzGPSSimulator*>(deck->PrimarySensor());
+  ASSERT_NE(simulator, nullptr);
+  EXPECT_NE(deck->PrimarySensor(), real);
+  EXPECT_EQ(simulator->Name(), real->Name());
+  EXPECT_TRUE(deck->TotalStations().empty());
+  ASSERT_EQ(deck->PositionSensors().size(), 1u);
+  EXPECT_EQ(deck->PositionSensors()[0], simulator);
+  deck.reset();
 }
 
 TEST(BridgeDeck, BothSectionCirclesHaveTwelveVerticesFromTheirLowestPoint)
