@@ -382,6 +382,49 @@ TEST(BridgeDeck, TwoReloadsKeepOneCopyOfEachHandoverEntryAndTheRecordsRoundTrip)
   EXPECT_EQ(again, expected);
 }
 
+std::string Text(CXMLMachineFile& file)
+{
+  const CStringA text = file.WriteToStringUtf8(false);
+  return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+// A file the finisher wrote, read by a new finisher and written again: byte for byte the same,
+// its stations, hand-over list and tilt offsets included.
+TEST(BridgeDeck, AFileWrittenReadAndWrittenAgainIsTheSame)
+{
+  DeckFileSpec spec;
+  spec.stations = {{L"TS A", true}, {L"TS B", false}};
+  spec.hasLink = true;
+  spec.link.LeftLPSTransitionRate = 1.5;
+  spec.link.PrimaryLPSName = L"TS A";
+  spec.link.TransitionErrors = {Entry(L"08:00:00", 0.003)};
+  std::unique_ptr<CXMLMachineFile> source;
+  auto first = Made(spec, &source);
+  const auto written = [](CBridgeDeck& deck) {
+    auto file = std::make_unique<CXMLMachineFile>();
+    file->NewDocument();
+    XMLMachine header;
+    header.Type = CBridgeDeck::StaticIdentifier();
+    header.Name = L"Deck 1";
+    file->CreateHeader(header);
+    deck.BuildXML(*file);
+    return file;
+  };
+  auto once = written(*first);
+  auto second = std::make_unique<TestDeck>(L"Deck 1", *once);
+  second->UpdateParametersFromXML(*once);
+  auto twice = written(*second);
+  EXPECT_EQ(Text(*twice), Text(*once));
+  // The stations the source listed are in the written file.
+  for (const wchar_t* name : {L"TS A", L"TS B"}) {
+    XMLTotalStation station;
+    station.Name = name;
+    station.Type = L"TotalStation";
+    EXPECT_TRUE(twice->ExtractRecord(station, 0)) << CStringA(name).GetString();
+  }
+  EXPECT_EQ(second->HandoverEntries().size(), 1u);
+}
+
 TEST(BridgeDeck, TheHandoverWithNoStationsStillEditsTheListAndCancelKeepsTheSettings)
 {
   DeckFileSpec spec;
