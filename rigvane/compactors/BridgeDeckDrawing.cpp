@@ -58,14 +58,15 @@ constexpr int kMaxStationRecords = 1000;
 
 using compactor_drawing_tools::KeepTools;
 
-// A grid point through a view transformation to window coordinates: x the easting, y the
-// northing of the result.
-POINT ViewPoint(CGeoPoint point, CGeo7PTrans& view)
+// A grid point through a view transformation to window coordinates: y the northing of the
+// result, x its easting in a section view and its elevation in a profile view (as the machine's
+// profile shapes are mapped).
+POINT ViewPoint(CGeoPoint point, CGeo7PTrans& view, bool profile = false)
 {
   geo_nee p{};
   point.GetGrid(p);
   view.Transform(p);
-  return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
 }
 
 void Cross(CDC* dc, POINT at)
@@ -218,7 +219,7 @@ void CBridgeDeck::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& vie
   dc->SelectObject(&yellow);
   for (CGeoPoint point : picture.deckPoints) {
     point.GridTransform(picture.grid);
-    Cross(dc, ViewPoint(point, viewTrans));
+    Cross(dc, ViewPoint(point, viewTrans, true));
   }
 }
 

@@ -209,6 +209,43 @@ TEST_F(BridgeDeckViews, TheSectionDrawsTheBodyAndBothRollers)
   EXPECT_TRUE(canvas.Is(gap.x, gap.y, kNavy));
 }
 
+TEST_F(BridgeDeckViews, TheProfileDrawsTheCarriageAndTheDeckPointsWhereItsShapesGo)
+{
+  deck->Screed()->Trans() = CGeo7PTrans(0.0, 0.0, 0.0);
+  gplus->SetShowBridgeDeckPOIs(true);
+  gplus->SetBridgeDeckPoint(4, 0.0, 1.5);
+  CGeoPoint m;
+  deck->Screed()->MidEdge(m, false);
+  // A profile view: 40 pixels a metre, the window's x from the result's elevation, y from its
+  // northing, as the machine's profile shapes are mapped.
+  CGeo7PTrans view;
+  view.Set(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, 0.0, 200.0, 200.0, 40.0, 0.0, 0.0);
+  const auto window = [&](double north, double up) {
+    geo_nee p{m.Northing() + north, m.Easting(), m.Elevation() + up};
+    view.Transform(p);
+    return POINT{static_cast<LONG>(p.elev), static_cast<LONG>(p.north)};
+  };
+  constexpr COLORREF kNavy = RGB(0, 0, 128);
+  drawtest::Canvas canvas(400, 800, kNavy);
+  deck->DrawProfileToDC(canvas.Dc(), kNavy, view);
+  // The carriage: the screed's length along, 0.25 m up.
+  const drawtest::Box grey = canvas.BoxOf(kDarkGrey);
+  ASSERT_FALSE(grey.Empty());
+  const POINT a = window(0.0, 0.0), b = window(deck->Screed()->Length(), 0.25);
+  EXPECT_NEAR(grey.top, std::min(a.y, b.y), 2);
+  EXPECT_NEAR(grey.bottom, std::max(a.y, b.y), 2);
+  EXPECT_NEAR(grey.left, std::min(a.x, b.x), 2);
+  EXPECT_NEAR(grey.right, std::max(a.x, b.x), 2);
+  // The deck point's cross centred where the shapes put that point.
+  const POINT at = window(1.5, 0.0);
+  const drawtest::Box yellow = canvas.BoxOf(kYellow);
+  ASSERT_FALSE(yellow.Empty());
+  EXPECT_EQ(yellow.left, at.x - 10);
+  EXPECT_EQ(yellow.right, at.x + 9);
+  EXPECT_EQ(yellow.top, at.y - 10);
+  EXPECT_EQ(yellow.bottom, at.y + 9);
+}
+
 TEST_F(BridgeDeckViews, TheTabShowsTheFramesLeavesTheRightColumnEmptyWithoutOneAndSendsTheBox)
 {
   auto* screed = new FrameScreed(*file);
