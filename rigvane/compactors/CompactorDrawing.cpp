@@ -6,6 +6,7 @@
 
 #include "dovrel/implement/CompactorBlade.h"
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/compactors/DrawingTools.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "zentha/DrawingHelpers.h"
@@ -89,23 +90,7 @@ std::vector<CGeoPoint> MovedBack(const std::vector<CGeoPoint>& points, double ba
   return out;
 }
 
-// The pen and brush a drawing starts from, put back when it ends.
-class KeepTools {
-public:
-  explicit KeepTools(CDC* dc) : m_dc(dc), m_pen(dc->GetCurrentPen()), m_brush(dc->GetCurrentBrush()) {}
-  ~KeepTools()
-  {
-    m_dc->SelectObject(m_pen);
-    m_dc->SelectObject(m_brush);
-  }
-  KeepTools(const KeepTools&) = delete;
-  KeepTools& operator=(const KeepTools&) = delete;
-
-private:
-  CDC* m_dc;
-  CPen* m_pen;
-  CBrush* m_brush;
-};
+using compactor_drawing_tools::KeepTools;
 
 // A grid point through a view transformation to device coordinates: x from the easting (section
 // views) or the elevation (profile views), y from the northing.

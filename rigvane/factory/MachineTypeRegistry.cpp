@@ -7,6 +7,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
+#include "rigvane/compactors/BridgeDeck.h"
 #include "rigvane/compactors/Compactor.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/drills/DrillMachine.h"
@@ -85,7 +86,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CTrimmer
       nullptr, // CSkidSteer
       nullptr, // CMillingMachine
-      nullptr, // CBridgeDeck
+      &CreatePlain<CBridgeDeck>,
       &CreatePlain<CSnowGroomer>,
       &CExcavator::CreateExcavatorFamily, // the excavator chooser
       &CreatePlain<CDumpTruck>,

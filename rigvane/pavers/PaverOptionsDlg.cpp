@@ -407,9 +407,20 @@ BOOL CPaverOptionsDlg::OnSetActive()
   // The page's window may be made before the wizard knows the control type.
   ReadCANSettings();
 
-  const CString position = parameters.CurrentPositionInput.IsEmpty() ? CString(kGeneric)
-                                                                      : parameters.CurrentPositionInput;
-  const CString control = parameters.CurrentControlType;
+  // A new machine's header holds no choices yet, and the combinations let an entry through only
+  // with the choices made. "Generic" stands in when it is offered (or nothing is); a machine that
+  // offers no "Generic" starts from its first position input and its first control output, the
+  // entries its combos would select anyway (from "Generic" it was shown nothing to choose).
+  const bool genericOffered =
+      m_positionInputs.empty() || std::any_of(m_positionInputs.begin(), m_positionInputs.end(),
+                                              [](const MachineOption& o) { return o.identifier == kGeneric; });
+  CString position = parameters.CurrentPositionInput;
+  if (position.IsEmpty())
+    position = genericOffered ? CString(kGeneric) : m_positionInputs.front().identifier;
+  CString control = parameters.CurrentControlType;
+  if (control.IsEmpty() && parameters.CurrentPositionInput.IsEmpty() && !genericOffered &&
+      !m_controlInterfaces.empty())
+    control = m_controlInterfaces.front().identifier;
   CString sensor = parameters.CurrentSensorInput;
   if (sensor.IsEmpty() && m_xml) {
     XMLSlopeSensor slope;

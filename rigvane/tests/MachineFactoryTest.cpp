@@ -215,6 +215,7 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
     int index;
   };
   const std::vector<MachineTypePair> plain = {
+      {L"BridgeDeck", L"Bridge Deck"},
       {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
       {L"Compactor", L"Compactor"},
       {L"Custom Machine", L"Custom Machine"}, {L"Elevating Scraper", L"Elevating Scraper"},
@@ -227,24 +228,25 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 14},
-      {false, L"SnowGroomer", plain, 10},
-      {false, L"BullDozer", plain, 0},
-      {false, L"Compacting Roller", plain, 1},
-      {false, L"Compactor", plain, 2},
-      {false, L"Elevating Scraper", plain, 4},
-      {false, L"Light Truck", plain, 5},
-      {false, L"VodozoriDozer", plain, 13},
-      {false, L"Trencher", plain, 12},
+      {false, L"Wheel Loader", plain, 15},
+      {false, L"SnowGroomer", plain, 11},
+      {false, L"BullDozer", plain, 1},
+      {false, L"BridgeDeck", plain, 0},
+      {false, L"Compacting Roller", plain, 2},
+      {false, L"Compactor", plain, 3},
+      {false, L"Elevating Scraper", plain, 5},
+      {false, L"Light Truck", plain, 6},
+      {false, L"VodozoriDozer", plain, 14},
+      {false, L"Trencher", plain, 13},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
-      {false, L"TowScraper", plain, 0},
-      {false, L"Excavator", plain, 0},
-      {false, L"Default", plain, 0},
+      {false, L"TowScraper", plain, 1},
+      {false, L"Excavator", plain, 1},
+      {false, L"Default", plain, 1},
       // The agricultural types, only in agricultural mode.
       {true, L"AgFormMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 0},
       {true, L"ScraperMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 1},
       {true, L"Wheel Loader", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, -1},
-      {false, L"ScraperMachine", plain, 0},
+      {false, L"ScraperMachine", plain, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.fileType).GetString() << (c.agMode ? " ag" : ""));

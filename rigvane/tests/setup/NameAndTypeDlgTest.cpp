@@ -168,12 +168,18 @@ TEST_F(NameAndTypeDlgTest, AnExistingFileKeepsItsMachineWhenNothingChanged)
   EXPECT_TRUE(CRigvanePage::m_onlyCommsAllowed.IsEmpty()) << "the next pages offer every connection again";
 }
 
-TEST_F(NameAndTypeDlgTest, AFileOfATypeNotOfferedShowsTheFirstType)
+TEST_F(NameAndTypeDlgTest, AFileOfATypeNotOfferedShowsTheStandInType)
 {
   file = MachineFile(L"NoSuchType", L"Rig 1");
   Open(true);
-  EXPECT_EQ(FirstPage()->MachineTypeCombo().GetCurSel(), 0);
-  EXPECT_GT(FirstPage()->SensorTypeCombo().GetCount(), 0) << "the first type's sensors are listed";
+  // The factory's stand-in for a type it does not offer is the bulldozer.
+  CString shown;
+  const int selected = FirstPage()->MachineTypeCombo().GetCurSel();
+  ASSERT_GE(selected, 0);
+  FirstPage()->MachineTypeCombo().GetLBText(selected, shown);
+  EXPECT_EQ(shown, CString(L"Bulldozer"));
+  EXPECT_EQ(selected, FirstPage()->MachineTypeCombo().FindStringExact(-1, L"Bulldozer"));
+  EXPECT_GT(FirstPage()->SensorTypeCombo().GetCount(), 0) << "the stand-in type's sensors are listed";
   EXPECT_EQ(FirstPage()->SensorTypeCombo().GetCurSel(), 0);
 }
 
