@@ -26,8 +26,8 @@
 namespace {
 
 // The folder the test registries live in: a memory-backed one when the machine has it, since
-// every change syncs the file and its folder and a disk's sync takes milliseconds (400 changes
-// in the two-process test spent about 4 s there), and the syncs are not what these tests check.
+// every change writes its data out to the device before it takes the file's name, and a disk's
+// writes are not what these tests check.
 std::string RegistryFolderTemplate()
 {
   return testsupport::SyncFreeTempRoot() + "/velmora-registry-XXXXXX";
