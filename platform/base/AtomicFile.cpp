@@ -311,7 +311,7 @@ void AtomicFile::CloseDescriptor()
   }
 }
 
-bool AtomicFile::Finish()
+bool AtomicFile::Finish(Durability durability)
 {
   if (fd_ < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -322,7 +322,13 @@ bool AtomicFile::Finish()
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
-  if (::fsync(fd_) != 0) {
+  const bool done =
+      durability == Durability::Synced
+          ? ::fsync(fd_) == 0
+          : ::sync_file_range(fd_, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0 ||
+                errno == ESPIPE || errno == EINVAL; // not a regular file here: nothing to write out
+  if (!done) {
     const int err = errno;
     Abandon();
     SetLastErrorFromErrno(err);
@@ -333,10 +339,8 @@ bool AtomicFile::Finish()
 
 // The temporary stays open (and locked) until it has its final name, so no cleaner of abandoned
 // temporaries takes it for one.
-bool AtomicFile::Commit()
+bool AtomicFile::RenameOverTarget()
 {
-  if (!Finish())
-    return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     Abandon();
@@ -345,10 +349,22 @@ bool AtomicFile::Commit()
   }
   temporary_.clear();
   CloseDescriptor();
+  return true;
+}
+
+bool AtomicFile::Commit()
+{
+  if (!Finish() || !RenameOverTarget())
+    return false;
   std::string folder, name;
   SplitFolder(target_, folder, name);
   SyncFolder(folder);
   return true;
+}
+
+bool AtomicFile::CommitLazily()
+{
+  return Finish(Durability::DataWritten) && RenameOverTarget();
 }
 
 bool AtomicFile::CommitIfAbsent()
@@ -398,6 +414,26 @@ bool WriteFileAtomically(LPCWSTR windowsPath, std::string_view bytes, unsigned m
 {
   AtomicFile file;
   return file.Open(windowsPath, mode) && file.Write(bytes) && file.Commit();
+}
+
+bool SyncCommittedFile(const std::string& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno);
+    return false;
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!synced) {
+    SetLastErrorFromErrno(err);
+    return false;
+  }
+  std::string folder, name;
+  SplitFolder(path, folder, name);
+  SyncFolder(folder);
+  return true;
 }
 
 } // namespace platform

@@ -71,13 +71,26 @@ public:
   // put there first is kept (false, ERROR_FILE_EXISTS), so writers racing to create one file
   // agree on its content.
   bool CommitIfAbsent();
+  // Makes the new content the file without waiting for a journal commit, for a store written
+  // on every small change (the registry): the temporary's data is written out and waited for,
+  // then the temporary is renamed over the target, and the folder is not synced. Every reader,
+  // in any process, sees the whole new file at once; a killed process leaves the old or the new
+  // file; after a power cut the file is the old or the new one (the data reaches the device
+  // before the rename can reach the journal), though the last changes may be lost until
+  // `SyncCommittedFile` has run, as a settings store that flushes lazily loses them.
+  bool CommitLazily();
   // Drops the temporary; the target is untouched. Also done by the destructor.
   void Abandon();
 
 private:
+  enum class Durability { Synced, DataWritten };
   void CloseDescriptor();
-  // Syncs the temporary; false (temporary dropped, last error set) on failure.
-  bool Finish();
+  // Syncs the temporary (or only writes its data out); false (temporary dropped, last error
+  // set) on failure.
+  bool Finish(Durability durability = Durability::Synced);
+  // Gives the temporary the target's name and closes it; false (temporary dropped, last error
+  // set) on failure.
+  bool RenameOverTarget();
   // Writes all of `size` bytes at the position, or at `*offset` when given; a failure is kept
   // for `Commit`.
   bool Put(const void* data, size_t size, const unsigned long long* offset);
@@ -95,5 +108,9 @@ private:
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 bool WriteFileAtomically(LPCWSTR windowsPath, std::string_view bytes, unsigned mode = 0644);
 bool WriteFileAtomically(const std::wstring& windowsPath, std::string_view bytes, unsigned mode = 0644);
+
+// Forces a file replaced by `CommitLazily` (its data and its name in the folder) to disk. False
+// (last error set) when the file cannot be opened or synced.
+bool SyncCommittedFile(const std::string& path);
 
 } // namespace platform

@@ -264,6 +264,14 @@ public:
     static Store store;
     return store;
   }
+  // At the process's end; a thread still inside a call keeps the store, and the kernel's
+  // writeback takes the last change to disk then.
+  ~Store()
+  {
+    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    if (guard.owns_lock())
+      SyncLocked();
+  }
 
   std::mutex mutex;
 
@@ -324,6 +332,20 @@ public:
     ft.dwLowDateTime = static_cast<DWORD>(ticks);
     ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return ft;
+  }
+
+  // Forces the last changes to disk (RegFlushKey, and the process's orderly end); a failure
+  // keeps them due for the next flush.
+  bool SyncLocked()
+  {
+    if (unsynced_.empty())
+      return true;
+    // A file removed since (a test's folder, a store moved away) has nothing left to force.
+    if (!SyncCommittedFile(unsynced_) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_PATH_NOT_FOUND)
+      return false;
+    unsynced_.clear();
+    return true;
   }
 
   void Forget()
@@ -468,8 +490,10 @@ private:
     for (int i = 0; i < kRootCount; ++i)
       WriteKey(out, kRootNames[i], roots_[i]);
     const std::string text = out.str();
-    if (!WriteFileAtomically(path, text, 0600))
+    AtomicFile file;
+    if (!file.Open(path, 0600) || !file.Write(text) || !file.CommitLazily())
       return false;
+    unsynced_ = path;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)
       loadedId_ = IdOf(st);
@@ -480,6 +504,8 @@ private:
   bool loaded_ = false;
   std::string loadedPath_;
   FileId loadedId_;
+  // The file of the last change while that change may not be on disk yet.
+  std::string unsynced_;
   std::unordered_map<UINT_PTR, OpenKey> handles_;
   UINT_PTR nextHandle_ = 0x20000;
 };
@@ -885,7 +911,9 @@ LSTATUS RegFlushKey(HKEY key)
   Store& store = Store::Instance();
   std::lock_guard<std::mutex> guard(store.mutex);
   platform::OpenKey open;
-  return platform::ResolveHandle(store, key, open) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  if (!platform::ResolveHandle(store, key, open))
+    return ERROR_INVALID_HANDLE;
+  return store.SyncLocked() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // ---- the framework's profile settings ----

@@ -21,8 +21,11 @@
 // the file, apply the change, write "<file>.tmp.<pid>" and rename it over the file), so
 // two processes writing at the same time lose nothing. Readers reload the file whenever
 // its identity (inode, size, modification time) changed, so they see other processes'
-// committed changes. Every change is on disk when the call returns; RegFlushKey has
-// nothing left to do.
+// committed changes. A change is in the file, whole, for every reader when the call returns,
+// and a killed process never leaves a torn or empty file; the change reaches the disk lazily,
+// as Windows writes its registry out lazily: RegFlushKey (and the process's orderly end)
+// forces the last changes to disk. A power cut may lose the changes made since, never the
+// file.
 //
 // Text values: the wide-character functions take and return string data (REG_SZ,
 // REG_EXPAND_SZ, REG_MULTI_SZ) as WCHAR arrays, and their sizes count bytes of WCHAR, as

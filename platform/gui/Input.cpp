@@ -494,6 +494,91 @@ void ApplyInputToKeyState(const MSG& msg)
   }
 }
 
+namespace {
+
+// A press outside the capture on a window of an inactive top-level window: WM_MOUSEACTIVATE and
+// the activation it asks for. True when the answer eats the press.
+bool ActivateOnPress(HWND target, int hit, UINT message)
+{
+  HWND top = GetAncestor(target, GA_ROOT);
+  if (top == GetActiveWindow())
+    return false;
+  const LRESULT r = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+  if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && IsWindow(top))
+    ActivateWindow(top, WA_CLICKACTIVE);
+  return r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;
+}
+
+void SendSetCursor(HWND target, int hit, UINT message)
+{
+  SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+               MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+}
+
+bool IsClientPointerMessage(UINT m)
+{
+  return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK;
+}
+
+} // namespace
+
+bool IsRoutedPointerMessage(UINT m)
+{
+  return IsClientPointerMessage(m) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+
+PointerRoute RoutePointerMessage(MSG& m, bool byCapture)
+{
+  const bool wasClient = IsClientPointerMessage(m.message);
+  const UINT client = wasClient ? m.message : m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+  const bool doubleClick = client == WM_LBUTTONDBLCLK || client == WM_RBUTTONDBLCLK || client == WM_MBUTTONDBLCLK;
+  const bool press = doubleClick || client == WM_LBUTTONDOWN || client == WM_RBUTTONDOWN || client == WM_MBUTTONDOWN;
+  HWND target = GetCapture();
+  int hit = HTCLIENT;
+  if (target) {
+    if (wasClient && m.hwnd == target)
+      return PointerRoute::Keep;
+  } else {
+    // Aimed at the window under the pointer, it stays aimed there; aimed at a capture that has
+    // ended since, it goes to the window under the pointer now.
+    if (!byCapture)
+      return PointerRoute::Keep;
+    target = HitTarget(m.pt, hit);
+    if (!target || !IsWindowEnabled(target))
+      return PointerRoute::Dropped;
+    if (target == m.hwnd && (hit == HTCLIENT) == wasClient)
+      return PointerRoute::Keep;
+    // Read while the capture held the mouse, the press activated nothing yet.
+    const UINT asPress = doubleClick ? client - 2 : client;
+    if (press && (ActivateOnPress(target, hit, asPress) || !IsWindow(target)))
+      return PointerRoute::Dropped;
+    SendSetCursor(target, hit, asPress);
+    if (!IsWindow(target))
+      return PointerRoute::Dropped;
+  }
+  // A double click was told against the window aimed at before: on another window, or on one
+  // whose class takes no double clicks, it is a press.
+  const bool stillDouble =
+      doubleClick && target == m.hwnd && (hit != HTCLIENT || ClassWantsDoubleClicks(target));
+  const UINT routed = doubleClick && !stillDouble ? client - 2 : client;
+  MSG out = m;
+  out.hwnd = target;
+  if (hit == HTCLIENT) {
+    POINT c = m.pt;
+    ScreenToClient(target, &c);
+    out.message = routed;
+    out.wParam = wasClient ? m.wParam : MkFlags();
+    out.lParam = MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y));
+  } else {
+    out.message = routed - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+    out.wParam = static_cast<WPARAM>(hit);
+    out.lParam = ScreenParam(m.pt.x, m.pt.y);
+  }
+  m = out;
+  return PointerRoute::Aimed;
+}
+
 void InjectMouse(int x, int y, MouseEvent event)
 {
   const POINT pt{x, y};
@@ -525,20 +610,9 @@ void InjectMouse(int x, int y, MouseEvent event)
   }
   UpdateLeaveTracking(target, hit == HTCLIENT);
   UpdateHoverTracking(target, hit == HTCLIENT, pt);
-  bool eaten = false;
-  if (b.down && !captured) {
-    HWND top = GetAncestor(target, GA_ROOT);
-    if (top != GetActiveWindow()) {
-      const LRESULT r = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
-                                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(b.message)));
-      if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && IsWindow(top))
-        ActivateWindow(top, WA_CLICKACTIVE);
-      eaten = r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;
-    }
-  }
+  const bool eaten = b.down && !captured && ActivateOnPress(target, hit, b.message);
   if (!captured && IsWindow(target))
-    SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
-                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(b.message)));
+    SendSetCursor(target, hit, b.message);
   if (eaten || !IsWindow(target))
     return;
   const DWORD now = GetTickCount();
@@ -557,7 +631,7 @@ void InjectMouse(int x, int y, MouseEvent event)
     m.wParam = static_cast<WPARAM>(hit);
     m.lParam = ScreenParam(x, y);
   }
-  PostInput(target, m);
+  PostInput(target, m, captured);
 }
 
 void InjectWheel(int x, int y, int delta, bool horizontal)

@@ -97,6 +97,71 @@ bool IsInputMessage(UINT m)
          (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 
+bool SameMessage(const MSG& a, const MSG& b)
+{
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+         a.time == b.time && a.pt.x == b.pt.x && a.pt.y == b.pt.y;
+}
+
+// Removes the record of `m` from the queue's pointer messages aimed at the capture, if it has
+// one (call with the queue's lock held).
+void DropCapturedRecord(MessageQueue& queue, const MSG& m)
+{
+  auto& records = queue.capturedInput;
+  const auto it = std::find_if(records.begin(), records.end(), [&](const MSG& r) { return SameMessage(r, m); });
+  if (it != records.end())
+    records.erase(it);
+}
+
+// Routes the pointer message next in the input again as the program takes it, by the capture as
+// it is then (see RoutePointerMessage). One that now belongs to a window of another thread moves
+// to that thread's queue.
+void AimPointer(const std::shared_ptr<MessageQueue>& queue)
+{
+  MSG front{};
+  bool byCapture = false;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (queue->input.empty()) {
+      queue->capturedInput.clear();
+      return;
+    }
+    if (!IsRoutedPointerMessage(queue->input.front().message))
+      return;
+    front = queue->input.front();
+    const auto& records = queue->capturedInput;
+    byCapture = std::any_of(records.begin(), records.end(), [&](const MSG& r) { return SameMessage(r, front); });
+  }
+  MSG aimed = front;
+  const PointerRoute route = RoutePointerMessage(aimed, byCapture);
+  if (route == PointerRoute::Keep)
+    return;
+  const bool aimedByCapture = route == PointerRoute::Aimed && GetCapture() == aimed.hwnd;
+  std::shared_ptr<MessageQueue> owner;
+  if (route == PointerRoute::Aimed) {
+    std::lock_guard<std::recursive_mutex> lock(Manager::Get().lock);
+    if (Window* w = Win(aimed.hwnd))
+      owner = w->queue;
+  }
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    // Taken or coalesced meanwhile (a move replaced by a later one): routed at its own turn.
+    if (queue->input.empty() || !SameMessage(queue->input.front(), front))
+      return;
+    DropCapturedRecord(*queue, front);
+    if (owner == queue) {
+      queue->input.front() = aimed;
+      if (aimedByCapture)
+        queue->capturedInput.push_back(aimed);
+      return;
+    }
+    queue->input.pop_front();
+    queue->RefreshLocked();
+  }
+  if (owner)
+    PostInput(aimed.hwnd, aimed, aimedByCapture);
+}
+
 // One attempt at a message in Windows' order: sent messages are processed, then posted,
 // input, quit, paint and timer messages are looked at.
 bool Retrieve(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags)
@@ -106,6 +171,8 @@ bool Retrieve(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags)
     ServiceDisplay();
   queue->ProcessSent();
   const DWORD mask = (flags >> 16) ? (flags >> 16) : QS_ALLINPUT;
+  if (mask & QS_MOUSE)
+    AimPointer(queue);
   const bool remove = (flags & PM_REMOVE) != 0;
   std::vector<HWND> set;
   if (filter && filter != kThreadOnly)

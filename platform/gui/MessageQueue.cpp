@@ -62,6 +62,7 @@ void ShutdownQueue(const std::shared_ptr<MessageQueue>& queue)
     pending.swap(queue->sent);
     queue->posted.clear();
     queue->input.clear();
+    queue->capturedInput.clear();
     queue->timers.clear();
     queue->RefreshLocked();
   }
@@ -239,7 +240,7 @@ void AdjustPaintCount(MessageQueue& queue, int delta)
     queue.Wake();
 }
 
-void PostInput(HWND hwnd, const MSG& msg)
+void PostInput(HWND hwnd, const MSG& msg, bool byCapture)
 {
   std::shared_ptr<MessageQueue> queue;
   {
@@ -262,6 +263,12 @@ void PostInput(HWND hwnd, const MSG& msg)
       }
     }
     queue->input.push_back(msg);
+    if (byCapture) {
+      constexpr size_t kMaxCapturedInput = 256; // records of messages taken by other paths age out
+      if (queue->capturedInput.size() >= kMaxCapturedInput)
+        queue->capturedInput.pop_front();
+      queue->capturedInput.push_back(msg);
+    }
     queue->RefreshLocked();
   }
   queue->Wake();

@@ -60,6 +60,9 @@ public:
   std::mutex mutex;
   std::deque<MSG> posted;
   std::deque<MSG> input;
+  // Copies of the pointer messages of `input` that were aimed at the capture (routed again when
+  // the capture has ended by the time they are taken); bounded, cleared when `input` empties.
+  std::deque<MSG> capturedInput;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<TimerEntry> timers;
   bool quit = false;

@@ -194,8 +194,9 @@ std::shared_ptr<MessageQueue> CurrentQueue();
 std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId);
 // The window procedure call on the calling thread (the window must be the caller's).
 LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Posts a hardware input message into the window's queue.
-void PostInput(HWND hwnd, const MSG& msg);
+// Posts a hardware input message into the window's queue; `byCapture` tells a pointer message
+// aimed at the capture rather than at the window under the pointer.
+void PostInput(HWND hwnd, const MSG& msg, bool byCapture = false);
 // Changes the paint count of a queue (a window's update region became non-empty or empty).
 void AdjustPaintCount(MessageQueue& queue, int delta);
 
@@ -227,6 +228,22 @@ HWND FindPaintWindow(DWORD threadId, const std::vector<HWND>* windows);
 // Input (Input.cpp): a retrieved input message updates the thread-synchronous key state.
 void ApplyInputToKeyState(const MSG& msg);
 std::uint64_t PackedCursorPos();
+// A pointer message the manager routes to the capture or the window under the pointer (moves
+// and button messages, client and non-client forms; the wheel goes to the focus).
+bool IsRoutedPointerMessage(UINT message);
+// What became of a queued pointer message routed again as the program takes it.
+enum class PointerRoute {
+  Keep,    // it goes where it was aimed
+  Aimed,   // it goes to `m.hwnd` as changed (maybe a window of another thread)
+  Dropped, // no window takes it now (nothing under the pointer, a disabled window, an eaten press)
+};
+// Routes the queued pointer message `m` by the capture as it is when the program takes it, not
+// as it was when the message was read from the display: a message queued behind the press that
+// takes the capture goes to the capture, and one aimed at a capture (`byCapture`) that has
+// ended since goes to the window under the pointer, which a press then activates. Sends what
+// routing sends on the way (WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR); call without locks
+// held.
+PointerRoute RoutePointerMessage(MSG& m, bool byCapture);
 
 // Classes (WindowClass.cpp).
 std::shared_ptr<WindowClass> FindWindowClass(LPCWSTR name);

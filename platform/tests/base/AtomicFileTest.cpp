@@ -66,6 +66,35 @@ TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporary)
   EXPECT_TRUE(Others("site.qj3").empty());
 }
 
+TEST_F(AtomicFileTest, ALazyCommitReplacesTheFileAtOnceAndASyncForcesItLater)
+{
+  const fs::path target = dir_ / "registry.dat";
+  Put(target, "old content");
+  // A reader that opened the old file keeps reading it whole while the new one takes the name.
+  std::ifstream reader(target, std::ios::binary);
+  platform::AtomicFile file;
+  ASSERT_TRUE(file.Open(target.string(), 0600));
+  ASSERT_TRUE(file.Write("new content"));
+  ASSERT_TRUE(file.CommitLazily());
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(Read(target), "new content");
+  std::ostringstream old;
+  old << reader.rdbuf();
+  EXPECT_EQ(old.str(), "old content");
+  EXPECT_TRUE(Others("registry.dat").empty());
+  EXPECT_TRUE(platform::SyncCommittedFile(target.string()));
+
+  EXPECT_FALSE(platform::SyncCommittedFile((dir_ / "gone").string()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // Dropped before its commit, a lazy writer leaves the file as it was.
+  ASSERT_TRUE(file.Open(target.string()));
+  ASSERT_TRUE(file.Write("partial"));
+  file.Abandon();
+  EXPECT_FALSE(file.CommitLazily());
+  EXPECT_EQ(Read(target), "new content");
+  EXPECT_TRUE(Others("registry.dat").empty());
+}
+
 TEST_F(AtomicFileTest, CreatesAMissingFileWithTheGivenMode)
 {
   const fs::path target = dir_ / "key";

@@ -2,6 +2,7 @@
 
 #include "platform/base/Handle.h"
 #include "platform/base/Process.h"
+#include "platform/base/Sync.h"
 #include "platform/base/WinError.h"
 #include "testsupport/TempFolder.h"
 
@@ -9,10 +10,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -22,8 +26,8 @@
 namespace {
 
 // The folder the test registries live in: a memory-backed one when the machine has it, since
-// every change syncs the file and its folder and a disk's sync takes milliseconds (400 changes
-// in the two-process test spent about 4 s there), and the syncs are not what these tests check.
+// every change writes its data out to the device before it takes the file's name, and a disk's
+// writes are not what these tests check.
 std::string RegistryFolderTemplate()
 {
   return testsupport::SyncFreeTempRoot() + "/velmora-registry-XXXXXX";
@@ -392,27 +396,36 @@ TEST(RegistryChild, WritesDistinctValues)
   }
 }
 
+// Starts this test program as a child running only `test`, on the test's registry file, with
+// `prefix` in VELMORA_REGISTRY_CHILD; null when it cannot start.
+HANDLE StartRegistryChild(const std::string& file, const char* test, const char* prefix)
+{
+  std::wstring block;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "VELMORA_REGISTRY_", 17) != 0)
+      block += std::wstring(*e, *e + std::strlen(*e)) + L'\0';
+  block += L"VELMORA_REGISTRY_FILE=" + std::wstring(file.begin(), file.end()) + L'\0';
+  block += L"VELMORA_REGISTRY_CHILD=" + std::wstring(prefix, prefix + std::strlen(prefix)) + L'\0';
+  block += L'\0';
+  std::wstring line = L"tests --gtest_brief=1 --gtest_filter=" + std::wstring(test, test + std::strlen(test));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(L"/proc/self/exe", line.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
 {
   // Each child gets the registry file and its own value prefix through its environment.
   std::vector<HANDLE> children;
   for (const char* prefix : {"first-", "second-"}) {
-    std::wstring block;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "VELMORA_REGISTRY_", 17) != 0)
-        block += std::wstring(*e, *e + std::strlen(*e)) + L'\0';
-    block += L"VELMORA_REGISTRY_FILE=" + std::wstring(file_.begin(), file_.end()) + L'\0';
-    block += L"VELMORA_REGISTRY_CHILD=" + std::wstring(prefix, prefix + std::strlen(prefix)) + L'\0';
-    block += L'\0';
-    std::wstring line = L"tests --gtest_brief=1 --gtest_filter=RegistryChild.WritesDistinctValues";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(L"/proc/self/exe", line.data(), nullptr, nullptr, FALSE,
-                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), nullptr, &si,
-                               &pi));
-    CloseHandle(pi.hThread);
-    children.push_back(pi.hProcess);
+    HANDLE child = StartRegistryChild(file_, "RegistryChild.WritesDistinctValues", prefix);
+    ASSERT_NE(child, nullptr);
+    children.push_back(child);
   }
   for (HANDLE child : children) {
     DWORD code = 1;
@@ -438,4 +451,180 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
     }
   }
   RegCloseKey(key);
+}
+
+namespace {
+
+constexpr DWORD kBallastSize = 64 * 1024; // makes every rewrite of the file take many writes
+
+bool SetCount(HKEY key, DWORD i)
+{
+  const std::wstring name = L"n" + std::to_wstring(i);
+  return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) == ERROR_SUCCESS;
+}
+
+// Ends a child process that a failed test left running.
+struct KillOnExit {
+  HANDLE process;
+  ~KillOnExit()
+  {
+    if (process) {
+      TerminateProcess(process, 9);
+      WaitForSingleObject(process, 30000);
+      CloseHandle(process);
+    }
+  }
+};
+
+// Whether `text` is a whole store file holding Software\Torn, either still empty or with its
+// ballast and the values n0..n<count-1> in order and nothing after them; `count` is how many.
+bool IsWholeStore(const std::string& text, DWORD& count)
+{
+  count = 0;
+  const std::string header = "VELMORA-REGISTRY 1\n";
+  if (text.empty() || text.compare(0, header.size(), header) != 0 || text.back() != '\n')
+    return false;
+  const std::string keyLine = "key HKEY_CURRENT_USER\\Software\\Torn\n";
+  const size_t at = text.find(keyLine);
+  if (at == std::string::npos)
+    return false;
+  std::istringstream lines(text.substr(at + keyLine.size()));
+  std::string line;
+  if (!std::getline(lines, line) || line.rfind("key ", 0) == 0)
+    return true; // the key made, its values not set yet
+  if (line.rfind("val Ballast 3 x ", 0) != 0 || line.size() != 16 + 2 * kBallastSize)
+    return false;
+  while (std::getline(lines, line)) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "val n%u 4 x %02x%02x%02x%02x", count, count & 0xFF,
+                  (count >> 8) & 0xFF, (count >> 16) & 0xFF, count >> 24);
+    if (line != expected)
+      return line.rfind("key ", 0) == 0;
+    ++count;
+  }
+  return true;
+}
+
+// The file's bytes; false when there is no file.
+bool ReadWhole(const std::string& path, std::string& text)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+  std::string text;
+  ReadWhole(path, text);
+  return text;
+}
+
+} // namespace
+
+// Run only as a child of the tests below: sets the ballast and then n0, n1, ... each in a change
+// of its own; with VELMORA_REGISTRY_CHILD "kill-after-50" it kills itself the moment the 50th
+// set has returned (no orderly end), otherwise it writes until it is killed.
+TEST(RegistryChild, WritesCountsUntilItDies)
+{
+  const char* mode = std::getenv("VELMORA_REGISTRY_CHILD");
+  if (!mode)
+    GTEST_SKIP() << "runs only as a child process";
+  const bool killSelf = std::strcmp(mode, "kill-after-50") == 0;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Torn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  const std::vector<BYTE> ballast(kBallastSize, 0x5A);
+  ASSERT_EQ(RegSetValueExW(key, L"Ballast", 0, REG_BINARY, ballast.data(), kBallastSize), ERROR_SUCCESS);
+  for (DWORD i = 0; i < 100000; ++i) {
+    ASSERT_TRUE(SetCount(key, i)) << i;
+    if (killSelf && i + 1 == 50)
+      ::kill(::getpid(), SIGKILL);
+  }
+}
+
+TEST_F(RegistryTest, AWriterKilledAtAnyMomentLeavesAWholeFileThatEveryReaderSeesWhole)
+{
+  KillOnExit owned{StartRegistryChild(file_, "RegistryChild.WritesCountsUntilItDies", "until-killed")};
+  HANDLE child = owned.process;
+  ASSERT_NE(child, nullptr);
+  // Reads the file as another process would, while the child rewrites it change by change: every
+  // read finds a whole store, never an empty or cut one, and never fewer values than before.
+  DWORD seen = 0, snapshots = 0;
+  DWORD code = STILL_ACTIVE;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (seen < 100 && GetExitCodeProcess(child, &code) && code == STILL_ACTIVE &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::string text;
+    if (!ReadWhole(file_, text) && seen == 0)
+      continue; // the child has not made its first change yet
+    DWORD count = 0;
+    ASSERT_TRUE(IsWholeStore(text, count)) << "after " << snapshots << " whole reads:\n" << text.substr(0, 200);
+    ASSERT_GE(count, seen);
+    seen = count;
+    ++snapshots;
+  }
+  ASSERT_EQ(code, STILL_ACTIVE) << "the writer ended by itself";
+  ASSERT_GE(seen, 100u);
+  // Killed in the middle of its changes: the file is the last whole one.
+  ASSERT_TRUE(TerminateProcess(child, 9));
+  ASSERT_EQ(WaitForSingleObject(child, 30000), WAIT_OBJECT_0);
+  DWORD count = 0;
+  ASSERT_TRUE(IsWholeStore(ReadWhole(file_), count));
+  EXPECT_GE(count, seen);
+
+  // The next writer takes over the file with every value in it, and sweeps the dead writer's
+  // temporary away.
+  platform::RegistryReloadForTest();
+  HKEY key = Create(L"Software\\Torn");
+  ASSERT_TRUE(SetCount(key, count));
+  for (DWORD i = 0; i <= count; ++i) {
+    DWORD value = 0xFFFFFFFF, size = 4;
+    const std::wstring name = L"n" + std::to_wstring(i);
+    ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, i);
+  }
+  EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(RegistryTest, EveryChangeThatReturnedOutlivesItsWriterKilledRightAfter)
+{
+  KillOnExit owned{StartRegistryChild(file_, "RegistryChild.WritesCountsUntilItDies", "kill-after-50")};
+  ASSERT_NE(owned.process, nullptr);
+  ASSERT_EQ(WaitForSingleObject(owned.process, 30000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(owned.process, &code));
+  EXPECT_NE(code, 0u); // killed, so nothing ran at its end
+  // A restarted program reads all 50 values: none waited in the killed process for a later write.
+  platform::RegistryReloadForTest();
+  DWORD count = 0;
+  ASSERT_TRUE(IsWholeStore(ReadWhole(file_), count));
+  EXPECT_EQ(count, 50u);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Torn", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 51u); // the ballast and n0..n49
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, FlushingAKeyRefusesAnUnknownHandleOnly)
+{
+  EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS); // nothing changed yet
+  HKEY key = Create(L"Software\\Flush");
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS); // nothing left to force
+  RegCloseKey(key);
+  EXPECT_EQ(RegFlushKey(key), ERROR_INVALID_HANDLE);
 }

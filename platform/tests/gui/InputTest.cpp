@@ -138,6 +138,102 @@ TEST_F(InputTest, CaptureKeepsTheDragOutsideTheWindow)
   EXPECT_EQ(Last(w, WM_CAPTURECHANGED)->lParam, reinterpret_cast<LPARAM>(other));
 }
 
+// A slowed program reads several presses from the display before it handles the first: each
+// goes where the capture and the windows send it when the program takes it, as on Windows.
+TEST_F(InputTest, APressQueuedBehindThePressThatTakesTheCaptureGoesToTheCapture)
+{
+  // Like a dropped list: the first press takes the mouse, and the next press anywhere ends it.
+  HWND holder = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0,
+                     [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                       if (msg == WM_LBUTTONDOWN && GetCapture() != h)
+                         SetCapture(h);
+                       else if (msg == WM_LBUTTONDOWN)
+                         ReleaseCapture();
+                       return std::nullopt;
+                     });
+  HWND other = Make(WS_POPUP | WS_VISIBLE, {300, 300, 400, 400});
+  Pump();
+  SetActiveWindow(holder);
+  Pump();
+  ClearLog();
+  InjectClick(150, 150);
+  InjectClick(350, 350); // read before the first press is handled
+  Pump();
+  EXPECT_TRUE(Seq(other, {WM_LBUTTONDOWN, WM_MOUSEMOVE}).empty())
+      << "the second press went to the window under the pointer, not to the capture";
+  ASSERT_EQ(Seq(holder, {WM_LBUTTONDOWN}).size(), 2u);
+  const auto second = Last(holder, WM_LBUTTONDOWN);
+  EXPECT_EQ(GET_X_LPARAM(second->lParam), 250); // client coordinates of the capture
+  EXPECT_EQ(GET_Y_LPARAM(second->lParam), 250);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Its release comes after the capture ended: the window under the pointer takes it.
+  EXPECT_TRUE(Last(other, WM_LBUTTONUP));
+}
+
+TEST_F(InputTest, APressQueuedWhileACaptureHeldTheMouseGoesUnderThePointerOnceTheCaptureEnded)
+{
+  // The capture ends with a key the program has not handled yet when the click is read.
+  HWND holder = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0,
+                     [](HWND, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+                       if (msg == WM_KEYDOWN && wParam == VK_ESCAPE)
+                         ReleaseCapture();
+                       return std::nullopt;
+                     });
+  struct Case {
+    const char* what;
+    DWORD style;
+    int hit; // what the window's hit test gives
+    UINT press;
+  };
+  const Case cases[] = {
+      {"client area", WS_POPUP | WS_VISIBLE, HTCLIENT, WM_LBUTTONDOWN},
+      {"caption", WS_POPUP | WS_VISIBLE, HTCAPTION, WM_NCLBUTTONDOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int hit = c.hit;
+    HWND other = Make(c.style, {300, 300, 400, 400}, nullptr, 0,
+                      [hit](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                        if (msg == WM_NCHITTEST)
+                          return hit;
+                        if (msg == WM_NCLBUTTONDOWN)
+                          return 0; // no caption drag
+                        return std::nullopt;
+                      });
+    Pump();
+    SetActiveWindow(holder);
+    SetFocus(holder);
+    SetCapture(holder);
+    Pump();
+    ClearLog();
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    InjectMouse(350, 350, MouseEvent::Move);
+    InjectMouse(350, 350, MouseEvent::LeftDown);
+    InjectMouse(350, 350, MouseEvent::LeftUp);
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(Seq(holder, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE}).empty())
+        << "the click went to the capture that had ended";
+    auto press = Last(other, c.press);
+    ASSERT_TRUE(press);
+    if (c.hit == HTCLIENT) {
+      EXPECT_EQ(GET_X_LPARAM(press->lParam), 50);
+      EXPECT_EQ(press->wParam, static_cast<WPARAM>(MK_LBUTTON));
+    } else {
+      EXPECT_EQ(press->wParam, static_cast<WPARAM>(HTCAPTION));
+      EXPECT_EQ(GET_X_LPARAM(press->lParam), 350); // screen coordinates
+    }
+    // The press outside the active window activates the window it now goes to.
+    EXPECT_TRUE(Last(other, WM_MOUSEACTIVATE));
+    EXPECT_EQ(GetActiveWindow(), other);
+    InjectMouse(150, 150, MouseEvent::Move); // leaves the pointer elsewhere for the next case
+    Pump();
+    DestroyWindow(other);
+    Pump();
+  }
+}
+
 TEST_F(InputTest, RoutingSkipsHiddenDisabledAndTransparentWindows)
 {
   HWND top = Make(WS_POPUP | WS_VISIBLE, {0, 0, 400, 100});
