@@ -86,12 +86,12 @@ TEST_F(BridgeDeckSetupOnX, ANewFinisherOnTotalStationsIsMadeWithItsGomacoGPlus)
   ASSERT_GT(page.width, 0) << "the type list did not move";
   Shot("type-chosen");
 
-  // The options page, the link page and the antenna page, as they come; then the closing page.
-  for (const char* leaving : {"name and type", "options", "link", "antenna", "further"}) {
-    const xgrab::Picture next = Next(page);
-    if (next.width == 0)
-      break; // the last page: Finish stands where Next was
-    page = next;
+  // The options page, the link page and the antenna page, then the closing page, where Finish
+  // stands in Next's place. A Next that changes nothing fails: the page count is known, and
+  // pressing on to find the last page would wait out the screen's patience.
+  for (const char* leaving : {"name and type", "options", "link", "antenna"}) {
+    page = Next(page);
+    ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
     Shot(std::string("after-") + leaving);
   }
   Keys("Return");
