@@ -220,22 +220,23 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"Custom Machine", L"Custom Machine"}, {L"Elevating Scraper", L"Elevating Scraper"},
       {L"Light Truck", L"Light Truck"},       {L"Mining Dozer", L"Mine Dozer"},
       {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
-      {L"Rotary Mixer", L"Rotary Mixer"},
+      {L"Rotary Mixer", L"Rotary Mixer"},     {L"SkidSteer", L"Skid Steer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
       {L"Trencher", L"Trencher"},
       // The second maker's dozer is listed as a second "Bulldozer".
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 14},
-      {false, L"SnowGroomer", plain, 10},
+      {false, L"Wheel Loader", plain, 15},
+      {false, L"SnowGroomer", plain, 11},
       {false, L"BullDozer", plain, 0},
       {false, L"Compacting Roller", plain, 1},
       {false, L"Compactor", plain, 2},
       {false, L"Elevating Scraper", plain, 4},
       {false, L"Light Truck", plain, 5},
-      {false, L"VodozoriDozer", plain, 13},
-      {false, L"Trencher", plain, 12},
+      {false, L"VodozoriDozer", plain, 14},
+      {false, L"Trencher", plain, 13},
+      {false, L"SkidSteer", plain, 10},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},
