@@ -11,6 +11,7 @@
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -328,3 +329,72 @@ TEST(SkidSteer, OnAnArcEachTrackSteersByTheRoadsRadiusAtThatTrack)
 }
 
 } // namespace skid_steer_test
+
+namespace skid_steer_drawing_test {
+
+using namespace pavertest;
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+constexpr COLORREF kBody = RGB(0, 176, 240);
+
+// The machine-frame centre of an outline's corners.
+CGeoPoint Centre(std::vector<CGeoPoint> points)
+{
+  double north = 0.0, east = 0.0;
+  for (CGeoPoint& p : points) {
+    north += p.Northing();
+    east += p.Easting();
+  }
+  const double n = static_cast<double>(points.size());
+  return CGeoPoint(north / n, east / n, 0.0);
+}
+
+TEST(SkidSteerDrawing, ThePlanShowsTheBodyBetweenTheTracksAndTheOtherViewsNothing)
+{
+  PaverFileSpec setup;
+  setup.controlType = L"Kordel";
+  setup.screedWidth = 2.5;
+  setup.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+  auto file = PaverFile(setup);
+  CSkidSteer skid(L"Paver 3", *file);
+  skid.UpdateParametersFromXML(*file);
+  skid.SetBodyFillColour(kBody);
+  skid.CreateDrawingPolys();
+
+  drawtest::Canvas canvas(400, 400, kBackground);
+  drawtest::PlanView view = drawtest::PlanViewAt(-1.5, 1.25, 40.0, 200, 200);
+  CPen* pen = canvas.Dc()->GetCurrentPen();
+  CBrush* brush = canvas.Dc()->GetCurrentBrush();
+  skid.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  EXPECT_EQ(canvas.Dc()->GetCurrentPen(), pen);
+  EXPECT_EQ(canvas.Dc()->GetCurrentBrush(), brush);
+
+  // Nothing moved the machine: its frame is the grid's.
+  CGeo7PTrans none;
+  POINT body{}, left{}, right{};
+  drawtest::PlanView::Map(&view, Centre(skid.BodyPolygon()), &none, body);
+  drawtest::PlanView::Map(&view, Centre(skid.LeftTrackPolygon()), &none, left);
+  drawtest::PlanView::Map(&view, Centre(skid.RightTrackPolygon()), &none, right);
+  EXPECT_TRUE(canvas.Is(body.x, body.y, kBody)) << body.x << "," << body.y;
+  const COLORREF track = RGB(0x50, 0x50, 0x50);
+  EXPECT_TRUE(canvas.Is(left.x, left.y, track)) << left.x << "," << left.y;
+  EXPECT_TRUE(canvas.Is(right.x, right.y, track)) << right.x << "," << right.y;
+  // The body is 2.2 m wide at 40 pixels a metre, and runs 2.64 m behind its start line, the
+  // head's 0.3 m strip (in the body's fill) ahead of it.
+  int across = 0;
+  for (int x = 0; x < canvas.Width(); ++x)
+    across += canvas.Is(x, body.y, kBody);
+  EXPECT_NEAR(across, 2.2 * 40.0, 3.0);
+  int along = 0;
+  for (int y = 0; y < canvas.Height(); ++y)
+    along += canvas.Is(body.x, y, kBody);
+  EXPECT_NEAR(along, (2.64 + 0.3) * 40.0, 4.0);
+
+  drawtest::Canvas other(400, 400, kBackground);
+  CGeo7PTrans viewTrans;
+  skid.DrawProfileToDC(other.Dc(), kBackground, viewTrans);
+  skid.DrawSectionToDC(other.Dc(), kBackground, viewTrans);
+  EXPECT_EQ(other.Count(kBackground), 400 * 400);
+}
+
+} // namespace skid_steer_drawing_test
