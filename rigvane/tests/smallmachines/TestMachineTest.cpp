@@ -3,16 +3,24 @@
 // straight read back from its RD3 image, its identity and its outlines.
 #include "rigvane/smallmachines/TestMachine.h"
 
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/pavers/PaverTrackDlg.h"
+#include "rigvane/setup/GNSSRadioDlg.h"
+#include "rigvane/setup/GPSCommsDlg.h"
+#include "rigvane/setup/GPSImplementDlg.h"
+#include "rigvane/setup/GPSPrecisionsDlg.h"
+#include "rigvane/setup/SorvikReceiverDlg.h"
 #include "sabrel/LogFile.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -383,6 +391,43 @@ TEST_F(TestMachineLogs, EachMachineTellsItsRightReceiverOnlyOfItsOwnChangesInAnd
   firstScreed->inDesign = false;
   first->EventOccurred(first->OwnEvent());
   EXPECT_EQ(first->placedRight->withinCalls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(TestMachineLogs, TheSimulatorStartPutsSimulatorsInTheReceiversPlaces)
+{
+  auto machine = Make();
+  ASSERT_TRUE(machine->StartSimulator());
+  auto* left = dynamic_cast<CpzGPSSimulator*>(machine->LeftReceiver());
+  auto* right = dynamic_cast<CpzGPSSimulator*>(machine->RightReceiver());
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(left->Name(), CString(CTestMachine::kLeftName));
+  EXPECT_EQ(right->Name(), CString(CTestMachine::kRightName));
+  EXPECT_EQ(left->MountPosition(), static_cast<int>(SMP_IMPLEMENT_LEFT));
+  EXPECT_EQ(right->MountPosition(), static_cast<int>(SMP_IMPLEMENT_RIGHT));
+  EXPECT_EQ(machine->PrimarySensor(), static_cast<CPositionSensor*>(left));
+}
+
+TEST_F(TestMachineLogs, TheSetupPagesComeInTheirOrderWithTheirTitles)
+{
+  auto machine = Make();
+  std::vector<CRigvanePage*> pages;
+  machine->GetSetupPages(pages, L"pzGPS", SMP_IMPLEMENT_LEFT, nullptr);
+  const std::vector<CRigvanePage*> expected = {
+      machine->m_trackPage,          machine->m_leftImplementPage,  machine->m_radioPage,
+      machine->m_leftPrecisionsPage, machine->m_leftCommsPage,      machine->m_leftSorvikPage,
+      machine->m_rightImplementPage, machine->m_rightPrecisionsPage, machine->m_rightCommsPage,
+      machine->m_rightSorvikPage};
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), nullptr), 0);
+  EXPECT_EQ(machine->m_leftImplementPage->m_gpsName, CString(L"Implement Left"));
+  EXPECT_EQ(machine->m_rightImplementPage->m_gpsName, CString(L"Implement Right"));
+  EXPECT_EQ(machine->m_rightImplementPage->m_implementName, CString(L"AsphaltTable"));
+  EXPECT_TRUE(machine->m_rightCommsPage->m_secondary);
+  EXPECT_FALSE(machine->m_leftCommsPage->m_secondary);
+  EXPECT_EQ(machine->m_rightPrecisionsPage->m_titleID, 14199u);
+  for (CRigvanePage* page : pages)
+    delete page;
 }
 
 TEST(TestMachine, TheOutlinesFollowTheBodyAndTheTrackLegs)
