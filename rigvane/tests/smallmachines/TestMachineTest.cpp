@@ -3,6 +3,7 @@
 // straight read back from its RD3 image, its identity and its outlines.
 #include "rigvane/smallmachines/TestMachine.h"
 
+#include "dovrel/can/SNet.h"
 #include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
@@ -92,6 +93,16 @@ public:
     return screed;
   }
   bool CalcControlConditionNotMet() override { return false; }
+  // A recording two-track in place of the machine's, steered by the same controller.
+  RecordingTwoTrack* UseRecordingTrack(CXMLMachineFile& file)
+  {
+    auto track = std::make_unique<RecordingTwoTrack>(file);
+    RecordingTwoTrack* recording = track.get();
+    track->SetControlInterface(m_controller.get());
+    m_track = std::move(track);
+    m_propulsion = recording;
+    return recording;
+  }
   // Receivers the test places in place of the machine's (same names, events and roles).
   void UsePlacedReceivers(CXMLMachineFile& file)
   {
@@ -279,7 +290,10 @@ TEST_F(TestMachineLogs, CyclesHalfASecondApartGiveAThinRowEveryFourthAndTheirTim
 TEST_F(TestMachineLogs, OnAStraightTheSteerRadiusIsZeroAndTheCrossTrackGoesToTheNavigationData)
 {
   auto machine = Make();
+  RecordingTwoTrack* track = machine->UseRecordingTrack(*file);
+  machine->SetSteeringSurface(road.get(), false);
   Cycle(*machine, 100);
+  EXPECT_DOUBLE_EQ(track->steerRadius, 0.0) << "a straight steers with radius 0";
   // The screed's middle against the straight north from its start.
   CGeoPoint mid;
   ASSERT_TRUE(machine->Screed()->MidEdge(mid, true));
