@@ -17,6 +17,7 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -168,7 +169,11 @@ void CTestMachine::ReleaseReceivers()
 {
   // The base's lists and active pointers let go of this machine's parts first.
   m_positionSensors.clear();
-  m_controlInterfaces.clear();
+  // The base's own entries (its ASCII output) stay listed.
+  if (m_controller)
+    m_controlInterfaces.erase(std::remove(m_controlInterfaces.begin(), m_controlInterfaces.end(),
+                                          static_cast<CControlInterface*>(m_controller.get())),
+                              m_controlInterfaces.end());
   m_primarySensor = m_noPositionSensor;
   m_secondarySensor = m_noPositionSensor;
   m_implement = m_noImplement;
@@ -229,7 +234,7 @@ void CTestMachine::WriteRows()
   DWORD leftMs = 0, rightMs = 0;
   m_left->GPSTime(leftWeek, leftMs);
   m_right->GPSTime(rightWeek, rightMs);
-  const CGeoPoint& sp = m_propulsion->SteerPoint();
+  CGeoPoint sp = m_propulsion->SteerPoint();
   const double heading = Bearing();
 
   const std::string row = Format(
@@ -237,8 +242,8 @@ void CTestMachine::WriteRows()
       static_cast<int>(leftWeek), static_cast<int>(leftMs), static_cast<int>(rightWeek), static_cast<int>(rightMs),
       left.Easting(), left.Northing(), left.Elevation(), m_left->PosHeight(), m_left->HeightA(), right.Easting(),
       right.Northing(), right.Elevation(), m_right->PosHeight(), m_right->HeightA(), heading,
-      const_cast<CGeoPoint&>(sp).Easting(), const_cast<CGeoPoint&>(sp).Northing(),
-      const_cast<CGeoPoint&>(sp).Elevation(), static_cast<int>(leftFix), static_cast<int>(rightFix),
+      sp.Easting(), sp.Northing(),
+      sp.Elevation(), static_cast<int>(leftFix), static_cast<int>(rightFix),
       static_cast<int>(now - m_lastRowTick));
   CLogFile* main = CLogFile::Instance();
   main->Time(0);
@@ -250,8 +255,8 @@ void CTestMachine::WriteRows()
     // previous thin row.
     const std::string thin = Format(", %f, %f, %f, %f, %f, %f, %f, %f, %f, %f, %d, %d, %d", left.Easting(),
                                     left.Northing(), left.Elevation(), right.Easting(), right.Northing(),
-                                    right.Elevation(), heading, const_cast<CGeoPoint&>(sp).Easting(),
-                                    const_cast<CGeoPoint&>(sp).Northing(), const_cast<CGeoPoint&>(sp).Elevation(),
+                                    right.Elevation(), heading, sp.Easting(),
+                                    sp.Northing(), sp.Elevation(),
                                     static_cast<int>(leftFix), static_cast<int>(rightFix),
                                     static_cast<int>(now - m_lastThinTick));
     m_lastThinTick = now;
