@@ -137,6 +137,27 @@ TEST_F(SkidSteerOptionsPage, AnEmptyPositionInputIsShownAsTheGenericOne)
   EXPECT_EQ(parameters.CurrentPositionInput, CString(L"Generic"));
 }
 
+TEST_F(SkidSteerOptionsPage, TheControlBoxIsOfferedOnceAsASensorInputAndStoredAsChosen)
+{
+  XMLMachine parameters;
+  ASSERT_TRUE(file->ExtractMachineParameters(parameters));
+  parameters.CurrentPositionInput = L"Kordel";
+  parameters.CurrentControlType = L"Kordel";
+  parameters.CurrentSensorInput = L"Kordel";
+  ASSERT_TRUE(file->ModifyMachineParameters(parameters));
+  Open();
+  // The control box is offered once among the sensor inputs, and chosen as the file has it.
+  const std::vector<std::wstring> items = dlgtest::ComboItems(page->AuxiliarySystemCombo());
+  EXPECT_EQ(std::count(items.begin(), items.end(), std::wstring(L"Hublen")), 1);
+  CString shown;
+  page->AuxiliarySystemCombo().GetWindowText(shown);
+  EXPECT_EQ(shown, CString(L"Hublen"));
+  Leave();
+  ASSERT_TRUE(file->ExtractMachineParameters(parameters));
+  EXPECT_EQ(parameters.CurrentSensorInput, CString(L"Kordel"));
+  EXPECT_EQ(parameters.CurrentControlType, CString(L"Kordel"));
+}
+
 TEST(SkidSteerOptions, TheListsFollowTheSensorTypeAndTheMount)
 {
   const struct {
