@@ -324,6 +324,11 @@ void CTestMachine::EventOccurred(HANDLE event)
   NotifyAll(kRightSideMessage, 0, 0);
 }
 
+void CTestMachine::SetSimulatorSeams(const GPSSimulatorSeams& seams)
+{
+  m_simulatorSeams = std::make_shared<const GPSSimulatorSeams>(seams);
+}
+
 bool CTestMachine::StartSimulator()
 {
   if (!m_screed)
@@ -347,13 +352,16 @@ bool CTestMachine::StartSimulator()
   double lA = 0.0, lH = 0.0, lR = 0.0, rA = 0.0, rH = 0.0, rR = 0.0;
   m_screed->GetDualCalibrationOffsets(lA, lH, lR, rA, rH, rR);
   CGeoPoint offset(rA - lA, m_screed->Width() - lR + rR, rH - lH);
-  auto* right = new CpzGPSSimulator(kRightName, document, m_ownEvent, offset, {}, SimulatorInPlaybackMode());
+  const GPSSimulatorSeams seams = m_simulatorSeams ? *m_simulatorSeams : GPSSimulatorSeams{};
+  auto* right =
+      new CpzGPSSimulator(kRightName, document, m_ownEvent, offset, {}, SimulatorInPlaybackMode(), seams);
   right->SetMountPosition(SMP_IMPLEMENT_RIGHT);
   SetMotion(*right);
   m_right = right;
   m_secondarySensor = right;
   CGeoPoint origin(0.0, 0.0, 0.0);
-  auto* left = new CpzGPSSimulator(kLeftName, document, m_positionEvent, origin, {right}, SimulatorInPlaybackMode());
+  auto* left =
+      new CpzGPSSimulator(kLeftName, document, m_positionEvent, origin, {right}, SimulatorInPlaybackMode(), seams);
   left->SetMountPosition(SMP_IMPLEMENT_LEFT);
   SetMotion(*left);
   m_left = left;

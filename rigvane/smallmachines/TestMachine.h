@@ -35,6 +35,7 @@ class CpzGPS;
 class CScreed;
 class CSNet;
 class CSorvikReceiverDlg;
+struct GPSSimulatorSeams;
 
 class CTestMachine : public CMachine {
 public:
@@ -88,6 +89,8 @@ public:
   void EventOccurred(HANDLE event) override;
   // Both receivers replaced by simulators, the right one at its offset from the left one.
   bool StartSimulator() override;
+  // The clock, tick and noise of the simulators a later start makes.
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
   void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
                      CMachineOptionsDlg* options) override;
   CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
@@ -152,6 +155,7 @@ protected:
   DWORD m_lastRowTick = 0;
   DWORD m_lastThinTick = 0;
   CLogFile* m_thinLog = nullptr;
+  std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
   // The within-design state last passed to the right receiver (this machine's own).
   bool m_lastWithinDesign = false;
 };

@@ -6,10 +6,13 @@
 #include "dovrel/can/SNet.h"
 #include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
@@ -442,6 +445,37 @@ TEST_F(TestMachineLogs, TheSetupPagesComeInTheirOrderWithTheirTitles)
   EXPECT_EQ(machine->m_rightPrecisionsPage->m_titleID, 14199u);
   for (CRigvanePage* page : pages)
     delete page;
+}
+
+TEST_F(TestMachineLogs, OnTwoSimulatorsAlongTheRoadItsEventThreadWritesTheRows)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dovreltest::SteppedClock simulatorClock;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  auto machine = std::make_unique<CTestMachine>(L"Paver 3", *file);
+  GPSSimulatorSeams seams;
+  seams.Clock = &simulatorClock;
+  machine->SetSimulatorSeams(seams);
+  ASSERT_TRUE(machine->StartSimulator());
+  auto* left = dynamic_cast<CGPSSimulator*>(machine->LeftReceiver());
+  ASSERT_NE(left, nullptr);
+  machine->SetSteeringSurface(road.get(), false);
+  CGeoPoint start = steeringtest::OnLead(20.0, 0.0);
+  left->ChangeSimulatorPos(start);
+  left->SetSimulatorVelocity(0.5);
+  ASSERT_TRUE(rigvanetest::DriveSimulatorOnEventThread(*machine, *left, simulatorClock, windows, window, 4));
+  const int rows = machine->MainRows();
+  machine.reset();
+
+  const std::vector<std::string> written = Rows(Main(0));
+  ASSERT_GE(rows, 1);
+  ASSERT_EQ(written.size(), static_cast<std::size_t>(rows));
+  // The left receiver's grid position along the road, north from where it started.
+  const std::vector<std::string> last = Columns(written.back());
+  ASSERT_EQ(last.size(), 22u);
+  EXPECT_NEAR(std::atof(last[5].c_str()), steeringtest::kE0, 1e-3);
+  EXPECT_GT(std::atof(last[6].c_str()), start.Northing());
 }
 
 TEST(TestMachine, TheOutlinesFollowTheBodyAndTheTrackLegs)
