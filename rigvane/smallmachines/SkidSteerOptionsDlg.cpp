@@ -80,6 +80,16 @@ void CSkidSteerOptionsDlg::AddControlOutputAsSensorInput()
   }
 }
 
+CString CSkidSteerOptionsDlg::SensorInputOfItem(int item)
+{
+  const DWORD_PTR index = m_auxiliaryCombo.GetItemData(item);
+  if (index < m_auxiliarySystems.size())
+    return m_auxiliarySystems[index].identifier;
+  if (index >= kControlEntry && index - kControlEntry < m_controlInterfaces.size())
+    return m_controlInterfaces[index - kControlEntry].identifier;
+  return CString();
+}
+
 void CSkidSteerOptionsDlg::ReadSkidSteerChoices()
 {
   if (m_positionCombo.GetSafeHwnd() && m_positionCombo.GetCurSel() >= 0) {
@@ -88,11 +98,9 @@ void CSkidSteerOptionsDlg::ReadSkidSteerChoices()
       m_positionInput = m_positionInputs[index].identifier;
   }
   if (m_auxiliaryCombo.GetSafeHwnd() && m_auxiliaryCombo.GetCurSel() >= 0) {
-    const DWORD_PTR index = m_auxiliaryCombo.GetItemData(m_auxiliaryCombo.GetCurSel());
-    if (index < m_auxiliarySystems.size())
-      m_sensorInput = m_auxiliarySystems[index].identifier;
-    else if (index >= kControlEntry && index - kControlEntry < m_controlInterfaces.size())
-      m_sensorInput = m_controlInterfaces[index - kControlEntry].identifier;
+    const CString identifier = SensorInputOfItem(m_auxiliaryCombo.GetCurSel());
+    if (!identifier.IsEmpty())
+      m_sensorInput = identifier;
   }
   if (m_model.GetSafeHwnd())
     m_currentModel = m_model.GetCurSel();
@@ -112,11 +120,7 @@ BOOL CSkidSteerOptionsDlg::OnSetActive()
   AddControlOutputAsSensorInput();
   // The file's sensor input, the control output's entry among them.
   for (int item = 0; item < m_auxiliaryCombo.GetCount(); ++item) {
-    const DWORD_PTR index = m_auxiliaryCombo.GetItemData(item);
-    const CString identifier = index < m_auxiliarySystems.size() ? m_auxiliarySystems[index].identifier
-                               : index >= kControlEntry && index - kControlEntry < m_controlInterfaces.size()
-                                   ? m_controlInterfaces[index - kControlEntry].identifier
-                                   : CString();
+    const CString identifier = SensorInputOfItem(item);
     if (!identifier.IsEmpty() && identifier == parameters.CurrentSensorInput) {
       m_auxiliaryCombo.SetCurSel(item);
       break;
@@ -147,12 +151,9 @@ BOOL CSkidSteerOptionsDlg::OnSetActive()
   // The refill of the base drops the control output's entry: it comes back, still chosen.
   const CString chosen = m_sensorInput;
   AddControlOutputAsSensorInput();
-  for (int item = 0; item < m_auxiliaryCombo.GetCount(); ++item) {
-    const DWORD_PTR index = m_auxiliaryCombo.GetItemData(item);
-    if (index >= kControlEntry && index - kControlEntry < m_controlInterfaces.size() &&
-        m_controlInterfaces[index - kControlEntry].identifier == chosen)
+  for (int item = 0; item < m_auxiliaryCombo.GetCount(); ++item)
+    if (m_auxiliaryCombo.GetItemData(item) >= kControlEntry && SensorInputOfItem(item) == chosen)
       m_auxiliaryCombo.SetCurSel(item);
-  }
   return CRigvanePage::OnSetActive();
 }
 
@@ -160,14 +161,8 @@ BOOL CSkidSteerOptionsDlg::OnKillActive()
 {
   UpdateData(TRUE);
   ReadSkidSteerChoices();
+  WriteChoicesToParameters();
   if (m_xml) {
-    XMLMachine parameters;
-    m_xml->ExtractMachineParameters(parameters);
-    parameters.CurrentPositionInput = m_positionInput;
-    parameters.CurrentControlType = m_controlType;
-    parameters.CurrentSensorInput = m_sensorInput;
-    m_xml->ModifyMachineParameters(parameters);
-
     XMLPropulsion propulsion;
     const bool hasPropulsion = m_xml->ExtractRecord(propulsion, 0);
     propulsion.Type = PropulsionOfModel(m_model.GetSafeHwnd() ? m_model.GetCurSel() : 0);

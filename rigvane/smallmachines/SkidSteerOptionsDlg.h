@@ -49,6 +49,8 @@ private:
   // The selected position and sensor inputs into the wizard's choices, the model into the
   // current model index (the control output the base keeps current).
   void ReadSkidSteerChoices();
+  // The internal name of the sensor-input combo's item (its own list's or a control output's).
+  CString SensorInputOfItem(int item);
   // The control output's entry (when its first flag is set) as one more sensor input.
   void AddControlOutputAsSensorInput();
 
