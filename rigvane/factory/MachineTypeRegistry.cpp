@@ -28,6 +28,7 @@
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
+#include "rigvane/smallmachines/SkidSteer.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
 #include "rigvane/smallmachines/WheelLoader.h"
 #include "rigvane/trenchers/Trencher.h"
@@ -84,7 +85,7 @@ void CMachineFactory::RegisterBuiltTypes()
       nullptr, // CConcretePaver
       nullptr, // CCurber
       nullptr, // CTrimmer
-      nullptr, // CSkidSteer
+      &CreatePlain<CSkidSteer>,
       nullptr, // CMillingMachine
       &CreatePlain<CBridgeDeck>,
       &CreatePlain<CSnowGroomer>,
