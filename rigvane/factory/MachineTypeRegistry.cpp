@@ -8,6 +8,7 @@
 #include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/compactors/AsphaltCompactor.h"
 #include "rigvane/compactors/Compactor.h"
+#include "rigvane/curbers/Curber.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/drills/DrillMachine.h"
 #include "rigvane/dozers/MastlessDozer.h"
@@ -81,7 +82,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CSurfaceMiner>,
       nullptr, // CAsphaltPaver
       nullptr, // CConcretePaver
-      nullptr, // CCurber
+      &CreatePlain<CCurber>,
       nullptr, // CTrimmer
       nullptr, // CSkidSteer
       nullptr, // CMillingMachine
