@@ -109,6 +109,11 @@ public:
   // leg.
   void CalcMainCrossSlope(CGeoPoint& point) override;
 
+  // ---- Steering (CurberSteering.cpp) ----
+  // With both sensors valid: the machine's steering, the procedure of the control type, the
+  // stationing and control point; the tracks send their control data in every case.
+  void CalcSteering(CGeoPoint& point) override;
+
   // ---- Added operations, in their slot order ----
   virtual double BodyMainSlope();
   virtual double BodyCrossSlope();
@@ -125,6 +130,11 @@ public:
   // True when the name is a stored mold: it becomes current and its dimensions go to the mold,
   // the leg and the tracks; otherwise the mold gets neutral dimensions and false comes back.
   virtual bool SetCurrentMold(const CString& name);
+  virtual void CalcSteering3Track(CGeoPoint& point);
+  virtual void CalcSteering4Track(CGeoPoint& point);
+  virtual void CalcSteeringMillerFormless(CGeoPoint& point);
+  virtual void CalcSteeringWirtgenSP();
+  virtual void CalcExtraSteeringGPlus();
 
 protected:
   // Spare stations that came online or went offline less than kStationReportMs ago; empty when
@@ -195,6 +205,14 @@ private:
   bool IsPzGPSPlusGPS() const;
   // The ahead and right offsets of the named leg of whichever track model the machine has.
   bool LegOffset(const wchar_t* leg, double& ahead, double& right) const;
+  bool BothSensorsValid();
+  // The mold's primary point moved in the machine frame, in grid coordinates.
+  CGeoPoint MoldPointAhead(double northShift, double eastShift);
+  // The four-track procedure, or the three-track one on a machine without four tracks.
+  void CalcSteeringPlainTracks(CGeoPoint& point);
+  // Rebuilds a track outline when its leg angle changed (under the drawing lock).
+  void RebuildTrackPolygon(std::vector<CGeoPoint>& polygon, double& cachedAngle, double angle,
+                           const CGeoPoint& centre);
 
   CMold* m_Mold = nullptr;
   CHydraulicLeg* m_Leg = nullptr;
