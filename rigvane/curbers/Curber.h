@@ -53,6 +53,12 @@ public:
   static constexpr UINT kNowOfflineText = 14003;
   // The position input of the long-link station layout.
   static constexpr const wchar_t* kLongLinkInput = L"DOSTREL-SLR4";
+  // The sensors must stand further apart than this for a heading (m).
+  static constexpr double kMinimumSensorDistance = 0.01;
+  // Station samples closer than this give no speed (ms).
+  static constexpr DWORD kSampleIntervalMs = 90;
+  // Below this the machine stands (m/s).
+  static constexpr double kStandingSpeed = 0.01;
 
   CCurber(const CString& name, CXMLMachineFile& file);
   ~CCurber() override;
@@ -108,6 +114,17 @@ public:
   // The machine's slopes, then the stations' online and offline marks and the status of mold and
   // leg.
   void CalcMainCrossSlope(CGeoPoint& point) override;
+  // The heading from the line between the two sensors less the sensor baseline, and whether the
+  // machine runs against its direction of travel; the argument goes to the path as the base's.
+  void CalcHeading(double minimumMove) override;
+  // The mold's control data, the travel speed and the stop decisions, then the mold sends.
+  bool CalcControlData() override;
+  // The body side (the curber's own event only): the leg follows the secondary sensor and the
+  // design under the mold.
+  void EventOccurred(HANDLE event) override;
+  // The curb mold has one cut/fill for both sides.
+  double LeftCutFill() override;
+  double RightCutFill() override;
 
   // ---- Steering (CurberSteering.cpp) ----
   // With both sensors valid: the machine's steering, the procedure of the control type, the
@@ -130,6 +147,7 @@ public:
   // True when the name is a stored mold: it becomes current and its dimensions go to the mold,
   // the leg and the tracks; otherwise the mold gets neutral dimensions and false comes back.
   virtual bool SetCurrentMold(const CString& name);
+  virtual void CalcHeading2(double time);
   virtual void CalcSteering3Track(CGeoPoint& point);
   virtual void CalcSteering4Track(CGeoPoint& point);
   virtual void CalcSteeringMillerFormless(CGeoPoint& point);
@@ -173,6 +191,7 @@ public:
   const std::vector<XMLTransitionError>& TransitionErrors() const { return m_TransitionErrors; }
   double SensorBaselineAngle() const { return m_twinBaselineAngle; }
   bool SingleSideSteering() const { return m_SingleSideSteering; }
+  double CurrentSpeed() const { return m_CurrentSpeed; }
   // Copies of the station marks (the event thread writes them).
   std::map<CString, DWORD> StationOnlineTicks();
   std::map<CString, DWORD> StationOfflineTicks();
@@ -206,6 +225,12 @@ private:
   // The ahead and right offsets of the named leg of whichever track model the machine has.
   bool LegOffset(const wchar_t* leg, double& ahead, double& right) const;
   bool BothSensorsValid();
+  // Heading from the two sensors; false (nothing changed) without positions or when they stand
+  // too close. `primary` is the primary sensor's position.
+  bool HeadingFromSensors(CGeoPoint& primary, bool updatePath, double minimumMove);
+  // The receiver the speed comes from (the mold's laser-augmented receiver, else the implement
+  // receiver), or null: the speed then comes from the stationing.
+  CGPS* SpeedReceiver() const;
   // The mold's primary point moved in the machine frame, in grid coordinates.
   CGeoPoint MoldPointAhead(double northShift, double eastShift);
   // The four-track procedure, or the three-track one on a machine without four tracks.
@@ -252,6 +277,8 @@ private:
   std::deque<double> m_SampleWindow1, m_SampleWindow2, m_SampleWindow3, m_SampleWindow4;
   DWORD m_LastSampleTick = 0;
   double m_LastSampleValue = 0.0;
+  // The last speed the control data worked out (m/s).
+  double m_CurrentSpeed = 0.0;
   double m_LeftTransitionRate = 2.0;
   double m_RightTransitionRate = 2.0;
   std::vector<XMLTransitionError> m_TransitionErrors;

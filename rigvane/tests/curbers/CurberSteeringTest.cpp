@@ -7,8 +7,7 @@
 #include "dovrel/implement/Mold.h"
 #include "dovrel/propulsion/3Track.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
-#include "dovrel/tests/support/implement/FixedPositionSensor.h"
-#include "dovrel/tests/support/implement/RecordingSteering.h"
+#include "rigvane/tests/curbers/FixedSensorCurber.h"
 #include "rigvane/tests/curbers/CurberTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 
@@ -17,72 +16,21 @@
 #include <cmath>
 
 using namespace curbertest;
-using implementtest::FixedPositionSensor;
-using implementtest::RecordingSteering;
 using implementtest::SteeringCall;
 
 namespace {
 
-// A curber on two fixed sensors whose tracks report to a recording controller.
-class SteeredCurber : public CCurber {
-public:
-  SteeredCurber(CXMLMachineFile& file, std::unique_ptr<CGeoRoad> steeringRoad)
-      : CCurber(L"Curber 2", file), road(std::move(steeringRoad))
-  {
-    UpdateParametersFromXML(file);
-    m_primarySensor = &front;
-    m_secondarySensor = &body;
-    m_propulsion->SetControlInterface(&tracks);
-    SetSteeringSurface(road.get(), false);
-  }
-  ~SteeredCurber() override
-  {
-    m_propulsion->SetControlInterface(nullptr);
-    SetSteeringSurface(nullptr, false);
-  }
-  // Both sensors valid, the mold's sensor at `at` heading `bearing`, then one steering step.
-  void SteerAt(const CGeoPoint& at, double bearing = 0.0)
-  {
-    front.SetValid(true);
-    body.SetValid(true);
-    SetHeading(bearing);
-    Mold()->SetHeading(bearing);
-    CGeoPoint position = at;
-    Mold()->UpdateTrans(position, CMold::StaticIdentifier(), 0.0, 0.0, false, 0.0, 0.0);
-    CalcSteering(position);
-  }
-  void SetHeading(double bearing) { m_heading = bearing; }
-  double Bearing() override { return m_heading; }
-
-  std::unique_ptr<CGeoRoad> road;
-  FixedPositionSensor front;
-  FixedPositionSensor body;
-  RecordingSteering tracks;
-};
-
 class CurberSteeringFixture : public rigvanetest::MachineFactoryFixture {
 protected:
-  std::unique_ptr<SteeredCurber> Build(const CString& controlType, std::unique_ptr<CGeoRoad> road,
-                                       const CString& propulsion = L"3Track")
+  std::unique_ptr<SteeredCurber> Build(const CString& controlType, std::unique_ptr<CGeoRoad> road)
   {
-    CurberFileSpec spec;
+    CurberFileSpec spec = TwoMoldSpec();
     spec.controlType = controlType;
-    spec.propulsion = propulsion;
-    XMLCurber record;
-    record.CurrentMold = L"Gutter";
-    record.Molds[L"Gutter"] = Mold(L"Gutter", 0.5, 0.2, 0.0, 1.2, 0.45);
-    record.Molds[L"Barrier"] = Mold(L"Barrier", 0.9, -0.3, 0.0, 1.2, 0.45);
-    spec.curber = record;
     m_file = MakeCurberFile(spec);
     return std::make_unique<SteeredCurber>(*m_file, std::move(road));
   }
   std::unique_ptr<CXMLMachineFile> m_file;
 };
-
-int Count(const std::vector<SteeringCall>& calls, SteeringCall::Kind kind)
-{
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [kind](const SteeringCall& c) { return c.kind == kind; }));
-}
 
 } // namespace
 
