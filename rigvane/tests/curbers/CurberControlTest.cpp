@@ -183,3 +183,37 @@ TEST_F(CurberControlFixture, BothSidesGiveTheMoldsOneCutFill)
   EXPECT_EQ(curber->LeftCutFill(), curber->Mold()->GetLastCalcDz());
   EXPECT_EQ(curber->RightCutFill(), curber->LeftCutFill());
 }
+
+TEST_F(CurberControlFixture, TheBodyEventSetsTheSecondarySensorsCutOnlyForTheCurbersOwnEvent)
+{
+  struct Case {
+    const char* label;
+    bool ownEvent;
+    bool conditionNotMet;
+    bool bodyValid;
+    std::size_t cuts;
+  };
+  const Case cases[] = {
+      {"the curber's event, outside the design", true, false, true, 1},
+      {"another event", false, false, true, 0},
+      {"no leave to control", true, true, true, 0},
+      {"no valid body position", true, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto curber = Build(L"pzGPS");
+    curber->controlConditionNotMet = c.conditionNotMet;
+    curber->front.SetPosition(CGeoPoint(5000.0, 3000.0, 100.0));
+    curber->front.SetValid(true);
+    curber->body.SetPosition(CGeoPoint(4997.0, 3000.5, 100.0));
+    curber->body.SetValid(c.bodyValid);
+    curber->EventOccurred(c.ownEvent ? curber->CurberEvent() : curber->PositionEvent());
+    ASSERT_EQ(curber->body.cuts.size(), c.cuts);
+    if (c.cuts) {
+      // No design under the mold: the cut is unset and the sensor is outside the design area.
+      EXPECT_EQ(curber->body.cuts[0], GEO_UNSET);
+      ASSERT_EQ(curber->body.withins.size(), 1u);
+      EXPECT_FALSE(curber->body.withins[0]);
+    }
+  }
+}

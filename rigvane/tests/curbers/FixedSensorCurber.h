@@ -18,6 +18,15 @@
 
 namespace curbertest {
 
+// The body sensor: a fixed sensor that keeps the cuts and design-area answers it is given.
+class RecordingBodySensor : public implementtest::FixedPositionSensor {
+public:
+  void UpdateCut(double cut) override { cuts.push_back(cut); }
+  void SetWithinDesignArea(bool within) override { withins.push_back(within); }
+  std::vector<double> cuts;
+  std::vector<bool> withins;
+};
+
 // A curber on two fixed sensors whose tracks report to a recording controller.
 class SteeredCurber : public CCurber {
 public:
@@ -59,7 +68,14 @@ public:
 
   std::unique_ptr<CGeoRoad> road;
   implementtest::FixedPositionSensor front;
-  implementtest::FixedPositionSensor body;
+  RecordingBodySensor body;
+  // The site's leave to control, which the tests give or withhold without the site.
+  bool controlConditionNotMet = false;
+
+protected:
+  bool CalcControlConditionNotMet() override { return controlConditionNotMet; }
+
+public:
   implementtest::RecordingSteering tracks;
 };
 
