@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace curbertest;
 using implementtest::SteeringCall;
@@ -131,4 +133,32 @@ TEST_F(CurberSteeringFixture, MillerFormlessOnThreeTracksSteersWithTheThreeTrack
   EXPECT_NE(curber->GetCurrentRadius(), 0.0);
   EXPECT_EQ(curber->TrackPolygon(2).size(), 4u);
   EXPECT_EQ(Count(curber->tracks.Calls(), SteeringCall::LegAngle), 2);
+}
+
+TEST_F(CurberSteeringFixture, TheDrawingSideReadsWholeOutlinesWhileTheEventThreadSteers)
+{
+  const auto curber = Build(L"VAra", steeringtest::ArcRoad());
+  std::atomic<bool> done{false};
+  // The event thread's side: steering alternately on the arc and on the straight, so that every
+  // pass rebuilds the outlines.
+  std::thread steering([&] {
+    for (int pass = 0; pass < 200; ++pass) {
+      if (pass % 2 == 0)
+        curber->SteerAt(steeringtest::OnArc(130.0, 0.0), steeringtest::ArcAzimuth(130.0));
+      else
+        curber->SteerAt(steeringtest::OnLead(50.0, 0.0), 0.0);
+    }
+    done = true;
+  });
+  // The drawing side: an outline is never seen half built.
+  int reads = 0;
+  while (!done.load() || reads == 0) {
+    const std::vector<CGeoPoint> outline = curber->TrackPolygon(2);
+    EXPECT_TRUE(outline.empty() || outline.size() == 4u);
+    curber->TrackAngle(2);
+    ++reads;
+  }
+  steering.join();
+  EXPECT_EQ(curber->TrackPolygon(2).size(), 4u);
+  EXPECT_EQ(curber->TrackAngle(2), 0.0); // the last pass was on the straight
 }
