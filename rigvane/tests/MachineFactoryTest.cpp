@@ -216,7 +216,7 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
   };
   const std::vector<MachineTypePair> plain = {
       {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
-      {L"Compactor", L"Compactor"},
+      {L"Compactor", L"Compactor"},           {L"Curber", L"Curber"},
       {L"Custom Machine", L"Custom Machine"}, {L"Elevating Scraper", L"Elevating Scraper"},
       {L"Light Truck", L"Light Truck"},       {L"Mining Dozer", L"Mine Dozer"},
       {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
@@ -227,15 +227,16 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 14},
-      {false, L"SnowGroomer", plain, 10},
+      {false, L"Wheel Loader", plain, 15},
+      {false, L"SnowGroomer", plain, 11},
       {false, L"BullDozer", plain, 0},
       {false, L"Compacting Roller", plain, 1},
       {false, L"Compactor", plain, 2},
-      {false, L"Elevating Scraper", plain, 4},
-      {false, L"Light Truck", plain, 5},
-      {false, L"VodozoriDozer", plain, 13},
-      {false, L"Trencher", plain, 12},
+      {false, L"Curber", plain, 3},
+      {false, L"Elevating Scraper", plain, 5},
+      {false, L"Light Truck", plain, 6},
+      {false, L"VodozoriDozer", plain, 14},
+      {false, L"Trencher", plain, 13},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
       {false, L"TowScraper", plain, 0},
       {false, L"Excavator", plain, 0},
