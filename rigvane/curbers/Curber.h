@@ -176,6 +176,8 @@ public:
   CpzGPS* BodypzGPS() const { return m_BodypzGPS; }
   CGPS* ImplementGPS() const { return m_ImplementGPS; }
   CGPS* BodyGPS() const { return m_BodyGPS; }
+  // The body-side sensor of the machine (the base's secondary position sensor).
+  CPositionSensor* SecondaryPositionSensor() const { return m_secondarySensor; }
   CTotalStation* FrontStation() const { return m_FrontStation; }
   mc::CLPS* RearStation() const { return m_RearStation; }
   const std::map<CString, mc::CLPS*>& Stations() const { return m_Stations; }

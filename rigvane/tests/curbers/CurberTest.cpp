@@ -392,3 +392,28 @@ TEST_F(CurberFixture, ViewSixBeginsWithFiveEntriesOfTheMachineText)
       EXPECT_EQ(out[lead + i], base[i]);
   }
 }
+
+TEST_F(CurberFixture, AMoldReceiverOnACableIsReadThroughTheBodyReceiver)
+{
+  CurberFileSpec spec;
+  spec.sensorType = L"pzGPS+GPS";
+  m_file = MakeCurberFile(spec);
+  XMLGPS mold;
+  mold.Name = L"Mold";
+  mold.Type = L"pzGPS";
+  mold.MountedOn = L"Mold";
+  mold.Comms.ConnectionType = L"Serial Cable";
+  mold.Comms.ComPortNum = 3;
+  mold.Comms.BaudRate = {};
+  mold.Comms.BaudRate[0] = 115200;
+  mold.Comms.BaudRateIndex = 0;
+  m_file->CreateRecord(mold);
+  const auto curber = BuildCurber(*m_file);
+  ASSERT_TRUE(curber);
+  ASSERT_TRUE(curber->MoldpzGPS());
+  ASSERT_TRUE(curber->BodyGPS());
+  // Exactly the body receiver, then the mold receiver; the mold stays the primary sensor.
+  EXPECT_EQ(SensorNames(*curber), (std::vector<CString>{L"Body", L"Mold"}));
+  EXPECT_EQ(curber->PrimarySensor(), static_cast<CPositionSensor*>(curber->MoldpzGPS()));
+  EXPECT_EQ(curber->SecondaryPositionSensor(), static_cast<CPositionSensor*>(curber->BodyGPS()));
+}
