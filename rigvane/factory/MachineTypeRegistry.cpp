@@ -9,6 +9,7 @@
 #include "rigvane/compactors/AsphaltCompactor.h"
 #include "rigvane/compactors/BridgeDeck.h"
 #include "rigvane/compactors/Compactor.h"
+#include "rigvane/curbers/Curber.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/drills/DrillMachine.h"
 #include "rigvane/dozers/MastlessDozer.h"
@@ -83,7 +84,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CSurfaceMiner>,
       nullptr, // CAsphaltPaver
       nullptr, // CConcretePaver
-      nullptr, // CCurber
+      &CreatePlain<CCurber>,
       nullptr, // CTrimmer
       &CreatePlain<CSkidSteer>,
       nullptr, // CMillingMachine
