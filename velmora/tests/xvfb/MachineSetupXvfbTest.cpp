@@ -108,10 +108,25 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_GT(page.width, 0) << "New machine... brought no wizard up";
   const testsupport::XServer::Origin origin = m_xvfb->ScreenWindowOrigin();
 
-  // The type list offers the bulldozer first, for a new file's type, then the compacting roller
-  // and the compactor: the custom machine is the entry after them (Tab from the name to the
-  // type, Down three times).
-  Keys("Tab Down Down Down");
+  // The custom machine from the type list's top (Tab from the name to the type), at the place
+  // the machine factory lists it: the types before it come and go as machines are added.
+  int customAt = -1;
+  {
+    CXMLMachineFile probe;
+    ASSERT_TRUE(probe.NewDocument());
+    std::vector<MachineTypePair> types;
+    int selected = -1;
+    CMachineFactory::Instance()->GetMachineDisplayNames(L"Rig 1", probe, types, selected);
+    for (size_t i = 0; i < types.size(); ++i)
+      if (types[i].first == CCustomMachine::StaticIdentifier())
+        customAt = static_cast<int>(i);
+    CMachineFactory::DestroyInstance();
+  }
+  ASSERT_GE(customAt, 0) << "the type list offers no custom machine";
+  std::string walk = "Tab Home";
+  for (int i = 0; i < customAt; ++i)
+    walk += " Down";
+  Keys(walk);
   const xgrab::Picture chosen = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
   ASSERT_GT(chosen.width, 0) << "the custom machine was not chosen in the type list";
   page = Shot("custom-chosen");
