@@ -454,10 +454,13 @@ struct HeldMcRig : McRig {
     station->SetStationClock(&held);
   }
   // Closed while the held clock its threads read still exists; the clock moves past the stop's
-  // bounded waits, which end by the clock.
+  // bounded waits, which end by the clock, and on with the close's pauses: a record the read
+  // thread takes after the jump marks the station streaming at that held moment, and the close's
+  // stop requests, repeated while it streams, would otherwise never reach their limit.
   ~HeldMcRig()
   {
     held.Advance(60000);
+    held.MoveWithPauses();
     station->CloseComms();
   }
   // Sends `record` until the station has taken one more measurement.

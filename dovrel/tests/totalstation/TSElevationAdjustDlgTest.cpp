@@ -134,6 +134,11 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
+    // The tests announce the on-screen knob's count themselves (Tick): its timer, left on, could
+    // announce first at a moment of the machine's load, and the dialog would take the tests'
+    // first turn for the knob's first announcement after a change of target, which it only
+    // remembers.
+    CKnobEmuButtonDlg::SetTimerAnnounces(false);
     units.emplace();
     CQuantityUnits::Instance()->EnablePopUps(0);
     CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
@@ -150,6 +155,7 @@ protected:
   {
     platform::mfc::SetMessageBoxHook({});
     DialogFixture::TearDown();
+    CKnobEmuButtonDlg::SetTimerAnnounces(true);
     station.reset();
     pauses.reset();
     units.reset();

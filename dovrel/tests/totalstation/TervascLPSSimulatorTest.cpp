@@ -6,6 +6,7 @@
 // while ticks run.
 #include "dovrel/mc/TervascLPSSimulator.h"
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/totalstation/PlaybackLog.h"
 #include "dovrel/tests/support/totalstation/SimulatorScene.h"
 #include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "pemrin/XMLMachineFile.h"
@@ -384,8 +385,8 @@ TEST(TervascLPSSimulator, AUTurnTurnsAQuarterAndComesBackReversed)
 
 TEST(TervascLPSSimulator, TheSelfDrivingSimulatorTicksOnlyWhileFastPositioning)
 {
+  StepClock clock; // outlives the rig: the update thread waits on it until the simulator goes
   TervascSimRig rig(CGeoPoint(0, 0, 0));
-  StepClock clock;
   rig.Pace(clock);
   ASSERT_TRUE(rig.simulator->UpdateThreadRunning());
   rig.simulator->SetSimulatorVelocity(1.0);
@@ -420,22 +421,20 @@ TEST(TervascLPSSimulator, TheSelfDrivingSimulatorTicksOnlyWhileFastPositioning)
 
 TEST(TervascLPSSimulator, PlaybackOfARightSideRecordMovesOnlyTheRightImplement)
 {
-  const auto folder = std::filesystem::temp_directory_path() / "tervasc_playback";
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "play.log";
-  std::ofstream(path) << "$LPS 1000 10 20 30 TS Sim\r\n"
-                         "$LPS 1100 40 50 60 Right\r\n"
-                         "$LPS 1200 40 50 60 Right\r\n";
+  const PlaybackLog log("$LPS 1000 10 20 30 TS Sim\r\n"
+                        "$LPS 1100 40 50 60 Right\r\n"
+                        "$LPS 1200 40 50 60 Right\r\n");
+  ASSERT_TRUE(log.Written());
   CXMLMachineFile file;
   file.NewDocument();
   FollowerSim right(file, CGeoPoint(1, 1, 1));
   FollowerSim left(file, CGeoPoint(2, 2, 2), L"Implement Left");
   {
+    dovreltest::SteppedClock clock; // outlives the rig
     TervascSimRig rig(CGeoPoint(0, 0, 0), {&right, &left});
-    dovreltest::SteppedClock clock;
     rig.simulator->CloseComms();
     rig.simulator->SetClock(&clock);
-    CPositionSensor::OpenAsciiLogFileForReading(CString(path.wstring().c_str()));
+    log.Play();
     rig.Pace(CStationClock::System());
     ASSERT_TRUE(clock.AwaitWaits(1));
     ASSERT_TRUE(clock.Cycle()); // the first record
@@ -450,14 +449,12 @@ TEST(TervascLPSSimulator, PlaybackOfARightSideRecordMovesOnlyTheRightImplement)
     EXPECT_NEAR(rig.simulator->SimulatedPosition().Easting(), 20.0, 1e-9);
     rig.simulator->CloseComms();
   }
-  CPositionSensor::CloseAsciiLogFileForReading();
-  std::filesystem::remove_all(folder);
 }
 
 TEST(TervascLPSSimulator, CloseStopsTheUpdateThreadAndShowsTheLinkDown)
 {
+  StepClock clock; // outlives the rig: the update thread waits on it until the simulator goes
   TervascSimRig rig(CGeoPoint(0, 0, 0));
-  StepClock clock;
   rig.Pace(clock);
   ASSERT_TRUE(clock.AwaitWaits(1));
   EXPECT_TRUE(rig.simulator->CloseComms());

@@ -3,6 +3,7 @@
 // over a flat design surface, the station it places beside the project's surface, its reflector
 // constants, and the pacing of a played-back position log.
 #include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/totalstation/PlaybackLog.h"
 #include "dovrel/tests/support/totalstation/SimulatorScene.h"
 #include "dovrel/tests/support/totalstation/StationClocks.h"
 #include "dovrel/totalstation/MireloModels.h"
@@ -86,8 +87,8 @@ TEST(TotalStationSimulator, TheSisterBrandsModelsChooseItsProtocolMode)
 
 TEST(TotalStationSimulator, LTogglesBetweenTrackingStepsAndIdleWaits)
 {
+  StepClock clock; // outlives the rig: the update thread waits on it until the simulator goes
   SimulatorRig rig;
-  StepClock clock;
   ASSERT_TRUE(rig.Pace(clock));
   CGeoPoint at(500, 600, 50);
   rig.simulator->ChangeSimulatorPos(at);
@@ -126,8 +127,8 @@ TEST(TotalStationSimulator, ArrowKeysTurnTheHeadingByTwoDegrees)
 
 TEST(TotalStationSimulator, ElevationNoiseOverAFlatSurface)
 {
+  StepClock clock; // outlives the rig
   SimulatorRig rig;
-  StepClock clock;
   ASSERT_TRUE(rig.Pace(clock)); // the update thread stays parked: the test steps
   auto* plane = new CGeoPlane();
   plane->SetFlatPlane(geo_nee{500.0, 600.0, 50.0});
@@ -169,8 +170,8 @@ TEST(TotalStationSimulator, PlacesItsStationBesideTheProjectSurface)
   };
   const Case cases[] = {{{}, 2005.0}, {{&twin}, 1995.0}};
   for (const Case& c : cases) {
+    StepClock parked; // outlives the rig
     SimulatorRig rig(c.twins, CGeoPoint(1000, 2000, 76));
-    StepClock parked;
     ASSERT_TRUE(rig.Pace(parked));
     CGeoPoint at(1010, 2000, 76);
     rig.simulator->ChangeSimulatorPos(at);
@@ -212,18 +213,16 @@ TEST(TotalStationSimulator, ReflectorConstantsOutsideTheRangeAreIgnored)
 
 TEST(TotalStationSimulator, PlaybackWaitsTheTimeBetweenRecordsNeverLess)
 {
-  const auto folder = std::filesystem::temp_directory_path() / "tstation_playback";
-  std::filesystem::create_directories(folder);
-  const auto path = folder / "play.log";
-  std::ofstream(path) << "$LPS 1000 10 20 30 TS Sim\r\n"
-                         "$LPS 3000 11 21 31 TS Sim\r\n"
-                         "$LPS 2000 12 22 32 TS Sim\r\n"
-                         "$LPS 2500 40 50 60 Right\r\n";
+  const PlaybackLog log("$LPS 1000 10 20 30 TS Sim\r\n"
+                        "$LPS 3000 11 21 31 TS Sim\r\n"
+                        "$LPS 2000 12 22 32 TS Sim\r\n"
+                        "$LPS 2500 40 50 60 Right\r\n");
+  ASSERT_TRUE(log.Written());
+  dovreltest::SteppedClock clock; // outlives the rig
   SimulatorRig rig;
-  dovreltest::SteppedClock clock;
   rig.simulator->CloseComms();
   rig.simulator->SetClock(&clock);
-  CPositionSensor::OpenAsciiLogFileForReading(CString(path.wstring().c_str()));
+  log.Play();
   ASSERT_TRUE(rig.Pace(CStationClock::System()));
   ASSERT_TRUE(clock.AwaitWaits(1));
   for (int i = 0; i < 3; ++i)
@@ -232,6 +231,4 @@ TEST(TotalStationSimulator, PlaybackWaitsTheTimeBetweenRecordsNeverLess)
   EXPECT_EQ(clock.Waits(), (std::vector<DWORD>{10, 20, 0, 5}));
   EXPECT_NEAR(rig.simulator->SimulatedPosition().Northing(), 12.0, 1e-9);
   rig.simulator->CloseComms();
-  CPositionSensor::CloseAsciiLogFileForReading();
-  std::filesystem::remove_all(folder);
 }

@@ -18,6 +18,7 @@
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/machinefile/XMLSensorRecords.h"
 #include "project/DrillPattern.h"
 #include "project/QJ3File.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -162,7 +163,9 @@ protected:
 
   // The rig's file: its sensors by node, a secondary boom, one head that neither tilts nor
   // extends; sensor input through the hub, position from the receiver, and the hub's record.
-  void MakeRig()
+  // With `siteIntervalMs`, the longest the rig goes without sending its site record (the
+  // system's is 10 s: a record that does not move or change otherwise goes again only then).
+  void MakeRig(int siteIntervalMs = -1)
   {
     XMLDrill record;
     record.Flags = CDrillMachine::kSecondaryBoomFlag;
@@ -195,6 +198,11 @@ protected:
     hubRecord.TcpPort = hub.ControlPort();
     hubRecord.UdpPort = dataPort;
     file->CreateRecord(hubRecord);
+    if (siteIntervalMs >= 0) {
+      XMLTarvello site;
+      site.PosUpdateMaxTimeIntervalOverride = siteIntervalMs;
+      file->CreateRecord(site);
+    }
     rig = OpenDrill::FromFile(*file);
   }
 
@@ -506,7 +514,10 @@ TEST_F(DrillEndToEnd, TheEventThreadPublishesTheHubsArmThroughTheSiteClient)
   ASSERT_NE(rigId, 0u);
 
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  MakeRig();
+  // A pass can send the record before the last attitude frame or the move has been taken in;
+  // the passes after it, at the same place, send it again only at the rig's longest interval,
+  // which is made short so that the record with the whole arm follows at once.
+  MakeRig(20);
   ASSERT_TRUE(rig);
   CGeoPoint start(5000.0, 3000.0, 104.0);
   auto simulator = rigvanetest::MakeSimulator(rig->PrimarySensor()->Name(), *file, rig->PositionEvent(), start, &clock);

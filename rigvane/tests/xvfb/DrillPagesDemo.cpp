@@ -12,16 +12,18 @@
 //   page=<index> kind=<start|options|mounts|heights|frame|swing|feeders|other> title=<sheet
 //     title> next= back= cancel=<box>, the page's controls' boxes (secondary= swing= |
 //     mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= | boomlength=
-//     secondarylength= body= boom= | swingahead= | new=), then ready=<index> and shown=<n>, the n-th page report
-//                                                                             (a page came up)
-//   focus=<control name or nothing>   <name>.text=<text>   <name>.check=<0|1>     (changed)
+//     secondarylength= body= boom= | swingahead= | new=), the lines below of what its controls
+//     show, then ready=<index> and shown=<n>, the n-th page report, which is whole once its shown
+//     line is there                                                           (a page came up)
+//   focus=<control name or nothing>   <name>.text=<text>   <name>.check=<0|1>
+//     <combo>.dropped=<0|1>, its list down or not                                  (changed)
 //   hub=<address>:<tcp port>:<udp port>    (where the options page pointed the sensor hub)
 //   hub.listed=1            (a file naming a hub: the process's hub factory lists its sensors)
 //   <combo>.items=<entries joined by |> with the page's boxes; <combo>.sel=<shown entry> (changed)
 //   rows=<name>|<type>;...   current=<the drill record's current head>   (the feeders page; changed)
 //   modal=<n-th head wizard> modalpage=<dimensions|offsets|other> m.next= m.back= m.finish=
-//     m.cancel=<box>, its controls' boxes (name= tiplength= toplength= | first= second=), then
-//     modalready=<the page's name>                    (a page of the head wizard came up)
+//     m.cancel=<box>, its controls' boxes (name= tiplength= toplength= | first= second=), what
+//     they show, then modalready=<the page's name>    (a page of the head wizard came up)
 //   box=<n> boxok= boxcancel=<box>   boxgone=<n>      (the n-th question is up, was answered)
 //   modalgone=<n>                                     (the n-th head wizard closed)
 //   shot=<path>  written=<0|1>  end=<RunWizard result>
@@ -210,7 +212,8 @@ bool WatchModal(HWND active)
                                        {"toplength", CDrillFeederDimensionsDlg::kTopLength, false},
                                        {"first", CDrillOffsetsPage::kFirst, false},
                                        {"second", CDrillOffsetsPage::kSecond, false}};
-  if (page != g_watch.modalPage) {
+  const bool fresh = page != g_watch.modalPage;
+  if (fresh) {
     g_watch.modalPage = page;
     std::cout << "modal=" << g_watch.modals << "\n"
               << "modalpage=" << HeadPageName(page) << "\n";
@@ -218,13 +221,15 @@ bool WatchModal(HWND active)
     for (const Named& c : controls)
       if (HWND control = ::GetDlgItem(page, static_cast<int>(c.id)))
         std::cout << c.name << "=" << demo::Box(control) << "\n";
-    std::cout << "modalready=" << HeadPageName(page) << std::endl;
   }
   std::vector<pagesdemo::TypedControl> typed;
   for (const Named& c : controls)
     if (HWND control = ::GetDlgItem(page, static_cast<int>(c.id)))
       typed.push_back({c.name, control});
   g_watch.modalTyped.Report(typed);
+  // As a page of the wizard's, the head wizard's page is reported whole before its ready line.
+  if (fresh)
+    std::cout << "modalready=" << HeadPageName(page) << std::endl;
   return true;
 }
 
@@ -279,7 +284,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
   const std::string kind = KindOf(page);
   const std::vector<Named>& controls = ControlsOf(kind);
   const int index = sheet->GetActiveIndex();
-  if (page != g_watch.page || index != g_watch.index) {
+  const bool fresh = page != g_watch.page || index != g_watch.index;
+  if (fresh) {
     g_watch.page = page;
     g_watch.index = index;
     g_watch.checks.clear();
@@ -297,8 +303,6 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
       if (c.combo)
         std::cout << c.name << ".items=" << pagesdemo::ComboItems(control) << "\n";
     }
-    std::cout << "ready=" << index << "\n"
-              << "shown=" << ++g_watch.shown << std::endl;
   }
   std::vector<pagesdemo::TypedControl> typed;
   for (const Named& c : controls) {
@@ -319,6 +323,14 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
   g_watch.typed.Report(typed);
   if (kind == "feeders")
     WatchFeeders(page->m_hWnd);
+  // A page's report ends with its shown line, after what its controls show (focus, texts, checks,
+  // the combos' lists): a driver that reads the report once the line is there sees all of it.
+  // The combos' list states in particular tell the driver's picks to wait for a list to be down
+  // before their keys; a pick that missed them could leave a list down, holding the mouse.
+  if (fresh) {
+    std::cout << "ready=" << index << "\n"
+              << "shown=" << ++g_watch.shown << std::endl;
+  }
 }
 
 } // namespace

@@ -121,10 +121,14 @@ protected:
     ASSERT_TRUE(failed.empty()) << failed;
   }
   // Drops the list of the combo reported under `key` and takes the entry that starts with
-  // `prefix` and a space with the keys.
+  // `prefix` and a space with the keys. The page's report tells the combo's list state, so the
+  // keys wait for the list to be down and the pick ends once it is closed again: keys that came
+  // before the list dropped would leave it down, holding the mouse, and the next click would go
+  // to the list.
   void Pick(const Report& page, const std::string& key, const std::string& prefix)
   {
     ASSERT_EQ(page.count(key + ".items"), 1u) << key;
+    ASSERT_EQ(page.count(key + ".dropped"), 1u) << "the page's report tells the list state of " << key;
     const std::string& items = page.at(key + ".items");
     const int index = EntryIndex(items, prefix + " ", true);
     ASSERT_GE(index, 0) << prefix << " in " << items;

@@ -6,8 +6,8 @@
 //                   taking that time (so a 30 s time-out passes in milliseconds, with its resends
 //                   counted exactly); other threads wait for real, at most `cap`, never pause
 //                   and never move the counter;
-//   HeldClock       the tick counter moves only when the test says so; waits are real (at most
-//                   the cap) and pauses return at once;
+//   HeldClock       the tick counter moves only when the test says so (or, once told, with each
+//                   pause); waits are real (at most the cap) and pauses return at once;
 //   StepClock       a wait ends only when an event comes or the test steps it (Cycle), and the
 //                   tick counter then moves on by the wait's length: a thread paced by it makes
 //                   exactly as many rounds as the test steps.
@@ -120,9 +120,15 @@ public:
   void Sleep(DWORD ms) const override
   {
     Record(ms);
+    if (m_moveWithPauses.load())
+      m_tick.fetch_add(ms);
     CStationClock::Sleep(ms == 0 ? 0 : 1);
   }
   void Advance(DWORD ms) { m_tick.fetch_add(ms); }
+  // From now on every pause moves the tick counter on by its length, as time would: a loop
+  // paced by pauses and bounded by the clock (a close's repeated stop requests while the
+  // instrument still streams) ends within its bound instead of spinning at one held moment.
+  void MoveWithPauses() { m_moveWithPauses.store(true); }
   // A far end known to send nothing while `silent` holds: a wait looks again each millisecond
   // and, once it holds, times out after a quiet pause of 2 ms (the tick count does not move, so a
   // thread paced by such waits makes a few hundred rounds a second, not a spin). Set before the
@@ -133,6 +139,7 @@ private:
   static constexpr DWORD kQuietPause = 2;
   std::function<bool()> m_silent;
   DWORD m_cap;
+  std::atomic<bool> m_moveWithPauses{false};
   mutable std::atomic<DWORD> m_tick{100000};
 };
 
