@@ -12,38 +12,6 @@
 namespace platform {
 namespace {
 
-// Threads whose object was released by the thread itself: joined by the next
-// CreateThread and at process exit. The list itself outlives static destruction, since a
-// thread may still finish while the process exits.
-class Reaper {
-public:
-  static Reaper& Instance()
-  {
-    static Reaper* reaper = new Reaper;
-    return *reaper;
-  }
-
-  void Add(pthread_t t)
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_threads.push_back(t);
-  }
-  void JoinAll()
-  {
-    std::vector<pthread_t> threads;
-    {
-      std::lock_guard<std::mutex> lock(m_lock);
-      threads.swap(m_threads);
-    }
-    for (pthread_t t : threads)
-      pthread_join(t, nullptr);
-  }
-
-private:
-  std::mutex m_lock;
-  std::vector<pthread_t> m_threads;
-};
-
 // The calling thread's id, asked of the system once per thread: critical sections, mutex owners
 // and the window manager ask for it on every entry. A forked child's one thread has an id of its
 // own, so the child forgets the copy it inherited.
@@ -55,11 +23,6 @@ void ForgetThreadIdInChild()
 }
 
 const int g_forgetInChild = pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild);
-
-// Joins what the reaper holds when the process exits normally.
-struct ReapAtExit {
-  ~ReapAtExit() { Reaper::Instance().JoinAll(); }
-} g_reapAtExit;
 
 class ThreadObject final : public KernelObject {
 public:
@@ -74,8 +37,11 @@ public:
   {
     if (!m_joinable)
       return;
+    // The thread released its own object (its last handle was closed before it ended): nothing
+    // will join it, so it cleans up after itself. A list joined later missed the threads that
+    // ended after the process's exit had joined it, which stayed joinable for good.
     if (pthread_equal(m_thread, pthread_self()))
-      Reaper::Instance().Add(m_thread);
+      pthread_detach(m_thread);
     else
       pthread_join(m_thread, nullptr);
   }
@@ -223,7 +189,6 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  platform::Reaper::Instance().JoinAll();
   auto object = std::make_shared<ThreadObject>(start, parameter, (flags & CREATE_SUSPENDED) ? 1u : 0u);
   auto* holder = new std::shared_ptr<ThreadObject>(object);
   std::unique_lock<std::mutex> lock(platform::WaitLock());
