@@ -2,7 +2,8 @@
 // the antenna as its one point): its GNSS simulator drives it over a plane design on the event
 // thread, the drum's cut/fill is the plane's height less the drum edge's elevation that the
 // antenna's offset gives, and the plan and section drawings put the drum at the pixels those
-// edges map to.
+// edges map to. Published, its site records reach an office client through the site server, and
+// the office's virtual compactor stands where it stands and draws its drum alike.
 #include "rigvane/compactors/Compactor.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -16,11 +17,20 @@
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/tests/dozers/DozerRunSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,11 +106,14 @@ std::unique_ptr<CXMLMachineFile> WizardFile()
   return file;
 }
 
-// The compactor with the simulator's switch the program's Start simulator sets.
+// The compactor with the simulator's switch the program's Start simulator sets, and its site
+// record's distance.
 class SimulatedCompactor : public CCompactor {
 public:
   using CCompactor::CCompactor;
   using CCompactor::SetSimulatorActive;
+  // The distance a pass must move before the machine sends its site record.
+  void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
 };
 
 // The grid offset from the antenna of a point `ahead`, `right` and `up` of it in the drum's frame,
@@ -163,11 +176,16 @@ protected:
     simulator->ChangeSimulatorPos(start);
     simulator->SetSimHeading(0.0);
     simulator->SetSimulatorVelocity(0.5);
+    ASSERT_NO_FATAL_FAILURE(BeforeRun());
     CWnd* window = windows.Make();
     ASSERT_TRUE(rigvanetest::DriveSimulatorOnEventThread(*compactor, *simulator, clock, windows, window, 6));
     compactor->Detach(window);
+    AfterRun();
     compactor->GetPositionAndBearing(antenna, bearing);
   }
+  // What a fixture sets up before the passes start and takes down when they have stopped.
+  virtual void BeforeRun() {}
+  virtual void AfterRun() {}
   void TearDown() override
   {
     if (compactor)
@@ -261,6 +279,91 @@ TEST_F(SoilCompactorRun, ThePlanAndSectionDrawTheDrumAtTheEdgesPixels)
     SCOPED_TRACE("section");
     ExpectBoxNear(back.BoxOf(compactor->GetBodyColor()), BoxAround(sectionCorners), kPixelSlack);
   }
+}
+
+// The same run published: every pass's site record goes from the machine's site client through
+// the site server to an office client.
+class SoilCompactorSiteRun : public SoilCompactorRun {
+protected:
+  void BeforeRun() override
+  {
+    server.SetProtocolVersion(12); // positions go straight to the server
+    siteClient = vesk_test::ConnectedClient(server.Port(), L"Soil 1", L"compactor", machineLog);
+    office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+    ASSERT_TRUE(siteClient);
+    ASSERT_TRUE(office);
+    machineId = siteClient->ClientId();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          qelv_vesk::CVeskListsLock lock(office.get());
+          return office->GetVeskMachineFromClientId(machineId) != nullptr;
+        },
+        rigvanetest::kPatience));
+    // Every pass that moves sends a record, so that the last record is the last pass's.
+    compactor->SetSiteLogDistance(0.0);
+    forwarder = std::make_unique<dozerrun::RecordForwarder>(*siteClient);
+    compactor->AddVeskMachinePositionSubscriber(forwarder.get());
+  }
+  void AfterRun() override { compactor->RemoveVeskMachinePositionSubscriber(forwarder.get()); }
+  void TearDown() override
+  {
+    SoilCompactorRun::TearDown();
+    CMachineFactory::DestroyInstance();
+    if (siteClient)
+      siteClient->DisconnectFromServer();
+    if (office)
+      office->DisconnectFromServer();
+  }
+
+  vesk_test::NotificationLog machineLog, officeLog;
+  vesk_test::SiteServer server;
+  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
+  std::uint32_t machineId = 0;
+  std::unique_ptr<dozerrun::RecordForwarder> forwarder;
+};
+
+TEST_F(SoilCompactorSiteRun, TheOfficesVirtualMachineIsACompactorWhereTheSiteOneIsAndDrawsItsDrumAlike)
+{
+  const std::vector<qelv_vesk::VeskMachinePosition> sent = forwarder->Sent();
+  ASSERT_FALSE(sent.empty());
+  const qelv_vesk::VeskMachinePosition last = sent.back();
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.timeStamp == last.timeStamp && held.northing == last.northing;
+      },
+      rigvanetest::kPatience));
+  EXPECT_EQ(held.northing, antenna.Northing());
+  EXPECT_EQ(held.easting, antenna.Easting());
+
+  // The office's virtual machine of the machine's file, moved by the record it holds.
+  auto officeFile = WizardFile();
+  std::unique_ptr<CVirtualMachine> mirror(
+      CMachineFactory::Instance()->CreateVirtualMachine(L"Soil 1", officeFile.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officeCompactor = dynamic_cast<CCompactor*>(mirror->Machine());
+  ASSERT_NE(officeCompactor, nullptr) << "the office's virtual machine is a compactor";
+  mirror->UpdateFromVeskMachineData(held);
+  CGeoPoint there;
+  double heading = 1.0;
+  officeCompactor->GetPositionAndBearing(there, heading);
+  EXPECT_NEAR(there.Northing(), antenna.Northing(), 1e-6);
+  EXPECT_NEAR(there.Easting(), antenna.Easting(), 1e-6);
+  EXPECT_NEAR(there.Elevation(), antenna.Elevation(), 1e-3);
+  EXPECT_NEAR(heading, bearing, 1e-6);
+
+  // Both draw the drum at the same pixels of one plan.
+  drawtest::PlanView plan =
+      drawtest::PlanViewAt(antenna.Northing(), antenna.Easting(), kPixelsPerMetre, 200, 300);
+  drawtest::Canvas onSite(700, 700, kBackground), inOffice(700, 700, kBackground);
+  compactor->DrawPlanToDC(onSite.Dc(), kBackground, &drawtest::PlanView::Map, &plan);
+  mirror->DrawPlanToDC(inOffice.Dc(), kBackground, &drawtest::PlanView::Map, &plan);
+  ExpectBoxNear(inOffice.BoxOf(officeCompactor->GetBodyColor()), onSite.BoxOf(compactor->GetBodyColor()), 1);
 }
 
 } // namespace
