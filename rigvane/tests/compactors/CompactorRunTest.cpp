@@ -6,19 +6,14 @@
 // the office's virtual compactor stands where it stands and draws its drum alike.
 #include "rigvane/compactors/Compactor.h"
 
-#include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/implement/CompactorBlade.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "morvath/Geo7PTrans.h"
-#include "pemrin/XMLMachineFile.h"
-#include "pemrin/machinefile/XMLGeometryRecords.h"
-#include "pemrin/machinefile/XMLImplementRecords.h"
-#include "pemrin/machinefile/XMLMachine.h"
-#include "pemrin/machinefile/XMLSensorRecords.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/tests/compactors/SoilCompactorWizardFile.h"
 #include "rigvane/tests/dozers/DozerRunSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
@@ -43,12 +38,9 @@
 namespace compactor_run_test {
 namespace {
 
-constexpr double kFoot = 1200.0 / 3937.0;
-// The antenna page's values: 10 ft above the drum edge, 5 ft to its left, 10 ft behind it; a 12 ft
-// drum.
-constexpr double kAbove = 10 * kFoot, kRight = -5 * kFoot, kAhead = -10 * kFoot, kDrum = 12 * kFoot;
-constexpr COLORREF kBackground = RGB(20, 40, 200);
+using namespace soilcompactorfile;
 
+constexpr COLORREF kBackground = RGB(20, 40, 200);
 constexpr double kPixelsPerMetre = 50.0;
 // Fills lie a pixel inside their one-pixel outline.
 constexpr int kPixelSlack = 3;
@@ -74,36 +66,6 @@ std::unique_ptr<CGeoSurface> Design()
   auto* tin = new CGeoTIN;
   surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, &DesignAt);
   return std::make_unique<CGeoSurface>(tin, geosurf_TIN);
-}
-
-// What the wizard writes for a new soil compactor: the header, the receiver and the drum.
-std::unique_ptr<CXMLMachineFile> WizardFile()
-{
-  auto file = std::make_unique<CXMLMachineFile>();
-  file->NewDocument();
-  XMLMachine header;
-  header.Type = CCompactor::StaticIdentifier();
-  header.Name = L"Soil 1";
-  header.CurrentPositionInput = L"Dostrel-UHF/SS";
-  header.CurrentSensorInput = L"None";
-  header.CurrentSensorType = CGPS::StaticIdentifier();
-  file->CreateHeader(header);
-  XMLPositionSensor receiver;
-  receiver.Name = L"Implement Right";
-  receiver.Type = CGPS::StaticIdentifier();
-  file->CreateRecord(receiver);
-  XMLImplement drum;
-  drum.Name = CCompactor::kBladeName;
-  drum.Type = L"Fixed Blade";
-  drum.Width = kDrum;
-  XMLOffset3D antenna;
-  antenna.Name = L"Antenna";
-  antenna.Above = kAbove;
-  antenna.Right = kRight;
-  antenna.Ahead = kAhead;
-  drum.PointsOfInterest = {antenna};
-  file->CreateRecord(drum);
-  return file;
 }
 
 // The compactor with the simulator's switch the program's Start simulator sets, and its site
