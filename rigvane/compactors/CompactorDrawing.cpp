@@ -72,12 +72,14 @@ template <size_t N> std::vector<CGeoPoint> Side(const XZ (&points)[N], CGeo7PTra
   return out;
 }
 
-std::vector<CGeoPoint> Plan(std::initializer_list<std::pair<double, double>> points)
+// A plan outline at the drum's elevation: on a slope the body frame's tilt moves a point
+// sideways by its height, so an outline at the antenna's height would be drawn off the drum.
+std::vector<CGeoPoint> Plan(double elevation, std::initializer_list<std::pair<double, double>> points)
 {
   std::vector<CGeoPoint> out;
   out.reserve(points.size());
   for (const auto& [north, east] : points)
-    out.emplace_back(north, east, 0.0);
+    out.emplace_back(north, east, elevation);
   return out;
 }
 
@@ -113,28 +115,28 @@ void CCompactor::CreateDrawingPolys()
   const double length = m_bodyLength;
   CGeoPoint mid;
   m_implement->MidEdge(mid, false);
-  const double mn = mid.Northing(), me = mid.Easting();
+  const double mn = mid.Northing(), me = mid.Easting(), mz = mid.Elevation();
 
-  outlines[kPlanDrum] = Plan({{mn, me},
-                              {mn, me - w / 2.0},
-                              {mn - kDrumStripDepth, me - w / 2.0},
-                              {mn - kDrumStripDepth, me + w / 2.0},
-                              {mn, me + w / 2.0}});
+  outlines[kPlanDrum] = Plan(mz, {{mn, me},
+                                  {mn, me - w / 2.0},
+                                  {mn - kDrumStripDepth, me - w / 2.0},
+                                  {mn - kDrumStripDepth, me + w / 2.0},
+                                  {mn, me + w / 2.0}});
   const double cn = mn - length / 2.0, ce = me;
   const double neck = kNeck * w, flare = kFlare * w, shoulder = kShoulder * w;
-  outlines[kPlanBody] = Plan({{cn, ce},
-                              {cn, ce - neck},
-                              {cn - shoulder, ce - neck - flare},
-                              {cn - length, ce - neck - flare},
-                              {cn - length, ce + neck + flare},
-                              {cn - shoulder, ce + neck + flare},
-                              {cn, ce + neck}});
+  outlines[kPlanBody] = Plan(mz, {{cn, ce},
+                                  {cn, ce - neck},
+                                  {cn - shoulder, ce - neck - flare},
+                                  {cn - length, ce - neck - flare},
+                                  {cn - length, ce + neck + flare},
+                                  {cn - shoulder, ce + neck + flare},
+                                  {cn, ce + neck}});
   const double r = kTyreLength * w < 0.01 ? kNarrowTyreLength : 2.0 * kTyreLength * w;
   const double k = kTyreWidth * w;
-  outlines[kPlanLeftTyre] =
-      Plan({{cn + r, ce - w / 2.0}, {cn + r, ce - w / 2.0 + k}, {cn, ce - w / 2.0 + k}, {cn, ce - w / 2.0}});
-  outlines[kPlanRightTyre] =
-      Plan({{cn + r, ce + w / 2.0}, {cn + r, ce + w / 2.0 - k}, {cn, ce + w / 2.0 - k}, {cn, ce + w / 2.0}});
+  outlines[kPlanLeftTyre] = Plan(
+      mz, {{cn + r, ce - w / 2.0}, {cn + r, ce - w / 2.0 + k}, {cn, ce - w / 2.0 + k}, {cn, ce - w / 2.0}});
+  outlines[kPlanRightTyre] = Plan(
+      mz, {{cn + r, ce + w / 2.0}, {cn + r, ce + w / 2.0 - k}, {cn, ce + w / 2.0 - k}, {cn, ce + w / 2.0}});
   outlines[kPlanRearLeftTyre] = MovedBack(outlines[kPlanLeftTyre], kRearTyresBack * length);
   outlines[kPlanRearRightTyre] = MovedBack(outlines[kPlanRightTyre], kRearTyresBack * length);
 

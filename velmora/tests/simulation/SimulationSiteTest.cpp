@@ -2,18 +2,21 @@
 // publish bulldozers and their positions; "Monitor machines" takes the local machine away and
 // shows a model per machine where it stands, the camera on the lowest client id; a position
 // message moves its model; the server going away takes the models and keeps the mode, and "Stop
-// monitoring" brings back the local bulldozer.
+// monitoring" brings back the local bulldozer. A soil compactor client is shown as the scene's
+// compactor, and the compactor command turns the local machine into one.
 #include "SimulationViewFixture.h"
 
 #include "velmora/tests/SiteClientTestSupport.h"
 
+#include "rigvane/compactors/Compactor.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
-#include "velmora/tests/simulation/BullDozerFileBytes.h"
+#include "rigvane/tests/compactors/SoilCompactorWizardFile.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/resources/SimulationResource.h"
+#include "velmora/tests/simulation/BullDozerFileBytes.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
 #include "zentha/EpochTime.h"
@@ -69,18 +72,25 @@ protected:
   // machine of it stands there.
   bool Publish(SiteDozer& d, const wchar_t* name, double north, double east)
   {
+    return PublishAs<CBullDozer>(d, name, L"Bulldozer", BullDozerFileBytes(name), north, east);
+  }
+  // A client of type `type` publishing the machine file `bytes`, until the office's virtual
+  // machine of it is a `Kind` standing at (north, east).
+  template <class Kind>
+  bool PublishAs(SiteDozer& d, const wchar_t* name, const wchar_t* type,
+                 const std::vector<std::uint8_t>& bytes, double north, double east)
+  {
     d.client = std::make_unique<qelv_vesk::CVesk>(vesk_test::FastClientSettings(), name);
     d.client->RegisterInterest(&d.log);
-    d.client->ConnectToServer(name, L"Bulldozer", L"", L"127.0.0.1", server.Port());
+    d.client->ConnectToServer(name, type, L"", L"127.0.0.1", server.Port());
     if (!d.log.WaitForIndex(1))
       return false;
     d.id = d.client->ClientId();
-    const std::vector<std::uint8_t> bytes = BullDozerFileBytes(name);
     if (d.client->SetHostObject(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 0)
       return false;
-    return MoveTo(d, north, east);
+    return MoveTo<Kind>(d, north, east);
   }
-  bool MoveTo(SiteDozer& d, double north, double east)
+  template <class Kind = CBullDozer> bool MoveTo(SiteDozer& d, double north, double east)
   {
     d.position.easting = east;
     d.position.northing = north;
@@ -88,7 +98,7 @@ protected:
     std::uint64_t time = _currentjavatime();
     return velmora::test::ServeUntil([&] {
       CVirtualMachine* machine = velmora::test::SiteVirtualMachineOf(site, d.id);
-      auto* dozer = machine ? dynamic_cast<CBullDozer*>(machine->Machine()) : nullptr;
+      auto* dozer = machine ? dynamic_cast<Kind*>(machine->Machine()) : nullptr;
       if (dozer) {
         CGeoPoint at;
         double bearing = 0.0;
@@ -191,6 +201,50 @@ TEST_F(SimulationSiteTest, MonitoringShowsEverySiteMachineWhereItStandsUntilTheS
   ASSERT_NE(view->LocalMachine(), nullptr);
   EXPECT_EQ(view->LocalMachine()->Identifier(), CString(L"BullDozer"));
   EXPECT_FALSE(FrameClosed());
+}
+
+// A soil compactor on site: its client publishes the file its setup wizard writes and its
+// position; the office's virtual machine is a compactor where it stands, monitoring shows it as
+// the scene's compactor, and back on the local machine the compactor command makes that one a
+// compactor too.
+TEST_F(SimulationSiteTest, ASiteCompactorIsShownAsACompactorAndTheCompactorCommandMakesTheLocalMachineOne)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ConnectOffice());
+  const CStringA utf8 = soilcompactorfile::WizardFile(L"Soil 1")->WriteToStringUtf8(false);
+  const std::vector<std::uint8_t> bytes(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+  ASSERT_TRUE(PublishAs<CCompactor>(first, L"Soil 1", L"compactor", bytes, 5003, 2001));
+  ASSERT_TRUE(velmora::test::ServeUntil([&] { return frame->FindClient(first.id) != nullptr; }));
+
+  view->SendMessage(WM_COMMAND, ID_SIM_MONITOR_SITE, 0);
+  ASSERT_TRUE(view->SiteMode());
+  IrrMachineObject* model = ModelOf(view, first.id);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->GetObjectType(), kCompactorType);
+  EXPECT_EQ(model->MachineName(), CString(L"Soil 1"));
+  EXPECT_EQ(view->Scene()->Camera()->GetSubject(), model);
+
+  // A position message moves the model by as much as the machine moved.
+  view->RenderFrame();
+  const irr::core::vector3df before = Placed(model);
+  ASSERT_TRUE(MoveTo<CCompactor>(first, 5007, 1998));
+  view->RenderFrame();
+  const irr::core::vector3df after = Placed(ModelOf(view, first.id));
+  EXPECT_NEAR((after - before).getLength(),
+              (Scene(view, 5007, 1998, 10) - Scene(view, 5003, 2001, 10)).getLength(), 0.5);
+
+  view->SendMessage(WM_COMMAND, ID_SIM_STOP_MONITORING, 0);
+  ASSERT_FALSE(view->SiteMode());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  ASSERT_TRUE(Enabled(view, ID_SIM_MACHINE_COMPACTOR));
+  view->SendMessage(WM_COMMAND, ID_SIM_MACHINE_COMPACTOR, 0);
+  ASSERT_FALSE(FrameClosed());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  EXPECT_EQ(view->LocalMachine()->Identifier(), CString(L"Compactor"));
+  EXPECT_NE(dynamic_cast<CCompactor*>(view->LocalMachine()->Machine()), nullptr);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kCompactorType);
 }
 
 } // namespace simulation_test
