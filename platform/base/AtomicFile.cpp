@@ -322,12 +322,14 @@ bool AtomicFile::Finish(Durability durability)
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
+  // A file system that cannot write a range out (EINVAL, ESPIPE) gets its data written the full
+  // way instead: the rename must never put a file whose data has not reached the device in place.
   const bool done =
       durability == Durability::Synced
           ? ::fsync(fd_) == 0
           : ::sync_file_range(fd_, 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0 ||
-                errno == ESPIPE || errno == EINVAL; // not a regular file here: nothing to write out
+                ((errno == ESPIPE || errno == EINVAL) && ::fdatasync(fd_) == 0);
   if (!done) {
     const int err = errno;
     Abandon();

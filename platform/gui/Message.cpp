@@ -115,8 +115,9 @@ void DropCapturedRecord(MessageQueue& queue, const MSG& m)
 
 // Routes the pointer message next in the input again as the program takes it, by the capture as
 // it is then (see RoutePointerMessage). One that now belongs to a window of another thread moves
-// to that thread's queue.
-void AimPointer(const std::shared_ptr<MessageQueue>& queue)
+// to that thread's queue. True when the message left the front (moved away or eaten), so that the
+// one behind it is next and must be routed too.
+bool AimPointer(const std::shared_ptr<MessageQueue>& queue)
 {
   MSG front{};
   bool byCapture = false;
@@ -124,10 +125,10 @@ void AimPointer(const std::shared_ptr<MessageQueue>& queue)
     std::lock_guard<std::mutex> lock(queue->mutex);
     if (queue->input.empty()) {
       queue->capturedInput.clear();
-      return;
+      return false;
     }
     if (!IsRoutedPointerMessage(queue->input.front().message))
-      return;
+      return false;
     front = queue->input.front();
     const auto& records = queue->capturedInput;
     byCapture = std::any_of(records.begin(), records.end(), [&](const MSG& r) { return SameMessage(r, front); });
@@ -135,7 +136,7 @@ void AimPointer(const std::shared_ptr<MessageQueue>& queue)
   MSG aimed = front;
   const PointerRoute route = RoutePointerMessage(aimed, byCapture);
   if (route == PointerRoute::Keep)
-    return;
+    return false;
   const bool aimedByCapture = route == PointerRoute::Aimed && GetCapture() == aimed.hwnd;
   std::shared_ptr<MessageQueue> owner;
   if (route == PointerRoute::Aimed) {
@@ -147,19 +148,20 @@ void AimPointer(const std::shared_ptr<MessageQueue>& queue)
     std::lock_guard<std::mutex> lock(queue->mutex);
     // Taken or coalesced meanwhile (a move replaced by a later one): routed at its own turn.
     if (queue->input.empty() || !SameMessage(queue->input.front(), front))
-      return;
+      return false;
     DropCapturedRecord(*queue, front);
     if (owner == queue) {
       queue->input.front() = aimed;
       if (aimedByCapture)
         queue->capturedInput.push_back(aimed);
-      return;
+      return false;
     }
     queue->input.pop_front();
     queue->RefreshLocked();
   }
   if (owner)
     PostInput(aimed.hwnd, aimed, aimedByCapture);
+  return true;
 }
 
 // One attempt at a message in Windows' order: sent messages are processed, then posted,
@@ -171,8 +173,12 @@ bool Retrieve(MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags)
     ServiceDisplay();
   queue->ProcessSent();
   const DWORD mask = (flags >> 16) ? (flags >> 16) : QS_ALLINPUT;
+  // A message that left the front (eaten, or moved to another thread) lets the next one come
+  // up: that one is routed too, so a release behind an eaten press does not reach the former
+  // capture unrouted. Bounded, as the queue can be refilled meanwhile.
   if (mask & QS_MOUSE)
-    AimPointer(queue);
+    for (int routed = 0; routed < 64 && AimPointer(queue); ++routed) {
+    }
   const bool remove = (flags & PM_REMOVE) != 0;
   std::vector<HWND> set;
   if (filter && filter != kThreadOnly)

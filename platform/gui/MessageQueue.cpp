@@ -254,21 +254,33 @@ void PostInput(HWND hwnd, const MSG& msg, bool byCapture)
     std::lock_guard<std::mutex> lock(queue->mutex);
     if (queue->dead)
       return;
-    // Pointer moves coalesce: a move still waiting for the same window is replaced.
+    // Pointer moves coalesce: a move still waiting for the same window is replaced, and with it
+    // its record of being aimed at the capture (the replacement carries its own).
+    bool coalesced = false;
     if (IsInputMouseMove(msg.message) && !queue->input.empty()) {
       MSG& back = queue->input.back();
       if (back.message == msg.message && back.hwnd == msg.hwnd && back.wParam == msg.wParam) {
+        auto& records = queue->capturedInput;
+        const auto old = std::find_if(records.begin(), records.end(), [&](const MSG& r) {
+          return r.hwnd == back.hwnd && r.message == back.message && r.wParam == back.wParam &&
+                 r.lParam == back.lParam && r.time == back.time && r.pt.x == back.pt.x && r.pt.y == back.pt.y;
+        });
+        if (old != records.end())
+          records.erase(old);
         back = msg;
-        return;
+        coalesced = true;
       }
     }
-    queue->input.push_back(msg);
+    if (!coalesced)
+      queue->input.push_back(msg);
     if (byCapture) {
       constexpr size_t kMaxCapturedInput = 256; // records of messages taken by other paths age out
       if (queue->capturedInput.size() >= kMaxCapturedInput)
         queue->capturedInput.pop_front();
       queue->capturedInput.push_back(msg);
     }
+    if (coalesced)
+      return;
     queue->RefreshLocked();
   }
   queue->Wake();

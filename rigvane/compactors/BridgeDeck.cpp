@@ -356,6 +356,10 @@ void CBridgeDeck::BuildXML(CXMLMachineFile& file)
 
 void CBridgeDeck::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A reload from the setup pages runs on the UI thread while the event thread passes: the
+  // inclinometer, tilt offsets, stations, mount and track values it reads change under the lock
+  // the passes hold (taken again, recursively, below and by the base).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   m_inclinometer = XMLInclinometer();
   file.ExtractRecord(m_inclinometer, 0);
   XMLTiltOffset tilt;
@@ -387,7 +391,6 @@ void CBridgeDeck::UpdateParametersFromXML(CXMLMachineFile& file)
 
   if (!IsVirtualMachine() && m_controlSystemName == CTotalStation::StaticIdentifier()) {
     if (!m_totalStations.empty()) {
-      CSingleLock pass(&m_eventProcessingLock, TRUE);
       const auto named = m_totalStations.find(m_primaryLPSName);
       if (named != m_totalStations.end() && named->second) {
         SetPrimary(named->second);

@@ -548,6 +548,10 @@ bool CCurber::LegOffset(const wchar_t* leg, double& ahead, double& right) const
 
 void CCurber::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A reload from the setup pages runs on the UI thread while the event thread passes: the molds,
+  // the current mold's offsets, the stations and the baseline it reads change under the lock the
+  // passes hold (the base takes it again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CMachine::UpdateParametersFromXML(file);
   if (!m_Mold || !m_Leg)
     return;

@@ -141,6 +141,9 @@ void CCurber::PopulateSensorButtonList()
 
 void CCurber::SwapActivePositionSensors()
 {
+  // The event pass reads the stations swapped here (several times in one pass): no pass runs
+  // meanwhile. The inhibit only asks the next passes to hold; it waits for none.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   InhibitControlLoop(true);
   if (m_FrontStation && IsStandby(m_FrontStation)) {
     for (auto& [stationName, station] : m_Stations) {

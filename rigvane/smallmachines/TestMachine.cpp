@@ -148,7 +148,13 @@ CTestMachine::CTestMachine(const CString& name, CXMLMachineFile& file) : CMachin
     CreateDrawingPolys();
     OpenLogs();
   } catch (...) {
+    // The destructor does not run for a machine that was never made: what it would close goes here.
     ReleaseReceivers();
+    CLogFile::DestroyLocalInstance(m_thinLog);
+    m_thinLog = nullptr;
+    if (m_ownEvent)
+      ::CloseHandle(m_ownEvent);
+    m_ownEvent = nullptr;
     throw;
   }
 }

@@ -234,6 +234,63 @@ TEST_F(InputTest, APressQueuedWhileACaptureHeldTheMouseGoesUnderThePointerOnceTh
   }
 }
 
+// Two cases behind the capture's end (Escape, not handled yet when the pointer messages are read):
+// moves that coalesced while the capture held the mouse, and a release behind a press that the
+// window now under the pointer eats: neither reaches the window whose capture has ended.
+TEST_F(InputTest, PointerMessagesBehindAnEndedCaptureGoWhereThePointerIs)
+{
+  HWND holder = Make(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200}, nullptr, 0,
+                     [](HWND, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+                       if (msg == WM_KEYDOWN && wParam == VK_ESCAPE)
+                         ReleaseCapture();
+                       return std::nullopt;
+                     });
+  struct Case {
+    const char* what;
+    bool eatsPress;
+    std::vector<std::pair<int, MouseEvent>> input;
+    UINT expected; // what the window under the pointer gets last
+  };
+  const Case cases[] = {
+      {"coalesced moves", false, {{350, MouseEvent::Move}, {360, MouseEvent::Move}}, WM_MOUSEMOVE},
+      {"a release behind an eaten press", true, {{350, MouseEvent::LeftDown}, {350, MouseEvent::LeftUp}},
+       WM_LBUTTONUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool eats = c.eatsPress;
+    HWND other = Make(WS_POPUP | WS_VISIBLE, {300, 300, 400, 400}, nullptr, 0,
+                      [eats](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                        if (msg == WM_MOUSEACTIVATE && eats)
+                          return MA_ACTIVATEANDEAT;
+                        return std::nullopt;
+                      });
+    Pump();
+    SetActiveWindow(holder);
+    SetFocus(holder);
+    SetCapture(holder);
+    Pump();
+    ClearLog();
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    for (const auto& [at, event] : c.input)
+      InjectMouse(at, at, event);
+    Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(Seq(holder, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}).empty())
+        << "a pointer message went to the capture that had ended";
+    const auto last = Last(other, c.expected);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(GET_X_LPARAM(last->lParam), c.input.back().first - 300); // client coordinates
+    if (eats)
+      EXPECT_FALSE(Last(other, WM_LBUTTONDOWN)) << "the eaten press was delivered";
+    InjectMouse(150, 150, MouseEvent::Move); // leaves the pointer elsewhere for the next case
+    Pump();
+    DestroyWindow(other);
+    Pump();
+  }
+}
+
 TEST_F(InputTest, RoutingSkipsHiddenDisabledAndTransparentWindows)
 {
   HWND top = Make(WS_POPUP | WS_VISIBLE, {0, 0, 400, 100});
