@@ -126,6 +126,15 @@ public:
   double LeftCutFill() override;
   double RightCutFill() override;
 
+  // ---- Drawing (CurberDrawing.cpp) ----
+  // Plan: the transmitters, the spare stations' message, the tracks, the mold outline, the
+  // propulsion's steering points and the two sensors' crosses, under the drawing lock.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  // Section: a marker at the mold with the design cross slope beside it.
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The initial track outlines (no leg turned), under the drawing lock.
+  void CreateDrawingPolys() override;
+
   // ---- Steering (CurberSteering.cpp) ----
   // With both sensors valid: the machine's steering, the procedure of the control type, the
   // stationing and control point; the tracks send their control data in every case.
@@ -162,6 +171,7 @@ protected:
   virtual void UpdateTrackConfigurationData();
   virtual void SetupMachineConfiguration();
   void PopulateSensorButtonList() override;
+  void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
 
 public:
   // ---- Read-only views (pages, drawing, tests) ----
