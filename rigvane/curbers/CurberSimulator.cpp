@@ -176,8 +176,8 @@ void CCurber::StartLongLinkSimulators(CXMLMachineFile& document, CGeoPoint offse
   SimulatorMade(front, m_positionEvent, CGeoPoint(0.0, 0.0, 0.0), group);
   SetMotion(front, kLongLinkTolerance);
   group.push_back(front);
-  // A front station of the same name as another record's (an empty name among them) replaces
-  // nothing: the one made first stays in the list and the front one is kept apart from it.
+  // A simulator already made under the front station's name (an unnamed front among unnamed
+  // records) gives way to the front one, so that none is left owned by nothing.
   if (const auto same = m_Stations.find(frontName); same != m_Stations.end()) {
     m_positionSensors.erase(std::remove(m_positionSensors.begin(), m_positionSensors.end(), same->second),
                             m_positionSensors.end());
