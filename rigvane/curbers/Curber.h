@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -36,6 +37,9 @@ class CMold;
 class CpzGPS;
 class CSteeringControlInterface;
 class CTotalStation;
+class CPositionSensorSimulator;
+struct GPSSimulatorSeams;
+struct TervascSimulatorSeams;
 namespace mc {
 class CLPS;
 }
@@ -85,8 +89,13 @@ public:
   UINT GetSurveyMenuFlags() override;
   // The setup pages and the options page are not part of this machine yet: no pages.
   void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
-  // The simulator start is not part of this machine yet: nothing is replaced and false comes back.
-  bool StartSimulator() override { return false; }
+  // ---- Simulation (CurberSimulator.cpp) ----
+  // The real position sensors close and go; simulators built from the machine's own records take
+  // their places (a mold and a body receiver, or a set of long-link stations).
+  bool StartSimulator() override;
+  // The clocks and draws the receiver and long-link simulators use (tests set them).
+  void SetSimulatorSeams(const GPSSimulatorSeams& seams);
+  void SetStationSimulatorSeams(const TervascSimulatorSeams& seams);
 
   // ---- Persistence ----
   void BuildXML(CXMLMachineFile& file) override;
@@ -126,6 +135,15 @@ public:
   double LeftCutFill() override;
   double RightCutFill() override;
 
+  // ---- Drawing (CurberDrawing.cpp) ----
+  // Plan: the transmitters, the spare stations' message, the tracks, the mold outline, the
+  // propulsion's steering points and the two sensors' crosses, under the drawing lock.
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  // Section: a marker at the mold with the design cross slope beside it.
+  void DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans) override;
+  // The initial track outlines (no leg turned), under the drawing lock.
+  void CreateDrawingPolys() override;
+
   // ---- Steering (CurberSteering.cpp) ----
   // With both sensors valid: the machine's steering, the procedure of the control type, the
   // stationing and control point; the tracks send their control data in every case.
@@ -162,6 +180,13 @@ protected:
   virtual void UpdateTrackConfigurationData();
   virtual void SetupMachineConfiguration();
   void PopulateSensorButtonList() override;
+  void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
+  // Each simulator the start makes, with the event it wakes, its offset point and the simulators
+  // it moves with (a hook for tests; nothing by default).
+  virtual void SimulatorMade(CPositionSensor* /*sensor*/, HANDLE /*event*/, const CGeoPoint& /*point*/,
+                             const std::vector<CPositionSensorSimulator*>& /*group*/)
+  {
+  }
 
 public:
   // ---- Read-only views (pages, drawing, tests) ----
@@ -219,6 +244,10 @@ private:
   void SendTrackPositions();
   void SelectStations();
   void ReleaseParts();
+  // Closes and deletes the real sensors the simulators replace (CurberSimulator.cpp).
+  void DeleteRealSensors(bool longLink);
+  void StartLongLinkSimulators(CXMLMachineFile& document, CGeoPoint offset,
+                               std::vector<CPositionSensorSimulator*>& group);
   void AddToSensorList(CPositionSensor* sensor);
   bool ImplementReceiverOnSerial() const;
   bool IsTotalStationType() const;
@@ -287,4 +316,6 @@ private:
   CString m_CurrentMold;
   std::map<CString, XMLMold> m_Molds;
   CString m_MachineText;
+  std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
+  std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 };

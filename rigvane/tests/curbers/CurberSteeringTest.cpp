@@ -39,6 +39,8 @@ protected:
 TEST_F(CurberSteeringFixture, WithoutTwoValidPositionsNothingIsSteeredYetTheTracksSend)
 {
   const auto curber = Build(L"VAra", steeringtest::ArcRoad());
+  // The outline as the machine made it, unturned.
+  const std::vector<CGeoPoint> initial = curber->TrackPolygon(1);
   for (int valid = 0; valid < 3; ++valid) {
     SCOPED_TRACE(valid);
     curber->front.SetValid(valid == 1);
@@ -50,7 +52,15 @@ TEST_F(CurberSteeringFixture, WithoutTwoValidPositionsNothingIsSteeredYetTheTrac
     ASSERT_EQ(calls.size(), before + 1);
     EXPECT_EQ(calls.back().kind, SteeringCall::Send);
   }
-  EXPECT_TRUE(curber->TrackPolygon(1).empty());
+  // No outline turned.
+  EXPECT_EQ(curber->TrackAngle(1), 0.0);
+  const std::vector<CGeoPoint> outline = curber->TrackPolygon(1);
+  ASSERT_EQ(outline.size(), initial.size());
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    CGeoPoint p = outline[i], q = initial[i];
+    EXPECT_EQ(p.Northing(), q.Northing()) << i;
+    EXPECT_EQ(p.Easting(), q.Easting()) << i;
+  }
   EXPECT_EQ(curber->GetCurrentRadius(), 0.0);
 }
 
