@@ -1,18 +1,24 @@
 // The skid steer's setup from the running program on a private X server (Xvfb), driven with keys:
 // Equipment > "New machine...", "Skid Steer" from the type list on a pzGPS receiver, its options
 // page and the dual paver's pages behind it (slope, track, both antennas, the receiver's pages),
-// Finish; the machine factory makes a CSkidSteer of the file, and Edit machine setup... cancelled
-// leaves the file byte for byte. The run's control box and sensor hub are on loopback, so nothing off
-// this machine is contacted.
+// values typed on the track and precisions pages, Finish; the file holds them, the machine
+// factory makes a CSkidSteer of it, and Edit machine setup... cancelled leaves the file byte for
+// byte. The run's control box and sensor hub are on loopback, so nothing off this machine is
+// contacted.
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/XMLBodyRecords.h"
+#include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "pemrin/machinefile/XMLMachine.h"
+#include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/smallmachines/SkidSteer.h"
 #include "velmora/tests/xvfb/MachineNetworkOnLoopback.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +31,8 @@ using namespace std::chrono_literals;
 
 constexpr const wchar_t* kName = L"Skid 1";
 constexpr const wchar_t* kSensor = L"pzGPS";
+// The program shows feet on a new machine; the file holds metres.
+constexpr double kFoot = 1200.0 / 3937.0;
 
 class SkidSteerSetupOnX : public xvfbprogram::MachineWizardOnLoopback {
 protected:
@@ -87,14 +95,29 @@ TEST_F(SkidSteerSetupOnX, ANewSkidSteerOnAReceiverIsMadeByTheFactoryAndACancelle
 
   // The options page and the pages behind it on both sides' receivers (the slope page, the track
   // page, the left antenna, its radio, precisions, comms and receiver pages, the right antenna),
-  // then the closing page, where Finish stands in Next's place. The page count is known: a Next
-  // that changes nothing fails rather than pressing on to find the last page, which would wait
-  // out the screen's patience.
-  for (const char* leaving : {"name and type", "options", "slope", "track", "left antenna",
-                               "radio", "precisions", "comms", "receiver", "right antenna"}) {
+  // then the closing page, where Finish stands in Next's place. Values are typed over the track
+  // page's legs (behind and right of the first track, behind and left of the second) and over
+  // the left receiver's precisions (roving horizontal and vertical, measuring horizontal and
+  // vertical), each page's first edit holding the focus. The page count is known: a Next that
+  // changes nothing fails rather than pressing on to find the last page, which would wait out
+  // the screen's patience.
+  const struct {
+    const char* page;
+    std::vector<const char*> typed;
+  } pages[] = {
+      {"name and type", {}}, {"options", {}}, {"slope", {}}, {"track", {"4", "1.5", "3", "2"}},
+      {"left antenna", {}},  {"radio", {}},   {"precisions", {"0.3", "0.4", "0.1", "0.2"}},
+      {"comms", {}},         {"receiver", {}}, {"right antenna", {}},
+  };
+  for (const auto& step : pages) {
+    if (!step.typed.empty()) {
+      TypeOver(step.typed);
+      page = Typed(page, step.page);
+      ASSERT_GT(page.width, 0) << "the " << step.page << " page did not take the typed values";
+    }
     page = Next(page);
-    ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
-    Shot(std::string("after-") + leaving);
+    ASSERT_GT(page.width, 0) << "Next on the " << step.page << " page showed nothing new";
+    Shot(std::string("after-") + step.page);
   }
   Keys("Return");
   const bool closed =
@@ -114,6 +137,28 @@ TEST_F(SkidSteerSetupOnX, ANewSkidSteerOnAReceiverIsMadeByTheFactoryAndACancelle
   ASSERT_TRUE(file.ExtractHeader(header, true));
   EXPECT_EQ(header.Type, CSkidSteer::StaticIdentifier());
   EXPECT_EQ(header.CurrentSensorType, CString(kSensor));
+
+  // The legs as the page labels them: the first track behind and right of the reference, the
+  // second behind and left of it.
+  XMLPropulsion propulsion;
+  ASSERT_TRUE(file.ExtractRecord(propulsion, 0));
+  ASSERT_EQ(propulsion.Offsets.size(), 2u) << "a two-track machine has two legs";
+  const auto hasLeg = [&](double ahead, double right) {
+    return std::any_of(propulsion.Offsets.begin(), propulsion.Offsets.end(), [&](const XMLOffset2D& leg) {
+      return std::abs(leg.Ahead - ahead) < 1e-6 && std::abs(leg.Right - right) < 1e-6;
+    });
+  };
+  EXPECT_TRUE(hasLeg(-4 * kFoot, 1.5 * kFoot)) << "the first track's typed leg";
+  EXPECT_TRUE(hasLeg(-3 * kFoot, -2 * kFoot)) << "the second track's typed leg";
+
+  XMLGPS gps;
+  gps.Name = CSkidSteer::kImplementLeft;
+  gps.Type = CString(kSensor);
+  ASSERT_TRUE(file.ExtractRecord(gps, 0)) << "no record of the left receiver";
+  EXPECT_NEAR(gps.MaxRovingHRMS, 0.3 * kFoot, 1e-6);
+  EXPECT_NEAR(gps.MaxRovingVRMS, 0.4 * kFoot, 1e-6);
+  EXPECT_NEAR(gps.MaxStaticHRMS, 0.1 * kFoot, 1e-6);
+  EXPECT_NEAR(gps.MaxStaticVRMS, 0.2 * kFoot, 1e-6);
 
   std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(kName, &file));
   EXPECT_NE(dynamic_cast<CSkidSteer*>(machine.get()), nullptr) << "the factory made no skid steer of the file";
