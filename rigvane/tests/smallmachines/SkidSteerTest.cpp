@@ -1,29 +1,37 @@
 // The skid steer: made by the factory, its body sized from the cutting head and the tracks, its
 // plan outlines, the second receiver of a total-station "Orvan Squared" machine, the control
 // menu's claimed ids and each track's radius along straight and curved roads read back from
-// their RD3 images.
+// their RD3 images, also from two receivers' simulators through the machine's event thread.
 #include "rigvane/smallmachines/SkidSteer.h"
 
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/CuttingHead.h"
 #include "dovrel/implement/NavigationData.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/ReceiverSimulator.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "testsupport/PtyLine.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace skid_steer_test {
 
 using namespace pavertest;
 using steeringtest::kStraight;
+using simtest::ScopedLocalization;
 
 // A cutting head whose steering point and left edge (grid and machine frame) the test sets.
 class PlacedHead : public CCuttingHead {
@@ -86,6 +94,8 @@ public:
   double bearing = 0.0;
   double Bearing() override { return bearing; }
   const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
+  CPositionSensor* Primary() const { return m_primarySensor; }
+  CPositionSensor* Secondary() const { return m_secondarySensor; }
 };
 
 PaverFileSpec SkidFile(const CString& controlType, const CString& propulsion = L"2Track")
@@ -326,6 +336,145 @@ TEST(SkidSteer, OnAnArcEachTrackSteersByTheRoadsRadiusAtThatTrack)
   ASSERT_TRUE(s.skid->GetNavigationDataRear(navStation, crossTrack, value, filled));
   EXPECT_NEAR(value, r - half, 1e-6);
   EXPECT_NEAR(s.skid->BodyCrossTrack(), 0.0, 1e-6);
+}
+
+
+// A skid steer whose site's conditions for control (a site, its leave and localization) are met.
+class SitedSkidSteer : public TestSkidSteer {
+public:
+  using TestSkidSteer::TestSkidSteer;
+  bool CalcControlConditionNotMet() override { return false; }
+};
+
+// The skid steer from its file on two receivers, each reaching a receiver simulator on a
+// pseudo-terminal, its head's edges on the arc road's arc a head width apart across the centre
+// line: the machine's event thread runs the positions through the steering step.
+class SkidSteerOnTheArc : public testing::Test {
+protected:
+  static constexpr double kStation = steeringtest::kLead + 30.0, kWidth = 2.5, kElevation = 40.0;
+  static constexpr int kLeftCom = 25, kRightCom = 26;
+
+  void SetUp() override
+  {
+    leftCom.emplace(kLeftCom, leftLine.SlavePath());
+    rightCom.emplace(kRightCom, rightLine.SlavePath());
+    leftSim = Simulator(leftLine, -kWidth / 2.0);
+    rightSim = Simulator(rightLine, kWidth / 2.0);
+    PaverFileSpec setup = SkidFile(L"Gomaco G+");
+    setup.screedWidth = kWidth;
+    setup.receivers = {{L"Implement Left", L"", kLeftCom}, {L"Implement Right", L"", kRightCom}};
+    file = PaverFile(setup);
+    skid = std::make_unique<SitedSkidSteer>(L"Paver 3", *file);
+    skid->UpdateParametersFromXML(*file);
+    left = dynamic_cast<CGPS*>(skid->Primary());
+    right = dynamic_cast<CGPS*>(skid->Secondary());
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    for (CGPS* receiver : {left, right}) {
+      GPSWaits waits = gnsstest::FastWaits();
+      // Every exchange is answered: a long answer wait costs nothing on a loaded machine.
+      waits.CommandTimeout = 3000;
+      receiver->SetWaits(waits);
+    }
+    track = skid->UseRecordingTwoTrack(*file);
+    gplus = skid->UseRecordingGPlus(*file);
+    ASSERT_TRUE(bus.Bound());
+    gplus->UsePortBase(bus.PortBase());
+    skid->SetSteeringSurface(road.get(), false);
+    skid->bearing = steeringtest::ArcAzimuth(kStation);
+    GuidanceWorkerTiming workers;
+    workers.WaitTimeout = 5;
+    skid->SetGuidanceWorkerTiming(workers);
+  }
+  void TearDown() override
+  {
+    if (skid) {
+      skid->ShutDownEventThread(false);
+      skid->CloseComms();
+      skid->SetSteeringSurface(nullptr, false);
+      skid.reset();
+    }
+    leftSim.reset();
+    rightSim.reset();
+    leftCom.reset();
+    rightCom.reset();
+  }
+
+  // A simulator on `line` whose antenna stands on the arc at the test's station and `offset`.
+  std::unique_ptr<gnsstest::ReceiverSimulator> Simulator(testsupport::PtyLine& line, double offset)
+  {
+    CGeoPoint grid = steeringtest::OnArc(kStation, offset, kElevation);
+    CGeoPoint antenna;
+    antenna.SetTransformation(localization.Transform());
+    antenna.SetGrid(grid.Northing(), grid.Easting(), kElevation);
+    const geo_llh llh = antenna.WGS84();
+    gnsstest::ReceiverSimulator::Options options;
+    options.Latitude = llh.lat;
+    options.Longitude = llh.lon;
+    options.Height = llh.height;
+    return std::make_unique<gnsstest::ReceiverSimulator>(line, options);
+  }
+
+  static bool Holds(CGPS* receiver, double offset)
+  {
+    CGeoPoint expected = steeringtest::OnArc(kStation, offset, kElevation);
+    CGeoPoint held;
+    CString reason;
+    if (!receiver->PositionDataValid(reason, true) || !receiver->GetPosition(held))
+      return false;
+    return std::fabs(held.Northing() - expected.Northing()) < 1e-4 &&
+           std::fabs(held.Easting() - expected.Easting()) < 1e-4;
+  }
+
+  ScopedLocalization localization{ScopedLocalization::Calibrated};
+  testsupport::PtyLine leftLine, rightLine;
+  std::optional<testsupport::ScopedComName> leftCom, rightCom;
+  std::unique_ptr<gnsstest::ReceiverSimulator> leftSim, rightSim;
+  std::unique_ptr<CGeoRoad> road = steeringtest::ArcRoad();
+  dovreltest::ControllerBusPeer bus;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<SitedSkidSteer> skid;
+  CGPS* left = nullptr;
+  CGPS* right = nullptr;
+  RecordingTwoTrack* track = nullptr;
+  RecordingGPlus* gplus = nullptr;
+};
+
+TEST_F(SkidSteerOnTheArc, TheReceiversPositionsGiveEachTrackTheArcsRadiusAtThatTrack)
+{
+  ASSERT_NE(road, nullptr);
+  ASSERT_TRUE(skid->OpenComms() || skid->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Holds(left, -kWidth / 2.0) && Holds(right, kWidth / 2.0); },
+                                   gnsstest::kPatience))
+      << "the receivers never held the simulators' positions";
+  // The steering step's navigation data, read under their lock, once the head stands on the centre
+  // line: the right receiver's position has placed the head's right side (before it does, the
+  // head hangs off the left receiver at the file's default heading).
+  const double r = steeringtest::kRadius, half = kWidth / 2.0;
+  const auto headPlaced = [&] {
+    double station = 0.0, crossTrack = 1.0, value = 0.0;
+    bool filled = false;
+    return skid->GetNavigationDataFront(station, crossTrack, value, filled) && std::fabs(crossTrack) < 1e-3;
+  };
+  ASSERT_TRUE(testsupport::WaitFor(headPlaced, gnsstest::kPatience))
+      << "the steering step never had the head on the centre line";
+  skid->ShutDownEventThread(false);
+
+  // The left track runs on the head's left edge, a half width inside the right turn's radius;
+  // the right track a head width right of it (default legs).
+  EXPECT_GE(track->radiiCalls, 1);
+  EXPECT_NEAR(track->radii[1], r + half, 1e-3);
+  EXPECT_NEAR(track->radii[3], r - half, 1e-3);
+  double station = 0.0, crossTrack = 0.0, value = 0.0;
+  bool filled = false;
+  // The navigation data carry each track's radius, the front one the station of the receivers'
+  // radial line, both on the centre line.
+  ASSERT_TRUE(skid->GetNavigationDataFront(station, crossTrack, value, filled));
+  EXPECT_NEAR(value, r + half, 1e-3);
+  EXPECT_NEAR(station, kStation, 1e-3);
+  ASSERT_TRUE(skid->GetNavigationDataRear(station, crossTrack, value, filled));
+  EXPECT_NEAR(value, r - half, 1e-3);
+  EXPECT_NEAR(crossTrack, 0.0, 1e-3);
 }
 
 } // namespace skid_steer_test
