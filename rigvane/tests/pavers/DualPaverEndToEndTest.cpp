@@ -205,27 +205,35 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
   // low byte first.
   // The last design elevation frame (0x720) carries the design under the screed's middle in
   // millimetres, a signed 32-bit field low byte first.
+  // The passes have stopped, but their last frames may still be on their way to the bus peer: it
+  // is drained until the frame of the settled position has come (an earlier pass's design, from
+  // before both receivers held their positions, may be the last one seen before that).
   int curvatureFrames = 0, designFrames = 0;
   std::int32_t designMm = 0;
-  for (const tagCAN_PACKET& frame : bus.Drain()) {
-    if ((frame.id & 0xFFF) == 0x720) {
-      ++designFrames;
-      designMm = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.data[0]) |
-                                           (static_cast<std::uint32_t>(frame.data[1]) << 8) |
-                                           (static_cast<std::uint32_t>(frame.data[2]) << 16) |
-                                           (static_cast<std::uint32_t>(frame.data[3]) << 24));
-      continue;
+  const double expectedMm = DesignAt(kNorth, steeringtest::kE0) * 1000.0;
+  const auto drain = [&] {
+    for (const tagCAN_PACKET& frame : bus.Drain()) {
+      if ((frame.id & 0xFFF) == 0x720) {
+        ++designFrames;
+        designMm = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.data[0]) |
+                                             (static_cast<std::uint32_t>(frame.data[1]) << 8) |
+                                             (static_cast<std::uint32_t>(frame.data[2]) << 16) |
+                                             (static_cast<std::uint32_t>(frame.data[3]) << 24));
+        continue;
+      }
+      if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
+        continue;
+      ++curvatureFrames;
+      EXPECT_EQ(frame.data[4], 0x01);
+      EXPECT_EQ(frame.data[5], 0x80);
     }
-    if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
-      continue;
-    ++curvatureFrames;
-    EXPECT_EQ(frame.data[4], 0x01);
-    EXPECT_EQ(frame.data[5], 0x80);
-  }
+    return designFrames >= 1 && std::fabs(designMm - expectedMm) <= 1.0;
+  };
+  testsupport::WaitFor(drain, gnsstest::kPatience);
   EXPECT_GE(curvatureFrames, 2);
   EXPECT_GE(designFrames, 1);
   // Whole millimetres cut off toward zero: the millimetre below or at the design.
-  EXPECT_NEAR(designMm, DesignAt(kNorth, steeringtest::kE0) * 1000.0, 1.0);
+  EXPECT_NEAR(designMm, expectedMm, 1.0);
 }
 
 TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthEastOfTheLeft)
