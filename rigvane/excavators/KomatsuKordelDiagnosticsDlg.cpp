@@ -86,7 +86,10 @@ void CKomatsuKordelDiagnosticsDlg::Show(const kordel_AdvDozerData& record)
   for (std::size_t i = 0; i < kWhole.size(); ++i)
     m_integers[i].SetValue(record.Word(kWholeAt[i]));
   for (std::size_t i = 0; i < kTripled.size(); ++i)
-    m_integers[kWhole.size() + i].SetValue(S32(record, kTripledAt[i]) * 3);
+    // The box's 32-bit field, tripled with 32-bit wrap-around (as the field's own arithmetic):
+    // a value from the box above a third of the range must not overflow a signed product.
+    m_integers[kWhole.size() + i].SetValue(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(S32(record, kTripledAt[i])) * 3u));
 }
 
 void CKomatsuKordelDiagnosticsDlg::Tick()

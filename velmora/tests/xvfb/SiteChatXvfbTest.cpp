@@ -129,14 +129,19 @@ protected:
     Keys("Down Down Down Down Down Down Down Down Down Return");
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 20000u; }, 30s);
   }
-  // Presses the in-box button `tabs` tab stops after the list, then OK on its question.
-  void PressInboxButton(int tabs, const xgrab::Picture& inbox)
+  // Presses the in-box button `tabs` tab stops after the list, then OK on its question. The
+  // question is looked for against the screen with the focus already on the button: against the
+  // in-box as it opened, the focus moving through the buttons could pass for it on a loaded
+  // machine, and the Return then went to the in-box before the question stood.
+  void PressInboxButton(int tabs, const xgrab::Picture& /*inbox*/)
   {
     std::string keys;
     for (int i = 0; i < tabs; ++i)
       keys += i ? " Tab" : "Tab";
-    Keys(keys + " space");
-    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(inbox, p) > 100u; }, 10s).width, 0)
+    Keys(keys);
+    const xgrab::Picture onButton = Settled(); // once the program has taken the tabs
+    Keys("space");
+    ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(onButton, p) > 100u; }, 10s).width, 0)
         << "no question";
     Keys("Return");
   }
