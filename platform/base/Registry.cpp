@@ -493,6 +493,10 @@ private:
     AtomicFile file;
     if (!file.Open(path, 0600) || !file.Write(text) || !file.CommitLazily())
       return false;
+    // One file's lazy change is remembered at a time: an earlier file's is forced first, so a
+    // flush or the store's end never leaves it behind.
+    if (unsynced_ != path)
+      SyncLocked();
     unsynced_ = path;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)

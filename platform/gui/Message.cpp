@@ -97,22 +97,6 @@ bool IsInputMessage(UINT m)
          (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 
-bool SameMessage(const MSG& a, const MSG& b)
-{
-  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
-         a.time == b.time && a.pt.x == b.pt.x && a.pt.y == b.pt.y;
-}
-
-// Removes the record of `m` from the queue's pointer messages aimed at the capture, if it has
-// one (call with the queue's lock held).
-void DropCapturedRecord(MessageQueue& queue, const MSG& m)
-{
-  auto& records = queue.capturedInput;
-  const auto it = std::find_if(records.begin(), records.end(), [&](const MSG& r) { return SameMessage(r, m); });
-  if (it != records.end())
-    records.erase(it);
-}
-
 // Routes the pointer message next in the input again as the program takes it, by the capture as
 // it is then (see RoutePointerMessage). One that now belongs to a window of another thread moves
 // to that thread's queue. True when the message left the front (moved away or eaten), so that the

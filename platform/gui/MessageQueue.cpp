@@ -240,6 +240,20 @@ void AdjustPaintCount(MessageQueue& queue, int delta)
     queue.Wake();
 }
 
+bool SameMessage(const MSG& a, const MSG& b)
+{
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+         a.time == b.time && a.pt.x == b.pt.x && a.pt.y == b.pt.y;
+}
+
+void DropCapturedRecord(MessageQueue& queue, const MSG& m)
+{
+  auto& records = queue.capturedInput;
+  const auto it = std::find_if(records.begin(), records.end(), [&](const MSG& r) { return SameMessage(r, m); });
+  if (it != records.end())
+    records.erase(it);
+}
+
 void PostInput(HWND hwnd, const MSG& msg, bool byCapture)
 {
   std::shared_ptr<MessageQueue> queue;
@@ -260,13 +274,7 @@ void PostInput(HWND hwnd, const MSG& msg, bool byCapture)
     if (IsInputMouseMove(msg.message) && !queue->input.empty()) {
       MSG& back = queue->input.back();
       if (back.message == msg.message && back.hwnd == msg.hwnd && back.wParam == msg.wParam) {
-        auto& records = queue->capturedInput;
-        const auto old = std::find_if(records.begin(), records.end(), [&](const MSG& r) {
-          return r.hwnd == back.hwnd && r.message == back.message && r.wParam == back.wParam &&
-                 r.lParam == back.lParam && r.time == back.time && r.pt.x == back.pt.x && r.pt.y == back.pt.y;
-        });
-        if (old != records.end())
-          records.erase(old);
+        DropCapturedRecord(*queue, back);
         back = msg;
         coalesced = true;
       }

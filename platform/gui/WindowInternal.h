@@ -197,6 +197,11 @@ LRESULT CallProcOf(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Posts a hardware input message into the window's queue; `byCapture` tells a pointer message
 // aimed at the capture rather than at the window under the pointer.
 void PostInput(HWND hwnd, const MSG& msg, bool byCapture = false);
+// Whether two messages are the same one (window, message, parameters, time and point).
+bool SameMessage(const MSG& a, const MSG& b);
+// Removes the record of `m` from the queue's pointer messages aimed at the capture, if it has
+// one (call with the queue's lock held).
+void DropCapturedRecord(MessageQueue& queue, const MSG& m);
 // Changes the paint count of a queue (a window's update region became non-empty or empty).
 void AdjustPaintCount(MessageQueue& queue, int delta);
 

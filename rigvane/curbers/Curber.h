@@ -305,7 +305,7 @@ private:
   std::mutex m_StationMarkLock;
   std::map<CString, DWORD> m_StationOnlineTicks;
   std::map<CString, DWORD> m_StationOfflineTicks;
-  std::deque<double> m_SampleWindow1, m_SampleWindow2, m_SampleWindow3, m_SampleWindow4;
+  std::deque<double> m_SampleWindow1, m_SampleWindow2;
   DWORD m_LastSampleTick = 0;
   double m_LastSampleValue = 0.0;
   // The last speed the control data worked out (m/s).

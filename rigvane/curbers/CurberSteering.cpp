@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr double kStraight = 2e100;
+// The radius the propulsion reports on a straight.
+constexpr double kStraight = CPropulsion::kStraight;
 // The radius a Gomaco G+ is sent when no curve lies ahead.
 constexpr double kStraightCurvature = -327.68;
 // Look-ahead of the Miller formless small-radius mode (one foot).

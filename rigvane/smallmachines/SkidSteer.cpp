@@ -24,7 +24,7 @@
 namespace skid_steer {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kStraight = 2e100;
+constexpr double kStraight = CPropulsion::kStraight;
 // The steering controller's position that takes the stationing.
 const auto kStationingPosition = static_cast<SteeringControlPosition>(4);
 // The two-track model's default legs (ahead, right).

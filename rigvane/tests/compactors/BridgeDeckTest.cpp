@@ -725,16 +725,21 @@ TEST(BridgeDeck, In2DNothingGoesToTheGomacoGPlusBeyondTheScreedsOwnCalculation)
   sensor.SetElevationSurface(&plane, true);
   deck->UseSensor(&sensor);
   deck->Screed()->Trans() = CGeo7PTrans(2000.0, 1000.0, 29.5);
-  // A frame of a known kind marks where the frames of one step end.
+  // A frame of a known kind marks where the frames of one step end; without it the frames seen
+  // before the bus went quiet prove nothing.
   const auto framesUntilMarker = [&] {
     clock.Advance(1000);
     gplus->SendInsertBarsPacket(0x5A);
     std::vector<unsigned> ids;
+    bool marked = false;
     while (std::optional<tagCAN_PACKET> frame = bus.NextFrame()) {
-      if (frame->id == 0x18FF4308u)
+      if (frame->id == 0x18FF4308u) {
+        marked = true;
         break;
+      }
       ids.push_back(frame->id);
     }
+    EXPECT_TRUE(marked) << "the marker frame never came";
     return ids;
   };
   deck->Set2DMode(true, false);
@@ -1028,11 +1033,15 @@ TEST(BridgeDeck, TheSimulatedPrimaryStationDrivesThePassesThatReachTheGomacoGPlu
   // Whatever a pass sent after the last step's position frames, up to a frame of a known kind.
   clock.Advance(1000);
   gplus->SendInsertBarsPacket(0x5A);
+  bool marked = false;
   while (std::optional<tagCAN_PACKET> frame = bus.NextFrame()) {
-    if ((frame->id & 0xFFFu) == 0x308u)
+    if ((frame->id & 0xFFFu) == 0x308u) {
+      marked = true;
       break;
+    }
     take(*frame);
   }
+  EXPECT_TRUE(marked) << "the marker frame after the last pass never came";
   CGeoPoint position;
   const bool positioned = main->GetPosition(position);
   deck->CloseComms();

@@ -272,6 +272,7 @@ TEST_F(BridgeDeckViews, TheTabShowsTheFramesLeavesTheRightColumnEmptyWithoutOneA
   for (UINT id : {CBridgeDeckDiagnosticsDlg::kRightPitch, CBridgeDeckDiagnosticsDlg::kRightRoll,
                   CBridgeDeckDiagnosticsDlg::kRightBearing, CBridgeDeckDiagnosticsDlg::kRightDesignFirst,
                   CBridgeDeckDiagnosticsDlg::kRightDesignSecond}) {
+    ASSERT_NE(::GetDlgItem(tab->m_hWnd, static_cast<int>(id)), nullptr) << id; // an empty text of a field there
     wchar_t text[64] = {};
     ::GetDlgItemTextW(tab->m_hWnd, static_cast<int>(id), text, 64);
     EXPECT_EQ(std::wstring(text), L"") << id;

@@ -283,6 +283,7 @@ TEST_F(CurberDrawingFixture, OutlinesMadeAgainAfterATurnAreTurnedAgainByTheNextT
   auto curber = std::make_unique<DrawnCurber>(*m_file, steeringtest::ArcRoad());
   curber->SteerAt(steeringtest::OnArc(130.0, 0.0), steeringtest::ArcAzimuth(130.0));
   const std::vector<CGeoPoint> turned = curber->TrackPolygon(2);
+  ASSERT_FALSE(turned.empty()) << "no outline to compare";
   ASSERT_NE(curber->TrackAngle(2), 0.0);
   curber->CreateDrawingPolys();
   EXPECT_EQ(curber->TrackAngle(2), 0.0);
