@@ -454,49 +454,6 @@ void CAsphaltPaver::RamPrismDistances(double& first, double& second, bool& fixed
   fixed = false;
 }
 
-// ---- Outlines and drawing: the dual paver's answers until AsphaltPaverDrawing.cpp defines
-// them (that file replaces this block) ----
-
-void CAsphaltPaver::CreateDrawingPolys() { CDualPaver::CreateDrawingPolys(); }
-
-void CAsphaltPaver::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view)
-{
-  CDualPaver::DrawPlanToDC(dc, background, toWindow, view);
-}
-
-void CAsphaltPaver::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans)
-{
-  CDualPaver::DrawProfileToDC(dc, background, viewTrans);
-}
-
-void CAsphaltPaver::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& viewTrans)
-{
-  CDualPaver::DrawSectionToDC(dc, background, viewTrans);
-}
-
-void CAsphaltPaver::SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans) { CDualPaver::SectionDrawBody(dc, viewTrans); }
-
-void CAsphaltPaver::SectionDrawPole(CDC*, double, CGeo7PTrans&, CGeo7PTrans&, double, double, double) {}
-
-// ---- Setup pages: the dual paver's answers until AsphaltPaverPages.cpp defines them (that
-// file replaces this block) ----
-
-CMachineOptionsDlg* CAsphaltPaver::GetOptionsPage(const CString& sensorId, SensorMountPoint mount)
-{
-  return CDualPaver::GetOptionsPage(sensorId, mount);
-}
-
-void CAsphaltPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
-                                  CMachineOptionsDlg* options)
-{
-  CDualPaver::GetSetupPages(pages, sensorId, mount, options);
-}
-
-bool CAsphaltPaver::ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options)
-{
-  return CDualPaver::ShowSlopeControlDlg(sensorId, mount, options);
-}
-
 // ---- Dual calibration wizards: the dual paver's until AsphaltPaverCalibration.cpp defines them
 // (that file replaces this block) ----
 

@@ -29,6 +29,14 @@ class CAsphaltSteeringOptionsDlg;
 class CAsphaltScreedsEditDlg;
 class CCalibrateDualMachineDlg;
 
+// A copy of the asphalt paver's outlines (AsphaltPaverDrawing.cpp), in the implement's frame: the
+// side outline's parts from the screed reference seen from the sensor, the top outline's parts
+// from the screed's middle moved onto the left track line.
+struct AsphaltPaverOutlines {
+  std::vector<CGeoPoint> profileFrame, profileHood, profileHopper, profileCab, profileRear, profileTrack;
+  std::vector<CGeoPoint> planFront, planMiddle, planExtra, planFrontLine, planLeftTrack, planRightTrack, planRear;
+};
+
 class CAsphaltPaver : public CDualPaver {
 public:
   // ---- Identity ----
@@ -145,8 +153,13 @@ public:
   const std::map<int, CString>& ScreedMenuMap() const { return m_screedMenuMap; }
 
   // ---- Outlines (AsphaltPaverDrawing.cpp) ----
-  // The profile and plan outlines in the implement's frame, rebuilt when the geometry changes.
+  // The profile and plan outlines in the implement's frame, rebuilt when the geometry changes
+  // (under the draw lock). A four-track paver places them by its left legs: the mean of its front
+  // and rear left legs where a two-track paver takes its left leg, of its right legs where it
+  // takes its right leg.
   void CreateDrawingPolys() override;
+  // A copy of the outlines as last built.
+  AsphaltPaverOutlines Outlines();
 
   // ---- Drawing (AsphaltPaverDrawing.cpp) ----
   void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;

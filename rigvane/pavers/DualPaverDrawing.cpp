@@ -15,6 +15,7 @@
 #include "dovrel/totalstation/TotalStation.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/SensorMountPoint.h"
+#include "rigvane/pavers/PaverDrawingTools.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "tessam/GeoLine.h"
@@ -47,40 +48,6 @@ constexpr const wchar_t* kErrorFont = L"Arial";
 constexpr const wchar_t* kZuzizoru = L"Zuzizoru";
 constexpr unsigned kModeElevationElevation3D = 13007;
 
-// The pen and brush a drawing starts from, put back when it ends.
-class RestoreTools {
-public:
-  explicit RestoreTools(CDC* dc) : m_dc(dc), m_pen(dc->GetCurrentPen()), m_brush(dc->GetCurrentBrush()) {}
-  ~RestoreTools()
-  {
-    m_dc->SelectObject(m_pen);
-    m_dc->SelectObject(m_brush);
-  }
-  RestoreTools(const RestoreTools&) = delete;
-  RestoreTools& operator=(const RestoreTools&) = delete;
-
-private:
-  CDC* m_dc;
-  CPen* m_pen;
-  CBrush* m_brush;
-};
-
-void Cross(CDC* dc, POINT at, int arm)
-{
-  dc->MoveTo(at.x - arm, at.y);
-  dc->LineTo(at.x + arm + 1, at.y);
-  dc->MoveTo(at.x, at.y - arm);
-  dc->LineTo(at.x, at.y + arm + 1);
-}
-
-void DiagonalCross(CDC* dc, POINT at, int arm)
-{
-  dc->MoveTo(at.x - arm, at.y - arm);
-  dc->LineTo(at.x + arm + 1, at.y + arm + 1);
-  dc->MoveTo(at.x + arm, at.y - arm);
-  dc->LineTo(at.x - arm - 1, at.y + arm + 1);
-}
-
 // A filled triangle with its tip at the point and its base `kTriangle` above it.
 void Triangle(CDC* dc, POINT at)
 {
@@ -88,23 +55,10 @@ void Triangle(CDC* dc, POINT at)
   dc->Polygon(corners, 3);
 }
 
-CGeoPoint Moved(CGeoPoint point, double north, double east, double up)
-{
-  return CGeoPoint(point.Northing() + north, point.Easting() + east, point.Elevation() + up);
-}
-
-// A grid point through the section view: x the transformed easting, y the transformed northing.
-POINT SectionPoint(CGeoPoint point, CGeo7PTrans& view)
-{
-  geo_nee p{};
-  point.GetGrid(p);
-  view.Transform(p);
-  return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
-}
-
 } // namespace dualpaverdraw
 
 using namespace dualpaverdraw;
+using namespace paverdraw;
 
 void CDualPaver::CreateDrawingPolys()
 {
