@@ -8,7 +8,9 @@
 #include "rigvane/pavers/PaverTrackDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/RigvanePage.h"
+#include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/tests/pavers/AsphaltPaverViewsSupport.h"
+#include "rigvane/tests/setup/GnssPagesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,32 @@ protected:
   }
   MadeAsphalt made;
   std::vector<std::unique_ptr<CRigvanePage>> owned;
+};
+
+// A screed-sensor page of the paver's shown on a headless wizard sheet, the wizard's file an
+// empty one (so the page shows its defaults).
+class AsphaltSensorPage : public gnsspagetest::GnssPageFixture<CGPSImplementDlg> {
+protected:
+  // The page the paver made for the first (or second) sensor, taken over by the fixture.
+  bool Take(const CString& sensor, SensorMountPoint mount, bool first)
+  {
+    Fresh();
+    CRigvanePage::m_newMachine = true;
+    CRigvanePage::m_controlType = L"Volvo";
+    MadeAsphalt made = MakeAsphaltPaver({}, TwoTrackLegs(4.75, -1.25, 1.25));
+    std::unique_ptr<CMachineOptionsDlg> options(made.paver->GetOptionsPage(sensor, mount));
+    std::vector<CRigvanePage*> pages;
+    made.paver->GetSetupPages(pages, sensor, mount, options.get());
+    CRigvanePage* wanted = first ? static_cast<CRigvanePage*>(made.paver->m_firstSensorPage)
+                                 : static_cast<CRigvanePage*>(made.paver->m_secondSensorPage);
+    for (CRigvanePage* page : pages)
+      if (page != wanted)
+        delete page;
+    if (!wanted)
+      return false;
+    page.reset(static_cast<CGPSImplementDlg*>(wanted));
+    return true;
+  }
 };
 
 } // namespace asphaltpagestest
@@ -262,5 +290,34 @@ TEST_F(AsphaltPaverPages, TheControlBoxSystemsSlopePageNeedsItsSlopeSensors)
     const std::vector<CRigvanePage*> pages = Pages(c.sensor, c.mount, c.controlType, c.withOptions, c.sensorInput);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(dynamic_cast<CPaverSlopeOptionsDlg*>(pages.front()) != nullptr, c.slope);
+  }
+}
+
+TEST_F(AsphaltSensorPage, TheDefaultOffsetsAreSwappedForTheRightMount)
+{
+  // The first sensor 1.25 left of the screed's middle and the second 1.25 right of it, each
+  // shown as a distance to its own side; on "Implement Right" the first sensor is the right one.
+  struct Case {
+    const char* label;
+    const wchar_t* sensor;
+    SensorMountPoint mount;
+    bool first;
+    UINT insideText; // the label's text id: "Left (2)" 14412, "Right (2)" 14411
+    double shown;
+  };
+  const Case cases[] = {
+      {"first of two, left", L"GPS", SMP_DUAL_SENSORS, true, 14412, 1.25},
+      {"second of two, right", L"GPS", SMP_DUAL_SENSORS, false, 14411, 1.25},
+      {"one on the left", L"GPS", SMP_IMPLEMENT_LEFT, true, 14412, 1.25},
+      {"one on the right", L"GPS", SMP_IMPLEMENT_RIGHT, true, 14411, 1.25},
+      {"station on the right", L"TotalStation+GPS", SMP_IMPLEMENT_RIGHT, true, 14411, 1.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(Take(c.sensor, c.mount, c.first));
+    Open();
+    EXPECT_EQ(TextOf(CGPSImplementDlg::kInsideLabel), std::wstring(gnss_page::Text(c.insideText).GetString()));
+    EXPECT_NEAR(page->Edit(CGPSImplementDlg::kValueInside).m_value, c.shown, 1e-9);
+    CloseSheet();
   }
 }
