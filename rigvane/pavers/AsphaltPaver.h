@@ -68,6 +68,14 @@ public:
 
   // ---- Capability answers ----
   bool CanUseQuolvern() override { return true; }
+  // The sensors a paver's screed takes: a receiver, a prism, a station or a pz receiver with a
+  // receiver, each on either side (the setup wizard's lists offer them).
+  bool CanUseGPS() override { return true; }
+  bool CanUsePrism() override { return true; }
+  bool CanUseLPSAndGPS() override { return true; }
+  bool CanUsepzGPSAndGPS() override { return true; }
+  bool SensorLeftMountOK(const CString&) override { return true; }
+  bool SensorRightMountOK(const CString&) override { return true; }
   bool ExtendRoadBeyondExtents() override { return true; }
   bool UsesSoftwand() override { return true; }
   bool UsePaverValveControl() override { return true; }

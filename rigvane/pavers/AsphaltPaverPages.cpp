@@ -99,6 +99,16 @@ CMachineOptionsDlg* CAsphaltPaver::GetOptionsPage(const CString& sensorId, Senso
     page->AddControlInterface(output.text, identifier, output.flags[0], output.flags[1], output.flags[2]);
     page->AddConfiguration(identifier, output.bitmap, output.fourTrack, 2);
   }
+  // The page offers an entry only where a combination lets it through: every position input goes
+  // with every control output and with every sensor input but the control box's, which goes with
+  // the VAra output (on any position input) and with the Dostrel-SLR4 position input.
+  for (const MachineOption& position : page->PositionInputs()) {
+    for (const ControlInterfaceOption& output : page->ControlInterfaces())
+      page->AddValidCombination(position.identifier, output.identifier, L"");
+    for (const MachineOption& input : page->AuxiliarySystems())
+      if (input.identifier != kKordel)
+        page->AddValidCombination(position.identifier, L"", input.identifier);
+  }
   page->AddValidCombination(L"", L"VAra", kKordel);
   page->AddValidCombination(L"Dostrel-SLR4", L"", kKordel);
   return page;

@@ -179,7 +179,21 @@ TEST_F(AsphaltPaverPages, TheOptionsPageOffersTheOutputsTheSensorsAllow)
       EXPECT_EQ(Wide(kordel->text), L"Hublen");
       EXPECT_EQ(kordel, inputs.end() - 1) << "after the dual paver's inputs";
     }
+    // The page offers only what a combination lets through: each position input with each
+    // control output and each sensor input but the control box's; that one with the VAra output
+    // and the Dostrel-SLR4 input only.
     const std::vector<Triple> rules = Rules(*page);
+    const auto has = [&](const Triple& t) { return std::find(rules.begin(), rules.end(), t) != rules.end(); };
+    ASSERT_FALSE(page->PositionInputs().empty());
+    for (const MachineOption& position : page->PositionInputs()) {
+      SCOPED_TRACE(Wide(position.identifier).c_str());
+      for (const ControlInterfaceOption& output : outputs)
+        EXPECT_TRUE(has({Wide(position.identifier), Wide(output.identifier), L""})) << Wide(output.identifier).c_str();
+      for (const MachineOption& input : inputs)
+        EXPECT_EQ(has({Wide(position.identifier), L"", Wide(input.identifier)}),
+                  input.identifier != L"Kordel" || position.identifier == L"Dostrel-SLR4")
+            << Wide(input.identifier).c_str();
+    }
     ASSERT_GE(rules.size(), 2u);
     EXPECT_EQ(rules[rules.size() - 2], Triple(L"", L"VAra", L"Kordel"));
     EXPECT_EQ(rules.back(), Triple(L"Dostrel-SLR4", L"", L"Kordel"));
