@@ -6,6 +6,7 @@
 #include "dovrel/implement/AsphaltTable.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/totalstation/KorvelmMC.h"
 #include "rigvane/tests/pavers/AsphaltPaverViewsSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 
@@ -126,6 +127,35 @@ MadeAsphalt MakeBodyPaver(pavertest::PaverFileSpec spec = {})
   made.paver->SetBodyColor(kBody);
   made.paver->SetPropulsionColor(kPropulsion);
   return made;
+}
+
+// A station at a place the test sets.
+class PlacedStation : public CKorvelmMC {
+public:
+  PlacedStation(const CString& name, CXMLMachineFile& file) : CKorvelmMC(name, file, nullptr) {}
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = position;
+    return true;
+  }
+  bool Installed() override { return true; }
+  CGeoPoint position{0.0, 0.0, 0.0};
+};
+
+// A receiver at a place the test sets.
+class PlacedReceiver : public pavertest::FixedReceiver {
+public:
+  using FixedReceiver::FixedReceiver;
+  bool Installed() override { return true; }
+};
+
+// Whether a "+" of `arm` pixels in `colour` stands at the pixel.
+bool CrossAt(const drawtest::Canvas& canvas, POINT p, int arm, COLORREF colour)
+{
+  bool cross = true;
+  for (int d : {-arm, -arm / 2, arm / 2, arm})
+    cross = cross && canvas.Is(p.x + d, p.y, colour) && canvas.Is(p.x, p.y + d, colour);
+  return cross;
 }
 
 } // namespace asphaltdrawtest
@@ -580,4 +610,85 @@ TEST(AsphaltPaverDrawing, TheSectionMarksTheElevationControlPointOnlyUnderBladeC
     EXPECT_EQ(canvas.Is(p.x - 5, p.y - 15, kRed), bladeControl);
     EXPECT_EQ(canvas.Count(kRed) > 0, bladeControl) << "nothing else is red with both links up";
   }
+}
+
+TEST(AsphaltPaverDrawing, AStationIsAGreenCrossAndAReceiverARedOne)
+{
+  struct Case {
+    const char* label;
+    bool primaryStation, secondaryStation;
+  };
+  const Case cases[] = {
+      {"station first, receiver second", true, false},
+      {"receiver first, station second", false, true},
+      {"two receivers", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MadeAsphalt made = MakeBodyPaver();
+    ViewPaver& paver = *made.paver;
+    PlacedStation firstStation(L"Implement Left", *made.file), secondStation(L"Implement Right", *made.file);
+    PlacedReceiver firstReceiver(L"Implement Left", *made.file, nullptr);
+    PlacedReceiver secondReceiver(L"Implement Right", *made.file, nullptr);
+    const CGeoPoint first(6.0, -6.0, 0.0), second(-6.0, 7.0, 0.0);
+    firstStation.position = firstReceiver.position = first;
+    secondStation.position = secondReceiver.position = second;
+    firstReceiver.valid = secondReceiver.valid = true;
+    CPositionSensor* primary = c.primaryStation ? static_cast<CPositionSensor*>(&firstStation) : &firstReceiver;
+    CPositionSensor* secondary =
+        c.secondaryStation ? static_cast<CPositionSensor*>(&secondStation) : &secondReceiver;
+    CPositionSensor* oldPrimary = paver.UseSensor(true, primary);
+    CPositionSensor* oldSecondary = paver.UseSensor(false, secondary);
+    drawtest::Canvas canvas(400, 400, kBackground);
+    drawtest::PlanView view = Plan();
+    paver.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    paver.UseSensor(true, oldPrimary);
+    paver.UseSensor(false, oldSecondary);
+    EXPECT_TRUE(CrossAt(canvas, PlanPixel(view, first, nullptr), 10, c.primaryStation ? RGB(0, 255, 0) : kRed));
+    EXPECT_TRUE(CrossAt(canvas, PlanPixel(view, second, nullptr), 10, c.secondaryStation ? RGB(0, 255, 0) : kRed));
+  }
+}
+
+TEST(AsphaltPaverDrawing, TheThicknessSensorsAreYellowXsAndTheCrossHairsFollowTheRenderFlag)
+{
+  pavertest::PaverFileSpec spec;
+  spec.sensorFamily = L"Quolvern";
+  spec.mount = SMP_IMPLEMENT_LEFT;
+  MadeAsphalt made = MakeAsphaltPaver(spec, TwoTrackLegs(4.75, -1.25, 1.25));
+  ViewPaver& paver = *made.paver;
+  ASSERT_TRUE(paver.CanDoThicknessControl());
+  paver.AsphaltTable()->Trans() = Shifted(-3.0, 0.0);
+  paver.AsphaltTable()->SetSonicOffsets(1.0, -6.0, 1.0, 6.0);
+  CGeoPoint left, right;
+  ASSERT_TRUE(paver.AsphaltTable()->LeftSonicEdge(left, true));
+  ASSERT_TRUE(paver.AsphaltTable()->RightSonicEdge(right, true));
+  drawtest::PlanView view = Plan();
+  drawtest::Canvas plain(400, 400, kBackground);
+  paver.DrawPlanToDC(plain.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  for (const CGeoPoint& point : {left, right}) {
+    const POINT p = PlanPixel(view, point, nullptr);
+    for (int d : {-8, -4, 4, 8}) {
+      EXPECT_TRUE(plain.Is(p.x + d, p.y + d, kYellow)) << d;
+      EXPECT_TRUE(plain.Is(p.x + d, p.y - d, kYellow)) << d;
+    }
+    EXPECT_FALSE(plain.Is(p.x + 4, p.y, kYellow)) << "an X, not a cross";
+  }
+
+  // Bit 1 of the render flags adds the thick cross hairs at the primary point of interest.
+  paver.Flags() = 2;
+  drawtest::Canvas flagged(400, 400, kBackground);
+  paver.DrawPlanToDC(flagged.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  CGeoPoint poi;
+  ASSERT_TRUE(paver.PrimaryPointOfInterest(poi, true));
+  const POINT p = PlanPixel(view, poi, nullptr);
+  for (int d : {-18, -10, 10, 18}) {
+    EXPECT_TRUE(flagged.Is(p.x + d, p.y, kWhite) && flagged.Is(p.x, p.y + d, kWhite)) << d;
+    EXPECT_TRUE(flagged.Is(p.x + d, p.y + 1, kWhite)) << "three pixels thick, " << d;
+  }
+  // Without the flag the arms are not there (the outlines may cross one of them).
+  int armPixels = 0;
+  for (int d : {-18, -10, 10, 18})
+    armPixels += plain.Is(p.x + d, p.y, kWhite) + plain.Is(p.x, p.y + d, kWhite) + plain.Is(p.x + d, p.y + 1, kWhite);
+  EXPECT_LT(armPixels, 6) << "no cross hairs without the flag";
+  EXPECT_GT(flagged.Count(kWhite), plain.Count(kWhite) + 100);
 }

@@ -9,6 +9,7 @@
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace asphaltviewtest {
@@ -31,6 +32,13 @@ public:
   CPositionSensor* Secondary() const { return m_secondarySensor; }
   CPropulsion* CurrentPropulsion() const { return m_propulsion; }
   using CAsphaltPaver::ShowSlopeControlDlg;
+  // Puts a sensor of the test's in the primary or the secondary place and gives back the one it
+  // stood for (the test puts that back before the paver goes).
+  CPositionSensor* UseSensor(bool primary, CPositionSensor* sensor)
+  {
+    CPositionSensor*& place = primary ? m_primarySensor : m_secondarySensor;
+    return std::exchange(place, sensor);
+  }
 };
 
 struct MadeAsphalt {
@@ -50,7 +58,7 @@ inline MadeAsphalt MakeAsphaltPaver(const pavertest::PaverFileSpec& spec, const 
     propulsion.Offsets = legs;
     made.file->ModifyRecord(propulsion, false, 0);
   }
-  made.paver = std::make_unique<ViewPaver>(L"Paver 7", *made.file);
+  made.paver = std::make_unique<ViewPaver>(L"Paver 3", *made.file); // the file's machine
   made.paver->UpdateParametersFromXML(*made.file);
   return made;
 }
