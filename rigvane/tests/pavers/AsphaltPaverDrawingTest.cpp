@@ -692,3 +692,58 @@ TEST(AsphaltPaverDrawing, TheThicknessSensorsAreYellowXsAndTheCrossHairsFollowTh
   EXPECT_LT(armPixels, 6) << "no cross hairs without the flag";
   EXPECT_GT(flagged.Count(kWhite), plain.Count(kWhite) + 100);
 }
+
+TEST(AsphaltPaverDrawing, TheSectionStandsAMastUnderEachAntenna)
+{
+  // The first antenna 2 m over the screed's origin; the second 2.5 m up, 3 m right and 0.3 m
+  // ahead of the first on the same frame, or on the right side's own frame while the right side
+  // is in 3D.
+  struct Case {
+    const char* label;
+    SensorMountPoint mount;
+    unsigned mode;
+    bool first, second, secondOnRightFrame;
+  };
+  const Case cases[] = {
+      {"two antennas, no side in 3D", SMP_IMPLEMENT_LEFT_AND_RIGHT, 14065, true, true, false},
+      {"two antennas, right side in 3D", SMP_IMPLEMENT_LEFT_AND_RIGHT, 13019, true, true, true},
+      {"one antenna on the left in 3D", SMP_IMPLEMENT_LEFT, 13018, true, false, false},
+      {"one antenna, no side in 3D", SMP_IMPLEMENT_LEFT, 14065, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    pavertest::PaverFileSpec spec;
+    spec.mount = c.mount;
+    MadeAsphalt made = MakeAsphaltPaver(spec, TwoTrackLegs(4.75, -1.25, 1.25));
+    ViewPaver& paver = *made.paver;
+    paver.CurrentMode() = c.mode;
+    CAsphaltTable& table = *paver.AsphaltTable();
+    std::vector<XMLOffset3D> antennas = {XMLOffset3D{.Name = L"Implement Left", .Above = 2.0, .Ahead = 0.0, .Right = 0.0},
+                                         XMLOffset3D{.Name = L"Implement Right", .Above = 2.5, .Ahead = 0.3, .Right = 3.0}};
+    table.CImplement::SetAntennaOffsets(antennas);
+    ASSERT_DOUBLE_EQ(table.SensorOffsetAbove(), 2.0);
+    ASSERT_DOUBLE_EQ(table.AuxSensorOffsetAbove(), 2.5);
+    table.Trans() = Shifted(0.0, -4.0);
+    CGeo7PTrans own = table.Trans();
+    CGeo7PTrans right = own;
+    if (c.secondOnRightFrame) {
+      table.SetSinglePositionSensorControl(false);
+      ASSERT_NE(table.RightTrans(), &table.Trans());
+      *table.RightTrans() = Shifted(0.0, 4.0);
+      right = *table.RightTrans();
+    }
+    CGeo7PTrans across = ViewOf(std::numbers::pi / 2);
+    drawtest::Canvas canvas(400, 400, kBackground);
+    paver.DrawSectionToDC(canvas.Dc(), kBackground, across);
+    // Halfway down each mast, in the frame it stands on.
+    const auto mast = [&](CGeo7PTrans& frame, double ahead, double side, double up, double height) {
+      CGeoPoint p(ahead, side, up - height / 2);
+      p.GridTransform(frame);
+      return SectionPixel(p, across);
+    };
+    const POINT first = mast(own, 0.0, 0.0, 0.0, 2.0);
+    const POINT second = c.secondOnRightFrame ? mast(right, 0.0, 0.0, 0.0, 2.5) : mast(own, 0.3, 3.0, 0.5, 2.5);
+    EXPECT_EQ(canvas.At(first.x, first.y) != kBackground, c.first) << first.x << "," << first.y;
+    EXPECT_EQ(canvas.At(second.x, second.y) != kBackground, c.second) << second.x << "," << second.y;
+  }
+}
