@@ -142,18 +142,23 @@ void CAsphaltPaver::CreateDrawingPolys()
 {
   if (!m_asphaltTable)
     return;
-  // Profile: R is the screed's reference seen from the sensor.
-  const CGeoPoint r(-m_asphaltTable->SensorOffsetAhead(), 0.0, -m_asphaltTable->SensorOffsetAbove());
-  // Plan: P is the screed's mid edge moved sideways onto a track line.
+  // The table's offsets and its mid edge, taken between two passes (the event thread moves the
+  // table's points as its extensions change).
+  CGeoPoint r, p(0.0, 0.0, 0.0);
   TrackLine legs;
-  if (m_twoTrack)
-    legs = TrackLine{LeftTrackOffset(), RightTrackOffset(), m_twoTrack->LeftLeg().ahead};
-  else if (m_fourTrack)
-    legs = FourTrackLine(*m_fourTrack);
-  CGeoPoint p(0.0, 0.0, 0.0);
-  m_asphaltTable->MidEdge(p, false);
-  const bool fromRight = m_secondarySensor->IsHeadingOnly() && m_sensorMount == SMP_IMPLEMENT_RIGHT;
-  p.SetGrid(p.Northing(), p.Easting() + (fromRight ? -legs.rightRight : legs.leftRight), p.Elevation());
+  {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    // Profile: R is the screed's reference seen from the sensor.
+    r = CGeoPoint(-m_asphaltTable->SensorOffsetAhead(), 0.0, -m_asphaltTable->SensorOffsetAbove());
+    // Plan: P is the screed's mid edge moved sideways onto a track line.
+    if (m_twoTrack)
+      legs = TrackLine{LeftTrackOffset(), RightTrackOffset(), m_twoTrack->LeftLeg().ahead};
+    else if (m_fourTrack)
+      legs = FourTrackLine(*m_fourTrack);
+    m_asphaltTable->MidEdge(p, false);
+    const bool fromRight = m_secondarySensor->IsHeadingOnly() && m_sensorMount == SMP_IMPLEMENT_RIGHT;
+    p.SetGrid(p.Northing(), p.Easting() + (fromRight ? -legs.rightRight : legs.leftRight), p.Elevation());
+  }
   const double l = BodyLength(), w = BodyWidth();
   const double g = legs.leftAhead, a = g / 5.0, h = 0.4 * l;
 
