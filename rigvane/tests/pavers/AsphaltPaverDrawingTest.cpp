@@ -9,6 +9,7 @@
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "rigvane/tests/pavers/AsphaltPaverViewsSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/PlanWndTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@
 #include <vector>
 
 using namespace asphaltviewtest;
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
 
 namespace asphaltdrawtest {
 
@@ -746,4 +751,43 @@ TEST(AsphaltPaverDrawing, TheSectionStandsAMastUnderEachAntenna)
     EXPECT_EQ(canvas.At(first.x, first.y) != kBackground, c.first) << first.x << "," << first.y;
     EXPECT_EQ(canvas.At(second.x, second.y) != kBackground, c.second) << second.x << "," << second.y;
   }
+}
+
+TEST(AsphaltPaverDrawing, ThePlanWindowShowsTheOutlinesAtTheirPixelsRedWhileTheLevelingLinkIsDown)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  MadeAsphalt made = MakeBodyPaver();
+  ViewPaver& paver = *made.paver;
+  paver.CurrentMode() = 14065;
+  paver.SetLinksLost(true, false);
+  paver.AsphaltTable()->Trans() = Shifted(-2.0, -3.0);
+  CGeo7PTrans own = paver.AsphaltTable()->Trans();
+
+  // The view centred on the grid origin at (100, 100), 10 pixels a metre, north up.
+  planwndtest::TestPlanWnd window;
+  ASSERT_TRUE(window.ShowAt(200, 200, 0.0, 0.0, 10.0, kBackground));
+  window.SetMachine(&paver);
+  window.DrawMachines();
+  window.SetMachine(nullptr);
+  drawtest::PlanView view = drawtest::PlanViewAt(0.0, 0.0, 10.0, 100, 100);
+  const auto expectBox = [&](COLORREF colour, std::vector<CGeoPoint> points, const char* what) {
+    SCOPED_TRACE(what);
+    const CRect shown = window.BoxOf(colour);
+    ASSERT_LE(shown.left, shown.right) << "nothing in that colour";
+    const drawtest::Box expected = drawtest::MappedBox(view, std::move(points), &own);
+    // The window rounds its own way.
+    EXPECT_NEAR(shown.left, expected.left, 2);
+    EXPECT_NEAR(shown.right, expected.right, 2);
+    EXPECT_NEAR(shown.top, expected.top, 2);
+    EXPECT_NEAR(shown.bottom, expected.bottom, 2);
+  };
+  CGeoPoint left, right;
+  paver.AsphaltTable()->LeftEdge(left, false, false);
+  paver.AsphaltTable()->RightEdge(right, false, false);
+  expectBox(kRed,
+            {left, right, CGeoPoint(left.Northing() - 0.5, left.Easting(), 0.0),
+             CGeoPoint(right.Northing() - 0.5, right.Easting(), 0.0)},
+            "the screed, red");
+  expectBox(kYellow, paver.Outlines().planMiddle, "the middle of the body");
+  expectBox(kBody, paver.Outlines().planFront, "the front of the body");
 }
