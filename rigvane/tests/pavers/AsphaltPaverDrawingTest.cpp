@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace asphaltviewtest;
@@ -790,4 +792,45 @@ TEST(AsphaltPaverDrawing, ThePlanWindowShowsTheOutlinesAtTheirPixelsRedWhileTheL
             "the screed, red");
   expectBox(kYellow, paver.Outlines().planMiddle, "the middle of the body");
   expectBox(kBody, paver.Outlines().planFront, "the front of the body");
+}
+
+TEST(AsphaltPaverDrawing, TheViewsDrawWhileTheEventThreadMovesTheScreedAndItsLinksChange)
+{
+  // The event thread's passes move the screed's frames and points and the steering's link
+  // flags change, while the views draw and the outlines are rebuilt: every frame shows the
+  // screed, in one of the two colours.
+  MadeAsphalt made = MakeBodyPaver();
+  ViewPaver& paver = *made.paver;
+  paver.CurrentMode() = 13007;
+  CAsphaltTable& table = *paver.AsphaltTable();
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  std::thread events([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      {
+        CSingleLock pass(&paver.EventProcessingLock(), TRUE);
+        table.Trans() = Shifted(0.01 * (i % 10), 0.0);
+        if (CGeo7PTrans* right = table.RightTrans())
+          *right = Shifted(0.0, 0.01 * (i % 10));
+        table.SetLeftWidth(1.25 + 0.01 * (i % 2));
+      }
+      paver.SetLinksLost(i % 2 == 0, i % 3 == 0);
+      ++passes;
+    }
+  });
+  int frames = 0;
+  while (frames < 30 || passes.load() < 30) {
+    drawtest::Canvas plan(400, 400, kBackground), profile(400, 400, kBackground), section(400, 400, kBackground);
+    drawtest::PlanView view = Plan();
+    paver.DrawPlanToDC(plan.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+    CGeo7PTrans side = ViewOf(0.0), across = ViewOf(std::numbers::pi / 2);
+    paver.DrawProfileToDC(profile.Dc(), kBackground, side);
+    paver.DrawSectionToDC(section.Dc(), kBackground, across);
+    paver.CreateDrawingPolys();
+    EXPECT_GT(plan.Count(kRed) + plan.Count(kPropulsion), 0) << "frame " << frames;
+    EXPECT_GT(profile.Count(kWhite), 0) << "frame " << frames;
+    ++frames;
+  }
+  stop.store(true);
+  events.join();
 }
