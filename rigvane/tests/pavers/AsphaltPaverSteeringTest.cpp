@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -258,8 +260,9 @@ TEST(AsphaltPaverSerialSteering, OneMessagePerTwoSecondsOfTheMachinesClockWithTh
     clock.Set(step.at);
     paver.SetStationing(step.station);
     paver.CalcSteering(position);
-    if (step.at == 50000) // the first is on the line before the next position comes
+    if (step.at == 50000) { // the first is on the line before the next position comes
       ASSERT_TRUE(heard(123));
+    }
   }
   EXPECT_EQ(paver.LastSteeringSendTick(), 52100u);
   ASSERT_TRUE(heard(789));
@@ -288,11 +291,11 @@ public:
     distances.emplace_back(first, second);
     Base::SetRamPrismDistances(first, second);
   }
-  bool PCCommsOK() override { return pcOK; }
-  bool NiveltronicCommsOK() override { return niveltronicOK; }
-  std::vector<std::pair<double, double>> distances;
-  bool pcOK = true;
-  bool niveltronicOK = true;
+  bool PCCommsOK() override { return pcOK.load(); }
+  bool NiveltronicCommsOK() override { return niveltronicOK.load(); }
+  std::vector<std::pair<double, double>> distances; // the steering's thread only
+  std::atomic<bool> pcOK{true};
+  std::atomic<bool> niveltronicOK{true};
 };
 using RecordingNavitronicCAN = RecordingCANController<CNavitronicCAN, NavitronicCANSensorMounting>;
 using RecordingNiveltronic3D = RecordingCANController<CNiveltronic3D, Niveltronic3DSensorMounting>;
@@ -340,6 +343,44 @@ TEST(AsphaltPaverCANSteering, TheLevelingControllersOneLinkStandsForBoth)
   paver.CalcSteering(position);
   EXPECT_FALSE(paver.PCCommsLost());
   EXPECT_FALSE(paver.NiveltronicCommsLost());
+}
+
+TEST(AsphaltPaverCANSteering, TheDrawingReadsTheLinkFlagsWhileTheEventThreadWritesThem)
+{
+  MadeAsphaltPaver made = MakeAsphaltPaver(Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT));
+  TestAsphaltPaver& paver = *made.paver;
+  auto* can = paver.UseController<RecordingNavitronicCAN>(*made.file);
+  can->pcOK = false;
+  can->niveltronicOK = true;
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  // The event thread's steering passes, the links' states changing between them.
+  std::thread steering([&] {
+    CGeoPoint position(1000.0, 2000.0, 100.0);
+    for (int i = 0; !stop.load(); ++i) {
+      can->pcOK = i % 2 == 0;
+      can->niveltronicOK = i % 3 == 0;
+      paver.CalcSteering(position);
+      ++passes;
+    }
+  });
+  // The drawing's reads: every value read is one the steering wrote.
+  int seen = 0;
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        seen += paver.PCCommsLost() ? 1 : 0;
+        seen += paver.NiveltronicCommsLost() ? 1 : 0;
+        return passes.load() >= 200;
+      },
+      10s, 0ms));
+  stop = true;
+  steering.join();
+  can->pcOK = true;
+  can->niveltronicOK = false;
+  CGeoPoint last(1000.0, 2000.0, 100.0);
+  paver.CalcSteering(last);
+  EXPECT_FALSE(paver.PCCommsLost());
+  EXPECT_TRUE(paver.NiveltronicCommsLost());
 }
 
 // ---- Along a road ----

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -235,6 +236,49 @@ TEST(AsphaltPaver, TheSteeringBumpMovesTheTablesEdgeOffsetsTheMachinesWay)
   EXPECT_NEAR(paver.CurrentPropulsion()->AdditionalSteerOffset(), before, 1e-12);
   EXPECT_NEAR(table.LeftSteeringOffset(), 0.2, 1e-12);
   EXPECT_NEAR(table.RightSteeringOffset(), -0.1, 1e-12);
+}
+
+// A network steering controller that keeps the machine configurations it is given.
+class RecordingSNet : public CSNet {
+public:
+  explicit RecordingSNet(CXMLMachineFile& file) : CSNet(file) {}
+  void SetMachineConfiguration(TSDMachineType machine, TSDSensorType left, TSDMounting mounting,
+                               TSDTrackConfiguration tracks, TSDSensorType right) override
+  {
+    configurations.push_back({machine, left, mounting, tracks, right});
+  }
+  std::vector<std::array<int, 5>> configurations;
+};
+
+TEST(AsphaltPaver, TheNetworkControllerIsToldTheSensorKindsAndMounting)
+{
+  struct Case {
+    SensorMountPoint mount;
+    bool twoReceivers;
+    std::array<int, 5> configuration; // machine, left kind, mounting, tracks, right kind
+  };
+  const Case cases[] = {
+      {SMP_DUAL_SENSORS, true, {1, 2, 1, 10, 2}},  // both receivers: the second installed
+      {SMP_IMPLEMENT_LEFT, false, {1, 2, 5, 10, 0}},
+      {SMP_IMPLEMENT_RIGHT, false, {1, 2, 6, 10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount);
+    PaverFileSpec spec = Spec(L"Volvo", c.mount);
+    if (c.twoReceivers)
+      spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+    else
+      spec.receivers = {{IdentifierFromSensorMountPoint(c.mount)}};
+    MadeAsphaltPaver made = MakeAsphaltPaver(spec);
+    ASSERT_EQ(made.paver->Primary()->MountPosition(), c.twoReceivers ? made.paver->Primary()->MountPosition() : c.mount);
+    auto* snet = made.paver->UseController<RecordingSNet>(*made.file);
+    made.paver->SetupMachineConfiguration();
+    ASSERT_EQ(snet->configurations.size(), 1u);
+    EXPECT_EQ(snet->configurations[0], c.configuration);
+  }
+  // Another steering controller is told nothing (and is no network controller to tell).
+  MadeAsphaltPaver other = MakeAsphaltPaver(Spec(L"NavitronicCAN"));
+  other.paver->SetupMachineConfiguration();
 }
 
 // ---- Volume ----

@@ -108,8 +108,10 @@ public:
     const auto same = [&](auto* pointer) {
       return pointer && dynamic_cast<CImplementControlInterface*>(pointer) == old;
     };
-    m_steeringControl = same(m_steeringControl) ? controller : m_steeringControl;
-    m_slopeControl = same(m_slopeControl) ? controller : m_slopeControl;
+    if (same(m_steeringControl))
+      m_steeringControl = dynamic_cast<CSteeringControlInterface*>(static_cast<CImplementControlInterface*>(controller));
+    if (same(m_slopeControl))
+      m_slopeControl = dynamic_cast<CSlopeControlInterface*>(static_cast<CImplementControlInterface*>(controller));
     m_2DElevationControl = same(m_2DElevationControl) ? nullptr : m_2DElevationControl;
     m_paverController = controller;
     m_controllerSlopeChannels.clear();
