@@ -10,6 +10,7 @@
 #include "dovrel/machine_controllers/NavitronicCAN.h"
 #include "dovrel/machine_controllers/Niveltronic3D.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "dovrel/tests/support/can/ManualClock.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
@@ -381,6 +382,47 @@ TEST(AsphaltPaverCANSteering, TheDrawingReadsTheLinkFlagsWhileTheEventThreadWrit
   paver.CalcSteering(last);
   EXPECT_FALSE(paver.PCCommsLost());
   EXPECT_TRUE(paver.NiveltronicCommsLost());
+}
+
+// The left-mounted controller on the CAN emulator's link, a bus peer at its other end.
+class BusNavitronicCAN : public CNavitronicCAN {
+public:
+  explicit BusNavitronicCAN(CXMLMachineFile& file) : CNavitronicCAN(file, NAVITRONIC_CAN_SENSOR_LEFT) {}
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
+};
+
+TEST(AsphaltPaverCANSteering, TheDistancesGoOutInTheStatusFrameOnTheBus)
+{
+  MadeAsphaltPaver made = MakeAsphaltPaver(Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT));
+  TestAsphaltPaver& paver = *made.paver;
+  dovreltest::ManualClock clock;
+  auto* can = paver.UseController<BusNavitronicCAN>(*made.file);
+  can->SetClock(clock);
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  can->UsePortBase(bus.PortBase());
+  ASSERT_TRUE(can->OpenComms());
+  // The controller sends its status and stationing frames by turns, one per position.
+  CGeoPoint position(1000.0, 2000.0, 100.0);
+  for (int i = 0; i < 4; ++i) {
+    clock.Advance(100);
+    paver.CalcSteering(position);
+  }
+  std::vector<tagCAN_PACKET> status;
+  for (const tagCAN_PACKET& frame : bus.Drain())
+    if ((frame.id & 0x7FF) == 0x263)
+      status.push_back(frame);
+  can->CloseComms();
+  ASSERT_EQ(status.size(), 2u);
+  for (const tagCAN_PACKET& frame : status) {
+    // Mounted left: -0.2 m on the sensor's side, 2.7 m on the other, in centimetres.
+    EXPECT_EQ(static_cast<std::int16_t>(frame.data[3] | (frame.data[4] << 8)), -20);
+    EXPECT_EQ(static_cast<std::int16_t>(frame.data[5] | (frame.data[6] << 8)), 270);
+  }
 }
 
 // ---- Along a road ----
