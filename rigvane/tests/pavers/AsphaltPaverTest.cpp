@@ -44,6 +44,12 @@ TEST(AsphaltPaver, IsMadeWithAnAsphaltTableAsItsScreedAndImplement)
   EXPECT_TRUE(paver.UsesSoftwand());
   EXPECT_TRUE(paver.UsePaverValveControl());
   EXPECT_FALSE(paver.PlanLeftTextAtTop());
+  for (bool answer : {paver.CanUseGPS(), paver.CanUsePrism(), paver.CanUseLPSAndGPS(), paver.CanUsepzGPSAndGPS(),
+                      paver.SensorLeftMountOK(L"any"), paver.SensorRightMountOK(L"any"), paver.ShortcutsNoTopRow(),
+                      paver.CanDoSteeringSetpoints(), paver.AllowGradeArrows(), paver.RaiseImplementViewPoint(),
+                      paver.AllowSlopeButton(), paver.ScreedRearIsAlwaysPerpendicular(), paver.CanDoLightBars()})
+    EXPECT_TRUE(answer);
+  EXPECT_FALSE(paver.ShowTSInPlan());
   EXPECT_DOUBLE_EQ(paver.ThicknessPercentage(), paver.AsphaltTable()->ThicknessPercentage());
   EXPECT_DOUBLE_EQ(paver.SensorLagFactor(), paver.AsphaltTable()->SensorLagFactor());
   // The propulsion follows the alignment whatever the mount point; the links start up.
@@ -542,6 +548,17 @@ TEST(AsphaltPaver, TheFactoryMakesItByItsTypeName)
   auto* paver = dynamic_cast<CAsphaltPaver*>(machine.get());
   ASSERT_NE(paver, nullptr);
   EXPECT_NE(paver->AsphaltTable(), nullptr);
+
+  // The machine wizard's sensor list for the type comes from the factory's prototype of it.
+  std::vector<SensorTypePair> sensors;
+  std::vector<SensorLocationPair> locations;
+  int sensorIndex = -1, locationIndex = -1;
+  CMachineFactory::Instance()->GetSensorDisplayNames(L"Paver 3", CAsphaltPaver::StaticIdentifier(), CString(), *file,
+                                                     sensors, locations, sensorIndex, locationIndex);
+  bool gps = false;
+  for (const SensorTypePair& sensor : sensors)
+    gps = gps || sensor.first == L"GPS";
+  EXPECT_TRUE(gps) << "a receiver is among the sensors offered";
 }
 
 } // namespace
