@@ -80,6 +80,31 @@ TEST(AsphaltPaver, SlopeBitmapAndCrossTrackSteeringFollowTheControlType)
   }
 }
 
+TEST(AsphaltPaver, AVolvoPaverTakesItsScreedOffsetsFromTheTwoTrackLegsAndAFourTrackOneKeepsTheDualPaversOwn)
+{
+  PaverFileSpec spec = Spec(L"Volvo");
+  auto file = pavertest::PaverFile(spec);
+  XMLPropulsion propulsion;
+  propulsion.Type = L"2Track";
+  file->ExtractRecord(propulsion, 0);
+  propulsion.Offsets = {XMLOffset2D{C2Track::kLeftLeg, 2.0, -1.4}, XMLOffset2D{C2Track::kRightLeg, 2.0, 1.6}};
+  file->ModifyRecord(propulsion, 0);
+  TestAsphaltPaver paver(L"Paver 3", *file);
+  const double half = paver.AsphaltTable()->Width() / 2.0;
+  EXPECT_NEAR(paver.ScreedRearOffset(), -(half - 1.4), 1e-12);
+  EXPECT_NEAR(paver.ScreedFrontOffset(), half + 1.6, 1e-12);
+  EXPECT_FALSE(paver.AsphaltTable()->SinglePositionSensorControl());
+
+  // Four tracks: no two-track legs to read.
+  spec.propulsion = L"4Track";
+  auto four = pavertest::PaverFile(spec);
+  TestAsphaltPaver fourTrack(L"Paver 3", *four);
+  pavertest::TestPaver dual(L"Paver 3", *four);
+  EXPECT_EQ(fourTrack.TwoTrack(), nullptr);
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedRearOffset(), dual.ScreedRearOffset());
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedFrontOffset(), dual.ScreedFrontOffset());
+}
+
 TEST(AsphaltPaver, SensorBaselineAngle)
 {
   struct Case {
