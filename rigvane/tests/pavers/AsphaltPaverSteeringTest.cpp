@@ -10,6 +10,7 @@
 #include "dovrel/machine_controllers/NavitronicCAN.h"
 #include "dovrel/machine_controllers/Niveltronic3D.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "dovrel/tests/support/can/ManualClock.h"
 #include "testsupport/PtyLine.h"
 #include "testsupport/WaitFor.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -258,8 +261,9 @@ TEST(AsphaltPaverSerialSteering, OneMessagePerTwoSecondsOfTheMachinesClockWithTh
     clock.Set(step.at);
     paver.SetStationing(step.station);
     paver.CalcSteering(position);
-    if (step.at == 50000) // the first is on the line before the next position comes
+    if (step.at == 50000) { // the first is on the line before the next position comes
       ASSERT_TRUE(heard(123));
+    }
   }
   EXPECT_EQ(paver.LastSteeringSendTick(), 52100u);
   ASSERT_TRUE(heard(789));
@@ -288,11 +292,11 @@ public:
     distances.emplace_back(first, second);
     Base::SetRamPrismDistances(first, second);
   }
-  bool PCCommsOK() override { return pcOK; }
-  bool NiveltronicCommsOK() override { return niveltronicOK; }
-  std::vector<std::pair<double, double>> distances;
-  bool pcOK = true;
-  bool niveltronicOK = true;
+  bool PCCommsOK() override { return pcOK.load(); }
+  bool NiveltronicCommsOK() override { return niveltronicOK.load(); }
+  std::vector<std::pair<double, double>> distances; // the steering's thread only
+  std::atomic<bool> pcOK{true};
+  std::atomic<bool> niveltronicOK{true};
 };
 using RecordingNavitronicCAN = RecordingCANController<CNavitronicCAN, NavitronicCANSensorMounting>;
 using RecordingNiveltronic3D = RecordingCANController<CNiveltronic3D, Niveltronic3DSensorMounting>;
@@ -340,6 +344,85 @@ TEST(AsphaltPaverCANSteering, TheLevelingControllersOneLinkStandsForBoth)
   paver.CalcSteering(position);
   EXPECT_FALSE(paver.PCCommsLost());
   EXPECT_FALSE(paver.NiveltronicCommsLost());
+}
+
+TEST(AsphaltPaverCANSteering, TheDrawingReadsTheLinkFlagsWhileTheEventThreadWritesThem)
+{
+  MadeAsphaltPaver made = MakeAsphaltPaver(Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT));
+  TestAsphaltPaver& paver = *made.paver;
+  auto* can = paver.UseController<RecordingNavitronicCAN>(*made.file);
+  can->pcOK = false;
+  can->niveltronicOK = true;
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  // The event thread's steering passes, the links' states changing between them.
+  std::thread steering([&] {
+    CGeoPoint position(1000.0, 2000.0, 100.0);
+    for (int i = 0; !stop.load(); ++i) {
+      can->pcOK = i % 2 == 0;
+      can->niveltronicOK = i % 3 == 0;
+      paver.CalcSteering(position);
+      ++passes;
+    }
+  });
+  // The drawing's reads: every value read is one the steering wrote.
+  int seen = 0;
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        seen += paver.PCCommsLost() ? 1 : 0;
+        seen += paver.NiveltronicCommsLost() ? 1 : 0;
+        return passes.load() >= 200;
+      },
+      10s, 0ms));
+  stop = true;
+  steering.join();
+  can->pcOK = true;
+  can->niveltronicOK = false;
+  CGeoPoint last(1000.0, 2000.0, 100.0);
+  paver.CalcSteering(last);
+  EXPECT_FALSE(paver.PCCommsLost());
+  EXPECT_TRUE(paver.NiveltronicCommsLost());
+}
+
+// The left-mounted controller on the CAN emulator's link, a bus peer at its other end.
+class BusNavitronicCAN : public CNavitronicCAN {
+public:
+  explicit BusNavitronicCAN(CXMLMachineFile& file) : CNavitronicCAN(file, NAVITRONIC_CAN_SENSOR_LEFT) {}
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
+};
+
+TEST(AsphaltPaverCANSteering, TheDistancesGoOutInTheStatusFrameOnTheBus)
+{
+  MadeAsphaltPaver made = MakeAsphaltPaver(Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT));
+  TestAsphaltPaver& paver = *made.paver;
+  dovreltest::ManualClock clock;
+  auto* can = paver.UseController<BusNavitronicCAN>(*made.file);
+  can->SetClock(clock);
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  can->UsePortBase(bus.PortBase());
+  ASSERT_TRUE(can->OpenComms());
+  // The controller sends its status and stationing frames by turns, one per position.
+  CGeoPoint position(1000.0, 2000.0, 100.0);
+  for (int i = 0; i < 4; ++i) {
+    clock.Advance(100);
+    paver.CalcSteering(position);
+  }
+  std::vector<tagCAN_PACKET> status;
+  for (const tagCAN_PACKET& frame : bus.Drain())
+    if ((frame.id & 0x7FF) == 0x263)
+      status.push_back(frame);
+  can->CloseComms();
+  ASSERT_EQ(status.size(), 2u);
+  for (const tagCAN_PACKET& frame : status) {
+    // Mounted left: -0.2 m on the sensor's side, 2.7 m on the other, in centimetres.
+    EXPECT_EQ(static_cast<std::int16_t>(frame.data[3] | (frame.data[4] << 8)), -20);
+    EXPECT_EQ(static_cast<std::int16_t>(frame.data[5] | (frame.data[6] << 8)), 270);
+  }
 }
 
 // ---- Along a road ----

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -43,6 +44,12 @@ TEST(AsphaltPaver, IsMadeWithAnAsphaltTableAsItsScreedAndImplement)
   EXPECT_TRUE(paver.UsesSoftwand());
   EXPECT_TRUE(paver.UsePaverValveControl());
   EXPECT_FALSE(paver.PlanLeftTextAtTop());
+  for (bool answer : {paver.CanUseGPS(), paver.CanUsePrism(), paver.CanUseLPSAndGPS(), paver.CanUsepzGPSAndGPS(),
+                      paver.SensorLeftMountOK(L"any"), paver.SensorRightMountOK(L"any"), paver.ShortcutsNoTopRow(),
+                      paver.CanDoSteeringSetpoints(), paver.AllowGradeArrows(), paver.RaiseImplementViewPoint(),
+                      paver.AllowSlopeButton(), paver.ScreedRearIsAlwaysPerpendicular(), paver.CanDoLightBars()})
+    EXPECT_TRUE(answer);
+  EXPECT_FALSE(paver.ShowTSInPlan());
   EXPECT_DOUBLE_EQ(paver.ThicknessPercentage(), paver.AsphaltTable()->ThicknessPercentage());
   EXPECT_DOUBLE_EQ(paver.SensorLagFactor(), paver.AsphaltTable()->SensorLagFactor());
   // The propulsion follows the alignment whatever the mount point; the links start up.
@@ -71,6 +78,31 @@ TEST(AsphaltPaver, SlopeBitmapAndCrossTrackSteeringFollowTheControlType)
     EXPECT_EQ(made.paver->SlopeControlBitmapID(), c.bitmap);
     EXPECT_EQ(made.paver->CurrentPropulsion()->IsCrossTrackOnly(), c.crossTrackOnly);
   }
+}
+
+TEST(AsphaltPaver, AVolvoPaverTakesItsScreedOffsetsFromTheTwoTrackLegsAndAFourTrackOneKeepsTheDualPaversOwn)
+{
+  PaverFileSpec spec = Spec(L"Volvo");
+  auto file = pavertest::PaverFile(spec);
+  XMLPropulsion propulsion;
+  propulsion.Type = L"2Track";
+  file->ExtractRecord(propulsion, 0);
+  propulsion.Offsets = {XMLOffset2D{C2Track::kLeftLeg, 2.0, -1.4}, XMLOffset2D{C2Track::kRightLeg, 2.0, 1.6}};
+  file->ModifyRecord(propulsion, 0);
+  TestAsphaltPaver paver(L"Paver 3", *file);
+  const double half = paver.AsphaltTable()->Width() / 2.0;
+  EXPECT_NEAR(paver.ScreedRearOffset(), -(half - 1.4), 1e-12);
+  EXPECT_NEAR(paver.ScreedFrontOffset(), half + 1.6, 1e-12);
+  EXPECT_FALSE(paver.AsphaltTable()->SinglePositionSensorControl());
+
+  // Four tracks: no two-track legs to read.
+  spec.propulsion = L"4Track";
+  auto four = pavertest::PaverFile(spec);
+  TestAsphaltPaver fourTrack(L"Paver 3", *four);
+  pavertest::TestPaver dual(L"Paver 3", *four);
+  EXPECT_EQ(fourTrack.TwoTrack(), nullptr);
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedRearOffset(), dual.ScreedRearOffset());
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedFrontOffset(), dual.ScreedFrontOffset());
 }
 
 TEST(AsphaltPaver, SensorBaselineAngle)
@@ -237,6 +269,49 @@ TEST(AsphaltPaver, TheSteeringBumpMovesTheTablesEdgeOffsetsTheMachinesWay)
   EXPECT_NEAR(table.RightSteeringOffset(), -0.1, 1e-12);
 }
 
+// A network steering controller that keeps the machine configurations it is given.
+class RecordingSNet : public CSNet {
+public:
+  explicit RecordingSNet(CXMLMachineFile& file) : CSNet(file) {}
+  void SetMachineConfiguration(TSDMachineType machine, TSDSensorType left, TSDMounting mounting,
+                               TSDTrackConfiguration tracks, TSDSensorType right) override
+  {
+    configurations.push_back({machine, left, mounting, tracks, right});
+  }
+  std::vector<std::array<int, 5>> configurations;
+};
+
+TEST(AsphaltPaver, TheNetworkControllerIsToldTheSensorKindsAndMounting)
+{
+  struct Case {
+    SensorMountPoint mount;
+    bool twoReceivers;
+    std::array<int, 5> configuration; // machine, left kind, mounting, tracks, right kind
+  };
+  const Case cases[] = {
+      {SMP_DUAL_SENSORS, true, {1, 2, 1, 10, 2}},  // both receivers: the second installed
+      {SMP_IMPLEMENT_LEFT, false, {1, 2, 5, 10, 0}},
+      {SMP_IMPLEMENT_RIGHT, false, {1, 2, 6, 10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount);
+    PaverFileSpec spec = Spec(L"Volvo", c.mount);
+    if (c.twoReceivers)
+      spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+    else
+      spec.receivers = {{IdentifierFromSensorMountPoint(c.mount)}};
+    MadeAsphaltPaver made = MakeAsphaltPaver(spec);
+    ASSERT_EQ(made.paver->Primary()->MountPosition(), c.twoReceivers ? made.paver->Primary()->MountPosition() : c.mount);
+    auto* snet = made.paver->UseController<RecordingSNet>(*made.file);
+    made.paver->SetupMachineConfiguration();
+    ASSERT_EQ(snet->configurations.size(), 1u);
+    EXPECT_EQ(snet->configurations[0], c.configuration);
+  }
+  // Another steering controller is told nothing (and is no network controller to tell).
+  MadeAsphaltPaver other = MakeAsphaltPaver(Spec(L"NavitronicCAN"));
+  other.paver->SetupMachineConfiguration();
+}
+
 // ---- Volume ----
 
 class AsphaltPaverVolume : public ::testing::Test {
@@ -322,6 +397,48 @@ TEST_F(AsphaltPaverVolume, TheSwitchesAndThicknessAreThePaversOwn)
   paver_.StartStopVolumeCalcs(false);
   EXPECT_FALSE(paver_.VolumeCalcsInProgress());
   EXPECT_DOUBLE_EQ(paver_.GetMaterialThickness(), 0.1);
+}
+
+TEST(AsphaltPaverVolumeEvent, TheRightPositionEventStepsTheVolumeFromBothReceiversWhileItRuns)
+{
+  PaverFileSpec spec = Spec(L"NavitronicCAN", SMP_DUAL_SENSORS);
+  spec.sensorFamily = L"pzGPS";
+  MadeAsphaltPaver made = MakeAsphaltPaver(spec);
+  TestAsphaltPaver& paver = *made.paver;
+  paver.UsePlacedPzGPS(*made.file);
+  ASSERT_NE(paver.placedLeft, nullptr);
+  ASSERT_NE(paver.placedRight, nullptr);
+  paver.SetMaterialThickness(0.05);
+  const double width = paver.AsphaltTable()->Width();
+  const auto place = [&](double north, bool leftMoving, bool rightMoving) {
+    paver.placedLeft->position = CGeoPoint(north, 200.0, 10.0);
+    paver.placedRight->position = CGeoPoint(north, 200.0 + width, 10.0);
+    paver.placedLeft->moving = leftMoving;
+    paver.placedRight->moving = rightMoving;
+  };
+
+  // Not running: the event leaves the points alone.
+  place(100.0, true, true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_EQ(paver.LastLeftVolumePoint().Northing(), 2e-308);
+
+  paver.StartStopVolumeCalcs(true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_DOUBLE_EQ(paver.LastLeftVolumePoint().Northing(), 100.0);
+  EXPECT_DOUBLE_EQ(paver.GetCumulativeVolume(), 0.0);
+  // Both moving, 2 m on: 2 m x the width x 0.05 m.
+  place(102.0, true, true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_NEAR(paver.GetCumulativeVolume(), 2.0 * width * 0.05, 1e-12);
+  // One receiver standing: the paver does not count as moving.
+  place(103.0, true, false);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_NEAR(paver.GetCumulativeVolume(), 2.0 * width * 0.05, 1e-12);
+  EXPECT_DOUBLE_EQ(paver.LastRightVolumePoint().Northing(), 103.0);
+  // The primary's own event is not the volume's.
+  place(105.0, true, true);
+  paver.EventOccurred(paver.PrimaryPositionEvent());
+  EXPECT_DOUBLE_EQ(paver.LastRightVolumePoint().Northing(), 103.0);
 }
 
 // ---- Sensor buttons ----
@@ -456,6 +573,17 @@ TEST(AsphaltPaver, TheFactoryMakesItByItsTypeName)
   auto* paver = dynamic_cast<CAsphaltPaver*>(machine.get());
   ASSERT_NE(paver, nullptr);
   EXPECT_NE(paver->AsphaltTable(), nullptr);
+
+  // The machine wizard's sensor list for the type comes from the factory's prototype of it.
+  std::vector<SensorTypePair> sensors;
+  std::vector<SensorLocationPair> locations;
+  int sensorIndex = -1, locationIndex = -1;
+  CMachineFactory::Instance()->GetSensorDisplayNames(L"Paver 3", CAsphaltPaver::StaticIdentifier(), CString(), *file,
+                                                     sensors, locations, sensorIndex, locationIndex);
+  bool gps = false;
+  for (const SensorTypePair& sensor : sensors)
+    gps = gps || sensor.first == L"GPS";
+  EXPECT_TRUE(gps) << "a receiver is among the sensors offered";
 }
 
 } // namespace
