@@ -31,16 +31,9 @@ namespace asphaltpaverdraw {
 
 using namespace paverdraw;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kTrackGrey = RGB(50, 50, 50);
 
-// Arms of the plan's crosses and of the thickness sensors' X, the section's control-point
-// triangle and the pens' widths, in device units.
-constexpr int kCrossArm = 10;
-constexpr int kSonicArm = 8;
+// The section's control-point triangle and the thick pens' width, in device units.
 constexpr int kMarkerHalfWidth = 6;
 constexpr int kMarkerHeight = 16;
 constexpr int kThickPen = 3;
@@ -363,7 +356,7 @@ void CAsphaltPaver::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& v
   const bool pcLost = m_pcCommsLost.load();
   CPen outline, grey, whiteThick, whiteThin;
   outline.CreatePen(PS_SOLID, 1, _complementarycolor(background));
-  grey.CreatePen(PS_SOLID, kThickPen, kTrackGrey);
+  grey.CreatePen(PS_SOLID, kThickPen, kDarkGrey);
   whiteThick.CreatePen(PS_SOLID, kThickPen, kWhite);
   whiteThin.CreatePen(PS_SOLID, 1, kWhite);
   CBrush red, bodyBrush, propulsionBrush;

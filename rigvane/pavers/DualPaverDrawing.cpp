@@ -24,18 +24,11 @@
 
 namespace dualpaverdraw {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kLightGrey = RGB(160, 160, 160);
 constexpr COLORREF kMidGrey = RGB(80, 80, 80);
-constexpr COLORREF kDarkGrey = RGB(50, 50, 50);
 
-// Arms of the plan's crosses and of the thickness sensors' X, and the section's triangles, in
-// device units.
-constexpr int kCrossArm = 10;
-constexpr int kSonicArm = 8;
+// The section's triangles and the pens' widths, in device units.
 constexpr int kTriangle = 7;
 constexpr int kScreedPen = 4;
 constexpr int kDarkPen = 3;

@@ -1,5 +1,5 @@
-// What the paver drawings share: the pen and brush a drawing starts from, put back as it ends;
-// the plan's crosses; a point moved in its own frame; a grid point through a section view.
+// What the paver drawings share: their marking colours, the pen and brush a drawing starts from,
+// put back as it ends; the plan's crosses; a point moved in its own frame; a grid point through a section view.
 #pragma once
 
 #include "morvath/Geo7PTrans.h"
@@ -8,6 +8,15 @@
 #include "tessam/GeoPoint.h"
 
 namespace paverdraw {
+
+// The colours the paver drawings mark links, sensors and thickness sensors with.
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kDarkGrey = RGB(50, 50, 50);
+// Arms of the plan's crosses and of the thickness sensors' X, in device units.
+constexpr int kCrossArm = 10;
+constexpr int kSonicArm = 8;
 
 // The pen and brush a drawing starts from, put back when it ends.
 class RestoreTools {
