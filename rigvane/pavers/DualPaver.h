@@ -39,6 +39,9 @@
 class C2DElevationControlInterface;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
+class CDualPaverDiagnosticsDlg;
+class CGPSStatusMainDlg;
+class CQuolvernDiagnosticsDlg;
 class CGPSImplementDlg;
 class CGPSPrecisionsDlg;
 class CLPSCommsDlg;
@@ -309,6 +312,26 @@ public:
   CPositionSensor* SecondaryPositionSensor() const { return m_secondarySensor; }
   double RightLPSTransitionRate() const { return m_rightLPSTransitionRate; }
 
+  // ---- Diagnostics, sensor adjustment and shortcuts (DualPaverDiagnostics.cpp) ----
+  // The paver's tab, the averaging tabs of the sides that average, then the machine's tabs; the
+  // paver keeps its own until EndDiagnostics, which also saves the machine file.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  void EndDiagnostics() override;
+  // A 2D elevation or thickness dialog of a thickness-capable paver shows the status of the
+  // receiver on the button's side.
+  bool GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent, unsigned dialogId) override;
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
+  // "3D/2D control..." on the first free button of a Quolvern paver: the control-mode dialog.
+  void GetShortcutButtons(CAppShortcutMgr& manager, std::vector<VU21BitmapButton*>& buttons, int& next) override;
+  bool OnMachineShortcutButton(VU21BitmapButton* button, unsigned& dialogId, bool& flag,
+                               MachineShortcutAction& action) override;
+  void GetShortcutDialog(VU21BitmapButton* button, VU21GenericDlg** out) override;
+  void EndShortcutDialog(VU21GenericDlg* dialog, unsigned result) override;
+  CDualPaverDiagnosticsDlg* DiagnosticsPage() const;
+  CQuolvernDiagnosticsDlg* AveragingPage(bool left) const;
+  CGPSStatusMainDlg* AdjustStatusDialog() const;
+  VU21BitmapButton* ModesShortcutButton() const { return m_2D3DShortcutButton; }
+
   // ---- Read-only views of the model (pages, diagnostics, tests) ----
   CScreed* Screed() const { return m_screed; }
   CpzGPS* PrimarypzGPS() const { return m_primarypzGPS; }
@@ -496,6 +519,13 @@ protected:
   };
   std::unique_ptr<HandoverDialogs, HandoverDialogsDeleter> m_handover;
   std::vector<LPSHandoverEntry> m_lpsItems;
+  // The diagnostics tabs and the adjust dialog's status view (DualPaverDiagnostics.cpp).
+  struct DiagnosticsDialogs;
+  struct DiagnosticsDialogsDeleter {
+    void operator()(DiagnosticsDialogs* dialogs) const;
+  };
+  std::unique_ptr<DiagnosticsDialogs, DiagnosticsDialogsDeleter> m_diagnostics;
+  VU21BitmapButton* m_2D3DShortcutButton = nullptr; // the cab's button, not owned
   void OpenHandover(CWnd* parent);
   void OpenTervascHandover(CWnd* parent);
   void EndHandover(int result);
