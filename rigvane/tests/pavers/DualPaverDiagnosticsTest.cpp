@@ -522,8 +522,9 @@ TEST(DualPaverDiagnosticsPages, TheTabsRefreshWhileTheEventThreadRewritesWhatThe
     // The passes move to the other point now and then.
     paver.averagePoint.store((refreshes / 10) % 2);
     clock.tick += 10;
-    ::SetEvent(paver.RightPositionEvent());
+    // The paver's tab waits out a pass; the next pass runs while the averaging tabs refresh.
     tab->Tick();
+    ::SetEvent(paver.RightPositionEvent());
     for (CQuolvernDiagnosticsDlg* side : sides) {
       side->Tick();
       const double first = side->Distance(0);
