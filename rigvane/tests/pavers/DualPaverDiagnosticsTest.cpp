@@ -19,6 +19,7 @@
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/pavers/DualPaverDiagnosticsDlg.h"
 #include "rigvane/pavers/PaverQuolvernDlgs.h"
+#include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -441,28 +443,57 @@ TEST(DualPaverDiagnosticsPages, TheModesDialogOffersTheButtonCombinationsFromThe
   EXPECT_EQ(dialog, nullptr);
 }
 
-TEST(DualPaverDiagnosticsPages, OnlyOKOnTheModesDialogChangesTheMode)
+class DualPaverModesDialogTest : public cabdlgtest::CabDialogsFixture {};
+
+// The operator presses a mode button on the shortcut's dialog that moves the combination to
+// another one of the paver's, then closes the dialog with Cancel or OK: only OK hands the new
+// combination to the paver.
+TEST_F(DualPaverModesDialogTest, OnlyOKOnTheModesDialogChangesTheMode)
 {
+  using Dlg = C2D3DModesDlg;
   const struct {
     const char* label;
-    unsigned result;
-    bool changes;
-  } cases[] = {{"Cancel", IDCANCEL, false}, {"OK", IDOK, true}};
+    bool ok;
+  } cases[] = {{"Cancel", false}, {"OK", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ModesPaver m;
     const std::vector<unsigned> ids = m.Combinations();
-    ASSERT_GE(ids.size(), 2u);
-    m.paver().ComboIDChange(ids[0]);
-    ASSERT_EQ(m.paver().CurrentMode(), ids[0]);
+    const std::set<int> allowed(ids.begin(), ids.end());
+    // A combination of the paver's and a button that leads from it to another.
+    int from = 0, to = 0, side = 0, mode = 0;
+    for (unsigned id : ids)
+      for (int s = Dlg::Left; s <= Dlg::Right && to == 0; ++s)
+        for (int k = 0; k < Dlg::kModes && to == 0; ++k) {
+          Dlg::Mode left, right;
+          const int next = Dlg::Move(static_cast<Dlg::Side>(s), k, static_cast<int>(id), allowed);
+          if (Dlg::Modes(static_cast<int>(id), left, right) && next != static_cast<int>(id) && allowed.count(next)) {
+            from = static_cast<int>(id);
+            to = next;
+            side = s;
+            mode = k;
+          }
+        }
+    ASSERT_NE(to, 0) << testing::PrintToString(ids);
+    m.paver().ComboIDChange(static_cast<unsigned>(from));
+    ASSERT_EQ(m.paver().CurrentMode(), static_cast<unsigned>(from));
     VU21GenericDlg* dialog = nullptr;
     m.paver().GetShortcutDialog(&m.button, &dialog);
-    auto* modes = dynamic_cast<C2D3DModesDlg*>(dialog);
+    auto* modes = dynamic_cast<Dlg*>(dialog);
     ASSERT_NE(modes, nullptr);
-    // The operator picked another combination before closing.
-    modes->m_nCombination = static_cast<int>(ids[1]);
-    m.paver().EndShortcutDialog(dialog, c.result);
-    EXPECT_EQ(m.paver().CurrentMode(), c.changes ? ids[1] : ids[0]);
+    int shown = 0;
+    const INT_PTR result = RunModal(*modes, [&] {
+      ClickWindow(modes->ModeButton(static_cast<Dlg::Side>(side), static_cast<Dlg::Mode>(mode)));
+      shown = modes->m_nCombination;
+      if (c.ok)
+        ClickOk(*modes);
+      else
+        ClickCancel(*modes);
+    });
+    EXPECT_EQ(result, c.ok ? IDOK : IDCANCEL);
+    EXPECT_EQ(shown, to) << "the click moved the dialog's combination";
+    m.paver().EndShortcutDialog(dialog, static_cast<unsigned>(result));
+    EXPECT_EQ(m.paver().CurrentMode(), static_cast<unsigned>(c.ok ? to : from));
   }
 }
 
