@@ -325,6 +325,40 @@ TEST(DualPaverDiagnosticsPages, NoStatusViewWithoutAReceiverOrWithoutThicknessCo
   }
 }
 
+class DualPaverCabDialogsTest : public cabdlgtest::CabDialogsFixture {};
+
+// The right side's adjust dialog on a left-mounted paver, run modally: its info button is up and
+// names the receiver status it opens.
+TEST_F(DualPaverCabDialogsTest, TheAdjustDialogOffersTheReceiversStatusOnItsInfoButton)
+{
+  auto auxFile = PaverFile(QuolvernSpec());
+  CGPS auxiliary(L"Implement Right", *auxFile, nullptr);
+  CSonicSensor sonic(L"Sonic", SMP_IMPLEMENT_RIGHT);
+  TwoDButton button(SMP_IMPLEMENT_RIGHT);
+  auto made = Make(QuolvernSpec());
+  DiagPaver& paver = *made.paver;
+  paver.PrimarypzGPS()->SetAuxiliaryGPS(&auxiliary, false, false, false, false);
+  paver.Add2DSensor(&sonic);
+  CSensorAdjustDlg* dialog = nullptr;
+  ASSERT_TRUE(paver.GetSensorAdjustDialog(&button, &dialog, nullptr, 0));
+  auto* adjust = dynamic_cast<C2DElevationAdjustDlg*>(dialog);
+  ASSERT_NE(adjust, nullptr);
+  bool shown = false;
+  CString text;
+  RunModal(*adjust, [&] {
+    VU21BitmapButton* info = adjust->Button(C2DSensorAdjustDlgBase::kInfo);
+    shown = info && ::IsWindowVisible(info->m_hWnd);
+    if (info)
+      info->GetWindowText(text);
+    ClickOk(*adjust);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(text, CString(L"GPS info..."));
+  paver.EndSensorAdjust(&button, dialog);
+  EXPECT_EQ(paver.AdjustStatusDialog(), nullptr);
+  paver.PrimarypzGPS()->SetAuxiliaryGPS(nullptr, false, false, false, false);
+}
+
 // ---- The "3D/2D control..." shortcut ----
 
 TEST(DualPaverDiagnosticsPages, TheModesShortcutTakesTheFirstFreeButtonOfAQuolvernPaver)
