@@ -340,6 +340,8 @@ TEST_F(AsphaltSteeringOptionsDlgTest, TheFixedWidthWizardProposesTheReferenceNea
       {2.0, 0.5, 4.0, false, Page::kChoice2, L"0.500", L"2.000", -0.5, 0.5, 1.5},
       {0.25, 1.0, 3.0, false, Page::kChoice1, L"0.250", L"2.750", 0.25, 1.625, 3.0},
       {2.0, 1.0, 0.5, false, Page::kChoice3, L"0.500", L"1.500", -1.0, -0.25, 0.5},
+      // The right side must come nearer than the centre, not only nearer than the left.
+      {3.0, 1.0, 2.0, false, Page::kChoice2, L"1.000", L"1.000", 0.5, 1.0, 1.5},
       // Against the alignment the edits show the offsets negated; the wizard works on the
       // stored ones.
       {2.0, 0.5, 4.0, true, Page::kChoice2, L"0.500", L"2.000", -0.5, 0.5, 1.5},
