@@ -5,7 +5,6 @@
 #include "pemrin/V21MessageBox.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
-#include "zentha/DrawingHelpers.h"
 
 namespace asphalt_screed_dimensions {
 namespace {
@@ -31,12 +30,18 @@ CAsphaltScreedDimensionsDlg::CAsphaltScreedDimensionsDlg(CWnd* owner, UINT centr
     : VU21GenericDlg(IDD, owner, centreControlId), m_title(title), m_nameLabel(nameLabel), m_widthLabel(widthLabel),
       m_secondLabel(secondLabel), m_pictureId(pictureId)
 {
-  if (m_title.IsEmpty()) {
-    m_title = sensordlg::Text(14076);
-    m_nameLabel = sensordlg::Text(13890);
-    m_widthLabel = sensordlg::Text(14862);
-    m_secondLabel = sensordlg::Text(13568);
-  }
+  DefaultTexts(m_title, m_nameLabel, m_widthLabel, m_secondLabel);
+}
+
+void CAsphaltScreedDimensionsDlg::DefaultTexts(CString& title, CString& nameLabel, CString& widthLabel,
+                                               CString& secondLabel)
+{
+  if (!title.IsEmpty())
+    return;
+  title = sensordlg::Text(14076);       // "Asphalt Paver Screeds"
+  nameLabel = sensordlg::Text(13890);   // "Screed Name:"
+  widthLabel = sensordlg::Text(14862);  // "Width"
+  secondLabel = sensordlg::Text(13568); // "Left"
 }
 
 CAsphaltScreedDimensionsDlg::~CAsphaltScreedDimensionsDlg() = default;
@@ -122,12 +127,7 @@ void CAsphaltScreedDimensionsDlg::OnCancel()
 void CAsphaltScreedDimensionsDlg::OnPaint()
 {
   CPaintDC dc(this);
-  CDC* picture = m_picture.DC();
-  if (!picture)
-    return;
-  const CSize size = m_picture.Size();
-  _transparentblt(dc.m_hDC, m_picturePos.x, m_picturePos.y, size.cx, size.cy, picture->m_hDC, 0, 0, size.cx, size.cy,
-                  kTransparent);
+  m_picture.DrawTransparent(dc, m_picturePos, kTransparent);
 }
 
 void CAsphaltScreedDimensionsDlg::OnDestroy()

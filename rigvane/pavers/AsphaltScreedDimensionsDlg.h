@@ -26,6 +26,9 @@ public:
                               CString widthLabel, CString secondLabel, int pictureId);
   ~CAsphaltScreedDimensionsDlg() override;
 
+  // With an empty title, the four texts' defaults (the screed list's too).
+  static void DefaultTexts(CString& title, CString& nameLabel, CString& widthLabel, CString& secondLabel);
+
   BOOL OnInitDialog() override;
 
   CString m_name;

@@ -40,12 +40,7 @@ CAsphaltScreedsEditDlg::CAsphaltScreedsEditDlg(int pictureId, CString title, CSt
     : VU21GenericDlg(IDD, parent, centreControlId), m_title(title), m_nameLabel(nameLabel), m_widthLabel(widthLabel),
       m_secondLabel(secondLabel), m_pictureId(pictureId)
 {
-  if (m_title.IsEmpty()) {
-    m_title = sensordlg::Text(14076);
-    m_nameLabel = sensordlg::Text(13890);
-    m_widthLabel = sensordlg::Text(14862);
-    m_secondLabel = sensordlg::Text(13568);
-  }
+  CAsphaltScreedDimensionsDlg::DefaultTexts(m_title, m_nameLabel, m_widthLabel, m_secondLabel);
 }
 
 CAsphaltScreedsEditDlg::~CAsphaltScreedsEditDlg()

@@ -74,24 +74,17 @@ CPropulsion::RoadFeature ToPropulsion(const geotemp_RoadFeature& from)
   return feature;
 }
 
-// The lock the results are written under, when the owner gave one.
+// The owner's lock taken while the results are written, when it gave one.
 class ResultLock {
 public:
-  explicit ResultLock(CCriticalSection* lock) : m_lock(lock)
+  explicit ResultLock(CCriticalSection* lock)
   {
-    if (m_lock)
-      m_lock->Lock();
+    if (lock)
+      m_lock.emplace(lock, TRUE);
   }
-  ~ResultLock()
-  {
-    if (m_lock)
-      m_lock->Unlock();
-  }
-  ResultLock(const ResultLock&) = delete;
-  ResultLock& operator=(const ResultLock&) = delete;
 
 private:
-  CCriticalSection* m_lock;
+  std::optional<CSingleLock> m_lock;
 };
 
 // One page of the steering wizard as the dialog sets it up.
@@ -374,21 +367,12 @@ void CAsphaltSteeringOptionsDlg::OnSoftWandButton()
 
 void CAsphaltSteeringOptionsDlg::OnTransitionsButton()
 {
-  CPropulsion& p = *m_propulsion;
-  CTransitionDlg dlg(p.TransitionEntryMaxLength(), p.TransitionEntryRatio(), p.TransitionExitMaxLength(),
-                     p.TransitionExitRatio(), p.TransitionEntryMaxError(), p.TransitionExitMaxError(),
-                     p.IsTransitionAutoAdjustEnabled(), p.AllowTransitionAutoAdjust(), this);
+  CTransitionDlg dlg(*m_propulsion, this);
   if (dlg.DoModal() != IDOK)
     return;
   // Written at once: a later Cancel of this dialog keeps them.
   ResultLock lock(m_resultLock);
-  p.SetTransitionEntryMaxLength(dlg.m_dEntryLength);
-  p.SetTransitionEntryRatio(dlg.m_dEntryPercentBefore);
-  p.SetTransitionExitMaxLength(dlg.m_dExitLength);
-  p.SetTransitionExitRatio(dlg.m_dExitPercentBefore);
-  p.SetTransitionEntryMaxError(dlg.m_dEntryMaxDeviation);
-  p.SetTransitionExitMaxError(dlg.m_dExitMaxDeviation);
-  p.SetTransitionAutoAdjustEnabled(dlg.m_bAutoAdjust);
+  dlg.WriteTo(*m_propulsion);
 }
 
 // The steer offsets that put the screed's left edge, centre and right edge where they stand now:

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,67 @@ TEST_F(AsphaltSteeringOptionsDlgTest, APolylineAlignmentTakesNoCentreOffset)
     EXPECT_EQ(shown, name);
     EXPECT_EQ(centre, std::wstring(name) != L"Polyline alignment");
     EXPECT_TRUE(left);
+  }
+}
+
+// A table whose edges and middle stand where the test puts them.
+class PlacedTable : public CAsphaltTable {
+public:
+  explicit PlacedTable(CXMLMachineFile& file) : CAsphaltTable(L"Table", file) {}
+  bool LeftEdge(CGeoPoint& point, bool, bool) override { return point = left, true; }
+  bool MidEdge(CGeoPoint& point, bool) override { return point = middle, true; }
+  bool RightEdge(CGeoPoint& point, bool, bool) override { return point = right, true; }
+  CGeoPoint left, middle, right;
+};
+
+// Match: each point's offset from the centre line plus its feature's offset there (the road
+// runs north from (1000, 2000), its "EP" 3.5 m either side).
+TEST_F(AsphaltSteeringOptionsDlgTest, MatchTakesTheOffsetsFromWhereTheScreedStands)
+{
+  PlacedTable placed(*file);
+  placed.SetLeftSteeringOffset(9.0);
+  placed.SetRightSteeringOffset(9.0);
+  placed.left = CGeoPoint(1050.0, 1998.0, 100.0);
+  placed.middle = CGeoPoint(1050.0, 2000.5, 100.0);
+  placed.right = CGeoPoint(1050.0, 2003.0, 100.0);
+  const struct {
+    bool alignment;
+    bool against;
+    const wchar_t* leftShown;
+    double left, centre, right; // stored after OK
+  } cases[] = {
+      {true, false, L"1.500", 1.5, 0.5, -0.5},
+      {true, true, L"-1.500", 1.5, 0.5, -0.5},
+      {false, false, L"9.000", 9.0, 0.25, 9.0}, // no alignment: nothing to match
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.alignment << " " << c.against);
+    std::optional<asphaltdlgtest::SiteAlignment> alignment;
+    if (c.alignment)
+      alignment.emplace();
+    propulsion->HeadAgainstAlignment(c.against);
+    propulsion->SetAdditionalSteerOffset(0.25);
+    placed.SetLeftSteeringOffset(9.0);
+    placed.SetRightSteeringOffset(9.0);
+    Dlg dlg(&placed, propulsion.get(), 0.0);
+    std::wstring left;
+    const INT_PTR result = Run(dlg, {[&] {
+      if (c.alignment)
+        for (auto [id, key] : {std::pair{Dlg::kLeftFeature, VK_UP}, {Dlg::kRightFeature, VK_DOWN}}) {
+          ::SetFocus(Item(dlg, id));
+          dlgtest::Pump();
+          dlgtest::Key(key);
+          dlgtest::Pump();
+        }
+      Press(dlg.m_hWnd, Dlg::kMatch);
+      left = Text(Item(dlg, Dlg::kLeftOffset));
+      ClickOk(dlg);
+    }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(Shows(left, c.leftShown)) << left;
+    EXPECT_NEAR(placed.LeftSteeringOffset(), c.left, 1e-6);
+    EXPECT_NEAR(propulsion->AdditionalSteerOffset(), c.centre, 1e-6);
+    EXPECT_NEAR(placed.RightSteeringOffset(), c.right, 1e-6);
   }
 }
 

@@ -54,6 +54,15 @@ public:
     return TypeInto(x, origin, window, report, demo.out, key, ClearAndTypeKeys(text), text);
   }
   bool Click(const std::string& key) { return ClickReported(x, origin, report, key); }
+  // The report once the dialog ended with `result` and the program exited cleanly; empty when
+  // it did not.
+  std::map<std::string, std::string> Ended(const char* result)
+  {
+    if (!WaitForValue(demo.out, "end", result, 30s))
+      return {};
+    auto done = WaitForReport(demo.out, "end", 5s);
+    return demo.Wait(60s) == 0 ? done : std::map<std::string, std::string>{};
+  }
   std::string Output() const { return ReadAll(demo.out); }
 
   XServer x;
@@ -78,11 +87,9 @@ TEST(AsphaltDialogsOnX, SteeringOkStoresATypedEdgeOffsetNegated)
   const std::string failed = on.Type("main.left", "-2");
   ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(on.Click("main.ok"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "1", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("1");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("stored"), "2.000|-0.500|0.250");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 TEST(AsphaltDialogsOnX, SteeringCancelAfterTransitionsOkKeepsTheTransitions)
@@ -99,12 +106,10 @@ TEST(AsphaltDialogsOnX, SteeringCancelAfterTransitionsOkKeepsTheTransitions)
   ASSERT_TRUE(on.Click("transitions.ok"));
   ASSERT_TRUE(on.Active("main")) << on.Output();
   ASSERT_TRUE(on.Click("main.cancel"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "2", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("2");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("transitions"), "12.000|8.000");
   EXPECT_EQ(done.at("stored"), "1.500|-0.500|0.250");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 TEST(AsphaltDialogsOnX, ScreedsNewRowClickedAndOkBecomesCurrent)
@@ -124,12 +129,10 @@ TEST(AsphaltDialogsOnX, ScreedsNewRowClickedAndOkBecomesCurrent)
   on.report = WaitForReport(on.demo.out, "main.rows", 5s);
   ASSERT_TRUE(on.Click("main.row2"));
   ASSERT_TRUE(on.Click("main.ok"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "1", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("1");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("screeds"), "10:3.000:1.500|20:4.000:2.500|30:6.000:3.000");
   EXPECT_EQ(done.at("current"), "30");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 TEST(AsphaltDialogsOnX, ScreedsCancelledEntryAndEscapeChangeNothing)
@@ -144,12 +147,10 @@ TEST(AsphaltDialogsOnX, ScreedsCancelledEntryAndEscapeChangeNothing)
   ASSERT_TRUE(on.Click("dimensions.cancel"));
   ASSERT_TRUE(on.Active("main")) << on.Output();
   ASSERT_TRUE(on.x.KeysInto(on.window, "Escape"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "2", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("2");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("screeds"), "10:3.000:1.500|20:4.000:2.500");
   EXPECT_EQ(done.at("current"), "10");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 TEST(AsphaltDialogsOnX, DimensionsTypedWidthMovesTheLeftWidthAndOkStoresBoth)
@@ -169,11 +170,9 @@ TEST(AsphaltDialogsOnX, DimensionsTypedWidthMovesTheLeftWidthAndOkStoresBoth)
       30s);
   ASSERT_TRUE(followed) << on.Output();
   ASSERT_TRUE(on.Click("main.ok"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "1", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("1");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("values"), "Main|5.000|2.500");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 TEST(AsphaltDialogsOnX, DimensionsCancelKeepsTheValuesHandedIn)
@@ -186,11 +185,9 @@ TEST(AsphaltDialogsOnX, DimensionsCancelKeepsTheValuesHandedIn)
   failed = on.Type("main.width", "5");
   ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_TRUE(on.Click("main.cancel"));
-  ASSERT_TRUE(WaitForValue(on.demo.out, "end", "2", 30s)) << on.Output();
-  const auto done = WaitForReport(on.demo.out, "end", 5s);
+  const auto done = on.Ended("2");
+  ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("values"), "Main|3.000|1.000");
-  EXPECT_EQ(on.demo.Wait(60s), 0) << on.Output();
-  on.x.Stop();
 }
 
 } // namespace
