@@ -99,6 +99,7 @@ TEST_F(AsphaltSteeringOptionsDlgTest, EdgeOffsetsAreShownAndStoredNegatedAgainst
     table->SetLeftSteeringOffset(1.5);
     table->SetRightSteeringOffset(-0.5);
     propulsion->HeadAgainstAlignment(c.against);
+    propulsion->SetRoadFeature(CPropulsion::RoadFeature{L"Kerb", 2, 1, 25});
     Dlg dlg(table.get(), propulsion.get(), 0.0);
     std::wstring left, right, centre;
     const INT_PTR result = Run(dlg, {[&] {
@@ -118,6 +119,11 @@ TEST_F(AsphaltSteeringOptionsDlgTest, EdgeOffsetsAreShownAndStoredNegatedAgainst
     EXPECT_DOUBLE_EQ(propulsion->AdditionalSteerOffset(), 0.25);
     // What the owner reads after OK: the edits' values as shown.
     EXPECT_DOUBLE_EQ(dlg.m_dLeftSteerOffset, c.against ? -c.leftStored : c.leftStored);
+    // Without a current alignment the combos are empty: the features stay as they were.
+    EXPECT_EQ(CString(table->LeftRoadFeature().name), L"ScreedLeft");
+    EXPECT_EQ(CString(table->RightRoadFeature().name), L"ScreedRight");
+    EXPECT_EQ(propulsion->GetRoadFeature().name, L"Kerb");
+    EXPECT_EQ(propulsion->GetRoadFeature().index, 2);
   }
 }
 
