@@ -495,6 +495,85 @@ TEST_F(AsphaltSteeringOptionsDlgTest, ACancelledWizardPageChangesNothing)
   }
 }
 
+// The variable-width pages' presets by which features the three follow and where they stand:
+// 3 follows its feature, 1 and 2 fixed to another side; the centre page's preset offset.
+TEST_F(AsphaltSteeringOptionsDlgTest, TheVariableWidthPagesArePresetFromTheFeaturesAndOffsets)
+{
+  asphaltdlgtest::SiteAlignment alignment;
+  const struct {
+    int leftKey, rightKey; // 0: the centre line, else the key that moves off it to "EP"
+    double left, centre, right;
+    std::vector<UINT> presets;
+    const wchar_t* centreOffset;
+  } cases[] = {
+      // One feature for all three.
+      {0, 0, 0.2, 0.5, 2.0, {Page::kChoice3, Page::kChoice1, Page::kChoice1}, L"1.500"},
+      {0, 0, -1.0, 0.5, 2.0, {Page::kChoice2, Page::kChoice2, Page::kChoice3}, L"0.500"},
+      {0, 0, 3.0, 1.0, 2.0, {Page::kChoice1, Page::kChoice3, Page::kChoice2}, L"1.000"},
+      // The left edge and the centre on one feature, the right edge on another.
+      {0, VK_DOWN, 0.2, 0.5, 2.0, {Page::kChoice3, Page::kChoice3, Page::kChoice1}, L"1.500"},
+      {0, VK_DOWN, -1.0, 0.5, 2.0, {Page::kChoice2, Page::kChoice3, Page::kChoice3}, L"0.500"},
+      // The right edge and the centre on one feature.
+      {VK_UP, 0, -1.0, 0.5, 0.25, {Page::kChoice3, Page::kChoice3, Page::kChoice2}, L"0.250"},
+      {VK_UP, 0, -1.0, 0.5, 2.0, {Page::kChoice3, Page::kChoice2, Page::kChoice3}, L"0.500"},
+      // Three features.
+      {VK_UP, VK_DOWN, -1.0, 0.5, 2.0, {Page::kChoice3, Page::kChoice3, Page::kChoice3}, L"0.500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leftKey << " " << c.rightKey << " " << c.left << " " << c.right);
+    table->SetLeftSteeringOffset(c.left);
+    table->SetRightSteeringOffset(c.right);
+    propulsion->SetAdditionalSteerOffset(c.centre);
+    Dlg dlg(table.get(), propulsion.get(), 0.0);
+    std::vector<UINT> presets;
+    std::wstring centreOffset;
+    bool variablePreset = false;
+    auto preset = [&](HWND page) {
+      for (UINT id : {Page::kChoice1, Page::kChoice2, Page::kChoice3})
+        if (Checked(page, id))
+          presets.push_back(id);
+    };
+    auto next = [&](std::function<void(HWND)> look) {
+      return [&, look] {
+        HWND page = Opened(dlg.m_hWnd);
+        ASSERT_NE(page, nullptr);
+        look(page);
+        Press(page, Page::kForward);
+      };
+    };
+    const INT_PTR result = Run(
+        dlg, {[&] {
+                for (auto [id, key] : {std::pair{Dlg::kLeftFeature, c.leftKey}, {Dlg::kRightFeature, c.rightKey}})
+                  if (key) {
+                    ::SetFocus(Item(dlg, id));
+                    dlgtest::Pump();
+                    dlgtest::Key(key);
+                    dlgtest::Pump();
+                  }
+                Press(dlg.m_hWnd, Dlg::kWizard);
+              },
+              next([&](HWND select) {
+                variablePreset = Checked(select, Page::kChoice2);
+                Press(select, Page::kChoice2);
+              }),
+              next(preset), next(preset),
+              [&] {
+                HWND centre = Opened(dlg.m_hWnd);
+                ASSERT_NE(centre, nullptr);
+                preset(centre);
+                centreOffset = ItemText(centre, Page::kOffset);
+                Press(centre, Page::kCancel);
+              },
+              [&] { ClickCancel(dlg); }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(variablePreset, c.leftKey || c.rightKey);
+    EXPECT_EQ(presets, c.presets);
+    EXPECT_TRUE(Shows(centreOffset, c.centreOffset)) << centreOffset;
+    // The last page cancelled: nothing changed.
+    EXPECT_DOUBLE_EQ(table->LeftSteeringOffset(), c.left);
+  }
+}
+
 // The variable-width way: three pages, each side following its feature or fixed to another.
 TEST_F(AsphaltSteeringOptionsDlgTest, TheVariableWidthWizardFixesEachSideAsChosen)
 {
