@@ -99,7 +99,8 @@ void CMemoryBitmap::DrawTransparent(CDC& dc, CPoint at, COLORREF transparent)
 {
   if (!m_dc.m_hDC)
     return;
-  _transparentblt(dc.m_hDC, at.x, at.y, m_size.cx, m_size.cy, m_dc.m_hDC, 0, 0, m_size.cx, m_size.cy, transparent);
+  _transparentblt(dc.m_hDC, at.x, at.y, m_size.cx, m_size.cy, m_dc.m_hDC, 0, 0, m_size.cx, m_size.cy,
+                  transparent);
 }
 
 void CMemoryBitmap::Release()

@@ -38,7 +38,8 @@ CTransitionDlg::CTransitionDlg(double entryLength, double entryPercentBefore, do
 CTransitionDlg::CTransitionDlg(const CPropulsion& p, CWnd* parent, UINT centreControlId)
     : CTransitionDlg(p.TransitionEntryMaxLength(), p.TransitionEntryRatio(), p.TransitionExitMaxLength(),
                      p.TransitionExitRatio(), p.TransitionEntryMaxError(), p.TransitionExitMaxError(),
-                     p.IsTransitionAutoAdjustEnabled(), p.AllowTransitionAutoAdjust(), parent, centreControlId)
+                     p.IsTransitionAutoAdjustEnabled(), p.AllowTransitionAutoAdjust(), parent,
+                     centreControlId)
 {
 }
 

@@ -27,8 +27,8 @@ END_MESSAGE_MAP()
 CAsphaltScreedDimensionsDlg::CAsphaltScreedDimensionsDlg(CWnd* owner, UINT centreControlId, CString title,
                                                          CString nameLabel, CString widthLabel,
                                                          CString secondLabel, int pictureId)
-    : VU21GenericDlg(IDD, owner, centreControlId), m_title(title), m_nameLabel(nameLabel), m_widthLabel(widthLabel),
-      m_secondLabel(secondLabel), m_pictureId(pictureId)
+    : VU21GenericDlg(IDD, owner, centreControlId), m_title(title), m_nameLabel(nameLabel),
+      m_widthLabel(widthLabel), m_secondLabel(secondLabel), m_pictureId(pictureId)
 {
   DefaultTexts(m_title, m_nameLabel, m_widthLabel, m_secondLabel);
 }

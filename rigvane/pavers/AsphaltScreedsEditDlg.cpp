@@ -11,8 +11,8 @@
 namespace asphalt_screeds {
 namespace {
 
-constexpr UINT kFontFace = 13110;      // "Arial bold"
-constexpr UINT kNameColumn = 13499;    // "Name"
+constexpr UINT kFontFace = 13110;       // "Arial bold"
+constexpr UINT kNameColumn = 13499;     // "Name"
 constexpr UINT kDeleteQuestion = 13284; // "Delete Screed.\nAre you sure?"
 
 CString LengthText(double metres)
@@ -35,10 +35,11 @@ ON_BN_CLICKED(CAsphaltScreedsEditDlg::kDelete, &CAsphaltScreedsEditDlg::OnButton
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CAsphaltScreedsEditDlg::CAsphaltScreedsEditDlg(int pictureId, CString title, CString nameLabel, CString widthLabel,
-                                               CString secondLabel, CWnd* parent, UINT centreControlId)
-    : VU21GenericDlg(IDD, parent, centreControlId), m_title(title), m_nameLabel(nameLabel), m_widthLabel(widthLabel),
-      m_secondLabel(secondLabel), m_pictureId(pictureId)
+CAsphaltScreedsEditDlg::CAsphaltScreedsEditDlg(int pictureId, CString title, CString nameLabel,
+                                               CString widthLabel, CString secondLabel, CWnd* parent,
+                                               UINT centreControlId)
+    : VU21GenericDlg(IDD, parent, centreControlId), m_title(title), m_nameLabel(nameLabel),
+      m_widthLabel(widthLabel), m_secondLabel(secondLabel), m_pictureId(pictureId)
 {
   CAsphaltScreedDimensionsDlg::DefaultTexts(m_title, m_nameLabel, m_widthLabel, m_secondLabel);
 }

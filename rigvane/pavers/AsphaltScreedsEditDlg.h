@@ -29,8 +29,8 @@ public:
 
   // An empty title gives all four texts their defaults: "Asphalt Paver Screeds", "Screed Name:",
   // "Width" and "Left". The picture id goes to the dimensions dialog.
-  CAsphaltScreedsEditDlg(int pictureId, CString title, CString nameLabel, CString widthLabel, CString secondLabel,
-                         CWnd* parent = nullptr, UINT centreControlId = 0);
+  CAsphaltScreedsEditDlg(int pictureId, CString title, CString nameLabel, CString widthLabel,
+                         CString secondLabel, CWnd* parent = nullptr, UINT centreControlId = 0);
   ~CAsphaltScreedsEditDlg() override;
 
   void SetScreeds(const Screeds& screeds, CString current);

@@ -222,7 +222,7 @@ void CAsphaltSteeringOptionsDlg::SetLabels()
   const struct {
     UINT id;
     UINT text;
-  } labels[] = {{kAlignmentLabel, 13090},   {kCentreFeatureLabel, 13245}, {kLeftFeatureLabel, 14043},
+  } labels[] = {{kAlignmentLabel, 13090},    {kCentreFeatureLabel, 13245}, {kLeftFeatureLabel, 14043},
                 {kRightFeatureLabel, 14044}, {kCentreOffsetLabel, 13244},  {kLeftOffsetLabel, 13568},
                 {kRightOffsetLabel, 13848},  {kSteerOffsetLabel, 14027},   {kAheadLabel, 13082}};
   for (const auto& label : labels)
@@ -504,8 +504,9 @@ bool CAsphaltSteeringOptionsDlg::FixedWidthWizard(CGeoRoad* road, const geotemp_
 }
 
 bool CAsphaltSteeringOptionsDlg::VariableWidthWizard(CGeoRoad* road, const geotemp_RoadFeature& fl,
-                                                     const geotemp_RoadFeature& fc, const geotemp_RoadFeature& fr,
-                                                     double l, double c, double r)
+                                                     const geotemp_RoadFeature& fc,
+                                                     const geotemp_RoadFeature& fr, double l, double c,
+                                                     double r)
 {
   const double w = std::abs(r - l);
   const VariablePresets preset = VariablePreset(fl.elementIndex, fr.elementIndex, fc.elementIndex, l, c, r);

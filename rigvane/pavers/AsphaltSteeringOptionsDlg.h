@@ -41,8 +41,8 @@ public:
   static constexpr UINT kSoftWand = 13186, kTransitions = 13201, kWizard = 13189, kMatch = 13134;
 
   // The asphalt paver passes 0 and no parent.
-  CAsphaltSteeringOptionsDlg(CAsphaltTable* table, CPropulsion* propulsion, double unused, CWnd* parent = nullptr,
-                             UINT centreControlId = 0);
+  CAsphaltSteeringOptionsDlg(CAsphaltTable* table, CPropulsion* propulsion, double unused,
+                             CWnd* parent = nullptr, UINT centreControlId = 0);
   ~CAsphaltSteeringOptionsDlg() override;
 
   // The lock held while the results go into the table and the propulsion (none: unlocked).

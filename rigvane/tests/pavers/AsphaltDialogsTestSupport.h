@@ -73,8 +73,14 @@ protected:
     Type(text);
     dlgtest::Pump();
   }
-  static std::wstring ItemText(HWND dialog, UINT id) { return Text(::GetDlgItem(dialog, static_cast<int>(id))); }
-  static bool Checked(HWND dialog, UINT id) { return ::IsDlgButtonChecked(dialog, static_cast<int>(id)) != 0; }
+  static std::wstring ItemText(HWND dialog, UINT id)
+  {
+    return Text(::GetDlgItem(dialog, static_cast<int>(id)));
+  }
+  static bool Checked(HWND dialog, UINT id)
+  {
+    return ::IsDlgButtonChecked(dialog, static_cast<int>(id)) != 0;
+  }
   // Whether a shown quantity starts with `digits` (the unit follows while the edit has no focus).
   static bool Shows(const std::wstring& shown, const wchar_t* digits) { return shown.rfind(digits, 0) == 0; }
 };

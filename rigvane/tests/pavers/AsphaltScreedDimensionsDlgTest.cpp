@@ -120,7 +120,9 @@ TEST_F(AsphaltScreedDimensionsDlgTest, TheLabelsAreTheCallersOrTheDefaults)
     const wchar_t* labels[3]; // name, width, second as given
     const wchar_t* shown[4];  // title, name, width, second as shown
   } cases[] = {
-      {L"", {L"ignored", L"ignored", L"ignored"}, {L"Asphalt Paver Screeds", L"Screed Name:", L"Width:", L"Left"}},
+      {L"",
+       {L"ignored", L"ignored", L"ignored"},
+       {L"Asphalt Paver Screeds", L"Screed Name:", L"Width:", L"Left"}},
       {L"Extensions", {L"Extension", L"Span", L"Right"}, {L"Extensions", L"Extension", L"Span:", L"Right"}},
   };
   for (const auto& c : cases) {

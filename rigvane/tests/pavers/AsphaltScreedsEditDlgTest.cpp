@@ -37,7 +37,8 @@ protected:
     std::vector<std::wstring> rows;
     CListCtrl& list = dlg.List();
     for (int i = 0; i < list.GetItemCount(); ++i)
-      rows.push_back(std::wstring(list.GetItemText(i, 0).GetString()) + L"|" + list.GetItemText(i, 1).GetString());
+      rows.push_back(std::wstring(list.GetItemText(i, 0).GetString()) + L"|" +
+                     list.GetItemText(i, 1).GetString());
     return rows;
   }
   static int Selected(Dlg& dlg) { return dlg.List().GetNextItem(-1, LVNI_SELECTED); }
@@ -88,12 +89,12 @@ TEST_F(AsphaltScreedsEditDlgTest, TheRowsAreInNameOrderWithTheCurrentScreedSelec
     bool listFocused = false;
     std::wstring title;
     const INT_PTR result = Run(dlg, {[&] {
-      rows = Rows(dlg);
-      selected = Selected(dlg);
-      listFocused = ::GetFocus() == dlg.List().m_hWnd;
-      title = Text(dlg.m_hWnd);
-      ClickOk(dlg);
-    }});
+                                 rows = Rows(dlg);
+                                 selected = Selected(dlg);
+                                 listFocused = ::GetFocus() == dlg.List().m_hWnd;
+                                 title = Text(dlg.m_hWnd);
+                                 ClickOk(dlg);
+                               }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(selected, c.selected);
@@ -106,7 +107,8 @@ TEST_F(AsphaltScreedsEditDlgTest, TheRowsAreInNameOrderWithTheCurrentScreedSelec
     dlg.GetScreeds(screeds, current);
     EXPECT_EQ(screeds.size(), c.screeds.size());
     // OK makes the selected screed the current one; with no row the name stays.
-    const std::wstring chosen = c.selected < 0 ? c.current : c.rows[c.selected].substr(0, c.rows[c.selected].find(L'|'));
+    const std::wstring chosen =
+        c.selected < 0 ? c.current : c.rows[c.selected].substr(0, c.rows[c.selected].find(L'|'));
     EXPECT_EQ(current, chosen.c_str());
   }
 }
@@ -116,8 +118,7 @@ TEST_F(AsphaltScreedsEditDlgTest, EditRenamingOntoAnotherScreedReplacesItAndDrop
   Dlg dlg(13336, L"", L"", L"", L"");
   dlg.SetScreeds(TwoScreeds(), L"10");
   std::vector<std::wstring> after;
-  const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kEdit); },
-                                   [&] { Enter(dlg, L"20", L"5"); },
+  const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kEdit); }, [&] { Enter(dlg, L"20", L"5"); },
                                    [&] {
                                      after = Rows(dlg);
                                      ClickOk(dlg);
@@ -155,8 +156,7 @@ TEST_F(AsphaltScreedsEditDlgTest, NewWithATakenNameReplacesThatScreed)
     dlg.SetScreeds(TwoScreeds(), L"10");
     std::vector<std::wstring> after;
     int selected = -2;
-    const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kNew); },
-                                     [&] { Enter(dlg, c.name, L"6"); },
+    const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kNew); }, [&] { Enter(dlg, c.name, L"6"); },
                                      [&] {
                                        after = Rows(dlg);
                                        selected = Selected(dlg);
@@ -185,8 +185,7 @@ TEST_F(AsphaltScreedsEditDlgTest, ACancelledEntryChangesNothing)
     Dlg dlg(13336, L"", L"", L"", L"");
     dlg.SetScreeds(TwoScreeds(), L"20");
     std::vector<std::wstring> after;
-    Run(dlg, {[&] { Press(dlg.m_hWnd, button); },
-              [&] { Enter(dlg, L"30", L"9", false); },
+    Run(dlg, {[&] { Press(dlg.m_hWnd, button); }, [&] { Enter(dlg, L"30", L"9", false); },
               [&] {
                 after = Rows(dlg);
                 ClickOk(dlg);

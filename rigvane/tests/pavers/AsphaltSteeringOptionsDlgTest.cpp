@@ -103,13 +103,13 @@ TEST_F(AsphaltSteeringOptionsDlgTest, EdgeOffsetsAreShownAndStoredNegatedAgainst
     Dlg dlg(table.get(), propulsion.get(), 0.0);
     std::wstring left, right, centre;
     const INT_PTR result = Run(dlg, {[&] {
-      left = Text(Item(dlg, Dlg::kLeftOffset));
-      right = Text(Item(dlg, Dlg::kRightOffset));
-      centre = Text(Item(dlg, Dlg::kCentreOffset));
-      if (c.typedLeft)
-        TypeInto(dlg, Dlg::kLeftOffset, c.typedLeft);
-      ClickOk(dlg);
-    }});
+                                 left = Text(Item(dlg, Dlg::kLeftOffset));
+                                 right = Text(Item(dlg, Dlg::kRightOffset));
+                                 centre = Text(Item(dlg, Dlg::kCentreOffset));
+                                 if (c.typedLeft)
+                                   TypeInto(dlg, Dlg::kLeftOffset, c.typedLeft);
+                                 ClickOk(dlg);
+                               }});
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(Shows(left, c.leftShown)) << left;
     EXPECT_TRUE(Shows(right, c.rightShown)) << right;
@@ -152,12 +152,12 @@ TEST_F(AsphaltSteeringOptionsDlgTest, TheDirectionOverrideFollowsTheChoiceAndNon
     bool shown = false;
     std::wstring preset;
     const INT_PTR result = Run(dlg, {[&] {
-      shown = Shown(dlg, Dlg::kOverride) && Shown(dlg, Dlg::kOverrideLabel);
-      preset = Text(Item(dlg, Dlg::kOverride));
-      if (c.key)
-        Direction(dlg, c.key, c.times);
-      ClickOk(dlg);
-    }});
+                                 shown = Shown(dlg, Dlg::kOverride) && Shown(dlg, Dlg::kOverrideLabel);
+                                 preset = Text(Item(dlg, Dlg::kOverride));
+                                 if (c.key)
+                                   Direction(dlg, c.key, c.times);
+                                 ClickOk(dlg);
+                               }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(shown, c.allowed);
     if (c.allowed) {
@@ -228,12 +228,12 @@ TEST_F(AsphaltSteeringOptionsDlgTest, AnEmptyOffsetIsRefusedAndNothingIsWritten)
     Dlg dlg(table.get(), propulsion.get(), 0.0);
     bool stillUp = false;
     const INT_PTR result = Run(dlg, {[&] {
-      TypeInto(dlg, Dlg::kCentreOffset, L"1");
-      TypeInto(dlg, id, L"");
-      ClickOk(dlg);
-      stillUp = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
-      ClickCancel(dlg);
-    }});
+                                 TypeInto(dlg, Dlg::kCentreOffset, L"1");
+                                 TypeInto(dlg, id, L"");
+                                 ClickOk(dlg);
+                                 stillUp = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+                                 ClickCancel(dlg);
+                               }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(stillUp);
     ASSERT_EQ(boxes.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(AsphaltSteeringOptionsDlgTest, SettingsChangedOnlyWhenTheCentreOffsetOrFe
     bool ok;
     bool changed;
   } cases[] = {
-      {nullptr, 0, true, false},  {L"0.25", 0, true, false}, {L"1", 0, true, true},
+      {nullptr, 0, true, false},    {L"0.25", 0, true, false},   {L"1", 0, true, true},
       {nullptr, VK_UP, true, true}, {L"1", VK_UP, false, false},
   };
   for (const auto& c : cases) {
@@ -262,20 +262,20 @@ TEST_F(AsphaltSteeringOptionsDlgTest, SettingsChangedOnlyWhenTheCentreOffsetOrFe
     Dlg dlg(table.get(), propulsion.get(), 0.0);
     std::wstring alignmentName;
     const INT_PTR result = Run(dlg, {[&] {
-      alignmentName = Text(Item(dlg, Dlg::kAlignment));
-      if (c.typedCentre)
-        TypeInto(dlg, Dlg::kCentreOffset, c.typedCentre);
-      if (c.featureKey) {
-        ::SetFocus(Item(dlg, Dlg::kCentreFeature));
-        dlgtest::Pump();
-        dlgtest::Key(c.featureKey);
-        dlgtest::Pump();
-      }
-      if (c.ok)
-        ClickOk(dlg);
-      else
-        ClickCancel(dlg);
-    }});
+                                 alignmentName = Text(Item(dlg, Dlg::kAlignment));
+                                 if (c.typedCentre)
+                                   TypeInto(dlg, Dlg::kCentreOffset, c.typedCentre);
+                                 if (c.featureKey) {
+                                   ::SetFocus(Item(dlg, Dlg::kCentreFeature));
+                                   dlgtest::Pump();
+                                   dlgtest::Key(c.featureKey);
+                                   dlgtest::Pump();
+                                 }
+                                 if (c.ok)
+                                   ClickOk(dlg);
+                                 else
+                                   ClickCancel(dlg);
+                               }});
     EXPECT_EQ(result, c.ok ? IDOK : IDCANCEL);
     EXPECT_EQ(dlg.SettingsChanged(), c.changed);
     EXPECT_EQ(alignmentName, L"Main Street");
@@ -289,17 +289,18 @@ TEST_F(AsphaltSteeringOptionsDlgTest, OkStoresTheChosenFeaturesOfBothEdgesAndThe
   asphaltdlgtest::SiteAlignment alignment;
   Dlg dlg(table.get(), propulsion.get(), 0.0);
   std::vector<std::wstring> chosen;
-  const INT_PTR result = Run(dlg, {[&] {
-    // Every combo starts on the centre line: left edge one up, right edge one down.
-    for (auto [id, key] : {std::pair{Dlg::kLeftFeature, VK_UP}, {Dlg::kRightFeature, VK_DOWN}}) {
-      ::SetFocus(Item(dlg, id));
-      dlgtest::Pump();
-      dlgtest::Key(key);
-      dlgtest::Pump();
-      chosen.push_back(Text(Item(dlg, id)));
-    }
-    ClickOk(dlg);
-  }});
+  const INT_PTR result =
+      Run(dlg, {[&] {
+            // Every combo starts on the centre line: left edge one up, right edge one down.
+            for (auto [id, key] : {std::pair{Dlg::kLeftFeature, VK_UP}, {Dlg::kRightFeature, VK_DOWN}}) {
+              ::SetFocus(Item(dlg, id));
+              dlgtest::Pump();
+              dlgtest::Key(key);
+              dlgtest::Pump();
+              chosen.push_back(Text(Item(dlg, id)));
+            }
+            ClickOk(dlg);
+          }});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(chosen, (std::vector<std::wstring>{L"EP - Left", L"EP - Right"}));
   EXPECT_EQ(CString(table->LeftRoadFeature().name), L"EP");
@@ -319,11 +320,11 @@ TEST_F(AsphaltSteeringOptionsDlgTest, APolylineAlignmentTakesNoCentreOffset)
     bool centre = false, left = false;
     std::wstring shown;
     const INT_PTR result = Run(dlg, {[&] {
-      shown = Text(Item(dlg, Dlg::kAlignment));
-      centre = Enabled(dlg, Dlg::kCentreOffset);
-      left = Enabled(dlg, Dlg::kLeftOffset);
-      ClickCancel(dlg);
-    }});
+                                 shown = Text(Item(dlg, Dlg::kAlignment));
+                                 centre = Enabled(dlg, Dlg::kCentreOffset);
+                                 left = Enabled(dlg, Dlg::kLeftOffset);
+                                 ClickCancel(dlg);
+                               }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(shown, name);
     EXPECT_EQ(centre, std::wstring(name) != L"Polyline alignment");
@@ -372,18 +373,19 @@ TEST_F(AsphaltSteeringOptionsDlgTest, MatchTakesTheOffsetsFromWhereTheScreedStan
     placed.SetRightSteeringOffset(9.0);
     Dlg dlg(&placed, propulsion.get(), 0.0);
     std::wstring left;
-    const INT_PTR result = Run(dlg, {[&] {
-      if (c.alignment)
-        for (auto [id, key] : {std::pair{Dlg::kLeftFeature, VK_UP}, {Dlg::kRightFeature, VK_DOWN}}) {
-          ::SetFocus(Item(dlg, id));
-          dlgtest::Pump();
-          dlgtest::Key(key);
-          dlgtest::Pump();
-        }
-      Press(dlg.m_hWnd, Dlg::kMatch);
-      left = Text(Item(dlg, Dlg::kLeftOffset));
-      ClickOk(dlg);
-    }});
+    const INT_PTR result =
+        Run(dlg, {[&] {
+              if (c.alignment)
+                for (auto [id, key] : {std::pair{Dlg::kLeftFeature, VK_UP}, {Dlg::kRightFeature, VK_DOWN}}) {
+                  ::SetFocus(Item(dlg, id));
+                  dlgtest::Pump();
+                  dlgtest::Key(key);
+                  dlgtest::Pump();
+                }
+              Press(dlg.m_hWnd, Dlg::kMatch);
+              left = Text(Item(dlg, Dlg::kLeftOffset));
+              ClickOk(dlg);
+            }});
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(Shows(left, c.leftShown)) << left;
     EXPECT_NEAR(placed.LeftSteeringOffset(), c.left, 1e-6);
@@ -470,23 +472,22 @@ TEST_F(AsphaltSteeringOptionsDlgTest, ACancelledWizardPageChangesNothing)
     SCOPED_TRACE(cancelAt);
     Dlg dlg(table.get(), propulsion.get(), 0.0);
     std::wstring left;
-    const INT_PTR result =
-        Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kWizard); },
-                  [&] {
-                    HWND select = Opened(dlg.m_hWnd);
-                    ASSERT_NE(select, nullptr);
-                    Press(select, cancelAt == 0 ? Page::kCancel : Page::kForward);
-                  },
-                  [&] {
-                    if (HWND fixed = Opened(dlg.m_hWnd)) {
-                      TypeIn(fixed, Page::kWidth, L"9");
-                      Press(fixed, Page::kCancel);
-                    }
-                  },
-                  [&] {
-                    left = Text(Item(dlg, Dlg::kLeftOffset));
-                    ClickOk(dlg);
-                  }});
+    const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kWizard); },
+                                     [&] {
+                                       HWND select = Opened(dlg.m_hWnd);
+                                       ASSERT_NE(select, nullptr);
+                                       Press(select, cancelAt == 0 ? Page::kCancel : Page::kForward);
+                                     },
+                                     [&] {
+                                       if (HWND fixed = Opened(dlg.m_hWnd)) {
+                                         TypeIn(fixed, Page::kWidth, L"9");
+                                         Press(fixed, Page::kCancel);
+                                       }
+                                     },
+                                     [&] {
+                                       left = Text(Item(dlg, Dlg::kLeftOffset));
+                                       ClickOk(dlg);
+                                     }});
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(Shows(left, L"1.500")) << left;
     EXPECT_DOUBLE_EQ(table->LeftSteeringOffset(), 1.5);
@@ -542,29 +543,30 @@ TEST_F(AsphaltSteeringOptionsDlgTest, TheVariableWidthPagesArePresetFromTheFeatu
       };
     };
     const INT_PTR result = Run(
-        dlg, {[&] {
-                for (auto [id, key] : {std::pair{Dlg::kLeftFeature, c.leftKey}, {Dlg::kRightFeature, c.rightKey}})
-                  if (key) {
-                    ::SetFocus(Item(dlg, id));
-                    dlgtest::Pump();
-                    dlgtest::Key(key);
-                    dlgtest::Pump();
-                  }
-                Press(dlg.m_hWnd, Dlg::kWizard);
-              },
-              next([&](HWND select) {
-                variablePreset = Checked(select, Page::kChoice2);
-                Press(select, Page::kChoice2);
-              }),
-              next(preset), next(preset),
-              [&] {
-                HWND centre = Opened(dlg.m_hWnd);
-                ASSERT_NE(centre, nullptr);
-                preset(centre);
-                centreOffset = ItemText(centre, Page::kOffset);
-                Press(centre, Page::kCancel);
-              },
-              [&] { ClickCancel(dlg); }});
+        dlg,
+        {[&] {
+           for (auto [id, key] : {std::pair{Dlg::kLeftFeature, c.leftKey}, {Dlg::kRightFeature, c.rightKey}})
+             if (key) {
+               ::SetFocus(Item(dlg, id));
+               dlgtest::Pump();
+               dlgtest::Key(key);
+               dlgtest::Pump();
+             }
+           Press(dlg.m_hWnd, Dlg::kWizard);
+         },
+         next([&](HWND select) {
+           variablePreset = Checked(select, Page::kChoice2);
+           Press(select, Page::kChoice2);
+         }),
+         next(preset), next(preset),
+         [&] {
+           HWND centre = Opened(dlg.m_hWnd);
+           ASSERT_NE(centre, nullptr);
+           preset(centre);
+           centreOffset = ItemText(centre, Page::kOffset);
+           Press(centre, Page::kCancel);
+         },
+         [&] { ClickCancel(dlg); }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(variablePreset, c.leftKey || c.rightKey);
     EXPECT_EQ(presets, c.presets);
@@ -591,54 +593,55 @@ TEST_F(AsphaltSteeringOptionsDlgTest, TheVariableWidthWizardFixesEachSideAsChose
         presets.push_back(id);
     headings.push_back(ItemText(page, Page::kHeading));
   };
-  const INT_PTR result = Run(
-      dlg, {[&] { Press(dlg.m_hWnd, Dlg::kWizard); },
-            [&] {
-              HWND select = Opened(dlg.m_hWnd);
-              ASSERT_NE(select, nullptr);
-              Press(select, Page::kChoice2); // "Variable Width Screed"
-              Press(select, Page::kForward);
-            },
-            [&] {
-              // Left: follows its feature at 1.25 (typed over the preset -1).
-              HWND left = Opened(dlg.m_hWnd);
-              ASSERT_NE(left, nullptr);
-              preset(left);
-              Press(left, Page::kChoice3);
-              TypeIn(left, Page::kOffset, L"1.25");
-              Press(left, Page::kForward);
-            },
-            [&] {
-              // Right: fixed 3 m from the left side (the left follows, so the choice is offered).
-              HWND right = Opened(dlg.m_hWnd);
-              ASSERT_NE(right, nullptr);
-              preset(right);
-              rightFirstShown = VisibleItem(right, Page::kChoice1) != nullptr;
-              Press(right, Page::kChoice1);
-              TypeIn(right, Page::kWidth, L"3");
-              Press(right, Page::kForward);
-            },
-            [&] {
-              // Centre: fixed to the left side, 1.5 from it.
-              HWND centre = Opened(dlg.m_hWnd);
-              ASSERT_NE(centre, nullptr);
-              preset(centre);
-              centreFixedShown = VisibleItem(centre, Page::kChoice1) != nullptr &&
-                                 VisibleItem(centre, Page::kChoice2) != nullptr;
-              Press(centre, Page::kChoice1);
-              TypeIn(centre, Page::kOffset, L"1.5");
-              Press(centre, Page::kForward);
-            },
-            [&] { ClickOk(dlg); }});
+  const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kWizard); },
+                                   [&] {
+                                     HWND select = Opened(dlg.m_hWnd);
+                                     ASSERT_NE(select, nullptr);
+                                     Press(select, Page::kChoice2); // "Variable Width Screed"
+                                     Press(select, Page::kForward);
+                                   },
+                                   [&] {
+                                     // Left: follows its feature at 1.25 (typed over the preset -1).
+                                     HWND left = Opened(dlg.m_hWnd);
+                                     ASSERT_NE(left, nullptr);
+                                     preset(left);
+                                     Press(left, Page::kChoice3);
+                                     TypeIn(left, Page::kOffset, L"1.25");
+                                     Press(left, Page::kForward);
+                                   },
+                                   [&] {
+                                     // Right: fixed 3 m from the left side (the left follows, so the choice
+                                     // is offered).
+                                     HWND right = Opened(dlg.m_hWnd);
+                                     ASSERT_NE(right, nullptr);
+                                     preset(right);
+                                     rightFirstShown = VisibleItem(right, Page::kChoice1) != nullptr;
+                                     Press(right, Page::kChoice1);
+                                     TypeIn(right, Page::kWidth, L"3");
+                                     Press(right, Page::kForward);
+                                   },
+                                   [&] {
+                                     // Centre: fixed to the left side, 1.5 from it.
+                                     HWND centre = Opened(dlg.m_hWnd);
+                                     ASSERT_NE(centre, nullptr);
+                                     preset(centre);
+                                     centreFixedShown = VisibleItem(centre, Page::kChoice1) != nullptr &&
+                                                        VisibleItem(centre, Page::kChoice2) != nullptr;
+                                     Press(centre, Page::kChoice1);
+                                     TypeIn(centre, Page::kOffset, L"1.5");
+                                     Press(centre, Page::kForward);
+                                   },
+                                   [&] { ClickOk(dlg); }});
   EXPECT_EQ(result, IDOK);
   // One feature for all three, |L| > |C| and then |R| >= |L|: left fixed to the centre, right
   // fixed to the centre, centre following.
   EXPECT_EQ(presets, (std::vector<UINT>{Page::kChoice2, Page::kChoice2, Page::kChoice3}));
-  EXPECT_EQ(headings, (std::vector<std::wstring>{L"Left Side of Screed", L"Right Side of Table", L"Center of Table"}));
+  EXPECT_EQ(headings,
+            (std::vector<std::wstring>{L"Left Side of Screed", L"Right Side of Table", L"Center of Table"}));
   EXPECT_TRUE(rightFirstShown);
   EXPECT_TRUE(centreFixedShown);
-  EXPECT_NEAR(table->LeftSteeringOffset(), 1.25, 1e-9);            // Lv
-  EXPECT_NEAR(table->RightSteeringOffset(), 1.25 + 3.0, 1e-9);     // Lv + Rw
+  EXPECT_NEAR(table->LeftSteeringOffset(), 1.25, 1e-9);               // Lv
+  EXPECT_NEAR(table->RightSteeringOffset(), 1.25 + 3.0, 1e-9);        // Lv + Rw
   EXPECT_NEAR(propulsion->AdditionalSteerOffset(), 1.5 + 1.25, 1e-9); // Cv + Lv
 }
 

@@ -91,7 +91,9 @@ const std::vector<Control> kDimensions = {{"ok", Dims::kOk, false},
 const char* Kind(HWND active, const std::vector<Control>*& controls)
 {
   if (active == g_main->m_hWnd) {
-    controls = dynamic_cast<Steering*>(g_main) ? &kSteering : dynamic_cast<Screeds*>(g_main) ? &kScreeds : &kDimensions;
+    controls = dynamic_cast<Steering*>(g_main)  ? &kSteering
+               : dynamic_cast<Screeds*>(g_main) ? &kScreeds
+                                                : &kDimensions;
     return "main";
   }
   if (::GetDlgItem(active, static_cast<int>(CTransitionDlg::kExitLength))) {
@@ -197,8 +199,8 @@ INT_PTR RunSteering(long giveUp, const char* shot)
     Steering dialog(&table, &propulsion, 0.0);
     result = RunModal(dialog, giveUp, shot);
   }
-  std::cout << "stored=" << Metres(table.LeftSteeringOffset()) << "|" << Metres(table.RightSteeringOffset()) << "|"
-            << Metres(propulsion.AdditionalSteerOffset()) << "\n"
+  std::cout << "stored=" << Metres(table.LeftSteeringOffset()) << "|" << Metres(table.RightSteeringOffset())
+            << "|" << Metres(propulsion.AdditionalSteerOffset()) << "\n"
             << "transitions=" << Metres(propulsion.TransitionExitMaxLength()) << "|"
             << Metres(propulsion.TransitionEntryMaxLength()) << "\n";
   return result;
@@ -207,7 +209,8 @@ INT_PTR RunSteering(long giveUp, const char* shot)
 INT_PTR RunScreeds(long giveUp, const char* shot)
 {
   Screeds dialog(13336, L"", L"", L"", L"");
-  dialog.SetScreeds({{L"10", DualPaverScreed{L"10", 3.0, 1.5}}, {L"20", DualPaverScreed{L"20", 4.0, 2.5}}}, L"10");
+  dialog.SetScreeds({{L"10", DualPaverScreed{L"10", 3.0, 1.5}}, {L"20", DualPaverScreed{L"20", 4.0, 2.5}}},
+                    L"10");
   const INT_PTR result = RunModal(dialog, giveUp, shot);
   Screeds::Screeds screeds;
   CString current;

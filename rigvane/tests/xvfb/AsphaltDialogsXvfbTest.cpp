@@ -23,8 +23,8 @@ using namespace xvfbtest;
 // A demo of one dialog on its own X server, its main dialog shown.
 class DialogOnX {
 public:
-  explicit DialogOnX(const char* dialog) : demo(x, ASPHALTDIALOGSDEMO_PROGRAM, std::string("asphalt-") + dialog,
-                                                {"60000", dialog})
+  explicit DialogOnX(const char* dialog)
+      : demo(x, ASPHALTDIALOGSDEMO_PROGRAM, std::string("asphalt-") + dialog, {"60000", dialog})
   {
   }
   // The report once the main dialog is up, with the window's origin; false when it never came.
@@ -72,8 +72,8 @@ public:
   std::string window;
 };
 
-#define SKIP_WITHOUT_X()                                                                                             \
-  if (const std::string missing = MissingTools(true); !missing.empty())                                             \
+#define SKIP_WITHOUT_X()                                                                                     \
+  if (const std::string missing = MissingTools(true); !missing.empty())                                      \
   GTEST_SKIP() << missing
 
 TEST(AsphaltDialogsOnX, SteeringOkStoresATypedEdgeOffsetNegated)
