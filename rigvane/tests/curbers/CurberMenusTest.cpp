@@ -23,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -540,4 +544,50 @@ TEST_F(CurberMenusFixture, AHandoverTakesTheChosenStationsUnderTheHeldLoopAndTel
     EXPECT_EQ(windows.Count(window, MM_SENSORS_CHANGED), switched ? 1u : 0u);
     curber->Detach(window);
   }
+}
+
+TEST_F(CurberMenusFixture, TheHandoverWaitsForTheEventThreadsPassWithTheLoopHeld)
+{
+  const auto curber = Build(LongLinkSpec());
+  mc::CLPS* a = curber->Stations().at(L"A");
+  const unsigned id = OpenHandover(*curber);
+  curber->HandoverDialog()->m_newFirst = a;
+
+  // A pass of the event thread is under way: it holds the pass lock until told to finish.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  bool finish = false;
+  std::thread pass([&] {
+    CSingleLock lock(&curber->EventProcessingLock(), TRUE);
+    std::unique_lock hold(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(hold, [&] { return finish; });
+  });
+  {
+    std::unique_lock hold(m);
+    cv.wait(hold, [&] { return held; });
+  }
+  std::atomic<bool> ended{false};
+  std::thread ui([&] {
+    bool save = false;
+    curber->EndMenuRequest(id, 1, save);
+    ended = true;
+  });
+  // The loop is held at once; the stations wait for the pass.
+  while (!curber->ControlLoopInhibited() && !ended)
+    std::this_thread::yield();
+  EXPECT_FALSE(ended.load());
+  EXPECT_TRUE(curber->heldAtSave.empty());
+  {
+    std::lock_guard hold(m);
+    finish = true;
+  }
+  cv.notify_all();
+  pass.join();
+  ui.join();
+  EXPECT_EQ(curber->FrontStation(), static_cast<CTotalStation*>(a));
+  EXPECT_EQ(curber->heldAtSave, std::vector<bool>{true});
+  EXPECT_FALSE(curber->ControlLoopInhibited());
 }
