@@ -20,6 +20,7 @@
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -311,8 +312,9 @@ private:
   bool m_SingleSideSteering = false;
   bool m_ExtendRoadBeyondExtents = true;
   double m_CurrentRadius = 0.0;
-  bool m_Elevation0WhenVelocity0 = true;
-  bool m_Steering0WhenVelocity0 = true;
+  // The cab's menu and diagnostics tab switch them; the event thread's control data reads them.
+  std::atomic<bool> m_Elevation0WhenVelocity0{true};
+  std::atomic<bool> m_Steering0WhenVelocity0{true};
   CString m_PrimaryStationName;
   CString m_SecondaryStationName;
   // Guards the track outlines and angles between the drawing and the steering code.

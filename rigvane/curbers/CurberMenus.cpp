@@ -344,7 +344,8 @@ void CCurber::OpenCalibrationWizard()
 void CCurber::EndCalibrationWizard(int result)
 {
   CImplementCalibrateWizard* wizard = CalibrationWizard();
-  if (wizard && result == IDOK) {
+  // A wizard run modally ends its Finish with ID_WIZFINISH: that is its OK.
+  if (wizard && (result == IDOK || result == ID_WIZFINISH)) {
     const ImplementOffsets& mold = wizard->m_offsets[implcal_LeftSensor];
     const ImplementOffsets& leg = wizard->m_offsets[implcal_RightSensor];
     if (m_Mold)

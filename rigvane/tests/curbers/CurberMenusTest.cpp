@@ -403,7 +403,8 @@ TEST_F(CurberMenusFixture, AFinishedWizardMovesMoldLegAndTheTracksItMeasured)
     int result;
     bool applied;
   };
-  for (const Case c : {Case{"finished", 1, true}, Case{"cancelled", 2, false}}) {
+  for (const Case c : {Case{"finished", 1, true}, Case{"finished as a modal wizard", ID_WIZFINISH, true},
+                       Case{"cancelled", 2, false}}) {
     SCOPED_TRACE(c.what);
     const auto curber = Build(TwoMolds(LongLinkSpec()));
     const double moldAhead = curber->Mold()->SensorOffsetAhead();
