@@ -449,6 +449,33 @@ TEST_F(CurberMenusFixture, AFinishedWizardMovesMoldLegAndTheTracksItMeasured)
   }
 }
 
+TEST_F(CurberMenusFixture, OnFourTracksTheWizardsFourTrackOffsetsGoToTheirLegs)
+{
+  CurberFileSpec spec = LongLinkSpec();
+  spec.propulsion = CString(L"4Track");
+  const auto curber = Build(spec);
+  ASSERT_NE(curber->FourTrack(), nullptr);
+  const C4Track::Leg frontRight = curber->FourTrack()->FrontRightLeg();
+  const unsigned id = OpenWizard(*curber);
+  CImplementCalibrateWizard& wizard = *curber->CalibrationWizard();
+  EXPECT_DOUBLE_EQ(wizard.m_offsets[implcal_Track4Offset].ahead, curber->FourTrack()->RearRightLeg().ahead);
+  wizard.m_offsets[implcal_Track1Offset] = {2.25, GEO_UNSET, -1.5};
+  wizard.m_offsets[implcal_Track2Offset] = {GEO_UNSET, GEO_UNSET, 4.0};
+  wizard.m_offsets[implcal_Track3Offset] = {-2.75, GEO_UNSET, -1.25};
+  wizard.m_offsets[implcal_Track4Offset] = {-2.5, GEO_UNSET, 1.75};
+  bool save = false;
+  ASSERT_TRUE(curber->EndMenuRequest(id, 1, save));
+  const C4Track& tracks = *curber->FourTrack();
+  EXPECT_DOUBLE_EQ(tracks.FrontLeftLeg().ahead, 2.25);
+  EXPECT_DOUBLE_EQ(tracks.FrontLeftLeg().right, -1.5);
+  EXPECT_DOUBLE_EQ(tracks.FrontRightLeg().ahead, frontRight.ahead) << "left empty in the wizard";
+  EXPECT_DOUBLE_EQ(tracks.FrontRightLeg().right, frontRight.right);
+  EXPECT_DOUBLE_EQ(tracks.RearLeftLeg().ahead, -2.75);
+  EXPECT_DOUBLE_EQ(tracks.RearLeftLeg().right, -1.25);
+  EXPECT_DOUBLE_EQ(tracks.RearRightLeg().ahead, -2.5);
+  EXPECT_DOUBLE_EQ(tracks.RearRightLeg().right, 1.75);
+}
+
 TEST_F(CurberMenusFixture, OpeningTheWizardAgainReplacesTheOldOne)
 {
   const auto curber = Build(LongLinkSpec());
