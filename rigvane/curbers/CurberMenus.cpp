@@ -105,17 +105,15 @@ using namespace curber_menus;
 
 struct CCurber::CabDialogs {
   std::unique_ptr<CLPSHandoverLRBtDlg> handover;
-  // The pages go before the sheet that lists them.
   std::unique_ptr<CImplementCalibrateWizard> wizard;
   std::vector<std::unique_ptr<CPropertyPage>> pages;
-  ~CabDialogs()
-  {
-    DeleteWizard();
-  }
+  ~CabDialogs() { DeleteWizard(); }
+  // The sheet goes first: a sheet still shown takes its pages' windows down with its own while
+  // the pages are there.
   void DeleteWizard()
   {
-    pages.clear();
     wizard.reset();
+    pages.clear();
   }
 };
 

@@ -9,6 +9,7 @@
 #include "dovrel/propulsion/3Track.h"
 #include "dovrel/propulsion/4Track.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "rigvane/calibration/ImplementCalibrateEdgeDlg.h"
 #include "rigvane/calibration/ImplementCalibrateIntroDlg.h"
 #include "rigvane/calibration/ImplementCalibrateResultDlg.h"
@@ -476,12 +477,30 @@ TEST_F(CurberMenusFixture, OnFourTracksTheWizardsFourTrackOffsetsGoToTheirLegs)
   EXPECT_DOUBLE_EQ(tracks.RearRightLeg().right, 1.75);
 }
 
-TEST_F(CurberMenusFixture, OpeningTheWizardAgainReplacesTheOldOne)
+TEST_F(CurberMenusFixture, AShownWizardIsReplacedOrCancelledWithItsPages)
 {
+  platform::gui::UseHeadlessDisplay(1024, 768);
   const auto curber = Build(LongLinkSpec());
-  OpenWizard(*curber);
-  OpenWizard(*curber);
-  EXPECT_EQ(curber->CalibrationPages().size(), 9u) << "the first wizard's pages are gone";
+  for (const bool reopen : {true, false}) {
+    SCOPED_TRACE(reopen);
+    const unsigned id = OpenWizard(*curber);
+    CImplementCalibrateWizard* wizard = curber->CalibrationWizard();
+    ASSERT_TRUE(wizard->Create(nullptr));
+    dlgtest::Pump();
+    ASSERT_NE(wizard->GetSafeHwnd(), nullptr);
+    if (reopen) {
+      OpenWizard(*curber);
+      EXPECT_NE(curber->CalibrationWizard(), nullptr);
+      EXPECT_EQ(curber->CalibrationPages().size(), 9u) << "the first wizard's pages are gone";
+      EXPECT_EQ(curber->CalibrationWizard()->GetSafeHwnd(), nullptr);
+    } else {
+      bool save = false;
+      EXPECT_TRUE(curber->EndMenuRequest(id, IDCANCEL, save));
+      EXPECT_EQ(curber->CalibrationWizard(), nullptr);
+      EXPECT_TRUE(curber->CalibrationPages().empty());
+    }
+    dlgtest::Pump();
+  }
 }
 
 // ---- the hand-over ----
