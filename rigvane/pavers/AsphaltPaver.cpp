@@ -496,10 +496,3 @@ bool CAsphaltPaver::ShowSlopeControlDlg(const CString& sensorId, SensorMountPoin
 {
   return CDualPaver::ShowSlopeControlDlg(sensorId, mount, options);
 }
-
-// ---- Dual calibration wizards: the dual paver's until AsphaltPaverCalibration.cpp defines them
-// (that file replaces this block) ----
-
-void CAsphaltPaver::SetupDualCalibrateWizard(CWnd* parent) { CDualPaver::SetupDualCalibrateWizard(parent); }
-
-void CAsphaltPaver::SetupDualCalibrateTSWizard(CWnd* parent) { CDualPaver::SetupDualCalibrateTSWizard(parent); }

@@ -143,14 +143,17 @@ void CDualPaver::EndDualCalibration(int result)
   // them, and the file is saved from what they then hold.
   CSingleLock pass(&m_eventProcessingLock, TRUE);
   if (m_screed) {
+    // The width first: the sheet measured the offsets from the edges of the screed as wide as
+    // it measured it, and a screed with extensions keeps its sensors' offsets from its middle,
+    // which a later width would move them by. A sheet that measured no edge has no width of its
+    // own (the station sheet starts without one): the screed keeps its width rather than taking
+    // the unset marker.
+    if (sheet->m_width != GEO_UNSET)
+      m_screed->SetWidth(sheet->m_width);
     const ImplementOffsets& first = sheet->m_offsets[implcal_LeftSensor];
     const ImplementOffsets& second = sheet->m_offsets[implcal_RightSensor];
     m_screed->DualCalibrationComplete(first.above, first.ahead, first.right, second.above, second.ahead,
                                       second.right);
-    // A sheet that measured no edge has no width of its own (the station sheet starts without
-    // one): the screed keeps its width rather than taking the unset marker.
-    if (sheet->m_width != GEO_UNSET)
-      m_screed->SetWidth(sheet->m_width);
   }
   CPropulsion* tracks = m_fourTrack ? static_cast<CPropulsion*>(m_fourTrack) : m_twoTrack;
   const size_t count = m_fourTrack ? kFourTrackLegs.size() : kTwoTrackLegs.size();
