@@ -218,6 +218,26 @@ TEST(DualPaverCalibration, SheetsGetTheirPagesInOrder)
   }
 }
 
+TEST(DualPaverCalibration, StationChoiceGoesByChannelOffTheLongRangeLink)
+{
+  auto made = MakeCalibrationPaver(PaverFileSpec{});
+  CalibrationPaver& paver = *made.paver;
+  CXMLMachineFile& file = *made.file;
+  auto* left = new handovertest::TestStation(L"L", file);
+  auto* right = new handovertest::TestStation(L"R", file);
+  paver.UseAllStations(left, nullptr, right, nullptr);
+  paver.UseActiveStations(left, right);
+  CImplementCalibrateWizard* sheet = paver.Open(true);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_GT(sheet->GetPageCount(), 0);
+  auto* choose = dynamic_cast<CImplementCalibrateChooseTSDlg*>(sheet->GetPage(0));
+  ASSERT_NE(choose, nullptr);
+  EXPECT_FALSE(choose->m_useNames);
+  EXPECT_EQ(choose->m_sheet, dynamic_cast<CImplementCalibrateTSWizard*>(sheet));
+  EXPECT_EQ(choose->m_stations.size(), 2u);
+  EXPECT_TRUE(paver.End(true, IDCANCEL));
+}
+
 TEST(DualPaverCalibration, PicturesFollowControllerSensorsAndMount)
 {
   struct Case {
