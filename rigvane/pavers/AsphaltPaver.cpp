@@ -211,7 +211,7 @@ void CAsphaltPaver::ComboIDChange(unsigned combination)
 
 void CAsphaltPaver::PopulateSensorButtonList()
 {
-  if (SensorInput() != kQuolvern) {
+  if (SensorFamily() != kQuolvern) {
     CDualPaver::PopulateSensorButtonList();
     return;
   }
@@ -439,19 +439,6 @@ bool CAsphaltPaver::EndMenuRequest(unsigned id, int result, bool& save)
   if (m_screedMenuBaseID == 0 || static_cast<int>(id) == m_screedEditMenuID)
     return false;
   return m_screedMenuMap.count(static_cast<int>(id) - m_screedMenuBaseID) > 0;
-}
-
-// ---- Heading and steering: the dual paver's until AsphaltPaverSteering.cpp takes them ----
-
-void CAsphaltPaver::CalcHeading(double time) { CDualPaver::CalcHeading(time); }
-
-void CAsphaltPaver::CalcSteering(CGeoPoint& position) { CDualPaver::CalcSteering(position); }
-
-void CAsphaltPaver::RamPrismDistances(double& first, double& second, bool& fixed)
-{
-  first = kRamPrismSensorSide;
-  second = kRamPrismOtherSide;
-  fixed = false;
 }
 
 // ---- Outlines and drawing: the dual paver's answers until AsphaltPaverDrawing.cpp defines

@@ -61,6 +61,7 @@ public:
   // ---- Capability answers ----
   bool CanUseQuolvern() override { return true; }
   bool ExtendRoadBeyondExtents() override { return true; }
+  bool UsesSoftwand() override { return true; }
   bool UsePaverValveControl() override { return true; }
   bool PlanLeftTextAtTop() override { return false; }
   // 13009 for the "Navitronic" and "NavitronicCAN" controllers, else 13001.
