@@ -134,7 +134,7 @@ CString CAsphaltPaver::GetImplementName() { return CAsphaltTable::StaticIdentifi
 
 bool CAsphaltPaver::ControlTypeIsNavitronic() const
 {
-  return const_cast<CAsphaltPaver*>(this)->ControlType().Find(kNavitronic) >= 0;
+  return m_controlInterfaceName.Find(kNavitronic) >= 0;
 }
 
 UINT CAsphaltPaver::SlopeControlBitmapID()
@@ -416,8 +416,8 @@ int CAsphaltPaver::AddScreedSubmenus(MenuTree& entry, int firstId)
 bool CAsphaltPaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
 {
   // The Navitronic family's "Steer indication..." opens the paver's own steering options, and
-  // "Add/Edit..." the screed list editor: neither dialog is part of the build yet, so the first
-  // goes to the machine's own steering options and the second is not handled.
+  // "Add/Edit..." the screed list editor: neither dialog is part of the build yet, so neither
+  // request is handled here.
   if (CDualPaver::MenuRequest(id, dialogOut, parent, dialogId, result))
     return true;
   if (m_screedMenuBaseID == 0)

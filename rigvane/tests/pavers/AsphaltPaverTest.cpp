@@ -368,6 +368,48 @@ TEST_F(AsphaltPaverVolume, TheSwitchesAndThicknessAreThePaversOwn)
   EXPECT_DOUBLE_EQ(paver_.GetMaterialThickness(), 0.1);
 }
 
+TEST(AsphaltPaverVolumeEvent, TheRightPositionEventStepsTheVolumeFromBothReceiversWhileItRuns)
+{
+  PaverFileSpec spec = Spec(L"NavitronicCAN", SMP_DUAL_SENSORS);
+  spec.sensorFamily = L"pzGPS";
+  MadeAsphaltPaver made = MakeAsphaltPaver(spec);
+  TestAsphaltPaver& paver = *made.paver;
+  paver.UsePlacedPzGPS(*made.file);
+  ASSERT_NE(paver.placedLeft, nullptr);
+  ASSERT_NE(paver.placedRight, nullptr);
+  paver.SetMaterialThickness(0.05);
+  const double width = paver.AsphaltTable()->Width();
+  const auto place = [&](double north, bool leftMoving, bool rightMoving) {
+    paver.placedLeft->position = CGeoPoint(north, 200.0, 10.0);
+    paver.placedRight->position = CGeoPoint(north, 200.0 + width, 10.0);
+    paver.placedLeft->moving = leftMoving;
+    paver.placedRight->moving = rightMoving;
+  };
+
+  // Not running: the event leaves the points alone.
+  place(100.0, true, true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_EQ(paver.LastLeftVolumePoint().Northing(), 2e-308);
+
+  paver.StartStopVolumeCalcs(true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_DOUBLE_EQ(paver.LastLeftVolumePoint().Northing(), 100.0);
+  EXPECT_DOUBLE_EQ(paver.GetCumulativeVolume(), 0.0);
+  // Both moving, 2 m on: 2 m x the width x 0.05 m.
+  place(102.0, true, true);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_NEAR(paver.GetCumulativeVolume(), 2.0 * width * 0.05, 1e-12);
+  // One receiver standing: the paver does not count as moving.
+  place(103.0, true, false);
+  paver.EventOccurred(paver.RightPositionEvent());
+  EXPECT_NEAR(paver.GetCumulativeVolume(), 2.0 * width * 0.05, 1e-12);
+  EXPECT_DOUBLE_EQ(paver.LastRightVolumePoint().Northing(), 103.0);
+  // The primary's own event is not the volume's.
+  place(105.0, true, true);
+  paver.EventOccurred(paver.PrimaryPositionEvent());
+  EXPECT_DOUBLE_EQ(paver.LastRightVolumePoint().Northing(), 103.0);
+}
+
 // ---- Sensor buttons ----
 
 TEST(AsphaltPaver, TheQuolvernInputOffersItsOwnCombinationsWithThicknessOnBothSidesByDefault)

@@ -2,6 +2,7 @@
 // parts, made from the dual paver tests' machine files.
 #pragma once
 
+#include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/AsphaltTable.h"
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
@@ -22,6 +23,24 @@ public:
   }
   bool Installed() override { return installed; }
   bool installed = true;
+};
+
+// A pzGPS receiver whose position and motion the test sets.
+class PlacedPzGPS : public CpzGPS {
+public:
+  PlacedPzGPS(const CString& name, CXMLMachineFile& file, HANDLE event)
+      : CGPS(name, file, event), CpzGPS(name, file, event)
+  {
+  }
+  bool GetPosition(CGeoPoint& out) override
+  {
+    out = position;
+    return true;
+  }
+  bool PosIsMoving() override { return moving; }
+  bool OpenSensorComms(bool) override { return true; }
+  CGeoPoint position{0.0, 0.0, 0.0};
+  bool moving = false;
 };
 
 class TestAsphaltPaver : public CAsphaltPaver {
@@ -56,6 +75,7 @@ public:
   }
   void SetLastPosition(const CGeoPoint& point) { StorePosition(point); }
   CPathCalc& Path() { return m_path; }
+  HANDLE PrimaryPositionEvent() const { return m_positionEvent; }
   double Stationing() const { return m_station; }
   void SetStationing(double station) { m_station = station; }
   double BodyCrossTrack() const { return m_bodyCrossTrack; }
@@ -94,6 +114,31 @@ public:
   }
   PlacedReceiver* fixedPrimary = nullptr;
   PlacedReceiver* fixedSecondary = nullptr;
+
+  // Puts pzGPS receivers whose positions the test sets in place of the paver's two (a "Dual
+  // Sensors" pzGPS paver's), keeping their names, sides and events.
+  void UsePlacedPzGPS(CXMLMachineFile& file)
+  {
+    const auto replace = [&](CpzGPS*& receiver, PlacedPzGPS*& placed, HANDLE event) {
+      if (!receiver)
+        return;
+      placed = new PlacedPzGPS(receiver->Name(), file, event);
+      placed->SetMountPosition(receiver->MountPosition());
+      for (CPositionSensor*& listed : m_positionSensors)
+        if (listed == receiver)
+          listed = placed;
+      for (CPositionSensor** role : {&m_primarySensor, &m_secondarySensor})
+        if (*role == receiver)
+          *role = placed;
+      delete receiver;
+      receiver = placed;
+    };
+    replace(m_primarypzGPS, placedLeft, m_positionEvent);
+    replace(m_rightpzGPS, placedRight, m_rightPositionEvent);
+    SetupScreed();
+  }
+  PlacedPzGPS* placedLeft = nullptr;
+  PlacedPzGPS* placedRight = nullptr;
 
   // Puts a controller of the test's in place of the paver's own (which it deletes), used through
   // the interfaces the old one was used through.
