@@ -56,6 +56,15 @@ public:
   // Moves the edge points by the change of the extensions since the last move.
   virtual void UpdatePOIs();
 
+  // The operator's steering offsets of the left and right edges (metres), taken off each edge's
+  // cross-track; moved by the machine's steering bump and set from the steering options.
+  double LeftSteeringOffset() const { return m_additionalOffsetLeft; }
+  double RightSteeringOffset() const { return m_additionalOffsetRight; }
+  void SetSteeringOffsets(double left, double right)
+  {
+    m_additionalOffsetLeft = left;
+    m_additionalOffsetRight = right;
+  }
   bool LegacyOffsets() const { return m_legacyOffsets; }
   const geotemp_RoadFeature& LeftRoadFeature() const { return m_leftFeature; }
   const geotemp_RoadFeature& RightRoadFeature() const { return m_rightFeature; }

@@ -37,6 +37,8 @@
 #include <vector>
 
 class C2DElevationControlInterface;
+class CCalibrateDualMachineDlg;
+class CImplementCalibrateWizard;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
 class CDualPaverDiagnosticsDlg;
@@ -73,6 +75,7 @@ class CValveControlInterface;
 class CWorkingWindowsDlg;
 class CLPSHandoverDlg;
 class CLPSHandoverLRBtDlg;
+struct DualCalibrationPictures;
 struct MenuTree;
 struct XMLOffset2D;
 struct XMLTotalStation;
@@ -298,6 +301,8 @@ public:
   // texts after them, as the source's flag word asks.
   void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
   int DualCalibrateMenuId() const { return m_dualCalibrateMenuId; }
+  // The dual-calibration sheet while its command runs (null otherwise).
+  CImplementCalibrateWizard* DualCalibrateWizard() const;
   int ControlMenuBase() const { return m_controlMenuBase; }
   int LPSHandoverMenuId() const { return m_lpsHandoverMenuId; }
   int ContextMenuBase() const { return m_contextMenuBase; }
@@ -505,8 +510,37 @@ public:
   CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
 
 protected:
+  // The empty model a derived paver's factory prototype is made from: no parts, no file read.
+  CDualPaver() = default;
   // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
+  // ---- Dual calibration (DualPaverCalibration.cpp) ----
+  // The open calibration sheet and the pages the Setup virtuals gave it; freed, every page with
+  // it, when the command ends whatever its result (DualPaverCalibration.h).
+  struct DualCalibration;
+  struct DualCalibrationDeleter {
+    void operator()(DualCalibration* calibration) const;
+  };
+  std::unique_ptr<DualCalibration, DualCalibrationDeleter> m_dualCal;
+  // The sheet of the entry ("Range Pole", or "Totalstation" when `totalStation`), preset from
+  // the screed and the tracks and filled by its Setup virtual; null when the entry is not offered.
+  CWnd* OpenDualCalibration(bool totalStation, CWnd* parent);
+  // "Range Pole": both position sensors are the paver's own; "Totalstation": both sides have
+  // an active station.
+  bool DualCalibrationOffered(bool totalStation);
+  // OK (IDOK or the sheet's Finish): the offsets and width to the screed, the measured tracks to
+  // the track model, the file saved. Any result: the sheet and its pages freed.
+  void EndDualCalibration(int result);
+  // The stations the "Totalstation" sheet may measure with; true when there is one.
+  bool CollectTotalStations(std::vector<CTotalStation*>& stations);
+  // The dual-machine dialog's six results to the screed (and, for "Guntert and Zimmerman" on four
+  // tracks, the tracks' ahead offsets as its front and rear override).
+  virtual void DualCalibrationComplete(CCalibrateDualMachineDlg* dialog);
+  using CMachine::DualCalibrationComplete;
+  // The dual paver's pictures of the sheet's pages, by controller, sensors and mount point.
+  DualCalibrationPictures DualCalibrationPicturesFor(bool totalStation);
+  // The "Totalstation" sheet's pages with these pictures.
+  void AddStationSheetPages(const DualCalibrationPictures& pictures);
   int m_dualCalibrateMenuId = 0;
   int m_controlMenuBase = 0;
   int m_lpsHandoverMenuId = 0;
