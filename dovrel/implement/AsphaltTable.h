@@ -73,8 +73,6 @@ public:
   // paver's event processing is held).
   void SetLeftRoadFeature(const geotemp_RoadFeature& feature) { m_leftFeature = feature; }
   void SetRightRoadFeature(const geotemp_RoadFeature& feature) { m_rightFeature = feature; }
-  double LeftSteeringOffset() const { return m_additionalOffsetLeft; }
-  double RightSteeringOffset() const { return m_additionalOffsetRight; }
   void SetLeftSteeringOffset(double offset) { m_additionalOffsetLeft = offset; }
   void SetRightSteeringOffset(double offset) { m_additionalOffsetRight = offset; }
   double DifferentialCompaction() const { return m_differentialCompaction; }
