@@ -43,9 +43,13 @@ protected:
   }
 
   // Tarvello3D > Site cameras (after the connection, the export item and a separator) > its one
-  // camera; the site's camera list may come after the connection, so the menu is opened again.
+  // camera, once the program offers it (the site's camera list comes after the connection; the
+  // program tells its log the cameras it offers). A menu key lost on a loaded machine is pressed
+  // again.
   bool OpenCameraWindow()
   {
+    if (!WaitForLog([](const std::string& log) { return xvfbsite::LastIn(log, "cameras: ") == kCameraListed; }))
+      return false;
     return xvfbprogram::PressUntil(
         [&] {
           Keys("Escape Escape alt+d");
@@ -114,6 +118,7 @@ protected:
     return s.str();
   }
 
+  static constexpr const char* kCameraListed = "cameras: 5 \"Gate north\"";
   velmora::testsupport::CameraTestServer m_camera;
 };
 
