@@ -44,15 +44,18 @@ TEST(SiteReport, TheStatusAndTheMachineListAreToldOnlyWhenTheyChange)
 {
   KeptSiteLog kept;
   kept.Log().setLevel(Poco::Message::PRIO_NOTICE);
-  for (const wchar_t* text : {L"unit connected", L"unit connected", L"unit gone", L"unit connected"})
+  // Each sequence starts with a value of this test's own: the last one told may be another
+  // test's, or this test's in an earlier run in the process.
+  for (const wchar_t* text : {L"unit starting", L"unit connected", L"unit connected", L"unit gone", L"unit connected"})
     site_report::Status(text);
-  const std::map<std::uint32_t, CString> dozer{{7, L"Dozer"}}, both{{7, L"Dozer"}, {9, L"Grader 7"}}, none;
-  for (const auto* machines : {&dozer, &dozer, &both, &none, &none})
+  const std::map<std::uint32_t, CString> start{{3, L"Roller"}}, dozer{{7, L"Dozer"}},
+      both{{7, L"Dozer"}, {9, L"Grader 7"}}, none;
+  for (const auto* machines : {&start, &dozer, &dozer, &both, &none, &none})
     site_report::Machines(*machines);
   EXPECT_EQ(kept.Texts(),
-            (std::vector<std::string>{"status: unit connected", "status: unit gone", "status: unit connected",
-                                      "machines: 7 \"Dozer\"", "machines: 7 \"Dozer\"; 9 \"Grader 7\"",
-                                      "machines: none"}));
+            (std::vector<std::string>{"status: unit starting", "status: unit connected", "status: unit gone",
+                                      "status: unit connected", "machines: 3 \"Roller\"", "machines: 7 \"Dozer\"",
+                                      "machines: 7 \"Dozer\"; 9 \"Grader 7\"", "machines: none"}));
 }
 
 // The cameras the program offers are told in key order, each list once until it changes; a site
