@@ -173,12 +173,13 @@ TEST_F(CamerasOnX, TheCamerasWindowSteersTheCameraAndSavesItsFrame)
 
   // The page selector's third page, Stream, then its Save Image: the frame's bytes in the
   // user's picture folder, named after the camera.
-  // The X server hands the program the keys after the click that drops the list down.
+  // The X server hands the program the keys after the click that drops the list down. A click
+  // the program takes while the list is still down only closes the list, so Save Image is clicked
+  // again every 300 ms until a snapshot is there (each one written is the frame).
   m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 89, top - 8);
   XDo("key --delay 50 Down Down Return");
-  ASSERT_TRUE(xvfbprogram::PressUntil(
-      [&] { m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 122, top + 102); },
-      [&] { return testsupport::WaitFor([&] { return !Snapshots().empty(); }, 5s, 20ms); }))
+  ASSERT_TRUE(xvfbsite::RepeatUntil([&] { m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 122, top + 102); },
+                                    [&] { return !Snapshots().empty(); }))
       << "no snapshot was saved\n"
       << Log();
   const auto files = Snapshots();
