@@ -9,9 +9,9 @@
 #include "dovrel/vendrak/DataMessages.h"
 #include "dovrel/vendrak/DistanceSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
-#include "pemrin/machinefile/XMLControllerSettings.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
+#include "rigvane/tests/support/HubFixture.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -223,11 +223,7 @@ protected:
     contents.header = header;
     contents.drill = &record;
     auto file = drilltest::DrillFile(contents);
-    XMLVendrak link;
-    link.IpAddr = L"127.0.0.1";
-    link.TcpPort = hub.ControlPort();
-    link.UdpPort = dataPort;
-    file->CreateRecord(link);
+    file->CreateRecord(rigvanetest::TestHubLink(hub, dataPort));
     return OpenDrill::FromFile(*file);
   }
   void TearDown() override
