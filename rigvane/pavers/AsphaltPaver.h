@@ -62,6 +62,21 @@ public:
   bool CanUseQuolvern() override { return true; }
   bool ExtendRoadBeyondExtents() override { return true; }
   bool UsesSoftwand() override { return true; }
+  // The sensors, mount points and cab features an asphalt paver offers.
+  bool CanUseGPS() override { return true; }
+  bool CanUsePrism() override { return true; }
+  bool CanUseLPSAndGPS() override { return true; }
+  bool CanUsepzGPSAndGPS() override { return true; }
+  bool SensorLeftMountOK(const CString&) override { return true; }
+  bool SensorRightMountOK(const CString&) override { return true; }
+  bool ShortcutsNoTopRow() override { return true; }
+  bool CanDoSteeringSetpoints() override { return true; }
+  bool AllowGradeArrows() override { return true; }
+  bool RaiseImplementViewPoint() override { return true; }
+  bool AllowSlopeButton() override { return true; }
+  bool ScreedRearIsAlwaysPerpendicular() override { return true; }
+  bool CanDoLightBars() override { return true; }
+  bool ShowTSInPlan() override { return false; }
   bool UsePaverValveControl() override { return true; }
   bool PlanLeftTextAtTop() override { return false; }
   // 13009 for the "Navitronic" and "NavitronicCAN" controllers, else 13001.

@@ -44,6 +44,12 @@ TEST(AsphaltPaver, IsMadeWithAnAsphaltTableAsItsScreedAndImplement)
   EXPECT_TRUE(paver.UsesSoftwand());
   EXPECT_TRUE(paver.UsePaverValveControl());
   EXPECT_FALSE(paver.PlanLeftTextAtTop());
+  for (bool answer : {paver.CanUseGPS(), paver.CanUsePrism(), paver.CanUseLPSAndGPS(), paver.CanUsepzGPSAndGPS(),
+                      paver.SensorLeftMountOK(L"any"), paver.SensorRightMountOK(L"any"), paver.ShortcutsNoTopRow(),
+                      paver.CanDoSteeringSetpoints(), paver.AllowGradeArrows(), paver.RaiseImplementViewPoint(),
+                      paver.AllowSlopeButton(), paver.ScreedRearIsAlwaysPerpendicular(), paver.CanDoLightBars()})
+    EXPECT_TRUE(answer);
+  EXPECT_FALSE(paver.ShowTSInPlan());
   EXPECT_DOUBLE_EQ(paver.ThicknessPercentage(), paver.AsphaltTable()->ThicknessPercentage());
   EXPECT_DOUBLE_EQ(paver.SensorLagFactor(), paver.AsphaltTable()->SensorLagFactor());
   // The propulsion follows the alignment whatever the mount point; the links start up.
@@ -72,6 +78,31 @@ TEST(AsphaltPaver, SlopeBitmapAndCrossTrackSteeringFollowTheControlType)
     EXPECT_EQ(made.paver->SlopeControlBitmapID(), c.bitmap);
     EXPECT_EQ(made.paver->CurrentPropulsion()->IsCrossTrackOnly(), c.crossTrackOnly);
   }
+}
+
+TEST(AsphaltPaver, AVolvoPaverTakesItsScreedOffsetsFromTheTwoTrackLegsAndAFourTrackOneKeepsTheDualPaversOwn)
+{
+  PaverFileSpec spec = Spec(L"Volvo");
+  auto file = pavertest::PaverFile(spec);
+  XMLPropulsion propulsion;
+  propulsion.Type = L"2Track";
+  file->ExtractRecord(propulsion, 0);
+  propulsion.Offsets = {XMLOffset2D{C2Track::kLeftLeg, 2.0, -1.4}, XMLOffset2D{C2Track::kRightLeg, 2.0, 1.6}};
+  file->ModifyRecord(propulsion, 0);
+  TestAsphaltPaver paver(L"Paver 3", *file);
+  const double half = paver.AsphaltTable()->Width() / 2.0;
+  EXPECT_NEAR(paver.ScreedRearOffset(), -(half - 1.4), 1e-12);
+  EXPECT_NEAR(paver.ScreedFrontOffset(), half + 1.6, 1e-12);
+  EXPECT_FALSE(paver.AsphaltTable()->SinglePositionSensorControl());
+
+  // Four tracks: no two-track legs to read.
+  spec.propulsion = L"4Track";
+  auto four = pavertest::PaverFile(spec);
+  TestAsphaltPaver fourTrack(L"Paver 3", *four);
+  pavertest::TestPaver dual(L"Paver 3", *four);
+  EXPECT_EQ(fourTrack.TwoTrack(), nullptr);
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedRearOffset(), dual.ScreedRearOffset());
+  EXPECT_DOUBLE_EQ(fourTrack.ScreedFrontOffset(), dual.ScreedFrontOffset());
 }
 
 TEST(AsphaltPaver, SensorBaselineAngle)
@@ -542,6 +573,17 @@ TEST(AsphaltPaver, TheFactoryMakesItByItsTypeName)
   auto* paver = dynamic_cast<CAsphaltPaver*>(machine.get());
   ASSERT_NE(paver, nullptr);
   EXPECT_NE(paver->AsphaltTable(), nullptr);
+
+  // The machine wizard's sensor list for the type comes from the factory's prototype of it.
+  std::vector<SensorTypePair> sensors;
+  std::vector<SensorLocationPair> locations;
+  int sensorIndex = -1, locationIndex = -1;
+  CMachineFactory::Instance()->GetSensorDisplayNames(L"Paver 3", CAsphaltPaver::StaticIdentifier(), CString(), *file,
+                                                     sensors, locations, sensorIndex, locationIndex);
+  bool gps = false;
+  for (const SensorTypePair& sensor : sensors)
+    gps = gps || sensor.first == L"GPS";
+  EXPECT_TRUE(gps) << "a receiver is among the sensors offered";
 }
 
 } // namespace
