@@ -184,8 +184,6 @@ public:
   void SetupDualCalibrateWizard(CWnd* parent) override;
   // The dual paver's station sheet with the asphalt paver's pictures.
   void SetupDualCalibrateTSWizard(CWnd* parent) override;
-  // The table's rear is square to the machine: the station sheet measures without a heading point.
-  bool ScreedRearIsAlwaysPerpendicular() override { return true; }
 
   // ---- Read-only views (pages, drawing, tests) ----
   CAsphaltTable* AsphaltTable() const { return m_asphaltTable; }
