@@ -4,6 +4,9 @@
 // screed list and the steering options.
 #include "rigvane/pavers/AsphaltPaver.h"
 
+#include "rigvane/pavers/AsphaltScreedsEditDlg.h"
+#include "rigvane/pavers/AsphaltSteeringOptionsDlg.h"
+
 #include "dovrel/can/SNet.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -123,9 +126,9 @@ CAsphaltPaver::~CAsphaltPaver()
   // The event thread runs the paver's overrides: it stops before any part of this class goes.
   StopAvoidanceThread();
   ShutDownEventThread(false);
-  // The cab's dialogs are made by the menus only while a request runs (none is made yet).
-  m_steeringOptionsDlg = nullptr;
-  m_screedsEditDlg = nullptr;
+  // A dialog left open by an unfinished menu request goes before the parts it edits.
+  m_steeringOptionsDlg.reset();
+  m_screedsEditDlg.reset();
 }
 
 // ---- Identity and capability answers ----
@@ -415,9 +418,15 @@ int CAsphaltPaver::AddScreedSubmenus(MenuTree& entry, int firstId)
 
 bool CAsphaltPaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result)
 {
-  // The Navitronic family's "Steer indication..." opens the paver's own steering options, and
-  // "Add/Edit..." the screed list editor: neither dialog is part of the build yet, so neither
-  // request is handled here.
+  if (IsSteerIndicationRequest(id)) {
+    // The dialog presets itself from the table and the propulsion and writes its results into
+    // them on OK, between two event passes.
+    m_steeringOptionsDlg = std::make_unique<CAsphaltSteeringOptionsDlg>(m_asphaltTable, m_propulsion, 0.0);
+    m_steeringOptionsDlg->SetResultLock(&m_eventProcessingLock);
+    if (dialogOut)
+      *dialogOut = m_steeringOptionsDlg.get();
+    return true;
+  }
   if (CDualPaver::MenuRequest(id, dialogOut, parent, dialogId, result))
     return true;
   if (m_screedMenuBaseID == 0)
@@ -429,21 +438,57 @@ bool CAsphaltPaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, uns
     SaveXML(true);
     return true;
   }
-  return false;
+  if (static_cast<int>(id) != m_screedEditMenuID)
+    return false;
+  // Empty texts: the dialog's own title and labels.
+  m_screedsEditDlg = std::make_unique<CAsphaltScreedsEditDlg>(kScreedsEditPictureId, CString(), CString(),
+                                                              CString(), CString());
+  m_screedsEditDlg->SetScreeds(m_screeds, m_currentScreedName);
+  if (dialogOut)
+    *dialogOut = m_screedsEditDlg.get();
+  return true;
 }
 
 bool CAsphaltPaver::EndMenuRequest(unsigned id, int result, bool& save)
 {
+  if (IsSteerIndicationRequest(id)) {
+    if (result == IDOK && m_steeringOptionsDlg) {
+      if (m_steeringOptionsDlg->SettingsChanged())
+        m_projectChangedRequest = true;
+      SaveXML(true);
+    }
+    m_steeringOptionsDlg.reset();
+    return true;
+  }
   if (CDualPaver::EndMenuRequest(id, result, save))
     return true;
-  if (m_screedMenuBaseID == 0 || static_cast<int>(id) == m_screedEditMenuID)
+  if (m_screedMenuBaseID == 0)
     return false;
-  return m_screedMenuMap.count(static_cast<int>(id) - m_screedMenuBaseID) > 0;
+  if (static_cast<int>(id) != m_screedEditMenuID)
+    return m_screedMenuMap.count(static_cast<int>(id) - m_screedMenuBaseID) > 0;
+  // Only an accepted list is taken: a cancelled edit leaves the screeds as they were.
+  if (result == IDOK && m_screedsEditDlg)
+    TakeEditedScreeds(*m_screedsEditDlg);
+  m_screedsEditDlg.reset();
+  return true;
 }
 
-// ---- Dual calibration wizards: the dual paver's until AsphaltPaverCalibration.cpp defines them
-// (that file replaces this block) ----
+bool CAsphaltPaver::IsSteerIndicationRequest(unsigned id) const
+{
+  return ControlTypeIsNavitronic() && m_steerIndicationId != 0 && static_cast<int>(id) == m_steerIndicationId;
+}
 
-void CAsphaltPaver::SetupDualCalibrateWizard(CWnd* parent) { CDualPaver::SetupDualCalibrateWizard(parent); }
-
-void CAsphaltPaver::SetupDualCalibrateTSWizard(CWnd* parent) { CDualPaver::SetupDualCalibrateTSWizard(parent); }
+void CAsphaltPaver::TakeEditedScreeds(const CAsphaltScreedsEditDlg& dialog)
+{
+  std::map<CString, DualPaverScreed> screeds;
+  CString current;
+  dialog.GetScreeds(screeds, current);
+  {
+    // The list is read between two event passes (a screed chosen there takes its widths).
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    m_screeds = std::move(screeds);
+  }
+  if (!current.IsEmpty())
+    SetCurrentScreed(current);
+  SaveXML(true);
+}

@@ -17,6 +17,8 @@
 // written by the steering and read by the drawing, so they are atomics.
 #pragma once
 
+#include <memory>
+
 #include "rigvane/pavers/DualPaver.h"
 #include "tessam/GeoPoint.h"
 
@@ -193,7 +195,9 @@ public:
   using CDualPaver::ShowSlopeControlDlg;
 
   // ---- Dual calibration wizards (AsphaltPaverCalibration.cpp) ----
+  // The range-pole sheet: the heading point, the two edges and the two sides' results.
   void SetupDualCalibrateWizard(CWnd* parent) override;
+  // The dual paver's station sheet with the asphalt paver's pictures.
   void SetupDualCalibrateTSWizard(CWnd* parent) override;
 
   // ---- Read-only views (pages, drawing, tests) ----
@@ -218,6 +222,12 @@ protected:
   bool ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options) override;
   // Adds the screed entries under `entry` from m_screedMenuBaseID; the next free id.
   int AddScreedSubmenus(MenuTree& entry, int firstId);
+  // The machine's "Steer indication..." of a Navitronic-family controller: the paver's own
+  // steering options.
+  bool IsSteerIndicationRequest(unsigned id) const;
+  // An accepted screed list replaces the paver's, its chosen screed becomes the current one and
+  // the file is saved.
+  void TakeEditedScreeds(const CAsphaltScreedsEditDlg& dialog);
   // The sensor-baseline angle from the table's stored offsets into the machine.
   void UpdateSensorBaseline();
   // The control type names a Navitronic-family controller ("Navitronic", "NavitronicCAN").
@@ -225,8 +235,9 @@ protected:
 
   // ---- Table and cab dialogs ----
   CAsphaltTable* m_asphaltTable = nullptr; // also m_screed and the implement; the dual paver deletes it
-  CAsphaltSteeringOptionsDlg* m_steeringOptionsDlg = nullptr; // between a menu request and its end
-  CAsphaltScreedsEditDlg* m_screedsEditDlg = nullptr;         // likewise
+  // The cab's two dialogs, made by a menu request and deleted at its end (or with the paver).
+  std::unique_ptr<CAsphaltSteeringOptionsDlg> m_steeringOptionsDlg;
+  std::unique_ptr<CAsphaltScreedsEditDlg> m_screedsEditDlg;
 
   // ---- Outlines (implement frame; built on the UI thread) ----
   std::vector<CGeoPoint> m_profileFrame;

@@ -47,6 +47,14 @@ class TestAsphaltPaver : public CAsphaltPaver {
 public:
   TestAsphaltPaver(const CString& name, CXMLMachineFile& file) : CAsphaltPaver(name, file) {}
   using CAsphaltPaver::AddScreedSubmenus;
+  // The machine's "Steer indication..." id, as its control menu hands it out with an alignment.
+  void SetSteerIndicationId(int id) { m_steerIndicationId = id; }
+  bool SaveXML(bool reapply) override
+  {
+    ++saves;
+    return CAsphaltPaver::SaveXML(reapply);
+  }
+  int saves = 0;
   using CMachine::SetEventClock;
 
   // The six stored offsets of the table (right offsets without the extensions): first sensor
