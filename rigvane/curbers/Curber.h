@@ -30,6 +30,14 @@
 class C3Track;
 class C4Track;
 class CCalibrateDualMachineDlg;
+class CCurberMoldDlg;
+class CGNSSRadioDlg;
+class CGPSCommsDlg;
+class CGPSImplementDlg;
+class CGPSPrecisionsDlg;
+class CLPSCommsDlg;
+class CPaverTrackDlg;
+class CSorvikReceiverDlg;
 class CGPS;
 class CHydraulicLeg;
 class CImplementControlInterface;
@@ -87,8 +95,15 @@ public:
   double HorizontalOffset() override;
   bool AllowPrismSearch() override;
   UINT GetSurveyMenuFlags() override;
-  // The setup pages and the options page are not part of this machine yet: no pages.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // ---- Setup pages (CurberPages.cpp) ----
+  // A new options page with the controllers, configurations, position inputs and auxiliary
+  // system of the curber (owned by the caller).
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+  // The track page, the mold and body receiver pages with their own pages, and the mold page, as
+  // the sensor type, the mount point and the options page's configuration ask; the wizard owns
+  // every page listed, and pages made but not listed are deleted.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
+                     CMachineOptionsDlg* options) override;
   // ---- Simulation (CurberSimulator.cpp) ----
   // The real position sensors close and go; simulators built from the machine's own records take
   // their places (a mold and a body receiver, or a set of long-link stations).
@@ -316,6 +331,19 @@ private:
   CString m_CurrentMold;
   std::map<CString, XMLMold> m_Molds;
   CString m_MachineText;
+  // The pages of the last GetSetupPages (owned by the wizard; null when not listed).
+  CPaverTrackDlg* m_TrackPage = nullptr;
+  CGPSImplementDlg* m_MoldReceiverPage = nullptr;
+  CGPSImplementDlg* m_BodyReceiverPage = nullptr;
+  CGPSPrecisionsDlg* m_MoldPrecisionsPage = nullptr;
+  CGPSPrecisionsDlg* m_BodyPrecisionsPage = nullptr;
+  CGPSCommsDlg* m_MoldCommsPage = nullptr;
+  CGPSCommsDlg* m_BodyCommsPage = nullptr;
+  CGNSSRadioDlg* m_MoldRadioPage = nullptr;
+  CSorvikReceiverDlg* m_MoldSorvikPage = nullptr;
+  CSorvikReceiverDlg* m_BodySorvikPage = nullptr;
+  CLPSCommsDlg* m_LPSCommsPage = nullptr;
+  CCurberMoldDlg* m_MoldPage = nullptr;
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
   std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 };
