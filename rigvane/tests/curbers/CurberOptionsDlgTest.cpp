@@ -101,6 +101,7 @@ TEST_F(CurberOptionsPage, TheFilesMountingSideAndTracksChooseTheConfigurationSho
     Open();
     EXPECT_EQ(Picture(), c.picture);
     EXPECT_EQ(page->ShownPicture(), c.picture);
+    EXPECT_TRUE(page->PictureLoaded());
     EXPECT_EQ(Shown(Page::kSpin), c.spinShown);
     EXPECT_EQ(Shown(Page::kSpinLabel), c.spinShown);
     EXPECT_EQ(TextOf(Page::kPositionInputLabel), L"Position Input :");
@@ -125,6 +126,24 @@ TEST_F(CurberOptionsPage, TheSpinStepsThroughTheControllersConfigurationsAndWrap
   Next();
   EXPECT_EQ(Picture(), 13083u);
   EXPECT_EQ(page->ShownPicture(), 13083u);
+}
+
+TEST_F(CurberOptionsPage, EveryControllersConfigurationsShowTheirPictures)
+{
+  Prepare(L"VAra", 0, CString(L"3Track"));
+  Open();
+  for (const ControlInterfaceOption& controller : page->ControlInterfaces()) {
+    SCOPED_TRACE(CStringA(controller.identifier).GetString());
+    ChooseControl(controller.identifier.GetString());
+    const std::vector<CurberConfiguration>& list = page->Configurations().at(controller.identifier);
+    for (size_t step = 0; step < list.size(); ++step) {
+      const UINT shown = page->ShownPicture();
+      EXPECT_EQ(shown, Picture());
+      EXPECT_TRUE(page->PictureLoaded()) << "no picture " << shown;
+      if (list.size() > 1)
+        Next();
+    }
+  }
 }
 
 TEST_F(CurberOptionsPage, ASingleConfigurationStaysPutWhateverTheSpinSays)
