@@ -193,19 +193,27 @@ TEST_F(CurberOptionsPage, ChangingTheControllerKeepsSideAndTracksAndFindsTheEntr
   EXPECT_EQ(Picture(), 13276u);
 }
 
-TEST_F(CurberOptionsPage, AFileWithoutPropulsionGainsOneOfTheConfigurationsTrackCount)
+TEST_F(CurberOptionsPage, LeavingWritesTheConfigurationsTrackCountWithOrWithoutARecord)
 {
+  // From VAra's first configuration (mold left, three tracks), stepping on: 13083, then 13108.
   const struct {
+    std::optional<CString> propulsion;
     int spins;
     const wchar_t* type;
     UINT picture;
-  } cases[] = {{0, L"3Track", 13082}, {2, L"4Track", 13108}};
+  } cases[] = {
+      {std::nullopt, 0, L"3Track", 13082},
+      {std::nullopt, 2, L"4Track", 13108},
+      // A record found keeps its other values; its type follows the configuration chosen, which
+      // the next activation finds again.
+      {CString(L"3Track"), 2, L"4Track", 13108},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spins);
+    SCOPED_TRACE(testing::Message() << (c.propulsion ? "a record, " : "no record, ") << c.spins);
     Fresh();
-    Prepare(L"VAra", 0, std::nullopt);
+    Prepare(L"VAra", 0, c.propulsion);
     Open();
-    // Stepping on from the first: 13083, then 13108.
+    ASSERT_EQ(Picture(), 13082u);
     for (int i = 0; i < c.spins; ++i)
       Next();
     ASSERT_EQ(Picture(), c.picture);
@@ -214,6 +222,8 @@ TEST_F(CurberOptionsPage, AFileWithoutPropulsionGainsOneOfTheConfigurationsTrack
     EXPECT_EQ(MoldSide(), 0);
     XMLPropulsion second;
     EXPECT_FALSE(file->ExtractRecord(second, 1)) << "one record";
+    Enter();
+    EXPECT_EQ(Picture(), c.picture) << "read back from the file";
   }
 }
 
