@@ -25,7 +25,7 @@ Poco::Logger& Log()
 // The last status and machine list told, so that a line is written only for a change.
 struct Told {
   std::mutex lock;
-  std::string status, machines, listed, transfer;
+  std::string status, machines, cameras, listed, transfer;
 };
 Told& LastTold()
 {
@@ -84,17 +84,32 @@ void RemoteView(const CString& text)
   Log().notice("remote view: " + platform::ToUtf8(text));
 }
 
-void Machines(const std::map<std::uint32_t, CString>& machines)
+namespace {
+
+// "<what>: <id> "<name>"; ..." in id order, "<what>: none" for none.
+std::string IdsAndNames(const char* what, const std::map<std::uint32_t, CString>& named)
 {
-  std::string line = "machines:";
-  if (machines.empty())
+  std::string line = std::string(what) + ":";
+  if (named.empty())
     line += " none";
   const char* separator = " ";
-  for (const auto& [id, name] : machines) {
+  for (const auto& [id, name] : named) {
     line += separator + std::to_string(id) + " \"" + platform::ToUtf8(name) + "\"";
     separator = "; ";
   }
-  NoticeOnChange(LastTold().machines, line);
+  return line;
+}
+
+} // namespace
+
+void Machines(const std::map<std::uint32_t, CString>& machines)
+{
+  NoticeOnChange(LastTold().machines, IdsAndNames("machines", machines));
+}
+
+void Cameras(const std::map<std::uint32_t, CString>& cameras)
+{
+  NoticeOnChange(LastTold().cameras, IdsAndNames("cameras", cameras));
 }
 
 void Listed(const std::vector<ListedClient>& rows)

@@ -1,5 +1,5 @@
 // What the program tells its log about the site: the connection's status text, the file transfer's status, the other
-// clients' machines it mirrors, and where a mirrored machine went. The lines go to the logger
+// clients' machines it mirrors, the site's cameras it offers, and where a mirrored machine went. The lines go to the logger
 // "Velmora.Site" of the program's log beside it: the status and the machine list at notice level
 // (each only when it changed), a machine's positions at information level, which the log shows
 // when the environment variable VELMORA_SITE_LOG names that level ("information").
@@ -24,6 +24,9 @@ void Transfer(const CString& text);
 // "machines: <id> "<name>"; ..." for the clients (id and name) whose virtual machine exists, in
 // id order ("machines: none" for none), when it differs from the last list told.
 void Machines(const std::map<std::uint32_t, CString>& machines);
+// "cameras: <key> "<name>"; ..." for the cameras the program knows from the site's list, in key
+// order ("cameras: none" for none), when it differs from the last list told.
+void Cameras(const std::map<std::uint32_t, CString>& cameras);
 // "listed: "<name>" at <easting> <northing>; ..." for the rows of the connections list in their
 // order ("listed: none" for none; a row without a position has no "at"), when it differs from
 // the last list told.

@@ -21,6 +21,7 @@
 #include <memory>
 
 class C2DElevationSensor;
+class CGPS;
 class CKnobEmuButtonDlg;
 class CQuantityUnits;
 class VU21BitmapButton;
@@ -59,6 +60,10 @@ public:
   double KnobStep() const { return m_knobStep; }
   VU21BitmapButton* Button(UINT id) const;
   bool Highlighted(UINT id) const;
+  // The GNSS receiver whose status the info button shows, when the machine gives one together
+  // with its status dialog (not owned; null otherwise).
+  CGPS* Receiver() const { return m_receiver; }
+  void SetReceiver(CGPS* receiver) { m_receiver = receiver; }
 
 protected:
   C2DSensorAdjustDlgBase(C2DElevationSensor* sensor, CImplement* implement, UINT templateId, CWnd* parent,
@@ -98,6 +103,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   C2DElevationSensor* m_sensor;
+  CGPS* m_receiver = nullptr;
   int m_mode = MODE_NONE;
   double m_knobStep = 0.001;
   WORD m_lowerOnEntry = kNoGain;

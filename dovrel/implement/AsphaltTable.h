@@ -56,9 +56,25 @@ public:
   // Moves the edge points by the change of the extensions since the last move.
   virtual void UpdatePOIs();
 
+  // The operator's steering offsets of the left and right edges (metres), taken off each edge's
+  // cross-track; moved by the machine's steering bump and set from the steering options.
+  double LeftSteeringOffset() const { return m_additionalOffsetLeft; }
+  double RightSteeringOffset() const { return m_additionalOffsetRight; }
+  void SetSteeringOffsets(double left, double right)
+  {
+    m_additionalOffsetLeft = left;
+    m_additionalOffsetRight = right;
+  }
   bool LegacyOffsets() const { return m_legacyOffsets; }
   const geotemp_RoadFeature& LeftRoadFeature() const { return m_leftFeature; }
   const geotemp_RoadFeature& RightRoadFeature() const { return m_rightFeature; }
+  // The road features the two edges steer to and the offsets of the edges' steering lines from
+  // them, set from the asphalt paver's steering options (on the user-interface thread, while the
+  // paver's event processing is held).
+  void SetLeftRoadFeature(const geotemp_RoadFeature& feature) { m_leftFeature = feature; }
+  void SetRightRoadFeature(const geotemp_RoadFeature& feature) { m_rightFeature = feature; }
+  void SetLeftSteeringOffset(double offset) { m_additionalOffsetLeft = offset; }
+  void SetRightSteeringOffset(double offset) { m_additionalOffsetRight = offset; }
   double DifferentialCompaction() const { return m_differentialCompaction; }
   void SetDifferentialCompaction(double value) { m_differentialCompaction = value; }
   double SensorAngleCompensation() const { return m_sensorAngleCompensation; }

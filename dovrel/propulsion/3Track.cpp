@@ -67,3 +67,12 @@ void C3Track::BuildOffsetData(std::vector<XMLOffset2D>& offsets)
 {
   legs::WriteLegs(Legs(), offsets);
 }
+
+bool C3Track::SetLeg(const CString& name, const Leg& leg)
+{
+  Leg* found = legs::FindLeg(Legs(), name);
+  if (!found)
+    return false;
+  *found = leg;
+  return true;
+}

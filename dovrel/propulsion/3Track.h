@@ -30,6 +30,8 @@ public:
   double SoftWandDefault() override;
 
   using Leg = legs::LegOffset;
+  // Moves the named leg (a calibration's result); false for a name that is none of the legs.
+  bool SetLeg(const CString& name, const Leg& leg);
   Leg RightLeg() const { return m_right; }
   Leg FrontLeftLeg() const { return m_frontLeft; }
   Leg RearLeftLeg() const { return m_rearLeft; }

@@ -213,3 +213,12 @@ void C4Track::BuildOffsetData(std::vector<XMLOffset2D>& offsets)
 {
   legs::WriteLegs(Legs(), offsets);
 }
+
+bool C4Track::SetLeg(const CString& name, const Leg& leg)
+{
+  Leg* found = legs::FindLeg(Legs(), name);
+  if (!found)
+    return false;
+  *found = leg;
+  return true;
+}

@@ -54,6 +54,8 @@ public:
   void RotateTracks(double frontAngle, double rearAngle, CGeoPoint& left, CGeoPoint& right);
 
   using Leg = legs::LegOffset;
+  // Moves the named leg (a calibration's result); false for a name that is none of the legs.
+  bool SetLeg(const CString& name, const Leg& leg);
   Leg FrontRightLeg() const { return m_frontRight; }
   Leg FrontLeftLeg() const { return m_frontLeft; }
   Leg RearRightLeg() const { return m_rearRight; }

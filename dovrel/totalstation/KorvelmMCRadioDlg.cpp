@@ -366,7 +366,7 @@ BOOL CKorvelmMCRadioTovexDlg::OnInitDialog()
     m_sensitivity = mc->StoredSensitivity();
   ShowSensitivity();
   m_channel = m_channelCombo.GetCurSel() + 1;
-  SetTimer(kOpenTimer, 100, nullptr);
+  SetTimer(kOpenTimer, m_openDelay, nullptr);
   return TRUE;
 }
 

@@ -110,6 +110,9 @@ public:
   int ShownBatteryCode() const { return m_batteryCode; }
   UINT ShownBatteryImage() const;
   bool Opened() const { return m_opened; }
+  // How long after it is shown the dialog reads the remote unit (a tenth of a second, so that it
+  // is drawn first); set before it is created.
+  void SetOpenDelay(UINT ms) { m_openDelay = ms; }
   int UnitChannel() const { return m_unitChannel; }
   int Sensitivity() const { return m_sensitivity; }
 
@@ -131,4 +134,5 @@ protected:
   int m_unitChannel = 0;
   int m_sensitivity = 0;
   bool m_opened = false;
+  UINT m_openDelay = 100;
 };

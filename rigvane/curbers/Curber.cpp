@@ -388,6 +388,8 @@ void CCurber::WireController()
 
 CCurber::~CCurber()
 {
+  // The cab's dialogs hold the stations and sensors: they go first.
+  m_cabDialogs.reset();
   StopAvoidanceThread();
   // The event thread waits on the curber's event: it stops before the event and the parts go.
   ShutDownEventThread(true);

@@ -20,6 +20,7 @@
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -30,6 +31,10 @@
 class C3Track;
 class C4Track;
 class CCalibrateDualMachineDlg;
+class CCurberDiagnosticsDlg;
+class CImplementCalibrateWizard;
+class CLPSHandoverLRBtDlg;
+class CPropertyPage;
 class CCurberMoldDlg;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
@@ -134,6 +139,31 @@ public:
   // View 6 begins with five entries of the machine text; the base's texts follow.
   void GetMachineText(std::vector<CString*>& out, ContextSource source) override;
 
+  // ---- Cab menus (CurberMenus.cpp) ----
+  // The "Mold" submenu (the molds, "Add/Edit..." and the two stand-still switches); the next id
+  // is one past the largest the submenu holds.
+  int GetControlMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  // "LPS Handover..." on a long-link curber with two stations ("Dual Curber").
+  int GetToolMenuIDs(int firstId, std::vector<MenuTree>& menus) override;
+  int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
+  bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
+  bool EndMenuRequest(unsigned id, int result, bool& save) override;
+  // The dialogs the last commands opened (null when none is open).
+  CLPSHandoverLRBtDlg* HandoverDialog() const;
+  CImplementCalibrateWizard* CalibrationWizard() const;
+  // The wizard's pages, in their order (empty without a wizard).
+  std::vector<CPropertyPage*> CalibrationPages() const;
+  int ControlMenuBase() const { return m_ControlMenuBase; }
+  int HandoverMenuID() const { return m_HandoverMenuID; }
+  int DualCalibrateMenuBase() const { return m_DualCalibrateMenuBase; }
+  int AddEditMenuID() const { return m_AddEditMenuID; }
+
+  // ---- Diagnostics (CurberDiagnosticsDlg.cpp) ----
+  // The curber's tab replaces one made before; EndDiagnostics lets it go and saves the machine.
+  void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
+  void EndDiagnostics() override;
+  CCurberDiagnosticsDlg* DiagnosticsPage() const { return m_DiagnosticsDlg.get(); }
+
   // ---- Event thread (CurberControl.cpp) ----
   // The machine's slopes, then the stations' online and offline marks and the status of mold and
   // leg.
@@ -195,6 +225,8 @@ protected:
   virtual void UpdateTrackConfigurationData();
   virtual void SetupMachineConfiguration();
   void PopulateSensorButtonList() override;
+  // The stored molds (ids base + 2 on), then "Add/Edit..."; the molds' count plus base plus 1.
+  int AddMoldSubmenus(MenuTree& parent, int base);
   void SectionDrawBody(CDC* dc, CGeo7PTrans& viewTrans);
   // Each simulator the start makes, with the event it wakes, its offset point and the simulators
   // it moves with (a hook for tests; nothing by default).
@@ -295,8 +327,9 @@ private:
   bool m_SingleSideSteering = false;
   bool m_ExtendRoadBeyondExtents = true;
   double m_CurrentRadius = 0.0;
-  bool m_Elevation0WhenVelocity0 = true;
-  bool m_Steering0WhenVelocity0 = true;
+  // The cab's menu and diagnostics tab switch them; the event thread's control data reads them.
+  std::atomic<bool> m_Elevation0WhenVelocity0{true};
+  std::atomic<bool> m_Steering0WhenVelocity0{true};
   CString m_PrimaryStationName;
   CString m_SecondaryStationName;
   // Guards the track outlines and angles between the drawing and the steering code.
@@ -331,6 +364,28 @@ private:
   CString m_CurrentMold;
   std::map<CString, XMLMold> m_Molds;
   CString m_MachineText;
+  // The cab menus' ids (0 until the menu that sets them is built) and the mold entries' offsets
+  // from the control menu's base.
+  int m_ControlMenuBase = 0;
+  int m_HandoverMenuID = 0;
+  int m_DualCalibrateMenuBase = 0;
+  int m_AddEditMenuID = 0;
+  std::map<int, CString> m_MoldMenuNames;
+  // The dialogs the cab commands open (CurberMenus.cpp), at most one of each kind.
+  struct CabDialogs;
+  struct CabDialogsDeleter {
+    void operator()(CabDialogs* dialogs) const;
+  };
+  std::unique_ptr<CabDialogs, CabDialogsDeleter> m_cabDialogs;
+  void DeleteCalibrationWizard();
+  void OpenCalibrationWizard();
+  void EndCalibrationWizard(int result);
+  void OpenHandover(CWnd* parent);
+  void EndHandover(int result);
+  struct DiagnosticsDeleter {
+    void operator()(CCurberDiagnosticsDlg* tab) const;
+  };
+  std::unique_ptr<CCurberDiagnosticsDlg, DiagnosticsDeleter> m_DiagnosticsDlg;
   // The pages of the last GetSetupPages (owned by the wizard; null when not listed).
   CPaverTrackDlg* m_TrackPage = nullptr;
   CGPSImplementDlg* m_MoldReceiverPage = nullptr;

@@ -95,6 +95,14 @@ bool CMemoryBitmap::Load(CWnd& window, LPCWSTR name)
   return Select(window);
 }
 
+void CMemoryBitmap::DrawTransparent(CDC& dc, CPoint at, COLORREF transparent)
+{
+  if (!m_dc.m_hDC)
+    return;
+  _transparentblt(dc.m_hDC, at.x, at.y, m_size.cx, m_size.cy, m_dc.m_hDC, 0, 0, m_size.cx, m_size.cy,
+                  transparent);
+}
+
 void CMemoryBitmap::Release()
 {
   if (m_old)
@@ -370,13 +378,8 @@ void CEditSlopeElementDlg::OnCancel() { EndDialog(IDCANCEL); }
 void CEditSlopeElementDlg::OnPaint()
 {
   CPaintDC dc(this);
-  CDC* picture = m_picture.DC();
-  if (!picture)
-    return;
   // The picture's white is transparent.
-  const CSize size = m_picture.Size();
-  _transparentblt(dc.m_hDC, m_picturePos.x, m_picturePos.y, size.cx, size.cy, picture->m_hDC, 0, 0, size.cx, size.cy,
-                  kWhite);
+  m_picture.DrawTransparent(dc, m_picturePos, kWhite);
 }
 
 void CEditSlopeElementDlg::OnDestroy()

@@ -80,6 +80,9 @@ public:
   // The bitmap resource `name` (an integer resource through MAKEINTRESOURCE).
   bool Load(CWnd& window, LPCWSTR name);
   void Release();
+  // Copies the bitmap at its natural size to `at`, leaving out its pixels of colour
+  // `transparent`; nothing until made.
+  void DrawTransparent(CDC& dc, CPoint at, COLORREF transparent);
   // Null until made.
   CDC* DC() { return m_dc.m_hDC ? &m_dc : nullptr; }
   COLORREF Pixel(int x, int y) const { return m_dc.m_hDC ? m_dc.GetPixel(x, y) : CLR_INVALID; }

@@ -232,21 +232,11 @@ void CSteeringOptionsDlg::OnSoftWandButton()
 
 void CSteeringOptionsDlg::OnTransitionsButton()
 {
-  CPropulsion& p = *m_propulsion;
-  CTransitionDlg dlg(p.TransitionEntryMaxLength(), p.TransitionEntryRatio(), p.TransitionExitMaxLength(),
-                     p.TransitionExitRatio(), p.TransitionEntryMaxError(), p.TransitionExitMaxError(),
-                     p.IsTransitionAutoAdjustEnabled(), p.AllowTransitionAutoAdjust(), this);
+  CTransitionDlg dlg(*m_propulsion, this);
   // The propulsion offers no entry transition of its own when it cannot adjust automatically.
-  dlg.m_bPercentOnly = !p.AllowTransitionAutoAdjust();
-  if (dlg.DoModal() != IDOK)
-    return;
-  p.SetTransitionEntryMaxLength(dlg.m_dEntryLength);
-  p.SetTransitionEntryRatio(dlg.m_dEntryPercentBefore);
-  p.SetTransitionExitMaxLength(dlg.m_dExitLength);
-  p.SetTransitionExitRatio(dlg.m_dExitPercentBefore);
-  p.SetTransitionEntryMaxError(dlg.m_dEntryMaxDeviation);
-  p.SetTransitionExitMaxError(dlg.m_dExitMaxDeviation);
-  p.SetTransitionAutoAdjustEnabled(dlg.m_bAutoAdjust);
+  dlg.m_bPercentOnly = !m_propulsion->AllowTransitionAutoAdjust();
+  if (dlg.DoModal() == IDOK)
+    dlg.WriteTo(*m_propulsion);
 }
 
 void CSteeringOptionsDlg::OnGainButton()

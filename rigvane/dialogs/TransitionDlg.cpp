@@ -1,5 +1,6 @@
 #include "rigvane/dialogs/TransitionDlg.h"
 
+#include "dovrel/propulsion/Propulsion.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/MessageMap.h"
 
@@ -32,6 +33,25 @@ CTransitionDlg::CTransitionDlg(double entryLength, double entryPercentBefore, do
       m_dExitMaxDeviation(exitMaxDeviation), m_bAutoAdjust(autoAdjust),
       m_bAutoAdjustAllowed(autoAdjustAllowed)
 {
+}
+
+CTransitionDlg::CTransitionDlg(const CPropulsion& p, CWnd* parent, UINT centreControlId)
+    : CTransitionDlg(p.TransitionEntryMaxLength(), p.TransitionEntryRatio(), p.TransitionExitMaxLength(),
+                     p.TransitionExitRatio(), p.TransitionEntryMaxError(), p.TransitionExitMaxError(),
+                     p.IsTransitionAutoAdjustEnabled(), p.AllowTransitionAutoAdjust(), parent,
+                     centreControlId)
+{
+}
+
+void CTransitionDlg::WriteTo(CPropulsion& p) const
+{
+  p.SetTransitionEntryMaxLength(m_dEntryLength);
+  p.SetTransitionEntryRatio(m_dEntryPercentBefore);
+  p.SetTransitionExitMaxLength(m_dExitLength);
+  p.SetTransitionExitRatio(m_dExitPercentBefore);
+  p.SetTransitionEntryMaxError(m_dEntryMaxDeviation);
+  p.SetTransitionExitMaxError(m_dExitMaxDeviation);
+  p.SetTransitionAutoAdjustEnabled(m_bAutoAdjust);
 }
 
 void CTransitionDlg::DoDataExchange(CDataExchange* dx)

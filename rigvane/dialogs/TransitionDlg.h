@@ -9,6 +9,8 @@
 #include "pemrin/GenericDlg.h"
 #include "pemrin/NumberEdits.h"
 
+class CPropulsion;
+
 class CTransitionDlg : public VU21GenericDlg {
 public:
   static constexpr UINT IDD = 13075;
@@ -24,6 +26,12 @@ public:
   CTransitionDlg(double entryLength, double entryPercentBefore, double exitLength, double exitPercentBefore,
                  double entryMaxDeviation, double exitMaxDeviation, bool autoAdjust, bool autoAdjustAllowed,
                  CWnd* parent = nullptr, UINT centreControlId = 0);
+  // With the propulsion's transition values.
+  explicit CTransitionDlg(const CPropulsion& propulsion, CWnd* parent = nullptr, UINT centreControlId = 0);
+
+  // The values after OK into the propulsion (both copies of each length); the auto-adjust-
+  // allowed flag is the propulsion's own and stays.
+  void WriteTo(CPropulsion& propulsion) const;
 
   BOOL OnInitDialog() override;
   afx_msg void OnAutoAdjust();

@@ -27,6 +27,7 @@
 #include "rigvane/machine/AgFormMachine.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
@@ -82,7 +83,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CScraperMachine>,
       &CreatePlain<CAgFormMachine>,
       &CreatePlain<CSurfaceMiner>,
-      nullptr, // CAsphaltPaver
+      &CreatePlain<CAsphaltPaver>,
       nullptr, // CConcretePaver
       &CreatePlain<CCurber>,
       nullptr, // CTrimmer

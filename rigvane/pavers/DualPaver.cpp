@@ -215,6 +215,7 @@ CDualPaver::~CDualPaver()
   // The cab's dialogs point at the sensors and the controller: they go first.
   m_handover.reset();
   m_workingWindowsDlg.reset();
+  m_diagnostics.reset();
   ShutDownEventThread(false);
   ReleasePaverParts();
 }

@@ -6,7 +6,5 @@ bool CDualPaver::UsePaverValveControl() { return m_valveControl != nullptr; }
 void CDualPaver::SetupMachineConfiguration() {}
 void CDualPaver::UpdateBodyDimension() {}
 bool CDualPaver::PlanLeftTextAtTop() { return false; }
-void CDualPaver::SetupDualCalibrateWizard(CWnd*) {}
-void CDualPaver::SetupDualCalibrateTSWizard(CWnd*) {}
 bool CDualPaver::ScreedRearIsAlwaysPerpendicular() { return false; }
 void CDualPaver::ShowSlopeControlDlg(CWnd*) {}

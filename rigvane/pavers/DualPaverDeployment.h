@@ -1,11 +1,8 @@
-// DualPaverDeployment: the dual paver's Tervasc total stations on the control box. Up to four
-// stations in use get the box's four station components ("do1", "di2", "ts3", "ts4") with their
-// long-range link address and authorisation code; the manager uploads them as the deployment
-// "4xlps". A set the box was last given (up to three stations) is not uploaded again.
-//
-// The last set is kept for the process by value (each station's name, address and code), not
-// by the station objects: a machine rebuilt between two calls makes new objects for the same
-// stations. The address and code go only into the deployment, never into a log.
+// DualPaverDeployment: the dual paver's Tervasc total stations on the control box, deployed as
+// every long-link family's (rigvane/machine/LongLinkDeployment.h): up to four stations in use get
+// the box's four station components; the manager uploads them as the deployment "4xlps". A set
+// the box was last given (up to three stations) is not uploaded again; the paver's last set is
+// kept for the process, apart from other families'.
 //
 // Calls are expected from one thread at a time.
 #pragma once

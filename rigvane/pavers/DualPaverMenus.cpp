@@ -192,11 +192,11 @@ int CDualPaver::GetDualCalibrateSubMenus(int firstId, MenuTree& menu)
   m_lpsHandoverMenuId = m_contextMenuBase = 0;
   m_dualCalibrateMenuId = firstId;
   int last = firstId;
-  if (PrimarySensor() && m_secondarySensor) {
+  if (DualCalibrationOffered(false)) {
     menu.children.push_back(MenuEntry(firstId, L"Range Pole", kRangePoleIcon));
     last = firstId;
   }
-  if (m_primaryLPS && m_secondaryLPS) {
+  if (DualCalibrationOffered(true)) {
     menu.children.push_back(MenuEntry(firstId + 1, L"Totalstation", CKorvelmMC::RadioConfigurationBitmapID()));
     last = firstId + 1;
   }
@@ -257,6 +257,15 @@ bool CDualPaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsign
     return true;
   }
 
+  if (m_dualCalibrateMenuId != 0 && (command == m_dualCalibrateMenuId || command == m_dualCalibrateMenuId + 1)) {
+    CWnd* sheet = OpenDualCalibration(command == m_dualCalibrateMenuId + 1, parent);
+    if (!sheet)
+      return false;
+    if (dialogOut)
+      *dialogOut = sheet;
+    return true;
+  }
+
   if (m_contextMenuBase != 0 && command >= m_contextMenuBase &&
       command <= m_contextMenuBase + kInsertDistanceOffset) {
     const int offset = command - m_contextMenuBase;
@@ -291,6 +300,11 @@ bool CDualPaver::EndMenuRequest(unsigned id, int result, bool& save)
   }
   if (m_lpsHandoverMenuId != 0 && command == m_lpsHandoverMenuId) {
     EndHandover(result);
+    return true;
+  }
+  if (m_dualCal && m_dualCalibrateMenuId != 0 &&
+      (command == m_dualCalibrateMenuId || command == m_dualCalibrateMenuId + 1)) {
+    EndDualCalibration(result);
     return true;
   }
   return m_contextMenuBase != 0 &&

@@ -93,6 +93,7 @@ TEST_F(MachineFactoryTest, ARegisteredTypeIsCreatedOnlyWhereItIsAvailableAndAVir
       {L"Custom Machine", false, L"Custom Machine", L"Custom Machine"},
       {L"Wheel Loader", false, L"Wheel Loader", L"Wheel Loader"},
       {L"Rotary Mixer", false, L"Rotary Mixer", L"Rotary Mixer"},
+      {L"Asphalt Paver", false, L"Asphalt Paver", L"Asphalt Paver"},
       {L"SnowGroomer", false, L"SnowGroomer", L"SnowGroomer"},
       {L"SurfaceMiner", false, L"SurfaceMiner", L"SurfaceMiner"},
       {L"Mining Dozer", false, L"Mining Dozer", L"Mining Dozer"},
@@ -215,7 +216,7 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
     int index;
   };
   const std::vector<MachineTypePair> plain = {
-      {L"BridgeDeck", L"Bridge Deck"},
+      {L"Asphalt Paver", L"Asphalt Paver"},   {L"BridgeDeck", L"Bridge Deck"},
       {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
       {L"Compactor", L"Compactor"},           {L"Curber", L"Curber"},
       {L"Custom Machine", L"Custom Machine"}, {L"Elevating Scraper", L"Elevating Scraper"},
@@ -228,27 +229,28 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 17},
-      {false, L"SnowGroomer", plain, 13},
-      {false, L"BullDozer", plain, 1},
-      {false, L"BridgeDeck", plain, 0},
-      {false, L"Compacting Roller", plain, 2},
-      {false, L"Compactor", plain, 3},
-      {false, L"Curber", plain, 4},
-      {false, L"Elevating Scraper", plain, 6},
-      {false, L"Light Truck", plain, 7},
-      {false, L"VodozoriDozer", plain, 16},
-      {false, L"Trencher", plain, 15},
-      {false, L"SkidSteer", plain, 12},
+      {false, L"Wheel Loader", plain, 18},
+      {false, L"Asphalt Paver", plain, 0},
+      {false, L"SnowGroomer", plain, 14},
+      {false, L"BullDozer", plain, 2},
+      {false, L"BridgeDeck", plain, 1},
+      {false, L"Compacting Roller", plain, 3},
+      {false, L"Compactor", plain, 4},
+      {false, L"Curber", plain, 5},
+      {false, L"Elevating Scraper", plain, 7},
+      {false, L"Light Truck", plain, 8},
+      {false, L"VodozoriDozer", plain, 17},
+      {false, L"Trencher", plain, 16},
+      {false, L"SkidSteer", plain, 13},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
-      {false, L"TowScraper", plain, 1},
-      {false, L"Excavator", plain, 1},
-      {false, L"Default", plain, 1},
+      {false, L"TowScraper", plain, 2},
+      {false, L"Excavator", plain, 2},
+      {false, L"Default", plain, 2},
       // The agricultural types, only in agricultural mode.
       {true, L"AgFormMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 0},
       {true, L"ScraperMachine", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, 1},
       {true, L"Wheel Loader", {{L"AgFormMachine", L"AgForm Machine"}, {L"ScraperMachine", L"Scraper Machine"}}, -1},
-      {false, L"ScraperMachine", plain, 1},
+      {false, L"ScraperMachine", plain, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.fileType).GetString() << (c.agMode ? " ag" : ""));
@@ -270,6 +272,7 @@ TEST_F(MachineFactoryTest, AStringIdNamesTheFirstTypeThatDisplaysIt)
   };
   const Case cases[] = {
       {13317, L"Custom Machine"},
+      {13113, L"Asphalt Paver"},
       {0, L"Default"},
       {14280, L"Wheel Loader"},
       {13081, L"AgFormMachine"},

@@ -1,6 +1,7 @@
 #include "velmora/cameras/CameraProgram.h"
 
 #include "platform/mfc/Afx.h"
+#include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/cameras/CameraViewDlg.h"
 #include "velmora/cameras/CameraViewManager.h"
@@ -21,6 +22,15 @@ void TellOpenFailure(CameraViewManager::OpenFailure failure, const CameraConnect
   text.Format(ResourceString(IDS_CAMERA_CONNECT_FAILED), static_cast<LPCWSTR>(camera.Name()),
               static_cast<LPCWSTR>(camera.AddressText()), camera.Port());
   AfxMessageBox(text);
+}
+
+// Tells the site log the cameras the manager now offers (a line only when they changed).
+void TellCameras(const CameraViewManager& manager)
+{
+  std::map<std::uint32_t, CString> named;
+  for (const auto& [key, camera] : manager.Cameras())
+    named.emplace(key, camera->Name());
+  site_report::Cameras(named);
 }
 
 } // namespace
@@ -45,6 +55,7 @@ void ResetCameraViews()
   CameraViewManager& manager = CameraViewManager::Instance();
   manager.Clear();
   manager.SetEnabled(false);
+  TellCameras(manager);
 }
 
 void OnSiteCameraList()
@@ -52,11 +63,14 @@ void OnSiteCameraList()
   CameraViewManager& manager = CameraViewManager::Instance();
   manager.SetEnabled(true);
   manager.RefreshCameras();
+  TellCameras(manager);
 }
 
 void RefreshSiteCameras()
 {
-  CameraViewManager::Instance().RefreshCameras();
+  CameraViewManager& manager = CameraViewManager::Instance();
+  manager.RefreshCameras();
+  TellCameras(manager);
 }
 
 bool FillSiteCamerasMenu(CMenu* popup)

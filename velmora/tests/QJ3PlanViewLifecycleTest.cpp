@@ -74,6 +74,27 @@ protected:
     stack.Close();
     EXPECT_EQ(CQJ3PlanView::s_lastActivePlanView, nullptr);
   }
+  // The document's as-built project tells its listeners of changes through the worker, and the
+  // view takes the notice from its queue: it checks the render mode against the modes the
+  // project now offers, so a notice still on its way would undo a mode a test set by hand. The
+  // view is answered once the notices of the opening are in.
+  CQJ3PlanView* Open(const fs::path& file)
+  {
+    CQJ3PlanView* view = PlanViewFixture::Open(file);
+    TakeProjectNotices();
+    return view;
+  }
+  CQJ3PlanView* Open(CQJ3File& project, const char* name)
+  {
+    CQJ3PlanView* view = PlanViewFixture::Open(project, name);
+    TakeProjectNotices();
+    return view;
+  }
+  void TakeProjectNotices()
+  {
+    OnLifecycleWorker(worker, [] {});
+    PumpMessages();
+  }
   static std::shared_ptr<asbuilt_client_view::ClientView::Project> ProjectOf(CQJ3PlanView* view)
   {
     CQJ3Doc* doc = view->GetDocument();
@@ -497,7 +518,13 @@ TEST_F(QJ3PlanViewLifecycleTest, TheRenderCachePaintsIntoTheFrameBufferOnItsRedr
 {
   asbuilt_view_test::PatternLeaf::Register();
   CQJ3File empty;
-  CQJ3PlanView* view = Open(empty, "empty.qj3");
+  // The worker held while the file opens, as on a loaded machine: the project's notices of the
+  // opening reach the view only after it is open.
+  std::promise<void> release;
+  boost::asio::post(worker, [held = release.get_future().share()] { held.wait(); });
+  CQJ3PlanView* view = PlanViewFixture::Open(empty, "empty.qj3");
+  release.set_value();
+  TakeProjectNotices();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->m_renderCache, nullptr);
   view->SendMessage(WM_TIMER, 1, 0);

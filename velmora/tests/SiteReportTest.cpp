@@ -1,5 +1,5 @@
-// The site lines of the program's log: the status text and the list of mirrored machines are told
-// only when they change, and VELMORA_SITE_LOG sets the lines' level when it names one.
+// The site lines of the program's log: the status text, the list of mirrored machines and the cameras
+// offered are told only when they change, and VELMORA_SITE_LOG sets the lines' level when it names one.
 #include "velmora/SiteReport.h"
 
 #include "rigvane/tests/support/KeptLogChannel.h"
@@ -44,15 +44,34 @@ TEST(SiteReport, TheStatusAndTheMachineListAreToldOnlyWhenTheyChange)
 {
   KeptSiteLog kept;
   kept.Log().setLevel(Poco::Message::PRIO_NOTICE);
-  for (const wchar_t* text : {L"unit connected", L"unit connected", L"unit gone", L"unit connected"})
+  // Each sequence starts with a value of this test's own: the last one told may be another
+  // test's, or this test's in an earlier run in the process.
+  for (const wchar_t* text : {L"unit starting", L"unit connected", L"unit connected", L"unit gone", L"unit connected"})
     site_report::Status(text);
-  const std::map<std::uint32_t, CString> dozer{{7, L"Dozer"}}, both{{7, L"Dozer"}, {9, L"Grader 7"}}, none;
-  for (const auto* machines : {&dozer, &dozer, &both, &none, &none})
+  const std::map<std::uint32_t, CString> start{{3, L"Roller"}}, dozer{{7, L"Dozer"}},
+      both{{7, L"Dozer"}, {9, L"Grader 7"}}, none;
+  for (const auto* machines : {&start, &dozer, &dozer, &both, &none, &none})
     site_report::Machines(*machines);
   EXPECT_EQ(kept.Texts(),
-            (std::vector<std::string>{"status: unit connected", "status: unit gone", "status: unit connected",
-                                      "machines: 7 \"Dozer\"", "machines: 7 \"Dozer\"; 9 \"Grader 7\"",
-                                      "machines: none"}));
+            (std::vector<std::string>{"status: unit starting", "status: unit connected", "status: unit gone",
+                                      "status: unit connected", "machines: 3 \"Roller\"", "machines: 7 \"Dozer\"",
+                                      "machines: 7 \"Dozer\"; 9 \"Grader 7\"", "machines: none"}));
+}
+
+// The cameras the program offers are told in key order, each list once until it changes; a site
+// without cameras is "none".
+TEST(SiteReport, TheCameraListIsToldOnlyWhenItChanges)
+{
+  KeptSiteLog kept;
+  kept.Log().setLevel(Poco::Message::PRIO_NOTICE);
+  // The first list is this test's own: the last list told may be another test's.
+  const std::map<std::uint32_t, CString> haul{{41, L"Haul road"}}, gate{{5, L"Gate north"}},
+      both{{12, L"Pit"}, {5, L"Gate north"}}, none;
+  for (const auto* cameras : {&haul, &gate, &gate, &both, &none, &none, &gate})
+    site_report::Cameras(*cameras);
+  EXPECT_EQ(kept.Texts(), (std::vector<std::string>{"cameras: 41 \"Haul road\"", "cameras: 5 \"Gate north\"",
+                                                    "cameras: 5 \"Gate north\"; 12 \"Pit\"", "cameras: none",
+                                                    "cameras: 5 \"Gate north\""}));
 }
 
 // A property sheet's request and a remote view's texts are events: each is told, repeated or not.

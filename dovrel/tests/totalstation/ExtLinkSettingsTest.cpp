@@ -225,8 +225,11 @@ TEST(ExtLinkSettings, StoppingTheOutputDependsOnItsAcknowledgementAndThePort)
 TEST(ExtLinkSettings, ClosingWhileTrackingClearsTheTrackingStateEvenWhenTheStopFails)
 {
   SettingsRig<SettingsStation, JumpClock> rig(L"Serial Remote");
+  std::atomic<bool> stopping{false}; // from here on the instrument answers nothing
+  rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
   rig.OpenConnected();
   rig.station->Track();
+  stopping = true;
   EXPECT_TRUE(rig.station->CloseComms());
   EXPECT_FALSE(rig.station->TrackingActive());
   EXPECT_FALSE(rig.station->SearchRequested());

@@ -57,6 +57,11 @@ template <class Station> void FailedConnectEndsOnItsConnectThread(Fault fault)
   // Every thread's time-outs pass on the test clock: an unanswered command's 4 s in milliseconds.
   JumpClock clock(5, true);
   StationRig<CloseWatched<Station>> rig(TotalStationPeer::Model::Robotic, L"Serial Cable", &clock);
+  // A muted instrument that has heard the station's first command and all it sent since answers
+  // nothing more: each wait then ends at once instead of after its real cap. (Before the first
+  // command the waits are the opening's own.)
+  if (fault == Fault::Silent)
+    clock.SetSilent([&] { return rig.peer.Muted() && rig.peer.Count("") > 0 && rig.line.HeardAll(); });
   Apply(rig.peer, fault);
   rig.station->OpenComms(true);
   ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !rig.station->Connecting(); }, kPatience,

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace tstest;
@@ -192,6 +193,8 @@ protected:
   template <class Dlg> void Show(Dlg& dlg)
   {
     dlg.SetPauses(0, 0);
+    if constexpr (std::is_base_of_v<CKorvelmMCRadioTovexDlg, Dlg>)
+      dlg.SetOpenDelay(1);
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(SW_SHOW);
     dlg.SetActiveWindow();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -338,20 +340,41 @@ TEST(SeriesModels, TheAckByteFormAndTheTextForm)
   }
 }
 
+// While the instrument has heard all the station sent and the last command it heard is one of
+// the `times` after the `from`-th that it was scripted to leave unanswered, no answer is on its
+// way: the jumping clock then ends each wait at once instead of after its real cap.
+template <class Rig>
+void SilentWhileUnanswered(JumpClock& clock, Rig& rig, const std::string& command, const std::atomic<size_t>& from,
+                           size_t times)
+{
+  clock.SetSilent([&rig, &from, command, times] {
+    const std::vector<std::string> texts = rig.peer.Texts();
+    const size_t heard = rig.peer.Count(command);
+    return rig.line.HeardAll() && !texts.empty() && texts.back() == command && heard > from.load() &&
+           heard <= from.load() + times;
+  });
+}
+
 TEST(SeriesModels, ObelvanAndJastrelWakeASleepingInstrumentWithPon)
 {
   {
     JumpClock clock;
+    std::atomic<size_t> from{SIZE_MAX / 2}; // none of the unanswered commands yet
     MireloRig<CMireloObelvan> rig(L"Serial Cable", &clock);
+    SilentWhileUnanswered(clock, rig, "*ST0", from, 1);
     ASSERT_TRUE(rig.OpenLink());
+    from.store(rig.peer.Count("*ST0"));
     rig.peer.Script("*ST0", MireloPeer::Action::Silent);
     EXPECT_TRUE(rig.station->PingConnection());
     EXPECT_EQ(rig.peer.Texts(), (std::vector<std::string>{"*ST0", "*PON"}));
   }
   {
     JumpClock clock;
+    std::atomic<size_t> from{SIZE_MAX / 2}; // none of the unanswered commands yet
     MireloRig<CJastrel> rig(L"Serial Cable", &clock);
+    SilentWhileUnanswered(clock, rig, "A", from, 4);
     ASSERT_TRUE(rig.OpenLink());
+    from.store(rig.peer.Count("A"));
     rig.peer.Script("A", MireloPeer::Action::Silent, 4);
     EXPECT_TRUE(rig.station->PingConnection());
     const auto texts = rig.peer.Texts();

@@ -74,6 +74,9 @@ TEST(TotalStationLink, StxDataIsKeptButNeverCompletesACommand)
 {
   JumpClock clock;
   StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  // STX data completes no command: once the station has taken the instrument's answer, nothing
+  // that could complete the wait is on its way, and each wait ends at once on the jumping clock.
+  clock.SetSilent([&] { return rig.line.Silent(); });
   ASSERT_TRUE(rig.station->OpenTotalStationComms());
   rig.peer.Script("PMR", Peer::Action::StxData, 1000);
   double constant = 0.0;

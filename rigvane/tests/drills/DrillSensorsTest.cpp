@@ -11,6 +11,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
+#include "rigvane/tests/support/HubFixture.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,18 @@ protected:
     ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] { return factory.GetInclinometerSensorByNodeID(kHead.node) != nullptr; }, kHubPatience));
   }
+  // A drill read from its record under `header`, its file naming the test's hub: reading a file
+  // without the hub's record would point the factory at the default hub, dropping the link to this
+  // one (an exchange on the dropped link waits out its reply time).
+  std::unique_ptr<OpenDrill> DrillOnThisHub(const XMLDrill& record, const XMLMachine& header)
+  {
+    drilltest::DrillFileSpec contents;
+    contents.header = header;
+    contents.drill = &record;
+    auto file = drilltest::DrillFile(contents);
+    file->CreateRecord(rigvanetest::TestHubLink(hub, dataPort));
+    return OpenDrill::FromFile(*file);
+  }
   void TearDown() override
   {
     drill.reset();
@@ -239,7 +252,7 @@ TEST_F(DrillOnTheHub, TheRecordsLinkTheSensorsByNode)
   XMLMachine header;
   header.CurrentSensorInput = L"Vendrak";
   vendrak::CSensorFactory::Instance().Enable2DMode(true, true);
-  drill = DrillFromRecord(record, header);
+  drill = DrillOnThisHub(record, header);
 
   vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
   EXPECT_EQ(drill->BodySensor(), factory.GetInclinometerSensorByNodeID(kBody.node));
@@ -255,7 +268,7 @@ TEST_F(DrillOnTheHub, TheRecordsLinkTheSensorsByNode)
   // A head without a tilt sensor node and a rig whose sensor input is not the hub link nothing.
   drill.reset();
   record.Heads[0].TiltSensor.NodeID = 4294967295u;
-  drill = DrillFromRecord(record, header);
+  drill = DrillOnThisHub(record, header);
   EXPECT_EQ(drill->HeadSensor(), nullptr);
   drill.reset();
   drill = DrillFromRecord(record);

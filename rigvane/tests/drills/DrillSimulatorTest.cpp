@@ -7,6 +7,7 @@
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
+#include "rigvane/tests/support/HubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,10 @@ public:
   {
     vendrak::CSensorFactory::SetInstanceSettings(vendraktest::FastSettings(m_now));
     vendrak::CSensorFactory::Instance().UpdateParameters(vendraktest::TestHub::Address(), m_hub.ControlPort(),
-                                                         vendraktest::FreeUdpPort());
+                                                         m_dataPort);
   }
+  // The record a machine file names this hub with (reading the file then keeps the link).
+  XMLVendrak Link() const { return rigvanetest::TestHubLink(m_hub, m_dataPort); }
   ~HubOnLoopback()
   {
     vendrak::CSensorFactory::DestroyInstance();
@@ -48,6 +51,7 @@ public:
 private:
   std::atomic<std::int64_t> m_now{1000};
   vendraktest::TestHub m_hub;
+  std::uint16_t m_dataPort = vendraktest::FreeUdpPort();
 };
 
 } // namespace drill_simulator_test
@@ -78,9 +82,13 @@ TEST(DrillSimulatorStart, TheReceiverBecomesASimulatorOfTheSameName)
 TEST(DrillSimulatorStart, ARigOnTheHubHasNoReceiverToReplace)
 {
   const HubOnLoopback hub;
-  XMLMachine header;
-  header.CurrentPositionInput = L"Vendrak";
-  const auto drill = DrillFromRecord(AntennaRecord(), header);
+  drilltest::DrillFileSpec contents;
+  contents.header.CurrentPositionInput = L"Vendrak";
+  const XMLDrill record = AntennaRecord();
+  contents.drill = &record;
+  auto file = drilltest::DrillFile(contents);
+  file->CreateRecord(hub.Link());
+  const auto drill = drilltest::OpenDrill::FromFile(*file);
   EXPECT_FALSE(drill->StartSimulator());
   EXPECT_TRUE(drill->PositionSensors().empty());
 }

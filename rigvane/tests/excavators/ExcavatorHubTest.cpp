@@ -9,6 +9,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
+#include "rigvane/tests/support/HubFixture.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,8 @@ protected:
     spec.header.CurrentSensorInput = L"Vendrak";
     spec.excavator = &record;
     file = ExcavatorFile(spec);
+    // The file names the test's hub, so reading it keeps the factory's link to it.
+    file->CreateRecord(rigvanetest::TestHubLink(hub, dataPort));
     machine = OpenExcavator::FromFile(*file);
   }
 

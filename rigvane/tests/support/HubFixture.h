@@ -28,6 +28,18 @@ struct ListedInclinometer {
   const char* model;
 };
 
+// The link record of `hub` with the data channel on `dataPort`: a machine read from a file that
+// holds it keeps the factory's link to that hub (a hub machine's file without one points the
+// factory at the default hub, dropping the test's link).
+inline XMLVendrak TestHubLink(const vendraktest::TestHub& hub, std::uint16_t dataPort)
+{
+  XMLVendrak link;
+  link.IpAddr = L"127.0.0.1";
+  link.TcpPort = hub.ControlPort();
+  link.UdpPort = dataPort;
+  return link;
+}
+
 class HubFixture : public testing::Test {
 protected:
   static constexpr auto kPatience = std::chrono::seconds(30);
@@ -59,14 +71,7 @@ protected:
     vendrak::CSensorFactory::SetInstanceSettings({});
   }
   // The link record of the test's hub.
-  XMLVendrak HubLink() const
-  {
-    XMLVendrak link;
-    link.IpAddr = L"127.0.0.1";
-    link.TcpPort = hub.ControlPort();
-    link.UdpPort = dataPort;
-    return link;
-  }
+  XMLVendrak HubLink() const { return TestHubLink(hub, dataPort); }
   vendrak::CInclinometerSensor* OnNode(std::uint8_t node)
   {
     return vendrak::CSensorFactory::Instance().GetInclinometerSensorByNodeID(node);

@@ -17,6 +17,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/compactors/Compactor.h"
 #include "rigvane/graders/MotorGrader.h"
+#include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/haul/LightTruck.h"
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -565,7 +566,7 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
       {ID_SIM_MACHINE_BULLDOZER, true},    {ID_SIM_MACHINE_MOTOR_GRADER, true},
       {ID_SIM_MACHINE_EXCAVATOR, true},    {ID_SIM_MACHINE_LIGHT_TRUCK, true},
       {ID_SIM_MACHINE_WHEEL_LOADER, true}, {ID_SIM_MACHINE_RANGE_POLE, true},
-      {ID_SIM_MACHINE_SNOW_GROOMER, true}, {ID_SIM_MACHINE_ASPHALT_PAVER, false},
+      {ID_SIM_MACHINE_SNOW_GROOMER, true}, {ID_SIM_MACHINE_ASPHALT_PAVER, true},
       {ID_SIM_MACHINE_COMPACTOR, true},
   };
   for (const Case& c : cases)
@@ -608,6 +609,13 @@ TEST_F(SimulationViewTest, MachineKindsTheFactoryLacksAreDisabledAndAChangeKeeps
   EXPECT_NE(dynamic_cast<CCompactor*>(view->LocalMachine()->Machine()), nullptr);
   ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
   EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kCompactorType);
+
+  // The asphalt paver, the factory's own class, drawn as the scene's asphalt paver.
+  Command(view, ID_SIM_MACHINE_ASPHALT_PAVER);
+  ASSERT_EQ(Kind(view), CString(L"Asphalt Paver"));
+  EXPECT_NE(dynamic_cast<CAsphaltPaver*>(view->LocalMachine()->Machine()), nullptr);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kAsphaltPaverType);
 }
 
 TEST_F(SimulationViewTest, ThePickUpTruckCommandPutsALightTruckWhereTheLastKindStood)

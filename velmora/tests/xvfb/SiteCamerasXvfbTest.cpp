@@ -43,9 +43,13 @@ protected:
   }
 
   // Tarvello3D > Site cameras (after the connection, the export item and a separator) > its one
-  // camera; the site's camera list may come after the connection, so the menu is opened again.
+  // camera, once the program offers it (the site's camera list comes after the connection; the
+  // program tells its log the cameras it offers). A menu key lost on a loaded machine is pressed
+  // again.
   bool OpenCameraWindow()
   {
+    if (!WaitForLog([](const std::string& log) { return xvfbsite::LastIn(log, "cameras: ") == kCameraListed; }))
+      return false;
     return xvfbprogram::PressUntil(
         [&] {
           Keys("Escape Escape alt+d");
@@ -114,6 +118,7 @@ protected:
     return s.str();
   }
 
+  static constexpr const char* kCameraListed = "cameras: 5 \"Gate north\"";
   velmora::testsupport::CameraTestServer m_camera;
 };
 
@@ -168,12 +173,13 @@ TEST_F(CamerasOnX, TheCamerasWindowSteersTheCameraAndSavesItsFrame)
 
   // The page selector's third page, Stream, then its Save Image: the frame's bytes in the
   // user's picture folder, named after the camera.
-  // The X server hands the program the keys after the click that drops the list down.
+  // The X server hands the program the keys after the click that drops the list down. A click
+  // the program takes while the list is still down only closes the list, so Save Image is clicked
+  // again every 300 ms until a snapshot is there (each one written is the frame).
   m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 89, top - 8);
   XDo("key --delay 50 Down Down Return");
-  ASSERT_TRUE(xvfbprogram::PressUntil(
-      [&] { m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 122, top + 102); },
-      [&] { return testsupport::WaitFor([&] { return !Snapshots().empty(); }, 5s, 20ms); }))
+  ASSERT_TRUE(xvfbsite::RepeatUntil([&] { m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), right + 122, top + 102); },
+                                    [&] { return !Snapshots().empty(); }))
       << "no snapshot was saved\n"
       << Log();
   const auto files = Snapshots();
