@@ -36,6 +36,7 @@ class CImplementCalibrateWizard;
 class CLPSHandoverLRBtDlg;
 class CPropertyPage;
 class CCurberMoldDlg;
+class CCurberMoldsEditDlg;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
 class CGPSImplementDlg;
@@ -149,6 +150,7 @@ public:
   bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
   bool EndMenuRequest(unsigned id, int result, bool& save) override;
   // The dialogs the last commands opened (null when none is open).
+  CCurberMoldsEditDlg* MoldsEditDialog() const;
   CLPSHandoverLRBtDlg* HandoverDialog() const;
   CImplementCalibrateWizard* CalibrationWizard() const;
   // The wizard's pages, in their order (empty without a wizard).
