@@ -35,6 +35,15 @@ class CCurberDiagnosticsDlg;
 class CImplementCalibrateWizard;
 class CLPSHandoverLRBtDlg;
 class CPropertyPage;
+class CCurberMoldDlg;
+class CCurberMoldsEditDlg;
+class CGNSSRadioDlg;
+class CGPSCommsDlg;
+class CGPSImplementDlg;
+class CGPSPrecisionsDlg;
+class CLPSCommsDlg;
+class CPaverTrackDlg;
+class CSorvikReceiverDlg;
 class CGPS;
 class CHydraulicLeg;
 class CImplementControlInterface;
@@ -92,8 +101,15 @@ public:
   double HorizontalOffset() override;
   bool AllowPrismSearch() override;
   UINT GetSurveyMenuFlags() override;
-  // The setup pages and the options page are not part of this machine yet: no pages.
-  void GetSetupPages(std::vector<CRigvanePage*>&, const CString&, SensorMountPoint, CMachineOptionsDlg*) override {}
+  // ---- Setup pages (CurberPages.cpp) ----
+  // A new options page with the controllers, configurations, position inputs and auxiliary
+  // system of the curber (owned by the caller).
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+  // The track page, the mold and body receiver pages with their own pages, and the mold page, as
+  // the sensor type, the mount point and the options page's configuration ask; the wizard owns
+  // every page listed, and pages made but not listed are deleted.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
+                     CMachineOptionsDlg* options) override;
   // ---- Simulation (CurberSimulator.cpp) ----
   // The real position sensors close and go; simulators built from the machine's own records take
   // their places (a mold and a body receiver, or a set of long-link stations).
@@ -134,6 +150,7 @@ public:
   bool MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned dialogId, unsigned& result) override;
   bool EndMenuRequest(unsigned id, int result, bool& save) override;
   // The dialogs the last commands opened (null when none is open).
+  CCurberMoldsEditDlg* MoldsEditDialog() const;
   CLPSHandoverLRBtDlg* HandoverDialog() const;
   CImplementCalibrateWizard* CalibrationWizard() const;
   // The wizard's pages, in their order (empty without a wizard).
@@ -371,6 +388,19 @@ private:
     void operator()(CCurberDiagnosticsDlg* tab) const;
   };
   std::unique_ptr<CCurberDiagnosticsDlg, DiagnosticsDeleter> m_DiagnosticsDlg;
+  // The pages of the last GetSetupPages (owned by the wizard; null when not listed).
+  CPaverTrackDlg* m_TrackPage = nullptr;
+  CGPSImplementDlg* m_MoldReceiverPage = nullptr;
+  CGPSImplementDlg* m_BodyReceiverPage = nullptr;
+  CGPSPrecisionsDlg* m_MoldPrecisionsPage = nullptr;
+  CGPSPrecisionsDlg* m_BodyPrecisionsPage = nullptr;
+  CGPSCommsDlg* m_MoldCommsPage = nullptr;
+  CGPSCommsDlg* m_BodyCommsPage = nullptr;
+  CGNSSRadioDlg* m_MoldRadioPage = nullptr;
+  CSorvikReceiverDlg* m_MoldSorvikPage = nullptr;
+  CSorvikReceiverDlg* m_BodySorvikPage = nullptr;
+  CLPSCommsDlg* m_LPSCommsPage = nullptr;
+  CCurberMoldDlg* m_MoldPage = nullptr;
   std::shared_ptr<const GPSSimulatorSeams> m_simulatorSeams;
   std::shared_ptr<const TervascSimulatorSeams> m_stationSeams;
 };

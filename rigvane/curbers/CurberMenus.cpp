@@ -20,6 +20,7 @@
 #include "rigvane/calibration/ImplementCalibrateResultDlg.h"
 #include "rigvane/calibration/ImplementCalibrateTrackResultsDlg.h"
 #include "rigvane/calibration/ImplementCalibrateWizard.h"
+#include "rigvane/curbers/CurberMoldDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "zentha/GeoTypes.h"
@@ -104,6 +105,7 @@ constexpr TrackSlot kTrackSlots[] = {
 using namespace curber_menus;
 
 struct CCurber::CabDialogs {
+  std::unique_ptr<CCurberMoldsEditDlg> moldsEdit;
   std::unique_ptr<CLPSHandoverLRBtDlg> handover;
   std::unique_ptr<CImplementCalibrateWizard> wizard;
   std::vector<std::unique_ptr<CPropertyPage>> pages;
@@ -120,6 +122,11 @@ struct CCurber::CabDialogs {
 void CCurber::CabDialogsDeleter::operator()(CabDialogs* dialogs) const
 {
   delete dialogs;
+}
+
+CCurberMoldsEditDlg* CCurber::MoldsEditDialog() const
+{
+  return m_cabDialogs ? m_cabDialogs->moldsEdit.get() : nullptr;
 }
 
 CLPSHandoverLRBtDlg* CCurber::HandoverDialog() const
@@ -226,8 +233,15 @@ bool CCurber::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned 
     SaveXML(true);
     return show(nullptr);
   }
-  // "Add/Edit..." opens the molds edit dialog, which this machine does not have yet: the command
-  // is not taken.
+  // "Add/Edit...": the molds edit dialog on a copy of the molds and the current mold's name (one
+  // left from before goes first).
+  if (m_AddEditMenuID != 0 && command == m_AddEditMenuID) {
+    if (!m_cabDialogs)
+      m_cabDialogs.reset(new CabDialogs);
+    m_cabDialogs->moldsEdit = std::make_unique<CCurberMoldsEditDlg>(parent);
+    m_cabDialogs->moldsEdit->SetMolds(m_Molds, m_CurrentMold);
+    return show(m_cabDialogs->moldsEdit.get());
+  }
   return false;
 }
 
@@ -243,6 +257,15 @@ bool CCurber::EndMenuRequest(unsigned id, int result, bool& save)
   }
   if (m_HandoverMenuID != 0 && command == m_HandoverMenuID) {
     EndHandover(result);
+    return true;
+  }
+  // The editor has OK only: every change made in it stays, whatever the result.
+  if (m_AddEditMenuID != 0 && command == m_AddEditMenuID) {
+    if (CCurberMoldsEditDlg* editor = MoldsEditDialog()) {
+      editor->GetMolds(m_Molds);
+      SaveXML(true);
+      m_cabDialogs->moldsEdit.reset();
+    }
     return true;
   }
   return m_ControlMenuBase != 0 && m_MoldMenuNames.count(command - m_ControlMenuBase) > 0;

@@ -15,6 +15,7 @@
 #include "rigvane/calibration/ImplementCalibrateResultDlg.h"
 #include "rigvane/calibration/ImplementCalibrateTrackResultsDlg.h"
 #include "rigvane/calibration/ImplementCalibrateWizard.h"
+#include "rigvane/curbers/CurberMoldDlg.h"
 #include "rigvane/handover/LPSHandoverLRBtDlg.h"
 #include "rigvane/tests/curbers/CurberTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
@@ -179,10 +180,8 @@ TEST_F(CurberMenusFixture, ChoosingAMoldMakesItCurrentAndSaves)
   bool save = false;
   EXPECT_TRUE(curber->EndMenuRequest(static_cast<unsigned>(b + 2), 1, save));
 
-  // An id past the menu and the molds edit dialog (not part of this machine) are not taken, and
-  // save nothing.
+  // An id past the menu is not taken, and saves nothing.
   EXPECT_FALSE(curber->MenuRequest(static_cast<unsigned>(b + 40), &dialog, nullptr, 0, result));
-  EXPECT_FALSE(curber->MenuRequest(static_cast<unsigned>(curber->AddEditMenuID()), &dialog, nullptr, 0, result));
   EXPECT_FALSE(curber->EndMenuRequest(static_cast<unsigned>(b + 40), 1, save));
   EXPECT_EQ(curber->heldAtSave.size(), 1u);
   EXPECT_EQ(curber->CurrentMold(), CString(L"A"));
@@ -637,4 +636,43 @@ TEST_F(CurberMenusFixture, TheHandoverWaitsForTheEventThreadsPassWithTheLoopHeld
   EXPECT_EQ(curber->FrontStation(), static_cast<CTotalStation*>(a));
   EXPECT_EQ(curber->heldAtSave, std::vector<bool>{true});
   EXPECT_FALSE(curber->ControlLoopInhibited());
+}
+
+TEST_F(CurberMenusFixture, AddEditOpensTheMoldsEditorOnACopyWhoseMoldsReplaceTheCurbersWhenItEnds)
+{
+  const auto curber = Build(TwoMolds());
+  std::vector<MenuTree> menus;
+  curber->GetControlMenuIDs(kFirstId, menus);
+  const unsigned addEdit = static_cast<unsigned>(curber->AddEditMenuID());
+  ASSERT_NE(addEdit, 0u);
+  unsigned result = 0;
+  CWnd* dialog = nullptr;
+  ASSERT_TRUE(curber->MenuRequest(addEdit, &dialog, nullptr, 0, result));
+  CCurberMoldsEditDlg* editor = curber->MoldsEditDialog();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(dialog, editor) << "the editor is the dialog to show";
+  curber_molds::MoldTable shown;
+  editor->GetMolds(shown);
+  EXPECT_EQ(shown, curber->Molds()) << "the editor starts on the curber's molds";
+  EXPECT_TRUE(curber->heldAtSave.empty()) << "opening saves nothing";
+
+  // What the editor ends with (A edited, B gone, C new) replaces the curber's molds and is saved.
+  curber_molds::MoldTable edited = {{L"A", Mold(L"A", -0.4, 0.2, 0.0, 1.5, 0.45)},
+                                    {L"C", Mold(L"C", 0.0, 0.1, 0.1, 1.0, 2e-308)}};
+  editor->SetMolds(edited, L"B");
+  bool save = false;
+  EXPECT_TRUE(curber->EndMenuRequest(addEdit, 1, save));
+  EXPECT_EQ(curber->Molds(), edited);
+  EXPECT_EQ(curber->MoldsEditDialog(), nullptr) << "the editor is gone";
+  EXPECT_EQ(curber->heldAtSave.size(), 1u);
+  // What the save writes (the fixture's curber has no file path to write to).
+  curber->BuildXML(*m_file);
+  XMLCurber record;
+  ASSERT_TRUE(m_file->ExtractRecord(record, 0));
+  EXPECT_EQ(record.Molds, edited);
+
+  // An end without an editor open changes nothing and saves nothing.
+  EXPECT_TRUE(curber->EndMenuRequest(addEdit, 1, save));
+  EXPECT_EQ(curber->heldAtSave.size(), 1u);
+  EXPECT_EQ(curber->Molds(), edited);
 }
