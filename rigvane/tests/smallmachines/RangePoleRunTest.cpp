@@ -4,7 +4,8 @@
 // observation (the receiver's static observation dialog, which closes by itself once it has its
 // measurements), the topo point and the event thread's cut/fill are checked against the closed
 // form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused. The plan view then
-// draws the pole upright at the pixels of its tip.
+// draws the pole upright at the pixels of its tip. In prism mode the pole's robotic total station
+// tracks the prism on the instrument peer, and the same points stand straight below the prism.
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/StaticGPSObservationDlg.h"
@@ -13,6 +14,8 @@
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/ReceiverSimulator.h"
+#include "dovrel/tests/support/totalstation/StationRig.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "rigvane/tests/smallmachines/RangePoleTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <memory>
 #include <optional>
 
@@ -50,6 +54,51 @@ class PoleView : public CPlanView {
 public:
   using CPlanView::m_memDC;
 };
+
+// The pole's cut/fill of both sides, as the event thread computes it, has reached `want` (the
+// navigation's own record is filled again by the navigation update of the same pass).
+bool CutFillBecomes(CRangePole& pole, double want)
+{
+  return testsupport::WaitFor(
+      [&] { return std::fabs(pole.LeftCutFill() - want) < 1e-4 && std::fabs(pole.RightCutFill() - want) < 1e-4; },
+      gnsstest::kPatience);
+}
+
+// The plan view centred on (north, east) at 20 pixels a metre draws the pole upright from the pixel
+// of its tip below the sensor, its length on screen, the antenna's (or prism's) disc on top and the
+// controller box beside its middle. The pole's event thread has stopped.
+void ExpectUprightInThePlan(CRangePole& pole, double north, double east)
+{
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, L"Plan", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+  auto* view = new PoleView;
+  ASSERT_TRUE(view->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, 1234));
+  constexpr double kScale = 20.0;
+  view->SetView(geo_nee{north, east, 0.0}, kScale, 0.0);
+  view->DrawMachine(&view->m_memDC, &pole);
+  // The tip below the sensor in the machine's frame: the sensor's own pixel, moved by the frame's
+  // slope along the design (at most h times the steepest rise).
+  const double h = pole.Implement()->SensorOffsetAbove();
+  CGeoPoint below(0.0, 0.0, -h);
+  below.GridTransform(pole.Body());
+  int x = 0, y = 0;
+  view->WorldToWindow(below.Easting(), below.Northing(), x, y);
+  EXPECT_NEAR(x, 150, 1 + h * 0.07 * kScale);
+  EXPECT_NEAR(y, 100, 1 + h * 0.07 * kScale);
+  const COLORREF line = _complementarycolor(0);
+  const int l = static_cast<int>(pole.PoleHeight() * kScale);
+  for (int dx : {0, -1}) {
+    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - 1), line) << dx;
+    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - l / 2), line) << dx;
+    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - l + 1), line) << dx;
+  }
+  const int r = static_cast<int>(0.4 * kScale);
+  EXPECT_EQ(view->m_memDC.GetPixel(x, y - l - r / 2), CRangePole::kAntennaColor);
+  EXPECT_EQ(view->m_memDC.GetPixel(x + 2 + static_cast<int>(0.35 * kScale) / 2, y - l / 2),
+            CRangePole::kControllerColor);
+  EXPECT_NE(view->m_memDC.GetPixel(x - 3, y - l / 2), line);
+  frame->DestroyWindow();
+}
 
 class RangePoleOnATiltingReceiver : public dialogtest::DialogsFixture {
 protected:
@@ -168,15 +217,6 @@ protected:
     EXPECT_FALSE(script.GaveUp()) << "the observation dialog was left open";
     return made;
   }
-  // The event thread's cut/fill of both sides has reached `want` (the navigation's own record is
-  // filled again by the navigation update of the same pass).
-  bool CutFillBecomes(double want)
-  {
-    return testsupport::WaitFor(
-        [&] { return std::fabs(pole->LeftCutFill() - want) < 1e-4 && std::fabs(pole->RightCutFill() - want) < 1e-4; },
-        gnsstest::kPatience);
-  }
-
   ScopedLocalization localization{ScopedLocalization::Calibrated};
   CGeoSurface plane{viewstest::PlaneTIN(kPlaneNorth, kPlaneEast, kPlaneNorth + 20.0, kPlaneEast + 20.0,
                                         kPlaneElevation, kRiseNorth, kRiseEast),
@@ -201,7 +241,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   ASSERT_GT(h, 1.9);
 
   // Before any tilt comes the pole counts as upright.
-  ASSERT_TRUE(CutFillBecomes(Design(kNorth, kEast) - (kAntennaElevation - h)));
+  ASSERT_TRUE(CutFillBecomes(*pole, Design(kNorth, kEast) - (kAntennaElevation - h)));
 
   // 14.9 degrees: the observation's dialog streams the level and compass, measures twice and
   // closes; the point is the tilted pole's tip.
@@ -226,7 +266,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
 
   // The event thread's cut/fill: the design under that tip, less the tip's elevation.
   CGeoPoint at = Tip();
-  EXPECT_TRUE(CutFillBecomes(Design(at.Northing(), at.Easting()) - at.Elevation()))
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(at.Northing(), at.Easting()) - at.Elevation()))
       << pole->LeftCutFill() << " for " << Design(at.Northing(), at.Easting()) - at.Elevation();
 
   // 15 degrees: the dialog says the pole leans too far and takes no measurement; the user
@@ -241,40 +281,132 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   EXPECT_FALSE(pole->GetTopoPoints(points));
   EXPECT_TRUE(points.empty());
   CGeoPoint steep = Tip();
-  EXPECT_TRUE(CutFillBecomes(Design(steep.Northing(), steep.Easting()) - steep.Elevation()))
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(steep.Northing(), steep.Easting()) - steep.Elevation()))
       << pole->LeftCutFill();
 
-  // The plan view: the pole drawn upright from the pixel of its tip below the antenna, 2 m long
-  // at 20 pixels a metre, the antenna's disc on top and the controller box beside its middle.
+  // The plan view.
   pole->ShutDownEventThread(false);
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(frame->Create(nullptr, L"Plan", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
-  auto* view = new PoleView;
-  ASSERT_TRUE(view->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, 1234));
-  constexpr double kScale = 20.0;
-  view->SetView(geo_nee{kNorth, kEast, 0.0}, kScale, 0.0);
-  view->DrawMachine(&view->m_memDC, pole.get());
-  // The tip below the antenna in the machine's frame: the antenna's own pixel, moved by the
-  // frame's slope along the design (at most h times the steepest rise).
-  CGeoPoint below(0.0, 0.0, -h);
-  below.GridTransform(pole->Body());
-  int x = 0, y = 0;
-  view->WorldToWindow(below.Easting(), below.Northing(), x, y);
-  EXPECT_NEAR(x, 150, 1 + h * 0.07 * kScale);
-  EXPECT_NEAR(y, 100, 1 + h * 0.07 * kScale);
-  const COLORREF line = _complementarycolor(0);
-  const int l = static_cast<int>(pole->PoleHeight() * kScale);
-  for (int dx : {0, -1}) {
-    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - 1), line) << dx;
-    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - l / 2), line) << dx;
-    EXPECT_EQ(view->m_memDC.GetPixel(x + dx, y - l + 1), line) << dx;
+  ExpectUprightInThePlan(*pole, kNorth, kEast);
+}
+
+// The pole in prism mode: its robotic total station on the instrument peer, which sees the prism
+// 40 m away at a bearing of 60 degrees, level with the instrument (the station at (1000, 2000,
+// 100), 1.5 m high). The design: z = 99 + 0.06 (north - 1010) + 0.03 (east - 2025).
+class RangePoleOnARoboticStation : public dialogtest::DialogsFixture {
+protected:
+  static constexpr BYTE kStationCom = 38;
+  static constexpr double kBearing = std::numbers::pi / 3.0, kDistance = 40.0;
+  static constexpr double kPrismNorth = 1000.0 + 20.0, kPrismElevation = 101.5;
+  static double PrismEast() { return 2000.0 + std::sin(kBearing) * kDistance; }
+  static double Design(double north, double east) { return 99.0 + 0.06 * (north - 1010.0) + 0.03 * (east - 2025.0); }
+
+  void SetUp() override
+  {
+    DialogsFixture::SetUp();
+    CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+    com.emplace(kStationCom, line.SlavePath());
+    peer = std::make_unique<TotalStationPeer>(line, TotalStationPeer::Model::Robotic);
+    peer->SetTrackingPeriod(std::chrono::milliseconds(10));
+    TotalStationPeer::Target target;
+    target.horizontal = kBearing;
+    target.vertical = std::numbers::pi / 2.0;
+    target.distance = kDistance;
+    peer->SetTarget(target);
+
+    // The pole's file: its dimensions, and the station's record on the peer's line.
+    PoleFileSpec setup;
+    XMLRangePoleDimensions dimensions;
+    dimensions.Height = 1.8;
+    setup.dimensions = dimensions;
+    file = PoleFile(setup);
+    XMLTotalStation record = tstest::Record(CRangePole::kSensorName, L"Serial Cable");
+    record.Comms.ComPortNum = kStationCom;
+    record.Type = CHalvexRoboticTS::StaticIdentifier();
+    ASSERT_TRUE(file->CreateRecord(record));
+    pole = MakePole(*file);
+    ASSERT_NE(pole, nullptr);
+    station = dynamic_cast<CTotalStation*>(pole->TotalStation());
+    ASSERT_NE(station, nullptr);
+    station->SetWaits(tstest::FastWaits());
+    station->SetStationClock(&clock);
+    station->SetElevationSurface(&plane, false);
+    h = pole->Implement()->SensorOffsetAbove();
   }
-  const int r = static_cast<int>(0.4 * kScale);
-  EXPECT_EQ(view->m_memDC.GetPixel(x, y - l - r / 2), CRangePole::kAntennaColor);
-  EXPECT_EQ(view->m_memDC.GetPixel(x + 2 + static_cast<int>(0.35 * kScale) / 2, y - l / 2),
-            CRangePole::kControllerColor);
-  EXPECT_NE(view->m_memDC.GetPixel(x - 3, y - l / 2), line);
-  frame->DestroyWindow();
+  void TearDown() override
+  {
+    if (pole) {
+      pole->ShutDownEventThread(false);
+      pole->CloseComms();
+      if (station)
+        station->SetElevationSurface(nullptr, false);
+      pole.reset();
+    }
+    peer.reset();
+    com.reset();
+    DialogsFixture::TearDown();
+  }
+  // The station tracks the prism, and the event thread has passed its position on.
+  bool OnSite()
+  {
+    CGeoPoint held, latest;
+    CString reason;
+    if (!station->PositionDataValid(reason, true) || !station->GetPosition(held))
+      return false;
+    double bearing = 0.0;
+    pole->GetPositionAndBearing(latest, bearing);
+    const auto at = [](CGeoPoint& p) {
+      return std::fabs(p.Northing() - kPrismNorth) < 1e-3 && std::fabs(p.Easting() - PrismEast()) < 1e-3 &&
+             std::fabs(p.Elevation() - kPrismElevation) < 1e-3;
+    };
+    return at(held) && at(latest);
+  }
+
+  CGeoSurface plane{viewstest::PlaneTIN(1010.0, 2025.0, 1030.0, 2045.0, 99.0, 0.06, 0.03), geosurf_TIN};
+  tstest::RecordingClock clock;
+  testsupport::PtyLine line;
+  std::optional<testsupport::ScopedComName> com;
+  std::unique_ptr<TotalStationPeer> peer;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CRangePole> pole;
+  CTotalStation* station = nullptr;
+  double h = 0.0;
+};
+
+TEST_F(RangePoleOnARoboticStation, ObservationTopoPointAndCutFillStraightBelowThePrismWhichThePlanDrawsUpright)
+{
+  ASSERT_NEAR(h, 1.8, 1e-9);
+  ASSERT_TRUE(pole->OpenComms() || pole->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return station->CommsConnected() && !station->Connecting(); },
+                                   gnsstest::kPatience));
+  // Tracking, as the survey starts it.
+  ASSERT_TRUE(pole->StartFastPositioning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return OnSite(); }, gnsstest::kPatience))
+      << "the pole never stood at the prism";
+  CGeoPoint tip(kPrismNorth, PrismEast(), kPrismElevation - h);
+
+  // The event thread's cut/fill at the tip.
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(kPrismNorth, PrismEast()) - (kPrismElevation - h))) << pole->LeftCutFill();
+
+  // A point observation: the station measures the prism, and the point is lowered by the pole.
+  SensorObservation observation;
+  observation.reduceBySensorHeight = true;
+  ASSERT_TRUE(pole->MakeObservation(observation));
+  EXPECT_EQ(observation.sensor, station);
+  EXPECT_NEAR(observation.point.Northing(), tip.Northing(), 1e-3);
+  EXPECT_NEAR(observation.point.Easting(), tip.Easting(), 1e-3);
+  EXPECT_NEAR(observation.point.Elevation(), tip.Elevation(), 1e-3);
+
+  // The topo point of the latest position, at the same tip.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return OnSite(); }, gnsstest::kPatience));
+  std::vector<CGeoPoint> points;
+  ASSERT_TRUE(pole->GetTopoPoints(points));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].Northing(), tip.Northing(), 1e-3);
+  EXPECT_NEAR(points[0].Easting(), tip.Easting(), 1e-3);
+  EXPECT_NEAR(points[0].Elevation(), tip.Elevation(), 1e-3);
+
+  pole->ShutDownEventThread(false);
+  ExpectUprightInThePlan(*pole, kPrismNorth, PrismEast());
 }
 
 } // namespace rangepoleruntest
