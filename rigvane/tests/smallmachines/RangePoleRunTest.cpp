@@ -2,14 +2,16 @@
 // reaches the receiver simulator on a pseudo-terminal, stands over a plane design rising 6 % to
 // the north and 3 % to the east, and is leant over by the simulator's level and compass. The point
 // observation (the receiver's static observation dialog, which closes by itself once it has its
-// measurements), the topo point and the event thread's cut/fill are checked against the closed
-// form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused. The plan view then
+// measurements), the topo point, the event thread's cut/fill and its navigation are checked against
+// the closed form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused. The plan view then
 // draws the pole upright at the pixels of its tip. In prism mode the pole's robotic total station
 // tracks the prism on the instrument peer, and the same points stand straight below the prism.
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/StaticGPSObservationDlg.h"
 #include "dovrel/implement/Implement.h"
+#include "dovrel/implement/NavigationData.h"
+#include "dovrel/implement/NavigationDetails.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
@@ -43,6 +45,8 @@ constexpr double kNorth = 1010.0, kEast = 2020.0, kAntennaElevation = 32.0;
 constexpr double kPlaneNorth = 1000.0, kPlaneEast = 2010.0, kPlaneElevation = 29.5;
 constexpr double kRiseNorth = 0.06, kRiseEast = 0.03;
 constexpr int kCom = 37;
+// The level and compass's status byte (no calibration wanted), passed on unread.
+constexpr std::uint8_t kTiltStatus = 0x03;
 
 double Design(double north, double east)
 {
@@ -175,12 +179,26 @@ protected:
   void Lean(double degrees)
   {
     tilt = static_cast<float>(degrees * kDegree);
-    sim->SetLevelCompass(gnsstest::SimLevelCompass{0x00, tilt, 0.0f, 0.0f, static_cast<std::uint16_t>(degrees)});
+    sim->SetLevelCompass(
+        gnsstest::SimLevelCompass{kTiltStatus, tilt, 0.0f, 0.0f, static_cast<std::uint16_t>(degrees)});
   }
   bool HoldsTilt()
   {
     return receiver->GetELCTiltRotX() == static_cast<double>(tilt) && receiver->GetELCTiltRotY() == 0.0 &&
            receiver->GetELCTiltRotZ() == 0.0;
+  }
+  // The navigation shows `tip`, with the receiver's tilt status passed on with its quality.
+  bool NavigationAt(CGeoPoint tip)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          CNavigationDetails details;
+          pole->GetNavigationDataFront()->GetNavigationDetails(details);
+          return std::fabs(details.PositionGrid.north - tip.Northing()) < 1e-4 &&
+                 std::fabs(details.PositionGrid.east - tip.Easting()) < 1e-4 &&
+                 std::fabs(details.PositionGrid.elev - tip.Elevation()) < 1e-4 && details.QualityCount == kTiltStatus;
+        },
+        gnsstest::kPatience);
   }
   // The closed form: leant about the x axis (east) by a, the tip stands h sin a to the north of
   // the antenna and h cos a below it.
@@ -268,6 +286,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   CGeoPoint at = Tip();
   EXPECT_TRUE(CutFillBecomes(*pole, Design(at.Northing(), at.Easting()) - at.Elevation()))
       << pole->LeftCutFill() << " for " << Design(at.Northing(), at.Easting()) - at.Elevation();
+  EXPECT_TRUE(NavigationAt(at));
 
   // 15 degrees: the dialog says the pole leans too far and takes no measurement; the user
   // cancels and nothing is observed. The pole refuses the topo point at that tilt, while the
@@ -283,6 +302,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   CGeoPoint steep = Tip();
   EXPECT_TRUE(CutFillBecomes(*pole, Design(steep.Northing(), steep.Easting()) - steep.Elevation()))
       << pole->LeftCutFill();
+  EXPECT_TRUE(NavigationAt(steep));
 
   // The plan view.
   pole->ShutDownEventThread(false);
